@@ -1,0 +1,5 @@
+#include "app/winmain.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return 0;
+}

@@ -1,0 +1,110 @@
+// Files, directories and paths of the Windows stand-in. Every game file access goes through here:
+// Windows paths ("\" separators, any letter case, trailing blanks or dots on a component) are
+// resolved against the disk, relative names against the current directory (the game folder).
+#pragma once
+
+#include "win32_types.h"
+#include <cstdio>
+#include <string>
+
+// --- Path resolution (layer services, not Windows calls) ---
+namespace plat {
+// The host path for a Windows path: separators turned, each existing component matched
+// case-insensitively (cached), trailing blanks and dots of a component dropped. Components that
+// do not exist yet keep the caller's spelling, so created files and folders are named as asked.
+std::string HostPath(const char* winPath);
+// Forget cached directory listings (tests that change the disk behind the layer's back).
+void ForgetPathCache();
+} // namespace plat
+
+// --- C runtime stand-ins with Windows semantics ---
+// Modes "r", "w", "a", "r+", "w+", "a+", each with "b" (binary) or "t"/nothing (text). Text mode
+// writes "\n" as "\r\n" and reads "\r\n" as "\n", as the Windows runtime does.
+FILE* win_fopen(const char* path, const char* mode);
+int win_remove(const char* path);
+int win_rename(const char* from, const char* to);
+
+// --- Files ---
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x1
+#define FILE_SHARE_WRITE 0x2
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_READONLY 0x1
+#define FILE_ATTRIBUTE_HIDDEN 0x2
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_ARCHIVE 0x20
+#define FILE_ATTRIBUTE_NORMAL 0x80
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                   DWORD flags, HANDLE templ);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED ov);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED ov);
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+BOOL SetEndOfFile(HANDLE file);
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME write);
+BOOL FlushFileBuffers(HANDLE file);
+// Closes any handle of the layer: files, find handles, threads, events, mappings.
+BOOL CloseHandle(HANDLE handle);
+
+BOOL DeleteFileA(LPCSTR path);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES sa);
+BOOL RemoveDirectoryA(LPCSTR path);
+DWORD GetFileAttributesA(LPCSTR path);
+LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+
+// --- Directory scans: entries in a stable, case-insensitive sorted order ---
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
+static_assert(sizeof(WIN32_FIND_DATAA) == 320);
+
+// Patterns use '*' and '?' and match case-insensitively; "*.*" matches every name, and a scan of
+// a folder lists "." and ".." first, as Windows does.
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+BOOL FindClose(HANDLE find);
+
+// --- Process paths ---
+// The executable's path with "\" separators, so callers find the name after the last backslash.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+
+// Debug output goes to the standard error stream.
+void OutputDebugStringA(LPCSTR text);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
