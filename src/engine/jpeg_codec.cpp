@@ -308,8 +308,9 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
     const int paddedW = (width + 7) & ~7;
     const int paddedH = (height + 7) & ~7;
     const int pitch = RowPitch(width);
-    // One row of blocks of the three level-shifted planes at a time; the padding was never
-    // colour-converted, so it holds 0 - 128 in every plane.
+    // One row of blocks of the three level-shifted planes at a time. The padding repeats the last
+    // real column and row: black padding (0 in all three planes) would pull the colours of the
+    // edge pixels that share a block with it far off once quantized.
     std::vector<float> strip((size_t)3 * 8 * paddedW);
     float* planes[3] = {strip.data(), strip.data() + 8 * paddedW, strip.data() + 16 * paddedW};
 
@@ -324,7 +325,14 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
             float* cbs = planes[1] + y * paddedW;
             float* crs = planes[2] + y * paddedW;
             int x = 0;
-            if (by + y < height) {
+            if (by + y >= height) {
+                // Rows below the picture repeat its last row.
+                memcpy(ys, planes[0] + (height - 1 - by) * paddedW, paddedW * sizeof(float));
+                memcpy(cbs, planes[1] + (height - 1 - by) * paddedW, paddedW * sizeof(float));
+                memcpy(crs, planes[2] + (height - 1 - by) * paddedW, paddedW * sizeof(float));
+                continue;
+            }
+            {
                 const BYTE* row = pixels + (size_t)(by + y) * pitch;
                 for (; x < width; x++) {
                     float b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
@@ -336,7 +344,11 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
                     crs[x] = (float)((int)fminf(fmaxf(cr, 0.0f), 255.0f) - 128);
                 }
             }
-            for (; x < paddedW; x++) ys[x] = cbs[x] = crs[x] = -128.0f;
+            for (; x < paddedW; x++) {
+                ys[x] = ys[width - 1];
+                cbs[x] = cbs[width - 1];
+                crs[x] = crs[width - 1];
+            }
         }
 
         // Keep room for a whole row of blocks at their worst.
