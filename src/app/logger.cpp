@@ -12,14 +12,16 @@ namespace {
 // relative to other globals does not matter.
 Logger g_logger;
 
-// Drops a UTF-8 sequence left incomplete at the end of a text cut to fit the buffer.
-void DropCutSequence(char* text, size_t length) {
-    if (length == 0) return;
+// The length of a message cut at length bytes, less a UTF-8 character left incomplete at its end.
+// (Kept here rather than shared so that the logger links with nothing but file access.)
+size_t CompleteLength(const char* text, size_t length) {
+    if (length == 0) return 0;
     size_t start = length - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
+        --start;
     unsigned char lead = static_cast<unsigned char>(text[start]);
-    size_t need = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    if (start + need > length) text[start] = '\0';
+    size_t need = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    return need > 0 && start + need > length ? start : length;
 }
 
 } // namespace
@@ -33,7 +35,7 @@ void Logger::Log(int kind, const char* format, ...) {
     int written = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
     va_end(args);
     if (written < 0) buffer[0] = '\0';
-    else if (written >= kBufferSize) DropCutSequence(buffer, kBufferSize - 1);
+    else if (written >= kBufferSize) buffer[CompleteLength(buffer, kBufferSize - 1)] = '\0';
 
     const char* fileName;
     const char* prefix;

@@ -32,6 +32,15 @@ void CopyCut(char* output, const char* text, size_t length, size_t maximum) {
 
 } // namespace
 
+size_t Utf8CompleteLength(const char* text, size_t length) {
+    if (length == 0) return 0;
+    size_t start = length - 1;
+    for (int back = 0; back < 3 && start > 0 && IsContinuationByte(static_cast<unsigned char>(text[start])); ++back)
+        --start;
+    size_t need = static_cast<size_t>(Utf8LeadLength(static_cast<unsigned char>(text[start])));
+    return need > 0 && start + need > length ? start : length;
+}
+
 size_t Utf8CutLength(const char* text, size_t length, size_t maximum) {
     if (length <= maximum) return length;
     size_t cut = maximum;
@@ -219,7 +228,7 @@ char* FormatText(const char* format, ...) {
     va_end(args);
     if (written < 0) buffer[0] = '\0';
     else if (static_cast<size_t>(written) >= sizeof(buffer))
-        buffer[Utf8CutLength(buffer, sizeof(buffer) - 1, sizeof(buffer) - 1)] = '\0';
+        buffer[Utf8CompleteLength(buffer, sizeof(buffer) - 1)] = '\0';
     return buffer;
 }
 

@@ -3,8 +3,6 @@
 // Helpers that return a static buffer overwrite it at the next call: copy what you keep.
 #pragma once
 
-#include "app/base_types.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,3 +95,6 @@ float EaseInOutCirc(float t, float start, float change, float duration);
 
 // The length of text cut to at most maximum bytes without splitting a UTF-8 character.
 size_t Utf8CutLength(const char* text, size_t length, size_t maximum);
+// The length of a text that was already cut at length bytes, less a character left incomplete at
+// its end.
+size_t Utf8CompleteLength(const char* text, size_t length);
