@@ -1,9 +1,9 @@
 #include "app/zip_container.h"
 
+#include "app/logger.h"
 #include "win32.h"
 
 #include <bit>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
@@ -17,15 +17,7 @@ static BYTE ZipWorkBuffer[ZIP_MAX_SIZE];
 
 static constexpr DWORD kHeaderSize = sizeof(ContainerHeader);
 
-static void ZipLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void ZipLog(const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    fprintf(stderr, "ERROR: %s\n", line);
-}
+#define ZipLog(...) Logger::Instance()->Log(LOG_ERROR, __VA_ARGS__)
 
 static bool InSizeRange(int64_t size) { return size >= 1 && size <= ZIP_MAX_SIZE; }
 

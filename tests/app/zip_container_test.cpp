@@ -57,11 +57,13 @@ std::vector<BYTE> ToBytes(const std::string& text) { return std::vector<BYTE>(te
 
 std::string ToString(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// Every file under a folder, relative to it.
+// Every file under a folder, relative to it, but the log of refusals.
 std::vector<std::string> FilesUnder(const std::string& root) {
     std::vector<std::string> files;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(root))
-        files.push_back(std::filesystem::relative(entry.path(), root).string());
+    for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        if (entry.path().filename() != "error.log") files.push_back(name);
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
