@@ -165,26 +165,49 @@ struct DctTables {
 };
 static const DctTables kDct;
 
+// Four floats in one SSE register; the 8-wide rows of the transforms are two of them.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+static inline Float4 Load4(const float* p) {
+    Float4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+static inline void Store4(float* p, Float4 v) { memcpy(p, &v, sizeof(v)); }
+
 // Forward DCT of one block of level-shifted samples (row-major), truncated, then divided by the
 // quantization table (natural order, as floats) with truncation toward zero; out in zig-zag order.
-// Division of an exact integer below 2^12 by an integer up to 255 is exact in single precision
-// before truncation, so this equals the integer division.
+// The sums run over x, then y, in order, lane by lane. Division of an exact integer below 2^12
+// by an integer up to 255 is exact in single precision before truncation, so it equals the
+// integer division.
 static void ForwardDct(const float* in, const float* quant, int* out) {
-    float rows[64];
+    float rows[64]; // [y][u]
     for (int y = 0; y < 8; y++) {
-        float acc[8] = {};
-        for (int x = 0; x < 8; x++)
-            for (int u = 0; u < 8; u++) acc[u] += in[y * 8 + x] * kDct.cosine[x * 8 + u];
-        for (int u = 0; u < 8; u++) rows[y * 8 + u] = acc[u];
+        Float4 lo = {}, hi = {};
+        for (int x = 0; x < 8; x++) {
+            float f = in[y * 8 + x];
+            lo += f * Load4(kDct.cosine + x * 8);
+            hi += f * Load4(kDct.cosine + x * 8 + 4);
+        }
+        Store4(rows + y * 8, lo);
+        Store4(rows + y * 8 + 4, hi);
     }
     int natural[64];
     for (int v = 0; v < 8; v++) {
-        float acc[8] = {};
-        for (int y = 0; y < 8; y++)
-            for (int u = 0; u < 8; u++) acc[u] += kDct.cosine[y * 8 + v] * rows[y * 8 + u];
-        for (int u = 0; u < 8; u++) {
-            int coefficient = (int)(kDct.scale[v * 8 + u] * acc[u]);
-            natural[v * 8 + u] = (int)((float)coefficient / quant[v * 8 + u]);
+        Float4 lo = {}, hi = {};
+        for (int y = 0; y < 8; y++) {
+            float c = kDct.cosine[y * 8 + v];
+            lo += c * Load4(rows + y * 8);
+            hi += c * Load4(rows + y * 8 + 4);
+        }
+        Float4 sums[2] = {lo, hi};
+        for (int half = 0; half < 2; half++) {
+            int at = v * 8 + half * 4;
+            Int4 coefficient = __builtin_convertvector(Load4(kDct.scale + at) * sums[half], Int4);
+            Int4 quantized = __builtin_convertvector(__builtin_convertvector(coefficient, Float4) / Load4(quant + at), Int4);
+            memcpy(natural + at, &quantized, sizeof(quantized));
         }
     }
     for (int k = 0; k < 64; k++) out[k] = natural[kNaturalOrder[k]];
@@ -265,6 +288,8 @@ void PutWord(std::vector<BYTE>& out, int value) {
 
 } // namespace
 
+static inline float Clamp255(float v) { return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v; }
+
 int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& out) {
     out.clear();
     if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 0;
@@ -339,9 +364,9 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
                     float yv = 0.299f * r + 0.587f * g + 0.114f * b;
                     float cb = 0.5f * b - 0.1687f * r - 0.3313f * g + 128;
                     float cr = 0.5f * r - 0.4187f * g - 0.0813f * b + 128;
-                    ys[x] = (float)((int)fminf(fmaxf(yv, 0.0f), 255.0f) - 128);
-                    cbs[x] = (float)((int)fminf(fmaxf(cb, 0.0f), 255.0f) - 128);
-                    crs[x] = (float)((int)fminf(fmaxf(cr, 0.0f), 255.0f) - 128);
+                    ys[x] = (float)((int)Clamp255(yv) - 128);
+                    cbs[x] = (float)((int)Clamp255(cb) - 128);
+                    crs[x] = (float)((int)Clamp255(cr) - 128);
                 }
             }
             for (; x < paddedW; x++) {
@@ -501,16 +526,26 @@ void InverseDct(const float* coefficients, bool dcOnly, BYTE* out, int stride) {
     }
     float columns[64]; // [y][u]
     for (int y = 0; y < 8; y++) {
-        float acc[8] = {};
-        for (int v = 0; v < 8; v++)
-            for (int u = 0; u < 8; u++) acc[u] += kIdct.basis[v * 8 + y] * coefficients[v * 8 + u];
-        for (int u = 0; u < 8; u++) columns[y * 8 + u] = acc[u];
+        Float4 lo = {}, hi = {};
+        for (int v = 0; v < 8; v++) {
+            float b = kIdct.basis[v * 8 + y];
+            lo += b * Load4(coefficients + v * 8);
+            hi += b * Load4(coefficients + v * 8 + 4);
+        }
+        Store4(columns + y * 8, lo);
+        Store4(columns + y * 8 + 4, hi);
     }
     for (int y = 0; y < 8; y++) {
-        float acc[8] = {};
-        for (int u = 0; u < 8; u++)
-            for (int x = 0; x < 8; x++) acc[x] += columns[y * 8 + u] * kIdct.basis[u * 8 + x];
-        for (int x = 0; x < 8; x++) out[(size_t)y * stride + x] = ClampSample(acc[x]);
+        Float4 lo = {}, hi = {};
+        for (int u = 0; u < 8; u++) {
+            float c = columns[y * 8 + u];
+            lo += c * Load4(kIdct.basis + u * 8);
+            hi += c * Load4(kIdct.basis + u * 8 + 4);
+        }
+        float samples[8];
+        Store4(samples, lo);
+        Store4(samples + 4, hi);
+        for (int x = 0; x < 8; x++) out[(size_t)y * stride + x] = ClampSample(samples[x]);
     }
 }
 
@@ -678,7 +713,8 @@ int CJpeg::ReadScan(const BYTE* p, int length, const BYTE* data, const BYTE* end
 
 void CJpeg::ConvertToPixels() {
     const int pitch = RowPitch(Width);
-    Pixels = new BYTE[(size_t)pitch * Height]();
+    Pixels = new BYTE[(size_t)pitch * Height];
+    for (int y = 0; y < Height; y++) memset(Pixels + (size_t)y * pitch + 3 * Width, 0, pitch - 3 * Width);
     if (ComponentCount == 1) {
         const Component& c = Components[0];
         int stride = c.blocksX * 8;
@@ -708,11 +744,22 @@ void CJpeg::ConvertToPixels() {
         columns[i].resize(Width);
         for (int x = 0; x < Width; x++) columns[i][x] = x * comps[i]->h / MaxH;
     }
+    bool fullChroma = ccb.h == MaxH && ccb.v == MaxV && ccr.h == MaxH && ccr.v == MaxV && cy.h == MaxH && cy.v == MaxV;
     for (int y = 0; y < Height; y++) {
         const BYTE* ys = cy.plane.data() + (size_t)(y * cy.v / MaxV) * cy.blocksX * 8;
         const BYTE* cbs = ccb.plane.data() + (size_t)(y * ccb.v / MaxV) * ccb.blocksX * 8;
         const BYTE* crs = ccr.plane.data() + (size_t)(y * ccr.v / MaxV) * ccr.blocksX * 8;
         BYTE* row = Pixels + (size_t)y * pitch;
+        if (fullChroma) {
+            for (int x = 0; x < Width; x++) {
+                int yv = ys[x] << 16;
+                int cb = cbs[x], cr = crs[x];
+                row[3 * x] = clamp((yv + cbB[cb] + 32768) >> 16);
+                row[3 * x + 1] = clamp((yv + cbG[cb] + crG[cr] + 32768) >> 16);
+                row[3 * x + 2] = clamp((yv + crR[cr] + 32768) >> 16);
+            }
+            continue;
+        }
         for (int x = 0; x < Width; x++) {
             int yv = ys[columns[0][x]] << 16;
             int cb = cbs[columns[1][x]], cr = crs[columns[2][x]];
@@ -795,7 +842,6 @@ int CJpeg::Decode(const BYTE* data, size_t size) {
         return 0;
     }
     ConvertToPixels();
-    for (int i = 0; i < ComponentCount; i++) std::vector<BYTE>().swap(Components[i].plane);
     return 1;
 }
 
