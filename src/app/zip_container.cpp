@@ -180,8 +180,9 @@ int ZipFile(const char* path) {
 }
 
 // Checks a container of `available` bytes (the header's total size when the caller vouches for
-// it), unpacks it into ZipWorkBuffer and writes it to directory + stored name.
-static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory) {
+// it), unpacks it into ZipWorkBuffer and writes it to directory + stored name. The file form
+// looks at the name before the sizes, the memory forms after them.
+static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory, bool nameFirst) {
     if (available < kHeaderSize) {
         ZipLog("container: %lld bytes cannot hold a header", (long long)available);
         return ZIP_ERR_SIZE;
@@ -192,13 +193,18 @@ static int UnpackToDirectory(const BYTE* container, int64_t available, const cha
         ZipLog("container: wrong magic %d", header.magic);
         return ZIP_ERR_MAGIC;
     }
+    // The name comes from the downloaded bytes: it must name a plain file inside the directory.
+    bool plainName = IsPlainContainerName(header.name);
+    if (!plainName && nameFirst) {
+        ZipLog("container: refused stored name [%.*s]", ZIP_NAME_SIZE, header.name);
+        return ZIP_ERR_NAME;
+    }
     if (!PackedSizeIsSound(header) || header.totalSize > available) {
         ZipLog("container: packed size %d / total %d do not match the %lld bytes present", header.packedSize,
                header.totalSize, (long long)available);
         return ZIP_ERR_SIZE;
     }
-    // The name comes from the downloaded bytes: it must name a plain file inside the directory.
-    if (!IsPlainContainerName(header.name)) {
+    if (!plainName) {
         ZipLog("container: refused stored name [%.*s]", ZIP_NAME_SIZE, header.name);
         return ZIP_ERR_NAME;
     }
@@ -229,7 +235,7 @@ int UnZipFile(const char* path) {
     DWORD length = 0;
     int result = ReadWholeFile(path, &length);
     if (result != ZIP_OK) return result;
-    return UnpackToDirectory(ZipReadBuffer, length, "");
+    return UnpackToDirectory(ZipReadBuffer, length, "", true);
 }
 
 // The in-memory forms have no length of their own: the caller checked the header's total size
@@ -242,10 +248,10 @@ static int64_t ClaimedSize(const void* container) {
 
 int UnZipDataToFile(const void* container) {
     if (!container) return ZIP_ERR_SIZE;
-    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), "");
+    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), "", false);
 }
 
 int UnZipDataToDirectory(const char* directory, const void* container) {
     if (!container) return ZIP_ERR_SIZE;
-    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), directory ? directory : "");
+    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), directory ? directory : "", false);
 }

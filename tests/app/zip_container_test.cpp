@@ -257,6 +257,18 @@ TEST(ZipContainerTest, EveryUnpackerRefusesAWrongMagicFirst) {
     EXPECT_EQ(UnZipFile("absent.zvq"), ZIP_ERR_FILE);
 }
 
+TEST(ZipContainerTest, FileFormLooksAtTheNameBeforeTheSizesAndMemoryFormsAfter) {
+    ScopedGameDir game;
+    std::vector<BYTE> container = PackNamed(SampleBytes(100), "", 0);
+    ContainerHeader header = HeaderOf(container);
+    header.packedSize = 0;
+    SetHeader(container, header);
+    game.dir().write("both.zvq", ToString(container));
+    EXPECT_EQ(UnZipFile("both.zvq"), ZIP_ERR_NAME);
+    EXPECT_EQ(UnZipDataToFile(container.data()), ZIP_ERR_SIZE);
+    EXPECT_EQ(UnZipDataToDirectory("", container.data()), ZIP_ERR_SIZE);
+}
+
 TEST(ZipContainerTest, UnZipDataToDirectoryWritesIntoTheDirectory) {
     ScopedGameDir game;
     std::filesystem::create_directories(game.dir().file("savedata/talkwav"));
