@@ -97,6 +97,21 @@ void LibjpegDecode(const std::vector<BYTE>& file, std::vector<BYTE>& out) {
     jpeg_destroy_decompress(&info);
 }
 
+// Peak signal-to-noise ratio of a file (as libjpeg reads it) against the frame, in dB.
+double Psnr(const std::vector<BYTE>& file) {
+    std::vector<BYTE> decoded;
+    LibjpegDecode(file, decoded);
+    const std::vector<BYTE>& frame = Frame();
+    int pitch = CJpeg::RowPitch(kWidth);
+    double sum = 0;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < 3 * kWidth; x++) {
+            double d = (double)frame[(size_t)y * pitch + x] - decoded[(size_t)y * pitch + x];
+            sum += d * d;
+        }
+    return 10 * log10(255.0 * 255.0 / (sum / (3.0 * kWidth * kHeight)));
+}
+
 void BM_EncodeOurs(benchmark::State& state) {
     const std::vector<BYTE>& pixels = Frame();
     CJpeg jpeg;
@@ -106,6 +121,7 @@ void BM_EncodeOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(file.data());
     }
     state.counters["bytes"] = (double)file.size();
+    state.counters["psnr_dB"] = Psnr(file);
 }
 
 void BM_EncodeLibjpeg(benchmark::State& state) {
@@ -116,6 +132,7 @@ void BM_EncodeLibjpeg(benchmark::State& state) {
         benchmark::DoNotOptimize(file.data());
     }
     state.counters["bytes"] = (double)file.size();
+    state.counters["psnr_dB"] = Psnr(file);
 }
 
 // Both decoders read the file our encoder writes.

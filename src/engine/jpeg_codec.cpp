@@ -512,9 +512,13 @@ struct IdctTable {
 };
 const IdctTable kIdct;
 
+// Level shift, round and clamp. Clamped as a float: a corrupt file can drive the DC predictor
+// far beyond what an int conversion may take.
 BYTE ClampSample(float value) {
-    int s = (int)(value + 128.5f);
-    return (BYTE)(s < 0 ? 0 : s > 255 ? 255 : s);
+    float s = value + 128.5f;
+    if (!(s >= 0.0f)) return 0;
+    if (s >= 255.0f) return 255;
+    return (BYTE)(int)s;
 }
 
 // Inverse DCT of dequantized coefficients (natural order) into an 8 x 8 block of samples.
