@@ -24,6 +24,7 @@ struct Timer {
     bool periodic = false;
     LPTIMECALLBACK callback = nullptr;
     DWORD_PTR user = 0;
+    ULONGLONG firstDue = 0; // the platform clock when the timer was set, plus the delay
     std::mutex mu;
     std::condition_variable cv;
     bool stop = false; // guarded by mu
@@ -42,11 +43,12 @@ Registry& R() {
 }
 
 void Run(std::shared_ptr<Timer> t) {
-    ULONGLONG due = GetTickCount64() + t->delay;
+    ULONGLONG due = t->firstDue;
     std::unique_lock<std::mutex> lk(t->mu);
     for (;;) {
         ULONGLONG now = GetTickCount64();
         while (!t->stop && now < due) {
+            if (due - now > t->delay) due = now + t->delay; // a test put the clock back
             // The manual test clock moves without telling anyone: look at it often. The real
             // clock is simply waited for.
             ULONGLONG wait = plat::ClockIsManual() ? 1 : std::min<ULONGLONG>(due - now, 100);
@@ -84,6 +86,7 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user,
     t->periodic = (flags & TIME_PERIODIC) != 0;
     t->callback = callback;
     t->user = user;
+    t->firstDue = GetTickCount64() + delay;
     Registry& r = R();
     std::lock_guard<std::mutex> lk(r.mu);
     do {
