@@ -107,7 +107,8 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT GetStatus(LPDWORD status) = 0;
     virtual HRESULT Initialize(LPDIRECTSOUND ds, LPCDSBUFFERDESC desc) = 0;
     // Gives one region, or two when [offset, offset + bytes) wraps past the end of the buffer.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD n1, LPVOID* p2, LPDWORD n2, DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD n1, LPVOID* p2, LPDWORD n2,
+                         DWORD flags) = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD position) = 0;
     virtual HRESULT SetFormat(LPCWAVEFORMATEX format) = 0;
@@ -134,7 +135,8 @@ struct IDirectSound : IUnknown {
     virtual HRESULT Initialize(LPCGUID device) = 0;
 };
 
-inline constexpr GUID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+inline constexpr GUID IID_IDirectSound = {
+    0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectSoundBuffer = {
     0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 

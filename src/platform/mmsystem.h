@@ -81,7 +81,7 @@ MMRESULT timeKillEvent(UINT timerId);
 // --- Buffered RIFF file I/O ---
 DECLARE_HANDLE(HMMIO);
 
-#define mmioFOURCC(c0, c1, c2, c3)                                                                          \
+#define mmioFOURCC(c0, c1, c2, c3)                                                                           \
     ((FOURCC)(BYTE)(c0) | ((FOURCC)(BYTE)(c1) << 8) | ((FOURCC)(BYTE)(c2) << 16) | ((FOURCC)(BYTE)(c3) << 24))
 #define FOURCC_RIFF mmioFOURCC('R', 'I', 'F', 'F')
 #define FOURCC_LIST mmioFOURCC('L', 'I', 'S', 'T')
@@ -163,9 +163,9 @@ static_assert(sizeof(MMCKINFO) == 20);
 HMMIO mmioOpenA(LPSTR path, LPMMIOINFO info, DWORD flags);
 #define mmioOpen mmioOpenA
 MMRESULT mmioClose(HMMIO h, UINT flags);
-LONG mmioRead(HMMIO h, char* dst, LONG count);  // bytes read, 0 at the end, -1 on error
+LONG mmioRead(HMMIO h, char* dst, LONG count);        // bytes read, 0 at the end, -1 on error
 LONG mmioWrite(HMMIO h, const char* src, LONG count); // bytes written, -1 on error
-LONG mmioSeek(HMMIO h, LONG offset, int origin);       // the new file offset, -1 on error
+LONG mmioSeek(HMMIO h, LONG offset, int origin);      // the new file offset, -1 on error
 MMRESULT mmioGetInfo(HMMIO h, LPMMIOINFO info, UINT flags);
 MMRESULT mmioSetInfo(HMMIO h, LPCMMIOINFO info, UINT flags);
 MMRESULT mmioAdvance(HMMIO h, LPMMIOINFO info, UINT flags);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -34,7 +35,8 @@ class SoundMixerTest : public ::testing::Test {
         ASSERT_TRUE(plat::SoundIsNullSink());
     }
     void TearDown() override {
-        for (auto* b : buffers_) b->Release();
+        for (auto* b : buffers_)
+            b->Release();
         if (ds_) ds_->Release();
         plat::SoundForceNullSink(false);
         plat::ClockSetManual(false);
@@ -84,7 +86,8 @@ class SoundMixerTest : public ::testing::Test {
     static double MeanAbs(const std::vector<float>& v, int channel, size_t from = 0, size_t to = SIZE_MAX) {
         to = std::min(to, v.size() / 2);
         double sum = 0;
-        for (size_t i = from; i < to; i++) sum += std::fabs(v[2 * i + channel]);
+        for (size_t i = from; i < to; i++)
+            sum += std::fabs(v[2 * i + channel]);
         return to > from ? sum / (double)(to - from) : 0;
     }
 
@@ -100,7 +103,9 @@ class SoundMixerTest : public ::testing::Test {
 };
 
 // A square wave of amplitude 0.5 at the mixer's own rate: every output sample is +-0.5 x gain.
-int Square(DWORD frame, int) { return (frame / 50) % 2 ? -16384 : 16384; }
+int Square(DWORD frame, int) {
+    return (frame / 50) % 2 ? -16384 : 16384;
+}
 
 TEST_F(SoundMixerTest, PlaysAToneAtTheLevelOfItsVolumeAndPan) {
     struct Case {
@@ -110,8 +115,8 @@ TEST_F(SoundMixerTest, PlaysAToneAtTheLevelOfItsVolumeAndPan) {
         {0, 0, 1.0, 1.0},
         {-2000, 0, 0.1, 0.1},
         {-600, 0, 0.50119, 0.50119},
-        {0, -2000, 1.0, 0.1},      // panned left: the right channel loses 20 dB
-        {0, 4000, 0.01, 1.0},      // panned right: the left channel loses 40 dB
+        {0, -2000, 1.0, 0.1}, // panned left: the right channel loses 20 dB
+        {0, 4000, 0.01, 1.0}, // panned right: the left channel loses 40 dB
         {-1000, 1000, 0.1, 0.31623},
         {-10000, 0, 1e-5, 1e-5},
     };
@@ -151,7 +156,9 @@ TEST_F(SoundMixerTest, FrequencyChangesThePitch) {
     // One second of a 441 Hz sine recorded at 22050 Hz: 882 zero crossings a second when played
     // at its own rate.
     LPDIRECTSOUNDBUFFER b = Make(1, 16, 22050, 22050 * 2);
-    Fill(b, 1, 16, [](DWORD frame, int) { return (int)std::lround(12000 * std::sin(2 * M_PI * 441 * (frame + 0.5) / 22050)); });
+    Fill(b, 1, 16, [](DWORD frame, int) {
+        return (int)std::lround(12000 * std::sin(2 * M_PI * 441 * (frame + 0.5) / 22050));
+    });
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     struct Case {
         DWORD frequency;
@@ -240,9 +247,12 @@ TEST_F(SoundMixerTest, RefusesValuesOutOfRangeAndKeepsTheOldOnes) {
     ASSERT_EQ(b->SetVolume(-3000), DS_OK);
     ASSERT_EQ(b->SetPan(500), DS_OK);
     ASSERT_EQ(b->SetFrequency(11025), DS_OK);
-    for (LONG v : {1L, 4000L, -10001L, (long)INT_MIN}) EXPECT_EQ(b->SetVolume(v), DSERR_INVALIDPARAM) << v;
-    for (LONG p : {10001L, -10001L}) EXPECT_EQ(b->SetPan(p), DSERR_INVALIDPARAM) << p;
-    for (DWORD f : {99u, 200001u}) EXPECT_EQ(b->SetFrequency(f), DSERR_INVALIDPARAM) << f;
+    for (LONG v : {1L, 4000L, -10001L, (long)INT_MIN})
+        EXPECT_EQ(b->SetVolume(v), DSERR_INVALIDPARAM) << v;
+    for (LONG p : {10001L, -10001L})
+        EXPECT_EQ(b->SetPan(p), DSERR_INVALIDPARAM) << p;
+    for (DWORD f : {99u, 200001u})
+        EXPECT_EQ(b->SetFrequency(f), DSERR_INVALIDPARAM) << f;
     LONG volume = 0, pan = 0;
     DWORD frequency = 0;
     b->GetVolume(&volume);
@@ -371,6 +381,63 @@ TEST(SoundDeviceTest, CreationFailsWithoutADevice) {
     EXPECT_EQ(ds->SetCooperativeLevel(nullptr, 9), DSERR_INVALIDPARAM);
     EXPECT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     ds->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The music stream's pattern: a periodic timer refills what was played while the game thread
+// changes the volume and the mixer plays.
+struct Stream {
+    LPDIRECTSOUNDBUFFER buffer = nullptr;
+    DWORD bytes = 0;
+    DWORD lastWrite = 0;
+    std::atomic<int> refills{0};
+    std::atomic<bool> failed{false};
+};
+
+void CALLBACK Refill(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+    Stream* s = reinterpret_cast<Stream*>(user);
+    DWORD play = 0;
+    if (s->buffer->GetCurrentPosition(&play, nullptr) != DS_OK) s->failed = true;
+    if (play == s->lastWrite) return;
+    DWORD length = play > s->lastWrite ? play - s->lastWrite : s->bytes - s->lastWrite + play;
+    void *p1, *p2;
+    DWORD n1, n2;
+    if (s->buffer->Lock(s->lastWrite, length, &p1, &n1, &p2, &n2, 0) != DS_OK) {
+        s->failed = true;
+        return;
+    }
+    for (DWORD i = 0; i < n1 / 2; i++)
+        static_cast<int16_t*>(p1)[i] = 16384;
+    for (DWORD i = 0; p2 && i < n2 / 2; i++)
+        static_cast<int16_t*>(p2)[i] = 16384;
+    if (s->buffer->Unlock(p1, n1, p2, n2) != DS_OK) s->failed = true;
+    s->lastWrite = (s->lastWrite + length) % s->bytes;
+    ++s->refills;
+}
+
+TEST_F(SoundMixerTest, ATimerRefillsAPlayingBufferWhileTheGameThreadChangesIt) {
+    Stream s;
+    s.bytes = 22050 * 4 * 120 / 100;
+    s.buffer = Make(2, 16, 22050, s.bytes, kCtrlAll | DSBCAPS_GETCURRENTPOSITION2);
+    Fill(s.buffer, 2, 16, [](DWORD, int) { return 16384; });
+    ASSERT_EQ(s.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    UINT id = timeSetEvent(50, 10, Refill, reinterpret_cast<DWORD_PTR>(&s), TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    std::vector<float> out(441 * 2);
+    for (int i = 0; i < 300; i++) {
+        plat::ClockAdvance(10);
+        ASSERT_EQ(plat::SoundMixFor(10, out.data(), 441), 441);
+        ASSERT_EQ(s.buffer->SetVolume(i % 2 ? 0 : -2000), DS_OK);
+        // Whatever the interleaving, every sample is the constant at one of the two gains.
+        for (float v : out)
+            ASSERT_TRUE(std::fabs(v - 0.5f) < 1e-4f || std::fabs(v - 0.05f) < 1e-4f) << v;
+    }
+    EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
+    EXPECT_FALSE(s.failed);
+    EXPECT_GT(s.refills, 0);
 }
 
 } // namespace

@@ -9,21 +9,33 @@
 
 namespace {
 
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
-std::string Chunk(const char* id, const std::string& body, uint32_t size) { return std::string(id, 4) + U32(size) + body; }
+std::string U32(uint32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+std::string U16(uint16_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 2);
+}
+std::string Chunk(const char* id, const std::string& body, uint32_t size) {
+    return std::string(id, 4) + U32(size) + body;
+}
 std::string Chunk(const char* id, const std::string& body) {
     std::string c = Chunk(id, body, (uint32_t)body.size());
     if (body.size() & 1) c += '\0';
     return c;
 }
-std::string Riff(const std::string& chunks) { return Chunk("RIFF", "WAVE" + chunks); }
+std::string Riff(const std::string& chunks) {
+    return Chunk("RIFF", "WAVE" + chunks);
+}
 
-std::string FmtBody() { return U16(1) + U16(2) + U32(22050) + U32(88200) + U16(4) + U16(16); }
+std::string FmtBody() {
+    return U16(1) + U16(2) + U32(22050) + U32(88200) + U16(4) + U16(16);
+}
 const std::string kSamples = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"; // 62 bytes
 
 // A mono wave with an odd-sized chunk (padded) between "fmt " and "data".
-std::string WaveFile() { return Riff(Chunk("fmt ", FmtBody()) + Chunk("junk", "abc") + Chunk("data", kSamples)); }
+std::string WaveFile() {
+    return Riff(Chunk("fmt ", FmtBody()) + Chunk("junk", "abc") + Chunk("data", kSamples));
+}
 
 class SoundMmioTest : public ::testing::Test {
   protected:
@@ -100,10 +112,14 @@ TEST_F(SoundMmioTest, RefusesChunksThatReachPastTheirParentOrTheFile) {
         MMRESULT expected; // of the search for "data"
     } cases[] = {
         {"data size past the end", Riff(fmt + Chunk("data", kSamples, 100000)), true, MMIOERR_INVALIDFILE},
-        {"RIFF size past the end", Chunk("RIFF", "WAVE" + fmt + Chunk("data", kSamples), 0x7FFFFFF0), false, 0},
-        {"chunk past its parent", Chunk("RIFF", "WAVE" + fmt + Chunk("data", kSamples), 4 + 24 + 12), true, MMIOERR_INVALIDFILE},
-        {"chunk after its parent", Chunk("RIFF", "WAVE" + fmt, 4 + 24) + Chunk("data", kSamples), true, MMIOERR_CHUNKNOTFOUND},
-        {"huge size in a skipped chunk", Riff(Chunk("junk", "", 0xFFFFFFF0u) + Chunk("data", kSamples)), true, MMIOERR_INVALIDFILE},
+        {"RIFF size past the end", Chunk("RIFF", "WAVE" + fmt + Chunk("data", kSamples), 0x7FFFFFF0), false,
+         0},
+        {"chunk past its parent", Chunk("RIFF", "WAVE" + fmt + Chunk("data", kSamples), 4 + 24 + 12), true,
+         MMIOERR_INVALIDFILE},
+        {"chunk after its parent", Chunk("RIFF", "WAVE" + fmt, 4 + 24) + Chunk("data", kSamples), true,
+         MMIOERR_CHUNKNOTFOUND},
+        {"huge size in a skipped chunk", Riff(Chunk("junk", "", 0xFFFFFFF0u) + Chunk("data", kSamples)), true,
+         MMIOERR_INVALIDFILE},
         {"header cut short", Riff(fmt) + "dat", true, MMIOERR_CHUNKNOTFOUND},
     };
     for (const Case& c : cases) {

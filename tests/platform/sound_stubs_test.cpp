@@ -13,7 +13,8 @@ TEST(SoundMovieTest, CreatingAFilterGraphFailsWithANullObject) {
                                reinterpret_cast<void**>(&graph)),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(graph, nullptr);
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, nullptr), E_POINTER);
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, nullptr),
+              E_POINTER);
     CoUninitialize();
     CoUninitialize();
     EXPECT_EQ(CoInitialize(nullptr), S_OK); // balanced again

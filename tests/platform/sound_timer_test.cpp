@@ -90,7 +90,8 @@ struct Blocking {
 void CALLBACK Block(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     Blocking* b = reinterpret_cast<Blocking*>(user);
     b->entered = true;
-    while (!b->release) std::this_thread::sleep_for(1ms);
+    while (!b->release)
+        std::this_thread::sleep_for(1ms);
     b->finished = true;
 }
 

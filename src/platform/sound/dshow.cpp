@@ -6,7 +6,9 @@ namespace {
 thread_local int t_comDepth = 0;
 }
 
-HRESULT CoInitialize(LPVOID) { return t_comDepth++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize(LPVOID) {
+    return t_comDepth++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
     if (t_comDepth > 0) t_comDepth--;

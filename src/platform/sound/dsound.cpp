@@ -19,9 +19,13 @@ constexpr size_t kKeepStagingBytes = 64 * 1024;
 
 std::atomic<bool> g_deviceAvailable{true};
 
-bool SameGuid(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+bool SameGuid(REFGUID a, REFGUID b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
-float GainOf(LONG hundredthsDb) { return (float)std::pow(10.0, hundredthsDb / 2000.0); }
+float GainOf(LONG hundredthsDb) {
+    return (float)std::pow(10.0, hundredthsDb / 2000.0);
+}
 
 class DirectSoundObject;
 
@@ -116,7 +120,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
     HRESULT Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override { return DSERR_ALREADYINITIALIZED; }
 
-    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD n1, LPVOID* p2, LPDWORD n2, DWORD flags) override {
+    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD n1, LPVOID* p2, LPDWORD n2,
+                 DWORD flags) override {
         if (p1) *p1 = nullptr;
         if (n1) *n1 = 0;
         if (p2) *p2 = nullptr;
@@ -307,7 +312,8 @@ class DirectSoundObject final : public IDirectSound {
             return DSERR_UNSUPPORTED;
         }
         const WAVEFORMATEX* f = desc->lpwfxFormat;
-        if (!f || desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+        if (!f || desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX)
+            return DSERR_INVALIDPARAM;
         if (f->wFormatTag != WAVE_FORMAT_PCM || f->nChannels < 1 || f->nChannels > 2 ||
             (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) ||
             f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8 || f->nSamplesPerSec < DSBFREQUENCY_MIN ||
@@ -320,11 +326,13 @@ class DirectSoundObject final : public IDirectSound {
         std::shared_ptr<std::vector<uint8_t>> data;
         try {
             // A new buffer holds silence.
-            data = std::make_shared<std::vector<uint8_t>>(desc->dwBufferBytes, fmt.wBitsPerSample == 8 ? 128 : 0);
+            data = std::make_shared<std::vector<uint8_t>>(desc->dwBufferBytes,
+                                                          fmt.wBitsPerSample == 8 ? 128 : 0);
         } catch (const std::bad_alloc&) {
             return DSERR_OUTOFMEMORY;
         }
-        SoundBuffer* b = new (std::nothrow) SoundBuffer(this, desc->dwFlags, desc->dwBufferBytes, fmt, std::move(data));
+        SoundBuffer* b =
+            new (std::nothrow) SoundBuffer(this, desc->dwFlags, desc->dwBufferBytes, fmt, std::move(data));
         if (!b) return DSERR_OUTOFMEMORY;
         {
             std::lock_guard<std::mutex> lk(snd::MixerMutex());
@@ -400,5 +408,7 @@ HRESULT DirectSoundCreate(LPCGUID, LPDIRECTSOUND* ds, LPUNKNOWN outer) {
 }
 
 namespace plat {
-void SoundSetDeviceAvailable(bool available) { g_deviceAvailable.store(available); }
+void SoundSetDeviceAvailable(bool available) {
+    g_deviceAvailable.store(available);
+}
 } // namespace plat

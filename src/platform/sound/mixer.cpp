@@ -45,7 +45,8 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
         std::lock_guard<std::mutex> lk(S().mu);
         MixerRenderLocked(out, frames);
     }
-    for (uint64_t i = 0; i < frames * 2; i++) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (uint64_t i = 0; i < frames * 2; i++)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 bool WantsNullSink() {
@@ -138,9 +139,13 @@ void RenderVoice(Voice& v, float* out, uint64_t frames) {
 
 } // namespace
 
-std::mutex& MixerMutex() { return S().mu; }
+std::mutex& MixerMutex() {
+    return S().mu;
+}
 
-uint64_t MixerStepFor(DWORD frequency) { return ((uint64_t)frequency << 32) / (uint64_t)plat::kSoundMixRate; }
+uint64_t MixerStepFor(DWORD frequency) {
+    return ((uint64_t)frequency << 32) / (uint64_t)plat::kSoundMixRate;
+}
 
 void MixerAcquire() {
     MixerState& s = S();
@@ -173,7 +178,9 @@ void MixerRelease() {
     s.nullSink = true;
 }
 
-void MixerAddVoice(Voice* v) { S().voices.push_back(v); }
+void MixerAddVoice(Voice* v) {
+    S().voices.push_back(v);
+}
 
 void MixerRemoveVoice(Voice* v) {
     auto& vs = S().voices;
@@ -212,7 +219,9 @@ void MixerRenderLocked(float* out, uint64_t frames) {
 
 namespace plat {
 
-void SoundForceNullSink(bool force) { snd::g_forceNullSink.store(force); }
+void SoundForceNullSink(bool force) {
+    snd::g_forceNullSink.store(force);
+}
 
 bool SoundIsNullSink() {
     std::lock_guard<std::mutex> lk(snd::S().mu);
@@ -230,7 +239,8 @@ int SoundMixFor(DWORD ms, float* out, int capacityFrames) {
     }
     snd::MixerRenderLocked(out, frames);
     if (out)
-        for (uint64_t i = 0; i < frames * 2; i++) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        for (uint64_t i = 0; i < frames * 2; i++)
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
     return (int)frames;
 }
 

@@ -17,9 +17,9 @@ struct Voice {
     int channels = 1;                           // 1 or 2
     int bits = 16;                              // 8 (unsigned) or 16 (signed)
     DWORD blockAlign = 2;
-    DWORD frames = 0;    // whole frames in data
-    uint64_t step = 0;   // source frames per output frame, 32.32 fixed point
-    uint64_t pos = 0;    // play position in source frames, 32.32 fixed point
+    DWORD frames = 0;  // whole frames in data
+    uint64_t step = 0; // source frames per output frame, 32.32 fixed point
+    uint64_t pos = 0;  // play position in source frames, 32.32 fixed point
     float gainLeft = 1, gainRight = 1;
     bool playing = false;
     bool looping = false;

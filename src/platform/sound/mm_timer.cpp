@@ -68,8 +68,12 @@ void Run(std::shared_ptr<Timer> t) {
 
 } // namespace
 
-MMRESULT timeBeginPeriod(UINT period) { return period >= 1 && period <= kMaxDelayMs ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT period) { return period >= 1 && period <= kMaxDelayMs ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeBeginPeriod(UINT period) {
+    return period >= 1 && period <= kMaxDelayMs ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+MMRESULT timeEndPeriod(UINT period) {
+    return period >= 1 && period <= kMaxDelayMs ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
 
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
     if (!caps || size < sizeof(TIMECAPS)) return MMSYSERR_ERROR;
@@ -80,7 +84,8 @@ MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
 
 MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
     if (delay < 1 || delay > kMaxDelayMs || !callback) return 0;
-    if (flags & ~(UINT)(TIME_PERIODIC | TIME_KILL_SYNCHRONOUS)) return 0; // event-object callbacks are not offered
+    if (flags & ~(UINT)(TIME_PERIODIC | TIME_KILL_SYNCHRONOUS))
+        return 0; // event-object callbacks are not offered
     auto t = std::make_shared<Timer>();
     t->delay = delay;
     t->periodic = (flags & TIME_PERIODIC) != 0;

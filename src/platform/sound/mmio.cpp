@@ -108,7 +108,9 @@ struct MmioFile {
     }
 
     bool ReadExact(void* dst, LONG count) { return Read(static_cast<char*>(dst), count) == count; }
-    bool WriteExact(const void* src, LONG count) { return Write(static_cast<const char*>(src), count) == count; }
+    bool WriteExact(const void* src, LONG count) {
+        return Write(static_cast<const char*>(src), count) == count;
+    }
 
     void FillInfo(LPMMIOINFO info, HMMIO self) const {
         char* b = const_cast<char*>(buf.data());
@@ -142,7 +144,9 @@ MmioFile* From(HMMIO h) {
     return m && m->magic == kMagic ? m : nullptr;
 }
 
-bool IsForm(FOURCC id) { return id == FOURCC_RIFF || id == FOURCC_LIST; }
+bool IsForm(FOURCC id) {
+    return id == FOURCC_RIFF || id == FOURCC_LIST;
+}
 
 void LogRefused(const char* what, FOURCC id) {
     char line[96];
@@ -216,10 +220,17 @@ LONG mmioSeek(HMMIO h, LONG offset, int origin) {
     if (!m) return -1;
     long long base;
     switch (origin) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = m->Pos(); break;
-    case SEEK_END: base = m->Size(); break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = m->Pos();
+        break;
+    case SEEK_END:
+        base = m->Size();
+        break;
+    default:
+        return -1;
     }
     return m->SeekTo(base + offset);
 }
