@@ -7,6 +7,7 @@
 
 typedef UINT MMRESULT;
 typedef DWORD FOURCC;
+typedef char* HPSTR;
 
 // --- General results ---
 #define MMSYSERR_NOERROR 0
@@ -160,7 +161,7 @@ static_assert(sizeof(MMCKINFO) == 20);
 
 // Paths go through the layer's resolver. Reading and read-write of an existing file, and creating
 // a new one, are supported; a NULL result means failure (info->wErrorRet says why when given).
-HMMIO mmioOpenA(LPSTR path, LPMMIOINFO info, DWORD flags);
+HMMIO mmioOpenA(LPCSTR path, LPMMIOINFO info, DWORD flags);
 #define mmioOpen mmioOpenA
 MMRESULT mmioClose(HMMIO h, UINT flags);
 LONG mmioRead(HMMIO h, char* dst, LONG count);        // bytes read, 0 at the end, -1 on error

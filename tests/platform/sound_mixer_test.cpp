@@ -205,6 +205,15 @@ TEST_F(SoundMixerTest, AOneShotBufferStopsAtItsEndAndPlaysAgainFromTheStart) {
     out = Mix(150);
     EXPECT_NEAR(MeanAbs(out, 0, 0, 4410), 0.5, 1e-4);
     EXPECT_EQ(MeanAbs(out, 0, 4410), 0.0);
+
+    // The same end reached by the driven clock alone.
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    plat::ClockAdvance(99);
+    ASSERT_EQ(b->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, (DWORD)DSBSTATUS_PLAYING);
+    plat::ClockAdvance(1);
+    ASSERT_EQ(b->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, 0u);
 }
 
 TEST_F(SoundMixerTest, PlayCursorFollowsTheDrivenClock) {

@@ -14,8 +14,6 @@ namespace {
 
 constexpr GUID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr DWORD kSpeakerStereo = 4;
-// Buffers not playing give their lock copy back above this size (sounds are locked once, whole).
-constexpr size_t kKeepStagingBytes = 64 * 1024;
 
 std::atomic<bool> g_deviceAvailable{true};
 
@@ -261,7 +259,9 @@ class SoundBuffer final : public IDirectSoundBuffer {
         std::memcpy(live + lockOffset_, staging_.data(), n1);
         if (n2) std::memcpy(live, staging_.data() + lockFirst_, n2);
         locked_ = false;
-        if (!v_.playing && staging_.capacity() > kKeepStagingBytes) std::vector<uint8_t>().swap(staging_);
+        // Sounds are locked once, whole, before they play: their copy is given back. A playing
+        // (streamed) buffer keeps it for the next refill.
+        if (!v_.playing) std::vector<uint8_t>().swap(staging_);
     }
 
     std::atomic<ULONG> refs_{1};

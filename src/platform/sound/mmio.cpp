@@ -157,7 +157,7 @@ void LogRefused(const char* what, FOURCC id) {
 
 } // namespace
 
-HMMIO mmioOpenA(LPSTR path, LPMMIOINFO info, DWORD flags) {
+HMMIO mmioOpenA(LPCSTR path, LPMMIOINFO info, DWORD flags) {
     if (info) info->wErrorRet = 0;
     auto fail = [&](UINT code) -> HMMIO {
         if (info) info->wErrorRet = code;
