@@ -184,6 +184,18 @@ TEST_F(SoundMmioTest, SeeksWithinTheFileOnly) {
     mmioClose(h, 0);
 }
 
+TEST(SoundMmioPathTest, OpensAWindowsPathOfAnyCaseInTheGameFolder) {
+    testing_support::ScopedGameDir game;
+    game.dir().write("sound/bgm/track.bgm", WaveFile());
+    char path[] = "Sound\\BGM\\Track.bgm";
+    HMMIO h = mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    EXPECT_EQ(mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF), 0u);
+    mmioClose(h, 0);
+}
+
 TEST_F(SoundMmioTest, OpeningAMissingFileFails) {
     MMIOINFO info{};
     char path[] = "no\\such\\file.wav";
