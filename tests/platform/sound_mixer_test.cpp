@@ -57,7 +57,8 @@ class SoundMixerTest : public ::testing::Test {
 
     // Writes the whole buffer with `sample(frame, channel)` through Lock/Unlock.
     template <class F> void Fill(LPDIRECTSOUNDBUFFER b, int channels, int bits, F sample) {
-        DSBCAPS caps{sizeof(DSBCAPS)};
+        DSBCAPS caps{};
+        caps.dwSize = sizeof(DSBCAPS);
         ASSERT_EQ(b->GetCaps(&caps), DS_OK);
         void *p1, *p2;
         DWORD n1, n2;
