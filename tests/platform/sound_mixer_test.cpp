@@ -2,6 +2,8 @@
 #include "win32.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <atomic>
 #include <climits>
@@ -444,6 +446,11 @@ TEST_F(SoundMixerTest, ATimerRefillsAPlayingBufferWhileTheGameThreadChangesIt) {
         // Whatever the interleaving, every sample is the constant at one of the two gains.
         for (float v : out)
             ASSERT_TRUE(std::fabs(v - 0.5f) < 1e-4f || std::fabs(v - 0.05f) < 1e-4f) << v;
+    }
+    // On a loaded machine the timer thread may not have run yet: give it real time to catch up.
+    for (int i = 0; i < 500 && s.refills == 0; i++) {
+        plat::ClockAdvance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
     EXPECT_FALSE(s.failed);
