@@ -182,7 +182,7 @@ static inline void Store4(float* p, Float4 v) { memcpy(p, &v, sizeof(v)); }
 // The sums run over x, then y, in order, lane by lane. Division of an exact integer below 2^12
 // by an integer up to 255 is exact in single precision before truncation, so it equals the
 // integer division.
-static void ForwardDct(const float* in, const float* quant, int* out) {
+static uint64_t ForwardDct(const float* in, const float* quant, int* out) {
     float rows[64]; // [y][u]
     for (int y = 0; y < 8; y++) {
         Float4 lo = {}, hi = {};
@@ -210,7 +210,13 @@ static void ForwardDct(const float* in, const float* quant, int* out) {
             memcpy(natural + at, &quantized, sizeof(quantized));
         }
     }
-    for (int k = 0; k < 64; k++) out[k] = natural[kNaturalOrder[k]];
+    uint64_t nonZero = 0; // bit k: out[k] is not zero
+    for (int k = 0; k < 64; k++) {
+        int value = natural[kNaturalOrder[k]];
+        out[k] = value;
+        nonZero |= (uint64_t)(value != 0) << k;
+    }
+    return nonZero;
 }
 
 namespace {
@@ -249,7 +255,9 @@ int SizeCategory(int value) {
     return magnitude ? 32 - __builtin_clz(magnitude) : 0;
 }
 
-void EncodeBlock(BitWriter& w, const int* zz, int& predictor, const JpegHuffSlot& dc, const JpegHuffSlot& ac) {
+// nonZero: bit k set when zz[k] is not zero.
+void EncodeBlock(BitWriter& w, const int* zz, uint64_t nonZero, int& predictor, const JpegHuffSlot& dc,
+                 const JpegHuffSlot& ac) {
     int diff = zz[0] - predictor;
     predictor = zz[0];
     int size = SizeCategory(diff);
@@ -257,25 +265,26 @@ void EncodeBlock(BitWriter& w, const int* zz, int& predictor, const JpegHuffSlot
     w.Put(dc.codes[index], dc.lengths[index]);
     if (size) w.Put((uint32_t)(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1), size);
 
-    int run = 0;
-    for (int k = 1; k < 64; k++) {
-        int value = zz[k];
-        if (!value) {
-            run++;
-            continue;
-        }
+    // Most quantized coefficients are zero: walk the non-zero ones by their bits.
+    nonZero &= ~(uint64_t)1;
+    int last = 0;
+    while (nonZero) {
+        int k = __builtin_ctzll(nonZero);
+        nonZero &= nonZero - 1;
+        int run = k - last - 1;
+        last = k;
         while (run > 15) {
             int zrl = ac.indexOfSymbol[0xF0];
             w.Put(ac.codes[zrl], ac.lengths[zrl]);
             run -= 16;
         }
+        int value = zz[k];
         size = SizeCategory(value);
         index = ac.indexOfSymbol[(run << 4) | size];
         w.Put(ac.codes[index], ac.lengths[index]);
         w.Put((uint32_t)(value < 0 ? value - 1 : value) & ((1u << size) - 1), size);
-        run = 0;
     }
-    if (run) {
+    if (last != 63) {
         int eob = ac.indexOfSymbol[0x00];
         w.Put(ac.codes[eob], ac.lengths[eob]);
     }
@@ -289,6 +298,14 @@ void PutWord(std::vector<BYTE>& out, int value) {
 } // namespace
 
 static inline float Clamp255(float v) { return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v; }
+
+// Clamped to 0..255, truncated to an integer, less 128.
+static inline Float4 LevelShift(Float4 v) {
+    const Float4 zero = {}, top = {255, 255, 255, 255};
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    return __builtin_convertvector(__builtin_convertvector(v, Int4) - 128, Float4);
+}
 
 int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& out) {
     out.clear();
@@ -359,6 +376,19 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
             }
             {
                 const BYTE* row = pixels + (size_t)(by + y) * pitch;
+                // Four pixels at a time, lane by lane the same arithmetic as the one-pixel tail.
+                for (; x + 4 <= width; x += 4) {
+                    const BYTE* p = row + 3 * x;
+                    Float4 b = {(float)p[0], (float)p[3], (float)p[6], (float)p[9]};
+                    Float4 g = {(float)p[1], (float)p[4], (float)p[7], (float)p[10]};
+                    Float4 r = {(float)p[2], (float)p[5], (float)p[8], (float)p[11]};
+                    Float4 yv = 0.299f * r + 0.587f * g + 0.114f * b;
+                    Float4 cb = 0.5f * b - 0.1687f * r - 0.3313f * g + 128;
+                    Float4 cr = 0.5f * r - 0.4187f * g - 0.0813f * b + 128;
+                    Store4(ys + x, LevelShift(yv));
+                    Store4(cbs + x, LevelShift(cb));
+                    Store4(crs + x, LevelShift(cr));
+                }
                 for (; x < width; x++) {
                     float b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
                     float yv = 0.299f * r + 0.587f * g + 0.114f * b;
@@ -386,8 +416,8 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
                 float block[64];
                 for (int y = 0; y < 8; y++) memcpy(block + y * 8, planes[c] + y * paddedW + bx, 8 * sizeof(float));
                 int zz[64];
-                ForwardDct(block, quantF[c ? 1 : 0], zz);
-                EncodeBlock(writer, zz, predictors[c], c ? dcC : dcY, c ? acC : acY);
+                uint64_t nonZero = ForwardDct(block, quantF[c ? 1 : 0], zz);
+                EncodeBlock(writer, zz, nonZero, predictors[c], c ? dcC : dcY, c ? acC : acY);
             }
         }
         used = writer.out - out.data();
