@@ -746,20 +746,23 @@ int CJpeg::ReadScan(const BYTE* p, int length, const BYTE* data, const BYTE* end
 }
 
 void CJpeg::ConvertToPixels() {
-    const int pitch = RowPitch(Width);
-    Pixels = new BYTE[(size_t)pitch * Height];
-    for (int y = 0; y < Height; y++) memset(Pixels + (size_t)y * pitch + 3 * Width, 0, pitch - 3 * Width);
+    // Locals throughout: byte stores into the picture could otherwise alias every member.
+    const int width = Width, height = Height, pitch = RowPitch(width);
+    BYTE* pixels = new BYTE[(size_t)pitch * height];
+    Pixels = pixels;
+    for (int y = 0; y < height; y++) memset(pixels + (size_t)y * pitch + 3 * width, 0, pitch - 3 * width);
     if (ComponentCount == 1) {
         const Component& c = Components[0];
-        int stride = c.blocksX * 8;
-        for (int y = 0; y < Height; y++) {
+        const int stride = c.blocksX * 8;
+        for (int y = 0; y < height; y++) {
             const BYTE* src = c.plane.data() + (size_t)y * stride;
-            BYTE* row = Pixels + (size_t)y * pitch;
-            for (int x = 0; x < Width; x++) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = src[x];
+            BYTE* row = pixels + (size_t)y * pitch;
+            for (int x = 0; x < width; x++) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = src[x];
         }
         return;
     }
-    // Fixed-point forms (16 fractional bits) of the colour conversion.
+    // Fixed-point forms (16 fractional bits) of the colour conversion, and a clamp table for
+    // results from -512 to 767.
     int crR[256], cbB[256], crG[256], cbG[256];
     for (int i = 0; i < 256; i++) {
         int d = i - 128;
@@ -768,38 +771,34 @@ void CJpeg::ConvertToPixels() {
         crG[i] = (int)lround(-0.71414 * d * 65536);
         cbG[i] = (int)lround(-0.34414 * d * 65536);
     }
-    auto clamp = [](int v) { return (BYTE)(v < 0 ? 0 : v > 255 ? 255 : v); };
-    const Component& cy = Components[0];
-    const Component& ccb = Components[1];
-    const Component& ccr = Components[2];
+    BYTE clampTable[1280];
+    for (int i = 0; i < 1280; i++) clampTable[i] = (BYTE)(i < 512 ? 0 : i > 767 ? 255 : i - 512);
+    const BYTE* clamp = clampTable + 512;
+
+    const Component* comps[3] = {&Components[0], &Components[1], &Components[2]};
+    const int maxH = MaxH, maxV = MaxV;
+    bool fullResolution = true;
     std::vector<int> columns[3];
-    const Component* comps[3] = {&cy, &ccb, &ccr};
     for (int i = 0; i < 3; i++) {
-        columns[i].resize(Width);
-        for (int x = 0; x < Width; x++) columns[i][x] = x * comps[i]->h / MaxH;
+        fullResolution = fullResolution && comps[i]->h == maxH && comps[i]->v == maxV;
+        columns[i].resize(width);
+        for (int x = 0; x < width; x++) columns[i][x] = x * comps[i]->h / maxH;
     }
-    bool fullChroma = ccb.h == MaxH && ccb.v == MaxV && ccr.h == MaxH && ccr.v == MaxV && cy.h == MaxH && cy.v == MaxV;
-    for (int y = 0; y < Height; y++) {
-        const BYTE* ys = cy.plane.data() + (size_t)(y * cy.v / MaxV) * cy.blocksX * 8;
-        const BYTE* cbs = ccb.plane.data() + (size_t)(y * ccb.v / MaxV) * ccb.blocksX * 8;
-        const BYTE* crs = ccr.plane.data() + (size_t)(y * ccr.v / MaxV) * ccr.blocksX * 8;
-        BYTE* row = Pixels + (size_t)y * pitch;
-        if (fullChroma) {
-            for (int x = 0; x < Width; x++) {
-                int yv = ys[x] << 16;
-                int cb = cbs[x], cr = crs[x];
-                row[3 * x] = clamp((yv + cbB[cb] + 32768) >> 16);
-                row[3 * x + 1] = clamp((yv + cbG[cb] + crG[cr] + 32768) >> 16);
-                row[3 * x + 2] = clamp((yv + crR[cr] + 32768) >> 16);
-            }
-            continue;
-        }
-        for (int x = 0; x < Width; x++) {
-            int yv = ys[columns[0][x]] << 16;
-            int cb = cbs[columns[1][x]], cr = crs[columns[2][x]];
-            row[3 * x] = clamp((yv + cbB[cb] + 32768) >> 16);
-            row[3 * x + 1] = clamp((yv + cbG[cb] + crG[cr] + 32768) >> 16);
-            row[3 * x + 2] = clamp((yv + crR[cr] + 32768) >> 16);
+    const int* colY = columns[0].data();
+    const int* colCb = columns[1].data();
+    const int* colCr = columns[2].data();
+    for (int y = 0; y < height; y++) {
+        const BYTE* ys = comps[0]->plane.data() + (size_t)(y * comps[0]->v / maxV) * comps[0]->blocksX * 8;
+        const BYTE* cbs = comps[1]->plane.data() + (size_t)(y * comps[1]->v / maxV) * comps[1]->blocksX * 8;
+        const BYTE* crs = comps[2]->plane.data() + (size_t)(y * comps[2]->v / maxV) * comps[2]->blocksX * 8;
+        BYTE* row = pixels + (size_t)y * pitch;
+        for (int x = 0; x < width; x++) {
+            int yv = fullResolution ? ys[x] : ys[colY[x]];
+            int cb = fullResolution ? cbs[x] : cbs[colCb[x]];
+            int cr = fullResolution ? crs[x] : crs[colCr[x]];
+            row[3 * x] = clamp[yv + ((cbB[cb] + 32768) >> 16)];
+            row[3 * x + 1] = clamp[yv + ((cbG[cb] + crG[cr] + 32768) >> 16)];
+            row[3 * x + 2] = clamp[yv + ((crR[cr] + 32768) >> 16)];
         }
     }
 }
