@@ -29,8 +29,9 @@ std::vector<BYTE> GameLikeBytes(size_t size) {
         case 0: { // text
             char line[96];
             while (bytes.size() < end) {
-                int n = snprintf(line, sizeof(line), "*MESH_VERTEX %5u\t%.4f\t%.4f\t%.4f\n", next() % 4096,
-                                 (next() % 20000) / 100.0, (next() % 20000) / 100.0, (next() % 20000) / 100.0);
+                int n =
+                    snprintf(line, sizeof(line), "*MESH_VERTEX %5u\t%.4f\t%.4f\t%.4f\n", next() % 4096,
+                             (next() % 20000) / 100.0, (next() % 20000) / 100.0, (next() % 20000) / 100.0);
                 bytes.insert(bytes.end(), line, line + n);
             }
             break;
@@ -53,7 +54,8 @@ std::vector<BYTE> GameLikeBytes(size_t size) {
             break;
         }
         case 3: // packed images: noise
-            while (bytes.size() < end) bytes.push_back((BYTE)(next() >> 24));
+            while (bytes.size() < end)
+                bytes.push_back((BYTE)(next() >> 24));
             break;
         default: // tables
             bytes.resize(end, 0);
@@ -88,7 +90,8 @@ const Packed& Sample(size_t size) {
 
 void SetCounters(benchmark::State& state, const Packed& p) {
     size_t packed = 0;
-    for (auto& c : p.containers) packed += c.size();
+    for (auto& c : p.containers)
+        packed += c.size();
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)p.source.size());
     state.counters["ratio%"] = 100.0 * (double)packed / (double)p.source.size();
 }

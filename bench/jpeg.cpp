@@ -63,7 +63,8 @@ std::vector<BYTE> LibjpegEncode(const std::vector<BYTE>& pixels, bool subsample)
     jpeg_set_quality(&info, 50, TRUE);
     info.dct_method = JDCT_ISLOW;
     if (!subsample)
-        for (int c = 0; c < 3; c++) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        for (int c = 0; c < 3; c++)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
     int pitch = CJpeg::RowPitch(kWidth);
     while (info.next_scanline < info.image_height) {

@@ -14,7 +14,9 @@
 
 static char ScratchFolder[] = "/tmp/fuzz-container-XXXXXX";
 
-static void RemoveScratchFolder() { std::filesystem::remove_all(ScratchFolder); }
+static void RemoveScratchFolder() {
+    std::filesystem::remove_all(ScratchFolder);
+}
 
 static void EnterScratchFolder() {
     static bool done = false;

@@ -23,11 +23,14 @@ static int CharLength(const char* p) {
     return length;
 }
 
-static bool IsFieldEnd(char c, char separator) { return c == 0 || c == '\n' || c == '\r' || c == separator; }
+static bool IsFieldEnd(char c, char separator) {
+    return c == 0 || c == '\n' || c == '\r' || c == separator;
+}
 
 const char* ReadField(const char* text, char separator, char* output, int outputSize) {
     if (!text) return text;
-    while (*text && *text == separator) text++;
+    while (*text && *text == separator)
+        text++;
     int length = 0;
     bool full = false;
     while (!IsFieldEnd(*text, separator)) {
@@ -73,16 +76,19 @@ static bool NextListLine(const char** cursor, ListLine* line) {
     const char* p = *cursor;
     if (!*p) return false;
     const char* end = p;
-    while (*end && *end != '\n') end++;
+    while (*end && *end != '\n')
+        end++;
     *cursor = *end ? end + 1 : end;
 
     const char* field = p;
-    while (field < end && *field == '\t') field++;
+    while (field < end && *field == '\t')
+        field++;
     const char* fieldEnd = ReadField(field, '\t', nullptr, 0);
     line->word = field;
     line->wordLength = (int)(fieldEnd - field);
     const char* second = fieldEnd;
-    while (second < end && *second == '\t') second++;
+    while (second < end && *second == '\t')
+        second++;
     const char* secondEnd = ReadField(second, '\t', nullptr, 0);
     line->replacement = second;
     line->replacementLength = (int)(secondEnd - second);
@@ -98,7 +104,8 @@ static size_t FindAtCharStart(const std::string& text, const char* word, int wor
 
 static int CountChars(const char* text, int length) {
     int count = 0;
-    for (int i = 0; i < length; i += CharLength(text + i)) count++;
+    for (int i = 0; i < length; i += CharLength(text + i))
+        count++;
     return count;
 }
 
@@ -138,9 +145,13 @@ static int LoadList(int list, const char* path, bool scrambled) {
     return words.checksum;
 }
 
-int LoadWordList(int list, const char* path) { return LoadList(list, path, false); }
+int LoadWordList(int list, const char* path) {
+    return LoadList(list, path, false);
+}
 
-int LoadWordListScrambled(int list, const char* path) { return LoadList(list, path, true); }
+int LoadWordListScrambled(int list, const char* path) {
+    return LoadList(list, path, true);
+}
 
 int GetWordListChecksum(int list) {
     if (list < 0 || list >= WORD_LIST_COUNT) return 0;

@@ -19,7 +19,9 @@ static constexpr DWORD kHeaderSize = sizeof(ContainerHeader);
 
 #define ZipLog(...) Logger::Instance()->Log(LOG_ERROR, __VA_ARGS__)
 
-static bool InSizeRange(int64_t size) { return size >= 1 && size <= ZIP_MAX_SIZE; }
+static bool InSizeRange(int64_t size) {
+    return size >= 1 && size <= ZIP_MAX_SIZE;
+}
 
 bool IsPlainContainerName(const char* name) {
     if (!name || !name[0]) return false;
@@ -115,7 +117,8 @@ int ZipData(void* dest, DWORD* length, const void* source, DWORD sourceLength) {
 // The header's packed size must be in range and agree with its total size: the total size is
 // what callers check against the bytes they hold, so it bounds how far the inflater may read.
 static bool PackedSizeIsSound(const ContainerHeader& header) {
-    return InSizeRange(header.packedSize) && (int64_t)header.totalSize == (int64_t)header.packedSize + kHeaderSize;
+    return InSizeRange(header.packedSize) &&
+           (int64_t)header.totalSize == (int64_t)header.packedSize + kHeaderSize;
 }
 
 int UnZipData(void* dest, DWORD* length, const void* container) {
@@ -128,7 +131,8 @@ int UnZipData(void* dest, DWORD* length, const void* container) {
     if (header.magic != ZIP_CONTAINER_MAGIC) return ZIP_ERR_MAGIC;
     if (!dest || !InSizeRange(capacity) || !PackedSizeIsSound(header)) return ZIP_ERR_SIZE;
     uLongf unpacked = capacity;
-    if (uncompress((Bytef*)dest, &unpacked, (const Bytef*)container + kHeaderSize, (uLong)header.packedSize) != Z_OK)
+    if (uncompress((Bytef*)dest, &unpacked, (const Bytef*)container + kHeaderSize,
+                   (uLong)header.packedSize) != Z_OK)
         return ZIP_ERR_UNCOMPRESS;
     *length = (DWORD)unpacked;
     return ZIP_OK;
@@ -162,7 +166,8 @@ int ZipFile(const char* path) {
     memcpy(header.name, base, strlen(base) + 1);
 
     uLongf packed = ZIP_MAX_SIZE - kHeaderSize;
-    if (compress(ZipWorkBuffer + kHeaderSize, &packed, ZipReadBuffer, length) != Z_OK) return ZIP_ERR_COMPRESS;
+    if (compress(ZipWorkBuffer + kHeaderSize, &packed, ZipReadBuffer, length) != Z_OK)
+        return ZIP_ERR_COMPRESS;
     header.packedSize = (int32_t)packed;
     header.totalSize = (int32_t)(packed + kHeaderSize);
     memcpy(ZipWorkBuffer, &header, kHeaderSize);
@@ -182,7 +187,8 @@ int ZipFile(const char* path) {
 // Checks a container of `available` bytes (the header's total size when the caller vouches for
 // it), unpacks it into ZipWorkBuffer and writes it to directory + stored name. The file form
 // looks at the name before the sizes, the memory forms after them.
-static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory, bool nameFirst) {
+static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory,
+                             bool nameFirst) {
     if (available < kHeaderSize) {
         ZipLog("container: %lld bytes cannot hold a header", (long long)available);
         return ZIP_ERR_SIZE;
@@ -212,7 +218,8 @@ static int UnpackToDirectory(const BYTE* container, int64_t available, const cha
     char path[ZIP_PATH_SIZE];
     size_t dirLength = strlen(directory);
     bool needSeparator = dirLength > 0 && directory[dirLength - 1] != '\\' && directory[dirLength - 1] != '/';
-    int pathLength = snprintf(path, sizeof(path), "%s%s%s", directory, needSeparator ? "\\" : "", header.name);
+    int pathLength =
+        snprintf(path, sizeof(path), "%s%s%s", directory, needSeparator ? "\\" : "", header.name);
     if (pathLength < 0 || pathLength >= (int)sizeof(path)) {
         ZipLog("container: path [%s%s] too long", directory, header.name);
         return ZIP_ERR_NAME;
@@ -253,5 +260,6 @@ int UnZipDataToFile(const void* container) {
 
 int UnZipDataToDirectory(const char* directory, const void* container) {
     if (!container) return ZIP_ERR_SIZE;
-    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), directory ? directory : "", false);
+    return UnpackToDirectory((const BYTE*)container, ClaimedSize(container), directory ? directory : "",
+                             false);
 }

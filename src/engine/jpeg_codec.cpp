@@ -22,9 +22,9 @@ static const BYTE kNaturalOrder[64] = {
 
 // Quantization tables, natural order.
 static const BYTE kLuminanceQuant[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  //
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,  //
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,  //
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55, //
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62, //
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92, //
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
 };
 static const BYTE kChrominanceQuant[64] = {
@@ -42,26 +42,28 @@ struct HuffSpec {
 
 static const BYTE kDcSymbols[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 static const BYTE kAcLuminanceSymbols[162] = {
-    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
-    0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72,
-    0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37,
-    0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59,
-    0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
-    0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3,
-    0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3,
-    0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2,
-    0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22,
+    0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33,
+    0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34,
+    0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55,
+    0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76,
+    0x77, 0x78, 0x79, 0x7a, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96,
+    0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5,
+    0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4,
+    0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1,
+    0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
 };
 static const BYTE kAcChrominanceSymbols[162] = {
-    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13, 0x22,
-    0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1,
-    0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36,
-    0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58,
-    0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
-    0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a,
-    0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba,
-    0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda,
-    0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13,
+    0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62,
+    0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29,
+    0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54,
+    0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75,
+    0x76, 0x77, 0x78, 0x79, 0x7a, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94,
+    0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3,
+    0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2,
+    0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea,
+    0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
 };
 
 // In the order the file's one DHT segment holds them, with their slots (class * 16 + id).
@@ -80,10 +82,10 @@ static const int kHuffSpecSlots[4] = {0, 16, 1, 17};
 static const int kLookBits = 9;
 
 struct JpegHuffSlot {
-    int count;             // symbols in the table
-    BYTE symbols[256];     // in code order
-    uint16_t codes[256];   // code word of each code index
-    BYTE lengths[256];     // its length
+    int count;           // symbols in the table
+    BYTE symbols[256];   // in code order
+    uint16_t codes[256]; // code word of each code index
+    BYTE lengths[256];   // its length
     // Encoder: code index of each symbol, -1 when the symbol has no code.
     int16_t indexOfSymbol[256];
     // Decoder: canonical decoding (largest code of each length, first code index of each length)
@@ -98,7 +100,8 @@ struct JpegHuffSlot {
     bool Build(const BYTE counts[16], const BYTE* values, int valueCount) {
         count = valueCount;
         memcpy(symbols, values, valueCount);
-        for (int i = 0; i < 256; i++) indexOfSymbol[i] = -1;
+        for (int i = 0; i < 256; i++)
+            indexOfSymbol[i] = -1;
         memset(lookLength, 0, sizeof(lookLength));
         int code = 0, index = 0;
         for (int length = 1; length <= 16; length++) {
@@ -158,9 +161,11 @@ struct DctTables {
     DctTables() {
         const float c[8] = {0.7071f, 1, 1, 1, 1, 1, 1, 1};
         for (int x = 0; x < 8; x++)
-            for (int u = 0; u < 8; u++) cosine[x * 8 + u] = (float)cos((2 * x + 1) * u * M_PI / 16);
+            for (int u = 0; u < 8; u++)
+                cosine[x * 8 + u] = (float)cos((2 * x + 1) * u * M_PI / 16);
         for (int v = 0; v < 8; v++)
-            for (int u = 0; u < 8; u++) scale[v * 8 + u] = 0.25f * c[u] * c[v];
+            for (int u = 0; u < 8; u++)
+                scale[v * 8 + u] = 0.25f * c[u] * c[v];
     }
 };
 static const DctTables kDct;
@@ -175,7 +180,9 @@ static inline Float4 Load4(const float* p) {
     return v;
 }
 
-static inline void Store4(float* p, Float4 v) { memcpy(p, &v, sizeof(v)); }
+static inline void Store4(float* p, Float4 v) {
+    memcpy(p, &v, sizeof(v));
+}
 
 // Forward DCT of one block of level-shifted samples (row-major), truncated, then divided by the
 // quantization table (natural order, as floats) with truncation toward zero; out in zig-zag order.
@@ -206,7 +213,8 @@ static uint64_t ForwardDct(const float* in, const float* quant, int* out) {
         for (int half = 0; half < 2; half++) {
             int at = v * 8 + half * 4;
             Int4 coefficient = __builtin_convertvector(Load4(kDct.scale + at) * sums[half], Int4);
-            Int4 quantized = __builtin_convertvector(__builtin_convertvector(coefficient, Float4) / Load4(quant + at), Int4);
+            Int4 quantized = __builtin_convertvector(
+                __builtin_convertvector(coefficient, Float4) / Load4(quant + at), Int4);
             memcpy(natural + at, &quantized, sizeof(quantized));
         }
     }
@@ -297,7 +305,9 @@ void PutWord(std::vector<BYTE>& out, int value) {
 
 } // namespace
 
-static inline float Clamp255(float v) { return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v; }
+static inline float Clamp255(float v) {
+    return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
+}
 
 // Clamped to 0..255, truncated to an integer, less 128.
 static inline Float4 LevelShift(Float4 v) {
@@ -321,7 +331,8 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
     const BYTE* quant[2] = {kLuminanceQuant, kChrominanceQuant};
     for (int t = 0; t < 2; t++) {
         out.insert(out.end(), {0xFF, 0xDB, 0, 67, (BYTE)t});
-        for (int k = 0; k < 64; k++) out.push_back(quant[t][kNaturalOrder[k]]);
+        for (int k = 0; k < 64; k++)
+            out.push_back(quant[t][kNaturalOrder[k]]);
     }
     out.insert(out.end(), {0xFF, 0xC4});
     PutWord(out, 418);
@@ -414,7 +425,8 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
         for (int bx = 0; bx < paddedW; bx += 8) {
             for (int c = 0; c < 3; c++) {
                 float block[64];
-                for (int y = 0; y < 8; y++) memcpy(block + y * 8, planes[c] + y * paddedW + bx, 8 * sizeof(float));
+                for (int y = 0; y < 8; y++)
+                    memcpy(block + y * 8, planes[c] + y * paddedW + bx, 8 * sizeof(float));
                 int zz[64];
                 uint64_t nonZero = ForwardDct(block, quantF[c ? 1 : 0], zz);
                 EncodeBlock(writer, zz, nonZero, predictors[c], c ? dcC : dcY, c ? acC : acY);
@@ -459,8 +471,8 @@ struct BitReader {
     const BYTE* p;
     const BYTE* end;
     uint64_t bits = 0;
-    int count = 0;      // valid bits in `bits` (low end)
-    int zerosFed = 0;   // bytes of zeros fed after the data stopped
+    int count = 0;    // valid bits in `bits` (low end)
+    int zerosFed = 0; // bytes of zeros fed after the data stopped
     bool atMarker = false;
 
     void Fill() {
@@ -520,7 +532,8 @@ struct BitReader {
         count = 0;
         zerosFed = 0;
         atMarker = false;
-        while (p < end && *p == 0xFF && p + 1 < end && p[1] == 0xFF) p++;
+        while (p < end && *p == 0xFF && p + 1 < end && p[1] == 0xFF)
+            p++;
         if (p + 1 < end && p[0] == 0xFF && (p[1] & 0xF8) == 0xD0) {
             p += 2;
             return true;
@@ -529,7 +542,9 @@ struct BitReader {
     }
 };
 
-int Extend(int value, int size) { return value < (1 << (size - 1)) ? value - (1 << size) + 1 : value; }
+int Extend(int value, int size) {
+    return value < (1 << (size - 1)) ? value - (1 << size) + 1 : value;
+}
 
 // C(k) / 2 * cos((2x + 1) k pi / 16), indexed [k][x].
 struct IdctTable {
@@ -555,7 +570,8 @@ BYTE ClampSample(float value) {
 void InverseDct(const float* coefficients, bool dcOnly, BYTE* out, int stride) {
     if (dcOnly) {
         BYTE value = ClampSample(coefficients[0] * kIdct.basis[0] * kIdct.basis[0]);
-        for (int y = 0; y < 8; y++) memset(out + (size_t)y * stride, value, 8);
+        for (int y = 0; y < 8; y++)
+            memset(out + (size_t)y * stride, value, 8);
         return;
     }
     float columns[64]; // [y][u]
@@ -579,11 +595,14 @@ void InverseDct(const float* coefficients, bool dcOnly, BYTE* out, int stride) {
         float samples[8];
         Store4(samples, lo);
         Store4(samples + 4, hi);
-        for (int x = 0; x < 8; x++) out[(size_t)y * stride + x] = ClampSample(samples[x]);
+        for (int x = 0; x < 8; x++)
+            out[(size_t)y * stride + x] = ClampSample(samples[x]);
     }
 }
 
-int ReadWord(const BYTE* p) { return (p[0] << 8) | p[1]; }
+int ReadWord(const BYTE* p) {
+    return (p[0] << 8) | p[1];
+}
 
 } // namespace
 
@@ -592,7 +611,8 @@ int CJpeg::ReadQuantTables(const BYTE* p, int length) {
         int precision = p[0] >> 4, id = p[0] & 15;
         // Baseline tables are 8-bit; a 16-bit one would be misread.
         if (precision != 0 || id > 3 || length < 65) return 0;
-        for (int k = 0; k < 64; k++) QuantTables[id][k] = p[1 + k];
+        for (int k = 0; k < 64; k++)
+            QuantTables[id][k] = p[1 + k];
         QuantDefined[id] = true;
         p += 65;
         length -= 65;
@@ -606,7 +626,8 @@ int CJpeg::ReadHuffTables(const BYTE* p, int length) {
         int tableClass = p[0] >> 4, id = p[0] & 15;
         if (tableClass > 1 || id > 3) return 0;
         int total = 0;
-        for (int i = 0; i < 16; i++) total += p[1 + i];
+        for (int i = 0; i < 16; i++)
+            total += p[1 + i];
         if (total > 256 || 17 + total > length) return 0;
         if (!Slot(tableClass * 16 + id)->Build(p + 1, p + 17, total)) return 0;
         p += 17 + total;
@@ -620,7 +641,8 @@ int CJpeg::ReadFrame(const BYTE* p, int length) {
     int precision = p[0];
     int height = ReadWord(p + 1), width = ReadWord(p + 3), count = p[5];
     // One component (grey) or three (YCbCr); a height defined later by DNL is not supported.
-    if (precision != 8 || height < 1 || width < 1 || (count != 1 && count != 3) || length != 6 + 3 * count) return 0;
+    if (precision != 8 || height < 1 || width < 1 || (count != 1 && count != 3) || length != 6 + 3 * count)
+        return 0;
     if ((int64_t)width * height > MaxDecodePixels) return 0;
     MaxH = MaxV = 1;
     for (int i = 0; i < count; i++) {
@@ -695,7 +717,8 @@ int CJpeg::ReadScan(const BYTE* p, int length, const BYTE* data, const BYTE* end
             if (RestartInterval) {
                 if (restartsLeft == 0) {
                     if (!reader.Restart()) return 0;
-                    for (int i = 0; i < count; i++) scan[i]->dcPredictor = 0;
+                    for (int i = 0; i < count; i++)
+                        scan[i]->dcPredictor = 0;
                     restartsLeft = RestartInterval;
                 }
                 restartsLeft--;
@@ -732,7 +755,8 @@ int CJpeg::ReadScan(const BYTE* p, int length, const BYTE* data, const BYTE* end
                         int bx = count == 1 ? mx : mx * c.h + h;
                         int by = count == 1 ? my : my * c.v + v;
                         int stride = c.blocksX * 8;
-                        InverseDct(coefficients, dcOnly, c.plane.data() + (size_t)by * 8 * stride + bx * 8, stride);
+                        InverseDct(coefficients, dcOnly, c.plane.data() + (size_t)by * 8 * stride + bx * 8,
+                                   stride);
                     }
                 }
             }
@@ -750,14 +774,16 @@ void CJpeg::ConvertToPixels() {
     const int width = Width, height = Height, pitch = RowPitch(width);
     BYTE* pixels = new BYTE[(size_t)pitch * height];
     Pixels = pixels;
-    for (int y = 0; y < height; y++) memset(pixels + (size_t)y * pitch + 3 * width, 0, pitch - 3 * width);
+    for (int y = 0; y < height; y++)
+        memset(pixels + (size_t)y * pitch + 3 * width, 0, pitch - 3 * width);
     if (ComponentCount == 1) {
         const Component& c = Components[0];
         const int stride = c.blocksX * 8;
         for (int y = 0; y < height; y++) {
             const BYTE* src = c.plane.data() + (size_t)y * stride;
             BYTE* row = pixels + (size_t)y * pitch;
-            for (int x = 0; x < width; x++) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = src[x];
+            for (int x = 0; x < width; x++)
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = src[x];
         }
         return;
     }
@@ -772,7 +798,8 @@ void CJpeg::ConvertToPixels() {
         cbG[i] = (int)lround(-0.34414 * d * 65536);
     }
     BYTE clampTable[1280];
-    for (int i = 0; i < 1280; i++) clampTable[i] = (BYTE)(i < 512 ? 0 : i > 767 ? 255 : i - 512);
+    for (int i = 0; i < 1280; i++)
+        clampTable[i] = (BYTE)(i < 512 ? 0 : i > 767 ? 255 : i - 512);
     const BYTE* clamp = clampTable + 512;
 
     const Component* comps[3] = {&Components[0], &Components[1], &Components[2]};
@@ -782,7 +809,8 @@ void CJpeg::ConvertToPixels() {
     for (int i = 0; i < 3; i++) {
         fullResolution = fullResolution && comps[i]->h == maxH && comps[i]->v == maxV;
         columns[i].resize(width);
-        for (int x = 0; x < width; x++) columns[i][x] = x * comps[i]->h / maxH;
+        for (int x = 0; x < width; x++)
+            columns[i][x] = x * comps[i]->h / maxH;
     }
     const int* colY = columns[0].data();
     const int* colCb = columns[1].data();
@@ -809,7 +837,8 @@ int CJpeg::Decode(const BYTE* data, size_t size) {
     ScansRead = 0;
     ComponentCount = 0;
     RestartInterval = 0;
-    for (bool& q : QuantDefined) q = false;
+    for (bool& q : QuantDefined)
+        q = false;
     for (JpegHuffSlot*& slot : HuffSlots) {
         delete slot;
         slot = nullptr;
@@ -818,7 +847,8 @@ int CJpeg::Decode(const BYTE* data, size_t size) {
     const BYTE* end = data + size;
 
     const BYTE* p = data;
-    while (p + 1 < end && !(p[0] == 0xFF && p[1] == 0xD8)) p++;
+    while (p + 1 < end && !(p[0] == 0xFF && p[1] == 0xD8))
+        p++;
     if (p + 1 >= end) return 0;
     p += 2;
 
@@ -850,17 +880,26 @@ int CJpeg::Decode(const BYTE* data, size_t size) {
         p += length;
         int ok = 1;
         switch (marker) {
-        case 0xC0: ok = ReadFrame(body, bodyLength); break;
-        case 0xC4: ok = ReadHuffTables(body, bodyLength); break;
-        case 0xDB: ok = ReadQuantTables(body, bodyLength); break;
+        case 0xC0:
+            ok = ReadFrame(body, bodyLength);
+            break;
+        case 0xC4:
+            ok = ReadHuffTables(body, bodyLength);
+            break;
+        case 0xDB:
+            ok = ReadQuantTables(body, bodyLength);
+            break;
         case 0xDD:
             ok = bodyLength == 2;
             if (ok) RestartInterval = ReadWord(body);
             break;
-        case 0xDA: ok = ReadScan(body, bodyLength, p, end, &p); break;
+        case 0xDA:
+            ok = ReadScan(body, bodyLength, p, end, &p);
+            break;
         default:
             // Other coding processes (progressive, lossless, arithmetic) are not read.
-            if (marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ok = 0;
+            if (marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+                ok = 0;
             break;
         }
         if (!ok) {

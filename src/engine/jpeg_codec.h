@@ -38,10 +38,10 @@ class CJpeg {
   private:
     struct Component {
         int id;
-        int h, v;         // sampling factors
-        int quantTable;   // 0..3
+        int h, v;       // sampling factors
+        int quantTable; // 0..3
         int dcTable, acTable;
-        int blocksX, blocksY; // whole MCUs' worth of blocks
+        int blocksX, blocksY;         // whole MCUs' worth of blocks
         int realBlocksX, realBlocksY; // blocks that hold the picture (non-interleaved scans)
         int dcPredictor;
         std::vector<BYTE> plane; // samples, blocksX * 8 wide

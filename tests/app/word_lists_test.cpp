@@ -55,7 +55,8 @@ TEST_F(WordListsTest, LoadsNonEmptyLinesAndReportsTheirBytes) {
     EXPECT_EQ(LoadWordList(0, dir.file("list.txt").c_str()), 0);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(WordLists[0].text, "apple\tpear\nplum\n");
-    EXPECT_NE(log.find("* parsing [" + dir.file("list.txt") + "]. 16 bytes read\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("* parsing [" + dir.file("list.txt") + "]. 16 bytes read\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(WordListsTest, ReloadingReplacesTheListWhileTheScrambledChecksumGrows) {
@@ -104,7 +105,8 @@ TEST_F(WordListsTest, StopsLoadingAtAFullBuffer) {
     std::string line(99, 'x');
     line += '\n';
     std::string content;
-    for (int i = 0; i < 400; i++) content += line; // 40000 bytes
+    for (int i = 0; i < 400; i++)
+        content += line; // 40000 bytes
     dir.write("big.txt", content);
     testing::internal::CaptureStderr();
     LoadWordList(0, dir.file("big.txt").c_str());
@@ -124,14 +126,17 @@ TEST_F(WordListsTest, FindsListedWordsAtCharacterStarts) {
         int expected;
     } cases[] = {
         {"this is bad", 1},
-        {"\xEA\xB0\x80" "bad", 1},
+        {"\xEA\xB0\x80"
+         "bad",
+         1},
         {"\xEA\xB0\x80", 0},
         {"good", 0},
         {"ba", 0},
         {"quiz", 1}, // a one-byte word at the very end of the text
         {"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ContainsListedWord(0, c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainsListedWord(0, c.text), c.expected) << c.text;
     EXPECT_EQ(ContainsListedWord(0, nullptr), 0);
     EXPECT_EQ(ContainsListedWord(1, "bad"), 0);
 }
@@ -151,18 +156,18 @@ TEST_F(WordListsTest, CensorsWithReplacements) {
         int limit;
         const char* expected;
     } cases[] = {
-        {"all fine here", 256, "all fine here"},          // untouched, blanks kept
-        {"oh darn it", 256, "ohheckit"},                  // a censored text loses its blanks
+        {"all fine here", 256, "all fine here"}, // untouched, blanks kept
+        {"oh darn it", 256, "ohheckit"},         // a censored text loses its blanks
         {"darn darn", 256, "heckheck"},
-        {"be rude", 256, "benice"},                       // empty fields between tabs are skipped
-        {"loop", 256, "loopy"},                           // a replacement holding the word ends
-        {"so long", 13, "so0123456789"},                  // 12 bytes and the terminator fit
-        {"so long", 12, "so"},                            // they do not: the word is deleted
-        {"so long now", 14, "sonow"},                     // would not fit: the word is deleted
-        {"oh darn it", 0, "oh darn it"},                  // limits out of range leave the text
+        {"be rude", 256, "benice"},      // empty fields between tabs are skipped
+        {"loop", 256, "loopy"},          // a replacement holding the word ends
+        {"so long", 13, "so0123456789"}, // 12 bytes and the terminator fit
+        {"so long", 12, "so"},           // they do not: the word is deleted
+        {"so long now", 14, "sonow"},    // would not fit: the word is deleted
+        {"oh darn it", 0, "oh darn it"}, // limits out of range leave the text
         {"oh darn it", WORD_LIST_MAX_LIMIT + 1, "oh darn it"},
         {"oh darn it", 5, "ohit"},
-        {"darn a b c d e f g", 4, "abc"},                 // cut to the buffer
+        {"darn a b c d e f g", 4, "abc"}, // cut to the buffer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " / " << c.limit);
@@ -193,7 +198,8 @@ TEST_F(WordListsTest, CensoringNeverCutsACharacter) {
 TEST_F(WordListsTest, RemovesOneByteDelimitersAndKeepsMultiByteCharacters) {
     char out[64];
     RemoveDelimiters(" a b\xEA\xB0\x80 c ", out, " ");
-    EXPECT_STREQ(out, "ab\xEA\xB0\x80" "c");
+    EXPECT_STREQ(out, "ab\xEA\xB0\x80"
+                      "c");
     // Delimiter bytes that are part of a multi-byte character are kept.
     RemoveDelimiters("\xEA\xB0\x80", out, "\xB0");
     EXPECT_STREQ(out, "\xEA\xB0\x80");

@@ -53,9 +53,13 @@ std::vector<BYTE> PackNamed(const std::vector<BYTE>& source, const char* name, s
     return container;
 }
 
-std::vector<BYTE> ToBytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+std::vector<BYTE> ToBytes(const std::string& text) {
+    return std::vector<BYTE>(text.begin(), text.end());
+}
 
-std::string ToString(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string ToString(const std::vector<BYTE>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Every file under a folder, relative to it, but the log of refusals.
 std::vector<std::string> FilesUnder(const std::string& root) {
@@ -156,7 +160,8 @@ TEST(ZipContainerTest, UnZipDataChecksTheHeaderAgainstItsBuffers) {
          5000, ZIP_ERR_SIZE},
         {"corrupt data", [](ContainerHeader&, std::vector<BYTE>& c) { c[84 + 10] ^= 0x55; }, 5000,
          ZIP_ERR_UNCOMPRESS},
-        {"output larger than the capacity", [](ContainerHeader&, std::vector<BYTE>&) {}, 4999, ZIP_ERR_UNCOMPRESS},
+        {"output larger than the capacity", [](ContainerHeader&, std::vector<BYTE>&) {}, 4999,
+         ZIP_ERR_UNCOMPRESS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,8 +182,8 @@ TEST(ZipContainerTest, ChangesTheExtensionAfterTheLastDot) {
         int expected;
         const char* result;
     } cases[] = {
-        {"a.b.c", 1, "a.b.zvq"},   {"voice.wav", 1, "voice.zvq"}, {"x.", 1, "x.zvq"},
-        {".wav", 0, ".wav"},       {"noext", 0, "noext"},          {"", 0, ""},
+        {"a.b.c", 1, "a.b.zvq"},       {"voice.wav", 1, "voice.zvq"}, {"x.", 1, "x.zvq"},
+        {".wav", 0, ".wav"},           {"noext", 0, "noext"},         {"", 0, ""},
         {"dir.d\\file", 1, "dir.zvq"},
     };
     for (const Case& c : cases) {
@@ -224,11 +229,12 @@ TEST(ZipContainerTest, ZipFileReportsFilesAndNamesItCannotUse) {
         std::string path;
         int expected;
     } cases[] = {
-        {"missing.wav", ZIP_ERR_FILE}, {"empty.wav", ZIP_ERR_FILE}, {"huge.wav", ZIP_ERR_SIZE},
-        {"limit.wav", ZIP_OK},         {longName, ZIP_ERR_NAME},    {fitName, ZIP_OK},
+        {"missing.wav", ZIP_ERR_FILE},   {"empty.wav", ZIP_ERR_FILE}, {"huge.wav", ZIP_ERR_SIZE},
+        {"limit.wav", ZIP_OK},           {longName, ZIP_ERR_NAME},    {fitName, ZIP_OK},
         {"two words.wav", ZIP_ERR_NAME},
     };
-    for (const Case& c : cases) EXPECT_EQ(ZipFile(c.path.c_str()), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(ZipFile(c.path.c_str()), c.expected) << c.path;
 }
 
 TEST(ZipContainerTest, ContainerWithoutNameIsNotWrittenToAFile) {
@@ -278,8 +284,9 @@ TEST(ZipContainerTest, UnZipDataToDirectoryWritesIntoTheDirectory) {
         std::vector<BYTE> container = PackNamed(source, "npc_07-Hello.wav", 16);
         ASSERT_EQ(UnZipDataToDirectory(directory, container.data()), ZIP_OK);
         EXPECT_EQ(ToBytes(game.dir().read("savedata/talkwav/npc_07-Hello.wav")), source);
-        EXPECT_EQ(FilesUnder(game.dir().path()),
-                  (std::vector<std::string>{"savedata", "savedata/talkwav", "savedata/talkwav/npc_07-Hello.wav"}));
+        EXPECT_EQ(
+            FilesUnder(game.dir().path()),
+            (std::vector<std::string>{"savedata", "savedata/talkwav", "savedata/talkwav/npc_07-Hello.wav"}));
     }
 }
 
@@ -319,8 +326,9 @@ TEST(ZipContainerTest, RefusesStoredNamesThatLeaveTheDirectory) {
         game.dir().write("named.zvq", ToString(container));
         EXPECT_EQ(UnZipFile("..\\named.zvq"), ZIP_ERR_NAME);
         std::filesystem::remove(game.dir().file("named.zvq"));
-        EXPECT_EQ(FilesUnder(game.dir().path()),
-                  (std::vector<std::string>{"game", "game/savedata", "game/savedata/talkwav", "game/victim.txt"}));
+        EXPECT_EQ(
+            FilesUnder(game.dir().path()),
+            (std::vector<std::string>{"game", "game/savedata", "game/savedata/talkwav", "game/victim.txt"}));
         EXPECT_EQ(game.dir().read("game/victim.txt"), "keep");
     }
 }
@@ -330,9 +338,10 @@ TEST(ZipContainerTest, RefusesADirectoryAndNameOf128CharactersOrMore) {
     std::string directory = std::string(100, 'd') + "\\";
     std::filesystem::create_directories(game.dir().file(std::string(100, 'd')));
     std::vector<BYTE> source = ToBytes("x");
-    std::string fits(26, 'f');  // 101 + 26 = 127 characters
-    std::string over(27, 'f');  // 128
-    EXPECT_EQ(UnZipDataToDirectory(directory.c_str(), PackNamed(source, fits.c_str(), fits.size()).data()), ZIP_OK);
+    std::string fits(26, 'f'); // 101 + 26 = 127 characters
+    std::string over(27, 'f'); // 128
+    EXPECT_EQ(UnZipDataToDirectory(directory.c_str(), PackNamed(source, fits.c_str(), fits.size()).data()),
+              ZIP_OK);
     EXPECT_EQ(UnZipDataToDirectory(directory.c_str(), PackNamed(source, over.c_str(), over.size()).data()),
               ZIP_ERR_NAME);
     EXPECT_FALSE(game.dir().exists(std::string(100, 'd') + "/" + over));

@@ -59,7 +59,9 @@ struct ErrorManager {
     jmp_buf jump;
 };
 
-void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+void OnError(j_common_ptr info) {
+    longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
 
 void OnMessage(j_common_ptr, int) {}
 
@@ -171,7 +173,8 @@ std::vector<BYTE> ReferenceEncode(Picture& picture, const ReferenceOptions& opti
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, options.quality, TRUE);
     if (!options.grey && !options.subsample) {
-        for (int c = 0; c < 3; c++) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        for (int c = 0; c < 3; c++)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     }
     info.restart_in_rows = options.restartRows;
     if (options.progressive) jpeg_simple_progression(&info);
@@ -180,7 +183,8 @@ std::vector<BYTE> ReferenceEncode(Picture& picture, const ReferenceOptions& opti
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = picture.At(0, info.next_scanline);
         if (options.grey) {
-            for (int x = 0; x < picture.width; x++) grey[x] = picture.At(x, info.next_scanline)[1];
+            for (int x = 0; x < picture.width; x++)
+                grey[x] = picture.At(x, info.next_scanline)[1];
             row = grey.data();
         }
         jpeg_write_scanlines(&info, &row, 1);
@@ -255,8 +259,8 @@ TEST(JpegCodecTest, EncoderWritesTheSegmentsOfABaselineFile) {
     const BYTE dht[] = {0xFF, 0xC4, 0x01, 0xA2, 0x00, 0, 1, 5, 1};
     EXPECT_EQ(std::vector<BYTE>(file.begin() + 140, file.begin() + 149), std::vector<BYTE>(dht, dht + 9));
     size_t sof = 140 + 2 + 418;
-    const BYTE frame[] = {0xFF, 0xC0, 0, 17, 8, 0, 24, 0, 40, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1,
-                          0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0};
+    const BYTE frame[] = {0xFF, 0xC0, 0,    17,   8, 0,  24, 0, 40,   3, 1,    0x11, 0,    2, 0x11, 1, 3,
+                          0x11, 1,    0xFF, 0xDA, 0, 12, 3,  1, 0x00, 2, 0x11, 3,    0x11, 0, 63,   0};
     EXPECT_EQ(std::vector<BYTE>(file.begin() + sof, file.begin() + sof + sizeof(frame)),
               std::vector<BYTE>(frame, frame + sizeof(frame)));
     EXPECT_EQ(file[file.size() - 2], 0xFF);
@@ -306,7 +310,8 @@ TEST(JpegCodecTest, BlackPictureHasLuminanceDcOfMinus63AndNeutralChroma) {
         for (int block = 0; block < 4; block++) {
             const JCOEF* b = coefficients.blocks[c].data() + block * 64;
             EXPECT_EQ(b[0], c == 0 ? -63 : 0) << "component " << c << " block " << block;
-            for (int k = 1; k < 64; k++) EXPECT_EQ(b[k], 0);
+            for (int k = 1; k < 64; k++)
+                EXPECT_EQ(b[k], 0);
         }
     }
 }
@@ -323,7 +328,8 @@ TEST(JpegCodecTest, CodesALastCoefficientWithoutEndOfBlock) {
     std::vector<BYTE> file = Encode(picture);
     Coefficients coefficients = ReferenceCoefficients(file);
     ASSERT_TRUE(coefficients.ok);
-    for (int block = 0; block < 2; block++) EXPECT_NE(coefficients.blocks[0][block * 64 + 63], 0);
+    for (int block = 0; block < 2; block++)
+        EXPECT_NE(coefficients.blocks[0][block * 64 + 63], 0);
     Reference reference = ReferenceDecode(file);
     ASSERT_TRUE(reference.ok);
     EXPECT_EQ(reference.warnings, 0);
@@ -351,7 +357,8 @@ TEST(JpegCodecTest, StuffsAZeroAfterEveryFFInTheCodedData) {
 TEST(JpegCodecTest, IgnoresTheRowPaddingOfTheInput) {
     Picture clean = SmoothPicture(5, 9);
     Picture padded = clean;
-    for (int y = 0; y < 9; y++) padded.At(5, y)[0] = 0xAB; // the 16th byte of each 16-byte row
+    for (int y = 0; y < 9; y++)
+        padded.At(5, y)[0] = 0xAB; // the 16th byte of each 16-byte row
     EXPECT_EQ(Encode(clean), Encode(padded));
 }
 
