@@ -34,7 +34,7 @@ static const BYTE kChrominanceQuant[64] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
 };
 
-struct HuffSpec {
+struct HuffTableDef {
     BYTE counts[16]; // codes of each length 1..16
     const BYTE* symbols;
     int symbolCount;
@@ -67,13 +67,13 @@ static const BYTE kAcChrominanceSymbols[162] = {
 };
 
 // In the order the file's one DHT segment holds them, with their slots (class * 16 + id).
-static const HuffSpec kHuffSpecs[4] = {
+static const HuffTableDef kHuffTables[4] = {
     {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12},
     {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLuminanceSymbols, 162},
     {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12},
     {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChrominanceSymbols, 162},
 };
-static const int kHuffSpecSlots[4] = {0, 16, 1, 17};
+static const int kHuffTableSlots[4] = {0, 16, 1, 17};
 
 // ---------------------------------------------------------------------------------------------
 // Huffman slots
@@ -322,8 +322,8 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
     if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 0;
 
     for (int i = 0; i < 4; i++) {
-        const HuffSpec& spec = kHuffSpecs[i];
-        Slot(kHuffSpecSlots[i])->Build(spec.counts, spec.symbols, spec.symbolCount);
+        const HuffTableDef& table = kHuffTables[i];
+        Slot(kHuffTableSlots[i])->Build(table.counts, table.symbols, table.symbolCount);
     }
 
     // Headers: SOI, two DQT, one DHT, SOF0, SOS.
@@ -339,8 +339,8 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
     const BYTE tableIds[4] = {0x00, 0x10, 0x01, 0x11};
     for (int i = 0; i < 4; i++) {
         out.push_back(tableIds[i]);
-        out.insert(out.end(), kHuffSpecs[i].counts, kHuffSpecs[i].counts + 16);
-        out.insert(out.end(), kHuffSpecs[i].symbols, kHuffSpecs[i].symbols + kHuffSpecs[i].symbolCount);
+        out.insert(out.end(), kHuffTables[i].counts, kHuffTables[i].counts + 16);
+        out.insert(out.end(), kHuffTables[i].symbols, kHuffTables[i].symbols + kHuffTables[i].symbolCount);
     }
     out.insert(out.end(), {0xFF, 0xC0, 0, 17, 8});
     PutWord(out, height);
