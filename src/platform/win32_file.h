@@ -106,5 +106,3 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 // Debug output goes to the standard error stream.
 void OutputDebugStringA(LPCSTR text);
 
-DWORD GetLastError();
-void SetLastError(DWORD code);
