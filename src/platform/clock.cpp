@@ -123,7 +123,16 @@ void GetSystemTime(LPSYSTEMTIME out) {
 
 void GetSystemTimeAsFileTime(LPFILETIME out) {
     if (!out) return;
-    int64_t ft = WallMs() * 10000 + kFileTimeUnixOffset;
+    int64_t unix100ns;
+    if (g_manual.load(std::memory_order_acquire)) {
+        unix100ns = WallMs() * 10000;
+    } else {
+        // Full resolution, so a file written just now never looks newer than "now".
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        unix100ns = static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+    }
+    int64_t ft = unix100ns + kFileTimeUnixOffset;
     out->dwLowDateTime = static_cast<DWORD>(ft);
     out->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ft) >> 32);
 }

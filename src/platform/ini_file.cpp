@@ -34,8 +34,8 @@ bool KeyLine(const std::string& line, std::string* key, std::string* rest) {
 
 std::string TrimBlanks(const std::string& text) {
     size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
     return text.substr(b, e - b);
 }
 
@@ -47,40 +47,50 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool IniDocument::Load(const std::string& hostPath) {
-    lines_.clear();
-    bom_ = false;
-    eol_ = "\r\n";
     FILE* f = std::fopen(hostPath.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        Parse(std::string());
+        return false;
+    }
     std::string text;
     char buf[8192];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     std::fclose(f);
+    Parse(std::move(text));
+    return true;
+}
+
+void IniDocument::Parse(std::string text) {
+    lines_.clear();
+    bom_ = false;
+    crlf_ = true;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bom_ = true;
         text.erase(0, 3);
     }
     size_t firstLf = text.find('\n');
-    if (firstLf != std::string::npos && (firstLf == 0 || text[firstLf - 1] != '\r')) eol_ = "\n";
+    if (firstLf != std::string::npos && (firstLf == 0 || text[firstLf - 1] != '\r')) crlf_ = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t lf = text.find('\n', pos);
         size_t end = lf == std::string::npos ? text.size() : lf;
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(std::move(line));
+        lines_.push_back(text.substr(pos, end - pos)); // a CR before the LF stays part of the line
         pos = end + 1;
     }
-    return true;
 }
 
-bool IniDocument::Save(const std::string& hostPath) const {
+std::string IniDocument::Text() const {
     std::string text = bom_ ? "\xEF\xBB\xBF" : "";
     for (const std::string& line : lines_) {
         text += line;
-        text += eol_;
+        text += '\n';
     }
+    return text;
+}
+
+bool IniDocument::Save(const std::string& hostPath) const {
+    std::string text = Text();
     std::string temp = hostPath + "." + std::to_string(getpid()) + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -96,6 +106,11 @@ bool IniDocument::Save(const std::string& hostPath) const {
     if (!ok) unlink(temp.c_str());
     ForgetFolderOf(hostPath);
     return ok;
+}
+
+std::string IniDocument::Line(std::string content) const {
+    if (crlf_) content += '\r';
+    return content;
 }
 
 int IniDocument::FindSection(const std::string& section) const {
@@ -157,7 +172,7 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& section) const
 
 bool IniDocument::AddSection(const std::string& section) {
     if (FindSection(section) >= 0) return false;
-    lines_.push_back("[" + TrimBlanks(section) + "]");
+    lines_.push_back(Line("[" + TrimBlanks(section) + "]"));
     return true;
 }
 
@@ -165,22 +180,23 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
     int header = FindSection(section);
     if (header < 0) {
         AddSection(section);
-        lines_.push_back(TrimBlanks(key) + "=" + value);
+        lines_.push_back(Line(TrimBlanks(key) + "=" + value));
         return true;
     }
     int line = FindKey(header, key);
     if (line >= 0) {
         std::string name;
         KeyLine(lines_[static_cast<size_t>(line)], &name, nullptr);
-        std::string replaced = name + "=" + value;
-        if (replaced == lines_[static_cast<size_t>(line)]) return false;
+        const std::string& old = lines_[static_cast<size_t>(line)];
+        std::string replaced = name + "=" + value + (!old.empty() && old.back() == '\r' ? "\r" : "");
+        if (replaced == old) return false;
         lines_[static_cast<size_t>(line)] = replaced;
         return true;
     }
     // A new key goes after the section's last non-blank line, before any blank separator.
     int at = SectionEnd(header);
     while (at > header + 1 && TrimBlanks(lines_[static_cast<size_t>(at - 1)]).empty()) --at;
-    lines_.insert(lines_.begin() + at, TrimBlanks(key) + "=" + value);
+    lines_.insert(lines_.begin() + at, Line(TrimBlanks(key) + "=" + value));
     return true;
 }
 

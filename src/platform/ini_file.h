@@ -14,6 +14,9 @@ class IniDocument {
     bool Load(const std::string& hostPath);
     // Writes through a temporary name beside the file, then renames it into place.
     bool Save(const std::string& hostPath) const;
+    // The same from and to text in memory.
+    void Parse(std::string text);
+    std::string Text() const;
 
     // Names compare ignoring ASCII case and surrounding blanks; the first match counts.
     bool HasSection(const std::string& section) const;
@@ -32,12 +35,15 @@ class IniDocument {
     int SectionEnd(int header) const;
     int FindKey(int header, const std::string& key) const;
 
-    std::vector<std::string> lines_;
-    std::string eol_ = "\r\n";
+    // A new line in the file's own line-end style.
+    std::string Line(std::string content) const;
+
+    std::vector<std::string> lines_; // as in the file, without the LF (a CR before it stays)
+    bool crlf_ = true;
     bool bom_ = false;
 };
 
-// Blanks (space, tab) trimmed from both ends.
+// Blanks (space, tab, and the CR of a CR LF line end) trimmed from both ends.
 std::string TrimBlanks(const std::string& text);
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 

@@ -95,7 +95,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     // A name that would break the file's structure is refused rather than written.
-    if (HasLineBreak(section) || std::strchr(section, ']') || (key && (HasLineBreak(key) || std::strchr(key, '=')))) {
+    if (HasLineBreak(section) || std::strchr(section, ']') ||
+        (key && (HasLineBreak(key) || std::strchr(key, '=') || plat::TrimBlanks(key).compare(0, 1, "[") == 0))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

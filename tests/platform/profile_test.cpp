@@ -130,6 +130,14 @@ TEST_F(ProfileTest, AValueCannotForgeLinesAndBadNamesAreRefused) {
     EXPECT_EQ(Get("Admin", "level"), "dflt");
     EXPECT_FALSE(WritePrivateProfileStringA("Friend", "a=b", "1", "game.ini"));
     EXPECT_FALSE(WritePrivateProfileStringA("Fr]iend", "a", "1", "game.ini"));
+    EXPECT_FALSE(WritePrivateProfileStringA("Friend", " [a", "1", "game.ini")); // would read as a section
+}
+
+TEST_F(ProfileTest, KeepsTheFilesLineEndStyle) {
+    game.dir().write("lf.ini", "[A]\nx=1\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "y", "2", "lf.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "3", "lf.ini"));
+    EXPECT_EQ(game.dir().read("lf.ini"), "[A]\nx=3\ny=2\n");
 }
 
 TEST(RegistryTest, StoresValuesUnderSavedata) {
