@@ -32,7 +32,13 @@ TEST(TextModeTest, WritesLineEndsAsCrLfAndReadsThemBack) {
     ASSERT_NE(fgets(line, sizeof line, f), nullptr);
     EXPECT_STREQ(line, "one\n");
     EXPECT_EQ(ftell(f), 5); // true file offset, past the "\r\n"
-    EXPECT_EQ(ReadAll(f), "two\n3\n");
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    EXPECT_EQ(ftell(f), 10);
+    fseek(f, 5, SEEK_SET); // back to an offset ftell gave
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "two\n");
+    EXPECT_EQ(ftell(f), 10);
+    EXPECT_EQ(ReadAll(f), "3\n");
     fclose(f);
 }
 
