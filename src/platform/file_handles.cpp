@@ -1,6 +1,6 @@
 // CreateFileA and the calls on file handles.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Whole-file and folder operations, the current folder and the executable's path.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // FindFirstFileA / FindNextFileA: a folder's entries matching a '*'/'?' pattern, ignoring case,
 // in a stable case-insensitive order ("." and ".." first). The listing is taken at FindFirstFileA.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <algorithm>

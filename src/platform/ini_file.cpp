@@ -1,6 +1,6 @@
 #include "ini_file.h"
 
-#include "path_cache.h"
+#include "file_helpers.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Windows paths on the host's case-sensitive disk. Each component is matched ignoring ASCII case
 // against a cached listing of its folder; a miss rescans the folder once when it changed since
 // the listing was taken. Names that are not on disk keep the caller's spelling.
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // a cookie stream that writes "\n" as "\r\n" and reads "\r\n" as "\n", as the Windows runtime
 // does. The cookie stream is unbuffered at the stdio level and keeps its own read buffer, so
 // ftell/fseek see true file offsets and a write reaches the file at once.
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
