@@ -94,6 +94,25 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info,
 [[noreturn]] void ExitProcess(UINT code);
 BOOL TerminateProcess(HANDLE process, UINT code);
 
+// Process snapshots: each process's executable file name (the part after the last separator).
+#define TH32CS_SNAPPROCESS 0x2
+struct PROCESSENTRY32 {
+    DWORD dwSize; // set by the caller to sizeof(PROCESSENTRY32)
+    DWORD cntUsage;
+    DWORD th32ProcessID;
+    ULONG_PTR th32DefaultHeapID;
+    DWORD th32ModuleID;
+    DWORD cntThreads;
+    DWORD th32ParentProcessID;
+    LONG pcPriClassBase;
+    DWORD dwFlags;
+    CHAR szExeFile[MAX_PATH];
+};
+typedef PROCESSENTRY32* LPPROCESSENTRY32;
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
+
 // --- Modules: no foreign libraries are loaded ---
 HMODULE LoadLibraryA(LPCSTR name);         // NULL
 HMODULE GetModuleHandleA(LPCSTR name);     // the process itself for NULL, else NULL

@@ -113,3 +113,28 @@ TEST(SystemInfoDeathTest, ExitProcessEndsWithTheCode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProcessSnapshotTest, ListsThisProcessUnderItsExecutableName) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snap, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    int count = 0;
+    for (BOOL ok = Process32First(snap, &entry); ok; ok = Process32Next(snap, &entry)) {
+        ++count;
+        if (entry.th32ProcessID == GetCurrentProcessId()) {
+            found = true;
+            EXPECT_STREQ(entry.szExeFile, "test_platform");
+            EXPECT_EQ(entry.th32ParentProcessID, static_cast<DWORD>(getppid()));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(CloseHandle(snap));
+}
+
+} // namespace
