@@ -14,7 +14,7 @@ bool Started(HINSTANCE h) { return reinterpret_cast<intptr_t>(h) > 32; }
 
 // Polls for a file another process writes.
 std::string WaitForFile(const testing_support::TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1000; ++i) { // up to 10 s on a loaded machine
         std::string text = dir.read(name);
         if (!text.empty() && text.back() == '\n') return text;
         Sleep(10);

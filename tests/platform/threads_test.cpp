@@ -81,10 +81,11 @@ TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
     Gate gate;
     HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
     SetEvent(gate.go);
-    // Whether the resume lands before or after the suspend, the thread goes on exactly once.
+    // Whether the resume lands before the suspend (a kept permit, 0) or after it (1), the thread
+    // goes on exactly once.
     EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
     DWORD previous = ResumeThread(h);
-    EXPECT_EQ(previous, 1u); // 100 ms is ample for it to reach the suspend
+    EXPECT_LE(previous, 1u);
     ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
