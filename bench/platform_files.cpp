@@ -16,9 +16,12 @@ struct GameFolder {
         char pattern[] = "/tmp/benchpaths-XXXXXX";
         root = mkdtemp(pattern);
         std::filesystem::create_directories(root + "/image/dovarada/items");
-        for (int i = 0; i < 200; ++i) std::fclose(std::fopen((root + "/image/dovarada/items/item" + std::to_string(i) + ".bmp").c_str(), "w"));
+        for (int i = 0; i < 200; ++i)
+            std::fclose(
+                std::fopen((root + "/image/dovarada/items/item" + std::to_string(i) + ".bmp").c_str(), "w"));
         FILE* f = std::fopen((root + "/table.txt").c_str(), "w");
-        for (int i = 0; i < 2000; ++i) std::fprintf(f, "*item %d\t\"name %d\"\t%d\r\n", i, i, i * 7);
+        for (int i = 0; i < 2000; ++i)
+            std::fprintf(f, "*item %d\t\"name %d\"\t%d\r\n", i, i, i * 7);
         std::fclose(f);
         chdir(root.c_str());
     }
@@ -32,13 +35,15 @@ GameFolder& Folder() {
 
 void BM_HostPathMixedCase(benchmark::State& state) {
     Folder();
-    for (auto _ : state) benchmark::DoNotOptimize(plat::HostPath("Image\\DovArada\\Items\\ITEM123.bmp"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plat::HostPath("Image\\DovArada\\Items\\ITEM123.bmp"));
 }
 BENCHMARK(BM_HostPathMixedCase);
 
 void BM_HostPathMissingFile(benchmark::State& state) {
     Folder();
-    for (auto _ : state) benchmark::DoNotOptimize(plat::HostPath("image\\dovarada\\items\\absent.bmp"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plat::HostPath("image\\dovarada\\items\\absent.bmp"));
 }
 BENCHMARK(BM_HostPathMissingFile);
 
@@ -48,7 +53,8 @@ void BM_TextModeReadLines(benchmark::State& state) {
     for (auto _ : state) {
         FILE* f = win_fopen("Table.TXT", "rt");
         int lines = 0;
-        while (std::fgets(line, sizeof line, f)) ++lines;
+        while (std::fgets(line, sizeof line, f))
+            ++lines;
         std::fclose(f);
         benchmark::DoNotOptimize(lines);
     }

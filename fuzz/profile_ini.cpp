@@ -12,12 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.Parse(text);
     std::string value;
     for (const std::string& section : doc.SectionNames())
-        for (const std::string& key : doc.KeyNames(section)) doc.Get(section, key, &value);
+        for (const std::string& key : doc.KeyNames(section))
+            doc.Get(section, key, &value);
 
     // Edit with names taken from the input itself, then check the edit reads back.
     std::string section = text.substr(0, size % 7), key = text.substr(size / 2, 5);
-    if (section.find_first_of("\r\n]") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos ||
-        plat::TrimBlanks(key).empty())
+    if (section.find_first_of("\r\n]") != std::string::npos ||
+        key.find_first_of("\r\n=") != std::string::npos || plat::TrimBlanks(key).empty())
         return 0;
     if (plat::TrimBlanks(key)[0] == '[') return 0; // refused by the writer: it would read as a section
     doc.Set(section, key, "v");

@@ -40,7 +40,9 @@ HGLOBAL g_text = nullptr;
 plat::ClipboardGetFn g_backendGet = nullptr;
 plat::ClipboardSetFn g_backendSet = nullptr;
 
-bool OpenedByCaller() { return g_openBy != 0 && g_openBy == GetCurrentThreadId(); }
+bool OpenedByCaller() {
+    return g_openBy != 0 && g_openBy == GetCurrentThreadId();
+}
 
 HGLOBAL BlockFromText(const char* text, size_t length) {
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, length + 1);

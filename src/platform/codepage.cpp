@@ -19,13 +19,17 @@ char32_t DecodeUtf8(const unsigned char* s, size_t n, size_t* i, bool* bad) {
     int length;
     char32_t cp;
     unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) length = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3, cp = c & 0x0F;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        cp = c & 0x0F;
         if (c == 0xE0) lo = 0xA0;
         if (c == 0xED) hi = 0x9F; // no surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4, cp = c & 0x07;
+        length = 4;
+        cp = c & 0x07;
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;
     } else {
@@ -85,11 +89,15 @@ int EncodeUtf8(char32_t cp, char* out) {
     return 4;
 }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
 
 } // namespace
 
-UINT GetACP() { return CP_UTF8; }
+UINT GetACP() {
+    return CP_UTF8;
+}
 
 // Every code page reads as UTF-8: the game's text is UTF-8 throughout.
 int MultiByteToWideChar(UINT, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) {
@@ -138,7 +146,8 @@ int WideCharToMultiByte(UINT, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, i
     }
     size_t n = 0;
     if (srcLen == -1) {
-        while (src[n]) ++n;
+        while (src[n])
+            ++n;
         ++n;
     } else {
         n = static_cast<size_t>(srcLen);
@@ -174,8 +183,12 @@ int WideCharToMultiByte(UINT, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, i
     return static_cast<int>(count);
 }
 
-BOOL IsDBCSLeadByte(BYTE c) { return c >= 0xC2 && c <= 0xF4 ? TRUE : FALSE; }
-BOOL IsDBCSLeadByteEx(UINT, BYTE c) { return IsDBCSLeadByte(c); }
+BOOL IsDBCSLeadByte(BYTE c) {
+    return c >= 0xC2 && c <= 0xF4 ? TRUE : FALSE;
+}
+BOOL IsDBCSLeadByteEx(UINT, BYTE c) {
+    return IsDBCSLeadByte(c);
+}
 
 namespace plat {
 int Utf8SequenceLength(BYTE lead) {
@@ -206,7 +219,8 @@ int _strnicmp(const char* a, const char* b, size_t n) {
 }
 
 char* _strlwr(char* s) {
-    for (char* p = s; p && *p; ++p) *p = static_cast<char>(Lower(static_cast<unsigned char>(*p)));
+    for (char* p = s; p && *p; ++p)
+        *p = static_cast<char>(Lower(static_cast<unsigned char>(*p)));
     return s;
 }
 

@@ -92,7 +92,9 @@ DWORD AttributesOf(const struct stat& st) {
 } // namespace
 
 namespace plat {
-DWORD FileAttributesOf(const struct stat& st) { return AttributesOf(st); }
+DWORD FileAttributesOf(const struct stat& st) {
+    return AttributesOf(st);
+}
 } // namespace plat
 
 BOOL DeleteFileA(LPCSTR path) {
@@ -123,7 +125,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     if (a.empty() || lstat(a.c_str(), &st) != 0) return Fail(a, ENOENT);
     // Windows refuses to move onto an existing name (a case change of the same file is allowed).
     struct stat target;
-    if (!b.empty() && lstat(b.c_str(), &target) == 0 && !(target.st_ino == st.st_ino && target.st_dev == st.st_dev)) {
+    if (!b.empty() && lstat(b.c_str(), &target) == 0 &&
+        !(target.st_ino == st.st_ino && target.st_dev == st.st_dev)) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
@@ -146,7 +149,9 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
     if (host.empty()) return Fail(host, ENOENT);
     if (mkdir(host.c_str(), 0777) != 0) {
         int err = errno;
-        SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : err == ENOENT ? ERROR_PATH_NOT_FOUND : plat::ErrorFromErrno(err));
+        SetLastError(err == EEXIST   ? ERROR_ALREADY_EXISTS
+                     : err == ENOENT ? ERROR_PATH_NOT_FOUND
+                                     : plat::ErrorFromErrno(err));
         return FALSE;
     }
     plat::ForgetFolderOf(host);

@@ -10,7 +10,9 @@ namespace plat {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // "[name]" -> name; false for any other line.
 bool SectionHeader(const std::string& line, std::string* name) {
@@ -34,8 +36,10 @@ bool KeyLine(const std::string& line, std::string* key, std::string* rest) {
 
 std::string TrimBlanks(const std::string& text) {
     size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
+    while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r'))
+        --e;
     return text.substr(b, e - b);
 }
 
@@ -55,7 +59,8 @@ bool IniDocument::Load(const std::string& hostPath) {
     std::string text;
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     std::fclose(f);
     Parse(std::move(text));
     return true;
@@ -131,11 +136,14 @@ int IniDocument::FindKey(int header, const std::string& key) const {
     std::string wanted = TrimBlanks(key), name;
     int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr) && EqualsIgnoringCase(name, wanted)) return i;
+        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr) && EqualsIgnoringCase(name, wanted))
+            return i;
     return -1;
 }
 
-bool IniDocument::HasSection(const std::string& section) const { return FindSection(section) >= 0; }
+bool IniDocument::HasSection(const std::string& section) const {
+    return FindSection(section) >= 0;
+}
 
 bool IniDocument::Get(const std::string& section, const std::string& key, std::string* value) const {
     int header = FindSection(section);
@@ -195,7 +203,8 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
     }
     // A new key goes after the section's last non-blank line, before any blank separator.
     int at = SectionEnd(header);
-    while (at > header + 1 && TrimBlanks(lines_[static_cast<size_t>(at - 1)]).empty()) --at;
+    while (at > header + 1 && TrimBlanks(lines_[static_cast<size_t>(at - 1)]).empty())
+        --at;
     lines_.insert(lines_.begin() + at, Line(TrimBlanks(key) + "=" + value));
     return true;
 }

@@ -59,7 +59,8 @@ bool Scan(const std::string& dir, Listing& listing) {
 bool StillCurrent(const std::string& dir, const Listing& listing) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0) return false;
-    if (st.st_mtim.tv_sec != listing.mtime.tv_sec || st.st_mtim.tv_nsec != listing.mtime.tv_nsec) return false;
+    if (st.st_mtim.tv_sec != listing.mtime.tv_sec || st.st_mtim.tv_nsec != listing.mtime.tv_nsec)
+        return false;
     int64_t changed = int64_t{listing.mtime.tv_sec} * 1000000000 + listing.mtime.tv_nsec;
     int64_t scanned = int64_t{listing.scannedAt.tv_sec} * 1000000000 + listing.scannedAt.tv_nsec;
     return scanned - changed > 100000000; // 100 ms
@@ -109,7 +110,8 @@ namespace plat {
 std::string TrimComponent(const std::string& name) {
     if (name == "." || name == "..") return name;
     size_t end = name.size();
-    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
+    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
+        --end;
     return name.substr(0, end);
 }
 
@@ -164,7 +166,8 @@ void ForgetPathCache() {
 }
 
 void ForgetFolderOf(const std::string& hostPath) {
-    std::string full = !hostPath.empty() && hostPath[0] == '/' ? hostPath : CurrentDirectory() + "/" + hostPath;
+    std::string full =
+        !hostPath.empty() && hostPath[0] == '/' ? hostPath : CurrentDirectory() + "/" + hostPath;
     size_t slash = full.find_last_of('/');
     std::string dir = slash == 0 ? "/" : full.substr(0, slash);
     std::lock_guard<std::mutex> lock(g_cacheLock);

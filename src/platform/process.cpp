@@ -13,12 +13,18 @@ class TokenObject : public plat::HandleObject {
     bool elevated = false;
 };
 
-HANDLE ProcessPseudoHandle() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+HANDLE ProcessPseudoHandle() {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+}
 
 } // namespace
 
-HANDLE GetCurrentProcess() { return ProcessPseudoHandle(); }
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+HANDLE GetCurrentProcess() {
+    return ProcessPseudoHandle();
+}
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 BOOL OpenProcessToken(HANDLE process, DWORD, LPHANDLE token) {
     if (!token || process != ProcessPseudoHandle()) {
@@ -31,7 +37,8 @@ BOOL OpenProcessToken(HANDLE process, DWORD, LPHANDLE token) {
     return TRUE;
 }
 
-BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info, DWORD size, LPDWORD returned) {
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info, DWORD size,
+                         LPDWORD returned) {
     auto object = plat::LookupHandleAs<TokenObject>(token);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -84,4 +91,6 @@ FARPROC GetProcAddress(HMODULE, LPCSTR) {
     return nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module) {
+    return module ? TRUE : FALSE;
+}

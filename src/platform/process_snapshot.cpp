@@ -26,7 +26,8 @@ std::string ExeName(const std::string& pid) {
     if (n > 0) {
         name.assign(target, static_cast<size_t>(n));
         const std::string deleted = " (deleted)";
-        if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+        if (name.size() > deleted.size() &&
+            name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
             name.resize(name.size() - deleted.size());
         size_t slash = name.find_last_of('/');
         if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -90,5 +91,9 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     return plat::RegisterHandle(snapshot);
 }
 
-BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry) { return Next(snapshot, entry, true) ? TRUE : FALSE; }
-BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry) { return Next(snapshot, entry, false) ? TRUE : FALSE; }
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry) {
+    return Next(snapshot, entry, true) ? TRUE : FALSE;
+}
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry) {
+    return Next(snapshot, entry, false) ? TRUE : FALSE;
+}

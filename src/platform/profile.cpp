@@ -42,7 +42,9 @@ DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
-bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+bool HasLineBreak(const char* text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
 
 } // namespace
 
@@ -57,7 +59,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     if (!doc.Get(section, key, &value)) {
         // The default loses trailing blanks, as Windows does.
         value = defaultValue ? defaultValue : "";
-        while (!value.empty() && value.back() == ' ') value.pop_back();
+        while (!value.empty() && value.back() == ' ')
+            value.pop_back();
         SetLastError(ERROR_FILE_NOT_FOUND);
     }
     return CopyValue(value, buffer, size);
@@ -77,13 +80,16 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     uint32_t result = 0;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         for (p += 2;; ++p) {
-            int d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10
-                                                          : *p >= 'A' && *p <= 'F' ? *p - 'A' + 10 : -1;
+            int d = *p >= '0' && *p <= '9'   ? *p - '0'
+                    : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10
+                    : *p >= 'A' && *p <= 'F' ? *p - 'A' + 10
+                                             : -1;
             if (d < 0) break;
             result = result * 16u + static_cast<uint32_t>(d);
         }
     } else {
-        for (; *p >= '0' && *p <= '9'; ++p) result = result * 10u + static_cast<uint32_t>(*p - '0');
+        for (; *p >= '0' && *p <= '9'; ++p)
+            result = result * 10u + static_cast<uint32_t>(*p - '0');
     }
     return negative ? 0u - result : result;
 }
@@ -96,7 +102,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     // A name that would break the file's structure is refused rather than written.
     if (HasLineBreak(section) || std::strchr(section, ']') ||
-        (key && (HasLineBreak(key) || std::strchr(key, '=') || plat::TrimBlanks(key).compare(0, 1, "[") == 0))) {
+        (key &&
+         (HasLineBreak(key) || std::strchr(key, '=') || plat::TrimBlanks(key).compare(0, 1, "[") == 0))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -40,20 +40,25 @@ bool KeyPath(HKEY key, LPCSTR subKey, std::string* out) {
     std::string sub = subKey ? subKey : "";
     for (char& c : sub)
         if (c == '/') c = '\\';
-    while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
-    while (!sub.empty() && sub.back() == '\\') sub.pop_back();
+    while (!sub.empty() && sub.front() == '\\')
+        sub.erase(0, 1);
+    while (!sub.empty() && sub.back() == '\\')
+        sub.pop_back();
     if (!sub.empty()) *out += "\\" + sub;
     return out->find_first_of("\r\n]") == std::string::npos;
 }
 
-std::string RegistryHost() { return plat::HostPath(kRegistryFile); }
+std::string RegistryHost() {
+    return plat::HostPath(kRegistryFile);
+}
 
 // A key exists when its section does, or a section below it (a parent of stored keys).
 bool KeyExists(const plat::IniDocument& doc, const std::string& path) {
     if (doc.HasSection(path)) return true;
     std::string prefix = path + "\\";
     for (const std::string& name : doc.SectionNames())
-        if (name.size() > prefix.size() && plat::EqualsIgnoringCase(name.substr(0, prefix.size()), prefix)) return true;
+        if (name.size() > prefix.size() && plat::EqualsIgnoringCase(name.substr(0, prefix.size()), prefix))
+            return true;
     return false;
 }
 
@@ -61,7 +66,9 @@ HKEY NewKey(const std::string& path) {
     return reinterpret_cast<HKEY>(plat::RegisterHandle(std::make_shared<KeyObject>(path)));
 }
 
-std::string ValueName(LPCSTR name) { return name && *name ? std::string(name) : std::string("@"); }
+std::string ValueName(LPCSTR name) {
+    return name && *name ? std::string(name) : std::string("@");
+}
 
 bool Printable(const BYTE* data, DWORD size) {
     for (DWORD i = 0; i < size; ++i)
@@ -72,7 +79,8 @@ bool Printable(const BYTE* data, DWORD size) {
 std::string Encode(DWORD type, const BYTE* data, DWORD size) {
     if (type == REG_SZ) {
         DWORD len = size;
-        while (len > 0 && data[len - 1] == 0) --len; // the stored terminator
+        while (len > 0 && data[len - 1] == 0)
+            --len; // the stored terminator
         if (Printable(data, len)) return "sz:" + std::string(reinterpret_cast<const char*>(data), len);
     }
     if (type == REG_DWORD && size == 4) {
@@ -137,7 +145,8 @@ LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, PHKEY result, LPDWORD disposition) {
+LONG RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, PHKEY result,
+                     LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::string path;
@@ -186,7 +195,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     std::string path;
     if (!KeyPath(key, nullptr, &path)) return ERROR_INVALID_HANDLE;
     std::string valueName = ValueName(name);
-    if (valueName.find_first_of("=\r\n") != std::string::npos || (!data && size)) return ERROR_INVALID_PARAMETER;
+    if (valueName.find_first_of("=\r\n") != std::string::npos || (!data && size))
+        return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
     plat::IniDocument doc;
     doc.Load(RegistryHost());

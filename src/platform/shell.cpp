@@ -26,9 +26,13 @@ const intptr_t kOutOfMemory = 8;
 const intptr_t kNoAssociation = 31;
 const intptr_t kStarted = 42;
 
-HINSTANCE Result(intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE Result(intptr_t code) {
+    return reinterpret_cast<HINSTANCE>(code);
+}
 
-bool StartsWithIgnoringCase(const char* text, const char* prefix) { return _strnicmp(text, prefix, std::strlen(prefix)) == 0; }
+bool StartsWithIgnoringCase(const char* text, const char* prefix) {
+    return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 // An executable named `name` on PATH, or empty.
 std::string FindOnPath(const char* name) {
@@ -74,7 +78,8 @@ std::vector<std::string> SplitArguments(const char* params) {
 // A close-on-exec pipe tells whether the exec itself worked; the program is never waited for.
 bool Spawn(const std::vector<std::string>& args, const std::string& dir) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
     int report[2];
@@ -160,13 +165,17 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR di
         if (!Spawn({opener, file}, "")) return Result(kOutOfMemory);
         return Result(kStarted);
     }
-    if (StartsWithIgnoringCase(file, "http") || std::strstr(file, "://") || StartsWithIgnoringCase(file, "mailto:")) {
-        std::fprintf(stderr, "platform: ShellExecute of \"%s\" refused (only http and https addresses open)\n", file);
+    if (StartsWithIgnoringCase(file, "http") || std::strstr(file, "://") ||
+        StartsWithIgnoringCase(file, "mailto:")) {
+        std::fprintf(stderr,
+                     "platform: ShellExecute of \"%s\" refused (only http and https addresses open)\n", file);
         return Result(kNoAssociation);
     }
     std::string program = ProgramInGameFolder(file);
     if (program.empty()) {
-        std::fprintf(stderr, "platform: ShellExecute of \"%s\" refused (not a program inside the game folder)\n", file);
+        std::fprintf(stderr,
+                     "platform: ShellExecute of \"%s\" refused (not a program inside the game folder)\n",
+                     file);
         return Result(kAccessDenied);
     }
     struct stat st;
@@ -181,7 +190,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR di
         if (stat(workDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Result(kPathNotFound);
     }
     std::vector<std::string> args{program};
-    for (std::string& a : SplitArguments(params)) args.push_back(std::move(a));
+    for (std::string& a : SplitArguments(params))
+        args.push_back(std::move(a));
     if (!Spawn(args, workDir)) return Result(kOutOfMemory);
     return Result(kStarted);
 }

@@ -47,10 +47,11 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
     long page = sysconf(_SC_PAGESIZE);
     info->dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
     info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(0x10000));
-    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x7FFFFFFEFFFFull : 0x7FFEFFFFu));
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(
+        static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x7FFFFFFEFFFFull : 0x7FFEFFFFu));
     info->dwNumberOfProcessors = static_cast<DWORD>(cpus);
-    info->dwActiveProcessorMask = cpus >= static_cast<long>(sizeof(DWORD_PTR) * 8) ? ~DWORD_PTR{0}
-                                                                                 : (DWORD_PTR{1} << cpus) - 1;
+    info->dwActiveProcessorMask =
+        cpus >= static_cast<long>(sizeof(DWORD_PTR) * 8) ? ~DWORD_PTR{0} : (DWORD_PTR{1} << cpus) - 1;
     info->dwAllocationGranularity = 65536;
     info->wProcessorLevel = 6;
 }
@@ -70,7 +71,8 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     info->dwMinorVersion = 0;
     info->dwBuildNumber = 19045;
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    if (size == sizeof(OSVERSIONINFOEXA)) reinterpret_cast<OSVERSIONINFOEXA*>(info)->wProductType = VER_NT_WORKSTATION;
+    if (size == sizeof(OSVERSIONINFOEXA))
+        reinterpret_cast<OSVERSIONINFOEXA*>(info)->wProductType = VER_NT_WORKSTATION;
     return TRUE;
 }
 
@@ -121,7 +123,7 @@ LANGID GetUserDefaultLangID() {
         const char* region; // nullptr: any region
         LANGID id;
     } static const table[] = {
-        {"ko", nullptr, 0x0412}, {"zh", "TW", 0x0404}, {"zh", "HK", 0x0C04}, {"zh", "MO", 0x1404},
+        {"ko", nullptr, 0x0412}, {"zh", "TW", 0x0404},    {"zh", "HK", 0x0C04},    {"zh", "MO", 0x1404},
         {"zh", nullptr, 0x0804}, {"ja", nullptr, 0x0411}, {"th", nullptr, 0x041E}, {"vi", nullptr, 0x042A},
         {"en", "GB", 0x0809},    {"en", nullptr, 0x0409}, {"de", nullptr, 0x0407}, {"fr", nullptr, 0x040C},
         {"es", nullptr, 0x0C0A}, {"it", nullptr, 0x0410}, {"pt", "BR", 0x0416},    {"pt", nullptr, 0x0816},
@@ -148,8 +150,8 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
     return TRUE;
 }
 
-BOOL GetVolumeInformationA(LPCSTR, LPSTR name, DWORD nameSize, LPDWORD serial, LPDWORD maxComponent, LPDWORD flags,
-                           LPSTR fsName, DWORD fsNameSize) {
+BOOL GetVolumeInformationA(LPCSTR, LPSTR name, DWORD nameSize, LPDWORD serial, LPDWORD maxComponent,
+                           LPDWORD flags, LPSTR fsName, DWORD fsNameSize) {
     if (name && nameSize) name[0] = '\0';
     if (serial) {
         // A per-install value that reveals nothing: the machine id hashed with this program's own
@@ -160,7 +162,8 @@ BOOL GetVolumeInformationA(LPCSTR, LPSTR name, DWORD nameSize, LPDWORD serial, L
         uint32_t h = 0;
         if (!id.empty()) {
             h = 2166136261u;
-            for (char c : std::string("volume-serial:") + id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+            for (char c : std::string("volume-serial:") + id)
+                h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
         }
         *serial = h;
     }

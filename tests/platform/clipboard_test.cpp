@@ -60,8 +60,12 @@ TEST(ClipboardTest, HoldsUtf8TextAndOwnsTheBlock) {
 }
 
 std::string g_desktop;
-char* DesktopGet() { return g_desktop.empty() ? nullptr : strdup(g_desktop.c_str()); }
-void DesktopSet(const char* text) { g_desktop = text; }
+char* DesktopGet() {
+    return g_desktop.empty() ? nullptr : strdup(g_desktop.c_str());
+}
+void DesktopSet(const char* text) {
+    g_desktop = text;
+}
 
 TEST(ClipboardTest, UsesTheBackendWhenOneIsSet) {
     plat::SetClipboardBackend(DesktopGet, DesktopSet);

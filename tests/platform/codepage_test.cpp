@@ -14,9 +14,12 @@ std::u16string ToWide(const std::string& s) {
 }
 
 std::string ToUtf8(const std::u16string& w) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr), n);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                                  nullptr),
+              n);
     return out;
 }
 
@@ -41,7 +44,8 @@ TEST(CodePageTest, MinusOneCountsTheTerminatorAndZeroQueriesTheSize) {
 
     char out[8];
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"가나", -1, nullptr, 0, nullptr, nullptr), 7);
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"가나", -1, out, 5, nullptr, nullptr), 0); // never cut a sequence
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"가나", -1, out, 5, nullptr, nullptr),
+              0); // never cut a sequence
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"가나", -1, out, 8, nullptr, nullptr), 7);
     EXPECT_STREQ(out, "가나");
 }
@@ -51,12 +55,17 @@ TEST(CodePageTest, ReplacesInvalidInputUnlessAskedToFail) {
         std::string bytes;
         std::u16string wide;
     } cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},
-        {"\xE4\xB8" "x", u"\uFFFDx"},       // a cut sequence is one replacement
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},      // overlong
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {"\xE4\xB8"
+         "x",
+         u"\uFFFDx"},                            // a cut sequence is one replacement
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
     };
-    for (const Case& c : cases) EXPECT_EQ(ToWide(c.bytes), c.wide);
+    for (const Case& c : cases)
+        EXPECT_EQ(ToWide(c.bytes), c.wide);
     WCHAR w[8];
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, w, 8), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));

@@ -15,7 +15,8 @@ std::string ReadAll(FILE* f) {
     std::string out;
     char buf[256];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     return out;
 }
 
@@ -129,8 +130,8 @@ TEST(FileHandleTest, DispositionsFollowWindows) {
         while (DeleteFileA("marks.dat")) {
         } // whichever spelling the previous case left
         if (c.exists) game.dir().write("marks.dat", "0123456789");
-        HANDLE h = CreateFileA("MARKS.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, c.disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA("MARKS.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
         if (h == INVALID_HANDLE_VALUE) continue;
@@ -182,7 +183,8 @@ TEST(FileOpsTest, CopiesMovesDeletesAndMakesFolders) {
     game.dir().write("SaveData/Char.dat", "hero");
     EXPECT_FALSE(CreateDirectoryA("savedata", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(GetFileAttributesA("SAVEDATA") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA("SAVEDATA") & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesA("savedata\\none"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 

@@ -42,17 +42,19 @@ TEST_F(ProfileTest, ReadsValuesByTheWindowsRules) {
         const char* expected;
     } cases[] = {
         {"Screen", "Width", "1024"},
-        {"SCREEN", "mode", "window"},                // names ignore case
-        {"server", "address", "host=name:10009"},    // blanks trimmed, '=' kept in the value
-        {"Server", "Quoted", "  padded  "},          // quotes stripped
-        {"Server", "Empty", ""},                     // present but empty
-        {"Server", "Width", "dflt"},                 // key of another section
-        {"Nowhere", "Width", "dflt"},                // missing section
-        {"Screen", "Height", "dflt"},                // missing key
+        {"SCREEN", "mode", "window"},             // names ignore case
+        {"server", "address", "host=name:10009"}, // blanks trimmed, '=' kept in the value
+        {"Server", "Quoted", "  padded  "},       // quotes stripped
+        {"Server", "Empty", ""},                  // present but empty
+        {"Server", "Width", "dflt"},              // key of another section
+        {"Nowhere", "Width", "dflt"},             // missing section
+        {"Screen", "Height", "dflt"},             // missing key
     };
-    for (const Case& c : cases) EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "." << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "." << c.key;
     EXPECT_EQ(Get("Screen", "Width", "x", 256, "missing.ini"), "x");
-    EXPECT_EQ(Get("Screen", "Width", "Error  ", 256, "missing.ini"), "Error"); // default loses trailing blanks
+    EXPECT_EQ(Get("Screen", "Width", "Error  ", 256, "missing.ini"),
+              "Error"); // default loses trailing blanks
     EXPECT_EQ(Get("Screen", "Width", nullptr, 256, "missing.ini"), "");
 }
 
@@ -79,10 +81,13 @@ TEST_F(ProfileTest, ReadsIntegersWithSignAndDigits) {
         INT def;
         UINT expected;
     } cases[] = {
-        {"Address", 5, 0u}, {"Negative", 5, static_cast<UINT>(-12)}, {"Hex", 5, 31u}, {"Words", 5, 0u},
-        {"Lead", 5, 42u},    {"Empty", 5, 5u},                        {"Missing", 7, 7u},
+        {"Address", 5, 0u}, {"Negative", 5, static_cast<UINT>(-12)},
+        {"Hex", 5, 31u},    {"Words", 5, 0u},
+        {"Lead", 5, 42u},   {"Empty", 5, 5u},
+        {"Missing", 7, 7u},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntA("Server", c.key, c.def, "game.ini"), c.expected) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileIntA("Server", c.key, c.def, "game.ini"), c.expected) << c.key;
     EXPECT_EQ(GetPrivateProfileIntA("screen", "WIDTH", 0, "game.ini"), 1024u);
     EXPECT_EQ(GetPrivateProfileIntA("screen", "WIDTH", 3, "none.ini"), 3u);
 }
@@ -146,15 +151,17 @@ TEST(RegistryTest, StoresValuesUnderSavedata) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Game", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     const char text[] = "C:\\Game";
     DWORD number = 0x1234;
     BYTE blob[3] = {0, 10, 255};
-    EXPECT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+              ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, blob, 3), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_TRUE(game.dir().exists("savedata/registry.ini"));

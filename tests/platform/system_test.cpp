@@ -53,7 +53,7 @@ TEST(SystemInfoTest, MapsTheLocaleToALanguageId) {
         const char* lang;
         LANGID id;
     } cases[] = {
-        {"ko_KR.UTF-8", 0x0412}, {"zh_CN.UTF-8", 0x0804}, {"zh_TW", 0x0404}, {"ja_JP.UTF-8", 0x0411},
+        {"ko_KR.UTF-8", 0x0412}, {"zh_CN.UTF-8", 0x0804}, {"zh_TW", 0x0404},       {"ja_JP.UTF-8", 0x0411},
         {"th_TH", 0x041E},       {"vi_VN", 0x042A},       {"en_US.UTF-8", 0x0409}, {"C", 0x0409},
         {"pt_BR", 0x0416},       {"xx_YY", 0x0409},
     };
