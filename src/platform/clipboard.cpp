@@ -37,6 +37,7 @@ BlockHeader* HeaderOf(HGLOBAL mem) {
 std::mutex g_clipLock;
 DWORD g_openBy = 0;
 HGLOBAL g_text = nullptr;
+bool g_fetched = false; // the backend's text was taken in this open session
 plat::ClipboardGetFn g_backendGet = nullptr;
 plat::ClipboardSetFn g_backendSet = nullptr;
 
@@ -123,6 +124,7 @@ BOOL OpenClipboard(HWND) {
     std::lock_guard<std::mutex> lock(g_clipLock);
     DWORD me = GetCurrentThreadId();
     if (g_openBy != 0 && g_openBy != me) return FALSE;
+    if (g_openBy == 0) g_fetched = false;
     g_openBy = me;
     return TRUE;
 }
@@ -155,8 +157,10 @@ HANDLE GetClipboardData(UINT format) {
         return nullptr;
     }
     if (format != CF_TEXT) return nullptr;
-    if (g_backendGet) {
-        // The desktop's clipboard may have changed since: take its text afresh.
+    if (g_backendGet && !g_fetched) {
+        // The desktop's clipboard may have changed since the last session: take its text afresh,
+        // once, so a handle given out stays valid until the clipboard is closed.
+        g_fetched = true;
         char* text = g_backendGet();
         ReplaceText(text && *text ? BlockFromText(text, std::strlen(text)) : nullptr);
         std::free(text);

@@ -72,6 +72,12 @@ TEST(ClipboardTest, UsesTheBackendWhenOneIsSet) {
     g_desktop = "from desktop";
     EXPECT_EQ(ClipboardText(), "from desktop");
     ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE first = GetClipboardData(CF_TEXT);
+    EXPECT_EQ(GetClipboardData(CF_TEXT), first); // stays valid while the clipboard is open
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(first)), "from desktop");
+    GlobalUnlock(first);
+    CloseClipboard();
+    ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     EXPECT_EQ(g_desktop, "");
     SetClipboardData(CF_TEXT, TextBlock("to desktop"));
