@@ -125,10 +125,18 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     if (a.empty() || lstat(a.c_str(), &st) != 0) return Fail(a, ENOENT);
     // Windows refuses to move onto an existing name (a case change of the same file is allowed).
     struct stat target;
-    if (!b.empty() && lstat(b.c_str(), &target) == 0 &&
-        !(target.st_ino == st.st_ino && target.st_dev == st.st_dev)) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
+    if (!b.empty() && lstat(b.c_str(), &target) == 0) {
+        if (target.st_ino != st.st_ino || target.st_dev != st.st_dev) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        // The same file under another spelling: take the caller's spelling for the name.
+        std::string name = to;
+        size_t sep = name.find_last_of("\\/");
+        if (sep != std::string::npos) name.erase(0, sep + 1);
+        name = plat::TrimComponent(name);
+        size_t slash = b.find_last_of('/');
+        b = (slash == std::string::npos ? std::string() : b.substr(0, slash + 1)) + name;
     }
     if (rename(a.c_str(), b.c_str()) != 0) {
         if (errno != EXDEV || S_ISDIR(st.st_mode)) return Fail(b, errno);

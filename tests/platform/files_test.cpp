@@ -200,6 +200,8 @@ TEST(FileOpsTest, CopiesMovesDeletesAndMakesFolders) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileA("savedata\\char.dat", "savedata\\Moved.dat"));
     EXPECT_EQ(game.dir().read("SaveData/Moved.dat"), "hero2");
+    EXPECT_TRUE(MoveFileA("savedata\\moved.dat", "savedata\\MOVED.Dat")); // a change of case only
+    EXPECT_EQ(game.dir().read("SaveData/MOVED.Dat"), "hero2");
     EXPECT_TRUE(DeleteFileA("SAVEDATA\\moved.DAT"));
     EXPECT_FALSE(game.dir().exists("SaveData/Moved.dat"));
     EXPECT_FALSE(DeleteFileA("savedata\\moved.dat"));
