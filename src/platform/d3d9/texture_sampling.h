@@ -1,0 +1,94 @@
+// Texture sampling and 8-bit colour arithmetic on SSE2 registers. A colour is four 16-bit lanes
+// (B, G, R, A as in memory, 0..255) in the low half of an __m128i; the high half is scratch.
+#pragma once
+
+#include "../d3d9.h"
+#include "raster.h"
+
+#include <emmintrin.h>
+
+namespace d3d9sw {
+
+inline __m128i Unpack(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
+inline uint32_t Pack(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+
+// a * b / 255 for 0..255 lanes, exact at 0 and 255.
+inline __m128i Mul(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
+}
+inline __m128i Clamp255(__m128i v) {
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+inline __m128i Inv(__m128i v) { return _mm_sub_epi16(_mm_set1_epi16(255), v); }
+inline __m128i BroadcastAlpha(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)); }
+inline __m128i AlphaMask() { return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0); }
+// Colour lanes from c, alpha lane from a.
+inline __m128i MergeAlpha(__m128i c, __m128i a) {
+    __m128i m = AlphaMask();
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, c));
+}
+// Float lanes (0..255 scale) to colour lanes, rounded and clamped.
+inline __m128i FromFloat(__m128 f) {
+    __m128i i = _mm_cvtps_epi32(f);
+    return Clamp255(_mm_packs_epi32(i, i));
+}
+
+// Floor of a float to int without undefined behaviour on huge or invalid values.
+inline int FloorToInt(float f) {
+    f = f < -1.0e9f ? -1.0e9f : (f > 1.0e9f ? 1.0e9f : f);
+    int i = _mm_cvtt_ss2si(_mm_set_ss(f));
+    return i - (f < float(i));
+}
+
+inline int Address(int i, int size, bool pow2, int mode) {
+    switch (mode) {
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_BORDER:
+    case D3DTADDRESS_MIRRORONCE: return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    case D3DTADDRESS_MIRROR: {
+        int p = size * 2;
+        int r = i % p;
+        if (r < 0) r += p;
+        return r >= size ? p - 1 - r : r;
+    }
+    default:
+        if (pow2) return i & (size - 1);
+        int r = i % size;
+        return r < 0 ? r + size : r;
+    }
+}
+
+inline __m128i SamplePoint(const TexLevel& L, float u, float v, int addrU, int addrV) {
+    int x = Address(FloorToInt(u * float(L.w)), L.w, L.pow2w, addrU);
+    int y = Address(FloorToInt(v * float(L.h)), L.h, L.pow2h, addrV);
+    return Unpack(L.px[y * L.pitch + x]);
+}
+
+// Bilinear with 8-bit weights; texel centres at (i + 0.5) / size.
+inline __m128i SampleLinear(const TexLevel& L, float u, float v, int addrU, int addrV) {
+    int su = FloorToInt(u * float(L.w * 256) - 128.0f);
+    int sv = FloorToInt(v * float(L.h * 256) - 128.0f);
+    int fx = su & 255, fy = sv & 255;
+    int x0 = Address(su >> 8, L.w, L.pow2w, addrU), x1 = Address((su >> 8) + 1, L.w, L.pow2w, addrU);
+    int y0 = Address(sv >> 8, L.h, L.pow2h, addrV), y1 = Address((sv >> 8) + 1, L.h, L.pow2h, addrV);
+    const uint32_t* r0 = L.px + y0 * L.pitch;
+    const uint32_t* r1 = L.px + y1 * L.pitch;
+    __m128i z = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[x0])), _mm_cvtsi32_si128(int(r0[x1]))), z);
+    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[x0])), _mm_cvtsi32_si128(int(r1[x1]))), z);
+    __m128i wy1 = _mm_set1_epi16(short(fy));
+    __m128i wy0 = _mm_sub_epi16(_mm_set1_epi16(256), wy1);
+    __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bot, wy1)), 8);
+    // Low lanes weigh the left texel by 256 - fx, high lanes the right one by fx.
+    __m128i fxv = _mm_set1_epi16(short(fx));
+    __m128i wx = _mm_add_epi16(_mm_xor_si128(fxv, _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1)),
+                               _mm_set_epi16(0, 0, 0, 0, 257, 257, 257, 257));
+    __m128i m = _mm_mullo_epi16(col, wx);
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+}
+
+inline __m128i Sample(const TexLevel& L, float u, float v, bool linear, int addrU, int addrV) {
+    return linear ? SampleLinear(L, u, v, addrU, addrV) : SamplePoint(L, u, v, addrU, addrV);
+}
+
+} // namespace d3d9sw

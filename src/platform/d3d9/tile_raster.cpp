@@ -1,0 +1,252 @@
+// Tile raster: coverage of triangles and lines inside one tile, and the pixel pipeline
+// (stages, specular, alpha test, depth, blend, write mask).
+#include "texture_sampling.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d9sw {
+namespace {
+
+inline bool Compare(int func, float a, float b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+inline bool CompareInt(int func, int a, int b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+struct Inputs {
+    __m128i diffuse, specular, tex, current, tfactor;
+};
+
+inline __m128i Arg(DWORD sel, const Inputs& in) {
+    __m128i v;
+    switch (sel & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: v = in.diffuse; break;
+    case D3DTA_CURRENT: v = in.current; break;
+    case D3DTA_TEXTURE: v = in.tex; break;
+    case D3DTA_TFACTOR: v = in.tfactor; break;
+    case D3DTA_SPECULAR: v = in.specular; break;
+    default: v = in.current; break;
+    }
+    if (sel & D3DTA_COMPLEMENT) v = Inv(v);
+    if (sel & D3DTA_ALPHAREPLICATE) v = BroadcastAlpha(v);
+    return v;
+}
+
+inline __m128i Op(int op, __m128i a, __m128i b) {
+    switch (op) {
+    case D3DTOP_SELECTARG1: return a;
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE2X: return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 1), _mm_set1_epi16(255));
+    case D3DTOP_MODULATE4X: return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 2), _mm_set1_epi16(255));
+    case D3DTOP_ADD: return _mm_min_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(255));
+    case D3DTOP_ADDSIGNED: return Clamp255(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)));
+    case D3DTOP_ADDSIGNED2X:
+        return Clamp255(_mm_slli_epi16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)), 1));
+    case D3DTOP_SUBTRACT: return _mm_subs_epu16(a, b);
+    default: return Mul(a, b); // MODULATE
+    }
+}
+
+inline __m128i BlendFactor(int f, __m128i src, __m128i dst) {
+    switch (f) {
+    case D3DBLEND_ZERO: return _mm_setzero_si128();
+    case D3DBLEND_SRCCOLOR: return src;
+    case D3DBLEND_INVSRCCOLOR: return Inv(src);
+    case D3DBLEND_SRCALPHA: return BroadcastAlpha(src);
+    case D3DBLEND_INVSRCALPHA: return Inv(BroadcastAlpha(src));
+    case D3DBLEND_DESTALPHA: return BroadcastAlpha(dst);
+    case D3DBLEND_INVDESTALPHA: return Inv(BroadcastAlpha(dst));
+    case D3DBLEND_DESTCOLOR: return dst;
+    case D3DBLEND_INVDESTCOLOR: return Inv(dst);
+    default: return _mm_set1_epi16(255); // ONE
+    }
+}
+
+// The general pipeline: every state read per pixel. Depth says whether this span lies inside the
+// depth surface.
+template <bool Persp>
+void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1, bool depth) {
+    const float fx = float(x0) - pl.refx, fy = float(y) - pl.refy;
+    float q = pl.q0 + pl.qdx * fx + pl.qdy * fy;
+    float z = pl.z0 + pl.zdx * fx + pl.zdy * fy;
+    const int nvec = pl.nvec;
+    __m128 vv[kMaxVec], dv[kMaxVec];
+    for (int i = 0; i < nvec; i++) {
+        vv[i] = _mm_add_ps(pl.v[i][0], _mm_add_ps(_mm_mul_ps(pl.v[i][1], _mm_set1_ps(fx)),
+                                                  _mm_mul_ps(pl.v[i][2], _mm_set1_ps(fy))));
+        dv[i] = pl.v[i][1];
+    }
+    uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
+    float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
+    const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    Inputs in;
+    in.tfactor = Unpack(ps.tfactor);
+    in.specular = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi16(255);
+    const __m128i rgbMask = _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1);
+
+    for (int x = x0; x < x1; x++, cp++, q += pl.qdx, z += pl.zdx) {
+        float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+        bool zpass = !zTest || Compare(ps.zFunc, zc, zp[x - x0]);
+        if (!zpass && !ps.alphaTest) goto next;
+        {
+            float w = Persp ? 1.0f / q : 1.0f;
+            __m128 wv = _mm_set1_ps(w);
+            in.diffuse = FromFloat(Persp ? _mm_mul_ps(vv[0], wv) : vv[0]);
+            if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[1], wv) : vv[1]);
+            in.current = in.diffuse;
+            for (int s = 0; s < ps.stageCount; s++) {
+                const StageCfg& sc = ps.stage[s];
+                if (sc.usesTexture) {
+                    if (sc.tex && sc.coordSet != 0xFF) {
+                        __m128 tc = vv[2 + (sc.coordSet >> 1)];
+                        if (Persp) tc = _mm_mul_ps(tc, wv);
+                        alignas(16) float f[4];
+                        _mm_store_ps(f, tc);
+                        const float* uvp = f + (sc.coordSet & 1) * 2;
+                        const TexLevel& L = sc.tex->levels[pl.level[s]];
+                        in.tex = Sample(L, uvp[0], uvp[1], pl.filter[s] == D3DTEXF_LINEAR, sc.addrU, sc.addrV);
+                    } else if (sc.tex) {
+                        in.tex = Unpack(sc.tex->levels[pl.level[s]].px[0]);
+                    } else {
+                        in.tex = white;
+                    }
+                }
+                __m128i c = Op(sc.colorOp, Arg(sc.colorArg1, in), Arg(sc.colorArg2, in));
+                __m128i a = sc.alphaOp == D3DTOP_DISABLE ? in.current
+                                                         : Op(sc.alphaOp, Arg(sc.alphaArg1, in), Arg(sc.alphaArg2, in));
+                in.current = MergeAlpha(c, a);
+            }
+            __m128i src = in.current;
+            if (ps.specular)
+                src = _mm_min_epi16(_mm_add_epi16(src, _mm_and_si128(in.specular, rgbMask)), white);
+            if (ps.alphaTest && !CompareInt(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
+            if (!zpass) goto next;
+            if (zWrite) zp[x - x0] = zc;
+            uint32_t old = *cp;
+            uint32_t out;
+            if (ps.blend) {
+                __m128i dst = Unpack(old);
+                __m128i r = _mm_add_epi16(Mul(src, BlendFactor(ps.srcBlend, src, dst)),
+                                          Mul(dst, BlendFactor(ps.dstBlend, src, dst)));
+                out = Pack(_mm_min_epi16(r, white));
+            } else {
+                out = Pack(src);
+            }
+            out |= ps.alphaOr;
+            *cp = (out & ps.writeMask) | (old & ~ps.writeMask);
+        }
+    next:
+        for (int i = 0; i < nvec; i++) vv[i] = _mm_add_ps(vv[i], dv[i]);
+    }
+}
+
+// Floor and ceiling of n / d for d > 0.
+inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+void RunSpan(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1) {
+    SpanFn span = ps.span[pl.persp];
+    if (t.depth && y < t.dh) {
+        int split = std::min(x1, t.dw);
+        if (x0 < split) span(ps, pl, t, y, x0, split, true);
+        if (split > x0) x0 = split;
+        if (x0 < x1) span(ps, pl, t, y, x0, x1, false);
+    } else {
+        span(ps, pl, t, y, x0, x1, false);
+    }
+}
+
+void RasterTri(const PixelState& ps, const TriRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+    constexpr int64_t one = int64_t(1) << kSubBits;
+    for (int y = y0; y < y1; y++) {
+        int64_t lo = x0, hi = int64_t(x1) - 1;
+        int64_t Y = int64_t(y) * one;
+        for (int e = 0; e < 3; e++) {
+            int64_t s = r.a[e] * one;
+            int64_t rest = r.b[e] * Y + r.c[e];
+            if (s > 0)
+                lo = std::max(lo, CeilDiv(-rest, s));
+            else if (s < 0)
+                hi = std::min(hi, FloorDiv(rest, -s));
+            else if (rest < 0)
+                hi = lo - 1;
+        }
+        if (lo <= hi) RunSpan(ps, r.pl, t, y, int(lo), int(hi) + 1);
+    }
+}
+
+void RasterLine(const PixelState& ps, const LineRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+    int mlo = r.xMajor ? x0 : y0, mhi = r.xMajor ? x1 : y1;
+    int m0 = std::max(r.m0, mlo), m1 = std::min(r.m1, mhi);
+    float major0 = r.xMajor ? r.x0 : r.y0, minor0 = r.xMajor ? r.y0 : r.x0;
+    float dmaj = r.xMajor ? r.x1 - r.x0 : r.y1 - r.y0, dmin = r.xMajor ? r.y1 - r.y0 : r.x1 - r.x0;
+    float slope = dmin / dmaj;
+    for (int m = m0; m < m1; m++) {
+        int n = FloorToInt(minor0 + (float(m) - major0) * slope + 0.5f);
+        int px = r.xMajor ? m : n, py = r.xMajor ? n : m;
+        if (px < x0 || px >= x1 || py < y0 || py >= y1) continue;
+        RunSpan(ps, r.pl, t, py, px, px + 1);
+    }
+}
+
+void RunClear(const ClearRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; y++) {
+        if (r.flags & D3DCLEAR_TARGET) std::fill_n(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
+        if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
+            int e = std::min(x1, t.dw);
+            if (x0 < e) std::fill_n(t.depth + size_t(y) * t.dpitch + x0, e - x0, r.z);
+        }
+    }
+}
+
+} // namespace
+
+void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
+                int tx, int ty) {
+    const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
+    const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
+    for (int i = 0; i < count; i++) {
+        const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
+        int x0 = std::max(h.bx0, tx0), y0 = std::max(h.by0, ty0);
+        int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
+        if (x0 >= x1 || y0 >= y1) continue;
+        switch (h.kind) {
+        case kRecTri:
+            RasterTri(states[h.state], reinterpret_cast<const TriRec&>(h), t, x0, y0, x1, y1);
+            break;
+        case kRecLine:
+            RasterLine(states[h.state], reinterpret_cast<const LineRec&>(h), t, x0, y0, x1, y1);
+            break;
+        case kRecClear: RunClear(reinterpret_cast<const ClearRec&>(h), t, x0, y0, x1, y1); break;
+        }
+    }
+}
+
+void ChooseSpans(PixelState& ps) {
+    ps.span[0] = &SpanGeneric<false>;
+    ps.span[1] = &SpanGeneric<true>;
+}
+
+} // namespace d3d9sw
