@@ -259,6 +259,17 @@ TEST(D3D9RasterTest, DepthTestAndWriteFollowTheirStates) {
     t.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     t.PixelQuad(0, 0, 8, 8, 0xFF123456, 0.9f);
     EXPECT_EQ(t.Pixel(3, 3), 0xFF123456u);
+    // Without a depth surface nothing is depth-tested, whatever ZENABLE says.
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(t.dev->GetDepthStencilSurface(&depth), D3D_OK);
+    t.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    t.PixelQuad(0, 0, 8, 8, 0xFF000001, 0.95f);
+    EXPECT_EQ(t.Pixel(3, 3), 0xFF123456u);
+    ASSERT_EQ(t.dev->SetDepthStencilSurface(nullptr), D3D_OK);
+    t.PixelQuad(0, 0, 8, 8, 0xFF000002, 0.95f);
+    EXPECT_EQ(t.Pixel(3, 3), 0xFF000002u);
+    t.dev->SetDepthStencilSurface(depth);
+    depth->Release();
 }
 
 TEST(D3D9RasterTest, CullModeRemovesTheMatchingWinding) {

@@ -224,6 +224,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     if (s) s->AddRef();
     if (depthSurface) depthSurface->Release();
     depthSurface = s;
+    stateDirty_ = true; // the depth test depends on having a surface
     return D3D_OK;
 }
 

@@ -9,38 +9,40 @@
 
 namespace d3d9sw {
 
-inline __m128i Unpack(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
-inline uint32_t Pack(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+#define D3D9SW_INLINE inline __attribute__((always_inline))
+
+D3D9SW_INLINE __m128i Unpack(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
+D3D9SW_INLINE uint32_t Pack(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
 
 // a * b / 255 for 0..255 lanes, exact at 0 and 255.
-inline __m128i Mul(__m128i a, __m128i b) {
+D3D9SW_INLINE __m128i Mul(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
 }
-inline __m128i Clamp255(__m128i v) {
+D3D9SW_INLINE __m128i Clamp255(__m128i v) {
     return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
 }
-inline __m128i Inv(__m128i v) { return _mm_sub_epi16(_mm_set1_epi16(255), v); }
-inline __m128i BroadcastAlpha(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)); }
-inline __m128i AlphaMask() { return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0); }
+D3D9SW_INLINE __m128i Inv(__m128i v) { return _mm_sub_epi16(_mm_set1_epi16(255), v); }
+D3D9SW_INLINE __m128i BroadcastAlpha(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)); }
+D3D9SW_INLINE __m128i AlphaMask() { return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0); }
 // Colour lanes from c, alpha lane from a.
-inline __m128i MergeAlpha(__m128i c, __m128i a) {
+D3D9SW_INLINE __m128i MergeAlpha(__m128i c, __m128i a) {
     __m128i m = AlphaMask();
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, c));
 }
 // Float lanes (0..255 scale) to colour lanes, rounded and clamped.
-inline __m128i FromFloat(__m128 f) {
+D3D9SW_INLINE __m128i FromFloat(__m128 f) {
     __m128i i = _mm_cvtps_epi32(f);
     return Clamp255(_mm_packs_epi32(i, i));
 }
 
 // Floor of a float to int without undefined behaviour on huge or invalid values.
-inline int FloorToInt(float f) {
+D3D9SW_INLINE int FloorToInt(float f) {
     f = f < -1.0e9f ? -1.0e9f : (f > 1.0e9f ? 1.0e9f : f);
     int i = _mm_cvtt_ss2si(_mm_set_ss(f));
     return i - (f < float(i));
 }
 
-inline int Address(int i, int size, bool pow2, int mode) {
+D3D9SW_INLINE int Address(int i, int size, bool pow2, int mode) {
     switch (mode) {
     case D3DTADDRESS_CLAMP:
     case D3DTADDRESS_BORDER:
@@ -58,24 +60,15 @@ inline int Address(int i, int size, bool pow2, int mode) {
     }
 }
 
-inline __m128i SamplePoint(const TexLevel& L, float u, float v, int addrU, int addrV) {
+D3D9SW_INLINE __m128i SamplePoint(const TexLevel& L, float u, float v, int addrU, int addrV) {
     int x = Address(FloorToInt(u * float(L.w)), L.w, L.pow2w, addrU);
     int y = Address(FloorToInt(v * float(L.h)), L.h, L.pow2h, addrV);
     return Unpack(L.px[y * L.pitch + x]);
 }
 
-// Bilinear with 8-bit weights; texel centres at (i + 0.5) / size.
-inline __m128i SampleLinear(const TexLevel& L, float u, float v, int addrU, int addrV) {
-    int su = FloorToInt(u * float(L.w * 256) - 128.0f);
-    int sv = FloorToInt(v * float(L.h * 256) - 128.0f);
-    int fx = su & 255, fy = sv & 255;
-    int x0 = Address(su >> 8, L.w, L.pow2w, addrU), x1 = Address((su >> 8) + 1, L.w, L.pow2w, addrU);
-    int y0 = Address(sv >> 8, L.h, L.pow2h, addrV), y1 = Address((sv >> 8) + 1, L.h, L.pow2h, addrV);
-    const uint32_t* r0 = L.px + y0 * L.pitch;
-    const uint32_t* r1 = L.px + y1 * L.pitch;
-    __m128i z = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[x0])), _mm_cvtsi32_si128(int(r0[x1]))), z);
-    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[x0])), _mm_cvtsi32_si128(int(r1[x1]))), z);
+// Bilinear blend of four texels with 8-bit weights fx, fy (0..255 toward x1, y1).
+// top and bot hold the left texel in the low lanes and the right one in the high lanes.
+D3D9SW_INLINE __m128i BilinearRows(__m128i top, __m128i bot, int fx, int fy) {
     __m128i wy1 = _mm_set1_epi16(short(fy));
     __m128i wy0 = _mm_sub_epi16(_mm_set1_epi16(256), wy1);
     __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bot, wy1)), 8);
@@ -87,7 +80,50 @@ inline __m128i SampleLinear(const TexLevel& L, float u, float v, int addrU, int 
     return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
 }
 
-inline __m128i Sample(const TexLevel& L, float u, float v, bool linear, int addrU, int addrV) {
+D3D9SW_INLINE __m128i Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
+    __m128i z = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), z);
+    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), z);
+    return BilinearRows(top, bot, fx, fy);
+}
+
+// Bilinear at texel-space position (su, sv) in 1/256 texel, already shifted by half a texel.
+D3D9SW_INLINE __m128i SampleLinearFixed(const TexLevel& L, int su, int sv, int addrU, int addrV) {
+    int x0, x1, y0, y1;
+    if (addrU == D3DTADDRESS_WRAP && L.pow2w) {
+        x0 = (su >> 8) & (L.w - 1);
+        x1 = (x0 + 1) & (L.w - 1);
+    } else {
+        x0 = Address(su >> 8, L.w, L.pow2w, addrU);
+        x1 = Address((su >> 8) + 1, L.w, L.pow2w, addrU);
+    }
+    if (addrV == D3DTADDRESS_WRAP && L.pow2h) {
+        y0 = (sv >> 8) & (L.h - 1);
+        y1 = (y0 + 1) & (L.h - 1);
+    } else {
+        y0 = Address(sv >> 8, L.h, L.pow2h, addrV);
+        y1 = Address((sv >> 8) + 1, L.h, L.pow2h, addrV);
+    }
+    const uint32_t* r0 = L.px + y0 * L.pitch;
+    const uint32_t* r1 = L.px + y1 * L.pitch;
+    if (x1 == x0 + 1) {
+        // Neighbours in memory: one load per row.
+        __m128i z = _mm_setzero_si128();
+        return BilinearRows(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0)), z),
+                            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0)), z),
+                            su & 255, sv & 255);
+    }
+    return Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], su & 255, sv & 255);
+}
+
+// Bilinear with texel centres at (i + 0.5) / size.
+D3D9SW_INLINE __m128i SampleLinear(const TexLevel& L, float u, float v, int addrU, int addrV) {
+    int su = FloorToInt(u * float(L.w * 256) - 128.0f);
+    int sv = FloorToInt(v * float(L.h * 256) - 128.0f);
+    return SampleLinearFixed(L, su, sv, addrU, addrV);
+}
+
+D3D9SW_INLINE __m128i Sample(const TexLevel& L, float u, float v, bool linear, int addrU, int addrV) {
     return linear ? SampleLinear(L, u, v, addrU, addrV) : SamplePoint(L, u, v, addrU, addrV);
 }
 

@@ -101,6 +101,7 @@ void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, int y,
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
     Inputs in;
+    in.tex = _mm_set1_epi16(255);
     in.tfactor = Unpack(ps.tfactor);
     in.specular = _mm_setzero_si128();
     const __m128i white = _mm_set1_epi16(255);
@@ -162,6 +163,89 @@ void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, int y,
     }
 }
 
+// Floor of four floats (in range) to ints.
+inline __m128i FloorVec(__m128 f) {
+    __m128i t = _mm_cvttps_epi32(f);
+    return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(t))));
+}
+
+// The common draws: up to two stages that each modulate their texture with the colour so far
+// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric.
+template <bool Persp, int NS, bool BlendSA>
+void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1, bool depth) {
+    const float fx = float(x0) - pl.refx, fy = float(y) - pl.refy;
+    float q = pl.q0 + pl.qdx * fx + pl.qdy * fy;
+    float z = pl.z0 + pl.zdx * fx + pl.zdy * fy;
+    const float qdx = pl.qdx, zdx = pl.zdx;
+    const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
+    __m128 col = _mm_add_ps(pl.v[0][0], _mm_add_ps(_mm_mul_ps(pl.v[0][1], fxv), _mm_mul_ps(pl.v[0][2], fyv)));
+    const __m128 dcol = pl.v[0][1];
+    __m128 tc = _mm_setzero_ps(), dtc = _mm_setzero_ps();
+    if (NS > 0) {
+        tc = _mm_add_ps(pl.v[2][0], _mm_add_ps(_mm_mul_ps(pl.v[2][1], fxv), _mm_mul_ps(pl.v[2][2], fyv)));
+        dtc = pl.v[2][1];
+    }
+    // Local copies: the colour writes below could alias the state as far as the compiler knows.
+    TexLevel L[2] = {};
+    bool linear[2] = {false, false};
+    int addrU[2] = {0, 0}, addrV[2] = {0, 0};
+    alignas(16) float scale[4] = {0, 0, 0, 0};
+    for (int s = 0; s < NS; s++) {
+        L[s] = ps.stage[s].tex->levels[pl.level[s]];
+        linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
+        addrU[s] = ps.stage[s].addrU;
+        addrV[s] = ps.stage[s].addrV;
+        scale[2 * s] = float(L[s].w * 256);
+        scale[2 * s + 1] = float(L[s].h * 256);
+    }
+    const __m128 scalev = _mm_load_ps(scale);
+    const __m128 half = _mm_set1_ps(128.0f);
+    uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
+    float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
+    const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    const bool alphaTest = ps.alphaTest;
+    const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
+    const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
+    const __m128i white = _mm_set1_epi16(255);
+    // Sprites and most 2D quads have one colour: convert it once.
+    const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
+    const __m128i flatColor = FromFloat(col);
+    const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
+    for (int i = 0, n = x1 - x0; i < n; i++, q += qdx, z += zdx, col = _mm_add_ps(col, dcol), tc = _mm_add_ps(tc, dtc)) {
+        float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+        bool zpass = !zTest || (lessEqual ? zc <= zp[i] : Compare(zFunc, zc, zp[i]));
+        if (!zpass && !alphaTest) continue;
+        __m128 wv = _mm_set1_ps(Persp ? 1.0f / q : 1.0f);
+        __m128i src = flat ? flatColor : FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
+        if (NS > 0) {
+            __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
+            alignas(16) int si[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(si), FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
+            alignas(16) float uv[4];
+            if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(uv, tcw);
+            for (int s = 0; s < NS; s++) {
+                __m128i tx = linear[s] ? SampleLinearFixed(L[s], si[2 * s], si[2 * s + 1], addrU[s], addrV[s])
+                                       : SamplePoint(L[s], uv[2 * s], uv[2 * s + 1], addrU[s], addrV[s]);
+                src = Mul(tx, src);
+            }
+        }
+        if (alphaTest && !CompareInt(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
+        if (!zpass) continue;
+        if (zWrite) zp[i] = zc;
+        uint32_t old = cp[i];
+        uint32_t out;
+        if (BlendSA) {
+            __m128i dst = Unpack(old);
+            __m128i a = BroadcastAlpha(src);
+            out = Pack(_mm_min_epi16(_mm_add_epi16(Mul(src, a), Mul(dst, Inv(a))), white));
+        } else {
+            out = Pack(src);
+        }
+        out |= alphaOr;
+        cp[i] = (out & writeMask) | (old & ~writeMask);
+    }
+}
+
 // Floor and ceiling of n / d for d > 0.
 inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
@@ -178,20 +262,76 @@ void RunSpan(const PixelState& ps, const Planes& pl, const Target& t, int y, int
     }
 }
 
-void RasterTri(const PixelState& ps, const TriRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+// Per edge, the covered x range of each row is a bound that moves by a constant rational step from
+// row to row; it is tracked as quotient and remainder, so only the first row divides.
+struct EdgeWalk {
+    int kind;         // 1: lower bound, -1: upper bound, 0: all or nothing
+    int64_t bound;    // lo = ceil(m / s) or hi = floor(n / t)
+    int64_t rem;      // remainder in [0, s) or [0, t)
+    int64_t div;      // s or t (> 0)
+    int64_t dq, dr;   // step of quotient and remainder per row
+    int64_t n, dn;    // kind 0: the edge value and its step
+};
+
+inline void WalkStart(EdgeWalk& w, int64_t a, int64_t b, int64_t c, int y) {
     constexpr int64_t one = int64_t(1) << kSubBits;
+    int64_t s = a * one, n = b * (int64_t(y) * one) + c, dn = b * one;
+    if (s > 0) {
+        // x >= ceil(m / s) with m = -n; m = bound * s - rem.
+        w.kind = 1;
+        w.div = s;
+        w.bound = CeilDiv(-n, s);
+        w.rem = w.bound * s + n;
+        w.dq = FloorDiv(-dn, s);
+        w.dr = -dn - w.dq * s;
+    } else if (s < 0) {
+        // x <= floor(n / t); n = bound * t + rem.
+        w.kind = -1;
+        w.div = -s;
+        w.bound = FloorDiv(n, w.div);
+        w.rem = n - w.bound * w.div;
+        w.dq = FloorDiv(dn, w.div);
+        w.dr = dn - w.dq * w.div;
+    } else {
+        w.kind = 0;
+        w.n = n;
+        w.dn = dn;
+    }
+}
+
+inline void WalkStep(EdgeWalk& w) {
+    if (w.kind == 1) {
+        w.bound += w.dq;
+        w.rem -= w.dr;
+        if (w.rem < 0) {
+            w.rem += w.div;
+            w.bound++;
+        }
+    } else if (w.kind == -1) {
+        w.bound += w.dq;
+        w.rem += w.dr;
+        if (w.rem >= w.div) {
+            w.rem -= w.div;
+            w.bound++;
+        }
+    } else {
+        w.n += w.dn;
+    }
+}
+
+void RasterTri(const PixelState& ps, const TriRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+    EdgeWalk w[3];
+    for (int e = 0; e < 3; e++) WalkStart(w[e], r.a[e], r.b[e], r.c[e], y0);
     for (int y = y0; y < y1; y++) {
         int64_t lo = x0, hi = int64_t(x1) - 1;
-        int64_t Y = int64_t(y) * one;
         for (int e = 0; e < 3; e++) {
-            int64_t s = r.a[e] * one;
-            int64_t rest = r.b[e] * Y + r.c[e];
-            if (s > 0)
-                lo = std::max(lo, CeilDiv(-rest, s));
-            else if (s < 0)
-                hi = std::min(hi, FloorDiv(rest, -s));
-            else if (rest < 0)
+            if (w[e].kind == 1)
+                lo = std::max(lo, w[e].bound);
+            else if (w[e].kind == -1)
+                hi = std::min(hi, w[e].bound);
+            else if (w[e].n < 0)
                 hi = lo - 1;
+            WalkStep(w[e]);
         }
         if (lo <= hi) RunSpan(ps, r.pl, t, y, int(lo), int(hi) + 1);
     }
@@ -244,9 +384,42 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     }
 }
 
+namespace {
+
+// Whether stage s modulates its own texture (coordinate set s) with the colour so far.
+bool IsModulateStage(const StageCfg& sc, int s) {
+    auto pair = [s](uint8_t a, uint8_t b) {
+        auto prev = [s](uint8_t x) { return x == D3DTA_CURRENT || (s == 0 && x == D3DTA_DIFFUSE); };
+        return (a == D3DTA_TEXTURE && prev(b)) || (b == D3DTA_TEXTURE && prev(a));
+    };
+    return sc.tex && sc.coordSet == s && sc.colorOp == D3DTOP_MODULATE && sc.alphaOp == D3DTOP_MODULATE &&
+           pair(sc.colorArg1, sc.colorArg2) && pair(sc.alphaArg1, sc.alphaArg2);
+}
+
+template <int NS, bool BlendSA>
+void SetFast(PixelState& ps) {
+    ps.span[0] = &SpanFast<false, NS, BlendSA>;
+    ps.span[1] = &SpanFast<true, NS, BlendSA>;
+}
+
+} // namespace
+
 void ChooseSpans(PixelState& ps) {
     ps.span[0] = &SpanGeneric<false>;
     ps.span[1] = &SpanGeneric<true>;
+    if (ps.specular || ps.stageCount > 2) return;
+    for (int s = 0; s < ps.stageCount; s++)
+        if (!IsModulateStage(ps.stage[s], s)) return;
+    bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
+    if (ps.blend && !sa) return;
+    switch (ps.stageCount * 2 + sa) {
+    case 0: SetFast<0, false>(ps); break;
+    case 1: SetFast<0, true>(ps); break;
+    case 2: SetFast<1, false>(ps); break;
+    case 3: SetFast<1, true>(ps); break;
+    case 4: SetFast<2, false>(ps); break;
+    case 5: SetFast<2, true>(ps); break;
+    }
 }
 
 } // namespace d3d9sw
