@@ -11,11 +11,7 @@ namespace d3d9sw {
 
 Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(pp) {
     link = std::make_shared<DeviceLink>(DeviceLink{this});
-    // No window size to ask for: a zero size takes a common default.
-    if (params.BackBufferWidth == 0) params.BackBufferWidth = 800;
-    if (params.BackBufferHeight == 0) params.BackBufferHeight = 600;
-    if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    if (params.BackBufferCount == 0) params.BackBufferCount = 1;
+    FillDefaults();
     CreateSwapSurfaces();
     SetDefaultStates(st, params.BackBufferWidth, params.BackBufferHeight);
 }
@@ -25,6 +21,15 @@ Device::~Device() {
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();
     link->dev = nullptr;
+}
+
+// The game always passes its sizes; a zero size takes 800 x 600 (the window layer is not asked,
+// so the device stays usable without a window).
+void Device::FillDefaults() {
+    if (params.BackBufferWidth == 0) params.BackBufferWidth = 800;
+    if (params.BackBufferHeight == 0) params.BackBufferHeight = 600;
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    if (params.BackBufferCount == 0) params.BackBufferCount = 1;
 }
 
 ULONG Device::AddRef() { return ++refs_; }
@@ -108,12 +113,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     ReleaseSwapSurfaces();
     HWND keepWindow = window;
     params = *pp;
-    if (params.hDeviceWindow) window = params.hDeviceWindow;
-    else window = keepWindow;
-    if (params.BackBufferWidth == 0) params.BackBufferWidth = 800;
-    if (params.BackBufferHeight == 0) params.BackBufferHeight = 600;
-    if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    if (params.BackBufferCount == 0) params.BackBufferCount = 1;
+    window = params.hDeviceWindow ? params.hDeviceWindow : keepWindow;
+    FillDefaults();
     *pp = params;
     CreateSwapSurfaces();
     SetDefaultStates(st, params.BackBufferWidth, params.BackBufferHeight);

@@ -173,6 +173,7 @@ class Device final : public IDirect3DDevice9 {
     std::vector<plat::D3D9DrawRecord> records;
 
   private:
+    void FillDefaults();
     void CreateSwapSurfaces();
     void ReleaseSwapSurfaces();
     void ResetTargetRects();
