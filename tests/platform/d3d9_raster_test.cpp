@@ -480,3 +480,56 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
     }
     plat::D3D9SetThreadCount(before);
 }
+
+TEST(D3D9RasterTest, SpecialisedPathsDrawWhatTheGeneralPathDraws) {
+    // Specular on (with zero specular) takes the general pipeline; off takes the specialised one.
+    std::vector<uint32_t> a(32 * 32), b(32 * 32);
+    for (int i = 0; i < 32 * 32; i++) a[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 2654435761u >> 8);
+    for (int i = 0; i < 32 * 32; i++) b[i] = 0xFF000000u | uint32_t(i * 40503u);
+    std::vector<uint32_t> frames[2];
+    for (int generic = 0; generic < 2; generic++) {
+        TestDevice t(128, 96);
+        IDirect3DTexture9* ta = t.Texture(32, 32, a);
+        IDirect3DTexture9* tb = t.Texture(32, 32, b);
+        struct V2 {
+            float x, y, z, rhw;
+            D3DCOLOR c, s;
+            float u0, v0, u1, v1;
+        };
+        t.dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
+        t.dev->SetRenderState(D3DRS_SPECULARENABLE, generic);
+        t.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+        t.Clear(0xFF203040);
+        for (int stages = 0; stages <= 2; stages++) {
+            for (int blend = 0; blend < 2; blend++) {
+                t.dev->SetTexture(0, stages > 0 ? ta : nullptr);
+                t.dev->SetTexture(1, stages > 1 ? tb : nullptr);
+                t.dev->SetTextureStageState(0, D3DTSS_COLOROP, stages > 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+                t.dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+                t.dev->SetTextureStageState(1, D3DTSS_COLOROP, stages > 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+                t.dev->SetTextureStageState(1, D3DTSS_ALPHAOP, stages > 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+                t.dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+                for (int s = 0; s < 2; s++) {
+                    t.dev->SetSamplerState(s, D3DSAMP_MAGFILTER, blend ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+                    t.dev->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+                    t.dev->SetSamplerState(s, D3DSAMP_ADDRESSU, s ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
+                }
+                t.dev->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+                t.dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+                float o = float(stages * 30 + blend * 12);
+                V2 v[3] = {{o + 1.3f, 2.7f, 0.7f, 1.0f, 0xC0FF8040, 0, -0.3f, 0.1f, 0.2f, 0.9f},
+                           {o + 60.1f, 10.2f, 0.2f, 0.3f, 0x80408020, 0, 1.7f, 0.4f, 1.1f, -0.4f},
+                           {o + 12.8f, 90.6f, 0.5f, 0.6f, 0xFF2060FF, 0, 0.5f, 2.2f, -0.6f, 0.3f}};
+                ASSERT_EQ(t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V2)), D3D_OK);
+            }
+        }
+        frames[generic] = t.Pixels();
+        t.dev->SetTexture(0, nullptr);
+        t.dev->SetTexture(1, nullptr);
+        ta->Release();
+        tb->Release();
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_NE(frames[0][40 * 128 + 30], 0xFF203040u);
+}
