@@ -127,4 +127,83 @@ D3D9SW_INLINE __m128i Sample(const TexLevel& L, float u, float v, bool linear, i
     return linear ? SampleLinear(L, u, v, addrU, addrV) : SamplePoint(L, u, v, addrU, addrV);
 }
 
+// Four pixels at once. Addressing a quad needs WRAP on a power-of-two size or CLAMP (BORDER
+// and MIRRORONCE clamp too); other modes go one pixel at a time.
+D3D9SW_INLINE bool QuadAddressable(const TexLevel& L, int addrU, int addrV) {
+    auto ok = [](int mode, bool pow2) { return (mode == D3DTADDRESS_WRAP && pow2) || mode == D3DTADDRESS_CLAMP ||
+                                               mode == D3DTADDRESS_BORDER || mode == D3DTADDRESS_MIRRORONCE; };
+    return ok(addrU, L.pow2w) && ok(addrV, L.pow2h);
+}
+
+D3D9SW_INLINE __m128i MulLo32(__m128i a, __m128i b) {
+    __m128i even = _mm_mul_epu32(a, b);
+    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Texel indices i and i + 1 of four lanes, wrapped or clamped to [0, size).
+D3D9SW_INLINE void QuadIndex(__m128i i, int size, bool wrap, __m128i& i0, __m128i& i1) {
+    __m128i one = _mm_set1_epi32(1);
+    if (wrap) {
+        __m128i m = _mm_set1_epi32(size - 1);
+        i0 = _mm_and_si128(i, m);
+        i1 = _mm_and_si128(_mm_add_epi32(i0, one), m);
+        return;
+    }
+    __m128i top = _mm_set1_epi32(size - 1);
+    auto clamp = [&](__m128i v) {
+        v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v); // max(v, 0)
+        __m128i d = _mm_sub_epi32(v, top);
+        return _mm_add_epi32(top, _mm_and_si128(d, _mm_srai_epi32(d, 31))); // min(v, top)
+    };
+    i0 = clamp(i);
+    i1 = clamp(_mm_add_epi32(i, one));
+}
+
+// Weights of four lanes spread over the channels: lo = pixels 0, 1; hi = pixels 2, 3.
+D3D9SW_INLINE void QuadWeights(__m128i f, __m128i& lo, __m128i& hi) {
+    __m128i w = _mm_packs_epi32(f, f);
+    w = _mm_unpacklo_epi16(w, w);
+    lo = _mm_unpacklo_epi32(w, w);
+    hi = _mm_unpackhi_epi32(w, w);
+}
+
+D3D9SW_INLINE __m128i Lerp16(__m128i a, __m128i b, __m128i w) {
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inv), _mm_mullo_epi16(b, w)), 8);
+}
+
+// Bilinear for four pixels at (su, sv) in 1/256 texel (as SampleLinearFixed, same arithmetic).
+// Returns the colours of pixels 0, 1 in lo and 2, 3 in hi.
+D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, int addrU, int addrV, __m128i& lo,
+                                    __m128i& hi) {
+    __m128i x0, x1, y0, y1;
+    QuadIndex(_mm_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
+    QuadIndex(_mm_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
+    __m128i pitch = _mm_set1_epi32(L.pitch);
+    __m128i r0 = MulLo32(y0, pitch), r1 = MulLo32(y1, pitch);
+    alignas(16) int o[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[0]), _mm_add_epi32(r0, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[1]), _mm_add_epi32(r0, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[2]), _mm_add_epi32(r1, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[3]), _mm_add_epi32(r1, x1));
+    const uint32_t* px = L.px;
+    auto gather = [px](const int* k) {
+        return _mm_set_epi32(int(px[k[3]]), int(px[k[2]]), int(px[k[1]]), int(px[k[0]]));
+    };
+    __m128i t00 = gather(o[0]), t10 = gather(o[1]), t01 = gather(o[2]), t11 = gather(o[3]);
+    __m128i m = _mm_set1_epi32(255);
+    __m128i fxlo, fxhi, fylo, fyhi;
+    QuadWeights(_mm_and_si128(su, m), fxlo, fxhi);
+    QuadWeights(_mm_and_si128(sv, m), fylo, fyhi);
+    __m128i z = _mm_setzero_si128();
+    __m128i c0lo = Lerp16(_mm_unpacklo_epi8(t00, z), _mm_unpacklo_epi8(t01, z), fylo);
+    __m128i c1lo = Lerp16(_mm_unpacklo_epi8(t10, z), _mm_unpacklo_epi8(t11, z), fylo);
+    __m128i c0hi = Lerp16(_mm_unpackhi_epi8(t00, z), _mm_unpackhi_epi8(t01, z), fyhi);
+    __m128i c1hi = Lerp16(_mm_unpackhi_epi8(t10, z), _mm_unpackhi_epi8(t11, z), fyhi);
+    lo = Lerp16(c0lo, c1lo, fxlo);
+    hi = Lerp16(c0hi, c1hi, fxhi);
+}
+
 } // namespace d3d9sw

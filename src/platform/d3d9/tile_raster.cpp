@@ -190,6 +190,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, int y, in
     bool linear[2] = {false, false};
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
+    bool quads = true; // four pixels at a time: bilinear, quad-addressable stages, no alpha test
     for (int s = 0; s < NS; s++) {
         L[s] = ps.stage[s].tex->levels[pl.level[s]];
         linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
@@ -197,6 +198,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, int y, in
         addrV[s] = ps.stage[s].addrV;
         scale[2 * s] = float(L[s].w * 256);
         scale[2 * s + 1] = float(L[s].h * 256);
+        quads = quads && linear[s] && QuadAddressable(L[s], addrU[s], addrV[s]);
     }
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
@@ -204,6 +206,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, int y, in
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
     const bool alphaTest = ps.alphaTest;
+    quads = quads && !alphaTest;
     const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
@@ -211,37 +214,97 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, int y, in
     const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
     const __m128i flatColor = FromFloat(col);
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
-    for (int i = 0, n = x1 - x0; i < n; i++, q += qdx, z += zdx, col = _mm_add_ps(col, dcol), tc = _mm_add_ps(tc, dtc)) {
-        float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-        bool zpass = !zTest || (lessEqual ? zc <= zp[i] : Compare(zFunc, zc, zp[i]));
-        if (!zpass && !alphaTest) continue;
-        __m128 wv = _mm_set1_ps(Persp ? 1.0f / q : 1.0f);
-        __m128i src = flat ? flatColor : FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
-        if (NS > 0) {
-            __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
-            alignas(16) int si[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(si), FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
-            alignas(16) float uv[4];
-            if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(uv, tcw);
-            for (int s = 0; s < NS; s++) {
-                __m128i tx = linear[s] ? SampleLinearFixed(L[s], si[2 * s], si[2 * s + 1], addrU[s], addrV[s])
-                                       : SamplePoint(L[s], uv[2 * s], uv[2 * s + 1], addrU[s], addrV[s]);
-                src = Mul(tx, src);
+
+    // Interpolation, depth test and texture positions of one pixel; steps to the next.
+    struct Front {
+        bool zpass;
+        float zc;
+        __m128i color;
+        alignas(16) int si[4];
+        alignas(16) float uv[4];
+    };
+    auto front = [&](int i, Front& f) __attribute__((always_inline)) {
+        f.zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+        f.zpass = !zTest || (lessEqual ? f.zc <= zp[i] : Compare(zFunc, f.zc, zp[i]));
+        if (f.zpass || alphaTest) {
+            __m128 wv = _mm_set1_ps(Persp ? 1.0f / q : 1.0f);
+            f.color = flat ? flatColor : FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
+            if (NS > 0) {
+                __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
+                _mm_store_si128(reinterpret_cast<__m128i*>(f.si),
+                                FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
+                if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(f.uv, tcw);
             }
+        } else {
+            // Hidden: still a defined input for the four-pixel path, whose result is dropped.
+            f.color = _mm_setzero_si128();
+            _mm_store_si128(reinterpret_cast<__m128i*>(f.si), _mm_setzero_si128());
+        }
+        q += qdx;
+        z += zdx;
+        col = _mm_add_ps(col, dcol);
+        tc = _mm_add_ps(tc, dtc);
+    };
+    auto blendOut = [&](__m128i src, __m128i dst) __attribute__((always_inline)) {
+        if (!BlendSA) return src;
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_min_epi16(_mm_add_epi16(Mul(src, a), Mul(dst, Inv(a))), white);
+    };
+
+    const int n = x1 - x0;
+    int i = 0;
+    if (quads) {
+        const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            Front f[4];
+            for (int k = 0; k < 4; k++) front(i + k, f[k]);
+            if (!(f[0].zpass | f[1].zpass | f[2].zpass | f[3].zpass)) continue;
+            __m128i lo = _mm_unpacklo_epi64(f[0].color, f[1].color);
+            __m128i hi = _mm_unpacklo_epi64(f[2].color, f[3].color);
+            if (NS > 0) {
+                __m128 r0 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[0].si)));
+                __m128 r1 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[1].si)));
+                __m128 r2 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[2].si)));
+                __m128 r3 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[3].si)));
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // r0 = u of stage 0 for the four pixels, r1 = v, ...
+                __m128i lane[4] = {_mm_castps_si128(r0), _mm_castps_si128(r1), _mm_castps_si128(r2),
+                                   _mm_castps_si128(r3)};
+                for (int s = 0; s < NS; s++) {
+                    __m128i tlo, thi;
+                    SampleLinearQuad(L[s], lane[2 * s], lane[2 * s + 1], addrU[s], addrV[s], tlo, thi);
+                    lo = Mul(tlo, lo);
+                    hi = Mul(thi, hi);
+                }
+            }
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
+            lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
+            hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), orv);
+            out = _mm_or_si128(_mm_and_si128(out, wmv), _mm_andnot_si128(wmv, old));
+            __m128i keep = _mm_set_epi32(-int(f[3].zpass), -int(f[2].zpass), -int(f[1].zpass), -int(f[0].zpass));
+            out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
+            if (zWrite)
+                for (int k = 0; k < 4; k++)
+                    if (f[k].zpass) zp[i + k] = f[k].zc;
+        }
+    }
+    for (; i < n; i++) {
+        Front f;
+        front(i, f);
+        if (!f.zpass && !alphaTest) continue;
+        __m128i src = f.color;
+        for (int s = 0; s < NS; s++) {
+            __m128i tx = linear[s] ? SampleLinearFixed(L[s], f.si[2 * s], f.si[2 * s + 1], addrU[s], addrV[s])
+                                   : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
+            src = Mul(tx, src);
         }
         if (alphaTest && !CompareInt(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
-        if (!zpass) continue;
-        if (zWrite) zp[i] = zc;
+        if (!f.zpass) continue;
+        if (zWrite) zp[i] = f.zc;
         uint32_t old = cp[i];
-        uint32_t out;
-        if (BlendSA) {
-            __m128i dst = Unpack(old);
-            __m128i a = BroadcastAlpha(src);
-            out = Pack(_mm_min_epi16(_mm_add_epi16(Mul(src, a), Mul(dst, Inv(a))), white));
-        } else {
-            out = Pack(src);
-        }
-        out |= alphaOr;
+        uint32_t out = Pack(blendOut(src, Unpack(old))) | alphaOr;
         cp[i] = (out & writeMask) | (old & ~writeMask);
     }
 }
