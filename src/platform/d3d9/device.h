@@ -7,12 +7,28 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace d3d9sw {
 
 class Device;
 class Texture;
+
+// Surface memory starts on a cache line, so tiles drawn by different threads share none.
+template <class T>
+struct CacheAligned {
+    using value_type = T;
+    CacheAligned() = default;
+    template <class U>
+    CacheAligned(const CacheAligned<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U>
+    bool operator==(const CacheAligned<U>&) const { return true; }
+};
+template <class T>
+using AlignedVector = std::vector<T, CacheAligned<T>>;
 
 // Resources outlive their device when the game releases it first; the link then reads null.
 struct DeviceLink {
@@ -49,8 +65,8 @@ class Surface final : public IDirect3DSurface9 {
     D3DFORMAT format;
     DWORD usage;
     D3DPOOL pool;
-    std::vector<uint32_t> pixels; // colour
-    std::vector<float> depth;     // depth formats
+    AlignedVector<uint32_t> pixels; // colour
+    AlignedVector<float> depth;     // depth formats
     std::vector<uint8_t> staging; // lock buffer of formats other than 32-bit
     bool locked = false;
     RECT lockRect{};
