@@ -32,7 +32,9 @@ uint32_t Next(uint32_t& s) {
     s = s * 1664525u + 1013904223u;
     return s >> 8;
 }
-float Rnd(uint32_t& s, float lo, float hi) { return lo + (hi - lo) * float(Next(s) & 0xFFFF) / 65535.0f; }
+float Rnd(uint32_t& s, float lo, float hi) {
+    return lo + (hi - lo) * float(Next(s) & 0xFFFF) / 65535.0f;
+}
 
 class Bench {
   public:
@@ -55,14 +57,16 @@ class Bench {
             dev->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex[i], nullptr);
             D3DLOCKED_RECT lr;
             tex[i]->LockRect(0, &lr, nullptr, 0);
-            for (int p = 0; p < 256 * 256; p++) static_cast<uint32_t*>(lr.pBits)[p] = Next(s) | 0x80000000u;
+            for (int p = 0; p < 256 * 256; p++)
+                static_cast<uint32_t*>(lr.pBits)[p] = Next(s) | 0x80000000u;
             tex[i]->UnlockRect(0);
         }
     }
     ~Bench() {
         dev->SetTexture(0, nullptr);
         dev->SetTexture(1, nullptr);
-        for (auto* t : tex) t->Release();
+        for (auto* t : tex)
+            t->Release();
         dev->Release();
         d3d->Release();
         plat::D3D9SetThreadCount(0);
@@ -126,7 +130,8 @@ void BM_Fill(benchmark::State& state) {
     };
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        for (int i = 0; i < 4; i++) layer(0.9f - 0.1f * float(i), 0.13f * float(i));
+        for (int i = 0; i < 4; i++)
+            layer(0.9f - 0.1f * float(i), 0.13f * float(i));
         b.Finish();
     }
     state.counters["Mpix/s"] =
@@ -183,7 +188,8 @@ void BM_Scene(benchmark::State& state) {
             bool blended = batch % 3 == 2;
             d->SetRenderState(D3DRS_ALPHABLENDENABLE, blended);
             d->SetRenderState(D3DRS_ZWRITEENABLE, !blended);
-            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kBatch, &verts[size_t(batch) * kBatch * 3], sizeof(Vertex1));
+            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kBatch, &verts[size_t(batch) * kBatch * 3],
+                               sizeof(Vertex1));
         }
         auto t0 = std::chrono::steady_clock::now();
         b.Finish();
@@ -207,11 +213,13 @@ void BM_Sprites(benchmark::State& state) {
     d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     std::vector<float> pos(4000);
     uint32_t s = 5;
-    for (float& p : pos) p = float(Next(s) % 1000);
+    for (float& p : pos)
+        p = float(Next(s) % 1000);
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         for (int i = 0; i < 2000; i++) {
-            float x = float(int(pos[2 * i]) % (kW - 32)) - 0.5f, y = float(int(pos[2 * i + 1]) % (kH - 32)) - 0.5f;
+            float x = float(int(pos[2 * i]) % (kW - 32)) - 0.5f,
+                  y = float(int(pos[2 * i + 1]) % (kH - 32)) - 0.5f;
             Vertex1 v[4] = {{x, y, 0, 1, 0xFFFFFFFF, 0, 0, 0},
                             {x + 32, y, 0, 1, 0xFFFFFFFF, 0, 0.125f, 0},
                             {x, y + 32, 0, 1, 0xFFFFFFFF, 0, 0, 0.125f},

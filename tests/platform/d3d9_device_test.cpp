@@ -12,15 +12,15 @@ TEST(D3D9DeviceTest, ReportsTheCapabilitiesTheGameChecks) {
     ASSERT_NE(d3d, nullptr);
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X4R4G4B4, TRUE), D3D_OK);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                     D3DFMT_D24S8),
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                     D3DRTYPE_SURFACE, D3DFMT_D24S8),
               D3D_OK);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                     D3DFMT_D15S1),
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                     D3DRTYPE_SURFACE, D3DFMT_D15S1),
               D3D_OK);
     for (int ms = 2; ms <= 16; ms++)
-        EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(ms),
-                                                  nullptr),
+        EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                  D3DMULTISAMPLE_TYPE(ms), nullptr),
                   D3DERR_NOTAVAILABLE);
     D3DCAPS9 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
@@ -60,10 +60,18 @@ TEST(D3D9DeviceTest, StartsAndResetsWithDefaultStates) {
     struct {
         D3DRENDERSTATETYPE s;
         DWORD want;
-    } rs[] = {{D3DRS_ZENABLE, TRUE},          {D3DRS_ZWRITEENABLE, TRUE},        {D3DRS_CULLMODE, D3DCULL_CCW},
-              {D3DRS_LIGHTING, TRUE},         {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-              {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-              {D3DRS_SCISSORTESTENABLE, FALSE}, {D3DRS_SPECULARENABLE, FALSE},  {D3DRS_COLORWRITEENABLE, 0xF}};
+    } rs[] = {{D3DRS_ZENABLE, TRUE},
+              {D3DRS_ZWRITEENABLE, TRUE},
+              {D3DRS_CULLMODE, D3DCULL_CCW},
+              {D3DRS_LIGHTING, TRUE},
+              {D3DRS_SRCBLEND, D3DBLEND_ONE},
+              {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+              {D3DRS_ALPHABLENDENABLE, FALSE},
+              {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+              {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+              {D3DRS_SCISSORTESTENABLE, FALSE},
+              {D3DRS_SPECULARENABLE, FALSE},
+              {D3DRS_COLORWRITEENABLE, 0xF}};
     for (auto& c : rs) {
         d->GetRenderState(c.s, &v);
         EXPECT_EQ(v, c.want) << c.s;
@@ -119,7 +127,8 @@ TEST(D3D9DeviceTest, LossAndFailedResetsAreInjectable) {
 TEST(D3D9DeviceTest, ResetSucceedsWithDefaultPoolObjectsAlive) {
     TestDevice t(32, 32);
     IDirect3DTexture9* rt = nullptr;
-    ASSERT_EQ(t.dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+    ASSERT_EQ(t.dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt,
+                                   nullptr),
               D3D_OK);
     D3DPRESENT_PARAMETERS pp = t.params;
     EXPECT_EQ(t.dev->Reset(&pp), D3D_OK);
@@ -159,7 +168,8 @@ TEST(D3D9DeviceTest, SixteenBitTexturesKeepFourBitsPerChannel) {
     ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
     EXPECT_EQ(lr.Pitch, 4);
     for (int y = 0; y < 2; y++)
-        for (int x = 0; x < 2; x++) static_cast<uint16_t*>(lr.pBits)[y * 2 + x] = 0xF80F;
+        for (int x = 0; x < 2; x++)
+            static_cast<uint16_t*>(lr.pBits)[y * 2 + x] = 0xF80F;
     tex->UnlockRect(0);
     ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<uint16_t*>(lr.pBits)[3], 0xF80F);
@@ -208,7 +218,8 @@ TEST(D3D9DeviceTest, CopiesTheRenderTargetForScreenshots) {
     t.PixelQuad(2, 2, 6, 6, 0xFF336699);
     IDirect3DSurface9 *rt = nullptr, *copy = nullptr;
     t.dev->GetRenderTarget(0, &rt);
-    ASSERT_EQ(t.dev->CreateOffscreenPlainSurface(16, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(t.dev->CreateOffscreenPlainSurface(16, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
     ASSERT_EQ(t.dev->GetRenderTargetData(rt, copy), D3D_OK);
     D3DLOCKED_RECT lr;
     ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -276,7 +287,8 @@ TEST(D3D9DeviceTest, RefusesBadCalls) {
     EXPECT_EQ(t.dev->SetRenderState(D3DRENDERSTATETYPE(400), 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(t.dev->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
     IDirect3DTexture9* tex = nullptr;
-    EXPECT_EQ(t.dev->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t.dev->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr),
+              D3DERR_INVALIDCALL);
     tex = t.Texture(2, 2, std::vector<uint32_t>(4, 0));
     D3DLOCKED_RECT lr;
     RECT outside{0, 0, 3, 2};

@@ -34,7 +34,8 @@ class TestDevice {
         pp.AutoDepthStencilFormat = D3DFMT_D24S8;
         pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         params = pp;
-        HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
+        HRESULT hr =
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
         EXPECT_EQ(hr, D3D_OK);
         // Tests draw 2D unless they say otherwise.
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -61,7 +62,8 @@ class TestDevice {
         int w, h, pitch;
         const uint32_t* p = plat::D3D9BackBuffer(dev, &w, &h, &pitch);
         std::vector<uint32_t> out;
-        for (int y = 0; y < h; y++) out.insert(out.end(), p + y * pitch, p + y * pitch + w);
+        for (int y = 0; y < h; y++)
+            out.insert(out.end(), p + y * pitch, p + y * pitch + w);
         return out;
     }
     // FNV-1a over the back buffer.
@@ -76,7 +78,8 @@ class TestDevice {
     }
     int CountPixels(uint32_t value) {
         int n = 0;
-        for (uint32_t v : Pixels()) n += v == value;
+        for (uint32_t v : Pixels())
+            n += v == value;
         return n;
     }
 
@@ -94,7 +97,8 @@ class TestDevice {
         Quad(float(x0) - 0.5f, float(y0) - 0.5f, float(x1) - 0.5f, float(y1) - 0.5f, c, z);
     }
 
-    IDirect3DTexture9* Texture(int w, int h, const std::vector<uint32_t>& texels, D3DFORMAT fmt = D3DFMT_A8R8G8B8) {
+    IDirect3DTexture9* Texture(int w, int h, const std::vector<uint32_t>& texels,
+                               D3DFORMAT fmt = D3DFMT_A8R8G8B8) {
         IDirect3DTexture9* t = nullptr;
         EXPECT_EQ(dev->CreateTexture(UINT(w), UINT(h), 1, 0, fmt, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
         D3DLOCKED_RECT lr;
@@ -106,7 +110,12 @@ class TestDevice {
         return t;
     }
 
-    void Clear(D3DCOLOR c) { EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | (params.EnableAutoDepthStencil ? D3DCLEAR_ZBUFFER : 0), c, 1.0f, 0), D3D_OK); }
+    void Clear(D3DCOLOR c) {
+        EXPECT_EQ(dev->Clear(0, nullptr,
+                             D3DCLEAR_TARGET | (params.EnableAutoDepthStencil ? D3DCLEAR_ZBUFFER : 0), c,
+                             1.0f, 0),
+                  D3D_OK);
+    }
 
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* dev = nullptr;

@@ -8,7 +8,9 @@ using d3d9test::Vertex;
 
 namespace {
 
-int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
+int Channel(uint32_t c, int i) {
+    return int((c >> (8 * i)) & 0xFF);
+}
 
 // Channel-wise comparison allowing the rounding of 8-bit arithmetic.
 ::testing::AssertionResult Near(uint32_t got, uint32_t want, int tol = 1) {
@@ -20,7 +22,8 @@ int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
 
 uint32_t MakeColor(const int* ch) { // ch = {b, g, r, a}
     uint32_t c = 0;
-    for (int i = 0; i < 4; i++) c |= uint32_t(std::min(255, std::max(0, ch[i]))) << (8 * i);
+    for (int i = 0; i < 4; i++)
+        c |= uint32_t(std::min(255, std::max(0, ch[i]))) << (8 * i);
     return c;
 }
 
@@ -68,7 +71,8 @@ TEST(D3D9RasterTest, TrianglesSharingEdgesTouchEveryPixelOnce) {
     EXPECT_GT(ones, 1200);
     for (int y = 18; y < 42; y++)
         for (int x = 18; x < 42; x++) {
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 17.0f * 17.0f) ASSERT_EQ(t.Pixel(x, y), 0xFF010101u);
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 17.0f * 17.0f)
+                ASSERT_EQ(t.Pixel(x, y), 0xFF010101u);
         }
 
     // Two triangles of a skewed quad along a steep diagonal.
@@ -78,9 +82,11 @@ TEST(D3D9RasterTest, TrianglesSharingEdgesTouchEveryPixelOnce) {
                    {1.6f, 61.9f, 0.5f, 1, 0x01010101, 0, 0, 0},
                    {58.8f, 59.4f, 0.5f, 1, 0x01010101, 0, 0, 0}};
     ASSERT_EQ(t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(Vertex)), D3D_OK);
-    for (uint32_t p : t.Pixels()) ASSERT_TRUE(p == 0xFF000000u || p == 0xFF010101u);
+    for (uint32_t p : t.Pixels())
+        ASSERT_TRUE(p == 0xFF000000u || p == 0xFF010101u);
     for (int y = 10; y < 55; y++)
-        for (int x = 10; x < 55; x++) ASSERT_EQ(t.Pixel(x, y), 0xFF010101u) << x << "," << y;
+        for (int x = 10; x < 55; x++)
+            ASSERT_EQ(t.Pixel(x, y), 0xFF010101u) << x << "," << y;
 }
 
 TEST(D3D9RasterTest, InterpolatesTextureCoordinatesWithPerspective) {
@@ -120,34 +126,47 @@ TEST_P(D3D9BlendTest, CombinesSourceAndDestinationFactors) {
         double s = Channel(src, ch) / 255.0, d = Channel(dst, ch) / 255.0;
         double sa = Channel(src, 3) / 255.0, da = Channel(dst, 3) / 255.0;
         switch (f) {
-        case D3DBLEND_ZERO: return 0;
-        case D3DBLEND_ONE: return 1;
-        case D3DBLEND_SRCCOLOR: return s;
-        case D3DBLEND_INVSRCCOLOR: return 1 - s;
-        case D3DBLEND_SRCALPHA: return sa;
-        case D3DBLEND_INVSRCALPHA: return 1 - sa;
-        case D3DBLEND_DESTALPHA: return da;
-        case D3DBLEND_INVDESTALPHA: return 1 - da;
-        case D3DBLEND_DESTCOLOR: return d;
-        default: return 1 - d; // INVDESTCOLOR
+        case D3DBLEND_ZERO:
+            return 0;
+        case D3DBLEND_ONE:
+            return 1;
+        case D3DBLEND_SRCCOLOR:
+            return s;
+        case D3DBLEND_INVSRCCOLOR:
+            return 1 - s;
+        case D3DBLEND_SRCALPHA:
+            return sa;
+        case D3DBLEND_INVSRCALPHA:
+            return 1 - sa;
+        case D3DBLEND_DESTALPHA:
+            return da;
+        case D3DBLEND_INVDESTALPHA:
+            return 1 - da;
+        case D3DBLEND_DESTCOLOR:
+            return d;
+        default:
+            return 1 - d; // INVDESTCOLOR
         }
     };
     int want[4];
     for (int ch = 0; ch < 4; ch++)
-        want[ch] = int(std::lround(Channel(src, ch) * factor(c.src, ch) + Channel(dst, ch) * factor(c.dst, ch)));
+        want[ch] =
+            int(std::lround(Channel(src, ch) * factor(c.src, ch) + Channel(dst, ch) * factor(c.dst, ch)));
     EXPECT_TRUE(Near(t.Pixel(7, 7), MakeColor(want)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, D3D9BlendTest,
-    ::testing::Values(BlendCase{D3DBLEND_ONE, D3DBLEND_ZERO}, BlendCase{D3DBLEND_ONE, D3DBLEND_ONE},
-                      BlendCase{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                      BlendCase{D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
-                      BlendCase{D3DBLEND_ZERO, D3DBLEND_SRCCOLOR}, BlendCase{D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                      BlendCase{D3DBLEND_SRCCOLOR, D3DBLEND_ONE}, BlendCase{D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR},
-                      BlendCase{D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
-                      BlendCase{D3DBLEND_INVDESTCOLOR, D3DBLEND_DESTALPHA},
-                      BlendCase{D3DBLEND_INVDESTALPHA, D3DBLEND_ONE}));
+INSTANTIATE_TEST_SUITE_P(Pairs, D3D9BlendTest,
+                         ::testing::Values(BlendCase{D3DBLEND_ONE, D3DBLEND_ZERO},
+                                           BlendCase{D3DBLEND_ONE, D3DBLEND_ONE},
+                                           BlendCase{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                           BlendCase{D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
+                                           BlendCase{D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+                                           BlendCase{D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                           BlendCase{D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
+                                           BlendCase{D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR},
+                                           BlendCase{D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
+                                           BlendCase{D3DBLEND_INVDESTCOLOR, D3DBLEND_DESTALPHA},
+                                           BlendCase{D3DBLEND_INVDESTALPHA, D3DBLEND_ONE}));
 
 struct StageCase {
     DWORD op;
@@ -170,7 +189,8 @@ TEST_P(D3D9StageTest, AppliesTheOperationToTextureAndDiffuse) {
     t.dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     t.PixelQuad(0, 0, 8, 8, diffuse);
     int want[4];
-    for (int ch = 0; ch < 3; ch++) want[ch] = c.fn(Channel(texel, ch), Channel(diffuse, ch));
+    for (int ch = 0; ch < 3; ch++)
+        want[ch] = c.fn(Channel(texel, ch), Channel(diffuse, ch));
     want[3] = int(std::lround(Channel(texel, 3) * Channel(diffuse, 3) / 255.0));
     EXPECT_TRUE(Near(t.Pixel(3, 3), MakeColor(want)));
     tex->Release();
@@ -178,15 +198,16 @@ TEST_P(D3D9StageTest, AppliesTheOperationToTextureAndDiffuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, D3D9StageTest,
-    ::testing::Values(StageCase{D3DTOP_SELECTARG1, [](int a, int) { return a; }},
-                      StageCase{D3DTOP_SELECTARG2, [](int, int b) { return b; }},
-                      StageCase{D3DTOP_MODULATE, [](int a, int b) { return int(std::lround(a * b / 255.0)); }},
-                      StageCase{D3DTOP_MODULATE2X, [](int a, int b) { return int(std::lround(2 * a * b / 255.0)); }},
-                      StageCase{D3DTOP_MODULATE4X, [](int a, int b) { return int(std::lround(4 * a * b / 255.0)); }},
-                      StageCase{D3DTOP_ADD, [](int a, int b) { return a + b; }},
-                      StageCase{D3DTOP_ADDSIGNED, [](int a, int b) { return a + b - 128; }},
-                      StageCase{D3DTOP_ADDSIGNED2X, [](int a, int b) { return 2 * (a + b - 128); }},
-                      StageCase{D3DTOP_SUBTRACT, [](int a, int b) { return a - b; }}));
+    ::testing::Values(
+        StageCase{D3DTOP_SELECTARG1, [](int a, int) { return a; }},
+        StageCase{D3DTOP_SELECTARG2, [](int, int b) { return b; }},
+        StageCase{D3DTOP_MODULATE, [](int a, int b) { return int(std::lround(a * b / 255.0)); }},
+        StageCase{D3DTOP_MODULATE2X, [](int a, int b) { return int(std::lround(2 * a * b / 255.0)); }},
+        StageCase{D3DTOP_MODULATE4X, [](int a, int b) { return int(std::lround(4 * a * b / 255.0)); }},
+        StageCase{D3DTOP_ADD, [](int a, int b) { return a + b; }},
+        StageCase{D3DTOP_ADDSIGNED, [](int a, int b) { return a + b - 128; }},
+        StageCase{D3DTOP_ADDSIGNED2X, [](int a, int b) { return 2 * (a + b - 128); }},
+        StageCase{D3DTOP_SUBTRACT, [](int a, int b) { return a - b; }}));
 
 TEST(D3D9RasterTest, StageWithoutTextureReadsOpaqueWhite) {
     TestDevice t(8, 8, false, D3DFMT_A8R8G8B8);
@@ -276,8 +297,8 @@ TEST(D3D9RasterTest, CullModeRemovesTheMatchingWinding) {
     struct Case {
         DWORD cull;
         bool clockwise, drawn;
-    } cases[] = {{D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}, {D3DCULL_CW, true, false},
-                 {D3DCULL_CW, false, true},   {D3DCULL_CCW, true, true},   {D3DCULL_CCW, false, false}};
+    } cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_NONE, false, true}, {D3DCULL_CW, true, false},
+                 {D3DCULL_CW, false, true},  {D3DCULL_CCW, true, true},   {D3DCULL_CCW, false, false}};
     for (const Case& c : cases) {
         TestDevice t(16, 16);
         t.Clear(0xFF000000);
@@ -320,7 +341,8 @@ TEST(D3D9RasterTest, RenderTargetSwitchDrawsIntoTheTextureAndResetsRectangles) {
     TestDevice t(64, 64);
     t.Clear(0xFF000000);
     IDirect3DTexture9* rt = nullptr;
-    ASSERT_EQ(t.dev->CreateTexture(32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+    ASSERT_EQ(t.dev->CreateTexture(32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt,
+                                   nullptr),
               D3D_OK);
     IDirect3DSurface9 *surf = nullptr, *saved = nullptr;
     ASSERT_EQ(rt->GetSurfaceLevel(0, &surf), D3D_OK);
@@ -354,7 +376,8 @@ TEST(D3D9RasterTest, RenderTargetSwitchDrawsIntoTheTextureAndResetsRectangles) {
 TEST(D3D9RasterTest, DepthPassesOutsideASmallerDepthSurface) {
     TestDevice t(16, 16);
     IDirect3DTexture9* rt = nullptr;
-    ASSERT_EQ(t.dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+    ASSERT_EQ(t.dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt,
+                                   nullptr),
               D3D_OK);
     IDirect3DSurface9 *surf = nullptr, *saved = nullptr;
     rt->GetSurfaceLevel(0, &surf);
@@ -399,19 +422,19 @@ TEST_P(D3D9SamplerTest, AddressesAndFiltersTexels) {
     tex->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, D3D9SamplerTest,
-    ::testing::Values(SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 0.25f, 0xFF000000},
-                      SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 0.75f, 0xFFFFFFFF},
-                      SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 1.25f, 0xFF000000},
-                      SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, -0.25f, 0xFFFFFFFF},
-                      SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_POINT, 1.25f, 0xFFFFFFFF},
-                      SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_POINT, -0.25f, 0xFF000000},
-                      SampleCase{D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.5f, 0xFF808080},
-                      SampleCase{D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.0f, 0xFF808080},
-                      SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.0f, 0xFF000000},
-                      SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 1.0f, 0xFFFFFFFF},
-                      SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.375f, 0xFF404040}));
+INSTANTIATE_TEST_SUITE_P(Modes, D3D9SamplerTest,
+                         ::testing::Values(SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 0.25f, 0xFF000000},
+                                           SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 0.75f, 0xFFFFFFFF},
+                                           SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, 1.25f, 0xFF000000},
+                                           SampleCase{D3DTADDRESS_WRAP, D3DTEXF_POINT, -0.25f, 0xFFFFFFFF},
+                                           SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_POINT, 1.25f, 0xFFFFFFFF},
+                                           SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_POINT, -0.25f, 0xFF000000},
+                                           SampleCase{D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.5f, 0xFF808080},
+                                           SampleCase{D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.0f, 0xFF808080},
+                                           SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.0f, 0xFF000000},
+                                           SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 1.0f, 0xFFFFFFFF},
+                                           SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.375f,
+                                                      0xFF404040}));
 
 TEST(D3D9RasterTest, LineStripLeavesOutItsLastPixelWhenAsked) {
     TestDevice t(32, 8);
@@ -453,7 +476,8 @@ void DrawBusyFrame(TestDevice& t, IDirect3DTexture9* tex) {
         Vertex v[3];
         for (Vertex& p : v) {
             float q = rnd(0.2f, 1.0f);
-            p = {rnd(-20, 276), rnd(-20, 212), rnd(0, 1), q, 0x80FFFFFF | (seed & 0xFFFFFF), 0, rnd(-1, 2), rnd(-1, 2)};
+            p = {rnd(-20, 276), rnd(-20, 212), rnd(0, 1), q, 0x80FFFFFF | (seed & 0xFFFFFF), 0,
+                 rnd(-1, 2),    rnd(-1, 2)};
         }
         t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
     }
@@ -462,7 +486,8 @@ void DrawBusyFrame(TestDevice& t, IDirect3DTexture9* tex) {
 
 TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
     std::vector<uint32_t> texels(64 * 64);
-    for (int i = 0; i < 64 * 64; i++) texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    for (int i = 0; i < 64 * 64; i++)
+        texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     int before = plat::D3D9ThreadCount();
     std::vector<uint32_t> reference;
     for (int threads : {1, 3, 8}) {
@@ -484,8 +509,10 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
 TEST(D3D9RasterTest, SpecialisedPathsDrawWhatTheGeneralPathDraws) {
     // Specular on (with zero specular) takes the general pipeline; off takes the specialised one.
     std::vector<uint32_t> a(32 * 32), b(32 * 32);
-    for (int i = 0; i < 32 * 32; i++) a[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 2654435761u >> 8);
-    for (int i = 0; i < 32 * 32; i++) b[i] = 0xFF000000u | uint32_t(i * 40503u);
+    for (int i = 0; i < 32 * 32; i++)
+        a[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 2654435761u >> 8);
+    for (int i = 0; i < 32 * 32; i++)
+        b[i] = 0xFF000000u | uint32_t(i * 40503u);
     std::vector<uint32_t> frames[2];
     for (int generic = 0; generic < 2; generic++) {
         TestDevice t(128, 96);

@@ -22,10 +22,13 @@ bool FormatHasNoAlpha(D3DFORMAT f) {
 
 int FormatBytes(D3DFORMAT f) {
     switch (f) {
-    case D3DFMT_R8G8B8: return 3;
+    case D3DFMT_R8G8B8:
+        return 3;
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: return 2;
-    default: return 4;
+    case D3DFMT_X4R4G4B4:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -70,8 +73,9 @@ class Direct3D final : public IDirect3D9 {
 
     HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT backFormat, BOOL) override {
         if (Adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-        bool ok = backFormat == D3DFMT_X8R8G8B8 || backFormat == D3DFMT_A8R8G8B8 || backFormat == D3DFMT_X4R4G4B4 ||
-                  backFormat == D3DFMT_A4R4G4B4 || backFormat == D3DFMT_UNKNOWN;
+        bool ok = backFormat == D3DFMT_X8R8G8B8 || backFormat == D3DFMT_A8R8G8B8 ||
+                  backFormat == D3DFMT_X4R4G4B4 || backFormat == D3DFMT_A4R4G4B4 ||
+                  backFormat == D3DFMT_UNKNOWN;
         return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
@@ -123,7 +127,8 @@ class Direct3D final : public IDirect3D9 {
         if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
         if (pp->BackBufferFormat != D3DFMT_UNKNOWN && !IsColorFormat(pp->BackBufferFormat))
             return D3DERR_INVALIDCALL;
-        if (pp->EnableAutoDepthStencil && !IsDepthFormat(pp->AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+        if (pp->EnableAutoDepthStencil && !IsDepthFormat(pp->AutoDepthStencilFormat))
+            return D3DERR_INVALIDCALL;
         if (pp->BackBufferWidth > 16384 || pp->BackBufferHeight > 16384) return D3DERR_OUTOFVIDEOMEMORY;
         HWND window = pp->hDeviceWindow ? pp->hDeviceWindow : focus;
         *out = new Device(window, *pp);

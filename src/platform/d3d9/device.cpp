@@ -32,7 +32,9 @@ void Device::FillDefaults() {
     if (params.BackBufferCount == 0) params.BackBufferCount = 1;
 }
 
-ULONG Device::AddRef() { return ++refs_; }
+ULONG Device::AddRef() {
+    return ++refs_;
+}
 
 ULONG Device::Release() {
     ULONG r = --refs_;
@@ -41,8 +43,8 @@ ULONG Device::Release() {
 }
 
 void Device::CreateSwapSurfaces() {
-    backBuffer = new Surface(link, nullptr, params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat,
-                             D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    backBuffer = new Surface(link, nullptr, params.BackBufferWidth, params.BackBufferHeight,
+                             params.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
     backBuffer->pixels.assign(backBuffer->pixels.size(), 0xFF000000u);
     liveDefault_--;
     if (params.EnableAutoDepthStencil) {
@@ -93,7 +95,9 @@ void Device::ResetTargetRects() {
     stateDirty_ = true;
 }
 
-HRESULT Device::TestCooperativeLevel() { return coopLevel; }
+HRESULT Device::TestCooperativeLevel() {
+    return coopLevel;
+}
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     if (!pp) return D3DERR_INVALIDCALL;
@@ -176,8 +180,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT fmt, D3DMULT
     return D3D_OK;
 }
 
-HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, IDirect3DSurface9** out,
-                                            HANDLE*) {
+HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool,
+                                            IDirect3DSurface9** out, HANDLE*) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (w == 0 || h == 0 || w > 16384 || h > 16384 || !IsColorFormat(fmt)) return D3DERR_INVALIDCALL;
@@ -194,13 +198,15 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* src, IDirect3DSurface9* d
     Flush();
     d->pixels = s->pixels;
     if (FormatHasNoAlpha(d->format))
-        for (uint32_t& p : d->pixels) p |= 0xFF000000u;
+        for (uint32_t& p : d->pixels)
+            p |= 0xFF000000u;
     return D3D_OK;
 }
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     Surface* s = static_cast<Surface*>(surface);
-    if (index != 0 || !s || s->pixels.empty() || !(s->usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+    if (index != 0 || !s || s->pixels.empty() || !(s->usage & D3DUSAGE_RENDERTARGET))
+        return D3DERR_INVALIDCALL;
     Flush();
     s->AddRef();
     renderTarget->Release();

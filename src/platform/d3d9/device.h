@@ -16,19 +16,15 @@ class Device;
 class Texture;
 
 // Surface memory starts on a cache line, so tiles drawn by different threads share none.
-template <class T>
-struct CacheAligned {
+template <class T> struct CacheAligned {
     using value_type = T;
     CacheAligned() = default;
-    template <class U>
-    CacheAligned(const CacheAligned<U>&) {}
+    template <class U> CacheAligned(const CacheAligned<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
     void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-    template <class U>
-    bool operator==(const CacheAligned<U>&) const { return true; }
+    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
 };
-template <class T>
-using AlignedVector = std::vector<T, CacheAligned<T>>;
+template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
 
 // Resources outlive their device when the game releases it first; the link then reads null.
 struct DeviceLink {
@@ -46,7 +42,8 @@ void LogLine(const char* fmt, ...);
 // lock and unlock), depth surfaces keep floats.
 class Surface final : public IDirect3DSurface9 {
   public:
-    Surface(const DeviceLinkPtr& link, Texture* container, UINT w, UINT h, D3DFORMAT fmt, DWORD usage, D3DPOOL pool);
+    Surface(const DeviceLinkPtr& link, Texture* container, UINT w, UINT h, D3DFORMAT fmt, DWORD usage,
+            D3DPOOL pool);
     Device* device() const { return link->dev; }
     ~Surface() override;
 
@@ -67,7 +64,7 @@ class Surface final : public IDirect3DSurface9 {
     D3DPOOL pool;
     AlignedVector<uint32_t> pixels; // colour
     AlignedVector<float> depth;     // depth formats
-    std::vector<uint8_t> staging; // lock buffer of formats other than 32-bit
+    std::vector<uint8_t> staging;   // lock buffer of formats other than 32-bit
     bool locked = false;
     RECT lockRect{};
     DWORD lockFlags = 0;
@@ -132,9 +129,9 @@ class Device final : public IDirect3DDevice9 {
                           IDirect3DSurface9** ppBackBuffer) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                           IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
-    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                      DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
-                                      HANDLE* pSharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                      D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, BOOL Discard,
+                                      IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
     HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                         IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
@@ -144,7 +141,8 @@ class Device final : public IDirect3DDevice9 {
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                  DWORD Stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
@@ -157,8 +155,8 @@ class Device final : public IDirect3DDevice9 {
     HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override;
     HRESULT SetScissorRect(const RECT* pRect) override;
     HRESULT GetScissorRect(RECT* pRect) override;
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
-                            UINT VertexStreamZeroStride) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                            const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
     HRESULT SetFVF(DWORD FVF) override;
     HRESULT GetFVF(DWORD* pFVF) override;
 
@@ -204,7 +202,8 @@ class Device final : public IDirect3DDevice9 {
     void Fetch(const uint8_t* p, Vtx& out) const;
     void ChooseLevels(Planes& pl, float cx, float cy) const;
     void SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2);
-    void EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1, int by1);
+    void EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
+                      int by1);
     void SetupLine(const uint8_t* p0, const uint8_t* p1, bool last);
     void Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices);
 

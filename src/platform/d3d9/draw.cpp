@@ -16,12 +16,20 @@ inline __m128 ColorToFloat(uint32_t c) {
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), z), z));
 }
 
-inline uint8_t FilterOf(DWORD f) { return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT; }
+inline uint8_t FilterOf(DWORD f) {
+    return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+}
 
-inline bool OpUsesArg1(DWORD op) { return op != D3DTOP_SELECTARG2; }
-inline bool OpUsesArg2(DWORD op) { return op != D3DTOP_SELECTARG1; }
+inline bool OpUsesArg1(DWORD op) {
+    return op != D3DTOP_SELECTARG2;
+}
+inline bool OpUsesArg2(DWORD op) {
+    return op != D3DTOP_SELECTARG1;
+}
 
-inline DWORD KnownOp(DWORD op) { return op >= D3DTOP_DISABLE && op <= D3DTOP_SUBTRACT ? op : D3DTOP_MODULATE; }
+inline DWORD KnownOp(DWORD op) {
+    return op >= D3DTOP_DISABLE && op <= D3DTOP_SUBTRACT ? op : D3DTOP_MODULATE;
+}
 
 } // namespace
 
@@ -46,7 +54,8 @@ void Device::Bin(uint32_t off, const RecHead& h) {
     int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
     int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
     for (int ty = ty0; ty <= ty1; ty++)
-        for (int tx = tx0; tx <= tx1; tx++) bins_[size_t(ty) * tilesX_ + tx].push_back(off);
+        for (int tx = tx0; tx <= tx1; tx++)
+            bins_[size_t(ty) * tilesX_ + tx].push_back(off);
 }
 
 namespace {
@@ -73,11 +82,13 @@ void Device::Flush() {
         if (!bins_[i].empty()) liveTiles_.push_back(i);
     FlushCtx ctx{CurrentTarget(), states_.data(), arena_.data(), &bins_, liveTiles_.data(), tilesX_};
     RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
-    for (int i : liveTiles_) bins_[i].clear();
+    for (int i : liveTiles_)
+        bins_[i].clear();
     recOffsets_.clear();
     arenaUsed_ = 0;
     states_.clear();
-    for (Texture* t : heldTextures_) t->Release();
+    for (Texture* t : heldTextures_)
+        t->Release();
     heldTextures_.clear();
     stateDirty_ = true;
 }
@@ -248,8 +259,8 @@ struct PlaneSolver {
                                 _mm_set1_ps(inv));
         __m128 ddy = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(b, _mm_set1_ps(dx1)), _mm_mul_ps(a, _mm_set1_ps(dx2))),
                                 _mm_set1_ps(inv));
-        out[0] = _mm_add_ps(f0, _mm_add_ps(_mm_mul_ps(ddx, _mm_set1_ps(rx - x0)),
-                                           _mm_mul_ps(ddy, _mm_set1_ps(ry - y0))));
+        out[0] = _mm_add_ps(
+            f0, _mm_add_ps(_mm_mul_ps(ddx, _mm_set1_ps(rx - x0)), _mm_mul_ps(ddy, _mm_set1_ps(ry - y0))));
         out[1] = ddx;
         out[2] = ddy;
     }
@@ -266,10 +277,14 @@ int ClipToGuard(Pt* in, int n, Pt* scratch) {
     for (int plane = 0; plane < 4; plane++) {
         auto dist = [plane](const Pt& p) {
             switch (plane) {
-            case 0: return p.x + kGuard;
-            case 1: return kGuard - p.x;
-            case 2: return p.y + kGuard;
-            default: return kGuard - p.y;
+            case 0:
+                return p.x + kGuard;
+            case 1:
+                return kGuard - p.x;
+            case 2:
+                return p.y + kGuard;
+            default:
+                return kGuard - p.y;
             }
         };
         int m = 0;
@@ -293,7 +308,8 @@ int ClipToGuard(Pt* in, int n, Pt* scratch) {
 
 } // namespace
 
-void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1, int by1) {
+void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
+                          int by1) {
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area <= 0) return; // collapsed by snapping
     int size = int(offsetof(TriRec, pl)) + PlanesSize(pl.nvec);
@@ -318,7 +334,8 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     Fetch(p2, v[2]);
     for (const Vtx& t : v)
         if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z) || !std::isfinite(t.q)) return;
-    double area = double(v[1].x - v[0].x) * double(v[2].y - v[0].y) - double(v[1].y - v[0].y) * double(v[2].x - v[0].x);
+    double area =
+        double(v[1].x - v[0].x) * double(v[2].y - v[0].y) - double(v[1].y - v[0].y) * double(v[2].x - v[0].x);
     if (area == 0.0) return;
     DWORD cull = st.rs[D3DRS_CULLMODE];
     // Screen y runs down: a positive area is clockwise as seen.
@@ -476,7 +493,8 @@ void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT st
     std::memcpy(rec.renderState, st.rs, sizeof rec.renderState);
     std::memcpy(rec.stageState, st.tss, sizeof rec.stageState);
     std::memcpy(rec.samplerState, st.samp, sizeof rec.samplerState);
-    for (int i = 0; i < kMaxStages; i++) rec.texture[i] = st.texture[i];
+    for (int i = 0; i < kMaxStages; i++)
+        rec.texture[i] = st.texture[i];
     rec.renderTarget = renderTarget;
     rec.scissor = st.scissor;
     records.push_back(std::move(rec));
@@ -486,12 +504,21 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (!data || stride == 0) return D3DERR_INVALIDCALL;
     UINT vertices;
     switch (type) {
-    case D3DPT_TRIANGLELIST: vertices = count * 3; break;
+    case D3DPT_TRIANGLELIST:
+        vertices = count * 3;
+        break;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: vertices = count + 2; break;
-    case D3DPT_LINELIST: vertices = count * 2; break;
-    case D3DPT_LINESTRIP: vertices = count + 1; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DPT_TRIANGLEFAN:
+        vertices = count + 2;
+        break;
+    case D3DPT_LINELIST:
+        vertices = count * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertices = count + 1;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
     }
     if (count == 0) return D3D_OK;
     if (count > 0xFFFFF) return D3DERR_INVALIDCALL;
@@ -503,7 +530,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     auto at = [&](UINT i) { return p + size_t(i) * stride; };
     switch (type) {
     case D3DPT_TRIANGLELIST:
-        for (UINT i = 0; i < count; i++) SetupTriangle(at(3 * i), at(3 * i + 1), at(3 * i + 2));
+        for (UINT i = 0; i < count; i++)
+            SetupTriangle(at(3 * i), at(3 * i + 1), at(3 * i + 2));
         break;
     case D3DPT_TRIANGLESTRIP:
         // Every other triangle is flipped so the winding stays that of the first.
@@ -514,20 +542,24 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
                 SetupTriangle(at(i), at(i + 1), at(i + 2));
         break;
     case D3DPT_TRIANGLEFAN:
-        for (UINT i = 0; i < count; i++) SetupTriangle(at(0), at(i + 1), at(i + 2));
+        for (UINT i = 0; i < count; i++)
+            SetupTriangle(at(0), at(i + 1), at(i + 2));
         break;
     case D3DPT_LINELIST: {
         bool last = states_.back().lastPixel;
-        for (UINT i = 0; i < count; i++) SetupLine(at(2 * i), at(2 * i + 1), last);
+        for (UINT i = 0; i < count; i++)
+            SetupLine(at(2 * i), at(2 * i + 1), last);
         break;
     }
     case D3DPT_LINESTRIP: {
         // Inner joints are drawn once, by the segment that starts there.
         bool last = states_.back().lastPixel;
-        for (UINT i = 0; i < count; i++) SetupLine(at(i), at(i + 1), last && i + 1 == count);
+        for (UINT i = 0; i < count; i++)
+            SetupLine(at(i), at(i + 1), last && i + 1 == count);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return D3D_OK;
 }

@@ -34,24 +34,30 @@ enum Arg : uint8_t { kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2, kArgTFac
 struct StageCfg {
     uint8_t colorOp, colorArg1, colorArg2; // D3DTOP_ / D3DTA_ values (modifiers kept)
     uint8_t alphaOp, alphaArg1, alphaArg2;
-    uint8_t coordSet;                      // TEXCOORDINDEX, limited to the sets the vertices carry
-    uint8_t addrU, addrV;                  // D3DTADDRESS_
+    uint8_t coordSet;     // TEXCOORDINDEX, limited to the sets the vertices carry
+    uint8_t addrU, addrV; // D3DTADDRESS_
     uint8_t magFilter, minFilter, mipFilter;
-    bool usesTexture;                      // an argument reads D3DTA_TEXTURE
-    const TexImage* tex;                   // null: D3DTA_TEXTURE reads opaque white
+    bool usesTexture;    // an argument reads D3DTA_TEXTURE
+    const TexImage* tex; // null: D3DTA_TEXTURE reads opaque white
 };
 
 struct Target;
 struct Planes;
 struct PixelState;
-using SpanFn = void (*)(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1, bool depth);
+// Pixels [x0, x1) of row y.
+struct Span {
+    int y, x0, x1;
+};
+// Shades a list of spans of one record; depth says whether they lie inside the depth surface.
+using SpanFn = void (*)(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+                        bool depth);
 
 // Everything the pixel stage needs for one draw, snapshotted when states change.
 struct PixelState {
     int stageCount; // stages before the first COLOROP DISABLE
     StageCfg stage[kMaxStages];
     uint32_t tfactor;
-    bool specular;   // add the vertex specular after the stages
+    bool specular; // add the vertex specular after the stages
     bool alphaTest;
     uint8_t alphaFunc;
     int alphaRef;
@@ -59,8 +65,8 @@ struct PixelState {
     uint8_t zFunc;
     bool blend;
     uint8_t srcBlend, dstBlend;
-    uint32_t writeMask; // byte mask from COLORWRITEENABLE
-    uint32_t alphaOr;   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
+    uint32_t writeMask;                 // byte mask from COLORWRITEENABLE
+    uint32_t alphaOr;                   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
     int clipX0, clipY0, clipX1, clipY1; // viewport and scissor within the target
     bool lastPixel;
     SpanFn span[2]; // [perspective]
@@ -86,14 +92,15 @@ struct alignas(16) Planes {
     __m128 v[kMaxVec][3];       // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
 };
 constexpr int PlanesSize(int nvec) {
-    return int((sizeof(Planes) - sizeof(__m128) * 3 * kMaxVec + sizeof(__m128) * 3 * nvec + 15) & ~size_t(15));
+    return int((sizeof(Planes) - sizeof(__m128) * 3 * kMaxVec + sizeof(__m128) * 3 * nvec + 15) &
+               ~size_t(15));
 }
 
 enum RecKind : uint32_t { kRecTri = 1, kRecLine = 2, kRecClear = 3 };
 
 struct alignas(16) RecHead {
     uint32_t kind;
-    uint32_t state; // index of the PixelState
+    uint32_t state;         // index of the PixelState
     int bx0, by0, bx1, by1; // covered pixels [bx0, bx1) x [by0, by1), already clipped
 };
 
@@ -119,8 +126,8 @@ struct alignas(16) ClearRec {
 };
 
 // Tile raster entry: runs the records of one tile in order.
-void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
-                int tx, int ty);
+void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
+                int count, int tx, int ty);
 
 // Picks the span routines for a compiled state.
 void ChooseSpans(PixelState& ps);

@@ -57,8 +57,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* r, DWORD flags) {
     if (!out || locked || IsDepthFormat(format)) return D3DERR_INVALIDCALL;
     RECT full{0, 0, LONG(width), LONG(height)};
     RECT rc = r ? *r : full;
-    if (rc.left < 0 || rc.top < 0 || rc.right > LONG(width) || rc.bottom > LONG(height) || rc.left >= rc.right ||
-        rc.top >= rc.bottom)
+    if (rc.left < 0 || rc.top < 0 || rc.right > LONG(width) || rc.bottom > LONG(height) ||
+        rc.left >= rc.right || rc.top >= rc.bottom)
         return D3DERR_INVALIDCALL;
     // Pending draws may read this surface as a texture or write it as a target.
     if (device()) device()->Flush();
@@ -80,8 +80,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* r, DWORD flags) {
         for (LONG x = rc.left; x < rc.right; x++) {
             uint32_t c = src[x];
             if (bpp == 2) {
-                uint16_t v = uint16_t(((c >> 28) & 0xF) << 12 | ((c >> 20) & 0xF) << 8 | ((c >> 12) & 0xF) << 4 |
-                                      ((c >> 4) & 0xF));
+                uint16_t v = uint16_t(((c >> 28) & 0xF) << 12 | ((c >> 20) & 0xF) << 8 |
+                                      ((c >> 12) & 0xF) << 4 | ((c >> 4) & 0xF));
                 std::memcpy(dst + x * 2, &v, 2);
             } else {
                 dst[x * 3 + 0] = uint8_t(c);
@@ -106,7 +106,8 @@ HRESULT Surface::UnlockRect() {
         if (noAlpha)
             for (LONG y = rc.top; y < rc.bottom; y++) {
                 uint32_t* row = pixels.data() + size_t(y) * width;
-                for (LONG x = rc.left; x < rc.right; x++) row[x] |= 0xFF000000u;
+                for (LONG x = rc.left; x < rc.right; x++)
+                    row[x] |= 0xFF000000u;
             }
         return D3D_OK;
     }
@@ -165,11 +166,14 @@ Texture::Texture(const DeviceLinkPtr& l, UINT w, UINT h, UINT count, DWORD use, 
 }
 
 Texture::~Texture() {
-    for (Surface* s : levels) delete s;
+    for (Surface* s : levels)
+        delete s;
     if (device()) device()->ResourceDestroyed(pool);
 }
 
-ULONG Texture::AddRef() { return ++refs_; }
+ULONG Texture::AddRef() {
+    return ++refs_;
+}
 
 ULONG Texture::Release() {
     ULONG r = --refs_;

@@ -11,8 +11,12 @@ namespace d3d9sw {
 
 #define D3D9SW_INLINE inline __attribute__((always_inline))
 
-D3D9SW_INLINE __m128i Unpack(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
-D3D9SW_INLINE uint32_t Pack(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+D3D9SW_INLINE __m128i Unpack(uint32_t c) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128());
+}
+D3D9SW_INLINE uint32_t Pack(__m128i v) {
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
 
 // a * b / 255 for 0..255 lanes, exact at 0 and 255.
 D3D9SW_INLINE __m128i Mul(__m128i a, __m128i b) {
@@ -21,9 +25,15 @@ D3D9SW_INLINE __m128i Mul(__m128i a, __m128i b) {
 D3D9SW_INLINE __m128i Clamp255(__m128i v) {
     return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
 }
-D3D9SW_INLINE __m128i Inv(__m128i v) { return _mm_sub_epi16(_mm_set1_epi16(255), v); }
-D3D9SW_INLINE __m128i BroadcastAlpha(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)); }
-D3D9SW_INLINE __m128i AlphaMask() { return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0); }
+D3D9SW_INLINE __m128i Inv(__m128i v) {
+    return _mm_sub_epi16(_mm_set1_epi16(255), v);
+}
+D3D9SW_INLINE __m128i BroadcastAlpha(__m128i v) {
+    return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3));
+}
+D3D9SW_INLINE __m128i AlphaMask() {
+    return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+}
 // Colour lanes from c, alpha lane from a.
 D3D9SW_INLINE __m128i MergeAlpha(__m128i c, __m128i a) {
     __m128i m = AlphaMask();
@@ -46,7 +56,8 @@ D3D9SW_INLINE int Address(int i, int size, bool pow2, int mode) {
     switch (mode) {
     case D3DTADDRESS_CLAMP:
     case D3DTADDRESS_BORDER:
-    case D3DTADDRESS_MIRRORONCE: return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    case D3DTADDRESS_MIRRORONCE:
+        return i < 0 ? 0 : (i >= size ? size - 1 : i);
     case D3DTADDRESS_MIRROR: {
         int p = size * 2;
         int r = i % p;
@@ -82,8 +93,10 @@ D3D9SW_INLINE __m128i BilinearRows(__m128i top, __m128i bot, int fx, int fy) {
 
 D3D9SW_INLINE __m128i Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
     __m128i z = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), z);
-    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), z);
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), z);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), z);
     return BilinearRows(top, bot, fx, fy);
 }
 
@@ -130,8 +143,10 @@ D3D9SW_INLINE __m128i Sample(const TexLevel& L, float u, float v, bool linear, i
 // Four pixels at once. Addressing a quad needs WRAP on a power-of-two size or CLAMP (BORDER
 // and MIRRORONCE clamp too); other modes go one pixel at a time.
 D3D9SW_INLINE bool QuadAddressable(const TexLevel& L, int addrU, int addrV) {
-    auto ok = [](int mode, bool pow2) { return (mode == D3DTADDRESS_WRAP && pow2) || mode == D3DTADDRESS_CLAMP ||
-                                               mode == D3DTADDRESS_BORDER || mode == D3DTADDRESS_MIRRORONCE; };
+    auto ok = [](int mode, bool pow2) {
+        return (mode == D3DTADDRESS_WRAP && pow2) || mode == D3DTADDRESS_CLAMP ||
+               mode == D3DTADDRESS_BORDER || mode == D3DTADDRESS_MIRRORONCE;
+    };
     return ok(addrU, L.pow2w) && ok(addrV, L.pow2h);
 }
 
@@ -176,8 +191,8 @@ D3D9SW_INLINE __m128i Lerp16(__m128i a, __m128i b, __m128i w) {
 
 // Bilinear for four pixels at (su, sv) in 1/256 texel (as SampleLinearFixed, same arithmetic).
 // Returns the colours of pixels 0, 1 in lo and 2, 3 in hi.
-D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, int addrU, int addrV, __m128i& lo,
-                                    __m128i& hi) {
+D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, int addrU, int addrV,
+                                    __m128i& lo, __m128i& hi) {
     __m128i x0, x1, y0, y1;
     QuadIndex(_mm_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     QuadIndex(_mm_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);

@@ -28,7 +28,8 @@ class Pool {
         std::lock_guard<std::mutex> run(runMutex_);
         int threads = Resolve();
         if (threads <= 1 || count <= 1) {
-            for (int i = 0; i < count; i++) fn(ctx, i);
+            for (int i = 0; i < count; i++)
+                fn(ctx, i);
             return;
         }
         if ((int)workers_.size() != threads - 1) Start(threads - 1);
@@ -74,7 +75,8 @@ class Pool {
             quit_ = false;
             gen = generation_;
         }
-        for (int i = 0; i < n; i++) workers_.emplace_back([this, gen] { Loop(gen); });
+        for (int i = 0; i < n; i++)
+            workers_.emplace_back([this, gen] { Loop(gen); });
     }
 
     void Stop() {
@@ -84,7 +86,8 @@ class Pool {
             generation_++;
         }
         wake_.notify_all();
-        for (auto& t : workers_) t.join();
+        for (auto& t : workers_)
+            t.join();
         workers_.clear();
     }
 
@@ -123,11 +126,17 @@ Pool& ThePool() {
 
 } // namespace
 
-void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx) { ThePool().Run(count, fn, ctx); }
+void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx) {
+    ThePool().Run(count, fn, ctx);
+}
 
 } // namespace d3d9sw
 
 namespace plat {
-void D3D9SetThreadCount(int threads) { d3d9sw::ThePool().SetThreads(threads); }
-int D3D9ThreadCount() { return d3d9sw::ThePool().Threads(); }
+void D3D9SetThreadCount(int threads) {
+    d3d9sw::ThePool().SetThreads(threads);
+}
+int D3D9ThreadCount() {
+    return d3d9sw::ThePool().Threads();
+}
 } // namespace plat
