@@ -71,8 +71,9 @@ TEST(D3D9RasterTest, TrianglesSharingEdgesTouchEveryPixelOnce) {
     EXPECT_GT(ones, 1200);
     for (int y = 18; y < 42; y++)
         for (int x = 18; x < 42; x++) {
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 17.0f * 17.0f)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 17.0f * 17.0f) {
                 ASSERT_EQ(t.Pixel(x, y), 0xFF010101u);
+            }
         }
 
     // Two triangles of a skewed quad along a steep diagonal.
