@@ -381,3 +381,39 @@ TEST(ImageResizeTest, MipChainsHalveDownToOnePixel) {
     ImageBuildMips(top, 99, &levels);
     EXPECT_EQ(levels.size(), 3u);
 }
+
+TEST(ImageLoadTextureTest, KeysBeforeScalingAndBuildsTheAskedLevels) {
+    // 4 x 2 top-down 24-bit: a black column pair on the left, white on the right.
+    Bytes px;
+    for (int row = 0; row < 2; ++row)
+        for (uint8_t v : {0, 0, 255, 255}) px.insert(px.end(), {v, v, v});
+    Bytes file = MakeBmp({4, -2, 24, 0, {}, {}, px});
+
+    TextureImage tex;
+    ASSERT_TRUE(ImageLoadTexture(file.data(), file.size(), 2, 1, 0, 0xFF000000, &tex));
+    EXPECT_EQ(tex.info.width, 4u);
+    EXPECT_EQ(tex.info.format, kImageFmtR8G8B8);
+    EXPECT_EQ(tex.format, kImageFmtA8R8G8B8); // a colour key needs alpha
+    ASSERT_EQ(tex.levels.size(), 2u);
+    EXPECT_EQ(tex.levels[0].pixels, (std::vector<uint32_t>{0x00000000, 0xFFFFFFFF}));
+    // The keyed (transparent black) half averages in with the white one.
+    EXPECT_EQ(tex.levels[1].pixels, (std::vector<uint32_t>{0x80808080}));
+
+    ASSERT_TRUE(ImageLoadTexture(file.data(), file.size(), kImageSizeDefault, kImageSizeDefault, kImageFromFile, 0,
+                                 &tex));
+    EXPECT_EQ(tex.format, kImageFmtX8R8G8B8);
+    ASSERT_EQ(tex.levels.size(), 1u);
+    EXPECT_EQ(tex.levels[0].width, 4);
+    EXPECT_EQ(tex.levels[0].pixels[0], 0xFF000000u);
+
+    // Odd sizes are never rounded to a power of two.
+    Bytes odd = MakeBmp({3, 5, 32, 0, {}, {}, Bytes(3 * 5 * 4, 0x40)});
+    ASSERT_TRUE(ImageLoadTexture(odd.data(), odd.size(), 0, 0, kImageSizeDefault, 0, &tex));
+    EXPECT_EQ(tex.levels[0].width, 3);
+    EXPECT_EQ(tex.levels[0].height, 5);
+    EXPECT_EQ(tex.levels.size(), 3u);
+    EXPECT_EQ(tex.levels.back().pixels, (std::vector<uint32_t>{0xFF404040}));
+
+    Bytes cut(file.begin(), file.end() - 5);
+    EXPECT_FALSE(ImageLoadTexture(cut.data(), cut.size(), 0, 0, 1, 0, &tex));
+}

@@ -48,18 +48,45 @@ int ImageMipCount(int width, int height) {
     return n;
 }
 
-void ImageBuildMips(const Image& top, int count, std::vector<Image>* levels) {
+void ImageBuildMips(Image top, int count, std::vector<Image>* levels) {
     levels->clear();
     const int full = ImageMipCount(top.width, top.height);
     if (count <= 0 || count > full) count = full;
     levels->reserve(size_t(count));
-    levels->push_back(top);
+    levels->push_back(std::move(top));
     for (int i = 1; i < count; ++i) {
         const Image& prev = levels->back();
         Image next;
         ImageResize(prev, std::max(1, prev.width / 2), std::max(1, prev.height / 2), &next);
         levels->push_back(std::move(next));
     }
+}
+
+bool ImageLoadTexture(const void* data, size_t size, uint32_t width, uint32_t height, uint32_t mipLevels,
+                      uint32_t colorKey, TextureImage* out) {
+    if (!out) return false;
+    Image image;
+    ImageInfo info;
+    if (!ImageDecode(data, size, &image, &info)) return false;
+    ImageApplyColorKey(&image, colorKey);
+
+    auto pick = [](uint32_t asked, int own) {
+        return asked == 0 || asked >= kImageFromFile ? own : int(std::min<uint32_t>(asked, kImageMaxSide));
+    };
+    const int w = pick(width, image.width), h = pick(height, image.height);
+    if (w != image.width || h != image.height) {
+        Image scaled;
+        if (!ImageResize(image, w, h, &scaled)) return false;
+        image = std::move(scaled);
+    }
+    int levels = 0; // full chain
+    if (mipLevels == kImageFromFile) levels = 1;
+    else if (mipLevels != kImageSizeDefault) levels = int(std::min<uint32_t>(mipLevels, 32));
+
+    out->info = info;
+    out->format = info.hasAlpha || colorKey != 0 ? kImageFmtA8R8G8B8 : kImageFmtX8R8G8B8;
+    ImageBuildMips(std::move(image), levels, &out->levels);
+    return true;
 }
 
 } // namespace plat
