@@ -45,6 +45,13 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
 namespace plat {
 // True while some thread (the caller included) holds the section.
 bool IsCriticalSectionHeld(const CRITICAL_SECTION* cs);
+
+// Called (on the terminating thread) with the id of each thread TerminateThread abandons, so the
+// socket and message layers can release what it is blocked on. At most 8 hooks; false when full.
+using ThreadTerminateHook = void (*)(DWORD threadId);
+bool AddThreadTerminateHook(ThreadTerminateHook hook);
+// True once TerminateThread has abandoned the calling thread: its loops may use it to stop early.
+bool IsCurrentThreadAbandoned();
 } // namespace plat
 
 LONG InterlockedExchange(volatile LONG* target, LONG value);

@@ -1,0 +1,104 @@
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override { plat::ClockSetManual(true); }
+    void TearDown() override { plat::ClockSetManual(false); }
+};
+
+TEST_F(ClockTest, TickCountWrapsAtTwoToTheThirtySecondWhileDifferencesStayRight) {
+    plat::ClockSetMs(0xFFFFFFFFull - 5);
+    DWORD before = GetTickCount();
+    EXPECT_EQ(before, 0xFFFFFFFAu);
+    plat::ClockAdvance(10);
+    DWORD after = GetTickCount();
+    EXPECT_EQ(after, 4u);
+    EXPECT_EQ(after - before, 10u);
+    EXPECT_EQ(timeGetTime(), after);
+    EXPECT_EQ(GetTickCount64(), 0x100000004ull);
+}
+
+TEST_F(ClockTest, StandsStillUntilAdvancedAndSleepAdvancesIt) {
+    plat::ClockSetMs(1000);
+    EXPECT_EQ(GetTickCount(), 1000u);
+    EXPECT_EQ(GetTickCount(), 1000u);
+    Sleep(250);
+    EXPECT_EQ(GetTickCount(), 1250u);
+    Sleep(0);
+    EXPECT_EQ(GetTickCount(), 1250u);
+}
+
+TEST_F(ClockTest, PerformanceCounterRunsInStepWithTheTicks) {
+    LARGE_INTEGER freq, a, b;
+    ASSERT_TRUE(QueryPerformanceFrequency(&freq));
+    EXPECT_EQ(freq.QuadPart, 10000000);
+    plat::ClockSetMs(5000);
+    QueryPerformanceCounter(&a);
+    plat::ClockAdvance(16);
+    QueryPerformanceCounter(&b);
+    EXPECT_EQ(a.QuadPart, 5000LL * 10000);
+    EXPECT_EQ((b.QuadPart - a.QuadPart) * 1000 / freq.QuadPart, 16);
+}
+
+TEST_F(ClockTest, CalendarFollowsTheManualClockFromItsEpoch) {
+    plat::ClockSetMs(0);
+    plat::ClockSetEpoch(1700000000); // 2023-11-14 22:13:20 UTC, a Tuesday
+    plat::ClockAdvance(1500);
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    EXPECT_EQ(st.wYear, 2023);
+    EXPECT_EQ(st.wMonth, 11);
+    EXPECT_EQ(st.wDay, 14);
+    EXPECT_EQ(st.wDayOfWeek, 2);
+    EXPECT_EQ(st.wHour, 22);
+    EXPECT_EQ(st.wMinute, 13);
+    EXPECT_EQ(st.wSecond, 21);
+    EXPECT_EQ(st.wMilliseconds, 500);
+    EXPECT_EQ(win_time(nullptr), 1700000001);
+
+    time_t now = win_time(nullptr);
+    tm* local = win_localtime(&now);
+    ASSERT_NE(local, nullptr);
+    GetLocalTime(&st);
+    EXPECT_EQ(st.wYear, local->tm_year + 1900);
+    EXPECT_EQ(st.wMinute, local->tm_min);
+}
+
+TEST_F(ClockTest, FileTimesConvertBothWays) {
+    SYSTEMTIME in{2024, 2, 4, 29, 23, 59, 58, 123}, out{};
+    FILETIME ft;
+    ASSERT_TRUE(SystemTimeToFileTime(&in, &ft));
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &out));
+    EXPECT_EQ(out.wYear, 2024);
+    EXPECT_EQ(out.wMonth, 2);
+    EXPECT_EQ(out.wDay, 29);
+    EXPECT_EQ(out.wDayOfWeek, 4);
+    EXPECT_EQ(out.wSecond, 58);
+    EXPECT_EQ(out.wMilliseconds, 123);
+
+    SYSTEMTIME bad{2023, 2, 0, 30, 0, 0, 0, 0};
+    EXPECT_FALSE(SystemTimeToFileTime(&bad, &ft));
+
+    FILETIME later = ft;
+    later.dwLowDateTime += 1;
+    if (later.dwLowDateTime == 0) later.dwHighDateTime++;
+    EXPECT_EQ(CompareFileTime(&ft, &later), -1);
+    EXPECT_EQ(CompareFileTime(&later, &ft), 1);
+    EXPECT_EQ(CompareFileTime(&ft, &ft), 0);
+}
+
+TEST(RealClockTest, RealClockMovesForward) {
+    DWORD a = GetTickCount();
+    LARGE_INTEGER c1, c2;
+    QueryPerformanceCounter(&c1);
+    Sleep(20);
+    QueryPerformanceCounter(&c2);
+    EXPECT_GE(GetTickCount() - a, 15u);
+    EXPECT_GE(c2.QuadPart - c1.QuadPart, 150000);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "win32.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+DWORD WINAPI ReturnArgument(LPVOID arg) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(arg)); }
+
+TEST(ThreadTest, WaitsForTheThreadAndReadsItsExitCode) {
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, ReturnArgument, reinterpret_cast<LPVOID>(uintptr_t{42}), 0, &id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(h, &code));
+    EXPECT_EQ(code, 42u);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+DWORD WINAPI ExitThroughExitThread(LPVOID) { ExitThread(7); }
+
+TEST(ThreadTest, ExitThreadSetsTheCode) {
+    HANDLE h = CreateThread(nullptr, 0, ExitThroughExitThread, nullptr, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(h, &code);
+    EXPECT_EQ(code, 7u);
+    CloseHandle(h);
+}
+
+struct Gate {
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> runs{0};
+    DWORD suspendResult = 99;
+    ~Gate() { CloseHandle(go); }
+};
+
+DWORD WINAPI CountRun(LPVOID p) {
+    static_cast<Gate*>(p)->runs++;
+    return 1;
+}
+
+TEST(ThreadTest, CreatedSuspendedThreadRunsOnlyAfterResume) {
+    Gate gate;
+    HANDLE h = CreateThread(nullptr, 0, CountRun, &gate, CREATE_SUSPENDED, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 50), WAIT_TIMEOUT);
+    DWORD code = 0;
+    GetExitCodeThread(h, &code);
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(gate.runs.load(), 0);
+    EXPECT_EQ(ResumeThread(h), 1u);
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(gate.runs.load(), 1);
+    CloseHandle(h);
+}
+
+DWORD WINAPI SuspendAfterGo(LPVOID p) {
+    auto* gate = static_cast<Gate*>(p);
+    WaitForSingleObject(gate->go, INFINITE);
+    gate->suspendResult = SuspendThread(GetCurrentThread());
+    gate->runs++;
+    return 1;
+}
+
+TEST(ThreadTest, ResumeBeforeSuspendIsKeptAsAPermit) {
+    Gate gate;
+    HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
+    EXPECT_EQ(ResumeThread(h), 0u); // not suspended yet: kept for later
+    SetEvent(gate.go);
+    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(gate.suspendResult, 0u);
+    EXPECT_EQ(gate.runs.load(), 1);
+    CloseHandle(h);
+}
+
+TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
+    Gate gate;
+    HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
+    SetEvent(gate.go);
+    // Whether the resume lands before or after the suspend, the thread goes on exactly once.
+    EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
+    DWORD previous = ResumeThread(h);
+    EXPECT_EQ(previous, 1u); // 100 ms is ample for it to reach the suspend
+    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(gate.runs.load(), 1);
+    CloseHandle(h);
+}
+
+DWORD WINAPI RunUntilAbandoned(LPVOID p) {
+    auto* running = static_cast<std::atomic<bool>*>(p);
+    *running = true;
+    while (!plat::IsCurrentThreadAbandoned()) Sleep(1);
+    return 5;
+}
+
+std::atomic<DWORD> g_terminatedId{0};
+void RememberTerminated(DWORD id) { g_terminatedId = id; }
+
+TEST(ThreadTest, TerminateMarksAbandonedInsteadOfKilling) {
+    plat::AddThreadTerminateHook(RememberTerminated);
+    std::atomic<bool> running{false};
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, RunUntilAbandoned, &running, 0, &id);
+    while (!running) Sleep(1);
+    EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateThread(h, 1));
+    EXPECT_EQ(g_terminatedId.load(), id);
+    DWORD code = 0;
+    GetExitCodeThread(h, &code);
+    EXPECT_EQ(code, 1u);
+    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    GetExitCodeThread(h, &code);
+    EXPECT_EQ(code, 1u); // the terminate code stands, as on Windows
+    CloseHandle(h);
+}
+
+TEST(ThreadTest, ClosingTheHandleLeavesTheThreadRunning) {
+    Gate gate;
+    HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
+    EXPECT_EQ(ResumeThread(h), 0u);
+    CloseHandle(h);
+    SetEvent(gate.go);
+    for (int i = 0; i < 5000 && gate.runs.load() == 0; ++i) Sleep(1);
+    EXPECT_EQ(gate.runs.load(), 1);
+}
+
+TEST(EventTest, AutoResetReleasesOneWaitAndManualStaysSet) {
+    HANDLE autoEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE manualEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+    SetEvent(autoEvent);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 10), WAIT_TIMEOUT);
+
+    EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+    ResetEvent(manualEvent);
+    EXPECT_EQ(WaitForSingleObject(manualEvent, 30), WAIT_TIMEOUT);
+    CloseHandle(autoEvent);
+    CloseHandle(manualEvent);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_FAILED);
+}
+
+DWORD WINAPI SetAfterDelay(LPVOID p) {
+    Sleep(30);
+    SetEvent(static_cast<HANDLE>(p));
+    return 0;
+}
+
+TEST(EventTest, WaitEndsWhenAnotherThreadSetsTheEvent) {
+    HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE h = CreateThread(nullptr, 0, SetAfterDelay, ev, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(ev, 5000), WAIT_OBJECT_0);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    CloseHandle(ev);
+}
+
+struct Shared {
+    CRITICAL_SECTION cs;
+    long counter = 0;
+    BOOL otherTry = -1;
+};
+
+DWORD WINAPI AddUnderNestedLock(LPVOID p) {
+    auto* s = static_cast<Shared*>(p);
+    for (int i = 0; i < 20000; ++i) {
+        EnterCriticalSection(&s->cs);
+        EnterCriticalSection(&s->cs);
+        s->counter++;
+        LeaveCriticalSection(&s->cs);
+        LeaveCriticalSection(&s->cs);
+    }
+    return 0;
+}
+
+DWORD WINAPI TryFromOtherThread(LPVOID p) {
+    auto* s = static_cast<Shared*>(p);
+    s->otherTry = TryEnterCriticalSection(&s->cs);
+    if (s->otherTry) LeaveCriticalSection(&s->cs);
+    return 0;
+}
+
+TEST(CriticalSectionTest, ReEntersAndReportsWhetherHeld) {
+    Shared s;
+    InitializeCriticalSection(&s.cs);
+    EXPECT_FALSE(plat::IsCriticalSectionHeld(&s.cs));
+    EnterCriticalSection(&s.cs);
+    EXPECT_TRUE(TryEnterCriticalSection(&s.cs)); // the owner gets in again
+    EXPECT_TRUE(plat::IsCriticalSectionHeld(&s.cs));
+
+    HANDLE h = CreateThread(nullptr, 0, TryFromOtherThread, &s, 0, nullptr);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    EXPECT_FALSE(s.otherTry);
+
+    LeaveCriticalSection(&s.cs);
+    EXPECT_TRUE(plat::IsCriticalSectionHeld(&s.cs));
+    LeaveCriticalSection(&s.cs);
+    EXPECT_FALSE(plat::IsCriticalSectionHeld(&s.cs));
+
+    h = CreateThread(nullptr, 0, TryFromOtherThread, &s, 0, nullptr);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    EXPECT_TRUE(s.otherTry);
+    DeleteCriticalSection(&s.cs);
+}
+
+TEST(CriticalSectionTest, ExcludesOtherThreads) {
+    Shared s;
+    InitializeCriticalSection(&s.cs);
+    HANDLE threads[4];
+    for (HANDLE& t : threads) t = CreateThread(nullptr, 0, AddUnderNestedLock, &s, 0, nullptr);
+    for (HANDLE t : threads) {
+        EXPECT_EQ(WaitForSingleObject(t, 30000), WAIT_OBJECT_0);
+        CloseHandle(t);
+    }
+    EXPECT_EQ(s.counter, 80000);
+    DeleteCriticalSection(&s.cs);
+}
+
+TEST(InterlockedTest, ReturnsTheDocumentedValues) {
+    volatile LONG v = 5;
+    EXPECT_EQ(InterlockedExchange(&v, 9), 5);
+    EXPECT_EQ(InterlockedIncrement(&v), 10);
+    EXPECT_EQ(InterlockedDecrement(&v), 9);
+    EXPECT_EQ(InterlockedExchangeAdd(&v, 3), 9);
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 7), 12); // no match: unchanged
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 12), 12);
+    EXPECT_EQ(v, 1);
+    v = 0x7FFFFFFF;
+    EXPECT_EQ(InterlockedIncrement(&v), static_cast<LONG>(0x80000000u));
+}
+
+} // namespace
