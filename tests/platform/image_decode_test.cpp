@@ -3,6 +3,9 @@
 #include "image/image_encode.h"
 #include "image/image_ops.h"
 
+#include "support/temp_dir.h"
+#include "win32_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -416,4 +419,38 @@ TEST(ImageLoadTextureTest, KeysBeforeScalingAndBuildsTheAskedLevels) {
 
     Bytes cut(file.begin(), file.end() - 5);
     EXPECT_FALSE(ImageLoadTexture(cut.data(), cut.size(), 0, 0, 1, 0, &tex));
+}
+
+TEST(ImageSaveFileTest, WritesPngAndJpegThroughWindowsPathsAndReplacesOldFiles) {
+    testing_support::ScopedGameDir game;
+    game.dir().write("capture/old.txt", "x");
+    std::vector<uint32_t> px(8 * 8);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 4) << 8;
+
+    ASSERT_TRUE(ImageSaveFile("Capture\\shot.png", kImageFilePng, px.data(), 8, 8, 8, false));
+    std::string bytes = game.dir().read("capture/shot.png");
+    Image img;
+    ASSERT_TRUE(ImageDecode(bytes.data(), bytes.size(), &img));
+    EXPECT_EQ(img.pixels, px);
+    EXPECT_FALSE(game.dir().exists("capture/shot.png.tmp"));
+
+    // Saved again over the old file, this time with other pixels.
+    px[0] = 0xFFFFFFFF;
+    ASSERT_TRUE(ImageSaveFile("CAPTURE\\Shot.png", kImageFilePng, px.data(), 8, 8, 8, false));
+    bytes = game.dir().read("capture/shot.png");
+    ASSERT_TRUE(ImageDecode(bytes.data(), bytes.size(), &img));
+    EXPECT_EQ(img.pixels[0], 0xFFFFFFFFu);
+
+    ASSERT_TRUE(ImageSaveFile("Capture\\shot.jpg", kImageFileJpg, px.data(), 8, 8, 8, false));
+    bytes = game.dir().read("capture/shot.jpg");
+    ImageInfo info;
+    ASSERT_TRUE(ImageGetInfo(bytes.data(), bytes.size(), &info));
+    EXPECT_EQ(info.fileFormat, kImageFileJpg);
+    EXPECT_EQ(info.width, 8u);
+
+    // A missing folder, an unknown format and no pixels all fail without leaving files behind.
+    EXPECT_FALSE(ImageSaveFile("NoFolder\\shot.png", kImageFilePng, px.data(), 8, 8, 8, false));
+    EXPECT_FALSE(ImageSaveFile("Capture\\shot.bmp", kImageFileBmp, px.data(), 8, 8, 8, false));
+    EXPECT_FALSE(ImageSaveFile("Capture\\none.png", kImageFilePng, nullptr, 8, 8, 8, false));
+    EXPECT_FALSE(game.dir().exists("capture/none.png"));
 }

@@ -2,6 +2,7 @@
 // file layer.
 #include "image/image_decode.h"
 #include "image/image_encode.h"
+#include "path_cache.h"
 #include "win32_file.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ bool ImageSaveFile(const char* winPath, uint32_t fileFormat, const uint32_t* pix
                                                  : false;
     if (!encoded) return false;
     const std::string target = HostPath(winPath);
+    if (target.empty()) return false;
     const std::string temp = target + ".tmp";
     FILE* f = fopen(temp.c_str(), "wb");
     if (!f) return false;
@@ -25,6 +27,7 @@ bool ImageSaveFile(const char* winPath, uint32_t fileFormat, const uint32_t* pix
     ok = (fclose(f) == 0) && ok;
     if (ok) ok = rename(temp.c_str(), target.c_str()) == 0; // replaces an older file of that name
     if (!ok) remove(temp.c_str());
+    ForgetFolderOf(target); // the folder's cached listing no longer holds
     return ok;
 }
 
