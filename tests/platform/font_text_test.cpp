@@ -2,6 +2,7 @@
 // font build, so the layout tests assert properties: lines hold whole words, widths grow with
 // the text, centring is symmetric.
 #include "font/font_face.h"
+#include "font/glyph_atlas.h"
 #include "font/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -322,4 +323,46 @@ TEST(TextDrawTest, BlendsInsideTheBoxOnly) {
     RECT calc{0, 0, 80, 30};
     TextDraw(*font, "text", -1, &calc, kDtCalcRect, 0xFFFFFFFF, none.data(), W, H, W);
     for (uint32_t p : none) EXPECT_EQ(p, 0u);
+}
+
+TEST(GlyphAtlasTest, QuadsReproduceTheDirectDrawing) {
+    // Drawing the atlas quads texel by texel (white x colour, alpha = coverage) must give the
+    // same pixels as drawing the run directly, clipping included.
+    auto font = MakeFont("Tahoma", 16);
+    GlyphAtlas atlas(32); // small pages, so the text spreads over several
+    const int W = 120, H = 40;
+    const std::string text = "Atlas quads: jumpy QW 0123456789";
+    auto run = TextLayout(*font, text.c_str(), -1, 200, 0, kDtLeft);
+    RECT clip{5, 8, 100, 20};
+    std::vector<GlyphQuad> quads;
+    atlas.Quads(*run, 2, 3, &clip, &quads);
+    EXPECT_GT(atlas.pageCount(), 1);
+
+    std::vector<uint32_t> direct(W * H, 0xFF000000), viaAtlas(W * H, 0xFF000000);
+    TextRunDraw(*run, 2, 3, 0xFFFFFFFF, direct.data(), W, H, W, &clip);
+    for (const GlyphQuad& q : quads) {
+        EXPECT_GE(q.x, clip.left);
+        EXPECT_LE(q.x + q.w, clip.right);
+        EXPECT_GE(q.y, clip.top);
+        EXPECT_LE(q.y + q.h, clip.bottom);
+        ASSERT_LE(q.u + q.w, atlas.pageSize());
+        ASSERT_LE(q.v + q.h, atlas.pageSize());
+        const uint32_t* page = atlas.pagePixels(q.page);
+        for (int j = 0; j < q.h; ++j)
+            for (int i = 0; i < q.w; ++i) {
+                uint32_t a = page[size_t(q.v + j) * atlas.pageSize() + q.u + i] >> 24;
+                if (!a) continue;
+                uint32_t& d = viaAtlas[size_t(q.y + j) * W + q.x + i];
+                uint32_t g = (255 * a + (d & 0xFF) * (255 - a) + 127) / 255;
+                d = 0xFF000000u | g << 16 | g << 8 | g;
+            }
+    }
+    EXPECT_EQ(viaAtlas, direct);
+
+    // Each glyph is packed once: drawing again adds nothing to the pages.
+    uint32_t version = atlas.pageVersion(0);
+    int pages = atlas.pageCount();
+    atlas.Quads(*run, 0, 0, nullptr, &quads);
+    EXPECT_EQ(atlas.pageVersion(0), version);
+    EXPECT_EQ(atlas.pageCount(), pages);
 }
