@@ -1,0 +1,37 @@
+// Reads and writes single keys of one INI file through the private-profile functions. Nothing is
+// cached: every call goes to the file, so two objects on the same file see each other's writes.
+#pragma once
+
+class IniFiles {
+  public:
+    // The path must be shorter than 260 characters; a longer one is cut (and names another file).
+    explicit IniFiles(const char* path);
+    virtual ~IniFiles();
+
+    // 1 when the value equals "True" ignoring case; anything else, a missing key included, is 0.
+    int ReadBool(const char* section, const char* key);
+    // As ReadBool, with "On".
+    int ReadOnOff(const char* section, const char* key);
+    // The platform's integer read, default 0.
+    int ReadInt(const char* section, const char* key);
+    // The value as a decimal number; 0 when missing or not a number.
+    float ReadFloat(const char* section, const char* key);
+    // A new 255-byte buffer (the caller frees it with delete[]) holding the value, at most 254
+    // characters, empty when missing; null when the allocation fails.
+    char* ReadString(const char* section, const char* key);
+
+    // Each write returns the platform's result (non-zero on success).
+    int WriteBool(const char* section, const char* key, int flag);  // "True" / "False"
+    int WriteOnOff(const char* section, const char* key, int flag); // "On" / "Off"
+    int WriteInt(const char* section, const char* key, int value);  // "%d"
+    int WriteFloat(const char* section, const char* key, float value); // "%f"
+    int WriteString(const char* section, const char* key, const char* value);
+
+    const char* GetPath() const { return path; }
+
+    static constexpr int kPathSize = 260;
+    static constexpr int kValueSize = 255;
+
+  private:
+    char path[kPathSize];
+};

@@ -1,0 +1,24 @@
+// The process-wide diagnostic log: failures, game events and start-up milestones, one line each
+// in "error.log", "game.log" or "debug.log" of the current directory, echoed to standard output.
+#pragma once
+
+// Message kinds. They are plain values, not bits: 3 or 5 is simply not a kind.
+enum {
+    LOG_ERROR = 1, // "error.log", echoed as "ERROR: "
+    LOG_GAME = 2,  // "game.log", echoed as "GAME: "
+    LOG_DEBUG = 4, // "debug.log", echoed as "DEBUG: "
+};
+
+class Logger {
+  public:
+    // The one logger of the process.
+    static Logger* Instance();
+
+    // Formats one message (printf rules, at most 1023 bytes, longer text is cut at a character
+    // boundary), echoes it with the kind's prefix and appends it as one line to the kind's file.
+    // Any other kind is formatted and dropped. The file is opened and closed for every line, so
+    // nothing stays open and a crash loses nothing already logged.
+    void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    static constexpr int kBufferSize = 1024;
+};
