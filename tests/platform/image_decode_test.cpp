@@ -7,6 +7,7 @@
 #include "win32_file.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -281,6 +282,61 @@ TEST(ImageCodecTest, PngWrittenAndReadBackIsExact) {
             Bytes prefix(png.begin(), png.begin() + long(n));
             EXPECT_FALSE(ImageDecode(prefix.data(), prefix.size(), &img)) << n;
         }
+    }
+}
+
+// A PNG made chunk by chunk, for the layouts our encoder never writes.
+Bytes MakePng(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, const Bytes& raw,
+              const std::vector<std::pair<std::string, Bytes>>& extra = {}) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& d) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(d.size() >> s));
+        Bytes td(type, type + 4);
+        td.insert(td.end(), d.begin(), d.end());
+        out.insert(out.end(), td.begin(), td.end());
+        uint32_t crc = uint32_t(crc32(0, td.data(), uInt(td.size())));
+        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(crc >> s));
+    };
+    Bytes ihdr;
+    for (uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(uint8_t(v >> s));
+    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    for (const auto& [type, data] : extra) chunk(type.c_str(), data);
+    uLongf zlen = compressBound(uLong(raw.size()));
+    Bytes z(zlen);
+    compress(z.data(), &zlen, raw.data(), uLong(raw.size()));
+    z.resize(zlen);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(ImageCodecTest, PngSamplesComeThroughUnchanged) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint32_t format;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        // 16-bit RGB keeps each sample's top byte (no gamma conversion).
+        {"rgb16", MakePng(2, 1, 16, 2, {0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40, 0x00, 0x20, 0x00, 0xFF, 0xFF}),
+         kImageFmtR8G8B8, {0xFF808080, 0xFF4020FF}},
+        // 2-bit palette with a transparency entry for index 1.
+        {"pal2", MakePng(3, 1, 2, 3, {0, 0x18}, {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {255, 0x40}}}),
+         kImageFmtA8R8G8B8, {0xFFFF0000, 0x4000FF00, 0xFF0000FF}},
+        // 8-bit grey, and grey with alpha.
+        {"grey", MakePng(2, 1, 8, 0, {0, 0x00, 0x7F}), kImageFmtL8, {0xFF000000, 0xFF7F7F7F}},
+        {"greyalpha", MakePng(1, 1, 8, 4, {0, 0x33, 0x44}), kImageFmtA8L8, {0x44333333}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageInfo info;
+        Image img;
+        ASSERT_TRUE(ImageDecode(c.file.data(), c.file.size(), &img, &info));
+        EXPECT_EQ(info.fileFormat, kImageFilePng);
+        EXPECT_EQ(info.format, c.format);
+        EXPECT_EQ(img.pixels, c.pixels);
     }
 }
 
