@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -161,7 +163,9 @@ TEST(FileHandleTest, ReadsSeeksAndAppends) {
     FILETIME written, now;
     ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &written));
     GetSystemTimeAsFileTime(&now);
-    EXPECT_LE(CompareFileTime(&written, &now), 0);
+    // The disk keeps finer time than the system clock reports, so allow for the rounding.
+    auto ticks = [](const FILETIME& t) { return (int64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    EXPECT_LT(std::llabs(ticks(now) - ticks(written)), 10LL * 10000000);
     CloseHandle(h);
     EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));

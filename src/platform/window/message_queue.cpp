@@ -1,0 +1,359 @@
+// The message queue: posted messages in order, sent messages from other threads served first,
+// WM_QUIT after the posted ones, WM_TIMER only when nothing else waits.
+#include "window/window_state.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+namespace plat::win {
+
+void PostLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = S();
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    m.pt = POINT{s.mouseX, s.mouseY};
+    s.posted.push_back(m);
+    s.cv.notify_all();
+}
+
+namespace {
+
+bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter && m.hwnd != filter) {
+        Window* w = Find(m.hwnd);
+        if (!w || w->parent != filter) return false;
+    }
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+// Runs the messages other threads sent to windows of this thread. Lock held on entry and exit.
+void ServeSent(std::unique_lock<std::mutex>& lock) {
+    State& s = S();
+    const std::thread::id me = std::this_thread::get_id();
+    for (;;) {
+        SentMessage* job = nullptr;
+        for (auto it = s.sent.begin(); it != s.sent.end(); ++it) {
+            Window* w = Find((*it)->hwnd);
+            if (w && w->owner == me) {
+                job = *it;
+                s.sent.erase(it);
+                break;
+            }
+        }
+        if (!job) return;
+        WNDPROC proc = Find(job->hwnd)->proc;
+        lock.unlock();
+        LRESULT r = proc ? proc(job->hwnd, job->message, job->wParam, job->lParam) : 0;
+        lock.lock();
+        job->result = r;
+        job->done = true;
+        s.cv.notify_all();
+    }
+}
+
+bool TakeTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    State& s = S();
+    if (!(first == 0 && last == 0) && !(WM_TIMER >= first && WM_TIMER <= last)) return false;
+    DWORD now = GetTickCount();
+    for (Timer& t : s.timers) {
+        if (filter && t.hwnd != filter) continue;
+        if (static_cast<int32_t>(now - t.due) < 0) continue;
+        *msg = MSG{};
+        msg->hwnd = t.hwnd;
+        msg->message = WM_TIMER;
+        msg->wParam = t.id;
+        msg->lParam = reinterpret_cast<LPARAM>(t.proc);
+        msg->time = now;
+        msg->pt = POINT{s.mouseX, s.mouseY};
+        // One pending tick per timer: the next one is due a whole period after this one is taken.
+        if (remove) t.due = now + t.period;
+        return true;
+    }
+    return false;
+}
+
+bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT first, UINT last, UINT remove) {
+    State& s = S();
+    ServeSent(lock);
+    if (SdlVideoReady()) {
+        lock.unlock();
+        SdlPumpEvents();
+        lock.lock();
+        ServeSent(lock);
+    }
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        *msg = *it;
+        if (remove & PM_REMOVE) s.posted.erase(it);
+        return true;
+    }
+    if (s.quitPosted && (first == 0 && last == 0 ? true : (WM_QUIT >= first && WM_QUIT <= last))) {
+        *msg = MSG{};
+        msg->message = WM_QUIT;
+        msg->wParam = static_cast<WPARAM>(s.quitCode);
+        msg->time = GetTickCount();
+        if (remove & PM_REMOVE) s.quitPosted = false;
+        return true;
+    }
+    return TakeTimer(msg, filter, first, last, (remove & PM_REMOVE) != 0);
+}
+
+std::atomic<unsigned> g_frames{0};
+
+} // namespace
+
+void SetKeyDown(int vk, bool down) {
+    if (vk <= 0 || vk > 255) return;
+    BYTE& k = S().keys[vk];
+    if (down) {
+        if (!(k & 0x80)) k ^= 0x01; // toggles on each press
+        k |= 0x80;
+    } else {
+        k &= static_cast<BYTE>(~0x80);
+    }
+}
+
+WPARAM MouseKeyFlags() {
+    const BYTE* k = S().keys;
+    WPARAM f = 0;
+    if (k[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
+    if (k[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
+    if (k[VK_MBUTTON] & 0x80) f |= MK_MBUTTON;
+    if (k[VK_SHIFT] & 0x80) f |= MK_SHIFT;
+    if (k[VK_CONTROL] & 0x80) f |= MK_CONTROL;
+    return f;
+}
+
+} // namespace plat::win
+
+using namespace plat::win;
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    if (!msg) return FALSE;
+    std::unique_lock<std::mutex> lock(S().mu);
+    return PeekLocked(lock, msg, hwnd, first, last, remove) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+    if (!msg) return -1;
+    std::unique_lock<std::mutex> lock(S().mu);
+    for (;;) {
+        if (PeekLocked(lock, msg, hwnd, first, last, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        // Short waits: timers run on the platform clock, which a test may be driving by hand.
+        S().cv.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+BOOL WaitMessage() {
+    std::unique_lock<std::mutex> lock(S().mu);
+    if (S().posted.empty() && S().sent.empty() && !S().quitPosted)
+        S().cv.wait_for(lock, std::chrono::milliseconds(5));
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    std::lock_guard<std::mutex> lock(S().mu);
+    const BYTE* k = S().keys;
+    bool ctrl = (k[VK_CONTROL] & 0x80) != 0, alt = (k[VK_MENU] & 0x80) != 0;
+    int ch = 0;
+    switch (msg->wParam) {
+    case VK_RETURN: ch = 13; break;
+    case VK_BACK: ch = 8; break;
+    case VK_TAB: ch = 9; break;
+    case VK_ESCAPE: ch = 27; break;
+    default:
+        // Printable characters arrive as text from the device; keys make only control characters.
+        if (ctrl && !alt && msg->wParam >= 'A' && msg->wParam <= 'Z') ch = static_cast<int>(msg->wParam - 'A' + 1);
+        break;
+    }
+    if (!ch) return FALSE;
+    MSG c = *msg;
+    c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    c.wParam = static_cast<WPARAM>(ch);
+    S().posted.push_front(c); // the character is the next message taken
+    S().cv.notify_all();
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    WNDPROC proc;
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        Window* w = Find(msg->hwnd);
+        if (!w) return 0;
+        proc = w->proc;
+    }
+    return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    if (hwnd && !Find(hwnd)) return FALSE;
+    PostLocked(hwnd, message, wParam, lParam);
+    return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    PostLocked(nullptr, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int code) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    S().quitPosted = true;
+    S().quitCode = code;
+    S().cv.notify_all();
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::unique_lock<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (w->owner == std::this_thread::get_id()) {
+        WNDPROC proc = w->proc;
+        lock.unlock();
+        return proc ? proc(hwnd, message, wParam, lParam) : 0;
+    }
+    SentMessage job{hwnd, message, wParam, lParam};
+    S().sent.push_back(&job);
+    S().cv.notify_all();
+    // Until the window's thread has run it. If that window goes away, the job completes with 0.
+    const std::thread::id me = std::this_thread::get_id();
+    while (!job.done) {
+        S().cv.wait_for(lock, std::chrono::milliseconds(50));
+        // A thread that owns windows keeps serving what is sent to it while it waits.
+        bool ownsWindows = false;
+        for (const Window& x : S().windows)
+            if (x.used && x.owner == me) ownsWindows = true;
+        if (ownsWindows && !job.done) {
+            for (auto it = S().sent.begin(); it != S().sent.end(); ++it) {
+                Window* t = Find((*it)->hwnd);
+                if (t && t->owner == me) {
+                    SentMessage* other = *it;
+                    S().sent.erase(it);
+                    WNDPROC p = t->proc;
+                    lock.unlock();
+                    LRESULT r = p ? p(other->hwnd, other->message, other->wParam, other->lParam) : 0;
+                    lock.lock();
+                    other->result = r;
+                    other->done = true;
+                    S().cv.notify_all();
+                    break;
+                }
+            }
+        }
+    }
+    return job.result;
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    State& s = S();
+    if (hwnd && !Find(hwnd)) return 0;
+    if (ms < 10) ms = 10; // the documented minimum period
+    if (!hwnd) id = s.nextTimerId++;
+    DWORD now = GetTickCount();
+    for (Timer& t : s.timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t.period = ms;
+            t.due = now + ms;
+            t.proc = proc;
+            return hwnd ? 1 : id;
+        }
+    s.timers.push_back(Timer{hwnd, id, ms, now + ms, proc});
+    s.cv.notify_all();
+    return hwnd ? 1 : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto& v = S().timers;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->hwnd == hwnd && it->id == id) {
+            v.erase(it);
+            // A tick already in the queue is taken back, as Windows does.
+            auto& q = S().posted;
+            for (auto m = q.begin(); m != q.end();)
+                m = (m->message == WM_TIMER && m->hwnd == hwnd && m->wParam == id) ? q.erase(m) : m + 1;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+SHORT GetKeyState(int key) {
+    if (key <= 0 || key > 255) return 0;
+    std::lock_guard<std::mutex> lock(S().mu);
+    BYTE k = S().keys[key];
+    return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
+}
+
+SHORT GetAsyncKeyState(int key) {
+    if (key <= 0 || key > 255) return 0;
+    std::lock_guard<std::mutex> lock(S().mu);
+    return static_cast<SHORT>((S().keys[key] & 0x80) ? 0x8000 : 0);
+}
+
+BOOL GetKeyboardState(BYTE* keys) {
+    if (!keys) return FALSE;
+    std::lock_guard<std::mutex> lock(S().mu);
+    for (int i = 0; i < 256; ++i) keys[i] = S().keys[i];
+    return TRUE;
+}
+
+namespace plat {
+
+void NoteFrame() {
+    unsigned n = ++g_frames;
+    static const long limit = [] {
+        const char* v = getenv("GAME_EXIT_AFTER_FRAMES");
+        return v ? strtol(v, nullptr, 10) : 0L;
+    }();
+    if (limit > 0 && n == static_cast<unsigned long>(limit)) {
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
+    }
+}
+
+unsigned FrameCount() { return g_frames.load(); }
+
+void WindowLayerReset() {
+    std::vector<HWND> all;
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        for (int i = 0; i < kMaxWindows; ++i)
+            if (S().windows[i].used && !(S().windows[i].style & WS_CHILD)) all.push_back(HandleOf(i));
+    }
+    for (HWND h : all) DestroyWindow(h);
+    std::lock_guard<std::mutex> lock(S().mu);
+    State& s = S();
+    s.classes.clear();
+    s.posted.clear();
+    for (SentMessage* m : s.sent) m->done = true;
+    s.sent.clear();
+    s.quitPosted = false;
+    s.timers.clear();
+    s.focus = s.active = s.foreground = s.capture = s.mouseWindow = nullptr;
+    for (BYTE& k : s.keys) k = 0;
+    s.mouseX = s.mouseY = 0;
+    s.lastClickValid = false;
+    s.composing = false;
+    s.compositionText.clear();
+    s.resultText.clear();
+    s.cursorCount = 0;
+    s.cv.notify_all();
+}
+
+} // namespace plat

@@ -1,0 +1,203 @@
+// The real window behind a top-level window when a display exists: an SDL2 window that shows the
+// presented frames, plus the system metrics, cursor and message boxes that depend on the display.
+#include "present.h"
+#include "window/sdl_events.h"
+#include "window/window_state.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::win {
+namespace {
+
+std::thread::id g_sdlThread;
+
+bool DecideDisplay() {
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && strcmp(driver, "dummy") == 0) return false;
+    const char* x = getenv("DISPLAY");
+    const char* wl = getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "window: no display (%s); running without a window\n", SDL_GetError());
+        return false;
+    }
+    g_sdlThread = std::this_thread::get_id();
+    SDL_StartTextInput(); // characters always arrive as text; the IME only switches composition
+    return true;
+}
+
+void ClientRect(const Window& w, int* x, int* y, int* cw, int* ch) {
+    int l, t, r, b;
+    FrameMargins(w.style, w.exStyle, &l, &t, &r, &b);
+    *x = w.x + l;
+    *y = w.y + t;
+    *cw = w.width - l - r;
+    *ch = w.height - t - b;
+    if (*cw < 1) *cw = 1;
+    if (*ch < 1) *ch = 1;
+}
+
+// Shows one A8R8G8B8 frame in the window, scaled to its client area. Main thread only: a frame
+// from another thread (the loading lamp) is left for the next present of the main thread.
+void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+    std::lock_guard<std::mutex> lock(S().mu);
+    if (std::this_thread::get_id() != g_sdlThread) return;
+    Window* w = Find(hwnd);
+    if (!w || !w->sdl) {
+        HWND top = FirstTopLevel();
+        w = top ? Find(top) : nullptr;
+        if (!w || !w->sdl) return;
+    }
+    if (!w->renderer) {
+        w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
+        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->renderer) return;
+    }
+    if (!w->texture || w->textureW != width || w->textureH != height) {
+        if (w->texture) SDL_DestroyTexture(w->texture);
+        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        w->textureW = width;
+        w->textureH = height;
+        if (!w->texture) return;
+    }
+    SDL_UpdateTexture(w->texture, nullptr, pixels, pitch * 4);
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
+    SDL_RenderPresent(w->renderer);
+}
+
+} // namespace
+
+bool SdlVideoReady() {
+    static const bool ready = DecideDisplay();
+    return ready;
+}
+
+HWND WindowFromSdlId(uint32_t id) {
+    if (!id) return nullptr;
+    for (int i = 0; i < kMaxWindows; ++i)
+        if (S().windows[i].used && S().windows[i].sdlId == id) return HandleOf(i);
+    return nullptr;
+}
+
+void SdlCreateWindow(Window& w) {
+    int x, y, cw, ch;
+    ClientRect(w, &x, &y, &cw, &ch);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+    w.sdl = SDL_CreateWindow(w.text.c_str(), x, y, cw, ch, flags);
+    if (!w.sdl) {
+        fprintf(stderr, "window: SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return;
+    }
+    w.sdlId = SDL_GetWindowID(w.sdl);
+    plat::SetPresentFn(PresentToWindow);
+}
+
+void SdlDestroyWindow(Window& w) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.sdl) SDL_DestroyWindow(w.sdl);
+    w.texture = nullptr;
+    w.renderer = nullptr;
+    w.sdl = nullptr;
+    w.sdlId = 0;
+}
+
+void SdlApplyStyle(Window& w) {
+    if (!w.sdl) return;
+    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlApplyRect(Window& w) {
+    if (!w.sdl) return;
+    int x, y, cw, ch;
+    ClientRect(w, &x, &y, &cw, &ch);
+    SDL_SetWindowPosition(w.sdl, x, y);
+    SDL_SetWindowSize(w.sdl, cw, ch);
+}
+
+void SdlShow(Window& w, int show) {
+    if (!w.sdl) return;
+    switch (show) {
+    case SW_HIDE: SDL_HideWindow(w.sdl); break;
+    case SW_MAXIMIZE: SDL_ShowWindow(w.sdl); SDL_MaximizeWindow(w.sdl); break;
+    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(w.sdl); break;
+    case SW_RESTORE: SDL_ShowWindow(w.sdl); SDL_RestoreWindow(w.sdl); break;
+    default: SDL_ShowWindow(w.sdl); SDL_RaiseWindow(w.sdl); break;
+    }
+}
+
+void SdlSetTitle(Window& w) {
+    if (w.sdl) SDL_SetWindowTitle(w.sdl, w.text.c_str());
+}
+
+void SdlPumpEvents() {
+    if (std::this_thread::get_id() != g_sdlThread) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) plat::TranslateSdlEvent(e);
+}
+
+} // namespace plat::win
+
+using namespace plat::win;
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CYFULLSCREEN: {
+        int w = 1920, h = 1080;
+        SDL_DisplayMode mode;
+        if (SdlVideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            w = mode.w;
+            h = mode.h;
+        }
+        return (index == SM_CXSCREEN || index == SM_CXFULLSCREEN) ? w : h;
+    }
+    default: return 0;
+    }
+}
+
+int ShowCursor(BOOL show) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    S().cursorCount += show ? 1 : -1;
+    if (SdlVideoReady() && std::this_thread::get_id() == g_sdlThread)
+        SDL_ShowCursor(S().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return S().cursorCount;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    fflush(stderr);
+    if (!SdlVideoReady()) return IDOK;
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    SDL_Window* parent = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (Window* w = Find(owner)) parent = w->sdl;
+    }
+    SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", parent);
+    return IDOK;
+}
+
+namespace plat {
+
+bool WindowHasDisplay() { return SdlVideoReady(); }
+
+void SetWindowFullscreen(HWND hwnd, bool fullscreen) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (w && w->sdl) SDL_SetWindowFullscreen(w->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+} // namespace plat
