@@ -106,6 +106,23 @@ bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT
 
 std::atomic<unsigned> g_frames{0};
 
+// A sender whose thread is abandoned by TerminateThread gets 0 for what it sent and is still
+// waiting in the queue; a message already being handled finishes first (its buffer is in use).
+void OnThreadTerminated(DWORD threadId) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto& q = S().sent;
+    for (auto it = q.begin(); it != q.end();) {
+        if ((*it)->sender == threadId) {
+            (*it)->result = 0;
+            (*it)->done = true;
+            it = q.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    S().cv.notify_all();
+}
+
 } // namespace
 
 void SetKeyDown(int vk, bool down) {
@@ -227,7 +244,9 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         lock.unlock();
         return proc ? proc(hwnd, message, wParam, lParam) : 0;
     }
-    SentMessage job{hwnd, message, wParam, lParam};
+    static const bool hooked = plat::AddThreadTerminateHook(OnThreadTerminated);
+    (void)hooked;
+    SentMessage job{GetCurrentThreadId(), hwnd, message, wParam, lParam};
     S().sent.push_back(&job);
     S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.

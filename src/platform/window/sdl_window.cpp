@@ -14,6 +14,20 @@ namespace {
 
 std::thread::id g_sdlThread;
 
+// The desktop's clipboard behind the layer's CF_TEXT clipboard (UTF-8 both ways).
+char* ClipboardGet() {
+    if (std::this_thread::get_id() != g_sdlThread || !SDL_HasClipboardText()) return nullptr;
+    char* text = SDL_GetClipboardText();
+    if (!text) return nullptr;
+    char* copy = strdup(text); // the layer frees it with free()
+    SDL_free(text);
+    return copy;
+}
+
+void ClipboardSet(const char* utf8) {
+    if (std::this_thread::get_id() == g_sdlThread) SDL_SetClipboardText(utf8 ? utf8 : "");
+}
+
 bool DecideDisplay() {
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver && strcmp(driver, "dummy") == 0) return false;
@@ -25,6 +39,7 @@ bool DecideDisplay() {
         return false;
     }
     g_sdlThread = std::this_thread::get_id();
+    plat::SetClipboardBackend(ClipboardGet, ClipboardSet);
     SDL_StartTextInput(); // characters always arrive as text; the IME only switches composition
     return true;
 }

@@ -61,6 +61,7 @@ struct ClassInfo {
 };
 
 struct SentMessage {
+    DWORD sender; // thread id of the waiting sender
     HWND hwnd;
     UINT message;
     WPARAM wParam;

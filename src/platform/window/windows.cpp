@@ -157,7 +157,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             }
         if (slot < 0) return nullptr;
         Window& w = s.windows[slot];
-        uint16_t gen = static_cast<uint16_t>(w.gen + 1 ? w.gen + 1 : 1);
+        uint16_t gen = static_cast<uint16_t>(w.gen + 1);
+        if (!gen) gen = 1;
         w = Window{};
         w.used = true;
         w.gen = gen;
