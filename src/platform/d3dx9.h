@@ -113,10 +113,10 @@ struct D3DXFONT_DESCA {
 struct ID3DXSprite;
 typedef ID3DXSprite* LPD3DXSPRITE;
 
-// Text drawn as textured quads through the device (so scissor, render target and the current
-// transform-free 2D state apply as for any draw); the device states it touches are restored
-// after each DrawTextA. Metrics as GDI's: a positive height is the cell height, width 0 keeps the
-// face's proportions, weight 700 is bold. Charset and quality are accepted and ignored; the text
+// Text drawn as textured quads through the device, so the scissor rectangle and the render
+// target apply as to any draw; the device states it sets are restored after each DrawTextA.
+// Metrics as GDI's: a positive height is the cell height, width 0 keeps the face's proportions,
+// weight 700 is bold. Charset and quality are accepted and ignored; the text
 // is UTF-8, one sequence per character.
 struct ID3DXFont : IUnknown {
     virtual HRESULT GetDevice(LPDIRECT3DDEVICE9* device) = 0;

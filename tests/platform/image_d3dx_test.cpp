@@ -190,3 +190,19 @@ TEST(D3DXImageTest, SavesTheRenderTargetAsPngAndJpeg) {
     EXPECT_NEAR(int(p >> 8 & 0xFF), 0x40, 8);
     EXPECT_NEAR(int(p & 0xFF), 0x80, 8);
 }
+
+TEST(D3DXImageTest, SavesSixteenBitTargetsAtTheirOwnPrecision) {
+    testing_support::ScopedGameDir game;
+    d3d9test::TestDevice t(4, 2, false, D3DFMT_X4R4G4B4);
+    t.Clear(0xFF8040C0);
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(t.dev->GetRenderTarget(0, &target), D3D_OK);
+    ASSERT_EQ(D3DXSaveSurfaceToFile("shot.png", D3DXIFF_PNG, target, nullptr, nullptr), D3D_OK);
+    target->Release();
+    std::string png = game.dir().read("shot.png");
+    plat::Image img;
+    plat::ImageInfo info;
+    ASSERT_TRUE(plat::ImageDecode(png.data(), png.size(), &img, &info));
+    EXPECT_EQ(info.format, plat::kImageFmtR8G8B8); // no alpha channel written for an X format
+    EXPECT_EQ(img.pixels, std::vector<uint32_t>(8, 0xFF8844CCu));
+}
