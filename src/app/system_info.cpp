@@ -39,12 +39,8 @@ int CSystem::VersionCode(unsigned major, unsigned minor, int server, int serverR
 int CSystem::GetWindowsVersion() {
     int server = versionInfoEx.wProductType != VER_NT_WORKSTATION;
     int serverR2 = 0;
-    if (versionInfo.dwMajorVersion == 5 && versionInfo.dwMinorVersion == 2) {
-#ifdef SM_SERVERR2
+    if (versionInfo.dwMajorVersion == 5 && versionInfo.dwMinorVersion == 2)
         serverR2 = GetSystemMetrics(SM_SERVERR2) != 0;
-#endif
-        // Without the window layer's metrics this system is never a 5.2 release anyway.
-    }
     return VersionCode(versionInfo.dwMajorVersion, versionInfo.dwMinorVersion, server, serverR2);
 }
 
