@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadQuotedText(word, line.c_str());
 
         char argument[kArgumentSize];
-        for (int index = 0; index < 5; ++index) GetArgument(line.c_str(), index, argument);
+        for (int index = 0; index < 5; ++index)
+            GetArgument(line.c_str(), index, argument);
         ContainsText(line.c_str(), "ab");
         ContainsTextIgnoreCase(line.c_str(), line.c_str() + line.size() / 2);
         GetFileExtension(line);

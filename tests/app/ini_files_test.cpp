@@ -29,7 +29,7 @@ TEST_F(IniFilesTest, ReadsBooleansAsTrueOnlyForTheWordIgnoringCase) {
         int boolValue;
         int onOffValue;
     } cases[] = {
-        {"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}, {"D", 0, 0}, {"E", 0, 0}, {"F", 0, 0},
+        {"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}, {"D", 0, 0}, {"E", 0, 0},       {"F", 0, 0},
         {"G", 0, 0}, {"H", 0, 1}, {"I", 0, 1}, {"J", 0, 0}, {"Missing", 0, 0},
     };
     for (const Case& c : cases) {
@@ -48,7 +48,8 @@ TEST_F(IniFilesTest, WritesValuesInTheirTextFormsAndReadsThemBack) {
     EXPECT_NE(ini.WriteString("Game", "Name", "Kestrel Vale"), 0);
 
     const std::string text = game.dir().read("game.ini");
-    for (const char* line : {"Flag=True", "Off=False", "Sound=On", "Level=-5", "Scale=0.750000", "Name=Kestrel Vale"})
+    for (const char* line :
+         {"Flag=True", "Off=False", "Sound=On", "Level=-5", "Scale=0.750000", "Name=Kestrel Vale"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 
     EXPECT_EQ(ini.ReadBool("Game", "Flag"), 1);

@@ -22,11 +22,11 @@ TEST(GetArgumentTest, FindsBlankSeparatedAndQuotedArguments) {
         {"/party Alice \"good morning\"", 2, 13, "good morning"},
         {"/party Alice \"good morning\"", 3, 0, ""},
         {"/party Alice \"good morning\" Bob", 3, 28, "Bob"},
-        {"cmd  a   b", 1, 5, "a"},   // runs of blanks separate once
+        {"cmd  a   b", 1, 5, "a"}, // runs of blanks separate once
         {"cmd  a   b", 2, 9, "b"},
-        {"cmd a", 0, 0, ""},         // the command word is not an argument
+        {"cmd a", 0, 0, ""}, // the command word is not an argument
         {"cmd", 1, 0, ""},
-        {"cmd ", 1, 0, ""},          // a trailing blank starts nothing
+        {"cmd ", 1, 0, ""}, // a trailing blank starts nothing
         {"", 1, 0, ""},
         {"cmd \"open ended", 1, 4, "open ended"},
         {"cmd \"\" x", 1, 4, ""},
@@ -41,7 +41,8 @@ TEST(GetArgumentTest, FindsBlankSeparatedAndQuotedArguments) {
             EXPECT_STREQ(output, c.argument) << c.text << " #" << c.index;
         }
         EXPECT_EQ(GetArgument(c.text, c.index, nullptr), c.position);
-        for (size_t i = kArgumentSize; i < sizeof(output); ++i) ASSERT_EQ(output[i], 'Z') << "written past the buffer";
+        for (size_t i = kArgumentSize; i < sizeof(output); ++i)
+            ASSERT_EQ(output[i], 'Z') << "written past the buffer";
     }
     char output[kArgumentSize];
     GetArgument(long400.c_str(), 1, output);
@@ -76,7 +77,8 @@ TEST(FormatTest, GroupsThousandsWithinTheGivenSize) {
         memset(buffer, 'Z', sizeof(buffer));
         FormatInt64Commas(c.value, buffer, c.size);
         EXPECT_STREQ(buffer, c.text) << c.value << " in " << c.size;
-        for (size_t i = c.size; i < sizeof(buffer); ++i) ASSERT_EQ(buffer[i], 'Z') << "written past the buffer";
+        for (size_t i = c.size; i < sizeof(buffer); ++i)
+            ASSERT_EQ(buffer[i], 'Z') << "written past the buffer";
     }
     char untouched[4] = {'Z', 'Z', 'Z', 'Z'};
     FormatInt64Commas(12, untouched, 0);
@@ -104,14 +106,16 @@ TEST(FormatTest, WritesDurationsInWords) {
         {-5, ""},
         {INT64_MAX, "2562047788015215 hours, 30 minutes and 7 seconds"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(FormatDuration(c.seconds), c.text) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_STREQ(FormatDuration(c.seconds), c.text) << c.seconds;
 }
 
 TEST(FormatTest, FormatsIntoTheStaticBufferAndCutsAt4095) {
     EXPECT_STREQ(FormatText("Letter%d %s", 3, "x"), "Letter3 x");
     EXPECT_EQ(strlen(FormatText("%s", std::string(6000, 'a').c_str())), 4095u);
     std::string wide;
-    for (int i = 0; i < 3000; ++i) wide += "\xC3\xA9";
+    for (int i = 0; i < 3000; ++i)
+        wide += "\xC3\xA9";
     EXPECT_EQ(strlen(FormatText("%s", wide.c_str())), 4094u); // never inside a character
 }
 
@@ -120,10 +124,11 @@ TEST(FileNameTest, TakesTheLowerCaseExtensionAfterTheLastDot) {
         const char* name;
         const char* extension;
     } cases[] = {
-        {"Image.PNG ", "png"}, {"dir.old\\file", ""}, {"dir.old/file", ""}, {"archive.tar.gz", "gz"},
+        {"Image.PNG ", "png"}, {"dir.old\\file", ""}, {"dir.old/file", ""},   {"archive.tar.gz", "gz"},
         {"noext", ""},         {"file.", ""},         {"x.Tga\t\r\n", "tga"}, {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetFileExtension(c.name), c.extension) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFileExtension(c.name), c.extension) << c.name;
 }
 
 TEST(FileNameTest, ChangesAndReplacesExtensions) {
@@ -172,22 +177,16 @@ TEST(SearchTest, FindsThePatternAnywhereInTheText) {
         bool found;
         bool foundIgnoringCase;
     } cases[] = {
-        {"xxabcx", "abc", true, true},
-        {"aab", "ab", true, true},     // a restart inside a partial match
-        {"aaab", "aab", true, true},
-        {"abab", "bab", true, true},
-        {"ababac", "abac", true, true},
-        {"abc", "abcd", false, false},
-        {"abc", "abd", false, false},
-        {"xxABcx", "abC", false, true},
-        {"AAB", "ab", false, true},
-        {"abc", "", true, true},       // nothing is found everywhere
-        {"", "", true, true},
-        {"", "a", false, false},
+        {"xxabcx", "abc", true, true}, {"aab", "ab", true, true}, // a restart inside a partial match
+        {"aaab", "aab", true, true},   {"abab", "bab", true, true},  {"ababac", "abac", true, true},
+        {"abc", "abcd", false, false}, {"abc", "abd", false, false}, {"xxABcx", "abC", false, true},
+        {"AAB", "ab", false, true},    {"abc", "", true, true}, // nothing is found everywhere
+        {"", "", true, true},          {"", "a", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ContainsText(c.text, c.pattern), c.found) << c.pattern << " in " << c.text;
-        EXPECT_EQ(ContainsTextIgnoreCase(c.text, c.pattern), c.foundIgnoringCase) << c.pattern << " in " << c.text;
+        EXPECT_EQ(ContainsTextIgnoreCase(c.text, c.pattern), c.foundIgnoringCase)
+            << c.pattern << " in " << c.text;
     }
 }
 
@@ -219,9 +218,10 @@ TEST(DateTest, CountsSecondsSinceTheUnixEpoch) {
 TEST(DateTest, KnowsMonthLengthsAndWeekdays) {
     struct Case {
         int month, year, days;
-    } cases[] = {{2, 2000, 29}, {2, 1900, 28}, {2, 2024, 29}, {2, 2023, 28}, {4, 2023, 30}, {6, 2023, 30},
+    } cases[] = {{2, 2000, 29}, {2, 1900, 28},  {2, 2024, 29}, {2, 2023, 28},  {4, 2023, 30}, {6, 2023, 30},
                  {9, 2023, 30}, {11, 2023, 30}, {1, 2023, 31}, {12, 2023, 31}, {0, 2023, 31}, {13, 2023, 31}};
-    for (const Case& c : cases) EXPECT_EQ(GetDaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
     EXPECT_STREQ(GetWeekdayName(0), "Sunday");
     EXPECT_STREQ(GetWeekdayName(6), "Saturday");
     EXPECT_STREQ(GetWeekdayName(7), "");
@@ -261,7 +261,8 @@ TEST(RandomTest, StaysInItsRangesAndDrawsNothingForAnEmptyOne) {
 
 TEST(ClipboardTest, RoundTripsTextCutTo99Bytes) {
     std::string accents;
-    for (int i = 0; i < 60; ++i) accents += "\xC3\xA9";
+    for (int i = 0; i < 60; ++i)
+        accents += "\xC3\xA9";
     struct Case {
         std::string text;
         std::string expected;
@@ -284,10 +285,11 @@ TEST(TextTest, ComparesFoldsTrimsAndSplits) {
         size_t count;
         bool equal;
     } cases[] = {
-        {"Hello", "hELLO", 5, true}, {"ab", "ab", 10, true},   {"ab", "abc", 10, false},
-        {"abc", "abd", 2, true},     {"[", "{", 1, false},     {"", "", 4, true},
+        {"Hello", "hELLO", 5, true}, {"ab", "ab", 10, true}, {"ab", "abc", 10, false},
+        {"abc", "abd", 2, true},     {"[", "{", 1, false},   {"", "", 4, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(EqualsIgnoreCaseN(c.a, c.b, c.count), c.equal) << c.a << " / " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualsIgnoreCaseN(c.a, c.b, c.count), c.equal) << c.a << " / " << c.b;
 
     std::string s = " \t a b \r\n";
     EXPECT_EQ(TrimString(s), "a b");
@@ -317,11 +319,13 @@ TEST(TextTest, ReadsUtf8Characters) {
     struct Case {
         size_t index;
         std::string character;
-    } cases[] = {{0, "a"}, {1, "\xC3\xA9"}, {2, ""}, {3, "\xE2\x82\xAC"}, {6, "\xF0\x9F\x98\x80"}, {10, ""}, {99, ""}};
+    } cases[] = {{0, "a"}, {1, "\xC3\xA9"}, {2, ""}, {3, "\xE2\x82\xAC"}, {6, "\xF0\x9F\x98\x80"},
+                 {10, ""}, {99, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(GetUtf8Char(text, c.index), c.character) << c.index;
         int bytes = -1;
-        const char* at = GetUtf8CharAt(text.c_str(), static_cast<int>(text.size()), static_cast<int>(c.index), &bytes);
+        const char* at =
+            GetUtf8CharAt(text.c_str(), static_cast<int>(text.size()), static_cast<int>(c.index), &bytes);
         if (c.character.empty()) {
             EXPECT_EQ(at, nullptr) << c.index;
         } else {

@@ -13,9 +13,9 @@ TEST(CSystemTest, MapsVersionsToTheCodesTheLoginRequestCarries) {
         int server, serverR2;
         int code;
     } cases[] = {
-        {5, 0, 0, 0, 1},  {5, 0, 1, 0, 1},  {5, 1, 0, 0, 2},  {5, 1, 1, 0, 2},  {5, 2, 0, 0, 3},
-        {5, 2, 1, 1, 4},  {5, 2, 0, 1, 4},  {6, 0, 0, 0, 5},  {6, 0, 1, 0, 6},  {6, 1, 0, 0, 8},
-        {6, 1, 1, 0, 7},  {6, 2, 0, 0, 10}, {6, 2, 1, 0, 9},  {6, 3, 0, 0, 12}, {6, 3, 1, 0, 11},
+        {5, 0, 0, 0, 1},   {5, 0, 1, 0, 1},   {5, 1, 0, 0, 2}, {5, 1, 1, 0, 2},  {5, 2, 0, 0, 3},
+        {5, 2, 1, 1, 4},   {5, 2, 0, 1, 4},   {6, 0, 0, 0, 5}, {6, 0, 1, 0, 6},  {6, 1, 0, 0, 8},
+        {6, 1, 1, 0, 7},   {6, 2, 0, 0, 10},  {6, 2, 1, 0, 9}, {6, 3, 0, 0, 12}, {6, 3, 1, 0, 11},
         {10, 0, 0, 0, 14}, {10, 0, 1, 0, 13}, {4, 0, 0, 0, 0}, {6, 4, 0, 0, 0},  {10, 1, 0, 0, 0},
         {11, 0, 0, 0, 0},
     };
@@ -38,7 +38,8 @@ TEST(CSystemTest, MapsLanguageIdsToLanguageCodes) {
         {0x0412, 1}, {0x0004, 2}, {0x0C04, 2}, {0x1004, 2}, {0x1404, 2}, {0x7C04, 2}, {0x0404, 0},
         {0x0804, 0}, {0x0411, 3}, {0x041E, 4}, {0x042A, 5}, {0x0409, 0}, {0x0000, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CSystem::LanguageCode(c.id), c.code) << std::hex << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(CSystem::LanguageCode(c.id), c.code) << std::hex << c.id;
 }
 
 TEST(CSystemTest, ChoosesTheIdleSleepFromTheProcessorCount) {
@@ -52,7 +53,8 @@ TEST(CSystemTest, ChoosesTheIdleSleepFromTheProcessorCount) {
 TEST(CSystemTest, ReportsMemoryInItsOwnUnit) {
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     ASSERT_GT(pages, 0);
-    unsigned long long expected = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 1024000u;
+    unsigned long long expected =
+        static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 1024000u;
     // Units of 1,024,000 bytes, not of 1 MiB; the platform may count a little less than the
     // kernel's page total.
     double reported = CSystem::GetTotalMemory();
