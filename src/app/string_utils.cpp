@@ -2,6 +2,7 @@
 
 #include "win32.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -207,9 +208,8 @@ float RandomFloat(float a, float b) {
 
 int RandomInt(int a, int b) {
     if (a == b) return a;
-    int range = b - a;
-    if (range == -1) return a; // any value modulo -1 is 0; also keeps INT_MIN % -1 away
-    return a + (win_rand() * 65537) % range;
+    // At most 32767 * 65537, which stays below 2^31.
+    return a + (win_rand() * 65537) % (b - a);
 }
 
 short RandomShort(short a, short b) {
