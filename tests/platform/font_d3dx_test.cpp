@@ -12,7 +12,8 @@
 
 namespace {
 
-ID3DXFont* MakeFont(IDirect3DDevice9* dev, const char* face, int height, UINT width = 0, UINT weight = FW_NORMAL) {
+ID3DXFont* MakeFont(IDirect3DDevice9* dev, const char* face, int height, UINT width = 0,
+                    UINT weight = FW_NORMAL) {
     ID3DXFont* f = nullptr;
     EXPECT_EQ(D3DXCreateFontA(dev, height, width, weight, 1, FALSE, VIETNAMESE_CHARSET, OUT_DEFAULT_PRECIS,
                               DEFAULT_QUALITY, VARIABLE_PITCH, face, &f),
@@ -35,7 +36,7 @@ TEST(D3DXFontTest, MeasuresLikeTheLayoutItDraws) {
     RECT under{0, 0, 0, 0}, blankUnder{0, 0, 0, 0};
     EXPECT_EQ(font->DrawTextA(nullptr, "_", -1, &under, DT_CALCRECT, 0xFFFFFFFF), 14);
     EXPECT_EQ(font->DrawTextA(nullptr, " _", -1, &blankUnder, DT_CALCRECT, 0xFFFFFFFF), 14);
-    EXPECT_GT(blankUnder.right - under.right, 0); // the game's way of measuring a blank
+    EXPECT_GT(blankUnder.right - under.right, 0);                     // the game's way of measuring a blank
     EXPECT_EQ(t.CountPixels(0xFF000000) + t.CountPixels(0), 64 * 64); // measuring draws nothing
 
     RECT wrapped{0, 0, 60, 0};
@@ -64,7 +65,8 @@ TEST(D3DXFontTest, DrawsTheSamePixelsAsTheDirectPath) {
     auto direct = plat::Font::Create(d);
     std::vector<uint32_t> want(96 * 40, 0xFF000000);
     RECT box2 = box;
-    plat::TextDraw(*direct, text, -1, &box2, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF, want.data(), 96, 40, 96);
+    plat::TextDraw(*direct, text, -1, &box2, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF, want.data(),
+                   96, 40, 96);
 
     int lit = 0;
     for (int y = 0; y < 40; ++y)

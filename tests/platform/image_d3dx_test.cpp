@@ -15,7 +15,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void Put(Bytes& b, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
 }
 
 // A top-down 24-bit BMP with the zeroed size field the game's files have.
@@ -30,10 +31,13 @@ Bytes Bmp24(int w, int h, const std::vector<uint32_t>& argb) {
     Put(b, uint32_t(-h), 4);
     Put(b, 1, 2);
     Put(b, 24, 2);
-    for (int i = 0; i < 6; ++i) Put(b, 0, 4);
+    for (int i = 0; i < 6; ++i)
+        Put(b, 0, 4);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) Put(b, argb[size_t(y) * w + x], 3);
-        for (int p = w * 3; p < stride; ++p) b.push_back(0);
+        for (int x = 0; x < w; ++x)
+            Put(b, argb[size_t(y) * w + x], 3);
+        for (int p = w * 3; p < stride; ++p)
+            b.push_back(0);
     }
     return b;
 }
@@ -45,7 +49,8 @@ Bytes Tga32(int w, int h, const std::vector<uint32_t>& argb) {
     Put(b, uint32_t(h), 2);
     b.push_back(32);
     b.push_back(0x28);
-    for (uint32_t p : argb) Put(b, p, 4);
+    for (uint32_t p : argb)
+        Put(b, p, 4);
     return b;
 }
 
@@ -56,7 +61,8 @@ std::vector<uint32_t> ReadLevel(IDirect3DTexture9* tex, UINT level) {
     EXPECT_EQ(tex->LockRect(level, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
     std::vector<uint32_t> out;
     for (UINT y = 0; y < d.Height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
         out.insert(out.end(), row, row + d.Width);
     }
     tex->UnlockRect(level);
@@ -95,7 +101,8 @@ TEST(D3DXImageTest, ColourKeyedFilesBecomeTexturesWithAlpha) {
     D3DXIMAGE_INFO src{};
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, bmp.data(), UINT(bmp.size()), D3DX_DEFAULT_NONPOW2,
                                                   D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0xFF000000, &src, nullptr, &tex),
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0xFF000000, &src, nullptr,
+                                                  &tex),
               D3D_OK);
     ASSERT_TRUE(tex);
     D3DSURFACE_DESC d;
@@ -109,9 +116,9 @@ TEST(D3DXImageTest, ColourKeyedFilesBecomeTexturesWithAlpha) {
     tex->Release();
 
     // The texture-list key takes only its own colour.
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, bmp.data(), UINT(bmp.size()), 0, 0, 1, 0, D3DFMT_UNKNOWN,
-                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFFF0FFFF, nullptr,
-                                                  nullptr, &tex),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, bmp.data(), UINT(bmp.size()), 0, 0, 1, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  0xFFF0FFFF, nullptr, nullptr, &tex),
               D3D_OK);
     EXPECT_EQ(ReadLevel(tex, 0), (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0x00000000}));
     tex->Release();
@@ -130,8 +137,8 @@ TEST(D3DXImageTest, ScalesAndBuildsMipChainsWithoutRoundingSizes) {
     IDirect3DTexture9* tex = nullptr;
     // The quality shift: half size, full chain (6 x 3, 3 x 1, 1 x 1).
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, tga.data(), UINT(tga.size()), 12 >> 1, 6 >> 1, 0, 0,
-                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                  nullptr, nullptr, &tex),
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  0, nullptr, nullptr, &tex),
               D3D_OK);
     EXPECT_EQ(tex->GetLevelCount(), 3u);
     D3DSURFACE_DESC d;
@@ -146,8 +153,9 @@ TEST(D3DXImageTest, ScalesAndBuildsMipChainsWithoutRoundingSizes) {
 
     // A refused file leaves no texture.
     tex = reinterpret_cast<IDirect3DTexture9*>(1);
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, tga.data(), 40, 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(t.dev, tga.data(), 40, 0, 0, 1, 0, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                  nullptr, &tex),
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(tex, nullptr);
 }
@@ -160,11 +168,14 @@ TEST(D3DXImageTest, SavesTheRenderTargetAsPngAndJpeg) {
     t.PixelQuad(0, 0, 8, 8, 0xFFFF0000);
     IDirect3DSurface9* target = nullptr;
     ASSERT_EQ(t.dev->GetRenderTarget(0, &target), D3D_OK);
-    ASSERT_EQ(D3DXSaveSurfaceToFile("Capture\\2026-1-2-3-4-5.png", D3DXIFF_PNG, target, nullptr, nullptr), D3D_OK);
-    ASSERT_EQ(D3DXSaveSurfaceToFile("Capture\\2026-1-2-3-4-5.jpg", D3DXIFF_JPG, target, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(D3DXSaveSurfaceToFile("Capture\\2026-1-2-3-4-5.png", D3DXIFF_PNG, target, nullptr, nullptr),
+              D3D_OK);
+    ASSERT_EQ(D3DXSaveSurfaceToFile("Capture\\2026-1-2-3-4-5.jpg", D3DXIFF_JPG, target, nullptr, nullptr),
+              D3D_OK);
     RECT part{8, 0, 16, 4};
     ASSERT_EQ(D3DXSaveSurfaceToFile("Capture\\part.png", D3DXIFF_PNG, target, nullptr, &part), D3D_OK);
-    EXPECT_EQ(D3DXSaveSurfaceToFile("Capture\\x.bmp", D3DXIFF_BMP, target, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXSaveSurfaceToFile("Capture\\x.bmp", D3DXIFF_BMP, target, nullptr, nullptr),
+              D3DERR_INVALIDCALL);
     target->Release();
 
     std::string png = game.dir().read("capture/2026-1-2-3-4-5.png");

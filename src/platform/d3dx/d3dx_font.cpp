@@ -23,13 +23,13 @@ static_assert(sizeof(QuadVertex) == 28);
 
 // The device states DrawTextA sets, and so saves and restores.
 constexpr D3DRENDERSTATETYPE kRenderStates[] = {
-    D3DRS_ZENABLE,         D3DRS_ZWRITEENABLE,     D3DRS_ALPHATESTENABLE, D3DRS_ALPHAREF,   D3DRS_ALPHAFUNC,
-    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,        D3DRS_DESTBLEND,       D3DRS_BLENDOP,    D3DRS_CULLMODE,
-    D3DRS_FOGENABLE,       D3DRS_SPECULARENABLE,   D3DRS_LIGHTING,        D3DRS_FILLMODE,   D3DRS_COLORWRITEENABLE,
-    D3DRS_STENCILENABLE,
+    D3DRS_ZENABLE,   D3DRS_ZWRITEENABLE,     D3DRS_ALPHATESTENABLE,  D3DRS_ALPHAREF,
+    D3DRS_ALPHAFUNC, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,         D3DRS_DESTBLEND,
+    D3DRS_BLENDOP,   D3DRS_CULLMODE,         D3DRS_FOGENABLE,        D3DRS_SPECULARENABLE,
+    D3DRS_LIGHTING,  D3DRS_FILLMODE,         D3DRS_COLORWRITEENABLE, D3DRS_STENCILENABLE,
 };
 constexpr D3DTEXTURESTAGESTATETYPE kStageStates[] = {
-    D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP,
+    D3DTSS_COLOROP,   D3DTSS_COLORARG1, D3DTSS_COLORARG2,     D3DTSS_ALPHAOP,
     D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_TEXCOORDINDEX, D3DTSS_TEXTURETRANSFORMFLAGS,
 };
 constexpr D3DSAMPLERSTATETYPE kSamplerStates[] = {
@@ -39,18 +39,24 @@ constexpr D3DSAMPLERSTATETYPE kSamplerStates[] = {
 class SavedStates {
   public:
     explicit SavedStates(IDirect3DDevice9* d) : dev_(d) {
-        for (size_t i = 0; i < std::size(kRenderStates); ++i) dev_->GetRenderState(kRenderStates[i], &rs_[i]);
+        for (size_t i = 0; i < std::size(kRenderStates); ++i)
+            dev_->GetRenderState(kRenderStates[i], &rs_[i]);
         for (DWORD s = 0; s < 2; ++s)
-            for (size_t i = 0; i < std::size(kStageStates); ++i) dev_->GetTextureStageState(s, kStageStates[i], &ts_[s][i]);
-        for (size_t i = 0; i < std::size(kSamplerStates); ++i) dev_->GetSamplerState(0, kSamplerStates[i], &ss_[i]);
+            for (size_t i = 0; i < std::size(kStageStates); ++i)
+                dev_->GetTextureStageState(s, kStageStates[i], &ts_[s][i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            dev_->GetSamplerState(0, kSamplerStates[i], &ss_[i]);
         dev_->GetTexture(0, &texture_);
         dev_->GetFVF(&fvf_);
     }
     ~SavedStates() {
-        for (size_t i = 0; i < std::size(kRenderStates); ++i) dev_->SetRenderState(kRenderStates[i], rs_[i]);
+        for (size_t i = 0; i < std::size(kRenderStates); ++i)
+            dev_->SetRenderState(kRenderStates[i], rs_[i]);
         for (DWORD s = 0; s < 2; ++s)
-            for (size_t i = 0; i < std::size(kStageStates); ++i) dev_->SetTextureStageState(s, kStageStates[i], ts_[s][i]);
-        for (size_t i = 0; i < std::size(kSamplerStates); ++i) dev_->SetSamplerState(0, kSamplerStates[i], ss_[i]);
+            for (size_t i = 0; i < std::size(kStageStates); ++i)
+                dev_->SetTextureStageState(s, kStageStates[i], ts_[s][i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            dev_->SetSamplerState(0, kSamplerStates[i], ss_[i]);
         dev_->SetTexture(0, texture_);
         if (texture_) texture_->Release();
         dev_->SetFVF(fvf_);
@@ -103,7 +109,8 @@ class Font final : public ID3DXFont {
     HRESULT PreloadTextA(LPCSTR text, INT count) override {
         if (!text) return D3DERR_INVALIDCALL;
         size_t len = count < 0 ? strlen(text) : strnlen(text, size_t(count));
-        for (size_t p = 0; p < len;) font_->Glyph(plat::Utf8Next(text, len, &p));
+        for (size_t p = 0; p < len;)
+            font_->Glyph(plat::Utf8Next(text, len, &p));
         return D3D_OK;
     }
 
@@ -144,8 +151,8 @@ class Font final : public ID3DXFont {
         Page& p = pages_[size_t(index)];
         const int size = atlas_.pageSize();
         if (!p.texture) {
-            if (FAILED(device_->CreateTexture(UINT(size), UINT(size), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &p.texture,
-                                              nullptr)))
+            if (FAILED(device_->CreateTexture(UINT(size), UINT(size), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                              &p.texture, nullptr)))
                 return nullptr;
             p.version = ~atlas_.pageVersion(index);
         }
@@ -154,7 +161,8 @@ class Font final : public ID3DXFont {
             if (FAILED(p.texture->LockRect(0, &lr, nullptr, 0))) return nullptr;
             const uint32_t* src = atlas_.pagePixels(index);
             for (int y = 0; y < size; ++y)
-                memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, src + size_t(y) * size, size_t(size) * 4);
+                memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, src + size_t(y) * size,
+                       size_t(size) * 4);
             p.texture->UnlockRect(0);
             p.version = atlas_.pageVersion(index);
         }
@@ -216,7 +224,8 @@ class Font final : public ID3DXFont {
             IDirect3DTexture9* tex = PageTexture(page);
             if (!tex) continue;
             d->SetTexture(0, tex);
-            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(vertices_.size() / 3), vertices_.data(), sizeof(QuadVertex));
+            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(vertices_.size() / 3), vertices_.data(),
+                               sizeof(QuadVertex));
         }
     }
 
@@ -232,9 +241,9 @@ class Font final : public ID3DXFont {
 
 } // namespace
 
-HRESULT D3DXCreateFontA(LPDIRECT3DDEVICE9 device, INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic,
-                        DWORD charSet, DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName,
-                        LPD3DXFONT* font) {
+HRESULT D3DXCreateFontA(LPDIRECT3DDEVICE9 device, INT height, UINT width, UINT weight, UINT mipLevels,
+                        BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
+                        DWORD pitchAndFamily, LPCSTR faceName, LPD3DXFONT* font) {
     if (!device || !font) return D3DERR_INVALIDCALL;
     *font = nullptr;
     plat::FontDesc fd;

@@ -8,17 +8,23 @@
 
 namespace {
 
-bool HasAlpha(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A4R4G4B4; }
+bool HasAlpha(D3DFORMAT f) {
+    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A4R4G4B4;
+}
 
 // The texture format: the caller's when the device holds it, widened to carry alpha when a colour
 // key has to make pixels transparent; otherwise chosen from the file.
 D3DFORMAT ChooseFormat(D3DFORMAT asked, const plat::TextureImage& image, D3DCOLOR colorKey) {
     switch (asked) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_A4R4G4B4: return asked;
-    case D3DFMT_X8R8G8B8: return colorKey ? D3DFMT_A8R8G8B8 : asked;
-    case D3DFMT_X4R4G4B4: return colorKey ? D3DFMT_A4R4G4B4 : asked;
-    default: return D3DFORMAT(image.format); // unknown, from file, or one the device lacks
+    case D3DFMT_A4R4G4B4:
+        return asked;
+    case D3DFMT_X8R8G8B8:
+        return colorKey ? D3DFMT_A8R8G8B8 : asked;
+    case D3DFMT_X4R4G4B4:
+        return colorKey ? D3DFMT_A4R4G4B4 : asked;
+    default:
+        return D3DFORMAT(image.format); // unknown, from file, or one the device lacks
     }
 }
 
@@ -30,7 +36,8 @@ void WriteLevel(const plat::Image& img, D3DFORMAT format, const D3DLOCKED_RECT& 
         if (format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4) {
             for (int x = 0; x < img.width; ++x) {
                 uint32_t c = src[x];
-                uint16_t v = uint16_t((c >> 28 & 0xF) << 12 | (c >> 20 & 0xF) << 8 | (c >> 12 & 0xF) << 4 | (c >> 4 & 0xF));
+                uint16_t v = uint16_t((c >> 28 & 0xF) << 12 | (c >> 20 & 0xF) << 8 | (c >> 12 & 0xF) << 4 |
+                                      (c >> 4 & 0xF));
                 memcpy(row + 2 * x, &v, 2);
             }
         } else {
@@ -60,14 +67,15 @@ HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD /*filter*/, DWORD /*mipFilter*/, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* /*palette*/,
-                                            LPDIRECT3DTEXTURE9* texture) {
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, DWORD /*filter*/, DWORD /*mipFilter*/,
+                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* /*palette*/, LPDIRECT3DTEXTURE9* texture) {
     if (!device || !data || !texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     plat::TextureImage image;
-    if (!plat::ImageLoadTexture(data, size, width, height, mipLevels, colorKey, &image)) return D3DXERR_INVALIDDATA;
+    if (!plat::ImageLoadTexture(data, size, width, height, mipLevels, colorKey, &image))
+        return D3DXERR_INVALIDDATA;
     const D3DFORMAT fmt = ChooseFormat(format, image, colorKey);
 
     IDirect3DTexture9* tex = nullptr;
@@ -92,9 +100,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID da
 
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 device, LPCVOID data, UINT size,
                                           LPDIRECT3DTEXTURE9* texture) {
-    return D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                               nullptr, texture);
+    return D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
+                                               0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                               0, nullptr, nullptr, texture);
 }
 
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR path, D3DXIMAGE_FILEFORMAT format, LPDIRECT3DSURFACE9 surface,
@@ -130,9 +138,12 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR path, D3DXIMAGE_FILEFORMAT format, LPDIREC
             break;
         case D3DFMT_R8G8B8:
             for (int x = 0; x < w; ++x)
-                dst[x] = 0xFF000000u | uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+                dst[x] =
+                    0xFF000000u | uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
             break;
-        default: memcpy(dst, row, size_t(w) * 4); break;
+        default:
+            memcpy(dst, row, size_t(w) * 4);
+            break;
         }
     }
     surface->UnlockRect();
