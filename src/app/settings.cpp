@@ -92,19 +92,19 @@ const OptionKey OptionKeys[SET_COUNT] = {
 
 // The order Save writes the keys in; a new file gets its sections in this order.
 const int BoolWriteOrder[] = {
-    SET_WINDOWED,       SET_AUTO_ADJUST,     SET_MUSIC,         SET_SOUND,         SET_EFFECTS,
-    SET_DYNAMIC_LIGHTS, SET_DYNAMIC_SHADOWS, SET_ANTI_ALIASING, SET_VSYNC,         SET_CAMERA_SHAKE,
-    SET_CAMERA_INVERTED, SET_LOOT_FILTER,    SET_LOOT_HP,       SET_LOOT_MP,       SET_LOOT_SP,
-    SET_LOOT_GOLD,      SET_LOOT_AMULETS,    SET_LOOT_RINGS,    SET_LOOT_SHELTOMS, SET_LOOT_FORCE,
-    SET_LOOT_PREMIUMS,  SET_LOOT_CRYSTAL,    SET_LOOT_DEF_ITEM, SET_LOOT_OFF_ITEM, SET_LOOT_ELSE,
-    SET_LOOT_SPEC_FILTER, SET_SPEC_MS,       SET_SPEC_FS,       SET_SPEC_PS,       SET_SPEC_AS,
-    SET_SPEC_KS,        SET_SPEC_ATS,        SET_SPEC_PRS,      SET_SPEC_MGS,      SET_SPEC_ASS,
-    SET_SPEC_SAS,       SET_SPEC_MTS,        SET_SPEC_NAKED,
+    SET_WINDOWED,         SET_AUTO_ADJUST,     SET_MUSIC,         SET_SOUND,         SET_EFFECTS,
+    SET_DYNAMIC_LIGHTS,   SET_DYNAMIC_SHADOWS, SET_ANTI_ALIASING, SET_VSYNC,         SET_CAMERA_SHAKE,
+    SET_CAMERA_INVERTED,  SET_LOOT_FILTER,     SET_LOOT_HP,       SET_LOOT_MP,       SET_LOOT_SP,
+    SET_LOOT_GOLD,        SET_LOOT_AMULETS,    SET_LOOT_RINGS,    SET_LOOT_SHELTOMS, SET_LOOT_FORCE,
+    SET_LOOT_PREMIUMS,    SET_LOOT_CRYSTAL,    SET_LOOT_DEF_ITEM, SET_LOOT_OFF_ITEM, SET_LOOT_ELSE,
+    SET_LOOT_SPEC_FILTER, SET_SPEC_MS,         SET_SPEC_FS,       SET_SPEC_PS,       SET_SPEC_AS,
+    SET_SPEC_KS,          SET_SPEC_ATS,        SET_SPEC_PRS,      SET_SPEC_MGS,      SET_SPEC_ASS,
+    SET_SPEC_SAS,         SET_SPEC_MTS,        SET_SPEC_NAKED,
 };
 // After Screen Width and Height.
 const int IntWriteOrder[] = {
-    SET_TEXTURE_QUALITY, SET_BIT_DEPTH, SET_MUSIC_VOLUME, SET_SOUND_VOLUME,
-    SET_VIEW_RANGE,      SET_ZOOM_RANGE, SET_HP_BOT,      SET_STM_BOT,      SET_MP_BOT,
+    SET_TEXTURE_QUALITY, SET_BIT_DEPTH, SET_MUSIC_VOLUME, SET_SOUND_VOLUME, SET_VIEW_RANGE,
+    SET_ZOOM_RANGE,      SET_HP_BOT,    SET_STM_BOT,      SET_MP_BOT,
 };
 
 const char* const RatioTexts[4] = {"4:3", "5:4", "16:9", "16:10"};
@@ -115,9 +115,9 @@ struct Resolution {
 };
 // Indexed by the resolution choice.
 const Resolution Resolutions[13] = {
-    {0, 800, 600},   {0, 1024, 768},  {0, 1280, 960},  {0, 1400, 1050}, {1, 1280, 1024},
-    {2, 1280, 720},  {2, 1366, 768},  {2, 1600, 900},  {2, 1920, 1080}, {3, 1280, 800},
-    {3, 1440, 900},  {3, 1680, 1050}, {3, 1920, 1200},
+    {0, 800, 600},  {0, 1024, 768},  {0, 1280, 960},  {0, 1400, 1050}, {1, 1280, 1024},
+    {2, 1280, 720}, {2, 1366, 768},  {2, 1600, 900},  {2, 1920, 1080}, {3, 1280, 800},
+    {3, 1440, 900}, {3, 1680, 1050}, {3, 1920, 1200},
 };
 
 constexpr int DefaultWidth = 800;
@@ -188,7 +188,8 @@ void SettingsWindow::LoadGameIni() {
 }
 
 void SettingsWindow::SaveGameIni() {
-    for (SettingOption& o : Options) o.applied = o.edited;
+    for (SettingOption& o : Options)
+        o.applied = o.edited;
 
     // A choice that does not belong to the ratio leaves the size as it is.
     const int choice = Options[SET_RESOLUTION].applied;
@@ -207,7 +208,8 @@ void SettingsWindow::SaveGameIni() {
 }
 
 void SettingsWindow::ResetToDefaults() {
-    for (const OptionKey& k : OptionKeys) Options[k.id].edited = k.reset;
+    for (const OptionKey& k : OptionKeys)
+        Options[k.id].edited = k.reset;
 }
 
 void SettingsWindow::ApplyScreenMode(int windowed, int width, int height) {

@@ -12,8 +12,8 @@ struct SettingOption {
 
 // Option indices, in record order.
 enum SettingId {
-    SET_WINDOWED,        // 1 windowed, 0 full screen
-    SET_AUTO_ADJUST,     // a maximised window takes its client size as the screen size
+    SET_WINDOWED,    // 1 windowed, 0 full screen
+    SET_AUTO_ADJUST, // a maximised window takes its client size as the screen size
     SET_VSYNC,
     SET_RATIO,           // 0 "4:3", 1 "5:4", 2 "16:9", 3 "16:10"
     SET_RESOLUTION,      // 0..12, not stored in the file

@@ -10,8 +10,9 @@ using testing_support::ScopedGameDir;
 
 TEST(ScreenOptionsTest, LegacyReaderTakesOnlyExactOn) {
     ScopedGameDir game;
-    game.dir().write("game.ini", "[Screen]\r\nTurn=On\r\nWidth=1280\r\nHeight=720\r\nFPS=on\r\nLineHPNew=On\r\n"
-                                 "[Graphics]\r\nAntiAliasing=On\r\nFontAntiAliasing=2\r\n");
+    game.dir().write("game.ini",
+                     "[Screen]\r\nTurn=On\r\nWidth=1280\r\nHeight=720\r\nFPS=on\r\nLineHPNew=On\r\n"
+                     "[Graphics]\r\nAntiAliasing=On\r\nFontAntiAliasing=2\r\n");
     smConfig = smCONFIG{};
     ReadScreenOptions();
     EXPECT_EQ(smConfig.screenWidth, 1280);

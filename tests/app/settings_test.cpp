@@ -47,8 +47,10 @@ class SettingsTest : public ::testing::Test {
         std::string line, current;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
-            else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+            if (!line.empty() && line[0] == '[')
+                current = line.substr(1, line.find(']') - 1);
+            else if (current == section && line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
         }
         return "";
     }
@@ -106,14 +108,62 @@ TEST_F(SettingsTest, SaveWritesKeysInItsFixedOrder) {
     SettingsWindow::ResetToDefaults();
     SettingsWindow::SaveGameIni();
     const std::vector<std::string> expected = {
-        "[Screen]",   "Windowed", "AutoAdjust", "Width",    "Height",    "[Audio]",  "Music",
-        "Sound",      "MusicVolume", "SoundVolume", "[Graphics]", "Effects", "DynamicLights", "DynamicShadows",
-        "AntiAliasing", "VSync",  "TextureQuality", "BitDepth", "[Camera]", "Shake",   "Inverted",
-        "View",       "Range",    "[LootFilter]", "Enabled", "HP",        "MP",       "SP",
-        "Gold",       "Amulets",  "Rings",      "Sheltoms", "Force",     "Premiums", "Crystal",
-        "DefItem",    "OffItem",  "Else",       "[LootSpecFilter]", "Enabled", "MS", "FS",
-        "PS",         "AS",       "KS",         "ATS",      "PRS",       "MGS",      "ASS",
-        "SAS",        "MTS",      "Naked",      "[AutoBot]", "HPBot",    "STMBot",   "MPBot",
+        "[Screen]",
+        "Windowed",
+        "AutoAdjust",
+        "Width",
+        "Height",
+        "[Audio]",
+        "Music",
+        "Sound",
+        "MusicVolume",
+        "SoundVolume",
+        "[Graphics]",
+        "Effects",
+        "DynamicLights",
+        "DynamicShadows",
+        "AntiAliasing",
+        "VSync",
+        "TextureQuality",
+        "BitDepth",
+        "[Camera]",
+        "Shake",
+        "Inverted",
+        "View",
+        "Range",
+        "[LootFilter]",
+        "Enabled",
+        "HP",
+        "MP",
+        "SP",
+        "Gold",
+        "Amulets",
+        "Rings",
+        "Sheltoms",
+        "Force",
+        "Premiums",
+        "Crystal",
+        "DefItem",
+        "OffItem",
+        "Else",
+        "[LootSpecFilter]",
+        "Enabled",
+        "MS",
+        "FS",
+        "PS",
+        "AS",
+        "KS",
+        "ATS",
+        "PRS",
+        "MGS",
+        "ASS",
+        "SAS",
+        "MTS",
+        "Naked",
+        "[AutoBot]",
+        "HPBot",
+        "STMBot",
+        "MPBot",
     };
     EXPECT_EQ(Layout(), expected);
 }
@@ -122,10 +172,9 @@ TEST_F(SettingsTest, SaveMapsTheResolutionChoiceOfTheRatio) {
     struct Case {
         int ratio, choice, width, height;
     } cases[] = {
-        {0, 0, 800, 600},     // 4:3 with the initial choice
-        {2, 0, 1111, 555},    // 16:9 with the initial choice: size unchanged
-        {2, 8, 1920, 1080},   {1, 4, 1280, 1024}, {3, 12, 1920, 1200},
-        {0, 13, 1111, 555},   // outside the table
+        {0, 0, 800, 600},  // 4:3 with the initial choice
+        {2, 0, 1111, 555}, // 16:9 with the initial choice: size unchanged
+        {2, 8, 1920, 1080}, {1, 4, 1280, 1024}, {3, 12, 1920, 1200}, {0, 13, 1111, 555}, // outside the table
     };
     for (const Case& c : cases) {
         smConfig.screenWidth = 1111;
@@ -154,7 +203,8 @@ TEST_F(SettingsTest, RatioTakesOnlyTheFourTexts) {
         int before;
         const char* text;
         int after;
-    } cases[] = {{3, "4:3", 0}, {0, "5:4", 1}, {0, "16:9", 2}, {0, "16:10", 3}, {2, "16x9", 2}, {1, "16:9:", 1}};
+    } cases[] = {{3, "4:3", 0},   {0, "5:4", 1},  {0, "16:9", 2},
+                 {0, "16:10", 3}, {2, "16x9", 2}, {1, "16:9:", 1}};
     for (const Case& c : cases) {
         SettingsWindow::Options[SET_RATIO] = {c.before, c.before};
         game.dir().write("game.ini", std::string("[Screen]\r\nRatio=") + c.text + "\r\n");
