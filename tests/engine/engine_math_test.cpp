@@ -129,8 +129,8 @@ TEST_F(EngineMathTest, MultiplyIntoAnOperandMatchesASeparateOutput) {
 }
 
 TEST_F(EngineMathTest, ProductTermsAreShiftedOneByOne) {
-    // (1 x 1) >> 8 is 0 for each term: a sum-then-shift would give 1 from 256 such terms only,
-    // but negative terms round toward minus infinity on their own.
+    // Each negative term rounds toward minus infinity on its own: (-1 >> 8) + (-1 >> 8) = -2,
+    // where shifting the sum would give -1.
     smMAT256 a, b, out;
     Mat256Clear(a);
     Mat256Clear(b);
