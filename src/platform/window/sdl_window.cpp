@@ -74,7 +74,8 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
     }
     if (!w->texture || w->textureW != width || w->textureH != height) {
         if (w->texture) SDL_DestroyTexture(w->texture);
-        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
         w->textureW = width;
         w->textureH = height;
         if (!w->texture) return;
@@ -141,11 +142,25 @@ void SdlApplyRect(Window& w) {
 void SdlShow(Window& w, int show) {
     if (!w.sdl) return;
     switch (show) {
-    case SW_HIDE: SDL_HideWindow(w.sdl); break;
-    case SW_MAXIMIZE: SDL_ShowWindow(w.sdl); SDL_MaximizeWindow(w.sdl); break;
-    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(w.sdl); break;
-    case SW_RESTORE: SDL_ShowWindow(w.sdl); SDL_RestoreWindow(w.sdl); break;
-    default: SDL_ShowWindow(w.sdl); SDL_RaiseWindow(w.sdl); break;
+    case SW_HIDE:
+        SDL_HideWindow(w.sdl);
+        break;
+    case SW_MAXIMIZE:
+        SDL_ShowWindow(w.sdl);
+        SDL_MaximizeWindow(w.sdl);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        SDL_MinimizeWindow(w.sdl);
+        break;
+    case SW_RESTORE:
+        SDL_ShowWindow(w.sdl);
+        SDL_RestoreWindow(w.sdl);
+        break;
+    default:
+        SDL_ShowWindow(w.sdl);
+        SDL_RaiseWindow(w.sdl);
+        break;
     }
 }
 
@@ -156,7 +171,8 @@ void SdlSetTitle(Window& w) {
 void SdlPumpEvents() {
     if (std::this_thread::get_id() != g_sdlThread) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) plat::TranslateSdlEvent(e);
+    while (SDL_PollEvent(&e))
+        plat::TranslateSdlEvent(e);
 }
 
 } // namespace plat::win
@@ -177,7 +193,8 @@ int GetSystemMetrics(int index) {
         }
         return (index == SM_CXSCREEN || index == SM_CXFULLSCREEN) ? w : h;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -194,8 +211,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     fflush(stderr);
     if (!SdlVideoReady()) return IDOK;
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    else if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    if ((type & 0xF0) == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONEXCLAMATION)
+        flags = SDL_MESSAGEBOX_WARNING;
     SDL_Window* parent = nullptr;
     {
         std::lock_guard<std::mutex> lock(S().mu);
@@ -207,7 +226,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 namespace plat {
 
-bool WindowHasDisplay() { return SdlVideoReady(); }
+bool WindowHasDisplay() {
+    return SdlVideoReady();
+}
 
 void SetWindowFullscreen(HWND hwnd, bool fullscreen) {
     std::lock_guard<std::mutex> lock(S().mu);
