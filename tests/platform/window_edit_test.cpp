@@ -11,8 +11,8 @@ class WindowEditTest : public WindowFixture {
   protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        edit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, window, reinterpret_cast<HMENU>(101),
-                               nullptr, nullptr);
+        edit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, window,
+                               reinterpret_cast<HMENU>(101), nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
     }
     std::string Text() {
@@ -21,7 +21,8 @@ class WindowEditTest : public WindowFixture {
         return buf;
     }
     void Type(const std::string& s) {
-        for (unsigned char c : s) SendMessageA(edit, WM_CHAR, c, 1);
+        for (unsigned char c : s)
+            SendMessageA(edit, WM_CHAR, c, 1);
     }
     void Press(int vk, bool shift = false, bool ctrl = false) {
         if (shift) plat::InjectInput(window, WM_KEYDOWN, VK_SHIFT, 0);
@@ -137,8 +138,8 @@ TEST_F(WindowEditTest, GetWindowTextCopiesAtMostSizeMinusOneWithoutCuttingAChara
 }
 
 TEST_F(WindowEditTest, ReadOnlyEditTakesNoTyping) {
-    HWND pane = CreateWindowExA(0, "EDIT", "log", WS_CHILD | ES_READONLY | ES_MULTILINE, 0, 0, 10, 10, window, nullptr,
-                                nullptr, nullptr);
+    HWND pane = CreateWindowExA(0, "EDIT", "log", WS_CHILD | ES_READONLY | ES_MULTILINE, 0, 0, 10, 10, window,
+                                nullptr, nullptr, nullptr);
     SendMessageA(pane, WM_CHAR, 'x', 0);
     char buf[8];
     GetWindowTextA(pane, buf, sizeof(buf));

@@ -40,8 +40,8 @@ class WindowFixture : public ::testing::Test {
         wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = "TestWindow";
         ASSERT_NE(RegisterClassA(&wc), 0);
-        window = CreateWindowExA(0, "TestWindow", "test", WS_OVERLAPPEDWINDOW, 0, 0, 816, 639, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = CreateWindowExA(0, "TestWindow", "test", WS_OVERLAPPEDWINDOW, 0, 0, 816, 639, nullptr,
+                                 nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         seen.clear();
     }
@@ -62,7 +62,8 @@ class WindowFixture : public ::testing::Test {
     }
     std::vector<UINT> Messages(const std::vector<MSG>& msgs) {
         std::vector<UINT> out;
-        for (const MSG& m : msgs) out.push_back(m.message);
+        for (const MSG& m : msgs)
+            out.push_back(m.message);
         return out;
     }
     HWND window = nullptr;

@@ -56,10 +56,21 @@ TEST_F(WindowInputTest, KeysGetVirtualKeyCodesAndTheirLParamBits) {
     struct Case {
         SDL_Keycode sym;
         WPARAM vk;
-    } cases[] = {{SDLK_a, 'A'},          {SDLK_z, 'Z'},        {SDLK_5, '5'},          {SDLK_RETURN, VK_RETURN},
-                 {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_F1, VK_F1},   {SDLK_F12, VK_F12},     {SDLK_LEFT, VK_LEFT},
-                 {SDLK_PAGEUP, VK_PRIOR}, {SDLK_KP_7, VK_NUMPAD7}, {SDLK_KP_PLUS, VK_ADD}, {SDLK_RSHIFT, VK_SHIFT},
-                 {SDLK_LCTRL, VK_CONTROL}, {SDLK_INSERT, VK_INSERT}, {SDLK_SPACE, VK_SPACE}};
+    } cases[] = {{SDLK_a, 'A'},
+                 {SDLK_z, 'Z'},
+                 {SDLK_5, '5'},
+                 {SDLK_RETURN, VK_RETURN},
+                 {SDLK_ESCAPE, VK_ESCAPE},
+                 {SDLK_F1, VK_F1},
+                 {SDLK_F12, VK_F12},
+                 {SDLK_LEFT, VK_LEFT},
+                 {SDLK_PAGEUP, VK_PRIOR},
+                 {SDLK_KP_7, VK_NUMPAD7},
+                 {SDLK_KP_PLUS, VK_ADD},
+                 {SDLK_RSHIFT, VK_SHIFT},
+                 {SDLK_LCTRL, VK_CONTROL},
+                 {SDLK_INSERT, VK_INSERT},
+                 {SDLK_SPACE, VK_SPACE}};
     for (const Case& c : cases) {
         Key(c.sym, true);
         Key(c.sym, false);
@@ -67,8 +78,8 @@ TEST_F(WindowInputTest, KeysGetVirtualKeyCodesAndTheirLParamBits) {
         ASSERT_EQ(msgs.size(), c.vk == VK_RETURN || c.vk == VK_ESCAPE ? 3u : 2u) << c.vk;
         EXPECT_EQ(msgs[0].message, static_cast<UINT>(WM_KEYDOWN));
         EXPECT_EQ(msgs[0].wParam, c.vk);
-        EXPECT_EQ(msgs[0].lParam & 0xFFFF, 1);       // repeat count
-        EXPECT_EQ((msgs[0].lParam >> 30) & 3, 0);    // was up, going down
+        EXPECT_EQ(msgs[0].lParam & 0xFFFF, 1);    // repeat count
+        EXPECT_EQ((msgs[0].lParam >> 30) & 3, 0); // was up, going down
         EXPECT_EQ(msgs.back().message, static_cast<UINT>(WM_KEYUP));
         EXPECT_EQ((static_cast<uint32_t>(msgs.back().lParam) >> 30) & 3, 3u);
     }
@@ -94,7 +105,8 @@ TEST_F(WindowInputTest, AltCombinationsAndF10AreSystemKeys) {
     Key(SDLK_F10, true);
     Key(SDLK_F10, false);
     auto msgs = Drain();
-    std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+    std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP,
+                               WM_SYSKEYUP,   WM_SYSKEYDOWN, WM_SYSKEYUP};
     EXPECT_EQ(Messages(msgs), expected);
     EXPECT_EQ(msgs[1].wParam, static_cast<WPARAM>(VK_F4));
     EXPECT_EQ((msgs[1].lParam >> 29) & 1, 1); // Alt held
@@ -123,10 +135,11 @@ TEST_F(WindowInputTest, TranslateMakesControlCharactersRightAfterTheKey) {
     struct Case {
         std::vector<SDL_Keycode> keys;
         WPARAM ch;
-    } cases[] = {{{SDLK_RETURN}, 13}, {{SDLK_BACKSPACE}, 8}, {{SDLK_TAB}, 9}, {{SDLK_ESCAPE}, 27},
-                 {{SDLK_LCTRL, SDLK_v}, 22}, {{SDLK_LCTRL, SDLK_a}, 1}};
+    } cases[] = {{{SDLK_RETURN}, 13}, {{SDLK_BACKSPACE}, 8},      {{SDLK_TAB}, 9},
+                 {{SDLK_ESCAPE}, 27}, {{SDLK_LCTRL, SDLK_v}, 22}, {{SDLK_LCTRL, SDLK_a}, 1}};
     for (const Case& c : cases) {
-        for (SDL_Keycode k : c.keys) Key(k, true);
+        for (SDL_Keycode k : c.keys)
+            Key(k, true);
         PostMessageA(window, WM_USER, 0, 0);
         auto msgs = Drain();
         // ... keydown(s), WM_CHAR, WM_USER: the character comes before anything queued later.
@@ -134,7 +147,8 @@ TEST_F(WindowInputTest, TranslateMakesControlCharactersRightAfterTheKey) {
         EXPECT_EQ(msgs[msgs.size() - 2].message, static_cast<UINT>(WM_CHAR));
         EXPECT_EQ(msgs[msgs.size() - 2].wParam, c.ch);
         EXPECT_EQ(msgs.back().message, static_cast<UINT>(WM_USER));
-        for (SDL_Keycode k : c.keys) Key(k, false);
+        for (SDL_Keycode k : c.keys)
+            Key(k, false);
         Drain();
     }
     Key(SDLK_a, true); // a printable key makes no character: its text comes from the device
@@ -203,8 +217,8 @@ TEST_F(WindowInputTest, DoubleClicksFollowTimeDistanceAndButton) {
         Button(SDL_BUTTON_LEFT, true, 5, 5);
         Button(SDL_BUTTON_LEFT, false, 5, 5);
     }
-    EXPECT_EQ(Messages(Drain()), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
-                                                    WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(Messages(Drain()), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                                    WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(WindowInputTest, ClassesWithoutDoubleClicksGetPlainPresses) {

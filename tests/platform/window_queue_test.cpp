@@ -53,7 +53,8 @@ TEST_F(WindowQueueTest, SendFromAnotherThreadWaitsUntilTheOwnerPumps) {
         returned = true;
     });
     // Not served while the owner does not pump.
-    for (int i = 0; i < 20 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 20 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(returned.load());
     EXPECT_TRUE(seen.empty());
     // Served inside PeekMessage, before a posted message, and not returned as a message itself.
@@ -108,7 +109,8 @@ TEST_F(WindowQueueTest, TerminatingABlockedSenderCompletesItsSendWithZero) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(job.returned.load());
     TerminateThread(thread, 1);
-    for (int i = 0; i < 500 && !job.returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && !job.returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(job.returned.load());
     EXPECT_EQ(job.result, 0);
     MSG m;
@@ -137,8 +139,10 @@ TEST_F(WindowQueueTest, ManySendersAreEachServedOnce) {
         PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
         std::this_thread::yield();
     }
-    for (auto& t : senders) t.join();
-    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(results[i], 2 * i);
+    for (auto& t : senders)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(results[i], 2 * i);
     EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads));
 }
 
@@ -157,14 +161,15 @@ TEST_F(WindowQueueTest, WindowTextAndStylesRoundTrip) {
 TEST_F(WindowQueueTest, AdjustedRectangleGivesTheAskedClientSize) {
     RECT r{0, 0, 800, 600};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND w = CreateWindowExA(0, "TestWindow", "t", WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left, r.bottom - r.top,
-                             nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "TestWindow", "t", WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
     RECT c;
     ASSERT_TRUE(GetClientRect(w, &c));
     EXPECT_EQ(c.right, 800);
     EXPECT_EQ(c.bottom, 600);
     SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
-    HWND popup = CreateWindowExA(0, "TestWindow", "t", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    HWND popup =
+        CreateWindowExA(0, "TestWindow", "t", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(GetClientRect(popup, &c));
     EXPECT_EQ(c.right, 640);
     EXPECT_EQ(c.bottom, 480);
@@ -176,15 +181,16 @@ TEST_F(WindowQueueTest, FindWindowComparesTheClassNameByteForByte) {
     wc.lpszClassName = "Game Class\xA0";
     ASSERT_NE(RegisterClassA(&wc), 0);
     EXPECT_EQ(FindWindowA("Game Class\xA0", nullptr), nullptr);
-    HWND w = CreateWindowExA(0, "Game Class\xA0", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExA(0, "Game Class\xA0", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(FindWindowA("Game Class\xA0", nullptr), w);
     EXPECT_EQ(FindWindowA("Game Class", nullptr), nullptr);
     EXPECT_EQ(FindWindowA("VoiceChat", nullptr), nullptr);
 }
 
 TEST_F(WindowQueueTest, SubclassingReturnsTheOldProcedureWhichStillWorks) {
-    HWND edit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, window, reinterpret_cast<HMENU>(101),
-                                nullptr, nullptr);
+    HWND edit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, window,
+                                reinterpret_cast<HMENU>(101), nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     static WNDPROC old;
     static int calls;
