@@ -49,19 +49,6 @@ constexpr DWORD kQuitSaveWaitMs = 15000;
 
 WNDPROC OldChatEditProc = nullptr;
 
-// A path that a server message asked to open at exit: only a web address is opened, so that a
-// server cannot start a program on this machine.
-void OpenExitLaunchPath() {
-    ExitLaunchPath[sizeof(ExitLaunchPath) - 1] = 0;
-    if (!ExitLaunchPath[0]) return;
-    if (strncasecmp(ExitLaunchPath, "http://", 7) != 0 && strncasecmp(ExitLaunchPath, "https://", 8) != 0) {
-        Logger::Instance()->Log(LOG_ERROR, "Exit launch path ignored: not a web address (%s)",
-                                ExitLaunchPath);
-        return;
-    }
-    ShellExecuteA(nullptr, nullptr, ExitLaunchPath, nullptr, nullptr, SW_HIDE);
-}
-
 bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSA wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -102,6 +89,20 @@ void CopyScreenSetup() {
 }
 
 } // namespace
+
+// A path that a server message asked to open at exit: only a web address is opened, so that a
+// server cannot start a program on this machine.
+int OpenExitLaunchPath() {
+    ExitLaunchPath[sizeof(ExitLaunchPath) - 1] = 0;
+    if (!ExitLaunchPath[0]) return 0;
+    if (strncasecmp(ExitLaunchPath, "http://", 7) != 0 && strncasecmp(ExitLaunchPath, "https://", 8) != 0) {
+        Logger::Instance()->Log(LOG_ERROR, "Exit launch path ignored: not a web address (%s)",
+                                ExitLaunchPath);
+        return 0;
+    }
+    ShellExecuteA(nullptr, nullptr, ExitLaunchPath, nullptr, nullptr, SW_HIDE);
+    return 1;
+}
 
 LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcA(OldChatEditProc, hwnd, message, wParam, lParam);

@@ -16,6 +16,8 @@ int CreateTextFonts();
 
 // One pass of the quit check of the message loop: 1 when the loop is to end.
 int CheckQuitRequest();
+// Opens ExitLaunchPath at exit when it is an http or https address: 1 when handed to the shell.
+int OpenExitLaunchPath();
 // Takes one message: 0 when the queue was empty, 2 when it was an Alt combination that is dropped,
 // 1 when it was dispatched.
 int PumpOneMessage(MSG* msg);

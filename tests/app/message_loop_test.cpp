@@ -3,6 +3,8 @@
 #include "imm.h"
 #include "items/item_services.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace shell_test;
@@ -132,6 +134,27 @@ TEST_F(QuitCheckTest, HoldIsHonouredOnlyAfterItIsCleared) {
     EXPECT_EQ(CheckQuitRequest(), 0);
     QuitHoldUntil = 0;
     EXPECT_EQ(CheckQuitRequest(), 1);
+}
+
+TEST(ExitLaunchPathTest, OnlyWebAddressesAreOpened) {
+    testing_support::ScopedGameDir game; // the refusals are logged here
+    const char* refused[] = {"",
+                             "savedata\\update.exe",
+                             "/bin/sh",
+                             "file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "httpx://example.com",
+                             "ftp://example.com/a",
+                             " http://example.com"};
+    for (const char* path : refused) {
+        snprintf(ExitLaunchPath, sizeof(ExitLaunchPath), "%s", path);
+        EXPECT_EQ(OpenExitLaunchPath(), 0) << path;
+    }
+    // An unterminated buffer (a full 128-byte copy) is cut, not read past.
+    memset(ExitLaunchPath, 'a', sizeof(ExitLaunchPath));
+    EXPECT_EQ(OpenExitLaunchPath(), 0);
+    EXPECT_EQ(ExitLaunchPath[sizeof(ExitLaunchPath) - 1], 0);
+    ExitLaunchPath[0] = 0;
 }
 
 } // namespace
