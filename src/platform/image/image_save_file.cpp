@@ -2,7 +2,7 @@
 // file layer.
 #include "image/image_decode.h"
 #include "image/image_encode.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cstdio>
