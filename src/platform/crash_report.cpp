@@ -90,6 +90,31 @@ void WriteReport(int fd, const Line& header, int frames) {
     backtrace_symbols_fd(g_frames, frames, fd);
 }
 
+// The report into its file (through a temporary name, owner-only) and onto standard error.
+void WriteReportFiles(const Line& header, int frames) {
+    bool written = false;
+    if (g_reportPath[0]) {
+        if (g_reportDir[0]) mkdir(g_reportDir, 0700);
+        unlink(g_tempPath);
+        int fd = open(g_tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            fchmod(fd, 0600);
+            WriteReport(fd, header, frames);
+            fsync(fd);
+            close(fd);
+            written = rename(g_tempPath, g_reportPath) == 0;
+        }
+    }
+    WriteReport(STDERR_FILENO, header, frames);
+    if (written) {
+        Line where;
+        where.Add("report written to ");
+        where.Add(g_reportPath);
+        where.Add("\n");
+        WriteAll(STDERR_FILENO, where.text, where.length);
+    }
+}
+
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
     long self = static_cast<long>(syscall(SYS_gettid));
     long expected = 0;
@@ -117,26 +142,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
     header.AddDecimal(static_cast<unsigned long>(self));
     header.Add("\nbacktrace:\n");
 
-    if (g_reportPath[0]) {
-        if (g_reportDir[0]) mkdir(g_reportDir, 0700);
-        unlink(g_tempPath);
-        int fd = open(g_tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            fchmod(fd, 0600);
-            WriteReport(fd, header, frames);
-            fsync(fd);
-            close(fd);
-            rename(g_tempPath, g_reportPath);
-        }
-    }
-    WriteReport(STDERR_FILENO, header, frames);
-    if (g_reportPath[0]) {
-        Line where;
-        where.Add("report written to ");
-        where.Add(g_reportPath);
-        where.Add("\n");
-        WriteAll(STDERR_FILENO, where.text, where.length);
-    }
+    WriteReportFiles(header, frames);
     _exit(128 + sig);
 }
 
@@ -168,6 +174,19 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
 }
 
 namespace plat {
+
+void WriteCrashReportNow(DWORD exceptionCode, const void* address) {
+    int frames = backtrace(g_frames, kMaxFrames);
+    Line header;
+    header.Add("Crash report\nexception: ");
+    header.AddHex(exceptionCode);
+    header.Add("\naddress: ");
+    header.AddHex(reinterpret_cast<uintptr_t>(address));
+    header.Add("\nprocess: ");
+    header.AddDecimal(static_cast<unsigned long>(getpid()));
+    header.Add("\nbacktrace:\n");
+    WriteReportFiles(header, frames);
+}
 
 void SetCrashReportPath(const char* path) {
     g_reportPath[0] = '\0'; // off while the texts change

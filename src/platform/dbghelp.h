@@ -124,4 +124,7 @@ namespace plat {
 // at the crash when missing (its parent must exist). NULL or "" writes no file; the report still
 // goes to standard error.
 void SetCrashReportPath(const char* path);
+// Writes the same report, for an exception the game caught itself, to that path and to standard
+// error, and returns.
+void WriteCrashReportNow(DWORD exceptionCode, const void* address);
 } // namespace plat
