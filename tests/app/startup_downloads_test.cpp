@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 #include "win32.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -139,6 +140,28 @@ TEST(HostTextTest, AcceptsHostNamesAndAddressesThatFit) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsHostText(c.text, c.size), c.ok) << '"' << c.text << '"';
+}
+
+TEST(UpdateHostSampleTest, SampleFilesPointAtTheLocalServer) {
+    auto read = [](const char* name) {
+        std::string path = std::string(GAME_DATA_DIR) + "/update/" + name;
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char block[512];
+            size_t n;
+            while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+                text.append(block, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    EXPECT_EQ(ReadLeadingNumber(read("update.hud").c_str()), CLIENT_BUILD_NUMBER);
+    std::string ip = read("ip.txt");
+    EXPECT_EQ(IsHostText(ip.substr(0, ip.find_first_of("\r\n")).c_str(), 32), 1);
+    ASSERT_EQ(ParseServerList(read("list.txt").c_str()), 1);
+    EXPECT_STREQ(ServerListRow[0].address, "127.0.0.1");
+    EXPECT_EQ(DecodeDataPort(read("marvik.prt").c_str()), 23789);
+    EXPECT_EQ(ReadPortText(read("portserver.prt").c_str()), 23789);
 }
 
 // --- The downloads, against a loopback update host ---
