@@ -60,6 +60,7 @@ struct ListCase {
 };
 
 TEST(ServerListTest, FillsRowsFromKeysAnywhereInTheText) {
+    ScopedGameDir game; // refused values are logged there
     const ListCase cases[] = {
         {"three servers",
          "ServerName1=North\nServerIP1=127.0.0.1\nPortIP1=10009\n"
@@ -106,6 +107,7 @@ TEST(ServerListTest, FillsRowsFromKeysAnywhereInTheText) {
 }
 
 TEST(PortFileTest, DecodesOnlyPortsAndReadsEverythingElseAsZero) {
+    ScopedGameDir game; // refused values are logged there
     struct Case {
         const char* text;
         int dataPort; // as "marvik.prt"
@@ -143,6 +145,7 @@ TEST(HostTextTest, AcceptsHostNamesAndAddressesThatFit) {
 }
 
 TEST(UpdateHostSampleTest, SampleFilesPointAtTheLocalServer) {
+    ScopedGameDir game; // refused values are logged there
     auto read = [](const char* name) {
         std::string path = std::string(GAME_DATA_DIR) + "/update/" + name;
         std::string text;
