@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
@@ -198,7 +199,11 @@ DWORD Transfer(const RequestSpec& spec, Reply* reply) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, spec.agent.c_str());
-    if (spec.direct) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    // A configured proxy is used for other hosts only: loopback is always reached directly.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    if (const char* env = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY"))
+        if (*env) noProxy = std::string(env) + "," + noProxy;
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, spec.direct ? "*" : noProxy.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.timeouts.connectMs));
     if (spec.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
