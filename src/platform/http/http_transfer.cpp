@@ -176,7 +176,7 @@ std::string NormalizePath(const char* path) {
     return out;
 }
 
-DWORD Transfer(const RequestSpec& spec, Reply* reply) {
+DWORD Transfer(const RequestSetup& setup, Reply* reply) {
     std::call_once(g_curlInit, [] { g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     *reply = Reply();
     if (!g_curlReady) return ERROR_INTERNET_INTERNAL_ERROR;
@@ -185,37 +185,37 @@ DWORD Transfer(const RequestSpec& spec, Reply* reply) {
 
     TransferState state;
     state.reply = reply;
-    state.idleLimitMs = spec.timeouts.receiveMs ? spec.timeouts.receiveMs : 1;
+    state.idleLimitMs = setup.timeouts.receiveMs ? setup.timeouts.receiveMs : 1;
     state.lastChange = std::chrono::steady_clock::now();
 
     curl_slist* headers = nullptr;
-    for (const std::string& h : spec.headers)
+    for (const std::string& h : setup.headers)
         headers = curl_slist_append(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, setup.url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, spec.agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, setup.agent.c_str());
     // A configured proxy is used for other hosts only: loopback is always reached directly.
     std::string noProxy = "localhost,127.0.0.1,::1";
     if (const char* env = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY"))
         if (*env) noProxy = std::string(env) + "," + noProxy;
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, spec.direct ? "*" : noProxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.timeouts.connectMs));
-    if (spec.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, setup.direct ? "*" : noProxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(setup.timeouts.connectMs));
+    if (setup.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (spec.method == "POST") {
+    if (setup.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, spec.body.data());
-    } else if (spec.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, setup.body.data());
+    } else if (setup.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else if (spec.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+    } else if (setup.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, setup.method.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);

@@ -92,15 +92,15 @@ HINTERNET InternetOpenUrlA(HINTERNET handle, LPCSTR url, LPCSTR headers, DWORD h
     auto request = std::make_shared<Request>();
     {
         std::lock_guard<std::mutex> guard(session->lock);
-        request->spec.agent = session->agent;
-        request->spec.direct = session->direct;
-        request->spec.timeouts = session->timeouts;
+        request->setup.agent = session->agent;
+        request->setup.direct = session->direct;
+        request->setup.timeouts = session->timeouts;
     }
-    request->timeouts = request->spec.timeouts;
-    DWORD error = NormalizeUrl(url, &request->spec.method, &request->spec.url);
+    request->timeouts = request->setup.timeouts;
+    DWORD error = NormalizeUrl(url, &request->setup.method, &request->setup.url);
     if (error == ERROR_SUCCESS) {
-        AddHeaderLines(&request->spec.headers, headers, headersLength);
-        error = Transfer(request->spec, &request->reply);
+        AddHeaderLines(&request->setup.headers, headers, headersLength);
+        error = Transfer(request->setup, &request->reply);
     }
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -132,55 +132,55 @@ HINTERNET HttpOpenRequestA(HINTERNET handle, LPCSTR verb, LPCSTR objectName, LPC
     auto connection = Lookup<Connection>(handle);
     if (!connection) return nullptr;
     auto request = std::make_shared<Request>();
-    RequestSpec& spec = request->spec;
-    spec.method = verb && *verb ? verb : "GET";
-    for (char& c : spec.method)
+    RequestSetup& setup = request->setup;
+    setup.method = verb && *verb ? verb : "GET";
+    for (char& c : setup.method)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (spec.method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
+    if (setup.method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    spec.http10 = version && _stricmp(version, "HTTP/1.0") == 0;
+    setup.http10 = version && _stricmp(version, "HTTP/1.0") == 0;
     bool secure = (flags & INTERNET_FLAG_SECURE) != 0;
     std::string host;
     {
         std::lock_guard<std::mutex> guard(connection->lock);
-        spec.timeouts = connection->timeouts;
+        setup.timeouts = connection->timeouts;
         host = connection->host;
-        spec.url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(connection->port) +
+        setup.url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(connection->port) +
                    NormalizePath(objectName);
     }
     {
         std::lock_guard<std::mutex> guard(connection->session->lock);
-        spec.agent = connection->session->agent;
-        spec.direct = connection->session->direct;
+        setup.agent = connection->session->agent;
+        setup.direct = connection->session->direct;
     }
-    if (!IsValidHost(host)) spec.url.clear(); // refused when sent, as an unknown name would be
-    if (referrer && *referrer) AddHeaderLines(&spec.headers, (std::string("Referer: ") + referrer).c_str(), ~0u);
+    if (!IsValidHost(host)) setup.url.clear(); // refused when sent, as an unknown name would be
+    if (referrer && *referrer) AddHeaderLines(&setup.headers, (std::string("Referer: ") + referrer).c_str(), ~0u);
     if (acceptTypes) {
         std::string accept;
         for (int i = 0; acceptTypes[i] && i < 32; ++i)
             accept += (accept.empty() ? "" : ", ") + std::string(acceptTypes[i]);
-        if (!accept.empty()) AddHeaderLines(&spec.headers, ("Accept: " + accept).c_str(), ~0u);
+        if (!accept.empty()) AddHeaderLines(&setup.headers, ("Accept: " + accept).c_str(), ~0u);
     }
-    request->timeouts = spec.timeouts;
+    request->timeouts = setup.timeouts;
     return plat::RegisterHandle(request);
 }
 
 BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength) {
     auto request = Lookup<Request>(handle);
     if (!request) return FALSE;
-    RequestSpec spec;
+    RequestSetup setup;
     {
         std::lock_guard<std::mutex> guard(request->lock);
-        spec = request->spec;
-        spec.timeouts = request->timeouts;
+        setup = request->setup;
+        setup.timeouts = request->timeouts;
     }
-    if (spec.url.empty()) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
-    AddHeaderLines(&spec.headers, headers, headersLength);
-    if (optional && optionalLength) spec.body.assign(static_cast<const char*>(optional), optionalLength);
+    if (setup.url.empty()) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    AddHeaderLines(&setup.headers, headers, headersLength);
+    if (optional && optionalLength) setup.body.assign(static_cast<const char*>(optional), optionalLength);
     Reply reply;
-    DWORD error = Transfer(spec, &reply);
+    DWORD error = Transfer(setup, &reply);
     if (error != ERROR_SUCCESS) return Fail(error);
     std::lock_guard<std::mutex> guard(request->lock);
     request->reply = std::move(reply);

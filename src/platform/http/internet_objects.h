@@ -40,7 +40,7 @@ class Connection : public InternetObject {
 };
 
 // What a request sends: one transfer, fixed before it starts.
-struct RequestSpec {
+struct RequestSetup {
     std::string agent;
     bool direct = false;
     Timeouts timeouts;
@@ -61,7 +61,7 @@ struct Reply {
 
 class Request : public InternetObject {
   public:
-    RequestSpec spec;
+    RequestSetup setup;
     bool received = false;
     Reply reply;
     size_t readPos = 0;
@@ -71,7 +71,7 @@ class Request : public InternetObject {
 constexpr size_t kMaxReplyBytes = 64u << 20;
 
 // Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_INTERNET_* code.
-DWORD Transfer(const RequestSpec& spec, Reply* reply);
+DWORD Transfer(const RequestSetup& setup, Reply* reply);
 
 // The game's URL text made sendable: trailing CR, LF and blanks dropped, a leading "POST "
 // turned into the method, and blanks, control characters and bytes of 0x80 and up
