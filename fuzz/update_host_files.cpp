@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (row.address[0] && !IsHostText(row.address, sizeof row.address)) std::abort();
         bool port = row.port >= 1 && row.port <= 65535;
-        if (i < ServerCount && !port && row.port != SERVER_LIST_MISSING_PORT && row.port != SERVER_LIST_BAD_PORT)
+        if (i < ServerCount && !port && row.port != SERVER_LIST_MISSING_PORT &&
+            row.port != SERVER_LIST_BAD_PORT)
             std::abort();
     }
     std::string shortText = text.substr(0, 9);

@@ -44,7 +44,8 @@ void Mini_Dump::WriteDump(EXCEPTION_POINTERS* pointers) {
     MakeDumpPath();
     plat::SetCrashReportPath(dumpPath);
     const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;
-    plat::WriteCrashReportNow(record ? record->ExceptionCode : 0, record ? record->ExceptionAddress : nullptr);
+    plat::WriteCrashReportNow(record ? record->ExceptionCode : 0,
+                              record ? record->ExceptionAddress : nullptr);
     ExitProcess(CRASH_EXIT_CODE);
 }
 
@@ -59,7 +60,8 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exceptionPointers) {
     RegisteredMiniDump->WriteDump(exceptionPointers);
 }
 
-BOOL CALLBACK MiniDumpCallback(PVOID, const PMINIDUMP_CALLBACK_INPUT input, PMINIDUMP_CALLBACK_OUTPUT output) {
+BOOL CALLBACK MiniDumpCallback(PVOID, const PMINIDUMP_CALLBACK_INPUT input,
+                               PMINIDUMP_CALLBACK_OUTPUT output) {
     if (!input || !output) return FALSE;
     switch (input->CallbackType) {
     case ModuleCallback:

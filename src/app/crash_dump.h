@@ -40,6 +40,7 @@ extern int MiniDumpMemoryAsked;
 // The process's unhandled-exception filter: EXCEPTION_CONTINUE_SEARCH without a registered
 // instance, else it writes the report and does not return.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exceptionPointers);
-BOOL CALLBACK MiniDumpCallback(PVOID param, const PMINIDUMP_CALLBACK_INPUT input, PMINIDUMP_CALLBACK_OUTPUT output);
+BOOL CALLBACK MiniDumpCallback(PVOID param, const PMINIDUMP_CALLBACK_INPUT input,
+                               PMINIDUMP_CALLBACK_OUTPUT output);
 // Nonzero when the path exists and is a directory.
 int IsDirectory(const char* path);

@@ -13,7 +13,8 @@ int GetMacAddressText(char* text) {
     UUID uuid = {};
     UuidCreateSequential(&uuid); // its node is the adapter address
     const BYTE* node = uuid.Data4 + 2;
-    std::snprintf(text, 20, "%02X-%02X-%02X-%02X-%02X-%02X", node[0], node[1], node[2], node[3], node[4], node[5]);
+    std::snprintf(text, 20, "%02X-%02X-%02X-%02X-%02X-%02X", node[0], node[1], node[2], node[3], node[4],
+                  node[5]);
     return 1;
 }
 
@@ -60,7 +61,8 @@ int GetExternalIpAddress(char* address) {
     ReadUpdateHostSettings();
     if (!UpdateHostSettings.ipEchoHost[0]) return 0;
     char reply[150] = {};
-    if (!HttpGetSimple(UpdateHostSettings.ipEchoHost, "/", reply, sizeof reply, UpdateHostSettings.ipEchoPort))
+    if (!HttpGetSimple(UpdateHostSettings.ipEchoHost, "/", reply, sizeof reply,
+                       UpdateHostSettings.ipEchoPort))
         return 0;
     char ip[16];
     if (!reply[0] || !ReadIpv4(reply, ip)) return 0;
@@ -76,6 +78,6 @@ void GetHostAndVersionText(char* text, int size) {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     int build = (version.dwBuildNumber & 0x80000000u) ? 0 : static_cast<int>(version.dwBuildNumber & 0xFFFF);
-    std::snprintf(text, static_cast<size_t>(size), " %s (%d.%d (%d))", host, static_cast<int>(version.dwMajorVersion),
-                  static_cast<int>(version.dwMinorVersion), build);
+    std::snprintf(text, static_cast<size_t>(size), " %s (%d.%d (%d))", host,
+                  static_cast<int>(version.dwMajorVersion), static_cast<int>(version.dwMinorVersion), build);
 }

@@ -111,7 +111,8 @@ int IsHostText(const char* text, int size) {
 void ReadUpdateHostSettings() {
     UPDATE_HOST_SETTINGS s = {};
     char host[128];
-    GetPrivateProfileStringA("Update", "Host", kDefaultUpdateHost, host, sizeof host, ".\\" UPDATE_SETTINGS_FILE);
+    GetPrivateProfileStringA("Update", "Host", kDefaultUpdateHost, host, sizeof host,
+                             ".\\" UPDATE_SETTINGS_FILE);
     if (!ReadHost(host, s.host, sizeof s.host)) {
         Logger::Instance()->Log(LOG_ERROR, "update.ini: Host \"%s\" is not a host name; using %s", host,
                                 kDefaultUpdateHost);
@@ -123,12 +124,13 @@ void ReadUpdateHostSettings() {
         Logger::Instance()->Log(LOG_ERROR, "update.ini: Port \"%s\" is not a port; using 80", number);
         s.port = 80;
     }
-    int timeout = static_cast<int>(
-        GetPrivateProfileIntA("Update", "Timeout", 300000, ".\\" UPDATE_SETTINGS_FILE));
+    int timeout =
+        static_cast<int>(GetPrivateProfileIntA("Update", "Timeout", 300000, ".\\" UPDATE_SETTINGS_FILE));
     s.timeoutMs = timeout > 0 ? timeout : 300000;
     GetPrivateProfileStringA("Update", "IpEchoHost", "", host, sizeof host, ".\\" UPDATE_SETTINGS_FILE);
     if (host[0] && !ReadHost(host, s.ipEchoHost, sizeof s.ipEchoHost)) {
-        Logger::Instance()->Log(LOG_ERROR, "update.ini: IpEchoHost \"%s\" is not a host name; not asked", host);
+        Logger::Instance()->Log(LOG_ERROR, "update.ini: IpEchoHost \"%s\" is not a host name; not asked",
+                                host);
         s.ipEchoHost[0] = '\0';
     }
     GetPrivateProfileStringA("Update", "IpEchoPort", "80", number, sizeof number, ".\\" UPDATE_SETTINGS_FILE);

@@ -12,8 +12,9 @@ char* HttpGetWith(const char* agent, DWORD timeoutMs, const char* url, char* buf
     HINTERNET session = InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return buffer;
     InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
-    HINTERNET file = InternetOpenUrlA(session, url, nullptr, 0,
-                                      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_HYPERLINK, 0);
+    HINTERNET file =
+        InternetOpenUrlA(session, url, nullptr, 0,
+                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_HYPERLINK, 0);
     if (!file) {
         InternetCloseHandle(session);
         return buffer;
@@ -69,9 +70,10 @@ int HttpGetSimple(const char* host, const char* path, char* buffer, int size, in
         if (request) {
             DWORD status = 0, length = sizeof status, got = 0;
             if (HttpSendRequestA(request, nullptr, 0, nullptr, 0) &&
-                HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr) &&
-                status == HTTP_STATUS_OK && InternetReadFile(request, buffer, static_cast<DWORD>(size - 1), &got) &&
-                got > 0) {
+                HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                               nullptr) &&
+                status == HTTP_STATUS_OK &&
+                InternetReadFile(request, buffer, static_cast<DWORD>(size - 1), &got) && got > 0) {
                 buffer[got] = '\0';
                 ok = 1;
             }

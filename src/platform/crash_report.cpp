@@ -215,7 +215,8 @@ BOOL MiniDumpWriteDump(HANDLE, DWORD, HANDLE file, MINIDUMP_TYPE, PMINIDUMP_EXCE
     if (exception && exception->ExceptionPointers && exception->ExceptionPointers->ExceptionRecord) {
         const EXCEPTION_RECORD* record = exception->ExceptionPointers->ExceptionRecord;
         char line[96];
-        std::snprintf(line, sizeof line, "exception: 0x%08X at %p\n", record->ExceptionCode, record->ExceptionAddress);
+        std::snprintf(line, sizeof line, "exception: 0x%08X at %p\n", record->ExceptionCode,
+                      record->ExceptionAddress);
         text += line;
     }
     text += "backtrace:\n";
@@ -228,5 +229,6 @@ BOOL MiniDumpWriteDump(HANDLE, DWORD, HANDLE file, MINIDUMP_TYPE, PMINIDUMP_EXCE
     }
     std::free(names);
     DWORD written = 0;
-    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
 }

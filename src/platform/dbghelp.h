@@ -104,7 +104,7 @@ struct MINIDUMP_CALLBACK_OUTPUT {
 };
 typedef MINIDUMP_CALLBACK_OUTPUT* PMINIDUMP_CALLBACK_OUTPUT;
 typedef BOOL(CALLBACK* MINIDUMP_CALLBACK_ROUTINE)(PVOID param, const PMINIDUMP_CALLBACK_INPUT input,
-                                                   PMINIDUMP_CALLBACK_OUTPUT output);
+                                                  PMINIDUMP_CALLBACK_OUTPUT output);
 struct MINIDUMP_CALLBACK_INFORMATION {
     MINIDUMP_CALLBACK_ROUTINE CallbackRoutine;
     PVOID CallbackParam;
@@ -115,7 +115,8 @@ typedef MINIDUMP_CALLBACK_INFORMATION* PMINIDUMP_CALLBACK_INFORMATION;
 // backtrace) into the open file, never any memory, whatever the dump type asks. The callback is
 // not called. TRUE when the report was written.
 BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE type,
-                       PMINIDUMP_EXCEPTION_INFORMATION exception, PMINIDUMP_USER_STREAM_INFORMATION userStreams,
+                       PMINIDUMP_EXCEPTION_INFORMATION exception,
+                       PMINIDUMP_USER_STREAM_INFORMATION userStreams,
                        PMINIDUMP_CALLBACK_INFORMATION callback);
 
 namespace plat {

@@ -30,7 +30,8 @@ std::string FirstLine(const std::string& path) {
 bool ParseMac(const std::string& text, BYTE out[6]) {
     unsigned v[6];
     char tail;
-    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &tail) != 6)
         return false;
     for (int i = 0; i < 6; ++i)
         out[i] = static_cast<BYTE>(v[i]);
@@ -91,12 +92,14 @@ RPC_STATUS UuidCreateSequential(UUID* uuid) {
     }
     BYTE node[6] = {};
     RPC_STATUS status = RPC_S_OK;
-    if (!AdapterAddress(netDir, node)) status = MachineNode(idFile, node) ? RPC_S_UUID_LOCAL_ONLY : RPC_S_UUID_NO_ADDRESS;
+    if (!AdapterAddress(netDir, node))
+        status = MachineNode(idFile, node) ? RPC_S_UUID_LOCAL_ONLY : RPC_S_UUID_NO_ADDRESS;
 
     // 100 ns intervals since 1582-10-15, as version 1 UUIDs count time.
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    uint64_t t = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100) +
-                 0x01B21DD213814000ull;
+    uint64_t t =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100) +
+        0x01B21DD213814000ull;
     uint16_t sequence = g_sequence.fetch_add(1);
     uuid->Data1 = static_cast<DWORD>(t);
     uuid->Data2 = static_cast<WORD>(t >> 32);

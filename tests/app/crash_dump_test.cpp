@@ -50,10 +50,8 @@ TEST(CrashDumpTest, CrashingChildLeavesAnOwnerOnlyReportAndExitsNonZero) {
         int sig;
         std::function<void()> crash;
     } cases[] = {
-        {"SIGSEGV", SIGSEGV, WriteToReadOnlyPage},
-        {"SIGABRT", SIGABRT, [] { std::abort(); }},
-        {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
-        {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
+        {"SIGSEGV", SIGSEGV, WriteToReadOnlyPage}, {"SIGABRT", SIGABRT, [] { std::abort(); }},
+        {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }}, {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
         {"SIGILL", SIGILL, [] { raise(SIGILL); }},
     };
     const std::string report = "savedata/crash/" + ModuleFileName() + ".dmp";
@@ -67,7 +65,8 @@ TEST(CrashDumpTest, CrashingChildLeavesAnOwnerOnlyReportAndExitsNonZero) {
         EXPECT_EQ(status, 128 + c.sig) << c.name;
         std::string text = game.dir().read(report);
         EXPECT_NE(text.find("signal: " + std::to_string(c.sig) + " (" + c.name + ")"), std::string::npos)
-            << c.name << "\n" << text;
+            << c.name << "\n"
+            << text;
         EXPECT_NE(text.find("backtrace:\n"), std::string::npos) << c.name;
         EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 6) << c.name << ": frames listed";
         struct stat st;
@@ -131,7 +130,8 @@ TEST(CrashDumpTest, DumpCallbackAsksForNoMemoryAndStopsCancelChecksAfterward) {
     MINIDUMP_CALLBACK_OUTPUT output = {};
     EXPECT_FALSE(MiniDumpCallback(nullptr, nullptr, &output));
     EXPECT_FALSE(MiniDumpCallback(nullptr, &input, nullptr));
-    for (ULONG type : {ModuleCallback, ThreadCallback, ThreadExCallback, IncludeThreadCallback, IncludeModuleCallback}) {
+    for (ULONG type :
+         {ModuleCallback, ThreadCallback, ThreadExCallback, IncludeThreadCallback, IncludeModuleCallback}) {
         input.CallbackType = type;
         EXPECT_TRUE(MiniDumpCallback(nullptr, &input, &output)) << type;
     }

@@ -27,8 +27,8 @@ TEST(ReloadOptionTest, SwitchesOnlyWhenWhatFollowsReadsAsZero) {
         const char* cmdLine;
         int rebuild;
     } cases[] = {
-        {"", 0},          {"/reload=", 0},      {"/reload=0", 1},    {"/reload=a", 1},
-        {"/reload=5", 0}, {"-x /reload=0 -y", 1}, {"/RELOAD=0", 0},   {"/reload=00", 1},
+        {"", 0},          {"/reload=", 0},        {"/reload=0", 1}, {"/reload=a", 1},
+        {"/reload=5", 0}, {"-x /reload=0 -y", 1}, {"/RELOAD=0", 0}, {"/reload=00", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadReloadOption(c.cmdLine), c.rebuild) << '"' << c.cmdLine << '"';
@@ -40,8 +40,8 @@ TEST(LeadingNumberTest, ReadsLikeTheRuntimesAtoiWithoutOverflow) {
         const char* text;
         int value;
     } cases[] = {
-        {"10121", 10121}, {"10122\r\n", 10122}, {"  42abc", 42},      {"", 0},
-        {"abc", 0},       {"-7", -7},           {"99999999999999", 2147483647},
+        {"10121", 10121}, {"10122\r\n", 10122},           {"  42abc", 42}, {"", 0}, {"abc", 0},
+        {"-7", -7},       {"99999999999999", 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadLeadingNumber(c.text), c.value) << '"' << c.text << '"';
@@ -69,8 +69,12 @@ TEST(ServerListTest, FillsRowsFromKeysAnywhereInTheText) {
          3,
          {{"North", "127.0.0.1", 10009}, {"South", "10.0.0.2", 10010}, {"East", "game.example.org", 10011}}},
         {"keys in any order, blanks after the sign",
-         "PortIP1=  23789 ServerIP1=   127.0.0.1 ServerName1=\tFirst", 1, {{"First", "127.0.0.1", 23789}}},
-        {"only the second and third names fill rows 0 and 1", "ServerName2=Two\nServerName3=Three\n", 2,
+         "PortIP1=  23789 ServerIP1=   127.0.0.1 ServerName1=\tFirst",
+         1,
+         {{"First", "127.0.0.1", 23789}}},
+        {"only the second and third names fill rows 0 and 1",
+         "ServerName2=Two\nServerName3=Three\n",
+         2,
          {{"Two", "", 1007}, {"Three", "", 1007}}},
         {"a missing port stores 1007", "ServerName1=A\nServerIP1=1.2.3.4\n", 1, {{"A", "1.2.3.4", 1007}}},
         {"a port that is no number stores 111111", "ServerName1=A\nPortIP1=abc\n", 1, {{"A", "", 111111}}},
@@ -78,18 +82,32 @@ TEST(ServerListTest, FillsRowsFromKeysAnywhereInTheText) {
         {"port 0 is bad", "ServerName1=A\nPortIP1=0\n", 1, {{"A", "", 111111}}},
         {"a negative port is bad", "ServerName1=A\nPortIP1=-80\n", 1, {{"A", "", 111111}}},
         {"an unnamed row is overwritten by the next",
-         "ServerIP1=9.9.9.9\nPortIP1=1\nServerName2=B\nServerIP2=2.2.2.2\nPortIP2=2\n", 1, {{"B", "2.2.2.2", 2}}},
-        {"names and addresses end at the first blank", "ServerName1=Two words\nServerIP1=1.2.3.4 extra\n", 1,
+         "ServerIP1=9.9.9.9\nPortIP1=1\nServerName2=B\nServerIP2=2.2.2.2\nPortIP2=2\n",
+         1,
+         {{"B", "2.2.2.2", 2}}},
+        {"names and addresses end at the first blank",
+         "ServerName1=Two words\nServerIP1=1.2.3.4 extra\n",
+         1,
          {{"Two", "1.2.3.4", 1007}}},
-        {"an address that is not a host is ignored", "ServerName1=A\nServerIP1=1.2.3.4;reboot\n", 1,
+        {"an address that is not a host is ignored",
+         "ServerName1=A\nServerIP1=1.2.3.4;reboot\n",
+         1,
          {{"A", "", 1007}}},
         {"an overlong address is ignored, not cut",
-         "ServerName1=A\nServerIP1=" + std::string(70, 'h') + "\n", 1, {{"A", "", 1007}}},
-        {"a name of 31 characters fits", "ServerName1=" + std::string(31, 'n'), 1,
+         "ServerName1=A\nServerIP1=" + std::string(70, 'h') + "\n",
+         1,
+         {{"A", "", 1007}}},
+        {"a name of 31 characters fits",
+         "ServerName1=" + std::string(31, 'n'),
+         1,
          {{"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "", 1007}}},
-        {"a longer name is cut to 31", "ServerName1=" + std::string(40, 'n'), 1,
+        {"a longer name is cut to 31",
+         "ServerName1=" + std::string(40, 'n'),
+         1,
          {{"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "", 1007}}},
-        {"a name is never cut inside a character", "ServerName1=" + std::string(30, 'n') + "\xC3\xA9", 1,
+        {"a name is never cut inside a character",
+         "ServerName1=" + std::string(30, 'n') + "\xC3\xA9",
+         1,
          {{"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "", 1007}}},
         {"keys are case-sensitive", "servername1=A\n", 0, {}},
         {"nothing", "", 0, {}},
@@ -110,14 +128,14 @@ TEST(PortFileTest, DecodesOnlyPortsAndReadsEverythingElseAsZero) {
     ScopedGameDir game; // refused values are logged there
     struct Case {
         const char* text;
-        int dataPort; // as "marvik.prt"
+        int dataPort;  // as "marvik.prt"
         int plainPort; // as "portserver.prt"
     } cases[] = {
         {"", 0, 0},
         {"170622", 23789, 0}, // 23789 * 7 + 4099; far above a port as a plain number
         {"23789", 2812, 23789},
         {"23789\r\n", 2812, 23789},
-        {"4099", 0, 4099},     // decodes to port 0
+        {"4099", 0, 4099}, // decodes to port 0
         {"abc", 0, 0},
         {"999999999", 0, 0},
         {"65536", 8776, 0},
@@ -135,10 +153,17 @@ TEST(HostTextTest, AcceptsHostNamesAndAddressesThatFit) {
         int size;
         int ok;
     } cases[] = {
-        {"127.0.0.1", 32, 1},     {"update.example-host.net", 32, 1}, {"", 32, 0},
-        {"a b", 32, 0},           {"host/path", 32, 0},               {"-x", 32, 0},
-        {"x:80", 32, 0},          {"abcdefghij", 11, 1},              {"abcdefghijk", 11, 0},
-        {"h\xC3\xA9st", 32, 0},   {"evil\r\nX: y", 32, 0},
+        {"127.0.0.1", 32, 1},
+        {"update.example-host.net", 32, 1},
+        {"", 32, 0},
+        {"a b", 32, 0},
+        {"host/path", 32, 0},
+        {"-x", 32, 0},
+        {"x:80", 32, 0},
+        {"abcdefghij", 11, 1},
+        {"abcdefghijk", 11, 0},
+        {"h\xC3\xA9st", 32, 0},
+        {"evil\r\nX: y", 32, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsHostText(c.text, c.size), c.ok) << '"' << c.text << '"';

@@ -16,12 +16,15 @@ namespace {
 
 class WinInetTest : public ::testing::Test {
   protected:
-    void SetUp() override { session = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0); }
+    void SetUp() override {
+        session = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    }
     void TearDown() override { InternetCloseHandle(session); }
 
     DWORD Status(HINTERNET request) {
         DWORD status = 0, length = sizeof status;
-        EXPECT_TRUE(HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+        EXPECT_TRUE(HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                                   nullptr));
         EXPECT_EQ(length, sizeof status);
         return status;
     }
@@ -50,7 +53,8 @@ TEST_F(WinInetTest, OpenUrlServesTheWholeReplyFromMemoryInFullReads) {
         body[i] = static_cast<char>('a' + i % 26);
     server.Serve("/Update/big.txt", body);
 
-    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/big.txt").c_str(), nullptr, 0, 0x84000400u, 0);
+    HINTERNET file =
+        InternetOpenUrlA(session, server.url("/Update/big.txt").c_str(), nullptr, 0, 0x84000400u, 0);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Status(file), 200u);
     DWORD available = 0;
@@ -170,8 +174,8 @@ TEST_F(WinInetTest, UnknownSchemesAreRefused) {
 TEST_F(WinInetTest, RequestOnAConnectionSendsHttp10GetWithAgentAndAcceptTypes) {
     server.Serve("/", "203.0.113.7\n");
     HINTERNET direct = InternetOpenA("APPName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    HINTERNET connection = InternetConnectA(direct, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()), nullptr,
-                                            nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET connection = InternetConnectA(direct, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     ASSERT_NE(connection, nullptr);
     LPCSTR accept[] = {"*/*", nullptr};
     HINTERNET request = HttpOpenRequestA(connection, "GET", "/", "HTTP/1.0", nullptr, accept, 0x84000000u, 0);
@@ -193,7 +197,8 @@ TEST_F(WinInetTest, RequestOnAConnectionSendsHttp10GetWithAgentAndAcceptTypes) {
 }
 
 TEST_F(WinInetTest, HostThatIsNotAHostNameIsRefusedWhenSent) {
-    HINTERNET connection = InternetConnectA(session, "evil.example/x?", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET connection =
+        InternetConnectA(session, "evil.example/x?", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     ASSERT_NE(connection, nullptr);
     HINTERNET request = HttpOpenRequestA(connection, "GET", "/", "HTTP/1.0", nullptr, nullptr, 0, 0);
     ASSERT_NE(request, nullptr);

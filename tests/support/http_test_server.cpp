@@ -101,7 +101,8 @@ void HttpTestServer::Handle(int fd) {
         if (headEnd == std::string::npos && (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
             wanted = headEnd + 4;
             const char* cl = strcasestr(request.c_str(), "\r\nContent-Length:");
-            if (cl && static_cast<size_t>(cl - request.c_str()) < headEnd) wanted += std::strtoul(cl + 17, nullptr, 10);
+            if (cl && static_cast<size_t>(cl - request.c_str()) < headEnd)
+                wanted += std::strtoul(cl + 17, nullptr, 10);
         }
     }
     std::string path;

@@ -14,14 +14,17 @@ namespace {
 
 template <class T> std::shared_ptr<T> Lookup(HINTERNET handle) {
     auto object = plat::LookupHandleAs<T>(handle);
-    if (!object) SetLastError(plat::LookupHandle(handle) ? ERROR_INTERNET_INCORRECT_HANDLE_TYPE : ERROR_INVALID_HANDLE);
+    if (!object)
+        SetLastError(plat::LookupHandle(handle) ? ERROR_INTERNET_INCORRECT_HANDLE_TYPE
+                                                : ERROR_INVALID_HANDLE);
     return object;
 }
 
 // Extra request headers: lines separated by CR LF; length ~0 means a terminated text.
 void AddHeaderLines(std::vector<std::string>* out, LPCSTR headers, DWORD length) {
     if (!headers) return;
-    size_t n = length == static_cast<DWORD>(-1) ? std::strlen(headers) : std::min<size_t>(length, std::strlen(headers));
+    size_t n = length == static_cast<DWORD>(-1) ? std::strlen(headers)
+                                                : std::min<size_t>(length, std::strlen(headers));
     std::string text(headers, n);
     size_t pos = 0;
     while (pos < text.size()) {
@@ -30,7 +33,8 @@ void AddHeaderLines(std::vector<std::string>* out, LPCSTR headers, DWORD length)
         std::string line = text.substr(pos, eol - pos);
         pos = eol + 1;
         bool clean = line.find(':') != std::string::npos &&
-                     std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+                     std::none_of(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
         if (clean) out->push_back(line);
     }
 }
@@ -82,7 +86,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     return TRUE;
 }
 
-HINTERNET InternetOpenUrlA(HINTERNET handle, LPCSTR url, LPCSTR headers, DWORD headersLength, DWORD, DWORD_PTR) {
+HINTERNET InternetOpenUrlA(HINTERNET handle, LPCSTR url, LPCSTR headers, DWORD headersLength, DWORD,
+                           DWORD_PTR) {
     auto session = Lookup<Session>(handle);
     if (!session) return nullptr;
     if (!url) {
@@ -110,8 +115,8 @@ HINTERNET InternetOpenUrlA(HINTERNET handle, LPCSTR url, LPCSTR headers, DWORD h
     return plat::RegisterHandle(request);
 }
 
-HINTERNET InternetConnectA(HINTERNET handle, LPCSTR host, INTERNET_PORT port, LPCSTR, LPCSTR, DWORD service, DWORD,
-                           DWORD_PTR) {
+HINTERNET InternetConnectA(HINTERNET handle, LPCSTR host, INTERNET_PORT port, LPCSTR, LPCSTR, DWORD service,
+                           DWORD, DWORD_PTR) {
     auto session = Lookup<Session>(handle);
     if (!session) return nullptr;
     if (service != INTERNET_SERVICE_HTTP) {
@@ -147,8 +152,8 @@ HINTERNET HttpOpenRequestA(HINTERNET handle, LPCSTR verb, LPCSTR objectName, LPC
         std::lock_guard<std::mutex> guard(connection->lock);
         setup.timeouts = connection->timeouts;
         host = connection->host;
-        setup.url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(connection->port) +
-                   NormalizePath(objectName);
+        setup.url = std::string(secure ? "https://" : "http://") + host + ":" +
+                    std::to_string(connection->port) + NormalizePath(objectName);
     }
     {
         std::lock_guard<std::mutex> guard(connection->session->lock);
@@ -156,7 +161,8 @@ HINTERNET HttpOpenRequestA(HINTERNET handle, LPCSTR verb, LPCSTR objectName, LPC
         setup.direct = connection->session->direct;
     }
     if (!IsValidHost(host)) setup.url.clear(); // refused when sent, as an unknown name would be
-    if (referrer && *referrer) AddHeaderLines(&setup.headers, (std::string("Referer: ") + referrer).c_str(), ~0u);
+    if (referrer && *referrer)
+        AddHeaderLines(&setup.headers, (std::string("Referer: ") + referrer).c_str(), ~0u);
     if (acceptTypes) {
         std::string accept;
         for (int i = 0; acceptTypes[i] && i < 32; ++i)
@@ -167,7 +173,8 @@ HINTERNET HttpOpenRequestA(HINTERNET handle, LPCSTR verb, LPCSTR objectName, LPC
     return plat::RegisterHandle(request);
 }
 
-BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength) {
+BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPVOID optional,
+                      DWORD optionalLength) {
     auto request = Lookup<Request>(handle);
     if (!request) return FALSE;
     RequestSetup setup;
@@ -208,7 +215,8 @@ BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, LPVOID buffer, LPDWORD le
         break;
     case HTTP_QUERY_CONTENT_LENGTH:
     case HTTP_QUERY_CONTENT_TYPE: {
-        const std::string* value = FindHeader(reply, level == HTTP_QUERY_CONTENT_LENGTH ? "Content-Length" : "Content-Type");
+        const std::string* value =
+            FindHeader(reply, level == HTTP_QUERY_CONTENT_LENGTH ? "Content-Length" : "Content-Type");
         if (!value) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
         text = *value;
         break;
