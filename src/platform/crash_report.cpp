@@ -132,7 +132,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
     header.Add(SignalName(sig));
     header.Add(")\ncode: ");
     header.AddDecimal(info ? static_cast<unsigned long>(info->si_code) : 0);
-    if (info && sig != SIGABRT) {
+    if (info && info->si_code > 0 && sig != SIGABRT) { // a fault, not a signal sent by a process
         header.Add("\naddress: ");
         header.AddHex(reinterpret_cast<uintptr_t>(info->si_addr));
     }
