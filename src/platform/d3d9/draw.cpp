@@ -175,6 +175,7 @@ bool Device::CompileState() {
     ps.clipX1 = std::min(x1, int(renderTarget->width));
     ps.clipY1 = std::min(y1, int(renderTarget->height));
     ps.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
+    ps.shade = st.shade;
     ChooseSpans(ps);
     states_.push_back(ps);
     stateDirty_ = false;

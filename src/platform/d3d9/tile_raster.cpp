@@ -189,6 +189,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
                 in.current = MergeAlpha(c, a);
             }
             __m128i src = in.current;
+            if (ps.shade.fn) src = Unpack(ps.shade.fn(Pack(src), ps.shade.params));
             if (ps.specular)
                 src = _mm_min_epi16(_mm_add_epi16(src, _mm_and_si128(in.specular, rgbMask)), white);
             if (ps.alphaTest && !CompareInt(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
@@ -571,7 +572,7 @@ template <int NS, bool BlendSA> void SetFast(PixelState& ps) {
 void ChooseSpans(PixelState& ps) {
     ps.span[0] = &SpanGeneric<false>;
     ps.span[1] = &SpanGeneric<true>;
-    if (ps.specular || ps.stageCount > 2) return;
+    if (ps.specular || ps.stageCount > 2 || ps.shade.fn) return;
     for (int s = 0; s < ps.stageCount; s++)
         if (!IsModulateStage(ps.stage[s], s)) return;
     bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
