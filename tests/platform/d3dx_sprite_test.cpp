@@ -25,12 +25,12 @@ IDirect3DTexture9* Solid(TestDevice& t, int w, int h, uint32_t c) {
     return t.Texture(w, h, std::vector<uint32_t>(size_t(w) * h, c));
 }
 
-struct SpriteTest : ::testing::Test {
-    SpriteTest() : t(48, 48) {
+struct D3DXSpriteTest : ::testing::Test {
+    D3DXSpriteTest() : t(48, 48) {
         EXPECT_EQ(D3DXCreateSprite(t.dev, &sprite), D3D_OK);
         t.Clear(kBackground);
     }
-    ~SpriteTest() override {
+    ~D3DXSpriteTest() override {
         if (sprite) sprite->Release();
     }
     void DrawOne(IDirect3DTexture9* tex, const RECT* src, float x, float y, D3DCOLOR c, DWORD flags) {
@@ -51,7 +51,7 @@ struct SpriteTest : ::testing::Test {
     ID3DXSprite* sprite = nullptr;
 };
 
-TEST_F(SpriteTest, PutsEachTexelOnOnePixelAtThePosition) {
+TEST_F(D3DXSpriteTest, PutsEachTexelOnOnePixelAtThePosition) {
     IDirect3DTexture9* tex = Ramp(t, 4, 3);
     DrawOne(tex, nullptr, 10, 20, 0xFFFFFFFF, 0);
     // Linear filtering at texel centres: the texel itself, up to the device's rounding.
@@ -68,7 +68,7 @@ TEST_F(SpriteTest, PutsEachTexelOnOnePixelAtThePosition) {
     tex->Release();
 }
 
-TEST_F(SpriteTest, DrawsOnlyTheSourceRectangleMinusTheCentre) {
+TEST_F(D3DXSpriteTest, DrawsOnlyTheSourceRectangleMinusTheCentre) {
     IDirect3DTexture9* tex = Ramp(t, 4, 4);
     RECT src{1, 2, 3, 4};
     D3DXVECTOR3 centre(1, 1, 0), pos(6, 6, 0);
@@ -89,7 +89,7 @@ TEST_F(SpriteTest, DrawsOnlyTheSourceRectangleMinusTheCentre) {
     tex->Release();
 }
 
-TEST_F(SpriteTest, ColourModulatesAndAlphaBlendsOnlyWhenAsked) {
+TEST_F(D3DXSpriteTest, ColourModulatesAndAlphaBlendsOnlyWhenAsked) {
     constexpr uint32_t kHalfWhite = 0; // white at alpha 0x80 over the background
     struct Case {
         uint32_t texel, colour;
@@ -120,7 +120,7 @@ TEST_F(SpriteTest, ColourModulatesAndAlphaBlendsOnlyWhenAsked) {
     }
 }
 
-TEST_F(SpriteTest, TransformScalesAndMovesTheQuad) {
+TEST_F(D3DXSpriteTest, TransformScalesAndMovesTheQuad) {
     IDirect3DTexture9* tex = Solid(t, 3, 2, 0xFF00FF00);
     D3DXMATRIX m;
     D3DXVECTOR2 scale(2, 3), move(5, 6);
@@ -134,7 +134,7 @@ TEST_F(SpriteTest, TransformScalesAndMovesTheQuad) {
     tex->Release();
 }
 
-TEST_F(SpriteTest, RotatesAboutTheGivenCentre) {
+TEST_F(D3DXSpriteTest, RotatesAboutTheGivenCentre) {
     // A 4 x 2 bar turned a quarter about its own centre (2, 1) stands 2 x 4 about the same centre.
     IDirect3DTexture9* tex = Solid(t, 4, 2, 0xFFFF00FF);
     D3DXMATRIX m;
@@ -146,7 +146,7 @@ TEST_F(SpriteTest, RotatesAboutTheGivenCentre) {
     tex->Release();
 }
 
-TEST_F(SpriteTest, QuadsWaitForFlushOrEnd) {
+TEST_F(D3DXSpriteTest, QuadsWaitForFlushOrEnd) {
     IDirect3DTexture9* red = Solid(t, 2, 2, 0xFFFF0000);
     IDirect3DTexture9* blue = Solid(t, 2, 2, 0xFF0000FF);
     D3DXVECTOR3 a(0, 0, 0), b(10, 0, 0);
@@ -167,7 +167,7 @@ TEST_F(SpriteTest, QuadsWaitForFlushOrEnd) {
     blue->Release();
 }
 
-TEST_F(SpriteTest, RefusesCallsOutOfOrder) {
+TEST_F(D3DXSpriteTest, RefusesCallsOutOfOrder) {
     IDirect3DTexture9* tex = Solid(t, 2, 2, 0xFFFFFFFF);
     EXPECT_EQ(sprite->Draw(tex, nullptr, nullptr, nullptr, 0xFFFFFFFF), D3DERR_INVALIDCALL);
     EXPECT_EQ(sprite->Flush(), D3DERR_INVALIDCALL);
@@ -180,7 +180,7 @@ TEST_F(SpriteTest, RefusesCallsOutOfOrder) {
     tex->Release();
 }
 
-TEST_F(SpriteTest, BorrowsTheDeviceStatesOnlyBetweenBeginAndEnd) {
+TEST_F(D3DXSpriteTest, BorrowsTheDeviceStatesOnlyBetweenBeginAndEnd) {
     IDirect3DDevice9* d = t.dev;
     IDirect3DTexture9* mine = Solid(t, 2, 2, 0xFFFFFFFF);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
