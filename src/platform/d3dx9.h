@@ -1,5 +1,6 @@
 // The D3DX stand-in over the software Direct3D device: images from memory into textures, surface
-// saving, fonts, sprites, lines, the matrix stack and the game's effects. Only what the game calls is declared; values are the documented ones.
+// saving, fonts, sprites, lines, the matrix stack and the game's effects. Only what the game calls is
+// declared; values are the documented ones.
 #pragma once
 
 #include "d3d9.h"

@@ -73,9 +73,10 @@ D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
 // Scaling about scalingCenter along axes turned by scalingRotation, then rotation by rotation
 // about rotationCenter, then translation: Msc^-1 Msr^-1 Ms Msr Msc Mrc^-1 Mr Mrc Mt. Every pointer
 // may be null (no such step).
-D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scalingCenter, float scalingRotation,
-                                       const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCenter,
-                                       float rotation, const D3DXVECTOR2* translation);
+D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scalingCenter,
+                                       float scalingRotation, const D3DXVECTOR2* scaling,
+                                       const D3DXVECTOR2* rotationCenter, float rotation,
+                                       const D3DXVECTOR2* translation);
 
 // (x, y, 0, 1) or (x, y, z, 1) times m, divided by the resulting w.
 D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m);

@@ -97,7 +97,8 @@ void PresentChangedShownImages() {
 
 void ForgetShownImage(HWND window) {
     std::lock_guard<std::mutex> lock(g_shownMutex);
-    g_shown.erase(std::remove_if(g_shown.begin(), g_shown.end(), [&](const ShownImage& s) { return s.window == window; }),
+    g_shown.erase(std::remove_if(g_shown.begin(), g_shown.end(),
+                                 [&](const ShownImage& s) { return s.window == window; }),
                   g_shown.end());
 }
 

@@ -208,7 +208,8 @@ TEST_F(D3DXEffectTest, MissingOrUnknownFilesFailWithTheErrorText) {
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         errors->Release();
         // Without an error buffer it fails the same way.
-        EXPECT_TRUE(FAILED(D3DXCreateEffectFromFileA(t.dev, c.file, nullptr, nullptr, 0, nullptr, &e, nullptr)));
+        EXPECT_TRUE(
+            FAILED(D3DXCreateEffectFromFileA(t.dev, c.file, nullptr, nullptr, 0, nullptr, &e, nullptr)));
     }
 }
 

@@ -19,7 +19,8 @@ TEST(D3DXLineTest, OneWideSegmentFillsExactlyTheBox) {
     ASSERT_EQ(D3DXCreateLine(t.dev, &line), D3D_OK);
     struct Box {
         int x, y, w, h;
-    } boxes[] = {{3, 4, 5, 7}, {10, 2, 1, 9}, {0, 0, 8, 1}, {20, 30, 6, 6}, {40, 10, 150, 1}, {50, 50, 20, 20}};
+    } boxes[] = {{3, 4, 5, 7},   {10, 2, 1, 9},    {0, 0, 8, 1},
+                 {20, 30, 6, 6}, {40, 10, 150, 1}, {50, 50, 20, 20}};
     for (const Box& b : boxes) {
         t.Clear(kBackground);
         // The way the game draws a filled box with the line object.
@@ -122,8 +123,8 @@ TEST(D3DXMathTest, Transformation2DMatchesHandWorkedMatrices) {
     const float a = 0.3f, c = std::cos(a), s = std::sin(a), cx = 4, cy = 5;
     const D3DXVECTOR2 centre(cx, cy);
     D3DXMatrixTransformation2D(&m, nullptr, 0, nullptr, &centre, a, nullptr);
-    ExpectMatrixNear(m, D3DXMATRIX(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, cx - cx * c + cy * s, cy - cx * s - cy * c, 0,
-                                   1));
+    ExpectMatrixNear(
+        m, D3DXMATRIX(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, cx - cx * c + cy * s, cy - cx * s - cy * c, 0, 1));
 
     // Scale about (1, 1), turn a quarter about (4, 5), move by (10, 20): (2, 2) -> (3, 4) -> (5, 4)
     // -> (15, 24).

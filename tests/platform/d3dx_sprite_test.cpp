@@ -77,8 +77,7 @@ TEST_F(D3DXSpriteTest, DrawsOnlyTheSourceRectangleMinusTheCentre) {
     ASSERT_EQ(sprite->End(), D3D_OK);
     // Texel (1 + i, 2 + j) at pixel (5 + i, 5 + j).
     for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             uint32_t p = t.Pixel(5 + i, 5 + j);
             EXPECT_NEAR(int(p >> 16 & 0xFF), 16 * (1 + i) + 1, 1) << i << "," << j;
             EXPECT_NEAR(int(p >> 8 & 0xFF), 16 * (2 + j) + 1, 1) << i << "," << j;
@@ -96,12 +95,12 @@ TEST_F(D3DXSpriteTest, ColourModulatesAndAlphaBlendsOnlyWhenAsked) {
         DWORD flags;
         uint32_t want;
     } cases[] = {
-        {0xFFFFFFFF, 0xFF00FF00, 0, 0xFF00FF00},                       // colour tints white
-        {0xFF808080, 0xFFFF0000, 0, 0xFF800000},                       // texel x colour
-        {0x80FF0000, 0xFFFFFFFF, 0, 0xFFFF0000},                       // no blending: overwrites
-        {0x80FFFFFF, 0xFFFFFFFF, D3DXSPRITE_ALPHABLEND, kHalfWhite}, // half over the background
-        {0xFFFFFFFF, 0x80FFFFFF, D3DXSPRITE_ALPHABLEND, kHalfWhite}, // alpha from the colour too
-        {0x00FFFFFF, 0xFFFFFFFF, D3DXSPRITE_ALPHABLEND, kBackground},  // alpha 0: alpha test drops it
+        {0xFFFFFFFF, 0xFF00FF00, 0, 0xFF00FF00},                      // colour tints white
+        {0xFF808080, 0xFFFF0000, 0, 0xFF800000},                      // texel x colour
+        {0x80FF0000, 0xFFFFFFFF, 0, 0xFFFF0000},                      // no blending: overwrites
+        {0x80FFFFFF, 0xFFFFFFFF, D3DXSPRITE_ALPHABLEND, kHalfWhite},  // half over the background
+        {0xFFFFFFFF, 0x80FFFFFF, D3DXSPRITE_ALPHABLEND, kHalfWhite},  // alpha from the colour too
+        {0x00FFFFFF, 0xFFFFFFFF, D3DXSPRITE_ALPHABLEND, kBackground}, // alpha 0: alpha test drops it
     };
     for (const Case& c : cases) {
         t.Clear(kBackground);

@@ -53,8 +53,8 @@ struct GdiTest : ::testing::Test {
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "GdiTestWindow";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, "GdiTestWindow", "gdi", WS_POPUP, 0, 0, 120, 90, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window = CreateWindowExA(0, "GdiTestWindow", "gdi", WS_POPUP, 0, 0, 120, 90, nullptr, nullptr,
+                                 nullptr, nullptr);
         EXPECT_NE(window, nullptr);
     }
     ~GdiTest() override {
@@ -135,7 +135,8 @@ TEST_F(GdiTest, ADestroyedWindowShowsNothing) {
     DeleteDC(mem);
     DeleteObject(bmp);
     ReleaseDC(gone, dc);
-    window = CreateWindowExA(0, "GdiTestWindow", "gdi", WS_POPUP, 0, 0, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0, "GdiTestWindow", "gdi", WS_POPUP, 0, 0, 120, 90, nullptr, nullptr, nullptr,
+                             nullptr);
 }
 
 TEST_F(GdiTest, BlitsFromAnotherThread) {
@@ -155,7 +156,7 @@ TEST_F(GdiTest, MissingOrUnknownBitmapsLoadNothing) {
     HDC dc = GetDC(window);
     HDC mem = CreateCompatibleDC(dc);
     EXPECT_FALSE(BitBlt(dc, 0, 0, 10, 10, mem, 0, 0, SRCCOPY)); // nothing selected
-    HBITMAP bmp = LoadBitmapA(nullptr, "idb_loadimg");           // names ignore case
+    HBITMAP bmp = LoadBitmapA(nullptr, "idb_loadimg");          // names ignore case
     ASSERT_NE(bmp, nullptr);
     BITMAP info{};
     EXPECT_EQ(GetObjectA(bmp, sizeof info, &info), int(sizeof info));

@@ -122,7 +122,8 @@ const EffectDecl kEffects[] = {
 
 const EffectDecl* FindEffect(const char* path) {
     std::string name = path;
-    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+        name.pop_back();
     size_t cut = name.find_last_of("\\/");
     if (cut != std::string::npos) name.erase(0, cut + 1);
     for (char& ch : name)
@@ -307,8 +308,8 @@ HRESULT D3DXCreateBuffer(DWORD size, LPD3DXBUFFER* buffer) {
     return D3D_OK;
 }
 
-HRESULT D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 device, LPCSTR file, const D3DXMACRO*, LPD3DXINCLUDE, DWORD,
-                                  LPD3DXEFFECTPOOL, LPD3DXEFFECT* effect, LPD3DXBUFFER* errors) {
+HRESULT D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 device, LPCSTR file, const D3DXMACRO*, LPD3DXINCLUDE,
+                                  DWORD, LPD3DXEFFECTPOOL, LPD3DXEFFECT* effect, LPD3DXBUFFER* errors) {
     if (errors) *errors = nullptr;
     if (!effect) return D3DERR_INVALIDCALL;
     *effect = nullptr;

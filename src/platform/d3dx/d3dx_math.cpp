@@ -6,7 +6,8 @@
 #include <vector>
 
 D3DXMATRIX::D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
-                       float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44) {
+                       float m31, float m32, float m33, float m34, float m41, float m42, float m43,
+                       float m44) {
     _11 = m11, _12 = m12, _13 = m13, _14 = m14;
     _21 = m21, _22 = m22, _23 = m23, _24 = m24;
     _31 = m31, _32 = m32, _33 = m33, _34 = m34;
@@ -125,9 +126,10 @@ D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scalingCenter, float scalingRotation,
-                                       const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCenter,
-                                       float rotation, const D3DXVECTOR2* translation) {
+D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scalingCenter,
+                                       float scalingRotation, const D3DXVECTOR2* scaling,
+                                       const D3DXVECTOR2* rotationCenter, float rotation,
+                                       const D3DXVECTOR2* translation) {
     D3DXMATRIX r, t;
     D3DXMatrixIdentity(&r);
     if (scaling) {

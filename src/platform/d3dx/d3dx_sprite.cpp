@@ -82,7 +82,8 @@ class Sprite final : public ID3DXSprite {
             float sx = x * m._11 + y * m._21 + oz * m._31 + m._41;
             float sy = x * m._12 + y * m._22 + oz * m._32 + m._42;
             float sz = x * m._13 + y * m._23 + oz * m._33 + m._43;
-            return SpriteVertex{sx - 0.5f, sy - 0.5f, sz < 0.0f ? 0.0f : (sz > 1.0f ? 1.0f : sz), 1.0f, color, u, v};
+            return SpriteVertex{sx - 0.5f, sy - 0.5f, sz < 0.0f ? 0.0f : (sz > 1.0f ? 1.0f : sz), 1.0f, color,
+                                u,         v};
         };
         const SpriteVertex a = corner(0, 0, u0, v0), b = corner(w, 0, u1, v0);
         const SpriteVertex c = corner(0, h, u0, v1), d = corner(w, h, u1, v1);

@@ -21,12 +21,12 @@ enum class Kind : uint8_t { Free, WindowDC, MemoryDC, Bitmap, Font };
 struct GdiObject {
     Kind kind = Kind::Free;
     uint16_t gen = 0;
-    HWND window = nullptr;  // window contexts
+    HWND window = nullptr;   // window contexts
     int selectedBitmap = -1; // memory contexts: slot of the selected bitmap
     int selectedFont = -1;
-    int selections = 0;      // bitmaps and fonts: contexts they are selected into
-    bool deleted = false;    // DeleteObject came while still selected
-    plat::Image image;       // bitmaps
+    int selections = 0;   // bitmaps and fonts: contexts they are selected into
+    bool deleted = false; // DeleteObject came while still selected
+    plat::Image image;    // bitmaps
 };
 
 constexpr int kMaxObjects = 1024;
@@ -230,7 +230,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         int d = SlotOf(dst), s = SlotOf(src);
-        if (d < 0 || s < 0 || g_objects[s].kind != Kind::MemoryDC || g_objects[s].selectedBitmap < 0) return FALSE;
+        if (d < 0 || s < 0 || g_objects[s].kind != Kind::MemoryDC || g_objects[s].selectedBitmap < 0)
+            return FALSE;
         const plat::Image& from = g_objects[g_objects[s].selectedBitmap].image;
         // Clip the source block to the bitmap, moving the destination with it.
         int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
@@ -246,13 +247,15 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
             plat::Image& to = g_objects[g_objects[d].selectedBitmap].image;
             std::vector<uint32_t> copy;
             for (int row = 0; row < height; ++row)
-                copy.insert(copy.end(), first + size_t(row) * from.width, first + size_t(row) * from.width + width);
+                copy.insert(copy.end(), first + size_t(row) * from.width,
+                            first + size_t(row) * from.width + width);
             for (int row = 0; row < height; ++row) {
                 int ty = y + row;
                 if (ty < 0 || ty >= to.height) continue;
                 for (int col = 0; col < width; ++col) {
                     int tx = x + col;
-                    if (tx >= 0 && tx < to.width) to.pixels[size_t(ty) * to.width + tx] = copy[size_t(row) * width + col];
+                    if (tx >= 0 && tx < to.width)
+                        to.pixels[size_t(ty) * to.width + tx] = copy[size_t(row) * width + col];
                 }
             }
             return TRUE;
@@ -261,7 +264,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
         window = g_objects[d].window;
         block.resize(size_t(width) * height);
         for (int row = 0; row < height; ++row)
-            std::memcpy(block.data() + size_t(row) * width, first + size_t(row) * from.width, size_t(width) * 4);
+            std::memcpy(block.data() + size_t(row) * width, first + size_t(row) * from.width,
+                        size_t(width) * 4);
     }
     for (uint32_t& p : block)
         p |= 0xFF000000u; // bitmaps are opaque on screen
