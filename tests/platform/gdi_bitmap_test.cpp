@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,26 @@ TEST_F(GdiTest, MissingOrUnknownBitmapsLoadNothing) {
     EXPECT_FALSE(DeleteDC(mem));
     EXPECT_EQ(ReleaseDC(window, dc), 1);
     EXPECT_EQ(ReleaseDC(window, dc), 0);
+}
+
+// The sample game folder's bitmaps have the sizes the splash and the lamp are blitted with.
+TEST(GdiDataTest, SampleBitmapsHaveTheResourceSizes) {
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {{"IDB_LOADING_JAPAN", 500, 300}, {"IDB_LOADIMG", 74, 40}, {"IDB_LOADINGLAMP", 74, 20}};
+    std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(GAME_DATA_DIR);
+    for (const Case& c : cases) {
+        HBITMAP bmp = LoadBitmapA(nullptr, c.name);
+        ASSERT_NE(bmp, nullptr) << c.name;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bmp, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.bmWidth, c.w) << c.name;
+        EXPECT_EQ(info.bmHeight, c.h) << c.name;
+        DeleteObject(bmp);
+    }
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(GdiTest, FontsAreMadeAndDeleted) {
