@@ -101,11 +101,18 @@ TEST_F(D3DXEffectTest, ParametersSetDuringAPassWaitForCommitChanges) {
     ASSERT_EQ(e->Begin(&passes, 0), D3D_OK);
     ASSERT_EQ(e->BeginPass(0), D3D_OK);
     e->SetFloat("DeadIntensity", 1.0f);
+    plat::D3D9SetRecording(t.dev, true);
     DrawPlain(0); // still drawn with the value the pass began with
     EXPECT_EQ(t.Pixel(1, 9), 0xFFFF0000u);
     ASSERT_EQ(e->CommitChanges(), D3D_OK);
     DrawPlain(8);
     EXPECT_EQ(t.Pixel(9, 9), 0xFF4D4D4Du);
+    const auto& records = plat::D3D9Records(t.dev);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].shade.fn, nullptr);
+    EXPECT_EQ(records[0].shade.params[0], 0.0f);
+    EXPECT_EQ(records[1].shade.params[0], 1.0f);
+    plat::D3D9SetRecording(t.dev, false);
     ASSERT_EQ(e->EndPass(), D3D_OK);
     ASSERT_EQ(e->End(), D3D_OK);
     e->Release();

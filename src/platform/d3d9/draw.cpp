@@ -498,6 +498,7 @@ void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT st
         rec.texture[i] = st.texture[i];
     rec.renderTarget = renderTarget;
     rec.scissor = st.scissor;
+    rec.shade = st.shade;
     records.push_back(std::move(rec));
 }
 
