@@ -569,10 +569,10 @@ template <int NS, bool BlendSA> void SetFast(PixelState& ps) {
 
 } // namespace
 
-void ChooseSpans(PixelState& ps) {
+static void ChooseFixedSpans(PixelState& ps) {
     ps.span[0] = &SpanGeneric<false>;
     ps.span[1] = &SpanGeneric<true>;
-    if (ps.specular || ps.stageCount > 2 || ps.shade.fn) return;
+    if (ps.specular || ps.stageCount > 2) return;
     for (int s = 0; s < ps.stageCount; s++)
         if (!IsModulateStage(ps.stage[s], s)) return;
     bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
@@ -597,6 +597,40 @@ void ChooseSpans(PixelState& ps) {
         SetFast<2, true>(ps);
         break;
     }
+}
+
+namespace {
+
+// The fixed-function spans, then the effect pass's shade over the pixels they wrote.
+template <int Persp>
+void SpanShadeAfter(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+                    bool depth) {
+    ps.shadeInner[Persp](ps, pl, t, spans, count, depth);
+    for (int i = 0; i < count; i++) {
+        uint32_t* cp = t.color + size_t(spans[i].y) * t.pitch;
+        for (int x = spans[i].x0; x < spans[i].x1; x++)
+            cp[x] = ps.shade.fn(cp[x], ps.shade.params) | ps.alphaOr;
+    }
+}
+
+} // namespace
+
+// Under an effect pass the fast spans still serve when nothing but the colour decides what is
+// written (no blending, alpha or depth test, every channel written): the shade then runs over
+// the written pixels. Otherwise the general pipeline shades each pixel before its tests.
+void ChooseSpans(PixelState& ps) {
+    ChooseFixedSpans(ps);
+    if (!ps.shade.fn) return;
+    const bool plainWrite = !ps.blend && !ps.alphaTest && !ps.zTest && ps.writeMask == 0xFFFFFFFFu;
+    if (plainWrite && ps.span[0] != &SpanGeneric<false>) {
+        ps.shadeInner[0] = ps.span[0];
+        ps.shadeInner[1] = ps.span[1];
+        ps.span[0] = &SpanShadeAfter<0>;
+        ps.span[1] = &SpanShadeAfter<1>;
+        return;
+    }
+    ps.span[0] = &SpanGeneric<false>;
+    ps.span[1] = &SpanGeneric<true>;
 }
 
 } // namespace d3d9sw
