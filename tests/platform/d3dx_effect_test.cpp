@@ -93,9 +93,10 @@ TEST_F(D3DXEffectTest, DeadTurnsThePictureGreyByTheIntensity) {
     e->Release();
 }
 
-// Unblended full-target draws (the post-process) shade after the fast spans; blended ones go
-// through the general pipeline. Opaque texels must come out the same either way.
-TEST_F(D3DXEffectTest, ShadesAlikeWithAndWithoutBlending) {
+// The device shades on its fast spans (one texture, blending off or SRCALPHA/INVSRCALPHA) and in
+// its general pipeline (here forced by a SRCALPHA/ZERO blend set after the sprite's Begin).
+// Opaque texels must come out the same on all three.
+TEST_F(D3DXEffectTest, ShadesAlikeOnTheFastAndGeneralPaths) {
     ID3DXEffect* e = Load(kPostProcess);
     ASSERT_TRUE(e);
     e->SetFloat("DeadIntensity", 0.6f);
@@ -104,21 +105,23 @@ TEST_F(D3DXEffectTest, ShadesAlikeWithAndWithoutBlending) {
         texels.push_back(0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(255 - i * 3) << 8 |
                          uint32_t(i * 37 % 256));
     IDirect3DTexture9* ramp = t.Texture(8, 8, texels);
-    std::vector<uint32_t> got[2];
-    for (DWORD flags : {DWORD(0), DWORD(D3DXSPRITE_ALPHABLEND)}) {
+    std::vector<uint32_t> got[3];
+    for (int path = 0; path < 3; ++path) {
         t.Clear(0xFF000000);
         UINT passes = 0;
         ASSERT_EQ(e->Begin(&passes, 0), D3D_OK);
-        ASSERT_EQ(sprite->Begin(flags), D3D_OK);
+        ASSERT_EQ(sprite->Begin(path == 0 ? 0 : D3DXSPRITE_ALPHABLEND), D3D_OK);
+        if (path == 2) t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
         ASSERT_EQ(e->BeginPass(0), D3D_OK);
         D3DXVECTOR3 pos(3, 5, 0);
         ASSERT_EQ(sprite->Draw(ramp, nullptr, nullptr, &pos, 0xFFFFFFFF), D3D_OK);
         ASSERT_EQ(e->EndPass(), D3D_OK);
         ASSERT_EQ(sprite->End(), D3D_OK);
         ASSERT_EQ(e->End(), D3D_OK);
-        got[flags ? 1 : 0] = t.Pixels();
+        got[path] = t.Pixels();
     }
     EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(got[0], got[2]);
     // And the picture did turn toward grey: a green texel lost green.
     EXPECT_LT(int(t.Pixel(3, 5) >> 8 & 0xFF), 255 - 30);
     ramp->Release();

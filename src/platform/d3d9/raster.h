@@ -73,7 +73,6 @@ struct PixelState {
     bool lastPixel;
     plat::D3D9Shade shade; // effect pass bound when the draw was made (fn null: none)
     SpanFn span[2];        // [perspective]
-    SpanFn shadeInner[2];  // under a pass: the fixed-function spans the shade follows
 };
 
 // Render target and depth surface of one flush.

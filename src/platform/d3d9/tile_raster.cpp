@@ -228,8 +228,9 @@ inline __m128i FloorVec(__m128 f) {
 }
 
 // The common draws: up to two stages that each modulate their texture with the colour so far
-// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric.
-template <bool Persp, int NS, bool BlendSA>
+// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; Shade: an effect pass's function
+// after the stages. Same arithmetic as SpanGeneric.
+template <bool Persp, int NS, bool BlendSA, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
@@ -238,6 +239,14 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
     bool quads = true; // four pixels at a time: bilinear, quad-addressable stages, no alpha test
+    const plat::D3D9Shade shade = ps.shade;
+    // Two unpacked pixels through the shade.
+    auto shadeTwo = [&shade](__m128i v) __attribute__((always_inline)) {
+        __m128i packed = _mm_packus_epi16(v, v);
+        uint32_t a = shade.fn(uint32_t(_mm_cvtsi128_si32(packed)), shade.params);
+        uint32_t b = shade.fn(uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))), shade.params);
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b), int(a)), _mm_setzero_si128());
+    };
     for (int s = 0; s < NS; s++) {
         L[s] = ps.stage[s].tex->levels[pl.level[s]];
         linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
@@ -343,6 +352,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                         hi = Mul(thi, hi);
                     }
                 }
+                if (Shade) {
+                    lo = shadeTwo(lo);
+                    hi = shadeTwo(hi);
+                }
                 __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
                 lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
                 hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
@@ -368,6 +381,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                                  : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
                 src = Mul(tx, src);
             }
+            if (Shade) src = Unpack(shade.fn(Pack(src), shade.params));
             if (alphaTest && !CompareInt(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
             if (!f.zpass) continue;
             if (zWrite) zp[i] = f.zc;
@@ -599,38 +613,21 @@ static void ChooseFixedSpans(PixelState& ps) {
     }
 }
 
-namespace {
-
-// The fixed-function spans, then the effect pass's shade over the pixels they wrote.
-template <int Persp>
-void SpanShadeAfter(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
-                    bool depth) {
-    ps.shadeInner[Persp](ps, pl, t, spans, count, depth);
-    for (int i = 0; i < count; i++) {
-        uint32_t* cp = t.color + size_t(spans[i].y) * t.pitch;
-        for (int x = spans[i].x0; x < spans[i].x1; x++)
-            cp[x] = ps.shade.fn(cp[x], ps.shade.params) | ps.alphaOr;
-    }
-}
-
-} // namespace
-
-// Under an effect pass the fast spans still serve when nothing but the colour decides what is
-// written (no blending, alpha or depth test, every channel written): the shade then runs over
-// the written pixels. Otherwise the general pipeline shades each pixel before its tests.
+// Under an effect pass the one-texture fast spans shade as well; other draws take the general
+// pipeline, which shades every pixel.
 void ChooseSpans(PixelState& ps) {
     ChooseFixedSpans(ps);
     if (!ps.shade.fn) return;
-    const bool plainWrite = !ps.blend && !ps.alphaTest && !ps.zTest && ps.writeMask == 0xFFFFFFFFu;
-    if (plainWrite && ps.span[0] != &SpanGeneric<false>) {
-        ps.shadeInner[0] = ps.span[0];
-        ps.shadeInner[1] = ps.span[1];
-        ps.span[0] = &SpanShadeAfter<0>;
-        ps.span[1] = &SpanShadeAfter<1>;
-        return;
+    if (ps.span[0] == &SpanFast<false, 1, false>) {
+        ps.span[0] = &SpanFast<false, 1, false, true>;
+        ps.span[1] = &SpanFast<true, 1, false, true>;
+    } else if (ps.span[0] == &SpanFast<false, 1, true>) {
+        ps.span[0] = &SpanFast<false, 1, true, true>;
+        ps.span[1] = &SpanFast<true, 1, true, true>;
+    } else {
+        ps.span[0] = &SpanGeneric<false>;
+        ps.span[1] = &SpanGeneric<true>;
     }
-    ps.span[0] = &SpanGeneric<false>;
-    ps.span[1] = &SpanGeneric<true>;
 }
 
 } // namespace d3d9sw
