@@ -147,6 +147,29 @@ TEST_F(GdiTest, BlitsFromAnotherThread) {
     EXPECT_EQ(Shown(&w)[size_t(19) * w + 73], LampPixel(73, 19));
 }
 
+// What the lamp thread draws reaches the screen again from the main thread's pump, once.
+int g_presents = 0;
+uint32_t g_presentedCorner = 0;
+void CountingPresent(HWND, const uint32_t* pixels, int, int, int) {
+    g_presents++;
+    g_presentedCorner = pixels[0];
+}
+
+TEST_F(GdiTest, ThePumpShowsWhatOtherThreadsDrew) {
+    plat::PresentFn previous = plat::GetPresentFn();
+    plat::SetPresentFn(CountingPresent);
+    g_presents = 0;
+    std::thread lamp([this] { EXPECT_TRUE(BlitLampFrame(1, 0, 0)); });
+    lamp.join();
+    EXPECT_EQ(g_presents, 1); // tried at once (a real window shows it only on the main thread)
+    plat::PresentChangedShownImages();
+    EXPECT_EQ(g_presents, 2);
+    EXPECT_EQ(g_presentedCorner, LampPixel(0, 20));
+    plat::PresentChangedShownImages(); // nothing new
+    EXPECT_EQ(g_presents, 2);
+    plat::SetPresentFn(previous);
+}
+
 TEST_F(GdiTest, MissingOrUnknownBitmapsLoadNothing) {
     EXPECT_EQ(LoadBitmapA(nullptr, "IDB_LOADING_JAPAN"), nullptr); // no splash file in this folder
     EXPECT_EQ(LoadBitmapA(nullptr, "IDB_SOMETHING_ELSE"), nullptr);
