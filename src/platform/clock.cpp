@@ -64,9 +64,15 @@ void SplitMs(int64_t wallMs, time_t* seconds, int* ms) {
 
 } // namespace
 
-DWORD GetTickCount() { return static_cast<DWORD>(NowMs()); }
-ULONGLONG GetTickCount64() { return NowMs(); }
-DWORD timeGetTime() { return static_cast<DWORD>(NowMs()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(NowMs());
+}
+ULONGLONG GetTickCount64() {
+    return NowMs();
+}
+DWORD timeGetTime() {
+    return static_cast<DWORD>(NowMs());
+}
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency) return FALSE;
@@ -84,7 +90,9 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
 }
 
 // The counter reads the same on every core here, so pinning is not needed; report a one-core mask.
-DWORD_PTR SetThreadAffinityMask(HANDLE, DWORD_PTR) { return 1; }
+DWORD_PTR SetThreadAffinityMask(HANDLE, DWORD_PTR) {
+    return 1;
+}
 
 void Sleep(DWORD ms) {
     if (g_manual.load(std::memory_order_acquire)) {
@@ -123,7 +131,16 @@ void GetSystemTime(LPSYSTEMTIME out) {
 
 void GetSystemTimeAsFileTime(LPFILETIME out) {
     if (!out) return;
-    int64_t ft = WallMs() * 10000 + kFileTimeUnixOffset;
+    int64_t unix100ns;
+    if (g_manual.load(std::memory_order_acquire)) {
+        unix100ns = WallMs() * 10000;
+    } else {
+        // Full resolution, so a file written just now never looks newer than "now".
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        unix100ns = static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+    }
+    int64_t ft = unix100ns + kFileTimeUnixOffset;
     out->dwLowDateTime = static_cast<DWORD>(ft);
     out->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ft) >> 32);
 }
@@ -207,9 +224,15 @@ void ClockSetManual(bool manual) {
     g_manual.store(manual, std::memory_order_release);
 }
 
-bool ClockIsManual() { return g_manual.load(std::memory_order_acquire); }
-void ClockAdvance(ULONGLONG ms) { g_manualMs.fetch_add(ms, std::memory_order_acq_rel); }
-void ClockSetMs(ULONGLONG ms) { g_manualMs.store(ms, std::memory_order_release); }
+bool ClockIsManual() {
+    return g_manual.load(std::memory_order_acquire);
+}
+void ClockAdvance(ULONGLONG ms) {
+    g_manualMs.fetch_add(ms, std::memory_order_acq_rel);
+}
+void ClockSetMs(ULONGLONG ms) {
+    g_manualMs.store(ms, std::memory_order_release);
+}
 void ClockSetEpoch(time_t seconds) {
     g_manualEpochMs.store(static_cast<int64_t>(seconds) * 1000, std::memory_order_release);
 }

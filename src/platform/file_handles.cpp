@@ -1,6 +1,6 @@
 // CreateFileA and the calls on file handles.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
@@ -45,7 +45,8 @@ DWORD PathError(const std::string& host, int err) {
 }
 } // namespace plat
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
     std::string host = plat::HostPath(path);
     if (host.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -54,10 +55,17 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     bool read = (access & GENERIC_READ) != 0, write = (access & GENERIC_WRITE) != 0;
     int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
     switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
     case TRUNCATE_EXISTING:
         if (!write) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -65,7 +73,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         }
         flags |= O_TRUNC;
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
     }
     struct stat st;
     bool existed = stat(host.c_str(), &st) == 0;
@@ -82,8 +92,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     if (!existed) plat::ForgetFolderOf(host);
     HANDLE h = plat::RegisterHandle(std::make_shared<FileObject>(fd));
     // Opening an existing file with CREATE_ALWAYS or OPEN_ALWAYS succeeds and says so.
-    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                         : ERROR_SUCCESS);
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
     return h;
 }
 
@@ -139,17 +150,23 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
     auto f = FileOf(file);
     if (!f) return INVALID_SET_FILE_POINTER;
-    int64_t offset = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
-                                                         static_cast<DWORD>(distance))
-                                  : distance;
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int64_t offset =
+        distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                            static_cast<DWORD>(distance))
+                     : distance;
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
     off64_t current = lseek64(f->fd, 0, SEEK_CUR);
     struct stat st;
-    off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current : (fstat(f->fd, &st) == 0 ? st.st_size : -1);
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? current
+                                        : (fstat(f->fd, &st) == 0 ? st.st_size : -1);
     if (base < 0 || base + offset < 0) {
         SetLastError(ERROR_NEGATIVE_SEEK);
         return INVALID_SET_FILE_POINTER;

@@ -1,6 +1,6 @@
 // Whole-file and folder operations, the current folder and the executable's path.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
@@ -92,7 +92,9 @@ DWORD AttributesOf(const struct stat& st) {
 } // namespace
 
 namespace plat {
-DWORD FileAttributesOf(const struct stat& st) { return AttributesOf(st); }
+DWORD FileAttributesOf(const struct stat& st) {
+    return AttributesOf(st);
+}
 } // namespace plat
 
 BOOL DeleteFileA(LPCSTR path) {
@@ -123,9 +125,18 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     if (a.empty() || lstat(a.c_str(), &st) != 0) return Fail(a, ENOENT);
     // Windows refuses to move onto an existing name (a case change of the same file is allowed).
     struct stat target;
-    if (!b.empty() && lstat(b.c_str(), &target) == 0 && !(target.st_ino == st.st_ino && target.st_dev == st.st_dev)) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
+    if (!b.empty() && lstat(b.c_str(), &target) == 0) {
+        if (target.st_ino != st.st_ino || target.st_dev != st.st_dev) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        // The same file under another spelling: take the caller's spelling for the name.
+        std::string name = to;
+        size_t sep = name.find_last_of("\\/");
+        if (sep != std::string::npos) name.erase(0, sep + 1);
+        name = plat::TrimComponent(name);
+        size_t slash = b.find_last_of('/');
+        b = (slash == std::string::npos ? std::string() : b.substr(0, slash + 1)) + name;
     }
     if (rename(a.c_str(), b.c_str()) != 0) {
         if (errno != EXDEV || S_ISDIR(st.st_mode)) return Fail(b, errno);
@@ -146,7 +157,9 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
     if (host.empty()) return Fail(host, ENOENT);
     if (mkdir(host.c_str(), 0777) != 0) {
         int err = errno;
-        SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : err == ENOENT ? ERROR_PATH_NOT_FOUND : plat::ErrorFromErrno(err));
+        SetLastError(err == EEXIST   ? ERROR_ALREADY_EXISTS
+                     : err == ENOENT ? ERROR_PATH_NOT_FOUND
+                                     : plat::ErrorFromErrno(err));
         return FALSE;
     }
     plat::ForgetFolderOf(host);

@@ -1,7 +1,7 @@
 // FindFirstFileA / FindNextFileA: a folder's entries matching a '*'/'?' pattern, ignoring case,
 // in a stable case-insensitive order ("." and ".." first). The listing is taken at FindFirstFileA.
 #include "handle_object.h"
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool Match(const char* pattern, const char* name) {
     // Iterative '*' matching with one back-track point.
@@ -32,7 +34,8 @@ bool Match(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == '\0';
 }
 
@@ -49,7 +52,8 @@ bool Matches(const std::string& pattern, const std::string& name) {
 bool Before(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(Upper(a[i])), y = static_cast<unsigned char>(Upper(b[i]));
+        unsigned char x = static_cast<unsigned char>(Upper(a[i])),
+                      y = static_cast<unsigned char>(Upper(b[i]));
         if (x != y) return x < y;
     }
     if (a.size() != b.size()) return a.size() < b.size();
@@ -95,7 +99,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     bool wild = namePattern.find_first_of("*?") != std::string::npos;
     // A plain name is a path component like any other; a pattern loses only trailing blanks.
     if (wild) {
-        while (!namePattern.empty() && namePattern.back() == ' ') namePattern.pop_back();
+        while (!namePattern.empty() && namePattern.back() == ' ')
+            namePattern.pop_back();
     } else {
         namePattern = plat::TrimComponent(namePattern);
     }
@@ -106,7 +111,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     std::string dir = folder.empty() ? "." : plat::HostPath(folder.c_str());
     DIR* d = opendir(dir.c_str());
     if (!d) {
-        SetLastError(errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND : plat::ErrorFromErrno(errno));
+        SetLastError(errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                                         : plat::ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     std::vector<std::string> names;
@@ -116,7 +122,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
         bool dots = name == "." || name == "..";
         if (dots && isRoot) continue;
         // Without wildcards Match is a plain compare ignoring case.
-        bool hit = wild ? Matches(namePattern, name) : Match(namePattern.c_str(), plat::TrimComponent(name).c_str());
+        bool hit =
+            wild ? Matches(namePattern, name) : Match(namePattern.c_str(), plat::TrimComponent(name).c_str());
         if (hit) names.push_back(std::move(name));
     }
     closedir(d);

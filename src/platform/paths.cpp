@@ -1,7 +1,7 @@
 // Windows paths on the host's case-sensitive disk. Each component is matched ignoring ASCII case
 // against a cached listing of its folder; a miss rescans the folder once when it changed since
 // the listing was taken. Names that are not on disk keep the caller's spelling.
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
@@ -42,7 +42,7 @@ bool Scan(const std::string& dir, Listing& listing) {
     if (!d) return false;
     listing.names.clear();
     listing.mtime = st.st_mtim;
-    clock_gettime(CLOCK_REALTIME, &listing.scannedAt);
+    clock_gettime(CLOCK_REALTIME_COARSE, &listing.scannedAt);
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -53,12 +53,17 @@ bool Scan(const std::string& dir, Listing& listing) {
 }
 
 // A listing is still good when the folder's change time is the one seen at the scan and the scan
-// came well after that change (a change in the same clock tick as the scan would not show).
+// came clearly after that change: a later change then carries a later time stamp. (File systems
+// stamp from the coarse clock, so a change in the same tick as the scan would not show; the margin
+// also absorbs small clock differences.)
 bool StillCurrent(const std::string& dir, const Listing& listing) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0) return false;
-    if (st.st_mtim.tv_sec != listing.mtime.tv_sec || st.st_mtim.tv_nsec != listing.mtime.tv_nsec) return false;
-    return listing.scannedAt.tv_sec > listing.mtime.tv_sec + 1;
+    if (st.st_mtim.tv_sec != listing.mtime.tv_sec || st.st_mtim.tv_nsec != listing.mtime.tv_nsec)
+        return false;
+    int64_t changed = int64_t{listing.mtime.tv_sec} * 1000000000 + listing.mtime.tv_nsec;
+    int64_t scanned = int64_t{listing.scannedAt.tv_sec} * 1000000000 + listing.scannedAt.tv_nsec;
+    return scanned - changed > 100000000; // 100 ms
 }
 
 const std::string* Pick(const Listing& listing, const std::string& wanted) {
@@ -105,7 +110,8 @@ namespace plat {
 std::string TrimComponent(const std::string& name) {
     if (name == "." || name == "..") return name;
     size_t end = name.size();
-    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
+    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
+        --end;
     return name.substr(0, end);
 }
 
@@ -160,7 +166,8 @@ void ForgetPathCache() {
 }
 
 void ForgetFolderOf(const std::string& hostPath) {
-    std::string full = !hostPath.empty() && hostPath[0] == '/' ? hostPath : CurrentDirectory() + "/" + hostPath;
+    std::string full =
+        !hostPath.empty() && hostPath[0] == '/' ? hostPath : CurrentDirectory() + "/" + hostPath;
     size_t slash = full.find_last_of('/');
     std::string dir = slash == 0 ? "/" : full.substr(0, slash);
     std::lock_guard<std::mutex> lock(g_cacheLock);

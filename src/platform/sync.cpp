@@ -70,14 +70,20 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 namespace plat {
-bool IsCriticalSectionHeld(const CRITICAL_SECTION* cs) { return cs && Owner(cs) != 0; }
+bool IsCriticalSectionHeld(const CRITICAL_SECTION* cs) {
+    return cs && Owner(cs) != 0;
+}
 } // namespace plat
 
 LONG InterlockedExchange(volatile LONG* target, LONG value) {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
-LONG InterlockedIncrement(volatile LONG* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(volatile LONG* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedIncrement(volatile LONG* target) {
+    return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(volatile LONG* target) {
+    return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
 LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
     return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
 }

@@ -2,7 +2,7 @@
 // a cookie stream that writes "\n" as "\r\n" and reads "\r\n" as "\n", as the Windows runtime
 // does. The cookie stream is unbuffered at the stdio level and keeps its own read buffer, so
 // ftell/fseek see true file offsets and a write reaches the file at once.
-#include "path_cache.h"
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
@@ -36,7 +36,8 @@ struct TextFile {
         if (length == sizeof buffer) return true;
         ssize_t got;
         do {
-            got = pread64(fd, buffer + length, sizeof buffer - length, bufferStart + static_cast<off64_t>(length));
+            got = pread64(fd, buffer + length, sizeof buffer - length,
+                          bufferStart + static_cast<off64_t>(length));
         } while (got < 0 && errno == EINTR);
         if (got <= 0) return false;
         length += static_cast<size_t>(got);
@@ -144,16 +145,26 @@ bool ParseMode(const char* mode, Mode* out) {
     if (!mode || !*mode) return false;
     out->base = mode[0];
     for (const char* p = mode + 1; *p; ++p) {
-        if (*p == '+') out->plus = true;
-        else if (*p == 'b') out->text = false;
-        else if (*p == 't') out->text = true;
+        if (*p == '+')
+            out->plus = true;
+        else if (*p == 'b')
+            out->text = false;
+        else if (*p == 't')
+            out->text = true;
         // Other runtime flags ("c", "n", "S", ccs=...) change nothing here.
     }
     switch (out->base) {
-    case 'r': out->flags = out->plus ? O_RDWR : O_RDONLY; break;
-    case 'w': out->flags = (out->plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': out->flags = (out->plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: return false;
+    case 'r':
+        out->flags = out->plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        out->flags = (out->plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        out->flags = (out->plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
     }
     return true;
 }

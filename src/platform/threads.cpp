@@ -22,7 +22,8 @@ plat::ThreadTerminateHook g_hooks[kMaxHooks];
 std::atomic<int> g_hookCount{0};
 
 // Waits on a condition until pred holds or ms pass (INFINITE waits for ever).
-template <class Pred> bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD ms, Pred pred) {
+template <class Pred>
+bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD ms, Pred pred) {
     if (ms == INFINITE) {
         cv.wait(lock, pred);
         return true;
@@ -59,7 +60,8 @@ class ThreadObject : public plat::HandleObject {
     explicit ThreadObject(std::shared_ptr<ThreadRecord> r) : record(std::move(r)) {}
     DWORD Wait(DWORD ms) override {
         std::unique_lock<std::mutex> lock(record->lock);
-        return WaitFor(record->changed, lock, ms, [&] { return record->finished; }) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+        return WaitFor(record->changed, lock, ms, [&] { return record->finished; }) ? WAIT_OBJECT_0
+                                                                                    : WAIT_TIMEOUT;
     }
     std::shared_ptr<ThreadRecord> record;
 };
@@ -156,8 +158,12 @@ void ExitThread(DWORD code) {
     pthread_exit(nullptr);
 }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-DWORD GetCurrentThreadId() { return Self().id; }
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+}
+DWORD GetCurrentThreadId() {
+    return Self().id;
+}
 
 DWORD SuspendThread(HANDLE thread) {
     auto record = RecordOf(thread);
@@ -209,14 +215,18 @@ BOOL TerminateThread(HANDLE thread, DWORD code) {
         record->abandoned = true;
         record->exitCode = code;
     }
-    std::fprintf(stderr, "platform: thread %u marked abandoned (TerminateThread); it keeps running detached\n",
+    std::fprintf(stderr,
+                 "platform: thread %u marked abandoned (TerminateThread); it keeps running detached\n",
                  static_cast<unsigned>(record->id));
     int count = g_hookCount.load(std::memory_order_acquire);
-    for (int i = 0; i < count; ++i) g_hooks[i](record->id);
+    for (int i = 0; i < count; ++i)
+        g_hooks[i](record->id);
     return TRUE;
 }
 
-BOOL SetThreadPriority(HANDLE, int) { return TRUE; }
+BOOL SetThreadPriority(HANDLE, int) {
+    return TRUE;
+}
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD code) {
     auto record = RecordOf(thread);

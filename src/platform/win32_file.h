@@ -20,8 +20,11 @@ void ForgetPathCache();
 // --- C runtime stand-ins with Windows semantics ---
 // Modes "r", "w", "a", "r+", "w+", "a+", each with "b" (binary) or "t"/nothing (text). Text mode
 // writes "\n" as "\r\n" and reads "\r\n" as "\n", as the Windows runtime does.
+// Text streams read and write straight through to the file (no stdio buffer), so ftell gives the
+// true file offset and every write is on disk when the call returns.
 FILE* win_fopen(const char* path, const char* mode);
 int win_remove(const char* path);
+// Replaces an existing target in one step (the write-to-a-temporary-then-rename rule relies on it).
 int win_rename(const char* from, const char* to);
 
 // --- Files ---
@@ -106,5 +109,3 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 // Debug output goes to the standard error stream.
 void OutputDebugStringA(LPCSTR text);
 
-DWORD GetLastError();
-void SetLastError(DWORD code);

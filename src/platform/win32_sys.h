@@ -94,6 +94,25 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info,
 [[noreturn]] void ExitProcess(UINT code);
 BOOL TerminateProcess(HANDLE process, UINT code);
 
+// Process snapshots: each process's executable file name (the part after the last separator).
+#define TH32CS_SNAPPROCESS 0x2
+struct PROCESSENTRY32 {
+    DWORD dwSize; // set by the caller to sizeof(PROCESSENTRY32)
+    DWORD cntUsage;
+    DWORD th32ProcessID;
+    ULONG_PTR th32DefaultHeapID;
+    DWORD th32ModuleID;
+    DWORD cntThreads;
+    DWORD th32ParentProcessID;
+    LONG pcPriClassBase;
+    DWORD dwFlags;
+    CHAR szExeFile[MAX_PATH];
+};
+typedef PROCESSENTRY32* LPPROCESSENTRY32;
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
+
 // --- Modules: no foreign libraries are loaded ---
 HMODULE LoadLibraryA(LPCSTR name);         // NULL
 HMODULE GetModuleHandleA(LPCSTR name);     // the process itself for NULL, else NULL
@@ -137,11 +156,22 @@ BOOL EmptyClipboard();
 HANDLE GetClipboardData(UINT format);
 HANDLE SetClipboardData(UINT format, HANDLE mem); // ownership of the block passes to the clipboard
 BOOL IsClipboardFormatAvailable(UINT format);
+namespace plat {
+// The window layer puts the clipboard on the desktop's: get returns the desktop's UTF-8 text in
+// memory from malloc (the layer frees it) or NULL when empty; set receives the text to place
+// there ("" when emptied). Both are called under the clipboard's lock. NULLs restore the
+// in-memory clipboard.
+using ClipboardGetFn = char* (*)();
+using ClipboardSetFn = void (*)(const char* utf8);
+void SetClipboardBackend(ClipboardGetFn get, ClipboardSetFn set);
+} // namespace plat
 
 // --- Code pages: the ANSI code page is UTF-8 ---
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x8
+#define WC_ERR_INVALID_CHARS 0x80
 UINT GetACP();
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,

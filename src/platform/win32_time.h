@@ -24,7 +24,8 @@ struct tm* win_localtime(const time_t* t); // per-thread result buffer
 
 namespace plat {
 // Switch the clock to manual stepping (tests): it stands still until advanced, and Sleep advances
-// it by the requested time instead of waiting.
+// it by the requested time instead of waiting. It starts from the real clock's reading; timed
+// waits (WaitForSingleObject) still run on real time.
 void ClockSetManual(bool manual);
 bool ClockIsManual();
 void ClockAdvance(ULONGLONG ms);

@@ -142,6 +142,10 @@ static_assert(sizeof(LRESULT) == sizeof(void*) && sizeof(DWORD_PTR) == sizeof(vo
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
+// The calling thread's last error, set by the layer's calls as Windows sets it.
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
 // Error codes of GetLastError.
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L

@@ -15,7 +15,8 @@ std::string ReadAll(FILE* f) {
     std::string out;
     char buf[256];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     return out;
 }
 
@@ -34,7 +35,13 @@ TEST(TextModeTest, WritesLineEndsAsCrLfAndReadsThemBack) {
     ASSERT_NE(fgets(line, sizeof line, f), nullptr);
     EXPECT_STREQ(line, "one\n");
     EXPECT_EQ(ftell(f), 5); // true file offset, past the "\r\n"
-    EXPECT_EQ(ReadAll(f), "two\n3\n");
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    EXPECT_EQ(ftell(f), 10);
+    fseek(f, 5, SEEK_SET); // back to an offset ftell gave
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "two\n");
+    EXPECT_EQ(ftell(f), 10);
+    EXPECT_EQ(ReadAll(f), "3\n");
     fclose(f);
 }
 
@@ -123,8 +130,8 @@ TEST(FileHandleTest, DispositionsFollowWindows) {
         while (DeleteFileA("marks.dat")) {
         } // whichever spelling the previous case left
         if (c.exists) game.dir().write("marks.dat", "0123456789");
-        HANDLE h = CreateFileA("MARKS.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, c.disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA("MARKS.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
         if (h == INVALID_HANDLE_VALUE) continue;
@@ -176,7 +183,8 @@ TEST(FileOpsTest, CopiesMovesDeletesAndMakesFolders) {
     game.dir().write("SaveData/Char.dat", "hero");
     EXPECT_FALSE(CreateDirectoryA("savedata", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(GetFileAttributesA("SAVEDATA") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA("SAVEDATA") & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesA("savedata\\none"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
@@ -192,6 +200,8 @@ TEST(FileOpsTest, CopiesMovesDeletesAndMakesFolders) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileA("savedata\\char.dat", "savedata\\Moved.dat"));
     EXPECT_EQ(game.dir().read("SaveData/Moved.dat"), "hero2");
+    EXPECT_TRUE(MoveFileA("savedata\\moved.dat", "savedata\\MOVED.Dat")); // a change of case only
+    EXPECT_EQ(game.dir().read("SaveData/MOVED.Dat"), "hero2");
     EXPECT_TRUE(DeleteFileA("SAVEDATA\\moved.DAT"));
     EXPECT_FALSE(game.dir().exists("SaveData/Moved.dat"));
     EXPECT_FALSE(DeleteFileA("savedata\\moved.dat"));

@@ -36,8 +36,8 @@ class FindFilesTest : public ::testing::Test {
 TEST_F(FindFilesTest, MatchesPatternsIgnoringCaseInAStableOrder) {
     using V = std::vector<std::string>;
     EXPECT_EQ(List("wav\\*.wav"), (V{"A.WAV", "b.wav", "c.Wav", "_under.wav"}));
-    EXPECT_EQ(List("WAV\\*.*"), (V{"./", "../", "A.WAV", "a1.wavx", "b.wav", "c.Wav", "notes.txt", "readme", "Sub/",
-                                   "_under.wav"}));
+    EXPECT_EQ(List("WAV\\*.*"), (V{"./", "../", "A.WAV", "a1.wavx", "b.wav", "c.Wav", "notes.txt", "readme",
+                                   "Sub/", "_under.wav"}));
     EXPECT_EQ(List("Wav/?.wav"), (V{"A.WAV", "b.wav", "c.Wav"}));
     EXPECT_EQ(List("wav\\*.wav*"), (V{"A.WAV", "a1.wavx", "b.wav", "c.Wav", "_under.wav"}));
     EXPECT_EQ(List("wav\\README"), (V{"readme"}));

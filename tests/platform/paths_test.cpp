@@ -32,7 +32,8 @@ TEST_F(PathTest, ResolvesEachComponentIgnoringCase) {
         {"DATA\\Dotted. .", "data/dotted"},
         {"savedata\\..\\savedata\\config.ini", "savedata/Config.INI"},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::HostPath(c.windows), c.host) << c.windows;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::HostPath(c.windows), c.host) << c.windows;
 }
 
 TEST_F(PathTest, MissingComponentsKeepTheCallersSpelling) {

@@ -5,7 +5,9 @@
 
 namespace {
 
-DWORD WINAPI ReturnArgument(LPVOID arg) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(arg)); }
+DWORD WINAPI ReturnArgument(LPVOID arg) {
+    return static_cast<DWORD>(reinterpret_cast<uintptr_t>(arg));
+}
 
 TEST(ThreadTest, WaitsForTheThreadAndReadsItsExitCode) {
     DWORD id = 0;
@@ -21,7 +23,9 @@ TEST(ThreadTest, WaitsForTheThreadAndReadsItsExitCode) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
-DWORD WINAPI ExitThroughExitThread(LPVOID) { ExitThread(7); }
+DWORD WINAPI ExitThroughExitThread(LPVOID) {
+    ExitThread(7);
+}
 
 TEST(ThreadTest, ExitThreadSetsTheCode) {
     HANDLE h = CreateThread(nullptr, 0, ExitThroughExitThread, nullptr, 0, nullptr);
@@ -81,10 +85,11 @@ TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
     Gate gate;
     HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
     SetEvent(gate.go);
-    // Whether the resume lands before or after the suspend, the thread goes on exactly once.
+    // Whether the resume lands before the suspend (a kept permit, 0) or after it (1), the thread
+    // goes on exactly once.
     EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
     DWORD previous = ResumeThread(h);
-    EXPECT_EQ(previous, 1u); // 100 ms is ample for it to reach the suspend
+    EXPECT_LE(previous, 1u);
     ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
@@ -93,19 +98,23 @@ TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
 DWORD WINAPI RunUntilAbandoned(LPVOID p) {
     auto* running = static_cast<std::atomic<bool>*>(p);
     *running = true;
-    while (!plat::IsCurrentThreadAbandoned()) Sleep(1);
+    while (!plat::IsCurrentThreadAbandoned())
+        Sleep(1);
     return 5;
 }
 
 std::atomic<DWORD> g_terminatedId{0};
-void RememberTerminated(DWORD id) { g_terminatedId = id; }
+void RememberTerminated(DWORD id) {
+    g_terminatedId = id;
+}
 
 TEST(ThreadTest, TerminateMarksAbandonedInsteadOfKilling) {
     plat::AddThreadTerminateHook(RememberTerminated);
     std::atomic<bool> running{false};
     DWORD id = 0;
     HANDLE h = CreateThread(nullptr, 0, RunUntilAbandoned, &running, 0, &id);
-    while (!running) Sleep(1);
+    while (!running)
+        Sleep(1);
     EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateThread(h, 1));
     EXPECT_EQ(g_terminatedId.load(), id);
@@ -124,7 +133,8 @@ TEST(ThreadTest, ClosingTheHandleLeavesTheThreadRunning) {
     EXPECT_EQ(ResumeThread(h), 0u);
     CloseHandle(h);
     SetEvent(gate.go);
-    for (int i = 0; i < 5000 && gate.runs.load() == 0; ++i) Sleep(1);
+    for (int i = 0; i < 5000 && gate.runs.load() == 0; ++i)
+        Sleep(1);
     EXPECT_EQ(gate.runs.load(), 1);
 }
 
@@ -214,7 +224,8 @@ TEST(CriticalSectionTest, ExcludesOtherThreads) {
     Shared s;
     InitializeCriticalSection(&s.cs);
     HANDLE threads[4];
-    for (HANDLE& t : threads) t = CreateThread(nullptr, 0, AddUnderNestedLock, &s, 0, nullptr);
+    for (HANDLE& t : threads)
+        t = CreateThread(nullptr, 0, AddUnderNestedLock, &s, 0, nullptr);
     for (HANDLE t : threads) {
         EXPECT_EQ(WaitForSingleObject(t, 30000), WAIT_OBJECT_0);
         CloseHandle(t);

@@ -1,0 +1,234 @@
+// The software device, its resources and its state.
+#pragma once
+
+#include "../d3d9.h"
+#include "../d3d9_record.h"
+#include "raster.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace d3d9sw {
+
+class Device;
+class Texture;
+
+// Surface memory starts on a cache line, so tiles drawn by different threads share none.
+template <class T> struct CacheAligned {
+    using value_type = T;
+    CacheAligned() = default;
+    template <class U> CacheAligned(const CacheAligned<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
+};
+template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
+
+// Resources outlive their device when the game releases it first; the link then reads null.
+struct DeviceLink {
+    Device* dev;
+};
+using DeviceLinkPtr = std::shared_ptr<DeviceLink>;
+
+bool IsDepthFormat(D3DFORMAT f);
+bool IsColorFormat(D3DFORMAT f);
+bool FormatHasNoAlpha(D3DFORMAT f);
+int FormatBytes(D3DFORMAT f);
+void LogLine(const char* fmt, ...);
+
+// A 2D image: colour surfaces keep A8R8G8B8 words (formats of 16 or 24 bits are converted at
+// lock and unlock), depth surfaces keep floats.
+class Surface final : public IDirect3DSurface9 {
+  public:
+    Surface(const DeviceLinkPtr& link, Texture* container, UINT w, UINT h, D3DFORMAT fmt, DWORD usage,
+            D3DPOOL pool);
+    Device* device() const { return link->dev; }
+    ~Surface() override;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT UnlockRect() override;
+
+    DeviceLinkPtr link;
+    Texture* container; // level of a texture: references go to the texture
+    UINT width, height;
+    D3DFORMAT format;
+    DWORD usage;
+    D3DPOOL pool;
+    AlignedVector<uint32_t> pixels; // colour
+    AlignedVector<float> depth;     // depth formats
+    std::vector<uint8_t> staging;   // lock buffer of formats other than 32-bit
+    bool locked = false;
+    RECT lockRect{};
+    DWORD lockFlags = 0;
+
+  private:
+    std::atomic<ULONG> refs_{1};
+};
+
+class Texture final : public IDirect3DTexture9 {
+  public:
+    Texture(const DeviceLinkPtr& link, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool);
+    Device* device() const { return link->dev; }
+    ~Texture() override;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return DWORD(levels.size()); }
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT UnlockRect(UINT Level) override;
+
+    DeviceLinkPtr link;
+    DWORD usage;
+    D3DPOOL pool;
+    std::vector<Surface*> levels;
+    std::vector<TexLevel> samplerLevels;
+    TexImage image{};
+
+  private:
+    std::atomic<ULONG> refs_{1};
+};
+
+// Every state of the device in one struct; Reset and creation return it to the defaults.
+struct DeviceState {
+    DWORD rs[D3D9_RENDERSTATE_COUNT];
+    DWORD tss[kMaxStages][D3D9_STAGESTATE_COUNT];
+    DWORD samp[kMaxStages][D3D9_SAMPLERSTATE_COUNT];
+    Texture* texture[kMaxStages];
+    DWORD fvf;
+    D3DVIEWPORT9 viewport;
+    RECT scissor;
+};
+void SetDefaultStates(DeviceState& s, UINT width, UINT height);
+
+class Device final : public IDirect3DDevice9 {
+  public:
+    Device(HWND window, const D3DPRESENT_PARAMETERS& pp);
+    ~Device() override;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pp) override;
+    HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override;
+    HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                          IDirect3DSurface9** ppBackBuffer) override;
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                      D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, BOOL Discard,
+                                      IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
+    HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
+                                        IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+    HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                  DWORD Stencil) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override;
+    HRESULT SetScissorRect(const RECT* pRect) override;
+    HRESULT GetScissorRect(RECT* pRect) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                            const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+    HRESULT SetFVF(DWORD FVF) override;
+    HRESULT GetFVF(DWORD* pFVF) override;
+
+    // Runs every binned record into the current target and depth surface.
+    void Flush();
+    bool HasPending() const { return !recOffsets_.empty(); }
+
+    // Resource bookkeeping (default-pool objects alive when Reset is called are logged).
+    void ResourceCreated(D3DPOOL pool) {
+        if (pool == D3DPOOL_DEFAULT) liveDefault_++;
+    }
+    void ResourceDestroyed(D3DPOOL pool) {
+        if (pool == D3DPOOL_DEFAULT) liveDefault_--;
+    }
+
+    DeviceLinkPtr link;
+    HWND window;
+    D3DPRESENT_PARAMETERS params;
+    DeviceState st{};
+    Surface* backBuffer = nullptr;
+    Surface* autoDepth = nullptr;
+    Surface* renderTarget = nullptr;
+    Surface* depthSurface = nullptr;
+    HRESULT coopLevel = D3D_OK;
+    int failResets = 0;
+    HRESULT failResult = D3DERR_DEVICELOST;
+    bool recording = false;
+    std::vector<plat::D3D9DrawRecord> records;
+
+  private:
+    void FillDefaults();
+    void CreateSwapSurfaces();
+    void ReleaseSwapSurfaces();
+    void ResetTargetRects();
+    Target CurrentTarget() const;
+    bool CompileState();
+    void* Alloc(int bytes);
+    void Bin(uint32_t offset, const RecHead& h);
+    struct Vtx {
+        float x, y, z, q;
+        __m128 v[kMaxVec];
+    };
+    void Fetch(const uint8_t* p, Vtx& out) const;
+    void ChooseLevels(Planes& pl, float cx, float cy) const;
+    void SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2);
+    void EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
+                      int by1);
+    void SetupLine(const uint8_t* p0, const uint8_t* p1, bool last);
+    void Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices);
+
+    std::atomic<ULONG> refs_{1};
+    int liveDefault_ = 0;
+    bool inScene_ = false;
+
+    // Frame bins.
+    std::vector<PixelState> states_;
+    std::vector<Texture*> heldTextures_; // referenced by pending records
+    bool stateDirty_ = true;
+    std::vector<uint8_t> arena_;
+    size_t arenaUsed_ = 0;
+    std::vector<uint32_t> recOffsets_; // all records in submission order
+    std::vector<std::vector<uint32_t>> bins_;
+    int tilesX_ = 0, tilesY_ = 0;
+    int binW_ = 0, binH_ = 0;
+
+    // Vertex layout of the current draw.
+    int offDiffuse_ = -1, offSpecular_ = -1, texOff_[kMaxStages] = {}, texSets_ = 0, vertexSize_ = 16;
+    int nvec_ = 2;
+    std::vector<int> liveTiles_;
+};
+
+// Worker pool over tiles; the calling thread takes part.
+void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx);
+
+} // namespace d3d9sw

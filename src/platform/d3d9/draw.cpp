@@ -1,0 +1,567 @@
+// DrawPrimitiveUP: state snapshots, vertex decoding, triangle and line setup, binning into tiles,
+// and the flush that rasterizes the bins across the worker pool.
+#include "device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace d3d9sw {
+namespace {
+
+constexpr float kGuard = 1048576.0f; // positions beyond this are clipped before fixed point
+
+inline __m128 ColorToFloat(uint32_t c) {
+    __m128i z = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), z), z));
+}
+
+inline uint8_t FilterOf(DWORD f) {
+    return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+}
+
+inline bool OpUsesArg1(DWORD op) {
+    return op != D3DTOP_SELECTARG2;
+}
+inline bool OpUsesArg2(DWORD op) {
+    return op != D3DTOP_SELECTARG1;
+}
+
+inline DWORD KnownOp(DWORD op) {
+    return op >= D3DTOP_DISABLE && op <= D3DTOP_SUBTRACT ? op : D3DTOP_MODULATE;
+}
+
+} // namespace
+
+void* Device::Alloc(int bytes) {
+    size_t need = arenaUsed_ + size_t(bytes);
+    if (need > arena_.size()) arena_.resize(std::max(need, std::max<size_t>(arena_.size() * 2, 1 << 20)));
+    void* p = arena_.data() + arenaUsed_;
+    arenaUsed_ = need;
+    return p;
+}
+
+void Device::Bin(uint32_t off, const RecHead& h) {
+    if (recOffsets_.empty()) {
+        // First record of a batch: size the tile grid to the current target.
+        binW_ = int(renderTarget->width);
+        binH_ = int(renderTarget->height);
+        tilesX_ = (binW_ + kTileSize - 1) >> kTileShift;
+        tilesY_ = (binH_ + kTileSize - 1) >> kTileShift;
+        if (bins_.size() < size_t(tilesX_) * tilesY_) bins_.resize(size_t(tilesX_) * tilesY_);
+    }
+    recOffsets_.push_back(off);
+    int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
+    int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
+    for (int ty = ty0; ty <= ty1; ty++)
+        for (int tx = tx0; tx <= tx1; tx++)
+            bins_[size_t(ty) * tilesX_ + tx].push_back(off);
+}
+
+namespace {
+struct FlushCtx {
+    Target target;
+    const PixelState* states;
+    const uint8_t* arena;
+    std::vector<std::vector<uint32_t>>* bins;
+    const int* tiles;
+    int tilesX;
+};
+void FlushTile(void* p, int i) {
+    auto* c = static_cast<FlushCtx*>(p);
+    int tile = c->tiles[i];
+    const std::vector<uint32_t>& b = (*c->bins)[tile];
+    RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), tile % c->tilesX, tile / c->tilesX);
+}
+} // namespace
+
+void Device::Flush() {
+    if (recOffsets_.empty()) return;
+    liveTiles_.clear();
+    for (int i = 0; i < tilesX_ * tilesY_; i++)
+        if (!bins_[i].empty()) liveTiles_.push_back(i);
+    FlushCtx ctx{CurrentTarget(), states_.data(), arena_.data(), &bins_, liveTiles_.data(), tilesX_};
+    RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
+    for (int i : liveTiles_)
+        bins_[i].clear();
+    recOffsets_.clear();
+    arenaUsed_ = 0;
+    states_.clear();
+    for (Texture* t : heldTextures_)
+        t->Release();
+    heldTextures_.clear();
+    stateDirty_ = true;
+}
+
+// Snapshots the states into a PixelState; false when the vertex format cannot be drawn.
+bool Device::CompileState() {
+    const DWORD fvf = st.fvf;
+    if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return false;
+    int off = 16;
+    if (fvf & D3DFVF_PSIZE) off += 4;
+    offDiffuse_ = (fvf & D3DFVF_DIFFUSE) ? off : -1;
+    if (fvf & D3DFVF_DIFFUSE) off += 4;
+    offSpecular_ = (fvf & D3DFVF_SPECULAR) ? off : -1;
+    if (fvf & D3DFVF_SPECULAR) off += 4;
+    texSets_ = std::min<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, kMaxStages);
+    for (int i = 0; i < texSets_; i++) {
+        texOff_[i] = off;
+        static const int kFloats[4] = {2, 3, 4, 1}; // D3DFVF_TEXCOORDSIZE bits
+        off += 4 * kFloats[(fvf >> (16 + 2 * i)) & 3];
+    }
+    vertexSize_ = off;
+
+    PixelState ps{};
+    const DWORD* rs = st.rs;
+    int needSets = 0;
+    for (int i = 0; i < kMaxStages; i++) {
+        DWORD cop = st.tss[i][D3DTSS_COLOROP];
+        if (cop == D3DTOP_DISABLE) break;
+        StageCfg& sc = ps.stage[i];
+        sc.colorOp = uint8_t(KnownOp(cop));
+        sc.colorArg1 = uint8_t(st.tss[i][D3DTSS_COLORARG1]);
+        sc.colorArg2 = uint8_t(st.tss[i][D3DTSS_COLORARG2]);
+        // ALPHAOP DISABLE under an enabled colour op passes the alpha on.
+        sc.alphaOp = uint8_t(KnownOp(st.tss[i][D3DTSS_ALPHAOP]));
+        sc.alphaArg1 = uint8_t(st.tss[i][D3DTSS_ALPHAARG1]);
+        sc.alphaArg2 = uint8_t(st.tss[i][D3DTSS_ALPHAARG2]);
+        auto isTex = [](uint8_t a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+        sc.usesTexture = (OpUsesArg1(sc.colorOp) && isTex(sc.colorArg1)) ||
+                         (OpUsesArg2(sc.colorOp) && isTex(sc.colorArg2)) ||
+                         (sc.alphaOp != D3DTOP_DISABLE && ((OpUsesArg1(sc.alphaOp) && isTex(sc.alphaArg1)) ||
+                                                           (OpUsesArg2(sc.alphaOp) && isTex(sc.alphaArg2))));
+        int set = int(st.tss[i][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        sc.coordSet = set < texSets_ ? uint8_t(set) : 0xFF;
+        sc.addrU = uint8_t(st.samp[i][D3DSAMP_ADDRESSU]);
+        sc.addrV = uint8_t(st.samp[i][D3DSAMP_ADDRESSV]);
+        sc.magFilter = FilterOf(st.samp[i][D3DSAMP_MAGFILTER]);
+        sc.minFilter = FilterOf(st.samp[i][D3DSAMP_MINFILTER]);
+        sc.mipFilter = uint8_t(st.samp[i][D3DSAMP_MIPFILTER]);
+        Texture* tex = st.texture[i];
+        sc.tex = (sc.usesTexture && tex) ? &tex->image : nullptr;
+        if (sc.tex) {
+            tex->AddRef();
+            heldTextures_.push_back(tex);
+            if (sc.coordSet != 0xFF) needSets = std::max(needSets, sc.coordSet + 1);
+        }
+        ps.stageCount = i + 1;
+    }
+    nvec_ = 2 + (needSets + 1) / 2;
+    ps.tfactor = rs[D3DRS_TEXTUREFACTOR];
+    ps.specular = rs[D3DRS_SPECULARENABLE] && offSpecular_ >= 0;
+    ps.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+    ps.alphaFunc = uint8_t(rs[D3DRS_ALPHAFUNC]);
+    ps.alphaRef = int(rs[D3DRS_ALPHAREF] & 0xFF);
+    ps.zTest = rs[D3DRS_ZENABLE] != 0 && depthSurface;
+    ps.zWrite = ps.zTest && rs[D3DRS_ZWRITEENABLE] != 0;
+    ps.zFunc = uint8_t(rs[D3DRS_ZFUNC]);
+    ps.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    ps.srcBlend = uint8_t(rs[D3DRS_SRCBLEND]);
+    ps.dstBlend = uint8_t(rs[D3DRS_DESTBLEND]);
+    DWORD cw = rs[D3DRS_COLORWRITEENABLE];
+    ps.writeMask = (cw & 1 ? 0x00FF0000u : 0) | (cw & 2 ? 0x0000FF00u : 0) | (cw & 4 ? 0x000000FFu : 0) |
+                   (cw & 8 ? 0xFF000000u : 0);
+    ps.alphaOr = FormatHasNoAlpha(renderTarget->format) ? 0xFF000000u : 0;
+    int x0 = int(st.viewport.X), y0 = int(st.viewport.Y);
+    int x1 = x0 + int(st.viewport.Width), y1 = y0 + int(st.viewport.Height);
+    if (rs[D3DRS_SCISSORTESTENABLE]) {
+        x0 = std::max(x0, int(st.scissor.left));
+        y0 = std::max(y0, int(st.scissor.top));
+        x1 = std::min(x1, int(st.scissor.right));
+        y1 = std::min(y1, int(st.scissor.bottom));
+    }
+    ps.clipX0 = std::max(x0, 0);
+    ps.clipY0 = std::max(y0, 0);
+    ps.clipX1 = std::min(x1, int(renderTarget->width));
+    ps.clipY1 = std::min(y1, int(renderTarget->height));
+    ps.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
+    ChooseSpans(ps);
+    states_.push_back(ps);
+    stateDirty_ = false;
+    return true;
+}
+
+void Device::Fetch(const uint8_t* p, Vtx& o) const {
+    float pos[4];
+    std::memcpy(pos, p, 16);
+    o.x = pos[0];
+    o.y = pos[1];
+    o.z = pos[2];
+    o.q = pos[3];
+    uint32_t c = 0xFFFFFFFFu, s = 0;
+    if (offDiffuse_ >= 0) std::memcpy(&c, p + offDiffuse_, 4);
+    if (offSpecular_ >= 0) std::memcpy(&s, p + offSpecular_, 4);
+    o.v[0] = ColorToFloat(c);
+    o.v[1] = ColorToFloat(s);
+    for (int k = 0; k < nvec_ - 2; k++) {
+        float uv[4] = {0, 0, 0, 0};
+        for (int j = 0; j < 2; j++) {
+            int set = 2 * k + j;
+            if (set < texSets_) std::memcpy(uv + 2 * j, p + texOff_[set], 8);
+        }
+        o.v[2 + k] = _mm_loadu_ps(uv);
+    }
+}
+
+// Picks a mip level and filter per textured stage from the texture-space footprint at (cx, cy).
+void Device::ChooseLevels(Planes& pl, float cx, float cy) const {
+    const PixelState& ps = states_.back();
+    for (int s = 0; s < ps.stageCount; s++) {
+        const StageCfg& sc = ps.stage[s];
+        pl.level[s] = 0;
+        pl.filter[s] = sc.magFilter;
+        if (!sc.tex || sc.coordSet == 0xFF) continue;
+        alignas(16) float b[4], dx[4], dy[4];
+        int k = 2 + (sc.coordSet >> 1), lane = (sc.coordSet & 1) * 2;
+        _mm_store_ps(b, pl.v[k][0]);
+        _mm_store_ps(dx, pl.v[k][1]);
+        _mm_store_ps(dy, pl.v[k][2]);
+        float fx = cx - pl.refx, fy = cy - pl.refy;
+        float dudx = dx[lane], dvdx = dx[lane + 1], dudy = dy[lane], dvdy = dy[lane + 1];
+        if (pl.persp) {
+            float q = pl.q0 + pl.qdx * fx + pl.qdy * fy;
+            if (!(q > 0.0f)) continue;
+            float u = (b[lane] + dx[lane] * fx + dy[lane] * fy) / q;
+            float v = (b[lane + 1] + dx[lane + 1] * fx + dy[lane + 1] * fy) / q;
+            dudx = (dudx - u * pl.qdx) / q;
+            dvdx = (dvdx - v * pl.qdx) / q;
+            dudy = (dudy - u * pl.qdy) / q;
+            dvdy = (dvdy - v * pl.qdy) / q;
+        }
+        const TexLevel& l0 = sc.tex->levels[0];
+        float w = float(l0.w), h = float(l0.h);
+        float rx = (dudx * w) * (dudx * w) + (dvdx * h) * (dvdx * h);
+        float ry = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
+        float rho2 = std::max(rx, ry);
+        if (!(rho2 > 1.0f)) continue; // magnified (or degenerate)
+        pl.filter[s] = sc.minFilter;
+        if (sc.mipFilter == D3DTEXF_NONE || sc.tex->levelCount <= 1) continue;
+        float lod = 0.5f * std::log2(std::min(rho2, 1.0e12f));
+        int level = int(lod + 0.5f);
+        pl.level[s] = uint8_t(std::min(level, sc.tex->levelCount - 1));
+    }
+}
+
+namespace {
+
+// Plane through three values at the vertices, based at (rx, ry).
+struct PlaneSolver {
+    float x0, y0, dx1, dy1, dx2, dy2, inv, rx, ry;
+    void Scalar(float f0, float f1, float f2, float& base, float& ddx, float& ddy) const {
+        float a = f1 - f0, b = f2 - f0;
+        ddx = (a * dy2 - b * dy1) * inv;
+        ddy = (b * dx1 - a * dx2) * inv;
+        base = f0 + ddx * (rx - x0) + ddy * (ry - y0);
+    }
+    void Vector(__m128 f0, __m128 f1, __m128 f2, __m128* out) const {
+        __m128 a = _mm_sub_ps(f1, f0), b = _mm_sub_ps(f2, f0);
+        __m128 ddx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(a, _mm_set1_ps(dy2)), _mm_mul_ps(b, _mm_set1_ps(dy1))),
+                                _mm_set1_ps(inv));
+        __m128 ddy = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(b, _mm_set1_ps(dx1)), _mm_mul_ps(a, _mm_set1_ps(dx2))),
+                                _mm_set1_ps(inv));
+        out[0] = _mm_add_ps(
+            f0, _mm_add_ps(_mm_mul_ps(ddx, _mm_set1_ps(rx - x0)), _mm_mul_ps(ddy, _mm_set1_ps(ry - y0))));
+        out[1] = ddx;
+        out[2] = ddy;
+    }
+};
+
+struct Pt {
+    float x, y;
+};
+
+// Clips a polygon to |x|, |y| <= kGuard (Sutherland-Hodgman); returns the new count.
+int ClipToGuard(Pt* in, int n, Pt* scratch) {
+    Pt* src = in;
+    Pt* dst = scratch;
+    for (int plane = 0; plane < 4; plane++) {
+        auto dist = [plane](const Pt& p) {
+            switch (plane) {
+            case 0:
+                return p.x + kGuard;
+            case 1:
+                return kGuard - p.x;
+            case 2:
+                return p.y + kGuard;
+            default:
+                return kGuard - p.y;
+            }
+        };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const Pt& a = src[i];
+            const Pt& b = src[(i + 1) % n];
+            float da = dist(a), db = dist(b);
+            if (da >= 0) dst[m++] = a;
+            if ((da >= 0) != (db >= 0)) {
+                float t = da / (da - db);
+                dst[m++] = Pt{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            }
+        }
+        n = m;
+        std::swap(src, dst);
+        if (n < 3) return 0;
+    }
+    if (src != in) std::copy(src, src + n, in);
+    return n;
+}
+
+} // namespace
+
+void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
+                          int by1) {
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area <= 0) return; // collapsed by snapping
+    int size = int(offsetof(TriRec, pl)) + PlanesSize(pl.nvec);
+    auto* r = static_cast<TriRec*>(Alloc(size));
+    r->h = RecHead{kRecTri, uint32_t(states_.size() - 1), bx0, by0, bx1, by1};
+    for (int e = 0; e < 3; e++) {
+        int a = e, b = (e + 1) % 3;
+        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        r->a[e] = -dy;
+        r->b[e] = dx;
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        r->c[e] = -(r->a[e] * X[a] + r->b[e] * Y[a]) - (topLeft ? 0 : 1);
+    }
+    std::memcpy(&r->pl, &pl, size_t(PlanesSize(pl.nvec)));
+    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+}
+
+void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2) {
+    Vtx v[3];
+    Fetch(p0, v[0]);
+    Fetch(p1, v[1]);
+    Fetch(p2, v[2]);
+    for (const Vtx& t : v)
+        if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z) || !std::isfinite(t.q)) return;
+    double area =
+        double(v[1].x - v[0].x) * double(v[2].y - v[0].y) - double(v[1].y - v[0].y) * double(v[2].x - v[0].x);
+    if (area == 0.0) return;
+    DWORD cull = st.rs[D3DRS_CULLMODE];
+    // Screen y runs down: a positive area is clockwise as seen.
+    if ((cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0)) return;
+    if (area < 0) std::swap(v[1], v[2]);
+
+    const PixelState& ps = states_.back();
+    float minx = std::min({v[0].x, v[1].x, v[2].x}), maxx = std::max({v[0].x, v[1].x, v[2].x});
+    float miny = std::min({v[0].y, v[1].y, v[2].y}), maxy = std::max({v[0].y, v[1].y, v[2].y});
+    auto inGuardRange = [](float f) { return int(std::clamp(f, -kGuard, kGuard)); };
+    int bx0 = std::max(ps.clipX0, inGuardRange(std::ceil(minx) - 1.0f));
+    int by0 = std::max(ps.clipY0, inGuardRange(std::ceil(miny) - 1.0f));
+    int bx1 = std::min(ps.clipX1, inGuardRange(std::floor(maxx) + 2.0f));
+    int by1 = std::min(ps.clipY1, inGuardRange(std::floor(maxy) + 2.0f));
+    if (bx0 >= bx1 || by0 >= by1) return;
+
+    Planes pl;
+    pl.refx = float(bx0);
+    pl.refy = float(by0);
+    pl.persp = !(v[0].q == v[1].q && v[1].q == v[2].q);
+    pl.nvec = uint8_t(nvec_);
+    PlaneSolver ps3;
+    ps3.x0 = v[0].x;
+    ps3.y0 = v[0].y;
+    ps3.dx1 = v[1].x - v[0].x;
+    ps3.dy1 = v[1].y - v[0].y;
+    ps3.dx2 = v[2].x - v[0].x;
+    ps3.dy2 = v[2].y - v[0].y;
+    ps3.inv = float(1.0 / (double(ps3.dx1) * ps3.dy2 - double(ps3.dx2) * ps3.dy1));
+    ps3.rx = pl.refx;
+    ps3.ry = pl.refy;
+    ps3.Scalar(v[0].q, v[1].q, v[2].q, pl.q0, pl.qdx, pl.qdy);
+    ps3.Scalar(v[0].z, v[1].z, v[2].z, pl.z0, pl.zdx, pl.zdy);
+    for (int i = 0; i < nvec_; i++) {
+        if (pl.persp)
+            ps3.Vector(_mm_mul_ps(v[0].v[i], _mm_set1_ps(v[0].q)), _mm_mul_ps(v[1].v[i], _mm_set1_ps(v[1].q)),
+                       _mm_mul_ps(v[2].v[i], _mm_set1_ps(v[2].q)), pl.v[i]);
+        else
+            ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
+    }
+    ChooseLevels(pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
+
+    constexpr float one = float(1 << kSubBits);
+    bool inGuard = minx >= -kGuard && maxx <= kGuard && miny >= -kGuard && maxy <= kGuard;
+    if (inGuard) {
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; i++) {
+            X[i] = int64_t(std::nearbyint(double(v[i].x) * one));
+            Y[i] = int64_t(std::nearbyint(double(v[i].y) * one));
+        }
+        EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
+        return;
+    }
+    // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
+    Pt poly[16] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}};
+    Pt scratch[16];
+    int n = ClipToGuard(poly, 3, scratch);
+    for (int i = 1; i + 1 < n; i++) {
+        int64_t X[3], Y[3];
+        const Pt* tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
+        for (int j = 0; j < 3; j++) {
+            X[j] = int64_t(std::nearbyint(double(tri[j]->x) * one));
+            Y[j] = int64_t(std::nearbyint(double(tri[j]->y) * one));
+        }
+        EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
+    }
+}
+
+// Lines step along the major axis; a pixel is lit when the line leaves its diamond, so the end
+// pixel is left out unless LASTPIXEL asks for it.
+void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
+    Vtx v[2];
+    Fetch(p0, v[0]);
+    Fetch(p1, v[1]);
+    for (const Vtx& t : v)
+        if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z) || !std::isfinite(t.q) ||
+            std::fabs(t.x) > kGuard || std::fabs(t.y) > kGuard)
+            return;
+    float dx = v[1].x - v[0].x, dy = v[1].y - v[0].y;
+    if (dx == 0.0f && dy == 0.0f) return;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    if ((xMajor ? dx : dy) < 0) std::swap(v[0], v[1]); // step in increasing major order
+    const bool reversed = (xMajor ? dx : dy) < 0;
+    float a = xMajor ? v[0].x : v[0].y, b = xMajor ? v[1].x : v[1].y;
+    // Pixels whose exit point (centre + 0.5 in the direction of travel) lies inside (a, b).
+    int m0, m1;
+    if (!reversed) {
+        m0 = int(std::floor(a - 0.5f)) + 1;
+        m1 = int(std::ceil(b - 0.5f));
+        if (last) m1 = std::max(m1, int(std::floor(b + 0.5f)) + 1);
+    } else {
+        // Travelling toward smaller coordinates from b to a.
+        m0 = int(std::floor(a + 0.5f)) + 1;
+        m1 = int(std::ceil(b + 0.5f));
+        if (last) m0 = std::min(m0, int(std::floor(a + 0.5f)));
+    }
+    if (m0 >= m1) return;
+    const PixelState& ps = states_.back();
+    float slope = xMajor ? (v[1].y - v[0].y) / (v[1].x - v[0].x) : (v[1].x - v[0].x) / (v[1].y - v[0].y);
+    float minorA = xMajor ? v[0].y : v[0].x;
+    float n0 = minorA + (float(m0) - a) * slope, n1 = minorA + (float(m1 - 1) - a) * slope;
+    int nlo = int(std::floor(std::min(n0, n1))) - 1, nhi = int(std::floor(std::max(n0, n1))) + 2;
+    int bx0 = xMajor ? m0 : nlo, bx1 = xMajor ? m1 : nhi;
+    int by0 = xMajor ? nlo : m0, by1 = xMajor ? nhi : m1;
+    bx0 = std::max(bx0, ps.clipX0);
+    by0 = std::max(by0, ps.clipY0);
+    bx1 = std::min(bx1, ps.clipX1);
+    by1 = std::min(by1, ps.clipY1);
+    if (bx0 >= bx1 || by0 >= by1) return;
+
+    int size = int(offsetof(LineRec, pl)) + PlanesSize(nvec_);
+    auto* r = static_cast<LineRec*>(Alloc(size));
+    r->h = RecHead{kRecLine, uint32_t(states_.size() - 1), bx0, by0, bx1, by1};
+    r->x0 = v[0].x;
+    r->y0 = v[0].y;
+    r->x1 = v[1].x;
+    r->y1 = v[1].y;
+    r->xMajor = xMajor;
+    r->m0 = m0;
+    r->m1 = m1;
+    Planes& pl = r->pl;
+    pl.refx = v[0].x;
+    pl.refy = v[0].y;
+    pl.persp = v[0].q != v[1].q;
+    pl.nvec = uint8_t(nvec_);
+    float inv = 1.0f / (b - a);
+    auto grad = [&](float f0, float f1, float& base, float& ddx, float& ddy) {
+        float d = (f1 - f0) * inv;
+        base = f0;
+        ddx = xMajor ? d : 0.0f;
+        ddy = xMajor ? 0.0f : d;
+    };
+    grad(v[0].q, v[1].q, pl.q0, pl.qdx, pl.qdy);
+    grad(v[0].z, v[1].z, pl.z0, pl.zdx, pl.zdy);
+    for (int i = 0; i < nvec_; i++) {
+        __m128 f0 = pl.persp ? _mm_mul_ps(v[0].v[i], _mm_set1_ps(v[0].q)) : v[0].v[i];
+        __m128 f1 = pl.persp ? _mm_mul_ps(v[1].v[i], _mm_set1_ps(v[1].q)) : v[1].v[i];
+        __m128 d = _mm_mul_ps(_mm_sub_ps(f1, f0), _mm_set1_ps(inv));
+        pl.v[i][0] = f0;
+        pl.v[i][1] = xMajor ? d : _mm_setzero_ps();
+        pl.v[i][2] = xMajor ? _mm_setzero_ps() : d;
+    }
+    ChooseLevels(pl, v[0].x, v[0].y);
+    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+}
+
+void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices) {
+    plat::D3D9DrawRecord rec{};
+    rec.type = type;
+    rec.primitiveCount = count;
+    rec.fvf = st.fvf;
+    rec.stride = stride;
+    const auto* p = static_cast<const BYTE*>(data);
+    rec.vertices.assign(p, p + size_t(stride) * vertices);
+    std::memcpy(rec.renderState, st.rs, sizeof rec.renderState);
+    std::memcpy(rec.stageState, st.tss, sizeof rec.stageState);
+    std::memcpy(rec.samplerState, st.samp, sizeof rec.samplerState);
+    for (int i = 0; i < kMaxStages; i++)
+        rec.texture[i] = st.texture[i];
+    rec.renderTarget = renderTarget;
+    rec.scissor = st.scissor;
+    records.push_back(std::move(rec));
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) {
+    if (!data || stride == 0) return D3DERR_INVALIDCALL;
+    UINT vertices;
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        vertices = count * 3;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        vertices = count + 2;
+        break;
+    case D3DPT_LINELIST:
+        vertices = count * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertices = count + 1;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+    if (count == 0) return D3D_OK;
+    if (count > 0xFFFFF) return D3DERR_INVALIDCALL;
+    if (recording) Record(type, count, data, stride, vertices);
+    if (coopLevel != D3D_OK) return D3D_OK; // a lost device drops draws silently
+    if (stateDirty_ && !CompileState()) return D3DERR_INVALIDCALL;
+    if (int(stride) < vertexSize_) return D3DERR_INVALIDCALL;
+    const auto* p = static_cast<const uint8_t*>(data);
+    auto at = [&](UINT i) { return p + size_t(i) * stride; };
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        for (UINT i = 0; i < count; i++)
+            SetupTriangle(at(3 * i), at(3 * i + 1), at(3 * i + 2));
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Every other triangle is flipped so the winding stays that of the first.
+        for (UINT i = 0; i < count; i++)
+            if (i & 1)
+                SetupTriangle(at(i + 1), at(i), at(i + 2));
+            else
+                SetupTriangle(at(i), at(i + 1), at(i + 2));
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (UINT i = 0; i < count; i++)
+            SetupTriangle(at(0), at(i + 1), at(i + 2));
+        break;
+    case D3DPT_LINELIST: {
+        bool last = states_.back().lastPixel;
+        for (UINT i = 0; i < count; i++)
+            SetupLine(at(2 * i), at(2 * i + 1), last);
+        break;
+    }
+    case D3DPT_LINESTRIP: {
+        // Inner joints are drawn once, by the segment that starts there.
+        bool last = states_.back().lastPixel;
+        for (UINT i = 0; i < count; i++)
+            SetupLine(at(i), at(i + 1), last && i + 1 == count);
+        break;
+    }
+    default:
+        break;
+    }
+    return D3D_OK;
+}
+
+} // namespace d3d9sw

@@ -1,0 +1,135 @@
+// The rasterizer core: compiled pixel state, the records a frame is binned into, and the tile
+// raster that turns them into pixels. Records are built on the calling thread in submission
+// order; tiles are rasterized by the worker pool, each tile by one worker, so the output does not
+// depend on the thread count.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace d3d9sw {
+
+constexpr int kTileShift = 6;
+constexpr int kTileSize = 1 << kTileShift;
+constexpr int kSubBits = 8; // sub-pixel bits of the fixed-point edge equations
+constexpr int kMaxStages = 8;
+constexpr int kMaxVec = 6; // diffuse, specular, 4 x two texture coordinate sets
+
+// One mip level as the sampler sees it (A8R8G8B8 words, pitch in words).
+struct TexLevel {
+    const uint32_t* px;
+    int w, h, pitch;
+    bool pow2w, pow2h;
+};
+
+// A texture as a list of levels; owned by the texture object.
+struct TexImage {
+    const TexLevel* levels;
+    int levelCount;
+};
+
+enum Arg : uint8_t { kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2, kArgTFactor = 3, kArgSpecular = 4 };
+
+struct StageCfg {
+    uint8_t colorOp, colorArg1, colorArg2; // D3DTOP_ / D3DTA_ values (modifiers kept)
+    uint8_t alphaOp, alphaArg1, alphaArg2;
+    uint8_t coordSet;     // TEXCOORDINDEX, limited to the sets the vertices carry
+    uint8_t addrU, addrV; // D3DTADDRESS_
+    uint8_t magFilter, minFilter, mipFilter;
+    bool usesTexture;    // an argument reads D3DTA_TEXTURE
+    const TexImage* tex; // null: D3DTA_TEXTURE reads opaque white
+};
+
+struct Target;
+struct Planes;
+struct PixelState;
+// Pixels [x0, x1) of row y.
+struct Span {
+    int y, x0, x1;
+};
+// Shades a list of spans of one record; depth says whether they lie inside the depth surface.
+using SpanFn = void (*)(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+                        bool depth);
+
+// Everything the pixel stage needs for one draw, snapshotted when states change.
+struct PixelState {
+    int stageCount; // stages before the first COLOROP DISABLE
+    StageCfg stage[kMaxStages];
+    uint32_t tfactor;
+    bool specular; // add the vertex specular after the stages
+    bool alphaTest;
+    uint8_t alphaFunc;
+    int alphaRef;
+    bool zTest, zWrite;
+    uint8_t zFunc;
+    bool blend;
+    uint8_t srcBlend, dstBlend;
+    uint32_t writeMask;                 // byte mask from COLORWRITEENABLE
+    uint32_t alphaOr;                   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
+    int clipX0, clipY0, clipX1, clipY1; // viewport and scissor within the target
+    bool lastPixel;
+    SpanFn span[2]; // [perspective]
+};
+
+// Render target and depth surface of one flush.
+struct Target {
+    uint32_t* color;
+    int pitch, w, h;
+    float* depth; // may be null
+    int dpitch, dw, dh;
+};
+
+// Attribute planes, value = base + dx * (x - refx) + dy * (y - refy). Attributes are multiplied by
+// 1/w (q) when the draw is perspective, so that value / q gives the perspective-correct value.
+struct alignas(16) Planes {
+    float refx, refy;
+    float q0, qdx, qdy;
+    float z0, zdx, zdy;
+    uint8_t persp, nvec;
+    uint8_t level[kMaxStages];
+    uint8_t filter[kMaxStages]; // D3DTEXF_POINT or LINEAR chosen for the level
+    __m128 v[kMaxVec][3];       // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
+};
+constexpr int PlanesSize(int nvec) {
+    return int((sizeof(Planes) - sizeof(__m128) * 3 * kMaxVec + sizeof(__m128) * 3 * nvec + 15) &
+               ~size_t(15));
+}
+
+enum RecKind : uint32_t { kRecTri = 1, kRecLine = 2, kRecClear = 3 };
+
+struct alignas(16) RecHead {
+    uint32_t kind;
+    uint32_t state;         // index of the PixelState
+    int bx0, by0, bx1, by1; // covered pixels [bx0, bx1) x [by0, by1), already clipped
+};
+
+// Edge equations in 24.8 fixed point; inside when a*X + b*Y + c >= 0 (fill rule folded into c).
+struct alignas(16) TriRec {
+    RecHead h;
+    int64_t a[3], b[3], c[3];
+    Planes pl;
+};
+
+struct alignas(16) LineRec {
+    RecHead h;
+    float x0, y0, x1, y1;
+    int xMajor;
+    int m0, m1; // major-axis pixels [m0, m1)
+    Planes pl;
+};
+
+struct alignas(16) ClearRec {
+    RecHead h;
+    uint32_t flags, color;
+    float z;
+};
+
+// Tile raster entry: runs the records of one tile in order.
+void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
+                int count, int tx, int ty);
+
+// Picks the span routines for a compiled state.
+void ChooseSpans(PixelState& ps);
+
+} // namespace d3d9sw

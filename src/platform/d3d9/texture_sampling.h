@@ -1,0 +1,224 @@
+// Texture sampling and 8-bit colour arithmetic on SSE2 registers. A colour is four 16-bit lanes
+// (B, G, R, A as in memory, 0..255) in the low half of an __m128i; the high half is scratch.
+#pragma once
+
+#include "../d3d9.h"
+#include "raster.h"
+
+#include <emmintrin.h>
+
+namespace d3d9sw {
+
+#define D3D9SW_INLINE inline __attribute__((always_inline))
+
+D3D9SW_INLINE __m128i Unpack(uint32_t c) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128());
+}
+D3D9SW_INLINE uint32_t Pack(__m128i v) {
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+// a * b / 255 for 0..255 lanes, exact at 0 and 255.
+D3D9SW_INLINE __m128i Mul(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
+}
+D3D9SW_INLINE __m128i Clamp255(__m128i v) {
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+D3D9SW_INLINE __m128i Inv(__m128i v) {
+    return _mm_sub_epi16(_mm_set1_epi16(255), v);
+}
+D3D9SW_INLINE __m128i BroadcastAlpha(__m128i v) {
+    return _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3));
+}
+D3D9SW_INLINE __m128i AlphaMask() {
+    return _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+}
+// Colour lanes from c, alpha lane from a.
+D3D9SW_INLINE __m128i MergeAlpha(__m128i c, __m128i a) {
+    __m128i m = AlphaMask();
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, c));
+}
+// Float lanes (0..255 scale) to colour lanes, rounded and clamped.
+D3D9SW_INLINE __m128i FromFloat(__m128 f) {
+    __m128i i = _mm_cvtps_epi32(f);
+    return Clamp255(_mm_packs_epi32(i, i));
+}
+
+// Floor of a float to int without undefined behaviour on huge or invalid values.
+D3D9SW_INLINE int FloorToInt(float f) {
+    f = f < -1.0e9f ? -1.0e9f : (f > 1.0e9f ? 1.0e9f : f);
+    int i = _mm_cvtt_ss2si(_mm_set_ss(f));
+    return i - (f < float(i));
+}
+
+D3D9SW_INLINE int Address(int i, int size, bool pow2, int mode) {
+    switch (mode) {
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_BORDER:
+    case D3DTADDRESS_MIRRORONCE:
+        return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    case D3DTADDRESS_MIRROR: {
+        int p = size * 2;
+        int r = i % p;
+        if (r < 0) r += p;
+        return r >= size ? p - 1 - r : r;
+    }
+    default:
+        if (pow2) return i & (size - 1);
+        int r = i % size;
+        return r < 0 ? r + size : r;
+    }
+}
+
+D3D9SW_INLINE __m128i SamplePoint(const TexLevel& L, float u, float v, int addrU, int addrV) {
+    int x = Address(FloorToInt(u * float(L.w)), L.w, L.pow2w, addrU);
+    int y = Address(FloorToInt(v * float(L.h)), L.h, L.pow2h, addrV);
+    return Unpack(L.px[y * L.pitch + x]);
+}
+
+// Bilinear blend of four texels with 8-bit weights fx, fy (0..255 toward x1, y1).
+// top and bot hold the left texel in the low lanes and the right one in the high lanes.
+D3D9SW_INLINE __m128i BilinearRows(__m128i top, __m128i bot, int fx, int fy) {
+    __m128i wy1 = _mm_set1_epi16(short(fy));
+    __m128i wy0 = _mm_sub_epi16(_mm_set1_epi16(256), wy1);
+    __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bot, wy1)), 8);
+    // Low lanes weigh the left texel by 256 - fx, high lanes the right one by fx.
+    __m128i fxv = _mm_set1_epi16(short(fx));
+    __m128i wx = _mm_add_epi16(_mm_xor_si128(fxv, _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1)),
+                               _mm_set_epi16(0, 0, 0, 0, 257, 257, 257, 257));
+    __m128i m = _mm_mullo_epi16(col, wx);
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+}
+
+D3D9SW_INLINE __m128i Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
+    __m128i z = _mm_setzero_si128();
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), z);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), z);
+    return BilinearRows(top, bot, fx, fy);
+}
+
+// Bilinear at texel-space position (su, sv) in 1/256 texel, already shifted by half a texel.
+D3D9SW_INLINE __m128i SampleLinearFixed(const TexLevel& L, int su, int sv, int addrU, int addrV) {
+    int x0, x1, y0, y1;
+    if (addrU == D3DTADDRESS_WRAP && L.pow2w) {
+        x0 = (su >> 8) & (L.w - 1);
+        x1 = (x0 + 1) & (L.w - 1);
+    } else {
+        x0 = Address(su >> 8, L.w, L.pow2w, addrU);
+        x1 = Address((su >> 8) + 1, L.w, L.pow2w, addrU);
+    }
+    if (addrV == D3DTADDRESS_WRAP && L.pow2h) {
+        y0 = (sv >> 8) & (L.h - 1);
+        y1 = (y0 + 1) & (L.h - 1);
+    } else {
+        y0 = Address(sv >> 8, L.h, L.pow2h, addrV);
+        y1 = Address((sv >> 8) + 1, L.h, L.pow2h, addrV);
+    }
+    const uint32_t* r0 = L.px + y0 * L.pitch;
+    const uint32_t* r1 = L.px + y1 * L.pitch;
+    if (x1 == x0 + 1) {
+        // Neighbours in memory: one load per row.
+        __m128i z = _mm_setzero_si128();
+        return BilinearRows(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0)), z),
+                            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0)), z),
+                            su & 255, sv & 255);
+    }
+    return Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], su & 255, sv & 255);
+}
+
+// Bilinear with texel centres at (i + 0.5) / size.
+D3D9SW_INLINE __m128i SampleLinear(const TexLevel& L, float u, float v, int addrU, int addrV) {
+    int su = FloorToInt(u * float(L.w * 256) - 128.0f);
+    int sv = FloorToInt(v * float(L.h * 256) - 128.0f);
+    return SampleLinearFixed(L, su, sv, addrU, addrV);
+}
+
+D3D9SW_INLINE __m128i Sample(const TexLevel& L, float u, float v, bool linear, int addrU, int addrV) {
+    return linear ? SampleLinear(L, u, v, addrU, addrV) : SamplePoint(L, u, v, addrU, addrV);
+}
+
+// Four pixels at once. Addressing a quad needs WRAP on a power-of-two size or CLAMP (BORDER
+// and MIRRORONCE clamp too); other modes go one pixel at a time.
+D3D9SW_INLINE bool QuadAddressable(const TexLevel& L, int addrU, int addrV) {
+    auto ok = [](int mode, bool pow2) {
+        return (mode == D3DTADDRESS_WRAP && pow2) || mode == D3DTADDRESS_CLAMP ||
+               mode == D3DTADDRESS_BORDER || mode == D3DTADDRESS_MIRRORONCE;
+    };
+    return ok(addrU, L.pow2w) && ok(addrV, L.pow2h);
+}
+
+D3D9SW_INLINE __m128i MulLo32(__m128i a, __m128i b) {
+    __m128i even = _mm_mul_epu32(a, b);
+    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Texel indices i and i + 1 of four lanes, wrapped or clamped to [0, size).
+D3D9SW_INLINE void QuadIndex(__m128i i, int size, bool wrap, __m128i& i0, __m128i& i1) {
+    __m128i one = _mm_set1_epi32(1);
+    if (wrap) {
+        __m128i m = _mm_set1_epi32(size - 1);
+        i0 = _mm_and_si128(i, m);
+        i1 = _mm_and_si128(_mm_add_epi32(i0, one), m);
+        return;
+    }
+    __m128i top = _mm_set1_epi32(size - 1);
+    auto clamp = [&](__m128i v) {
+        v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v); // max(v, 0)
+        __m128i d = _mm_sub_epi32(v, top);
+        return _mm_add_epi32(top, _mm_and_si128(d, _mm_srai_epi32(d, 31))); // min(v, top)
+    };
+    i0 = clamp(i);
+    i1 = clamp(_mm_add_epi32(i, one));
+}
+
+// Weights of four lanes spread over the channels: lo = pixels 0, 1; hi = pixels 2, 3.
+D3D9SW_INLINE void QuadWeights(__m128i f, __m128i& lo, __m128i& hi) {
+    __m128i w = _mm_packs_epi32(f, f);
+    w = _mm_unpacklo_epi16(w, w);
+    lo = _mm_unpacklo_epi32(w, w);
+    hi = _mm_unpackhi_epi32(w, w);
+}
+
+D3D9SW_INLINE __m128i Lerp16(__m128i a, __m128i b, __m128i w) {
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inv), _mm_mullo_epi16(b, w)), 8);
+}
+
+// Bilinear for four pixels at (su, sv) in 1/256 texel (as SampleLinearFixed, same arithmetic).
+// Returns the colours of pixels 0, 1 in lo and 2, 3 in hi.
+D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, int addrU, int addrV,
+                                    __m128i& lo, __m128i& hi) {
+    __m128i x0, x1, y0, y1;
+    QuadIndex(_mm_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
+    QuadIndex(_mm_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
+    __m128i pitch = _mm_set1_epi32(L.pitch);
+    __m128i r0 = MulLo32(y0, pitch), r1 = MulLo32(y1, pitch);
+    alignas(16) int o[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[0]), _mm_add_epi32(r0, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[1]), _mm_add_epi32(r0, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[2]), _mm_add_epi32(r1, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[3]), _mm_add_epi32(r1, x1));
+    const uint32_t* px = L.px;
+    auto gather = [px](const int* k) {
+        return _mm_set_epi32(int(px[k[3]]), int(px[k[2]]), int(px[k[1]]), int(px[k[0]]));
+    };
+    __m128i t00 = gather(o[0]), t10 = gather(o[1]), t01 = gather(o[2]), t11 = gather(o[3]);
+    __m128i m = _mm_set1_epi32(255);
+    __m128i fxlo, fxhi, fylo, fyhi;
+    QuadWeights(_mm_and_si128(su, m), fxlo, fxhi);
+    QuadWeights(_mm_and_si128(sv, m), fylo, fyhi);
+    __m128i z = _mm_setzero_si128();
+    __m128i c0lo = Lerp16(_mm_unpacklo_epi8(t00, z), _mm_unpacklo_epi8(t01, z), fylo);
+    __m128i c1lo = Lerp16(_mm_unpacklo_epi8(t10, z), _mm_unpacklo_epi8(t11, z), fylo);
+    __m128i c0hi = Lerp16(_mm_unpackhi_epi8(t00, z), _mm_unpackhi_epi8(t01, z), fyhi);
+    __m128i c1hi = Lerp16(_mm_unpackhi_epi8(t10, z), _mm_unpackhi_epi8(t11, z), fyhi);
+    lo = Lerp16(c0lo, c1lo, fxlo);
+    hi = Lerp16(c0hi, c1hi, fxhi);
+}
+
+} // namespace d3d9sw

@@ -1,0 +1,46 @@
+// Test-facing controls of the software Direct3D device: reading the back buffer, recording the
+// draws of a frame, failure injection for device loss and Reset, and the rasterizer's threads.
+#pragma once
+
+#include "d3d9.h"
+
+#include <vector>
+
+namespace plat {
+
+// One DrawPrimitiveUP call as the device saw it, with the states in force.
+struct D3D9DrawRecord {
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    DWORD fvf;
+    UINT stride;
+    std::vector<BYTE> vertices; // the caller's vertex bytes
+    DWORD renderState[D3D9_RENDERSTATE_COUNT];
+    DWORD stageState[8][D3D9_STAGESTATE_COUNT];
+    DWORD samplerState[8][D3D9_SAMPLERSTATE_COUNT];
+    IDirect3DBaseTexture9* texture[8]; // not referenced: compare, don't use
+    IDirect3DSurface9* renderTarget;   // not referenced
+    RECT scissor;
+};
+
+// Starts (clearing earlier records) or stops keeping a record of every draw.
+void D3D9SetRecording(IDirect3DDevice9* device, bool on);
+const std::vector<D3D9DrawRecord>& D3D9Records(IDirect3DDevice9* device);
+
+// Finishes pending drawing and returns the back buffer (A8R8G8B8 rows, pitch in pixels). After
+// Present it holds the presented image until the next frame draws over it.
+const uint32_t* D3D9BackBuffer(IDirect3DDevice9* device, int* width, int* height, int* pitch);
+
+// Device loss: TestCooperativeLevel returns `level` (D3D_OK, D3DERR_DEVICELOST or
+// D3DERR_DEVICENOTRESET) until a Reset succeeds; while it is not D3D_OK, Present returns
+// D3DERR_DEVICELOST and draws are dropped.
+void D3D9SetCooperativeLevel(IDirect3DDevice9* device, HRESULT level);
+// The next `count` Reset calls fail with `result` and leave the device lost.
+void D3D9FailNextResets(IDirect3DDevice9* device, int count, HRESULT result = D3DERR_DEVICELOST);
+
+// Rasterizer threads: 0 = one per core (default, or the GAME_RASTER_THREADS environment
+// variable), 1 = everything on the calling thread. The pixels are the same at any count.
+void D3D9SetThreadCount(int threads);
+int D3D9ThreadCount();
+
+} // namespace plat

@@ -1,0 +1,386 @@
+#include "engine/engine_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class EngineMathTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { InitSinCosTables(); }
+};
+
+smMAT256 Identity256() {
+    smMAT256 m;
+    Mat256Identity(m);
+    return m;
+}
+
+TEST_F(EngineMathTest, TablesHoldTheReferenceEntries) {
+    struct Case {
+        const int* table;
+        const char* name;
+        int index;
+        int expected;
+    } cases[] = {
+        {SinTable, "Sin", 1024, 65535},     {CosTable, "Cos", 1024, 0},        {SinTable, "Sin", 512, 46340},
+        {CosTable, "Cos", 512, 46340},      {CosTable, "Cos", 2048, -65535},   {SinTable, "Sin", 2048, 0},
+        {SinTable, "Sin", 3072, -65535},    {CosTable, "Cos", 4096, 65535},    {CosTable, "Cos", 0, 65536},
+        {SinTable32K, "Sin32K", 1024, 32767}, {CosTable32K, "Cos32K", 0, 32768}, {CosTable, "Cos", 1, 65535},
+        {SinTable, "Sin", 1, 100},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.table[c.index], c.expected) << c.name << "[" << c.index << "]";
+    EXPECT_NEAR(SinTableD[1024], 1.0, 1e-12);
+    EXPECT_GT(CosTableD[0], 0.99999999);
+}
+
+TEST_F(EngineMathTest, IntegerTablesNeverReachOneExceptCosineZero) {
+    for (int i = 0; i <= 4096; ++i) {
+        EXPECT_LE(std::abs(SinTable[i]), 65535) << i;
+        if (i != 0) {
+            EXPECT_LE(std::abs(CosTable[i]), 65535) << i;
+        }
+    }
+}
+
+TEST_F(EngineMathTest, HeadingApproximatesByOctant) {
+    struct Case {
+        int x1, z1, x2, z2, expected;
+    } cases[] = {
+        {0, 0, 0, 0, 512},     {0, 0, 0, 10, 46},      {0, 0, 10, 0, 978},   {0, 0, 100, 100, 512},
+        {0, 0, 1000, 0, 1024}, {0, 0, 0, -1000, 2048}, {0, 0, -1000, 0, 3072},
+        // x1 > x2 and dz more than 256 times dx: 4096, which users mask to 0.
+        {1, 0, 0, 100000, 4096},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(smHeadingTo(c.x1, c.z1, c.x2, c.z2), c.expected) << c.x1 << "," << c.z1 << " -> " << c.x2 << "," << c.z2;
+}
+
+TEST_F(EngineMathTest, AnglesToGivesPitchDownForATargetBelowAndLeavesZ) {
+    TransformResult = {0, 0, 777};
+    smAnglesTo(0, 1000, 0, 0, 0, 100000);
+    EXPECT_EQ(TransformResult.y, smHeadingTo(0, 0, 0, 100000));
+    EXPECT_GT(TransformResult.x, 0);
+    EXPECT_LT(TransformResult.x, 64); // a shallow downward look
+    EXPECT_EQ(TransformResult.z, 777);
+
+    smAnglesTo(0, 0, 0, 0, 100000, 1000); // nearly straight up
+    EXPECT_GT(TransformResult.x, 3072);
+    EXPECT_LT(TransformResult.x, 3200);
+}
+
+TEST_F(EngineMathTest, AngleDeltaTakesTheShortWay) {
+    struct Case {
+        int from, to, expected;
+    } cases[] = {{0, 2048, 2048}, {0, 2049, -2047}, {4000, 100, 196}, {100, 4000, -196}, {10, 10, 0}};
+    for (const Case& c : cases) EXPECT_EQ(AngleDelta(c.from, c.to), c.expected) << c.from << " -> " << c.to;
+}
+
+TEST_F(EngineMathTest, RotationSettersUseTheTablesAsGiven) {
+    smMAT256 m = Identity256();
+    Mat256RotX(m, 0);
+    EXPECT_EQ(m.m[1][1], 256);
+    EXPECT_EQ(m.m[2][2], 256);
+    Mat256RotX(m, 1024);
+    EXPECT_EQ(m.m[1][2], 255);
+    EXPECT_EQ(m.m[2][1], -255);
+    Mat256RotX(m, 2048);
+    EXPECT_EQ(m.m[1][1], -256);
+    EXPECT_EQ(m.m[2][2], -256);
+    // Only the four rotation entries change.
+    EXPECT_EQ(m.m[0][0], 256);
+    EXPECT_EQ(m.m[3][3], 256);
+    EXPECT_EQ(m.m[0][1], 0);
+}
+
+TEST_F(EngineMathTest, MultiplyIntoAnOperandMatchesASeparateOutput) {
+    smMAT256 a = Identity256(), b = Identity256();
+    Mat256RotY(a, 300);
+    Mat256SetTranslation(a, 10, -20, 30);
+    Mat256RotX(b, 700);
+    Mat256RotZ(b, 1500);
+    smMAT256 separate;
+    Mat256Multiply(separate, a, b);
+    smMAT256 inPlace = a;
+    Mat256Multiply(inPlace, inPlace, b);
+    EXPECT_EQ(std::memcmp(&separate, &inPlace, sizeof(separate)), 0);
+
+    smMAT32K a32, b32, sep32, in32;
+    Mat32KIdentity(a32);
+    Mat32KIdentity(b32);
+    Mat32KRotY(a32, 300);
+    Mat32KRotX(b32, 700);
+    Mat32KMultiply(sep32, a32, b32);
+    in32 = b32;
+    Mat32KMultiply(in32, a32, in32);
+    EXPECT_EQ(std::memcmp(&sep32, &in32, sizeof(sep32)), 0);
+}
+
+TEST_F(EngineMathTest, ProductTermsAreShiftedOneByOne) {
+    // (1 x 1) >> 8 is 0 for each term: a sum-then-shift would give 1 from 256 such terms only,
+    // but negative terms round toward minus infinity on their own.
+    smMAT256 a, b, out;
+    Mat256Clear(a);
+    Mat256Clear(b);
+    a.m[0][0] = -1;
+    a.m[0][1] = -1;
+    b.m[0][0] = 1;
+    b.m[1][0] = 1;
+    Mat256Multiply(out, a, b);
+    EXPECT_EQ(out.m[0][0], -2); // (-1 >> 8) + (-1 >> 8), not (-2) >> 8 = -1
+}
+
+TEST_F(EngineMathTest, InverseAcceptsNearlyAffineOnly) {
+    struct Case {
+        int m33;
+        int m03;
+        int expected;
+    } cases[] = {{256, 0, 1}, {257, 0, 1}, {255, 1, 1}, {258, 0, 0}, {254, 0, 0}, {256, 2, 0}};
+    for (const Case& c : cases) {
+        smMAT256 in = Identity256();
+        in.m[3][3] = c.m33;
+        in.m[0][3] = c.m03;
+        smMAT256 out;
+        std::memset(&out, 0x5A, sizeof(out));
+        smMAT256 before = out;
+        EXPECT_EQ(Mat256Inverse(out, in), c.expected) << "m33 " << c.m33 << " m03 " << c.m03;
+        if (!c.expected) {
+            EXPECT_EQ(std::memcmp(&out, &before, sizeof(out)), 0) << "output touched";
+        }
+    }
+}
+
+TEST_F(EngineMathTest, InverseUndoesRotationAndTranslation) {
+    smMAT256 m = Identity256(), rx = Identity256();
+    Mat256RotY(m, 1024);
+    Mat256RotX(rx, 2048);
+    Mat256Multiply(m, m, rx);
+    Mat256SetTranslation(m, 40, -8, 100);
+    smMAT256 inv, product;
+    ASSERT_EQ(Mat256Inverse(inv, m), 1);
+    Mat256Multiply(product, m, inv);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 256 : 0, 4) << i << "," << j;
+
+    smMAT32K k, kinv, kprod;
+    Mat32KIdentity(k);
+    Mat32KRotZ(k, 700);
+    k.m[3][0] = 5 << 15;
+    ASSERT_EQ(Mat32KInverse(kinv, k), 1);
+    Mat32KMultiply(kprod, k, kinv);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(kprod.m[i][j], i == j ? 32768 : 0, 8) << i << "," << j;
+}
+
+TEST_F(EngineMathTest, SingularInverseGivesAZeroRotation) {
+    smMAT256 m;
+    Mat256Clear(m);
+    m.m[3][3] = 256;
+    smMAT256 out;
+    ASSERT_EQ(Mat256Inverse(out, m), 1);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(out.m[i][j], 0);
+}
+
+TEST_F(EngineMathTest, FloatInverseReportsInvalidArgument) {
+    smMATF m, out;
+    MatFIdentity(m);
+    MatFRotY(m, 600);
+    MatFSetTranslation(m, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(MatFInverse(out, m), 0);
+    smMATF product;
+    MatFMultiply(product, m, out);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
+    m.m[3][3] = 1.01f;
+    EXPECT_EQ(MatFInverse(out, m), MATH_E_INVALIDARG);
+}
+
+TEST_F(EngineMathTest, RotatePointMatchesTheMatrixProductOrder) {
+    smRotatePoint(1000, 0, 0, 0, 1024, 0); // a quarter heading turns +x to -z
+    EXPECT_NEAR(TransformResult.x, 0, 1);
+    EXPECT_NEAR(TransformResult.z, -1000, 1);
+    smRotatePoint(0, 0, 1000, 1024, 0, 0); // a quarter pitch turns +z down
+    EXPECT_NEAR(TransformResult.y, -1000, 1);
+
+    // Z, then X, then Y, as RotZ x RotX x RotY applied to a row vector.
+    smMATF rz, rx, ry, m;
+    MatFIdentity(rz);
+    MatFIdentity(rx);
+    MatFIdentity(ry);
+    MatFRotZ(rz, 300);
+    MatFRotX(rx, 900);
+    MatFRotY(ry, 2500);
+    MatFMultiply(m, rz, rx);
+    MatFMultiply(m, m, ry);
+    const float p[3] = {5000, -3000, 12000};
+    smRotatePoint(5000, -3000, 12000, 900, 2500, 300);
+    const int got[3] = {TransformResult.x, TransformResult.y, TransformResult.z};
+    for (int j = 0; j < 3; ++j) {
+        const float want = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j];
+        EXPECT_NEAR(got[j], want, 4.0f) << j;
+    }
+}
+
+TEST_F(EngineMathTest, QuaternionMatricesAgree) {
+    float q[4] = {0.0f, 1.0f, 0.0f, (float)(M_PI / 2)};
+    QuatFromAxisAngleF(q);
+    EXPECT_NEAR(q[1], std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(q[3], std::sqrt(0.5f), 1e-6f);
+    smMATF f;
+    MatFFromQuat(f, q);
+    smMAT256 i;
+    Mat256FromQuat(i, q);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(i.m[r][c], f.m[r][c] * 256.0f, 2.0f) << r << "," << c;
+    EXPECT_EQ(i.m[3][3], 256);
+}
+
+TEST_F(EngineMathTest, SlerpEndsAndBranches) {
+    const float q1[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float q2[4] = {0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)};
+    float x, y, z, w;
+    QuatSlerp(&x, &y, &z, &w, q1, q2, 0.0f);
+    EXPECT_FLOAT_EQ(w, 1.0f);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    QuatSlerp(&x, &y, &z, &w, q1, q2, 0.5f);
+    EXPECT_NEAR(y, std::sin(M_PI / 8), 1e-5);
+    EXPECT_NEAR(w, std::cos(M_PI / 8), 1e-5);
+
+    const float negQ2[4] = {-q2[0], -q2[1], -q2[2], -q2[3]};
+    QuatSlerp(&x, &y, &z, &w, negQ2, q1, 0.0f); // negative dot: -q1 at t = 0
+    EXPECT_NEAR(y, q2[1], 1e-6);
+    EXPECT_NEAR(w, q2[3], 1e-6);
+
+    QuatSlerp(&x, &y, &z, &w, q2, q2, 0.25f); // identical: the linear branch
+    EXPECT_NEAR(y, q2[1], 1e-6);
+}
+
+TEST_F(EngineMathTest, LookAtStoresAnglesAndAViewThatUndoesTheOrientation) {
+    smLOOKAT cam;
+    EXPECT_EQ(smSetLookAt(&cam, 0, 256 * 100, 0, 0, 0, 256 * 100), 1);
+    EXPECT_EQ(cam.heading, 0);
+    EXPECT_EQ(cam.pitch, 512); // 45 degrees down
+    // The camera's forward axis maps onto +z of the view.
+    const float f[3] = {0.0f, -(float)std::sqrt(0.5), (float)std::sqrt(0.5)};
+    float viewZ = 0.0f;
+    for (int k = 0; k < 3; ++k) viewZ += f[k] * cam.view.m[k][2] / 32768.0f;
+    EXPECT_NEAR(viewZ, 1.0f, 1e-3f);
+}
+
+TEST_F(EngineMathTest, LookAtStraightDownUsesHeadingSineOne) {
+    smLOOKAT cam;
+    smSetLookAt(&cam, 0, 1000, 0, 0, 0, 0);
+    // World down becomes the camera's forward axis; with heading sine 1 and cosine 0 the camera's
+    // right-hand axis is world -z.
+    EXPECT_EQ(cam.view.m[1][0], 0);
+    EXPECT_EQ(cam.view.m[1][1], 0);
+    EXPECT_EQ(cam.view.m[1][2], -32768);
+    EXPECT_EQ(cam.view.m[2][0], -32768);
+    EXPECT_EQ(cam.pitch, 1024);
+}
+
+TEST_F(EngineMathTest, LookAtWithTheEyeOnTheTargetGivesTheIdentityView) {
+    smLOOKAT cam;
+    EXPECT_EQ(smSetLookAt(&cam, 500, 600, 700, 500, 600, 700), 1);
+    smMAT32K identity;
+    Mat32KIdentity(identity);
+    EXPECT_EQ(std::memcmp(&cam.view, &identity, sizeof(identity)), 0);
+    EXPECT_EQ(cam.pitch, 0);
+    EXPECT_EQ(cam.heading, 0);
+    EXPECT_EQ(cam.eye.x, 500);
+    EXPECT_EQ(cam.target.z, 700);
+}
+
+TEST_F(EngineMathTest, FaceNormalIsScaledToShortRange) {
+    smVEC3 n;
+    EXPECT_EQ(smFaceNormal({0, 0, 0}, {0, 0, 256}, {256, 0, 0}, &n), 1);
+    EXPECT_EQ(n.x, 0);
+    EXPECT_EQ(n.y, 32767);
+    EXPECT_EQ(n.z, 0);
+    EXPECT_EQ(smFaceNormal({1, 2, 3}, {1, 2, 3}, {4, 5, 6}, &n), 0);
+    EXPECT_EQ(n.x | n.y | n.z, 0);
+}
+
+TEST_F(EngineMathTest, SmallHelpers) {
+    EXPECT_FLOAT_EQ(smDepthFromZ(2048), 0.5f);
+    EXPECT_FLOAT_EQ(smDepthFromZ(-5), 0.0f);
+    EXPECT_FLOAT_EQ(smDepthFromZ(9000), 1.0f);
+    EXPECT_EQ(smInSquare(0, 0, 9, -9, 10), 1);
+    EXPECT_EQ(smInSquare(0, 0, 10, 0, 10), 0);
+    EXPECT_EQ(VecDot({1, 2, 3}, {4, 5, 6}), 32);
+    EXPECT_NEAR(smApproxDistance(0, 0, 0, 3000, 0, 4000), 5000, 200);
+    smMATF p;
+    EXPECT_EQ(MatFPerspective(p, (float)(M_PI / 2), 1.0f, 1.0f, 1.005f), MATH_E_INVALIDARG);
+    EXPECT_EQ(MatFPerspective(p, (float)(M_PI / 2), 1.0f, 1.0f, 101.0f), 0);
+    EXPECT_NEAR(p.m[1][1], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.m[2][3], 1.0f);
+}
+
+class ViewFootprintTest : public EngineMathTest {
+  protected:
+    void SetUp() override {
+        std::memset(&ViewFootprint, 0, sizeof(ViewFootprint));
+        FarViewDistance = 2432;
+    }
+    int Build(int camX, int camZ, int height, int pitch, int yaw) {
+        ViewFootprint.camX = camX;
+        ViewFootprint.camZ = camZ;
+        ViewFootprint.camHeight = height;
+        ViewFootprint.pitch = pitch;
+        ViewFootprint.yaw = yaw;
+        SetViewCornerRanges();
+        SetViewCornerAngles();
+        return BuildViewFootprint();
+    }
+};
+
+TEST_F(ViewFootprintTest, LengtheningMovesNearCornersBackAndFarCornersForwardAtYawZero) {
+    ViewFootprint.camX = 8192;
+    ViewFootprint.camZ = 8192;
+    ViewFootprint.camHeight = 800;
+    ViewFootprint.pitch = 600;
+    ViewFootprint.yaw = 0;
+    SetViewCornerRanges();
+    SetViewCornerAngles();
+    int rawZ[4];
+    for (int i = 0; i < 4; ++i) {
+        ProjectViewCorner(i);
+        rawZ[i] = ViewFootprint.Z[i];
+    }
+    ASSERT_EQ(BuildViewFootprint(), 1);
+    // Yaw 0: sideways widening moves only X, lengthening moves Z by 4 cells.
+    EXPECT_EQ(ViewFootprint.Z[0], rawZ[0] - 4);
+    EXPECT_EQ(ViewFootprint.Z[1], rawZ[1] - 4);
+    EXPECT_EQ(ViewFootprint.Z[2], rawZ[2] + 4);
+    EXPECT_EQ(ViewFootprint.Z[3], rawZ[3] + 4);
+    EXPECT_LT(ViewFootprint.firstRow, ViewFootprint.endRow);
+    // Every row in view has bounds around the camera's column (128 cells).
+    for (int r = ViewFootprint.firstRow; r < ViewFootprint.endRow; ++r) {
+        const int lo = std::min(ViewFootprint.left[r & 255], ViewFootprint.right[r & 255]);
+        const int hi = std::max(ViewFootprint.left[r & 255], ViewFootprint.right[r & 255]);
+        EXPECT_LE(lo, 128 + 6) << r;
+        EXPECT_GE(hi, 128 - 6) << r;
+    }
+}
+
+TEST_F(ViewFootprintTest, LookingUpSeesNoGround) {
+    EXPECT_EQ(Build(8192, 8192, 800, 3500, 0), 0);
+}
+
+TEST_F(ViewFootprintTest, CornerAnglesAboveAHalfTurnBecomeLevel) {
+    ViewFootprint.pitch = 2000;
+    ViewFootprint.yaw = 100;
+    SetViewCornerAngles();
+    EXPECT_EQ(ViewFootprint.cornerPitch[0], 0); // 2523 > 2048
+    EXPECT_EQ(ViewFootprint.cornerPitch[2], 1499);
+    EXPECT_EQ(ViewFootprint.cornerYaw[1], (100 - 501) & 4095);
+    EXPECT_EQ(ViewFootprint.pitch, 2000);
+    ViewFootprint.pitch = 3000;
+    SetViewCornerAngles();
+    EXPECT_EQ(ViewFootprint.pitch, 0);
+}
+
+} // namespace
