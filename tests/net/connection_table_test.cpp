@@ -134,8 +134,12 @@ TEST_F(ConnectionTableTest, CloseEndsAThreadBlockedInItsHandOver) {
     smCONNECTION* c = Connect(&peer);
     ASSERT_NE(c, nullptr);
     SendAll(peer, Message(32, 0x77));
-    // Not pumping: the receive thread waits in its synchronous hand-over.
+    // Not pumping: the read event is given by hand, and the receive thread then waits in its
+    // synchronous hand-over.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    ULONG available = 0;
+    while (available == 0 && std::chrono::steady_clock::now() < deadline) ioctlsocket(c->sock, FIONREAD, &available);
+    c->OnSocketEvent(FD_READ);
     while (!AtomicGet(c->recv.messageReady) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(AtomicGet(c->recv.messageReady));

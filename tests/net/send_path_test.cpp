@@ -28,7 +28,21 @@ std::vector<BYTE> ReadFramed(SOCKET s) {
     return head;
 }
 
-class SendPathTest : public LoopbackTest {};
+class SendPathTest : public LoopbackTest {
+  protected:
+    // The send thread hands each completed send to the main thread: read while pumping.
+    std::vector<BYTE> ReadFramedPumping(SOCKET s) {
+        std::vector<BYTE> got;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            got = ReadFramed(s);
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); }, 10000);
+        reader.join();
+        return got;
+    }
+};
 
 TEST_F(SendPathTest, WrapsOrdinaryMessagesForThePeer) {
     SOCKET peer;
@@ -39,7 +53,7 @@ TEST_F(SendPathTest, WrapsOrdinaryMessagesForThePeer) {
         SCOPED_TRACE(size);
         const auto m = Message(size, 0x48470080, static_cast<BYTE>(size));
         ASSERT_EQ(c->Send(m.data(), size, 1), 1);
-        std::vector<BYTE> wire = ReadFramed(peer);
+        std::vector<BYTE> wire = ReadFramedPumping(peer);
         ASSERT_EQ(wire.size(), static_cast<size_t>(size + 8));
         EXPECT_EQ(static_cast<uint32_t>(Word(wire, 4)) & 0xFFFF0000u, kWrapTag);
         std::vector<BYTE> inner(static_cast<size_t>(size));
@@ -59,7 +73,7 @@ TEST_F(SendPathTest, SendsLongMessagesPlain) {
     for (int size : {kMaxWrappedInner + 1, kMaxMessageSize}) {
         const auto m = Message(size, 0x48470014);
         ASSERT_EQ(c->Send(m.data(), size, 1), 1);
-        EXPECT_EQ(ReadFramed(peer), m);
+        EXPECT_EQ(ReadFramedPumping(peer), m);
     }
     EXPECT_EQ(c->sendSerial, kFirstSendSerial);
 }
@@ -162,7 +176,7 @@ TEST_F(SendPathTest, TwoThreadsExchangeWrappedMessages) {
     int refused = 0;
     std::vector<std::vector<BYTE>> replies;
     onMessage = [&](smRECV_RECORD* rec) {
-        std::vector<BYTE> inner(static_cast<size_t>(rec->size));
+        std::vector<BYTE> inner(static_cast<size_t>(rec->size - kWrapGrowth));
         const DWORD serialWord = UnwrapMessage(rec->data, inner.data());
         if (!serialWord || !rec->Connection()->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) {
             ++refused;
