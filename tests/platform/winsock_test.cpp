@@ -287,7 +287,9 @@ TEST_F(WinsockTest, ANonBlockingConnectIsReportedByConnectEvent) {
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_TRUE(PumpUntil([&] { return Count(s, FD_CONNECT) == 1; }));
     for (const Event& e : g_events) {
-        if (e.event == FD_CONNECT) EXPECT_EQ(e.error, 0);
+        if (e.event == FD_CONNECT) {
+            EXPECT_EQ(e.error, 0);
+        }
     }
     EXPECT_TRUE(PumpUntil([&] { return Count(s, FD_WRITE) == 1; }));
 }
