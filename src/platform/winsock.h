@@ -233,6 +233,8 @@ int send(SOCKET s, const char* buffer, int length, int flags);
 int recv(SOCKET s, char* buffer, int length, int flags); // 0 bytes asked gives 0
 int ioctlsocket(SOCKET s, long command, ULONG* argument);
 int ioctlsocket(SOCKET s, long command, unsigned long* argument);
+// SO_RCVBUF and SO_SNDBUF never make a buffer smaller than the system's own (a fixed small
+// buffer turns off the kernel's tuning and stalls loopback links); a larger size is applied.
 int setsockopt(SOCKET s, int level, int name, const char* value, int valueLength);
 int getsockopt(SOCKET s, int level, int name, char* value, int* valueLength);
 int getsockname(SOCKET s, sockaddr* name, int* nameLength);

@@ -28,8 +28,8 @@ namespace plat::net {
 namespace {
 
 // Winsock values used here (winsock.h is not visible on this side).
-constexpr int kWSAEINTR = 10004, kWSAEBADF = 10009, kWSAEACCES = 10013, kWSAEFAULT = 10014,
-              kWSAEINVAL = 10022, kWSAEMFILE = 10024, kWSAEWOULDBLOCK = 10035, kWSAEINPROGRESS = 10036,
+constexpr int kWSAEINTR = 10004, kWSAEACCES = 10013, kWSAEFAULT = 10014,
+              kWSAEINVAL = 10022, kWSAEMFILE = 10024, kWSAEWOULDBLOCK = 10035,
               kWSAEALREADY = 10037, kWSAENOTSOCK = 10038, kWSAEMSGSIZE = 10040, kWSAENOPROTOOPT = 10042,
               kWSAEPROTONOSUPPORT = 10043, kWSAEOPNOTSUPP = 10045, kWSAEAFNOSUPPORT = 10047,
               kWSAEADDRINUSE = 10048, kWSAEADDRNOTAVAIL = 10049, kWSAENETDOWN = 10050,
@@ -673,6 +673,15 @@ int SetOption(uint32_t s, int level, int name, const char* value, int length) {
         int v = 0;
         if (length >= 4) memcpy(&v, value, 4);
         else v = static_cast<unsigned char>(value[0]);
+        if (sysName == SO_RCVBUF || sysName == SO_SNDBUF) {
+            // A buffer is never made smaller than the system's own: a fixed size turns off the
+            // kernel's tuning, and a receive buffer below the segment size (64 KiB on loopback)
+            // keeps the window shut and stalls the connection. A bigger buffer is what was asked
+            // for and more.
+            int current = 0;
+            socklen_t len = sizeof current;
+            if (getsockopt(use.fd(), sysLevel, sysName, &current, &len) == 0 && current >= v) return 0;
+        }
         r = setsockopt(use.fd(), sysLevel, sysName, &v, sizeof v);
     }
     return r == 0 ? 0 : FailErrno();
