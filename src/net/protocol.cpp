@@ -32,6 +32,25 @@ DWORD ReadWord(const void* p) {
 }
 void WriteWord(void* p, DWORD v) { memcpy(p, &v, 4); }
 
+// Eight bytes at a time: the offsets are added byte by byte without carries between bytes, and
+// the byte sum is kept in four 16-bit lanes that are emptied before they can overflow.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+constexpr int kLaneFlush = 64; // 64 x 510 fits 16 bits
+
+uint64_t Load64(const BYTE* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+void Store64(BYTE* p, uint64_t v) { memcpy(p, &v, 8); }
+uint64_t AddBytes(uint64_t a, uint64_t b) { return ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh); }
+uint64_t LaneSums(uint64_t v) { return (v & kLanes) + ((v >> 8) & kLanes); }
+DWORD FoldLanes(uint64_t lanes) {
+    return static_cast<DWORD>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+}
+
 } // namespace
 
 int WrapMessage(DWORD tagAndW, int counter, const void* message, void* output, BYTE key) {
@@ -43,7 +62,36 @@ int WrapMessage(DWORD tagAndW, int counter, const void* message, void* output, B
     const BYTE d0 = static_cast<BYTE>(length + (counter >> 4));
     BYTE e = static_cast<BYTE>(w + static_cast<DWORD>(counter));
     DWORD sum = 0;
-    for (int i = 4; i < length; ++i) {
+    int i = 4;
+    // Each wrapped byte is the previous one XOR K XOR the offset XOR the message byte: a running
+    // XOR, taken eight bytes at a time.
+    if (length >= 4 + 1 + 8) {
+        BYTE x = static_cast<BYTE>(e ^ static_cast<BYTE>(d0 + kOffsets[4]) ^ m[4]);
+        out[12] = x;
+        sum += m[4];
+        const uint64_t d8 = d0 * kOnes, k8 = key * kOnes;
+        uint64_t lanes = 0;
+        int steps = 0;
+        for (i = 5; i + 8 <= length; i += 8) {
+            const uint64_t mb = Load64(m + i);
+            uint64_t run = k8 ^ AddBytes(d8, Load64(kOffsets.data() + i)) ^ mb;
+            run ^= run << 8;
+            run ^= run << 16;
+            run ^= run << 32;
+            run ^= x * kOnes;
+            Store64(out + i + 8, run);
+            x = static_cast<BYTE>(run >> 56);
+            lanes += LaneSums(mb);
+            if (++steps == kLaneFlush) {
+                sum += FoldLanes(lanes);
+                lanes = 0;
+                steps = 0;
+            }
+        }
+        sum += FoldLanes(lanes);
+        e = static_cast<BYTE>(x ^ key);
+    }
+    for (; i < length; ++i) {
         const BYTE x = static_cast<BYTE>(e ^ static_cast<BYTE>(d0 + kOffsets[static_cast<size_t>(i)]) ^ m[i]);
         out[i + 8] = x;
         e = static_cast<BYTE>(x ^ key);
@@ -76,7 +124,23 @@ DWORD UnwrapMessageKeyed(const void* wrapped, void* output, BYTE key) {
         BYTE o = static_cast<BYTE>(static_cast<BYTE>(d0 + kOffsets[4]) ^ in[12] ^ e0);
         out[4] = o;
         sum += o;
-        for (int i = 5; i < length; ++i) {
+        int i = 5;
+        const uint64_t d8 = d0 * kOnes, k8 = key * kOnes;
+        uint64_t lanes = 0;
+        int steps = 0;
+        for (; i + 8 <= length; i += 8) {
+            const uint64_t ob =
+                AddBytes(d8, Load64(kOffsets.data() + i)) ^ Load64(in + i + 8) ^ Load64(in + i + 7) ^ k8;
+            Store64(out + i, ob);
+            lanes += LaneSums(ob);
+            if (++steps == kLaneFlush) {
+                sum += FoldLanes(lanes);
+                lanes = 0;
+                steps = 0;
+            }
+        }
+        sum += FoldLanes(lanes);
+        for (; i < length; ++i) {
             o = static_cast<BYTE>(static_cast<BYTE>(d0 + kOffsets[static_cast<size_t>(i)]) ^ in[i + 8] ^ in[i + 7] ^
                                   key);
             out[i] = o;
