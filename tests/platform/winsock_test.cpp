@@ -208,6 +208,31 @@ TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedReceive) {
     EXPECT_LE(result, 0);
 }
 
+struct BlockedReceive {
+    SOCKET s;
+    int result = 1;
+};
+
+DWORD WINAPI ReceiveUntilEnd(LPVOID p) {
+    auto* b = static_cast<BlockedReceive*>(p);
+    char buffer[8];
+    b->result = recv(b->s, buffer, sizeof buffer, 0);
+    return 0;
+}
+
+TEST_F(WinsockTest, AbandoningAThreadEndsItsBlockedReceive) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    BlockedReceive b{server};
+    HANDLE t = CreateThread(nullptr, 0, ReceiveUntilEnd, &b, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, 50), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateThread(t, 1));
+    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    EXPECT_LE(b.result, 0);
+    CloseHandle(t);
+}
+
 TEST_F(WinsockTest, AsyncSelectPostsWriteOnceThenOneReadPerArrivalThenClose) {
     SOCKET client, server;
     Pair(&client, &server);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32_thread.h"
 #include "win32_window.h"
 
 namespace plat::net {
@@ -105,6 +106,8 @@ struct Entry {
     bool readArmed = false, writeArmed = false, eof = false, closeDone = false;
     bool inEpoll = false, kernelArmed = false;
     uint32_t kernelMask = 0;
+    bool aborted = false; // a thread in a call on it was abandoned (TerminateThread)
+    DWORD callers[4] = {}; // threads inside a call on this socket
 };
 
 struct Post {
@@ -157,16 +160,24 @@ void FinalClose(Entry& e) {
 class Use {
   public:
     explicit Use(uint32_t s) {
+        const DWORD me = GetCurrentThreadId();
         std::lock_guard<std::mutex> lock(C().mu);
         Entry* e = Find(s);
         if (!e) return;
         e->users++;
         fd_ = e->fd;
         entry_ = e;
+        for (int i = 0; i < 4; ++i)
+            if (!e->callers[i]) {
+                e->callers[i] = me;
+                slot_ = i;
+                break;
+            }
     }
     ~Use() {
         if (!entry_) return;
         std::lock_guard<std::mutex> lock(C().mu);
+        if (slot_ >= 0) entry_->callers[slot_] = 0;
         if (--entry_->users == 0 && entry_->closing) FinalClose(*entry_);
     }
     Use(const Use&) = delete;
@@ -174,14 +185,15 @@ class Use {
     bool ok() const { return entry_ != nullptr; }
     int fd() const { return fd_; }
     Entry& entry() { return *entry_; }
-    // True once closesocket has been called on the value (read under the lock).
+    // True once closesocket has been called on the value or its caller was abandoned.
     bool Closing() {
         std::lock_guard<std::mutex> lock(C().mu);
-        return entry_->closing;
+        return entry_->closing || entry_->aborted;
     }
 
   private:
     int fd_ = -1;
+    int slot_ = -1;
     Entry* entry_ = nullptr;
 };
 
@@ -308,6 +320,21 @@ void PollThread() {
     }
 }
 
+// TerminateThread never kills a thread: the sockets it is inside a call on are shut down so that
+// the call returns and the thread can see it was abandoned.
+void ReleaseAbandonedThread(DWORD threadId) {
+    std::lock_guard<std::mutex> lock(C().mu);
+    for (Entry& e : C().entries) {
+        if (!e.used) continue;
+        for (DWORD caller : e.callers)
+            if (caller == threadId) {
+                e.aborted = true;
+                ::shutdown(e.fd, SHUT_RDWR);
+                break;
+            }
+    }
+}
+
 // Lock held.
 bool EnsurePoller() {
     Core& c = C();
@@ -383,6 +410,8 @@ int Startup(uint16_t version, uint16_t* granted) {
     if (major > 2 || (major == 2 && minor > 2)) version = 0x0202;
     if (granted) *granted = version;
     std::lock_guard<std::mutex> lock(C().mu);
+    static bool hooked = plat::AddThreadTerminateHook(ReleaseAbandonedThread);
+    (void)hooked;
     C().startups++;
     return 0;
 }
