@@ -46,9 +46,10 @@ void WaitForThreads(smCONNECTION* c) {
         }
         // A wake taken before the stop flag was seen is made again; resuming a running thread
         // only lets its next suspension pass.
-        if (c->sendThread) ResumeThread(c->sendThread);
-        if (c->recvThread) ResumeThread(c->recvThread);
-        HANDLE wait = c->recvThread ? c->recvThread : c->sendThread;
+        WakeThread(&c->sendThread);
+        WakeThread(&c->recvThread);
+        HANDLE wait = AtomicGet(c->recvThread);
+        if (!wait) wait = AtomicGet(c->sendThread);
         if (wait) WaitForSingleObject(wait, 1);
     }
     if (AtomicGet(c->threadsAlive) > 0)
@@ -56,13 +57,16 @@ void WaitForThreads(smCONNECTION* c) {
                                 "connection %d: a socket thread did not end within %d ms; the slot stays "
                                 "taken until it does",
                                 c->slotIndex, kCloseWaitMs);
-    if (c->sendThread) CloseHandle(c->sendThread);
-    if (c->recvThread) CloseHandle(c->recvThread);
-    c->sendThread = nullptr;
-    c->recvThread = nullptr;
+    if (HANDLE h = AtomicExchange(c->sendThread, HANDLE{})) CloseHandle(h);
+    if (HANDLE h = AtomicExchange(c->recvThread, HANDLE{})) CloseHandle(h);
 }
 
 } // namespace
+
+DWORD WakeThread(HANDLE* thread) {
+    HANDLE h = AtomicGet(*thread);
+    return h ? ResumeThread(h) : static_cast<DWORD>(-1);
+}
 
 smCONNECTION* smRECV_RECORD::Connection() const { return SlotFromHandle(connection); }
 smCONNECTION* smSEND_RECORD::Connection() const { return SlotFromHandle(connection); }
@@ -101,7 +105,7 @@ int InitNetwork(int serverMode) {
 }
 
 bool smCONNECTION::IsFree() {
-    if (sock != 0 || AtomicGet(threadsAlive) > 0) return false;
+    if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0) return false;
     return !NetworkServerMode || (!recvWorker && !sendWorker);
 }
 
@@ -174,9 +178,8 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
 
 void smCONNECTION::StartThreads(int flags) {
     // Handles of an earlier connection of this slot whose threads have ended.
-    if (recvThread) CloseHandle(recvThread);
-    if (sendThread) CloseHandle(sendThread);
-    recvThread = sendThread = nullptr;
+    if (HANDLE h = AtomicExchange(recvThread, HANDLE{})) CloseHandle(h);
+    if (HANDLE h = AtomicExchange(sendThread, HANDLE{})) CloseHandle(h);
     recv.sock = sock;
     send.sock = sock;
     // The flags are cleared here, before the threads exist, so a Close that comes at once is
@@ -193,15 +196,17 @@ void smCONNECTION::StartThreads(int flags) {
     if (!NetworkServerMode) {
         if (flags & 1) {
             AtomicAdd(threadsAlive, 1);
-            recvThread = CreateThread(nullptr, 0, RecvThreadProc, &recv, 0, nullptr);
-            if (recvThread) SetThreadPriority(recvThread, THREAD_PRIORITY_ABOVE_NORMAL);
-            else AtomicAdd(threadsAlive, -1);
+            HANDLE h = CreateThread(nullptr, 0, RecvThreadProc, &recv, 0, nullptr);
+            if (h) SetThreadPriority(h, THREAD_PRIORITY_ABOVE_NORMAL);
+            AtomicSet(recvThread, h);
+            if (!h) AtomicAdd(threadsAlive, -1);
         }
         if (flags & 2) {
             AtomicAdd(threadsAlive, 1);
-            sendThread = CreateThread(nullptr, 0, SendThreadProc, &send, 0, nullptr);
-            if (sendThread) SetThreadPriority(sendThread, THREAD_PRIORITY_ABOVE_NORMAL);
-            else AtomicAdd(threadsAlive, -1);
+            HANDLE h = CreateThread(nullptr, 0, SendThreadProc, &send, 0, nullptr);
+            if (h) SetThreadPriority(h, THREAD_PRIORITY_ABOVE_NORMAL);
+            AtomicSet(sendThread, h);
+            if (!h) AtomicAdd(threadsAlive, -1);
         }
     }
     ownerUnit = nullptr;
@@ -220,8 +225,8 @@ int smCONNECTION::Close() {
         // Ends the stream both ways: a thread blocked on the socket returns, nothing more
         // arrives to be handed over and the peer sees the close at once.
         shutdown(sock, SD_BOTH);
-        if (sendThread) ResumeThread(sendThread);
-        if (recvThread) ResumeThread(recvThread);
+        WakeThread(&sendThread);
+        WakeThread(&recvThread);
         WaitForThreads(this);
     } else {
         DetachConnection(this);
@@ -242,7 +247,7 @@ int smCONNECTION::OnSocketEvent(int event) {
         if (!NetworkServerMode) {
             if (RecvPollInterval == 0) AtomicAdd(pendingReads, 1);
             AtomicAdd(readEvents, 1);
-            lastResumeResult = recvThread ? static_cast<int32_t>(ResumeThread(recvThread)) : -1;
+            lastResumeResult = static_cast<int32_t>(WakeThread(&recvThread));
         } else {
             AssignReceiveWorker(this);
         }
@@ -250,7 +255,7 @@ int smCONNECTION::OnSocketEvent(int event) {
     case FD_WRITE:
         // Resumed whenever the area is busy: a wake that reaches the thread before it suspends
         // is kept, so it cannot be lost between its test and its suspension.
-        if (!NetworkServerMode && !AtomicGet(send.idle) && sendThread) ResumeThread(sendThread);
+        if (!NetworkServerMode && !AtomicGet(send.idle)) WakeThread(&sendThread);
         AtomicSet(send.writeReady, 1);
         break;
     case FD_CLOSE:
@@ -266,7 +271,8 @@ int DispatchSocketEvent(SOCKET s, int event) {
     int result = 0;
     EnterCriticalSection(&ConnectionTableLock);
     for (smCONNECTION& c : ConnectionTable) {
-        if (c.sock != 0 && c.sock == static_cast<uint32_t>(s) && AtomicGet(c.pendingReads) >= 0) {
+        const uint32_t cs = AtomicGet(c.sock);
+        if (cs != 0 && cs == static_cast<uint32_t>(s) && AtomicGet(c.pendingReads) >= 0) {
             result = c.OnSocketEvent(event);
             break;
         }
@@ -291,10 +297,10 @@ int PollConnections() {
     int forced = 0;
     EnterCriticalSection(&ConnectionTableLock);
     for (smCONNECTION& c : ConnectionTable) {
-        if (c.sock == 0) continue;
+        if (AtomicGet(c.sock) == 0) continue;
         if (ForceRead(c)) ++forced;
         if (AtomicGet(c.pendingSends) > 0 && AtomicGet(c.send.sleeping)) ResendPendingSend(&c);
-        if (!AtomicGet(c.send.idle) && AtomicGet(c.send.sleeping) && c.sendThread) ResumeThread(c.sendThread);
+        if (!AtomicGet(c.send.idle) && AtomicGet(c.send.sleeping)) WakeThread(&c.sendThread);
     }
     LeaveCriticalSection(&ConnectionTableLock);
     return forced;

@@ -150,6 +150,10 @@ void LockConnectionTable();
 void UnlockConnectionTable();
 void CloseListenSocket();
 
+// Resumes one of a connection's threads. Close may release the handle on another thread at the
+// same time; a released handle is simply not resumed.
+DWORD WakeThread(HANDLE* thread);
+
 DWORD WINAPI RecvThreadProc(LPVOID record);
 DWORD WINAPI SendThreadProc(LPVOID record);
 void OnSendComplete(smSEND_RECORD* record);

@@ -43,13 +43,13 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         AtomicSet(c->send.hasData, 1);
         LeaveCriticalSection(&SendAreaLock);
         if (!NetworkServerMode) {
-            if (c->sendThread) ResumeThread(c->sendThread);
+            WakeThread(&c->sendThread);
         } else {
             AssignSendWorker(c);
         }
         return 1;
     }
-    if (!NetworkServerMode && AtomicGet(c->send.sleeping) && c->sendThread) ResumeThread(c->sendThread);
+    if (!NetworkServerMode && AtomicGet(c->send.sleeping)) WakeThread(&c->sendThread);
     LeaveCriticalSection(&SendAreaLock);
     if (queueIfBusy) return PutPendingSend(c, message, length);
     return 0;
