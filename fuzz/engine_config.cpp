@@ -5,14 +5,26 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
+char ScratchFolder[] = "/tmp/fuzz_engine_config_XXXXXX";
+
+void RemoveScratchFolder() {
+    if (chdir("/") != 0) return;
+    for (const char* name : {"dravo.ini", "shortcut.ini", "error.log"}) {
+        const std::string path = std::string(ScratchFolder) + "/" + name;
+        std::remove(path.c_str());
+    }
+    rmdir(ScratchFolder);
+}
+
 bool EnterScratchFolder() {
-    char folder[] = "/tmp/fuzz_engine_config_XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    return chdir(folder) == 0;
+    if (!mkdtemp(ScratchFolder)) return false;
+    std::atexit(RemoveScratchFolder);
+    return chdir(ScratchFolder) == 0;
 }
 
 void WriteFile(const char* name, const uint8_t* data, size_t size) {

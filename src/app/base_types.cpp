@@ -6,7 +6,9 @@
 namespace Base {
 
 namespace {
-int Abs(int v) { return v < 0 ? -v : v; }
+int Abs(int v) {
+    return v < 0 ? -v : v;
+}
 } // namespace
 
 bool Point::IsInside(const Rect& rect) const {

@@ -25,12 +25,32 @@ struct Vector3 {
     bool operator!=(const Vector3& o) const { return !(*this == o); }
     Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     Vector3 operator>>(int n) const { return {x >> n, y >> n, z >> n}; }
     Vector3 operator<<(int n) const { return {x << n, y << n, z << n}; }
-    Vector3& operator>>=(int n) { x >>= n; y >>= n; z >>= n; return *this; }
-    Vector3& operator<<=(int n) { x <<= n; y <<= n; z <<= n; return *this; }
+    Vector3& operator>>=(int n) {
+        x >>= n;
+        y >>= n;
+        z >>= n;
+        return *this;
+    }
+    Vector3& operator<<=(int n) {
+        x <<= n;
+        y <<= n;
+        z <<= n;
+        return *this;
+    }
 
     // sqrt(x² + y² + z²) truncated, with the squares summed in 32 bits.
     int Length() const;
@@ -39,9 +59,13 @@ struct Vector3 {
 
     // The distances below work on the differences to the other vector shifted down to map units
     // (dx, dy, dz); the squares are summed in 32 bits.
-    int ScaledDistanceSquared(const Vector3& o) const; // dx² + dy² + dz²
-    int GroundDistanceSquared(const Vector3& o, int* absDx = nullptr, int* absDz = nullptr) const; // dx² + dz²
-    int DistanceSquared(const Vector3& o, int* absDx = nullptr, int* absDz = nullptr, int* absDy = nullptr) const;
+    // dx² + dy² + dz²
+    int ScaledDistanceSquared(const Vector3& o) const;
+    // dx² + dz², with |dx| and |dz| when asked
+    int GroundDistanceSquared(const Vector3& o, int* absDx = nullptr, int* absDz = nullptr) const;
+    // dx² + dy² + dz², with |dx|, |dz| and |dy| when asked
+    int DistanceSquared(const Vector3& o, int* absDx = nullptr, int* absDz = nullptr,
+                        int* absDy = nullptr) const;
     // Squared distance below range², |dx| and |dz| below 4096 and |dy| below 70 with the height
     // flag (below 4096 without it).
     bool IsWithinRange(const Vector3& o, int range, bool checkHeight) const;
@@ -53,8 +77,19 @@ struct Vector4 {
     Vector4 operator+(const Vector4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
     Vector4 operator-(const Vector4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     Vector4 operator*(float f) const { return {x * f, y * f, z * f, w * f}; }
-    Vector4& operator*=(float f) { x *= f; y *= f; z *= f; w *= f; return *this; }
-    void Negate() { x = -x; y = -y; z = -z; w = -w; }
+    Vector4& operator*=(float f) {
+        x *= f;
+        y *= f;
+        z *= f;
+        w *= f;
+        return *this;
+    }
+    void Negate() {
+        x = -x;
+        y = -y;
+        z = -z;
+        w = -w;
+    }
     float Dot(const Vector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
     // Scales to unit length; a zero vector is left as it is.
     void Normalize();
@@ -67,7 +102,10 @@ struct Rect {
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
     Rect& operator+=(const Rect& o) {
-        x += o.x; y += o.y; width += o.width; height += o.height;
+        x += o.x;
+        y += o.y;
+        width += o.width;
+        height += o.height;
         return *this;
     }
     // x and y added; width and height the larger of the two.

@@ -244,7 +244,8 @@ int ReadShortCutFile(const char* fileName) {
     return 1;
 }
 
-int SegmentCrossesPlane(float* out, const float* p, const float* q, const float* a, const float* b, const float* c) {
+int SegmentCrossesPlane(float* out, const float* p, const float* q, const float* a, const float* b,
+                        const float* c) {
     const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
@@ -252,6 +253,7 @@ int SegmentCrossesPlane(float* out, const float* p, const float* q, const float*
     if (d == 0.0f) return 0;
     const float t = (n[0] * (a[0] - p[0]) + n[1] * (a[1] - p[1]) + n[2] * (a[2] - p[2])) / d;
     if (t < 0.0f || t > 1.0f) return 0;
-    for (int i = 0; i < 3; ++i) out[i] = p[i] + t * (q[i] - p[i]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = p[i] + t * (q[i] - p[i]);
     return 1;
 }

@@ -75,4 +75,5 @@ void ReadScreenOptions();
 
 // Where the segment p..q crosses the plane of the triangle a, b, c (float x, y, z each): 1 with
 // the point in out, 0 when it is parallel to the plane or does not reach it.
-int SegmentCrossesPlane(float* out, const float* p, const float* q, const float* a, const float* b, const float* c);
+int SegmentCrossesPlane(float* out, const float* p, const float* q, const float* a, const float* b,
+                        const float* c);

@@ -17,7 +17,8 @@ void EventHandler2::Invoke() {
 }
 
 Event::~Event() {
-    for (EventHandler* handler : handlers) delete handler;
+    for (EventHandler* handler : handlers)
+        delete handler;
 }
 
 void Event::AddHandler(EventHandler* handler) {
@@ -25,7 +26,8 @@ void Event::AddHandler(EventHandler* handler) {
 }
 
 void Event::Fire() {
-    for (EventHandler* handler : handlers) handler->Invoke();
+    for (EventHandler* handler : handlers)
+        handler->Invoke();
 }
 
 Event* MakeEvent(EventHandler::Callback callback) {
@@ -48,7 +50,9 @@ Event* MakeEvent2(EventHandler2::Callback2 callback, int value1, int value2) {
 
 namespace {
 // A zero, negative or NaN period would make a catch-up loop forever.
-double UsablePeriod(double period) { return period >= Timer::kMinPeriod ? period : Timer::kMinPeriod; }
+double UsablePeriod(double period) {
+    return period >= Timer::kMinPeriod ? period : Timer::kMinPeriod;
+}
 } // namespace
 
 Timer::Timer(double period_)
@@ -57,7 +61,9 @@ Timer::Timer(double period_)
 Timer::Timer(double period_, Event* event_)
     : repeatLimit(-1), event(event_), period(UsablePeriod(period_)), accumulated(0), fireCount(0) {}
 
-Timer::~Timer() { delete event; }
+Timer::~Timer() {
+    delete event;
+}
 
 int Timer::Fire() {
     if (event) event->Fire();

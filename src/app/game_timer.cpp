@@ -33,7 +33,8 @@ CGameTimer::~CGameTimer() {
     // The owner normally deletes the timers first; any still held are deleted here rather than
     // leaked.
     TimerNode* last = timerList;
-    while (last && last->next) last = last->next;
+    while (last && last->next)
+        last = last->next;
     while (last) {
         TimerNode* prev = last->prev;
         delete last->timer;
@@ -42,7 +43,9 @@ CGameTimer::~CGameTimer() {
     }
 }
 
-int CGameTimer::Init() { return 1; }
+int CGameTimer::Init() {
+    return 1;
+}
 
 void CGameTimer::AddTimer(Base::Timer* timer) {
     if (!timer) return;
@@ -63,8 +66,10 @@ void CGameTimer::AddTimer(Base::Timer* timer) {
 }
 
 void CGameTimer::RemoveNode(TimerNode* node) {
-    if (node->prev) node->prev->next = node->next;
-    else timerList = node->next;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        timerList = node->next;
     if (node->next) node->next->prev = node->prev;
     delete node;
 }
@@ -92,7 +97,8 @@ void CGameTimer::DeleteAllTimers() {
 
 int CGameTimer::GetNodeCount() const {
     int count = 0;
-    for (TimerNode* node = timerList; node; node = node->next) ++count;
+    for (TimerNode* node = timerList; node; node = node->next)
+        ++count;
     return count;
 }
 
@@ -103,4 +109,6 @@ int CGameTimer::GetTimerCount() const {
     return count;
 }
 
-Base::Timer* CGameTimer::GetFirstTimer() const { return timerList ? timerList->timer : nullptr; }
+Base::Timer* CGameTimer::GetFirstTimer() const {
+    return timerList ? timerList->timer : nullptr;
+}

@@ -21,9 +21,9 @@ class IniFiles {
     char* ReadString(const char* section, const char* key);
 
     // Each write returns the platform's result (non-zero on success).
-    int WriteBool(const char* section, const char* key, int flag);  // "True" / "False"
-    int WriteOnOff(const char* section, const char* key, int flag); // "On" / "Off"
-    int WriteInt(const char* section, const char* key, int value);  // "%d"
+    int WriteBool(const char* section, const char* key, int flag);     // "True" / "False"
+    int WriteOnOff(const char* section, const char* key, int flag);    // "On" / "Off"
+    int WriteInt(const char* section, const char* key, int value);     // "%d"
     int WriteFloat(const char* section, const char* key, float value); // "%f"
     int WriteString(const char* section, const char* key, const char* value);
 

@@ -12,8 +12,12 @@
 
 namespace {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool EndsToken(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+inline bool EndsToken(char c) {
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Windows names: letter case and separator do not matter.
 void NormalisePath(char* out, int size, const char* in) {
@@ -30,9 +34,11 @@ void NormalisePath(char* out, int size, const char* in) {
 } // namespace
 
 const char* ReadStarToken(char* destination, const char* position) {
-    while (IsBlank(*position)) ++position;
+    while (IsBlank(*position))
+        ++position;
     int n = 0;
-    while (!EndsToken(*position) && n < STAR_LINE_SIZE - 1) destination[n++] = *position++;
+    while (!EndsToken(*position) && n < STAR_LINE_SIZE - 1)
+        destination[n++] = *position++;
     destination[n] = 0;
     return position;
 }
@@ -52,7 +58,9 @@ int StarToInt(const char* text) {
     return (int)v;
 }
 
-double StarToFloat(const char* text) { return std::strtod(text, nullptr); }
+double StarToFloat(const char* text) {
+    return std::strtod(text, nullptr);
+}
 
 int StarToFixed(double value, double scale) {
     const double v = value * scale;
@@ -69,7 +77,8 @@ void StarCopyText(char* field, int fieldSize, const char* text) {
         n = fieldSize - 1;
         // Back off to the start of a UTF-8 sequence that the cut would split.
         int lead = n;
-        while (lead > 0 && lead > n - 4 && ((unsigned char)text[lead - 1] & 0xC0) == 0x80) --lead;
+        while (lead > 0 && lead > n - 4 && ((unsigned char)text[lead - 1] & 0xC0) == 0x80)
+            --lead;
         if (lead > 0) {
             const unsigned char c = (unsigned char)text[lead - 1];
             const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
@@ -88,11 +97,15 @@ int StarDelayMask(int n) {
 }
 
 StarFileReader::StarFileReader(int maxLineChars)
-    : maxLineChars(maxLineChars < 1 ? 1 : maxLineChars > STAR_LINE_SIZE - 1 ? STAR_LINE_SIZE - 1 : maxLineChars) {
+    : maxLineChars(maxLineChars < 1                    ? 1
+                   : maxLineChars > STAR_LINE_SIZE - 1 ? STAR_LINE_SIZE - 1
+                                                       : maxLineChars) {
     line[0] = key[0] = value[0] = 0;
 }
 
-StarFileReader::~StarFileReader() { Close(); }
+StarFileReader::~StarFileReader() {
+    Close();
+}
 
 int StarFileReader::Open(const char* path) {
     Close();
@@ -105,8 +118,10 @@ int StarFileReader::Open(const char* path) {
     char* cut = nullptr;
     for (char* p = folder; *p; ++p)
         if (*p == '\\' || *p == '/') cut = p + 1;
-    if (cut) *cut = 0;
-    else folder[0] = 0;
+    if (cut)
+        *cut = 0;
+    else
+        folder[0] = 0;
     return 1;
 }
 

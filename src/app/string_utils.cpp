@@ -2,6 +2,7 @@
 
 #include "win32.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -12,7 +13,9 @@
 
 namespace {
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuationByte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // The byte count of the UTF-8 character a lead byte starts; 0 when it is no lead byte.
 int Utf8LeadLength(unsigned char c) {
@@ -35,7 +38,8 @@ void CopyCut(char* output, const char* text, size_t length, size_t maximum) {
 size_t Utf8CompleteLength(const char* text, size_t length) {
     if (length == 0) return 0;
     size_t start = length - 1;
-    for (int back = 0; back < 3 && start > 0 && IsContinuationByte(static_cast<unsigned char>(text[start])); ++back)
+    for (int back = 0; back < 3 && start > 0 && IsContinuationByte(static_cast<unsigned char>(text[start]));
+         ++back)
         --start;
     size_t need = static_cast<size_t>(Utf8LeadLength(static_cast<unsigned char>(text[start])));
     return need > 0 && start + need > length ? start : length;
@@ -44,7 +48,8 @@ size_t Utf8CompleteLength(const char* text, size_t length) {
 size_t Utf8CutLength(const char* text, size_t length, size_t maximum) {
     if (length <= maximum) return length;
     size_t cut = maximum;
-    while (cut > 0 && IsContinuationByte(static_cast<unsigned char>(text[cut]))) --cut;
+    while (cut > 0 && IsContinuationByte(static_cast<unsigned char>(text[cut])))
+        --cut;
     return cut;
 }
 
@@ -71,7 +76,8 @@ std::string GetFileExtension(const std::string& name) {
     if (dot == std::string::npos) return std::string();
     if (name.find_first_of("/\\", dot) != std::string::npos) return std::string();
     std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : extension)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return TrimRight(extension);
 }
 
@@ -79,8 +85,10 @@ void ChangeFileExtension(const char* name, const char* extension, char* output, 
     if (!output || outputSize == 0) return;
     std::string result = name ? name : "";
     size_t dot = result.rfind('.');
-    if (dot != std::string::npos) result.erase(dot + 1);
-    else result += '.';
+    if (dot != std::string::npos)
+        result.erase(dot + 1);
+    else
+        result += '.';
     result += extension ? extension : "";
     CopyCut(output, result.data(), result.size(), outputSize - 1);
 }
@@ -91,7 +99,9 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
     return name.substr(0, dot + 1) + extension;
 }
 
-bool IsNullText(const char* text) { return !text || text[0] == '\0' || strcmp(text, "NULL") == 0; }
+bool IsNullText(const char* text) {
+    return !text || text[0] == '\0' || strcmp(text, "NULL") == 0;
+}
 
 std::string GetClipboardText() {
     std::string text;
@@ -142,7 +152,8 @@ void FormatDateTime(char* buffer) {
 }
 
 const char* GetWeekdayName(int day) {
-    static const char* const kNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const kNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
     return day >= 0 && day < 7 ? kNames[day] : "";
 }
 
@@ -197,9 +208,8 @@ float RandomFloat(float a, float b) {
 
 int RandomInt(int a, int b) {
     if (a == b) return a;
-    int range = b - a;
-    if (range == -1) return a; // any value modulo -1 is 0; also keeps INT_MIN % -1 away
-    return a + (win_rand() * 65537) % range;
+    // At most 32767 * 65537, which stays below 2^31.
+    return a + (win_rand() * 65537) % (b - a);
 }
 
 short RandomShort(short a, short b) {
@@ -226,7 +236,8 @@ char* FormatText(const char* format, ...) {
     va_start(args, format);
     int written = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
     va_end(args);
-    if (written < 0) buffer[0] = '\0';
+    if (written < 0)
+        buffer[0] = '\0';
     else if (static_cast<size_t>(written) >= sizeof(buffer))
         buffer[Utf8CompleteLength(buffer, sizeof(buffer) - 1)] = '\0';
     return buffer;
@@ -359,22 +370,29 @@ const char* GetUtf8CharAt(const char* text, int length, int index, int* byteCoun
     return buffer;
 }
 
-void ToLowerChar(char& c) { c = static_cast<char>(tolower(static_cast<unsigned char>(c))); }
-void ToUpperChar(char& c) { c = static_cast<char>(toupper(static_cast<unsigned char>(c))); }
+void ToLowerChar(char& c) {
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+}
+void ToUpperChar(char& c) {
+    c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+}
 
 char* ToLowerInPlace(char* text) {
-    for (char* p = text; p && *p; ++p) ToLowerChar(*p);
+    for (char* p = text; p && *p; ++p)
+        ToLowerChar(*p);
     return text;
 }
 
 char* ToUpperInPlace(char* text) {
-    for (char* p = text; p && *p; ++p) ToUpperChar(*p);
+    for (char* p = text; p && *p; ++p)
+        ToUpperChar(*p);
     return text;
 }
 
 std::string ToLowerCopy(const std::string& text) {
     std::string result = text;
-    for (char& c : result) ToLowerChar(c);
+    for (char& c : result)
+        ToLowerChar(c);
     return result;
 }
 
@@ -398,29 +416,36 @@ bool EqualsIgnoreCaseN(const char* a, const char* b, size_t count) {
     return true;
 }
 
-size_t StrNLength(const char* text, size_t maximum) { return text ? strnlen(text, maximum) : 0; }
+size_t StrNLength(const char* text, size_t maximum) {
+    return text ? strnlen(text, maximum) : 0;
+}
 
 std::string& TrimLeft(std::string& text) {
     size_t start = 0;
-    while (start < text.size() && isspace(static_cast<unsigned char>(text[start]))) ++start;
+    while (start < text.size() && isspace(static_cast<unsigned char>(text[start])))
+        ++start;
     text.erase(0, start);
     return text;
 }
 
 std::string& TrimRight(std::string& text) {
     size_t end = text.size();
-    while (end > 0 && isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (end > 0 && isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
     text.erase(end);
     return text;
 }
 
-std::string& TrimString(std::string& text) { return TrimLeft(TrimRight(text)); }
+std::string& TrimString(std::string& text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::vector<std::string> SplitString(const std::string& text, char delimiter) {
     std::vector<std::string> pieces;
     std::istringstream stream(text);
     std::string piece;
-    while (std::getline(stream, piece, delimiter)) pieces.push_back(piece);
+    while (std::getline(stream, piece, delimiter))
+        pieces.push_back(piece);
     return pieces;
 }
 
@@ -432,7 +457,8 @@ template <typename Fold> bool Contains(const char* text, const char* pattern, Fo
     if (!text) return false;
     for (const char* start = text; *start; ++start) {
         size_t i = 0;
-        while (pattern[i] && start[i] && fold(start[i]) == fold(pattern[i])) ++i;
+        while (pattern[i] && start[i] && fold(start[i]) == fold(pattern[i]))
+            ++i;
         if (!pattern[i]) return true;
         if (!start[i]) return false; // the rest of the text is shorter than the pattern
     }

@@ -11,7 +11,7 @@
 struct SYSTEMTIME;
 
 // --- Files, names and the clipboard ---
-bool FileExists(const std::string& path); // the file opens for binary reading
+bool FileExists(const std::string& path);    // the file opens for binary reading
 long GetFileLength(const std::string& path); // 0 when the file does not open
 // The text after the last '.', lower-cased, trailing white space removed; empty without a '.'
 // or when a '/' or '\' follows the last '.'.
@@ -42,7 +42,7 @@ uint32_t DateToSeconds(const SYSTEMTIME* time);
 namespace Base {
 double RandomDouble(double a, double b); // a .. b, both ends included
 float RandomFloat(float a, float b);
-int RandomInt(int a, int b);             // a .. b - 1 for b above a
+int RandomInt(int a, int b); // a .. b - 1 for b above a
 short RandomShort(short a, short b);
 uint32_t RandomUInt(uint32_t a, uint32_t b);
 } // namespace Base
@@ -87,8 +87,12 @@ std::vector<std::string> SplitString(const std::string& text, char delimiter);
 // Whether the pattern occurs anywhere in the text.
 bool ContainsText(const char* text, const char* pattern);
 bool ContainsTextIgnoreCase(const char* text, const char* pattern);
-inline int MinInt(int a, int b) { return a < b ? a : b; }
-inline int MaxInt(int a, int b) { return a > b ? a : b; }
+inline int MinInt(int a, int b) {
+    return a < b ? a : b;
+}
+inline int MaxInt(int a, int b) {
+    return a > b ? a : b;
+}
 
 // Circular ease-in-out from start to start + change over the duration.
 float EaseInOutCirc(float t, float start, float change, float duration);

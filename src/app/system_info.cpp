@@ -39,18 +39,18 @@ int CSystem::VersionCode(unsigned major, unsigned minor, int server, int serverR
 int CSystem::GetWindowsVersion() {
     int server = versionInfoEx.wProductType != VER_NT_WORKSTATION;
     int serverR2 = 0;
-    if (versionInfo.dwMajorVersion == 5 && versionInfo.dwMinorVersion == 2) {
-#ifdef SM_SERVERR2
+    if (versionInfo.dwMajorVersion == 5 && versionInfo.dwMinorVersion == 2)
         serverR2 = GetSystemMetrics(SM_SERVERR2) != 0;
-#endif
-        // Without the window layer's metrics this system is never a 5.2 release anyway.
-    }
     return VersionCode(versionInfo.dwMajorVersion, versionInfo.dwMinorVersion, server, serverR2);
 }
 
-int CSystem::IsMultiProcessor() { return systemInfo.dwNumberOfProcessors > 1 ? 1 : 0; }
+int CSystem::IsMultiProcessor() {
+    return systemInfo.dwNumberOfProcessors > 1 ? 1 : 0;
+}
 
-int CSystem::GetProcessorCount() { return static_cast<int>(systemInfo.dwNumberOfProcessors); }
+int CSystem::GetProcessorCount() {
+    return static_cast<int>(systemInfo.dwNumberOfProcessors);
+}
 
 int CSystem::GetIdleSleepTime() {
     if (systemInfo.dwNumberOfProcessors > 2) return 50;
@@ -68,20 +68,28 @@ unsigned int CSystem::GetTotalMemory() {
 
 int CSystem::LanguageCode(LANGID id) {
     switch (id) {
-    case 0x0412: return 1;
+    case 0x0412:
+        return 1;
     case 0x0004:
     case 0x0C04:
     case 0x1004:
     case 0x1404:
-    case 0x7C04: return 2;
-    case 0x0411: return 3;
-    case 0x041E: return 4;
-    case 0x042A: return 5;
-    default: return 0;
+    case 0x7C04:
+        return 2;
+    case 0x0411:
+        return 3;
+    case 0x041E:
+        return 4;
+    case 0x042A:
+        return 5;
+    default:
+        return 0;
     }
 }
 
-int CSystem::GetLanguageCode() { return LanguageCode(languageId); }
+int CSystem::GetLanguageCode() {
+    return LanguageCode(languageId);
+}
 
 int CSystem::IsVistaOrLater() {
     return versionInfo.dwPlatformId == VER_PLATFORM_WIN32_NT && versionInfo.dwMajorVersion > 5 ? 1 : 0;

@@ -8,7 +8,9 @@ smVEC3 TransformResult;
 
 namespace {
 
-inline int AbsInt(int v) { return v < 0 ? -v : v; }
+inline int AbsInt(int v) {
+    return v < 0 ? -v : v;
+}
 
 // The octant approximation shared by the heading helpers: the ratio of the shorter to the longer
 // of two (|delta| + 1) values, scaled to 0..512.
@@ -167,7 +169,9 @@ float smDepthFromZ(int z) {
     return d;
 }
 
-int VecDot(const smVEC3& a, const smVEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+int VecDot(const smVEC3& a, const smVEC3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 int smPlaneConstant(const smVEC3& p0, const smVEC3& p1, const smVEC3& p2) {
     const int ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;

@@ -37,7 +37,9 @@ static_assert(sizeof(smMATD) == 128);
 
 constexpr int ANGLE_ONE_TURN = 4096;
 constexpr int ANGLE_MASK = 4095;
-inline int AngleWrap(int a) { return a & ANGLE_MASK; }
+inline int AngleWrap(int a) {
+    return a & ANGLE_MASK;
+}
 
 // Invalid-argument code of the float matrix helpers (0 is success there).
 constexpr int32_t MATH_E_INVALIDARG = (int32_t)0x80070057u;
@@ -65,7 +67,7 @@ void Mat256RotZSinCos(smMAT256& m, int s, int c);
 void Mat256SetTranslation(smMAT256& m, int x, int y, int z);
 void Mat256Multiply(smMAT256& out, const smMAT256& a, const smMAT256& b);
 void Mat256MultiplyRev(smMAT256& out, const smMAT256& a, const smMAT256& b); // out = b x a
-int Mat256Inverse(smMAT256& out, const smMAT256& in);                      // 1, or 0 when not affine
+int Mat256Inverse(smMAT256& out, const smMAT256& in);                        // 1, or 0 when not affine
 void Mat256Shift(smMAT256& m, int n);
 void Mat256FromQuat(smMAT256& out, const float* q); // q = x, y, z, w
 void Mat256FromMatF(smMAT256& out, const smMATF& in);

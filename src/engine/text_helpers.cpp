@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kExtNameSize = 64;
 char ExtName[kExtNameSize];
 
-bool IsTokenEnd(char c) { return c == ' ' || c == '\t' || c == ':' || c == '\n' || c == '\r' || c == '\0'; }
+bool IsTokenEnd(char c) {
+    return c == ' ' || c == '\t' || c == ':' || c == '\n' || c == '\r' || c == '\0';
+}
 
 // Text of a file or another outside source may be longer than the caller's buffer: the rest of
 // the word is skipped, not written.
@@ -50,8 +52,10 @@ bool FitsExtName(const char* name, const char* extension) {
 const char* ReadToken(char* destination, size_t destinationSize, const char* source) {
     size_t length = 0;
     const char* p = source;
-    while (*p == ' ' || *p == '\t' || *p == ':') ++p;
-    while (!IsTokenEnd(*p)) Put(destination, destinationSize, length, *p++);
+    while (*p == ' ' || *p == '\t' || *p == ':')
+        ++p;
+    while (!IsTokenEnd(*p))
+        Put(destination, destinationSize, length, *p++);
     if (destinationSize > 0) destination[length] = '\0';
     return p;
 }
@@ -59,10 +63,12 @@ const char* ReadToken(char* destination, size_t destinationSize, const char* sou
 const char* ReadQuotedText(char* destination, size_t destinationSize, const char* source) {
     size_t length = 0;
     const char* p = source;
-    while (*p && *p != '"') ++p;
+    while (*p && *p != '"')
+        ++p;
     if (*p == '"') {
         ++p;
-        while (*p && *p != '"' && *p != '\r' && *p != '\n') Put(destination, destinationSize, length, *p++);
+        while (*p && *p != '"' && *p != '\r' && *p != '\n')
+            Put(destination, destinationSize, length, *p++);
         if (*p) ++p; // past the character that ended the text
     }
     if (destinationSize > 0) destination[length] = '\0';
@@ -76,7 +82,8 @@ char* ReplaceFileExt(const char* name, const char* extension) {
     char* dot = strrchr(ExtName, '.');
     size_t at = dot ? static_cast<size_t>(dot - ExtName) + 1 : length + 1;
     if (!dot && at < kExtNameSize) ExtName[length] = '.';
-    for (const char* e = extension ? extension : ""; *e && at < kExtNameSize - 1; ++e) ExtName[at++] = *e;
+    for (const char* e = extension ? extension : ""; *e && at < kExtNameSize - 1; ++e)
+        ExtName[at++] = *e;
     if (at < kExtNameSize) ExtName[at] = '\0';
     ExtName[kExtNameSize - 1] = '\0';
     return ExtName;
@@ -86,8 +93,10 @@ char* GetFileDirectory(const char* name) {
     memset(AseTextureDir, 0, sizeof(AseTextureDir));
     strncpy(AseTextureDir, name ? name : "", kAseTextureDirSize - 1);
     char* slash = strrchr(AseTextureDir, '\\');
-    if (slash) slash[1] = '\0';
-    else AseTextureDir[0] = '\0';
+    if (slash)
+        slash[1] = '\0';
+    else
+        AseTextureDir[0] = '\0';
     return AseTextureDir;
 }
 

@@ -14,8 +14,12 @@ const int CornerYawOffset[4] = {523, -501, -501, 523};
 // The first corner's pitch offset plus a quarter turn: past it the near corners swap sides.
 constexpr int FlippedPitchStart = 523 + 1024;
 
-inline int Sin(int a) { return SinTable[a & ANGLE_MASK]; }
-inline int Cos(int a) { return CosTable[a & ANGLE_MASK]; }
+inline int Sin(int a) {
+    return SinTable[a & ANGLE_MASK];
+}
+inline int Cos(int a) {
+    return CosTable[a & ANGLE_MASK];
+}
 
 // Scans the edges from the top corner round in one direction into bounds[], until the edge that
 // ends at the bottom corner.
@@ -39,7 +43,8 @@ void ScanSide(smVIEW_FOOTPRINT& f, int direction, int* bounds) {
 } // namespace
 
 void SetViewCornerRanges() {
-    for (int& r : ViewFootprint.range) r = FarViewDistance;
+    for (int& r : ViewFootprint.range)
+        r = FarViewDistance;
 }
 
 void SetViewCornerAngles() {
@@ -98,8 +103,10 @@ int BuildViewFootprint() {
         }
     if (behindCount == 2) {
         int a = firstBehind, b = -1;
-        if (f.behind[(a + 1) & 3]) b = (a + 1) & 3;
-        else if (a == 0 && f.behind[3]) b = 3;
+        if (f.behind[(a + 1) & 3])
+            b = (a + 1) & 3;
+        else if (a == 0 && f.behind[3])
+            b = 3;
         if (b >= 0) {
             const int x = f.X[a], z = f.Z[a];
             f.X[a] = f.X[b];

@@ -17,13 +17,11 @@ TEST(RectTest, IntersectsOnlyWhenAreasOverlap) {
         Rect a, b;
         bool intersects;
     } cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, false},  // touching on the right edge
-        {{0, 0, 10, 10}, {0, 10, 5, 5}, false},  // touching on the bottom edge
-        {{0, 0, 10, 10}, {9, 9, 5, 5}, true},
-        {{0, 0, 10, 10}, {-5, -5, 6, 6}, true},
-        {{0, 0, 10, 10}, {2, 2, 3, 3}, true},    // inside
-        {{0, 0, 10, 10}, {-5, -5, 5, 50}, false},
-        {{0, 0, 0, 0}, {0, 0, 10, 10}, false},   // empty rectangle
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, false}, // touching on the right edge
+        {{0, 0, 10, 10}, {0, 10, 5, 5}, false}, // touching on the bottom edge
+        {{0, 0, 10, 10}, {9, 9, 5, 5}, true},     {{0, 0, 10, 10}, {-5, -5, 6, 6}, true},
+        {{0, 0, 10, 10}, {2, 2, 3, 3}, true},                                            // inside
+        {{0, 0, 10, 10}, {-5, -5, 5, 50}, false}, {{0, 0, 0, 0}, {0, 0, 10, 10}, false}, // empty rectangle
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersects(c.b), c.intersects) << c.b.x << "," << c.b.y;
@@ -42,7 +40,8 @@ TEST(RectTest, ContainsPointsLessTheOffsetWithRightAndBottomEdgesExcluded) {
         {{-1, 5}, 0, 0, false}, {{15, 15}, 10, 10, true}, {{10, 5}, 1, 0, true},  {{3, 3}, 5, 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(r.Contains(c.p, c.ox, c.oy), c.inside) << c.p.x << "," << c.p.y << " less " << c.ox << "," << c.oy;
+        EXPECT_EQ(r.Contains(c.p, c.ox, c.oy), c.inside)
+            << c.p.x << "," << c.p.y << " less " << c.ox << "," << c.oy;
         EXPECT_EQ((Point{c.p.x - c.ox, c.p.y - c.oy}.IsInside(r)), c.inside);
     }
 }
@@ -111,12 +110,13 @@ TEST(Vector3Test, DistancesWorkInMapUnits) {
         bool within;
     } cases[] = {
         {{3 << 8, 0, 4 << 8}, 6, true, true},
-        {{3 << 8, 0, 4 << 8}, 5, true, false},     // squared distance must be below range²
-        {{0, 80 << 8, 0}, 100, true, false},       // too high with the height flag
+        {{3 << 8, 0, 4 << 8}, 5, true, false}, // squared distance must be below range²
+        {{0, 80 << 8, 0}, 100, true, false},   // too high with the height flag
         {{0, 80 << 8, 0}, 100, false, true},
         {{5000 << 8, 0, 0}, 100000, false, false}, // beyond 4096 on the ground
     };
-    for (const Case& c : cases) EXPECT_EQ(a.IsWithinRange(c.other, c.range, c.height), c.within) << c.range;
+    for (const Case& c : cases)
+        EXPECT_EQ(a.IsWithinRange(c.other, c.range, c.height), c.within) << c.range;
 }
 
 TEST(Vector4Test, ArithmeticDotAndNormalise) {

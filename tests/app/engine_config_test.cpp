@@ -84,7 +84,8 @@ TEST_F(EngineConfigTest, KeysAreCaseSensitive) {
 }
 
 TEST_F(EngineConfigTest, MonsterNamesStopAtFiveAndKeepQuotedBlanks) {
-    const smCONFIG& c = Read("*MONSTER_KEY \"Moss Giant\" Imp\n*MONSTER_KEY Bat Crow Eel\n*MONSTER_KEY Fox\n");
+    const smCONFIG& c =
+        Read("*MONSTER_KEY \"Moss Giant\" Imp\n*MONSTER_KEY Bat Crow Eel\n*MONSTER_KEY Fox\n");
     ASSERT_EQ(c.monsterNameCount, 5);
     EXPECT_STREQ(c.monsterNames[0], "Moss Giant");
     EXPECT_STREQ(c.monsterNames[1], "Imp");
@@ -94,8 +95,10 @@ TEST_F(EngineConfigTest, MonsterNamesStopAtFiveAndKeepQuotedBlanks) {
 
 TEST_F(EngineConfigTest, TerrainObjectsShareOneLimitOfFifty) {
     std::ostringstream text;
-    for (int i = 0; i < 30; ++i) text << "*지형물체 rock" << i << ".ase\n";
-    for (int i = 0; i < 30; ++i) text << "*지형애니 mill" << i << ".ase\n";
+    for (int i = 0; i < 30; ++i)
+        text << "*지형물체 rock" << i << ".ase\n";
+    for (int i = 0; i < 30; ++i)
+        text << "*지형애니 mill" << i << ".ase\n";
     const smCONFIG& c = Read(text.str());
     ASSERT_EQ(c.terrainObjectCount, 50);
     EXPECT_STREQ(c.terrainObjects[29], "rock29.ase");
@@ -139,7 +142,8 @@ class ShortCutFileTest : public ::testing::Test {
 TEST_F(ShortCutFileTest, MissingFileEmptiesEveryMacro) {
     ShortCutMacros[3][0] = 'x';
     EXPECT_EQ(ReadShortCutFile("ShortCut.ini"), 0);
-    for (const auto& m : ShortCutMacros) EXPECT_STREQ(m, "");
+    for (const auto& m : ShortCutMacros)
+        EXPECT_STREQ(m, "");
 }
 
 TEST_F(ShortCutFileTest, BackslashRBecomesACarriageReturn) {

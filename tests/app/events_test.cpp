@@ -7,8 +7,12 @@
 namespace {
 
 std::vector<int> g_calls;
-void Record0() { g_calls.push_back(0); }
-void Record1(int a) { g_calls.push_back(a); }
+void Record0() {
+    g_calls.push_back(0);
+}
+void Record1(int a) {
+    g_calls.push_back(a);
+}
 void Record2(int a, int b) {
     g_calls.push_back(a);
     g_calls.push_back(b);
@@ -32,7 +36,8 @@ TEST_F(EventTest, FiresHandlersInTheOrderTheyWereAddedAndSkipsNullCallbacks) {
 }
 
 TEST_F(EventTest, MadeEventsCallTheirCallbackWithTheBoundValues) {
-    Base::Event* events[] = {Base::MakeEvent(Record0), Base::MakeEvent1(Record1, 5), Base::MakeEvent2(Record2, 7, 9)};
+    Base::Event* events[] = {Base::MakeEvent(Record0), Base::MakeEvent1(Record1, 5),
+                             Base::MakeEvent2(Record2, 7, 9)};
     for (Base::Event* e : events) {
         EXPECT_EQ(e->GetHandlerCount(), 1);
         EXPECT_EQ(e->id, -1);

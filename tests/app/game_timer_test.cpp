@@ -17,7 +17,8 @@ TEST_F(CTimerTest, FirstCallMeasuresFromTheCounterOriginThenBetweenCalls) {
     LARGE_INTEGER counter, frequency;
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
-    EXPECT_DOUBLE_EQ(timer.GetElapsedTime(), static_cast<double>(counter.QuadPart) * 1000.0 / frequency.QuadPart);
+    EXPECT_DOUBLE_EQ(timer.GetElapsedTime(),
+                     static_cast<double>(counter.QuadPart) * 1000.0 / frequency.QuadPart);
     struct Step {
         ULONGLONG advance;
         double elapsed;

@@ -42,7 +42,8 @@ TEST_F(LoggerTest, OtherKindsAreDropped) {
         Logger::Instance()->Log(kind, "nothing %d", kind);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << kind;
     }
-    for (const char* file : {"error.log", "game.log", "debug.log"}) EXPECT_FALSE(game.dir().exists(file));
+    for (const char* file : {"error.log", "game.log", "debug.log"})
+        EXPECT_FALSE(game.dir().exists(file));
 }
 
 TEST_F(LoggerTest, AppendsLinesInCallOrderAfterEarlierContent) {
@@ -61,7 +62,8 @@ TEST_F(LoggerTest, WritesALongArgumentWholeAndCutsWhatExceedsTheBuffer) {
     const std::string tooLong(3000, 'x');
     // Two-byte characters placed so that the 1023-byte limit falls inside one of them.
     std::string wide;
-    for (int i = 0; i < 600; ++i) wide += "\xC3\xA9";
+    for (int i = 0; i < 600; ++i)
+        wide += "\xC3\xA9";
     struct Case {
         const std::string& argument;
         std::string expected;
@@ -81,9 +83,11 @@ TEST_F(LoggerTest, WritesALongArgumentWholeAndCutsWhatExceedsTheBuffer) {
 
 TEST_F(LoggerTest, FormatsNumbersWithTheRuntimeRules) {
     testing::internal::CaptureStdout();
-    Logger::Instance()->Log(LOG_GAME, "InitD3D() - WinSizeX(%d)   WinSizeY(%d)   WinColBit(%d) %.2f", 800, 600, 32, 1.5);
+    Logger::Instance()->Log(LOG_GAME, "InitD3D() - WinSizeX(%d)   WinSizeY(%d)   WinColBit(%d) %.2f", 800,
+                            600, 32, 1.5);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(game.dir().read("game.log"), "InitD3D() - WinSizeX(800)   WinSizeY(600)   WinColBit(32) 1.50\r\n");
+    EXPECT_EQ(game.dir().read("game.log"),
+              "InitD3D() - WinSizeX(800)   WinSizeY(600)   WinColBit(32) 1.50\r\n");
 }
 
 TEST_F(LoggerTest, ALineThatCannotBeWrittenIsStillEchoed) {

@@ -68,8 +68,10 @@ TEST(StarKeyReaderTest, NumbersAndTextCopies) {
 TEST(StarKeyReaderTest, DelayMaskIsHeldToTheWord) {
     struct Case {
         int n, mask;
-    } cases[] = {{7, 127}, {0, 1}, {3, 7}, {30, (1 << 30) - 1}, {31, INT_MIN}, {32, INT_MIN}, {1000, INT_MIN}, {-4, 1}};
-    for (const Case& c : cases) EXPECT_EQ(StarDelayMask(c.n), c.mask) << c.n;
+    } cases[] = {{7, 127},      {0, 1},        {3, 7},          {30, (1 << 30) - 1},
+                 {31, INT_MIN}, {32, INT_MIN}, {1000, INT_MIN}, {-4, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StarDelayMask(c.n), c.mask) << c.n;
 }
 
 std::vector<std::string> ReadKeys(StarFileReader& in) {

@@ -25,13 +25,16 @@ TEST_F(EngineMathTest, TablesHoldTheReferenceEntries) {
         int index;
         int expected;
     } cases[] = {
-        {SinTable, "Sin", 1024, 65535},     {CosTable, "Cos", 1024, 0},        {SinTable, "Sin", 512, 46340},
-        {CosTable, "Cos", 512, 46340},      {CosTable, "Cos", 2048, -65535},   {SinTable, "Sin", 2048, 0},
-        {SinTable, "Sin", 3072, -65535},    {CosTable, "Cos", 4096, 65535},    {CosTable, "Cos", 0, 65536},
-        {SinTable32K, "Sin32K", 1024, 32767}, {CosTable32K, "Cos32K", 0, 32768}, {CosTable, "Cos", 1, 65535},
+        {SinTable, "Sin", 1024, 65535},    {CosTable, "Cos", 1024, 0},
+        {SinTable, "Sin", 512, 46340},     {CosTable, "Cos", 512, 46340},
+        {CosTable, "Cos", 2048, -65535},   {SinTable, "Sin", 2048, 0},
+        {SinTable, "Sin", 3072, -65535},   {CosTable, "Cos", 4096, 65535},
+        {CosTable, "Cos", 0, 65536},       {SinTable32K, "Sin32K", 1024, 32767},
+        {CosTable32K, "Cos32K", 0, 32768}, {CosTable, "Cos", 1, 65535},
         {SinTable, "Sin", 1, 100},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.table[c.index], c.expected) << c.name << "[" << c.index << "]";
+    for (const Case& c : cases)
+        EXPECT_EQ(c.table[c.index], c.expected) << c.name << "[" << c.index << "]";
     EXPECT_NEAR(SinTableD[1024], 1.0, 1e-12);
     EXPECT_GT(CosTableD[0], 0.99999999);
 }
@@ -49,13 +52,19 @@ TEST_F(EngineMathTest, HeadingApproximatesByOctant) {
     struct Case {
         int x1, z1, x2, z2, expected;
     } cases[] = {
-        {0, 0, 0, 0, 512},     {0, 0, 0, 10, 46},      {0, 0, 10, 0, 978},   {0, 0, 100, 100, 512},
-        {0, 0, 1000, 0, 1024}, {0, 0, 0, -1000, 2048}, {0, 0, -1000, 0, 3072},
+        {0, 0, 0, 0, 512},
+        {0, 0, 0, 10, 46},
+        {0, 0, 10, 0, 978},
+        {0, 0, 100, 100, 512},
+        {0, 0, 1000, 0, 1024},
+        {0, 0, 0, -1000, 2048},
+        {0, 0, -1000, 0, 3072},
         // x1 > x2 and dz more than 256 times dx: 4096, which users mask to 0.
         {1, 0, 0, 100000, 4096},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(smHeadingTo(c.x1, c.z1, c.x2, c.z2), c.expected) << c.x1 << "," << c.z1 << " -> " << c.x2 << "," << c.z2;
+        EXPECT_EQ(smHeadingTo(c.x1, c.z1, c.x2, c.z2), c.expected)
+            << c.x1 << "," << c.z1 << " -> " << c.x2 << "," << c.z2;
 }
 
 TEST_F(EngineMathTest, AnglesToGivesPitchDownForATargetBelowAndLeavesZ) {
@@ -75,7 +84,8 @@ TEST_F(EngineMathTest, AngleDeltaTakesTheShortWay) {
     struct Case {
         int from, to, expected;
     } cases[] = {{0, 2048, 2048}, {0, 2049, -2047}, {4000, 100, 196}, {100, 4000, -196}, {10, 10, 0}};
-    for (const Case& c : cases) EXPECT_EQ(AngleDelta(c.from, c.to), c.expected) << c.from << " -> " << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(AngleDelta(c.from, c.to), c.expected) << c.from << " -> " << c.to;
 }
 
 TEST_F(EngineMathTest, RotationSettersUseTheTablesAsGiven) {
@@ -119,8 +129,8 @@ TEST_F(EngineMathTest, MultiplyIntoAnOperandMatchesASeparateOutput) {
 }
 
 TEST_F(EngineMathTest, ProductTermsAreShiftedOneByOne) {
-    // (1 x 1) >> 8 is 0 for each term: a sum-then-shift would give 1 from 256 such terms only,
-    // but negative terms round toward minus infinity on their own.
+    // Each negative term rounds toward minus infinity on its own: (-1 >> 8) + (-1 >> 8) = -2,
+    // where shifting the sum would give -1.
     smMAT256 a, b, out;
     Mat256Clear(a);
     Mat256Clear(b);
@@ -162,7 +172,8 @@ TEST_F(EngineMathTest, InverseUndoesRotationAndTranslation) {
     ASSERT_EQ(Mat256Inverse(inv, m), 1);
     Mat256Multiply(product, m, inv);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 256 : 0, 4) << i << "," << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(product.m[i][j], i == j ? 256 : 0, 4) << i << "," << j;
 
     smMAT32K k, kinv, kprod;
     Mat32KIdentity(k);
@@ -171,7 +182,8 @@ TEST_F(EngineMathTest, InverseUndoesRotationAndTranslation) {
     ASSERT_EQ(Mat32KInverse(kinv, k), 1);
     Mat32KMultiply(kprod, k, kinv);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(kprod.m[i][j], i == j ? 32768 : 0, 8) << i << "," << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(kprod.m[i][j], i == j ? 32768 : 0, 8) << i << "," << j;
 }
 
 TEST_F(EngineMathTest, SingularInverseGivesAZeroRotation) {
@@ -181,7 +193,8 @@ TEST_F(EngineMathTest, SingularInverseGivesAZeroRotation) {
     smMAT256 out;
     ASSERT_EQ(Mat256Inverse(out, m), 1);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(out.m[i][j], 0);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(out.m[i][j], 0);
 }
 
 TEST_F(EngineMathTest, FloatInverseReportsInvalidArgument) {
@@ -193,7 +206,8 @@ TEST_F(EngineMathTest, FloatInverseReportsInvalidArgument) {
     smMATF product;
     MatFMultiply(product, m, out);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
     m.m[3][3] = 1.01f;
     EXPECT_EQ(MatFInverse(out, m), MATH_E_INVALIDARG);
 }
@@ -234,7 +248,8 @@ TEST_F(EngineMathTest, QuaternionMatricesAgree) {
     smMAT256 i;
     Mat256FromQuat(i, q);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(i.m[r][c], f.m[r][c] * 256.0f, 2.0f) << r << "," << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(i.m[r][c], f.m[r][c] * 256.0f, 2.0f) << r << "," << c;
     EXPECT_EQ(i.m[3][3], 256);
 }
 
@@ -266,7 +281,8 @@ TEST_F(EngineMathTest, LookAtStoresAnglesAndAViewThatUndoesTheOrientation) {
     // The camera's forward axis maps onto +z of the view.
     const float f[3] = {0.0f, -(float)std::sqrt(0.5), (float)std::sqrt(0.5)};
     float viewZ = 0.0f;
-    for (int k = 0; k < 3; ++k) viewZ += f[k] * cam.view.m[k][2] / 32768.0f;
+    for (int k = 0; k < 3; ++k)
+        viewZ += f[k] * cam.view.m[k][2] / 32768.0f;
     EXPECT_NEAR(viewZ, 1.0f, 1e-3f);
 }
 

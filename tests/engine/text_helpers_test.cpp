@@ -41,12 +41,14 @@ TEST(ReadTokenTest, SplitsLinesIntoWords) {
         const char* line;
         std::vector<std::string> tokens;
     } cases[] = {
-        {"*MESH_FACE    0:    A:    0 B:    1 C:    2\r\n", {"*MESH_FACE", "0", "A", "0", "B", "1", "C", "2"}},
+        {"*MESH_FACE    0:    A:    0 B:    1 C:    2\r\n",
+         {"*MESH_FACE", "0", "A", "0", "B", "1", "C", "2"}},
         {"\t*SCENE_LASTFRAME\t100\n", {"*SCENE_LASTFRAME", "100"}},
         {"", {}},
         {"   \t::  ", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Tokens(c.line), c.tokens) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(Tokens(c.line), c.tokens) << c.line;
 }
 
 TEST(ReadTokenTest, CutsAWordLongerThanTheDestinationAndSkipsItsRest) {
@@ -107,7 +109,8 @@ TEST(FileNameHelpersTest, ReplacesTheExtensionAfterTheLastDot) {
         {longName, "smd", std::string(63, 'n')},
         {std::string(61, 'n') + ".a", "smd", std::string(61, 'n') + ".s"},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::string(ReplaceFileExt(c.name.c_str(), c.extension)), c.result) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ReplaceFileExt(c.name.c_str(), c.extension)), c.result) << c.name;
 }
 
 TEST(FileNameHelpersTest, TakesTheDirectoryUpToTheLastBackslash) {

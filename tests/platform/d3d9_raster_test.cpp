@@ -561,3 +561,33 @@ TEST(D3D9RasterTest, SpecialisedPathsDrawWhatTheGeneralPathDraws) {
     EXPECT_TRUE(frames[0] == frames[1]);
     EXPECT_NE(frames[0][40 * 128 + 30], 0xFF203040u);
 }
+
+TEST(D3D9RasterTest, PicksTheMipLevelOfTheFootprint) {
+    TestDevice t(32, 32);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(t.dev->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    const uint32_t colors[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (UINT level = 0; level < tex->GetLevelCount(); level++) {
+        D3DSURFACE_DESC d;
+        tex->GetLevelDesc(level, &d);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(level, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < d.Height; y++)
+            for (UINT x = 0; x < d.Width; x++)
+                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] = colors[level];
+        tex->UnlockRect(level);
+    }
+    t.dev->SetTexture(0, tex);
+    t.dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    t.Clear(0xFF000000);
+    t.Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF); // one texel per pixel: level 0
+    t.Quad(15.5f, -0.5f, 19.5f, 3.5f, 0xFFFFFFFF);  // four texels per pixel: level 2
+    EXPECT_EQ(t.Pixel(5, 5), colors[0]);
+    EXPECT_EQ(t.Pixel(17, 1), colors[2]);
+    // Without a mip filter the first level is sampled whatever the footprint.
+    t.dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    t.Quad(15.5f, 15.5f, 19.5f, 19.5f, 0xFFFFFFFF);
+    EXPECT_EQ(t.Pixel(17, 17), colors[0]);
+    t.dev->SetTexture(0, nullptr);
+    tex->Release();
+}

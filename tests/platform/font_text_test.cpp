@@ -14,7 +14,8 @@ using namespace plat;
 
 namespace {
 
-std::shared_ptr<Font> MakeFont(const char* face, int height, int width = 0, int weight = 400, bool italic = false) {
+std::shared_ptr<Font> MakeFont(const char* face, int height, int width = 0, int weight = 400,
+                               bool italic = false) {
     FontDesc d;
     d.face = face;
     d.height = height;
@@ -32,7 +33,8 @@ int MeasureWidth(Font& font, const std::string& text, uint32_t format = kDtSingl
 
 std::vector<std::string> LineTexts(const TextRun& run, const std::string& text) {
     std::vector<std::string> out;
-    for (const TextLine& l : run.lines) out.push_back(text.substr(size_t(l.firstByte), size_t(l.byteCount)));
+    for (const TextLine& l : run.lines)
+        out.push_back(text.substr(size_t(l.firstByte), size_t(l.byteCount)));
     return out;
 }
 
@@ -135,17 +137,18 @@ TEST(Utf8Test, OneSequenceIsOneCharacter) {
         std::vector<uint32_t> cps;
     } cases[] = {
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'a', 0xE9, 0x20AC, 0x1F600}},
-        {"\xE1\xBB\x87t", {0x1EC7, 't'}},              // Vietnamese
-        {"\x80x", {0xFFFD, 'x'}},                       // stray continuation byte
-        {"\xC3x", {0xFFFD, 'x'}},                       // lead byte without its continuation
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                 // overlong form
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},     // surrogate
-        {"\xE2\x82", {0xFFFD, 0xFFFD}},                 // cut at the end of the text
+        {"\xE1\xBB\x87t", {0x1EC7, 't'}},           // Vietnamese
+        {"\x80x", {0xFFFD, 'x'}},                   // stray continuation byte
+        {"\xC3x", {0xFFFD, 'x'}},                   // lead byte without its continuation
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},             // overlong form
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // surrogate
+        {"\xE2\x82", {0xFFFD, 0xFFFD}},             // cut at the end of the text
     };
     for (const auto& c : cases) {
         std::vector<uint32_t> got;
         size_t len = strlen(c.text);
-        for (size_t p = 0; p < len;) got.push_back(Utf8Next(c.text, len, &p));
+        for (size_t p = 0; p < len;)
+            got.push_back(Utf8Next(c.text, len, &p));
         EXPECT_EQ(got, c.cps) << c.text;
     }
 }
@@ -218,7 +221,8 @@ TEST(TextLayoutTest, AWordWiderThanTheBoxStandsAloneUnsplit) {
     auto font = MakeFont("Tahoma", 14);
     const std::string text = "a Supercalifragilisticexpialidocious b";
     auto run = TextLayout(*font, text.c_str(), -1, 40, 0, kDtWordBreak);
-    EXPECT_EQ(LineTexts(*run, text), (std::vector<std::string>{"a", "Supercalifragilisticexpialidocious", "b"}));
+    EXPECT_EQ(LineTexts(*run, text),
+              (std::vector<std::string>{"a", "Supercalifragilisticexpialidocious", "b"}));
     EXPECT_GT(run->width, 40);
 }
 
@@ -322,7 +326,8 @@ TEST(TextDrawTest, BlendsInsideTheBoxOnly) {
     TextDraw(*font, "text", -1, &off, kDtLeft, 0xFFFFFFFF, none.data(), W, H, W);
     RECT calc{0, 0, 80, 30};
     TextDraw(*font, "text", -1, &calc, kDtCalcRect, 0xFFFFFFFF, none.data(), W, H, W);
-    for (uint32_t p : none) EXPECT_EQ(p, 0u);
+    for (uint32_t p : none)
+        EXPECT_EQ(p, 0u);
 }
 
 TEST(GlyphAtlasTest, QuadsReproduceTheDirectDrawing) {

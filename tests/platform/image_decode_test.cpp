@@ -55,8 +55,10 @@ Bytes MakeBmp(const BmpSpec& s) {
     Put32(b, 2835);
     Put32(b, uint32_t(s.palette.size()));
     Put32(b, 0);
-    for (uint32_t m : s.masks) Put32(b, m);
-    for (uint32_t p : s.palette) Put32(b, p);
+    for (uint32_t m : s.masks)
+        Put32(b, m);
+    for (uint32_t p : s.palette)
+        Put32(b, p);
     b.insert(b.end(), s.pixels.begin(), s.pixels.end());
     return b;
 }
@@ -101,69 +103,165 @@ struct DecodeCase {
 std::vector<DecodeCase> BmpCases() {
     std::vector<DecodeCase> c;
     // 24-bit bottom-up, 2 x 2: rows padded from 6 to 8 bytes; the first stored row is the bottom.
-    c.push_back({"bmp24", MakeBmp({2, 2, 24, 0, {}, {}, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,   // red, green
-                                                          0xFF, 0x00, 0x00, 0x10, 0x20, 0x30, 0, 0}}), // blue, (30,20,10)
-                 kImageFileBmp, kImageFmtR8G8B8, 2, 2,
+    c.push_back({"bmp24",
+                 MakeBmp({2,
+                          2,
+                          24,
+                          0,
+                          {},
+                          {},
+                          {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,    // red, green
+                           0xFF, 0x00, 0x00, 0x10, 0x20, 0x30, 0, 0}}), // blue, (30,20,10)
+                 kImageFileBmp,
+                 kImageFmtR8G8B8,
+                 2,
+                 2,
                  {0xFF0000FF, 0xFF302010, 0xFFFF0000, 0xFF00FF00}});
     // 32-bit top-down without bit fields: the fourth byte is not alpha.
-    c.push_back({"bmp32", MakeBmp({2, -1, 32, 0, {}, {}, {1, 2, 3, 0x00, 4, 5, 6, 0x7F}}), kImageFileBmp,
-                 kImageFmtX8R8G8B8, 2, 1, {0xFF030201, 0xFF060504}});
+    c.push_back({"bmp32",
+                 MakeBmp({2, -1, 32, 0, {}, {}, {1, 2, 3, 0x00, 4, 5, 6, 0x7F}}),
+                 kImageFileBmp,
+                 kImageFmtX8R8G8B8,
+                 2,
+                 1,
+                 {0xFF030201, 0xFF060504}});
     // 32-bit with an alpha bit field (BI_ALPHABITFIELDS carries four masks).
-    c.push_back({"bmp32alpha",
-                 MakeBmp({1, 1, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, {9, 8, 7, 0x40}}),
-                 kImageFileBmp, kImageFmtA8R8G8B8, 1, 1, {0x40070809}});
+    c.push_back(
+        {"bmp32alpha",
+         MakeBmp({1, 1, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, {9, 8, 7, 0x40}}),
+         kImageFileBmp,
+         kImageFmtA8R8G8B8,
+         1,
+         1,
+         {0x40070809}});
     // 16-bit 555 (no masks): white, pure red 5 bits, and a mid green (16 -> 132).
-    c.push_back({"bmp555", MakeBmp({3, 1, 16, 0, {}, {}, {0xFF, 0x7F, 0x00, 0x7C, 0x00, 0x02, 0, 0}}), kImageFileBmp,
-                 kImageFmtX1R5G5B5, 3, 1, {0xFFFFFFFF, 0xFFFF0000, 0xFF008400}});
+    c.push_back({"bmp555",
+                 MakeBmp({3, 1, 16, 0, {}, {}, {0xFF, 0x7F, 0x00, 0x7C, 0x00, 0x02, 0, 0}}),
+                 kImageFileBmp,
+                 kImageFmtX1R5G5B5,
+                 3,
+                 1,
+                 {0xFFFFFFFF, 0xFFFF0000, 0xFF008400}});
     // 16-bit 565 through BI_BITFIELDS: green has six bits (63 -> 255), blue 1 -> 8.
-    c.push_back({"bmp565", MakeBmp({2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0xE0, 0x07, 0x01, 0x00}}),
-                 kImageFileBmp, kImageFmtR5G6B5, 2, 1, {0xFF00FF00, 0xFF000008}});
+    c.push_back({"bmp565",
+                 MakeBmp({2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0xE0, 0x07, 0x01, 0x00}}),
+                 kImageFileBmp,
+                 kImageFmtR5G6B5,
+                 2,
+                 1,
+                 {0xFF00FF00, 0xFF000008}});
     // 8-bit palettised with two entries; index 5 lies outside the palette and reads black.
-    c.push_back({"bmp8", MakeBmp({3, 1, 8, 0, {}, {0x00112233, 0x00445566}, {1, 0, 5, 0}}), kImageFileBmp, kImageFmtP8,
-                 3, 1, {0xFF445566, 0xFF112233, 0xFF000000}});
+    c.push_back({"bmp8",
+                 MakeBmp({3, 1, 8, 0, {}, {0x00112233, 0x00445566}, {1, 0, 5, 0}}),
+                 kImageFileBmp,
+                 kImageFmtP8,
+                 3,
+                 1,
+                 {0xFF445566, 0xFF112233, 0xFF000000}});
     // 4-bit and 1-bit palettised: high nibble / high bit first.
-    c.push_back({"bmp4", MakeBmp({3, 1, 4, 0, {}, {0x000000FF, 0x0000FF00}, {0x10, 0x10, 0, 0}}), kImageFileBmp,
-                 kImageFmtP8, 3, 1, {0xFF00FF00, 0xFF0000FF, 0xFF00FF00}});
-    c.push_back({"bmp1", MakeBmp({3, 1, 1, 0, {}, {0x00000000, 0x00FFFFFF}, {0xA0, 0, 0, 0}}), kImageFileBmp,
-                 kImageFmtP8, 3, 1, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
+    c.push_back({"bmp4",
+                 MakeBmp({3, 1, 4, 0, {}, {0x000000FF, 0x0000FF00}, {0x10, 0x10, 0, 0}}),
+                 kImageFileBmp,
+                 kImageFmtP8,
+                 3,
+                 1,
+                 {0xFF00FF00, 0xFF0000FF, 0xFF00FF00}});
+    c.push_back({"bmp1",
+                 MakeBmp({3, 1, 1, 0, {}, {0x00000000, 0x00FFFFFF}, {0xA0, 0, 0, 0}}),
+                 kImageFileBmp,
+                 kImageFmtP8,
+                 3,
+                 1,
+                 {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
     return c;
 }
 
 std::vector<DecodeCase> TgaCases() {
     std::vector<DecodeCase> c;
     // Uncompressed 24-bit, bottom-left origin: the first stored row is the bottom one.
-    c.push_back({"tga24", MakeTga({2, 24, 0, 1, 2, 0, {}, {1, 2, 3, 4, 5, 6}}), kImageFileTga, kImageFmtR8G8B8, 1, 2,
+    c.push_back({"tga24",
+                 MakeTga({2, 24, 0, 1, 2, 0, {}, {1, 2, 3, 4, 5, 6}}),
+                 kImageFileTga,
+                 kImageFmtR8G8B8,
+                 1,
+                 2,
                  {0xFF060504, 0xFF030201}});
     // Uncompressed 32-bit, top-left origin, eight alpha bits.
-    c.push_back({"tga32", MakeTga({2, 32, 0x28, 2, 1, 0, {}, {1, 2, 3, 0x80, 4, 5, 6, 0x00}}), kImageFileTga,
-                 kImageFmtA8R8G8B8, 2, 1, {0x80030201, 0x00060504}});
+    c.push_back({"tga32",
+                 MakeTga({2, 32, 0x28, 2, 1, 0, {}, {1, 2, 3, 0x80, 4, 5, 6, 0x00}}),
+                 kImageFileTga,
+                 kImageFmtA8R8G8B8,
+                 2,
+                 1,
+                 {0x80030201, 0x00060504}});
     // 32-bit without alpha bits in the descriptor: opaque.
-    c.push_back({"tga32x", MakeTga({2, 32, 0x20, 1, 1, 0, {}, {1, 2, 3, 0x10}}), kImageFileTga, kImageFmtX8R8G8B8, 1, 1,
+    c.push_back({"tga32x",
+                 MakeTga({2, 32, 0x20, 1, 1, 0, {}, {1, 2, 3, 0x10}}),
+                 kImageFileTga,
+                 kImageFmtX8R8G8B8,
+                 1,
+                 1,
                  {0xFF030201}});
     // RLE 32-bit, 3 x 2 top-down: a run of 4 crosses the row end, then a raw packet of 2.
-    c.push_back({"tgarle", MakeTga({10, 32, 0x28, 3, 2, 0, {}, {0x83, 9, 8, 7, 0xFF, 0x01, 1, 2, 3, 0x11, 4, 5, 6, 0x22}}),
-                 kImageFileTga, kImageFmtA8R8G8B8, 3, 2,
-                 {0xFF070809, 0xFF070809, 0xFF070809, 0xFF070809, 0x11030201, 0x22060504}});
+    c.push_back(
+        {"tgarle",
+         MakeTga({10, 32, 0x28, 3, 2, 0, {}, {0x83, 9, 8, 7, 0xFF, 0x01, 1, 2, 3, 0x11, 4, 5, 6, 0x22}}),
+         kImageFileTga,
+         kImageFmtA8R8G8B8,
+         3,
+         2,
+         {0xFF070809, 0xFF070809, 0xFF070809, 0xFF070809, 0x11030201, 0x22060504}});
     // RLE 24-bit bottom-up, one run for the whole 2 x 2 image.
-    c.push_back({"tgarle24", MakeTga({10, 24, 0, 2, 2, 0, {}, {0x83, 0x30, 0x20, 0x10}}), kImageFileTga,
-                 kImageFmtR8G8B8, 2, 2, {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030}});
+    c.push_back({"tgarle24",
+                 MakeTga({10, 24, 0, 2, 2, 0, {}, {0x83, 0x30, 0x20, 0x10}}),
+                 kImageFileTga,
+                 kImageFmtR8G8B8,
+                 2,
+                 2,
+                 {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030}});
     // 8-bit grey and RLE grey.
-    c.push_back({"tgagrey", MakeTga({3, 8, 0x20, 2, 1, 0, {}, {0x00, 0x7F}}), kImageFileTga, kImageFmtL8, 2, 1,
+    c.push_back({"tgagrey",
+                 MakeTga({3, 8, 0x20, 2, 1, 0, {}, {0x00, 0x7F}}),
+                 kImageFileTga,
+                 kImageFmtL8,
+                 2,
+                 1,
                  {0xFF000000, 0xFF7F7F7F}});
-    c.push_back({"tgagreyrle", MakeTga({11, 8, 0x20, 3, 1, 0, {}, {0x82, 0x40}}), kImageFileTga, kImageFmtL8, 3, 1,
+    c.push_back({"tgagreyrle",
+                 MakeTga({11, 8, 0x20, 3, 1, 0, {}, {0x82, 0x40}}),
+                 kImageFileTga,
+                 kImageFmtL8,
+                 3,
+                 1,
                  {0xFF404040, 0xFF404040, 0xFF404040}});
     // Colour-mapped 8-bit indices into a 24-bit map of two entries; index 7 is outside it.
     {
         TgaSpec s{1, 8, 0x20, 3, 1, 24, {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, {1, 0, 7}};
         s.mapLength = 2;
-        c.push_back({"tgamapped", MakeTga(s), kImageFileTga, kImageFmtP8, 3, 1, {0xFF0000FF, 0xFFFF0000, 0xFF000000}});
+        c.push_back({"tgamapped",
+                     MakeTga(s),
+                     kImageFileTga,
+                     kImageFmtP8,
+                     3,
+                     1,
+                     {0xFF0000FF, 0xFFFF0000, 0xFF000000}});
     }
     // 16-bit with one alpha bit: the top bit is alpha.
-    c.push_back({"tga16", MakeTga({2, 16, 0x21, 2, 1, 0, {}, {0x00, 0xFC, 0x1F, 0x00}}), kImageFileTga,
-                 kImageFmtA1R5G5B5, 2, 1, {0xFFFF0000, 0x000000FF}});
+    c.push_back({"tga16",
+                 MakeTga({2, 16, 0x21, 2, 1, 0, {}, {0x00, 0xFC, 0x1F, 0x00}}),
+                 kImageFileTga,
+                 kImageFmtA1R5G5B5,
+                 2,
+                 1,
+                 {0xFFFF0000, 0x000000FF}});
     // Right-to-left columns (descriptor bit 4).
-    c.push_back({"tgamirror", MakeTga({2, 24, 0x30, 2, 1, 0, {}, {1, 1, 1, 2, 2, 2}}), kImageFileTga, kImageFmtR8G8B8, 2,
-                 1, {0xFF020202, 0xFF010101}});
+    c.push_back({"tgamirror",
+                 MakeTga({2, 24, 0x30, 2, 1, 0, {}, {1, 1, 1, 2, 2, 2}}),
+                 kImageFileTga,
+                 kImageFmtR8G8B8,
+                 2,
+                 1,
+                 {0xFF020202, 0xFF010101}});
     return c;
 }
 
@@ -196,12 +294,14 @@ void ExpectPrefixesRefused(const DecodeCase& c, size_t skipTail) {
 } // namespace
 
 TEST(BmpDecodeTest, DecodesEveryPixelLayoutExactly) {
-    for (const DecodeCase& c : BmpCases()) ExpectDecodes(c);
+    for (const DecodeCase& c : BmpCases())
+        ExpectDecodes(c);
 }
 
 TEST(BmpDecodeTest, RefusesTruncatedFiles) {
     // The last row's padding (up to 3 bytes) may legitimately be missing.
-    for (const DecodeCase& c : BmpCases()) ExpectPrefixesRefused(c, 4);
+    for (const DecodeCase& c : BmpCases())
+        ExpectPrefixesRefused(c, 4);
 }
 
 TEST(BmpDecodeTest, AcceptsAMissingPaddingOnTheLastRowOnly) {
@@ -238,11 +338,13 @@ TEST(BmpDecodeTest, RefusesImpossibleHeaders) {
 }
 
 TEST(TgaDecodeTest, DecodesEveryPixelLayoutExactly) {
-    for (const DecodeCase& c : TgaCases()) ExpectDecodes(c);
+    for (const DecodeCase& c : TgaCases())
+        ExpectDecodes(c);
 }
 
 TEST(TgaDecodeTest, RefusesTruncatedFiles) {
-    for (const DecodeCase& c : TgaCases()) ExpectPrefixesRefused(c, 0);
+    for (const DecodeCase& c : TgaCases())
+        ExpectPrefixesRefused(c, 0);
 }
 
 TEST(TgaDecodeTest, RefusesARunPastTheImageEnd) {
@@ -290,19 +392,23 @@ Bytes MakePng(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, const By
               const std::vector<std::pair<std::string, Bytes>>& extra = {}) {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto chunk = [&](const char* type, const Bytes& d) {
-        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(d.size() >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(uint8_t(d.size() >> s));
         Bytes td(type, type + 4);
         td.insert(td.end(), d.begin(), d.end());
         out.insert(out.end(), td.begin(), td.end());
         uint32_t crc = uint32_t(crc32(0, td.data(), uInt(td.size())));
-        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(crc >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(uint8_t(crc >> s));
     };
     Bytes ihdr;
     for (uint32_t v : {w, h})
-        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(uint8_t(v >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            ihdr.push_back(uint8_t(v >> s));
     ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
     chunk("IHDR", ihdr);
-    for (const auto& [type, data] : extra) chunk(type.c_str(), data);
+    for (const auto& [type, data] : extra)
+        chunk(type.c_str(), data);
     uLongf zlen = compressBound(uLong(raw.size()));
     Bytes z(zlen);
     compress(z.data(), &zlen, raw.data(), uLong(raw.size()));
@@ -320,11 +426,15 @@ TEST(ImageCodecTest, PngSamplesComeThroughUnchanged) {
         std::vector<uint32_t> pixels;
     } cases[] = {
         // 16-bit RGB keeps each sample's top byte (no gamma conversion).
-        {"rgb16", MakePng(2, 1, 16, 2, {0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40, 0x00, 0x20, 0x00, 0xFF, 0xFF}),
-         kImageFmtR8G8B8, {0xFF808080, 0xFF4020FF}},
+        {"rgb16",
+         MakePng(2, 1, 16, 2, {0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40, 0x00, 0x20, 0x00, 0xFF, 0xFF}),
+         kImageFmtR8G8B8,
+         {0xFF808080, 0xFF4020FF}},
         // 2-bit palette with a transparency entry for index 1.
-        {"pal2", MakePng(3, 1, 2, 3, {0, 0x18}, {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {255, 0x40}}}),
-         kImageFmtA8R8G8B8, {0xFFFF0000, 0x4000FF00, 0xFF0000FF}},
+        {"pal2",
+         MakePng(3, 1, 2, 3, {0, 0x18}, {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {255, 0x40}}}),
+         kImageFmtA8R8G8B8,
+         {0xFFFF0000, 0x4000FF00, 0xFF0000FF}},
         // 8-bit grey, and grey with alpha.
         {"grey", MakePng(2, 1, 8, 0, {0, 0x00, 0x7F}), kImageFmtL8, {0xFF000000, 0xFF7F7F7F}},
         {"greyalpha", MakePng(1, 1, 8, 4, {0, 0x33, 0x44}), kImageFmtA8L8, {0x44333333}},
@@ -354,7 +464,8 @@ TEST(ImageCodecTest, JpegWrittenAndReadBackIsClose) {
     const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080};
     std::vector<uint32_t> px(16 * 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) px[size_t(y) * 16 + x] = colours[(y / 8) * 2 + x / 8] & 0x7FFFFFFF;
+        for (int x = 0; x < 16; ++x)
+            px[size_t(y) * 16 + x] = colours[(y / 8) * 2 + x / 8] & 0x7FFFFFFF;
     Bytes jpg;
     ASSERT_TRUE(JpegEncode(px.data(), 16, 16, 16, 95, &jpg));
     ImageInfo info;
@@ -368,7 +479,8 @@ TEST(ImageCodecTest, JpegWrittenAndReadBackIsClose) {
         uint32_t got = img.pixels[size_t((q / 2) * 8 + 4) * 16 + (q % 2) * 8 + 4];
         uint32_t want = colours[q];
         EXPECT_EQ(got >> 24, 0xFFu);
-        for (int shift : {16, 8, 0}) EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 12) << q;
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 12) << q;
     }
     // A JPEG cut short is refused rather than padded with grey.
     for (size_t n : {size_t(0), size_t(3), jpg.size() / 2, jpg.size() - 10}) {
@@ -421,7 +533,8 @@ TEST(ImageResizeTest, MipChainsHalveDownToOnePixel) {
     struct {
         int w, h, count;
     } cases[] = {{256, 64, 9}, {1, 1, 1}, {5, 3, 3}, {600, 600, 10}, {2, 1024, 11}};
-    for (auto c : cases) EXPECT_EQ(ImageMipCount(c.w, c.h), c.count) << c.w << "x" << c.h;
+    for (auto c : cases)
+        EXPECT_EQ(ImageMipCount(c.w, c.h), c.count) << c.w << "x" << c.h;
 
     Image top;
     top.width = 5;
@@ -445,7 +558,8 @@ TEST(ImageLoadTextureTest, KeysBeforeScalingAndBuildsTheAskedLevels) {
     // 4 x 2 top-down 24-bit: a black column pair on the left, white on the right.
     Bytes px;
     for (int row = 0; row < 2; ++row)
-        for (uint8_t v : {0, 0, 255, 255}) px.insert(px.end(), {v, v, v});
+        for (uint8_t v : {0, 0, 255, 255})
+            px.insert(px.end(), {v, v, v});
     Bytes file = MakeBmp({4, -2, 24, 0, {}, {}, px});
 
     TextureImage tex;
@@ -458,8 +572,8 @@ TEST(ImageLoadTextureTest, KeysBeforeScalingAndBuildsTheAskedLevels) {
     // The keyed (transparent black) half averages in with the white one.
     EXPECT_EQ(tex.levels[1].pixels, (std::vector<uint32_t>{0x80808080}));
 
-    ASSERT_TRUE(ImageLoadTexture(file.data(), file.size(), kImageSizeDefault, kImageSizeDefault, kImageFromFile, 0,
-                                 &tex));
+    ASSERT_TRUE(ImageLoadTexture(file.data(), file.size(), kImageSizeDefault, kImageSizeDefault,
+                                 kImageFromFile, 0, &tex));
     EXPECT_EQ(tex.format, kImageFmtX8R8G8B8);
     ASSERT_EQ(tex.levels.size(), 1u);
     EXPECT_EQ(tex.levels[0].width, 4);
@@ -481,7 +595,8 @@ TEST(ImageSaveFileTest, WritesPngAndJpegThroughWindowsPathsAndReplacesOldFiles) 
     testing_support::ScopedGameDir game;
     game.dir().write("capture/old.txt", "x");
     std::vector<uint32_t> px(8 * 8);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 4) << 8;
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | uint32_t(i * 4) << 8;
 
     ASSERT_TRUE(ImageSaveFile("Capture\\shot.png", kImageFilePng, px.data(), 8, 8, 8, false));
     std::string bytes = game.dir().read("capture/shot.png");

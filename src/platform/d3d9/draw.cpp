@@ -1,6 +1,7 @@
 // DrawPrimitiveUP: state snapshots, vertex decoding, triangle and line setup, binning into tiles,
 // and the flush that rasterizes the bins across the worker pool.
 #include "device.h"
+#include "texture_sampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,9 @@ inline __m128 ColorToFloat(uint32_t c) {
     __m128i z = _mm_setzero_si128();
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), z), z));
 }
+
+// Sub-pixel fixed point, rounded to nearest; |f| is within the guard band.
+inline int64_t ToFixed(float f) { return _mm_cvtsd_si64(_mm_set_sd(double(f) * double(1 << kSubBits))); }
 
 inline uint8_t FilterOf(DWORD f) {
     return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
@@ -77,9 +81,12 @@ void FlushTile(void* p, int i) {
 
 void Device::Flush() {
     if (recOffsets_.empty()) return;
+    // Handed out a column at a time: tiles drawn at the same moment by different threads then sit
+    // far apart in memory, out of reach of each other's prefetching.
     liveTiles_.clear();
-    for (int i = 0; i < tilesX_ * tilesY_; i++)
-        if (!bins_[i].empty()) liveTiles_.push_back(i);
+    for (int tx = 0; tx < tilesX_; tx++)
+        for (int ty = 0; ty < tilesY_; ty++)
+            if (!bins_[size_t(ty) * tilesX_ + tx].empty()) liveTiles_.push_back(ty * tilesX_ + tx);
     FlushCtx ctx{CurrentTarget(), states_.data(), arena_.data(), &bins_, liveTiles_.data(), tilesX_};
     RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
     for (int i : liveTiles_)
@@ -345,11 +352,12 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     const PixelState& ps = states_.back();
     float minx = std::min({v[0].x, v[1].x, v[2].x}), maxx = std::max({v[0].x, v[1].x, v[2].x});
     float miny = std::min({v[0].y, v[1].y, v[2].y}), maxy = std::max({v[0].y, v[1].y, v[2].y});
-    auto inGuardRange = [](float f) { return int(std::clamp(f, -kGuard, kGuard)); };
-    int bx0 = std::max(ps.clipX0, inGuardRange(std::ceil(minx) - 1.0f));
-    int by0 = std::max(ps.clipY0, inGuardRange(std::ceil(miny) - 1.0f));
-    int bx1 = std::min(ps.clipX1, inGuardRange(std::floor(maxx) + 2.0f));
-    int by1 = std::min(ps.clipY1, inGuardRange(std::floor(maxy) + 2.0f));
+    // A pixel of margin either side; the edge equations decide coverage exactly.
+    auto floorGuard = [](float f) { return FloorToInt(std::clamp(f, -kGuard, kGuard)); };
+    int bx0 = std::max(ps.clipX0, -floorGuard(-minx) - 1);
+    int by0 = std::max(ps.clipY0, -floorGuard(-miny) - 1);
+    int bx1 = std::min(ps.clipX1, floorGuard(maxx) + 2);
+    int by1 = std::min(ps.clipY1, floorGuard(maxy) + 2);
     if (bx0 >= bx1 || by0 >= by1) return;
 
     Planes pl;
@@ -378,13 +386,12 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     }
     ChooseLevels(pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
 
-    constexpr float one = float(1 << kSubBits);
     bool inGuard = minx >= -kGuard && maxx <= kGuard && miny >= -kGuard && maxy <= kGuard;
     if (inGuard) {
         int64_t X[3], Y[3];
         for (int i = 0; i < 3; i++) {
-            X[i] = int64_t(std::nearbyint(double(v[i].x) * one));
-            Y[i] = int64_t(std::nearbyint(double(v[i].y) * one));
+            X[i] = ToFixed(v[i].x);
+            Y[i] = ToFixed(v[i].y);
         }
         EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
         return;
@@ -397,8 +404,8 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
         int64_t X[3], Y[3];
         const Pt* tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
         for (int j = 0; j < 3; j++) {
-            X[j] = int64_t(std::nearbyint(double(tri[j]->x) * one));
-            Y[j] = int64_t(std::nearbyint(double(tri[j]->y) * one));
+            X[j] = ToFixed(tri[j]->x);
+            Y[j] = ToFixed(tri[j]->y);
         }
         EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
     }

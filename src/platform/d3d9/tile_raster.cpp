@@ -8,28 +8,9 @@
 namespace d3d9sw {
 namespace {
 
-inline bool Compare(int func, float a, float b) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return a < b;
-    case D3DCMP_EQUAL:
-        return a == b;
-    case D3DCMP_LESSEQUAL:
-        return a <= b;
-    case D3DCMP_GREATER:
-        return a > b;
-    case D3DCMP_NOTEQUAL:
-        return a != b;
-    case D3DCMP_GREATEREQUAL:
-        return a >= b;
-    default:
-        return true;
-    }
-}
-
-inline bool CompareInt(int func, int a, int b) {
+// Depth (float) and alpha (int) comparisons of D3DCMPFUNC.
+template <class T>
+inline bool Compare(int func, T a, T b) {
     switch (func) {
     case D3DCMP_NEVER:
         return false;
@@ -191,7 +172,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             __m128i src = in.current;
             if (ps.specular)
                 src = _mm_min_epi16(_mm_add_epi16(src, _mm_and_si128(in.specular, rgbMask)), white);
-            if (ps.alphaTest && !CompareInt(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
+            if (ps.alphaTest && !Compare<int>(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
             if (!zpass) goto next;
             if (zWrite) zp[x - x0] = zc;
             uint32_t old = *cp;
@@ -367,7 +348,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                                  : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
                 src = Mul(tx, src);
             }
-            if (alphaTest && !CompareInt(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
+            if (alphaTest && !Compare<int>(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
             if (!f.zpass) continue;
             if (zWrite) zp[i] = f.zc;
             uint32_t old = cp[i];

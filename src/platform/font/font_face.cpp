@@ -30,12 +30,16 @@ const FaceMapping kFaceTable[] = {
     {"Tahoma",
      {"DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", "DejaVuSansCondensed-Oblique.ttf",
       "DejaVuSansCondensed-BoldOblique.ttf"}},
-    {"Arial", {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
-    {"Noto Sans", {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
+    {"Arial",
+     {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
+    {"Noto Sans",
+     {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
     {"Frutiger LT 55 Roman",
      {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
-    {"Frutiger", {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
-    {"Verdana", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
+    {"Frutiger",
+     {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf", "NotoSans-BoldItalic.ttf"}},
+    {"Verdana",
+     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
     {"Courier New",
      {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
       "DejaVuSansMono-BoldOblique.ttf"}},
@@ -46,10 +50,13 @@ const FaceMapping kDefaultFace = {
 
 const char* const kFontDirs[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
 
-bool SameFace(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameFace(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = char(tolower((unsigned char)c));
+    for (char& c : s)
+        c = char(tolower((unsigned char)c));
     return s;
 }
 
@@ -58,7 +65,7 @@ struct FontSystem {
     std::mutex mutex;
     FT_Library library = nullptr;
     bool scanned = false;
-    std::map<std::string, std::string> installed; // file name -> path
+    std::map<std::string, std::string> installed;    // file name -> path
     std::map<std::string, std::string> privateFaces; // lower-case family -> path
     std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<Font>> fonts;
 
@@ -74,7 +81,8 @@ struct FontSystem {
         for (const char* dir : kFontDirs) {
             std::error_code ec;
             for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-                if (it->is_regular_file(ec)) installed.emplace(it->path().filename().string(), it->path().string());
+                if (it->is_regular_file(ec))
+                    installed.emplace(it->path().filename().string(), it->path().string());
             }
         }
     }
@@ -147,9 +155,12 @@ uint32_t Utf8Next(const char* text, size_t len, size_t* pos) {
     }
     int extra;
     uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1, min = 0x80, c &= 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) extra = 2, min = 0x800, c &= 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) extra = 3, min = 0x10000, c &= 0x07;
+    if (c >= 0xC2 && c <= 0xDF)
+        extra = 1, min = 0x80, c &= 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        extra = 2, min = 0x800, c &= 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        extra = 3, min = 0x10000, c &= 0x07;
     else {
         *pos = i + 1;
         return 0xFFFD;
@@ -219,7 +230,8 @@ bool Font::Open(const FontDesc& desc) {
     double winAscent = face->ascender, winDescent = -face->descender;
     double avgUnits = 0;
     if (const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-        if (os2->usWinAscent + os2->usWinDescent > 0) winAscent = os2->usWinAscent, winDescent = os2->usWinDescent;
+        if (os2->usWinAscent + os2->usWinDescent > 0)
+            winAscent = os2->usWinAscent, winDescent = os2->usWinDescent;
         avgUnits = os2->xAvgCharWidth;
     }
     if (winAscent + winDescent <= 0) winAscent = upem * 0.8, winDescent = upem * 0.2;
@@ -256,7 +268,9 @@ bool Font::Open(const FontDesc& desc) {
     return true;
 }
 
-bool Font::SizeFace(void* face) { return FT_Set_Char_Size(FT_Face(face), charWidth26_, charHeight26_, 72, 72) == 0; }
+bool Font::SizeFace(void* face) {
+    return FT_Set_Char_Size(FT_Face(face), charWidth26_, charHeight26_, 72, 72) == 0;
+}
 
 bool Font::Render(void* facePtr, uint32_t glyphIndex, GlyphBitmap* out) {
     FT_Face face = FT_Face(facePtr);
@@ -283,8 +297,8 @@ bool Font::Render(void* facePtr, uint32_t glyphIndex, GlyphBitmap* out) {
     out->advance = int((slot->advance.x + 32) >> 6);
     out->coverage.resize(size_t(out->width) * out->height);
     for (int y = 0; y < out->height; ++y) {
-        const unsigned char* row =
-            bm->pitch >= 0 ? bm->buffer + size_t(y) * bm->pitch : bm->buffer + size_t(out->height - 1 - y) * -bm->pitch;
+        const unsigned char* row = bm->pitch >= 0 ? bm->buffer + size_t(y) * bm->pitch
+                                                  : bm->buffer + size_t(out->height - 1 - y) * -bm->pitch;
         memcpy(out->coverage.data() + size_t(y) * out->width, row, size_t(out->width));
     }
     if (bm == &converted) FT_Bitmap_Done(System().library, &converted);
@@ -325,7 +339,8 @@ const GlyphBitmap& Font::Glyph(uint32_t cp) {
 }
 
 void Font::Preload(uint32_t first, uint32_t last) {
-    for (uint32_t cp = first; cp <= last && cp <= 0x10FFFF; ++cp) Glyph(cp);
+    for (uint32_t cp = first; cp <= last && cp <= 0x10FFFF; ++cp)
+        Glyph(cp);
 }
 
 std::shared_ptr<const TextRun> Font::FindRun(const std::string& key) {

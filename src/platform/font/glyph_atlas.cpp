@@ -50,7 +50,8 @@ bool GlyphAtlas::Find(const GlyphBitmap& glyph, int* page, int* u, int* v) {
     for (int y = 0; y < glyph.height; ++y) {
         const uint8_t* src = glyph.coverage.data() + size_t(y) * glyph.width;
         uint32_t* dst = pg.pixels.data() + size_t(*v + y) * pageSize_ + *u;
-        for (int x = 0; x < glyph.width; ++x) dst[x] = uint32_t(src[x]) << 24 | 0x00FFFFFFu;
+        for (int x = 0; x < glyph.width; ++x)
+            dst[x] = uint32_t(src[x]) << 24 | 0x00FFFFFFu;
     }
     ++pg.version;
     slots_[&glyph] = {p, *u, *v};
@@ -58,7 +59,8 @@ bool GlyphAtlas::Find(const GlyphBitmap& glyph, int* page, int* u, int* v) {
     return true;
 }
 
-void GlyphAtlas::Quads(const TextRun& run, int originX, int originY, const RECT* clip, std::vector<GlyphQuad>* out) {
+void GlyphAtlas::Quads(const TextRun& run, int originX, int originY, const RECT* clip,
+                       std::vector<GlyphQuad>* out) {
     out->clear();
     for (const PlacedGlyph& pg : run.glyphs) {
         int page, u, v;

@@ -19,13 +19,16 @@ struct Range {
     size_t begin, end; // indices into the decoded characters
 };
 
-bool IsBlank(uint32_t cp) { return cp == ' ' || cp == '\t'; }
+bool IsBlank(uint32_t cp) {
+    return cp == ' ' || cp == '\t';
+}
 
 // Scripts written without blanks between words: a line may break on either side of each of
 // their characters (ideographs, kana, Hangul syllables, full-width forms).
 bool BreaksAnywhere(uint32_t cp) {
-    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
 class Layouter {
@@ -43,7 +46,8 @@ class Layouter {
         return font_.Advance(cp);
     }
     int Measure(const std::vector<Char>& chars, size_t begin, size_t end, int x) const {
-        for (size_t i = begin; i < end; ++i) x += Advance(chars[i].cp, x);
+        for (size_t i = begin; i < end; ++i)
+            x += Advance(chars[i].cp, x);
         return x;
     }
 
@@ -58,13 +62,15 @@ class Layouter {
         size_t blankStart = begin;
         while (k < end) {
             blankStart = k;
-            while (k < end && IsBlank(chars[k].cp)) ++k;
+            while (k < end && IsBlank(chars[k].cp))
+                ++k;
             if (k == end) break; // trailing blanks stay on the last line
             size_t wordStart = k;
             if (BreaksAnywhere(chars[k].cp)) {
                 ++k;
             } else {
-                while (k < end && !IsBlank(chars[k].cp) && !BreaksAnywhere(chars[k].cp)) ++k;
+                while (k < end && !IsBlank(chars[k].cp) && !BreaksAnywhere(chars[k].cp))
+                    ++k;
             }
             int withWord = Measure(chars, wordStart, k, Measure(chars, blankStart, wordStart, x));
             if (lineHasWord && withWord > boxWidth_) {
@@ -97,8 +103,8 @@ std::string RunKey(const char* text, size_t len, int boxWidth, int boxHeight, ui
 
 } // namespace
 
-std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int count, int boxWidth, int boxHeight,
-                                          uint32_t format) {
+std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int count, int boxWidth,
+                                          int boxHeight, uint32_t format) {
     // DT_CALCRECT does not change where things go; keep one cached run for both.
     format &= ~uint32_t(kDtCalcRect | kDtNoClip);
     const bool single = (format & kDtSingleLine) != 0;
@@ -125,11 +131,15 @@ std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int coun
     std::vector<Range> lines;
     for (size_t i = 0, n = chars.size(); i < n;) {
         size_t end = i;
-        if (single) end = n;
+        if (single)
+            end = n;
         else
-            while (end < n && chars[end].cp != '\n' && chars[end].cp != '\r') ++end;
-        if (wrap) layouter.Wrap(chars, i, end, &lines);
-        else lines.push_back({i, end});
+            while (end < n && chars[end].cp != '\n' && chars[end].cp != '\r')
+                ++end;
+        if (wrap)
+            layouter.Wrap(chars, i, end, &lines);
+        else
+            lines.push_back({i, end});
         if (end == n) break;
         i = end + (chars[end].cp == '\r' && end + 1 < n && chars[end + 1].cp == '\n' ? 2 : 1);
         // A final line break does not open another line.
@@ -139,8 +149,10 @@ std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int coun
     const int lineHeight = font.height();
     run->textHeight = int(lines.size()) * lineHeight;
     if (single && !lines.empty()) {
-        if (format & kDtBottom) run->textTop = boxHeight - run->textHeight;
-        else if (format & kDtVCenter) run->textTop = (boxHeight - run->textHeight) / 2;
+        if (format & kDtBottom)
+            run->textTop = boxHeight - run->textHeight;
+        else if (format & kDtVCenter)
+            run->textTop = (boxHeight - run->textHeight) / 2;
     }
     run->result = run->textHeight == 0 ? 0 : run->textTop + run->textHeight;
 
@@ -148,8 +160,10 @@ std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int coun
         const Range& r = lines[li];
         const int width = layouter.Measure(chars, r.begin, r.end, 0);
         int x = 0;
-        if (format & kDtCenter) x = (boxWidth - width) / 2;
-        else if (format & kDtRight) x = boxWidth - width;
+        if (format & kDtCenter)
+            x = (boxWidth - width) / 2;
+        else if (format & kDtRight)
+            x = boxWidth - width;
         const int y = run->textTop + int(li) * lineHeight;
         const int firstByte = r.begin < chars.size() ? chars[r.begin].byte : int(len);
         const int endByte = r.end < chars.size() ? chars[r.end].byte : int(len);
@@ -172,8 +186,8 @@ std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int coun
     return run;
 }
 
-void TextRunDraw(const TextRun& run, int originX, int originY, uint32_t argb, uint32_t* pixels, int width, int height,
-                 int pitch, const RECT* clip) {
+void TextRunDraw(const TextRun& run, int originX, int originY, uint32_t argb, uint32_t* pixels, int width,
+                 int height, int pitch, const RECT* clip) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     int cl = 0, ct = 0, cr = width, cb = height;
     if (clip) {
@@ -209,8 +223,8 @@ void TextRunDraw(const TextRun& run, int originX, int originY, uint32_t argb, ui
     }
 }
 
-int TextDraw(Font& font, const char* text, int count, RECT* rect, uint32_t format, uint32_t argb, uint32_t* pixels,
-             int width, int height, int pitch) {
+int TextDraw(Font& font, const char* text, int count, RECT* rect, uint32_t format, uint32_t argb,
+             uint32_t* pixels, int width, int height, int pitch) {
     if (!rect) return 0;
     const int boxWidth = rect->right - rect->left, boxHeight = rect->bottom - rect->top;
     std::shared_ptr<const TextRun> run = TextLayout(font, text, count, boxWidth, boxHeight, format);
@@ -219,7 +233,8 @@ int TextDraw(Font& font, const char* text, int count, RECT* rect, uint32_t forma
         rect->bottom = rect->top + run->textHeight;
         return run->textHeight;
     }
-    TextRunDraw(*run, rect->left, rect->top, argb, pixels, width, height, pitch, (format & kDtNoClip) ? nullptr : rect);
+    TextRunDraw(*run, rect->left, rect->top, argb, pixels, width, height, pitch,
+                (format & kDtNoClip) ? nullptr : rect);
     return run->result;
 }
 

@@ -40,8 +40,8 @@ struct PlacedGlyph {
 };
 
 struct TextLine {
-    int x, y;     // start of the line's pen and top of its cell, relative to the box
-    int width;    // sum of the advances placed on the line
+    int x, y;                 // start of the line's pen and top of its cell, relative to the box
+    int width;                // sum of the advances placed on the line
     int firstByte, byteCount; // the line's slice of the text
 };
 
@@ -49,29 +49,29 @@ struct TextLine {
 struct TextRun {
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
-    int width = 0;     // widest line
-    int textTop = 0;   // top of the first line (moved by DT_VCENTER / DT_BOTTOM)
+    int width = 0;      // widest line
+    int textTop = 0;    // top of the first line (moved by DT_VCENTER / DT_BOTTOM)
     int textHeight = 0; // lines x cell height
-    int result = 0;    // what DrawText returns: the text height, or with DT_VCENTER / DT_BOTTOM
-                       // the offset from the box's top to the text's bottom
+    int result = 0;     // what DrawText returns: the text height, or with DT_VCENTER / DT_BOTTOM
+                        // the offset from the box's top to the text's bottom
 };
 
 // Lays out count bytes of text (-1: up to the terminating NUL; a NUL ends it early anyway) in a
 // box of boxWidth x boxHeight. The run is cached by the font; the glyph pointers live as long as
 // the font does.
-std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int count, int boxWidth, int boxHeight,
-                                          uint32_t format);
+std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int count, int boxWidth,
+                                          int boxHeight, uint32_t format);
 
 // Alpha-blends a run placed at (originX, originY) into a buffer of A8R8G8B8 pixels (pitch in
 // pixels) in colour argb (its alpha scales the coverage). Only pixels inside clip (when given)
 // and the buffer are written.
-void TextRunDraw(const TextRun& run, int originX, int originY, uint32_t argb, uint32_t* pixels, int width, int height,
-                 int pitch, const RECT* clip);
+void TextRunDraw(const TextRun& run, int originX, int originY, uint32_t argb, uint32_t* pixels, int width,
+                 int height, int pitch, const RECT* clip);
 
 // DrawText on an ARGB buffer: with DT_CALCRECT it only measures and sets rect's right and bottom
 // to the text's extent (left and top stay); otherwise it draws inside rect (clipped to it unless
 // DT_NOCLIP). Returns the DrawText height; 0 for no text.
-int TextDraw(Font& font, const char* text, int count, RECT* rect, uint32_t format, uint32_t argb, uint32_t* pixels,
-             int width, int height, int pitch);
+int TextDraw(Font& font, const char* text, int count, RECT* rect, uint32_t format, uint32_t argb,
+             uint32_t* pixels, int width, int height, int pitch);
 
 } // namespace plat

@@ -57,10 +57,13 @@ bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
         if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
             uint32_t count = compression == kBiAlphaBitfields ? 4 : 3;
             size_t at = 14 + 40;
-            if (hs >= 56) count = 4; // V4/V5 headers hold all four masks in the header
-            else if (hs < 52) palStart += 4 * size_t(count); // the masks follow a bare info header
+            if (hs >= 56)
+                count = 4; // V4/V5 headers hold all four masks in the header
+            else if (hs < 52)
+                palStart += 4 * size_t(count); // the masks follow a bare info header
             if (at + 4 * size_t(count) > size) return false;
-            for (uint32_t i = 0; i < count; ++i) masks[i] = Rd32(data + at + 4 * i);
+            for (uint32_t i = 0; i < count; ++i)
+                masks[i] = Rd32(data + at + 4 * i);
         } else if (compression != kBiRgb) {
             return false; // run-length and embedded JPEG/PNG bitmaps are not used
         }
@@ -78,12 +81,15 @@ bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
     switch (bpp) {
     case 1:
     case 4:
-    case 8: format = kImageFmtP8; break;
+    case 8:
+        format = kImageFmtP8;
+        break;
     case 16:
         if (compression == kBiRgb) {
             masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
         }
-        for (uint32_t& m : masks) m &= 0xFFFF;
+        for (uint32_t& m : masks)
+            m &= 0xFFFF;
         format = FieldFormat(16, masks[0], masks[1], masks[2], masks[3]);
         hasAlpha = masks[3] != 0;
         break;
@@ -92,11 +98,13 @@ bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
         format = kImageFmtR8G8B8;
         break;
     case 32:
-        if (compression == kBiRgb) masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF, masks[3] = 0;
+        if (compression == kBiRgb)
+            masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF, masks[3] = 0;
         format = FieldFormat(32, masks[0], masks[1], masks[2], masks[3]);
         hasAlpha = masks[3] != 0;
         break;
-    default: return false;
+    default:
+        return false;
     }
     if (bpp <= 8 && compression != kBiRgb) return false;
 
@@ -131,7 +139,8 @@ bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
     if (pixelStart > size || stride * (h - 1) + rowBytes > size - pixelStart) return false;
 
     Channel ch[4];
-    for (int i = 0; i < 4; ++i) ch[i].Set(masks[i]);
+    for (int i = 0; i < 4; ++i)
+        ch[i].Set(masks[i]);
 
     out->width = int(w);
     out->height = int(h);
@@ -160,7 +169,8 @@ bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
             }
             break;
         case 24:
-            for (uint32_t x = 0; x < w; ++x) dst[x] = Argb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            for (uint32_t x = 0; x < w; ++x)
+                dst[x] = Argb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
             break;
         }
     }

@@ -6,8 +6,12 @@
 
 namespace plat::image_detail {
 
-inline uint32_t Rd16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t Rd32(const uint8_t* p) { return Rd16(p) | Rd16(p + 2) << 16; }
+inline uint32_t Rd16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+inline uint32_t Rd32(const uint8_t* p) {
+    return Rd16(p) | Rd16(p + 2) << 16;
+}
 inline void Wr16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -17,7 +21,9 @@ inline void Wr32(uint8_t* p, uint32_t v) {
     Wr16(p + 2, v >> 16);
 }
 
-inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // A field of `bits` bits widened to 0..255 (5 bits: 31 -> 255, 16 -> 132).
 inline uint32_t Widen(uint32_t v, uint32_t bits) {

@@ -22,12 +22,15 @@ struct JpegError {
     bool truncated;
 };
 
-[[noreturn]] void OnJpegError(j_common_ptr c) { longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
+[[noreturn]] void OnJpegError(j_common_ptr c) {
+    longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
 
 // Warnings are silent, but a premature end of data (libjpeg pads with grey and carries on)
 // makes the file a failure: a truncated file must not load as a half-grey texture.
 void OnJpegMessage(j_common_ptr c, int level) {
-    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(c->err)->truncated = true;
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(c->err)->truncated = true;
 }
 
 void InitError(JpegError* err) {
@@ -43,7 +46,8 @@ bool DecodeRun(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t* dat
     jpeg_mem_src(cinfo, data, (unsigned long)size);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > kImageMaxSide ||
-        cinfo->image_height > kImageMaxSide || uint64_t(cinfo->image_width) * cinfo->image_height > kImageMaxPixels)
+        cinfo->image_height > kImageMaxSide ||
+        uint64_t(cinfo->image_width) * cinfo->image_height > kImageMaxPixels)
         return false;
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -132,8 +136,10 @@ bool JpegDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
     return ok;
 }
 
-bool JpegEncode(const uint32_t* pixels, int width, int height, int pitch, int quality, std::vector<uint8_t>* out) {
-    if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500 || pitch < width || !out) return false;
+bool JpegEncode(const uint32_t* pixels, int width, int height, int pitch, int quality,
+                std::vector<uint8_t>* out) {
+    if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500 || pitch < width || !out)
+        return false;
     if (quality < 1) quality = 1;
     if (quality > 100) quality = 100;
     std::vector<uint8_t> rgb(size_t(width) * height * 3);

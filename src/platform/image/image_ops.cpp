@@ -34,7 +34,8 @@ bool ImageResize(const Image& src, int width, int height, Image* out) {
                 }
             }
             uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0), half = n / 2;
-            dst.pixels[size_t(y) * width + x] = uint32_t((a + half) / n) << 24 | uint32_t((r + half) / n) << 16 |
+            dst.pixels[size_t(y) * width + x] = uint32_t((a + half) / n) << 24 |
+                                                uint32_t((r + half) / n) << 16 |
                                                 uint32_t((g + half) / n) << 8 | uint32_t((b + half) / n);
         }
     }
@@ -44,7 +45,8 @@ bool ImageResize(const Image& src, int width, int height, Image* out) {
 
 int ImageMipCount(int width, int height) {
     int side = std::max(width, height), n = 1;
-    while (side > 1) side >>= 1, ++n;
+    while (side > 1)
+        side >>= 1, ++n;
     return n;
 }
 
@@ -80,8 +82,10 @@ bool ImageLoadTexture(const void* data, size_t size, uint32_t width, uint32_t he
         image = std::move(scaled);
     }
     int levels = 0; // full chain
-    if (mipLevels == kImageFromFile) levels = 1;
-    else if (mipLevels != kImageSizeDefault) levels = int(std::min<uint32_t>(mipLevels, 32));
+    if (mipLevels == kImageFromFile)
+        levels = 1;
+    else if (mipLevels != kImageSizeDefault)
+        levels = int(std::min<uint32_t>(mipLevels, 32));
 
     out->info = info;
     out->format = info.hasAlpha || colorKey != 0 ? kImageFmtA8R8G8B8 : kImageFmtX8R8G8B8;

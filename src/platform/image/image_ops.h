@@ -21,9 +21,9 @@ int ImageMipCount(int width, int height);
 void ImageBuildMips(Image top, int count, std::vector<Image>* levels);
 
 // Size and level arguments as the D3DX texture creation takes them.
-constexpr uint32_t kImageSizeDefault = 0xFFFFFFFFu;       // D3DX_DEFAULT
+constexpr uint32_t kImageSizeDefault = 0xFFFFFFFFu;        // D3DX_DEFAULT
 constexpr uint32_t kImageSizeDefaultNonPow2 = 0xFFFFFFFEu; // D3DX_DEFAULT_NONPOW2
-constexpr uint32_t kImageFromFile = 0xFFFFFFFDu;          // D3DX_FROM_FILE
+constexpr uint32_t kImageFromFile = 0xFFFFFFFDu;           // D3DX_FROM_FILE
 
 // A decoded file made ready for a texture: what the file reports, and the levels to upload.
 struct TextureImage {

@@ -42,9 +42,12 @@ bool DecodeRun(png_structp png, png_infop pinfo, PngSource* src, Image* out, Ima
     const bool trns = png_get_valid(png, pinfo, PNG_INFO_tRNS) != 0;
     const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || trns;
     uint32_t format;
-    if (colorType == PNG_COLOR_TYPE_PALETTE) format = alpha ? kImageFmtA8R8G8B8 : kImageFmtP8;
-    else if (colorType & PNG_COLOR_MASK_COLOR) format = alpha ? kImageFmtA8R8G8B8 : kImageFmtR8G8B8;
-    else format = alpha ? kImageFmtA8L8 : kImageFmtL8;
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        format = alpha ? kImageFmtA8R8G8B8 : kImageFmtP8;
+    else if (colorType & PNG_COLOR_MASK_COLOR)
+        format = alpha ? kImageFmtA8R8G8B8 : kImageFmtR8G8B8;
+    else
+        format = alpha ? kImageFmtA8L8 : kImageFmtL8;
     if (info) {
         info->width = w;
         info->height = h;
@@ -69,7 +72,8 @@ bool DecodeRun(png_structp png, png_infop pinfo, PngSource* src, Image* out, Ima
     if (png_get_rowbytes(png, pinfo) != size_t(w) * 4) return false;
     out->pixels.resize(size_t(w) * h);
     rows->resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = reinterpret_cast<png_bytep>(out->pixels.data() + size_t(y) * w);
+    for (png_uint_32 y = 0; y < h; ++y)
+        (*rows)[y] = reinterpret_cast<png_bytep>(out->pixels.data() + size_t(y) * w);
     png_read_image(png, rows->data());
     png_read_end(png, nullptr);
     out->width = int(w);
@@ -97,7 +101,8 @@ bool PngDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
     return ok;
 }
 
-bool PngEncode(const uint32_t* pixels, int width, int height, int pitch, bool withAlpha, std::vector<uint8_t>* out) {
+bool PngEncode(const uint32_t* pixels, int width, int height, int pitch, bool withAlpha,
+               std::vector<uint8_t>* out) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width || !out) return false;
     // Repack into tight BGR(A) rows: the source pitch may be wider and X8 pixels carry no alpha.
     const int channels = withAlpha ? 4 : 3;

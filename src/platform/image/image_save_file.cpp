@@ -10,8 +10,8 @@
 
 namespace plat {
 
-bool ImageSaveFile(const char* winPath, uint32_t fileFormat, const uint32_t* pixels, int width, int height, int pitch,
-                   bool withAlpha) {
+bool ImageSaveFile(const char* winPath, uint32_t fileFormat, const uint32_t* pixels, int width, int height,
+                   int pitch, bool withAlpha) {
     if (!winPath || !*winPath) return false;
     std::vector<uint8_t> bytes;
     bool encoded = fileFormat == kImageFilePng   ? PngEncode(pixels, width, height, pitch, withAlpha, &bytes)

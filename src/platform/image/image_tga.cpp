@@ -59,8 +59,10 @@ uint32_t TrueColor(const uint8_t* p, uint32_t bits, bool alpha) {
         uint32_t a = alpha ? (v & 0x8000 ? 255 : 0) : 255;
         return Argb(a, Widen(v >> 10 & 31, 5), Widen(v >> 5 & 31, 5), Widen(v & 31, 5));
     }
-    case 24: return Argb(255, p[2], p[1], p[0]);
-    default: return Argb(alpha ? p[3] : 255, p[2], p[1], p[0]);
+    case 24:
+        return Argb(255, p[2], p[1], p[0]);
+    default:
+        return Argb(alpha ? p[3] : 255, p[2], p[1], p[0]);
     }
 }
 
@@ -133,19 +135,22 @@ bool TgaDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
 
     auto convert = [&](const uint8_t* p) -> uint32_t {
         switch (base) {
-        case kTgaGrey: return h.depth == 16 ? Argb(p[1], p[0], p[0], p[0]) : Argb(255, p[0], p[0], p[0]);
+        case kTgaGrey:
+            return h.depth == 16 ? Argb(p[1], p[0], p[0], p[0]) : Argb(255, p[0], p[0], p[0]);
         case kTgaMapped: {
             uint32_t idx = h.depth == 16 ? Rd16(p) : p[0];
             idx -= h.mapFirst; // wraps to a huge value below the first entry
             return idx < mapCount ? palette[idx] : 0xFF000000u;
         }
-        default: return TrueColor(p, h.depth, hasAlpha);
+        default:
+            return TrueColor(p, h.depth, hasAlpha);
         }
     };
 
     std::vector<uint32_t> linear(count);
     if (!rle) {
-        for (size_t i = 0; i < count; ++i) linear[i] = convert(data + pos + i * pixelBytes);
+        for (size_t i = 0; i < count; ++i)
+            linear[i] = convert(data + pos + i * pixelBytes);
     } else {
         size_t i = 0;
         while (i < count) {
@@ -157,10 +162,12 @@ bool TgaDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
                 if (pixelBytes > size - pos) return false;
                 uint32_t v = convert(data + pos);
                 pos += pixelBytes;
-                for (size_t k = 0; k < n; ++k) linear[i++] = v;
+                for (size_t k = 0; k < n; ++k)
+                    linear[i++] = v;
             } else {
                 if (n * pixelBytes > size - pos) return false;
-                for (size_t k = 0; k < n; ++k, pos += pixelBytes) linear[i++] = convert(data + pos);
+                for (size_t k = 0; k < n; ++k, pos += pixelBytes)
+                    linear[i++] = convert(data + pos);
             }
         }
     }
@@ -174,9 +181,11 @@ bool TgaDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
         const uint32_t* src = linear.data() + size_t(topDown ? y : ht - 1 - y) * w;
         uint32_t* dst = out->pixels.data() + size_t(y) * w;
         if (!rightToLeft) {
-            for (uint32_t x = 0; x < w; ++x) dst[x] = src[x];
+            for (uint32_t x = 0; x < w; ++x)
+                dst[x] = src[x];
         } else {
-            for (uint32_t x = 0; x < w; ++x) dst[x] = src[w - 1 - x];
+            for (uint32_t x = 0; x < w; ++x)
+                dst[x] = src[w - 1 - x];
         }
     }
     return true;

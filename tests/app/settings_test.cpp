@@ -1,0 +1,257 @@
+#include "app/settings.h"
+
+#include "app/engine_config.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedGameDir;
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
+        SettingsWindow::IsOpen = false;
+        CameraInverted = 0;
+        smConfig = smCONFIG{};
+        smConfig.screenWidth = 800;
+        smConfig.screenHeight = 600;
+    }
+
+    std::string File() { return game.dir().read("game.ini"); }
+
+    // "[Section]" and key names in file order.
+    std::vector<std::string> Layout() {
+        std::vector<std::string> out;
+        std::istringstream in(File());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            out.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
+        }
+        return out;
+    }
+
+    // The value of a key as the file holds it ("" when absent).
+    std::string Value(const std::string& section, const std::string& key) {
+        std::istringstream in(File());
+        std::string line, current;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[')
+                current = line.substr(1, line.find(']') - 1);
+            else if (current == section && line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "";
+    }
+
+    ScopedGameDir game;
+};
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenFresh) {
+    SettingsWindow::LoadGameIni();
+    EXPECT_EQ(SettingsWindow::Applied(SET_WINDOWED), 1);
+    EXPECT_EQ(SettingsWindow::Edited(SET_WINDOWED), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_BIT_DEPTH), 32);
+    EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_FILTER), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_SPEC_NAKED), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC), 0);
+    EXPECT_EQ(smConfig.windowed, 1);
+    EXPECT_EQ(smConfig.screenWidth, 800);
+    EXPECT_EQ(smConfig.screenHeight, 600);
+    EXPECT_EQ(smConfig.colorBits, 32);
+
+    ASSERT_TRUE(game.dir().exists("game.ini"));
+    EXPECT_EQ(Value("Screen", "Windowed"), "True");
+    EXPECT_EQ(Value("Screen", "Width"), "800");
+    EXPECT_EQ(Value("Graphics", "BitDepth"), "32");
+}
+
+TEST_F(SettingsTest, IncompleteFileTakesDefaultsForMissingKeys) {
+    game.dir().write("game.ini", "[Screen]\r\nWidth=1024\r\n[Audio]\r\nMusic=true\r\nMusicVolume=5\r\n");
+    SettingsWindow::LoadGameIni();
+    EXPECT_EQ(smConfig.screenWidth, 1024);
+    EXPECT_EQ(smConfig.screenHeight, 600);
+    EXPECT_EQ(smConfig.colorBits, 32);
+    EXPECT_EQ(smConfig.windowed, 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC_VOLUME), 5);
+    // An existing file is read, not rewritten.
+    EXPECT_EQ(Value("Screen", "Windowed"), "");
+}
+
+TEST_F(SettingsTest, SampleFileLoads) {
+    std::ifstream sample(std::string(GAME_DATA_DIR) + "/game.ini", std::ios::binary);
+    std::stringstream bytes;
+    bytes << sample.rdbuf();
+    game.dir().write("game.ini", bytes.str());
+    SettingsWindow::LoadGameIni();
+    EXPECT_EQ(SettingsWindow::Applied(SET_WINDOWED), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_SOUND_VOLUME), 7);
+    EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_FILTER), 0);
+    EXPECT_EQ(SettingsWindow::Applied(SET_HP_LOW_WARNING), 1);
+    EXPECT_EQ(smConfig.screenWidth, 800);
+    EXPECT_EQ(smConfig.colorBits, 32);
+}
+
+TEST_F(SettingsTest, SaveWritesKeysInItsFixedOrder) {
+    SettingsWindow::ResetToDefaults();
+    SettingsWindow::SaveGameIni();
+    const std::vector<std::string> expected = {
+        "[Screen]",
+        "Windowed",
+        "AutoAdjust",
+        "Width",
+        "Height",
+        "[Audio]",
+        "Music",
+        "Sound",
+        "MusicVolume",
+        "SoundVolume",
+        "[Graphics]",
+        "Effects",
+        "DynamicLights",
+        "DynamicShadows",
+        "AntiAliasing",
+        "VSync",
+        "TextureQuality",
+        "BitDepth",
+        "[Camera]",
+        "Shake",
+        "Inverted",
+        "View",
+        "Range",
+        "[LootFilter]",
+        "Enabled",
+        "HP",
+        "MP",
+        "SP",
+        "Gold",
+        "Amulets",
+        "Rings",
+        "Sheltoms",
+        "Force",
+        "Premiums",
+        "Crystal",
+        "DefItem",
+        "OffItem",
+        "Else",
+        "[LootSpecFilter]",
+        "Enabled",
+        "MS",
+        "FS",
+        "PS",
+        "AS",
+        "KS",
+        "ATS",
+        "PRS",
+        "MGS",
+        "ASS",
+        "SAS",
+        "MTS",
+        "Naked",
+        "[AutoBot]",
+        "HPBot",
+        "STMBot",
+        "MPBot",
+    };
+    EXPECT_EQ(Layout(), expected);
+}
+
+TEST_F(SettingsTest, SaveMapsTheResolutionChoiceOfTheRatio) {
+    struct Case {
+        int ratio, choice, width, height;
+    } cases[] = {
+        {0, 0, 800, 600},  // 4:3 with the initial choice
+        {2, 0, 1111, 555}, // 16:9 with the initial choice: size unchanged
+        {2, 8, 1920, 1080}, {1, 4, 1280, 1024}, {3, 12, 1920, 1200}, {0, 13, 1111, 555}, // outside the table
+    };
+    for (const Case& c : cases) {
+        smConfig.screenWidth = 1111;
+        smConfig.screenHeight = 555;
+        SettingsWindow::Options[SET_RATIO].edited = c.ratio;
+        SettingsWindow::Options[SET_RESOLUTION].edited = c.choice;
+        SettingsWindow::SaveGameIni();
+        EXPECT_EQ(smConfig.screenWidth, c.width) << c.ratio << "/" << c.choice;
+        EXPECT_EQ(Value("Screen", "Width"), std::to_string(c.width));
+        EXPECT_EQ(Value("Screen", "Height"), std::to_string(c.height));
+    }
+}
+
+TEST_F(SettingsTest, LoadAndSaveKeepOffItemAndElseApart) {
+    game.dir().write("game.ini", "[LootFilter]\r\nOffItem=False\r\nElse=True\r\n");
+    SettingsWindow::LoadGameIni();
+    EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_OFF_ITEM), 0);
+    EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_ELSE), 1);
+    SettingsWindow::SaveGameIni();
+    EXPECT_EQ(Value("LootFilter", "OffItem"), "False");
+    EXPECT_EQ(Value("LootFilter", "Else"), "True");
+}
+
+TEST_F(SettingsTest, RatioTakesOnlyTheFourTexts) {
+    struct Case {
+        int before;
+        const char* text;
+        int after;
+    } cases[] = {{3, "4:3", 0},   {0, "5:4", 1},  {0, "16:9", 2},
+                 {0, "16:10", 3}, {2, "16x9", 2}, {1, "16:9:", 1}};
+    for (const Case& c : cases) {
+        SettingsWindow::Options[SET_RATIO] = {c.before, c.before};
+        game.dir().write("game.ini", std::string("[Screen]\r\nRatio=") + c.text + "\r\n");
+        SettingsWindow::LoadGameIni();
+        EXPECT_EQ(SettingsWindow::Applied(SET_RATIO), c.after) << c.text;
+        EXPECT_EQ(SettingsWindow::Edited(SET_RATIO), c.after) << c.text;
+    }
+}
+
+TEST_F(SettingsTest, EditsWaitForSaveAndSurviveCancel) {
+    SettingsWindow::LoadGameIni();
+    SettingsWindow::Open();
+    SettingsWindow::Options[SET_SOUND].edited = 1;
+    SettingsWindow::Options[SET_CAMERA_INVERTED].edited = 1;
+    SettingsWindow::Close();
+    EXPECT_FALSE(SettingsWindow::IsOpen);
+    EXPECT_EQ(SettingsWindow::Applied(SET_SOUND), 0);
+    EXPECT_EQ(Value("Audio", "Sound"), "False");
+
+    SettingsWindow::SaveGameIni();
+    EXPECT_EQ(SettingsWindow::Applied(SET_SOUND), 1);
+    EXPECT_EQ(Value("Audio", "Sound"), "True");
+    // The camera reads the inverted flag only from the next start's load.
+    EXPECT_EQ(Value("Camera", "Inverted"), "True");
+    EXPECT_EQ(CameraInverted, 0);
+    SettingsWindow::LoadGameIni();
+    EXPECT_EQ(CameraInverted, 1);
+}
+
+TEST_F(SettingsTest, ResetTouchesOnlyTheEditedCopies) {
+    game.dir().write("game.ini", "[Graphics]\r\nBitDepth=16\r\n[Screen]\r\nWindowed=False\r\n");
+    SettingsWindow::LoadGameIni();
+    SettingsWindow::ResetToDefaults();
+    EXPECT_EQ(SettingsWindow::Edited(SET_BIT_DEPTH), 32);
+    EXPECT_EQ(SettingsWindow::Applied(SET_BIT_DEPTH), 16);
+    EXPECT_EQ(SettingsWindow::Edited(SET_WINDOWED), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_WINDOWED), 0);
+}
+
+TEST_F(SettingsTest, SaveLeavesReadOnlyKeysAsTheFileHasThem) {
+    game.dir().write("game.ini", "[Audio]\r\nAmbient=True\r\n[Screen]\r\nHPLowWarning=True\r\n");
+    SettingsWindow::LoadGameIni();
+    SettingsWindow::Options[SET_AMBIENT].edited = 0;
+    SettingsWindow::SaveGameIni();
+    EXPECT_EQ(SettingsWindow::Applied(SET_AMBIENT), 0);
+    EXPECT_EQ(Value("Audio", "Ambient"), "True");
+    EXPECT_EQ(Value("Screen", "HPLowWarning"), "True");
+}
+
+} // namespace
