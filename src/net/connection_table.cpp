@@ -170,6 +170,9 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     AtomicSet(sock, static_cast<uint32_t>(s));
     StartThreads(3);
     selectResult = WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE);
+    if (selectResult != 0)
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: socket events not selected (error %d)", slotIndex,
+                                WSAGetLastError());
     int recvSize = 16384, sendSize = 32768;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvSize), sizeof recvSize);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendSize), sizeof sendSize);
