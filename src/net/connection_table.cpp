@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <thread>
 
 smCONNECTION ConnectionTable[kMaxConnections];
 HWND NotifyWindow = nullptr;
@@ -48,9 +49,15 @@ void WaitForThreads(smCONNECTION* c) {
         // only lets its next suspension pass.
         WakeThread(&c->sendThread);
         WakeThread(&c->recvThread);
-        HANDLE wait = AtomicGet(c->recvThread);
-        if (!wait) wait = AtomicGet(c->sendThread);
+        // A short wait on a thread that still runs (real time: the game clock may be driven).
+        HANDLE wait = nullptr;
+        for (HANDLE h : {AtomicGet(c->recvThread), AtomicGet(c->sendThread)})
+            if (h && WaitForSingleObject(h, 0) == WAIT_TIMEOUT) {
+                wait = h;
+                break;
+            }
         if (wait) WaitForSingleObject(wait, 1);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (AtomicGet(c->threadsAlive) > 0)
         Logger::Instance()->Log(LOG_ERROR,
