@@ -1,6 +1,7 @@
 #include "net/connection_table.h"
 
 #include "app/logger.h"
+#include "app/winmain.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
@@ -79,6 +80,7 @@ smCONNECTION* smRECV_RECORD::Connection() const { return SlotFromHandle(connecti
 smCONNECTION* smSEND_RECORD::Connection() const { return SlotFromHandle(connection); }
 
 int InitNetwork(int serverMode) {
+    NotifyWindow = MainWindow;
     g_mainThread = GetCurrentThreadId();
     WSADATA data;
     int err = WSAStartup(MAKEWORD(2, 2), &data);
