@@ -137,8 +137,8 @@ HRESULT FillStreamBuffer() {
     DWORD n1 = 0, n2 = 0;
     HRESULT hr = Music.buffer->Lock(0, Music.bufferBytes, &p1, &n1, &p2, &n2, 0);
     if (hr != DS_OK) return hr;
-    FillRegion(p1, n1);
-    FillRegion(p2, n2);
+    if (p1 && n1) ReadLooping(static_cast<BYTE*>(p1), n1);
+    if (p2 && n2) ReadLooping(static_cast<BYTE*>(p2), n2);
     Music.buffer->Unlock(p1, n1, p2, n2);
     Music.lastWrite = 0;
     return DS_OK;
@@ -147,9 +147,9 @@ HRESULT FillStreamBuffer() {
 HRESULT ResetStream() {
     if (!Music.file) return DSERR_INVALIDCALL;
     RiffSeekData(Music.file, &Music.data, &Music.riff);
-    // The whole buffer is refilled from the start of the data, not with silence.
+    HRESULT hr = FillStreamBuffer();
     Music.stopRequested.store(0);
-    return FillStreamBuffer();
+    return hr;
 }
 
 HRESULT StopStream(DWORD flags) {
