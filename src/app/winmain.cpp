@@ -1,5 +1,228 @@
+// Process start-up in a fixed order, the message loop with the quit check, and shutdown.
 #include "app/winmain.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return 0;
+#include "app/engine_config.h"
+#include "app/frame_loop.h"
+#include "app/graphics_placeholder.h"
+#include "app/logger.h"
+#include "app/settings.h"
+#include "app/startup_checks.h"
+#include "app/update_placeholder.h"
+#include "app/window_proc_placeholder.h"
+#include "engine/engine_math.h"
+#include "imm.h"
+#include "items/item_services.h"
+#include "net/net_services.h"
+#include "sound/sound_services.h"
+#include "world/world_services.h"
+
+#include <cstring>
+#include <strings.h>
+
+HINSTANCE AppInstance = nullptr;
+HWND MainWindow = nullptr;
+HWND ChatEdit = nullptr;
+HIMC MainImc = nullptr;
+HIMC ChatImc = nullptr;
+int ImeOpen = 0;
+CRITICAL_SECTION PlayerTableLock;
+CRITICAL_SECTION RenderLock;
+CRITICAL_SECTION FrameLock;
+int BackgroundSleepMs = 0;
+int QuitRequested = 0;
+int QuitSaveSent = 0;
+DWORD QuitHoldUntil = 0;
+char ExitLaunchPath[128] = {};
+int WinSizeX = 800;
+int WinSizeY = 600;
+int WinColBit = 32;
+int WindowedMode = 1;
+
+const char MainWindowClassName[] = "Marvik Veradun Saga\xA0";
+const char MainWindowTitle[] = "Veradun Saga";
+
+namespace {
+
+constexpr DWORD kChatEditStyle = 0x40801004; // child, border, want-return, multi-line; hidden
+constexpr int kChatEditId = 101;
+constexpr DWORD kQuitSaveWaitMs = 15000;
+
+WNDPROC OldChatEditProc = nullptr;
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSA wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(111));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = MainWindowClassName;
+    return RegisterClassA(&wc) != 0;
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    if (!WindowedMode)
+        return CreateWindowExA(0, MainWindowClassName, MainWindowTitle, WS_POPUP, 0, 0, WinSizeX, WinSizeY,
+                               nullptr, nullptr, instance, nullptr);
+    RECT r{0, 0, WinSizeX, WinSizeY};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return CreateWindowExA(0, MainWindowClassName, MainWindowTitle, WS_OVERLAPPEDWINDOW, x, y, width, height,
+                           nullptr, nullptr, instance, nullptr);
+}
+
+// The screen size comes from the configuration files: an unusable one falls back to 800 x 600.
+void CopyScreenSetup() {
+    WinSizeX = smConfig.screenWidth;
+    WinSizeY = smConfig.screenHeight;
+    if (WinSizeX < 320 || WinSizeY < 240 || WinSizeX > 16384 || WinSizeY > 16384) {
+        Logger::Instance()->Log(LOG_ERROR, "Screen size %d x %d refused; using 800 x 600", WinSizeX,
+                                WinSizeY);
+        WinSizeX = 800;
+        WinSizeY = 600;
+    }
+    WinColBit = SettingsWindow::Applied(SET_BIT_DEPTH) == 16 ? 16 : 32;
+    WindowedMode = SettingsWindow::Applied(SET_WINDOWED) ? 1 : 0;
+}
+
+} // namespace
+
+// A path that a server message asked to open at exit: only a web address is opened, so that a
+// server cannot start a program on this machine.
+int OpenExitLaunchPath() {
+    ExitLaunchPath[sizeof(ExitLaunchPath) - 1] = 0;
+    if (!ExitLaunchPath[0]) return 0;
+    if (strncasecmp(ExitLaunchPath, "http://", 7) != 0 && strncasecmp(ExitLaunchPath, "https://", 8) != 0) {
+        Logger::Instance()->Log(LOG_ERROR, "Exit launch path ignored: not a web address (%s)",
+                                ExitLaunchPath);
+        return 0;
+    }
+    ShellExecuteA(nullptr, nullptr, ExitLaunchPath, nullptr, nullptr, SW_HIDE);
+    return 1;
+}
+
+LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcA(OldChatEditProc, hwnd, message, wParam, lParam);
+}
+
+int SetImeOpen(int open) {
+    if (open == 1) {
+        ImeOpen = 1;
+        ImmSetOpenStatus(MainImc, TRUE);
+        ImmSetConversionStatus(MainImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
+        ImmSetConversionStatus(ChatImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
+    } else {
+        ImmSetConversionStatus(MainImc, 0, 0);
+        ImmSetConversionStatus(ChatImc, 0, 0);
+        ImmSetOpenStatus(MainImc, FALSE);
+        ImeOpen = 0;
+    }
+    return 1;
+}
+
+int CheckQuitRequest() {
+    if (!QuitRequested || QuitHoldUntil) return 0;
+    if (GameMode != 2 || !lpConnMain) return 1;
+    if (!QuitSaveSent) {
+        if (TradeWindow::isOpen) {
+            SendTradeRequest(TradeWindow::partnerId, 3);
+            TradeWindow::CancelTrade();
+        }
+        if (WarehouseWindow::isOpen) RestoreInventory();
+        ReturnHeldItemAtExit();
+        SaveGame();
+        QuitSaveSent = 1;
+        return 0;
+    }
+    if (IsGameSaveAcknowledged() == 1) return 1;
+    return GameClock - dwSaveSentTime > kQuitSaveWaitMs ? 1 : 0;
+}
+
+int PumpOneMessage(MSG* msg) {
+    if (!PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE)) return 0;
+    TranslateMessage(msg);
+    // Alt combinations never reach the window (no system menu, no Alt+F4), except F10 and 0xF4.
+    if ((msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSKEYUP) && msg->wParam != 0xF4 &&
+        msg->wParam != VK_F10)
+        return 2;
+    DispatchMessageA(msg);
+    return 1;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
+    AppInstance = instance;
+    InitSinCosTables();
+    ReadEngineConfig("dravo.ini");
+    ReadShortCutFile("ShortCut.ini");
+    CheckClientUpdate(cmdLine);
+    SettingsWindow::LoadGameIni();
+    InitializeCriticalSection(&PlayerTableLock);
+    InitializeCriticalSection(&RenderLock);
+    InitializeCriticalSection(&FrameLock);
+    win_srand(GetTickCount());
+    CreateSoundDevices();
+    CopyScreenSetup();
+
+    if (!prevInstance) RegisterMainWindowClass(instance);
+    MainWindow = CreateMainWindow(instance);
+    if (!MainWindow) {
+        Logger::Instance()->Log(LOG_ERROR, "The game window could not be created");
+        return 0;
+    }
+    Logger::Instance()->Log(LOG_GAME, "Window %d x %d (%s, %d-bit)", WinSizeX, WinSizeY,
+                            WindowedMode ? "windowed" : "full screen", WinColBit);
+
+    DownloadServerHosts();
+    DownloadServerList();
+    DownloadDataServerPort();
+    DownloadMainServerPort();
+
+    ShowWindow(MainWindow, showCmd);
+    UpdateWindow(MainWindow);
+    ShowCursor(FALSE);
+
+    if (!InitD3D(MainWindow)) return 0;
+    LoadLoadingLampBitmaps(MainWindow);
+
+    ChatEdit =
+        CreateWindowExA(0, "EDIT", "", kChatEditStyle, 10, 400, 500, 40, MainWindow,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(kChatEditId)), instance, nullptr);
+    OldChatEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(ChatEdit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ChatEditProc)));
+    MainImc = ImmGetContext(MainWindow);
+    ChatImc = ImmGetContext(ChatEdit);
+    SetImeOpen(0);
+    CreateTextFonts();
+    InitNetwork(0);
+    SetGameMode(1);
+    SetTimer(MainWindow, 0, 200, nullptr);
+    SetForegroundWindow(MainWindow);
+    ExitIfTooManyCopies();
+
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    if (si.dwNumberOfProcessors > 2)
+        BackgroundSleepMs = 50;
+    else if (si.dwNumberOfProcessors == 2)
+        BackgroundSleepMs = 100;
+    Logger::Instance()->Log(LOG_GAME, "Start-up done; entering the message loop");
+
+    MSG msg{};
+    for (;;) {
+        int taken = PumpOneMessage(&msg);
+        if (taken == 2) continue; // a dropped Alt combination skips the quit check
+        if (!taken) RunFrame();
+        if (CheckQuitRequest()) break;
+    }
+
+    Logger::Instance()->Log(LOG_GAME, "Shutting down");
+    SetGameMode(0);
+    ReleaseLoadingLamp();
+    CloseD3d();
+    OpenExitLaunchPath();
+    Logger::Instance()->Log(LOG_GAME, "Shut down");
+    return static_cast<int>(msg.wParam);
 }

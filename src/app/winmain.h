@@ -1,5 +1,48 @@
+// Process entry: start-up in order, the message loop with its quit check, and shutdown.
 #pragma once
 
 #include "win32.h"
 
+struct ID3DXFont;
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd);
+
+// The window procedure installed on the chat edit: passes everything to the control's own.
+LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Opens (1) or closes (0) the IME of the game window and sets both contexts' conversion mode.
+int SetImeOpen(int open);
+// The two interface text fonts on the device.
+int CreateTextFonts();
+
+// One pass of the quit check of the message loop: 1 when the loop is to end.
+int CheckQuitRequest();
+// Opens ExitLaunchPath at exit when it is an http or https address: 1 when handed to the shell.
+int OpenExitLaunchPath();
+// Takes one message: 0 when the queue was empty, 2 when it was an Alt combination that is dropped,
+// 1 when it was dispatched.
+int PumpOneMessage(MSG* msg);
+
+extern HINSTANCE AppInstance;
+extern HWND MainWindow;
+extern HWND ChatEdit;
+extern HIMC MainImc;
+extern HIMC ChatImc;
+extern int ImeOpen;
+extern ID3DXFont* TextFont;
+extern ID3DXFont* TextFontBold;
+extern CRITICAL_SECTION PlayerTableLock;
+extern CRITICAL_SECTION RenderLock;
+extern CRITICAL_SECTION FrameLock;
+extern int BackgroundSleepMs;
+extern int QuitRequested;
+extern int QuitSaveSent;
+extern DWORD QuitHoldUntil;
+extern char ExitLaunchPath[128];
+extern int WinSizeX;
+extern int WinSizeY;
+extern int WinColBit;
+extern int WindowedMode;
+
+// The class name ends with one byte 0xA0; names are compared byte for byte.
+extern const char MainWindowClassName[];
+extern const char MainWindowTitle[];

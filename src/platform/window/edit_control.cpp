@@ -10,7 +10,9 @@
 namespace plat::win {
 namespace {
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 int SequenceLength(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -21,14 +23,16 @@ int SequenceLength(unsigned char lead) {
 
 int Snap(const std::string& t, int pos) {
     pos = std::clamp(pos, 0, static_cast<int>(t.size()));
-    while (pos > 0 && pos < static_cast<int>(t.size()) && IsContinuation(t[pos])) --pos;
+    while (pos > 0 && pos < static_cast<int>(t.size()) && IsContinuation(t[pos]))
+        --pos;
     return pos;
 }
 
 int PrevPos(const std::string& t, int pos) {
     if (pos <= 0) return 0;
     --pos;
-    while (pos > 0 && IsContinuation(t[pos])) --pos;
+    while (pos > 0 && IsContinuation(t[pos]))
+        --pos;
     return pos;
 }
 
@@ -36,7 +40,8 @@ int NextPos(const std::string& t, int pos) {
     int n = static_cast<int>(t.size());
     if (pos >= n) return n;
     ++pos;
-    while (pos < n && IsContinuation(t[pos])) ++pos;
+    while (pos < n && IsContinuation(t[pos]))
+        ++pos;
     return pos;
 }
 
@@ -128,10 +133,17 @@ void CopyOrCut(HWND hwnd, bool cut) {
 
 LRESULT OnChar(HWND hwnd, WPARAM ch) {
     switch (ch) {
-    case 3: CopyOrCut(hwnd, false); return 0;
-    case 22: Paste(hwnd); return 0;
-    case 24: CopyOrCut(hwnd, true); return 0;
-    default: break;
+    case 3:
+        CopyOrCut(hwnd, false);
+        return 0;
+    case 22:
+        Paste(hwnd);
+        return 0;
+    case 24:
+        CopyOrCut(hwnd, true);
+        return 0;
+    default:
+        break;
     }
     Locked l(hwnd);
     if (!l.e || (l.style & ES_READONLY)) return 0;
@@ -155,7 +167,8 @@ LRESULT OnChar(HWND hwnd, WPARAM ch) {
     } else {
         e.pending.assign(1, static_cast<char>(b));
     }
-    if (static_cast<int>(e.pending.size()) < SequenceLength(static_cast<unsigned char>(e.pending[0]))) return 0;
+    if (static_cast<int>(e.pending.size()) < SequenceLength(static_cast<unsigned char>(e.pending[0])))
+        return 0;
     std::string seq;
     seq.swap(e.pending);
     int a = std::min(e.anchor, e.caret), z = std::max(e.anchor, e.caret);
@@ -167,9 +180,18 @@ LRESULT OnChar(HWND hwnd, WPARAM ch) {
 LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    if (vk == VK_INSERT && ctrl) { CopyOrCut(hwnd, false); return 0; }
-    if (vk == VK_INSERT && shift) { Paste(hwnd); return 0; }
-    if (vk == VK_DELETE && shift) { CopyOrCut(hwnd, true); return 0; }
+    if (vk == VK_INSERT && ctrl) {
+        CopyOrCut(hwnd, false);
+        return 0;
+    }
+    if (vk == VK_INSERT && shift) {
+        Paste(hwnd);
+        return 0;
+    }
+    if (vk == VK_DELETE && shift) {
+        CopyOrCut(hwnd, true);
+        return 0;
+    }
     Locked l(hwnd);
     if (!l.e) return 0;
     EditState& e = *l.e;
@@ -177,21 +199,30 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
     int to = e.caret;
     switch (vk) {
     case VK_LEFT:
-        if (!shift && e.anchor != e.caret) to = std::min(e.anchor, e.caret);
-        else to = PrevPos(e.text, e.caret);
+        if (!shift && e.anchor != e.caret)
+            to = std::min(e.anchor, e.caret);
+        else
+            to = PrevPos(e.text, e.caret);
         break;
     case VK_RIGHT:
-        if (!shift && e.anchor != e.caret) to = std::max(e.anchor, e.caret);
-        else to = NextPos(e.text, e.caret);
+        if (!shift && e.anchor != e.caret)
+            to = std::max(e.anchor, e.caret);
+        else
+            to = NextPos(e.text, e.caret);
         break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n; break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = n;
+        break;
     case VK_DELETE:
         if (l.style & ES_READONLY) return 0;
         if (e.anchor == e.caret) e.caret = NextPos(e.text, e.caret);
         ReplaceSelection(e, "", false);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
     e.caret = to;
     if (!shift) e.anchor = to;
@@ -202,11 +233,19 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
 
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CHAR: return OnChar(hwnd, wParam);
-    case WM_KEYDOWN: return OnKeyDown(hwnd, wParam);
-    case WM_PASTE: Paste(hwnd); return 0;
-    case WM_COPY: CopyOrCut(hwnd, false); return 0;
-    case WM_CUT: CopyOrCut(hwnd, true); return 0;
+    case WM_CHAR:
+        return OnChar(hwnd, wParam);
+    case WM_KEYDOWN:
+        return OnKeyDown(hwnd, wParam);
+    case WM_PASTE:
+        Paste(hwnd);
+        return 0;
+    case WM_COPY:
+        CopyOrCut(hwnd, false);
+        return 0;
+    case WM_CUT:
+        CopyOrCut(hwnd, true);
+        return 0;
     case WM_CLEAR: {
         Locked l(hwnd);
         if (l.e && !(l.style & ES_READONLY)) ReplaceSelection(*l.e, "", false);
@@ -290,7 +329,8 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         Locked l(hwnd);
         return l.e ? l.e->limit : 0;
     }
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 

@@ -36,7 +36,9 @@ HIMC ImmGetContext(HWND hwnd) {
     return reinterpret_cast<HIMC>(static_cast<uintptr_t>(slot + 1));
 }
 
-BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
+BOOL ImmReleaseContext(HWND, HIMC) {
+    return TRUE;
+}
 
 BOOL ImmSetOpenStatus(HIMC h, BOOL open) {
     std::lock_guard<std::mutex> lock(S().mu);
@@ -74,9 +76,12 @@ LONG ImmGetCompositionStringA(HIMC h, DWORD index, LPVOID buffer, DWORD size) {
     std::lock_guard<std::mutex> lock(S().mu);
     if (!FromHandle(h)) return IMM_ERROR_GENERAL;
     const std::string* s;
-    if (index == GCS_COMPSTR) s = &S().compositionText;
-    else if (index == GCS_RESULTSTR) s = &S().resultText;
-    else return IMM_ERROR_NODATA;
+    if (index == GCS_COMPSTR)
+        s = &S().compositionText;
+    else if (index == GCS_RESULTSTR)
+        s = &S().resultText;
+    else
+        return IMM_ERROR_NODATA;
     if (size == 0) return static_cast<LONG>(s->size());
     if (!buffer) return IMM_ERROR_GENERAL;
     size_t n = s->size() < size ? s->size() : size;

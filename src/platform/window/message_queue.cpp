@@ -78,7 +78,8 @@ bool TakeTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT first, UINT last, UINT remove) {
+bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT first, UINT last,
+                UINT remove) {
     State& s = S();
     ServeSent(lock);
     if (SdlVideoReady()) {
@@ -105,6 +106,23 @@ bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT
 }
 
 std::atomic<unsigned> g_frames{0};
+
+// A sender whose thread is abandoned by TerminateThread gets 0 for what it sent and is still
+// waiting in the queue; a message already being handled finishes first (its buffer is in use).
+void OnThreadTerminated(DWORD threadId) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto& q = S().sent;
+    for (auto it = q.begin(); it != q.end();) {
+        if ((*it)->sender == threadId) {
+            (*it)->result = 0;
+            (*it)->done = true;
+            it = q.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    S().cv.notify_all();
+}
 
 } // namespace
 
@@ -144,7 +162,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     if (!msg) return -1;
     std::unique_lock<std::mutex> lock(S().mu);
     for (;;) {
-        if (PeekLocked(lock, msg, hwnd, first, last, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (PeekLocked(lock, msg, hwnd, first, last, PM_REMOVE))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         // Short waits: timers run on the platform clock, which a test may be driving by hand.
         S().cv.wait_for(lock, std::chrono::milliseconds(5));
     }
@@ -164,13 +183,22 @@ BOOL TranslateMessage(const MSG* msg) {
     bool ctrl = (k[VK_CONTROL] & 0x80) != 0, alt = (k[VK_MENU] & 0x80) != 0;
     int ch = 0;
     switch (msg->wParam) {
-    case VK_RETURN: ch = 13; break;
-    case VK_BACK: ch = 8; break;
-    case VK_TAB: ch = 9; break;
-    case VK_ESCAPE: ch = 27; break;
+    case VK_RETURN:
+        ch = 13;
+        break;
+    case VK_BACK:
+        ch = 8;
+        break;
+    case VK_TAB:
+        ch = 9;
+        break;
+    case VK_ESCAPE:
+        ch = 27;
+        break;
     default:
         // Printable characters arrive as text from the device; keys make only control characters.
-        if (ctrl && !alt && msg->wParam >= 'A' && msg->wParam <= 'Z') ch = static_cast<int>(msg->wParam - 'A' + 1);
+        if (ctrl && !alt && msg->wParam >= 'A' && msg->wParam <= 'Z')
+            ch = static_cast<int>(msg->wParam - 'A' + 1);
         break;
     }
     if (!ch) return FALSE;
@@ -227,7 +255,9 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         lock.unlock();
         return proc ? proc(hwnd, message, wParam, lParam) : 0;
     }
-    SentMessage job{hwnd, message, wParam, lParam};
+    static const bool hooked = plat::AddThreadTerminateHook(OnThreadTerminated);
+    (void)hooked;
+    SentMessage job{GetCurrentThreadId(), hwnd, message, wParam, lParam};
     S().sent.push_back(&job);
     S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
@@ -309,7 +339,8 @@ SHORT GetAsyncKeyState(int key) {
 BOOL GetKeyboardState(BYTE* keys) {
     if (!keys) return FALSE;
     std::lock_guard<std::mutex> lock(S().mu);
-    for (int i = 0; i < 256; ++i) keys[i] = S().keys[i];
+    for (int i = 0; i < 256; ++i)
+        keys[i] = S().keys[i];
     return TRUE;
 }
 
@@ -327,7 +358,9 @@ void NoteFrame() {
     }
 }
 
-unsigned FrameCount() { return g_frames.load(); }
+unsigned FrameCount() {
+    return g_frames.load();
+}
 
 void WindowLayerReset() {
     std::vector<HWND> all;
@@ -336,17 +369,20 @@ void WindowLayerReset() {
         for (int i = 0; i < kMaxWindows; ++i)
             if (S().windows[i].used && !(S().windows[i].style & WS_CHILD)) all.push_back(HandleOf(i));
     }
-    for (HWND h : all) DestroyWindow(h);
+    for (HWND h : all)
+        DestroyWindow(h);
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
     s.classes.clear();
     s.posted.clear();
-    for (SentMessage* m : s.sent) m->done = true;
+    for (SentMessage* m : s.sent)
+        m->done = true;
     s.sent.clear();
     s.quitPosted = false;
     s.timers.clear();
     s.focus = s.active = s.foreground = s.capture = s.mouseWindow = nullptr;
-    for (BYTE& k : s.keys) k = 0;
+    for (BYTE& k : s.keys)
+        k = 0;
     s.mouseX = s.mouseY = 0;
     s.lastClickValid = false;
     s.composing = false;

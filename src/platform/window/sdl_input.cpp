@@ -16,59 +16,116 @@ int VkFromSdl(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return k;
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
     switch (k) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_1: return VK_NUMPAD1;
-    case SDLK_KP_2: return VK_NUMPAD2;
-    case SDLK_KP_3: return VK_NUMPAD3;
-    case SDLK_KP_4: return VK_NUMPAD4;
-    case SDLK_KP_5: return VK_NUMPAD5;
-    case SDLK_KP_6: return VK_NUMPAD6;
-    case SDLK_KP_7: return VK_NUMPAD7;
-    case SDLK_KP_8: return VK_NUMPAD8;
-    case SDLK_KP_9: return VK_NUMPAD9;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_LGUI:
+        return VK_LWIN;
+    case SDLK_RGUI:
+        return VK_RWIN;
+    case SDLK_APPLICATION:
+        return VK_APPS;
+    case SDLK_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDLK_PAUSE:
+        return VK_PAUSE;
+    case SDLK_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDLK_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_KP_1:
+        return VK_NUMPAD1;
+    case SDLK_KP_2:
+        return VK_NUMPAD2;
+    case SDLK_KP_3:
+        return VK_NUMPAD3;
+    case SDLK_KP_4:
+        return VK_NUMPAD4;
+    case SDLK_KP_5:
+        return VK_NUMPAD5;
+    case SDLK_KP_6:
+        return VK_NUMPAD6;
+    case SDLK_KP_7:
+        return VK_NUMPAD7;
+    case SDLK_KP_8:
+        return VK_NUMPAD8;
+    case SDLK_KP_9:
+        return VK_NUMPAD9;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_SEMICOLON:
+        return VK_OEM_1;
+    case SDLK_EQUALS:
+        return VK_OEM_PLUS;
+    case SDLK_COMMA:
+        return VK_OEM_COMMA;
+    case SDLK_MINUS:
+        return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+        return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+        return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDLK_BACKSLASH:
+        return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDLK_QUOTE:
+        return VK_OEM_7;
+    default:
+        return 0;
     }
 }
 
@@ -99,7 +156,8 @@ void OnKey(const SDL_KeyboardEvent& e, bool down) {
     if (!down || wasDown || e.repeat) lp |= 1L << 30;
     if (!down) lp |= static_cast<LPARAM>(1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    PostLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<uint32_t>(lp)));
+    PostLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk),
+               static_cast<LPARAM>(static_cast<uint32_t>(lp)));
 }
 
 void OnText(const char* text) {
@@ -114,7 +172,8 @@ void OnText(const char* text) {
     }
     // Alt with a letter is a system key, never text (AltGr arrives with Ctrl, as on Windows).
     if ((s.keys[VK_MENU] & 0x80) && !(s.keys[VK_CONTROL] & 0x80)) return;
-    for (const char* p = text; *p; ++p) PostLocked(target, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    for (const char* p = text; *p; ++p)
+        PostLocked(target, WM_CHAR, static_cast<unsigned char>(*p), 1);
 }
 
 void OnButton(const SDL_MouseButtonEvent& e, bool down) {
@@ -122,10 +181,20 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down) {
     int vk;
     UINT downMsg;
     switch (e.button) {
-    case SDL_BUTTON_LEFT: vk = VK_LBUTTON; downMsg = WM_LBUTTONDOWN; break;
-    case SDL_BUTTON_RIGHT: vk = VK_RBUTTON; downMsg = WM_RBUTTONDOWN; break;
-    case SDL_BUTTON_MIDDLE: vk = VK_MBUTTON; downMsg = WM_MBUTTONDOWN; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+        vk = VK_LBUTTON;
+        downMsg = WM_LBUTTONDOWN;
+        break;
+    case SDL_BUTTON_RIGHT:
+        vk = VK_RBUTTON;
+        downMsg = WM_RBUTTONDOWN;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        vk = VK_MBUTTON;
+        downMsg = WM_MBUTTONDOWN;
+        break;
+    default:
+        return;
     }
     HWND hwnd = s.capture && Find(s.capture) ? s.capture : TargetWindow(e.windowID);
     if (!hwnd) return;
@@ -138,8 +207,8 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down) {
         Window* w = Find(hwnd);
         DWORD now = GetTickCount();
         bool dbl = w && (w->classStyle & CS_DBLCLKS) && s.lastClickValid && s.lastClickButton == downMsg &&
-                   s.lastClickWindow == hwnd && now - s.lastClickTime <= 500 && std::abs(e.x - s.lastClickX) <= 2 &&
-                   std::abs(e.y - s.lastClickY) <= 2;
+                   s.lastClickWindow == hwnd && now - s.lastClickTime <= 500 &&
+                   std::abs(e.x - s.lastClickX) <= 2 && std::abs(e.y - s.lastClickY) <= 2;
         if (dbl) {
             msg = downMsg + 2;
             s.lastClickValid = false; // a third press starts over
@@ -197,7 +266,8 @@ void OnWindow(const SDL_WindowEvent& e) {
         if (cw == e.data1 && ch == e.data2) return;
         w->width = e.data1 + l + r;
         w->height = e.data2 + t + b;
-        PostLocked(hwnd, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(e.data1, e.data2));
+        PostLocked(hwnd, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   MAKELPARAM(e.data1, e.data2));
         return;
     case SDL_WINDOWEVENT_MAXIMIZED:
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
@@ -235,7 +305,8 @@ void OnWindow(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
         PostLocked(hwnd, WM_CLOSE, 0, 0);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -248,9 +319,15 @@ void TranslateSdlEvent(const SDL_Event& e) {
     using namespace plat::win;
     std::lock_guard<std::mutex> lock(S().mu);
     switch (e.type) {
-    case SDL_KEYDOWN: OnKey(e.key, true); break;
-    case SDL_KEYUP: OnKey(e.key, false); break;
-    case SDL_TEXTINPUT: OnText(e.text.text); break;
+    case SDL_KEYDOWN:
+        OnKey(e.key, true);
+        break;
+    case SDL_KEYUP:
+        OnKey(e.key, false);
+        break;
+    case SDL_TEXTINPUT:
+        OnText(e.text.text);
+        break;
     case SDL_TEXTEDITING: {
         State& s = S();
         s.compositionText = e.edit.text;
@@ -258,15 +335,26 @@ void TranslateSdlEvent(const SDL_Event& e) {
         PostLocked(KeyboardTarget(), WM_IME_COMPOSITION, 0, GCS_COMPSTR);
         break;
     }
-    case SDL_MOUSEMOTION: OnMotion(e.motion); break;
-    case SDL_MOUSEBUTTONDOWN: OnButton(e.button, true); break;
-    case SDL_MOUSEBUTTONUP: OnButton(e.button, false); break;
-    case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
-    case SDL_WINDOWEVENT: OnWindow(e.window); break;
+    case SDL_MOUSEMOTION:
+        OnMotion(e.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        OnButton(e.button, true);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        OnButton(e.button, false);
+        break;
+    case SDL_MOUSEWHEEL:
+        OnWheel(e.wheel);
+        break;
+    case SDL_WINDOWEVENT:
+        OnWindow(e.window);
+        break;
     case SDL_QUIT: // a signal or the last window going: ask the window to close
         if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -275,15 +363,37 @@ void InjectInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
     switch (message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: SetKeyDown(static_cast<int>(wParam), true); break;
-    case WM_KEYUP: case WM_SYSKEYUP: SetKeyDown(static_cast<int>(wParam), false); break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: SetKeyDown(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: SetKeyDown(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: SetKeyDown(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: SetKeyDown(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: SetKeyDown(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: SetKeyDown(VK_MBUTTON, false); break;
-    default: break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        SetKeyDown(static_cast<int>(wParam), true);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        SetKeyDown(static_cast<int>(wParam), false);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetKeyDown(VK_LBUTTON, true);
+        break;
+    case WM_LBUTTONUP:
+        SetKeyDown(VK_LBUTTON, false);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        SetKeyDown(VK_RBUTTON, true);
+        break;
+    case WM_RBUTTONUP:
+        SetKeyDown(VK_RBUTTON, false);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        SetKeyDown(VK_MBUTTON, true);
+        break;
+    case WM_MBUTTONUP:
+        SetKeyDown(VK_MBUTTON, false);
+        break;
+    default:
+        break;
     }
     if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
         s.mouseWindow = hwnd;

@@ -14,6 +14,20 @@ namespace {
 
 std::thread::id g_sdlThread;
 
+// The desktop's clipboard behind the layer's CF_TEXT clipboard (UTF-8 both ways).
+char* ClipboardGet() {
+    if (std::this_thread::get_id() != g_sdlThread || !SDL_HasClipboardText()) return nullptr;
+    char* text = SDL_GetClipboardText();
+    if (!text) return nullptr;
+    char* copy = strdup(text); // the layer frees it with free()
+    SDL_free(text);
+    return copy;
+}
+
+void ClipboardSet(const char* utf8) {
+    if (std::this_thread::get_id() == g_sdlThread) SDL_SetClipboardText(utf8 ? utf8 : "");
+}
+
 bool DecideDisplay() {
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver && strcmp(driver, "dummy") == 0) return false;
@@ -25,6 +39,7 @@ bool DecideDisplay() {
         return false;
     }
     g_sdlThread = std::this_thread::get_id();
+    plat::SetClipboardBackend(ClipboardGet, ClipboardSet);
     SDL_StartTextInput(); // characters always arrive as text; the IME only switches composition
     return true;
 }
@@ -59,7 +74,8 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
     }
     if (!w->texture || w->textureW != width || w->textureH != height) {
         if (w->texture) SDL_DestroyTexture(w->texture);
-        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
         w->textureW = width;
         w->textureH = height;
         if (!w->texture) return;
@@ -126,11 +142,25 @@ void SdlApplyRect(Window& w) {
 void SdlShow(Window& w, int show) {
     if (!w.sdl) return;
     switch (show) {
-    case SW_HIDE: SDL_HideWindow(w.sdl); break;
-    case SW_MAXIMIZE: SDL_ShowWindow(w.sdl); SDL_MaximizeWindow(w.sdl); break;
-    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(w.sdl); break;
-    case SW_RESTORE: SDL_ShowWindow(w.sdl); SDL_RestoreWindow(w.sdl); break;
-    default: SDL_ShowWindow(w.sdl); SDL_RaiseWindow(w.sdl); break;
+    case SW_HIDE:
+        SDL_HideWindow(w.sdl);
+        break;
+    case SW_MAXIMIZE:
+        SDL_ShowWindow(w.sdl);
+        SDL_MaximizeWindow(w.sdl);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        SDL_MinimizeWindow(w.sdl);
+        break;
+    case SW_RESTORE:
+        SDL_ShowWindow(w.sdl);
+        SDL_RestoreWindow(w.sdl);
+        break;
+    default:
+        SDL_ShowWindow(w.sdl);
+        SDL_RaiseWindow(w.sdl);
+        break;
     }
 }
 
@@ -141,7 +171,8 @@ void SdlSetTitle(Window& w) {
 void SdlPumpEvents() {
     if (std::this_thread::get_id() != g_sdlThread) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) plat::TranslateSdlEvent(e);
+    while (SDL_PollEvent(&e))
+        plat::TranslateSdlEvent(e);
 }
 
 } // namespace plat::win
@@ -162,7 +193,8 @@ int GetSystemMetrics(int index) {
         }
         return (index == SM_CXSCREEN || index == SM_CXFULLSCREEN) ? w : h;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -179,8 +211,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     fflush(stderr);
     if (!SdlVideoReady()) return IDOK;
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    else if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    if ((type & 0xF0) == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONEXCLAMATION)
+        flags = SDL_MESSAGEBOX_WARNING;
     SDL_Window* parent = nullptr;
     {
         std::lock_guard<std::mutex> lock(S().mu);
@@ -192,7 +226,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 namespace plat {
 
-bool WindowHasDisplay() { return SdlVideoReady(); }
+bool WindowHasDisplay() {
+    return SdlVideoReady();
+}
 
 void SetWindowFullscreen(HWND hwnd, bool fullscreen) {
     std::lock_guard<std::mutex> lock(S().mu);

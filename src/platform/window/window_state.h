@@ -40,7 +40,7 @@ struct Window {
     HWND parent = nullptr;
     int id = 0;
     HINSTANCE instance = nullptr;
-    int x = 0, y = 0;       // outer rectangle: screen position (child: parent client position)
+    int x = 0, y = 0; // outer rectangle: screen position (child: parent client position)
     int width = 0, height = 0;
     std::string text;
     LONG_PTR userData = 0;
@@ -61,6 +61,7 @@ struct ClassInfo {
 };
 
 struct SentMessage {
+    DWORD sender; // thread id of the waiting sender
     HWND hwnd;
     UINT message;
     WPARAM wParam;

@@ -46,8 +46,10 @@ void FrameMargins(DWORD style, DWORD exStyle, int* left, int* top, int* right, i
     if (style & WS_CHILD) {
         edge = (style & WS_BORDER) ? 1 : 0;
     } else {
-        if (style & WS_THICKFRAME) edge = 8;
-        else if ((style & WS_CAPTION) || (style & WS_BORDER) || (exStyle & WS_EX_DLGMODALFRAME)) edge = 3;
+        if (style & WS_THICKFRAME)
+            edge = 8;
+        else if ((style & WS_CAPTION) || (style & WS_BORDER) || (exStyle & WS_EX_DLGMODALFRAME))
+            edge = 3;
         if ((style & WS_CAPTION) == WS_CAPTION) caption = 23;
     }
     if (exStyle & WS_EX_CLIENTEDGE) edge += 2;
@@ -114,8 +116,8 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc) return 0;
-    WNDCLASSA a{wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
-                wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
+    WNDCLASSA a{wc->style, wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,   wc->hInstance,
+                wc->hIcon, wc->hCursor,     wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
     return RegisterClassA(&a);
 }
 
@@ -157,7 +159,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             }
         if (slot < 0) return nullptr;
         Window& w = s.windows[slot];
-        uint16_t gen = static_cast<uint16_t>(w.gen + 1 ? w.gen + 1 : 1);
+        uint16_t gen = static_cast<uint16_t>(w.gen + 1);
+        if (!gen) gen = 1;
         w = Window{};
         w.used = true;
         w.gen = gen;
@@ -182,8 +185,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         hwnd = HandleOf(slot);
         if (!(style & WS_CHILD) && SdlVideoReady()) SdlCreateWindow(w);
     }
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title,
-                     className, exStyle};
+    CREATESTRUCTA cs{param, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                     title, className, exStyle};
     if (CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -200,7 +203,8 @@ BOOL DestroyWindow(HWND hwnd) {
         for (int i = 0; i < kMaxWindows; ++i)
             if (S().windows[i].used && S().windows[i].parent == hwnd) children.push_back(HandleOf(i));
     }
-    for (HWND c : children) DestroyWindow(c);
+    for (HWND c : children)
+        DestroyWindow(c);
     CallProc(hwnd, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
@@ -271,7 +275,9 @@ BOOL ShowWindow(HWND hwnd, int show) {
     return wasVisible ? TRUE : FALSE;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+BOOL UpdateWindow(HWND hwnd) {
+    return IsWindow(hwnd);
+}
 
 BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
     int oldW, oldH;
@@ -333,7 +339,9 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 HWND FindWindowA(LPCSTR className, LPCSTR title) {
     std::lock_guard<std::mutex> lock(S().mu);
@@ -363,7 +371,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!IsWindow(hwnd)) return 0;
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
@@ -376,13 +385,20 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     Window* w = Find(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-    case GWL_ID: return w->id;
-    case GWL_USERDATA: return w->userData;
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    default: return 0;
+    case GWL_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_STYLE:
+        return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(w->exStyle);
+    case GWL_ID:
+        return w->id;
+    case GWL_USERDATA:
+        return w->userData;
+    case GWL_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
+    default:
+        return 0;
     }
 }
 
@@ -414,7 +430,8 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         old = w->userData;
         w->userData = value;
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     return old;
 }
@@ -436,7 +453,9 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_SETTEXT: {
         std::lock_guard<std::mutex> lock(S().mu);
         Window* w = Find(hwnd);
@@ -454,7 +473,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int n = w ? static_cast<int>(w->text.size()) : 0;
         if (n > size - 1) {
             n = size - 1;
-            while (n > 0 && (static_cast<unsigned char>(w->text[n]) & 0xC0) == 0x80) --n; // whole sequences only
+            while (n > 0 && (static_cast<unsigned char>(w->text[n]) & 0xC0) == 0x80)
+                --n; // whole sequences only
         }
         if (n > 0) memcpy(out, w->text.data(), static_cast<size_t>(n));
         out[n] = 0;
@@ -470,15 +490,28 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         char utf8[4];
         unsigned cp = static_cast<unsigned>(wParam);
         int n = 0;
-        if (cp < 0x80) utf8[n++] = static_cast<char>(cp);
-        else if (cp < 0x800) { utf8[n++] = static_cast<char>(0xC0 | (cp >> 6)); utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) { utf8[n++] = static_cast<char>(0xE0 | (cp >> 12)); utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x110000) { utf8[n++] = static_cast<char>(0xF0 | (cp >> 18)); utf8[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F)); utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F)); }
+        if (cp < 0x80)
+            utf8[n++] = static_cast<char>(cp);
+        else if (cp < 0x800) {
+            utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x110000) {
+            utf8[n++] = static_cast<char>(0xF0 | (cp >> 18));
+            utf8[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
         std::lock_guard<std::mutex> lock(S().mu);
-        for (int i = 0; i < n; ++i) PostLocked(hwnd, WM_CHAR, static_cast<unsigned char>(utf8[i]), lParam);
+        for (int i = 0; i < n; ++i)
+            PostLocked(hwnd, WM_CHAR, static_cast<unsigned char>(utf8[i]), lParam);
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -551,7 +584,9 @@ HWND GetFocus() {
     return Find(S().focus) ? S().focus : nullptr;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) { return IsWindow(hwnd); }
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+    return IsWindow(hwnd);
+}
 
 HWND SetCapture(HWND hwnd) {
     std::lock_guard<std::mutex> lock(S().mu);
@@ -610,8 +645,19 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 // Icons, cursors and stock objects are never drawn through these handles: any non-null value does.
-HICON LoadIconA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(reinterpret_cast<uintptr_t>(name) ? 0x7001 : 0); }
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HCURSOR>(reinterpret_cast<uintptr_t>(name) ? 0x7002 : 0); }
-HCURSOR SetCursor(HCURSOR cursor) { return cursor; }
-BOOL DestroyIcon(HICON) { return TRUE; }
-HGDIOBJ GetStockObject(int object) { return object >= 0 && object <= 20 ? reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x7100 + object)) : nullptr; }
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+    return reinterpret_cast<HICON>(reinterpret_cast<uintptr_t>(name) ? 0x7001 : 0);
+}
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+    return reinterpret_cast<HCURSOR>(reinterpret_cast<uintptr_t>(name) ? 0x7002 : 0);
+}
+HCURSOR SetCursor(HCURSOR cursor) {
+    return cursor;
+}
+BOOL DestroyIcon(HICON) {
+    return TRUE;
+}
+HGDIOBJ GetStockObject(int object) {
+    return object >= 0 && object <= 20 ? reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x7100 + object))
+                                       : nullptr;
+}

@@ -1,0 +1,346 @@
+// One frame: the fixed logic steps caught up from an accumulator, the game-core update, at most
+// one draw under the frame cap, the replay of held-back messages and the background sleep.
+#include "app/frame_loop.h"
+
+#include "app/camera_placeholder.h"
+#include "app/graphics_placeholder.h"
+#include "app/logger.h"
+#include "app/settings.h"
+#include "app/system_info.h"
+#include "app/game_timer.h"
+#include "app/window_proc_placeholder.h"
+#include "app/winmain.h"
+#include "clan/clan_services.h"
+#include "d3d9.h"
+#include "effects/objects/effect_services.h"
+#include "engine/device_placeholder.h"
+#include "engine/render_placeholder.h"
+#include "interface/interface_services.h"
+#include "net/net_services.h"
+#include "screens/start_screens.h"
+#include "sound/bgm_stream.h"
+#include "sound/sound_services.h"
+#include "units/unit_services.h"
+#include "widgets/game_core.h"
+#include "world/world_services.h"
+
+int GameMode = 0;
+double StepAccumulatorMs = 0.0;
+int FrameCapMs = 0;
+DWORD LastDrawTick = 0;
+int FrameMouseX = 0;
+int FrameMouseY = 0;
+DWORD GameClock = 0;
+smUNITINFO* PlayerInfo = nullptr;
+// The opening mode begins with the login screen.
+int StartScreenState = 1;
+OpeningScreen* lpOpeningScreen = nullptr;
+CharSelectScreen* lpCharSelectScreen = nullptr;
+int StartScreenReady = 0;
+int StartScreenDrawPending = 0;
+float UiScaleX = 1.0f;
+float UiScaleY = 1.0f;
+
+namespace {
+
+constexpr float kFieldOfView = 0.7139983f;
+
+void GameStep() {
+    StepCameraControl();
+    UpdateNetwork();
+    GamePlayMain();
+    MainEffectSystems();
+    if (GuideMapState) MainGuideMap();
+    GameClock = GetTickCount();
+    EaseCameraAndFog();
+}
+
+void SetScreenCentre() {
+    MainPipeline.centreX = WinSizeX / 2;
+    MainPipeline.centreY = WinSizeY / 2;
+}
+
+} // namespace
+
+bool IsForegroundWindow() {
+    return GetForegroundWindow() == MainWindow;
+}
+
+double FrameElapsedMs() {
+    static bool started = false;
+    static float frequency = 1.0f;
+    static bool multiProcessor = false;
+    static LONGLONG previous = 0;
+    LARGE_INTEGER counter;
+    if (!started) {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        frequency = f.QuadPart > 0 ? static_cast<float>(f.QuadPart) : 1.0f;
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        multiProcessor = si.dwNumberOfProcessors > 1;
+        QueryPerformanceCounter(&counter);
+        previous = counter.QuadPart;
+        started = true;
+    }
+    // Counters of different processors need not agree: read it on the first one.
+    DWORD_PTR oldMask = 0;
+    if (multiProcessor) oldMask = SetThreadAffinityMask(GetCurrentThread(), 1);
+    QueryPerformanceCounter(&counter);
+    if (multiProcessor) SetThreadAffinityMask(GetCurrentThread(), oldMask);
+    double result =
+        static_cast<double>(counter.QuadPart - previous) * 1000.0 / static_cast<double>(frequency);
+    previous = counter.QuadPart;
+    return result;
+}
+
+void RunModeStep() {
+    switch (GameMode) {
+    case 1:
+        if (MainStartScreens() == 1) SetGameMode(2);
+        break;
+    case 2:
+        GameStep();
+        if (GuideMapState) {
+            RunInterfaceFrame();
+        } else {
+            MapMouseToInterface(1);
+            MainInterface();
+            MapMouseToInterface(0);
+        }
+        if (ZezovuroDataLoaded) MainZezovuroAnims();
+        break;
+    default:
+        break;
+    }
+}
+
+void StepAndRender() {
+    DWORD now = GetTickCount();
+    FrameMouseX = MousePosX;
+    FrameMouseY = MousePosY;
+
+    StepAccumulatorMs += FrameElapsedMs();
+    // No upper bound: after a stall every missed step is caught up.
+    while (StepAccumulatorMs >= kStepTestMs) {
+        RunModeStep();
+        StepAccumulatorMs -= kStepTakeMs;
+    }
+
+    if (lpGameCore && lpGameCore->frameTimer)
+        lpGameCore->Update(static_cast<float>(lpGameCore->frameTimer->GetElapsedTime()));
+
+    // The cap compares the time since the last draw, so it keeps working when the tick count wraps.
+    if (FrameCapMs >= 1 && FrameCapMs <= 1000 && now - LastDrawTick < static_cast<DWORD>(FrameCapMs)) return;
+    LastDrawTick = now;
+
+    if (GameMode == 1) {
+        DrawStartScreens();
+        return;
+    }
+    if (GameMode != 2) return;
+    GameCamera camera;
+    ComputeFrameCamera(&camera);
+    EnterCriticalSection(&RenderLock);
+    LockTextureList();
+    smPlayD3D(camera.x, camera.y, camera.z, camera.angleX & 4095, camera.angleY & 4095, camera.angleZ & 4095);
+    FinishFrameCamera();
+    UnlockTextureList();
+    LeaveCriticalSection(&RenderLock);
+}
+
+void RunFrame() {
+    EnterCriticalSection(&FrameLock);
+    HandleDeviceLost();
+    StepAndRender();
+    ReplayHeldMessages();
+    LeaveCriticalSection(&FrameLock);
+    plat::NoteFrame();
+    if (!IsForegroundWindow()) {
+        RightButtonHeld = 0;
+        Sleep(static_cast<DWORD>(BackgroundSleepMs));
+    }
+}
+
+int SetGameMode(int mode) {
+    int old = GameMode;
+    GameMode = mode;
+    Logger::Instance()->Log(LOG_GAME, "Game mode %d -> %d", old, mode);
+    PlayerInfo = PlayerUnit ? &PlayerUnit->smCharInfo : nullptr;
+
+    if (old == 1) {
+        DestroyStartScreens();
+        FreeImageMaterials();
+        SetFogAndClearColor(0, 0, 0);
+    } else if (old == 2) {
+        CloseGame();
+    }
+
+    switch (mode) {
+    case 1: {
+        int width, height;
+        GetBackBufferSize(&width, &height);
+        SetProjection(kFieldOfView, width, height, 20.0f, 4000.0f);
+        MainPipeline.SetupQueues(SettingsWindow::Applied(SET_CAMERA_SHAKE));
+        CreateImageMaterials();
+        MainPipeline.SetMaterials();
+        LoadEffectData();
+        ShowLogo();
+        CreateStartScreens();
+        int ratio = SettingsWindow::Applied(SET_RATIO);
+        MainPipeline.clipFactorY = (ratio == 2 || ratio == 3) ? 683 : 860; // 16:9 and 16:10
+        SetScreenCentre();
+        ResetCameraModeChange();
+        SetCameraShakeOff();
+        break;
+    }
+    case 2:
+        if (MainPipeline.farView) MainPipeline.ApplyFogDistance(22);
+        StartGame();
+        SetCameraShakeOff();
+        break;
+    default:
+        SetCameraShakeOff();
+        break;
+    }
+    return 1;
+}
+
+int StartGame() {
+    GameClock = GetTickCount();
+    CreateImageMaterials();
+    MainPipeline.SetMaterials();
+    LoadEffectData();
+    InitMotionMask();
+    ResetSky();
+    InitStartField();
+    InitGamePlay();
+    LoadRenderEffects();
+    InitInterface();
+    UiScaleX = static_cast<float>(WinSizeX / 800.0);
+    UiScaleY = static_cast<float>(WinSizeY / 600.0);
+    InitGuideMap();
+    LoadFontImage();
+    StartCameraEasingAtPlayer();
+    ResetStartMessageBoxes();
+    MainPipeline.clipFactorY = 683;
+    SetScreenCentre();
+    MainPipeline.width43 = (WinSizeX / 4 * 3 == WinSizeY) ? WinSizeX : WinSizeY / 3 * 4;
+    SetTextureLoadingOn(1);
+    LoadPendingTextures();
+    if (SettingsWindow::Applied(SET_SOUND)) {
+        int music = GetFirstStageFieldMusic();
+        if (music >= 0) {
+            PlayBgmNow(music);
+        } else {
+            OpenBgm("wav\\bgm\\Field - Desert - Pilgrim.bgm");
+            PlayBgm();
+        }
+    }
+    if (PlayerUnit) {
+        PlayUnitMotionSound(PlayerUnit);
+        StartEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 500, 1);
+    }
+    ArrivalStepCounter = 700;
+    ActiveChatEdit = nullptr;
+    WhisperTarget[0] = 0;
+    WhisperTargetLength = 0;
+    ClearPartyWindow();
+    SetClanChatInputOn(0);
+    SendMessageA(ChatEdit, EM_LIMITTEXT, 78, 0);
+    LeftButtonHeld = 0;
+    RightButtonHeld = 0;
+    MiddleButtonHeld = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (smUNIT* unit = TakePooledCharObject(PlayerUnit)) {
+            PlayerUnit = unit;
+            PlayerInfo = &unit->smCharInfo;
+        }
+    }
+    SetImeOpen(0);
+    SetBalloonBoxMode(1);
+    StartTalkSoundDownload();
+    return 1;
+}
+
+int CloseGame() {
+    CloseGamePlay();
+    CloseSky();
+    CloseStagePair();
+    CloseInterface();
+    FreeImageMaterials();
+    StopTalkSoundDownload();
+    if (ZezovuroDataLoaded) ReleaseZezovuroData();
+    return 1;
+}
+
+int CreateStartScreens() {
+    LoadCursorImages();
+    lpCharSelectScreen = new CharSelectScreen();
+    lpOpeningScreen = new OpeningScreen();
+    if (StartScreenState == 1)
+        lpOpeningScreen->Init();
+    else if (StartScreenState == 2)
+        lpCharSelectScreen->Init();
+    StartScreenDrawPending = 1;
+    StartScreenReady = 0;
+    return 1;
+}
+
+int MainStartScreens() {
+    if (!lpOpeningScreen || !lpCharSelectScreen) return 0;
+    if (StartScreenState == 1) {
+        if (lpOpeningScreen->Main() == 2) {
+            lpCharSelectScreen->Init();
+            StartScreenState = 2;
+        }
+        return 0;
+    }
+    StartScreenState = 2;
+    int r = lpCharSelectScreen->Main();
+    if (r == 2) {
+        lpOpeningScreen->Init();
+        StartScreenState = 1;
+    } else if (r == 3) {
+        StartScreenReady = 1;
+    }
+    // The game starts only after one frame has been drawn without the cursor.
+    if (StartScreenReady && !StartScreenDrawPending) {
+        StartScreenState = 0;
+        StopAllWavs();
+        StopBgm();
+        SetWindowTextA(ChatEdit, "");
+        return 1;
+    }
+    return 0;
+}
+
+int DrawStartScreens() {
+    if (!lpOpeningScreen || !lpCharSelectScreen) return 0;
+    ClearAndBeginScene();
+    if (StartScreenState == 1)
+        lpOpeningScreen->Draw();
+    else if (StartScreenState == 2)
+        lpCharSelectScreen->Draw();
+    if (lpD3DDevice && !StartScreenReady) DrawMouseCursor();
+    EndSceneAndPresent();
+    if (StartScreenReady) StartScreenDrawPending = 0;
+    return 1;
+}
+
+void DestroyStartScreens() {
+    delete lpOpeningScreen;
+    lpOpeningScreen = nullptr;
+    delete lpCharSelectScreen;
+    lpCharSelectScreen = nullptr;
+}
+
+void ShowLogo() {
+    IDirect3DTexture9* logo = LoadImageTexture("Image\\Logo.bmp");
+    if (!logo) return;
+    ClearAndBeginScene();
+    DrawClippedImage(WinSizeX / 2 - 250, WinSizeY / 2 - 150, logo, 0, 0, 500, 300, 777);
+    Sleep(600);
+    logo->Release();
+    EndSceneAndPresent();
+}

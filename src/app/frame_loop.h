@@ -1,0 +1,43 @@
+// One frame of the client: fixed logic steps of 1000/70 ms, the draw, and the game modes.
+#pragma once
+
+#include "win32.h"
+
+struct smUNITINFO;
+class OpeningScreen;
+class CharSelectScreen;
+
+void RunFrame();
+void StepAndRender();
+double FrameElapsedMs();
+int SetGameMode(int mode);
+int StartGame();
+int CloseGame();
+int CreateStartScreens();
+int MainStartScreens();
+int DrawStartScreens();
+void DestroyStartScreens();
+void ShowLogo();
+bool IsForegroundWindow();
+// One logic step of the current mode.
+void RunModeStep();
+
+// The test of the step loop and the amount one step takes off (1000/70 rounded to float).
+constexpr double kStepTestMs = 1000.0 / 70.0;
+constexpr double kStepTakeMs = static_cast<double>(static_cast<float>(1000.0 / 70.0));
+
+extern int GameMode;
+extern double StepAccumulatorMs;
+extern int FrameCapMs;
+extern DWORD LastDrawTick;
+extern int FrameMouseX;
+extern int FrameMouseY;
+extern DWORD GameClock;
+extern smUNITINFO* PlayerInfo;
+extern int StartScreenState;
+extern OpeningScreen* lpOpeningScreen;
+extern CharSelectScreen* lpCharSelectScreen;
+extern int StartScreenReady;
+extern int StartScreenDrawPending;
+extern float UiScaleX;
+extern float UiScaleY;

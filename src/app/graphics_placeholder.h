@@ -1,0 +1,8 @@
+// Graphics start, the per-frame game draw and graphics stop.
+#pragma once
+
+#include "win32.h"
+
+int InitD3D(HWND window);
+int smPlayD3D(int x, int y, int z, int angleX, int angleY, int angleZ);
+int CloseD3d();

@@ -1,0 +1,39 @@
+// Small shell helpers: the byte length of a character, and the settings window images.
+#include "app/shell_helpers.h"
+
+#include "app/frame_loop.h"
+#include "app/winmain.h"
+#include "engine/render_placeholder.h"
+
+int GetCharByteLength(const char* text) {
+    return (static_cast<unsigned char>(text[0]) & 0x80) ? 2 : 1;
+}
+
+namespace {
+int OptionWindowImages[10];
+const char* const kOptionWindowImageFiles[10] = {
+    "image\\settings\\window.tga",   "image\\settings\\option.tga",    "image\\settings\\option_.tga",
+    "image\\settings\\help_.tga",    "image\\settings\\save_.tga",     "image\\settings\\close_.tga",
+    "image\\settings\\checkbox.tga", "image\\settings\\checkbox_.tga", "image\\zezovuro\\window.tga",
+    "image\\zezovuro\\ok.tga",
+};
+} // namespace
+
+void LoadOptionWindowImages() {
+    for (int i = 0; i < 10; ++i)
+        OptionWindowImages[i] = RegisterImage(kOptionWindowImageFiles[i], nullptr, 0, 0, 0, 1);
+}
+
+// Entry points that nothing in the client calls.
+void SetAppInstance(HINSTANCE instance, int, int) {
+    AppInstance = instance;
+}
+
+// The step loop of a frame without the game-core update and the drawing.
+void StepOnly() {
+    StepAccumulatorMs += FrameElapsedMs();
+    while (StepAccumulatorMs >= kStepTestMs) {
+        RunModeStep();
+        StepAccumulatorMs -= kStepTakeMs;
+    }
+}

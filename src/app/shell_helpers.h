@@ -1,0 +1,11 @@
+// Small helpers of the application shell that other subsystems call.
+#pragma once
+
+// 2 when the first byte is the lead byte of a double-byte character (high bit set), else 1.
+int GetCharByteLength(const char* text);
+// Registers the settings and arena window images (their indexes are not drawn by any window).
+void LoadOptionWindowImages();
+
+#include "win32.h"
+void SetAppInstance(HINSTANCE instance, int, int);
+void StepOnly();

@@ -1,0 +1,13 @@
+// The game window's procedure and the input state it keeps.
+#pragma once
+
+#include "win32.h"
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+extern HWND ActiveChatEdit;
+extern int MousePosX;
+extern int MousePosY;
+extern int LeftButtonHeld;
+extern int RightButtonHeld;
+extern int MiddleButtonHeld;

@@ -1,0 +1,14 @@
+#include "clan/clan_services.h"
+
+// PLACEHOLDER: waits for the clan chat input.
+int SetClanChatInputOn(int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the NPC talk-sound download thread.
+int StartTalkSoundDownload() {
+    return 1;
+}
+// PLACEHOLDER: waits for the NPC talk-sound download thread.
+int StopTalkSoundDownload() {
+    return 1;
+}

@@ -1,0 +1,22 @@
+// Services of the older in-game interface that the application shell calls.
+#pragma once
+
+struct IDirect3DTexture9;
+
+extern int GuideMapState;
+extern int ZezovuroDataLoaded;
+
+int InitInterface();
+int CloseInterface();
+int MainInterface();
+int RunInterfaceFrame();
+int LoadCursorImages();
+int DrawMouseCursor();
+int DrawClippedImage(int x, int y, IDirect3DTexture9* image, int srcLeft, int srcTop, int srcRight,
+                     int srcBottom, int flag);
+int InitGuideMap();
+int MainGuideMap();
+int ClearPartyWindow();
+int LoadFontImage();
+int MainZezovuroAnims();
+int ReleaseZezovuroData();

@@ -1,0 +1,59 @@
+#include "interface/interface_services.h"
+
+// PLACEHOLDER: waits for the guide map; never open.
+int GuideMapState = 0;
+// PLACEHOLDER: waits for the arena data; never loaded.
+int ZezovuroDataLoaded = 0;
+
+// PLACEHOLDER: waits for the interface windows.
+int InitInterface() {
+    return 1;
+}
+// PLACEHOLDER: waits for the interface windows.
+int CloseInterface() {
+    return 1;
+}
+// PLACEHOLDER: waits for the interface's per-step dispatch.
+int MainInterface() {
+    return 1;
+}
+// PLACEHOLDER: waits for the guide-map frame step.
+int RunInterfaceFrame() {
+    return 1;
+}
+// PLACEHOLDER: waits for the cursor images.
+int LoadCursorImages() {
+    return 1;
+}
+// PLACEHOLDER: waits for the cursor drawing.
+int DrawMouseCursor() {
+    return 1;
+}
+// PLACEHOLDER: waits for the 2D image blit.
+int DrawClippedImage(int, int, IDirect3DTexture9*, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the guide map.
+int InitGuideMap() {
+    return 1;
+}
+// PLACEHOLDER: waits for the guide map.
+int MainGuideMap() {
+    return 1;
+}
+// PLACEHOLDER: waits for the party window.
+int ClearPartyWindow() {
+    return 1;
+}
+// PLACEHOLDER: waits for the arena bitmap font.
+int LoadFontImage() {
+    return 1;
+}
+// PLACEHOLDER: waits for the arena animations.
+int MainZezovuroAnims() {
+    return 1;
+}
+// PLACEHOLDER: waits for the arena data.
+int ReleaseZezovuroData() {
+    return 1;
+}

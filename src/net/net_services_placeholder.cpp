@@ -1,0 +1,32 @@
+#include "net/net_services.h"
+
+#include "world/world_services.h"
+
+// PLACEHOLDER: the connection table and the Main link wait for the socket layer.
+smCONNECTION* lpConnMain = nullptr;
+
+// PLACEHOLDER: waits for the socket layer (Windows Sockets start-up and the 64 connection slots).
+void InitNetwork(int) {}
+
+// PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
+int SaveGame() {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the receive dispatcher's save acknowledgement.
+int IsGameSaveAcknowledged() {
+    return dwSaveSentTime == 0 ? 1 : 0;
+}
+
+// PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
+int SendTradeRequest(int, int) {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the per-step network upkeep.
+void UpdateNetwork() {}
+
+// PLACEHOLDER: waits for the ring of held-back received messages; nothing is ever held.
+int ReplayHeldMessages() {
+    return 1;
+}

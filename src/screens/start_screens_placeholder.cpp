@@ -1,0 +1,48 @@
+#include "screens/start_screens.h"
+
+// The placeholder screens pass through on their own after a second of logic steps, so that the
+// modes can be seen switching before the real screens exist.
+namespace {
+constexpr int kPassSteps = 70;
+}
+
+// PLACEHOLDER: waits for the login screen (scene, panel, login thread).
+OpeningScreen::OpeningScreen() = default;
+OpeningScreen::~OpeningScreen() = default;
+// PLACEHOLDER: waits for the login screen.
+int OpeningScreen::Init() {
+    steps = 0;
+    return 1;
+}
+// PLACEHOLDER: waits for the login screen; "logs in" after a second.
+int OpeningScreen::Main() {
+    return ++steps >= kPassSteps ? 2 : 1;
+}
+// PLACEHOLDER: waits for the login screen's drawing.
+int OpeningScreen::Draw() {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the character-selection screen.
+CharSelectScreen::CharSelectScreen() = default;
+CharSelectScreen::~CharSelectScreen() = default;
+// PLACEHOLDER: waits for the character-selection screen.
+int CharSelectScreen::Init() {
+    steps = 0;
+    return 1;
+}
+// PLACEHOLDER: waits for the character-selection screen; "enters the game" after a second.
+int CharSelectScreen::Main() {
+    return ++steps >= kPassSteps ? 3 : 1;
+}
+// PLACEHOLDER: waits for the character-selection screen's drawing.
+int CharSelectScreen::Draw() {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the speech balloons.
+int SetBalloonBoxMode(int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the start-screen message boxes.
+void ResetStartMessageBoxes() {}

@@ -1,0 +1,26 @@
+// Game-world services the application shell calls.
+#pragma once
+
+#include "win32.h"
+
+struct smUNIT;
+
+extern DWORD dwSaveSentTime;
+extern int ArrivalStepCounter;
+extern char WhisperTarget[32];
+extern int WhisperTargetLength;
+
+int TryQuitGame();
+int LoadLoadingLampBitmaps(HWND window);
+int ReleaseLoadingLamp();
+void GamePlayMain();
+int InitGamePlay();
+int InitFieldTable();
+int InitStartField();
+int ResetSky();
+int CloseGamePlay();
+int CloseSky();
+int CloseStagePair();
+smUNIT* TakePooledCharObject(smUNIT* unit);
+// The music number of the field of the first loaded stage, or -1 when that stage has no field.
+int GetFirstStageFieldMusic();

@@ -1,0 +1,175 @@
+#include "shell_fixture.h"
+
+#include "engine/render_placeholder.h"
+
+using namespace shell_test;
+
+namespace {
+
+class FrameLoopTest : public ShellFixture {};
+
+TEST_F(FrameLoopTest, StepLengthIsTestedInDoubleAndTakenAsFloat) {
+    EXPECT_DOUBLE_EQ(kStepTestMs, 14.285714285714286);
+    EXPECT_DOUBLE_EQ(kStepTakeMs, 14.285714149475098);
+}
+
+TEST_F(FrameLoopTest, AccumulatorRunsWholeStepsAndKeepsTheRest) {
+    struct Case {
+        ULONGLONG elapsed;
+        int steps;
+    } cases[] = {{5, 0}, {14, 0}, {15, 1}, {29, 2}, {1000, 70}, {3000, 210}};
+    for (const Case& c : cases) {
+        StepAccumulatorMs = 0;
+        FrameElapsedMs();
+        plat::ClockAdvance(c.elapsed);
+        StepAndRender();
+        EXPECT_NEAR(StepAccumulatorMs, static_cast<double>(c.elapsed) - c.steps * kStepTakeMs, 1e-6)
+            << c.elapsed;
+        EXPECT_LT(StepAccumulatorMs, kStepTestMs);
+    }
+}
+
+TEST_F(FrameLoopTest, AStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
+    SetGameMode(1);
+    ASSERT_EQ(StartScreenState, 1);
+    FrameElapsedMs();
+    plat::ClockAdvance(985); // 68 steps: the login screen stays
+    StepAndRender();
+    EXPECT_EQ(StartScreenState, 1);
+    plat::ClockAdvance(15); // together 70 steps: the stand-in login screen finishes at its 70th
+    StepAndRender();
+    EXPECT_EQ(StartScreenState, 2);
+}
+
+TEST_F(FrameLoopTest, FrameCapDrawsAtMostEveryCapButKeepsStepping) {
+    SetGameMode(1);
+    FrameCapMs = 150;
+    Frame(10);
+    DWORD firstDraw = LastDrawTick;
+    EXPECT_EQ(firstDraw, GetTickCount());
+    for (int i = 0; i < 14; ++i)
+        Frame(10); // 140 ms: no draw
+    EXPECT_EQ(LastDrawTick, firstDraw);
+    Frame(10);
+    EXPECT_EQ(LastDrawTick, firstDraw + 150);
+}
+
+TEST_F(FrameLoopTest, CapAboveOneSecondOrZeroDoesNotCap) {
+    for (int cap : {0, 1001}) {
+        FrameCapMs = cap;
+        Frame(5);
+        EXPECT_EQ(LastDrawTick, GetTickCount()) << cap;
+        Frame(5);
+        EXPECT_EQ(LastDrawTick, GetTickCount()) << cap;
+    }
+}
+
+TEST_F(FrameLoopTest, CapKeepsWorkingWhenTheTickCountWraps) {
+    FrameCapMs = 150;
+    plat::ClockSetMs(0xFFFFFF00ull);
+    FrameElapsedMs();
+    Frame(0);
+    EXPECT_EQ(LastDrawTick, 0xFFFFFF00u);
+    Frame(100);
+    EXPECT_EQ(LastDrawTick, 0xFFFFFF00u);
+    Frame(200); // the tick count wrapped; 300 ms since the last draw
+    EXPECT_EQ(LastDrawTick, GetTickCount());
+    EXPECT_LT(GetTickCount(), 0x100u);
+}
+
+TEST_F(FrameLoopTest, BackgroundFrameSleepsAndDropsTheRightButton) {
+    BackgroundSleepMs = 50;
+    RightButtonHeld = 1;
+    DWORD before = GetTickCount();
+    RunFrame(); // foreground: no sleep
+    EXPECT_EQ(GetTickCount(), before);
+    EXPECT_EQ(RightButtonHeld, 1);
+    HWND other = CreateWindowExA(0, MainWindowClassName, "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    RunFrame();
+    EXPECT_EQ(GetTickCount(), before + 50); // the driven clock's sleep advances it
+    EXPECT_EQ(RightButtonHeld, 0);
+}
+
+TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    EXPECT_EQ(GameMode, 1);
+    EXPECT_NE(lpOpeningScreen, nullptr);
+    EXPECT_NE(lpCharSelectScreen, nullptr);
+    EXPECT_EQ(StartScreenDrawPending, 1);
+    EXPECT_EQ(StartScreenReady, 0);
+    EXPECT_EQ(MainPipeline.centreX, 400);
+    EXPECT_EQ(MainPipeline.centreY, 300);
+
+    // Login, then character selection asks to enter the game: the switch waits for one more drawn
+    // frame (without the cursor), then happens at the next step.
+    for (int i = 0; i < 70; ++i)
+        RunModeStep();
+    ASSERT_EQ(StartScreenState, 2);
+    for (int i = 0; i < 1000 && !StartScreenReady; ++i)
+        RunModeStep();
+    ASSERT_EQ(StartScreenReady, 1);
+    EXPECT_EQ(GameMode, 1);
+    EXPECT_EQ(StartScreenDrawPending, 1);
+    for (int i = 0; i < 10; ++i)
+        RunModeStep();
+    EXPECT_EQ(GameMode, 1); // nothing drawn yet
+    DrawStartScreens();
+    EXPECT_EQ(StartScreenDrawPending, 0);
+    SetWindowTextA(ChatEdit, "left over");
+    plat::ClockAdvance(1234);
+    RunModeStep();
+
+    // Leaving the opening released its screens; entering the game ran the start list.
+    EXPECT_EQ(GameMode, 2);
+    EXPECT_EQ(StartScreenState, 0);
+    EXPECT_EQ(lpOpeningScreen, nullptr);
+    EXPECT_EQ(lpCharSelectScreen, nullptr);
+    EXPECT_EQ(GameClock, GetTickCount());
+    EXPECT_EQ(ArrivalStepCounter, 700);
+    EXPECT_EQ(SendMessageA(ChatEdit, EM_GETLIMITTEXT, 0, 0), 78);
+    EXPECT_EQ(GetWindowTextLengthA(ChatEdit), 0);
+    EXPECT_EQ(ActiveChatEdit, nullptr);
+    EXPECT_EQ(MainPipeline.clipFactorY, 683);
+    EXPECT_EQ(MainPipeline.width43, 800);
+    EXPECT_FLOAT_EQ(UiScaleX, 1.0f);
+
+    // Game steps stamp the game clock.
+    Frame(20);
+    EXPECT_EQ(GameClock, GetTickCount());
+
+    ASSERT_EQ(SetGameMode(0), 1);
+    EXPECT_EQ(GameMode, 0);
+    DWORD clock = GameClock;
+    Frame(100); // mode 0 drains the accumulator and does nothing
+    EXPECT_EQ(GameClock, clock);
+    EXPECT_LT(StepAccumulatorMs, kStepTestMs);
+}
+
+TEST_F(FrameLoopTest, SwitchingToTheActiveModeRunsLeaveAndEnterAgain) {
+    SetGameMode(1);
+    OpeningScreen* first = lpOpeningScreen;
+    SetGameMode(1);
+    EXPECT_NE(lpOpeningScreen, nullptr);
+    EXPECT_EQ(StartScreenDrawPending, 1);
+    (void)first; // released by the leave list and made anew by the enter list
+}
+
+TEST_F(FrameLoopTest, MissingScreenObjectsMakeOpeningStepsAndDrawsDoNothing) {
+    GameMode = 1;
+    EXPECT_EQ(MainStartScreens(), 0);
+    EXPECT_EQ(DrawStartScreens(), 0);
+}
+
+TEST_F(FrameLoopTest, FarViewOffLeavesTheFogDistanceWhenEnteringTheGame) {
+    MainPipeline.farView = 0;
+    MainPipeline.fogDistance = 5;
+    SetGameMode(2);
+    EXPECT_EQ(MainPipeline.fogDistance, 5);
+    MainPipeline.farView = 1;
+    SetGameMode(2);
+    EXPECT_EQ(MainPipeline.fogDistance, 22);
+}
+
+} // namespace

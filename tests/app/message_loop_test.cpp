@@ -1,0 +1,160 @@
+#include "shell_fixture.h"
+
+#include "imm.h"
+#include "items/item_services.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace shell_test;
+
+namespace {
+
+std::vector<UINT> g_dispatched;
+std::vector<WPARAM> g_keys;
+LRESULT CALLBACK Recorder(HWND, UINT m, WPARAM w, LPARAM) {
+    g_dispatched.push_back(m);
+    g_keys.push_back(w);
+    return 0;
+}
+
+class MessageLoopTest : public ShellFixture {};
+
+TEST_F(MessageLoopTest, AltCombinationsAreDroppedExceptF10AndF4Code) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Recorder;
+    wc.lpszClassName = "Recorder";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "Recorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_dispatched.clear();
+    g_keys.clear();
+    struct Case {
+        UINT message;
+        WPARAM key;
+        int result;
+    } cases[] = {
+        {WM_SYSKEYDOWN, VK_MENU, 2}, {WM_SYSKEYDOWN, 'X', 2},    {WM_SYSKEYUP, 'X', 2},
+        {WM_SYSKEYDOWN, VK_F4, 2},   {WM_SYSKEYDOWN, VK_F10, 1}, {WM_SYSKEYUP, VK_F10, 1},
+        {WM_SYSKEYDOWN, 0xF4, 1},    {WM_SYSKEYUP, 0xF4, 1},     {WM_KEYDOWN, 'X', 1},
+    };
+    MSG msg;
+    for (const Case& c : cases) {
+        PostMessageA(w, c.message, c.key, 0);
+        EXPECT_EQ(PumpOneMessage(&msg), c.result) << c.message << " " << c.key;
+    }
+    EXPECT_EQ(PumpOneMessage(&msg), 0);
+    EXPECT_EQ(g_dispatched,
+              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_KEYDOWN}));
+    EXPECT_EQ(g_keys, (std::vector<WPARAM>{VK_F10, VK_F10, 0xF4, 0xF4, 'X'}));
+}
+
+TEST_F(MessageLoopTest, CloseOnTheGameWindowAsksToQuitAndKeepsTheWindow) {
+    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+    MSG msg;
+    EXPECT_EQ(PumpOneMessage(&msg), 1);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+TEST_F(MessageLoopTest, SetImeOpenSetsBothContexts) {
+    MainImc = ImmGetContext(MainWindow);
+    ChatImc = ImmGetContext(ChatEdit);
+    DWORD conv, sent;
+    EXPECT_EQ(SetImeOpen(1), 1);
+    EXPECT_EQ(ImeOpen, 1);
+    EXPECT_TRUE(ImmGetOpenStatus(MainImc));
+    ImmGetConversionStatus(ChatImc, &conv, &sent);
+    EXPECT_EQ(conv, 1u);
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(SetImeOpen(0), 1);
+    EXPECT_EQ(ImeOpen, 0);
+    EXPECT_FALSE(ImmGetOpenStatus(MainImc));
+    ImmGetConversionStatus(MainImc, &conv, &sent);
+    EXPECT_EQ(conv, 0u);
+}
+
+class QuitCheckTest : public ShellFixture {};
+
+int g_link;
+
+TEST_F(QuitCheckTest, CaseTable) {
+    struct Case {
+        const char* name;
+        int requested, mode, link, saveSent;
+        DWORD hold, stamp, clock;
+        int expected, saveSentAfter;
+    } cases[] = {
+        {"no request", 0, 2, 1, 0, 0, 0, 5000, 0, 0},
+        {"held", 1, 1, 0, 0, 1234, 0, 5000, 0, 0},
+        {"opening mode ends at once", 1, 1, 1, 0, 0, 0, 5000, 1, 0},
+        {"game without Main link ends at once", 1, 2, 0, 0, 0, 0, 5000, 1, 0},
+        {"game with link sends the save first", 1, 2, 1, 0, 0, 0, 5000, 0, 1},
+        {"refused save counts as acknowledged", 1, 2, 1, 1, 0, 0, 5000, 1, 1},
+        {"awaiting the answer", 1, 2, 1, 1, 0, 5000, 5000 + 15000, 0, 1},
+        {"timeout after 15000 ms", 1, 2, 1, 1, 0, 5000, 5000 + 15001, 1, 1},
+        {"awaiting across the clock wrap", 1, 2, 1, 1, 0, 0xFFFFF000u, 0x2000u, 0, 1},
+        {"timeout across the clock wrap", 1, 2, 1, 1, 0, 0xFFFFF000u, 0x2A99u, 1, 1},
+    };
+    for (const Case& c : cases) {
+        QuitRequested = c.requested;
+        GameMode = c.mode;
+        lpConnMain = c.link ? reinterpret_cast<smCONNECTION*>(&g_link) : nullptr;
+        QuitSaveSent = c.saveSent;
+        QuitHoldUntil = c.hold;
+        dwSaveSentTime = c.stamp;
+        GameClock = c.clock;
+        EXPECT_EQ(CheckQuitRequest(), c.expected) << c.name;
+        EXPECT_EQ(QuitSaveSent, c.saveSentAfter) << c.name;
+    }
+    GameMode = 0;
+}
+
+TEST_F(QuitCheckTest, SecondRequestWhileAwaitingChangesNothingAndAnswerEndsTheLoop) {
+    GameMode = 2;
+    lpConnMain = reinterpret_cast<smCONNECTION*>(&g_link);
+    QuitRequested = 1;
+    GameClock = 100;
+    EXPECT_EQ(CheckQuitRequest(), 0); // save sent
+    EXPECT_EQ(QuitSaveSent, 1);
+    dwSaveSentTime = 100; // as the save request stamps it
+    QuitRequested = 1;    // asked again
+    GameClock = 200;
+    EXPECT_EQ(CheckQuitRequest(), 0);
+    EXPECT_EQ(QuitSaveSent, 1);
+    dwSaveSentTime = 0; // the server acknowledged
+    EXPECT_EQ(CheckQuitRequest(), 1);
+    GameMode = 0;
+}
+
+TEST_F(QuitCheckTest, HoldIsHonouredOnlyAfterItIsCleared) {
+    GameMode = 1;
+    QuitRequested = 1;
+    QuitHoldUntil = 3000;
+    EXPECT_EQ(CheckQuitRequest(), 0);
+    QuitHoldUntil = 0;
+    EXPECT_EQ(CheckQuitRequest(), 1);
+}
+
+TEST(ExitLaunchPathTest, OnlyWebAddressesAreOpened) {
+    testing_support::ScopedGameDir game; // the refusals are logged here
+    const char* refused[] = {"",
+                             "savedata\\update.exe",
+                             "/bin/sh",
+                             "file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "httpx://example.com",
+                             "ftp://example.com/a",
+                             " http://example.com"};
+    for (const char* path : refused) {
+        snprintf(ExitLaunchPath, sizeof(ExitLaunchPath), "%s", path);
+        EXPECT_EQ(OpenExitLaunchPath(), 0) << path;
+    }
+    // An unterminated buffer (a full 128-byte copy) is cut, not read past.
+    memset(ExitLaunchPath, 'a', sizeof(ExitLaunchPath));
+    EXPECT_EQ(OpenExitLaunchPath(), 0);
+    EXPECT_EQ(ExitLaunchPath[sizeof(ExitLaunchPath) - 1], 0);
+    ExitLaunchPath[0] = 0;
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// The shell's globals put back to a fresh start, a game window with its chat edit, and a driven
+// clock, for the frame-loop, mode and quit tests.
+#pragma once
+
+#include "app/frame_loop.h"
+#include "app/window_proc_placeholder.h"
+#include "app/winmain.h"
+#include "net/net_services.h"
+#include "world/world_services.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace shell_test {
+
+class ShellFixture : public ::testing::Test {
+  protected:
+    testing_support::ScopedGameDir gameDir; // the log files land here
+    void SetUp() override {
+        // Entering the game runs the start-up model-file check on these folders.
+        gameDir.dir().write("image/dovarada/items/dropitem/a.smd", "x");
+        gameDir.dir().write("field/zorodive/b.smd", "x");
+        gameDir.dir().write("effect/sky/skyrain/c.smd", "x");
+        plat::ForgetPathCache();
+        plat::WindowLayerReset();
+        plat::ClockSetManual(true);
+        plat::ClockSetMs(1000000);
+        static bool locks = false;
+        if (!locks) {
+            InitializeCriticalSection(&PlayerTableLock);
+            InitializeCriticalSection(&RenderLock);
+            InitializeCriticalSection(&FrameLock);
+            locks = true;
+        }
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = WndProc;
+        wc.lpszClassName = MainWindowClassName;
+        RegisterClassA(&wc);
+        MainWindow = CreateWindowExA(0, MainWindowClassName, MainWindowTitle, WS_POPUP, 0, 0, 800, 600,
+                                     nullptr, nullptr, nullptr, nullptr);
+        ChatEdit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, MainWindow,
+                                   reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ShowWindow(MainWindow, SW_SHOWNORMAL);
+        WinSizeX = 800;
+        WinSizeY = 600;
+        GameMode = 0;
+        StartScreenState = 1;
+        StepAccumulatorMs = 0;
+        FrameCapMs = 0;
+        LastDrawTick = 0;
+        QuitRequested = QuitSaveSent = 0;
+        QuitHoldUntil = 0;
+        dwSaveSentTime = 0;
+        lpConnMain = nullptr;
+        BackgroundSleepMs = 0;
+        FrameElapsedMs(); // the counter's previous value is now
+    }
+    void TearDown() override {
+        SetGameMode(0);
+        DestroyStartScreens();
+        plat::WindowLayerReset();
+        plat::ClockSetManual(false);
+        MainWindow = ChatEdit = nullptr;
+        lpConnMain = nullptr;
+    }
+    // Advances the clock and runs one frame.
+    void Frame(ULONGLONG ms) {
+        plat::ClockAdvance(ms);
+        RunFrame();
+    }
+};
+
+} // namespace shell_test

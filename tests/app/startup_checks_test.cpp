@@ -1,0 +1,99 @@
+#include "app/shell_helpers.h"
+#include "app/startup_checks.h"
+#include "support/temp_dir.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::ScopedGameDir;
+
+class StartupChecksTest : public ::testing::Test {
+  protected:
+    ScopedGameDir game;
+    void Folders(const std::string& a, const std::string& b, const std::string& c) {
+        game.dir().write("image/dovarada/items/dropitem/" + a, std::string(10, 'x'));
+        game.dir().write("field/zorodive/" + b, std::string(10, 'x'));
+        game.dir().write("effect/sky/skyrain/" + c, std::string(10, 'x'));
+    }
+    int Check(std::string* path = nullptr) {
+        char buf[600];
+        plat::ForgetPathCache(); // the files were written behind the layer's back
+        int r = FindModelFileMismatch(buf, sizeof(buf));
+        if (path) *path = buf;
+        return r;
+    }
+};
+
+TEST(ModelFileSizeTableTest, HasEveryRowOnceWithTheKnownSizes) {
+    std::set<std::string> names;
+    for (const ModelFileSizeRow& row : ModelFileSizeTable) {
+        std::string lower(row.name);
+        for (char& ch : lower)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(names.insert(lower).second) << row.name;
+    }
+    EXPECT_EQ(names.size(), 370u);
+    EXPECT_STREQ(ModelFileSizeTable[0].name, "rainfog01.smd");
+    EXPECT_EQ(ModelFileSizeTable[0].size, 7598u);
+    EXPECT_STREQ(ModelFileSizeTable[1].name, "village-2.smd");
+    EXPECT_EQ(ModelFileSizeTable[1].size, 4643427u);
+    EXPECT_EQ(ModelFileSizeTable[2].size, 3518u);
+    EXPECT_STREQ(ModelFileSizeTable[369].name, "itWT308.smd");
+}
+
+TEST_F(StartupChecksTest, FoldersWithOnlyUnknownModelFilesPass) {
+    Folders("drop.smd", "field.smd", "rain.smd");
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(StartupChecksTest, AFolderWithoutModelFilesFails) {
+    Folders("drop.smd", "field.smd", "rain.txt");
+    std::string path;
+    EXPECT_EQ(Check(&path), -1);
+    EXPECT_EQ(path, "Effect/Sky/SkyRain/");
+}
+
+TEST_F(StartupChecksTest, AChangedModelFileIsNamedWithItsFolder) {
+    Folders("drop.smd", "field.smd", "rain.smd");
+    game.dir().write("field/zorodive/RAINFOG01.SMD", std::string(7597, 'x'));
+    std::string path;
+    EXPECT_EQ(Check(&path), 0);
+    EXPECT_EQ(strcasecmp(path.c_str(), "Field/Zorodive/rainfog01.smd"), 0) << path;
+}
+
+TEST_F(StartupChecksTest, AModelFileOfTheListedSizePasses) {
+    Folders("drop.smd", "field.smd", "rain.smd");
+    game.dir().write("effect/sky/skyrain/rainfog01.smd", std::string(7598, 'x'));
+    game.dir().write("image/dovarada/items/dropitem/itBI116.smd", std::string(3518, 'x'));
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(StartupChecksTest, SampleGameFolderPasses) {
+    ASSERT_EQ(chdir(GAME_DATA_DIR), 0);
+    plat::ForgetPathCache();
+    int result = Check();
+    ASSERT_EQ(chdir(game.dir().path().c_str()), 0);
+    plat::ForgetPathCache();
+    EXPECT_EQ(result, 1);
+}
+
+TEST(CopyCountTest, CountsThisProcessAtLeast) {
+    EXPECT_GE(CountRunningCopies(), 1);
+}
+
+TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {
+    struct Case {
+        const char* text;
+        int length;
+    } cases[] = {{"\x80", 2}, {"\xFF", 2}, {"\xC3\xA9", 2}, {"\x7F", 1}, {"", 1}, {"a", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetCharByteLength(c.text), c.length) << static_cast<int>(c.text[0]);
+}
+
+} // namespace

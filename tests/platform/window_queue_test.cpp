@@ -1,0 +1,237 @@
+#include "window_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace window_test;
+
+namespace {
+
+class WindowQueueTest : public WindowFixture {};
+
+TEST_F(WindowQueueTest, PostedMessagesComeOutInOrderAndQuitAfterThem) {
+    PostMessageA(window, WM_USER + 1, 1, 0);
+    PostQuitMessage(7);
+    PostMessageA(window, WM_USER + 2, 2, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1)); // still there
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowQueueTest, GetMessageReturnsZeroForQuitWhichStillDispatchesHarmlessly) {
+    PostQuitMessage(3);
+    MSG m;
+    EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), 0);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(DispatchMessageA(&m), 0);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(WindowQueueTest, FilterRangeLeavesOtherMessagesWaiting) {
+    PostMessageA(window, WM_USER + 5, 0, 0);
+    PostMessageA(window, WM_KEYDOWN, 'A', 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 5));
+}
+
+TEST_F(WindowQueueTest, SendFromAnotherThreadWaitsUntilTheOwnerPumps) {
+    std::atomic<bool> returned{false};
+    LRESULT result = 0;
+    std::thread sender([&] {
+        result = SendMessageA(window, WM_USER + 11, 21, 0);
+        returned = true;
+    });
+    // Not served while the owner does not pump.
+    for (int i = 0; i < 20 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(returned.load());
+    EXPECT_TRUE(seen.empty());
+    // Served inside PeekMessage, before a posted message, and not returned as a message itself.
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    MSG m;
+    for (int i = 0; i < 500 && seen.empty(); ++i) {
+        if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sender.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(result, 42);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_USER + 11));
+}
+
+TEST_F(WindowQueueTest, SendToADestroyedWindowCompletesWithZero) {
+    std::atomic<bool> returned{false};
+    LRESULT result = -1;
+    std::thread sender([&] {
+        result = SendMessageA(window, WM_USER + 11, 5, 0);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DestroyWindow(window);
+    sender.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(result, 0);
+}
+
+struct SendJob {
+    HWND window;
+    std::atomic<bool> returned{false};
+    LRESULT result = -1;
+};
+
+DWORD WINAPI SendFromThread(LPVOID arg) {
+    auto* job = static_cast<SendJob*>(arg);
+    job->result = SendMessageA(job->window, WM_USER + 11, 9, 0);
+    job->returned = true;
+    return 1;
+}
+
+TEST_F(WindowQueueTest, TerminatingABlockedSenderCompletesItsSendWithZero) {
+    SendJob job;
+    job.window = window;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, SendFromThread, &job, 0, &id);
+    ASSERT_NE(thread, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(job.returned.load());
+    TerminateThread(thread, 1);
+    for (int i = 0; i < 500 && !job.returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(job.returned.load());
+    EXPECT_EQ(job.result, 0);
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_TRUE(seen.empty()); // never handled
+    CloseHandle(thread);
+}
+
+TEST_F(WindowQueueTest, SendOnTheOwnerThreadCallsTheProcedureAtOnce) {
+    EXPECT_EQ(SendMessageA(window, WM_USER + 11, 4, 0), 8);
+    ASSERT_EQ(seen.size(), 1u);
+}
+
+TEST_F(WindowQueueTest, ManySendersAreEachServedOnce) {
+    constexpr int kThreads = 8;
+    std::vector<std::thread> senders;
+    std::atomic<int> done{0};
+    std::vector<LRESULT> results(kThreads);
+    for (int i = 0; i < kThreads; ++i)
+        senders.emplace_back([&, i] {
+            results[i] = SendMessageA(window, WM_USER + 11, static_cast<WPARAM>(i), 0);
+            ++done;
+        });
+    MSG m;
+    while (done < kThreads) {
+        PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+        std::this_thread::yield();
+    }
+    for (auto& t : senders)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(results[i], 2 * i);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads));
+}
+
+TEST_F(WindowQueueTest, WindowTextAndStylesRoundTrip) {
+    SetWindowTextA(window, "Title");
+    char buf[8];
+    EXPECT_EQ(GetWindowTextA(window, buf, 4), 3);
+    EXPECT_STREQ(buf, "Tit");
+    EXPECT_EQ(GetWindowTextLengthA(window), 5);
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(static_cast<DWORD>(style), static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP)), style);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), static_cast<DWORD>(WS_POPUP));
+}
+
+TEST_F(WindowQueueTest, AdjustedRectangleGivesTheAskedClientSize) {
+    RECT r{0, 0, 800, 600};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND w = CreateWindowExA(0, "TestWindow", "t", WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    RECT c;
+    ASSERT_TRUE(GetClientRect(w, &c));
+    EXPECT_EQ(c.right, 800);
+    EXPECT_EQ(c.bottom, 600);
+    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    HWND popup =
+        CreateWindowExA(0, "TestWindow", "t", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(GetClientRect(popup, &c));
+    EXPECT_EQ(c.right, 640);
+    EXPECT_EQ(c.bottom, 480);
+}
+
+TEST_F(WindowQueueTest, FindWindowComparesTheClassNameByteForByte) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Game Class\xA0";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_EQ(FindWindowA("Game Class\xA0", nullptr), nullptr);
+    HWND w =
+        CreateWindowExA(0, "Game Class\xA0", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindWindowA("Game Class\xA0", nullptr), w);
+    EXPECT_EQ(FindWindowA("Game Class", nullptr), nullptr);
+    EXPECT_EQ(FindWindowA("VoiceChat", nullptr), nullptr);
+}
+
+TEST_F(WindowQueueTest, SubclassingReturnsTheOldProcedureWhichStillWorks) {
+    HWND edit = CreateWindowExA(0, "EDIT", "", 0x40801004, 10, 400, 500, 40, window,
+                                reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    static WNDPROC old;
+    static int calls;
+    calls = 0;
+    old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            ++calls;
+            return CallWindowProcA(old, h, m, w, l);
+        })));
+    ASSERT_NE(old, nullptr);
+    SetWindowTextA(edit, "abc");
+    char buf[16];
+    EXPECT_EQ(GetWindowTextA(edit, buf, sizeof(buf)), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(WindowQueueTest, FocusChangesSendKillAndSetFocus) {
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, window, nullptr, nullptr, nullptr);
+    SetFocus(window);
+    seen.clear();
+    EXPECT_EQ(SetFocus(edit), window);
+    EXPECT_EQ(GetFocus(), edit);
+    ASSERT_EQ(seen.size(), 1u); // the edit's procedure is not the recording one
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_KILLFOCUS));
+    EXPECT_EQ(reinterpret_cast<HWND>(seen[0].wParam), edit);
+}
+
+TEST_F(WindowQueueTest, ShowingTheWindowMakesItForeground) {
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(WindowQueueTest, FrameHookPostsCloseOnlyWhenAsked) {
+    unsigned before = plat::FrameCount();
+    plat::NoteFrame();
+    EXPECT_EQ(plat::FrameCount(), before + 1);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // GAME_EXIT_AFTER_FRAMES is not set
+}
+
+} // namespace
