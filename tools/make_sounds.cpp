@@ -130,7 +130,8 @@ std::vector<int16_t> MakeTrack(const TrackDef& d) {
             double v = 0;
             if (note > -100) {
                 const double env = std::min(1.0, i / 200.0) * (1 - t);
-                v = env * (0.6 * std::sin(2 * kPi * f * i / kRate) + 0.25 * std::sin(4 * kPi * f * i / kRate));
+                v = env *
+                    (0.6 * std::sin(2 * kPi * f * i / kRate) + 0.25 * std::sin(4 * kPi * f * i / kRate));
             }
             s.push_back(Clip(v * 0.7));
         }
@@ -164,7 +165,9 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     win_srand(7);
     bool ok = true;
-    for (const SoundDef& d : kSounds) ok = Save(root + "/" + d.path, MakeSound(d)) && ok;
-    for (const TrackDef& t : kTracks) ok = Save(root + "/" + t.path, MakeTrack(t)) && ok;
+    for (const SoundDef& d : kSounds)
+        ok = Save(root + "/" + d.path, MakeSound(d)) && ok;
+    for (const TrackDef& t : kTracks)
+        ok = Save(root + "/" + t.path, MakeTrack(t)) && ok;
     return ok ? 0 : 1;
 }

@@ -56,7 +56,8 @@ void ReadLooping(BYTE* dst, DWORD bytes) {
         if (done >= bytes) break;
         if (err != RIFF_OK) break;
         if (Music.data.cksize == 0) {
-            if (RiffSeekData(Music.file, &Music.data, &Music.riff) != RIFF_OK || Music.data.cksize == 0) break;
+            if (RiffSeekData(Music.file, &Music.data, &Music.riff) != RIFF_OK || Music.data.cksize == 0)
+                break;
         }
     }
     if (done < bytes) std::memset(dst + done, SilenceByte(), bytes - done);
@@ -158,7 +159,8 @@ HRESULT StopStream(DWORD flags) {
         timeKillEvent(Music.timerId);
         timeEndPeriod(BGM_REFILL_PERIOD_MS);
         // The stop keeps the guard: no refill may touch the stream until PlayBgm releases it.
-        while (Music.guard.exchange(1) != 0) Sleep(100);
+        while (Music.guard.exchange(1) != 0)
+            Sleep(100);
         Music.timerRunning = 0;
     }
     if (Music.playing) {
@@ -234,8 +236,8 @@ void CALLBACK LSTimeRunFuncForDSound(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR
     DWORD play = 0;
     b->GetCurrentPosition(&play, nullptr);
     if (play != Music.lastWrite || restored) {
-        const DWORD played = play >= Music.lastWrite ? play - Music.lastWrite
-                                                     : Music.bufferBytes - Music.lastWrite + play;
+        const DWORD played =
+            play >= Music.lastWrite ? play - Music.lastWrite : Music.bufferBytes - Music.lastWrite + play;
         const DWORD fill = restored ? Music.bufferBytes / 3 : played;
         void *p1 = nullptr, *p2 = nullptr;
         DWORD n1 = 0, n2 = 0;

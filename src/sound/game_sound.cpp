@@ -59,16 +59,27 @@ struct Prefix {
     const char* text;
     int value;
 };
-const Prefix kMotionPrefixes[] = {{"attack", 256}, {"damage", 272},    {"dead", 288},
-                                  {"neutral", 64}, {"move", 80},       {"disappear", 528},
-                                  {"change", 528}, {"skill", 336},     {"hammer", 768}};
-const Prefix kWeaponPrefixes[] = {
-    {"one hand swing axe", 1},    {"two hand swing axe", 2},   {"one hand swing sword", 3},
-    {"two hand swing sword", 4},  {"one hand swing spear", 5}, {"two hand swing spear", 6},
-    {"one hand scratch", 7},      {"bow shoot", 8},            {"one hand swing blunt", 9},
-    {"two hand swing blunt", 10}, {"throwing", 11},            {"one hand miss", 12},
-    {"two hand miss", 13},        {"punch hit", 14},           {"one hand small swing", 15},
-    {"critical hit", 16},         {"one hand casting", 17},    {"two hand casting", 18}};
+const Prefix kMotionPrefixes[] = {{"attack", 256}, {"damage", 272}, {"dead", 288},
+                                  {"neutral", 64}, {"move", 80},    {"disappear", 528},
+                                  {"change", 528}, {"skill", 336},  {"hammer", 768}};
+const Prefix kWeaponPrefixes[] = {{"one hand swing axe", 1},
+                                  {"two hand swing axe", 2},
+                                  {"one hand swing sword", 3},
+                                  {"two hand swing sword", 4},
+                                  {"one hand swing spear", 5},
+                                  {"two hand swing spear", 6},
+                                  {"one hand scratch", 7},
+                                  {"bow shoot", 8},
+                                  {"one hand swing blunt", 9},
+                                  {"two hand swing blunt", 10},
+                                  {"throwing", 11},
+                                  {"one hand miss", 12},
+                                  {"two hand miss", 13},
+                                  {"punch hit", 14},
+                                  {"one hand small swing", 15},
+                                  {"critical hit", 16},
+                                  {"one hand casting", 17},
+                                  {"two hand casting", 18}};
 
 // A capital letter of the name matches the prefix's small letter.
 bool HasPrefix(const char* name, const char* prefix) {
@@ -77,8 +88,7 @@ bool HasPrefix(const char* name, const char* prefix) {
     return true;
 }
 
-template <size_t N>
-int MatchPrefix(const char* name, const Prefix (&table)[N]) {
+template <size_t N> int MatchPrefix(const char* name, const Prefix (&table)[N]) {
     for (const Prefix& p : table)
         if (HasPrefix(name, p.text)) return p.value;
     return 0;
@@ -91,7 +101,8 @@ int NameNextSlot(const char* folder, const char* file) {
     const int slot = SoundNameCount + 1;
     if (std::snprintf(WavFileNames[slot], WAV_NAME_SIZE, "%s%s", folder, file) >= WAV_NAME_SIZE) {
         WavFileNames[slot][0] = 0;
-        Logger::Instance()->Log(LOG_ERROR, "Sound file name too long for the sound table: %s%s", folder, file);
+        Logger::Instance()->Log(LOG_ERROR, "Sound file name too long for the sound table: %s%s", folder,
+                                file);
         return 0;
     }
     SoundNameCount = slot;
@@ -108,8 +119,7 @@ int NameGroup(const char* const* files, int count) {
 }
 
 // Calls `add(fileName)` for every "*.wav" of the folder, in the order of the directory scan.
-template <class Add>
-void ScanFolder(const char* folder, Add add) {
+template <class Add> void ScanFolder(const char* folder, Add add) {
     char pattern[WAV_NAME_SIZE + 8];
     std::snprintf(pattern, sizeof pattern, "%s*.wav", folder);
     WIN32_FIND_DATAA fd;
@@ -194,11 +204,18 @@ int InitSoundTable(HWND window) {
     TalkSlot = 0;
     TalkPlaying = 0;
 
-    static const char* const kFixed[] = {"wav\\rain01.wav",          "wav\\thunder1.wav",    "wav\\Button.wav",
-                                         "wav\\New.wav",             "Wav\\CharacterDelete.wav",
-                                         "Wav\\ButtonBack.wav",      "Wav\\CharacterSelect.wav",
-                                         "Wav\\NewChar.wav",         "Wav\\Fire.wav",        "Wav\\Thunder.wav",
-                                         "Wav\\GameStart.wav",       "Wav\\Login.wav"};
+    static const char* const kFixed[] = {"wav\\rain01.wav",
+                                         "wav\\thunder1.wav",
+                                         "wav\\Button.wav",
+                                         "wav\\New.wav",
+                                         "Wav\\CharacterDelete.wav",
+                                         "Wav\\ButtonBack.wav",
+                                         "Wav\\CharacterSelect.wav",
+                                         "Wav\\NewChar.wav",
+                                         "Wav\\Fire.wav",
+                                         "Wav\\Thunder.wav",
+                                         "Wav\\GameStart.wav",
+                                         "Wav\\Login.wav"};
     NameGroup(kFixed, 12);
 
     for (const UnitSoundFolder& f : UnitSoundFolders) {
@@ -226,7 +243,8 @@ int InitSoundTable(HWND window) {
         effectFiles[i] = EffectSoundRows[i].file;
     EffectSoundStart = NameGroup(effectFiles, EFFECT_SOUND_COUNT);
     if (SoundNameCount >= WAV_SLOT_LAST)
-        Logger::Instance()->Log(LOG_ERROR, "Sound table full: names past slot %d are left out", WAV_SLOT_LAST);
+        Logger::Instance()->Log(LOG_ERROR, "Sound table full: names past slot %d are left out",
+                                WAV_SLOT_LAST);
 
     InitSound(window);
     return 1;

@@ -7,8 +7,7 @@ MoviePlayer GameMovie;
 
 namespace {
 
-template <class T>
-void Drop(T*& p) {
+template <class T> void Drop(T*& p) {
     if (p) p->Release();
     p = nullptr;
 }

@@ -102,7 +102,8 @@ int RiffReadData(HMMIO handle, UINT count, BYTE* dst, MMCKINFO* data, UINT* byte
     int err = RIFF_OK;
     while (done < want) {
         if (info.pchNext == info.pchEndRead) {
-            if (mmioAdvance(handle, &info, MMIO_READ) != MMSYSERR_NOERROR || info.pchNext == info.pchEndRead) {
+            if (mmioAdvance(handle, &info, MMIO_READ) != MMSYSERR_NOERROR ||
+                info.pchNext == info.pchEndRead) {
                 err = RIFF_ERR_CORRUPT;
                 break;
             }
@@ -145,7 +146,7 @@ int RiffLoadWave(const char* fileName, UINT* size, WAVEFORMATEX** format, BYTE**
     return RIFF_OK;
 
 fail:
-    delete[] *data;
+    delete[] * data;
     *data = nullptr;
     *size = 0;
     RiffCloseRead(&h, format);
@@ -157,8 +158,9 @@ int RiffCreateWave(const char* fileName, HMMIO* handle, const WAVEFORMATEX* form
     *handle = mmioOpenA(fileName, nullptr, MMIO_ALLOCBUF | MMIO_READWRITE | MMIO_CREATE);
     if (!*handle) return RIFF_ERR_CANNOTOPEN;
     HMMIO h = *handle;
-    const DWORD fmtBytes =
-        format->wFormatTag == WAVE_FORMAT_PCM ? kPcmFormatBytes : (DWORD)sizeof(WAVEFORMATEX) + format->cbSize;
+    const DWORD fmtBytes = format->wFormatTag == WAVE_FORMAT_PCM
+                               ? kPcmFormatBytes
+                               : (DWORD)sizeof(WAVEFORMATEX) + format->cbSize;
     const DWORD fact = (DWORD)-1;
     int err;
     riff->fccType = mmioFOURCC('W', 'A', 'V', 'E');
@@ -242,7 +244,8 @@ done:
     return err;
 }
 
-int RiffSaveWave(const char* fileName, UINT bytes, DWORD samples, const WAVEFORMATEX* format, const BYTE* data) {
+int RiffSaveWave(const char* fileName, UINT bytes, DWORD samples, const WAVEFORMATEX* format,
+                 const BYTE* data) {
     // Written under a temporary name, so an interrupted write never leaves a half file in place.
     const std::string temp = std::string(fileName) + ".tmp";
     HMMIO h = nullptr;
@@ -253,7 +256,8 @@ int RiffSaveWave(const char* fileName, UINT bytes, DWORD samples, const WAVEFORM
     if (err == RIFF_OK) err = RiffStartData(h, &ck, &info);
     if (err == RIFF_OK) err = RiffWriteData(h, bytes, data, &ck, &written, &info);
     if (h) {
-        int closeErr = err == RIFF_OK ? RiffCloseWrite(&h, &ck, &riff, &info, samples) : (mmioClose(h, 0), err);
+        int closeErr =
+            err == RIFF_OK ? RiffCloseWrite(&h, &ck, &riff, &info, samples) : (mmioClose(h, 0), err);
         if (err == RIFF_OK) err = closeErr;
     }
     if (err != RIFF_OK) {

@@ -33,7 +33,8 @@ int RiffStartData(HMMIO handle, MMCKINFO* data, MMIOINFO* info);
 int RiffWriteData(HMMIO handle, UINT count, const BYTE* src, MMCKINFO* data, UINT* written, MMIOINFO* info);
 int RiffCloseWrite(HMMIO* handle, MMCKINFO* data, MMCKINFO* riff, MMIOINFO* info, DWORD samples);
 // Writes a whole wave file (to a temporary name, renamed when complete).
-int RiffSaveWave(const char* fileName, UINT bytes, DWORD samples, const WAVEFORMATEX* format, const BYTE* data);
+int RiffSaveWave(const char* fileName, UINT bytes, DWORD samples, const WAVEFORMATEX* format,
+                 const BYTE* data);
 // Copies every "DISP" and "plst" sub-chunk of the source's RIFF chunk to the destination.
 int RiffCopyExtraChunks(HMMIO src, MMCKINFO* chunk, MMCKINFO* riff, HMMIO dst);
 int RiffCopyChunk(HMMIO src, HMMIO dst, const MMCKINFO* chunk);

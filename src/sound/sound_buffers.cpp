@@ -101,11 +101,13 @@ int CreateSoundDevices() {
 
 int InitSound(HWND window) {
     SoundEnabled = 0;
-    if (!lpDirectSound && DirectSoundCreate(nullptr, &lpDirectSound, nullptr) != DS_OK) lpDirectSound = nullptr;
+    if (!lpDirectSound && DirectSoundCreate(nullptr, &lpDirectSound, nullptr) != DS_OK)
+        lpDirectSound = nullptr;
     if (lpDirectSound) {
         SoundEnabled = 1;
         lpDirectSound->SetCooperativeLevel(window, DSSCL_NORMAL);
-        for (int i = 0; i < WAV_SLOT_COUNT; i++) ReleaseWav(i);
+        for (int i = 0; i < WAV_SLOT_COUNT; i++)
+            ReleaseWav(i);
         for (int i = 1; i < WAV_SLOT_COUNT; i++)
             if (WavFileNames[i][0] && WavLoaded[i] == 1) LoadWavFile(WavFileNames[i], i);
     }

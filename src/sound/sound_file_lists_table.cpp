@@ -561,18 +561,10 @@ const char* const BgmTrackFiles[BGM_TRACK_COUNT] = {
 };
 
 const char* const AmbientLoopFiles[AMBIENT_LOOP_COUNT] = {
-    "wav\\Ambient\\didudovov-town.wav",
-    "wav\\Ambient\\forest-day.wav",
-    "wav\\Ambient\\forest-night.wav",
-    "wav\\Ambient\\ruin wind.wav",
-    "wav\\Ambient\\desert wind.wav",
-    "wav\\Ambient\\dungeon.wav",
-    "wav\\Ambient\\temple_amb.wav",
-    "wav\\Ambient\\cave_amb.wav",
-    "wav\\Ambient\\darksanc_amb.wav",
-    "wav\\Ambient\\iron_amb.wav",
-    "wav\\Ambient\\iron_amb2.wav",
-    "wav\\Ambient\\Babel Approach.wav",
+    "wav\\Ambient\\didudovov-town.wav", "wav\\Ambient\\forest-day.wav",  "wav\\Ambient\\forest-night.wav",
+    "wav\\Ambient\\ruin wind.wav",      "wav\\Ambient\\desert wind.wav", "wav\\Ambient\\dungeon.wav",
+    "wav\\Ambient\\temple_amb.wav",     "wav\\Ambient\\cave_amb.wav",    "wav\\Ambient\\darksanc_amb.wav",
+    "wav\\Ambient\\iron_amb.wav",       "wav\\Ambient\\iron_amb2.wav",   "wav\\Ambient\\Babel Approach.wav",
     "wav\\Ambient\\icewind.wav",
 };
 

@@ -18,18 +18,18 @@ struct smUNITINFO {
 };
 struct smUNIT {
     smUNITINFO smCharInfo;
-    int pX, pY, pZ;            // position, 1/256 map units
-    int32_t stageSlot;         // the stage of the pair the unit stands on, -1 none
-    int32_t stageFieldType;    // the field type of that stage's field
-    int32_t waterHeight;       // the upper surface found by the move check, -32767 none
-    int32_t classChangeWord;   // 4096 or more after the class change
-    uint16_t sizeScale;        // 0 unscaled, 256 normal
-    int16_t specialCode;       // 200 changes the attack sound
-    int32_t stateWord;         // 160: the size scale does not change the motion sound rate
-    smMOTIONDEF* motion;       // the current motion, or none
-    int32_t weaponCode;        // item code of the weapon in hand, 0 none
-    int32_t attackOutcome;     // of the last attack: negative, 0 or positive
-    int32_t attackOutcome2;    // the second outcome flag of the last attack
+    int pX, pY, pZ;          // position, 1/256 map units
+    int32_t stageSlot;       // the stage of the pair the unit stands on, -1 none
+    int32_t stageFieldType;  // the field type of that stage's field
+    int32_t waterHeight;     // the upper surface found by the move check, -32767 none
+    int32_t classChangeWord; // 4096 or more after the class change
+    uint16_t sizeScale;      // 0 unscaled, 256 normal
+    int16_t specialCode;     // 200 changes the attack sound
+    int32_t stateWord;       // 160: the size scale does not change the motion sound rate
+    smMOTIONDEF* motion;     // the current motion, or none
+    int32_t weaponCode;      // item code of the weapon in hand, 0 none
+    int32_t attackOutcome;   // of the last attack: negative, 0 or positive
+    int32_t attackOutcome2;  // the second outcome flag of the last attack
     int32_t castingFlag;
 };
 

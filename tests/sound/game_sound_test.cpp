@@ -72,7 +72,8 @@ class GameSoundTest : public ::testing::Test {
     static int SlotOf(const std::string& tail) {
         for (int i = 1; i <= SoundNameCount; i++) {
             std::string n = WavFileNames[i];
-            if (n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0) return i;
+            if (n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
+                return i;
         }
         return -1;
     }
@@ -161,7 +162,8 @@ TEST_F(GameSoundTest, DistanceVolumeFallsWithTheSquaredDistance) {
     struct Case {
         int dx, dy, dz, volume;
     } cases[] = {
-        {0, 0, 0, 400}, {100, 0, 0, 391}, {0, 100, 100, 382}, {663, 0, 0, 1}, {664, 0, 0, 0}, {-5000, 0, 0, 0},
+        {0, 0, 0, 400}, {100, 0, 0, 391}, {0, 100, 100, 382},
+        {663, 0, 0, 1}, {664, 0, 0, 0},   {-5000, 0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDistanceVolume((1000 + c.dx) << 8, c.dy << 8, c.dz << 8), c.volume) << c.dx;
@@ -354,10 +356,8 @@ TEST_F(GameSoundTest, ChangingTheMusicFadesOverThreeAndAHalfSeconds) {
         int level;
         float sample;
     } steps[] = {
-        {0, 360, 0.5f * std::pow(10.0f, -0.2f)},
-        {1000, 260, 0.5f * std::pow(10.0f, -0.7f)},
-        {1800, 180, 0.5f * std::pow(10.0f, -1.1f)},
-        {3590, 1, 0.5f * std::pow(10.0f, -1.995f)},
+        {0, 360, 0.5f * std::pow(10.0f, -0.2f)},     {1000, 260, 0.5f * std::pow(10.0f, -0.7f)},
+        {1800, 180, 0.5f * std::pow(10.0f, -1.1f)},  {3590, 1, 0.5f * std::pow(10.0f, -1.995f)},
         {3600, 360, 0.25f * std::pow(10.0f, -0.2f)}, // the next track at full level
     };
     for (const Step& s : steps) {

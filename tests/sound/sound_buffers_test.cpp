@@ -43,7 +43,7 @@ TEST(VolumeScaleTest, KeepsThePercentOfEachLevel) {
     struct Case {
         int level;
         uint32_t in, out;
-    } cases[] = {{0, 400, 0},   {1, 400, 120}, {2, 400, 160}, {5, 400, 280}, {7, 400, 360},
+    } cases[] = {{0, 400, 0},   {1, 400, 120}, {2, 400, 160},  {5, 400, 280}, {7, 400, 360},
                  {8, 400, 400}, {9, 400, 400}, {-1, 400, 400}, {7, 399, 359}};
     for (const Case& c : cases)
         EXPECT_EQ(ScaleVolume(c.in, c.level), c.out) << "level " << c.level;
@@ -63,10 +63,10 @@ TEST_F(SoundBuffersTest, PlaysASlotAtTheLevelOfItsVolumeAndPan) {
     } cases[] = {
         {8, 400, false, 0, 0.5f, 0.5f},
         {7, 400, false, 0, 0.5f * std::pow(10.0f, -0.2f), 0.5f * std::pow(10.0f, -0.2f)}, // 360 -> -4 dB
-        {0, 400, false, 0, 0.005f, 0.005f},                                               // -40 dB, not silence
-        {8, 200, false, 0, 0.05f, 0.05f},                                                 // -20 dB
-        {8, 400, true, 300, 0.5f, 0.5f * std::pow(10.0f, -0.5f)},                         // pan -1000
-        {8, 400, true, 500, 0.5f * std::pow(10.0f, -0.5f), 0.5f},                         // pan +1000
+        {0, 400, false, 0, 0.005f, 0.005f},                       // -40 dB, not silence
+        {8, 200, false, 0, 0.05f, 0.05f},                         // -20 dB
+        {8, 400, true, 300, 0.5f, 0.5f * std::pow(10.0f, -0.5f)}, // pan -1000
+        {8, 400, true, 500, 0.5f * std::pow(10.0f, -0.5f), 0.5f}, // pan +1000
     };
     for (const Case& c : cases) {
         SettingsWindow::Options[SET_SOUND_VOLUME].applied = c.level;
@@ -130,7 +130,8 @@ TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"data size past the end", Riff(Fmt(1, 22050, 16) + Chunk("data", std::string(400, 'x'), 0x7FFFFFF0))},
+        {"data size past the end",
+         Riff(Fmt(1, 22050, 16) + Chunk("data", std::string(400, 'x'), 0x7FFFFFF0))},
         {"truncated data", Riff(Fmt(1, 22050, 16) + data).substr(0, 200)},
         {"no data chunk", Riff(Fmt(1, 22050, 16) + Chunk("LIST", "abcd"))},
         {"no fmt chunk", Riff(data)},
@@ -152,8 +153,9 @@ TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
 // Other chunks before and between fmt and data (an odd-sized one with its pad byte too) are
 // skipped: the fixed 44-, 56- and 58-byte layouts are not assumed.
 TEST_F(SoundBuffersTest, FindsTheDataBehindOtherChunks) {
-    std::string bytes = Riff(Chunk("LIST", "INFOabc") + Fmt(1, 44100, 16) + Chunk("fact", "\x10\x00\x00\x00") +
-                             Chunk("data", Samples16(std::vector<int16_t>(441, 8192))));
+    std::string bytes =
+        Riff(Chunk("LIST", "INFOabc") + Fmt(1, 44100, 16) + Chunk("fact", "\x10\x00\x00\x00") +
+             Chunk("data", Samples16(std::vector<int16_t>(441, 8192))));
     WavFileInfo info;
     ASSERT_EQ(ReadWavInfoFromMemory(bytes.data(), bytes.size(), &info), 1);
     EXPECT_EQ(info.dataSize, 882u);
