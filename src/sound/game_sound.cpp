@@ -203,6 +203,15 @@ int InitSoundTable(HWND window) {
     WeaponSoundCount = 0;
     TalkSlot = 0;
     TalkPlaying = 0;
+    // A fresh table starts with no announcer line, ambient sound, loop or fade under way.
+    AnnounceWrite = AnnounceRead = AnnounceStepCounter = 0;
+    AnnounceLine = -1;
+    AmbientLoopCurrent = AmbientSoundCurrent = CommonLoopCurrent = -1;
+    AmbientCounter = 0;
+    AmbientNearest = kFarAmbient;
+    FootstepCounter = 0;
+    BgmFading = false;
+    BgmCurrentTrack = BgmRequestedTrack = -1;
 
     static const char* const kFixed[] = {"wav\\rain01.wav",
                                          "wav\\thunder1.wav",
