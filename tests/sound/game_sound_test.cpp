@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 using namespace wavtest;
 
@@ -401,6 +402,37 @@ TEST(SoundTableLimitTest, StopsAssigningSlotsAtTheLastOne) {
     CloseSound();
     plat::SoundForceNullSink(false);
     plat::ClockSetManual(false);
+}
+
+} // namespace
+
+namespace {
+
+// The build's game folder holds the generated sample sounds: the table finds them and both music
+// tracks stream.
+TEST(SampleSoundsTest, TheGeneratedGameFolderFillsTheTableAndPlaysItsTracks) {
+    const std::string folder = std::string(GAME_BUILD_DIR) + "/game";
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    if (chdir(folder.c_str()) != 0) GTEST_SKIP() << "no game folder at " << folder;
+    plat::ClockSetManual(true);
+    plat::SoundForceNullSink(true);
+    SetSoundOptions(1, 8, 1, 8);
+    smConfig.musicEnabled = 1;
+    ASSERT_EQ(InitSoundTable(nullptr), 1);
+    EXPECT_NE(WavBuffers[3], nullptr); // wav\Button.wav
+    EXPECT_NE(WavBuffers[CommonSoundStart], nullptr);
+    EXPECT_GT(UnitSoundCount, 0);
+    EXPECT_GT(WeaponSoundCount, 0);
+    for (int track = 0; track < 2; track++) {
+        EXPECT_EQ(OpenBgm(BgmTrackFiles[track]), 1) << track;
+        PlayBgm();
+        StopBgm();
+    }
+    CloseSound();
+    plat::SoundForceNullSink(false);
+    plat::ClockSetManual(false);
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace
