@@ -115,16 +115,15 @@ inline __m128i BlendFactor(int f, __m128i src, __m128i dst) {
 template <bool Persp>
 void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1,
                     bool depth) {
-    const float fx = float(x0) - pl.refx, fy = float(y) - pl.refy;
-    float q = pl.q0 + pl.qdx * fx + pl.qdy * fy;
-    float z = pl.z0 + pl.zdx * fx + pl.zdy * fy;
+    // Every path evaluates an attribute at a pixel as (base + d/dy * fy) + d/dx * fx, never by
+    // stepping: the specialised spans, which take four or eight pixels at once, then give the same
+    // bits as this one.
+    const float fy = float(y) - pl.refy;
+    const float rowQ = pl.q0 + pl.qdy * fy, rowZ = pl.z0 + pl.zdy * fy;
     const int nvec = pl.nvec;
-    __m128 vv[kMaxVec], dv[kMaxVec];
-    for (int i = 0; i < nvec; i++) {
-        vv[i] = _mm_add_ps(pl.v[i][0], _mm_add_ps(_mm_mul_ps(pl.v[i][1], _mm_set1_ps(fx)),
-                                                  _mm_mul_ps(pl.v[i][2], _mm_set1_ps(fy))));
-        dv[i] = pl.v[i][1];
-    }
+    __m128 row[kMaxVec], vv[kMaxVec];
+    for (int i = 0; i < nvec; i++)
+        row[i] = _mm_add_ps(pl.v[i][0], _mm_mul_ps(pl.v[i][2], _mm_set1_ps(fy)));
     uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
@@ -135,12 +134,16 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
     const __m128i white = _mm_set1_epi16(255);
     const __m128i rgbMask = _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1);
 
-    for (int x = x0; x < x1; x++, cp++, q += pl.qdx, z += pl.zdx) {
+    for (int x = x0; x < x1; x++, cp++) {
+        const float fx = float(x) - pl.refx;
+        const float z = rowZ + pl.zdx * fx;
         float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
         bool zpass = !zTest || Compare(ps.zFunc, zc, zp[x - x0]);
-        if (!zpass && !ps.alphaTest) goto next;
+        if (!zpass && !ps.alphaTest) continue;
         {
-            float w = Persp ? 1.0f / q : 1.0f;
+            for (int i = 0; i < nvec; i++)
+                vv[i] = _mm_add_ps(row[i], _mm_mul_ps(pl.v[i][1], _mm_set1_ps(fx)));
+            float w = Persp ? 1.0f / (rowQ + pl.qdx * fx) : 1.0f;
             __m128 wv = _mm_set1_ps(w);
             in.diffuse = FromFloat(Persp ? _mm_mul_ps(vv[0], wv) : vv[0]);
             if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[1], wv) : vv[1]);
@@ -172,8 +175,8 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             __m128i src = in.current;
             if (ps.specular)
                 src = _mm_min_epi16(_mm_add_epi16(src, _mm_and_si128(in.specular, rgbMask)), white);
-            if (ps.alphaTest && !Compare<int>(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
-            if (!zpass) goto next;
+            if (ps.alphaTest && !Compare<int>(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) continue;
+            if (!zpass) continue;
             if (zWrite) zp[x - x0] = zc;
             uint32_t old = *cp;
             uint32_t out;
@@ -188,9 +191,6 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             out |= ps.alphaOr;
             *cp = (out & ps.writeMask) | (old & ~ps.writeMask);
         }
-    next:
-        for (int i = 0; i < nvec; i++)
-            vv[i] = _mm_add_ps(vv[i], dv[i]);
     }
 }
 
@@ -207,8 +207,63 @@ inline __m128i FloorVec(__m128 f) {
     return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(t))));
 }
 
+// Lane j of v in all four lanes.
+template <int J> inline __m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(J, J, J, J));
+}
+
+// z < 0 ? 0 : (z > 1 ? 1 : z) on four lanes, NaN passing through as in the scalar form.
+inline __m128 ClampDepth4(__m128 z) {
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), z));
+}
+
+// The depth comparison of four pixels as a lane mask (same NaN behaviour as Compare).
+inline __m128 Compare4(int func, __m128 a, __m128 b) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm_setzero_ps();
+    case D3DCMP_LESS:
+        return _mm_cmplt_ps(a, b);
+    case D3DCMP_EQUAL:
+        return _mm_cmpeq_ps(a, b);
+    case D3DCMP_LESSEQUAL:
+        return _mm_cmple_ps(a, b);
+    case D3DCMP_GREATER:
+        return _mm_cmpgt_ps(a, b);
+    case D3DCMP_NOTEQUAL:
+        return _mm_cmpneq_ps(a, b);
+    case D3DCMP_GREATEREQUAL:
+        return _mm_cmpge_ps(a, b);
+    default:
+        return _mm_castsi128_ps(_mm_set1_epi32(-1));
+    }
+}
+
+// Colours of four pixels from their channels (four lanes each), rounded and clamped as FromFloat
+// does: pixels 0, 1 in lo and 2, 3 in hi.
+inline void FromFloat4(__m128 b, __m128 g, __m128 r, __m128 a, __m128i& lo, __m128i& hi) {
+    __m128i bg = _mm_packs_epi32(_mm_cvtps_epi32(b), _mm_cvtps_epi32(g));
+    __m128i ra = _mm_packs_epi32(_mm_cvtps_epi32(r), _mm_cvtps_epi32(a));
+    __m128i br = _mm_unpacklo_epi16(bg, ra); // b0 r0 b1 r1 b2 r2 b3 r3
+    __m128i ga = _mm_unpackhi_epi16(bg, ra); // g0 a0 g1 a1 ...
+    lo = Clamp255(_mm_unpacklo_epi16(br, ga));
+    hi = Clamp255(_mm_unpackhi_epi16(br, ga));
+}
+
+// An attribute along a row, one channel in four lanes: value = row + d * fx.
+struct Lane4 {
+    __m128 row, d;
+    __m128 At(__m128 fx) const { return _mm_add_ps(row, _mm_mul_ps(d, fx)); }
+};
+template <int J> inline Lane4 MakeLane(__m128 row, __m128 d) {
+    return Lane4{Splat<J>(row), Splat<J>(d)};
+}
+
 // The common draws: up to two stages that each modulate their texture with the colour so far
-// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric.
+// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric; where
+// every stage is bilinear and quad-addressable and there is no alpha test, four pixels go through
+// at once, laid out one channel per register so interpolation, 1/q, depth test and write are one
+// instruction for all four.
 template <bool Persp, int NS, bool BlendSA>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
@@ -235,19 +290,19 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
-    const float qdx = pl.qdx, zdx = pl.zdx;
+    const float qdx = pl.qdx, zdx = pl.zdx, refx = pl.refx;
     const __m128 dcol = pl.v[0][1];
     const __m128 dtc = NS > 0 ? pl.v[2][1] : _mm_setzero_ps();
     // Sprites and most 2D quads have one colour along a row: convert it once per row.
     const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
-    float q, z;
-    __m128 col, tc = _mm_setzero_ps();
+    float rowQ, rowZ, fx0;
+    __m128 rowCol, rowTc = _mm_setzero_ps();
     __m128i flatColor;
     uint32_t* cp;
     float* zp;
 
-    // Interpolation, depth test and texture positions of one pixel; steps to the next.
+    // Interpolation, depth test and texture positions of pixel i of the span.
     struct Front {
         bool zpass;
         float zc;
@@ -256,26 +311,25 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         alignas(16) float uv[4];
     };
     auto front = [&](int i, Front& f) __attribute__((always_inline)) {
+        const float fx = fx0 + float(i);
+        const float z = rowZ + zdx * fx;
         f.zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
         f.zpass = !zTest || (lessEqual ? f.zc <= zp[i] : Compare(zFunc, f.zc, zp[i]));
-        if (f.zpass || alphaTest) {
-            __m128 wv = _mm_set1_ps(Persp ? 1.0f / q : 1.0f);
-            f.color = flat ? flatColor : FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
-            if (NS > 0) {
-                __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
-                _mm_store_si128(reinterpret_cast<__m128i*>(f.si),
-                                FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
-                if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(f.uv, tcw);
-            }
+        if (!f.zpass && !alphaTest) return;
+        const __m128 fxv = _mm_set1_ps(fx);
+        __m128 wv = _mm_set1_ps(Persp ? 1.0f / (rowQ + qdx * fx) : 1.0f);
+        if (flat) {
+            f.color = flatColor;
         } else {
-            // Hidden: still a defined input for the four-pixel path, whose result is dropped.
-            f.color = _mm_setzero_si128();
-            _mm_store_si128(reinterpret_cast<__m128i*>(f.si), _mm_setzero_si128());
+            __m128 col = _mm_add_ps(rowCol, _mm_mul_ps(dcol, fxv));
+            f.color = FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
         }
-        q += qdx;
-        z += zdx;
-        col = _mm_add_ps(col, dcol);
-        tc = _mm_add_ps(tc, dtc);
+        if (NS > 0) {
+            __m128 tc = _mm_add_ps(rowTc, _mm_mul_ps(dtc, fxv));
+            __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
+            _mm_store_si128(reinterpret_cast<__m128i*>(f.si), FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
+            if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(f.uv, tcw);
+        }
     };
     auto blendOut = [&](__m128i src, __m128i dst) __attribute__((always_inline)) {
         if (!BlendSA) return src;
@@ -284,59 +338,71 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         return _mm_min_epi16(_mm_add_epi16(Mul(src, a), Mul(dst, Inv(a))), white);
     };
 
+    // Four pixels at a time, a channel per register.
+    const __m128 zdx4 = _mm_set1_ps(zdx), qdx4 = _mm_set1_ps(qdx), one4 = _mm_set1_ps(1.0f);
+    const __m128 step4 = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
+    const __m128i zero = _mm_setzero_si128();
+    auto quadRun = [&](int n) __attribute__((always_inline)) {
+        const __m128 z4 = _mm_set1_ps(rowZ), q4 = _mm_set1_ps(rowQ);
+        const Lane4 cb = MakeLane<0>(rowCol, dcol), cg = MakeLane<1>(rowCol, dcol);
+        const Lane4 cr = MakeLane<2>(rowCol, dcol), ca = MakeLane<3>(rowCol, dcol);
+        const Lane4 tu0 = MakeLane<0>(rowTc, dtc), tv0 = MakeLane<1>(rowTc, dtc);
+        const Lane4 tu1 = MakeLane<2>(rowTc, dtc), tv1 = MakeLane<3>(rowTc, dtc);
+        const Lane4 tcs[4] = {tu0, tv0, tu1, tv1};
+        const __m128i flat2 = _mm_unpacklo_epi64(flatColor, flatColor);
+        __m128 fx = _mm_add_ps(_mm_set1_ps(fx0), ramp);
+        int i = 0;
+        for (; i + 4 <= n; i += 4, fx = _mm_add_ps(fx, step4)) {
+            const __m128 zc = ClampDepth4(_mm_add_ps(z4, _mm_mul_ps(zdx4, fx)));
+            __m128 pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
+            if (zTest) {
+                pass = lessEqual ? _mm_cmple_ps(zc, _mm_loadu_ps(zp + i))
+                                 : Compare4(zFunc, zc, _mm_loadu_ps(zp + i));
+                if (_mm_movemask_ps(pass) == 0) continue; // the whole quad is hidden
+            }
+            const __m128 w = Persp ? _mm_div_ps(one4, _mm_add_ps(q4, _mm_mul_ps(qdx4, fx))) : one4;
+            auto persp = [&](__m128 v) __attribute__((always_inline)) { return Persp ? _mm_mul_ps(v, w) : v; };
+            __m128i lo = flat2, hi = flat2;
+            if (!flat) FromFloat4(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            for (int s = 0; s < NS; s++) {
+                __m128 u = _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s].At(fx)), _mm_set1_ps(scale[2 * s])), half);
+                __m128 v = _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s + 1].At(fx)), _mm_set1_ps(scale[2 * s + 1])), half);
+                __m128i tlo, thi;
+                SampleLinearQuad(L[s], FloorVec(u), FloorVec(v), addrU[s], addrV[s], tlo, thi);
+                lo = Mul(tlo, lo);
+                hi = Mul(thi, hi);
+            }
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
+            lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
+            hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), orv);
+            out = _mm_or_si128(_mm_and_si128(out, wmv), _mm_andnot_si128(wmv, old));
+            const __m128i keep = _mm_castps_si128(pass);
+            out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
+            if (zWrite) {
+                const __m128 oldz = _mm_loadu_ps(zp + i);
+                _mm_storeu_ps(zp + i, _mm_or_ps(_mm_and_ps(pass, zc), _mm_andnot_ps(pass, oldz)));
+            }
+        }
+        return i;
+    };
+
     for (int sp = 0; sp < count; sp++) {
         const int y = spans[sp].y, x0 = spans[sp].x0, x1 = spans[sp].x1;
-        const float fx = float(x0) - pl.refx, fy = float(y) - pl.refy;
-        q = pl.q0 + pl.qdx * fx + pl.qdy * fy;
-        z = pl.z0 + pl.zdx * fx + pl.zdy * fy;
-        const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
-        col = _mm_add_ps(pl.v[0][0], _mm_add_ps(_mm_mul_ps(pl.v[0][1], fxv), _mm_mul_ps(pl.v[0][2], fyv)));
-        if (NS > 0)
-            tc = _mm_add_ps(pl.v[2][0], _mm_add_ps(_mm_mul_ps(pl.v[2][1], fxv), _mm_mul_ps(pl.v[2][2], fyv)));
-        flatColor = FromFloat(col);
+        const float fy = float(y) - pl.refy;
+        fx0 = float(x0) - refx;
+        rowQ = pl.q0 + pl.qdy * fy;
+        rowZ = pl.z0 + pl.zdy * fy;
+        const __m128 fyv = _mm_set1_ps(fy);
+        rowCol = _mm_add_ps(pl.v[0][0], _mm_mul_ps(pl.v[0][2], fyv));
+        if (NS > 0) rowTc = _mm_add_ps(pl.v[2][0], _mm_mul_ps(pl.v[2][2], fyv));
+        flatColor = FromFloat(rowCol);
         cp = t.color + size_t(y) * t.pitch + x0;
         zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
         const int n = x1 - x0;
-        int i = 0;
-        if (quads) {
-            const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 4 <= n; i += 4) {
-                Front f[4];
-                for (int k = 0; k < 4; k++)
-                    front(i + k, f[k]);
-                if (!(f[0].zpass | f[1].zpass | f[2].zpass | f[3].zpass)) continue;
-                __m128i lo = _mm_unpacklo_epi64(f[0].color, f[1].color);
-                __m128i hi = _mm_unpacklo_epi64(f[2].color, f[3].color);
-                if (NS > 0) {
-                    __m128 r0 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[0].si)));
-                    __m128 r1 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[1].si)));
-                    __m128 r2 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[2].si)));
-                    __m128 r3 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(f[3].si)));
-                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // r0 = u of stage 0 for the four pixels, r1 = v, ...
-                    __m128i lane[4] = {_mm_castps_si128(r0), _mm_castps_si128(r1), _mm_castps_si128(r2),
-                                       _mm_castps_si128(r3)};
-                    for (int s = 0; s < NS; s++) {
-                        __m128i tlo, thi;
-                        SampleLinearQuad(L[s], lane[2 * s], lane[2 * s + 1], addrU[s], addrV[s], tlo, thi);
-                        lo = Mul(tlo, lo);
-                        hi = Mul(thi, hi);
-                    }
-                }
-                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
-                lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
-                hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
-                __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), orv);
-                out = _mm_or_si128(_mm_and_si128(out, wmv), _mm_andnot_si128(wmv, old));
-                __m128i keep =
-                    _mm_set_epi32(-int(f[3].zpass), -int(f[2].zpass), -int(f[1].zpass), -int(f[0].zpass));
-                out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
-                if (zWrite)
-                    for (int k = 0; k < 4; k++)
-                        if (f[k].zpass) zp[i + k] = f[k].zc;
-            }
-        }
+        int i = quads ? quadRun(n) : 0;
         for (; i < n; i++) {
             Front f;
             front(i, f);
