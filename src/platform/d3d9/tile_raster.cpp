@@ -327,12 +327,24 @@ void RasterLine(const PixelState& ps, const LineRec& r, const Target& t, int x0,
     }
 }
 
+// n words of value v from p, four at a time (the compiler leaves the plain loop scalar at -O2).
+inline void Fill32(uint32_t* p, int n, uint32_t v) {
+    const __m128i vv = _mm_set1_epi32(int(v));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+    for (; i < n; i++)
+        p[i] = v;
+}
+
 void RunClear(const ClearRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+    uint32_t zbits;
+    std::memcpy(&zbits, &r.z, 4);
     for (int y = y0; y < y1; y++) {
-        if (r.flags & D3DCLEAR_TARGET) std::fill_n(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
+        if (r.flags & D3DCLEAR_TARGET) Fill32(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
         if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
             int e = std::min(x1, t.dw);
-            if (x0 < e) std::fill_n(t.depth + size_t(y) * t.dpitch + x0, e - x0, r.z);
+            if (x0 < e) Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
         }
     }
 }
@@ -344,6 +356,14 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
     for (int i = 0; i < count; i++) {
+        // A frame's records outgrow the caches and a tile visits them out of order: fetch the
+        // next ones' headers and edges while this one is drawn.
+        if (i + 2 < count) {
+            const uint8_t* ahead = arena + recs[i + 2];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
         int x0 = std::max(h.bx0, tx0), y0 = std::max(h.by0, ty0);
         int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
