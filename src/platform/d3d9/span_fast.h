@@ -156,7 +156,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     bool linear[2] = {false, false};
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
-    bool quads = true; // four pixels at a time: bilinear, quad-addressable stages, no alpha test
+    // Groups of pixels at a time: quad-addressable stages (bilinear ones only on SSE2), no alpha test.
+    bool quads = true;
     for (int s = 0; s < NS; s++) {
         L[s] = ps.stage[s].tex->levels[pl.level[s]];
         linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
@@ -164,7 +165,11 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         addrV[s] = ps.stage[s].addrV;
         scale[2 * s] = float(L[s].w * 256);
         scale[2 * s + 1] = float(L[s].h * 256);
+#ifdef D3D9SW_AVX2
+        quads = quads && QuadAddressable(L[s], addrU[s], addrV[s]);
+#else
         quads = quads && linear[s] && QuadAddressable(L[s], addrU[s], addrV[s]);
+#endif
     }
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
@@ -250,13 +255,16 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             __m256i lo = flat8, hi = flat8;
             if (!flat) FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             for (int s = 0; s < NS; s++) {
-                __m256 u = _mm256_sub_ps(_mm256_mul_ps(persp(tcs[2 * s].At(fx)), _mm256_set1_ps(scale[2 * s])),
-                                         _mm256_set1_ps(128.0f));
-                __m256 v = _mm256_sub_ps(
-                    _mm256_mul_ps(persp(tcs[2 * s + 1].At(fx)), _mm256_set1_ps(scale[2 * s + 1])),
-                    _mm256_set1_ps(128.0f));
+                const __m256 u = persp(tcs[2 * s].At(fx)), v = persp(tcs[2 * s + 1].At(fx));
                 __m256i tlo, thi;
-                SampleLinear8(L[s], FloorVec8(u), FloorVec8(v), addrU[s], addrV[s], tlo, thi);
+                if (linear[s]) {
+                    const __m256 h = _mm256_set1_ps(128.0f);
+                    SampleLinear8(L[s], FloorVec8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
+                                  FloorVec8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
+                                  addrU[s], addrV[s], tlo, thi);
+                } else {
+                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
+                }
                 lo = Mul8(tlo, lo);
                 hi = Mul8(thi, hi);
             }

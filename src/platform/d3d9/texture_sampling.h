@@ -284,6 +284,22 @@ D3D9SW_INLINE void Index8(__m256i i, int size, bool wrap, __m256i& i0, __m256i& 
     i1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(i, one), lo), top);
 }
 
+// SamplePoint for eight pixels at texture coordinates (u, v), same arithmetic: FloorToInt's clamp
+// to +-1e9 keeps NaN as it is, which max(lo, x) then min(hi, x) do too.
+D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
+    f = _mm256_min_ps(_mm256_set1_ps(1.0e9f), _mm256_max_ps(_mm256_set1_ps(-1.0e9f), f));
+    __m256i t = _mm256_cvttps_epi32(f);
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
+}
+D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
+                                __m256i& hi) {
+    __m256i x, y, unused;
+    Index8(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w)))), L.w, addrU == D3DTADDRESS_WRAP, x, unused);
+    Index8(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h)))), L.h, addrV == D3DTADDRESS_WRAP, y, unused);
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
+    Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
+}
+
 // SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above.
 D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV,
                                  __m256i& lo, __m256i& hi) {
