@@ -145,9 +145,9 @@ template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
 
 // The common draws: up to two stages that each modulate their texture with the colour so far
 // (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric; where
-// every stage is bilinear and quad-addressable and there is no alpha test, four pixels go through
-// at once, laid out one channel per register so interpolation, 1/q, depth test and write are one
-// instruction for all four.
+// the stages allow it and there is no alpha test, pixels go through in groups (four on SSE2, eight
+// on AVX2), interpolated one channel per register so that 1/q, the depth test and the writes are
+// one instruction for the group. What is left of a span goes pixel by pixel.
 template <bool Persp, int NS, bool BlendSA>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
