@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace d3d9sw {
@@ -13,10 +14,14 @@ SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
 
 namespace {
 
-// Whether the processor runs AVX2 and the debugging switch allows it.
+// Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the
+// environment variable GAME_RASTER_AVX2=0) allow it.
 std::atomic<bool> g_avx2Allowed{true};
 bool UseAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        const char* env = std::getenv("GAME_RASTER_AVX2");
+        return __builtin_cpu_supports("avx2") && !(env && std::strcmp(env, "0") == 0);
+    }();
     return has && g_avx2Allowed.load(std::memory_order_relaxed);
 }
 
