@@ -101,8 +101,16 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
         V2 v[3];
         for (V2& p : v) {
             D3DCOLOR col = c.flatColor ? flat : (uint32_t(rnd(0, 255)) << 24) | (seed & 0xFFFFFF);
-            p = {cx + rnd(-size, size), cy + rnd(-size, size), rnd(-0.2f, 1.2f), c.perspective ? rnd(0.2f, 1.0f) : 1.0f,
-                 col, 0, rnd(-1.5f, 2.5f), rnd(-1.5f, 2.5f), rnd(-1.0f, 2.0f), rnd(-1.0f, 2.0f)};
+            p = {cx + rnd(-size, size),
+                 cy + rnd(-size, size),
+                 rnd(-0.2f, 1.2f),
+                 c.perspective ? rnd(0.2f, 1.0f) : 1.0f,
+                 col,
+                 0,
+                 rnd(-1.5f, 2.5f),
+                 rnd(-1.5f, 2.5f),
+                 rnd(-1.0f, 2.0f),
+                 rnd(-1.0f, 2.0f)};
         }
         EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V2)), D3D_OK);
     }

@@ -203,8 +203,9 @@ void Device::Fetch(const uint8_t* p, Vtx& o) const {
     // Each set is loaded straight into a register half: two 8-byte stores read back as one 16-byte
     // load would stall on store forwarding, three times per triangle.
     auto set = [&](int i) {
-        return i < texSets_ ? _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + texOff_[i])))
-                            : _mm_setzero_ps();
+        return i < texSets_
+                   ? _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + texOff_[i])))
+                   : _mm_setzero_ps();
     };
     for (int k = 0; k < nvec_ - 2; k++)
         o.v[2 + k] = _mm_movelh_ps(set(2 * k), set(2 * k + 1));

@@ -10,8 +10,7 @@ inline namespace D3D9SW_ISA {
 namespace {
 
 // Depth (float) and alpha (int) comparisons of D3DCMPFUNC.
-template <class T>
-inline bool Compare(int func, T a, T b) {
+template <class T> inline bool Compare(int func, T a, T b) {
     switch (func) {
     case D3DCMP_NEVER:
         return false;
@@ -130,7 +129,8 @@ inline void FromFloat8(__m256 b, __m256 g, __m256 r, __m256 a, __m256i& lo, __m2
 }
 // src * srcAlpha + dst * (255 - srcAlpha), as blendOut.
 inline __m256i BlendSA8(__m256i src, __m256i dst) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     return _mm256_min_epi16(_mm256_add_epi16(Mul8(src, a), Mul8(dst, inv)), _mm256_set1_epi16(255));
 }
@@ -216,7 +216,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         if (NS > 0) {
             __m128 tc = _mm_add_ps(rowTc, _mm_mul_ps(dtc, fxv));
             __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
-            _mm_store_si128(reinterpret_cast<__m128i*>(f.si), FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(f.si),
+                            FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
             if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(f.uv, tcw);
         }
     };
@@ -251,17 +252,21 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 if (_mm256_testz_si256(pass, pass)) continue; // the whole group is hidden
             }
             const __m256 w = Persp ? _mm256_div_ps(one8, _mm256_add_ps(q8, _mm256_mul_ps(qdx8, fx))) : one8;
-            auto persp = [&](__m256 v) __attribute__((always_inline)) { return Persp ? _mm256_mul_ps(v, w) : v; };
+            auto persp = [&](__m256 v) __attribute__((always_inline)) {
+                return Persp ? _mm256_mul_ps(v, w) : v;
+            };
             __m256i lo = flat8, hi = flat8;
-            if (!flat) FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            if (!flat)
+                FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             for (int s = 0; s < NS; s++) {
                 const __m256 u = persp(tcs[2 * s].At(fx)), v = persp(tcs[2 * s + 1].At(fx));
                 __m256i tlo, thi;
                 if (linear[s]) {
                     const __m256 h = _mm256_set1_ps(128.0f);
-                    SampleLinear8(L[s], FloorVec8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
-                                  FloorVec8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
-                                  addrU[s], addrV[s], tlo, thi);
+                    SampleLinear8(
+                        L[s], FloorVec8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
+                        FloorVec8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
+                        addrU[s], addrV[s], tlo, thi);
                 } else {
                     SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
                 }
@@ -284,7 +289,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             if (whole) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + i), _mm256_blendv_epi8(old, out, pass));
                 if (zWrite)
-                    _mm256_storeu_ps(zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
+                    _mm256_storeu_ps(
+                        zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
             } else {
                 alignas(32) uint32_t o[8];
                 alignas(32) float zo[8];
@@ -324,12 +330,16 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 if (_mm_movemask_ps(pass) == 0) continue; // the whole quad is hidden
             }
             const __m128 w = Persp ? _mm_div_ps(one4, _mm_add_ps(q4, _mm_mul_ps(qdx4, fx))) : one4;
-            auto persp = [&](__m128 v) __attribute__((always_inline)) { return Persp ? _mm_mul_ps(v, w) : v; };
+            auto persp = [&](__m128 v) __attribute__((always_inline)) {
+                return Persp ? _mm_mul_ps(v, w) : v;
+            };
             __m128i lo = flat2, hi = flat2;
-            if (!flat) FromFloat4(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            if (!flat)
+                FromFloat4(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             for (int s = 0; s < NS; s++) {
                 __m128 u = _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s].At(fx)), _mm_set1_ps(scale[2 * s])), half);
-                __m128 v = _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s + 1].At(fx)), _mm_set1_ps(scale[2 * s + 1])), half);
+                __m128 v =
+                    _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s + 1].At(fx)), _mm_set1_ps(scale[2 * s + 1])), half);
                 __m128i tlo, thi;
                 SampleLinearQuad(L[s], FloorVec(u), FloorVec(v), addrU[s], addrV[s], tlo, thi);
                 lo = Mul(tlo, lo);

@@ -1,6 +1,7 @@
 // The specialised spans built for AVX2: the same source as the SSE2 ones, taking eight pixels a
-// group in 256-bit registers and fetching texels with hardware gathers. No FMA: a fused multiply-add rounds once where the SSE2
-// routines round twice, and the bytes must not depend on the instruction set.
+// group in 256-bit registers and fetching texels with hardware gathers. No FMA: a fused
+// multiply-add rounds once where the SSE2 routines round twice, and the bytes must not depend on
+// the instruction set.
 #include "../d3d9.h"
 #include "raster.h"
 

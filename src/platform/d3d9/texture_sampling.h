@@ -294,15 +294,17 @@ D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
 D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
                                 __m256i& hi) {
     __m256i x, y, unused;
-    Index8(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w)))), L.w, addrU == D3DTADDRESS_WRAP, x, unused);
-    Index8(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h)))), L.h, addrV == D3DTADDRESS_WRAP, y, unused);
+    Index8(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w)))), L.w, addrU == D3DTADDRESS_WRAP, x,
+           unused);
+    Index8(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h)))), L.h, addrV == D3DTADDRESS_WRAP, y,
+           unused);
     __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
 
 // SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above.
-D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV,
-                                 __m256i& lo, __m256i& hi) {
+D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
+                                 __m256i& hi) {
     __m256i x0, x1, y0, y1;
     Index8(_mm256_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     Index8(_mm256_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);

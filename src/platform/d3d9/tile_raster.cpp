@@ -349,7 +349,8 @@ void RunClear(const ClearRec& r, const Target& t, int x0, int y0, int x1, int y1
         if (r.flags & D3DCLEAR_TARGET) Fill32(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
         if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
             int e = std::min(x1, t.dw);
-            if (x0 < e) Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
+            if (x0 < e)
+                Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
         }
     }
 }
@@ -411,7 +412,8 @@ void ChooseSpans(PixelState& ps) {
     if (ps.blend && !sa) return;
     const bool wide = UseAvx2();
     for (int persp = 0; persp < 2; persp++)
-        ps.span[persp] = wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
+        ps.span[persp] =
+            wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
 }
 
 } // namespace d3d9sw
