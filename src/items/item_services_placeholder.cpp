@@ -20,6 +20,15 @@ int ReturnHeldItemAtExit() {
     return 1;
 }
 
+// PLACEHOLDER: waits for the compiled-in item definition rows; every row is empty.
+sITEM ItemDefTable[ITEM_DEF_COUNT];
+// PLACEHOLDER: waits for the item definition table (the scan itself is complete).
+int FindItemTableIndex(uint32_t code) {
+    for (int i = 0; i < ITEM_DEF_COUNT; i++)
+        if (ItemDefTable[i].itemCode == code) return i;
+    return -1;
+}
+
 // PLACEHOLDER: waits for the compiled-in item definition table; these stand-in rows hold only the
 // short codes the sample data names, with codes in the table's category/kind/number layout.
 int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode) {

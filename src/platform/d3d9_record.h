@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d9.h"
+#include "d3d9_shade.h"
 
 #include <vector>
 
@@ -21,6 +22,7 @@ struct D3D9DrawRecord {
     IDirect3DBaseTexture9* texture[8]; // not referenced: compare, don't use
     IDirect3DSurface9* renderTarget;   // not referenced
     RECT scissor;
+    D3D9Shade shade; // the effect pass bound (fn null: none)
 };
 
 // Starts (clearing earlier records) or stops keeping a record of every draw.
@@ -42,5 +44,10 @@ void D3D9FailNextResets(IDirect3DDevice9* device, int count, HRESULT result = D3
 // variable), 1 = everything on the calling thread. The pixels are the same at any count.
 void D3D9SetThreadCount(int threads);
 int D3D9ThreadCount();
+
+// The rasterizer's AVX2 span routines, used where the processor has them (and the environment
+// variable GAME_RASTER_AVX2 is not 0); false forces the SSE2 ones (for tests and debugging). The pixels are the same either way. Applies to states compiled
+// after the call; returns whether AVX2 is now in use.
+bool D3D9SetAvx2(bool allowed);
 
 } // namespace plat

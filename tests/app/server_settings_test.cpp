@@ -160,13 +160,13 @@ TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) 
 // ---------------------------------------------------------------------------------------------
 // Server list
 
-class ServerListTest : public ::testing::Test {
+class ServerListLineTest : public ::testing::Test {
   protected:
     void SetUp() override { ClearServerSettingRecords(); }
     ScopedGameDir game;
 };
 
-TEST_F(ServerListTest, GameRowsThenClanRows) {
+TEST_F(ServerListLineTest, GameRowsThenClanRows) {
     EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER \"North Gate\" 10.0.0.1 10.0.0.2 10.0.0.3\r\n"), 1);
     EXPECT_EQ(Feed(ReadServerListLine, "*접속서버정보 South 10.0.1.1\r\n"), 1);
     EXPECT_EQ(Feed(ReadServerListLine, "*clan_server 10.0.9.1 7000 10.0.9.2 7001\r\n"), 1);
@@ -184,7 +184,7 @@ TEST_F(ServerListTest, GameRowsThenClanRows) {
     EXPECT_EQ(l.rows[2].port[2], 0);
 }
 
-TEST_F(ServerListTest, RowsStopAtEight) {
+TEST_F(ServerListLineTest, RowsStopAtEight) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 1);
     EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 1);
