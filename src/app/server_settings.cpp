@@ -4,6 +4,7 @@
 #include "app/logger.h"
 #include "app/random_range.h"
 #include "app/star_key_reader.h"
+#include "app/startup_downloads.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -132,20 +133,14 @@ void ClearDatabasePassword() {
     SecureClear(DatabaseSettings.password, sizeof(DatabaseSettings.password));
 }
 
-namespace {
-
-// PLACEHOLDER: waits for the start-up downloads' fetch of "portserver.prt" from the update web
-// host (a fresh read, at most 10 bytes); the Data link port stays as it is.
-void FetchDataLinkPortFromPortServer() {}
-
-} // namespace
-
 int ReadServerListLine(const char* key, const char* position) {
     char v[STAR_LINE_SIZE];
     sSERVER_LIST& list = ServerList;
     if (KeyIs(key, "*접속서버정보", "*GAME_SERVER")) {
         if (list.gameRowCount > SERVER_LIST_ROWS - 1 || list.gameRowCount < 0) return 0;
-        FetchDataLinkPortFromPortServer();
+        // The port file is read afresh from the update web host for every game server line.
+        DownloadMainServerPort();
+        DataLinkPort = PortServerPort;
         sSERVER_LIST_ROW& row = list.rows[list.gameRowCount];
         SetText(row.name, sizeof(row.name), Value(v, position));
         for (char* address : row.address)

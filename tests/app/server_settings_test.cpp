@@ -2,6 +2,8 @@
 #include "app/server_settings.h"
 
 #include "app/star_key_reader.h"
+#include "app/startup_downloads.h"
+#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -162,8 +164,15 @@ TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) 
 
 class ServerListLineTest : public ::testing::Test {
   protected:
-    void SetUp() override { ClearServerSettingRecords(); }
+    void SetUp() override {
+        ClearServerSettingRecords();
+        game.dir().write("update.ini",
+                         "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n");
+        server.Serve("/Update/portserver.prt", "23790");
+        DataLinkPort = -1;
+    }
     ScopedGameDir game;
+    testing_support::HttpTestServer server;
 };
 
 TEST_F(ServerListLineTest, GameRowsThenClanRows) {
@@ -182,6 +191,7 @@ TEST_F(ServerListLineTest, GameRowsThenClanRows) {
     EXPECT_STREQ(l.rows[2].address[1], "10.0.9.2");
     EXPECT_EQ(l.rows[2].port[1], 7001);
     EXPECT_EQ(l.rows[2].port[2], 0);
+    EXPECT_EQ(DataLinkPort, 23790); // each game server line fetches the port file
 }
 
 TEST_F(ServerListLineTest, RowsStopAtEight) {
