@@ -27,6 +27,19 @@ struct smUNIT {
     int32_t attackOutcome;   // of the last attack: negative, 0 or positive
     int32_t attackOutcome2;  // the second outcome flag of the last attack
     int32_t castingFlag;
+    // What the mouse actions and the quest list touch.
+    int32_t movingFlag;
+    int32_t moveKind;
+    int32_t forcedMove;         // walking toward a double-clicked point
+    int32_t sideViewRightClick; // a right click in a side-view frame, for the play logic
+    int32_t actionKind;
+    int32_t angleY;             // heading 0..4095
+    int32_t actionBlock[4];     // any set: the player cannot act
+    int32_t ordealFlag;         // carried by the unit's position messages
+    int32_t screenX, screenY;   // where the unit was drawn in the last frame
+
+    // Starts a motion by state code: 1 when it started.
+    int SetMotion(int stateCode);
 };
 
 // The key of the name caches: S | (((Q << 8) | L) << 16) over the bytes of the text.
@@ -35,3 +48,8 @@ uint32_t GetNameHash(const char* text);
 extern smUNIT* PlayerUnit;
 
 int InitMotionMask();
+// A world left click: the unit or ground item under the mouse becomes the action target, else
+// the player stops.
+int PickTargetUnderMouse();
+// Makes the hovered unit the player's target.
+int SelectHoveredTarget();

@@ -22,3 +22,17 @@ uint32_t GetNameHash(const char* text) {
     }
     return s | (((q << 8) | len) << 16);
 }
+
+// PLACEHOLDER: waits for the unit motions and the model definitions; no motion starts.
+int smUNIT::SetMotion(int) {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the player's input handlers; nothing is picked.
+int PickTargetUnderMouse() {
+    return 0;
+}
+// PLACEHOLDER: waits for the player's input handlers; nothing is selected.
+int SelectHoveredTarget() {
+    return 0;
+}

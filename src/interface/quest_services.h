@@ -1,0 +1,62 @@
+// The quest state and the party window's quest page as the quest list reads and fills them.
+#pragma once
+
+#include <cstdint>
+
+// The progress record of a quest as `GetActiveQuest` copies it out (28 bytes).
+struct sQUEST_PROGRESS {
+    int32_t code;
+    int32_t value1;
+    int32_t subState;
+    int32_t state;
+    uint16_t count;
+    uint16_t reserved18;
+    int32_t timerTotal;
+    int32_t timerUsed;
+};
+static_assert(sizeof(sQUEST_PROGRESS) == 28);
+
+// The code of the quest in progress (0 when none), its record copied into *out.
+int GetActiveQuest(sQUEST_PROGRESS* out);
+// Until the quest progress records exist: the one record `GetActiveQuest` reports (code 0 none).
+extern sQUEST_PROGRESS ActiveQuestProgress;
+
+constexpr int QUEST_LIST_MAX = 128;
+constexpr int QUEST_TEXT_SIZE = 128;
+struct sQUEST_LIST_ENTRY {
+    char title[QUEST_TEXT_SIZE];
+    char file[QUEST_TEXT_SIZE];
+};
+struct sQUEST_LIST {
+    sQUEST_LIST_ENTRY entries[QUEST_LIST_MAX];
+    int count;
+};
+
+// The party window's tab page: the quest lists, the page shown and the name lists.
+class PartyTabWindow {
+  public:
+    static sQUEST_LIST running;
+    static sQUEST_LIST finished;
+    static int page;
+    static int AddListName(int list, const char* name);
+};
+
+int ClearRunningQuests();
+int AddRunningQuest(const char* title, const char* file);
+int ClearFinishedQuests();
+int AddFinishedQuest(const char* title, const char* file);
+int ShowRunningQuestList(); // tab page value 5
+
+constexpr int PARTY_SLIDE_HIDDEN = 500;
+constexpr int PARTY_SLIDE_IN = 1000;
+constexpr int PARTY_SLIDE_SHOWN = 2000;
+constexpr int PARTY_SLIDE_OUT = 3000;
+class PartyWindow {
+  public:
+    static int slideState; // PARTY_SLIDE_*
+    static int tab;        // 0 quest, 1 party, 2 whisper list
+    static int AddWhisperName(const char* name);
+};
+int ToggleQuestTab();
+int SelectPartyWindowTab(int tab);
+int MarkWhisperList(int value);
