@@ -1,5 +1,13 @@
 #include "app/camera_placeholder.h"
 
+// PLACEHOLDER: waits for the game camera; its initial values.
+int CameraYaw = 0;
+int CameraPitch = 48;
+int CameraDistance = 100;
+int CameraZoomGoal = 0;
+int CameraYawMomentum = 0;
+int CameraAutoFollow = 0;
+
 // PLACEHOLDER: waits for the game camera's key and edge turning.
 void StepCameraControl() {}
 // PLACEHOLDER: waits for the game camera's easing.

@@ -6,6 +6,14 @@ struct GameCamera {
     int angleX, angleY, angleZ;
 };
 
+// PLACEHOLDER: the camera values wait for the game camera.
+extern int CameraYaw;
+extern int CameraPitch;
+extern int CameraDistance;
+extern int CameraZoomGoal;    // 0 none
+extern int CameraYawMomentum; // turn still to be handed out
+extern int CameraAutoFollow;
+
 void StepCameraControl(); // keys and mouse edge turning, per step
 void EaseCameraAndFog();  // camera point and fog-distance easing, per step
 void ComputeFrameCamera(GameCamera* camera);

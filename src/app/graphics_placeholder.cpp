@@ -2,6 +2,9 @@
 
 #include "engine/device_placeholder.h"
 
+// PLACEHOLDER: waits for the game draw's side-view camera.
+int SideViewActive = 0;
+
 // PLACEHOLDER: waits for the graphics start (device, post-processing, object layer, game core,
 // splash); goes on without a device.
 int InitD3D(HWND) {

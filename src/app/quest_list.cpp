@@ -31,15 +31,31 @@ void AddRankUpSecondPages(const sQUEST_PROGRESS& quest, int classCode) {
     };
     int group;
     switch (classCode) {
-    case 1: case 2: case 4: case 6: case 9: group = 0; break;
-    case 3: case 5: group = 1; break;
-    case 7: case 8: case 10: group = 2; break;
-    default: return;
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 9:
+        group = 0;
+        break;
+    case 3:
+    case 5:
+        group = 1;
+        break;
+    case 7:
+    case 8:
+    case 10:
+        group = 2;
+        break;
+    default:
+        return;
     }
     int level = 0;
     if (quest.state == 3) {
-        if (quest.count <= 1) level = 1;
-        else if (quest.count <= 4) level = quest.count;
+        if (quest.count <= 1)
+            level = 1;
+        else if (quest.count <= 4)
+            level = quest.count;
     } else if (quest.state == 4) {
         level = 4;
     } else if (quest.state == 5) {
@@ -54,44 +70,85 @@ void AddRankUpSecondPages(const sQUEST_PROGRESS& quest, int classCode) {
 
 void AddJobQuest3Pages(const sQUEST_PROGRESS& quest) {
     switch (quest.state) {
-    case 1: case 2: AddRunningQuest("Job Quest 3th[1]", "Quest4\\ChangeJob4_1.msg"); break;
-    case 3: case 4: AddRunningQuest("Job Quest 3th[2]", "Quest4\\ChangeJob4_2.msg"); break;
+    case 1:
+    case 2:
+        AddRunningQuest("Job Quest 3th[1]", "Quest4\\ChangeJob4_1.msg");
+        break;
+    case 3:
+    case 4:
+        AddRunningQuest("Job Quest 3th[2]", "Quest4\\ChangeJob4_2.msg");
+        break;
     case 5: {
         const char* file = nullptr;
         switch (quest.subState) {
-        case 17: file = "Quest4\\ChangeJob4_3_1.msg"; break;
-        case 28: file = "Quest4\\ChangeJob4_3_2.msg"; break;
-        case 38: file = "Quest4\\ChangeJob4_3_3.msg"; break;
-        case 39: file = "Quest4\\ChangeJob4_3_4.msg"; break;
-        case 35: file = "Quest4\\ChangeJob4_3_5.msg"; break;
-        case 40: file = "Quest4\\ChangeJob4_3_6.msg"; break;
+        case 17:
+            file = "Quest4\\ChangeJob4_3_1.msg";
+            break;
+        case 28:
+            file = "Quest4\\ChangeJob4_3_2.msg";
+            break;
+        case 38:
+            file = "Quest4\\ChangeJob4_3_3.msg";
+            break;
+        case 39:
+            file = "Quest4\\ChangeJob4_3_4.msg";
+            break;
+        case 35:
+            file = "Quest4\\ChangeJob4_3_5.msg";
+            break;
+        case 40:
+            file = "Quest4\\ChangeJob4_3_6.msg";
+            break;
         }
         if (file) AddRunningQuest("Job Quest 3th[3]", file);
         break;
     }
-    case 6: case 7: case 8: AddRunningQuest("Job Quest 3th[4]", "Quest4\\ChangeJob4_4.msg"); break;
+    case 6:
+    case 7:
+    case 8:
+        AddRunningQuest("Job Quest 3th[4]", "Quest4\\ChangeJob4_4.msg");
+        break;
     }
 }
 
 void AddFuryPhantasmaPage(int state) {
-    if (state >= 1 && state <= 3) AddRunningQuest("Fury's phantasma[1]", "HaQuest\\Quest_100State_1.msg");
-    else if (state == 4) AddRunningQuest("Fury's phantasma[2]", "HaQuest\\Quest_100State_2.msg");
-    else if (state >= 5 && state <= 8) AddRunningQuest("Fury's phantasma[3]", "HaQuest\\Quest_100State_3.msg");
-    else if (state == 9 || state == 10) AddRunningQuest("Fury's phantasma[4]", "HaQuest\\Quest_100State_4.msg");
-    else if (state == 11 || state == 12) AddRunningQuest("Fury's phantasma[5]", "HaQuest\\Quest_100State_5.msg");
+    if (state >= 1 && state <= 3)
+        AddRunningQuest("Fury's phantasma[1]", "HaQuest\\Quest_100State_1.msg");
+    else if (state == 4)
+        AddRunningQuest("Fury's phantasma[2]", "HaQuest\\Quest_100State_2.msg");
+    else if (state >= 5 && state <= 8)
+        AddRunningQuest("Fury's phantasma[3]", "HaQuest\\Quest_100State_3.msg");
+    else if (state == 9 || state == 10)
+        AddRunningQuest("Fury's phantasma[4]", "HaQuest\\Quest_100State_4.msg");
+    else if (state == 11 || state == 12)
+        AddRunningQuest("Fury's phantasma[5]", "HaQuest\\Quest_100State_5.msg");
 }
 
 void AddRankUpFourthPages(int classCode) {
     switch (classCode) {
-    case 1: case 2:
+    case 1:
+    case 2:
         AddRunningQuest("4th Rank-Up Test[1]", "Quest5\\ChangeJob5_1.msg");
         AddRunningQuest("4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg");
         break;
-    case 3: case 4: AddRunningQuest("4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"); break;
-    case 5: case 6: AddRunningQuest("4th Rank-Up Test[3]", "Quest5\\ChangeJob5_1.msg"); break;
-    case 7: AddRunningQuest("4th Rank-Up Test[4]", "Quest5\\ChangeJob5_2.msg"); break;
-    case 8: AddRunningQuest("4th Rank-Up Test[5]", "Quest5\\ChangeJob5_3.msg"); break;
-    case 9: case 10: AddRunningQuest("4th Rank-Up Test[6]", "Quest5\\ChangeJob5_4.msg"); break;
+    case 3:
+    case 4:
+        AddRunningQuest("4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg");
+        break;
+    case 5:
+    case 6:
+        AddRunningQuest("4th Rank-Up Test[3]", "Quest5\\ChangeJob5_1.msg");
+        break;
+    case 7:
+        AddRunningQuest("4th Rank-Up Test[4]", "Quest5\\ChangeJob5_2.msg");
+        break;
+    case 8:
+        AddRunningQuest("4th Rank-Up Test[5]", "Quest5\\ChangeJob5_3.msg");
+        break;
+    case 9:
+    case 10:
+        AddRunningQuest("4th Rank-Up Test[6]", "Quest5\\ChangeJob5_4.msg");
+        break;
     }
 }
 
@@ -119,10 +176,14 @@ void AddRunningEntries(const sQUEST_PROGRESS& quest, int code, int classCode) {
     };
 
     switch (code) {
-    case 4: AddRankUpSecondPages(quest, classCode); return;
+    case 4:
+        AddRankUpSecondPages(quest, classCode);
+        return;
     case 12:
-        if (quest.state == 1) AddRunningQuest("Test of Kingdom", "LevelQuest\\Quest_7State_1.msg");
-        else if (quest.state == 2) AddRunningQuest("Test of Kingdom", "LevelQuest\\Quest_7State_2.msg");
+        if (quest.state == 1)
+            AddRunningQuest("Test of Kingdom", "LevelQuest\\Quest_7State_1.msg");
+        else if (quest.state == 2)
+            AddRunningQuest("Test of Kingdom", "LevelQuest\\Quest_7State_2.msg");
         else if (quest.state == 3 || quest.state == 4)
             AddRunningQuest("Test of Kingdom", "LevelQuest\\Quest_7State_3.msg");
         return;
@@ -130,14 +191,23 @@ void AddRunningEntries(const sQUEST_PROGRESS& quest, int code, int classCode) {
         if (quest.state == 1) {
             AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_1.msg");
         } else if (quest.state == 2) {
-            if (quest.subState == 1) AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_1.msg");
-            else if (quest.subState == 2) AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_2.msg");
-            else if (quest.subState == 3) AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_3.msg");
+            if (quest.subState == 1)
+                AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_1.msg");
+            else if (quest.subState == 2)
+                AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_2.msg");
+            else if (quest.subState == 3)
+                AddRunningQuest("Bitter ordeal", "LevelQuest\\Quest_10State_2_3.msg");
             SetOrdealFlag(1);
         }
         return;
-    case 16: AddJobQuest3Pages(quest); return;
-    case 32: case 33: case 34: case 35: case 36: {
+    case 16:
+        AddJobQuest3Pages(quest);
+        return;
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36: {
         char file[QUEST_TEXT_SIZE];
         const sQUEST_TEXT& row = hunting[code - 32];
         bool warrior = classCode < 5 || classCode == 9;
@@ -145,7 +215,9 @@ void AddRunningEntries(const sQUEST_PROGRESS& quest, int code, int classCode) {
         AddRunningQuest(row.title, file);
         return;
     }
-    case 40: AddFuryPhantasmaPage(quest.state); return;
+    case 40:
+        AddFuryPhantasmaPage(quest.state);
+        return;
     case 41:
         if (quest.state >= 1 && quest.state <= 3)
             AddRunningQuest(" Specimen of Evil", "HaQuest\\103LVQuest_1.msg");
@@ -154,7 +226,9 @@ void AddRunningEntries(const sQUEST_PROGRESS& quest, int code, int classCode) {
         else if (quest.state >= 9 && quest.state <= 11)
             AddRunningQuest("For the continent", "HaQuest\\103LVQuest_5.msg");
         return;
-    case 48: AddRankUpFourthPages(classCode); return;
+    case 48:
+        AddRankUpFourthPages(classCode);
+        return;
     }
     if (code >= 256 && code <= 261) {
         AddStatePage(quest.state, FindQuestText(FinishedQuestTexts, FinishedQuestTextCount, 256), 6, history);

@@ -10,6 +10,10 @@ int MousePosY = 0;
 int LeftButtonHeld = 0;
 int RightButtonHeld = 0;
 int MiddleButtonHeld = 0;
+int MouseViewX = 0;
+int MouseViewY = 0;
+int MouseDeltaX = 0;
+int MouseDeltaY = 0;
 
 // PLACEHOLDER: waits for the window procedure (input routing, clock timer, resize, socket and
 // connection messages). Only what keeps the loop and the quit path working is handled here.

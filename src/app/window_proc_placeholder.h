@@ -11,3 +11,7 @@ extern int MousePosY;
 extern int LeftButtonHeld;
 extern int RightButtonHeld;
 extern int MiddleButtonHeld;
+extern int MouseViewX; // game-view pixels, never remapped
+extern int MouseViewY;
+extern int MouseDeltaX; // previous minus new position of the last move
+extern int MouseDeltaY;

@@ -12,3 +12,8 @@ int StartTalkSoundDownload() {
 int StopTalkSoundDownload() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the clan module's invitation.
+int ClanModuleTakeUnit(smUNIT*) {
+    return 0;
+}

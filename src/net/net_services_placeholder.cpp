@@ -27,3 +27,16 @@ void UpdateNetwork() {}
 int ReplayHeldMessages() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the other-player table; nobody is near.
+bool IsPlayerNearby(int) {
+    return false;
+}
+
+// PLACEHOLDER: waits for chat input handling; the line goes nowhere.
+int ProcessChatInput(const char*) {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the chat history.
+int ChatHistoryScroll = 0;

@@ -5,6 +5,32 @@
 
 struct smUNIT;
 struct sITEMINFO;
+struct DropItem;
+
+// The unit and the ground item under the mouse, set by the world drawing each frame.
+extern smUNIT* lpHoverChar;
+extern DropItem* lpHoverItem;
+// The unit the player acts on and the ground item it walks to; null when none.
+extern smUNIT* lpTargetChar;
+extern DropItem* lpTargetItem;
+
+// The target portrait.
+struct sPORTRAIT_STATE {
+    int shown;
+    smUNIT* source; // the live unit it was copied from
+    int mode;       // 1 the large portrait
+};
+extern sPORTRAIT_STATE PortraitState;
+int ClearPortrait();
+// Index 0..3 of the portrait button under the point, or -1.
+int GetPortraitButtonAt(int x, int y);
+// Heading 0..4095 from the player to the selected unit or ground item, -1 when none.
+int GetAngleToTarget();
+int IsMouseOnMiniMap();
+// 1 while the player is being moved to another field.
+int IsFieldChanging();
+// The number of the field the player stands on, -1 when none.
+int GetPlayerFieldNumber();
 
 extern DWORD dwSaveSentTime;
 extern int ArrivalStepCounter;

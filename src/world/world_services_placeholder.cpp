@@ -68,3 +68,38 @@ int GetFirstStageFieldMusic() {
 int StampItemSerial(sITEMINFO*) {
     return 1;
 }
+
+// PLACEHOLDER: waits for the world drawing and the play state; nothing is hovered or targeted.
+smUNIT* lpHoverChar = nullptr;
+DropItem* lpHoverItem = nullptr;
+smUNIT* lpTargetChar = nullptr;
+DropItem* lpTargetItem = nullptr;
+// PLACEHOLDER: waits for the target portrait.
+sPORTRAIT_STATE PortraitState = {};
+
+// PLACEHOLDER: waits for the target portrait; only its shown state.
+int ClearPortrait() {
+    PortraitState.shown = 0;
+    PortraitState.source = nullptr;
+    return 1;
+}
+// PLACEHOLDER: waits for the portrait buttons; none is shown.
+int GetPortraitButtonAt(int, int) {
+    return -1;
+}
+// PLACEHOLDER: waits for the play state's target angle.
+int GetAngleToTarget() {
+    return -1;
+}
+// PLACEHOLDER: waits for the minimap.
+int IsMouseOnMiniMap() {
+    return 0;
+}
+// PLACEHOLDER: waits for the field warps; no field change runs.
+int IsFieldChanging() {
+    return 0;
+}
+// PLACEHOLDER: waits for the field table and the stage pair; the player stands on no field.
+int GetPlayerFieldNumber() {
+    return -1;
+}

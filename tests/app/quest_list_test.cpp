@@ -21,7 +21,8 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) {
 
 std::vector<Entry> Entries(const sQUEST_LIST& list) {
     std::vector<Entry> out;
-    for (int i = 0; i < list.count; i++) out.push_back({list.entries[i].title, list.entries[i].file});
+    for (int i = 0; i < list.count; i++)
+        out.push_back({list.entries[i].title, list.entries[i].file});
     return out;
 }
 
@@ -79,15 +80,30 @@ TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
         {4, 0, 0, 0, 1, {second1}},
         {4, 3, 0, 5, 1, {second1}},
         {4, 3, 0, 0, 3, {second1, {"Rank up quest second[2]", "Quest3\\ChangeJob3-R1-2.msg"}}},
-        {4, 3, 0, 2, 7,
-         {second1, {"Rank up quest second[2]", "Quest3\\ChangeJob3-M1-2.msg"},
+        {4,
+         3,
+         0,
+         2,
+         7,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-M1-2.msg"},
           {"Rank up quest second[3]", "Quest3\\ChangeJob3-M2-2.msg"}}},
-        {4, 4, 0, 0, 9,
-         {second1, {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
+        {4,
+         4,
+         0,
+         0,
+         9,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
           {"Rank up quest second[3]", "Quest3\\ChangeJob3-W2-2.msg"},
           {"Rank up quest second[4]", "Quest3\\ChangeJob3-W3-2.msg"}}},
-        {4, 5, 0, 0, 2,
-         {second1, {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
+        {4,
+         5,
+         0,
+         0,
+         2,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
           {"Rank up quest second[3]", "Quest3\\ChangeJob3-W2-2.msg"},
           {"Rank up quest second[4]", "Quest3\\ChangeJob3-W3-2.msg"},
           {"Rank up quest second[5]", "Quest3\\ChangeJob3-3.msg"}}},
@@ -108,8 +124,13 @@ TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
         {41, 2, 0, 0, 1, {{" Specimen of Evil", "HaQuest\\103LVQuest_1.msg"}}},
         {41, 4, 0, 0, 1, {}},
         {41, 11, 0, 0, 1, {{"For the continent", "HaQuest\\103LVQuest_5.msg"}}},
-        {48, 0, 0, 0, 2,
-         {{"4th Rank-Up Test[1]", "Quest5\\ChangeJob5_1.msg"}, {"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48,
+         0,
+         0,
+         0,
+         2,
+         {{"4th Rank-Up Test[1]", "Quest5\\ChangeJob5_1.msg"},
+          {"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
         {48, 0, 0, 0, 3, {{"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
         {48, 0, 0, 0, 8, {{"4th Rank-Up Test[5]", "Quest5\\ChangeJob5_3.msg"}}},
         {48, 0, 0, 0, 10, {{"4th Rank-Up Test[6]", "Quest5\\ChangeJob5_4.msg"}}},
@@ -160,7 +181,8 @@ TEST_F(QuestListTest, WorksWithoutAPlayerUnit) {
 }
 
 TEST_F(QuestListTest, FinishedListIsNewestFirstAndSkipsUnknownCodes) {
-    for (int code : {1, 14, 262, 39, 64, 5}) FinishQuest(code);
+    for (int code : {1, 14, 262, 39, 64, 5})
+        FinishQuest(code);
     EXPECT_EQ(Entries(PartyTabWindow::finished),
               (std::vector<Entry>{{"Giúp đỡ thương nhân(F)", "LevelQuest\\Quest30a.Msg"},
                                   {"Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
@@ -170,7 +192,8 @@ TEST_F(QuestListTest, FinishedListIsNewestFirstAndSkipsUnknownCodes) {
 
 TEST_F(QuestListTest, FullRingListsTheLastThirtyTwoAndRepeats) {
     // 40 finished quests: codes 256..261 cycling, then a repeat of the newest at the end.
-    for (int i = 0; i < 39; i++) PushCompletedQuest(256 + i % 6);
+    for (int i = 0; i < 39; i++)
+        PushCompletedQuest(256 + i % 6);
     FinishQuest(256 + 38 % 6);
     ASSERT_EQ(CompletedQuestRing.counter, 40);
     std::vector<Entry> got = Entries(PartyTabWindow::finished);

@@ -1,0 +1,253 @@
+#include "app/camera_placeholder.h"
+#include "app/frame_loop.h"
+#include "app/graphics_placeholder.h"
+#include "app/mouse_actions.h"
+#include "app/settings.h"
+#include "app/window_proc_placeholder.h"
+#include "app/winmain.h"
+#include "interface/interface_services.h"
+#include "units/unit_services.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MouseActionsTest : public ::testing::Test {
+  protected:
+    smUNIT player{};
+    smMOTIONDEF motion{64};
+    smUNIT other{};
+    int savedMode = 0;
+
+    void SetUp() override {
+        savedMode = GameMode;
+        GameMode = 2;
+        WinSizeX = 800;
+        WinSizeY = 600;
+        player = smUNIT{};
+        player.motion = &motion;
+        player.smCharInfo.level = 30;
+        PlayerUnit = &player;
+        lpHoverChar = nullptr;
+        lpHoverItem = nullptr;
+        lpTargetChar = nullptr;
+        lpTargetItem = nullptr;
+        PortraitState = {};
+        DoubleClickPending = {};
+        ClickCounter = 0;
+        SideViewActive = 0;
+        GuideMapState = 0;
+        CameraYaw = 0;
+        CameraPitch = 48;
+        CameraDistance = 100;
+        CameraZoomGoal = 0;
+        CameraYawMomentum = 0;
+        CameraAutoFollow = 1;
+        CameraInverted = 0;
+        MouseViewX = MousePosX = 400;
+        MouseViewY = MousePosY = 300;
+        MouseDeltaX = MouseDeltaY = 0;
+    }
+    void TearDown() override {
+        GameMode = savedMode;
+        PlayerUnit = nullptr;
+        lpHoverChar = nullptr;
+        lpTargetChar = nullptr;
+        PortraitState = {};
+    }
+    void MouseAt(int x, int y) {
+        MouseViewX = MousePosX = x;
+        MouseViewY = MousePosY = y;
+    }
+};
+
+TEST_F(MouseActionsTest, OutsideTheGameEveryActionIsHandledAndNothingChanges) {
+    GameMode = 1;
+    EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
+    EXPECT_EQ(ClickCounter, 0);
+    EXPECT_EQ(player.movingFlag, 0);
+}
+
+TEST_F(MouseActionsTest, APlayerThatCannotActRefusesEveryAction) {
+    struct Case {
+        const char* what;
+        void (*set)(smUNIT&);
+    };
+    const Case cases[] = {
+        {"no motion", [](smUNIT& p) { p.motion = nullptr; }},
+        {"dead", [](smUNIT& p) { p.motion->stateCode = 288; }},
+        {"first block flag", [](smUNIT& p) { p.actionBlock[0] = 1; }},
+        {"last block flag", [](smUNIT& p) { p.actionBlock[3] = 1; }},
+    };
+    for (const Case& c : cases) {
+        smMOTIONDEF m{64};
+        smUNIT p{};
+        p.motion = &m;
+        c.set(p);
+        PlayerUnit = &p;
+        for (int code : {0, 1, 3, 11})
+            EXPECT_EQ(WorldMouseAction(code), 0) << c.what << " code " << code;
+        EXPECT_EQ(p.movingFlag, 0) << c.what;
+        EXPECT_EQ(ClickCounter, 0) << c.what;
+    }
+    PlayerUnit = nullptr;
+    EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 0);
+}
+
+TEST_F(MouseActionsTest, ClickDirectionFollowsTheCursorAndTheCameraHeading) {
+    struct Case {
+        int x, y, yaw, heading;
+    };
+    const Case cases[] = {
+        // The engine's heading approximation is a few steps off the axes.
+        {400, 200, 0, 4},      // straight up the screen: ahead
+        {500, 300, 0, 1020},   // right: +x
+        {400, 400, 0, 2044},   // down: behind
+        {300, 300, 0, 3076},   // left
+        {500, 300, 4000, 924}, // the camera heading adds, wrapping at a turn
+        {400, 200, -16, 4084}, // a negative camera heading wraps too
+        {500, 200, 0, 512},    // the diagonal
+    };
+    for (const Case& c : cases) {
+        MouseAt(c.x, c.y);
+        CameraYaw = c.yaw;
+        EXPECT_EQ(GetClickDirection(), c.heading) << c.x << "," << c.y << " yaw " << c.yaw;
+    }
+    player.screenX = 100;
+    player.screenY = 500;
+    MouseAt(200, 500);
+    CameraYaw = 700; // the side view ignores the camera
+    EXPECT_EQ(GetSideViewDirection(), 1020);
+    MouseAt(100, 400);
+    EXPECT_EQ(GetSideViewDirection(), 4);
+}
+
+TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
+    struct Case {
+        int code;
+        int motion;
+        bool hovered, target, sideView;
+        int startMoving;
+        int result, moving, clicks, sideClick, actionKind, heading;
+    };
+    // The cursor sits right of the screen centre: a walking player turns to 1020.
+    const Case cases[] = {
+        // Left down picks, counts the click, walks and turns toward the cursor.
+        {1, 64, false, false, false, 0, 1, 1, 1, 0, 0, 1020},
+        // A left drag turns a walking player, a standing one keeps its heading.
+        {2, 80, false, false, false, 1, 1, 1, 0, 0, 0, 1020},
+        {2, 80, false, false, false, 0, 1, 0, 0, 0, 0, 7},
+        // Left up stops the player unless a unit or an item is under the mouse.
+        {0, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
+        {0, 80, true, false, false, 1, 1, 1, 0, 0, 0, 7},
+        // Right up stops likewise, then turns.
+        {10, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
+        {10, 80, true, false, false, 1, 1, 1, 0, 0, 0, 1020},
+        // Right down: a side-view click, or an action on the selected target, or just a click.
+        {11, 64, false, false, true, 0, 1, 0, 1, 1, 0, 7},
+        {11, 64, false, true, false, 0, 1, 1, 1, 0, 2, 7},
+        {11, 64, false, false, false, 0, 1, 0, 1, 0, 0, 7},
+        // Right drag does nothing.
+        {4, 80, false, false, false, 1, 1, 1, 0, 0, 0, 7},
+        // Attack, skill and cheer motions hold the heading and report 0.
+        {1, 256, false, false, false, 0, 0, 1, 1, 0, 0, 7},
+        {2, 336, false, false, false, 1, 0, 1, 0, 0, 0, 7},
+        {10, 544, true, false, false, 1, 0, 1, 0, 0, 0, 7},
+        // An unknown code only turns.
+        {7, 80, false, false, false, 1, 1, 1, 0, 0, 0, 1020},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MouseAt(500, 300);
+        motion.stateCode = c.motion;
+        player.movingFlag = c.startMoving;
+        player.angleY = 7;
+        if (c.hovered) lpHoverChar = &other;
+        if (c.target) lpTargetChar = &other;
+        SideViewActive = c.sideView;
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " motion " << c.motion << " hovered "
+                                        << c.hovered << " target " << c.target << " side " << c.sideView);
+        EXPECT_EQ(WorldMouseAction(c.code), c.result);
+        EXPECT_EQ(player.movingFlag, c.moving);
+        EXPECT_EQ(ClickCounter, c.clicks);
+        EXPECT_EQ(player.sideViewRightClick, c.sideClick);
+        EXPECT_EQ(player.actionKind, c.actionKind);
+        EXPECT_EQ(player.angleY, c.heading);
+    }
+}
+
+TEST_F(MouseActionsTest, RightClickOnATargetStopsCameraFollowingAndThePortraitMode) {
+    lpTargetChar = &other;
+    PortraitState.mode = 1;
+    WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+    EXPECT_EQ(CameraAutoFollow, 0);
+    EXPECT_EQ(PortraitState.mode, 0);
+    EXPECT_EQ(player.angleY, 0); // no target angle yet: the heading stays
+}
+
+TEST_F(MouseActionsTest, DoubleClickBecomesForcedMoveAtTheNextLeftUp) {
+    DoubleClickRequest(620, 140);
+    EXPECT_EQ(DoubleClickPending.pending, 1);
+    EXPECT_EQ(DoubleClickPending.x, 620);
+    EXPECT_EQ(DoubleClickPending.y, 140);
+    EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_UP), 1);
+    EXPECT_EQ(DoubleClickPending.pending, 0);
+    EXPECT_EQ(player.forcedMove, 1);
+    EXPECT_EQ(player.movingFlag, 1);
+    EXPECT_EQ(player.moveKind, 2);
+    // The next left up is an ordinary one again.
+    WorldMouseAction(MOUSE_ACTION_LEFT_UP);
+    EXPECT_EQ(player.movingFlag, 0);
+}
+
+TEST_F(MouseActionsTest, MiddleDragZoomsTowardItsLimits) {
+    struct Case {
+        int pitch, distance, goal, deltaY, newGoal;
+    };
+    const Case cases[] = {
+        {48, 300, 0, 10, 260},   // up 10 pixels: 40 nearer, from the distance
+        {48, 300, 200, 10, 160}, // from a goal already set
+        {48, 430, 0, -10, 440},  // down: never past 440
+        {48, 120, 0, 10, 100},   // below 100 at a steep pitch: 100
+        {40, 120, 0, 10, 80},    // at a flat pitch it may go nearer
+        {40, 60, 0, 10, 40},     // but not below 40
+        {48, 300, 0, 0, 0},      // no vertical move: no goal
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CameraPitch = c.pitch;
+        CameraDistance = c.distance;
+        CameraZoomGoal = c.goal;
+        MouseDeltaY = c.deltaY;
+        EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_MIDDLE_DRAG), 1);
+        EXPECT_EQ(CameraZoomGoal, c.newGoal)
+            << "pitch " << c.pitch << " distance " << c.distance << " goal " << c.goal << " dy " << c.deltaY;
+        EXPECT_EQ(CameraDistance, c.distance);
+    }
+}
+
+TEST_F(MouseActionsTest, MiddleDragSpinsTheCameraThroughItsMomentum) {
+    struct Case {
+        int inverted, deltaX, momentum, newMomentum;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 40},       // eight per pixel
+        {1, 5, 0, -40},      // reversed when Inverted
+        {0, 100, 10, 266},   // one drag adds at most 256
+        {0, -100, 0, -256},  // either way
+        {1, -100, 300, 556}, // momentum itself is not limited
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CameraInverted = c.inverted;
+        CameraYawMomentum = c.momentum;
+        MouseDeltaX = c.deltaX;
+        WorldMouseAction(MOUSE_ACTION_MIDDLE_DRAG);
+        EXPECT_EQ(CameraYawMomentum, c.newMomentum) << "inverted " << c.inverted << " dx " << c.deltaX;
+        EXPECT_EQ(CameraYaw, 0);
+        EXPECT_EQ(player.angleY, 0); // a camera drag never turns the player
+    }
+}
+
+} // namespace
