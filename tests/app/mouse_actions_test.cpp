@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class MouseActionsTest : public ::testing::Test {
@@ -248,6 +250,31 @@ TEST_F(MouseActionsTest, MiddleDragSpinsTheCameraThroughItsMomentum) {
         EXPECT_EQ(CameraYaw, 0);
         EXPECT_EQ(player.angleY, 0); // a camera drag never turns the player
     }
+}
+
+TEST_F(MouseActionsTest, AWorldClickClosesAnEmptyChatInputButKeepsTypedText) {
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    struct Case {
+        int code;
+        const char* text;
+        bool closes;
+    };
+    const Case cases[] = {
+        {1, "", true}, {1, "hello", false}, {11, "", true}, {11, "hi", false}, {0, "", false}};
+    for (const Case& c : cases) {
+        SetUp();
+        SetWindowTextA(edit, c.text);
+        ActiveChatEdit = edit;
+        std::strcpy(WhisperTarget, "/:Someone ");
+        WhisperTargetLength = 10;
+        WorldMouseAction(c.code);
+        EXPECT_EQ(ActiveChatEdit == nullptr, c.closes) << "code " << c.code << " text \"" << c.text << "\"";
+        // Only the left click clears the whisper with it.
+        EXPECT_EQ(WhisperTargetLength == 0, c.closes && c.code == 1) << "code " << c.code;
+    }
+    ActiveChatEdit = nullptr;
+    DestroyWindow(edit);
 }
 
 } // namespace
