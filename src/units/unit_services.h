@@ -5,9 +5,11 @@
 struct smUNITINFO {
     char szName[32];
 };
+struct smMOTIONDEF; // starts with its int32 state code (288: the death motion)
 struct smUNIT {
     smUNITINFO smCharInfo;
     int pX, pY, pZ; // position, 1/256 map units
+    smMOTIONDEF* MotionInfo = nullptr; // the current motion, null while none
 };
 
 extern smUNIT* PlayerUnit;
