@@ -128,20 +128,21 @@ void Sprite::DrawTexture(const std::shared_ptr<Texture>& texture, D3DCOLOR colou
     sprite->Flush();
 }
 
-void Sprite::DrawTextureAt(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, const RECT& source, int x,
-                           int y) {
+void Sprite::DrawTextureAt(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, const RECT& source,
+                           int x, int y) {
     if (!CanDraw() || !texture) return;
     D3DXVECTOR3 position(float(x), float(y), 0);
     sprite->Draw(texture->Get(), &source, nullptr, &position, colour);
     sprite->Flush();
 }
 
-void Sprite::DrawTextureSized(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int width, int height) {
+void Sprite::DrawTextureSized(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int width,
+                              int height) {
     DrawTextureScaled(texture, colour, 0, 0, width, height, 1.0f);
 }
 
-void Sprite::DrawTextureScaled(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int x, int y, int width,
-                               int height, float scale) {
+void Sprite::DrawTextureScaled(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int x, int y,
+                               int width, int height, float scale) {
     if (!CanDraw() || !texture) return;
     D3DXVECTOR2 centre(float(width) * 0.5f, float(height) * 0.5f);
     D3DXVECTOR2 scaling(scale, scale);
@@ -362,11 +363,13 @@ IDirect3DTexture9* TextureFactory::LoadTexture(const std::string& file, uint32_t
     if (type == "bmp") {
         *alpha = 0;
         if (!RestoreBmpHeader(data.data(), length)) return nullptr;
-        return CreateTextureFromMemory(data.data(), uint32_t(data.size()), levels, flags ? 0 : opaqueBlack, flags != 0);
+        return CreateTextureFromMemory(data.data(), uint32_t(data.size()), levels, flags ? 0 : opaqueBlack,
+                                       flags != 0);
     }
     if (type == "jpg") {
         *alpha = 0;
-        return CreateTextureFromMemory(data.data(), uint32_t(data.size()), levels, flags ? 0 : opaqueBlack, flags != 0);
+        return CreateTextureFromMemory(data.data(), uint32_t(data.size()), levels, flags ? 0 : opaqueBlack,
+                                       flags != 0);
     }
     if (type == "tga") {
         *alpha = 1;
@@ -380,8 +383,9 @@ IDirect3DTexture9* TextureFactory::LoadTexture(const std::string& file, uint32_t
     return nullptr;
 }
 
-IDirect3DTexture9* TextureFactory::CreateTextureFromMemory(const void* data, uint32_t size, uint32_t mipLevels,
-                                                           D3DCOLOR colourKey, bool scaled) {
+IDirect3DTexture9* TextureFactory::CreateTextureFromMemory(const void* data, uint32_t size,
+                                                           uint32_t mipLevels, D3DCOLOR colourKey,
+                                                           bool scaled) {
     UINT width = D3DX_DEFAULT_NONPOW2, height = D3DX_DEFAULT_NONPOW2;
     if (scaled && sizeShift > 0) {
         D3DXIMAGE_INFO info{};
@@ -393,9 +397,9 @@ IDirect3DTexture9* TextureFactory::CreateTextureFromMemory(const void* data, uin
     }
     IDirect3DTexture9* texture = nullptr;
     if (!device || !device->Get()) return nullptr;
-    if (D3DXCreateTextureFromFileInMemoryEx(device->Get(), data, size, width, height, mipLevels, 0, D3DFMT_UNKNOWN,
-                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, colourKey, nullptr,
-                                            nullptr, &texture) != D3D_OK)
+    if (D3DXCreateTextureFromFileInMemoryEx(device->Get(), data, size, width, height, mipLevels, 0,
+                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                            colourKey, nullptr, nullptr, &texture) != D3D_OK)
         return nullptr;
     return texture;
 }
@@ -449,7 +453,8 @@ ID3DXEffect* EffectFactory::CreateEffectFromFile(const std::string& file) {
     if (!device || !device->Get()) return nullptr;
     ID3DXEffect* effect = nullptr;
     ID3DXBuffer* errors = nullptr;
-    HRESULT hr = D3DXCreateEffectFromFileA(device->Get(), file.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors);
+    HRESULT hr = D3DXCreateEffectFromFileA(device->Get(), file.c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                                           &errors);
     if (errors) errors->Release();
     if (hr != D3D_OK) {
         if (effect) effect->Release();

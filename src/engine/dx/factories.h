@@ -59,7 +59,8 @@ class Sprite {
     void PushScale(const D3DXVECTOR2& scale, const D3DXVECTOR2& centre);
     void PopTransform(int count);
     void DrawTexture(const std::shared_ptr<Texture>& texture, D3DCOLOR colour);
-    void DrawTextureAt(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, const RECT& source, int x, int y);
+    void DrawTextureAt(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, const RECT& source, int x,
+                       int y);
     void DrawTextureSized(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int width, int height);
     void DrawTextureScaled(const std::shared_ptr<Texture>& texture, D3DCOLOR colour, int x, int y, int width,
                            int height, float scale);

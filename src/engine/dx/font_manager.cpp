@@ -67,9 +67,9 @@ int DXFont::GetFontIndex(const std::string& face, int height, int width, int ita
     entry.italic = italic;
     entry.bold = bold;
     if (lpD3DDevice)
-        D3DXCreateFontA(lpD3DDevice, height, UINT(width), bold == 1 ? FW_BOLD : FW_NORMAL, 1, italic ? TRUE : FALSE,
-                        VIETNAMESE_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face.c_str(),
-                        &entry.font);
+        D3DXCreateFontA(lpD3DDevice, height, UINT(width), bold == 1 ? FW_BOLD : FW_NORMAL, 1,
+                        italic ? TRUE : FALSE, VIETNAMESE_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        VARIABLE_PITCH, face.c_str(), &entry.font);
     if (entry.font) {
         if (fonts.empty()) entry.font->PreloadCharacters(32, 127);
         entry.spaceWidth = MeasureWidth(entry.font, " _", -1) - MeasureWidth(entry.font, "_", -1);
@@ -95,11 +95,14 @@ void DXFont::DrawText(int index, const RECT& rect, const char* text, int length,
     font->DrawTextA(nullptr, buffer, length + 1, &r, format, colour);
 }
 
-void DXFont::DrawString(int index, const RECT& rect, const std::string& text, uint32_t format, uint32_t colour) {
-    DrawText(index, rect, text.c_str(), int(text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : text.size()), format, colour);
+void DXFont::DrawString(int index, const RECT& rect, const std::string& text, uint32_t format,
+                        uint32_t colour) {
+    DrawText(index, rect, text.c_str(), int(text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : text.size()), format,
+             colour);
 }
 
-void DXFont::DrawStringAt(int index, int x, int y, const std::string& text, uint32_t format, uint32_t colour) {
+void DXFont::DrawStringAt(int index, int x, int y, const std::string& text, uint32_t format,
+                          uint32_t colour) {
     RECT rect{x, y, x + ScreenWidth, y + ScreenHeight};
     DrawString(index, rect, text, format, colour);
 }

@@ -28,7 +28,8 @@ class DXFont {
     virtual ~DXFont();
 
     int GetFontIndex(const std::string& face, int height, int width, int italic, int bold);
-    void DrawText(int index, const RECT& rect, const char* text, int length, uint32_t format, uint32_t colour);
+    void DrawText(int index, const RECT& rect, const char* text, int length, uint32_t format,
+                  uint32_t colour);
     void DrawString(int index, const RECT& rect, const std::string& text, uint32_t format, uint32_t colour);
     void DrawStringAt(int index, int x, int y, const std::string& text, uint32_t format, uint32_t colour);
     int GetFontHeight(int index) const;

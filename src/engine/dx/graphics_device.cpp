@@ -158,7 +158,8 @@ void GraphicsDevice::RefreshCurrentTarget() {
 
 bool GraphicsDevice::Clear(bool target, bool depth, bool stencil) {
     if (!device) return false;
-    DWORD flags = (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0) | (stencil ? D3DCLEAR_STENCIL : 0);
+    DWORD flags =
+        (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0) | (stencil ? D3DCLEAR_STENCIL : 0);
     return device->Clear(0, nullptr, flags, 0x00000000, 1.0f, 0) == D3D_OK;
 }
 
@@ -166,8 +167,8 @@ template <class T> std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarge
     std::shared_ptr<RenderTarget> target = make();
     if (id != -1)
         for (const std::shared_ptr<RenderTarget>& cached : renderTargets)
-            if (cached->id == id && cached->sizeShift == target->sizeShift && cached->width == target->width &&
-                cached->height == target->height)
+            if (cached->id == id && cached->sizeShift == target->sizeShift &&
+                cached->width == target->width && cached->height == target->height)
                 return cached;
     if (!CreateRenderTargetTexture(target.get())) return {};
     renderTargets.push_back(target);
@@ -175,11 +176,13 @@ template <class T> std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarge
 }
 
 std::shared_ptr<RenderTarget> GraphicsDevice::GetRenderTarget(int id, uint32_t width, uint32_t height) {
-    return FindOrMakeTarget(id, [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, width, height); });
+    return FindOrMakeTarget(
+        id, [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, width, height); });
 }
 
 std::shared_ptr<RenderTarget> GraphicsDevice::GetRenderTarget(int id, int sizeShift) {
-    return FindOrMakeTarget(id, [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, sizeShift); });
+    return FindOrMakeTarget(id,
+                            [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, sizeShift); });
 }
 
 bool GraphicsDevice::CreateRenderTargetTexture(RenderTarget* target) {
@@ -191,8 +194,8 @@ bool GraphicsDevice::CreateRenderTargetTexture(RenderTarget* target) {
     uint32_t width = target->GetWidth() >> shift, height = target->GetHeight() >> shift;
     D3DFORMAT format = backBufferFormat == D3DFMT_X4R4G4B4 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
     IDirect3DTexture9* texture = nullptr;
-    if (device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture, nullptr) !=
-            D3D_OK ||
+    if (device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
+                              nullptr) != D3D_OK ||
         !texture) {
         Logger::Instance()->Log(LOG_DEBUG, "Could not create Render Target Texture");
         return false;
@@ -314,7 +317,8 @@ void GraphicsDevice::SetTestEnabled(int kind, bool on) {
 
 void GraphicsDevice::DrawLine(POINT from, POINT to, D3DCOLOR colour) {
     if (!device) return;
-    LineVertex v[2] = {{float(from.x), float(from.y), 0, 1, colour}, {float(to.x), float(to.y), 0, 1, colour}};
+    LineVertex v[2] = {{float(from.x), float(from.y), 0, 1, colour},
+                       {float(to.x), float(to.y), 0, 1, colour}};
     device->SetTexture(0, nullptr);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     device->DrawPrimitiveUP(D3DPT_LINESTRIP, 1, v, sizeof(LineVertex));

@@ -76,8 +76,8 @@ bool DXPostProcess::CreateTarget() {
     if (lastResult == D3D_OK && backBuffer) lastResult = backBuffer->GetDesc(&back);
     ReleaseAndClear(backBuffer);
     if (lastResult == D3D_OK)
-        lastResult = lpD3DDevice->CreateTexture(back.Width, back.Height, 1, D3DUSAGE_RENDERTARGET, back.Format,
-                                                D3DPOOL_DEFAULT, &targetTexture, nullptr);
+        lastResult = lpD3DDevice->CreateTexture(back.Width, back.Height, 1, D3DUSAGE_RENDERTARGET,
+                                                back.Format, D3DPOOL_DEFAULT, &targetTexture, nullptr);
     if (lastResult != D3D_OK || !targetTexture) {
         ReleaseAndClear(targetTexture);
         Logger::Instance()->Log(LOG_ERROR, "Could not create Render Target");
