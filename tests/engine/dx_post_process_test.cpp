@@ -27,7 +27,7 @@ struct PostProcessTest : ::testing::Test {
     PostProcessTest() : t(8, 8) {
         game.dir().write("effect/scripts/shaders/postprocess.fx", "// stand-in\n");
         lpD3DDevice = t.dev;
-        unit.MotionInfo = reinterpret_cast<smMOTIONDEF*>(motion);
+        unit.motion = &motion;
         PlayerUnit = &unit;
         t.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     }
@@ -35,7 +35,7 @@ struct PostProcessTest : ::testing::Test {
         PlayerUnit = nullptr;
         lpD3DDevice = nullptr;
     }
-    void SetDead(bool dead) { motion[0] = dead ? 288 : 64; }
+    void SetDead(bool dead) { motion.stateCode = dead ? 288 : 64; }
     // One drawn frame: the world is a full-screen quad of the colour, then the HUD's corner pixel.
     void Frame(DXPostProcess& pp, D3DCOLOR world) {
         pp.Begin();
@@ -50,7 +50,7 @@ struct PostProcessTest : ::testing::Test {
 
     testing_support::ScopedGameDir game;
     TestDevice t;
-    int32_t motion[4] = {64, 0, 0, 0};
+    smMOTIONDEF motion{64};
     smUNIT unit{};
 };
 

@@ -17,9 +17,7 @@ template <class T> void ReleaseAndClear(T*& object) {
 }
 
 bool PlayerLiesDead() {
-    if (!PlayerUnit || !PlayerUnit->MotionInfo) return false;
-    // The motion definition starts with its state code.
-    return *reinterpret_cast<const int32_t*>(PlayerUnit->MotionInfo) == kDeadMotionState;
+    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == kDeadMotionState;
 }
 
 } // namespace
