@@ -191,6 +191,42 @@ TEST_F(GraphicsDeviceTest, DrawsAnOutlineAsOneStripOfFourLines) {
     plat::D3D9SetRecording(t.dev, false);
 }
 
+TEST_F(GraphicsDeviceTest, ADepthStencilBufferOfItsOwnIsSwitchedInAndOut) {
+    IDirect3DSurface9* original = nullptr;
+    t.dev->GetDepthStencilSurface(&original);
+    auto buffer = std::make_shared<DX::DepthStencilBuffer>(device, 1, 1);
+    EXPECT_FALSE(device->SetDepthStencilBuffer(buffer)); // no surface yet
+    ASSERT_TRUE(device->CreateDepthStencilSurface(buffer.get()));
+    D3DSURFACE_DESC desc{};
+    buffer->GetSurface()->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Format, D3DFMT_D24S8);
+    ASSERT_TRUE(device->SetDepthStencilBuffer(buffer));
+    IDirect3DSurface9* current = nullptr;
+    t.dev->GetDepthStencilSurface(&current);
+    EXPECT_EQ(current, buffer->GetSurface());
+    current->Release();
+    device->RestoreDepthStencilBuffer();
+    device->RestoreDepthStencilBuffer(); // nothing saved: nothing happens
+    t.dev->GetDepthStencilSurface(&current);
+    EXPECT_EQ(current, original);
+    current->Release();
+    original->Release();
+}
+
+TEST_F(GraphicsDeviceTest, TheDefaultSpriteDrawsAgainAfterLossAndReset) {
+    auto sprite = device->GetDefaultSprite();
+    ASSERT_TRUE(sprite);
+    ResetTo(32, 32);
+    auto white = std::make_shared<DX::Texture>(t.Texture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF)));
+    white->Get()->Release(); // the wrapper holds its own reference
+    t.Clear(0xFF000000);
+    ASSERT_TRUE(sprite->Begin(false));
+    sprite->DrawTexture(white, 0xFFFFFFFF);
+    sprite->End();
+    EXPECT_EQ(t.Pixel(1, 1), 0xFFFFFFFFu);
+}
+
 TEST(ColorToFloat4Test, SplitsTheBytesIntoRedGreenBlueAlpha) {
     float* c = DX::ColorToFloat4(0x80FF3300);
     EXPECT_FLOAT_EQ(c[0], 1.0f);
