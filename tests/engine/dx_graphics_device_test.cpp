@@ -66,6 +66,13 @@ TEST_F(GraphicsDeviceTest, SameIdAndSizeGiveTheSameTargetAndIdMinusOneAlwaysANew
     EXPECT_EQ(TargetDesc(a).Pool, D3DPOOL_DEFAULT);
 }
 
+TEST_F(GraphicsDeviceTest, ATargetThatCannotBeMadeIsLoggedAndNotCached) {
+    EXPECT_FALSE(device->GetRenderTarget(9, 5000u, 5000u)); // past the device's texture limit
+    EXPECT_FALSE(device->GetRenderTarget(9, 5000u, 5000u));
+    EXPECT_EQ(device->GetRenderTargetCount(), 0u);
+    EXPECT_NE(game.dir().read("debug.log").find("Could not create Render Target Texture"), std::string::npos);
+}
+
 TEST_F(GraphicsDeviceTest, BackBufferSizedTargetsFollowTheSizeAfterAReset) {
     auto half = device->GetRenderTarget(3, 1);
     auto fixed = device->GetRenderTarget(4, 20u, 10u);

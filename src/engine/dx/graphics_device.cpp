@@ -163,26 +163,27 @@ bool GraphicsDevice::Clear(bool target, bool depth, bool stencil) {
     return device->Clear(0, nullptr, flags, 0x00000000, 1.0f, 0) == D3D_OK;
 }
 
-template <class T> std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarget(int id, T make) {
-    std::shared_ptr<RenderTarget> target = make();
+std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarget(int id, int sizeShift, uint32_t width,
+                                                               uint32_t height) {
     if (id != -1)
         for (const std::shared_ptr<RenderTarget>& cached : renderTargets)
-            if (cached->id == id && cached->sizeShift == target->sizeShift &&
-                cached->width == target->width && cached->height == target->height)
+            if (cached->id == id && cached->sizeShift == sizeShift && cached->width == width &&
+                cached->height == height)
                 return cached;
+    auto target = width ? std::make_shared<RenderTarget>(weak_from_this(), id, width, height)
+                        : std::make_shared<RenderTarget>(weak_from_this(), id, sizeShift);
+    // A target that can't be made isn't kept, so the next request tries again.
     if (!CreateRenderTargetTexture(target.get())) return {};
     renderTargets.push_back(target);
     return target;
 }
 
 std::shared_ptr<RenderTarget> GraphicsDevice::GetRenderTarget(int id, uint32_t width, uint32_t height) {
-    return FindOrMakeTarget(
-        id, [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, width, height); });
+    return FindOrMakeTarget(id, 0, width, height);
 }
 
 std::shared_ptr<RenderTarget> GraphicsDevice::GetRenderTarget(int id, int sizeShift) {
-    return FindOrMakeTarget(id,
-                            [&] { return std::make_shared<RenderTarget>(weak_from_this(), id, sizeShift); });
+    return FindOrMakeTarget(id, sizeShift, 0, 0);
 }
 
 bool GraphicsDevice::CreateRenderTargetTexture(RenderTarget* target) {

@@ -119,7 +119,7 @@ class GraphicsDevice : public std::enable_shared_from_this<GraphicsDevice> {
     size_t GetRenderTargetCount() const { return renderTargets.size(); }
 
   private:
-    template <class T> std::shared_ptr<RenderTarget> FindOrMakeTarget(int id, T make);
+    std::shared_ptr<RenderTarget> FindOrMakeTarget(int id, int sizeShift, uint32_t width, uint32_t height);
 
     IDirect3DDevice9* device = nullptr;
     uint32_t backBufferWidth = 0, backBufferHeight = 0;
