@@ -4,8 +4,6 @@
 int ScreenWidth = 800;
 // PLACEHOLDER: waits for the Direct3D device layer.
 int ScreenHeight = 600;
-// PLACEHOLDER: waits for the Direct3D device layer's post-process pointer (made by graphics start).
-DXPostProcess* lpPostProcess = nullptr;
 
 // PLACEHOLDER: waits for the texture list's header restore; plain files only: refuses what is
 // too short and clears the size field, no unscrambling.

@@ -5,11 +5,8 @@
 
 #include "engine/device_placeholder.h"
 
-class DXPostProcess;
-
 extern int ScreenWidth;
 extern int ScreenHeight;
-extern DXPostProcess* lpPostProcess;
 
 int RestoreBmpHeader(uint8_t* buffer, int length);
 int RestoreTgaHeader(uint8_t* buffer, int length);
