@@ -1,7 +1,12 @@
 // Process entry: hands the command line to the game's entry function.
+#include "app/crash_dump.h"
 #include "app/winmain.h"
 
 #include <string>
+
+// The crash report writer, installed before the entry function runs. Only the client has it: test
+// programs keep their own crash handling.
+Mini_Dump CrashDumpWriter;
 
 int main(int argc, char** argv) {
     std::string cmdLine;

@@ -7,7 +7,7 @@
 #include "app/logger.h"
 #include "app/settings.h"
 #include "app/startup_checks.h"
-#include "app/update_placeholder.h"
+#include "app/startup_downloads.h"
 #include "app/window_proc_placeholder.h"
 #include "engine/engine_math.h"
 #include "imm.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d9.h"
+#include "d3d9_shade.h"
 
 #include <vector>
 
@@ -21,6 +22,7 @@ struct D3D9DrawRecord {
     IDirect3DBaseTexture9* texture[8]; // not referenced: compare, don't use
     IDirect3DSurface9* renderTarget;   // not referenced
     RECT scissor;
+    D3D9Shade shade; // the effect pass bound (fn null: none)
 };
 
 // Starts (clearing earlier records) or stops keeping a record of every draw.

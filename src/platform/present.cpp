@@ -1,12 +1,115 @@
 #include "present.h"
 
+#include "win32_window.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace {
+
 std::atomic<plat::PresentFn> g_present{nullptr};
+
+struct ShownImage {
+    explicit ShownImage(HWND w) : window(w) {}
+    HWND window;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool changed = false; // drawn into since it was last handed to the present function
+};
+
+// Lock order: this lock, then the window layer's (GetClientRect, the present function).
+std::mutex g_shownMutex;
+std::vector<ShownImage> g_shown; // a handful: one per window that presented or was drawn into
+
+ShownImage* FindShown(HWND window) {
+    for (ShownImage& s : g_shown)
+        if (s.window == window) return &s;
+    return nullptr;
 }
 
+// Sizes an image, keeping it black when it changes size.
+void Resize(ShownImage& s, int width, int height) {
+    if (s.width == width && s.height == height) return;
+    s.width = width;
+    s.height = height;
+    s.pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
+}
+
+} // namespace
+
 namespace plat {
-void SetPresentFn(PresentFn fn) { g_present.store(fn); }
-PresentFn GetPresentFn() { return g_present.load(); }
+
+void SetPresentFn(PresentFn fn) {
+    g_present.store(fn);
+}
+
+PresentFn GetPresentFn() {
+    return g_present.load();
+}
+
+void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+    {
+        std::lock_guard<std::mutex> lock(g_shownMutex);
+        ShownImage* s = FindShown(window);
+        if (!s) s = &g_shown.emplace_back(window);
+        Resize(*s, width, height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(s->pixels.data() + size_t(y) * width, pixels + size_t(y) * pitch, size_t(width) * 4);
+        s->changed = false;
+    }
+    if (PresentFn fn = GetPresentFn()) fn(window, pixels, width, height, pitch);
+}
+
+bool BlitToShownImage(HWND window, int x, int y, const uint32_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s) {
+        RECT rc;
+        if (!GetClientRect(window, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
+        s = &g_shown.emplace_back(window);
+        Resize(*s, rc.right, rc.bottom);
+    }
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, s->width), y1 = std::min(y + height, s->height);
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(s->pixels.data() + size_t(row) * s->width + x0,
+                    pixels + size_t(row - y) * pitch + (x0 - x), size_t(std::max(x1 - x0, 0)) * 4);
+    s->changed = true;
+    // Shown at once where the present function can (the main thread); else at the next pump.
+    if (PresentFn fn = GetPresentFn()) fn(window, s->pixels.data(), s->width, s->height, s->width);
+    return true;
+}
+
+void PresentChangedShownImages() {
+    PresentFn fn = GetPresentFn();
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    for (ShownImage& s : g_shown)
+        if (s.changed) {
+            fn(s.window, s.pixels.data(), s.width, s.height, s.width);
+            s.changed = false;
+        }
+}
+
+void ForgetShownImage(HWND window) {
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    g_shown.erase(std::remove_if(g_shown.begin(), g_shown.end(),
+                                 [&](const ShownImage& s) { return s.window == window; }),
+                  g_shown.end());
+}
+
+bool ReadShownImage(HWND window, std::vector<uint32_t>* pixels, int* width, int* height) {
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s) return false;
+    if (pixels) *pixels = s->pixels;
+    if (width) *width = s->width;
+    if (height) *height = s->height;
+    return true;
+}
+
 } // namespace plat

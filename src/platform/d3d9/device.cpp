@@ -144,9 +144,8 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
     Flush();
     // The back buffer is kept as it is: the last image stays readable until drawn over.
-    if (plat::PresentFn fn = plat::GetPresentFn())
-        fn(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(), int(backBuffer->width),
-           int(backBuffer->height), int(backBuffer->width));
+    plat::PresentFrame(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(),
+                       int(backBuffer->width), int(backBuffer->height), int(backBuffer->width));
     return D3D_OK;
 }
 

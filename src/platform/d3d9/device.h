@@ -110,6 +110,7 @@ struct DeviceState {
     DWORD fvf;
     D3DVIEWPORT9 viewport;
     RECT scissor;
+    plat::D3D9Shade shade; // the bound effect pass
 };
 void SetDefaultStates(DeviceState& s, UINT width, UINT height);
 
@@ -159,6 +160,12 @@ class Device final : public IDirect3DDevice9 {
                             const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
     HRESULT SetFVF(DWORD FVF) override;
     HRESULT GetFVF(DWORD* pFVF) override;
+
+    // The effect pass's colour function for the draws that follow (fn null: none).
+    void SetShade(const plat::D3D9Shade& shade) {
+        st.shade = shade;
+        stateDirty_ = true;
+    }
 
     // Runs every binned record into the current target and depth surface.
     void Flush();

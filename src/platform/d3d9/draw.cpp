@@ -182,6 +182,7 @@ bool Device::CompileState() {
     ps.clipX1 = std::min(x1, int(renderTarget->width));
     ps.clipY1 = std::min(y1, int(renderTarget->height));
     ps.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
+    ps.shade = st.shade;
     ChooseSpans(ps);
     states_.push_back(ps);
     stateDirty_ = false;
@@ -504,6 +505,7 @@ void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT st
         rec.texture[i] = st.texture[i];
     rec.renderTarget = renderTarget;
     rec.scissor = st.scissor;
+    rec.shade = st.shade;
     records.push_back(std::move(rec));
 }
 

@@ -4,6 +4,8 @@
 // depend on the thread count.
 #pragma once
 
+#include "../d3d9_shade.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -69,7 +71,8 @@ struct PixelState {
     uint32_t alphaOr;                   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
     int clipX0, clipY0, clipX1, clipY1; // viewport and scissor within the target
     bool lastPixel;
-    SpanFn span[2]; // [perspective]
+    plat::D3D9Shade shade; // effect pass bound when the draw was made (fn null: none)
+    SpanFn span[2];        // [perspective]
 };
 
 // Render target and depth surface of one flush.

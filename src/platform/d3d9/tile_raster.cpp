@@ -170,6 +170,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
                 in.current = MergeAlpha(c, a);
             }
             __m128i src = in.current;
+            if (ps.shade.fn) src = Unpack(ps.shade.fn(Pack(src), ps.shade.params));
             if (ps.specular)
                 src = _mm_min_epi16(_mm_add_epi16(src, _mm_and_si128(in.specular, rgbMask)), white);
             if (ps.alphaTest && !Compare<int>(ps.alphaFunc, _mm_extract_epi16(src, 3), ps.alphaRef)) goto next;
@@ -208,8 +209,9 @@ inline __m128i FloorVec(__m128 f) {
 }
 
 // The common draws: up to two stages that each modulate their texture with the colour so far
-// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric.
-template <bool Persp, int NS, bool BlendSA>
+// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; Shade: an effect pass's function
+// after the stages. Same arithmetic as SpanGeneric.
+template <bool Persp, int NS, bool BlendSA, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
@@ -218,6 +220,14 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
     bool quads = true; // four pixels at a time: bilinear, quad-addressable stages, no alpha test
+    const plat::D3D9Shade shade = ps.shade;
+    // Two unpacked pixels through the shade.
+    auto shadeTwo = [&shade](__m128i v) __attribute__((always_inline)) {
+        __m128i packed = _mm_packus_epi16(v, v);
+        uint32_t a = shade.fn(uint32_t(_mm_cvtsi128_si32(packed)), shade.params);
+        uint32_t b = shade.fn(uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))), shade.params);
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b), int(a)), _mm_setzero_si128());
+    };
     for (int s = 0; s < NS; s++) {
         L[s] = ps.stage[s].tex->levels[pl.level[s]];
         linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
@@ -323,6 +333,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                         hi = Mul(thi, hi);
                     }
                 }
+                if (Shade) {
+                    lo = shadeTwo(lo);
+                    hi = shadeTwo(hi);
+                }
                 __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
                 lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
                 hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
@@ -348,6 +362,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                                  : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
                 src = Mul(tx, src);
             }
+            if (Shade) src = Unpack(shade.fn(Pack(src), shade.params));
             if (alphaTest && !Compare<int>(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
             if (!f.zpass) continue;
             if (zWrite) zp[i] = f.zc;
@@ -549,7 +564,7 @@ template <int NS, bool BlendSA> void SetFast(PixelState& ps) {
 
 } // namespace
 
-void ChooseSpans(PixelState& ps) {
+static void ChooseFixedSpans(PixelState& ps) {
     ps.span[0] = &SpanGeneric<false>;
     ps.span[1] = &SpanGeneric<true>;
     if (ps.specular || ps.stageCount > 2) return;
@@ -576,6 +591,23 @@ void ChooseSpans(PixelState& ps) {
     case 5:
         SetFast<2, true>(ps);
         break;
+    }
+}
+
+// Under an effect pass the one-texture fast spans shade as well; other draws take the general
+// pipeline, which shades every pixel.
+void ChooseSpans(PixelState& ps) {
+    ChooseFixedSpans(ps);
+    if (!ps.shade.fn) return;
+    if (ps.span[0] == &SpanFast<false, 1, false>) {
+        ps.span[0] = &SpanFast<false, 1, false, true>;
+        ps.span[1] = &SpanFast<true, 1, false, true>;
+    } else if (ps.span[0] == &SpanFast<false, 1, true>) {
+        ps.span[0] = &SpanFast<false, 1, true, true>;
+        ps.span[1] = &SpanFast<true, 1, true, true>;
+    } else {
+        ps.span[0] = &SpanGeneric<false>;
+        ps.span[1] = &SpanGeneric<true>;
     }
 }
 

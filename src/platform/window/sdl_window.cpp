@@ -170,6 +170,7 @@ void SdlSetTitle(Window& w) {
 
 void SdlPumpEvents() {
     if (std::this_thread::get_id() != g_sdlThread) return;
+    plat::PresentChangedShownImages(); // what GDI drew from other threads (the loading lamp)
     SDL_Event e;
     while (SDL_PollEvent(&e))
         plat::TranslateSdlEvent(e);

@@ -1,5 +1,6 @@
 // Window classes and windows: creation, styles, rectangles, text, focus and activation.
 #include "window/window_state.h"
+#include "present.h"
 
 #include <cstring>
 #include <strings.h>
@@ -206,6 +207,7 @@ BOOL DestroyWindow(HWND hwnd) {
     for (HWND c : children)
         DestroyWindow(c);
     CallProc(hwnd, WM_DESTROY, 0, 0);
+    plat::ForgetShownImage(hwnd);
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
     Window* w = Find(hwnd);

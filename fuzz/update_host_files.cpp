@@ -1,0 +1,41 @@
+// The readers of the files the update web host sends, on arbitrary replies cut as the fetch cuts
+// them: every row stays terminated and inside its field, every port is a port or a fallback.
+#include "app/startup_downloads.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+// The readers log refused values: keep those log files out of the caller's folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/fuzz_update_host_XXXXXX";
+    if (mkdtemp(dir) && chdir(dir) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size < 255 ? size : 255);
+    text = text.c_str(); // a fetched text ends at its first zero byte
+
+    ParseServerList(text.c_str());
+    if (ServerCount < 0 || ServerCount > SERVER_LIST_MAX) std::abort();
+    for (int i = 0; i < SERVER_LIST_MAX; ++i) {
+        const SERVER_LIST_ROW& row = ServerListRow[i];
+        if (!std::memchr(row.name, 0, sizeof row.name) || !std::memchr(row.address, 0, sizeof row.address))
+            std::abort();
+        if (row.address[0] && !IsHostText(row.address, sizeof row.address)) std::abort();
+        bool port = row.port >= 1 && row.port <= 65535;
+        if (i < ServerCount && !port && row.port != SERVER_LIST_MISSING_PORT &&
+            row.port != SERVER_LIST_BAD_PORT)
+            std::abort();
+    }
+    std::string shortText = text.substr(0, 9);
+    int dataPort = DecodeDataPort(shortText.c_str());
+    int mainPort = ReadPortText(shortText.c_str());
+    if (dataPort < 0 || dataPort > 65535 || mainPort < 0 || mainPort > 65535) std::abort();
+    ReadLeadingNumber(text.c_str());
+    ReadReloadOption(text.c_str());
+    return 0;
+}

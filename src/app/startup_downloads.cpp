@@ -1,0 +1,293 @@
+// The update check and the start-up downloads from the update web host, and the readers of the
+// fetched texts. The host speaks plain HTTP, so everything it sends is checked before use.
+#include "app/startup_downloads.h"
+
+#include "app/engine_config.h"
+#include "app/logger.h"
+#include "engine/model_cache_placeholder.h"
+#include "win32.h"
+#include "wininet.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
+int ServerCount;
+int DataLinkPort;
+int PortServerPort;
+UPDATE_HOST_SETTINGS UpdateHostSettings = {"127.0.0.1", 80, 300000, "", 80};
+
+namespace {
+
+const char* const kDefaultUpdateHost = "127.0.0.1";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Copies at most size - 1 bytes, never cutting a UTF-8 sequence, and terminates.
+void CopyCut(char* out, int size, const char* text, int length) {
+    int n = length < size - 1 ? length : size - 1;
+    if (n < length) {
+        // Step back over continuation bytes so the cut falls between characters.
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(out, text, static_cast<size_t>(n));
+    out[n] = '\0';
+}
+
+// The text after the first occurrence of key, blanks skipped; null when the key is missing.
+const char* FindValue(const char* text, const char* key) {
+    const char* p = std::strstr(text, key);
+    if (!p) return nullptr;
+    p += std::strlen(key);
+    while (IsBlank(*p))
+        ++p;
+    return p;
+}
+
+int RunLength(const char* p) {
+    int n = 0;
+    while (p[n] && !IsBlank(p[n]))
+        ++n;
+    return n;
+}
+
+bool ParsePortNumber(const char* p, int* port) {
+    while (IsBlank(*p))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p)) && value <= 65535)
+        value = value * 10 + (*p++ - '0');
+    if (negative || value < 1 || value > 65535) return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+// Fetches one start-up file into buffer (empty when it could not be had).
+void FetchUpdateFile(const char* fileName, char* buffer, int size) {
+    char url[256];
+    MakeUpdateUrl(fileName, url, sizeof url);
+    DeleteUrlCacheEntryA(url);
+    if (!HttpGetToBuffer(url, buffer, size)) buffer[0] = '\0';
+}
+
+// The host text with surrounding blanks dropped, into out; false when it is not a host.
+bool ReadHost(const char* text, char* out, int size) {
+    while (IsBlank(*text))
+        ++text;
+    int n = static_cast<int>(std::strlen(text));
+    while (n > 0 && IsBlank(text[n - 1]))
+        --n;
+    char host[256];
+    if (n >= static_cast<int>(sizeof host)) return false;
+    std::memcpy(host, text, static_cast<size_t>(n));
+    host[n] = '\0';
+    if (!IsHostText(host, size)) return false;
+    std::memcpy(out, host, static_cast<size_t>(n) + 1);
+    return true;
+}
+
+} // namespace
+
+int IsHostText(const char* text, int size) {
+    if (!text) return 0;
+    int n = static_cast<int>(std::strlen(text));
+    if (n == 0 || n >= size || n > 253) return 0;
+    if (text[0] == '-' || text[0] == '.') return 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '-' && c != '.') return 0;
+    }
+    return 1;
+}
+
+void ReadUpdateHostSettings() {
+    UPDATE_HOST_SETTINGS s = {};
+    char host[128];
+    GetPrivateProfileStringA("Update", "Host", kDefaultUpdateHost, host, sizeof host,
+                             ".\\" UPDATE_SETTINGS_FILE);
+    if (!ReadHost(host, s.host, sizeof s.host)) {
+        Logger::Instance()->Log(LOG_ERROR, "update.ini: Host \"%s\" is not a host name; using %s", host,
+                                kDefaultUpdateHost);
+        std::strcpy(s.host, kDefaultUpdateHost);
+    }
+    char number[32];
+    GetPrivateProfileStringA("Update", "Port", "80", number, sizeof number, ".\\" UPDATE_SETTINGS_FILE);
+    if (!ParsePortNumber(number, &s.port)) {
+        Logger::Instance()->Log(LOG_ERROR, "update.ini: Port \"%s\" is not a port; using 80", number);
+        s.port = 80;
+    }
+    int timeout =
+        static_cast<int>(GetPrivateProfileIntA("Update", "Timeout", 300000, ".\\" UPDATE_SETTINGS_FILE));
+    s.timeoutMs = timeout > 0 ? timeout : 300000;
+    GetPrivateProfileStringA("Update", "IpEchoHost", "", host, sizeof host, ".\\" UPDATE_SETTINGS_FILE);
+    if (host[0] && !ReadHost(host, s.ipEchoHost, sizeof s.ipEchoHost)) {
+        Logger::Instance()->Log(LOG_ERROR, "update.ini: IpEchoHost \"%s\" is not a host name; not asked",
+                                host);
+        s.ipEchoHost[0] = '\0';
+    }
+    GetPrivateProfileStringA("Update", "IpEchoPort", "80", number, sizeof number, ".\\" UPDATE_SETTINGS_FILE);
+    if (!ParsePortNumber(number, &s.ipEchoPort)) s.ipEchoPort = 80;
+    UpdateHostSettings = s;
+}
+
+void MakeUpdateUrl(const char* fileName, char* url, int size) {
+    std::snprintf(url, static_cast<size_t>(size), "http://%s:%d/Update/%s", UpdateHostSettings.host,
+                  UpdateHostSettings.port, fileName);
+}
+
+int ReadLeadingNumber(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (IsBlank(*p))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    long long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (value <= INT_MAX) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (value > INT_MAX) value = negative ? static_cast<long long>(INT_MAX) + 1 : INT_MAX;
+    return static_cast<int>(negative ? -value : value);
+}
+
+int ReadReloadOption(const char* cmdLine) {
+    if (!cmdLine) return 0;
+    const char* p = std::strstr(cmdLine, "/reload=");
+    if (!p || !p[8]) return 0;
+    return ReadLeadingNumber(p + 8) == 0;
+}
+
+int ParseServerList(const char* text) {
+    ServerCount = 0;
+    if (!text) return 0;
+    for (int group = 1; group <= SERVER_LIST_MAX; ++group) {
+        SERVER_LIST_ROW& row = ServerListRow[ServerCount];
+        char key[32];
+
+        std::snprintf(key, sizeof key, "ServerName%d=", group);
+        if (const char* v = FindValue(text, key)) CopyCut(row.name, sizeof row.name, v, RunLength(v));
+
+        std::snprintf(key, sizeof key, "ServerIP%d=", group);
+        if (const char* v = FindValue(text, key)) {
+            char address[sizeof row.address];
+            CopyCut(address, sizeof address, v, RunLength(v));
+            if (RunLength(v) < static_cast<int>(sizeof address) && IsHostText(address, sizeof address))
+                std::strcpy(row.address, address);
+            else
+                Logger::Instance()->Log(LOG_ERROR, "list.txt: %s is not a host name; ignored", key);
+        }
+
+        std::snprintf(key, sizeof key, "PortIP%d=", group);
+        const char* v = FindValue(text, key);
+        int port = 0;
+        if (!v)
+            row.port = SERVER_LIST_MISSING_PORT;
+        else if (ParsePortNumber(v, &port))
+            row.port = port;
+        else
+            row.port = SERVER_LIST_BAD_PORT;
+
+        if (row.name[0]) ++ServerCount;
+    }
+    return ServerCount;
+}
+
+int DecodeDataPort(const char* text) {
+    if (!text || !*text) return 0;
+    long long number = ReadLeadingNumber(text);
+    long long port = (number - DATA_PORT_ADDEND) / DATA_PORT_MULTIPLIER; // truncates toward zero
+    if (port < 1 || port > 65535) {
+        Logger::Instance()->Log(LOG_ERROR, "marvik.prt does not hold a port");
+        return 0;
+    }
+    return static_cast<int>(port);
+}
+
+int ReadPortText(const char* text) {
+    if (!text || !*text) return 0;
+    int port = 0;
+    if (!ParsePortNumber(text, &port)) {
+        Logger::Instance()->Log(LOG_ERROR, "portserver.prt does not hold a port");
+        return 0;
+    }
+    return port;
+}
+
+int CheckClientUpdate(char* cmdLine) {
+    if (ReadReloadOption(cmdLine)) SetModelCacheOptions(0, 1);
+    ReadUpdateHostSettings();
+
+    char url[256];
+    MakeUpdateUrl("update.hud", url, sizeof url);
+    DeleteUrlCacheEntryA(url);
+    char text[256];
+    int number = HttpGetToBuffer(url, text, sizeof text) ? ReadLeadingNumber(text) : 0;
+    if (number <= CLIENT_BUILD_NUMBER) return 1;
+
+    // The launcher finds the update number's address in this file.
+    const char* path = "savedata\\update.hud";
+    const char* temp = "savedata\\update.hud.tmp";
+    if (FILE* f = win_fopen(temp, "wb")) {
+        size_t length = std::strlen(url);
+        bool written = std::fwrite(url, 1, length, f) == length;
+        if (std::fclose(f) == 0 && written)
+            win_rename(temp, path);
+        else
+            win_remove(temp);
+    }
+    Logger::Instance()->Log(LOG_GAME, "Client build %d is older than %d: starting the launcher",
+                            CLIENT_BUILD_NUMBER, number);
+    HINSTANCE started = ShellExecuteA(nullptr, "open", "Marvik.exe", nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<intptr_t>(started) <= 32)
+        Logger::Instance()->Log(LOG_ERROR, "The launcher Marvik.exe could not be started; update the client");
+    ExitProcess(0);
+}
+
+int DownloadServerHosts() {
+    ReadUpdateHostSettings();
+    char text[256];
+    FetchUpdateFile("ip.txt", text, sizeof text);
+    char host[sizeof smConfig.dataServerAddr] = "";
+    if (text[0] && !ReadHost(text, host, sizeof host)) {
+        Logger::Instance()->Log(LOG_ERROR, "ip.txt does not hold a host name; the server hosts stay empty");
+        host[0] = '\0';
+    }
+    std::strcpy(smConfig.dataServerAddr, host);
+    std::strcpy(smConfig.mainServerAddr, host);
+    std::strcpy(smConfig.userServerAddr, host);
+    return 1;
+}
+
+int DownloadServerList() {
+    ReadUpdateHostSettings();
+    ServerCount = 0;
+    char text[256];
+    FetchUpdateFile("list.txt", text, sizeof text);
+    ParseServerList(text);
+    return 1;
+}
+
+int DownloadDataServerPort() {
+    ReadUpdateHostSettings();
+    char text[10];
+    FetchUpdateFile("marvik.prt", text, sizeof text);
+    DataLinkPort = DecodeDataPort(text);
+    return 1;
+}
+
+int DownloadMainServerPort() {
+    ReadUpdateHostSettings();
+    char text[10];
+    FetchUpdateFile("portserver.prt", text, sizeof text);
+    PortServerPort = ReadPortText(text);
+    return 1;
+}

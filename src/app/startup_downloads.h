@@ -1,0 +1,85 @@
+// The update check and the small files fetched from the update web host at start-up: the
+// server host, the login screen's server list and two ports.
+#pragma once
+
+#include <cstdint>
+
+constexpr int CLIENT_BUILD_NUMBER = 10121;
+
+// The login screen's servers, as "list.txt" names them.
+constexpr int SERVER_LIST_MAX = 3;
+struct SERVER_LIST_ROW {
+    char name[32];
+    char address[60];
+    int32_t port;
+};
+extern SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
+extern int ServerCount; // rows filled, 0..3
+
+// The ports fetched at start-up, read by the connection code: the Data link's ("marvik.prt")
+// and the port server's, which the Main link uses when the engine configuration gives none
+// ("portserver.prt"). 0 when not fetched.
+extern int DataLinkPort;
+extern int PortServerPort;
+
+// Ports that "list.txt" can give: a missing port key, and a port that is not a number from 1 to
+// 65535.
+constexpr int SERVER_LIST_MISSING_PORT = 1007;
+constexpr int SERVER_LIST_BAD_PORT = 111111;
+
+// The scramble of "marvik.prt": the file holds port * multiplier + addend.
+constexpr int DATA_PORT_MULTIPLIER = 7;
+constexpr int DATA_PORT_ADDEND = 4099;
+
+// Where the update web host is: "update.ini" in the game folder, section [Update].
+//   Host        update host name or IPv4 address (default 127.0.0.1)
+//   Port        its HTTP port (default 80)
+//   Timeout     receive time-out of the start-up fetches in ms (default 300000)
+//   IpEchoHost  host whose root page answers with the caller's external IPv4 address (default
+//               none: the address is not asked for)
+//   IpEchoPort  its HTTP port (default 80)
+struct UPDATE_HOST_SETTINGS {
+    char host[64];
+    int port;
+    int timeoutMs;
+    char ipEchoHost[64];
+    int ipEchoPort;
+};
+extern UPDATE_HOST_SETTINGS UpdateHostSettings;
+#define UPDATE_SETTINGS_FILE "update.ini"
+// Reads "update.ini" into UpdateHostSettings; a bad host or port takes the default, with a log line.
+void ReadUpdateHostSettings();
+// "http://host:port/Update/<file>" into url (size bytes, always terminated).
+void MakeUpdateUrl(const char* fileName, char* url, int size);
+
+// Start-up steps, in the order the entry function calls them.
+// Reads "/reload=" from the command line, then compares "update.hud" with the build number; an
+// outdated client starts the launcher and ends the process (exit code 0). Else 1.
+int CheckClientUpdate(char* cmdLine);
+int DownloadServerHosts();    // "ip.txt" -> host of the Data, Main and User servers
+int DownloadServerList();     // "list.txt" -> ServerListRow, ServerCount
+int DownloadDataServerPort(); // "marvik.prt" -> DataLinkPort
+int DownloadMainServerPort(); // "portserver.prt" -> PortServerPort
+
+// The readers behind them, on texts already fetched.
+// 1 when the command line holds "/reload=" followed by something that reads as the number 0.
+int ReadReloadOption(const char* cmdLine);
+// Leading blanks, an optional sign and decimal digits (saturating); no digits read as 0.
+int ReadLeadingNumber(const char* text);
+// Fills ServerListRow and ServerCount from the text of "list.txt"; returns ServerCount.
+int ParseServerList(const char* text);
+// The Data link port from the text of "marvik.prt"; 0 when it is not a port.
+int DecodeDataPort(const char* text);
+// The port in the text of "portserver.prt"; 0 when it is not a port.
+int ReadPortText(const char* text);
+// 1 when the text is a host name or a dotted IPv4 address that fits in size - 1 bytes.
+int IsHostText(const char* text, int size);
+
+// HTTP helpers.
+// Fetches the URL into buffer (always terminated, empty when nothing came). The buffer, or null
+// when the server answered with a status other than 200.
+char* HttpGetToBuffer(const char* url, char* buffer, int size);
+char* HttpGetToBufferShort(const char* url, char* buffer, int size);
+// GET path from host:port over HTTP/1.0; 1 when the status was 200 and one read returned data
+// (terminated in buffer), else 0.
+int HttpGetSimple(const char* host, const char* path, char* buffer, int size, int port = 80);

@@ -1,0 +1,238 @@
+// One HTTP transfer through libcurl, finished into memory before it returns, and the URL rules
+// that turn the game's URL texts into requests.
+#include "http/internet_objects.h"
+#include "win32_sys.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace plat::http {
+
+namespace {
+
+std::once_flag g_curlInit;
+bool g_curlReady = false;
+
+bool StartsWithIgnoringCase(const char* text, const char* prefix) {
+    return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+void AppendEncoded(std::string* out, const char* begin, const char* end) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char* p = begin; p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c >= 0x7F) {
+            out->push_back('%');
+            out->push_back(kHex[c >> 4]);
+            out->push_back(kHex[c & 15]);
+        } else {
+            out->push_back(static_cast<char>(c));
+        }
+    }
+}
+
+const char* TrimmedEnd(const char* text) {
+    const char* end = text + std::strlen(text);
+    while (end > text && (end[-1] == '\r' || end[-1] == '\n' || end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    return end;
+}
+
+struct TransferState {
+    Reply* reply;
+    bool tooLarge = false;
+    bool timedOut = false;
+    DWORD idleLimitMs;
+    curl_off_t lastBytes = -1;
+    std::chrono::steady_clock::time_point lastChange;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    size_t n = size * count;
+    if (state->reply->body.size() + n > kMaxReplyBytes) {
+        state->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    state->reply->body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        // A new response (after a redirect or a 100 Continue): only the last one counts.
+        state->reply->headers.clear();
+        size_t sp = line.find(' ');
+        size_t sp2 = sp == std::string::npos ? sp : line.find(' ', sp + 1);
+        state->reply->statusText = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon != std::string::npos && colon > 0) {
+        size_t v = colon + 1;
+        while (v < line.size() && (line[v] == ' ' || line[v] == '\t'))
+            ++v;
+        state->reply->headers.emplace_back(line.substr(0, colon), line.substr(v));
+    }
+    return n;
+}
+
+// The receive time-out counts from the last byte that moved in either direction.
+int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* state = static_cast<TransferState*>(user);
+    auto now = std::chrono::steady_clock::now();
+    curl_off_t bytes = dlnow + ulnow;
+    if (bytes != state->lastBytes) {
+        state->lastBytes = bytes;
+        state->lastChange = now;
+        return 0;
+    }
+    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - state->lastChange).count();
+    if (idle >= static_cast<long long>(state->idleLimitMs)) {
+        state->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+DWORD ErrorFromCurl(CURLcode code, const TransferState& state) {
+    if (state.timedOut) return ERROR_INTERNET_TIMEOUT;
+    switch (code) {
+    case CURLE_OK:
+        return ERROR_SUCCESS;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+        return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    default:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    }
+}
+
+} // namespace
+
+bool IsValidHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    if (host.front() == '[') {
+        if (host.size() < 4 || host.back() != ']') return false;
+        for (size_t i = 1; i + 1 < host.size(); ++i) {
+            char c = host[i];
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return false;
+        }
+        return true;
+    }
+    for (char c : host) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_')) return false;
+    }
+    return host.front() != '.' && host.front() != '-';
+}
+
+DWORD NormalizeUrl(const char* text, std::string* method, std::string* url) {
+    const char* end = TrimmedEnd(text);
+    const char* p = text;
+    *method = "GET";
+    if (StartsWithIgnoringCase(p, "POST ")) {
+        *method = "POST";
+        p += 5;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    }
+    size_t length = static_cast<size_t>(end - p);
+    bool http = length >= 7 && _strnicmp(p, "http://", 7) == 0;
+    bool https = length >= 8 && _strnicmp(p, "https://", 8) == 0;
+    if (!http && !https) return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    url->clear();
+    AppendEncoded(url, p, end);
+    return ERROR_SUCCESS;
+}
+
+std::string NormalizePath(const char* path) {
+    std::string out;
+    if (!path || !*path) return "/";
+    const char* end = TrimmedEnd(path);
+    if (*path != '/') out.push_back('/');
+    AppendEncoded(&out, path, end);
+    return out;
+}
+
+DWORD Transfer(const RequestSetup& setup, Reply* reply) {
+    std::call_once(g_curlInit, [] { g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    *reply = Reply();
+    if (!g_curlReady) return ERROR_INTERNET_INTERNAL_ERROR;
+    CURL* curl = curl_easy_init();
+    if (!curl) return ERROR_INTERNET_INTERNAL_ERROR;
+
+    TransferState state;
+    state.reply = reply;
+    state.idleLimitMs = setup.timeouts.receiveMs ? setup.timeouts.receiveMs : 1;
+    state.lastChange = std::chrono::steady_clock::now();
+
+    curl_slist* headers = nullptr;
+    for (const std::string& h : setup.headers)
+        headers = curl_slist_append(headers, h.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, setup.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, setup.agent.c_str());
+    // A configured proxy is used for other hosts only: loopback is always reached directly.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    if (const char* env = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY"))
+        if (*env) noProxy = std::string(env) + "," + noProxy;
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, setup.direct ? "*" : noProxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(setup.timeouts.connectMs));
+    if (setup.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (setup.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, setup.body.data());
+    } else if (setup.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (setup.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, setup.method.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+    CURLcode code = curl_easy_perform(curl);
+    DWORD error = ErrorFromCurl(code, state);
+    if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED) error = ERROR_INTERNET_CONNECTION_ABORTED;
+    if (error == ERROR_SUCCESS) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply->status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (error != ERROR_SUCCESS) *reply = Reply();
+    return error;
+}
+
+} // namespace plat::http

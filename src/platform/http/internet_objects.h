@@ -1,0 +1,86 @@
+// The objects behind HINTERNET values: sessions, connections and requests with their replies.
+// Internal to src/platform/http.
+#pragma once
+
+#include "handle_object.h"
+#include "wininet.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat::http {
+
+// Milliseconds. A request takes its session's (or connection's) values when it is made.
+struct Timeouts {
+    DWORD connectMs = 60000;
+    DWORD sendMs = 60000;
+    DWORD receiveMs = 60000; // no data in either direction for this long ends the transfer
+};
+
+class InternetObject : public HandleObject {
+  public:
+    std::mutex lock; // guards the fields below and those of the subclasses
+    Timeouts timeouts;
+};
+
+class Session : public InternetObject {
+  public:
+    std::string agent;
+    bool direct = false; // INTERNET_OPEN_TYPE_DIRECT: no proxy even when the environment names one
+};
+
+class Connection : public InternetObject {
+  public:
+    std::shared_ptr<Session> session;
+    std::string host;
+    INTERNET_PORT port = 0;
+};
+
+// What a request sends: one transfer, fixed before it starts.
+struct RequestSetup {
+    std::string agent;
+    bool direct = false;
+    Timeouts timeouts;
+    std::string method = "GET";
+    std::string url;
+    bool http10 = false;
+    std::vector<std::string> headers; // "Name: value"
+    std::string body;
+};
+
+// What came back.
+struct Reply {
+    long status = 0;
+    std::string statusText;
+    std::vector<std::pair<std::string, std::string>> headers; // of the final response
+    std::string body;
+};
+
+class Request : public InternetObject {
+  public:
+    RequestSetup setup;
+    bool received = false;
+    Reply reply;
+    size_t readPos = 0;
+};
+
+// The largest reply kept in memory; a longer one fails the transfer.
+constexpr size_t kMaxReplyBytes = 64u << 20;
+
+// Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_INTERNET_* code.
+DWORD Transfer(const RequestSetup& setup, Reply* reply);
+
+// The game's URL text made sendable: trailing CR, LF and blanks dropped, a leading "POST "
+// turned into the method, and blanks, control characters and bytes of 0x80 and up
+// percent-encoded. ERROR_SUCCESS, or ERROR_INTERNET_UNRECOGNIZED_SCHEME for anything but an
+// http or https URL.
+DWORD NormalizeUrl(const char* text, std::string* method, std::string* url);
+// The same encoding for a request path; a path that does not start with "/" gets one.
+std::string NormalizePath(const char* path);
+// Host names and IPv4 or bracketed IPv6 literals only: nothing that could change the URL's shape.
+bool IsValidHost(const std::string& host);
+
+} // namespace plat::http

@@ -1,0 +1,222 @@
+#include "support/http_test_server.h"
+#include "wininet.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using testing_support::HttpTestReply;
+using testing_support::HttpTestServer;
+
+namespace {
+
+class WinInetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        session = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    }
+    void TearDown() override { InternetCloseHandle(session); }
+
+    DWORD Status(HINTERNET request) {
+        DWORD status = 0, length = sizeof status;
+        EXPECT_TRUE(HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                                   nullptr));
+        EXPECT_EQ(length, sizeof status);
+        return status;
+    }
+    std::string ReadAll(HINTERNET request, DWORD block) {
+        std::string out;
+        char buffer[4096];
+        DWORD got = 0;
+        for (int i = 0; i < 10000 && InternetReadFile(request, buffer, block, &got) && got > 0; ++i)
+            out.append(buffer, got);
+        return out;
+    }
+    // The first line of the last request the server saw.
+    std::string LastRequestLine() {
+        auto requests = server.Requests();
+        if (requests.empty()) return "";
+        return requests.back().substr(0, requests.back().find("\r\n"));
+    }
+
+    HttpTestServer server;
+    HINTERNET session = nullptr;
+};
+
+TEST_F(WinInetTest, OpenUrlServesTheWholeReplyFromMemoryInFullReads) {
+    std::string body(3000, 'x');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    server.Serve("/Update/big.txt", body);
+
+    HINTERNET file =
+        InternetOpenUrlA(session, server.url("/Update/big.txt").c_str(), nullptr, 0, 0x84000400u, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Status(file), 200u);
+    DWORD available = 0;
+    ASSERT_TRUE(InternetQueryDataAvailable(file, &available, 0, 0));
+    EXPECT_EQ(available, 3000u);
+
+    char block[1024];
+    DWORD got = 0;
+    ASSERT_TRUE(InternetReadFile(file, block, sizeof block, &got));
+    EXPECT_EQ(got, 1024u); // a full block while data remains
+    EXPECT_EQ(std::string(block, got), body.substr(0, 1024));
+    EXPECT_EQ(ReadAll(file, 1024), body.substr(1024));
+    ASSERT_TRUE(InternetReadFile(file, block, sizeof block, &got));
+    EXPECT_EQ(got, 0u); // the end: TRUE with nothing read
+    ASSERT_TRUE(InternetQueryDataAvailable(file, &available, 0, 0));
+    EXPECT_EQ(available, 0u);
+    EXPECT_TRUE(InternetCloseHandle(file));
+}
+
+TEST_F(WinInetTest, NotFoundIsAReplyWithItsStatus) {
+    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/missing.txt").c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Status(file), 404u);
+    EXPECT_EQ(ReadAll(file, 100), "no such page");
+    InternetCloseHandle(file);
+}
+
+TEST_F(WinInetTest, ContentLengthComesAsTextAndIsMissingWhenNotSent) {
+    server.Serve("/with", "12345");
+    HttpTestReply chunked;
+    chunked.body = "abc";
+    chunked.sendContentLength = false;
+    server.Serve("/without", chunked);
+
+    HINTERNET with = InternetOpenUrlA(session, server.url("/with").c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(with, nullptr);
+    char text[32];
+    DWORD length = 1;
+    EXPECT_FALSE(HttpQueryInfoA(with, HTTP_QUERY_CONTENT_LENGTH, text, &length, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(length, 2u); // "5" and its terminator
+    length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(with, HTTP_QUERY_CONTENT_LENGTH, text, &length, nullptr));
+    EXPECT_STREQ(text, "5");
+    EXPECT_EQ(length, 1u);
+    InternetCloseHandle(with);
+
+    HINTERNET without = InternetOpenUrlA(session, server.url("/without").c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(without, nullptr);
+    length = sizeof text;
+    EXPECT_FALSE(HttpQueryInfoA(without, HTTP_QUERY_CONTENT_LENGTH, text, &length, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HTTP_HEADER_NOT_FOUND));
+    EXPECT_EQ(ReadAll(without, 100), "abc");
+    InternetCloseHandle(without);
+}
+
+TEST_F(WinInetTest, ServerThatStopsAnsweringTimesOutAfterTheReceiveTimeout) {
+    HttpTestReply stall;
+    stall.stall = true;
+    server.Serve("/Update/slow.txt", stall);
+    DWORD timeout = 300;
+    ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+
+    auto start = std::chrono::steady_clock::now();
+    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/slow.txt").c_str(), nullptr, 0, 0, 0);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_LT(seconds, 30.0); // ended by the time-out, not by the server
+}
+
+TEST_F(WinInetTest, RefusedConnectionFailsTheOpen) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    close(s); // nothing listens there now
+
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+    EXPECT_EQ(InternetOpenUrlA(session, url.c_str(), nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+}
+
+TEST_F(WinInetTest, OddUrlsAreSentInTheirSendableForm) {
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* requestLine;
+    } cases[] = {
+        {"trailing line ends dropped", "/clan/page.php?id=1\r\n\r\n\r\n", "GET /clan/page.php?id=1 HTTP/1.1"},
+        {"blanks encoded", "/a b?x=c d", "GET /a%20b?x=c%20d HTTP/1.1"},
+        {"high bytes encoded", "/n?name=\xC3\xA9", "GET /n?name=%C3%A9 HTTP/1.1"},
+        {"leading POST", "POST /qalvem/login.php?u=1\r\n\r\n\r\n", "POST /qalvem/login.php?u=1 HTTP/1.1"},
+    };
+    for (const Case& c : cases) {
+        std::string url = c.url;
+        bool post = url.rfind("POST ", 0) == 0;
+        std::string full = post ? "POST " + server.url(url.substr(5)) : server.url(url);
+        HINTERNET file = InternetOpenUrlA(session, full.c_str(), nullptr, 0, 0, 0);
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(LastRequestLine(), c.requestLine) << c.name;
+        InternetCloseHandle(file);
+    }
+}
+
+TEST_F(WinInetTest, UnknownSchemesAreRefused) {
+    for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "127.0.0.1/x", ""}) {
+        EXPECT_EQ(InternetOpenUrlA(session, url, nullptr, 0, 0, 0), nullptr) << url;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_UNRECOGNIZED_SCHEME)) << url;
+    }
+}
+
+TEST_F(WinInetTest, RequestOnAConnectionSendsHttp10GetWithAgentAndAcceptTypes) {
+    server.Serve("/", "203.0.113.7\n");
+    HINTERNET direct = InternetOpenA("APPName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET connection = InternetConnectA(direct, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    LPCSTR accept[] = {"*/*", nullptr};
+    HINTERNET request = HttpOpenRequestA(connection, "GET", "/", "HTTP/1.0", nullptr, accept, 0x84000000u, 0);
+    ASSERT_NE(request, nullptr);
+    ASSERT_TRUE(HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(Status(request), 200u);
+    char buffer[150] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(InternetReadFile(request, buffer, sizeof buffer - 1, &got));
+    EXPECT_STREQ(buffer, "203.0.113.7\n");
+
+    std::string sent = server.Requests().back();
+    EXPECT_EQ(sent.rfind("GET / HTTP/1.0\r\n", 0), 0u) << sent;
+    EXPECT_NE(sent.find("User-Agent: APPName\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Accept: */*\r\n"), std::string::npos) << sent;
+    InternetCloseHandle(request);
+    InternetCloseHandle(connection);
+    InternetCloseHandle(direct);
+}
+
+TEST_F(WinInetTest, HostThatIsNotAHostNameIsRefusedWhenSent) {
+    HINTERNET connection =
+        InternetConnectA(session, "evil.example/x?", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    HINTERNET request = HttpOpenRequestA(connection, "GET", "/", "HTTP/1.0", nullptr, nullptr, 0, 0);
+    ASSERT_NE(request, nullptr);
+    EXPECT_FALSE(HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_NAME_NOT_RESOLVED));
+    InternetCloseHandle(request);
+    InternetCloseHandle(connection);
+}
+
+TEST_F(WinInetTest, CallsRefuseHandlesOfTheWrongKind) {
+    char buffer[8];
+    DWORD got = 5;
+    EXPECT_FALSE(InternetReadFile(session, buffer, sizeof buffer, &got));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(InternetCloseHandle(reinterpret_cast<HINTERNET>(0x7654)));
+    EXPECT_FALSE(DeleteUrlCacheEntryA("http://127.0.0.1/Update/update.hud"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace
