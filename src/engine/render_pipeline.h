@@ -16,6 +16,9 @@ class smPIPELINE {
     int alphaTestRef = 60;      // the alpha reference set before faces are submitted
     int skipFaceFlags = 1024;   // material flags whose stage faces are skipped
     int restoreZWriteOnFlush = 0;
+    // The guide map's viewport: a point inside its box maps to (p - offset) x divisor.
+    float guideOffsetX = 0, guideOffsetY = 0;
+    float guideDivisorX = 1, guideDivisorY = 1;
 };
 
 extern smPIPELINE MainPipeline;
