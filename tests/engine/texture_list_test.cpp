@@ -208,3 +208,16 @@ TEST_F(TextureListTest, FrameCounterReturnsTheTotalBeforeTheStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextureListTest, TheSampleLogoLoads) {
+    ASSERT_TRUE(StartDevice());
+    IDirect3DTexture9* logo = LoadImageTexture(GAME_DATA_DIR "/image/logo.bmp");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(LastImageWidth, 160);
+    EXPECT_EQ(LastImageHeight, 96);
+    logo->Release();
+}
+
+} // namespace
