@@ -476,11 +476,9 @@ int smMTRL_SET::ReadFile(HANDLE file) {
                                 static_cast<unsigned>(size - position));
         return total;
     }
-    Allocate(head.count > head.capacity ? head.count : head.capacity);
-    if (capacity > kMaxStoredMaterials) { // a stored capacity is no reason for a large allocation
-        Release();
-        Allocate(head.count);
-    }
+    // The stored capacity may leave room to append; an absurd one is no reason for a large allocation.
+    int room = head.capacity >= head.count && head.capacity <= kMaxStoredMaterials ? head.capacity : head.count;
+    Allocate(room);
     reserved = head.reserved;
     formCount = head.formCount;
     searchIndex = 0;

@@ -216,6 +216,14 @@ TEST_F(MaterialsTest, RefusesStoredSetsWhoseCountsOrLengthsDoNotFit) {
         EXPECT_EQ(set.count, 1);
         EXPECT_STREQ(set.materials[0].Texture(0)->name, "a.bmp");
     }
+    {
+        smMTRL_SET_HEADER huge = head;
+        huge.capacity = 0x7FFFFFFF; // a stored capacity does not size the allocation
+        smMTRL_SET set;
+        std::string bytes = Raw(&huge, sizeof huge) + good.substr(sizeof head);
+        EXPECT_EQ(ReadBytes(set, bytes), int(bytes.size()));
+        EXPECT_EQ(set.capacity, 1);
+    }
     smMTRL nine = m;
     nine.textureCount = 9;
     smMTRL_SET_HEADER many = head;
