@@ -3,6 +3,7 @@
 
 #include "app/engine_config.h"
 #include "app/ini_files.h"
+#include "app/winmain.h"
 #include "engine/d3d_device.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
@@ -16,10 +17,6 @@ bool SettingsWindow::IsOpen;
 int32_t SettingsWindow::CurrentTab;
 
 int CameraInverted;
-
-// PLACEHOLDER: the main window of the process start-up; this weak stand-in (null: no window to
-// restyle) yields to the start-up's own definition as soon as that is linked, then goes.
-__attribute__((weak)) HWND MainWindow = nullptr;
 
 namespace {
 

@@ -5,7 +5,7 @@ struct smCONNECTION;
 
 extern smCONNECTION* lpConnMain;
 
-void InitNetwork(int mode);
+int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);

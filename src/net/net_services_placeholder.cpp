@@ -2,11 +2,8 @@
 
 #include "world/world_services.h"
 
-// PLACEHOLDER: the connection table and the Main link wait for the socket layer.
+// PLACEHOLDER: the Main link waits for the server links.
 smCONNECTION* lpConnMain = nullptr;
-
-// PLACEHOLDER: waits for the socket layer (Windows Sockets start-up and the 64 connection slots).
-void InitNetwork(int) {}
 
 // PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
 int SaveGame() {

@@ -1,0 +1,174 @@
+// The 64-slot connection table of the socket layer: one smCONNECTION per TCP connection, each
+// with a receive thread that cuts the stream into whole messages and hands them to the main
+// thread (WM_USER+11, synchronous) and a send thread that writes the send area.
+#pragma once
+
+#include "win32.h"
+#include "winsock.h"
+
+#include "net/protocol.h"
+
+struct smCONNECTION;
+struct smUNIT;
+struct WorkerRecord;
+
+constexpr int kMaxConnections = 64;
+
+// Window messages of the socket layer, all to the notification window.
+constexpr UINT WM_SOCKET_ACCEPT = WM_USER;        // listening socket, event (server mode)
+constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;     // socket, event | error << 16
+constexpr UINT WM_SEND_COMPLETE = WM_USER + 10;   // send record (ignored)
+constexpr UINT WM_RECV_MESSAGE = WM_USER + 11;    // receive record, synchronous
+constexpr UINT WM_CONNECT_PEER = WM_USER + 12;    // IPv4 address of a peer
+constexpr UINT WM_CLOSE_CONNECTION = WM_USER + 13; // connection
+
+// The receive record: handed to the main thread with each message and copied whole by the
+// receive dispatcher, so its layout is fixed (the message at byte 44, 8492 bytes in all).
+struct smRECV_RECORD {
+    int32_t connection; // slot of the owning connection + 1
+    uint32_t sock;
+    int32_t size;         // of the message in the area
+    uint32_t code;
+    int32_t bytesHeld;    // stream bytes held when the message was handed over, it included
+    int32_t readRequests;
+    int32_t messageReady;
+    int32_t sleeping;     // 1 while the thread is suspended or sleeping
+    int32_t reserved;
+    int32_t stop;
+    uint32_t assignTime;  // server mode
+    BYTE data[kSendAreaSize];
+
+    smCONNECTION* Connection() const;
+};
+static_assert(offsetof(smRECV_RECORD, data) == 44 && sizeof(smRECV_RECORD) == 8492);
+
+// The send record: one message at a time in the send area.
+struct smSEND_RECORD {
+    int32_t connection; // slot of the owning connection + 1
+    uint32_t sock;
+    int32_t reserved[2];
+    int32_t length;     // bytes in the area
+    int32_t hasData;    // a new message waits in the area
+    int32_t idle;       // the area is free for the next message
+    int32_t sleeping;
+    int32_t writeReady; // set by each write event
+    int32_t stop;
+    uint32_t assignTime; // server mode
+    BYTE data[kSendAreaSize];
+
+    smCONNECTION* Connection() const;
+};
+static_assert(offsetof(smSEND_RECORD, data) == 44 && sizeof(smSEND_RECORD) == 8492);
+
+// Per-connection statistics, indices of smCONNECTION::stats.
+enum {
+    CONN_STAT_RECV = 0,
+    CONN_STAT_SEND = 1,
+    CONN_STAT_FORCED_READ = 2,
+    CONN_STAT_RECV_FAIL_PENDING = 3,
+    CONN_STAT_SEND_ERROR = 4,
+    CONN_STAT_RECV_FAIL_OTHER = 5,
+};
+
+struct smCONNECTION {
+    smCONNECTION* self;
+    int32_t slotIndex;
+    uint32_t sock; // 0 = slot free
+    smUNIT* ownerUnit;
+    HANDLE recvThread;
+    HANDLE sendThread;
+    smRECV_RECORD recv;
+    smSEND_RECORD send;
+    WorkerRecord* recvWorker; // server mode
+    WorkerRecord* sendWorker;
+    int32_t selectResult;
+    char peerText[16];
+    int32_t peerPort;
+    DWORD lastRecvTime;
+    DWORD connectTime;
+    int32_t pendingReads; // -1 after the peer closed the connection
+    int32_t readEvents;
+    int32_t pendingSends; // entries of this connection in the PendingSendRing
+    int32_t sendSerial;
+    int32_t highestSerial;
+    int32_t serialHistory[kSerialWindow];
+    int32_t serialCount;
+    int32_t connectedByUs;
+    sockaddr_in peerAddr; // its first address byte is the key byte of the wrapped form
+    int32_t addrLength;
+    int32_t lastResumeResult;
+    int32_t stats[6];
+    DWORD codeWordTag;
+    WORD keyWord;
+    // Threads of this connection still running; a slot is reused only once they have ended.
+    int32_t threadsAlive;
+    int32_t closing;
+
+    int Connect(const char* host, int port);
+    void StartThreads(int flags);
+    int Close();
+    int OnSocketEvent(int event);
+
+    // The send path.
+    int Send(const void* message, int length, int queueIfBusy);
+    int SendFixedKey(const void* message, int length, int queueIfBusy);
+    int Transmit(const void* message, int length, int queueIfBusy);
+    int IsSerialSeen(int serial);
+    void RecordSerial(int serial);
+    // The receive checks on a serial: 0 when it was seen or is too old, else records it and gives 1.
+    int AcceptSerial(int serial);
+
+    // Fills the slot for a connected socket (steps after the connect itself: selection, reset,
+    // threads, buffer sizes). Connect uses it; accepted peers use it too.
+    int Attach(SOCKET s, const char* peer, int port, int byUs);
+    // True when the slot holds no socket and no thread of an earlier connection still runs.
+    bool IsFree();
+};
+
+extern smCONNECTION ConnectionTable[kMaxConnections];
+extern HWND NotifyWindow;
+extern CRITICAL_SECTION ConnectionTableLock;
+extern CRITICAL_SECTION SendAreaLock;
+extern int NetworkServerMode;
+extern int RecvPollInterval; // ms; 0 = an idle receive thread suspends itself
+extern int FullReadCount;
+extern int ForcedReadCount;
+extern SOCKET ListenSocket; // server mode
+
+int InitNetwork(int serverMode);
+smCONNECTION* ConnectServer(const char* host, int port);
+smCONNECTION* ConnectServerFromTop(const char* host, int port);
+int DispatchSocketEvent(SOCKET s, int event);
+int PollConnections();
+int ProbeConnectionRead(smCONNECTION* connection);
+smCONNECTION* FindConnectionByAddress(DWORD address);
+smCONNECTION* FindConnectionByHost(const char* text);
+char* AddressToText(DWORD address);
+char* GetLocalAddressText();
+DWORD GetLocalAddress();
+void LockConnectionTable();
+void UnlockConnectionTable();
+void CloseListenSocket();
+
+// Resumes one of a connection's threads. Close may release the handle on another thread at the
+// same time; a released handle is simply not resumed.
+DWORD WakeThread(HANDLE* thread);
+
+DWORD WINAPI RecvThreadProc(LPVOID record);
+DWORD WINAPI SendThreadProc(LPVOID record);
+void OnSendComplete(smSEND_RECORD* record);
+
+// The receive thread's stream buffer: bytes in, whole messages out, oldest first.
+struct smSTREAM_BUFFER {
+    BYTE buffer[kMaxMessageSize];
+    int held;
+
+    BYTE* Tail() { return buffer + held; }
+    int Room() const { return kMaxMessageSize - held; }
+    // The size of the whole message at the start of the buffer: > 0 when it is all there, 0 when
+    // more bytes are needed, -1 when its declared size cannot be a message (below 8 or above
+    // 8192: the stream cannot be cut any further).
+    int NextMessage() const;
+    // Drops the first message and moves the rest to the front.
+    void Consume(int size);
+};

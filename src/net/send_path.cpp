@@ -1,0 +1,181 @@
+#include "net/send_path.h"
+
+#include "app/logger.h"
+#include "net/net_atomic.h"
+#include "net/server_mode.h"
+
+#include <cstring>
+
+smPENDING_RING PendingSendRing;
+CRITICAL_SECTION PendingRingLock;
+WRAP_ENCODER ReplacementEncoder = nullptr;
+WRAP_DECODER ReplacementDecoder = nullptr;
+
+namespace {
+
+bool g_ringLockMade = false;
+
+int32_t SizeField(const void* message) {
+    int32_t size;
+    memcpy(&size, message, 4);
+    return size;
+}
+
+// Hands a framed message to the send thread. fromRing: the ring is serving its own entry.
+int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBusy, bool fromRing) {
+    if (!message || length <= 0 || length > kMaxMessageSize) {
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: a %d-byte message refused (at most %d)", c->slotIndex,
+                                length, kMaxMessageSize);
+        return 0;
+    }
+    if (!fromRing && queueIfBusy && AtomicGet(c->pendingSends) > 0) {
+        // Earlier messages of this connection still wait: this one goes behind them, so the
+        // connection's messages leave in the order they were handed over.
+        int queued = PutPendingSend(c, message, length);
+        ResendPendingSend(c);
+        return queued;
+    }
+    EnterCriticalSection(&SendAreaLock);
+    if (AtomicGet(c->send.idle)) {
+        memcpy(c->send.data, message, static_cast<size_t>(length));
+        c->send.length = length;
+        AtomicSet(c->send.idle, 0);
+        AtomicSet(c->send.hasData, 1);
+        LeaveCriticalSection(&SendAreaLock);
+        if (!NetworkServerMode) {
+            WakeThread(&c->sendThread);
+        } else {
+            AssignSendWorker(c);
+        }
+        return 1;
+    }
+    if (!NetworkServerMode && AtomicGet(c->send.sleeping)) WakeThread(&c->sendThread);
+    LeaveCriticalSection(&SendAreaLock);
+    if (queueIfBusy) return PutPendingSend(c, message, length);
+    return 0;
+}
+
+// Common part of Send and SendFixedKey: checks the message and forms w.
+bool CheckOutgoing(smCONNECTION* c, const void* message, int length) {
+    if (!message || length < static_cast<int>(sizeof(smPACKET_HEADER)) || length > kMaxMessageSize ||
+        SizeField(message) != length) {
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: message of %d bytes with size field %d refused",
+                                c->slotIndex, length, message ? SizeField(message) : 0);
+        return false;
+    }
+    return true;
+}
+
+DWORD MakeW(smCONNECTION* c) {
+    const DWORD keyByte = c->peerAddr.sin_addr.S_un.S_un_b.s_b1;
+    return (keyByte << 8) | static_cast<DWORD>(win_rand() % 255);
+}
+
+} // namespace
+
+int smCONNECTION::Transmit(const void* message, int length, int queueIfBusy) {
+    return TransmitFrom(this, message, length, queueIfBusy, false);
+}
+
+int smCONNECTION::Send(const void* message, int length, int queueIfBusy) {
+    if (!CheckOutgoing(this, message, length)) return 0;
+    if (length > kMaxWrappedInner) return Transmit(message, length, queueIfBusy);
+    BYTE wrapped[kMaxMessageSize];
+    const DWORD w = MakeW(this);
+    if (ReplacementEncoder) ReplacementEncoder(w, sendSerial, message, wrapped);
+    else WrapMessage(codeWordTag | w, sendSerial, message, wrapped, static_cast<BYTE>(keyWord & 0xFF));
+    ++sendSerial;
+    return Transmit(wrapped, length + kWrapGrowth, queueIfBusy);
+}
+
+int smCONNECTION::SendFixedKey(const void* message, int length, int queueIfBusy) {
+    if (!CheckOutgoing(this, message, length)) return 0;
+    if (length > kMaxWrappedInner) return Transmit(message, length, queueIfBusy);
+    BYTE wrapped[kMaxMessageSize];
+    WrapMessageFixed(kWrapTag | MakeW(this), sendSerial, message, wrapped);
+    ++sendSerial;
+    return Transmit(wrapped, length + kWrapGrowth, queueIfBusy);
+}
+
+int smCONNECTION::IsSerialSeen(int serial) { return IsSerialInHistory(serialHistory, serialCount, serial); }
+
+void smCONNECTION::RecordSerial(int serial) {
+    RecordSerialInHistory(serialHistory, &serialCount, &highestSerial, serial);
+}
+
+int smCONNECTION::AcceptSerial(int serial) {
+    serial &= 0xFFFF;
+    if (IsSerialSeen(serial) || IsSerialTooOld(highestSerial, serialCount, serial)) return 0;
+    RecordSerial(serial);
+    return 1;
+}
+
+int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
+    if (!connection || !message || length <= 0 || length > kMaxMessageSize) return 0;
+    EnterCriticalSection(&PendingRingLock);
+    smPENDING_SEND& e = PendingSendRing.entries[PendingSendRing.writeCount % kPendingRingSize];
+    if (e.connection) {
+        // Overwriting would lose a message whose sender was told it was sent: this one is
+        // refused instead, and its sender hears it.
+        LeaveCriticalSection(&PendingRingLock);
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: pending send ring full, a %d-byte message is not sent",
+                                connection->slotIndex, length);
+        return 0;
+    }
+    memcpy(e.data, message, static_cast<size_t>(length));
+    e.length = length;
+    e.connection = connection;
+    PendingSendRing.writeCount++;
+    AtomicAdd(connection->pendingSends, 1);
+    LeaveCriticalSection(&PendingRingLock);
+    return 1;
+}
+
+int ResendPendingSend(smCONNECTION* connection) {
+    int result = 0;
+    EnterCriticalSection(&PendingRingLock);
+    const uint32_t end = PendingSendRing.writeCount;
+    const uint32_t span = end < kPendingRingSize ? end : kPendingRingSize;
+    for (uint32_t i = end - span; i != end; ++i) {
+        smPENDING_SEND& e = PendingSendRing.entries[i % kPendingRingSize];
+        if (e.connection != connection) continue;
+        if (TransmitFrom(connection, e.data, e.length, 0, true)) {
+            e.connection = nullptr;
+            AtomicAdd(connection->pendingSends, -1);
+            result = 1;
+        }
+        break; // the oldest entry goes first or nothing goes
+    }
+    LeaveCriticalSection(&PendingRingLock);
+    return result;
+}
+
+void DropPendingSends(smCONNECTION* connection) {
+    EnterCriticalSection(&PendingRingLock);
+    for (smPENDING_SEND& e : PendingSendRing.entries) {
+        if (e.connection != connection) continue;
+        e.connection = nullptr;
+        AtomicAdd(connection->pendingSends, -1);
+    }
+    LeaveCriticalSection(&PendingRingLock);
+}
+
+void InitPendingRing() {
+    if (!g_ringLockMade) {
+        InitializeCriticalSection(&PendingRingLock);
+        g_ringLockMade = true;
+    }
+    EnterCriticalSection(&PendingRingLock);
+    PendingSendRing.writeCount = 0;
+    for (smPENDING_SEND& e : PendingSendRing.entries) {
+        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
+        e.connection = nullptr;
+    }
+    LeaveCriticalSection(&PendingRingLock);
+}
+
+void ClosePendingRing() {
+    if (!g_ringLockMade) return;
+    DeleteCriticalSection(&PendingRingLock);
+    g_ringLockMade = false;
+}

@@ -1,0 +1,160 @@
+// The receive and send threads of a client connection.
+#include "net/connection_table.h"
+
+#include "app/logger.h"
+#include "net/net_atomic.h"
+#include "net/send_path.h"
+
+#include <cstring>
+
+int smSTREAM_BUFFER::NextMessage() const {
+    if (held < static_cast<int>(sizeof(smPACKET_HEADER))) return 0;
+    int32_t size;
+    memcpy(&size, buffer, 4);
+    if (size < static_cast<int32_t>(sizeof(smPACKET_HEADER)) || size > kMaxMessageSize) return -1;
+    return held >= size ? size : 0;
+}
+
+void smSTREAM_BUFFER::Consume(int size) {
+    if (size <= 0) return;
+    if (size >= held) {
+        held = 0;
+        return;
+    }
+    memmove(buffer, buffer + size, static_cast<size_t>(held - size));
+    held -= size;
+}
+
+namespace {
+
+// The stream can no longer be cut into messages: nothing more is read from it, the connection
+// counts as closed by its peer (the links code replaces it) and the socket is shut down so the
+// peer sees it too.
+void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& stream) {
+    int32_t size;
+    memcpy(&size, stream.buffer, 4);
+    Logger::Instance()->Log(LOG_ERROR, "connection %d (%s): declared message size %d is not 8..%d; stream closed",
+                            c->slotIndex, c->peerText, size, kMaxMessageSize);
+    AtomicSet(c->pendingReads, -1);
+    AtomicSet(rec->readRequests, 0);
+    shutdown(rec->sock, SD_BOTH);
+}
+
+} // namespace
+
+DWORD WINAPI RecvThreadProc(LPVOID param) {
+    smRECV_RECORD* rec = static_cast<smRECV_RECORD*>(param);
+    smCONNECTION* c = rec->Connection();
+    smSTREAM_BUFFER stream;
+    stream.held = 0;
+    int keepReading = 0;
+
+    while (!AtomicGet(rec->stop)) {
+        if (AtomicGet(rec->readRequests) <= 0 && keepReading == 0) {
+            AtomicSet(rec->sleeping, 1);
+            if (RecvPollInterval) Sleep(static_cast<DWORD>(RecvPollInterval));
+            else SuspendThread(GetCurrentThread());
+            AtomicSet(rec->sleeping, 0);
+        }
+        if (AtomicGet(rec->stop)) break;
+
+        ULONG available = 0;
+        ioctlsocket(rec->sock, FIONREAD, &available);
+        keepReading = 0;
+        if (available == 0) {
+            AtomicSet(rec->readRequests, 0);
+            AtomicSet(c->pendingReads, 0);
+            continue;
+        }
+        if (AtomicTakeOne(c->readEvents)) keepReading = 1;
+
+        const int room = stream.Room();
+        const int got = ::recv(rec->sock, reinterpret_cast<char*>(stream.Tail()), room, 0);
+        if (got > 0) {
+            if (got == room) AtomicAdd(FullReadCount, 1);
+            ++keepReading;
+        }
+        if (got <= 0) {
+            const bool pending = AtomicGet(c->pendingReads) > 0;
+            AtomicAdd(c->stats[pending ? CONN_STAT_RECV_FAIL_PENDING : CONN_STAT_RECV_FAIL_OTHER], 1);
+            AtomicSet(c->pendingReads, got == 0 ? -1 : 0);
+            AtomicSet(rec->readRequests, 0);
+            continue;
+        }
+        AtomicAdd(c->stats[CONN_STAT_RECV], 1);
+        stream.held += got;
+        AtomicTakeOne(rec->readRequests);
+
+        for (;;) {
+            const int size = stream.NextMessage();
+            if (size == 0) break;
+            if (size < 0) {
+                AbandonStream(c, rec, stream);
+                goto done;
+            }
+            memcpy(rec->data, stream.buffer, static_cast<size_t>(size));
+            rec->data[size] = 0; // a terminator right behind the message
+            rec->size = size;
+            memcpy(&rec->code, stream.buffer + 4, 4);
+            rec->bytesHeld = stream.held;
+            AtomicSet(rec->messageReady, 1);
+            AtomicSet(c->lastRecvTime, GetTickCount());
+            SendMessageA(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(rec), 0);
+            if (AtomicGet(rec->stop)) goto done;
+            const bool usedUp = size == stream.held;
+            stream.Consume(size);
+            if (usedUp) {
+                if (AtomicTakeOne(c->pendingReads)) AtomicSet(rec->readRequests, 1);
+                break;
+            }
+        }
+    }
+done:
+    AtomicAdd(c->threadsAlive, -1); // the last touch of the connection
+    return 1;
+}
+
+DWORD WINAPI SendThreadProc(LPVOID param) {
+    smSEND_RECORD* rec = static_cast<smSEND_RECORD*>(param);
+    smCONNECTION* c = rec->Connection();
+    int remaining = 0;
+    int position = 0;
+
+    while (!AtomicGet(rec->stop)) {
+        if (!AtomicGet(rec->hasData)) {
+            AtomicSet(rec->sleeping, 1);
+            SuspendThread(GetCurrentThread());
+            AtomicSet(rec->sleeping, 0);
+        }
+        if (AtomicGet(rec->stop)) break;
+        if (AtomicGet(rec->hasData)) {
+            remaining = rec->length;
+            position = 0;
+            AtomicSet(rec->hasData, 0);
+        }
+        // Sends until the message is out or the socket takes no more; a write event or the poll
+        // wakes the thread for the rest.
+        while (remaining > 0) {
+            const int sent = ::send(rec->sock, reinterpret_cast<const char*>(rec->data + position), remaining, 0);
+            if (sent == SOCKET_ERROR) {
+                AtomicAdd(c->stats[CONN_STAT_SEND_ERROR], 1);
+                break;
+            }
+            AtomicAdd(c->stats[CONN_STAT_SEND], 1);
+            remaining -= sent;
+            position += sent;
+            if (remaining == 0) {
+                AtomicSet(rec->idle, 1);
+                OnSendComplete(rec);
+            }
+        }
+    }
+    AtomicAdd(c->threadsAlive, -1); // the last touch of the connection
+    return 1;
+}
+
+void OnSendComplete(smSEND_RECORD* record) {
+    smCONNECTION* c = record->Connection();
+    if (AtomicGet(c->pendingSends) > 0) ResendPendingSend(c);
+    else SendMessageA(NotifyWindow, WM_SEND_COMPLETE, reinterpret_cast<WPARAM>(record), 0);
+}

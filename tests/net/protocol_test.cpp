@@ -1,0 +1,164 @@
+#include "net/connection_table.h"
+#include "net/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr BYTE kKey = 0x5A;
+
+std::vector<BYTE> Message(int size, uint32_t code, std::vector<BYTE> body = {}) {
+    std::vector<BYTE> m(static_cast<size_t>(size), 0);
+    memcpy(m.data(), &size, 4);
+    memcpy(m.data() + 4, &code, 4);
+    for (size_t i = 0; i < body.size() && 8 + i < m.size(); ++i) m[8 + i] = body[i];
+    return m;
+}
+
+// Expected bytes worked out by hand from the wrapping rules, independently of the code.
+const std::vector<BYTE> kWrapped8 = {0x10, 0x00, 0x00, 0x00, 0x9F, 0x00, 0x01, 0x80,
+                                     0x10, 0x00, 0x2A, 0x7F, 0x23, 0x68, 0x6E, 0x51};
+const std::vector<BYTE> kBody20 = {1, 2, 3, 4, 0xFF, 0x80, 0x7F, 0, 9, 8, 7, 6};
+const std::vector<BYTE> kWrapped20 = {0x1C, 0x00, 0x00, 0x00, 0xC8, 0x02, 0x01, 0x80, 0xE8, 0x03,
+                                      0x11, 0x0A, 0xAB, 0x8B, 0x87, 0xFB, 0x2B, 0xD8, 0x4E, 0x11,
+                                      0x8C, 0xD6, 0x3D, 0x57, 0x9D, 0xD6, 0x2A, 0x35};
+// The same message with a counter past 2^16: only its low 16 bits travel.
+const std::vector<BYTE> kWrapped20Late = {0x1C, 0x00, 0x00, 0x00, 0xC8, 0x02, 0x01, 0x80, 0x0F, 0x00,
+                                          0xFE, 0xC0, 0x19, 0x7F, 0x31, 0x03, 0x15, 0x20, 0xE8, 0x75,
+                                          0x2A, 0xB2, 0x07, 0xAF, 0xA7, 0x2E, 0x10, 0x49};
+
+struct GoldenCase {
+    const char* name;
+    std::vector<BYTE> message;
+    DWORD w;
+    int counter;
+    const std::vector<BYTE>* wrapped;
+};
+
+TEST(WrapTest, MatchesTheGoldenBytesAndUnwrapsBack) {
+    const GoldenCase cases[] = {
+        {"header only", Message(8, 0x48470010), 0x7F2A, 16, &kWrapped8},
+        {"with a body", Message(20, 0x50322000, kBody20), 0x0A11, 1000, &kWrapped20},
+        {"counter past 2^16", Message(20, 0x50322000, kBody20), 0xC0FE, 65535 + 16, &kWrapped20Late},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> out(c.message.size() + 8, 0xCC);
+        ASSERT_EQ(WrapMessage(kWrapTag | c.w, c.counter, c.message.data(), out.data(), kKey),
+                  static_cast<int>(c.message.size() + 8));
+        EXPECT_EQ(out, *c.wrapped);
+
+        std::vector<BYTE> back(c.message.size(), 0xCC);
+        DWORD serialWord = UnwrapMessageKeyed(c.wrapped->data(), back.data(), kKey);
+        EXPECT_EQ(serialWord, (c.w << 16) | (static_cast<DWORD>(c.counter) & 0xFFFF));
+        EXPECT_EQ(back, c.message);
+    }
+}
+
+TEST(WrapTest, RefusesMessagesOutsideEightTo8175Bytes) {
+    std::vector<BYTE> out(kMaxMessageSize + 16);
+    for (int size : {0, 7, -8, 8176, 9000}) {
+        std::vector<BYTE> m = Message(size > 8 && size < 9001 ? size : 8, 1);
+        memcpy(m.data(), &size, 4);
+        EXPECT_EQ(WrapMessage(kWrapTag, 16, m.data(), out.data(), kKey), 0) << size;
+    }
+    std::vector<BYTE> longest = Message(kMaxWrappedInner, 0x48470099);
+    EXPECT_EQ(WrapMessage(kWrapTag, 16, longest.data(), out.data(), kKey), kMaxWrappedInner + 8);
+}
+
+TEST(WrapTest, RoundTripsEverySizeAndCounterShape) {
+    std::vector<BYTE> out(kMaxMessageSize), back(kMaxMessageSize);
+    for (int size : {8, 9, 12, 13, 255, 256, 1000, 4097, 8000, kMaxWrappedInner}) {
+        for (int counter : {16, 17, 4095, 65535, 65536, 1 << 30}) {
+            std::vector<BYTE> m = Message(size, 0x6032AB00u + static_cast<uint32_t>(size));
+            for (int i = 8; i < size; ++i) m[static_cast<size_t>(i)] = static_cast<BYTE>(i * 7 + counter);
+            const DWORD w = (0x7Fu << 8) | static_cast<DWORD>(counter % 255);
+            ASSERT_EQ(WrapMessage(kWrapTag | w, counter, m.data(), out.data(), 0xA5), size + 8);
+            DWORD serialWord = UnwrapMessageKeyed(out.data(), back.data(), 0xA5);
+            ASSERT_NE(serialWord, 0u) << size << " " << counter;
+            ASSERT_EQ(memcmp(back.data(), m.data(), static_cast<size_t>(size)), 0) << size << " " << counter;
+        }
+    }
+}
+
+TEST(UnwrapTest, RefusesAChangedMessage) {
+    std::vector<BYTE> back(64);
+    // The last scrambled byte feeds only its own decoded byte, so its change always shows in the sum.
+    std::vector<BYTE> lastByte = kWrapped20;
+    lastByte.back() ^= 0x10;
+    EXPECT_EQ(UnwrapMessageKeyed(lastByte.data(), back.data(), kKey), 0u);
+    std::vector<BYTE> sum = kWrapped20;
+    sum[4] ^= 0x01;
+    EXPECT_EQ(UnwrapMessageKeyed(sum.data(), back.data(), kKey), 0u);
+    // A different key byte decodes to other bytes.
+    EXPECT_EQ(UnwrapMessageKeyed(kWrapped20.data(), back.data(), kKey ^ 0x01), 0u);
+}
+
+TEST(UnwrapTest, InnerLengthOfFourOrLessUnwrapsOnlyWithAZeroSum) {
+    std::vector<BYTE> back(16, 0xCC);
+    // Size 12: four inner bytes, none of them decoded.
+    std::vector<BYTE> zero = {12, 0, 0, 0, 0x00, 0x00, 0x01, 0x80, 0x10, 0x00, 0x2A, 0x7F};
+    EXPECT_EQ(UnwrapMessageKeyed(zero.data(), back.data(), kKey), 0x7F2A0010u);
+    int32_t restored;
+    memcpy(&restored, back.data(), 4);
+    EXPECT_EQ(restored, 4);
+    std::vector<BYTE> nonZero = zero;
+    nonZero[4] = 0x01;
+    EXPECT_EQ(UnwrapMessageKeyed(nonZero.data(), back.data(), kKey), 0u);
+}
+
+TEST(UnwrapTest, RefusesSizesThatCannotHoldTheSerialWordOrOneBuffer) {
+    std::vector<BYTE> wrapped(kMaxMessageSize + 64, 0), back(kMaxMessageSize + 64);
+    for (int size : {-1, 0, 8, 11, kMaxMessageSize + 1, 0x7FFFFFFF}) {
+        memcpy(wrapped.data(), &size, 4);
+        EXPECT_EQ(UnwrapMessageKeyed(wrapped.data(), back.data(), kKey), 0u) << size;
+    }
+}
+
+class SerialWindowTest : public ::testing::Test {
+  protected:
+    smCONNECTION c{};
+};
+
+TEST_F(SerialWindowTest, RefusesReplaysAndSerialsMoreThanSixteenBehind) {
+    struct Step {
+        int serial;
+        int accepted;
+    };
+    const Step steps[] = {
+        {16, 1}, {17, 1}, {17, 0},          // a replay
+        {40, 1}, {24, 1}, {23, 0},          // 16 behind is kept, 17 behind is not
+        {22, 0}, {39, 1}, {16, 0},          // 16 was seen and is old as well
+        {41, 1}, {40, 0},                   // seen
+    };
+    for (const Step& s : steps) EXPECT_EQ(c.AcceptSerial(s.serial), s.accepted) << s.serial;
+}
+
+TEST_F(SerialWindowTest, KeepsAcceptingAfterTheSixteenBitCounterWraps) {
+    int refused = 0;
+    for (int counter = kFirstSendSerial; counter < 70000; ++counter) refused += !c.AcceptSerial(counter & 0xFFFF);
+    EXPECT_EQ(refused, 0);
+    // Near the wrap, 65530 lies 16 behind 10 on the circle, 65529 lies 17 behind.
+    smCONNECTION d{};
+    for (int s : {65520, 65530, 65535, 0, 5, 10}) ASSERT_EQ(d.AcceptSerial(s), 1) << s;
+    EXPECT_EQ(d.AcceptSerial(65529), 0);
+    EXPECT_EQ(d.AcceptSerial(65531), 1);
+}
+
+TEST_F(SerialWindowTest, TheFirstSerialIsAcceptedWhateverItsValue) {
+    EXPECT_EQ(c.AcceptSerial(40000), 1);
+    EXPECT_EQ(c.AcceptSerial(39990), 1);
+    EXPECT_EQ(c.AcceptSerial(39980), 0);
+}
+
+TEST_F(SerialWindowTest, RemembersOnlyTheLastSixteen) {
+    for (int s = 100; s < 117; ++s) ASSERT_EQ(c.AcceptSerial(s), 1);
+    EXPECT_EQ(c.IsSerialSeen(100), 0); // pushed out of the history (and too old anyway)
+    EXPECT_EQ(c.IsSerialSeen(101), 1);
+    EXPECT_EQ(c.IsSerialSeen(116), 1);
+}
+
+} // namespace

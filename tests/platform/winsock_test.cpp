@@ -1,0 +1,360 @@
+#include "win32.h"
+#include "winsock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSocketMessage = WM_USER + 1;
+
+struct Event {
+    SOCKET socket;
+    int event;
+    int error;
+};
+std::vector<Event> g_events;
+
+LRESULT CALLBACK EventWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kSocketMessage) {
+        g_events.push_back(Event{static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class WinsockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_NE(listener, INVALID_SOCKET);
+        sockaddr_in at = Loopback(0);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_EQ(listen(listener, 32), 0);
+        int length = sizeof at;
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+        port = ntohs(at.sin_port);
+        g_events.clear();
+    }
+    void TearDown() override {
+        if (window) DestroyWindow(window);
+        EXPECT_EQ(WSACleanup(), 0); // closes whatever the test left open
+    }
+
+    static sockaddr_in Loopback(int p) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        a.sin_port = htons(static_cast<USHORT>(p));
+        return a;
+    }
+
+    // A connected pair: client (connected by us) and server (accepted).
+    void Pair(SOCKET* client, SOCKET* server) {
+        *client = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to = Loopback(port);
+        ASSERT_EQ(connect(*client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        *server = accept(listener, nullptr, nullptr);
+        ASSERT_NE(*server, INVALID_SOCKET);
+    }
+
+    HWND MakeWindow() {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = EventWindowProc;
+            wc.lpszClassName = "WinsockTestWindow";
+            RegisterClassA(&wc);
+            registered = true;
+        }
+        window = CreateWindowExA(0, "WinsockTestWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+        return window;
+    }
+
+    // Pumps until pred holds or two seconds pass.
+    template <class Pred> bool PumpUntil(Pred pred, int ms = 2000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            if (pred()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void PumpFor(int ms) {
+        PumpUntil([] { return false; }, ms);
+    }
+    static int Count(SOCKET s, int event) {
+        int n = 0;
+        for (const Event& e : g_events) n += e.socket == s && e.event == event;
+        return n;
+    }
+
+    SOCKET listener = INVALID_SOCKET;
+    int port = 0;
+    HWND window = nullptr;
+};
+
+TEST(WinsockStartupTest, ReportsTheRequestedVersionAndRefusesTooOldOnes) {
+    struct Case {
+        WORD asked;
+        int result;
+        WORD granted;
+    };
+    const Case cases[] = {{0x0101, 0, 0x0101}, {0x0202, 0, 0x0202}, {0x0002, 0, 0x0002},
+                          {0x0001, WSAVERNOTSUPPORTED, 0}, {0x0303, 0, 0x0202}};
+    for (const Case& c : cases) {
+        WSADATA data{};
+        int r = WSAStartup(c.asked, &data);
+        EXPECT_EQ(r, c.result) << std::hex << c.asked;
+        if (r == 0) {
+            EXPECT_EQ(data.wVersion, c.granted) << std::hex << c.asked;
+            WSACleanup();
+        }
+    }
+}
+
+TEST(WinsockStartupTest, SocketsNeedStartup) {
+    EXPECT_EQ(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+}
+
+TEST_F(WinsockTest, SocketValuesAreSmallNonZeroAndDistinct) {
+    std::vector<SOCKET> made;
+    for (int i = 0; i < 8; ++i) {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_NE(s, INVALID_SOCKET);
+        EXPECT_NE(s, 0u);
+        EXPECT_LE(s, 0xFFFFFFFFu);
+        for (SOCKET o : made) EXPECT_NE(o, s);
+        made.push_back(s);
+    }
+    for (SOCKET s : made) EXPECT_EQ(closesocket(s), 0);
+    EXPECT_EQ(closesocket(made[0]), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+TEST_F(WinsockTest, CarriesBytesBothWaysAndCountsWhatWaits) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    ASSERT_EQ(send(client, "hello", 5, 0), 5);
+    ULONG waiting = 0;
+    for (int i = 0; i < 2000 && waiting < 5; ++i) {
+        ioctlsocket(server, FIONREAD, &waiting);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(waiting, 5u);
+    char buffer[16] = {};
+    EXPECT_EQ(recv(server, buffer, 0, 0), 0); // asking for nothing gives nothing
+    EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), 5);
+    EXPECT_STREQ(buffer, "hello");
+    ASSERT_EQ(send(server, "ok", 2, 0), 2);
+    EXPECT_EQ(recv(client, buffer, sizeof buffer, 0), 2);
+    sockaddr_in peer{};
+    int length = sizeof peer;
+    ASSERT_EQ(getpeername(server, reinterpret_cast<sockaddr*>(&peer), &length), 0);
+    EXPECT_STREQ(inet_ntoa(peer.sin_addr), "127.0.0.1");
+    EXPECT_EQ(closesocket(client), 0);
+    EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), 0); // orderly close
+}
+
+TEST_F(WinsockTest, RefusedConnectReportsConnectionRefused) {
+    closesocket(listener);
+    listener = INVALID_SOCKET;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = Loopback(port);
+    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+}
+
+TEST_F(WinsockTest, SelectReportsReadableSocketsAndTimesOut) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(server, &readable);
+    FD_SET(server, &readable); // a second FD_SET of one socket is kept once
+    EXPECT_EQ(readable.fd_count, 1u);
+    TIMEVAL none{0, 0};
+    EXPECT_EQ(select(0, &readable, nullptr, nullptr, &none), 0);
+    EXPECT_EQ(readable.fd_count, 0u);
+    send(client, "x", 1, 0);
+    FD_SET(server, &readable);
+    FD_SET(client, &readable);
+    TIMEVAL wait{2, 0};
+    EXPECT_EQ(select(0, &readable, nullptr, nullptr, &wait), 1);
+    EXPECT_TRUE(FD_ISSET(server, &readable));
+    EXPECT_FALSE(FD_ISSET(client, &readable));
+}
+
+TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedReceive) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    int result = 1;
+    std::thread blocked([&] {
+        char buffer[8];
+        result = recv(server, buffer, sizeof buffer, 0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    closesocket(server);
+    blocked.join();
+    EXPECT_LE(result, 0);
+}
+
+struct BlockedReceive {
+    SOCKET s;
+    int result = 1;
+};
+
+DWORD WINAPI ReceiveUntilEnd(LPVOID p) {
+    auto* b = static_cast<BlockedReceive*>(p);
+    char buffer[8];
+    b->result = recv(b->s, buffer, sizeof buffer, 0);
+    return 0;
+}
+
+TEST_F(WinsockTest, AbandoningAThreadEndsItsBlockedReceive) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    BlockedReceive b{server};
+    HANDLE t = CreateThread(nullptr, 0, ReceiveUntilEnd, &b, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, 50), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateThread(t, 1));
+    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    EXPECT_LE(b.result, 0);
+    CloseHandle(t);
+}
+
+TEST_F(WinsockTest, AsyncSelectPostsWriteOnceThenOneReadPerArrivalThenClose) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    HWND w = MakeWindow();
+    ASSERT_EQ(WSAAsyncSelect(server, w, kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_WRITE) == 1; }));
+    char buffer[64];
+    // The socket is non-blocking now.
+    EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+    send(client, "abcdef", 6, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_READ) == 1; }));
+    send(client, "gh", 2, 0);
+    PumpFor(50);
+    EXPECT_EQ(Count(server, FD_READ), 1); // not again until the data is read
+    EXPECT_EQ(recv(server, buffer, 3, 0), 3);
+    ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_READ) == 2; })); // five bytes still wait
+    EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), 5);
+    closesocket(client);
+    ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_CLOSE) == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(Count(server, FD_CLOSE), 1);
+    EXPECT_EQ(Count(server, FD_WRITE), 1);
+}
+
+TEST_F(WinsockTest, AWouldBlockSendIsFollowedByWriteWhenThereIsRoomAgain) {
+    SOCKET client, server;
+    Pair(&client, &server);
+    HWND w = MakeWindow();
+    ASSERT_EQ(WSAAsyncSelect(client, w, kSocketMessage, FD_WRITE), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(client, FD_WRITE) == 1; }));
+    std::vector<char> chunk(65536, 'z');
+    int error = 0;
+    for (int i = 0; i < 1000 && error == 0; ++i)
+        if (send(client, chunk.data(), static_cast<int>(chunk.size()), 0) == SOCKET_ERROR) error = WSAGetLastError();
+    ASSERT_EQ(error, WSAEWOULDBLOCK);
+    PumpFor(30);
+    EXPECT_EQ(Count(client, FD_WRITE), 1);
+    std::thread drain([&] {
+        char buffer[65536];
+        for (int got = 0; got < 8 << 20;) {
+            int n = recv(server, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got += n;
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return Count(client, FD_WRITE) == 2; }));
+    closesocket(server);
+    drain.join();
+}
+
+TEST_F(WinsockTest, AcceptedSocketsInheritTheListenersSelection) {
+    HWND w = MakeWindow();
+    ASSERT_EQ(WSAAsyncSelect(listener, w, kSocketMessage, FD_ACCEPT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+    SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = Loopback(port);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(listener, FD_ACCEPT) == 1; }));
+    sockaddr_in from{};
+    int length = sizeof from;
+    SOCKET server = accept(listener, reinterpret_cast<sockaddr*>(&from), &length);
+    ASSERT_NE(server, INVALID_SOCKET);
+    EXPECT_EQ(length, static_cast<int>(sizeof from));
+    EXPECT_EQ(from.sin_addr.s_addr, inet_addr("127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_WRITE) == 1; }));
+    send(client, "q", 1, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Count(server, FD_READ) == 1; }));
+}
+
+TEST_F(WinsockTest, ANonBlockingConnectIsReportedByConnectEvent) {
+    HWND w = MakeWindow();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, w, kSocketMessage, FD_CONNECT | FD_WRITE), 0);
+    sockaddr_in to = Loopback(port);
+    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_TRUE(PumpUntil([&] { return Count(s, FD_CONNECT) == 1; }));
+    for (const Event& e : g_events) {
+        if (e.event == FD_CONNECT) {
+            EXPECT_EQ(e.error, 0);
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Count(s, FD_WRITE) == 1; }));
+}
+
+TEST_F(WinsockTest, ResolvesNamesAndAddresses) {
+    EXPECT_EQ(inet_addr("127.0.0.1"), htonl(0x7F000001));
+    EXPECT_EQ(inet_addr("10.20.30.40"), htonl(0x0A141E28));
+    EXPECT_EQ(inet_addr("300.1.1.1"), INADDR_NONE);
+    EXPECT_EQ(inet_addr("not an address"), INADDR_NONE);
+    EXPECT_EQ(inet_addr(""), INADDR_NONE);
+    in_addr a;
+    a.s_addr = inet_addr("192.168.1.250");
+    EXPECT_EQ(a.S_un.S_un_b.s_b1, 192);
+    EXPECT_STREQ(inet_ntoa(a), "192.168.1.250");
+    EXPECT_EQ(htons(0x1234), 0x3412);
+    EXPECT_EQ(ntohl(htonl(0x01020304u)), 0x01020304u);
+
+    char name[256];
+    ASSERT_EQ(gethostname(name, sizeof name), 0);
+    EXPECT_GT(strlen(name), 0u);
+    hostent* local = gethostbyname("");
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(local->h_addr_list[0], nullptr);
+    EXPECT_EQ(local->h_length, 4);
+    hostent* loop = gethostbyname("127.0.0.1");
+    ASSERT_NE(loop, nullptr);
+    ULONG first;
+    memcpy(&first, loop->h_addr, 4);
+    EXPECT_EQ(first, inet_addr("127.0.0.1"));
+}
+
+TEST_F(WinsockTest, BufferSizesAndOptionsUseTheWindowsValues) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    int size = 16384;
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size), 0);
+    int got = 0, length = sizeof got;
+    EXPECT_EQ(getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&got), &length), 0);
+    EXPECT_GE(got, 16384);
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, 0x7777, reinterpret_cast<const char*>(&size), sizeof size), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOPROTOOPT);
+}
+
+} // namespace
