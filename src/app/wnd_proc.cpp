@@ -17,7 +17,9 @@
 #include "interface/interface_states.h"
 #include "items/item_input.h"
 #include "net/chat_input.h"
+#include "net/connection_table.h"
 #include "net/net_services.h"
+#include "net/receive_dispatcher.h"
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
 #include "screens/start_screens.h"
@@ -605,7 +607,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         ConnectPeer(static_cast<DWORD>(wParam));
         return 0;
     case WM_USER + 13:
-        CloseConnectionMessage(reinterpret_cast<smCONNECTION*>(wParam));
+        if (wParam) reinterpret_cast<smCONNECTION*>(wParam)->Close();
         return 0;
     case 0x2B11:
         DisconnectNoticeKind = DISCONNECT_NOTICE_LOST;

@@ -4,7 +4,7 @@
 #include "app/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
-#include "units/name_hash.h"
+#include "units/unit_services.h"
 #include "world/loading_pump.h"
 
 #include <cstdio>
