@@ -15,7 +15,8 @@ char ScratchFolder[] = "/tmp/fuzz_material_set_XXXXXX";
 
 void RemoveScratchFolder() {
     if (chdir("/") != 0) return;
-    for (const char* name : {"set.bin", "error.log"}) std::remove((std::string(ScratchFolder) + "/" + name).c_str());
+    for (const char* name : {"set.bin", "error.log"})
+        std::remove((std::string(ScratchFolder) + "/" + name).c_str());
     rmdir(ScratchFolder);
 }
 

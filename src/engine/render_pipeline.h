@@ -13,8 +13,8 @@ class smPIPELINE {
     int clipShiftX = 0;
     int centreX = 0, centreY = 0;
     int width43 = 0;
-    int alphaTestRef = 60;      // the alpha reference set before faces are submitted
-    int skipFaceFlags = 1024;   // material flags whose stage faces are skipped
+    int alphaTestRef = 60;    // the alpha reference set before faces are submitted
+    int skipFaceFlags = 1024; // material flags whose stage faces are skipped
     int restoreZWriteOnFlush = 0;
     // The guide map's viewport: a point inside its box maps to (p - offset) x divisor.
     float guideOffsetX = 0, guideOffsetY = 0;

@@ -43,7 +43,9 @@ class WndProcTest : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, message, wParam, lParam);
         Pump();
     }
-    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam = 0) { return WndProc(MainWindow, message, wParam, lParam); }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam = 0) {
+        return WndProc(MainWindow, message, wParam, lParam);
+    }
     std::string EditText() {
         char text[128] = {};
         GetWindowTextA(ChatEdit, text, sizeof text);
@@ -126,9 +128,10 @@ TEST_F(WndProcTest, ChatAreaFollowsTheLayoutAndScreenSize) {
     const struct {
         int w, h, small, x, y;
         bool inside;
-    } cases[] = {{800, 600, 0, 0, 412, true},    {800, 600, 0, 300, 562, true}, {800, 600, 0, 301, 500, false},
-                 {800, 600, 1, 294, 297, true},  {800, 600, 1, 10, 414, false}, {1024, 768, 0, 10, 580, true},
-                 {1024, 768, 0, 10, 579, false}, {1280, 1024, 1, 10, 837, true}, {1152, 600, 1, 10, 300, true}};
+    } cases[] = {
+        {800, 600, 0, 0, 412, true},    {800, 600, 0, 300, 562, true},  {800, 600, 0, 301, 500, false},
+        {800, 600, 1, 294, 297, true},  {800, 600, 1, 10, 414, false},  {1024, 768, 0, 10, 580, true},
+        {1024, 768, 0, 10, 579, false}, {1280, 1024, 1, 10, 837, true}, {1152, 600, 1, 10, 300, true}};
     for (const auto& c : cases) {
         WinSizeX = c.w;
         WinSizeY = c.h;
@@ -165,7 +168,8 @@ TEST_F(WndProcTest, ResizeIgnoresMinimisingFullScreenAndUnadjustedMaximising) {
 }
 
 TEST_F(WndProcTest, EveryFourthClockTickIsAGameMinute) {
-    for (int i = 0; i < 9; ++i) Send(WM_TIMER, 0);
+    for (int i = 0; i < 9; ++i)
+        Send(WM_TIMER, 0);
     EXPECT_EQ(GameClockTicks, 9);
     EXPECT_EQ(GameMinutes, 3);
     GameMinutes = 60 * 25 - 1;

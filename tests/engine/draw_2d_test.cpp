@@ -45,7 +45,8 @@ class Draw2DTest : public DeviceFixture {
         int w, h, pitch, n = 0;
         const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += (p[y * pitch + x] & 0xFFFFFF) == rgb;
+            for (int x = 0; x < w; ++x)
+                n += (p[y * pitch + x] & 0xFFFFFF) == rgb;
         return n;
     }
     // The u, v of the four vertices of the last draw.
@@ -117,7 +118,8 @@ TEST_F(Draw2DTest, ImagePartsMapInclusiveSourceTexels) {
 TEST_F(Draw2DTest, TextureRectanglesUseHalfTexelOffsets) {
     ASSERT_TRUE(Start(64, 64));
     IDirect3DTexture9* t = nullptr;
-    ASSERT_EQ(lpD3DDevice->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    ASSERT_EQ(lpD3DDevice->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+              D3D_OK);
     plat::D3D9SetRecording(lpD3DDevice, true);
     DrawTextureRect(t, 0, 0, 32, 32, 0, 0, 32, 32, true);
     auto uv = LastUv();
@@ -178,7 +180,8 @@ TEST_F(Draw2DTest, DefaultFontIsMadeOnFirstUseAndDrawsFromTheNext) {
     int w, h, pitch;
     uint32_t brightest = 0;
     const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
-    for (int i = 0; i < h * pitch; ++i) brightest = std::max(brightest, p[i] & 0xFFFFFF);
+    for (int i = 0; i < h * pitch; ++i)
+        brightest = std::max(brightest, p[i] & 0xFFFFFF);
     EXPECT_GT(brightest >> 8, 0xC0u); // green only; the default colour is not scaled
     EXPECT_EQ(brightest & 0xFF00FF, 0u);
     EXPECT_EQ(DefaultTextColor, 0xFF00FF00u);
@@ -191,8 +194,8 @@ TEST_F(Draw2DTest, MouseMapsIntoTheInterfaceLayout) {
     WinSizeY = 768;
     const struct {
         int x, y, mx, my;
-    } cases[] = {{950, 300, 726, 132}, {700, 300, 0, 132}, {700, 650, 700, 482}, {300, 700, 300, 532},
-                 {300, 500, 300, 0},   {300, 300, 300, 300}};
+    } cases[] = {{950, 300, 726, 132}, {700, 300, 0, 132}, {700, 650, 700, 482},
+                 {300, 700, 300, 532}, {300, 500, 300, 0}, {300, 300, 300, 300}};
     for (const auto& c : cases) {
         int x = c.x, y = c.y;
         MapMouseToInterface(&x, &y, 2);

@@ -47,11 +47,15 @@ TEST_F(MaterialsTest, KeywordTablesGiveTheirBits) {
     const struct {
         const char* word;
         int32_t bit;
-    } flags[] = {{"wind:", 0x1},       {"anim2:", 0x2},     {"anim4:", 0x4},        {"anim8:", 0x8},
-                 {"anim16:", 0x10},    {"wind_z1:", 0x20},  {"wind_z2:", 0x40},     {"wind_x1:", 0x80},
-                 {"wind_x2:", 0x100},  {"water:", 0x200},   {"wall:", 0x400},       {"pass:", 0x800},
-                 {"notpass:", 0x1000}, {"render_latter:", 0x2000}, {"BLINK_COLOR:", 0x4000},
-                 {"ice:", 0x8000},     {"orgwater:", 0x10000}};
+    } flags[] = {{"wind:", 0x1},           {"anim2:", 0x2},
+                 {"anim4:", 0x4},          {"anim8:", 0x8},
+                 {"anim16:", 0x10},        {"wind_z1:", 0x20},
+                 {"wind_z2:", 0x40},       {"wind_x1:", 0x80},
+                 {"wind_x2:", 0x100},      {"water:", 0x200},
+                 {"wall:", 0x400},         {"pass:", 0x800},
+                 {"notpass:", 0x1000},     {"render_latter:", 0x2000},
+                 {"BLINK_COLOR:", 0x4000}, {"ice:", 0x8000},
+                 {"orgwater:", 0x10000}};
     for (int i = 0; i < 17; ++i) {
         EXPECT_STREQ(MaterialNameFlags[i].word, flags[i].word);
         EXPECT_EQ(MaterialNameFlags[i].value, flags[i].bit) << flags[i].word;
@@ -229,13 +233,13 @@ TEST_F(MaterialsTest, RefusesStoredSetsWhoseCountsOrLengthsDoNotFit) {
     smMTRL_SET_HEADER many = head;
     many.count = 2000000;
     const std::string bad[] = {
-        withBlock(m, 5000, std::string(5000, 'x')),             // longer than the name buffer
-        withBlock(m, 40, std::string("a.bmp\0\0\0", 8)),         // longer than the file
-        withBlock(m, 5, std::string("a.bmp", 5)),               // a name without its NUL
-        withBlock(m, -1, ""),                                    // a negative length
-        withBlock(nine, 8, std::string("a.bmp\0\0\0", 8)),      // more layers than a material has
-        Raw(&many, sizeof many) + Raw(&m, sizeof m),             // more materials than the file holds
-        Raw(&head, sizeof head) + Raw(&m, 100),                  // a cut record
+        withBlock(m, 5000, std::string(5000, 'x')),        // longer than the name buffer
+        withBlock(m, 40, std::string("a.bmp\0\0\0", 8)),   // longer than the file
+        withBlock(m, 5, std::string("a.bmp", 5)),          // a name without its NUL
+        withBlock(m, -1, ""),                              // a negative length
+        withBlock(nine, 8, std::string("a.bmp\0\0\0", 8)), // more layers than a material has
+        Raw(&many, sizeof many) + Raw(&m, sizeof m),       // more materials than the file holds
+        Raw(&head, sizeof head) + Raw(&m, 100),            // a cut record
     };
     for (const std::string& bytes : bad) {
         smMTRL_SET set;

@@ -78,9 +78,10 @@ TEST_F(TextureListTest, ImageKindsFollowTheExtension) {
     const struct {
         const char* name;
         int kind;
-    } cases[] = {{"a.bmp", 0}, {"A.BMP", 0}, {"a.jpg", 1}, {"a.stg", 1}, {"a.tga", 2},
+    } cases[] = {{"a.bmp", 0}, {"A.BMP", 0}, {"a.jpg", 1},  {"a.stg", 1},  {"a.tga", 2},
                  {"a.png", 2}, {"a.sta", 2}, {"a.dds", -1}, {"noext", -1}, {"dir.v\\a.Png", 2}};
-    for (const auto& c : cases) EXPECT_EQ(GetImageKind(c.name), c.kind) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(GetImageKind(c.name), c.kind) << c.name;
 }
 
 TEST_F(TextureListTest, AnUnscrambledBmpOnlyLosesItsSizeField) {
