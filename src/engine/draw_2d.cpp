@@ -110,6 +110,8 @@ int DrawIndexedImage(int image, int x, int y, int w, int h, DWORD color, int bri
 }
 
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness) {
+    // An index outside the image set (a refused registration gives -1) draws nothing.
+    if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return 0;
     if (x >= float(WinSizeX) || y >= float(WinSizeY) || x + w <= 0 || y + h <= 0) return 0;
     D3DCOLOR diffuse = color < 256 ? AlphaOverWhite(static_cast<int>(color)) : color;
     int b = brightness & 0xFF;
@@ -123,6 +125,7 @@ int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color
 void DrawIndexedImagePartColor(int image, float x, float y, float w, float h, float texWidth, float texHeight,
                                float left, float top, float right, float bottom, D3DCOLOR color) {
     if (texWidth <= 0 || texHeight <= 0) return;
+    if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return;
     D2D_VERTEX v[4];
     SetQuad(v, x, y, w, h, color, 0, left / texWidth, top / texHeight, (right + 1) / texWidth,
             (bottom + 1) / texHeight);

@@ -100,11 +100,15 @@ TEST_F(Draw2DTest, IndexedImagesDrawTheirTextureWithAlphaOrTint) {
     EXPECT_EQ(tint & 0xFFFF, 0u);
     EXPECT_EQ(DrawIndexedImageF(image, 64, 0, 8, 8, 255, 0), 0);
     EXPECT_EQ(DrawIndexedImageF(image, -8, 0, 8, 8, 255, 0), 0);
-    EXPECT_EQ(DrawIndexedImage(9999, 0, 0, 8, 8, 255, 0), 1); // an unknown index draws untextured
+    EXPECT_EQ(DrawIndexedImage(9999, 40, 40, 8, 8, 255, 0), 0); // an index outside the set draws nothing
+    EXPECT_EQ(DrawIndexedImage(-1, 40, 40, 8, 8, 255, 0), 0);
+    EXPECT_EQ(Pixel(44, 44), 0u);
 }
 
 TEST_F(Draw2DTest, ImagePartsMapInclusiveSourceTexels) {
     ASSERT_TRUE(Start(64, 64));
+    CreateImageMaterials();
+    RegisterImage("image\\none.bmp", nullptr, 0, 0, 0, 1);
     plat::D3D9SetRecording(lpD3DDevice, true);
     DrawIndexedImagePart(0, 0, 0, 16, 16, 64, 64, 0, 0, 31, 31, 255);
     auto uv = LastUv();
