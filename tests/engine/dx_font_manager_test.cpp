@@ -1,7 +1,7 @@
 // The font manager: one entry per face, size and style, reused by index; widths summed character
 // by character; texts of any length drawn within the copy buffer.
 #include "d3dx9.h"
-#include "engine/dx/device_globals_placeholder.h"
+#include "engine/d3d_device.h"
 #include "engine/dx/font_manager.h"
 #include "platform/d3d9_fixture.h"
 

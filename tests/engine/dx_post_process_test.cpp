@@ -1,7 +1,7 @@
 // Full-screen post-processing: the dead frames go through the "Dead" technique with an intensity
 // that grows per drawn frame, read back from the device's back buffer.
 #include "d3dx9.h"
-#include "engine/dx/device_globals_placeholder.h"
+#include "engine/d3d_device.h"
 #include "engine/dx/post_process.h"
 #include "platform/d3d9_fixture.h"
 #include "support/temp_dir.h"

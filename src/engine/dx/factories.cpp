@@ -1,6 +1,7 @@
 #include "engine/dx/factories.h"
 
-#include "engine/dx/device_globals_placeholder.h"
+#include "engine/d3d_device.h"
+#include "engine/texture_list.h"
 #include "engine/dx/graphics_device.h"
 #include "win32.h"
 #include "win32_file.h"

@@ -1,7 +1,7 @@
 #include "engine/dx/font_manager.h"
 
 #include "d3dx9.h"
-#include "engine/dx/device_globals_placeholder.h"
+#include "engine/d3d_device.h"
 #include "gdi.h"
 #include "interface/font_image_text.h"
 

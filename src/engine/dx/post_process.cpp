@@ -2,7 +2,7 @@
 
 #include "app/logger.h"
 #include "d3dx9.h"
-#include "engine/dx/device_globals_placeholder.h"
+#include "engine/d3d_device.h"
 #include "units/unit_services.h"
 
 #include <cstdint>
