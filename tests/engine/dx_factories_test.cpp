@@ -2,6 +2,7 @@
 // sprite begins and the transform stack, and the effect cache.
 #include "engine/dx/factories.h"
 #include "engine/dx/graphics_device.h"
+#include "engine/texture_list.h"
 #include "platform/d3d9_fixture.h"
 #include "support/temp_dir.h"
 #include "win32_file.h"
@@ -94,6 +95,17 @@ TEST_F(FactoriesTest, TheDataDecidesABitmapWhateverTheExtensionSays) {
     EXPECT_EQ(tex->GetAlpha(), 0);
     EXPECT_EQ(DX::TextureFactory::GetExtension("dir.v2\\file"), "");
     EXPECT_EQ(DX::TextureFactory::GetExtension("Image.PNG"), "png");
+}
+
+TEST_F(FactoriesTest, LoadsABitmapWithAScrambledHeader) {
+    std::string data = Bmp(4, 2, 0xFFFFFF);
+    ASSERT_EQ(ScrambleBmpHeader(reinterpret_cast<uint8_t*>(data.data()), int(data.size())), 1);
+    ASSERT_NE(data.substr(0, 2), "BM");
+    game.dir().write("scrambled.bmp", data);
+    auto tex = textures->GetTexture("scrambled.bmp", 0);
+    ASSERT_TRUE(tex->Get());
+    EXPECT_EQ(tex->GetWidth(), 4u);
+    EXPECT_EQ(tex->GetHeight(), 2u);
 }
 
 TEST_F(FactoriesTest, PureBlackIsTransparentOnlyInUnflaggedBitmaps) {
