@@ -4,17 +4,20 @@
 #include "app/frame_loop.h"
 #include "app/graphics_placeholder.h"
 #include "app/settings.h"
-#include "app/window_proc_placeholder.h"
+#include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"
-#include "engine/render_placeholder.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_services.h"
+#include "interface/interface_states.h"
 #include "interface/quest_services.h"
-#include "items/item_services.h"
+#include "items/item_input.h"
+#include "net/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
 #include "units/unit_services.h"
+#include "world/world_input.h"
 #include "world/world_services.h"
 
 #include <cstdio>
@@ -156,7 +159,7 @@ int WorldMouseAction(int code) {
     if (player->motion->stateCode == MOTION_DEAD) return 0;
 
     if (GuideMapState <= 0) {
-        MapMouseToInterface(2);
+        MapMouseToInterface(&MousePosX, &MousePosY, 2);
         if (CheckInterfaceClick(MousePosX, MousePosY)) {
             int motion = player->motion->stateCode;
             if (motion < MOTION_ATTACK && motion != MOTION_STAND) {
@@ -165,7 +168,7 @@ int WorldMouseAction(int code) {
             }
             code = MOUSE_ACTION_LEFT_UP;
         }
-        MapMouseToInterface(0);
+        MapMouseToInterface(&MousePosX, &MousePosY, 0);
     }
 
     switch (code) {

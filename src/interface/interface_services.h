@@ -17,17 +17,9 @@ int DrawClippedImage(int x, int y, IDirect3DTexture9* image, int srcLeft, int sr
 int InitGuideMap();
 int MainGuideMap();
 int ClearPartyWindow();
-// 1 when the point lies on an open interface window (after handling a click on the new-quest
-// notice), else 0.
-int CheckInterfaceClick(int x, int y);
 // 1 while the new-quest notice (raised at level-up) is shown.
 int IsQuestNoticeShown();
 int DismissQuestNotice();
-
-class InterfaceMainBar {
-  public:
-    static int minimapShown;
-};
 int LoadFontImage();
 int MainZezovuroAnims();
 int ReleaseZezovuroData();

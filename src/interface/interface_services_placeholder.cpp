@@ -57,10 +57,6 @@ int MainZezovuroAnims() {
 int ReleaseZezovuroData() {
     return 1;
 }
-// PLACEHOLDER: waits for the interface windows; no window is open.
-int CheckInterfaceClick(int, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the new-quest notice; never shown.
 int IsQuestNoticeShown() {
     return 0;
@@ -69,5 +65,3 @@ int IsQuestNoticeShown() {
 int DismissQuestNotice() {
     return 1;
 }
-// PLACEHOLDER: waits for the main bar; the minimap is shown.
-int InterfaceMainBar::minimapShown = 1;

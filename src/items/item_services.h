@@ -27,8 +27,6 @@ class WarehouseWindow {
 };
 
 int RestoreInventory();
-// 1 when the guide map was opened (no item window, held item, trade, warehouse or shop open).
-int TryOpenGuideMap();
 int ReturnHeldItemAtExit();
 
 // The first row of the item definition table whose short code ("WA101") equals the text,

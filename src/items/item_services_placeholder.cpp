@@ -48,8 +48,3 @@ int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode) {
     }
     return -1;
 }
-
-// PLACEHOLDER: waits for the guide-map rule of the item windows; the map stays closed.
-int TryOpenGuideMap() {
-    return 0;
-}

@@ -11,7 +11,5 @@ int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
 // True when a character with that id has a name and stands within 256 units of the player.
 bool IsPlayerNearby(int unitId);
-int ProcessChatInput(const char* line);
-extern int ChatHistoryScroll;
 void UpdateNetwork();
 int ReplayHeldMessages();

@@ -32,11 +32,3 @@ int ReplayHeldMessages() {
 bool IsPlayerNearby(int) {
     return false;
 }
-
-// PLACEHOLDER: waits for chat input handling; the line goes nowhere.
-int ProcessChatInput(const char*) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the chat history.
-int ChatHistoryScroll = 0;

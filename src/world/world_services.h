@@ -26,7 +26,6 @@ int ClearPortrait();
 int GetPortraitButtonAt(int x, int y);
 // Heading 0..4095 from the player to the selected unit or ground item, -1 when none.
 int GetAngleToTarget();
-int IsMouseOnMiniMap();
 // 1 while the player is being moved to another field.
 int IsFieldChanging();
 // The number of the field the player stands on, -1 when none.

@@ -91,10 +91,6 @@ int GetPortraitButtonAt(int, int) {
 int GetAngleToTarget() {
     return -1;
 }
-// PLACEHOLDER: waits for the minimap.
-int IsMouseOnMiniMap() {
-    return 0;
-}
 // PLACEHOLDER: waits for the field warps; no field change runs.
 int IsFieldChanging() {
     return 0;

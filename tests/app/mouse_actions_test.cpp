@@ -3,7 +3,7 @@
 #include "app/graphics_placeholder.h"
 #include "app/mouse_actions.h"
 #include "app/settings.h"
-#include "app/window_proc_placeholder.h"
+#include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "interface/interface_services.h"
 #include "units/unit_services.h"

@@ -1,0 +1,4 @@
+// The object layer's device-object holder, as the device layer's fan-out includes it.
+#pragma once
+
+#include "engine/dx/graphics_device.h"
