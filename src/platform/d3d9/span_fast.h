@@ -184,7 +184,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const plat::D3D9ShadeFn shadeFn = ps.shade.fn;
     const float* const shadeParams = ps.shade.params;
     const __m128 dcol = pl.v[0][1];
-    const __m128 dtc = NS > 0 ? pl.v[2][1] : _mm_setzero_ps();
+    const __m128 dtc = NS > 0 ? pl.v[kVecTex][1] : _mm_setzero_ps();
     // Sprites and most 2D quads have one colour along a row: convert it once per row.
     const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
@@ -391,7 +391,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         rowZ = pl.z0 + pl.zdy * fy;
         const __m128 fyv = _mm_set1_ps(fy);
         rowCol = _mm_add_ps(pl.v[0][0], _mm_mul_ps(pl.v[0][2], fyv));
-        if (NS > 0) rowTc = _mm_add_ps(pl.v[2][0], _mm_mul_ps(pl.v[2][2], fyv));
+        if (NS > 0) rowTc = _mm_add_ps(pl.v[kVecTex][0], _mm_mul_ps(pl.v[kVecTex][2], fyv));
         flatColor = FromFloat(rowCol);
         cp = t.color + size_t(y) * t.pitch + x0;
         zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;

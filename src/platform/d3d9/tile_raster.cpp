@@ -141,13 +141,13 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             float w = Persp ? 1.0f / (rowQ + pl.qdx * fx) : 1.0f;
             __m128 wv = _mm_set1_ps(w);
             in.diffuse = FromFloat(Persp ? _mm_mul_ps(vv[0], wv) : vv[0]);
-            if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[1], wv) : vv[1]);
+            if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[nvec - 1], wv) : vv[nvec - 1]);
             in.current = in.diffuse;
             for (int s = 0; s < ps.stageCount; s++) {
                 const StageCfg& sc = ps.stage[s];
                 if (sc.usesTexture) {
                     if (sc.tex && sc.coordSet != 0xFF) {
-                        __m128 tc = vv[2 + (sc.coordSet >> 1)];
+                        __m128 tc = vv[kVecTex + (sc.coordSet >> 1)];
                         if (Persp) tc = _mm_mul_ps(tc, wv);
                         alignas(16) float f[4];
                         _mm_store_ps(f, tc);
