@@ -337,7 +337,13 @@ void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, 
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         r->c[e] = -(r->a[e] * X[a] + r->b[e] * Y[a]) - (topLeft ? 0 : 1);
     }
-    std::memcpy(&r->pl, &pl, size_t(PlanesSize(pl.nvec)));
+    // Copied in 16-byte registers: a library call for a few hundred bytes of variable length costs
+    // more than the copy, once per triangle.
+    static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
+    const auto* from = reinterpret_cast<const __m128*>(&pl);
+    auto* to = reinterpret_cast<__m128*>(&r->pl);
+    for (int i = 0, n = PlanesSize(pl.nvec) / 16; i < n; i++)
+        _mm_store_ps(reinterpret_cast<float*>(to + i), _mm_load_ps(reinterpret_cast<const float*>(from + i)));
     Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
 }
 
