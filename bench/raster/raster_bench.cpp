@@ -2,6 +2,7 @@
 // sprites, each at a given rasterizer thread count (the argument).
 #include "d3d9.h"
 #include "d3d9_record.h"
+#include "d3d9_shade.h"
 
 #include <benchmark/benchmark.h>
 
@@ -215,9 +216,22 @@ void BM_Scene(benchmark::State& state) {
 }
 
 // 2,000 alpha-blended 32x32 screen quads, one draw each.
-void BM_Sprites(benchmark::State& state) {
+// A post-process style shade: grey by luminance, scaled.
+uint32_t GreyShade(uint32_t argb, const float* params) {
+    const float l = (float(argb >> 16 & 0xFF) * 0.3f + float(argb >> 8 & 0xFF) * 0.59f +
+                     float(argb & 0xFF) * 0.11f) * params[0];
+    const uint32_t g = l > 255.0f ? 255u : uint32_t(l);
+    return (argb & 0xFF000000u) | g << 16 | g << 8 | g;
+}
+
+// 2000 blended 32x32 sprites; with shaded, under an effect pass's shade.
+void Sprites(benchmark::State& state, bool shaded) {
     Bench b(ThreadsArg(state));
     IDirect3DDevice9* d = b.dev;
+    plat::D3D9Shade shade{};
+    shade.fn = &GreyShade;
+    shade.params[0] = 0.9f;
+    if (shaded) plat::D3D9SetShade(d, &shade);
     d->SetFVF(kFvf1);
     d->SetTexture(0, b.tex[1]);
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -243,7 +257,15 @@ void BM_Sprites(benchmark::State& state) {
         }
         b.Finish();
     }
+    plat::D3D9SetShade(d, nullptr);
     SetLabel(state);
+}
+
+void BM_Sprites(benchmark::State& state) {
+    Sprites(state, false);
+}
+void BM_ShadedSprites(benchmark::State& state) {
+    Sprites(state, true);
 }
 
 // Argument: rasterizer threads (0 = one per core).
@@ -251,6 +273,7 @@ BENCHMARK(BM_Fill)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_FillMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scene)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sprites)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadedSprites)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

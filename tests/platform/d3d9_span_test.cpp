@@ -2,6 +2,7 @@
 // general pipeline, by the SSE2 spans and by the AVX2 spans (where the processor has AVX2), and all
 // three must give the same bytes.
 #include "d3d9_fixture.h"
+#include "d3d9_shade.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ struct SpanCase {
     int texSize;      // square textures; not a power of two takes the pixel-by-pixel route
     DWORD zFunc;
     bool zWrite;
-    bool flatColor; // one diffuse colour on every vertex (the 2D sprite case)
+    bool flatColor;      // one diffuse colour on every vertex (the 2D sprite case)
+    bool shaded = false; // an effect pass's shade bound
 };
 
 const SpanCase kCases[] = {
@@ -40,7 +42,23 @@ const SpanCase kCases[] = {
     {"TwoStagesOpaqueLessDepth", 2, false, true, true, D3DTADDRESS_CLAMP, 32, D3DCMP_LESS, true, false},
     {"TwoStagesGreaterEqualNoDepthWrite", 2, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_GREATEREQUAL,
      false, false},
+    {"ShadedOneStageBilinearOpaque", 1, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false,
+     true},
+    {"ShadedOneStageBlendedPerspective", 1, true, true, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESS, true, false,
+     true},
+    {"ShadedSpriteFlatColour", 1, true, false, true, D3DTADDRESS_CLAMP, 32, D3DCMP_ALWAYS, false, true, true},
+    {"ShadedPointSampled", 1, false, true, false, D3DTADDRESS_CLAMP, 16, D3DCMP_GREATER, true, false, true},
+    {"ShadedWrapOnOddSize", 1, true, false, true, D3DTADDRESS_WRAP, 24, D3DCMP_LESSEQUAL, true, false, true},
 };
+
+// A shade that mixes the channels and rewrites alpha, so a shade applied in the wrong place (or
+// to the wrong pixel of a group) changes both the colour and the blend.
+uint32_t MixShade(uint32_t argb, const float* params) {
+    const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    const uint32_t lum = uint32_t(float(r) * params[0] + float(g) * params[1] + float(b) * params[2]);
+    const uint32_t na = (a * 3 + lum) / 4;
+    return na << 24 | (b ^ 0x5A) << 16 | (lum > 255 ? 255 : lum) << 8 | r;
+}
 
 enum class Path { General, Sse2, Avx2 };
 
@@ -63,6 +81,12 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
     IDirect3DTexture9* ta = t.Texture(c.texSize, c.texSize, a);
     IDirect3DTexture9* tb = t.Texture(c.texSize, c.texSize, b);
     IDirect3DDevice9* d = t.dev;
+    plat::D3D9Shade shade{};
+    shade.fn = &MixShade;
+    shade.params[0] = 0.3f;
+    shade.params[1] = 0.59f;
+    shade.params[2] = 0.11f;
+    plat::D3D9SetShade(d, c.shaded ? &shade : nullptr);
     d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
     // Specular on (with a zero specular colour) is drawn by the general pipeline only.
     d->SetRenderState(D3DRS_SPECULARENABLE, path == Path::General);
@@ -115,6 +139,7 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
         EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V2)), D3D_OK);
     }
     std::vector<uint32_t> px = t.Pixels();
+    plat::D3D9SetShade(d, nullptr);
     d->SetTexture(0, nullptr);
     d->SetTexture(1, nullptr);
     ta->Release();

@@ -231,7 +231,9 @@ class Device final : public IDirect3DDevice9 {
 
     // Vertex layout of the current draw.
     int offDiffuse_ = -1, offSpecular_ = -1, texOff_[kMaxStages] = {}, texSets_ = 0, vertexSize_ = 16;
-    int nvec_ = 2;
+    int nvec_ = 1;
+    int texVecs_ = 0;  // texture coordinate pairs in the records
+    int specVec_ = -1; // specular vector of the records (-1: not stored)
     std::vector<int> liveTiles_;
 };
 

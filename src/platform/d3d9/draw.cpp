@@ -153,9 +153,11 @@ bool Device::CompileState() {
         }
         ps.stageCount = i + 1;
     }
-    nvec_ = 2 + (needSets + 1) / 2;
     ps.tfactor = rs[D3DRS_TEXTUREFACTOR];
     ps.specular = rs[D3DRS_SPECULARENABLE] && offSpecular_ >= 0;
+    texVecs_ = (needSets + 1) / 2;
+    specVec_ = ps.specular ? kVecTex + texVecs_ : -1;
+    nvec_ = kVecTex + texVecs_ + (ps.specular ? 1 : 0);
     ps.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
     ps.alphaFunc = uint8_t(rs[D3DRS_ALPHAFUNC]);
     ps.alphaRef = int(rs[D3DRS_ALPHAREF] & 0xFF);
@@ -196,11 +198,14 @@ void Device::Fetch(const uint8_t* p, Vtx& o) const {
     o.y = pos[1];
     o.z = pos[2];
     o.q = pos[3];
-    uint32_t c = 0xFFFFFFFFu, s = 0;
+    uint32_t c = 0xFFFFFFFFu;
     if (offDiffuse_ >= 0) std::memcpy(&c, p + offDiffuse_, 4);
-    if (offSpecular_ >= 0) std::memcpy(&s, p + offSpecular_, 4);
     o.v[0] = ColorToFloat(c);
-    o.v[1] = ColorToFloat(s);
+    if (specVec_ >= 0) {
+        uint32_t s;
+        std::memcpy(&s, p + offSpecular_, 4);
+        o.v[specVec_] = ColorToFloat(s);
+    }
     // Each set is loaded straight into a register half: two 8-byte stores read back as one 16-byte
     // load would stall on store forwarding, three times per triangle.
     auto set = [&](int i) {
@@ -208,8 +213,8 @@ void Device::Fetch(const uint8_t* p, Vtx& o) const {
                    ? _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + texOff_[i])))
                    : _mm_setzero_ps();
     };
-    for (int k = 0; k < nvec_ - 2; k++)
-        o.v[2 + k] = _mm_movelh_ps(set(2 * k), set(2 * k + 1));
+    for (int k = 0; k < texVecs_; k++)
+        o.v[kVecTex + k] = _mm_movelh_ps(set(2 * k), set(2 * k + 1));
 }
 
 // Picks a mip level and filter per textured stage from the texture-space footprint at (cx, cy).
@@ -221,7 +226,7 @@ void Device::ChooseLevels(Planes& pl, float cx, float cy) const {
         pl.filter[s] = sc.magFilter;
         if (!sc.tex || sc.coordSet == 0xFF) continue;
         alignas(16) float b[4], dx[4], dy[4];
-        int k = 2 + (sc.coordSet >> 1), lane = (sc.coordSet & 1) * 2;
+        int k = kVecTex + (sc.coordSet >> 1), lane = (sc.coordSet & 1) * 2;
         _mm_store_ps(b, pl.v[k][0]);
         _mm_store_ps(dx, pl.v[k][1]);
         _mm_store_ps(dy, pl.v[k][2]);
@@ -332,7 +337,13 @@ void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, 
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         r->c[e] = -(r->a[e] * X[a] + r->b[e] * Y[a]) - (topLeft ? 0 : 1);
     }
-    std::memcpy(&r->pl, &pl, size_t(PlanesSize(pl.nvec)));
+    // Copied in 16-byte registers: a library call for a few hundred bytes of variable length costs
+    // more than the copy, once per triangle.
+    static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
+    const auto* from = reinterpret_cast<const __m128*>(&pl);
+    auto* to = reinterpret_cast<__m128*>(&r->pl);
+    for (int i = 0, n = PlanesSize(pl.nvec) / 16; i < n; i++)
+        _mm_store_ps(reinterpret_cast<float*>(to + i), _mm_load_ps(reinterpret_cast<const float*>(from + i)));
     Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
 }
 

@@ -16,7 +16,10 @@ constexpr int kTileShift = 6;
 constexpr int kTileSize = 1 << kTileShift;
 constexpr int kSubBits = 8; // sub-pixel bits of the fixed-point edge equations
 constexpr int kMaxStages = 8;
-constexpr int kMaxVec = 6; // diffuse, specular, 4 x two texture coordinate sets
+// Attribute vectors of a record: diffuse, the texture coordinate sets two by two, then the specular
+// colour only when the draw adds it (records stay small for the common draws).
+constexpr int kMaxVec = 6;
+constexpr int kVecTex = 1; // first texture coordinate pair
 
 // One mip level as the sampler sees it (A8R8G8B8 words, pitch in words).
 struct TexLevel {

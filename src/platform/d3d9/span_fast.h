@@ -147,8 +147,9 @@ template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
 // (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric; where
 // the stages allow it and there is no alpha test, pixels go through in groups (four on SSE2, eight
 // on AVX2), interpolated one channel per register so that 1/q, the depth test and the writes are
-// one instruction for the group. What is left of a span goes pixel by pixel.
-template <bool Persp, int NS, bool BlendSA>
+// one instruction for the group. What is left of a span goes pixel by pixel. With Shade, the
+// effect pass's shade function takes the stage result of each pixel, as in the general pipeline.
+template <bool Persp, int NS, bool BlendSA, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
@@ -180,8 +181,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
     const float qdx = pl.qdx, zdx = pl.zdx, refx = pl.refx;
+    const plat::D3D9ShadeFn shadeFn = ps.shade.fn;
+    const float* const shadeParams = ps.shade.params;
     const __m128 dcol = pl.v[0][1];
-    const __m128 dtc = NS > 0 ? pl.v[2][1] : _mm_setzero_ps();
+    const __m128 dtc = NS > 0 ? pl.v[kVecTex][1] : _mm_setzero_ps();
     // Sprites and most 2D quads have one colour along a row: convert it once per row.
     const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
@@ -273,6 +276,14 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 lo = Mul8(tlo, lo);
                 hi = Mul8(thi, hi);
             }
+            if (Shade) {
+                // Hidden and outside lanes are shaded too (the function is pure) and dropped below.
+                alignas(32) uint32_t px[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(px), _mm256_packus_epi16(lo, hi));
+                for (uint32_t& p : px)
+                    p = shadeFn(p, shadeParams);
+                Unpack8(_mm256_load_si256(reinterpret_cast<const __m256i*>(px)), lo, hi);
+            }
             // Masked stores are slow on some processors (microcoded): whole groups store plainly,
             // the last one lane by lane.
             const bool whole = n - i >= 8;
@@ -345,6 +356,15 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 lo = Mul(tlo, lo);
                 hi = Mul(thi, hi);
             }
+            if (Shade) {
+                alignas(16) uint32_t px[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+                for (uint32_t& p : px)
+                    p = shadeFn(p, shadeParams);
+                const __m128i shaded = _mm_load_si128(reinterpret_cast<const __m128i*>(px));
+                lo = _mm_unpacklo_epi8(shaded, zero);
+                hi = _mm_unpackhi_epi8(shaded, zero);
+            }
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
             lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
             hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
@@ -371,7 +391,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         rowZ = pl.z0 + pl.zdy * fy;
         const __m128 fyv = _mm_set1_ps(fy);
         rowCol = _mm_add_ps(pl.v[0][0], _mm_mul_ps(pl.v[0][2], fyv));
-        if (NS > 0) rowTc = _mm_add_ps(pl.v[2][0], _mm_mul_ps(pl.v[2][2], fyv));
+        if (NS > 0) rowTc = _mm_add_ps(pl.v[kVecTex][0], _mm_mul_ps(pl.v[kVecTex][2], fyv));
         flatColor = FromFloat(rowCol);
         cp = t.color + size_t(y) * t.pitch + x0;
         zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
@@ -388,6 +408,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                                  : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
                 src = Mul(tx, src);
             }
+            if (Shade) src = Unpack(shadeFn(Pack(src), shadeParams));
             if (alphaTest && !Compare<int>(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
             if (!f.zpass) continue;
             if (zWrite) zp[i] = f.zc;
@@ -413,6 +434,15 @@ SpanFn FastSpan(int stages, bool blendSA, bool persp) {
          {&SpanFast<false, 2, true>, &SpanFast<true, 2, true>}},
     };
     return table[stages][blendSA][persp];
+}
+
+// The one-stage span with the effect pass's shade applied to the stage result.
+SpanFn ShadedFastSpan(bool blendSA, bool persp) {
+    static const SpanFn table[2][2] = {
+        {&SpanFast<false, 1, false, true>, &SpanFast<true, 1, false, true>},
+        {&SpanFast<false, 1, true, true>, &SpanFast<true, 1, true, true>},
+    };
+    return table[blendSA][persp];
 }
 } // namespace D3D9SW_ISA
 } // namespace d3d9sw

@@ -10,6 +10,7 @@
 namespace d3d9sw {
 namespace avx2 {
 SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
+SpanFn ShadedFastSpan(bool blendSA, bool persp);
 }
 
 namespace {
@@ -140,13 +141,13 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             float w = Persp ? 1.0f / (rowQ + pl.qdx * fx) : 1.0f;
             __m128 wv = _mm_set1_ps(w);
             in.diffuse = FromFloat(Persp ? _mm_mul_ps(vv[0], wv) : vv[0]);
-            if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[1], wv) : vv[1]);
+            if (ps.specular) in.specular = FromFloat(Persp ? _mm_mul_ps(vv[nvec - 1], wv) : vv[nvec - 1]);
             in.current = in.diffuse;
             for (int s = 0; s < ps.stageCount; s++) {
                 const StageCfg& sc = ps.stage[s];
                 if (sc.usesTexture) {
                     if (sc.tex && sc.coordSet != 0xFF) {
-                        __m128 tc = vv[2 + (sc.coordSet >> 1)];
+                        __m128 tc = vv[kVecTex + (sc.coordSet >> 1)];
                         if (Persp) tc = _mm_mul_ps(tc, wv);
                         alignas(16) float f[4];
                         _mm_store_ps(f, tc);
@@ -403,29 +404,25 @@ bool IsModulateStage(const StageCfg& sc, int s) {
 
 } // namespace
 
-static void ChooseFixedSpans(PixelState& ps) {
+// Under an effect pass only the one-stage draws (the post-process sprites) have a shaded fast
+// span; the rest take the general pipeline.
+void ChooseSpans(PixelState& ps) {
     ps.span[0] = &SpanGeneric<false>;
     ps.span[1] = &SpanGeneric<true>;
-    if (ps.specular || ps.stageCount > 2) return;
+    const bool shaded = ps.shade.fn != nullptr;
+    if (ps.specular || ps.stageCount > (shaded ? 1 : 2) || (shaded && ps.stageCount < 1)) return;
     for (int s = 0; s < ps.stageCount; s++)
         if (!IsModulateStage(ps.stage[s], s)) return;
     bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
     if (ps.blend && !sa) return;
     const bool wide = UseAvx2();
-    for (int persp = 0; persp < 2; persp++)
-        ps.span[persp] =
-            wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
-}
-
-// Under an effect pass every pixel is shaded by the general pipeline (the fast spans know no
-// shade; effect passes cover rare full-screen draws).
-void ChooseSpans(PixelState& ps) {
-    if (ps.shade.fn) {
-        ps.span[0] = &SpanGeneric<false>;
-        ps.span[1] = &SpanGeneric<true>;
-        return;
+    for (int persp = 0; persp < 2; persp++) {
+        if (shaded)
+            ps.span[persp] = wide ? avx2::ShadedFastSpan(sa, persp) : sse2::ShadedFastSpan(sa, persp);
+        else
+            ps.span[persp] =
+                wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
     }
-    ChooseFixedSpans(ps);
 }
 
 } // namespace d3d9sw
