@@ -8,13 +8,19 @@
 #include "app/settings.h"
 #include "app/system_info.h"
 #include "app/game_timer.h"
-#include "app/window_proc_placeholder.h"
+#include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "clan/clan_services.h"
 #include "d3d9.h"
 #include "effects/objects/effect_services.h"
-#include "engine/device_placeholder.h"
-#include "engine/render_placeholder.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/fog_lights.h"
+#include "engine/materials.h"
+#include "engine/projection.h"
+#include "engine/render_effects.h"
+#include "engine/render_pipeline.h"
+#include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "net/net_services.h"
 #include "screens/start_screens.h"
@@ -104,9 +110,9 @@ void RunModeStep() {
         if (GuideMapState) {
             RunInterfaceFrame();
         } else {
-            MapMouseToInterface(1);
+            MapMouseToInterface(&MousePosX, &MousePosY, 1);
             MainInterface();
-            MapMouseToInterface(0);
+            MapMouseToInterface(&MousePosX, &MousePosY, 0);
         }
         if (ZezovuroDataLoaded) MainZezovuroAnims();
         break;

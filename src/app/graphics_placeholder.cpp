@@ -1,10 +1,19 @@
 #include "app/graphics_placeholder.h"
 
-#include "engine/device_placeholder.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "engine/d3d_device.h"
+#include "engine/texture_list.h"
 
-// PLACEHOLDER: waits for the graphics start (device, post-processing, object layer, game core,
-// splash); goes on without a device.
-int InitD3D(HWND) {
+// PLACEHOLDER: waits for the graphics start (post-processing, line, object layer, game core,
+// splash); until then it brings up the device, its base states and the texture list.
+int InitD3D(HWND window) {
+    bWindowed = WindowedMode;
+    if (!CreateD3D()) return 0;
+    if (!SetDisplayMode(window, WinSizeX, WinSizeY, WinColBit)) return 0;
+    SetDefaultRenderStates();
+    InitTextureList();
+    SetTextureQuality(SettingsWindow::Applied(SET_TEXTURE_QUALITY));
     return 1;
 }
 
@@ -15,7 +24,10 @@ int smPlayD3D(int, int, int, int, int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the graphics stop (unit models, sound, textures, device, fonts).
+// PLACEHOLDER: waits for the graphics stop (unit models, sound); releases the textures and the
+// device.
 int CloseD3d() {
+    CloseTextureList();
+    ReleaseDirect3D();
     return 1;
 }

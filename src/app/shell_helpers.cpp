@@ -3,7 +3,7 @@
 
 #include "app/frame_loop.h"
 #include "app/winmain.h"
-#include "engine/render_placeholder.h"
+#include "engine/materials.h"
 
 int GetCharByteLength(const char* text) {
     return (static_cast<unsigned char>(text[0]) & 0x80) ? 2 : 1;

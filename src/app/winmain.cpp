@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "app/startup_checks.h"
 #include "app/startup_downloads.h"
-#include "app/window_proc_placeholder.h"
+#include "app/wnd_proc.h"
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "items/item_services.h"

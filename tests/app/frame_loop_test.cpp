@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "engine/render_placeholder.h"
+#include "engine/render_pipeline.h"
 
 using namespace shell_test;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/frame_loop.h"
-#include "app/window_proc_placeholder.h"
+#include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "net/net_services.h"
 #include "world/world_services.h"

@@ -1,0 +1,37 @@
+// The game window's procedure: input state, key and mouse routing, the clock timer, resize, and
+// the socket and connection messages.
+#pragma once
+
+#include "win32.h"
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// In-game key handling: 0 when the key is used up, else 1.
+int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
+int BeginChatInput(const char* text);
+bool IsPointInChatArea(int x, int y);
+
+constexpr UINT_PTR SIZE_MOVE_TIMER_ID = 0xCC11;
+constexpr int DISCONNECT_NOTICE_LOST = 4;
+
+extern BYTE KeyDownTable[256];
+extern int RawMouseX, RawMouseY;
+extern int MousePosX, MousePosY;
+extern int MouseViewX, MouseViewY;
+extern int PrevMouseX, PrevMouseY;
+extern int MouseDeltaX, MouseDeltaY;
+extern int MouseTravel;
+extern DWORD LastMouseMoveClock;
+extern int LeftButtonHeld, RightButtonHeld, MiddleButtonHeld;
+// The buttons as recorded for the guide map while the mouse is outside its game-view box.
+extern int GuideMapLeftHeld, GuideMapRightHeld, GuideMapMiddleHeld;
+extern int GuideMapMouseOutside;
+extern HWND ActiveChatEdit;
+extern int ChatBoxOpen;
+extern int GameHour, GameMinute;
+extern int GameClockTicks;
+extern int BorderlessWindow;
+extern int WindowSizing;
+extern int DisconnectNoticeKind;
+extern DWORD DisconnectNoticeTime;
+extern int ScreenCentreX, ScreenCentreY;
+extern int ScreenFocal;

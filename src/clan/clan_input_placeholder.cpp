@@ -1,0 +1,37 @@
+#include "clan/clan_input.h"
+
+// PLACEHOLDER: waits for the voice-chat bridge; never connected.
+sVOICE_CHAT_STATE VoiceChatState = {0, 0, nullptr};
+
+// PLACEHOLDER: waits for clan chat input.
+int IsClanChatInputOn() {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan windows.
+int ClanModuleInput(UINT, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan windows; none is open to store it.
+int ClanModuleSetEnter(int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan windows.
+int ClanModuleTakeWheel(int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan module's chat block.
+int IsChatSendBlocked() {
+    return 0;
+}
+// PLACEHOLDER: waits for the voice-chat bridge.
+HWND VoiceChatFindWindow() {
+    return nullptr;
+}
+// PLACEHOLDER: waits for the voice-chat bridge.
+int VoiceChatSendTalkState() {
+    return 0;
+}
+// PLACEHOLDER: waits for the voice-chat bridge.
+int VoiceChatOnBridgeMessage(WPARAM, LPARAM) {
+    return 0;
+}

@@ -1,0 +1,4 @@
+// Fog and the clear colour.
+#pragma once
+
+int SetFogAndClearColor(int r, int g, int b);

@@ -1,0 +1,8 @@
+// The font manager of the newer interface layer.
+#pragma once
+
+class DXFont {
+  public:
+    void OnLostDevice();
+    void OnResetDevice();
+};

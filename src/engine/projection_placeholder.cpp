@@ -1,0 +1,4 @@
+#include "engine/projection.h"
+
+// PLACEHOLDER: waits for the pipeline's projection.
+void SetProjection(float, int, int, float, float) {}

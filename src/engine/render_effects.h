@@ -1,0 +1,4 @@
+// Render effects: blink colour and unit outline textures.
+#pragma once
+
+void LoadRenderEffects();

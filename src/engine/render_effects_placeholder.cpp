@@ -1,0 +1,4 @@
+#include "engine/render_effects.h"
+
+// PLACEHOLDER: waits for the render effects.
+void LoadRenderEffects() {}

@@ -1,0 +1,21 @@
+#include "net/chat_input.h"
+
+// PLACEHOLDER: the links wait for the server links; none exists.
+smCONNECTION* lpConnData = nullptr;
+smCONNECTION* lpConnUser = nullptr;
+// PLACEHOLDER: the game time, chat mode and chat history wait for chat and the time message.
+int GameMinutes = 0;
+int ChatMode = 0;
+int ChatHistoryScroll = 0;
+int ChatHistoryLines = 0;
+int ChatSubWindowOpen = 0;
+DWORD CheerMotionDeadline = 0;
+
+// PLACEHOLDER: waits for chat commands and sending; the line goes nowhere.
+int ProcessChatInput(const char*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the chat history; it is empty.
+int RecallChatHistory(HWND, int) {
+    return 0;
+}

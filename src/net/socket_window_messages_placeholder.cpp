@@ -1,0 +1,26 @@
+#include "net/socket_window_messages.h"
+
+// PLACEHOLDER: waits for the server mode of the socket layer; the client never listens.
+int AcceptConnection(UINT_PTR, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the connection table; no socket is known.
+int DispatchSocketEvent(UINT_PTR, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the connection table.
+int PollConnections() {
+    return 0;
+}
+// PLACEHOLDER: waits for the receive dispatcher; the message is dropped.
+int ReceiveMessage(smRECV_RECORD*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the server links' peer connect.
+int ConnectPeer(DWORD) {
+    return 0;
+}
+// PLACEHOLDER: waits for the connection table (smCONNECTION::Close).
+int CloseConnectionMessage(smCONNECTION*) {
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "widgets/widget_device_objects.h"
+
+// PLACEHOLDER: waits for the game-core object and its font manager.
+DXFont* GetGameCoreFont() {
+    return nullptr;
+}
+
+namespace UI {
+// PLACEHOLDER: waits for the image renderer (its sprites and effect).
+void ImageRender::OnLostDevice() {}
+// PLACEHOLDER: waits for the image renderer.
+void ImageRender::OnResetDevice() {}
+} // namespace UI

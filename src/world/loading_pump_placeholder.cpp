@@ -1,0 +1,7 @@
+#include "world/loading_pump.h"
+
+// PLACEHOLDER: waits for the play loop's loading pump (busy flag, dispatch of the pending
+// messages); until then a long load does not yield to the window.
+int PumpLoadingMessages() {
+    return 1;
+}
