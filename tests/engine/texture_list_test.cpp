@@ -1,0 +1,210 @@
+#include "device_fixture.h"
+#include "image_files.h"
+
+#include "engine/texture_list.h"
+
+#include <cstring>
+
+using namespace device_test;
+
+namespace {
+
+class TextureListTest : public DeviceFixture {
+  protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        CloseTextureList();
+        InitTextureList();
+        SetTextureQuality(0);
+    }
+    void TearDown() override {
+        CloseTextureList();
+        InitTextureList();
+        SetTextureQuality(0);
+        DeviceFixture::TearDown();
+    }
+    static int TextureWidth(IDirect3DTexture9* t) {
+        D3DSURFACE_DESC d{};
+        t->GetLevelDesc(0, &d);
+        return int(d.Width);
+    }
+};
+
+TEST_F(TextureListTest, ANameDifferingOnlyInCaseIsTheSameEntry) {
+    smTEXTURE_ENTRY* a = TextureList.Add("Image\\Sky.bmp", "image\\sky_a.bmp");
+    smTEXTURE_ENTRY* b = TextureList.Add("IMAGE\\SKY.BMP", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->useCount, 2);
+    EXPECT_STREQ(a->alphaName, "image\\sky_a.bmp"); // an existing entry keeps its alpha name
+    EXPECT_EQ(a->keepFullSize, 0);
+}
+
+TEST_F(TextureListTest, RefusesANameThatDoesNotFitItsField) {
+    std::string fits(63, 'a'), tooLong(64, 'b');
+    EXPECT_NE(TextureList.Add(fits.c_str(), nullptr), nullptr);
+    EXPECT_EQ(TextureList.Add(tooLong.c_str(), nullptr), nullptr);
+    EXPECT_NE(ErrorLog().find("[smTEXTURE::Add] - [Buffer Overflow][Capacity: 64] - [required: 64]"),
+              std::string::npos);
+    EXPECT_EQ(TextureList.entries[1].useCount, 0); // no slot taken
+}
+
+TEST_F(TextureListTest, DropsAnAlphaNameThatDoesNotFit) {
+    std::string alpha(80, 'c');
+    smTEXTURE_ENTRY* e = TextureList.Add("a.bmp", alpha.c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->alphaName, "");
+}
+
+TEST_F(TextureListTest, ASecondReleaseOfTheLastUseChangesNothing) {
+    smTEXTURE_ENTRY* e = TextureList.Add("a.bmp", nullptr);
+    EXPECT_EQ(TextureList.Release(e), 0);
+    EXPECT_EQ(TextureList.Release(e), 0);
+    EXPECT_EQ(e->useCount, 0);
+    EXPECT_EQ(TextureList.Add("b.bmp", nullptr), e); // the freed slot is taken again
+}
+
+TEST_F(TextureListTest, AFullListGivesNull) {
+    char name[32];
+    for (int i = 0; i < TEXTURE_LIST_MAX; ++i) {
+        std::snprintf(name, sizeof name, "t%d.bmp", i);
+        ASSERT_NE(TextureList.Add(name, nullptr), nullptr) << i;
+    }
+    EXPECT_EQ(TextureList.Add("one_more.bmp", nullptr), nullptr);
+    EXPECT_EQ(TextureList.Add("t17.bmp", nullptr)->useCount, 2);
+}
+
+TEST_F(TextureListTest, ImageKindsFollowTheExtension) {
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {{"a.bmp", 0}, {"A.BMP", 0}, {"a.jpg", 1}, {"a.stg", 1}, {"a.tga", 2},
+                 {"a.png", 2}, {"a.sta", 2}, {"a.dds", -1}, {"noext", -1}, {"dir.v\\a.Png", 2}};
+    for (const auto& c : cases) EXPECT_EQ(GetImageKind(c.name), c.kind) << c.name;
+}
+
+TEST_F(TextureListTest, AnUnscrambledBmpOnlyLosesItsSizeField) {
+    std::string bmp = image_files::SolidBmp(2, 2, 0x123456);
+    std::string restored = bmp;
+    ASSERT_EQ(RestoreBmpHeader(reinterpret_cast<uint8_t*>(restored.data()), int(restored.size())), 1);
+    EXPECT_EQ(restored.substr(6), bmp.substr(6));
+    EXPECT_EQ(restored.substr(0, 6), std::string("BM\0\0\0\0", 6));
+}
+
+TEST_F(TextureListTest, ScrambledHeadersComeBack) {
+    std::string bmp = image_files::SolidBmp(2, 2, 0x123456);
+    std::string s = bmp;
+    ASSERT_EQ(ScrambleBmpHeader(reinterpret_cast<uint8_t*>(s.data()), int(s.size())), 1);
+    EXPECT_NE(s.substr(0, 2), "BM");
+    RestoreBmpHeader(reinterpret_cast<uint8_t*>(s.data()), int(s.size()));
+    EXPECT_EQ(s.substr(6), bmp.substr(6));
+
+    std::string tga = image_files::SolidTga(2, 2, 0xFF00FF00);
+    std::string t = tga;
+    ASSERT_EQ(ScrambleTgaHeader(reinterpret_cast<uint8_t*>(t.data()), int(t.size())), 1);
+    EXPECT_EQ(t.substr(0, 2), "G8");
+    RestoreTgaHeader(reinterpret_cast<uint8_t*>(t.data()), int(t.size()));
+    EXPECT_EQ(t, tga);
+}
+
+TEST_F(TextureListTest, RefusesBuffersShorterThanTheirHeaders) {
+    uint8_t small[17] = {'G', '8'};
+    EXPECT_EQ(RestoreBmpHeader(small, 13), 0);
+    EXPECT_EQ(RestoreTgaHeader(small, 17), 0);
+    EXPECT_EQ(small[0], 'G');
+}
+
+TEST_F(TextureListTest, LoadsScrambledFilesAndCountsAlphaByKind) {
+    ASSERT_TRUE(StartDevice());
+    std::string bmp = image_files::SolidBmp(4, 2, 0xFF0000);
+    ScrambleBmpHeader(reinterpret_cast<uint8_t*>(bmp.data()), int(bmp.size()));
+    gameDir.dir().write("image/red.bmp", bmp);
+    std::string png = "not really a png, but long enough for the header";
+    gameDir.dir().write("image/fake.png", png);
+    smTEXTURE_ENTRY* red = TextureList.Add("Image\\Red.bmp", nullptr);
+    smTEXTURE_ENTRY* fake = TextureList.Add("image\\fake.png", nullptr);
+    LoadPendingTextures();
+    ASSERT_NE(red->texture, nullptr);
+    EXPECT_EQ(red->width, 4);
+    EXPECT_EQ(red->height, 2);
+    EXPECT_EQ(red->hasAlpha, 0);
+    EXPECT_EQ(fake->texture, nullptr); // the decoder refuses it
+    EXPECT_EQ(fake->hasAlpha, 1);
+    EXPECT_EQ(gameDir.dir().read("image/fake.png"), png); // files are never written
+}
+
+TEST_F(TextureListTest, AMissingFileIsTriedAgainByTheNextPass) {
+    ASSERT_TRUE(StartDevice());
+    smTEXTURE_ENTRY* e = TextureList.Add("image\\late.bmp", nullptr);
+    LoadPendingTextures();
+    EXPECT_EQ(e->texture, nullptr);
+    gameDir.dir().write("image/late.bmp", image_files::SolidBmp(2, 2, 0x00FF00));
+    LoadPendingTextures();
+    EXPECT_NE(e->texture, nullptr);
+}
+
+TEST_F(TextureListTest, AnEmptyFileFailsTheLoad) {
+    ASSERT_TRUE(StartDevice());
+    gameDir.dir().write("empty.bmp", "");
+    smTEXTURE_ENTRY* e = TextureList.Add("empty.bmp", nullptr);
+    EXPECT_EQ(LoadTextureEntry(e, 0, 1), 0);
+    EXPECT_EQ(e->texture, nullptr);
+}
+
+TEST_F(TextureListTest, QualityShiftScalesOnlyScalableEntries) {
+    ASSERT_TRUE(StartDevice());
+    gameDir.dir().write("big.bmp", image_files::SolidBmp(256, 256, 0x808080));
+    gameDir.dir().write("ui.bmp", image_files::SolidBmp(256, 256, 0x404040));
+    SetTextureQuality(2);
+    EXPECT_EQ(TextureQualityShift, 2);
+    smTEXTURE_ENTRY* scaled = TextureList.Add("big.bmp", nullptr);
+    smTEXTURE_ENTRY* full = TextureList.Add("ui.bmp", nullptr);
+    full->keepFullSize = 1;
+    LoadPendingTextures();
+    ASSERT_NE(scaled->texture, nullptr);
+    ASSERT_NE(full->texture, nullptr);
+    EXPECT_EQ(TextureWidth(scaled->texture), 64);
+    EXPECT_EQ(scaled->width, 256);
+    EXPECT_EQ(TextureWidth(full->texture), 256);
+    SetTextureQuality(7);
+    EXPECT_EQ(TextureQualityShift, 3);
+}
+
+TEST_F(TextureListTest, TheLastReleaseFreesTheTexture) {
+    ASSERT_TRUE(StartDevice());
+    gameDir.dir().write("a.bmp", image_files::SolidBmp(2, 2, 0x0000FF));
+    smTEXTURE_ENTRY* e = TextureList.Add("a.bmp", nullptr);
+    TextureList.Add("a.bmp", nullptr);
+    LoadPendingTextures();
+    ASSERT_NE(e->texture, nullptr);
+    EXPECT_EQ(TextureList.Release(e), 1);
+    EXPECT_NE(e->texture, nullptr);
+    EXPECT_EQ(TextureList.Release(e), 0);
+    EXPECT_EQ(e->texture, nullptr);
+}
+
+TEST_F(TextureListTest, ImageTexturesMakeOpaqueBlackTransparent) {
+    ASSERT_TRUE(StartDevice());
+    gameDir.dir().write("image/logo.bmp",
+                        image_files::Bmp(3, 1, [](int x, int) { return x == 0 ? 0x000000u : 0xFFFFFFu; }));
+    IDirect3DTexture9* t = LoadImageTexture("Image\\Logo.bmp");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(LastImageWidth, 3);
+    EXPECT_EQ(LastImageHeight, 1);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t* px = static_cast<const uint32_t*>(r.pBits);
+    EXPECT_EQ(px[0] >> 24, 0u);
+    EXPECT_EQ(px[1], 0xFFFFFFFFu);
+    t->UnlockRect(0);
+    t->Release();
+    EXPECT_EQ(LoadImageTexture("image\\missing.bmp"), nullptr);
+}
+
+TEST_F(TextureListTest, FrameCounterReturnsTheTotalBeforeTheStep) {
+    TextureFrameTotal = 10;
+    EXPECT_EQ(NextTextureFrame(), 10);
+    EXPECT_EQ(TextureFrameTotal, 11);
+}
+
+} // namespace
