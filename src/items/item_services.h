@@ -1,6 +1,19 @@
 // Inventory and trading services the quit path calls.
 #pragma once
 
+#include <cstdint>
+
+// PLACEHOLDER: the item record waits for the items subsystem; only the definition-row fields the
+// weapon sounds read.
+struct sITEM {
+    uint32_t itemCode;
+    int32_t slotMask; // 4 one-handed, 6 two-handed weapons
+};
+constexpr int ITEM_DEF_COUNT = 1832;
+extern sITEM ItemDefTable[ITEM_DEF_COUNT];
+// The first row whose item code is `code`, or -1.
+int FindItemTableIndex(uint32_t code);
+
 class TradeWindow {
   public:
     static int isOpen;

@@ -17,3 +17,12 @@ int RestoreInventory() {
 int ReturnHeldItemAtExit() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the compiled-in item definition rows; every row is empty.
+sITEM ItemDefTable[ITEM_DEF_COUNT];
+// PLACEHOLDER: waits for the item definition table (the scan itself is complete).
+int FindItemTableIndex(uint32_t code) {
+    for (int i = 0; i < ITEM_DEF_COUNT; i++)
+        if (ItemDefTable[i].itemCode == code) return i;
+    return -1;
+}

@@ -1,11 +1,6 @@
-// Sound calls of the application shell.
+// The sound calls of the other subsystems: effect slots, music and the game sound table.
 #pragma once
 
-struct smUNIT;
-
-int CreateSoundDevices();
-int StopAllWavs();
-int OpenBgm(const char* file);
-void PlayBgm();
-int PlayBgmNow(int track);
-int PlayUnitMotionSound(smUNIT* unit);
+#include "sound/bgm_stream.h"
+#include "sound/game_sound.h"
+#include "sound/sound_buffers.h"

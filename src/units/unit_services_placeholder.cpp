@@ -7,3 +7,18 @@ smUNIT* PlayerUnit = nullptr;
 int InitMotionMask() {
     return 1;
 }
+
+// PLACEHOLDER: belongs with the unit model cache of the characters subsystem; the formula is
+// complete. With c_k the k-th byte (k from 1, "a".."z" taken as "A".."Z"), L the length,
+// S = sum k x c_k and Q = sum (k - 1)^2 x c_k in 32-bit arithmetic.
+uint32_t GetNameHash(const char* text) {
+    uint32_t s = 0, q = 0, len = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; p++) {
+        uint32_t c = *p;
+        if (c >= 'a' && c <= 'z') c -= 32;
+        len++;
+        s += len * c;
+        q += (len - 1) * (len - 1) * c;
+    }
+    return s | (((q << 8) | len) << 16);
+}

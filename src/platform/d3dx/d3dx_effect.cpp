@@ -3,6 +3,7 @@
 // next BeginPass or End; pass-through techniques bind nothing.
 #include "d3d9_shade.h"
 #include "d3dx9.h"
+#include "d3dx/device_child.h"
 #include "win32_file.h"
 
 #include <algorithm>
@@ -17,25 +18,14 @@ namespace {
 
 // --- ID3DXBuffer ---
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public plat::ComObject<ID3DXBuffer> {
   public:
     explicit Buffer(size_t size) : bytes_(size) {}
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
     LPVOID GetBufferPointer() override { return bytes_.data(); }
     DWORD GetBufferSize() override { return DWORD(bytes_.size()); }
 
   private:
     ~Buffer() = default;
-    std::atomic<ULONG> refs_{1};
     std::vector<uint8_t> bytes_;
 };
 
@@ -135,31 +125,14 @@ const EffectDecl* FindEffect(const char* path) {
 
 // --- ID3DXEffect ---
 
-class Effect final : public ID3DXEffect {
+class Effect final : public plat::DeviceChild<ID3DXEffect> {
   public:
-    Effect(IDirect3DDevice9* device, const EffectDecl& decl) : device_(device), decl_(decl) {
-        device_->AddRef();
+    Effect(IDirect3DDevice9* device, const EffectDecl& decl) : DeviceChild(device), decl_(decl) {
         for (int i = 0; i < decl_.paramCount; ++i)
             std::copy_n(decl_.params[i].init, decl_.params[i].floats, shade_.params + decl_.params[i].slot);
         shade_.fn = decl_.techniques[0].fn;
     }
 
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
 
     D3DXHANDLE GetParameterByName(D3DXHANDLE, LPCSTR name) override {
         const ParamDecl* p = Param(name);
@@ -250,7 +223,6 @@ class Effect final : public ID3DXEffect {
   private:
     ~Effect() override {
         Unbind();
-        device_->Release();
     }
 
     template <class T> HRESULT SetConverted(D3DXHANDLE p, const T* v, UINT n) {
@@ -284,8 +256,6 @@ class Effect final : public ID3DXEffect {
         bound_ = false;
     }
 
-    std::atomic<ULONG> refs_{1};
-    IDirect3DDevice9* device_;
     const EffectDecl& decl_;
     int technique_ = 0;
     plat::D3D9Shade shade_{};

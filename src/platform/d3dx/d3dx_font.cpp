@@ -2,6 +2,7 @@
 // texture pages and each DrawTextA draws textured quads, one texel per pixel, with the text
 // colour as diffuse. The states it sets are put back afterwards.
 #include "d3dx9.h"
+#include "d3dx/device_child.h"
 #include "font/font_face.h"
 #include "font/glyph_atlas.h"
 #include "font/text_layout.h"
@@ -73,30 +74,12 @@ class SavedStates {
     DWORD fvf_ = 0;
 };
 
-class Font final : public ID3DXFont {
+class Font final : public plat::DeviceChild<ID3DXFont> {
   public:
     Font(IDirect3DDevice9* device, std::shared_ptr<plat::Font> font, const D3DXFONT_DESCA& desc)
-        : device_(device), font_(std::move(font)), desc_(desc) {
-        device_->AddRef();
-    }
+        : DeviceChild(device), font_(std::move(font)), desc_(desc) {}
 
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
 
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
     HRESULT GetDescA(D3DXFONT_DESCA* desc) override {
         if (!desc) return D3DERR_INVALIDCALL;
         *desc = desc_;
@@ -137,7 +120,6 @@ class Font final : public ID3DXFont {
     ~Font() override {
         for (Page& p : pages_)
             if (p.texture) p.texture->Release();
-        device_->Release();
     }
 
     struct Page {
@@ -229,8 +211,6 @@ class Font final : public ID3DXFont {
         }
     }
 
-    std::atomic<ULONG> refs_{1};
-    IDirect3DDevice9* device_;
     std::shared_ptr<plat::Font> font_;
     D3DXFONT_DESCA desc_;
     plat::GlyphAtlas atlas_{256};

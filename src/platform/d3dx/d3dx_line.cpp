@@ -2,6 +2,7 @@
 // the line's colour with alpha blending; Begin saves the states it sets and End restores them.
 #include "d3dx/saved_states.h"
 #include "d3dx9.h"
+#include "d3dx/device_child.h"
 
 #include <atomic>
 #include <cmath>
@@ -16,26 +17,10 @@ struct LineVertex {
 constexpr DWORD kLineFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 static_assert(sizeof(LineVertex) == 20);
 
-class Line final : public ID3DXLine {
+class Line final : public plat::DeviceChild<ID3DXLine> {
   public:
-    explicit Line(IDirect3DDevice9* device) : device_(device) { device_->AddRef(); }
+    explicit Line(IDirect3DDevice9* device) : DeviceChild(device) {}
 
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
 
     HRESULT Begin() override {
         if (begun_) return D3DERR_INVALIDCALL;
@@ -119,10 +104,8 @@ class Line final : public ID3DXLine {
     HRESULT OnResetDevice() override { return D3D_OK; }
 
   private:
-    ~Line() override { device_->Release(); }
+    ~Line() override = default;
 
-    std::atomic<ULONG> refs_{1};
-    IDirect3DDevice9* device_;
     float width_ = 1.0f;
     BOOL antialias_ = FALSE, glLines_ = FALSE;
     bool begun_ = false;

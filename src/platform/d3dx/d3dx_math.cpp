@@ -1,4 +1,5 @@
 // D3DX matrix and vector helpers (row vectors: v' = v x M) and the matrix stack.
+#include "com_object.h"
 #include "d3dx9.h"
 
 #include <cmath>
@@ -213,21 +214,11 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
 namespace {
 
 // The stack keeps at least its base matrix.
-class MatrixStack final : public ID3DXMatrixStack {
+class MatrixStack final : public plat::ComObject<ID3DXMatrixStack> {
   public:
     MatrixStack() {
         stack_.resize(1);
         D3DXMatrixIdentity(&stack_[0]);
-    }
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
     }
     HRESULT Pop() override {
         if (stack_.size() <= 1) return D3DERR_INVALIDCALL;
@@ -285,7 +276,6 @@ class MatrixStack final : public ID3DXMatrixStack {
 
   private:
     ~MatrixStack() = default;
-    std::atomic<ULONG> refs_{1};
     std::vector<D3DXMATRIX> stack_;
 };
 

@@ -2,6 +2,7 @@
 // sprite's states set at Begin and the caller's put back at End.
 #include "d3dx/saved_states.h"
 #include "d3dx9.h"
+#include "d3dx/device_child.h"
 
 #include <atomic>
 #include <vector>
@@ -16,30 +17,13 @@ struct SpriteVertex {
 constexpr DWORD kSpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 static_assert(sizeof(SpriteVertex) == 28);
 
-class Sprite final : public ID3DXSprite {
+class Sprite final : public plat::DeviceChild<ID3DXSprite> {
   public:
-    explicit Sprite(IDirect3DDevice9* device) : device_(device) {
-        device_->AddRef();
+    explicit Sprite(IDirect3DDevice9* device) : DeviceChild(device) {
         D3DXMatrixIdentity(&transform_);
     }
 
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
 
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
     HRESULT GetTransform(D3DXMATRIX* transform) override {
         if (!transform) return D3DERR_INVALIDCALL;
         *transform = transform_;
@@ -117,7 +101,6 @@ class Sprite final : public ID3DXSprite {
   private:
     ~Sprite() override {
         DropQueued();
-        device_->Release();
     }
 
     struct Run {
@@ -184,8 +167,6 @@ class Sprite final : public ID3DXSprite {
         vertices_.clear();
     }
 
-    std::atomic<ULONG> refs_{1};
-    IDirect3DDevice9* device_;
     D3DXMATRIX transform_;
     DWORD flags_ = 0;
     bool begun_ = false;
