@@ -4,18 +4,6 @@
 int AcceptConnection(UINT_PTR, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the connection table; no socket is known.
-int DispatchSocketEvent(UINT_PTR, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the connection table.
-int PollConnections() {
-    return 0;
-}
-// PLACEHOLDER: waits for the receive dispatcher; the message is dropped.
-int ReceiveMessage(smRECV_RECORD*) {
-    return 1;
-}
 // PLACEHOLDER: waits for the server links' peer connect.
 int ConnectPeer(DWORD) {
     return 0;
