@@ -72,6 +72,8 @@ class PipelineFixture : public ::testing::Test {
             e->texture = nullptr; // the test device owns its textures
             TextureList.Release(e);
         }
+        for (IDirect3DTexture9* t : textures)
+            t->Release();
     }
 
     // A material of one or more layers; layer textures are made by the test (may be null).
@@ -94,7 +96,12 @@ class PipelineFixture : public ::testing::Test {
     }
 
     // A texture of one colour.
-    IDirect3DTexture9* Plain(uint32_t argb) { return device.Texture(2, 2, std::vector<uint32_t>(4, argb)); }
+    IDirect3DTexture9* Plain(uint32_t argb) { return Texture(2, 2, std::vector<uint32_t>(4, argb)); }
+    IDirect3DTexture9* Texture(int w, int h, const std::vector<uint32_t>& texels) {
+        textures.push_back(device.Texture(w, h, texels));
+        return textures.back();
+    }
+    std::vector<IDirect3DTexture9*> textures;
 
     // A view-space triangle with one UV layer, colour grey 128.
     smPIPE_FACE* ViewTriangle(const int (&p)[3][3], int material, float uvScale = 1.0f) {
