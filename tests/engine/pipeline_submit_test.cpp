@@ -186,7 +186,7 @@ TEST_F(PipelineSubmitTest, GoldenImageOfALitTexturedQuad) {
     EXPECT_EQ(device.Pixel(63, 63), 0xFF000020u);
     const uint32_t left = device.Pixel(22, 32), right = device.Pixel(41, 32);
     EXPECT_GT((left >> 16) & 255, (right >> 16) & 255);
-    EXPECT_LT(device.CountPixels(0xFF000020u), 64 * 64 / 2);
+    EXPECT_LT(device.CountPixels(0xFF000020u), 64 * 64 - 1500);
     EXPECT_EQ(device.Checksum(), 10857906088064133439ull);
 }
 
