@@ -45,7 +45,8 @@ class Scene {
         texture->LockRect(0, &lr, nullptr, 0);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] = ((x ^ y) & 8) ? 0xFFC08040 : 0xFF4080C0;
+                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] =
+                    ((x ^ y) & 8) ? 0xFFC08040 : 0xFF4080C0;
         texture->UnlockRect(0);
         entry = TextureList.Add("bench_pipeline.bmp", nullptr);
         entry->texture = texture;
@@ -58,14 +59,15 @@ class Scene {
         // planes, the far rows lie in the fog.
         for (int r = 0; r <= kGrid; ++r)
             for (int c = 0; c <= kGrid; ++c) {
-                const int x = (c - kGrid / 2) * kCell, z = r * kCell - 5 * 256, y = -40 * 256 + ((r * 7 + c * 13) & 15) * 64;
+                const int x = (c - kGrid / 2) * kCell, z = r * kCell - 5 * 256,
+                          y = -40 * 256 + ((r * 7 + c * 13) & 15) * 64;
                 const int32_t v[6] = {x, y, z, x, y + 256, z - 32};
                 meshVertices.insert(meshVertices.end(), v, v + 6);
             }
         for (int r = 0; r < kGrid; ++r)
             for (int c = 0; c < kGrid; ++c) {
-                const uint16_t a = uint16_t(r * (kGrid + 1) + c), b = uint16_t(a + 1), d = uint16_t(a + kGrid + 1),
-                               e = uint16_t(d + 1);
+                const uint16_t a = uint16_t(r * (kGrid + 1) + c), b = uint16_t(a + 1),
+                               d = uint16_t(a + kGrid + 1), e = uint16_t(d + 1);
                 const uint16_t f[6] = {a, d, b, b, d, e};
                 meshFaces.insert(meshFaces.end(), f, f + 6);
             }
@@ -133,7 +135,8 @@ void Pipeline(benchmark::State& state) {
     }
     plat::D3D9SetCooperativeLevel(s.dev, D3D_OK);
     state.counters["queued_vertices_per_s"] = benchmark::Counter(double(queued), benchmark::Counter::kIsRate);
-    state.counters["submitted_vertices_per_s"] = benchmark::Counter(double(submitted), benchmark::Counter::kIsRate);
+    state.counters["submitted_vertices_per_s"] =
+        benchmark::Counter(double(submitted), benchmark::Counter::kIsRate);
     state.counters["faces_after_clip"] = double(MainPipeline.faceCount);
 }
 BENCHMARK(Pipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -149,7 +152,8 @@ void Frame(benchmark::State& state) {
         int w, h, pitch;
         benchmark::DoNotOptimize(plat::D3D9BackBuffer(s.dev, &w, &h, &pitch)); // waits for the tiles
     }
-    state.counters["submitted_vertices_per_s"] = benchmark::Counter(double(submitted), benchmark::Counter::kIsRate);
+    state.counters["submitted_vertices_per_s"] =
+        benchmark::Counter(double(submitted), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

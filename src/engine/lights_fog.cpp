@@ -158,8 +158,8 @@ int DrawGlowSprites(int x, int y, int z, int ax, int ay, int az) {
     int queued = 0;
     for (const smGLOWSPRITE& s : GlowSprites) {
         if (!s.active) continue;
-        const smBILLBOARD bb = {s.position.x, s.position.y, s.position.z, s.width, s.height, 0.0f, 1.0f, 0.0f, 1.0f,
-                                s.image, s.a, s.r, s.g, s.b};
+        const smBILLBOARD bb = {s.position.x, s.position.y, s.position.z, s.width, s.height, 0.0f, 1.0f,
+                                0.0f,         1.0f,         s.image,      s.a,     s.r,      s.g,  s.b};
         if (p.QueueBillboard(&bb)) ++queued;
     }
     if (queued) {

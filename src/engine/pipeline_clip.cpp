@@ -48,13 +48,27 @@ smPIPE_VERTEX* smPIPELINE::ClipEdge(smPIPE_FACE* face, uint32_t plane, int insid
     const int s = clipShiftX, f = clipFactorY;
     int z;
     switch (plane) {
-    case PIPE_CLIP_NEAR: z = PIPE_NEAR_Z; break;
-    case PIPE_CLIP_FAR: z = PIPE_FAR_Z; break;
-    case PIPE_CLIP_LEFT: z = int32_t(uint32_t(-x) << s); break;
-    case PIPE_CLIP_RIGHT: z = int32_t(uint32_t(x) << s); break;
-    case PIPE_CLIP_TOP: z = int32_t(uint32_t(f) * uint32_t(y)) >> 8; break;
-    case PIPE_CLIP_BOTTOM: z = int32_t(uint32_t(-(f * y))) >> 8; break;
-    default: z = PIPE_DEPTH_Z; break;
+    case PIPE_CLIP_NEAR:
+        z = PIPE_NEAR_Z;
+        break;
+    case PIPE_CLIP_FAR:
+        z = PIPE_FAR_Z;
+        break;
+    case PIPE_CLIP_LEFT:
+        z = int32_t(uint32_t(-x) << s);
+        break;
+    case PIPE_CLIP_RIGHT:
+        z = int32_t(uint32_t(x) << s);
+        break;
+    case PIPE_CLIP_TOP:
+        z = int32_t(uint32_t(f) * uint32_t(y)) >> 8;
+        break;
+    case PIPE_CLIP_BOTTOM:
+        z = int32_t(uint32_t(-(f * y))) >> 8;
+        break;
+    default:
+        z = PIPE_DEPTH_Z;
+        break;
     }
     int16_t c[4];
     for (int i = 0; i < 4; ++i)
@@ -139,7 +153,8 @@ void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
     float tA, tB;
     const bool oneBeyond = !out[k];
     smPIPE_VERTEX* A = ClipEdge(face, PIPE_CLIP_DEPTH, i, j, &tA);
-    smPIPE_VERTEX* B = oneBeyond ? ClipEdge(face, PIPE_CLIP_DEPTH, k, j, &tB) : ClipEdge(face, PIPE_CLIP_DEPTH, i, k, &tB);
+    smPIPE_VERTEX* B =
+        oneBeyond ? ClipEdge(face, PIPE_CLIP_DEPTH, k, j, &tB) : ClipEdge(face, PIPE_CLIP_DEPTH, i, k, &tB);
     // Corner weights (corner i, j, k) of the new points.
     struct Pt {
         smPIPE_VERTEX* v;
@@ -148,7 +163,8 @@ void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
     const Pt Pi{face->v[i], {1, 0, 0}}, Pj{face->v[j], {0, 1, 0}}, Pk{face->v[k], {0, 0, 1}};
     const Pt PA{A, {1 - tA, tA, 0}};
     const Pt PB = oneBeyond ? Pt{B, {0, tB, 1 - tB}} : Pt{B, {1 - tB, 0, tB}};
-    const Pt tris[2][3][3] = {{{Pi, PA, Pk}, {PA, PB, Pk}, {PA, Pj, PB}}, {{Pi, PA, PB}, {PA, Pj, Pk}, {PA, Pk, PB}}};
+    const Pt tris[2][3][3] = {{{Pi, PA, Pk}, {PA, PB, Pk}, {PA, Pj, PB}},
+                              {{Pi, PA, PB}, {PA, Pj, Pk}, {PA, Pk, PB}}};
     const int corner[3] = {i, j, k};
     for (const auto& tri : tris[oneBeyond ? 0 : 1]) {
         smPIPE_FACE* f = QueueViewFace(tri[0].v, tri[1].v, tri[2].v, face->material, nullptr);
@@ -181,8 +197,8 @@ int smPIPELINE::MarkMaterialUsed(int m) {
 }
 
 int smPIPELINE::ClipAndSort() {
-    static const uint32_t planes[6] = {PIPE_CLIP_NEAR, PIPE_CLIP_FAR, PIPE_CLIP_LEFT, PIPE_CLIP_RIGHT, PIPE_CLIP_TOP,
-                                       PIPE_CLIP_BOTTOM};
+    static const uint32_t planes[6] = {PIPE_CLIP_NEAR,  PIPE_CLIP_FAR, PIPE_CLIP_LEFT,
+                                       PIPE_CLIP_RIGHT, PIPE_CLIP_TOP, PIPE_CLIP_BOTTOM};
     const bool clipFar = !farView || viewRangeLevel == 1;
     for (uint32_t b : planes) {
         if (b == PIPE_CLIP_FAR) {
@@ -191,8 +207,8 @@ int smPIPELINE::ClipAndSort() {
                 smPIPE_FACE* f = &faces[n];
                 if ((f->flags & PIPE_FACE_DROPPED) || !(f->flags & PIPE_CLIP_FAR)) continue;
                 if (f->material < 0 || f->material >= materialCount) continue;
-                const smTEXTURE_ENTRY* t = materials[f->material].textureCount > 0 ? materials[f->material].Texture(0)
-                                                                                   : nullptr;
+                const smTEXTURE_ENTRY* t =
+                    materials[f->material].textureCount > 0 ? materials[f->material].Texture(0) : nullptr;
                 if (t && t->alphaName[0]) ClipFace(f, b);
             }
             continue;

@@ -103,7 +103,8 @@ bool FogBlend(smPIPE_VERTEX* v, int f, int blue, int green, int red, int alpha) 
 
 int ApplyFog(smPIPE_VERTEX* v, int depth) {
     if (depth <= FogStart) return 0;
-    return FogBlend(v, ((depth - FogStart) * 128) >> 8, FogColor[2] >> 8, FogColor[1] >> 8, FogColor[0] >> 8, 0);
+    return FogBlend(v, ((depth - FogStart) * 128) >> 8, FogColor[2] >> 8, FogColor[1] >> 8, FogColor[0] >> 8,
+                    0);
 }
 
 void SetLightDirection(int x, int y, int z) {
@@ -133,8 +134,8 @@ void ApplyLights(smPIPE_VERTEX* v, const smPIPE_LIGHT* lights, int count) {
     }
 }
 
-int AddToList(const smPIPELINE& p, smPIPE_LIGHT* list, int32_t* count, int x, int y, int z, int r, int g, int b,
-              int a, int range) {
+int AddToList(const smPIPELINE& p, smPIPE_LIGHT* list, int32_t* count, int x, int y, int z, int r, int g,
+              int b, int a, int range) {
     if (*count >= PIPE_LIGHT_MAX) return 0;
     smPIPE_LIGHT& l = list[(*count)++];
     l.x = x;

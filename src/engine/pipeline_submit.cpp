@@ -46,7 +46,8 @@ void SetMaterialTail(smPIPELINE& p, IDirect3DDevice9* d, const smMTRL* m, int al
 // Writes one texture pair of a corner by the layer's coordinate form.
 struct UvForm {
     float scroll;
-    void Apply(int form, float u, float v, const smPIPE_VERTEX* vx, BuildKind kind, uint32_t frameTime, float* out) {
+    void Apply(int form, float u, float v, const smPIPE_VERTEX* vx, BuildKind kind, uint32_t frameTime,
+               float* out) {
         if (form >= 15 && form <= 18) {
             const int mask = 65535 >> (22 - form);
             scroll = float(int((frameTime >> 6) & uint32_t(mask))) / float(mask);
@@ -62,9 +63,11 @@ struct UvForm {
                 u += float(vx->x >> 1) / 65536.0f;
                 v += float(vx->y >> 2) / 65536.0f;
             } else {
-                const float px = float(vx->x) / 256.0f, py = float(vx->y) / 256.0f, pz = float(vx->z) / 256.0f;
+                const float px = float(vx->x) / 256.0f, py = float(vx->y) / 256.0f,
+                            pz = float(vx->z) / 256.0f;
                 const float len = std::sqrt(px * px + py * py + pz * pz);
-                const float ex = len > 0 ? px / len : 0, ey = len > 0 ? py / len : 0, ez = len > 0 ? pz / len : 0;
+                const float ex = len > 0 ? px / len : 0, ey = len > 0 ? py / len : 0,
+                            ez = len > 0 ? pz / len : 0;
                 const float nx = float(vx->nx - vx->x) / 32767.0f, ny = float(vx->ny - vx->y) / 32767.0f,
                             nz = float(vx->nz - vx->z) / 32767.0f;
                 const float dd = nx * ex + ny * ey + nz * ez;
@@ -257,11 +260,12 @@ int smPIPELINE::DrawList(int material, smMTRL* m, smPIPE_FACE* first, int faces,
     const int stride = PipelineStride(layers);
     // A list larger than the buffer is drawn in several calls, each with the material's states.
     const int maxVertices = (TL_VERTEX_BUFFER_SIZE / stride) / 3 * 3;
-    const BuildKind kind = m->selfIllum != 0.0f ? BUILD_SELF_LIT
+    const BuildKind kind = m->selfIllum != 0.0f                 ? BUILD_SELF_LIT
                            : (m->nameFlags & sMATS_BLINK_COLOR) ? BUILD_BLINK
                                                                 : BUILD_PLAIN;
     int16_t blink[4] = {0, 0, 0, 0};
-    if (m->nameFlags & sMATS_BLINK_COLOR) BlinkColor(blink, m->diffuse[0], m->diffuse[1], m->diffuse[2], m->effectKind);
+    if (m->nameFlags & sMATS_BLINK_COLOR)
+        BlinkColor(blink, m->diffuse[0], m->diffuse[1], m->diffuse[2], m->effectKind);
     UvForm uv{float((frameTime >> 6) & 255) / 256.0f};
     smPIPE_FACE* cursor = first;
     int remaining = faces, total = 0;
@@ -271,11 +275,13 @@ int smPIPELINE::DrawList(int material, smMTRL* m, smPIPE_FACE* first, int faces,
         const int count = BuildChunk(*this, TLVertexBuffer, layers, kind, blink, effect, &cursor, &remaining,
                                      maxVertices, uv);
         d->SetFVF(PipelineFvf(layers));
-        if (count / 3 > 0) d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(count / 3), TLVertexBuffer, UINT(stride));
+        if (count / 3 > 0)
+            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(count / 3), TLVertexBuffer, UINT(stride));
         if (secondPass) {
             SetAlphaLayerStates(m, pass);
             d->SetFVF(PipelineFvf(layers));
-            if (count / 3 > 0) d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(count / 3), TLVertexBuffer, UINT(stride));
+            if (count / 3 > 0)
+                d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(count / 3), TLVertexBuffer, UINT(stride));
         }
         total += count;
     }

@@ -128,7 +128,8 @@ uint32_t smPIPELINE::OutsideFlags(int x, int y, int z) const {
     if (z <= PIPE_NEAR_Z) f |= PIPE_CLIP_NEAR;
     if (z > PIPE_FAR_Z) f |= PIPE_CLIP_FAR;
     if (z <= int32_t(uint32_t(std::abs(x)) << clipShiftX)) f |= x < 0 ? PIPE_CLIP_LEFT : PIPE_CLIP_RIGHT;
-    if (z <= int32_t(uint32_t(std::abs(y)) * uint32_t(clipFactorY)) >> 8) f |= y < 0 ? PIPE_CLIP_BOTTOM : PIPE_CLIP_TOP;
+    if (z <= int32_t(uint32_t(std::abs(y)) * uint32_t(clipFactorY)) >> 8)
+        f |= y < 0 ? PIPE_CLIP_BOTTOM : PIPE_CLIP_TOP;
     return f;
 }
 
@@ -137,7 +138,8 @@ uint32_t smPIPELINE::InsideFlags(int x, int y, int z) const {
     if (z < PIPE_NEAR_Z) f |= PIPE_CLIP_NEAR;
     if (z > PIPE_FAR_Z) f |= PIPE_CLIP_FAR;
     if (z < int32_t(uint32_t(std::abs(x)) << clipShiftX)) f |= x < 0 ? PIPE_CLIP_LEFT : PIPE_CLIP_RIGHT;
-    if (z < int32_t(uint32_t(std::abs(y)) * uint32_t(clipFactorY)) >> 8) f |= y < 0 ? PIPE_CLIP_BOTTOM : PIPE_CLIP_TOP;
+    if (z < int32_t(uint32_t(std::abs(y)) * uint32_t(clipFactorY)) >> 8)
+        f |= y < 0 ? PIPE_CLIP_BOTTOM : PIPE_CLIP_TOP;
     return f;
 }
 

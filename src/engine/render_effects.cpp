@@ -15,9 +15,9 @@ smTEXTURE_ENTRY* SelectedRenderEffect = nullptr;
 int32_t RenderEffectTexForm = 0;
 
 void LoadRenderEffects() {
-    static const char* const files[RENDER_EFFECT_SLOTS] = {"mixS_01.bmp", "mixS_02.bmp", "mixS_03.bmp", "mixS_04.bmp",
-                                                           "mixS_05.bmp", "mixM_01.bmp", "mixM_02.bmp", "mixM_03.bmp",
-                                                           "mixM_04.bmp", "mixM_05.bmp"};
+    static const char* const files[RENDER_EFFECT_SLOTS] = {
+        "mixS_01.bmp", "mixS_02.bmp", "mixS_03.bmp", "mixS_04.bmp", "mixS_05.bmp",
+        "mixM_01.bmp", "mixM_02.bmp", "mixM_03.bmp", "mixM_04.bmp", "mixM_05.bmp"};
     for (int i = 0; i < RENDER_EFFECT_SLOTS; ++i) {
         char path[128];
         std::snprintf(path, sizeof(path), "Image\\dovArada\\Items\\DropItem\\%s", files[i]);

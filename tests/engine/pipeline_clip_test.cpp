@@ -58,8 +58,8 @@ TEST_F(PipelineClipTest, EverySidePlaneCutsAtItsOwnBoundary) {
         uint32_t plane;
         int outside[3]; // one corner beyond the plane; the others on the axis at z 20000
     } cases[] = {
-        {PIPE_CLIP_LEFT, {-30000, 0, 20000}},  {PIPE_CLIP_RIGHT, {30000, 0, 20000}},
-        {PIPE_CLIP_TOP, {0, 40000, 20000}},    {PIPE_CLIP_BOTTOM, {0, -40000, 20000}},
+        {PIPE_CLIP_LEFT, {-30000, 0, 20000}}, {PIPE_CLIP_RIGHT, {30000, 0, 20000}},
+        {PIPE_CLIP_TOP, {0, 40000, 20000}},   {PIPE_CLIP_BOTTOM, {0, -40000, 20000}},
         {PIPE_CLIP_NEAR, {0, 0, 1000}},
     };
     for (const Case& c : cases) {
@@ -77,11 +77,21 @@ TEST_F(PipelineClipTest, EverySidePlaneCutsAtItsOwnBoundary) {
         // The new corner A lies on the plane.
         const smPIPE_VERTEX* a = faces[0]->v[1];
         switch (c.plane) {
-        case PIPE_CLIP_LEFT: EXPECT_EQ(a->z, -(a->x) * 2); break;
-        case PIPE_CLIP_RIGHT: EXPECT_EQ(a->z, a->x * 2); break;
-        case PIPE_CLIP_TOP: EXPECT_EQ(a->z, (683 * a->y) >> 8); break;
-        case PIPE_CLIP_BOTTOM: EXPECT_EQ(a->z, (-(683 * a->y)) >> 8); break;
-        default: EXPECT_EQ(a->z, 4096); break;
+        case PIPE_CLIP_LEFT:
+            EXPECT_EQ(a->z, -(a->x) * 2);
+            break;
+        case PIPE_CLIP_RIGHT:
+            EXPECT_EQ(a->z, a->x * 2);
+            break;
+        case PIPE_CLIP_TOP:
+            EXPECT_EQ(a->z, (683 * a->y) >> 8);
+            break;
+        case PIPE_CLIP_BOTTOM:
+            EXPECT_EQ(a->z, (-(683 * a->y)) >> 8);
+            break;
+        default:
+            EXPECT_EQ(a->z, 4096);
+            break;
         }
     }
 }

@@ -16,7 +16,9 @@ class PipelineEffectsTest : public PipelineFixture {
         ClearGlowSprites();
         PipelineFixture::TearDown();
     }
-    smBILLBOARD Board(int z) { return smBILLBOARD{0, 0, z, 2 * kMap, 4 * kMap, 0.0f, 1.0f, 0.0f, 1.0f, 0, 255, 10, 20, 30}; }
+    smBILLBOARD Board(int z) {
+        return smBILLBOARD{0, 0, z, 2 * kMap, 4 * kMap, 0.0f, 1.0f, 0.0f, 1.0f, 0, 255, 10, 20, 30};
+    }
 };
 
 TEST_F(PipelineEffectsTest, BillboardsTooNearTheCameraAreRefused) {

@@ -69,7 +69,8 @@ TEST_F(PipelineShadeTest, PackingSplitsNegativeInRangeAndOverbright) {
     struct Case {
         int16_t in;
         uint8_t diffuse, specular;
-    } cases[] = {{-5, 0, 0}, {0, 0, 0}, {200, 200, 0}, {255, 255, 0}, {256, 255, 0}, {300, 255, 44}, {540, 255, 255}};
+    } cases[] = {{-5, 0, 0},    {0, 0, 0},      {200, 200, 0},  {255, 255, 0},
+                 {256, 255, 0}, {300, 255, 44}, {540, 255, 255}};
     for (const Case& c : cases) {
         smPIPE_VERTEX v{};
         v.colour[0] = c.in;

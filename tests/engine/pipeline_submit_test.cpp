@@ -165,7 +165,8 @@ TEST_F(PipelineSubmitTest, GoldenImageOfALitTexturedQuad) {
     MainPipeline.PushLight(-10 * kMap, 0, 0, 120, 60, 0, 0, 16 * kMap);
     // A square of 20 map units in the plane z = 0, vertices with normals toward the camera.
     const int s = 10 * kMap;
-    const int32_t mesh[4][6] = {{-s, -s, 0, 0, 0, -256}, {s, -s, 0, 0, 0, -256}, {-s, s, 0, 0, 0, -256}, {s, s, 0, 0, 0, -256}};
+    const int32_t mesh[4][6] = {
+        {-s, -s, 0, 0, 0, -256}, {s, -s, 0, 0, 0, -256}, {-s, s, 0, 0, 0, -256}, {s, s, 0, 0, 0, -256}};
     for (const auto& m : mesh)
         ASSERT_NE(MainPipeline.QueueVertex(m, 0), nullptr);
     // Counter-clockwise on the screen: the material's one-sided culling keeps them.

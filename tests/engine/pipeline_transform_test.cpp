@@ -54,7 +54,8 @@ TEST_F(PipelineTransformTest, MeshVerticesOnTheNearPlaneAreOutsideViewVerticesIn
     const int16_t c[4] = {0, 0, 0, 255};
     EXPECT_EQ(MainPipeline.QueueVertex(mesh, 0)->clipFlags & PIPE_CLIP_NEAR, PIPE_CLIP_NEAR);
     EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 4096, c, 0, 0, 0)->clipFlags & PIPE_CLIP_NEAR, 0u);
-    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 4095, c, 0, 0, 0)->clipFlags & PIPE_CLIP_NEAR, PIPE_CLIP_NEAR);
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 4095, c, 0, 0, 0)->clipFlags & PIPE_CLIP_NEAR,
+              PIPE_CLIP_NEAR);
     // Side planes: |x| << 1 reaching z.
     EXPECT_EQ(MainPipeline.QueueViewVertex(-5000, 0, 10000, c, 0, 0, 0)->clipFlags, 0u);
     EXPECT_EQ(MainPipeline.QueueViewVertex(-5001, 0, 10000, c, 0, 0, 0)->clipFlags, uint32_t(PIPE_CLIP_LEFT));
