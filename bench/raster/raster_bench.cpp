@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -80,6 +81,12 @@ class Bench {
     IDirect3DDevice9* dev = nullptr;
     IDirect3DTexture9* tex[2] = {};
 };
+
+double ThreadCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 int ThreadsArg(const benchmark::State& state) {
     int n = int(state.range(0));
@@ -181,8 +188,10 @@ void BM_Scene(benchmark::State& state) {
         verts[3 * i + 1] = {x + 15.5f, y, z, q * 0.9f, c, 0, u + 0.06f, v};
         verts[3 * i + 2] = {x, y + 15.5f, z, q * 1.1f, c, 0, u, v + 0.06f};
     }
-    double rasterMs = 0;
+    double rasterMs = 0, submitMs = 0, submitCpuMs = 0;
     for (auto _ : state) {
+        auto s0 = std::chrono::steady_clock::now();
+        double c0 = ThreadCpuMs();
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         for (int batch = 0; batch < kTris / kBatch; batch++) {
             bool blended = batch % 3 == 2;
@@ -192,9 +201,15 @@ void BM_Scene(benchmark::State& state) {
                                sizeof(Vertex1));
         }
         auto t0 = std::chrono::steady_clock::now();
+        submitMs += std::chrono::duration<double, std::milli>(t0 - s0).count();
+        submitCpuMs += ThreadCpuMs() - c0;
         b.Finish();
         rasterMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
+    // Submission and setup run on the calling thread; the raster runs on the pool.
+    // (and its processor time, which the machine's other load does not inflate).
+    state.counters["submit_ms"] = submitMs / double(state.iterations());
+    state.counters["submit_cpu_ms"] = submitCpuMs / double(state.iterations());
     state.counters["raster_ms"] = rasterMs / double(state.iterations());
     SetLabel(state);
 }

@@ -1,5 +1,6 @@
 // "dravo.ini" into the engine configuration, "ShortCut.ini" into the chat macros.
 #include "app/engine_config.h"
+#include "app/server_settings.h"
 
 #include "app/star_key_reader.h"
 #include "engine/engine_math.h"
@@ -207,7 +208,7 @@ void ApplyLine(smCONFIG& c, StarFileReader& in, ConfigKey key) {
 } // namespace
 
 smCONFIG* ReadEngineConfig(const char* fileName) {
-    // The server-side settings records are cleared by their own module when it is linked in.
+    ClearServerSettingRecords();
     SetDefaults(smConfig);
     StarFileReader in(254);
     if (!in.Open(fileName)) return &smConfig;

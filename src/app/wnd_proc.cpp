@@ -17,7 +17,9 @@
 #include "interface/interface_states.h"
 #include "items/item_input.h"
 #include "net/chat_input.h"
+#include "net/connection_table.h"
 #include "net/net_services.h"
+#include "net/receive_dispatcher.h"
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
 #include "screens/start_screens.h"
@@ -132,7 +134,8 @@ void ToggleBorderless(HWND hwnd) {
 }
 
 void OnResize(WPARAM type, LPARAM lParam) {
-    bool accept = type == SIZE_RESTORED || (type == SIZE_MAXIMIZED && SettingsWindow::Applied(SET_AUTO_ADJUST));
+    bool accept =
+        type == SIZE_RESTORED || (type == SIZE_MAXIMIZED && SettingsWindow::Applied(SET_AUTO_ADJUST));
     if (!accept || !SettingsWindow::Applied(SET_WINDOWED)) return;
     int w = LOWORD(lParam), h = HIWORD(lParam);
     if (w <= 0 || h <= 0) return;
@@ -299,7 +302,8 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
 
     if (!ActiveChatEdit) {
         bool repeated = Repeated(key);
-        if (ctrl && !shift && !InterfaceWindowStates.inputBoxActive && !repeated && key >= VK_F1 && key <= VK_F10) {
+        if (ctrl && !shift && !InterfaceWindowStates.inputBoxActive && !repeated && key >= VK_F1 &&
+            key <= VK_F10) {
             BeginChatInput("");
             if (ActiveChatEdit) return ChatKeyDown(hwnd, message, key, lParam);
         }
@@ -390,7 +394,8 @@ void OnMouseMove(WPARAM wParam, LPARAM lParam) {
 
 void OnButton(UINT message, LPARAM lParam) {
     bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
-    if (gameCore && lpGameCore && lpGameCore->ready) CMouse::OnButton(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (gameCore && lpGameCore && lpGameCore->ready)
+        CMouse::OnButton(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (IsPlayerMouseBlocked()) return;
     int value = (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) ? 1 : 0;
     if (GuideMapOpen() && GuideMapMouseOutside) {
@@ -482,7 +487,8 @@ int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
         int state = GetPlayerMotionState();
         int stamina = GetPlayerStamina();
         int cost = GetPlayerMaxStamina() * static_cast<int>(kCheerStaminaPercent) / 100;
-        if (state >= 0 && state < 256 && stamina > cost && SetPlayerMotion(kCheerMotion)) SetPlayerStamina(stamina - cost);
+        if (state >= 0 && state < 256 && stamina > cost && SetPlayerMotion(kCheerMotion))
+            SetPlayerStamina(stamina - cost);
         SetKeyByte(key, 1);
         return 0;
     }
@@ -503,8 +509,10 @@ bool IsPointInChatArea(int x, int y) {
     struct Box {
         int w, h, right, top, bottom;
     };
-    static const Box kNormal[] = {{800, 600, 300, 412, 562}, {1024, 768, 300, 580, 730}, {1280, 1024, 300, 836, 986}};
-    static const Box kSmall[] = {{800, 600, 294, 297, 413}, {1024, 768, 294, 465, 581}, {1280, 1024, 294, 721, 837}};
+    static const Box kNormal[] = {
+        {800, 600, 300, 412, 562}, {1024, 768, 300, 580, 730}, {1280, 1024, 300, 836, 986}};
+    static const Box kSmall[] = {
+        {800, 600, 294, 297, 413}, {1024, 768, 294, 465, 581}, {1280, 1024, 294, 721, 837}};
     for (const Box& b : small ? kSmall : kNormal)
         if (WinSizeX == b.w && WinSizeY == b.h) return x >= 0 && x <= b.right && y >= b.top && y <= b.bottom;
     if (small && WinSizeY == 600) return x >= 0 && x <= 294 && y >= 297 && y <= 413;
@@ -605,7 +613,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         ConnectPeer(static_cast<DWORD>(wParam));
         return 0;
     case WM_USER + 13:
-        CloseConnectionMessage(reinterpret_cast<smCONNECTION*>(wParam));
+        if (wParam) reinterpret_cast<smCONNECTION*>(wParam)->Close();
         return 0;
     case 0x2B11:
         DisconnectNoticeKind = DISCONNECT_NOTICE_LOST;

@@ -57,8 +57,9 @@ void ApplyMultisampleRule() {
         if (lpD3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, d3dpp.BackBufferFormat,
                                               bWindowed, type, nullptr) != D3D_OK)
             continue;
-        if (lpD3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, d3dpp.AutoDepthStencilFormat,
-                                              bWindowed, type, &levels) != D3D_OK)
+        if (lpD3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                              d3dpp.AutoDepthStencilFormat, bWindowed, type,
+                                              &levels) != D3D_OK)
             continue;
         d3dpp.MultiSampleType = type;
         d3dpp.MultiSampleQuality = levels > 0 ? levels - 1 : 0;
@@ -93,10 +94,12 @@ const DeviceHolder kHolders[] = {
     {"TextFontBold", [] { Lost(TextFontBold); }, [] { Back(TextFontBold); }},
     {"InterfaceFonts",
      [] {
-         for (ID3DXFont* f : InterfaceFonts) Lost(f);
+         for (ID3DXFont* f : InterfaceFonts)
+             Lost(f);
      },
      [] {
-         for (ID3DXFont* f : InterfaceFonts) Back(f);
+         for (ID3DXFont* f : InterfaceFonts)
+             Back(f);
      }},
     {"DXFont", [] { Lost(GetGameCoreFont()); }, [] { Back(GetGameCoreFont()); }},
     {"DXPostProcess", [] { Lost(lpPostProcess); }, [] { Back(lpPostProcess); }},
@@ -231,7 +234,8 @@ void SetDefaultRenderStates() {
         {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
         {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
     };
-    for (const auto& s : kStates) lpD3DDevice->SetRenderState(s.state, s.value);
+    for (const auto& s : kStates)
+        lpD3DDevice->SetRenderState(s.state, s.value);
     for (DWORD i = 0; i < 8; ++i) {
         lpD3DDevice->SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         lpD3DDevice->SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -295,7 +299,8 @@ void Reset(int windowed, int width, int height) {
     d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
     d3dpp.MultiSampleQuality = 0;
     ApplyMultisampleRule(); // checked with the window mode still in force
-    Logger::Instance()->Log(LOG_DEBUG, "Reset(): Multi Sample: %d %d", static_cast<int>(d3dpp.MultiSampleType),
+    Logger::Instance()->Log(LOG_DEBUG, "Reset(): Multi Sample: %d %d",
+                            static_cast<int>(d3dpp.MultiSampleType),
                             static_cast<int>(d3dpp.MultiSampleQuality));
 
     d3dpp.FullScreen_RefreshRateInHz = 0;
@@ -327,11 +332,13 @@ void Reset(int windowed, int width, int height) {
 }
 
 void NotifyDeviceLost() {
-    for (const DeviceHolder& h : kHolders) h.lost();
+    for (const DeviceHolder& h : kHolders)
+        h.lost();
 }
 
 void NotifyDeviceReset() {
-    for (const DeviceHolder& h : kHolders) h.reset();
+    for (const DeviceHolder& h : kHolders)
+        h.reset();
 }
 
 int GetDeviceHolderCount() {

@@ -27,7 +27,8 @@ void SetQuad(D2D_VERTEX* v, float x, float y, float w, float h, D3DCOLOR color, 
              float v0, float u1, float v1) {
     const float xs[4] = {x, x, x + w, x + w}, ys[4] = {y, y + h, y, y + h};
     const float us[4] = {u0, u0, u1, u1}, vs[4] = {v0, v1, v0, v1};
-    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0.0f, 1.0f, color, specular, us[i], vs[i]};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {xs[i], ys[i], 0.0f, 1.0f, color, specular, us[i], vs[i]};
 }
 
 D3DCOLOR AlphaOverWhite(int alpha) {
@@ -43,8 +44,8 @@ D3DCOLOR ScaledTextColor(DWORD bgr) {
 ID3DXFont* CreateDefaultFont(int weight) {
     ID3DXFont* font = nullptr;
     if (!lpD3DDevice) return nullptr;
-    D3DXCreateFontA(lpD3DDevice, 15, 0, static_cast<UINT>(weight), 1, FALSE, VIETNAMESE_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLEARTYPE_NATURAL_QUALITY, DEFAULT_PITCH, "Tahoma", &font);
+    D3DXCreateFontA(lpD3DDevice, 15, 0, static_cast<UINT>(weight), 1, FALSE, VIETNAMESE_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLEARTYPE_NATURAL_QUALITY, DEFAULT_PITCH, "Tahoma", &font);
     return font;
 }
 
@@ -72,7 +73,8 @@ void DrawTexturedQuad(IDirect3DTexture9* texture, const D2D_VERTEX* vertices, bo
     DWORD filter = bQuadLinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-    for (DWORD i = 0; i < 8; ++i) d->SetTexture(i, nullptr);
+    for (DWORD i = 0; i < 8; ++i)
+        d->SetTexture(i, nullptr);
     d->SetTexture(0, texture);
     d->SetFVF(D2D_VERTEX_FVF);
     HRESULT hr = d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(D2D_VERTEX));
@@ -108,6 +110,8 @@ int DrawIndexedImage(int image, int x, int y, int w, int h, DWORD color, int bri
 }
 
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness) {
+    // An index outside the image set (a refused registration gives -1) draws nothing.
+    if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return 0;
     if (x >= float(WinSizeX) || y >= float(WinSizeY) || x + w <= 0 || y + h <= 0) return 0;
     D3DCOLOR diffuse = color < 256 ? AlphaOverWhite(static_cast<int>(color)) : color;
     int b = brightness & 0xFF;
@@ -121,28 +125,29 @@ int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color
 void DrawIndexedImagePartColor(int image, float x, float y, float w, float h, float texWidth, float texHeight,
                                float left, float top, float right, float bottom, D3DCOLOR color) {
     if (texWidth <= 0 || texHeight <= 0) return;
+    if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return;
     D2D_VERTEX v[4];
     SetQuad(v, x, y, w, h, color, 0, left / texWidth, top / texHeight, (right + 1) / texWidth,
             (bottom + 1) / texHeight);
     DrawTexturedQuad(GetImageTexture(image), v, true);
 }
 
-void DrawIndexedImagePart(int image, float x, float y, float w, float h, float texWidth, float texHeight, float left,
-                          float top, float right, float bottom, int alpha) {
+void DrawIndexedImagePart(int image, float x, float y, float w, float h, float texWidth, float texHeight,
+                          float left, float top, float right, float bottom, int alpha) {
     DrawIndexedImagePartColor(image, x, y, w, h, texWidth, texHeight, left, top, right, bottom,
                               AlphaOverWhite(alpha));
 }
 
-void DrawIndexedImagePartInt(int image, int x, int y, int w, int h, float texWidth, float texHeight, float left,
-                             float top, float right, float bottom, int alpha) {
+void DrawIndexedImagePartInt(int image, int x, int y, int w, int h, float texWidth, float texHeight,
+                             float left, float top, float right, float bottom, int alpha) {
     DrawIndexedImagePart(image, float(x), float(y), float(w), float(h), texWidth, texHeight, left, top, right,
                          bottom, alpha);
 }
 
-void DrawTextureRect(IDirect3DTexture9* texture, int left, int top, int right, int bottom, int srcLeft, int srcTop,
-                     int srcRight, int srcBottom, bool alphaBlend) {
-    if (right <= left || bottom <= top || right < 0 || bottom < 0 || left >= ScreenWidth || top >= ScreenHeight ||
-        srcRight <= srcLeft || srcBottom <= srcTop)
+void DrawTextureRect(IDirect3DTexture9* texture, int left, int top, int right, int bottom, int srcLeft,
+                     int srcTop, int srcRight, int srcBottom, bool alphaBlend) {
+    if (right <= left || bottom <= top || right < 0 || bottom < 0 || left >= ScreenWidth ||
+        top >= ScreenHeight || srcRight <= srcLeft || srcBottom <= srcTop)
         return;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     D3DSURFACE_DESC desc{};

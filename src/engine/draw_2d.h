@@ -27,14 +27,14 @@ void DrawTexturedQuad(IDirect3DTexture9* texture, const D2D_VERTEX* vertices, bo
 void DrawColorBox(D3DCOLOR color, int x, int y, int w, int h);
 int DrawIndexedImage(int image, int x, int y, int w, int h, DWORD color, int brightness);
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness);
-void DrawIndexedImagePart(int image, float x, float y, float w, float h, float texWidth, float texHeight, float left,
-                          float top, float right, float bottom, int alpha);
-void DrawIndexedImagePartInt(int image, int x, int y, int w, int h, float texWidth, float texHeight, float left,
-                             float top, float right, float bottom, int alpha);
+void DrawIndexedImagePart(int image, float x, float y, float w, float h, float texWidth, float texHeight,
+                          float left, float top, float right, float bottom, int alpha);
+void DrawIndexedImagePartInt(int image, int x, int y, int w, int h, float texWidth, float texHeight,
+                             float left, float top, float right, float bottom, int alpha);
 void DrawIndexedImagePartColor(int image, float x, float y, float w, float h, float texWidth, float texHeight,
                                float left, float top, float right, float bottom, D3DCOLOR color);
-void DrawTextureRect(IDirect3DTexture9* texture, int left, int top, int right, int bottom, int srcLeft, int srcTop,
-                     int srcRight, int srcBottom, bool alphaBlend);
+void DrawTextureRect(IDirect3DTexture9* texture, int left, int top, int right, int bottom, int srcLeft,
+                     int srcTop, int srcRight, int srcBottom, bool alphaBlend);
 void DrawGradientBox(int x, int y, int w, int h, D3DCOLOR top, D3DCOLOR bottom);
 void DrawLineBox(int x, int y, int w, int h, D3DCOLOR color);
 void ApplyDrawOffset(int* x, int* y);

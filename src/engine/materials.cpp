@@ -14,15 +14,15 @@ smMTRL_SET* ImageMaterials = nullptr;
 smMTRL* ImageMaterialArray = nullptr;
 
 const MaterialKeyword MaterialStageOpNames[7] = {
-    {"BS_MODULATE:", 4}, {"BS_MODULATE2X:", 5},   {"BS_MODULATE4X:", 6}, {"BS_ADD:", 7},
+    {"BS_MODULATE:", 4},  {"BS_MODULATE2X:", 5},  {"BS_MODULATE4X:", 6}, {"BS_ADD:", 7},
     {"BS_ADDSIGNED:", 8}, {"BS_ADDSIGNED2X:", 9}, {"BS_SUBTRACT:", 10},
 };
 
 const char* const MaterialFormNames[19] = {
-    "FS_NONE:",         "FS_FORMX:",        "FS_FORMY:",        "FS_FORMZ:",     "FS_SCROLL:",
-    "FS_REFLEX:",       "FS_SCROLL2:",      "FS_SCROLL3:",      "FS_SCROLL4:",   "FS_SCROLL5:",
-    "FS_SCROLL6:",      "FS_SCROLL7:",      "FS_SCROLL8:",      "FS_SCROLL9:",   "FS_SCROLL10:",
-    "FS_SCROLLSLOW1:",  "FS_SCROLLSLOW2:",  "FS_SCROLLSLOW3:",  "FS_SCROLLSLOW4:",
+    "FS_NONE:",        "FS_FORMX:",       "FS_FORMY:",       "FS_FORMZ:",       "FS_SCROLL:",
+    "FS_REFLEX:",      "FS_SCROLL2:",     "FS_SCROLL3:",     "FS_SCROLL4:",     "FS_SCROLL5:",
+    "FS_SCROLL6:",     "FS_SCROLL7:",     "FS_SCROLL8:",     "FS_SCROLL9:",     "FS_SCROLL10:",
+    "FS_SCROLLSLOW1:", "FS_SCROLLSLOW2:", "FS_SCROLLSLOW3:", "FS_SCROLLSLOW4:",
 };
 
 const MaterialKeyword MaterialNameFlags[17] = {
@@ -46,7 +46,8 @@ const MaterialKeyword MaterialNameFlags[17] = {
 };
 
 const MaterialKeyword MaterialBlendNames[5] = {
-    {"BLEND_ALPHA:", 1}, {"BLEND_COLOR:", 2}, {"BLEND_ADDCOLOR:", 5}, {"BLEND_SHADOW:", 3}, {"BLEND_LAMP:", 4},
+    {"BLEND_ALPHA:", 1},  {"BLEND_COLOR:", 2}, {"BLEND_ADDCOLOR:", 5},
+    {"BLEND_SHADOW:", 3}, {"BLEND_LAMP:", 4},
 };
 
 const char* const BlinkTimeNames[8] = {
@@ -83,8 +84,10 @@ int PutNamePair(char* block, int at, const smTEXTURE_ENTRY* e) {
 
 int NameBlockLength(const smMTRL& m) {
     int length = 0;
-    for (int i = 0; i < m.textureCount; ++i) length = PutNamePair(nullptr, length, m.Texture(i));
-    for (int i = 0; i < m.frameCount; ++i) length = PutNamePair(nullptr, length, m.Frame(i));
+    for (int i = 0; i < m.textureCount; ++i)
+        length = PutNamePair(nullptr, length, m.Texture(i));
+    for (int i = 0; i < m.frameCount; ++i)
+        length = PutNamePair(nullptr, length, m.Frame(i));
     return length;
 }
 
@@ -138,8 +141,10 @@ int smMTRL_SET::Release() {
         for (int i = 0; i < count && i < capacity; ++i) {
             smMTRL& m = materials[i];
             if (!m.inUse) continue;
-            for (int k = 0; k < MTRL_MAX_LAYERS; ++k) ReleaseSlot(m.textures[k]);
-            for (int k = 0; k < MTRL_MAX_FRAMES; ++k) ReleaseSlot(m.frames[k]);
+            for (int k = 0; k < MTRL_MAX_LAYERS; ++k)
+                ReleaseSlot(m.textures[k]);
+            for (int k = 0; k < MTRL_MAX_FRAMES; ++k)
+                ReleaseSlot(m.frames[k]);
         }
         delete[] materials;
     }
@@ -157,8 +162,8 @@ int smMTRL_SET::NextIndex() {
     return count++;
 }
 
-int smMTRL_SET::AddTextureMtrl(const char* file, const char* alphaFile, int twoSided, int sourceFlag, int scale,
-                               int blendType) {
+int smMTRL_SET::AddTextureMtrl(const char* file, const char* alphaFile, int twoSided, int sourceFlag,
+                               int scale, int blendType) {
     int i = NextIndex();
     if (i < 0) return -1;
     smMTRL& m = materials[i];
@@ -203,7 +208,8 @@ int FormatFrameName(char* out, int size, const char* directory, const char* patt
     o += dirLen;
     std::memcpy(o, pattern, headLen);
     o += headLen;
-    while (digits) *o++ = number[--digits];
+    while (digits)
+        *o++ = number[--digits];
     std::memcpy(o, hole + 2, tailLen + 1);
     return 1;
 }
@@ -219,11 +225,13 @@ void smMTRL_SET::AddAseMaterial(AseMaterial* record, const char* materialName) {
     m.twoSided = record->twoSided;
     m.formSum = 0;
 
-    int maps = record->mapCount < 0 ? 0 : (record->mapCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS : record->mapCount);
+    int maps =
+        record->mapCount < 0 ? 0 : (record->mapCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS : record->mapCount);
     bool opacity = record->opacityMapName[0] != 0;
     for (int j = 0; j < maps; ++j) {
         bool withAlpha = opacity && !(maps >= 2 && j == maps - 1);
-        m.textures[j] = TextureList.SlotOf(AddEntry(record->mapFileNames[j], withAlpha ? record->opacityMapName : nullptr));
+        m.textures[j] = TextureList.SlotOf(
+            AddEntry(record->mapFileNames[j], withAlpha ? record->opacityMapName : nullptr));
         m.layerStageOp[j] = record->stageOp[j];
         m.layerForm[j] = record->form[j];
         m.formSum += record->form[j];
@@ -240,13 +248,14 @@ void smMTRL_SET::AddAseMaterial(AseMaterial* record, const char* materialName) {
 
     int32_t flags = m.nameFlags;
     m.useFlags = m.transparency == 0 ? 1 : 0;
-    static const MaterialKeyword kWaves[] = {{nullptr, sMATS_WIND},     {nullptr, sMATS_WIND_X1},
-                                             {nullptr, sMATS_WIND_X2},  {nullptr, sMATS_WIND_Z1},
-                                             {nullptr, sMATS_WIND_Z2},  {nullptr, sMATS_WATER}};
-    static const int32_t kWaveKinds[] = {0x20, 0x80, 0x100, 0x20, 0x40, 0x200};
-    for (int k = 0; k < 6; ++k) {
-        if (flags & kWaves[k].value) {
-            m.effectKind = kWaveKinds[k];
+    // Later tests override earlier ones.
+    static const struct {
+        int32_t bit, kind;
+    } kWaves[] = {{sMATS_WIND, 0x20},    {sMATS_WIND_X1, 0x80}, {sMATS_WIND_X2, 0x100},
+                  {sMATS_WIND_Z1, 0x20}, {sMATS_WIND_Z2, 0x40}, {sMATS_WATER, 0x200}};
+    for (const auto& w : kWaves) {
+        if (flags & w.bit) {
+            m.effectKind = w.kind;
             m.useFlags = 0;
         }
     }
@@ -322,7 +331,8 @@ int smMTRL_SET::AddLayer(int material, const char* file, const char* alphaFile) 
     return 1;
 }
 
-int smMTRL_SET::SetFrameTextures(smMTRL* material, const char* const* names, int n, int blendType, int animate) {
+int smMTRL_SET::SetFrameTextures(smMTRL* material, const char* const* names, int n, int blendType,
+                                 int animate) {
     if (!material || n < 0) return 0;
     if (n > MTRL_MAX_FRAMES) n = MTRL_MAX_FRAMES;
     for (int k = 0; k < n; ++k) {
@@ -408,8 +418,10 @@ int smMTRL_SET::ReleaseAll() {
     for (int i = 0; i < count; ++i) {
         smMTRL& m = materials[i];
         if (!m.inUse) continue;
-        for (int k = 0; k < MTRL_MAX_LAYERS; ++k) ReleaseSlot(m.textures[k]);
-        for (int k = 0; k < MTRL_MAX_FRAMES; ++k) ReleaseSlot(m.frames[k]);
+        for (int k = 0; k < MTRL_MAX_LAYERS; ++k)
+            ReleaseSlot(m.textures[k]);
+        for (int k = 0; k < MTRL_MAX_FRAMES; ++k)
+            ReleaseSlot(m.frames[k]);
         m = smMTRL{};
         cleared++;
     }
@@ -444,8 +456,10 @@ int smMTRL_SET::WriteFile(HANDLE file) {
         total += static_cast<int>(done);
         if (!m.inUse) continue;
         int length = 0;
-        for (int k = 0; k < m.textureCount && k < MTRL_MAX_LAYERS; ++k) length = PutNamePair(block, length, m.Texture(k));
-        for (int k = 0; k < m.frameCount && k < MTRL_MAX_FRAMES; ++k) length = PutNamePair(block, length, m.Frame(k));
+        for (int k = 0; k < m.textureCount && k < MTRL_MAX_LAYERS; ++k)
+            length = PutNamePair(block, length, m.Texture(k));
+        for (int k = 0; k < m.frameCount && k < MTRL_MAX_FRAMES; ++k)
+            length = PutNamePair(block, length, m.Frame(k));
         int32_t l = length;
         ::WriteFile(file, &l, 4, &done, nullptr);
         total += static_cast<int>(done);
@@ -476,11 +490,10 @@ int smMTRL_SET::ReadFile(HANDLE file) {
                                 static_cast<unsigned>(size - position));
         return total;
     }
-    Allocate(head.count > head.capacity ? head.count : head.capacity);
-    if (capacity > kMaxStoredMaterials) { // a stored capacity is no reason for a large allocation
-        Release();
-        Allocate(head.count);
-    }
+    // The stored capacity may leave room to append; an absurd one is no reason for a large allocation.
+    int room =
+        head.capacity >= head.count && head.capacity <= kMaxStoredMaterials ? head.capacity : head.count;
+    Allocate(room);
     reserved = head.reserved;
     formCount = head.formCount;
     searchIndex = 0;
@@ -506,9 +519,10 @@ int smMTRL_SET::ReadFile(HANDLE file) {
         if (m.textureCount < 0 || m.textureCount > MTRL_MAX_LAYERS || m.frameCount < 0 ||
             m.frameCount > MTRL_MAX_FRAMES || !ReadExact(file, &length, 4, &total) || length < 0 ||
             length > kNameBlockMax || !ReadExact(file, block, static_cast<DWORD>(length), &total)) {
-            Logger::Instance()->Log(LOG_ERROR,
-                                    "Material set refused: material %d has %d layers, %d frames, a name block of %d bytes",
-                                    i, m.textureCount, m.frameCount, length);
+            Logger::Instance()->Log(
+                LOG_ERROR,
+                "Material set refused: material %d has %d layers, %d frames, a name block of %d bytes", i,
+                m.textureCount, m.frameCount, length);
             m.inUse = 0;
             Release();
             return total;
@@ -518,7 +532,8 @@ int smMTRL_SET::ReadFile(HANDLE file) {
             const char* name = TakeName(block, length, &at);
             const char* alpha = name ? TakeName(block, length, &at) : nullptr;
             if (!alpha) {
-                Logger::Instance()->Log(LOG_ERROR, "Material set refused: material %d names run past their block", i);
+                Logger::Instance()->Log(LOG_ERROR,
+                                        "Material set refused: material %d names run past their block", i);
                 Release();
                 return total;
             }

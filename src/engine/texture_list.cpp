@@ -4,7 +4,7 @@
 #include "app/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
-#include "units/name_hash.h"
+#include "units/unit_services.h"
 #include "world/loading_pump.h"
 
 #include <cstdio>
@@ -99,7 +99,8 @@ int smTEXTURE::ReleaseAll() {
 
 int smTEXTURE::Find(uint32_t hash, const char* name) {
     for (int i = 0; i < TEXTURE_LIST_MAX; ++i) {
-        if (nameHash[i] == hash && entries[i].useCount != 0 && strcasecmp(entries[i].name, name) == 0) return i;
+        if (nameHash[i] == hash && entries[i].useCount != 0 && strcasecmp(entries[i].name, name) == 0)
+            return i;
     }
     return -1;
 }
@@ -125,9 +126,9 @@ smTEXTURE_ENTRY* smTEXTURE::Add(const char* name, const char* alphaName) {
     ReleaseTexture(e);
     size_t length = std::strlen(name);
     if (length >= TEXTURE_NAME_MAX) {
-        Logger::Instance()->Log(LOG_ERROR,
-                                "[smTEXTURE::Add] - [Buffer Overflow][Capacity: %d] - [required: %d] Buffer: (%s)",
-                                TEXTURE_NAME_MAX, static_cast<int>(length), name);
+        Logger::Instance()->Log(
+            LOG_ERROR, "[smTEXTURE::Add] - [Buffer Overflow][Capacity: %d] - [required: %d] Buffer: (%s)",
+            TEXTURE_NAME_MAX, static_cast<int>(length), name);
         return nullptr;
     }
     // An alpha name that does not fit is dropped with a line: loading never reads it.
@@ -220,7 +221,8 @@ int RestoreBmpHeader(uint8_t* buffer, int length) {
     if (buffer[0] != 'B' || buffer[1] != 'M') {
         buffer[0] = 'B';
         buffer[1] = 'M';
-        for (int i = 2; i < kBmpHeader; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] - ImageHeaderOffsets[i]);
+        for (int i = 2; i < kBmpHeader; ++i)
+            buffer[i] = static_cast<uint8_t>(buffer[i] - ImageHeaderOffsets[i]);
     }
     std::memset(buffer + 2, 0, 4); // the file-size field is not trusted
     return 1;
@@ -231,7 +233,8 @@ int RestoreTgaHeader(uint8_t* buffer, int length) {
     if (buffer[0] == 'G' && buffer[1] == '8') {
         buffer[0] = 0;
         buffer[1] = 0;
-        for (int i = 2; i < kTgaHeader; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] - ImageHeaderOffsets[i]);
+        for (int i = 2; i < kTgaHeader; ++i)
+            buffer[i] = static_cast<uint8_t>(buffer[i] - ImageHeaderOffsets[i]);
     }
     return 1;
 }
@@ -240,7 +243,8 @@ int ScrambleBmpHeader(uint8_t* buffer, int length) {
     if (!buffer || length < kBmpHeader || buffer[0] != 'B' || buffer[1] != 'M') return 0;
     buffer[0] = 'S';
     buffer[1] = 'V';
-    for (int i = 2; i < kBmpHeader; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] + ImageHeaderOffsets[i]);
+    for (int i = 2; i < kBmpHeader; ++i)
+        buffer[i] = static_cast<uint8_t>(buffer[i] + ImageHeaderOffsets[i]);
     return 1;
 }
 
@@ -249,7 +253,8 @@ int ScrambleTgaHeader(uint8_t* buffer, int length) {
     if (!buffer || length < kTgaHeader || buffer[0] != 0 || buffer[1] != 0) return 0;
     buffer[0] = 'G';
     buffer[1] = '8';
-    for (int i = 2; i < kTgaHeader; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] + ImageHeaderOffsets[i]);
+    for (int i = 2; i < kTgaHeader; ++i)
+        buffer[i] = static_cast<uint8_t>(buffer[i] + ImageHeaderOffsets[i]);
     return 1;
 }
 
@@ -280,11 +285,10 @@ int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
 
     D3DXIMAGE_INFO fileInfo{};
     IDirect3DTexture9* texture = nullptr;
-    if (lpD3DDevice &&
-        D3DXCreateTextureFromFileInMemoryEx(lpD3DDevice, data.data(), static_cast<UINT>(data.size()), width,
-                                            height, static_cast<UINT>(mipLevels), 0, D3DFMT_UNKNOWN,
-                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, kListColorKey,
-                                            &fileInfo, nullptr, &texture) == D3D_OK) {
+    if (lpD3DDevice && D3DXCreateTextureFromFileInMemoryEx(
+                           lpD3DDevice, data.data(), static_cast<UINT>(data.size()), width, height,
+                           static_cast<UINT>(mipLevels), 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                           D3DX_DEFAULT, kListColorKey, &fileInfo, nullptr, &texture) == D3D_OK) {
         entry->texture = texture;
         haveInfo = true;
         info = fileInfo;
@@ -305,9 +309,10 @@ IDirect3DTexture9* LoadImageTexture(const char* fileName) {
         return nullptr;
     if (!lpD3DDevice) return nullptr;
     IDirect3DTexture9* texture = nullptr;
-    if (D3DXCreateTextureFromFileInMemoryEx(lpD3DDevice, data.data(), static_cast<UINT>(data.size()), info.Width,
-                                            info.Height, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                            D3DX_DEFAULT, kImageColorKey, nullptr, nullptr, &texture) != D3D_OK)
+    if (D3DXCreateTextureFromFileInMemoryEx(lpD3DDevice, data.data(), static_cast<UINT>(data.size()),
+                                            info.Width, info.Height, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, kImageColorKey, nullptr, nullptr,
+                                            &texture) != D3D_OK)
         return nullptr;
     LastImageWidth = static_cast<int>(info.Width);
     LastImageHeight = static_cast<int>(info.Height);

@@ -28,3 +28,7 @@ class WarehouseWindow {
 
 int RestoreInventory();
 int ReturnHeldItemAtExit();
+
+// The first row of the item definition table whose short code ("WA101") equals the text,
+// ignoring case; -1 when none. The row's item code goes to *itemCode when it is given.
+int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode);

@@ -1,5 +1,7 @@
 #include "items/item_services.h"
 
+#include <strings.h>
+
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
@@ -24,5 +26,25 @@ sITEM ItemDefTable[ITEM_DEF_COUNT];
 int FindItemTableIndex(uint32_t code) {
     for (int i = 0; i < ITEM_DEF_COUNT; i++)
         if (ItemDefTable[i].itemCode == code) return i;
+    return -1;
+}
+
+// PLACEHOLDER: waits for the compiled-in item definition table; these stand-in rows hold only the
+// short codes the sample data names, with codes in the table's category/kind/number layout.
+int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode) {
+    static const struct {
+        const char* shortCode;
+        uint32_t code;
+    } rows[] = {
+        {"WA101", 0x01010100}, {"WA102", 0x01010200}, {"WS101", 0x01060100}, {"WS201", 0x01070100},
+        {"DA101", 0x02010100}, {"DB101", 0x02020100}, {"DS101", 0x02040100}, {"OR101", 0x03040100},
+        {"PM101", 0x04010100}, {"PL101", 0x04020100}, {"PS101", 0x04030100}, {"GG101", 0x05010100},
+    };
+    if (!shortCode) return -1;
+    for (int i = 0; i < (int)(sizeof(rows) / sizeof(rows[0])); ++i) {
+        if (strcasecmp(rows[i].shortCode, shortCode) != 0) continue;
+        if (itemCode) *itemCode = rows[i].code;
+        return i;
+    }
     return -1;
 }

@@ -8,7 +8,3 @@ int AcceptConnection(UINT_PTR, int) {
 int ConnectPeer(DWORD) {
     return 0;
 }
-// PLACEHOLDER: waits for the connection table (smCONNECTION::Close).
-int CloseConnectionMessage(smCONNECTION*) {
-    return 0;
-}

@@ -45,4 +45,9 @@ void D3D9FailNextResets(IDirect3DDevice9* device, int count, HRESULT result = D3
 void D3D9SetThreadCount(int threads);
 int D3D9ThreadCount();
 
+// The rasterizer's AVX2 span routines, used where the processor has them (and the environment
+// variable GAME_RASTER_AVX2 is not 0); false forces the SSE2 ones (for tests and debugging). The pixels are the same either way. Applies to states compiled
+// after the call; returns whether AVX2 is now in use.
+bool D3D9SetAvx2(bool allowed);
+
 } // namespace plat

@@ -1,6 +1,8 @@
 // The player's unit and the unit services the application shell calls.
 #pragma once
 
+#include "units/unit_info.h"
+
 #include <cstdint>
 
 // PLACEHOLDER: the motion definition waits for the model information reader; only its state code.
@@ -8,14 +10,8 @@ struct smMOTIONDEF {
     int32_t stateCode; // 64 standing, 80 walk, 96 run, 256 attack, 288 dead, 512, 768 ...
 };
 
-// PLACEHOLDER: the unit records wait for the characters subsystem; only what the shell and the
-// sound calls read.
-struct smUNITINFO {
-    char szName[32];
-    int32_t kind;        // 128 player character; other values monsters and non-player characters
-    int32_t monsterCode; // a monster's sound group code
-    int32_t classCode;   // a player character's class, 1..11
-};
+// PLACEHOLDER: the unit record waits for the characters subsystem; only what the shell and the
+// sound calls read, around the real character information block.
 struct smUNIT {
     smUNITINFO smCharInfo;
     int pX, pY, pZ;          // position, 1/256 map units

@@ -4,6 +4,7 @@
 #include "win32.h"
 
 struct smUNIT;
+struct sITEMINFO;
 
 extern DWORD dwSaveSentTime;
 extern int ArrivalStepCounter;
@@ -24,3 +25,6 @@ int CloseStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
 // The music number of the field of the first loaded stage, or -1 when that stage has no field.
 int GetFirstStageFieldMusic();
+
+// Stamps an item made by the item rolls with its serial, build stamp and checksum; 1.
+int StampItemSerial(sITEMINFO* item);

@@ -64,3 +64,7 @@ smUNIT* TakePooledCharObject(smUNIT*) {
 int GetFirstStageFieldMusic() {
     return -1;
 }
+// PLACEHOLDER: waits for the item serial stamps; the item keeps the template's identity words.
+int StampItemSerial(sITEMINFO*) {
+    return 1;
+}

@@ -70,10 +70,14 @@ TEST_F(D3DDeviceTest, SetsTheBaseRenderStatesAndThePipelineDefaults) {
     const struct {
         D3DRENDERSTATETYPE state;
         DWORD value;
-    } expected[] = {{D3DRS_LIGHTING, FALSE},       {D3DRS_CULLMODE, D3DCULL_CW},
-                    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAREF, 60},
-                    {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}, {D3DRS_ALPHABLENDENABLE, TRUE},
-                    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},  {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
+    } expected[] = {{D3DRS_LIGHTING, FALSE},
+                    {D3DRS_CULLMODE, D3DCULL_CW},
+                    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                    {D3DRS_ALPHAREF, 60},
+                    {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
+                    {D3DRS_ALPHABLENDENABLE, TRUE},
+                    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
     for (const auto& e : expected) {
         DWORD v = 0;
         lpD3DDevice->GetRenderState(e.state, &v);
@@ -109,12 +113,13 @@ TEST_F(D3DDeviceTest, TellsTheHoldersInTheirFixedOrder) {
     NotifyDeviceLost();
     NotifyDeviceReset();
     InterfaceFonts[0] = InterfaceFonts[2] = nullptr;
-    std::vector<std::string> expected = {"TextFont lost",  "TextFontBold lost",  "ui0 lost",  "ui2 lost",
-                                         "line lost",      "TextFont reset",     "TextFontBold reset",
-                                         "ui0 reset",      "ui2 reset",          "line reset"};
+    std::vector<std::string> expected = {
+        "TextFont lost",  "TextFontBold lost",  "ui0 lost",  "ui2 lost",  "line lost",
+        "TextFont reset", "TextFontBold reset", "ui0 reset", "ui2 reset", "line reset"};
     EXPECT_EQ(HolderLog(), expected);
     std::vector<std::string> names;
-    for (int i = 0; i < GetDeviceHolderCount(); ++i) names.push_back(GetDeviceHolderName(i));
+    for (int i = 0; i < GetDeviceHolderCount(); ++i)
+        names.push_back(GetDeviceHolderName(i));
     EXPECT_EQ(names, (std::vector<std::string>{"TextFont", "TextFontBold", "InterfaceFonts", "DXFont",
                                                "DXPostProcess", "UI::ImageRender", "lpD3DLine",
                                                "DX::GraphicsDevice"}));

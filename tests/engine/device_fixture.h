@@ -104,7 +104,9 @@ class DeviceFixture : public ::testing::Test {
         SetDefaultRenderStates();
         return lpD3DDevice != nullptr;
     }
-    std::string ErrorLog() { return gameDir.dir().exists("error.log") ? gameDir.dir().read("error.log") : ""; }
+    std::string ErrorLog() {
+        return gameDir.dir().exists("error.log") ? gameDir.dir().read("error.log") : "";
+    }
 };
 
 } // namespace device_test

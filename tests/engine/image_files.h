@@ -27,7 +27,8 @@ template <class F> std::string Bmp(int w, int h, F pixel) {
     Put32(s, uint32_t(h));
     Put16(s, 1);
     Put16(s, 24);
-    for (int i = 0; i < 6; ++i) Put32(s, 0);
+    for (int i = 0; i < 6; ++i)
+        Put32(s, 0);
     for (int y = h - 1; y >= 0; --y) {
         int n = 0;
         for (int x = 0; x < w; ++x, n += 3) {
@@ -36,7 +37,8 @@ template <class F> std::string Bmp(int w, int h, F pixel) {
             s += char((c >> 8) & 0xFF);
             s += char((c >> 16) & 0xFF);
         }
-        for (; n < row; ++n) s += char(0);
+        for (; n < row; ++n)
+            s += char(0);
     }
     return s;
 }
@@ -55,7 +57,8 @@ inline std::string SolidTga(int w, int h, uint32_t argb) {
     s[15] = char(h >> 8);
     s[16] = 32;
     s[17] = 0x28; // top-down, 8 alpha bits
-    for (int i = 0; i < w * h; ++i) Put32(s, argb);
+    for (int i = 0; i < w * h; ++i)
+        Put32(s, argb);
     return s;
 }
 

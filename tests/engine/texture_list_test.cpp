@@ -78,9 +78,10 @@ TEST_F(TextureListTest, ImageKindsFollowTheExtension) {
     const struct {
         const char* name;
         int kind;
-    } cases[] = {{"a.bmp", 0}, {"A.BMP", 0}, {"a.jpg", 1}, {"a.stg", 1}, {"a.tga", 2},
+    } cases[] = {{"a.bmp", 0}, {"A.BMP", 0}, {"a.jpg", 1},  {"a.stg", 1},  {"a.tga", 2},
                  {"a.png", 2}, {"a.sta", 2}, {"a.dds", -1}, {"noext", -1}, {"dir.v\\a.Png", 2}};
-    for (const auto& c : cases) EXPECT_EQ(GetImageKind(c.name), c.kind) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(GetImageKind(c.name), c.kind) << c.name;
 }
 
 TEST_F(TextureListTest, AnUnscrambledBmpOnlyLosesItsSizeField) {
@@ -205,6 +206,19 @@ TEST_F(TextureListTest, FrameCounterReturnsTheTotalBeforeTheStep) {
     TextureFrameTotal = 10;
     EXPECT_EQ(NextTextureFrame(), 10);
     EXPECT_EQ(TextureFrameTotal, 11);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureListTest, TheSampleLogoLoads) {
+    ASSERT_TRUE(StartDevice());
+    IDirect3DTexture9* logo = LoadImageTexture(GAME_DATA_DIR "/image/logo.bmp");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(LastImageWidth, 160);
+    EXPECT_EQ(LastImageHeight, 96);
+    logo->Release();
 }
 
 } // namespace

@@ -201,14 +201,15 @@ void Device::Fetch(const uint8_t* p, Vtx& o) const {
     if (offSpecular_ >= 0) std::memcpy(&s, p + offSpecular_, 4);
     o.v[0] = ColorToFloat(c);
     o.v[1] = ColorToFloat(s);
-    for (int k = 0; k < nvec_ - 2; k++) {
-        float uv[4] = {0, 0, 0, 0};
-        for (int j = 0; j < 2; j++) {
-            int set = 2 * k + j;
-            if (set < texSets_) std::memcpy(uv + 2 * j, p + texOff_[set], 8);
-        }
-        o.v[2 + k] = _mm_loadu_ps(uv);
-    }
+    // Each set is loaded straight into a register half: two 8-byte stores read back as one 16-byte
+    // load would stall on store forwarding, three times per triangle.
+    auto set = [&](int i) {
+        return i < texSets_
+                   ? _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + texOff_[i])))
+                   : _mm_setzero_ps();
+    };
+    for (int k = 0; k < nvec_ - 2; k++)
+        o.v[2 + k] = _mm_movelh_ps(set(2 * k), set(2 * k + 1));
 }
 
 // Picks a mip level and filter per textured stage from the texture-space footprint at (cx, cy).

@@ -5,9 +5,16 @@
 #include "../d3d9.h"
 #include "raster.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+// Every inline routine here lives in a namespace named for the instruction set it is compiled
+// for, so the AVX2 copies (span_fast_avx2.cpp) never stand in for the SSE2 ones at link time.
+#ifndef D3D9SW_ISA
+#define D3D9SW_ISA sse2
+#endif
 
 namespace d3d9sw {
+inline namespace D3D9SW_ISA {
 
 #define D3D9SW_INLINE inline __attribute__((always_inline))
 
@@ -184,9 +191,12 @@ D3D9SW_INLINE void QuadWeights(__m128i f, __m128i& lo, __m128i& hi) {
     hi = _mm_unpackhi_epi32(w, w);
 }
 
+// (a * (256 - w) + b * w) >> 8 for a, b in 0..255 and w in 0..255, written as
+// a + floor((b - a) * w / 256): one signed high multiply of 2 (b - a) by 128 w instead of two
+// products. The same value as BilinearRows computes.
 D3D9SW_INLINE __m128i Lerp16(__m128i a, __m128i b, __m128i w) {
-    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inv), _mm_mullo_epi16(b, w)), 8);
+    __m128i d = _mm_sub_epi16(b, a);
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_add_epi16(d, d), _mm_slli_epi16(w, 7)));
 }
 
 // Bilinear for four pixels at (su, sv) in 1/256 texel (as SampleLinearFixed, same arithmetic).
@@ -197,7 +207,18 @@ D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, i
     QuadIndex(_mm_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     QuadIndex(_mm_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
     __m128i pitch = _mm_set1_epi32(L.pitch);
+#ifdef D3D9SW_AVX2
+    __m128i r0 = _mm_mullo_epi32(y0, pitch), r1 = _mm_mullo_epi32(y1, pitch);
+#else
     __m128i r0 = MulLo32(y0, pitch), r1 = MulLo32(y1, pitch);
+#endif
+#ifdef D3D9SW_AVX2
+    const int* px = reinterpret_cast<const int*>(L.px);
+    __m128i t00 = _mm_i32gather_epi32(px, _mm_add_epi32(r0, x0), 4);
+    __m128i t10 = _mm_i32gather_epi32(px, _mm_add_epi32(r0, x1), 4);
+    __m128i t01 = _mm_i32gather_epi32(px, _mm_add_epi32(r1, x0), 4);
+    __m128i t11 = _mm_i32gather_epi32(px, _mm_add_epi32(r1, x1), 4);
+#else
     alignas(16) int o[4][4];
     _mm_store_si128(reinterpret_cast<__m128i*>(o[0]), _mm_add_epi32(r0, x0));
     _mm_store_si128(reinterpret_cast<__m128i*>(o[1]), _mm_add_epi32(r0, x1));
@@ -208,6 +229,7 @@ D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, i
         return _mm_set_epi32(int(px[k[3]]), int(px[k[2]]), int(px[k[1]]), int(px[k[0]]));
     };
     __m128i t00 = gather(o[0]), t10 = gather(o[1]), t01 = gather(o[2]), t11 = gather(o[3]);
+#endif
     __m128i m = _mm_set1_epi32(255);
     __m128i fxlo, fxhi, fylo, fyhi;
     QuadWeights(_mm_and_si128(su, m), fxlo, fxhi);
@@ -221,4 +243,87 @@ D3D9SW_INLINE void SampleLinearQuad(const TexLevel& L, __m128i su, __m128i sv, i
     hi = Lerp16(c0hi, c1hi, fxhi);
 }
 
+#ifdef D3D9SW_AVX2
+// Eight pixels in two registers of 16-bit channels. Like every 256-bit unpack, lo holds pixels
+// 0, 1 | 4, 5 and hi pixels 2, 3 | 6, 7; packing lo with hi restores the order.
+
+D3D9SW_INLINE __m256i Mul8(__m256i a, __m256i b) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
+}
+D3D9SW_INLINE __m256i Clamp255x8(__m256i v) {
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+D3D9SW_INLINE __m256i Lerp16x8(__m256i a, __m256i b, __m256i w) {
+    __m256i d = _mm256_sub_epi16(b, a);
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), _mm256_slli_epi16(w, 7)));
+}
+
+// Eight 32-bit words to channels, in the lo / hi order above.
+D3D9SW_INLINE void Unpack8(__m256i t, __m256i& lo, __m256i& hi) {
+    lo = _mm256_unpacklo_epi8(t, _mm256_setzero_si256());
+    hi = _mm256_unpackhi_epi8(t, _mm256_setzero_si256());
+}
+
+// Eight 0..255 weights spread over the channels of their pixels.
+D3D9SW_INLINE void Weights8(__m256i f, __m256i& lo, __m256i& hi) {
+    __m256i w = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    lo = _mm256_unpacklo_epi32(w, w);
+    hi = _mm256_unpackhi_epi32(w, w);
+}
+
+D3D9SW_INLINE void Index8(__m256i i, int size, bool wrap, __m256i& i0, __m256i& i1) {
+    __m256i one = _mm256_set1_epi32(1);
+    if (wrap) {
+        __m256i m = _mm256_set1_epi32(size - 1);
+        i0 = _mm256_and_si256(i, m);
+        i1 = _mm256_and_si256(_mm256_add_epi32(i0, one), m);
+        return;
+    }
+    __m256i lo = _mm256_setzero_si256(), top = _mm256_set1_epi32(size - 1);
+    i0 = _mm256_min_epi32(_mm256_max_epi32(i, lo), top);
+    i1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(i, one), lo), top);
+}
+
+// SamplePoint for eight pixels at texture coordinates (u, v), same arithmetic: FloorToInt's clamp
+// to +-1e9 keeps NaN as it is, which max(lo, x) then min(hi, x) do too.
+D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
+    f = _mm256_min_ps(_mm256_set1_ps(1.0e9f), _mm256_max_ps(_mm256_set1_ps(-1.0e9f), f));
+    __m256i t = _mm256_cvttps_epi32(f);
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
+}
+D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
+                                __m256i& hi) {
+    __m256i x, y, unused;
+    Index8(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w)))), L.w, addrU == D3DTADDRESS_WRAP, x,
+           unused);
+    Index8(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h)))), L.h, addrV == D3DTADDRESS_WRAP, y,
+           unused);
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
+    Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
+}
+
+// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above.
+D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
+                                 __m256i& hi) {
+    __m256i x0, x1, y0, y1;
+    Index8(_mm256_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
+    Index8(_mm256_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
+    __m256i pitch = _mm256_set1_epi32(L.pitch);
+    __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
+    const int* px = reinterpret_cast<const int*>(L.px);
+    __m256i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
+    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x0), 4), t00l, t00h);
+    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x1), 4), t10l, t10h);
+    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x0), 4), t01l, t01h);
+    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x1), 4), t11l, t11h);
+    __m256i m = _mm256_set1_epi32(255);
+    __m256i fxl, fxh, fyl, fyh;
+    Weights8(_mm256_and_si256(su, m), fxl, fxh);
+    Weights8(_mm256_and_si256(sv, m), fyl, fyh);
+    lo = Lerp16x8(Lerp16x8(t00l, t01l, fyl), Lerp16x8(t10l, t11l, fyl), fxl);
+    hi = Lerp16x8(Lerp16x8(t00h, t01h, fyh), Lerp16x8(t10h, t11h, fyh), fxh);
+}
+#endif
+
+} // namespace D3D9SW_ISA
 } // namespace d3d9sw

@@ -1,0 +1,84 @@
+// Server-side settings readers of the star-key family: database settings lines, server list
+// lines, the event settings file and a random class roll, with the records they fill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct sDATABASE_SETTINGS {
+    char serviceName[32];
+    char account[32];
+    // The default password, from the settings key. Read it with GetDatabasePassword (which
+    // prefers the environment or an owner-only file) and wipe it with ClearDatabasePassword once
+    // the connection is made.
+    char password[32];
+    char tableName[32];
+    char idColumn[32];
+    int32_t passwordColumn;
+    int32_t playColumn;
+    int32_t testerFlag;
+};
+extern sDATABASE_SETTINGS DatabaseSettings;
+
+constexpr int SERVER_LIST_ROWS = 8;
+struct sSERVER_LIST_ROW {
+    char name[32];
+    char address[3][20];
+    int32_t port[3];
+};
+// Game rows come first; clan rows follow them in the same eight rows.
+struct sSERVER_LIST {
+    int32_t clanRowCount;
+    int32_t gameRowCount;
+    sSERVER_LIST_ROW rows[SERVER_LIST_ROWS];
+};
+extern sSERVER_LIST ServerList;
+
+// Switches and values read by the server's rules; nothing in this program's readers fills them.
+struct sSERVER_SETTINGS {
+    int32_t specialField; // -1 none
+    int32_t specialFieldSwitch;
+    int32_t experienceEvent; // experience of monsters x 4 when set
+};
+extern sSERVER_SETTINGS ServerSettings;
+
+// Clears the three records (the special field becomes -1), as the engine configuration's start does.
+void ClearServerSettingRecords();
+
+// Applies one line of the database settings; key is the line's key, position just after it.
+// 1 when the key is one of these settings, else 0.
+int ReadDatabaseSetting(const char* key, const char* position);
+
+// Where the database password comes from, first found wins:
+//   the environment variable GAME_DB_PASSWORD;
+//   the file named by GAME_DB_PASSWORD_FILE (its first line), which must be a regular file owned
+//   by this user and readable by nobody else: any other file is refused;
+//   the settings key (DatabaseSettings.password).
+// Copies it into out (size bytes, terminated); 1 when found, 0 when the file was refused or
+// unreadable (out empty). The caller wipes out with SecureClear once it has connected.
+int GetDatabasePassword(char* out, int size);
+// Wipes the password kept from the settings key.
+void ClearDatabasePassword();
+// Overwrites memory in a way the compiler does not drop.
+void SecureClear(void* memory, size_t size);
+
+// Applies one server list line. 1 when the line was taken, 0 when the key is not one of its own
+// or the rows are full.
+int ReadServerListLine(const char* key, const char* position);
+
+constexpr int EVENT_ENTRY_COUNT = 9;
+constexpr int EVENT_MONSTER_LINES = 8;
+constexpr int EVENT_TEXT_SIZE = 256;
+struct sEVENT_MONSTER_ENTRY {
+    char names[5][32]; // four monsters with their numbers, then a fifth
+    int32_t numbers[4];
+    int32_t finalNumber;
+    int32_t spare; // always 0
+};
+// Reads the event settings file. Only when it holds eight monster lines are the entries written
+// back and the tax, the text (EVENT_TEXT_SIZE bytes) and the score divisor set; then 1, else 0.
+int ReadEventSettingsFile(const char* fileName, sEVENT_MONSTER_ENTRY* entries, int* tax, char* text,
+                          int* scoreDivisor);
+
+// A class number drawn for a roll type.
+int RollClassByType(int type);

@@ -1,0 +1,418 @@
+// The specialised spans, compiled once per instruction set: tile_raster.cpp builds them for SSE2,
+// span_fast_avx2.cpp for AVX2 (VEX encoding and hardware gathers). Both run the same arithmetic in
+// the same order, so they write the same bytes; ChooseSpans picks one at run time.
+#pragma once
+
+#include "texture_sampling.h"
+
+namespace d3d9sw {
+inline namespace D3D9SW_ISA {
+namespace {
+
+// Depth (float) and alpha (int) comparisons of D3DCMPFUNC.
+template <class T> inline bool Compare(int func, T a, T b) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return a < b;
+    case D3DCMP_EQUAL:
+        return a == b;
+    case D3DCMP_LESSEQUAL:
+        return a <= b;
+    case D3DCMP_GREATER:
+        return a > b;
+    case D3DCMP_NOTEQUAL:
+        return a != b;
+    case D3DCMP_GREATEREQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
+// Floor of four floats (in range) to ints.
+inline __m128i FloorVec(__m128 f) {
+    __m128i t = _mm_cvttps_epi32(f);
+    return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(t))));
+}
+
+// Lane j of v in all four lanes.
+template <int J> inline __m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(J, J, J, J));
+}
+
+// z < 0 ? 0 : (z > 1 ? 1 : z) on four lanes, NaN passing through as in the scalar form.
+inline __m128 ClampDepth4(__m128 z) {
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), z));
+}
+
+// The depth comparison of four pixels as a lane mask (same NaN behaviour as Compare).
+inline __m128 Compare4(int func, __m128 a, __m128 b) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm_setzero_ps();
+    case D3DCMP_LESS:
+        return _mm_cmplt_ps(a, b);
+    case D3DCMP_EQUAL:
+        return _mm_cmpeq_ps(a, b);
+    case D3DCMP_LESSEQUAL:
+        return _mm_cmple_ps(a, b);
+    case D3DCMP_GREATER:
+        return _mm_cmpgt_ps(a, b);
+    case D3DCMP_NOTEQUAL:
+        return _mm_cmpneq_ps(a, b);
+    case D3DCMP_GREATEREQUAL:
+        return _mm_cmpge_ps(a, b);
+    default:
+        return _mm_castsi128_ps(_mm_set1_epi32(-1));
+    }
+}
+
+// Colours of four pixels from their channels (four lanes each), rounded and clamped as FromFloat
+// does: pixels 0, 1 in lo and 2, 3 in hi.
+inline void FromFloat4(__m128 b, __m128 g, __m128 r, __m128 a, __m128i& lo, __m128i& hi) {
+    __m128i bg = _mm_packs_epi32(_mm_cvtps_epi32(b), _mm_cvtps_epi32(g));
+    __m128i ra = _mm_packs_epi32(_mm_cvtps_epi32(r), _mm_cvtps_epi32(a));
+    __m128i br = _mm_unpacklo_epi16(bg, ra); // b0 r0 b1 r1 b2 r2 b3 r3
+    __m128i ga = _mm_unpackhi_epi16(bg, ra); // g0 a0 g1 a1 ...
+    lo = Clamp255(_mm_unpacklo_epi16(br, ga));
+    hi = Clamp255(_mm_unpackhi_epi16(br, ga));
+}
+
+// An attribute along a row, one channel in four lanes: value = row + d * fx.
+struct Lane4 {
+    __m128 row, d;
+    __m128 At(__m128 fx) const { return _mm_add_ps(row, _mm_mul_ps(d, fx)); }
+};
+template <int J> inline Lane4 MakeLane(__m128 row, __m128 d) {
+    return Lane4{Splat<J>(row), Splat<J>(d)};
+}
+
+#ifdef D3D9SW_AVX2
+inline __m256i FloorVec8(__m256 f) {
+    __m256i t = _mm256_cvttps_epi32(f);
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
+}
+inline __m256 ClampDepth8(__m256 z) {
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), z));
+}
+// The predicates of the SSE comparisons Compare4 uses (NaN: false, except NOTEQUAL).
+inline __m256 Compare8(int func, __m256 a, __m256 b) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm256_setzero_ps();
+    case D3DCMP_LESS:
+        return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+    case D3DCMP_EQUAL:
+        return _mm256_cmp_ps(a, b, _CMP_EQ_OQ);
+    case D3DCMP_LESSEQUAL:
+        return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
+    case D3DCMP_GREATER:
+        return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+    case D3DCMP_NOTEQUAL:
+        return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ);
+    case D3DCMP_GREATEREQUAL:
+        return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
+    default:
+        return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+}
+// FromFloat4 for eight pixels, in the lo / hi order of SampleLinear8.
+inline void FromFloat8(__m256 b, __m256 g, __m256 r, __m256 a, __m256i& lo, __m256i& hi) {
+    __m256i bg = _mm256_packs_epi32(_mm256_cvtps_epi32(b), _mm256_cvtps_epi32(g));
+    __m256i ra = _mm256_packs_epi32(_mm256_cvtps_epi32(r), _mm256_cvtps_epi32(a));
+    __m256i br = _mm256_unpacklo_epi16(bg, ra);
+    __m256i ga = _mm256_unpackhi_epi16(bg, ra);
+    lo = Clamp255x8(_mm256_unpacklo_epi16(br, ga));
+    hi = Clamp255x8(_mm256_unpackhi_epi16(br, ga));
+}
+// src * srcAlpha + dst * (255 - srcAlpha), as blendOut.
+inline __m256i BlendSA8(__m256i src, __m256i dst) {
+    __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_min_epi16(_mm256_add_epi16(Mul8(src, a), Mul8(dst, inv)), _mm256_set1_epi16(255));
+}
+struct Lane8 {
+    __m256 row, d;
+    __m256 At(__m256 fx) const { return _mm256_add_ps(row, _mm256_mul_ps(d, fx)); }
+};
+template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
+    return Lane8{_mm256_broadcastss_ps(Splat<J>(row)), _mm256_broadcastss_ps(Splat<J>(d))};
+}
+#endif
+
+// The common draws: up to two stages that each modulate their texture with the colour so far
+// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric; where
+// the stages allow it and there is no alpha test, pixels go through in groups (four on SSE2, eight
+// on AVX2), interpolated one channel per register so that 1/q, the depth test and the writes are
+// one instruction for the group. What is left of a span goes pixel by pixel.
+template <bool Persp, int NS, bool BlendSA>
+void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+              bool depth) {
+    // Local copies: the colour writes below could alias the state as far as the compiler knows.
+    TexLevel L[2] = {};
+    bool linear[2] = {false, false};
+    int addrU[2] = {0, 0}, addrV[2] = {0, 0};
+    alignas(16) float scale[4] = {0, 0, 0, 0};
+    // Groups of pixels at a time: quad-addressable stages (bilinear ones only on SSE2), no alpha test.
+    bool quads = true;
+    for (int s = 0; s < NS; s++) {
+        L[s] = ps.stage[s].tex->levels[pl.level[s]];
+        linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
+        addrU[s] = ps.stage[s].addrU;
+        addrV[s] = ps.stage[s].addrV;
+        scale[2 * s] = float(L[s].w * 256);
+        scale[2 * s + 1] = float(L[s].h * 256);
+#ifdef D3D9SW_AVX2
+        quads = quads && QuadAddressable(L[s], addrU[s], addrV[s]);
+#else
+        quads = quads && linear[s] && QuadAddressable(L[s], addrU[s], addrV[s]);
+#endif
+    }
+    const __m128 scalev = _mm_load_ps(scale);
+    const __m128 half = _mm_set1_ps(128.0f);
+    const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    const bool alphaTest = ps.alphaTest;
+    quads = quads && !alphaTest;
+    const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
+    const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
+    const __m128i white = _mm_set1_epi16(255);
+    const float qdx = pl.qdx, zdx = pl.zdx, refx = pl.refx;
+    const __m128 dcol = pl.v[0][1];
+    const __m128 dtc = NS > 0 ? pl.v[2][1] : _mm_setzero_ps();
+    // Sprites and most 2D quads have one colour along a row: convert it once per row.
+    const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
+    const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
+    float rowQ, rowZ, fx0;
+    __m128 rowCol, rowTc = _mm_setzero_ps();
+    __m128i flatColor;
+    uint32_t* cp;
+    float* zp;
+
+    // Interpolation, depth test and texture positions of pixel i of the span.
+    struct Front {
+        bool zpass;
+        float zc;
+        __m128i color;
+        alignas(16) int si[4];
+        alignas(16) float uv[4];
+    };
+    auto front = [&](int i, Front& f) __attribute__((always_inline)) {
+        const float fx = fx0 + float(i);
+        const float z = rowZ + zdx * fx;
+        f.zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+        f.zpass = !zTest || (lessEqual ? f.zc <= zp[i] : Compare(zFunc, f.zc, zp[i]));
+        if (!f.zpass && !alphaTest) return;
+        const __m128 fxv = _mm_set1_ps(fx);
+        __m128 wv = _mm_set1_ps(Persp ? 1.0f / (rowQ + qdx * fx) : 1.0f);
+        if (flat) {
+            f.color = flatColor;
+        } else {
+            __m128 col = _mm_add_ps(rowCol, _mm_mul_ps(dcol, fxv));
+            f.color = FromFloat(Persp ? _mm_mul_ps(col, wv) : col);
+        }
+        if (NS > 0) {
+            __m128 tc = _mm_add_ps(rowTc, _mm_mul_ps(dtc, fxv));
+            __m128 tcw = Persp ? _mm_mul_ps(tc, wv) : tc;
+            _mm_store_si128(reinterpret_cast<__m128i*>(f.si),
+                            FloorVec(_mm_sub_ps(_mm_mul_ps(tcw, scalev), half)));
+            if (!linear[0] || (NS > 1 && !linear[1])) _mm_store_ps(f.uv, tcw);
+        }
+    };
+    auto blendOut = [&](__m128i src, __m128i dst) __attribute__((always_inline)) {
+        if (!BlendSA) return src;
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_min_epi16(_mm_add_epi16(Mul(src, a), Mul(dst, Inv(a))), white);
+    };
+
+#ifdef D3D9SW_AVX2
+    // Eight pixels at a time, a channel per register; the last group of a span is masked (masked
+    // loads never fault), so spans need no pixel-by-pixel tail.
+    const __m256 zdx8 = _mm256_set1_ps(zdx), qdx8 = _mm256_set1_ps(qdx), one8 = _mm256_set1_ps(1.0f);
+    const __m256 ramp8 = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i lanes8 = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i orv8 = _mm256_set1_epi32(int(alphaOr)), wmv8 = _mm256_set1_epi32(int(writeMask));
+    auto quadRun = [&](int n) __attribute__((always_inline)) {
+        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ);
+        const Lane8 cb = MakeLane8<0>(rowCol, dcol), cg = MakeLane8<1>(rowCol, dcol);
+        const Lane8 cr = MakeLane8<2>(rowCol, dcol), ca = MakeLane8<3>(rowCol, dcol);
+        const Lane8 tcs[4] = {MakeLane8<0>(rowTc, dtc), MakeLane8<1>(rowTc, dtc), MakeLane8<2>(rowTc, dtc),
+                              MakeLane8<3>(rowTc, dtc)};
+        const __m256i flat8 = _mm256_broadcastq_epi64(flatColor);
+        for (int i = 0; i < n; i += 8) {
+            const __m256 fx = _mm256_add_ps(_mm256_set1_ps(fx0 + float(i)), ramp8);
+            __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
+            const __m256 zc = ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)));
+            if (zTest) {
+                const __m256 zold = n - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
+                pass = _mm256_and_si256(pass, _mm256_castps_si256(Compare8(zFunc, zc, zold)));
+                if (_mm256_testz_si256(pass, pass)) continue; // the whole group is hidden
+            }
+            const __m256 w = Persp ? _mm256_div_ps(one8, _mm256_add_ps(q8, _mm256_mul_ps(qdx8, fx))) : one8;
+            auto persp = [&](__m256 v) __attribute__((always_inline)) {
+                return Persp ? _mm256_mul_ps(v, w) : v;
+            };
+            __m256i lo = flat8, hi = flat8;
+            if (!flat)
+                FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            for (int s = 0; s < NS; s++) {
+                const __m256 u = persp(tcs[2 * s].At(fx)), v = persp(tcs[2 * s + 1].At(fx));
+                __m256i tlo, thi;
+                if (linear[s]) {
+                    const __m256 h = _mm256_set1_ps(128.0f);
+                    SampleLinear8(
+                        L[s], FloorVec8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
+                        FloorVec8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
+                        addrU[s], addrV[s], tlo, thi);
+                } else {
+                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
+                }
+                lo = Mul8(tlo, lo);
+                hi = Mul8(thi, hi);
+            }
+            // Masked stores are slow on some processors (microcoded): whole groups store plainly,
+            // the last one lane by lane.
+            const bool whole = n - i >= 8;
+            const __m256i old = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + i))
+                                      : _mm256_maskload_epi32(reinterpret_cast<const int*>(cp + i), pass);
+            if (BlendSA) {
+                __m256i dlo, dhi;
+                Unpack8(old, dlo, dhi);
+                lo = BlendSA8(lo, dlo);
+                hi = BlendSA8(hi, dhi);
+            }
+            __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
+            out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
+            if (whole) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + i), _mm256_blendv_epi8(old, out, pass));
+                if (zWrite)
+                    _mm256_storeu_ps(
+                        zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
+            } else {
+                alignas(32) uint32_t o[8];
+                alignas(32) float zo[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(o), out);
+                _mm256_store_ps(zo, zc);
+                for (unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); m; m &= m - 1) {
+                    const int k = __builtin_ctz(m);
+                    cp[i + k] = o[k];
+                    if (zWrite) zp[i + k] = zo[k];
+                }
+            }
+        }
+        return n;
+    };
+#else
+    // Four pixels at a time, a channel per register.
+    const __m128 zdx4 = _mm_set1_ps(zdx), qdx4 = _mm_set1_ps(qdx), one4 = _mm_set1_ps(1.0f);
+    const __m128 step4 = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
+    const __m128i zero = _mm_setzero_si128();
+    auto quadRun = [&](int n) __attribute__((always_inline)) {
+        const __m128 z4 = _mm_set1_ps(rowZ), q4 = _mm_set1_ps(rowQ);
+        const Lane4 cb = MakeLane<0>(rowCol, dcol), cg = MakeLane<1>(rowCol, dcol);
+        const Lane4 cr = MakeLane<2>(rowCol, dcol), ca = MakeLane<3>(rowCol, dcol);
+        const Lane4 tu0 = MakeLane<0>(rowTc, dtc), tv0 = MakeLane<1>(rowTc, dtc);
+        const Lane4 tu1 = MakeLane<2>(rowTc, dtc), tv1 = MakeLane<3>(rowTc, dtc);
+        const Lane4 tcs[4] = {tu0, tv0, tu1, tv1};
+        const __m128i flat2 = _mm_unpacklo_epi64(flatColor, flatColor);
+        __m128 fx = _mm_add_ps(_mm_set1_ps(fx0), ramp);
+        int i = 0;
+        for (; i + 4 <= n; i += 4, fx = _mm_add_ps(fx, step4)) {
+            const __m128 zc = ClampDepth4(_mm_add_ps(z4, _mm_mul_ps(zdx4, fx)));
+            __m128 pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
+            if (zTest) {
+                pass = lessEqual ? _mm_cmple_ps(zc, _mm_loadu_ps(zp + i))
+                                 : Compare4(zFunc, zc, _mm_loadu_ps(zp + i));
+                if (_mm_movemask_ps(pass) == 0) continue; // the whole quad is hidden
+            }
+            const __m128 w = Persp ? _mm_div_ps(one4, _mm_add_ps(q4, _mm_mul_ps(qdx4, fx))) : one4;
+            auto persp = [&](__m128 v) __attribute__((always_inline)) {
+                return Persp ? _mm_mul_ps(v, w) : v;
+            };
+            __m128i lo = flat2, hi = flat2;
+            if (!flat)
+                FromFloat4(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            for (int s = 0; s < NS; s++) {
+                __m128 u = _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s].At(fx)), _mm_set1_ps(scale[2 * s])), half);
+                __m128 v =
+                    _mm_sub_ps(_mm_mul_ps(persp(tcs[2 * s + 1].At(fx)), _mm_set1_ps(scale[2 * s + 1])), half);
+                __m128i tlo, thi;
+                SampleLinearQuad(L[s], FloorVec(u), FloorVec(v), addrU[s], addrV[s], tlo, thi);
+                lo = Mul(tlo, lo);
+                hi = Mul(thi, hi);
+            }
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + i));
+            lo = blendOut(lo, _mm_unpacklo_epi8(old, zero));
+            hi = blendOut(hi, _mm_unpackhi_epi8(old, zero));
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), orv);
+            out = _mm_or_si128(_mm_and_si128(out, wmv), _mm_andnot_si128(wmv, old));
+            const __m128i keep = _mm_castps_si128(pass);
+            out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
+            if (zWrite) {
+                const __m128 oldz = _mm_loadu_ps(zp + i);
+                _mm_storeu_ps(zp + i, _mm_or_ps(_mm_and_ps(pass, zc), _mm_andnot_ps(pass, oldz)));
+            }
+        }
+        return i;
+    };
+
+#endif
+
+    for (int sp = 0; sp < count; sp++) {
+        const int y = spans[sp].y, x0 = spans[sp].x0, x1 = spans[sp].x1;
+        const float fy = float(y) - pl.refy;
+        fx0 = float(x0) - refx;
+        rowQ = pl.q0 + pl.qdy * fy;
+        rowZ = pl.z0 + pl.zdy * fy;
+        const __m128 fyv = _mm_set1_ps(fy);
+        rowCol = _mm_add_ps(pl.v[0][0], _mm_mul_ps(pl.v[0][2], fyv));
+        if (NS > 0) rowTc = _mm_add_ps(pl.v[2][0], _mm_mul_ps(pl.v[2][2], fyv));
+        flatColor = FromFloat(rowCol);
+        cp = t.color + size_t(y) * t.pitch + x0;
+        zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
+        const int n = x1 - x0;
+        int i = quads ? quadRun(n) : 0;
+        for (; i < n; i++) {
+            Front f;
+            front(i, f);
+            if (!f.zpass && !alphaTest) continue;
+            __m128i src = f.color;
+            for (int s = 0; s < NS; s++) {
+                __m128i tx = linear[s]
+                                 ? SampleLinearFixed(L[s], f.si[2 * s], f.si[2 * s + 1], addrU[s], addrV[s])
+                                 : SamplePoint(L[s], f.uv[2 * s], f.uv[2 * s + 1], addrU[s], addrV[s]);
+                src = Mul(tx, src);
+            }
+            if (alphaTest && !Compare<int>(alphaFunc, _mm_extract_epi16(src, 3), alphaRef)) continue;
+            if (!f.zpass) continue;
+            if (zWrite) zp[i] = f.zc;
+            uint32_t old = cp[i];
+            uint32_t out = Pack(blendOut(src, Unpack(old))) | alphaOr;
+            cp[i] = (out & writeMask) | (old & ~writeMask);
+        }
+    }
+}
+
+} // namespace
+
+// The specialised span for the given stage count, SRCALPHA/INVSRCALPHA blending (else none) and
+// perspective. Defined once per instruction set: only tile_raster.cpp (SSE2) and
+// span_fast_avx2.cpp (AVX2) include this header.
+SpanFn FastSpan(int stages, bool blendSA, bool persp) {
+    static const SpanFn table[3][2][2] = {
+        {{&SpanFast<false, 0, false>, &SpanFast<true, 0, false>},
+         {&SpanFast<false, 0, true>, &SpanFast<true, 0, true>}},
+        {{&SpanFast<false, 1, false>, &SpanFast<true, 1, false>},
+         {&SpanFast<false, 1, true>, &SpanFast<true, 1, true>}},
+        {{&SpanFast<false, 2, false>, &SpanFast<true, 2, false>},
+         {&SpanFast<false, 2, true>, &SpanFast<true, 2, true>}},
+    };
+    return table[stages][blendSA][persp];
+}
+} // namespace D3D9SW_ISA
+} // namespace d3d9sw
