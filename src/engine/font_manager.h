@@ -1,8 +1,4 @@
-// The font manager of the newer interface layer.
+// The object layer's device-object holder, as the device layer's fan-out includes it.
 #pragma once
 
-class DXFont {
-  public:
-    void OnLostDevice();
-    void OnResetDevice();
-};
+#include "engine/dx/font_manager.h"

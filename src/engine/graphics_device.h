@@ -1,17 +1,4 @@
-// The graphics object layer over the Direct3D device.
+// The object layer's device-object holder, as the device layer's fan-out includes it.
 #pragma once
 
-#include <memory>
-
-namespace DX {
-
-class GraphicsDevice {
-  public:
-    void OnLostDevice();
-    void OnResetDevice();
-};
-
-// The process-wide object layer; empty before graphics start.
-std::shared_ptr<GraphicsDevice> GetGraphicsDevice();
-
-} // namespace DX
+#include "engine/dx/graphics_device.h"

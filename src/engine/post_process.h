@@ -1,9 +1,4 @@
-// Full-screen post-processing.
+// The object layer's device-object holder, as the device layer's fan-out includes it.
 #pragma once
 
-class DXPostProcess {
-  public:
-    virtual ~DXPostProcess() = default;
-    void OnLostDevice();
-    void OnResetDevice();
-};
+#include "engine/dx/post_process.h"

@@ -2,7 +2,12 @@
 // renderer.
 #pragma once
 
+#include <memory>
+
 class DXFont;
+namespace DX {
+class Effect;
+}
 
 // The font manager the game-core object keeps for the process's life; null before it exists.
 DXFont* GetGameCoreFont();
@@ -12,5 +17,7 @@ class ImageRender {
   public:
     static void OnLostDevice();
     static void OnResetDevice();
+    // The effect the renderer draws its images with (may be empty).
+    static void SetEffect(std::shared_ptr<DX::Effect> effect);
 };
 } // namespace UI

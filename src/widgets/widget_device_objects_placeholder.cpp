@@ -10,4 +10,6 @@ namespace UI {
 void ImageRender::OnLostDevice() {}
 // PLACEHOLDER: waits for the image renderer.
 void ImageRender::OnResetDevice() {}
+// PLACEHOLDER: waits for the image renderer; it keeps no effect yet.
+void ImageRender::SetEffect(std::shared_ptr<DX::Effect>) {}
 } // namespace UI

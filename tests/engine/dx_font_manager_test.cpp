@@ -1,0 +1,149 @@
+// The font manager: one entry per face, size and style, reused by index; widths summed character
+// by character; texts of any length drawn within the copy buffer.
+#include "d3dx9.h"
+#include "engine/d3d_device.h"
+#include "engine/dx/font_manager.h"
+#include "platform/d3d9_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using d3d9test::TestDevice;
+
+struct FontManagerTest : ::testing::Test {
+    FontManagerTest() : t(128, 64) { lpD3DDevice = t.dev; }
+    ~FontManagerTest() override { lpD3DDevice = nullptr; }
+
+    int Width(ID3DXFont* font, const char* text) {
+        RECT r{0, 0, 0, 0};
+        font->DrawTextA(nullptr, text, -1, &r, DT_CALCRECT, 0xFFFFFFFF);
+        return r.right - r.left;
+    }
+    int Lit() { return 128 * 64 - t.CountPixels(0xFF000000); }
+
+    TestDevice t;
+    DXFont fonts;
+};
+
+TEST_F(FontManagerTest, ReusesTheIndexOfTheSameFaceSizeAndStyleOnly) {
+    int tahoma = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    EXPECT_EQ(tahoma, 0);
+    EXPECT_EQ(fonts.GetFontIndex("Tahoma", 14, 0, 0, 0), tahoma);
+    EXPECT_EQ(fonts.GetFontIndex("tahoma", 14, 0, 0, 0), 1); // faces compare case-sensitively
+    int oddBold = fonts.GetFontIndex("Tahoma", 14, 0, 0, 2);
+    EXPECT_EQ(oddBold, 2);
+    int bold = fonts.GetFontIndex("Tahoma", 14, 0, 0, 1);
+    EXPECT_EQ(fonts.GetFontIndex("Tahoma", 16, 0, 0, 0), 4);
+    EXPECT_EQ(fonts.GetFontIndex("Tahoma", 14, 0, 1, 0), 5);
+    EXPECT_EQ(fonts.GetFontCount(), 6u);
+
+    D3DXFONT_DESCA desc{};
+    ASSERT_TRUE(fonts.GetEntry(oddBold)->font);
+    fonts.GetEntry(oddBold)->font->GetDescA(&desc);
+    EXPECT_EQ(desc.Weight, 400u); // only 1 means bold
+    fonts.GetEntry(bold)->font->GetDescA(&desc);
+    EXPECT_EQ(desc.Weight, 700u);
+    EXPECT_EQ(desc.CharSet, 163);
+    EXPECT_EQ(fonts.GetFontHeight(tahoma), 14);
+}
+
+TEST_F(FontManagerTest, AWidthIsTheSumOfItsCharactersWithTheMeasuredBlank) {
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    const stFontStructure* e = fonts.GetEntry(i);
+    ASSERT_TRUE(e && e->font);
+    EXPECT_EQ(e->spaceWidth, Width(e->font, " _") - Width(e->font, "_"));
+    EXPECT_GT(e->spaceWidth, 0);
+    EXPECT_EQ(fonts.GetTextWidth(i, "a b", 3), Width(e->font, "a") + e->spaceWidth + Width(e->font, "b"));
+    EXPECT_EQ(fonts.GetTextWidth(i, "a b", 1), Width(e->font, "a"));
+    // A length past the text's end stops at its end; a multi-byte character counts whole.
+    EXPECT_EQ(fonts.GetTextWidth(i, "ab", 50), Width(e->font, "a") + Width(e->font, "b"));
+    EXPECT_EQ(fonts.GetTextWidth(i, "\xC3\xA9", 2), Width(e->font, "\xC3\xA9"));
+    EXPECT_EQ(fonts.GetTextWidth(i, "\xC3\xA9", 1), 0);
+}
+
+TEST_F(FontManagerTest, AnIndexPastTheListDoesNothingAndMeasuresZero) {
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    int past = int(fonts.GetFontCount());
+    RECT r{0, 0, 128, 64};
+    t.Clear(0xFF000000);
+    for (int index : {past, -1}) {
+        fonts.DrawText(index, r, "text", 0, DT_LEFT, 0xFFFFFFFF);
+        EXPECT_EQ(fonts.GetFontHeight(index), 0);
+        EXPECT_EQ(fonts.GetTextWidth(index, "text", 4), 0);
+        EXPECT_EQ(fonts.GetTextHeight(index, 0, "text", r), 0);
+        EXPECT_EQ(fonts.GetWrappedTextHeight(index, "text", r), 0);
+    }
+    EXPECT_EQ(Lit(), 0);
+    EXPECT_GT(fonts.GetTextHeight(i, 0, "text", r), 0);
+    RECT narrow{0, 0, 30, 64};
+    EXPECT_GT(fonts.GetWrappedTextHeight(i, "one two three four", narrow),
+              fonts.GetTextHeight(i, 0, "one", narrow));
+}
+
+TEST_F(FontManagerTest, ALengthOfZeroDrawsTheWholeText) {
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    RECT r{0, 0, 128, 64};
+    t.Clear(0xFF000000);
+    fonts.DrawText(i, r, "WWW", 0, DT_LEFT, 0xFFFFFFFF);
+    int whole = Lit();
+    t.Clear(0xFF000000);
+    fonts.DrawText(i, r, "WWW", 1, DT_LEFT, 0xFFFFFFFF);
+    int one = Lit();
+    EXPECT_GT(one, 0);
+    EXPECT_GT(whole, 2 * one);
+}
+
+// Chat and server texts reach the manager at any length: the copy stays inside its buffer and
+// never ends inside a character.
+TEST_F(FontManagerTest, TextsLongerThanTheBufferAreCutOnACharacterBoundary) {
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    RECT r{0, 0, 128, 64};
+    std::string ascii(5000, 'x');
+    std::string wide;
+    for (int k = 0; k < 1500; k++)
+        wide += "\xE2\x82\xAC"; // three bytes each: 2046 is not a multiple of 3
+    struct Case {
+        const char* name;
+        const std::string* text;
+        int length;
+    } cases[] = {{"ascii, whole", &ascii, 0},
+                 {"ascii, overlong length", &ascii, 100000},
+                 {"wide, whole", &wide, 0},
+                 {"wide, length inside the text", &wide, 3000}};
+    for (const Case& c : cases) {
+        t.Clear(0xFF000000);
+        fonts.DrawText(i, r, c.text->c_str(), c.length, DT_LEFT | DT_SINGLELINE, 0xFFFFFFFF);
+        EXPECT_GT(Lit(), 0) << c.name;
+    }
+    std::string shortText = "ab";
+    t.Clear(0xFF000000);
+    fonts.DrawText(i, r, shortText.c_str(), 400, DT_LEFT, 0xFFFFFFFF); // a length past the text
+    EXPECT_GT(Lit(), 0);
+}
+
+TEST_F(FontManagerTest, LossAndResetKeepTheIndices) {
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    fonts.OnLostDevice();
+    fonts.OnLostDevice();
+    fonts.OnResetDevice();
+    EXPECT_EQ(fonts.GetFontIndex("Tahoma", 14, 0, 0, 0), i);
+    t.Clear(0xFF000000);
+    fonts.DrawStringAt(i, 2, 2, "Hello", DT_LEFT, 0xFFFFFFFF);
+    EXPECT_GT(Lit(), 0);
+}
+
+TEST_F(FontManagerTest, AFontThatCannotBeMadeStillGetsAnIndex) {
+    lpD3DDevice = nullptr;
+    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(fonts.GetEntry(i)->font, nullptr);
+    EXPECT_EQ(fonts.GetFontHeight(i), 0);
+    EXPECT_EQ(fonts.GetTextWidth(i, "abc", 3), 0);
+    fonts.OnLostDevice();
+    fonts.OnResetDevice();
+}
+
+} // namespace
