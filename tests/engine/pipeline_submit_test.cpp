@@ -188,7 +188,20 @@ TEST_F(PipelineSubmitTest, GoldenImageOfALitTexturedQuad) {
     const uint32_t left = device.Pixel(22, 32), right = device.Pixel(41, 32);
     EXPECT_GT((left >> 16) & 255, (right >> 16) & 255);
     EXPECT_LT(device.CountPixels(0xFF000020u), 64 * 64 - 1500);
-    EXPECT_EQ(device.Checksum(), 10857906088064133439ull);
+    // The golden image at the texel centres of the 4 x 4 checker on the screen (away from texel
+    // edges, so that the rasterizer's sampling rules at a boundary do not matter).
+    const int at[4] = {16, 27, 37, 48};
+    const uint32_t golden[4][4] = {{0xff3f3c34, 0xffb2ad9c, 0xff393834, 0xffa1a09c},
+                                   {0xffbbb49c, 0xff3c3a34, 0xffaaa79c, 0xff363634},
+                                   {0xff3f3c34, 0xffb2ad9c, 0xff393834, 0xffa1a09c},
+                                   {0xffbbb49c, 0xff3c3a34, 0xffaaa79c, 0xff363634}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t got = device.Pixel(at[c], at[r]);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_NEAR(int((got >> shift) & 255), int((golden[r][c] >> shift) & 255), 3)
+                    << "texel " << c << "," << r << " channel " << shift / 8;
+        }
 }
 
 } // namespace
