@@ -62,8 +62,8 @@ void GameStep() {
 }
 
 void SetScreenCentre() {
-    MainPipeline.centreX = WinSizeX / 2;
-    MainPipeline.centreY = WinSizeY / 2;
+    ScreenCentreX = WinSizeX / 2;
+    ScreenCentreY = WinSizeY / 2;
 }
 
 } // namespace
@@ -187,9 +187,9 @@ int SetGameMode(int mode) {
         int width, height;
         GetBackBufferSize(&width, &height);
         SetProjection(kFieldOfView, width, height, 20.0f, 4000.0f);
-        MainPipeline.SetupQueues(SettingsWindow::Applied(SET_CAMERA_SHAKE));
+        MainPipeline.AllocateBuffers(SettingsWindow::Applied(SET_CAMERA_SHAKE));
         CreateImageMaterials();
-        MainPipeline.SetMaterials();
+        MainPipeline.SetMaterials(ImageMaterials);
         LoadEffectData();
         ShowLogo();
         CreateStartScreens();
@@ -201,7 +201,10 @@ int SetGameMode(int mode) {
         break;
     }
     case 2:
-        if (MainPipeline.farView) MainPipeline.ApplyFogDistance(22);
+        if (MainPipeline.farView) {
+            MainPipeline.viewRangeLevel = 22;
+            MainPipeline.UpdateFogRange();
+        }
         StartGame();
         SetCameraShakeOff();
         break;
@@ -215,7 +218,7 @@ int SetGameMode(int mode) {
 int StartGame() {
     GameClock = GetTickCount();
     CreateImageMaterials();
-    MainPipeline.SetMaterials();
+    MainPipeline.SetMaterials(ImageMaterials);
     LoadEffectData();
     InitMotionMask();
     ResetSky();
@@ -231,7 +234,7 @@ int StartGame() {
     ResetStartMessageBoxes();
     MainPipeline.clipFactorY = 683;
     SetScreenCentre();
-    MainPipeline.width43 = (WinSizeX / 4 * 3 == WinSizeY) ? WinSizeX : WinSizeY / 3 * 4;
+    ScreenFocal = (WinSizeX / 4 * 3 == WinSizeY) ? WinSizeX : WinSizeY / 3 * 4;
     SetTextureLoadingOn(1);
     LoadPendingTextures();
     if (SettingsWindow::Applied(SET_SOUND)) {

@@ -367,8 +367,8 @@ void OnMouseMove(WPARAM wParam, LPARAM lParam) {
             LastMouseMoveClock = GameClock;
             return;
         }
-        x = static_cast<int>((x - MainPipeline.guideOffsetX) * MainPipeline.guideDivisorX);
-        y = static_cast<int>((y - MainPipeline.guideOffsetY) * MainPipeline.guideDivisorY);
+        x = static_cast<int>((x - GuideMapViewport.offsetX) * GuideMapViewport.divisorX);
+        y = static_cast<int>((y - GuideMapViewport.offsetY) * GuideMapViewport.divisorY);
         if (GuideMapMouseOutside) {
             PrevMouseX = x;
             PrevMouseY = y;

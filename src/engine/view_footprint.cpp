@@ -4,9 +4,6 @@
 
 smVIEW_FOOTPRINT ViewFootprint;
 
-// PLACEHOLDER: belongs with the render pipeline's fog globals; the view-range setting moves it
-int FarViewDistance = 2432;
-
 namespace {
 
 const int CornerPitchOffset[4] = {523, 523, -501, -501};

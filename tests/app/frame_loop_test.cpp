@@ -99,8 +99,8 @@ TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
     EXPECT_NE(lpCharSelectScreen, nullptr);
     EXPECT_EQ(StartScreenDrawPending, 1);
     EXPECT_EQ(StartScreenReady, 0);
-    EXPECT_EQ(MainPipeline.centreX, 400);
-    EXPECT_EQ(MainPipeline.centreY, 300);
+    EXPECT_EQ(ScreenCentreX, 400);
+    EXPECT_EQ(ScreenCentreY, 300);
 
     // Login, then character selection asks to enter the game: the switch waits for one more drawn
     // frame (without the cursor), then happens at the next step.
@@ -132,7 +132,7 @@ TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
     EXPECT_EQ(GetWindowTextLengthA(ChatEdit), 0);
     EXPECT_EQ(ActiveChatEdit, nullptr);
     EXPECT_EQ(MainPipeline.clipFactorY, 683);
-    EXPECT_EQ(MainPipeline.width43, 800);
+    EXPECT_EQ(ScreenFocal, 800);
     EXPECT_FLOAT_EQ(UiScaleX, 1.0f);
 
     // Game steps stamp the game clock.
@@ -164,12 +164,17 @@ TEST_F(FrameLoopTest, MissingScreenObjectsMakeOpeningStepsAndDrawsDoNothing) {
 
 TEST_F(FrameLoopTest, FarViewOffLeavesTheFogDistanceWhenEnteringTheGame) {
     MainPipeline.farView = 0;
-    MainPipeline.fogDistance = 5;
+    MainPipeline.viewRangeLevel = 5;
     SetGameMode(2);
-    EXPECT_EQ(MainPipeline.fogDistance, 5);
+    EXPECT_EQ(MainPipeline.viewRangeLevel, 5);
     MainPipeline.farView = 1;
     SetGameMode(2);
-    EXPECT_EQ(MainPipeline.fogDistance, 22);
+    EXPECT_EQ(MainPipeline.viewRangeLevel, 22);
+    EXPECT_EQ(FarViewDistance, 3840);
+    EXPECT_EQ(FogStart, 2240);
+    MainPipeline.farView = 0;
+    FarViewDistance = 2432;
+    FogStart = 1152;
 }
 
 } // namespace

@@ -1,4 +1,0 @@
-#include "engine/render_effects.h"
-
-// PLACEHOLDER: waits for the render effects.
-void LoadRenderEffects() {}

@@ -1,0 +1,191 @@
+#include "pipeline_fixture.h"
+
+namespace pipeline_test {
+namespace {
+
+class PipelineClipTest : public PipelineFixture {
+  protected:
+    void SetUp() override {
+        PipelineFixture::SetUp();
+        Material(0, {Plain(0xFFFFFFFF)});
+    }
+    std::vector<smPIPE_FACE*> Survivors() {
+        std::vector<smPIPE_FACE*> out;
+        for (int i = 0; i < MainPipeline.faceCount; ++i)
+            if (!(MainPipeline.faces[i].flags & PIPE_FACE_DROPPED)) out.push_back(&MainPipeline.faces[i]);
+        return out;
+    }
+};
+
+TEST_F(PipelineClipTest, TwoCornersBeyondTheNearPlaneLeaveOneFaceOnThePlane) {
+    // Corner 0 at z 8192 inside; corners 1 and 2 at z 0 outside: the crossings are halfway.
+    ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 0}}, 0);
+    MainPipeline.SetClipMask(PIPE_CLIP_NEAR);
+    MainPipeline.ClipAndSort();
+    auto faces = Survivors();
+    ASSERT_EQ(faces.size(), 1u);
+    const smPIPE_FACE* f = faces[0];
+    EXPECT_EQ(f->v[1]->z, 4096);
+    EXPECT_EQ(f->v[2]->z, 4096);
+    EXPECT_EQ(f->v[1]->x, 1000);
+    EXPECT_EQ(f->v[2]->y, 1000);
+    EXPECT_EQ(f->v[1]->clipFlags & PIPE_CLIP_NEAR, 0u);
+    EXPECT_FLOAT_EQ(f->uv->u[1], 0.5f);
+    EXPECT_FLOAT_EQ(f->uv->v[2], 0.5f);
+    EXPECT_EQ(f->uv->next, nullptr);
+    EXPECT_EQ(MainPipeline.materialLists[0].faceCount, 1);
+}
+
+TEST_F(PipelineClipTest, OneCornerBeyondSplitsIntoTwoFacesWithInterpolatedLayers) {
+    ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 8192}}, 0, 2.0f);
+    MainPipeline.SetClipMask(PIPE_CLIP_NEAR);
+    MainPipeline.ClipAndSort();
+    auto faces = Survivors();
+    ASSERT_EQ(faces.size(), 2u);
+    // F1 = (i, A, k), F2 = (A, B, k) with A on 0->1 and B on 2->1, both halfway.
+    EXPECT_EQ(faces[0]->v[0]->z, 8192);
+    EXPECT_EQ(faces[0]->v[1]->z, 4096);
+    EXPECT_EQ(faces[1]->v[1]->z, 4096);
+    EXPECT_EQ(faces[1]->v[1]->x, 1000);
+    EXPECT_EQ(faces[1]->v[1]->y, 1000);
+    EXPECT_FLOAT_EQ(faces[0]->uv->u[1], 1.0f);
+    EXPECT_FLOAT_EQ(faces[1]->uv->u[1], 1.0f);
+    EXPECT_FLOAT_EQ(faces[1]->uv->v[1], 1.0f);
+}
+
+TEST_F(PipelineClipTest, EverySidePlaneCutsAtItsOwnBoundary) {
+    struct Case {
+        uint32_t plane;
+        int outside[3]; // one corner beyond the plane; the others on the axis at z 20000
+    } cases[] = {
+        {PIPE_CLIP_LEFT, {-30000, 0, 20000}}, {PIPE_CLIP_RIGHT, {30000, 0, 20000}},
+        {PIPE_CLIP_TOP, {0, 40000, 20000}},   {PIPE_CLIP_BOTTOM, {0, -40000, 20000}},
+        {PIPE_CLIP_NEAR, {0, 0, 1000}},
+    };
+    for (const Case& c : cases) {
+        MainPipeline.BeginFrame();
+        ViewTriangle({{0, 0, 20000}, {c.outside[0], c.outside[1], c.outside[2]}, {0, 0, 30000}}, 0);
+        MainPipeline.SetClipMask(63);
+        MainPipeline.ClipAndSort();
+        auto faces = Survivors();
+        ASSERT_EQ(faces.size(), 2u) << c.plane;
+        for (const smPIPE_FACE* f : faces)
+            for (const smPIPE_VERTEX* v : f->v) {
+                EXPECT_EQ(v->clipFlags & c.plane, 0u) << c.plane;
+                EXPECT_NE(v->clipFlags & PIPE_VERTEX_USED, 0u);
+            }
+        // The new corner A lies on the plane.
+        const smPIPE_VERTEX* a = faces[0]->v[1];
+        switch (c.plane) {
+        case PIPE_CLIP_LEFT:
+            EXPECT_EQ(a->z, -(a->x) * 2);
+            break;
+        case PIPE_CLIP_RIGHT:
+            EXPECT_EQ(a->z, a->x * 2);
+            break;
+        case PIPE_CLIP_TOP:
+            EXPECT_EQ(a->z, (683 * a->y) >> 8);
+            break;
+        case PIPE_CLIP_BOTTOM:
+            EXPECT_EQ(a->z, (-(683 * a->y)) >> 8);
+            break;
+        default:
+            EXPECT_EQ(a->z, 4096);
+            break;
+        }
+    }
+}
+
+TEST_F(PipelineClipTest, AFaceWhollyBeyondAPlaneIsDroppedAndItsVerticesUnused) {
+    ViewTriangle({{0, 0, 100}, {100, 0, 100}, {0, 100, 100}}, 0);
+    MainPipeline.ClipAndSort();
+    EXPECT_TRUE(Survivors().empty());
+    EXPECT_EQ(MainPipeline.faceCount, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MainPipeline.vertices[i].clipFlags & PIPE_VERTEX_USED, 0u);
+    EXPECT_EQ(MainPipeline.frontCount, 0);
+}
+
+TEST_F(PipelineClipTest, MaskSixtyKeepsAFaceStraddlingTheNearPlaneWhole) {
+    smPIPE_FACE* f = ViewTriangle({{0, 0, 8192}, {100, 0, 1000}, {0, 100, 1000}}, 0);
+    MainPipeline.SetClipMask(60);
+    MainPipeline.ClipAndSort();
+    auto faces = Survivors();
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0], f);
+}
+
+TEST_F(PipelineClipTest, FarPlaneCutsOnlyAlphaFileMaterialsAndOnlyWithoutFarView) {
+    Material(1, {Plain(0xFFFFFFFF)}, {1}, "pipetest_alpha.bmp");
+    const int tri[3][3] = {{0, 0, 400000}, {1000, 0, 420000}, {0, 1000, 400000}};
+    struct Case {
+        int farView, level, material;
+        size_t survivors;
+        bool clipped;
+    } cases[] = {{0, 0, 0, 1, false}, {0, 0, 1, 2, true}, {1, 5, 1, 1, false}, {1, 1, 1, 2, true}};
+    for (const Case& c : cases) {
+        MainPipeline.farView = c.farView;
+        MainPipeline.viewRangeLevel = c.level;
+        MainPipeline.BeginFrame();
+        ViewTriangle(tri, c.material);
+        MainPipeline.SetClipMask(0);
+        MainPipeline.ClipAndSort();
+        EXPECT_EQ(Survivors().size(), c.survivors) << c.farView << c.level << c.material;
+        EXPECT_EQ((MainPipeline.faces[0].flags & PIPE_FACE_DROPPED) != 0, c.clipped);
+    }
+    MainPipeline.farView = 0;
+}
+
+TEST_F(PipelineClipTest, LayersBeyondTheEighthAreNotCarried) {
+    smPIPE_FACE* f = ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 0}}, 0);
+    for (int i = 0; i < 8; ++i)
+        MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
+    MainPipeline.SetClipMask(PIPE_CLIP_NEAR);
+    MainPipeline.ClipAndSort();
+    auto faces = Survivors();
+    ASSERT_EQ(faces.size(), 1u);
+    int n = 0;
+    for (smPIPE_TEXLINK* t = faces[0]->uv; t; t = t->next)
+        ++n;
+    EXPECT_EQ(n, 8);
+}
+
+TEST_F(PipelineClipTest, TranslucentMaterialsFillTheDrawOrderFromTheBack) {
+    Material(1, {Plain(0xFFFFFFFF)});
+    Material(2, {Plain(0xFFFFFFFF)});
+    set.materials[2].hasOpacityMap = 1;
+    Material(3, {Plain(0xFFFFFFFF)});
+    set.materials[3].transparency = 0.5f;
+    for (int m : {2, 1, 3, 0, 1})
+        ViewTriangle({{0, 0, 10000}, {100, 0, 10000}, {0, 100, 10000}}, m);
+    MainPipeline.ClipAndSort();
+    EXPECT_EQ(MainPipeline.frontCount, 2);
+    EXPECT_EQ(MainPipeline.drawOrder[0], 1);
+    EXPECT_EQ(MainPipeline.drawOrder[1], 0);
+    EXPECT_EQ(MainPipeline.drawOrder[15], 2);
+    EXPECT_EQ(MainPipeline.drawOrder[14], 3);
+    EXPECT_EQ(MainPipeline.backIndex, 13);
+    EXPECT_EQ(MainPipeline.materialLists[1].faceCount, 2);
+}
+
+TEST_F(PipelineClipTest, AMaterialIndexOutsideTheSetIsNotChained) {
+    ViewTriangle({{0, 0, 10000}, {100, 0, 10000}, {0, 100, 10000}}, 99);
+    MainPipeline.ClipAndSort();
+    EXPECT_TRUE(Survivors().empty());
+    EXPECT_EQ(MainPipeline.droppedFaces, 1);
+}
+
+TEST_F(PipelineClipTest, ClippingIntoFullQueuesDropsTheReplacementsWithoutWritingPastThem) {
+    const int16_t c[4] = {0, 0, 0, 255};
+    ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 0}}, 0);
+    while (MainPipeline.vertexCount < PIPE_VERTEX_MAX)
+        MainPipeline.QueueViewVertex(0, 0, 10000, c, 0, 0, 0);
+    MainPipeline.SetClipMask(PIPE_CLIP_NEAR);
+    MainPipeline.ClipAndSort();
+    EXPECT_TRUE(Survivors().empty());
+    EXPECT_EQ(MainPipeline.vertexCount, PIPE_VERTEX_MAX);
+    EXPECT_GT(MainPipeline.droppedVertices, 0);
+}
+
+} // namespace
+} // namespace pipeline_test

@@ -1,0 +1,211 @@
+#include "pipeline_fixture.h"
+
+#include <cstring>
+
+namespace pipeline_test {
+namespace {
+
+class PipelineEffectsTest : public PipelineFixture {
+  protected:
+    void TearDown() override {
+        plat::D3D9SetRecording(device.dev, false);
+        for (smTEXTURE_ENTRY*& e : RenderEffectSlots)
+            e = nullptr;
+        SelectRenderEffect(-1, 0);
+        ClearFadingLights();
+        ClearGlowSprites();
+        PipelineFixture::TearDown();
+    }
+    smBILLBOARD Board(int z) {
+        return smBILLBOARD{0, 0, z, 2 * kMap, 4 * kMap, 0.0f, 1.0f, 0.0f, 1.0f, 0, 255, 10, 20, 30};
+    }
+};
+
+TEST_F(PipelineEffectsTest, BillboardsTooNearTheCameraAreRefused) {
+    smBILLBOARD near = Board(30 * kMap);
+    EXPECT_EQ(MainPipeline.QueueBillboard(&near), nullptr);
+    EXPECT_EQ(MainPipeline.vertexCount, 0);
+    smBILLBOARD ok = Board(40 * kMap);
+    smPIPE_FACE* f = MainPipeline.QueueBillboard(&ok);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f, &MainPipeline.faces[1]);
+    const smPIPE_VERTEX& v0 = MainPipeline.vertices[0];
+    EXPECT_EQ(v0.z, 4096);
+    EXPECT_EQ(v0.x, -kMap);
+    EXPECT_EQ(v0.y, -2 * kMap);
+    EXPECT_EQ(v0.colour[0], 30);
+    EXPECT_EQ(v0.colour[2], 10);
+    // Face 1's corners (V0, V1, V2) take (u0, v1), (u1, v1), (u0, v0).
+    EXPECT_FLOAT_EQ(MainPipeline.faces[0].uv->u[1], 1.0f);
+    EXPECT_FLOAT_EQ(MainPipeline.faces[0].uv->v[0], 1.0f);
+}
+
+TEST_F(PipelineEffectsTest, AQuarterTurnMovesTheBottomLeftCorner) {
+    smBILLBOARD bb = Board(100 * kMap);
+    ASSERT_NE(MainPipeline.QueueBillboardRotated(&bb, 1024), nullptr);
+    const int hw = bb.width >> 1, hh = bb.height >> 1;
+    // The table's quarter-turn values are 65535 >> 8 = 255 and 0: nearly (+hh, -hw).
+    EXPECT_EQ(MainPipeline.vertices[0].x, (hh * 255) >> 8);
+    EXPECT_EQ(MainPipeline.vertices[0].y, (-hw * 255) >> 8);
+}
+
+TEST_F(PipelineEffectsTest, ScreenRectanglesAreQueuedOnTheScreen) {
+    smBILLBOARD r{10, 20, 2048, 30, 40, 0.0f, 1.0f, 0.0f, 1.0f, 0, 0x180, 0, 0, 0};
+    ASSERT_NE(MainPipeline.QueueScreenRect(&r), nullptr);
+    const smPIPE_VERTEX& br = MainPipeline.vertices[3];
+    EXPECT_FLOAT_EQ(br.sx, 40.0f);
+    EXPECT_FLOAT_EQ(br.sy, 60.0f);
+    EXPECT_FLOAT_EQ(br.sz, 0.5f);
+    EXPECT_EQ(br.diffuse[3], 0x80);
+    EXPECT_EQ(br.diffuse[0], 255);
+    EXPECT_EQ(MainPipeline.faces[1].flags, 0u);
+}
+
+TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
+    struct Case {
+        DWORD clock;
+        int16_t red;
+    } cases[] = {{0, 254}, {511, 0}, {512, 0}, {768, 127}, {1023, 254}, {1024, 254}};
+    const DWORD saved = GameClock;
+    for (const Case& c : cases) {
+        GameClock = c.clock;
+        int16_t out[4];
+        BlinkColor(out, 1.0f, 0.5f, 0.0f, 9);
+        EXPECT_EQ(out[2], c.red) << c.clock;
+        EXPECT_EQ(out[0], 0);
+        EXPECT_EQ(out[3], 0);
+    }
+    GameClock = saved;
+}
+
+TEST_F(PipelineEffectsTest, ABlinkingVertexDeepInTheFogKeepsItsOwnColours) {
+    smPIPE_VERTEX v{};
+    v.z = (FogStart + 600) * kMap;
+    const int16_t blink[4] = {100, 100, 100, 0};
+    uint8_t d[4] = {1, 1, 1, 1}, s[4] = {1, 1, 1, 1};
+    EXPECT_EQ(AddBlinkColor(&v, blink, d, s), 0);
+    EXPECT_EQ(d[0], 1);
+    v.z = 0;
+    v.diffuse[0] = 200;
+    v.specular[0] = 10;
+    EXPECT_EQ(AddBlinkColor(&v, blink, d, s), 1);
+    EXPECT_EQ(d[0], 255);
+    EXPECT_EQ(s[0], 10 + 300 - 256);
+}
+
+TEST_F(PipelineEffectsTest, SelectingAnEmptyOrUnknownSlotSwitchesTheEffectOff) {
+    smTEXTURE_ENTRY e{};
+    RenderEffectSlots[5] = &e;
+    SelectRenderEffect(5, 9);
+    EXPECT_EQ(SelectedRenderEffect, &e);
+    EXPECT_EQ(RenderEffectTexForm, 9);
+    SelectRenderEffect(10, 5);
+    EXPECT_EQ(SelectedRenderEffect, nullptr);
+    SelectRenderEffect(5, 9);
+    SelectRenderEffect(-1, 14);
+    EXPECT_EQ(SelectedRenderEffect, nullptr);
+    EXPECT_EQ(RenderEffectTexForm, 9);
+}
+
+TEST_F(PipelineEffectsTest, ARenderEffectAddsALayerRepeatingTheFirstPair) {
+    IDirect3DTexture9* shine = Plain(0xFF202020);
+    smTEXTURE_ENTRY e{};
+    e.texture = shine;
+    RenderEffectSlots[0] = &e;
+    SelectRenderEffect(0, 0);
+    Material(0, {Plain(0xFFFFFFFF)});
+    ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
+    plat::D3D9SetRecording(device.dev, true);
+    MainPipeline.ClipAndSort();
+    MainPipeline.ShadeVertices(0);
+    MainPipeline.Flush();
+    const auto& r = plat::D3D9Records(device.dev);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].fvf, 0x2C4u);
+    EXPECT_EQ(r[0].texture[1], shine);
+    EXPECT_EQ(r[0].stageState[1][D3DTSS_COLOROP], DWORD(D3DTOP_ADD));
+    float uv[4];
+    std::memcpy(uv, r[0].vertices.data() + 40 + 24, 16); // corner 1
+    EXPECT_FLOAT_EQ(uv[0], 1.0f);
+    EXPECT_FLOAT_EQ(uv[2], 1.0f);
+}
+
+TEST_F(PipelineEffectsTest, TheOutlineShiftFadesWithDistance) {
+    struct Case {
+        int distance;
+        float fade;
+    } cases[] = {{100, 1.0f}, {800, 0.5f}, {1300, 0.0f}, {5000, 0.0f}};
+    for (const Case& c : cases) {
+        MainPipeline.SetOutline(1, c.distance, 10.0f, 4.0f, 0xFFFF0000);
+        EXPECT_FLOAT_EQ(MainPipeline.outlineFade, c.fade) << c.distance;
+    }
+    Material(0, {Plain(0xFFFFFFFF), Plain(0xFF00FF00)});
+    smPIPE_FACE* f = ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
+    MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
+    MainPipeline.SetOutline(1, 800, 10.0f, 4.0f, 0xFFFF0000);
+    plat::D3D9SetRecording(device.dev, true);
+    MainPipeline.ClipAndSort();
+    MainPipeline.ShadeVertices(0);
+    EXPECT_EQ(MainPipeline.Flush(), 6);
+    const auto& r = plat::D3D9Records(device.dev);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].fvf, 0x144u);
+    EXPECT_EQ(r[0].renderState[D3DRS_TEXTUREFACTOR], 0xFFFF0000u);
+    float outlineX, modelX;
+    std::memcpy(&outlineX, r[0].vertices.data(), 4);
+    std::memcpy(&modelX, r[1].vertices.data(), 4);
+    EXPECT_FLOAT_EQ(outlineX - modelX, 5.0f);
+    MainPipeline.SetOutline(0, 0, 0, 0, 0);
+}
+
+TEST_F(PipelineEffectsTest, FadingLightsFillEightySlotsAndFadeByTheirStep) {
+    for (int i = 0; i < FADE_LIGHT_MAX; ++i)
+        ASSERT_EQ(StartFadingLight(0, 0, 0, 1, 1, 1, 1, 256, 32), 1);
+    EXPECT_EQ(StartFadingLight(0, 0, 0, 1, 1, 1, 1, 256, 32), 0);
+    StepFadingLights();
+    EXPECT_EQ(FadingLights[0].strength, 224);
+    for (int i = 0; i < 7; ++i)
+        StepFadingLights();
+    EXPECT_EQ(FadingLights[0].active, 0);
+
+    StartFadingLight(0, 0, 0, 1, 1, 1, 1, 0, 32);
+    StepFadingLights();
+    EXPECT_EQ(FadingLights[0].active, 1);
+    EXPECT_EQ(FadingLights[0].strength, 0);
+    ClearFadingLights();
+
+    StartFadingLight(0, 0, 0, 256, 128, 0, 0, 40, 1);
+    StartFadingLight(0, 0, 0, 256, 128, 0, 0, 512, 1);
+    MainPipeline.DropDynamicLights();
+    SubmitFadingLights();
+    EXPECT_EQ(FadingLights[0].range, 16384);
+    EXPECT_EQ(FadingLights[1].range, 65536);
+    ASSERT_EQ(MainPipeline.dynamicLightCount, 2);
+    EXPECT_EQ(MainPipeline.dynamicLights[1].r, 512);
+    EXPECT_EQ(MainPipeline.dynamicLights[0].r, 40);
+}
+
+TEST_F(PipelineEffectsTest, GlowSpritesOfTypeSixteenShowFourImagesThenEnd) {
+    ClearGlowSprites();
+    ASSERT_EQ(StartGlowSprite(0, 0, 100 * kMap, 3, 16, 0), 1);
+    smGLOWSPRITE& s = GlowSprites[GlowSpriteCursor];
+    EXPECT_EQ(s.width, 6144);
+    int steps = 0;
+    while (s.active && steps < 100) {
+        StepGlowSprites();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 17);
+}
+
+TEST_F(PipelineEffectsTest, FogAndClearColour) {
+    SetFogAndClearColor(0, 0, 0);
+    EXPECT_EQ(ClearColor, 0xFF000000u);
+    SetFogAndClearColor(0x112, 0x34, 0x56);
+    EXPECT_EQ(ClearColor, 0xFF123456u);
+    EXPECT_EQ(FogColor[0], 0x112);
+    SetFogAndClearColor(0, 0, 0);
+}
+
+} // namespace
+} // namespace pipeline_test

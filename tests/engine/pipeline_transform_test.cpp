@@ -1,0 +1,156 @@
+#include "pipeline_fixture.h"
+
+namespace pipeline_test {
+namespace {
+
+class PipelineTransformTest : public PipelineFixture {};
+
+TEST_F(PipelineTransformTest, FacingPlusXPutsAWorldPointOnTheViewAxis) {
+    MainPipeline.SetView(1000, 0, 0, 0, 1024, 0);
+    int x, y, z;
+    MainPipeline.ToView(1000 + 50000, 0, 0, &x, &y, &z);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    // The table's quarter-turn sine is 32767: 2047 after the install shift.
+    EXPECT_EQ(MainPipeline.viewMatrix.m[0][2], 2047);
+    EXPECT_EQ(z, 50000 * 2047 >> 11);
+    EXPECT_EQ(MainPipeline.ViewDepth(1000 + 50000, 0, 0), 50000 * 2047 >> 11);
+}
+
+TEST_F(PipelineTransformTest, ShiftsEachProductBy11BeforeSummingIn64Bits) {
+    smMAT32K m{};
+    m.m[0][2] = m.m[1][2] = m.m[2][2] = 16; // 1 after the install shift
+    m.m[0][0] = 32768;                      // 2048: one
+    MainPipeline.SetViewMatrix(0, 0, 0, &m);
+    int x, y, z;
+    // Each of 1024 x 1 shifts to 0 on its own; summed first they would make 1.
+    MainPipeline.ToView(1024, 1024, 0, &x, &y, &z);
+    EXPECT_EQ(z, 0);
+    // -1 x 1 >> 11 is -1 (arithmetic), three times.
+    MainPipeline.ToView(-1, -1, -1, &x, &y, &z);
+    EXPECT_EQ(z, -3);
+    // 2^21 x 2048 overflows 32 bits; the 64-bit product does not.
+    MainPipeline.ToView(1 << 21, 0, 0, &x, &y, &z);
+    EXPECT_EQ(x, 1 << 21);
+}
+
+TEST_F(PipelineTransformTest, SetViewKeepsAGivenMatrixUntilAngleViewIsBack) {
+    smMAT32K m{};
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = 32768;
+    m.m[0][0] = -32768; // mirrored x
+    MainPipeline.SetViewMatrix(0, 0, 0, &m);
+    MainPipeline.SetView(100, 0, 0, 0, 1024, 0);
+    EXPECT_EQ(MainPipeline.viewX, 100);
+    EXPECT_EQ(MainPipeline.viewAngleY, 1024);
+    EXPECT_EQ(MainPipeline.viewMatrix.m[0][0], -2048);
+    EXPECT_EQ(MainPipeline.SetViewFromMatrix(0, 0, 0, &m), 0);
+    MainPipeline.UseAngleView();
+    MainPipeline.SetView(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(MainPipeline.viewMatrix.m[0][0], 2048);
+}
+
+TEST_F(PipelineTransformTest, MeshVerticesOnTheNearPlaneAreOutsideViewVerticesInside) {
+    const int32_t mesh[6] = {0, 0, 4096, 0, 0, 0};
+    const int16_t c[4] = {0, 0, 0, 255};
+    EXPECT_EQ(MainPipeline.QueueVertex(mesh, 0)->clipFlags & PIPE_CLIP_NEAR, PIPE_CLIP_NEAR);
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 4096, c, 0, 0, 0)->clipFlags & PIPE_CLIP_NEAR, 0u);
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 4095, c, 0, 0, 0)->clipFlags & PIPE_CLIP_NEAR,
+              PIPE_CLIP_NEAR);
+    // Side planes: |x| << 1 reaching z.
+    EXPECT_EQ(MainPipeline.QueueViewVertex(-5000, 0, 10000, c, 0, 0, 0)->clipFlags, 0u);
+    EXPECT_EQ(MainPipeline.QueueViewVertex(-5001, 0, 10000, c, 0, 0, 0)->clipFlags, uint32_t(PIPE_CLIP_LEFT));
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 4000, 10000, c, 0, 0, 0)->clipFlags, uint32_t(PIPE_CLIP_TOP));
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 409601, c, 0, 0, 0)->clipFlags, uint32_t(PIPE_CLIP_FAR));
+}
+
+TEST_F(PipelineTransformTest, VertexScaleEnlargesTruncatingTowardZero) {
+    struct Case {
+        int scale, in, out;
+    } cases[] = {{0, 1000, 1000}, {256, 1001, 1001}, {336, 1000, 1312}, {336, -1000, -1312}, {336, 7, 9}};
+    for (const Case& c : cases) {
+        MainPipeline.BeginFrame();
+        MainPipeline.vertexScale = c.scale;
+        const int32_t mesh[6] = {c.in, 0, 100000, 0, 0, 0};
+        EXPECT_EQ(MainPipeline.QueueVertex(mesh, 0)->x, c.out) << c.scale << " " << c.in;
+    }
+}
+
+TEST_F(PipelineTransformTest, MeshVertexBaseShading) {
+    const int32_t plain[6] = {0, 0, 100000, 0, 0, 0};
+    smPIPE_VERTEX* v = MainPipeline.QueueVertex(plain, 0);
+    EXPECT_EQ(v->colour[0], 208);
+    EXPECT_EQ(v->colour[3], 255);
+    // Tip one unit of 256 x 140 along the light: v = 256 x 140 x |L|^2 / 256 / 140 ...
+    const int32_t tip[6] = {0, 0, 100000, 0, 0, 100000 - 35840};
+    v = MainPipeline.QueueVertex(tip, 0x80000000u);
+    // dot = -35840 x -256 = 9175040; >> 8 = 35840; / 140 = 256.
+    EXPECT_EQ(v->colour[0], 110 + 256);
+    EXPECT_EQ(v->colour[1], 110 + int(0.93f * 256.0f));
+    EXPECT_EQ(v->colour[2], 110 + int(0.84f * 256.0f));
+    EXPECT_EQ(v->nz, 100000 - 35840);
+}
+
+TEST_F(PipelineTransformTest, AChainOfNineLayersConsumesARecordWithoutLinkingIt) {
+    smPIPE_FACE* f = ViewTriangle({{0, 0, 10000}, {100, 0, 10000}, {0, 100, 10000}}, 0);
+    for (int i = 0; i < 8; ++i)
+        MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
+    int n = 0;
+    for (smPIPE_TEXLINK* t = f->uv; t; t = t->next)
+        ++n;
+    EXPECT_EQ(n, 9);
+    EXPECT_EQ(MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0), 9);
+    EXPECT_EQ(MainPipeline.texLinkCount, 10);
+    n = 0;
+    for (smPIPE_TEXLINK* t = f->uv; t; t = t->next)
+        ++n;
+    EXPECT_EQ(n, 9);
+}
+
+TEST_F(PipelineTransformTest, QueuesStopAtTheirCapacitiesAndCountWhatDidNotFit) {
+    const int16_t c[4] = {0, 0, 0, 255};
+    smPIPE_VERTEX* v = nullptr;
+    for (int i = 0; i < PIPE_VERTEX_MAX; ++i)
+        v = MainPipeline.QueueViewVertex(0, 0, 10000, c, 0, 0, 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(MainPipeline.QueueViewVertex(0, 0, 10000, c, 0, 0, 0), nullptr);
+    const int32_t mesh[6] = {0, 0, 10000, 0, 0, 0};
+    EXPECT_EQ(MainPipeline.QueueVertex(mesh, 0), nullptr);
+    EXPECT_EQ(MainPipeline.droppedVertices, 2);
+    EXPECT_EQ(MainPipeline.vertexCount, PIPE_VERTEX_MAX);
+
+    // A face naming a vertex past the batch's is refused.
+    const uint16_t bad[3] = {0, 1, PIPE_VERTEX_MAX};
+    EXPECT_EQ(MainPipeline.QueueFace(bad, 0, nullptr), nullptr);
+    for (int i = 0; i < PIPE_VERTEX_MAX; ++i)
+        MainPipeline.QueueViewFace(v, v, v, 0, nullptr);
+    EXPECT_EQ(MainPipeline.QueueViewFace(v, v, v, 0, nullptr), nullptr);
+    EXPECT_EQ(MainPipeline.droppedFaces, 2);
+
+    smPIPE_FACE* f = &MainPipeline.faces[0];
+    for (int i = 0; i < PIPE_TEXLINK_MAX; ++i)
+        MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0), -1);
+    EXPECT_EQ(MainPipeline.texLinkCount, PIPE_TEXLINK_MAX);
+    EXPECT_EQ(MainPipeline.droppedTexLinks, 1);
+}
+
+TEST_F(PipelineTransformTest, ProjectBoxOfAPointBehindTheCameraLeavesTheRectangle) {
+    int rect[4] = {7, 7, 7, 7};
+    EXPECT_EQ(MainPipeline.ProjectBox(0, 0, 0, 100, 100, rect, nullptr), 0);
+    EXPECT_EQ(MainPipeline.ProjectBox(0, 0, -500, 100, 100, rect, nullptr), 0);
+    EXPECT_EQ(rect[0], 7);
+    ScreenFocal = 800;
+    ScreenCentreX = 400;
+    ScreenCentreY = 300;
+    int centre[2];
+    EXPECT_EQ(MainPipeline.ProjectBox(0, 0, 8000, 400, 200, rect, centre), 8000);
+    EXPECT_EQ(rect[0], 400 - 20);
+    EXPECT_EQ(rect[1], 300 - 10);
+    EXPECT_EQ(rect[2], 400 + 20);
+    EXPECT_EQ(rect[3], 300 + 10);
+    EXPECT_EQ(centre[0], 400);
+    EXPECT_EQ(centre[1], 300);
+}
+
+} // namespace
+} // namespace pipeline_test
