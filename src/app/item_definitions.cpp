@@ -351,37 +351,37 @@ int ApplyItemLine(sDEF_ITEMINFO& d, StarFileReader& in, const KeyEntry& e) {
         v.FloatPair(d.specBlockRate);
         break;
     case K_SPEC_ATTACK_SPEED:
-        it.spec.attackSpeed = v.Int();
+        it.special.attackSpeed = v.Int();
         break;
     case K_SPEC_CRITICAL:
-        it.spec.critical = v.Int();
+        it.special.critical = v.Int();
         break;
     case K_SPEC_RANGE:
-        it.spec.range = v.Int();
+        it.special.range = v.Int();
         break;
     case K_SPEC_MAGIC_MASTERY:
         v.FloatPair(d.specMagicMastery);
         break;
     case K_SPEC_ADD_MANA:
-        it.spec.manaAdd = v.Int();
+        it.special.manaAdd = v.Int();
         break;
     case K_SPEC_ADD_LIFE:
-        it.spec.lifeAdd = v.Int();
+        it.special.lifeAdd = v.Int();
         break;
     case K_SPEC_ACCURACY:
         v.IntPair(d.specAttackRating);
         break;
     case K_SPEC_ATTACK:
-        v.IntPair(it.spec.attack);
+        v.IntPair(it.special.attack);
         break;
     case K_SPEC_MANA_REGEN:
         v.FloatPair(d.specManaRegen);
         break;
     case K_SPEC_LIFE_REGEN:
-        it.spec.lifeRegen = v.Float();
+        it.special.lifeRegen = v.Float();
         break;
     case K_SPEC_STAMINA_REGEN:
-        it.spec.staminaRegen = v.Float();
+        it.special.staminaRegen = v.Float();
         break;
     case K_OCCURRENCE_LIMIT:
         d.occurrenceLimit = v.Short();
@@ -518,15 +518,15 @@ int MakeItem(sITEMINFO* item, const sDEF_ITEMINFO* def, int job, int middleHalf,
     if (s != 0) {
         it.price += (2 * it.price) / 10;
         ApplySpecRequirements(it, s, [](int lo, int hi) { return RandomRangeMiddle(lo, hi); });
-        it.spec.absorb = RollHundredths(d.specAbsorb);
-        it.spec.moveSpeed = RollHundredths(d.specMoveSpeed);
-        if (rollSpecBlock) it.spec.blockRate = RollHundredths(d.specBlockRate);
-        it.spec.magicMastery = RollHundredths(d.specMagicMastery);
-        it.spec.manaRegen = RollHundredths(d.specManaRegen);
-        it.spec.defence = Roll(d.specDefence[0], d.specDefence[1]);
-        it.spec.attackRating = Roll(d.specAttackRating[0], d.specAttackRating[1]);
+        it.special.absorb = RollHundredths(d.specAbsorb);
+        it.special.moveSpeed = RollHundredths(d.specMoveSpeed);
+        if (rollSpecBlock) it.special.blockRate = RollHundredths(d.specBlockRate);
+        it.special.magicMastery = RollHundredths(d.specMagicMastery);
+        it.special.manaRegen = RollHundredths(d.specManaRegen);
+        it.special.defence = Roll(d.specDefence[0], d.specDefence[1]);
+        it.special.attackRating = Roll(d.specAttackRating[0], d.specAttackRating[1]);
     } else {
-        std::memset(&it.spec, 0, sizeof(it.spec));
+        std::memset(&it.special, 0, sizeof(it.special));
     }
 
     StampItemSerial(item);
@@ -570,16 +570,16 @@ int MakeItemFromDefinitionFixed(sDEF_ITEMINFO* def) {
     }
     if (it.specClass != 0) {
         ApplySpecRequirements(it, it.specClass, HalfwayBetween);
-        it.spec.absorb = d.specAbsorb[0];
-        it.spec.defence = d.specDefence[0];
-        it.spec.moveSpeed = d.specMoveSpeed[0];
-        it.spec.magicMastery = d.specMagicMastery[0];
-        it.spec.manaRegen = d.specManaRegen[0];
-        it.spec.attackRating = d.specAttackRating[1] != 0
+        it.special.absorb = d.specAbsorb[0];
+        it.special.defence = d.specDefence[0];
+        it.special.moveSpeed = d.specMoveSpeed[0];
+        it.special.magicMastery = d.specMagicMastery[0];
+        it.special.manaRegen = d.specManaRegen[0];
+        it.special.attackRating = d.specAttackRating[1] != 0
                                    ? HalfwayBetween(d.specAttackRating[0], d.specAttackRating[1])
                                    : d.specAttackRating[0];
     } else {
-        std::memset(&it.spec, 0, sizeof(it.spec));
+        std::memset(&it.special, 0, sizeof(it.special));
     }
     StampItemSerial(&it);
     return 1;

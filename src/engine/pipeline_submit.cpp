@@ -212,23 +212,23 @@ static int BuildChunk(smPIPELINE& p, uint8_t* buffer, int layers, BuildKind kind
                 uint8_t* out = buffer + size_t(count) * size_t(stride);
                 float xyzw[4] = {v->sx, v->sy, v->sz, v->rhw};
                 std::memcpy(out, xyzw, 16);
-                uint8_t dif[4], spec[4];
+                uint8_t dif[4], spc[4];
                 std::memcpy(dif, v->diffuse, 4);
-                std::memcpy(spec, v->specular, 4);
+                std::memcpy(spc, v->specular, 4);
                 if (kind == BUILD_SELF_LIT) {
                     dif[0] = dif[1] = dif[2] = 255;
-                    std::memset(spec, 0, 4);
+                    std::memset(spc, 0, 4);
                 } else if (kind == BUILD_BLINK && (!distant || v->z <= fogZ)) {
-                    if (!AddBlinkColor(v, blink, dif, spec)) {
+                    if (!AddBlinkColor(v, blink, dif, spc)) {
                         std::memcpy(dif, v->diffuse, 4);
-                        std::memcpy(spec, v->specular, 4);
+                        std::memcpy(spc, v->specular, 4);
                     }
                 } else if (distant && v->z > fogZ) {
                     dif[3] = DistantAlpha(dif[3]);
-                    spec[3] = DistantAlpha(spec[3]);
+                    spc[3] = DistantAlpha(spc[3]);
                 }
                 std::memcpy(out + 16, dif, 4);
-                std::memcpy(out + 20, spec, 4);
+                std::memcpy(out + 20, spc, 4);
                 float* pairs = reinterpret_cast<float*>(out + 24);
                 int L = 0;
                 const smPIPE_TEXLINK* first = f->uv;

@@ -86,7 +86,7 @@ struct sITEMINFO {
     int16_t glowColour[4];     // 232
     int32_t effectKind;        // 240
     int32_t specClass;         // 244: job code of the specialisation, 0 none
-    sITEM_SPEC spec;           // 248
+    sITEM_SPEC special;           // 248
     int32_t specialKind;       // 468
     int32_t mixMask;           // 472
     int16_t agingLevel;        // 476
@@ -156,24 +156,24 @@ static_assert(offsetof(sITEMINFO, glowSum) == 230);
 static_assert(offsetof(sITEMINFO, glowColour) == 232);
 static_assert(offsetof(sITEMINFO, effectKind) == 240);
 static_assert(offsetof(sITEMINFO, specClass) == 244);
-static_assert(offsetof(sITEMINFO, spec) == 248);
-static_assert(offsetof(sITEMINFO, spec.absorb) == 248);
-static_assert(offsetof(sITEMINFO, spec.defence) == 252);
-static_assert(offsetof(sITEMINFO, spec.moveSpeed) == 256);
-static_assert(offsetof(sITEMINFO, spec.blockRate) == 260);
-static_assert(offsetof(sITEMINFO, spec.attackSpeed) == 264);
-static_assert(offsetof(sITEMINFO, spec.critical) == 268);
-static_assert(offsetof(sITEMINFO, spec.range) == 272);
-static_assert(offsetof(sITEMINFO, spec.magicMastery) == 276);
-static_assert(offsetof(sITEMINFO, spec.resist) == 280);
-static_assert(offsetof(sITEMINFO, spec.resistPerLevel) == 296);
-static_assert(offsetof(sITEMINFO, spec.manaAdd) == 312);
-static_assert(offsetof(sITEMINFO, spec.lifeAdd) == 316);
-static_assert(offsetof(sITEMINFO, spec.attackRating) == 320);
-static_assert(offsetof(sITEMINFO, spec.attack) == 324);
-static_assert(offsetof(sITEMINFO, spec.manaRegen) == 328);
-static_assert(offsetof(sITEMINFO, spec.lifeRegen) == 332);
-static_assert(offsetof(sITEMINFO, spec.staminaRegen) == 336);
+static_assert(offsetof(sITEMINFO, special) == 248);
+static_assert(offsetof(sITEMINFO, special.absorb) == 248);
+static_assert(offsetof(sITEMINFO, special.defence) == 252);
+static_assert(offsetof(sITEMINFO, special.moveSpeed) == 256);
+static_assert(offsetof(sITEMINFO, special.blockRate) == 260);
+static_assert(offsetof(sITEMINFO, special.attackSpeed) == 264);
+static_assert(offsetof(sITEMINFO, special.critical) == 268);
+static_assert(offsetof(sITEMINFO, special.range) == 272);
+static_assert(offsetof(sITEMINFO, special.magicMastery) == 276);
+static_assert(offsetof(sITEMINFO, special.resist) == 280);
+static_assert(offsetof(sITEMINFO, special.resistPerLevel) == 296);
+static_assert(offsetof(sITEMINFO, special.manaAdd) == 312);
+static_assert(offsetof(sITEMINFO, special.lifeAdd) == 316);
+static_assert(offsetof(sITEMINFO, special.attackRating) == 320);
+static_assert(offsetof(sITEMINFO, special.attack) == 324);
+static_assert(offsetof(sITEMINFO, special.manaRegen) == 328);
+static_assert(offsetof(sITEMINFO, special.lifeRegen) == 332);
+static_assert(offsetof(sITEMINFO, special.staminaRegen) == 336);
 static_assert(offsetof(sITEMINFO, specialKind) == 468);
 static_assert(offsetof(sITEMINFO, mixMask) == 472);
 static_assert(offsetof(sITEMINFO, agingLevel) == 476);

@@ -181,9 +181,9 @@ TEST_F(ItemDefinitionTest, SpecialisationTakesTheLastJobNameAndListsRandomJobs) 
     EXPECT_EQ(d.specRandomJobs[0], JOB_CODE_ARCHER);
     EXPECT_EQ(d.specRandomJobs[1], JOB_CODE_ATALANTA);
     EXPECT_EQ(d.specAttackRating[1], 20);
-    EXPECT_EQ(d.item.spec.attack[1], 7);
-    EXPECT_FLOAT_EQ(d.item.spec.lifeRegen, 0.5f);
-    EXPECT_EQ(d.item.spec.range, 20);
+    EXPECT_EQ(d.item.special.attack[1], 7);
+    EXPECT_FLOAT_EQ(d.item.special.lifeRegen, 0.5f);
+    EXPECT_EQ(d.item.special.range, 20);
 
     // The random list holds at most twelve jobs.
     d = Load("**특화랜덤 Fighter Fighter Fighter Fighter Fighter Fighter Fighter\r\n"
@@ -285,11 +285,11 @@ TEST_F(ItemRollTest, ItemMadeForArcherLowersStrengthAndRaisesThePrice) {
         ASSERT_GE(it.reqAgility, 57); // +15..25 %
         ASSERT_LE(it.reqAgility, 62);
         ASSERT_EQ(it.reqLevel, 10); // the row's level change is 0
-        ASSERT_GE(it.spec.absorb, 0.5f - 1e-6f);
-        ASSERT_LE(it.spec.absorb, 0.9f + 1e-6f);
-        ASSERT_GE(it.spec.attackRating, 10);
-        ASSERT_LE(it.spec.attackRating, 20);
-        ASSERT_GE(it.spec.blockRate, 1.0f);
+        ASSERT_GE(it.special.absorb, 0.5f - 1e-6f);
+        ASSERT_LE(it.special.absorb, 0.9f + 1e-6f);
+        ASSERT_GE(it.special.attackRating, 10);
+        ASSERT_LE(it.special.attackRating, 20);
+        ASSERT_GE(it.special.blockRate, 1.0f);
         strengths.insert(it.reqStrength);
     }
     EXPECT_TRUE(strengths.count(75) && strengths.count(85));
@@ -298,7 +298,7 @@ TEST_F(ItemRollTest, ItemMadeForArcherLowersStrengthAndRaisesThePrice) {
     sITEMINFO it;
     MakeItemFromDefinitionBasic(&it, &d, 3, 0);
     EXPECT_EQ(it.specClass, JOB_CODE_ARCHER);
-    EXPECT_EQ(it.spec.blockRate, 0.0f);
+    EXPECT_EQ(it.special.blockRate, 0.0f);
 }
 
 TEST_F(ItemRollTest, WithoutAJobTheSpecialisationComesSometimes) {
@@ -309,13 +309,13 @@ TEST_F(ItemRollTest, WithoutAJobTheSpecialisationComesSometimes) {
         MakeItemFromDefinition(&it, &d, 0);
         if (it.specClass == JOB_CODE_FIGHTER) {
             ++with;
-            ASSERT_GE(it.spec.defence, 5);
-            ASSERT_EQ(it.spec.attackSpeed, 2);
+            ASSERT_GE(it.special.defence, 5);
+            ASSERT_EQ(it.special.attackSpeed, 2);
         } else {
             ++without;
             ASSERT_EQ(it.specClass, 0);
             const sITEM_SPEC zero{};
-            ASSERT_EQ(std::memcmp(&it.spec, &zero, sizeof(zero)), 0);
+            ASSERT_EQ(std::memcmp(&it.special, &zero, sizeof(zero)), 0);
         }
     }
     // Four draws in ten go on to a specialisation.
@@ -369,13 +369,13 @@ TEST_F(ItemRollTest, FixedItemTakesTheLowestValuesAndHalfwayRequirements) {
     EXPECT_FLOAT_EQ(it.addMana, 4.0f);
     EXPECT_EQ(it.reqStrength, 80); // 100 x -20 / 100
     EXPECT_EQ(it.reqAgility, 48);  // 40 x 20 / 100
-    EXPECT_EQ(it.spec.attackRating, 15);
-    EXPECT_FLOAT_EQ(it.spec.absorb, 0.3f);
+    EXPECT_EQ(it.special.attackRating, 15);
+    EXPECT_FLOAT_EQ(it.special.absorb, 0.3f);
 
     sDEF_ITEMINFO plain = Load("*방어력 3 9\r\n**방어력 1 2\r\n**사정거리 9\r\n", "c.txt");
     MakeItemFromDefinitionFixed(&plain);
     EXPECT_EQ(plain.item.defence, 3);
-    EXPECT_EQ(plain.item.spec.range, 0); // no specialisation: the block is cleared
+    EXPECT_EQ(plain.item.special.range, 0); // no specialisation: the block is cleared
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,11 +85,11 @@ class TestDevice {
 
     // An axis-aligned quad from (x0, y0) to (x1, y1) as a strip, texture 0..1 unless given.
     void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f, float u0 = 0, float v0 = 0,
-              float u1 = 1, float v1 = 1, D3DCOLOR spec = 0) {
-        Vertex v[4] = {{x0, y0, z, 1, c, spec, u0, v0},
-                       {x1, y0, z, 1, c, spec, u1, v0},
-                       {x0, y1, z, 1, c, spec, u0, v1},
-                       {x1, y1, z, 1, c, spec, u1, v1}};
+              float u1 = 1, float v1 = 1, D3DCOLOR specular = 0) {
+        Vertex v[4] = {{x0, y0, z, 1, c, specular, u0, v0},
+                       {x1, y0, z, 1, c, specular, u1, v0},
+                       {x0, y1, z, 1, c, specular, u0, v1},
+                       {x1, y1, z, 1, c, specular, u1, v1}};
         EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
     }
     // A quad covering exactly the pixels [x0, x1) x [y0, y1) (the -0.5 shift of the 2D helpers).

@@ -317,7 +317,7 @@ TEST(BmpDecodeTest, AcceptsAMissingPaddingOnTheLastRowOnly) {
 TEST(BmpDecodeTest, RefusesImpossibleHeaders) {
     struct Bad {
         const char* name;
-        BmpSpec spec;
+        BmpSpec shape;
     } bad[] = {
         {"zero width", {0, 1, 24, 0, {}, {}, {0, 0, 0, 0}}},
         {"zero height", {1, 0, 24, 0, {}, {}, {0, 0, 0, 0}}},
@@ -326,7 +326,7 @@ TEST(BmpDecodeTest, RefusesImpossibleHeaders) {
         {"run-length", {1, 1, 8, 1, {}, {}, {0, 0, 0, 0}}},
     };
     for (const Bad& b : bad) {
-        Bytes file = MakeBmp(b.spec);
+        Bytes file = MakeBmp(b.shape);
         Image img;
         EXPECT_FALSE(ImageDecode(file.data(), file.size(), &img)) << b.name;
     }
