@@ -2,45 +2,15 @@
 // and rolls items from whatever it read.
 #include "app/item_definitions.h"
 #include "win32.h"
+#include "support/scratch_folder.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-char ScratchFolder[] = "/tmp/fuzz_item_definitions_XXXXXX";
-const char* const Files[] = {"item.txt", "link.txt", "error.log"};
-
-void RemoveScratchFolder() {
-    if (chdir("/") != 0) return;
-    for (const char* name : Files)
-        std::remove((std::string(ScratchFolder) + "/" + name).c_str());
-    rmdir(ScratchFolder);
-}
-
-bool EnterScratchFolder() {
-    if (!mkdtemp(ScratchFolder)) return false;
-    std::atexit(RemoveScratchFolder);
-    return chdir(ScratchFolder) == 0;
-}
-
-void WriteFile(const char* name, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = EnterScratchFolder();
-    if (!ready) std::abort();
-    WriteFile("item.txt", data, size);
-    WriteFile("link.txt", data, size);
+    static const bool ready = (fuzz_support::EnterScratchFolder("item_definitions"), true);
+    (void)ready;
+    fuzz_support::WriteScratchFile("item.txt", data, size);
+    fuzz_support::WriteScratchFile("link.txt", data, size);
     static sDEF_ITEMINFO def;
     LoadItemDefinitionFile("item.txt", &def);
     win_srand((unsigned)size);
