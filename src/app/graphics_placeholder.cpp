@@ -4,12 +4,15 @@
 #include "app/winmain.h"
 #include "engine/d3d_device.h"
 #include "engine/texture_list.h"
+#include "sound/game_sound.h"
+#include "sound/sound_buffers.h"
 
 // PLACEHOLDER: waits for the game draw's side-view camera.
 int SideViewActive = 0;
 
 // PLACEHOLDER: waits for the graphics start (post-processing, line, object layer, game core,
-// splash); until then it brings up the device, its base states and the texture list.
+// splash); until then it brings up the device, its base states, the texture list and the
+// sound table.
 int InitD3D(HWND window) {
     bWindowed = WindowedMode;
     if (!CreateD3D()) return 0;
@@ -17,6 +20,7 @@ int InitD3D(HWND window) {
     SetDefaultRenderStates();
     InitTextureList();
     SetTextureQuality(SettingsWindow::Applied(SET_TEXTURE_QUALITY));
+    InitSoundTable(window);
     return 1;
 }
 
@@ -27,9 +31,10 @@ int smPlayD3D(int, int, int, int, int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the graphics stop (unit models, sound); releases the textures and the
-// device.
+// PLACEHOLDER: waits for the graphics stop (unit models); releases the sound, the textures and
+// the device.
 int CloseD3d() {
+    CloseSound();
     CloseTextureList();
     ReleaseDirect3D();
     return 1;
