@@ -1,4 +1,5 @@
 // DirectSound objects and sound buffers over the shared software mixer.
+#include "com_object.h"
 #include "dsound.h"
 
 #include "sound/mixer.h"
@@ -12,14 +13,9 @@
 
 namespace {
 
-constexpr GUID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr DWORD kSpeakerStereo = 4;
 
 std::atomic<bool> g_deviceAvailable{true};
-
-bool SameGuid(REFGUID a, REFGUID b) {
-    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
 
 float GainOf(LONG hundredthsDb) {
     return (float)std::pow(10.0, hundredthsDb / 2000.0);
@@ -27,26 +23,13 @@ float GainOf(LONG hundredthsDb) {
 
 class DirectSoundObject;
 
-class SoundBuffer final : public IDirectSoundBuffer {
+class SoundBuffer final : public plat::ComObject<IDirectSoundBuffer> {
   public:
     SoundBuffer(DirectSoundObject* owner, DWORD flags, DWORD bytes, const WAVEFORMATEX& fmt,
                 std::shared_ptr<std::vector<uint8_t>> data);
     ~SoundBuffer() override;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!SameGuid(riid, kIID_IUnknown) && !SameGuid(riid, IID_IDirectSoundBuffer)) return E_NOINTERFACE;
-        AddRef();
-        *ppv = static_cast<IDirectSoundBuffer*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery(riid, IID_IDirectSoundBuffer, ppv); }
 
     HRESULT GetCaps(LPDSBCAPS caps) override {
         if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
@@ -264,7 +247,6 @@ class SoundBuffer final : public IDirectSoundBuffer {
         if (!v_.playing) std::vector<uint8_t>().swap(staging_);
     }
 
-    std::atomic<ULONG> refs_{1};
     DirectSoundObject* owner_;
     const DWORD flags_;
     const DWORD bytes_;
@@ -279,25 +261,12 @@ class SoundBuffer final : public IDirectSoundBuffer {
     DWORD lockOffset_ = 0, lockFirst_ = 0, lockSecond_ = 0;
 };
 
-class DirectSoundObject final : public IDirectSound {
+class DirectSoundObject final : public plat::ComObject<IDirectSound> {
   public:
     DirectSoundObject() { snd::MixerAcquire(); }
     ~DirectSoundObject() override { snd::MixerRelease(); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!SameGuid(riid, kIID_IUnknown) && !SameGuid(riid, IID_IDirectSound)) return E_NOINTERFACE;
-        AddRef();
-        *ppv = static_cast<IDirectSound*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery(riid, IID_IDirectSound, ppv); }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override {
         if (!buffer) return DSERR_INVALIDPARAM;
@@ -368,7 +337,6 @@ class DirectSoundObject final : public IDirectSound {
     HRESULT Initialize(LPCGUID) override { return DSERR_ALREADYINITIALIZED; }
 
   private:
-    std::atomic<ULONG> refs_{1};
     std::atomic<DWORD> level_{0};
 };
 
