@@ -1,11 +1,16 @@
 #include "effects/objects/effect_services.h"
 
-// PLACEHOLDER: waits for the effect data (image sets, animations, particle scripts).
+#include "engine/sky.h"
+
+// PLACEHOLDER: waits for the effect data (image sets, animations, particle scripts); only the
+// sky is loaded.
 int LoadEffectData() {
+    InitSky();
     return 1;
 }
-// PLACEHOLDER: waits for the effect systems' per-step update.
+// PLACEHOLDER: waits for the effect systems' per-step update; only the sky steps.
 int MainEffectSystems() {
+    UpdateSkyAndAreaLight();
     return 1;
 }
 // PLACEHOLDER: waits for the effect objects; nothing starts.
