@@ -10,6 +10,7 @@
 
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
+#include "win32_types.h"
 
 class smMTRL_SET;
 class smMODEL;
@@ -109,9 +110,10 @@ class smMESH {
     int AnimateFrameWithPose(int frame, int ax, int ay, int az, smMODEL* pose, const int* window);
     int AnimateLocalPose(int frame);
 
-    // The binary model file.
-    int WriteRecord(FILE* file);
-    int ReadRecord(FILE* file, smMODEL* skeleton);
+    // The binary model file. The record and its arrays are written at and read from the file's
+    // current position; a handle, as the material set's stored form is read and written through one.
+    int WriteRecord(HANDLE file);
+    int ReadRecord(HANDLE file, smMODEL* skeleton);
     int StoredSize() const;
 
     uint32_t flags = MESH_FLAGS_SAVED;
