@@ -79,7 +79,8 @@ int smMESH::InterpolateRotation(smMATF& out, const smMATF* keyMatrices, const sm
     return keys[i].frame;
 }
 
-int smMESH::InterpolatePosition(float* x, float* y, float* z, const smPOS_KEY* keys, int keyCount, int f) const {
+int smMESH::InterpolatePosition(float* x, float* y, float* z, const smPOS_KEY* keys, int keyCount,
+                                int f) const {
     const int i = KeySearch(keys, keyCount, f);
     if (i < 0) return -1;
     const smPOS_KEY& a = keys[i];

@@ -50,10 +50,16 @@ int SphereVisible(int dx, int dy, int dz, int radius, const ViewSines& s) {
 }
 
 // Row vector times matrix in fixed point, 256 = 1: the sum is shifted, then the translation added.
-inline void TransformPoint(const smMAT256& W, int x, int y, int z, int32_t& X, int32_t& Y, int32_t& Z) {
-    X = int32_t(((int64_t(x) * W.m[0][0] + int64_t(y) * W.m[1][0] + int64_t(z) * W.m[2][0]) >> 8) + W.m[3][0]);
-    Y = int32_t(((int64_t(x) * W.m[0][1] + int64_t(y) * W.m[1][1] + int64_t(z) * W.m[2][1]) >> 8) + W.m[3][1]);
-    Z = int32_t(((int64_t(x) * W.m[0][2] + int64_t(y) * W.m[1][2] + int64_t(z) * W.m[2][2]) >> 8) + W.m[3][2]);
+inline int32_t Column(const smMAT256& W, int j, int x, int y, int z) {
+    const int64_t sum = int64_t(x) * W.m[0][j] + int64_t(y) * W.m[1][j] + int64_t(z) * W.m[2][j];
+    return int32_t((sum >> 8) + W.m[3][j]);
+}
+
+// Writes (X, Z, Y): the model's z is the engine's vertical axis.
+inline void TransformToEngine(const smMAT256& W, int x, int y, int z, int32_t* out) {
+    out[0] = Column(W, 0, x, y, z);
+    out[1] = Column(W, 2, x, y, z);
+    out[2] = Column(W, 1, x, y, z);
 }
 
 bool NameIs(const smMESH& m, const char* name) {
@@ -77,7 +83,8 @@ int smMESH::IsVisible(const smVEC3& P, const smROT3& A) {
     viewSines[3] = s.cy;
     viewSines[4] = s.sz;
     viewSines[5] = s.cz;
-    return SphereVisible((position.x - P.x) >> 8, (position.y - P.y) >> 8, (position.z - P.z) >> 8, radius, s);
+    return SphereVisible((position.x - P.x) >> 8, (position.y - P.y) >> 8, (position.z - P.z) >> 8, radius,
+                         s);
 }
 
 void smMESH::TransformVertices() {
@@ -91,8 +98,8 @@ void smMESH::TransformVertices() {
         const smMAT256& N = normalPoints ? W : (bone ? bone->angleRotation : angleRotation);
         const smMESH_VERTEX& v = vertices[i];
         int32_t* out = MeshVertexBuffer[i];
-        TransformPoint(W, v.x, v.y, v.z, out[0], out[2], out[1]);
-        TransformPoint(N, v.nx, v.ny, v.nz, out[3], out[5], out[4]);
+        TransformToEngine(W, v.x, v.y, v.z, out);
+        TransformToEngine(N, v.nx, v.ny, v.nz, out + 3);
     }
 }
 
@@ -118,14 +125,24 @@ int smMESH::DrawTransformed() {
     return 1;
 }
 
+namespace {
+
+// Vertices are transformed relative to the mesh position, so the view moves the other way; meshes
+// placed at world positions (MeshWorldSpace) are viewed from the view position itself.
+void TransformAndSetView(smMESH& m, const smVEC3& P, const smROT3& A) {
+    if (MeshWorldSpace)
+        m.viewOffset = P;
+    else
+        m.viewOffset = {P.x - m.position.x, P.y - m.position.y, P.z - m.position.z};
+    m.TransformVertices();
+    MainPipeline.SetView(m.viewOffset.x, m.viewOffset.y, m.viewOffset.z, A.x, A.y, A.z);
+}
+
+} // namespace
+
 int smMESH::PrepareRender(const smVEC3& P, const smROT3& A) {
     if (!IsVisible(P, A)) return 0;
-    if (MeshWorldSpace)
-        viewOffset = P;
-    else
-        viewOffset = {P.x - position.x, P.y - position.y, P.z - position.z};
-    TransformVertices();
-    MainPipeline.SetView(viewOffset.x, viewOffset.y, viewOffset.z, A.x, A.y, A.z);
+    TransformAndSetView(*this, P, A);
     return 1;
 }
 
@@ -135,12 +152,7 @@ int smMESH::Render(const smVEC3& P, const smROT3& A) {
 }
 
 int smMESH::RenderNoCull(const smVEC3& P, const smROT3& A) {
-    if (MeshWorldSpace)
-        viewOffset = P;
-    else
-        viewOffset = {P.x - position.x, P.y - position.y, P.z - position.z};
-    TransformVertices();
-    MainPipeline.SetView(viewOffset.x, viewOffset.y, viewOffset.z, A.x, A.y, A.z);
+    TransformAndSetView(*this, P, A);
     return DrawTransformed();
 }
 

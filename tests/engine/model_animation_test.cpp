@@ -126,7 +126,7 @@ TEST_F(ModelAnimationTest, PositionAndScaleInterpolate) {
     EXPECT_FLOAT_EQ(m.animatedMatrix.m[3][1], 5.0f);
     EXPECT_FLOAT_EQ(m.animatedMatrix.m[3][2], 7.5f);
     m.AnimateFrame(80, 0, 0, 0, nullptr);
-    EXPECT_FLOAT_EQ(m.animatedMatrix.m[0][0], 1.5f);  // 256 + (256 * 128 >> 8)
+    EXPECT_FLOAT_EQ(m.animatedMatrix.m[0][0], 1.5f); // 256 + (256 * 128 >> 8)
     EXPECT_FLOAT_EQ(m.animatedMatrix.m[1][1], 1.0f);
     EXPECT_FLOAT_EQ(m.animatedMatrix.m[2][2], 0.75f); // 256 + (-128 * 128 >> 8)
     // After the last key: no scale, node translation.
