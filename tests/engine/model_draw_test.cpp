@@ -304,6 +304,7 @@ class SkinnedModel {
         Quad(*skin, -4, 4, 4, 24, arm);
         model.AddMesh(skin);
         model.skeleton = &skeleton;
+        // No material set of its own: it draws with the set current in the pipeline.
         model.SetPosition({0, 0, 100 * kMap}, {0, 0, 0});
     }
     smMODEL skeleton;
@@ -341,6 +342,25 @@ TEST_F(ModelDrawImageTest, SkinnedModelFollowsItsBonesIntoTheBackBuffer) {
     End();
     EXPECT_TRUE(Lit(44, 32));
     EXPECT_FALSE(Lit(20, 32));
+}
+
+TEST_F(ModelDrawImageTest, ABorrowedPoseMovesTheBonesOfTheSameName) {
+    SkinnedModel rig, lender;
+    smMODEL& pose = lender.skeleton; // its "Arm" turns at frame 1600
+    rig.model.currentFrame = 0;
+    pose.currentFrame = 1600;
+    Begin();
+    EXPECT_EQ(rig.model.RenderWithPose({0, 0, 0}, {0, 0, 0}, &pose), 1);
+    End();
+    EXPECT_TRUE(Lit(20, 32));
+    EXPECT_FALSE(Lit(32, 20));
+    const char* none[] = {"Tail"};
+    EXPECT_EQ(rig.model.RenderSelectedWithPose({0, 0, 0}, {0, 0, 0}, none, 1, &pose), 0);
+    // A pose model without a frame lends nothing: the skeleton keeps the matrices it has.
+    pose.currentFrame = -1;
+    rig.model.currentFrame = 10;
+    EXPECT_EQ(rig.model.AnimateWithPose(10, &pose, nullptr), 0);
+    EXPECT_EQ(rig.skeleton.cachedFrame, 0);
 }
 
 } // namespace
