@@ -100,8 +100,9 @@ class smSTAGE {
     int DrawWithAllProps(int x, int y, int z, int ax, int ay, int az, int frame);
 
     // Height queries. Empty results: STAGE_NO_HEIGHT (-32767) when no face covers the point,
-    // STAGE_EMPTY_CELL (-51200) from the single-cell queries, 0 from any query of an unready
-    // stage unless noted.
+    // STAGE_EMPTY_CELL (-51200) when the cell of the single-cell queries holds nothing under it.
+    // An unready stage gives 0 from TopHeight, TopHeightAny and GetFloorTilt, -32767 from the
+    // other height queries. A face of a stage without a material set counts as solid ground.
     int TopHeight(int x, int z);
     int TopHeightAny(int x, int z);
     int FindFloor(int x, int y, int z, int span);
@@ -160,7 +161,6 @@ class smSTAGE {
     int32_t vertexCapacity = 0, faceCapacity = 0, texLinkCapacity = 0, lightCapacity = 0;
 
   private:
-    int FaceSolid(const smSTAGE_FACE* face) const;
     int DrawStage(int x, int y, int z, int ax, int ay, int az, const smMAT32K* viewMatrix, int farTest);
 };
 
