@@ -29,15 +29,24 @@ smPIPE_VERTEX* smPIPELINE::TransformStageVertex(smSTAGE_VERTEX* sv, const smMTRL
         if (!(T & 1024)) a = 255 - a;
         const int w = CosTable[a + 256];
         switch (m->effectKind & 0x7FF) {
-        case kWindZ1: z -= w >> 5; break;
-        case kWindZ2: z -= w >> 3; break;
-        case kWindX1: x -= w >> 5; break;
-        case kWindX2: x -= w >> 3; break;
+        case kWindZ1:
+            z -= w >> 5;
+            break;
+        case kWindZ2:
+            z -= w >> 3;
+            break;
+        case kWindX1:
+            x -= w >> 5;
+            break;
+        case kWindX2:
+            x -= w >> 3;
+            break;
         case kWater:
             x += SinTable[((T + 8u * uint32_t(sv->x)) >> 1) & 4095] >> 4;
             z += SinTable[((T + 8u * uint32_t(sv->z)) >> 1) & 4095] >> 4;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     smPIPE_VERTEX* v = &vertices[vertexCount++];

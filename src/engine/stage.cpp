@@ -22,7 +22,6 @@ constexpr int64_t kDrawReach = 5242880;
 constexpr int kFaceMax = 4 * 1024 * 1024;
 constexpr int kLightMax = 65536;
 
-
 } // namespace
 
 smSTAGE::smSTAGE() {
@@ -40,7 +39,8 @@ smSTAGE::~smSTAGE() {
 int smSTAGE::Init(int vertexCap, int faceCap) {
     Release();
     if (vertexCap < 0 || vertexCap > STAGE_VERTEX_MAX || faceCap < 0 || faceCap > kFaceMax) {
-        Logger::Instance()->Log(LOG_ERROR, "Stage refused: room for %d vertices and %d faces", vertexCap, faceCap);
+        Logger::Instance()->Log(LOG_ERROR, "Stage refused: room for %d vertices and %d faces", vertexCap,
+                                faceCap);
         vertexCap = faceCap = 0;
     }
     vertices = new smSTAGE_VERTEX[size_t(vertexCap)]();
@@ -140,8 +140,8 @@ int smSTAGE::AddFace(int a, int b, int c, int material) {
     }
     if (a < 0 || a >= vertexCount || b < 0 || b >= vertexCount || c < 0 || c >= vertexCount || material < 0 ||
         material > 0xFFFF) {
-        Logger::Instance()->Log(LOG_ERROR, "Stage face refused: vertices %d %d %d of %d, material %d", a, b, c,
-                                vertexCount, material);
+        Logger::Instance()->Log(LOG_ERROR, "Stage face refused: vertices %d %d %d of %d, material %d", a, b,
+                                c, vertexCount, material);
         return -1;
     }
     smSTAGE_FACE& f = faces[faceCount];
@@ -159,7 +159,8 @@ int smSTAGE::AddTexLink(int face, uint32_t slot, float u0, float v0, float u1, f
         return -1;
     }
     if (texLinkCount >= texLinkCapacity) {
-        Logger::Instance()->Log(LOG_ERROR, "Stage texture link refused: all %d places in use", texLinkCapacity);
+        Logger::Instance()->Log(LOG_ERROR, "Stage texture link refused: all %d places in use",
+                                texLinkCapacity);
         return -1;
     }
     const int index = texLinkCount++;
@@ -305,7 +306,8 @@ int smSTAGE::BuildGrid() {
             ++counts[(scratch[k * 2] << 8) | scratch[k * 2 + 1]];
     }
     if (cutFaces)
-        Logger::Instance()->Log(LOG_ERROR, "Stage grid: %d faces cover more than %d cells; listed in the first %d",
+        Logger::Instance()->Log(LOG_ERROR,
+                                "Stage grid: %d faces cover more than %d cells; listed in the first %d",
                                 cutFaces, STAGE_SCRATCH_MAX, STAGE_SCRATCH_MAX);
     int64_t words = 0;
     for (int32_t c : counts)
@@ -399,7 +401,8 @@ int smSTAGE::DrawStage(int x, int y, int z, int ax, int ay, int az, const smMAT3
     const int64_t X = x, Z = z;
     if (Z < minZ - kDrawMargin || Z > maxZ + kDrawMargin || X < minX - kDrawMargin || X > maxX + kDrawMargin)
         return 0;
-    if (farTest && (Z < maxZ - kDrawReach || Z > minZ + kDrawReach || X < maxX - kDrawReach || X > minX + kDrawReach))
+    if (farTest &&
+        (Z < maxZ - kDrawReach || Z > minZ + kDrawReach || X < maxX - kDrawReach || X > minX + kDrawReach))
         return 0;
 
     smVIEW_FOOTPRINT& vf = ViewFootprint;

@@ -130,7 +130,8 @@ struct FileReader {
 
 bool WriteAll(HANDLE h, const std::vector<uint8_t>& bytes) {
     DWORD done = 0;
-    return bytes.empty() || (WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size());
+    return bytes.empty() ||
+           (WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size());
 }
 
 // Texture-link address a names record ((a - B) & ~31) / 32; -1 when that is no record.
@@ -253,8 +254,8 @@ int smSTAGE::SaveFile(const char* fileName) {
 
     // A crash or a full disk must never leave a half-written cache in place of a good one.
     const std::string temp = std::string(fileName) + ".tmp";
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         Logger::Instance()->Log(LOG_ERROR, "Cannot write StageFile(%s)", fileName);
         return 0;
@@ -309,7 +310,8 @@ const char* ReadContent(FileReader& in, int32_t materialCount, StageFileContent&
     const uint32_t base = Get32(r + kTexLinksRef);
     if (vertexCount < 0 || vertexCount > STAGE_VERTEX_MAX) return "the vertex count is out of range";
     if (faceCount < 0 || faceCount > kFaceMax) return "the face count is out of range";
-    if (texLinkCount < 0 || texLinkCount > kFaceMax * STAGE_FACE_TEXLINK_MAX) return "the link count is out of range";
+    if (texLinkCount < 0 || texLinkCount > kFaceMax * STAGE_FACE_TEXLINK_MAX)
+        return "the link count is out of range";
     if (cellWords < 0) return "the cell-list length is negative";
     if (materialCount < 0) return "the material count is negative";
 

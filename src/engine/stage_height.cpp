@@ -232,7 +232,8 @@ int smSTAGE::GetFloorGap(int x, int y, int z, int tolerance) {
 
 int smSTAGE::GetFloorIfBetween(int x, int y, int z, int d) {
     if (!ready) return STAGE_NO_HEIGHT;
-    if (!CollectFaces(x - kWindowOffset, z - kWindowOffset, kWindowSize, kWindowSize, y + d + kBand, y - d - kBand))
+    if (!CollectFaces(x - kWindowOffset, z - kWindowOffset, kWindowSize, kWindowSize, y + d + kBand,
+                      y - d - kBand))
         return STAGE_NO_HEIGHT;
     int best = STAGE_NO_HEIGHT, between = 0;
     for (int i = 0; i < StageFaceCount; ++i) {
@@ -265,7 +266,8 @@ int smSTAGE::GetCeiling(int x, int y, int z, int span) {
 }
 
 int smSTAGE::SegmentsHitFace(const smSTAGE_FACE* face, const int* segments, int count) const {
-    const smVEC3 A = Point(vertices[face->v[0]]), B = Point(vertices[face->v[1]]), C = Point(vertices[face->v[2]]);
+    const smVEC3 A = Point(vertices[face->v[0]]), B = Point(vertices[face->v[1]]),
+                 C = Point(vertices[face->v[2]]);
     int yMin = A.y, yMax = A.y;
     if (B.y < yMin) yMin = B.y;
     if (B.y > yMax) yMax = B.y;
@@ -293,7 +295,8 @@ int smSTAGE::SegmentsHitFace(const smSTAGE_FACE* face, const int* segments, int 
     return 0;
 }
 
-int smSegmentHitsTriangle(const smVEC3* P0, const smVEC3* P1, const smVEC3* P2, const smVEC3* A, const smVEC3* B) {
+int smSegmentHitsTriangle(const smVEC3* P0, const smVEC3* P1, const smVEC3* P2, const smVEC3* A,
+                          const smVEC3* B) {
     const int u = smTriangleSide(P0, P1, P2, A), v = smTriangleSide(P0, P1, P2, B);
     if (!((u > 0 && v <= 0) || (v > 0 && u <= 0))) return 0;
     smVEC3 D;
@@ -307,7 +310,8 @@ int smSegmentHitsTriangle(const smVEC3* P0, const smVEC3* P1, const smVEC3* P2, 
            smTriangleSide(P2, P0, &D2, A) < 0;
 }
 
-int smPointOverTriangle(const smSTAGE_VERTEX* a, const smSTAGE_VERTEX* b, const smSTAGE_VERTEX* c, const smVEC3* p) {
+int smPointOverTriangle(const smSTAGE_VERTEX* a, const smSTAGE_VERTEX* b, const smSTAGE_VERTEX* c,
+                        const smVEC3* p) {
     const smSTAGE_VERTEX* e[3][2] = {{a, b}, {b, c}, {c, a}};
     for (auto& edge : e) {
         const smVEC3 P = Point(*edge[0]), Q = Point(*edge[1]), R{edge[0]->x, edge[0]->y - 8192, edge[0]->z};
@@ -344,7 +348,8 @@ int smSTAGE::CheckSegmentCells(const smVEC3* start, const smVEC3* end) {
             if (f->queryStamp == s) continue;
             f->queryStamp = s;
             if (!Solid(*this, f)) continue;
-            const smVEC3 A = Point(vertices[f->v[0]]), B = Point(vertices[f->v[1]]), C = Point(vertices[f->v[2]]);
+            const smVEC3 A = Point(vertices[f->v[0]]), B = Point(vertices[f->v[1]]),
+                         C = Point(vertices[f->v[2]]);
             if (smSegmentHitsTriangle(&A, &B, &C, start, end)) return 1;
         }
     }
@@ -377,8 +382,8 @@ int smSTAGE::CheckMove(const smVEC3* position, const smROT3* angles, int distanc
                        int sliding, smVEC3* destination) {
     if (!ready) return 0;
     const smVEC3 P = *position;
-    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kWindowSize, kWindowSize, P.y + height + kBand,
-                      P.y - height - kBand))
+    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kWindowSize, kWindowSize,
+                      P.y + height + kBand, P.y - height - kBand))
         return 0;
     const int yaws[3] = {angles->y, (angles->y - kTurn) & 4095, (angles->y + kTurn) & 4095};
     int d = distance;
@@ -426,7 +431,8 @@ int smSTAGE::CheckMove(const smVEC3* position, const smROT3* angles, int distanc
 int smSTAGE::StepAlong(smVEC3* point, const smROT3* angles, int distance) {
     if (!ready) return 0;
     const smVEC3 P = *point;
-    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kWindowSize, kWindowSize, P.y + 16384, P.y - 16384))
+    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kWindowSize, kWindowSize, P.y + 16384,
+                      P.y - 16384))
         return 1;
     smRotatePoint(0, 0, distance, angles->x, angles->y, angles->z);
     const smVEC3 D{P.x + TransformResult.x, P.y + TransformResult.y, P.z + TransformResult.z};
@@ -440,7 +446,8 @@ int smSTAGE::StepAlong(smVEC3* point, const smROT3* angles, int distance) {
 
 int smSTAGE::CheckSegment(int sx, int sy, int sz, int ex, int ey, int ez) {
     if (!ready) return 0;
-    if (!CollectFaces(sx - kWindowOffset, sz - kWindowOffset, kWindowSize, kWindowSize, sy + 32768, sy - 32768))
+    if (!CollectFaces(sx - kWindowOffset, sz - kWindowOffset, kWindowSize, kWindowSize, sy + 32768,
+                      sy - 32768))
         return 1;
     const int segment[6] = {sx, sy, sz, ex, ey, ez};
     for (int i = 0; i < StageFaceCount; ++i)

@@ -10,13 +10,13 @@ class smMODEL;
 constexpr int STAGE_PROP_MAX = 1024;
 
 struct smSTAGE_PROP {
-    smMODEL* skeleton;           // owned, or null
-    smMODEL* model;              // owned
-    int32_t x, y, z;             // world units, used for the grid cell
+    smMODEL* skeleton; // owned, or null
+    smMODEL* model;    // owned
+    int32_t x, y, z;   // world units, used for the grid cell
     int32_t angleX, angleY, angleZ;
-    smSTAGE_PROP* next;          // the next placed model of the same cell
-    uint32_t drawStamp;          // the set's drawStamp of the draw that last drew it
-    uint32_t lastTick;           // tick count when added or last drawn
+    smSTAGE_PROP* next; // the next placed model of the same cell
+    uint32_t drawStamp; // the set's drawStamp of the draw that last drew it
+    uint32_t lastTick;  // tick count when added or last drawn
 };
 
 class smSTAGE_PROPS {
@@ -35,7 +35,7 @@ class smSTAGE_PROPS {
     int DrawVisible(int x, int y, int z, int ax, int ay, int az);
     int DrawAll(int x, int y, int z, int ax, int ay, int az, int frame);
 
-    smSTAGE_PROP* cells[65536];  // chain heads, index (x column << 8) | z column
+    smSTAGE_PROP* cells[65536]; // chain heads, index (x column << 8) | z column
     smSTAGE_PROP props[STAGE_PROP_MAX];
     int32_t count;
     int32_t cameraX, cameraY, cameraZ;

@@ -233,7 +233,8 @@ TEST_F(StageFileTest, AMissingFileOrAWrongHeaderIsRefusedWithItsMessage) {
     auto s = NewStage(0, 0);
     EXPECT_EQ(s->LoadFile("nothing.smd"), 0);
     EXPECT_NE(Log().find("Cannot open StageFile(nothing.smd)"), std::string::npos);
-    for (const char* text : {"SMD stage data Ver 0.72", "SMD Stage data Ver 0.71", "SMD Stage data Ver 0.7"}) {
+    for (const char* text :
+         {"SMD stage data Ver 0.72", "SMD Stage data Ver 0.71", "SMD Stage data Ver 0.7"}) {
         std::string b = bytes;
         std::memset(&b[0], 0, 24);
         std::memcpy(&b[0], text, std::strlen(text));
@@ -244,9 +245,18 @@ TEST_F(StageFileTest, AMissingFileOrAWrongHeaderIsRefusedWithItsMessage) {
 }
 
 TEST_F(StageFileTest, AFileCutShortAnywhereIsRefusedAndTheStageKept) {
-    const size_t cuts[] = {0,           100,           kHeader - 1,      kHeader + 1000, kHeader + kRecord - 1,
-                           Vertices() - 1, Vertices() + 30, Faces() + 13, Links() + 31,  Lights() + 27,
-                           Cells() + 3, bytes.size() - 1};
+    const size_t cuts[] = {0,
+                           100,
+                           kHeader - 1,
+                           kHeader + 1000,
+                           kHeader + kRecord - 1,
+                           Vertices() - 1,
+                           Vertices() + 30,
+                           Faces() + 13,
+                           Links() + 31,
+                           Lights() + 27,
+                           Cells() + 3,
+                           bytes.size() - 1};
     for (size_t cut : cuts) {
         game.dir().write("cut.smd", bytes.substr(0, cut));
         EXPECT_EQ(saved->LoadFile("cut.smd"), 0) << cut;
@@ -290,7 +300,8 @@ TEST_F(StageFileTest, DamagedCountsAndIndicesAreRefused) {
     for (const auto& k : cases) {
         std::string b = bytes;
         uint32_t value = k.value;
-        if (std::string(k.what) == "face link past the links") value = base + 32 * uint32_t(saved->texLinkCount);
+        if (std::string(k.what) == "face link past the links")
+            value = base + 32 * uint32_t(saved->texLinkCount);
         if (k.wide)
             Write32(b, k.at, value);
         else

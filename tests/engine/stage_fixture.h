@@ -18,7 +18,8 @@ inline std::unique_ptr<smSTAGE> NewStage(int vertices = 4096, int faces = 4096) 
 }
 
 // Two faces over the rectangle [x0, x1] x [z0, z1] with a height at each corner.
-inline void Quad(smSTAGE& s, int x0, int z0, int x1, int z1, int y00, int y10, int y01, int y11, int material = 0) {
+inline void Quad(smSTAGE& s, int x0, int z0, int x1, int z1, int y00, int y10, int y01, int y11,
+                 int material = 0) {
     const int a = s.AddVertex(x0, y00, z0), b = s.AddVertex(x1, y10, z0);
     const int c = s.AddVertex(x0, y01, z1), d = s.AddVertex(x1, y11, z1);
     s.AddFace(a, b, c, material);

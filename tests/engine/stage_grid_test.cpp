@@ -57,7 +57,8 @@ TEST(StageGridTest, AFaceWiderThanTheGridIsListedOnceInEachCellAndCutAtTheScratc
     testing_support::ScopedGameDir game;
     auto s = NewStage();
     // Spans 300 columns along x (more than the grid) and 20 along z: 256 x 20 = 5120 cells > 4096.
-    const int a = s->AddVertex(0, 0, 0), b = s->AddVertex(300 * kCell, 0, 0), c = s->AddVertex(0, 0, 20 * kCell - 1);
+    const int a = s->AddVertex(0, 0, 0), b = s->AddVertex(300 * kCell, 0, 0),
+              c = s->AddVertex(0, 0, 20 * kCell - 1);
     s->AddFace(a, b, c, 0);
     ASSERT_EQ(s->BuildGrid(), 1);
     int listed = 0;

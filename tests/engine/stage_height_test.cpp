@@ -55,8 +55,14 @@ TEST_F(StageHeightTest, EveryBoundOfTheFaceHeightIsInclusive) {
     const struct {
         int x, z, height;
     } cases[] = {
-        {0, 0, 1000},       {4096, 0, 1000},   {0, 4096, 1000},  {2048, 2048, 1000}, {2048, 0, 1000},
-        {0, 2048, 1000},    {2049, 2048, STAGE_NO_HEIGHT},        {4097, 0, STAGE_NO_HEIGHT},
+        {0, 0, 1000},
+        {4096, 0, 1000},
+        {0, 4096, 1000},
+        {2048, 2048, 1000},
+        {2048, 0, 1000},
+        {0, 2048, 1000},
+        {2049, 2048, STAGE_NO_HEIGHT},
+        {4097, 0, STAGE_NO_HEIGHT},
         {0, 4097, STAGE_NO_HEIGHT},
     };
     for (const auto& k : cases) {
@@ -76,7 +82,8 @@ TEST_F(StageHeightTest, SlopedFacesInterpolateAlongTheirEdges) {
 }
 
 TEST_F(StageHeightTest, ATriangleOfOneZCoversOnlyThatZAlongItsLowToMiddleEdge) {
-    const int a = s->AddVertex(0, 0, 100), b = s->AddVertex(1000, 500, 100), c = s->AddVertex(2000, 1000, 100);
+    const int a = s->AddVertex(0, 0, 100), b = s->AddVertex(1000, 500, 100),
+              c = s->AddVertex(2000, 1000, 100);
     s->AddFace(a, b, c, kSolid);
     Finish(*s);
     EXPECT_EQ(s->FaceHeight(&s->faces[0], 1000, 100), 500);
