@@ -71,19 +71,30 @@ int smSTAGE::FaceHeight(const smSTAGE_FACE* face, int x, int z) const {
         ++m;
     const smSTAGE_VERTEX &L = *P[l], &H = *P[h], &M = *P[m];
     if (z < L.z || z > H.z) return STAGE_NO_HEIGHT;
+    // Both ends of the span at z lie within the triangle's own x range, so a point outside that
+    // range is outside the span: most faces of a cell end here, before any division.
+    if ((x < L.x && x < H.x && x < M.x) || (x > L.x && x > H.x && x > M.x)) return STAGE_NO_HEIGHT;
 
-    const int dLH = H.z - L.z, dLM = M.z - L.z, dMH = H.z - M.z;
-    const int sLH = dLH ? Div(Shl8(H.x - L.x), dLH) : 0, tLH = dLH ? Div(Shl8(H.y - L.y), dLH) : 0;
-    const int sLM = dLM ? Div(Shl8(M.x - L.x), dLM) : 0, tLM = dLM ? Div(Shl8(M.y - L.y), dLM) : 0;
-    const int sMH = dMH ? Div(Shl8(H.x - M.x), dMH) : 0, tMH = dMH ? Div(Shl8(H.y - M.y), dMH) : 0;
-    int xA = L.x + (((z - L.z) * sLH) >> 8), yA = L.y + (((z - L.z) * tLH) >> 8);
-    int xB, yB;
-    if (z < M.z) {
-        xB = L.x + (((z - L.z) * sLM) >> 8);
-        yB = L.y + (((z - L.z) * tLM) >> 8);
+    const int dLH = H.z - L.z;
+    const int sLH = dLH ? Div(Shl8(H.x - L.x), dLH) : 0;
+    int xA = L.x + (((z - L.z) * sLH) >> 8), xB;
+    const bool lower = z < M.z; // on the low-to-middle edge, else on the middle-to-high edge
+    if (lower) {
+        const int dLM = M.z - L.z;
+        xB = L.x + (((z - L.z) * (dLM ? Div(Shl8(M.x - L.x), dLM) : 0)) >> 8);
     } else {
-        xB = M.x + (((z - M.z) * sMH) >> 8);
-        yB = M.y + (((z - M.z) * tMH) >> 8);
+        const int dMH = H.z - M.z;
+        xB = M.x + (((z - M.z) * (dMH ? Div(Shl8(H.x - M.x), dMH) : 0)) >> 8);
+    }
+    if (x < (xA < xB ? xA : xB) || x > (xA < xB ? xB : xA)) return STAGE_NO_HEIGHT;
+
+    int yA = L.y + (((z - L.z) * (dLH ? Div(Shl8(H.y - L.y), dLH) : 0)) >> 8), yB;
+    if (lower) {
+        const int dLM = M.z - L.z;
+        yB = L.y + (((z - L.z) * (dLM ? Div(Shl8(M.y - L.y), dLM) : 0)) >> 8);
+    } else {
+        const int dMH = H.z - M.z;
+        yB = M.y + (((z - M.z) * (dMH ? Div(Shl8(H.y - M.y), dMH) : 0)) >> 8);
     }
     if (xA > xB) {
         int t = xA;
@@ -93,7 +104,6 @@ int smSTAGE::FaceHeight(const smSTAGE_FACE* face, int x, int z) const {
         yA = yB;
         yB = t;
     }
-    if (x < xA || x > xB) return STAGE_NO_HEIGHT;
     if (xA == xB) return yA;
     return yA + ((Div(Shl8(yB - yA), xB - xA) * (x - xA)) >> 8);
 }
