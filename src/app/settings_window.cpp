@@ -434,10 +434,7 @@ void SettingsWindow::Draw() {
     for (int i = 0; i < def.count; ++i)
         DrawControl(def.controls[i]);
     for (int i = 0; i < def.count; ++i)
-        if (def.controls[i].kind == LIST) {
-            if (def.controls[i].title) Text(def.controls[i].x, def.controls[i].y - 20, def.controls[i].title);
-            DrawList(def.controls[i]);
-        }
+        if (def.controls[i].kind == LIST) DrawList(def.controls[i]);
 }
 
 void SettingsWindow::LButtonDown() {

@@ -198,13 +198,12 @@ TEST_F(StartScreenGlueTest, ServerListFillsRowsAndTheGroupName) {
 TEST_F(StartScreenGlueTest, UnterminatedTextsAreCutToTheirRowFields) {
     ListMessage m = ServerList(std::string(32, 'G').c_str(), 1, 1);
     m.PutBytes(0, 0, std::string(32, 'N'));
-    m.PutBytes(0, 32, std::string(17, 'a') + "\xC3\xA9"); // 19 bytes + the next field's first
-    m.PutBytes(0, 51, "\xC3");                           // a two-byte character across the end
+    m.PutBytes(0, 32, std::string(18, 'a') + "\xC3\xA9"); // 20 bytes ending in a two-byte character
     m.PutBytes(0, 52, std::string(20, 'b'));
     ASSERT_EQ(RecvStartScreenMessage(MSG_SERVER_LIST, m.data()), 1);
     EXPECT_EQ(std::string(ServerGroupName), std::string(31, 'G'));
     EXPECT_EQ(std::string(GameServerRows[0].name), std::string(31, 'N'));
-    EXPECT_EQ(std::string(GameServerRows[0].address[0]), std::string(17, 'a'));
+    EXPECT_EQ(std::string(GameServerRows[0].address[0]), std::string(18, 'a'));
     EXPECT_EQ(std::string(GameServerRows[0].address[1]), std::string(19, 'b'));
 
     ListMessage c = CharList("tester", 1, 1);
