@@ -49,10 +49,6 @@ void CopyField(char* out, size_t outSize, const uint8_t* field, size_t fieldSize
 // the entries it names lie outside the message.
 int ReadEntryCount(const uint8_t* m, int entrySize, int capacity, const char* what) {
     const int32_t size = ReadInt32(m);
-    if (size < START_LIST_ENTRIES_OFFSET) {
-        Logger::Instance()->Log(LOG_ERROR, "%s: message of %d bytes is too short; dropped", what, size);
-        return -1;
-    }
     int32_t n = ReadInt32(m + START_LIST_COUNT_OFFSET);
     if (n < 0) {
         Logger::Instance()->Log(LOG_ERROR, "%s: entry count %d; dropped", what, n);
@@ -66,7 +62,16 @@ int ReadEntryCount(const uint8_t* m, int entrySize, int capacity, const char* wh
     return n;
 }
 
+// A list reply holds at least its name and count.
+bool HasListHeader(const uint8_t* m, const char* what) {
+    const int32_t size = ReadInt32(m);
+    if (size >= START_LIST_ENTRIES_OFFSET) return true;
+    Logger::Instance()->Log(LOG_ERROR, "%s: message of %d bytes is too short; dropped", what, size);
+    return false;
+}
+
 int TakeCharList(const uint8_t* m) {
+    if (!HasListHeader(m, "character list")) return 0;
     char account[START_LIST_NAME_SIZE + 1];
     CopyField(account, sizeof(account), m + START_LIST_NAME_OFFSET, START_LIST_NAME_SIZE);
     if (std::strcmp(account, LoginAccount) != 0) {
@@ -98,6 +103,7 @@ int TakeCharList(const uint8_t* m) {
 }
 
 int TakeServerList(const uint8_t* m) {
+    if (!HasListHeader(m, "game-server list")) return 0;
     const int n = ReadEntryCount(m, SERVER_LIST_ENTRY_SIZE, GAME_SERVER_MAX, "game-server list");
     if (n < 0) return 0;
     ServerListReply = m;

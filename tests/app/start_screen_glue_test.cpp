@@ -171,6 +171,16 @@ TEST_F(StartScreenGlueTest, ShortMessagesAreRefused) {
     servers.SetSize(-8);
     EXPECT_EQ(RecvStartScreenMessage(MSG_SERVER_LIST, servers.data()), 0);
     EXPECT_EQ(RecvStartScreenMessage(MSG_SERVER_LIST, nullptr), 0);
+
+    // A reply that ends before its name: nothing past its end is read.
+    for (uint32_t code : {MSG_CHAR_LIST, MSG_SERVER_LIST}) {
+        std::vector<uint8_t> tiny(12, 0);
+        tiny[0] = 12;
+        std::memcpy(&tiny[4], &code, 4);
+        EXPECT_EQ(RecvStartScreenMessage(code, tiny.data()), 0);
+    }
+    EXPECT_EQ(CharListReply, nullptr);
+    EXPECT_EQ(ServerListReply, nullptr);
 }
 
 TEST_F(StartScreenGlueTest, ServerListFillsRowsAndTheGroupName) {
