@@ -3,6 +3,7 @@
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "engine/device_fixture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -354,6 +356,28 @@ TEST_F(SettingsWindowDrawTest, ChoicesShowTheirMarkedBox) {
     SettingsWindow::IsOpen = false;
     SettingsWindow::Draw();
     EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0u);
+}
+
+// The sample game folder's images decode and land where the window puts them.
+TEST_F(SettingsWindowDrawTest, SampleImagesDrawThePanel) {
+    WinSizeX = 800;
+    WinSizeY = 600;
+    ASSERT_TRUE(StartDevice(800, 600));
+    const std::filesystem::path from = std::filesystem::path(GAME_DATA_DIR) / "image" / "settings";
+    const std::filesystem::path to = std::filesystem::path(gameDir.dir().path()) / "image" / "settings";
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    for (int i = 0; i < SETTINGS_IMAGE_COUNT; ++i)
+        if (i != 17) EXPECT_NE(GetImageTexture(SettingsWindow::Images[i]), nullptr) << i; // 17 is never drawn
+    SettingsWindow::Options[SET_WINDOWED].edited = 0;
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0xF0C85Au); // the marked Fullscreen box
+    EXPECT_EQ(Pixel(X0 + 246, Y0 + 107), 0x0C101Au); // the unmarked Windowed box
+    EXPECT_EQ(Pixel(X0 - 5, Y0 + 200), 0u);
 }
 
 } // namespace
