@@ -68,37 +68,60 @@ enum Image {
 static_assert(IMG_POTION_SPOT + 1 == SETTINGS_IMAGE_COUNT);
 
 const char* const ImageFiles[SETTINGS_IMAGE_COUNT] = {
-    "setting.tga",        "window.tga",
-    "dividers.tga",       "header.tga",
-    "header2.tga",        "graphics.tga",
-    "screen.tga",         "general.tga",
-    "general_.tga",       "cancel.tga",
-    "cancel_.tga",        "save.tga",
-    "save_.tga",          "reset.tga",
-    "reset_.tga",         "checkbox.tga",
-    "checkbox_.tga",      "largegear.png",
-    "combo_box.tga",      "save.tga",
-    "save_.tga",          "reset.tga",
-    "reset_.tga",         "cancel.tga",
-    "cancel_.tga",        "video.tga",
-    "video_.tga",         "audio.tga",
-    "audio_.tga",         "general.tga",
-    "general_.tga",       "combo_box_on.tga",
-    "combo_box_down1.tga", "combo_box_down2.tga",
-    "combo_box_down3.tga", "combo_box_down_select_bottom.tga",
-    "combo_box_down_select.tga", "backgroundmusic.tga",
-    "volumebar.tga",      "selector.tga",
-    "soundeffects.tga",   "camera.tga",
-    "lootfilter.tga",     "auto.tga",
-    "auto_.tga",          "potionspot.tga",
+    "setting.tga",
+    "window.tga",
+    "dividers.tga",
+    "header.tga",
+    "header2.tga",
+    "graphics.tga",
+    "screen.tga",
+    "general.tga",
+    "general_.tga",
+    "cancel.tga",
+    "cancel_.tga",
+    "save.tga",
+    "save_.tga",
+    "reset.tga",
+    "reset_.tga",
+    "checkbox.tga",
+    "checkbox_.tga",
+    "largegear.png",
+    "combo_box.tga",
+    "save.tga",
+    "save_.tga",
+    "reset.tga",
+    "reset_.tga",
+    "cancel.tga",
+    "cancel_.tga",
+    "video.tga",
+    "video_.tga",
+    "audio.tga",
+    "audio_.tga",
+    "general.tga",
+    "general_.tga",
+    "combo_box_on.tga",
+    "combo_box_down1.tga",
+    "combo_box_down2.tga",
+    "combo_box_down3.tga",
+    "combo_box_down_select_bottom.tga",
+    "combo_box_down_select.tga",
+    "backgroundmusic.tga",
+    "volumebar.tga",
+    "selector.tga",
+    "soundeffects.tga",
+    "camera.tga",
+    "lootfilter.tga",
+    "auto.tga",
+    "auto_.tga",
+    "potionspot.tga",
 };
 
 constexpr int TAB_COUNT = 4;
-constexpr int BOX = 15;            // check boxes and radio choices
-constexpr int LIST_W = 86;         // drop-down box and rows
+constexpr int BOX = 15;    // check boxes and radio choices
+constexpr int LIST_W = 86; // drop-down box and rows
 constexpr int LIST_H = 26;
-constexpr int ROW_H = 24;          // rows below the box; the last is one pixel taller
-constexpr int VOLUME_LEVELS = 9;   // 0..8
+constexpr int ROW_H = 24;        // rows below the box; the last is one pixel taller
+constexpr int VOLUME_LEVELS = 9; // 0..8
 constexpr int MUSIC_KNOB_Y = 137;
 constexpr int SOUND_KNOB_Y = 293;
 
@@ -115,7 +138,7 @@ const Choice ViewChoices[] = {{"Short", 0}, {"Far", 1}, {"Full", 2}};
 const Choice ZoomChoices[] = {{"Short", 0}, {"Regular", 1}, {"Far", 2}, {"Extra Far", 3}};
 const Choice PotionChoices[] = {{"None", 0}, {"Low", 70}, {"Medium", 50}, {"High", 30}};
 const ListDef Lists[SETTINGS_LIST_COUNT] = {
-    {TextureChoices, 4}, {ViewChoices, 3}, {ZoomChoices, 4},
+    {TextureChoices, 4}, {ViewChoices, 3},   {ZoomChoices, 4},
     {PotionChoices, 4},  {PotionChoices, 4}, {PotionChoices, 4},
 };
 
@@ -123,8 +146,8 @@ enum Kind { RADIO, CHECK, LIST, RESOLUTIONS };
 struct Control {
     Kind kind;
     int option;
-    int value; // RADIO: the value set; LIST: the list
-    int x, y;  // of the box, from the panel origin
+    int value;         // RADIO: the value set; LIST: the list
+    int x, y;          // of the box, from the panel origin
     const char* text;  // right of the box
     const char* title; // above the box
 };
@@ -217,9 +240,9 @@ struct Section {
     int title, titleX, titleY;
 };
 const Section Sections[] = {
-    {0, 46, IMG_SCREEN, 250, 55},          {0, 233, IMG_GRAPHICS, 245, 242},
+    {0, 46, IMG_SCREEN, 250, 55},           {0, 233, IMG_GRAPHICS, 245, 242},
     {1, 46, IMG_BACKGROUND_MUSIC, 255, 55}, {1, 197, IMG_SOUND_EFFECTS, 255, 206},
-    {2, 46, IMG_CAMERA, 255, 55},          {2, 173, IMG_LOOT_FILTER, 245, 182},
+    {2, 46, IMG_CAMERA, 255, 55},           {2, 173, IMG_LOOT_FILTER, 245, 182},
     {3, 46, IMG_POTION_SPOT, 250, 55},
 };
 
@@ -229,15 +252,16 @@ struct RatioResolutions {
 };
 const RatioResolutions RatioRes[4] = {{0, 4}, {4, 1}, {5, 4}, {9, 4}};
 const char* const ResolutionTexts[13] = {
-    "800x600",  "1024x768", "1280x960", "1400x1050", "1280x1024", "1280x720",  "1366x768",
-    "1600x900", "1920x1080", "1280x800", "1440x900", "1680x1050", "1920x1200",
+    "800x600",  "1024x768",  "1280x960", "1400x1050", "1280x1024", "1280x720",  "1366x768",
+    "1600x900", "1920x1080", "1280x800", "1440x900",  "1680x1050", "1920x1200",
 };
 
 struct Button {
     int y;
     int image, hoverImage;
 };
-const Button Buttons[3] = {{350, IMG_RESET, IMG_RESET_}, {376, IMG_SAVE, IMG_SAVE_}, {402, IMG_CANCEL, IMG_CANCEL_}};
+const Button Buttons[3] = {
+    {350, IMG_RESET, IMG_RESET_}, {376, IMG_SAVE, IMG_SAVE_}, {402, IMG_CANCEL, IMG_CANCEL_}};
 
 int OriginX() {
     return WinSizeX / 2 - 280;
@@ -254,8 +278,8 @@ void Image(int image, int x, int y, int w, int h) {
     DrawIndexedImage(SettingsWindow::Images[image], OriginX() + x, OriginY() + y, w, h, 255, 0);
 }
 void Region(int image, int x, int y, int w, int h) {
-    DrawImageRegion(SettingsWindow::Images[image], float(OriginX() + x), float(OriginY() + y), float(w), float(h),
-                    0, 0, float(w), float(h), 255);
+    DrawImageRegion(SettingsWindow::Images[image], float(OriginX() + x), float(OriginY() + y), float(w),
+                    float(h), 0, 0, float(w), float(h), 255);
 }
 void Text(int x, int y, const char* text) {
     DrawTextWhite(OriginX() + x, OriginY() + y, text, int(std::strlen(text)) + 1);
@@ -364,7 +388,8 @@ void ClickList(const Control& c) {
     }
     open = 0;
     for (int k = 0; k < list.count; ++k)
-        if (MouseIn(c.x, RowTop(c, k), LIST_W, RowHeight(k, list.count))) Opt(c.option).edited = list.choices[k].value;
+        if (MouseIn(c.x, RowTop(c, k), LIST_W, RowHeight(k, list.count)))
+            Opt(c.option).edited = list.choices[k].value;
 }
 
 void ClickControl(const Control& c) {

@@ -26,6 +26,9 @@ const void* ServerListReply;
 const void* LoginReply;
 const void* CharSelectReply;
 int LoginStatus = -1;
+char PartyNoticeText[PARTY_NOTICE_TEXT_SIZE];
+int PartyNoticeValue;
+int PartyNoticeShown;
 
 namespace {
 
@@ -200,6 +203,17 @@ int SaveBackBuffer(const char* path, IDirect3DDevice9* device, int png) {
     }
     device->Present(nullptr, nullptr, nullptr, nullptr);
     return 1;
+}
+
+void ShowPartyNotice(const char* text, int value) {
+    std::memset(PartyNoticeText, 0, sizeof(PartyNoticeText));
+    // The text comes from a server message: it is cut to the field, never written past it.
+    if (text) {
+        const size_t n = Utf8CutLength(text, std::strlen(text), sizeof(PartyNoticeText) - 1);
+        std::memcpy(PartyNoticeText, text, n);
+    }
+    PartyNoticeValue = value;
+    PartyNoticeShown = 1;
 }
 
 void DrawImageQuad(int image, int x, int y, int width, int height, int texX, int texY, int srcWidth,

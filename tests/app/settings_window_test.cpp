@@ -78,21 +78,36 @@ struct ClickCase {
 // One click from the defaults changes exactly one option.
 TEST_F(SettingsWindowTest, EachControlChangesItsOwnOption) {
     const ClickCase cases[] = {
-        {0, 157, 107, SET_WINDOWED, 0},        {0, 386, 107, SET_AUTO_ADJUST, 0},
-        {0, 157, 198, SET_RATIO, 2},           {0, 157, 218, SET_RATIO, 3},
-        {0, 428, 158, SET_HP_LOW_WARNING, 1},  {0, 310, 178, SET_RESOLUTION, 1},
-        {0, 310, 218, SET_RESOLUTION, 3},      {0, 450, 294, SET_BIT_DEPTH, 16},
-        {0, 237, 354, SET_EFFECTS, 0},         {0, 370, 354, SET_DYNAMIC_LIGHTS, 1},
-        {0, 370, 394, SET_ANTI_ALIASING, 1},   {0, 450, 394, SET_VSYNC, 1},
-        {0, 237, 394, SET_DYNAMIC_SHADOWS, 0}, {1, 157, 87, SET_MUSIC, 1},
-        {1, 157, 243, SET_SOUND, 1},           {1, 370, 243, SET_AMBIENT, 1},
-        {2, 157, 157, SET_CAMERA_SHAKE, 1},    {2, 370, 157, SET_CAMERA_INVERTED, 1},
-        {2, 157, 209, SET_LOOT_FILTER, 0},     {2, 157, 229, SET_LOOT_HP, 0},
-        {2, 157, 289, SET_LOOT_GOLD, 0},       {2, 157, 409, SET_LOOT_CRYSTAL, 0},
-        {2, 247, 249, SET_LOOT_OFF_ITEM, 0},   {2, 247, 269, SET_LOOT_ELSE, 0},
-        {2, 370, 209, SET_LOOT_SPEC_FILTER, 0}, {2, 370, 269, SET_SPEC_PS, 0},
-        {2, 460, 229, SET_SPEC_ASS, 0},        {2, 460, 249, SET_SPEC_SAS, 0},
-        {2, 460, 269, SET_SPEC_MTS, 0},        {2, 370, 289, SET_SPEC_AS, 0},
+        {0, 157, 107, SET_WINDOWED, 0},
+        {0, 386, 107, SET_AUTO_ADJUST, 0},
+        {0, 157, 198, SET_RATIO, 2},
+        {0, 157, 218, SET_RATIO, 3},
+        {0, 428, 158, SET_HP_LOW_WARNING, 1},
+        {0, 310, 178, SET_RESOLUTION, 1},
+        {0, 310, 218, SET_RESOLUTION, 3},
+        {0, 450, 294, SET_BIT_DEPTH, 16},
+        {0, 237, 354, SET_EFFECTS, 0},
+        {0, 370, 354, SET_DYNAMIC_LIGHTS, 1},
+        {0, 370, 394, SET_ANTI_ALIASING, 1},
+        {0, 450, 394, SET_VSYNC, 1},
+        {0, 237, 394, SET_DYNAMIC_SHADOWS, 0},
+        {1, 157, 87, SET_MUSIC, 1},
+        {1, 157, 243, SET_SOUND, 1},
+        {1, 370, 243, SET_AMBIENT, 1},
+        {2, 157, 157, SET_CAMERA_SHAKE, 1},
+        {2, 370, 157, SET_CAMERA_INVERTED, 1},
+        {2, 157, 209, SET_LOOT_FILTER, 0},
+        {2, 157, 229, SET_LOOT_HP, 0},
+        {2, 157, 289, SET_LOOT_GOLD, 0},
+        {2, 157, 409, SET_LOOT_CRYSTAL, 0},
+        {2, 247, 249, SET_LOOT_OFF_ITEM, 0},
+        {2, 247, 269, SET_LOOT_ELSE, 0},
+        {2, 370, 209, SET_LOOT_SPEC_FILTER, 0},
+        {2, 370, 269, SET_SPEC_PS, 0},
+        {2, 460, 229, SET_SPEC_ASS, 0},
+        {2, 460, 249, SET_SPEC_SAS, 0},
+        {2, 460, 269, SET_SPEC_MTS, 0},
+        {2, 370, 289, SET_SPEC_AS, 0},
         {2, 370, 389, SET_SPEC_NAKED, 0},
     };
     for (const ClickCase& c : cases) {
@@ -262,9 +277,9 @@ TEST_F(SettingsWindowTest, SaveAppliesAndWritesTheChosenValues) {
     Click(157, 289); // Gold hidden
     Click(370, 157); // inverted camera
     SettingsWindow::CurrentTab = 3;
-    Click(193, 113); // HP list
+    Click(193, 113);               // HP list
     Click(193, 126 + 24 * 2 + 12); // Medium: 50
-    Click(60, 386); // Save
+    Click(60, 386);                // Save
     EXPECT_TRUE(SettingsWindow::IsOpen);
     EXPECT_EQ(SettingsWindow::Applied(SET_EFFECTS), 0);
     EXPECT_EQ(SettingsWindow::Applied(SET_HP_BOT), 50);

@@ -121,16 +121,15 @@ TEST_F(StartScreenGlueTest, CharacterListOfAnotherAccountCountsAsArrivedButChang
 
 struct CountCase {
     int32_t count;
-    int entries;   // entries the message holds
-    int result;    // of RecvStartScreenMessage
-    int rows;      // rows afterwards (1 from the earlier good list when refused)
+    int entries; // entries the message holds
+    int result;  // of RecvStartScreenMessage
+    int rows;    // rows afterwards (1 from the earlier good list when refused)
 };
 
 // Counts are checked against the table and against the message before any entry is read.
 const CountCase kCountCases[] = {
-    {0, 0, 1, 0},   {3, 3, 1, 3},     {10, 10, 1, 10},  {12, 12, 1, 10}, {12, 10, 1, 10},
-    {12, 9, 0, 1},  {3, 2, 0, 1},     {1, 0, 0, 1},     {-1, 2, 0, 1},   {INT32_MIN, 0, 0, 1},
-    {INT32_MAX, 10, 1, 10},
+    {0, 0, 1, 0}, {3, 3, 1, 3}, {10, 10, 1, 10}, {12, 12, 1, 10},      {12, 10, 1, 10},        {12, 9, 0, 1},
+    {3, 2, 0, 1}, {1, 0, 0, 1}, {-1, 2, 0, 1},   {INT32_MIN, 0, 0, 1}, {INT32_MAX, 10, 1, 10},
 };
 
 TEST_F(StartScreenGlueTest, CharacterListCountsMustFitTheTableAndTheMessage) {
@@ -271,12 +270,27 @@ TEST_F(StartScreenGlueTest, ResizeLaysOutTheScreensThatExist) {
     WinSizeY = 600;
 }
 
+TEST(PartyNoticeTest, LongTextsAreCutToTheNoticeAtAWholeCharacter) {
+    ShowPartyNotice("Wren invites you", 77);
+    EXPECT_STREQ(PartyNoticeText, "Wren invites you");
+    EXPECT_EQ(PartyNoticeValue, 77);
+    EXPECT_EQ(PartyNoticeShown, 1);
+
+    const std::string longText = std::string(126, 'x') + "\xC3\xA9" + std::string(200, 'y');
+    ShowPartyNotice(longText.c_str(), 5);
+    EXPECT_EQ(std::string(PartyNoticeText), std::string(126, 'x')); // the 2-byte character would not fit
+    ShowPartyNotice("short", 6);
+    EXPECT_STREQ(PartyNoticeText, "short"); // no tail of the longer text is left
+    EXPECT_EQ(PartyNoticeText[PARTY_NOTICE_TEXT_SIZE - 1], 0);
+    PartyNoticeShown = 0;
+}
+
 TEST(StartScreenTextTest, CommonPrefixLengthAndTrimTrailingBlanks) {
     struct {
         const char *a, *b;
         int expected;
-    } prefixes[] = {{"abc", "abc", 3}, {"ab", "abcd", 2}, {"abcd", "ab", 2}, {"abc", "abd", 0},
-                    {"", "abc", 0},    {"x", "y", 0}};
+    } prefixes[] = {{"abc", "abc", 3}, {"ab", "abcd", 2}, {"abcd", "ab", 2},
+                    {"abc", "abd", 0}, {"", "abc", 0},    {"x", "y", 0}};
     for (const auto& c : prefixes)
         EXPECT_EQ(CommonPrefixLength(c.a, c.b), c.expected) << c.a << " " << c.b;
 
@@ -284,7 +298,8 @@ TEST(StartScreenTextTest, CommonPrefixLengthAndTrimTrailingBlanks) {
         const char* text;
         const char* kept;
         int last;
-    } trims[] = {{"name  ", "name", 3}, {"name", "name", 3}, {"   ", "", -1}, {"", "", -1}, {" a b ", " a b", 3}};
+    } trims[] = {
+        {"name  ", "name", 3}, {"name", "name", 3}, {"   ", "", -1}, {"", "", -1}, {" a b ", " a b", 3}};
     for (const auto& c : trims) {
         char buffer[16];
         std::strcpy(buffer, c.text);
@@ -408,9 +423,8 @@ TEST_F(ScreenCaptureTest, ImageQuadsMapTheSourceRectangle) {
     ASSERT_TRUE(StartDevice(64, 48));
     CloseTextureList();
     InitTextureList();
-    gameDir.dir().write("image/half.bmp", image_files::Bmp(8, 8, [](int x, int) {
-                            return x < 4 ? 0xFF0000u : 0x00FF00u;
-                        }));
+    gameDir.dir().write("image/half.bmp",
+                        image_files::Bmp(8, 8, [](int x, int) { return x < 4 ? 0xFF0000u : 0x00FF00u; }));
     CreateImageMaterials();
     const int image = RegisterImage("image\\half.bmp", nullptr, 0, 0, 0, 1);
     LoadPendingTextures();
