@@ -10,6 +10,9 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "clan/clan_services.h"
+#include "interface/quest_services.h"
+#include "net/chat_input.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 
@@ -26,9 +29,6 @@ const void* ServerListReply;
 const void* LoginReply;
 const void* CharSelectReply;
 int LoginStatus = -1;
-char PartyNoticeText[PARTY_NOTICE_TEXT_SIZE];
-int PartyNoticeValue;
-int PartyNoticeShown;
 
 namespace {
 
@@ -206,14 +206,26 @@ int SaveBackBuffer(const char* path, IDirect3DDevice9* device, int png) {
 }
 
 void ShowPartyNotice(const char* text, int value) {
-    std::memset(PartyNoticeText, 0, sizeof(PartyNoticeText));
+    char* out = PartyWindow::inviteName;
+    std::memset(out, 0, PARTY_INVITE_NAME_SIZE);
     // The text comes from a server message: it is cut to the field, never written past it.
     if (text) {
-        const size_t n = Utf8CutLength(text, std::strlen(text), sizeof(PartyNoticeText) - 1);
-        std::memcpy(PartyNoticeText, text, n);
+        const size_t n = Utf8CutLength(text, std::strlen(text), PARTY_INVITE_NAME_SIZE - 1);
+        std::memcpy(out, text, n);
     }
-    PartyNoticeValue = value;
-    PartyNoticeShown = 1;
+    PartyWindow::inviteId = value;
+    PartyWindow::inviteShown = 1;
+}
+
+bool IsMouseOnSideWindows() {
+    const int x = MousePosX, y = MousePosY;
+    if (PartyWindow::inviteShown && x >= 653 && x <= 676 && ((y >= 14 && y <= 37) || (y >= 41 && y <= 64)))
+        return true;
+    if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404)
+        return true;
+    if (mainBoxCapture && x >= boxX && x < boxX + 320 && y >= boxY && y < boxY + 320) return true;
+    if (sideBoxCapture && x >= 600 && x < 600 + 256 && y >= 147 && y < 147 + 256) return true;
+    return ChatSubWindowOpen != 0;
 }
 
 void DrawImageQuad(int image, int x, int y, int width, int height, int texX, int texY, int srcWidth,

@@ -86,14 +86,13 @@ int SaveBackBuffer(const char* path, IDirect3DDevice9* device, int png);
 // "Capture\Y-M-D-h-m-s.ext" for the given time into out (size bytes): 1, or 0 when it does not fit.
 int MakeCaptureName(const SYSTEMTIME& time, const char* extension, char* out, int size);
 
-// The party window's notice with its two buttons (the party window draws it): a text, the value
-// its answer refers to (the inviter's id), and whether it is shown.
-constexpr int PARTY_NOTICE_TEXT_SIZE = 128;
-extern char PartyNoticeText[PARTY_NOTICE_TEXT_SIZE];
-extern int PartyNoticeValue;
-extern int PartyNoticeShown;
-// Shows the notice with the text, cut to fit at a whole character, and keeps the value.
+// Shows the party window's invite popup with the text (cut to fit at a whole character) and
+// keeps the value its answer refers to (the inviter's id).
 void ShowPartyNotice(const char* text, int value);
+
+// True when the mouse (in the 800 x 600 interface layout) lies on the party invite popup's buttons,
+// the shown party panel or a clan box, or whenever a chat sub-window is open.
+bool IsMouseOnSideWindows();
 
 // The source rectangle (texX, texY, srcWidth, srcHeight, in texels of a texWidth x texHeight
 // texture) of an interface image drawn over (x, y, width, height) at the given alpha.

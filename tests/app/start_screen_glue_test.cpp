@@ -8,6 +8,9 @@
 #include "engine/image_files.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
+#include "clan/clan_services.h"
+#include "interface/quest_services.h"
+#include "net/chat_input.h"
 #include "image/image_decode.h"
 #include "screens/start_screens.h"
 #include "support/temp_dir.h"
@@ -272,17 +275,49 @@ TEST_F(StartScreenGlueTest, ResizeLaysOutTheScreensThatExist) {
 
 TEST(PartyNoticeTest, LongTextsAreCutToTheNoticeAtAWholeCharacter) {
     ShowPartyNotice("Wren invites you", 77);
-    EXPECT_STREQ(PartyNoticeText, "Wren invites you");
-    EXPECT_EQ(PartyNoticeValue, 77);
-    EXPECT_EQ(PartyNoticeShown, 1);
+    EXPECT_STREQ(PartyWindow::inviteName, "Wren invites you");
+    EXPECT_EQ(PartyWindow::inviteId, 77);
+    EXPECT_EQ(PartyWindow::inviteShown, 1);
 
     const std::string longText = std::string(126, 'x') + "\xC3\xA9" + std::string(200, 'y');
     ShowPartyNotice(longText.c_str(), 5);
-    EXPECT_EQ(std::string(PartyNoticeText), std::string(126, 'x')); // the 2-byte character would not fit
+    EXPECT_EQ(std::string(PartyWindow::inviteName),
+              std::string(126, 'x')); // the 2-byte character would not fit
     ShowPartyNotice("short", 6);
-    EXPECT_STREQ(PartyNoticeText, "short"); // no tail of the longer text is left
-    EXPECT_EQ(PartyNoticeText[PARTY_NOTICE_TEXT_SIZE - 1], 0);
-    PartyNoticeShown = 0;
+    EXPECT_STREQ(PartyWindow::inviteName, "short"); // no tail of the longer text is left
+    EXPECT_EQ(PartyWindow::inviteName[PARTY_INVITE_NAME_SIZE - 1], 0);
+    PartyWindow::inviteShown = 0;
+}
+
+TEST(SideWindowsTest, MouseOnPopupPanelClanBoxesOrAnyChatSubWindow) {
+    struct Case {
+        int inviteShown, slide, mainBox, sideBox, chat;
+        int x, y;
+        bool expected;
+    } cases[] = {
+        {1, PARTY_SLIDE_HIDDEN, 0, 0, 0, 653, 14, true},  {1, PARTY_SLIDE_HIDDEN, 0, 0, 0, 676, 64, true},
+        {1, PARTY_SLIDE_HIDDEN, 0, 0, 0, 665, 39, false}, {1, PARTY_SLIDE_HIDDEN, 0, 0, 0, 677, 20, false},
+        {0, PARTY_SLIDE_HIDDEN, 0, 0, 0, 660, 20, false}, {0, PARTY_SLIDE_SHOWN, 0, 0, 0, 600, 158, true},
+        {0, PARTY_SLIDE_SHOWN, 0, 0, 0, 800, 404, true},  {0, PARTY_SLIDE_SHOWN, 0, 0, 0, 700, 405, false},
+        {0, PARTY_SLIDE_IN, 0, 0, 0, 700, 300, false},    {0, PARTY_SLIDE_HIDDEN, 1, 0, 0, 101, 114, true},
+        {0, PARTY_SLIDE_HIDDEN, 1, 0, 0, 420, 433, true}, {0, PARTY_SLIDE_HIDDEN, 1, 0, 0, 421, 200, false},
+        {0, PARTY_SLIDE_HIDDEN, 0, 1, 0, 610, 150, true}, {0, PARTY_SLIDE_HIDDEN, 0, 0, 0, 610, 150, false},
+        {0, PARTY_SLIDE_HIDDEN, 0, 0, 1, 10, 10, true},
+    };
+    for (const Case& c : cases) {
+        PartyWindow::inviteShown = c.inviteShown;
+        PartyWindow::slideState = c.slide;
+        mainBoxCapture = c.mainBox;
+        sideBoxCapture = c.sideBox;
+        ChatSubWindowOpen = c.chat;
+        MousePosX = c.x;
+        MousePosY = c.y;
+        EXPECT_EQ(IsMouseOnSideWindows(), c.expected) << c.x << "," << c.y;
+    }
+    PartyWindow::inviteShown = 0;
+    PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+    mainBoxCapture = sideBoxCapture = ChatSubWindowOpen = 0;
+    MousePosX = MousePosY = 0;
 }
 
 TEST(StartScreenTextTest, CommonPrefixLengthAndTrimTrailingBlanks) {
