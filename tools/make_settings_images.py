@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes data/image/settings/*.tga: the settings window's panel, tabs, buttons, boxes, lists and
 sliders, drawn from flat shapes and a small block font, as run-length TGA files (32-bit, top row
-first) at the size the window draws each one.
+first) at the size the window draws each one, and the gear picture as a PNG.
 
 Run once when the pictures change; the files are committed. Usage: tools/make_settings_images.py [dir]
 """
 import os
 import struct
 import sys
+import zlib
 
 # A 5 x 7 block font for the labels (rows top to bottom, bit 4 is the left column).
 FONT = {
@@ -82,6 +83,17 @@ class Picture:
                     out += bytes([b, g, r, a])
         return bytes(out)
 
+    def png(self):
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        raw = bytearray()
+        for y in range(self.h):
+            raw.append(0)
+            for r, g, b, a in self.px[y * self.w:(y + 1) * self.w]:
+                raw += bytes([r, g, b, a])
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
 
 def button(w, h, label, hot):
     p = Picture(w, h, BUTTON_HOT if hot else BUTTON)
@@ -133,6 +145,13 @@ def pictures():
     selector = Picture(23, 52)
     selector.rect(6, 8, 11, 36, (240, 200, 90, 255))
     selector.frame(6, 8, 11, 36, TEXT_HOT)
+    gear = Picture(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d2 = (x - 15.5) ** 2 + (y - 15.5) ** 2
+            teeth = (x // 4 + y // 4) % 2 == 0 and d2 < 15 ** 2
+            if 6 ** 2 < d2 < 11 ** 2 or (teeth and d2 >= 11 ** 2):
+                gear.px[y * 32 + x] = BAR_EDGE
     tabs = {"video": "VIDEO", "audio": "AUDIO", "general": "GENERAL", "auto": "POTIONS"}
     out = {
         "setting.tga": title("SETTINGS"),
@@ -158,6 +177,7 @@ def pictures():
         "potionspot.tga": title("AUTO POTIONS"),
         "volumebar.tga": bar,
         "selector.tga": selector,
+        "largegear.png": gear,
     }
     for name, label in (("save", "SAVE"), ("reset", "RESET"), ("cancel", "CANCEL")):
         out[name + ".tga"] = button(79, 20, label, False)
@@ -171,10 +191,9 @@ def pictures():
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "data/image/settings"
     os.makedirs(folder, exist_ok=True)
-    # "largegear.png" is registered but never drawn, so it is not made.
     for name, picture in pictures().items():
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(picture.tga())
+            f.write(picture.png() if name.endswith(".png") else picture.tga())
 
 
 if __name__ == "__main__":

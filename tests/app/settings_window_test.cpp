@@ -386,7 +386,7 @@ TEST_F(SettingsWindowDrawTest, SampleImagesDrawThePanel) {
     CreateImageMaterials();
     SettingsWindow::LoadImages();
     for (int i = 0; i < SETTINGS_IMAGE_COUNT; ++i)
-        if (i != 17) EXPECT_NE(GetImageTexture(SettingsWindow::Images[i]), nullptr) << i; // 17 is never drawn
+        EXPECT_NE(GetImageTexture(SettingsWindow::Images[i]), nullptr) << i;
     SettingsWindow::Options[SET_WINDOWED].edited = 0;
     ClearAndBeginScene();
     SettingsWindow::Draw();
