@@ -1,4 +1,5 @@
-// The login replies, the start screens' layout after a resize, screenshots and two text helpers.
+// The login replies, the start screens' layout after a resize, screenshots, the party invite popup,
+// the side-window mouse test and two text helpers.
 #include "app/start_screen_glue.h"
 
 #include "app/frame_loop.h"
@@ -6,11 +7,11 @@
 #include "app/string_utils.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
+#include "clan/clan_services.h"
 #include "d3d9.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
-#include "clan/clan_services.h"
 #include "interface/quest_services.h"
 #include "net/chat_input.h"
 #include "screens/start_screens.h"

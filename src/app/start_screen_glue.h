@@ -1,6 +1,6 @@
 // Glue between the shell and the start screens: the login replies that fill the character and
-// game-server lists, the start screens' layout after a resize, screenshots, and small text
-// helpers.
+// game-server lists, the start screens' layout after a resize, screenshots; and small services
+// of the party window and the interface click test, and two text helpers.
 #pragma once
 
 #include <cstdint>
