@@ -96,7 +96,9 @@ class smMESH {
     void TransformVertices();
     void QueueToPipeline();
     int DrawTransformed();
-    void ProjectLayerUV(int mappingMode, int material, int layer);
+    // Planar UV of one material layer from the transformed vertices, spanning a sphere of the
+    // owning model's radius (whole units).
+    void ProjectLayerUV(int mappingMode, int material, int layer, int modelRadius);
 
     // Animation.
     int FindRotationRange(int frame) const;
