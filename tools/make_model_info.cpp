@@ -30,8 +30,8 @@ std::vector<std::string> FindModelTexts() {
     std::vector<std::string> names;
     std::error_code ec;
     if (!fs::is_directory("char", ec)) return names;
-    for (auto it = fs::recursive_directory_iterator("char", ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator("char", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const std::string ext = Lower(it->path().extension().string());
         if (ext != ".inf" && ext != ".ini") continue;
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    std::printf("make_model_info: %d of %d model caches written\n", (int)names.size() - failed, (int)names.size());
+    std::printf("make_model_info: %d of %d model caches written\n", (int)names.size() - failed,
+                (int)names.size());
     return failed ? 1 : 0;
 }

@@ -171,17 +171,10 @@ const StateWord kMotionWords[] = {
 
 // The first match wins.
 const StateWord kFacialWords[] = {
-    {"아표정", 1024, false},
-    {"이표정", 1040, false},
-    {"오표정", 1056, false},
-    {"눈깜빡표정", 1072, false},
-    {"무표정(작동않함)", 0, false},
-    {"웃는표정", 1088, false},
-    {"화난표정", 1104, false},
-    {"슬픈표정", 1120, false},
-    {"놀란표정", 1136, false},
-    {"고유표정", 1152, false},
-    {"특별표정", 1168, false},
+    {"아표정", 1024, false},     {"이표정", 1040, false},        {"오표정", 1056, false},
+    {"눈깜빡표정", 1072, false}, {"무표정(작동않함)", 0, false}, {"웃는표정", 1088, false},
+    {"화난표정", 1104, false},   {"슬픈표정", 1120, false},      {"놀란표정", 1136, false},
+    {"고유표정", 1152, false},   {"특별표정", 1168, false},
 };
 
 void SetMotionState(smMOTIONDEF* m, const char* key) {
@@ -226,9 +219,9 @@ enum KeyAction {
 };
 
 const char* const kKeys[KEY_NONE] = {
-    "*동작파일", "*동작모음", "*모양파일",   "*모양이름", "*파일연결", "*보조동작파일",
-    "*정밀모양", "*보통모양", "*저질모양",   "*XX걷는동작", "*XX서있기동작", "*착용무기",
-    "*적용직업", "*해당위치", "*적용기술", "*표정파일연결", "*표정파일", "*표정모음",
+    "*동작파일", "*동작모음", "*모양파일", "*모양이름",     "*파일연결",     "*보조동작파일",
+    "*정밀모양", "*보통모양", "*저질모양", "*XX걷는동작",   "*XX서있기동작", "*착용무기",
+    "*적용직업", "*해당위치", "*적용기술", "*표정파일연결", "*표정파일",     "*표정모음",
 };
 
 KeyAction FindKey(const char* key) {
@@ -424,13 +417,27 @@ int ParseModelInfoText(const char* fileName, smMODELDEF* def) {
             ReadStarValue(value, p, true);
             SetFileName(def->auxMotionFile, folder, value);
             break;
-        case KEY_FINE_DETAIL: AddDetailNames(def->fineDetail, p); break;
-        case KEY_NORMAL_DETAIL: AddDetailNames(def->normalDetail, p); break;
-        case KEY_COARSE_DETAIL: AddDetailNames(def->coarseDetail, p); break;
-        case KEY_WEAPONS: ReadWeapons(current, p); break;
-        case KEY_CLASSES: ReadClasses(current, p); break;
-        case KEY_PLACES: ReadPlaces(current, p); break;
-        case KEY_SKILLS: ReadSkills(current, p); break;
+        case KEY_FINE_DETAIL:
+            AddDetailNames(def->fineDetail, p);
+            break;
+        case KEY_NORMAL_DETAIL:
+            AddDetailNames(def->normalDetail, p);
+            break;
+        case KEY_COARSE_DETAIL:
+            AddDetailNames(def->coarseDetail, p);
+            break;
+        case KEY_WEAPONS:
+            ReadWeapons(current, p);
+            break;
+        case KEY_CLASSES:
+            ReadClasses(current, p);
+            break;
+        case KEY_PLACES:
+            ReadPlaces(current, p);
+            break;
+        case KEY_SKILLS:
+            ReadSkills(current, p);
+            break;
         case KEY_FACIAL_LINK_FILE:
             ReadStarValue(value, p, true);
             SetFileName(def->facialLinkFile, folder, value);
@@ -500,7 +507,8 @@ int LoadModelInfo(const char* fileName, smMODELDEF* out) {
             if (IsModelCacheImageSound(&CacheImage)) {
                 const uint32_t key = GetNameHash(cacheName);
                 if (!CheckModelCacheStamp(key, &CacheImage)) {
-                    Logger::Instance()->Log(LOG_ERROR, "Model information cache stamp mismatch: %s", cacheName);
+                    Logger::Instance()->Log(LOG_ERROR, "Model information cache stamp mismatch: %s",
+                                            cacheName);
                     return 0;
                 }
                 const bool scrambled = CacheImage.motionCount > MODEL_RESERVED_SLOTS &&
@@ -508,13 +516,15 @@ int LoadModelInfo(const char* fileName, smMODELDEF* out) {
                 const bool takesMotions = !out->modelFile[0] || pass == 0 ||
                                           (pass == 1 && CacheImage.motionCount > MODEL_RESERVED_SLOTS);
                 if (scrambled && takesMotions && !RestoreMotionFrames(key, &CacheImage)) {
-                    Logger::Instance()->Log(LOG_ERROR, "Model information cache frames damaged: %s", cacheName);
+                    Logger::Instance()->Log(LOG_ERROR, "Model information cache frames damaged: %s",
+                                            cacheName);
                     return 0;
                 }
                 TakeCacheImage(out, CacheImage, pass);
                 continue;
             }
-            Logger::Instance()->Log(LOG_ERROR, "Model information cache refused, reading the text: %s", cacheName);
+            Logger::Instance()->Log(LOG_ERROR, "Model information cache refused, reading the text: %s",
+                                    cacheName);
         }
         if (!ParseModelInfoText(name, out)) return 0;
     }

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int MODEL_MOTION_MAX = 512;     // body motion slots
-constexpr int MODEL_FACIAL_MAX = 30;      // facial expression slots
-constexpr int MODEL_RESERVED_SLOTS = 10;  // slots 0..9 stay empty; the first line fills slot 10
-constexpr int MODEL_SHARE_SLOTS = 30;     // body slots below this carry a share
-constexpr int MODEL_PICK_SIZE = 100;      // entries of a pick table, one per roll 0..99
+constexpr int MODEL_MOTION_MAX = 512;      // body motion slots
+constexpr int MODEL_FACIAL_MAX = 30;       // facial expression slots
+constexpr int MODEL_RESERVED_SLOTS = 10;   // slots 0..9 stay empty; the first line fills slot 10
+constexpr int MODEL_SHARE_SLOTS = 30;      // body slots below this carry a share
+constexpr int MODEL_PICK_SIZE = 100;       // entries of a pick table, one per roll 0..99
 constexpr int MODEL_FACIAL_GROUP_MAX = 20; // members of one facial pick group
 constexpr int MODEL_FILE_NAME = 64;
 constexpr int MODEL_DETAIL_NAMES = 4;
@@ -39,21 +39,21 @@ constexpr int MOTION_STATE_CHEER = 544;
 // One motion or facial expression. In a cache file the frame pairs of the body motions carry
 // key bytes (the companion words); in memory the companions are 0.
 struct smMOTIONDEF {
-    int32_t stateCode = 0;     // what the motion is; 0 for a facial line with no expression word
-    int32_t startKey = 0;      // companion of startFrame
-    int32_t startFrame = 0;    // first frame as written
-    int32_t endKey = 0;        // companion of endFrame
-    int32_t endFrame = 0;      // last frame as written (die motions: minus 8)
+    int32_t stateCode = 0;      // what the motion is; 0 for a facial line with no expression word
+    int32_t startKey = 0;       // companion of startFrame
+    int32_t startFrame = 0;     // first frame as written
+    int32_t endKey = 0;         // companion of endFrame
+    int32_t endFrame = 0;       // last frame as written (die motions: minus 8)
     int32_t eventFrame[4] = {}; // (event frame - start frame) x 160; 0 when absent
-    int32_t weaponCount = 0;   // 0 = any weapon
+    int32_t weaponCount = 0;    // 0 = any weapon
     int16_t weapons[MOTION_WEAPON_MAX] = {}; // item definition rows; MOTION_NO_WEAPON = bare hands
-    int32_t classMask = 0;     // OR of ClassNameTable bits; 0 = every class
-    uint8_t skills[8] = {};     // SkillMotionTable rows, ended by 0
-    int32_t placeMask = 0;     // 1 town, 2 field, 3 both; 0 when no place line was given
-    int32_t repeat = 0;        // 1 = the motion loops
-    char keyChar = 0;          // the character written after the frames, 0 when none
+    int32_t classMask = 0;                   // OR of ClassNameTable bits; 0 = every class
+    uint8_t skills[8] = {};                  // SkillMotionTable rows, ended by 0
+    int32_t placeMask = 0;                   // 1 town, 2 field, 3 both; 0 when no place line was given
+    int32_t repeat = 0;                      // 1 = the motion loops
+    char keyChar = 0;                        // the character written after the frames, 0 when none
     uint8_t keyPad[3] = {};
-    int32_t collection = 0;    // which collection file the frames come from
+    int32_t collection = 0; // which collection file the frames come from
 };
 static_assert(sizeof(smMOTIONDEF) == 172);
 static_assert(offsetof(smMOTIONDEF, startKey) == 4 && offsetof(smMOTIONDEF, startFrame) == 8);
@@ -86,9 +86,9 @@ struct smMODELDEF {
     char facialLinkFile[MODEL_FILE_NAME]; // third text whose facial expressions merge in
     char facialFile[MODEL_FILE_NAME];     // animation model the facial collections merge into
     smMOTIONDEF facials[MODEL_FACIAL_MAX];
-    int32_t facialCount;                  // 10 + expressions read
+    int32_t facialCount; // 10 + expressions read
     int32_t motionShares[MODEL_SHARE_SLOTS];
-    int32_t motionPick[MODEL_PICK_SIZE];  // body slot for each roll 0..99
+    int32_t motionPick[MODEL_PICK_SIZE]; // body slot for each roll 0..99
     int32_t facialShares[MODEL_FACIAL_MAX];
     int32_t facialPick[2][MODEL_PICK_SIZE]; // one table per facial collection group
 };

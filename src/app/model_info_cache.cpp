@@ -120,7 +120,8 @@ int RestoreMotionFrames(uint32_t key, smMODELDEF* image) {
     const int count = image->motionCount < MODEL_MOTION_MAX ? image->motionCount : MODEL_MOTION_MAX;
     for (int k = MODEL_RESERVED_SLOTS; k < count; ++k) {
         smMOTIONDEF& m = image->motions[k];
-        if (!RestorePair(key, &m.startKey, &m.startFrame) || !RestorePair(key, &m.endKey, &m.endFrame)) return 0;
+        if (!RestorePair(key, &m.startKey, &m.startFrame) || !RestorePair(key, &m.endKey, &m.endFrame))
+            return 0;
     }
     return 1;
 }
@@ -146,7 +147,8 @@ int IsModelCacheImageSound(const smMODELDEF* image) {
 int WriteModelInfoCache(const char* textName, smMODELDEF* def) {
     char cacheName[MODEL_FILE_NAME];
     if (!textName || !def || !CacheNameOf(textName, cacheName)) {
-        Logger::Instance()->Log(LOG_ERROR, "Model information cache name too long: %s", textName ? textName : "");
+        Logger::Instance()->Log(LOG_ERROR, "Model information cache name too long: %s",
+                                textName ? textName : "");
         return 0;
     }
     const uint32_t key = GetNameHash(cacheName);
@@ -163,7 +165,8 @@ int WriteModelInfoCache(const char* textName, smMODELDEF* def) {
         if (written && win_rename(temp, cacheName) != 0) written = false;
         if (!written) win_remove(temp);
     }
-    if (!written) Logger::Instance()->Log(LOG_ERROR, "Model information cache cannot be written: %s", cacheName);
+    if (!written)
+        Logger::Instance()->Log(LOG_ERROR, "Model information cache cannot be written: %s", cacheName);
 
     if (scramble) RestoreMotionFrames(key, def);
     return written ? 1 : 0;

@@ -48,7 +48,8 @@ class ModelInfoTest : public ::testing::Test {
     }
     // Moves a file's time one minute into the future.
     void Touch(const std::string& relative) {
-        fs::last_write_time(game.dir().file(relative), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+        fs::last_write_time(game.dir().file(relative),
+                            fs::file_time_type::clock::now() + std::chrono::minutes(1));
     }
 
     ScopedGameDir game;
@@ -135,8 +136,8 @@ TEST_F(ModelInfoTest, ParsedTextRaisesTheQuitRequest) {
 
 TEST_F(ModelInfoTest, FileNamesTakeTheTextsFolder) {
     ASSERT_EQ(Parse(std::string(kBody) + "*보조동작파일 \"aux one.ase\"\n*파일연결 link.inf\n"
-                                          "*표정파일 face.ase\n*표정파일연결 \"faces.inf\"\n"
-                                          "*모양이름 \"Whatever\"\n"),
+                                         "*표정파일 face.ase\n*표정파일연결 \"faces.inf\"\n"
+                                         "*모양이름 \"Whatever\"\n"),
               1);
     EXPECT_STREQ(def->modelFile, "char\\m\\body.ase");
     EXPECT_STREQ(def->motionFile, "char\\m\\body motion.ase");
@@ -177,9 +178,9 @@ TEST_F(ModelInfoTest, PlaceLineRules) {
         int mask;
     };
     const Case cases[] = {
-        {"*서있기동작 0 1", "숲", 3},       {"*서있기동작 0 1", "마을", 1},
-        {"*서있기동작 0 1", "필드", 2},     {"*서있기동작 0 1", "마을 필드", 3},
-        {"*서있기동작 0 1", "마을 마을", 1}, {"*기술동작 0 1", "마을", 3},
+        {"*서있기동작 0 1", "숲", 3},         {"*서있기동작 0 1", "마을", 1},
+        {"*서있기동작 0 1", "필드", 2},       {"*서있기동작 0 1", "마을 필드", 3},
+        {"*서있기동작 0 1", "마을 마을", 1},  {"*기술동작 0 1", "마을", 3},
         {"*서있기동작 0 1", "숲 숲 마을", 3},
     };
     for (const Case& c : cases) {
@@ -191,14 +192,15 @@ TEST_F(ModelInfoTest, PlaceLineRules) {
 
 TEST_F(ModelInfoTest, WeaponLineRules) {
     std::string many;
-    for (int i = 0; i < 60; ++i) many += " 없음";
+    for (int i = 0; i < 60; ++i)
+        many += " 없음";
     struct Case {
         std::string values;
         int count;
     };
     const Case cases[] = {
-        {"모두 WA101", 0}, {"WA101 ZZ999 없음", 2}, {"", 0}, {many, MOTION_WEAPON_MAX},
-        {"WA101\n*착용무기 WA102", 2}, {"WA101\n*착용무기 모두", 0},
+        {"모두 WA101", 0},         {"WA101 ZZ999 없음", 2},       {"", 0},
+        {many, MOTION_WEAPON_MAX}, {"WA101\n*착용무기 WA102", 2}, {"WA101\n*착용무기 모두", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
