@@ -4,6 +4,7 @@
 
 #include "app/engine_config.h"
 #include "app/frame_loop.h"
+#include "app/game_camera.h"
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "app/world_mouse.h"

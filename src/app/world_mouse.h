@@ -6,6 +6,3 @@
 // Re-lays out the start screens after a resize.
 void LayoutStartScreens();
 int CaptureScreen(int quality);
-// Camera wheel input: the pitch goal moves by delta and automatic following goes off.
-void AddCameraPitchGoal(int delta);
-void EaseFogDistance(int immediate);

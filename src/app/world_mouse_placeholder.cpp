@@ -6,7 +6,3 @@ void LayoutStartScreens() {}
 int CaptureScreen(int) {
     return 0;
 }
-// PLACEHOLDER: waits for the game camera's pitch goal.
-void AddCameraPitchGoal(int) {}
-// PLACEHOLDER: waits for the game camera's fog easing.
-void EaseFogDistance(int) {}

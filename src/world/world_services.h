@@ -3,6 +3,7 @@
 
 #include "win32.h"
 
+class smSTAGE;
 struct smUNIT;
 struct sITEMINFO;
 struct DropItem;
@@ -50,6 +51,11 @@ int CloseStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
 // The music number of the field of the first loaded stage, or -1 when that stage has no field.
 int GetFirstStageFieldMusic();
+// The stage of slot 0 or 1 of the play stage pair, null when the slot is empty.
+smSTAGE* GetPlayStage(int slot);
+// The camera-distance step of the field the player stands on (its fog value; 0 = none), 0 when
+// the player stands on no stage.
+int GetPlayerFieldCameraDistance();
 
 // Stamps an item made by the item rolls with its serial, build stamp and checksum; 1.
 int StampItemSerial(sITEMINFO* item);

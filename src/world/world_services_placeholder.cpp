@@ -64,6 +64,14 @@ smUNIT* TakePooledCharObject(smUNIT*) {
 int GetFirstStageFieldMusic() {
     return -1;
 }
+// PLACEHOLDER: waits for the play stage pair; both slots are empty.
+smSTAGE* GetPlayStage(int) {
+    return nullptr;
+}
+// PLACEHOLDER: waits for the play stage pair and the field table; no field sets a distance.
+int GetPlayerFieldCameraDistance() {
+    return 0;
+}
 // PLACEHOLDER: waits for the item serial stamps; the item keeps the template's identity words.
 int StampItemSerial(sITEMINFO*) {
     return 1;
