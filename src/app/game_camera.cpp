@@ -8,6 +8,7 @@
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "engine/render_pipeline.h"
+#include "engine/stage.h"
 #include "interface/interface_states.h"
 #include "units/player_input.h"
 #include "units/unit_services.h"
@@ -62,7 +63,6 @@ constexpr int kEasePlanar = 2048;
 constexpr int kEaseUp = 2048;
 constexpr int kEaseDown = 1024;
 constexpr int kFogStep = 4;
-constexpr int kNoSurface = -32767;
 
 enum { CAMERA_MODE_MANUAL = 0, CAMERA_MODE_AUTO = 1, CAMERA_MODE_FIXED = 2 };
 
@@ -77,13 +77,14 @@ bool KeyHeld(int vk) {
     return KeyDownTable[vk & 0xFF] != 0;
 }
 
-// PLACEHOLDER: waits for the terrain height queries (smSTAGE::TopHeightAny (x, z): the highest
-// surface of any face of the cell at x, z; -51200 when the cell holds nothing).
+// PLACEHOLDER: waits for the terrain height queries: the body becomes
+// `return stage->TopHeightAny(x, z);` once smSTAGE's queries are built. Until then every cell
+// holds nothing.
 int StageTopHeightAny(smSTAGE* stage, int x, int z) {
     (void)stage;
     (void)x;
     (void)z;
-    return -51200;
+    return STAGE_EMPTY_CELL;
 }
 
 void StepKeys() {
@@ -415,8 +416,8 @@ void FinishFrameCamera() {
     const int z = player.z + offset.z;
     bool overStage = false;
     for (int slot = 0; slot < 2 && !overStage; ++slot) {
-        smSTAGE* stage = GetPlayStage(slot);
-        if (stage && StageTopHeightAny(stage, x, z) > kNoSurface) overStage = true;
+        smSTAGE* stage = PlayStagePair.stage[slot];
+        if (stage && StageTopHeightAny(stage, x, z) > STAGE_NO_HEIGHT) overStage = true;
     }
     CameraOutsideCount = overStage ? 0 : kOutsideFrames;
 }
