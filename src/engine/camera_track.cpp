@@ -338,8 +338,12 @@ int smCAMERA_TRACK::Load(const char* aseFileName) {
         }
     }
 
-    // A cache that cannot be written only costs the fit at the next start.
-    SaveCamFile(ReplaceFileExt(aseFileName, "cam"));
+    // A cache that cannot be written only costs the fit at the next start. A name too long for
+    // the cache name would be cut into some other file's name: no cache then.
+    const char* dot = std::strrchr(aseFileName, '.');
+    const size_t kept = dot ? static_cast<size_t>(dot - aseFileName) + 1 : std::strlen(aseFileName) + 1;
+    const char* cacheName = ReplaceFileExt(aseFileName, "cam");
+    if (std::strlen(cacheName) == kept + 3) SaveCamFile(cacheName);
     return 1;
 }
 
@@ -350,57 +354,59 @@ int smCAMERA_TRACK::LoadCamFile(const char* fileName) {
     Release();
     posKeyCount = rotKeyCount = 0;
 
-    std::vector<unsigned char> data;
-    bool readOk = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = readOk ? std::ftell(file) : -1;
-    readOk = readOk && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (readOk) {
-        data.resize(static_cast<size_t>(size));
-        readOk = std::fread(data.data(), 1, data.size(), file) == data.size();
-    }
-    std::fclose(file);
-    if (!readOk) {
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    int32_t header[4] = {};
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
         Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: cannot be read", fileName);
         return 0;
     }
-    if (data.size() < kCacheHeaderBytes) {
-        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: truncated header (%u bytes)", fileName,
-                                static_cast<unsigned>(data.size()));
+    if (size < kCacheHeaderBytes || std::fread(header, 1, sizeof header, file) != sizeof header) {
+        std::fclose(file);
+        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: truncated header (%ld bytes)", fileName, size);
         return 0;
     }
-    int32_t header[4];
-    std::memcpy(header, data.data(), sizeof header);
     const int32_t np = header[2], nr = header[3];
     // The counts size every array: a cache whose counts do not match its length is refused.
     if (np < 0 || np > kCameraMaxPosSamples + 1 || nr < 0 || nr > kCameraMaxRotSamples + 1) {
+        std::fclose(file);
         Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: bad key counts %d, %d", fileName, np, nr);
         return 0;
     }
-    const size_t expected = kCacheHeaderBytes + static_cast<size_t>(np) * kCacheBytesPerPosKey +
-                            static_cast<size_t>(nr) * kCacheBytesPerRotKey;
-    if (data.size() != expected) {
-        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: %u bytes where the counts %d, %d need %u",
-                                fileName, static_cast<unsigned>(data.size()), np, nr,
-                                static_cast<unsigned>(expected));
+    const long expected = kCacheHeaderBytes + static_cast<long>(np) * kCacheBytesPerPosKey +
+                          static_cast<long>(nr) * kCacheBytesPerRotKey;
+    if (size != expected) {
+        std::fclose(file);
+        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: %ld bytes where the counts %d, %d need %ld",
+                                fileName, size, np, nr, expected);
         return 0;
     }
 
-    const unsigned char* p = data.data() + kCacheHeaderBytes;
-    if (np > 0) {
-        posKeys = new smCAMERA_POS_KEY[np];
-        std::memcpy(posKeys, p, np * sizeof(smCAMERA_POS_KEY));
-        p += np * sizeof(smCAMERA_POS_KEY);
+    smCAMERA_POS_KEY* pos = np > 0 ? new smCAMERA_POS_KEY[np] : nullptr;
+    smCAMERA_ROT_KEY* rot = nr > 0 ? new smCAMERA_ROT_KEY[nr] : nullptr;
+    smCAMERA_QUAT_KEY* quat = nr > 0 ? new smCAMERA_QUAT_KEY[nr] : nullptr;
+    smMAT32K* matrices = nr > 0 ? new smMAT32K[nr] : nullptr;
+    auto readAll = [file](void* to, size_t size, int count) {
+        return count == 0 || std::fread(to, size, count, file) == static_cast<size_t>(count);
+    };
+    bool ok = readAll(pos, sizeof(smCAMERA_POS_KEY), np);
+    ok = ok && readAll(rot, sizeof(smCAMERA_ROT_KEY), nr);
+    ok = ok && readAll(quat, sizeof(smCAMERA_QUAT_KEY), nr);
+    ok = ok && readAll(matrices, sizeof(smMAT32K), nr);
+    std::fclose(file);
+    if (!ok) {
+        delete[] pos;
+        delete[] rot;
+        delete[] quat;
+        delete[] matrices;
+        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: cannot be read", fileName);
+        return 0;
     }
-    if (nr > 0) {
-        rotKeys = new smCAMERA_ROT_KEY[nr];
-        quatKeys = new smCAMERA_QUAT_KEY[nr];
-        keyMatrices = new smMAT32K[nr];
-        std::memcpy(rotKeys, p, nr * sizeof(smCAMERA_ROT_KEY));
-        p += nr * sizeof(smCAMERA_ROT_KEY);
-        std::memcpy(quatKeys, p, nr * sizeof(smCAMERA_QUAT_KEY));
-        p += nr * sizeof(smCAMERA_QUAT_KEY);
-        std::memcpy(keyMatrices, p, nr * sizeof(smMAT32K));
-    }
+    posKeys = pos;
+    rotKeys = rot;
+    quatKeys = quat;
+    keyMatrices = matrices;
     currentTick = header[0];
     endTick = header[1];
     posKeyCount = np;

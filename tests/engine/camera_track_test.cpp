@@ -263,6 +263,21 @@ TEST_F(CameraTrackTest, SceneWithoutCameraOrLengthGivesZeroAndAnEmptyTrack) {
     EXPECT_EQ(track.Load("missing.ase"), 0);
 }
 
+TEST_F(CameraTrackTest, NameTooLongForTheCacheNameLoadsWithoutACache) {
+    const std::string stem(60, 'a');
+    gameDir.dir().write("scene/" + stem + ".ase", kSceneAse);
+    plat::ForgetPathCache();
+    ASSERT_EQ(track.Load(("scene\\" + stem + ".ase").c_str()), 1);
+    EXPECT_EQ(track.rotKeyCount, 3);
+    // The cut cache name would have named some other file.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(gameDir.dir().file("scene"))) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
 TEST_F(CameraTrackTest, SavedCacheReadsBackWhole) {
     FillTrack(track, 4800, {{0, 1.5f}, {4800, -2.25f}}, {{0, 100}, {4800, 200}});
     track.quatKeys[1] = {4800, 0, 0.1, 0.2, 0.3, 0.9};
