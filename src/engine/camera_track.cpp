@@ -265,8 +265,8 @@ int smCAMERA_TRACK::Load(const char* aseFileName) {
     }
     std::fclose(file);
     if (droppedSamples)
-        Logger::Instance()->Log(LOG_ERROR, "Camera track %s: more samples than %d; the rest is ignored", aseFileName,
-                                kCameraMaxPosSamples);
+        Logger::Instance()->Log(LOG_ERROR, "Camera track %s: more samples than %d; the rest is ignored",
+                                aseFileName, kCameraMaxPosSamples);
 
     endTick = length;
     // The track holds its last pose until the scene ends.
@@ -364,7 +364,8 @@ int smCAMERA_TRACK::LoadCamFile(const char* fileName) {
     }
     if (size < kCacheHeaderBytes || std::fread(header, 1, sizeof header, file) != sizeof header) {
         std::fclose(file);
-        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: truncated header (%ld bytes)", fileName, size);
+        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: truncated header (%ld bytes)", fileName,
+                                size);
         return 0;
     }
     const int32_t np = header[2], nr = header[3];
@@ -378,8 +379,9 @@ int smCAMERA_TRACK::LoadCamFile(const char* fileName) {
                           static_cast<long>(nr) * kCacheBytesPerRotKey;
     if (size != expected) {
         std::fclose(file);
-        Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: %ld bytes where the counts %d, %d need %ld",
-                                fileName, size, np, nr, expected);
+        Logger::Instance()->Log(LOG_ERROR,
+                                "Camera track cache %s: %ld bytes where the counts %d, %d need %ld", fileName,
+                                size, np, nr, expected);
         return 0;
     }
 
@@ -487,8 +489,8 @@ int smCAMERA_TRACK::Advance(int ticks) {
 
             const float zero[4] = {0, 0, 0, 0};
             const smCAMERA_QUAT_KEY& qk = quatKeys[i + 1];
-            const float toward[4] = {static_cast<float>(qk.x), static_cast<float>(qk.y), static_cast<float>(qk.z),
-                                     static_cast<float>(qk.w)};
+            const float toward[4] = {static_cast<float>(qk.x), static_cast<float>(qk.y),
+                                     static_cast<float>(qk.z), static_cast<float>(qk.w)};
             float q[4];
             QuatSlerp(&q[0], &q[1], &q[2], &q[3], zero, toward, t);
             smMATF turnF;

@@ -63,15 +63,15 @@ class smCAMERA_TRACK {
 
     int32_t currentTick;
     int32_t endTick; // 0 = no track loaded
-    smVEC3 position;  // world units
-    smROT3 angles;    // 0..4095
+    smVEC3 position; // world units
+    smROT3 angles;   // 0..4095
     smMAT32K viewMatrix;
     int32_t posKeyCount;
     smCAMERA_POS_KEY* posKeys;
     int32_t rotKeyCount;
     smCAMERA_ROT_KEY* rotKeys;
-    smCAMERA_QUAT_KEY* quatKeys;  // one per rotation key
-    smMAT32K* keyMatrices;        // absolute rotation at each rotation key
+    smCAMERA_QUAT_KEY* quatKeys; // one per rotation key
+    smMAT32K* keyMatrices;       // absolute rotation at each rotation key
     int32_t cutCount;
     int32_t cutStart[kCameraTrackMaxCuts];
     int32_t cutEnd[kCameraTrackMaxCuts];

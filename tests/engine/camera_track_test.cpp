@@ -123,8 +123,7 @@ TEST_F(CameraTrackTest, ReturnsTwoFromTick166000On) {
 }
 
 TEST_F(CameraTrackTest, PositionGlidesInWholeMapUnitsAndJumpsInsideACut) {
-    FillTrack(track, 9600, {{0, 0.0f}, {1600, 10.0f}, {3200, 110.0f}, {9600, 110.0f}},
-              {{0, 0}, {9600, 0}});
+    FillTrack(track, 9600, {{0, 0.0f}, {1600, 10.0f}, {3200, 110.0f}, {9600, 110.0f}}, {{0, 0}, {9600, 0}});
     track.Advance(800); // halfway through the first segment
     EXPECT_EQ(track.position.x, 5 * 256);
     track.Advance(100); // 0.5625 x 10 = 5.625 map units: truncated to 5
@@ -247,8 +246,8 @@ TEST_F(CameraTrackTest, SceneWithoutCameraOrLengthGivesZeroAndAnEmptyTrack) {
     struct Case {
         const char* text;
     } cases[] = {
-        {"*SCENE {\n\t*SCENE_LASTFRAME 30\n}\n"},                              // no camera object
-        {"*SCENE {\n\t*SCENE_LASTFRAME 0\n}\n*CAMERAOBJECT {\n}\n"},           // no length
+        {"*SCENE {\n\t*SCENE_LASTFRAME 30\n}\n"},                                // no camera object
+        {"*SCENE {\n\t*SCENE_LASTFRAME 0\n}\n*CAMERAOBJECT {\n}\n"},             // no length
         {"*SCENE {\n\t*SCENE_LASTFRAME 30\n}\n*CAMERAOBJECT {\n\t*NODE_TM {\n"}, // cut off inside
     };
     for (const Case& c : cases) {
