@@ -77,16 +77,6 @@ bool KeyHeld(int vk) {
     return KeyDownTable[vk & 0xFF] != 0;
 }
 
-// PLACEHOLDER: waits for the terrain height queries: the body becomes
-// `return stage->TopHeightAny(x, z);` once smSTAGE's queries are built. Until then every cell
-// holds nothing.
-int StageTopHeightAny(smSTAGE* stage, int x, int z) {
-    (void)stage;
-    (void)x;
-    (void)z;
-    return STAGE_EMPTY_CELL;
-}
-
 void StepKeys() {
     bool changed = false;
     if (KeyHeld(VK_RIGHT)) {
@@ -417,7 +407,7 @@ void FinishFrameCamera() {
     bool overStage = false;
     for (int slot = 0; slot < 2 && !overStage; ++slot) {
         smSTAGE* stage = PlayStagePair.stage[slot];
-        if (stage && StageTopHeightAny(stage, x, z) > STAGE_NO_HEIGHT) overStage = true;
+        if (stage && stage->TopHeightAny(x, z) > STAGE_NO_HEIGHT) overStage = true;
     }
     CameraOutsideCount = overStage ? 0 : kOutsideFrames;
 }

@@ -5,8 +5,11 @@
 #include "app/settings.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
+#include "engine/stage.h"
+#include "engine/stage_fixture.h"
 #include "interface/interface_states.h"
 #include "units/unit_services.h"
+#include "world/world_services.h"
 
 #include <cstring>
 #include <vector>
@@ -62,6 +65,7 @@ class GameCameraTest : public shell_test::ShellFixture {
     void TearDown() override {
         ShellFixture::TearDown();
         PlayerUnit = nullptr;
+        PlayStagePair = {};
         InterfaceMainBar::cameraMode = 1;
         SideViewActive = 0;
         CameraInverted = 0;
@@ -422,6 +426,28 @@ TEST_F(GameCameraTest, CameraOverNoStageIsPulledUpAndIn) {
     Steps(1); // back to easing toward the targets
     EXPECT_EQ(CameraPitchDrawn, 496);
     EXPECT_EQ(CameraDistanceDrawn, 256);
+}
+
+TEST_F(GameCameraTest, TargetPointOverEitherLoadedStageKeepsTheCameraWhereItIs) {
+    using namespace stage_test;
+    // Ground from 200 map units behind the player to 500 in front of it, in the second slot.
+    auto ground = NewStage();
+    GiveMaterials(*ground, {STAGE_MTRL_SOLID});
+    Flat(*ground, 900 * kMap, 2800 * kMap, 1100 * kMap, 3500 * kMap, 0);
+    Finish(*ground);
+    PlayStagePair.stage[1] = ground.get();
+    CameraPitchGoal = CAMERA_NO_PITCH_GOAL;
+
+    CameraDistance = 100;
+    Frame(5);
+    EXPECT_EQ(CameraOutsideCount, 0);
+
+    CameraDistance = 440; // the target point now lies past the ground's edge
+    Frame(5);
+    EXPECT_EQ(CameraOutsideCount, 64);
+    CameraYaw = 2048; // turned round, the point is over the ground again
+    Frame(5);
+    EXPECT_EQ(CameraOutsideCount, 0);
 }
 
 TEST_F(GameCameraTest, EasedPointMovesAtMostItsStepAndNeverPasses) {
