@@ -10,7 +10,8 @@ import struct
 import sys
 
 SEGMENTS = 12  # around the dome
-RINGS = 4      # from the horizon to the top
+RINGS = 4      # from below the horizon to the top
+SKIRT = 0.5    # radians below the horizon, so the ground of the view is covered too
 
 # name: (radius in model units, texture)
 DOMES = {
@@ -79,11 +80,11 @@ def write_bmp(path, w, h, pixel):
 
 
 def dome(name, radius, texture):
-    # Rings from a little below the horizon (a skirt, so the world's edge never shows a gap) up
+    # Rings from below the horizon (a skirt, so the edge of the world never shows a gap) up
     # to the top; the faces are wound to face the camera inside.
     verts = []
     for r in range(RINGS + 1):
-        elevation = -0.15 + (math.pi / 2 + 0.15) * r / RINGS if r < RINGS else math.pi / 2
+        elevation = -SKIRT + (math.pi / 2 + SKIRT) * r / RINGS if r < RINGS else math.pi / 2
         for s in range(SEGMENTS if r < RINGS else 1):
             heading = 2 * math.pi * s / SEGMENTS
             verts.append((radius * math.cos(elevation) * math.cos(heading),
