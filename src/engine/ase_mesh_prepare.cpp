@@ -122,7 +122,7 @@ int smMESH::ComputeNormals() {
 // into the node's own space.
 int smMESH::ToNodeSpace() {
     const int32_t* scale = parent ? parent->nodeScale : nodeScale;
-    int s = (scale[0] + scale[1] + scale[2]) / 3;
+    int64_t s = ((int64_t)scale[0] + scale[1] + scale[2]) / 3;
     if (s != 0)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
