@@ -56,5 +56,13 @@ int AseBraceDelta(const char* line);
 // Numbers of the text. Text that is not a number reads as 0; integers are limited to int32.
 int AseParseInt(const char* token);
 double AseParseFloat(const char* token);
+// Largest sizes accepted: texture coordinates and material values, rotation axes and angles,
+// position keys in units (which the animation turns into fixed point).
+constexpr double ASE_VALUE_LIMIT = 1e6;
+constexpr double ASE_AXIS_LIMIT = 2.0;
+constexpr double ASE_ANGLE_LIMIT = 1e4;
+constexpr double ASE_POSITION_LIMIT = 4e6;
+// Whether a number of the text is finite and no larger than the limit in size.
+bool AseBounded(double value, double limit);
 // value * scale truncated toward zero, when it is finite and inside +-2^30; false otherwise.
 bool AseToFixed(double value, double scale, int32_t* out);

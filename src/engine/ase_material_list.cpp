@@ -61,6 +61,10 @@ double AseParseFloat(const char* token) {
     return std::strtod(token, nullptr);
 }
 
+bool AseBounded(double value, double limit) {
+    return std::isfinite(value) && value <= limit && value >= -limit;
+}
+
 bool AseToFixed(double value, double scale, int32_t* out) {
     double v = value * scale;
     if (!std::isfinite(v) || v >= 1073741824.0 || v <= -1073741824.0) return false;
@@ -283,7 +287,9 @@ bool ListReader::Line(const char* line) {
     if (transform) {
         char value[64];
         ReadToken(value, p);
-        if (layer >= 0) transform[layer] = (float)AseParseFloat(value);
+        double v = AseParseFloat(value);
+        if (!AseBounded(v, ASE_VALUE_LIMIT)) return Refuse("texture transform", layer);
+        if (layer >= 0) transform[layer] = (float)v;
         return true;
     }
     if (!std::strcmp(word, "*MATERIAL_TWOSIDED")) {
@@ -292,16 +298,17 @@ bool ListReader::Line(const char* line) {
         for (float& c : m.diffuse) {
             char value[64];
             p = ReadToken(value, p);
-            c = (float)AseParseFloat(value);
+            double v = AseParseFloat(value);
+            if (!AseBounded(v, ASE_VALUE_LIMIT)) return Refuse("diffuse colour", current);
+            c = (float)v;
         }
-    } else if (!std::strcmp(word, "*MATERIAL_TRANSPARENCY")) {
+    } else if (!std::strcmp(word, "*MATERIAL_TRANSPARENCY") || !std::strcmp(word, "*MATERIAL_SELFILLUM")) {
         char value[64];
         ReadToken(value, p);
-        if (m.transparency == 0) m.transparency = (float)AseParseFloat(value);
-    } else if (!std::strcmp(word, "*MATERIAL_SELFILLUM")) {
-        char value[64];
-        ReadToken(value, p);
-        if (m.selfIllum == 0) m.selfIllum = (float)AseParseFloat(value);
+        double v = AseParseFloat(value);
+        if (!AseBounded(v, ASE_VALUE_LIMIT)) return Refuse(word + 1, current);
+        float& field = word[10] == 'T' ? m.transparency : m.selfIllum;
+        if (field == 0) field = (float)v;
     }
     return true;
 }

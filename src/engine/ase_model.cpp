@@ -165,11 +165,14 @@ bool ObjectReader::Line(const char* line) {
             if (!AseToFixed(v, 256, &out[c])) return Refuse(word, c);
         }
     } else if (!std::strcmp(k, "TM_ROTAXIS")) {
-        for (double& a : rotAxis)
+        for (double& a : rotAxis) {
             p = NextFloat(p, &a);
+            if (!AseBounded(a, ASE_AXIS_LIMIT)) return Refuse(word, 0);
+        }
     } else if (!std::strcmp(k, "TM_ROTANGLE")) {
         double a;
         NextFloat(p, &a);
+        if (!AseBounded(a, ASE_ANGLE_LIMIT)) return Refuse(word, 0);
         double s = std::sin(a / 2);
         mesh->rotationQuat[0] = (float)(rotAxis[0] * s);
         mesh->rotationQuat[1] = (float)(rotAxis[1] * s);
@@ -181,8 +184,10 @@ bool ObjectReader::Line(const char* line) {
         RotSample& r = RotKeys[rotCount++];
         double v[4];
         p = NextInt(p, &r.frame);
-        for (double& x : v)
-            p = NextFloat(p, &x);
+        for (int c = 0; c < 4; ++c) {
+            p = NextFloat(p, &v[c]);
+            if (!AseBounded(v[c], c < 3 ? ASE_AXIS_LIMIT : ASE_ANGLE_LIMIT)) return Refuse(word, rotCount);
+        }
         r.x = (float)v[0];
         r.y = (float)v[1];
         r.z = (float)v[2];
@@ -193,8 +198,10 @@ bool ObjectReader::Line(const char* line) {
         smPOS_KEY& key = PosKeys[posCount++];
         double v[3];
         p = NextInt(p, &key.frame);
-        for (double& x : v)
+        for (double& x : v) {
             p = NextFloat(p, &x);
+            if (!AseBounded(x, ASE_POSITION_LIMIT)) return Refuse(word, posCount);
+        }
         key.x = (float)v[0];
         key.y = (float)v[1];
         key.z = (float)v[2];
@@ -252,6 +259,7 @@ bool ObjectReader::Line(const char* line) {
         double u, v;
         p = NextFloat(p, &u);
         NextFloat(p, &v);
+        if (!AseBounded(u, ASE_VALUE_LIMIT) || !AseBounded(v, ASE_VALUE_LIMIT)) return Refuse(word, index);
         s.uv[(size_t)s.vertexRead * 2] = (float)u;
         s.uv[(size_t)s.vertexRead * 2 + 1] = (float)v;
         s.vertexRead++;

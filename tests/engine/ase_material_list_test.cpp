@@ -140,6 +140,7 @@ TEST_F(AseMaterialListTest, RefusesNumbersOutsideTheTables) {
         {"negative sub-material count", MaterialList(1, Material(0, "m", "", "\t\t*NUMSUBMTLS -1\n"))},
         {"sub-materials past the table", MaterialList(2, Material(0, "m", "", "\t\t*NUMSUBMTLS 9999\n"))},
         {"nine diffuse layers", MaterialList(1, Material(0, "m", "", nineLayers))},
+        {"texture tiling that is no number", MaterialList(1, Material(0, "m", "a.bmp", "\t\t*UVW_U_TILING inf\n"))},
         {"text ending inside the list", "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n" + Material(0, "m", "a.bmp")},
     };
     for (const auto& c : cases) {
