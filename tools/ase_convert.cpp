@@ -17,6 +17,7 @@
 
 #include "engine/engine_math.h"
 #include "engine/model.h"
+#include "engine/text_helpers.h"
 
 namespace {
 
@@ -24,6 +25,14 @@ std::string GamePath(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+// Whether the binary file the conversion was to leave beside the text is there.
+bool Written(const std::string& file, const char* extension) {
+    std::string binary = ReplaceFileExt(GamePath(file).c_str(), extension);
+    if (FindCurrentCacheFile(binary.c_str(), nullptr, nullptr)) return true;
+    std::fprintf(stderr, "ase_convert: %s was not written\n", binary.c_str());
+    return false;
 }
 
 bool ConvertModel(const std::string& file) {
@@ -34,7 +43,7 @@ bool ConvertModel(const std::string& file) {
     }
     std::printf("ase_convert: %s: %d meshes\n", file.c_str(), model->meshCount);
     delete model;
-    return true;
+    return Written(file, "smd");
 }
 
 bool ConvertSkinned(const std::string& skeletonFile, const std::string& file) {
@@ -59,11 +68,16 @@ smMODEL* MergeMotions(const std::string& out, const std::vector<std::string>& fi
     for (const std::string& p : paths)
         names.push_back(p.c_str());
     smMODEL* skeleton = BuildMotionModel(GamePath(out).c_str(), names.data(), (int)names.size(), 1);
-    if (!skeleton)
+    if (!skeleton) {
         std::fprintf(stderr, "ase_convert: cannot merge the motions of %s\n", out.c_str());
-    else
-        std::printf("ase_convert: %s: %d bones, %d motions, %d frames\n", out.c_str(), skeleton->meshCount,
-                    skeleton->animRangeCount, skeleton->lastFrame);
+        return nullptr;
+    }
+    std::printf("ase_convert: %s: %d bones, %d motions, %d frames\n", out.c_str(), skeleton->meshCount,
+                skeleton->animRangeCount, skeleton->lastFrame);
+    if (!Written(out, "smb")) {
+        delete skeleton;
+        return nullptr;
+    }
     return skeleton;
 }
 
