@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -282,6 +283,26 @@ TEST_F(AseModelTest, RefusesPhysiqueVerticesOutsideTheMesh) {
         EXPECT_FALSE(Model(Scene(0) + skin.Text())) << line;
     }
     SetCurrentSkeleton(nullptr);
+}
+
+TEST_F(AseModelTest, ReadsBackTheBinaryFileItWrote) {
+    Object o;
+    o.extra = kRef;
+    auto model = Model(Scene(0) + kOneMaterial + o.Text());
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(game_.dir().exists("m.smd"));
+    EXPECT_EQ(model->meshes[0]->faceCount, 1);
+    EXPECT_NE(model->meshes[0]->faces[0].uv, nullptr);
+}
+
+TEST_F(AseModelTest, HandsOutTheTextModelWhenItsBinaryFileCannotBeWritten) {
+    std::filesystem::create_directories(game_.dir().file("m.smd/in_the_way"));
+    Object o;
+    o.extra = kRef;
+    auto model = Model(Scene(0) + kOneMaterial + o.Text());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->meshCount, 1);
+    EXPECT_NE(ErrorLog().find("Could not write the model file"), std::string::npos);
 }
 
 TEST_F(AseModelTest, AMissingFileLoadsNothing) {
