@@ -98,7 +98,7 @@ TEST_F(AseMaterialListTest, FlattensALightmapMaterialIntoItsSurfaces) {
                     ".bmp\"\n\t\t\t\t}\n\t\t\t}\n";
     std::string subs = "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t\t*MATERIAL_NAME \"surfaces\"\n"
                        "\t\t\t*NUMSUBMTLS 3\n" + surfaces + "\t\t}\n"
-                       "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"light\"\n"
+                       "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"wind: light\"\n"
                        "\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*MAP_NAME \"BS_MODULATE2X: lm\"\n\t\t\t\t*BITMAP \"lm.bmp\"\n"
                        "\t\t\t\t*UVW_U_TILING 2.0\n\t\t\t}\n\t\t}\n";
     ASSERT_TRUE(Read(MaterialList(2, Material(0, "*LM_ wall", "", subs) + Material(1, "plain", "p.bmp"))));
@@ -115,6 +115,18 @@ TEST_F(AseMaterialListTest, FlattensALightmapMaterialIntoItsSurfaces) {
         EXPECT_EQ(m.uTiling[1], 2.0f);
     }
     EXPECT_EQ(set_->count, 5);
+    // The named lightmap part is gone with its record.
+    EXPECT_NE(ErrorLog().find("ASESCRIPT MATNUM Error (ReadAse)"), std::string::npos);
+}
+
+TEST_F(AseMaterialListTest, ReusesTheLastLightmapEntryPastItsTable) {
+    std::string materials;
+    for (int i = 0; i <= ASE_LIGHTMAP_MAX; ++i)
+        materials += "\t*MATERIAL " + std::to_string(i) + " {\n\t\t*MATERIAL_NAME \"m\"\n\t}\n";
+    ASSERT_TRUE(Read(MaterialList(ASE_LIGHTMAP_MAX + 1, materials)));
+    EXPECT_EQ(AseLightmapCount, ASE_LIGHTMAP_MAX);
+    EXPECT_EQ(AseMaterialCount, ASE_LIGHTMAP_MAX + 1);
+    EXPECT_NE(ErrorLog().find("MATERIAL Counter Error (ReadAse)"), std::string::npos);
 }
 
 TEST_F(AseMaterialListTest, RefusesALightmapMaterialWithoutSubMaterials) {
