@@ -327,7 +327,8 @@ bool ListReader::Flatten() {
         AseMaterial& top = AseMaterialTable[i];
         int first = top.firstSubMaterial;
         if (isLightmap[i]) {
-            if (first == 0 || subCount[i] < 2) return Refuse("lightmap material without its two sub-materials", i);
+            if (first == 0 || subCount[i] < 2)
+                return Refuse("lightmap material without its two sub-materials", i);
             const AseMaterial& surfaces = old[first];
             const AseMaterial& light = old[first + 1];
             int n = subCount[first];

@@ -92,7 +92,8 @@ int smMESH::ComputeNormals() {
         const smMESH_VERTEX& d = vertices[c[2]];
         double e1[3] = {(double)b.x - a.x, (double)b.y - a.y, (double)b.z - a.z};
         double e2[3] = {(double)d.x - a.x, (double)d.y - a.y, (double)d.z - a.z};
-        double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                       e1[0] * e2[1] - e1[1] * e2[0]};
         float nf[3] = {(float)n[0], (float)n[1], (float)n[2]};
         float length = std::sqrt(nf[0] * nf[0] + nf[1] * nf[1] + nf[2] * nf[2]);
         // A face without area has no direction; it leaves its corners alone.

@@ -36,10 +36,10 @@ smPOS_KEY PosKeys[kKeyMax + 1];
 smSCALE_KEY ScaleKeys[kKeyMax + 1];
 
 struct TexSet {
-    std::vector<float> uv;   // u, v per texture vertex
-    std::vector<int> faces;  // three texture-vertex indices per face
-    int vertexCount = 0;     // declared
-    int vertexRead = 0;      // running position
+    std::vector<float> uv;  // u, v per texture vertex
+    std::vector<int> faces; // three texture-vertex indices per face
+    int vertexCount = 0;    // declared
+    int vertexRead = 0;     // running position
     int faceRead = 0;
     bool present = false;
 };
@@ -219,7 +219,8 @@ bool ObjectReader::Line(const char* line) {
     } else if (!std::strcmp(k, "MESH_VERTEX")) {
         int index;
         p = NextInt(p, &index);
-        if (!initialised || mesh->vertexCount >= mesh->vertexCapacity) return Refuse("vertex past the count", index);
+        if (!initialised || mesh->vertexCount >= mesh->vertexCapacity)
+            return Refuse("vertex past the count", index);
         if (index != mesh->vertexCount) Logger::Instance()->Log(LOG_ERROR, "Vetex Counter Error (ReadAse)");
         int32_t c[3];
         for (int32_t& x : c) {
@@ -245,7 +246,8 @@ bool ObjectReader::Line(const char* line) {
             if (!std::strcmp(token, "*MESH_MTLID")) {
                 int id;
                 NextInt(p, &id);
-                if (materialIdCount >= (int)materialIds.size()) return Refuse("material ids past the faces", id);
+                if (materialIdCount >= (int)materialIds.size())
+                    return Refuse("material ids past the faces", id);
                 materialIds[(size_t)materialIdCount++] = id;
                 break;
             }
@@ -254,7 +256,8 @@ bool ObjectReader::Line(const char* line) {
         int index;
         p = NextInt(p, &index);
         TexSet& s = sets[texSet];
-        if (!s.present || s.vertexRead >= s.vertexCount) return Refuse("texture vertex past the count", index);
+        if (!s.present || s.vertexRead >= s.vertexCount)
+            return Refuse("texture vertex past the count", index);
         if (index != s.vertexRead) Logger::Instance()->Log(LOG_ERROR, "TVetex Counter Error (ReadAse)");
         double u, v;
         p = NextFloat(p, &u);
@@ -267,7 +270,8 @@ bool ObjectReader::Line(const char* line) {
         int index;
         p = NextInt(p, &index);
         TexSet& s = sets[texSet];
-        if (!s.present || s.faceRead >= mesh->faceCapacity) return Refuse("texture face past the faces", index);
+        if (!s.present || s.faceRead >= mesh->faceCapacity)
+            return Refuse("texture face past the faces", index);
         if (index != s.faceRead) Logger::Instance()->Log(LOG_ERROR, "TFace Counter Error (ReadAse)");
         for (int c = 0; c < 3; ++c) {
             int t;
@@ -402,7 +406,9 @@ bool ObjectReader::TextureFaces() {
         int e = m.materialIndex;
         smMTRL& engine = set->materials[e];
         engine.inUse++;
-        int n = engine.textureCount < 0 ? 0 : (engine.textureCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS : engine.textureCount);
+        int n = engine.textureCount < 0
+                    ? 0
+                    : (engine.textureCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS : engine.textureCount);
         int fromFirst = (second && n > 0) ? n - 1 : n;
         for (int j = 0; j < n; ++j) {
             const TexSet& s = sets[j < fromFirst ? 0 : 1];
@@ -410,7 +416,8 @@ bool ObjectReader::TextureFaces() {
             if (s.present && s.vertexCount > 0)
                 for (int c = 0; c < 3; ++c) {
                     int t = s.faces[(size_t)i * 3 + c];
-                    TransformUV(m, j, s.uv[(size_t)t * 2], s.uv[(size_t)t * 2 + 1], &uv[c * 2], &uv[c * 2 + 1]);
+                    TransformUV(m, j, s.uv[(size_t)t * 2], s.uv[(size_t)t * 2 + 1], &uv[c * 2],
+                                &uv[c * 2 + 1]);
                 }
             mesh->AddFaceUV(i, engine.textures[j], uv[0], uv[1], uv[2], uv[3], uv[4], uv[5]);
         }
@@ -518,7 +525,8 @@ smMODEL* ReadAseFile(FILE* file, AseFileKind kind, smMESH** headBone) {
                 break;
             }
             bool keep = StartsWithBip(mesh->name) == (kind != ASE_MODEL);
-            if (keep && kind == ASE_HEAD_SKELETON && mesh->rotationKeyCount == 0 && mesh->positionKeyCount == 0) {
+            if (keep && kind == ASE_HEAD_SKELETON && mesh->rotationKeyCount == 0 &&
+                mesh->positionKeyCount == 0) {
                 keep = IsHeadBoneName(mesh->name);
                 if (keep) {
                     mesh->parentName[0] = 0;

@@ -31,7 +31,8 @@ smMESH* NewMergedBone(const smMESH& b) {
 
 smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int count, int full) {
     if (!outputName || !files || count <= 0 || count > MODEL_ANIM_RANGE_MAX) {
-        Logger::Instance()->Log(LOG_ERROR, "Motion merge refused: %d files (1 to %d)", count, MODEL_ANIM_RANGE_MAX);
+        Logger::Instance()->Log(LOG_ERROR, "Motion merge refused: %d files (1 to %d)", count,
+                                MODEL_ANIM_RANGE_MAX);
         return nullptr;
     }
 
@@ -40,9 +41,11 @@ smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int 
     bool loaded = true;
     for (int k = 0; k < count && loaded; ++k) {
         CurrentSkeleton = nullptr;
-        parts[(size_t)k] = files[k] ? (full ? LoadAseSkeleton(files[k]) : LoadAseHeadSkeleton(files[k])) : nullptr;
+        parts[(size_t)k] =
+            files[k] ? (full ? LoadAseSkeleton(files[k]) : LoadAseHeadSkeleton(files[k])) : nullptr;
         if (!parts[(size_t)k]) {
-            Logger::Instance()->Log(LOG_ERROR, "Motion merge failed: cannot load %s", files[k] ? files[k] : "(none)");
+            Logger::Instance()->Log(LOG_ERROR, "Motion merge failed: cannot load %s",
+                                    files[k] ? files[k] : "(none)");
             loaded = false;
         }
     }
@@ -64,13 +67,15 @@ smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int 
                 for (smMESH* t : target[(size_t)k])
                     repeated = repeated || (bone && t == bone);
                 if (repeated) {
-                    Logger::Instance()->Log(LOG_ERROR, "Motion merge: bone %.31s repeated in %s", b.name, files[k]);
+                    Logger::Instance()->Log(LOG_ERROR, "Motion merge: bone %.31s repeated in %s", b.name,
+                                            files[k]);
                     continue;
                 }
                 if (!bone) {
                     bone = NewMergedBone(b);
                     if (!result->AddMesh(bone)) {
-                        Logger::Instance()->Log(LOG_ERROR, "Motion merge failed: more than %d bones", MODEL_MESH_MAX);
+                        Logger::Instance()->Log(LOG_ERROR, "Motion merge failed: more than %d bones",
+                                                MODEL_MESH_MAX);
                         delete bone;
                         delete result;
                         result = nullptr;
@@ -106,7 +111,8 @@ smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int 
                 bone->keyRangeCount = count;
                 for (int k = 0; k < count; ++k) {
                     const smANIM_RANGE& a = result->animRanges[k];
-                    for (smKEY_RANGE* table : {bone->rotationRanges, bone->positionRanges, bone->scaleRanges}) {
+                    for (smKEY_RANGE* table :
+                         {bone->rotationRanges, bone->positionRanges, bone->scaleRanges}) {
                         table[k].startFrame = a.startFrame;
                         table[k].endFrame = a.endFrame;
                     }

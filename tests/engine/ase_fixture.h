@@ -39,7 +39,8 @@ struct Object {
                        "\t\t\t*MESH_VERTEX 2\t0.0\t1.0\t0.0\n"
                        "\t\t}\n"
                        "\t\t*MESH_FACE_LIST {\n"
-                       "\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\n"
+                       "\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 "
+                       "\t*MESH_MTLID 0\n"
                        "\t\t}\n"
                        "\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_TVERTLIST {\n"
                        "\t\t\t*MESH_TVERT 0\t0.25\t0.75\t0.0\n"
@@ -56,7 +57,8 @@ struct Object {
         if (!parent.empty()) s += "\t*NODE_PARENT \"" + parent + "\"\n";
         s += "\t*NODE_TM {\n\t\t*NODE_NAME \"" + name +
              "\"\n\t\t*TM_ROW0 1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n\t\t*TM_ROW2 0.0 0.0 1.0\n"
-             "\t\t*TM_ROW3 " + pos + "\n\t\t*TM_POS " + pos +
+             "\t\t*TM_ROW3 " +
+             pos + "\n\t\t*TM_POS " + pos +
              "\n\t\t*TM_ROTAXIS 0.0 0.0 0.0\n\t\t*TM_ROTANGLE 0.0\n\t\t*TM_SCALE 1.0 1.0 1.0\n\t}\n";
         s += "\t*MESH {\n" + mesh + "\t}\n";
         if (!animation.empty()) s += "\t*TM_ANIMATION {\n" + animation + "\t}\n";

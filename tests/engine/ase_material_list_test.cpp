@@ -94,13 +94,16 @@ TEST_F(AseMaterialListTest, FlattensALightmapMaterialIntoItsSurfaces) {
     std::string surfaces;
     for (int k = 0; k < 3; ++k)
         surfaces += "\t\t\t*SUBMATERIAL " + std::to_string(k) + " {\n\t\t\t\t*MATERIAL_NAME \"surface" +
-                    std::to_string(k) + "\"\n\t\t\t\t*MAP_DIFFUSE {\n\t\t\t\t\t*BITMAP \"s" + std::to_string(k) +
-                    ".bmp\"\n\t\t\t\t}\n\t\t\t}\n";
-    std::string subs = "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t\t*MATERIAL_NAME \"surfaces\"\n"
-                       "\t\t\t*NUMSUBMTLS 3\n" + surfaces + "\t\t}\n"
-                       "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"wind: light\"\n"
-                       "\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*MAP_NAME \"BS_MODULATE2X: lm\"\n\t\t\t\t*BITMAP \"lm.bmp\"\n"
-                       "\t\t\t\t*UVW_U_TILING 2.0\n\t\t\t}\n\t\t}\n";
+                    std::to_string(k) + "\"\n\t\t\t\t*MAP_DIFFUSE {\n\t\t\t\t\t*BITMAP \"s" +
+                    std::to_string(k) + ".bmp\"\n\t\t\t\t}\n\t\t\t}\n";
+    std::string subs =
+        "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t\t*MATERIAL_NAME \"surfaces\"\n"
+        "\t\t\t*NUMSUBMTLS 3\n" +
+        surfaces +
+        "\t\t}\n"
+        "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"wind: light\"\n"
+        "\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*MAP_NAME \"BS_MODULATE2X: lm\"\n\t\t\t\t*BITMAP \"lm.bmp\"\n"
+        "\t\t\t\t*UVW_U_TILING 2.0\n\t\t\t}\n\t\t}\n";
     ASSERT_TRUE(Read(MaterialList(2, Material(0, "*LM_ wall", "", subs) + Material(1, "plain", "p.bmp"))));
     EXPECT_EQ(AseLightmapFlag, 1);
     // Read: 0, 1, the two lightmap parts, the three surfaces; the two parts are gone.
@@ -148,12 +151,15 @@ TEST_F(AseMaterialListTest, RefusesNumbersOutsideTheTables) {
         {"count past the table", MaterialList(10001, Material(0, "m", "a.bmp"))},
         {"sub-material past its list",
          MaterialList(1, Material(0, "m", "", "\t\t*NUMSUBMTLS 1\n\t\t*SUBMATERIAL 1 {\n\t\t}\n"))},
-        {"sub-material without a list", MaterialList(1, Material(0, "m", "", "\t\t*SUBMATERIAL 0 {\n\t\t}\n"))},
+        {"sub-material without a list",
+         MaterialList(1, Material(0, "m", "", "\t\t*SUBMATERIAL 0 {\n\t\t}\n"))},
         {"negative sub-material count", MaterialList(1, Material(0, "m", "", "\t\t*NUMSUBMTLS -1\n"))},
         {"sub-materials past the table", MaterialList(2, Material(0, "m", "", "\t\t*NUMSUBMTLS 9999\n"))},
         {"nine diffuse layers", MaterialList(1, Material(0, "m", "", nineLayers))},
-        {"texture tiling that is no number", MaterialList(1, Material(0, "m", "a.bmp", "\t\t*UVW_U_TILING inf\n"))},
-        {"text ending inside the list", "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n" + Material(0, "m", "a.bmp")},
+        {"texture tiling that is no number",
+         MaterialList(1, Material(0, "m", "a.bmp", "\t\t*UVW_U_TILING inf\n"))},
+        {"text ending inside the list",
+         "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n" + Material(0, "m", "a.bmp")},
     };
     for (const auto& c : cases) {
         delete set_;

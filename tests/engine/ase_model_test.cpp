@@ -62,11 +62,13 @@ TEST_F(AseModelTest, FacesOfAMultiMaterialUseTheSubMaterialOfTheirId) {
     std::string subs;
     for (int k = 0; k < 3; ++k)
         subs += "\t\t*SUBMATERIAL " + std::to_string(k) + " {\n\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*BITMAP \"t" +
-                std::to_string(k) + ".bmp\"\n\t\t\t\t*UVW_U_TILING 1.0\n\t\t\t\t*UVW_V_TILING 1.0\n\t\t\t}\n\t\t}\n";
+                std::to_string(k) +
+                ".bmp\"\n\t\t\t\t*UVW_U_TILING 1.0\n\t\t\t\t*UVW_V_TILING 1.0\n\t\t\t}\n\t\t}\n";
     Object o;
     o.mesh.replace(o.mesh.find("*MESH_MTLID 0"), 13, "*MESH_MTLID 2");
     o.extra = kRef;
-    auto model = Model(Scene(0) + MaterialList(1, Material(0, "multi", "", "\t\t*NUMSUBMTLS 3\n" + subs)) + o.Text());
+    auto model =
+        Model(Scene(0) + MaterialList(1, Material(0, "multi", "", "\t\t*NUMSUBMTLS 3\n" + subs)) + o.Text());
     ASSERT_TRUE(model);
     int expected = AseMaterialTable[AseMaterialTable[0].firstSubMaterial + 2].materialIndex;
     const smMESH& mesh = *model->meshes[0];
@@ -94,10 +96,11 @@ TEST_F(AseModelTest, ASecondMappingChannelFeedsTheLastLayer) {
     std::string twoLayers = "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"light.bmp\"\n\t\t\t*UVW_U_TILING 1.0\n"
                             "\t\t\t*UVW_V_TILING 1.0\n\t\t}\n";
     Object o;
-    o.mesh += "\t\t*MESH_MAPPINGCHANNEL 2 {\n"
-              "\t\t\t*MESH_NUMTVERTEX 1\n\t\t\t*MESH_TVERTLIST {\n\t\t\t\t*MESH_TVERT 0\t0.5\t0.125\t0.0\n\t\t\t}\n"
-              "\t\t\t*MESH_NUMTVFACES 1\n\t\t\t*MESH_TFACELIST {\n\t\t\t\t*MESH_TFACE 0\t0\t0\t0\n\t\t\t}\n"
-              "\t\t}\n";
+    o.mesh +=
+        "\t\t*MESH_MAPPINGCHANNEL 2 {\n"
+        "\t\t\t*MESH_NUMTVERTEX 1\n\t\t\t*MESH_TVERTLIST {\n\t\t\t\t*MESH_TVERT 0\t0.5\t0.125\t0.0\n\t\t\t}\n"
+        "\t\t\t*MESH_NUMTVFACES 1\n\t\t\t*MESH_TFACELIST {\n\t\t\t\t*MESH_TFACE 0\t0\t0\t0\n\t\t\t}\n"
+        "\t\t}\n";
     o.extra = kRef;
     auto model = Model(Scene(0) + MaterialList(1, Material(0, "m", "a.bmp", twoLayers)) + o.Text());
     ASSERT_TRUE(model);
@@ -243,16 +246,19 @@ TEST_F(AseModelTest, RefusesNumbersOutsideItsLists) {
         {"face past the count", with("*MESH_NUMFACES 1", "*MESH_NUMFACES 0")},
         {"vertex count past 16-bit indices", with("*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 70000")},
         {"material id past the sub-materials", with("*MESH_MTLID 0", "*MESH_MTLID 5")},
-        {"texture face corner past the texture vertices", with("*MESH_TFACE 0\t0\t1\t2", "*MESH_TFACE 0\t0\t1\t3")},
+        {"texture face corner past the texture vertices",
+         with("*MESH_TFACE 0\t0\t1\t2", "*MESH_TFACE 0\t0\t1\t3")},
         {"texture vertex past the count", with("*MESH_NUMTVERTEX 3", "*MESH_NUMTVERTEX 2")},
-        {"texture vertices before the mesh",
-         "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMTVERTEX 3\n\t}\n}\n"},
+        {"texture vertices before the mesh", "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMTVERTEX 3\n\t}\n}\n"},
         {"a vertex too far out", with("1.0\t0.0\t0.0", "1e30\t0.0\t0.0")},
         {"a texture vertex too far out", with("*MESH_TVERT 1\t1.0", "*MESH_TVERT 1\t1e30")},
         {"a rotation axis that is no number",
-         Bone("spin", "", "\t\t*CONTROL_ROT_TRACK {\n\t\t\t*CONTROL_ROT_SAMPLE 0\tnan\t0.0\t1.0\t0.5\n\t\t}\n").Text()},
+         Bone("spin", "",
+              "\t\t*CONTROL_ROT_TRACK {\n\t\t\t*CONTROL_ROT_SAMPLE 0\tnan\t0.0\t1.0\t0.5\n\t\t}\n")
+             .Text()},
         {"a position key too far out",
-         Bone("slide", "", "\t\t*CONTROL_POS_TRACK {\n\t\t\t*CONTROL_POS_SAMPLE 0\t1e9\t0.0\t0.0\n\t\t}\n").Text()},
+         Bone("slide", "", "\t\t*CONTROL_POS_TRACK {\n\t\t\t*CONTROL_POS_SAMPLE 0\t1e9\t0.0\t0.0\n\t\t}\n")
+             .Text()},
         {"material reference past the list", badRef.Text()},
         {"faces naming vertices never read", tooFew.Text()},
         {"more keys than the buffers hold", Bone("anim", "", manyKeys).Text()},

@@ -114,7 +114,8 @@ TEST_F(AseMotionMergeTest, RefusesMoreFilesThanTheRangeTables) {
 }
 
 TEST_F(AseMotionMergeTest, ABoneRepeatedInOneFileFeedsOneRange) {
-    Write("twice.ase", Scene(2) + Bone("Bip01", "", RotKeys({0, 160, 320})) + Bone("Bip01", "", RotKeys({0})));
+    Write("twice.ase",
+          Scene(2) + Bone("Bip01", "", RotKeys({0, 160, 320})) + Bone("Bip01", "", RotKeys({0})));
     const char* files[] = {"twice.ase"};
     std::unique_ptr<smMODEL> merged(BuildMotionModel("motion.ase", files, 1, 1));
     ASSERT_TRUE(merged);

@@ -105,7 +105,8 @@ TEST_F(AseSampleTest, TheBinaryFormsHoldWhatTheTextHeld) {
     EXPECT_EQ(stored->meshCount, skeleton->meshCount);
     EXPECT_EQ(stored->animRangeCount, 4);
     EXPECT_EQ(stored->lastFrame, skeleton->lastFrame);
-    EXPECT_EQ(stored->FindMesh("Bip01 Head")->rotationKeyCount, skeleton->FindMesh("Bip01 Head")->rotationKeyCount);
+    EXPECT_EQ(stored->FindMesh("Bip01 Head")->rotationKeyCount,
+              skeleton->FindMesh("Bip01 Head")->rotationKeyCount);
 
     SetCurrentSkeleton(stored.get());
     std::unique_ptr<smMODEL> storedHero(LoadAseModel("char\\sample\\hero.ase", nullptr));
