@@ -17,3 +17,8 @@ int StopTalkSoundDownload() {
 int ClanModuleTakeUnit(smUNIT*) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the clan module's boxes; never up.
+int mainBoxCapture = 0;
+int sideBoxCapture = 0;
+int boxX = 101, boxY = 114;

@@ -94,7 +94,8 @@ constexpr uint32_t kRecScaleRanges = 1720;
 constexpr uint32_t kRecKeyRangeCount = 2232;
 static_assert(kRecViewSines + 24 + 8 == kRecName && kRecName + 32 == kRecParentName);
 static_assert(kRecParentName + 32 == kRecParentLink && kRecParentLink + 4 == kRecNodeMatrix);
-static_assert(kRecNodeMatrix + 6 * 64 == kRecAngleRotation + 64 && kRecAngleRotation + 64 + 4 == kRecRotationQuat);
+static_assert(kRecNodeMatrix + 6 * 64 == kRecAngleRotation + 64 &&
+              kRecAngleRotation + 64 + 4 == kRecRotationQuat);
 static_assert(kRecRotationQuat + 16 == kRecNodeScale && kRecNodeScale + 12 == kRecNodeTranslation);
 static_assert(kRecNodeTranslation + 12 + 16 == kRecRotationKeyCount);
 static_assert(kRecRotationRanges + MESH_KEY_RANGE_MAX * 16 == kRecPositionRanges);
@@ -132,8 +133,8 @@ void PutU32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 void PutI32(uint8_t* p, int32_t v) {
     PutU32(p, static_cast<uint32_t>(v));
@@ -279,7 +280,8 @@ bool UvChainsEnd(const smMESH& mesh) {
             i = mesh.uvs[i].next ? mesh.uvs[i].next - mesh.uvs : -1;
         }
         if (i >= 0 && mark[i] == 1) return false;
-        for (int64_t j = start; j >= 0 && mark[j] == 1; j = mesh.uvs[j].next ? mesh.uvs[j].next - mesh.uvs : -1)
+        for (int64_t j = start; j >= 0 && mark[j] == 1;
+             j = mesh.uvs[j].next ? mesh.uvs[j].next - mesh.uvs : -1)
             mark[j] = 2;
     }
     return true;
@@ -474,29 +476,30 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
     if (storedVertices < 0 || storedVertices > MESH_VERTEX_MAX || storedFaces < 0 || storedUvs < 0 ||
         storedRotationKeys < 0 || storedPositionKeys < 0 || storedScaleKeys < 0 || storedRangeCount < 0 ||
         storedRangeCount > MESH_KEY_RANGE_MAX) {
-        Logger::Instance()->Log(LOG_ERROR,
-                                "Model file refused: mesh \"%s\" counts %d vertices, %d faces, %d UV records, "
-                                "%d/%d/%d keys, %d key ranges",
-                                name, storedVertices, storedFaces, storedUvs, storedRotationKeys,
-                                storedPositionKeys, storedScaleKeys, storedRangeCount);
+        Logger::Instance()->Log(
+            LOG_ERROR,
+            "Model file refused: mesh \"%s\" counts %d vertices, %d faces, %d UV records, "
+            "%d/%d/%d keys, %d key ranges",
+            name, storedVertices, storedFaces, storedUvs, storedRotationKeys, storedPositionKeys,
+            storedScaleKeys, storedRangeCount);
         return 0;
     }
-    const uint64_t arrays = uint64_t{kVertexSize} * storedVertices + uint64_t{kFaceSize} * storedFaces +
-                            uint64_t{kUvSize} * storedUvs +
-                            uint64_t{kRotationKeySize + kKeyMatrixSize} * storedRotationKeys +
-                            uint64_t{kPositionKeySize} * storedPositionKeys +
-                            uint64_t{kScaleKeySize} * storedScaleKeys +
-                            (hasBoneNames ? uint64_t{kBoneNameSize} * storedVertices : 0);
+    const uint64_t arrays =
+        uint64_t{kVertexSize} * storedVertices + uint64_t{kFaceSize} * storedFaces +
+        uint64_t{kUvSize} * storedUvs + uint64_t{kRotationKeySize + kKeyMatrixSize} * storedRotationKeys +
+        uint64_t{kPositionKeySize} * storedPositionKeys + uint64_t{kScaleKeySize} * storedScaleKeys +
+        (hasBoneNames ? uint64_t{kBoneNameSize} * storedVertices : 0);
     if (arrays > Remaining(file)) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file refused: mesh \"%s\" needs %llu bytes, %llu are left", name,
-                                static_cast<unsigned long long>(arrays),
+        Logger::Instance()->Log(LOG_ERROR, "Model file refused: mesh \"%s\" needs %llu bytes, %llu are left",
+                                name, static_cast<unsigned long long>(arrays),
                                 static_cast<unsigned long long>(Remaining(file)));
         return 0;
     }
     if (!RangesFit(rotationRanges, storedRangeCount, storedRotationKeys) ||
         !RangesFit(positionRanges, storedRangeCount, storedPositionKeys) ||
         !RangesFit(scaleRanges, storedRangeCount, storedScaleKeys)) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file refused: mesh \"%s\" has a key range outside its keys", name);
+        Logger::Instance()->Log(LOG_ERROR, "Model file refused: mesh \"%s\" has a key range outside its keys",
+                                name);
         return 0;
     }
 
@@ -521,10 +524,12 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
     std::vector<uint8_t> buffer;
     auto readArray = [&](uint32_t elementSize, int32_t count) -> const uint8_t* {
         buffer.resize(static_cast<size_t>(elementSize) * static_cast<size_t>(count) + 1);
-        return ReadAll(file, buffer.data(), elementSize * static_cast<uint32_t>(count)) ? buffer.data() : nullptr;
+        return ReadAll(file, buffer.data(), elementSize * static_cast<uint32_t>(count)) ? buffer.data()
+                                                                                        : nullptr;
     };
     auto cutShort = [&](const char* what) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file refused: the %s of mesh \"%s\" are cut short", what, name);
+        Logger::Instance()->Log(LOG_ERROR, "Model file refused: the %s of mesh \"%s\" are cut short", what,
+                                name);
         return 0;
     };
 
@@ -543,8 +548,8 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
             f.v[k] = GetU16(p + 2 * k);
             if (f.v[k] >= vertexCount) {
                 Logger::Instance()->Log(LOG_ERROR,
-                                        "Model file refused: face %d of mesh \"%s\" names vertex %d of %d", i, name,
-                                        f.v[k], vertexCount);
+                                        "Model file refused: face %d of mesh \"%s\" names vertex %d of %d", i,
+                                        name, f.v[k], vertexCount);
                 return 0;
             }
         }
@@ -552,8 +557,8 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
         std::memcpy(f.reserved, p + 8, sizeof(f.reserved));
         int64_t link = UvIndexOfLink(GetU32(p + kFaceUvLink), oldUvBase, uvCount);
         if (link == -2) {
-            Logger::Instance()->Log(LOG_ERROR, "Model file refused: face %d of mesh \"%s\" links outside its UV list",
-                                    i, name);
+            Logger::Instance()->Log(
+                LOG_ERROR, "Model file refused: face %d of mesh \"%s\" links outside its UV list", i, name);
             return 0;
         }
         f.uv = link >= 0 ? &uvs[link] : nullptr;
@@ -568,14 +573,15 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
         t.slot = GetU32(p + kUvSlot);
         int64_t link = UvIndexOfLink(GetU32(p + kUvNext), oldUvBase, uvCount);
         if (link == -2) {
-            Logger::Instance()->Log(LOG_ERROR,
-                                    "Model file refused: UV record %d of mesh \"%s\" links outside its list", i, name);
+            Logger::Instance()->Log(
+                LOG_ERROR, "Model file refused: UV record %d of mesh \"%s\" links outside its list", i, name);
             return 0;
         }
         t.next = link >= 0 ? &uvs[link] : nullptr;
     }
     if (!UvChainsEnd(*this)) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file refused: a UV chain of mesh \"%s\" runs into itself", name);
+        Logger::Instance()->Log(LOG_ERROR, "Model file refused: a UV chain of mesh \"%s\" runs into itself",
+                                name);
         return 0;
     }
 
@@ -620,9 +626,10 @@ int smMESH::ReadRecord(HANDLE file, smMODEL* skeletonModel) {
 
 int smMODEL::SaveFile(const char* fileName) {
     if (!fileName || !fileName[0]) return 0;
-    if (meshCount < 0 || meshCount > MODEL_MESH_MAX || animRangeCount < 0 || animRangeCount > MODEL_ANIM_RANGE_MAX) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: %d meshes, %d animation ranges", fileName,
-                                meshCount, animRangeCount);
+    if (meshCount < 0 || meshCount > MODEL_MESH_MAX || animRangeCount < 0 ||
+        animRangeCount > MODEL_ANIM_RANGE_MAX) {
+        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: %d meshes, %d animation ranges",
+                                fileName, meshCount, animRangeCount);
         return 0;
     }
     const int n = meshCount;
@@ -653,16 +660,19 @@ int smMODEL::SaveFile(const char* fileName) {
         at += sizes[i];
     }
     if (at > INT32_MAX) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: %lld bytes", fileName, static_cast<long long>(at));
+        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: %lld bytes", fileName,
+                                static_cast<long long>(at));
         return 0;
     }
 
     // Written under a temporary name next to the target and renamed over it only when every write
     // went through: a failed save never leaves a cut file that looks newer than its text source.
     const std::string temp = std::string(fileName) + ".tmp";
-    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: cannot create %s", fileName, temp.c_str());
+        Logger::Instance()->Log(LOG_ERROR, "Model file %s not saved: cannot create %s", fileName,
+                                temp.c_str());
         return 0;
     }
     int total = 0;
@@ -743,9 +753,9 @@ int smMODEL::LoadFile(const char* fileName, const char* objectName) {
         if (materials)
             for (int f = 0; f < mesh->faceCount; ++f)
                 if (mesh->faces[f].material >= materials->count) {
-                    Logger::Instance()->Log(LOG_ERROR,
-                                            "Model file refused: face %d of mesh \"%s\" uses material %d of %d", f,
-                                            mesh->name, mesh->faces[f].material, materials->count);
+                    Logger::Instance()->Log(
+                        LOG_ERROR, "Model file refused: face %d of mesh \"%s\" uses material %d of %d", f,
+                        mesh->name, mesh->faces[f].material, materials->count);
                     delete mesh;
                     return false;
                 }

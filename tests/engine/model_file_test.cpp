@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -162,7 +163,8 @@ void ExpectSameMesh(const smMESH& a, const smMESH& b) {
     ASSERT_EQ(a.positionKeyCount, b.positionKeyCount);
     ASSERT_EQ(a.scaleKeyCount, b.scaleKeyCount);
     EXPECT_EQ(0, std::memcmp(a.rotationKeys, b.rotationKeys, sizeof(smROT_KEY) * a.rotationKeyCount));
-    EXPECT_EQ(0, std::memcmp(a.rotationKeyMatrices, b.rotationKeyMatrices, sizeof(smMATF) * a.rotationKeyCount));
+    EXPECT_EQ(0,
+              std::memcmp(a.rotationKeyMatrices, b.rotationKeyMatrices, sizeof(smMATF) * a.rotationKeyCount));
     EXPECT_EQ(0, std::memcmp(a.positionKeys, b.positionKeys, sizeof(smPOS_KEY) * a.positionKeyCount));
     EXPECT_EQ(0, std::memcmp(a.scaleKeys, b.scaleKeys, sizeof(smSCALE_KEY) * a.scaleKeyCount));
     EXPECT_EQ(a.keyRangeCount, b.keyRangeCount);
@@ -304,7 +306,7 @@ TEST_F(ModelFileTest, WritesTheHeaderIndexAndRecordAtTheirOffsets) {
     EXPECT_EQ(U32At(b, r + 2232), 2u);
     const size_t faces = r + kRecord + 24 * 4, uvs = faces + 36 * 2;
     EXPECT_EQ(U32At(b, faces + 36 + 32), base + 1 * 32); // face 1 starts at record 1
-    EXPECT_EQ(U32At(b, uvs + 28), base + 2 * 32);         // record 0 continues at record 2
+    EXPECT_EQ(U32At(b, uvs + 28), base + 2 * 32);        // record 0 continues at record 2
     EXPECT_EQ(U32At(b, uvs + 2 * 32 + 28), 0u);
     EXPECT_EQ(U32At(b, uvs + 24), 10u); // texture slot of the first layer
 
@@ -455,10 +457,10 @@ TEST_F(ModelFileTest, LoadsOneMeshByObjectName) {
 
 TEST_F(ModelFileTest, RefusesCorruptedCountsIndicesAndLinks) {
     const std::string good = SavedModel();
-    const uint32_t r = U32At(good, 36);                  // record of the first mesh (4 vertices, 2 faces, 4 UVs)
-    const uint32_t base = U32At(good, r + 12);           // its stored UV list base
-    const uint32_t face = r + kRecord + 24 * 4;          // its first face
-    const uint32_t uv = face + 36 * 2;                   // its first UV record
+    const uint32_t r = U32At(good, 36);         // record of the first mesh (4 vertices, 2 faces, 4 UVs)
+    const uint32_t base = U32At(good, r + 12);  // its stored UV list base
+    const uint32_t face = r + kRecord + 24 * 4; // its first face
+    const uint32_t uv = face + 36 * 2;          // its first UV record
     const uint32_t second = U32At(good, kHeaderSize + kIndexEntry + 36); // record of the second mesh
     const struct {
         const char* what;
@@ -617,8 +619,11 @@ TEST_F(ModelFileTest, WritesFuzzSeedsThatReadBack) {
     const struct {
         const char* name;
         smMODEL* model;
-    } seeds[] = {{"quad.smd", &one}, {"skeleton.smb", skeleton}, {"skinned.smd", &skin},
-                 {"layered.smd", layered}, {"animated.smd", animated}};
+    } seeds[] = {{"quad.smd", &one},
+                 {"skeleton.smb", skeleton},
+                 {"skinned.smd", &skin},
+                 {"layered.smd", layered},
+                 {"animated.smd", animated}};
     for (const auto& s : seeds) {
         const std::string path = prefix + s.name;
         ASSERT_EQ(s.model->SaveFile(path.c_str()), 1) << path;

@@ -4,6 +4,7 @@
 #include "stage_fixture.h"
 
 #include "engine/stage_objects.h"
+#include "support/temp_dir.h"
 
 namespace stage_test {
 namespace {
@@ -53,6 +54,32 @@ TEST_F(StageDrawTest, TheFloorInViewIsDrawnIntoTheBackBuffer) {
     const uint32_t bottom = device.Pixel(32, 60);
     EXPECT_NE(bottom & 0x00FF00, 0u);
     EXPECT_EQ(bottom & 0xFF00FF, 0u);
+}
+
+TEST_F(StageDrawTest, AStageReadBackFromItsFileDrawsTheSamePixels) {
+    testing_support::ScopedGameDir game;
+    for (int cx = 112; cx < 144; ++cx)
+        for (int cz = 96; cz < 140; ++cz) {
+            const int y = kFloorY + ((cx * 7 + cz * 3) % 11) * 300;
+            Quad(*s, cx * kCell, cz * kCell, (cx + 1) * kCell, (cz + 1) * kCell, y, y + 900, y - 600, y,
+                 (cx + cz) & 1);
+        }
+    for (int i = 0; i < s->vertexCount; ++i)
+        s->SetVertexColour(i, 255, 128 + (i & 127), 255 - (i & 63), 255);
+    Finish(*s);
+    ASSERT_EQ(s->SaveFile("floor.smd"), 1);
+    s->ready = 1;
+    auto back = NewStage(0, 0);
+    ASSERT_EQ(back->LoadFile("floor.smd"), 1);
+    back->ready = 1;
+    device.Clear(0xFF000000);
+    ASSERT_EQ(s->Draw(kCamX, kCameraY, kCamZ, 400, 300, 0), 1);
+    const uint64_t original = device.Checksum();
+    const int drawn = Drawn();
+    device.Clear(0xFF000000);
+    ASSERT_EQ(back->Draw(kCamX, kCameraY, kCamZ, 400, 300, 0), 1);
+    EXPECT_EQ(device.Checksum(), original);
+    EXPECT_GT(drawn, 64 * 64 / 4);
 }
 
 TEST_F(StageDrawTest, WithTheFloorBehindTheCameraNothingIsDrawn) {
