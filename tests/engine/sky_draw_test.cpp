@@ -68,7 +68,6 @@ class SkyDrawTest : public ::testing::Test {
         MainSky.loaded = 0;
         ASSERT_EQ(MainSky.LoadFile("Effect\\Sky\\test32.txt"), 1);
         ASSERT_EQ(MainSky.current, 7);
-        if (!MainSky.sets[0].layers[0].model) GTEST_SKIP() << "the ASE model loader is not in this build";
         for (int s = 0; s < MainSky.setCount; ++s)
             for (int l = 0; l < MainSky.sets[s].layerCount; ++l)
                 ASSERT_NE(MainSky.sets[s].layers[l].model, nullptr) << s << " " << l;
