@@ -3,6 +3,7 @@
 // at 1024x768. The sky covers the whole upper view every frame, so this is its cost per frame.
 #include "app/wnd_proc.h"
 #include "d3d9.h"
+#include "d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -69,6 +70,19 @@ class SkyScene {
         dev->BeginScene();
         DrawSkyAlways(0, 20 * 256, 0, -200, 700, 0);
         dev->EndScene();
+        int w, h, pitch;
+        benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch)); // waits for the tiles
+    }
+
+    // The share of the back buffer the sky covered, to show the frames are real.
+    double Covered() {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(dev, &w, &h, &pitch);
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += (p[y * pitch + x] & 0xFFFFFF) != 0;
+        return double(n) / (double(w) * h);
     }
 
     IDirect3D9* d3d = nullptr;
@@ -80,6 +94,7 @@ void BM_SkyFrame(benchmark::State& state) {
     SkyScene scene;
     for (auto _ : state)
         scene.Frame();
+    state.counters["covered"] = scene.Covered();
 }
 BENCHMARK(BM_SkyFrame)->Unit(benchmark::kMillisecond);
 
@@ -90,6 +105,7 @@ void BM_SkyCrossFadeFrame(benchmark::State& state) {
         MainSky.Step();
     for (auto _ : state)
         scene.Frame();
+    state.counters["covered"] = scene.Covered();
 }
 BENCHMARK(BM_SkyCrossFadeFrame)->Unit(benchmark::kMillisecond);
 
