@@ -17,3 +17,15 @@ int StopTalkSoundDownload() {
 int ClanModuleTakeUnit(smUNIT*) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the clan system; the player has no clan.
+sCLAN_DATA cldata = {};
+
+// PLACEHOLDER: waits for the clan-mark slots; no mark is known.
+int GetClanSlotMark(int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan-mark slots; no name is known.
+const char* GetClanSlotName(int) {
+    return "";
+}

@@ -12,6 +12,12 @@ int MainInterface();
 int RunInterfaceFrame();
 int LoadCursorImages();
 int DrawMouseCursor();
+// Every older interface window in its fixed order, then the mouse cursor.
+int DrawInterface();
+int DrawZezovuroAnims();
+// The party window's two draws of a frame (the panel, then what lies over the other windows).
+int DrawPartyWindow();
+int DrawPartyWindowTop();
 int DrawClippedImage(int x, int y, IDirect3DTexture9* image, int srcLeft, int srcTop, int srcRight,
                      int srcBottom, int flag);
 int InitGuideMap();

@@ -65,3 +65,20 @@ int IsQuestNoticeShown() {
 int DismissQuestNotice() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the interface shell's windows; nothing is drawn.
+int DrawInterface() {
+    return 0;
+}
+// PLACEHOLDER: waits for the arena animations; nothing is drawn.
+int DrawZezovuroAnims() {
+    return 0;
+}
+// PLACEHOLDER: waits for the party window; nothing is drawn.
+int DrawPartyWindow() {
+    return 0;
+}
+// PLACEHOLDER: waits for the party window; nothing is drawn.
+int DrawPartyWindowTop() {
+    return 0;
+}

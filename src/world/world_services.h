@@ -37,6 +37,16 @@ extern char WhisperTarget[32];
 extern int WhisperTargetLength;
 
 int TryQuitGame();
+// When a quit was refused during a fight (0 none) and when the notice asking to close a window
+// first ends, GameClock values stored by TryQuitGame.
+extern DWORD QuitRefusalTime;
+extern DWORD WindowNoticeEndTime;
+// The target portrait and the arena score board, drawn by the overlay.
+int DrawCharPortrait(float x, float y, int mode); // x, y: fractions of the screen
+int DrawPortraitButtons();
+int DrawEventScoreBoard();
+// True when the item's kind is enabled in the player's ground-item display filter.
+bool IsGroundItemShown(DropItem* item);
 int LoadLoadingLampBitmaps(HWND window);
 int ReleaseLoadingLamp();
 void GamePlayMain();

@@ -99,3 +99,24 @@ int IsFieldChanging() {
 int GetPlayerFieldNumber() {
     return -1;
 }
+
+// PLACEHOLDER: waits for the play logic's quit rule; no quit was refused.
+DWORD QuitRefusalTime = 0;
+DWORD WindowNoticeEndTime = 0;
+
+// PLACEHOLDER: waits for the target portrait; nothing is drawn.
+int DrawCharPortrait(float, float, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the target portrait's buttons; nothing is drawn.
+int DrawPortraitButtons() {
+    return 0;
+}
+// PLACEHOLDER: waits for the arena score board; nothing is drawn.
+int DrawEventScoreBoard() {
+    return 0;
+}
+// PLACEHOLDER: waits for the ground-item display filter; every item is shown.
+bool IsGroundItemShown(DropItem*) {
+    return true;
+}

@@ -9,3 +9,10 @@ extern int SideViewActive;
 int InitD3D(HWND window);
 int smPlayD3D(int x, int y, int z, int angleX, int angleY, int angleZ);
 int CloseD3d();
+
+// The far-view fog and view distances from the eased fog distance: 1, or 0 when the pipeline is
+// not in far-view mode.
+int ApplyViewDistance();
+// Colour offsets to 0, stage 0 texture x current for colour and alpha with no texture, stages 1
+// to 7 off: 1.
+int ResetTextureStages();

@@ -1,8 +1,9 @@
-#include "app/graphics_placeholder.h"
+#include "app/graphics_start.h"
 
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "engine/d3d_device.h"
+#include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
@@ -37,5 +38,24 @@ int CloseD3d() {
     CloseSound();
     CloseTextureList();
     ReleaseDirect3D();
+    return 1;
+}
+
+int ResetTextureStages() {
+    MainPipeline.colourOffsetR = MainPipeline.colourOffsetG = 0;
+    MainPipeline.colourOffsetB = MainPipeline.colourOffsetA = 0;
+    if (!lpD3DDevice) return 1;
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    lpD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    lpD3DDevice->SetTexture(0, nullptr);
+    for (DWORD stage = 1; stage < 8; ++stage) {
+        lpD3DDevice->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        lpD3DDevice->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        lpD3DDevice->SetTexture(stage, nullptr);
+    }
     return 1;
 }
