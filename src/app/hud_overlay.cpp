@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/frame_loop.h"
+#include "app/graphics_pending.h"
 #include "app/graphics_start.h"
 #include "app/settings.h"
 #include "app/winmain.h"
@@ -30,11 +31,6 @@ const char* const HudDisconnectTexts[5] = {
 const char HudQuittingText[] = "Đang thoát khỏi trò chơi";
 const char HudCloseWindowText[] = "Vui lòng đóng cửa sổ này lại  trước khi thoát.";
 const char HudFightingText[] = "Không thể thoát khỏi trò chơi   khi đang chiến đấu";
-
-// The sky's darkness level (lowered to 0 while the overlay draws) and the pitch of the drawn
-// camera (labels rise with it).
-extern int DarknessLevel;
-extern int CameraPitchDrawn;
 
 namespace {
 

@@ -14,6 +14,13 @@ int LoadCursorImages();
 int DrawMouseCursor();
 // Every older interface window in its fixed order, then the mouse cursor.
 int DrawInterface();
+// The full-screen guide map.
+int DrawGuideMap();
+// The player's current life and mana (stamina: interface_states.h).
+int GetPlayerLife();
+int GetPlayerMana();
+// The main bar's run toggle: 1 run, 0 walk.
+extern int MainBarRunToggle;
 int DrawZezovuroAnims();
 // The party window's two draws of a frame (the panel, then what lies over the other windows).
 int DrawPartyWindow();

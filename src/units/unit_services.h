@@ -53,6 +53,7 @@ struct smUNIT {
     int32_t motionEvent;       // event code of the current motion (75 a charging skill)
     int32_t frame;             // current animation frame
     int32_t chargeStart, chargeEnd; // the current motion's charge interval, frames
+    int32_t runFlag;           // runs rather than walks
 
     // Starts a motion by state code: 1 when it started.
     int SetMotion(int stateCode);
@@ -79,6 +80,10 @@ uint32_t GetNameHash(const char* text);
 extern smUNIT* PlayerUnit;
 
 int InitMotionMask();
+// The unit model caches, made once the device exists.
+int InitModelCaches();
+// The run flag of the keyboard control of side-view fields.
+extern int KeyboardControlRun;
 // A world left click: the unit or ground item under the mouse becomes the action target, else
 // the player stops.
 int PickTargetUnderMouse();

@@ -53,3 +53,10 @@ int SelectHoveredTarget() {
 
 // PLACEHOLDER: the ground-item table waits for the characters subsystem; every slot stays free.
 DropItem DropItems[DROP_ITEM_MAX];
+
+// PLACEHOLDER: waits for the unit model cache; nothing to prepare.
+int InitModelCaches() {
+    return 1;
+}
+// PLACEHOLDER: waits for the side-view keyboard control; walking.
+int KeyboardControlRun = 0;
