@@ -173,7 +173,7 @@ int InitD3D(HWND window) {
     DX::SetGraphicsDevice(lpD3DDevice);
     if (!lpGameCore) lpGameCore = new GameCore();
     lpGameCore->Init();
-    DX::LoadMinimapEffect();
+    LoadMinimapEffect();
     SetDefaultRenderStates();
     InitTextureList();
     SetTextureQuality(SettingsWindow::Applied(SET_TEXTURE_QUALITY));
@@ -318,10 +318,21 @@ int smPlayD3D(int x, int y, int z, int ax, int ay, int az) {
     return 1;
 }
 
+// The objects the start made live until here: the post-processing, the line, the hub and the
+// shared device wrapper go with the device.
 int CloseD3d() {
     FreeCharObjectPool();
     CloseSound();
     CloseTextureList();
+    delete lpPostProcess;
+    lpPostProcess = nullptr;
+    if (lpD3DLine) {
+        lpD3DLine->Release();
+        lpD3DLine = nullptr;
+    }
+    delete lpGameCore;
+    lpGameCore = nullptr;
+    DX::ReleaseGraphicsDevice();
     ReleaseDirect3D();
     return 1;
 }

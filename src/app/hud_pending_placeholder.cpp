@@ -8,10 +8,7 @@ int DrawSky(int, int, int, int, int, int) {
     return 0;
 }
 // PLACEHOLDER: the camera values wait for the game camera.
-int CameraPitch = 48;
 int CameraPitchDrawn = 48;
-int CameraDistance = 100;
-int CameraAutoFollow = 0;
 DWORD CameraModeChangeUntil = 0;
 smVEC3 EasedCameraPoint = {};
 smVEC3 EasedCameraTarget = {};
@@ -20,4 +17,10 @@ int EasedFogDistance = 0;
 int EaseCameraPoint() {
     EasedCameraPoint = EasedCameraTarget;
     return 1;
+}
+
+#include "engine/stage.h"
+// PLACEHOLDER: waits for the terrain height queries; no surface anywhere.
+int smSTAGE::TopHeight(int, int) {
+    return -32767 * 256;
 }
