@@ -19,8 +19,3 @@ int EaseCameraPoint() {
     return 1;
 }
 
-#include "engine/stage.h"
-// PLACEHOLDER: waits for the terrain height queries; no surface anywhere.
-int smSTAGE::TopHeight(int, int) {
-    return -32767 * 256;
-}

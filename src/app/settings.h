@@ -93,7 +93,29 @@ class SettingsWindow {
     static void ApplyScreenMode(int windowed, int width, int height);
     static void Open() { IsOpen = true; }
     static void Close() { IsOpen = false; }
+
+    // The window: a fixed panel in the middle of the screen, drawn and clicked only while open.
+    // Registers its images in the interface image set.
+    static void LoadImages();
+    // Draws it, and moves a volume slider while the left button is held over it.
+    static void Draw();
+    // A left-button press at the mouse: tabs, the current tab's controls, Reset, Save, Cancel.
+    static void LButtonDown();
+    // The mouse lies strictly inside the box.
+    static bool IsMouseIn(int x, int y, int width, int height);
 };
+
+// The drop-down lists of the window; each remembers whether it is open across tabs and closing.
+enum SettingsList {
+    LIST_TEXTURE_QUALITY,
+    LIST_VIEW_RANGE,
+    LIST_ZOOM_RANGE,
+    LIST_HP_BOT,
+    LIST_MP_BOT,
+    LIST_STM_BOT,
+    SETTINGS_LIST_COUNT
+};
+extern uint8_t SettingsListOpen[SETTINGS_LIST_COUNT];
 
 // The game camera's arrow-key reversal; only LoadGameIni sets it, so a changed option takes
 // effect at the next start.

@@ -4,7 +4,7 @@
 
 #include "app/engine_config.h"
 #include "app/logger.h"
-#include "engine/model_cache_placeholder.h"
+#include "engine/model.h"
 #include "win32.h"
 #include "wininet.h"
 

@@ -5,6 +5,7 @@
 #include "app/engine_config.h"
 #include "app/frame_loop.h"
 #include "app/settings.h"
+#include "app/start_screen_glue.h"
 #include "app/winmain.h"
 #include "app/world_mouse.h"
 #include "clan/clan_input.h"
@@ -152,7 +153,8 @@ void OnResize(WPARAM type, LPARAM lParam) {
     MainPipeline.clipShiftX = 0;
     MainPipeline.clipFactorY = 0;
     if (!lpD3DDevice) return;
-    LayoutStartScreens();
+    LayoutCharSelectOnResize();
+    LayoutOpeningOnResize();
     LayoutInterfaceForScreen();
     GameCoreOnResize();
     Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
@@ -321,8 +323,8 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         }
         if (GameMode == 2 && GameKeyDown(hwnd, message, key, lParam) == 0) return 0;
         if (GetPlayerFieldType() != 2048 && ctrl && !repeated) {
-            if (key == VK_HOME) CaptureScreen(200);
-            if (key == VK_END) CaptureScreen(100);
+            if (key == VK_HOME) CaptureScreen(hwnd, CAPTURE_JPEG);
+            if (key == VK_END) CaptureScreen(hwnd, CAPTURE_PNG);
         }
         SetKeyByte(key, 1);
         ClanModuleInput(WM_KEYDOWN, static_cast<int>(key));

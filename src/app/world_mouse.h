@@ -1,11 +1,8 @@
-// World mouse actions, start-screen layout and screen capture as the window procedure calls them.
+// World mouse actions and camera input as the window procedure calls them.
 #pragma once
 
 #include "app/mouse_actions.h"
 
-// Re-lays out the start screens after a resize.
-void LayoutStartScreens();
-int CaptureScreen(int quality);
 // Camera wheel input: the pitch goal moves by delta and automatic following goes off.
 void AddCameraPitchGoal(int delta);
 void EaseFogDistance(int immediate);

@@ -1,11 +1,5 @@
 #include "app/world_mouse.h"
 
-// PLACEHOLDER: waits for the start-screen glue's layout.
-void LayoutStartScreens() {}
-// PLACEHOLDER: waits for the screen capture.
-int CaptureScreen(int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the game camera's pitch goal.
 void AddCameraPitchGoal(int) {}
 // PLACEHOLDER: waits for the game camera's fog easing.

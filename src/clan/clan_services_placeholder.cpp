@@ -29,3 +29,8 @@ int GetClanSlotMark(int) {
 const char* GetClanSlotName(int) {
     return "";
 }
+
+// PLACEHOLDER: waits for the clan module's boxes; never up.
+int mainBoxCapture = 0;
+int sideBoxCapture = 0;
+int boxX = 101, boxY = 114;

@@ -10,6 +10,7 @@
 
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
+#include "win32_types.h"
 
 class smMTRL_SET;
 class smMODEL;
@@ -95,7 +96,9 @@ class smMESH {
     void TransformVertices();
     void QueueToPipeline();
     int DrawTransformed();
-    void ProjectLayerUV(int mappingMode, int material, int layer);
+    // Planar UV of one material layer from the transformed vertices, spanning a sphere of the
+    // owning model's radius (whole units).
+    void ProjectLayerUV(int mappingMode, int material, int layer, int modelRadius);
 
     // Animation.
     int FindRotationRange(int frame) const;
@@ -109,9 +112,10 @@ class smMESH {
     int AnimateFrameWithPose(int frame, int ax, int ay, int az, smMODEL* pose, const int* window);
     int AnimateLocalPose(int frame);
 
-    // The binary model file.
-    int WriteRecord(FILE* file);
-    int ReadRecord(FILE* file, smMODEL* skeleton);
+    // The binary model file. The record and its arrays are written at and read from the file's
+    // current position; a handle, as the material set's stored form is read and written through one.
+    int WriteRecord(HANDLE file);
+    int ReadRecord(HANDLE file, smMODEL* skeleton);
     int StoredSize() const;
 
     uint32_t flags = MESH_FLAGS_SAVED;

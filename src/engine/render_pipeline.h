@@ -151,6 +151,11 @@ class smPIPELINE {
     smPIPE_FACE* QueueBillboard(const smBILLBOARD* bb);
     smPIPE_FACE* QueueBillboardRotated(const smBILLBOARD* bb, int angle);
     smPIPE_FACE* QueueScreenRect(const smBILLBOARD* rect);
+    // A face of the stage vertices given to BeginFrameEx, queued at most once per frame stamp;
+    // null when already queued, hidden by the stage hide mask or out of room.
+    smPIPE_FACE* QueueStageFace(smSTAGE_FACE* face);
+    // A stage vertex moved by its material's wind and transformed into view space.
+    smPIPE_VERTEX* TransformStageVertex(smSTAGE_VERTEX* vertex, const smMTRL* material);
 
     // The unit outline.
     void SetOutline(int strength, int distance, float offsetX, float offsetY, uint32_t colour);

@@ -18,14 +18,14 @@ class smSTAGE_PROPS;
 
 constexpr int STAGE_GRID_SIZE = 256;
 constexpr int STAGE_CELL_COUNT = STAGE_GRID_SIZE * STAGE_GRID_SIZE;
-constexpr int STAGE_CELL_SHIFT = 14;        // world units to cell column
-constexpr int STAGE_CELL_SIZE = 1 << 14;    // 64 map units
-constexpr int STAGE_SCRATCH_MAX = 4096;     // cells one face may cover
-constexpr int STAGE_TEXLINKS_PER_FACE = 4;  // texture-link room Init gives each face
-constexpr int STAGE_FACE_TEXLINK_MAX = 9;   // layers linked to one face
-constexpr int STAGE_VERTEX_MAX = 65536;     // vertex indices are 16 bits
-constexpr int STAGE_COLLECT_MAX = 1000;     // the collected-face list
-constexpr int STAGE_STEP_LIMIT = 2560;      // the default of StageStepLimit (10 map units)
+constexpr int STAGE_CELL_SHIFT = 14;       // world units to cell column
+constexpr int STAGE_CELL_SIZE = 1 << 14;   // 64 map units
+constexpr int STAGE_SCRATCH_MAX = 4096;    // cells one face may cover
+constexpr int STAGE_TEXLINKS_PER_FACE = 4; // texture-link room Init gives each face
+constexpr int STAGE_FACE_TEXLINK_MAX = 9;  // layers linked to one face
+constexpr int STAGE_VERTEX_MAX = 65536;    // vertex indices are 16 bits
+constexpr int STAGE_COLLECT_MAX = 1000;    // the collected-face list
+constexpr int STAGE_STEP_LIMIT = 2560;     // the default of StageStepLimit (10 map units)
 
 // Empty results of the queries: no face covers the point (face and window queries), and the
 // cell holds nothing under the point (the single-cell queries TopHeight and TopHeightAny).
@@ -34,35 +34,35 @@ constexpr int STAGE_EMPTY_CELL = -51200;
 
 // Material useFlags bits read by the stage.
 enum : int32_t {
-    STAGE_MTRL_SOLID = 0x0001,       // walkable and blocking
-    STAGE_MTRL_TILT = 0x8000,        // a floor that tilts what stands on it
-    STAGE_MTRL_UPPER = 0x10000,      // counts as an upper surface (water level) in the move test
+    STAGE_MTRL_SOLID = 0x0001,  // walkable and blocking
+    STAGE_MTRL_TILT = 0x8000,   // a floor that tilts what stands on it
+    STAGE_MTRL_UPPER = 0x10000, // counts as an upper surface (water level) in the move test
 };
 
 // Light flag: the light stays a light at run time instead of being baked into vertex colours.
 constexpr uint32_t STAGE_LIGHT_DYNAMIC = 0x80000;
 
 struct smSTAGE_VERTEX {
-    uint32_t drawStamp;          // the drawCounter of the draw that last transformed it
-    smPIPE_VERTEX* transformed;  // its pipeline vertex in that draw
+    uint32_t drawStamp;         // the drawCounter of the draw that last transformed it
+    smPIPE_VERTEX* transformed; // its pipeline vertex in that draw
     int32_t x, y, z;
-    int16_t colour[4];           // blue, green, red, alpha; static lights raise b, g, r up to 360
+    int16_t colour[4]; // blue, green, red, alpha; static lights raise b, g, r up to 360
 };
 
 struct smSTAGE_FACE {
     uint32_t drawStamp;
     uint32_t queryStamp;
-    uint16_t v[3];               // vertex indices A, B, C
-    uint16_t material;           // index into the stage's materials
-    smPIPE_TEXLINK* texLinks;    // first texture layer, null when none
-    int16_t nx, ny, nz;          // unit normal x 32767
+    uint16_t v[3];            // vertex indices A, B, C
+    uint16_t material;        // index into the stage's materials
+    smPIPE_TEXLINK* texLinks; // first texture layer, null when none
+    int16_t nx, ny, nz;       // unit normal x 32767
     int16_t reserved;
 };
 
 struct smSTAGE_LIGHT {
     uint32_t flags;
     int32_t x, y, z;
-    int32_t range;               // world units
+    int32_t range; // world units
     int16_t r, g, b;
     int16_t reserved;
 };
@@ -84,7 +84,8 @@ class smSTAGE {
     void Clear();
     int AddVertex(int x, int y, int z);
     int AddFace(int a, int b, int c, int material);
-    int AddTexLink(int face, uint32_t textureSlot, float u0, float v0, float u1, float v1, float u2, float v2);
+    int AddTexLink(int face, uint32_t textureSlot, float u0, float v0, float u1, float v1, float u2,
+                   float v2);
     int SetFaceMaterial(int face, int material);
     int SetVertexColour(int vertex, int r, int g, int b, int a);
     int AllocLights(int count);
@@ -100,8 +101,9 @@ class smSTAGE {
     int DrawWithAllProps(int x, int y, int z, int ax, int ay, int az, int frame);
 
     // Height queries. Empty results: STAGE_NO_HEIGHT (-32767) when no face covers the point,
-    // STAGE_EMPTY_CELL (-51200) from the single-cell queries, 0 from any query of an unready
-    // stage unless noted.
+    // STAGE_EMPTY_CELL (-51200) when the cell of the single-cell queries holds nothing under it.
+    // An unready stage gives 0 from TopHeight, TopHeightAny and GetFloorTilt, -32767 from the
+    // other height queries. A face of a stage without a material set counts as solid ground.
     int TopHeight(int x, int z);
     int TopHeightAny(int x, int z);
     int FindFloor(int x, int y, int z, int span);
@@ -112,8 +114,8 @@ class smSTAGE {
 
     // The move check: 0 when blocked, else 1, 2 or 3 for the attempt that succeeded (straight,
     // turned left, turned right); the destination gets x, floor height, z.
-    int CheckMove(const smVEC3* position, const smROT3* angles, int distance, int width, int height, int sliding,
-                  smVEC3* destination);
+    int CheckMove(const smVEC3* position, const smROT3* angles, int distance, int width, int height,
+                  int sliding, smVEC3* destination);
     int StepAlong(smVEC3* point, const smROT3* angles, int distance);
     int CheckSegment(int sx, int sy, int sz, int ex, int ey, int ez);
     int CheckSegmentCells(const smVEC3* start, const smVEC3* end);
@@ -136,8 +138,8 @@ class smSTAGE {
     }
 
     int32_t ready = 0;
-    int32_t* cells[STAGE_CELL_COUNT];  // per cell: its list inside cellBuffer (count, indices), or null
-    int32_t* scratch = nullptr;        // (x column, z column) pairs while the grid is built
+    int32_t* cells[STAGE_CELL_COUNT]; // per cell: its list inside cellBuffer (count, indices), or null
+    int32_t* scratch = nullptr;       // (x column, z column) pairs while the grid is built
     int32_t scratchCount = 0;
     uint32_t drawCounter = 0;
     uint32_t queryStamp = 0;
@@ -160,7 +162,6 @@ class smSTAGE {
     int32_t vertexCapacity = 0, faceCapacity = 0, texLinkCapacity = 0, lightCapacity = 0;
 
   private:
-    int FaceSolid(const smSTAGE_FACE* face) const;
     int DrawStage(int x, int y, int z, int ax, int ay, int az, const smMAT32K* viewMatrix, int farTest);
 };
 
@@ -178,9 +179,11 @@ extern int StageMoveUpperHeight;
 // A coarse sign of ((Q - P) x (R - P)) . (S - P): which side of the plane P, Q, R the point S is.
 int smTriangleSide(const smVEC3* P, const smVEC3* Q, const smVEC3* R, const smVEC3* S);
 // 1 when the segment A..B crosses the triangle P0, P1, P2.
-int smSegmentHitsTriangle(const smVEC3* P0, const smVEC3* P1, const smVEC3* P2, const smVEC3* A, const smVEC3* B);
+int smSegmentHitsTriangle(const smVEC3* P0, const smVEC3* P1, const smVEC3* P2, const smVEC3* A,
+                          const smVEC3* B);
 // 1 when the point lies inside the vertical prism over the triangle.
-int smPointOverTriangle(const smSTAGE_VERTEX* a, const smSTAGE_VERTEX* b, const smSTAGE_VERTEX* c, const smVEC3* p);
+int smPointOverTriangle(const smSTAGE_VERTEX* a, const smSTAGE_VERTEX* b, const smSTAGE_VERTEX* c,
+                        const smVEC3* p);
 // The crossing of the segment with the plane of a face in eighths of the segment (0..8), or -1.
 int smSegmentPlanePoint(const smVEC3* planePoint, const smVEC3* normal, const smVEC3* a, const smVEC3* b);
 // The destination of a move and its four probe segments (six ints each) for CheckMove.

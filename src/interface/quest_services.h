@@ -51,10 +51,15 @@ constexpr int PARTY_SLIDE_HIDDEN = 500;
 constexpr int PARTY_SLIDE_IN = 1000;
 constexpr int PARTY_SLIDE_SHOWN = 2000;
 constexpr int PARTY_SLIDE_OUT = 3000;
+constexpr int PARTY_INVITE_NAME_SIZE = 128;
 class PartyWindow {
   public:
     static int slideState; // PARTY_SLIDE_*
     static int tab;        // 0 quest, 1 party, 2 whisper list
+    // The invite popup with its two buttons.
+    static int inviteShown;
+    static char inviteName[PARTY_INVITE_NAME_SIZE];
+    static int inviteId;
     static int AddWhisperName(const char* name);
 };
 int ToggleQuestTab();

@@ -10,6 +10,10 @@ int PartyTabWindow::page = 0;
 // PLACEHOLDER: waits for the party window's panel; only its slide state and tab.
 int PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
 int PartyWindow::tab = 2;
+// PLACEHOLDER: waits for the party window's invite popup; kept, never drawn.
+int PartyWindow::inviteShown = 0;
+char PartyWindow::inviteName[PARTY_INVITE_NAME_SIZE] = {};
+int PartyWindow::inviteId = 0;
 
 // PLACEHOLDER: waits for the party window's name lists; nothing is kept.
 int PartyTabWindow::AddListName(int, const char*) {

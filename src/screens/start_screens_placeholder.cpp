@@ -39,6 +39,20 @@ int CharSelectScreen::Main() {
 int CharSelectScreen::Draw() {
     return 1;
 }
+// PLACEHOLDER: waits for the character-selection scene's camera.
+void CharSelectScreen::ResetSceneCamera() {}
+
+// PLACEHOLDER: waits for the login screen's account field.
+char LoginAccount[LOGIN_ACCOUNT_SIZE];
+
+// PLACEHOLDER: waits for the start screens' 2D helpers; draws nothing.
+int DrawImageRegion(int, float, float, float, float, float, float, float, float, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the start screens' text helper; draws nothing.
+int DrawTextWhite(int, int, const char*, int) {
+    return 1;
+}
 
 // PLACEHOLDER: waits for the speech balloons.
 int SetBalloonBoxMode(int) {

@@ -6,8 +6,10 @@
 #include "engine/d3d_device.h"
 #include "interface/interface_states.h"
 #include "net/chat_input.h"
+#include "screens/start_screens.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -152,6 +154,41 @@ TEST_F(WndProcTest, ResizeTakesTheSizeFromTheParameterAndResetsTheDevice) {
     EXPECT_FLOAT_EQ(UiScaleX, 1.28f);
     EXPECT_EQ(d3dpp.BackBufferWidth, 1024u);
     EXPECT_EQ(d3dpp.BackBufferHeight, 768u);
+}
+
+TEST_F(WndProcTest, ResizeLaysOutTheStartScreens) {
+    ASSERT_TRUE(CreateD3D());
+    ASSERT_TRUE(SetDisplayMode(MainWindow, 800, 600, 32));
+    CreateStartScreens();
+    ASSERT_NE(lpOpeningScreen, nullptr);
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768));
+    EXPECT_EQ(lpOpeningScreen->originX, 212);
+    EXPECT_EQ(lpOpeningScreen->originY, 147);
+    EXPECT_EQ(lpCharSelectScreen->centreX, 512);
+}
+
+TEST_F(WndProcTest, CtrlEndAndCtrlHomeTakeScreenshots) {
+    ASSERT_TRUE(CreateD3D());
+    ASSERT_TRUE(SetDisplayMode(MainWindow, 64, 48, 32));
+    const auto shots = [this](const char* extension) {
+        int n = 0;
+        const std::filesystem::path folder = std::filesystem::path(gameDir.dir().path()) / "Capture";
+        if (!std::filesystem::exists(folder)) return 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            n += e.path().extension() == extension;
+        return n;
+    };
+    Send(WM_KEYDOWN, VK_END); // without Ctrl: no picture
+    Send(WM_KEYUP, VK_END);
+    EXPECT_EQ(shots(".png"), 0);
+    Input(WM_KEYDOWN, VK_CONTROL);
+    Send(WM_KEYDOWN, VK_END);
+    Send(WM_KEYUP, VK_END);
+    EXPECT_EQ(shots(".png"), 1);
+    Send(WM_KEYDOWN, VK_HOME);
+    Send(WM_KEYUP, VK_HOME);
+    EXPECT_EQ(shots(".jpg"), 1);
+    Input(WM_KEYUP, VK_CONTROL);
 }
 
 TEST_F(WndProcTest, ResizeIgnoresMinimisingFullScreenAndUnadjustedMaximising) {

@@ -1,0 +1,398 @@
+#include "app/engine_config.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "engine/device_fixture.h"
+#include "engine/image_files.h"
+#include "support/temp_dir.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The panel's origin on an 800 x 600 screen.
+constexpr int X0 = 800 / 2 - 280;
+constexpr int Y0 = (600 - 600) / 2 + 50;
+
+int Edited(int id) {
+    return SettingsWindow::Options[id].edited;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::WindowLayerReset();
+        std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
+        SettingsWindow::ResetToDefaults();
+        for (SettingOption& o : SettingsWindow::Options)
+            o.applied = o.edited;
+        std::memset(SettingsListOpen, 0, sizeof(SettingsListOpen));
+        SettingsWindow::IsOpen = true;
+        SettingsWindow::CurrentTab = 0;
+        WinSizeX = 800;
+        WinSizeY = 600;
+        smConfig = smCONFIG{};
+        smConfig.screenWidth = 800;
+        smConfig.screenHeight = 600;
+    }
+    void TearDown() override {
+        plat::WindowLayerReset();
+        SettingsWindow::IsOpen = false;
+        MousePosX = MousePosY = 0;
+    }
+    static void Move(int x, int y) {
+        MousePosX = X0 + x;
+        MousePosY = Y0 + y;
+    }
+    static void Click(int x, int y) {
+        Move(x, y);
+        SettingsWindow::LButtonDown();
+    }
+    // Every edited value, to see that a click changed only what it should.
+    static std::vector<int> EditedValues() {
+        std::vector<int> v;
+        for (const SettingOption& o : SettingsWindow::Options)
+            v.push_back(o.edited);
+        return v;
+    }
+
+    testing_support::ScopedGameDir game;
+};
+
+struct ClickCase {
+    int tab;
+    int x, y; // from the panel origin
+    int option;
+    int expected;
+};
+
+// One click from the defaults changes exactly one option.
+TEST_F(SettingsWindowTest, EachControlChangesItsOwnOption) {
+    const ClickCase cases[] = {
+        {0, 157, 107, SET_WINDOWED, 0},
+        {0, 386, 107, SET_AUTO_ADJUST, 0},
+        {0, 157, 198, SET_RATIO, 2},
+        {0, 157, 218, SET_RATIO, 3},
+        {0, 428, 158, SET_HP_LOW_WARNING, 1},
+        {0, 310, 178, SET_RESOLUTION, 1},
+        {0, 310, 218, SET_RESOLUTION, 3},
+        {0, 450, 294, SET_BIT_DEPTH, 16},
+        {0, 237, 354, SET_EFFECTS, 0},
+        {0, 370, 354, SET_DYNAMIC_LIGHTS, 1},
+        {0, 370, 394, SET_ANTI_ALIASING, 1},
+        {0, 450, 394, SET_VSYNC, 1},
+        {0, 237, 394, SET_DYNAMIC_SHADOWS, 0},
+        {1, 157, 87, SET_MUSIC, 1},
+        {1, 157, 243, SET_SOUND, 1},
+        {1, 370, 243, SET_AMBIENT, 1},
+        {2, 157, 157, SET_CAMERA_SHAKE, 1},
+        {2, 370, 157, SET_CAMERA_INVERTED, 1},
+        {2, 157, 209, SET_LOOT_FILTER, 0},
+        {2, 157, 229, SET_LOOT_HP, 0},
+        {2, 157, 289, SET_LOOT_GOLD, 0},
+        {2, 157, 409, SET_LOOT_CRYSTAL, 0},
+        {2, 247, 249, SET_LOOT_OFF_ITEM, 0},
+        {2, 247, 269, SET_LOOT_ELSE, 0},
+        {2, 370, 209, SET_LOOT_SPEC_FILTER, 0},
+        {2, 370, 269, SET_SPEC_PS, 0},
+        {2, 460, 229, SET_SPEC_ASS, 0},
+        {2, 460, 249, SET_SPEC_SAS, 0},
+        {2, 460, 269, SET_SPEC_MTS, 0},
+        {2, 370, 289, SET_SPEC_AS, 0},
+        {2, 370, 389, SET_SPEC_NAKED, 0},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " at " << c.x << "," << c.y);
+        SettingsWindow::ResetToDefaults();
+        std::vector<int> expected = EditedValues();
+        expected[c.option] = c.expected;
+        SettingsWindow::CurrentTab = c.tab;
+        Click(c.x, c.y);
+        EXPECT_EQ(EditedValues(), expected);
+        EXPECT_EQ(SettingsWindow::CurrentTab, c.tab);
+    }
+}
+
+TEST_F(SettingsWindowTest, CheckBoxesFlipAndBoxEdgesAreOutside) {
+    Click(428, 158);
+    EXPECT_EQ(Edited(SET_HP_LOW_WARNING), 1);
+    Click(428, 158);
+    EXPECT_EQ(Edited(SET_HP_LOW_WARNING), 0);
+    const std::vector<int> before = EditedValues();
+    Click(421, 158); // the box's left edge
+    Click(436, 158); // its right edge
+    Click(428, 151); // its top edge
+    Click(157, 100);
+    EXPECT_EQ(EditedValues(), before);
+}
+
+TEST_F(SettingsWindowTest, ControlsOfOtherTabsDoNotAct) {
+    SettingsWindow::CurrentTab = 1;
+    const std::vector<int> before = EditedValues();
+    Click(157, 107); // Fullscreen on the video tab
+    Click(157, 157); // Camera Shake ON on the general tab
+    EXPECT_EQ(EditedValues(), before);
+}
+
+TEST_F(SettingsWindowTest, TabButtonsChooseTheTab) {
+    const int tabY[4] = {45, 78, 111, 144};
+    for (int t : {2, 1, 3, 0}) {
+        Click(60, tabY[t] + 16);
+        EXPECT_EQ(SettingsWindow::CurrentTab, t);
+    }
+    Click(9, 61); // the tab's edge
+    EXPECT_EQ(SettingsWindow::CurrentTab, 0);
+}
+
+struct ListCase {
+    int tab;
+    int x, y; // the box
+    int list;
+    int row;
+    int option;
+    int expected;
+};
+
+TEST_F(SettingsWindowTest, ListsOpenOnTheirBoxAndTakeARow) {
+    const ListCase cases[] = {
+        {0, 150, 287, LIST_TEXTURE_QUALITY, 2, SET_TEXTURE_QUALITY, 2},
+        {0, 150, 287, LIST_TEXTURE_QUALITY, 3, SET_TEXTURE_QUALITY, 3},
+        {2, 150, 100, LIST_VIEW_RANGE, 2, SET_VIEW_RANGE, 2},
+        {2, 363, 100, LIST_ZOOM_RANGE, 3, SET_ZOOM_RANGE, 3},
+        {2, 363, 100, LIST_ZOOM_RANGE, 1, SET_ZOOM_RANGE, 1},
+        {3, 150, 100, LIST_HP_BOT, 1, SET_HP_BOT, 70},
+        {3, 280, 100, LIST_STM_BOT, 3, SET_STM_BOT, 30},
+        {3, 420, 100, LIST_MP_BOT, 2, SET_MP_BOT, 50},
+        {3, 420, 100, LIST_MP_BOT, 0, SET_MP_BOT, 0},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " row " << c.row);
+        SettingsWindow::ResetToDefaults();
+        SettingsWindow::Options[c.option].edited = -5;
+        SettingsWindow::CurrentTab = c.tab;
+        Click(c.x + 43, c.y + 13);
+        EXPECT_EQ(SettingsListOpen[c.list], 1);
+        EXPECT_EQ(Edited(c.option), -5);
+        Click(c.x + 43, c.y + 26 + 24 * c.row + 12);
+        EXPECT_EQ(SettingsListOpen[c.list], 0);
+        EXPECT_EQ(Edited(c.option), c.expected);
+    }
+}
+
+TEST_F(SettingsWindowTest, AClickAwayClosesAnOpenListWithoutAChoice) {
+    SettingsWindow::CurrentTab = 3;
+    Click(150 + 43, 113);
+    ASSERT_EQ(SettingsListOpen[LIST_HP_BOT], 1);
+    Click(500, 400);
+    EXPECT_EQ(SettingsListOpen[LIST_HP_BOT], 0);
+    EXPECT_EQ(Edited(SET_HP_BOT), 0);
+}
+
+// The texture list's rows lie over the Effects and Dynamic Shadows choices: a row taken there
+// must not also set the choice hidden under it.
+TEST_F(SettingsWindowTest, AnOpenListTakesTheClickFromTheControlsUnderIt) {
+    SettingsWindow::Options[SET_EFFECTS].edited = 0;
+    Click(193, 300);
+    ASSERT_EQ(SettingsListOpen[LIST_TEXTURE_QUALITY], 1);
+    Click(157, 354); // row 1 ("Medium") over the Effects ON box
+    EXPECT_EQ(Edited(SET_TEXTURE_QUALITY), 1);
+    EXPECT_EQ(Edited(SET_EFFECTS), 0);
+    Click(157, 354); // with the list closed the box takes the click
+    EXPECT_EQ(Edited(SET_EFFECTS), 1);
+    EXPECT_EQ(Edited(SET_TEXTURE_QUALITY), 1);
+}
+
+TEST_F(SettingsWindowTest, ResolutionsFollowTheEditedRatio) {
+    Click(157, 198); // 16:9
+    Click(310, 158); // its first resolution, 1280x720
+    EXPECT_EQ(Edited(SET_RESOLUTION), 5);
+    Click(157, 178); // 5:4 offers one resolution: the old choice stays
+    EXPECT_EQ(Edited(SET_RATIO), 1);
+    Click(310, 178);
+    EXPECT_EQ(Edited(SET_RESOLUTION), 5);
+    Click(310, 158);
+    EXPECT_EQ(Edited(SET_RESOLUTION), 4);
+    Click(157, 218); // 16:10, fourth: 1920x1200
+    Click(310, 218);
+    EXPECT_EQ(Edited(SET_RESOLUTION), 12);
+}
+
+TEST_F(SettingsWindowTest, ListsStayOpenAcrossTabsAndClosing) {
+    Click(193, 300);
+    ASSERT_EQ(SettingsListOpen[LIST_TEXTURE_QUALITY], 1);
+    Click(60, 78 + 16); // audio tab
+    EXPECT_EQ(SettingsWindow::CurrentTab, 1);
+    EXPECT_EQ(SettingsListOpen[LIST_TEXTURE_QUALITY], 1);
+    Click(60, 402 + 10); // Cancel
+    EXPECT_FALSE(SettingsWindow::IsOpen);
+    EXPECT_EQ(SettingsListOpen[LIST_TEXTURE_QUALITY], 1);
+    EXPECT_EQ(SettingsWindow::CurrentTab, 1);
+}
+
+TEST_F(SettingsWindowTest, ClosedWindowTakesNoClicks) {
+    SettingsWindow::IsOpen = false;
+    const std::vector<int> before = EditedValues();
+    Click(157, 107);
+    Click(60, 78 + 16);
+    Click(60, 350 + 10);
+    EXPECT_EQ(EditedValues(), before);
+    EXPECT_EQ(SettingsWindow::CurrentTab, 0);
+}
+
+TEST_F(SettingsWindowTest, CancelKeepsAppliedValuesAndWritesNothing) {
+    Click(237, 354); // Effects OFF
+    Click(60, 412);  // Cancel
+    EXPECT_FALSE(SettingsWindow::IsOpen);
+    EXPECT_EQ(SettingsWindow::Applied(SET_EFFECTS), 1);
+    EXPECT_EQ(Edited(SET_EFFECTS), 0);
+    EXPECT_FALSE(game.dir().exists("game.ini"));
+}
+
+TEST_F(SettingsWindowTest, ResetPutsDefaultsIntoTheEditedCopyOnly) {
+    SettingsWindow::Options[SET_BIT_DEPTH].edited = 16;
+    SettingsWindow::Options[SET_BIT_DEPTH].applied = 16;
+    SettingsWindow::Options[SET_LOOT_GOLD].edited = 0;
+    Click(60, 360); // Reset
+    EXPECT_EQ(Edited(SET_BIT_DEPTH), 32);
+    EXPECT_EQ(Edited(SET_LOOT_GOLD), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_BIT_DEPTH), 16);
+    EXPECT_TRUE(SettingsWindow::IsOpen);
+    EXPECT_FALSE(game.dir().exists("game.ini"));
+}
+
+TEST_F(SettingsWindowTest, SaveAppliesAndWritesTheChosenValues) {
+    Click(237, 354); // Effects OFF
+    Click(157, 198); // 16:9
+    Click(310, 198); // 1600x900
+    SettingsWindow::CurrentTab = 2;
+    Click(157, 289); // Gold hidden
+    Click(370, 157); // inverted camera
+    SettingsWindow::CurrentTab = 3;
+    Click(193, 113);               // HP list
+    Click(193, 126 + 24 * 2 + 12); // Medium: 50
+    Click(60, 386);                // Save
+    EXPECT_TRUE(SettingsWindow::IsOpen);
+    EXPECT_EQ(SettingsWindow::Applied(SET_EFFECTS), 0);
+    EXPECT_EQ(SettingsWindow::Applied(SET_HP_BOT), 50);
+    EXPECT_EQ(smConfig.screenWidth, 1600);
+    EXPECT_EQ(smConfig.screenHeight, 900);
+    const std::string ini = game.dir().read("game.ini");
+    for (const char* line : {"Effects=False", "Width=1600", "Height=900", "Gold=False", "Inverted=True",
+                             "HPBot=50", "Windowed=True"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
+TEST_F(SettingsWindowTest, HeldButtonDragsTheVolumeKnobs) {
+    SettingsWindow::CurrentTab = 1;
+    plat::InjectInput(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    Move(148 + 21 * 5 + 10, 137 + 26);
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 5);
+    Move(148 + 21 * 8 + 10, 293 + 40);
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_SOUND_VOLUME), 8);
+    Move(148 + 21 * 0 + 1, 137 + 1);
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+    Move(148 + 21 * 9 + 10, 137 + 26); // past the last level
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+
+    plat::InjectInput(nullptr, WM_LBUTTONUP, 0, 0);
+    Move(148 + 21 * 3 + 10, 137 + 26);
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+
+    // Only while the audio tab is shown.
+    plat::InjectInput(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SettingsWindow::CurrentTab = 0;
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+    SettingsWindow::CurrentTab = 1;
+    SettingsWindow::IsOpen = false;
+    SettingsWindow::Draw();
+    EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+}
+
+class SettingsWindowDrawTest : public device_test::DeviceFixture {
+  protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        CloseTextureList();
+        InitTextureList();
+        std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
+        SettingsWindow::ResetToDefaults();
+        SettingsWindow::IsOpen = true;
+        SettingsWindow::CurrentTab = 0;
+        MousePosX = MousePosY = 0;
+    }
+    void TearDown() override {
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        SettingsWindow::IsOpen = false;
+        DeviceFixture::TearDown();
+    }
+    uint32_t Pixel(int x, int y) {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+};
+
+TEST_F(SettingsWindowDrawTest, ChoicesShowTheirMarkedBox) {
+    WinSizeX = 800;
+    WinSizeY = 600;
+    ASSERT_TRUE(StartDevice(800, 600));
+    gameDir.dir().write("image/settings/window.tga", image_files::SolidTga(4, 4, 0xFF000080));
+    gameDir.dir().write("image/settings/checkbox.tga", image_files::SolidTga(4, 4, 0xFF00FF00));
+    gameDir.dir().write("image/settings/checkbox_.tga", image_files::SolidTga(4, 4, 0xFFFF0000));
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    SettingsWindow::Options[SET_WINDOWED].edited = 0; // Fullscreen marked, Windowed not
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0xFF0000u);
+    EXPECT_EQ(Pixel(X0 + 246, Y0 + 107), 0x00FF00u);
+    EXPECT_EQ(Pixel(X0 + 4, Y0 + 430), 0x000080u); // the panel
+    EXPECT_EQ(Pixel(X0 - 5, Y0 + 200), 0u);
+
+    // Closed: nothing is drawn.
+    ClearAndBeginScene();
+    SettingsWindow::IsOpen = false;
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0u);
+}
+
+// The sample game folder's images decode and land where the window puts them.
+TEST_F(SettingsWindowDrawTest, SampleImagesDrawThePanel) {
+    WinSizeX = 800;
+    WinSizeY = 600;
+    ASSERT_TRUE(StartDevice(800, 600));
+    const std::filesystem::path from = std::filesystem::path(GAME_DATA_DIR) / "image" / "settings";
+    const std::filesystem::path to = std::filesystem::path(gameDir.dir().path()) / "image" / "settings";
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    for (int i = 0; i < SETTINGS_IMAGE_COUNT; ++i)
+        EXPECT_NE(GetImageTexture(SettingsWindow::Images[i]), nullptr) << i;
+    SettingsWindow::Options[SET_WINDOWED].edited = 0;
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0xF0C85Au); // the marked Fullscreen box
+    EXPECT_EQ(Pixel(X0 + 246, Y0 + 107), 0x0C101Au); // the unmarked Windowed box
+    EXPECT_EQ(Pixel(X0 - 5, Y0 + 200), 0u);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Building a stage from faces: its arrays with their capacities, the grid of cell lists, normals,
+// shading and baked lights.
+#include "stage_fixture.h"
+
+#include "engine/render_pipeline.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace stage_test {
+namespace {
+
+std::vector<int32_t> List(const smSTAGE& s, int xColumn, int zColumn) {
+    const int32_t* l = s.CellList(xColumn, zColumn);
+    if (!l) return {};
+    return std::vector<int32_t>(l + 1, l + 1 + l[0]);
+}
+
+TEST(StageGridTest, ListsEachFaceInEveryCellItsBoundsTouchInFaceOrder) {
+    auto s = NewStage();
+    // Face 0 and 1: one quad inside cell (1, 1); faces 2 and 3: a quad over cells 1..2 x 3..5.
+    Flat(*s, kCell + 100, kCell + 100, kCell + 2000, kCell + 2000, 0);
+    Flat(*s, kCell + 10, 3 * kCell + 10, 3 * kCell - 10, 6 * kCell - 10, 0);
+    s->BuildGrid();
+    EXPECT_EQ(List(*s, 1, 1), (std::vector<int32_t>{0, 1}));
+    for (int x = 1; x <= 2; ++x)
+        for (int z = 3; z <= 5; ++z)
+            EXPECT_EQ(List(*s, x, z), (std::vector<int32_t>{2, 3})) << x << "," << z;
+    EXPECT_TRUE(List(*s, 3, 3).empty());
+    EXPECT_TRUE(List(*s, 0, 0).empty());
+    // Two lists of two entries and six of two: each list is a count word and its entries.
+    EXPECT_EQ(s->cellBufferWords, 7 * 3);
+}
+
+TEST(StageGridTest, CellListsLieInTheBufferZColumnOuterXColumnInner) {
+    auto s = NewStage();
+    Flat(*s, 5 * kCell + 1, 2 * kCell + 1, 5 * kCell + 9, 2 * kCell + 9, 0); // cell (5, 2)
+    Flat(*s, 2 * kCell + 1, 5 * kCell + 1, 2 * kCell + 9, 5 * kCell + 9, 0); // cell (2, 5)
+    Flat(*s, 9 * kCell + 1, 2 * kCell + 1, 9 * kCell + 9, 2 * kCell + 9, 0); // cell (9, 2)
+    s->BuildGrid();
+    EXPECT_EQ(s->CellList(5, 2), s->cellBuffer);
+    EXPECT_EQ(s->CellList(9, 2), s->cellBuffer + 3);
+    EXPECT_EQ(s->CellList(2, 5), s->cellBuffer + 6);
+}
+
+TEST(StageGridTest, NegativeAndFarCoordinatesWrapIntoTheGrid) {
+    auto s = NewStage();
+    Flat(*s, -kCell + 10, -kCell + 10, -10, -10, 0); // column 255 on both axes
+    s->BuildGrid();
+    EXPECT_EQ(List(*s, 255, 255), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(s->CellList(255, 255), s->CellList(255 + 256, -1));
+}
+
+TEST(StageGridTest, AFaceWiderThanTheGridIsListedOnceInEachCellAndCutAtTheScratchLimit) {
+    testing_support::ScopedGameDir game;
+    auto s = NewStage();
+    // Spans 300 columns along x (more than the grid) and 20 along z: 256 x 20 = 5120 cells > 4096.
+    const int a = s->AddVertex(0, 0, 0), b = s->AddVertex(300 * kCell, 0, 0),
+              c = s->AddVertex(0, 0, 20 * kCell - 1);
+    s->AddFace(a, b, c, 0);
+    ASSERT_EQ(s->BuildGrid(), 1);
+    int listed = 0;
+    for (int x = 0; x < 256; ++x)
+        for (int z = 0; z < 256; ++z)
+            if (const int32_t* l = s->CellList(x, z)) {
+                EXPECT_EQ(l[0], 1);
+                ++listed;
+            }
+    EXPECT_EQ(listed, STAGE_SCRATCH_MAX);
+    EXPECT_NE(game.dir().read("error.log").find("cover more than 4096 cells"), std::string::npos);
+}
+
+TEST(StageGridTest, AppendsPastACapacityAreRefused) {
+    testing_support::ScopedGameDir game;
+    auto stage = NewStage(3, 1);
+    smSTAGE& s = *stage;
+    EXPECT_EQ(s.AddVertex(0, 0, 0), 0);
+    EXPECT_EQ(s.AddVertex(1, 0, 0), 1);
+    EXPECT_EQ(s.AddVertex(0, 0, 1), 2);
+    EXPECT_EQ(s.AddVertex(9, 9, 9), -1);
+    EXPECT_EQ(s.vertexCount, 3);
+    EXPECT_EQ(s.AddFace(0, 1, 3, 0), -1) << "a vertex that was never added";
+    EXPECT_EQ(s.AddFace(0, 1, 2, 0x10000), -1) << "a material past 16 bits";
+    EXPECT_EQ(s.AddFace(0, 1, 2, 0), 0);
+    EXPECT_EQ(s.AddFace(0, 1, 2, 0), -1);
+    EXPECT_EQ(s.faceCount, 1);
+    // Four texture links per face of capacity.
+    for (int i = 0; i < STAGE_TEXLINKS_PER_FACE; ++i)
+        EXPECT_EQ(s.AddTexLink(0, 0, 0, 0, 1, 0, 0, 1), i);
+    EXPECT_EQ(s.AddTexLink(0, 0, 0, 0, 1, 0, 0, 1), -1);
+    EXPECT_EQ(s.AddTexLink(5, 0, 0, 0, 1, 0, 0, 1), -1);
+    EXPECT_EQ(s.texLinkCount, STAGE_TEXLINKS_PER_FACE);
+    EXPECT_EQ(s.AllocLights(1), 1);
+    EXPECT_EQ(s.AddLight(0, 0, 0, 0, 1, 2, 3, 4), 1);
+    EXPECT_EQ(s.AddLight(0, 0, 0, 0, 1, 2, 3, 4), 0);
+    EXPECT_EQ(s.SetFaceMaterial(1, 0), 0);
+    EXPECT_EQ(s.SetVertexColour(3, 0, 0, 0, 0), 0);
+    EXPECT_NE(game.dir().read("error.log").find("Stage vertex refused"), std::string::npos);
+}
+
+TEST(StageGridTest, TextureLinksChainAsLayersUpToNine) {
+    auto stage = NewStage(3, 3); // room for 12 links
+    smSTAGE& s = *stage;
+    s.AddVertex(0, 0, 0);
+    s.AddVertex(1, 0, 0);
+    s.AddVertex(0, 0, 1);
+    s.AddFace(0, 1, 2, 0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(s.AddTexLink(0, uint32_t(i), float(i), 0, 0, 0, 0, 0), i);
+    int layers = 0;
+    for (const smPIPE_TEXLINK* t = s.faces[0].texLinks; t; t = t->next) {
+        EXPECT_EQ(t->u[0], float(layers));
+        ++layers;
+    }
+    EXPECT_EQ(layers, STAGE_FACE_TEXLINK_MAX);
+}
+
+TEST(StageGridTest, VertexBoundsAndColoursAsAdded) {
+    auto s = NewStage();
+    s->AddVertex(100, 5, -200);
+    s->AddVertex(-50, 7, 300);
+    s->AddVertex(10, 9, 10);
+    EXPECT_EQ(s->minX, -50);
+    EXPECT_EQ(s->maxX, 100);
+    EXPECT_EQ(s->minZ, -200);
+    EXPECT_EQ(s->maxZ, 300);
+    s->SetVertexColour(1, 0x1FF, 0x102, 3, 0x3FE); // only the low bytes
+    EXPECT_EQ(s->vertices[1].colour[2], 0xFF);
+    EXPECT_EQ(s->vertices[1].colour[1], 2);
+    EXPECT_EQ(s->vertices[1].colour[0], 3);
+    EXPECT_EQ(s->vertices[1].colour[3], 0xFE);
+}
+
+TEST(StageGridTest, NormalsAreUnitTimes32767AndShadingFollowsTheLightDirection) {
+    auto s = NewStage();
+    // Winding (0,0), (x,0), (0,z): (B - A) x (C - A) points down for x and z positive.
+    Flat(*s, 0, 0, 64 * kMap, 64 * kMap, 0);
+    s->BuildNormalsAndShade(1);
+    EXPECT_EQ(s->faces[0].nx, 0);
+    EXPECT_EQ(s->faces[0].ny, -32767);
+    EXPECT_EQ(s->faces[0].nz, 0);
+    // k = ((lightDirY x -32767) >> 8) / 300 + 160 = (8388352 >> 8) / 300 + 160 = 269.
+    const int k = ((-256 * -32767) >> 8) / 300 + 160;
+    EXPECT_EQ(s->vertices[0].colour[2], (255 * k) >> 8);
+    EXPECT_EQ(s->vertices[0].colour[3], 255);
+}
+
+TEST(StageGridTest, TransparentMaterialsSetTheAlphaOfTheirVertices) {
+    auto s = NewStage();
+    GiveMaterials(*s, {1, 0});
+    s->materials[1].transparency = 0.5f;
+    Flat(*s, 0, 0, 1000, 1000, 0, 1);
+    s->AddVertex(5000, 0, 5000); // used by no face
+    s->BuildNormalsAndShade(0);
+    EXPECT_EQ(s->vertices[0].colour[3], 255 - (int(0.5f * 255) & 255));
+    EXPECT_EQ(s->vertices[4].colour[3], 255);
+}
+
+TEST(StageGridTest, AStaticLightBrightensOnlyVerticesInItsRange) {
+    auto s = NewStage();
+    s->AddVertex(0, 0, 0);
+    s->AddVertex(10 * kMap, 0, 0);
+    s->AddVertex(100 * kMap, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        s->SetVertexColour(i, 100, 100, 100, 255);
+    // range 80 map units: R = 80 x 72 >> 8 = 22 map units.
+    s->AddStaticLight(0, 0, 0, 200, 100, 50, 80 * kMap);
+    const int R2 = 22 * 22;
+    const int f0 = 256 - (80 * kMap - 0) / R2, f1 = 256 - (80 * kMap - 10 * kMap) / R2;
+    EXPECT_EQ(s->vertices[0].colour[2], 100 + ((f0 * 200) >> 8));
+    EXPECT_EQ(s->vertices[0].colour[0], 100 + ((f0 * 50) >> 8));
+    EXPECT_EQ(s->vertices[1].colour[1], 100 + ((f1 * 100) >> 8));
+    EXPECT_EQ(s->vertices[2].colour[2], 100);
+    // Repeated lights saturate at 360.
+    for (int i = 0; i < 5; ++i)
+        s->AddStaticLight(0, 0, 0, 255, 255, 255, 80 * kMap);
+    EXPECT_EQ(s->vertices[0].colour[2], 360);
+}
+
+TEST(StageGridTest, ReleaseEmptiesTheStage) {
+    auto s = NewStage();
+    GiveMaterials(*s, {1});
+    Flat(*s, 0, 0, 1000, 1000, 0);
+    Finish(*s);
+    s->Release();
+    EXPECT_EQ(s->ready, 0);
+    EXPECT_EQ(s->faceCount, 0);
+    EXPECT_EQ(s->materialSet, nullptr);
+    EXPECT_EQ(s->CellList(0, 0), nullptr);
+    EXPECT_EQ(s->TopHeight(10, 10), 0);
+}
+
+} // namespace
+} // namespace stage_test
