@@ -29,7 +29,7 @@
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
 #include "widgets/widget_device_objects.h"
-#include "world/stage_pair.h"
+#include "world/field_record.h"
 #include "world/world_services.h"
 
 int SideViewActive = 0;

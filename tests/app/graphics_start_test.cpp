@@ -9,7 +9,7 @@
 #include "interface/interface_services.h"
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
-#include "world/stage_pair.h"
+#include "world/field_record.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>

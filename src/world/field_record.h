@@ -1,4 +1,4 @@
-// The field records and the pair of loaded terrain stages the player moves between.
+// The field record of a loaded stage, as the shell reads it (the pair itself: world_services.h).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,6 @@ struct sFIELD {
     int32_t limitLeft, limitRight; // side view: camera x limits, map units
     int32_t music;
 };
-
-// PLACEHOLDER: the stage pair waits for the game-start loaders; both slots stay empty.
-struct sSTAGE_PAIR {
-    smSTAGE* stage[2];
-    sFIELD* field[2];
-    char fileName[2][64];
-};
-extern sSTAGE_PAIR PlayStagePair;
 
 // The field record of the stage slot the unit stands on; null on no stage.
 sFIELD* GetUnitField(const smUNIT* unit);

@@ -1,9 +1,7 @@
-#include "world/stage_pair.h"
+#include "world/field_record.h"
 
 #include "units/unit_services.h"
-
-// PLACEHOLDER: the stage pair waits for the game-start loaders; nothing is loaded.
-sSTAGE_PAIR PlayStagePair = {};
+#include "world/world_services.h"
 
 sFIELD* GetUnitField(const smUNIT* unit) {
     if (!unit || unit->stageSlot < 0 || unit->stageSlot > 1) return nullptr;
