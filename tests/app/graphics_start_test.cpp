@@ -5,6 +5,7 @@
 #include "app/wnd_proc.h"
 #include "engine/device_fixture.h"
 #include "engine/dx/post_process.h"
+#include "engine/stage_fixture.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
 #include "units/unit_services.h"
@@ -161,6 +162,36 @@ TEST_F(GraphicsStartTest, SideViewCameraStaysInsideTheFieldLimits) {
     StandOnField(512, 1);
     smPlayD3D(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(SideViewActive, 0);
+}
+
+TEST_F(GraphicsStartTest, ACameraBelowEitherStageIsLiftedAboveItsHighestSurface) {
+    ASSERT_TRUE(StartDevice());
+    using namespace stage_test;
+    auto low = NewStage();
+    Flat(*low, -64 * kMap, -64 * kMap, 64 * kMap, 64 * kMap, 10 * kMap);
+    Finish(*low);
+    auto high = NewStage();
+    Flat(*high, -64 * kMap, -64 * kMap, 64 * kMap, 64 * kMap, 40 * kMap);
+    Finish(*high);
+    PlayerUnit = nullptr; // the view then keeps the given camera
+    const struct {
+        smSTAGE* first;
+        smSTAGE* second;
+        int y, expectedY;
+    } cases[] = {
+        {low.get(), nullptr, 0, 10 * kMap + 2048 + 8192},
+        {low.get(), high.get(), 0, 40 * kMap + 2048 + 8192},
+        {nullptr, high.get(), 20 * kMap, 40 * kMap + 2048 + 8192},
+        {low.get(), high.get(), 50 * kMap, 50 * kMap + 8192},
+    };
+    for (const auto& c : cases) {
+        PlayStagePair.stage[0] = c.first;
+        PlayStagePair.stage[1] = c.second;
+        EasedCameraTarget = {};
+        smPlayD3D(0, c.y, 0, 0, 0, 0);
+        EXPECT_EQ(EasedCameraTarget.y, c.expectedY) << c.y;
+    }
+    PlayStagePair = {};
 }
 
 TEST_F(GraphicsStartTest, RunFlagFollowsTheToggleUnlessTiredWhileBusy) {
