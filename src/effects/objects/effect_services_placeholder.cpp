@@ -17,3 +17,8 @@ int MainEffectSystems() {
 int StartEffectObject(int, int, int, int, int) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the effect systems; nothing is drawn.
+int DrawEffectSystems(int, int, int, int, int, int) {
+    return 0;
+}
