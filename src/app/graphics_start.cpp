@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/frame_loop.h"
-#include "app/graphics_pending.h"
+#include "app/game_camera.h"
+#include "engine/sky.h"
 #include "app/hud_overlay.h"
 #include "app/logger.h"
 #include "app/settings.h"
@@ -145,8 +146,8 @@ void UseAutomaticPotions() {
 } // namespace
 
 int InitD3D(HWND window) {
-    Logger::Instance()->Log(LOG_DEBUG, "InitD3D() - WinSizeX(%d)   WinSizeY(%d)   WinColBit(%d)", WinSizeX, WinSizeY,
-                            WinColBit);
+    Logger::Instance()->Log(LOG_DEBUG, "InitD3D() - WinSizeX(%d)   WinSizeY(%d)   WinColBit(%d)", WinSizeX,
+                            WinSizeY, WinColBit);
     ScreenCentreX = WinSizeX / 2;
     MainWindow = window;
     ScreenCentreY = WinSizeY / 2 - 59;
@@ -252,7 +253,8 @@ int smPlayD3D(int x, int y, int z, int ax, int ay, int az) {
         smLOOKAT look{};
         const sFIELD* field = GetUnitField(p);
         if (field && field->type == FIELD_TYPE_SIDE_VIEW) {
-            x = std::clamp(p->pX, field->limitLeft * 256, std::max(field->limitLeft, field->limitRight) * 256);
+            x = std::clamp(p->pX, field->limitLeft * 256,
+                           std::max(field->limitLeft, field->limitRight) * 256);
             y = field->sideCameraHeight + 20480;
             z = field->sideCameraDepth * 256;
             smSetLookAt(&look, x, y, z, x, p->pY, kSideViewLookZ);

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "app/frame_loop.h"
-#include "app/graphics_pending.h"
+#include "app/game_camera.h"
+#include "engine/sky.h"
 #include "app/graphics_start.h"
 #include "app/settings.h"
 #include "app/winmain.h"
@@ -105,7 +106,8 @@ void CollectLabels(int range) {
             listed = unit == lpHoverChar || unit == lpTargetChar ||
                      (unit->smCharInfo.kind == UNIT_KIND_NPC && unit->screenDepth < range) ||
                      (IsSummon(unit) && unit->smCharInfo.life > 0) || InPlayerClan(unit) ||
-                     (balloonMode && (unit->labelFlags & UNIT_LABEL_F4)) || (unit->labelFlags & UNIT_LABEL_F1);
+                     (balloonMode && (unit->labelFlags & UNIT_LABEL_F4)) ||
+                     (unit->labelFlags & UNIT_LABEL_F1);
         }
         if (listed) AddLabel(unit);
     }
@@ -174,7 +176,8 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
     const int titleType = (flags & UNIT_LABEL_F3) ? unit->smCharInfo.classCode : 0;
     const bool speaks = (unit->smCharInfo.kind != UNIT_KIND_NPC && unit->screenDepth < range) || isPlayer;
     if (speaks && Speaks(unit)) {
-        DrawChatBalloon(x, y, unit->speechText, kChatLineWidth, mark, clanName, colour, highlight, 0, titleType);
+        DrawChatBalloon(x, y, unit->speechText, kChatLineWidth, mark, clanName, colour, highlight, 0,
+                        titleType);
     } else if (speaks && unit->shopSignText[0]) {
         DrawChatBalloonB(x, y, unit->shopSignText, kChatLineWidth, mark, colour, highlight);
     } else if (!isPlayer) {
@@ -185,8 +188,8 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
         } else if (InPlayerClan(unit) || (clanName[0] && unit->smCharInfo.clanCode != 0)) {
             char clanLine[48];
             snprintf(clanLine, sizeof(clanLine), "[%s]", clanName);
-            DrawNamePlate(x, y, clanLine, unit->smCharInfo.szName, kClanLineColour, colour, mark, highlight, 0,
-                          titleType ? titleType : -1);
+            DrawNamePlate(x, y, clanLine, unit->smCharInfo.szName, kClanLineColour, colour, mark, highlight,
+                          0, titleType ? titleType : -1);
         } else if (GetBalloonBoxMode() && (flags & UNIT_LABEL_F4)) {
             DrawChatBalloon(x, y, unit->smCharInfo.szName, 0, mark, "", colour, highlight, 0, titleType);
         } else {
@@ -207,7 +210,8 @@ void DrawGroundItemLabels(int range) {
         }
     }
     if (lpHoverItem && !unitFocused) {
-        DrawChatBalloonB(lpHoverItem->screenX, lpHoverItem->screenY, lpHoverItem->name, 0, 0, kHoverItemColour, 0);
+        DrawChatBalloonB(lpHoverItem->screenX, lpHoverItem->screenY, lpHoverItem->name, 0, 0,
+                         kHoverItemColour, 0);
         HudAnchor = {lpHoverItem->screenX, lpHoverItem->screenY};
     }
 }
@@ -218,7 +222,8 @@ void DrawChargeBar() {
     const int job = p->smCharInfo.classCode;
     if ((job != 3 && job != 4) || p->motionEvent != kChargeMotionEvent) return;
     if (p->frame < p->chargeStart || p->frame >= p->chargeEnd) return;
-    p->DrawHpBar(p->screenX - 30, p->labelAnchorY - 14, p->frame - p->chargeStart, p->chargeEnd - p->chargeStart);
+    p->DrawHpBar(p->screenX - 30, p->labelAnchorY - 14, p->frame - p->chargeStart,
+                 p->chargeEnd - p->chargeStart);
 }
 
 void DrawCentredNotice(const char* text, int offsetX) {
@@ -251,9 +256,12 @@ void DrawNotices() {
 
 int GetLabelRange() {
     switch (SettingsWindow::Applied(SET_VIEW_RANGE)) {
-    case 1: return 0x60000;
-    case 2: return 0xC0000;
-    default: return 0x30000;
+    case 1:
+        return 0x60000;
+    case 2:
+        return 0xC0000;
+    default:
+        return 0x30000;
     }
 }
 
@@ -263,7 +271,8 @@ int DrawHud() {
     DarknessLevel = 0;
     ResetTextureStages();
 
-    if (lpHoverChar && lpHoverChar->onScreen) HudAnchor = {lpHoverChar->screenX - 32, lpHoverChar->screenY - 12};
+    if (lpHoverChar && lpHoverChar->onScreen)
+        HudAnchor = {lpHoverChar->screenX - 32, lpHoverChar->screenY - 12};
     if (lpTargetChar && lpTargetChar != lpHoverChar && lpTargetChar->onScreen)
         TargetAnchor = {lpTargetChar->screenX - 32, lpTargetChar->screenY - 12};
 
@@ -271,7 +280,8 @@ int DrawHud() {
     DrawGroundItemLabels(range);
     CollectLabels(range);
     const int offsetY = (CameraPitchDrawn >> 6) + 8;
-    for (int i = 0; i < LabelCount; ++i) DrawUnitLabel(LabelList[i], range, offsetY);
+    for (int i = 0; i < LabelCount; ++i)
+        DrawUnitLabel(LabelList[i], range, offsetY);
 
     DrawChargeBar();
 

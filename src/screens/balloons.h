@@ -4,8 +4,8 @@
 #include "win32.h"
 
 // Speech balloon with a clan mark image (0 none) and clan name (frame A).
-int DrawChatBalloon(int x, int y, const char* text, int lineWidth, int mark, const char* clanName, DWORD colour,
-                    int highlight, int markType, int titleType);
+int DrawChatBalloon(int x, int y, const char* text, int lineWidth, int mark, const char* clanName,
+                    DWORD colour, int highlight, int markType, int titleType);
 // The same in frame B: no title, no clan name.
 int DrawChatBalloonB(int x, int y, const char* text, int lineWidth, int mark, DWORD colour, int highlight);
 // Two lines: the first above the second, each in its own colour.

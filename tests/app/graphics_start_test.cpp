@@ -1,5 +1,6 @@
 #include "app/frame_loop.h"
-#include "app/graphics_pending.h"
+#include "app/game_camera.h"
+#include "engine/sky.h"
 #include "app/graphics_start.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
@@ -60,7 +61,8 @@ class GraphicsStartTest : public device_test::DeviceFixture {
 TEST_F(GraphicsStartTest, StartSetsTheProjectionCentreAndFocalPerScreenShape) {
     const struct {
         int w, h, centreY, focal;
-    } cases[] = {{800, 600, 241, 800}, {1024, 768, 325, 1024}, {1280, 1024, 453, 1364}, {1280, 720, 301, 960}};
+    } cases[] = {
+        {800, 600, 241, 800}, {1024, 768, 325, 1024}, {1280, 1024, 453, 1364}, {1280, 720, 301, 960}};
     for (const auto& c : cases) {
         WinSizeX = c.w;
         WinSizeY = c.h;
@@ -119,14 +121,14 @@ TEST_F(GraphicsStartTest, PlayerLightRangeFollowsTheFieldUnderThePlayer) {
     const struct {
         int type, number, darkness, range;
     } cases[] = {
-        {0, 0, 0, 12345},                         // darkness 0: nothing changes
-        {FIELD_TYPE_TOWN, 1, 30, 66560},          // towns: the short range, no light
-        {FIELD_TYPE_INDOOR, 44, 30, 768000},      //
-        {FIELD_TYPE_INDOOR, 3, 30, 102400},       //
-        {FIELD_TYPE_SIDE_VIEW, 47, 30, 768000},   //
-        {FIELD_TYPE_SIDE_VIEW, 46, 30, 12345},    // no light, the range is kept
-        {512, 9, 30, 66560},                      // any other field
-        {-1, 0, 30, 66560},                       // on no stage
+        {0, 0, 0, 12345},                       // darkness 0: nothing changes
+        {FIELD_TYPE_TOWN, 1, 30, 66560},        // towns: the short range, no light
+        {FIELD_TYPE_INDOOR, 44, 30, 768000},    //
+        {FIELD_TYPE_INDOOR, 3, 30, 102400},     //
+        {FIELD_TYPE_SIDE_VIEW, 47, 30, 768000}, //
+        {FIELD_TYPE_SIDE_VIEW, 46, 30, 12345},  // no light, the range is kept
+        {512, 9, 30, 66560},                    // any other field
+        {-1, 0, 30, 66560},                     // on no stage
     };
     for (const auto& c : cases) {
         PlayerLightRange = 12345;

@@ -23,7 +23,8 @@ class HudOverlayTest : public ::testing::Test {
         plat::ClockSetMs(100000);
         WinSizeX = 800;
         WinSizeY = 600;
-        for (smUNIT& u : OtherUnits) u = smUNIT{};
+        for (smUNIT& u : OtherUnits)
+            u = smUNIT{};
         player = smUNIT{};
         strcpy(player.smCharInfo.szName, "Player");
         player.smCharInfo.kind = UNIT_KIND_PLAYER;
@@ -129,7 +130,8 @@ TEST_F(HudOverlayTest, FartherLabelsComeFirstAndTheHoveredUnitLast) {
 }
 
 TEST_F(HudOverlayTest, AtMost1024UnitsAreLabelled) {
-    for (int i = 0; i < OTHER_UNIT_MAX; ++i) Unit(i, "N", UNIT_KIND_NPC, 100 + i);
+    for (int i = 0; i < OTHER_UNIT_MAX; ++i)
+        Unit(i, "N", UNIT_KIND_NPC, 100 + i);
     strcpy(player.speechText, "me too");
     player.speechExpiry = GameClock + 1000;
     DrawHud();
