@@ -3,11 +3,10 @@
 #include "engine/engine_math.h"
 #include "engine/sky.h"
 
-// The placeholder screens pass through on their own after a few seconds of logic steps, so that
-// the modes can be seen switching before the real screens exist.
+// The placeholder screens pass through on their own after a second of logic steps, so that the
+// modes can be seen switching before the real screens exist.
 namespace {
 constexpr int kPassSteps = 70;
-constexpr int kOpeningSteps = 350;
 }
 
 // PLACEHOLDER: waits for the login screen (scene, panel, login thread).
@@ -20,10 +19,10 @@ int OpeningScreen::Init() {
     SelectSkyForCode(128);
     return 1;
 }
-// PLACEHOLDER: waits for the login screen; steps the sky and "logs in" after five seconds.
+// PLACEHOLDER: waits for the login screen; steps the sky and "logs in" after a second.
 int OpeningScreen::Main() {
     UpdateSkyAndAreaLight();
-    return ++steps >= kOpeningSteps ? 2 : 1;
+    return ++steps >= kPassSteps ? 2 : 1;
 }
 // PLACEHOLDER: waits for the login screen's scene; only its sky, seen from a fixed camera.
 int OpeningScreen::Draw() {
