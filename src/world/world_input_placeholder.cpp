@@ -1,5 +1,8 @@
 #include "world/world_input.h"
 
+#include "units/unit_services.h"
+#include "world/field_record.h"
+
 // PLACEHOLDER: waits for the field warps; no phrase warps.
 int CheckWarpChatPhrase(int, const char*, int) {
     return 0;
@@ -20,7 +23,8 @@ int BeginWhisper(const char*) {
 int IsMouseOnMiniMap() {
     return 0;
 }
-// PLACEHOLDER: waits for the field table; the player stands on no field.
+// PLACEHOLDER: waits for the field table; the type of the field record under the player, 0 none.
 int GetPlayerFieldType() {
-    return 0;
+    const sFIELD* field = GetUnitField(PlayerUnit);
+    return field ? field->type : 0;
 }

@@ -1,5 +1,7 @@
 #include "world/world_services.h"
 
+#include "world/field_record.h"
+
 #include "units/unit_services.h"
 
 #include "app/startup_checks.h"
@@ -103,9 +105,10 @@ int GetAngleToTarget() {
 int IsFieldChanging() {
     return 0;
 }
-// PLACEHOLDER: waits for the field table and the stage pair; the player stands on no field.
+// PLACEHOLDER: waits for the field table; the number of the field record under the player, -1 none.
 int GetPlayerFieldNumber() {
-    return -1;
+    const sFIELD* field = GetUnitField(PlayerUnit);
+    return field ? field->number : -1;
 }
 
 // PLACEHOLDER: waits for the play logic's quit rule; no quit was refused.
