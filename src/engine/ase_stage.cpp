@@ -156,11 +156,13 @@ bool StageObjectReader::Line(const char* line) {
         CornerSet& s = texture ? tex[texSet] : colours;
         if (!s.present || s.facesRead >= s.faceCount)
             return Refuse(texture ? "texture face past the faces" : "colour face past the count", index);
-        if (texture && index != s.facesRead) Logger::Instance()->Log(LOG_ERROR, "TFace Counter Error (ReadAse)");
+        if (texture && index != s.facesRead)
+            Logger::Instance()->Log(LOG_ERROR, "TFace Counter Error (ReadAse)");
         for (int c = 0; c < 3; ++c) {
             int t;
             p = NextInt(p, &t);
-            if (t < 0 || t >= s.count) return Refuse(texture ? "texture face corner" : "colour face corner", t);
+            if (t < 0 || t >= s.count)
+                return Refuse(texture ? "texture face corner" : "colour face corner", t);
             s.faces[size_t(s.facesRead) * 3 + size_t(c)] = t;
         }
         ++s.facesRead;
@@ -233,8 +235,9 @@ bool StageObjectReader::TextureLayers() {
         if (e < 0 || e >= set->count) return Refuse("engine material", e);
         smMTRL& engine = set->materials[e];
         engine.inUse++;
-        const int layers = engine.textureCount < 0 ? 0 : engine.textureCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS
-                                                                                                : engine.textureCount;
+        const int layers = engine.textureCount < 0                 ? 0
+                           : engine.textureCount > MTRL_MAX_LAYERS ? MTRL_MAX_LAYERS
+                                                                   : engine.textureCount;
         const int fromFirst = (second && layers > 0) ? layers - 1 : layers;
         for (int j = 0; j < layers; ++j) {
             const CornerSet& s = tex[j < fromFirst ? 0 : 1];
@@ -245,7 +248,8 @@ bool StageObjectReader::TextureLayers() {
                     TransformUV(m, j, s.values[size_t(t) * 2], s.values[size_t(t) * 2 + 1], &uv[c * 2],
                                 &uv[c * 2 + 1]);
                 }
-            if (stage->AddTexLink(faceBase + f, engine.textures[j], uv[0], uv[1], uv[2], uv[3], uv[4], uv[5]) < 0)
+            if (stage->AddTexLink(faceBase + f, engine.textures[j], uv[0], uv[1], uv[2], uv[3], uv[4],
+                                  uv[5]) < 0)
                 return Refuse("texture links past the stage's room", f);
         }
         stage->SetFaceMaterial(faceBase + f, e);
@@ -338,7 +342,8 @@ bool CountStage(FILE** fileInOut, StageCounts& counts) {
                 return Refuse("objects past the limit", ASE_STAGE_OBJECT_MAX);
             int v = -1, f = -1;
             if (!CountAseGeomObject(file, &v, &f)) return false;
-            if (v > STAGE_VERTEX_MAX || f > kObjectCountMax) return Refuse("object counts", v > STAGE_VERTEX_MAX ? v : f);
+            if (v > STAGE_VERTEX_MAX || f > kObjectCountMax)
+                return Refuse("object counts", v > STAGE_VERTEX_MAX ? v : f);
             const bool drawable = v > 0 && f > 0;
             counts.drawable.push_back(drawable);
             if (drawable) {
@@ -360,13 +365,15 @@ bool ReadStage(FILE* file, smSTAGE* stage, const StageCounts& counts, std::vecto
         char word[256];
         ReadToken(word, line);
         if (!std::strcmp(word, "*LIGHTOBJECT")) {
-            if (int(lights.size()) >= ASE_STAGE_LIGHT_MAX) return Refuse("lights past the limit", ASE_STAGE_LIGHT_MAX);
+            if (int(lights.size()) >= ASE_STAGE_LIGHT_MAX)
+                return Refuse("lights past the limit", ASE_STAGE_LIGHT_MAX);
             AseLight light{};
             if (!ReadAseLightObject(file, &light)) return false;
             lights.push_back(light);
         } else if (!std::strcmp(word, "*GEOMOBJECT")) {
             // The text changed between the passes.
-            if (object >= counts.drawable.size()) return Refuse("an object the first pass did not see", long(object));
+            if (object >= counts.drawable.size())
+                return Refuse("an object the first pass did not see", long(object));
             if (counts.drawable[object++] && !ReadAseStageObject(file, stage)) return false;
         }
     }

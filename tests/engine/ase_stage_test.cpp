@@ -26,7 +26,8 @@ constexpr int kMap = 256;
 // --- Small stage texts ---
 
 std::string Map(const char* bitmap) {
-    return std::string("\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*MAP_NAME \"m\"\n\t\t\t\t*BITMAP \"c:\\art\\") + bitmap +
+    return std::string("\t\t\t*MAP_DIFFUSE {\n\t\t\t\t*MAP_NAME \"m\"\n\t\t\t\t*BITMAP \"c:\\art\\") +
+           bitmap +
            "\"\n\t\t\t\t*UVW_U_OFFSET 0.0\n\t\t\t\t*UVW_V_OFFSET 0.0\n\t\t\t\t*UVW_U_TILING 1.0\n"
            "\t\t\t\t*UVW_V_TILING 1.0\n\t\t\t\t*UVW_ANGLE 0.0\n\t\t\t}\n";
 }
@@ -35,8 +36,9 @@ std::string Map(const char* bitmap) {
 std::string MaterialList() {
     return "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 2\n\t*MATERIAL 0 {\n\t\t*MATERIAL_NAME \"ground\"\n"
            "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t\t*MATERIAL_NAME \"grass\"\n" +
-           Map("grass.bmp") + "\t\t}\n\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"stone\"\n" + Map("stone.bmp") +
-           "\t\t}\n\t}\n\t*MATERIAL 1 {\n\t\t*MATERIAL_NAME \"wall\"\n" + Map("wall.bmp") + "\t}\n}\n";
+           Map("grass.bmp") + "\t\t}\n\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"stone\"\n" +
+           Map("stone.bmp") + "\t\t}\n\t}\n\t*MATERIAL 1 {\n\t\t*MATERIAL_NAME \"wall\"\n" + Map("wall.bmp") +
+           "\t}\n}\n";
 }
 
 // One object; `mesh` holds its mesh lines.
@@ -68,19 +70,22 @@ struct Square {
         return "\t\t*MESH_NUMVERTEX " + std::to_string(vertexCount) + "\n\t\t*MESH_NUMFACES " +
                std::to_string(faceCount) + "\n\t\t*MESH_VERTEX_LIST {\n" + v +
                "\t\t}\n\t\t*MESH_FACE_LIST {\n"
-               "\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\n"
+               "\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 "
+               "\t*MESH_MTLID 0\n"
                "\t\t\t*MESH_FACE 1:    A:    0 B:    2 C:    " +
                faceCorner + " AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID " + std::to_string(mtlId1) +
                "\n\t\t}\n\t\t*MESH_NUMTVERTEX " + std::to_string(tvertCount) +
-               "\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0.25\t0.25\t0.0\n\t\t\t*MESH_TVERT 1\t1.0\t0.0\t0.0\n"
+               "\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0.25\t0.25\t0.0\n\t\t\t*MESH_TVERT "
+               "1\t1.0\t0.0\t0.0\n"
                "\t\t\t*MESH_TVERT 2\t1.0\t1.0\t0.0\n\t\t\t*MESH_TVERT 3\t0.0\t1.0\t0.0\n\t\t}\n"
-               "\t\t*MESH_NUMTVFACES 2\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0\t0\t1\t2\n\t\t\t*MESH_TFACE 1\t0\t2\t" +
+               "\t\t*MESH_NUMTVFACES 2\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE "
+               "0\t0\t1\t2\n\t\t\t*MESH_TFACE 1\t0\t2\t" +
                tfaceCorner + "\n\t\t}\n" + colours;
     }
 };
 
-std::string Light(const char* name, const char* colour, const char* intensity, const char* pos = "32.0 32.0 20.0",
-                  const char* range = "10.0") {
+std::string Light(const char* name, const char* colour, const char* intensity,
+                  const char* pos = "32.0 32.0 20.0", const char* range = "10.0") {
     return std::string("*LIGHTOBJECT {\n\t*NODE_NAME \"") + name + "\"\n\t*NODE_TM {\n\t\t*TM_POS " + pos +
            "\n\t}\n\t*LIGHT_SETTINGS {\n\t\t*LIGHT_COLOR " + colour + "\n\t\t*LIGHT_INTENS " + intensity +
            "\n\t\t*LIGHT_MAPRANGE " + range + "\n\t}\n}\n";
@@ -167,9 +172,10 @@ TEST_F(AseStageTest, AnObjectWithoutTextureVerticesDrawsWithMaterialZeroAndZeroC
 
 TEST_F(AseStageTest, VertexColoursAreBlendedTowardWhiteByOneSample) {
     Square sq;
-    sq.colours = "\t\t*MESH_NUMCVERTEX 2\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t0.0\t0.0\t0.0\n"
-                 "\t\t\t*MESH_VERTCOL 1\t1.0\t0.0\t0.0\n\t\t}\n\t\t*MESH_NUMCVFACES 2\n\t\t*MESH_CFACELIST {\n"
-                 "\t\t\t*MESH_CFACE 0\t0\t0\t0\n\t\t\t*MESH_CFACE 1\t1\t1\t1\n\t\t}\n";
+    sq.colours =
+        "\t\t*MESH_NUMCVERTEX 2\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t0.0\t0.0\t0.0\n"
+        "\t\t\t*MESH_VERTCOL 1\t1.0\t0.0\t0.0\n\t\t}\n\t\t*MESH_NUMCVFACES 2\n\t\t*MESH_CFACELIST {\n"
+        "\t\t\t*MESH_CFACE 0\t0\t0\t0\n\t\t\t*MESH_CFACE 1\t1\t1\t1\n\t\t}\n";
     auto s = Load(MaterialList() + Object(sq.Mesh()));
     ASSERT_TRUE(s);
     // Vertex 1 (face 0 only): (1 + 0) / 2. Vertex 3 (face 1 only): red (1 + 1) / 2, others 1/2.
@@ -234,7 +240,8 @@ TEST_F(AseStageTest, RefusesCountsAndIndicesOutsideTheirTables) {
         const char* logged;
     };
     std::vector<Case> cases;
-    auto add = [&](const char* what, auto change, int materialRef = 0, const char* logged = "ASE stage refused") {
+    auto add = [&](const char* what, auto change, int materialRef = 0,
+                   const char* logged = "ASE stage refused") {
         Case c{what, Square{}, materialRef, logged};
         change(c.square);
         cases.push_back(c);
@@ -244,17 +251,18 @@ TEST_F(AseStageTest, RefusesCountsAndIndicesOutsideTheirTables) {
     add("a face corner past the vertices", [](Square& q) { q.faceCorner = "4"; });
     add("a negative face corner", [](Square& q) { q.faceCorner = "-1"; });
     add("a material id past the sub-materials", [](Square& q) { q.mtlId1 = 2; });
-    add("a material reference past the list", [](Square&) {}, 9);
+    add(
+        "a material reference past the list", [](Square&) {}, 9);
     add("more texture vertices than stated", [](Square& q) { q.tvertCount = 3; });
     add("a texture face corner past the texture vertices", [](Square& q) { q.tfaceCorner = "4"; });
     add("a vertex count past 16-bit indices", [](Square& q) { q.vertexCount = 70000; });
     add("a colour face corner past the colours", [](Square& q) {
-        q.colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1.0\t1.0\t1.0\n\t\t}\n"
-                    "\t\t*MESH_NUMCVFACES 1\n\t\t*MESH_CFACELIST {\n\t\t\t*MESH_CFACE 0\t0\t1\t0\n\t\t}\n";
+        q.colours =
+            "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1.0\t1.0\t1.0\n\t\t}\n"
+            "\t\t*MESH_NUMCVFACES 1\n\t\t*MESH_CFACELIST {\n\t\t\t*MESH_CFACE 0\t0\t1\t0\n\t\t}\n";
     });
-    add("more colour faces than faces", [](Square& q) {
-        q.colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_NUMCVFACES 3\n";
-    });
+    add("more colour faces than faces",
+        [](Square& q) { q.colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_NUMCVFACES 3\n"; });
     add("more colour vertices than stated", [](Square& q) {
         q.colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1.0\t1.0\t1.0\n"
                     "\t\t\t*MESH_VERTCOL 1\t1.0\t1.0\t1.0\n\t\t}\n";
@@ -284,7 +292,8 @@ TEST_F(AseStageTest, RefusesTextsPastTheObjectAndLightLimitsOrEndingInsideABlock
     EXPECT_FALSE(Load(MaterialList() + Object(sq.Mesh()) + lights, "lights.ase"));
     const std::string whole = MaterialList() + Object(sq.Mesh());
     EXPECT_FALSE(Load(whole.substr(0, whole.size() - 20), "cut.ase"));
-    EXPECT_FALSE(Load(MaterialList() + Object(sq.Mesh()) + Light("lamp", "1 1 1", "1").substr(0, 60), "cutlight.ase"));
+    EXPECT_FALSE(
+        Load(MaterialList() + Object(sq.Mesh()) + Light("lamp", "1 1 1", "1").substr(0, 60), "cutlight.ase"));
     EXPECT_FALSE(Load(MaterialList().substr(0, 200), "cutlist.ase"));
     EXPECT_FALSE(LoadAseStage("missing.ase", nullptr));
     EXPECT_NE(ErrorLog().find("ASE stage refused"), std::string::npos);
@@ -397,7 +406,8 @@ TEST_F(SampleStageTest, LoadsFromTextAndFromItsBinaryFormWithEqualAnswers) {
     EXPECT_GT(text->TopHeight(450 * kMap, 450 * kMap), 40 * kMap);
     for (int x = -500; x <= 500; x += 37)
         for (int z = -500; z <= 500; z += 41) {
-            EXPECT_EQ(binary->TopHeight(x * kMap, z * kMap), text->TopHeight(x * kMap, z * kMap)) << x << "," << z;
+            EXPECT_EQ(binary->TopHeight(x * kMap, z * kMap), text->TopHeight(x * kMap, z * kMap))
+                << x << "," << z;
             EXPECT_EQ(binary->FindFloor(x * kMap, 200 * kMap, z * kMap, 400 * kMap),
                       text->FindFloor(x * kMap, 200 * kMap, z * kMap, 400 * kMap));
         }

@@ -30,7 +30,8 @@ std::string PropText(const char* pos) {
                        "\t\t*TM_ROW3 ") +
            pos + "\n\t\t*TM_POS " + pos +
            "\n\t\t*TM_SCALE 1.0 1.0 1.0\n\t}\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n"
-           "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX 1\t1.0\t0.0\t0.0\n"
+           "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX "
+           "1\t1.0\t0.0\t0.0\n"
            "\t\t\t*MESH_VERTEX 2\t0.0\t0.0\t1.0\n\t\t}\n\t\t*MESH_FACE_LIST {\n"
            "\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB: 1 BC: 1 CA: 0\t*MESH_MTLID 0\n\t\t}\n\t}\n}\n";
 }
@@ -64,11 +65,11 @@ TEST_F(StagePropsTest, AModelWrapsBackPastItsLastFrame) {
     struct Case {
         int last, start, ms, expected;
     } cases[] = {
-        {100, 80, 60, 160},     // 200: the excess 100 is not below the last frame: restart at 160
-        {1600, 1580, 20, 180},  // 1620: the excess 20 is below 160: continue at 180
+        {100, 80, 60, 160},      // 200: the excess 100 is not below the last frame: restart at 160
+        {1600, 1580, 20, 180},   // 1620: the excess 20 is below 160: continue at 180
         {1600, 1000, 100, 1200}, // inside the animation: no wrap
-        {1600, 1500, 200, 300}, // 1900: the excess 300 is kept as it is
-        {0, 0, 5, 160},         // a model without animation stays at the first frame
+        {1600, 1500, 200, 300},  // 1900: the excess 300 is kept as it is
+        {0, 0, 5, 160},          // a model without animation stays at the first frame
     };
     for (const Case& c : cases) {
         props = std::make_unique<smSTAGE_PROPS>();
@@ -77,7 +78,8 @@ TEST_F(StagePropsTest, AModelWrapsBackPastItsLastFrame) {
         plat::ClockAdvance(c.ms);
         ViewOnly(3, 7);
         EXPECT_EQ(props->Draw(0, 0, 0, 0, 0, 0), 1);
-        EXPECT_EQ(m->currentFrame, c.expected) << "last " << c.last << " from " << c.start << " after " << c.ms;
+        EXPECT_EQ(m->currentFrame, c.expected)
+            << "last " << c.last << " from " << c.start << " after " << c.ms;
         EXPECT_EQ(props->props[0].lastTick, GetTickCount());
     }
 }
@@ -119,7 +121,8 @@ TEST_F(StagePropsTest, ModelsOfOneCellAreChainedInOrderAndEachDrawnOnce) {
     EXPECT_EQ(props->props[2].next, nullptr);
     EXPECT_EQ(props->cells[(50 << 8) | 6], &props->props[1]);
     // Coordinates a whole grid apart share a cell.
-    EXPECT_EQ(props->AddModelAt(Animated(0, 0), 5 * kCell + 256 * kCell, 0, 6 * kCell - 256 * kCell, 0, 0, 0), 1);
+    EXPECT_EQ(props->AddModelAt(Animated(0, 0), 5 * kCell + 256 * kCell, 0, 6 * kCell - 256 * kCell, 0, 0, 0),
+              1);
     EXPECT_EQ(props->props[2].next, &props->props[3]);
 
     plat::ClockAdvance(10);
@@ -147,6 +150,21 @@ TEST_F(StagePropsTest, DrawAllShowsEveryModelAtTheGivenFrameWhateverTheView) {
     EXPECT_EQ(props->props[1].drawStamp, props->drawStamp - 1);
     EXPECT_EQ(props->cameraX, 1);
     EXPECT_EQ(props->cameraAngleZ, 6);
+}
+
+TEST_F(StagePropsTest, DrawVisibleFindsTheCellsInViewItself) {
+    // A camera 400 map units up in the middle of cell (100, 100), looking down along +z.
+    const int camX = 100 * kCell + kCell / 2, camZ = 100 * kCell + kCell / 2, camY = 400 * 256;
+    smMODEL* ahead = Animated(16000, 160);
+    smMODEL* behind = Animated(16000, 160);
+    ASSERT_EQ(props->AddModelAt(ahead, camX, 0, camZ + 3 * kCell, 0, 0, 0), 1);
+    ASSERT_EQ(props->AddModelAt(behind, camX, 0, camZ - 6 * kCell, 0, 0, 0), 1);
+    ViewFootprint.firstRow = ViewFootprint.endRow = 0; // whatever an earlier draw left
+    plat::ClockAdvance(10);
+    EXPECT_EQ(props->DrawVisible(camX, camY, camZ, 512, 0, 0), 1);
+    EXPECT_EQ(ahead->currentFrame, 180);
+    EXPECT_EQ(behind->currentFrame, 160);
+    EXPECT_EQ(props->cameraY, camY);
 }
 
 TEST_F(StagePropsTest, AFullSetRefusesFurtherModels) {
