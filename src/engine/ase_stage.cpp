@@ -500,6 +500,13 @@ smSTAGE* LoadAseStage(const char* fileName, smSTAGE* stage) {
         return nullptr;
     }
 
+    // A list without materials gives a stage without a material set, as its binary form reads back.
+    if (counts.set && counts.set->count <= 0) {
+        counts.set->Release();
+        delete counts.set;
+        counts.set = nullptr;
+    }
+
     smSTAGE* target = stage ? stage : new smSTAGE();
     target->Init(int(counts.vertices), int(counts.faces));
     target->materialSet = counts.set;

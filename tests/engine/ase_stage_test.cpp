@@ -170,6 +170,17 @@ TEST_F(AseStageTest, AnObjectWithoutTextureVerticesDrawsWithMaterialZeroAndZeroC
     EXPECT_EQ(s->faces[0].texLinks->v[2], 0.0f);
 }
 
+TEST_F(AseStageTest, AnEmptyMaterialListGivesAStageWithoutAMaterialSet) {
+    // Faces would name material 0 of a set that has none.
+    Square sq;
+    auto s = Load("*MATERIAL_LIST {\n}\n" + Object(sq.Mesh()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->materialSet, nullptr);
+    EXPECT_EQ(s->materials, nullptr);
+    EXPECT_EQ(s->faces[1].material, 0);
+    EXPECT_EQ(s->TopHeight(32 * kMap, 32 * kMap), 10 * kMap);
+}
+
 TEST_F(AseStageTest, VertexColoursAreBlendedTowardWhiteByOneSample) {
     Square sq;
     sq.colours =
