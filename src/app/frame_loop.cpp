@@ -3,7 +3,7 @@
 #include "app/frame_loop.h"
 
 #include "app/game_camera.h"
-#include "app/graphics_placeholder.h"
+#include "app/graphics_start.h"
 #include "app/logger.h"
 #include "app/settings.h"
 #include "app/system_info.h"

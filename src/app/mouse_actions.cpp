@@ -2,7 +2,7 @@
 
 #include "app/game_camera.h"
 #include "app/frame_loop.h"
-#include "app/graphics_placeholder.h"
+#include "app/graphics_start.h"
 #include "app/settings.h"
 #include "app/wnd_proc.h"
 #include "app/winmain.h"

@@ -3,7 +3,7 @@
 
 #include "app/engine_config.h"
 #include "app/frame_loop.h"
-#include "app/graphics_placeholder.h"
+#include "app/graphics_start.h"
 #include "app/logger.h"
 #include "app/settings.h"
 #include "app/startup_checks.h"

@@ -1,7 +1,21 @@
 // Clan and web-service calls of the application shell.
 #pragma once
 
+#include <cstdint>
+
 struct smUNIT;
+
+// The player's clan record, as the overlay reads it.
+struct sCLAN_DATA {
+    int32_t clanCode; // 0 no clan
+    int32_t markImage; // the clan mark's interface image, 0 none
+    char name[40];
+};
+extern sCLAN_DATA cldata;
+// The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the
+// slot is empty or unknown.
+int GetClanSlotMark(int slot);
+const char* GetClanSlotName(int slot);
 
 int SetClanChatInputOn(int on);
 // Hands the target portrait's unit to the clan module (its invitation).

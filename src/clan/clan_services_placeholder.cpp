@@ -18,6 +18,18 @@ int ClanModuleTakeUnit(smUNIT*) {
     return 0;
 }
 
+// PLACEHOLDER: waits for the clan system; the player has no clan.
+sCLAN_DATA cldata = {};
+
+// PLACEHOLDER: waits for the clan-mark slots; no mark is known.
+int GetClanSlotMark(int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the clan-mark slots; no name is known.
+const char* GetClanSlotName(int) {
+    return "";
+}
+
 // PLACEHOLDER: waits for the clan module's boxes; never up.
 int mainBoxCapture = 0;
 int sideBoxCapture = 0;

@@ -12,6 +12,19 @@ int MainInterface();
 int RunInterfaceFrame();
 int LoadCursorImages();
 int DrawMouseCursor();
+// Every older interface window in its fixed order, then the mouse cursor.
+int DrawInterface();
+// The full-screen guide map.
+int DrawGuideMap();
+// The player's current life and mana (stamina: interface_states.h).
+int GetPlayerLife();
+int GetPlayerMana();
+// The main bar's run toggle: 1 run, 0 walk.
+extern int MainBarRunToggle;
+int DrawZezovuroAnims();
+// The party window's two draws of a frame (the panel, then what lies over the other windows).
+int DrawPartyWindow();
+int DrawPartyWindowTop();
 int DrawClippedImage(int x, int y, IDirect3DTexture9* image, int srcLeft, int srcTop, int srcRight,
                      int srcBottom, int flag);
 int InitGuideMap();

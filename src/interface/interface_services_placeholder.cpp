@@ -1,5 +1,8 @@
 #include "interface/interface_services.h"
 
+#include "app/frame_loop.h"
+#include "units/unit_info.h"
+
 // PLACEHOLDER: waits for the guide map; never open.
 int GuideMapState = 0;
 // PLACEHOLDER: waits for the arena data; never loaded.
@@ -65,3 +68,35 @@ int IsQuestNoticeShown() {
 int DismissQuestNotice() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the interface shell's windows; nothing is drawn.
+int DrawInterface() {
+    return 0;
+}
+// PLACEHOLDER: waits for the arena animations; nothing is drawn.
+int DrawZezovuroAnims() {
+    return 0;
+}
+// PLACEHOLDER: waits for the party window; nothing is drawn.
+int DrawPartyWindow() {
+    return 0;
+}
+// PLACEHOLDER: waits for the party window; nothing is drawn.
+int DrawPartyWindowTop() {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the guide map; nothing is drawn.
+int DrawGuideMap() {
+    return 0;
+}
+// PLACEHOLDER: waits for the player-state getters; the character record's values.
+int GetPlayerLife() {
+    return PlayerInfo ? PlayerInfo->life : 0;
+}
+// PLACEHOLDER: waits for the player-state getters; the character record's values.
+int GetPlayerMana() {
+    return PlayerInfo ? PlayerInfo->mana : 0;
+}
+// PLACEHOLDER: waits for the main bar; running.
+int MainBarRunToggle = 1;

@@ -14,6 +14,12 @@ extern sITEM ItemDefTable[ITEM_DEF_COUNT];
 // The first row whose item code is `code`, or -1.
 int FindItemTableIndex(uint32_t code);
 
+class InventoryWindow {
+  public:
+    // The inventory's key handler: '1' to '3' use the potion of that belt slot.
+    static int KeyDown(int key);
+};
+
 class TradeWindow {
   public:
     static int isOpen;

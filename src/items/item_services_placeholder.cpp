@@ -48,3 +48,8 @@ int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode) {
     }
     return -1;
 }
+
+// PLACEHOLDER: waits for the inventory window; no potion is used.
+int InventoryWindow::KeyDown(int) {
+    return 0;
+}

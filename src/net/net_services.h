@@ -5,6 +5,8 @@ struct smCONNECTION;
 
 extern smCONNECTION* lpConnMain;
 
+// The reader of the machine's firmware identity for the login, made on the first call.
+void* GetFirmwareIdentityReader();
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();

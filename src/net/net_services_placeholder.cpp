@@ -32,3 +32,8 @@ int ReplayHeldMessages() {
 bool IsPlayerNearby(int) {
     return false;
 }
+
+// PLACEHOLDER: waits for the login's identity message; there is no reader.
+void* GetFirmwareIdentityReader() {
+    return nullptr;
+}

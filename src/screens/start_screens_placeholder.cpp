@@ -1,25 +1,33 @@
 #include "screens/start_screens.h"
 
-// The placeholder screens pass through on their own after a second of logic steps, so that the
-// modes can be seen switching before the real screens exist.
+#include "engine/engine_math.h"
+#include "engine/sky.h"
+
+// The placeholder screens pass through on their own after a few seconds of logic steps, so that
+// the modes can be seen switching before the real screens exist.
 namespace {
 constexpr int kPassSteps = 70;
+constexpr int kOpeningSteps = 350;
 }
 
 // PLACEHOLDER: waits for the login screen (scene, panel, login thread).
 OpeningScreen::OpeningScreen() = default;
 OpeningScreen::~OpeningScreen() = default;
-// PLACEHOLDER: waits for the login screen.
+// PLACEHOLDER: waits for the login screen; only its sky: set 20 fading into set 22.
 int OpeningScreen::Init() {
     steps = 0;
+    SelectSkyForCode(33);
+    SelectSkyForCode(128);
     return 1;
 }
-// PLACEHOLDER: waits for the login screen; "logs in" after a second.
+// PLACEHOLDER: waits for the login screen; steps the sky and "logs in" after five seconds.
 int OpeningScreen::Main() {
-    return ++steps >= kPassSteps ? 2 : 1;
+    UpdateSkyAndAreaLight();
+    return ++steps >= kOpeningSteps ? 2 : 1;
 }
-// PLACEHOLDER: waits for the login screen's drawing.
+// PLACEHOLDER: waits for the login screen's scene; only its sky, seen from a fixed camera.
 int OpeningScreen::Draw() {
+    DrawSkyAlways(0, 64 * 256, 0, ANGLE_ONE_TURN - 160, 512, 0);
     return 1;
 }
 

@@ -1,7 +1,21 @@
 #include "units/unit_services.h"
 
+#include "units/drop_item.h"
+
 // PLACEHOLDER: waits for the characters subsystem; no character exists.
 smUNIT* PlayerUnit = nullptr;
+
+// PLACEHOLDER: the table waits for the characters subsystem; every slot stays free.
+smUNIT OtherUnits[OTHER_UNIT_MAX];
+
+// PLACEHOLDER: waits for the unit bars; nothing is drawn.
+int smUNIT::DrawHpBar(int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit bars; nothing is drawn.
+int smUNIT::DrawHpBarColored(int, int) {
+    return 0;
+}
 
 // PLACEHOLDER: waits for the motion-mask image and strips.
 int InitMotionMask() {
@@ -36,3 +50,13 @@ int PickTargetUnderMouse() {
 int SelectHoveredTarget() {
     return 0;
 }
+
+// PLACEHOLDER: the ground-item table waits for the characters subsystem; every slot stays free.
+DropItem DropItems[DROP_ITEM_MAX];
+
+// PLACEHOLDER: waits for the unit model cache; nothing to prepare.
+int InitModelCaches() {
+    return 1;
+}
+// PLACEHOLDER: waits for the side-view keyboard control; walking.
+int KeyboardControlRun = 0;

@@ -8,6 +8,8 @@ class GameCore {
   public:
     virtual ~GameCore() = default;
     void Update(float elapsedMs);
+    // Prepares the hub's windows and marks it ready.
+    int Init();
     int ready = 0;
     CTimer* frameTimer = nullptr;
 };

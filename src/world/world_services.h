@@ -48,6 +48,28 @@ extern char WhisperTarget[32];
 extern int WhisperTargetLength;
 
 int TryQuitGame();
+// The unit object pool: a fresh zeroed unit for the player, and freeing every pooled unit.
+smUNIT* ResetCharObjectPool();
+int FreeCharObjectPool();
+// The world, stage, unit and minimap drawing of a game frame, in the graphics' fixed order.
+// DrawWorld also sets the hovered unit and ground item and HoverLabelPoint.
+int DrawWorld(int x, int y, int z, int ax, int ay, int az);
+int DrawStagePair(int x, int y, int z, int ax, int ay, int az);
+int DrawCharTranslucentPasses();
+int DrawCharShadows(int x, int y, int z, int ax, int ay, int az);
+int DrawCharGlows(int x, int y, int z, int ax, int ay, int az);
+int DrawMiniMap();
+extern POINT HoverLabelPoint;
+// When a quit was refused during a fight (0 none) and when the notice asking to close a window
+// first ends, GameClock values stored by TryQuitGame.
+extern DWORD QuitRefusalTime;
+extern DWORD WindowNoticeEndTime;
+// The target portrait and the arena score board, drawn by the overlay.
+int DrawCharPortrait(float x, float y, int mode); // x, y: fractions of the screen
+int DrawPortraitButtons();
+int DrawEventScoreBoard();
+// True when the item's kind is enabled in the player's ground-item display filter.
+bool IsGroundItemShown(DropItem* item);
 int LoadLoadingLampBitmaps(HWND window);
 int ReleaseLoadingLamp();
 void GamePlayMain();

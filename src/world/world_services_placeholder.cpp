@@ -1,5 +1,7 @@
 #include "world/world_services.h"
 
+#include "units/unit_services.h"
+
 #include "app/startup_checks.h"
 #include "app/winmain.h"
 
@@ -105,3 +107,65 @@ int IsFieldChanging() {
 int GetPlayerFieldNumber() {
     return -1;
 }
+
+// PLACEHOLDER: waits for the play logic's quit rule; no quit was refused.
+DWORD QuitRefusalTime = 0;
+DWORD WindowNoticeEndTime = 0;
+
+// PLACEHOLDER: waits for the target portrait; nothing is drawn.
+int DrawCharPortrait(float, float, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the target portrait's buttons; nothing is drawn.
+int DrawPortraitButtons() {
+    return 0;
+}
+// PLACEHOLDER: waits for the arena score board; nothing is drawn.
+int DrawEventScoreBoard() {
+    return 0;
+}
+// PLACEHOLDER: waits for the ground-item display filter; every item is shown.
+bool IsGroundItemShown(DropItem*) {
+    return true;
+}
+
+// PLACEHOLDER: the unit object pool waits for the play loop; one zeroed unit serves the player.
+static smUNIT* PooledPlayer = nullptr;
+smUNIT* ResetCharObjectPool() {
+    delete PooledPlayer;
+    PooledPlayer = new smUNIT();
+    return PooledPlayer;
+}
+// PLACEHOLDER: the unit object pool waits for the play loop.
+int FreeCharObjectPool() {
+    if (PlayerUnit == PooledPlayer) PlayerUnit = nullptr;
+    delete PooledPlayer;
+    PooledPlayer = nullptr;
+    return 1;
+}
+// PLACEHOLDER: waits for the world drawing (units, ground items, picking); nothing is drawn.
+int DrawWorld(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the world drawing of the loaded stages; nothing is drawn.
+int DrawStagePair(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
+int DrawCharTranslucentPasses() {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
+int DrawCharShadows(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
+int DrawCharGlows(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the minimap; nothing is drawn.
+int DrawMiniMap() {
+    return 0;
+}
+// PLACEHOLDER: set by the world drawing; stays at the corner.
+POINT HoverLabelPoint = {0, 0};

@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
 #include "app/game_camera.h"
-#include "app/graphics_placeholder.h"
+#include "app/graphics_start.h"
 #include "app/settings.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"

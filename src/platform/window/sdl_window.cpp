@@ -67,6 +67,9 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
         w = top ? Find(top) : nullptr;
         if (!w || !w->sdl) return;
     }
+    // Lets the display finish mapping a window just shown, so a picture presented before the
+    // first message pump (the start-up splash) is not lost; the events stay queued.
+    SDL_PumpEvents();
     if (!w->renderer) {
         w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
         if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);

@@ -1,0 +1,114 @@
+// Speed of the sky: one frame of the sample's start sky (a textured dome and a cloud layer) and one
+// in the middle of a cross-fade (two sets, four domes) drawn through the pipeline and rasterized
+// at 1024x768. The sky covers the whole upper view every frame, so this is its cost per frame.
+#include "app/wnd_proc.h"
+#include "d3d9.h"
+#include "d3d9_record.h"
+#include "engine/d3d_device.h"
+#include "engine/engine_math.h"
+#include "engine/fog_lights.h"
+#include "engine/projection.h"
+#include "engine/render_pipeline.h"
+#include "engine/sky.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+
+class SkyScene {
+  public:
+    SkyScene() {
+        InitSinCosTables();
+        // The domes' binary copies are written beside them: work on a copy of the sample.
+        char folder[] = "/tmp/bench_sky_XXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        path = folder;
+        std::filesystem::create_directories(path + "/effect");
+        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/effect/sky", path + "/effect/sky",
+                              std::filesystem::copy_options::recursive);
+        if (chdir(path.c_str()) != 0) std::abort();
+
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kW;
+        pp.BackBufferHeight = kH;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
+        lpD3DDevice = dev;
+        dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+
+        MainPipeline.AllocateBuffers(0);
+        MainPipeline.UseAngleView();
+        ScreenCentreX = kW / 2;
+        ScreenCentreY = kH / 2;
+        SetProjection(0.7139983f, kW, kH, 20.0f, 4000.0f);
+        SetFogAndClearColor(0, 0, 0);
+        MainSky.Init();
+        MainSky.LoadFile("Effect\\Sky\\test32.txt");
+    }
+    ~SkyScene() {
+        MainSky.ReleaseSets();
+        lpD3DDevice = nullptr;
+        dev->Release();
+        d3d->Release();
+        if (chdir("/") == 0) std::filesystem::remove_all(path);
+    }
+    void Frame() {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        dev->BeginScene();
+        DrawSkyAlways(0, 20 * 256, 0, -200, 700, 0);
+        dev->EndScene();
+        int w, h, pitch;
+        benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch)); // waits for the tiles
+    }
+
+    // The share of the back buffer the sky covered, to show the frames are real.
+    double Covered() {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(dev, &w, &h, &pitch);
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += (p[y * pitch + x] & 0xFFFFFF) != 0;
+        return double(n) / (double(w) * h);
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+    std::string path;
+};
+
+void BM_SkyFrame(benchmark::State& state) {
+    SkyScene scene;
+    for (auto _ : state)
+        scene.Frame();
+    state.counters["covered"] = scene.Covered();
+}
+BENCHMARK(BM_SkyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SkyCrossFadeFrame(benchmark::State& state) {
+    SkyScene scene;
+    MainSky.SetSky(3, 9);
+    for (int i = 0; i < 150; ++i)
+        MainSky.Step();
+    for (auto _ : state)
+        scene.Frame();
+    state.counters["covered"] = scene.Covered();
+}
+BENCHMARK(BM_SkyCrossFadeFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

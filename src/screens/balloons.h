@@ -1,0 +1,15 @@
+// The speech balloons, name plates and centred notices drawn over the game view.
+#pragma once
+
+#include "win32.h"
+
+// Speech balloon with a clan mark image (0 none) and clan name (frame A).
+int DrawChatBalloon(int x, int y, const char* text, int lineWidth, int mark, const char* clanName,
+                    DWORD colour, int highlight, int markType, int titleType);
+// The same in frame B: no title, no clan name.
+int DrawChatBalloonB(int x, int y, const char* text, int lineWidth, int mark, DWORD colour, int highlight);
+// Two lines: the first above the second, each in its own colour.
+int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, DWORD firstColour,
+                  DWORD secondColour, int mark, int highlight, int markType, int titleType);
+// A notice box with its top-left corner at (x, y).
+int DrawTextBalloon(int x, int y, const char* text, int lineWidth, int style);

@@ -1,0 +1,211 @@
+#include "app/frame_loop.h"
+#include "app/game_camera.h"
+#include "engine/sky.h"
+#include "app/graphics_start.h"
+#include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "engine/device_fixture.h"
+#include "engine/dx/post_process.h"
+#include "engine/stage_fixture.h"
+#include "engine/render_pipeline.h"
+#include "interface/interface_services.h"
+#include "units/unit_services.h"
+#include "widgets/game_core.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GraphicsStartTest : public device_test::DeviceFixture {
+  protected:
+    smUNIT player{};
+    smMOTIONDEF standing{64};
+    sFIELD field{};
+
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        plat::ClockSetManual(true);
+        player = smUNIT{};
+        player.motion = &standing;
+        player.stageSlot = -1;
+        player.smCharInfo.staminaMax = 100;
+        PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo;
+        PlayStagePair = {};
+        field = {};
+        DarknessLevel = 0;
+        PlayerLightRange = 0;
+        MainPipeline.farView = 0;
+        lpTargetChar = nullptr;
+        lpTargetItem = nullptr;
+        LeftButtonHeld = 0;
+    }
+    void TearDown() override {
+        PlayerUnit = nullptr;
+        PlayerInfo = nullptr;
+        PlayStagePair = {};
+        MainPipeline.farView = 0;
+        plat::ClockSetManual(false);
+        DeviceFixture::TearDown();
+    }
+    void StandOnField(int type, int number) {
+        field.type = type;
+        field.number = number;
+        PlayStagePair.field[0] = &field;
+        player.stageSlot = 0;
+    }
+};
+
+TEST_F(GraphicsStartTest, StartSetsTheProjectionCentreAndFocalPerScreenShape) {
+    const struct {
+        int w, h, centreY, focal;
+    } cases[] = {
+        {800, 600, 241, 800}, {1024, 768, 325, 1024}, {1280, 1024, 453, 1364}, {1280, 720, 301, 960}};
+    for (const auto& c : cases) {
+        WinSizeX = c.w;
+        WinSizeY = c.h;
+        const DWORD before = GetTickCount();
+        ASSERT_EQ(InitD3D(nullptr) != 0, true) << c.w;
+        EXPECT_GE(GetTickCount() - before, 3000u) << "the splash stays three seconds";
+        EXPECT_EQ(ScreenCentreX, c.w / 2);
+        EXPECT_EQ(ScreenCentreY, c.centreY);
+        EXPECT_EQ(ScreenFocal, c.focal) << c.w << "x" << c.h;
+        ASSERT_NE(lpD3DDevice, nullptr);
+        ASSERT_NE(lpGameCore, nullptr);
+        EXPECT_EQ(lpGameCore->ready, 1);
+        EXPECT_NE(lpPostProcess, nullptr);
+        EXPECT_NE(PlayerUnit, nullptr);
+        EXPECT_NE(PlayerUnit, &player) << "the player comes from the unit pool";
+        CloseD3d();
+        EXPECT_EQ(lpD3DDevice, nullptr);
+        PlayerUnit = &player;
+    }
+    EXPECT_NE(gameDir.dir().read("debug.log").find("InitD3D() - WinSizeX(1280)   WinSizeY(720)   WinColBit("),
+              std::string::npos);
+}
+
+TEST_F(GraphicsStartTest, ViewDistanceFollowsTheEasedFogDistanceOnlyInFarView) {
+    FarViewDistance = 111;
+    FogStart = 222;
+    EasedFogDistance = 400;
+    EXPECT_EQ(ApplyViewDistance(), 0);
+    EXPECT_EQ(FarViewDistance, 111);
+    MainPipeline.farView = 1;
+    EXPECT_EQ(ApplyViewDistance(), 1);
+    EXPECT_EQ(FarViewDistance, 2832);
+    EXPECT_EQ(FogStart, 1452);
+    EasedFogDistance = 3;
+    ApplyViewDistance();
+    EXPECT_EQ(FogStart, 1155); // 3 - 0 + 1152
+}
+
+TEST_F(GraphicsStartTest, TextureStagesAreResetToOneModulateStage) {
+    ASSERT_TRUE(StartDevice());
+    MainPipeline.colourOffsetR = 5;
+    lpD3DDevice->SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_ADD);
+    EXPECT_EQ(ResetTextureStages(), 1);
+    DWORD v = 0;
+    lpD3DDevice->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, DWORD(D3DTOP_MODULATE));
+    lpD3DDevice->GetTextureStageState(0, D3DTSS_ALPHAARG2, &v);
+    EXPECT_EQ(v, DWORD(D3DTA_CURRENT));
+    lpD3DDevice->GetTextureStageState(3, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(MainPipeline.colourOffsetR, 0);
+}
+
+TEST_F(GraphicsStartTest, PlayerLightRangeFollowsTheFieldUnderThePlayer) {
+    ASSERT_TRUE(StartDevice());
+    const struct {
+        int type, number, darkness, range;
+    } cases[] = {
+        {0, 0, 0, 12345},                       // darkness 0: nothing changes
+        {FIELD_TYPE_TOWN, 1, 30, 66560},        // towns: the short range, no light
+        {FIELD_TYPE_INDOOR, 44, 30, 768000},    //
+        {FIELD_TYPE_INDOOR, 3, 30, 102400},     //
+        {FIELD_TYPE_SIDE_VIEW, 47, 30, 768000}, //
+        {FIELD_TYPE_SIDE_VIEW, 46, 30, 12345},  // no light, the range is kept
+        {512, 9, 30, 66560},                    // any other field
+        {-1, 0, 30, 66560},                     // on no stage
+    };
+    for (const auto& c : cases) {
+        PlayerLightRange = 12345;
+        DarknessLevel = c.darkness;
+        if (c.type < 0) {
+            PlayStagePair.field[0] = nullptr;
+            player.stageSlot = -1;
+        } else {
+            StandOnField(c.type, c.number);
+        }
+        smPlayD3D(0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(PlayerLightRange, c.range) << c.type << "/" << c.number;
+    }
+}
+
+TEST_F(GraphicsStartTest, SideViewCameraStaysInsideTheFieldLimits) {
+    ASSERT_TRUE(StartDevice());
+    StandOnField(FIELD_TYPE_SIDE_VIEW, 46);
+    field.limitLeft = 100;
+    field.limitRight = 200;
+    field.sideCameraHeight = 1000;
+    field.sideCameraDepth = 50;
+    const int playerX[] = {0, 150 * 256, 900 * 256};
+    const int cameraX[] = {100 * 256, 150 * 256, 200 * 256};
+    for (int i = 0; i < 3; ++i) {
+        player.pX = playerX[i];
+        smPlayD3D(playerX[i], 0, 0, 0, 0, 0);
+        EXPECT_EQ(SideViewActive, 1);
+        EXPECT_EQ(MainPipeline.viewX, cameraX[i]) << i;
+        EXPECT_EQ(MainPipeline.viewY, 1000 + 20480);
+        EXPECT_EQ(MainPipeline.viewZ, 50 * 256);
+    }
+    StandOnField(512, 1);
+    smPlayD3D(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(SideViewActive, 0);
+}
+
+TEST_F(GraphicsStartTest, ACameraBelowEitherStageIsLiftedAboveItsHighestSurface) {
+    ASSERT_TRUE(StartDevice());
+    using namespace stage_test;
+    auto low = NewStage();
+    Flat(*low, -64 * kMap, -64 * kMap, 64 * kMap, 64 * kMap, 10 * kMap);
+    Finish(*low);
+    auto high = NewStage();
+    Flat(*high, -64 * kMap, -64 * kMap, 64 * kMap, 64 * kMap, 40 * kMap);
+    Finish(*high);
+    PlayerUnit = nullptr; // the view then keeps the given camera
+    const struct {
+        smSTAGE* first;
+        smSTAGE* second;
+        int y, expectedY;
+    } cases[] = {
+        {low.get(), nullptr, 0, 10 * kMap + 2048 + 8192},
+        {low.get(), high.get(), 0, 40 * kMap + 2048 + 8192},
+        {nullptr, high.get(), 20 * kMap, 40 * kMap + 2048 + 8192},
+        {low.get(), high.get(), 50 * kMap, 50 * kMap + 8192},
+    };
+    for (const auto& c : cases) {
+        PlayStagePair.stage[0] = c.first;
+        PlayStagePair.stage[1] = c.second;
+        EasedCameraTarget = {};
+        smPlayD3D(0, c.y, 0, 0, 0, 0);
+        EXPECT_EQ(EasedCameraTarget.y, c.expectedY) << c.y;
+    }
+    PlayStagePair = {};
+}
+
+TEST_F(GraphicsStartTest, RunFlagFollowsTheToggleUnlessTiredWhileBusy) {
+    ASSERT_TRUE(StartDevice());
+    MainBarRunToggle = 1;
+    player.runFlag = 0;
+    smPlayD3D(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(player.runFlag, 1) << "idle: the main bar's toggle";
+    LeftButtonHeld = 1; // moving, and the stamina (0) is below a quarter
+    smPlayD3D(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(player.runFlag, 0) << "no stamina while moving always walks";
+    LeftButtonHeld = 0;
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "app/frame_loop.h"
+#include "app/hud_overlay.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "clan/clan_services.h"
+#include "units/unit_services.h"
+#include "world/world_services.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class HudOverlayTest : public ::testing::Test {
+  protected:
+    smUNIT player{};
+
+    void SetUp() override {
+        plat::ClockSetManual(true);
+        plat::ClockSetMs(100000);
+        WinSizeX = 800;
+        WinSizeY = 600;
+        for (smUNIT& u : OtherUnits)
+            u = smUNIT{};
+        player = smUNIT{};
+        strcpy(player.smCharInfo.szName, "Player");
+        player.smCharInfo.kind = UNIT_KIND_PLAYER;
+        PlayerUnit = &player;
+        lpHoverChar = lpTargetChar = nullptr;
+        lpHoverItem = nullptr;
+        cldata = {};
+        GameClock = 50000;
+        QuitRequested = 0;
+        DisconnectNoticeKind = 0;
+        DisconnectNoticeTime = 0;
+        QuitRefusalTime = 0;
+        WindowNoticeEndTime = 0;
+        SettingsWindow::Options[SET_VIEW_RANGE].applied = 0;
+    }
+    void TearDown() override {
+        PlayerUnit = nullptr;
+        QuitRequested = 0;
+        DisconnectNoticeTime = 0;
+        plat::ClockSetManual(false);
+    }
+
+    smUNIT* Unit(int slot, const char* name, int kind, int depth) {
+        smUNIT* u = &OtherUnits[slot];
+        u->inUse = 1;
+        u->onScreen = 1;
+        strcpy(u->smCharInfo.szName, name);
+        u->smCharInfo.kind = kind;
+        u->screenDepth = depth;
+        return u;
+    }
+    bool Listed(const smUNIT* u) const {
+        for (int i = 0; i < LabelCount; ++i)
+            if (LabelList[i] == u) return true;
+        return false;
+    }
+};
+
+TEST_F(HudOverlayTest, LabelRangeFollowsTheViewOption) {
+    const struct {
+        int option, range;
+    } cases[] = {{0, 0x30000}, {1, 0x60000}, {2, 0xC0000}, {3, 0x30000}, {-1, 0x30000}};
+    for (const auto& c : cases) {
+        SettingsWindow::Options[SET_VIEW_RANGE].applied = c.option;
+        EXPECT_EQ(GetLabelRange(), c.range) << c.option;
+    }
+}
+
+TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) {
+    const int far = 0x30000 + 10;
+    smUNIT* plain = Unit(0, "Far", UNIT_KIND_PLAYER, far);
+    plain->labelFlags = UNIT_LABEL_F2; // a plain label flag counts only within range
+    smUNIT* hovered = Unit(1, "Hovered", UNIT_KIND_MONSTER, far);
+    smUNIT* selected = Unit(2, "Selected", UNIT_KIND_MONSTER, far);
+    smUNIT* clanMate = Unit(3, "Mate", UNIT_KIND_PLAYER, far);
+    smUNIT* flagged = Unit(4, "Flagged", UNIT_KIND_MONSTER, far);
+    smUNIT* nearNpc = Unit(5, "Keeper", UNIT_KIND_NPC, 100);
+    smUNIT* farNpc = Unit(6, "FarKeeper", UNIT_KIND_NPC, far);
+    smUNIT* offScreen = Unit(7, "Hidden", UNIT_KIND_PLAYER, 10);
+    offScreen->onScreen = 0;
+    offScreen->labelFlags = UNIT_LABEL_F1;
+    lpHoverChar = hovered;
+    lpTargetChar = selected;
+    cldata.clanCode = 77;
+    clanMate->smCharInfo.clanCode = 77;
+    flagged->labelFlags = UNIT_LABEL_F1;
+    DrawHud();
+    EXPECT_FALSE(Listed(plain));
+    EXPECT_TRUE(Listed(hovered));
+    EXPECT_TRUE(Listed(selected));
+    EXPECT_TRUE(Listed(clanMate));
+    EXPECT_TRUE(Listed(flagged));
+    EXPECT_TRUE(Listed(nearNpc));
+    EXPECT_FALSE(Listed(farNpc));
+    EXPECT_FALSE(Listed(offScreen));
+}
+
+TEST_F(HudOverlayTest, SpeechIsClearedOnTheFirstFrameAfterItsExpiry) {
+    smUNIT* talker = Unit(0, "Talker", UNIT_KIND_PLAYER, 100);
+    strcpy(talker->speechText, "hello");
+    talker->speechExpiry = GameClock;
+    DrawHud();
+    EXPECT_STREQ(talker->speechText, "hello");
+    EXPECT_TRUE(Listed(talker));
+    GameClock += 1;
+    DrawHud();
+    EXPECT_STREQ(talker->speechText, "");
+    EXPECT_FALSE(Listed(talker));
+}
+
+TEST_F(HudOverlayTest, FartherLabelsComeFirstAndTheHoveredUnitLast) {
+    smUNIT* nearUnit = Unit(0, "Near", UNIT_KIND_NPC, 100);
+    smUNIT* farUnit = Unit(1, "Far", UNIT_KIND_NPC, 9000);
+    smUNIT* hovered = Unit(2, "Hover", UNIT_KIND_NPC, 20000);
+    smUNIT* middle = Unit(3, "Middle", UNIT_KIND_NPC, 5000);
+    lpHoverChar = hovered;
+    DrawHud();
+    ASSERT_EQ(LabelCount, 4);
+    EXPECT_EQ(LabelList[0], farUnit);
+    EXPECT_EQ(LabelList[1], middle);
+    EXPECT_EQ(LabelList[2], nearUnit);
+    EXPECT_EQ(LabelList[3], hovered);
+}
+
+TEST_F(HudOverlayTest, AtMost1024UnitsAreLabelled) {
+    for (int i = 0; i < OTHER_UNIT_MAX; ++i)
+        Unit(i, "N", UNIT_KIND_NPC, 100 + i);
+    strcpy(player.speechText, "me too");
+    player.speechExpiry = GameClock + 1000;
+    DrawHud();
+    EXPECT_EQ(LabelCount, LABEL_LIST_MAX);
+    EXPECT_FALSE(Listed(&player));
+}
+
+TEST_F(HudOverlayTest, ALostConnectionEndsTheClientFiveSecondsAfterItsNotice) {
+    for (int guideMap = 0; guideMap < 2; ++guideMap) {
+        QuitRequested = 0;
+        DisconnectNoticeKind = 4;
+        DisconnectNoticeTime = GetTickCount();
+        plat::ClockAdvance(5000);
+        guideMap ? DrawGuideMapHud() : DrawHud();
+        EXPECT_EQ(QuitRequested, 0) << guideMap;
+        plat::ClockAdvance(1);
+        guideMap ? DrawGuideMapHud() : DrawHud();
+        EXPECT_EQ(QuitRequested, 1) << guideMap;
+    }
+}
+
+TEST_F(HudOverlayTest, TheFightRefusalNoticeIsDroppedAfterFiveSeconds) {
+    QuitRefusalTime = GameClock;
+    GameClock += 4999;
+    DrawHud();
+    EXPECT_NE(QuitRefusalTime, 0u);
+    GameClock += 1;
+    DrawHud();
+    EXPECT_EQ(QuitRefusalTime, 0u);
+    EXPECT_EQ(QuitRequested, 0);
+}
+
+} // namespace
