@@ -1,22 +1,27 @@
-// Turns the ASE models of a game folder into the binary model (.smd) and skeleton (.smb) files the
-// game reads, through the game's own importer and writers.
+// Turns the ASE models and stages of a game folder into the binary model (.smd), skeleton (.smb)
+// and stage (.smd) files the game reads, through the game's own importers and writers.
 //
-//   ase_convert <game folder>                      the sample models of the project's data/
+//   ase_convert <game folder>                      the sample models and field of the project's data/
 //   ase_convert <game folder> model <file.ase>     one rigid model
 //   ase_convert <game folder> skinned <skeleton.smb> <file.ase>
 //                                                  one model skinned over a skeleton file
 //   ase_convert <game folder> motion <out.ase> <animation.ase>...
 //                                                  animation files merged into <out>.smb
+//   ase_convert <game folder> stage <file.ase>     one terrain stage, read back to check it
 //
 // Paths are relative to the game folder, with backslashes or slashes.
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/ase_stage.h"
 #include "engine/engine_math.h"
+#include "engine/materials.h"
 #include "engine/model.h"
+#include "engine/stage.h"
 #include "engine/text_helpers.h"
 
 namespace {
@@ -81,6 +86,33 @@ smMODEL* MergeMotions(const std::string& out, const std::vector<std::string>& fi
     return skeleton;
 }
 
+bool ConvertStage(const std::string& file) {
+    const std::string path = GamePath(file);
+    std::unique_ptr<smSTAGE> stage(LoadAseStage(path.c_str(), nullptr));
+    if (!stage) {
+        std::fprintf(stderr, "ase_convert: cannot convert %s\n", file.c_str());
+        return false;
+    }
+    const std::string smd = ReplaceFileExt(path.c_str(), "smd");
+    std::unique_ptr<smSTAGE> back(LoadSmdStage(smd.c_str(), nullptr));
+    if (!back || back->vertexCount != stage->vertexCount || back->faceCount != stage->faceCount ||
+        back->texLinkCount != stage->texLinkCount || back->lightCount != stage->lightCount) {
+        std::fprintf(stderr, "ase_convert: %s does not read back as written\n", file.c_str());
+        return false;
+    }
+    std::printf("ase_convert: %s: %d vertices, %d faces, %d materials, %d lights\n", file.c_str(),
+                stage->vertexCount, stage->faceCount, stage->materialSet ? stage->materialSet->count : 0,
+                stage->lightCount);
+    return true;
+}
+
+// The sample field and the models placed on it.
+bool ConvertField() {
+    bool ok = ConvertStage("field/zorodive/greenhollow.ase");
+    ok = ConvertModel("field/zorodive/greenhollow_mill.ase") && ok;
+    return ConvertModel("field/zorodive/greenhollow_well.ase") && ok;
+}
+
 bool ConvertSamples() {
     smMODEL* skeleton = MergeMotions("char/sample/hero_motion.ase",
                                      {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
@@ -90,23 +122,27 @@ bool ConvertSamples() {
     bool ok = ConvertModel("char/sample/hero.ase");
     SetCurrentSkeleton(nullptr);
     delete skeleton;
-    return ConvertModel("object/sample/crate.ase") && ok;
+    ok = ConvertModel("object/sample/crate.ase") && ok;
+    return ConvertField() && ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion ...]\n");
+        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion|stage ...]\n");
         return 2;
     }
     InitSinCosTables();
     // Every run converts: the build copies the sources afresh, so their dates say nothing.
     UseSmdFiles = 0;
+    ForceStageSmdWrite = 1;
     bool ok = false;
     std::string command = argc > 2 ? argv[2] : "";
     if (command.empty()) {
         ok = ConvertSamples();
+    } else if (command == "stage" && argc == 4) {
+        ok = ConvertStage(argv[3]);
     } else if (command == "model" && argc == 4) {
         ok = ConvertModel(argv[3]);
     } else if (command == "skinned" && argc == 5) {
@@ -118,7 +154,7 @@ int main(int argc, char** argv) {
         SetCurrentSkeleton(nullptr);
         delete skeleton;
     } else {
-        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion ...]\n");
+        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion|stage ...]\n");
         return 2;
     }
     return ok ? 0 : 1;

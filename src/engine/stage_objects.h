@@ -8,6 +8,7 @@
 class smMODEL;
 
 constexpr int STAGE_PROP_MAX = 1024;
+constexpr int STAGE_PROP_CELL_SHIFT = 14; // world units to cell column, as the stage's grid
 
 struct smSTAGE_PROP {
     smMODEL* skeleton; // owned, or null
@@ -41,4 +42,14 @@ class smSTAGE_PROPS {
     int32_t cameraX, cameraY, cameraZ;
     int32_t cameraAngleX, cameraAngleY, cameraAngleZ;
     uint32_t drawStamp;
+
+    // The frame a record's model shows when drawn at tick `now`: its current frame advanced by two
+    // units per millisecond since lastTick, wrapped back past the animation's last frame.
+    static int NextFrame(const smSTAGE_PROP& prop, uint32_t now);
+
+  private:
+    // Appends a record to the table and to its cell's chain; 0 (with a log line) when full.
+    int Place(smMODEL* model, smMODEL* skeleton, int x, int y, int z, int ax, int ay, int az);
+    void KeepCamera(int x, int y, int z, int ax, int ay, int az);
+    void DrawProp(smSTAGE_PROP& prop);
 };
