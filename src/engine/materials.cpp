@@ -1,6 +1,7 @@
 // Materials and material sets: texture and ASE materials, animated frames, the stored form, and
 // the set of 2D interface images.
 #include "engine/materials.h"
+#include "engine/render_pipeline.h"
 
 #include "app/logger.h"
 #include "engine/ase_material.h"
@@ -145,6 +146,12 @@ int smMTRL_SET::Release() {
                 ReleaseSlot(m.textures[k]);
             for (int k = 0; k < MTRL_MAX_FRAMES; ++k)
                 ReleaseSlot(m.frames[k]);
+        }
+        // A set still current in the pipeline would leave it drawing from freed memory (a stage
+        // without a set of its own draws with the current one).
+        if (MainPipeline.materials == materials) {
+            MainPipeline.materials = nullptr;
+            MainPipeline.materialCount = 0;
         }
         delete[] materials;
     }

@@ -42,24 +42,12 @@ int InitFieldTable() {
     CheckModelFileSizes();
     return 1;
 }
-// PLACEHOLDER: waits for the field table and the start field.
-int InitStartField() {
-    return InitFieldTable();
-}
-// PLACEHOLDER: waits for the sky selection.
-int ResetSky() {
-    return 1;
-}
 // PLACEHOLDER: waits for the play logic.
 int CloseGamePlay() {
     return 1;
 }
 // PLACEHOLDER: waits for the sky objects.
 int CloseSky() {
-    return 1;
-}
-// PLACEHOLDER: waits for the pair of loaded stages.
-int CloseStagePair() {
     return 1;
 }
 // PLACEHOLDER: waits for the unit object pool; no object is handed out.
@@ -148,10 +136,6 @@ int FreeCharObjectPool() {
 }
 // PLACEHOLDER: waits for the world drawing (units, ground items, picking); nothing is drawn.
 int DrawWorld(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the world drawing of the loaded stages; nothing is drawn.
-int DrawStagePair(int, int, int, int, int, int) {
     return 0;
 }
 // PLACEHOLDER: waits for the unit drawing; nothing is drawn.

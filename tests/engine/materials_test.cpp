@@ -264,3 +264,15 @@ TEST_F(MaterialsTest, ImageMaterialsRegisterInterfaceImagesByIndex) {
 }
 
 } // namespace
+
+TEST(MaterialSetReleaseTest, ReleasingTheSetCurrentInThePipelineLeavesItWithoutMaterials) {
+    smMTRL_SET current(4);
+    smMTRL_SET other(4);
+    MainPipeline.SetMaterials(&current);
+    ASSERT_EQ(MainPipeline.materials, current.materials);
+    other.Release();
+    EXPECT_EQ(MainPipeline.materials, current.materials) << "another set leaves the pipeline alone";
+    current.Release();
+    EXPECT_EQ(MainPipeline.materials, nullptr);
+    EXPECT_EQ(MainPipeline.materialCount, 0);
+}
