@@ -90,9 +90,7 @@ void FlushTile(void* p, int i) {
     const std::vector<uint32_t>& b = (*c->bins)[tile];
     RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), tile % c->tilesX, tile / c->tilesX);
 }
-} // namespace
 
-namespace {
 struct SetupCtx {
     const PixelState* states;
     uint8_t* arena;
@@ -114,7 +112,6 @@ void SetupChunk(void* p, int i) {
 void Device::Flush() {
     if (recOffsets_.empty()) return;
     if (setupCount_) {
-        _mm_sfence(); // the streamed vertices are complete before the workers read them
         SetupCtx setup{states_.data(), arena_.data(), &setup_.data()->v, setupChunks_.data(), setupCount_};
         RunTiles(int(setupChunks_.size()), &SetupChunk, &setup);
         setupUsed_ = 0;
@@ -463,9 +460,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
         // The record is only reserved here; the setup writes it.
         uint32_t rec = uint32_t(static_cast<uint8_t*>(Alloc(TriRecSize(nvec_))) - arena_.data());
         __m128* out = AllocSetup(kSetupVtxStart + 3 * (1 + nvec_));
-        static_assert(kSetupVtxStart == 2);
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_setr_epi32(int(rec), int(state), nvec_, bx0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + 1), _mm_setr_epi32(by0, bx1, by1, 0));
+        *reinterpret_cast<TriSetup*>(out) = TriSetup{rec, state, uint32_t(nvec_), bx0, by0, bx1, by1};
         out += kSetupVtxStart;
         for (const Vtx& t : v) {
             _mm_store_ps(reinterpret_cast<float*>(out++), _mm_loadu_ps(&t.x));

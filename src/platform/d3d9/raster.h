@@ -122,8 +122,8 @@ constexpr int TriRecSize(int nvec) { return int(offsetof(TriRec, pl)) + PlanesSi
 
 // A triangle as the calling thread records it: where its TriRec goes, its state and box, then its
 // vertices, clockwise, each as (x, y, z, q) and nvec attribute vectors. The flush runs the setup on
-// the worker pool. Kept apart from the records and written past the caches: the workers read the
-// previous frame's records, and the calling thread would otherwise wait on those lines.
+// the worker pool. Kept apart from the records in one dense list: the records' memory was last read
+// by the workers, and the calling thread would wait on each of those lines to write it.
 struct alignas(16) TriSetup {
     uint32_t rec, state, nvec;
     int bx0, by0, bx1, by1;
