@@ -219,15 +219,10 @@ class Device final : public IDirect3DDevice9 {
     std::vector<uint8_t> arena_;
     size_t arenaUsed_ = 0;
     std::vector<uint32_t> recOffsets_; // all records in submission order
-    // Triangles waiting for setup: a TriSetup and its vertices each, and where every run of
-    // kSetupChunk of them begins (in vectors).
-    struct SetupVec {
-        __m128 v;
-    };
-    std::vector<SetupVec> setup_;
-    size_t setupUsed_ = 0;
-    int setupCount_ = 0;
-    std::vector<uint32_t> setupChunks_;
+    // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
+    // (growing the frame memory is slow; the first frames pay for it).
+    std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;
+    size_t setupBlocksUsed_ = 0;
     std::vector<std::vector<uint32_t>> bins_;
     int tilesX_ = 0, tilesY_ = 0;
     int binW_ = 0, binH_ = 0;

@@ -11,9 +11,6 @@ namespace d3d9sw {
 namespace {
 
 constexpr float kGuard = 1048576.0f; // positions beyond this are clipped before fixed point
-// Triangles set up per pool task: enough to make the hand-out cost small, few enough to share out
-// evenly.
-constexpr int kSetupChunk = 256;
 
 inline __m128 ColorToFloat(uint32_t c) {
     __m128i z = _mm_setzero_si128();
@@ -49,12 +46,16 @@ void* Device::Alloc(int bytes) {
 }
 
 __m128* Device::AllocSetup(int vectors) {
-    size_t need = setupUsed_ + size_t(vectors);
-    if (need > setup_.size()) setup_.resize(std::max(need, std::max<size_t>(setup_.size() * 2, 1 << 16)));
-    if (setupCount_ % kSetupChunk == 0) setupChunks_.push_back(uint32_t(setupUsed_));
-    setupCount_++;
-    __m128* p = &setup_[setupUsed_].v;
-    setupUsed_ = need;
+    SetupBlock* b = setupBlocksUsed_ ? setupBlocks_[setupBlocksUsed_ - 1].get() : nullptr;
+    if (!b || b->used + vectors > SetupBlock::kVectors) {
+        // Left uninitialised: every vector is written before it is read.
+        if (setupBlocksUsed_ == setupBlocks_.size()) setupBlocks_.emplace_back(new SetupBlock);
+        b = setupBlocks_[setupBlocksUsed_++].get();
+        b->count = b->used = 0;
+    }
+    __m128* p = b->v + b->used;
+    b->used += vectors;
+    b->count++;
     return p;
 }
 
@@ -94,14 +95,13 @@ void FlushTile(void* p, int i) {
 struct SetupCtx {
     const PixelState* states;
     uint8_t* arena;
-    const __m128* setup;
-    const uint32_t* chunks;
-    int count;
+    const std::unique_ptr<SetupBlock>* blocks;
 };
 void SetupChunk(void* p, int i) {
     auto* c = static_cast<SetupCtx*>(p);
-    const __m128* in = c->setup + c->chunks[i];
-    for (int k = i * kSetupChunk, end = std::min(c->count, k + kSetupChunk); k < end; k++) {
+    const SetupBlock& b = *c->blocks[i];
+    const __m128* in = b.v;
+    for (int k = 0; k < b.count; k++) {
         const auto& t = *reinterpret_cast<const TriSetup*>(in);
         FinishTriangle(c->states[t.state], in, c->arena);
         in += kSetupVtxStart + 3 * (1 + t.nvec);
@@ -111,12 +111,10 @@ void SetupChunk(void* p, int i) {
 
 void Device::Flush() {
     if (recOffsets_.empty()) return;
-    if (setupCount_) {
-        SetupCtx setup{states_.data(), arena_.data(), &setup_.data()->v, setupChunks_.data(), setupCount_};
-        RunTiles(int(setupChunks_.size()), &SetupChunk, &setup);
-        setupUsed_ = 0;
-        setupCount_ = 0;
-        setupChunks_.clear();
+    if (setupBlocksUsed_) {
+        SetupCtx setup{states_.data(), arena_.data(), setupBlocks_.data()};
+        RunTiles(int(setupBlocksUsed_), &SetupChunk, &setup);
+        setupBlocksUsed_ = 0;
     }
     // Handed out a column at a time: tiles drawn at the same moment by different threads then sit
     // far apart in memory, out of reach of each other's prefetching.

@@ -131,6 +131,13 @@ struct alignas(16) TriSetup {
 constexpr int kSetupVtxStart = sizeof(TriSetup) / sizeof(__m128);
 static_assert(sizeof(TriSetup) % sizeof(__m128) == 0);
 
+// A run of recorded triangles, set up by one pool task: a TriSetup and its vertices each.
+struct SetupBlock {
+    static constexpr int kVectors = 4096; // a few hundred triangles
+    int count, used; // triangles, vectors
+    __m128 v[kVectors];
+};
+
 struct alignas(16) LineRec {
     RecHead h;
     float x0, y0, x1, y1;
