@@ -2,7 +2,7 @@
 // one draw under the frame cap, the replay of held-back messages and the background sleep.
 #include "app/frame_loop.h"
 
-#include "app/camera_placeholder.h"
+#include "app/game_camera.h"
 #include "app/graphics_placeholder.h"
 #include "app/logger.h"
 #include "app/settings.h"

@@ -1,6 +1,6 @@
 #include "app/mouse_actions.h"
 
-#include "app/camera_placeholder.h"
+#include "app/game_camera.h"
 #include "app/frame_loop.h"
 #include "app/graphics_placeholder.h"
 #include "app/settings.h"

@@ -36,4 +36,11 @@ class InterfaceMainBar {
     static int OpenWindow(int id, int value, int parameter);
     static int32_t chatLayoutSmall; // 1 when the chat box uses the small layout
     static int32_t minimapShown;
+    static int32_t cameraMode; // 0 manual, 1 automatic, 2 fixed
+};
+
+class HelpBoxWindow {
+  public:
+    // True while a help or notice box is open.
+    static bool IsOpen();
 };

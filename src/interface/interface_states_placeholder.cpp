@@ -5,6 +5,8 @@ sINTERFACE_WINDOW_STATES InterfaceWindowStates = {};
 int32_t WarpGateWindowOpen = 0;
 int32_t InterfaceMainBar::chatLayoutSmall = 0;
 int32_t InterfaceMainBar::minimapShown = 0;
+// PLACEHOLDER: waits for the main bar's camera-mode buttons; automatic.
+int32_t InterfaceMainBar::cameraMode = 1;
 
 // PLACEHOLDER: waits for the guide map; it takes no key.
 int IsGuideMapKey(int) {
@@ -25,6 +27,10 @@ void SendInterfaceRightUp() {}
 // PLACEHOLDER: waits for the help box; none is open.
 int ScrollHelpBox(int) {
     return 0;
+}
+// PLACEHOLDER: waits for the help box; none is open.
+bool HelpBoxWindow::IsOpen() {
+    return false;
 }
 // PLACEHOLDER: waits for the guide pet.
 int GuidePetChat(const char*) {

@@ -20,3 +20,5 @@ int GetPlayerMotionState() {
 int SetPlayerMotion(int) {
     return 0;
 }
+// PLACEHOLDER: waits for the side-view keyboard control; the player does not move.
+void PlayerKeyboardControl() {}

@@ -1,14 +1,10 @@
 // The player's unit and the unit services the application shell calls.
 #pragma once
 
+#include "app/model_info.h"
 #include "units/unit_info.h"
 
 #include <cstdint>
-
-// PLACEHOLDER: the motion definition waits for the model information reader; only its state code.
-struct smMOTIONDEF {
-    int32_t stateCode; // 64 standing, 80 walk, 96 run, 256 attack, 288 dead, 512, 768 ...
-};
 
 // PLACEHOLDER: the unit record waits for the characters subsystem; only what the shell and the
 // sound calls read, around the real character information block.

@@ -3,6 +3,8 @@
 
 #include "win32.h"
 
+class smSTAGE;
+struct sFIELD;
 struct smUNIT;
 struct sITEMINFO;
 struct DropItem;
@@ -31,6 +33,15 @@ int IsFieldChanging();
 // The number of the field the player stands on, -1 when none.
 int GetPlayerFieldNumber();
 
+// The two loaded terrain stages of play: slot 0 holds the field the player entered, slot 1 a
+// linked field; a slot without a stage is null.
+struct sPLAY_STAGE_PAIR {
+    smSTAGE* stage[2];
+    sFIELD* field[2];
+    char fileName[2][64];
+};
+extern sPLAY_STAGE_PAIR PlayStagePair;
+
 extern DWORD dwSaveSentTime;
 extern int ArrivalStepCounter;
 extern char WhisperTarget[32];
@@ -50,6 +61,9 @@ int CloseStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
 // The music number of the field of the first loaded stage, or -1 when that stage has no field.
 int GetFirstStageFieldMusic();
+// The camera-distance step of the field the player stands on (its fog value; 0 = none), 0 when
+// the player stands on no stage.
+int GetPlayerFieldCameraDistance();
 
 // Stamps an item made by the item rolls with its serial, build stamp and checksum; 1.
 int StampItemSerial(sITEMINFO* item);

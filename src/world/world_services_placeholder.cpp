@@ -3,6 +3,8 @@
 #include "app/startup_checks.h"
 #include "app/winmain.h"
 
+// PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
+sPLAY_STAGE_PAIR PlayStagePair = {};
 // PLACEHOLDER: the save clock waits for the play logic's data.
 DWORD dwSaveSentTime = 0;
 // PLACEHOLDER: waits for the play logic's after-arrival counter.
@@ -63,6 +65,10 @@ smUNIT* TakePooledCharObject(smUNIT*) {
 // PLACEHOLDER: waits for the pair of loaded stages and their field records; no stage is loaded.
 int GetFirstStageFieldMusic() {
     return -1;
+}
+// PLACEHOLDER: waits for the play stage pair and the field table; no field sets a distance.
+int GetPlayerFieldCameraDistance() {
+    return 0;
 }
 // PLACEHOLDER: waits for the item serial stamps; the item keeps the template's identity words.
 int StampItemSerial(sITEMINFO*) {

@@ -1,4 +1,4 @@
-#include "app/camera_placeholder.h"
+#include "app/game_camera.h"
 #include "app/frame_loop.h"
 #include "app/graphics_placeholder.h"
 #include "app/mouse_actions.h"

@@ -1,0 +1,125 @@
+// Turns the ASE models of a game folder into the binary model (.smd) and skeleton (.smb) files the
+// game reads, through the game's own importer and writers.
+//
+//   ase_convert <game folder>                      the sample models of the project's data/
+//   ase_convert <game folder> model <file.ase>     one rigid model
+//   ase_convert <game folder> skinned <skeleton.smb> <file.ase>
+//                                                  one model skinned over a skeleton file
+//   ase_convert <game folder> motion <out.ase> <animation.ase>...
+//                                                  animation files merged into <out>.smb
+//
+// Paths are relative to the game folder, with backslashes or slashes.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/engine_math.h"
+#include "engine/model.h"
+#include "engine/text_helpers.h"
+
+namespace {
+
+std::string GamePath(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Whether the binary file the conversion was to leave beside the text is there.
+bool Written(const std::string& file, const char* extension) {
+    std::string binary = ReplaceFileExt(GamePath(file).c_str(), extension);
+    if (FindCurrentCacheFile(binary.c_str(), nullptr, nullptr)) return true;
+    std::fprintf(stderr, "ase_convert: %s was not written\n", binary.c_str());
+    return false;
+}
+
+bool ConvertModel(const std::string& file) {
+    smMODEL* model = LoadAseModel(GamePath(file).c_str(), nullptr);
+    if (!model) {
+        std::fprintf(stderr, "ase_convert: cannot convert %s\n", file.c_str());
+        return false;
+    }
+    std::printf("ase_convert: %s: %d meshes\n", file.c_str(), model->meshCount);
+    delete model;
+    return Written(file, "smd");
+}
+
+bool ConvertSkinned(const std::string& skeletonFile, const std::string& file) {
+    smMODEL* skeleton = LoadSmdSkeleton(GamePath(skeletonFile).c_str());
+    if (!skeleton) {
+        std::fprintf(stderr, "ase_convert: cannot read the skeleton %s\n", skeletonFile.c_str());
+        return false;
+    }
+    SetCurrentSkeleton(skeleton);
+    bool ok = ConvertModel(file);
+    SetCurrentSkeleton(nullptr);
+    delete skeleton;
+    return ok;
+}
+
+// The skeleton stays current for the skinned models converted after it.
+smMODEL* MergeMotions(const std::string& out, const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    std::vector<const char*> names;
+    for (const std::string& f : files)
+        paths.push_back(GamePath(f));
+    for (const std::string& p : paths)
+        names.push_back(p.c_str());
+    smMODEL* skeleton = BuildMotionModel(GamePath(out).c_str(), names.data(), (int)names.size(), 1);
+    if (!skeleton) {
+        std::fprintf(stderr, "ase_convert: cannot merge the motions of %s\n", out.c_str());
+        return nullptr;
+    }
+    std::printf("ase_convert: %s: %d bones, %d motions, %d frames\n", out.c_str(), skeleton->meshCount,
+                skeleton->animRangeCount, skeleton->lastFrame);
+    if (!Written(out, "smb")) {
+        delete skeleton;
+        return nullptr;
+    }
+    return skeleton;
+}
+
+bool ConvertSamples() {
+    smMODEL* skeleton = MergeMotions("char/sample/hero_motion.ase",
+                                     {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
+                                      "char/sample/hero_run.ase", "char/sample/hero_attack.ase"});
+    if (!skeleton) return false;
+    SetCurrentSkeleton(skeleton);
+    bool ok = ConvertModel("char/sample/hero.ase");
+    SetCurrentSkeleton(nullptr);
+    delete skeleton;
+    return ConvertModel("object/sample/crate.ase") && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion ...]\n");
+        return 2;
+    }
+    InitSinCosTables();
+    // Every run converts: the build copies the sources afresh, so their dates say nothing.
+    UseSmdFiles = 0;
+    bool ok = false;
+    std::string command = argc > 2 ? argv[2] : "";
+    if (command.empty()) {
+        ok = ConvertSamples();
+    } else if (command == "model" && argc == 4) {
+        ok = ConvertModel(argv[3]);
+    } else if (command == "skinned" && argc == 5) {
+        ok = ConvertSkinned(argv[3], argv[4]);
+    } else if (command == "motion" && argc >= 5) {
+        std::vector<std::string> files(argv + 4, argv + argc);
+        smMODEL* skeleton = MergeMotions(argv[3], files);
+        ok = skeleton != nullptr;
+        SetCurrentSkeleton(nullptr);
+        delete skeleton;
+    } else {
+        std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion ...]\n");
+        return 2;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""Writes the sample models as ASE text, with their textures:
+
+  data/char/sample/hero.ase          the blocky hero: one skinned mesh over a small biped skeleton
+  data/char/sample/hero_stand.ase    motions, one animation file each (bones only), merged into
+  data/char/sample/hero_walk.ase     the hero's skeleton at build time
+  data/char/sample/hero_run.ase
+  data/char/sample/hero_attack.ase
+  data/char/sample/hero.bmp          the hero's texture
+  data/object/sample/crate.ase       a textured crate
+  data/object/sample/crate.bmp
+
+Run once when the figures change; the outputs are committed. The binary model and skeleton files
+are made from them by tools/ase_convert at build time. Usage: tools/make_sample_models.py [data]
+"""
+import math
+import os
+import struct
+import sys
+
+TICKS = 160  # ticks per frame of the authoring tool
+
+# Bones: name, parent, rest position (world, z up; the figure faces +y), half sizes of the bone box.
+BONES = [
+    ("Bip01", None, (0.0, 0.0, 20.0), (1.0, 1.0, 1.0)),
+    ("Bip01 Pelvis", "Bip01", (0.0, 0.0, 20.0), (4.0, 2.0, 1.5)),
+    ("Bip01 Spine", "Bip01 Pelvis", (0.0, 0.0, 22.0), (4.0, 2.0, 6.0)),
+    ("Bip01 Head", "Bip01 Spine", (0.0, 0.0, 34.0), (2.5, 2.5, 3.0)),
+    ("Bip01 L UpperArm", "Bip01 Spine", (-5.5, 0.0, 32.0), (1.2, 1.2, 6.0)),
+    ("Bip01 R UpperArm", "Bip01 Spine", (5.5, 0.0, 32.0), (1.2, 1.2, 6.0)),
+    ("Bip01 L Thigh", "Bip01 Pelvis", (-2.0, 0.0, 19.0), (1.5, 1.5, 9.5)),
+    ("Bip01 R Thigh", "Bip01 Pelvis", (2.0, 0.0, 19.0), (1.5, 1.5, 9.5)),
+]
+BONE_POS = {name: pos for name, _, pos, _ in BONES}
+BONE_PARENT = {name: parent for name, parent, _, _ in BONES}
+
+# Body parts of the skin: bone, box min, box max, texture cell (column, row) of hero.bmp.
+PARTS = [
+    ("Bip01 Pelvis", (-4.0, -2.0, 18.0), (4.0, 2.0, 22.0), (1, 2)),
+    ("Bip01 Spine", (-4.5, -2.5, 22.0), (4.5, 2.5, 32.5), (1, 0)),
+    ("Bip01 Head", (-2.5, -2.5, 32.5), (2.5, 2.5, 38.0), (0, 0)),
+    ("Bip01 L UpperArm", (-7.0, -1.3, 21.0), (-4.5, 1.3, 32.5), (0, 1)),
+    ("Bip01 R UpperArm", (4.5, -1.3, 21.0), (7.0, 1.3, 32.5), (0, 1)),
+    ("Bip01 L Thigh", (-3.8, -1.6, 0.0), (-0.4, 1.6, 18.0), (1, 1)),
+    ("Bip01 R Thigh", (0.4, -1.6, 0.0), (3.8, 1.6, 18.0), (1, 1)),
+]
+
+# Texture cells: 2 columns by 4 rows of 32 x 16 texels.
+CELL_COLOURS = {
+    (0, 0): (224, 184, 150),  # skin
+    (1, 0): (60, 110, 180),   # tunic
+    (0, 1): (50, 95, 160),    # sleeves
+    (1, 1): (90, 70, 50),     # trousers
+    (1, 2): (120, 80, 40),    # belt
+    (0, 2): (40, 40, 40),
+    (0, 3): (200, 200, 200),
+    (1, 3): (200, 200, 200),
+}
+
+
+def box(lo, hi):
+    """Eight corners and twelve triangles wound counter-clockwise seen from outside, with the
+    corner quad of each triangle's face for texturing."""
+    verts = [(lo[0] if i & 1 == 0 else hi[0], lo[1] if i & 2 == 0 else hi[1], lo[2] if i & 4 == 0 else hi[2])
+             for i in range(8)]
+    quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
+    centre = [(lo[k] + hi[k]) / 2 for k in range(3)]
+    faces = []
+    for q in quads:
+        a, b, c, d = (verts[i] for i in q)
+        e1 = [b[k] - a[k] for k in range(3)]
+        e2 = [c[k] - a[k] for k in range(3)]
+        n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+        out = [a[k] - centre[k] for k in range(3)]
+        if sum(n[k] * out[k] for k in range(3)) < 0:
+            q = (q[0], q[3], q[2], q[1])
+        faces.append(q)
+    return verts, faces
+
+
+def fmt(v):
+    s = "%.4f" % v
+    return "0.0000" if s == "-0.0000" else s
+
+
+def node_tm(lines, name, pos, ind):
+    t = "\t" * ind
+    lines += [t + "*NODE_TM {", t + '\t*NODE_NAME "%s"' % name,
+              t + "\t*TM_ROW0 1.0000\t0.0000\t0.0000", t + "\t*TM_ROW1 0.0000\t1.0000\t0.0000",
+              t + "\t*TM_ROW2 0.0000\t0.0000\t1.0000", t + "\t*TM_ROW3 %s\t%s\t%s" % tuple(map(fmt, pos)),
+              t + "\t*TM_POS %s\t%s\t%s" % tuple(map(fmt, pos)),
+              t + "\t*TM_ROTAXIS 0.0000\t0.0000\t0.0000", t + "\t*TM_ROTANGLE 0.0000",
+              t + "\t*TM_SCALE 1.0000\t1.0000\t1.0000", t + "}"]
+
+
+def scene(lines, name, last):
+    lines += ["*3DSMAX_ASCIIEXPORT\t200", '*COMMENT "sample model, written by tools/make_sample_models.py"',
+              "*SCENE {", '\t*SCENE_FILENAME "%s"' % name, "\t*SCENE_FIRSTFRAME 0", "\t*SCENE_LASTFRAME %d" % last,
+              "\t*SCENE_FRAMESPEED 30", "\t*SCENE_TICKSPERFRAME %d" % TICKS, "}"]
+
+
+def material_list(lines, name, bitmap):
+    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 1", "\t*MATERIAL 0 {", '\t\t*MATERIAL_NAME "%s"' % name,
+              '\t\t*MATERIAL_CLASS "Standard"', "\t\t*MATERIAL_AMBIENT 0.5882\t0.5882\t0.5882",
+              "\t\t*MATERIAL_DIFFUSE 0.8000\t0.8000\t0.8000", "\t\t*MATERIAL_SPECULAR 0.9000\t0.9000\t0.9000",
+              "\t\t*MATERIAL_SHINE 0.1000", "\t\t*MATERIAL_TRANSPARENCY 0.0000", "\t\t*MATERIAL_SELFILLUM 0.0000",
+              "\t\t*MAP_DIFFUSE {", '\t\t\t*MAP_NAME "%s_map"' % name, '\t\t\t*MAP_CLASS "Bitmap"',
+              "\t\t\t*MAP_SUBNO 1", "\t\t\t*MAP_AMOUNT 1.0000", '\t\t\t*BITMAP "c:\\art\\%s"' % bitmap,
+              "\t\t\t*MAP_TYPE Screen", "\t\t\t*UVW_U_OFFSET 0.0000", "\t\t\t*UVW_V_OFFSET 0.0000",
+              "\t\t\t*UVW_U_TILING 1.0000", "\t\t\t*UVW_V_TILING 1.0000", "\t\t\t*UVW_ANGLE 0.0000",
+              "\t\t\t*UVW_BLUR 1.0000", '\t\t\t*BITMAP_FILTER "Pyramidal"', "\t\t}", "\t}", "}"]
+
+
+def mesh_block(lines, verts, faces, tverts, tfaces, mtl_ids):
+    lines += ["\t*MESH {", "\t\t*TIMEVALUE 0", "\t\t*MESH_NUMVERTEX %d" % len(verts),
+              "\t\t*MESH_NUMFACES %d" % len(faces), "\t\t*MESH_VERTEX_LIST {"]
+    for i, v in enumerate(verts):
+        lines.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % ((i,) + tuple(map(fmt, v))))
+    lines += ["\t\t}", "\t\t*MESH_FACE_LIST {"]
+    for i, (a, b, c) in enumerate(faces):
+        lines.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t"
+                     "*MESH_MTLID %d" % (i, a, b, c, mtl_ids[i]))
+    lines += ["\t\t}"]
+    if tverts:
+        lines += ["\t\t*MESH_NUMTVERTEX %d" % len(tverts), "\t\t*MESH_TVERTLIST {"]
+        for i, (u, v) in enumerate(tverts):
+            lines.append("\t\t\t*MESH_TVERT %d\t%s\t%s\t0.0000" % (i, fmt(u), fmt(v)))
+        lines += ["\t\t}", "\t\t*MESH_NUMTVFACES %d" % len(tfaces), "\t\t*MESH_TFACELIST {"]
+        for i, t in enumerate(tfaces):
+            lines.append("\t\t\t*MESH_TFACE %d\t%d\t%d\t%d" % ((i,) + tuple(t)))
+        lines += ["\t\t}"]
+    lines += ["\t}"]
+
+
+def textured_boxes(parts, cells):
+    """Boxes as one mesh: vertices, faces, texture vertices and faces, and each vertex's part."""
+    verts, faces, tverts, tfaces, owner = [], [], [], [], []
+    for part_index, (lo, hi) in enumerate(parts):
+        bv, bq = box(lo, hi)
+        base = len(verts)
+        verts += bv
+        owner += [part_index] * 8
+        col, row = cells[part_index]
+        u0, u1 = col / 2 + 0.02, (col + 1) / 2 - 0.02
+        v1, v0 = 1 - row / 4 - 0.02, 1 - (row + 1) / 4 + 0.02  # v runs up from the image's bottom
+        for q in bq:
+            t = len(tverts)
+            tverts += [(u0, v0), (u1, v0), (u1, v1), (u0, v1)]
+            faces += [(base + q[0], base + q[1], base + q[2]), (base + q[0], base + q[2], base + q[3])]
+            tfaces += [(t, t + 1, t + 2), (t, t + 2, t + 3)]
+    return verts, faces, tverts, tfaces, owner
+
+
+def bone_object(lines, name, parent, pos, half, keys=None):
+    lo = tuple(pos[k] - half[k] for k in range(3))
+    hi = tuple(pos[k] + half[k] for k in range(3))
+    verts, quads = box(lo, hi)
+    faces = [f for q in quads for f in ((q[0], q[1], q[2]), (q[0], q[2], q[3]))]
+    lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % name]
+    if parent:
+        lines.append('\t*NODE_PARENT "%s"' % parent)
+    node_tm(lines, name, pos, 1)
+    mesh_block(lines, verts, faces, None, None, [0] * len(faces))
+    if keys:
+        pos_keys, rot_keys = keys
+        lines += ["\t*TM_ANIMATION {", '\t\t*NODE_NAME "%s"' % name, "\t\t*CONTROL_POS_TRACK {"]
+        for frame, p in pos_keys:
+            lines.append("\t\t\t*CONTROL_POS_SAMPLE %d\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, p))))
+        lines += ["\t\t}", "\t\t*CONTROL_ROT_TRACK {"]
+        for frame, axis, angle in rot_keys:
+            lines.append("\t\t\t*CONTROL_ROT_SAMPLE %d\t%s\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, axis)) +
+                                                                        (fmt(angle),)))
+        lines += ["\t\t}", "\t}"]
+    lines += ['\t*WIREFRAME_COLOR 0.6000\t0.8900\t0.5800', "}"]
+
+
+def local_position(name):
+    parent = BONE_PARENT[name]
+    p = BONE_POS[name]
+    if not parent:
+        return p
+    q = BONE_POS[parent]
+    return tuple(p[k] - q[k] for k in range(3))
+
+
+# Motions: last frame, sample step, and per bone a function of the phase (0..1) giving the
+# rotation about x in degrees (legs and arms swing forward and back) and, for the root, a lift.
+def motion_walk(amplitude, bob):
+    def pose(name, phase):
+        s = math.sin(phase * 2 * math.pi)
+        if name == "Bip01 L Thigh":
+            return amplitude * s, 0.0
+        if name == "Bip01 R Thigh":
+            return -amplitude * s, 0.0
+        if name == "Bip01 L UpperArm":
+            return -amplitude * 0.8 * s, 0.0
+        if name == "Bip01 R UpperArm":
+            return amplitude * 0.8 * s, 0.0
+        if name == "Bip01":
+            return 0.0, bob * abs(math.sin(phase * 2 * math.pi))
+        return 0.0, 0.0
+    return pose
+
+
+def motion_stand(name, phase):
+    s = math.sin(phase * 2 * math.pi)
+    if name == "Bip01 Spine":
+        return 2.0 * s, 0.0
+    if name == "Bip01 Head":
+        return -1.5 * s, 0.0
+    return 0.0, 0.0
+
+
+def motion_attack(name, phase):
+    # Raise the right arm, strike down, recover.
+    if name == "Bip01 R UpperArm":
+        curve = math.sin(min(phase / 0.4, 1.0) * math.pi / 2) * 150 if phase < 0.4 else 150 - (phase - 0.4) / 0.2 * 190 \
+            if phase < 0.6 else -40 + (phase - 0.6) / 0.4 * 40
+        return curve, 0.0
+    if name == "Bip01 Spine":
+        return (10 * math.sin(phase * math.pi)), 0.0
+    return 0.0, 0.0
+
+
+MOTIONS = [
+    ("hero_stand.ase", 40, 5, motion_stand),
+    ("hero_walk.ase", 32, 4, motion_walk(30.0, 0.6)),
+    ("hero_run.ase", 20, 2, motion_walk(50.0, 1.5)),
+    ("hero_attack.ase", 30, 3, motion_attack),
+]
+
+
+def write_motion(path, last, step, pose):
+    lines = []
+    scene(lines, os.path.basename(path), last)
+    for name, parent, pos, half in BONES:
+        pos_keys, rot_keys = [], []
+        previous = 0.0
+        for frame in range(0, last + 1, step):
+            angle, lift = pose(name, frame / last)
+            local = local_position(name)
+            pos_keys.append((frame, (local[0], local[1], local[2] + lift)))
+            # Rotation samples are steps from the previous sample.
+            rot_keys.append((frame, (1.0, 0.0, 0.0), math.radians(angle - previous)))
+            previous = angle
+        bone_object(lines, name, parent, pos, half, (pos_keys, rot_keys))
+    write_text(path, lines)
+
+
+def write_hero(path):
+    lines = []
+    scene(lines, "hero.ase", 0)
+    material_list(lines, "hero_skin", "hero.bmp")
+    # The skeleton's bones come with the figure, as the modelling tool exports them; the model
+    # loader drops them.
+    for name, parent, pos, half in BONES:
+        bone_object(lines, name, parent, pos, half)
+    verts, faces, tverts, tfaces, owner = textured_boxes([(lo, hi) for _, lo, hi, _ in PARTS],
+                                                         [cell for _, _, _, cell in PARTS])
+    lines += ["*GEOMOBJECT {", '\t*NODE_NAME "hero_body"']
+    node_tm(lines, "hero_body", (0.0, 0.0, 0.0), 1)
+    mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
+    lines += ["\t*PHYSIQUE {", "\t\t*PHYSIQUE_NUMVERTEXASSIGNMENT %d" % len(verts),
+              "\t\t*PHYSIQUE_VERTEXASSIGNMENT_LIST {"]
+    for i, part in enumerate(owner):
+        bone = PARTS[part][0]
+        if i % 2 == 0:
+            lines.append('\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE %d\t"%s"' % (i, bone))
+        else:  # blended assignments follow their first node only
+            lines += ["\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE %d {" % i,
+                      "\t\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODELIST {",
+                      '\t\t\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODE 0\t0.8000\t"%s"' % bone,
+                      '\t\t\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODE 1\t0.2000\t"Bip01 Spine"',
+                      "\t\t\t\t}", "\t\t\t}"]
+    lines += ["\t\t}", "\t}", "\t*MATERIAL_REF 0", "}"]
+    write_text(path, lines)
+
+
+def write_crate(path):
+    lines = []
+    scene(lines, "crate.ase", 0)
+    material_list(lines, "crate_wood", "crate.bmp")
+    verts, quads = box((-5.0, -5.0, 0.0), (5.0, 5.0, 10.0))
+    faces, tverts, tfaces = [], [], []
+    for q in quads:
+        t = len(tverts)
+        tverts += [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
+        faces += [(q[0], q[1], q[2]), (q[0], q[2], q[3])]
+        tfaces += [(t, t + 1, t + 2), (t, t + 2, t + 3)]
+    lines += ["*GEOMOBJECT {", '\t*NODE_NAME "crate"']
+    node_tm(lines, "crate", (0.0, 0.0, 0.0), 1)
+    mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
+    lines += ["\t*MATERIAL_REF 0", "}"]
+    write_text(path, lines)
+
+
+def write_text(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def write_bmp(path, w, h, pixel):
+    row = (w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(h - 1, -1, -1):  # bottom-up
+        line = bytearray()
+        for x in range(w):
+            r, g, b = pixel(x, y)
+            line += bytes((b, g, r))
+        data += line + bytes(row - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def hero_pixel(x, y):
+    col, row = x // 32, y // 16
+    r, g, b = CELL_COLOURS[(col, row)]
+    cx, cy = x % 32, y % 16
+    if cx in (0, 31) or cy in (0, 15):
+        return r * 3 // 4, g * 3 // 4, b * 3 // 4
+    if (col, row) == (0, 0) and cy in (6, 7) and cx in (10, 11, 20, 21):
+        return 30, 30, 60  # eyes
+    return r, g, b
+
+
+def crate_pixel(x, y):
+    edge = x < 3 or y < 3 or x > 28 or y > 28
+    diagonal = abs(x - y) < 2
+    grain = ((x * 7 + (y // 4) * 13) % 11) * 3
+    if edge or diagonal:
+        return 110 + grain // 2, 72 + grain // 3, 36
+    return 170 + grain, 120 + grain, 64
+
+
+def main():
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
+    char = os.path.join(data, "char", "sample")
+    write_hero(os.path.join(char, "hero.ase"))
+    for name, last, step, pose in MOTIONS:
+        write_motion(os.path.join(char, name), last, step, pose)
+    write_bmp(os.path.join(char, "hero.bmp"), 64, 64, hero_pixel)
+    obj = os.path.join(data, "object", "sample")
+    write_crate(os.path.join(obj, "crate.ase"))
+    write_bmp(os.path.join(obj, "crate.bmp"), 32, 32, crate_pixel)
+
+
+if __name__ == "__main__":
+    main()
