@@ -189,10 +189,7 @@ void BM_Scene(benchmark::State& state) {
         verts[3 * i + 1] = {x + 15.5f, y, z, q * 0.9f, c, 0, u + 0.06f, v};
         verts[3 * i + 2] = {x, y + 15.5f, z, q * 1.1f, c, 0, u, v + 0.06f};
     }
-    double rasterMs = 0, submitMs = 0, submitCpuMs = 0;
-    for (auto _ : state) {
-        auto s0 = std::chrono::steady_clock::now();
-        double c0 = ThreadCpuMs();
+    auto submit = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         for (int batch = 0; batch < kTris / kBatch; batch++) {
             bool blended = batch % 3 == 2;
@@ -201,6 +198,15 @@ void BM_Scene(benchmark::State& state) {
             d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kBatch, &verts[size_t(batch) * kBatch * 3],
                                sizeof(Vertex1));
         }
+    };
+    // The first frame grows the device's frame memory; a game pays that once, not every frame.
+    submit();
+    b.Finish();
+    double rasterMs = 0, submitMs = 0, submitCpuMs = 0;
+    for (auto _ : state) {
+        auto s0 = std::chrono::steady_clock::now();
+        double c0 = ThreadCpuMs();
+        submit();
         auto t0 = std::chrono::steady_clock::now();
         submitMs += std::chrono::duration<double, std::milli>(t0 - s0).count();
         submitCpuMs += ThreadCpuMs() - c0;
@@ -244,7 +250,7 @@ void Sprites(benchmark::State& state, bool shaded) {
     uint32_t s = 5;
     for (float& p : pos)
         p = float(Next(s) % 1000);
-    for (auto _ : state) {
+    auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         for (int i = 0; i < 2000; i++) {
             float x = float(int(pos[2 * i]) % (kW - 32)) - 0.5f,
@@ -256,7 +262,10 @@ void Sprites(benchmark::State& state, bool shaded) {
             d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex1));
         }
         b.Finish();
-    }
+    };
+    frame(); // grows the frame memory
+    for (auto _ : state)
+        frame();
     plat::D3D9SetShade(d, nullptr);
     SetLabel(state);
 }

@@ -485,6 +485,23 @@ void DrawBusyFrame(TestDevice& t, IDirect3DTexture9* tex) {
 }
 } // namespace
 
+// Vertices millions of pixels away are clipped before snapping; what stays on screen is still
+// bounded by the triangle's true edges, set up on the calling thread or the pool alike.
+TEST(D3D9RasterTest, TriangleReachingFarOffScreenKeepsItsEdges) {
+    TestDevice t;
+    t.Clear(0xFF000000);
+    // Below the diagonal of the target; the far corner sits 5 million pixels out.
+    Vertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                   {63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                   {-5.0e6f, 5.0e6f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    ASSERT_EQ(t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+    int wrong = 0;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            if (x != y) wrong += (t.Pixel(x, y) == 0xFFFFFFFFu) != (y > x);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
     std::vector<uint32_t> texels(64 * 64);
     for (int i = 0; i < 64 * 64; i++)

@@ -201,16 +201,10 @@ class Device final : public IDirect3DDevice9 {
     Target CurrentTarget() const;
     bool CompileState();
     void* Alloc(int bytes);
+    __m128* AllocSetup(int vectors);
     void Bin(uint32_t offset, const RecHead& h);
-    struct Vtx {
-        float x, y, z, q;
-        __m128 v[kMaxVec];
-    };
     void Fetch(const uint8_t* p, Vtx& out) const;
-    void ChooseLevels(Planes& pl, float cx, float cy) const;
     void SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2);
-    void EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
-                      int by1);
     void SetupLine(const uint8_t* p0, const uint8_t* p1, bool last);
     void Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices);
 
@@ -225,6 +219,10 @@ class Device final : public IDirect3DDevice9 {
     std::vector<uint8_t> arena_;
     size_t arenaUsed_ = 0;
     std::vector<uint32_t> recOffsets_; // all records in submission order
+    // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
+    // (growing the frame memory is slow; the first frames pay for it).
+    std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;
+    size_t setupBlocksUsed_ = 0;
     std::vector<std::vector<uint32_t>> bins_;
     int tilesX_ = 0, tilesY_ = 0;
     int binW_ = 0, binH_ = 0;

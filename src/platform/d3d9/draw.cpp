@@ -45,6 +45,20 @@ void* Device::Alloc(int bytes) {
     return p;
 }
 
+__m128* Device::AllocSetup(int vectors) {
+    SetupBlock* b = setupBlocksUsed_ ? setupBlocks_[setupBlocksUsed_ - 1].get() : nullptr;
+    if (!b || b->used + vectors > SetupBlock::kVectors) {
+        // Left uninitialised: every vector is written before it is read.
+        if (setupBlocksUsed_ == setupBlocks_.size()) setupBlocks_.emplace_back(new SetupBlock);
+        b = setupBlocks_[setupBlocksUsed_++].get();
+        b->count = b->used = 0;
+    }
+    __m128* p = b->v + b->used;
+    b->used += vectors;
+    b->count++;
+    return p;
+}
+
 void Device::Bin(uint32_t off, const RecHead& h) {
     if (recOffsets_.empty()) {
         // First record of a batch: size the tile grid to the current target.
@@ -77,10 +91,31 @@ void FlushTile(void* p, int i) {
     const std::vector<uint32_t>& b = (*c->bins)[tile];
     RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), tile % c->tilesX, tile / c->tilesX);
 }
+
+struct SetupCtx {
+    const PixelState* states;
+    uint8_t* arena;
+    const std::unique_ptr<SetupBlock>* blocks;
+};
+void SetupChunk(void* p, int i) {
+    auto* c = static_cast<SetupCtx*>(p);
+    const SetupBlock& b = *c->blocks[i];
+    const __m128* in = b.v;
+    for (int k = 0; k < b.count; k++) {
+        const auto& t = *reinterpret_cast<const TriSetup*>(in);
+        FinishTriangle(c->states[t.state], in, c->arena);
+        in += kSetupVtxStart + 3 * (1 + t.nvec);
+    }
+}
 } // namespace
 
 void Device::Flush() {
     if (recOffsets_.empty()) return;
+    if (setupBlocksUsed_) {
+        SetupCtx setup{states_.data(), arena_.data(), setupBlocks_.data()};
+        RunTiles(int(setupBlocksUsed_), &SetupChunk, &setup);
+        setupBlocksUsed_ = 0;
+    }
     // Handed out a column at a time: tiles drawn at the same moment by different threads then sit
     // far apart in memory, out of reach of each other's prefetching.
     liveTiles_.clear();
@@ -217,9 +252,10 @@ void Device::Fetch(const uint8_t* p, Vtx& o) const {
         o.v[kVecTex + k] = _mm_movelh_ps(set(2 * k), set(2 * k + 1));
 }
 
+namespace {
+
 // Picks a mip level and filter per textured stage from the texture-space footprint at (cx, cy).
-void Device::ChooseLevels(Planes& pl, float cx, float cy) const {
-    const PixelState& ps = states_.back();
+void ChooseLevels(const PixelState& ps, Planes& pl, float cx, float cy) {
     for (int s = 0; s < ps.stageCount; s++) {
         const StageCfg& sc = ps.stage[s];
         pl.level[s] = 0;
@@ -256,8 +292,6 @@ void Device::ChooseLevels(Planes& pl, float cx, float cy) const {
     }
 }
 
-namespace {
-
 // Plane through three values at the vertices, based at (rx, ry).
 struct PlaneSolver {
     float x0, y0, dx1, dy1, dx2, dy2, inv, rx, ry;
@@ -279,6 +313,56 @@ struct PlaneSolver {
         out[2] = ddy;
     }
 };
+
+// The attribute planes of a triangle with clockwise vertices, based at the corner of its box.
+void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0, Planes& pl) {
+    pl.refx = float(bx0);
+    pl.refy = float(by0);
+    pl.persp = !(v[0].q == v[1].q && v[1].q == v[2].q);
+    pl.nvec = uint8_t(nvec);
+    PlaneSolver ps3;
+    ps3.x0 = v[0].x;
+    ps3.y0 = v[0].y;
+    ps3.dx1 = v[1].x - v[0].x;
+    ps3.dy1 = v[1].y - v[0].y;
+    ps3.dx2 = v[2].x - v[0].x;
+    ps3.dy2 = v[2].y - v[0].y;
+    ps3.inv = float(1.0 / (double(ps3.dx1) * ps3.dy2 - double(ps3.dx2) * ps3.dy1));
+    ps3.rx = pl.refx;
+    ps3.ry = pl.refy;
+    ps3.Scalar(v[0].q, v[1].q, v[2].q, pl.q0, pl.qdx, pl.qdy);
+    ps3.Scalar(v[0].z, v[1].z, v[2].z, pl.z0, pl.zdx, pl.zdy);
+    for (int i = 0; i < nvec; i++) {
+        if (pl.persp)
+            ps3.Vector(_mm_mul_ps(v[0].v[i], _mm_set1_ps(v[0].q)), _mm_mul_ps(v[1].v[i], _mm_set1_ps(v[1].q)),
+                       _mm_mul_ps(v[2].v[i], _mm_set1_ps(v[2].q)), pl.v[i]);
+        else
+            ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
+    }
+    ChooseLevels(ps, pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
+}
+
+// Edge equations of a triangle snapped to fixed point; false when snapping collapses it.
+bool SolveEdges(TriRec& r, const int64_t* X, const int64_t* Y) {
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area <= 0) return false;
+    for (int e = 0; e < 3; e++) {
+        int a = e, b = (e + 1) % 3;
+        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        r.a[e] = -dy;
+        r.b[e] = dx;
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        r.c[e] = -(r.a[e] * X[a] + r.b[e] * Y[a]) - (topLeft ? 0 : 1);
+    }
+    return true;
+}
+
+// Copied in 16-byte registers: a library call for a few hundred bytes of variable length costs
+// more than the copy, once per triangle.
+inline void CopyVectors(void* to, const void* from, int count) {
+    for (int i = 0; i < count; i++)
+        _mm_store_ps(static_cast<float*>(to) + 4 * i, _mm_load_ps(static_cast<const float*>(from) + 4 * i));
+}
 
 struct Pt {
     float x, y;
@@ -322,29 +406,24 @@ int ClipToGuard(Pt* in, int n, Pt* scratch) {
 
 } // namespace
 
-void Device::EmitTriangle(const Planes& pl, const int64_t* X, const int64_t* Y, int bx0, int by0, int bx1,
-                          int by1) {
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area <= 0) return; // collapsed by snapping
-    int size = int(offsetof(TriRec, pl)) + PlanesSize(pl.nvec);
-    auto* r = static_cast<TriRec*>(Alloc(size));
-    r->h = RecHead{kRecTri, uint32_t(states_.size() - 1), bx0, by0, bx1, by1};
-    for (int e = 0; e < 3; e++) {
-        int a = e, b = (e + 1) % 3;
-        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
-        r->a[e] = -dy;
-        r->b[e] = dx;
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        r->c[e] = -(r->a[e] * X[a] + r->b[e] * Y[a]) - (topLeft ? 0 : 1);
+// Runs on the worker pool at the flush.
+void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena) {
+    const TriSetup t = *reinterpret_cast<const TriSetup*>(in);
+    in += kSetupVtxStart;
+    Vtx v[3];
+    for (Vtx& w : v) {
+        _mm_storeu_ps(&w.x, *in++);
+        for (uint32_t i = 0; i < t.nvec; i++)
+            w.v[i] = *in++;
     }
-    // Copied in 16-byte registers: a library call for a few hundred bytes of variable length costs
-    // more than the copy, once per triangle.
-    static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
-    const auto* from = reinterpret_cast<const __m128*>(&pl);
-    auto* to = reinterpret_cast<__m128*>(&r->pl);
-    for (int i = 0, n = PlanesSize(pl.nvec) / 16; i < n; i++)
-        _mm_store_ps(reinterpret_cast<float*>(to + i), _mm_load_ps(reinterpret_cast<const float*>(from + i)));
-    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+    auto& r = *reinterpret_cast<TriRec*>(arena + t.rec);
+    SolvePlanes(ps, v, int(t.nvec), t.bx0, t.by0, r.pl);
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; i++) {
+        X[i] = ToFixed(v[i].x);
+        Y[i] = ToFixed(v[i].y);
+    }
+    r.h = RecHead{SolveEdges(r, X, Y) ? kRecTri : kRecNone, t.state, t.bx0, t.by0, t.bx1, t.by1};
 }
 
 void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2) {
@@ -363,6 +442,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     if (area < 0) std::swap(v[1], v[2]);
 
     const PixelState& ps = states_.back();
+    const uint32_t state = uint32_t(states_.size() - 1);
     float minx = std::min({v[0].x, v[1].x, v[2].x}), maxx = std::max({v[0].x, v[1].x, v[2].x});
     float miny = std::min({v[0].y, v[1].y, v[2].y}), maxy = std::max({v[0].y, v[1].y, v[2].y});
     // A pixel of margin either side; the edge equations decide coverage exactly.
@@ -373,43 +453,24 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     int by1 = std::min(ps.clipY1, floorGuard(maxy) + 2);
     if (bx0 >= bx1 || by0 >= by1) return;
 
-    Planes pl;
-    pl.refx = float(bx0);
-    pl.refy = float(by0);
-    pl.persp = !(v[0].q == v[1].q && v[1].q == v[2].q);
-    pl.nvec = uint8_t(nvec_);
-    PlaneSolver ps3;
-    ps3.x0 = v[0].x;
-    ps3.y0 = v[0].y;
-    ps3.dx1 = v[1].x - v[0].x;
-    ps3.dy1 = v[1].y - v[0].y;
-    ps3.dx2 = v[2].x - v[0].x;
-    ps3.dy2 = v[2].y - v[0].y;
-    ps3.inv = float(1.0 / (double(ps3.dx1) * ps3.dy2 - double(ps3.dx2) * ps3.dy1));
-    ps3.rx = pl.refx;
-    ps3.ry = pl.refy;
-    ps3.Scalar(v[0].q, v[1].q, v[2].q, pl.q0, pl.qdx, pl.qdy);
-    ps3.Scalar(v[0].z, v[1].z, v[2].z, pl.z0, pl.zdx, pl.zdy);
-    for (int i = 0; i < nvec_; i++) {
-        if (pl.persp)
-            ps3.Vector(_mm_mul_ps(v[0].v[i], _mm_set1_ps(v[0].q)), _mm_mul_ps(v[1].v[i], _mm_set1_ps(v[1].q)),
-                       _mm_mul_ps(v[2].v[i], _mm_set1_ps(v[2].q)), pl.v[i]);
-        else
-            ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
-    }
-    ChooseLevels(pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
-
     bool inGuard = minx >= -kGuard && maxx <= kGuard && miny >= -kGuard && maxy <= kGuard;
     if (inGuard) {
-        int64_t X[3], Y[3];
-        for (int i = 0; i < 3; i++) {
-            X[i] = ToFixed(v[i].x);
-            Y[i] = ToFixed(v[i].y);
+        // The record is only reserved here; the setup writes it.
+        uint32_t rec = uint32_t(static_cast<uint8_t*>(Alloc(TriRecSize(nvec_))) - arena_.data());
+        __m128* out = AllocSetup(kSetupVtxStart + 3 * (1 + nvec_));
+        *reinterpret_cast<TriSetup*>(out) = TriSetup{rec, state, uint32_t(nvec_), bx0, by0, bx1, by1};
+        out += kSetupVtxStart;
+        for (const Vtx& t : v) {
+            _mm_store_ps(reinterpret_cast<float*>(out++), _mm_loadu_ps(&t.x));
+            for (int i = 0; i < nvec_; i++)
+                _mm_store_ps(reinterpret_cast<float*>(out++), t.v[i]);
         }
-        EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
+        Bin(rec, RecHead{kRecTri, state, bx0, by0, bx1, by1});
         return;
     }
     // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
+    Planes pl;
+    SolvePlanes(ps, v, nvec_, bx0, by0, pl);
     Pt poly[16] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}};
     Pt scratch[16];
     int n = ClipToGuard(poly, 3, scratch);
@@ -420,7 +481,11 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
             X[j] = ToFixed(tri[j]->x);
             Y[j] = ToFixed(tri[j]->y);
         }
-        EmitTriangle(pl, X, Y, bx0, by0, bx1, by1);
+        auto* r = static_cast<TriRec*>(Alloc(TriRecSize(nvec_)));
+        r->h = RecHead{SolveEdges(*r, X, Y) ? kRecTri : kRecNone, state, bx0, by0, bx1, by1};
+        static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
+        CopyVectors(&r->pl, &pl, PlanesSize(nvec_) / 16);
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
     }
 }
 
@@ -498,7 +563,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
         pl.v[i][1] = xMajor ? d : _mm_setzero_ps();
         pl.v[i][2] = xMajor ? _mm_setzero_ps() : d;
     }
-    ChooseLevels(pl, v[0].x, v[0].y);
+    ChooseLevels(ps, pl, v[0].x, v[0].y);
     Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
 }
 

@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace d3d9sw {
@@ -102,7 +103,7 @@ constexpr int PlanesSize(int nvec) {
                ~size_t(15));
 }
 
-enum RecKind : uint32_t { kRecTri = 1, kRecLine = 2, kRecClear = 3 };
+enum RecKind : uint32_t { kRecNone = 0, kRecTri = 1, kRecLine = 2, kRecClear = 3 };
 
 struct alignas(16) RecHead {
     uint32_t kind;
@@ -115,6 +116,26 @@ struct alignas(16) TriRec {
     RecHead h;
     int64_t a[3], b[3], c[3];
     Planes pl;
+};
+
+constexpr int TriRecSize(int nvec) { return int(offsetof(TriRec, pl)) + PlanesSize(nvec); }
+
+// A triangle as the calling thread records it: where its TriRec goes, its state and box, then its
+// vertices, clockwise, each as (x, y, z, q) and nvec attribute vectors. The flush runs the setup on
+// the worker pool. Kept apart from the records in one dense list: the records' memory was last read
+// by the workers, and the calling thread would wait on each of those lines to write it.
+struct alignas(16) TriSetup {
+    uint32_t rec, state, nvec;
+    int bx0, by0, bx1, by1;
+};
+constexpr int kSetupVtxStart = sizeof(TriSetup) / sizeof(__m128);
+static_assert(sizeof(TriSetup) % sizeof(__m128) == 0);
+
+// A run of recorded triangles, set up by one pool task: a TriSetup and its vertices each.
+struct SetupBlock {
+    static constexpr int kVectors = 4096; // a few hundred triangles
+    int count, used; // triangles, vectors
+    __m128 v[kVectors];
 };
 
 struct alignas(16) LineRec {
@@ -130,6 +151,16 @@ struct alignas(16) ClearRec {
     uint32_t flags, color;
     float z;
 };
+
+// A decoded vertex: position, 1/w and the attribute vectors of the draw.
+struct Vtx {
+    float x, y, z, q;
+    __m128 v[kMaxVec];
+};
+
+// Setup entry: turns a recorded triangle (its TriSetup and the vectors after it) into its TriRec,
+// kRecNone when snapping collapses it.
+void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena);
 
 // Tile raster entry: runs the records of one tile in order.
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
