@@ -7,6 +7,7 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
+#include "engine/texture_list.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
@@ -29,10 +30,12 @@ int InitStartField() {
     CloseStagePair();
     smSTAGE* stage = LoadAseStage(kStageFile, nullptr);
     if (!stage) return 0;
+    stage->ready = 1; // the loading code marks a stage it filled
     if (stage->props)
         for (const char* prop : kPropFiles)
             stage->props->AddProp(prop, nullptr);
     LoadedStage = stage;
+    LoadPendingTextures(); // the stage's and the models' textures
     PlayStagePair.stage[0] = stage;
     PlayStagePair.field[0] = &StartField;
     snprintf(PlayStagePair.fileName[0], sizeof(PlayStagePair.fileName[0]), "%s", kStageFile);
