@@ -5,6 +5,7 @@
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "engine/device_fixture.h"
+#include "engine/ase_stage.h"
 #include "engine/projection.h"
 #include "engine/sky.h"
 #include "engine/stage.h"
@@ -77,6 +78,10 @@ TEST_F(StartFieldTest, TheSampleFieldStandsThePlayerOnItsGroundAndDrawsUnderItsS
     ScreenCentreX = 160;
     ScreenCentreY = 120;
     ASSERT_EQ(InitSky(), 1);
+    // The field's binary stage, as the build's converter leaves it beside the text (the field
+    // table's set-up checks that the folder holds binary models).
+    delete LoadAseStage("field\\zorodive\\greenhollow.ase", nullptr);
+    ASSERT_TRUE(gameDir.dir().exists("field/zorodive/greenhollow.smd"));
     ASSERT_EQ(InitStartField(), 1);
     ASSERT_NE(PlayStagePair.stage[0], nullptr);
     EXPECT_EQ(player.stageSlot, 0);
