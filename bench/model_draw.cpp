@@ -13,6 +13,8 @@
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 
+#include "bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,17 +47,11 @@ void AddKeys(smMESH& m, int seed) {
 
 class Scene {
   public:
+    BenchDevice device{800, 600, false}; // first: made before, released after the rest
+    IDirect3DDevice9* const dev = device.dev;
+
     Scene() {
         InitSinCosTables();
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-        lpD3DDevice = dev;
         WinSizeX = 800;
         WinSizeY = 600;
         ScreenCentreX = 400;
@@ -104,15 +100,8 @@ class Scene {
         rigid.LinkParents();
         rigid.SetPosition({0, 0, 300 * 256}, {0, 512, 0});
     }
-    ~Scene() {
-        MainPipeline.SetMaterials(nullptr);
-        lpD3DDevice = nullptr;
-        dev->Release();
-        d3d->Release();
-    }
+    ~Scene() { MainPipeline.SetMaterials(nullptr); }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
     smMTRL_SET set{1};
     smMODEL skeleton;
     smMODEL skinned;

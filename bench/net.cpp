@@ -32,8 +32,10 @@ LRESULT CALLBACK LinkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_RECV_MESSAGE: {
         auto* rec = reinterpret_cast<smRECV_RECORD*>(wParam);
         const DWORD serialWord = UnwrapMessage(rec->data, g_link.inner);
-        if (serialWord && rec->Connection()->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) ++g_link.received;
-        else ++g_link.refused;
+        if (serialWord && rec->Connection()->AcceptSerial(static_cast<int>(serialWord & 0xFFFF)))
+            ++g_link.received;
+        else
+            ++g_link.refused;
         return 0;
     }
     case WM_TIMER:
@@ -46,7 +48,8 @@ LRESULT CALLBACK LinkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 void Pump() {
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
 }
 
 // Two connections of the table joined by one loopback TCP connection.
@@ -57,7 +60,8 @@ bool OpenLink() {
     wc.lpfnWndProc = LinkWindowProc;
     wc.lpszClassName = "NetBenchWindow";
     RegisterClassA(&wc);
-    g_link.window = CreateWindowExA(0, "NetBenchWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    g_link.window =
+        CreateWindowExA(0, "NetBenchWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
     InitNetwork(0);
     NotifyWindow = g_link.window;
     SetTimer(g_link.window, 0, 200, nullptr);
@@ -96,11 +100,13 @@ void BM_LoopbackWrappedMessages(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             message[8] = static_cast<BYTE>(i);
-            while (!g_link.sender->Send(message.data(), size, 1)) Pump(); // the ring is full
+            while (!g_link.sender->Send(message.data(), size, 1))
+                Pump(); // the ring is full
             ++sent;
         }
         const long long target = g_link.received + g_link.refused + kBatch;
-        while (g_link.received + g_link.refused < target) Pump();
+        while (g_link.received + g_link.refused < target)
+            Pump();
     }
     state.SetItemsProcessed(sent);
     state.SetBytesProcessed(sent * size);
@@ -113,7 +119,8 @@ BENCHMARK(BM_LoopbackWrappedMessages)->Arg(64)->Arg(512)->Arg(8000)->UseRealTime
 
 std::vector<BYTE> MakeMessage(int size) {
     std::vector<BYTE> m(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i) m[static_cast<size_t>(i)] = static_cast<BYTE>(i * 13 + 7);
+    for (int i = 0; i < size; ++i)
+        m[static_cast<size_t>(i)] = static_cast<BYTE>(i * 13 + 7);
     memcpy(m.data(), &size, 4);
     return m;
 }
@@ -132,7 +139,8 @@ BENCHMARK(BM_Wrap)->Arg(64)->Arg(512)->Arg(8000);
 
 void BM_Unwrap(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    std::vector<BYTE> m = MakeMessage(size), wrapped(static_cast<size_t>(size) + 8), out(static_cast<size_t>(size));
+    std::vector<BYTE> m = MakeMessage(size), wrapped(static_cast<size_t>(size) + 8),
+                      out(static_cast<size_t>(size));
     WrapMessage(kWrapTag | 0x7F11, 16, m.data(), wrapped.data(), 0x5A);
     for (auto _ : state) {
         benchmark::DoNotOptimize(UnwrapMessageKeyed(wrapped.data(), out.data(), 0x5A));

@@ -12,6 +12,8 @@
 #include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
 
+#include "bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -24,36 +26,11 @@ constexpr int kCell = 20 * 256;
 
 class Scene {
   public:
+    BenchDevice device{kW, kH, true}; // first: made before, released after the rest
+    IDirect3DDevice9* const dev = device.dev;
+
     Scene() {
         InitSinCosTables();
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-        lpD3DDevice = dev;
-        dev->SetRenderState(D3DRS_ZENABLE, TRUE);
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-
-        dev->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-        D3DLOCKED_RECT lr;
-        texture->LockRect(0, &lr, nullptr, 0);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] =
-                    ((x ^ y) & 8) ? 0xFFC08040 : 0xFF4080C0;
-        texture->UnlockRect(0);
-        entry = TextureList.Add("bench_pipeline.bmp", nullptr);
-        entry->texture = texture;
-        smMTRL& m = set.materials[0];
-        m.inUse = 1;
-        m.textureCount = 1;
-        m.textures[0] = TextureList.SlotOf(entry);
 
         // A ground grid in front of and around the camera: the near rows cross the near and side
         // planes, the far rows lie in the fog.
@@ -81,14 +58,7 @@ class Scene {
         SetProjection(0.7139983f, kW, kH, 20.0f, 4000.0f);
         MainPipeline.AllocateBuffers(0);
     }
-    ~Scene() {
-        entry->texture = nullptr;
-        TextureList.Release(entry);
-        texture->Release();
-        lpD3DDevice = nullptr;
-        dev->Release();
-        d3d->Release();
-    }
+    ~Scene() {}
 
     // One batch; the result is the number of vertices submitted.
     int Batch() {
@@ -110,11 +80,8 @@ class Scene {
         return p.Flush();
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
-    IDirect3DTexture9* texture = nullptr;
-    smTEXTURE_ENTRY* entry = nullptr;
     smMTRL_SET set{1};
+    BenchChecker checker{dev, "bench_pipeline.bmp", 0xFFC08040, 0xFF4080C0, set};
     std::vector<int32_t> meshVertices;
     std::vector<uint16_t> meshFaces;
     std::vector<smPIPE_TEXLINK> uv;

@@ -11,6 +11,8 @@
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 
+#include "bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +26,9 @@ constexpr int kW = 1024, kH = 768;
 
 class SkyScene {
   public:
+    BenchDevice device{kW, kH, true}; // first: made before, released after the rest
+    IDirect3DDevice9* const dev = device.dev;
+
     SkyScene() {
         InitSinCosTables();
         // The domes' binary copies are written beside them: work on a copy of the sample.
@@ -34,20 +39,6 @@ class SkyScene {
         std::filesystem::copy(std::string(GAME_DATA_DIR) + "/effect/sky", path + "/effect/sky",
                               std::filesystem::copy_options::recursive);
         if (chdir(path.c_str()) != 0) std::abort();
-
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-        lpD3DDevice = dev;
-        dev->SetRenderState(D3DRS_ZENABLE, TRUE);
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
 
         MainPipeline.AllocateBuffers(0);
         MainPipeline.UseAngleView();
@@ -60,9 +51,6 @@ class SkyScene {
     }
     ~SkyScene() {
         MainSky.ReleaseSets();
-        lpD3DDevice = nullptr;
-        dev->Release();
-        d3d->Release();
         if (chdir("/") == 0) std::filesystem::remove_all(path);
     }
     void Frame() {
@@ -85,8 +73,6 @@ class SkyScene {
         return double(n) / (double(w) * h);
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
     std::string path;
 };
 

@@ -15,6 +15,8 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 
+#include "bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -130,34 +132,10 @@ BENCHMARK(CheckMove);
 
 class View {
   public:
+    BenchDevice device{kW, kH, true}; // first: made before, released after the rest
+    IDirect3DDevice9* const dev = device.dev;
+
     View() {
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-        lpD3DDevice = dev;
-        dev->SetRenderState(D3DRS_ZENABLE, TRUE);
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-        dev->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-        D3DLOCKED_RECT lr;
-        texture->LockRect(0, &lr, nullptr, 0);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] =
-                    ((x ^ y) & 8) ? 0xFF60A040 : 0xFF80C060;
-        texture->UnlockRect(0);
-        entry = TextureList.Add("bench_terrain.bmp", nullptr);
-        entry->texture = texture;
-        smMTRL& m = set.materials[0];
-        m.inUse = 1;
-        m.textureCount = 1;
-        m.textures[0] = TextureList.SlotOf(entry);
         set.count = 1;
 
         SettingsWindow::Options[SET_DYNAMIC_LIGHTS].applied = 1;
@@ -169,15 +147,7 @@ class View {
         MainPipeline.AllocateBuffers(0);
         MainPipeline.UseAngleView();
     }
-    ~View() {
-        MainPipeline.SetMaterials(nullptr);
-        entry->texture = nullptr;
-        TextureList.Release(entry);
-        texture->Release();
-        lpD3DDevice = nullptr;
-        dev->Release();
-        d3d->Release();
-    }
+    ~View() { MainPipeline.SetMaterials(nullptr); }
 
     // A third-person camera 400 map units above the hills at the field's south-west, looking
     // north-east and down about 20 degrees.
@@ -186,11 +156,8 @@ class View {
         return TheField().stage->Draw(60 * kStep, kBase + 400 * kMap, 40 * kStep, 230, 512, 0);
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
-    IDirect3DTexture9* texture = nullptr;
-    smTEXTURE_ENTRY* entry = nullptr;
     smMTRL_SET set{1};
+    BenchChecker checker{dev, "bench_terrain.bmp", 0xFF60A040, 0xFF80C060, set};
 };
 
 View& TheView() {

@@ -34,7 +34,8 @@ BENCHMARK(FindHit);
 
 void FindMiss(benchmark::State& state) {
     FillList();
-    for (auto _ : state) benchmark::DoNotOptimize(TextureList.Find(0x12345678u, "image\\missing.bmp"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextureList.Find(0x12345678u, "image\\missing.bmp"));
 }
 BENCHMARK(FindMiss);
 

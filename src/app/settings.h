@@ -34,7 +34,7 @@ enum SettingId {
     SET_CAMERA_SHAKE,
     SET_CAMERA_INVERTED,
     SET_LOOT_FILTER,      // 0: every ground item is shown
-    SET_LOOT_SPEC_FILTER, // the class filter
+    SET_LOOT_CLASS_FILTER, // the class filter
     // Item kinds shown.
     SET_LOOT_HP,
     SET_LOOT_MP,
@@ -50,18 +50,18 @@ enum SettingId {
     SET_LOOT_OFF_ITEM,
     SET_LOOT_ELSE,
     // Item classes shown.
-    SET_SPEC_MS,
-    SET_SPEC_FS,
-    SET_SPEC_PS,
-    SET_SPEC_AS,
-    SET_SPEC_KS,
-    SET_SPEC_ATS,
-    SET_SPEC_PRS,
-    SET_SPEC_MGS,
-    SET_SPEC_ASS,
-    SET_SPEC_SAS,
-    SET_SPEC_MTS,
-    SET_SPEC_NAKED,
+    SET_CLASS_MS,
+    SET_CLASS_FS,
+    SET_CLASS_PS,
+    SET_CLASS_AS,
+    SET_CLASS_KS,
+    SET_CLASS_ATS,
+    SET_CLASS_PRS,
+    SET_CLASS_MGS,
+    SET_CLASS_ASS,
+    SET_CLASS_SAS,
+    SET_CLASS_MTS,
+    SET_CLASS_NAKED,
     // Automatic potions: 0 off, else a percentage.
     SET_HP_BOT,
     SET_MP_BOT,

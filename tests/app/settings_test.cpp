@@ -64,7 +64,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenFresh) {
     EXPECT_EQ(SettingsWindow::Edited(SET_WINDOWED), 1);
     EXPECT_EQ(SettingsWindow::Applied(SET_BIT_DEPTH), 32);
     EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_FILTER), 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_SPEC_NAKED), 1);
+    EXPECT_EQ(SettingsWindow::Applied(SET_CLASS_NAKED), 1);
     EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC), 0);
     EXPECT_EQ(smConfig.windowed, 1);
     EXPECT_EQ(smConfig.screenWidth, 800);

@@ -102,13 +102,13 @@ TEST_F(SettingsWindowTest, EachControlChangesItsOwnOption) {
         {2, 157, 409, SET_LOOT_CRYSTAL, 0},
         {2, 247, 249, SET_LOOT_OFF_ITEM, 0},
         {2, 247, 269, SET_LOOT_ELSE, 0},
-        {2, 370, 209, SET_LOOT_SPEC_FILTER, 0},
-        {2, 370, 269, SET_SPEC_PS, 0},
-        {2, 460, 229, SET_SPEC_ASS, 0},
-        {2, 460, 249, SET_SPEC_SAS, 0},
-        {2, 460, 269, SET_SPEC_MTS, 0},
-        {2, 370, 289, SET_SPEC_AS, 0},
-        {2, 370, 389, SET_SPEC_NAKED, 0},
+        {2, 370, 209, SET_LOOT_CLASS_FILTER, 0},
+        {2, 370, 269, SET_CLASS_PS, 0},
+        {2, 460, 229, SET_CLASS_ASS, 0},
+        {2, 460, 249, SET_CLASS_SAS, 0},
+        {2, 460, 269, SET_CLASS_MTS, 0},
+        {2, 370, 289, SET_CLASS_AS, 0},
+        {2, 370, 389, SET_CLASS_NAKED, 0},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab " << c.tab << " at " << c.x << "," << c.y);

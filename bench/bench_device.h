@@ -1,0 +1,73 @@
+// What the engine benchmarks draw into: a headless software device of the given size, made the
+// game's current device, and a checker texture in the texture list on material 0 of a set.
+#pragma once
+
+#include "d3d9.h"
+#include "engine/d3d_device.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+
+#include <cstdint>
+
+class BenchDevice {
+  public:
+    // With depth, a D24S8 depth buffer and depth testing on, as the 3D draws expect.
+    BenchDevice(int width, int height, bool depth) {
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = UINT(width);
+        pp.BackBufferHeight = UINT(height);
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = depth;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
+        lpD3DDevice = dev;
+        if (depth) {
+            dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+            dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        }
+    }
+    ~BenchDevice() {
+        lpD3DDevice = nullptr;
+        dev->Release();
+        d3d->Release();
+    }
+    BenchDevice(const BenchDevice&) = delete;
+    BenchDevice& operator=(const BenchDevice&) = delete;
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+};
+
+// A 64 x 64 checker of two colours (A8R8G8B8), registered under a name and set as the one layer
+// of the set's first material.
+class BenchChecker {
+  public:
+    BenchChecker(IDirect3DDevice9* dev, const char* name, uint32_t a, uint32_t b, smMTRL_SET& set) {
+        dev->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        D3DLOCKED_RECT lr;
+        texture->LockRect(0, &lr, nullptr, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] = ((x ^ y) & 8) ? a : b;
+        texture->UnlockRect(0);
+        entry = TextureList.Add(name, nullptr);
+        entry->texture = texture;
+        smMTRL& m = set.materials[0];
+        m.inUse = 1;
+        m.textureCount = 1;
+        m.textures[0] = TextureList.SlotOf(entry);
+    }
+    ~BenchChecker() {
+        entry->texture = nullptr;
+        TextureList.Release(entry);
+        texture->Release();
+    }
+    BenchChecker(const BenchChecker&) = delete;
+    BenchChecker& operator=(const BenchChecker&) = delete;
+
+    IDirect3DTexture9* texture = nullptr;
+    smTEXTURE_ENTRY* entry = nullptr;
+};
