@@ -15,8 +15,9 @@ are made from them by tools/ase_convert at build time. Usage: tools/make_sample_
 """
 import math
 import os
-import struct
 import sys
+
+from sample_files import fmt, write_bmp, write_text
 
 TICKS = 160  # ticks per frame of the authoring tool
 
@@ -78,9 +79,6 @@ def box(lo, hi):
     return verts, faces
 
 
-def fmt(v):
-    s = "%.4f" % v
-    return "0.0000" if s == "-0.0000" else s
 
 
 def node_tm(lines, name, pos, ind):
@@ -294,26 +292,8 @@ def write_crate(path):
     write_text(path, lines)
 
 
-def write_text(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
 
 
-def write_bmp(path, w, h, pixel):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):  # bottom-up
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def hero_pixel(x, y):

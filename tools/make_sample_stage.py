@@ -14,8 +14,9 @@ Usage: make_sample_stage.py [data folder]   (default: the data/ folder beside to
 """
 import math
 import os
-import struct
 import sys
+
+from sample_files import fmt, write_bmp, write_text
 
 TICKS = 160
 QUADS = 16        # terrain quads per side
@@ -25,9 +26,6 @@ TOWN = 192.0      # the town square spans -TOWN..TOWN on x and y, flat at height
 WALL = ((40.0, 60.0), (120.0, 68.0), 48.0)  # x0, y0 .. x1, y1 and height
 
 
-def fmt(v):
-    s = "%.4f" % v
-    return "0.0000" if s == "-0.0000" else s
 
 
 def height(x, y):
@@ -229,25 +227,8 @@ def write_well(path):
     write_text(path, lines)
 
 
-def write_text(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
 
 
-def write_bmp(path, w, h, pixel):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):  # bottom-up
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def noise(x, y, seed):

@@ -6,8 +6,9 @@ Run once when the sky changes; the files are committed. Usage: tools/make_sky.py
 """
 import math
 import os
-import struct
 import sys
+
+from sample_files import write_bmp
 
 SEGMENTS = 12  # around the dome
 RINGS = 4      # from below the horizon to the top
@@ -62,21 +63,6 @@ TEXTURES = {
 }
 
 
-def write_bmp(path, w, h, pixel):
-    # Bottom-up rows, blue-green-red, each row padded to 4 bytes; row y = 0 is the picture's
-    # bottom, which the dome maps to its horizon.
-    row = ((w * 3 + 3) // 4) * 4
-    data = bytearray()
-    for y in range(h):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y, w, h)
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def dome(name, radius, texture):
@@ -233,7 +219,8 @@ def main():
         with open(os.path.join(folder, name + ".ase"), "w", newline="\n") as f:
             f.write(dome(name, radius, texture))
     for name, pixel in TEXTURES.items():
-        write_bmp(os.path.join(folder, name), 32, 32, pixel)
+        # The sky's pictures count rows from the bottom, which the dome maps to its horizon.
+        write_bmp(os.path.join(folder, name), 32, 32, lambda x, y, p=pixel: p(x, 31 - y, 32, 32))
     text = sky_file()
     for name in ("test32.txt", "test16.txt"):
         with open(os.path.join(folder, name), "w", newline="\n") as f:
