@@ -82,11 +82,10 @@ bool IsPlayerSummon(const smUNIT* unit) {
     return PlayerUnit && unit->summonerId != 0 && (uint32_t)unit->summonerId == PlayerUnit->serverId;
 }
 
+// Each unit is offered once a frame (the table's slots, then the player), so no search for a
+// repeat is needed.
 void AddLabel(smUNIT* unit) {
-    if (LabelCount >= LABEL_LIST_MAX) return;
-    for (int i = 0; i < LabelCount; ++i)
-        if (LabelList[i] == unit) return;
-    LabelList[LabelCount++] = unit;
+    if (LabelCount < LABEL_LIST_MAX) LabelList[LabelCount++] = unit;
 }
 
 void CollectLabels(int range) {

@@ -191,46 +191,55 @@ int LoadWavIntoSlot(const char* fileName, int slot) {
     return 1;
 }
 
-int PlayWav(int slot, int loop, DWORD volume, DWORD rate) {
-    if (!SettingsWindow::Applied(SET_SOUND)) return 1;
-    volume = ScaleVolume(volume, SettingsWindow::Applied(SET_SOUND_VOLUME));
-    if (!SoundEnabled) return 1;
-    if (!InRange(slot)) return 0;
+namespace {
+
+// The common front of the effect-sound calls: with sound on and the slot valid, the slot's buffer
+// (loaded on demand; null when it has none) and the volume scaled by the sound-volume setting.
+// Otherwise null, with the call's result in *result (1 sound off, 0 a bad slot).
+IDirectSoundBuffer* WavForCall(int slot, DWORD* volume, int* result) {
+    *result = 1;
+    if (!SettingsWindow::Applied(SET_SOUND)) return nullptr;
+    *volume = ScaleVolume(*volume, SettingsWindow::Applied(SET_SOUND_VOLUME));
+    if (!SoundEnabled) return nullptr;
+    if (!InRange(slot)) {
+        *result = 0;
+        return nullptr;
+    }
     LoadWavOnDemand(slot);
-    IDirectSoundBuffer* b = WavBuffers[slot];
-    if (!b) return 1;
-    if (IsPlaying(b)) b->SetCurrentPosition(0);
+    return WavBuffers[slot];
+}
+
+void StartWav(IDirectSoundBuffer* b, int loop, DWORD volume, DWORD rate) {
     b->SetVolume(VolumeToAttenuation((LONG)volume));
     b->SetFrequency(rate * 10);
     b->Play(0, 0, loop ? DSBPLAY_LOOPING : 0);
+}
+
+} // namespace
+
+int PlayWav(int slot, int loop, DWORD volume, DWORD rate) {
+    int result;
+    IDirectSoundBuffer* b = WavForCall(slot, &volume, &result);
+    if (!b) return result;
+    if (IsPlaying(b)) b->SetCurrentPosition(0);
+    StartWav(b, loop, volume, rate);
     return 1;
 }
 
 int PlayWavIfStopped(int slot, int loop, DWORD volume, DWORD rate) {
-    if (!SettingsWindow::Applied(SET_SOUND)) return 1;
-    volume = ScaleVolume(volume, SettingsWindow::Applied(SET_SOUND_VOLUME));
-    if (!SoundEnabled) return 1;
-    if (!InRange(slot)) return 0;
-    LoadWavOnDemand(slot);
-    IDirectSoundBuffer* b = WavBuffers[slot];
-    if (!b) return 1;
-    if (!IsPlaying(b)) {
-        b->SetVolume(VolumeToAttenuation((LONG)volume));
-        b->SetFrequency(rate * 10);
-        b->Play(0, 0, loop ? DSBPLAY_LOOPING : 0);
-    }
+    int result;
+    IDirectSoundBuffer* b = WavForCall(slot, &volume, &result);
+    if (!b) return result;
+    if (!IsPlaying(b)) StartWav(b, loop, volume, rate);
     if (slot == 0) b->SetCurrentPosition(0);
     return 1;
 }
 
 int SetWavVolume(int slot, DWORD volume) {
-    if (!SettingsWindow::Applied(SET_SOUND)) return 1;
-    volume = ScaleVolume(volume, SettingsWindow::Applied(SET_SOUND_VOLUME));
-    if (!SoundEnabled) return 1;
-    if (!InRange(slot)) return 0;
-    LoadWavOnDemand(slot);
-    IDirectSoundBuffer* b = WavBuffers[slot];
-    if (b && IsPlaying(b)) b->SetVolume(VolumeToAttenuation((LONG)volume));
+    int result;
+    IDirectSoundBuffer* b = WavForCall(slot, &volume, &result);
+    if (!b) return result;
+    if (IsPlaying(b)) b->SetVolume(VolumeToAttenuation((LONG)volume));
     return 1;
 }
 
