@@ -1,7 +1,7 @@
 // The compressed-file container against bare zlib on the same bytes: the container's overhead
 // is the ratio of the two times. 16 MB goes through in 4 MB containers (the container's limit is
 // 5 MB); zlib gets the same 4 MB pieces.
-#include "app/zip_container.h"
+#include "gamedata/zip_container.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

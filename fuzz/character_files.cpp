@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the character, spawn and drop readers (the character file also as the
 // target of its own link line).
-#include "app/character_files.h"
+#include "gamedata/character_files.h"
 #include "support/scratch_folder.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Containers as the NPC talk-sound download hands them over: whatever bytes arrived, once the
 // header's total size matches their count. Also read back as a container file.
-#include "app/zip_container.h"
+#include "gamedata/zip_container.h"
 #include "win32.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the star-key readers as "dravo.ini" and "ShortCut.ini".
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "support/scratch_folder.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the item definition reader (also as the target of its own link line)
 // and rolls items from whatever it read.
-#include "app/item_definitions.h"
+#include "gamedata/item_definitions.h"
 #include "win32.h"
 #include "support/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary lines to the line tokenisers and the command-argument reader, with destinations
 // both smaller and larger than the words they meet.
-#include "app/string_utils.h"
-#include "engine/text_helpers.h"
+#include "base/string_utils.h"
+#include "base/text_helpers.h"
 
 #include <cstdint>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Without texts it takes every ".inf" and ".ini" file under the folder's "char" tree. Names are
 // given to the game as it asks for them (backslashes, relative to the game folder), because the
 // cache stamp is keyed by that name.
-#include "app/model_info.h"
+#include "gamedata/model_info.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,10 +4,10 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/settings.h"
-#include "app/system_info.h"
-#include "app/game_timer.h"
+#include "base/system_info.h"
+#include "base/game_timer.h"
 #include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "clan/clan_services.h"

@@ -6,7 +6,7 @@
 #include "app/game_camera.h"
 #include "engine/sky.h"
 #include "app/hud_overlay.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"

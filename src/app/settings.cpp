@@ -1,8 +1,8 @@
 // The settings record and ".\game.ini".
 #include "app/settings.h"
 
-#include "app/engine_config.h"
-#include "app/ini_files.h"
+#include "engine/engine_config.h"
+#include "base/ini_files.h"
 #include "app/winmain.h"
 #include "engine/d3d_device.h"
 #include "sound/bgm_stream.h"

@@ -3,8 +3,8 @@
 #include "app/start_screen_glue.h"
 
 #include "app/frame_loop.h"
-#include "app/logger.h"
-#include "app/string_utils.h"
+#include "base/logger.h"
+#include "base/string_utils.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "clan/clan_services.h"

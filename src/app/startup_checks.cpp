@@ -2,7 +2,7 @@
 // the client, and an existing game window.
 #include "app/startup_checks.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/winmain.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // fetched texts. The host speaks plain HTTP, so everything it sends is checked before use.
 #include "app/startup_downloads.h"
 
-#include "app/engine_config.h"
-#include "app/logger.h"
+#include "engine/engine_config.h"
+#include "base/logger.h"
 #include "engine/model.h"
 #include "win32.h"
 #include "wininet.h"

@@ -1,10 +1,10 @@
 // Process start-up in a fixed order, the message loop with the quit check, and shutdown.
 #include "app/winmain.h"
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/frame_loop.h"
 #include "app/graphics_start.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/settings.h"
 #include "app/startup_checks.h"
 #include "app/startup_downloads.h"

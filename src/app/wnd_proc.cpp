@@ -2,7 +2,7 @@
 // the interfaces, the world actions, the camera and the network layer. Main thread only.
 #include "app/wnd_proc.h"
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/frame_loop.h"
 #include "app/settings.h"
 #include "app/start_screen_glue.h"

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/ase_import.h"
 #include "engine/materials.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 AseMaterial AseMaterialTable[ASE_MATERIAL_MAX];
 AseLightmapEntry AseLightmapTable[ASE_LIGHTMAP_MAX];

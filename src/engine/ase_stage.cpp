@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/ase_import.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "win32.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // of every rotation key, the ".cam" cache and playback by ticks.
 #include "engine/camera_track.h"
 
-#include "app/logger.h"
-#include "engine/text_helpers.h"
+#include "base/logger.h"
+#include "base/text_helpers.h"
 #include "win32.h"
 
 #include <climits>

@@ -1,9 +1,9 @@
 // The Direct3D 9 device: creation, base render states, scene brackets, loss and reset.
 #include "engine/d3d_device.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/settings.h"
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/winmain.h"
 #include "d3dx9.h"
 #include "engine/font_manager.h"

@@ -1,7 +1,7 @@
 // 2D drawing helpers over the device, and the interface layout offset.
 #include "engine/draw_2d.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/winmain.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"

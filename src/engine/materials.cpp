@@ -3,7 +3,7 @@
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/ase_material.h"
 #include "engine/texture_list.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/materials.h"
 #include "engine/model.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "win32.h"
 
 int UseSmdFiles = 1;

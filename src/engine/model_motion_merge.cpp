@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/model.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 

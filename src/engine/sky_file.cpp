@@ -1,7 +1,7 @@
 // The sky file: sets of dome layers with their light and fog, read line by line, and the loading
 // of the dome models it names.
-#include "app/engine_config.h"
-#include "app/logger.h"
+#include "engine/engine_config.h"
+#include "base/logger.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/sky.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage_objects.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "engine/render_pipeline.h"

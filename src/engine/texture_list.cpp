@@ -1,7 +1,7 @@
 // The texture list: entries found by name, counted by use, created on a later batched pass.
 #include "engine/texture_list.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "units/unit_services.h"

@@ -1,6 +1,6 @@
 #include "net/connection_table.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/winmain.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"

@@ -1,6 +1,6 @@
 #include "net/send_path.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
 

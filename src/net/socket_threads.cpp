@@ -1,7 +1,7 @@
 // The receive and send threads of a client connection.
 #include "net/connection_table.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
 

@@ -1,8 +1,8 @@
 #include "sound/game_sound.h"
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/frame_loop.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_buffers.h"

@@ -1,6 +1,6 @@
 #include "sound/sound_buffers.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/settings.h"
 #include "dsound.h"
 #include "sound/bgm_stream.h"

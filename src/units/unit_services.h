@@ -1,7 +1,7 @@
 // The player's unit and the unit services the application shell calls.
 #pragma once
 
-#include "app/model_info.h"
+#include "gamedata/model_info.h"
 #include "units/unit_info.h"
 #include "win32.h"
 

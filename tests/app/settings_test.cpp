@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"

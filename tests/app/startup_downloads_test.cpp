@@ -1,4 +1,4 @@
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/machine_identity.h"
 #include "app/startup_downloads.h"
 #include "rpc.h"

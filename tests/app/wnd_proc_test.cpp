@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/settings.h"
 #include "app/wnd_proc.h"
 #include "engine/d3d_device.h"

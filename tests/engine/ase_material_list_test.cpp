@@ -7,7 +7,7 @@
 #include "ase_fixture.h"
 #include "engine/ase_import.h"
 #include "engine/materials.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "win32.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // device globals put back afterwards; and recording stand-ins for the holders of device objects.
 #pragma once
 
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "d3d9_record.h"

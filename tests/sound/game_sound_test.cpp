@@ -1,4 +1,4 @@
-#include "app/engine_config.h"
+#include "engine/engine_config.h"
 #include "app/frame_loop.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"

@@ -1,6 +1,6 @@
 #include "engine/dx/graphics_device.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/dx/factories.h"
 #include "widgets/widget_device_objects.h"
 

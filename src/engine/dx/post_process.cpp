@@ -1,6 +1,6 @@
 #include "engine/dx/post_process.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "units/unit_services.h"

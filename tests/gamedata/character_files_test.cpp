@@ -1,0 +1,434 @@
+#include "gamedata/character_files.h"
+
+#include "items/item_info.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using testing_support::ScopedGameDir;
+
+// ---------------------------------------------------------------------------------------------
+// Character files
+
+class CharacterFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(&unit, 0, sizeof(unit));
+        std::memset(&monster, 0x5A, sizeof(monster));
+        std::memset(chat, 0, sizeof(chat));
+    }
+    int Load(const std::string& text, bool server = true, const char* name = "unit.inf") {
+        game.dir().write(name, text);
+        return LoadCharacterInfoFile(name, &unit, server ? &monster : nullptr, server ? chat : nullptr);
+    }
+
+    ScopedGameDir game;
+    smUNITINFO unit;
+    sMONSTER_INFO monster;
+    char chat[CHARACTER_CHAT_SIZE];
+};
+
+TEST_F(CharacterFileTest, MissingFileLeavesTheUnitUntouched) {
+    std::memset(&unit, 0x11, sizeof(unit));
+    EXPECT_EQ(LoadCharacterInfoFile("none.inf", &unit, &monster, chat), 0);
+    EXPECT_EQ(unit.sizeScale, 0x1111);
+    EXPECT_EQ(unit.headModelFile[0], 0x11);
+}
+
+TEST_F(CharacterFileTest, ReadsTheUnitRecord) {
+    ASSERT_EQ(Load("*이름 \"Mire Crawler\"\r\n*모양파일 \"char\\monster\\mc.inf\"\r\n*속성 적\r\n"
+                   "*크기 중대형\r\n*소리 mushroom\r\n*레벨 12\r\n*두목\r\n*공격력 4 9\r\n"
+                   "*공격속도 1 1.5\r\n*공격범위 40\r\n*명중력 60\r\n*방어력 12\r\n*흡수율 3\r\n"
+                   "*블럭율 4\r\n*라이프 900\r\n*생체 10\r\n*독 20.7\r\n*바람 -5\r\n*시야 300\r\n"
+                   "*화면보정 7\r\n*이동력 10\r\n",
+                   false),
+              1);
+    EXPECT_STREQ(unit.szName, "Mire Crawler");
+    EXPECT_STREQ(unit.modelFile, "char\\monster\\mc.inf");
+    EXPECT_EQ(unit.kind, 1);
+    EXPECT_EQ(unit.appearanceMode, 2);
+    EXPECT_EQ(unit.monsterCode, 0x10b0);
+    EXPECT_EQ(unit.level, 12);
+    EXPECT_EQ(unit.rank, 1);
+    EXPECT_EQ(unit.attackMin, 4);
+    EXPECT_EQ(unit.attackMax, 9);
+    EXPECT_EQ(unit.attackSpeed, 384);
+    EXPECT_EQ(unit.attackRange, 40 * 256);
+    EXPECT_EQ(unit.attackRating, 60);
+    EXPECT_EQ(unit.defence, 12);
+    EXPECT_EQ(unit.absorb, 3);
+    EXPECT_EQ(unit.block, 4);
+    EXPECT_EQ(unit.life, 900);
+    EXPECT_EQ(unit.lifeMax, 900);
+    EXPECT_EQ(unit.resist[0], 10);
+    EXPECT_EQ(unit.resist[5], 20);
+    EXPECT_EQ(unit.resist[7], -5);
+    EXPECT_EQ(unit.sight, 90000);
+    EXPECT_EQ(unit.screenOffsetX, 7);
+    EXPECT_EQ(unit.moveSpeed, 256 + 16);
+    EXPECT_EQ(unit.monsterInfo, 0u); // no monster record on the client
+}
+
+TEST_F(CharacterFileTest, WordsOutsideTheirListsTakeTheDefaults) {
+    unit.monsterCode = 0x1234;
+    Load("*속성 친구\r\n*크기 거대\r\n*소리 NOBODY\r\n*공격속도 3\r\n", false);
+    EXPECT_EQ(unit.kind, 0);
+    EXPECT_EQ(unit.appearanceMode, -1);
+    EXPECT_EQ(unit.monsterCode, 0x1234); // an unknown sound name changes nothing
+    EXPECT_EQ(unit.attackSpeed, 0);      // one value: the second is missing
+}
+
+TEST_F(CharacterFileTest, ModelSizeOfOneIsStoredAsZero) {
+    struct Case {
+        const char* value;
+        int stored;
+    } cases[] = {{"1.0", 0}, {"1.5", 384}, {"0.75", 192}};
+    for (const Case& c : cases) {
+        unit.sizeScale = 999;
+        Load(std::string("*모델크기 ") + c.value + "\r\n", false);
+        EXPECT_EQ(unit.sizeScale, c.stored) << c.value;
+    }
+}
+
+TEST_F(CharacterFileTest, ClientReadIgnoresServerKeysButFollowsLinks) {
+    game.dir().write("mobs/more.inf", "*레벨 30\r\n*경험치 99\r\n");
+    game.dir().write("mobs/a.inf", "*이름 A\r\n*경험치 500\r\n*아이템 10 없음\r\n*예비모델 spare.inf\r\n"
+                                   "*J_NAME \"Client Name\"\r\n*연결파일 more.inf\r\n*레벨 2\r\n");
+    ASSERT_EQ(LoadCharacterInfoFile("mobs/a.inf", &unit, nullptr, nullptr), 1);
+    EXPECT_STREQ(unit.szName, "Client Name"); // without a monster record the unit gets it
+    EXPECT_EQ(unit.level, 30);
+    EXPECT_EQ(unit.expLow, 0);
+    EXPECT_EQ(unit.headModelFile[0], 0);
+}
+
+TEST_F(CharacterFileTest, ServerReadFillsTheMonsterRecord) {
+    ASSERT_EQ(Load("*이름 Crawler\r\n*J_NAME Replacement\r\n*경험치 45\r\n*시야 12\r\n"
+                   "*기술공격력 10 20\r\n*이동범위 1.5\r\n*활동시간 밤\r\n*품성 GOOD\r\n*조직 1 3\r\n"
+                   "*특수공격률 50\r\n*언데드 유\r\n*예비모델 \"spare model.inf\"\r\n*스턴률 40\r\n"
+                   "*출현간격 3 7\r\n*퀘스트코드 11 12\r\n"),
+              1);
+    EXPECT_STREQ(unit.szName, "Crawler");
+    EXPECT_STREQ(monster.name, "Replacement");
+    EXPECT_EQ(monster.experience, 45);
+    EXPECT_EQ(unit.expLow, 45);
+    EXPECT_EQ(monster.sight, 12);
+    EXPECT_EQ(unit.sight, 144);
+    EXPECT_EQ(monster.skillAttack[1], 20);
+    EXPECT_EQ(monster.moveRange, 384);
+    EXPECT_EQ(monster.activeTime, -1);
+    EXPECT_EQ(monster.nature, 129);
+    EXPECT_EQ(monster.group[1], 3);
+    EXPECT_EQ(monster.specialAttackRate, 128);
+    EXPECT_EQ(monster.undead, 1);
+    EXPECT_EQ(unit.race, UNIT_RACE_UNDEAD);
+    EXPECT_STREQ(unit.headModelFile, "spare model.inf");
+    EXPECT_EQ(monster.spareModel, 1);
+    EXPECT_EQ(monster.stunRate, 40);
+    EXPECT_EQ(monster.appearInterval[1], 7);
+    EXPECT_EQ(monster.questCode[0], 11);
+    EXPECT_EQ(GetMonsterInfo(unit.monsterInfo), &monster);
+}
+
+TEST_F(CharacterFileTest, MonsterRecordStartsFromItsDefaults) {
+    Load("*이름 X\r\n");
+    EXPECT_EQ(monster.moveRange, 16384);
+    EXPECT_EQ(monster.stunRate, 100);
+    EXPECT_EQ(monster.dropCount, 0);
+    EXPECT_EQ(monster.spareModel, 0);
+    EXPECT_EQ(monster.name[0], 0);
+}
+
+TEST_F(CharacterFileTest, RaceWordsAndTheirDefaults) {
+    struct Case {
+        const char* line;
+        int race;
+    } cases[] = {
+        {"*몬스터종족 뮤턴트\r\n", UNIT_RACE_MUTANT},
+        {"*몬스터종족 메카닉\r\n", UNIT_RACE_MECHANIC},
+        {"*몬스터종족 요정\r\n", 0},
+        {"*몬스터종족\r\n", 77}, // no word: unchanged
+        {"*언데드 없음\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        unit.race = 77;
+        Load(c.line);
+        EXPECT_EQ(unit.race, c.race) << c.line;
+    }
+}
+
+TEST_F(CharacterFileTest, ServicesTakeTheirNumbersOrDefaults) {
+    Load("*스킬수련\r\n*직업전환 3\r\n*아이템연금\r\n*룬스톤\r\n*별포인트적립\r\n*퀘스트이벤트\r\n"
+         "*텔레포트 4\r\n*룬스톤조합\r\n*아이템제련\r\n");
+    EXPECT_EQ(monster.services.skillTraining, 1);
+    EXPECT_EQ(monster.services.jobChange, 3);
+    EXPECT_EQ(monster.services.itemCombination, 200);
+    EXPECT_EQ(monster.services.socketKind, 15);
+    EXPECT_EQ(monster.services.starPointSaving, 20);
+    EXPECT_EQ(monster.services.wingQuest, 2);
+    EXPECT_EQ(monster.services.teleport, 4);
+    EXPECT_EQ(monster.services.crystalKind, 0); // the plain text is not the key
+    EXPECT_EQ(monster.services.itemSmelting, 1);
+    Load("*룬스톤조합\xAD\r\n");
+    EXPECT_EQ(monster.services.crystalKind, 17);
+}
+
+TEST_F(CharacterFileTest, ShopListsAndExtraItemsStopAtTheirLimits) {
+    std::string goods;
+    for (int line = 0; line < 4; ++line) {
+        goods += "*잡화판매";
+        for (int i = 0; i < 10; ++i)
+            goods += " PL101 zz000";
+        goods += "\r\n";
+    }
+    Load(goods + "*무기판매 \"WA101\" ws101\r\n*추가아이템 5 PM101\r\n*추가아이템 5 PM101\r\n"
+                 "*추가아이템 5 XX1\r\n*추가아이템 5 PM101\r\n*추가아이템 5 PM101\r\n");
+    EXPECT_EQ(monster.goods.count, MONSTER_SHOP_ITEMS);
+    EXPECT_EQ(monster.goods.itemCodes[31], 0x04020100);
+    EXPECT_EQ(monster.weapons.count, 2);
+    EXPECT_EQ(monster.weapons.itemCodes[1], 0x01060100);
+    EXPECT_EQ(monster.extraItemCount, MONSTER_EXTRA_ITEMS);
+    EXPECT_EQ(monster.extraItems[2].itemCode, 0x04010100);
+    EXPECT_EQ(monster.extraItems[2].weight, 5);
+}
+
+TEST_F(CharacterFileTest, ChatLinesGoToTheBufferAndThePool) {
+    ClearTextPool();
+    Load("*대화 \"Hello there\"\r\n*J_CHAT second\r\n*대화 \"Hello there\"\r\n*동영상제목 \"A Film\"\r\n");
+    EXPECT_STREQ(chat, "Hello there");
+    ASSERT_EQ(monster.chatCount, 3);
+    EXPECT_STREQ(GetPooledText(monster.chat[1]), "second");
+    EXPECT_EQ(monster.chat[0], monster.chat[2]); // equal texts share one copy
+    EXPECT_STREQ(GetPooledText(monster.movieTitle), "A Film");
+
+    // Without a chat buffer nothing is kept, even with a monster record.
+    game.dir().write("b.inf", "*대화 Hi\r\n");
+    LoadCharacterInfoFile("b.inf", &unit, &monster, nullptr);
+    EXPECT_EQ(monster.chatCount, 0);
+}
+
+TEST_F(CharacterFileTest, ChatLinesStopAtTwenty) {
+    ClearTextPool();
+    std::string text;
+    for (int i = 0; i < 25; ++i)
+        text += "*대화 line" + std::to_string(i % 5) + "\r\n";
+    Load(text);
+    EXPECT_EQ(monster.chatCount, MONSTER_CHAT_LINES);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drop entries, in character files and drop files
+
+TEST_F(CharacterFileTest, DropLinesSplitTheWeightAmongFoundCodes) {
+    Load("*아이템 300 WA101 nothing DA101 PL101\r\n*아이템 10 없음\r\n*아이템 50 돈 5 20\r\n"
+         "*아이템 40 QQ100 QQ200\r\n*아이템카운터 2\r\n");
+    ASSERT_EQ(monster.dropCount, 5);
+    EXPECT_EQ(monster.dropTotalWeight, 400);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(monster.drops[i].weight, 100);
+    EXPECT_EQ(monster.drops[0].itemCode, 0x01010100);
+    EXPECT_EQ(monster.drops[2].itemCode, 0x04020100);
+    EXPECT_EQ(monster.drops[3].itemCode, 0);
+    EXPECT_EQ(monster.drops[3].weight, 10);
+    EXPECT_EQ(monster.drops[4].itemCode, (int32_t)ITEM_CODE_GOLD);
+    EXPECT_EQ(monster.drops[4].moneyMin, 5);
+    EXPECT_EQ(monster.drops[4].moneyMax, 20);
+    EXPECT_EQ(monster.itemCounter, 2);
+}
+
+class DropFileTest : public ::testing::Test {
+  protected:
+    ScopedGameDir game;
+};
+
+TEST_F(DropFileTest, ReadsEntriesAndStopsAtThreeHundred) {
+    std::string text = "*아이템카운터 4\r\n";
+    for (int i = 0; i < 310; ++i)
+        text += "*아이템 2 PL101\r\n";
+    game.dir().write("drop.txt", text);
+    sDROP_TABLE t;
+    std::memset(&t, 0x5A, sizeof(t));
+    ASSERT_EQ(LoadItemDropFile("drop.txt", &t), 1);
+    EXPECT_EQ(t.itemCounter, 4);
+    EXPECT_EQ(t.count, DROP_ENTRIES_MAX);
+    EXPECT_EQ(t.totalWeight, 620); // the weight of every line counts
+    EXPECT_EQ(t.entries[299].itemCode, 0x04020100);
+
+    EXPECT_EQ(LoadItemDropFile("drop.txt", nullptr), 1);
+    EXPECT_EQ(LoadItemDropFile("none.txt", &t), 0);
+    EXPECT_EQ(t.count, 0); // cleared even so
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spawn settings
+
+class SpawnFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(rows, 0, sizeof(rows));
+        std::strcpy(rows[0].szName, "Mire Crawler");
+        std::strcpy(rows[1].szName, "Reed Imp");
+    }
+    int Load(const std::string& text) {
+        game.dir().write("field.spm", text);
+        std::memset(&set, 0x5A, sizeof(set));
+        return LoadMonsterSpawnFile("field.spm", &set, rows, 2);
+    }
+
+    ScopedGameDir game;
+    smUNITINFO rows[2];
+    sSPAWN_SET set;
+};
+
+TEST_F(SpawnFileTest, ActorsAccumulateTheirWeights) {
+    ASSERT_EQ(Load("*ACTOR \"Mire Crawler\" 100\r\n*actor \"Nobody Here\" 50\r\n*출연자 \"Reed Imp\" 30\r\n"
+                   "*MAX_ACTOR_POS 8\r\n*MAX_ACTOR 2\r\n"),
+              1);
+    EXPECT_EQ(set.actorCount, 2);
+    EXPECT_EQ(set.totalWeight, 130);
+    EXPECT_EQ(set.actors[0].unitInfo, &rows[0]);
+    EXPECT_EQ(set.actors[1].cumulativeWeight, 100);
+    EXPECT_STREQ(set.actors[1].name, "Reed Imp");
+    EXPECT_EQ(set.maxLive, 8);
+    EXPECT_EQ(set.perSpawn, 2);
+    EXPECT_EQ(set.delayMask, 127);
+}
+
+TEST_F(SpawnFileTest, DelayMaskAndSeconds) {
+    struct Case {
+        const char* line;
+        int mask, ms;
+    } cases[] = {
+        {"*DELAY 7", 127, 0},
+        {"*DELAY 0", 1, 0},
+        {"*출현간격 3 30", 7, 30000},
+        {"*DELAY 31", (int)0x80000000u, 0},
+        {"*DELAY 40", (int)0x80000000u, 0}, // held to the word
+        {"*DELAY -3", 1, 0},
+        {"*delay 3", 127, 0}, // this key keeps its case
+    };
+    for (const Case& c : cases) {
+        Load(std::string(c.line) + "\r\n");
+        EXPECT_EQ(set.delayMask, c.mask) << c.line;
+        EXPECT_EQ(set.delayMs, c.ms) << c.line;
+    }
+}
+
+TEST_F(SpawnFileTest, DefaultsWithoutAFileAndWithoutLines) {
+    EXPECT_EQ(LoadMonsterSpawnFile("none.spm", &set, rows, 2), 0);
+    EXPECT_EQ(set.delayMask, 127);
+    EXPECT_EQ(set.perSpawn, 3);
+    EXPECT_EQ(set.maxLive, 0);
+    EXPECT_EQ(set.actorCount, 0);
+    Load("*max_actor_pos 5\r\n");
+    EXPECT_EQ(set.maxLive, 0);
+}
+
+TEST_F(SpawnFileTest, TablesStopAtTheirLimits) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "*ACTOR \"Reed Imp\" 1\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += "*BOSS_ACTOR \"Mire Crawler\" \"Reed Imp\" 4 1 2 3 4 5 6 7 8 9 10\r\n";
+    text += "*boss_actor Nobody \"Reed Imp\" 2\r\n";
+    Load(text);
+    EXPECT_EQ(set.actorCount, SPAWN_ACTORS_MAX);
+    EXPECT_EQ(set.totalWeight, SPAWN_ACTORS_MAX);
+    EXPECT_EQ(set.bossCount, SPAWN_BOSSES_MAX);
+    EXPECT_EQ(set.bosses[0].boss, &rows[0]);
+    EXPECT_EQ(set.bosses[0].minion, &rows[1]);
+    EXPECT_EQ(set.bosses[0].minionCount, 4);
+    EXPECT_EQ(set.bosses[0].hourCount, SPAWN_BOSS_HOURS);
+    EXPECT_EQ(set.bosses[0].hours[7], 8);
+
+    Load("*boss_actor Nobody \"Reed Imp\" 2 5\r\n");
+    ASSERT_EQ(set.bossCount, 1);
+    EXPECT_EQ(set.bosses[0].boss, nullptr);
+    EXPECT_EQ(set.bosses[0].minion, &rows[1]);
+    EXPECT_EQ(set.bosses[0].hourCount, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and the text pool
+
+TEST(MonsterSoundTableTest, HoldsEveryRowWithFirstMatchLookups) {
+    EXPECT_EQ(MONSTER_SOUND_ROWS, 266);
+    EXPECT_STREQ(MonsterSoundTable[0].name, "CYCLOPS");
+    EXPECT_EQ(MonsterSoundTable[0].code, 0x1000);
+    EXPECT_STREQ(MonsterSoundTable[MONSTER_SOUND_ROWS - 1].name, "S_ZOMBIE");
+    EXPECT_EQ(MonsterSoundTable[MONSTER_SOUND_ROWS - 1].code, 0x53a0);
+    EXPECT_EQ(FindMonsterSoundCode("kelvezu"), 0x1830);
+    EXPECT_EQ(FindMonsterSoundCode("Imp"), 0x1020);
+    EXPECT_EQ(FindMonsterSoundCode("ARMADIL"), 0x10c0);
+    EXPECT_EQ(FindMonsterSoundCode("s_d-machine"), 0x5200);
+    EXPECT_EQ(FindMonsterSoundCode("ICESERPENT"), 0x2200);
+    EXPECT_EQ(FindMonsterSoundCode("NOBODY"), -1);
+}
+
+TEST(TextPoolTest, SharesEqualTextsAndRefusesPastItsSize) {
+    ClearTextPool();
+    const uint32_t a = AddPooledText("alpha");
+    EXPECT_EQ(AddPooledText("alpha"), a);
+    EXPECT_NE(AddPooledText("ALPHA"), a); // same hash key, other characters
+    for (int i = 2; i < TEXT_POOL_SIZE; ++i)
+        EXPECT_NE(AddPooledText(("t" + std::to_string(i)).c_str()), 0u);
+    EXPECT_EQ(AddPooledText("one too many"), 0u);
+    EXPECT_EQ(AddPooledText("alpha"), a);
+    EXPECT_EQ(GetPooledText(0), nullptr);
+    EXPECT_EQ(GetPooledText(TEXT_POOL_SIZE + 1), nullptr);
+
+    ClearTextPool();
+    const std::string longText(300, 'x');
+    EXPECT_EQ(std::strlen(GetPooledText(AddPooledText(longText.c_str()))), 127u);
+}
+
+TEST(CharacterFileHelpersTest, SpeedAndPercentConversions) {
+    EXPECT_EQ(ConvertMoveSpeed(9.0f), 256);
+    EXPECT_EQ(ConvertMoveSpeed(10.5f), 280);
+    EXPECT_EQ(ConvertMoveSpeed(8.0f), 240);
+    EXPECT_EQ(PercentTo256(50), 128);
+    EXPECT_EQ(PercentTo256(33), 84);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample data
+
+TEST(CharacterSampleDataTest, MonsterNpcSpawnAndDropFilesLoad) {
+    const std::string data = GAME_DATA_DIR;
+    static smUNITINFO monsterRow;
+    static sMONSTER_INFO monsterInfo;
+    char chat[CHARACTER_CHAT_SIZE] = {};
+    ASSERT_EQ(LoadCharacterInfoFile((data + "/gameserver/monster/mire_crawler.inf").c_str(), &monsterRow,
+                                    &monsterInfo, chat),
+              1);
+    EXPECT_STREQ(monsterRow.szName, "Mire Crawler");
+    EXPECT_EQ(monsterRow.kind, 1);
+    EXPECT_GT(monsterRow.level, 0);
+    EXPECT_GT(monsterInfo.dropCount, 0);
+    EXPECT_GT(monsterInfo.experience, 0);
+
+    smUNITINFO npc{};
+    static sMONSTER_INFO npcInfo;
+    ASSERT_EQ(LoadCharacterInfoFile((data + "/gameserver/npc/herbalist.npc").c_str(), &npc, &npcInfo, chat),
+              1);
+    EXPECT_EQ(npc.kind, 0);
+    EXPECT_GT(npcInfo.goods.count, 0);
+    EXPECT_GT(npcInfo.chatCount, 0);
+
+    static sSPAWN_SET set;
+    ASSERT_EQ(LoadMonsterSpawnFile((data + "/gameserver/field/fore-3.ase.spm").c_str(), &set, &monsterRow, 1),
+              1);
+    EXPECT_EQ(set.actorCount, 1);
+    EXPECT_EQ(set.actors[0].unitInfo, &monsterRow);
+
+    sDROP_TABLE drop;
+    ASSERT_EQ(LoadItemDropFile((data + "/giftdrop/sp186.txt").c_str(), &drop), 1);
+    EXPECT_GT(drop.count, 0);
+    EXPECT_GT(drop.totalWeight, 0);
+}
+
+} // namespace

@@ -1,0 +1,570 @@
+#include "gamedata/model_info.h"
+
+#include "engine/engine_config.h"
+#include "app/winmain.h"
+#include "support/temp_dir.h"
+#include "units/unit_services.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedGameDir;
+namespace fs = std::filesystem;
+
+class ModelInfoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QuitRequested = 0;
+        smConfig.developerFlag = 0;
+        ClearModelDef(def.get());
+    }
+    void TearDown() override {
+        QuitRequested = 0;
+        smConfig.developerFlag = 0;
+    }
+    // Writes a text under the game folder ('/' in the relative name) and forgets the path cache.
+    void Write(const std::string& relative, const std::string& text) {
+        game.dir().write(relative, text);
+        plat::ForgetPathCache();
+    }
+    // Parses one text into a fresh record, the way the client does without a cache.
+    int Parse(const std::string& text) {
+        Write("char/m/a.inf", text);
+        ClearModelDef(def.get());
+        return ParseModelInfoText("char\\m\\a.inf", def.get());
+    }
+    std::string Cache(const std::string& relative) { return game.dir().read(relative); }
+    void PutCache(const std::string& relative, const smMODELDEF& image) {
+        Write(relative, std::string(reinterpret_cast<const char*>(&image), sizeof(image)));
+    }
+    // Moves a file's time one minute into the future.
+    void Touch(const std::string& relative) {
+        fs::last_write_time(game.dir().file(relative),
+                            fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    }
+
+    ScopedGameDir game;
+    std::unique_ptr<smMODELDEF> def = std::make_unique<smMODELDEF>();
+    std::unique_ptr<smMODELDEF> other = std::make_unique<smMODELDEF>();
+};
+
+const char kBody[] = "*모양파일 body.ase\n"
+                     "*동작파일 \"body motion.ase\"\n"
+                     "*동작모음 \"stand.ase\"\n"
+                     "*서있기동작 0 40 반복 (50)\n"
+                     "*해당위치 마을\n"
+                     "*동작모음 \"fight.ase\"\n"
+                     "*공격동작 10 40 20 30 K (30)\n"
+                     "*착용무기 WA101 없음\n"
+                     "*적용직업 Fighter Knight\n"
+                     "*죽는동작 50 90 (10)\n"
+                     "*기술동작 100 130 110 H\n"
+                     "*적용기술 Raving Impact\n";
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+TEST_F(ModelInfoTest, AseNameYieldsOnlyTheModelFile) {
+    std::memset(static_cast<void*>(def.get()), 0x33, sizeof(*def));
+    EXPECT_EQ(LoadModelInfo("Char\\M\\Body.ASE", def.get()), 1);
+    EXPECT_STREQ(def->modelFile, "Char\\M\\Body.ASE");
+    EXPECT_EQ(def->motionCount, 10);
+    EXPECT_EQ(def->facialCount, 10);
+    EXPECT_EQ(def->motionFile[0], 0);
+    EXPECT_EQ(def->fineDetail.count, 0);
+    EXPECT_EQ(QuitRequested, 0);
+}
+
+TEST_F(ModelInfoTest, MissingTextFailsTheLoad) {
+    EXPECT_EQ(LoadModelInfo("char\\m\\none.inf", def.get()), 0);
+    EXPECT_EQ(ParseModelInfoText("char\\m\\none.inf", def.get()), 0);
+}
+
+TEST_F(ModelInfoTest, MotionLinesGiveStateFramesEventsAndFlags) {
+    struct Case {
+        const char* line;
+        int state, start, end, event0, event1, repeat;
+        char keyChar;
+    };
+    const Case cases[] = {
+        {"*서있기동작 0 30 반복", 64, 0, 30, 0, 0, 1, 0},
+        {"*공격동작 10 40 20 30", 256, 10, 40, 1600, 3200, 0, 0},
+        {"*걷는공격동작 0 10", 80, 0, 10, 0, 0, 1, 0},
+        {"*죽는동작 100 200", 288, 100, 192, 0, 0, 0, 0},
+        {"*뛰는동작 5 25 반복", 96, 5, 25, 0, 0, 1, 0},
+        {"*정지동작 0 8", 64, 0, 8, 0, 0, 1, 0},
+        {"*막기동작 1 2", 272, 1, 2, 0, 0, 0, 0},
+        {"*큰착지동작 1 2", 384, 1, 2, 0, 0, 0, 0},
+        {"*만세동작 1 2", 544, 1, 2, 0, 0, 0, 0},
+        {"*이상한동작 1 2", 1, 1, 2, 0, 0, 0, 0},
+        {"*공격동작 80 110 95 H", 256, 80, 110, 2400, 0, 0, 'H'},
+        {"*공격동작 0 50 1 2 3 4 5", 256, 0, 50, 160, 320, 0, '5'},
+        {"*공격동작 0 50 (40)", 256, 0, 50, 0, 0, 0, 0},
+        {"*공격동작", 256, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(Parse(std::string(c.line) + "\n"), 1);
+        ASSERT_EQ(def->motionCount, 11);
+        const smMOTIONDEF& m = def->motions[10];
+        EXPECT_EQ(m.stateCode, c.state);
+        EXPECT_EQ(m.startFrame, c.start);
+        EXPECT_EQ(m.endFrame, c.end);
+        EXPECT_EQ(m.eventFrame[0], c.event0);
+        EXPECT_EQ(m.eventFrame[1], c.event1);
+        EXPECT_EQ(m.repeat, c.repeat);
+        EXPECT_EQ(m.keyChar, c.keyChar);
+        EXPECT_EQ(m.startKey, 0);
+        EXPECT_EQ(m.endKey, 0);
+    }
+}
+
+TEST_F(ModelInfoTest, ParsedTextRaisesTheQuitRequest) {
+    ASSERT_EQ(Parse(kBody), 1);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_FALSE(game.dir().exists("char/m/a.inx"));
+}
+
+TEST_F(ModelInfoTest, FileNamesTakeTheTextsFolder) {
+    ASSERT_EQ(Parse(std::string(kBody) + "*보조동작파일 \"aux one.ase\"\n*파일연결 link.inf\n"
+                                         "*표정파일 face.ase\n*표정파일연결 \"faces.inf\"\n"
+                                         "*모양이름 \"Whatever\"\n"),
+              1);
+    EXPECT_STREQ(def->modelFile, "char\\m\\body.ase");
+    EXPECT_STREQ(def->motionFile, "char\\m\\body motion.ase");
+    EXPECT_STREQ(def->auxMotionFile, "char\\m\\aux one.ase");
+    EXPECT_STREQ(def->linkFile, "char\\m\\link.inf");
+    EXPECT_STREQ(def->facialFile, "char\\m\\face.ase");
+    EXPECT_STREQ(def->facialLinkFile, "char\\m\\faces.inf");
+}
+
+TEST_F(ModelInfoTest, TooLongFileNameLeavesTheField) {
+    ASSERT_EQ(Parse("*모양파일 body.ase\n*모양파일 " + std::string(60, 'x') + ".ase\n"), 1);
+    EXPECT_STREQ(def->modelFile, "char\\m\\body.ase");
+}
+
+TEST_F(ModelInfoTest, AttributeLinesActOnTheCurrentMotion) {
+    ASSERT_EQ(Parse(kBody), 1);
+    ASSERT_EQ(def->motionCount, 14);
+    const smMOTIONDEF* m = def->motions;
+    EXPECT_EQ(m[10].placeMask, 1);
+    EXPECT_EQ(m[10].collection, 1);
+    EXPECT_EQ(m[11].collection, 2);
+    ASSERT_EQ(m[11].weaponCount, 2);
+    EXPECT_GE(m[11].weapons[0], 0);
+    EXPECT_EQ(m[11].weapons[1], MOTION_NO_WEAPON);
+    EXPECT_EQ(m[11].classMask, 0x1 | 0x20);
+    EXPECT_EQ(m[11].keyChar, 'K');
+    EXPECT_EQ(m[12].endFrame, 82);
+    EXPECT_EQ(m[13].stateCode, MOTION_STATE_SKILL);
+    EXPECT_EQ(m[13].skills[0], 23); // Raving
+    EXPECT_EQ(m[13].skills[1], 24); // Impact
+    EXPECT_EQ(m[13].skills[2], 0);
+}
+
+TEST_F(ModelInfoTest, PlaceLineRules) {
+    struct Case {
+        const char* motion;
+        const char* places;
+        int mask;
+    };
+    const Case cases[] = {
+        {"*서있기동작 0 1", "숲", 3},         {"*서있기동작 0 1", "마을", 1},
+        {"*서있기동작 0 1", "필드", 2},       {"*서있기동작 0 1", "마을 필드", 3},
+        {"*서있기동작 0 1", "마을 마을", 1},  {"*기술동작 0 1", "마을", 3},
+        {"*서있기동작 0 1", "숲 숲 마을", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.places);
+        ASSERT_EQ(Parse(std::string(c.motion) + "\n*해당위치 " + c.places + "\n"), 1);
+        EXPECT_EQ(def->motions[10].placeMask, c.mask);
+    }
+}
+
+TEST_F(ModelInfoTest, WeaponLineRules) {
+    std::string many;
+    for (int i = 0; i < 60; ++i)
+        many += " 없음";
+    struct Case {
+        std::string values;
+        int count;
+    };
+    const Case cases[] = {
+        {"모두 WA101", 0},         {"WA101 ZZ999 없음", 2},       {"", 0},
+        {many, MOTION_WEAPON_MAX}, {"WA101\n*착용무기 WA102", 2}, {"WA101\n*착용무기 모두", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        ASSERT_EQ(Parse("*공격동작 0 1\n*착용무기 " + c.values + "\n"), 1);
+        EXPECT_EQ(def->motions[10].weaponCount, c.count);
+    }
+}
+
+TEST_F(ModelInfoTest, ClassNamesIgnoreCaseAndSkipUnknownNames) {
+    ASSERT_EQ(Parse("*공격동작 0 1\n*적용직업 fighter MARTIALARTIST PureBody Nobody\n"), 1);
+    EXPECT_EQ(def->motions[10].classMask, 0x1 | 0x400);
+}
+
+TEST_F(ModelInfoTest, SkillLineRules) {
+    struct Case {
+        const char* text;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"*기술동작 0 1\n*적용기술 destroyer Nothing RAVING\n", {33, 23}},
+        {"*기술동작 0 1\n*적용기술 xxxxxxxxxxxxx Raving\n", {23}},
+        {"*기술동작 0 1\n*적용기술 Raving Impact Roar Spark Raving Impact Roar Spark\n",
+         {23, 24, 27, 8, 23, 24, 27}},
+        {"*기술동작 0 1\n*적용기술 Raving\n*적용기술\n", {}},
+        {"*공격동작 0 1\n*적용기술 Raving\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Parse(c.text), 1);
+        const uint8_t* skills = def->motions[10].skills;
+        const size_t expected = c.rows.size() < 7 ? c.rows.size() : 7;
+        for (size_t i = 0; i < expected; ++i)
+            EXPECT_EQ(skills[i], c.rows[i]) << i;
+        for (size_t i = expected; i < 8; ++i)
+            EXPECT_EQ(skills[i], 0) << i;
+    }
+    EXPECT_STREQ(SkillMotionTable[33].name, "DESTROYER");
+    EXPECT_STREQ(SkillMotionTable[34].name, "DESTROYER");
+    EXPECT_STREQ(SkillMotionTable[227].name, "CONTATTACK4");
+    EXPECT_EQ(SkillMotionTable[227].code, 0x9d);
+    EXPECT_EQ(SkillMotionTable[228].name[0], 0);
+}
+
+TEST_F(ModelInfoTest, DetailListsHoldFourShortNames) {
+    ASSERT_EQ(Parse("*정밀모양 a \"b c\" averyveryverylongname d e\n*보통모양 x\n*보통모양 y\n"), 1);
+    EXPECT_EQ(def->fineDetail.count, 4);
+    EXPECT_STREQ(def->fineDetail.names[1], "b c");
+    EXPECT_STREQ(def->fineDetail.names[2], "averyveryverylo");
+    EXPECT_STREQ(def->fineDetail.names[3], "d");
+    EXPECT_EQ(def->normalDetail.count, 2);
+    EXPECT_EQ(def->coarseDetail.count, 0);
+}
+
+TEST_F(ModelInfoTest, IgnoredKeysAreNeverMotions) {
+    ASSERT_EQ(Parse("*XX걷는동작 0 1\n*XX서있기동작 0 1\n동작 0 1\n*표정 0 1\n"), 1);
+    EXPECT_EQ(def->motionCount, 10);
+    EXPECT_EQ(def->facialCount, 10);
+}
+
+TEST_F(ModelInfoTest, SlotLimitsDropLaterLines) {
+    std::string text = "*동작모음 a.ase\n";
+    for (int i = 0; i < 600; ++i)
+        text += "*걷는동작 1 " + std::to_string(i + 2) + " 반복 (1)\n";
+    for (int i = 0; i < 40; ++i)
+        text += "*웃는표정 1 2 반복 (1)\n";
+    ASSERT_EQ(Parse(text), 1);
+    EXPECT_EQ(def->motionCount, MODEL_MOTION_MAX);
+    EXPECT_EQ(def->motions[MODEL_MOTION_MAX - 1].endFrame, MODEL_MOTION_MAX - MODEL_RESERVED_SLOTS + 1);
+    EXPECT_EQ(def->facialCount, MODEL_FACIAL_MAX);
+    EXPECT_EQ(def->facials[10].stateCode, 1088);
+    EXPECT_EQ(def->facials[10].collection, 0);
+}
+
+TEST_F(ModelInfoTest, CollectionLinesPastTheLimitAreIgnored) {
+    std::string text;
+    for (int i = 0; i < 140; ++i)
+        text += "*동작모음 c" + std::to_string(i) + ".ase\n";
+    text += "*서있기동작 0 1\n";
+    ASSERT_EQ(Parse(text), 1);
+    EXPECT_EQ(def->motions[10].collection, MODEL_COLLECTION_MAX);
+}
+
+TEST_F(ModelInfoTest, FacialLinesNeedACollectionAndTakeTheirWord) {
+    ASSERT_EQ(Parse("*웃는표정 0 1\n*표정모음 f.ase\n*아표정 0 1\n*눈깜빡표정 2 3\n"
+                    "*무표정(작동않함) 4 5\n*그냥표정 6 7\n*표정모음 g.ase\n*특별표정 8 9\n"),
+              1);
+    ASSERT_EQ(def->facialCount, 15);
+    const int states[] = {1024, 1072, 0, 0, 1168};
+    const int collections[] = {0, 0, 0, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(def->facials[10 + i].stateCode, states[i]) << i;
+        EXPECT_EQ(def->facials[10 + i].collection, collections[i]) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shares and pick tables
+
+TEST_F(ModelInfoTest, BodySharesAreAdjustedToAHundred) {
+    struct Case {
+        std::vector<int> shares, adjusted;
+        bool table;
+    };
+    const Case cases[] = {
+        {{50, 30, 10}, {60, 30, 10}, true},
+        {{80, 70}, {30, 70}, true},
+        {{50, 100}, {50, 50}, true},
+        {{30, 30}, {70, 30}, true},
+        {{100, 100, 100}, {0, 100, -100}, false},
+        {{250, -5}, {100, 0}, true},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int s : c.shares)
+            text += "*공격동작 0 1 반복 (" + std::to_string(s) + ")\n";
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Parse(text), 1);
+        if (!c.table) {
+            EXPECT_EQ(def->motionShares[10], 0);
+            for (int i = 0; i < MODEL_PICK_SIZE; ++i)
+                ASSERT_EQ(def->motionPick[i], 0);
+            continue;
+        }
+        int at = 0;
+        for (size_t k = 0; k < c.adjusted.size(); ++k) {
+            EXPECT_EQ(def->motionShares[10 + k], c.adjusted[k]);
+            for (int j = 0; j < c.adjusted[k]; ++j, ++at)
+                ASSERT_EQ(def->motionPick[at], 10 + (int)k) << at;
+        }
+        EXPECT_EQ(at, MODEL_PICK_SIZE);
+    }
+}
+
+TEST_F(ModelInfoTest, NoBodyTableWithoutAFirstShare) {
+    ASSERT_EQ(Parse("*공격동작 0 1\n*공격동작 0 1 반복 (40)\n"), 1);
+    EXPECT_EQ(def->motionShares[11], 40);
+    EXPECT_EQ(def->motionPick[0], 0);
+}
+
+TEST_F(ModelInfoTest, FacialGroupsGetTheirOwnTables) {
+    ASSERT_EQ(Parse("*표정모음 f.ase\n*웃는표정 0 1 반복 (40)\n*슬픈표정 2 3 반복 (40)\n"
+                    "*표정모음 g.ase\n*화난표정 4 5 반복 (50)\n"),
+              1);
+    EXPECT_EQ(def->facialShares[10], 60);
+    EXPECT_EQ(def->facialShares[12], 100);
+    for (int i = 0; i < MODEL_PICK_SIZE; ++i) {
+        EXPECT_EQ(def->facialPick[0][i], i < 60 ? 10 : 11) << i;
+        EXPECT_EQ(def->facialPick[1][i], 12) << i;
+    }
+}
+
+TEST_F(ModelInfoTest, EmptyFacialGroupBuildsNoTable) {
+    ASSERT_EQ(Parse("*표정모음 f.ase\n*웃는표정 0 1 반복 (40)\n"), 1);
+    EXPECT_EQ(def->facialShares[10], 100);
+    EXPECT_EQ(def->facialPick[0][99], 10);
+    for (int i = 0; i < MODEL_PICK_SIZE; ++i)
+        ASSERT_EQ(def->facialPick[1][i], 0);
+}
+
+TEST_F(ModelInfoTest, FailedFacialGroupStopsTheTables) {
+    ASSERT_EQ(Parse("*표정모음 f.ase\n*웃는표정 0 1 반복 (100)\n*슬픈표정 2 3 반복 (100)\n"
+                    "*표정모음 g.ase\n*화난표정 4 5 반복 (50)\n"),
+              1);
+    EXPECT_EQ(def->facialShares[10], 0);
+    EXPECT_EQ(def->facialPick[1][0], 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caches
+
+TEST_F(ModelInfoTest, ToolCacheReadsBackEqual) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(smConfig.developerFlag, 0);
+    const std::string bytes = Cache("char/m/a.inx");
+    ASSERT_EQ(bytes.size(), MODEL_CACHE_SIZE);
+    EXPECT_FALSE(game.dir().exists("char/m/a.inx~"));
+
+    // The record in memory is plain again; the file carries the stamp and scrambled frames.
+    EXPECT_EQ(def->motions[11].startFrame, 10);
+    EXPECT_EQ(def->motions[11].startKey, 0);
+    const smMODELDEF* image = reinterpret_cast<const smMODELDEF*>(bytes.data());
+    EXPECT_NE(image->motions[11].startFrame, 10);
+    EXPECT_NE(image->motions[11].startKey, 0);
+    EXPECT_EQ(image->motions[10].startFrame, 0); // a zero frame stays plain
+    EXPECT_TRUE(CheckModelCacheStamp(GetNameHash("char\\m\\a.inx"), image));
+
+    ASSERT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(std::memcmp(other.get(), def.get(), sizeof(smMODELDEF)), 0);
+}
+
+TEST_F(ModelInfoTest, CacheWithoutItsTextIsUsed) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    fs::remove(game.dir().file("char/m/a.inf"));
+    plat::ForgetPathCache();
+    ASSERT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(std::memcmp(other.get(), def.get(), sizeof(smMODELDEF)), 0);
+}
+
+TEST_F(ModelInfoTest, CacheOlderThanItsTextIsNotUsed) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    Write("char/m/a.inf", "*모양파일 newer.ase\n");
+    Touch("char/m/a.inf");
+    ASSERT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_STREQ(other->modelFile, "char\\m\\newer.ase");
+}
+
+TEST_F(ModelInfoTest, CacheCopiedToAnotherModelFailsToLoad) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    Write("char/m/b.inx", Cache("char/m/a.inx"));
+    EXPECT_EQ(LoadModelInfo("char\\m\\b.inf", other.get()), 0);
+    EXPECT_EQ(QuitRequested, 0);
+}
+
+TEST_F(ModelInfoTest, CacheOfAnotherSizeIsIgnored) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    Write("char/m/a.inx", Cache("char/m/a.inx") + "x");
+    ASSERT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(other->motionCount, 14);
+}
+
+TEST_F(ModelInfoTest, DamagedFramePairFailsTheLoad) {
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    std::string bytes = Cache("char/m/a.inx");
+    reinterpret_cast<smMODELDEF*>(bytes.data())->motions[12].endKey ^= 0x0100;
+    Write("char/m/a.inx", bytes);
+    EXPECT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 0);
+}
+
+// A cache whose stamp is right but whose counts or indexes lie outside their tables is refused,
+// and the text is read instead (or, without the text, the load fails).
+TEST_F(ModelInfoTest, BadCacheIsRefusedAndTheTextUsed) {
+    struct Case {
+        const char* what;
+        void (*damage)(smMODELDEF&);
+    };
+    const Case cases[] = {
+        {"motion count", [](smMODELDEF& d) { d.motionCount = 600; }},
+        {"negative motion count", [](smMODELDEF& d) { d.motionCount = -1; }},
+        {"facial count", [](smMODELDEF& d) { d.facialCount = 31; }},
+        {"detail count", [](smMODELDEF& d) { d.coarseDetail.count = 5; }},
+        {"weapon count", [](smMODELDEF& d) { d.motions[11].weaponCount = 53; }},
+        {"weapon row", [](smMODELDEF& d) { d.motions[11].weapons[0] = -2; }},
+        {"skill row", [](smMODELDEF& d) { d.motions[13].skills[1] = 250; }},
+        {"skill list end", [](smMODELDEF& d) { std::memset(d.motions[13].skills, 1, 8); }},
+        {"collection", [](smMODELDEF& d) { d.motions[10].collection = -1; }},
+        {"pick entry", [](smMODELDEF& d) { d.motionPick[99] = 512; }},
+        {"facial pick entry", [](smMODELDEF& d) { d.facialPick[1][0] = 30; }},
+        {"unended name", [](smMODELDEF& d) { std::memset(d.facialFile, 'a', sizeof(d.facialFile)); }},
+    };
+    Write("char/m/a.inf", kBody);
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\a.inf", def.get()), 1);
+    const uint32_t key = GetNameHash("char\\m\\a.inx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smMODELDEF& bad = *other;
+        std::memcpy(&bad, def.get(), sizeof(bad));
+        c.damage(bad);
+        EXPECT_EQ(IsModelCacheImageSound(&bad), 0);
+        StampModelCache(key, &bad);
+        PutCache("char/m/a.inx", bad);
+        QuitRequested = 0;
+        std::unique_ptr<smMODELDEF> loaded = std::make_unique<smMODELDEF>();
+        ASSERT_EQ(LoadModelInfo("char\\m\\a.inf", loaded.get()), 1);
+        EXPECT_EQ(QuitRequested, 1);
+        EXPECT_EQ(std::memcmp(loaded.get(), def.get(), offsetof(smMODELDEF, stamp)), 0);
+    }
+    fs::remove(game.dir().file("char/m/a.inf"));
+    plat::ForgetPathCache();
+    EXPECT_EQ(LoadModelInfo("char\\m\\a.inf", other.get()), 0);
+}
+
+TEST_F(ModelInfoTest, LinkedTextsMergeMotionsAndFacials) {
+    Write("char/m/body.inf", "*모양파일 body.ase\n*동작파일 body_motion.ase\n*동작모음 b.ase\n"
+                             "*서있기동작 5 40 반복\n*공격동작 50 90\n");
+    Write("char/m/face.inf", "*표정파일 face_motion.ase\n*표정모음 f.ase\n*웃는표정 0 10 반복 (100)\n");
+    Write("char/m/head.inf", "*모양파일 head.ase\n*파일연결 body.inf\n*표정파일연결 face.inf\n");
+    for (const char* name : {"char\\m\\body.inf", "char\\m\\face.inf", "char\\m\\head.inf"})
+        ASSERT_EQ(MakeModelInfoCache(name, def.get()), 1) << name;
+
+    ASSERT_EQ(LoadModelInfo("char\\m\\head.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_STREQ(other->modelFile, "char\\m\\head.ase");
+    EXPECT_STREQ(other->motionFile, "char\\m\\body_motion.ase");
+    ASSERT_EQ(other->motionCount, 12);
+    EXPECT_EQ(other->motions[10].startFrame, 5);
+    EXPECT_EQ(other->motions[11].endFrame, 90);
+    EXPECT_EQ(other->motions[11].endKey, 0);
+    EXPECT_STREQ(other->facialFile, "char\\m\\face_motion.ase");
+    ASSERT_EQ(other->facialCount, 11);
+    EXPECT_EQ(other->facials[10].stateCode, 1088);
+    EXPECT_EQ(other->facialPick[0][50], 10);
+
+    // The head's stamp also names its linked text: a cache of a head linked elsewhere fails.
+    std::string bytes = Cache("char/m/head.inx");
+    std::strcpy(reinterpret_cast<smMODELDEF*>(bytes.data())->linkFile, "char\\m\\face.inf");
+    Write("char/m/head.inx", bytes);
+    EXPECT_EQ(LoadModelInfo("char\\m\\head.inf", other.get()), 0);
+}
+
+TEST_F(ModelInfoTest, LinkedTextWithoutCacheIsParsedIntoTheRecord) {
+    Write("char/m/body.inf", "*동작파일 body_motion.ase\n*서있기동작 5 40 반복\n");
+    Write("char/m/head.inf", "*모양파일 head.ase\n*파일연결 body.inf\n*서있기동작 1 2\n");
+    ASSERT_EQ(MakeModelInfoCache("char\\m\\head.inf", def.get()), 1);
+    ASSERT_EQ(LoadModelInfo("char\\m\\head.inf", other.get()), 1);
+    EXPECT_EQ(QuitRequested, 1);
+    ASSERT_EQ(other->motionCount, 12);
+    EXPECT_EQ(other->motions[10].endFrame, 2);
+    EXPECT_EQ(other->motions[11].endFrame, 40);
+}
+
+TEST_F(ModelInfoTest, StampAndScrambleRoundTrip) {
+    ASSERT_EQ(Parse(kBody), 1);
+    std::memcpy(other.get(), def.get(), sizeof(smMODELDEF));
+    const uint32_t key = GetNameHash("char\\m\\a.inx");
+    StampModelCache(key, other.get());
+    EXPECT_TRUE(CheckModelCacheStamp(key, other.get()));
+    EXPECT_FALSE(CheckModelCacheStamp(key ^ 0x10000, other.get()));
+    ScrambleMotionFrames(key, other.get());
+    EXPECT_EQ(RestoreMotionFrames(key ^ 0x1, other.get()), 0);
+    std::memcpy(other->motions, def->motions, sizeof(def->motions));
+    ScrambleMotionFrames(key, other.get());
+    EXPECT_EQ(RestoreMotionFrames(key, other.get()), 1);
+    EXPECT_EQ(std::memcmp(other->motions, def->motions, sizeof(def->motions)), 0);
+}
+
+TEST_F(ModelInfoTest, SampleModelTextsParse) {
+    struct Case {
+        const char* file;
+        int motions;
+    };
+    const Case cases[] = {
+        {"char/sample/hero.inf", 14},
+        {"char/monster/mirecrawler/mirecrawler.inf", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string name = c.file;
+        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + c.file).c_str(), "rb");
+        ASSERT_NE(source, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
+            text.append(buffer, n);
+        std::fclose(source);
+        Write(name, text);
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
+        EXPECT_EQ(def->motionCount, c.motions);
+        ASSERT_EQ(LoadModelInfo(name.c_str(), other.get()), 1);
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_EQ(std::memcmp(other.get(), def.get(), sizeof(smMODELDEF)), 0);
+    }
+}
+
+} // namespace

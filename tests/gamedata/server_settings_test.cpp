@@ -1,0 +1,299 @@
+#include "gamedata/job_table.h"
+#include "gamedata/server_settings.h"
+
+#include "base/star_key_reader.h"
+#include "app/startup_downloads.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using testing_support::ScopedGameDir;
+
+// ---------------------------------------------------------------------------------------------
+// Job table
+
+TEST(JobTableTest, HoldsEveryRowAndAnEndRow) {
+    EXPECT_EQ(JOB_TABLE_ROWS, 55);
+    EXPECT_STREQ(JobTable[JOB_TABLE_ROWS].name, "");
+    EXPECT_EQ(JobTable[JOB_TABLE_ROWS].classNumber, 0);
+    for (int i = 0; i < JOB_TABLE_ROWS; ++i) {
+        EXPECT_NE(JobTable[i].name[0], 0) << i;
+        EXPECT_GE(JobTable[i].classNumber, 1) << i;
+        EXPECT_LE(JobTable[i].classNumber, 11) << i;
+    }
+    EXPECT_STREQ(JobTable[5].displayName, "Martial");
+    EXPECT_EQ(JobTable[32].startValues[1], 4); // Priestess
+    EXPECT_EQ(JobTable[32].spiritKind, 2);
+    EXPECT_EQ(JobTable[48].jobCode, (int32_t)0x80000000u); // ArchMage
+}
+
+TEST(JobTableTest, FindsTheTierOfAClass) {
+    struct Case {
+        int job, tier;
+        const char* name;
+    } cases[] = {
+        {0x02000001, 0, "Champion"},
+        {1, 3, "Immortal Warrior"},
+        {6, 0, "Knight"},
+        {3, 0, "Archer"},
+        {11, 4, "GrandMaster"},
+        {10, 4, "Soul Master"},
+        {0x01000007, 0, "Wizard"},
+        {0x7F000002, 1, "Mechanic Master"}, // the selector wins over the top byte
+        {2, 9, "Mechanic Master"},          // only its low 3 bits count
+    };
+    for (const Case& c : cases) {
+        const sJOB_DATA* row = GetJobData(c.job, c.tier);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_STREQ(row->name, c.name);
+    }
+    EXPECT_EQ(GetJobData(1, 5), nullptr);
+    EXPECT_EQ(GetJobData(0x05000001, 0), nullptr);
+    EXPECT_EQ(GetJobData(12, 0), nullptr);
+    EXPECT_EQ(GetJobData(0, 0), nullptr);
+}
+
+TEST(JobTableTest, FindsRowsByNameIgnoringCase) {
+    ASSERT_NE(FindJobByName("martialartist"), nullptr);
+    EXPECT_EQ(FindJobByName("martialartist")->jobCode, JOB_CODE_MARTIAL_ARTIST);
+    EXPECT_EQ(FindJobByName("Soul Catcher")->jobCode, 0x50000000);
+    EXPECT_EQ(FindJobByName(""), nullptr);
+    EXPECT_EQ(FindJobByName("Nobody"), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database settings
+
+// Feeds a settings line to a reader as the server's settings file would.
+template <typename Reader> int Feed(Reader reader, const char* line) {
+    char key[STAR_LINE_SIZE];
+    const char* p = ReadStarToken(key, line);
+    return reader(key, p);
+}
+
+class DatabaseSettingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearServerSettingRecords();
+        unsetenv("GAME_DB_PASSWORD");
+        unsetenv("GAME_DB_PASSWORD_FILE");
+    }
+    void TearDown() override {
+        unsetenv("GAME_DB_PASSWORD");
+        unsetenv("GAME_DB_PASSWORD_FILE");
+    }
+    ScopedGameDir game;
+};
+
+TEST_F(DatabaseSettingTest, ReadsItsKeys) {
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*odbc_name \"Game Accounts\"\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*인증접속이름 warden\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*ODBC_TABLE players\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*ODBC_TABLE_IDNAME account_id\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*테이블암호열 3\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*ODBC_TABLE_PLAY 5\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*login_tester\r\n"), 0); // this key keeps its case
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*LOGIN_TESTER\r\n"), 1);
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*SERVER_NAME x\r\n"), 0);
+    const sDATABASE_SETTINGS& db = DatabaseSettings;
+    EXPECT_STREQ(db.serviceName, "Game Accounts");
+    EXPECT_STREQ(db.account, "warden");
+    EXPECT_STREQ(db.tableName, "players");
+    EXPECT_STREQ(db.idColumn, "account_id");
+    EXPECT_EQ(db.passwordColumn, 3);
+    EXPECT_EQ(db.playColumn, 5);
+    EXPECT_EQ(db.testerFlag, 1);
+}
+
+TEST_F(DatabaseSettingTest, PasswordKeyIsTheDefaultAndCanBeWiped) {
+    EXPECT_EQ(Feed(ReadDatabaseSetting, "*ODBC_PASSWORD \"from key\"\r\n"), 1);
+    char out[32];
+    ASSERT_EQ(GetDatabasePassword(out, sizeof(out)), 1);
+    EXPECT_STREQ(out, "from key");
+    ClearDatabasePassword();
+    GetDatabasePassword(out, sizeof(out));
+    EXPECT_STREQ(out, "");
+    SecureClear(out, sizeof(out));
+}
+
+TEST_F(DatabaseSettingTest, EnvironmentThenOwnerOnlyFileOverrideTheKey) {
+    Feed(ReadDatabaseSetting, "*인증접속암호 fromkey\r\n");
+    char out[32];
+
+    game.dir().write("secret", "from file\r\nsecond line\r\n");
+    const std::string path = game.dir().file("secret");
+    chmod(path.c_str(), 0600);
+    setenv("GAME_DB_PASSWORD_FILE", path.c_str(), 1);
+    ASSERT_EQ(GetDatabasePassword(out, sizeof(out)), 1);
+    EXPECT_STREQ(out, "from file");
+
+    setenv("GAME_DB_PASSWORD", "from env", 1);
+    ASSERT_EQ(GetDatabasePassword(out, sizeof(out)), 1);
+    EXPECT_STREQ(out, "from env");
+}
+
+TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) {
+    Feed(ReadDatabaseSetting, "*ODBC_PASSWORD fromkey\r\n");
+    game.dir().write("secret", "hunter2\n");
+    const std::string path = game.dir().file("secret");
+    chmod(path.c_str(), 0644);
+    setenv("GAME_DB_PASSWORD_FILE", path.c_str(), 1);
+    char out[32] = "x";
+    EXPECT_EQ(GetDatabasePassword(out, sizeof(out)), 0);
+    EXPECT_STREQ(out, "");
+    setenv("GAME_DB_PASSWORD_FILE", game.dir().file("missing").c_str(), 1);
+    EXPECT_EQ(GetDatabasePassword(out, sizeof(out)), 0);
+
+    const std::string log = game.dir().read("error.log");
+    EXPECT_NE(log.find("refused"), std::string::npos);
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("fromkey"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server list
+
+class ServerListLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearServerSettingRecords();
+        game.dir().write("update.ini",
+                         "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n");
+        server.Serve("/Update/portserver.prt", "23790");
+        DataLinkPort = -1;
+    }
+    ScopedGameDir game;
+    testing_support::HttpTestServer server;
+};
+
+TEST_F(ServerListLineTest, GameRowsThenClanRows) {
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER \"North Gate\" 10.0.0.1 10.0.0.2 10.0.0.3\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*접속서버정보 South 10.0.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*clan_server 10.0.9.1 7000 10.0.9.2 7001\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*OTHER x\r\n"), 0);
+    const sSERVER_LIST& l = ServerList;
+    EXPECT_EQ(l.gameRowCount, 2);
+    EXPECT_EQ(l.clanRowCount, 1);
+    EXPECT_STREQ(l.rows[0].name, "North Gate");
+    EXPECT_STREQ(l.rows[0].address[2], "10.0.0.3");
+    EXPECT_STREQ(l.rows[1].address[0], "10.0.1.1");
+    EXPECT_STREQ(l.rows[1].address[1], ""); // empty values leave the field as it was
+    EXPECT_STREQ(l.rows[2].name, "Clan");
+    EXPECT_STREQ(l.rows[2].address[1], "10.0.9.2");
+    EXPECT_EQ(l.rows[2].port[1], 7001);
+    EXPECT_EQ(l.rows[2].port[2], 0);
+    EXPECT_EQ(DataLinkPort, 23790); // each game server line fetches the port file
+}
+
+TEST_F(ServerListLineTest, RowsStopAtEight) {
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 2\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 3\r\n"), 0); // past the eighth row
+    EXPECT_EQ(ServerList.clanRowCount, 2);
+    EXPECT_EQ(ServerList.rows[7].port[0], 2);
+
+    ClearServerSettingRecords();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 0);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 0);
+    EXPECT_EQ(ServerList.gameRowCount, 8);
+    EXPECT_EQ(ServerList.clanRowCount, 0);
+}
+
+TEST(ServerSettingsTest, ClearingSetsNoSpecialField) {
+    ServerSettings.experienceEvent = 1;
+    ClearServerSettingRecords();
+    EXPECT_EQ(ServerSettings.specialField, -1);
+    EXPECT_EQ(ServerSettings.specialFieldSwitch, 0);
+    EXPECT_EQ(ServerSettings.experienceEvent, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Event settings
+
+class EventSettingsTest : public ::testing::Test {
+  protected:
+    static std::string MonsterLines(int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "*BELATRA_MONSTER \"Bog Imp\" 3 Wisp 2 Newt 1 Gnat 4 \"Boss " + std::to_string(i) +
+                    "\" 9\r\n";
+        return text;
+    }
+    ScopedGameDir game;
+    sEVENT_MONSTER_ENTRY entries[EVENT_ENTRY_COUNT];
+    int tax = 5, divisor = 7;
+    char text[EVENT_TEXT_SIZE] = "old";
+};
+
+TEST_F(EventSettingsTest, EightMonsterLinesFillTheEntries) {
+    game.dir().write("event.ini",
+                     "*belatra_tax 30\r\n*BELATRA_TEXT \"Arena night\"\r\n*BELATRA_DIVSCORE 4\r\n" +
+                         MonsterLines(9));
+    std::memset(entries, 0x5A, sizeof(entries));
+    ASSERT_EQ(ReadEventSettingsFile("event.ini", entries, &tax, text, &divisor), 1);
+    EXPECT_EQ(tax, 30);
+    EXPECT_EQ(divisor, 4);
+    EXPECT_STREQ(text, "Arena night");
+    EXPECT_STREQ(entries[0].names[0], "Bog Imp");
+    EXPECT_EQ(entries[0].numbers[3], 4);
+    EXPECT_STREQ(entries[7].names[4], "Boss 7");
+    EXPECT_EQ(entries[7].finalNumber, 9);
+    EXPECT_EQ(entries[7].spare, 0);
+    EXPECT_EQ(entries[8].names[0][0], 0); // the ninth entry is cleared
+}
+
+TEST_F(EventSettingsTest, FewerLinesOrBadValuesChangeNothing) {
+    game.dir().write("event.ini", "*BELATRA_TAX 30\r\n" + MonsterLines(7));
+    std::memset(entries, 0x5A, sizeof(entries));
+    EXPECT_EQ(ReadEventSettingsFile("event.ini", entries, &tax, text, &divisor), 0);
+    EXPECT_EQ(tax, 5);
+    EXPECT_EQ((unsigned char)entries[0].names[0][0], 0x5A);
+
+    game.dir().write("event.ini", "*BELATRA_TAX 100\r\n*BELATRA_DIVSCORE 0\r\n" + MonsterLines(8));
+    EXPECT_EQ(ReadEventSettingsFile("event.ini", entries, &tax, text, &divisor), 1);
+    EXPECT_EQ(tax, 5);
+    EXPECT_EQ(divisor, 7);
+    EXPECT_STREQ(text, "old");
+    EXPECT_EQ(ReadEventSettingsFile("none.ini", entries, &tax, text, &divisor), 0);
+}
+
+TEST(RollClassTest, EachTypeGivesItsClasses) {
+    win_srand(99);
+    struct Case {
+        int type, a, b;
+    } pairs[] = {{1, 3, 2}, {2, 6, 4}, {3, 8, 5}, {4, 9, 7}, {0, 1, 0}, {8, 1, 0}};
+    for (const Case& c : pairs) {
+        bool sawA = false, sawB = false;
+        for (int i = 0; i < 200; ++i) {
+            const int v = RollClassByType(c.type);
+            ASSERT_TRUE(v == c.a || v == c.b) << c.type << ": " << v;
+            sawA |= v == c.a;
+            sawB |= v == c.b;
+        }
+        EXPECT_TRUE(sawA && sawB) << c.type;
+    }
+    bool seen[10] = {};
+    for (int i = 0; i < 2000; ++i) {
+        const int v = RollClassByType(6);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 9);
+        seen[v] = true;
+    }
+    for (int k = 0; k < 10; ++k)
+        EXPECT_TRUE(seen[k]) << k;
+}
+
+} // namespace
