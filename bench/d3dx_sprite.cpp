@@ -1,7 +1,7 @@
 // A full-screen sprite at 1024x768 as the post-process draws its target: plain, and through the
 // "Dead" effect pass (the device's shaded path). The argument is the rasterizer thread count
 // (0 = one per core).
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "d3dx9.h"
 
 #include <benchmark/benchmark.h>

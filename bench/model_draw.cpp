@@ -6,7 +6,7 @@
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "d3d9.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/model.h"

@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "app/wnd_proc.h"
 #include "d3d9.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/projection.h"

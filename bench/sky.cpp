@@ -3,7 +3,7 @@
 // at 1024x768. The sky covers the whole upper view every frame, so this is its cost per frame.
 #include "app/wnd_proc.h"
 #include "d3d9.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"

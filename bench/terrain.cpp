@@ -6,7 +6,7 @@
 #include "app/settings.h"
 #include "app/wnd_proc.h"
 #include "d3d9.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/fog_lights.h"
 #include "engine/materials.h"

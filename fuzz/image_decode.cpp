@@ -1,6 +1,6 @@
 // The whole decoder front: format sniffing and all four decoders (our BMP and TGA, and our
 // libpng/libjpeg glue with its error jumps) on arbitrary bytes.
-#include "image/image_decode.h"
+#include "platform/image/image_decode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The private-profile INI engine on arbitrary file contents: reads, lists and edits must stay in
 // bounds, and an edit must read back as written.
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Text layout on arbitrary bytes (chat and names arrive from the network): any byte sequence
 // lays out and draws without reading or writing outside its buffers.
-#include "font/font_face.h"
-#include "font/text_layout.h"
+#include "platform/font/font_face.h"
+#include "platform/font/text_layout.h"
 
 #include <cstddef>
 #include <cstdint>

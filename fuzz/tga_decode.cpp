@@ -1,5 +1,5 @@
 // Our TGA decoder on arbitrary bytes: it must refuse or decode, never read outside the buffer.
-#include "image/image_decode.h"
+#include "platform/image/image_decode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Speed of the software Direct3D device at 1024x768: full-screen fill, a textured scene and
 // sprites, each at a given rasterizer thread count (the argument).
 #include "d3d9.h"
-#include "d3d9_record.h"
-#include "d3d9_shade.h"
+#include "platform/d3d9_record.h"
+#include "platform/d3d9_shade.h"
 
 #include <benchmark/benchmark.h>
 

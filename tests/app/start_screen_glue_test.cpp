@@ -11,7 +11,7 @@
 #include "clan/clan_services.h"
 #include "interface/quest_services.h"
 #include "net/chat_input.h"
-#include "image/image_decode.h"
+#include "platform/image/image_decode.h"
 #include "screens/start_screens.h"
 #include "support/temp_dir.h"
 #include "win32.h"

@@ -5,7 +5,7 @@
 #include "engine/engine_config.h"
 #include "app/settings.h"
 #include "app/winmain.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/render_pipeline.h"

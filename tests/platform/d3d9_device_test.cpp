@@ -1,5 +1,5 @@
 #include "d3d9_fixture.h"
-#include "present.h"
+#include "platform/present.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "d3d9.h"
-#include "d3d9_record.h"
+#include "platform/d3d9_record.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // general pipeline, by the SSE2 spans and by the AVX2 spans (where the processor has AVX2), and all
 // three must give the same bytes.
 #include "d3d9_fixture.h"
-#include "d3d9_shade.h"
+#include "platform/d3d9_shade.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // layout-and-blend path, inside the rectangle only, and leave the device's states as it found them.
 #include "d3d9_fixture.h"
 #include "d3dx9.h"
-#include "font/font_face.h"
-#include "font/text_layout.h"
+#include "platform/font/font_face.h"
+#include "platform/font/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Fonts and DrawText-style layout on the installed free fonts. Exact pixel widths depend on the
 // font build, so the layout tests assert properties: lines hold whole words, widths grow with
 // the text, centring is symmetric.
-#include "font/font_face.h"
-#include "font/glyph_atlas.h"
-#include "font/text_layout.h"
+#include "platform/font/font_face.h"
+#include "platform/font/glyph_atlas.h"
+#include "platform/font/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The D3DX image calls on the software device: files in memory into textures, surfaces to files.
 #include "d3d9_fixture.h"
 #include "d3dx9.h"
-#include "image/image_decode.h"
-#include "image/image_encode.h"
+#include "platform/image/image_decode.h"
+#include "platform/image/image_encode.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

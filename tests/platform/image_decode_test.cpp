@@ -1,7 +1,7 @@
 // The image decoders on small files written byte by byte, so each pixel's expected value is known.
-#include "image/image_decode.h"
-#include "image/image_encode.h"
-#include "image/image_ops.h"
+#include "platform/image/image_decode.h"
+#include "platform/image/image_encode.h"
+#include "platform/image/image_ops.h"
 
 #include "support/temp_dir.h"
 #include "win32_file.h"

@@ -1,7 +1,7 @@
 // The software device, its resources and its state.
 #pragma once
 
-#include "../d3d9.h"
+#include "d3d9.h"
 #include "../d3d9_record.h"
 #include "raster.h"
 

@@ -2,7 +2,7 @@
 // group in 256-bit registers and fetching texels with hardware gathers. No FMA: a fused
 // multiply-add rounds once where the SSE2 routines round twice, and the bytes must not depend on
 // the instruction set.
-#include "../d3d9.h"
+#include "d3d9.h"
 #include "raster.h"
 
 #include <immintrin.h>

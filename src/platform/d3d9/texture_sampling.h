@@ -2,7 +2,7 @@
 // (B, G, R, A as in memory, 0..255) in the low half of an __m128i; the high half is scratch.
 #pragma once
 
-#include "../d3d9.h"
+#include "d3d9.h"
 #include "raster.h"
 
 #include <immintrin.h>

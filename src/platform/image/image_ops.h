@@ -1,7 +1,7 @@
 // What the texture loader does to a decoded image: colour keys, box-filter scaling, mip chains.
 #pragma once
 
-#include "image/image_decode.h"
+#include "image_decode.h"
 
 namespace plat {
 
