@@ -36,7 +36,6 @@ int FrameCapMs = 0;
 DWORD LastDrawTick = 0;
 int FrameMouseX = 0;
 int FrameMouseY = 0;
-DWORD GameClock = 0;
 smUNITINFO* PlayerInfo = nullptr;
 // The opening mode begins with the login screen.
 int StartScreenState = 1;

@@ -1,6 +1,7 @@
 // One frame of the client: fixed logic steps of 1000/70 ms, the draw, and the game modes.
 #pragma once
 
+#include "base/process_globals.h"
 #include "win32.h"
 
 struct smUNITINFO;
@@ -32,7 +33,6 @@ extern int FrameCapMs;
 extern DWORD LastDrawTick;
 extern int FrameMouseX;
 extern int FrameMouseY;
-extern DWORD GameClock;
 extern smUNITINFO* PlayerInfo;
 extern int StartScreenState;
 extern OpeningScreen* lpOpeningScreen;

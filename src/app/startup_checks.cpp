@@ -5,12 +5,12 @@
 #include "base/logger.h"
 #include "app/winmain.h"
 
+#include "win32.h"
+
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -97,21 +97,14 @@ int CountRunningCopies() {
     char own[MAX_PATH];
     if (GetModuleFileNameA(nullptr, own, sizeof(own)) == 0) return 0;
     const char* ownName = BaseName(own);
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
     int count = 0;
-    while (dirent* e = readdir(proc)) {
-        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
-        char link[300], target[4096];
-        snprintf(link, sizeof(link), "/proc/%s/exe", e->d_name);
-        ssize_t n = readlink(link, target, sizeof(target) - 1);
-        if (n <= 0) continue; // another user's process, or a kernel thread
-        target[n] = 0;
-        // A replaced executable reads "name (deleted)"; it is still a copy of the client.
-        if (char* deleted = strstr(target, " (deleted)")) *deleted = 0;
-        if (strcasecmp(BaseName(target), ownName) == 0) ++count;
-    }
-    closedir(proc);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (strcasecmp(entry.szExeFile, ownName) == 0) ++count;
+    CloseHandle(snapshot);
     return count;
 }
 

@@ -5,9 +5,6 @@
 
 #include "d3dx9.h"
 
-ID3DXFont* TextFont = nullptr;
-ID3DXFont* TextFontBold = nullptr;
-
 int CreateTextFonts() {
     if (!lpD3DDevice) return 1; // no device, no fonts: 2D text draws nothing
     if (!TextFont)

@@ -20,7 +20,6 @@
 #include <strings.h>
 
 HINSTANCE AppInstance = nullptr;
-HWND MainWindow = nullptr;
 HWND ChatEdit = nullptr;
 HIMC MainImc = nullptr;
 HIMC ChatImc = nullptr;
@@ -29,14 +28,9 @@ CRITICAL_SECTION PlayerTableLock;
 CRITICAL_SECTION RenderLock;
 CRITICAL_SECTION FrameLock;
 int BackgroundSleepMs = 0;
-int QuitRequested = 0;
 int QuitSaveSent = 0;
 DWORD QuitHoldUntil = 0;
 char ExitLaunchPath[128] = {};
-int WinSizeX = 800;
-int WinSizeY = 600;
-int WinColBit = 32;
-int WindowedMode = 1;
 
 const char MainWindowClassName[] = "Marvik Veradun Saga\xA0";
 const char MainWindowTitle[] = "Veradun Saga";

@@ -1,9 +1,8 @@
 // Process entry: start-up in order, the message loop with its quit check, and shutdown.
 #pragma once
 
+#include "base/process_globals.h"
 #include "win32.h"
-
-struct ID3DXFont;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd);
 
@@ -23,25 +22,17 @@ int OpenExitLaunchPath();
 int PumpOneMessage(MSG* msg);
 
 extern HINSTANCE AppInstance;
-extern HWND MainWindow;
 extern HWND ChatEdit;
 extern HIMC MainImc;
 extern HIMC ChatImc;
 extern int ImeOpen;
-extern ID3DXFont* TextFont;
-extern ID3DXFont* TextFontBold;
 extern CRITICAL_SECTION PlayerTableLock;
 extern CRITICAL_SECTION RenderLock;
 extern CRITICAL_SECTION FrameLock;
 extern int BackgroundSleepMs;
-extern int QuitRequested;
 extern int QuitSaveSent;
 extern DWORD QuitHoldUntil;
 extern char ExitLaunchPath[128];
-extern int WinSizeX;
-extern int WinSizeY;
-extern int WinColBit;
-extern int WindowedMode;
 
 // The class name ends with one byte 0xA0; names are compared byte for byte.
 extern const char MainWindowClassName[];

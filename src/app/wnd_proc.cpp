@@ -48,14 +48,12 @@ int GuideMapLeftHeld = 0, GuideMapRightHeld = 0, GuideMapMiddleHeld = 0;
 int GuideMapMouseOutside = 0;
 HWND ActiveChatEdit = nullptr;
 int ChatBoxOpen = 0;
-int GameHour = 0, GameMinute = 0;
+int GameMinute = 0;
 int GameClockTicks = 0;
 int BorderlessWindow = 0;
 int WindowSizing = 0;
 int DisconnectNoticeKind = 0;
 DWORD DisconnectNoticeTime = 0;
-int ScreenCentreX = 400, ScreenCentreY = 300;
-int ScreenFocal = 800;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the socket and connection messages.
 #pragma once
 
+#include "base/process_globals.h"
 #include "win32.h"
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,11 +28,9 @@ extern int GuideMapLeftHeld, GuideMapRightHeld, GuideMapMiddleHeld;
 extern int GuideMapMouseOutside;
 extern HWND ActiveChatEdit;
 extern int ChatBoxOpen;
-extern int GameHour, GameMinute;
+extern int GameMinute;
 extern int GameClockTicks;
 extern int BorderlessWindow;
 extern int WindowSizing;
 extern int DisconnectNoticeKind;
 extern DWORD DisconnectNoticeTime;
-extern int ScreenCentreX, ScreenCentreY;
-extern int ScreenFocal;

@@ -4,7 +4,7 @@
 #include "base/logger.h"
 #include "app/settings.h"
 #include "engine/engine_config.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "d3dx9.h"
 #include "engine/font_manager.h"
 #include "engine/graphics_device.h"
@@ -27,6 +27,8 @@ int ScreenWidth = 800;
 int ScreenHeight = 600;
 ID3DXLine* lpD3DLine = nullptr;
 DXPostProcess* lpPostProcess = nullptr;
+ID3DXFont* TextFont = nullptr;
+ID3DXFont* TextFontBold = nullptr;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "d3d9.h"
 
+struct ID3DXFont;
 struct ID3DXLine;
 class DXPostProcess;
 
@@ -17,6 +18,10 @@ extern int ScreenWidth;
 extern int ScreenHeight;
 extern ID3DXLine* lpD3DLine;
 extern DXPostProcess* lpPostProcess;
+// The two text fonts of 2D drawing (weights 400 and 700): made at start-up, released with the
+// device, and reached by its loss and reset.
+extern ID3DXFont* TextFont;
+extern ID3DXFont* TextFontBold;
 
 int CreateD3D();
 int SetDisplayMode(HWND window, int width, int height, int bits);

@@ -2,7 +2,7 @@
 #include "engine/draw_2d.h"
 
 #include "base/logger.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"

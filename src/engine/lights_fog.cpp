@@ -1,7 +1,7 @@
 // Fading lights, glow sprites, fog colour and clear colour.
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "engine/fog_lights.h"
 #include "engine/render_pipeline.h"
 #include "win32.h"

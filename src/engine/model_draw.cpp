@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/render_pipeline.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/fog_lights.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
 #include "win32.h"

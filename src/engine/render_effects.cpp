@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"

@@ -2,7 +2,7 @@
 // weather of certain codes and the drawing of the dome layers.
 #include "engine/sky.h"
 
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
 #include "effects/master/sky_particles.h"
 #include "effects/objects/particle_scripts.h"

@@ -5,7 +5,7 @@
 #include "engine/engine_config.h"
 #include "base/logger.h"
 #include "base/star_key_reader.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 #include "base/text_helpers.h"
 #include "items/item_services.h"

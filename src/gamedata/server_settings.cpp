@@ -6,13 +6,11 @@
 #include "base/star_key_reader.h"
 #include "app/startup_downloads.h"
 
-#include <cerrno>
+#include "win32_file.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 sDATABASE_SETTINGS DatabaseSettings;
 sSERVER_LIST ServerList;
@@ -85,29 +83,21 @@ constexpr int PASSWORD_FILE_MAX = 256;
 // its content) when it is missing, not ours or open to others.
 int ReadOwnerOnlyFile(const char* path, char* out, int size) {
     out[0] = 0;
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be opened: %s", path);
-        return 0;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        close(fd);
-        Logger::Instance()->Log(LOG_ERROR,
-                                "Database password file refused (it must be a file of this user "
-                                "that nobody else can read or write): %s",
-                                path);
-        return 0;
-    }
     char buffer[PASSWORD_FILE_MAX];
-    const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
-    close(fd);
+    const int n = plat::ReadPrivateFile(path, buffer, sizeof(buffer));
     if (n < 0) {
-        Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be read: %s", path);
+        SecureClear(buffer, sizeof(buffer));
+        if (n == plat::PRIVATE_FILE_MISSING)
+            Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be opened: %s", path);
+        else if (n == plat::PRIVATE_FILE_REFUSED)
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "Database password file refused (it must be a file of this user "
+                                    "that nobody else can read or write): %s",
+                                    path);
+        else
+            Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be read: %s", path);
         return 0;
     }
-    buffer[n] = 0;
     buffer[std::strcspn(buffer, "\r\n")] = 0;
     StarCopyText(out, size, buffer);
     SecureClear(buffer, sizeof(buffer));

@@ -1,7 +1,7 @@
 #include "net/connection_table.h"
 
 #include "base/logger.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
 #include "net/server_links.h"

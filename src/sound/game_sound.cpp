@@ -1,7 +1,7 @@
 #include "sound/game_sound.h"
 
 #include "engine/engine_config.h"
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "base/logger.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"

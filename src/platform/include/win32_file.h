@@ -15,6 +15,15 @@ namespace plat {
 std::string HostPath(const char* winPath);
 // Forget cached directory listings (tests that change the disk behind the layer's back).
 void ForgetPathCache();
+
+// Results of ReadPrivateFile besides the byte count.
+constexpr int PRIVATE_FILE_MISSING = -1;    // cannot be opened (absent, or a link at the last step)
+constexpr int PRIVATE_FILE_REFUSED = -2;    // not a regular file of this user closed to all others
+constexpr int PRIVATE_FILE_UNREADABLE = -3; // opened and accepted, but the read failed
+// Reads a small secret file (a host path, taken as given): at most size - 1 bytes, terminated,
+// and only when it is a regular file owned by this user with no group or other permissions.
+// The number of bytes read, or one of the results above (out empty).
+int ReadPrivateFile(const char* path, char* out, int size);
 } // namespace plat
 
 // --- C runtime stand-ins with Windows semantics ---
