@@ -20,6 +20,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "gamedata/motion_states.h"
 #include "gdi.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
@@ -38,7 +39,6 @@ int PlayerLightRange = 0;
 
 namespace {
 
-constexpr int kDeathMotion = 288;
 constexpr int kSplashWidth = 500;
 constexpr int kSplashHeight = 300;
 constexpr DWORD kSplashMs = 3000;
@@ -48,7 +48,7 @@ UI::Image* LowHpWarningImage = nullptr;
 bool LowHpWarningTried = false;
 
 bool PlayerIsDead() {
-    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == kDeathMotion;
+    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == MOTION_STATE_DIE;
 }
 
 void ShowSplash(HWND window) {

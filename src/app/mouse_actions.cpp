@@ -9,6 +9,7 @@
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"
 #include "engine/draw_2d.h"
+#include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/quest_services.h"
@@ -26,13 +27,6 @@ sDOUBLE_CLICK_REQUEST DoubleClickPending = {};
 int ClickCounter = 0;
 
 namespace {
-
-constexpr int MOTION_STAND = 64;
-constexpr int MOTION_ATTACK = 256;
-constexpr int MOTION_DEAD = 288;
-constexpr int MOTION_320 = 320;
-constexpr int MOTION_SKILL = 336;
-constexpr int MOTION_CHEER = 544;
 
 constexpr int GUIDE_MAP_BLOCKED_FIELD = 47;
 constexpr int GUIDE_MAP_LEVEL_LIMIT = 20;
@@ -120,7 +114,7 @@ void MiddleDragCamera() {
 // Turns a moving player toward its target or the cursor; 0 while its motion holds the heading.
 int TurnPlayer(smUNIT* player) {
     int motion = player->motion->stateCode;
-    if (motion == MOTION_ATTACK || motion == MOTION_SKILL || motion == MOTION_CHEER) return 0;
+    if (motion == MOTION_STATE_ATTACK || motion == MOTION_STATE_SKILL || motion == MOTION_STATE_CHEER) return 0;
     if (player->movingFlag) {
         if (HasSelectedTarget()) {
             int angle = GetAngleToTarget();
@@ -156,14 +150,14 @@ int WorldMouseAction(int code) {
     if (!player || !player->motion || IsFieldChanging()) return 0;
     for (int blocked : player->actionBlock)
         if (blocked) return 0;
-    if (player->motion->stateCode == MOTION_DEAD) return 0;
+    if (player->motion->stateCode == MOTION_STATE_DIE) return 0;
 
     if (GuideMapState <= 0) {
         MapMouseToInterface(&MousePosX, &MousePosY, 2);
         if (CheckInterfaceClick(MousePosX, MousePosY)) {
             int motion = player->motion->stateCode;
-            if (motion < MOTION_ATTACK && motion != MOTION_STAND) {
-                player->SetMotion(MOTION_STAND);
+            if (motion < MOTION_STATE_ATTACK && motion != MOTION_STATE_STAND) {
+                player->SetMotion(MOTION_STATE_STAND);
                 player->movingFlag = 0;
             }
             code = MOUSE_ACTION_LEFT_UP;
@@ -221,7 +215,7 @@ int WorldMouseAction(int code) {
     case MOUSE_ACTION_RIGHT_DOWN: {
         if (IsChatInputOpenAndEmpty()) CloseChatInput();
         int motion = player->motion->stateCode;
-        if (SelectedRightSkill && motion != MOTION_ATTACK && motion != MOTION_320 && motion != MOTION_SKILL &&
+        if (SelectedRightSkill && motion != MOTION_STATE_ATTACK && motion != MOTION_STATE_EAT && motion != MOTION_STATE_SKILL &&
             UsePlayerSkill(SelectedRightSkill))
             break;
         if (SideViewActive) {

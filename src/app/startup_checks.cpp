@@ -3,6 +3,7 @@
 #include "app/startup_checks.h"
 
 #include "base/logger.h"
+#include "base/string_utils.h"
 #include "app/winmain.h"
 
 #include "win32.h"
@@ -81,12 +82,7 @@ void CheckModelFileSizes() {
     std::string message =
         "CHECK RESULT: HACK RANGER FOUND! OR HACK CHANGE FILE SMD FROM CLIENT \n FILE NAME: ";
     message += failed;
-    if (message.size() > 1024) { // cut to the box's buffer, never inside a character
-        size_t n = 1024;
-        while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
-            --n;
-        message.resize(n);
-    }
+    message.resize(Utf8CutLength(message.data(), message.size(), 1024)); // the box's buffer
     Logger::Instance()->Log(LOG_ERROR, "Model file size check failed: %s", failed);
     ShellExecuteA(nullptr, "open", kOperatorPageUrl, nullptr, nullptr, SW_SHOWNORMAL);
     MessageBoxA(nullptr, message.c_str(), "Marvik Veradun Saga", MB_ICONERROR);

@@ -4,6 +4,7 @@
 
 #include "engine/engine_config.h"
 #include "base/logger.h"
+#include "base/string_utils.h"
 #include "engine/model.h"
 #include "win32.h"
 #include "wininet.h"
@@ -29,13 +30,8 @@ bool IsBlank(char c) {
 
 // Copies at most size - 1 bytes, never cutting a UTF-8 sequence, and terminates.
 void CopyCut(char* out, int size, const char* text, int length) {
-    int n = length < size - 1 ? length : size - 1;
-    if (n < length) {
-        // Step back over continuation bytes so the cut falls between characters.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy(out, text, static_cast<size_t>(n));
+    const size_t n = Utf8CutLength(text, static_cast<size_t>(length), static_cast<size_t>(size - 1));
+    std::memcpy(out, text, n);
     out[n] = '\0';
 }
 

@@ -1,5 +1,6 @@
 #include "base/logger.h"
 
+#include "base/string_utils.h"
 #include "win32.h"
 
 #include <cstdarg>
@@ -11,23 +12,6 @@ namespace {
 // Constructed before the entry function runs; it holds nothing, so its construction order
 // relative to other globals does not matter.
 Logger g_logger;
-
-// The length of a message cut at length bytes, less a UTF-8 character left incomplete at its end.
-// (Kept here rather than shared so that the logger links with nothing but file access.)
-size_t CompleteLength(const char* text, size_t length) {
-    if (length == 0) return 0;
-    size_t start = length - 1;
-    for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
-         ++back)
-        --start;
-    unsigned char lead = static_cast<unsigned char>(text[start]);
-    size_t need = lead < 0x80             ? 1
-                  : (lead & 0xE0) == 0xC0 ? 2
-                  : (lead & 0xF0) == 0xE0 ? 3
-                  : (lead & 0xF8) == 0xF0 ? 4
-                                          : 0;
-    return need > 0 && start + need > length ? start : length;
-}
 
 } // namespace
 
@@ -44,7 +28,8 @@ void Logger::Log(int kind, const char* format, ...) {
     if (written < 0)
         buffer[0] = '\0';
     else if (written >= kBufferSize)
-        buffer[CompleteLength(buffer, kBufferSize - 1)] = '\0';
+        // The formatter dropped the bytes after the cut, so the end is judged by what is left.
+        buffer[Utf8CompleteLength(buffer, kBufferSize - 1)] = '\0';
 
     const char* fileName;
     const char* prefix;

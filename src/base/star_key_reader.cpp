@@ -2,6 +2,7 @@
 #include "base/star_key_reader.h"
 
 #include "base/logger.h"
+#include "base/string_utils.h"
 #include "base/text_helpers.h"
 #include "win32.h"
 
@@ -72,19 +73,7 @@ int StarToFixed(double value, double scale) {
 
 void StarCopyText(char* field, int fieldSize, const char* text) {
     if (fieldSize <= 0) return;
-    int n = (int)strnlen(text, (size_t)fieldSize);
-    if (n >= fieldSize) {
-        n = fieldSize - 1;
-        // Back off to the start of a UTF-8 sequence that the cut would split.
-        int lead = n;
-        while (lead > 0 && lead > n - 4 && ((unsigned char)text[lead - 1] & 0xC0) == 0x80)
-            --lead;
-        if (lead > 0) {
-            const unsigned char c = (unsigned char)text[lead - 1];
-            const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (len > 1 && lead - 1 + len > n) n = lead - 1;
-        }
-    }
+    const size_t n = Utf8CutLength(text, strnlen(text, (size_t)fieldSize), (size_t)fieldSize - 1);
     std::memcpy(field, text, (size_t)n);
     field[n] = 0;
 }

@@ -97,8 +97,9 @@ inline int MaxInt(int a, int b) {
 // Circular ease-in-out from start to start + change over the duration.
 float EaseInOutCirc(float t, float start, float change, float duration);
 
-// The length of text cut to at most maximum bytes without splitting a UTF-8 character.
+// The one cut of UTF-8 text for every fixed buffer: the length of text cut to at most maximum
+// bytes without splitting a character. Reads text[maximum] when length is larger.
 size_t Utf8CutLength(const char* text, size_t length, size_t maximum);
-// The length of a text that was already cut at length bytes, less a character left incomplete at
-// its end.
+// For a text whose bytes after the cut are already gone (a formatter's truncated output): its
+// length less a character left incomplete at its end.
 size_t Utf8CompleteLength(const char* text, size_t length);

@@ -56,6 +56,9 @@ int AseBraceDelta(const char* line);
 // Numbers of the text. Text that is not a number reads as 0; integers are limited to int32.
 int AseParseInt(const char* token);
 double AseParseFloat(const char* token);
+// The next token of a line read as a number; the position after it, for the next call.
+const char* AseNextInt(const char* position, int* value);
+const char* AseNextFloat(const char* position, double* value);
 // Largest sizes accepted: texture coordinates and material values, rotation axes and angles,
 // position keys in units (which the animation turns into fixed point).
 constexpr double ASE_VALUE_LIMIT = 1e6;

@@ -61,6 +61,20 @@ double AseParseFloat(const char* token) {
     return std::strtod(token, nullptr);
 }
 
+const char* AseNextInt(const char* position, int* value) {
+    char token[64];
+    position = ReadToken(token, position);
+    *value = AseParseInt(token);
+    return position;
+}
+
+const char* AseNextFloat(const char* position, double* value) {
+    char token[64];
+    position = ReadToken(token, position);
+    *value = AseParseFloat(token);
+    return position;
+}
+
 bool AseBounded(double value, double limit) {
     return std::isfinite(value) && value <= limit && value >= -limit;
 }

@@ -58,20 +58,6 @@ void CopyName(char (&out)[32], const char* name) {
     std::strncpy(out, name, sizeof(out) - 1);
 }
 
-// Reads the next number token of a line.
-const char* NextInt(const char* p, int* value) {
-    char token[64];
-    p = ReadToken(token, p);
-    *value = AseParseInt(token);
-    return p;
-}
-const char* NextFloat(const char* p, double* value) {
-    char token[64];
-    p = ReadToken(token, p);
-    *value = AseParseFloat(token);
-    return p;
-}
-
 // The state of one object while its lines are read.
 struct ObjectReader {
     smMESH* mesh;
@@ -133,13 +119,13 @@ bool ObjectReader::Line(const char* line) {
         CopyName(mesh->parentName, name);
     } else if (!std::strcmp(k, "MESH_NUMVERTEX") || !std::strcmp(k, "MESH_NUMFACES")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         if (n < 0 || n > kMeshCountMax) return Refuse(word, n);
         (k[8] == 'V' ? declaredVertices : declaredFaces) = n;
         return SetUp();
     } else if (!std::strcmp(k, "MESH_NUMTVERTEX")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         if (!initialised) return Refuse("texture vertices before the mesh", n);
         if (n < 0 || n > kTexVertexMax) return Refuse(word, n);
         TexSet& s = sets[texSet];
@@ -154,24 +140,24 @@ bool ObjectReader::Line(const char* line) {
         int row = k[6] - '0';
         for (int c = 0; c < 3; ++c) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseToFixed(v, 256, &mesh->nodeMatrix.m[row][c])) return Refuse(word, row);
         }
     } else if (!std::strcmp(k, "TM_POS") || !std::strcmp(k, "TM_SCALE")) {
         int32_t* out = k[3] == 'P' ? mesh->nodeTranslation : mesh->nodeScale;
         for (int c = 0; c < 3; ++c) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseToFixed(v, 256, &out[c])) return Refuse(word, c);
         }
     } else if (!std::strcmp(k, "TM_ROTAXIS")) {
         for (double& a : rotAxis) {
-            p = NextFloat(p, &a);
+            p = AseNextFloat(p, &a);
             if (!AseBounded(a, ASE_AXIS_LIMIT)) return Refuse(word, 0);
         }
     } else if (!std::strcmp(k, "TM_ROTANGLE")) {
         double a;
-        NextFloat(p, &a);
+        AseNextFloat(p, &a);
         if (!AseBounded(a, ASE_ANGLE_LIMIT)) return Refuse(word, 0);
         double s = std::sin(a / 2);
         mesh->rotationQuat[0] = (float)(rotAxis[0] * s);
@@ -183,9 +169,9 @@ bool ObjectReader::Line(const char* line) {
         if (rotCount >= kKeyMax) return Refuse("rotation keys", rotCount + 1);
         RotSample& r = RotKeys[rotCount++];
         double v[4];
-        p = NextInt(p, &r.frame);
+        p = AseNextInt(p, &r.frame);
         for (int c = 0; c < 4; ++c) {
-            p = NextFloat(p, &v[c]);
+            p = AseNextFloat(p, &v[c]);
             if (!AseBounded(v[c], c < 3 ? ASE_AXIS_LIMIT : ASE_ANGLE_LIMIT)) return Refuse(word, rotCount);
         }
         r.x = (float)v[0];
@@ -197,9 +183,9 @@ bool ObjectReader::Line(const char* line) {
         if (posCount >= kKeyMax) return Refuse("position keys", posCount + 1);
         smPOS_KEY& key = PosKeys[posCount++];
         double v[3];
-        p = NextInt(p, &key.frame);
+        p = AseNextInt(p, &key.frame);
         for (double& x : v) {
-            p = NextFloat(p, &x);
+            p = AseNextFloat(p, &x);
             if (!AseBounded(x, ASE_POSITION_LIMIT)) return Refuse(word, posCount);
         }
         key.x = (float)v[0];
@@ -209,23 +195,23 @@ bool ObjectReader::Line(const char* line) {
                !std::strcmp(k, "CONTROL_BEZIER_SCALE_KEY")) {
         if (scaleCount >= kKeyMax) return Refuse("scale keys", scaleCount + 1);
         smSCALE_KEY& key = ScaleKeys[scaleCount++];
-        p = NextInt(p, &key.frame);
+        p = AseNextInt(p, &key.frame);
         int32_t* out[3] = {&key.x, &key.y, &key.z};
         for (int32_t* o : out) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseToFixed(v, 256, o)) return Refuse(word, scaleCount);
         }
     } else if (!std::strcmp(k, "MESH_VERTEX")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         if (!initialised || mesh->vertexCount >= mesh->vertexCapacity)
             return Refuse("vertex past the count", index);
         if (index != mesh->vertexCount) Logger::Instance()->Log(LOG_ERROR, "Vetex Counter Error (ReadAse)");
         int32_t c[3];
         for (int32_t& x : c) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseToFixed(v, 256, &x)) return Refuse("vertex position", index);
         }
         mesh->AddVertex(c[0], c[1], c[2]);
@@ -237,7 +223,7 @@ bool ObjectReader::Line(const char* line) {
         int corner[3];
         for (int& c : corner) {
             p = ReadToken(token, p); // the corner letter
-            p = NextInt(p, &c);
+            p = AseNextInt(p, &c);
             if (c < 0 || c >= mesh->vertexCapacity) return Refuse("face corner", c);
         }
         mesh->AddFace(corner[0], corner[1], corner[2]);
@@ -245,7 +231,7 @@ bool ObjectReader::Line(const char* line) {
             p = ReadToken(token, p);
             if (!std::strcmp(token, "*MESH_MTLID")) {
                 int id;
-                NextInt(p, &id);
+                AseNextInt(p, &id);
                 if (materialIdCount >= (int)materialIds.size())
                     return Refuse("material ids past the faces", id);
                 materialIds[(size_t)materialIdCount++] = id;
@@ -254,47 +240,47 @@ bool ObjectReader::Line(const char* line) {
         }
     } else if (!std::strcmp(k, "MESH_TVERT")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         TexSet& s = sets[texSet];
         if (!s.present || s.vertexRead >= s.vertexCount)
             return Refuse("texture vertex past the count", index);
         if (index != s.vertexRead) Logger::Instance()->Log(LOG_ERROR, "TVetex Counter Error (ReadAse)");
         double u, v;
-        p = NextFloat(p, &u);
-        NextFloat(p, &v);
+        p = AseNextFloat(p, &u);
+        AseNextFloat(p, &v);
         if (!AseBounded(u, ASE_VALUE_LIMIT) || !AseBounded(v, ASE_VALUE_LIMIT)) return Refuse(word, index);
         s.uv[(size_t)s.vertexRead * 2] = (float)u;
         s.uv[(size_t)s.vertexRead * 2 + 1] = (float)v;
         s.vertexRead++;
     } else if (!std::strcmp(k, "MESH_TFACE")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         TexSet& s = sets[texSet];
         if (!s.present || s.faceRead >= mesh->faceCapacity)
             return Refuse("texture face past the faces", index);
         if (index != s.faceRead) Logger::Instance()->Log(LOG_ERROR, "TFace Counter Error (ReadAse)");
         for (int c = 0; c < 3; ++c) {
             int t;
-            p = NextInt(p, &t);
+            p = AseNextInt(p, &t);
             if (t < 0 || t >= s.vertexCount) return Refuse("texture face corner", t);
             s.faces[(size_t)s.faceRead * 3 + c] = t;
         }
         s.faceRead++;
     } else if (!std::strcmp(k, "MATERIAL_REF")) {
-        NextInt(p, &materialRef);
+        AseNextInt(p, &materialRef);
     } else if (CurrentSkeleton && !std::strcmp(k, "PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE")) {
         int vertex;
-        p = NextInt(p, &vertex);
+        p = AseNextInt(p, &vertex);
         char bone[256];
         ReadQuotedText(bone, p);
         return BoneLink(vertex, bone);
     } else if (CurrentSkeleton && !std::strcmp(k, "PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE")) {
-        NextInt(p, &blendedVertex);
+        AseNextInt(p, &blendedVertex);
     } else if (CurrentSkeleton && !std::strcmp(k, "PHYSIQUE_VERTEXASSIGNMENT_NODE")) {
         int node;
         double weight;
-        p = NextInt(p, &node);
-        p = NextFloat(p, &weight);
+        p = AseNextInt(p, &node);
+        p = AseNextFloat(p, &weight);
         if (node != 0) return true; // a vertex follows one bone: its first
         char bone[256];
         ReadQuotedText(bone, p);

@@ -29,20 +29,6 @@ bool Refuse(const char* what, long long value) {
     return false;
 }
 
-const char* NextInt(const char* p, int* value) {
-    char token[64];
-    p = ReadToken(token, p);
-    *value = AseParseInt(token);
-    return p;
-}
-
-const char* NextFloat(const char* p, double* value) {
-    char token[64];
-    p = ReadToken(token, p);
-    *value = AseParseFloat(token);
-    return p;
-}
-
 // A texture or colour set of one object: a list of values and a list of three indices per face.
 struct CornerSet {
     std::vector<float> values; // `width` floats per entry
@@ -81,7 +67,7 @@ bool StageObjectReader::Line(const char* line) {
 
     if (!std::strcmp(k, "MESH_NUMVERTEX") || !std::strcmp(k, "MESH_NUMFACES")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         const bool vertices = k[8] == 'V';
         if (n < 0 || n > (vertices ? STAGE_VERTEX_MAX : kObjectCountMax)) return Refuse(word, n);
         if ((vertices ? vertexCount : faceCount) >= 0) return Refuse("a second count", n);
@@ -89,7 +75,7 @@ bool StageObjectReader::Line(const char* line) {
         if (!vertices) materialIds.assign(size_t(n), 0);
     } else if (!std::strcmp(k, "MESH_NUMTVERTEX")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         if (faceCount < 0) return Refuse("texture vertices before the face count", n);
         if (n < 0 || n > 3 * kObjectCountMax) return Refuse(word, n);
         CornerSet& s = tex[texSet];
@@ -103,13 +89,13 @@ bool StageObjectReader::Line(const char* line) {
         texSet = 1;
     } else if (!std::strcmp(k, "MESH_VERTEX")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         if (verticesRead >= vertexCount) return Refuse("vertex past the object's count", index);
         if (index != verticesRead) Logger::Instance()->Log(LOG_ERROR, "Vetex Counter Error (ReadAse)");
         int32_t c[3];
         for (int32_t& x : c) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseToFixed(v, 256, &x)) return Refuse("vertex position", index);
         }
         if (stage->AddVertex(c[0], c[2], c[1]) < 0) return Refuse("vertex past the stage's room", index);
@@ -123,7 +109,7 @@ bool StageObjectReader::Line(const char* line) {
         int corner[3];
         for (int& c : corner) {
             p = ReadToken(token, p); // the corner letter
-            p = NextInt(p, &c);
+            p = AseNextInt(p, &c);
             if (c < 0 || c >= verticesRead) return Refuse("face corner", c);
         }
         if (stage->AddFace(vertexBase + corner[0], vertexBase + corner[1], vertexBase + corner[2], 0) < 0)
@@ -131,20 +117,20 @@ bool StageObjectReader::Line(const char* line) {
         for (int t = 0; t < kMtlIdScan && *p; ++t) {
             p = ReadToken(token, p);
             if (!std::strcmp(token, "*MESH_MTLID")) {
-                NextInt(p, &materialIds[size_t(facesRead)]);
+                AseNextInt(p, &materialIds[size_t(facesRead)]);
                 break;
             }
         }
         ++facesRead;
     } else if (!std::strcmp(k, "MESH_TVERT")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         CornerSet& s = tex[texSet];
         if (!s.present || s.read >= s.count) return Refuse("texture vertex past the count", index);
         if (index != s.read) Logger::Instance()->Log(LOG_ERROR, "TVetex Counter Error (ReadAse)");
         double u, v;
-        p = NextFloat(p, &u);
-        NextFloat(p, &v);
+        p = AseNextFloat(p, &u);
+        AseNextFloat(p, &v);
         if (!AseBounded(u, ASE_VALUE_LIMIT) || !AseBounded(v, ASE_VALUE_LIMIT)) return Refuse(word, index);
         s.values[size_t(s.read) * 2] = float(u);
         s.values[size_t(s.read) * 2 + 1] = -float(v);
@@ -152,7 +138,7 @@ bool StageObjectReader::Line(const char* line) {
     } else if (!std::strcmp(k, "MESH_TFACE") || !std::strcmp(k, "MESH_CFACE")) {
         const bool texture = k[5] == 'T';
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         CornerSet& s = texture ? tex[texSet] : colours;
         if (!s.present || s.facesRead >= s.faceCount)
             return Refuse(texture ? "texture face past the faces" : "colour face past the count", index);
@@ -160,7 +146,7 @@ bool StageObjectReader::Line(const char* line) {
             Logger::Instance()->Log(LOG_ERROR, "TFace Counter Error (ReadAse)");
         for (int c = 0; c < 3; ++c) {
             int t;
-            p = NextInt(p, &t);
+            p = AseNextInt(p, &t);
             if (t < 0 || t >= s.count)
                 return Refuse(texture ? "texture face corner" : "colour face corner", t);
             s.faces[size_t(s.facesRead) * 3 + size_t(c)] = t;
@@ -168,7 +154,7 @@ bool StageObjectReader::Line(const char* line) {
         ++s.facesRead;
     } else if (!std::strcmp(k, "MESH_NUMCVERTEX")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         if (n < 0 || n > 3 * kObjectCountMax) return Refuse(word, n);
         // Colour faces already read index the list stated first.
         if (colours.count > 0 || colours.facesRead > 0) return Refuse("a second colour count", n);
@@ -177,7 +163,7 @@ bool StageObjectReader::Line(const char* line) {
         colours.read = 0;
     } else if (!std::strcmp(k, "MESH_NUMCVFACES")) {
         int n;
-        NextInt(p, &n);
+        AseNextInt(p, &n);
         // Colour face i colours stage face i of the object.
         if (n < 0 || faceCount < 0 || n > faceCount) return Refuse(word, n);
         if (colours.present) return Refuse("a second colour face count", n);
@@ -187,17 +173,17 @@ bool StageObjectReader::Line(const char* line) {
         colours.present = true;
     } else if (!std::strcmp(k, "MESH_VERTCOL")) {
         int index;
-        p = NextInt(p, &index);
+        p = AseNextInt(p, &index);
         if (colours.read >= colours.count) return Refuse("vertex colour past the count", index);
         for (int c = 0; c < 3; ++c) {
             double v;
-            p = NextFloat(p, &v);
+            p = AseNextFloat(p, &v);
             if (!AseBounded(v, ASE_VALUE_LIMIT)) return Refuse(word, index);
             colours.values[size_t(colours.read) * 3 + size_t(c)] = float(v);
         }
         ++colours.read;
     } else if (!std::strcmp(k, "MATERIAL_REF")) {
-        NextInt(p, &materialRef);
+        AseNextInt(p, &materialRef);
     }
     return true;
 }
@@ -389,9 +375,9 @@ FILE* CountAseGeomObject(FILE* file, int* vertexCount, int* faceCount) {
         char word[256];
         const char* p = ReadToken(word, line);
         if (!std::strcmp(word, "*MESH_NUMVERTEX"))
-            NextInt(p, vertexCount);
+            AseNextInt(p, vertexCount);
         else if (!std::strcmp(word, "*MESH_NUMFACES"))
-            NextInt(p, faceCount);
+            AseNextInt(p, faceCount);
         return true;
     });
     return ok ? file : nullptr;
@@ -427,18 +413,18 @@ FILE* ReadAseLightObject(FILE* file, AseLight* light) {
             int32_t* out[3] = {&light->r, &light->g, &light->b};
             for (int32_t* o : out) {
                 double v;
-                p = NextFloat(p, &v);
+                p = AseNextFloat(p, &v);
                 if (!AseBounded(v, ASE_VALUE_LIMIT) || !AseToFixed(v, 255, o)) return Refuse(word, 0);
             }
         } else if (!std::strcmp(word, "*LIGHT_INTENS")) {
             double v;
-            NextFloat(p, &v);
+            AseNextFloat(p, &v);
             if (!AseBounded(v, ASE_VALUE_LIMIT) || !AseToFixed(v, 256, &intensity)) return Refuse(word, 0);
         } else if (!std::strcmp(word, "*TM_POS")) {
             int32_t c[3];
             for (int32_t& x : c) {
                 double v;
-                p = NextFloat(p, &v);
+                p = AseNextFloat(p, &v);
                 if (!AseToFixed(v, 256, &x)) return Refuse(word, 0);
             }
             light->x = c[0];
@@ -446,7 +432,7 @@ FILE* ReadAseLightObject(FILE* file, AseLight* light) {
             light->z = c[1];
         } else if (!std::strcmp(word, "*LIGHT_MAPRANGE")) {
             double v;
-            NextFloat(p, &v);
+            AseNextFloat(p, &v);
             if (!AseToFixed(v, 256.0 * 0.25 * 256.0, &light->range)) return Refuse(word, 0);
         }
         return true;

@@ -77,30 +77,48 @@ smPIPE_VERTEX* smPIPELINE::ClipEdge(smPIPE_FACE* face, uint32_t plane, int insid
     return QueueViewVertex(x, y, z, c, x + (b->nx - b->x), y + (b->ny - b->y), z + (b->nz - b->z));
 }
 
-void smPIPELINE::ClipFace(smPIPE_FACE* face, uint32_t plane) {
-    face->flags |= PIPE_FACE_DROPPED;
-    if (!face->v[0] || !face->v[1] || !face->v[2]) return;
-    bool out[3];
+namespace {
+
+constexpr int CLIP_NOTHING_INSIDE = -2;
+constexpr int CLIP_NOTHING_OUTSIDE = -1;
+
+// Which corners of a face lie outside a plane, and the first corner inside whose next corner is
+// outside (the corner the split starts from). CLIP_NOTHING_INSIDE when every corner is outside
+// or one is missing; CLIP_NOTHING_OUTSIDE when no corner inside is followed by one outside.
+int FirstClipCorner(const smPIPE_FACE* face, uint32_t plane, bool out[3]) {
+    if (!face->v[0] || !face->v[1] || !face->v[2]) return CLIP_NOTHING_INSIDE;
     for (int n = 0; n < 3; ++n)
         out[n] = (face->v[n]->clipFlags & plane) != 0;
-    if (out[0] && out[1] && out[2]) return;
-    int i = -1;
+    if (out[0] && out[1] && out[2]) return CLIP_NOTHING_INSIDE;
     for (int n = 0; n < 3; ++n)
-        if (!out[n] && out[(n + 1) % 3]) {
-            i = n;
-            break;
-        }
+        if (!out[n] && out[(n + 1) % 3]) return n;
+    return CLIP_NOTHING_OUTSIDE;
+}
+
+// The face's texture layers in order, at most PIPE_LAYER_MAX.
+int CollectLayers(const smPIPE_FACE* face, smPIPE_TEXLINK* layers[PIPE_LAYER_MAX]) {
+    int count = 0;
+    for (smPIPE_TEXLINK* t = face->uv; t && count < PIPE_LAYER_MAX; t = t->next)
+        layers[count++] = t;
+    return count;
+}
+
+} // namespace
+
+void smPIPELINE::ClipFace(smPIPE_FACE* face, uint32_t plane) {
+    face->flags |= PIPE_FACE_DROPPED;
+    bool out[3];
+    const int i = FirstClipCorner(face, plane, out);
+    if (i == CLIP_NOTHING_INSIDE) return;
     // A face whose flags claim the plane with no corner outside: keep it as it is.
-    if (i < 0) {
+    if (i == CLIP_NOTHING_OUTSIDE) {
         face->flags &= ~PIPE_FACE_DROPPED;
         face->flags &= ~plane;
         return;
     }
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     smPIPE_TEXLINK* layers[PIPE_LAYER_MAX];
-    int layerCount = 0;
-    for (smPIPE_TEXLINK* t = face->uv; t && layerCount < PIPE_LAYER_MAX; t = t->next)
-        layers[layerCount++] = t;
+    const int layerCount = CollectLayers(face, layers);
     smPIPE_VERTEX* vi = face->v[i];
     smPIPE_VERTEX* vk = face->v[k];
     const int material = face->material;
@@ -131,25 +149,16 @@ void smPIPELINE::ClipFace(smPIPE_FACE* face, uint32_t plane) {
     }
 }
 
+// Splits rather than clips: both sides of the depth plane are kept, so a face that does not
+// cross it (or lacks a corner) stays as it is instead of being dropped as ClipFace would.
 void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
-    if (!face->v[0] || !face->v[1] || !face->v[2]) return;
     bool out[3];
-    for (int n = 0; n < 3; ++n)
-        out[n] = (face->v[n]->clipFlags & PIPE_CLIP_DEPTH) != 0;
-    if (out[0] && out[1] && out[2]) return;
-    int i = -1;
-    for (int n = 0; n < 3; ++n)
-        if (!out[n] && out[(n + 1) % 3]) {
-            i = n;
-            break;
-        }
+    const int i = FirstClipCorner(face, PIPE_CLIP_DEPTH, out);
     if (i < 0) return;
     face->flags |= PIPE_FACE_DROPPED;
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     smPIPE_TEXLINK* layers[PIPE_LAYER_MAX];
-    int layerCount = 0;
-    for (smPIPE_TEXLINK* t = face->uv; t && layerCount < PIPE_LAYER_MAX; t = t->next)
-        layers[layerCount++] = t;
+    const int layerCount = CollectLayers(face, layers);
     float tA, tB;
     const bool oneBeyond = !out[k];
     smPIPE_VERTEX* A = ClipEdge(face, PIPE_CLIP_DEPTH, i, j, &tA);

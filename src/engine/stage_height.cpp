@@ -152,32 +152,32 @@ int smSTAGE::CollectFaces(int x0, int z0, int width, int depth, int yHigh, int y
     return StageFaceCount;
 }
 
-int smSTAGE::TopHeight(int x, int z) {
-    if (!ready) return 0;
-    const int32_t* list = cells[(Column(x) << 8) | Column(z)];
+namespace {
+
+// The highest face of the point's cell over the point, of the solid faces only or of all.
+int CellTopHeight(smSTAGE& s, int x, int z, bool solidOnly) {
+    if (!s.ready) return 0;
+    const int32_t* list = s.cells[(Column(x) << 8) | Column(z)];
     if (!list) return STAGE_EMPTY_CELL;
     int r = STAGE_EMPTY_CELL;
     for (int k = 1; k <= list[0]; ++k) {
-        const smSTAGE_FACE* f = &faces[list[k]];
-        if (!Solid(*this, f)) continue;
-        const int h = FaceHeight(f, x, z);
+        const smSTAGE_FACE* f = &s.faces[list[k]];
+        if (solidOnly && !Solid(s, f)) continue;
+        const int h = s.FaceHeight(f, x, z);
         if (h != STAGE_NO_HEIGHT && h > r) r = h;
     }
-    ++queryStamp;
+    ++s.queryStamp;
     return r;
 }
 
+} // namespace
+
+int smSTAGE::TopHeight(int x, int z) {
+    return CellTopHeight(*this, x, z, true);
+}
+
 int smSTAGE::TopHeightAny(int x, int z) {
-    if (!ready) return 0;
-    const int32_t* list = cells[(Column(x) << 8) | Column(z)];
-    if (!list) return STAGE_EMPTY_CELL;
-    int r = STAGE_EMPTY_CELL;
-    for (int k = 1; k <= list[0]; ++k) {
-        const int h = FaceHeight(&faces[list[k]], x, z);
-        if (h != STAGE_NO_HEIGHT && h > r) r = h;
-    }
-    ++queryStamp;
-    return r;
+    return CellTopHeight(*this, x, z, false);
 }
 
 int smSTAGE::FindFloor(int x, int y, int z, int span) {

@@ -2,6 +2,8 @@
 // facial expressions) and the binary cache ("inx") the game normally reads instead.
 #pragma once
 
+#include "gamedata/motion_states.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,23 +20,6 @@ constexpr int MOTION_WEAPON_MAX = 52;
 constexpr int MOTION_SKILL_MAX = 7;       // skill rows; the eighth byte ends the list
 constexpr int MODEL_COLLECTION_MAX = 128; // collection lines of one text
 constexpr int16_t MOTION_NO_WEAPON = 255;
-
-// Motion state codes.
-constexpr int MOTION_STATE_STAND = 64;
-constexpr int MOTION_STATE_WALK = 80;
-constexpr int MOTION_STATE_RUN = 96;
-constexpr int MOTION_STATE_FALL = 128;
-constexpr int MOTION_STATE_ATTACK = 256;
-constexpr int MOTION_STATE_HIT = 272;
-constexpr int MOTION_STATE_DIE = 288;
-constexpr int MOTION_STATE_SOMETIMES = 304;
-constexpr int MOTION_STATE_EAT = 320;
-constexpr int MOTION_STATE_SKILL = 336;
-constexpr int MOTION_STATE_SMALL_LANDING = 368;
-constexpr int MOTION_STATE_BIG_LANDING = 384;
-constexpr int MOTION_STATE_RESTART = 512;
-constexpr int MOTION_STATE_WARP = 528;
-constexpr int MOTION_STATE_CHEER = 544;
 
 // One motion or facial expression. In a cache file the frame pairs of the body motions carry
 // key bytes (the companion words); in memory the companions are 0.

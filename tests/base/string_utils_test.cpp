@@ -341,6 +341,26 @@ TEST(TextTest, ReadsUtf8Characters) {
     EXPECT_EQ(WideToUtf8(u""), "");
 }
 
+TEST(TextTest, CutsUtf8TextBetweenCharacters) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // a, e acute, euro, a face
+    struct Case {
+        size_t maximum, cut;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {9, 6}, {10, 10}, {99, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8CutLength(text.c_str(), text.size(), c.maximum), c.cut) << c.maximum;
+}
+
+TEST(TextTest, DropsACharacterLeftIncompleteAtTheEnd) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    struct Case {
+        size_t length, complete;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {9, 6}, {10, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8CompleteLength(text.c_str(), c.length), c.complete) << c.length;
+    // A byte that starts no character is kept: only a sequence known to be short is dropped.
+    EXPECT_EQ(Utf8CompleteLength("ab\xFF", 3), 3u);
+}
+
 TEST(EaseTest, RunsFromStartToStartPlusChange) {
     EXPECT_FLOAT_EQ(EaseInOutCirc(0, 10, 20, 2), 10);
     EXPECT_FLOAT_EQ(EaseInOutCirc(1, 10, 20, 2), 20);

@@ -3,13 +3,12 @@
 #include "base/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "gamedata/motion_states.h"
 #include "units/unit_services.h"
 
 #include <cstdint>
 
 namespace {
-
-constexpr int kDeadMotionState = 288;
 
 template <class T> void ReleaseAndClear(T*& object) {
     if (object) object->Release();
@@ -17,7 +16,7 @@ template <class T> void ReleaseAndClear(T*& object) {
 }
 
 bool PlayerLiesDead() {
-    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == kDeadMotionState;
+    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == MOTION_STATE_DIE;
 }
 
 } // namespace

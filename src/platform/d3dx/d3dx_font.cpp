@@ -3,6 +3,7 @@
 // colour as diffuse. The states it sets are put back afterwards.
 #include "d3dx9.h"
 #include "d3dx/device_child.h"
+#include "d3dx/saved_states.h"
 #include "font/font_face.h"
 #include "font/glyph_atlas.h"
 #include "font/text_layout.h"
@@ -22,57 +23,6 @@ struct QuadVertex {
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 static_assert(sizeof(QuadVertex) == 28);
 
-// The device states DrawTextA sets, and so saves and restores.
-constexpr D3DRENDERSTATETYPE kRenderStates[] = {
-    D3DRS_ZENABLE,   D3DRS_ZWRITEENABLE,     D3DRS_ALPHATESTENABLE,  D3DRS_ALPHAREF,
-    D3DRS_ALPHAFUNC, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,         D3DRS_DESTBLEND,
-    D3DRS_BLENDOP,   D3DRS_CULLMODE,         D3DRS_FOGENABLE,        D3DRS_SPECULARENABLE,
-    D3DRS_LIGHTING,  D3DRS_FILLMODE,         D3DRS_COLORWRITEENABLE, D3DRS_STENCILENABLE,
-};
-constexpr D3DTEXTURESTAGESTATETYPE kStageStates[] = {
-    D3DTSS_COLOROP,   D3DTSS_COLORARG1, D3DTSS_COLORARG2,     D3DTSS_ALPHAOP,
-    D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_TEXCOORDINDEX, D3DTSS_TEXTURETRANSFORMFLAGS,
-};
-constexpr D3DSAMPLERSTATETYPE kSamplerStates[] = {
-    D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER,
-};
-
-class SavedStates {
-  public:
-    explicit SavedStates(IDirect3DDevice9* d) : dev_(d) {
-        for (size_t i = 0; i < std::size(kRenderStates); ++i)
-            dev_->GetRenderState(kRenderStates[i], &rs_[i]);
-        for (DWORD s = 0; s < 2; ++s)
-            for (size_t i = 0; i < std::size(kStageStates); ++i)
-                dev_->GetTextureStageState(s, kStageStates[i], &ts_[s][i]);
-        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
-            dev_->GetSamplerState(0, kSamplerStates[i], &ss_[i]);
-        dev_->GetTexture(0, &texture_);
-        dev_->GetFVF(&fvf_);
-    }
-    ~SavedStates() {
-        for (size_t i = 0; i < std::size(kRenderStates); ++i)
-            dev_->SetRenderState(kRenderStates[i], rs_[i]);
-        for (DWORD s = 0; s < 2; ++s)
-            for (size_t i = 0; i < std::size(kStageStates); ++i)
-                dev_->SetTextureStageState(s, kStageStates[i], ts_[s][i]);
-        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
-            dev_->SetSamplerState(0, kSamplerStates[i], ss_[i]);
-        dev_->SetTexture(0, texture_);
-        if (texture_) texture_->Release();
-        dev_->SetFVF(fvf_);
-    }
-    SavedStates(const SavedStates&) = delete;
-    SavedStates& operator=(const SavedStates&) = delete;
-
-  private:
-    IDirect3DDevice9* dev_;
-    DWORD rs_[std::size(kRenderStates)];
-    DWORD ts_[2][std::size(kStageStates)];
-    DWORD ss_[std::size(kSamplerStates)];
-    IDirect3DBaseTexture9* texture_ = nullptr;
-    DWORD fvf_ = 0;
-};
 
 class Font final : public plat::DeviceChild<ID3DXFont> {
   public:
@@ -152,39 +102,11 @@ class Font final : public plat::DeviceChild<ID3DXFont> {
     }
 
     void Draw(D3DCOLOR color) {
-        SavedStates saved(device_);
+        d3dx_detail::SavedStates::Scope saved(saved_, device_);
         IDirect3DDevice9* d = device_;
-        d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-        d->SetRenderState(D3DRS_ALPHAREF, 0);
-        d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        d->SetRenderState(D3DRS_LIGHTING, FALSE);
-        d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-        d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-        d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        // Glyph texels land one to one on pixels: point sampling, and coverage in the alpha.
+        d3dx_detail::Set2DStates(d, {.depthOff = true, .blend = true, .alphaTest = true, .textured = true,
+                                     .linear = false});
         d->SetFVF(kQuadFvf);
 
         // One draw per glyph page. A quad's corners sit half a pixel before the pixel centres so
@@ -217,6 +139,7 @@ class Font final : public plat::DeviceChild<ID3DXFont> {
     std::vector<Page> pages_;
     std::vector<plat::GlyphQuad> quads_;
     std::vector<QuadVertex> vertices_;
+    d3dx_detail::SavedStates saved_;
 };
 
 } // namespace

@@ -26,26 +26,8 @@ class Line final : public plat::DeviceChild<ID3DXLine> {
         if (begun_) return D3DERR_INVALIDCALL;
         saved_.Save(device_);
         IDirect3DDevice9* d = device_;
-        d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        d->SetRenderState(D3DRS_LIGHTING, FALSE);
-        d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-        d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        d3dx_detail::Set2DStates(d, {.depthOff = true, .blend = true, .alphaTest = false, .textured = false,
+                                     .linear = false});
         d->SetTexture(0, nullptr);
         d->SetFVF(kLineFvf);
         begun_ = true;

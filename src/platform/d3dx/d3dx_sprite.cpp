@@ -109,41 +109,9 @@ class Sprite final : public plat::DeviceChild<ID3DXSprite> {
     };
 
     void SetStates() {
-        IDirect3DDevice9* d = device_;
         const bool blend = (flags_ & D3DXSPRITE_ALPHABLEND) != 0;
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        d->SetRenderState(D3DRS_ALPHATESTENABLE, blend);
-        d->SetRenderState(D3DRS_ALPHAREF, 0);
-        d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        d->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
-        d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        d->SetRenderState(D3DRS_LIGHTING, FALSE);
-        d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-        d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-        d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-        d->SetRenderState(D3DRS_CLIPPING, TRUE);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-        d->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0);
+        d3dx_detail::Set2DStates(device_, {.depthOff = false, .blend = blend, .alphaTest = blend, .textured = true,
+                                           .linear = true});
     }
 
     // One draw per run of quads sharing a texture, in the order they were queued.

@@ -1,4 +1,5 @@
-// The device states the sprite and the line set, saved at their Begin and put back at End.
+// The 2D set-up shared by the font, the sprite and the line, and the device states it touches,
+// saved before and put back after.
 #pragma once
 
 #include "d3d9.h"
@@ -58,6 +59,19 @@ class SavedStates {
         D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER, D3DSAMP_MAXMIPLEVEL,
     };
 
+    // For a draw that saves and restores within one call.
+    class Scope {
+      public:
+        Scope(SavedStates& states, IDirect3DDevice9* d) : states_(states), d_(d) { states_.Save(d_); }
+        ~Scope() { states_.Restore(d_); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        SavedStates& states_;
+        IDirect3DDevice9* d_;
+    };
+
   private:
     void Drop() {
         if (texture_) texture_->Release();
@@ -72,5 +86,64 @@ class SavedStates {
     IDirect3DBaseTexture9* texture_ = nullptr;
     DWORD fvf_ = 0;
 };
+
+// What differs between the helpers' 2D draws; everything else is set alike.
+struct States2D {
+    bool depthOff;  // draw over everything (a sprite keeps the caller's depth test)
+    bool blend;     // source-alpha blending
+    bool alphaTest; // drop pixels of alpha 0
+    bool textured;  // stage 0 gives texture x diffuse; else the diffuse colour alone
+    bool linear;    // linear filtering across mip levels; else point sampling
+};
+
+// Sets the 2D states: no lighting, fog, culling or stencil, solid Gouraud fill into every colour
+// channel, one texture stage with clamped addressing. Only states SavedStates saves are touched.
+inline void Set2DStates(IDirect3DDevice9* d, const States2D& s) {
+    if (s.depthOff) {
+        d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    }
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+    d->SetRenderState(D3DRS_ALPHAREF, 0);
+    d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    d->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    d->SetRenderState(D3DRS_CLIPPING, TRUE);
+    if (s.textured) {
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    } else {
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    const DWORD filter = s.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+    d->SetSamplerState(0, D3DSAMP_MIPFILTER, s.linear ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+    d->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0);
+}
 
 } // namespace d3dx_detail
