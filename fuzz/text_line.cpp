@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadQuotedText(small, line.c_str());
         ReadQuotedText(word, line.c_str());
 
-        char argument[kArgumentSize];
+        char argument[ARGUMENT_SIZE];
         for (int index = 0; index < 5; ++index)
             GetArgument(line.c_str(), index, argument);
         ContainsText(line.c_str(), "ab");

@@ -114,7 +114,8 @@ void MiddleDragCamera() {
 // Turns a moving player toward its target or the cursor; 0 while its motion holds the heading.
 int TurnPlayer(smUNIT* player) {
     int motion = player->motion->stateCode;
-    if (motion == MOTION_STATE_ATTACK || motion == MOTION_STATE_SKILL || motion == MOTION_STATE_CHEER) return 0;
+    if (motion == MOTION_STATE_ATTACK || motion == MOTION_STATE_SKILL || motion == MOTION_STATE_CHEER)
+        return 0;
     if (player->movingFlag) {
         if (HasSelectedTarget()) {
             int angle = GetAngleToTarget();
@@ -215,8 +216,8 @@ int WorldMouseAction(int code) {
     case MOUSE_ACTION_RIGHT_DOWN: {
         if (IsChatInputOpenAndEmpty()) CloseChatInput();
         int motion = player->motion->stateCode;
-        if (SelectedRightSkill && motion != MOTION_STATE_ATTACK && motion != MOTION_STATE_EAT && motion != MOTION_STATE_SKILL &&
-            UsePlayerSkill(SelectedRightSkill))
+        if (SelectedRightSkill && motion != MOTION_STATE_ATTACK && motion != MOTION_STATE_EAT &&
+            motion != MOTION_STATE_SKILL && UsePlayerSkill(SelectedRightSkill))
             break;
         if (SideViewActive) {
             player->sideViewRightClick = 1;

@@ -51,7 +51,7 @@ Event* MakeEvent2(EventHandler2::Callback2 callback, int value1, int value2) {
 namespace {
 // A zero, negative or NaN period would make a catch-up loop forever.
 double UsablePeriod(double period) {
-    return period >= Timer::kMinPeriod ? period : Timer::kMinPeriod;
+    return period >= Timer::MIN_PERIOD ? period : Timer::MIN_PERIOD;
 }
 } // namespace
 
@@ -79,7 +79,7 @@ int Timer::Tick(double elapsed) {
         if (Fire()) return 1; // the accumulated time keeps its value
         accumulated -= period;
         if (accumulated < period) return 0;
-        if (fires >= kMaxFiresPerTick) {
+        if (fires >= MAX_FIRES_PER_TICK) {
             // A long stall (a debugger break, a minimised window, a huge elapsed value where
             // subtracting a period no longer changes the sum) would otherwise fire thousands of
             // times in one frame or never end. The backlog is dropped and only the phase within

@@ -98,9 +98,9 @@ class Timer : public Node {
     int repeatLimit; // -1: no limit
 
     // A period below this would never let a catch-up end; shorter periods are raised to it.
-    static constexpr double kMinPeriod = 1.0;
+    static constexpr double MIN_PERIOD = 1.0;
     // The most fires one tick may catch up.
-    static constexpr int kMaxFiresPerTick = 1000;
+    static constexpr int MAX_FIRES_PER_TICK = 1000;
 
   private:
     Event* event;

@@ -15,13 +15,13 @@ IniFiles::IniFiles(const char* path_) {
 IniFiles::~IniFiles() = default;
 
 int IniFiles::ReadBool(const char* section, const char* key) {
-    char value[kValueSize] = {};
+    char value[VALUE_SIZE] = {};
     GetPrivateProfileStringA(section, key, "", value, sizeof(value), path);
     return _stricmp(value, "True") == 0 ? 1 : 0;
 }
 
 int IniFiles::ReadOnOff(const char* section, const char* key) {
-    char value[kValueSize] = {};
+    char value[VALUE_SIZE] = {};
     GetPrivateProfileStringA(section, key, "", value, sizeof(value), path);
     return _stricmp(value, "On") == 0 ? 1 : 0;
 }
@@ -31,16 +31,16 @@ int IniFiles::ReadInt(const char* section, const char* key) {
 }
 
 float IniFiles::ReadFloat(const char* section, const char* key) {
-    char value[kValueSize] = {};
+    char value[VALUE_SIZE] = {};
     GetPrivateProfileStringA(section, key, "", value, sizeof(value), path);
     return static_cast<float>(strtod(value, nullptr));
 }
 
 char* IniFiles::ReadString(const char* section, const char* key) {
-    char* value = new (std::nothrow) char[kValueSize];
+    char* value = new (std::nothrow) char[VALUE_SIZE];
     if (!value) return nullptr;
-    memset(value, 0, kValueSize);
-    GetPrivateProfileStringA(section, key, "", value, kValueSize, path);
+    memset(value, 0, VALUE_SIZE);
+    GetPrivateProfileStringA(section, key, "", value, VALUE_SIZE, path);
     return value;
 }
 

@@ -29,9 +29,9 @@ class IniFiles {
 
     const char* GetPath() const { return path; }
 
-    static constexpr int kPathSize = 260;
-    static constexpr int kValueSize = 255;
+    static constexpr int PATH_SIZE = 260;
+    static constexpr int VALUE_SIZE = 255;
 
   private:
-    char path[kPathSize];
+    char path[PATH_SIZE];
 };

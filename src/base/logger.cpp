@@ -11,25 +11,25 @@ namespace {
 
 // Constructed before the entry function runs; it holds nothing, so its construction order
 // relative to other globals does not matter.
-Logger g_logger;
+Logger TheLogger;
 
 } // namespace
 
 Logger* Logger::Instance() {
-    return &g_logger;
+    return &TheLogger;
 }
 
 void Logger::Log(int kind, const char* format, ...) {
-    char buffer[kBufferSize] = {};
+    char buffer[BUFFER_SIZE] = {};
     va_list args;
     va_start(args, format);
     int written = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
     va_end(args);
     if (written < 0)
         buffer[0] = '\0';
-    else if (written >= kBufferSize)
+    else if (written >= BUFFER_SIZE)
         // The formatter dropped the bytes after the cut, so the end is judged by what is left.
-        buffer[Utf8CompleteLength(buffer, kBufferSize - 1)] = '\0';
+        buffer[Utf8CompleteLength(buffer, BUFFER_SIZE - 1)] = '\0';
 
     const char* fileName;
     const char* prefix;

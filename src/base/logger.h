@@ -20,5 +20,5 @@ class Logger {
     // nothing stays open and a crash loses nothing already logged.
     void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    static constexpr int kBufferSize = 1024;
+    static constexpr int BUFFER_SIZE = 1024;
 };

@@ -136,7 +136,7 @@ int StarFileReader::Link(const char* fileName) {
         Logger::Instance()->Log(LOG_ERROR, "Linked file read twice (loop): %s", path);
         return 0;
     }
-    if (visitedCount >= MaxLinkedFiles) {
+    if (visitedCount >= MAX_LINKED_FILES) {
         Logger::Instance()->Log(LOG_ERROR, "Too many linked files: %s", path);
         return 0;
     }
@@ -160,5 +160,5 @@ bool StarFileReader::Visited(const char* path) const {
 }
 
 void StarFileReader::Remember(const char* path) {
-    if (visitedCount < MaxLinkedFiles) NormalisePath(visited[visitedCount++], sizeof(visited[0]), path);
+    if (visitedCount < MAX_LINKED_FILES) NormalisePath(visited[visitedCount++], sizeof(visited[0]), path);
 }

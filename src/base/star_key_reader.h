@@ -50,12 +50,12 @@ class StarFileReader {
     const char* NextLine();
     // Reading continues in the named file, looked up in the folder of the first file; the rest of
     // the current file is dropped. A file already visited in this read (a link loop) or a chain
-    // longer than MaxLinkedFiles is refused with a log line; a refused link, or one that cannot
+    // longer than MAX_LINKED_FILES is refused with a log line; a refused link, or one that cannot
     // be opened, ends the reading (returns 0).
     int Link(const char* fileName);
     void Close();
 
-    static constexpr int MaxLinkedFiles = 16;
+    static constexpr int MAX_LINKED_FILES = 16;
 
     char line[STAR_LINE_SIZE];
     char key[STAR_LINE_SIZE];
@@ -69,6 +69,6 @@ class StarFileReader {
     FILE* file = nullptr;
     int maxLineChars;
     char folder[260] = {};
-    char visited[MaxLinkedFiles][260];
+    char visited[MAX_LINKED_FILES][260];
     int visitedCount = 0;
 };

@@ -120,17 +120,17 @@ std::string GetClipboardText() {
 }
 
 void SetClipboardText(const char* text) {
-    constexpr size_t kBlockSize = 100;
+    constexpr size_t CLIPBOARD_BLOCK_SIZE = 100;
     if (!text) text = "";
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kBlockSize);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, CLIPBOARD_BLOCK_SIZE);
     if (!block) return;
     char* locked = static_cast<char*>(GlobalLock(block));
     if (!locked) {
         GlobalFree(block);
         return;
     }
-    memset(locked, 0, kBlockSize);
-    CopyCut(locked, text, strlen(text), kBlockSize - 1);
+    memset(locked, 0, CLIPBOARD_BLOCK_SIZE);
+    CopyCut(locked, text, strlen(text), CLIPBOARD_BLOCK_SIZE - 1);
     GlobalUnlock(block);
     if (!OpenClipboard(nullptr)) {
         GlobalFree(block);
@@ -147,14 +147,14 @@ void FormatDateTime(char* buffer) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     // Every field is kept to two digits so the text always has its 17 characters.
-    snprintf(buffer, kDateTimeSize, "%02u/%02u/%02u %02u:%02u:%02u", now.wMonth % 100u, now.wDay % 100u,
+    snprintf(buffer, DATE_TIME_SIZE, "%02u/%02u/%02u %02u:%02u:%02u", now.wMonth % 100u, now.wDay % 100u,
              now.wYear % 100u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u);
 }
 
 const char* GetWeekdayName(int day) {
-    static const char* const kNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+    static const char* const DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
-    return day >= 0 && day < 7 ? kNames[day] : "";
+    return day >= 0 && day < 7 ? DayNames[day] : "";
 }
 
 int GetDaysInMonth(int month, int year) {
@@ -331,7 +331,7 @@ int GetArgument(const char* text, int index, char* output) {
                 end = strchr(start, ' ');
             }
             if (!end) end = start + strlen(start);
-            CopyCut(output, start, static_cast<size_t>(end - start), kArgumentSize - 1);
+            CopyCut(output, start, static_cast<size_t>(end - start), ARGUMENT_SIZE - 1);
         }
         return position;
     }

@@ -28,8 +28,8 @@ std::string GetClipboardText();
 void SetClipboardText(const char* text);
 
 // --- Dates ---
-constexpr size_t kDateTimeSize = 20;
-// The local date and time as "MM/DD/YY HH:MM:SS" into a buffer of kDateTimeSize bytes.
+constexpr size_t DATE_TIME_SIZE = 20;
+// The local date and time as "MM/DD/YY HH:MM:SS" into a buffer of DATE_TIME_SIZE bytes.
 void FormatDateTime(char* buffer);
 const char* GetWeekdayName(int day); // 0 Sunday .. 6 Saturday; "" for any other number
 int GetDaysInMonth(int month, int year);
@@ -59,8 +59,8 @@ void FormatInt64Commas(int64_t value, char* buffer, size_t size);
 char* FormatDuration(int64_t seconds);
 // The index-th blank-separated word after the command word (counted from 1; "..." quotes a word
 // with blanks). Returns the byte position where it starts, 0 when there is none; with an output
-// of kArgumentSize bytes the word is copied there (without its quotes, cut to fit).
-constexpr size_t kArgumentSize = 256;
+// of ARGUMENT_SIZE bytes the word is copied there (without its quotes, cut to fit).
+constexpr size_t ARGUMENT_SIZE = 256;
 int GetArgument(const char* text, int index, char* output);
 
 // --- UTF-8, case, trimming, splitting, searching ---

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-char AseTextureDir[kAseTextureDirSize];
+char AseTextureDir[ASE_TEXTURE_DIR_SIZE];
 
 namespace {
 
-constexpr size_t kExtNameSize = 64;
-char ExtName[kExtNameSize];
+constexpr size_t EXT_NAME_SIZE = 64;
+char ExtName[EXT_NAME_SIZE];
 
 bool IsTokenEnd(char c) {
     return c == ' ' || c == '\t' || c == ':' || c == '\n' || c == '\r' || c == '\0';
@@ -44,7 +44,7 @@ bool FitsExtName(const char* name, const char* extension) {
     size_t nameLength = strlen(name);
     const char* dot = strrchr(name, '.');
     size_t kept = dot ? static_cast<size_t>(dot - name) + 1 : nameLength + 1;
-    return kept + strlen(extension) < kExtNameSize;
+    return kept + strlen(extension) < EXT_NAME_SIZE;
 }
 
 } // namespace
@@ -77,21 +77,21 @@ const char* ReadQuotedText(char* destination, size_t destinationSize, const char
 
 char* ReplaceFileExt(const char* name, const char* extension) {
     memset(ExtName, 0, sizeof(ExtName));
-    strncpy(ExtName, name ? name : "", kExtNameSize - 1);
+    strncpy(ExtName, name ? name : "", EXT_NAME_SIZE - 1);
     size_t length = strlen(ExtName);
     char* dot = strrchr(ExtName, '.');
     size_t at = dot ? static_cast<size_t>(dot - ExtName) + 1 : length + 1;
-    if (!dot && at < kExtNameSize) ExtName[length] = '.';
-    for (const char* e = extension ? extension : ""; *e && at < kExtNameSize - 1; ++e)
+    if (!dot && at < EXT_NAME_SIZE) ExtName[length] = '.';
+    for (const char* e = extension ? extension : ""; *e && at < EXT_NAME_SIZE - 1; ++e)
         ExtName[at++] = *e;
-    if (at < kExtNameSize) ExtName[at] = '\0';
-    ExtName[kExtNameSize - 1] = '\0';
+    if (at < EXT_NAME_SIZE) ExtName[at] = '\0';
+    ExtName[EXT_NAME_SIZE - 1] = '\0';
     return ExtName;
 }
 
 char* GetFileDirectory(const char* name) {
     memset(AseTextureDir, 0, sizeof(AseTextureDir));
-    strncpy(AseTextureDir, name ? name : "", kAseTextureDirSize - 1);
+    strncpy(AseTextureDir, name ? name : "", ASE_TEXTURE_DIR_SIZE - 1);
     char* slash = strrchr(AseTextureDir, '\\');
     if (slash)
         slash[1] = '\0';

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // The folder of the text file being read (with its final backslash), filled by GetFileDirectory.
-constexpr size_t kAseTextureDirSize = 128;
-extern char AseTextureDir[kAseTextureDirSize];
+constexpr size_t ASE_TEXTURE_DIR_SIZE = 128;
+extern char AseTextureDir[ASE_TEXTURE_DIR_SIZE];
 
 // Skips blanks, tabs and colons, copies the word up to the next blank, tab, colon, line end or
 // end of text into destination (cut to destinationSize - 1 bytes) and returns the position of

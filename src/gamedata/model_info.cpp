@@ -47,8 +47,8 @@ void SetFileName(char* field, const char* folder, const char* value) {
 
 // The collection files named by one text, kept only while it is parsed.
 struct CollectionList {
-    static constexpr int NameSize = 260;
-    char names[MODEL_COLLECTION_MAX][NameSize];
+    static constexpr int NAME_SIZE = 260;
+    char names[MODEL_COLLECTION_MAX][NAME_SIZE];
     int count = 0;
 
     void Add(const char* folder, const char* value) {
@@ -59,7 +59,7 @@ struct CollectionList {
         }
         char* name = names[count++];
         const size_t f = std::strlen(folder), v = std::strlen(value);
-        if (f + v >= (size_t)NameSize) {
+        if (f + v >= (size_t)NAME_SIZE) {
             Logger::Instance()->Log(LOG_ERROR, "Model information: collection name too long: %s", value);
             name[0] = 0;
             return;
@@ -146,7 +146,7 @@ struct StateWord {
 };
 
 // Searched in this order; every match overwrites the state.
-const StateWord kMotionWords[] = {
+const StateWord MotionWords[] = {
     {"뛰는", MOTION_STATE_RUN, true},
     {"공격", MOTION_STATE_ATTACK, false},
     {"죽기", MOTION_STATE_DIE, false},
@@ -170,7 +170,7 @@ const StateWord kMotionWords[] = {
 };
 
 // The first match wins.
-const StateWord kFacialWords[] = {
+const StateWord FacialWords[] = {
     {"아표정", 1024, false},     {"이표정", 1040, false},        {"오표정", 1056, false},
     {"눈깜빡표정", 1072, false}, {"무표정(작동않함)", 0, false}, {"웃는표정", 1088, false},
     {"화난표정", 1104, false},   {"슬픈표정", 1120, false},      {"놀란표정", 1136, false},
@@ -179,7 +179,7 @@ const StateWord kFacialWords[] = {
 
 void SetMotionState(smMOTIONDEF* m, const char* key) {
     m->stateCode = 1;
-    for (const StateWord& w : kMotionWords) {
+    for (const StateWord& w : MotionWords) {
         if (!std::strstr(key, w.word)) continue;
         m->stateCode = w.state;
         if (w.repeat) m->repeat = 1;
@@ -189,7 +189,7 @@ void SetMotionState(smMOTIONDEF* m, const char* key) {
 }
 
 void SetFacialState(smMOTIONDEF* m, const char* key) {
-    for (const StateWord& w : kFacialWords)
+    for (const StateWord& w : FacialWords)
         if (std::strstr(key, w.word)) {
             m->stateCode = w.state;
             return;
@@ -218,7 +218,7 @@ enum KeyAction {
     KEY_NONE,
 };
 
-const char* const kKeys[KEY_NONE] = {
+const char* const KeyWords[KEY_NONE] = {
     "*동작파일", "*동작모음", "*모양파일", "*모양이름",     "*파일연결",     "*보조동작파일",
     "*정밀모양", "*보통모양", "*저질모양", "*XX걷는동작",   "*XX서있기동작", "*착용무기",
     "*적용직업", "*해당위치", "*적용기술", "*표정파일연결", "*표정파일",     "*표정모음",
@@ -226,7 +226,7 @@ const char* const kKeys[KEY_NONE] = {
 
 KeyAction FindKey(const char* key) {
     for (int i = 0; i < KEY_NONE; ++i)
-        if (std::strcmp(kKeys[i], key) == 0) return (KeyAction)i;
+        if (std::strcmp(KeyWords[i], key) == 0) return (KeyAction)i;
     return KEY_NONE;
 }
 
@@ -380,7 +380,7 @@ int ParseModelInfoText(const char* fileName, smMODELDEF* def) {
         Logger::Instance()->Log(LOG_ERROR, "Model information cannot be opened: %s", fileName);
         return 0;
     }
-    char folder[kAseTextureDirSize];
+    char folder[ASE_TEXTURE_DIR_SIZE];
     StarCopyText(folder, sizeof(folder), GetFileDirectory(fileName));
 
     static CollectionList collections;

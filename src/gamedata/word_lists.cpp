@@ -9,9 +9,9 @@
 WordList WordLists[WORD_LIST_COUNT];
 
 // The scrambled loader's mask; nothing reads a scrambled list back, so any value serves.
-static const unsigned char kScrambleMask = 0x5A;
+static const unsigned char SCRAMBLE_MASK = 0x5A;
 // Lines are read in pieces of at most this many characters.
-static const int kLineChars = 127;
+static const int LINE_CHARS = 127;
 
 // Bytes of the UTF-8 character at p; a broken sequence counts as one byte, and the text's
 // terminator is never stepped over.
@@ -120,7 +120,7 @@ static int LoadList(int list, const char* path, bool scrambled) {
     }
     int used = 0;
     words.text[0] = 0;
-    char line[kLineChars + 1];
+    char line[LINE_CHARS + 1];
     while (fgets(line, sizeof(line), file)) {
         if (line[0] == '\n') continue;
         int length = (int)strlen(line);
@@ -133,7 +133,7 @@ static int LoadList(int list, const char* path, bool scrambled) {
             unsigned char c = (unsigned char)line[i];
             if (scrambled) {
                 words.checksum = (int32_t)((uint32_t)words.checksum + (uint32_t)(int32_t)(int8_t)c);
-                c ^= kScrambleMask;
+                c ^= SCRAMBLE_MASK;
             }
             words.text[used + i] = (char)c;
         }

@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little, "the container header 
 static BYTE ZipReadBuffer[ZIP_MAX_SIZE];
 static BYTE ZipWorkBuffer[ZIP_MAX_SIZE];
 
-static constexpr DWORD kHeaderSize = sizeof(ContainerHeader);
+static constexpr DWORD HEADER_SIZE = sizeof(ContainerHeader);
 
 #define ZipLog(...) Logger::Instance()->Log(LOG_ERROR, __VA_ARGS__)
 
@@ -95,21 +95,21 @@ int ZipData(void* dest, DWORD* length, const void* source, DWORD sourceLength) {
     if (!length) return ZIP_ERR_SIZE;
     DWORD capacity = *length;
     *length = 0;
-    if (!dest || !source || capacity <= kHeaderSize || capacity > ZIP_MAX_SIZE || !InSizeRange(sourceLength))
+    if (!dest || !source || capacity <= HEADER_SIZE || capacity > ZIP_MAX_SIZE || !InSizeRange(sourceLength))
         return ZIP_ERR_SIZE;
 
     ContainerHeader header = {};
     header.magic = ZIP_CONTAINER_MAGIC;
     header.unpackedSize = (int32_t)sourceLength;
-    header.packedSize = (int32_t)(capacity - kHeaderSize);
-    uLongf packed = capacity - kHeaderSize;
-    if (compress((Bytef*)dest + kHeaderSize, &packed, (const Bytef*)source, sourceLength) != Z_OK) {
-        memset(dest, 0, kHeaderSize);
+    header.packedSize = (int32_t)(capacity - HEADER_SIZE);
+    uLongf packed = capacity - HEADER_SIZE;
+    if (compress((Bytef*)dest + HEADER_SIZE, &packed, (const Bytef*)source, sourceLength) != Z_OK) {
+        memset(dest, 0, HEADER_SIZE);
         return ZIP_ERR_COMPRESS;
     }
     header.packedSize = (int32_t)packed;
-    header.totalSize = (int32_t)(packed + kHeaderSize);
-    memcpy(dest, &header, kHeaderSize);
+    header.totalSize = (int32_t)(packed + HEADER_SIZE);
+    memcpy(dest, &header, HEADER_SIZE);
     *length = (DWORD)header.totalSize;
     return ZIP_OK;
 }
@@ -118,7 +118,7 @@ int ZipData(void* dest, DWORD* length, const void* source, DWORD sourceLength) {
 // what callers check against the bytes they hold, so it bounds how far the inflater may read.
 static bool PackedSizeIsSound(const ContainerHeader& header) {
     return InSizeRange(header.packedSize) &&
-           (int64_t)header.totalSize == (int64_t)header.packedSize + kHeaderSize;
+           (int64_t)header.totalSize == (int64_t)header.packedSize + HEADER_SIZE;
 }
 
 int UnZipData(void* dest, DWORD* length, const void* container) {
@@ -127,11 +127,11 @@ int UnZipData(void* dest, DWORD* length, const void* container) {
     *length = 0;
     if (!container) return ZIP_ERR_SIZE;
     ContainerHeader header;
-    memcpy(&header, container, kHeaderSize);
+    memcpy(&header, container, HEADER_SIZE);
     if (header.magic != ZIP_CONTAINER_MAGIC) return ZIP_ERR_MAGIC;
     if (!dest || !InSizeRange(capacity) || !PackedSizeIsSound(header)) return ZIP_ERR_SIZE;
     uLongf unpacked = capacity;
-    if (uncompress((Bytef*)dest, &unpacked, (const Bytef*)container + kHeaderSize,
+    if (uncompress((Bytef*)dest, &unpacked, (const Bytef*)container + HEADER_SIZE,
                    (uLong)header.packedSize) != Z_OK)
         return ZIP_ERR_UNCOMPRESS;
     *length = (DWORD)unpacked;
@@ -155,7 +155,7 @@ int ZipFile(const char* path) {
     ContainerHeader header = {};
     header.magic = ZIP_CONTAINER_MAGIC;
     header.unpackedSize = (int32_t)length;
-    header.packedSize = (int32_t)(ZIP_MAX_SIZE - kHeaderSize);
+    header.packedSize = (int32_t)(ZIP_MAX_SIZE - HEADER_SIZE);
 
     // Only names the unpackers accept are stored, so every container made here unpacks again.
     const char* base = BaseName(path);
@@ -165,12 +165,12 @@ int ZipFile(const char* path) {
     }
     memcpy(header.name, base, strlen(base) + 1);
 
-    uLongf packed = ZIP_MAX_SIZE - kHeaderSize;
-    if (compress(ZipWorkBuffer + kHeaderSize, &packed, ZipReadBuffer, length) != Z_OK)
+    uLongf packed = ZIP_MAX_SIZE - HEADER_SIZE;
+    if (compress(ZipWorkBuffer + HEADER_SIZE, &packed, ZipReadBuffer, length) != Z_OK)
         return ZIP_ERR_COMPRESS;
     header.packedSize = (int32_t)packed;
-    header.totalSize = (int32_t)(packed + kHeaderSize);
-    memcpy(ZipWorkBuffer, &header, kHeaderSize);
+    header.totalSize = (int32_t)(packed + HEADER_SIZE);
+    memcpy(ZipWorkBuffer, &header, HEADER_SIZE);
 
     char outName[ZIP_NAME_SIZE];
     memcpy(outName, header.name, sizeof(outName));
@@ -189,12 +189,12 @@ int ZipFile(const char* path) {
 // looks at the name before the sizes, the memory forms after them.
 static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory,
                              bool nameFirst) {
-    if (available < kHeaderSize) {
+    if (available < HEADER_SIZE) {
         ZipLog("container: %lld bytes cannot hold a header", (long long)available);
         return ZIP_ERR_SIZE;
     }
     ContainerHeader header;
-    memcpy(&header, container, kHeaderSize);
+    memcpy(&header, container, HEADER_SIZE);
     if (header.magic != ZIP_CONTAINER_MAGIC) {
         ZipLog("container: wrong magic %d", header.magic);
         return ZIP_ERR_MAGIC;
@@ -226,7 +226,7 @@ static int UnpackToDirectory(const BYTE* container, int64_t available, const cha
     }
 
     uLongf unpacked = ZIP_MAX_SIZE;
-    if (uncompress(ZipWorkBuffer, &unpacked, container + kHeaderSize, (uLong)header.packedSize) != Z_OK) {
+    if (uncompress(ZipWorkBuffer, &unpacked, container + HEADER_SIZE, (uLong)header.packedSize) != Z_OK) {
         ZipLog("container: [%s] does not unpack", header.name);
         return ZIP_ERR_UNCOMPRESS;
     }
@@ -249,8 +249,8 @@ int UnZipFile(const char* path) {
 // against what it received, so that size is the bound.
 static int64_t ClaimedSize(const void* container) {
     ContainerHeader header;
-    memcpy(&header, container, kHeaderSize);
-    return header.magic == ZIP_CONTAINER_MAGIC ? header.totalSize : kHeaderSize;
+    memcpy(&header, container, HEADER_SIZE);
+    return header.magic == ZIP_CONTAINER_MAGIC ? header.totalSize : HEADER_SIZE;
 }
 
 int UnZipDataToFile(const void* container) {

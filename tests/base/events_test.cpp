@@ -93,10 +93,10 @@ TEST_F(TimerTest, RaisesPeriodsBelowOneToOne) {
 TEST_F(TimerTest, BoundsTheFiresOfOneTickAndDropsTheBacklog) {
     Base::Timer timer(10, Base::MakeEvent(Record0));
     EXPECT_EQ(timer.Tick(1000000 + 7), 0);
-    EXPECT_EQ(timer.GetFireCount(), Base::Timer::kMaxFiresPerTick);
+    EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK);
     EXPECT_DOUBLE_EQ(timer.GetAccumulated(), 7); // the phase within a period survives
     EXPECT_EQ(timer.Tick(3), 0);
-    EXPECT_EQ(timer.GetFireCount(), Base::Timer::kMaxFiresPerTick + 1);
+    EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK + 1);
 }
 
 TEST_F(TimerTest, EndsATickWhoseTimeNoLongerShrinksBySubtraction) {
@@ -104,7 +104,7 @@ TEST_F(TimerTest, EndsATickWhoseTimeNoLongerShrinksBySubtraction) {
     for (double e : elapsed) {
         Base::Timer timer(1);
         EXPECT_EQ(timer.Tick(e), 0);
-        EXPECT_EQ(timer.GetFireCount(), Base::Timer::kMaxFiresPerTick);
+        EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK);
         EXPECT_LT(timer.GetAccumulated(), 1.0);
         EXPECT_GE(timer.GetAccumulated(), 0.0);
     }

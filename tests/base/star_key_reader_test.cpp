@@ -115,7 +115,7 @@ TEST(StarKeyReaderTest, StopsALongChainOfLinks) {
     StarFileReader in;
     ASSERT_EQ(in.Open("f0.txt"), 1);
     const std::vector<std::string> keys = ReadKeys(in);
-    EXPECT_EQ((int)keys.size(), StarFileReader::MaxLinkedFiles);
+    EXPECT_EQ((int)keys.size(), StarFileReader::MAX_LINKED_FILES);
 }
 
 TEST(StarKeyReaderTest, LinkToAMissingFileEndsTheReading) {

@@ -33,7 +33,7 @@ TEST(GetArgumentTest, FindsBlankSeparatedAndQuotedArguments) {
         {long400.c_str(), 1, 4, nullptr}, // checked below: cut to the buffer
     };
     for (const Case& c : cases) {
-        char output[kArgumentSize + 8];
+        char output[ARGUMENT_SIZE + 8];
         memset(output, 'Z', sizeof(output));
         output[0] = '\0';
         EXPECT_EQ(GetArgument(c.text, c.index, output), c.position) << c.text << " #" << c.index;
@@ -41,12 +41,12 @@ TEST(GetArgumentTest, FindsBlankSeparatedAndQuotedArguments) {
             EXPECT_STREQ(output, c.argument) << c.text << " #" << c.index;
         }
         EXPECT_EQ(GetArgument(c.text, c.index, nullptr), c.position);
-        for (size_t i = kArgumentSize; i < sizeof(output); ++i)
+        for (size_t i = ARGUMENT_SIZE; i < sizeof(output); ++i)
             ASSERT_EQ(output[i], 'Z') << "written past the buffer";
     }
-    char output[kArgumentSize];
+    char output[ARGUMENT_SIZE];
     GetArgument(long400.c_str(), 1, output);
-    EXPECT_EQ(std::string(output), std::string(kArgumentSize - 1, 'w'));
+    EXPECT_EQ(std::string(output), std::string(ARGUMENT_SIZE - 1, 'w'));
     EXPECT_EQ(GetArgument(nullptr, 1, output), 0);
 }
 
@@ -229,7 +229,7 @@ TEST(DateTest, KnowsMonthLengthsAndWeekdays) {
 }
 
 TEST(DateTest, FormatsTheLocalDateAndTime) {
-    char buffer[kDateTimeSize];
+    char buffer[DATE_TIME_SIZE];
     FormatDateTime(buffer);
     ASSERT_EQ(strlen(buffer), 17u);
     EXPECT_EQ(buffer[2], '/');

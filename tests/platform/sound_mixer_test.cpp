@@ -80,7 +80,7 @@ class SoundMixerTest : public ::testing::Test {
     }
 
     std::vector<float> Mix(DWORD ms) {
-        std::vector<float> out((size_t)plat::kSoundMixRate * ms / 1000 * 2);
+        std::vector<float> out((size_t)plat::SOUND_MIX_RATE * ms / 1000 * 2);
         int frames = plat::SoundMixFor(ms, out.data(), (int)(out.size() / 2));
         EXPECT_EQ((size_t)frames * 2, out.size());
         return out;

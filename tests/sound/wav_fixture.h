@@ -69,7 +69,7 @@ inline void SetSoundOptions(int sound, int soundLevel, int music, int musicLevel
 
 // Mixes `ms` of the null sink; interleaved left/right.
 inline std::vector<float> Mix(DWORD ms) {
-    std::vector<float> out((size_t)ms * plat::kSoundMixRate / 1000 * 2 + 2);
+    std::vector<float> out((size_t)ms * plat::SOUND_MIX_RATE / 1000 * 2 + 2);
     int frames = plat::SoundMixFor(ms, out.data(), (int)(out.size() / 2));
     out.resize((size_t)frames * 2);
     return out;

@@ -23,12 +23,10 @@ struct QuadVertex {
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 static_assert(sizeof(QuadVertex) == 28);
 
-
 class Font final : public plat::DeviceChild<ID3DXFont> {
   public:
     Font(IDirect3DDevice9* device, std::shared_ptr<plat::Font> font, const D3DXFONT_DESCA& desc)
         : DeviceChild(device), font_(std::move(font)), desc_(desc) {}
-
 
     HRESULT GetDescA(D3DXFONT_DESCA* desc) override {
         if (!desc) return D3DERR_INVALIDCALL;
@@ -105,8 +103,8 @@ class Font final : public plat::DeviceChild<ID3DXFont> {
         d3dx_detail::SavedStates::Scope saved(saved_, device_);
         IDirect3DDevice9* d = device_;
         // Glyph texels land one to one on pixels: point sampling, and coverage in the alpha.
-        d3dx_detail::Set2DStates(d, {.depthOff = true, .blend = true, .alphaTest = true, .textured = true,
-                                     .linear = false});
+        d3dx_detail::Set2DStates(
+            d, {.depthOff = true, .blend = true, .alphaTest = true, .textured = true, .linear = false});
         d->SetFVF(kQuadFvf);
 
         // One draw per glyph page. A quad's corners sit half a pixel before the pixel centres so

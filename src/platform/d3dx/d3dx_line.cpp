@@ -21,13 +21,12 @@ class Line final : public plat::DeviceChild<ID3DXLine> {
   public:
     explicit Line(IDirect3DDevice9* device) : DeviceChild(device) {}
 
-
     HRESULT Begin() override {
         if (begun_) return D3DERR_INVALIDCALL;
         saved_.Save(device_);
         IDirect3DDevice9* d = device_;
-        d3dx_detail::Set2DStates(d, {.depthOff = true, .blend = true, .alphaTest = false, .textured = false,
-                                     .linear = false});
+        d3dx_detail::Set2DStates(
+            d, {.depthOff = true, .blend = true, .alphaTest = false, .textured = false, .linear = false});
         d->SetTexture(0, nullptr);
         d->SetFVF(kLineFvf);
         begun_ = true;

@@ -19,10 +19,7 @@ static_assert(sizeof(SpriteVertex) == 28);
 
 class Sprite final : public plat::DeviceChild<ID3DXSprite> {
   public:
-    explicit Sprite(IDirect3DDevice9* device) : DeviceChild(device) {
-        D3DXMatrixIdentity(&transform_);
-    }
-
+    explicit Sprite(IDirect3DDevice9* device) : DeviceChild(device) { D3DXMatrixIdentity(&transform_); }
 
     HRESULT GetTransform(D3DXMATRIX* transform) override {
         if (!transform) return D3DERR_INVALIDCALL;
@@ -99,9 +96,7 @@ class Sprite final : public plat::DeviceChild<ID3DXSprite> {
     HRESULT OnResetDevice() override { return D3D_OK; }
 
   private:
-    ~Sprite() override {
-        DropQueued();
-    }
+    ~Sprite() override { DropQueued(); }
 
     struct Run {
         IDirect3DTexture9* texture;
@@ -110,8 +105,9 @@ class Sprite final : public plat::DeviceChild<ID3DXSprite> {
 
     void SetStates() {
         const bool blend = (flags_ & D3DXSPRITE_ALPHABLEND) != 0;
-        d3dx_detail::Set2DStates(device_, {.depthOff = false, .blend = blend, .alphaTest = blend, .textured = true,
-                                           .linear = true});
+        d3dx_detail::Set2DStates(
+            device_,
+            {.depthOff = false, .blend = blend, .alphaTest = blend, .textured = true, .linear = true});
     }
 
     // One draw per run of quads sharing a texture, in the order they were queued.

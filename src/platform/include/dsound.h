@@ -146,7 +146,7 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* ds, LPUNKNOWN outer);
 // --- Layer services for tests and headless runs ---
 namespace plat {
 // The mixer's output: 44100 frames per second, two channels (left, right), float samples.
-constexpr int kSoundMixRate = 44100;
+constexpr int SOUND_MIX_RATE = 44100;
 // Makes DirectSound objects created from now on use the null sink even where an audio device
 // exists (tests), or lets them try the device again. The null sink is also used with
 // SDL_AUDIODRIVER=dummy and when no device opens.

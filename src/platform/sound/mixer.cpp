@@ -68,7 +68,7 @@ SDL_AudioDeviceID OpenDevice() {
         return 0;
     }
     SDL_AudioSpec want{};
-    want.freq = plat::kSoundMixRate;
+    want.freq = plat::SOUND_MIX_RATE;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -144,7 +144,7 @@ std::mutex& MixerMutex() {
 }
 
 uint64_t MixerStepFor(DWORD frequency) {
-    return ((uint64_t)frequency << 32) / (uint64_t)plat::kSoundMixRate;
+    return ((uint64_t)frequency << 32) / (uint64_t)plat::SOUND_MIX_RATE;
 }
 
 void MixerAcquire() {
@@ -199,7 +199,7 @@ void MixerCatchUpLocked() {
         s.clockOrigin = now;
         s.framesDone = 0;
     }
-    uint64_t target = (uint64_t)(now - s.clockOrigin) * (uint64_t)plat::kSoundMixRate / 1000u;
+    uint64_t target = (uint64_t)(now - s.clockOrigin) * (uint64_t)plat::SOUND_MIX_RATE / 1000u;
     uint64_t n = target - s.framesDone;
     s.framesDone = target;
     if (n) MixerRenderLocked(nullptr, n);
@@ -232,7 +232,7 @@ int SoundMixFor(DWORD ms, float* out, int capacityFrames) {
     std::lock_guard<std::mutex> lk(snd::S().mu);
     if (!snd::S().open || !snd::S().nullSink) return 0;
     snd::MixerCatchUpLocked();
-    uint64_t frames = (uint64_t)ms * (uint64_t)kSoundMixRate / 1000u;
+    uint64_t frames = (uint64_t)ms * (uint64_t)SOUND_MIX_RATE / 1000u;
     if (out) {
         frames = std::min<uint64_t>(frames, capacityFrames > 0 ? (uint64_t)capacityFrames : 0);
         std::memset(out, 0, frames * 2 * sizeof(float));
