@@ -23,13 +23,8 @@ void Logger::Log(int kind, const char* format, ...) {
     char buffer[BUFFER_SIZE] = {};
     va_list args;
     va_start(args, format);
-    int written = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
+    FormatInto(buffer, sizeof(buffer), format, args);
     va_end(args);
-    if (written < 0)
-        buffer[0] = '\0';
-    else if (written >= BUFFER_SIZE)
-        // The formatter dropped the bytes after the cut, so the end is judged by what is left.
-        buffer[Utf8CompleteLength(buffer, BUFFER_SIZE - 1)] = '\0';
 
     const char* fileName;
     const char* prefix;

@@ -153,7 +153,7 @@ void FormatDateTime(char* buffer) {
 
 const char* GetWeekdayName(int day) {
     static const char* const DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
+                                            "Thursday", "Friday", "Saturday"};
     return day >= 0 && day < 7 ? DayNames[day] : "";
 }
 
@@ -230,16 +230,25 @@ uint32_t RandomUInt(uint32_t a, uint32_t b) {
 
 // --- Formatting ---
 
+int FormatInto(char* buffer, size_t size, const char* format, va_list args) {
+    const int written = vsnprintf(buffer, size, format ? format : "", args);
+    if (written < 0) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    if (static_cast<size_t>(written) < size) return written;
+    // The formatter dropped the bytes after the cut, so the end is judged by what is left.
+    const size_t n = Utf8CompleteLength(buffer, size - 1);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
 char* FormatText(const char* format, ...) {
     static char buffer[4096];
     va_list args;
     va_start(args, format);
-    int written = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
+    FormatInto(buffer, sizeof(buffer), format, args);
     va_end(args);
-    if (written < 0)
-        buffer[0] = '\0';
-    else if (static_cast<size_t>(written) >= sizeof(buffer))
-        buffer[Utf8CompleteLength(buffer, sizeof(buffer) - 1)] = '\0';
     return buffer;
 }
 

@@ -3,6 +3,7 @@
 // Helpers that return a static buffer overwrite it at the next call: copy what you keep.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,9 @@ uint32_t RandomUInt(uint32_t a, uint32_t b);
 } // namespace Base
 
 // --- Formatting ---
+// printf into a buffer of size bytes (size > 0): a result too long is cut to fit, never inside a
+// UTF-8 character. The length written, or -1 (and the buffer empty) on a format error.
+int FormatInto(char* buffer, size_t size, const char* format, va_list args);
 // printf into a 4096-byte static buffer, cut to 4095 bytes.
 char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The value with thousands separators in a 128-byte static buffer ("1,234,567").

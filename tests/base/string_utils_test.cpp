@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -117,6 +118,32 @@ TEST(FormatTest, FormatsIntoTheStaticBufferAndCutsAt4095) {
     for (int i = 0; i < 3000; ++i)
         wide += "\xC3\xA9";
     EXPECT_EQ(strlen(FormatText("%s", wide.c_str())), 4094u); // never inside a character
+}
+
+int FormatIntoBuffer(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = FormatInto(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+TEST(FormatTest, FormatsIntoACallersBufferAndCutsBetweenCharacters) {
+    struct Case {
+        size_t size;
+        int length;
+        const char* text;
+    } cases[] = {{16, 7, "a\xC3\xA9\xE2\x82\xAC!"},
+                 {8, 7, "a\xC3\xA9\xE2\x82\xAC!"},
+                 {7, 6, "a\xC3\xA9\xE2\x82\xAC"},
+                 {6, 3, "a\xC3\xA9"},
+                 {3, 1, "a"},
+                 {1, 0, ""}};
+    for (const Case& c : cases) {
+        char buffer[16];
+        EXPECT_EQ(FormatIntoBuffer(buffer, c.size, "%s%s", "a\xC3\xA9", "\xE2\x82\xAC!"), c.length) << c.size;
+        EXPECT_STREQ(buffer, c.text) << c.size;
+    }
 }
 
 TEST(FileNameTest, TakesTheLowerCaseExtensionAfterTheLastDot) {

@@ -1,5 +1,6 @@
 #include "engine/dx/font_manager.h"
 
+#include "base/string_utils.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "gdi.h"
@@ -17,18 +18,6 @@ int Utf8SequenceLength(unsigned char lead) {
     if ((lead & 0xF0) == 0xE0) return 3;
     if ((lead & 0xF8) == 0xF0) return 4;
     return 1; // a stray continuation or invalid byte stands alone
-}
-
-// The longest prefix of text, at most limit bytes, that ends on a character boundary.
-int CutAtCharacter(const char* text, int length, int limit) {
-    if (length <= limit) return length;
-    int cut = 0;
-    while (cut < limit) {
-        int n = Utf8SequenceLength(static_cast<unsigned char>(text[cut]));
-        if (cut + n > limit) break;
-        cut += n;
-    }
-    return cut;
 }
 
 int MeasureWidth(ID3DXFont* font, const char* text, int count) {
@@ -86,7 +75,7 @@ void DXFont::DrawText(int index, const RECT& rect, const char* text, int length,
     // and never past the buffer (room for the blank and the NUL), cut on a character boundary.
     int textLength = int(strnlen(text, kDrawBufferSize * 4));
     if (length < 1 || length > textLength) length = textLength;
-    length = CutAtCharacter(text, length, kDrawBufferSize - 2);
+    length = int(Utf8CutLength(text, size_t(length), size_t(kDrawBufferSize - 2)));
     char buffer[kDrawBufferSize];
     std::memcpy(buffer, text, size_t(length));
     buffer[length] = ' ';
@@ -145,11 +134,9 @@ void DXFont::DrawImageTextF(int x, int y, float scale, uint32_t colour, const ch
     char buffer[2048];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const int n = FormatInto(buffer, sizeof(buffer), format, args); // cut on a character boundary
     va_end(args);
     if (n < 0) return;
-    // Longer output is cut, on a character boundary.
-    if (n >= int(sizeof(buffer))) buffer[CutAtCharacter(buffer, n, int(sizeof(buffer)) - 1)] = 0;
     DrawFontImageText(buffer, x, y, colour, scale);
 }
 
