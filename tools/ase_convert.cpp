@@ -113,15 +113,30 @@ bool ConvertField() {
     return ConvertModel("field/zorodive/greenhollow_well.ase") && ok;
 }
 
-bool ConvertSamples() {
-    smMODEL* skeleton = MergeMotions("char/sample/hero_motion.ase",
-                                     {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
-                                      "char/sample/hero_run.ase", "char/sample/hero_attack.ase"});
+// Merges a character's motion files into its skeleton, then converts its model skinned over it.
+bool ConvertCharacter(const std::string& skeletonName, const std::vector<std::string>& motions,
+                      const std::string& model) {
+    smMODEL* skeleton = MergeMotions(skeletonName, motions);
     if (!skeleton) return false;
     SetCurrentSkeleton(skeleton);
-    bool ok = ConvertModel("char/sample/hero.ase");
+    bool ok = ConvertModel(model);
     SetCurrentSkeleton(nullptr);
     delete skeleton;
+    return ok;
+}
+
+bool ConvertSamples() {
+    bool ok = ConvertCharacter("char/sample/hero_motion.ase",
+                               {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
+                                "char/sample/hero_run.ase", "char/sample/hero_attack.ase"},
+                               "char/sample/hero.ase");
+    ok = ConvertCharacter("char/monster/mirecrawler/mirecrawler_motion.ase",
+                          {"char/monster/mirecrawler/mirecrawler_motions.ase"},
+                          "char/monster/mirecrawler/mirecrawler.ase") &&
+         ok;
+    // The models units hold in their hands.
+    ok = ConvertModel("image/dovarada/items/dropitem/itws201.ase") && ok;
+    ok = ConvertModel("image/dovarada/items/dropitem/itds101.ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
     return ConvertField() && ok;
 }
