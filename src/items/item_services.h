@@ -4,10 +4,11 @@
 #include <cstdint>
 
 // PLACEHOLDER: the item record waits for the items subsystem; only the definition-row fields the
-// weapon sounds read.
+// weapon sounds, the weapon models and the drop-model names read.
 struct sITEM {
     uint32_t itemCode;
-    int32_t slotMask; // 4 one-handed, 6 two-handed weapons
+    int32_t slotMask;   // 4 one-handed, 6 two-handed weapons
+    char modelName[64]; // the carried or dropped model, as a rule the short code in lower case
 };
 constexpr int ITEM_DEF_COUNT = 1832;
 extern sITEM ItemDefTable[ITEM_DEF_COUNT];

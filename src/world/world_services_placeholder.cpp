@@ -7,6 +7,8 @@
 #include "app/startup_checks.h"
 #include "app/winmain.h"
 
+#include <cstring>
+
 // PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
 sPLAY_STAGE_PAIR PlayStagePair = {};
 // PLACEHOLDER: the save clock waits for the play logic's data.
@@ -125,6 +127,8 @@ static smUNIT* PooledPlayer = nullptr;
 smUNIT* ResetCharObjectPool() {
     delete PooledPlayer;
     PooledPlayer = new smUNIT();
+    // The pool hands out zeroed records: the constructor's defaults wait for smUNIT::Init.
+    std::memset(static_cast<void*>(PooledPlayer), 0, sizeof(*PooledPlayer));
     return PooledPlayer;
 }
 // PLACEHOLDER: the unit object pool waits for the play loop.
