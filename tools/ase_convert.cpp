@@ -1,7 +1,7 @@
 // Turns the ASE models and stages of a game folder into the binary model (.smd), skeleton (.smb)
 // and stage (.smd) files the game reads, through the game's own importers and writers.
 //
-//   ase_convert <game folder>                      the sample models and field of the project's data/
+//   ase_convert <game folder>                      the sample models and fields of the project's data/
 //   ase_convert <game folder> model <file.ase>     one rigid model
 //   ase_convert <game folder> skinned <skeleton.smb> <file.ase>
 //                                                  one model skinned over a skeleton file
@@ -106,11 +106,16 @@ bool ConvertStage(const std::string& file) {
     return true;
 }
 
-// The sample field and the models placed on it.
-bool ConvertField() {
-    bool ok = ConvertStage("field/zorodive/greenhollow.ase");
-    ok = ConvertModel("field/zorodive/greenhollow_mill.ase") && ok;
-    return ConvertModel("field/zorodive/greenhollow_well.ase") && ok;
+// The sample fields: the home town with the models placed on it, and the forest it links to.
+bool ConvertFields() {
+    static const char* const kTownModels[] = {
+        "mill",      "well",      "lamp-01",  "lamp-02",  "lamp-03",  "lamp-04", "crates-01",
+        "crates-02", "crates-03", "stall-01", "stall-02", "fence-01", "sign-01", "cart-01",
+    };
+    bool ok = ConvertStage("field/zorodive/village-2.ase");
+    for (const char* name : kTownModels)
+        ok = ConvertModel(std::string("field/zorodive/greenhollow_") + name + ".ase") && ok;
+    return ConvertStage("field/forest/fore-1.ase") && ok;
 }
 
 // Merges a character's motion files into its skeleton, then converts its model skinned over it.
@@ -138,7 +143,7 @@ bool ConvertSamples() {
     ok = ConvertModel("image/dovarada/items/dropitem/itws201.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itds101.ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
-    return ConvertField() && ok;
+    return ConvertFields() && ok;
 }
 
 } // namespace

@@ -34,6 +34,13 @@ class WarehouseWindow {
 };
 
 int RestoreInventory();
+
+// The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
+// the slot of another player's personal shop, and the NPC shop's item while its window is open
+// and the cursor is in its item area.
+sITEM* GetInventorySlotAtCursor();
+sITEM* GetPersonalShopSlotAtCursor();
+sITEM* GetShopItemAtCursor();
 int ReturnHeldItemAtExit();
 
 // The first row of the item definition table whose short code ("WA101") equals the text,

@@ -88,7 +88,7 @@ int smUNIT::SetMotion(int stateCode) {
     int place = GameMode == kGameModeOpening ? kPlaceTown : kPlaceNone;
     if (IsOnLoadedStage(this)) {
         const sFIELD* field = GetUnitField(this);
-        const int fieldType = field ? field->type : stageFieldType;
+        const int fieldType = field ? field->FieldType : stageFieldType;
         place = fieldType == FIELD_TYPE_TOWN ? kPlaceTown : kPlaceField;
         if (place == kPlaceTown) weapon = 0;
     }

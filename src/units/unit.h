@@ -135,6 +135,8 @@ struct smUNIT {
     int32_t collisionWork[4];
     int32_t blockedFlags;
     smUNIT* blockingUnit;
+    int32_t freeOfUnits;      // the bump test's mark: no character stands within 16 units
+    uint32_t lineOfSightTime; // GameClock of the last line-of-sight stamp
 
     // Angles 0..4095.
     int32_t angleX, angleY, angleZ; // angleY is the heading
@@ -285,8 +287,17 @@ struct smUNIT {
     // Life cycle.
     void Init();
     void ReleaseModels();
+
+    // Place and movement on the stage pair (positions in 1/256 world unit).
     void SetMoveFlag(int flag);
     void SetPosition(int x, int y, int z, int ax, int heading, int az);
+    int Move(int distance);
+    int MoveForward(int units);
+    int WalkTo(int x, int z); // whole units; returns the heading
+    int FaceTo(int x, int z); // whole units; returns the heading
+    int TryAttackPoint(int x, int y, int z, int reach, int start);
+    int HasLineToTarget(smUNIT* target);
+    int HasLineToTargetTimed(smUNIT* target);
 
     // Models.
     void LoadModelAsync(const char* fileName);
@@ -320,6 +331,11 @@ constexpr int OTHER_UNIT_MAX = 1024;
 extern smUNIT OtherUnits[OTHER_UNIT_MAX];
 // The own character (a unit of the pool of the play loop) and its information block.
 extern smUNIT* PlayerUnit;
+
+// ((x1 - x2) >> 8)^2 + ((z1 - z2) >> 8)^2: whole units squared.
+int GetSquaredDistance(int x1, int z1, int x2, int z2);
+// 1 when the two points differ by less than the limit on every axis.
+int GetDistanceWithinCube(int ax, int ay, int az, int bx, int by, int bz, int limit);
 
 // The first free unit of the table, or null when all are in use.
 smUNIT* FindFreeUnitSlot();

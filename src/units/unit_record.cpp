@@ -3,7 +3,6 @@
 
 #include "app/frame_loop.h"
 #include "app/model_info.h"
-#include "engine/stage.h"
 #include "units/model_cache.h"
 #include "world/model_release.h"
 #include "world/world_services.h"
@@ -103,32 +102,6 @@ void smUNIT::ReleaseModels() {
     // The current motion lies in a definition copy that may now be freed.
     motion = nullptr;
     statusValue = 0;
-}
-
-void smUNIT::SetMoveFlag(int flag) {
-    if (flag == 0) movingFlag = 0;
-}
-
-void smUNIT::SetPosition(int x, int y, int z, int ax, int heading, int az) {
-    if (y == 0) {
-        if (ownStage) y = ownStage->TopHeight(x, z);
-        if (y == 0) {
-            bool found = false;
-            for (smSTAGE* stage : PlayStagePair.stage) {
-                if (!stage) continue;
-                const int h = stage->TopHeight(x, z);
-                if (!found || h > y) y = h;
-                found = true;
-            }
-        }
-    }
-    pX = x;
-    pY = y - 512;
-    pZ = z;
-    floorHeight = pY;
-    angleX = ax;
-    angleY = heading;
-    angleZ = az;
 }
 
 smUNIT* FindFreeUnitSlot() {

@@ -210,7 +210,7 @@ TEST_F(ModelCacheTest, TheLoadRingServesEachRequestAtOnceInOrder) {
 TEST_F(ModelCacheTest, AStageRequestLoadsTheStageAndMarksItReady) {
     smSTAGE field;
     const int counter = ModelLoadQueue.writeCounter;
-    EXPECT_EQ(QueueStageLoad(&field, "field\\zorodive\\greenhollow.ase"), counter + 1);
+    EXPECT_EQ(QueueStageLoad(&field, "field\\zorodive\\village-2.ase"), counter + 1);
     EXPECT_EQ(ModelLoadQueue.readCounter, counter + 1);
     EXPECT_EQ(ModelLoadQueue.requests[counter].stage, &field);
     EXPECT_EQ(ModelLoadQueue.requests[counter].done, 1);

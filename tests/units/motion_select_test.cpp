@@ -22,7 +22,7 @@ class MotionSelectTest : public UnitFixture {
     sFIELD field{};
 
     void StandOn(int fieldType) {
-        field.type = fieldType;
+        field.FieldType = fieldType;
         PlayStagePair.stage[0] = stage.get();
         PlayStagePair.field[0] = &field;
     }

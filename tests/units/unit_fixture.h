@@ -66,13 +66,14 @@ class ScopedCwd {
     std::string previous_;
 };
 
-// The sample models' game folder, made on first use and removed when the process ends.
+// The sample models' and fields' game folder (with a model file in each folder the field-table
+// set-up checks), made on first use and removed when the process ends.
 inline const std::string& SampleGameDir() {
     static std::unique_ptr<testing_support::TempDir> dir;
     if (!dir) {
         dir = std::make_unique<testing_support::TempDir>();
         for (const char* folder : {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem",
-                                   "object/sample", "field/zorodive"}) {
+                                   "object/sample", "field/zorodive", "field/forest", "effect/sky/skyrain"}) {
             fs::create_directories(dir->file(folder));
             fs::copy(fs::path(GAME_DATA_DIR) / folder, dir->file(folder), fs::copy_options::recursive);
         }
