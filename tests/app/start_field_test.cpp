@@ -1,5 +1,6 @@
 // The sample field entered through the stand-in start field and drawn by the game frame with
 // its sky, from the game camera.
+#include "app/frame_loop.h"
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
 #include "app/winmain.h"
@@ -41,6 +42,7 @@ class StartFieldTest : public device_test::DeviceFixture {
         std::memcpy(static_cast<void*>(savedFields.get()), FieldTable, sizeof(FieldTable));
         player = smUNIT{};
         PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo; // an earlier game's pooled player may be gone
         MainSky.ReleaseSets();
         MainSky.Init();
         MainSky.loaded = 0;
@@ -52,6 +54,7 @@ class StartFieldTest : public device_test::DeviceFixture {
         MainSky.loaded = 0;
         MainPipeline.SetMaterials(nullptr);
         PlayerUnit = nullptr;
+        PlayerInfo = nullptr;
         std::memcpy(static_cast<void*>(FieldTable), savedFields.get(), sizeof(FieldTable));
         FieldCount = savedFieldCount;
         DeviceFixture::TearDown();
