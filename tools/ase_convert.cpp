@@ -1,7 +1,7 @@
 // Turns the ASE models and stages of a game folder into the binary model (.smd), skeleton (.smb)
 // and stage (.smd) files the game reads, through the game's own importers and writers.
 //
-//   ase_convert <game folder>                      the sample models and field of the project's data/
+//   ase_convert <game folder>                      the sample models and fields of the project's data/
 //   ase_convert <game folder> model <file.ase>     one rigid model
 //   ase_convert <game folder> skinned <skeleton.smb> <file.ase>
 //                                                  one model skinned over a skeleton file
@@ -106,24 +106,44 @@ bool ConvertStage(const std::string& file) {
     return true;
 }
 
-// The sample field and the models placed on it.
-bool ConvertField() {
-    bool ok = ConvertStage("field/zorodive/greenhollow.ase");
-    ok = ConvertModel("field/zorodive/greenhollow_mill.ase") && ok;
-    return ConvertModel("field/zorodive/greenhollow_well.ase") && ok;
+// The sample fields: the home town with the models placed on it, and the forest it links to.
+bool ConvertFields() {
+    static const char* const kTownModels[] = {
+        "mill",      "well",      "lamp-01",  "lamp-02",  "lamp-03",  "lamp-04", "crates-01",
+        "crates-02", "crates-03", "stall-01", "stall-02", "fence-01", "sign-01", "cart-01",
+    };
+    bool ok = ConvertStage("field/zorodive/village-2.ase");
+    for (const char* name : kTownModels)
+        ok = ConvertModel(std::string("field/zorodive/greenhollow_") + name + ".ase") && ok;
+    return ConvertStage("field/forest/fore-1.ase") && ok;
+}
+
+// Merges a character's motion files into its skeleton, then converts its model skinned over it.
+bool ConvertCharacter(const std::string& skeletonName, const std::vector<std::string>& motions,
+                      const std::string& model) {
+    smMODEL* skeleton = MergeMotions(skeletonName, motions);
+    if (!skeleton) return false;
+    SetCurrentSkeleton(skeleton);
+    bool ok = ConvertModel(model);
+    SetCurrentSkeleton(nullptr);
+    delete skeleton;
+    return ok;
 }
 
 bool ConvertSamples() {
-    smMODEL* skeleton = MergeMotions("char/sample/hero_motion.ase",
-                                     {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
-                                      "char/sample/hero_run.ase", "char/sample/hero_attack.ase"});
-    if (!skeleton) return false;
-    SetCurrentSkeleton(skeleton);
-    bool ok = ConvertModel("char/sample/hero.ase");
-    SetCurrentSkeleton(nullptr);
-    delete skeleton;
+    bool ok = ConvertCharacter("char/sample/hero_motion.ase",
+                               {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
+                                "char/sample/hero_run.ase", "char/sample/hero_attack.ase"},
+                               "char/sample/hero.ase");
+    ok = ConvertCharacter("char/monster/mirecrawler/mirecrawler_motion.ase",
+                          {"char/monster/mirecrawler/mirecrawler_motions.ase"},
+                          "char/monster/mirecrawler/mirecrawler.ase") &&
+         ok;
+    // The models units hold in their hands.
+    ok = ConvertModel("image/dovarada/items/dropitem/itws201.ase") && ok;
+    ok = ConvertModel("image/dovarada/items/dropitem/itds101.ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
-    return ConvertField() && ok;
+    return ConvertFields() && ok;
 }
 
 } // namespace

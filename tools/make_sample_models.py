@@ -7,8 +7,15 @@
   data/char/sample/hero_run.ase
   data/char/sample/hero_attack.ase
   data/char/sample/hero.bmp          the hero's texture
+  data/char/monster/mirecrawler/mirecrawler.ase          the crawler: body and two claws, each
+  data/char/monster/mirecrawler/mirecrawler_motions.ase  over one bone; its motions in one file
+  data/char/monster/mirecrawler/mirecrawler.bmp
+  data/image/dovarada/items/dropitem/itws201.ase         a sword and a round shield, the models
+  data/image/dovarada/items/dropitem/itds101.ase         a unit holds in its hands
+  data/image/dovarada/items/dropitem/itemsample.bmp
   data/object/sample/crate.ase       a textured crate
   data/object/sample/crate.bmp
+  data/image/motionmask.bmp          the motion-mask overlay: bands fading across the image
 
 Run once when the figures change; the outputs are committed. The binary model and skeleton files
 are made from them by tools/ase_convert at build time. Usage: tools/make_sample_models.py [data]
@@ -27,8 +34,15 @@ BONES = [
     ("Bip01 Pelvis", "Bip01", (0.0, 0.0, 20.0), (4.0, 2.0, 1.5)),
     ("Bip01 Spine", "Bip01 Pelvis", (0.0, 0.0, 22.0), (4.0, 2.0, 6.0)),
     ("Bip01 Head", "Bip01 Spine", (0.0, 0.0, 34.0), (2.5, 2.5, 3.0)),
-    ("Bip01 L UpperArm", "Bip01 Spine", (-5.5, 0.0, 32.0), (1.2, 1.2, 6.0)),
-    ("Bip01 R UpperArm", "Bip01 Spine", (5.5, 0.0, 32.0), (1.2, 1.2, 6.0)),
+    ("Bip01 L UpperArm", "Bip01 Spine", (-5.5, 0.0, 32.0), (1.2, 1.2, 2.5)),
+    ("Bip01 R UpperArm", "Bip01 Spine", (5.5, 0.0, 32.0), (1.2, 1.2, 2.5)),
+    ("Bip01 L Forearm", "Bip01 L UpperArm", (-5.75, 0.0, 27.0), (1.0, 1.0, 2.0)),
+    ("Bip01 R Forearm", "Bip01 R UpperArm", (5.75, 0.0, 27.0), (1.0, 1.0, 2.0)),
+    ("Bip01 L Hand", "Bip01 L Forearm", (-5.75, 0.0, 22.5), (0.8, 0.8, 0.8)),
+    ("Bip01 R Hand", "Bip01 R Forearm", (5.75, 0.0, 22.5), (0.8, 0.8, 0.8)),
+    # Attachment points: the weapon in the right fist, the shield on the outside of the left forearm.
+    ("Bip weapon01", "Bip01 R Hand", (5.75, 0.0, 22.0), (0.3, 0.3, 0.3)),
+    ("Bip-shield", "Bip01 L Forearm", (-7.0, 0.0, 26.0), (0.3, 0.3, 0.3)),
     ("Bip01 L Thigh", "Bip01 Pelvis", (-2.0, 0.0, 19.0), (1.5, 1.5, 9.5)),
     ("Bip01 R Thigh", "Bip01 Pelvis", (2.0, 0.0, 19.0), (1.5, 1.5, 9.5)),
 ]
@@ -40,8 +54,12 @@ PARTS = [
     ("Bip01 Pelvis", (-4.0, -2.0, 18.0), (4.0, 2.0, 22.0), (1, 2)),
     ("Bip01 Spine", (-4.5, -2.5, 22.0), (4.5, 2.5, 32.5), (1, 0)),
     ("Bip01 Head", (-2.5, -2.5, 32.5), (2.5, 2.5, 38.0), (0, 0)),
-    ("Bip01 L UpperArm", (-7.0, -1.3, 21.0), (-4.5, 1.3, 32.5), (0, 1)),
-    ("Bip01 R UpperArm", (4.5, -1.3, 21.0), (7.0, 1.3, 32.5), (0, 1)),
+    ("Bip01 L UpperArm", (-7.0, -1.3, 28.5), (-4.5, 1.3, 32.5), (0, 1)),
+    ("Bip01 R UpperArm", (4.5, -1.3, 28.5), (7.0, 1.3, 32.5), (0, 1)),
+    ("Bip01 L Forearm", (-6.9, -1.2, 24.0), (-4.6, 1.2, 28.5), (0, 1)),
+    ("Bip01 R Forearm", (4.6, -1.2, 24.0), (6.9, 1.2, 28.5), (0, 1)),
+    ("Bip01 L Hand", (-6.7, -1.0, 21.0), (-4.8, 1.0, 24.0), (0, 0)),
+    ("Bip01 R Hand", (4.8, -1.0, 21.0), (6.7, 1.0, 24.0), (0, 0)),
     ("Bip01 L Thigh", (-3.8, -1.6, 0.0), (-0.4, 1.6, 18.0), (1, 1)),
     ("Bip01 R Thigh", (0.4, -1.6, 0.0), (3.8, 1.6, 18.0), (1, 1)),
 ]
@@ -172,12 +190,12 @@ def bone_object(lines, name, parent, pos, half, keys=None):
     lines += ['\t*WIREFRAME_COLOR 0.6000\t0.8900\t0.5800', "}"]
 
 
-def local_position(name):
-    parent = BONE_PARENT[name]
-    p = BONE_POS[name]
+def local_position(name, bones=None):
+    table = {n: (parent, pos) for n, parent, pos, _ in (bones or BONES)}
+    parent, p = table[name]
     if not parent:
         return p
-    q = BONE_POS[parent]
+    q = table[parent][1]
     return tuple(p[k] - q[k] for k in range(3))
 
 
@@ -316,6 +334,156 @@ def crate_pixel(x, y):
     return 170 + grain, 120 + grain, 64
 
 
+# The mire crawler: a low body on four stubs of legs, two claws held forward.
+CRAWLER_BONES = [
+    ("Bip01", None, (0.0, 0.0, 6.0), (1.0, 1.0, 1.0)),
+    ("Bip01 Pelvis", "Bip01", (0.0, 0.0, 6.0), (5.0, 7.0, 4.0)),
+    ("Bip01 L Claw", "Bip01 Pelvis", (-7.0, 6.0, 5.0), (1.5, 2.5, 1.5)),
+    ("Bip01 R Claw", "Bip01 Pelvis", (7.0, 6.0, 5.0), (1.5, 2.5, 1.5)),
+    ("Bip01 TargetBone", "Bip01 Pelvis", (0.0, 0.0, 12.0), (0.5, 0.5, 0.5)),
+]
+
+# Meshes: name, bone, box min, box max, texture cell.
+CRAWLER_MESHES = [
+    ("body", "Bip01 Pelvis", (-6.0, -8.0, 1.0), (6.0, 8.0, 11.0), (0, 0)),
+    ("claw_l", "Bip01 L Claw", (-10.0, 4.0, 2.0), (-5.0, 12.0, 7.0), (1, 0)),
+    ("claw_r", "Bip01 R Claw", (5.0, 4.0, 2.0), (10.0, 12.0, 7.0), (1, 0)),
+]
+
+CRAWLER_COLOURS = {
+    (0, 0): (70, 96, 52),     # hide
+    (1, 0): (150, 120, 60),   # claws
+    (0, 1): (50, 70, 40),
+    (1, 1): (110, 90, 50),
+    (0, 2): (40, 40, 40),
+    (1, 2): (40, 40, 40),
+    (0, 3): (200, 200, 200),
+    (1, 3): (200, 200, 200),
+}
+
+CRAWLER_LAST = 180
+
+
+def crawler_pose(name, frame):
+    """Rotation about x (degrees) and lift of a bone at an absolute frame of the one motion file:
+    stand 0-30, walk 40-70, attack 80-110 (strike at 95), hit 120-130, die 140-178."""
+    def phase(a, b):
+        return (frame - a) / (b - a)
+    claw = name in ("Bip01 L Claw", "Bip01 R Claw")
+    side = 1.0 if name == "Bip01 L Claw" else -1.0
+    if frame <= 30:
+        return 0.0, (0.5 * math.sin(phase(0, 30) * 2 * math.pi) if name == "Bip01" else 0.0)
+    if 40 <= frame <= 70:
+        s = math.sin(phase(40, 70) * 2 * math.pi)
+        if claw:
+            return 20.0 * s * side, 0.0
+        return 0.0, (0.4 * abs(s) if name == "Bip01" else 0.0)
+    if 80 <= frame <= 110:
+        if claw:
+            return (60.0 * phase(80, 95) if frame <= 95 else 60.0 - 80.0 * phase(95, 110)), 0.0
+        return 0.0, 0.0
+    if 120 <= frame <= 130:
+        return (-15.0 * math.sin(phase(120, 130) * math.pi) if name == "Bip01 Pelvis" else 0.0), 0.0
+    if 140 <= frame <= CRAWLER_LAST:
+        t = min(phase(140, 170), 1.0)
+        if name == "Bip01 Pelvis":
+            return 80.0 * t, 0.0
+        if name == "Bip01":
+            return 0.0, -4.0 * t
+        return 0.0, 0.0
+    return 0.0, 0.0
+
+
+def write_crawler_motions(path):
+    lines = []
+    scene(lines, os.path.basename(path), CRAWLER_LAST)
+    for name, parent, pos, half in CRAWLER_BONES:
+        pos_keys, rot_keys = [], []
+        previous = 0.0
+        for frame in range(0, CRAWLER_LAST + 1, 2):
+            angle, lift = crawler_pose(name, frame)
+            local = local_position(name, CRAWLER_BONES)
+            pos_keys.append((frame, (local[0], local[1], local[2] + lift)))
+            rot_keys.append((frame, (1.0, 0.0, 0.0), math.radians(angle - previous)))
+            previous = angle
+        bone_object(lines, name, parent, pos, half, (pos_keys, rot_keys))
+    write_text(path, lines)
+
+
+def write_parts_model(path, material, bitmap, bones, meshes):
+    """A model of separate meshes, each bound whole to one bone of the skeleton (which the file
+    carries, as the modelling tool exports it)."""
+    lines = []
+    scene(lines, os.path.basename(path), 0)
+    material_list(lines, material, bitmap)
+    for name, parent, pos, half in bones:
+        bone_object(lines, name, parent, pos, half)
+    for mesh, bone, lo, hi, cell in meshes:
+        verts, faces, tverts, tfaces, _ = textured_boxes([(lo, hi)], [cell])
+        lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % mesh]
+        node_tm(lines, mesh, (0.0, 0.0, 0.0), 1)
+        mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
+        lines += ["\t*PHYSIQUE {", "\t\t*PHYSIQUE_NUMVERTEXASSIGNMENT %d" % len(verts),
+                  "\t\t*PHYSIQUE_VERTEXASSIGNMENT_LIST {"]
+        for i in range(len(verts)):
+            lines.append('\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE %d\t"%s"' % (i, bone))
+        lines += ["\t\t}", "\t}", "\t*MATERIAL_REF 0", "}"]
+    write_text(path, lines)
+
+
+def write_boxes_model(path, material, bitmap, mesh, boxes):
+    """A rigid model of one mesh made of textured boxes: (box min, box max, texture cell)."""
+    lines = []
+    scene(lines, os.path.basename(path), 0)
+    material_list(lines, material, bitmap)
+    verts, faces, tverts, tfaces, _ = textured_boxes([(lo, hi) for lo, hi, _ in boxes],
+                                                     [cell for _, _, cell in boxes])
+    lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % mesh]
+    node_tm(lines, mesh, (0.0, 0.0, 0.0), 1)
+    mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
+    lines += ["\t*MATERIAL_REF 0", "}"]
+    write_text(path, lines)
+
+
+# Held items, modelled along +z from the grip at the origin: the sword is 22 units long.
+SWORD_BOXES = [
+    ((-0.4, -0.4, -2.0), (0.4, 0.4, 1.5), (1, 0)),   # grip
+    ((-0.5, -3.0, 1.5), (0.5, 3.0, 2.5), (0, 1)),    # guard
+    ((-0.25, -1.0, 2.5), (0.25, 1.0, 22.0), (0, 0)),  # blade
+]
+SHIELD_BOXES = [
+    ((-1.0, -6.0, -6.0), (0.0, 6.0, 6.0), (1, 1)),
+    ((-1.6, -1.5, -1.5), (-1.0, 1.5, 1.5), (0, 1)),  # boss
+]
+
+ITEM_COLOURS = {
+    (0, 0): (190, 196, 205),  # steel
+    (1, 0): (96, 64, 36),     # leather grip
+    (0, 1): (200, 170, 60),   # brass
+    (1, 1): (150, 40, 36),    # painted wood
+    (0, 2): (40, 40, 40),
+    (1, 2): (40, 40, 40),
+    (0, 3): (200, 200, 200),
+    (1, 3): (200, 200, 200),
+}
+
+
+def cell_pixel(colours):
+    def pixel(x, y):
+        r, g, b = colours[(x // 32, y // 16)]
+        if x % 32 in (0, 31) or y % 16 in (0, 15):
+            return r * 3 // 4, g * 3 // 4, b * 3 // 4
+        return r, g, b
+    return pixel
+
+
+def motion_mask_pixel(x, y):
+    # Soft horizontal bands, brightest in the middle of each of the 16 rows the overlay steps by.
+    band = abs((y % 8) - 3.5) / 3.5
+    v = int(255 * (1.0 - band) * (0.5 + 0.5 * x / 31))
+    return v, v, v
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     char = os.path.join(data, "char", "sample")
@@ -323,9 +491,19 @@ def main():
     for name, last, step, pose in MOTIONS:
         write_motion(os.path.join(char, name), last, step, pose)
     write_bmp(os.path.join(char, "hero.bmp"), 64, 64, hero_pixel)
+    crawler = os.path.join(data, "char", "monster", "mirecrawler")
+    write_parts_model(os.path.join(crawler, "mirecrawler.ase"), "mirecrawler_hide", "mirecrawler.bmp",
+                      CRAWLER_BONES, CRAWLER_MESHES)
+    write_crawler_motions(os.path.join(crawler, "mirecrawler_motions.ase"))
+    write_bmp(os.path.join(crawler, "mirecrawler.bmp"), 64, 64, cell_pixel(CRAWLER_COLOURS))
+    items = os.path.join(data, "image", "dovarada", "items", "dropitem")
+    write_boxes_model(os.path.join(items, "itws201.ase"), "item_sample", "itemsample.bmp", "sword", SWORD_BOXES)
+    write_boxes_model(os.path.join(items, "itds101.ase"), "item_sample", "itemsample.bmp", "shield", SHIELD_BOXES)
+    write_bmp(os.path.join(items, "itemsample.bmp"), 64, 64, cell_pixel(ITEM_COLOURS))
     obj = os.path.join(data, "object", "sample")
     write_crate(os.path.join(obj, "crate.ase"))
     write_bmp(os.path.join(obj, "crate.bmp"), 32, 32, crate_pixel)
+    write_bmp(os.path.join(data, "image", "motionmask.bmp"), 32, 128, motion_mask_pixel)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,29 @@
-#!/usr/bin/env python3
-"""Writes the sample field stage of the game folder as ASE text, with its props and textures.
+"""Writes the sample field stages of the game folder as ASE text, with their props and textures.
 
-  data/field/zorodive/greenhollow.ase        the stage: rolling hills around a flat town square
-                                             paved in stone, a wall across the square, three lights
-  data/field/zorodive/greenhollow_mill.ase   a windmill whose sails turn (placed prop)
-  data/field/zorodive/greenhollow_well.ase   a well (placed prop)
-  data/field/zorodive/grass.bmp, stone.bmp, wall.bmp, timber.bmp
+Greenhollow, the home town (field 3 of the field table, stage "zorodive\\village-2.ase"):
+  data/field/zorodive/village-2.ase          a town square paved in stone in a ring of low hills,
+                                             with a wall across the square, a low dais and a taller
+                                             plinth; a plain around it reaching north to the
+                                             forest; to the east a rock with upright sides (the
+                                             lookout) and a lower platform; three lights
+  data/field/zorodive/greenhollow_*.ase      the town's placed models: a windmill whose sails
+                                             turn, a well, lamps, crates, stalls, a fence, a sign
+                                             and a cart
+Thornwood, the forest north of the town (field 2, stage "forest\\fore-1.ase", linked to the
+town by the border link at 2275, -14828):
+  data/field/forest/fore-1.ase               a plain with trees
+Textures: grass, stone, wall, timber and rock in zorodive/; moss, bark and leaf in forest/.
+
+Both stages lie where the field table puts their fields (map units; the town square is centred
+on the town's start point nearest the world's origin) and share the height of the plain where
+they overlap at the border, so that a unit walks from one onto the other.
+
+The stages' collision tests work in fixed point on faces of the size of a grid cell: every face
+that is not flat is at most 64 units on a side (the hills lie on the fine grid, upright sides are
+cut into tiles); only flat faces (the plain, the tops) are larger.
 
 ASE axes: x east, y north, z up; lengths in map units. The binary forms are made at build time by
-tools/stage_convert through the game's own importer and writers.
+tools/ase_convert through the game's own importer and writers.
 
 Usage: make_sample_stage.py [data folder]   (default: the data/ folder beside tools/)
 """
@@ -19,21 +34,55 @@ import sys
 from sample_files import fmt, write_bmp, write_text
 
 TICKS = 160
-QUADS = 16        # terrain quads per side
-QUAD = 64.0       # map units per quad
-HALF = QUADS * QUAD / 2
-TOWN = 192.0      # the town square spans -TOWN..TOWN on x and y, flat at height 0
-WALL = ((40.0, 60.0), (120.0, 68.0), 48.0)  # x0, y0 .. x1, y1 and height
+
+# The town square: centred on (TX, TZ), flat at height 0 within TOWN; hills rise around it.
+TX, TZ = -1047.0, -16973.0
+TOWN = 192.0
+PLAIN = 24.0      # height of the plain around the town and at the border to the forest
+FINE = 64.0       # grid spacing around the town
+COARSE = 512.0    # grid spacing of the plain
+FINE_REACH = 448.0
+WALL = ((40.0, 60.0), (120.0, 68.0), 48.0)  # x0, z0 .. x1, z1 (from the square's centre), height
+DAIS = ((-150.0, -150.0), (-90.0, -110.0), 6.0)     # one step up
+PLINTH = ((90.0, -150.0), (150.0, -110.0), 14.0)    # too high to step onto
+# The town's extent (absolute map units).
+VILLAGE_X = (-1600.0, 3950.0)
+VILLAGE_Z = (-19900.0, -14600.0)
+# The lookout, a rock with upright sides, and a lower platform: (x0, z0), (x1, z1), top height.
+LOOKOUT = ((2736.0, -18264.0), (2864.0, -18136.0), 272.0)
+PLATFORM = ((2336.0, -18264.0), (2464.0, -18136.0), 100.0)
+TILE = 64.0  # the largest side of an upright face
+# The forest north of the town.
+FOREST_X = (1024.0, 5632.0)
+FOREST_Z = (-15104.0, -9984.0)
+TREES = ((1600.0, -13100.0), (2600.0, -12800.0), (3400.0, -13400.0), (4200.0, -12100.0),
+         (2100.0, -11600.0), (3900.0, -10600.0), (4900.0, -11500.0))
 
 
+def clamp(v, lo, hi):
+    return lo if v < lo else hi if v > hi else v
 
 
-def height(x, y):
-    d = max(abs(x) - TOWN, abs(y) - TOWN, 0.0)
+def village_height(x, z):
+    """The town square at 0 in a ring of hills that settle into the plain before the grid turns
+    coarse."""
+    dx, dz = x - TX, z - TZ
+    d = max(abs(dx) - TOWN, abs(dz) - TOWN, 0.0)
     if d <= 0:
         return 0.0
-    rise = min(d, 160.0) * 0.5
-    return rise * (1.0 + 0.5 * math.sin(x / 70.0) * math.cos(y / 90.0))
+    hill = lambda r: r * 0.45 * (1.0 + 0.3 * math.sin(dx / 70.0) * math.cos(dz / 90.0))
+    if d <= 128.0:
+        return hill(d)
+    edge = FINE_REACH - TOWN
+    if d >= edge:
+        return PLAIN
+    t = (d - 128.0) / (edge - 128.0)
+    return hill(128.0) * (1.0 - t) + PLAIN * t
+
+
+def forest_height(x, z):
+    """The plain, at the border's height."""
+    return PLAIN
 
 
 def scene(lines, name, last):
@@ -124,48 +173,140 @@ def light(lines, name, pos, colour, intensity, map_range):
               "\t\t*LIGHT_ASPECT -1.0000", "\t\t*LIGHT_MAPRANGE %s" % fmt(map_range), "\t}", "}"]
 
 
-def write_stage(path):
+class Mesh:
+    """Faces with their own texture vertices, built quad by quad (points are x, z, height)."""
+
+    def __init__(self):
+        self.verts, self.faces, self.mtl_ids, self.tverts, self.tfaces = [], [], [], [], []
+
+    def quad(self, a, b, c, d, mtl=0, uv_scale=1.0 / 16.0):
+        """Corners in order around the quad; faces (a, b, c) and (a, c, d)."""
+        n = len(self.verts)
+        self.verts += [(p[0], p[1], p[2]) for p in (a, b, c, d)]
+        w = math.dist(a, b) * uv_scale
+        h = math.dist(a, d) * uv_scale
+        self.tverts += [(0.0, 0.0), (w, 0.0), (w, h), (0.0, h)]
+        self.faces += [(n, n + 1, n + 2), (n, n + 2, n + 3)]
+        self.tfaces += [(n, n + 1, n + 2), (n, n + 2, n + 3)]
+        self.mtl_ids += [mtl, mtl]
+
+    def side(self, a, b, y0, y1, mtl):
+        """An upright side from ground point a to b (seen from outside: a left, b right), cut into
+        tiles of at most TILE on a side."""
+        cols = max(1, math.ceil(math.dist(a, b) / TILE))
+        rows = max(1, math.ceil((y1 - y0) / TILE))
+        for i in range(cols):
+            p = (a[0] + (b[0] - a[0]) * i / cols, a[1] + (b[1] - a[1]) * i / cols)
+            q = (a[0] + (b[0] - a[0]) * (i + 1) / cols, a[1] + (b[1] - a[1]) * (i + 1) / cols)
+            for j in range(rows):
+                lo, hi = y0 + (y1 - y0) * j / rows, y0 + (y1 - y0) * (j + 1) / rows
+                self.quad((p[0], p[1], lo), (q[0], q[1], lo), (q[0], q[1], hi), (p[0], p[1], hi), mtl)
+
+    def block(self, x0, z0, x1, z1, y0, y1, mtl=0):
+        """A block with upright sides from y0 up to its flat top at y1."""
+        # ASE points are (east, north, up).
+        self.quad((x0, z0, y1), (x1, z0, y1), (x1, z1, y1), (x0, z1, y1), mtl)  # top
+        self.side((x0, z0), (x1, z0), y0, y1, mtl)  # south
+        self.side((x1, z0), (x1, z1), y0, y1, mtl)  # east
+        self.side((x1, z1), (x0, z1), y0, y1, mtl)  # north
+        self.side((x0, z1), (x0, z0), y0, y1, mtl)  # west
+
+    def write(self, lines, name, material_ref):
+        centre = tuple(sum(v[k] for v in self.verts) / len(self.verts) for k in range(3))
+        geom_object(lines, name, centre, self.verts, self.faces, self.mtl_ids, self.tverts, self.tfaces,
+                    material_ref)
+
+
+def grid_lines(fine_from, fine_to, lo, hi):
+    """Lines every FINE from fine_from to fine_to, then every COARSE outward past lo and hi."""
+    lines = [fine_from + i * FINE for i in range(int(round((fine_to - fine_from) / FINE)) + 1)]
+    while lines[0] > lo:
+        lines.insert(0, lines[0] - COARSE)
+    while lines[-1] < hi:
+        lines.append(lines[-1] + COARSE)
+    return lines
+
+
+def ground(lines, name, xs, zs, height, mtl_of, material_ref):
+    """A height field over the grid lines, two faces per cell, shaded by height."""
+    nx = len(xs)
+    verts, tverts, cverts = [], [], []
+    for z in zs:
+        for x in xs:
+            h = height(x, z)
+            verts.append((x, z, h))
+            tverts.append((x / 128.0, z / 128.0))
+            shade = 0.75 + min(h, 120.0) / 480.0  # valleys darker, hill tops lighter
+            cverts.append((shade * 0.95, shade, shade * 0.9))
+    faces, mtl_ids = [], []
+    for j in range(len(zs) - 1):
+        for i in range(nx - 1):
+            a, b, c, d = j * nx + i, j * nx + i + 1, (j + 1) * nx + i + 1, (j + 1) * nx + i
+            faces += [(a, b, c), (a, c, d)]
+            mtl_ids += [mtl_of((xs[i] + xs[i + 1]) / 2, (zs[j] + zs[j + 1]) / 2)] * 2
+    geom_object(lines, name, (0.0, 0.0, 0.0), verts, faces, mtl_ids, tverts, faces, material_ref, (cverts, faces))
+
+
+def town(dx, dz, y=0.0):
+    """A point given from the town square's centre."""
+    return (TX + dx, TZ + dz, y)
+
+
+def write_village(path):
     lines = []
-    scene(lines, "greenhollow.ase", 0)
-    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 2", "\t*MATERIAL 0 {", '\t\t*MATERIAL_NAME "greenhollow_ground"',
+    scene(lines, "village-2.ase", 0)
+    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 3", "\t*MATERIAL 0 {", '\t\t*MATERIAL_NAME "greenhollow_ground"',
               '\t\t*MATERIAL_CLASS "Multi/Sub-Object"', "\t\t*NUMSUBMTLS 2"]
     material(lines, 0, "ground_grass", "grass.bmp", 2, "SUBMATERIAL")
     material(lines, 1, "ground_stone", "stone.bmp", 2, "SUBMATERIAL")
     lines.append("\t}")
     material(lines, 1, "greenhollow_wall", "wall.bmp", 1)
+    material(lines, 2, "greenhollow_rock", "rock.bmp", 1)
     lines.append("}")
 
-    # The ground: one vertex per grid point, two faces per quad; stone in the town square.
-    n = QUADS + 1
-    verts, tverts, cverts = [], [], []
-    for j in range(n):
-        for i in range(n):
-            x, y = -HALF + i * QUAD, -HALF + j * QUAD
-            z = height(x, y)
-            verts.append((x, y, z))
-            tverts.append((i / 2.0, j / 2.0))
-            # Valleys a little darker and greener, hill tops lighter.
-            shade = 0.75 + min(z, 120.0) / 480.0
-            cverts.append((shade * 0.95, shade, shade * 0.9))
-    faces, mtl_ids = [], []
-    for j in range(QUADS):
-        for i in range(QUADS):
-            a, b, c, d = j * n + i, j * n + i + 1, (j + 1) * n + i + 1, (j + 1) * n + i
-            faces += [(a, b, c), (a, c, d)]
-            cx, cy = -HALF + (i + 0.5) * QUAD, -HALF + (j + 0.5) * QUAD
-            town = abs(cx) < TOWN and abs(cy) < TOWN
-            mtl_ids += [1 if town else 0] * 2
-    geom_object(lines, "ground", (0.0, 0.0, 0.0), verts, faces, mtl_ids, tverts, faces, 0, (cverts, faces))
+    # The ground: fine around the town, coarse over the plain; stone in the town square.
+    xs = grid_lines(TX - FINE_REACH, TX + FINE_REACH, VILLAGE_X[0], VILLAGE_X[1])
+    zs = grid_lines(TZ - FINE_REACH, TZ + FINE_REACH, VILLAGE_Z[0], VILLAGE_Z[1])
+    ground(lines, "ground", xs, zs, village_height,
+           lambda x, z: 1 if abs(x - TX) < TOWN and abs(z - TZ) < TOWN else 0, 0)
 
-    # The wall across the town square, standing on the flat ground.
-    (x0, y0), (x1, y1), h = WALL
-    v, f, t, tf = box((x0, y0, 0.0), (x1, y1, h))
-    geom_object(lines, "town_wall", ((x0 + x1) / 2, (y0 + y1) / 2, 0.0), v, f, [0] * len(f), t, tf, 1)
+    # The wall across the square, the dais and the plinth, standing on the flat square.
+    for name, ((x0, z0), (x1, z1), h) in (("town_wall", WALL), ("dais", DAIS), ("plinth", PLINTH)):
+        m = Mesh()
+        m.block(TX + x0, TZ + z0, TX + x1, TZ + z1, 0.0, h)
+        m.write(lines, name, 1)
+
+    # The lookout and the platform on the plain; their sides reach below it so that no gap shows.
+    for name, ((x0, z0), (x1, z1), top) in (("lookout", LOOKOUT), ("platform", PLATFORM)):
+        m = Mesh()
+        m.block(x0, z0, x1, z1, PLAIN - 8.0, top)
+        m.write(lines, name, 2)
 
     # A warm lamp baked into the square, a torch and a night lamp kept as lights of the stage.
-    light(lines, "square_lamp", (0.0, 0.0, 40.0), (1.0, 0.85, 0.6), 0.8, 10.0)
-    light(lines, "dynamic:gate_torch", (80.0, 40.0, 30.0), (1.0, 0.6, 0.3), 1.0, 4.0)
-    light(lines, "night:well_lamp", (-60.0, -80.0, 30.0), (0.6, 0.7, 1.0), 0.5, 3.0)
+    light(lines, "square_lamp", town(0.0, 0.0, 40.0), (1.0, 0.85, 0.6), 0.8, 10.0)
+    light(lines, "dynamic:gate_torch", town(80.0, 40.0, 30.0), (1.0, 0.6, 0.3), 1.0, 4.0)
+    light(lines, "night:well_lamp", town(-60.0, -80.0, 30.0), (0.6, 0.7, 1.0), 0.5, 3.0)
+    write_text(path, lines)
+
+
+def write_forest(path):
+    lines = []
+    scene(lines, "fore-1.ase", 0)
+    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 3"]
+    material(lines, 0, "thornwood_moss", "moss.bmp", 1)
+    material(lines, 1, "thornwood_bark", "bark.bmp", 1)
+    material(lines, 2, "thornwood_leaf", "leaf.bmp", 1)
+    lines.append("}")
+    xs = [FOREST_X[0] + i * COARSE for i in range(int((FOREST_X[1] - FOREST_X[0]) / COARSE) + 1)]
+    zs = [FOREST_Z[0] + i * COARSE for i in range(int((FOREST_Z[1] - FOREST_Z[0]) / COARSE) + 1)]
+    ground(lines, "ground", xs, zs, forest_height, lambda x, z: 0, 0)
+    for k, (x, z) in enumerate(TREES):
+        y = forest_height(x, z)
+        trunk, crown = Mesh(), Mesh()
+        trunk.block(x - 5.0, z - 5.0, x + 5.0, z + 5.0, y - 8.0, y + 70.0)
+        trunk.write(lines, "tree_%02d_trunk" % (k + 1), 1)
+        crown.block(x - 24.0, z - 24.0, x + 24.0, z + 24.0, y + 60.0, y + 100.0)
+        crown.write(lines, "tree_%02d_crown" % (k + 1), 2)
     write_text(path, lines)
 
 
@@ -175,7 +316,7 @@ def single_material_list(lines, name, bitmap):
     lines.append("}")
 
 
-MILL_POS = (-100.0, 100.0, 0.0)
+MILL_POS = (TX - 100.0, TZ + 100.0, 0.0)
 MILL_LAST = 40
 
 
@@ -214,7 +355,7 @@ def write_mill(path):
     write_text(path, lines)
 
 
-WELL_POS = (-60.0, -80.0, 0.0)
+WELL_POS = (TX - 60.0, TZ - 80.0, 0.0)
 
 
 def write_well(path):
@@ -229,6 +370,54 @@ def write_well(path):
 
 
 
+
+
+# The town's further placed models: (name, material, bitmap, blocks of (x0, z0, x1, z1, y0, y1)
+# from the square's centre).
+def lamp(x, z):
+    return [(x - 1.5, z - 1.5, x + 1.5, z + 1.5, 0.0, 28.0), (x - 3.0, z - 3.0, x + 3.0, z + 3.0, 28.0, 33.0)]
+
+
+def crates(x, z, n):
+    return [(x + 9.0 * k, z, x + 9.0 * k + 8.0, z + 8.0, 0.0, 8.0 + 4.0 * (k % 2)) for k in range(n)]
+
+
+def stall(x, z):
+    posts = [(x + dx, z + dz, x + dx + 2.0, z + dz + 2.0, 0.0, 18.0) for dx in (0.0, 22.0) for dz in (0.0, 14.0)]
+    return posts + [(x - 2.0, z - 2.0, x + 26.0, z + 18.0, 18.0, 20.0), (x, z, x + 24.0, z + 6.0, 0.0, 8.0)]
+
+
+def fence(x0, x1, z):
+    posts = [(x, z, x + 2.0, z + 2.0, 0.0, 10.0) for x in range(int(x0), int(x1) + 1, 20)]
+    return posts + [(x0, z + 0.5, x1 + 2.0, z + 1.5, 6.0, 8.0)]
+
+
+PROPS = [
+    ("greenhollow_lamp-01.ase", "lamp", lamp(-176.0, -176.0)),
+    ("greenhollow_lamp-02.ase", "lamp", lamp(176.0, -176.0)),
+    ("greenhollow_lamp-03.ase", "lamp", lamp(176.0, 176.0)),
+    ("greenhollow_lamp-04.ase", "lamp", lamp(-176.0, 176.0)),
+    ("greenhollow_crates-01.ase", "crates", crates(140.0, 10.0, 3)),
+    ("greenhollow_crates-02.ase", "crates", crates(150.0, -40.0, 2)),
+    ("greenhollow_crates-03.ase", "crates", crates(-30.0, 160.0, 3)),
+    ("greenhollow_stall-01.ase", "stall", stall(0.0, 110.0)),
+    ("greenhollow_stall-02.ase", "stall", stall(-60.0, 140.0)),
+    ("greenhollow_fence-01.ase", "fence", fence(-100.0, 0.0, -182.0)),
+    ("greenhollow_sign-01.ase", "sign", [(100.0, -180.0, 102.0, -178.0, 0.0, 20.0), (94.0, -181.0, 108.0, -179.0, 14.0, 22.0)]),
+    ("greenhollow_cart-01.ase", "cart", [(-176.0, -70.0, -160.0, -46.0, 4.0, 12.0), (-178.0, -66.0, -176.0, -58.0, 0.0, 8.0),
+                                         (-160.0, -66.0, -158.0, -58.0, 0.0, 8.0)]),
+]
+
+
+def write_prop(path, name, kind, blocks):
+    lines = []
+    scene(lines, name, 0)
+    single_material_list(lines, "greenhollow_" + kind, "timber.bmp")
+    m = Mesh()
+    for (x0, z0, x1, z1, y0, y1) in blocks:
+        m.block(TX + x0, TZ + z0, TX + x1, TZ + z1, y0, y1)
+    m.write(lines, kind, 0)
+    write_text(path, lines)
 
 
 def noise(x, y, seed):
@@ -261,15 +450,44 @@ def timber_pixel(x, y):
     return int(140 + 30 * n) - grain, int(95 + 20 * n) - grain, int(55 + 10 * n) - grain
 
 
+def rock_pixel(x, y):
+    n = noise(x, y, 5)
+    crack = 30 if (x * 3 + y * 5) % 23 == 0 else 0
+    g = int(120 + 50 * n) - crack
+    return g, int(g * 0.95), int(g * 0.85)
+
+
+def moss_pixel(x, y):
+    n = noise(x, y, 6)
+    return int(50 + 30 * n), int(100 + 50 * n), int(45 + 25 * n)
+
+
+def bark_pixel(x, y):
+    n = noise(x, y, 7)
+    groove = 25 if x % 6 == 0 else 0
+    return int(100 + 30 * n) - groove, int(70 + 20 * n) - groove, int(45 + 10 * n) - groove
+
+
+def leaf_pixel(x, y):
+    n = noise(x, y, 8)
+    return int(40 + 40 * n), int(110 + 70 * n), int(35 + 30 * n)
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
-    field = os.path.join(data, "field", "zorodive")
-    write_stage(os.path.join(field, "greenhollow.ase"))
-    write_mill(os.path.join(field, "greenhollow_mill.ase"))
-    write_well(os.path.join(field, "greenhollow_well.ase"))
-    for name, pixel in (("grass", grass_pixel), ("stone", stone_pixel), ("wall", wall_pixel),
-                        ("timber", timber_pixel)):
-        write_bmp(os.path.join(field, name + ".bmp"), 32, 32, pixel)
+    town_dir = os.path.join(data, "field", "zorodive")
+    forest_dir = os.path.join(data, "field", "forest")
+    write_village(os.path.join(town_dir, "village-2.ase"))
+    write_mill(os.path.join(town_dir, "greenhollow_mill.ase"))
+    write_well(os.path.join(town_dir, "greenhollow_well.ase"))
+    for name, kind, blocks in PROPS:
+        write_prop(os.path.join(town_dir, name), name, kind, blocks)
+    write_forest(os.path.join(forest_dir, "fore-1.ase"))
+    for folder, name, pixel in ((town_dir, "grass", grass_pixel), (town_dir, "stone", stone_pixel),
+                                (town_dir, "wall", wall_pixel), (town_dir, "timber", timber_pixel),
+                                (town_dir, "rock", rock_pixel), (forest_dir, "moss", moss_pixel),
+                                (forest_dir, "bark", bark_pixel), (forest_dir, "leaf", leaf_pixel)):
+        write_bmp(os.path.join(folder, name + ".bmp"), 32, 32, pixel)
 
 
 if __name__ == "__main__":

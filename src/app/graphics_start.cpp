@@ -76,16 +76,16 @@ void PushPlayerLight(int darkness) {
     int strength = darkness + darkness / 4;
     int height = p->pY + 8192;
     bool light = true;
-    if (field && field->type == FIELD_TYPE_INDOOR) {
-        const int n = field->number;
+    if (field && field->FieldType == FIELD_TYPE_DUNGEON) {
+        const int n = field->FieldNumber;
         range = (n == 44 || n == 48 || n == 49) ? 768000 : 102400;
         strength = darkness;
-    } else if (field && field->type == FIELD_TYPE_SIDE_VIEW) {
-        if (field->number != 47) return; // no light, the range stays as it was
+    } else if (field && field->FieldType == FIELD_TYPE_ARENA) {
+        if (field->FieldNumber != 47) return; // no light, the range stays as it was
         range = 768000;
         strength = darkness;
         height = p->pY + 256000;
-    } else if (field && field->type == FIELD_TYPE_TOWN) {
+    } else if (field && field->FieldType == FIELD_TYPE_TOWN) {
         light = false;
     }
     PlayerLightRange = range;
@@ -252,11 +252,12 @@ int smPlayD3D(int x, int y, int z, int ax, int ay, int az) {
         if (lowClose) targetY += (100 - CameraDistance) * 256;
         smLOOKAT look{};
         const sFIELD* field = GetUnitField(p);
-        if (field && field->type == FIELD_TYPE_SIDE_VIEW) {
-            x = std::clamp(p->pX, field->limitLeft * 256,
-                           std::max(field->limitLeft, field->limitRight) * 256);
-            y = field->sideCameraHeight + 20480;
-            z = field->sideCameraDepth * 256;
+        if (field && field->FieldType == FIELD_TYPE_ARENA) {
+            // ArenaCamera: height, z, lowest and highest x.
+            const int32_t* arena = field->ArenaCamera;
+            x = std::clamp(p->pX, arena[2] * 256, std::max(arena[2], arena[3]) * 256);
+            y = arena[0] + 20480;
+            z = arena[1] * 256;
             smSetLookAt(&look, x, y, z, x, p->pY, kSideViewLookZ);
             SideViewActive = 1;
         } else {

@@ -59,7 +59,7 @@ bool Speaks(smUNIT* unit) {
 // Clears a speech text whose time is over; true while the unit still speaks.
 bool KeepSpeech(smUNIT* unit) {
     if (!Speaks(unit)) return false;
-    if (GameClock > unit->speechExpiry) {
+    if (GameClock > unit->speechEndTime) {
         unit->speechText[0] = 0;
         return false;
     }
@@ -71,7 +71,7 @@ bool IsMonster(const smUNIT* unit) {
 }
 
 bool IsSummon(const smUNIT* unit) {
-    return IsMonster(unit) && unit->smCharInfo.race == UNIT_RACE_SUMMONED;
+    return IsMonster(unit) && unit->smCharInfo.unitSubtype == UNIT_SUBTYPE_SUMMONED;
 }
 
 bool InPlayerClan(const smUNIT* unit) {
@@ -171,7 +171,7 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
     if (!(hovered || selected || isPlayer || InPlayerClan(unit))) clanName = "";
 
     const int x = unit->screenX;
-    const int y = unit->labelAnchorY + offsetY;
+    const int y = unit->screenRect[1] + offsetY;
     const int titleType = (flags & UNIT_LABEL_F3) ? unit->smCharInfo.classCode : 0;
     const bool speaks = (unit->smCharInfo.kind != UNIT_KIND_NPC && unit->screenDepth < range) || isPlayer;
     if (speaks && Speaks(unit)) {
@@ -221,7 +221,7 @@ void DrawChargeBar() {
     const int job = p->smCharInfo.classCode;
     if ((job != 3 && job != 4) || p->motionEvent != kChargeMotionEvent) return;
     if (p->frame < p->chargeStart || p->frame >= p->chargeEnd) return;
-    p->DrawHpBar(p->screenX - 30, p->labelAnchorY - 14, p->frame - p->chargeStart,
+    p->DrawHpBar(p->screenX - 30, p->screenRect[1] - 14, p->frame - p->chargeStart,
                  p->chargeEnd - p->chargeStart);
 }
 

@@ -1,9 +1,11 @@
 // The model files whose sizes the start-up check knows, in the order of the check.
 #include "app/startup_checks.h"
 
-// Sizes of the shipped model files where they are known; a row of size 0 never fails.
+// Sizes of the shipped model files where they are known; a row of size 0 never fails. The home
+// town's stage (village-2.smd) is the game folder's own, made at build time: its size is not
+// checked.
 const ModelFileSizeRow ModelFileSizeTable[kModelFileSizeRows] = {
-    {"rainfog01.smd", 7598}, {"village-2.smd", 4643427}, {"itBI116.smd", 3518}, {"itBI117.smd", 0},
+    {"rainfog01.smd", 7598}, {"village-2.smd", 0},       {"itBI116.smd", 3518}, {"itBI117.smd", 0},
     {"itBI118.smd", 0},      {"itBI123.smd", 0},         {"itBI213.smd", 0},    {"itBI214.smd", 0},
     {"itBI215.smd", 0},      {"itBI216.smd", 0},         {"itBI217.smd", 0},    {"itBI218.smd", 0},
     {"itBI219.smd", 0},      {"itBI220.smd", 0},         {"itBI221.smd", 0},    {"itBI222.smd", 0},

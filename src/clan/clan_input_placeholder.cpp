@@ -3,10 +3,6 @@
 // PLACEHOLDER: waits for the voice-chat bridge; never connected.
 sVOICE_CHAT_STATE VoiceChatState = {0, 0, nullptr};
 
-// PLACEHOLDER: waits for clan chat input.
-int IsClanChatInputOn() {
-    return 0;
-}
 // PLACEHOLDER: waits for the clan windows.
 int ClanModuleInput(UINT, int) {
     return 0;

@@ -7,7 +7,7 @@ struct smUNIT;
 
 // The player's clan record, as the overlay reads it.
 struct sCLAN_DATA {
-    int32_t clanCode; // 0 no clan
+    int32_t clanCode;  // 0 no clan
     int32_t markImage; // the clan mark's interface image, 0 none
     char name[40];
 };
@@ -18,6 +18,9 @@ int GetClanSlotMark(int slot);
 const char* GetClanSlotName(int slot);
 
 int SetClanChatInputOn(int on);
+// 1 while a castle siege runs and the castle door stands, with the z of the door line (world
+// units) in *doorZ; else 0.
+int IsCastleDoorStanding(int* doorZ);
 // Hands the target portrait's unit to the clan module (its invitation).
 int ClanModuleTakeUnit(smUNIT* unit);
 int StartTalkSoundDownload();

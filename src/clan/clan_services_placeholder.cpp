@@ -1,8 +1,18 @@
+#include "clan/clan_input.h"
 #include "clan/clan_services.h"
 
-// PLACEHOLDER: waits for the clan chat input.
-int SetClanChatInputOn(int) {
+namespace {
+int ClanChatInputOn = 0;
+}
+
+// PLACEHOLDER: waits for the clan chat input; only its switch.
+int SetClanChatInputOn(int on) {
+    ClanChatInputOn = on ? 1 : 0;
     return 1;
+}
+// PLACEHOLDER: waits for the clan chat input; the switch as last set.
+int IsClanChatInputOn() {
+    return ClanChatInputOn;
 }
 // PLACEHOLDER: waits for the NPC talk-sound download thread.
 int StartTalkSoundDownload() {
@@ -34,3 +44,8 @@ const char* GetClanSlotName(int) {
 int mainBoxCapture = 0;
 int sideBoxCapture = 0;
 int boxX = 101, boxY = 114;
+
+// PLACEHOLDER: waits for the siege interface's castle block; no siege runs.
+int IsCastleDoorStanding(int*) {
+    return 0;
+}

@@ -381,10 +381,10 @@ int ApplyCharLine(StarFileReader& in, const CharKeyEntry& e, smUNITINFO& u, sMON
         u.level = v.Int();
         break;
     case C_BOSS:
-        u.rank = 1;
+        u.displayMode = 1;
         break;
     case C_RANK:
-        u.rank = ToShort(v.Int());
+        u.displayMode = ToShort(v.Int());
         break;
     case C_MODEL_SIZE: {
         const int size = StarToFixed(v.Float(), 256.0);
@@ -510,17 +510,17 @@ int ApplyCharLine(StarFileReader& in, const CharKeyEntry& e, smUNITINFO& u, sMON
         const char* word = v.Token();
         const bool undead = std::strcmp(word, "유") == 0 || std::strcmp(word, "있음") == 0;
         m->undead = undead ? 1 : 0;
-        u.race = undead ? UNIT_RACE_UNDEAD : 0;
+        u.unitSubtype = undead ? UNIT_SUBTYPE_UNDEAD : 0;
         break;
     }
     case C_RACE: {
         const char* word = v.Token();
         if (!word[0]) break;
-        u.race = std::strcmp(word, "언데드") == 0   ? UNIT_RACE_UNDEAD
-                 : std::strcmp(word, "뮤턴트") == 0 ? UNIT_RACE_MUTANT
-                 : std::strcmp(word, "디먼") == 0   ? UNIT_RACE_DEMON
-                 : std::strcmp(word, "메카닉") == 0 ? UNIT_RACE_MECHANIC
-                                                    : 0;
+        u.unitSubtype = std::strcmp(word, "언데드") == 0   ? UNIT_SUBTYPE_UNDEAD
+                        : std::strcmp(word, "뮤턴트") == 0 ? UNIT_SUBTYPE_MUTANT
+                        : std::strcmp(word, "디먼") == 0   ? UNIT_SUBTYPE_DEMON
+                        : std::strcmp(word, "메카닉") == 0 ? UNIT_SUBTYPE_MECHANIC
+                                                           : 0;
         break;
     }
     case C_EXPERIENCE:

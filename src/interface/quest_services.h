@@ -52,8 +52,12 @@ constexpr int PARTY_SLIDE_IN = 1000;
 constexpr int PARTY_SLIDE_SHOWN = 2000;
 constexpr int PARTY_SLIDE_OUT = 3000;
 constexpr int PARTY_INVITE_NAME_SIZE = 128;
+constexpr int PARTY_MEMBER_MAX = 6;
 class PartyWindow {
   public:
+    // The party list: the members' server ids and their count.
+    static int memberCount;
+    static uint32_t memberId[PARTY_MEMBER_MAX];
     static int slideState; // PARTY_SLIDE_*
     static int tab;        // 0 quest, 1 party, 2 whisper list
     // The invite popup with its two buttons.

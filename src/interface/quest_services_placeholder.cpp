@@ -10,6 +10,9 @@ int PartyTabWindow::page = 0;
 // PLACEHOLDER: waits for the party window's panel; only its slide state and tab.
 int PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
 int PartyWindow::tab = 2;
+// PLACEHOLDER: waits for the party window's member records; only their ids and count, empty.
+int PartyWindow::memberCount = 0;
+uint32_t PartyWindow::memberId[PARTY_MEMBER_MAX] = {};
 // PLACEHOLDER: waits for the party window's invite popup; kept, never drawn.
 int PartyWindow::inviteShown = 0;
 char PartyWindow::inviteName[PARTY_INVITE_NAME_SIZE] = {};

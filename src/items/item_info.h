@@ -86,7 +86,7 @@ struct sITEMINFO {
     int16_t glowColour[4];     // 232
     int32_t effectKind;        // 240
     int32_t specClass;         // 244: job code of the specialisation, 0 none
-    sITEM_SPEC special;           // 248
+    sITEM_SPEC special;        // 248
     int32_t specialKind;       // 468
     int32_t mixMask;           // 472
     int16_t agingLevel;        // 476
@@ -96,7 +96,7 @@ struct sITEMINFO {
     int32_t reserved484;       // 484
     int16_t originMark;        // 488
     int16_t itemFlag;          // 490
-    int32_t reserved492;       // 492
+    uint32_t createdTime;      // 492: when the server made the item, server seconds
     int16_t socketState[2];    // 496
     int32_t socketStat[2];     // 500
     uint32_t socketStone[2];   // 508
@@ -182,6 +182,7 @@ static_assert(offsetof(sITEMINFO, maturingCount) == 480);
 static_assert(offsetof(sITEMINFO, maturingMax) == 482);
 static_assert(offsetof(sITEMINFO, originMark) == 488);
 static_assert(offsetof(sITEMINFO, itemFlag) == 490);
+static_assert(offsetof(sITEMINFO, createdTime) == 492);
 static_assert(offsetof(sITEMINFO, socketState) == 496);
 static_assert(offsetof(sITEMINFO, socketStat) == 500);
 static_assert(offsetof(sITEMINFO, socketStone) == 508);

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 // PLACEHOLDER: the item record waits for the items subsystem; only the definition-row fields the
-// weapon sounds read.
+// weapon sounds, the weapon models and the drop-model names read.
 struct sITEM {
     uint32_t itemCode;
-    int32_t slotMask; // 4 one-handed, 6 two-handed weapons
+    int32_t slotMask;   // 4 one-handed, 6 two-handed weapons
+    char modelName[64]; // the carried or dropped model, as a rule the short code in lower case
 };
 constexpr int ITEM_DEF_COUNT = 1832;
 extern sITEM ItemDefTable[ITEM_DEF_COUNT];
@@ -33,6 +34,13 @@ class WarehouseWindow {
 };
 
 int RestoreInventory();
+
+// The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
+// the slot of another player's personal shop, and the NPC shop's item while its window is open
+// and the cursor is in its item area.
+sITEM* GetInventorySlotAtCursor();
+sITEM* GetPersonalShopSlotAtCursor();
+sITEM* GetShopItemAtCursor();
 int ReturnHeldItemAtExit();
 
 // The first row of the item definition table whose short code ("WA101") equals the text,

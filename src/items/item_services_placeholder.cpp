@@ -53,3 +53,16 @@ int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode) {
 int InventoryWindow::KeyDown(int) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the inventory window; the cursor is on no slot.
+sITEM* GetInventorySlotAtCursor() {
+    return nullptr;
+}
+// PLACEHOLDER: waits for the personal-shop view; the cursor is on no slot.
+sITEM* GetPersonalShopSlotAtCursor() {
+    return nullptr;
+}
+// PLACEHOLDER: waits for the NPC shop window; the cursor is on no shop item.
+sITEM* GetShopItemAtCursor() {
+    return nullptr;
+}

@@ -2,4 +2,9 @@
 
 // PLACEHOLDER: waits for the server links (clearing the links that used the connection and the
 // disconnect notice); until then a closing connection concerns no link.
-int OnConnectionClosed(smCONNECTION*) { return 1; }
+int OnConnectionClosed(smCONNECTION*) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the server links; no Extend link is made.
+smCONNECTION* lpConnExtend = nullptr;

@@ -303,7 +303,7 @@ int PlayUnitMotionSound(smUNIT* unit) {
         if (volume < 300) return 1; // far footsteps are not heard
         s = 80;
     }
-    if (unit->specialCode == 200 && s == 256) s = 768;
+    if (unit->smCharInfo.displayMode == 200 && s == 256) s = 768;
 
     int slots[SOUND_CANDIDATES];
     int n = 0;
@@ -313,9 +313,10 @@ int PlayUnitMotionSound(smUNIT* unit) {
     if (n == 0) return 0;
 
     int rate = kRate;
-    if (unit->sizeScale != 0 && unit->stateWord != 160)
-        rate = unit->sizeScale < 256 ? 3600 : unit->sizeScale > 512 ? 1400 : kRate;
-    if (player && unit->classChangeWord >= 4096) rate = 2800;
+    const int scale = unit->smCharInfo.sizeScale;
+    if (scale != 0 && unit->smCharInfo.unitSubtype != 160)
+        rate = scale < 256 ? 3600 : scale > 512 ? 1400 : kRate;
+    if (player && unit->smCharInfo.appearanceMode >= 4096) rate = 2800;
     PlayWav(slots[RandomOf(n)], 0, (DWORD)volume, (DWORD)rate);
     return 1;
 }
@@ -334,7 +335,7 @@ int PlayWeaponSound(smUNIT* unit) {
     auto pick = [oneHanded](int one, int two) { return oneHanded ? one : two; };
 
     int c;
-    if (unit->attackOutcome < 0) {
+    if (unit->attackResult < 0) {
         c = pick(12, 13);
     } else {
         const uint32_t code = (uint32_t)unit->weaponCode;
@@ -379,7 +380,8 @@ int PlayWeaponSound(smUNIT* unit) {
         }
     }
     if (!PlayRandomWeaponSound(c, volume)) return 0;
-    if ((unit->attackOutcome > 0 || (unit->attackOutcome == 0 && unit->attackOutcome2)) && unit->weaponCode)
+    // The critical value is -1 when the last attack was not critical.
+    if ((unit->attackResult > 0 || (unit->attackResult == 0 && unit->criticalValue > 0)) && unit->weaponCode)
         PlayRandomWeaponSound(16, volume);
     return 1;
 }

@@ -9,12 +9,13 @@ constexpr int UNIT_KIND_NPC = 0;
 constexpr int UNIT_KIND_MONSTER = 1;
 constexpr int UNIT_KIND_PLAYER = 128;
 
-// Monster races (also the unit subtype field).
-constexpr int UNIT_RACE_UNDEAD = 144;
-constexpr int UNIT_RACE_MUTANT = 145;
-constexpr int UNIT_RACE_DEMON = 146;
-constexpr int UNIT_RACE_MECHANIC = 147;
-constexpr int UNIT_RACE_SUMMONED = 160;
+// Unit subtypes: the monster kinds a character-information file names (144..147) and the
+// special summoned units (144 and 160 are read by the hit and effect code).
+constexpr int UNIT_SUBTYPE_UNDEAD = 144;
+constexpr int UNIT_SUBTYPE_MUTANT = 145;
+constexpr int UNIT_SUBTYPE_DEMON = 146;
+constexpr int UNIT_SUBTYPE_MECHANIC = 147;
+constexpr int UNIT_SUBTYPE_SUMMONED = 160;
 
 struct smUNITINFO {
     char szName[32];    // 0
@@ -29,7 +30,8 @@ struct smUNITINFO {
     int32_t serial;         // 160: object serial / character id
     int32_t clanCode;       // 164: 0 no clan
     int32_t kind;           // 168: UNIT_KIND_*
-    int32_t appearanceMode; // 172: players 1 or 4096 + n; monsters the size class -1..3
+    int32_t appearanceMode; // 172: 1 normal, 4096 + n the alternative look n; below 4096 also
+                            // the unit's size factor (a monster file's size class -1..3)
     int32_t monsterCode;    // 176: selects a monster's effects, sounds and rules; 0 for players
     int32_t classCode;      // 180: class 1..11
     int32_t level;          // 184
@@ -67,7 +69,7 @@ struct smUNITINFO {
     int32_t nextLevelExp;     // 320
     int32_t money;            // 324
     uint32_t monsterInfo;     // 328: slot of the monster information record (GetMonsterInfo), 0 none
-    int32_t race;             // 332: UNIT_RACE_*, 0 none
+    int32_t unitSubtype;      // 332: UNIT_SUBTYPE_*, 0 none
     int32_t questCode;        // 336: a monster's quest code; a player's free stat points
     uint8_t infoRevision;     // 340
     uint8_t appearanceSerial; // 341: 255 unknown
@@ -81,7 +83,8 @@ struct smUNITINFO {
     int32_t classMask;  // 376: the job code
     int16_t arenaValue; // 380: also the start-point flag of the server's record
     uint8_t reserved382[2];
-    int16_t rank;            // 384: 1 boss, 200 special spawn; the display mode of the unit
+    int16_t displayMode;     // 384: 1 the status tint pulses and the unit fades while dying; 200
+                             // a special spawn (its attack sound changes)
     uint16_t sizeScale;      // 386: model size x 256, 0 = 256
     int32_t expHigh;         // 388
     int32_t stateEndTime;    // 392: end of the appearance mode (calendar seconds)
@@ -140,7 +143,7 @@ static_assert(offsetof(smUNITINFO, expLow) == 316);
 static_assert(offsetof(smUNITINFO, nextLevelExp) == 320);
 static_assert(offsetof(smUNITINFO, money) == 324);
 static_assert(offsetof(smUNITINFO, monsterInfo) == 328);
-static_assert(offsetof(smUNITINFO, race) == 332);
+static_assert(offsetof(smUNITINFO, unitSubtype) == 332);
 static_assert(offsetof(smUNITINFO, questCode) == 336);
 static_assert(offsetof(smUNITINFO, infoRevision) == 340);
 static_assert(offsetof(smUNITINFO, appearanceSerial) == 341);
@@ -151,7 +154,7 @@ static_assert(offsetof(smUNITINFO, classValues) == 352);
 static_assert(offsetof(smUNITINFO, classTier) == 372);
 static_assert(offsetof(smUNITINFO, classMask) == 376);
 static_assert(offsetof(smUNITINFO, arenaValue) == 380);
-static_assert(offsetof(smUNITINFO, rank) == 384);
+static_assert(offsetof(smUNITINFO, displayMode) == 384);
 static_assert(offsetof(smUNITINFO, sizeScale) == 386);
 static_assert(offsetof(smUNITINFO, expHigh) == 388);
 static_assert(offsetof(smUNITINFO, stateEndTime) == 392);

@@ -5,3 +5,11 @@
 int PumpLoadingMessages() {
     return 1;
 }
+// PLACEHOLDER: waits for the loading lamp's thread; nothing is drawn while a stage loads.
+int StartLoadingLamp() {
+    return 1;
+}
+// PLACEHOLDER: waits for the loading lamp's thread.
+int StopLoadingLamp() {
+    return 1;
+}

@@ -1,6 +1,7 @@
-// The stand-in start field: until the field table and the field loaders exist, entering the game
-// loads the sample field into the first slot of the stage pair, with its two placed models, and
-// stands the player in its town square, so that the game view shows a world.
+// The stand-in start field: until the field loaders exist, entering the game builds the field
+// table, loads the home town's stage into the first slot of the stage pair with its placed
+// models, and its first linked field into the second slot, and stands the player at the town's
+// start point nearest the world's origin, so that the game view shows a world to walk in.
 #include <cstdio>
 
 #include "engine/ase_stage.h"
@@ -14,47 +15,52 @@
 
 namespace {
 
-constexpr char kStageFile[] = "field\\zorodive\\greenhollow.ase";
-constexpr const char* kPropFiles[] = {"field\\zorodive\\greenhollow_mill.ase",
-                                      "field\\zorodive\\greenhollow_well.ase"};
-constexpr int kFieldTypeOpen = 512;
+constexpr int kHomeTown = 3;
 
-sFIELD StartField = {1, kFieldTypeOpen, 0, 0, 0, 0, 0, 0};
-smSTAGE* LoadedStage = nullptr; // the stage this stand-in loaded and owns
+smSTAGE* LoadedStages[2] = {}; // the stages this stand-in loaded and owns
+
+smSTAGE* LoadFieldInto(int slot, sFIELD* field) {
+    smSTAGE* stage = LoadAseStage(field->szStageFile, nullptr);
+    if (!stage) return nullptr;
+    stage->ready = 1; // the loading code marks a stage it filled
+    char path[FIELD_OBJECT_PATH_SIZE];
+    for (int i = 0; i < field->ObjectCount; ++i) {
+        const int animated = field->GetObjectPath(i, path);
+        if (path[0] && stage->props) stage->props->AddProp(path, animated ? path : nullptr);
+    }
+    LoadedStages[slot] = stage;
+    PlayStagePair.stage[slot] = stage;
+    PlayStagePair.field[slot] = field;
+    snprintf(PlayStagePair.fileName[slot], sizeof(PlayStagePair.fileName[slot]), "%s", field->szStageFile);
+    return stage;
+}
 
 } // namespace
 
-// PLACEHOLDER: waits for the field table and the start field; loads the sample field.
+// PLACEHOLDER: waits for the start field of the play logic (home town by class, saved fields,
+// the minimap); loads the home town and its first linked field.
 int InitStartField() {
     InitFieldTable();
     CloseStagePair();
-    smSTAGE* stage = LoadAseStage(kStageFile, nullptr);
-    if (!stage) return 0;
-    stage->ready = 1; // the loading code marks a stage it filled
-    if (stage->props)
-        for (const char* prop : kPropFiles)
-            stage->props->AddProp(prop, nullptr);
-    LoadedStage = stage;
-    LoadPendingTextures(); // the stage's and the models' textures
-    PlayStagePair.stage[0] = stage;
-    PlayStagePair.field[0] = &StartField;
-    snprintf(PlayStagePair.fileName[0], sizeof(PlayStagePair.fileName[0]), "%s", kStageFile);
+    sFIELD* town = &FieldTable[kHomeTown];
+    if (!LoadFieldInto(0, town)) return 0;
+    if (town->LinkCount > 0 && town->Link[0].lpField) LoadFieldInto(1, town->Link[0].lpField);
+    LoadPendingTextures(); // the stages' and the models' textures
     if (PlayerUnit) {
+        int x = 0, z = 0;
+        town->GetNearestStartPoint(0, 0, &x, &z);
         PlayerUnit->stageSlot = 0;
-        PlayerUnit->pX = 0;
-        PlayerUnit->pZ = -120 * 256;
-        PlayerUnit->pY = stage->TopHeight(PlayerUnit->pX, PlayerUnit->pZ);
-        PlayerUnit->angleY = 0;
+        PlayerUnit->SetPosition(x, 0, z, 0, 0, 0);
     }
     return 1;
 }
 
-// PLACEHOLDER: waits for the pair of loaded stages; frees what the stand-in loaded and empties
-// the pair.
+// PLACEHOLDER: waits for the pair of loaded stages; frees what the stand-in loaded (slot 1, then
+// slot 0) and empties the pair.
 int CloseStagePair() {
-    delete LoadedStage;
-    LoadedStage = nullptr;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 1; i >= 0; --i) {
+        delete LoadedStages[i];
+        LoadedStages[i] = nullptr;
         PlayStagePair.stage[i] = nullptr;
         PlayStagePair.field[i] = nullptr;
         PlayStagePair.fileName[i][0] = 0;

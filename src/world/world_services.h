@@ -83,8 +83,8 @@ int CloseStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
 // The music number of the field of the first loaded stage, or -1 when that stage has no field.
 int GetFirstStageFieldMusic();
-// The camera-distance step of the field the player stands on (its fog value; 0 = none), 0 when
-// the player stands on no stage.
+// The camera-distance step of the field the player stands on (0 = none), 0 when the player
+// stands on no stage.
 int GetPlayerFieldCameraDistance();
 
 // Stamps an item made by the item rolls with its serial, build stamp and checksum; 1.

@@ -1,11 +1,10 @@
 #include "world/world_services.h"
 
-#include "world/field_record.h"
-
 #include "units/unit_services.h"
 
-#include "app/startup_checks.h"
 #include "app/winmain.h"
+
+#include <cstring>
 
 // PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
 sPLAY_STAGE_PAIR PlayStagePair = {};
@@ -13,15 +12,6 @@ sPLAY_STAGE_PAIR PlayStagePair = {};
 DWORD dwSaveSentTime = 0;
 // PLACEHOLDER: waits for the play logic's after-arrival counter.
 int ArrivalStepCounter = 0;
-// PLACEHOLDER: waits for the chat shortcuts' whisper state.
-char WhisperTarget[32] = {};
-int WhisperTargetLength = 0;
-
-// PLACEHOLDER: waits for the quit rules (fight timer, open item windows); quits at once.
-int TryQuitGame() {
-    QuitRequested = 1;
-    return 1;
-}
 
 // PLACEHOLDER: waits for the loading lamp.
 int LoadLoadingLampBitmaps(HWND) {
@@ -37,11 +27,6 @@ void GamePlayMain() {}
 int InitGamePlay() {
     return 1;
 }
-// PLACEHOLDER: waits for the field table; only the model-file check of its set-up runs.
-int InitFieldTable() {
-    CheckModelFileSizes();
-    return 1;
-}
 // PLACEHOLDER: waits for the play logic.
 int CloseGamePlay() {
     return 1;
@@ -53,14 +38,6 @@ int CloseSky() {
 // PLACEHOLDER: waits for the unit object pool; no object is handed out.
 smUNIT* TakePooledCharObject(smUNIT*) {
     return nullptr;
-}
-// PLACEHOLDER: waits for the pair of loaded stages and their field records; no stage is loaded.
-int GetFirstStageFieldMusic() {
-    return -1;
-}
-// PLACEHOLDER: waits for the play stage pair and the field table; no field sets a distance.
-int GetPlayerFieldCameraDistance() {
-    return 0;
 }
 // PLACEHOLDER: waits for the item serial stamps; the item keeps the template's identity words.
 int StampItemSerial(sITEMINFO*) {
@@ -93,15 +70,6 @@ int GetAngleToTarget() {
 int IsFieldChanging() {
     return 0;
 }
-// PLACEHOLDER: waits for the field table; the number of the field record under the player, -1 none.
-int GetPlayerFieldNumber() {
-    const sFIELD* field = GetUnitField(PlayerUnit);
-    return field ? field->number : -1;
-}
-
-// PLACEHOLDER: waits for the play logic's quit rule; no quit was refused.
-DWORD QuitRefusalTime = 0;
-DWORD WindowNoticeEndTime = 0;
 
 // PLACEHOLDER: waits for the target portrait; nothing is drawn.
 int DrawCharPortrait(float, float, int) {
@@ -125,6 +93,8 @@ static smUNIT* PooledPlayer = nullptr;
 smUNIT* ResetCharObjectPool() {
     delete PooledPlayer;
     PooledPlayer = new smUNIT();
+    // The pool hands out zeroed records: the constructor's defaults wait for smUNIT::Init.
+    std::memset(static_cast<void*>(PooledPlayer), 0, sizeof(*PooledPlayer));
     return PooledPlayer;
 }
 // PLACEHOLDER: the unit object pool waits for the play loop.

@@ -51,8 +51,8 @@ class GraphicsStartTest : public device_test::DeviceFixture {
         DeviceFixture::TearDown();
     }
     void StandOnField(int type, int number) {
-        field.type = type;
-        field.number = number;
+        field.FieldType = type;
+        field.FieldNumber = number;
         PlayStagePair.field[0] = &field;
         player.stageSlot = 0;
     }
@@ -121,14 +121,14 @@ TEST_F(GraphicsStartTest, PlayerLightRangeFollowsTheFieldUnderThePlayer) {
     const struct {
         int type, number, darkness, range;
     } cases[] = {
-        {0, 0, 0, 12345},                       // darkness 0: nothing changes
-        {FIELD_TYPE_TOWN, 1, 30, 66560},        // towns: the short range, no light
-        {FIELD_TYPE_INDOOR, 44, 30, 768000},    //
-        {FIELD_TYPE_INDOOR, 3, 30, 102400},     //
-        {FIELD_TYPE_SIDE_VIEW, 47, 30, 768000}, //
-        {FIELD_TYPE_SIDE_VIEW, 46, 30, 12345},  // no light, the range is kept
-        {512, 9, 30, 66560},                    // any other field
-        {-1, 0, 30, 66560},                     // on no stage
+        {0, 0, 0, 12345},                     // darkness 0: nothing changes
+        {FIELD_TYPE_TOWN, 1, 30, 66560},      // towns: the short range, no light
+        {FIELD_TYPE_DUNGEON, 44, 30, 768000}, //
+        {FIELD_TYPE_DUNGEON, 3, 30, 102400},  //
+        {FIELD_TYPE_ARENA, 47, 30, 768000},   //
+        {FIELD_TYPE_ARENA, 46, 30, 12345},    // no light, the range is kept
+        {512, 9, 30, 66560},                  // any other field
+        {-1, 0, 30, 66560},                   // on no stage
     };
     for (const auto& c : cases) {
         PlayerLightRange = 12345;
@@ -146,11 +146,11 @@ TEST_F(GraphicsStartTest, PlayerLightRangeFollowsTheFieldUnderThePlayer) {
 
 TEST_F(GraphicsStartTest, SideViewCameraStaysInsideTheFieldLimits) {
     ASSERT_TRUE(StartDevice());
-    StandOnField(FIELD_TYPE_SIDE_VIEW, 46);
-    field.limitLeft = 100;
-    field.limitRight = 200;
-    field.sideCameraHeight = 1000;
-    field.sideCameraDepth = 50;
+    StandOnField(FIELD_TYPE_ARENA, 46);
+    field.ArenaCamera[0] = 1000; // height
+    field.ArenaCamera[1] = 50;   // z
+    field.ArenaCamera[2] = 100;  // lowest x
+    field.ArenaCamera[3] = 200;  // highest x
     const int playerX[] = {0, 150 * 256, 900 * 256};
     const int cameraX[] = {100 * 256, 150 * 256, 200 * 256};
     for (int i = 0; i < 3; ++i) {

@@ -105,7 +105,7 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
 TEST_F(HudOverlayTest, SpeechIsClearedOnTheFirstFrameAfterItsExpiry) {
     smUNIT* talker = Unit(0, "Talker", UNIT_KIND_PLAYER, 100);
     strcpy(talker->speechText, "hello");
-    talker->speechExpiry = GameClock;
+    talker->speechEndTime = GameClock;
     DrawHud();
     EXPECT_STREQ(talker->speechText, "hello");
     EXPECT_TRUE(Listed(talker));
@@ -133,7 +133,7 @@ TEST_F(HudOverlayTest, AtMost1024UnitsAreLabelled) {
     for (int i = 0; i < OTHER_UNIT_MAX; ++i)
         Unit(i, "N", UNIT_KIND_NPC, 100 + i);
     strcpy(player.speechText, "me too");
-    player.speechExpiry = GameClock + 1000;
+    player.speechEndTime = GameClock + 1000;
     DrawHud();
     EXPECT_EQ(LabelCount, LABEL_LIST_MAX);
     EXPECT_FALSE(Listed(&player));

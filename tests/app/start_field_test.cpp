@@ -1,5 +1,6 @@
 // The sample field entered through the stand-in start field and drawn by the game frame with
 // its sky, from the game camera.
+#include "app/frame_loop.h"
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
 #include "app/winmain.h"
@@ -9,30 +10,39 @@
 #include "engine/projection.h"
 #include "engine/sky.h"
 #include "engine/stage.h"
+#include "engine/stage_objects.h"
 #include "units/unit_services.h"
+#include "world/field_record.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
 class StartFieldTest : public device_test::DeviceFixture {
   protected:
     smUNIT player{};
+    // Entering the game builds the field table: it is put back when the test ends.
+    std::unique_ptr<sFIELD[]> savedFields{new sFIELD[FIELD_TABLE_SIZE]};
+    int savedFieldCount = FieldCount;
 
     void SetUp() override {
         DeviceFixture::SetUp();
         InitSinCosTables();
         // The field, its sky, and the model folders the field-table set-up checks.
-        for (const char* folder : {"field/zorodive", "effect/sky", "image/dovarada"}) {
+        for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
         }
+        std::memcpy(static_cast<void*>(savedFields.get()), FieldTable, sizeof(FieldTable));
         player = smUNIT{};
         PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo; // an earlier game's pooled player may be gone
         MainSky.ReleaseSets();
         MainSky.Init();
         MainSky.loaded = 0;
@@ -44,6 +54,9 @@ class StartFieldTest : public device_test::DeviceFixture {
         MainSky.loaded = 0;
         MainPipeline.SetMaterials(nullptr);
         PlayerUnit = nullptr;
+        PlayerInfo = nullptr;
+        std::memcpy(static_cast<void*>(FieldTable), savedFields.get(), sizeof(FieldTable));
+        FieldCount = savedFieldCount;
         DeviceFixture::TearDown();
     }
     // The lower half's pixels that differ from the given frame.
@@ -80,13 +93,23 @@ TEST_F(StartFieldTest, TheSampleFieldStandsThePlayerOnItsGroundAndDrawsUnderItsS
     ASSERT_EQ(InitSky(), 1);
     // The field's binary stage, as the build's converter leaves it beside the text (the field
     // table's set-up checks that the folder holds binary models).
-    delete LoadAseStage("field\\zorodive\\greenhollow.ase", nullptr);
-    ASSERT_TRUE(gameDir.dir().exists("field/zorodive/greenhollow.smd"));
+    delete LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
+    ASSERT_TRUE(gameDir.dir().exists("field/zorodive/village-2.smd"));
     ASSERT_EQ(InitStartField(), 1);
+    // The home town in the first slot with its placed models, the forest it links to in the
+    // second; the player at the town's start point nearest the origin.
     ASSERT_NE(PlayStagePair.stage[0], nullptr);
+    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
+    EXPECT_EQ(PlayStagePair.stage[0]->props->count, FieldTable[3].ObjectCount);
+    ASSERT_NE(PlayStagePair.stage[1], nullptr);
+    EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+    EXPECT_STREQ(PlayStagePair.fileName[1], "field\\forest\\fore-1.ase");
     EXPECT_EQ(player.stageSlot, 0);
-    EXPECT_EQ(player.pY, 0) << "the town square is flat at height 0";
+    EXPECT_EQ(player.pX, -1047 * 256);
+    EXPECT_EQ(player.pZ, -16973 * 256);
+    EXPECT_EQ(player.pY, -512) << "the town square is flat at height 0; a unit stands 2 units into it";
     ResetSky();
+    StartCameraEasingAtPlayer(); // as the game start does: the camera comes from the player
 
     const std::vector<uint32_t> withGround = Frame();
     smSTAGE* stage = PlayStagePair.stage[0];

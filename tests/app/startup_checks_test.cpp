@@ -42,7 +42,7 @@ TEST(ModelFileSizeTableTest, HasEveryRowOnceWithTheKnownSizes) {
     EXPECT_STREQ(ModelFileSizeTable[0].name, "rainfog01.smd");
     EXPECT_EQ(ModelFileSizeTable[0].size, 7598u);
     EXPECT_STREQ(ModelFileSizeTable[1].name, "village-2.smd");
-    EXPECT_EQ(ModelFileSizeTable[1].size, 4643427u);
+    EXPECT_EQ(ModelFileSizeTable[1].size, 0u) << "the home town's stage is the game folder's own";
     EXPECT_EQ(ModelFileSizeTable[2].size, 3518u);
     EXPECT_STREQ(ModelFileSizeTable[369].name, "itWT308.smd");
 }
@@ -71,6 +71,12 @@ TEST_F(StartupChecksTest, AModelFileOfTheListedSizePasses) {
     Folders("drop.smd", "field.smd", "rain.smd");
     game.dir().write("effect/sky/skyrain/rainfog01.smd", std::string(7598, 'x'));
     game.dir().write("image/dovarada/items/dropitem/itBI116.smd", std::string(3518, 'x'));
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(StartupChecksTest, TheHomeTownStageOfTheGameFolderPassesWhateverItsSize) {
+    Folders("drop.smd", "field.smd", "rain.smd");
+    game.dir().write("field/zorodive/village-2.smd", std::string(12345, 'x'));
     EXPECT_EQ(Check(), 1);
 }
 

@@ -31,6 +31,10 @@ class AseMaterialListTest : public AseTest {
         std::fclose(after);
         return true;
     }
+    void SetUp() override {
+        AseTest::SetUp();
+        GetFileDirectory(""); // texture names come without the folder of an earlier read
+    }
     void TearDown() override {
         delete set_;
         AseTest::TearDown();

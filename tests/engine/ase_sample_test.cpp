@@ -46,12 +46,13 @@ class AseSampleTest : public AseTest {
 TEST_F(AseSampleTest, TheHeroMergesItsMotionsAndLoadsSkinnedOverThem) {
     std::unique_ptr<smMODEL> skeleton(BuildMotionModel("char\\sample\\hero_motion.ase", kMotions, 4, 1));
     ASSERT_TRUE(skeleton);
-    EXPECT_EQ(skeleton->meshCount, 8);
+    EXPECT_EQ(skeleton->meshCount, 14);
     ASSERT_EQ(skeleton->animRangeCount, 4);
     // stand 40, walk 32, run 20 and attack 30 frames, 160 per frame.
     EXPECT_EQ(skeleton->animRanges[1].startFrame, 40 * 160);
     EXPECT_EQ(skeleton->lastFrame, (40 + 32 + 20 + 30) * 160);
-    for (const char* bone : {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head"})
+    for (const char* bone : {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head", "Bip01 R Forearm",
+                             "Bip01 L Hand", "Bip weapon01", "Bip-shield"})
         EXPECT_NE(skeleton->FindMesh(bone), nullptr) << bone;
 
     SetCurrentSkeleton(skeleton.get());
@@ -60,9 +61,10 @@ TEST_F(AseSampleTest, TheHeroMergesItsMotionsAndLoadsSkinnedOverThem) {
     ASSERT_TRUE(hero);
     Counts c = CountsOf(*hero);
     EXPECT_EQ(c.meshes, 1); // the bones that came with the figure are dropped
-    EXPECT_EQ(c.vertices, 7 * 8);
-    EXPECT_EQ(c.faces, 7 * 12);
-    EXPECT_EQ(c.uvs, 7 * 12);
+    // Eleven boxes: pelvis, spine, head, both upper arms, forearms, hands and thighs.
+    EXPECT_EQ(c.vertices, 11 * 8);
+    EXPECT_EQ(c.faces, 11 * 12);
+    EXPECT_EQ(c.uvs, 11 * 12);
     EXPECT_EQ(c.materials, 1);
     EXPECT_EQ(hero->skeleton, skeleton.get());
     const smMESH& body = *hero->meshes[0];

@@ -364,7 +364,9 @@ TEST_F(AseStageTest, LoadSmdStageFreesAStageItMadeWhenTheFileIsBad) {
 
 // --- The sample field ---
 
-const char kSampleStage[] = "field\\zorodive\\greenhollow.ase";
+// The home town's stage; its town square is centred on (kTownX, kTownZ), map units.
+const char kSampleStage[] = "field\\zorodive\\village-2.ase";
+constexpr int kTownX = -1047, kTownZ = -16973;
 
 class SampleStageTest : public pipeline_test::PipelineFixture {
   protected:
@@ -406,38 +408,40 @@ TEST_F(SampleStageTest, LoadsFromTextAndFromItsBinaryFormWithEqualAnswers) {
     ASSERT_TRUE(text);
     EXPECT_GT(text->faceCount, 500);
     EXPECT_EQ(text->lightCount, 2);
-    ASSERT_TRUE(game.dir().exists("field/zorodive/greenhollow.smd"));
-    std::unique_ptr<smSTAGE> binary(LoadSmdStage("field\\zorodive\\greenhollow.smd", nullptr));
+    ASSERT_TRUE(game.dir().exists("field/zorodive/village-2.smd"));
+    std::unique_ptr<smSTAGE> binary(LoadSmdStage("field\\zorodive\\village-2.smd", nullptr));
     ASSERT_TRUE(binary);
     binary->ready = 1;
     ASSERT_EQ(binary->faceCount, text->faceCount);
 
     // The town square is flat at 0, the hills rise around it.
-    EXPECT_EQ(text->TopHeight(0, 0), 0);
-    EXPECT_GT(text->TopHeight(450 * kMap, 450 * kMap), 40 * kMap);
+    const int tx = kTownX * kMap, tz = kTownZ * kMap;
+    EXPECT_EQ(text->TopHeight(tx, tz), 0);
+    EXPECT_GT(text->TopHeight(tx + 300 * kMap, tz + 300 * kMap), 20 * kMap);
     for (int x = -500; x <= 500; x += 37)
         for (int z = -500; z <= 500; z += 41) {
-            EXPECT_EQ(binary->TopHeight(x * kMap, z * kMap), text->TopHeight(x * kMap, z * kMap))
+            EXPECT_EQ(binary->TopHeight(tx + x * kMap, tz + z * kMap),
+                      text->TopHeight(tx + x * kMap, tz + z * kMap))
                 << x << "," << z;
-            EXPECT_EQ(binary->FindFloor(x * kMap, 200 * kMap, z * kMap, 400 * kMap),
-                      text->FindFloor(x * kMap, 200 * kMap, z * kMap, 400 * kMap));
+            EXPECT_EQ(binary->FindFloor(tx + x * kMap, 200 * kMap, tz + z * kMap, 400 * kMap),
+                      text->FindFloor(tx + x * kMap, 200 * kMap, tz + z * kMap, 400 * kMap));
         }
 
     // The wall across the square (x 40..120, z 60..68) stops a walk north into it; the open
     // square does not.
-    const smVEC3 before{80 * kMap, 0, 20 * kMap};
+    const smVEC3 before{tx + 80 * kMap, 0, tz + 20 * kMap};
     const smROT3 north{0, 0, 0};
     for (smSTAGE* s : {text.get(), binary.get()}) {
         smVEC3 to{};
         EXPECT_EQ(s->CheckMove(&before, &north, 10 * kMap, 8 * kMap, 32 * kMap, 0, &to), 1);
-        const smVEC3 atWall{80 * kMap, 0, 54 * kMap};
+        const smVEC3 atWall{tx + 80 * kMap, 0, tz + 54 * kMap};
         EXPECT_EQ(s->CheckMove(&atWall, &north, 10 * kMap, 8 * kMap, 32 * kMap, 0, &to), 0);
-        const smVEC3 open{-80 * kMap, 0, 40 * kMap};
+        const smVEC3 open{tx - 80 * kMap, 0, tz + 40 * kMap};
         EXPECT_EQ(s->CheckMove(&open, &north, 10 * kMap, 8 * kMap, 32 * kMap, 0, &to), 1);
-        EXPECT_EQ(to.z, 50 * kMap);
+        EXPECT_EQ(to.z, tz + 50 * kMap);
     }
     smVEC3 t1{}, t2{};
-    const smVEC3 slope{300 * kMap, 60 * kMap, 0};
+    const smVEC3 slope{tx + 300 * kMap, 60 * kMap, tz};
     const smROT3 east{0, 1024, 0};
     EXPECT_EQ(binary->CheckMove(&slope, &east, 12 * kMap, 8 * kMap, 32 * kMap, 1, &t1),
               text->CheckMove(&slope, &east, 12 * kMap, 8 * kMap, 32 * kMap, 1, &t2));
@@ -450,7 +454,7 @@ TEST_F(SampleStageTest, DrawsWithItsPropsIntoTheBackBuffer) {
     ASSERT_TRUE(s->materialSet);
     s->materialSet->LoadTextures(0);
     // A camera in the south of the square looking north and down.
-    const int x = -40 * kMap, y = 120 * kMap, z = -150 * kMap, pitch = 200, yaw = 0;
+    const int x = (kTownX - 40) * kMap, y = 120 * kMap, z = (kTownZ - 150) * kMap, pitch = 200, yaw = 0;
     device.Clear(0xFF000000);
     ASSERT_EQ(s->Draw(x, y, z, pitch, yaw, 0), 1);
     const uint64_t ground = device.Checksum();

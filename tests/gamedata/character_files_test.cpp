@@ -54,7 +54,7 @@ TEST_F(CharacterFileTest, ReadsTheUnitRecord) {
     EXPECT_EQ(unit.appearanceMode, 2);
     EXPECT_EQ(unit.monsterCode, 0x10b0);
     EXPECT_EQ(unit.level, 12);
-    EXPECT_EQ(unit.rank, 1);
+    EXPECT_EQ(unit.displayMode, 1);
     EXPECT_EQ(unit.attackMin, 4);
     EXPECT_EQ(unit.attackMax, 9);
     EXPECT_EQ(unit.attackSpeed, 384);
@@ -125,7 +125,7 @@ TEST_F(CharacterFileTest, ServerReadFillsTheMonsterRecord) {
     EXPECT_EQ(monster.group[1], 3);
     EXPECT_EQ(monster.specialAttackRate, 128);
     EXPECT_EQ(monster.undead, 1);
-    EXPECT_EQ(unit.race, UNIT_RACE_UNDEAD);
+    EXPECT_EQ(unit.unitSubtype, UNIT_SUBTYPE_UNDEAD);
     EXPECT_STREQ(unit.headModelFile, "spare model.inf");
     EXPECT_EQ(monster.spareModel, 1);
     EXPECT_EQ(monster.stunRate, 40);
@@ -148,16 +148,16 @@ TEST_F(CharacterFileTest, RaceWordsAndTheirDefaults) {
         const char* line;
         int race;
     } cases[] = {
-        {"*몬스터종족 뮤턴트\r\n", UNIT_RACE_MUTANT},
-        {"*몬스터종족 메카닉\r\n", UNIT_RACE_MECHANIC},
+        {"*몬스터종족 뮤턴트\r\n", UNIT_SUBTYPE_MUTANT},
+        {"*몬스터종족 메카닉\r\n", UNIT_SUBTYPE_MECHANIC},
         {"*몬스터종족 요정\r\n", 0},
         {"*몬스터종족\r\n", 77}, // no word: unchanged
         {"*언데드 없음\r\n", 0},
     };
     for (const Case& c : cases) {
-        unit.race = 77;
+        unit.unitSubtype = 77;
         Load(c.line);
-        EXPECT_EQ(unit.race, c.race) << c.line;
+        EXPECT_EQ(unit.unitSubtype, c.race) << c.line;
     }
 }
 

@@ -543,7 +543,7 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
         int motions;
     };
     const Case cases[] = {
-        {"char/sample/hero.inf", 14},
+        {"char/sample/hero.inf", 24},
         {"char/monster/mirecrawler/mirecrawler.inf", 15},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "net/send_path.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -14,8 +15,32 @@ std::vector<BYTE> Message(int size, uint32_t code, BYTE fill) {
     std::vector<BYTE> m(static_cast<size_t>(size < 8 ? 8 : size), fill);
     memcpy(m.data(), &size, 4);
     memcpy(m.data() + 4, &code, 4);
-    for (size_t i = 8; i < m.size(); ++i) m[i] = static_cast<BYTE>(fill + i);
+    for (size_t i = 8; i < m.size(); ++i)
+        m[i] = static_cast<BYTE>(fill + i);
     return m;
+}
+
+std::vector<BYTE> LoopbackTest::ReadFramed(SOCKET s) {
+    std::vector<BYTE> head = ReadBytes(s, 4);
+    if (head.size() < 4) return {};
+    int32_t size;
+    memcpy(&size, head.data(), 4);
+    if (size < 8 || size > kMaxMessageSize) return {};
+    std::vector<BYTE> rest = ReadBytes(s, static_cast<size_t>(size - 4));
+    head.insert(head.end(), rest.begin(), rest.end());
+    return head;
+}
+
+std::vector<BYTE> LoopbackTest::ReadFramedPumping(SOCKET s) {
+    std::vector<BYTE> got;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        got = ReadFramed(s);
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 10000);
+    reader.join();
+    return got;
 }
 
 LRESULT CALLBACK LoopbackTest::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,8 +51,8 @@ LRESULT CALLBACK LoopbackTest::WindowProc(HWND hwnd, UINT message, WPARAM wParam
     case WM_RECV_MESSAGE: {
         auto* rec = reinterpret_cast<smRECV_RECORD*>(wParam);
         if (current) {
-            current->received.push_back(
-                Received{rec->connection - 1, std::vector<BYTE>(rec->data, rec->data + rec->size), rec->bytesHeld});
+            current->received.push_back(Received{
+                rec->connection - 1, std::vector<BYTE>(rec->data, rec->data + rec->size), rec->bytesHeld});
             if (current->onMessage) current->onMessage(rec);
         }
         return 0;
@@ -51,8 +76,8 @@ void LoopbackTest::SetUp() {
     }
     WSADATA data;
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-    window = CreateWindowExA(0, "NetTestWindow", "net test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExA(0, "NetTestWindow", "net test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     current = this;
     InitNetwork(0);
@@ -75,7 +100,8 @@ void LoopbackTest::SetUp() {
 void LoopbackTest::TearDown() {
     for (smCONNECTION& c : ConnectionTable)
         if (c.sock) c.Close();
-    for (SOCKET p : peers) closesocket(p);
+    for (SOCKET p : peers)
+        closesocket(p);
     peers.clear();
     if (listener != INVALID_SOCKET) closesocket(listener);
     // Threads of a connection whose close timed out end once their hand-over is served.
@@ -110,7 +136,8 @@ bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
         if (pred()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -130,7 +157,9 @@ void LoopbackTest::SendAll(SOCKET s, const BYTE* bytes, size_t length) {
     }
 }
 
-void LoopbackTest::SendAll(SOCKET s, const std::vector<BYTE>& bytes) { SendAll(s, bytes.data(), bytes.size()); }
+void LoopbackTest::SendAll(SOCKET s, const std::vector<BYTE>& bytes) {
+    SendAll(s, bytes.data(), bytes.size());
+}
 
 std::vector<BYTE> LoopbackTest::ReadBytes(SOCKET s, size_t length) {
     std::vector<BYTE> out;

@@ -30,6 +30,8 @@ class LoopbackTest : public ::testing::Test {
     static std::vector<BYTE> ReadBytes(SOCKET s, size_t length);
     // True when the socket reports the end of the stream within five seconds.
     static bool SeesEndOfStream(SOCKET s);
+    // One framed message (plain or wrapped) from a blocking peer socket; empty on a bad size.
+    static std::vector<BYTE> ReadFramed(SOCKET s);
 
   protected:
     void SetUp() override;
@@ -43,6 +45,8 @@ class LoopbackTest : public ::testing::Test {
     bool PumpUntil(const std::function<bool()>& pred, int ms = 5000);
     // Pumps for a short while (lets anything that would wrongly arrive arrive).
     void PumpFor(int ms);
+    // ReadFramed while pumping: the send thread hands each completed send to the main thread.
+    std::vector<BYTE> ReadFramedPumping(SOCKET s);
     HWND window = nullptr;
     SOCKET listener = INVALID_SOCKET;
     int port = 0;

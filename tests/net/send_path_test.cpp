@@ -17,32 +17,7 @@ int32_t Word(const std::vector<BYTE>& b, size_t at) {
     return v;
 }
 
-// Reads one framed message (plain or wrapped) from a blocking peer socket.
-std::vector<BYTE> ReadFramed(SOCKET s) {
-    std::vector<BYTE> head = LoopbackTest::ReadBytes(s, 4);
-    if (head.size() < 4) return {};
-    int32_t size = Word(head, 0);
-    if (size < 8 || size > kMaxMessageSize) return {};
-    std::vector<BYTE> rest = LoopbackTest::ReadBytes(s, static_cast<size_t>(size - 4));
-    head.insert(head.end(), rest.begin(), rest.end());
-    return head;
-}
-
-class SendPathTest : public LoopbackTest {
-  protected:
-    // The send thread hands each completed send to the main thread: read while pumping.
-    std::vector<BYTE> ReadFramedPumping(SOCKET s) {
-        std::vector<BYTE> got;
-        std::atomic<bool> done{false};
-        std::thread reader([&] {
-            got = ReadFramed(s);
-            done = true;
-        });
-        PumpUntil([&] { return done.load(); }, 10000);
-        reader.join();
-        return got;
-    }
-};
+using SendPathTest = LoopbackTest;
 
 TEST_F(SendPathTest, WrapsOrdinaryMessagesForThePeer) {
     SOCKET peer;
@@ -98,7 +73,8 @@ TEST_F(SendPathTest, MessagesSentWhileTheAreaIsBusyLeaveInTheOrderSent) {
     ASSERT_NE(c, nullptr);
     constexpr int kCount = 200;
     std::vector<std::vector<BYTE>> sent;
-    for (int i = 0; i < kCount; ++i) sent.push_back(Message(64 + (i * 997) % 8000, 0x50320000u + i, BYTE(i)));
+    for (int i = 0; i < kCount; ++i)
+        sent.push_back(Message(64 + (i * 997) % 8000, 0x50320000u + i, BYTE(i)));
 
     std::atomic<int> read{0};
     std::vector<std::vector<BYTE>> got(kCount);
@@ -110,7 +86,8 @@ TEST_F(SendPathTest, MessagesSentWhileTheAreaIsBusyLeaveInTheOrderSent) {
         }
     });
     int accepted = 0;
-    for (const auto& m : sent) accepted += c->Send(m.data(), static_cast<int>(m.size()), 1);
+    for (const auto& m : sent)
+        accepted += c->Send(m.data(), static_cast<int>(m.size()), 1);
     EXPECT_EQ(accepted, kCount);
     EXPECT_TRUE(PumpUntil([&] { return read.load() == kCount; }, 20000));
     reader.join();
@@ -130,7 +107,8 @@ TEST_F(SendPathTest, AFullPendingRingRefusesTheNewMessageAndKeepsTheQueuedOnes) 
     smCONNECTION* a = &ConnectionTable[10];
     smCONNECTION* b = &ConnectionTable[11];
     const auto m = Message(16, 0x9);
-    for (int i = 0; i < kPendingRingSize; ++i) ASSERT_EQ(PutPendingSend(i % 4 ? a : b, m.data(), 16), 1) << i;
+    for (int i = 0; i < kPendingRingSize; ++i)
+        ASSERT_EQ(PutPendingSend(i % 4 ? a : b, m.data(), 16), 1) << i;
     EXPECT_EQ(AtomicGet(a->pendingSends), 192);
     EXPECT_EQ(AtomicGet(b->pendingSends), 64);
     EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0);
@@ -149,7 +127,7 @@ TEST_F(SendPathTest, AFullPendingRingRefusesTheNewMessageAndKeepsTheQueuedOnes) 
 void EchoPeer(SOCKET s, int count, std::atomic<int>* answered) {
     int counter = kFirstSendSerial;
     for (int i = 0; i < count; ++i) {
-        std::vector<BYTE> wire = ReadFramed(s);
+        std::vector<BYTE> wire = LoopbackTest::ReadFramed(s);
         if (wire.empty()) return;
         std::vector<BYTE> inner(wire.size() - 8);
         if (!UnwrapMessage(wire.data(), inner.data())) return;

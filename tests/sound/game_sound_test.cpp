@@ -61,7 +61,7 @@ class GameSoundTest : public ::testing::Test {
     void Write(const std::string& path, const std::string& bytes) { game_.dir().write(path, bytes); }
     static smUNIT MakeUnit(int x, int y, int z) {
         smUNIT u;
-        std::memset(&u, 0, sizeof u);
+        std::memset(static_cast<void*>(&u), 0, sizeof u);
         u.pX = x;
         u.pY = y;
         u.pZ = z;
@@ -200,7 +200,7 @@ TEST_F(GameSoundTest, MotionSoundsChooseByGroupAndKindAndFadeWithDistance) {
     StopAll();
     // Near, a run plays the move sound; a small unit plays it higher.
     m.pX = 0;
-    m.sizeScale = 200;
+    m.smCharInfo.sizeScale = 200;
     motion_.stateCode = 96;
     EXPECT_EQ(PlayUnitMotionSound(&m), 1);
     EXPECT_EQ(PlayingSlot(), SlotOf("cyclops\\move.wav"));
@@ -216,12 +216,12 @@ TEST_F(GameSoundTest, MotionSoundsChooseByGroupAndKindAndFadeWithDistance) {
 TEST_F(GameSoundTest, PlayerCharactersUseTheirClassAndTheSpecialHammer) {
     player_.motion = &motion_;
     motion_.stateCode = 256;
-    player_.specialCode = 200;
+    player_.smCharInfo.displayMode = 200;
     EXPECT_EQ(PlayUnitMotionSound(&player_), 1);
     EXPECT_EQ(PlayingSlot(), SlotOf("fighter\\hammer.wav"));
     StopAll();
-    player_.specialCode = 0;
-    player_.classChangeWord = 4096;
+    player_.smCharInfo.displayMode = 0;
+    player_.smCharInfo.appearanceMode = 4096;
     EXPECT_EQ(PlayUnitMotionSound(&player_), 1);
     EXPECT_EQ(PlayingSlot(), SlotOf("fighter\\attack.wav"));
     EXPECT_EQ(RateOf(PlayingSlot()), 28000u);
@@ -229,24 +229,24 @@ TEST_F(GameSoundTest, PlayerCharactersUseTheirClassAndTheSpecialHammer) {
 
 TEST_F(GameSoundTest, WeaponSoundsFollowTheWeaponClassAndTheHit) {
     const sITEM saved0 = ItemDefTable[0], saved1 = ItemDefTable[1];
-    ItemDefTable[0] = {0x01070500, 4}; // a one-handed sword
-    ItemDefTable[1] = {0x01070100, 6}; // a small two-handed blade
+    ItemDefTable[0] = {0x01070500, 4, {}}; // a one-handed sword
+    ItemDefTable[1] = {0x01070100, 6, {}}; // a small two-handed blade
     player_.weaponCode = 0x01070500;
-    player_.attackOutcome = 0;
+    player_.attackResult = 0;
     EXPECT_EQ(PlayWeaponSound(&player_), 1);
     EXPECT_EQ(PlayingSlot(), SlotOf("one hand swing sword 1.wav"));
     StopAll();
-    player_.attackOutcome = 1; // a hit adds the critical sound
+    player_.attackResult = 1; // a hit adds the critical sound
     EXPECT_EQ(PlayWeaponSound(&player_), 1);
     EXPECT_TRUE(IsWavPlaying(SlotOf("one hand swing sword 1.wav")));
     EXPECT_TRUE(IsWavPlaying(SlotOf("critical hit.wav")));
     StopAll();
-    player_.attackOutcome = -1;
+    player_.attackResult = -1;
     EXPECT_EQ(PlayWeaponSound(&player_), 1);
     EXPECT_EQ(PlayingSlot(), SlotOf("one hand miss.wav"));
     StopAll();
     // Code 0x0107xxxx with low bits at most 768 is a small swing: no file of that class here.
-    player_.attackOutcome = 0;
+    player_.attackResult = 0;
     player_.weaponCode = 0x01070100;
     EXPECT_EQ(PlayWeaponSound(&player_), 0);
     player_.weaponCode = 0x7777;

@@ -22,3 +22,8 @@ int StartEffectObject(int, int, int, int, int) {
 int DrawEffectSystems(int, int, int, int, int, int) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the effect objects; no dust is shown.
+int StartDustEffect(int, int, int, int, int, int) {
+    return 1;
+}

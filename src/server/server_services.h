@@ -1,0 +1,9 @@
+// What the shared client code asks of the game server's code.
+#pragma once
+
+struct smUNIT;
+
+// 1 once the process runs as the game server.
+extern int bServerMode;
+// The server's search for a live unit near a point (world units); null when none.
+smUNIT* FindUnitNearPoint(int x, int y, int z);

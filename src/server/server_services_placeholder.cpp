@@ -1,0 +1,8 @@
+#include "server/server_services.h"
+
+// PLACEHOLDER: waits for the game server's start; the process is a client.
+int bServerMode = 0;
+// PLACEHOLDER: waits for the server's areas and their monster lists; nothing is near.
+smUNIT* FindUnitNearPoint(int, int, int) {
+    return nullptr;
+}

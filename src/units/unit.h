@@ -1,0 +1,367 @@
+// The record of one character, monster or non-player character: its models and attachment bones,
+// place and movement, the motion it plays, its screen position, the ring of recorded or received
+// positions, the character information block and its timed values; and the unit tables.
+#pragma once
+
+#include "units/unit_info.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class smMODEL;
+class smMESH;
+class smSTAGE;
+struct smMODELDEF;
+struct smMOTIONDEF;
+struct ModelCacheEntry;
+
+constexpr int UNIT_RING_SIZE = 256;
+constexpr int UNIT_STREAM_BUFFER = 4096;
+constexpr int UNIT_FOOTPRINT_MAX = 20;
+constexpr int UNIT_TEXT_SIZE = 256;
+constexpr int UNIT_TIMED_ITEM_MAX = 8;
+constexpr int UNIT_EFFECT_TIMER_MAX = 16;
+
+// Frame positions and motion ranges are kept in ticks of 1/160 frame.
+constexpr int UNIT_TICKS_PER_FRAME = 160;
+constexpr int UNIT_DEFAULT_FRAME_SPEED = 80;
+constexpr int UNIT_DEFAULT_WALK_SPEED = 250;
+constexpr int UNIT_DEFAULT_ATTACK_SPEED = 256;
+constexpr int UNIT_NO_WATER = -32767;
+
+// Controller kinds of the unit step.
+constexpr int UNIT_CONTROL_LOCAL = 0;
+constexpr int UNIT_CONTROL_NETWORK = 99;
+
+// Definition-in-use codes.
+constexpr int UNIT_DEF_PRIMARY = 1;
+constexpr int UNIT_DEF_SECONDARY = 2;
+constexpr int UNIT_DEF_SHARED = 3;
+constexpr int UNIT_DEF_FACE = 4; // added when a face animation is attached
+
+// One entry of the position ring; also the body of every position record on the wire.
+struct smUNIT_RING_RECORD {
+    int32_t x, y, z;
+    uint32_t frameWord; // below 0xFFFF0000 an absolute frame position (low 24 bits) with the
+                        // secondary-motion-active flag in the top byte; else a frame advance
+    int16_t angleX, heading, angleZ;
+    int16_t motionIndex;                  // 0: keep the motion, choose stand, walk or run by distance
+    int16_t armourRow, leftRow, rightRow; // item-table rows, -1 none
+    int16_t eventCode;                    // -1 none
+    uint32_t targetId;                    // server id of the action target, 0 none
+};
+static_assert(sizeof(smUNIT_RING_RECORD) == 36);
+static_assert(offsetof(smUNIT_RING_RECORD, frameWord) == 12 && offsetof(smUNIT_RING_RECORD, angleX) == 16);
+static_assert(offsetof(smUNIT_RING_RECORD, motionIndex) == 22 &&
+              offsetof(smUNIT_RING_RECORD, armourRow) == 24);
+static_assert(offsetof(smUNIT_RING_RECORD, eventCode) == 30 && offsetof(smUNIT_RING_RECORD, targetId) == 32);
+
+// A weapon or shield held in one hand.
+struct smUNIT_HAND {
+    ModelCacheEntry* entry;
+    smMESH* bone;   // the attachment bone
+    smMODEL* model; // null when nothing is shown
+    int32_t itemCode;
+    int32_t extents[2]; // the largest mesh extents: along the weapon's length, then across
+    int32_t glow[5];    // red, green, blue, alpha, then the pulse word (UNIT_GLOW_*)
+    int32_t extra[3];
+};
+
+// The pulse word of a glow: a signed shift in its low byte (0 no glow; negative: a steady glow)
+// and the render effect to select in the next byte (0 none, else the effect index + 1).
+constexpr int32_t UNIT_GLOW_SHIFT_MASK = 0xFF;
+constexpr int UNIT_GLOW_EFFECT_SHIFT = 8;
+
+struct smUNIT_FOOTPRINT {
+    int32_t used;
+    int32_t foot;
+    uint32_t time;
+    int32_t x, y, z;
+    int32_t angleX, angleY, angleZ;
+};
+
+// The label flags the HUD reads over a unit.
+enum : int32_t {
+    UNIT_LABEL_F1 = 0x1, // name with a life bar
+    UNIT_LABEL_F2 = 0x2, // label
+    UNIT_LABEL_F3 = 0x4, // label with the class icon
+    UNIT_LABEL_F4 = 0x8, // clan label in balloon mode
+};
+
+struct smUNIT {
+    smUNIT();
+
+    // Identity and state.
+    int32_t ready; // models attached; a unit that is not ready is neither drawn nor stepped
+    int32_t equipmentChanged;
+    smSTAGE* ownStage; // when set, height and collision use this stage only
+    uint32_t serverId; // 0 none
+
+    // Models.
+    smMODEL* bodyModel;
+    smMODEL* headModel;
+    smMODEL* skeletonModel; // bone lookups
+    smMODEL* faceModel;     // the face animation
+    ModelCacheEntry* bodyEntry;
+    ModelCacheEntry* headEntry;
+
+    // Hands and further attachment bones.
+    smUNIT_HAND leftHand;
+    smUNIT_HAND rightHand;
+    smMESH* boneIn01;
+    smMESH* boneInCro;
+    smMESH* boneInBow;
+    smMESH* specialBone; // foot, head or effect bone by class or monster
+    smMESH* shieldBone;
+    smMESH* targetBone;
+    smMESH* boneIn07;
+    smMESH* boneIn08;
+    smMESH* rightForearmBone;
+    smMESH* leftForearmBone;
+    int32_t weaponReach; // weapon extent x 200 / 256
+    int32_t controllerCounters[2];
+    int32_t inUse; // the loaded-model flag: the table slot is taken while it is set
+
+    // Place.
+    int32_t pX, pY, pZ; // 1/256 world unit
+    int32_t targetX, targetY, targetZ;
+    int32_t floorHeight;
+    int32_t fallHeight;
+    int32_t stageSlot;       // 0 or 1 of the play stage pair, -1 none
+    int32_t stageFieldType;  // field type of that stage's field
+    int32_t loading;         // a model-load request is pending
+    int32_t collisionRadius; // body radius x 160 / 256
+    int32_t height;          // body model height
+    int32_t collisionWork[4];
+    int32_t blockedFlags;
+    smUNIT* blockingUnit;
+    int32_t freeOfUnits;      // the bump test's mark: no character stands within 16 units
+    uint32_t lineOfSightTime; // GameClock of the last line-of-sight stamp
+
+    // Angles 0..4095.
+    int32_t angleX, angleY, angleZ; // angleY is the heading
+
+    // Movement.
+    int32_t runFlag;
+    int32_t movingFlag; // walking
+    int32_t collisionCount;
+    int32_t walkTargetX, walkTargetZ;
+    int32_t waterHeight;                  // UNIT_NO_WATER none
+    int32_t weaponCode;                   // item code of the weapon in hand, 0 none
+    int32_t weaponClass;                  // 0..3
+    int32_t kind6Weapon;                  // a weapon of the two-handed slot held without the two-handed flag
+    int16_t armourRow, leftRow, rightRow; // item-table rows, -1 none
+    int16_t ringEventCode;
+    int32_t twoHanded;
+
+    // Combat.
+    int32_t projectileState; // 0 none, 1 in flight, 2..8 impact
+    int32_t projectileKind;
+    int32_t projectileX, projectileY, projectileZ;
+    int32_t projectileAngles[3];
+    int32_t projectileAge;
+    smUNIT* actionTarget;
+    int32_t criticalValue; // -1 none
+    int32_t pendingImpactValue;
+    int32_t motionEvent; // event code of the current motion (skill or hit event)
+    int32_t skillStrike;
+    int32_t savedTarget[3];
+    int32_t abilityBits;
+
+    // Wander and chase of the server's controller.
+    int32_t wanderX, wanderY, wanderZ, wanderRadius2;
+    int32_t walkingToTarget;
+    int32_t probeX, probeZ, probeCount;
+    int32_t queuedMotionState;
+
+    // Motion.
+    int32_t expressionFrame, expressionEnd;
+    int32_t motionStartTick, motionEndTick;
+    int32_t motionIndex;
+    int32_t frame;      // frame position, ticks
+    int32_t frameSpeed; // ticks per step
+    int32_t walkSpeed;
+    int32_t attackSpeedFactor; // x / 256
+    int32_t controller;        // UNIT_CONTROL_* and the server's kinds
+    int32_t motionWork[4];     // extra event frames of the current motion
+    int32_t motionHitCount;
+    int32_t stepCounter;
+    int32_t motionStepCounter;
+
+    // Screen (UpdateScreenPosition).
+    int32_t onScreen;
+    int32_t screenRect[4]; // left, top (the label anchor), right, bottom
+    int32_t screenX, screenY, screenDepth;
+
+    // Stream sending.
+    uint8_t streamPacket[UNIT_STREAM_BUFFER];
+    int32_t streamPacketSize;
+    void* streamConnection;
+    int32_t streamSent;
+    uint32_t lastSendTime;
+    int32_t distanceClass, sendInterval;
+    int32_t streamDetail[3];
+
+    // Position ring.
+    smUNIT_RING_RECORD ring[UNIT_RING_SIZE];
+    int32_t ringIndex;      // own-record index, or the play index of a network unit
+    int32_t ringWriteIndex; // received records
+    uint32_t lastUpdateTime;
+    uint32_t lastUpdateWord;
+    int32_t streamKind; // the stream value of the last received stream (0 the packed stream)
+
+    smUNITINFO smCharInfo;
+    int32_t monsterRules[16]; // the server's rule values of a monster
+
+    // Model definitions.
+    int32_t hasSecondary; // the head model has its own skeleton and motions
+    int32_t defInUse;     // UNIT_DEF_*
+    int32_t secondaryActive;
+    smMODELDEF* primaryDef;
+    smMODELDEF* secondaryDef;
+    smMOTIONDEF* motion; // the current motion, or none
+    smMODELDEF* expressionDef;
+    smMOTIONDEF* expression;
+    int32_t lastMotionState;
+
+    // The pending received attack: the first 52 bytes of the last hit message naming this unit as
+    // the attacker; a zero second word means none.
+    int32_t pendingAttack[13];
+
+    // Timed values (steps unless stated).
+    uint32_t delayedAttackTime;
+    int32_t levelUpEffect;
+    int32_t appearanceFade;
+    int32_t motionRepeatCount, motionRepeatSpeed;
+    int32_t effectTimers[UNIT_EFFECT_TIMER_MAX];
+    int32_t statusKind;
+    uint32_t statusEndTime;
+    int32_t statusValue;
+    int32_t smoothedLife;
+
+    // Clan.
+    int32_t clanMarkSlot; // -1 unknown
+    uint32_t clanMarkLookupTime, clanMarkSetTime;
+    int32_t sameClan;
+
+    int32_t areaSkillX, areaSkillY, areaSkillZ, areaSkillCode;
+    int32_t collectAction; // the eat motion counts a collection; the mouse buttons are blocked
+    int32_t savedKind;     // the real kind while a siege field shows a player as a monster
+    int32_t partyFlag;
+
+    // Further fields other parts of the game keep here.
+    int32_t hitsSent;
+    uint32_t lastAttackedTime;
+    int32_t firstHitFlag;
+    int16_t skillMode;
+    char shopSignText[UNIT_TEXT_SIZE];
+    int32_t shopTitleHash; // 0 no shop open
+    char speechText[UNIT_TEXT_SIZE];
+    uint32_t speechEndTime;
+    int32_t orbCode;
+    uint32_t orbEndTime;
+    int32_t premium[2];
+    int32_t premiumNotFound;
+    int32_t expWorth;
+    int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
+    int32_t queuedSkill;
+    int32_t areaStrikeState;
+    smUNIT* linkSource;
+    uint32_t linkEndTime;
+    int32_t timedItems[UNIT_TIMED_ITEM_MAX][2]; // item code, end tick
+    uint32_t appearanceEndTime;
+    // What the mouse actions, the HUD, the quest list and the sounds keep here.
+    int32_t moveKind;
+    int32_t forcedMove; // walking toward a double-clicked point
+    int32_t sideViewRightClick;
+    int32_t actionKind;
+    int32_t actionBlock[4];         // any set: the player cannot act
+    int32_t ordealFlag;             // carried by the unit's position messages
+    int32_t labelFlags;             // UNIT_LABEL_F*
+    uint32_t summonerId;            // server id of the player who summoned it (subtype 160)
+    int32_t chargeStart, chargeEnd; // the charge interval of the current motion, ticks
+    int32_t castingFlag;
+
+    smUNIT_FOOTPRINT footprints[UNIT_FOOTPRINT_MAX];
+
+    // Life cycle.
+    void Init();
+    void ReleaseModels();
+
+    // Place and movement on the stage pair (positions in 1/256 world unit).
+    void SetMoveFlag(int flag);
+    void SetPosition(int x, int y, int z, int ax, int heading, int az);
+    int Move(int distance);
+    int MoveForward(int units);
+    int WalkTo(int x, int z); // whole units; returns the heading
+    int FaceTo(int x, int z); // whole units; returns the heading
+    int TryAttackPoint(int x, int y, int z, int reach, int start);
+    int HasLineToTarget(smUNIT* target);
+    int HasLineToTargetTimed(smUNIT* target);
+
+    // Models.
+    void LoadModelAsync(const char* fileName);
+    void SetBodyModel(ModelCacheEntry* entry);
+    void SetHeadModel(ModelCacheEntry* entry);
+
+    // Motions.
+    int SetMotion(int stateCode);
+    int SetMotionIndex(int index, int useSecondary);
+    int CountMotions(int stateCode) const;
+    int IsSkillRowOfClass(int row) const;
+
+    // Bones, weapons and expressions.
+    void AttachModelBones(smMODEL* model);
+    int GetBonePosition(smMESH* bone, int* x, int* y, int* z);
+    int GetWeaponPosition(int* x, int* y, int* z);
+    int SetWeaponModel(int itemCode, int hand);
+    int PickRandomExpression(int kind);
+    int AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ);
+
+    // Screen.
+    void UpdateScreenPosition();
+
+    // The bars the HUD draws over a unit.
+    int DrawHpBar(int x, int y, int current, int maximum);
+    int DrawHpBarColored(int x, int y);
+};
+
+// The table of other units.
+constexpr int OTHER_UNIT_MAX = 1024;
+extern smUNIT OtherUnits[OTHER_UNIT_MAX];
+// The own character (a unit of the pool of the play loop) and its information block.
+extern smUNIT* PlayerUnit;
+
+// ((x1 - x2) >> 8)^2 + ((z1 - z2) >> 8)^2: whole units squared.
+int GetSquaredDistance(int x1, int z1, int x2, int z2);
+// 1 when the two points differ by less than the limit on every axis.
+int GetDistanceWithinCube(int ax, int ay, int az, int bx, int by, int bz, int limit);
+
+// The first free unit of the table, or null when all are in use.
+smUNIT* FindFreeUnitSlot();
+
+// The class bit of a class number 1..11; 0 for any other number.
+int GetClassBit(int classCode);
+
+// Animates a bone and its parents from the root down at a frame, so that the bone's world matrix
+// is current; 0 without a bone or with a chain longer than 32.
+int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angleZ);
+
+// The same-clan flags.
+int UpdatePlayerClanFlag(int clanCode);
+void UpdateClanFlags(int clanCode);
+
+// The camera unit, ground-item, portrait, glow and shadow drawing use.
+struct smUNIT_DRAW_CAMERA {
+    int32_t x, y, z;
+    int32_t angleX, angleY, angleZ;
+};
+extern smUNIT_DRAW_CAMERA UnitDrawCamera;
+void SetUnitDrawCamera(int x, int y, int z, int angleX, int angleY, int angleZ);
+
+// The weapon glow pulse added to the render colour while a weapon is drawn, and its undoing.
+int SetWeaponGlowColour(const int32_t* glow);
+void RestoreRenderColour();
+
+// Weapon class of an item code by the three lists (1 for every other weapon).
+int GetWeaponClass(uint32_t itemCode);

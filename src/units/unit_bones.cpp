@@ -1,0 +1,357 @@
+// Bones of a unit's body model, the weapon and shield models in its hands, facial expressions,
+// footprints and the weapon glow pulse.
+#include "units/unit.h"
+
+#include "app/frame_loop.h"
+#include "gamedata/model_info.h"
+#include "engine/model.h"
+#include "engine/render_effects.h"
+#include "engine/render_pipeline.h"
+#include "engine/stage.h"
+#include "interface/item_flow.h"
+#include "items/item_services.h"
+#include "units/model_cache.h"
+#include "win32.h"
+#include "world/model_release.h"
+#include "world/world_services.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kBoneChainMax = 32;
+constexpr int kClassArcher = 3;
+constexpr int kClassAtalanta = 5;
+constexpr int kClassMagician = 7;
+constexpr int kClassPriest = 8;
+constexpr int kClassAssassin = 9;
+constexpr int kClassShaman = 10;
+constexpr int kClassMartialArtist = 11;
+
+constexpr uint32_t kCategoryWands = 0x01040000;
+constexpr uint32_t kCategoryBows = 0x01060000;
+constexpr uint32_t kCategoryJavelins = 0x01080000;
+constexpr uint32_t kCategoryPhantoms = 0x01090000;
+constexpr uint32_t kCategoryDaggers = 0x010A0000;
+constexpr uint32_t kCategoryBraces = 0x010B0000;
+constexpr uint32_t kCategoryShields = 0x02040000;
+constexpr uint32_t kCategoryHidden = 0x03030000;
+
+uint32_t CategoryOf(int code) {
+    return (uint32_t)code & 0xFFFF0000u;
+}
+
+const char* RightBoneName(int classCode, int itemCode) {
+    if (classCode == kClassMartialArtist)
+        return CategoryOf(itemCode) == kCategoryBraces ? "Bip01 R Forearm" : "Bip01 R Hand";
+    return "Bip weapon01";
+}
+
+const char* LeftBoneName(int classCode, int itemCode) {
+    const uint32_t category = CategoryOf(itemCode);
+    if (category == kCategoryShields || (category == kCategoryBraces && classCode == kClassMartialArtist))
+        return "Bip01 L Forearm";
+    if (category == kCategoryDaggers && classCode == kClassAssassin) return "Bip weapon05";
+    return "Bip01 L Hand";
+}
+
+const char* SpecialBoneName(int classCode) {
+    switch (classCode) {
+    case kClassArcher:
+    case kClassAtalanta:
+    case kClassAssassin:
+    case kClassMartialArtist:
+        return "Bip01 L Foot";
+    case kClassMagician:
+    case kClassShaman:
+        return "Bip01 Head";
+    default:
+        return nullptr;
+    }
+}
+
+smMESH* FindBone(const smMODEL* skeleton, const char* name) {
+    return skeleton && name ? skeleton->FindMesh(name) : nullptr;
+}
+
+// A point of a bone's space in world units relative to the unit: the bone's matrix turns the
+// model's axes (z up) into the engine's (y up).
+void BonePoint(const smMESH* bone, int x, int y, int z, int* out) {
+    const smMAT256& W = bone->worldMatrix;
+    int v[3];
+    for (int j = 0; j < 3; ++j) {
+        const int64_t sum = int64_t(x) * W.m[0][j] + int64_t(y) * W.m[1][j] + int64_t(z) * W.m[2][j];
+        v[j] = int32_t((sum >> 8) + W.m[3][j]);
+    }
+    out[0] = v[0];
+    out[1] = v[2];
+    out[2] = v[1];
+}
+
+void LoadHandModel(smUNIT_HAND& hand, const char* modelName, int code) {
+    ModelCacheEntry* e = code && modelName[0] ? LoadCachedModel(&UnitModelCache, modelName) : nullptr;
+    hand.entry = e;
+    hand.model = e ? e->model : nullptr;
+    hand.extents[0] = hand.extents[1] = 0;
+    if (hand.model) {
+        for (int i = 0; i < hand.model->meshCount; ++i) {
+            const smMESH* m = hand.model->meshes[i];
+            if (!m) continue;
+            if (m->extentZ > hand.extents[0]) hand.extents[0] = m->extentZ;
+            const int across = m->extentX > m->extentY ? m->extentX : m->extentY;
+            if (across > hand.extents[1]) hand.extents[1] = across;
+        }
+    }
+}
+
+// The saved render colour while a glowing weapon is drawn.
+int32_t SavedColour[4];
+
+} // namespace
+
+smUNIT_DRAW_CAMERA UnitDrawCamera;
+
+int GetWeaponClass(uint32_t code) {
+    static const uint32_t kClass3[] = {0x01060100, 0x01060500, 0x01060600, 0x01060700, 0x01060B00,
+                                       0x01060C00, 0x01060E00, 0x01060F00, 0x01061000};
+    static const uint32_t kClass2[] = {0x01060400, 0x01060800, 0x01060A00, 0x01060D00, 0x01061100};
+    static const uint32_t kClass0[] = {0x01040100, 0x01040200, 0x01040300, 0x01040600, 0x01070100,
+                                       0x01070200, 0x01070300, 0x01060200, 0x01060300, 0x01060900};
+    for (uint32_t c : kClass3)
+        if (c == code) return 3;
+    for (uint32_t c : kClass2)
+        if (c == code) return 2;
+    if ((code >= 0x01020100 && code <= 0x01021900 && (code & 0xFF) == 0) ||
+        (code >= 0x01022A00 && code <= 0x01022F00 && (code & 0xFF) == 0))
+        return 0;
+    for (uint32_t c : kClass0)
+        if (c == code) return 0;
+    return 1;
+}
+
+void smUNIT::AttachModelBones(smMODEL* model) {
+    bodyModel = model;
+    skeletonModel = model ? (model->skeleton ? model->skeleton : model) : nullptr;
+    const int classCode = smCharInfo.classCode;
+    rightHand.bone = FindBone(skeletonModel, RightBoneName(classCode, rightHand.itemCode));
+    leftHand.bone = FindBone(skeletonModel, LeftBoneName(classCode, leftHand.itemCode));
+    boneIn01 = FindBone(skeletonModel, "Bip in01");
+    boneInCro = FindBone(skeletonModel, "Bip in-cro");
+    boneInBow = FindBone(skeletonModel, "Bip in-bow");
+    shieldBone = FindBone(skeletonModel, "Bip-shield");
+    targetBone = FindBone(skeletonModel, "Bip01 TargetBone");
+    boneIn07 = FindBone(skeletonModel, "Bip in07");
+    boneIn08 = FindBone(skeletonModel, "Bip in08");
+    rightForearmBone = FindBone(skeletonModel, "Bip01 R Forearm");
+    leftForearmBone = FindBone(skeletonModel, "Bip01 L Forearm");
+    specialBone = FindBone(skeletonModel, SpecialBoneName(classCode));
+    height = model ? model->verticalExtent : 0;
+    collisionRadius = model ? model->radius * 160 / 256 : 0;
+}
+
+int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angleZ) {
+    if (!bone) return 0;
+    smMESH* chain[kBoneChainMax];
+    int n = 0;
+    for (smMESH* m = bone; m; m = m->parent) {
+        if (n == kBoneChainMax) return 0;
+        chain[n++] = m;
+    }
+    const int ay = (-heading - 2048) & ANGLE_MASK;
+    for (int i = n - 1; i >= 0; --i)
+        chain[i]->AnimateFrame(frame, angleX, ay, angleZ, nullptr);
+    return 1;
+}
+
+int smUNIT::GetBonePosition(smMESH* bone, int* x, int* y, int* z) {
+    if (!ready || !bone) return 0;
+    if (!AnimateBoneChain(bone, frame, angleX, angleY, angleZ)) return 0;
+    int p[3];
+    BonePoint(bone, 0, 0, 0, p);
+    *x = pX + p[0];
+    *y = pY + p[1];
+    *z = pZ + p[2];
+    return 1;
+}
+
+int smUNIT::GetWeaponPosition(int* x, int* y, int* z) {
+    if (!ready) return 0;
+    smMESH* bone = rightHand.bone;
+    int half = rightHand.extents[0] / 2;
+    if (!rightHand.model && !twoHanded) {
+        bone = specialBone;
+        half = 0;
+    }
+    if (!bone || !AnimateBoneChain(bone, frame, angleX, angleY, angleZ)) return 0;
+    int p[3];
+    BonePoint(bone, 0, 0, half, p);
+    *x = pX + p[0];
+    *y = pY + p[1];
+    *z = pZ + p[2];
+    return 1;
+}
+
+int smUNIT::SetWeaponModel(int code, int hand) {
+    if (smCharInfo.kind != UNIT_KIND_PLAYER && savedKind != UNIT_KIND_PLAYER) return 0;
+    const int classCode = smCharInfo.classCode;
+    char name[64] = {};
+    const bool leftVariant =
+        hand == 2 && classCode == kClassMartialArtist && CategoryOf(code) == kCategoryBraces;
+    if (code && !GetDropItemModelName(code, name, leftVariant ? 1 : 0)) name[0] = 0;
+
+    if (hand == 1) {
+        if (!rightHand.bone && classCode == kClassMartialArtist)
+            rightHand.bone = FindBone(skeletonModel, "Bip01 R Forearm");
+        if (!rightHand.bone) return 0;
+        if (rightHand.entry) QueueModelRelease(rightHand.entry);
+        LoadHandModel(rightHand, name, code);
+        if (rightHand.model) {
+            rightHand.itemCode = code;
+            if (smMESH* bone = FindBone(skeletonModel, RightBoneName(classCode, code))) rightHand.bone = bone;
+            weaponCode = code;
+            rightRow = (int16_t)FindItemTableIndex((uint32_t)code);
+        } else {
+            rightHand.itemCode = 0;
+            rightRow = -1;
+        }
+    } else if (hand == 2) {
+        if (!leftHand.bone) return 0;
+        if (leftHand.entry) QueueModelRelease(leftHand.entry);
+        LoadHandModel(leftHand, name, code);
+        if (leftHand.model) {
+            leftHand.itemCode = code;
+            leftRow = (int16_t)FindItemTableIndex((uint32_t)code);
+            const uint32_t category = CategoryOf(code);
+            if (category == kCategoryShields) {
+                if (smMESH* bone = FindBone(skeletonModel, "Bip01 L Forearm")) leftHand.bone = bone;
+            } else if (category == kCategoryHidden) {
+                leftHand.model = nullptr;
+                leftHand.itemCode = 0;
+                leftRow = -1;
+            } else {
+                if (smMESH* bone = FindBone(skeletonModel, LeftBoneName(classCode, code)))
+                    leftHand.bone = bone;
+                weaponCode = code;
+            }
+        } else {
+            leftHand.itemCode = 0;
+            leftRow = -1;
+        }
+    } else {
+        return 0;
+    }
+
+    if (weaponCode != rightHand.itemCode && weaponCode != leftHand.itemCode) weaponCode = 0;
+    const smUNIT_HAND* holding = !weaponCode                        ? nullptr
+                                 : weaponCode == rightHand.itemCode ? &rightHand
+                                                                    : &leftHand;
+    weaponReach = holding ? holding->extents[0] * 200 / 256 : 0;
+
+    weaponClass = GetWeaponClass((uint32_t)weaponCode);
+    const uint32_t category = CategoryOf(weaponCode);
+    twoHanded = (category == kCategoryWands && (classCode == kClassMagician || classCode == kClassPriest)) ||
+                category == kCategoryBows || category == kCategoryJavelins ||
+                (category == kCategoryPhantoms && classCode == kClassShaman);
+
+    if (code == weaponCode) {
+        const int state = motion ? motion->stateCode : 0;
+        if (motion && state != MOTION_STATE_HIT && state != MOTION_STATE_DIE &&
+            state != MOTION_STATE_RESTART) {
+            SetMotion(state);
+            criticalValue = -1;
+        }
+        // A weapon of the two-handed slot held outside the two-handed families.
+        const int row = FindItemTableIndex((uint32_t)code);
+        kind6Weapon = row >= 0 && ItemDefTable[row].slotMask == 6 && !twoHanded;
+    }
+    equipmentChanged = 1;
+    return 1;
+}
+
+int smUNIT::PickRandomExpression(int kind) {
+    if (!faceModel || !expressionDef) return 0;
+    const smMODELDEF* def = expressionDef;
+    const int last = def->facialCount < MODEL_FACIAL_MAX ? def->facialCount : MODEL_FACIAL_MAX;
+    const int n = last - MODEL_RESERVED_SLOTS;
+    if (n <= 0) return 1;
+    int index;
+    if (def->facialShares[MODEL_RESERVED_SLOTS] != 0 && kind >= 0 && kind < 2)
+        index = def->facialPick[kind][win_rand() % MODEL_PICK_SIZE];
+    else
+        index = MODEL_RESERVED_SLOTS + win_rand() % n;
+    if (index < MODEL_RESERVED_SLOTS || index >= last) return 1;
+    expression = const_cast<smMOTIONDEF*>(&def->facials[index]);
+    expressionFrame = expression->startFrame * UNIT_TICKS_PER_FRAME;
+    expressionEnd = expression->endFrame * UNIT_TICKS_PER_FRAME;
+    return 1;
+}
+
+int smUNIT::AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ) {
+    if (stageSlot < 0 || stageSlot > 1) return 0;
+    smSTAGE* stage = PlayStagePair.stage[stageSlot];
+    if (!stage) return 0;
+    smUNIT_FOOTPRINT* slot = nullptr;
+    for (smUNIT_FOOTPRINT& f : footprints)
+        if (!f.used) {
+            slot = &f;
+            break;
+        }
+    if (!slot) return 0;
+    smVEC3 point{pX + offsetX, pY + 2560, pZ + offsetZ};
+    smROT3 face{};
+    if (!stage->GetFloorTilt(&point, &face, 8192)) return 0;
+    slot->used = 1;
+    slot->foot = foot;
+    slot->time = time;
+    slot->x = point.x;
+    slot->y = point.y;
+    slot->z = point.z;
+    slot->angleX = (-face.x - 2048) & ANGLE_MASK;
+    slot->angleY = (-angleY) & ANGLE_MASK;
+    slot->angleZ = (face.z - 2048) & ANGLE_MASK;
+    return 1;
+}
+
+int SetWeaponGlowColour(const int32_t* glow) {
+    smPIPELINE& p = MainPipeline;
+    SavedColour[0] = p.colourOffsetR;
+    SavedColour[1] = p.colourOffsetG;
+    SavedColour[2] = p.colourOffsetB;
+    SavedColour[3] = p.colourOffsetA;
+    if (!glow) return 0;
+    int shift = (int8_t)(glow[4] & UNIT_GLOW_SHIFT_MASK);
+    if (shift == 0) return 0;
+    if (shift < 0) {
+        p.colourOffsetR += glow[0];
+        p.colourOffsetG += glow[1];
+        p.colourOffsetB += glow[2];
+        p.colourOffsetA += glow[3];
+        return 0;
+    }
+    // The words travel in the unit streams: a shift past the clock's width is held to it.
+    if (shift > 30) shift = 30;
+    const uint32_t period = 1u << shift;
+    uint32_t o = GameClock & (period - 1);
+    if (GameClock & period) o = period - 1 - o;
+    const int64_t t = o;
+    p.colourOffsetR += (int32_t)((glow[0] * t) >> shift);
+    p.colourOffsetG += (int32_t)((glow[1] * t) >> shift);
+    p.colourOffsetB += (int32_t)((glow[2] * t) >> shift);
+    if (glow[3] < 0)
+        p.colourOffsetA += (int32_t)((glow[3] * t) >> shift);
+    else
+        p.colourOffsetA -= glow[3];
+    const int effect = (glow[4] >> UNIT_GLOW_EFFECT_SHIFT) & 0xFF;
+    if (effect) SelectRenderEffect(effect - 1, 14);
+    const int pulse = (int)((t * 256) >> shift);
+    return pulse < 1 ? 1 : pulse;
+}
+
+void RestoreRenderColour() {
+    smPIPELINE& p = MainPipeline;
+    p.colourOffsetR = SavedColour[0];
+    p.colourOffsetG = SavedColour[1];
+    p.colourOffsetB = SavedColour[2];
+    p.colourOffsetA = SavedColour[3];
+    SelectRenderEffect(-1, 14);
+}

@@ -1,0 +1,116 @@
+// The unit record's life cycle and the unit tables.
+#include "units/unit.h"
+
+#include "app/frame_loop.h"
+#include "gamedata/model_info.h"
+#include "units/model_cache.h"
+#include "world/model_release.h"
+#include "world/world_services.h"
+
+#include <cstring>
+
+smUNIT OtherUnits[OTHER_UNIT_MAX];
+smUNIT* PlayerUnit = nullptr;
+
+smUNIT::smUNIT() {
+    // The fields Init leaves alone start cleared too.
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    bodyModel = nullptr;
+    headModel = nullptr;
+    Init();
+}
+
+void smUNIT::Init() {
+    ready = 0;
+    inUse = 0;
+    loading = 0;
+    equipmentChanged = 1;
+    if (DefaultUnitStage) ownStage = DefaultUnitStage;
+    faceModel = nullptr;
+    bodyEntry = headEntry = nullptr;
+    for (smUNIT_HAND* hand : {&leftHand, &rightHand}) {
+        hand->entry = nullptr;
+        hand->model = nullptr;
+        hand->itemCode = 0;
+    }
+    targetBone = nullptr;
+    specialBone = nullptr;
+
+    pX = pY = pZ = 0;
+    angleX = angleY = angleZ = 0;
+    movingFlag = 0;
+    weaponCode = 0;
+    twoHanded = 0;
+    armourRow = leftRow = rightRow = -1;
+    ringEventCode = -1;
+    stageSlot = -1;
+
+    projectileState = 0;
+    actionTarget = nullptr;
+
+    frame = 0;
+    motionIndex = 0;
+    motion = nullptr;
+    stepCounter = 0;
+    motionStepCounter = 0;
+    frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
+    walkSpeed = UNIT_DEFAULT_WALK_SPEED;
+    attackSpeedFactor = UNIT_DEFAULT_ATTACK_SPEED;
+    streamDetail[0] = 8;
+    streamDetail[1] = 0;
+    streamDetail[2] = 350;
+
+    primaryDef = secondaryDef = nullptr;
+    defInUse = UNIT_DEF_PRIMARY;
+    expressionFrame = expressionEnd = 0;
+    expressionDef = nullptr;
+    expression = nullptr;
+
+    delayedAttackTime = 0;
+    levelUpEffect = 0;
+    appearanceFade = 0;
+    motionRepeatCount = motionRepeatSpeed = 0;
+    std::memset(effectTimers, 0, sizeof(effectTimers));
+    statusKind = 0;
+    statusEndTime = 0;
+    statusValue = 0;
+
+    clanMarkSlot = -1;
+    clanMarkLookupTime = clanMarkSetTime = 0;
+    sameClan = 0;
+    savedKind = 0;
+
+    std::memset(ring, 0, sizeof(ring));
+    ringIndex = ringWriteIndex = 0;
+    lastUpdateTime = GameClock;
+    lastUpdateWord = GameClock;
+
+    smCharInfo.kind = UNIT_KIND_NPC;
+    smCharInfo.life = 100;
+    smCharInfo.lifeMax = 100;
+}
+
+void smUNIT::ReleaseModels() {
+    inUse = 0;
+    for (ModelCacheEntry** entry : {&headEntry, &bodyEntry, &leftHand.entry, &rightHand.entry}) {
+        if (*entry) QueueModelRelease(*entry);
+        *entry = nullptr;
+    }
+    bodyModel = headModel = nullptr;
+    leftHand.model = rightHand.model = nullptr;
+    primaryDef = secondaryDef = nullptr;
+    // The current motion lies in a definition copy that may now be freed.
+    motion = nullptr;
+    statusValue = 0;
+}
+
+smUNIT* FindFreeUnitSlot() {
+    for (smUNIT& unit : OtherUnits)
+        if (!unit.inUse) return &unit;
+    return nullptr;
+}
+
+int GetClassBit(int classCode) {
+    if (classCode < 1 || classCode > 11) return 0;
+    return ClassNameTable[classCode - 1].bit;
+}

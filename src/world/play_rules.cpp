@@ -1,0 +1,278 @@
+// Small rules of play: motion speeds, the server clock, the quit request, the chat shortcuts, the
+// party flags, the monster-information cache, the eating motion, the character near a point, the
+// item under the cursor and the armour stat bonus.
+#include "world/play_rules.h"
+
+#include "app/frame_loop.h"
+#include "gamedata/model_info.h"
+#include "base/string_utils.h"
+#include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "clan/clan_input.h"
+#include "clan/clan_services.h"
+#include "interface/quest_services.h"
+#include "items/item_info.h"
+#include "items/item_input.h"
+#include "items/item_services.h"
+#include "net/message_codes.h"
+#include "server/server_services.h"
+#include "units/unit.h"
+#include "units/unit_services.h"
+#include "world/char_near.h"
+#include "world/world_input.h"
+#include "world/world_services.h"
+
+#include <cstdio>
+#include <cstring>
+
+DWORD ServerClockTime = 0;
+DWORD ServerClockTick = 0;
+DWORD LastFightTime = 0;
+DWORD QuitRefusalTime = 0;
+DWORD WindowNoticeEndTime = 0;
+char WhisperTarget[32] = {};
+int WhisperTargetLength = 0;
+sUNIT_INFO_CACHE UnitInfoCache;
+
+namespace {
+
+constexpr DWORD kFightQuitBlockMs = 10000;
+constexpr DWORD kWindowNoticeMs = 2000;
+constexpr int kSkillFrameSpeed = 80;
+constexpr int kNearUpdateMs = 7000;
+constexpr int kNearHeight = 4096;
+constexpr int kNearDistance2 = 256; // (16 map units) squared
+constexpr int kSummonedSubtype = 160;
+
+int32_t Word(const BYTE* p, int offset) {
+    int32_t v;
+    std::memcpy(&v, p + offset, sizeof(v));
+    return v;
+}
+
+int16_t Half(const BYTE* p, int offset) {
+    int16_t v;
+    std::memcpy(&v, p + offset, sizeof(v));
+    return v;
+}
+
+int MotionState(const smUNIT* unit) {
+    return unit->motion ? unit->motion->stateCode : 0;
+}
+
+// Makes the main window's chat edit control the input with a chat prefix in it and the caret
+// after it; chat input opens with the IME.
+void OpenChatWithPrefix(const char* text) {
+    BeginChatInput(text);
+    WhisperTargetLength = int(std::strlen(text));
+    SendMessageA(ChatEdit, EM_SETSEL, WPARAM(WhisperTargetLength), LPARAM(WhisperTargetLength));
+}
+
+bool IsPartyMember(uint32_t id) {
+    const int n = PartyWindow::memberCount < 0                  ? 0
+                  : PartyWindow::memberCount > PARTY_MEMBER_MAX ? PARTY_MEMBER_MAX
+                                                                : PartyWindow::memberCount;
+    for (int i = 0; i < n; ++i)
+        if (PartyWindow::memberId[i] == id) return true;
+    return false;
+}
+
+TransUnitInfo* FindCachedUnitInfo(uint32_t key) {
+    for (int i = 0; i < UnitInfoCache.count && i < UNIT_INFO_CACHE_MAX; ++i)
+        if (UnitInfoCache.key[i] == key) return &UnitInfoCache.info[i];
+    return nullptr;
+}
+
+// The fixed absorb bonus of an armour code 0x02FFII00 (family FF 01 to 05, index II 1 to 20).
+const float kArmorStatBonusTable[5][20] = {
+    {0, 0.3f, 0.6f, 1, 1.3f, 1.6f, 1.9f, 2.3f, 2.6f, 3, 3.4f, 3.7f, 4, 4.2f, 4.5f, 4.8f, 5.3f, 6, 7, 8.4f},
+    {0,    0,    0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 1.1f,
+     1.3f, 1.5f, 1.7f, 1.9f, 2.1f, 2.3f, 2.5f, 2.7f, 2.9f, 3.1f},
+    {0,    0,    0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.9f,
+     1.1f, 1.3f, 1.5f, 1.7f, 1.9f, 2.1f, 2.3f, 2.5f, 2.7f, 2.9f},
+    {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1, 1,    1.1f, 1.3f, 1.4f,
+     1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2, 2.1f, 2.2f, 2.3f, 2.4f},
+    {0, 0.3f, 0.6f, 0.9f, 1.2f, 1.5f, 1.8f, 2.1f, 2.4f, 2.7f,
+     3, 3.3f, 3.6f, 3.9f, 4.2f, 4.5f, 4.9f, 5.5f, 6.8f, 8},
+};
+
+} // namespace
+
+int GetMotionSpeedByAttackSpeed(int speed) {
+    int s = speed - 6;
+    if (s < 0) s = 0;
+    if (s > 6) s = 6;
+    return (s + 8) * 32;
+}
+
+int GetSkillMotionSpeed(int speed) {
+    return (GetMotionSpeedByAttackSpeed(speed) * kSkillFrameSpeed) >> 8;
+}
+
+int GetSkillMotionSpeedBonus(int speed, int steps) {
+    if (steps < 1 || steps > 5) return GetSkillMotionSpeed(speed);
+    return ((GetMotionSpeedByAttackSpeed(speed) + 32 * steps) * kSkillFrameSpeed) >> 8;
+}
+
+DWORD GetServerTime() {
+    if (!ServerClockTime) return 0;
+    return ServerClockTime + DWORD(GameClock - ServerClockTick) / 1000;
+}
+
+int TryQuitGame() {
+    if (QuitRequested) return 1;
+    // 0 is no fight (the revive clears it): a tick count near zero is no recent fight.
+    if (LastFightTime && GameClock - LastFightTime < kFightQuitBlockMs) {
+        QuitRefusalTime = GameClock;
+        return 0;
+    }
+    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen()) {
+        QuitRequested = 1;
+        return 1;
+    }
+    WindowNoticeEndTime = GameClock + kWindowNoticeMs;
+    return 0;
+}
+
+int BeginWhisper(const char* name) {
+    // The window procedure passes the stored target itself: the copy may overlap.
+    const size_t n = Utf8CutLength(name, std::strlen(name), sizeof(WhisperTarget) - 1);
+    std::memmove(WhisperTarget, name, n);
+    WhisperTarget[n] = 0;
+    SetClanChatInputOn(0);
+    char text[sizeof(WhisperTarget) + 4];
+    std::snprintf(text, sizeof(text), "/:%s ", WhisperTarget);
+    OpenChatWithPrefix(text);
+    return 1;
+}
+
+int BeginClanChat() {
+    WhisperTarget[0] = 0;
+    OpenChatWithPrefix("/CLAN> ");
+    return 1;
+}
+
+int ToggleClanChat() {
+    if (!PlayerUnit || !PlayerUnit->smCharInfo.clanCode) return 0;
+    if (IsClanChatInputOn()) {
+        SetClanChatInputOn(0);
+        SetWindowTextA(ChatEdit, "");
+    } else {
+        SetClanChatInputOn(1);
+        BeginClanChat();
+    }
+    return 1;
+}
+
+int UpdatePartyFlags(smUNIT* unit) {
+    if (unit) {
+        unit->partyFlag = IsPartyMember(unit->serverId) ? 1 : 0;
+        return unit->partyFlag;
+    }
+    for (smUNIT& u : OtherUnits)
+        if (u.inUse) u.partyFlag = IsPartyMember(u.serverId) ? 1 : 0;
+    return 1;
+}
+
+int AddCachedUnitInfo(const TransUnitInfo* info) {
+    if (!info || info->smCharInfo.kind != UNIT_KIND_MONSTER ||
+        info->smCharInfo.unitSubtype == kSummonedSubtype)
+        return 0;
+    // A full cache keeps the monsters it has; the rest are asked of the server as before.
+    if (UnitInfoCache.count < 0 || UnitInfoCache.count >= UNIT_INFO_CACHE_MAX) return 0;
+    char name[sizeof(info->smCharInfo.szName) + 1];
+    std::memcpy(name, info->smCharInfo.szName, sizeof(info->smCharInfo.szName));
+    name[sizeof(info->smCharInfo.szName)] = 0;
+    const uint32_t key = GetNameHash(name);
+    if (FindCachedUnitInfo(key)) return 0;
+    UnitInfoCache.key[UnitInfoCache.count] = key;
+    UnitInfoCache.info[UnitInfoCache.count] = *info;
+    ++UnitInfoCache.count;
+    return 1;
+}
+
+TransUnitInfo* UpdateCachedUnitPos(const void* packet) {
+    if (!packet) return nullptr;
+    const BYTE* p = static_cast<const BYTE*>(packet);
+    const int32_t size = Word(p, 0);
+    const uint32_t code = uint32_t(Word(p, 4));
+    constexpr int kStreamHeader = 44, kStreamRecord = 40;
+    if (code == MSG_UNIT_STATE) {
+        if (size < 40) return nullptr;
+        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(Word(p, 36)));
+        if (!t) return nullptr;
+        t->id = Word(p, 8);
+        t->smCharInfo.serial = t->id;
+        t->x = t->reserved[0] = Word(p, 12);
+        t->y = t->reserved[1] = Word(p, 16);
+        t->z = t->reserved[2] = Word(p, 20);
+        t->smCharInfo.life = t->smCharInfo.lifeMax;
+        return t;
+    }
+    if (code == MSG_UNIT_STATE_PACKED) {
+        if (size < kStreamHeader + kStreamRecord) return nullptr;
+        const int32_t count = Word(p, 16);
+        if (count < 1 || count > (size - kStreamHeader) / kStreamRecord) return nullptr;
+        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(Word(p, 28)));
+        if (!t) return nullptr;
+        // The last record: its time, then x, y, z, the frame word and the three angles.
+        const int last = kStreamHeader + (count - 1) * kStreamRecord;
+        t->id = Word(p, 8);
+        t->smCharInfo.serial = t->id;
+        t->x = Word(p, last + 4);
+        t->y = Word(p, last + 8);
+        t->z = Word(p, last + 12);
+        const int16_t angles[3] = {Half(p, last + 20), Half(p, last + 22), Half(p, last + 24)};
+        std::memcpy(t->reserved, angles, sizeof(angles));
+        t->smCharInfo.life = t->smCharInfo.lifeMax;
+        return t;
+    }
+    return nullptr;
+}
+
+void ClearUnitInfoCache() {
+    UnitInfoCache.count = 0;
+}
+
+int BeginEatMotion() {
+    smUNIT* player = PlayerUnit;
+    if (!player || player->smCharInfo.life <= 0) return 0;
+    const int state = MotionState(player);
+    if (state == MOTION_STATE_ATTACK || state == MOTION_STATE_SKILL) {
+        player->queuedMotionState = MOTION_STATE_EAT;
+        return 1;
+    }
+    if (state == MOTION_STATE_DIE || state == MOTION_STATE_EAT) return 0;
+    player->SetMotion(MOTION_STATE_EAT);
+    return 1;
+}
+
+smUNIT* FindCharNear(int x, int y, int z) {
+    if (bServerMode) return FindUnitNearPoint(x, y, z);
+    for (smUNIT& u : OtherUnits) {
+        if (!u.inUse || u.smCharInfo.life <= 0) continue;
+        if (GameClock - u.lastUpdateTime >= DWORD(kNearUpdateMs)) continue;
+        const int dy = u.pY - y;
+        if (dy <= -kNearHeight || dy >= kNearHeight) continue;
+        // Squares of units far across the world pass 2^31: 64-bit sums.
+        const int64_t dx = (u.pX - x) >> 8, dz = (u.pZ - z) >> 8;
+        if (dx * dx + dz * dz < kNearDistance2) return &u;
+    }
+    return nullptr;
+}
+
+sITEM* GetSelectedItemSlot() {
+    if (sITEM* item = GetInventorySlotAtCursor()) return item;
+    if (sITEM* item = GetPersonalShopSlotAtCursor()) return item;
+    return GetShopItemAtCursor();
+}
+
+float GetArmorStatBonus(const sITEMINFO* item) {
+    if (!item) return 0.0f;
+    const uint32_t code = item->code;
+    const uint32_t family = code >> 16, index = (code >> 8) & 0xFF;
+    float bonus = 0.0f;
+    if ((code & 0xFF) == 0 && family >= 0x0201 && family <= 0x0205 && index >= 1 && index <= 20)
+        bonus = kArmorStatBonusTable[family - 0x0201][index - 1];
+    return item->absorb + bonus;
+}

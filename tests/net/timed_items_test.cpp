@@ -1,0 +1,155 @@
+// The expiry of timed items: the lifetime table by item code, the conditional five-hour row, the
+// item-time list of the item data and the cut-off date of the old event items, against a server
+// clock driven by the manual tick clock.
+#include "app/frame_loop.h"
+#include "items/item_info.h"
+#include "items/timed_item_list.h"
+#include "net/timed_items.h"
+#include "win32.h"
+#include "world/play_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr uint32_t kNow = 1700000000; // server seconds when the tests look
+
+// The server clock, the game clock, the manual tick clock and the item-time list, put back.
+class TimedItemTest : public ::testing::Test {
+  protected:
+    DWORD savedTime = ServerClockTime, savedTick = ServerClockTick, savedClock = GameClock;
+    sItemTime savedList[TIMED_ITEM_LIST_MAX];
+    int savedCount = TimedItemCount;
+
+    void SetUp() override {
+        std::memcpy(savedList, TimedItemList, sizeof(savedList));
+        TimedItemCount = 0;
+        plat::ClockSetManual(true);
+        plat::ClockSetMs(50000);
+        GameClock = GetTickCount();
+        ServerClockTime = kNow;
+        ServerClockTick = GameClock;
+    }
+    void TearDown() override {
+        plat::ClockSetManual(false);
+        std::memcpy(TimedItemList, savedList, sizeof(savedList));
+        TimedItemCount = savedCount;
+        ServerClockTime = savedTime;
+        ServerClockTick = savedTick;
+        GameClock = savedClock;
+    }
+    // The game clock moves with the tick clock once per logic step.
+    static void Advance(ULONGLONG ms) {
+        plat::ClockAdvance(ms);
+        GameClock = GetTickCount();
+    }
+    static sITEMINFO Item(uint32_t code, uint32_t age, int32_t word16 = 1) {
+        sITEMINFO item{};
+        item.code = code;
+        item.createdTime = kNow - age;
+        item.checksum = word16;
+        return item;
+    }
+};
+
+TEST_F(TimedItemTest, AnItemRunsOutOneSecondAfterItsLifetime) {
+    struct Case {
+        uint32_t code;
+        uint32_t lifetime; // 0: never
+    } cases[] = {
+        {0x080B3000, 0},       {0x080B3200, 0},       {0x080B4700, 0},       {0x080B5D00, 0},
+        {0x02023200, 3600},    {0x03052D00, 3600},    {0x02023100, 86400},   {0x03052E00, 86400},
+        {0x03013000, 259200},  {0x03052B00, 259200},  {0x03050600, 432000},  {0x03051900, 432000},
+        {0x02012F00, 604800},  {0x02076F00, 604800},  {0x03053600, 604800},  {0x08016900, 604800},
+        {0x02014000, 1209600}, {0x03013800, 1209600}, {0x02013000, 2592000}, {0x08013200, 2592000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        if (!c.lifetime) {
+            for (uint32_t age : {0u, 100000000u, 1600000000u}) {
+                const sITEMINFO item = Item(c.code, age);
+                EXPECT_EQ(IsTimedItemExpired(&item), 0) << age;
+            }
+            continue;
+        }
+        const sITEMINFO exact = Item(c.code, c.lifetime), over = Item(c.code, c.lifetime + 1);
+        EXPECT_EQ(IsTimedItemExpired(&exact), 0);
+        EXPECT_EQ(IsTimedItemExpired(&over), 1);
+    }
+}
+
+TEST_F(TimedItemTest, TheServerClockAgesItemsAsTheGameClockRuns) {
+    const sITEMINFO item = Item(0x02023200, 3000); // one hour of life, 3000 s used
+    EXPECT_EQ(IsTimedItemExpired(&item), 0);
+    Advance(600999);
+    EXPECT_EQ(IsTimedItemExpired(&item), 0) << "3600 s old: not yet";
+    Advance(1);
+    EXPECT_EQ(IsTimedItemExpired(&item), 1);
+    // Before the server time arrives nothing runs out.
+    ServerClockTime = 0;
+    EXPECT_EQ(IsTimedItemExpired(&item), 0);
+}
+
+TEST_F(TimedItemTest, TheFiveHourRowDependsOnTheWordAt16AndEndsTheTest) {
+    AddTimedItemEntry(0x01014400, 60, 0, 0); // would say "gone" if it were asked
+    struct Case {
+        uint32_t code, age;
+        int32_t word16;
+        int result;
+    } cases[] = {
+        {0x01014300, 18000, 1, 0}, {0x01014300, 18001, 1, 1}, {0x01014400, 18001, 0, 0},
+        {0x01074600, 18001, 5, 1}, {0x02056400, 18001, 0, 0}, {0x01014400, 61, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const sITEMINFO item = Item(c.code, c.age, c.word16);
+        EXPECT_EQ(IsTimedItemExpired(&item), c.result) << std::hex << c.code << std::dec << " " << c.age;
+    }
+}
+
+TEST_F(TimedItemTest, TheItemTimeListGivesFurtherAndShorterLifetimes) {
+    AddTimedItemEntry(0x02063300, 604800, 0, 0); // a costume the table does not know
+    AddTimedItemEntry(0x02012F00, 86400, 0, 0);  // a seven-day code, one day in the list
+    AddTimedItemEntry(0x080B3300, 10, 0, 0);     // not among the codes that never expire
+    AddTimedItemEntry(0x080B3100, 10, 0, 0);     // among them
+    struct Case {
+        uint32_t code, age;
+        int result;
+    } cases[] = {
+        {0x02063300, 604800, 0}, {0x02063300, 604801, 1}, {0x02012F00, 86401, 1},      {0x02012F00, 86400, 0},
+        {0x080B3300, 11, 1},     {0x080B3100, 11, 0},     {0x01010100, 1000000000, 0},
+    };
+    for (const Case& c : cases) {
+        const sITEMINFO item = Item(c.code, c.age);
+        EXPECT_EQ(IsTimedItemExpired(&item), c.result) << std::hex << c.code << std::dec << " " << c.age;
+    }
+}
+
+TEST_F(TimedItemTest, OldEventItemsMadeBeforeTheCutOffAreGoneEvenWithoutServerTime) {
+    std::tm t{};
+    t.tm_year = 2004 - 1900;
+    t.tm_mon = 3;
+    t.tm_mday = 1;
+    t.tm_hour = 15;
+    t.tm_min = 30;
+    t.tm_isdst = -1;
+    const uint32_t cutOff = uint32_t(std::mktime(&t));
+    ServerClockTime = 0;
+    for (uint32_t code : {0x03050100u, 0x08060500u, 0x08070100u, 0x0806FF00u}) {
+        sITEMINFO item{};
+        item.code = code;
+        item.createdTime = cutOff - 1;
+        EXPECT_EQ(IsTimedItemExpired(&item), 1) << std::hex << code;
+        item.createdTime = cutOff;
+        EXPECT_EQ(IsTimedItemExpired(&item), 0) << std::hex << code;
+    }
+    sITEMINFO other{};
+    other.code = 0x08080100;
+    other.createdTime = cutOff - 1;
+    EXPECT_EQ(IsTimedItemExpired(&other), 0);
+    EXPECT_EQ(IsTimedItemExpired(nullptr), 0);
+}
+
+} // namespace

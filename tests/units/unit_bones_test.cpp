@@ -1,0 +1,385 @@
+// Bones of the sample hero, weapons and shields in its hands on a posed skeleton, footprints and
+// the weapon glow.
+#include "unit_fixture.h"
+
+#include "../engine/stage_fixture.h"
+#include "engine/render_pipeline.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace unit_test;
+
+constexpr int kWand = 0x01040100;
+constexpr int kJavelin = 0x01080100;
+constexpr int kPhantom = 0x01090100;
+constexpr int kBrace = 0x010B0100;
+constexpr int kHiddenLeft = 0x03030100;
+
+struct Point {
+    int x, y, z;
+};
+
+class UnitBonesTest : public UnitFixture {
+  protected:
+    void SetUp() override {
+        UnitFixture::SetUp();
+        // Every weapon here is shown with the sample sword, the shield kinds with the shield.
+        FillItemRow(kBowRow, kBow, "ws201", 6);
+        FillItemRow(10, kWand, "ws201", 6);
+        FillItemRow(11, kJavelin, "ws201", 4);
+        FillItemRow(12, kPhantom, "ws201", 4);
+        FillItemRow(13, kBrace, "ws201", 4);
+        FillItemRow(14, kHiddenLeft, "ds101", 2);
+    }
+
+    // A ready hero standing at a place, with the heading given.
+    std::unique_ptr<smUNIT> Hero(int classCode = 1, int heading = 2048) {
+        auto unit = MakeUnit(kHero, classCode);
+        if (!unit) return nullptr;
+        unit->pX = 10000;
+        unit->pY = 2000;
+        unit->pZ = -3000;
+        unit->angleY = heading;
+        unit->SetMotion(MOTION_STATE_STAND);
+        return unit;
+    }
+
+    static Point Bone(smUNIT& unit, smMESH* bone) {
+        Point p{};
+        EXPECT_EQ(unit.GetBonePosition(bone, &p.x, &p.y, &p.z), 1);
+        return {p.x - unit.pX, p.y - unit.pY, p.z - unit.pZ};
+    }
+    static Point Weapon(smUNIT& unit) {
+        Point p{};
+        EXPECT_EQ(unit.GetWeaponPosition(&p.x, &p.y, &p.z), 1);
+        return {p.x - unit.pX, p.y - unit.pY, p.z - unit.pZ};
+    }
+    static const char* NameOf(const smMESH* bone) { return bone ? bone->name : "(none)"; }
+};
+
+// Rest positions of the sample skeleton (authoring units, z up), in world units at heading 2048,
+// where the model's axes meet the world's unturned.
+constexpr Point kRightHandRest{1472, 5760, 0};    // (5.75, 0, 22.5)
+constexpr Point kWeaponBoneRest{1472, 5632, 0};   // (5.75, 0, 22)
+constexpr Point kLeftForearmRest{-1472, 6912, 0}; // (-5.75, 0, 27)
+
+void ExpectNear(const Point& a, const Point& b, int tolerance, const char* what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+TEST_F(UnitBonesTest, TheBodyModelsBonesAreFoundByClass) {
+    const struct {
+        int classCode;
+        const char* right;
+        const char* special;
+    } cases[] = {
+        {1, "Bip weapon01", "(none)"},
+        {11, "Bip01 R Hand", "(none)"}, // the sample hero has no foot bone
+        {7, "Bip weapon01", "Bip01 Head"},
+        {10, "Bip weapon01", "Bip01 Head"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classCode);
+        auto unit = Hero(c.classCode);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->skeletonModel, unit->bodyModel->skeleton);
+        EXPECT_STREQ(NameOf(unit->rightHand.bone), c.right);
+        EXPECT_STREQ(NameOf(unit->leftHand.bone), "Bip01 L Hand");
+        EXPECT_STREQ(NameOf(unit->shieldBone), "Bip-shield");
+        EXPECT_STREQ(NameOf(unit->rightForearmBone), "Bip01 R Forearm");
+        EXPECT_STREQ(NameOf(unit->leftForearmBone), "Bip01 L Forearm");
+        EXPECT_STREQ(NameOf(unit->specialBone), c.special);
+        EXPECT_EQ(unit->targetBone, nullptr);
+        EXPECT_EQ(unit->collisionRadius, unit->bodyModel->radius * 160 / 256);
+        unit->ReleaseModels();
+    }
+}
+
+TEST_F(UnitBonesTest, AModelWithoutSkeletonUsesItsOwnMeshes) {
+    smUNIT unit;
+    ModelCacheEntry* crate = LoadCachedModel(&UnitModelCache, kCrate);
+    ASSERT_NE(crate, nullptr);
+    unit.AttachModelBones(crate->model);
+    EXPECT_EQ(unit.skeletonModel, crate->model);
+    EXPECT_EQ(unit.height, crate->model->verticalExtent);
+    unit.AttachModelBones(nullptr);
+    EXPECT_EQ(unit.skeletonModel, nullptr);
+    EXPECT_EQ(unit.rightHand.bone, nullptr);
+}
+
+TEST_F(UnitBonesTest, BonePositionsTurnWithTheHeading) {
+    auto unit = Hero(1, 2048);
+    ASSERT_TRUE(unit);
+    ExpectNear(Bone(*unit, unit->rightHand.bone), kWeaponBoneRest, 2, "weapon bone");
+    ExpectNear(Bone(*unit, unit->skeletonModel->FindMesh("Bip01 R Hand")), kRightHandRest, 2, "right hand");
+    ExpectNear(Bone(*unit, unit->leftForearmBone), kLeftForearmRest, 2, "left forearm");
+    // Turned half round, the bone lies on the other side at the same height.
+    unit->angleY = 0;
+    ExpectNear(Bone(*unit, unit->rightHand.bone), {-kWeaponBoneRest.x, kWeaponBoneRest.y, -kWeaponBoneRest.z},
+               2, "weapon bone turned");
+    // A quarter turn moves it to the unit's front or back, the same distance out.
+    unit->angleY = 1024;
+    const Point q = Bone(*unit, unit->rightHand.bone);
+    EXPECT_NEAR(std::abs(q.z), kWeaponBoneRest.x, 8); // the angle tables' rounding
+    EXPECT_NEAR(q.x, 0, 8);
+
+    // Not ready, or no bone: nothing is found.
+    int x, y, z;
+    EXPECT_EQ(unit->GetBonePosition(nullptr, &x, &y, &z), 0);
+    unit->ready = 0;
+    EXPECT_EQ(unit->GetBonePosition(unit->rightHand.bone, &x, &y, &z), 0);
+    EXPECT_EQ(unit->GetWeaponPosition(&x, &y, &z), 0);
+}
+
+TEST_F(UnitBonesTest, BoneChainsAreLimitedTo32) {
+    std::vector<std::unique_ptr<smMESH>> chain;
+    for (int i = 0; i < 33; ++i) {
+        chain.push_back(std::make_unique<smMESH>());
+        if (i > 0) chain[i]->parent = chain[i - 1].get();
+    }
+    EXPECT_EQ(AnimateBoneChain(chain[31].get(), 0, 0, 0, 0), 1);
+    EXPECT_EQ(AnimateBoneChain(chain[32].get(), 0, 0, 0, 0), 0);
+    EXPECT_EQ(AnimateBoneChain(nullptr, 0, 0, 0, 0), 0);
+    // A chain that loops is never walked past its limit.
+    chain[0]->parent = chain[32].get();
+    EXPECT_EQ(AnimateBoneChain(chain[5].get(), 0, 0, 0, 0), 0);
+}
+
+TEST_F(UnitBonesTest, ASwordFollowsTheRaisedArmOfTheAttack) {
+    auto unit = Hero(1, 2048);
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(unit->SetWeaponModel(kSword, 1), 1);
+    ASSERT_NE(unit->rightHand.model, nullptr);
+    EXPECT_STREQ(NameOf(unit->rightHand.bone), "Bip weapon01");
+    EXPECT_EQ(unit->rightHand.itemCode, kSword);
+    EXPECT_EQ(unit->weaponCode, kSword);
+    EXPECT_EQ(unit->rightRow, kSwordRow);
+    EXPECT_EQ(unit->rightHand.extents[0], 22 * 256); // the blade reaches 22 units from the grip
+    EXPECT_EQ(unit->weaponReach, 22 * 200);
+    EXPECT_EQ(unit->weaponClass, 0);
+    EXPECT_EQ(unit->twoHanded, 0);
+    EXPECT_EQ(unit->equipmentChanged, 1);
+    EXPECT_EQ(unit->criticalValue, -1);
+    // The stand motion was chosen again for the new weapon.
+    EXPECT_EQ(unit->motion->stateCode, MOTION_STATE_STAND);
+
+    // At rest the sword stands up from the fist: its middle is 11 units above the bone.
+    const Point bone = Bone(*unit, unit->rightHand.bone);
+    ExpectNear(Weapon(*unit), {bone.x, bone.y + 11 * 256, bone.z}, 3, "weapon at rest");
+
+    // Raised for the strike (12 frames into the sword attack), the arm carries the sword: the
+    // fist is above the shoulder and the blade, turned with it, points down from it.
+    ASSERT_GT(unit->SetMotion(MOTION_STATE_ATTACK), 0);
+    ASSERT_EQ(unit->motion->eventFrame[0], 15 * 160);
+    unit->frame = unit->motionStartTick + 12 * 160;
+    const Point raised = Bone(*unit, unit->rightHand.bone);
+    EXPECT_GT(raised.y, 32 * 256);
+    const Point tip = Weapon(*unit);
+    const double dx = tip.x - raised.x, dy = tip.y - raised.y, dz = tip.z - raised.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 11 * 256, 40);
+    EXPECT_LT(dy, -2000);
+}
+
+TEST_F(UnitBonesTest, HandsChooseTheirBonesByClassAndItem) {
+    // A martial artist's left brace shows the item's left-hand model.
+    const std::string folder = "image/dovarada/items/dropitem/";
+    fs::copy_file(folder + "itws201.ase", folder + "litws201.ase", fs::copy_options::overwrite_existing);
+    plat::ForgetPathCache();
+    const struct {
+        const char* name;
+        int classCode, hand, code;
+        const char* bone;
+        int weaponInHand;
+    } cases[] = {
+        {"sword, fighter", 1, 1, kSword, "Bip weapon01", kSword},
+        {"sword, martial artist", 11, 1, kSword, "Bip01 R Hand", kSword},
+        {"brace, martial artist", 11, 1, kBrace, "Bip01 R Forearm", kBrace},
+        {"shield", 1, 2, kShield, "Bip01 L Forearm", 0},
+        {"sword in the left hand", 1, 2, kSword, "Bip01 L Hand", kSword},
+        {"left brace, martial artist", 11, 2, kBrace, "Bip01 L Forearm", kBrace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = Hero(c.classCode);
+        ASSERT_TRUE(unit);
+        ASSERT_EQ(unit->SetWeaponModel(c.code, c.hand), 1);
+        const smUNIT_HAND& hand = c.hand == 1 ? unit->rightHand : unit->leftHand;
+        EXPECT_STREQ(NameOf(hand.bone), c.bone);
+        EXPECT_NE(hand.model, nullptr);
+        EXPECT_EQ(hand.itemCode, c.code);
+        EXPECT_EQ(unit->weaponCode, c.weaponInHand);
+        unit->ReleaseModels();
+    }
+}
+
+TEST_F(UnitBonesTest, AShieldJoinsTheSwordAndAHiddenItemShowsNothing) {
+    auto unit = Hero(1);
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(unit->SetWeaponModel(kSword, 1), 1);
+    ASSERT_EQ(unit->SetWeaponModel(kShield, 2), 1);
+    EXPECT_EQ(unit->leftRow, kShieldRow);
+    EXPECT_EQ(unit->leftHand.itemCode, kShield);
+    EXPECT_EQ(unit->weaponCode, kSword);
+    // The shield hangs on the posed forearm.
+    ExpectNear(Bone(*unit, unit->leftHand.bone), kLeftForearmRest, 2, "shield bone");
+
+    ASSERT_EQ(unit->SetWeaponModel(kHiddenLeft, 2), 1);
+    EXPECT_EQ(unit->leftHand.model, nullptr);
+    EXPECT_EQ(unit->leftHand.itemCode, 0);
+    EXPECT_EQ(unit->leftRow, -1);
+    EXPECT_EQ(unit->weaponCode, kSword);
+    // Its model stays held by the hand until the hand changes again.
+    ASSERT_NE(unit->leftHand.entry, nullptr);
+    EXPECT_EQ(unit->leftHand.entry->refCount, 1);
+
+    // Taking the sword off leaves nothing in hand.
+    ASSERT_EQ(unit->SetWeaponModel(0, 1), 1);
+    EXPECT_EQ(unit->rightHand.model, nullptr);
+    EXPECT_EQ(unit->rightRow, -1);
+    EXPECT_EQ(unit->weaponCode, 0);
+    EXPECT_EQ(unit->weaponReach, 0);
+}
+
+TEST_F(UnitBonesTest, TwoHandedWeaponsAndWeaponClasses) {
+    const struct {
+        int classCode, code, twoHanded, kind6;
+    } cases[] = {
+        {1, kSword, 0, 1}, {1, kBow, 1, 0},     {7, kWand, 1, 0},     {8, kWand, 1, 0},
+        {1, kWand, 0, 1},  {1, kJavelin, 1, 0}, {10, kPhantom, 1, 0}, {1, kPhantom, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " " << std::hex << c.code);
+        auto unit = Hero(c.classCode);
+        ASSERT_TRUE(unit);
+        ASSERT_EQ(unit->SetWeaponModel(c.code, 1), 1);
+        EXPECT_EQ(unit->twoHanded, c.twoHanded);
+        EXPECT_EQ(unit->kind6Weapon, c.kind6);
+        EXPECT_EQ(unit->weaponClass, GetWeaponClass((uint32_t)c.code));
+        unit->ReleaseModels();
+    }
+    const struct {
+        uint32_t code;
+        int weaponClass;
+    } classes[] = {
+        {0x01020100, 0}, {0x01021900, 0}, {0x01021A00, 1}, {0x01022A00, 0}, {0x01022F00, 0},
+        {0x01023000, 1}, {0x01040600, 0}, {0x01070300, 0}, {0x01060400, 2}, {0x01061100, 2},
+        {0x01060100, 3}, {0x01061000, 3}, {0x01060900, 0}, {0x01010100, 1}, {0, 1},
+    };
+    for (const auto& c : classes)
+        EXPECT_EQ(GetWeaponClass(c.code), c.weaponClass) << std::hex << c.code;
+}
+
+TEST_F(UnitBonesTest, WeaponsAreForPlayersWithTheBones) {
+    auto monster = Hero(1);
+    ASSERT_TRUE(monster);
+    monster->smCharInfo.kind = UNIT_KIND_MONSTER;
+    EXPECT_EQ(monster->SetWeaponModel(kSword, 1), 0);
+    // A player shown as a monster in a siege keeps its weapons.
+    monster->savedKind = UNIT_KIND_PLAYER;
+    EXPECT_EQ(monster->SetWeaponModel(kSword, 1), 1);
+    EXPECT_EQ(monster->SetWeaponModel(kSword, 3), 0);
+
+    for (int classCode : {1, 11}) {
+        auto crawler = MakeUnit(kCrawler, classCode);
+        ASSERT_TRUE(crawler);
+        EXPECT_EQ(crawler->SetWeaponModel(kSword, 1), 0) << classCode;
+        EXPECT_EQ(crawler->SetWeaponModel(kShield, 2), 0) << classCode;
+    }
+}
+
+TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {
+    auto unit = Hero(1);
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(unit->SetWeaponModel(kSword, 1), 1);
+    ModelCacheEntry* sword = unit->rightHand.entry;
+    smMOTIONDEF dying{};
+    dying.stateCode = MOTION_STATE_DIE;
+    unit->motion = &dying;
+    unit->criticalValue = 5;
+    ASSERT_EQ(unit->SetWeaponModel(kSword, 1), 1);
+    EXPECT_EQ(unit->motion, &dying);
+    EXPECT_EQ(unit->criticalValue, 5);
+    // The old entry went back as the new one came: still one holder.
+    EXPECT_EQ(unit->rightHand.entry, sword);
+    EXPECT_EQ(sword->refCount, 1);
+}
+
+TEST_F(UnitBonesTest, FootprintsLieOnTiltedFloors) {
+    auto unit = Hero(1, 1000);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->AddFootprint(1, 500, 0, 0), 0); // no stage
+    auto snow = stage_test::NewStage();
+    stage_test::GiveMaterials(*snow, {STAGE_MTRL_SOLID | STAGE_MTRL_TILT, STAGE_MTRL_SOLID});
+    stage_test::Flat(*snow, 0, -20000, 20000, 0, 2048, 0);
+    stage_test::Flat(*snow, 0, -40000, 20000, -20000, 2048, 1);
+    stage_test::Finish(*snow);
+    PlayStagePair.stage[0] = snow.get();
+    unit->stageSlot = 0;
+    unit->pY = 2000;
+    EXPECT_EQ(unit->AddFootprint(2, 700, 256, 0), 1);
+    const smUNIT_FOOTPRINT& f = unit->footprints[0];
+    EXPECT_EQ(f.used, 1);
+    EXPECT_EQ(f.foot, 2);
+    EXPECT_EQ(f.time, 700u);
+    EXPECT_EQ(f.x, 10256);
+    EXPECT_EQ(f.y, 2048 + 256);
+    EXPECT_EQ(f.z, -3000);
+    EXPECT_EQ(f.angleY, (-1000) & 4095);
+    // A floor without the tilt mark takes no prints.
+    EXPECT_EQ(unit->AddFootprint(1, 700, 0, -25000), 0);
+    for (int i = 1; i < UNIT_FOOTPRINT_MAX; ++i)
+        EXPECT_EQ(unit->AddFootprint(1, 700, 0, 0), 1);
+    EXPECT_EQ(unit->AddFootprint(1, 700, 0, 0), 0); // all twenty in use
+}
+
+TEST_F(UnitBonesTest, TheGlowPulsesTheRenderColourAndIsPutBack) {
+    smPIPELINE& p = MainPipeline;
+    Keep(p.colourOffsetR);
+    Keep(p.colourOffsetG);
+    Keep(p.colourOffsetB);
+    Keep(p.colourOffsetA);
+    const struct {
+        const char* name;
+        int32_t glow[5];
+        uint32_t clock;
+        int pulse;
+        int r, g, b, a; // added to 10, 20, 30, 40
+    } cases[] = {
+        {"no pulse", {64, 32, 16, 8, 0}, 5, 0, 0, 0, 0, 0},
+        {"steady", {64, 32, 16, 8, 0xFF}, 5, 0, 64, 32, 16, 8},
+        {"rising", {64, 32, 16, -32, 4}, 5, 80, 20, 10, 5, -10},
+        {"falling", {64, 32, 16, 20, 4}, 21, 160, 40, 20, 10, -20},
+        {"at the bottom", {64, 32, 16, 0, 4}, 32, 1, 0, 0, 0, 0},
+        {"shift past the clock", {64, 32, 16, 0, 100}, 5, 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.colourOffsetR = 10;
+        p.colourOffsetG = 20;
+        p.colourOffsetB = 30;
+        p.colourOffsetA = 40;
+        GameClock = c.clock;
+        EXPECT_EQ(SetWeaponGlowColour(c.glow), c.pulse);
+        EXPECT_EQ(p.colourOffsetR, 10 + c.r);
+        EXPECT_EQ(p.colourOffsetG, 20 + c.g);
+        EXPECT_EQ(p.colourOffsetB, 30 + c.b);
+        EXPECT_EQ(p.colourOffsetA, 40 + c.a);
+        RestoreRenderColour();
+        EXPECT_EQ(p.colourOffsetR, 10);
+        EXPECT_EQ(p.colourOffsetA, 40);
+    }
+}
+
+TEST_F(UnitBonesTest, ExpressionsNeedAFace) {
+    auto unit = Hero(1);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->faceModel, nullptr);
+    EXPECT_EQ(unit->PickRandomExpression(0), 0);
+    EXPECT_EQ(unit->expression, nullptr);
+}
+
+} // namespace

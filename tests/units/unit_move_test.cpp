@@ -1,0 +1,472 @@
+// Units walking, climbing, falling and landing on the sample game's two stages (the home town and
+// the forest north of it), with the field table's records in the stage pair; the proposal rules
+// between the two stages on small built stages; reach and line of sight.
+#include "unit_fixture.h"
+
+#include "engine/ase_stage.h"
+#include "engine/stage.h"
+#include "engine/stage_fixture.h"
+#include "world/field_record.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace unit_test;
+
+constexpr int kMap = 256;
+// The sample town square's centre (map units) and the places around it.
+constexpr int kTownX = -1047, kTownZ = -16973;
+constexpr int kNorth = 0, kEast = 1024, kSouth = 2048, kWest = 3072;
+constexpr int kLookoutTop = 272;  // the rock east of the town, 2736..2864 by -18264..-18136
+constexpr int kPlatformTop = 100; // the platform west of it, 2336..2464 by the same
+constexpr int kPlain = 24;
+
+smSTAGE* LoadSampleStage(const char* file) {
+    smSTAGE* stage = LoadAseStage(file, nullptr);
+    if (stage) stage->ready = 1;
+    return stage;
+}
+
+class UnitMoveTest : public UnitFixture {
+  protected:
+    // The two sample stages, loaded once for the process.
+    static smSTAGE* Town() {
+        static std::unique_ptr<smSTAGE> stage;
+        if (!stage) {
+            ScopedCwd in(SampleGameDir());
+            stage.reset(LoadSampleStage("field\\zorodive\\village-2.ase"));
+        }
+        return stage.get();
+    }
+    static smSTAGE* Forest() {
+        static std::unique_ptr<smSTAGE> stage;
+        if (!stage) {
+            ScopedCwd in(SampleGameDir());
+            stage.reset(LoadSampleStage("field\\forest\\fore-1.ase"));
+        }
+        return stage.get();
+    }
+
+    std::unique_ptr<smUNIT> unit;
+
+    void SetUp() override {
+        UnitFixture::SetUp();
+        Keep(FieldTable);
+        Keep(FieldCount);
+        Keep(OtherUnits);
+        ASSERT_EQ(InitFieldTable(), 1);
+        ASSERT_NE(Town(), nullptr);
+        ASSERT_NE(Forest(), nullptr);
+        PlayStagePair = {};
+        PlayStagePair.stage[0] = Town();
+        PlayStagePair.field[0] = &FieldTable[3];
+        PlayStagePair.stage[1] = Forest();
+        PlayStagePair.field[1] = &FieldTable[2];
+        GameClock = 100000;
+        unit = MakeUnit(kHero, 1, UNIT_KIND_MONSTER);
+        ASSERT_TRUE(unit);
+        unit->smCharInfo.level = 1;
+        unit->controller = UNIT_CONTROL_LOCAL;
+    }
+
+    // Stands the unit on the stage pair at a point in map units, facing the heading.
+    void StandAt(int x, int z, int heading, int motion = MOTION_STATE_WALK) {
+        unit->SetPosition(x * kMap, 0, z * kMap, 0, heading, 0);
+        unit->pY = unit->floorHeight = StageFloor(x * kMap, unit->pY + 2560, z * kMap);
+        unit->stageSlot = -1;
+        unit->Move(0); // finds the slot
+        unit->SetMotion(motion);
+    }
+    void StandInTown(int dx, int dz, int heading, int motion = MOTION_STATE_WALK) {
+        StandAt(kTownX + dx, kTownZ + dz, heading, motion);
+    }
+    static int StageFloor(int x, int y, int z) {
+        int best = STAGE_NO_HEIGHT;
+        for (smSTAGE* s : PlayStagePair.stage)
+            if (s) best = std::max(best, s->FindFloor(x, y, z, 8192));
+        return best;
+    }
+    // Walks the given number of steps of one map unit each.
+    void Walk(int steps) {
+        for (int i = 0; i < steps; ++i)
+            unit->Move(kMap);
+    }
+    int State() const { return unit->motion ? unit->motion->stateCode : 0; }
+    // The sample hero's eating motion for towns (place 1) or fields (place 2).
+    const smMOTIONDEF* EatMotion(int place) const {
+        for (int i = 0; i < unit->primaryDef->motionCount; ++i) {
+            const smMOTIONDEF& m = unit->primaryDef->motions[i];
+            if (m.stateCode == MOTION_STATE_EAT && m.placeMask == place) return &m;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(UnitMoveTest, AUnitWalkingTheTownStandsOnTheGroundItReaches) {
+    struct Case {
+        const char* name;
+        int dx, dz, heading, steps;
+        int minRise; // map units the unit must have climbed by the end
+    } cases[] = {
+        {"across the flat square", -150, 0, kEast, 120, 0},
+        {"south out of the square into the hills", 0, -100, kSouth, 200, 30},
+        {"west out of the square into the hills", -100, 0, kWest, 200, 30},
+        {"up the dais's one step", -120, -180, kNorth, 50, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTown(c.dx, c.dz, c.heading);
+        const int startY = unit->pY;
+        for (int i = 0; i < c.steps; ++i) {
+            unit->Move(kMap);
+            // Standing, never hovering or sunk: the unit's height is the floor under it.
+            ASSERT_EQ(unit->pY, StageFloor(unit->pX, unit->pY + 256, unit->pZ)) << "step " << i;
+            ASSERT_EQ(unit->floorHeight, unit->pY);
+            ASSERT_EQ(unit->stageSlot, 0);
+        }
+        EXPECT_GE(unit->pY - startY, c.minRise * kMap);
+        EXPECT_EQ(State(), MOTION_STATE_WALK);
+    }
+}
+
+TEST_F(UnitMoveTest, WallsAndLedgesAboveTheStepLimitStopTheUnit) {
+    struct Case {
+        const char* name;
+        int x, z, heading;                         // map units
+        bool (*stoppedBefore)(double x, double z); // map units
+    } cases[] = {
+        {"the town wall", kTownX + 80, kTownZ + 30, kNorth, [](double, double z) { return z < kTownZ + 60; }},
+        {"the plinth, 14 units high", kTownX + 120, kTownZ - 180, kNorth,
+         [](double, double z) { return z < kTownZ - 150; }},
+        {"the lookout's west side", 2650, -18200, kEast, [](double x, double) { return x < 2736; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandAt(c.x, c.z, c.heading);
+        const int groundY = unit->pY;
+        Walk(200);
+        EXPECT_TRUE(c.stoppedBefore(unit->pX / double(kMap), unit->pZ / double(kMap)))
+            << unit->pX / kMap << ", " << unit->pZ / kMap;
+        EXPECT_EQ(unit->pY, groundY) << "the unit never got on top";
+    }
+}
+
+TEST_F(UnitMoveTest, AUnitWalkingOffALedgeFallsEightUnitsAStepAndLands) {
+    struct Case {
+        const char* name;
+        int x, z, heading; // map units
+        int drop;          // map units
+        int landing;       // 0: no fall motion
+    } cases[] = {
+        {"off the lookout's north side", 2800, -18141, kNorth, kLookoutTop - kPlain,
+         MOTION_STATE_BIG_LANDING},
+        {"off the platform's north side", 2400, -18141, kNorth, kPlatformTop - kPlain,
+         MOTION_STATE_SMALL_LANDING},
+        {"off the dais", kTownX - 120, kTownZ - 112, kNorth, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandAt(c.x, c.z, c.heading);
+        const int top = unit->pY;
+        int steps = 0;
+        while (unit->pY == top && steps < 40) {
+            unit->Move(kMap);
+            ++steps;
+        }
+        ASSERT_LT(unit->pY, top) << "the unit stepped off";
+        const int ground = unit->floorHeight;
+        const int drop = top - ground;
+        if (c.drop) {
+            EXPECT_EQ(drop, c.drop * kMap);
+        }
+        if (!c.landing) {
+            EXPECT_NE(State(), MOTION_STATE_FALL) << "a drop of 32 units or less is no fall";
+            Walk(2);
+            EXPECT_EQ(unit->pY, ground);
+            continue;
+        }
+        ASSERT_EQ(State(), MOTION_STATE_FALL);
+        EXPECT_EQ(unit->fallHeight, drop);
+        EXPECT_EQ(unit->pY, top - 2048);
+        const int x = unit->pX, z = unit->pZ;
+        int falling = 0;
+        while (State() == MOTION_STATE_FALL && falling < 200) {
+            const int before = unit->pY;
+            unit->Move(kMap);
+            if (State() == MOTION_STATE_FALL) {
+                EXPECT_EQ(unit->pY, before - 2048);
+            }
+            ++falling;
+        }
+        EXPECT_EQ(State(), c.landing);
+        EXPECT_EQ(unit->pY, ground);
+        EXPECT_EQ(unit->pX, x) << "a falling unit drops straight down";
+        EXPECT_EQ(unit->pZ, z);
+        EXPECT_EQ(falling, (drop - 1) / 2048) << "8 units a step, the last step onto the floor";
+    }
+}
+
+TEST_F(UnitMoveTest, TheFieldMinimumLevelKeepsLowUnitsOffTheForest) {
+    struct Case {
+        int minLevel, level;
+        bool crosses;
+    } cases[] = {
+        {0, 1, true},
+        {110, 1, false},
+        {110, 109, false},
+        {110, 110, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "walk level " << c.minLevel << ", unit level " << c.level);
+        FieldTable[2].MinLevel = c.minLevel;
+        unit->smCharInfo.level = c.level;
+        StandAt(2275, -14700, kNorth);
+        ASSERT_EQ(unit->stageSlot, 0);
+        Walk(600);
+        if (c.crosses) {
+            EXPECT_EQ(unit->stageSlot, 1);
+            EXPECT_GT(unit->pZ, -14200 * kMap);
+            EXPECT_EQ(unit->stageFieldType, FIELD_TYPE_FOREST);
+        } else {
+            EXPECT_EQ(unit->stageSlot, 0);
+            EXPECT_LE(unit->pZ, -14477 * kMap) << "the unit stays on the town's ground";
+        }
+    }
+}
+
+TEST_F(UnitMoveTest, CrossingIntoTheForestChoosesTheMotionForTheNewKindOfArea) {
+    // The sample hero has one eating motion for towns and another for fields.
+    const smMOTIONDEF* townEat = EatMotion(1);
+    const smMOTIONDEF* fieldEat = EatMotion(2);
+    ASSERT_TRUE(townEat && fieldEat);
+    StandAt(2275, -14700, kNorth, MOTION_STATE_EAT);
+    ASSERT_EQ(unit->stageFieldType, FIELD_TYPE_TOWN);
+    ASSERT_EQ(unit->motion, townEat);
+    int steps = 0;
+    while (unit->stageSlot == 0 && steps++ < 600) {
+        unit->Move(kMap);
+        if (unit->stageSlot == 0) {
+            ASSERT_EQ(unit->motion, townEat);
+        }
+    }
+    ASSERT_EQ(unit->stageSlot, 1);
+    EXPECT_EQ(unit->stageFieldType, FIELD_TYPE_FOREST);
+    EXPECT_EQ(unit->motion, fieldEat);
+}
+
+TEST_F(UnitMoveTest, WalkToAndFaceToTurnTowardThePoint) {
+    StandInTown(0, 0, kNorth, MOTION_STATE_STAND);
+    struct Case {
+        int dx, dz, heading;
+    } cases[] = {{0, 50, kNorth}, {50, 0, kEast}, {0, -50, kSouth}, {-50, 0, kWest}};
+    for (const Case& c : cases) {
+        unit->movingFlag = 0;
+        unit->SetMotion(MOTION_STATE_STAND);
+        EXPECT_EQ(unit->FaceTo(kTownX + c.dx, kTownZ + c.dz), c.heading);
+        EXPECT_EQ(unit->angleY, c.heading);
+        EXPECT_EQ(unit->movingFlag, 0);
+        EXPECT_EQ(State(), MOTION_STATE_STAND);
+        EXPECT_EQ(unit->walkTargetX, (kTownX + c.dx) * kMap);
+        EXPECT_EQ(unit->walkTargetZ, (kTownZ + c.dz) * kMap);
+
+        for (int run : {0, 1}) {
+            unit->runFlag = run;
+            EXPECT_EQ(unit->WalkTo(kTownX + c.dx, kTownZ + c.dz), c.heading);
+            EXPECT_EQ(unit->movingFlag, 1);
+            EXPECT_EQ(State(), run ? MOTION_STATE_RUN : MOTION_STATE_WALK);
+        }
+    }
+    // Units the server drives keep their motion.
+    unit->controller = UNIT_CONTROL_NETWORK;
+    unit->SetMotion(MOTION_STATE_STAND);
+    unit->WalkTo(kTownX, kTownZ + 50);
+    EXPECT_EQ(State(), MOTION_STATE_STAND);
+    unit->SetMoveFlag(0);
+    EXPECT_EQ(unit->movingFlag, 0);
+}
+
+TEST_F(UnitMoveTest, TryAttackPointTestsHeightReachAndBusyMotions) {
+    struct Case {
+        const char* name;
+        int kind, state, dx, dy, dz, reach, start;
+        int result;
+        bool attacks;
+    } cases[] = {
+        {"a monster in reach starts its attack", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap,
+         1, 1, true},
+        {"asked without start", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap, 0, 1, false},
+        {"just out of reach", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 40, 0, 0, 40 * kMap, 1, 0, false},
+        {"64 units above", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 10, 64, 0, 40 * kMap, 1, 1, true},
+        {"65 units above", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 10, 65, 0, 40 * kMap, 1, 0, false},
+        {"already attacking", UNIT_KIND_MONSTER, MOTION_STATE_ATTACK, 10, 0, 0, 40 * kMap, 1, 0, false},
+        {"using a skill", UNIT_KIND_MONSTER, MOTION_STATE_SKILL, 10, 0, 0, 40 * kMap, 1, 0, false},
+        {"a player in town never attacks", UNIT_KIND_PLAYER, MOTION_STATE_STAND, 10, 0, 10, 40 * kMap, 1, 1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit->smCharInfo.kind = c.kind;
+        StandInTown(0, 0, kNorth, c.state);
+        const int x = unit->pX + c.dx * kMap, y = unit->pY + c.dy * kMap, z = unit->pZ + c.dz * kMap;
+        unit->targetX = unit->targetY = unit->targetZ = 0;
+        EXPECT_EQ(unit->TryAttackPoint(x, y, z, c.reach, c.start), c.result);
+        EXPECT_EQ(State() == MOTION_STATE_ATTACK && c.state != MOTION_STATE_ATTACK, c.attacks);
+        if (c.attacks) {
+            EXPECT_EQ(unit->angleY, kEast);
+            EXPECT_EQ(unit->targetX, x);
+            EXPECT_EQ(unit->targetY, y);
+            EXPECT_EQ(unit->targetZ, z);
+        }
+    }
+}
+
+TEST_F(UnitMoveTest, TheCastleFieldReachesLessHighUnlessTwoHanded) {
+    PlayStagePair.field[0] = &FieldTable[33];
+    unit->smCharInfo.kind = UNIT_KIND_MONSTER;
+    struct Case {
+        int twoHanded, dy, result;
+    } cases[] = {{0, 52, 1}, {0, 53, 0}, {1, 80, 1}, {1, 81, 0}};
+    for (const Case& c : cases) {
+        StandInTown(0, 0, kNorth, MOTION_STATE_STAND);
+        unit->twoHanded = c.twoHanded;
+        EXPECT_EQ(unit->TryAttackPoint(unit->pX, unit->pY + c.dy * kMap, unit->pZ, 40 * kMap, 0), c.result)
+            << c.twoHanded << " " << c.dy;
+    }
+}
+
+TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
+    smUNIT& target = OtherUnits[0];
+    target.Init();
+    target.smCharInfo.monsterCode = 0;
+    struct Case {
+        const char* name;
+        int fromDx, fromDz, toDx, toDz;
+        bool action, tower;
+        int result;
+    } cases[] = {
+        {"across the open square", -100, 0, 60, 0, true, false, 1},
+        {"behind the wall", 80, 20, 80, 110, true, false, 0},
+        {"behind the wall, no action target", 80, 20, 80, 110, false, false, 0},
+        {"a tower behind the wall", 80, 20, 80, 110, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTown(c.fromDx, c.fromDz, kNorth, MOTION_STATE_STAND);
+        target.SetPosition((kTownX + c.toDx) * kMap, 0, (kTownZ + c.toDz) * kMap, 0, 0, 0);
+        target.smCharInfo.monsterCode = c.tower ? 0x5030 : 0;
+        unit->actionTarget = c.action ? &target : nullptr;
+        EXPECT_EQ(unit->HasLineToTarget(&target), c.result);
+    }
+
+    // A recent stamp answers without looking.
+    StandInTown(80, 20, kNorth, MOTION_STATE_STAND);
+    target.SetPosition((kTownX + 80) * kMap, 0, (kTownZ + 110) * kMap, 0, 0, 0);
+    target.smCharInfo.monsterCode = 0;
+    unit->lineOfSightTime = GameClock - 1999;
+    EXPECT_EQ(unit->HasLineToTargetTimed(&target), 1);
+    unit->lineOfSightTime = GameClock - 2000;
+    EXPECT_EQ(unit->HasLineToTargetTimed(&target), 0);
+}
+
+TEST(UnitDistanceTest, SquaredDistanceAndCubeTest) {
+    EXPECT_EQ(GetSquaredDistance(0, 0, 3 * 256, 4 * 256), 25);
+    EXPECT_EQ(GetSquaredDistance(-300, 0, 0, 0), 4) << "shifts round toward minus infinity";
+    EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 99, -99, 99, 100), 1);
+    EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 100, 0, 0, 100), 0);
+    EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 0, 0, -100, 100), 0);
+}
+
+// The choice between the two stages' proposals, on two flat stages that overlap.
+class StageProposalTest : public UnitFixture {
+  protected:
+    std::unique_ptr<smSTAGE> first = stage_test::NewStage(64, 64), second = stage_test::NewStage(64, 64);
+    sFIELD fields[2]{};
+    smUNIT unit;
+
+    void SetUp() override {
+        UnitFixture::SetUp();
+        PlayStagePair = {};
+        for (int i = 0; i < 2; ++i) {
+            PlayStagePair.stage[i] = i ? second.get() : first.get();
+            PlayStagePair.field[i] = &fields[i];
+            fields[i].FieldType = i ? FIELD_TYPE_FOREST : FIELD_TYPE_TOWN;
+        }
+        unit.Init();
+        unit.smCharInfo.level = 1;
+        unit.collisionRadius = 8 * kMap;
+        unit.height = 40 * kMap;
+    }
+    static void Build(smSTAGE& s, int x0, int x1, int height) {
+        stage_test::Flat(s, x0 * kMap, -4 * stage_test::kCell, x1 * kMap, 4 * stage_test::kCell,
+                         height * kMap);
+    }
+};
+
+TEST_F(StageProposalTest, TheSecondStageTakesOverByTheRulesOfHeight) {
+    struct Case {
+        const char* name;
+        int secondHeight; // map units; the first stage is flat at 0
+        int slot;
+    } cases[] = {
+        {"the same height keeps the first", 0, 0},
+        {"a little higher keeps the first", 7, 0},
+        {"eight units higher takes the second", 8, 1},
+        {"lower keeps the first", -9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first = stage_test::NewStage(64, 64);
+        second = stage_test::NewStage(64, 64);
+        Build(*first, -200, 200, 0);
+        Build(*second, -200, 200, c.secondHeight);
+        stage_test::Finish(*first);
+        stage_test::Finish(*second);
+        PlayStagePair.stage[0] = first.get();
+        PlayStagePair.stage[1] = second.get();
+        unit.SetPosition(0, 512, 0, 0, kEast, 0);
+        unit.stageSlot = 0;
+        unit.stageFieldType = FIELD_TYPE_TOWN;
+        unit.Move(4 * kMap);
+        EXPECT_EQ(unit.stageSlot, c.slot);
+        EXPECT_NEAR(unit.pX, 4 * kMap, 1);
+        EXPECT_EQ(unit.stageFieldType, c.slot ? FIELD_TYPE_FOREST : FIELD_TYPE_TOWN);
+    }
+}
+
+TEST_F(StageProposalTest, OffTheFirstStageTheSecondCarriesTheUnitAndNeitherLeavesItStuck) {
+    Build(*first, -200, 10, 0);
+    Build(*second, 0, 200, 0);
+    stage_test::Finish(*first);
+    stage_test::Finish(*second);
+    unit.SetPosition(0, 512, 0, 0, kEast, 0);
+    unit.stageSlot = 0;
+    for (int i = 0; i < 40; ++i)
+        unit.Move(kMap);
+    EXPECT_NEAR(unit.pX, 40 * kMap, 40);
+    EXPECT_EQ(unit.stageSlot, 1);
+    // Without any stage under the next step the unit keeps its place.
+    PlayStagePair.stage[1] = nullptr;
+    unit.stageSlot = 0;
+    const int x = unit.pX;
+    unit.Move(kMap);
+    EXPECT_EQ(unit.pX, x);
+    EXPECT_EQ(unit.stageSlot, 0) << "no slot found: the old one stays";
+}
+
+TEST_F(StageProposalTest, AWaterSurfaceAboveTheFloorIsKept) {
+    // The second material is a non-solid upper surface: water 20 units above the floor.
+    stage_test::GiveMaterials(*first, {STAGE_MTRL_SOLID, STAGE_MTRL_UPPER});
+    stage_test::Flat(*first, -200 * kMap, -200 * kMap, 200 * kMap, 200 * kMap, 0, 0);
+    stage_test::Flat(*first, -200 * kMap, -200 * kMap, 200 * kMap, 200 * kMap, 20 * kMap, 1);
+    stage_test::Finish(*first);
+    PlayStagePair.stage[1] = nullptr;
+    unit.SetPosition(0, 512, 0, 0, kEast, 0);
+    unit.Move(kMap);
+    EXPECT_EQ(unit.waterHeight, 20 * kMap);
+    unit.Move(0);
+    EXPECT_EQ(unit.waterHeight, UNIT_NO_WATER) << "only a horizontal move reports water";
+}
+
+} // namespace
