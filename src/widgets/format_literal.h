@@ -18,7 +18,7 @@ struct ArgInfo {
     std::size_t size;
 };
 
-template <class T> consteval ArgInfo Describe() {
+template <class T> constexpr ArgInfo Describe() {
     using U = std::decay_t<T>;
     if constexpr (std::is_same_v<U, bool>)
         return {ArgKind::Integer, sizeof(int)};
@@ -34,12 +34,12 @@ template <class T> consteval ArgInfo Describe() {
         return {ArgKind::Other, 0};
 }
 
-consteval bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A throw during constant evaluation is what turns a bad format into a compile error.
-consteval void CheckFormat(const char* text, const ArgInfo* args, std::size_t count) {
+// What is wrong with the format for these arguments; null when nothing is.
+constexpr const char* FormatError(const char* text, const ArgInfo* args, std::size_t count) {
     std::size_t used = 0;
     for (std::size_t i = 0; text[i]; ++i) {
         if (text[i] != '%') continue;
@@ -47,12 +47,12 @@ consteval void CheckFormat(const char* text, const ArgInfo* args, std::size_t co
         if (text[i] == '%') continue;
         while (text[i] == '-' || text[i] == '+' || text[i] == ' ' || text[i] == '#' || text[i] == '0')
             ++i;
-        if (text[i] == '*') throw "a '*' width takes an argument the check cannot see";
+        if (text[i] == '*') return "a '*' width takes an argument the check cannot see";
         while (IsDigit(text[i]))
             ++i;
         if (text[i] == '.') {
             ++i;
-            if (text[i] == '*') throw "a '*' precision takes an argument the check cannot see";
+            if (text[i] == '*') return "a '*' precision takes an argument the check cannot see";
             while (IsDigit(text[i]))
                 ++i;
         }
@@ -72,7 +72,7 @@ consteval void CheckFormat(const char* text, const ArgInfo* args, std::size_t co
             ++i;
             size = sizeof(std::size_t);
         }
-        if (used >= count) throw "more conversions than arguments";
+        if (used >= count) return "more conversions than arguments";
         const ArgInfo arg = args[used++];
         switch (text[i]) {
         case 'd':
@@ -82,8 +82,9 @@ consteval void CheckFormat(const char* text, const ArgInfo* args, std::size_t co
         case 'X':
         case 'o':
         case 'c':
-            if (arg.kind != ArgKind::Integer) throw "an integer conversion needs an integer";
-            if (size == 0 ? arg.size > sizeof(int) : arg.size != size) throw "integer size and length differ";
+            if (arg.kind != ArgKind::Integer) return "an integer conversion needs an integer";
+            if (size == 0 ? arg.size > sizeof(int) : arg.size != size)
+                return "integer size and length differ";
             break;
         case 'f':
         case 'F':
@@ -93,19 +94,20 @@ consteval void CheckFormat(const char* text, const ArgInfo* args, std::size_t co
         case 'G':
         case 'a':
         case 'A':
-            if (arg.kind != ArgKind::Floating || size != 0) throw "a floating conversion needs a double";
+            if (arg.kind != ArgKind::Floating || size != 0) return "a floating conversion needs a double";
             break;
         case 's':
-            if (arg.kind != ArgKind::Text || size != 0) throw "%s needs a character pointer";
+            if (arg.kind != ArgKind::Text || size != 0) return "%s needs a character pointer";
             break;
         case 'p':
-            if (arg.kind != ArgKind::Pointer && arg.kind != ArgKind::Text) throw "%p needs a pointer";
+            if (arg.kind != ArgKind::Pointer && arg.kind != ArgKind::Text) return "%p needs a pointer";
             break;
         default:
-            throw "unknown or unsupported conversion";
+            return "unknown or unsupported conversion";
         }
     }
-    if (used != count) throw "more arguments than conversions";
+    if (used != count) return "more arguments than conversions";
+    return nullptr;
 }
 
 } // namespace format_detail
@@ -114,7 +116,8 @@ template <class... Args> struct FormatLiteral {
     consteval FormatLiteral(const char* format) : text(format) {
         constexpr format_detail::ArgInfo args[sizeof...(Args) + 1] = {format_detail::Describe<Args>()...,
                                                                       {format_detail::ArgKind::Other, 0}};
-        format_detail::CheckFormat(format, args, sizeof...(Args));
+        // A throw during constant evaluation is what turns a bad format into a compile error.
+        if (const char* error = format_detail::FormatError(format, args, sizeof...(Args))) throw error;
     }
     const char* text;
 };
