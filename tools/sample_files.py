@@ -1,8 +1,9 @@
 """Writers shared by the sample-data generators: numbers as the ASE text writes them, text files
-with Unix line ends, and 24-bit BMP pictures."""
+with Unix line ends, 24-bit BMP pictures and 32-bit PNG pictures."""
 
 import os
 import struct
+import zlib
 
 
 def fmt(v):
@@ -32,3 +33,19 @@ def write_bmp(path, w, h, pixel):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(header + info + data)
+
+
+def write_png(path, w, h, pixel):
+    """A 32-bit RGBA PNG; pixel(x, y) gives (r, g, b, a) with y = 0 the picture's top row."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)  # no filter
+        for x in range(w):
+            raw += bytes(pixel(x, y))
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)

@@ -44,7 +44,7 @@ constexpr int kSplashHeight = 300;
 constexpr DWORD kSplashMs = 3000;
 constexpr int kSideViewLookZ = 83638016;
 
-UI::Image* LowHpWarningImage = nullptr;
+UI::ImagePtr LowHpWarningImage;
 bool LowHpWarningTried = false;
 
 bool PlayerIsDead() {

@@ -28,6 +28,7 @@
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
+#include "widgets/relic.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
 
@@ -154,7 +155,7 @@ void OnResize(WPARAM type, LPARAM lParam) {
     LayoutCharSelectOnResize();
     LayoutOpeningOnResize();
     LayoutInterfaceForScreen();
-    GameCoreOnResize();
+    if (lpGameCore) lpGameCore->OnResize();
     Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
     SetDefaultRenderStates();
 }
@@ -326,7 +327,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         }
         SetKeyByte(key, 1);
         ClanModuleInput(WM_KEYDOWN, static_cast<int>(key));
-        if (GetForegroundWindow() == hwnd) CKeyboard::OnKey(static_cast<int>(key), 1);
+        if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 1);
         return 0;
     }
     return ChatKeyDown(hwnd, message, key, lParam);
@@ -344,7 +345,7 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
     ForwardToChat(message, key, lParam);
     SetKeyByte(key, 0);
     ClanModuleInput(WM_KEYUP, static_cast<int>(key));
-    if (GetForegroundWindow() == hwnd) CKeyboard::OnKey(static_cast<int>(key), 0);
+    if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 0);
     return 0;
 }
 
@@ -352,7 +353,7 @@ LRESULT OnChar(UINT message, WPARAM c, LPARAM lParam) {
     if (c == '\r' || c == '\n') return 1;
     if (c == '\t' && GameMode == 2) return 1;
     if (c == 22 && HasPlayerSpeechText()) return 1;
-    if (lpGameCore && lpGameCore->ready && CKeyboard::OnChar(static_cast<int>(c))) return 1;
+    if (lpGameCore && lpGameCore->ready && lpGameCore->keyboard->OnChar(static_cast<int>(c))) return 1;
     if (GuideMapOpen()) return 0;
     return ForwardToChat(message, c, lParam);
 }
@@ -388,14 +389,13 @@ void OnMouseMove(WPARAM wParam, LPARAM lParam) {
         WorldMouseAction(2);
     else if (wParam == MK_RBUTTON)
         WorldMouseAction(4);
-    if (lpGameCore && lpGameCore->ready) CMouse::OnMove(x, y);
+    if (lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnMove(x, y);
     LastMouseMoveClock = GameClock;
 }
 
-void OnButton(UINT message, LPARAM lParam) {
+void OnButton(UINT message) {
     bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
-    if (gameCore && lpGameCore && lpGameCore->ready)
-        CMouse::OnButton(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
     if (IsPlayerMouseBlocked()) return;
     int value = (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) ? 1 : 0;
     if (GuideMapOpen() && GuideMapMouseOutside) {
@@ -462,7 +462,7 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
         if (ScrollHelpBox(-delta / 16) || ClanModuleTakeWheel(delta)) return 0;
         AddCameraPitchGoal(delta);
     }
-    if (lpGameCore && lpGameCore->ready && CMouse::OnWheel(delta)) return 0;
+    if (lpGameCore && lpGameCore->ready && lpGameCore->mouse->OnWheel(static_cast<short>(delta))) return 0;
     if (!GuideMapOpen()) ForwardToChat(message, wParam, lParam);
     return 0;
 }
@@ -579,7 +579,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        OnButton(message, lParam);
+        OnButton(message);
         return 0;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick();

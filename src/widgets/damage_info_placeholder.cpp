@@ -1,0 +1,4 @@
+#include "widgets/damage_info.h"
+
+// PLACEHOLDER: waits for the combat numbers' entries and bitmap fonts.
+void CDamageInfoController::Init() {}
