@@ -144,6 +144,17 @@ TEST_F(ParticleScriptParseTest, PoolsAreKeptToTheirLimit) {
     HoNewParticleEmitter negative;
     ASSERT_TRUE(Parse(negative, OneSequence("NumParticles = -5")));
     EXPECT_EQ(negative.sequences[0]->pool->capacity, 0);
+
+    // The pools of one script share a limit: the sequences past it get what is left.
+    HoNewParticleEmitter many;
+    std::string text = "ParticleSystem \"many\" 1 {\n";
+    for (const char* n : {"8000", "9000", "7000", "5"})
+        text += std::string(" EventSequence \"s") + n + "\" { NumParticles = " + n + " }\n";
+    ASSERT_TRUE(Parse(many, text + "}"));
+    const int capacities[4] = {8000, 9000, 3000, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(many.sequences[size_t(i)]->pool->capacity, capacities[i]) << i;
+    EXPECT_TRUE(Logged("Particle system \"many\": sequence \"s7000\" keeps 3000 of its 7000 particles"));
 }
 
 struct MalformedCase {

@@ -42,8 +42,16 @@ void HoNewParticleEmitter::FreeArrays() {
 }
 
 void HoNewParticleEmitter::CreateArrays() {
-    for (auto& s : sequences)
+    int left = PARTICLE_EMITTER_PARTICLES_MAX;
+    for (auto& s : sequences) {
+        if (s->particleCapacity > left) {
+            ParticleScriptMessage("Particle system \"%s\": sequence \"%s\" keeps %d of its %d particles",
+                                  systemName.c_str(), s->name.c_str(), left, s->particleCapacity);
+            s->particleCapacity = left;
+        }
+        if (s->particleCapacity > 0) left -= s->particleCapacity;
         s->CreateArrays();
+    }
 }
 
 void HoNewParticleEmitter::Update(float dt) {

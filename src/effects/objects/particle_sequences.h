@@ -36,8 +36,11 @@ enum : int32_t {
 // Trail points a TYPE_FOUR particle keeps at most: a trail longer than its size-ext asks drops its
 // oldest point, so the pool's trail storage is allocated once.
 constexpr int PARTICLE_TRAIL_MAX = 64;
-// Pool capacity a script can ask for at most (NUMPARTICLES).
+// Pool capacity a script can ask for at most (NUMPARTICLES), and the particles of all the pools
+// of one started script together: a script of many large sequences cannot take the memory of the
+// whole game at every start.
 constexpr int PARTICLE_POOL_MAX = 10000;
+constexpr int PARTICLE_EMITTER_PARTICLES_MAX = 20000;
 // Steps of the sequence block's event walk allowed per particle and step, per event of the list.
 constexpr int PARTICLE_EVENT_WALK_FACTOR = 4;
 
