@@ -29,8 +29,9 @@ void WriteTexture(const char* path) {
     std::fclose(f);
 }
 
+// The device lives as long as the process (the Direct3D object with it).
 IDirect3DDevice9* MakeDevice() {
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = 64;
     pp.BackBufferHeight = 64;

@@ -22,10 +22,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
-#include <string>
-#include <unistd.h>
 
 // Every heap allocation of the program is counted, so a benchmark can report those of its loop.
 namespace {
@@ -72,18 +69,10 @@ class ParticleScene {
     BenchDevice device{kW, kH, true}; // first: made before, released after the rest
     IDirect3DDevice9* const dev = device.dev;
 
+    BenchGameFolder folder{"particles", {"effect", "game"}}; // the sample's scripts and textures
+
     ParticleScene() {
         InitSinCosTables();
-        // The sample's effect folder in a scratch game folder.
-        char folder[] = "/tmp/bench_particles_XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        path = folder;
-        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/effect", path + "/effect",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/game", path + "/game",
-                              std::filesystem::copy_options::recursive);
-        if (chdir(path.c_str()) != 0) std::abort();
-
         ScreenCentreX = kW / 2;
         ScreenCentreY = kH / 2;
         SetProjection(0.7139983f, kW, kH, 20.0f, 4000.0f);
@@ -100,7 +89,6 @@ class ParticleScene {
         MainParticleScripts.store.Reset();
         MainPipeline.SetMaterials(nullptr);
         FreeImageMaterials();
-        if (chdir("/") == 0) std::filesystem::remove_all(path);
     }
 
     // Live particles of every running emitter.
@@ -122,8 +110,6 @@ class ParticleScene {
         int w, h, pitch;
         benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch)); // waits for the tiles
     }
-
-    std::string path;
 };
 
 // The game's own scene: two torches, the snow, and a hit, a sparkle, a thrust and a combat word

@@ -130,13 +130,17 @@ const char* ParticleEventName(int32_t kind) {
 
 // --- Value readers ---
 
-bool ParticleScriptReader::ReadEquals() {
-    if (Current().kind != PTK_EQUALS) {
-        ParticleScriptMessage("Expected equals sign!");
+bool ParticleScriptReader::Expect(int32_t kind, const char* message) {
+    if (Current().kind != kind) {
+        ParticleScriptMessage("%s", message);
         return false;
     }
     Advance();
     return true;
+}
+
+bool ParticleScriptReader::ReadEquals() {
+    return Expect(PTK_EQUALS, "Expected equals sign!");
 }
 
 bool ParticleScriptReader::ReadRange(ParticleRange* out) {
@@ -145,113 +149,51 @@ bool ParticleScriptReader::ReadRange(ParticleRange* out) {
         Advance();
         return true;
     }
-    if (Current().kind != PTK_RANDOM) {
-        ParticleScriptMessage("Expecting either Random(...) or a number value.");
+    if (!Expect(PTK_RANDOM, "Expecting either Random(...) or a number value.") ||
+        !Expect(PTK_OPEN_PAREN, "Expecting opening paren after Random keyword."))
         return false;
-    }
-    Advance();
-    if (Current().kind != PTK_OPEN_PAREN) {
-        ParticleScriptMessage("Expecting opening paren after Random keyword.");
-        return false;
-    }
-    Advance();
-    if (Current().kind != PTK_NUMBER) {
-        ParticleScriptMessage("Expecting first number within Random(...).");
-        return false;
-    }
     const float a = ParticleNumberToFloat(Current().Number());
-    Advance();
-    if (Current().kind != PTK_COMMA) {
-        ParticleScriptMessage("Expecting comma within Random(...).");
+    if (!Expect(PTK_NUMBER, "Expecting first number within Random(...).") ||
+        !Expect(PTK_COMMA, "Expecting comma within Random(...)."))
         return false;
-    }
-    Advance();
-    if (Current().kind != PTK_NUMBER) {
-        ParticleScriptMessage("Expecting second number within Random(...).");
-        return false;
-    }
     const float b = ParticleNumberToFloat(Current().Number());
-    Advance();
-    if (Current().kind != PTK_CLOSE_PAREN) {
-        ParticleScriptMessage("Missing close paren on Random(...).");
+    if (!Expect(PTK_NUMBER, "Expecting second number within Random(...).") ||
+        !Expect(PTK_CLOSE_PAREN, "Missing close paren on Random(...)."))
         return false;
-    }
-    Advance();
     out->min = a;
     out->max = b;
     return true;
 }
 
-bool ParticleScriptReader::ReadXyzComponents(ParticleVecRange* out) {
-    if (Current().kind != PTK_OPEN_PAREN) {
-        ParticleScriptMessage(" after XYZ!");
-        return false;
-    }
-    Advance();
-    ParticleRange c[3];
-    static const char* const kSeparator[2] = {"Vector components must be seperated by comma.",
-                                              "Vector components must be seperated by a comma."};
-    for (int i = 0; i < 3; ++i) {
+bool ParticleScriptReader::ReadComponents(int n, const char* const* separators, float* min, float* max) {
+    ParticleRange c[4];
+    for (int i = 0; i < n; ++i) {
         if (!ReadRange(&c[i])) return false;
-        if (i == 2) break;
-        if (Current().kind != PTK_COMMA) {
-            ParticleScriptMessage("%s", kSeparator[i]);
-            return false;
-        }
-        Advance();
+        if (i + 1 < n && !Expect(PTK_COMMA, separators[i])) return false;
     }
-    if (Current().kind != PTK_CLOSE_PAREN) {
-        ParticleScriptMessage("Expecting ) to close vector.");
-        return false;
-    }
-    Advance();
-    for (int i = 0; i < 3; ++i) {
-        out->min[i] = c[i].min;
-        out->max[i] = c[i].max;
+    if (!Expect(PTK_CLOSE_PAREN, "Expecting ) to close vector.")) return false;
+    for (int i = 0; i < n; ++i) {
+        min[i] = c[i].min;
+        max[i] = c[i].max;
     }
     return true;
+}
+
+bool ParticleScriptReader::ReadXyzComponents(ParticleVecRange* out) {
+    static const char* const kSeparators[2] = {"Vector components must be seperated by comma.",
+                                               "Vector components must be seperated by a comma."};
+    return Expect(PTK_OPEN_PAREN, " after XYZ!") && ReadComponents(3, kSeparators, out->min, out->max);
 }
 
 bool ParticleScriptReader::ReadXyz(ParticleVecRange* out) {
-    if (Current().kind != PTK_XYZ) {
-        ParticleScriptMessage("Expecting XYZ(...)!");
-        return false;
-    }
-    Advance();
-    return ReadXyzComponents(out);
+    return Expect(PTK_XYZ, "Expecting XYZ(...)!") && ReadXyzComponents(out);
 }
 
 bool ParticleScriptReader::ReadRgba(ParticleColourRange* out) {
-    if (Current().kind != PTK_RGBA) {
-        ParticleScriptMessage("Expecting RGBA(...)!");
-        return false;
-    }
-    Advance();
-    if (Current().kind != PTK_OPEN_PAREN) {
-        ParticleScriptMessage(" after RGBA!");
-        return false;
-    }
-    Advance();
-    ParticleRange c[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!ReadRange(&c[i])) return false;
-        if (i == 3) break;
-        if (Current().kind != PTK_COMMA) {
-            ParticleScriptMessage("Color components must be seperated by a comma.");
-            return false;
-        }
-        Advance();
-    }
-    if (Current().kind != PTK_CLOSE_PAREN) {
-        ParticleScriptMessage("Expecting ) to close vector.");
-        return false;
-    }
-    Advance();
-    for (int i = 0; i < 4; ++i) {
-        out->min[i] = c[i].min;
-        out->max[i] = c[i].max;
-    }
-    return true;
+    static const char* const kComma = "Color components must be seperated by a comma.";
+    static const char* const kSeparators[3] = {kComma, kComma, kComma};
+    return Expect(PTK_RGBA, "Expecting RGBA(...)!") && Expect(PTK_OPEN_PAREN, " after RGBA!") &&
+           ReadComponents(4, kSeparators, out->min, out->max);
 }
 
 bool ParticleScriptReader::ReadBlendWord(int32_t* out) {

@@ -137,6 +137,11 @@ class ParticleScriptReader {
     bool ReadTypeWord(int32_t* out);
 
   private:
+    // Steps over a token of this kind, or prints the message and stays.
+    bool Expect(int32_t kind, const char* message);
+    // n ranges separated by commas and a closing parenthesis.
+    bool ReadComponents(int n, const char* const* separators, float* min, float* max);
+
     const std::vector<ParticleScriptToken>& tokens_;
     size_t pos_ = 0;
 };
