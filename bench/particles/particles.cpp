@@ -3,7 +3,7 @@
 // through the pipeline and the software device at 1024x768, with the rasterizer on 1 or 2
 // threads. A frame fits the game when step and draw together take less than 1000/70 ms.
 // "allocs/step" counts the heap allocations of the steps: the particle pools are made at a
-// script's start, so a step makes none.
+// script's start, so a step makes none. "Queue" is the frame without the rasterizer.
 #include "app/wnd_proc.h"
 #include "d3d9.h"
 #include "d3d9_record.h"
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -28,6 +29,7 @@
 namespace {
 std::atomic<long> g_allocations{0};
 }
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // the replacements below pair malloc and free
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -102,7 +104,11 @@ class ParticleScene {
     }
 
     void Frame() {
+        const long before = g_allocations.load();
+        const auto start = std::chrono::steady_clock::now();
         MainParticleScripts.Update();
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stepAllocations += g_allocations.load() - before;
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
         dev->BeginScene();
         MainParticleScripts.Draw(0, 20 * kMap, 0, 60, 0, 0);
@@ -110,6 +116,9 @@ class ParticleScene {
         int w, h, pitch;
         benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch)); // waits for the tiles
     }
+
+    double stepSeconds = 0; // of the frames' steps
+    long stepAllocations = 0;
 };
 
 // The game's own scene: two torches, the snow, and a hit, a sparkle, a thrust and a combat word
@@ -164,12 +173,41 @@ void BM_ParticleFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["live"] = double(ParticleScene::Live());
+    state.counters["step_ms"] = scene.stepSeconds * 1000.0 / double(frames);
+    state.counters["allocs/step"] = double(scene.stepAllocations) / double(frames);
     state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
     plat::D3D9SetThreadCount(0);
 }
 BENCHMARK(BM_ParticleFrame)
     ->ArgsProduct({{1000, 2000, 4000, 8000, 16000, 32000}, {1, 2}})
     ->ArgNames({"particles", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames with the device dropping the draws (it reports itself lost): the step and the
+// pipeline's queueing, clipping and submission alone, without the rasterizer.
+void BM_ParticleQueue(benchmark::State& state) {
+    ParticleScene scene;
+    for (long n = 0; n < state.range(0); n += 1000)
+        StartParticleScript("cloud", 0, 20 * kMap, 250 * kMap, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        MainParticleScripts.Update();
+    plat::D3D9SetCooperativeLevel(scene.dev, D3DERR_DEVICELOST);
+    const long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        scene.Frame();
+        ++frames;
+    }
+    plat::D3D9SetCooperativeLevel(scene.dev, D3D_OK);
+    state.SetItemsProcessed(long(state.range(0)) * frames);
+    state.counters["step_ms"] = scene.stepSeconds * 1000.0 / double(frames);
+    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+}
+BENCHMARK(BM_ParticleQueue)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->ArgName("particles")
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
