@@ -148,6 +148,7 @@ TEST_F(ParticleScriptStoreTest, NamesAScriptAfterItsFileAndFindsItWithoutRegardT
     EXPECT_FALSE(store.LoadScriptFile(nullptr));
 }
 
+// (The superuser may write any file: run as root, the permission does not bite.)
 TEST_F(ParticleScriptStoreTest, ReadsAScriptFromAReadOnlyFile) {
     game.dir().write("effect/particle/script/fire.part", "ParticleSystem \"Fire\" 1 { }");
     const std::string path = game.dir().file("effect/particle/script/fire.part");
