@@ -68,6 +68,7 @@ class ParticleDrawTest : public pipeline_test::PipelineFixture {
         return hi - lo;
     }
     static HoNewParticleEmitter& Emitter(int i) { return MainParticleScripts.emitters[size_t(i)]; }
+    static HoNewParticleEventSequence& Sequence(int i) { return *Emitter(i).sequences[0]; }
     // Diffuse colour of a recorded vertex (A8R8G8B8).
     static uint32_t Diffuse(const plat::D3D9DrawRecord& r, int vertex) {
         uint32_t c;
@@ -229,6 +230,17 @@ TEST_F(ParticleDrawTest, WhatIsNotDrawn) {
     EXPECT_EQ(Triangles(Draw()), 0);
     ShowParticleScript(hidden, 1);
     EXPECT_EQ(Triangles(Draw()), 2);
+}
+
+TEST_F(ParticleDrawTest, ABatchAfterADrawerWithASmallerMaterialSetStartsClean) {
+    // The particle texture lies past the 16 materials of the set another drawer leaves in force.
+    for (int i = 0; i < 20; ++i)
+        RegisterImage(("filler" + std::to_string(i) + ".bmp").c_str(), nullptr, 0, 0, 0, 1);
+    One("Initial Size = 2", 0, 0, 50);
+    ASSERT_GE(Sequence(0).texture, 16);
+    EXPECT_EQ(Triangles(Draw()), 2);
+    MainPipeline.SetMaterials(&set);
+    EXPECT_EQ(Triangles(Draw()), 2) << "the last batch's faces are not drawn again";
 }
 
 TEST_F(ParticleDrawTest, AParticleBesideTheViewIsClippedAtTheSidePlane) {
