@@ -8,6 +8,11 @@
 #include "engine/texture_list.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
 
 class BenchDevice {
   public:
@@ -70,4 +75,29 @@ class BenchChecker {
 
     IDirect3DTexture9* texture = nullptr;
     smTEXTURE_ENTRY* entry = nullptr;
+};
+
+// A scratch copy of folders of the sample game folder (paths relative to data/, "effect/sky"),
+// made the current directory for the benchmark and removed with everything in it afterwards.
+class BenchGameFolder {
+  public:
+    BenchGameFolder(const char* tag, std::initializer_list<const char*> folders) {
+        std::string pattern = std::string("/tmp/bench_") + tag + "_XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+        for (const char* f : folders) {
+            const std::filesystem::path to = std::filesystem::path(path) / f;
+            std::filesystem::create_directories(to.parent_path());
+            std::filesystem::copy(std::filesystem::path(GAME_DATA_DIR) / f, to,
+                                  std::filesystem::copy_options::recursive);
+        }
+        if (chdir(path.c_str()) != 0) std::abort();
+    }
+    ~BenchGameFolder() {
+        if (chdir("/") == 0) std::filesystem::remove_all(path);
+    }
+    BenchGameFolder(const BenchGameFolder&) = delete;
+    BenchGameFolder& operator=(const BenchGameFolder&) = delete;
+
+    std::string path;
 };

@@ -15,11 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
 namespace {
 
 constexpr int kW = 1024, kH = 768;
@@ -29,17 +24,11 @@ class SkyScene {
     BenchDevice device{kW, kH, true}; // first: made before, released after the rest
     IDirect3DDevice9* const dev = device.dev;
 
+    // The domes' binary copies are written beside them: work on a copy of the sample.
+    BenchGameFolder folder{"sky", {"effect/sky"}};
+
     SkyScene() {
         InitSinCosTables();
-        // The domes' binary copies are written beside them: work on a copy of the sample.
-        char folder[] = "/tmp/bench_sky_XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        path = folder;
-        std::filesystem::create_directories(path + "/effect");
-        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/effect/sky", path + "/effect/sky",
-                              std::filesystem::copy_options::recursive);
-        if (chdir(path.c_str()) != 0) std::abort();
-
         MainPipeline.AllocateBuffers(0);
         MainPipeline.UseAngleView();
         ScreenCentreX = kW / 2;
@@ -49,10 +38,7 @@ class SkyScene {
         MainSky.Init();
         MainSky.LoadFile("Effect\\Sky\\test32.txt");
     }
-    ~SkyScene() {
-        MainSky.ReleaseSets();
-        if (chdir("/") == 0) std::filesystem::remove_all(path);
-    }
+    ~SkyScene() { MainSky.ReleaseSets(); }
     void Frame() {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         dev->BeginScene();
@@ -72,8 +58,6 @@ class SkyScene {
                 n += (p[y * pitch + x] & 0xFFFFFF) != 0;
         return double(n) / (double(w) * h);
     }
-
-    std::string path;
 };
 
 void BM_SkyFrame(benchmark::State& state) {

@@ -256,6 +256,17 @@ TEST(D3D9DeviceTest, PresentHandsTheFrameOnAndKeepsIt) {
     EXPECT_EQ(t.Pixel(1, 1), 0xFFABCDEFu);
 }
 
+TEST(D3D9DeviceTest, ADrawOfOnlyDegenerateTrianglesLetsGoOfItsTexture) {
+    TestDevice t(16, 16);
+    IDirect3DTexture9* tex = t.Texture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    t.dev->SetTexture(0, tex);
+    t.Quad(4, 4, 4, 12, 0xFFFFFFFF); // no area: nothing is rasterized
+    t.dev->SetTexture(0, nullptr);
+    int w, h, pitch;
+    plat::D3D9BackBuffer(t.dev, &w, &h, &pitch); // finishes the frame's drawing
+    EXPECT_EQ(tex->Release(), 0u) << "the draw's hold on the texture ends with the frame";
+}
+
 TEST(D3D9DeviceTest, RecordsDrawsWithTheirStates) {
     TestDevice t(8, 8);
     plat::D3D9SetRecording(t.dev, true);

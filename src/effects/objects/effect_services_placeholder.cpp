@@ -1,15 +1,20 @@
 #include "effects/objects/effect_services.h"
 
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_scripts.h"
 #include "engine/sky.h"
 
-// PLACEHOLDER: waits for the effect data (image sets, animations, particle scripts); only the
-// sky is loaded.
+// PLACEHOLDER: waits for the effect image sets, animations, effect objects and physics objects;
+// loads the particle scripts with their textures and the sky.
 int LoadEffectData() {
+    LoadParticleScripts();
     InitSky();
     return 1;
 }
-// PLACEHOLDER: waits for the effect systems' per-step update; only the sky steps.
+// PLACEHOLDER: waits for the scripted effects, the effect objects, the physics objects, the screen
+// effect and the pets; steps the particle scripts and the sky.
 int MainEffectSystems() {
+    MainParticleScripts.Update();
     UpdateSkyAndAreaLight();
     return 1;
 }
@@ -18,9 +23,11 @@ int StartEffectObject(int, int, int, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the effect systems; nothing is drawn.
-int DrawEffectSystems(int, int, int, int, int, int) {
-    return 0;
+// PLACEHOLDER: waits for the scripted effects, the effect objects and the pets; draws the
+// particle scripts.
+int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az) {
+    MainParticleScripts.Draw(x, y, z, ax, ay, az);
+    return 1;
 }
 
 // PLACEHOLDER: waits for the effect objects; no dust is shown.

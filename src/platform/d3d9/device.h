@@ -199,6 +199,8 @@ class Device final : public IDirect3DDevice9 {
     void ReleaseSwapSurfaces();
     void ResetTargetRects();
     Target CurrentTarget() const;
+    // Sets up and rasterizes the binned records (Flush then lets go of what the draws held).
+    void FlushTiles();
     bool CompileState();
     void* Alloc(int bytes);
     __m128* AllocSetup(int vectors);

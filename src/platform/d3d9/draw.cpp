@@ -110,7 +110,19 @@ void SetupChunk(void* p, int i) {
 } // namespace
 
 void Device::Flush() {
-    if (recOffsets_.empty()) return;
+    // Draws whose triangles were all dropped (degenerate or off the target) still compiled states
+    // that hold their textures: those are let go below even when nothing is to be rasterized.
+    if (!recOffsets_.empty()) FlushTiles();
+    recOffsets_.clear();
+    arenaUsed_ = 0;
+    states_.clear();
+    for (Texture* t : heldTextures_)
+        t->Release();
+    heldTextures_.clear();
+    stateDirty_ = true;
+}
+
+void Device::FlushTiles() {
     if (setupBlocksUsed_) {
         SetupCtx setup{states_.data(), arena_.data(), setupBlocks_.data()};
         RunTiles(int(setupBlocksUsed_), &SetupChunk, &setup);
@@ -126,13 +138,6 @@ void Device::Flush() {
     RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
     for (int i : liveTiles_)
         bins_[i].clear();
-    recOffsets_.clear();
-    arenaUsed_ = 0;
-    states_.clear();
-    for (Texture* t : heldTextures_)
-        t->Release();
-    heldTextures_.clear();
-    stateDirty_ = true;
 }
 
 // Snapshots the states into a PixelState; false when the vertex format cannot be drawn.

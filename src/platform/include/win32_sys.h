@@ -9,6 +9,10 @@
 #define WIN_RAND_MAX 0x7FFF
 int win_rand();
 void win_srand(unsigned int seed);
+namespace plat {
+// The sequence's state: win_srand(RandState()) later goes on from this point (tests put it back).
+unsigned int RandState();
+} // namespace plat
 
 // --- System information ---
 struct SYSTEM_INFO {
