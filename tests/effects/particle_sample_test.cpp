@@ -165,7 +165,12 @@ class ParticleFieldTest : public ParticleFixture {
             MainParticleScripts.Update();
     }
 
-    static constexpr int kCamX = 0, kCamY = 40 * kMap, kCamZ = -175 * kMap, kPitch = 100;
+    // The town square lies where the field table puts the home town.
+    static constexpr int kTownX = -1047 * kMap, kTownZ = -16973 * kMap;
+    static constexpr int kCamX = kTownX, kCamY = 40 * kMap, kCamZ = kTownZ - 175 * kMap, kPitch = 100;
+    static int StartInTown(const char* name, int x, int y, int z) {
+        return StartParticleScript(name, kTownX + x, y, kTownZ + z, 0.0f);
+    }
     d3d9test::TestDevice device{kW, kH}; // made before the textures and released after them
     ScopedProjection projection{kW, kH};
     ScopedImageMaterials images{1000};
@@ -175,7 +180,7 @@ class ParticleFieldTest : public ParticleFixture {
 };
 
 TEST_F(ParticleFieldTest, SampleScriptsStartedByNameDrawOverTheField) {
-    stage.reset(LoadAseStage("field\\zorodive\\greenhollow.ase", nullptr));
+    stage.reset(LoadAseStage("field\\zorodive\\village-2.ase", nullptr));
     ASSERT_TRUE(stage);
     stage->ready = 1;
     stage->materialSet->LoadTextures(0);
@@ -185,18 +190,18 @@ TEST_F(ParticleFieldTest, SampleScriptsStartedByNameDrawOverTheField) {
     const std::vector<uint32_t> field = device.Pixels();
 
     // Two torches and the snow run for a while; the hits start shortly before the picture.
-    ASSERT_GE(StartParticleScript("Fire", -30 * kMap, 8 * kMap, -80 * kMap, 0.0f), 0);
-    ASSERT_GE(StartParticleScript("Fire", 30 * kMap, 8 * kMap, -80 * kMap, 0.0f), 0);
-    ASSERT_GE(StartParticleScript("Snow", 0, 80 * kMap, -60 * kMap, 0.0f), 0);
+    ASSERT_GE(StartInTown("Fire", -30 * kMap, 8 * kMap, -80 * kMap), 0);
+    ASSERT_GE(StartInTown("Fire", 30 * kMap, 8 * kMap, -80 * kMap), 0);
+    ASSERT_GE(StartInTown("Snow", 0, 80 * kMap, -60 * kMap), 0);
     Seconds(2.5f);
-    const int piercing = StartParticleScript("Piercing1", -8 * kMap, 18 * kMap, -100 * kMap, 0.0f);
+    const int piercing = StartInTown("Piercing1", -8 * kMap, 18 * kMap, -100 * kMap);
     ASSERT_GE(piercing, 0);
-    ASSERT_GE(StartParticleScript("DefenseInfo", 0, 30 * kMap, -90 * kMap, 0.0f), 0);
+    ASSERT_GE(StartInTown("DefenseInfo", 0, 30 * kMap, -90 * kMap), 0);
     Seconds(0.2f);
-    ASSERT_GE(StartParticleScript("LightHit1", 22 * kMap, 14 * kMap, -100 * kMap, 0.0f), 0);
-    ASSERT_GE(StartParticleScript("MonsterHit1", 0, kMap, -75 * kMap, 0.0f), 0);
+    ASSERT_GE(StartInTown("LightHit1", 22 * kMap, 14 * kMap, -100 * kMap), 0);
+    ASSERT_GE(StartInTown("MonsterHit1", 0, kMap, -75 * kMap), 0);
     Seconds(0.1f);
-    ASSERT_GE(StartParticleScript("FireHit1", 8 * kMap, 24 * kMap, -110 * kMap, 0.0f), 0);
+    ASSERT_GE(StartInTown("FireHit1", 8 * kMap, 24 * kMap, -110 * kMap), 0);
     Seconds(0.1f);
     EXPECT_TRUE(IsParticleScriptAlive(piercing));
 
