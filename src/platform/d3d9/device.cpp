@@ -17,6 +17,7 @@ Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(
 }
 
 Device::~Device() {
+    DropCapture();
     Flush();
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();
@@ -143,6 +144,7 @@ HRESULT Device::EndScene() {
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
     Flush();
+    NotePresent();
     // The back buffer is kept as it is: the last image stays readable until drawn over.
     plat::PresentFrame(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(),
                        int(backBuffer->width), int(backBuffer->height), int(backBuffer->width));
@@ -246,6 +248,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthSurface) return D3DERR_INVALIDCALL;
     if (coopLevel != D3D_OK) return D3D_OK;
+    if (capturing) {
+        plat::D3D9FrameCall call{};
+        call.kind = plat::D3D9FrameCall::kClear;
+        call.flags = flags;
+        call.color = color;
+        call.z = z;
+        if (rects) call.rects.assign(rects, rects + count);
+        CaptureCall(std::move(call));
+    }
     // The viewport, limited by the scissor rectangle when the test is on.
     int x0 = int(st.viewport.X), y0 = int(st.viewport.Y);
     int x1 = x0 + int(st.viewport.Width), y1 = y0 + int(st.viewport.Height);

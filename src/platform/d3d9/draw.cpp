@@ -18,7 +18,9 @@ inline __m128 ColorToFloat(uint32_t c) {
 }
 
 // Sub-pixel fixed point, rounded to nearest; |f| is within the guard band.
-inline int64_t ToFixed(float f) { return _mm_cvtsd_si64(_mm_set_sd(double(f) * double(1 << kSubBits))); }
+inline int64_t ToFixed(float f) {
+    return _mm_cvtsd_si64(_mm_set_sd(double(f) * double(1 << kSubBits)));
+}
 
 inline uint8_t FilterOf(DWORD f) {
     return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
@@ -610,6 +612,17 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (count > 0xFFFFF) return D3DERR_INVALIDCALL;
     if (recording) Record(type, count, data, stride, vertices);
     if (coopLevel != D3D_OK) return D3D_OK; // a lost device drops draws silently
+    if (capturing) {
+        plat::D3D9FrameCall call{};
+        call.kind = plat::D3D9FrameCall::kDraw;
+        call.type = type;
+        call.primitiveCount = count;
+        call.fvf = st.fvf;
+        call.stride = stride;
+        const auto* p = static_cast<const BYTE*>(data);
+        call.vertices.assign(p, p + size_t(stride) * vertices);
+        CaptureCall(std::move(call));
+    }
     if (stateDirty_ && !CompileState()) return D3DERR_INVALIDCALL;
     if (int(stride) < vertexSize_) return D3DERR_INVALIDCALL;
     const auto* p = static_cast<const uint8_t*>(data);

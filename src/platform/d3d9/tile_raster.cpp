@@ -1,6 +1,7 @@
 // Tile raster: coverage of triangles and lines inside one tile, and the pixel pipeline
 // (stages, specular, alpha test, depth, blend, write mask).
 #include "span_fast.h"
+#include "span_stats.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,13 +12,17 @@ namespace d3d9sw {
 namespace avx2 {
 SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
 SpanFn ShadedFastSpan(bool blendSA, bool persp);
-}
+SpanFn ComposedSpan(int stages, int blend, bool spec, bool shade, bool persp);
+} // namespace avx2
 
 namespace {
 
 // Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the
 // environment variable GAME_RASTER_AVX2=0) allow it.
 std::atomic<bool> g_avx2Allowed{true};
+// plat::D3D9SetFastSpans: false draws everything through the general pipeline (the reference of
+// the identity tests).
+std::atomic<bool> g_fastSpans{true};
 bool UseAvx2() {
     static const bool has = [] {
         const char* env = std::getenv("GAME_RASTER_AVX2");
@@ -221,16 +226,15 @@ class SpanBatch {
     }
     void Flush() {
         SpanFn fn = ps_.span[pl_.persp];
-        if (nd_) fn(ps_, pl_, t_, depth_, nd_, true);
-        if (np_) fn(ps_, pl_, t_, plain_, np_, false);
+        if (nd_) RunSpans(fn, ps_, pl_, t_, depth_, nd_, true);
+        if (np_) RunSpans(fn, ps_, pl_, t_, plain_, np_, false);
         nd_ = np_ = 0;
     }
 
   private:
     void Push(Span* list, int& n, int y, int x0, int x1, bool depth) {
         if (n == kTileSize) {
-            SpanFn fn = ps_.span[pl_.persp];
-            fn(ps_, pl_, t_, list, n, depth);
+            RunSpans(ps_.span[pl_.persp], ps_, pl_, t_, list, n, depth);
             n = 0;
         }
         list[n++] = Span{y, x0, x1};
@@ -404,30 +408,41 @@ bool IsModulateStage(const StageCfg& sc, int s) {
 
 } // namespace
 
-// Under an effect pass only the one-stage draws (the post-process sprites) have a shaded fast
-// span; the rest take the general pipeline.
+// Up to two stages: on AVX2 every such state has a composed span (stage operations, specular,
+// alpha test, blend factors, depth); on SSE2 only the common draws do, and under an effect pass
+// only the one-stage ones (the post-process sprites). The rest take the general pipeline.
 void ChooseSpans(PixelState& ps) {
-    ps.span[0] = &SpanGeneric<false>;
-    ps.span[1] = &SpanGeneric<true>;
+    ps.span[0] = ps.generalSpan[0] = &SpanGeneric<false>;
+    ps.span[1] = ps.generalSpan[1] = &SpanGeneric<true>;
+    ps.general = true;
+    ps.genericStages = false;
+    if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
     const bool shaded = ps.shade.fn != nullptr;
-    if (ps.specular || ps.stageCount > (shaded ? 1 : 2) || (shaded && ps.stageCount < 1)) return;
+    bool modulate = true;
     for (int s = 0; s < ps.stageCount; s++)
-        if (!IsModulateStage(ps.stage[s], s)) return;
-    bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
-    if (ps.blend && !sa) return;
-    const bool wide = UseAvx2();
-    for (int persp = 0; persp < 2; persp++) {
-        if (shaded)
-            ps.span[persp] = wide ? avx2::ShadedFastSpan(sa, persp) : sse2::ShadedFastSpan(sa, persp);
-        else
-            ps.span[persp] =
-                wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
+        modulate = modulate && IsModulateStage(ps.stage[s], s);
+    const bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
+    if (UseAvx2()) {
+        ps.general = false;
+        ps.genericStages = !modulate;
+        const int blend = !ps.blend ? 0 : sa ? 1 : 2;
+        for (int persp = 0; persp < 2; persp++)
+            ps.span[persp] = avx2::ComposedSpan(ps.stageCount, blend, ps.specular, shaded, persp);
+        return;
     }
+    if (ps.specular || !modulate || (ps.blend && !sa) || (shaded && ps.stageCount != 1)) return;
+    ps.general = false;
+    for (int persp = 0; persp < 2; persp++)
+        ps.span[persp] = shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
 }
 
 } // namespace d3d9sw
 
 namespace plat {
+void D3D9SetFastSpans(bool allowed) {
+    d3d9sw::g_fastSpans.store(allowed);
+}
+
 bool D3D9SetAvx2(bool allowed) {
     d3d9sw::g_avx2Allowed.store(allowed);
     return d3d9sw::UseAvx2();
