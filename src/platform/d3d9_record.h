@@ -42,8 +42,8 @@ void D3D9SetCooperativeLevel(IDirect3DDevice9* device, HRESULT level);
 // The next `count` Reset calls fail with `result` and leave the device lost.
 void D3D9FailNextResets(IDirect3DDevice9* device, int count, HRESULT result = D3DERR_DEVICELOST);
 
-// Rasterizer threads: 0 = one per core (default, or the GAME_RASTER_THREADS environment
-// variable), 1 = everything on the calling thread. The pixels are the same at any count.
+// Rasterizer threads: 0 = one per core the process may run on (default, or the GAME_RASTER_THREADS
+// environment variable), 1 = everything on the calling thread. The pixels are the same at any count.
 void D3D9SetThreadCount(int threads);
 int D3D9ThreadCount();
 

@@ -112,7 +112,11 @@ const NamedCase kComposedCases[] = {
     // Alpha test under every comparison, with blending and depth.
     {"AlphaTestLess", [](StateCase& c) { c.alphaTest = true, c.alphaFunc = D3DCMP_LESS; }},
     {"AlphaTestEqualOpaque",
-     [](StateCase& c) { c.alphaTest = true, c.alphaFunc = D3DCMP_EQUAL, c.alphaRef = 0; }},
+     [](StateCase& c) {
+         // The triangles' flat alphas step by 0x30: one in five passes.
+         c.alphaTest = c.flatColor = true, c.alphaOp[0] = D3DTOP_SELECTARG2, c.alphaFunc = D3DCMP_EQUAL;
+         c.alphaRef = 0x60;
+     }},
     {"AlphaTestLessEqualSpecular",
      [](StateCase& c) { c.alphaTest = c.specular = true, c.alphaFunc = D3DCMP_LESSEQUAL; }},
     {"AlphaTestNotEqualPerspective",

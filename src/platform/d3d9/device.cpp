@@ -280,12 +280,24 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             ry1 = std::min(ry1, int(rects[i].y2));
         }
         if (rx0 >= rx1 || ry0 >= ry1) continue;
+        // A clear of the same rectangle right after another (the game clears the depth twice)
+        // joins it: the tiles are written once.
+        if (lastClear_ >= 0) {
+            auto* last = reinterpret_cast<ClearRec*>(arena_.data() + lastClear_);
+            if (last->h.bx0 == rx0 && last->h.by0 == ry0 && last->h.bx1 == rx1 && last->h.by1 == ry1) {
+                if (flags & D3DCLEAR_TARGET) last->color = color;
+                if (flags & D3DCLEAR_ZBUFFER) last->z = z;
+                last->flags |= flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+                continue;
+            }
+        }
         auto* rec = static_cast<ClearRec*>(Alloc(sizeof(ClearRec)));
         rec->h = RecHead{kRecClear, 0, rx0, ry0, rx1, ry1};
         rec->flags = flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
         rec->color = color;
         rec->z = z;
         Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h);
+        lastClear_ = reinterpret_cast<uint8_t*>(rec) - arena_.data();
     }
     return D3D_OK;
 }

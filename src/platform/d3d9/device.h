@@ -237,6 +237,7 @@ class Device final : public IDirect3DDevice9 {
     std::vector<uint8_t> arena_;
     size_t arenaUsed_ = 0;
     std::vector<uint32_t> recOffsets_; // all records in submission order
+    ptrdiff_t lastClear_ = -1;         // the last record when it is a clear, else -1
     // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
     // (growing the frame memory is slow; the first frames pay for it).
     std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;

@@ -71,6 +71,7 @@ void Device::Bin(uint32_t off, const RecHead& h) {
         if (bins_.size() < size_t(tilesX_) * tilesY_) bins_.resize(size_t(tilesX_) * tilesY_);
     }
     recOffsets_.push_back(off);
+    lastClear_ = -1;
     int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
     int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
     for (int ty = ty0; ty <= ty1; ty++)
@@ -129,6 +130,7 @@ void Device::Flush() {
     for (int i : liveTiles_)
         bins_[i].clear();
     recOffsets_.clear();
+    lastClear_ = -1;
     arenaUsed_ = 0;
     states_.clear();
     for (Texture* t : heldTextures_)

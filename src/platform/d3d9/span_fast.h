@@ -294,6 +294,18 @@ template <bool Persp, int NS, int Blend, bool Spec = false, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     constexpr bool BlendSA = Blend == 1;
+    if constexpr (Spec) {
+        // A record whose vertices add no specular colour (the sky, unlit models) adds zeros: the
+        // span without the add gives the same bytes.
+        const int vec = pl.nvec - 1;
+        const __m128 zero = _mm_setzero_ps();
+        if (_mm_movemask_ps(
+                _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
+                          _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0) {
+            SpanFast<Persp, NS, Blend, false, Shade>(ps, pl, t, spans, count, depth);
+            return;
+        }
+    }
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
     TexLevel L[2] = {};
     bool linear[2] = {false, false};
