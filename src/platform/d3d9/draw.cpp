@@ -571,14 +571,23 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
     Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
 }
 
+namespace {
+// The call itself, as the draw records and the frame capture keep it.
+template <class R>
+void DescribeDraw(R& r, D3DPRIMITIVETYPE type, UINT count, DWORD fvf, const void* data, UINT stride,
+                  UINT vertices) {
+    r.type = type;
+    r.primitiveCount = count;
+    r.fvf = fvf;
+    r.stride = stride;
+    const auto* p = static_cast<const BYTE*>(data);
+    r.vertices.assign(p, p + size_t(stride) * vertices);
+}
+} // namespace
+
 void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices) {
     plat::D3D9DrawRecord rec{};
-    rec.type = type;
-    rec.primitiveCount = count;
-    rec.fvf = st.fvf;
-    rec.stride = stride;
-    const auto* p = static_cast<const BYTE*>(data);
-    rec.vertices.assign(p, p + size_t(stride) * vertices);
+    DescribeDraw(rec, type, count, st.fvf, data, stride, vertices);
     std::memcpy(rec.renderState, st.rs, sizeof rec.renderState);
     std::memcpy(rec.stageState, st.tss, sizeof rec.stageState);
     std::memcpy(rec.samplerState, st.samp, sizeof rec.samplerState);
@@ -617,12 +626,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (capturing) {
         plat::D3D9FrameCall call{};
         call.kind = plat::D3D9FrameCall::kDraw;
-        call.type = type;
-        call.primitiveCount = count;
-        call.fvf = st.fvf;
-        call.stride = stride;
-        const auto* p = static_cast<const BYTE*>(data);
-        call.vertices.assign(p, p + size_t(stride) * vertices);
+        DescribeDraw(call, type, count, st.fvf, data, stride, vertices);
         CaptureCall(std::move(call));
     }
     if (stateDirty_ && !CompileState()) return D3DERR_INVALIDCALL;

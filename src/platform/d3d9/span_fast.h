@@ -3,7 +3,7 @@
 // the same order, so they write the same bytes; ChooseSpans picks one at run time.
 #pragma once
 
-#include "texture_sampling.h"
+#include "stage_ops.h"
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
@@ -149,110 +149,12 @@ inline Lane8 LaneAt(__m128 row, __m128 d, int j) {
     return Lane8{_mm256_set1_ps(r[j]), _mm256_set1_ps(dd[j])};
 }
 
-// Eight pixels of colour in the lo / hi channel order of Unpack8.
-struct Px8 {
-    __m256i lo, hi;
-};
-inline Px8 Px8Of(__m256i (*f)(__m256i), const Px8& v) {
-    return Px8{f(v.lo), f(v.hi)};
-}
 inline __m256i White8() {
     return _mm256_set1_epi16(255);
-}
-inline __m256i Inv8(__m256i v) {
-    return _mm256_sub_epi16(White8(), v);
-}
-inline __m256i Alpha8(__m256i v) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
-                                  _MM_SHUFFLE(3, 3, 3, 3));
 }
 // The alpha channel of every pixel (as AlphaMask in 16-bit lanes).
 inline __m256i AlphaMask8() {
     return _mm256_set1_epi64x(int64_t(0xFFFF000000000000ull));
-}
-
-// The inputs of the texture stages for eight pixels, as Inputs of the general pipeline.
-struct Inputs8 {
-    Px8 diffuse, specular, tex, current, tfactor;
-};
-
-// Arg and Op of the general pipeline on eight pixels: the same lane arithmetic.
-inline Px8 Arg8(DWORD sel, const Inputs8& in) {
-    Px8 v;
-    switch (sel & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-        v = in.diffuse;
-        break;
-    case D3DTA_TEXTURE:
-        v = in.tex;
-        break;
-    case D3DTA_TFACTOR:
-        v = in.tfactor;
-        break;
-    case D3DTA_SPECULAR:
-        v = in.specular;
-        break;
-    default:
-        v = in.current;
-        break;
-    }
-    if (sel & D3DTA_COMPLEMENT) v = Px8Of(Inv8, v);
-    if (sel & D3DTA_ALPHAREPLICATE) v = Px8Of(Alpha8, v);
-    return v;
-}
-
-inline __m256i Op8(int op, __m256i a, __m256i b) {
-    const __m256i white = White8();
-    switch (op) {
-    case D3DTOP_SELECTARG1:
-        return a;
-    case D3DTOP_SELECTARG2:
-        return b;
-    case D3DTOP_MODULATE2X:
-        return _mm256_min_epi16(_mm256_slli_epi16(Mul8(a, b), 1), white);
-    case D3DTOP_MODULATE4X:
-        return _mm256_min_epi16(_mm256_slli_epi16(Mul8(a, b), 2), white);
-    case D3DTOP_ADD:
-        return _mm256_min_epi16(_mm256_add_epi16(a, b), white);
-    case D3DTOP_ADDSIGNED:
-        return Clamp255x8(_mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(128)));
-    case D3DTOP_ADDSIGNED2X:
-        return Clamp255x8(
-            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(128)), 1));
-    case D3DTOP_SUBTRACT:
-        return _mm256_subs_epu16(a, b);
-    default:
-        return Mul8(a, b);
-    }
-}
-
-inline Px8 Op8(int op, const Px8& a, const Px8& b) {
-    return Px8{Op8(op, a.lo, b.lo), Op8(op, a.hi, b.hi)};
-}
-
-inline __m256i BlendFactor8(int f, __m256i src, __m256i dst) {
-    switch (f) {
-    case D3DBLEND_ZERO:
-        return _mm256_setzero_si256();
-    case D3DBLEND_SRCCOLOR:
-        return src;
-    case D3DBLEND_INVSRCCOLOR:
-        return Inv8(src);
-    case D3DBLEND_SRCALPHA:
-        return Alpha8(src);
-    case D3DBLEND_INVSRCALPHA:
-        return Inv8(Alpha8(src));
-    case D3DBLEND_DESTALPHA:
-        return Alpha8(dst);
-    case D3DBLEND_INVDESTALPHA:
-        return Inv8(Alpha8(dst));
-    case D3DBLEND_DESTCOLOR:
-        return dst;
-    case D3DBLEND_INVDESTCOLOR:
-        return Inv8(dst);
-    default:
-        return White8();
-    }
 }
 
 // The alpha comparison of eight pixels (alpha in the low byte of each 32-bit lane) as a lane mask.
@@ -481,7 +383,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     hi = Mul8(thi, hi);
                 }
             } else {
-                Inputs8 in;
+                StageInputs<Px8> in;
                 in.diffuse = in.current = Px8{lo, hi};
                 in.specular = spec;
                 in.tex = Px8{White8(), White8()};
@@ -492,10 +394,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                         sample(s, in.tex.lo, in.tex.hi);
                     else if (texMode[s] >= 2)
                         in.tex = texConst[s];
-                    const Px8 c = Op8(sc.colorOp, Arg8(sc.colorArg1, in), Arg8(sc.colorArg2, in));
+                    const Px8 c = Op(sc.colorOp, StageArg(sc.colorArg1, in), StageArg(sc.colorArg2, in));
                     const Px8 a = sc.alphaOp == D3DTOP_DISABLE
                                       ? in.current
-                                      : Op8(sc.alphaOp, Arg8(sc.alphaArg1, in), Arg8(sc.alphaArg2, in));
+                                      : Op(sc.alphaOp, StageArg(sc.alphaArg1, in), StageArg(sc.alphaArg2, in));
                     in.current = Px8{_mm256_blendv_epi8(c.lo, a.lo, AlphaMask8()),
                                      _mm256_blendv_epi8(c.hi, a.hi, AlphaMask8())};
                 }
@@ -525,21 +427,11 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             const bool whole = n - i >= 8;
             const __m256i old = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + i))
                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(cp + i), pass);
-            if (BlendSA) {
+            if (Blend != 0) {
                 __m256i dlo, dhi;
                 Unpack8(old, dlo, dhi);
-                lo = BlendSA8(lo, dlo);
-                hi = BlendSA8(hi, dhi);
-            } else if (Blend == 2) {
-                __m256i dlo, dhi;
-                Unpack8(old, dlo, dhi);
-                auto blend = [&](__m256i src, __m256i dst) __attribute__((always_inline)) {
-                    return _mm256_min_epi16(_mm256_add_epi16(Mul8(src, BlendFactor8(srcBlend, src, dst)),
-                                                             Mul8(dst, BlendFactor8(dstBlend, src, dst))),
-                                            White8());
-                };
-                lo = blend(lo, dlo);
-                hi = blend(hi, dhi);
+                lo = BlendSA ? BlendSA8(lo, dlo) : BlendColors(srcBlend, dstBlend, lo, dlo);
+                hi = BlendSA ? BlendSA8(hi, dhi) : BlendColors(srcBlend, dstBlend, hi, dhi);
             }
             __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
             out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));

@@ -31,85 +31,6 @@ bool UseAvx2() {
     return has && g_avx2Allowed.load(std::memory_order_relaxed);
 }
 
-struct Inputs {
-    __m128i diffuse, specular, tex, current, tfactor;
-};
-
-inline __m128i Arg(DWORD sel, const Inputs& in) {
-    __m128i v;
-    switch (sel & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-        v = in.diffuse;
-        break;
-    case D3DTA_CURRENT:
-        v = in.current;
-        break;
-    case D3DTA_TEXTURE:
-        v = in.tex;
-        break;
-    case D3DTA_TFACTOR:
-        v = in.tfactor;
-        break;
-    case D3DTA_SPECULAR:
-        v = in.specular;
-        break;
-    default:
-        v = in.current;
-        break;
-    }
-    if (sel & D3DTA_COMPLEMENT) v = Inv(v);
-    if (sel & D3DTA_ALPHAREPLICATE) v = BroadcastAlpha(v);
-    return v;
-}
-
-inline __m128i Op(int op, __m128i a, __m128i b) {
-    switch (op) {
-    case D3DTOP_SELECTARG1:
-        return a;
-    case D3DTOP_SELECTARG2:
-        return b;
-    case D3DTOP_MODULATE2X:
-        return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 1), _mm_set1_epi16(255));
-    case D3DTOP_MODULATE4X:
-        return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 2), _mm_set1_epi16(255));
-    case D3DTOP_ADD:
-        return _mm_min_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(255));
-    case D3DTOP_ADDSIGNED:
-        return Clamp255(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)));
-    case D3DTOP_ADDSIGNED2X:
-        return Clamp255(_mm_slli_epi16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)), 1));
-    case D3DTOP_SUBTRACT:
-        return _mm_subs_epu16(a, b);
-    default:
-        return Mul(a, b); // MODULATE
-    }
-}
-
-inline __m128i BlendFactor(int f, __m128i src, __m128i dst) {
-    switch (f) {
-    case D3DBLEND_ZERO:
-        return _mm_setzero_si128();
-    case D3DBLEND_SRCCOLOR:
-        return src;
-    case D3DBLEND_INVSRCCOLOR:
-        return Inv(src);
-    case D3DBLEND_SRCALPHA:
-        return BroadcastAlpha(src);
-    case D3DBLEND_INVSRCALPHA:
-        return Inv(BroadcastAlpha(src));
-    case D3DBLEND_DESTALPHA:
-        return BroadcastAlpha(dst);
-    case D3DBLEND_INVDESTALPHA:
-        return Inv(BroadcastAlpha(dst));
-    case D3DBLEND_DESTCOLOR:
-        return dst;
-    case D3DBLEND_INVDESTCOLOR:
-        return Inv(dst);
-    default:
-        return _mm_set1_epi16(255); // ONE
-    }
-}
-
 // The general pipeline: every state read per pixel. Depth says whether this span lies inside the
 // depth surface.
 template <bool Persp>
@@ -127,7 +48,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
     uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
-    Inputs in;
+    StageInputs<__m128i> in;
     in.tex = _mm_set1_epi16(255);
     in.tfactor = Unpack(ps.tfactor);
     in.specular = _mm_setzero_si128();
@@ -166,10 +87,10 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
                         in.tex = white;
                     }
                 }
-                __m128i c = Op(sc.colorOp, Arg(sc.colorArg1, in), Arg(sc.colorArg2, in));
+                __m128i c = Op(sc.colorOp, StageArg(sc.colorArg1, in), StageArg(sc.colorArg2, in));
                 __m128i a = sc.alphaOp == D3DTOP_DISABLE
                                 ? in.current
-                                : Op(sc.alphaOp, Arg(sc.alphaArg1, in), Arg(sc.alphaArg2, in));
+                                : Op(sc.alphaOp, StageArg(sc.alphaArg1, in), StageArg(sc.alphaArg2, in));
                 in.current = MergeAlpha(c, a);
             }
             __m128i src = in.current;
@@ -183,9 +104,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             uint32_t out;
             if (ps.blend) {
                 __m128i dst = Unpack(old);
-                __m128i r = _mm_add_epi16(Mul(src, BlendFactor(ps.srcBlend, src, dst)),
-                                          Mul(dst, BlendFactor(ps.dstBlend, src, dst)));
-                out = Pack(_mm_min_epi16(r, white));
+                out = Pack(BlendColors(ps.srcBlend, ps.dstBlend, src, dst));
             } else {
                 out = Pack(src);
             }
