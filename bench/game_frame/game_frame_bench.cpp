@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +76,18 @@ class ReplayDevice {
     IDirect3DDevice9* dev = nullptr;
     std::unique_ptr<plat::D3D9FrameReplay> replay;
 };
+
+double ProcessCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Share of the frame's pixels drawn by the general pipeline, counted over one replay.
 double GeneralShare(ReplayDevice& r) {
