@@ -125,6 +125,13 @@ const NamedCase kComposedCases[] = {
      [](StateCase& c) { c.alphaTest = true, c.alphaFunc = D3DCMP_GREATEREQUAL, c.zWrite = false; }},
     {"AlphaTestNeverAndAlways",
      [](StateCase& c) { c.alphaTest = true, c.stages = 2, c.alphaFunc = D3DCMP_ALWAYS; }},
+    // Blending at alpha 255 throughout, and with opaque and translucent pixels mixed in a group.
+    {"BlendedOpaque",
+     [](StateCase& c) {
+         c.blend = c.perspective = true, c.alphaOp[0] = D3DTOP_SELECTARG1, c.alphaArg1[0] = D3DTA_TFACTOR;
+         c.tfactor = 0xFF102030;
+     }},
+    {"BlendedPartlyOpaque", [](StateCase& c) { c.blend = true, c.alphaOp[0] = D3DTOP_ADD; }},
     // Blend factors beyond SRCALPHA / INVSRCALPHA.
     {"BlendAdditive",
      [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_SRCALPHA, c.dstBlend = D3DBLEND_ONE; }},

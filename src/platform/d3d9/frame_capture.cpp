@@ -154,7 +154,7 @@ bool D3D9FinishCapture(IDirect3DDevice9* device, D3D9Frame* frame) {
 namespace {
 
 constexpr uint32_t kFrameVersion = 1;
-constexpr size_t kMaxFrameBytes = size_t(512) << 20;
+constexpr size_t kMaxFrameBytes = size_t(128) << 20;
 
 class Writer {
   public:

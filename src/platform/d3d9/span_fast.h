@@ -395,9 +395,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     else if (texMode[s] >= 2)
                         in.tex = texConst[s];
                     const Px8 c = Op(sc.colorOp, StageArg(sc.colorArg1, in), StageArg(sc.colorArg2, in));
-                    const Px8 a = sc.alphaOp == D3DTOP_DISABLE
-                                      ? in.current
-                                      : Op(sc.alphaOp, StageArg(sc.alphaArg1, in), StageArg(sc.alphaArg2, in));
+                    const Px8 a = sc.alphaOp == D3DTOP_DISABLE ? in.current
+                                                               : Op(sc.alphaOp, StageArg(sc.alphaArg1, in),
+                                                                    StageArg(sc.alphaArg2, in));
                     in.current = Px8{_mm256_blendv_epi8(c.lo, a.lo, AlphaMask8()),
                                      _mm256_blendv_epi8(c.hi, a.hi, AlphaMask8())};
                 }
@@ -427,7 +427,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             const bool whole = n - i >= 8;
             const __m256i old = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + i))
                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(cp + i), pass);
-            if (Blend != 0) {
+            // SRCALPHA / INVSRCALPHA at alpha 255 gives the source itself (Mul is exact at 0 and
+            // 255): groups that are opaque throughout (the sky's first layer, most of the terrain)
+            // skip the blend.
+            const bool opaque = BlendSA && _mm256_testc_si256(_mm256_and_si256(lo, hi),
+                                                              _mm256_set1_epi64x(0x00FF000000000000ll));
+            if (Blend != 0 && !opaque) {
                 __m256i dlo, dhi;
                 Unpack8(old, dlo, dhi);
                 lo = BlendSA ? BlendSA8(lo, dlo) : BlendColors(srcBlend, dstBlend, lo, dlo);
