@@ -324,7 +324,9 @@ void ExpectSameAsGeneral(const StateCase& c, bool sse2Specialised) {
     const Drawn general = DrawCase(c, Path::General);
     const Drawn sse2 = DrawCase(c, Path::Sse2);
     EXPECT_TRUE(sse2.pixels == general.pixels) << "SSE2";
-    if (sse2Specialised) EXPECT_EQ(sse2.generalPixels, 0u) << "SSE2 took the general pipeline";
+    if (sse2Specialised) {
+        EXPECT_EQ(sse2.generalPixels, 0u) << "SSE2 took the general pipeline";
+    }
     // The case drew something over the cleared frame.
     int drawn = 0;
     for (uint32_t p : general.pixels)

@@ -383,7 +383,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     hi = Mul8(thi, hi);
                 }
             } else {
-                StageInputs<Px8> in;
+                StageInputs8 in;
                 in.diffuse = in.current = Px8{lo, hi};
                 in.specular = spec;
                 in.tex = Px8{White8(), White8()};

@@ -74,11 +74,18 @@ D3D9SW_INLINE Px8 BroadcastAlpha(const Px8& v) {
 }
 #endif
 
-// The inputs of the texture stages.
-template <class V> struct StageInputs { V diffuse, specular, tex, current, tfactor; };
+// The inputs of the texture stages, for one pixel and for eight.
+struct StageInputs {
+    __m128i diffuse, specular, tex, current, tfactor;
+};
+#ifdef D3D9SW_AVX2
+struct StageInputs8 {
+    Px8 diffuse, specular, tex, current, tfactor;
+};
+#endif
 
-template <class V> D3D9SW_INLINE V StageArg(DWORD sel, const StageInputs<V>& in) {
-    V v;
+template <class In> D3D9SW_INLINE auto StageArg(DWORD sel, const In& in) {
+    auto v = in.current;
     switch (sel & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
         v = in.diffuse;

@@ -48,7 +48,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
     uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
-    StageInputs<__m128i> in;
+    StageInputs in;
     in.tex = _mm_set1_epi16(255);
     in.tfactor = Unpack(ps.tfactor);
     in.specular = _mm_setzero_si128();
