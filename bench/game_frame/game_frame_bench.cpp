@@ -109,15 +109,19 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         ReplayDevice r(f->frame);
         // The first replay grows the device's frame memory; the game pays that once.
         r.Frame();
-        std::vector<double> ms;
+        // Wall time, and the processor time of every thread of the process: on a loaded machine
+        // the second tells what the frame costs when its threads are not kept waiting.
+        std::vector<double> ms, cpu;
         for (auto _ : state) {
+            const double c0 = ProcessCpuMs();
             auto t0 = std::chrono::steady_clock::now();
             r.Frame();
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            cpu.push_back(ProcessCpuMs() - c0);
         }
-        std::sort(ms.begin(), ms.end());
-        state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+        state.counters["median_ms"] = Median(ms);
+        state.counters["cpu_ms"] = Median(cpu);
         state.counters["general_%"] = 100.0 * GeneralShare(r);
         state.SetLabel(std::to_string(f->frame.width) + "x" + std::to_string(f->frame.height) + ", " +
                        std::to_string(threads) + " threads of " +
