@@ -1,7 +1,8 @@
 // Replays the game's own recorded frames (bench/frames/*.gframe) at 1, 2 and 4 rasterizer
 // threads: the time of a whole frame as the game submits it, from the first call to the finished
 // back buffer. `bench_game_frame --histogram` prints, per frame, the share of pixels and of span
-// time by pixel-state signature (one thread) instead of timing.
+// time by pixel-state signature (one thread) instead of timing; `--general` draws everything through
+// the general pixel pipeline, for comparison.
 #include "d3d9.h"
 #include "d3d9_record.h"
 
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
             histogram = true;
         else if (std::strcmp(argv[i], "--list") == 0)
             list = true;
+        else if (std::strcmp(argv[i], "--general") == 0)
+            plat::D3D9SetFastSpans(false); // everything through the general pipeline, to compare
         else if (std::strncmp(argv[i], "--dump=", 7) == 0)
             dump = argv[i] + 7;
         else if (std::strncmp(argv[i], "--frames=", 9) == 0)
