@@ -30,6 +30,9 @@
 #include "widgets/game_core.h"
 #include "world/world_services.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int GameMode = 0;
 double StepAccumulatorMs = 0.0;
 int FrameCapMs = 0;
@@ -45,6 +48,8 @@ int StartScreenReady = 0;
 int StartScreenDrawPending = 0;
 float UiScaleX = 1.0f;
 float UiScaleY = 1.0f;
+// Milliseconds the frame cap held this frame back for (0: drawn or uncapped).
+static DWORD CapWaitMs = 0;
 
 namespace {
 
@@ -63,6 +68,27 @@ void GameStep() {
 void SetScreenCentre() {
     ScreenCentreX = WinSizeX / 2;
     ScreenCentreY = WinSizeY / 2;
+}
+
+// GAME_CAMERA="pitch,distance[,yaw]" starts the game view from a given camera (recording the
+// benchmark frames of the game view from set places).
+void ApplyCameraSwitch() {
+    const char* env = std::getenv("GAME_CAMERA");
+    int pitch = 0, distance = 0, yaw = -1;
+    if (!env || std::sscanf(env, "%d,%d,%d", &pitch, &distance, &yaw) < 2) return;
+    CameraPitch = CameraPitchDrawn = pitch;
+    CameraPitchGoal = CAMERA_NO_PITCH_GOAL;
+    CameraDistance = CameraDistanceDrawn = distance;
+    CameraZoomGoal = 0;
+    if (yaw >= 0) CameraYaw = yaw & 4095;
+}
+
+// GAME_FRAME_CAP_MS=N caps the drawing at one frame per N ms (measuring the client at a fixed rate).
+void ApplyFrameCapSwitch() {
+    if (const char* env = std::getenv("GAME_FRAME_CAP_MS")) {
+        const int ms = std::atoi(env);
+        if (ms >= 1 && ms <= 1000) FrameCapMs = ms;
+    }
 }
 
 } // namespace
@@ -136,7 +162,10 @@ void StepAndRender() {
         lpGameCore->Update(static_cast<float>(lpGameCore->frameTimer->GetElapsedTime()));
 
     // The cap compares the time since the last draw, so it keeps working when the tick count wraps.
-    if (FrameCapMs >= 1 && FrameCapMs <= 1000 && now - LastDrawTick < static_cast<DWORD>(FrameCapMs)) return;
+    if (FrameCapMs >= 1 && FrameCapMs <= 1000 && now - LastDrawTick < static_cast<DWORD>(FrameCapMs)) {
+        CapWaitMs = static_cast<DWORD>(FrameCapMs) - (now - LastDrawTick);
+        return;
+    }
     LastDrawTick = now;
 
     if (GameMode == 1) {
@@ -157,9 +186,13 @@ void StepAndRender() {
 void RunFrame() {
     EnterCriticalSection(&FrameLock);
     HandleDeviceLost();
+    CapWaitMs = 0;
     StepAndRender();
     ReplayHeldMessages();
     LeaveCriticalSection(&FrameLock);
+    // A frame held back by the cap waits out the rest of it (outside the lock) instead of coming
+    // straight back: the message loop would otherwise spin a core at full load.
+    if (CapWaitMs) Sleep(CapWaitMs);
     plat::NoteFrame();
     if (!IsForegroundWindow()) {
         RightButtonHeld = 0;
@@ -194,6 +227,7 @@ int SetGameMode(int mode) {
         CreateStartScreens();
         int ratio = SettingsWindow::Applied(SET_RATIO);
         MainPipeline.clipFactorY = (ratio == 2 || ratio == 3) ? 683 : 860; // 16:9 and 16:10
+        ApplyFrameCapSwitch();
         SetScreenCentre();
         ResetCameraModeChange();
         SetCameraShakeOff();
@@ -230,6 +264,7 @@ int StartGame() {
     InitGuideMap();
     LoadFontImage();
     StartCameraEasingAtPlayer();
+    ApplyCameraSwitch();
     ResetStartMessageBoxes();
     MainPipeline.clipFactorY = 683;
     SetScreenCentre();

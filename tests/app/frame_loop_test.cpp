@@ -41,16 +41,21 @@ TEST_F(FrameLoopTest, AStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
     EXPECT_EQ(StartScreenState, 2);
 }
 
-TEST_F(FrameLoopTest, FrameCapDrawsAtMostEveryCapButKeepsStepping) {
+TEST_F(FrameLoopTest, CappedFrameStepsThenSleepsUntilTheNextDrawIsDue) {
     SetGameMode(1);
     FrameCapMs = 150;
     Frame(10);
-    DWORD firstDraw = LastDrawTick;
+    const DWORD firstDraw = LastDrawTick;
     EXPECT_EQ(firstDraw, GetTickCount());
-    for (int i = 0; i < 14; ++i)
-        Frame(10); // 140 ms: no draw
+    StepAccumulatorMs = 0;
+    FrameElapsedMs();
+    // 100 ms after the draw: the steps run, nothing is drawn, and the frame sleeps the other 50 ms
+    // instead of coming straight back to the message loop.
+    Frame(100);
     EXPECT_EQ(LastDrawTick, firstDraw);
-    Frame(10);
+    EXPECT_LT(StepAccumulatorMs, kStepTestMs);
+    EXPECT_EQ(GetTickCount(), firstDraw + 150);
+    Frame(0);
     EXPECT_EQ(LastDrawTick, firstDraw + 150);
 }
 

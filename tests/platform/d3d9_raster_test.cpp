@@ -294,6 +294,30 @@ TEST(D3D9RasterTest, DepthTestAndWriteFollowTheirStates) {
     depth->Release();
 }
 
+TEST(D3D9RasterTest, ClearsInARowLeaveWhatTheLastOfEachSets) {
+    TestDevice t(8, 8);
+    IDirect3DDevice9* d = t.dev;
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 0.2f, 0);
+    d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.6f, 0);
+    t.PixelQuad(0, 0, 8, 8, 0xFF00FF00, 0.5f); // behind the first depth, in front of the second
+    EXPECT_EQ(t.Pixel(3, 3), 0xFF00FF00u);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 0.4f, 0);
+    t.PixelQuad(0, 0, 8, 8, 0xFF00FF00, 0.5f); // hidden by the second depth
+    EXPECT_EQ(t.Pixel(3, 3), 0xFFFFFFFFu);
+    // A draw between two clears keeps them apart; so do different rectangles.
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    t.PixelQuad(0, 0, 4, 8, 0xFFFF0000, 0.1f);
+    d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    const D3DRECT right{4, 0, 8, 8};
+    d->Clear(1, &right, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    EXPECT_EQ(t.Pixel(1, 3), 0xFFFF0000u);
+    EXPECT_EQ(t.Pixel(6, 3), 0xFF0000FFu);
+    t.PixelQuad(0, 0, 8, 8, 0xFF00FF00, 0.9f); // the depth was cleared after the red draw
+    EXPECT_EQ(t.Pixel(1, 3), 0xFF00FF00u);
+}
+
 TEST(D3D9RasterTest, CullModeRemovesTheMatchingWinding) {
     struct Case {
         DWORD cull;
@@ -524,8 +548,16 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
     plat::D3D9SetThreadCount(before);
 }
 
+// Puts the specialised spans back on when a test that turned them off ends.
+struct FastSpansGuard {
+    FastSpansGuard() = default;
+    ~FastSpansGuard() { plat::D3D9SetFastSpans(true); }
+    FastSpansGuard(const FastSpansGuard&) = delete;
+    FastSpansGuard& operator=(const FastSpansGuard&) = delete;
+};
+
 TEST(D3D9RasterTest, SpecialisedPathsDrawWhatTheGeneralPathDraws) {
-    // Specular on (with zero specular) takes the general pipeline; off takes the specialised one.
+    FastSpansGuard guard;
     std::vector<uint32_t> a(32 * 32), b(32 * 32);
     for (int i = 0; i < 32 * 32; i++)
         a[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 2654435761u >> 8);
@@ -542,7 +574,7 @@ TEST(D3D9RasterTest, SpecialisedPathsDrawWhatTheGeneralPathDraws) {
             float u0, v0, u1, v1;
         };
         t.dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
-        t.dev->SetRenderState(D3DRS_SPECULARENABLE, generic);
+        plat::D3D9SetFastSpans(!generic);
         t.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
         t.Clear(0xFF203040);
         for (int stages = 0; stages <= 2; stages++) {

@@ -12,43 +12,185 @@ using namespace d3d9test;
 
 namespace {
 
-struct SpanCase {
-    const char* name;
-    int stages;       // stages that modulate their texture with the colour so far
-    bool blend;       // SRCALPHA / INVSRCALPHA, else none
-    bool perspective; // 1/w varies over each triangle
-    bool linear;      // bilinear, else point
-    DWORD address;    // both stages, both axes
-    int texSize;      // square textures; not a power of two takes the pixel-by-pixel route
-    DWORD zFunc;
-    bool zWrite;
-    bool flatColor;      // one diffuse colour on every vertex (the 2D sprite case)
-    bool shaded = false; // an effect pass's shade bound
+// The states of a case, beyond what every case draws with (two textured stages at most, the
+// second reading coordinate set 1, depth test on).
+struct StateCase {
+    int stages = 1; // stages before the first disabled one
+    DWORD colorOp[2] = {D3DTOP_MODULATE, D3DTOP_MODULATE};
+    DWORD colorArg1[2] = {D3DTA_TEXTURE, D3DTA_TEXTURE};
+    DWORD colorArg2[2] = {D3DTA_DIFFUSE, D3DTA_CURRENT};
+    DWORD alphaOp[2] = {D3DTOP_MODULATE, D3DTOP_MODULATE};
+    DWORD alphaArg1[2] = {D3DTA_TEXTURE, D3DTA_TEXTURE};
+    DWORD alphaArg2[2] = {D3DTA_DIFFUSE, D3DTA_CURRENT};
+    DWORD coordIndex[2] = {0, 1};
+    bool texture[2] = {true, true}; // a texture bound on the stage
+    DWORD tfactor = 0x80C04020;
+    bool blend = false;
+    DWORD srcBlend = D3DBLEND_SRCALPHA, dstBlend = D3DBLEND_INVSRCALPHA;
+    bool specular = false; // specular add, with a specular colour on every vertex
+    bool alphaTest = false;
+    DWORD alphaFunc = D3DCMP_GREATER, alphaRef = 0x60;
+    bool perspective = false; // 1/w varies over each triangle
+    bool linear = true;       // bilinear, else point
+    DWORD address = D3DTADDRESS_WRAP;
+    int texSize = 32; // square; not a power of two leaves the groups
+    DWORD zFunc = D3DCMP_LESSEQUAL;
+    bool zWrite = true;
+    bool flatColor = false; // one diffuse colour on every vertex (the 2D sprite case)
+    bool shaded = false;    // an effect pass's shade bound
 };
 
-const SpanCase kCases[] = {
-    {"UntexturedOpaque", 0, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false},
-    {"UntexturedBlendedPerspective", 0, true, true, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESS, true, false},
-    {"OneStageBilinearOpaque", 1, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false},
-    {"OneStageBilinearBlendedPerspective", 1, true, true, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, false,
-     false},
-    {"OneStageSpriteFlatColour", 1, true, false, true, D3DTADDRESS_CLAMP, 32, D3DCMP_ALWAYS, false, true},
-    {"OneStageClampPerspective", 1, false, true, true, D3DTADDRESS_CLAMP, 16, D3DCMP_GREATER, true, false},
-    {"OneStagePointSampled", 1, true, true, false, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false},
-    {"OneStageMirrorAddressing", 1, false, true, true, D3DTADDRESS_MIRROR, 32, D3DCMP_LESSEQUAL, true, false},
-    {"OneStageWrapOnOddSize", 1, true, false, true, D3DTADDRESS_WRAP, 24, D3DCMP_LESSEQUAL, true, false},
-    {"TwoStagesBilinearBlended", 2, true, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false},
-    {"TwoStagesPerspectiveNotEqual", 2, true, true, true, D3DTADDRESS_WRAP, 64, D3DCMP_NOTEQUAL, true, false},
-    {"TwoStagesOpaqueLessDepth", 2, false, true, true, D3DTADDRESS_CLAMP, 32, D3DCMP_LESS, true, false},
-    {"TwoStagesGreaterEqualNoDepthWrite", 2, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_GREATEREQUAL,
-     false, false},
-    {"ShadedOneStageBilinearOpaque", 1, false, false, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESSEQUAL, true, false,
-     true},
-    {"ShadedOneStageBlendedPerspective", 1, true, true, true, D3DTADDRESS_WRAP, 32, D3DCMP_LESS, true, false,
-     true},
-    {"ShadedSpriteFlatColour", 1, true, false, true, D3DTADDRESS_CLAMP, 32, D3DCMP_ALWAYS, false, true, true},
-    {"ShadedPointSampled", 1, false, true, false, D3DTADDRESS_CLAMP, 16, D3DCMP_GREATER, true, false, true},
-    {"ShadedWrapOnOddSize", 1, true, false, true, D3DTADDRESS_WRAP, 24, D3DCMP_LESSEQUAL, true, false, true},
+struct NamedCase {
+    const char* name;
+    void (*set)(StateCase&);
+};
+
+StateCase Make(const NamedCase& n) {
+    StateCase c;
+    n.set(c);
+    return c;
+}
+
+// The common draws: stages that modulate their own texture with the colour so far.
+const NamedCase kCommonCases[] = {
+    {"UntexturedOpaque", [](StateCase& c) { c.stages = 0; }},
+    {"UntexturedBlendedPerspective",
+     [](StateCase& c) { c.stages = 0, c.blend = true, c.perspective = true, c.zFunc = D3DCMP_LESS; }},
+    {"OneStageBilinearOpaque", [](StateCase&) {}},
+    {"OneStageBilinearBlendedPerspective",
+     [](StateCase& c) { c.blend = c.perspective = true, c.zWrite = false; }},
+    {"OneStageSpriteFlatColour",
+     [](StateCase& c) {
+         c.blend = c.flatColor = true, c.address = D3DTADDRESS_CLAMP, c.zFunc = D3DCMP_ALWAYS,
+         c.zWrite = false;
+     }},
+    {"OneStageClampPerspective",
+     [](StateCase& c) {
+         c.perspective = true, c.address = D3DTADDRESS_CLAMP, c.texSize = 16, c.zFunc = D3DCMP_GREATER;
+     }},
+    {"OneStagePointSampled", [](StateCase& c) { c.blend = c.perspective = true, c.linear = false; }},
+    {"OneStageMirrorAddressing", [](StateCase& c) { c.perspective = true, c.address = D3DTADDRESS_MIRROR; }},
+    {"OneStageWrapOnOddSize", [](StateCase& c) { c.blend = true, c.texSize = 24; }},
+    {"OneStageAlphaTested", [](StateCase& c) { c.alphaTest = c.perspective = true; }},
+    {"TwoStagesBilinearBlended", [](StateCase& c) { c.stages = 2, c.blend = true; }},
+    {"TwoStagesPerspectiveNotEqual",
+     [](StateCase& c) {
+         c.stages = 2, c.blend = c.perspective = true, c.texSize = 64, c.zFunc = D3DCMP_NOTEQUAL;
+     }},
+    {"TwoStagesOpaqueLessDepth",
+     [](StateCase& c) {
+         c.stages = 2, c.perspective = true, c.address = D3DTADDRESS_CLAMP, c.zFunc = D3DCMP_LESS;
+     }},
+    {"TwoStagesGreaterEqualNoDepthWrite",
+     [](StateCase& c) { c.stages = 2, c.zFunc = D3DCMP_GREATEREQUAL, c.zWrite = false; }},
+    {"ShadedOneStageBilinearOpaque", [](StateCase& c) { c.shaded = true; }},
+    {"ShadedOneStageBlendedPerspective",
+     [](StateCase& c) { c.shaded = c.blend = c.perspective = true, c.zFunc = D3DCMP_LESS; }},
+    {"ShadedSpriteFlatColour",
+     [](StateCase& c) {
+         c.shaded = c.blend = c.flatColor = true, c.address = D3DTADDRESS_CLAMP, c.zFunc = D3DCMP_ALWAYS,
+         c.zWrite = false;
+     }},
+    {"ShadedPointSampled",
+     [](StateCase& c) {
+         c.shaded = c.perspective = true, c.linear = false, c.address = D3DTADDRESS_CLAMP, c.texSize = 16,
+         c.zFunc = D3DCMP_GREATER;
+     }},
+    {"ShadedWrapOnOddSize", [](StateCase& c) { c.shaded = c.blend = true, c.texSize = 24; }},
+};
+
+// What the game draws beyond them, composed from per-stage operations and per-feature parts.
+const NamedCase kComposedCases[] = {
+    // Specular add, as the game's lit models and terrain draw.
+    {"SpecularBlendedPerspective", [](StateCase& c) { c.specular = c.blend = c.perspective = true; }},
+    {"SpecularBlendedDepthWrite", [](StateCase& c) { c.specular = c.blend = true, c.zWrite = true; }},
+    {"SpecularTwoStagesOpaque", [](StateCase& c) { c.specular = true, c.stages = 2; }},
+    {"SpecularUntextured", [](StateCase& c) { c.specular = true, c.stages = 0; }},
+    {"SpecularShaded", [](StateCase& c) { c.specular = c.shaded = c.perspective = true; }},
+    {"SpecularOnMirroredTexture",
+     [](StateCase& c) { c.specular = c.perspective = true, c.address = D3DTADDRESS_MIRROR; }},
+    // Alpha test under every comparison, with blending and depth.
+    {"AlphaTestLess", [](StateCase& c) { c.alphaTest = true, c.alphaFunc = D3DCMP_LESS; }},
+    {"AlphaTestEqualOpaque",
+     [](StateCase& c) {
+         // The triangles' flat alphas step by 0x30: one in five passes.
+         c.alphaTest = c.flatColor = true, c.alphaOp[0] = D3DTOP_SELECTARG2, c.alphaFunc = D3DCMP_EQUAL;
+         c.alphaRef = 0x60;
+     }},
+    {"AlphaTestLessEqualSpecular",
+     [](StateCase& c) { c.alphaTest = c.specular = true, c.alphaFunc = D3DCMP_LESSEQUAL; }},
+    {"AlphaTestNotEqualPerspective",
+     [](StateCase& c) { c.alphaTest = c.perspective = true, c.alphaFunc = D3DCMP_NOTEQUAL, c.alphaRef = 0; }},
+    {"AlphaTestGreaterEqualNoDepthWrite",
+     [](StateCase& c) { c.alphaTest = true, c.alphaFunc = D3DCMP_GREATEREQUAL, c.zWrite = false; }},
+    {"AlphaTestNeverAndAlways",
+     [](StateCase& c) { c.alphaTest = true, c.stages = 2, c.alphaFunc = D3DCMP_ALWAYS; }},
+    // Blending at alpha 255 throughout, and with opaque and translucent pixels mixed in a group.
+    {"BlendedOpaque",
+     [](StateCase& c) {
+         c.blend = c.perspective = true, c.alphaOp[0] = D3DTOP_SELECTARG1, c.alphaArg1[0] = D3DTA_TFACTOR;
+         c.tfactor = 0xFF102030;
+     }},
+    {"BlendedPartlyOpaque", [](StateCase& c) { c.blend = true, c.alphaOp[0] = D3DTOP_ADD; }},
+    // Blend factors beyond SRCALPHA / INVSRCALPHA.
+    {"BlendAdditive",
+     [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_SRCALPHA, c.dstBlend = D3DBLEND_ONE; }},
+    {"BlendOneOne", [](StateCase& c) { c.blend = true, c.srcBlend = c.dstBlend = D3DBLEND_ONE; }},
+    {"BlendMultiply",
+     [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_ZERO, c.dstBlend = D3DBLEND_SRCCOLOR; }},
+    {"BlendDestColour",
+     [](StateCase& c) {
+         c.blend = c.perspective = true, c.srcBlend = D3DBLEND_DESTCOLOR, c.dstBlend = D3DBLEND_INVDESTCOLOR;
+     }},
+    {"BlendDestAlpha",
+     [](StateCase& c) {
+         c.blend = true, c.srcBlend = D3DBLEND_DESTALPHA, c.dstBlend = D3DBLEND_INVDESTALPHA;
+     }},
+    {"BlendInverseSourceColour",
+     [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_INVSRCCOLOR, c.dstBlend = D3DBLEND_SRCALPHA; }},
+    // Stage operations and arguments.
+    {"StageSelectTexture", [](StateCase& c) { c.colorOp[0] = c.alphaOp[0] = D3DTOP_SELECTARG1; }},
+    {"StageSelectDiffuse",
+     [](StateCase& c) { c.colorOp[0] = D3DTOP_SELECTARG2, c.alphaOp[0] = D3DTOP_SELECTARG1; }},
+    {"StageModulate2x", [](StateCase& c) { c.colorOp[0] = D3DTOP_MODULATE2X, c.blend = true; }},
+    {"StageModulate4x", [](StateCase& c) { c.colorOp[0] = D3DTOP_MODULATE4X, c.perspective = true; }},
+    {"StageAdd", [](StateCase& c) { c.colorOp[0] = D3DTOP_ADD, c.alphaOp[0] = D3DTOP_ADD; }},
+    {"StageAddSigned", [](StateCase& c) { c.colorOp[0] = D3DTOP_ADDSIGNED; }},
+    {"StageAddSigned2x", [](StateCase& c) { c.colorOp[0] = D3DTOP_ADDSIGNED2X, c.specular = true; }},
+    {"StageSubtract", [](StateCase& c) { c.colorOp[0] = D3DTOP_SUBTRACT, c.alphaOp[0] = D3DTOP_SUBTRACT; }},
+    {"StageAlphaDisabled", [](StateCase& c) { c.alphaOp[0] = D3DTOP_DISABLE, c.blend = true; }},
+    {"StageTextureFactor",
+     [](StateCase& c) {
+         c.colorArg2[0] = D3DTA_TFACTOR, c.alphaOp[0] = D3DTOP_SELECTARG2, c.alphaArg2[0] = D3DTA_TFACTOR;
+     }},
+    {"StageComplementAndAlphaReplicate",
+     [](StateCase& c) {
+         c.colorArg1[0] = D3DTA_TEXTURE | D3DTA_COMPLEMENT,
+         c.colorArg2[0] = D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE;
+     }},
+    {"StageReadsSpecular", [](StateCase& c) { c.specular = true, c.colorArg2[0] = D3DTA_SPECULAR; }},
+    {"StageWithoutTexture", [](StateCase& c) { c.texture[0] = false, c.colorOp[0] = D3DTOP_ADD; }},
+    {"StageWithoutCoordinates", [](StateCase& c) { c.coordIndex[0] = 5; }},
+    {"StagePointSampledAdd",
+     [](StateCase& c) { c.linear = false, c.colorOp[0] = D3DTOP_ADD, c.perspective = true; }},
+    {"StageOnOddSizeFallsBack", [](StateCase& c) { c.colorOp[0] = D3DTOP_ADD, c.texSize = 24; }},
+    {"SecondStageAddsDetail",
+     [](StateCase& c) { c.stages = 2, c.colorOp[1] = D3DTOP_ADDSIGNED, c.alphaOp[1] = D3DTOP_SELECTARG2; }},
+    {"SecondStageSharesCoordinates", [](StateCase& c) { c.stages = 2, c.coordIndex[1] = 0, c.blend = true; }},
+    {"SecondStageUntexturedTextureFactor",
+     [](StateCase& c) {
+         c.stages = 2, c.texture[1] = false, c.colorArg1[1] = D3DTA_TFACTOR, c.colorOp[1] = D3DTOP_MODULATE2X;
+     }},
+    // The game's most common state: one stage, specular, blended, depth test with and without write.
+    {"GameTerrainState",
+     [](StateCase& c) {
+         c.colorArg2[0] = c.alphaArg2[0] = D3DTA_CURRENT, c.specular = c.blend = c.perspective = true;
+     }},
+    {"GameTerrainStateNoDepthWrite",
+     [](StateCase& c) {
+         c.colorArg2[0] = c.alphaArg2[0] = D3DTA_CURRENT, c.specular = c.blend = c.perspective = true;
+         c.zWrite = false;
+     }},
 };
 
 // A shade that mixes the channels and rewrites alpha, so a shade applied in the wrong place (or
@@ -62,24 +204,43 @@ uint32_t MixShade(uint32_t argb, const float* params) {
 
 enum class Path { General, Sse2, Avx2 };
 
+// Sets the rasterizer's path for a draw and puts the switches back when it ends.
+class PathGuard {
+  public:
+    explicit PathGuard(Path p) {
+        plat::D3D9SetFastSpans(p != Path::General);
+        plat::D3D9SetAvx2(p == Path::Avx2);
+    }
+    ~PathGuard() {
+        plat::D3D9SetFastSpans(true);
+        plat::D3D9SetAvx2(true);
+    }
+    PathGuard(const PathGuard&) = delete;
+    PathGuard& operator=(const PathGuard&) = delete;
+};
+
 struct V2 {
     float x, y, z, rhw;
     D3DCOLOR c, s;
     float u0, v0, u1, v1;
 };
 
+struct Drawn {
+    std::vector<uint32_t> pixels;
+    uint64_t generalPixels; // pixels of states the general pipeline drew
+};
+
 // Draws the case's triangles (spans of every length and alignment, over several tiles, crossing
 // each other in depth) and returns the frame.
-std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
-    plat::D3D9SetAvx2(path == Path::Avx2);
+Drawn DrawCase(const StateCase& c, Path path) {
+    PathGuard guard(path);
     TestDevice t(150, 110);
     std::vector<uint32_t> a(size_t(c.texSize) * c.texSize), b(a.size());
     for (size_t i = 0; i < a.size(); i++) {
         a[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 2654435761u >> 8);
         b[i] = 0x80000000u | uint32_t(i * 40503u);
     }
-    IDirect3DTexture9* ta = t.Texture(c.texSize, c.texSize, a);
-    IDirect3DTexture9* tb = t.Texture(c.texSize, c.texSize, b);
+    IDirect3DTexture9* tex[2] = {t.Texture(c.texSize, c.texSize, a), t.Texture(c.texSize, c.texSize, b)};
     IDirect3DDevice9* d = t.dev;
     plat::D3D9Shade shade{};
     shade.fn = &MixShade;
@@ -88,23 +249,28 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
     shade.params[2] = 0.11f;
     plat::D3D9SetShade(d, c.shaded ? &shade : nullptr);
     d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
-    // Specular on (with a zero specular colour) is drawn by the general pipeline only.
-    d->SetRenderState(D3DRS_SPECULARENABLE, path == Path::General);
+    d->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
     d->SetRenderState(D3DRS_ZENABLE, TRUE);
     d->SetRenderState(D3DRS_ZFUNC, c.zFunc);
     d->SetRenderState(D3DRS_ZWRITEENABLE, c.zWrite);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
-    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    d->SetTexture(0, c.stages > 0 ? ta : nullptr);
-    d->SetTexture(1, c.stages > 1 ? tb : nullptr);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, c.stages > 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, c.stages > 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-    d->SetTextureStageState(1, D3DTSS_ALPHAOP, c.stages > 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-    d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    d->SetRenderState(D3DRS_SRCBLEND, c.srcBlend);
+    d->SetRenderState(D3DRS_DESTBLEND, c.dstBlend);
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+    d->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
+    d->SetRenderState(D3DRS_ALPHAREF, c.alphaRef);
+    d->SetRenderState(D3DRS_TEXTUREFACTOR, c.tfactor);
     const DWORD filter = c.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     for (DWORD s = 0; s < 2; s++) {
+        const bool on = int(s) < c.stages;
+        d->SetTexture(s, on && c.texture[s] ? tex[s] : nullptr);
+        d->SetTextureStageState(s, D3DTSS_COLOROP, on ? c.colorOp[s] : D3DTOP_DISABLE);
+        d->SetTextureStageState(s, D3DTSS_COLORARG1, c.colorArg1[s]);
+        d->SetTextureStageState(s, D3DTSS_COLORARG2, c.colorArg2[s]);
+        d->SetTextureStageState(s, D3DTSS_ALPHAOP, on ? c.alphaOp[s] : D3DTOP_DISABLE);
+        d->SetTextureStageState(s, D3DTSS_ALPHAARG1, c.alphaArg1[s]);
+        d->SetTextureStageState(s, D3DTSS_ALPHAARG2, c.alphaArg2[s]);
+        d->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, c.coordIndex[s]);
         d->SetSamplerState(s, D3DSAMP_MAGFILTER, filter);
         d->SetSamplerState(s, D3DSAMP_MINFILTER, filter);
         d->SetSamplerState(s, D3DSAMP_ADDRESSU, c.address);
@@ -117,6 +283,7 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * float((seed >> 8) & 0xFFFF) / 65535.0f;
     };
+    plat::D3D9CollectSpanStats(true);
     for (int i = 0; i < 80; i++) {
         // Small and large triangles; depth partly outside [0, 1] to exercise the clamp.
         float size = i % 4 == 0 ? 90.0f : 14.0f;
@@ -125,12 +292,13 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
         V2 v[3];
         for (V2& p : v) {
             D3DCOLOR col = c.flatColor ? flat : (uint32_t(rnd(0, 255)) << 24) | (seed & 0xFFFFFF);
+            D3DCOLOR spec = c.specular ? (uint32_t(rnd(0, 255)) << 24) | (seed * 2654435761u >> 8) : 0;
             p = {cx + rnd(-size, size),
                  cy + rnd(-size, size),
                  rnd(-0.2f, 1.2f),
                  c.perspective ? rnd(0.2f, 1.0f) : 1.0f,
                  col,
-                 0,
+                 spec,
                  rnd(-1.5f, 2.5f),
                  rnd(-1.5f, 2.5f),
                  rnd(-1.0f, 2.0f),
@@ -138,34 +306,55 @@ std::vector<uint32_t> DrawCase(const SpanCase& c, Path path) {
         }
         EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V2)), D3D_OK);
     }
-    std::vector<uint32_t> px = t.Pixels();
+    Drawn out{t.Pixels(), 0};
+    plat::D3D9CollectSpanStats(false);
+    for (const auto& s : plat::D3D9TakeSpanStats())
+        if (s.general) out.generalPixels += s.pixels;
     plat::D3D9SetShade(d, nullptr);
     d->SetTexture(0, nullptr);
     d->SetTexture(1, nullptr);
-    ta->Release();
-    tb->Release();
-    return px;
+    tex[0]->Release();
+    tex[1]->Release();
+    return out;
 }
 
-class D3D9SpanTest : public testing::TestWithParam<SpanCase> {
-  protected:
-    void TearDown() override { plat::D3D9SetAvx2(true); }
-};
-
-TEST_P(D3D9SpanTest, SpecialisedSpansDrawWhatTheGeneralPipelineDraws) {
-    const SpanCase& c = GetParam();
-    std::vector<uint32_t> general = DrawCase(c, Path::General);
-    EXPECT_TRUE(DrawCase(c, Path::Sse2) == general) << "SSE2";
-    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
-    EXPECT_TRUE(DrawCase(c, Path::Avx2) == general) << "AVX2";
+// Every case drawn by the general pipeline, the SSE2 spans and the AVX2 spans gives the same bytes;
+// composed says whether the AVX2 spans draw all of it (else the general pipeline may take a part).
+void ExpectSameAsGeneral(const StateCase& c, bool sse2Specialised) {
+    const Drawn general = DrawCase(c, Path::General);
+    const Drawn sse2 = DrawCase(c, Path::Sse2);
+    EXPECT_TRUE(sse2.pixels == general.pixels) << "SSE2";
+    if (sse2Specialised) {
+        EXPECT_EQ(sse2.generalPixels, 0u) << "SSE2 took the general pipeline";
+    }
     // The case drew something over the cleared frame.
     int drawn = 0;
-    for (uint32_t p : general)
+    for (uint32_t p : general.pixels)
         drawn += p != 0xFF203040u;
     EXPECT_GT(drawn, 1000);
+    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    const Drawn avx2 = DrawCase(c, Path::Avx2);
+    EXPECT_TRUE(avx2.pixels == general.pixels) << "AVX2";
+    EXPECT_EQ(avx2.generalPixels, 0u) << "AVX2 took the general pipeline";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SpanCase>& i) { return std::string(i.param.name); });
+class D3D9SpanTest : public testing::TestWithParam<NamedCase> {};
+class D3D9ComposedSpanTest : public testing::TestWithParam<NamedCase> {};
+
+TEST_P(D3D9SpanTest, SpecialisedSpansDrawWhatTheGeneralPipelineDraws) {
+    const StateCase c = Make(GetParam());
+    ExpectSameAsGeneral(c, true);
+}
+
+TEST_P(D3D9ComposedSpanTest, ComposedSpansDrawWhatTheGeneralPipelineDraws) {
+    ExpectSameAsGeneral(Make(GetParam()), false);
+}
+
+std::string CaseName(const testing::TestParamInfo<NamedCase>& i) {
+    return i.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanTest, testing::ValuesIn(kCommonCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9ComposedSpanTest, testing::ValuesIn(kComposedCases), CaseName);
 
 } // namespace

@@ -17,6 +17,7 @@ Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(
 }
 
 Device::~Device() {
+    DropCapture();
     Flush();
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();
@@ -143,6 +144,7 @@ HRESULT Device::EndScene() {
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
     Flush();
+    NotePresent();
     // The back buffer is kept as it is: the last image stays readable until drawn over.
     plat::PresentFrame(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(),
                        int(backBuffer->width), int(backBuffer->height), int(backBuffer->width));
@@ -246,6 +248,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthSurface) return D3DERR_INVALIDCALL;
     if (coopLevel != D3D_OK) return D3D_OK;
+    if (capturing) {
+        plat::D3D9FrameCall call{};
+        call.kind = plat::D3D9FrameCall::kClear;
+        call.flags = flags;
+        call.color = color;
+        call.z = z;
+        if (rects) call.rects.assign(rects, rects + count);
+        CaptureCall(std::move(call));
+    }
     // The viewport, limited by the scissor rectangle when the test is on.
     int x0 = int(st.viewport.X), y0 = int(st.viewport.Y);
     int x1 = x0 + int(st.viewport.Width), y1 = y0 + int(st.viewport.Height);
@@ -269,12 +280,24 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             ry1 = std::min(ry1, int(rects[i].y2));
         }
         if (rx0 >= rx1 || ry0 >= ry1) continue;
+        // A clear of the same rectangle right after another (the game clears the depth twice)
+        // joins it: the tiles are written once.
+        if (lastClear_ >= 0) {
+            auto* last = reinterpret_cast<ClearRec*>(arena_.data() + lastClear_);
+            if (last->h.bx0 == rx0 && last->h.by0 == ry0 && last->h.bx1 == rx1 && last->h.by1 == ry1) {
+                if (flags & D3DCLEAR_TARGET) last->color = color;
+                if (flags & D3DCLEAR_ZBUFFER) last->z = z;
+                last->flags |= flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+                continue;
+            }
+        }
         auto* rec = static_cast<ClearRec*>(Alloc(sizeof(ClearRec)));
         rec->h = RecHead{kRecClear, 0, rx0, ry0, rx1, ry1};
         rec->flags = flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
         rec->color = color;
         rec->z = z;
         Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h);
+        lastClear_ = reinterpret_cast<uint8_t*>(rec) - arena_.data();
     }
     return D3D_OK;
 }

@@ -193,6 +193,23 @@ class Device final : public IDirect3DDevice9 {
     bool recording = false;
     std::vector<plat::D3D9DrawRecord> records;
 
+    // Frame capture (frame_capture.cpp): the calls since D3D9StartCapture, with the full states
+    // and the objects they use held.
+    struct Captured {
+        plat::D3D9FrameCall call;
+        DWORD rs[D3D9_RENDERSTATE_COUNT];
+        DWORD tss[kMaxStages][D3D9_STAGESTATE_COUNT];
+        DWORD samp[kMaxStages][D3D9_SAMPLERSTATE_COUNT];
+        Texture* texture[kMaxStages];
+        Surface* target;
+    };
+    bool capturing = false;
+    std::vector<Captured> captured;
+    void CaptureCall(plat::D3D9FrameCall&& call);
+    void DropCapture();
+    // Counts presents and saves the frames GAME_RECORD_FRAMES asks for.
+    void NotePresent();
+
   private:
     void FillDefaults();
     void CreateSwapSurfaces();
@@ -212,6 +229,7 @@ class Device final : public IDirect3DDevice9 {
 
     std::atomic<ULONG> refs_{1};
     int liveDefault_ = 0;
+    unsigned presents_ = 0;
     bool inScene_ = false;
 
     // Frame bins.
@@ -221,6 +239,7 @@ class Device final : public IDirect3DDevice9 {
     std::vector<uint8_t> arena_;
     size_t arenaUsed_ = 0;
     std::vector<uint32_t> recOffsets_; // all records in submission order
+    ptrdiff_t lastClear_ = -1;         // the last record when it is a clear, else -1
     // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
     // (growing the frame memory is slow; the first frames pay for it).
     std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;

@@ -18,7 +18,9 @@ inline __m128 ColorToFloat(uint32_t c) {
 }
 
 // Sub-pixel fixed point, rounded to nearest; |f| is within the guard band.
-inline int64_t ToFixed(float f) { return _mm_cvtsd_si64(_mm_set_sd(double(f) * double(1 << kSubBits))); }
+inline int64_t ToFixed(float f) {
+    return _mm_cvtsd_si64(_mm_set_sd(double(f) * double(1 << kSubBits)));
+}
 
 inline uint8_t FilterOf(DWORD f) {
     return f >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
@@ -69,6 +71,7 @@ void Device::Bin(uint32_t off, const RecHead& h) {
         if (bins_.size() < size_t(tilesX_) * tilesY_) bins_.resize(size_t(tilesX_) * tilesY_);
     }
     recOffsets_.push_back(off);
+    lastClear_ = -1;
     int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
     int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
     for (int ty = ty0; ty <= ty1; ty++)
@@ -114,6 +117,7 @@ void Device::Flush() {
     // that hold their textures: those are let go below even when nothing is to be rasterized.
     if (!recOffsets_.empty()) FlushTiles();
     recOffsets_.clear();
+    lastClear_ = -1;
     arenaUsed_ = 0;
     states_.clear();
     for (Texture* t : heldTextures_)
@@ -572,14 +576,23 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
     Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
 }
 
+namespace {
+// The call itself, as the draw records and the frame capture keep it.
+template <class R>
+void DescribeDraw(R& r, D3DPRIMITIVETYPE type, UINT count, DWORD fvf, const void* data, UINT stride,
+                  UINT vertices) {
+    r.type = type;
+    r.primitiveCount = count;
+    r.fvf = fvf;
+    r.stride = stride;
+    const auto* p = static_cast<const BYTE*>(data);
+    r.vertices.assign(p, p + size_t(stride) * vertices);
+}
+} // namespace
+
 void Device::Record(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride, UINT vertices) {
     plat::D3D9DrawRecord rec{};
-    rec.type = type;
-    rec.primitiveCount = count;
-    rec.fvf = st.fvf;
-    rec.stride = stride;
-    const auto* p = static_cast<const BYTE*>(data);
-    rec.vertices.assign(p, p + size_t(stride) * vertices);
+    DescribeDraw(rec, type, count, st.fvf, data, stride, vertices);
     std::memcpy(rec.renderState, st.rs, sizeof rec.renderState);
     std::memcpy(rec.stageState, st.tss, sizeof rec.stageState);
     std::memcpy(rec.samplerState, st.samp, sizeof rec.samplerState);
@@ -615,6 +628,12 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (count > 0xFFFFF) return D3DERR_INVALIDCALL;
     if (recording) Record(type, count, data, stride, vertices);
     if (coopLevel != D3D_OK) return D3D_OK; // a lost device drops draws silently
+    if (capturing) {
+        plat::D3D9FrameCall call{};
+        call.kind = plat::D3D9FrameCall::kDraw;
+        DescribeDraw(call, type, count, st.fvf, data, stride, vertices);
+        CaptureCall(std::move(call));
+    }
     if (stateDirty_ && !CompileState()) return D3DERR_INVALIDCALL;
     if (int(stride) < vertexSize_) return D3DERR_INVALIDCALL;
     const auto* p = static_cast<const uint8_t*>(data);

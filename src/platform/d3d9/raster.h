@@ -77,6 +77,9 @@ struct PixelState {
     bool lastPixel;
     plat::D3D9Shade shade; // effect pass bound when the draw was made (fn null: none)
     SpanFn span[2];        // [perspective]
+    SpanFn generalSpan[2]; // the general pipeline, for what a specialised span cannot take
+    bool general;          // span is the general pipeline
+    bool genericStages;    // the stages need the general operations, not only modulation
 };
 
 // Render target and depth surface of one flush.
@@ -118,7 +121,9 @@ struct alignas(16) TriRec {
     Planes pl;
 };
 
-constexpr int TriRecSize(int nvec) { return int(offsetof(TriRec, pl)) + PlanesSize(nvec); }
+constexpr int TriRecSize(int nvec) {
+    return int(offsetof(TriRec, pl)) + PlanesSize(nvec);
+}
 
 // A triangle as the calling thread records it: where its TriRec goes, its state and box, then its
 // vertices, clockwise, each as (x, y, z, q) and nvec attribute vectors. The flush runs the setup on
@@ -134,7 +139,7 @@ static_assert(sizeof(TriSetup) % sizeof(__m128) == 0);
 // A run of recorded triangles, set up by one pool task: a TriSetup and its vertices each.
 struct SetupBlock {
     static constexpr int kVectors = 4096; // a few hundred triangles
-    int count, used; // triangles, vectors
+    int count, used;                      // triangles, vectors
     __m128 v[kVectors];
 };
 

@@ -3,7 +3,7 @@
 // the same order, so they write the same bytes; ChooseSpans picks one at run time.
 #pragma once
 
-#include "texture_sampling.h"
+#include "stage_ops.h"
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
@@ -141,42 +141,115 @@ struct Lane8 {
 template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
     return Lane8{_mm256_broadcastss_ps(Splat<J>(row)), _mm256_broadcastss_ps(Splat<J>(d))};
 }
+// Lane j (chosen at run time) of an attribute vector.
+inline Lane8 LaneAt(__m128 row, __m128 d, int j) {
+    alignas(16) float r[4], dd[4];
+    _mm_store_ps(r, row);
+    _mm_store_ps(dd, d);
+    return Lane8{_mm256_set1_ps(r[j]), _mm256_set1_ps(dd[j])};
+}
+
+inline __m256i White8() {
+    return _mm256_set1_epi16(255);
+}
+// The alpha channel of every pixel (as AlphaMask in 16-bit lanes).
+inline __m256i AlphaMask8() {
+    return _mm256_set1_epi64x(int64_t(0xFFFF000000000000ull));
+}
+
+// The alpha comparison of eight pixels (alpha in the low byte of each 32-bit lane) as a lane mask.
+inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
+    const __m256i ones = _mm256_set1_epi32(-1);
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm256_setzero_si256();
+    case D3DCMP_LESS:
+        return _mm256_cmpgt_epi32(ref, a);
+    case D3DCMP_EQUAL:
+        return _mm256_cmpeq_epi32(a, ref);
+    case D3DCMP_LESSEQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(a, ref), ones);
+    case D3DCMP_GREATER:
+        return _mm256_cmpgt_epi32(a, ref);
+    case D3DCMP_NOTEQUAL:
+        return _mm256_xor_si256(_mm256_cmpeq_epi32(a, ref), ones);
+    case D3DCMP_GREATEREQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(ref, a), ones);
+    default:
+        return ones;
+    }
+}
 #endif
 
-// The common draws: up to two stages that each modulate their texture with the colour so far
-// (colour and alpha), blending off or SRCALPHA/INVSRCALPHA. Same arithmetic as SpanGeneric; where
-// the stages allow it and there is no alpha test, pixels go through in groups (four on SSE2, eight
-// on AVX2), interpolated one channel per register so that 1/q, the depth test and the writes are
-// one instruction for the group. What is left of a span goes pixel by pixel. With Shade, the
-// effect pass's shade function takes the stage result of each pixel, as in the general pipeline.
-template <bool Persp, int NS, bool BlendSA, bool Shade = false>
+// The specialised spans. The common draws take up to two stages that each modulate their texture
+// with the colour so far (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; on AVX2 the
+// same routine also composes what the game draws beyond that: any stage operations and arguments
+// (ps.genericStages, evaluated per group of eight), the specular add (Spec), the alpha test, and
+// any blend factors (Blend 2). Same arithmetic as SpanGeneric; where the stages allow it, pixels
+// go through in groups (four on SSE2, eight on AVX2), interpolated one channel per register so
+// that 1/q, the depth and alpha tests and the writes are one instruction for the group. What is
+// left of a span goes pixel by pixel, and spans whose textures the groups cannot address go to the
+// general pipeline when the state needs more than the common draws. With Shade, the effect pass's
+// shade function takes the stage result of each pixel, as in the general pipeline.
+// Blend: 0 off, 1 SRCALPHA/INVSRCALPHA, 2 the state's factors.
+template <bool Persp, int NS, int Blend, bool Spec = false, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
+    constexpr bool BlendSA = Blend == 1;
+    if constexpr (Spec) {
+        // A record whose vertices add no specular colour (the sky, unlit models) adds zeros: the
+        // span without the add gives the same bytes.
+        const int vec = pl.nvec - 1;
+        const __m128 zero = _mm_setzero_ps();
+        if (_mm_movemask_ps(
+                _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
+                          _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0) {
+            SpanFast<Persp, NS, Blend, false, Shade>(ps, pl, t, spans, count, depth);
+            return;
+        }
+    }
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
     TexLevel L[2] = {};
     bool linear[2] = {false, false};
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
-    // Groups of pixels at a time: quad-addressable stages (bilinear ones only on SSE2), no alpha test.
+    [[maybe_unused]] const bool generic = ps.genericStages;
+    // Per stage: 0 keeps the texture input, 1 samples, 2 reads the first texel, 3 reads white.
+    int texMode[2] = {0, 0};
+    // Groups of pixels at a time: quad-addressable stages (bilinear ones only on SSE2), no alpha test
+    // on SSE2.
     bool quads = true;
     for (int s = 0; s < NS; s++) {
-        L[s] = ps.stage[s].tex->levels[pl.level[s]];
+        const StageCfg& sc = ps.stage[s];
+        texMode[s] = !sc.usesTexture ? 0 : !sc.tex ? 3 : sc.coordSet == 0xFF ? 2 : 1;
+        if (!sc.tex) continue;
+        L[s] = sc.tex->levels[pl.level[s]];
         linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
-        addrU[s] = ps.stage[s].addrU;
-        addrV[s] = ps.stage[s].addrV;
+        addrU[s] = sc.addrU;
+        addrV[s] = sc.addrV;
         scale[2 * s] = float(L[s].w * 256);
         scale[2 * s + 1] = float(L[s].h * 256);
+        if (texMode[s] != 1) continue;
 #ifdef D3D9SW_AVX2
         quads = quads && QuadAddressable(L[s], addrU[s], addrV[s]);
 #else
         quads = quads && linear[s] && QuadAddressable(L[s], addrU[s], addrV[s]);
 #endif
     }
+#ifdef D3D9SW_AVX2
+    // Past the common draws the pixel-by-pixel path does not go: the general pipeline takes them.
+    if (!quads && (generic || Spec || Blend == 2)) {
+        ps.generalSpan[Persp](ps, pl, t, spans, count, depth);
+        return;
+    }
+#endif
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
     const bool alphaTest = ps.alphaTest;
+#ifndef D3D9SW_AVX2
     quads = quads && !alphaTest;
+#endif
     const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
@@ -189,6 +262,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
     float rowQ, rowZ, fx0;
+    [[maybe_unused]] float rowFy;
     __m128 rowCol, rowTc = _mm_setzero_ps();
     __m128i flatColor;
     uint32_t* cp;
@@ -238,12 +312,36 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const __m256 ramp8 = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i lanes8 = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i orv8 = _mm256_set1_epi32(int(alphaOr)), wmv8 = _mm256_set1_epi32(int(writeMask));
+    const __m256i alphaRef8 = _mm256_set1_epi32(alphaRef);
+    const int srcBlend = ps.srcBlend, dstBlend = ps.dstBlend;
+    Px8 tfactor8, texConst[2];
+    Unpack8(_mm256_set1_epi32(int(ps.tfactor)), tfactor8.lo, tfactor8.hi);
+    for (int s = 0; s < NS; s++) {
+        const uint32_t c = texMode[s] == 2 ? L[s].px[0] : 0xFFFFFFFFu;
+        Unpack8(_mm256_set1_epi32(int(c)), texConst[s].lo, texConst[s].hi);
+    }
     auto quadRun = [&](int n) __attribute__((always_inline)) {
         const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ);
         const Lane8 cb = MakeLane8<0>(rowCol, dcol), cg = MakeLane8<1>(rowCol, dcol);
         const Lane8 cr = MakeLane8<2>(rowCol, dcol), ca = MakeLane8<3>(rowCol, dcol);
-        const Lane8 tcs[4] = {MakeLane8<0>(rowTc, dtc), MakeLane8<1>(rowTc, dtc), MakeLane8<2>(rowTc, dtc),
-                              MakeLane8<3>(rowTc, dtc)};
+        // Texture coordinates of each stage's own set, and the specular colour (the last vector).
+        Lane8 tcu[2] = {}, tcv[2] = {};
+        for (int s = 0; s < NS; s++) {
+            if (texMode[s] != 1) continue;
+            const int cs = ps.stage[s].coordSet, vec = kVecTex + (cs >> 1);
+            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
+            tcu[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2);
+            tcv[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2 + 1);
+        }
+        Lane8 sb{}, sg{}, sr{}, sa{};
+        if (Spec) {
+            const int vec = pl.nvec - 1;
+            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
+            sb = MakeLane8<0>(row, pl.v[vec][1]);
+            sg = MakeLane8<1>(row, pl.v[vec][1]);
+            sr = MakeLane8<2>(row, pl.v[vec][1]);
+            sa = MakeLane8<3>(row, pl.v[vec][1]);
+        }
         const __m256i flat8 = _mm256_broadcastq_epi64(flatColor);
         for (int i = 0; i < n; i += 8) {
             const __m256 fx = _mm256_add_ps(_mm256_set1_ps(fx0 + float(i)), ramp8);
@@ -261,20 +359,50 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             __m256i lo = flat8, hi = flat8;
             if (!flat)
                 FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
-            for (int s = 0; s < NS; s++) {
-                const __m256 u = persp(tcs[2 * s].At(fx)), v = persp(tcs[2 * s + 1].At(fx));
-                __m256i tlo, thi;
+            auto sample = [&](int s, __m256i& tlo, __m256i& thi) __attribute__((always_inline)) {
+                const __m256 u = persp(tcu[s].At(fx)), v = persp(tcv[s].At(fx));
                 if (linear[s]) {
                     const __m256 h = _mm256_set1_ps(128.0f);
                     SampleLinear8(
-                        L[s], FloorVec8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
-                        FloorVec8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
+                        L[s], FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
+                        FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
                         addrU[s], addrV[s], tlo, thi);
                 } else {
                     SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
                 }
-                lo = Mul8(tlo, lo);
-                hi = Mul8(thi, hi);
+            };
+            Px8 spec{_mm256_setzero_si256(), _mm256_setzero_si256()};
+            if (Spec)
+                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)), persp(sa.At(fx)), spec.lo,
+                           spec.hi);
+            if (!generic) {
+                for (int s = 0; s < NS; s++) {
+                    __m256i tlo, thi;
+                    sample(s, tlo, thi);
+                    lo = Mul8(tlo, lo);
+                    hi = Mul8(thi, hi);
+                }
+            } else {
+                StageInputs8 in;
+                in.diffuse = in.current = Px8{lo, hi};
+                in.specular = spec;
+                in.tex = Px8{White8(), White8()};
+                in.tfactor = tfactor8;
+                for (int s = 0; s < NS; s++) {
+                    const StageCfg& sc = ps.stage[s];
+                    if (texMode[s] == 1)
+                        sample(s, in.tex.lo, in.tex.hi);
+                    else if (texMode[s] >= 2)
+                        in.tex = texConst[s];
+                    const Px8 c = Op(sc.colorOp, StageArg(sc.colorArg1, in), StageArg(sc.colorArg2, in));
+                    const Px8 a = sc.alphaOp == D3DTOP_DISABLE ? in.current
+                                                               : Op(sc.alphaOp, StageArg(sc.alphaArg1, in),
+                                                                    StageArg(sc.alphaArg2, in));
+                    in.current = Px8{_mm256_blendv_epi8(c.lo, a.lo, AlphaMask8()),
+                                     _mm256_blendv_epi8(c.hi, a.hi, AlphaMask8())};
+                }
+                lo = in.current.lo;
+                hi = in.current.hi;
             }
             if (Shade) {
                 // Hidden and outside lanes are shaded too (the function is pure) and dropped below.
@@ -284,16 +412,31 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     p = shadeFn(p, shadeParams);
                 Unpack8(_mm256_load_si256(reinterpret_cast<const __m256i*>(px)), lo, hi);
             }
+            if (Spec) {
+                const __m256i rgb = _mm256_andnot_si256(AlphaMask8(), White8());
+                lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_and_si256(spec.lo, rgb)), White8());
+                hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_and_si256(spec.hi, rgb)), White8());
+            }
+            if (alphaTest) {
+                const __m256i a = _mm256_srli_epi32(_mm256_packus_epi16(lo, hi), 24);
+                pass = _mm256_and_si256(pass, CompareAlpha8(alphaFunc, a, alphaRef8));
+                if (_mm256_testz_si256(pass, pass)) continue;
+            }
             // Masked stores are slow on some processors (microcoded): whole groups store plainly,
             // the last one lane by lane.
             const bool whole = n - i >= 8;
             const __m256i old = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + i))
                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(cp + i), pass);
-            if (BlendSA) {
+            // SRCALPHA / INVSRCALPHA at alpha 255 gives the source itself (Mul is exact at 0 and
+            // 255): groups that are opaque throughout (the sky's first layer, most of the terrain)
+            // skip the blend.
+            const bool opaque = BlendSA && _mm256_testc_si256(_mm256_and_si256(lo, hi),
+                                                              _mm256_set1_epi64x(0x00FF000000000000ll));
+            if (Blend != 0 && !opaque) {
                 __m256i dlo, dhi;
                 Unpack8(old, dlo, dhi);
-                lo = BlendSA8(lo, dlo);
-                hi = BlendSA8(hi, dhi);
+                lo = BlendSA ? BlendSA8(lo, dlo) : BlendColors(srcBlend, dstBlend, lo, dlo);
+                hi = BlendSA ? BlendSA8(hi, dhi) : BlendColors(srcBlend, dstBlend, hi, dhi);
             }
             __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
             out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
@@ -386,6 +529,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     for (int sp = 0; sp < count; sp++) {
         const int y = spans[sp].y, x0 = spans[sp].x0, x1 = spans[sp].x1;
         const float fy = float(y) - pl.refy;
+        rowFy = fy;
         fx0 = float(x0) - refx;
         rowQ = pl.q0 + pl.qdy * fy;
         rowZ = pl.z0 + pl.zdy * fy;
@@ -426,12 +570,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
 // span_fast_avx2.cpp (AVX2) include this header.
 SpanFn FastSpan(int stages, bool blendSA, bool persp) {
     static const SpanFn table[3][2][2] = {
-        {{&SpanFast<false, 0, false>, &SpanFast<true, 0, false>},
-         {&SpanFast<false, 0, true>, &SpanFast<true, 0, true>}},
-        {{&SpanFast<false, 1, false>, &SpanFast<true, 1, false>},
-         {&SpanFast<false, 1, true>, &SpanFast<true, 1, true>}},
-        {{&SpanFast<false, 2, false>, &SpanFast<true, 2, false>},
-         {&SpanFast<false, 2, true>, &SpanFast<true, 2, true>}},
+        {{&SpanFast<false, 0, 0>, &SpanFast<true, 0, 0>}, {&SpanFast<false, 0, 1>, &SpanFast<true, 0, 1>}},
+        {{&SpanFast<false, 1, 0>, &SpanFast<true, 1, 0>}, {&SpanFast<false, 1, 1>, &SpanFast<true, 1, 1>}},
+        {{&SpanFast<false, 2, 0>, &SpanFast<true, 2, 0>}, {&SpanFast<false, 2, 1>, &SpanFast<true, 2, 1>}},
     };
     return table[stages][blendSA][persp];
 }
@@ -439,10 +580,45 @@ SpanFn FastSpan(int stages, bool blendSA, bool persp) {
 // The one-stage span with the effect pass's shade applied to the stage result.
 SpanFn ShadedFastSpan(bool blendSA, bool persp) {
     static const SpanFn table[2][2] = {
-        {&SpanFast<false, 1, false, true>, &SpanFast<true, 1, false, true>},
-        {&SpanFast<false, 1, true, true>, &SpanFast<true, 1, true, true>},
+        {&SpanFast<false, 1, 0, false, true>, &SpanFast<true, 1, 0, false, true>},
+        {&SpanFast<false, 1, 1, false, true>, &SpanFast<true, 1, 1, false, true>},
     };
     return table[blendSA][persp];
 }
+
+#ifdef D3D9SW_AVX2
+// The composed spans (AVX2): up to two stages of any operations, blend 0 off, 1 SRCALPHA /
+// INVSRCALPHA, 2 any factors, with or without the specular add, under an effect pass's shade or
+// not; alpha test, depth function and write are read per span.
+template <int NS, int Blend, bool Spec, bool Shade> constexpr SpanFn Pick(bool persp) {
+    return persp ? &SpanFast<true, NS, Blend, Spec, Shade> : &SpanFast<false, NS, Blend, Spec, Shade>;
+}
+template <int NS, int Blend, bool Spec> SpanFn PickShade(bool shade, bool persp) {
+    return shade ? Pick<NS, Blend, Spec, true>(persp) : Pick<NS, Blend, Spec, false>(persp);
+}
+template <int NS, int Blend> SpanFn PickSpec(bool spec, bool shade, bool persp) {
+    return spec ? PickShade<NS, Blend, true>(shade, persp) : PickShade<NS, Blend, false>(shade, persp);
+}
+template <int NS> SpanFn PickBlend(int blend, bool spec, bool shade, bool persp) {
+    switch (blend) {
+    case 0:
+        return PickSpec<NS, 0>(spec, shade, persp);
+    case 1:
+        return PickSpec<NS, 1>(spec, shade, persp);
+    default:
+        return PickSpec<NS, 2>(spec, shade, persp);
+    }
+}
+SpanFn ComposedSpan(int stages, int blend, bool spec, bool shade, bool persp) {
+    switch (stages) {
+    case 0:
+        return PickBlend<0>(blend, spec, shade, persp);
+    case 1:
+        return PickBlend<1>(blend, spec, shade, persp);
+    default:
+        return PickBlend<2>(blend, spec, shade, persp);
+    }
+}
+#endif
 } // namespace D3D9SW_ISA
 } // namespace d3d9sw

@@ -1,6 +1,7 @@
 // Tile raster: coverage of triangles and lines inside one tile, and the pixel pipeline
 // (stages, specular, alpha test, depth, blend, write mask).
 #include "span_fast.h"
+#include "span_stats.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,98 +12,23 @@ namespace d3d9sw {
 namespace avx2 {
 SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
 SpanFn ShadedFastSpan(bool blendSA, bool persp);
-}
+SpanFn ComposedSpan(int stages, int blend, bool spec, bool shade, bool persp);
+} // namespace avx2
 
 namespace {
 
 // Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the
 // environment variable GAME_RASTER_AVX2=0) allow it.
 std::atomic<bool> g_avx2Allowed{true};
+// plat::D3D9SetFastSpans: false draws everything through the general pipeline (the reference of
+// the identity tests).
+std::atomic<bool> g_fastSpans{true};
 bool UseAvx2() {
     static const bool has = [] {
         const char* env = std::getenv("GAME_RASTER_AVX2");
         return __builtin_cpu_supports("avx2") && !(env && std::strcmp(env, "0") == 0);
     }();
     return has && g_avx2Allowed.load(std::memory_order_relaxed);
-}
-
-struct Inputs {
-    __m128i diffuse, specular, tex, current, tfactor;
-};
-
-inline __m128i Arg(DWORD sel, const Inputs& in) {
-    __m128i v;
-    switch (sel & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-        v = in.diffuse;
-        break;
-    case D3DTA_CURRENT:
-        v = in.current;
-        break;
-    case D3DTA_TEXTURE:
-        v = in.tex;
-        break;
-    case D3DTA_TFACTOR:
-        v = in.tfactor;
-        break;
-    case D3DTA_SPECULAR:
-        v = in.specular;
-        break;
-    default:
-        v = in.current;
-        break;
-    }
-    if (sel & D3DTA_COMPLEMENT) v = Inv(v);
-    if (sel & D3DTA_ALPHAREPLICATE) v = BroadcastAlpha(v);
-    return v;
-}
-
-inline __m128i Op(int op, __m128i a, __m128i b) {
-    switch (op) {
-    case D3DTOP_SELECTARG1:
-        return a;
-    case D3DTOP_SELECTARG2:
-        return b;
-    case D3DTOP_MODULATE2X:
-        return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 1), _mm_set1_epi16(255));
-    case D3DTOP_MODULATE4X:
-        return _mm_min_epi16(_mm_slli_epi16(Mul(a, b), 2), _mm_set1_epi16(255));
-    case D3DTOP_ADD:
-        return _mm_min_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(255));
-    case D3DTOP_ADDSIGNED:
-        return Clamp255(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)));
-    case D3DTOP_ADDSIGNED2X:
-        return Clamp255(_mm_slli_epi16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)), 1));
-    case D3DTOP_SUBTRACT:
-        return _mm_subs_epu16(a, b);
-    default:
-        return Mul(a, b); // MODULATE
-    }
-}
-
-inline __m128i BlendFactor(int f, __m128i src, __m128i dst) {
-    switch (f) {
-    case D3DBLEND_ZERO:
-        return _mm_setzero_si128();
-    case D3DBLEND_SRCCOLOR:
-        return src;
-    case D3DBLEND_INVSRCCOLOR:
-        return Inv(src);
-    case D3DBLEND_SRCALPHA:
-        return BroadcastAlpha(src);
-    case D3DBLEND_INVSRCALPHA:
-        return Inv(BroadcastAlpha(src));
-    case D3DBLEND_DESTALPHA:
-        return BroadcastAlpha(dst);
-    case D3DBLEND_INVDESTALPHA:
-        return Inv(BroadcastAlpha(dst));
-    case D3DBLEND_DESTCOLOR:
-        return dst;
-    case D3DBLEND_INVDESTCOLOR:
-        return Inv(dst);
-    default:
-        return _mm_set1_epi16(255); // ONE
-    }
 }
 
 // The general pipeline: every state read per pixel. Depth says whether this span lies inside the
@@ -122,7 +48,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
     uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
-    Inputs in;
+    StageInputs in;
     in.tex = _mm_set1_epi16(255);
     in.tfactor = Unpack(ps.tfactor);
     in.specular = _mm_setzero_si128();
@@ -161,10 +87,10 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
                         in.tex = white;
                     }
                 }
-                __m128i c = Op(sc.colorOp, Arg(sc.colorArg1, in), Arg(sc.colorArg2, in));
+                __m128i c = Op(sc.colorOp, StageArg(sc.colorArg1, in), StageArg(sc.colorArg2, in));
                 __m128i a = sc.alphaOp == D3DTOP_DISABLE
                                 ? in.current
-                                : Op(sc.alphaOp, Arg(sc.alphaArg1, in), Arg(sc.alphaArg2, in));
+                                : Op(sc.alphaOp, StageArg(sc.alphaArg1, in), StageArg(sc.alphaArg2, in));
                 in.current = MergeAlpha(c, a);
             }
             __m128i src = in.current;
@@ -178,9 +104,7 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             uint32_t out;
             if (ps.blend) {
                 __m128i dst = Unpack(old);
-                __m128i r = _mm_add_epi16(Mul(src, BlendFactor(ps.srcBlend, src, dst)),
-                                          Mul(dst, BlendFactor(ps.dstBlend, src, dst)));
-                out = Pack(_mm_min_epi16(r, white));
+                out = Pack(BlendColors(ps.srcBlend, ps.dstBlend, src, dst));
             } else {
                 out = Pack(src);
             }
@@ -221,16 +145,15 @@ class SpanBatch {
     }
     void Flush() {
         SpanFn fn = ps_.span[pl_.persp];
-        if (nd_) fn(ps_, pl_, t_, depth_, nd_, true);
-        if (np_) fn(ps_, pl_, t_, plain_, np_, false);
+        if (nd_) RunSpans(fn, ps_, pl_, t_, depth_, nd_, true);
+        if (np_) RunSpans(fn, ps_, pl_, t_, plain_, np_, false);
         nd_ = np_ = 0;
     }
 
   private:
     void Push(Span* list, int& n, int y, int x0, int x1, bool depth) {
         if (n == kTileSize) {
-            SpanFn fn = ps_.span[pl_.persp];
-            fn(ps_, pl_, t_, list, n, depth);
+            RunSpans(ps_.span[pl_.persp], ps_, pl_, t_, list, n, depth);
             n = 0;
         }
         list[n++] = Span{y, x0, x1};
@@ -404,30 +327,41 @@ bool IsModulateStage(const StageCfg& sc, int s) {
 
 } // namespace
 
-// Under an effect pass only the one-stage draws (the post-process sprites) have a shaded fast
-// span; the rest take the general pipeline.
+// Up to two stages: on AVX2 every such state has a composed span (stage operations, specular,
+// alpha test, blend factors, depth); on SSE2 only the common draws do, and under an effect pass
+// only the one-stage ones (the post-process sprites). The rest take the general pipeline.
 void ChooseSpans(PixelState& ps) {
-    ps.span[0] = &SpanGeneric<false>;
-    ps.span[1] = &SpanGeneric<true>;
+    ps.span[0] = ps.generalSpan[0] = &SpanGeneric<false>;
+    ps.span[1] = ps.generalSpan[1] = &SpanGeneric<true>;
+    ps.general = true;
+    ps.genericStages = false;
+    if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
     const bool shaded = ps.shade.fn != nullptr;
-    if (ps.specular || ps.stageCount > (shaded ? 1 : 2) || (shaded && ps.stageCount < 1)) return;
+    bool modulate = true;
     for (int s = 0; s < ps.stageCount; s++)
-        if (!IsModulateStage(ps.stage[s], s)) return;
-    bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
-    if (ps.blend && !sa) return;
-    const bool wide = UseAvx2();
-    for (int persp = 0; persp < 2; persp++) {
-        if (shaded)
-            ps.span[persp] = wide ? avx2::ShadedFastSpan(sa, persp) : sse2::ShadedFastSpan(sa, persp);
-        else
-            ps.span[persp] =
-                wide ? avx2::FastSpan(ps.stageCount, sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
+        modulate = modulate && IsModulateStage(ps.stage[s], s);
+    const bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
+    if (UseAvx2()) {
+        ps.general = false;
+        ps.genericStages = !modulate;
+        const int blend = !ps.blend ? 0 : sa ? 1 : 2;
+        for (int persp = 0; persp < 2; persp++)
+            ps.span[persp] = avx2::ComposedSpan(ps.stageCount, blend, ps.specular, shaded, persp);
+        return;
     }
+    if (ps.specular || !modulate || (ps.blend && !sa) || (shaded && ps.stageCount != 1)) return;
+    ps.general = false;
+    for (int persp = 0; persp < 2; persp++)
+        ps.span[persp] = shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
 }
 
 } // namespace d3d9sw
 
 namespace plat {
+void D3D9SetFastSpans(bool allowed) {
+    d3d9sw::g_fastSpans.store(allowed);
+}
+
 bool D3D9SetAvx2(bool allowed) {
     d3d9sw::g_avx2Allowed.store(allowed);
     return d3d9sw::UseAvx2();

@@ -2,6 +2,8 @@
 // calling thread works too, so one thread means no worker at all (the debugging switch).
 #include "device.h"
 
+#include <sched.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +11,14 @@
 
 namespace d3d9sw {
 namespace {
+
+// The cores this process may run on (taskset, cgroup cpusets): more threads than that only take
+// turns on the same cores.
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
 
 class Pool {
   public:
@@ -53,7 +63,7 @@ class Pool {
         if (wanted_ <= 0) {
             const char* env = std::getenv("GAME_RASTER_THREADS");
             int n = env ? std::atoi(env) : 0;
-            if (n <= 0) n = (int)std::thread::hardware_concurrency();
+            if (n <= 0) n = UsableCores();
             wanted_ = n < 1 ? 1 : (n > 64 ? 64 : n);
         }
         return wanted_;

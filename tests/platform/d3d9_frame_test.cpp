@@ -1,0 +1,233 @@
+// Frame capture, the frame file and its replay; the game's recorded frames (bench/frames) drawn
+// by the general pipeline and by the specialised spans at several thread counts.
+#include "d3d9_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace d3d9test;
+
+namespace {
+
+// Puts the rasterizer switches back when a test ends.
+class RasterGuard {
+  public:
+    RasterGuard() = default;
+    ~RasterGuard() {
+        plat::D3D9SetThreadCount(0);
+        plat::D3D9SetFastSpans(true);
+        plat::D3D9SetAvx2(true);
+        plat::D3D9CollectSpanStats(false);
+    }
+    RasterGuard(const RasterGuard&) = delete;
+    RasterGuard& operator=(const RasterGuard&) = delete;
+};
+
+std::vector<uint32_t> Checker(int size, uint32_t a, uint32_t b) {
+    std::vector<uint32_t> px(size_t(size) * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            px[size_t(y) * size + x] = ((x ^ y) & 2) ? a : b;
+    return px;
+}
+
+// A small frame: a render-target pass that the back buffer then samples, blended and specular
+// draws, a clear of a rectangle and a scissored draw.
+void DrawSampleFrame(TestDevice& t, IDirect3DTexture9* tex, IDirect3DTexture9* target) {
+    IDirect3DDevice9* d = t.dev;
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* rt = nullptr;
+    d->GetRenderTarget(0, &back);
+    target->GetSurfaceLevel(0, &rt);
+    d->SetRenderTarget(0, rt);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    d->SetTexture(0, tex);
+    t.Quad(2, 2, 30, 30, 0xFFFFFFFF);
+    d->SetRenderTarget(0, back);
+    t.Clear(0xFF000000);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetTexture(0, target);
+    t.Quad(-0.5f, -0.5f, 40, 40, 0xC0FFFFFF, 0.6f);
+    d->SetTexture(0, tex);
+    d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    t.Quad(10, 10, 60, 50, 0x80FF8040, 0.4f, 0, 0, 3, 2, 0x00202020);
+    const D3DRECT r{40, 40, 50, 50};
+    d->Clear(1, &r, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    const RECT sc{0, 0, 32, 64};
+    d->SetScissorRect(&sc);
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    t.Quad(0, 30, 64, 64, 0xFF4080FF, 0.2f);
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    d->SetTexture(0, nullptr);
+    rt->Release();
+    back->Release();
+}
+
+struct FrameFixture {
+    TestDevice t{64, 64};
+    IDirect3DTexture9* tex = nullptr;
+    IDirect3DTexture9* target = nullptr;
+    FrameFixture() {
+        tex = t.Texture(8, 8, Checker(8, 0xFFFF0000, 0x8000FF00));
+        t.dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                             nullptr);
+    }
+    ~FrameFixture() {
+        tex->Release();
+        target->Release();
+    }
+};
+
+plat::D3D9Frame CaptureSample(FrameFixture& f) {
+    plat::D3D9StartCapture(f.t.dev);
+    DrawSampleFrame(f.t, f.tex, f.target);
+    plat::D3D9Frame frame;
+    EXPECT_TRUE(plat::D3D9FinishCapture(f.t.dev, &frame));
+    return frame;
+}
+
+std::vector<uint32_t> Replay(const plat::D3D9Frame& frame) {
+    TestDevice t(frame.width, frame.height, frame.depth);
+    plat::D3D9FrameReplay replay(t.dev, frame);
+    replay.Run();
+    return t.Pixels();
+}
+
+TEST(D3D9FrameTest, ReplayOfASavedCaptureDrawsTheCapturedFrame) {
+    FrameFixture f;
+    plat::D3D9Frame frame = CaptureSample(f);
+    const std::vector<uint32_t> drawn = f.t.Pixels();
+    EXPECT_EQ(frame.textures.size(), 2u); // the texture and the render target, once each
+    plat::D3D9Frame loaded;
+    const std::vector<uint8_t> bytes = plat::D3D9SaveFrame(frame);
+    ASSERT_TRUE(plat::D3D9LoadFrame(bytes.data(), bytes.size(), &loaded));
+    EXPECT_EQ(loaded.calls.size(), frame.calls.size());
+    EXPECT_TRUE(Replay(loaded) == drawn);
+    // A second run of the same replay starts from the frame's states, not from where the first ended.
+    TestDevice t(loaded.width, loaded.height, loaded.depth);
+    plat::D3D9FrameReplay replay(t.dev, loaded);
+    replay.Run();
+    replay.Run();
+    EXPECT_TRUE(t.Pixels() == drawn);
+}
+
+TEST(D3D9FrameTest, CaptureKeepsOnlyTheCallsSinceItStarted) {
+    FrameFixture f;
+    f.t.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    plat::D3D9Frame frame = CaptureSample(f);
+    EXPECT_EQ(frame.calls.front().kind, plat::D3D9FrameCall::kClear);
+    EXPECT_EQ(frame.calls.front().target, 0); // the render-target pass comes first
+    plat::D3D9Frame none;
+    EXPECT_FALSE(plat::D3D9FinishCapture(f.t.dev, &none)) << "the capture ended with the first frame";
+}
+
+// Damaged files: each case breaks a saved frame in one way, and loading must refuse it.
+struct Damage {
+    const char* name;
+    void (*frame)(plat::D3D9Frame&);      // before saving
+    void (*bytes)(std::vector<uint8_t>&); // after saving
+};
+
+const Damage kDamages[] = {
+    {"TruncatedFile", nullptr, [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
+    {"EmptyFile", nullptr, [](std::vector<uint8_t>& b) { b.clear(); }},
+    {"WrongMagic", nullptr, [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
+    {"UnknownVersion", nullptr, [](std::vector<uint8_t>& b) { b[4] = 9; }},
+    {"OversizedPayload", nullptr, [](std::vector<uint8_t>& b) { b[11] = 0x7F; }},
+    {"CorruptCompression", nullptr, [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x55; }},
+    {"TextureIndexOutOfRange", [](plat::D3D9Frame& f) { f.calls.back().texture[0] = 7; }, nullptr},
+    {"TargetThatIsNotARenderTarget", [](plat::D3D9Frame& f) { f.calls.front().target = 1; }, nullptr},
+    {"MoreVerticesThanStored",
+     [](plat::D3D9Frame& f) {
+         for (auto& c : f.calls)
+             if (c.kind == plat::D3D9FrameCall::kDraw) c.primitiveCount = 1000;
+     },
+     nullptr},
+    {"StateOutsideItsTable",
+     [](plat::D3D9Frame& f) {
+         f.calls[1].states.push_back({0, 0, 300, 1});
+     },
+     nullptr},
+    {"ZeroSizedFrame", [](plat::D3D9Frame& f) { f.width = 0; }, nullptr},
+    {"HugeTexture", [](plat::D3D9Frame& f) { f.textures[0].width = 100000; }, nullptr},
+};
+
+class D3D9FrameDamageTest : public testing::TestWithParam<Damage> {};
+
+TEST_P(D3D9FrameDamageTest, LoadRefusesTheFile) {
+    FrameFixture f;
+    plat::D3D9Frame frame = CaptureSample(f);
+    if (GetParam().frame) GetParam().frame(frame);
+    std::vector<uint8_t> bytes = plat::D3D9SaveFrame(frame);
+    if (GetParam().bytes) GetParam().bytes(bytes);
+    plat::D3D9Frame loaded;
+    loaded.width = 5;
+    EXPECT_FALSE(plat::D3D9LoadFrame(bytes.data(), bytes.size(), &loaded));
+    EXPECT_EQ(loaded.width, 0u) << "a refused file leaves an empty frame";
+    EXPECT_TRUE(loaded.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, D3D9FrameDamageTest, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+// The game's recorded frames: the general pipeline at one thread is the reference; the SSE2 and
+// AVX2 spans at one and three threads must give the same bytes, and on AVX2 the general pipeline
+// must draw less than 5% of the pixels.
+std::vector<std::string> RecordedFrames() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/bench/frames", ec))
+        if (e.path().extension() == ".gframe") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Drawn {
+    std::vector<uint32_t> pixels;
+    double generalShare;
+};
+
+Drawn ReplayOn(const plat::D3D9Frame& frame, bool fast, bool avx2, int threads) {
+    plat::D3D9SetFastSpans(fast);
+    plat::D3D9SetAvx2(avx2);
+    plat::D3D9SetThreadCount(threads);
+    plat::D3D9CollectSpanStats(true);
+    Drawn d{Replay(frame), 0.0};
+    plat::D3D9CollectSpanStats(false);
+    uint64_t all = 0, general = 0;
+    for (const auto& s : plat::D3D9TakeSpanStats()) {
+        all += s.pixels;
+        if (s.general) general += s.pixels;
+    }
+    d.generalShare = all ? double(general) / double(all) : 0.0;
+    return d;
+}
+
+TEST(D3D9RecordedFrameTest, EveryPathAndThreadCountDrawsTheGeneralPipelinesBytes) {
+    RasterGuard guard;
+    const std::vector<std::string> files = RecordedFrames();
+    ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        plat::D3D9Frame frame;
+        ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
+        const Drawn general = ReplayOn(frame, false, false, 1);
+        EXPECT_TRUE(ReplayOn(frame, true, false, 3).pixels == general.pixels) << "SSE2";
+        if (!plat::D3D9SetAvx2(true)) continue;
+        for (int threads : {1, 3}) {
+            const Drawn avx2 = ReplayOn(frame, true, true, threads);
+            EXPECT_TRUE(avx2.pixels == general.pixels) << "AVX2 at " << threads << " threads";
+            EXPECT_LT(avx2.generalShare, 0.05);
+        }
+    }
+}
+
+} // namespace
