@@ -17,6 +17,9 @@ extern int ScreenWidth;
 extern int ScreenHeight;
 extern ID3DXLine* lpD3DLine;
 extern DXPostProcess* lpPostProcess;
+// Frames presented by EndSceneAndPresent since the device was made or its back buffer was last
+// replaced by a reset: 0 while the back buffer holds no drawn picture.
+extern int FramesSinceReset;
 
 int CreateD3D();
 int SetDisplayMode(HWND window, int width, int height, int bits);

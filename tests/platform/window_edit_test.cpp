@@ -24,9 +24,11 @@ class WindowEditTest : public WindowFixture {
         for (unsigned char c : s)
             SendMessageA(edit, WM_CHAR, c, 1);
     }
+    // The modifiers are taken from the queue first, as the key that follows them would be.
     void Press(int vk, bool shift = false, bool ctrl = false) {
         if (shift) plat::InjectInput(window, WM_KEYDOWN, VK_SHIFT, 0);
         if (ctrl) plat::InjectInput(window, WM_KEYDOWN, VK_CONTROL, 0);
+        Drain();
         SendMessageA(edit, WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
         if (shift) plat::InjectInput(window, WM_KEYUP, VK_SHIFT, 0);
         if (ctrl) plat::InjectInput(window, WM_KEYUP, VK_CONTROL, 0);
