@@ -430,7 +430,9 @@ unsigned FrameCount();
 // Forget every window, class, message, timer and key state (tests start clean). Main thread only.
 void WindowLayerReset();
 // Puts an input message into the queue as if it came from the keyboard or mouse: the device state
-// (GetAsyncKeyState) changes at once, the state GetKeyState reads when the message is taken.
+// (GetAsyncKeyState) changes at once, the state GetKeyState reads when the message is taken. An
+// auto-repeated key-down (lParam bit 30) joins the same key's down message when that one still
+// waits at the end of the queue.
 void InjectInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // What the user does to a top-level window through the window manager, as the window system
 // reports it: a new client size (width x height), maximised (to the screen area), minimised, or

@@ -85,13 +85,29 @@ TEST_F(WindowInputTest, KeysGetVirtualKeyCodesAndTheirLParamBits) {
     }
 }
 
-TEST_F(WindowInputTest, AutoRepeatSetsThePreviousStateBit) {
+// Auto-repeat sets the previous-state bit; repeats that come while the key's message still waits
+// join it, so a slow program gets one message with a larger repeat count, not a backlog.
+TEST_F(WindowInputTest, AutoRepeatSetsThePreviousStateBitAndJoinsAWaitingKeyDown) {
     Key(SDLK_w, true);
-    Key(SDLK_w, true, true);
     auto msgs = Drain();
-    ASSERT_EQ(msgs.size(), 2u);
+    ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ((msgs[0].lParam >> 30) & 1, 0);
-    EXPECT_EQ((msgs[1].lParam >> 30) & 1, 1);
+    Key(SDLK_w, true, true);
+    msgs = Drain();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ((msgs[0].lParam >> 30) & 1, 1);
+    EXPECT_EQ(msgs[0].lParam & 0xFFFF, 1);
+    for (int i = 0; i < 40; ++i)
+        Key(SDLK_w, true, true);
+    msgs = Drain();
+    ASSERT_EQ(Messages(msgs), std::vector<UINT>{WM_KEYDOWN});
+    EXPECT_EQ(msgs[0].lParam & 0xFFFF, 40);
+    // Something queued after it keeps the order: the repeat is a message of its own.
+    Key(SDLK_w, true, true);
+    PostMessageA(window, WM_USER, 0, 0);
+    Key(SDLK_w, true, true);
+    plat::InjectInput(window, WM_KEYDOWN, 'W', 0x40000001);
+    EXPECT_EQ(Messages(Drain()), (std::vector<UINT>{WM_KEYDOWN, WM_USER, WM_KEYDOWN}));
 }
 
 bool Held(SHORT state) {

@@ -34,6 +34,17 @@ void PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Enqueue(hwnd, message, wParam, lParam, true);
 }
 
+bool MergeKeyRepeatLocked(HWND hwnd, UINT message, WPARAM key) {
+    auto& q = S().posted;
+    if (q.empty()) return false;
+    MSG& last = q.back().msg;
+    if (!q.back().input || last.hwnd != hwnd || last.message != message || last.wParam != key) return false;
+    const uint32_t lp = static_cast<uint32_t>(last.lParam);
+    const uint32_t count = lp & 0xFFFF;
+    last.lParam = static_cast<LPARAM>((lp & 0xFFFF0000u) | (count < 0xFFFF ? count + 1 : count));
+    return true;
+}
+
 void DropSizeNoticeLocked(HWND hwnd) {
     auto& q = S().posted;
     for (auto it = q.begin(); it != q.end();)

@@ -163,6 +163,8 @@ void OnKey(const SDL_KeyboardEvent& e, bool down) {
     if (!down || wasDown || e.repeat) lp |= 1L << 30;
     if (!down) lp |= static_cast<LPARAM>(1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (down && (wasDown || e.repeat) && MergeKeyRepeatLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk)))
+        return;
     PostInputLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk),
                     static_cast<LPARAM>(static_cast<uint32_t>(lp)));
 }
@@ -365,6 +367,8 @@ void InjectInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     int vk;
     bool down;
     if (KeyEffect(message, wParam, &vk, &down)) SetKeyDown(s.liveKeys, vk, down);
+    const bool repeat = (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & (1L << 30));
+    if (repeat && MergeKeyRepeatLocked(hwnd, message, wParam)) return;
     if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
         s.mouseWindow = hwnd;
         s.mouseX = GET_X_LPARAM(lParam);

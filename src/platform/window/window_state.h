@@ -160,6 +160,10 @@ void ApplySystemChange(HWND hwnd, Window& w, SystemChange change, int cw, int ch
 // Posts with the lock held; the input form marks device input (see QueuedMessage).
 void PostLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// An auto-repeated key-down that finds the key's down message still waiting at the end of the
+// queue joins it (its repeat count grows) instead of queueing behind it, as on Windows: a program
+// slower than the key repeat never builds up a backlog. False when there is none to join.
+bool MergeKeyRepeatLocked(HWND hwnd, UINT message, WPARAM key);
 // Queues the WM_SIZE that tells a window its new state, in place of one still waiting; a size
 // sent at once drops the one waiting (DropSizeNotice).
 void PostSizeNoticeLocked(HWND hwnd);
