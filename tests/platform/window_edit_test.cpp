@@ -15,6 +15,14 @@ class WindowEditTest : public WindowFixture {
                                reinterpret_cast<HMENU>(101), nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
     }
+    // The clipboard is process-wide: what a test copied does not stay for the next.
+    void TearDown() override {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        WindowFixture::TearDown();
+    }
     std::string Text() {
         char buf[512];
         GetWindowTextA(edit, buf, sizeof(buf));
