@@ -87,13 +87,6 @@ class WindowStateTest : public shell_test::ShellFixture {
         Settle();
     }
 
-    void QuickCtrlKey(WPARAM key) {
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        plat::InjectInput(MainWindow, WM_KEYDOWN, key, 0x00010001);
-        plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0010001u));
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
-    }
-
     // The settings window's Save with the window mode switched and a screen size chosen.
     void SwitchFullScreen(std::mt19937& rng) {
         static const struct {
@@ -128,7 +121,7 @@ class WindowStateTest : public shell_test::ShellFixture {
             SwitchFullScreen(rng);
             return SettingsWindow::Applied(SET_WINDOWED) ? "windowed" : "full screen";
         default:
-            QuickCtrlKey(VK_F12);
+            shell_test::QueueQuickCtrlKey(VK_F12);
             return "Ctrl+F12";
         }
     }
@@ -234,7 +227,7 @@ class WindowStateTest : public shell_test::ShellFixture {
             EXPECT_EQ(client.right, back.width) << what;
             EXPECT_EQ(client.bottom, back.height) << what;
         }
-        QuickCtrlKey(VK_END);
+        shell_test::QueueQuickCtrlKey(VK_END);
         MSG m;
         while (PumpOneMessage(&m)) {
         }

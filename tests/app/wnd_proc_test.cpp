@@ -186,12 +186,8 @@ class ScreenshotKeyTest : public WndProcTest {
         ClearAndBeginScene();
         EndSceneAndPresent();
     }
-    // Ctrl down, key down, key up, Ctrl up, all queued before the first is handled.
     void QuickPress(WPARAM key) {
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        plat::InjectInput(MainWindow, WM_KEYDOWN, key, 0x014F0001);
-        plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC14F0001u));
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        shell_test::QueueQuickCtrlKey(key);
         Pump();
     }
 };
