@@ -88,8 +88,9 @@ struct SentMessage {
 struct QueuedMessage {
     MSG msg;
     bool input = false;
-    // A WM_SIZE the layer queued for a change the window system made: it carries the window's
-    // state as it is when taken, so it never reports a size the window has left since.
+    // A WM_SIZE the layer queued for a change the window system or a full-screen device made: it
+    // carries the window's state as it is when taken, so it never reports a size the window has
+    // left since.
     bool sizeNotice = false;
 };
 

@@ -147,45 +147,46 @@ void PlaceNormal(Window& w) {
     Place(w, saved ? w.normal : DesktopRect(w), true);
 }
 
-// Show-state changes; each returns the WM_SIZE type they report, -1 when the state stays.
-int ToMaximized(Window& w, bool moveRect) {
-    if ((w.style & WS_MAXIMIZE) && !(w.style & WS_MINIMIZE)) return -1;
+// Show-state changes (the state is the style's WS_MAXIMIZE and WS_MINIMIZE); each is false when
+// the window already was in that state. With moveRect the rectangle follows the state.
+bool ToMaximized(Window& w, bool moveRect) {
+    if ((w.style & WS_MAXIMIZE) && !(w.style & WS_MINIMIZE)) return false;
     if (!(w.style & (WS_MAXIMIZE | WS_MINIMIZE))) SaveNormal(w);
     w.style = (w.style | WS_MAXIMIZE) & ~WS_MINIMIZE;
     if (moveRect) PlaceMaximized(w);
-    return SIZE_MAXIMIZED;
+    return true;
 }
 
-int ToMinimized(Window& w) {
-    if (w.style & WS_MINIMIZE) return -1;
+bool ToMinimized(Window& w) {
+    if (w.style & WS_MINIMIZE) return false;
     if (!(w.style & WS_MAXIMIZE)) SaveNormal(w);
     w.minimizedFromMax = (w.style & WS_MAXIMIZE) != 0;
     w.style = (w.style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-    return SIZE_MINIMIZED;
+    return true;
 }
 
 // backToMax: a window minimised from maximised comes back maximised (SW_RESTORE), not normal.
-int ToRestored(Window& w, bool backToMax, bool moveRect) {
+bool ToRestored(Window& w, bool backToMax, bool moveRect) {
     if (w.style & WS_MINIMIZE) {
         w.style &= ~WS_MINIMIZE;
         if (backToMax && w.minimizedFromMax) {
             w.style |= WS_MAXIMIZE;
             if (moveRect) PlaceMaximized(w);
-            return SIZE_MAXIMIZED;
+        } else if (moveRect) {
+            PlaceNormal(w);
         }
-        if (moveRect) PlaceNormal(w);
-        return SIZE_RESTORED;
+        return true;
     }
-    if (!(w.style & WS_MAXIMIZE)) return -1;
+    if (!(w.style & WS_MAXIMIZE)) return false;
     w.style &= ~WS_MAXIMIZE;
     if (moveRect) PlaceNormal(w);
-    return SIZE_RESTORED;
+    return true;
 }
 
 } // namespace
 
 void ApplySystemChange(HWND hwnd, Window& w, SystemChange change, int cw, int ch, bool moveRect) {
-    int type = -1;
+    bool changed = false;
     switch (change) {
     case SystemChange::Resized: {
         // The window system resizes the client area; the frame is recalculated for the new size.
@@ -198,20 +199,20 @@ void ApplySystemChange(HWND hwnd, Window& w, SystemChange change, int cw, int ch
         cw = std::max(cw, 0);
         ch = std::max(ch, 0);
         Place(w, RECT{x - w.frameL, y - w.frameT, x + cw + w.frameR, y + ch + w.frameB}, false);
-        if (cw != oldW || ch != oldH) type = SIZE_RESTORED;
+        changed = cw != oldW || ch != oldH;
         break;
     }
     case SystemChange::Maximized:
-        if (!w.fullscreen) type = ToMaximized(w, moveRect);
+        changed = !w.fullscreen && ToMaximized(w, moveRect);
         break;
     case SystemChange::Minimized:
-        type = ToMinimized(w);
+        changed = ToMinimized(w);
         break;
     case SystemChange::Restored:
-        type = ToRestored(w, true, moveRect);
+        changed = ToRestored(w, true, moveRect);
         break;
     }
-    if (type >= 0) PostSizeNoticeLocked(hwnd);
+    if (changed) PostSizeNoticeLocked(hwnd);
 }
 
 } // namespace plat::win
@@ -368,8 +369,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int show) {
-    bool wasVisible, activate = false;
-    int type = -1;
+    bool wasVisible, activate = false, sendSize = false;
     WPARAM sizeType = 0;
     LPARAM size = 0;
     {
@@ -385,34 +385,34 @@ BOOL ShowWindow(HWND hwnd, int show) {
             bool minimize = false;
             switch (show) {
             case SW_MAXIMIZE:
-                if (topLevel) type = ToMaximized(*w, true);
+                sendSize = topLevel && ToMaximized(*w, true);
                 break;
             case SW_MINIMIZE:
             case SW_SHOWMINIMIZED:
-                if (topLevel) type = ToMinimized(*w);
+                sendSize = topLevel && ToMinimized(*w);
                 minimize = true;
                 break;
             case SW_RESTORE:
-                if (topLevel) type = ToRestored(*w, true, true);
+                sendSize = topLevel && ToRestored(*w, true, true);
                 break;
             case SW_SHOWNORMAL:
             case SW_SHOWDEFAULT:
-                if (topLevel) type = ToRestored(*w, false, true);
+                sendSize = topLevel && ToRestored(*w, false, true);
                 break;
             default:
                 break;
             }
             activate = topLevel && !minimize;
-            if (type >= 0 || !w->sizeSent) { // the first showing reports the size in any case
+            if (sendSize || !w->sizeSent) { // the first showing reports the size in any case
                 w->sizeSent = true;
-                type = 0;
+                sendSize = true;
                 SizeParams(*w, &sizeType, &size);
                 DropSizeNoticeLocked(hwnd);
             }
         }
         SdlShow(*w, show);
     }
-    if (type >= 0) CallProc(hwnd, WM_SIZE, sizeType, size);
+    if (sendSize) CallProc(hwnd, WM_SIZE, sizeType, size);
     if (activate) SetForegroundWindow(hwnd);
     return wasVisible ? TRUE : FALSE;
 }
