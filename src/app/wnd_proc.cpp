@@ -13,6 +13,7 @@
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/projection.h"
+#include "gamedata/motion_states.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
@@ -61,7 +62,6 @@ namespace {
 constexpr int kChatLineMax = 80;
 constexpr float kFieldOfView = 0.7139983f;
 constexpr DWORD kCheerStaminaPercent = 3;
-constexpr int kCheerMotion = 544;
 constexpr LONG kNormalStyle = static_cast<LONG>(0x94CF0008u);
 
 bool KeyHeld(int vk) {
@@ -487,7 +487,7 @@ int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
         int state = GetPlayerMotionState();
         int stamina = GetPlayerStamina();
         int cost = GetPlayerMaxStamina() * static_cast<int>(kCheerStaminaPercent) / 100;
-        if (state >= 0 && state < 256 && stamina > cost && SetPlayerMotion(kCheerMotion))
+        if (state >= 0 && state < MOTION_STATE_ATTACK && stamina > cost && SetPlayerMotion(MOTION_STATE_CHEER))
             SetPlayerStamina(stamina - cost);
         SetKeyByte(key, 1);
         return 0;

@@ -29,6 +29,7 @@ ID3DXLine* lpD3DLine = nullptr;
 DXPostProcess* lpPostProcess = nullptr;
 ID3DXFont* TextFont = nullptr;
 ID3DXFont* TextFontBold = nullptr;
+int FramesSinceReset = 0;
 
 namespace {
 
@@ -198,6 +199,7 @@ int SetDisplayMode(HWND window, int width, int height, int bits) {
 
     ApplyPresentationRule();
 
+    FramesSinceReset = 0;
     HRESULT hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &d3dpp, &lpD3DDevice);
     if (hr != D3D_OK) {
         lpD3DDevice = nullptr;
@@ -261,7 +263,9 @@ int ClearAndBeginScene() {
 HRESULT EndSceneAndPresent() {
     if (!lpD3DDevice) return D3DERR_INVALIDCALL;
     lpD3DDevice->EndScene();
-    return lpD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    const HRESULT hr = lpD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    if (SUCCEEDED(hr)) FramesSinceReset++;
+    return hr;
 }
 
 int HandleDeviceLost() {
@@ -274,6 +278,7 @@ int HandleDeviceLost() {
     if (level == D3DERR_DEVICENOTRESET) {
         NotifyDeviceLost();
         lpD3DDevice->Reset(&d3dpp);
+        FramesSinceReset = 0;
         SetDefaultRenderStates();
         NotifyDeviceReset();
         return 1;
@@ -313,6 +318,7 @@ void Reset(int windowed, int width, int height) {
     ApplyPresentationRule();
 
     NotifyDeviceLost();
+    FramesSinceReset = 0; // a new back buffer, or a rolled-back one, holds no frame yet
     if (lpD3DDevice->Reset(&d3dpp) == D3D_OK) {
         bWindowed = windowed;
         NotifyDeviceReset();

@@ -22,6 +22,9 @@ extern DXPostProcess* lpPostProcess;
 // device, and reached by its loss and reset.
 extern ID3DXFont* TextFont;
 extern ID3DXFont* TextFontBold;
+// Frames presented by EndSceneAndPresent since the device was made or its back buffer was last
+// replaced by a reset: 0 while the back buffer holds no drawn picture.
+extern int FramesSinceReset;
 
 int CreateD3D();
 int SetDisplayMode(HWND window, int width, int height, int bits);

@@ -112,4 +112,14 @@ bool ReadShownImage(HWND window, std::vector<uint32_t>* pixels, int* width, int*
     return true;
 }
 
+bool ReadWindowImage(HWND window, uint32_t* pixels, size_t capacity, int* width, int* height) {
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s) return false;
+    if (width) *width = s->width;
+    if (height) *height = s->height;
+    if (pixels && capacity >= s->pixels.size()) std::memcpy(pixels, s->pixels.data(), s->pixels.size() * 4);
+    return true;
+}
+
 } // namespace plat

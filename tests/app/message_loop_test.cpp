@@ -74,6 +74,50 @@ TEST_F(MessageLoopTest, SetImeOpenSetsBothContexts) {
     EXPECT_EQ(conv, 0u);
 }
 
+// Held down, Ctrl+F12 repeats faster than its 200 ms borderless switch: the repeats join the
+// waiting key-down, so a close right after it is taken after one switch, not after one per repeat.
+TEST_F(MessageLoopTest, ACloseAfterHeldCtrlF12WaitsForOneSwitchOnly) {
+    struct BorderlessGuard {
+        ~BorderlessGuard() { BorderlessWindow = 0; }
+    } guard;
+    plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+    plat::InjectInput(MainWindow, WM_KEYDOWN, VK_F12, 0x00580001);
+    for (int i = 0; i < 90; ++i) // three seconds of key repeat
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_F12, 0x40580001);
+    plat::InjectInput(MainWindow, WM_KEYUP, VK_F12, static_cast<LPARAM>(0xC0580001u));
+    plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount(); // the switch's sleep moves the driven clock
+    MSG msg;
+    int messages = 0;
+    while (!CheckQuitRequest()) {
+        ASSERT_EQ(PumpOneMessage(&msg), 1);
+        ASSERT_LT(++messages, 10);
+    }
+    EXPECT_EQ(GetTickCount() - start, 200u);
+    EXPECT_EQ(BorderlessWindow, 1);
+}
+
+// A window dragged to size sends a stream of sizes; the game resets its device for each WM_SIZE it
+// takes. Only the latest size waits, so a close after the drag follows one reset.
+TEST_F(MessageLoopTest, ACloseAfterAStormOfResizesWaitsForOneSize) {
+    for (int i = 0; i < 300; ++i)
+        plat::InjectWindowChange(MainWindow, plat::WindowChange::Resized, 300 + i, 200 + i);
+    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+    std::vector<UINT> taken;
+    LPARAM size = 0;
+    MSG msg;
+    while (!CheckQuitRequest()) {
+        ASSERT_EQ(PumpOneMessage(&msg), 1);
+        taken.push_back(msg.message);
+        if (msg.message == WM_SIZE) size = msg.lParam;
+        ASSERT_LT(taken.size(), 10u);
+    }
+    EXPECT_EQ(taken, (std::vector<UINT>{WM_SIZE, WM_CLOSE}));
+    EXPECT_EQ(LOWORD(size), 599);
+    EXPECT_EQ(HIWORD(size), 499);
+}
+
 class QuitCheckTest : public ShellFixture {};
 
 int g_link;

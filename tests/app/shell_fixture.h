@@ -14,6 +14,15 @@
 
 namespace shell_test {
 
+// A quick Ctrl+key press: Ctrl down, key down, key up, Ctrl up, all queued to the game window
+// before the first of them is handled.
+inline void QueueQuickCtrlKey(WPARAM key) {
+    plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+    plat::InjectInput(MainWindow, WM_KEYDOWN, key, 0x00010001);
+    plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0010001u));
+    plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+}
+
 class ShellFixture : public ::testing::Test {
   protected:
     testing_support::ScopedGameDir gameDir; // the log files land here

@@ -366,12 +366,12 @@ class ScreenCaptureTest : public device_test::DeviceFixture {
         tzset();
         DeviceFixture::TearDown();
     }
-    // Black with a red 10 x 10 square at (4, 6).
+    // A frame as the game draws one: black with a red 10 x 10 square at (4, 6), presented.
     void DrawFrame(D3DCOLOR square) {
         lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         lpD3DDevice->BeginScene();
         DrawColorBox(square, 4, 6, 10, 10);
-        lpD3DDevice->EndScene();
+        EndSceneAndPresent();
     }
     plat::Image ReadImage(const std::string& path) {
         plat::Image img;

@@ -167,28 +167,71 @@ TEST_F(WndProcTest, ResizeLaysOutTheStartScreens) {
     EXPECT_EQ(lpCharSelectScreen->centreX, 512);
 }
 
-TEST_F(WndProcTest, CtrlEndAndCtrlHomeTakeScreenshots) {
-    ASSERT_TRUE(CreateD3D());
-    ASSERT_TRUE(SetDisplayMode(MainWindow, 64, 48, 32));
-    const auto shots = [this](const char* extension) {
+class ScreenshotKeyTest : public WndProcTest {
+  protected:
+    void SetUp() override {
+        WndProcTest::SetUp();
+        ASSERT_TRUE(CreateD3D());
+        ASSERT_TRUE(SetDisplayMode(MainWindow, 64, 48, 32));
+    }
+    int Shots(const char* extension) {
         int n = 0;
         const std::filesystem::path folder = std::filesystem::path(gameDir.dir().path()) / "Capture";
         if (!std::filesystem::exists(folder)) return 0;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             n += e.path().extension() == extension;
         return n;
-    };
-    Send(WM_KEYDOWN, VK_END); // without Ctrl: no picture
-    Send(WM_KEYUP, VK_END);
-    EXPECT_EQ(shots(".png"), 0);
+    }
+    void DrawFrame() {
+        ClearAndBeginScene();
+        EndSceneAndPresent();
+    }
+    void QuickPress(WPARAM key) {
+        shell_test::QueueQuickCtrlKey(key);
+        Pump();
+    }
+};
+
+TEST_F(ScreenshotKeyTest, AQuickCtrlEndOrCtrlHomeSavesItsPicture) {
+    DrawFrame();
+    const struct {
+        WPARAM key;
+        const char* extension;
+    } cases[] = {{VK_END, ".png"}, {VK_HOME, ".jpg"}};
+    for (const auto& c : cases) {
+        QuickPress(c.key);
+        EXPECT_EQ(Shots(c.extension), 1) << c.extension;
+    }
+}
+
+TEST_F(ScreenshotKeyTest, TheKeysWithoutCtrlOrRepeatedTakeNoPicture) {
+    DrawFrame();
+    Input(WM_KEYDOWN, VK_END);
+    Input(WM_KEYUP, VK_END);
     Input(WM_KEYDOWN, VK_CONTROL);
-    Send(WM_KEYDOWN, VK_END);
-    Send(WM_KEYUP, VK_END);
-    EXPECT_EQ(shots(".png"), 1);
-    Send(WM_KEYDOWN, VK_HOME);
-    Send(WM_KEYUP, VK_HOME);
-    EXPECT_EQ(shots(".jpg"), 1);
     Input(WM_KEYUP, VK_CONTROL);
+    Input(WM_KEYDOWN, VK_HOME); // Ctrl already released when Home goes down
+    Input(WM_KEYUP, VK_HOME);
+    EXPECT_EQ(Shots(".png") + Shots(".jpg"), 0);
+    Input(WM_KEYDOWN, VK_CONTROL);
+    Input(WM_KEYDOWN, VK_END);
+    Input(WM_KEYDOWN, VK_END, 0x414F0001); // auto-repeat
+    Input(WM_KEYUP, VK_END);
+    Input(WM_KEYUP, VK_CONTROL);
+    EXPECT_EQ(Shots(".png"), 1);
+}
+
+TEST_F(ScreenshotKeyTest, NothingIsSavedBeforeAFrameIsDrawnAfterStartOrResize) {
+    QuickPress(VK_END);
+    EXPECT_EQ(Shots(".png"), 0);
+    EXPECT_NE(gameDir.dir().read("game.log").find("Screenshot not taken"), std::string::npos);
+    DrawFrame();
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(80, 60)); // a new back buffer, nothing drawn in it
+    QuickPress(VK_END);
+    EXPECT_EQ(Shots(".png"), 0);
+    DrawFrame();
+    QuickPress(VK_END);
+    EXPECT_EQ(Shots(".png"), 1);
 }
 
 TEST_F(WndProcTest, ResizeIgnoresMinimisingFullScreenAndUnadjustedMaximising) {

@@ -15,6 +15,14 @@ class WindowEditTest : public WindowFixture {
                                reinterpret_cast<HMENU>(101), nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
     }
+    // The clipboard is process-wide: what a test copied does not stay for the next.
+    void TearDown() override {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        WindowFixture::TearDown();
+    }
     std::string Text() {
         char buf[512];
         GetWindowTextA(edit, buf, sizeof(buf));
@@ -24,9 +32,11 @@ class WindowEditTest : public WindowFixture {
         for (unsigned char c : s)
             SendMessageA(edit, WM_CHAR, c, 1);
     }
+    // The modifiers are taken from the queue first, as the key that follows them would be.
     void Press(int vk, bool shift = false, bool ctrl = false) {
         if (shift) plat::InjectInput(window, WM_KEYDOWN, VK_SHIFT, 0);
         if (ctrl) plat::InjectInput(window, WM_KEYDOWN, VK_CONTROL, 0);
+        Drain();
         SendMessageA(edit, WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
         if (shift) plat::InjectInput(window, WM_KEYUP, VK_SHIFT, 0);
         if (ctrl) plat::InjectInput(window, WM_KEYUP, VK_CONTROL, 0);

@@ -85,16 +85,115 @@ TEST_F(WindowInputTest, KeysGetVirtualKeyCodesAndTheirLParamBits) {
     }
 }
 
-TEST_F(WindowInputTest, AutoRepeatSetsThePreviousStateBitAndKeyStateFollows) {
+// Auto-repeat sets the previous-state bit; repeats that come while the key's message still waits
+// join it, so a slow program gets one message with a larger repeat count, not a backlog.
+TEST_F(WindowInputTest, AutoRepeatSetsThePreviousStateBitAndJoinsAWaitingKeyDown) {
     Key(SDLK_w, true);
-    EXPECT_TRUE(GetKeyState('W') & 0x8000);
-    EXPECT_TRUE(GetAsyncKeyState('W') & 0x8000);
-    Key(SDLK_w, true, true);
     auto msgs = Drain();
-    ASSERT_EQ(msgs.size(), 2u);
-    EXPECT_EQ((msgs[1].lParam >> 30) & 1, 1);
-    Key(SDLK_w, false);
-    EXPECT_FALSE(GetKeyState('W') & 0x8000);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ((msgs[0].lParam >> 30) & 1, 0);
+    Key(SDLK_w, true, true);
+    msgs = Drain();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ((msgs[0].lParam >> 30) & 1, 1);
+    EXPECT_EQ(msgs[0].lParam & 0xFFFF, 1);
+    for (int i = 0; i < 40; ++i)
+        Key(SDLK_w, true, true);
+    msgs = Drain();
+    ASSERT_EQ(Messages(msgs), std::vector<UINT>{WM_KEYDOWN});
+    EXPECT_EQ(msgs[0].lParam & 0xFFFF, 40);
+    // Something queued after it keeps the order: the repeat is a message of its own.
+    Key(SDLK_w, true, true);
+    PostMessageA(window, WM_USER, 0, 0);
+    Key(SDLK_w, true, true);
+    plat::InjectInput(window, WM_KEYDOWN, 'W', 0x40000001);
+    EXPECT_EQ(Messages(Drain()), (std::vector<UINT>{WM_KEYDOWN, WM_USER, WM_KEYDOWN}));
+}
+
+bool Held(SHORT state) {
+    return (state & 0x8000) != 0;
+}
+
+// Events that arrive together (a quick Ctrl+End) are seen one message at a time: GetKeyState
+// moves as each message is taken, GetAsyncKeyState is the device's state all along.
+TEST_F(WindowInputTest, KeyStateMovesAsMessagesAreTakenAndAsyncStateFollowsTheDevice) {
+    Key(SDLK_LCTRL, true);
+    Key(SDLK_END, true);
+    Key(SDLK_END, false);
+    Button(SDL_BUTTON_LEFT, true, 5, 5);
+    Key(SDLK_LCTRL, false);
+    EXPECT_FALSE(Held(GetKeyState(VK_CONTROL))); // nothing taken yet
+    EXPECT_FALSE(Held(GetAsyncKeyState(VK_CONTROL)));
+    EXPECT_TRUE(Held(GetAsyncKeyState(VK_LBUTTON)));
+    struct Step {
+        UINT message;
+        WPARAM key;
+        bool ctrl, end, left;
+    } steps[] = {
+        {WM_KEYDOWN, VK_CONTROL, true, false, false},
+        {WM_KEYDOWN, VK_END, true, true, false},
+        {WM_KEYUP, VK_END, true, false, false},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, true, false, true},
+        {WM_KEYUP, VK_CONTROL, false, false, true},
+    };
+    for (const Step& st : steps) {
+        MSG m;
+        ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        ASSERT_EQ(m.message, st.message);
+        EXPECT_EQ(m.wParam, st.key);
+        EXPECT_EQ(Held(GetKeyState(VK_CONTROL)), st.ctrl) << m.message << " " << m.wParam;
+        EXPECT_EQ(Held(GetKeyState(VK_END)), st.end) << m.message << " " << m.wParam;
+        EXPECT_EQ(Held(GetKeyState(VK_LBUTTON)), st.left) << m.message << " " << m.wParam;
+        EXPECT_FALSE(Held(GetAsyncKeyState(VK_CONTROL)));
+        EXPECT_TRUE(Held(GetAsyncKeyState(VK_LBUTTON)));
+        BYTE all[256];
+        ASSERT_TRUE(GetKeyboardState(all));
+        EXPECT_EQ((all[VK_CONTROL] & 0x80) != 0, st.ctrl);
+    }
+}
+
+TEST_F(WindowInputTest, OnlyTakenDeviceInputMovesTheKeyState) {
+    // Peeking without removing leaves it.
+    plat::InjectInput(window, WM_KEYDOWN, VK_SHIFT, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_FALSE(Held(GetKeyState(VK_SHIFT)));
+    EXPECT_TRUE(Held(GetAsyncKeyState(VK_SHIFT)));
+    Drain();
+    EXPECT_TRUE(Held(GetKeyState(VK_SHIFT)));
+    // A key message posted by code is not input.
+    PostMessageA(window, WM_KEYUP, VK_SHIFT, 0);
+    PostMessageA(window, WM_KEYDOWN, VK_MENU, 0);
+    Drain();
+    EXPECT_TRUE(Held(GetKeyState(VK_SHIFT)));
+    EXPECT_FALSE(Held(GetKeyState(VK_MENU)));
+    // The toggle bit flips with each press as it is taken.
+    plat::InjectInput(window, WM_KEYUP, VK_SHIFT, 0);
+    plat::InjectInput(window, WM_KEYDOWN, VK_CAPITAL, 0);
+    plat::InjectInput(window, WM_KEYUP, VK_CAPITAL, 0);
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+    Drain();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    EXPECT_FALSE(Held(GetKeyState(VK_SHIFT)));
+    // A release still queued for a window that goes away is not lost.
+    plat::InjectInput(window, WM_KEYDOWN, 'Q', 0);
+    Drain();
+    plat::InjectInput(window, WM_KEYUP, 'Q', 0);
+    DestroyWindow(window);
+    EXPECT_FALSE(Held(GetKeyState('Q')));
+}
+
+// The character of Ctrl+V comes from the state of the V key-down, not from a Ctrl release that
+// is already queued behind it.
+TEST_F(WindowInputTest, TranslateReadsTheKeysAsOfTheMessage) {
+    Key(SDLK_LCTRL, true);
+    Key(SDLK_v, true);
+    Key(SDLK_v, false);
+    Key(SDLK_LCTRL, false);
+    auto msgs = Drain();
+    std::vector<UINT> expected{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYUP};
+    ASSERT_EQ(Messages(msgs), expected);
+    EXPECT_EQ(msgs[2].wParam, 22u);
 }
 
 TEST_F(WindowInputTest, AltCombinationsAndF10AreSystemKeys) {
@@ -264,15 +363,19 @@ TEST_F(WindowInputTest, WindowEventsBecomeSizeActivateFocusAndClose) {
     Window(SDL_WINDOWEVENT_FOCUS_LOST);
     Window(SDL_WINDOWEVENT_FOCUS_GAINED);
     Window(SDL_WINDOWEVENT_MINIMIZED);
+    // One WM_SIZE waits at a time, with the state the window has when it is taken.
     auto msgs = Drain();
-    std::vector<UINT> expected{WM_SIZE, WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE};
+    std::vector<UINT> expected{WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE};
     ASSERT_EQ(Messages(msgs), expected);
+    EXPECT_EQ(msgs[0].wParam, static_cast<WPARAM>(WA_INACTIVE));
+    EXPECT_EQ(msgs[2].wParam, static_cast<WPARAM>(WA_ACTIVE));
+    EXPECT_EQ(msgs[4].wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
+    Window(SDL_WINDOWEVENT_RESTORED);
+    msgs = Drain();
+    ASSERT_EQ(Messages(msgs), std::vector<UINT>{WM_SIZE});
     EXPECT_EQ(msgs[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));
     EXPECT_EQ(LOWORD(msgs[0].lParam), 1024);
     EXPECT_EQ(HIWORD(msgs[0].lParam), 768);
-    EXPECT_EQ(msgs[1].wParam, static_cast<WPARAM>(WA_INACTIVE));
-    EXPECT_EQ(msgs[3].wParam, static_cast<WPARAM>(WA_ACTIVE));
-    EXPECT_EQ(msgs[5].wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
     RECT c;
     GetClientRect(window, &c);
     EXPECT_EQ(c.right, 1024);

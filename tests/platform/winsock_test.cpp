@@ -21,7 +21,8 @@ std::vector<Event> g_events;
 
 LRESULT CALLBACK EventWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kSocketMessage) {
-        g_events.push_back(Event{static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
+        g_events.push_back(
+            Event{static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -64,16 +65,15 @@ class WinsockTest : public ::testing::Test {
         ASSERT_NE(*server, INVALID_SOCKET);
     }
 
+    // Other suites reset the window layer (and its classes): the class is registered each time,
+    // which is refused harmlessly when it is still there.
     HWND MakeWindow() {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = EventWindowProc;
-            wc.lpszClassName = "WinsockTestWindow";
-            RegisterClassA(&wc);
-            registered = true;
-        }
-        window = CreateWindowExA(0, "WinsockTestWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = EventWindowProc;
+        wc.lpszClassName = "WinsockTestWindow";
+        RegisterClassA(&wc);
+        window =
+            CreateWindowExA(0, "WinsockTestWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
         return window;
     }
 
@@ -82,7 +82,8 @@ class WinsockTest : public ::testing::Test {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
             if (pred()) return true;
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -93,7 +94,8 @@ class WinsockTest : public ::testing::Test {
     }
     static int Count(SOCKET s, int event) {
         int n = 0;
-        for (const Event& e : g_events) n += e.socket == s && e.event == event;
+        for (const Event& e : g_events)
+            n += e.socket == s && e.event == event;
         return n;
     }
 
@@ -108,8 +110,11 @@ TEST(WinsockStartupTest, ReportsTheRequestedVersionAndRefusesTooOldOnes) {
         int result;
         WORD granted;
     };
-    const Case cases[] = {{0x0101, 0, 0x0101}, {0x0202, 0, 0x0202}, {0x0002, 0, 0x0002},
-                          {0x0001, WSAVERNOTSUPPORTED, 0}, {0x0303, 0, 0x0202}};
+    const Case cases[] = {{0x0101, 0, 0x0101},
+                          {0x0202, 0, 0x0202},
+                          {0x0002, 0, 0x0002},
+                          {0x0001, WSAVERNOTSUPPORTED, 0},
+                          {0x0303, 0, 0x0202}};
     for (const Case& c : cases) {
         WSADATA data{};
         int r = WSAStartup(c.asked, &data);
@@ -133,10 +138,12 @@ TEST_F(WinsockTest, SocketValuesAreSmallNonZeroAndDistinct) {
         ASSERT_NE(s, INVALID_SOCKET);
         EXPECT_NE(s, 0u);
         EXPECT_LE(s, 0xFFFFFFFFu);
-        for (SOCKET o : made) EXPECT_NE(o, s);
+        for (SOCKET o : made)
+            EXPECT_NE(o, s);
         made.push_back(s);
     }
-    for (SOCKET s : made) EXPECT_EQ(closesocket(s), 0);
+    for (SOCKET s : made)
+        EXPECT_EQ(closesocket(s), 0);
     EXPECT_EQ(closesocket(made[0]), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }
@@ -268,7 +275,8 @@ TEST_F(WinsockTest, AWouldBlockSendIsFollowedByWriteWhenThereIsRoomAgain) {
     std::vector<char> chunk(65536, 'z');
     int error = 0;
     for (int i = 0; i < 1000 && error == 0; ++i)
-        if (send(client, chunk.data(), static_cast<int>(chunk.size()), 0) == SOCKET_ERROR) error = WSAGetLastError();
+        if (send(client, chunk.data(), static_cast<int>(chunk.size()), 0) == SOCKET_ERROR)
+            error = WSAGetLastError();
     ASSERT_EQ(error, WSAEWOULDBLOCK);
     PumpFor(30);
     EXPECT_EQ(Count(client, FD_WRITE), 1);
@@ -353,7 +361,8 @@ TEST_F(WinsockTest, BufferSizesAndOptionsUseTheWindowsValues) {
     int got = 0, length = sizeof got;
     EXPECT_EQ(getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&got), &length), 0);
     EXPECT_GE(got, 16384);
-    EXPECT_EQ(setsockopt(s, SOL_SOCKET, 0x7777, reinterpret_cast<const char*>(&size), sizeof size), SOCKET_ERROR);
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, 0x7777, reinterpret_cast<const char*>(&size), sizeof size),
+              SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOPROTOOPT);
 }
 

@@ -3,6 +3,7 @@
 #include "device.h"
 
 #include "../present.h"
+#include "win32_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,14 +15,22 @@ Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(
     FillDefaults();
     CreateSwapSurfaces();
     SetDefaultStates(st, params.BackBufferWidth, params.BackBufferHeight);
+    ApplyDisplayMode();
 }
 
 Device::~Device() {
     DropCapture();
+    if (!params.Windowed) plat::SetWindowFullscreen(window, false, 0, 0); // the desktop's mode is back
     Flush();
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();
     link->dev = nullptr;
+}
+
+// A full-screen device takes the display at its back buffer's size; a windowed one gives it back.
+void Device::ApplyDisplayMode() {
+    plat::SetWindowFullscreen(window, !params.Windowed, int(params.BackBufferWidth),
+                              int(params.BackBufferHeight));
 }
 
 // The game always passes its sizes; a zero size takes 800 x 600 (the window layer is not asked,
@@ -119,8 +128,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     HWND keepWindow = window;
     params = *pp;
     window = params.hDeviceWindow ? params.hDeviceWindow : keepWindow;
+    if (window != keepWindow) plat::SetWindowFullscreen(keepWindow, false, 0, 0);
     FillDefaults();
     *pp = params;
+    ApplyDisplayMode();
     CreateSwapSurfaces();
     SetDefaultStates(st, params.BackBufferWidth, params.BackBufferHeight);
     stateDirty_ = true;

@@ -212,6 +212,7 @@ class Device final : public IDirect3DDevice9 {
 
   private:
     void FillDefaults();
+    void ApplyDisplayMode();
     void CreateSwapSurfaces();
     void ReleaseSwapSurfaces();
     void ResetTargetRects();

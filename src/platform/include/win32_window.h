@@ -404,6 +404,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 // --- Keyboard state: high bit set while held, low bit the toggle ---
+// GetKeyState and GetKeyboardState: as of the last keyboard or mouse-button message taken from the
+// queue (GetMessage, PeekMessage with PM_REMOVE). GetAsyncKeyState: the device now.
 SHORT GetKeyState(int key);
 SHORT GetAsyncKeyState(int key);
 BOOL GetKeyboardState(BYTE* keys); // 256 bytes
@@ -415,8 +417,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 namespace plat {
 // True when top-level windows are real SDL windows (a display exists and is not "dummy").
 bool WindowHasDisplay();
-// Full screen on the desktop's mode, or back to a window (the device layer's display mode).
-void SetWindowFullscreen(HWND window, bool fullscreen);
+// The device layer's display mode: a full-screen device makes its window cover the display at the
+// device's size (the real window goes full screen on the desktop's mode, the frames scaled to it);
+// back to a window, the window keeps the rectangle the game gives it.
+void SetWindowFullscreen(HWND window, bool fullscreen, int width, int height);
 
 // --- Test hooks (not game features) ---
 // Count one frame; when GAME_EXIT_AFTER_FRAMES=N is set, WM_CLOSE is posted to the first
@@ -425,7 +429,17 @@ void NoteFrame();
 unsigned FrameCount();
 // Forget every window, class, message, timer and key state (tests start clean). Main thread only.
 void WindowLayerReset();
-// Puts an input message into the queue as if it came from the keyboard or mouse, updating the key
-// and button state the way the device would.
+// Puts an input message into the queue as if it came from the keyboard or mouse: the device state
+// (GetAsyncKeyState) changes at once, the state GetKeyState reads when the message is taken. An
+// auto-repeated key-down (lParam bit 30) joins the same key's down message when that one still
+// waits at the end of the queue.
 void InjectInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// What the user does to a top-level window through the window manager, as the window system
+// reports it: a new client size (width x height), maximised (to the screen area), minimised, or
+// restored. The window's state and rectangle change at once; the WM_SIZE that follows is queued.
+enum class WindowChange { Resized, Maximized, Minimized, Restored };
+void InjectWindowChange(HWND window, WindowChange change, int width = 0, int height = 0);
+// The frame the window shows now (the last one presented, with what GDI drew since): its size, and
+// its A8R8G8B8 rows when pixels holds at least width x height values. False when it shows none.
+bool ReadWindowImage(HWND window, uint32_t* pixels, size_t capacity, int* width, int* height);
 } // namespace plat

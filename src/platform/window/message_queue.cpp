@@ -8,17 +8,53 @@
 
 namespace plat::win {
 
-void PostLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) {
     State& s = S();
-    MSG m{};
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    m.pt = POINT{s.mouseX, s.mouseY};
-    s.posted.push_back(m);
+    QueuedMessage q;
+    q.msg.hwnd = hwnd;
+    q.msg.message = message;
+    q.msg.wParam = wParam;
+    q.msg.lParam = lParam;
+    q.msg.time = GetTickCount();
+    q.msg.pt = POINT{s.mouseX, s.mouseY};
+    q.input = input;
+    s.posted.push_back(q);
     s.cv.notify_all();
+}
+
+} // namespace
+
+void PostLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Enqueue(hwnd, message, wParam, lParam, false);
+}
+
+void PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Enqueue(hwnd, message, wParam, lParam, true);
+}
+
+bool MergeKeyRepeatLocked(HWND hwnd, UINT message, WPARAM key) {
+    auto& q = S().posted;
+    if (q.empty()) return false;
+    MSG& last = q.back().msg;
+    if (!q.back().input || last.hwnd != hwnd || last.message != message || last.wParam != key) return false;
+    const uint32_t lp = static_cast<uint32_t>(last.lParam);
+    const uint32_t count = lp & 0xFFFF;
+    last.lParam = static_cast<LPARAM>((lp & 0xFFFF0000u) | (count < 0xFFFF ? count + 1 : count));
+    return true;
+}
+
+void DropSizeNoticeLocked(HWND hwnd) {
+    auto& q = S().posted;
+    for (auto it = q.begin(); it != q.end();)
+        it = it->sizeNotice && it->msg.hwnd == hwnd ? q.erase(it) : it + 1;
+}
+
+void PostSizeNoticeLocked(HWND hwnd) {
+    DropSizeNoticeLocked(hwnd);
+    Enqueue(hwnd, WM_SIZE, 0, 0, false);
+    S().posted.back().sizeNotice = true;
 }
 
 namespace {
@@ -89,9 +125,14 @@ bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT
         ServeSent(lock);
     }
     for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
-        if (!Matches(*it, filter, first, last)) continue;
-        *msg = *it;
-        if (remove & PM_REMOVE) s.posted.erase(it);
+        if (!Matches(it->msg, filter, first, last)) continue;
+        *msg = it->msg;
+        if (it->sizeNotice)
+            if (Window* w = Find(msg->hwnd)) SizeParams(*w, &msg->wParam, &msg->lParam);
+        if (remove & PM_REMOVE) {
+            TakeKeyEffect(*it);
+            s.posted.erase(it);
+        }
         return true;
     }
     if (s.quitPosted && (first == 0 && last == 0 ? true : (WM_QUIT >= first && WM_QUIT <= last))) {
@@ -126,9 +167,9 @@ void OnThreadTerminated(DWORD threadId) {
 
 } // namespace
 
-void SetKeyDown(int vk, bool down) {
+void SetKeyDown(BYTE* table, int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
-    BYTE& k = S().keys[vk];
+    BYTE& k = table[vk];
     if (down) {
         if (!(k & 0x80)) k ^= 0x01; // toggles on each press
         k |= 0x80;
@@ -137,8 +178,47 @@ void SetKeyDown(int vk, bool down) {
     }
 }
 
+bool KeyEffect(UINT message, WPARAM wParam, int* vk, bool* down) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (wParam == 0 || wParam > 255) return false;
+        *vk = static_cast<int>(wParam);
+        *down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        *vk = VK_LBUTTON;
+        *down = message != WM_LBUTTONUP;
+        return true;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+        *vk = VK_RBUTTON;
+        *down = message != WM_RBUTTONUP;
+        return true;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+        *vk = VK_MBUTTON;
+        *down = message != WM_MBUTTONUP;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TakeKeyEffect(const QueuedMessage& m) {
+    int vk;
+    bool down;
+    if (m.input && KeyEffect(m.msg.message, m.msg.wParam, &vk, &down)) SetKeyDown(S().takenKeys, vk, down);
+}
+
 WPARAM MouseKeyFlags() {
-    const BYTE* k = S().keys;
+    const BYTE* k = S().liveKeys;
     WPARAM f = 0;
     if (k[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
     if (k[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
@@ -179,7 +259,7 @@ BOOL WaitMessage() {
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     std::lock_guard<std::mutex> lock(S().mu);
-    const BYTE* k = S().keys;
+    const BYTE* k = S().takenKeys; // as of the key message being translated
     bool ctrl = (k[VK_CONTROL] & 0x80) != 0, alt = (k[VK_MENU] & 0x80) != 0;
     int ch = 0;
     switch (msg->wParam) {
@@ -202,9 +282,10 @@ BOOL TranslateMessage(const MSG* msg) {
         break;
     }
     if (!ch) return FALSE;
-    MSG c = *msg;
-    c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    c.wParam = static_cast<WPARAM>(ch);
+    QueuedMessage c;
+    c.msg = *msg;
+    c.msg.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    c.msg.wParam = static_cast<WPARAM>(ch);
     S().posted.push_front(c); // the character is the next message taken
     S().cv.notify_all();
     return TRUE;
@@ -317,30 +398,34 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
             // A tick already in the queue is taken back, as Windows does.
             auto& q = S().posted;
             for (auto m = q.begin(); m != q.end();)
-                m = (m->message == WM_TIMER && m->hwnd == hwnd && m->wParam == id) ? q.erase(m) : m + 1;
+                m = (m->msg.message == WM_TIMER && m->msg.hwnd == hwnd && m->msg.wParam == id) ? q.erase(m)
+                                                                                               : m + 1;
             return TRUE;
         }
     return FALSE;
 }
 
+// The state as of the last input message taken from the queue: a handler sees Ctrl as it was when
+// its key went down, even when the Ctrl release is already waiting behind it.
 SHORT GetKeyState(int key) {
     if (key <= 0 || key > 255) return 0;
     std::lock_guard<std::mutex> lock(S().mu);
-    BYTE k = S().keys[key];
+    BYTE k = S().takenKeys[key];
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
+// The state of the device now, whatever is still queued.
 SHORT GetAsyncKeyState(int key) {
     if (key <= 0 || key > 255) return 0;
     std::lock_guard<std::mutex> lock(S().mu);
-    return static_cast<SHORT>((S().keys[key] & 0x80) ? 0x8000 : 0);
+    return static_cast<SHORT>((S().liveKeys[key] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetKeyboardState(BYTE* keys) {
     if (!keys) return FALSE;
     std::lock_guard<std::mutex> lock(S().mu);
     for (int i = 0; i < 256; ++i)
-        keys[i] = S().keys[i];
+        keys[i] = S().takenKeys[i];
     return TRUE;
 }
 
@@ -381,8 +466,8 @@ void WindowLayerReset() {
     s.quitPosted = false;
     s.timers.clear();
     s.focus = s.active = s.foreground = s.capture = s.mouseWindow = nullptr;
-    for (BYTE& k : s.keys)
-        k = 0;
+    for (int i = 0; i < 256; ++i)
+        s.liveKeys[i] = s.takenKeys[i] = 0;
     s.mouseX = s.mouseY = 0;
     s.lastClickValid = false;
     s.composing = false;

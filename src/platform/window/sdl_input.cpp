@@ -134,30 +134,39 @@ HWND TargetWindow(uint32_t sdlId) {
     return h ? h : FirstTopLevel();
 }
 
-void ClientSizeOf(Window& w, int* cw, int* ch) {
-    int l, t, r, b;
-    FrameMargins(w.style, w.exStyle, &l, &t, &r, &b);
-    *cw = w.width - l - r;
-    *ch = w.height - t - b;
+// Mouse positions come in the real window's pixels; a full-screen window shows the client area
+// scaled to the display, so they are scaled back to client pixels.
+void ToClient(HWND hwnd, int* x, int* y) {
+    Window* w = Find(hwnd);
+    if (!w || !w->fullscreen || !w->sdl) return;
+    int sw = 0, sh = 0, cw, ch;
+    SDL_GetWindowSize(w->sdl, &sw, &sh);
+    ClientSizeOf(*w, &cw, &ch);
+    if (sw <= 0 || sh <= 0) return;
+    *x = static_cast<int>(static_cast<long long>(*x) * cw / sw);
+    *y = static_cast<int>(static_cast<long long>(*y) * ch / sh);
 }
 
 void OnKey(const SDL_KeyboardEvent& e, bool down) {
     State& s = S();
     int vk = VkFromSdl(e.keysym.sym);
     if (!vk) return;
-    bool wasDown = (s.keys[vk] & 0x80) != 0;
-    bool altBefore = (s.keys[VK_MENU] & 0x80) != 0;
-    SetKeyDown(vk, down);
-    bool alt = down ? (s.keys[VK_MENU] & 0x80) != 0 : altBefore;
-    bool ctrl = (s.keys[VK_CONTROL] & 0x80) != 0;
+    const BYTE* keys = s.liveKeys;
+    bool wasDown = (keys[vk] & 0x80) != 0;
+    bool altBefore = (keys[VK_MENU] & 0x80) != 0;
+    SetKeyDown(s.liveKeys, vk, down);
+    bool alt = down ? (keys[VK_MENU] & 0x80) != 0 : altBefore;
+    bool ctrl = (keys[VK_CONTROL] & 0x80) != 0;
     bool sys = (alt && !ctrl) || vk == VK_F10;
     LPARAM lp = 1 | (static_cast<LPARAM>(e.keysym.scancode & 0xFF) << 16);
     if (alt) lp |= 1L << 29;
     if (!down || wasDown || e.repeat) lp |= 1L << 30;
     if (!down) lp |= static_cast<LPARAM>(1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    PostLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk),
-               static_cast<LPARAM>(static_cast<uint32_t>(lp)));
+    if (down && (wasDown || e.repeat) && MergeKeyRepeatLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk)))
+        return;
+    PostInputLocked(KeyboardTarget(), msg, static_cast<WPARAM>(vk),
+                    static_cast<LPARAM>(static_cast<uint32_t>(lp)));
 }
 
 void OnText(const char* text) {
@@ -171,7 +180,7 @@ void OnText(const char* text) {
         return;
     }
     // Alt with a letter is a system key, never text (AltGr arrives with Ctrl, as on Windows).
-    if ((s.keys[VK_MENU] & 0x80) && !(s.keys[VK_CONTROL] & 0x80)) return;
+    if ((s.liveKeys[VK_MENU] & 0x80) && !(s.liveKeys[VK_CONTROL] & 0x80)) return;
     for (const char* p = text; *p; ++p)
         PostLocked(target, WM_CHAR, static_cast<unsigned char>(*p), 1);
 }
@@ -198,17 +207,19 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down) {
     }
     HWND hwnd = s.capture && Find(s.capture) ? s.capture : TargetWindow(e.windowID);
     if (!hwnd) return;
+    int x = e.x, y = e.y;
+    ToClient(hwnd, &x, &y);
     s.mouseWindow = hwnd;
-    s.mouseX = e.x;
-    s.mouseY = e.y;
-    SetKeyDown(vk, down);
+    s.mouseX = x;
+    s.mouseY = y;
+    SetKeyDown(s.liveKeys, vk, down);
     UINT msg = down ? downMsg : downMsg + 1;
     if (down) {
         Window* w = Find(hwnd);
         DWORD now = GetTickCount();
         bool dbl = w && (w->classStyle & CS_DBLCLKS) && s.lastClickValid && s.lastClickButton == downMsg &&
                    s.lastClickWindow == hwnd && now - s.lastClickTime <= 500 &&
-                   std::abs(e.x - s.lastClickX) <= 2 && std::abs(e.y - s.lastClickY) <= 2;
+                   std::abs(x - s.lastClickX) <= 2 && std::abs(y - s.lastClickY) <= 2;
         if (dbl) {
             msg = downMsg + 2;
             s.lastClickValid = false; // a third press starts over
@@ -216,25 +227,27 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down) {
             s.lastClickValid = true;
             s.lastClickButton = downMsg;
             s.lastClickTime = now;
-            s.lastClickX = e.x;
-            s.lastClickY = e.y;
+            s.lastClickX = x;
+            s.lastClickY = y;
             s.lastClickWindow = hwnd;
         }
     }
-    PostLocked(hwnd, msg, MouseKeyFlags(), MAKELPARAM(e.x, e.y));
+    PostInputLocked(hwnd, msg, MouseKeyFlags(), MAKELPARAM(x, y));
 }
 
 void OnMotion(const SDL_MouseMotionEvent& e) {
     State& s = S();
     HWND hwnd = s.capture && Find(s.capture) ? s.capture : TargetWindow(e.windowID);
     if (!hwnd) return;
+    int x = e.x, y = e.y;
+    ToClient(hwnd, &x, &y);
     s.mouseWindow = hwnd;
-    s.mouseX = e.x;
-    s.mouseY = e.y;
+    s.mouseX = x;
+    s.mouseY = y;
     // Moves are merged as Windows does: the queue holds at most the latest one at its end.
-    if (!s.posted.empty() && s.posted.back().message == WM_MOUSEMOVE && s.posted.back().hwnd == hwnd)
+    if (!s.posted.empty() && s.posted.back().msg.message == WM_MOUSEMOVE && s.posted.back().msg.hwnd == hwnd)
         s.posted.pop_back();
-    PostLocked(hwnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.x, e.y));
+    PostInputLocked(hwnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(x, y));
 }
 
 void OnWheel(const SDL_MouseWheelEvent& e) {
@@ -243,12 +256,11 @@ void OnWheel(const SDL_MouseWheelEvent& e) {
     if (!steps) return;
     HWND hwnd = TargetWindow(e.windowID);
     if (!hwnd) return;
-    Window* w = Find(hwnd);
-    int l, t, r, b;
-    FrameMargins(w->style, w->exStyle, &l, &t, &r, &b);
-    int sx = s.mouseX + w->x + l, sy = s.mouseY + w->y + t; // the wheel reports screen coordinates
+    int cx, cy;
+    ClientOrigin(*Find(hwnd), &cx, &cy);
+    int sx = s.mouseX + cx, sy = s.mouseY + cy; // the wheel reports screen coordinates
     WPARAM wp = MAKEWPARAM(MouseKeyFlags(), static_cast<WORD>(static_cast<short>(steps * WHEEL_DELTA)));
-    PostLocked(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(sx, sy));
+    PostInputLocked(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(sx, sy));
 }
 
 void OnWindow(const SDL_WindowEvent& e) {
@@ -256,36 +268,26 @@ void OnWindow(const SDL_WindowEvent& e) {
     HWND hwnd = TargetWindow(e.windowID);
     Window* w = Find(hwnd);
     if (!w) return;
-    int l, t, r, b;
-    FrameMargins(w->style, w->exStyle, &l, &t, &r, &b);
-    int cw, ch;
+    // Sizes come with their own events: the state changes alone leave the rectangle.
     switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-        ClientSizeOf(*w, &cw, &ch);
-        if (cw == e.data1 && ch == e.data2) return;
-        w->width = e.data1 + l + r;
-        w->height = e.data2 + t + b;
-        PostLocked(hwnd, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                   MAKELPARAM(e.data1, e.data2));
+        ApplySystemChange(hwnd, *w, SystemChange::Resized, e.data1, e.data2, false);
         return;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        ClientSizeOf(*w, &cw, &ch);
-        PostLocked(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(cw, ch));
+        ApplySystemChange(hwnd, *w, SystemChange::Maximized, 0, 0, false);
         return;
     case SDL_WINDOWEVENT_MINIMIZED:
-        w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-        PostLocked(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        ApplySystemChange(hwnd, *w, SystemChange::Minimized, 0, 0, false);
         return;
     case SDL_WINDOWEVENT_RESTORED:
-        w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-        ClientSizeOf(*w, &cw, &ch);
-        PostLocked(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+        ApplySystemChange(hwnd, *w, SystemChange::Restored, 0, 0, false);
         return;
     case SDL_WINDOWEVENT_MOVED:
-        w->x = e.data1 - l;
-        w->y = e.data2 - t;
+        if (!w->fullscreen) {
+            w->x = e.data1 - w->frameL;
+            w->y = e.data2 - w->frameT;
+        }
         return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         s.foreground = hwnd;
@@ -362,45 +364,27 @@ void InjectInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     using namespace plat::win;
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        SetKeyDown(static_cast<int>(wParam), true);
-        break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        SetKeyDown(static_cast<int>(wParam), false);
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetKeyDown(VK_LBUTTON, true);
-        break;
-    case WM_LBUTTONUP:
-        SetKeyDown(VK_LBUTTON, false);
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        SetKeyDown(VK_RBUTTON, true);
-        break;
-    case WM_RBUTTONUP:
-        SetKeyDown(VK_RBUTTON, false);
-        break;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-        SetKeyDown(VK_MBUTTON, true);
-        break;
-    case WM_MBUTTONUP:
-        SetKeyDown(VK_MBUTTON, false);
-        break;
-    default:
-        break;
-    }
+    int vk;
+    bool down;
+    if (KeyEffect(message, wParam, &vk, &down)) SetKeyDown(s.liveKeys, vk, down);
+    const bool repeat = (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & (1L << 30));
+    if (repeat && MergeKeyRepeatLocked(hwnd, message, wParam)) return;
     if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
         s.mouseWindow = hwnd;
         s.mouseX = GET_X_LPARAM(lParam);
         s.mouseY = GET_Y_LPARAM(lParam);
     }
-    PostLocked(hwnd, message, wParam, lParam);
+    PostInputLocked(hwnd, message, wParam, lParam);
+}
+
+void InjectWindowChange(HWND hwnd, WindowChange change, int width, int height) {
+    using namespace plat::win;
+    std::lock_guard<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    static constexpr SystemChange kChanges[] = {SystemChange::Resized, SystemChange::Maximized,
+                                                SystemChange::Minimized, SystemChange::Restored};
+    ApplySystemChange(hwnd, *w, kChanges[static_cast<int>(change)], width, height, true);
 }
 
 } // namespace plat

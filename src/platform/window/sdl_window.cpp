@@ -45,12 +45,8 @@ bool DecideDisplay() {
 }
 
 void ClientRect(const Window& w, int* x, int* y, int* cw, int* ch) {
-    int l, t, r, b;
-    FrameMargins(w.style, w.exStyle, &l, &t, &r, &b);
-    *x = w.x + l;
-    *y = w.y + t;
-    *cw = w.width - l - r;
-    *ch = w.height - t - b;
+    ClientOrigin(w, x, y);
+    ClientSizeOf(w, cw, ch);
     if (*cw < 1) *cw = 1;
     if (*ch < 1) *ch = 1;
 }
@@ -132,16 +128,27 @@ void SdlApplyStyle(Window& w) {
     if (!w.sdl) return;
     SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    // A style without the maximised or minimised state takes the window out of it, as the style
+    // word is the state on Windows; its rectangle stays the one the layer holds.
+    const Uint32 flags = SDL_GetWindowFlags(w.sdl);
+    if (((flags & SDL_WINDOW_MAXIMIZED) && !(w.style & WS_MAXIMIZE)) ||
+        ((flags & SDL_WINDOW_MINIMIZED) && !(w.style & WS_MINIMIZE))) {
+        SDL_RestoreWindow(w.sdl);
+        SdlApplyRect(w);
+    }
 }
 
 void SdlApplyRect(Window& w) {
-    if (!w.sdl) return;
+    if (!w.sdl || w.fullscreen) return; // a full-screen window covers the display
     int x, y, cw, ch;
     ClientRect(w, &x, &y, &cw, &ch);
     SDL_SetWindowPosition(w.sdl, x, y);
     SDL_SetWindowSize(w.sdl, cw, ch);
 }
 
+// The layer has already given the window its new state and rectangle; the real window follows.
+// Window managers refuse to maximise a window that cannot be resized: such a window is placed
+// on the screen area instead.
 void SdlShow(Window& w, int show) {
     if (!w.sdl) return;
     switch (show) {
@@ -150,21 +157,46 @@ void SdlShow(Window& w, int show) {
         break;
     case SW_MAXIMIZE:
         SDL_ShowWindow(w.sdl);
-        SDL_MaximizeWindow(w.sdl);
+        if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_RESIZABLE)
+            SDL_MaximizeWindow(w.sdl);
+        else
+            SdlApplyRect(w);
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
         SDL_MinimizeWindow(w.sdl);
         break;
     case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_SHOWDEFAULT:
         SDL_ShowWindow(w.sdl);
-        SDL_RestoreWindow(w.sdl);
+        if (SDL_GetWindowFlags(w.sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+            SDL_RestoreWindow(w.sdl);
+        if (!(w.style & WS_MAXIMIZE)) SdlApplyRect(w);
+        SDL_RaiseWindow(w.sdl);
         break;
     default:
         SDL_ShowWindow(w.sdl);
         SDL_RaiseWindow(w.sdl);
         break;
     }
+}
+
+// Full screen on the desktop's own mode; the presented frames are scaled to it.
+void SdlSetFullscreen(Window& w, bool fullscreen) {
+    if (!w.sdl || std::this_thread::get_id() != g_sdlThread) return;
+    SDL_SetWindowFullscreen(w.sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        SdlApplyStyle(w);
+        SdlApplyRect(w);
+    }
+}
+
+RECT ScreenWorkArea() {
+    SDL_Rect r;
+    if (SdlVideoReady() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 void SdlSetTitle(Window& w) {
@@ -232,12 +264,6 @@ namespace plat {
 
 bool WindowHasDisplay() {
     return SdlVideoReady();
-}
-
-void SetWindowFullscreen(HWND hwnd, bool fullscreen) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    Window* w = Find(hwnd);
-    if (w && w->sdl) SDL_SetWindowFullscreen(w->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 } // namespace plat

@@ -51,6 +51,18 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
     bool sizeSent = false;
+    // The frame as last calculated. A style change alone leaves it, and so the client area, as it
+    // was until the frame is recalculated (SWP_FRAMECHANGED or a change of size), as on Windows.
+    int frameL = 0, frameT = 0, frameR = 0, frameB = 0;
+    // Show states: the outer rectangle a maximised or minimised window goes back to, and whether a
+    // minimised window was maximised before.
+    RECT normal{};
+    bool minimizedFromMax = false;
+    // A full-screen device owns the display: the window covers it at the device's size, and the
+    // window system's own size changes do not apply meanwhile.
+    bool fullscreen = false;
+    int fullscreenW = 0, fullscreenH = 0;
+    RECT windowed{}; // meanwhile, the outer rectangle it takes back afterwards
     std::unique_ptr<EditState> edit;
 };
 
@@ -70,6 +82,18 @@ struct SentMessage {
     bool done = false;
 };
 
+// A queued message. Device input (keys and mouse buttons from the window system or InjectInput)
+// moves the key state that GetKeyState reads when it is taken from the queue; messages posted by
+// code do not.
+struct QueuedMessage {
+    MSG msg;
+    bool input = false;
+    // A WM_SIZE the layer queued for a change the window system or a full-screen device made: it
+    // carries the window's state as it is when taken, so it never reports a size the window has
+    // left since.
+    bool sizeNotice = false;
+};
+
 struct Timer {
     HWND hwnd;
     UINT_PTR id;
@@ -83,7 +107,7 @@ struct State {
     std::condition_variable cv; // queue changes and completed sends
     Window windows[kMaxWindows];
     std::vector<ClassInfo> classes;
-    std::deque<MSG> posted;
+    std::deque<QueuedMessage> posted;
     std::deque<SentMessage*> sent;
     bool quitPosted = false;
     int quitCode = 0;
@@ -94,8 +118,12 @@ struct State {
     HWND foreground = nullptr;
     HWND capture = nullptr;
     int cursorCount = 0;
-    // Input state kept by the device translation.
-    BYTE keys[256] = {};
+    // Key state: liveKeys follows the device as its events arrive (GetAsyncKeyState, the flags of
+    // mouse messages); takenKeys follows the input messages as they are taken from the queue
+    // (GetKeyState, GetKeyboardState, TranslateMessage), so a handler sees the keys as they were
+    // when its message happened, whatever arrived after it.
+    BYTE liveKeys[256] = {};
+    BYTE takenKeys[256] = {};
     int mouseX = 0, mouseY = 0; // client coordinates of the window under the mouse
     HWND mouseWindow = nullptr;
     // Double clicks: the last press that could start one.
@@ -120,12 +148,37 @@ HWND KeyboardTarget();
 HWND FirstTopLevel();
 // The outer-frame margins that a style adds around the client area.
 void FrameMargins(DWORD style, DWORD exStyle, int* left, int* top, int* right, int* bottom);
-// Posts with the lock held.
+// Window geometry (lock held): the frame recalculated from the style, the client size and the
+// client's screen position by the frame as last calculated.
+void RecalcFrame(Window& w);
+void ClientSizeOf(const Window& w, int* cw, int* ch);
+void ClientOrigin(const Window& w, int* x, int* y);
+// What the window system (the user through the window manager) does to a top-level window. With
+// moveRect the layer also sizes the window as a window manager would (no display to do it);
+// otherwise sizes come with their own Resized change. Posts the WM_SIZE that follows. Lock held.
+enum class SystemChange { Resized, Maximized, Minimized, Restored };
+void ApplySystemChange(HWND hwnd, Window& w, SystemChange change, int cw, int ch, bool moveRect);
+// Posts with the lock held; the input form marks device input (see QueuedMessage).
 void PostLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// An auto-repeated key-down that finds the key's down message still waiting at the end of the
+// queue joins it (its repeat count grows) instead of queueing behind it, as on Windows: a program
+// slower than the key repeat never builds up a backlog. False when there is none to join.
+bool MergeKeyRepeatLocked(HWND hwnd, UINT message, WPARAM key);
+// Queues the WM_SIZE that tells a window its new state, in place of one still waiting; a size
+// sent at once drops the one waiting (DropSizeNotice).
+void PostSizeNoticeLocked(HWND hwnd);
+void DropSizeNoticeLocked(HWND hwnd);
+// The WM_SIZE parameters of the window's state now (lock held).
+void SizeParams(const Window& w, WPARAM* type, LPARAM* size);
 // The built-in EDIT window procedure.
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Key-state bookkeeping of the device translation (lock held).
-void SetKeyDown(int vk, bool down);
+// Key-state bookkeeping (lock held). A press sets the high bit and flips the toggle bit.
+void SetKeyDown(BYTE* table, int vk, bool down);
+// The key or button a keyboard or mouse-button message presses or releases; false for others.
+bool KeyEffect(UINT message, WPARAM wParam, int* vk, bool* down);
+// Applies what a queued input message does to the taken-key state (when it is taken or dropped).
+void TakeKeyEffect(const QueuedMessage& m);
 WPARAM MouseKeyFlags();
 // SDL side: display, window creation and event pumping (GUI thread only).
 bool SdlVideoReady();
@@ -134,6 +187,9 @@ void SdlDestroyWindow(Window& w);
 void SdlApplyStyle(Window& w);
 void SdlApplyRect(Window& w);
 void SdlShow(Window& w, int show);
+void SdlSetFullscreen(Window& w, bool fullscreen);
+// The screen area a maximised window covers: the display's usable area (1920 x 1080 headless).
+RECT ScreenWorkArea();
 void SdlSetTitle(Window& w);
 void SdlPumpEvents();
 HWND WindowFromSdlId(uint32_t id);

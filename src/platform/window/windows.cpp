@@ -2,6 +2,7 @@
 #include "window/window_state.h"
 #include "present.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -60,21 +61,38 @@ void FrameMargins(DWORD style, DWORD exStyle, int* left, int* top, int* right, i
     *top = edge + caption;
 }
 
+void RecalcFrame(Window& w) {
+    FrameMargins(w.style, w.exStyle, &w.frameL, &w.frameT, &w.frameR, &w.frameB);
+}
+
+void ClientSizeOf(const Window& w, int* cw, int* ch) {
+    *cw = std::max(w.width - w.frameL - w.frameR, 0);
+    *ch = std::max(w.height - w.frameT - w.frameB, 0);
+}
+
+void ClientOrigin(const Window& w, int* x, int* y) {
+    *x = w.x + w.frameL;
+    *y = w.y + w.frameT;
+}
+
+void SizeParams(const Window& w, WPARAM* type, LPARAM* size) {
+    if (w.style & WS_MINIMIZE) {
+        *type = SIZE_MINIMIZED;
+        *size = 0;
+        return;
+    }
+    int cw, ch;
+    ClientSizeOf(w, &cw, &ch);
+    *type = (w.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    *size = MAKELPARAM(cw, ch);
+}
+
 namespace {
 
 const ClassInfo* FindClass(const char* name) {
     for (const ClassInfo& c : S().classes)
         if (strcasecmp(c.name.c_str(), name) == 0) return &c;
     return nullptr;
-}
-
-void ClientSize(const Window& w, int* cw, int* ch) {
-    int l, t, r, b;
-    FrameMargins(w.style, w.exStyle, &l, &t, &r, &b);
-    *cw = w.width - l - r;
-    *ch = w.height - t - b;
-    if (*cw < 0) *cw = 0;
-    if (*ch < 0) *ch = 0;
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -88,21 +106,115 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-void SendSizeIfChanged(HWND hwnd, int oldW, int oldH) {
-    int cw, ch;
-    {
-        std::lock_guard<std::mutex> lock(S().mu);
-        Window* w = Find(hwnd);
-        if (!w) return;
-        ClientSize(*w, &cw, &ch);
-        int l, t, r, b;
-        FrameMargins(w->style, w->exStyle, &l, &t, &r, &b);
-        if (cw == oldW - l - r && ch == oldH - t - b) return;
+// The outer rectangle the window has on the desktop: while a full-screen device owns the display,
+// the one it goes back to afterwards.
+RECT DesktopRect(const Window& w) {
+    return w.fullscreen ? w.windowed : RECT{w.x, w.y, w.x + w.width, w.y + w.height};
+}
+
+// Gives the window an outer rectangle on the desktop. While a full-screen device owns the display
+// the window keeps covering it (the client area is the display) and the rectangle waits for later.
+void Place(Window& w, const RECT& r, bool recalcFrame) {
+    if (recalcFrame) RecalcFrame(w);
+    if (w.fullscreen) {
+        w.windowed = r;
+        w.x = -w.frameL;
+        w.y = -w.frameT;
+        w.width = w.fullscreenW + w.frameL + w.frameR;
+        w.height = w.fullscreenH + w.frameT + w.frameB;
+        return;
     }
-    CallProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    w.x = r.left;
+    w.y = r.top;
+    w.width = std::max(r.right - r.left, 0);
+    w.height = std::max(r.bottom - r.top, 0);
+}
+
+void SaveNormal(Window& w) {
+    w.normal = DesktopRect(w);
+}
+
+// A maximised window's client area covers the screen area; its sizing border hangs off the
+// screen, its caption stays on it.
+void PlaceMaximized(Window& w) {
+    RecalcFrame(w);
+    const RECT a = ScreenWorkArea();
+    Place(w, RECT{a.left - w.frameL, a.top - w.frameB, a.right + w.frameR, a.bottom + w.frameB}, false);
+}
+
+void PlaceNormal(Window& w) {
+    const bool saved = w.normal.right > w.normal.left && w.normal.bottom > w.normal.top;
+    Place(w, saved ? w.normal : DesktopRect(w), true);
+}
+
+// Show-state changes (the state is the style's WS_MAXIMIZE and WS_MINIMIZE); each is false when
+// the window already was in that state. With moveRect the rectangle follows the state.
+bool ToMaximized(Window& w, bool moveRect) {
+    if ((w.style & WS_MAXIMIZE) && !(w.style & WS_MINIMIZE)) return false;
+    if (!(w.style & (WS_MAXIMIZE | WS_MINIMIZE))) SaveNormal(w);
+    w.style = (w.style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    if (moveRect) PlaceMaximized(w);
+    return true;
+}
+
+bool ToMinimized(Window& w) {
+    if (w.style & WS_MINIMIZE) return false;
+    if (!(w.style & WS_MAXIMIZE)) SaveNormal(w);
+    w.minimizedFromMax = (w.style & WS_MAXIMIZE) != 0;
+    w.style = (w.style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    return true;
+}
+
+// backToMax: a window minimised from maximised comes back maximised (SW_RESTORE), not normal.
+bool ToRestored(Window& w, bool backToMax, bool moveRect) {
+    if (w.style & WS_MINIMIZE) {
+        w.style &= ~WS_MINIMIZE;
+        if (backToMax && w.minimizedFromMax) {
+            w.style |= WS_MAXIMIZE;
+            if (moveRect) PlaceMaximized(w);
+        } else if (moveRect) {
+            PlaceNormal(w);
+        }
+        return true;
+    }
+    if (!(w.style & WS_MAXIMIZE)) return false;
+    w.style &= ~WS_MAXIMIZE;
+    if (moveRect) PlaceNormal(w);
+    return true;
 }
 
 } // namespace
+
+void ApplySystemChange(HWND hwnd, Window& w, SystemChange change, int cw, int ch, bool moveRect) {
+    bool changed = false;
+    switch (change) {
+    case SystemChange::Resized: {
+        // The window system resizes the client area; the frame is recalculated for the new size.
+        if (w.fullscreen || (w.style & WS_MINIMIZE)) return;
+        if (moveRect) w.style &= ~WS_MAXIMIZE; // dragging a maximised window's edge restores it
+        int oldW, oldH, x, y;
+        ClientSizeOf(w, &oldW, &oldH);
+        ClientOrigin(w, &x, &y);
+        RecalcFrame(w);
+        cw = std::max(cw, 0);
+        ch = std::max(ch, 0);
+        Place(w, RECT{x - w.frameL, y - w.frameT, x + cw + w.frameR, y + ch + w.frameB}, false);
+        changed = cw != oldW || ch != oldH;
+        break;
+    }
+    case SystemChange::Maximized:
+        changed = !w.fullscreen && ToMaximized(w, moveRect);
+        break;
+    case SystemChange::Minimized:
+        changed = ToMinimized(w);
+        break;
+    case SystemChange::Restored:
+        changed = ToRestored(w, true, moveRect);
+        break;
+    }
+    if (changed) PostSizeNoticeLocked(hwnd);
+}
+
 } // namespace plat::win
 
 using namespace plat::win;
@@ -179,6 +291,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         w.height = height == CW_USEDEFAULT ? 480 : (height < 0 ? 0 : height);
         w.text = title ? title : "";
         w.owner = std::this_thread::get_id();
+        RecalcFrame(w);
         if (w.proc == EditWndProc) {
             w.edit = std::make_unique<EditState>();
             w.edit->text = w.text;
@@ -215,9 +328,16 @@ BOOL DestroyWindow(HWND hwnd) {
     SdlDestroyWindow(*w);
     w->used = false;
     w->edit.reset();
-    // Messages and timers of a destroyed window go nowhere; its waiting senders get 0.
-    for (auto it = s.posted.begin(); it != s.posted.end();)
-        it = it->hwnd == hwnd ? s.posted.erase(it) : it + 1;
+    // Messages and timers of a destroyed window go nowhere; its waiting senders get 0. Input it
+    // never took still moves the key state, so no key stays held.
+    for (auto it = s.posted.begin(); it != s.posted.end();) {
+        if (it->msg.hwnd != hwnd) {
+            ++it;
+            continue;
+        }
+        TakeKeyEffect(*it);
+        it = s.posted.erase(it);
+    }
     for (auto it = s.timers.begin(); it != s.timers.end();)
         it = it->hwnd == hwnd ? s.timers.erase(it) : it + 1;
     for (auto it = s.sent.begin(); it != s.sent.end();) {
@@ -249,8 +369,9 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int show) {
-    bool wasVisible, activate = false, firstSize = false;
-    int cw = 0, ch = 0;
+    bool wasVisible, activate = false, sendSize = false;
+    WPARAM sizeType = 0;
+    LPARAM size = 0;
     {
         std::lock_guard<std::mutex> lock(S().mu);
         Window* w = Find(hwnd);
@@ -260,19 +381,38 @@ BOOL ShowWindow(HWND hwnd, int show) {
             w->style &= ~WS_VISIBLE;
         } else {
             w->style |= WS_VISIBLE;
-            if (show == SW_MAXIMIZE) w->style |= WS_MAXIMIZE;
-            if (show == SW_MINIMIZE || show == SW_SHOWMINIMIZED) w->style |= WS_MINIMIZE;
-            if (show == SW_RESTORE) w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-            activate = !(w->style & WS_CHILD) && show != SW_MINIMIZE && show != SW_SHOWMINIMIZED;
-            if (!w->sizeSent) {
+            const bool topLevel = !(w->style & WS_CHILD);
+            bool minimize = false;
+            switch (show) {
+            case SW_MAXIMIZE:
+                sendSize = topLevel && ToMaximized(*w, true);
+                break;
+            case SW_MINIMIZE:
+            case SW_SHOWMINIMIZED:
+                sendSize = topLevel && ToMinimized(*w);
+                minimize = true;
+                break;
+            case SW_RESTORE:
+                sendSize = topLevel && ToRestored(*w, true, true);
+                break;
+            case SW_SHOWNORMAL:
+            case SW_SHOWDEFAULT:
+                sendSize = topLevel && ToRestored(*w, false, true);
+                break;
+            default:
+                break;
+            }
+            activate = topLevel && !minimize;
+            if (sendSize || !w->sizeSent) { // the first showing reports the size in any case
                 w->sizeSent = true;
-                firstSize = true;
-                ClientSize(*w, &cw, &ch);
+                sendSize = true;
+                SizeParams(*w, &sizeType, &size);
+                DropSizeNoticeLocked(hwnd);
             }
         }
         SdlShow(*w, show);
     }
-    if (firstSize) CallProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    if (sendSize) CallProc(hwnd, WM_SIZE, sizeType, size);
     if (activate) SetForegroundWindow(hwnd);
     return wasVisible ? TRUE : FALSE;
 }
@@ -282,27 +422,41 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
-    int oldW, oldH;
+    bool changed;
+    WPARAM type;
+    LPARAM size;
     {
         std::lock_guard<std::mutex> lock(S().mu);
         Window* w = Find(hwnd);
         if (!w) return FALSE;
-        oldW = w->width;
-        oldH = w->height;
+        int oldW, oldH;
+        ClientSizeOf(*w, &oldW, &oldH);
+        RECT r = DesktopRect(*w);
         if (!(flags & SWP_NOMOVE)) {
-            w->x = x;
-            w->y = y;
+            r.right += x - r.left;
+            r.bottom += y - r.top;
+            r.left = x;
+            r.top = y;
         }
+        const bool resized =
+            !(flags & SWP_NOSIZE) && (width != r.right - r.left || height != r.bottom - r.top);
         if (!(flags & SWP_NOSIZE)) {
-            w->width = width < 0 ? 0 : width;
-            w->height = height < 0 ? 0 : height;
+            r.right = r.left + std::max(width, 0);
+            r.bottom = r.top + std::max(height, 0);
         }
+        // The frame follows the style only when it is recalculated.
+        Place(*w, r, (flags & SWP_FRAMECHANGED) || resized);
         if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
         if (flags & SWP_FRAMECHANGED) SdlApplyStyle(*w);
         SdlApplyRect(*w);
+        int cw, ch;
+        ClientSizeOf(*w, &cw, &ch);
+        changed = cw != oldW || ch != oldH;
+        SizeParams(*w, &type, &size);
+        if (changed) DropSizeNoticeLocked(hwnd);
     }
-    SendSizeIfChanged(hwnd, oldW, oldH);
+    if (changed) CallProc(hwnd, WM_SIZE, type, size);
     return TRUE;
 }
 
@@ -316,7 +470,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
     int cw, ch;
-    ClientSize(*w, &cw, &ch);
+    ClientSizeOf(*w, &cw, &ch);
     *rect = RECT{0, 0, cw, ch};
     return TRUE;
 }
@@ -608,10 +762,10 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
     std::lock_guard<std::mutex> lock(S().mu);
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    int l, t, r, b;
-    FrameMargins(w->style, w->exStyle, &l, &t, &r, &b);
-    pt->x -= w->x + l;
-    pt->y -= w->y + t;
+    int x, y;
+    ClientOrigin(*w, &x, &y);
+    pt->x -= x;
+    pt->y -= y;
     return TRUE;
 }
 
@@ -620,10 +774,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
     std::lock_guard<std::mutex> lock(S().mu);
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    int l, t, r, b;
-    FrameMargins(w->style, w->exStyle, &l, &t, &r, &b);
-    pt->x += w->x + l;
-    pt->y += w->y + t;
+    int x, y;
+    ClientOrigin(*w, &x, &y);
+    pt->x += x;
+    pt->y += y;
     return TRUE;
 }
 
@@ -663,3 +817,33 @@ HGDIOBJ GetStockObject(int object) {
     return object >= 0 && object <= 20 ? reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x7100 + object))
                                        : nullptr;
 }
+
+namespace plat {
+
+// A full-screen device covers the display at its own size, as a display-mode change does; the
+// window system's size changes are ignored until the device goes back to a window.
+void SetWindowFullscreen(HWND hwnd, bool fullscreen, int width, int height) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    int oldW, oldH, cw, ch;
+    ClientSizeOf(*w, &oldW, &oldH);
+    if (fullscreen && width > 0 && height > 0) {
+        const RECT desktop = DesktopRect(*w);
+        w->fullscreen = true;
+        w->fullscreenW = width;
+        w->fullscreenH = height;
+        Place(*w, desktop, false);
+    } else {
+        if (!w->fullscreen) return;
+        const RECT desktop = w->windowed;
+        w->fullscreen = false;
+        Place(*w, desktop, false);
+    }
+    SdlSetFullscreen(*w, w->fullscreen);
+    // Queued rather than sent: the device is in the middle of its reset.
+    ClientSizeOf(*w, &cw, &ch);
+    if (cw != oldW || ch != oldH) PostSizeNoticeLocked(hwnd);
+}
+
+} // namespace plat
