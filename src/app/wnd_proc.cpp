@@ -168,6 +168,7 @@ void OnClockTick() {
         GameMinute = GameMinutes % 60;
     }
     if (lpConnMain && lpConnData && lpConnUser) PollConnections();
+    CheckReceiveDeadlines();
     GameClockTicks++;
 }
 
