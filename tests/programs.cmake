@@ -21,3 +21,7 @@ add_test(NAME client_window_destroyed_from_outside
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/client_window_destroyed.sh $<TARGET_FILE:client> ${CMAKE_BINARY_DIR}/game
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(client_window_destroyed_from_outside PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 150)
+
+# The layout step keeps what the user changed in the game folder.
+add_test(NAME layout_game_folder
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layout_game_folder.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/LayoutGameFolder.cmake)
