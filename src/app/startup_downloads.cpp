@@ -84,8 +84,14 @@ void LogFetchStart(const char* fileName) {
 int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char* consequence) {
     char reason[192];
     if (!DescribeFetchFailure(result, reason, sizeof reason)) return 0;
-    if (result.error)
+    const bool unreachable = result.error == ERROR_INTERNET_CANNOT_CONNECT ||
+                             result.error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+                             result.error == ERROR_INTERNET_TIMEOUT;
+    if (unreachable)
         Logger::Instance()->Log(LOG_ERROR, "Update host unreachable at %s (%s); %s", url, reason,
+                                consequence);
+    else if (result.error)
+        Logger::Instance()->Log(LOG_ERROR, "Update host gave no usable reply at %s (%s); %s", url, reason,
                                 consequence);
     else
         Logger::Instance()->Log(LOG_ERROR, "Update host answered %s with %s; %s", url, reason, consequence);
