@@ -243,6 +243,8 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
         t_lastDetail = "reply headers longer than " + std::to_string(kMaxHeaderBytes) + " bytes";
     } else if (code == CURLE_OUT_OF_MEMORY) {
         t_lastDetail = "a reply header line too long to keep";
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+        t_lastDetail = "more than 5 redirects";
     } else {
         t_lastDetail = detail[0] ? detail : curl_easy_strerror(code);
     }
