@@ -22,9 +22,17 @@ using testing_support::SilentTcpPeer;
 
 class ConnectionDeadlineTest : public LoopbackTest {
   protected:
+    // A connection of the table to the silent peer, accepted there.
+    smCONNECTION* ConnectToSilentPeer() {
+        smCONNECTION* c = ConnectServer("127.0.0.1", silent.port());
+        EXPECT_NE(c, nullptr);
+        EXPECT_TRUE(silent.Accept());
+        return c;
+    }
     // Logs go to a folder of the test's own.
     ScopedGameDir game;
     std::string ErrorLog() { return game.dir().read("error.log"); }
+    SilentTcpPeer silent;
 };
 
 TEST(HostTextRuleTest, AcceptsFourPartAddressesAndNamesThatResolveOnly) {
@@ -154,11 +162,9 @@ std::string PartialMessage(int declared, int sent) {
 
 TEST_F(ConnectionDeadlineTest, AMessageThatStopsHalfWayIsClosedAtItsDeadline) {
     ScopedManualClock clock;
-    SilentTcpPeer peer;
-    smCONNECTION* c = ConnectServer("127.0.0.1", peer.port());
+    smCONNECTION* c = ConnectToSilentPeer();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(peer.Accept());
-    ASSERT_TRUE(peer.Send(PartialMessage(8000, 100)));
+    ASSERT_TRUE(silent.Send(PartialMessage(8000, 100)));
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->partialMessage) == 1; }));
 
     plat::ClockAdvance(static_cast<ULONGLONG>(MessageTimeoutMs) - 1);
@@ -167,7 +173,7 @@ TEST_F(ConnectionDeadlineTest, AMessageThatStopsHalfWayIsClosedAtItsDeadline) {
     plat::ClockAdvance(1);
     EXPECT_EQ(CheckReceiveDeadlines(), 1);
     EXPECT_EQ(AtomicGet(c->pendingReads), -1); // peer-closed: the links code replaces it
-    EXPECT_TRUE(peer.SeesEndOfStream());
+    EXPECT_TRUE(silent.SeesEndOfStream());
     EXPECT_TRUE(received.empty());
     EXPECT_NE(ErrorLog().find("a message has been arriving for 30000 ms (limit 30000 ms); stream closed"),
               std::string::npos)
@@ -180,33 +186,29 @@ TEST_F(ConnectionDeadlineTest, AMessageThatStopsHalfWayIsClosedAtItsDeadline) {
 TEST_F(ConnectionDeadlineTest, AMessageThatTricklesInIsClosedAtTheSameDeadline) {
     ScopedManualClock clock;
     ScopedValue<int> limit(MessageTimeoutMs, 5000);
-    SilentTcpPeer peer;
-    smCONNECTION* c = ConnectServer("127.0.0.1", peer.port());
+    smCONNECTION* c = ConnectToSilentPeer();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(peer.Accept());
-    ASSERT_TRUE(peer.Send(PartialMessage(8000, 8)));
+    ASSERT_TRUE(silent.Send(PartialMessage(8000, 8)));
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->partialMessage) == 1; }));
     // A byte every half second: each is news, but the message as a whole is late.
     for (int i = 1; i < 10; ++i) {
         plat::ClockAdvance(500);
-        ASSERT_TRUE(peer.Send("t"));
+        ASSERT_TRUE(silent.Send("t"));
         ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->stats[CONN_STAT_RECV]) == i + 1; }));
         ASSERT_EQ(CheckReceiveDeadlines(), 0) << i;
     }
     plat::ClockAdvance(500);
     EXPECT_EQ(CheckReceiveDeadlines(), 1);
-    EXPECT_TRUE(peer.SeesEndOfStream());
+    EXPECT_TRUE(silent.SeesEndOfStream());
 }
 
 TEST_F(ConnectionDeadlineTest, WholeMessagesAndTheirTailsStartTheClockAfresh) {
     ScopedManualClock clock;
-    SilentTcpPeer peer;
-    smCONNECTION* c = ConnectServer("127.0.0.1", peer.port());
+    smCONNECTION* c = ConnectToSilentPeer();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(peer.Accept());
     // A whole message leaves nothing waiting, however long the silence after it.
     const auto whole = Message(24, 0x10);
-    ASSERT_TRUE(peer.Send(std::string(whole.begin(), whole.end())));
+    ASSERT_TRUE(silent.Send(std::string(whole.begin(), whole.end())));
     ASSERT_TRUE(PumpUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(AtomicGet(c->partialMessage), 0);
     plat::ClockAdvance(120000);
@@ -215,10 +217,10 @@ TEST_F(ConnectionDeadlineTest, WholeMessagesAndTheirTailsStartTheClockAfresh) {
     // Half a message, then its end with the start of the next: the next one's clock starts
     // with the receive that brought its first bytes.
     const auto a = Message(40, 0x20), b = Message(40, 0x30);
-    ASSERT_TRUE(peer.Send(std::string(a.begin(), a.begin() + 20)));
+    ASSERT_TRUE(silent.Send(std::string(a.begin(), a.begin() + 20)));
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->partialMessage) == 1; }));
     plat::ClockAdvance(static_cast<ULONGLONG>(MessageTimeoutMs) - 10);
-    ASSERT_TRUE(peer.Send(std::string(a.begin() + 20, a.end()) + std::string(b.begin(), b.begin() + 10)));
+    ASSERT_TRUE(silent.Send(std::string(a.begin() + 20, a.end()) + std::string(b.begin(), b.begin() + 10)));
     ASSERT_TRUE(
         PumpUntil([&] { return received.size() == 2 && AtomicGet(c->partialSince) == GetTickCount(); }));
     plat::ClockAdvance(20);

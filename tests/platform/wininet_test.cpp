@@ -112,44 +112,38 @@ TEST_F(WinInetTest, ContentLengthComesAsTextAndIsMissingWhenNotSent) {
     InternetCloseHandle(without);
 }
 
-TEST_F(WinInetTest, ServerThatStopsAnsweringTimesOutAfterTheReceiveTimeout) {
-    HttpTestReply stall;
+TEST_F(WinInetTest, TheReceiveTimeoutBoundsTheWholeTransfer) {
+    // A server that says nothing, and one that drips forty seconds of reply a byte every 100 ms:
+    // there each byte is news, so only a bound on the whole transfer ends it.
+    HttpTestReply stall, drip;
     stall.stall = true;
-    server.Serve("/Update/slow.txt", stall);
-    DWORD timeout = 300;
-    ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
-
-    auto start = std::chrono::steady_clock::now();
-    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/slow.txt").c_str(), nullptr, 0, 0, 0);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-    EXPECT_LT(seconds, 30.0); // ended by the time-out, not by the server
-}
-
-TEST_F(WinInetTest, TheReceiveTimeoutBoundsAReplyThatDripsInByteByByte) {
-    // Forty seconds of reply at one byte every 100 ms: each byte is news, so only a bound on the
-    // whole transfer ends it.
-    HttpTestReply drip;
     drip.body = std::string(400, 'd');
     drip.dripEveryMs = 100;
-    server.Serve("/Update/drip.txt", drip);
-    DWORD timeout = 700;
-    ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+    struct Case {
+        const char* what;
+        HttpTestReply reply;
+        DWORD timeoutMs;
+    } cases[] = {{"silence", stall, 300}, {"a drip", drip, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/Update/slow.txt", c.reply);
+        DWORD timeout = c.timeoutMs;
+        ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
 
-    auto start = std::chrono::steady_clock::now();
-    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/drip.txt").c_str(), nullptr, 0, 0, 0);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-    EXPECT_LT(seconds, 20.0); // ended by the time-out, not by the end of the drip
+        auto start = std::chrono::steady_clock::now();
+        HINTERNET file = InternetOpenUrlA(session, server.url("/Update/slow.txt").c_str(), nullptr, 0, 0, 0);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+        EXPECT_LT(seconds, 20.0); // ended by the time-out, not by the server
 
-    char detail[256];
-    DWORD error = 1, length = sizeof detail;
-    ASSERT_TRUE(InternetGetLastResponseInfoA(&error, detail, &length));
-    EXPECT_EQ(error, 0u);
-    EXPECT_GT(length, 0u);
-    EXPECT_EQ(std::strlen(detail), length);
+        char detail[256];
+        DWORD error = 1, length = sizeof detail;
+        ASSERT_TRUE(InternetGetLastResponseInfoA(&error, detail, &length));
+        EXPECT_EQ(error, 0u);
+        EXPECT_GT(length, 0u);
+        EXPECT_EQ(std::strlen(detail), length);
+    }
 }
 
 TEST_F(WinInetTest, AReplyPastTheCallersLimitFailsAsSoonAsItIsKnown) {
