@@ -97,11 +97,13 @@ int IsDottedQuad(const char* text) {
     for (int part = 0; part < 4; ++part) {
         if (part > 0 && *p++ != '.') return 0;
         int digits = 0, value = 0;
+        const char first = *p;
         while (*p >= '0' && *p <= '9' && digits < 4) {
             value = value * 10 + (*p++ - '0');
             ++digits;
         }
-        if (digits == 0 || digits > 3 || value > 255) return 0;
+        // A leading zero would make the address parser read the part as octal ("010" is 8).
+        if (digits == 0 || digits > 3 || value > 255 || (first == '0' && digits > 1)) return 0;
     }
     return *p == '\0';
 }

@@ -162,7 +162,8 @@ void ReadNetworkSettings(const char* path);
 // (network order), else 0 with the Winsock error set (WSAHOST_NOT_FOUND for a text that is
 // neither, WSAETIMEDOUT for a lookup that took too long).
 int ResolveHostAddress(const char* host, DWORD timeoutMs, DWORD* address);
-// 1 for exactly four decimal parts 0..255 separated by dots ("127.0" and "1.2.3.4.5" are not).
+// 1 for exactly four decimal parts 0..255 without leading zeros, separated by dots ("127.0",
+// "1.2.3.4.5" and "010.0.0.1" are not).
 int IsDottedQuad(const char* text);
 // A short text for a Winsock error ("connection refused", "timed out", ...).
 const char* DescribeSocketError(int error);

@@ -51,6 +51,8 @@ TEST(HostTextRuleTest, AcceptsFourPartAddressesAndNamesThatResolveOnly) {
         {"1Z7.0.0.1", 0, 0, nullptr}, // a name that no resolver knows
         {"127.0.0.01x", 0, 0, nullptr},
         {"0127.0.0.1", 0, 0, nullptr},
+        {"010.0.0.1", 0, 0, nullptr}, // octal to the address parser
+        {"0.0.0.0", 1, 1, "0.0.0.0"},
         {"", 0, 0, nullptr},
         {"-bad.example", 0, 0, nullptr},
         {"a b", 0, 0, nullptr},
