@@ -8,3 +8,20 @@ add_test(NAME client_headless_smoke
 set_tests_properties(client_headless_smoke PROPERTIES
   ENVIRONMENT "${GAME_TEST_ENV};GAME_EXIT_AFTER_FRAMES=300"
   TIMEOUT 120)
+
+# A crash in a fresh game folder (no savedata/) still leaves its report: the folders are made when
+# the crash writer is installed.
+add_test(NAME client_crash_report_in_fresh_folder
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/client_crash.sh $<TARGET_FILE:client> ${CMAKE_BINARY_DIR}/game
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(client_crash_report_in_fresh_folder PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 150)
+
+# The window destroyed from outside (another X client) ends the client through its normal shutdown.
+add_test(NAME client_window_destroyed_from_outside
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/client_window_destroyed.sh $<TARGET_FILE:client> ${CMAKE_BINARY_DIR}/game
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(client_window_destroyed_from_outside PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 150)
+
+# The layout step keeps what the user changed in the game folder.
+add_test(NAME layout_game_folder
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layout_game_folder.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/LayoutGameFolder.cmake)

@@ -54,6 +54,10 @@ bool PlayerIsDead() {
 void ShowSplash(HWND window) {
     HDC windowDc = GetDC(window);
     HBITMAP splash = LoadBitmapA(AppInstance, "IDB_LOADING_JAPAN");
+    if (!splash)
+        Logger::Instance()->Log(LOG_ERROR, "Splash bitmap IDB_LOADING_JAPAN not shown (%s)",
+                                GetLastError() == ERROR_INVALID_DATA ? plat::ImageLastError()
+                                                                     : "file missing");
     HDC memory = CreateCompatibleDC(windowDc);
     if (splash && memory) {
         HGDIOBJ old = SelectObject(memory, splash);

@@ -6,6 +6,7 @@
 #include "base/logger.h"
 #include "base/string_utils.h"
 #include "engine/model.h"
+#include "net/connection_table.h"
 #include "win32.h"
 #include "wininet.h"
 
@@ -66,12 +67,43 @@ bool ParsePortNumber(const char* p, int* port) {
     return true;
 }
 
-// Fetches one start-up file into buffer (empty when it could not be had).
-void FetchUpdateFile(const char* fileName, char* buffer, int size) {
+// Says what the client waits for before a fetch blocks the start-up, so a slow update host is
+// never a silent one.
+void LogFetchStart(const char* fileName) {
+    Logger::Instance()->Log(LOG_GAME, "Update host %s:%d: fetching %s (waiting up to %d ms)",
+                            UpdateHostSettings.host, UpdateHostSettings.port, fileName,
+                            UpdateHostSettings.timeoutMs);
+}
+
+// One line for a fetch that gave no file: the address, the reason and what the client does
+// without it. 1 when the fetch failed.
+int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char* consequence) {
+    char reason[192];
+    if (!DescribeFetchFailure(result, reason, sizeof reason)) return 0;
+    const bool unreachable = result.error == ERROR_INTERNET_CANNOT_CONNECT ||
+                             result.error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+                             result.error == ERROR_INTERNET_TIMEOUT;
+    if (unreachable)
+        Logger::Instance()->Log(LOG_ERROR, "Update host unreachable at %s (%s); %s", url, reason,
+                                consequence);
+    else if (result.error)
+        Logger::Instance()->Log(LOG_ERROR, "Update host gave no usable reply at %s (%s); %s", url, reason,
+                                consequence);
+    else
+        Logger::Instance()->Log(LOG_ERROR, "Update host answered %s with %s; %s", url, reason, consequence);
+    return 1;
+}
+
+// Fetches one start-up file into buffer (empty when it could not be had); a failure is logged
+// with what going on without the file means.
+void FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
     char url[256];
     MakeUpdateUrl(fileName, url, sizeof url);
     DeleteUrlCacheEntryA(url);
-    if (!HttpGetToBuffer(url, buffer, size)) buffer[0] = '\0';
+    LogFetchStart(fileName);
+    HTTP_FETCH_RESULT result;
+    if (!HttpGetToBuffer(url, buffer, size, &result)) buffer[0] = '\0';
+    LogFetchFailure(url, result, consequence);
 }
 
 // The host text with surrounding blanks dropped, into out; false when it is not a host.
@@ -97,11 +129,14 @@ int IsHostText(const char* text, int size) {
     int n = static_cast<int>(std::strlen(text));
     if (n == 0 || n >= size || n > 253) return 0;
     if (text[0] == '-' || text[0] == '.') return 0;
+    bool numeric = true;
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (!std::isalnum(c) && c != '-' && c != '.') return 0;
+        if (!std::isdigit(c) && c != '.') numeric = false;
     }
-    return 1;
+    // Digits and dots are an address or nothing: "127.0" is not a host.
+    return numeric ? IsDottedQuad(text) : 1;
 }
 
 void ReadUpdateHostSettings() {
@@ -226,7 +261,10 @@ int CheckClientUpdate(char* cmdLine) {
     MakeUpdateUrl("update.hud", url, sizeof url);
     DeleteUrlCacheEntryA(url);
     char text[256];
-    int number = HttpGetToBuffer(url, text, sizeof text) ? ReadLeadingNumber(text) : 0;
+    LogFetchStart("update.hud");
+    HTTP_FETCH_RESULT result;
+    int number = HttpGetToBuffer(url, text, sizeof text, &result) ? ReadLeadingNumber(text) : 0;
+    LogFetchFailure(url, result, "starting without update");
     if (number <= CLIENT_BUILD_NUMBER) return 1;
 
     // The launcher finds the update number's address in this file.
@@ -250,11 +288,20 @@ int CheckClientUpdate(char* cmdLine) {
 
 int DownloadServerHosts() {
     ReadUpdateHostSettings();
+    ReadNetworkSettings(".\\" UPDATE_SETTINGS_FILE);
     char text[256];
-    FetchUpdateFile("ip.txt", text, sizeof text);
+    FetchUpdateFile("ip.txt", text, sizeof text, "the server hosts stay empty");
     char host[sizeof smConfig.dataServerAddr] = "";
+    DWORD address = 0;
     if (text[0] && !ReadHost(text, host, sizeof host)) {
         Logger::Instance()->Log(LOG_ERROR, "ip.txt does not hold a host name; the server hosts stay empty");
+        host[0] = '\0';
+    } else if (host[0] && !ResolveHostAddress(host, static_cast<DWORD>(ConnectTimeoutMs), &address)) {
+        // The connection code could not reach it either: better no host than one that fails later.
+        Logger::Instance()->Log(LOG_ERROR, "ip.txt: host %s %s; the server hosts stay empty", host,
+                                WSAGetLastError() == WSAETIMEDOUT
+                                    ? "did not resolve in time"
+                                    : "is not an IPv4 address or a known host name");
         host[0] = '\0';
     }
     std::strcpy(smConfig.dataServerAddr, host);
@@ -267,7 +314,7 @@ int DownloadServerList() {
     ReadUpdateHostSettings();
     ServerCount = 0;
     char text[256];
-    FetchUpdateFile("list.txt", text, sizeof text);
+    FetchUpdateFile("list.txt", text, sizeof text, "the server list stays empty");
     ParseServerList(text);
     return 1;
 }
@@ -275,7 +322,7 @@ int DownloadServerList() {
 int DownloadDataServerPort() {
     ReadUpdateHostSettings();
     char text[10];
-    FetchUpdateFile("marvik.prt", text, sizeof text);
+    FetchUpdateFile("marvik.prt", text, sizeof text, "the data server port stays 0");
     DataLinkPort = DecodeDataPort(text);
     return 1;
 }
@@ -283,7 +330,7 @@ int DownloadDataServerPort() {
 int DownloadMainServerPort() {
     ReadUpdateHostSettings();
     char text[10];
-    FetchUpdateFile("portserver.prt", text, sizeof text);
+    FetchUpdateFile("portserver.prt", text, sizeof text, "the main server port stays 0");
     PortServerPort = ReadPortText(text);
     return 1;
 }

@@ -2,6 +2,8 @@
 // server host, the login screen's server list and two ports.
 #pragma once
 
+#include "win32_types.h"
+
 #include <cstdint>
 
 constexpr int CLIENT_BUILD_NUMBER = 10121;
@@ -34,7 +36,8 @@ constexpr int DATA_PORT_ADDEND = 4099;
 // Where the update web host is: "update.ini" in the game folder, section [Update].
 //   Host        update host name or IPv4 address (default 127.0.0.1)
 //   Port        its HTTP port (default 80)
-//   Timeout     receive time-out of the start-up fetches in ms (default 300000)
+//   Timeout     time-out of each start-up fetch in ms, from the connect to the last byte
+//               (default 300000)
 //   IpEchoHost  host whose root page answers with the caller's external IPv4 address (default
 //               none: the address is not asked for)
 //   IpEchoPort  its HTTP port (default 80)
@@ -76,9 +79,24 @@ int ReadPortText(const char* text);
 int IsHostText(const char* text, int size);
 
 // HTTP helpers.
+// How a fetch ended: error is the WinInet code of a transfer that failed (0 when a reply came),
+// status the reply's HTTP status (0 without a reply), detail what the transfer said about the
+// failure.
+struct HTTP_FETCH_RESULT {
+    DWORD error;
+    DWORD status;
+    char detail[128];
+};
+// The largest reply a start-up fetch takes: the files are a few bytes, and a longer reply is cut
+// to the caller's buffer anyway. A host that sends more fails the fetch.
+constexpr DWORD UPDATE_REPLY_LIMIT = 8192;
 // Fetches the URL into buffer (always terminated, empty when nothing came). The buffer, or null
-// when the server answered with a status other than 200.
-char* HttpGetToBuffer(const char* url, char* buffer, int size);
+// when the server answered with a status other than 200. The whole fetch takes at most the
+// configured time-out; result (optional) says how it ended.
+char* HttpGetToBuffer(const char* url, char* buffer, int size, HTTP_FETCH_RESULT* result = nullptr);
+// The reason of a fetch that did not give a file, for a log line ("connection refused",
+// "status 500", ...); null when the fetch gave a file.
+const char* DescribeFetchFailure(const HTTP_FETCH_RESULT& result, char* text, int size);
 char* HttpGetToBufferShort(const char* url, char* buffer, int size);
 // GET path from host:port over HTTP/1.0; 1 when the status was 200 and one read returned data
 // (terminated in buffer), else 0.

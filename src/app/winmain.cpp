@@ -9,6 +9,7 @@
 #include "app/startup_checks.h"
 #include "app/startup_downloads.h"
 #include "app/wnd_proc.h"
+#include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "items/item_services.h"
@@ -16,6 +17,7 @@
 #include "sound/sound_services.h"
 #include "world/world_services.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -148,6 +150,12 @@ int PumpOneMessage(MSG* msg) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
     AppInstance = instance;
+    // Where this run's error lines begin: the graphics start clears what came before, not them.
+    ErrorLogRunStart = 0;
+    if (FILE* f = win_fopen("error.log", "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0) ErrorLogRunStart = std::ftell(f);
+        std::fclose(f);
+    }
     InitSinCosTables();
     ReadEngineConfig("dravo.ini");
     ReadShortCutFile("ShortCut.ini");

@@ -4,6 +4,7 @@
 
 #include "engine/engine_config.h"
 #include "app/frame_loop.h"
+#include "base/logger.h"
 #include "app/settings.h"
 #include "app/start_screen_glue.h"
 #include "app/winmain.h"
@@ -167,6 +168,7 @@ void OnClockTick() {
         GameMinute = GameMinutes % 60;
     }
     if (lpConnMain && lpConnData && lpConnUser) PollConnections();
+    CheckReceiveDeadlines();
     GameClockTicks++;
 }
 
@@ -539,6 +541,9 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         SetFocus(hwnd);
         return 1;
     case WM_CLOSE:
+        // Closed by the user, the desktop or a window destroyed from outside: said once here,
+        // the rest is the normal quit.
+        Logger::Instance()->Log(LOG_GAME, "The window was closed; quitting");
         TryQuitGame();
         return 0;
     case WM_KEYDOWN:

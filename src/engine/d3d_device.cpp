@@ -15,6 +15,7 @@
 #include "widgets/widget_device_objects.h"
 
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 IDirect3D9* lpD3D = nullptr;
@@ -118,8 +119,28 @@ void WriteErrorLog(const char* text) {
     WriteLogFile(text, "a+");
 }
 
+long long ErrorLogRunStart = -1;
+
 void ClearErrorLog(const char* text) {
-    WriteLogFile(text, "w");
+    std::string kept;
+    if (ErrorLogRunStart >= 0) {
+        if (FILE* f = win_fopen("error.log", "rb")) {
+            if (std::fseek(f, static_cast<long>(ErrorLogRunStart), SEEK_SET) == 0) {
+                char block[4096];
+                size_t n;
+                while ((n = std::fread(block, 1, sizeof block, f)) > 0 && kept.size() < (1u << 20))
+                    kept.append(block, n);
+            }
+            std::fclose(f);
+        }
+        ErrorLogRunStart = 0; // the file now starts with this run's lines
+    }
+    // Binary: the kept lines already carry their line ends as they are on disk.
+    if (FILE* f = win_fopen("error.log", "wb")) {
+        std::fwrite(kept.data(), 1, kept.size(), f);
+        std::fclose(f);
+    }
+    WriteLogFile(text, "a+");
 }
 
 int CreateD3D() {

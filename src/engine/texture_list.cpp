@@ -258,15 +258,27 @@ int ScrambleTgaHeader(uint8_t* buffer, int length) {
     return 1;
 }
 
+void LogImageRefused(const char* fileName, const char* reason) {
+    if (!reason || !*reason) reason = plat::ImageLastError();
+    if (!reason || !*reason) reason = "the device refused the texture";
+    Logger::Instance()->Log(LOG_ERROR, "Image refused: %s (%s)", fileName ? fileName : "", reason);
+}
+
 int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
     std::vector<uint8_t> data;
     if (!entry || !ReadWholeFile(entry->name, &data)) return 1;
-    if (data.empty()) return 0;
+    if (data.empty()) {
+        LogImageRefused(entry->name, "empty file");
+        return 0;
+    }
 
     int kind = GetImageKind(entry->name);
     if (kind == 2) entry->hasAlpha = 1;
     if (kind == 0 || kind == 1) entry->hasAlpha = 0;
-    if (!RestoreByKind(kind, data)) return 1;
+    if (!RestoreByKind(kind, data)) {
+        LogImageRefused(entry->name, "shorter than its header");
+        return 1;
+    }
 
     D3DXIMAGE_INFO info{};
     UINT width = D3DX_DEFAULT_NONPOW2, height = D3DX_DEFAULT_NONPOW2;
@@ -292,6 +304,8 @@ int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
         entry->texture = texture;
         haveInfo = true;
         info = fileInfo;
+    } else if (lpD3DDevice) {
+        LogImageRefused(entry->name);
     }
     if (haveInfo) {
         entry->width = static_cast<int32_t>(info.Width);
@@ -302,18 +316,29 @@ int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
 
 IDirect3DTexture9* LoadImageTexture(const char* fileName) {
     std::vector<uint8_t> data;
-    if (!fileName || !ReadWholeFile(fileName, &data) || data.empty()) return nullptr;
-    if (!RestoreByKind(GetImageKind(fileName), data)) return nullptr;
-    D3DXIMAGE_INFO info{};
-    if (D3DXGetImageInfoFromFileInMemory(data.data(), static_cast<UINT>(data.size()), &info) != D3D_OK)
+    if (!fileName || !ReadWholeFile(fileName, &data)) return nullptr;
+    if (data.empty()) {
+        LogImageRefused(fileName, "empty file");
         return nullptr;
+    }
+    if (!RestoreByKind(GetImageKind(fileName), data)) {
+        LogImageRefused(fileName, "shorter than its header");
+        return nullptr;
+    }
+    D3DXIMAGE_INFO info{};
+    if (D3DXGetImageInfoFromFileInMemory(data.data(), static_cast<UINT>(data.size()), &info) != D3D_OK) {
+        LogImageRefused(fileName);
+        return nullptr;
+    }
     if (!lpD3DDevice) return nullptr;
     IDirect3DTexture9* texture = nullptr;
     if (D3DXCreateTextureFromFileInMemoryEx(lpD3DDevice, data.data(), static_cast<UINT>(data.size()),
                                             info.Width, info.Height, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                                             D3DX_DEFAULT, D3DX_DEFAULT, kImageColorKey, nullptr, nullptr,
-                                            &texture) != D3D_OK)
+                                            &texture) != D3D_OK) {
+        LogImageRefused(fileName);
         return nullptr;
+    }
     LastImageWidth = static_cast<int>(info.Width);
     LastImageHeight = static_cast<int>(info.Height);
     return texture;

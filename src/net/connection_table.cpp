@@ -7,6 +7,7 @@
 #include "net/server_links.h"
 #include "net/server_mode.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@ int RecvPollInterval = 0;
 int FullReadCount = 0;
 int ForcedReadCount = 0;
 SOCKET ListenSocket = 0;
+int ConnectTimeoutMs = DEFAULT_CONNECT_TIMEOUT_MS;
+int MessageTimeoutMs = DEFAULT_MESSAGE_TIMEOUT_MS;
 
 namespace {
 
@@ -79,8 +82,94 @@ DWORD WakeThread(HANDLE* thread) {
 smCONNECTION* smRECV_RECORD::Connection() const { return SlotFromHandle(connection); }
 smCONNECTION* smSEND_RECORD::Connection() const { return SlotFromHandle(connection); }
 
+void ReadNetworkSettings(const char* path) {
+    int connect = static_cast<int>(
+        GetPrivateProfileIntA("Network", "ConnectTimeout", DEFAULT_CONNECT_TIMEOUT_MS, path));
+    int message = static_cast<int>(
+        GetPrivateProfileIntA("Network", "MessageTimeout", DEFAULT_MESSAGE_TIMEOUT_MS, path));
+    ConnectTimeoutMs = connect > 0 ? connect : DEFAULT_CONNECT_TIMEOUT_MS;
+    MessageTimeoutMs = message > 0 ? message : DEFAULT_MESSAGE_TIMEOUT_MS;
+}
+
+int IsDottedQuad(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *p++ != '.') return 0;
+        int digits = 0, value = 0;
+        const char first = *p;
+        while (*p >= '0' && *p <= '9' && digits < 4) {
+            value = value * 10 + (*p++ - '0');
+            ++digits;
+        }
+        // A leading zero would make the address parser read the part as octal ("010" is 8).
+        if (digits == 0 || digits > 3 || value > 255 || (first == '0' && digits > 1)) return 0;
+    }
+    return *p == '\0';
+}
+
+int ResolveHostAddress(const char* host, DWORD timeoutMs, DWORD* address) {
+    if (!host || !*host || !address) {
+        WSASetLastError(WSAHOST_NOT_FOUND);
+        return 0;
+    }
+    if (IsDottedQuad(host)) {
+        *address = inet_addr(host);
+        return 1;
+    }
+    // Digits and dots that are not four parts ("127.0") are a mistake, not a name to look up; a
+    // name is letters, digits, '-' and '.', and starts with neither of the last two.
+    bool numeric = true, name = host[0] != '-' && host[0] != '.' && std::strlen(host) <= 253;
+    for (const char* p = host; *p; ++p) {
+        unsigned char ch = static_cast<unsigned char>(*p);
+        if (!std::isdigit(ch) && ch != '.') numeric = false;
+        if (!std::isalnum(ch) && ch != '-' && ch != '.') name = false;
+    }
+    if (numeric || !name) {
+        WSASetLastError(WSAHOST_NOT_FOUND);
+        return 0;
+    }
+    hostent* h = plat::GetHostByNameWithin(host, timeoutMs);
+    if (!h || !h->h_addr_list || !h->h_addr_list[0]) {
+        if (h) WSASetLastError(WSANO_DATA);
+        return 0;
+    }
+    std::memcpy(address, h->h_addr_list[0], 4);
+    return 1;
+}
+
+const char* DescribeSocketError(int error) {
+    switch (error) {
+    case WSAECONNREFUSED:
+        return "connection refused";
+    case WSAETIMEDOUT:
+        return "no answer within the time-out";
+    case WSAHOST_NOT_FOUND:
+        return "not an IPv4 address or a known host name";
+    case WSANO_DATA:
+        return "host name without an IPv4 address";
+    case WSATRY_AGAIN:
+    case WSANO_RECOVERY:
+        return "name lookup failed";
+    case WSAENETUNREACH:
+        return "network unreachable";
+    case WSAEHOSTUNREACH:
+        return "host unreachable";
+    case WSAECONNRESET:
+        return "connection reset";
+    case WSAEADDRNOTAVAIL:
+        return "address not available";
+    case WSAEMFILE:
+    case WSAENOBUFS:
+        return "out of sockets";
+    default:
+        return "socket error";
+    }
+}
+
 int InitNetwork(int serverMode) {
     NotifyWindow = MainWindow;
+    ReadNetworkSettings(".\\update.ini");
     g_mainThread = GetCurrentThreadId();
     WSADATA data;
     int err = WSAStartup(MAKEWORD(2, 2), &data);
@@ -114,43 +203,114 @@ int InitNetwork(int serverMode) {
 }
 
 bool smCONNECTION::IsFree() {
-    if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0) return false;
+    if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0 || AtomicGet(connectPending) != 0) return false;
     return !NetworkServerMode || (!recvWorker && !sendWorker);
 }
 
-smCONNECTION* ConnectServer(const char* host, int port) {
-    smCONNECTION* result = nullptr;
-    EnterCriticalSection(&ConnectionTableLock);
-    for (int i = 0; i < kMaxConnections; ++i) {
-        if (!ConnectionTable[i].IsFree()) continue;
-        if (ConnectionTable[i].Connect(host, port)) result = &ConnectionTable[i];
-        break;
+bool smCONNECTION::Reserve() {
+    if (!IsFree() || AtomicExchange(connectPending, 1) != 0) return false;
+    // Another connect may have filled the slot between the test and the claim.
+    if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0 ||
+        (NetworkServerMode && (recvWorker || sendWorker))) {
+        AtomicSet(connectPending, 0);
+        return false;
     }
+    return true;
+}
+
+namespace {
+
+// Connects a reserved slot and gives it up again; the connection or null.
+smCONNECTION* ConnectReserved(smCONNECTION* slot, const char* host, int port) {
+    if (!slot) return nullptr;
+    const int ok = slot->Connect(host, port);
+    AtomicSet(slot->connectPending, 0);
+    return ok ? slot : nullptr;
+}
+
+// Waits for a non-blocking connect until the deadline of the platform clock: 0 when it is made,
+// else the Winsock error (WSAETIMEDOUT when the time is up).
+int WaitForConnect(SOCKET s, DWORD start, DWORD limitMs) {
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limitMs) return WSAETIMEDOUT;
+        // Short slices: the deadline is read from the clock, which tests may drive.
+        const DWORD slice = limitMs - elapsed < 50 ? limitMs - elapsed : 50;
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(s, &writable);
+        TIMEVAL wait{0, static_cast<long>(slice) * 1000};
+        const int ready = select(0, nullptr, &writable, nullptr, &wait);
+        if (ready == SOCKET_ERROR) return WSAGetLastError();
+        if (ready == 0) continue;
+        int error = 0, length = sizeof error;
+        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+            return WSAGetLastError();
+        return error;
+    }
+}
+
+int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
+    if (error == WSAETIMEDOUT)
+        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: no answer within %u ms", host, port,
+                                static_cast<unsigned>(limitMs));
+    else
+        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: %s (error %d)", host, port,
+                                DescribeSocketError(error), error);
+    return 0;
+}
+
+} // namespace
+
+// The table lock covers the slot search only: the connect itself, which can take up to its
+// deadline, waits with the slot reserved, so event dispatch and the poll of the other
+// connections go on meanwhile.
+smCONNECTION* ConnectServer(const char* host, int port) {
+    smCONNECTION* slot = nullptr;
+    EnterCriticalSection(&ConnectionTableLock);
+    for (int i = 0; i < kMaxConnections && !slot; ++i)
+        if (ConnectionTable[i].Reserve()) slot = &ConnectionTable[i];
     LeaveCriticalSection(&ConnectionTableLock);
-    return result;
+    return ConnectReserved(slot, host, port);
 }
 
 smCONNECTION* ConnectServerFromTop(const char* host, int port) {
-    for (int i = kMaxConnections - 1; i >= 0; --i) {
-        if (!ConnectionTable[i].IsFree()) continue;
-        return ConnectionTable[i].Connect(host, port) ? &ConnectionTable[i] : nullptr;
-    }
-    return nullptr;
+    smCONNECTION* slot = nullptr;
+    for (int i = kMaxConnections - 1; i >= 0 && !slot; --i)
+        if (ConnectionTable[i].Reserve()) slot = &ConnectionTable[i];
+    return ConnectReserved(slot, host, port);
 }
 
 int smCONNECTION::Connect(const char* host, int port) {
     if (!host) return 0;
+    const DWORD start = GetTickCount();
+    const DWORD limit =
+        static_cast<DWORD>(ConnectTimeoutMs > 0 ? ConnectTimeoutMs : DEFAULT_CONNECT_TIMEOUT_MS);
+    DWORD address = 0;
+    if (!ResolveHostAddress(host, limit, &address))
+        return ConnectFailed(host, port, WSAGetLastError(), limit);
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET) return 0;
+    if (s == INVALID_SOCKET) return ConnectFailed(host, port, WSAGetLastError(), limit);
+    ULONG nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = inet_addr(host);
+    to.sin_addr.s_addr = address;
     to.sin_port = htons(static_cast<USHORT>(port));
+    int error = 0;
     if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == SOCKET_ERROR) {
-        closesocket(s);
-        return 0;
+        error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) error = WaitForConnect(s, start, limit);
     }
-    return Attach(s, host, port, 1);
+    if (error) {
+        closesocket(s);
+        return ConnectFailed(host, port, error, limit);
+    }
+    in_addr peer;
+    peer.s_addr = address;
+    char peerDotted[16];
+    snprintf(peerDotted, sizeof peerDotted, "%s", inet_ntoa(peer));
+    return Attach(s, peerDotted, port, 1);
 }
 
 int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
@@ -165,6 +325,7 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     peerAddr.sin_addr.s_addr = inet_addr(peerText);
     AtomicSet(pendingSends, 0);
     AtomicSet(pendingReads, 0);
+    AtomicSet(partialMessage, 0);
     AtomicSet(readEvents, 0);
     for (int32_t& n : stats) AtomicSet(n, 0);
     lastRecvTime = connectTime = GetTickCount();
@@ -316,6 +477,36 @@ int PollConnections() {
     }
     LeaveCriticalSection(&ConnectionTableLock);
     return forced;
+}
+
+int CheckReceiveDeadlines() {
+    if (NetworkServerMode || !g_locksMade) return 0;
+    int closed = 0;
+    const DWORD now = GetTickCount();
+    const DWORD limit =
+        static_cast<DWORD>(MessageTimeoutMs > 0 ? MessageTimeoutMs : DEFAULT_MESSAGE_TIMEOUT_MS);
+    EnterCriticalSection(&ConnectionTableLock);
+    for (smCONNECTION& c : ConnectionTable) {
+        if (AtomicGet(c.sock) == 0 || AtomicGet(c.pendingReads) < 0 || !AtomicGet(c.partialMessage)) continue;
+        const DWORD waited = now - AtomicGet(c.partialSince);
+        if (waited < limit) continue;
+        Logger::Instance()->Log(LOG_ERROR,
+                                "connection %d (%s): a message has been arriving for %u ms (limit %u ms); "
+                                "stream closed",
+                                c.slotIndex, c.peerText, static_cast<unsigned>(waited),
+                                static_cast<unsigned>(limit));
+        // As for a bad size: nothing more is read, the links code sees a peer-closed connection
+        // and the peer sees the close. The receive thread ends.
+        AtomicSet(c.partialMessage, 0);
+        AtomicSet(c.pendingReads, -1);
+        AtomicSet(c.recv.readRequests, 0);
+        AtomicSet(c.recv.stop, 1);
+        shutdown(c.sock, SD_BOTH);
+        WakeThread(&c.recvThread);
+        ++closed;
+    }
+    LeaveCriticalSection(&ConnectionTableLock);
+    return closed;
 }
 
 int ProbeConnectionRead(smCONNECTION* connection) {

@@ -103,6 +103,13 @@ struct smCONNECTION {
     // Threads of this connection still running; a slot is reused only once they have ended.
     int32_t threadsAlive;
     int32_t closing;
+    // 1 while a connect to this slot is under way outside the connection-table lock.
+    int32_t connectPending;
+    // Set by the receive thread while the start of a message waits for the rest: the tick count
+    // when that message began to arrive (CheckReceiveDeadlines closes a stream that takes longer
+    // than MessageTimeoutMs).
+    int32_t partialMessage;
+    DWORD partialSince;
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);
@@ -121,8 +128,12 @@ struct smCONNECTION {
     // Fills the slot for a connected socket (steps after the connect itself: selection, reset,
     // threads, buffer sizes). Connect uses it; accepted peers use it too.
     int Attach(SOCKET s, const char* peer, int port, int byUs);
-    // True when the slot holds no socket and no thread of an earlier connection still runs.
+    // True when the slot holds no socket, no connect is under way to it and no thread of an
+    // earlier connection still runs.
     bool IsFree();
+    // Takes a free slot for a connect made outside the connection-table lock: true when this
+    // caller has it (release it with connectPending = 0).
+    bool Reserve();
 };
 
 extern smCONNECTION ConnectionTable[kMaxConnections];
@@ -135,11 +146,37 @@ extern int FullReadCount;
 extern int ForcedReadCount;
 extern SOCKET ListenSocket; // server mode
 
+// How long the client's connections may wait, in ms, from "update.ini", section [Network]:
+//   ConnectTimeout  name lookup and connect of a game-server link (default 10000)
+//   MessageTimeout  a message that has started to arrive must be complete within this (default 30000)
+constexpr int DEFAULT_CONNECT_TIMEOUT_MS = 10000;
+constexpr int DEFAULT_MESSAGE_TIMEOUT_MS = 30000;
+extern int ConnectTimeoutMs;
+extern int MessageTimeoutMs;
+// Reads both from the settings file (a Windows path); a missing or non-positive value keeps the
+// default. InitNetwork reads ".\update.ini".
+void ReadNetworkSettings(const char* path);
+
+// A host text as the connection code takes it: a dotted IPv4 address of four decimal parts, or a
+// host name that the platform's name lookup resolves within timeoutMs. 1 with the address
+// (network order), else 0 with the Winsock error set (WSAHOST_NOT_FOUND for a text that is
+// neither, WSAETIMEDOUT for a lookup that took too long).
+int ResolveHostAddress(const char* host, DWORD timeoutMs, DWORD* address);
+// 1 for exactly four decimal parts 0..255 without leading zeros, separated by dots ("127.0",
+// "1.2.3.4.5" and "010.0.0.1" are not).
+int IsDottedQuad(const char* text);
+// A short text for a Winsock error ("connection refused", "timed out", ...).
+const char* DescribeSocketError(int error);
+
 int InitNetwork(int serverMode);
 smCONNECTION* ConnectServer(const char* host, int port);
 smCONNECTION* ConnectServerFromTop(const char* host, int port);
 int DispatchSocketEvent(SOCKET s, int event);
 int PollConnections();
+// Closes the stream of every client connection whose message has been arriving for longer than
+// MessageTimeoutMs, with a log line, as a bad size is; the window's 200 ms timer calls it.
+// Gives the number closed.
+int CheckReceiveDeadlines();
 int ProbeConnectionRead(smCONNECTION* connection);
 smCONNECTION* FindConnectionByAddress(DWORD address);
 smCONNECTION* FindConnectionByHost(const char* text);

@@ -82,9 +82,11 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
             continue;
         }
         AtomicAdd(c->stats[CONN_STAT_RECV], 1);
+        const bool startsMessage = stream.held == 0;
         stream.held += got;
         AtomicTakeOne(rec->readRequests);
 
+        int handedOver = 0;
         for (;;) {
             const int size = stream.NextMessage();
             if (size == 0) break;
@@ -100,6 +102,7 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
             AtomicSet(rec->messageReady, 1);
             AtomicSet(c->lastRecvTime, GetTickCount());
             SendMessageA(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(rec), 0);
+            ++handedOver;
             if (AtomicGet(rec->stop)) goto done;
             const bool usedUp = size == stream.held;
             stream.Consume(size);
@@ -108,8 +111,17 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
                 break;
             }
         }
+        // The start of a message that waits for its rest: its clock starts with the receive that
+        // brought its first bytes (CheckReceiveDeadlines ends a message that takes too long).
+        if (stream.held == 0) {
+            AtomicSet(c->partialMessage, 0);
+        } else if (startsMessage || handedOver > 0) {
+            AtomicSet(c->partialSince, GetTickCount());
+            AtomicSet(c->partialMessage, 1);
+        }
     }
 done:
+    AtomicSet(c->partialMessage, 0);
     AtomicAdd(c->threadsAlive, -1); // the last touch of the connection
     return 1;
 }

@@ -94,7 +94,6 @@ void WriteReport(int fd, const Line& header, int frames) {
 void WriteReportFiles(const Line& header, int frames) {
     bool written = false;
     if (g_reportPath[0]) {
-        if (g_reportDir[0]) mkdir(g_reportDir, 0700);
         unlink(g_tempPath);
         int fd = open(g_tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -113,6 +112,21 @@ void WriteReportFiles(const Line& header, int frames) {
         where.Add("\n");
         WriteAll(STDERR_FILENO, where.text, where.length);
     }
+}
+
+// The report's folders, made now, before any crash: the handler itself only writes the file.
+// The parents are ordinary folders of the game folder; the last one is the owner's alone.
+void MakeReportFolders() {
+    if (!g_reportDir[0]) return;
+    char path[kPathSize];
+    std::memcpy(path, g_reportDir, std::strlen(g_reportDir) + 1);
+    for (char* p = path + 1; *p; ++p) {
+        if (*p != '/') continue;
+        *p = '\0';
+        mkdir(path, 0755);
+        *p = '/';
+    }
+    mkdir(path, 0700);
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
@@ -204,6 +218,7 @@ void SetCrashReportPath(const char* path) {
         g_reportDir[0] = '\0';
     std::memcpy(g_tempPath, text, n);
     std::memcpy(g_tempPath + n, ".tmp", 5);
+    MakeReportFolders();
     std::memcpy(g_reportPath, text, n + 1);
 }
 

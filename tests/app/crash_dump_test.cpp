@@ -76,14 +76,18 @@ TEST(CrashDumpTest, CrashingChildLeavesAnOwnerOnlyReportAndExitsNonZero) {
     }
 }
 
-TEST(CrashDumpTest, CrashWithoutASavedataFolderStillEndsNonZero) {
-    ScopedGameDir game;
+TEST(CrashDumpTest, CrashInAFreshGameFolderLeavesItsReport) {
+    ScopedGameDir game; // no savedata folder
     int status = RunInChild([] {
-        Mini_Dump writer;
+        Mini_Dump writer; // makes savedata/crash when installed
         WriteToReadOnlyPage();
     });
     EXPECT_EQ(status, 128 + SIGSEGV);
-    EXPECT_FALSE(game.dir().exists("savedata"));
+    const std::string report = "savedata/crash/" + ModuleFileName() + ".dmp";
+    EXPECT_NE(game.dir().read(report).find("signal: 11 (SIGSEGV)"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(game.dir().file("savedata/crash").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(CrashDumpTest, FirstInstanceRegistersAndLaterOnesChangeNothing) {

@@ -164,6 +164,9 @@ TEST(HostTextTest, AcceptsHostNamesAndAddressesThatFit) {
         {"abcdefghijk", 11, 0},
         {"h\xC3\xA9st", 32, 0},
         {"evil\r\nX: y", 32, 0},
+        {"127.0", 32, 0},
+        {"1.2.3.4.5", 32, 0},
+        {"1Z7.0.0.1", 32, 1}, // a name by its form; the download asks the resolver
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsHostText(c.text, c.size), c.ok) << '"' << c.text << '"';
@@ -275,6 +278,116 @@ TEST_F(StartupDownloadsTest, AnUpdateHostThatStopsAnsweringEndsInTheTimeout) {
     std::strcpy(smConfig.mainServerAddr, "before");
     EXPECT_EQ(DownloadServerHosts(), 1);
     EXPECT_STREQ(smConfig.mainServerAddr, "");
+}
+
+// Lines of a log file that contain text.
+int CountLines(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(StartupDownloadsTest, EveryFailedFetchSaysWhereAndWhyInOneLine) {
+    WriteSettings("Timeout=600\n");
+    HttpTestReply status500, reset, stall, drip, endless, longLength;
+    status500.status = 500;
+    reset.reset = true;
+    stall.stall = true;
+    drip.body = std::string(200, '1');
+    drip.dripEveryMs = 100;
+    endless.chunkedBytes = 200u << 20;
+    longLength.raw = "HTTP/1.1 200 OK\r\nContent-Length: 209715200\r\n\r\n127.0.0.1";
+    auto raw = [](std::string text) {
+        HttpTestReply r;
+        r.raw = std::move(text);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        HttpTestReply reply;
+        const char* reason;
+    } cases[] = {
+        {"status 500", status500, "with status 500"},
+        {"a redirect loop", testing_support::RedirectTo("/Update/ip.txt"), "(too many redirects"},
+        {"a length past the limit", longLength, "(reply too long"},
+        {"an endless body", endless, "(reply too long"},
+        {"an HTTP/0.9 answer", raw("127.0.0.1\r\n"), "(not a valid HTTP reply"},
+        {"a header flood", raw("HTTP/1.1 200 OK\r\nX: " + std::string(300000, 'h') + "\r\n\r\n1.2.3.4"),
+         "(not a valid HTTP reply"},
+        {"a reset", reset, "(connection reset"},
+        {"silence", stall, "(no complete answer within the time-out"},
+        {"a drip", drip, "(no complete answer within the time-out"},
+    };
+    const std::string url = server.url("/Update/ip.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.dir().write("error.log", "");
+        game.dir().write("game.log", "");
+        server.Serve("/Update/ip.txt", c.reply);
+        std::strcpy(smConfig.dataServerAddr, "before");
+        EXPECT_EQ(DownloadServerHosts(), 1);
+        EXPECT_STREQ(smConfig.dataServerAddr, "");
+        const std::string errors = game.dir().read("error.log");
+        EXPECT_EQ(CountLines(errors, "\n"), 1) << errors;
+        EXPECT_EQ(CountLines(errors, url), 1) << errors;
+        EXPECT_EQ(CountLines(errors, c.reason), 1) << errors;
+        EXPECT_EQ(CountLines(errors, "; the server hosts stay empty"), 1) << errors;
+        // Said before the wait, with the host and the bound.
+        EXPECT_EQ(
+            CountLines(game.dir().read("game.log"), "Update host 127.0.0.1:" + std::to_string(server.port()) +
+                                                        ": fetching ip.txt (waiting up to 600 ms)"),
+            1);
+    }
+}
+
+TEST_F(StartupDownloadsTest, AnUnreachableHostCostsEachStartUpFileOneLine) {
+    // Nothing listens on the port any more: every fetch is refused at once.
+    int port = server.port();
+    {
+        HttpTestServer gone;
+        port = gone.port();
+    }
+    game.dir().write("update.ini",
+                     "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(port) + "\nTimeout=5000\n");
+    EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1);
+    DownloadServerHosts();
+    DownloadServerList();
+    DownloadDataServerPort();
+    DownloadMainServerPort();
+    const std::string errors = game.dir().read("error.log");
+    EXPECT_EQ(CountLines(errors,
+                         "Update host unreachable at http://127.0.0.1:" + std::to_string(port) + "/Update/"),
+              5)
+        << errors;
+    EXPECT_EQ(CountLines(errors, "(connection refused"), 5) << errors;
+    EXPECT_EQ(CountLines(errors, "update.hud (connection refused"), 1) << errors;
+    EXPECT_EQ(CountLines(errors, "; starting without update"), 1) << errors;
+    EXPECT_EQ(CountLines(game.dir().read("game.log"), ": fetching "), 5);
+    EXPECT_EQ(ServerCount, 0);
+    EXPECT_EQ(DataLinkPort, 0);
+    EXPECT_EQ(PortServerPort, 0);
+}
+
+TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {
+    struct Case {
+        const char* reply;
+        const char* host;
+    } cases[] = {
+        {"127.0.0.1\r\n", "127.0.0.1"},
+        {"localhost", "localhost"},
+        {"127.0", ""},
+        {"1Z7.0.0.1", ""},
+        {"300.1.1.1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.Serve("/Update/ip.txt", c.reply);
+        DownloadServerHosts();
+        EXPECT_STREQ(smConfig.dataServerAddr, c.host);
+        EXPECT_STREQ(smConfig.userServerAddr, c.host);
+    }
+    EXPECT_EQ(CountLines(game.dir().read("error.log"), "ip.txt"), 3);
 }
 
 TEST_F(StartupDownloadsTest, HttpGetToBufferGivesNullOnAStatusOtherThan200) {

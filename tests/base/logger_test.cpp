@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +100,40 @@ TEST_F(LoggerTest, ALineThatCannotBeWrittenIsStillEchoed) {
     testing::internal::CaptureStdout();
     Logger::Instance()->Log(LOG_ERROR, "lost line");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: lost line\n");
+}
+
+TEST_F(LoggerTest, TwoProcessesSharingAFolderKeepTheirLinesWhole) {
+    // Long lines (near the 1023-byte limit) make a torn write likely if a line took two writes.
+    const int kLines = 300;
+    pid_t children[2];
+    for (int who = 0; who < 2; ++who) {
+        children[who] = fork();
+        if (children[who] == 0) {
+            std::freopen("/dev/null", "w", stdout); // the echo is not what is tested
+            const std::string body(1000, who == 0 ? 'a' : 'b');
+            for (int i = 0; i < kLines; ++i)
+                Logger::Instance()->Log(LOG_ERROR, "%d %04d %s", who, i, body.c_str());
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::istringstream log(game.dir().read("error.log"));
+    std::string line;
+    int seen[2] = {0, 0};
+    while (std::getline(log, line)) {
+        ASSERT_EQ(line.size(), 1008u) << "a torn line: " << line.substr(0, 40);
+        const int who = line[0] - '0';
+        ASSERT_TRUE(who == 0 || who == 1);
+        EXPECT_EQ(line.substr(7, 1000), std::string(1000, who == 0 ? 'a' : 'b'));
+        EXPECT_EQ(line.back(), '\r');
+        ++seen[who];
+    }
+    EXPECT_EQ(seen[0], kLines);
+    EXPECT_EQ(seen[1], kLines);
 }
 
 } // namespace

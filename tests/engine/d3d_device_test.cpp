@@ -1,4 +1,5 @@
 #include "device_fixture.h"
+#include "support/manual_clock.h"
 
 #include "interface/interface_fonts.h"
 
@@ -202,6 +203,27 @@ TEST_F(D3DDeviceTest, ErrorLogHelpersAddNoPrefixOrLineEnd) {
     EXPECT_EQ(ErrorLog(), "a\r\nb"); // a text-mode file, as the game's other logs
     ClearErrorLog("c");
     EXPECT_EQ(ErrorLog(), "c");
+}
+
+TEST_F(D3DDeviceTest, TheGraphicsStartKeepsTheLinesThisRunLoggedBeforeIt) {
+    struct Case {
+        long long runStart; // where this run's lines begin; -1: not noted
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {-1, "old run\nthis run\n", ""},
+        {8, "old run\nthis run\n", "this run\n"},
+        {0, "this run\n", "this run\n"},
+        {0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        testing_support::ScopedValue<long long> start(ErrorLogRunStart, c.runStart);
+        gameDir.dir().write("error.log", c.before);
+        ASSERT_TRUE(StartDevice());
+        EXPECT_EQ(ErrorLog(), c.after);
+        ReleaseDirect3D();
+    }
 }
 
 TEST_F(D3DDeviceTest, ReleaseClearsTheDeviceGlobals) {

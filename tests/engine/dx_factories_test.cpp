@@ -114,6 +114,29 @@ TEST_F(FactoriesTest, PureBlackIsTransparentOnlyInUnflaggedBitmaps) {
     EXPECT_EQ(Texel(textures->GetTexture("black.bmp", 1)->Get()) >> 24, 0xFFu);
 }
 
+TEST_F(FactoriesTest, ARefusedTextureFileIsLoggedWithItsReason) {
+    const std::string white = Bmp(4, 4, 0xFFFFFF);
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {white.substr(0, white.size() - 10), "BMP 4 x 4: pixel data cut short or corrupt"},
+        {"BM123", "shorter than its header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        game.dir().write("game/textures/misc/white.bmp", c.bytes);
+        game.dir().write("error.log", "");
+        plat::ForgetPathCache();
+        int alpha = 0;
+        EXPECT_EQ(textures->LoadTexture("game\\textures\\misc\\white.bmp", 0, &alpha), nullptr);
+        EXPECT_EQ(
+            game.dir().read("error.log"),
+            std::string("Image refused: game\\textures\\misc\\white.bmp (") + c.reason +
+                (c.bytes.size() > 18 ? " (" + std::to_string(c.bytes.size()) + " bytes))\r\n" : ")\r\n"));
+    }
+}
+
 TEST_F(FactoriesTest, UnreadableFilesAreListedWithoutATextureAndNotRetried) {
     game.dir().write("empty.bmp", "");
     game.dir().write("short.bmp", "BM123");

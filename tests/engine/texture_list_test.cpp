@@ -3,6 +3,7 @@
 
 #include "engine/texture_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace device_test;
@@ -200,6 +201,48 @@ TEST_F(TextureListTest, ImageTexturesMakeOpaqueBlackTransparent) {
     t->UnlockRect(0);
     t->Release();
     EXPECT_EQ(LoadImageTexture("image\\missing.bmp"), nullptr);
+}
+
+TEST_F(TextureListTest, RefusedImagesSayWhichFileAndWhyInTheErrorLog) {
+    ASSERT_TRUE(StartDevice());
+    const std::string whole = image_files::SolidBmp(64, 32, 0x336699);
+    std::string bmpHeaderOnly = whole.substr(0, 54);
+    std::string png = "\x89PNG\r\n\x1A\n" + std::string(40, '\0');
+    struct Case {
+        const char* file;   // as the game names it
+        std::string bytes;  // what is on disk
+        bool list;          // through the texture list (else as an image texture)
+        const char* reason; // in the line
+    } cases[] = {
+        {"sky\\cut.bmp", whole.substr(0, whole.size() / 2), true, "BMP 64 x 32: pixel data cut short"},
+        {"image\\cut.bmp", whole.substr(0, 1000), false, "BMP 64 x 32: pixel data cut short"},
+        {"sky\\header.bmp", bmpHeaderOnly.substr(0, 20), true, "BMP header cut short or invalid"},
+        {"sky\\stub.bmp", bmpHeaderOnly.substr(0, 10), true, "shorter than its header"},
+        {"image\\bad.png", png, false, "PNG header cut short or invalid (48 bytes): "},
+        {"sky\\noise.tga", std::string(64, '\x7F'), true, "not a BMP, TGA, PNG or JPEG image"},
+        {"sky\\empty.bmp", "", true, "empty file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = c.file;
+        for (char& ch : path)
+            if (ch == '\\') ch = '/';
+        gameDir.dir().write(path, c.bytes);
+        gameDir.dir().write("error.log", "");
+        plat::ForgetPathCache();
+        if (c.list) {
+            smTEXTURE_ENTRY* e = TextureList.Add(c.file, nullptr);
+            ASSERT_NE(e, nullptr);
+            LoadTextureEntry(e, 0, 1);
+            EXPECT_EQ(e->texture, nullptr);
+        } else {
+            EXPECT_EQ(LoadImageTexture(c.file), nullptr);
+        }
+        const std::string log = gameDir.dir().read("error.log");
+        EXPECT_EQ(log.rfind(std::string("Image refused: ") + c.file + " (", 0), 0u) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
 }
 
 TEST_F(TextureListTest, FrameCounterReturnsTheTotalBeforeTheStep) {

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -111,19 +112,127 @@ TEST_F(WinInetTest, ContentLengthComesAsTextAndIsMissingWhenNotSent) {
     InternetCloseHandle(without);
 }
 
-TEST_F(WinInetTest, ServerThatStopsAnsweringTimesOutAfterTheReceiveTimeout) {
-    HttpTestReply stall;
+TEST_F(WinInetTest, TheReceiveTimeoutBoundsTheWholeTransfer) {
+    // A server that says nothing, and one that drips forty seconds of reply a byte every 100 ms:
+    // there each byte is news, so only a bound on the whole transfer ends it.
+    HttpTestReply stall, drip;
     stall.stall = true;
-    server.Serve("/Update/slow.txt", stall);
-    DWORD timeout = 300;
-    ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+    drip.body = std::string(400, 'd');
+    drip.dripEveryMs = 100;
+    struct Case {
+        const char* what;
+        HttpTestReply reply;
+        DWORD timeoutMs;
+    } cases[] = {{"silence", stall, 300}, {"a drip", drip, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/Update/slow.txt", c.reply);
+        DWORD timeout = c.timeoutMs;
+        ASSERT_TRUE(InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
 
-    auto start = std::chrono::steady_clock::now();
-    HINTERNET file = InternetOpenUrlA(session, server.url("/Update/slow.txt").c_str(), nullptr, 0, 0, 0);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-    EXPECT_LT(seconds, 30.0); // ended by the time-out, not by the server
+        auto start = std::chrono::steady_clock::now();
+        HINTERNET file = InternetOpenUrlA(session, server.url("/Update/slow.txt").c_str(), nullptr, 0, 0, 0);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+        EXPECT_LT(seconds, 20.0); // ended by the time-out, not by the server
+
+        char detail[256];
+        DWORD error = 1, length = sizeof detail;
+        ASSERT_TRUE(InternetGetLastResponseInfoA(&error, detail, &length));
+        EXPECT_EQ(error, 0u);
+        EXPECT_GT(length, 0u);
+        EXPECT_EQ(std::strlen(detail), length);
+    }
+}
+
+TEST_F(WinInetTest, AReplyPastTheCallersLimitFailsAsSoonAsItIsKnown) {
+    struct Case {
+        const char* what;
+        HttpTestReply reply;
+        DWORD limit; // 0: none set
+        DWORD error; // ERROR_SUCCESS: the whole body comes
+    };
+    auto body = [](size_t n, bool length) {
+        HttpTestReply r;
+        r.body = std::string(n, 'b');
+        r.sendContentLength = length;
+        return r;
+    };
+    HttpTestReply endless;
+    endless.chunkedBytes = 200u << 20;
+    const Case cases[] = {
+        {"an endless chunked body", endless, 8192, ERROR_FILE_TOO_LARGE},
+        {"a length past the limit", body(100000, true), 8192, ERROR_FILE_TOO_LARGE},
+        {"a body past the limit without a length", body(100000, false), 8192, ERROR_FILE_TOO_LARGE},
+        {"a body of exactly the limit", body(8192, true), 8192, ERROR_SUCCESS},
+        {"no limit keeps the platform's", body(100000, false), 0, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HINTERNET own = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        if (c.limit)
+            ASSERT_TRUE(InternetSetOptionA(own, INTERNET_OPTION_MAX_REPLY_SIZE, (LPVOID)&c.limit, 4));
+        server.Serve("/reply", c.reply);
+        HINTERNET file = InternetOpenUrlA(own, server.url("/reply").c_str(), nullptr, 0, 0, 0);
+        if (c.error == ERROR_SUCCESS) {
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(ReadAll(file, 4096), c.reply.body);
+            InternetCloseHandle(file);
+        } else {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        InternetCloseHandle(own);
+    }
+    // The endless body was dropped soon after the limit: what the server got out is what the
+    // socket buffers took, not the 200 MiB it offered.
+    EXPECT_LT(server.ChunkedBytesSent(), 32u << 20);
+}
+
+TEST_F(WinInetTest, HostileRepliesFailWithTheirReason) {
+    struct Case {
+        const char* what;
+        HttpTestReply reply;
+        DWORD error;
+    };
+    auto raw = [](std::string text) {
+        HttpTestReply r;
+        r.raw = std::move(text);
+        return r;
+    };
+    HttpTestReply reset;
+    reset.reset = true;
+    const Case cases[] = {
+        {"a redirect loop", testing_support::RedirectTo("/reply"), ERROR_HTTP_REDIRECT_FAILED},
+        {"a reset", reset, ERROR_INTERNET_CONNECTION_RESET},
+        {"an HTTP/0.9 answer", raw("127.0.0.1\r\n"), ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a length that is no number", raw("HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nabc"),
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a negative length", raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc"),
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a header line flood",
+         raw("HTTP/1.1 200 OK\r\nX-Flood: " + std::string(300000, 'f') + "\r\n\r\nabc"),
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a flood of header lines",
+         raw("HTTP/1.1 200 OK\r\n" +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 20000; ++i)
+                     lines += "X-Many: y\r\n";
+                 return lines;
+             }() +
+             "\r\nabc"),
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a body cut short", raw("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc"),
+         ERROR_INTERNET_CONNECTION_RESET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/reply", c.reply);
+        EXPECT_EQ(InternetOpenUrlA(session, server.url("/reply").c_str(), nullptr, 0, 0, 0), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
 }
 
 TEST_F(WinInetTest, RefusedConnectionFailsTheOpen) {

@@ -1,6 +1,7 @@
 #include "support/http_test_server.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +16,8 @@ const char* ReasonFor(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -24,16 +27,14 @@ const char* ReasonFor(int status) {
     }
 }
 
-void SendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += static_cast<size_t>(n);
-    }
-}
-
 } // namespace
+
+HttpTestReply RedirectTo(const std::string& path) {
+    HttpTestReply reply;
+    reply.status = 302;
+    reply.headers.push_back("Location: " + path);
+    return reply;
+}
 
 HttpTestServer::HttpTestServer() {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -52,6 +53,8 @@ HttpTestServer::HttpTestServer() {
 HttpTestServer::~HttpTestServer() {
     stop_ = true;
     thread_.join();
+    for (std::thread& t : handlers_)
+        t.join();
     close(listener_);
     for (int fd : stalled_)
         close(fd);
@@ -82,15 +85,30 @@ void HttpTestServer::Run() {
         pollfd p{listener_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
         int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) Handle(fd);
+        if (fd >= 0) handlers_.emplace_back([this, fd] { Handle(fd); });
     }
+}
+
+bool HttpTestServer::SendAll(int fd, const char* data, size_t size) {
+    size_t sent = 0;
+    while (sent < size) {
+        if (stop_) return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP)) return false;
+        ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // Reads one request (bounded in size and time), answers it as scripted and closes.
 void HttpTestServer::Handle(int fd) {
     std::string request;
     size_t headEnd = std::string::npos, wanted = 0;
-    for (int waits = 0; waits < 200 && request.size() < (1u << 20); ++waits) {
+    for (int waits = 0; waits < 200 && request.size() < (1u << 20) && !stop_; ++waits) {
         if (headEnd != std::string::npos && request.size() >= wanted) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 10) <= 0) continue;
@@ -121,12 +139,46 @@ void HttpTestServer::Handle(int fd) {
             return;
         }
     }
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonFor(reply.status) + "\r\n";
-    if (reply.sendContentLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    for (const std::string& h : reply.headers)
-        head += h + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    SendAll(fd, head + reply.body);
+    if (reply.reset) {
+        linger hard{1, 0}; // closing now sends a reset
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        close(fd);
+        return;
+    }
+    std::string out = reply.raw;
+    if (out.empty()) {
+        out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonFor(reply.status) + "\r\n";
+        if (reply.chunkedBytes)
+            out += "Transfer-Encoding: chunked\r\n";
+        else if (reply.sendContentLength)
+            out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        for (const std::string& h : reply.headers)
+            out += h + "\r\n";
+        out += "Connection: close\r\n\r\n" + reply.body;
+    }
+    bool ok = true;
+    if (reply.dripEveryMs > 0) {
+        for (size_t i = 0; ok && i < out.size(); ++i) {
+            ok = SendAll(fd, &out[i], 1);
+            // Paced by poll on the connection: ends early when the client goes.
+            pollfd p{fd, POLLRDHUP, 0};
+            if (ok && poll(&p, 1, reply.dripEveryMs) > 0) ok = false;
+        }
+    } else {
+        ok = SendAll(fd, out.data(), out.size());
+    }
+    if (ok && reply.chunkedBytes) {
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        size_t sent = 0;
+        while (ok && sent < reply.chunkedBytes) {
+            ok = SendAll(fd, chunk.data(), chunk.size());
+            if (ok) {
+                sent += 0x10000;
+                chunkedSent_ += 0x10000;
+            }
+        }
+        if (ok) SendAll(fd, "0\r\n\r\n", 5);
+    }
     shutdown(fd, SHUT_WR);
     close(fd);
 }

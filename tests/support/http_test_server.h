@@ -1,7 +1,10 @@
-// A small HTTP server on 127.0.0.1 for tests: scripted replies by path, served by one thread.
+// A small HTTP server on 127.0.0.1 for tests: scripted replies by path, including the hostile
+// ones a real update host may give (silence, a drip, an endless body, a reset, a raw answer).
+// Each connection is served on its own thread, so a slow reply never holds up the next request.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,12 +19,21 @@ struct HttpTestReply {
     std::vector<std::string> headers; // extra "Name: value" lines
     bool sendContentLength = true;
     bool stall = false; // read the request, then never answer (the connection stays open)
+    // Sends the whole reply (head and body) one byte at a time, this many milliseconds apart.
+    int dripEveryMs = 0;
+    // A chunked body of this many bytes, made up as it goes (no Content-Length).
+    size_t chunkedBytes = 0;
+    bool reset = false; // read the request, then reset the connection without answering
+    std::string raw;    // sent as it stands in place of a built reply (a malformed answer)
 };
+
+// A reply that redirects to its own path for ever.
+HttpTestReply RedirectTo(const std::string& path);
 
 class HttpTestServer {
   public:
     HttpTestServer();  // listening on a free loopback port
-    ~HttpTestServer(); // stops the thread and closes every connection
+    ~HttpTestServer(); // stops every thread and closes every connection
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
@@ -33,18 +45,25 @@ class HttpTestServer {
     void Serve(const std::string& path, const std::string& body);
     // Every request received so far, whole (request line, headers and body).
     std::vector<std::string> Requests();
+    // Body bytes sent so far by replies with chunkedBytes (what a client made the server send
+    // before it gave up).
+    size_t ChunkedBytesSent() const { return chunkedSent_.load(); }
 
   private:
     void Run();
     void Handle(int fd);
+    // Sends all of data unless the client goes or the server stops; false then.
+    bool SendAll(int fd, const char* data, size_t size);
 
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<size_t> chunkedSent_{0};
     std::mutex lock_;
     std::map<std::string, HttpTestReply> routes_;
     std::vector<std::string> requests_;
     std::vector<int> stalled_;
+    std::vector<std::thread> handlers_;
     std::thread thread_;
 };
 

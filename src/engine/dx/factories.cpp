@@ -353,7 +353,20 @@ void TextureFactory::ReloadTextures() {
 IDirect3DTexture9* TextureFactory::LoadTexture(const std::string& file, uint32_t flags, int* alpha) {
     std::vector<uint8_t> data = ReadWholeFile(file);
     if (data.empty()) return nullptr;
+    IDirect3DTexture9* texture = DecodeTexture(file, data, flags, alpha);
+    if (!texture && device && device->Get()) {
+        const std::string type = GetExtension(file);
+        const bool bitmap = data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
+        if (!bitmap && type != "bmp" && type != "jpg" && type != "tga" && type != "png")
+            LogImageRefused(file.c_str(), "not a BMP, JPG, TGA or PNG file name");
+        else
+            LogImageRefused(file.c_str(), data.size() < 18 ? "shorter than its header" : nullptr);
+    }
+    return texture;
+}
 
+IDirect3DTexture9* TextureFactory::DecodeTexture(const std::string& file, std::vector<uint8_t>& data,
+                                                 uint32_t flags, int* alpha) {
     uint32_t mipFiles = flags ? CountMipFiles(file) : 0;
     std::string type = GetExtension(file);
     if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') type = "bmp";

@@ -134,6 +134,7 @@ class TextureFactory {
     void OnLostDevice() {}
     void OnResetDevice() {}
 
+    // Null for a missing file, and for one the reader refuses (with a line in error.log).
     IDirect3DTexture9* LoadTexture(const std::string& file, uint32_t flags, int* alpha);
     IDirect3DTexture9* CreateTextureFromMemory(const void* data, uint32_t size, uint32_t mipLevels,
                                                D3DCOLOR colourKey, bool scaled);
@@ -143,6 +144,9 @@ class TextureFactory {
     size_t GetTextureCount() const { return textures.size(); }
 
   private:
+    IDirect3DTexture9* DecodeTexture(const std::string& file, std::vector<uint8_t>& data, uint32_t flags,
+                                     int* alpha);
+
     GraphicsDevice* device;
     std::vector<std::shared_ptr<Texture>> textures;
     int32_t sizeShift = 0;

@@ -212,8 +212,12 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
     if (!file) return nullptr;
     std::vector<uint8_t> data;
     plat::Image image;
-    if (!ReadWholeFile(file, &data) || !plat::ImageDecode(data.data(), data.size(), &image)) {
-        fprintf(stderr, "gdi: bitmap %s (%s) could not be loaded\n", name, file);
+    if (!ReadWholeFile(file, &data)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (!plat::ImageDecode(data.data(), data.size(), &image)) {
+        SetLastError(ERROR_INVALID_DATA); // plat::ImageLastError says why
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_mutex);

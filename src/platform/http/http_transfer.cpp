@@ -4,7 +4,6 @@
 #include "win32_sys.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
@@ -16,6 +15,7 @@ namespace {
 
 std::once_flag g_curlInit;
 bool g_curlReady = false;
+thread_local std::string t_lastDetail; // what the calling thread's last failed transfer said
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
     return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
@@ -42,19 +42,21 @@ const char* TrimmedEnd(const char* text) {
     return end;
 }
 
+// Reply headers are never this long; more is a flood, refused before it fills memory.
+constexpr size_t kMaxHeaderBytes = 64u << 10;
+
 struct TransferState {
     Reply* reply;
+    size_t limit;
+    size_t headerBytes = 0;
     bool tooLarge = false;
-    bool timedOut = false;
-    DWORD idleLimitMs;
-    curl_off_t lastBytes = -1;
-    std::chrono::steady_clock::time_point lastChange;
+    bool headerFlood = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     size_t n = size * count;
-    if (state->reply->body.size() + n > kMaxReplyBytes) {
+    if (state->reply->body.size() + n > state->limit) {
         state->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -65,6 +67,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     size_t n = size * count;
+    state->headerBytes += n;
+    if (state->headerBytes > kMaxHeaderBytes) {
+        state->headerFlood = true;
+        return 0; // ends the transfer
+    }
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
@@ -86,33 +93,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// The receive time-out counts from the last byte that moved in either direction.
-int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-    auto* state = static_cast<TransferState*>(user);
-    auto now = std::chrono::steady_clock::now();
-    curl_off_t bytes = dlnow + ulnow;
-    if (bytes != state->lastBytes) {
-        state->lastBytes = bytes;
-        state->lastChange = now;
-        return 0;
-    }
-    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - state->lastChange).count();
-    if (idle >= static_cast<long long>(state->idleLimitMs)) {
-        state->timedOut = true;
-        return 1;
-    }
-    return 0;
-}
-
 DWORD ErrorFromCurl(CURLcode code, const TransferState& state) {
-    if (state.timedOut) return ERROR_INTERNET_TIMEOUT;
+    if (state.tooLarge) return ERROR_FILE_TOO_LARGE;
+    if (state.headerFlood) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     switch (code) {
     case CURLE_OK:
         return ERROR_SUCCESS;
     case CURLE_OPERATION_TIMEDOUT:
         return ERROR_INTERNET_TIMEOUT;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
     case CURLE_URL_MALFORMAT:
         return ERROR_INTERNET_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -120,10 +108,22 @@ DWORD ErrorFromCurl(CURLcode code, const TransferState& state) {
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_COULDNT_CONNECT:
         return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_FILESIZE_EXCEEDED:
+        return ERROR_FILE_TOO_LARGE;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ERROR_HTTP_REDIRECT_FAILED;
+    // The scheme was checked before the transfer: a refused protocol now is the reply's (an
+    // HTTP/0.9 answer, or a redirect to something that is not http).
+    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    // What a few bytes of reply can make libcurl run out of is a header line past its limit.
+    case CURLE_OUT_OF_MEMORY:
         return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
         return ERROR_INTERNET_CONNECTION_RESET;
     default:
         return ERROR_INTERNET_CONNECTION_ABORTED;
@@ -185,8 +185,13 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
 
     TransferState state;
     state.reply = reply;
-    state.idleLimitMs = setup.timeouts.receiveMs ? setup.timeouts.receiveMs : 1;
-    state.lastChange = std::chrono::steady_clock::now();
+    state.limit = setup.timeouts.replyLimit;
+    // The receive time-out bounds the whole transfer, so a server that drips its reply cannot
+    // hold the caller longer than one that says nothing.
+    const long totalMs = setup.timeouts.receiveMs ? static_cast<long>(setup.timeouts.receiveMs) : 1;
+    const long connectMs = setup.timeouts.connectMs && static_cast<long>(setup.timeouts.connectMs) < totalMs
+                               ? static_cast<long>(setup.timeouts.connectMs)
+                               : totalMs;
 
     curl_slist* headers = nullptr;
     for (const std::string& h : setup.headers)
@@ -204,9 +209,11 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
     if (const char* env = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY"))
         if (*env) noProxy = std::string(env) + "," + noProxy;
     curl_easy_setopt(curl, CURLOPT_NOPROXY, setup.direct ? "*" : noProxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(setup.timeouts.connectMs));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
     if (setup.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+    // A length announced past the limit is refused before any of the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (setup.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -221,18 +228,34 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+    char detail[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
     CURLcode code = curl_easy_perform(curl);
     DWORD error = ErrorFromCurl(code, state);
-    if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED) error = ERROR_INTERNET_CONNECTION_ABORTED;
-    if (error == ERROR_SUCCESS) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply->status);
+    if (error == ERROR_SUCCESS) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply->status);
+        t_lastDetail.clear();
+    } else if (state.tooLarge) {
+        t_lastDetail = "reply longer than " + std::to_string(state.limit) + " bytes";
+    } else if (state.headerFlood) {
+        t_lastDetail = "reply headers longer than " + std::to_string(kMaxHeaderBytes) + " bytes";
+    } else if (code == CURLE_OUT_OF_MEMORY) {
+        t_lastDetail = "a reply header line too long to keep";
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+        t_lastDetail = "more than 5 redirects";
+    } else {
+        t_lastDetail = detail[0] ? detail : curl_easy_strerror(code);
+    }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     if (error != ERROR_SUCCESS) *reply = Reply();
     return error;
+}
+
+const std::string& LastTransferDetail() {
+    return t_lastDetail;
 }
 
 } // namespace plat::http

@@ -74,7 +74,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     auto object = Lookup<InternetObject>(handle);
     if (!object) return FALSE;
     if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_SEND_TIMEOUT &&
-        option != INTERNET_OPTION_RECEIVE_TIMEOUT)
+        option != INTERNET_OPTION_RECEIVE_TIMEOUT && option != INTERNET_OPTION_MAX_REPLY_SIZE)
         return Fail(ERROR_INTERNET_INVALID_OPTION);
     if (!buffer || length < sizeof(DWORD)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     DWORD ms;
@@ -83,6 +83,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     if (option == INTERNET_OPTION_CONNECT_TIMEOUT) object->timeouts.connectMs = ms;
     if (option == INTERNET_OPTION_SEND_TIMEOUT) object->timeouts.sendMs = ms;
     if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) object->timeouts.receiveMs = ms;
+    if (option == INTERNET_OPTION_MAX_REPLY_SIZE)
+        object->timeouts.replyLimit = ms && ms < kMaxReplyBytes ? ms : kMaxReplyBytes;
     return TRUE;
 }
 
@@ -270,4 +272,17 @@ BOOL InternetCloseHandle(HINTERNET handle) {
 
 BOOL DeleteUrlCacheEntryA(LPCSTR) {
     return Fail(ERROR_FILE_NOT_FOUND);
+}
+
+BOOL InternetGetLastResponseInfoA(LPDWORD error, LPSTR buffer, LPDWORD length) {
+    if (!error || !length) return Fail(ERROR_INVALID_PARAMETER);
+    const std::string& text = LastTransferDetail();
+    *error = 0;
+    if (!buffer || *length <= text.size()) {
+        *length = static_cast<DWORD>(text.size() + 1);
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *length = static_cast<DWORD>(text.size());
+    return TRUE;
 }

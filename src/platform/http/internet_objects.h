@@ -13,11 +13,16 @@
 
 namespace plat::http {
 
-// Milliseconds. A request takes its session's (or connection's) values when it is made.
+// The largest reply kept in memory when the caller sets no limit; a longer one fails the transfer.
+constexpr size_t kMaxReplyBytes = 64u << 20;
+
+// Milliseconds, and the reply limit. A request takes its session's (or connection's) values when
+// it is made.
 struct Timeouts {
-    DWORD connectMs = 60000;
+    DWORD connectMs = 60000; // the connect alone (never longer than receiveMs)
     DWORD sendMs = 60000;
-    DWORD receiveMs = 60000; // no data in either direction for this long ends the transfer
+    DWORD receiveMs = 60000; // the whole transfer, from the connect to the last byte of the reply
+    size_t replyLimit = kMaxReplyBytes;
 };
 
 class InternetObject : public HandleObject {
@@ -67,11 +72,10 @@ class Request : public InternetObject {
     size_t readPos = 0;
 };
 
-// The largest reply kept in memory; a longer one fails the transfer.
-constexpr size_t kMaxReplyBytes = 64u << 20;
-
-// Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_INTERNET_* code.
+// Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_* code.
 DWORD Transfer(const RequestSetup& setup, Reply* reply);
+// The text that explains the calling thread's last failed transfer (empty after a success).
+const std::string& LastTransferDetail();
 
 // The game's URL text made sendable: trailing CR, LF and blanks dropped, a leading "POST "
 // turned into the method, and blanks, control characters and bytes of 0x80 and up

@@ -53,6 +53,11 @@ constexpr uint64_t kImageMaxPixels = 8192ull * 8192ull;
 bool ImageGetInfo(const void* data, size_t size, ImageInfo* info);
 // Decodes any of the four formats; info (optional) receives what ImageGetInfo reports.
 bool ImageDecode(const void* data, size_t size, Image* out, ImageInfo* info = nullptr);
+// Why the calling thread's last ImageGetInfo or ImageDecode failed, in a few words ("BMP 64 x 64:
+// pixel data cut short or corrupt"); empty after a success.
+const char* ImageLastError();
+// The decoders' hook for what a library said about a failure (kept with the reason).
+void ImageNoteLibraryError(const char* text);
 
 // The single-format decoders; out may be null to read the header only.
 bool BmpDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info);

@@ -27,6 +27,12 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// libpng's own words go with the failure, never to the standard error stream.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    ImageNoteLibraryError(message);
+    png_longjmp(png, 1);
+}
+
 // Runs under libpng's longjmp error handling: no local here is read after a jump, and the
 // pixels belong to the caller.
 bool DecodeRun(png_structp png, png_infop pinfo, PngSource* src, Image* out, ImageInfo* info,
@@ -85,7 +91,7 @@ bool DecodeRun(png_structp png, png_infop pinfo, PngSource* src, Image* out, Ima
 
 bool PngDecode(const uint8_t* data, size_t size, Image* out, ImageInfo* info) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, IgnoreWarning);
     if (!png) return false;
     png_infop pinfo = png_create_info_struct(png);
     if (!pinfo) {

@@ -279,3 +279,9 @@ HRESULT D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 device, LPCSTR file, const D
                                   LPD3DXINCLUDE include, DWORD flags, LPD3DXEFFECTPOOL pool,
                                   LPD3DXEFFECT* effect, LPD3DXBUFFER* errors);
 #define D3DXCreateEffectFromFile D3DXCreateEffectFromFileA
+
+namespace plat {
+// Why the calling thread's last image read (D3DXGetImageInfoFromFileInMemory,
+// D3DXCreateTextureFromFileInMemoryEx) refused its file, in a few words; empty after a success.
+const char* ImageLastError();
+} // namespace plat

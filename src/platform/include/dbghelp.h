@@ -121,9 +121,9 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
 
 namespace plat {
 // Where the fatal-signal handler writes its report: a Windows path relative to the current
-// folder (the game folder), fixed now because the handler cannot allocate. Its folder is made
-// at the crash when missing (its parent must exist). NULL or "" writes no file; the report still
-// goes to standard error.
+// folder (the game folder), fixed now because the handler cannot allocate. Its folders are made
+// now (the handler makes none), so a crash in a fresh game folder still leaves its report. NULL
+// or "" writes no file; the report still goes to standard error.
 void SetCrashReportPath(const char* path);
 // Writes the same report, for an exception the game caught itself, to that path and to standard
 // error, and returns.

@@ -61,7 +61,9 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 //   "IDB_LOADING_JAPAN"  image\loading\splash.png   (500 x 300 start-up splash)
 //   "IDB_LOADIMG"        image\loading\lamp.png     (74 x 40: two lamp frames of 74 x 20)
 //   "IDB_LOADINGLAMP"    image\loading\lamp_glow.png
-// Other names, numeric resource ids and missing or unreadable files give null.
+// Other names, numeric resource ids and missing or unreadable files give null (GetLastError:
+// ERROR_FILE_NOT_FOUND for a missing file, ERROR_INVALID_DATA for one the image reader refused,
+// plat::ImageLastError of d3dx9.h saying why).
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 #define LoadBitmap LoadBitmapA
 

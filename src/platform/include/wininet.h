@@ -3,8 +3,12 @@
 // Every call is synchronous on the calling thread. InternetOpenUrlA and HttpSendRequestA finish
 // the whole transfer into memory before they return; InternetReadFile and
 // InternetQueryDataAvailable then serve that copy, so a read returns the count asked for unless
-// the data ends. The receive time-out is an inactivity time-out: a transfer fails when nothing
-// arrives for that long. Only http and https are spoken; nothing is cached.
+// the data ends. The receive time-out bounds the whole transfer (connect, request, reply head and
+// body): a server that answers slowly, byte by byte, fails it as surely as one that says nothing.
+// The connect time-out bounds the connect alone and never exceeds the receive time-out. A reply
+// is kept in memory up to the caller's INTERNET_OPTION_MAX_REPLY_SIZE (64 MiB when none is set);
+// a longer one ends the transfer with ERROR_FILE_TOO_LARGE. Only http and https are spoken;
+// nothing is cached; at most five redirects are followed.
 //
 // URLs are taken as the game writes them: trailing CR, LF and blanks are dropped, a leading
 // "POST " sends the request as a POST, and blanks, control characters and bytes of 0x80 and up
@@ -28,6 +32,9 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_SEND_TIMEOUT 5
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+// This stand-in's own option: the largest reply body, in bytes (a DWORD), that a request keeps.
+// A reply that announces or delivers more fails with ERROR_FILE_TOO_LARGE as soon as it does.
+#define INTERNET_OPTION_MAX_REPLY_SIZE 0x10001
 
 #define INTERNET_FLAG_RELOAD 0x80000000u
 #define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000u
@@ -44,7 +51,7 @@ typedef WORD INTERNET_PORT;
 #define HTTP_STATUS_OK 200
 #define HTTP_STATUS_NOT_FOUND 404
 
-// GetLastError codes of failed calls.
+// GetLastError codes of failed calls (with ERROR_FILE_TOO_LARGE of win32_types.h).
 #define ERROR_INTERNET_TIMEOUT 12002L
 #define ERROR_INTERNET_INTERNAL_ERROR 12004L
 #define ERROR_INTERNET_INVALID_URL 12005L
@@ -57,11 +64,14 @@ typedef WORD INTERNET_PORT;
 #define ERROR_INTERNET_CONNECTION_RESET 12031L
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150L
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152L
+#define ERROR_HTTP_REDIRECT_FAILED 12156L
 
 // A session: the agent text, the proxy rule (PRECONFIG takes the environment's proxy, DIRECT
 // none) and the time-outs its requests inherit.
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags);
-// Time-outs in milliseconds (a DWORD in the buffer) on a session, connection or request handle.
+// Time-outs in milliseconds and the reply size limit (a DWORD in the buffer) on a session,
+// connection or request handle; requests take the values their session or connection has when
+// they are made.
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length);
 // Fetches the URL. NULL when it cannot be fetched (GetLastError says why); a reply of any status
 // is a success, HttpQueryInfoA gives the status.
@@ -85,5 +95,8 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD toRead, LPDWORD read)
 // The bytes of the reply not read yet.
 BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD available, DWORD flags, DWORD_PTR context);
 BOOL InternetCloseHandle(HINTERNET handle);
+// The text that explains the calling thread's last failed transfer (empty after a success): TRUE
+// with *length its length, or ERROR_INSUFFICIENT_BUFFER with the size needed.
+BOOL InternetGetLastResponseInfoA(LPDWORD error, LPSTR buffer, LPDWORD length);
 // Nothing is cached, so there is never an entry to delete: FALSE with ERROR_FILE_NOT_FOUND.
 BOOL DeleteUrlCacheEntryA(LPCSTR url);

@@ -253,6 +253,12 @@ hostent* gethostbyname(const char* name);
 ULONG inet_addr(const char* text); // INADDR_NONE for malformed text
 char* inet_ntoa(in_addr address);  // per-thread buffer
 
+namespace plat {
+// gethostbyname that gives up after timeoutMs: null with WSAETIMEDOUT when the resolver has not
+// answered by then (it ends on its own later). The same per-thread record.
+hostent* GetHostByNameWithin(const char* name, DWORD timeoutMs);
+} // namespace plat
+
 inline USHORT htons(USHORT v) { return static_cast<USHORT>((v >> 8) | (v << 8)); }
 inline USHORT ntohs(USHORT v) { return htons(v); }
 inline ULONG htonl(ULONG v) { return __builtin_bswap32(v); }

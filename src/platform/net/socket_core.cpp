@@ -18,7 +18,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -878,6 +882,48 @@ int LookupHost(const char* name, char* canonical, int canonicalSize, uint32_t* a
     freeaddrinfo(result);
     if (count == 0) return Fail(kWSANO_DATA);
     return count;
+}
+
+int LookupHostWithin(const char* name, char* canonical, int canonicalSize, uint32_t* addresses,
+                     int maxAddresses, long timeoutMs) {
+    if (!name || !canonical || canonicalSize < 1 || !addresses || maxAddresses < 1) return Fail(kWSAEFAULT);
+    constexpr int kMax = 16;
+    struct Pending {
+        std::mutex mu;
+        std::condition_variable done;
+        bool finished = false;
+        int count = 0;
+        int error = 0;
+        char canonical[256] = {};
+        uint32_t addresses[kMax] = {};
+    };
+    // The resolver has no time-out of its own: it runs on a thread of its own, and a caller that
+    // stops waiting leaves the record to that thread.
+    auto pending = std::make_shared<Pending>();
+    std::thread([pending, text = std::string(name)] {
+        char canon[256];
+        uint32_t found[kMax];
+        int n = LookupHost(text.c_str(), canon, sizeof canon, found, kMax);
+        int error = GetError();
+        std::lock_guard<std::mutex> lock(pending->mu);
+        pending->count = n;
+        pending->error = error;
+        if (n > 0) {
+            memcpy(pending->canonical, canon, sizeof canon);
+            memcpy(pending->addresses, found, sizeof(uint32_t) * static_cast<size_t>(n));
+        }
+        pending->finished = true;
+        pending->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(pending->mu);
+    if (!pending->done.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                                [&] { return pending->finished; }))
+        return Fail(kWSAETIMEDOUT);
+    if (pending->count < 0) return Fail(pending->error);
+    snprintf(canonical, static_cast<size_t>(canonicalSize), "%s", pending->canonical);
+    int n = pending->count < maxAddresses ? pending->count : maxAddresses;
+    memcpy(addresses, pending->addresses, sizeof(uint32_t) * static_cast<size_t>(n));
+    return n;
 }
 
 uint32_t ParseAddress(const char* text) {

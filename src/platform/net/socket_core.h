@@ -44,6 +44,10 @@ int HostName(char* name, int length);
 // Fills up to maxAddresses IPv4 addresses (network order) and the canonical name; the count, or
 // -1 with the error set. "" lists the local addresses.
 int LookupHost(const char* name, char* canonical, int canonicalSize, uint32_t* addresses, int maxAddresses);
+// The same, giving up after timeoutMs of real time (-1 with WSAETIMEDOUT); the lookup left behind
+// ends on its own thread.
+int LookupHostWithin(const char* name, char* canonical, int canonicalSize, uint32_t* addresses,
+                     int maxAddresses, long timeoutMs);
 uint32_t ParseAddress(const char* text); // network order; 0xFFFFFFFF when malformed
 
 } // namespace plat::net

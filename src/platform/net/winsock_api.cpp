@@ -153,10 +153,10 @@ int select(int, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const TIME
 
 int gethostname(char* name, int nameLength) { return net::HostName(name, nameLength); }
 
-hostent* gethostbyname(const char* name) {
+namespace {
+
+hostent* FillHostRecord(int n, const uint32_t* found) {
     HostRecord& h = t_host;
-    uint32_t found[HostRecord::kMax];
-    int n = net::LookupHost(name, h.name, sizeof h.name, found, HostRecord::kMax);
     if (n < 0) return nullptr;
     for (int i = 0; i < n; ++i) {
         h.addresses[i] = found[i];
@@ -170,6 +170,21 @@ hostent* gethostbyname(const char* name) {
     h.entry.h_length = 4;
     h.entry.h_addr_list = h.list;
     return &h.entry;
+}
+
+} // namespace
+
+hostent* gethostbyname(const char* name) {
+    uint32_t found[HostRecord::kMax];
+    return FillHostRecord(net::LookupHost(name, t_host.name, sizeof t_host.name, found, HostRecord::kMax),
+                          found);
+}
+
+hostent* plat::GetHostByNameWithin(const char* name, DWORD timeoutMs) {
+    uint32_t found[HostRecord::kMax];
+    long ms = timeoutMs > 0x7fffffffu ? 0x7fffffffL : static_cast<long>(timeoutMs);
+    return FillHostRecord(
+        net::LookupHostWithin(name, t_host.name, sizeof t_host.name, found, HostRecord::kMax, ms), found);
 }
 
 ULONG inet_addr(const char* text) { return net::ParseAddress(text); }

@@ -3,6 +3,7 @@
 #include "present.h"
 #include "window/sdl_events.h"
 #include "window/window_state.h"
+#include "window/x11_watch.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -56,7 +57,7 @@ void ClientRect(const Window& w, int* x, int* y, int* cw, int* ch) {
 void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     std::lock_guard<std::mutex> lock(S().mu);
-    if (std::this_thread::get_id() != g_sdlThread) return;
+    if (std::this_thread::get_id() != g_sdlThread || ForeignDestroyed()) return;
     Window* w = Find(hwnd);
     if (!w || !w->sdl) {
         HWND top = FirstTopLevel();
@@ -69,6 +70,7 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
     if (!w->renderer) {
         w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
         if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+        WatchForeignDestroy(w->sdl); // the renderer may have come with a new X window
         if (!w->renderer) return;
     }
     if (!w->texture || w->textureW != width || w->textureH != height) {
@@ -111,10 +113,13 @@ void SdlCreateWindow(Window& w) {
         return;
     }
     w.sdlId = SDL_GetWindowID(w.sdl);
+    WatchForeignDestroy(w.sdl);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     plat::SetPresentFn(PresentToWindow);
 }
 
 void SdlDestroyWindow(Window& w) {
+    if (w.sdl) ForgetWatchedWindow(w.sdl);
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.sdl) SDL_DestroyWindow(w.sdl);
@@ -207,8 +212,19 @@ void SdlPumpEvents() {
     if (std::this_thread::get_id() != g_sdlThread) return;
     plat::PresentChangedShownImages(); // what GDI drew from other threads (the loading lamp)
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        plat::TranslateSdlEvent(e);
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_SYSWMEVENT)
+            NoteWindowSystemEvent(e.syswm.msg);
+        else
+            plat::TranslateSdlEvent(e);
+    }
+    // A window destroyed from outside is closed as the user would close it: the game goes
+    // through its own shutdown.
+    if (TakeForeignDestroy()) {
+        fprintf(stderr, "window: the game window was destroyed from outside; closing\n");
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
+    }
 }
 
 } // namespace plat::win
