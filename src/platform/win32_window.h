@@ -417,6 +417,10 @@ namespace plat {
 bool WindowHasDisplay();
 // Full screen on the desktop's mode, or back to a window (the device layer's display mode).
 void SetWindowFullscreen(HWND window, bool fullscreen);
+// True while the calling thread is running, anywhere on its stack, a message that another thread
+// sent it with SendMessage for this window, message and wParam (that sender waits for it to
+// return, so the caller must not wait for the sender).
+bool IsServingSentMessage(HWND window, UINT message, WPARAM wParam);
 
 // --- Test hooks (not game features) ---
 // Count one frame; when GAME_EXIT_AFTER_FRAMES=N is set, WM_CLOSE is posted to the first
