@@ -30,6 +30,8 @@
 #include "widgets/game_core.h"
 #include "world/world_services.h"
 
+#include <cstring>
+
 int GameMode = 0;
 double StepAccumulatorMs = 0.0;
 int FrameCapMs = 0;
@@ -284,6 +286,8 @@ int CloseGame() {
 }
 
 int CreateStartScreens() {
+    std::memset(LoginAccount, 0, sizeof LoginAccount);
+    std::memset(LoginPassword, 0, sizeof LoginPassword);
     LoadCursorImages();
     lpCharSelectScreen = new CharSelectScreen();
     lpOpeningScreen = new OpeningScreen();

@@ -38,6 +38,9 @@ int SetBalloonBoxMode(int on);
 // The account text of the login (256 bytes); a character list is taken only for this account.
 constexpr int LOGIN_ACCOUNT_SIZE = 256;
 extern char LoginAccount[LOGIN_ACCOUNT_SIZE];
+// The password text of the login (256 bytes), beside the account.
+constexpr int LOGIN_PASSWORD_SIZE = 256;
+extern char LoginPassword[LOGIN_PASSWORD_SIZE];
 
 // 2D services of the start screens that the settings window draws with.
 // The source rectangle of an interface image stretched over the destination, in white at the

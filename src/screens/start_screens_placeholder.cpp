@@ -51,6 +51,8 @@ void CharSelectScreen::ResetSceneCamera() {}
 
 // PLACEHOLDER: waits for the login screen's account field.
 char LoginAccount[LOGIN_ACCOUNT_SIZE];
+// PLACEHOLDER: waits for the login screen's password field.
+char LoginPassword[LOGIN_PASSWORD_SIZE];
 
 // PLACEHOLDER: waits for the start screens' 2D helpers; draws nothing.
 int DrawImageRegion(int, float, float, float, float, float, float, float, float, int) {
