@@ -30,6 +30,7 @@ extern HIMC ChatImc;
 extern int ImeOpen;
 extern ID3DXFont* TextFont;
 extern ID3DXFont* TextFontBold;
+// Taken inside ConnectionTableLock, never around it (the order: net/connection_table.h).
 extern CRITICAL_SECTION PlayerTableLock;
 extern CRITICAL_SECTION RenderLock;
 extern CRITICAL_SECTION FrameLock;
