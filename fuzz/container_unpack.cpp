@@ -51,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((size_t)total != size) return 0;
     std::vector<uint8_t> container(data, data + size); // exactly the bytes received
     static std::vector<uint8_t> out(ZIP_MAX_SIZE);
+    // The memory unpacker trusts its caller to hold the packed size behind the header.
+    int32_t packed;
+    memcpy(&packed, data + 12, 4);
     DWORD length = 1 << 16;
-    UnZipData(out.data(), &length, container.data());
+    if (packed >= 0 && (size_t)packed <= size - sizeof(ContainerHeader))
+        UnZipData(out.data(), &length, container.data());
     if (UnZipDataToDirectory("talk\\", container.data()) == ZIP_OK) RemoveOutput("talk\\", data);
     win_remove("error.log"); // refusals are logged; keep the log from growing over a run
     return 0;

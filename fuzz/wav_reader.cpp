@@ -1,5 +1,5 @@
-// The WAV chunk walker on arbitrary bytes: it must refuse the file or give a format and a data
-// range that lies inside it, never read outside the buffer.
+// The WAV reader (the chunk walk, then the fixed layouts) on arbitrary bytes: it must refuse the
+// file or give a format and a data range that lies inside it, never read outside the buffer.
 #include "sound/wav_chunks.h"
 
 #include <cstddef>

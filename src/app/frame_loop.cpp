@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int GameMode = 0;
 double StepAccumulatorMs = 0.0;
@@ -318,6 +319,8 @@ int CloseGame() {
 }
 
 int CreateStartScreens() {
+    std::memset(LoginAccount, 0, sizeof LoginAccount);
+    std::memset(LoginPassword, 0, sizeof LoginPassword);
     LoadCursorImages();
     lpCharSelectScreen = new CharSelectScreen();
     lpOpeningScreen = new OpeningScreen();

@@ -469,7 +469,7 @@ void SettingsWindow::LButtonDown() {
 
     if (CurrentTab >= 0 && CurrentTab < TAB_COUNT) {
         const TabDef& def = Tabs[CurrentTab];
-        // A click on an open list is the list's alone: the controls it covers do not act.
+        // An open list takes the click alone (not every control under it too): hidden ones must not change.
         bool onList = false;
         for (int i = 0; i < def.count; ++i)
             onList = onList || OnOpenList(def.controls[i]);

@@ -26,7 +26,6 @@ HWND ChatEdit = nullptr;
 HIMC MainImc = nullptr;
 HIMC ChatImc = nullptr;
 int ImeOpen = 0;
-CRITICAL_SECTION PlayerTableLock;
 CRITICAL_SECTION RenderLock;
 CRITICAL_SECTION FrameLock;
 int BackgroundSleepMs = 0;

@@ -26,7 +26,6 @@ extern HWND ChatEdit;
 extern HIMC MainImc;
 extern HIMC ChatImc;
 extern int ImeOpen;
-extern CRITICAL_SECTION PlayerTableLock;
 extern CRITICAL_SECTION RenderLock;
 extern CRITICAL_SECTION FrameLock;
 extern int BackgroundSleepMs;

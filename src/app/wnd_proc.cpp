@@ -34,6 +34,7 @@
 #include "world/world_input.h"
 #include "world/world_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -233,7 +234,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
             if (GameMode == 2) {
                 if (!IsChatSendBlocked()) ProcessChatInput(line);
                 int length = static_cast<int>(std::strlen(line));
-                if (IsClanChatInputOn() && length > 7) {
+                if (IsClanChatInputOn() && length > WhisperTargetLength) {
                     BeginClanChat();
                 } else if (WhisperTarget[0] && length > WhisperTargetLength) {
                     BeginWhisper(WhisperTarget);
@@ -259,8 +260,11 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         if (key == VK_ESCAPE && !Repeated(key) && ActiveChatEdit &&
             SendMessageA(ActiveChatEdit, EM_GETLIMITTEXT, 0, 0) >= 78)
             CloseChatInputFully();
-        if (key == VK_NEXT && !Repeated(key) && ChatHistoryScroll > 0) ChatHistoryScroll--;
-        if (key == VK_PRIOR && !Repeated(key) && ChatHistoryScroll < 32) ChatHistoryScroll++;
+        // A page is the lines the chat window's last draw looked at (at most 32).
+        if (key == VK_NEXT && !Repeated(key))
+            ChatHistoryScroll = std::max(ChatHistoryScroll - ChatHistoryLines, 0);
+        if (key == VK_PRIOR && !Repeated(key))
+            ChatHistoryScroll = std::min(ChatHistoryScroll + ChatHistoryLines, 32);
         if (!ActiveChatEdit) {
             SetImeOpen(0);
             ChatHistoryScroll = 0;

@@ -13,3 +13,4 @@ DWORD GameClock = 0;
 int GameHour = 0;
 
 int QuitRequested = 0;
+CRITICAL_SECTION PlayerTableLock;

@@ -3,6 +3,7 @@
 // current logic step, the hour of the game day and the quit request.
 #pragma once
 
+#include "win32_thread.h"
 #include "win32_types.h"
 
 extern HWND MainWindow;
@@ -23,3 +24,7 @@ extern int GameHour;
 
 // Set to end the message loop at its next quit check.
 extern int QuitRequested;
+
+// Guards the unit tables while a received message is applied. Taken inside ConnectionTableLock,
+// never around it (the order: net/connection_table.h).
+extern CRITICAL_SECTION PlayerTableLock;

@@ -35,6 +35,7 @@ bool AseReadLine(FILE* file, char* line) {
     return std::fgets(line, ASE_LINE_MAX - 1, file) != nullptr;
 }
 
+// All braces outside quotes count, not the first two tokens' only: "*MESH_MAPPINGCHANNEL 2 {" opens a block.
 int AseBraceDelta(const char* line) {
     int delta = 0;
     bool quoted = false;

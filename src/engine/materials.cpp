@@ -194,30 +194,48 @@ int smMTRL_SET::AddTextureMtrl(const char* file, const char* alphaFile, int twoS
 }
 
 int FormatFrameName(char* out, int size, const char* directory, const char* pattern, int frame) {
-    const char* hole = std::strstr(pattern, "%d");
+    // The one conversion: '%', an optional '0' flag, an optional width of one digit, 'd' or 'i'.
+    const char* hole = std::strchr(pattern, '%');
     if (!hole) return 0;
-    // Exactly one "%d" and no other '%': the pattern comes from a model file.
-    for (const char* p = pattern; *p; ++p)
-        if (*p == '%' && p != hole) return 0;
-    char number[12];
+    const char* p = hole + 1;
+    const bool zeroPad = *p == '0';
+    if (zeroPad) ++p;
+    int width = 0;
+    if (*p >= '1' && *p <= '9') width = *p++ - '0';
+    if (*p != 'd' && *p != 'i') return 0;
+    const char* tail = p + 1;
+    // The pattern comes from a model file: any other '%' is refused.
+    if (std::strchr(tail, '%')) return 0;
+
+    char number[16];
     int digits = 0;
-    unsigned value = static_cast<unsigned>(frame);
+    const bool negative = frame < 0;
+    unsigned value = negative ? 0u - static_cast<unsigned>(frame) : static_cast<unsigned>(frame);
     do {
         number[digits++] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value && digits < 11);
+    } while (value);
+    const int signLen = negative ? 1 : 0;
+    const int pad = width > digits + signLen ? width - digits - signLen : 0;
     size_t dirLen = std::strlen(directory), headLen = static_cast<size_t>(hole - pattern);
-    size_t tailLen = std::strlen(hole + 2);
-    size_t total = dirLen + headLen + static_cast<size_t>(digits) + tailLen;
+    size_t tailLen = std::strlen(tail);
+    size_t total = dirLen + headLen + static_cast<size_t>(signLen + pad + digits) + tailLen;
     if (size <= 0 || total >= static_cast<size_t>(size)) return 0;
     char* o = out;
     std::memcpy(o, directory, dirLen);
     o += dirLen;
     std::memcpy(o, pattern, headLen);
     o += headLen;
+    if (!zeroPad)
+        for (int i = 0; i < pad; ++i)
+            *o++ = ' ';
+    if (negative) *o++ = '-';
+    if (zeroPad)
+        for (int i = 0; i < pad; ++i)
+            *o++ = '0';
     while (digits)
         *o++ = number[--digits];
-    std::memcpy(o, hole + 2, tailLen + 1);
+    std::memcpy(o, tail, tailLen + 1);
     return 1;
 }
 

@@ -134,8 +134,10 @@ extern const MaterialKeyword MaterialNameFlags[17];
 extern const MaterialKeyword MaterialBlendNames[5];
 extern const char* const BlinkTimeNames[8];
 
-// Builds the file name of animation frame `frame` from a pattern holding exactly one "%d" into
-// out (size bytes): 1, or 0 when the pattern has another '%' or the result does not fit.
+// Builds the file name of animation frame `frame` from a pattern holding exactly one integer
+// conversion ("%d" or "%i", with an optional '0' flag and a width of 1 to 9, as printf formats
+// them) into out (size bytes): 1, or 0 when the pattern has any other '%' or the result does not
+// fit.
 int FormatFrameName(char* out, int size, const char* directory, const char* pattern, int frame);
 
 extern smMTRL_SET* ImageMaterials;

@@ -252,7 +252,7 @@ int smSTAGE::SaveFile(const char* fileName) {
         }
     }
 
-    // A crash or a full disk must never leave a half-written cache in place of a good one.
+    // Written to a temporary name and renamed, not in place: a crash must not leave a half-written cache.
     const std::string temp = std::string(fileName) + ".tmp";
     HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

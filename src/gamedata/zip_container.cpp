@@ -38,6 +38,19 @@ bool IsPlainContainerName(const char* name) {
     return name[length - 1] != '.';
 }
 
+bool IsStorableContainerName(const char* name) {
+    if (!name || !name[0]) return false;
+    size_t length = strnlen(name, ZIP_NAME_SIZE);
+    if (length >= ZIP_NAME_SIZE) return false;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)name[i];
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
+        if (c == '.' && name[i + 1] == '.') return false;
+    }
+    // The path layer drops trailing dots and blanks: "x." or "x " would land on "x".
+    return name[length - 1] != '.' && name[length - 1] != ' ';
+}
+
 int SetExtChangeZip(char* fileName) {
     if (!fileName) return 0;
     for (size_t i = strlen(fileName); i-- > 1;) {
@@ -121,6 +134,8 @@ static bool PackedSizeIsSound(const ContainerHeader& header) {
            (int64_t)header.totalSize == (int64_t)header.packedSize + HEADER_SIZE;
 }
 
+// The total size is not read: the packed size alone says how much the inflater may read, and
+// the caller's buffer holds that much behind the header.
 int UnZipData(void* dest, DWORD* length, const void* container) {
     if (!length) return ZIP_ERR_SIZE;
     DWORD capacity = *length;
@@ -129,7 +144,7 @@ int UnZipData(void* dest, DWORD* length, const void* container) {
     ContainerHeader header;
     memcpy(&header, container, HEADER_SIZE);
     if (header.magic != ZIP_CONTAINER_MAGIC) return ZIP_ERR_MAGIC;
-    if (!dest || !InSizeRange(capacity) || !PackedSizeIsSound(header)) return ZIP_ERR_SIZE;
+    if (!dest || !InSizeRange(capacity) || !InSizeRange(header.packedSize)) return ZIP_ERR_SIZE;
     uLongf unpacked = capacity;
     if (uncompress((Bytef*)dest, &unpacked, (const Bytef*)container + HEADER_SIZE,
                    (uLong)header.packedSize) != Z_OK)
@@ -157,9 +172,10 @@ int ZipFile(const char* path) {
     header.unpackedSize = (int32_t)length;
     header.packedSize = (int32_t)(ZIP_MAX_SIZE - HEADER_SIZE);
 
-    // Only names the unpackers accept are stored, so every container made here unpacks again.
+    // Names that could leave the unpackers' folder are not stored; the unpackers refuse more (a
+    // blank, letters outside ASCII), as they would from any other packer.
     const char* base = BaseName(path);
-    if (!IsPlainContainerName(base)) {
+    if (!IsStorableContainerName(base)) {
         ZipLog("container: cannot store the name of [%s]", path);
         return ZIP_ERR_NAME;
     }

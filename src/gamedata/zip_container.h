@@ -38,7 +38,8 @@ extern "C" {
 // Packs source into dest. *length: destination capacity on entry (header included), container
 // length on return (0 on failure).
 int ZipData(void* dest, DWORD* length, const void* source, DWORD sourceLength);
-// Unpacks a container held in memory. *length: destination capacity on entry, unpacked length on
+// Unpacks a container held in memory, which holds the header's packed size of bytes behind the
+// header (its total size is not read). *length: destination capacity on entry, unpacked length on
 // return (0 on failure).
 int UnZipData(void* dest, DWORD* length, const void* container);
 // Packs a file into "<base name with extension zvq>" in the current directory.
@@ -54,6 +55,10 @@ int UnZipDataToDirectory(const char* directory, const void* container);
 // 0 when the name has no such dot. The buffer must have room for the longer name.
 int SetExtChangeZip(char* fileName);
 }
+
+// True for a base name ZipFile stores: 1..63 characters without a separator, a colon, a control
+// character or "..", not ending in '.' or a blank (blanks and letters outside ASCII are kept).
+bool IsStorableContainerName(const char* name);
 
 // True for a name the unpackers will write: 1..63 characters of ASCII letters, digits, '_', '-'
 // and '.', with no "..", not ending in '.'. Rules out folders, drives and anything but a file

@@ -42,6 +42,12 @@ sITEM* GetInventorySlotAtCursor();
 sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();
 int ReturnHeldItemAtExit();
+// PLACEHOLDER: calls of the trade cancel, the inventory restore and the held-item return, counted
+// by their placeholders until those windows exist (the shell's quit sequence is tested on them).
+struct ItemPlaceholderCalls {
+    int cancelTrade, restoreInventory, returnHeldItem;
+};
+extern ItemPlaceholderCalls ItemPlaceholderLog;
 
 // The first row of the item definition table whose short code ("WA101") equals the text,
 // ignoring case; -1 when none. The row's item code goes to *itemCode when it is given.

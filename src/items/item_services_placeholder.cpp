@@ -5,18 +5,23 @@
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
+ItemPlaceholderCalls ItemPlaceholderLog = {};
+
 // PLACEHOLDER: waits for the trade window.
 int TradeWindow::CancelTrade() {
+    ItemPlaceholderLog.cancelTrade++;
     return 1;
 }
 // PLACEHOLDER: waits for the warehouse window; never open.
 int WarehouseWindow::isOpen = 0;
 // PLACEHOLDER: waits for the warehouse's inventory backup.
 int RestoreInventory() {
+    ItemPlaceholderLog.restoreInventory++;
     return 1;
 }
 // PLACEHOLDER: waits for the held item on the mouse.
 int ReturnHeldItemAtExit() {
+    ItemPlaceholderLog.returnHeldItem++;
     return 1;
 }
 

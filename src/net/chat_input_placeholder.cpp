@@ -7,6 +7,8 @@ smCONNECTION* lpConnUser = nullptr;
 int GameMinutes = 0;
 int ChatMode = 0;
 int ChatHistoryScroll = 0;
+// PLACEHOLDER: the page count waits for the chat window's line drawing, which sets it to the
+// lines its last draw examined (at most 32); until then no page is drawn, and a page is 0 lines.
 int ChatHistoryLines = 0;
 int ChatSubWindowOpen = 0;
 DWORD CheerMotionDeadline = 0;

@@ -38,13 +38,14 @@ smCONNECTION* SlotFromHandle(int32_t handle) {
     return handle >= 1 && handle <= kMaxConnections ? &ConnectionTable[handle - 1] : nullptr;
 }
 
-// Waits for the connection's threads to end. On the notification window's own thread it serves
-// the messages they send meanwhile (a receive thread may be handing over a message), as a
-// waiting Windows GUI thread does; anywhere else the main thread serves them.
-void WaitForThreads(smCONNECTION* c) {
+// Waits until no more than `leftRunning` of the connection's threads still run. On the
+// notification window's own thread it serves the messages they send meanwhile (a receive thread
+// may be handing over a message), as a waiting Windows GUI thread does; anywhere else the main
+// thread serves them.
+void WaitForThreads(smCONNECTION* c, int leftRunning) {
     const bool onMainThread = GetCurrentThreadId() == g_mainThread;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
-    while (AtomicGet(c->threadsAlive) > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (AtomicGet(c->threadsAlive) > leftRunning && std::chrono::steady_clock::now() < deadline) {
         if (onMainThread) {
             MSG m;
             PeekMessageA(&m, NotifyWindow, WM_RECV_MESSAGE, WM_RECV_MESSAGE, PM_NOREMOVE);
@@ -63,13 +64,23 @@ void WaitForThreads(smCONNECTION* c) {
         if (wait) WaitForSingleObject(wait, 1);
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (AtomicGet(c->threadsAlive) > 0)
+    if (AtomicGet(c->threadsAlive) > leftRunning)
         Logger::Instance()->Log(LOG_ERROR,
                                 "connection %d: a socket thread did not end within %d ms; the slot stays "
                                 "taken until it does",
                                 c->slotIndex, kCloseWaitMs);
     if (HANDLE h = AtomicExchange(c->sendThread, HANDLE{})) CloseHandle(h);
     if (HANDLE h = AtomicExchange(c->recvThread, HANDLE{})) CloseHandle(h);
+}
+
+// Takes the table lock. A thread that holds the player table lock without the table lock takes
+// the two in the wrong order (see the declaration): said in the log, where a deadlock would not.
+void EnterTableLock() {
+    const DWORD me = GetCurrentThreadId();
+    if (__atomic_load_n(&PlayerTableLock.OwningThread, __ATOMIC_ACQUIRE) == me &&
+        __atomic_load_n(&ConnectionTableLock.OwningThread, __ATOMIC_ACQUIRE) != me)
+        Logger::Instance()->Log(LOG_ERROR, "connection table lock taken inside the player table lock");
+    EnterCriticalSection(&ConnectionTableLock);
 }
 
 } // namespace
@@ -267,7 +278,7 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
 // connections go on meanwhile.
 smCONNECTION* ConnectServer(const char* host, int port) {
     smCONNECTION* slot = nullptr;
-    EnterCriticalSection(&ConnectionTableLock);
+    EnterTableLock();
     for (int i = 0; i < kMaxConnections && !slot; ++i)
         if (ConnectionTable[i].Reserve()) slot = &ConnectionTable[i];
     LeaveCriticalSection(&ConnectionTableLock);
@@ -400,7 +411,12 @@ int smCONNECTION::Close() {
         shutdown(sock, SD_BOTH);
         WakeThread(&sendThread);
         WakeThread(&recvThread);
-        WaitForThreads(this);
+        // Called from inside this connection's own hand-over, the receive thread waits for the
+        // caller: it is not waited for, sees its stop flag once the hand-over returns and ends by
+        // itself; the slot stays taken until it has (IsFree).
+        const bool insideOwnHandOver =
+            plat::IsServingSentMessage(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(&recv));
+        WaitForThreads(this, insideOwnHandOver ? 1 : 0);
     } else {
         DetachConnection(this);
     }
@@ -442,7 +458,7 @@ int smCONNECTION::OnSocketEvent(int event) {
 
 int DispatchSocketEvent(SOCKET s, int event) {
     int result = 0;
-    EnterCriticalSection(&ConnectionTableLock);
+    EnterTableLock();
     for (smCONNECTION& c : ConnectionTable) {
         const uint32_t cs = AtomicGet(c.sock);
         if (cs != 0 && cs == static_cast<uint32_t>(s) && AtomicGet(c.pendingReads) >= 0) {
@@ -468,7 +484,7 @@ bool ForceRead(smCONNECTION& c) {
 
 int PollConnections() {
     int forced = 0;
-    EnterCriticalSection(&ConnectionTableLock);
+    EnterTableLock();
     for (smCONNECTION& c : ConnectionTable) {
         if (AtomicGet(c.sock) == 0) continue;
         if (ForceRead(c)) ++forced;
@@ -511,7 +527,7 @@ int CheckReceiveDeadlines() {
 
 int ProbeConnectionRead(smCONNECTION* connection) {
     if (!connection) return 1;
-    EnterCriticalSection(&ConnectionTableLock);
+    EnterTableLock();
     ForceRead(*connection);
     LeaveCriticalSection(&ConnectionTableLock);
     return 1;
@@ -553,7 +569,7 @@ char* GetLocalAddressText() {
     return AddressToText(a);
 }
 
-void LockConnectionTable() { EnterCriticalSection(&ConnectionTableLock); }
+void LockConnectionTable() { EnterTableLock(); }
 void UnlockConnectionTable() { LeaveCriticalSection(&ConnectionTableLock); }
 
 void CloseListenSocket() {

@@ -138,6 +138,12 @@ struct smCONNECTION {
 
 extern smCONNECTION ConnectionTable[kMaxConnections];
 extern HWND NotifyWindow;
+// Lock order, outermost first: ConnectionTableLock, PlayerTableLock, PendingRingLock,
+// SendAreaLock. The table lock can be held around a receive hand-over: DispatchSocketEvent holds
+// it through an FD_CLOSE, and Close serves hand-overs while it waits for the threads. So code
+// that runs under the player table lock (message handlers, OnConnectionClosed) never takes the
+// table lock: no ConnectServer, DispatchSocketEvent, PollConnections, ProbeConnectionRead or
+// LockConnectionTable there (taking it logs the fault). Close and the send path take no table lock.
 extern CRITICAL_SECTION ConnectionTableLock;
 extern CRITICAL_SECTION SendAreaLock;
 extern int NetworkServerMode;

@@ -5,8 +5,11 @@
 // PLACEHOLDER: the Main link waits for the server links.
 smCONNECTION* lpConnMain = nullptr;
 
+NetPlaceholderCalls NetPlaceholderLog = {};
+
 // PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
 int SaveGame() {
+    NetPlaceholderLog.saves++;
     return 0;
 }
 
@@ -16,7 +19,10 @@ int IsGameSaveAcknowledged() {
 }
 
 // PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
-int SendTradeRequest(int, int) {
+int SendTradeRequest(int targetId, int step) {
+    NetPlaceholderLog.tradeRequests++;
+    NetPlaceholderLog.lastTradeTarget = targetId;
+    NetPlaceholderLog.lastTradeStep = step;
     return 0;
 }
 

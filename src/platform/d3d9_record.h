@@ -1,5 +1,6 @@
 // Test-facing controls of the software Direct3D device: reading the back buffer, recording the
-// draws of a frame, failure injection for device loss and Reset, and the rasterizer's threads.
+// draws of a frame, failure injection for device loss and Reset, the adapter the Direct3D object
+// reports, and the rasterizer's threads.
 #pragma once
 
 #include "d3d9.h"
@@ -41,6 +42,39 @@ const uint32_t* D3D9BackBuffer(IDirect3DDevice9* device, int* width, int* height
 void D3D9SetCooperativeLevel(IDirect3DDevice9* device, HRESULT level);
 // The next `count` Reset calls fail with `result` and leave the device lost.
 void D3D9FailNextResets(IDirect3DDevice9* device, int count, HRESULT result = D3DERR_DEVICELOST);
+
+// What the Direct3D object reports of its adapter: capabilities, the formats its checks pass and
+// the multisample types they take, and the result of CreateDevice. The default is the software
+// device's own; tests of the device layer set others (through ScopedD3D9Adapter).
+struct D3D9MultiSampleSupport {
+    D3DFORMAT format; // a back-buffer or depth-stencil format
+    D3DMULTISAMPLE_TYPE type;
+    DWORD qualityLevels;
+};
+struct D3D9AdapterProfile {
+    D3DCAPS9 caps;                                    // GetDeviceCaps (DeviceType is the one asked for)
+    std::vector<D3DFORMAT> backBufferFormats;         // CheckDeviceType passes these
+    std::vector<D3DFORMAT> depthFormats;              // CheckDeviceFormat passes these as depth-stencil
+    std::vector<D3D9MultiSampleSupport> multiSamples; // besides NONE, which every format takes
+    HRESULT createDevice;                             // D3D_OK, or what CreateDevice fails with
+};
+D3D9AdapterProfile D3D9DefaultAdapter();
+const D3D9AdapterProfile& D3D9Adapter();
+void D3D9SetAdapter(const D3D9AdapterProfile& profile);
+
+// Sets an adapter profile for its life and puts the earlier one back.
+class ScopedD3D9Adapter {
+  public:
+    explicit ScopedD3D9Adapter(const D3D9AdapterProfile& profile) : saved_(D3D9Adapter()) {
+        D3D9SetAdapter(profile);
+    }
+    ~ScopedD3D9Adapter() { D3D9SetAdapter(saved_); }
+    ScopedD3D9Adapter(const ScopedD3D9Adapter&) = delete;
+    ScopedD3D9Adapter& operator=(const ScopedD3D9Adapter&) = delete;
+
+  private:
+    D3D9AdapterProfile saved_;
+};
 
 // Rasterizer threads: 0 = one per core the process may run on (default, or the GAME_RASTER_THREADS
 // environment variable), 1 = everything on the calling thread. The pixels are the same at any count.

@@ -41,6 +41,9 @@ extern char LoginAccount[LOGIN_ACCOUNT_SIZE];
 // The name of the character chosen for play, handed over by character selection.
 constexpr int CHAR_NAME_SIZE = 64;
 extern char szCharName[CHAR_NAME_SIZE];
+// The password text of the login (256 bytes), beside the account.
+constexpr int LOGIN_PASSWORD_SIZE = 256;
+extern char LoginPassword[LOGIN_PASSWORD_SIZE];
 
 // 2D services of the start screens that the settings window draws with.
 // The source rectangle of an interface image stretched over the destination, in white at the

@@ -53,6 +53,8 @@ void CharSelectScreen::ResetSceneCamera() {}
 char LoginAccount[LOGIN_ACCOUNT_SIZE];
 // PLACEHOLDER: waits for the character-selection hand-over; no character is chosen.
 char szCharName[CHAR_NAME_SIZE];
+// PLACEHOLDER: waits for the login screen's password field.
+char LoginPassword[LOGIN_PASSWORD_SIZE];
 
 // PLACEHOLDER: waits for the start screens' 2D helpers; draws nothing.
 int DrawImageRegion(int, float, float, float, float, float, float, float, float, int) {

@@ -81,10 +81,11 @@ const Prefix kWeaponPrefixes[] = {{"one hand swing axe", 1},
                                   {"one hand casting", 17},
                                   {"two hand casting", 18}};
 
-// A capital letter of the name matches the prefix's small letter.
+// A capital letter of the name matches the prefix's small letter. The name's end matches nothing
+// (its terminator plus 32 would pass for a blank of the prefix).
 bool HasPrefix(const char* name, const char* prefix) {
     for (; *prefix; prefix++, name++)
-        if (*prefix != *name && *prefix != *name + 32) return false;
+        if (!*name || (*prefix != *name && *prefix != *name + 32)) return false;
     return true;
 }
 

@@ -17,8 +17,10 @@ struct WavFileInfo {
 // Reads `bytes` bytes at `offset` of the source into dst; 1 when all were read.
 typedef int (*WavReadAt)(void* source, uint32_t offset, void* dst, uint32_t bytes);
 
-// Walks the chunks of a file of `fileSize` bytes: 1 with the "fmt " and "data" chunks found, 0 for
-// anything that is not a RIFF WAVE file or whose chunks reach past the end of the file.
+// Walks the chunks of a file of `fileSize` bytes: 1 with the "fmt " and "data" chunks found. When
+// the walk fails, the plain 44-, 56- and 58-byte layouts are read by their fixed offsets (chosen
+// by the bytes at offset 36) if their header and data lie inside the file. 0 for anything that is
+// not a RIFF WAVE file or that neither way can read.
 int ReadWavInfo(WavReadAt read, void* source, uint32_t fileSize, WavFileInfo* info);
 // The same over a file image in memory.
 int ReadWavInfoFromMemory(const void* image, size_t size, WavFileInfo* info);

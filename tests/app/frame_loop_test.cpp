@@ -1,6 +1,10 @@
 #include "shell_fixture.h"
 
 #include "engine/render_pipeline.h"
+#include "screens/start_screens.h"
+
+#include <cstring>
+#include <string>
 
 using namespace shell_test;
 
@@ -159,6 +163,21 @@ TEST_F(FrameLoopTest, SwitchingToTheActiveModeRunsLeaveAndEnterAgain) {
     EXPECT_NE(lpOpeningScreen, nullptr);
     EXPECT_EQ(StartScreenDrawPending, 1);
     (void)first; // released by the leave list and made anew by the enter list
+}
+
+TEST_F(FrameLoopTest, CreatingTheStartScreensClearsBothLoginTexts) {
+    struct TextsGuard {
+        std::string account{LoginAccount, sizeof LoginAccount}, password{LoginPassword, sizeof LoginPassword};
+        ~TextsGuard() {
+            std::memcpy(LoginAccount, account.data(), sizeof LoginAccount);
+            std::memcpy(LoginPassword, password.data(), sizeof LoginPassword);
+        }
+    } guard;
+    std::memset(LoginAccount, 'a', sizeof LoginAccount);
+    std::memset(LoginPassword, 'p', sizeof LoginPassword);
+    CreateStartScreens();
+    EXPECT_EQ(std::string(LoginAccount, sizeof LoginAccount), std::string(sizeof LoginAccount, '\0'));
+    EXPECT_EQ(std::string(LoginPassword, sizeof LoginPassword), std::string(sizeof LoginPassword, '\0'));
 }
 
 TEST_F(FrameLoopTest, MissingScreenObjectsMakeOpeningStepsAndDrawsDoNothing) {

@@ -2,6 +2,8 @@
 
 #include "imm.h"
 #include "items/item_services.h"
+#include "net/net_services.h"
+#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -169,6 +171,78 @@ TEST_F(QuitCheckTest, SecondRequestWhileAwaitingChangesNothingAndAnswerEndsTheLo
     dwSaveSentTime = 0; // the server acknowledged
     EXPECT_EQ(CheckQuitRequest(), 1);
     GameMode = 0;
+}
+
+// The game state the quit sequence reads and the calls it makes, put back after each case.
+struct QuitSequenceGuard {
+    int mode = GameMode, requested = QuitRequested, saveSent = QuitSaveSent;
+    DWORD hold = QuitHoldUntil, stamp = dwSaveSentTime, clock = GameClock;
+    smCONNECTION* link = lpConnMain;
+    int tradeOpen = TradeWindow::isOpen, partner = TradeWindow::partnerId,
+        warehouseOpen = WarehouseWindow::isOpen;
+    NetPlaceholderCalls net = NetPlaceholderLog;
+    ItemPlaceholderCalls items = ItemPlaceholderLog;
+    ~QuitSequenceGuard() {
+        GameMode = mode;
+        QuitRequested = requested;
+        QuitSaveSent = saveSent;
+        QuitHoldUntil = hold;
+        dwSaveSentTime = stamp;
+        GameClock = clock;
+        lpConnMain = link;
+        TradeWindow::isOpen = tradeOpen;
+        TradeWindow::partnerId = partner;
+        WarehouseWindow::isOpen = warehouseOpen;
+        NetPlaceholderLog = net;
+        ItemPlaceholderLog = items;
+    }
+};
+
+// Every check while the save answer is awaited, a second quit request among them, leaves the
+// trade cancel, the warehouse restore, the held-item return and the save at one each.
+TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndSavesExactlyOnce) {
+    struct Case {
+        const char* what;
+        int tradeOpen, warehouseOpen;
+        int tradeRequests, cancels, restores;
+    } cases[] = {
+        {"trade and warehouse open", 1, 1, 1, 1, 1},
+        {"trade open", 1, 0, 1, 1, 0},
+        {"warehouse open", 0, 1, 0, 0, 1},
+        {"neither", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuitSequenceGuard guard;
+        NetPlaceholderLog = {};
+        ItemPlaceholderLog = {};
+        GameMode = 2;
+        lpConnMain = reinterpret_cast<smCONNECTION*>(&g_link);
+        TradeWindow::isOpen = c.tradeOpen;
+        TradeWindow::partnerId = 4711;
+        WarehouseWindow::isOpen = c.warehouseOpen;
+        QuitSaveSent = 0;
+        QuitHoldUntil = 0;
+        QuitRequested = 1;
+        GameClock = 1000;
+        dwSaveSentTime = 1000; // the save's stamp: its answer is awaited
+        for (int check = 0; check < 5; ++check) {
+            EXPECT_EQ(CheckQuitRequest(), 0) << "check " << check;
+            QuitRequested = 1; // asked again meanwhile
+            GameClock += 1000;
+        }
+        GameClock = 1000 + 15001;
+        EXPECT_EQ(CheckQuitRequest(), 1);
+        EXPECT_EQ(NetPlaceholderLog.saves, 1);
+        EXPECT_EQ(NetPlaceholderLog.tradeRequests, c.tradeRequests);
+        if (c.tradeRequests) {
+            EXPECT_EQ(NetPlaceholderLog.lastTradeTarget, 4711);
+            EXPECT_EQ(NetPlaceholderLog.lastTradeStep, 3);
+        }
+        EXPECT_EQ(ItemPlaceholderLog.cancelTrade, c.cancels);
+        EXPECT_EQ(ItemPlaceholderLog.restoreInventory, c.restores);
+        EXPECT_EQ(ItemPlaceholderLog.returnHeldItem, 1);
+    }
 }
 
 TEST_F(QuitCheckTest, HoldIsHonouredOnlyAfterItIsCleared) {

@@ -126,6 +126,35 @@ TEST_F(WndProcTest, WheelOverTheChatHistoryScrollsOneLineAtMost) {
     EXPECT_EQ(ChatHistoryScroll, 1);
 }
 
+// In the game with chat input open, Page Up and Page Down move the chat history by the lines
+// the chat window's last draw examined, within 0..32.
+TEST_F(WndProcTest, PageKeysMoveTheChatScrollByOnePage) {
+    struct ModeGuard {
+        int saved = GameMode;
+        ~ModeGuard() {
+            GameMode = saved;
+            ActiveChatEdit = nullptr;
+        }
+    } guard;
+    GameMode = 2;
+    struct Case {
+        int lines, start;
+        WPARAM key;
+        int expected;
+    } cases[] = {
+        {14, 0, VK_PRIOR, 14}, {14, 14, VK_PRIOR, 28}, {14, 28, VK_PRIOR, 32}, {32, 0, VK_PRIOR, 32},
+        {14, 28, VK_NEXT, 14}, {14, 10, VK_NEXT, 0},   {0, 5, VK_PRIOR, 5},    {0, 5, VK_NEXT, 5},
+    };
+    for (const Case& c : cases) {
+        ActiveChatEdit = ChatEdit;
+        ChatHistoryLines = c.lines;
+        ChatHistoryScroll = c.start;
+        Send(WM_KEYDOWN, c.key);
+        Send(WM_KEYUP, c.key);
+        EXPECT_EQ(ChatHistoryScroll, c.expected) << c.lines << " " << c.start << " " << c.key;
+    }
+}
+
 TEST_F(WndProcTest, ChatAreaFollowsTheLayoutAndScreenSize) {
     const struct {
         int w, h, small, x, y;

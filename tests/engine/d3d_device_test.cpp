@@ -44,6 +44,180 @@ TEST_F(D3DDeviceTest, AntiAliasingWithoutAQualifyingSampleCountStaysOff) {
     SettingsWindow::Options[SET_ANTI_ALIASING].applied = 0;
 }
 
+TEST_F(D3DDeviceTest, AntiAliasingTakesTheHighestCountBothBuffersTakeWithItsHighestQuality) {
+    const auto X8 = D3DFMT_X8R8G8B8;
+    const auto D24 = D3DFMT_D24S8;
+    const auto ms = [](int n) { return static_cast<D3DMULTISAMPLE_TYPE>(n); };
+    struct Case {
+        const char* what;
+        int antiAliasing;
+        std::vector<plat::D3D9MultiSampleSupport> support;
+        D3DMULTISAMPLE_TYPE type;
+        DWORD quality;
+    } cases[] = {
+        {"both take 4 and 8, the back buffer 16 too",
+         1,
+         {{X8, ms(16), 2}, {X8, ms(8), 3}, {X8, ms(4), 4}, {D24, ms(8), 2}, {D24, ms(4), 5}},
+         ms(8),
+         1},
+        {"only the depth buffer's levels count", 1, {{X8, ms(2), 8}, {D24, ms(2), 3}}, ms(2), 2},
+        {"sixteen, the highest tried", 1, {{X8, ms(16), 1}, {D24, ms(16), 1}}, ms(16), 0},
+        {"no count taken by both", 1, {{X8, ms(8), 2}, {D24, ms(4), 2}}, D3DMULTISAMPLE_NONE, 0},
+        {"the non-maskable type is never tried",
+         1,
+         {{X8, D3DMULTISAMPLE_NONMASKABLE, 4}, {D24, D3DMULTISAMPLE_NONMASKABLE, 4}},
+         D3DMULTISAMPLE_NONE,
+         0},
+        {"the option off", 0, {{X8, ms(4), 2}, {D24, ms(4), 2}}, D3DMULTISAMPLE_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+        adapter.multiSamples = c.support;
+        plat::ScopedD3D9Adapter guard(adapter);
+        SettingsWindow::Options[SET_ANTI_ALIASING].applied = c.antiAliasing;
+        ASSERT_TRUE(StartDevice());
+        EXPECT_EQ(d3dpp.MultiSampleType, c.type);
+        EXPECT_EQ(d3dpp.MultiSampleQuality, c.quality);
+        ReleaseDirect3D();
+    }
+}
+
+// "error.log" is a text-mode file, as the game's other logs: its line ends read back as CR LF.
+TEST_F(D3DDeviceTest, DepthFormatFallsBackToD15S1WithANoticeOrFailsWithout) {
+    struct Case {
+        const char* what;
+        std::vector<D3DFORMAT> depth;
+        int created;
+        D3DFORMAT format;
+        const char* log;
+    } cases[] = {
+        {"D24S8", {D3DFMT_D24S8, D3DFMT_D15S1}, 1, D3DFMT_D24S8, ""},
+        {"D15S1 only", {D3DFMT_D15S1, D3DFMT_D16}, 1, D3DFMT_D15S1, "D15S1 DepthStencil Buffer\r\n"},
+        {"neither",
+         {D3DFMT_D16, D3DFMT_D32},
+         0,
+         D3DFMT_D15S1,
+         "Your device must support a 16(1s) or 32(8s) bit DepthStencil Buffer\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+        adapter.depthFormats = c.depth;
+        plat::ScopedD3D9Adapter guard(adapter);
+        EXPECT_EQ(CreateD3D(), c.created);
+        EXPECT_EQ(d3dpp.AutoDepthStencilFormat, c.format);
+        EXPECT_EQ(ErrorLog(), c.log);
+        if (c.created) {
+            EXPECT_EQ(SetDisplayMode(nullptr, 64, 64, 32), 1);
+            EXPECT_NE(lpD3DDevice, nullptr);
+        }
+        ReleaseDirect3D();
+    }
+}
+
+TEST_F(D3DDeviceTest, BackBufferFormatTakesTheOtherDepthOrFailsWithBothLines) {
+    struct Case {
+        int colorBits;
+        std::vector<D3DFORMAT> formats;
+        int created;
+        D3DFORMAT format;
+    } cases[] = {
+        {32, {D3DFMT_X8R8G8B8, D3DFMT_X4R4G4B4}, 1, D3DFMT_X8R8G8B8},
+        {32, {D3DFMT_X4R4G4B4}, 1, D3DFMT_X4R4G4B4},
+        {16, {D3DFMT_X8R8G8B8}, 1, D3DFMT_X8R8G8B8},
+        {16, {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8}, 0, D3DFMT_UNKNOWN},
+        {32, {}, 0, D3DFMT_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colorBits << " bits, " << c.formats.size() << " formats");
+        gameDir.dir().write("error.log", "");
+        plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+        adapter.backBufferFormats = c.formats;
+        plat::ScopedD3D9Adapter guard(adapter);
+        smConfig.colorBits = c.colorBits;
+        EXPECT_EQ(CreateD3D(), c.created);
+        EXPECT_EQ(d3dpp.BackBufferFormat, c.format);
+        EXPECT_EQ(ErrorLog(), c.created ? ""
+                                        : "Your device must support a 16 or 32 bit Back Buffer \r\n"
+                                          "DEVICE BITDEPTH CANNOT SUPPORT 32 OR 16 BIT\r\n");
+        ReleaseDirect3D();
+    }
+}
+
+TEST_F(D3DDeviceTest, APixelShaderBelow2FailsTheStartButKeepsTheDevice) {
+    plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+    adapter.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    plat::ScopedD3D9Adapter guard(adapter);
+    ASSERT_EQ(CreateD3D(), 1);
+    EXPECT_EQ(SetDisplayMode(nullptr, 64, 64, 32), 0);
+    EXPECT_NE(lpD3DDevice, nullptr);
+    EXPECT_NE(lpD3D, nullptr);
+    EXPECT_EQ(ErrorLog(), "Must support pixel shader 2.0\r\n");
+}
+
+TEST_F(D3DDeviceTest, AFailedCreationReleasesTheDirect3DObjectAndNamesTheError) {
+    plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+    adapter.createDevice = D3DERR_OUTOFVIDEOMEMORY;
+    plat::ScopedD3D9Adapter guard(adapter);
+    ASSERT_EQ(CreateD3D(), 1);
+    EXPECT_EQ(SetDisplayMode(nullptr, 64, 64, 32), 0);
+    EXPECT_EQ(lpD3DDevice, nullptr);
+    EXPECT_EQ(lpD3D, nullptr);
+    EXPECT_NE(ErrorLog().find("Error: D3DERR_OUTOFVIDEOMEMORY error description: Out of video memory"),
+              std::string::npos);
+}
+
+TEST_F(D3DDeviceTest, PresentationFollowsTheIntervalsTheAdapterLists) {
+    struct Case {
+        int windowed, vsync;
+        DWORD intervals;
+        UINT expected;
+    } cases[] = {
+        {1, 0, D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE},
+        {0, 0, D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE},
+        {0, 0, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_DEFAULT},
+        {1, 0, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE}, // the windowed start value stays
+        {1, 1, D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_IMMEDIATE},
+        {0, 1, D3DPRESENT_INTERVAL_ONE, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "windowed " << c.windowed << ", vsync " << c.vsync << ", intervals " << c.intervals);
+        plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+        adapter.caps.PresentationIntervals = c.intervals;
+        plat::ScopedD3D9Adapter guard(adapter);
+        bWindowed = c.windowed;
+        SettingsWindow::Options[SET_VSYNC].applied = c.vsync;
+        ASSERT_TRUE(StartDevice());
+        EXPECT_EQ(d3dpp.PresentationInterval, c.expected);
+        ReleaseDirect3D();
+    }
+}
+
+TEST_F(D3DDeviceTest, AResetWithoutAUsableBackBufferFormatDoesNothing) {
+    ASSERT_TRUE(StartDevice());
+    RecordingFont text("TextFont");
+    TextFont = &text;
+    plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+    adapter.backBufferFormats = {D3DFMT_A8R8G8B8};
+    plat::ScopedD3D9Adapter guard(adapter);
+    Reset(0, 640, 480);
+    EXPECT_TRUE(HolderLog().empty());
+    EXPECT_EQ(ErrorLog(), "");
+    EXPECT_EQ(bWindowed, 1);
+    EXPECT_EQ(d3dpp.BackBufferWidth, 320u);
+    EXPECT_EQ(d3dpp.BackBufferFormat, D3DFMT_X8R8G8B8);
+    // With only the other format of the pair the reset takes it.
+    adapter.backBufferFormats = {D3DFMT_X4R4G4B4};
+    plat::D3D9SetAdapter(adapter);
+    Reset(0, 640, 480);
+    EXPECT_EQ(HolderLog(), (std::vector<std::string>{"TextFont lost", "TextFont reset"}));
+    EXPECT_EQ(bWindowed, 0);
+    EXPECT_EQ(d3dpp.BackBufferFormat, D3DFMT_X4R4G4B4);
+    EXPECT_EQ(d3dpp.BackBufferWidth, 640u);
+}
+
 TEST_F(D3DDeviceTest, VSyncWaitsForOneRetrace) {
     SettingsWindow::Options[SET_VSYNC].applied = 1;
     ASSERT_TRUE(StartDevice());

@@ -93,6 +93,7 @@ class DeviceFixture : public ::testing::Test {
         ReleaseDirect3D();
         smConfig.colorBits = 32;
         SettingsWindow::Options[SET_VSYNC].applied = 0;
+        SettingsWindow::Options[SET_ANTI_ALIASING].applied = 0;
         bWindowed = 1;
         WinSizeX = 800;
         WinSizeY = 600;

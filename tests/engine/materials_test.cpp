@@ -121,9 +121,43 @@ TEST_F(MaterialsTest, AnimatedFramesFollowTheNamePattern) {
     EXPECT_EQ(m.nameFlags, 0);
 }
 
+TEST_F(MaterialsTest, FramePatternsTakeOneIntegerConversionWithZeroFlagAndWidth) {
+    const char* patterns[] = {"w%d.bmp",   "w%i.bmp", "w%02d.bmp", "w%2d.bmp", "w%9d.bmp",
+                              "w%09i.bmp", "%0d",     "%1d_x",     "%03d"};
+    for (const char* pattern : patterns) {
+        for (int frame : {0, 7, 12, 15, -3}) {
+            char expected[64], printfPattern[64], out[64];
+            std::snprintf(printfPattern, sizeof printfPattern, "d\\%s", pattern);
+            std::snprintf(expected, sizeof expected, printfPattern, frame);
+            ASSERT_EQ(FormatFrameName(out, sizeof out, "d\\", pattern, frame), 1) << pattern << " " << frame;
+            EXPECT_STREQ(out, expected) << pattern << " " << frame;
+        }
+    }
+    const char* refused[] = {"w%s.bmp",  "w%d%d.bmp", "w%%d.bmp",  "w%10d.bmp", "w%-2d.bmp", "w%+d.bmp",
+                             "w%ld.bmp", "w%x.bmp",   "w%00d.bmp", "w%.bmp",    "w%",        "w.bmp"};
+    for (const char* pattern : refused) {
+        char out[64];
+        EXPECT_EQ(FormatFrameName(out, sizeof out, "d\\", pattern, 1), 0) << pattern;
+    }
+    // The padded name must fit whole: "d\w000000012.bmp" is 16 characters.
+    char out[17];
+    EXPECT_EQ(FormatFrameName(out, 16, "d\\", "w%09d.bmp", 12), 0);
+    EXPECT_EQ(FormatFrameName(out, 17, "d\\", "w%09d.bmp", 12), 1);
+    EXPECT_STREQ(out, "d\\w000000012.bmp");
+
+    smMTRL_SET set(1);
+    AseMaterial r = Record("field\\d\\base.bmp", sMATS_ANIM4);
+    set.AddAseMaterial(&r, "pool anim4:water%02d.bmp");
+    ASSERT_EQ(set.materials[0].frameCount, 4);
+    ASSERT_NE(set.materials[0].Frame(3), nullptr);
+    EXPECT_STREQ(set.materials[0].Frame(3)->name, "field\\d\\water03.bmp");
+}
+
 TEST_F(MaterialsTest, RefusesFramePatternsThatAreNotOneDecimalHole) {
-    const char* names[] = {"anim4:water%s.bmp", "anim4:water%d%d.bmp", "anim4:%n%d.bmp", "anim4:water.bmp",
-                           "anim4:a_very_long_frame_name_that_cannot_fit_the_name_field_%d.bmp"};
+    const char* names[] = {
+        "anim4:water%s.bmp",   "anim4:water%d%d.bmp",
+        "anim4:%n%d.bmp",      "anim4:water.bmp",
+        "anim4:water%10d.bmp", "anim4:a_very_long_frame_name_that_cannot_fit_the_name_field_%d.bmp"};
     for (const char* name : names) {
         smMTRL_SET set(1);
         AseMaterial r = Record("field\\d\\base.bmp", sMATS_ANIM4);

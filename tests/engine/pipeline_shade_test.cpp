@@ -112,6 +112,60 @@ TEST_F(PipelineShadeTest, ProjectionPutsTheViewAxisOnTheScreenCentre) {
     EXPECT_NEAR(v->sz, (4000.0f / 3980.0f) * (1.0f - 20.0f / 1000.0f), 1e-6);
 }
 
+// While the guide map is open the projected point is clamped to the screen and squeezed into
+// the map's picture box (ScreenCentre is not applied); the box follows the screen's ratio.
+TEST_F(PipelineShadeTest, TheGuideMapSqueezesTheViewIntoItsPictureBox) {
+    struct ProjectionGuard {
+        float scaleX = ProjScaleX, scaleY = ProjScaleY, depthScale = ProjDepthScale,
+              depthOffset = ProjDepthOffset;
+        int halfW = ProjHalfWidth, halfH = ProjHalfHeight, guide = GuideMapState;
+        int centreX = ScreenCentreX, centreY = ScreenCentreY;
+        smGUIDE_VIEWPORT viewport = GuideMapViewport;
+        ~ProjectionGuard() {
+            ScreenCentreX = centreX;
+            ScreenCentreY = centreY;
+            ProjScaleX = scaleX;
+            ProjScaleY = scaleY;
+            ProjDepthScale = depthScale;
+            ProjDepthOffset = depthOffset;
+            ProjHalfWidth = halfW;
+            ProjHalfHeight = halfH;
+            GuideMapState = guide;
+            GuideMapViewport = viewport;
+        }
+    } guard;
+    const int far = 1000 * kMap;
+    struct Case {
+        const char* what;
+        int width, height, guide;
+        int x, y; // view position at depth `far`
+        float sx, sy;
+    } cases[] = {
+        // 4:3, box 320 x 240 at (30, 337): divisors 2.5.
+        {"4:3 centre", 800, 600, 1, 0, 0, 400.0f / 2.5f + 30.0f, 300.0f / 2.5f + 337.0f},
+        {"4:3 far left and up clamp to the corner", 800, 600, 1, -10 * far, 10 * far, 30.0f, 337.0f},
+        {"4:3 far right and down clamp to the other corner", 800, 600, 1, 10 * far, -10 * far,
+         800.0f / 2.5f + 30.0f, 600.0f / 2.5f + 337.0f},
+        // 16:9, box 768 x 428 at (72, 608).
+        {"16:9 centre", 1920, 1080, 1, 0, 0, 960.0f / 2.5f + 72.0f, 540.0f / (1080.0f / 428.0f) + 608.0f},
+        {"closed: the screen centre", 800, 600, 0, 0, 0, 123.0f, 45.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetProjection(0.7139983f, c.width, c.height, 20.0f, 4000.0f);
+        GuideMapState = c.guide;
+        ScreenCentreX = 123;
+        ScreenCentreY = 45;
+        smPIPE_VERTEX v{};
+        v.x = c.x;
+        v.y = c.y;
+        v.z = far;
+        ProjectVertex(&v);
+        EXPECT_NEAR(v.sx, c.sx, 1e-3);
+        EXPECT_NEAR(v.sy, c.sy, 1e-3);
+    }
+}
+
 TEST_F(PipelineShadeTest, TheSixtyFifthLightOfAListIsRefused) {
     for (int i = 0; i < PIPE_LIGHT_MAX; ++i)
         EXPECT_EQ(MainPipeline.PushLight(0, 0, 0, 1, 1, 1, 1, 256), 1);

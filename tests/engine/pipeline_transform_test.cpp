@@ -75,6 +75,40 @@ TEST_F(PipelineTransformTest, VertexScaleEnlargesTruncatingTowardZero) {
     }
 }
 
+// With the wave on, each view axis moves by a table sine (cosine for z) of half its own value
+// plus the frame time, shifted right by 7: the quarter turns of the 65536-scale tables give
+// +511 / -512, the cosine's full turns +512 / -512. The view here is the identity.
+TEST_F(PipelineTransformTest, TheWaveMovesEachAxisByItsOwnTableWave) {
+    struct Case {
+        const char* what;
+        int wave;
+        int32_t x, y, z;
+        uint32_t time;
+        int ex, ey, ez;
+    } cases[] = {
+        {"no turn: the cosine's peak", 1, 0, 0, 81920, 0, 0, 0, 82432},
+        {"a quarter turn", 1, 0, 0, 81920, 1024, 511, 511, 81920},
+        {"half a turn", 1, 0, 0, 81920, 2048, 0, 0, 81408},
+        {"three quarters", 1, 0, 0, 81920, 3072, -512, -512, 81920},
+        {"the frame time wraps", 1, 0, 0, 81920, 0xFFFFFC00u, -512, -512, 81920},
+        {"a negative axis halves with an arithmetic shift", 1, -2047, 0, 81920, 3072, -2047, -512, 81920},
+        {"wave off", 0, 300, -200, 81920, 1024, 300, -200, 81920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        MainPipeline.frameTime = c.time;
+        MainPipeline.wave = c.wave;
+        const int32_t mesh[6] = {c.x, c.y, c.z, 0, 0, 0};
+        const smPIPE_VERTEX* v = MainPipeline.QueueVertex(mesh, 0);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->x, c.ex);
+        EXPECT_EQ(v->y, c.ey);
+        EXPECT_EQ(v->z, c.ez);
+    }
+    MainPipeline.wave = 0;
+}
+
 TEST_F(PipelineTransformTest, MeshVertexBaseShading) {
     const int32_t plain[6] = {0, 0, 100000, 0, 0, 0};
     smPIPE_VERTEX* v = MainPipeline.QueueVertex(plain, 0);

@@ -150,8 +150,15 @@ TEST(ZipContainerTest, UnZipDataChecksTheHeaderAgainstItsBuffers) {
          5000, ZIP_ERR_SIZE},
         {"packed size negative", [](ContainerHeader& h, std::vector<BYTE>&) { h.packedSize = -5; }, 5000,
          ZIP_ERR_SIZE},
-        {"packed size beyond the total",
-         [](ContainerHeader& h, std::vector<BYTE>&) { h.packedSize = h.totalSize; }, 5000, ZIP_ERR_SIZE},
+        {"total size not packed + 84", [](ContainerHeader& h, std::vector<BYTE>&) { h.totalSize = 12345; },
+         5000, ZIP_OK},
+        {"total size 0", [](ContainerHeader& h, std::vector<BYTE>&) { h.totalSize = 0; }, 5000, ZIP_OK},
+        {"packed size past the stream, the buffer holding it",
+         [](ContainerHeader& h, std::vector<BYTE>& c) {
+             h.packedSize += 100;
+             c.resize(c.size() + 100, 0xEE);
+         },
+         5000, ZIP_OK},
         {"packed size beyond the limit",
          [](ContainerHeader& h, std::vector<BYTE>&) {
              h.packedSize = ZIP_MAX_SIZE + 1;
@@ -224,17 +231,48 @@ TEST(ZipContainerTest, ZipFileReportsFilesAndNamesItCannotUse) {
     game.dir().write(longName, "data");
     std::string fitName = std::string(59, 'n') + ".wav"; // 63 characters
     game.dir().write(fitName, "data");
-    game.dir().write("two words.wav", "data");
     struct Case {
         std::string path;
         int expected;
     } cases[] = {
-        {"missing.wav", ZIP_ERR_FILE},   {"empty.wav", ZIP_ERR_FILE}, {"huge.wav", ZIP_ERR_SIZE},
-        {"limit.wav", ZIP_OK},           {longName, ZIP_ERR_NAME},    {fitName, ZIP_OK},
-        {"two words.wav", ZIP_ERR_NAME},
+        {"missing.wav", ZIP_ERR_FILE}, {"empty.wav", ZIP_ERR_FILE}, {"huge.wav", ZIP_ERR_SIZE},
+        {"limit.wav", ZIP_OK},         {longName, ZIP_ERR_NAME},    {fitName, ZIP_OK},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZipFile(c.path.c_str()), c.expected) << c.path;
+}
+
+// Any base name is stored but one that could leave the unpackers' folder or land on another name.
+TEST(ZipContainerTest, ZipFileStoresEveryBaseNameButUnsafeOnes) {
+    ScopedGameDir game;
+    struct Case {
+        const char* what;
+        std::string name; // the base name, written as a file and packed
+        int expected;
+        const char* container; // written into the current directory when packed
+    } cases[] = {
+        {"blanks", "two words.wav", ZIP_OK, "two words.zvq"},
+        {"UTF-8 letters", "v\xC3\xA9rit\xC3\xA9.wav", ZIP_OK, "v\xC3\xA9rit\xC3\xA9.zvq"},
+        {"punctuation", "a+b (1)#.wav", ZIP_OK, "a+b (1)#.zvq"},
+        {"a colon", "c:voice.wav", ZIP_ERR_NAME, nullptr},
+        {"a control character", "vo\tice.wav", ZIP_ERR_NAME, nullptr},
+        {"two dots", "voice..wav", ZIP_ERR_NAME, nullptr},
+        {"a trailing dot", "voice.", ZIP_ERR_NAME, nullptr},
+        {"a trailing blank", "voice.wav ", ZIP_ERR_NAME, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.dir().write("in/" + c.name, "sound bytes");
+        EXPECT_EQ(ZipFile(("in\\" + c.name).c_str()), c.expected);
+        if (!c.container) continue;
+        ASSERT_TRUE(game.dir().exists(c.container));
+        ContainerHeader header = HeaderOf(ToBytes(game.dir().read(c.container)));
+        EXPECT_EQ(std::string(header.name), c.name);
+    }
+    EXPECT_FALSE(IsStorableContainerName(""));
+    EXPECT_FALSE(IsStorableContainerName("sub\\voice.wav"));
+    EXPECT_FALSE(IsStorableContainerName("sub/voice.wav"));
+    EXPECT_FALSE(IsStorableContainerName(".."));
 }
 
 TEST(ZipContainerTest, ContainerWithoutNameIsNotWrittenToAFile) {

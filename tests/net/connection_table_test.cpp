@@ -1,8 +1,12 @@
 #include "loopback.h"
 
+#include "app/winmain.h"
 #include "net/send_path.h"
+#include "support/temp_dir.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -16,7 +20,23 @@ std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
     return all;
 }
 
-class ConnectionTableTest : public LoopbackTest {};
+class ConnectionTableTest : public LoopbackTest {
+  protected:
+    testing_support::ScopedGameDir gameDir; // the layer's log lines land here
+    std::string ErrorLog() { return gameDir.dir().read("error.log"); }
+};
+
+// Holds a lock for the life of the object.
+class Held {
+  public:
+    explicit Held(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
+    ~Held() { LeaveCriticalSection(cs_); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+  private:
+    CRITICAL_SECTION* cs_;
+};
 
 TEST_F(ConnectionTableTest, HandsOverAMessageSplitOverReadsOnceWhenItsLastByteArrives) {
     SOCKET peer;
@@ -151,18 +171,84 @@ TEST_F(ConnectionTableTest, CloseEndsAThreadBlockedInItsHandOver) {
     EXPECT_TRUE(SeesEndOfStream(peer));
 }
 
-TEST_F(ConnectionTableTest, CloseFromInsideItsOwnHandOverDoesNotDeadlock) {
+TEST_F(ConnectionTableTest, CloseFromInsideItsOwnHandOverReturnsAtOnceAndTheThreadEndsAfterIt) {
     SOCKET peer;
     smCONNECTION* c = Connect(&peer);
     ASSERT_NE(c, nullptr);
-    onMessage = [&](smRECV_RECORD* rec) { rec->Connection()->Close(); };
+    struct {
+        int result = 0;
+        int threadsAlive = -1;
+        bool free = true;
+        uint32_t sock = 1;
+    } seen;
+    onMessage = [&](smRECV_RECORD* rec) {
+        smCONNECTION* self = rec->Connection();
+        seen.result = self->Close();
+        seen.threadsAlive = AtomicGet(self->threadsAlive);
+        seen.free = self->IsFree();
+        seen.sock = self->sock;
+    };
     SendAll(peer, Concat({Message(16, 1), Message(16, 2)}));
     ASSERT_TRUE(PumpUntil([&] { return c->sock == 0; }));
     onMessage = nullptr;
-    // The thread ends once the hand-over returns; its slot is taken again only after that.
+    EXPECT_EQ(seen.result, 1);
+    EXPECT_EQ(seen.sock, 0u);
+    // Close came back while the receive thread still waited in this hand-over: it was not waited
+    // for (a wait would have timed out and said so in the log), and its slot was not yet free.
+    EXPECT_EQ(seen.threadsAlive, 1);
+    EXPECT_FALSE(seen.free);
+    EXPECT_EQ(ErrorLog().find("did not end"), std::string::npos);
+    // It ends once the hand-over returns, without handing over the second message; then the slot
+    // is free and taken again.
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->threadsAlive) == 0; }));
     EXPECT_EQ(received.size(), 1u);
     EXPECT_TRUE(c->IsFree());
+    EXPECT_TRUE(SeesEndOfStream(peer));
+    EXPECT_EQ(Connect(nullptr), c);
+}
+
+TEST_F(ConnectionTableTest, CloseFromAnotherConnectionsHandOverStillEndsItsThreads) {
+    SOCKET peerA, peerB;
+    smCONNECTION* a = Connect(&peerA);
+    smCONNECTION* b = Connect(&peerB);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    int threadsAliveAfterClose = -1;
+    onMessage = [&](smRECV_RECORD* rec) {
+        if (rec->Connection() != a) return;
+        b->Close();
+        threadsAliveAfterClose = AtomicGet(b->threadsAlive);
+    };
+    SendAll(peerA, Message(16, 1));
+    ASSERT_TRUE(PumpUntil([&] { return b->sock == 0; }));
+    onMessage = nullptr;
+    EXPECT_EQ(threadsAliveAfterClose, 0); // b's threads were waited for as usual
+    EXPECT_NE(a->sock, 0u);
+    EXPECT_EQ(ErrorLog().find("did not end"), std::string::npos);
+}
+
+TEST_F(ConnectionTableTest, TakingTheTableLockInsideThePlayerTableLockIsLogged) {
+    struct Case {
+        const char* what;
+        bool tableFirst;
+        bool logged;
+    } cases[] = {
+        {"table lock, then the player table", true, false},
+        {"player table, then the table lock", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameDir.dir().write("error.log", "");
+        {
+            std::unique_ptr<Held> outer;
+            if (c.tableFirst) outer = std::make_unique<Held>(&ConnectionTableLock);
+            Held player(&PlayerTableLock);
+            PollConnections();
+            LockConnectionTable();
+            UnlockConnectionTable();
+        }
+        EXPECT_EQ(ErrorLog().find("inside the player table lock") != std::string::npos, c.logged);
+    }
 }
 
 TEST_F(ConnectionTableTest, ForcedReadsWakeTheReceiveThreadOnThePoll) {

@@ -146,6 +146,49 @@ TEST_F(WindowQueueTest, ManySendersAreEachServedOnce) {
     EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads));
 }
 
+// What a procedure sees of the sent message it runs: for its own message, another wParam and
+// another message, in that order.
+std::vector<bool> servingSeen;
+LRESULT CALLBACK ServingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_USER + 11) {
+        servingSeen = {plat::IsServingSentMessage(hwnd, message, wParam),
+                       plat::IsServingSentMessage(hwnd, message, wParam + 1),
+                       plat::IsServingSentMessage(hwnd, message + 1, wParam)};
+    }
+    return 0;
+}
+
+TEST_F(WindowQueueTest, ASentMessageIsKnownToTheThreadRunningItOnlyWhileItRuns) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ServingProc;
+    wc.lpszClassName = "ServingWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w =
+        CreateWindowExA(0, "ServingWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+
+    servingSeen.clear();
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        SendMessageA(w, WM_USER + 11, 21, 0);
+        returned = true;
+    });
+    MSG m;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!returned && std::chrono::steady_clock::now() < deadline)
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_TRUE(returned.load());
+    if (!returned) DestroyWindow(w); // completes the send, so the sender can be joined
+    sender.join();
+    EXPECT_EQ(servingSeen, (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(plat::IsServingSentMessage(w, WM_USER + 11, 21)); // over once it returned
+
+    // A message sent on the window's own thread is a plain call: nobody waits on another thread.
+    servingSeen.clear();
+    SendMessageA(w, WM_USER + 11, 21, 0);
+    EXPECT_EQ(servingSeen, (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(WindowQueueTest, WindowTextAndStylesRoundTrip) {
     SetWindowTextA(window, "Title");
     char buf[8];

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -154,6 +155,23 @@ TEST_F(GameSoundTest, ClassifiesFileNamesByTheirPrefix) {
     }
     EXPECT_EQ(UnitSoundTable[0].motionKind, 256);
     EXPECT_EQ(UnitSoundTable[1].motionKind, 256);
+    // A name that ends where a blank of a longer prefix stands matches nothing, and nothing past
+    // its end is read: each name lies in a block of exactly its own size.
+    struct Short {
+        std::string bytes; // the name, its terminator and what follows it in the block
+        int motion, weapon;
+    } shorts[] = {
+        {std::string("punch\0hit\0", 10), 0, 0}, {std::string("punch\0", 6), 0, 0},
+        {std::string("one\0", 4), 0, 0},         {std::string("two hand\0", 9), 0, 0},
+        {std::string("bow\0shoot\0", 10), 0, 0}, {std::string("bow shoot\0", 10), 0, 8},
+        {std::string("dead\0", 5), 288, 0},      {std::string("\0", 1), 0, 0},
+    };
+    for (const Short& c : shorts) {
+        std::unique_ptr<char[]> name(new char[c.bytes.size()]);
+        std::memcpy(name.get(), c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(GetSoundMotionKind(name.get()), c.motion) << name.get();
+        EXPECT_EQ(GetWeaponSoundClass(name.get()), c.weapon) << name.get();
+    }
     EXPECT_EQ(WeaponSoundTable[1].weaponClass, 0); // "odd name.wav"
     EXPECT_EQ(WeaponSoundTable[5].weaponClass, 4); // "Two Hand Swing Sword 1.wav"
 }

@@ -123,7 +123,8 @@ TEST_F(SoundBuffersTest, PlaysAtTheCallersRateNotTheFilesOwn) {
     EXPECT_EQ(GetWavPosition(11), 2205u * 4);
 }
 
-// Files whose chunks do not hold together are refused whole: the slot stays empty and silent.
+// Files that neither the chunk walk nor the fixed layouts can read within the file are refused
+// whole: the slot stays empty and silent.
 TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
     const std::string data = Chunk("data", std::string(400, 'x'));
     struct Case {
@@ -139,6 +140,11 @@ TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
         {"not RIFF", "RIFX" + Riff(Fmt(1, 22050, 16) + data).substr(4)},
         {"not WAVE", Riff(Fmt(1, 22050, 16) + data).replace(8, 4, "AVI ")},
         {"header only", std::string("RIFF\x04\x00\x00\x00WAVE", 12)},
+        {"wrong RIFF size and data past the end",
+         WithRiffSize(Riff(Fmt(1, 22050, 16) + Chunk("data", std::string(400, 'x'), 401)), 0)},
+        {"wrong RIFF size and no room for the 58-byte header",
+         WithRiffSize(Riff(Fmt(1, 22050, 16) + Chunk("LIST", "abcd")), 0)},
+        {"wrong RIFF size and no format", WithRiffSize(Riff(Chunk("fmt ", std::string(16, '\0')) + data), 0)},
         {"empty", std::string()},
     };
     for (const Case& c : cases) {
@@ -151,7 +157,7 @@ TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
 }
 
 // Other chunks before and between fmt and data (an odd-sized one with its pad byte too) are
-// skipped: the fixed 44-, 56- and 58-byte layouts are not assumed.
+// skipped: the chunks are walked before any fixed layout is assumed.
 TEST_F(SoundBuffersTest, FindsTheDataBehindOtherChunks) {
     std::string bytes =
         Riff(Chunk("LIST", "INFOabc") + Fmt(1, 44100, 16) + Chunk("fact", "\x10\x00\x00\x00") +
@@ -162,6 +168,45 @@ TEST_F(SoundBuffersTest, FindsTheDataBehindOtherChunks) {
     EXPECT_EQ(info.dataOffset, bytes.size() - 882);
     ASSERT_EQ(Load("odd.wav", bytes, 21), 1);
     PlayWav(21, 1, 400, 4410);
+    std::vector<float> out = Mix(5);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NEAR(out[0], 0.25f, 1e-4);
+}
+
+// A file whose chunk walk fails (a RIFF size of 0 or too small) is read by its fixed layout: the
+// two bytes at offset 36 say where the data size and the data are.
+TEST_F(SoundBuffersTest, ReadsThePlainLayoutsByTheirOffsetsWhenTheChunkWalkFails) {
+    const std::string samples = Samples16(std::vector<int16_t>(441, 8192));
+    std::string fmt18 = Fmt(2, 22050, 16); // the 18-byte format with its extra-size word
+    fmt18[4] = 18;
+    fmt18 += std::string(2, '\0');
+    const std::string fact = Chunk("fact", std::string("\x10\x00\x00\x00", 4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t dataOffset;
+        uint16_t channels;
+    } cases[] = {
+        {"44 bytes, RIFF size 0", WithRiffSize(Riff(Fmt(1, 44100, 16) + Chunk("data", samples)), 0), 44, 1},
+        {"44 bytes, RIFF size too small", WithRiffSize(Riff(Fmt(1, 44100, 16) + Chunk("data", samples)), 20),
+         44, 1},
+        {"56 bytes, RIFF size 0", WithRiffSize(Riff(Fmt(1, 44100, 16) + fact + Chunk("data", samples)), 0),
+         56, 1},
+        {"58 bytes, RIFF size 0", WithRiffSize(Riff(fmt18 + fact + Chunk("data", samples)), 0), 58, 2},
+        {"58 bytes read whatever chunks follow",
+         WithRiffSize(Riff(fmt18 + Chunk("junk", "abcd") + Chunk("data", samples)), 0), 58, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WavFileInfo info;
+        ASSERT_EQ(ReadWavInfoFromMemory(c.bytes.data(), c.bytes.size(), &info), 1);
+        EXPECT_EQ(info.dataOffset, c.dataOffset);
+        EXPECT_EQ(info.channels, c.channels);
+        EXPECT_EQ(info.dataSize, Le32At(c.bytes, c.dataOffset - 4));
+        EXPECT_LE(info.dataOffset + info.dataSize, c.bytes.size());
+    }
+    ASSERT_EQ(Load("plain.wav", cases[0].bytes, 22), 1);
+    PlayWav(22, 1, 400, 4410);
     std::vector<float> out = Mix(5);
     ASSERT_FALSE(out.empty());
     EXPECT_NEAR(out[0], 0.25f, 1e-4);

@@ -48,6 +48,18 @@ inline std::string Riff(const std::string& chunks) {
     return s + "WAVE" + chunks;
 }
 
+// The bytes with another RIFF size field.
+inline std::string WithRiffSize(std::string bytes, uint32_t size) {
+    std::string field;
+    Put32(field, size);
+    return bytes.replace(4, 4, field);
+}
+
+inline uint32_t Le32At(const std::string& s, size_t at) {
+    return (uint32_t)(uint8_t)s[at] | ((uint32_t)(uint8_t)s[at + 1] << 8) |
+           ((uint32_t)(uint8_t)s[at + 2] << 16) | ((uint32_t)(uint8_t)s[at + 3] << 24);
+}
+
 inline std::string Samples16(const std::vector<int16_t>& v) {
     std::string s;
     for (int16_t x : v)

@@ -165,6 +165,7 @@ bool GraphicsDevice::Clear(bool target, bool depth, bool stencil) {
 
 std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarget(int id, int sizeShift, uint32_t width,
                                                                uint32_t height) {
+    // Matched on id, shift and explicit size, not id and current size: sized and shifted targets never mix.
     if (id != -1)
         for (const std::shared_ptr<RenderTarget>& cached : renderTargets)
             if (cached->id == id && cached->sizeShift == sizeShift && cached->width == width &&

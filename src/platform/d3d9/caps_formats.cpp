@@ -1,6 +1,7 @@
 // The Direct3D object: adapter, capabilities and format checks; result-code names.
 #include "device.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,23 @@ void LogLine(const char* fmt, ...) {
 
 namespace {
 
+plat::D3D9AdapterProfile& Profile() {
+    static plat::D3D9AdapterProfile profile = plat::D3D9DefaultAdapter();
+    return profile;
+}
+
+bool Listed(const std::vector<D3DFORMAT>& formats, D3DFORMAT f) {
+    return std::find(formats.begin(), formats.end(), f) != formats.end();
+}
+
+// The quality levels the adapter gives a multisample type on a format; 0 when it takes none.
+DWORD MultiSampleLevels(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+    if (type == D3DMULTISAMPLE_NONE) return 1;
+    for (const plat::D3D9MultiSampleSupport& m : Profile().multiSamples)
+        if (m.format == format && m.type == type) return m.qualityLevels;
+    return 0;
+}
+
 class Direct3D final : public IDirect3D9 {
   public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -73,49 +91,29 @@ class Direct3D final : public IDirect3D9 {
 
     HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT backFormat, BOOL) override {
         if (Adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-        bool ok = backFormat == D3DFMT_X8R8G8B8 || backFormat == D3DFMT_A8R8G8B8 ||
-                  backFormat == D3DFMT_X4R4G4B4 || backFormat == D3DFMT_A4R4G4B4 ||
-                  backFormat == D3DFMT_UNKNOWN;
-        return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return Listed(Profile().backBufferFormats, backFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
                               D3DFORMAT fmt) override {
         if (Adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-        if (usage & D3DUSAGE_DEPTHSTENCIL) return IsDepthFormat(fmt) ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (usage & D3DUSAGE_DEPTHSTENCIL)
+            return Listed(Profile().depthFormats, fmt) ? D3D_OK : D3DERR_NOTAVAILABLE;
         return IsColorFormat(fmt) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
-    HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE ms,
+    HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT format, BOOL, D3DMULTISAMPLE_TYPE ms,
                                        DWORD* quality) override {
-        if (ms == D3DMULTISAMPLE_NONE) {
-            if (quality) *quality = 1;
-            return D3D_OK;
-        }
-        if (quality) *quality = 0;
-        return D3DERR_NOTAVAILABLE;
+        const DWORD levels = MultiSampleLevels(format, ms);
+        if (quality) *quality = levels;
+        return levels ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
         if (Adapter != 0 || !caps) return D3DERR_INVALIDCALL;
-        std::memset(caps, 0, sizeof(*caps));
+        *caps = Profile().caps;
         caps->DeviceType = type;
         caps->AdapterOrdinal = 0;
-        caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-        caps->DevCaps = 0; // no hardware transform and lighting: the engine does it
-        caps->ZCmpCaps = 0xFF;
-        caps->AlphaCmpCaps = 0xFF;
-        caps->SrcBlendCaps = 0x3FF;
-        caps->DestBlendCaps = 0x3FF;
-        caps->MaxTextureWidth = 4096;
-        caps->MaxTextureHeight = 4096;
-        caps->MaxTextureBlendStages = kMaxStages;
-        caps->MaxSimultaneousTextures = kMaxStages;
-        caps->VertexProcessingCaps = 0;
-        caps->MaxPrimitiveCount = 0xFFFFF;
-        caps->MaxVertexIndex = 0xFFFFF;
-        caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
-        caps->PixelShaderVersion = D3DPS_VERSION(2, 0);
         return D3D_OK;
     }
 
@@ -124,15 +122,29 @@ class Direct3D final : public IDirect3D9 {
         if (!out) return D3DERR_INVALIDCALL;
         *out = nullptr;
         if (Adapter != 0 || type != D3DDEVTYPE_HAL || !pp) return D3DERR_INVALIDCALL;
-        if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+        if (Profile().createDevice != D3D_OK) return Profile().createDevice;
+        if (pp->MultiSampleType != D3DMULTISAMPLE_NONE &&
+            (pp->MultiSampleQuality >= MultiSampleLevels(pp->BackBufferFormat, pp->MultiSampleType) ||
+             (pp->EnableAutoDepthStencil &&
+              pp->MultiSampleQuality >= MultiSampleLevels(pp->AutoDepthStencilFormat, pp->MultiSampleType))))
+            return D3DERR_INVALIDCALL;
         if (pp->BackBufferFormat != D3DFMT_UNKNOWN && !IsColorFormat(pp->BackBufferFormat))
             return D3DERR_INVALIDCALL;
         if (pp->EnableAutoDepthStencil && !IsDepthFormat(pp->AutoDepthStencilFormat))
             return D3DERR_INVALIDCALL;
         if (pp->BackBufferWidth > 16384 || pp->BackBufferHeight > 16384) return D3DERR_OUTOFVIDEOMEMORY;
         HWND window = pp->hDeviceWindow ? pp->hDeviceWindow : focus;
-        *out = new Device(window, *pp);
+        // The rasterizer draws one sample per pixel: a multisample type the adapter takes is
+        // accepted and reported back as asked, and drawn without it.
+        D3DPRESENT_PARAMETERS single = *pp;
+        single.MultiSampleType = D3DMULTISAMPLE_NONE;
+        single.MultiSampleQuality = 0;
+        *out = new Device(window, single);
+        const D3DMULTISAMPLE_TYPE asked = pp->MultiSampleType;
+        const DWORD askedQuality = pp->MultiSampleQuality;
         *pp = static_cast<Device*>(*out)->params; // sizes chosen for zero are reported back
+        pp->MultiSampleType = asked;
+        pp->MultiSampleQuality = askedQuality;
         return D3D_OK;
     }
 
@@ -142,6 +154,43 @@ class Direct3D final : public IDirect3D9 {
 
 } // namespace
 } // namespace d3d9sw
+
+namespace plat {
+
+D3D9AdapterProfile D3D9DefaultAdapter() {
+    D3D9AdapterProfile p{};
+    D3DCAPS9& caps = p.caps;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    caps.DevCaps = 0; // no hardware transform and lighting: the engine does it
+    caps.ZCmpCaps = 0xFF;
+    caps.AlphaCmpCaps = 0xFF;
+    caps.SrcBlendCaps = 0x3FF;
+    caps.DestBlendCaps = 0x3FF;
+    caps.MaxTextureWidth = 4096;
+    caps.MaxTextureHeight = 4096;
+    caps.MaxTextureBlendStages = d3d9sw::kMaxStages;
+    caps.MaxSimultaneousTextures = d3d9sw::kMaxStages;
+    caps.VertexProcessingCaps = 0;
+    caps.MaxPrimitiveCount = 0xFFFFF;
+    caps.MaxVertexIndex = 0xFFFFF;
+    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    p.backBufferFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4,
+                           D3DFMT_UNKNOWN};
+    p.depthFormats = {D3DFMT_D24S8, D3DFMT_D15S1, D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32};
+    p.createDevice = D3D_OK;
+    return p;
+}
+
+const D3D9AdapterProfile& D3D9Adapter() {
+    return d3d9sw::Profile();
+}
+
+void D3D9SetAdapter(const D3D9AdapterProfile& profile) {
+    d3d9sw::Profile() = profile;
+}
+
+} // namespace plat
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion) {
     if (SDKVersion != D3D_SDK_VERSION) return nullptr;

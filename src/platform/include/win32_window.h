@@ -421,6 +421,10 @@ bool WindowHasDisplay();
 // device's size (the real window goes full screen on the desktop's mode, the frames scaled to it);
 // back to a window, the window keeps the rectangle the game gives it.
 void SetWindowFullscreen(HWND window, bool fullscreen, int width, int height);
+// True while the calling thread is running, anywhere on its stack, a message that another thread
+// sent it with SendMessage for this window, message and wParam (that sender waits for it to
+// return, so the caller must not wait for the sender).
+bool IsServingSentMessage(HWND window, UINT message, WPARAM wParam);
 
 // --- Test hooks (not game features) ---
 // Count one frame; when GAME_EXIT_AFTER_FRAMES=N is set, WM_CLOSE is posted to the first

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace plat::win {
 
@@ -68,6 +69,19 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
+// The sent messages this thread is running, innermost last (nested when a procedure pumps).
+thread_local std::vector<const SentMessage*> t_serving;
+
+// Runs one sent message on this thread. Lock held on entry and exit.
+LRESULT RunSent(std::unique_lock<std::mutex>& lock, WNDPROC proc, const SentMessage* job) {
+    t_serving.push_back(job);
+    lock.unlock();
+    LRESULT r = proc ? proc(job->hwnd, job->message, job->wParam, job->lParam) : 0;
+    lock.lock();
+    t_serving.pop_back();
+    return r;
+}
+
 // Runs the messages other threads sent to windows of this thread. Lock held on entry and exit.
 void ServeSent(std::unique_lock<std::mutex>& lock) {
     State& s = S();
@@ -83,10 +97,7 @@ void ServeSent(std::unique_lock<std::mutex>& lock) {
             }
         }
         if (!job) return;
-        WNDPROC proc = Find(job->hwnd)->proc;
-        lock.unlock();
-        LRESULT r = proc ? proc(job->hwnd, job->message, job->wParam, job->lParam) : 0;
-        lock.lock();
+        LRESULT r = RunSent(lock, Find(job->hwnd)->proc, job);
         job->result = r;
         job->done = true;
         s.cv.notify_all();
@@ -355,10 +366,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (t && t->owner == me) {
                     SentMessage* other = *it;
                     S().sent.erase(it);
-                    WNDPROC p = t->proc;
-                    lock.unlock();
-                    LRESULT r = p ? p(other->hwnd, other->message, other->wParam, other->lParam) : 0;
-                    lock.lock();
+                    LRESULT r = RunSent(lock, t->proc, other);
                     other->result = r;
                     other->done = true;
                     S().cv.notify_all();
@@ -430,6 +438,12 @@ BOOL GetKeyboardState(BYTE* keys) {
 }
 
 namespace plat {
+
+bool IsServingSentMessage(HWND window, UINT message, WPARAM wParam) {
+    for (const SentMessage* m : t_serving)
+        if (m->hwnd == window && m->message == message && m->wParam == wParam) return true;
+    return false;
+}
 
 void NoteFrame() {
     unsigned n = ++g_frames;
