@@ -26,6 +26,22 @@ int SendTradeRequest(int targetId, int step) {
     return 0;
 }
 
+// PLACEHOLDER: waits for the money report; with no Data link nothing is sent.
+int SendMoneyState() {
+    NetPlaceholderLog.moneyStates++;
+    return 0;
+}
+
+// PLACEHOLDER: waits for the chat log; nothing is drawn.
+int DrawChatHistory(int, int, int) {
+    return 0;
+}
+
+// PLACEHOLDER: waits for the area links; the player's field has none.
+smCONNECTION* GetAreaConnection() {
+    return nullptr;
+}
+
 // PLACEHOLDER: waits for the per-step network upkeep.
 void UpdateNetwork() {}
 
