@@ -1,6 +1,8 @@
 // The clan module and the castle windows as the interface master reaches them.
 #pragma once
 
+#include <cstdint>
+
 int InitClanModule(int mode); // 0 character selection, 1 game
 int ClanModuleMain();
 int DrawClanModule();
@@ -32,6 +34,8 @@ class SiegeWindow {
 
 class CastleTax {
   public:
+    // The tax rate the castle's owners set.
+    static int32_t percent;
     // The castle tax percent added to fees paid to non-player characters.
     static int GetPercent();
 };

@@ -62,7 +62,8 @@ int SiegeWindow::LButtonDown(int, int) {
 int SiegeWindow::LButtonUp(int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the castle settings; no tax.
+// PLACEHOLDER: waits for the castle settings; the rate stays as set (0, no tax).
+int32_t CastleTax::percent = 0;
 int CastleTax::GetPercent() {
-    return 0;
+    return percent;
 }

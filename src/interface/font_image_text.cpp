@@ -21,6 +21,14 @@ constexpr int DIGIT_BYTES = FONT_IMAGE_DIGITS * static_cast<int>(sizeof(sFONT_IM
 static_assert(GLYPH_BYTES == 3024 && DIGIT_BYTES == 240);
 constexpr int SPACE_ADVANCE = 16;
 
+// A pen position from a float: widths come from the file, so a wild one must not overflow.
+int ToPen(float x, int fallback) {
+    if (!(x == x)) return fallback; // not a number
+    if (x > 1.0e9f) return 1000000000;
+    if (x < -1.0e9f) return -1000000000;
+    return static_cast<int>(x);
+}
+
 void ClearTables() {
     std::memset(FontImageGlyphs, 0, sizeof FontImageGlyphs);
     std::memset(FontImageDigits, 0, sizeof FontImageDigits);
@@ -34,6 +42,22 @@ int ReadFontImageTables(const uint8_t* data, int size) {
     std::memcpy(FontImageGlyphs, data, GLYPH_BYTES);
     std::memcpy(FontImageDigits, data + GLYPH_BYTES, DIGIT_BYTES);
     return 1;
+}
+
+int WriteFontImageTables(const char* path) {
+    if (!path) return 0;
+    char temp[512];
+    if (std::snprintf(temp, sizeof temp, "%s.tmp", path) >= static_cast<int>(sizeof temp)) return 0;
+    FILE* file = win_fopen(temp, "wb");
+    if (!file) return 0;
+    const bool written = std::fwrite(FontImageGlyphs, 1, GLYPH_BYTES, file) == GLYPH_BYTES &&
+                         std::fwrite(FontImageDigits, 1, DIGIT_BYTES, file) == DIGIT_BYTES;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        win_remove(temp);
+        return 0;
+    }
+    return win_rename(temp, path) == 0 ? 1 : 0;
 }
 
 int LoadFontImage() {
@@ -62,7 +86,7 @@ int DrawFontImageGlyph(const sFONT_IMAGE_GLYPH* glyph, float x, float y, uint32_
         };
         DrawTexturedQuad(GetImageTexture(FontImagePage), v, true);
     }
-    return static_cast<int>(x + w);
+    return ToPen(x + w, static_cast<int>(x));
 }
 
 int DrawFontImageText(const char* text, int x, int y, uint32_t colour, float scale) {

@@ -25,6 +25,8 @@ int LoadFontImage();
 // Reads the tables from a file image of `size` bytes: 1 when it held both, else 0 with the
 // tables cleared.
 int ReadFontImageTables(const uint8_t* data, int size);
+// Writes both tables as the file stores them (through a temporary name); 1 when written.
+int WriteFontImageTables(const char* path);
 // Draws one glyph at (x, y); returns x + width x scale, truncated.
 int DrawFontImageGlyph(const sFONT_IMAGE_GLYPH* glyph, float x, float y, uint32_t colour, float scale);
 // Draws text glyph by glyph and returns the x after the last glyph.

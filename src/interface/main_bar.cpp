@@ -324,16 +324,7 @@ void UpdateStatBarFills() {
     }
 }
 
-void FormatExpText(char* out, int size) {
-    if (!PlayerInfo) {
-        std::snprintf(out, size, "%s", "");
-        return;
-    }
-    int64_t progress = 0, span = 0;
-    const int level = PlayerInfo->level;
-    const int64_t start = GetLevelExp(level);
-    progress = PlayerExp() - start;
-    span = GetLevelExp(level + 1) - start;
+void FormatExpPercent(int64_t progress, int64_t span, int level, char* out, int size) {
     if (level >= EXP_TEXT_LEVEL) {
         progress /= 1000000;
         span /= 1000000;
@@ -348,6 +339,16 @@ void FormatExpText(char* out, int size) {
     }
     const char* form = fraction < 10 ? "%d.00%d%s" : (fraction < 100 ? "%d.0%d%s" : "%d.%d%s");
     std::snprintf(out, size, form, whole, fraction, "%  ");
+}
+
+void FormatExpText(char* out, int size) {
+    if (!PlayerInfo) {
+        std::snprintf(out, size, "%s", "");
+        return;
+    }
+    const int level = PlayerInfo->level;
+    const int64_t start = GetLevelExp(level);
+    FormatExpPercent(PlayerExp() - start, GetLevelExp(level + 1) - start, level, out, size);
 }
 
 void UpdateDayNight(int hour) {

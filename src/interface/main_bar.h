@@ -87,8 +87,10 @@ void ResetStatBarFills();
 void UpdateStatBarFills();
 // The experience progress within the level and the level's span, as the bar shows them.
 void GetExpProgress(int64_t* progress, int64_t* span);
-// The experience percentage with three decimals and "%  " after it.
+// The experience percentage with three decimals and "%  " after it: the player's, or that of a
+// progress within a level's span (from level 80 both are taken in millions).
 void FormatExpText(char* out, int size);
+void FormatExpPercent(int64_t progress, int64_t span, int level, char* out, int size);
 // The day/night indicator from the game hour.
 void UpdateDayNight(int hour);
 // 1 while the chat box shows (chat input active or pinned).
