@@ -165,12 +165,11 @@ def menu1():
     for x, y, w, h in slots:
         p.rect(x, y, w, h, SLOT)
         p.frame(x - 1, y - 1, w + 2, h + 2, EDGE)
-    p.rect(214, 72, 38, 26, SLOT)
-    p.frame(213, 71, 40, 28, EDGE)
-    p.text("XP", EDGE_LIGHT, 226, 60)
+    p.rect(215, 72, 40, 26, SLOT)
+    p.frame(214, 71, 42, 28, EDGE)
+    p.text("XP", EDGE_LIGHT, 228, 60)
     p.rect(72, 116, 70, 9, SLOT)
     p.frame(71, 115, 72, 11, EDGE)
-    p.text("LV", EDGE_LIGHT, 90, 34, 2)
     return p
 
 
@@ -180,9 +179,9 @@ def menu2():
     p.bevel(0, 14, 256, 50, PANEL, EDGE_LIGHT, EDGE)
     icons = ["R", "C", "M"]
     for i, t in enumerate(icons):
-        x = 26 + 26 * i
-        p.bevel(x, 20, 24, 24, BUTTON_DOWN, EDGE, PANEL_DARK)
-        p.text(t, TEXT, x + 10, 29)
+        x = 31 + 24 * i
+        p.bevel(x, 29, 24, 25, BUTTON_DOWN, EDGE, PANEL_DARK)
+        p.text(t, TEXT, x + 10, 38)
     for i, t in enumerate(["S", "I", "K", "P", "Q", "X"]):
         x = 104 + 25 * i
         p.bevel(x, 24, 24, 26, BUTTON, EDGE_LIGHT, PANEL_DARK)

@@ -137,6 +137,94 @@ template <int TableId> void RecordClick(sWINDOW_CLICK& row) {
     };
 }
 
+// Every interface global a test may change.
+inline void KeepInterfaceState(SavedGlobals& saved) {
+    saved.Keep(InterfaceInputLock);
+    saved.Keep(InterfaceLockCounter);
+    saved.Keep(PendingButtonUp);
+    saved.Keep(WindowSlideOffsets);
+    saved.Keep(MainBarState);
+    saved.Keep(InterfaceMainBar::runFlag);
+    saved.Keep(InterfaceMainBar::cameraMode);
+    saved.Keep(InterfaceMainBar::minimapShown);
+    saved.Keep(InterfaceMainBar::chatPinned);
+    saved.Keep(InterfaceMainBar::chatLayoutSmall);
+    saved.Keep(bSkillTrainMode);
+    saved.Keep(BuffFlags);
+    saved.Keep(RegenState);
+    saved.Keep(MouseCursorKind);
+    saved.Keep(CharStatusWindow::isOpen);
+    saved.Keep(CharStatusWindow::inputFocus);
+    saved.Keep(MessageBoxWindow::boxOpen);
+    saved.Keep(HelpBoxWindow::slots);
+    saved.Keep(WarpGateWindowOpen);
+    saved.Keep(InventoryWindow::isOpen);
+    saved.Keep(InventoryWindow::selectedItem);
+    saved.Keep(InventoryWindow::promptShown);
+    saved.Keep(TradeWindow::isOpen);
+    saved.Keep(TradeWindow::partnerId);
+    saved.Keep(WarehouseWindow::isOpen);
+    saved.Keep(ShopWindow::isOpen);
+    saved.Keep(SocketWindow::isOpen);
+    saved.Keep(SocketWindow::mode);
+    saved.Keep(SocketWindow::value);
+    saved.Keep(SocketWindow::param);
+    saved.Keep(CompoundWindow::isOpen);
+    saved.Keep(CraftWindow::isOpen);
+    saved.Keep(AgingWindow::isOpen);
+    saved.Keep(SmeltingWindow::isOpen);
+    saved.Keep(ManufactureWindow::isOpen);
+    saved.Keep(ManufactureWindow::recipesHeld);
+    saved.Keep(ItemResetWindow::isOpen);
+    saved.Keep(PersonalShopWindow::isOpen);
+    saved.Keep(PersonalShopWindow::isSelling);
+    saved.Keep(PersonalShopWindow::promptShown);
+    saved.Keep(PersonalShopViewWindow::isOpen);
+    saved.Keep(PlayerUsingItem);
+    saved.Keep(SkillWindow::isOpen);
+    saved.Keep(SkillWindow::allowLearn);
+    saved.Keep(SkillWindow::allowClassChange);
+    saved.Keep(SkillWindow::barGauge);
+    saved.Keep(SkillWindow::lifePercent);
+    saved.Keep(SkillWindow::manaPercent);
+    saved.Keep(SkillWindow::staminaPercent);
+    saved.Keep(SkillWindow::statBonus);
+    saved.Keep(SettingsWindow::IsOpen);
+    saved.Keep(NetPlaceholderLog);
+    saved.Keep(ItemPlaceholderLog);
+    saved.Keep(PartyWindow::slideState);
+    saved.Keep(PartyWindow::tab);
+    saved.Keep(GuideMapState);
+    saved.Keep(GameHour);
+    saved.Keep(MousePosX);
+    saved.Keep(MousePosY);
+    saved.Keep(FrameMouseX);
+    saved.Keep(FrameMouseY);
+    saved.Keep(WinSizeX);
+    saved.Keep(WinSizeY);
+    saved.Keep(DrawOffsetFlags);
+    saved.Keep(DrawOffsetX);
+    saved.Keep(DrawOffsetY);
+    saved.Keep(KeyDownTable);
+    saved.Keep(LeftButtonHeld);
+    saved.Keep(RightButtonHeld);
+    saved.Keep(ActiveChatEdit);
+    saved.Keep(InterfaceInitOrder);
+    saved.Keep(InterfaceMainOrder);
+    saved.Keep(InterfaceMessageKey);
+    saved.Keep(InterfaceKeyOrder);
+    saved.Keep(InterfaceLeftDownFirst);
+    saved.Keep(InterfaceLeftDownOrder);
+    saved.Keep(InterfaceLeftUpFirst);
+    saved.Keep(InterfaceLeftUpOrder);
+    saved.Keep(InterfaceRightDownFirst);
+    saved.Keep(InterfaceRightDownOrder);
+    saved.Keep(InterfaceRightUpFirst);
+    saved.Keep(InterfaceRightUpOrder);
+    saved.Keep(InterfaceDrawOrder);
+    saved.Keep(InterfaceCloseOrder);
+}
+
 class InterfaceFixture : public ::testing::Test {
   protected:
     SavedGlobals saved;
@@ -145,7 +233,7 @@ class InterfaceFixture : public ::testing::Test {
     smUNIT* savedUnit = PlayerUnit;
 
     void SetUp() override {
-        KeepInterfaceState();
+        KeepInterfaceState(saved);
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         LeftButtonHeld = RightButtonHeld = 0;
         ClearInputLatches();
@@ -160,94 +248,6 @@ class InterfaceFixture : public ::testing::Test {
         PlayerUnit = savedUnit;
         ClearInputLatches();
         Calls().clear();
-    }
-
-    // Every interface global a test may change.
-    void KeepInterfaceState() {
-        saved.Keep(InterfaceInputLock);
-        saved.Keep(InterfaceLockCounter);
-        saved.Keep(PendingButtonUp);
-        saved.Keep(WindowSlideOffsets);
-        saved.Keep(MainBarState);
-        saved.Keep(InterfaceMainBar::runFlag);
-        saved.Keep(InterfaceMainBar::cameraMode);
-        saved.Keep(InterfaceMainBar::minimapShown);
-        saved.Keep(InterfaceMainBar::chatPinned);
-        saved.Keep(InterfaceMainBar::chatLayoutSmall);
-        saved.Keep(bSkillTrainMode);
-        saved.Keep(BuffFlags);
-        saved.Keep(RegenState);
-        saved.Keep(MouseCursorKind);
-        saved.Keep(CharStatusWindow::isOpen);
-        saved.Keep(CharStatusWindow::inputFocus);
-        saved.Keep(MessageBoxWindow::boxOpen);
-        saved.Keep(HelpBoxWindow::slots);
-        saved.Keep(WarpGateWindowOpen);
-        saved.Keep(InventoryWindow::isOpen);
-        saved.Keep(InventoryWindow::selectedItem);
-        saved.Keep(InventoryWindow::promptShown);
-        saved.Keep(TradeWindow::isOpen);
-        saved.Keep(TradeWindow::partnerId);
-        saved.Keep(WarehouseWindow::isOpen);
-        saved.Keep(ShopWindow::isOpen);
-        saved.Keep(SocketWindow::isOpen);
-        saved.Keep(SocketWindow::mode);
-        saved.Keep(SocketWindow::value);
-        saved.Keep(SocketWindow::param);
-        saved.Keep(CompoundWindow::isOpen);
-        saved.Keep(CraftWindow::isOpen);
-        saved.Keep(AgingWindow::isOpen);
-        saved.Keep(SmeltingWindow::isOpen);
-        saved.Keep(ManufactureWindow::isOpen);
-        saved.Keep(ManufactureWindow::recipesHeld);
-        saved.Keep(ItemResetWindow::isOpen);
-        saved.Keep(PersonalShopWindow::isOpen);
-        saved.Keep(PersonalShopWindow::isSelling);
-        saved.Keep(PersonalShopWindow::promptShown);
-        saved.Keep(PersonalShopViewWindow::isOpen);
-        saved.Keep(PlayerUsingItem);
-        saved.Keep(SkillWindow::isOpen);
-        saved.Keep(SkillWindow::allowLearn);
-        saved.Keep(SkillWindow::allowClassChange);
-        saved.Keep(SkillWindow::barGauge);
-        saved.Keep(SkillWindow::lifePercent);
-        saved.Keep(SkillWindow::manaPercent);
-        saved.Keep(SkillWindow::staminaPercent);
-        saved.Keep(SkillWindow::statBonus);
-        saved.Keep(SettingsWindow::IsOpen);
-        saved.Keep(NetPlaceholderLog);
-        saved.Keep(ItemPlaceholderLog);
-        saved.Keep(PartyWindow::slideState);
-        saved.Keep(PartyWindow::tab);
-        saved.Keep(GuideMapState);
-        saved.Keep(GameHour);
-        saved.Keep(MousePosX);
-        saved.Keep(MousePosY);
-        saved.Keep(FrameMouseX);
-        saved.Keep(FrameMouseY);
-        saved.Keep(WinSizeX);
-        saved.Keep(WinSizeY);
-        saved.Keep(DrawOffsetFlags);
-        saved.Keep(DrawOffsetX);
-        saved.Keep(DrawOffsetY);
-        saved.Keep(KeyDownTable);
-        saved.Keep(LeftButtonHeld);
-        saved.Keep(RightButtonHeld);
-        saved.Keep(ActiveChatEdit);
-        saved.Keep(InterfaceInitOrder);
-        saved.Keep(InterfaceMainOrder);
-        saved.Keep(InterfaceMessageKey);
-        saved.Keep(InterfaceKeyOrder);
-        saved.Keep(InterfaceLeftDownFirst);
-        saved.Keep(InterfaceLeftDownOrder);
-        saved.Keep(InterfaceLeftUpFirst);
-        saved.Keep(InterfaceLeftUpOrder);
-        saved.Keep(InterfaceRightDownFirst);
-        saved.Keep(InterfaceRightDownOrder);
-        saved.Keep(InterfaceRightUpFirst);
-        saved.Keep(InterfaceRightUpOrder);
-        saved.Keep(InterfaceDrawOrder);
-        saved.Keep(InterfaceCloseOrder);
     }
 
     // The player's life, mana and stamina and their maxima.
