@@ -20,6 +20,7 @@ import os
 import struct
 import sys
 
+import make_settings_images as settings_images
 from make_widget_images import GLYPHS
 
 CLEAR = (0, 0, 0, 0)
@@ -35,25 +36,13 @@ BUTTON_HOT = (92, 112, 156, 255)
 BUTTON_DOWN = (40, 48, 70, 255)
 
 
-class Picture:
-    def __init__(self, w, h, fill=CLEAR):
-        self.w, self.h = w, h
-        self.px = [fill] * (w * h)
+class Picture(settings_images.Picture):
+    """The settings pictures' canvas (fill, frames, run-length TGA) with a few more shapes, the
+    larger block font and 8-bit BMP output."""
 
     def put(self, x, y, c):
         if 0 <= x < self.w and 0 <= y < self.h:
             self.px[y * self.w + x] = c
-
-    def rect(self, x, y, w, h, c):
-        for yy in range(max(0, y), min(self.h, y + h)):
-            for xx in range(max(0, x), min(self.w, x + w)):
-                self.px[yy * self.w + xx] = c
-
-    def frame(self, x, y, w, h, c):
-        self.rect(x, y, w, 1, c)
-        self.rect(x, y + h - 1, w, 1, c)
-        self.rect(x, y, 1, h, c)
-        self.rect(x + w - 1, y, 1, h, c)
 
     def bevel(self, x, y, w, h, fill, light, dark):
         self.rect(x, y, w, h, fill)
@@ -87,29 +76,6 @@ class Picture:
                 for b, bit in enumerate(row):
                     if bit == "#":
                         self.rect(x0 + (i * 6 + b) * scale, y0 + r * scale, scale, scale, c)
-
-    def tga(self):
-        out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, self.w, self.h, 32, 0x28))
-        for y in range(self.h):
-            row = self.px[y * self.w:(y + 1) * self.w]
-            x, n = 0, len(row)
-            while x < n:
-                run = 1
-                while x + run < n and run < 128 and row[x + run] == row[x]:
-                    run += 1
-                if run >= 2:
-                    r, g, b, a = row[x]
-                    out += bytes([0x80 | (run - 1), b, g, r, a])
-                    x += run
-                    continue
-                start = x
-                x += 1
-                while x < n and x - start < 128 and not (x + 1 < n and row[x + 1] == row[x]):
-                    x += 1
-                out.append(x - start - 1)
-                for r, g, b, a in row[start:x]:
-                    out += bytes([b, g, r, a])
-        return bytes(out)
 
     def bmp(self):
         """An 8-bit palette BMP; a clear pixel becomes black, which the game takes as see-through."""

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,74 +68,37 @@ inline std::vector<std::string> CallNames() {
     return names;
 }
 
-// Replaces every call of a table by its recorder (the saved copy puts the real ones back).
-template <int TableId, size_t N, size_t... I>
-void RecordTable(sWINDOW_CALL (&table)[N], std::index_sequence<I...>) {
-    static sWINDOW_CALL* base;
+inline void Record(const char* name, int x = -1, int y = -1) {
+    Calls().push_back({name, x, y, DrawOffsetFlags});
+}
+
+// Replaces every call of a table by a recorder of its row (the saved copy puts the real ones
+// back). Each table needs an id of its own: the recorders of one id share their table.
+template <int TableId, class Row, size_t N, size_t... I>
+void RecordRows(Row (&table)[N], std::index_sequence<I...>) {
+    static Row* base;
     base = table;
-    struct Rows {
-        static int Call(size_t i) {
-            Calls().push_back({base[i].name, -1, -1, DrawOffsetFlags});
-            return 1;
-        }
-    };
-    ((table[I].call = [] { return Rows::Call(I); }), ...);
+    if constexpr (std::is_same_v<Row, sWINDOW_CLICK>)
+        ((table[I].call =
+              [](int x, int y) {
+                  Record(base[I].name, x, y);
+                  return 1;
+              }),
+         ...);
+    else
+        ((table[I].call =
+              [] {
+                  Record(base[I].name);
+                  return 1;
+              }),
+         ...);
 }
-
-template <int TableId, size_t N> void RecordCalls(sWINDOW_CALL (&table)[N]) {
-    RecordTable<TableId>(table, std::make_index_sequence<N>());
+template <int TableId, class Row, size_t N> void RecordTable(Row (&table)[N]) {
+    RecordRows<TableId>(table, std::make_index_sequence<N>());
 }
-
-template <int TableId, size_t N, size_t... I>
-void RecordClickTable(sWINDOW_CLICK (&table)[N], std::index_sequence<I...>) {
-    static sWINDOW_CLICK* base;
-    base = table;
-    struct Rows {
-        static int Click(size_t i, int x, int y) {
-            Calls().push_back({base[i].name, x, y, DrawOffsetFlags});
-            return 1;
-        }
-    };
-    ((table[I].call = [](int x, int y) { return Rows::Click(I, x, y); }), ...);
-}
-
-template <int TableId, size_t N> void RecordClicks(sWINDOW_CLICK (&table)[N]) {
-    RecordClickTable<TableId>(table, std::make_index_sequence<N>());
-}
-
-template <int TableId, size_t N, size_t... I>
-void RecordDrawTable(sWINDOW_DRAW (&table)[N], std::index_sequence<I...>) {
-    static sWINDOW_DRAW* base;
-    base = table;
-    struct Rows {
-        static int Draw(size_t i) {
-            Calls().push_back({base[i].name, -1, -1, DrawOffsetFlags});
-            return 1;
-        }
-    };
-    ((table[I].call = [] { return Rows::Draw(I); }), ...);
-}
-
-template <int TableId, size_t N> void RecordDraws(sWINDOW_DRAW (&table)[N]) {
-    RecordDrawTable<TableId>(table, std::make_index_sequence<N>());
-}
-
 // A single row (the message boxes' first place on each pass).
-template <int TableId> void RecordCall(sWINDOW_CALL& row) {
-    static sWINDOW_CALL* base;
-    base = &row;
-    row.call = [] {
-        Calls().push_back({base->name, -1, -1, DrawOffsetFlags});
-        return 1;
-    };
-}
-template <int TableId> void RecordClick(sWINDOW_CLICK& row) {
-    static sWINDOW_CLICK* base;
-    base = &row;
-    row.call = [](int x, int y) {
-        Calls().push_back({base->name, x, y, DrawOffsetFlags});
-        return 1;
-    };
+template <int TableId, class Row> void RecordRow(Row& row) {
+    RecordTable<TableId>(*reinterpret_cast<Row(*)[1]>(&row));
 }
 
 // Every interface global a test may change.

@@ -118,7 +118,8 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     void Frame(const char* snapshot) {
         GameCamera camera{};
         ComputeFrameCamera(&camera);
-        smPlayD3D(camera.x, camera.y, camera.z, camera.angleX & 4095, camera.angleY & 4095, camera.angleZ & 4095);
+        smPlayD3D(camera.x, camera.y, camera.z, camera.angleX & 4095, camera.angleY & 4095,
+                  camera.angleZ & 4095);
         ++frames;
         if (const char* folder = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
             IDirect3DSurface9* back = nullptr;

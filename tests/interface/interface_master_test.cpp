@@ -45,22 +45,22 @@ Names Join(std::initializer_list<Names> parts) {
 class InterfaceMasterTest : public InterfaceFixture {
   protected:
     void RecordInput() {
-        RecordCall<1>(InterfaceMessageKey);
-        RecordCalls<2>(InterfaceKeyOrder);
-        RecordClicks<3>(InterfaceLeftDownFirst);
-        RecordClicks<4>(InterfaceLeftDownOrder);
-        RecordClick<5>(InterfaceLeftUpFirst);
-        RecordClicks<6>(InterfaceLeftUpOrder);
-        RecordClick<7>(InterfaceRightDownFirst);
-        RecordClicks<8>(InterfaceRightDownOrder);
-        RecordClick<9>(InterfaceRightUpFirst);
-        RecordClicks<10>(InterfaceRightUpOrder);
-        RecordCalls<11>(InterfaceMainOrder);
+        RecordRow<1>(InterfaceMessageKey);
+        RecordTable<2>(InterfaceKeyOrder);
+        RecordTable<3>(InterfaceLeftDownFirst);
+        RecordTable<4>(InterfaceLeftDownOrder);
+        RecordRow<5>(InterfaceLeftUpFirst);
+        RecordTable<6>(InterfaceLeftUpOrder);
+        RecordRow<7>(InterfaceRightDownFirst);
+        RecordTable<8>(InterfaceRightDownOrder);
+        RecordRow<9>(InterfaceRightUpFirst);
+        RecordTable<10>(InterfaceRightUpOrder);
+        RecordTable<11>(InterfaceMainOrder);
     }
 };
 
 TEST_F(InterfaceMasterTest, InitVisitsEveryWindowOnceInItsOrder) {
-    RecordCalls<20>(InterfaceInitOrder);
+    RecordTable<20>(InterfaceInitOrder);
     InitInterface();
     EXPECT_EQ(CallNames(),
               (Names{"ItemInfoWindow",    "SkillWindow",     "InventoryWindow", "CharStatusWindow",
@@ -73,7 +73,7 @@ TEST_F(InterfaceMasterTest, InitVisitsEveryWindowOnceInItsOrder) {
 }
 
 TEST_F(InterfaceMasterTest, CloseShutsTheClanModuleThenTheWindowsInOrder) {
-    RecordCalls<21>(InterfaceCloseOrder);
+    RecordTable<21>(InterfaceCloseOrder);
     CloseInterface();
     EXPECT_EQ(CallNames(),
               (Names{"ClanModule", "InventoryWindow", "CharStatusWindow", "InterfaceMainBar",
@@ -164,7 +164,7 @@ TEST_F(InterfaceMasterTest, EachInputReachesTheWindowsItsRulesAllow) {
 }
 
 TEST_F(InterfaceMasterTest, DrawVisitsTheWindowsWithTheirOffsetModesAndLeavesNoOffset) {
-    RecordDraws<30>(InterfaceDrawOrder);
+    RecordTable<30>(InterfaceDrawOrder);
     DrawInterface();
     const std::vector<std::pair<std::string, int>> expected = {
         {"CharStatusWindow", 2},
