@@ -348,9 +348,10 @@ void ClearHelpSlot(int index) {
 
 int HelpBoxWindow::OpenBox(int type, int x, int y, int columns, int rows, uint32_t colour, const char* file) {
     if (ClanInterfaceHoldsInput()) return 0;
+    // A gate's text is looked at below: another gate's replaces it.
     if (type != HELP_BOX_PREMIUM)
         for (const sHELP_BOX_SLOT& s : slots)
-            if (s.type && s.type != HELP_BOX_REPEAT) return 0;
+            if (s.type && s.type != HELP_BOX_REPEAT && s.type != HELP_BOX_WARP_GATE) return 0;
     const int first = FirstOpenSlot();
     if (first >= 0) {
         const sHELP_BOX_SLOT& s = slots[first];
@@ -400,7 +401,8 @@ int HelpBoxWindow::OpenBox(int type, int x, int y, int columns, int rows, uint32
     s.titleY = y + 14;
     s.buttonX = x + w - 24;
     s.buttonY = y + 32 * rows - 2;
-    s.scrollBar = s.lineCount > HELP_SCROLL_LINES ? 1 : 0;
+    // Sixteen kept lines fill the text area exactly: a seventeenth needs the bar.
+    s.scrollBar = s.lineCount - 1 > HELP_SCROLL_LINES ? 1 : 0;
     s.warpGateId = type == HELP_BOX_WARP_GATE ? SelectedWarpGate : 0;
     BuildFrame(s, index);
     return 1;

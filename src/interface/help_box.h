@@ -30,7 +30,7 @@ constexpr uint32_t HELP_TEXT_COLOUR = 0xA5131B14;
 constexpr int HELP_FILE_SIZE = 10240;
 constexpr int HELP_LINE_SIZE = 128;
 constexpr int HELP_BUFFER_LINES = 100;
-// More lines than this give the box a scroll bar.
+// More kept lines than this give the box a scroll bar.
 constexpr int HELP_SCROLL_LINES = 16;
 constexpr int RANKING_ROWS = 10;
 constexpr int RANKING_ENTRY_FIELDS = 17;
