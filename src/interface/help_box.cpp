@@ -28,10 +28,6 @@ sHELP_BOX_TILE TileStore[HELP_BOX_SLOTS][HELP_BOX_CELLS][HELP_BOX_CELLS];
 // Frame pieces as HelpBoxImages index them.
 enum { IMG_THUMB, IMG_BAR, IMG_CORNER, IMG_LINE, IMG_BOX3 };
 
-bool Within(int x, int y, int left, int top, int right, int bottom) {
-    return left < x && x < right && top < y && y < bottom;
-}
-
 int PlayerLevel() {
     return PlayerInfo ? PlayerInfo->level : 0;
 }
@@ -108,27 +104,28 @@ void UpdateHoverRows(const sHELP_BOX_SLOT& s, int mx, int my) {
     case HELP_BOX_TRAVEL:
         h.travelSelection = 0;
         for (int j = 1; j <= TravelDestinations(); ++j)
-            if (Within(mx, my, s.x + 20, s.y + 230 + 13 * (j - 1), s.x + 32 * s.columns,
-                       s.y + 243 + 13 * (j - 1)))
+            if (InsideStrict(mx, my, s.x + 20, s.y + 230 + 13 * (j - 1), s.x + 32 * s.columns,
+                             s.y + 243 + 13 * (j - 1)))
                 h.travelSelection = j;
         break;
     case HELP_BOX_TOWER:
-        h.travelSelection = Within(mx, my, s.x + 20, s.y + 270, s.x + 32 * s.columns, s.y + 283) ? 1 : 0;
+        h.travelSelection =
+            InsideStrict(mx, my, s.x + 20, s.y + 270, s.x + 32 * s.columns, s.y + 283) ? 1 : 0;
         break;
     case HELP_BOX_CASTLE:
-        h.castleHover = Within(mx, my, s.x + 20, s.y + 269, s.x + 32 * s.columns, s.y + 282) ? 1 : 0;
+        h.castleHover = InsideStrict(mx, my, s.x + 20, s.y + 269, s.x + 32 * s.columns, s.y + 282) ? 1 : 0;
         break;
     case HELP_BOX_SURVEY:
         h.surveyHover = 0;
         for (int j = 1; j < HELP_BOX_LINES; ++j)
-            if (Within(mx, my, s.x + 20, s.y + 70 + 13 * j, s.x + 32 * s.columns, s.y + 83 + 13 * j))
+            if (InsideStrict(mx, my, s.x + 20, s.y + 70 + 13 * j, s.x + 32 * s.columns, s.y + 83 + 13 * j))
                 h.surveyHover = j - j / 8;
         break;
     case HELP_BOX_PREMIUM: {
         h.rowHover = 0;
         const int rowsShown = 10;
         for (int j = 0; j < rowsShown; ++j)
-            if (Within(mx, my, s.x + 20, s.y + 106 + 14 * j, s.x + 32 * s.columns, s.y + 120 + 14 * j))
+            if (InsideStrict(mx, my, s.x + 20, s.y + 106 + 14 * j, s.x + 32 * s.columns, s.y + 120 + 14 * j))
                 h.rowHover = j + 1;
         break;
     }
@@ -137,7 +134,7 @@ void UpdateHoverRows(const sHELP_BOX_SLOT& s, int mx, int my) {
         if (my < 340)
             for (int j = 1; j <= 10; ++j) {
                 const int top = s.y + 236 - 14 * h.firstLine + 14 * (j - 1);
-                if (Within(mx, my, s.x + 20, top, s.x + 32 * s.columns, top + 14)) h.rowHover = j;
+                if (InsideStrict(mx, my, s.x + 20, top, s.x + 32 * s.columns, top + 14)) h.rowHover = j;
             }
         break;
     default:
@@ -571,13 +568,13 @@ int HelpBoxWindow::Main() {
             ClearHelpSlot(i);
             continue;
         }
-        s.buttonHover = Within(mx, my, s.buttonX + 18, s.buttonY + 7, s.buttonX + 50, s.buttonY + 23);
+        s.buttonHover = InsideStrict(mx, my, s.buttonX + 18, s.buttonY + 7, s.buttonX + 50, s.buttonY + 23);
         if (s.dragging && my >= s.thumbMin - 10 && my <= s.thumbMax + 10) {
             s.thumbY = my;
             ClampThumb(s);
         }
         if (s.type == HELP_BOX_HELP)
-            HelpBoxState.helpIconHover = Within(mx, my, s.x + 300, s.y + 7, s.x + 400, s.y + 39);
+            HelpBoxState.helpIconHover = InsideStrict(mx, my, s.x + 300, s.y + 7, s.x + 400, s.y + 39);
         UpdateHoverRows(s, mx, my);
     }
     return 1;
@@ -622,7 +619,7 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         return 1;
     }
     if (s.type == HELP_BOX_SURVEY) {
-        if (Within(mx, my, 150 + 18, s.buttonY + 7, 150 + 50, s.buttonY + 23)) {
+        if (InsideStrict(mx, my, 150 + 18, s.buttonY + 7, 150 + 50, s.buttonY + 23)) {
             MessageBoxWindow::ShowMessage(62);
             SendResearchAnswers();
             ClearHelpSlot(index);
@@ -640,7 +637,8 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         }
         return 1;
     }
-    if (Within(mx, my, s.buttonX - 20, s.buttonY - 20, s.buttonX + 88, s.buttonY + 47)) RunButton(index);
+    if (InsideStrict(mx, my, s.buttonX - 20, s.buttonY - 20, s.buttonX + 88, s.buttonY + 47))
+        RunButton(index);
     return 1;
 }
 

@@ -29,19 +29,6 @@ int32_t MessageBoxWindow::boxOpen = 0;
 
 namespace {
 
-// The number of UTF-8 characters of a text: the boxes are laid out by characters.
-int CharCount(const char* text) {
-    int n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if ((*p & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-// Strictly inside the rectangle.
-bool Within(int x, int y, int left, int top, int right, int bottom) {
-    return left < x && x < right && top < y && y < bottom;
-}
-
 void PlaceMessage(sMESSAGE_ROW& row, int length, int x, int y) {
     row.length = length;
     row.x = x;
@@ -83,14 +70,14 @@ int CastlePriceRule(int amount, int limit) {
 
 // The hover areas of the amount and confirm boxes relative to their corner.
 int ButtonAt(int mx, int my, int x, int y) {
-    if (Within(mx, my, x + 40, y + 95, x + 72, y + 114)) return 1;
-    if (Within(mx, my, x + 94, y + 95, x + 126, y + 111)) return 2;
+    if (InsideStrict(mx, my, x + 40, y + 95, x + 72, y + 114)) return 1;
+    if (InsideStrict(mx, my, x + 94, y + 95, x + 126, y + 111)) return 2;
     return 0;
 }
 
 int ArrowAt(int mx, int my, int x, int y) {
-    if (Within(mx, my, x + 124, y + 62, x + 143, y + 75)) return 1;
-    if (Within(mx, my, x + 124, y + 75, x + 143, y + 88)) return 2;
+    if (InsideStrict(mx, my, x + 124, y + 62, x + 143, y + 75)) return 1;
+    if (InsideStrict(mx, my, x + 124, y + 75, x + 143, y + 88)) return 2;
     return 0;
 }
 
@@ -179,6 +166,13 @@ void ArrowClick(int kind, int arrow) {
 
 // ---- Shared rules ----
 
+int TextCharCount(const char* text) {
+    int n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if ((*p & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 int MessageLifetime(int row) {
     if (row == 12) return 350;
     if (row == 99) return 420;
@@ -203,7 +197,7 @@ int ParseAmountText(const char* text) {
 void MaskText(const char* text, char* out, int size) {
     if (size <= 0) return;
     int n = 0;
-    const int count = CharCount(text);
+    const int count = TextCharCount(text);
     for (; n < count && n < size - 1; ++n)
         out[n] = '*';
     out[n] = 0;
@@ -334,7 +328,7 @@ int MessageBoxWindow::ShowMessage(int index) {
     } else if (index != MESSAGE_FREE_ROW || !row.text[0]) {
         CopyBoxText(row.text, sizeof row.text, MessageTexts[index]);
     }
-    const int length = CharCount(row.text);
+    const int length = TextCharCount(row.text);
     PlaceMessage(row, length, 440 - 5 * length, index == 12 || index == 16 ? 268 : 5);
     return 1;
 }
@@ -345,7 +339,7 @@ int MessageBoxWindow::ShowText(const char* text) {
     sMESSAGE_ROW& row = MessageRows[MESSAGE_FREE_ROW];
     row.open = 1;
     CopyBoxText(row.text, sizeof row.text, text);
-    const int length = CharCount(row.text);
+    const int length = TextCharCount(row.text);
     PlaceMessage(row, length, 440 - length * 10 / 2, 5);
     return 1;
 }
@@ -462,12 +456,12 @@ int MessageBoxWindow::Main() {
     for (const sCONFIRM_BOX& box : ConfirmBoxes)
         if (box.open)
             if (int b = ButtonAt(mx, my, box.x, box.y)) s.buttonHover = b;
-    s.vanished.okHover = s.vanished.open && Within(mx, my, 214, 335, 246, 351);
+    s.vanished.okHover = s.vanished.open && InsideStrict(mx, my, 214, 335, 246, 351);
     const bool starFree = s.star.open && !boxOpen;
-    s.star.closeHover = starFree && Within(mx, my, 214, 339, 246, 355);
-    s.star.buyHover = starFree && Within(mx, my, 214, 274, 246, 290);
-    s.reward.yesHover = s.reward.open && Within(mx, my, 179, 339, 211, 355);
-    s.reward.noHover = s.reward.open && Within(mx, my, 249, 339, 281, 355);
+    s.star.closeHover = starFree && InsideStrict(mx, my, 214, 339, 246, 355);
+    s.star.buyHover = starFree && InsideStrict(mx, my, 214, 274, 246, 290);
+    s.reward.yesHover = s.reward.open && InsideStrict(mx, my, 179, 339, 211, 355);
+    s.reward.noHover = s.reward.open && InsideStrict(mx, my, 249, 339, 281, 355);
     if (s.donationPending) {
         s.donationPending = 0;
         OpenConfirmBox(15, s.donationText);

@@ -175,6 +175,12 @@ int CountAmountDigits(int amount);
 int ParseAmountText(const char* text);
 // The mask the reward offer's control number is drawn with (as many '*' as characters).
 void MaskText(const char* text, char* out, int size);
+// The number of UTF-8 characters of a text: the boxes are laid out by characters.
+int TextCharCount(const char* text);
+// Strictly inside the rectangle: the hover test of every box.
+inline bool InsideStrict(int x, int y, int left, int top, int right, int bottom) {
+    return left < x && x < right && top < y && y < bottom;
+}
 // Copies at most size - 1 bytes, never cutting a UTF-8 character; always terminated.
 void CopyBoxText(char* out, int size, const char* text);
 // Closes the box of kind (none for -1) and clears the flags every confirm answer clears; the

@@ -42,16 +42,9 @@ void Image(int index, int x, int y, int w, int h) {
     DrawIndexedImage(MessageBoxImages[index], x, y, w, h, 255, 0);
 }
 
-int CharCount(const char* text) {
-    int n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if ((*p & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // A line centred in the confirm box by its length.
 int CentredX(int x, const char* text) {
-    return x + static_cast<int>((172 - CharCount(text) * 5.5) * 0.5 - 5);
+    return x + static_cast<int>((172 - TextCharCount(text) * 5.5) * 0.5 - 5);
 }
 
 // The plain button and, when hovered, the highlighted one over it.
@@ -124,7 +117,7 @@ void DrawSpecialTexts() {
     }
     if (s.reward.open) {
         const sREWARD_OFFER& r = s.reward;
-        const int length = CharCount(r.title);
+        const int length = TextCharCount(r.title);
         if (length * 7 <= 256) {
             const int x = (256 - 6 * length) / 2;
             Text(INTERFACE_FONT_LARGE, ox + (x > 10 ? x : 10), oy + 30, r.title, WHITE);

@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.h"
 
+#include <filesystem>
 #include <string>
 
 namespace interface_test {
@@ -409,6 +410,49 @@ TEST_F(HelpBoxTest, TheWeightWarningOpensWithItsConfirmBox) {
     ASSERT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_NOTICE);
     EXPECT_EQ(First().columns, 6);
     EXPECT_EQ(First().rows, 9);
+}
+
+// The sample game folder as the current folder for the life of the object.
+class InSampleFolder {
+  public:
+    InSampleFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(GAME_DATA_DIR);
+    }
+    ~InSampleFolder() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(HelpBoxTest, TheSampleTextsOpenThroughTheirOpeners) {
+    InSampleFolder sample;
+    info.level = 60;
+    struct Case {
+        const char* name;
+        int (*open)();
+        int type, filledLine;
+    } cases[] = {
+        {"help", [] { return HelpBoxWindow::OpenHelp(); }, HELP_BOX_HELP, -1},
+        {"travel", [] { return HelpBoxWindow::OpenTravelMaster(); }, HELP_BOX_TRAVEL, 14},
+        {"tower", [] { return HelpBoxWindow::OpenTowerTeleport(); }, HELP_BOX_TOWER, -1},
+        {"castle", [] { return HelpBoxWindow::OpenCastleTeleport(); }, HELP_BOX_CASTLE, 13},
+        {"survey", [] { return HelpBoxWindow::OpenResearch(1, 0); }, HELP_BOX_SURVEY, -1},
+        {"text box", [] { return HelpBoxWindow::OpenBoxByNumber(1, 40); }, HELP_BOX_FEE_TEXT, 3},
+        {"event 1", [] { return HelpBoxWindow::OpenEventHelp1(); }, HELP_BOX_TEXT, -1},
+        {"event 2", [] { return HelpBoxWindow::OpenEventHelp2(); }, HELP_BOX_TEXT, -1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        ASSERT_EQ(c.open(), 1) << c.name;
+        const sHELP_BOX_SLOT& s = First();
+        EXPECT_EQ(s.type, c.type) << c.name;
+        EXPECT_GT(s.lineCount, 3) << c.name << ": its text was read";
+        if (c.filledLine >= 0) {
+            EXPECT_EQ(std::strstr(s.lines[c.filledLine], "%d"), nullptr)
+                << c.name << ": " << s.lines[c.filledLine];
+        }
+    }
 }
 
 } // namespace
