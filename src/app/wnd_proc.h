@@ -4,6 +4,8 @@
 
 #include "win32.h"
 
+#include "net/server_links.h" // DisconnectReason and DisconnectTime
+
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // In-game key handling: 0 when the key is used up, else 1.
 int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
@@ -31,7 +33,5 @@ extern int GameHour, GameMinute;
 extern int GameClockTicks;
 extern int BorderlessWindow;
 extern int WindowSizing;
-extern int DisconnectNoticeKind;
-extern DWORD DisconnectNoticeTime;
 extern int ScreenCentreX, ScreenCentreY;
 extern int ScreenFocal;

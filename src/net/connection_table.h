@@ -103,6 +103,7 @@ struct smCONNECTION {
     // Threads of this connection still running; a slot is reused only once they have ended.
     int32_t threadsAlive;
     int32_t closing;
+    int32_t pendingRefused; // messages refused because every pending-ring entry was taken
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);

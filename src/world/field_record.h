@@ -21,6 +21,8 @@ struct sFIELD {
     int32_t sideCameraDepth;
     int32_t limitLeft, limitRight; // side view: camera x limits, map units
     int32_t music;
+    int32_t ServerKind; // the link serving the field: 1 Main, 2 User, 3 Extend
+    int32_t AreaIndex;  // the field's entry of the area-server table (the field number, below 64)
 };
 
 // The field record of the stage slot the unit stands on; null on no stage.

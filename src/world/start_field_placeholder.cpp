@@ -19,7 +19,7 @@ constexpr const char* kPropFiles[] = {"field\\zorodive\\greenhollow_mill.ase",
                                       "field\\zorodive\\greenhollow_well.ase"};
 constexpr int kFieldTypeOpen = 512;
 
-sFIELD StartField = {1, kFieldTypeOpen, 0, 0, 0, 0, 0, 0};
+sFIELD StartField = {1, kFieldTypeOpen, 0, 0, 0, 0, 0, 0, 1, 1}; // served by Main; area index = number
 smSTAGE* LoadedStage = nullptr; // the stage this stand-in loaded and owns
 
 } // namespace

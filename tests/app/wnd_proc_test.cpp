@@ -22,7 +22,7 @@ class WndProcTest : public shell_test::ShellFixture {
         ChatBoxOpen = 0;
         ChatHistoryScroll = ChatHistoryLines = 0;
         GameClockTicks = GameMinutes = 0;
-        DisconnectNoticeKind = 0;
+        DisconnectReason = 0;
         BorderlessWindow = 0;
         SettingsWindow::IsOpen = false;
         SettingsWindow::Options[SET_WINDOWED].applied = 1;
@@ -218,7 +218,7 @@ TEST_F(WndProcTest, EveryFourthClockTickIsAGameMinute) {
 
 TEST_F(WndProcTest, DisconnectNoticesRecordTheKindAndSomeEndTheGame) {
     Send(0x2B11, 0);
-    EXPECT_EQ(DisconnectNoticeKind, DISCONNECT_NOTICE_LOST);
+    EXPECT_EQ(DisconnectReason, DISCONNECT_NOTICE_LOST);
     EXPECT_EQ(QuitRequested, 0);
     for (UINT code : {0x2B1Bu, 0x2B1Cu, 0x2B7Fu}) {
         QuitRequested = 0;

@@ -1,4 +1,4 @@
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "net/send_path.h"
 
@@ -10,22 +10,12 @@ namespace {
 
 using net_test::LoopbackTest;
 using net_test::Message;
+using net_test::ReadFramed;
 
 int32_t Word(const std::vector<BYTE>& b, size_t at) {
     int32_t v;
     memcpy(&v, b.data() + at, 4);
     return v;
-}
-
-// Reads one framed message (plain or wrapped) from a blocking peer socket.
-std::vector<BYTE> ReadFramed(SOCKET s) {
-    std::vector<BYTE> head = LoopbackTest::ReadBytes(s, 4);
-    if (head.size() < 4) return {};
-    int32_t size = Word(head, 0);
-    if (size < 8 || size > kMaxMessageSize) return {};
-    std::vector<BYTE> rest = LoopbackTest::ReadBytes(s, static_cast<size_t>(size - 4));
-    head.insert(head.end(), rest.begin(), rest.end());
-    return head;
 }
 
 class SendPathTest : public LoopbackTest {

@@ -1,5 +1,0 @@
-#include "net/server_links.h"
-
-// PLACEHOLDER: waits for the server links (clearing the links that used the connection and the
-// disconnect notice); until then a closing connection concerns no link.
-int OnConnectionClosed(smCONNECTION*) { return 1; }
