@@ -16,14 +16,14 @@ std::vector<BYTE> Message(int size, uint32_t code, BYTE fill) {
     return m;
 }
 
-SOCKET OpenLoopbackListener(int port, int* boundPort) {
+SOCKET OpenLoopbackListener(int port, int* boundPort, const char* host) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET) return INVALID_SOCKET;
     const int on = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    at.sin_addr.s_addr = inet_addr(host);
     at.sin_port = htons(static_cast<USHORT>(port));
     int length = sizeof at;
     if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(s, 128) != 0 ||

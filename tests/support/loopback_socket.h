@@ -12,9 +12,9 @@ namespace net_test {
 // A message of size bytes (at least the 8-byte header) with the code and a body made from fill.
 std::vector<BYTE> Message(int size, uint32_t code, BYTE fill = 0);
 
-// Listens on 127.0.0.1:port (0: a free port); the socket, with the port bound in *boundPort, or
-// INVALID_SOCKET.
-SOCKET OpenLoopbackListener(int port, int* boundPort);
+// Listens on host:port (a loopback address; port 0: a free port); the socket, with the port bound
+// in *boundPort, or INVALID_SOCKET.
+SOCKET OpenLoopbackListener(int port, int* boundPort, const char* host = "127.0.0.1");
 // Sends every byte; false when the connection failed first.
 bool SendAllBytes(SOCKET s, const BYTE* bytes, size_t length);
 // Reads exactly length bytes, or fewer when the peer closed or timeoutMs passed.

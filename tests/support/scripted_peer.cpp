@@ -118,10 +118,10 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     return {};
 }
 
-ScriptedPeer::ScriptedPeer(int port) {
+ScriptedPeer::ScriptedPeer(int port, const char* host) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    listener_ = OpenLoopbackListener(port, &port_);
+    listener_ = OpenLoopbackListener(port, &port_, host);
     if (listener_ == INVALID_SOCKET) return;
     thread_ = std::thread([this] { Serve(); });
 }
@@ -166,6 +166,11 @@ int ScriptedPeer::Accepted() const {
     return accepted_;
 }
 
+bool ScriptedPeer::WaitForAccepted(int count, int ms) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return accepted_ >= count; });
+}
+
 int ScriptedPeer::Closed() const {
     std::lock_guard<std::mutex> guard(lock_);
     return closed_;
@@ -177,9 +182,12 @@ bool ScriptedPeer::WaitForClosed(int count, int ms) const {
 }
 
 void ScriptedPeer::StopListening(bool dropClients) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(lock_);
     stopListening_ = true;
     dropClients_ = dropClients;
+    // Done once the serving thread has closed them (it looks at least every 20 ms).
+    changed_.wait_for(guard, std::chrono::seconds(5),
+                      [&] { return listener_ == INVALID_SOCKET && !dropClients_; });
 }
 
 void ScriptedPeer::Serve() {
@@ -197,6 +205,7 @@ void ScriptedPeer::Serve() {
                 dropClients_ = false;
             }
         }
+        changed_.notify_all();
         fd_set readable;
         FD_ZERO(&readable);
         if (listener_ != INVALID_SOCKET) FD_SET(listener_, &readable);

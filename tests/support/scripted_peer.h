@@ -44,8 +44,8 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
 
 class ScriptedPeer {
   public:
-    // Listens on 127.0.0.1:port (0: any free port). ok() tells whether it does.
-    explicit ScriptedPeer(int port = 0);
+    // Listens on host:port (a loopback address; port 0: any free port). ok() tells whether it does.
+    explicit ScriptedPeer(int port = 0, const char* host = "127.0.0.1");
     ~ScriptedPeer(); // stops the thread and closes every connection
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
@@ -61,14 +61,17 @@ class ScriptedPeer {
     void SetLog(FILE* log) { log_ = log; }
 
     std::vector<PeerMessage> Received() const;
-    // Waits until pred holds on the messages taken so far, at most ms of real time.
+    // Waits until pred holds on the messages taken so far, at most ms of real time (pred runs
+    // under the peer's lock: it must not call the peer).
     bool WaitFor(const std::function<bool(const std::vector<PeerMessage>&)>& pred, int ms = 5000) const;
     // Waits for count messages with this code in all.
     bool WaitForCode(uint32_t code, int count = 1, int ms = 5000) const;
     int Accepted() const;
+    bool WaitForAccepted(int count, int ms = 5000) const;
     int Closed() const; // connections whose client went away
     bool WaitForClosed(int count, int ms = 5000) const;
-    // Closes the listener (new connects are refused) and, with dropClients, every connection.
+    // Closes the listener (new connects are refused from then on) and, with dropClients, every
+    // connection; returns once done.
     void StopListening(bool dropClients);
 
   private:
