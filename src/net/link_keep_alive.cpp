@@ -53,8 +53,8 @@ int ReplaceSilentLink(int link, smCONNECTION*& target, DWORD now, const char* no
         return -1;
     smCONNECTION* old = target;
     target = nullptr;
-    CloseIfUnlinked(old);
     ConnectServerLinks();
+    CloseIfUnlinked(old);
     if (!target) {
         DisconnectReason = 3;
         DisconnectTime = now;
@@ -114,8 +114,9 @@ int KeepAliveAndReconnect() {
         if (old)
             for (smCONNECTION** link : links)
                 if (*link == old) *link = nullptr;
-        CloseIfUnlinked(old);
         ConnectServerLinks();
+        // Nothing uses the old connection any more: it is closed, not left in its slot.
+        CloseIfUnlinked(old);
         if (!lpConnMain) {
             DisconnectReason = 1;
             DisconnectTime = now;

@@ -193,8 +193,17 @@ class LinksTest : public LoopbackTest {
             n += d.Code() == code;
         return n;
     }
-    // Messages with the code the peer took in all, waiting up to five seconds for count of them.
-    bool PeerTook(uint32_t code, int count = 1) { return peer->WaitForCode(code, count); }
+    // The peer took count messages with the code in all. Waits pumping: a send thread hands each
+    // finished send to the main thread before it takes the next.
+    bool PeerTook(uint32_t code, int count = 1) {
+        return PumpUntil([&] { return PeerCount(code) >= count; });
+    }
+    bool PeerAccepted(int count) {
+        return PumpUntil([&] { return peer->Accepted() >= count; });
+    }
+    bool PeerSawClosed(int count) {
+        return PumpUntil([&] { return peer->Closed() >= count; });
+    }
     int PeerCount(uint32_t code) const {
         int n = 0;
         for (const PeerMessage& m : peer->Received())

@@ -36,7 +36,7 @@ TEST_P(LinkSharingTest, LinksOfTheSameHostShareOneConnection) {
     EXPECT_EQ(lpConnData == lpConnMain, c.dataSharesMain);
     EXPECT_EQ(lpConnUser == lpConnMain, c.userSharesMain);
     EXPECT_EQ(lpConnExtend == lpConnMain, c.extendSharesMain);
-    EXPECT_TRUE(peer->WaitForAccepted(c.connections));
+    EXPECT_TRUE(PeerAccepted(c.connections));
     EXPECT_EQ(peer->Accepted(), c.connections);
     EXPECT_EQ(OpenConnections(), c.connections);
     // A second call finds every link made.
@@ -171,11 +171,11 @@ TEST_F(LinksTest, SelectingTheDataServerAsGameServerReusesTheDataLink) {
 TEST_F(LinksTest, SelectingAnotherServerDropsTheOldGameLinks) {
     const int port = peer->port();
     ASSERT_NE(SelectGameServerLinks("127.0.0.1", port, "127.0.0.1", port, "127.0.0.1", port), nullptr);
-    ASSERT_TRUE(peer->WaitForAccepted(1));
+    ASSERT_TRUE(PeerAccepted(1));
     smCONNECTION* old = lpConnMain;
     ASSERT_NE(SelectGameServerLinks("127.1", port, "127.1", port, "", 0), nullptr);
-    EXPECT_TRUE(peer->WaitForClosed(1)); // the old server's connection
-    EXPECT_TRUE(peer->WaitForAccepted(2));
+    EXPECT_TRUE(PeerSawClosed(1)); // the old server's connection
+    EXPECT_TRUE(PeerAccepted(2));
     EXPECT_STREQ(lpConnMain->peerText, "127.1");
     EXPECT_EQ(lpConnUser, lpConnMain);
     EXPECT_EQ(lpConnExtend, lpConnMain);
@@ -262,14 +262,14 @@ TEST_F(LinksTest, AreaConnectionFollowsTheFieldUnderTheOwnUnit) {
 TEST_F(LinksTest, CloseAllServerLinksEndsEveryLinkWithoutTheEndNotice) {
     Configure("127.0.0.1", "127.1", "0x7f.0.0.1", "127.0.0.1");
     ASSERT_NE(ConnectServerLinks(), nullptr);
-    ASSERT_TRUE(peer->WaitForAccepted(3));
+    ASSERT_TRUE(PeerAccepted(3));
     EXPECT_EQ(CloseAllServerLinks(), 1);
     EXPECT_EQ(lpConnMain, nullptr);
     EXPECT_EQ(lpConnData, nullptr);
     EXPECT_EQ(lpConnUser, nullptr);
     EXPECT_EQ(lpConnExtend, nullptr);
     EXPECT_EQ(DisconnectTime, 0u);
-    EXPECT_TRUE(peer->WaitForClosed(3));
+    EXPECT_TRUE(PeerSawClosed(3));
 }
 
 } // namespace
