@@ -8,3 +8,8 @@ add_test(NAME client_headless_smoke
 set_tests_properties(client_headless_smoke PROPERTIES
   ENVIRONMENT "${GAME_TEST_ENV};GAME_EXIT_AFTER_FRAMES=300"
   TIMEOUT 120)
+
+# The scripted test peer program answers a login over TCP and stops cleanly on SIGTERM.
+add_test(NAME scripted_peer_program
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripted_peer_smoke.sh $<TARGET_FILE:scripted_peer>)
+set_tests_properties(scripted_peer_program PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 60)

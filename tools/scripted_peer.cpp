@@ -1,7 +1,7 @@
-// The scripted test peer as a program: listens on 127.0.0.1 (port 23789 unless --port N is given),
-// greets each connection with a data state and answers the login and the keep-alive messages with
-// the recorded replies, logging every message, until interrupted. Test equipment for running the
-// client on its own; it is not a game server.
+// The scripted test peer as a program: listens on 127.0.0.1 (port 23789 unless --port N is given;
+// 0 takes any free port), greets each connection with a data state and answers the login and the
+// keep-alive messages with the recorded replies, logging every message, until interrupted. Test
+// equipment for running the client on its own; it is not a game server.
 #include "support/scripted_peer.h"
 
 #include <csignal>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (port < 1 || port > 65535) {
+    if (port < 0 || port > 65535) { // 0: any free port
         std::fprintf(stderr, "scripted_peer: %d is not a port\n", port);
         return 2;
     }
