@@ -37,6 +37,30 @@ void RestartAnswerClocks(DWORD now) {
         if (t) t = now;
 }
 
+// Drops a link's connection from every named link, connects the missing links again and closes
+// the old connection once nothing uses it.
+void Reconnect(smCONNECTION* old) {
+    if (old)
+        for (smCONNECTION** link : {&lpConnMain, &lpConnData, &lpConnUser, &lpConnExtend})
+            if (*link == old) *link = nullptr;
+    ConnectServerLinks();
+    // Nothing uses the old connection any more: it is closed, not left in its slot.
+    CloseIfUnlinked(old);
+}
+
+// 1 with the player introduced on the new link, 0 when there is none: the game ends for reason.
+int AfterReconnect(smCONNECTION* fresh, int reason, const char* notice, DWORD now) {
+    if (!fresh) {
+        DisconnectReason = reason;
+        DisconnectTime = now;
+        return 0;
+    }
+    SendLinkCheck(OwnUnitId(), fresh);
+    AddChatLine(notice);
+    RestartAnswerClocks(now);
+    return 1;
+}
+
 void SendKeepAlive(smCONNECTION* c, uint32_t code, int32_t* message, int32_t identity = 0) {
     message[1] = static_cast<int32_t>(code);
     message[5] = identity;
@@ -51,19 +75,8 @@ int ReplaceSilentLink(int link, smCONNECTION*& target, DWORD now, const char* no
     if (!((answer && Older(now, answer, LINK_ANSWER_LIMIT)) ||
           (received && Older(now, received, LINK_SILENCE_LIMIT)) || PeerClosed(target)))
         return -1;
-    smCONNECTION* old = target;
-    target = nullptr;
-    ConnectServerLinks();
-    CloseIfUnlinked(old);
-    if (!target) {
-        DisconnectReason = 3;
-        DisconnectTime = now;
-        return 0;
-    }
-    SendLinkCheck(OwnUnitId(), target);
-    AddChatLine(notice);
-    RestartAnswerClocks(now);
-    return 1;
+    Reconnect(target);
+    return AfterReconnect(target, 3, notice, now);
 }
 
 void KeepAreaLinks(int32_t* message, DWORD now) {
@@ -109,22 +122,8 @@ int KeepAliveAndReconnect() {
          Older(now, ServerLinks.recvTime[LINK_MAIN], LINK_SILENCE_LIMIT)) ||
         Older(now, ServerLinks.answerTime[LINK_MAIN], LINK_ANSWER_LIMIT) || PeerClosed(lpConnMain)) {
         ServerLinks.answerTime[LINK_MAIN] = now;
-        smCONNECTION* old = lpConnMain;
-        smCONNECTION** links[] = {&lpConnMain, &lpConnData, &lpConnUser, &lpConnExtend};
-        if (old)
-            for (smCONNECTION** link : links)
-                if (*link == old) *link = nullptr;
-        ConnectServerLinks();
-        // Nothing uses the old connection any more: it is closed, not left in its slot.
-        CloseIfUnlinked(old);
-        if (!lpConnMain) {
-            DisconnectReason = 1;
-            DisconnectTime = now;
-            return 0;
-        }
-        SendLinkCheck(OwnUnitId(), lpConnMain);
-        AddChatLine("Reconnect Server(Main)");
-        RestartAnswerClocks(now);
+        Reconnect(lpConnMain);
+        if (!AfterReconnect(lpConnMain, 1, "Reconnect Server(Main)", now)) return 0;
         ServerLinks.mainReconnects++;
         return 1;
     }

@@ -45,15 +45,24 @@ bool SendAllBytes(SOCKET s, const BYTE* bytes, size_t length) {
     return true;
 }
 
+namespace {
+
+// Waits up to a tenth of a second for the socket to have something to read (or its end).
+bool Readable(SOCKET s) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    TIMEVAL tv{0, 100000};
+    return select(0, &readable, nullptr, nullptr, &tv) > 0;
+}
+
+} // namespace
+
 std::vector<BYTE> ReadBytes(SOCKET s, size_t length, int timeoutMs) {
     std::vector<BYTE> out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < length && std::chrono::steady_clock::now() < deadline) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(s, &readable);
-        TIMEVAL tv{0, 100000};
-        if (select(0, &readable, nullptr, nullptr, &tv) <= 0) continue;
+        if (!Readable(s)) continue;
         char buffer[16384];
         const size_t want = length - out.size() < sizeof buffer ? length - out.size() : sizeof buffer;
         const int n = recv(s, buffer, static_cast<int>(want), 0);
@@ -78,11 +87,7 @@ std::vector<BYTE> ReadFramed(SOCKET s, int timeoutMs) {
 bool SeesEndOfStream(SOCKET s) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(s, &readable);
-        TIMEVAL tv{0, 100000};
-        if (select(0, &readable, nullptr, nullptr, &tv) <= 0) continue;
+        if (!Readable(s)) continue;
         char buffer[256];
         if (recv(s, buffer, sizeof buffer, 0) <= 0) return true;
     }

@@ -166,9 +166,13 @@ int ScriptedPeer::Accepted() const {
     return accepted_;
 }
 
-bool ScriptedPeer::WaitForAccepted(int count, int ms) const {
+bool ScriptedPeer::WaitForCount(const int& counter, int count, int ms) const {
     std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return accepted_ >= count; });
+    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return counter >= count; });
+}
+
+bool ScriptedPeer::WaitForAccepted(int count, int ms) const {
+    return WaitForCount(accepted_, count, ms);
 }
 
 int ScriptedPeer::Closed() const {
@@ -177,8 +181,7 @@ int ScriptedPeer::Closed() const {
 }
 
 bool ScriptedPeer::WaitForClosed(int count, int ms) const {
-    std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return closed_ >= count; });
+    return WaitForCount(closed_, count, ms);
 }
 
 void ScriptedPeer::StopListening(bool dropClients) {

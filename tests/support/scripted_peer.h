@@ -83,6 +83,8 @@ class ScriptedPeer {
         std::vector<BYTE> stream;
     };
     void Serve();
+    // Waits until the counter (one of this peer's, read under its lock) reaches count.
+    bool WaitForCount(const int& counter, int count, int ms) const;
     void Accept();
     bool ReadFrom(Client& client);
     void Take(Client& client, const BYTE* message, int size);
