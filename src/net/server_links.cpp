@@ -68,11 +68,15 @@ bool IsLinked(const smCONNECTION* c) {
     if (!c) return false;
     for (smCONNECTION** link : kLinks)
         if (*link == c) return true;
+    // The area-server thread changes the area links under the frame lock.
+    EnterCriticalSection(&FrameLock);
+    bool linked = false;
     for (smCONNECTION* link : AreaConnTable.link)
-        if (link == c) return true;
+        linked = linked || link == c;
     for (smCONNECTION* link : AreaConnTable.current)
-        if (link == c) return true;
-    return false;
+        linked = linked || link == c;
+    LeaveCriticalSection(&FrameLock);
+    return linked;
 }
 
 } // namespace
@@ -249,14 +253,17 @@ int OnConnectionClosed(smCONNECTION* connection) {
         }
         return 1;
     }
-    if (AreaConnTable.areaMode &&
-        (SameSocket(AreaConnTable.link[0], sock) || SameSocket(AreaConnTable.link[1], sock))) {
+    EnterCriticalSection(&FrameLock);
+    const bool area = AreaConnTable.areaMode &&
+                      (SameSocket(AreaConnTable.link[0], sock) || SameSocket(AreaConnTable.link[1], sock));
+    if (area) {
         for (smCONNECTION*& link : AreaConnTable.link)
             if (SameSocket(link, sock)) link = nullptr;
         for (smCONNECTION*& link : AreaConnTable.current)
             if (SameSocket(link, sock)) link = nullptr;
-        return 1;
     }
+    LeaveCriticalSection(&FrameLock);
+    if (area) return 1;
     // A peer connection: its unit keeps no models.
     EnterCriticalSection(&PlayerTableLock);
     if (connection->ownerUnit) connection->ownerUnit->ReleaseModels();
