@@ -67,13 +67,16 @@ void BuildLoginRequest(smLOGIN_REQUEST* record, uint32_t code, const char* accou
     record->identity = identity;
 }
 
+int SendLoginRecord(smLOGIN_REQUEST* record) {
+    const int sent = LinkSend(lpConnData, record, sizeof *record, 1);
+    SecureZeroMemory(record, sizeof *record);
+    return sent;
+}
+
 int SendLoginRequest(uint32_t code, const char* account, const char* second) {
     smLOGIN_IDENTITY identity;
     GatherLoginIdentity(&identity);
     smLOGIN_REQUEST record;
     BuildLoginRequest(&record, code, account, second, identity);
-    const int sent = LinkSend(lpConnData, &record, sizeof record, 1);
-    // The password lives no longer than the request needs it.
-    SecureZeroMemory(&record, sizeof record);
-    return sent;
+    return SendLoginRecord(&record);
 }

@@ -52,6 +52,9 @@ void GatherLoginIdentity(smLOGIN_IDENTITY* identity);
 // whole character and terminated.
 void BuildLoginRequest(smLOGIN_REQUEST* record, uint32_t code, const char* account, const char* second,
                        const smLOGIN_IDENTITY& identity);
-// Builds the request and sends it on the Data link; the record is wiped once it is handed over.
-// The send result: 0 without a Data link.
+// Builds the request and sends it on the Data link (SendLoginRecord). The send result: 0 without
+// a Data link.
 int SendLoginRequest(uint32_t code, const char* account, const char* second);
+// Sends a built record on the Data link and wipes it: the password lives no longer than the
+// request needs it. The send result.
+int SendLoginRecord(smLOGIN_REQUEST* record);

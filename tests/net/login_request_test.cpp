@@ -144,31 +144,41 @@ TEST(LoginIdentityTest, IdentityTextsComeFromTheAdapterAndTheMachineId) {
     EXPECT_EQ(a.windowsVersion, CSystem().GetWindowsVersion());
 }
 
-TEST(LoginRequestTest, WithoutADataLinkNothingIsSent) {
+TEST(LoginRequestTest, WithoutADataLinkNothingIsSentAndThePasswordIsWipedAllTheSame) {
     smCONNECTION* saved = lpConnData;
     lpConnData = nullptr;
     EXPECT_EQ(SendLoginRequest(MSG_LOGIN_REQUEST, "warden01", "tide-42"), 0);
+    smLOGIN_REQUEST record;
+    BuildLoginRequest(&record, MSG_LOGIN_REQUEST, "warden01", "tide-42", KnownIdentity());
+    EXPECT_EQ(SendLoginRecord(&record), 0);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
+    for (size_t i = 0; i < sizeof record; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
     lpConnData = saved;
 }
 
 TEST_F(LinksTest, TheLoginRequestArrivesByteCorrectAndIsAnswered) {
     ASSERT_NE(ConnectDataLink(), nullptr);
-    ASSERT_EQ(SendLoginRequest(MSG_LOGIN_REQUEST, "warden01", "tide-42"), 1);
-    ASSERT_TRUE(PeerTook(MSG_LOGIN_REQUEST));
-    const PeerMessage taken = LastTaken(MSG_LOGIN_REQUEST);
-    EXPECT_TRUE(taken.wrapped);
-
     smLOGIN_IDENTITY identity;
     GatherLoginIdentity(&identity);
-    smLOGIN_REQUEST expected;
-    BuildLoginRequest(&expected, MSG_LOGIN_REQUEST, "warden01", "tide-42", identity);
-    ASSERT_EQ(taken.bytes.size(), sizeof expected);
-    EXPECT_EQ(std::memcmp(taken.bytes.data(), &expected, sizeof expected), 0);
+    smLOGIN_REQUEST sent;
+    BuildLoginRequest(&sent, MSG_LOGIN_REQUEST, "warden01", "tide-42", identity);
+    smLOGIN_REQUEST expected = sent;
+    ASSERT_EQ(SendLoginRecord(&sent), 1);
+    EXPECT_EQ(sent.second[0], '\0'); // wiped once handed over
+    ASSERT_EQ(SendLoginRequest(MSG_LOGIN_REQUEST, "warden01", "tide-42"), 1);
+    ASSERT_TRUE(PeerTook(MSG_LOGIN_REQUEST, 2));
+    for (const PeerMessage& taken : peer->Received()) {
+        if (taken.Code() != MSG_LOGIN_REQUEST) continue;
+        EXPECT_TRUE(taken.wrapped);
+        ASSERT_EQ(taken.bytes.size(), sizeof expected);
+        EXPECT_EQ(std::memcmp(taken.bytes.data(), &expected, sizeof expected), 0);
+    }
 
     // The recorded answer: the account's characters and the game servers.
     constexpr uint32_t kCharList = 0x48470086, kServerList = 0x484700C0;
-    ASSERT_TRUE(PumpUntilDispatched(kServerList));
-    ASSERT_EQ(CountDispatched(kCharList), 1u);
+    ASSERT_TRUE(PumpUntilDispatched(kServerList, 2));
+    ASSERT_EQ(CountDispatched(kCharList), 2u);
     for (const net_test::Dispatched& d : dispatched)
         if (d.Code() == kCharList) {
             EXPECT_STREQ(reinterpret_cast<const char*>(d.bytes.data() + 8), "warden01");
