@@ -12,6 +12,7 @@
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "items/item_services.h"
+#include "net/area_links.h"
 #include "net/net_services.h"
 #include "sound/sound_services.h"
 #include "world/world_services.h"
@@ -219,6 +220,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");
+    StopAreaServerThread();
     SetGameMode(0);
     ReleaseLoadingLamp();
     CloseD3d();
