@@ -29,14 +29,9 @@ int SendMoneyState() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the chat log; nothing is drawn.
-int DrawChatHistory(int, int, int) {
+// PLACEHOLDER: waits for the chat channels; nothing is drawn.
+int DrawRecentChatLines(ID3DXFont*, int, int, int) {
     return 0;
-}
-
-// PLACEHOLDER: waits for the area links; the player's field has none.
-smCONNECTION* GetAreaConnection() {
-    return nullptr;
 }
 
 // PLACEHOLDER: waits for the per-step network upkeep.
