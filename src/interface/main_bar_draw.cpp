@@ -5,6 +5,7 @@
 #include "app/wnd_proc.h"
 #include "d3d9.h"
 #include "effects/master/effect_master.h"
+#include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
@@ -174,12 +175,12 @@ void DrawChatLine() {
     }
     if (!InterfaceMainBar::chatPinned) return;
     if (raise) {
-        DrawChatHistory(16, 565 - raise, 8);
+        DrawRecentChatLines(TextFont, 16, 565 - raise, 8);
     } else if (ChatMode == 1) {
-        DrawChatHistory(16, 445 - raise, 3);
-        DrawChatHistory(16, 550 - raise, 8);
+        DrawRecentChatLines(TextFont, 16, 445 - raise, 3);
+        DrawRecentChatLines(TextFont, 16, 550 - raise, 8);
     } else {
-        DrawChatHistory(16, 550 - raise, 12);
+        DrawRecentChatLines(TextFont, 16, 550 - raise, 12);
     }
 }
 

@@ -1,22 +1,19 @@
 // Network-layer services the application shell calls.
 #pragma once
 
-struct smCONNECTION;
+#include "net/server_links.h"
 
-extern smCONNECTION* lpConnMain;
+struct ID3DXFont;
 
-// The reader of the machine's firmware identity for the login, made on the first call.
-void* GetFirmwareIdentityReader();
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it).
 int SendMoneyState();
-// Draws the last lines of the chat log, 44 characters a line, from (x, y) down.
-int DrawChatHistory(int x, int y, int lineCount);
-// The connection of the player's current field, null when none.
-smCONNECTION* GetAreaConnection();
+// Draws the chat log's most recent lines, oldest first, from (x, y) down, while its show counter
+// runs: 0 when it has run out, else 1.
+int DrawRecentChatLines(ID3DXFont* font, int x, int y, int lineLimit);
 // PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
 // really sent (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {

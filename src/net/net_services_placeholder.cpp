@@ -2,9 +2,6 @@
 
 #include "world/world_services.h"
 
-// PLACEHOLDER: the Main link waits for the server links.
-smCONNECTION* lpConnMain = nullptr;
-
 NetPlaceholderCalls NetPlaceholderLog = {};
 
 // PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
@@ -32,14 +29,9 @@ int SendMoneyState() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the chat log; nothing is drawn.
-int DrawChatHistory(int, int, int) {
+// PLACEHOLDER: waits for the chat channels; nothing is drawn.
+int DrawRecentChatLines(ID3DXFont*, int, int, int) {
     return 0;
-}
-
-// PLACEHOLDER: waits for the area links; the player's field has none.
-smCONNECTION* GetAreaConnection() {
-    return nullptr;
 }
 
 // PLACEHOLDER: waits for the per-step network upkeep.
@@ -53,9 +45,4 @@ int ReplayHeldMessages() {
 // PLACEHOLDER: waits for the other-player table; nobody is near.
 bool IsPlayerNearby(int) {
     return false;
-}
-
-// PLACEHOLDER: waits for the login's identity message; there is no reader.
-void* GetFirmwareIdentityReader() {
-    return nullptr;
 }
