@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// PLACEHOLDER: waits for the repeat quests; the current repeat quest's name ("" none).
+// PLACEHOLDER: waits for the repeat quests; the current repeat quest's name ("" none), which
+// until then is the text CurrentRepeatQuestName points to.
 const char* GetRepeatQuestName();
+extern const char* CurrentRepeatQuestName;
 // PLACEHOLDER: waits for the repeat quests: the No of its reward box steps the state back one,
 // the No of the daily quest clears the pending reward.
 int StepRepeatQuestBack();

@@ -6,8 +6,9 @@ int16_t StatsChangedMarker = 0;
 int32_t SelectedWarpGate = 0;
 sQUEST_BOX_LOG QuestBoxLog = {};
 
+const char* CurrentRepeatQuestName = "";
 const char* GetRepeatQuestName() {
-    return "";
+    return CurrentRepeatQuestName ? CurrentRepeatQuestName : "";
 }
 int StepRepeatQuestBack() {
     ++QuestBoxLog.steps;

@@ -42,6 +42,7 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(SkillConfirmPending);
         saved.Keep(StatsChangedMarker);
         saved.Keep(SelectedWarpGate);
+        saved.Keep(CurrentRepeatQuestName);
         saved.Keep(CastleBoard);
         saved.Keep(CastleTax::percent);
         saved.Keep(ActiveQuestProgress);

@@ -88,6 +88,18 @@ TEST_F(MessageBoxTest, TheRewardRowComposesItsTextApartFromItsField) {
     const sMESSAGE_ROW& row = MessageRows[MESSAGE_REWARD_ROW];
     EXPECT_STREQ(row.text, "Acquierd items in compensation. ");
     EXPECT_EQ(row.y, 5);
+
+    CurrentRepeatQuestName = "Ashen ";
+    MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
+    EXPECT_STREQ(row.text, "Ashen Acquierd items in compensation. ");
+    EXPECT_EQ(row.length, 38);
+
+    const std::string longName(180, 'q'); // far more than the row's last 64 bytes
+    CurrentRepeatQuestName = longName.c_str();
+    MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
+    EXPECT_EQ(std::string(row.text), longName + std::string("Acquierd it"));
+    EXPECT_EQ(row.length, MESSAGE_TEXT_SIZE - 1);
+    EXPECT_EQ(MessageRows[MESSAGE_REWARD_ROW + 1].text[0], 0) << "nothing written past the row";
 }
 
 TEST_F(MessageBoxTest, TypingBackspaceAndTheDigitLimit) {
