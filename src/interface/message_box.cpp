@@ -14,6 +14,7 @@
 #include "items/box_item_links.h"
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
+#include "units/player_input.h"
 #include "units/unit_info.h"
 #include "win32.h"
 #include "world/warp_links.h"
@@ -470,7 +471,7 @@ int MessageBoxWindow::Main() {
 }
 
 int MessageBoxWindow::KeyDown() {
-    if (InterfaceInputLock) return 1;
+    if (IsPlayerMouseBlocked() || InterfaceInputLock) return 1;
     for (int kind = 0; kind < AMOUNT_KINDS; ++kind) {
         sAMOUNT_BOX& box = AmountBoxes[kind];
         if (!box.open) continue;

@@ -2,6 +2,7 @@
 // arrows and clamps, confirm boxes and their answers, and the special boxes.
 #include "box_fixture.h"
 
+#include <memory>
 #include <string>
 
 namespace interface_test {
@@ -542,11 +543,20 @@ TEST_F(MessageBoxTest, DigitCountsFollowThePowersOfTen) {
         EXPECT_EQ(CountAmountDigits(c.amount), c.digits) << c.amount;
 }
 
-TEST_F(MessageBoxTest, TheInputLockKeepsKeysFromTheBoxes) {
-    MessageBoxWindow::OpenAmountBox(17);
-    InterfaceInputLock = 1;
-    Type("4");
-    EXPECT_EQ(AmountBoxes[17].amount, 0);
+TEST_F(MessageBoxTest, TheInputLockAndTheUnitsMouseBlockKeepKeysFromTheBoxes) {
+    auto unit = std::make_unique<smUNIT>();
+    struct Case {
+        int lock, blocked, amount;
+    } cases[] = {{0, 0, 4}, {1, 0, 0}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        MessageBoxWindow::OpenAmountBox(17);
+        InterfaceInputLock = c.lock;
+        unit->collectAction = c.blocked;
+        PlayerUnit = unit.get();
+        Type("4");
+        PlayerUnit = nullptr;
+        EXPECT_EQ(AmountBoxes[17].amount, c.amount) << c.lock << " " << c.blocked;
+    }
 }
 
 } // namespace
