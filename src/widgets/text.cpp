@@ -203,8 +203,7 @@ bool Text::HitTest(const CMouse* mouse, int parentX, int parentY, int clipWidth,
                    int cutY) const {
     const int w = clipToParent ? std::min(width, clipWidth - x) : width;
     const int h = clipToParent ? std::min(height, clipHeight - y) : height;
-    const int left = parentX + x, top = parentY + y;
-    return left + cutX <= mouse->x && mouse->x <= left + w && top + cutY <= mouse->y && mouse->y <= top + h;
+    return PointerInLeaf(mouse, parentX + x, parentY + y, w, h, cutX, cutY);
 }
 
 int Text::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth, int clipHeight, int cutX,
