@@ -49,6 +49,9 @@ void CDamageInfoController::Init() {
     othersFont = LoadFont("image\\fonts\\font.dat", "image\\fonts\\font1.png");
     ownFont = LoadFont("image\\fonts\\font.dat", "image\\fonts\\font2.png");
     thirdFont = LoadFont("image\\fonts\\font3.dat", "image\\fonts\\font3.png");
+    // The first pass measures from here, not from the start of the clock: a step measured from 0
+    // would fling the first numbers off the screen.
+    lastStepTick = GetTickCount();
 }
 
 void CDamageInfoController::SendInfo(int kind, int value) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,7 +66,13 @@ class HubInputFixture : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0010001u));
         Pump();
     }
-    void DrawFrame(const char* snapshot, void (*before)() = nullptr) {
+    // Each byte as a character message.
+    void Type(const std::string& text) {
+        for (char c : text)
+            plat::InjectInput(MainWindow, WM_CHAR, static_cast<unsigned char>(c), 1);
+        Pump();
+    }
+    void DrawFrame(const char* snapshot, const std::function<void()>& before = nullptr) {
         IDirect3DDevice9* d = world->device->dev;
         world->ClearScreen(0xFF101418);
         d->BeginScene();
