@@ -3,6 +3,8 @@
 // numbers drawn in the combat-number fonts.
 #include "hub_input_fixture.h"
 
+#include "effects/particle_fixture.h"
+
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/send_path.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -213,6 +216,30 @@ TEST_F(DamageInfoTest, AnEntryEndsWhenItsUnitSlotChangesHands) {
     Frame(100);
     EXPECT_EQ(Entry(0).active, 0);
     EXPECT_EQ(Entry(0).unit, nullptr);
+}
+
+TEST_F(DamageInfoTest, DefenceBlockAndEvadeStartTheirParticleScriptOnce) {
+    particle_test::ScopedParticleScripts scripts;
+    particle_test::ScopedImageMaterials images{1000};
+    InitSinCosTables();
+    namespace fs = std::filesystem;
+    for (const char* folder : {"effect", "game/scripts"})
+        fs::copy(fs::path(GAME_DATA_DIR) / folder, gameDir.dir().file(folder),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    plat::ForgetPathCache();
+    LoadParticleScripts();
+
+    own->pX = 256 * 10;
+    own->pZ = 256 * 20;
+    AddOwn(COMBAT_BLOCK, 0);
+    Frame(0);
+    EXPECT_EQ(Entry(0).particle, 1) << "the first emitter, kept as its index plus one";
+    EXPECT_TRUE(IsParticleScriptAlive(0));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(16);
+    EXPECT_EQ(Entry(0).particle, 1);
+    EXPECT_FALSE(IsParticleScriptAlive(1)) << "no second emitter for the same entry";
+    ClearParticleScripts();
 }
 
 } // namespace
