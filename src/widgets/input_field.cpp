@@ -187,7 +187,7 @@ void InputField::InsertText(std::string piece) {
     }
     piece.resize(std::min(cut, piece.size()));
     const size_t at = Starts()[caret];
-    if (false) {
+    if (numeric) {
         // The value must stay an int32: no more digits than the largest one has, nor a larger value.
         std::string candidate = text;
         candidate.insert(at, piece);
