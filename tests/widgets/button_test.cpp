@@ -17,7 +17,7 @@ namespace {
 using UI::Button;
 using widget_test::Probe;
 
-constexpr uint32_t kNormal = 0xC00000, kHover = 0x00C000, kDisabled = 0x0000C0;
+constexpr uint32_t NORMAL = 0xC00000, HOVER = 0x00C000, DISABLED = 0x0000C0;
 
 // A full-screen test window in the relic window's slot, which the hub offers buttons and moves.
 class ButtonTest : public widget_test::HubInputFixture {
@@ -28,9 +28,9 @@ class ButtonTest : public widget_test::HubInputFixture {
 
     void SetUp() override {
         HubInputFixture::SetUp();
-        world->WritePng("n.png", 30, 20, [](int, int) { return 0xFF000000u | kNormal; });
-        world->WritePng("h.png", 30, 20, [](int, int) { return 0xFF000000u | kHover; });
-        world->WritePng("d.png", 30, 20, [](int, int) { return 0xFF000000u | kDisabled; });
+        world->WritePng("n.png", 30, 20, [](int, int) { return 0xFF000000u | NORMAL; });
+        world->WritePng("h.png", 30, 20, [](int, int) { return 0xFF000000u | HOVER; });
+        world->WritePng("d.png", 30, 20, [](int, int) { return 0xFF000000u | DISABLED; });
         window = std::make_shared<UI::Window>(0, 0, screenWidth, screenHeight);
         window->opaque = 0;
         world->hub->relic->window->window = window;
@@ -98,16 +98,16 @@ TEST_F(ButtonTest, AButtonWithoutAnEventLetsTheClickFallThrough) {
 
 TEST_F(ButtonTest, ShowsTheHoverPictureUnderThePointerAndTheDisabledOneWhenDisabled) {
     auto button = AddButton(100, 100);
-    EXPECT_EQ(Shown(115, 110), kNormal);
+    EXPECT_EQ(Shown(115, 110), NORMAL);
     Input(WM_MOUSEMOVE, 0, 115, 110);
     EXPECT_EQ(button->hovered, 1);
-    EXPECT_EQ(Shown(115, 110), kHover);
+    EXPECT_EQ(Shown(115, 110), HOVER);
     Input(WM_MOUSEMOVE, 0, 200, 200);
-    EXPECT_EQ(Shown(115, 110), kNormal) << "leaving clears the hover";
+    EXPECT_EQ(Shown(115, 110), NORMAL) << "leaving clears the hover";
 
     Input(WM_MOUSEMOVE, 0, 115, 110);
     button->disabled = 1;
-    EXPECT_EQ(Shown(115, 110), kDisabled);
+    EXPECT_EQ(Shown(115, 110), DISABLED);
     EXPECT_EQ(button->hovered, 0) << "a disabled button drops its hover when drawn";
     Input(WM_MOUSEMOVE, 0, 116, 111);
     Input(WM_LBUTTONDOWN, MK_LBUTTON, 116, 111);
@@ -122,7 +122,7 @@ TEST_F(ButtonTest, AToggleWithoutAGroupFlipsOnEachClick) {
         Click(110, 110);
         Input(WM_MOUSEMOVE, 0, 300, 300);
         EXPECT_EQ(button->selected, expected);
-        EXPECT_EQ(Shown(110, 110), expected ? kHover : kNormal);
+        EXPECT_EQ(Shown(110, 110), expected ? HOVER : NORMAL);
     }
     EXPECT_EQ(fired, 3);
 }
@@ -147,8 +147,8 @@ TEST_F(ButtonTest, ToggleButtonsInAGroupActAsRadioButtons) {
     EXPECT_EQ(first->selected, 1) << "the first learns of it when it is drawn";
     DrawFrame("radio.png");
     EXPECT_EQ(first->selected, 0);
-    EXPECT_EQ(world->Pixel(110, 110), kNormal);
-    EXPECT_EQ(world->Pixel(210, 110), kHover);
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL);
+    EXPECT_EQ(world->Pixel(210, 110), HOVER);
 }
 
 TEST_F(ButtonTest, ARepeatButtonFiresEveryFrameWhileHeldUntilAReleaseAnywhere) {
@@ -184,9 +184,9 @@ TEST_F(ButtonTest, IsCutToTheClipButNeverToOnePixelOrLess) {
         button.Render(0, 0, c.clipWidth, c.clipHeight, 0, 0);
         int rows = 0, columns = 0;
         for (int y = 0; y < 60; ++y)
-            rows += world->Pixel(15, y) == kNormal;
+            rows += world->Pixel(15, y) == NORMAL;
         for (int x = 0; x < 60; ++x)
-            columns += world->Pixel(x, 12) == kNormal;
+            columns += world->Pixel(x, 12) == NORMAL;
         EXPECT_EQ(rows, c.rows) << c.clipWidth << " x " << c.clipHeight;
         EXPECT_EQ(columns, c.columns) << c.clipWidth << " x " << c.clipHeight;
     }
@@ -203,11 +203,11 @@ TEST_F(ButtonTest, ImageBoxSwitchesBetweenItsTwoPicturesAndGivesThemBack) {
         void (*act)(UI::ImageBox&);
         uint32_t shown;
     } steps[] = {
-        {"set", [](UI::ImageBox&) {}, kNormal},
-        {"select the second", [](UI::ImageBox& b) { b.Select(1); }, kHover},
-        {"select another flag", [](UI::ImageBox& b) { b.Select(0); }, kNormal},
-        {"toggle", [](UI::ImageBox& b) { b.Toggle(); }, kHover},
-        {"toggle back", [](UI::ImageBox& b) { b.Toggle(); }, kNormal},
+        {"set", [](UI::ImageBox&) {}, NORMAL},
+        {"select the second", [](UI::ImageBox& b) { b.Select(1); }, HOVER},
+        {"select another flag", [](UI::ImageBox& b) { b.Select(0); }, NORMAL},
+        {"toggle", [](UI::ImageBox& b) { b.Toggle(); }, HOVER},
+        {"toggle back", [](UI::ImageBox& b) { b.Toggle(); }, NORMAL},
     };
     for (const auto& s : steps) {
         s.act(box);
@@ -225,7 +225,7 @@ TEST_F(ButtonTest, ImageBoxSwitchesBetweenItsTwoPicturesAndGivesThemBack) {
     box.scale = 2.0f;
     world->ClearScreen();
     box.Render(0, 0, 20, 20, 0, 0);
-    EXPECT_EQ(world->Pixel(50 + 55, 50 + 35), kNormal) << "a scaled picture keeps its whole size";
+    EXPECT_EQ(world->Pixel(50 + 55, 50 + 35), NORMAL) << "a scaled picture keeps its whole size";
 
     const size_t cached = UI::ImageCache.size();
     first.reset();
@@ -292,7 +292,7 @@ TEST_F(DropdownMenuTest, SlidesInFromTheLeftAndOutAgain) {
     EXPECT_EQ(menu->slideX, 0);
     EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
     EXPECT_EQ(menu->IsOpen(), 1);
-    EXPECT_EQ(world->Pixel(110, 110), kNormal) << "the frame is drawn at the menu";
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL) << "the frame is drawn at the menu";
 
     menu->CloseMenu();
     EXPECT_EQ(Settle(), 13);

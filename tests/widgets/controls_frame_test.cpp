@@ -25,9 +25,9 @@ namespace {
 
 using testing_support::ScopedValue;
 
-constexpr uint32_t kRim = 0xC8A050;        // the panels' gold rim
-constexpr uint32_t kBannerGold = 0xDCB45A; // the banner frame's edge lines
-constexpr uint32_t kOwnInk = 0xF03C28;     // the own character's numbers
+constexpr uint32_t RIM = 0xC8A050;         // the panels' gold rim
+constexpr uint32_t BANNER_GOLD = 0xDCB45A; // the banner frame's edge lines
+constexpr uint32_t OWN_INK = 0xF03C28;     // the own character's numbers
 
 class ControlsFrameTest : public widget_test::HubInputFixture {
   protected:
@@ -150,9 +150,9 @@ TEST_F(ControlsFrameTest, TheControlsDrawTogetherThroughTheHub) {
     DrawFrame("controls_frame_1.png", [this] { world->hub->damageInfo->Render(); });
 
     const int boxX = question.current->GetX(), boxY = question.current->GetY();
-    EXPECT_EQ(world->Pixel(boxX + 1, boxY + 80), kRim) << "the question box's rim";
-    EXPECT_GT(Count(0, 480 / 6 + 240, 640, 44, kBannerGold), 100) << "the banner";
-    EXPECT_GT(Count(450, 250, 120, 40, kOwnInk), 60) << "the damage number";
+    EXPECT_EQ(world->Pixel(boxX + 1, boxY + 80), RIM) << "the question box's rim";
+    EXPECT_GT(Count(0, 480 / 6 + 240, 640, 44, BANNER_GOLD), 100) << "the banner";
+    EXPECT_GT(Count(450, 250, 120, 40, OWN_INK), 60) << "the damage number";
     EXPECT_EQ(world->Pixel(12 + 10 + 50, 12 + 124 + 28 + 2), 0x344058u) << "the third row, scrolled up by 28";
     auto typed = panel->GetElement<UI::InputField>(30);
     ASSERT_TRUE(typed);
@@ -174,7 +174,7 @@ TEST_F(ControlsFrameTest, TheControlsDrawTogetherThroughTheHub) {
     Type("25");
     DrawFrame("controls_frame_3.png");
     EXPECT_EQ(entry.GetNumber(), 125);
-    EXPECT_TRUE(widget_test::Near(world->Pixel(entryX + 1, entryY + 80), kRim)) << "the entry box's rim";
+    EXPECT_TRUE(widget_test::Near(world->Pixel(entryX + 1, entryY + 80), RIM)) << "the entry box's rim";
 }
 
 } // namespace

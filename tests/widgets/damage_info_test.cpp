@@ -167,7 +167,9 @@ TEST_F(DamageInfoTest, ANumberFadesInAndOutOverOneSecond) {
     for (const auto& f : frames) {
         Frame(f.advance);
         EXPECT_EQ(Entry(0).active, f.active) << "at " << f.advance;
-        if (f.active) EXPECT_EQ(Entry(0).alpha, f.alpha);
+        if (f.active) {
+            EXPECT_EQ(Entry(0).alpha, f.alpha);
+        }
     }
 }
 
@@ -190,16 +192,16 @@ TEST_F(DamageInfoTest, DrawsTheOwnDamageInItsFontWithAMinus) {
     AddOwn(COMBAT_DAMAGE, 120);
     Frame(500);
     EXPECT_EQ(numbers->ownFont->text, "-120");
-    constexpr uint32_t kOwnInk = 0xF03C28;
-    const int lit = world->Count(200, 186, 80, 26, [](uint32_t p) { return p == kOwnInk; });
+    constexpr uint32_t OWN_INK = 0xF03C28;
+    const int lit = world->Count(200, 186, 80, 26, [](uint32_t p) { return p == OWN_INK; });
     EXPECT_GT(lit, 60) << "the red page at the anchor";
     EXPECT_EQ(world->Count(0, 0, screenWidth, 180, [](uint32_t p) { return p != 0; }), 0);
 
     AddOwn(COMBAT_SECOND_NUMBER, 9);
     Frame(500);
     EXPECT_EQ(numbers->thirdFont->text, "-9");
-    constexpr uint32_t kThirdInk = 0x96D2FF;
-    EXPECT_GT(world->Count(200, 160, 80, 60, [](uint32_t p) { return p == kThirdInk; }), 10);
+    constexpr uint32_t THIRD_INK = 0x96D2FF;
+    EXPECT_GT(world->Count(200, 160, 80, 60, [](uint32_t p) { return p == THIRD_INK; }), 10);
 
     AddOwn(COMBAT_SERVER_ONLY, 0);
     Frame(600);

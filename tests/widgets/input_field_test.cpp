@@ -17,7 +17,7 @@ namespace {
 
 using UI::InputField;
 
-constexpr int kControl = 17;
+constexpr int CONTROL_KEY = 17;
 
 // The clipboard's text put back after the test.
 class ClipboardGuard {
@@ -58,11 +58,11 @@ class InputFieldTest : public widget_test::WidgetFixture {
     }
     // Ctrl held with a letter, and the character that combination types.
     void Control(char letter) {
-        keys.keyTable[kControl] = 1;
+        keys.keyTable[CONTROL_KEY] = 1;
         keys.keyTable[static_cast<unsigned char>(letter)] = 1;
         Type(std::string(1, static_cast<char>(letter - 'A' + 1)));
         keys.keyTable[static_cast<unsigned char>(letter)] = 0;
-        keys.keyTable[kControl] = 0;
+        keys.keyTable[CONTROL_KEY] = 0;
     }
     CMouse& Pointer(int x, int y, int kind) {
         hub->mouse->x = x;

@@ -14,7 +14,7 @@ using UI::List;
 using UI::Scroll;
 using widget_test::Probe;
 
-constexpr uint32_t kRed = 0xFFC00000, kGreen = 0xFF00C000, kBlue = 0xFF0000C0, kTrack = 0xFFC000C0;
+constexpr uint32_t RED = 0xFFC00000, GREEN = 0xFF00C000, BLUE = 0xFF0000C0, TRACK = 0xFFC000C0;
 
 class ListTest : public widget_test::WidgetFixture {
   protected:
@@ -32,7 +32,7 @@ class ListTest : public widget_test::WidgetFixture {
         return *hub->mouse;
     }
     std::shared_ptr<Scroll> AddBar(List& list) {
-        WritePng("track.png", 10, 100, [](int, int) { return kTrack; });
+        WritePng("track.png", 10, 100, [](int, int) { return TRACK; });
         auto bar = list.CreateScroll({list.GetWidth() - 10, 0, 10, 105}, "track.png",
                                      "thumb.png"); // 100 thumb positions
         EXPECT_TRUE(bar->trackImage);
@@ -59,7 +59,7 @@ TEST_F(ListTest, ContentSizeAndScrollOffset) {
     for (const auto& c : cases) {
         List list(0, 0, 100, 100);
         for (size_t i = 0; i < c.heights.size(); ++i) {
-            auto row = Row(50, c.heights[i], kRed);
+            auto row = Row(50, c.heights[i], RED);
             row->visible = int(i) != c.hiddenRow;
             list.AddRow(row);
         }
@@ -74,54 +74,54 @@ TEST_F(ListTest, ContentSizeAndScrollOffset) {
 
 TEST_F(ListTest, RowsAreClippedToTheListAndRowsOutsideItAreNotDrawn) {
     List list(10, 10, 60, 60);
-    list.AddRow(Row(40, 40, kRed));
-    list.AddRow(Row(40, 40, kGreen));
-    list.AddRow(Row(40, 40, kBlue));
+    list.AddRow(Row(40, 40, RED));
+    list.AddRow(Row(40, 40, GREEN));
+    list.AddRow(Row(40, 40, BLUE));
     list.Render(0, 0, kWidth, kHeight, 0, 0);
-    EXPECT_EQ(Pixel(20, 20), kRed & 0xFFFFFF);
-    EXPECT_EQ(Pixel(20, 60), kGreen & 0xFFFFFF) << "half inside";
+    EXPECT_EQ(Pixel(20, 20), RED & 0xFFFFFF);
+    EXPECT_EQ(Pixel(20, 60), GREEN & 0xFFFFFF) << "half inside";
     EXPECT_EQ(Pixel(20, 75), 0u) << "cut at the list's bottom";
     EXPECT_EQ(Pixel(20, 95), 0u) << "the third row lies wholly outside";
 
     ClearScreen();
     list.noScissor = 1;
     list.Render(0, 0, kWidth, kHeight, 0, 0);
-    EXPECT_EQ(Pixel(20, 75), kGreen & 0xFFFFFF) << "without the scissor the half row shows whole";
+    EXPECT_EQ(Pixel(20, 75), GREEN & 0xFFFFFF) << "without the scissor the half row shows whole";
     EXPECT_EQ(Pixel(20, 95), 0u) << "a row outside the list is skipped";
 
     ClearScreen();
     list.noScissor = 0;
-    list.backgroundColour = kBlue;
+    list.backgroundColour = BLUE;
     list.Render(0, 0, kWidth, kHeight, 0, 0);
-    EXPECT_EQ(Pixel(60, 20), kBlue & 0xFFFFFF) << "the background beside the rows";
+    EXPECT_EQ(Pixel(60, 20), BLUE & 0xFFFFFF) << "the background beside the rows";
 }
 
 TEST_F(ListTest, TheBarMovesTheRowsAndIsDrawnOnlyWhenTheContentOverflows) {
     List list(10, 10, 60, 60);
-    list.AddRow(Row(40, 30, kRed));
+    list.AddRow(Row(40, 30, RED));
     auto bar = AddBar(list);
     bar->SetHeight(60);
     list.Render(0, 0, kWidth, kHeight, 0, 0);
     EXPECT_EQ(Pixel(65, 20), 0u) << "no bar while the rows fit";
 
-    list.AddRow(Row(40, 30, kGreen));
-    list.AddRow(Row(40, 30, kBlue));
+    list.AddRow(Row(40, 30, GREEN));
+    list.AddRow(Row(40, 30, BLUE));
     bar->SetValue(100);
     ClearScreen();
     list.Render(0, 0, kWidth, kHeight, 0, 0);
-    EXPECT_EQ(Pixel(65, 20), kTrack & 0xFFFFFF) << "the bar at the list's right";
-    EXPECT_EQ(Pixel(20, 15), kGreen & 0xFFFFFF) << "scrolled down by 30";
-    EXPECT_EQ(Pixel(20, 55), kBlue & 0xFFFFFF);
+    EXPECT_EQ(Pixel(65, 20), TRACK & 0xFFFFFF) << "the bar at the list's right";
+    EXPECT_EQ(Pixel(20, 15), GREEN & 0xFFFFFF) << "scrolled down by 30";
+    EXPECT_EQ(Pixel(20, 55), BLUE & 0xFFFFFF);
 }
 
 TEST_F(ListTest, ABottomUpListPutsTheLastRowAtTheBottom) {
     List list(10, 10, 60, 100);
     list.SetBottomUp(1);
-    list.AddRow(Row(40, 30, kRed));
-    list.AddRow(Row(40, 30, kGreen));
+    list.AddRow(Row(40, 30, RED));
+    list.AddRow(Row(40, 30, GREEN));
     list.Render(0, 0, kWidth, kHeight, 0, 0);
-    EXPECT_EQ(Pixel(20, 105), kGreen & 0xFFFFFF);
-    EXPECT_EQ(Pixel(20, 75), kRed & 0xFFFFFF);
+    EXPECT_EQ(Pixel(20, 105), GREEN & 0xFFFFFF);
+    EXPECT_EQ(Pixel(20, 75), RED & 0xFFFFFF);
     EXPECT_EQ(Pixel(20, 45), 0u);
 
     auto bar = AddBar(list);

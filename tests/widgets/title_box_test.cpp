@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kFrameGold = 0xDCB45A; // the banner frame's edge lines
+constexpr uint32_t FRAME_GOLD = 0xDCB45A; // the banner frame's edge lines
 
 // The banner's process-wide text and end put back after the test.
 class BannerGuard {
@@ -132,11 +132,11 @@ TEST_F(TitleBoxTest, TheBannerShowsForItsTimeAndOnlyWithMoreThanThreeBytes) {
     const auto drawn = [&](const char* text, uint32_t duration) {
         ClearScreen();
         titles->ShowBanner(text, duration);
-        return CountColour(0, top, kWidth, 44, kFrameGold);
+        return CountColour(0, top, kWidth, 44, FRAME_GOLD);
     };
     EXPECT_EQ(drawn("Win", 2000), 0) << "three bytes";
     EXPECT_GT(drawn("Wins", 2000), 20);
-    EXPECT_EQ(CountColour(0, top - 5, kWidth, 5, kFrameGold), 0)
+    EXPECT_EQ(CountColour(0, top - 5, kWidth, 5, FRAME_GOLD), 0)
         << "the frame's top at a sixth below the middle";
     plat::ClockAdvance(1999);
     EXPECT_GT(drawn(nullptr, 0), 20) << "kept up by every frame's call";
@@ -152,8 +152,8 @@ TEST_F(TitleBoxTest, TheBannerShowsForItsTimeAndOnlyWithMoreThanThreeBytes) {
     ClearScreen();
     titles->DrawCentredBanner("ok");
     const int middle = kHeight / 2 - 22;
-    EXPECT_GT(CountColour(0, middle, kWidth, 44, kFrameGold), 10) << "any text, for this frame";
-    EXPECT_EQ(CountColour(0, middle - 3, kWidth, 3, kFrameGold), 0);
+    EXPECT_GT(CountColour(0, middle, kWidth, 44, FRAME_GOLD), 10) << "any text, for this frame";
+    EXPECT_EQ(CountColour(0, middle - 3, kWidth, 3, FRAME_GOLD), 0);
 }
 
 TEST_F(TitleBoxTest, OnA1024By768ScreenTheBannerTopIsAt512) {
@@ -161,7 +161,7 @@ TEST_F(TitleBoxTest, OnA1024By768ScreenTheBannerTopIsAt512) {
     world = std::make_unique<widget_test::WidgetWorld>(1024, 768);
     hub = world->hub;
     hub->titleBox->ShowBanner("Siege begins", 1000);
-    EXPECT_GT(world->Count(0, 512, 1024, 1, [](uint32_t p) { return p == kFrameGold; }), 50);
+    EXPECT_GT(world->Count(0, 512, 1024, 1, [](uint32_t p) { return p == FRAME_GOLD; }), 50);
     EXPECT_EQ(world->Count(0, 500, 1024, 12, [](uint32_t p) { return p != 0; }), 0);
 }
 
