@@ -60,16 +60,7 @@ int Button::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth
     }
     // Only the clicking kind toggles: the press and the release of one click would otherwise
     // flip the state twice.
-    if (toggle && mouse->kind == triggerKind) {
-        if (group) {
-            if (!selected) {
-                group->selectedId = GetID();
-                selected = 1;
-            }
-        } else {
-            selected = selected ? 0 : 1;
-        }
-    }
+    if (toggle && mouse->kind == triggerKind) ToggleMember(group.get(), selected, GetID());
     if ((eventId == 0 || mouse->kind != triggerKind) && !held) return 0;
     if (repeat) held = 1;
     UIEventRegistry::Fire(eventId);

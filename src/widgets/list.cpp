@@ -15,6 +15,17 @@ namespace {
 constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFF;
 constexpr int SCROLL_THUMB_WIDTH = 8, SCROLL_THUMB_HEIGHT = 11;
 
+// Offers an event to the rows, the last one first, until one takes it; a row that removes rows
+// while it handles the event leaves the walk on valid rows.
+template <class F> int OfferFromLast(const std::deque<std::shared_ptr<Element>>& rows, F offer) {
+    for (size_t i = rows.size(); i-- > 0;) {
+        if (i >= rows.size()) continue;
+        std::shared_ptr<Element> row = rows[i];
+        if (row && offer(*row)) return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 Scroll::Scroll(int x, int y, int width, int height) : Element(x, y, width, height) {}
@@ -308,32 +319,20 @@ int List::OnMouseWheel(CMouse* mouse, int parentX, int parentY, int, int, int cu
     if (!Base::Rect{left, top, width, height}.Contains(Base::Point{mouse->x, mouse->y})) return 0;
     if (!scrollFirst) {
         const int content = GetContentHeight();
-        for (size_t i = rows.size(); i-- > 0;) {
-            if (i >= rows.size()) continue;
-            std::shared_ptr<Element> row = rows[i];
-            if (row && row->OnMouseWheel(mouse, left, top - wheelShiftY, width, content, cutX, cutY))
-                return 1;
-        }
+        if (OfferFromLast(rows, [&](Element& row) {
+                return row.OnMouseWheel(mouse, left, top - wheelShiftY, width, content, cutX, cutY);
+            }))
+            return 1;
     }
     return scroll ? scroll->OnMouseWheel(mouse, left, top, width, height, 0, 0) : 0;
 }
 
 int List::OnChar(CKeyboard* keyboard) {
-    for (size_t i = rows.size(); i-- > 0;) {
-        if (i >= rows.size()) continue;
-        std::shared_ptr<Element> row = rows[i];
-        if (row && row->OnChar(keyboard)) return 1;
-    }
-    return 0;
+    return OfferFromLast(rows, [keyboard](Element& row) { return row.OnChar(keyboard); });
 }
 
 int List::OnKey(CKeyboard* keyboard) {
-    for (size_t i = rows.size(); i-- > 0;) {
-        if (i >= rows.size()) continue;
-        std::shared_ptr<Element> row = rows[i];
-        if (row && row->OnKey(keyboard)) return 1;
-    }
-    return 0;
+    return OfferFromLast(rows, [keyboard](Element& row) { return row.OnKey(keyboard); });
 }
 
 } // namespace UI

@@ -211,14 +211,7 @@ int Text::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth, 
     if (!visible || disabled || !mouse || mouse->kind != triggerKind) return 0;
     if (!HitTest(mouse, parentX, parentY, clipWidth, clipHeight, cutX, cutY)) return 0;
     if (toggle) {
-        if (group) {
-            if (!selected) {
-                group->selectedId = GetID();
-                selected = 1;
-            }
-        } else {
-            selected = selected ? 0 : 1;
-        }
+        ToggleMember(group.get(), selected, GetID());
         UIEventRegistry::Fire(clickEvent);
         return 1;
     }
