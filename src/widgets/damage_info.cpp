@@ -3,7 +3,7 @@
 #include "base/process_globals.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/d3d_device.h"
-#include "interface/main_bar.h"
+#include "interface/interface_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_services.h"

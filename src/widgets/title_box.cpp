@@ -4,7 +4,7 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/dx/font_manager.h"
-#include "interface/message_box_window.h"
+#include "interface/message_box.h"
 #include "win32.h"
 
 #include <cstring>
@@ -41,8 +41,8 @@ void TitleBox::Init() {
 }
 
 void TitleBox::AddMessage(int index) {
-    if (index < 0 || index >= MESSAGE_ROW_COUNT) return;
-    const MessageRow& row = MessageRows[index];
+    if (index < 0 || index >= MESSAGE_ROWS) return;
+    const sMESSAGE_ROW& row = MessageRows[index];
     std::string text(row.text, strnlen(row.text, sizeof row.text));
     if (text.empty()) return;
     Push(MakeLine(TrimString(text), MESSAGE_Y));

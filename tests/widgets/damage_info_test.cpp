@@ -5,6 +5,7 @@
 
 #include "effects/particle_fixture.h"
 
+#include "interface/interface_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/send_path.h"
@@ -52,6 +53,7 @@ class DamageInfoTest : public widget_test::HubInputFixture {
     ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
     ScopedValue<uint32_t> lastSend{LastCombatInfoSendTick, 0u};
     ScopedValue<WRAP_ENCODER> encoder{ReplacementEncoder, CopyingEncoder};
+    ScopedValue<sMAIN_BAR_STATE> bar{MainBarState, MainBarState};
     std::unique_ptr<smUNIT> own = std::make_unique<smUNIT>();
     std::unique_ptr<smCONNECTION> link = std::make_unique<smCONNECTION>();
     CDamageInfoController* numbers = nullptr;
@@ -116,6 +118,11 @@ TEST_F(DamageInfoTest, ReportsGoOnTheMainLinkAtMostOncePer128Milliseconds) {
         }
         EXPECT_EQ(numbers->counter, s.entries) << s.what << ": only damage is shown at once";
     }
+    // Defence, block and evade each started the bar's pop-up of their kind; damage none.
+    int popups = 0;
+    for (const sBAR_POPUP& p : MainBarState.popups)
+        popups += p.used;
+    EXPECT_EQ(popups, 3);
     EXPECT_EQ(Entry(1).value, 80);
     EXPECT_EQ(Entry(1).unit, own.get());
 

@@ -3,7 +3,7 @@
 // time on the screen.
 #include "widget_fixture.h"
 
-#include "interface/message_box_window.h"
+#include "interface/message_box.h"
 #include "support/manual_clock.h"
 #include "widgets/title_box.h"
 
@@ -75,12 +75,13 @@ TEST_F(TitleBoxTest, KeepsTheThreeNewestLinesTrimmedAndWithoutRepeats) {
 }
 
 TEST_F(TitleBoxTest, AddsARowOfTheMessageTable) {
-    const MessageRow saved = MessageRows[3];
+    testing_support::ScopedValue<sMESSAGE_ROW> third(MessageRows[3], sMESSAGE_ROW{});
+    testing_support::ScopedValue<sMESSAGE_ROW> fourth(MessageRows[4], sMESSAGE_ROW{});
     std::strcpy(MessageRows[3].text, "  Not enough gold ");
     titles->AddMessage(3);
     titles->AddMessage(4); // an empty row
-    titles->AddMessage(MESSAGE_ROW_COUNT);
-    MessageRows[3] = saved;
+    titles->AddMessage(-1);
+    titles->AddMessage(MESSAGE_ROWS);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Not enough gold"});
     EXPECT_EQ(titles->lines.front().y, TitleBox::MESSAGE_Y);
 }

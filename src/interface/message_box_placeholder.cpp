@@ -1,5 +1,5 @@
-#include "interface/message_box_window.h"
+#include "interface/message_box.h"
 
 // PLACEHOLDER: waits for the message boxes; no row holds a text, so no message reaches the title
 // banners.
-MessageRow MessageRows[MESSAGE_ROW_COUNT] = {};
+sMESSAGE_ROW MessageRows[MESSAGE_ROWS] = {};

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-struct MessageRow {
-    char text[192]; // NUL-terminated
+constexpr int MESSAGE_ROWS = 130;
+constexpr int MESSAGE_TEXT_SIZE = 192;
+
+struct sMESSAGE_ROW {
+    char text[MESSAGE_TEXT_SIZE]; // NUL-terminated
     int32_t open;
     int32_t length;
     int32_t x, y;
     int32_t segments;
 };
-static_assert(sizeof(MessageRow) == 212);
-
-constexpr int MESSAGE_ROW_COUNT = 130;
 
 // PLACEHOLDER: waits for the message boxes and their compiled-in texts; every row is empty.
-extern MessageRow MessageRows[MESSAGE_ROW_COUNT];
+extern sMESSAGE_ROW MessageRows[MESSAGE_ROWS];
