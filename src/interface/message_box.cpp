@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 
-sMESSAGE_ROW MessageRows[MESSAGE_ROWS];
 sAMOUNT_BOX AmountBoxes[AMOUNT_KINDS];
 sCONFIRM_BOX ConfirmBoxes[CONFIRM_KINDS];
 sMESSAGE_BOX_STATE MessageBoxState;
@@ -308,6 +307,8 @@ void CloseAmountBox(int kind) {
 
 void ResetMessageBoxTables() {
     std::memset(MessageRows, 0, sizeof MessageRows);
+    for (int i = 0; i < MESSAGE_ROWS; ++i)
+        CopyBoxText(MessageRows[i].text, sizeof MessageRows[i].text, MessageTexts[i]);
     std::memset(AmountBoxes, 0, sizeof AmountBoxes);
     std::memset(ConfirmBoxes, 0, sizeof ConfirmBoxes);
     std::memset(&MessageBoxState, 0, sizeof MessageBoxState);
@@ -326,7 +327,7 @@ int MessageBoxWindow::ShowMessage(int index) {
         char composed[MESSAGE_TEXT_SIZE];
         std::snprintf(composed, sizeof composed, "%s%s", GetRepeatQuestName(), MessageTexts[index]);
         CopyBoxText(row.text, sizeof row.text, composed);
-    } else if (index != MESSAGE_FREE_ROW || !row.text[0]) {
+    } else if (index != MESSAGE_FREE_ROW) {
         CopyBoxText(row.text, sizeof row.text, MessageTexts[index]);
     }
     const int length = TextCharCount(row.text);

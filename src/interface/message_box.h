@@ -1,5 +1,6 @@
 // The message box object's tables and state: the timed one-line messages, the amount boxes, the
-// confirm boxes and the three special boxes (vanished item, star purchase, reward offer).
+// confirm boxes and the three special boxes (vanished item, star purchase, reward offer). The newer
+// interface's title banners read the message rows by index.
 #pragma once
 
 #include <cstdint>
@@ -118,7 +119,7 @@ extern sAMOUNT_BOX AmountBoxes[AMOUNT_KINDS];
 extern sCONFIRM_BOX ConfirmBoxes[CONFIRM_KINDS];
 extern sMESSAGE_BOX_STATE MessageBoxState;
 
-// The compiled-in texts the tables start from (MessageRows[i].text is rewritten by row 49).
+// The compiled-in texts the tables start from (rows 49 and 67 rewrite their own text).
 extern const char* const MessageTexts[MESSAGE_ROWS];
 struct sBOX_LINES {
     const char* first;

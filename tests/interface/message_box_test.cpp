@@ -77,6 +77,13 @@ TEST_F(MessageBoxTest, ALongFreeTextIsCutToItsRowWithoutSplittingACharacter) {
     EXPECT_EQ(MessageRows[MESSAGE_FREE_ROW].length, 63);
 }
 
+TEST_F(MessageBoxTest, RowsHoldTheirTextsBeforeAnyIsShown) {
+    for (int i : {0, 3, 13, 67, 129}) {
+        EXPECT_STREQ(MessageRows[i].text, MessageTexts[i]) << i;
+        EXPECT_EQ(MessageRows[i].open, 0) << i;
+    }
+}
+
 TEST_F(MessageBoxTest, AnIndexOutsideTheTableShowsNothing) {
     for (int index : {-1, MESSAGE_ROWS, 100000}) {
         EXPECT_EQ(MessageBoxWindow::ShowMessage(index), 0) << index;
@@ -100,7 +107,8 @@ TEST_F(MessageBoxTest, TheRewardRowComposesItsTextApartFromItsField) {
     MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
     EXPECT_EQ(std::string(row.text), longName + std::string("Acquierd it"));
     EXPECT_EQ(row.length, MESSAGE_TEXT_SIZE - 1);
-    EXPECT_EQ(MessageRows[MESSAGE_REWARD_ROW + 1].text[0], 0) << "nothing written past the row";
+    EXPECT_STREQ(MessageRows[MESSAGE_REWARD_ROW + 1].text, MessageTexts[MESSAGE_REWARD_ROW + 1])
+        << "nothing written past the row";
 }
 
 TEST_F(MessageBoxTest, TypingBackspaceAndTheDigitLimit) {
