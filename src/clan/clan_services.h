@@ -31,3 +31,8 @@ int StopTalkSoundDownload();
 extern int mainBoxCapture;
 extern int sideBoxCapture;
 extern int boxX, boxY;
+
+// The address of a clan notice page the game server announces (at most 254 characters kept).
+int SetClanNoticeUrl(const char* text);
+// The clan web host and image host (with their ports) and the ticket the clan pages send.
+int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);

@@ -49,3 +49,12 @@ int boxX = 101, boxY = 114;
 int IsCastleDoorStanding(int*) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the clan notice window; the address is not fetched.
+int SetClanNoticeUrl(const char*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the clan web service; the hosts are not kept.
+int SetClanWebHosts(const char*, int, const char*, int, int) {
+    return 1;
+}

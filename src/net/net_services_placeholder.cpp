@@ -10,11 +10,6 @@ int SaveGame() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the receive dispatcher's save acknowledgement.
-int IsGameSaveAcknowledged() {
-    return dwSaveSentTime == 0 ? 1 : 0;
-}
-
 // PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
 int SendTradeRequest(int targetId, int step) {
     NetPlaceholderLog.tradeRequests++;
@@ -26,12 +21,3 @@ int SendTradeRequest(int targetId, int step) {
 // PLACEHOLDER: waits for the per-step network upkeep.
 void UpdateNetwork() {}
 
-// PLACEHOLDER: waits for the ring of held-back received messages; nothing is ever held.
-int ReplayHeldMessages() {
-    return 1;
-}
-
-// PLACEHOLDER: waits for the other-player table; nobody is near.
-bool IsPlayerNearby(int) {
-    return false;
-}
