@@ -19,6 +19,8 @@ class InventoryWindow {
   public:
     // The inventory's key handler: '1' to '3' use the potion of that belt slot.
     static int KeyDown(int key);
+    // The attack power bonus of a timed appearance.
+    static int SetAttackPowerBonus(int percent, int flag);
 };
 
 class TradeWindow {

@@ -7,6 +7,9 @@ int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
+// The own character's information to the server that asked for it, and its stat block.
+int SendCharInfo();
+int SendCharStatBlock();
 // PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
 // really sent (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {

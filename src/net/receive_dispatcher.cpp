@@ -272,9 +272,10 @@ const sMESSAGE_HANDLER* GetMessageHandlers(int* count) {
 
 const sMESSAGE_HANDLER* FindMessageHandler(uint32_t code) {
     SortHandlers();
+    const sMESSAGE_HANDLER* begin = Handlers;
     const sMESSAGE_HANDLER* end = Handlers + HANDLER_COUNT;
     const sMESSAGE_HANDLER* h = std::lower_bound(
-        Handlers, end, code, [](const sMESSAGE_HANDLER& entry, uint32_t c) { return entry.code < c; });
+        begin, end, code, [](const sMESSAGE_HANDLER& entry, uint32_t c) { return entry.code < c; });
     return h != end && h->code == code ? h : nullptr;
 }
 
@@ -332,7 +333,8 @@ int DispatchServerMessage(smRECV_RECORD* record) {
         // The unwrapped message goes into a copy: the record stays as it arrived.
         smRECV_RECORD local;
         std::memcpy(static_cast<void*>(&local), record, RECORD_KEEP_BYTES);
-        const DWORD serialWord = alt ? ReplacementDecoder(message, local.data) : UnwrapMessage(message, local.data);
+        const DWORD serialWord =
+            alt ? ReplacementDecoder(message, local.data) : UnwrapMessage(message, local.data);
         if (!serialWord) return 0;
         if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return 0;
         local.size = size - kWrapGrowth;

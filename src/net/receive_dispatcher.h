@@ -43,8 +43,8 @@ int HandleServerMessage(smCONNECTION* link, const void* message, int size);
 // of count: a message lost there (a part of the character record) could never be restored, and a
 // load ends, so the queue drains after it.
 struct sRECEIVE_DISPATCHER {
-    int32_t heldWriteCount; // messages ever held
-    int32_t heldReadCount;  // messages ever replayed; both only grow
+    int32_t heldWriteCount;  // messages ever held
+    int32_t heldReadCount;   // messages ever replayed; both only grow
     smCONNECTION* relayLink; // the connection that the last area relay used
     // The request senders build some messages here; it carries nothing from one call to the next.
     BYTE scratch[kSendAreaSize];

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int64_t NEAR_LIMIT = 65536;  // 256 units, squared
+constexpr int64_t NEAR_LIMIT = 65536;   // 256 units, squared
 constexpr int64_t HOMING_LIMIT = 90000; // 300 units, squared
 constexpr int32_t UNIT_VALUE_NOT_HOSTILE = 160;
 

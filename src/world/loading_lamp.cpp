@@ -77,7 +77,8 @@ int StartLoadingLamp() {
         ResumeThread(LoadingLampState.thread);
         return 1;
     }
-    LoadingLampState.thread = CreateThread(nullptr, 0, LoadingLampThread, nullptr, 0, &LoadingLampState.threadId);
+    LoadingLampState.thread =
+        CreateThread(nullptr, 0, LoadingLampThread, nullptr, 0, &LoadingLampState.threadId);
     return 1;
 }
 

@@ -8,3 +8,12 @@ int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az);
 int StartEffectObject(int x, int y, int z, int type, int parameter);
 // A dust cloud of that width and height at the point (world units); only code 1100 makes one.
 int StartDustEffect(int x, int y, int z, int width, int height, int code);
+
+struct smUNIT;
+// The effects that server messages start on units and points.
+int StartSkillEffectObject(int x, int y, int z, int type);
+int StartTargetSparkleEffect(smUNIT* first, smUNIT* second);
+int StartUnitEventEffectA(smUNIT* unit, int value);
+int StartUnitEventEffectB(smUNIT* unit);
+// The four base-20 digits of value (0..159999), most significant first.
+void SplitBase20Number(int value, int digits[4]);
