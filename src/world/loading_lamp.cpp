@@ -23,7 +23,6 @@ void SetRunning(int value) {
 }
 
 DWORD WINAPI LoadingLampThread(LPVOID) {
-    SetRunning(0);
     int turn = 0;
     for (;;) {
         while (!Running()) {
