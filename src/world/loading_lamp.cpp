@@ -14,6 +14,7 @@ namespace {
 constexpr int LAMP_WIDTH = 74;
 constexpr int LAMP_HEIGHT = 20;
 constexpr DWORD LAMP_TURN_MS = 250;
+constexpr DWORD LAMP_END_WAIT_MS = 2000; // one turn and the blit
 
 int Running() {
     return std::atomic_ref<volatile int>(LoadingLampState.running).load();
@@ -60,7 +61,15 @@ int LoadLoadingLampBitmaps(HWND window) {
 }
 
 int ReleaseLoadingLamp() {
-    // The thread draws only while running; at shutdown no load runs.
+    // At quit the waiting thread is woken so that it ends; it no longer draws with the handles.
+    if (LoadingLampState.thread && QuitRequested) {
+        SetRunning(0);
+        ResumeThread(LoadingLampState.thread);
+        WaitForSingleObject(LoadingLampState.thread, LAMP_END_WAIT_MS);
+        CloseHandle(LoadingLampState.thread);
+        LoadingLampState.thread = nullptr;
+        LoadingLampState.threadId = 0;
+    }
     for (int i = 0; i < 2; ++i) {
         if (LoadingLampState.memoryDc[i]) DeleteDC(LoadingLampState.memoryDc[i]);
         if (LoadingLampState.bitmap[i]) DeleteObject(LoadingLampState.bitmap[i]);

@@ -184,32 +184,132 @@ TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
     auto noUnits = [](smUNIT*) { return UnitsInUse() == 1; };
     auto noItems = [](smUNIT*) { return ItemsInUse() == 0; };
     const Case cases[] = {
-        {"unit state shorter than its record", [] { Bytes m = UnitState(7, 900, 0); m.pop_back(); Put(m, 0, 39); return m; },
+        {"unit state shorter than its record",
+         [] {
+             Bytes m = UnitState(7, 900, 0);
+             m.pop_back();
+             Put(m, 0, 39);
+             return m;
+         },
          0, atStart},
-        {"unit state B shorter than its records", [] { Bytes m = Message(MSG_UNIT_STATE_B, 91); Put(m, 8, 7); return m; }, 0, atStart},
-        {"unit state C shorter than its records", [] { Bytes m = Message(MSG_UNIT_STATE_C, 131); Put(m, 8, 7); return m; }, 0, atStart},
-        {"stream with a negative record count", [] { Bytes m = PackedState(7); Put(m, 16, -4); return m; }, 0, atStart},
-        {"stream with a huge record count", [] { Bytes m = PackedState(7); Put(m, 16, 0x7FFFFFFF); return m; }, 0, atStart},
-        {"bundle with a negative count", [] { Bytes m = Bundle({}); Put(m, 8, -1); return m; }, 0, noUnits},
-        {"bundle with a huge count", [] { Bytes m = Bundle({UnitState(8, 0, 0)}); Put(m, 8, 1 << 30); return m; }, 0, noUnits},
-        {"bundle whose sub-message has size 0", [] { Bytes m = Bundle({UnitState(8, 0, 0)}); Put(m, 16, 0); return m; }, 0, noUnits},
-        {"bundle whose sub-message runs past it", [] { Bytes m = Bundle({UnitState(8, 0, 0)}); Put(m, 16, 41); return m; }, 0, noUnits},
-        {"bundle whose second sub-message is cut", [] { Bytes m = Bundle({UnitState(8, 0, 0), UnitState(9, 0, 0)}); m.resize(m.size() - 4); Put(m, 0, (int32_t)m.size()); return m; },
+        {"unit state B shorter than its records",
+         [] {
+             Bytes m = Message(MSG_UNIT_STATE_B, 91);
+             Put(m, 8, 7);
+             return m;
+         },
+         0, atStart},
+        {"unit state C shorter than its records",
+         [] {
+             Bytes m = Message(MSG_UNIT_STATE_C, 131);
+             Put(m, 8, 7);
+             return m;
+         },
+         0, atStart},
+        {"stream with a negative record count",
+         [] {
+             Bytes m = PackedState(7);
+             Put(m, 16, -4);
+             return m;
+         },
+         0, atStart},
+        {"stream with a huge record count",
+         [] {
+             Bytes m = PackedState(7);
+             Put(m, 16, 0x7FFFFFFF);
+             return m;
+         },
+         0, atStart},
+        {"bundle with a negative count",
+         [] {
+             Bytes m = Bundle({});
+             Put(m, 8, -1);
+             return m;
+         },
+         0, noUnits},
+        {"bundle with a huge count",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 8, 1 << 30);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose sub-message has size 0",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 16, 0);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose sub-message runs past it",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 16, 41);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose second sub-message is cut",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0), UnitState(9, 0, 0)});
+             m.resize(m.size() - 4);
+             Put(m, 0, (int32_t)m.size());
+             return m;
+         },
          0, noUnits},
         {"ground items with a negative count", [] { return GroundItems(-1, 1, 100); }, 0, noItems},
         {"ground items with more rows than it holds", [] { return GroundItems(3, 2, 100); }, 0, noItems},
         {"ground items with a huge count", [] { return GroundItems(0x02000000, 1, 100); }, 0, noItems},
-        {"warp to a field above 255", [] { Bytes m = Message(MSG_WARP_FIELD, 20); Put(m, 12, 256); return m; }, 0, atStart},
-        {"warp to a negative field", [] { Bytes m = Message(MSG_WARP_FIELD, 20); Put(m, 12, -1); return m; }, 0, atStart},
-        {"warp to an unconfigured field", [] { Bytes m = Message(MSG_WARP_FIELD, 20); Put(m, 12, FIELD_TABLE_SIZE - 1); return m; }, 0, atStart},
+        {"warp to a field above 255",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, 256);
+             return m;
+         },
+         0, atStart},
+        {"warp to a negative field",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, -1);
+             return m;
+         },
+         0, atStart},
+        {"warp to an unconfigured field",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, FIELD_TABLE_SIZE - 1);
+             return m;
+         },
+         0, atStart},
         {"warp shorter than its fields", [] { return Message(MSG_WARP_FIELD, 19); }, 0, atStart},
-        {"full information shorter than its block", [] { Bytes m = Message(MSG_UNIT_INFO_FULL, 503); Put(m, 472, 7); return m; }, 0, atStart},
+        {"full information shorter than its block",
+         [] {
+             Bytes m = Message(MSG_UNIT_INFO_FULL, 503);
+             Put(m, 472, 7);
+             return m;
+         },
+         0, atStart},
         {"relay whose carried size is 7", [] { return Relay(MSG_RELAY_ALL, 7, 64); }, 0, nullptr},
         {"relay whose carried size is negative", [] { return Relay(MSG_RELAY_DATA, -8, 64); }, 0, nullptr},
-        {"relay whose carried message runs past it", [] { return Relay(MSG_RELAY_AREA, 57, 64); }, 0, nullptr},
-        {"relay whose carried message is too large to wrap", [] { return Relay(MSG_TIMER_CLEAR_A, 8176, 8192); }, 0, nullptr},
-        {"server list whose clan row lies outside it", [] { Bytes m = Message(MSG_SERVER_LIST, 200); Put(m, 36, 1); Put(m, 40, 1); return m; }, 0, nullptr},
-        {"server list with a negative clan row", [] { Bytes m = Message(MSG_SERVER_LIST, 200); Put(m, 36, 1); Put(m, 40, -1); return m; }, 0, nullptr},
+        {"relay whose carried message runs past it", [] { return Relay(MSG_RELAY_AREA, 57, 64); }, 0,
+         nullptr},
+        {"relay whose carried message is too large to wrap",
+         [] { return Relay(MSG_TIMER_CLEAR_A, 8176, 8192); }, 0, nullptr},
+        {"server list whose clan row lies outside it",
+         [] {
+             Bytes m = Message(MSG_SERVER_LIST, 200);
+             Put(m, 36, 1);
+             Put(m, 40, 1);
+             return m;
+         },
+         0, nullptr},
+        {"server list with a negative clan row",
+         [] {
+             Bytes m = Message(MSG_SERVER_LIST, 200);
+             Put(m, 36, 1);
+             Put(m, 40, -1);
+             return m;
+         },
+         0, nullptr},
         {"plain item delivery", [] { return Message(MSG_ITEM_RECEIVED, 64); }, 0, nullptr},
         {"plain quest experience", [] { return Message(MSG_EXP_GAIN_QUEST, 64); }, 0, nullptr},
         {"a wrapped message without a link", [] { return Message(0x80010000u | 0x1234, 64); }, 0, nullptr},
@@ -497,7 +597,8 @@ TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {
         SCOPED_TRACE(c.name);
         sNAME_LIST_ENTRY out[NAME_LIST_MAX];
         int count = -1, end = -1;
-        EXPECT_EQ(UnpackNameList(c.message.data(), static_cast<int>(c.message.size()), out, &count, &end), c.ok);
+        EXPECT_EQ(UnpackNameList(c.message.data(), static_cast<int>(c.message.size()), out, &count, &end),
+                  c.ok);
         EXPECT_EQ(count, c.count);
         if (c.ok && c.count) EXPECT_LE(end, static_cast<int>(c.message.size()));
         if (c.count && c.ok) EXPECT_LE(std::strlen(out[c.count - 1].name), 31u);

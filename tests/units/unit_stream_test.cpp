@@ -81,7 +81,9 @@ class UnitStreamTest : public ::testing::Test {
         r.armourRow = r.leftRow = r.rightRow = r.eventCode = -1;
         return r;
     }
-    const smUNIT_RING_RECORD& Ring(const smUNIT& u, int index) { return u.ring[index & (UNIT_RING_SIZE - 1)]; }
+    const smUNIT_RING_RECORD& Ring(const smUNIT& u, int index) {
+        return u.ring[index & (UNIT_RING_SIZE - 1)];
+    }
 
     DWORD savedClock_;
     smUNIT* savedPlayer_;
