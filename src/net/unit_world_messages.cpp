@@ -15,6 +15,7 @@
 #include "net/net_atomic.h"
 #include "net/net_services.h"
 #include "net/protocol.h"
+#include "net/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/unit_finders.h"
@@ -40,7 +41,6 @@ constexpr int CASTLE_STATE_SIZE = 36;
 constexpr int CASTLE_TIMER_SIZE = 20;
 constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
 constexpr int CASTLE_FIELD = 33;
-constexpr int CHAR_INFO_REQUEST_SIZE = 24;
 constexpr int APPEARANCE_EFFECT = 6500;
 constexpr int EFFECT_SOUND = 4096;
 
@@ -54,13 +54,6 @@ void LimitRingLag(smUNIT* unit) {
 
 smUNIT* FindUnitOfMessage(const MessageReader& m) {
     return FindCharacterById(m.Int32(8));
-}
-
-int SendCharInfoRequest(smCONNECTION* link, int id) {
-    if (!link || !AtomicGet(link->sock)) return 0;
-    const int32_t message[6] = {
-        CHAR_INFO_REQUEST_SIZE, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), id, 0, 0, 0};
-    return LinkTransmit(link, message, CHAR_INFO_REQUEST_SIZE, 1);
 }
 
 smUNIT* CreateNetworkUnit(int id, int linkKind) {

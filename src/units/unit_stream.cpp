@@ -9,6 +9,8 @@
 #include "gamedata/motion_states.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
 #include "units/model_cache.h"
 #include "units/unit_messages.h"
 
@@ -247,8 +249,11 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             streamValue = m.Int32(12);
             const int serial = m.Byte(37);
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
-            if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS)
-                infoRequestTime = GameClock; // the dispatcher's senders ask the server again
+            // Changed information is asked for again, at most once a second.
+            if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
+                infoRequestTime = GameClock;
+                SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
+            }
         }
         shopTitleHash = 0;
         std::memset(abilityValue, 0, sizeof abilityValue);

@@ -40,6 +40,8 @@ class DispatcherLinksTest : public LinksTest {
         replies_[2] = LoginReply;
         replies_[3] = CharSelectReply;
         flag_ = ClientFlagWord;
+        clock_ = GameClock;
+        GameClock = 100000;
         for (smUNIT& u : OtherUnits)
             u.inUse = 0;
         onMessage = [](smRECV_RECORD* record) { ReceiveMessage(record); };
@@ -53,6 +55,7 @@ class DispatcherLinksTest : public LinksTest {
         LoginReply = replies_[2];
         CharSelectReply = replies_[3];
         ClientFlagWord = flag_;
+        GameClock = clock_;
     }
 
     // The peer answers the next trigger on the link with these messages.
@@ -65,6 +68,7 @@ class DispatcherLinksTest : public LinksTest {
     Bytes units_;
     const void* replies_[4];
     int32_t flag_;
+    DWORD clock_;
 };
 
 TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
@@ -117,6 +121,22 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     EXPECT_EQ(unit->pX, 9000);
     EXPECT_EQ(unit->pZ, 9500);
     EXPECT_EQ(ServerLinks.recvTime[LINK_MAIN], GetTickCount());
+
+    // A stream in a bundle whose information revision differs asks the unit's server again.
+    Bytes stream = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE);
+    Put(stream, 8, 77);
+    Put(stream, 16, 2);
+    stream[36] = 5;
+    Put(stream, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE, 10); // the second record's time
+    const int asks = PeerCount(MSG_REQUEST_CHAR_INFO);
+    unit->primaryDef = nullptr; // no model yet: the records are not kept, the revision is read
+    Bytes streams = Message(MSG_UNIT_INFO, 16);
+    Put(streams, 8, 1);
+    streams.insert(streams.end(), stream.begin(), stream.end());
+    Put(streams, 0, static_cast<int32_t>(streams.size()));
+    ASSERT_TRUE(Push(lpConnMain, {streams}));
+    ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, asks + 1));
+    EXPECT_EQ(LastTaken(MSG_REQUEST_CHAR_INFO).Word(8), 77);
 }
 
 TEST_F(DispatcherLinksTest, StartScreenAnswersReachTheScreens) {
