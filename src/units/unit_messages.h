@@ -34,3 +34,8 @@ constexpr int UNIT_HIT_SIZE = 52;           // the part of a hit message a unit 
 constexpr int UNIT_INFO_SIZE = sizeof(TransUnitInfo);
 // A stream keeps at most one ring of records: more could not be played before being overwritten.
 constexpr int UNIT_STREAM_RECORD_MAX = 256;
+
+// A model file name from a unit's information names a file of the game folder: not empty, not
+// rooted, no drive and no ".." part. Other names are not loaded (a server could otherwise make
+// the client read, and write caches beside, any file it can reach).
+bool IsGameFileName(const char* name);

@@ -3,6 +3,7 @@
 // stream the own character sends.
 #include "units/unit.h"
 
+#include "base/logger.h"
 #include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "gamedata/model_info.h"
@@ -119,7 +120,29 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     }
 }
 
+// The body and head models the information names, when they are files of the game folder.
+void QueueInfoModels(smUNIT* unit) {
+    const char* head = unit->smCharInfo.headModelFile;
+    if (!IsGameFileName(unit->smCharInfo.modelFile) || (head[0] && !IsGameFileName(head))) {
+        Logger::Instance()->Log(LOG_ERROR, "Unit %u names a model outside the game folder; not loaded",
+                                unit->serverId);
+        return;
+    }
+    if (!unit->loading) QueueUnitModelLoad(unit, unit->smCharInfo.modelFile, head);
+}
+
 } // namespace
+
+bool IsGameFileName(const char* name) {
+    if (!name || !name[0] || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':')) return false;
+    for (const char* part = name; *part;) {
+        const size_t length = std::strcspn(part, "\\/");
+        if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+        part += length;
+        if (*part) ++part;
+    }
+    return true;
+}
 
 int smUNIT::AddRingPosition(int x, int y, int z, int ax, int heading, int az, int motion) {
     (void)ax;
@@ -351,7 +374,7 @@ int smUNIT::RecvUnitInfo(const void* message, int size) {
     smCharInfo.szName[sizeof smCharInfo.szName - 1] = 0;
     smCharInfo.modelFile[sizeof smCharInfo.modelFile - 1] = 0;
     smCharInfo.headModelFile[sizeof smCharInfo.headModelFile - 1] = 0;
-    if (!loading) QueueUnitModelLoad(this, smCharInfo.modelFile, smCharInfo.headModelFile);
+    QueueInfoModels(this);
     pX = m.Int32(476);
     pY = m.Int32(480);
     pZ = m.Int32(484);
@@ -374,7 +397,7 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
     smCharInfo.szName[sizeof smCharInfo.szName - 1] = 0;
     smCharInfo.modelFile[sizeof smCharInfo.modelFile - 1] = 0;
     smCharInfo.headModelFile[sizeof smCharInfo.headModelFile - 1] = 0;
-    if (!loading) QueueUnitModelLoad(this, smCharInfo.modelFile, smCharInfo.headModelFile);
+    QueueInfoModels(this);
     pX = m.Int32(12);
     pY = m.Int32(16);
     pZ = m.Int32(20);

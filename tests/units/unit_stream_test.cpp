@@ -382,3 +382,29 @@ TEST_F(UnitStreamTest, TheOwnCharacterWalksByItsSpeedAndRecordsEveryStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IsGameFileName, OnlyNamesInsideTheGameFolderAreLoaded) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"char\\sample\\hero.inf", true},
+        {"char/monster/mirecrawler.inf", true},
+        {"char\\..hidden\\a.inf", true},
+        {"", false},
+        {"\\windows\\a.inf", false},
+        {"/etc/passwd", false},
+        {"c:\\a.inf", false},
+        {"..\\a.inf", false},
+        {"char\\..\\..\\a.inf", false},
+        {"char/../a.inf", false},
+        {"char\\..", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsGameFileName(c.name), c.ok) << c.name;
+}
+
+} // namespace
