@@ -131,6 +131,22 @@ void QueueInfoModels(smUNIT* unit) {
     if (!unit->loading) QueueUnitModelLoad(unit, unit->smCharInfo.modelFile, head);
 }
 
+// After a new information block: its texts terminated, its models asked for, the position taken.
+void TakeInfo(smUNIT* unit, int x, int y, int z) {
+    smUNITINFO& info = unit->smCharInfo;
+    info.szName[sizeof info.szName - 1] = 0;
+    info.modelFile[sizeof info.modelFile - 1] = 0;
+    info.headModelFile[sizeof info.headModelFile - 1] = 0;
+    QueueInfoModels(unit);
+    unit->pX = x;
+    unit->pY = y;
+    unit->pZ = z;
+    unit->OnInfoApplied();
+    unit->savedKind = 0;
+    unit->streamSent = 0;
+    unit->lastUpdateTime = GameClock;
+}
+
 } // namespace
 
 bool IsGameFileName(const char* name) {
@@ -371,17 +387,7 @@ int smUNIT::RecvUnitInfo(const void* message, int size) {
     const MessageReader m(message, size);
     if (m.size() < UNIT_INFO_SIZE) return 0;
     m.Copy(8, sizeof(smUNITINFO), &smCharInfo);
-    smCharInfo.szName[sizeof smCharInfo.szName - 1] = 0;
-    smCharInfo.modelFile[sizeof smCharInfo.modelFile - 1] = 0;
-    smCharInfo.headModelFile[sizeof smCharInfo.headModelFile - 1] = 0;
-    QueueInfoModels(this);
-    pX = m.Int32(476);
-    pY = m.Int32(480);
-    pZ = m.Int32(484);
-    OnInfoApplied();
-    savedKind = 0;
-    streamSent = 0;
-    lastUpdateTime = GameClock;
+    TakeInfo(this, m.Int32(476), m.Int32(480), m.Int32(484));
     return 1;
 }
 
@@ -394,17 +400,7 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
     // The message says how much of the block follows; never more than the block holds.
     const int length = std::min<int>(m.size() - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
     m.Copy(UNIT_SHORT_INFO_HEADER, length, &smCharInfo);
-    smCharInfo.szName[sizeof smCharInfo.szName - 1] = 0;
-    smCharInfo.modelFile[sizeof smCharInfo.modelFile - 1] = 0;
-    smCharInfo.headModelFile[sizeof smCharInfo.headModelFile - 1] = 0;
-    QueueInfoModels(this);
-    pX = m.Int32(12);
-    pY = m.Int32(16);
-    pZ = m.Int32(20);
-    OnInfoApplied();
-    savedKind = 0;
-    streamSent = 0;
-    lastUpdateTime = GameClock;
+    TakeInfo(this, m.Int32(12), m.Int32(16), m.Int32(20));
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // update units, its start-screen answers reach the screens, its keep-alive echoes stamp their
 // links, relays go to the right links, and wrapped messages pass the serial checks.
 #include "links_fixture.h"
+#include "message_bytes.h"
 
 #include "net/keep_alive_messages.h"
 #include "net/message_codes.h"
@@ -14,20 +15,8 @@
 namespace net_test {
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
 constexpr uint32_t TRIGGER = 0x48470F01; // a code the client sends only in these tests
 constexpr uint32_t CARRIED = 0x48470F02; // the message a relay carries
-
-Bytes Message(uint32_t code, int size) {
-    Bytes m(static_cast<size_t>(size));
-    std::memcpy(m.data(), &size, 4);
-    std::memcpy(m.data() + 4, &code, 4);
-    return m;
-}
-void Put(Bytes& m, int offset, int32_t v) {
-    std::memcpy(m.data() + offset, &v, 4);
-}
 
 class DispatcherLinksTest : public LinksTest {
   protected:
@@ -78,8 +67,7 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     Put(sub, 8, 77);
     Bytes bundle = Message(MSG_UNIT_INFO, 16);
     Put(bundle, 8, 1);
-    bundle.insert(bundle.end(), sub.begin(), sub.end());
-    Put(bundle, 0, static_cast<int32_t>(bundle.size()));
+    Append(bundle, sub);
 
     TransUnitInfo info{};
     info.size = sizeof info;
@@ -132,8 +120,7 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     unit->primaryDef = nullptr; // no model yet: the records are not kept, the revision is read
     Bytes streams = Message(MSG_UNIT_INFO, 16);
     Put(streams, 8, 1);
-    streams.insert(streams.end(), stream.begin(), stream.end());
-    Put(streams, 0, static_cast<int32_t>(streams.size()));
+    Append(streams, stream);
     ASSERT_TRUE(Push(lpConnMain, {streams}));
     ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, asks + 1));
     EXPECT_EQ(LastTaken(MSG_REQUEST_CHAR_INFO).Word(8), 77);

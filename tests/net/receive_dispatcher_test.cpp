@@ -1,6 +1,8 @@
 // The receive dispatcher on records as the receive threads hand them over: per-code tables of good
 // and malformed messages, the hold and replay while a loader pumps, the unit bundles, the ground
 // items, the server time, the premium timers and the relays' bounds.
+#include "message_bytes.h"
+
 #include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
@@ -30,7 +32,7 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using namespace net_test;
 
 // Puts a global's bytes back when the test ends (the unit table is large: kept on the heap).
 class Saved {
@@ -44,24 +46,6 @@ class Saved {
     void* at_;
     Bytes bytes_;
 };
-
-Bytes Message(uint32_t code, int size) {
-    Bytes m(static_cast<size_t>(size));
-    std::memcpy(m.data(), &size, 4);
-    std::memcpy(m.data() + 4, &code, 4);
-    return m;
-}
-void Put(Bytes& m, int offset, int32_t v) {
-    std::memcpy(m.data() + offset, &v, 4);
-}
-void Put16(Bytes& m, int offset, int16_t v) {
-    std::memcpy(m.data() + offset, &v, 2);
-}
-void Append(Bytes& m, const Bytes& tail) {
-    m.insert(m.end(), tail.begin(), tail.end());
-    const int32_t size = static_cast<int32_t>(m.size());
-    std::memcpy(m.data(), &size, 4);
-}
 
 // A unit bundle of the sub-messages.
 Bytes Bundle(const std::vector<Bytes>& subs) {
@@ -124,10 +108,7 @@ class DispatcherTest : public ::testing::Test {
         for (auto* p : {&lpConnMain, &lpConnData, &lpConnUser, &lpConnExtend})
             saved_.push_back(std::make_unique<Saved>(p, sizeof *p));
         lpConnMain = lpConnData = lpConnUser = lpConnExtend = nullptr;
-        for (smUNIT& u : OtherUnits)
-            u.inUse = 0;
-        for (DropItem& d : DropItems)
-            d.inUse = 0;
+        ClearTables();
         ClearUnitInfoCache();
         LoadingBusyFlag = 0;
         GameClock = 500000;
@@ -141,6 +122,12 @@ class DispatcherTest : public ::testing::Test {
         saved_.clear();
     }
 
+    static void ClearTables() {
+        for (smUNIT& u : OtherUnits)
+            u.inUse = 0;
+        for (DropItem& d : DropItems)
+            d.inUse = 0;
+    }
     int Dispatch(const Bytes& m) {
         std::memset(static_cast<void*>(record_.get()), 0, 64);
         record_->size = static_cast<int32_t>(m.size());
@@ -320,10 +307,7 @@ TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (smUNIT& u : OtherUnits)
-            u.inUse = 0;
-        for (DropItem& d : DropItems)
-            d.inUse = 0;
+        ClearTables();
         smUNIT* unit = AddUnit(7);
         EXPECT_EQ(Dispatch(c.make()), c.result);
         if (c.unchanged) EXPECT_TRUE(c.unchanged(unit));
