@@ -28,7 +28,6 @@ constexpr int JUMP_LIMIT2 = 12100; // 110 units: nearer positions are walked ove
 constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
-constexpr int SIZE_SCALE_LIMIT = 4096;
 
 smUNIT_RING_RECORD& Slot(smUNIT* unit, int index) {
     return unit->ring[static_cast<uint32_t>(index) & (UNIT_RING_SIZE - 1)];
@@ -412,7 +411,6 @@ void smUNIT::OnInfoApplied() {
     streamDetail[2] = 280;
     ringIndex = ringWriteIndex = 0;
     appearanceFade = -256;
-    (void)SIZE_SCALE_LIMIT;
 }
 
 int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
