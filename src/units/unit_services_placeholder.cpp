@@ -56,8 +56,3 @@ int DropItem::Close() {
 
 // PLACEHOLDER: waits for the side-view keyboard control; walking.
 int KeyboardControlRun = 0;
-
-// PLACEHOLDER: waits for the unit messages; nothing is sent.
-int smUNIT::SendUnitInfo(smCONNECTION*) {
-    return 0;
-}

@@ -9,6 +9,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/message_codes.h"
+#include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
@@ -411,6 +412,19 @@ void smUNIT::OnInfoApplied() {
     streamDetail[2] = 280;
     ringIndex = ringWriteIndex = 0;
     appearanceFade = -256;
+}
+
+int smUNIT::SendUnitInfo(smCONNECTION* connection) {
+    if (!connection) return 0;
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    info.smCharInfo = smCharInfo;
+    info.id = static_cast<int32_t>(serverId);
+    info.x = pX;
+    info.y = pY;
+    info.z = pZ;
+    return connection->Transmit(&info, sizeof info, 1);
 }
 
 int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {

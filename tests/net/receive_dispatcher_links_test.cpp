@@ -226,3 +226,24 @@ TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
 
 } // namespace
 } // namespace net_test
+
+namespace net_test {
+namespace {
+
+TEST_F(DispatcherLinksTest, TheOwnInformationGoesWholeAndPlain) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    std::strcpy(PlayerUnit->smCharInfo.szName, "Tamsin");
+    PlayerUnit->pX = 1234;
+    ASSERT_EQ(PlayerUnit->SendUnitInfo(lpConnMain), 1);
+    ASSERT_TRUE(PeerTook(MSG_UNIT_INFO_FULL));
+    const PeerMessage sent = LastTaken(MSG_UNIT_INFO_FULL);
+    EXPECT_FALSE(sent.wrapped);
+    ASSERT_EQ(sent.bytes.size(), sizeof(TransUnitInfo));
+    EXPECT_STREQ(reinterpret_cast<const char*>(sent.bytes.data() + 8), "Tamsin");
+    EXPECT_EQ(sent.Word(472), static_cast<int32_t>(PlayerUnit->serverId));
+    EXPECT_EQ(sent.Word(476), 1234);
+    EXPECT_EQ(PlayerUnit->SendUnitInfo(nullptr), 0);
+}
+
+} // namespace
+} // namespace net_test
