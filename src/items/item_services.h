@@ -36,6 +36,8 @@ class InventoryWindow {
     // 2 puts the quest-item view back to the normal bag.
     static int ShowQuestItems(int mode);
     static int RecalcWeight();
+    // The attack power bonus of a timed appearance.
+    static int SetAttackPowerBonus(int percent, int flag);
 };
 
 class TradeWindow {

@@ -71,3 +71,8 @@ sITEM* GetPersonalShopSlotAtCursor() {
 sITEM* GetShopItemAtCursor() {
     return nullptr;
 }
+
+// PLACEHOLDER: waits for the inventory window; no bonus is applied.
+int InventoryWindow::SetAttackPowerBonus(int, int) {
+    return 1;
+}
