@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, D3D9FrameDamageTest, testing::ValuesIn(kDamage
 std::vector<std::string> RecordedFrames() {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/bench/frames", ec))
+    for (const auto& e : std::filesystem::directory_iterator(std::string(GAME_SOURCE_DIR) + "/bench/frames", ec))
         if (e.path().extension() == ".gframe") out.push_back(e.path().string());
     std::sort(out.begin(), out.end());
     return out;

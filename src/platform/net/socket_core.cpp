@@ -1,6 +1,7 @@
 // The POSIX side of the socket layer: the table of socket values, the error mapping, blocking
 // calls that another thread's closesocket can end, and the one poll thread (epoll, one-shot
 // registrations) that turns readiness into the window messages WSAAsyncSelect asked for.
+#include "blocked_calls.h"
 #include "socket_core.h"
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -628,6 +630,13 @@ int Recv(uint32_t s, char* buffer, int length, int flags) {
     ssize_t n = 0;
     int err = 0;
     if (length > 0) {
+        bool blocking;
+        {
+            std::lock_guard<std::mutex> lock(C().mu);
+            blocking = use.entry().blocking;
+        }
+        std::optional<plat::BlockedInCall> blocked;
+        if (blocking) blocked.emplace(plat::BlockedCall::RECV);
         n = ::recv(use.fd(), buffer, static_cast<size_t>(length), flags & (MSG_PEEK | MSG_OOB));
         err = errno;
     }

@@ -2,6 +2,8 @@
 // platform clock, one call at a time.
 #include "mmsystem.h"
 
+#include "blocked_calls.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,6 +54,7 @@ void Run(std::shared_ptr<Timer> t) {
             // The manual test clock moves without telling anyone: look at it often. The real
             // clock is simply waited for.
             ULONGLONG wait = plat::ClockIsManual() ? 1 : std::min<ULONGLONG>(due - now, 100);
+            plat::NoteTimerIdle(t->id, now);
             t->cv.wait_for(lk, std::chrono::milliseconds(wait));
             now = GetTickCount64();
         }
@@ -123,9 +126,11 @@ MMRESULT timeKillEvent(UINT timerId) {
         t->stop = true;
     }
     t->cv.notify_all();
-    if (t->thread.get_id() == std::this_thread::get_id())
+    if (t->thread.get_id() == std::this_thread::get_id()) {
         t->thread.detach(); // killed from its own callback: the thread ends when the callback returns
-    else
+    } else {
+        plat::BlockedInCall blocked(plat::BlockedCall::TIMER_KILL);
         t->thread.join(); // returns after a running callback has ended
+    }
     return TIMERR_NOERROR;
 }

@@ -1,5 +1,6 @@
 // The message queue: posted messages in order, sent messages from other threads served first,
 // WM_QUIT after the posted ones, WM_TIMER only when nothing else waits.
+#include "blocked_calls.h"
 #include "window/window_state.h"
 
 #include <atomic>
@@ -354,6 +355,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
     const std::thread::id me = std::this_thread::get_id();
+    plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
     while (!job.done) {
         S().cv.wait_for(lock, std::chrono::milliseconds(50));
         // A thread that owns windows keeps serving what is sent to it while it waits.
