@@ -80,6 +80,11 @@ void NoteTimerIdle(unsigned timerId, uint64_t clockMs) {
     b.changed.notify_all();
 }
 
+void ForgetTimer(unsigned timerId) {
+    std::lock_guard<std::mutex> lock(B().mu);
+    B().timerIdleAt.erase(timerId);
+}
+
 bool WaitUntilTimerIdleAt(unsigned timerId, uint64_t clockMs, int timeoutMs) {
     return WaitFor(timeoutMs, [&] {
         auto it = B().timerIdleAt.find(timerId);

@@ -38,8 +38,10 @@ bool WaitUntilBlockedIn(BlockedCall call, int threads, int timeoutMs);
 bool WaitUntilEnteredTimes(BlockedCall call, uint64_t times, int timeoutMs);
 
 // A multimedia timer's thread goes back to waiting, having read the clock at `clockMs` and run
-// every callback due by then.
+// every callback due by then (~0 when the thread ends).
 void NoteTimerIdle(unsigned timerId, uint64_t clockMs);
+// Timer `timerId` was killed and its thread has ended.
+void ForgetTimer(unsigned timerId);
 // Waits until timer `timerId` has gone back to waiting with the clock read at `clockMs` or later
 // (so no callback due by then is still to come), for at most timeoutMs of real time.
 bool WaitUntilTimerIdleAt(unsigned timerId, uint64_t clockMs, int timeoutMs);

@@ -44,7 +44,14 @@ Registry& R() {
     return *r;
 }
 
+// When the thread ends, no callback of its timer is still to come, whatever the clock says.
+struct NoteEnded {
+    UINT id;
+    ~NoteEnded() { plat::NoteTimerIdle(id, ~0ull); }
+};
+
 void Run(std::shared_ptr<Timer> t) {
+    NoteEnded ended{t->id};
     ULONGLONG due = t->firstDue;
     std::unique_lock<std::mutex> lk(t->mu);
     for (;;) {
@@ -129,8 +136,11 @@ MMRESULT timeKillEvent(UINT timerId) {
     if (t->thread.get_id() == std::this_thread::get_id()) {
         t->thread.detach(); // killed from its own callback: the thread ends when the callback returns
     } else {
-        plat::BlockedInCall blocked(plat::BlockedCall::TIMER_KILL);
-        t->thread.join(); // returns after a running callback has ended
+        {
+            plat::BlockedInCall blocked(plat::BlockedCall::TIMER_KILL);
+            t->thread.join(); // returns after a running callback has ended
+        }
+        plat::ForgetTimer(timerId);
     }
     return TIMERR_NOERROR;
 }
