@@ -1,12 +1,8 @@
 // Network-layer services the application shell calls.
 #pragma once
 
-struct smCONNECTION;
+#include "net/server_links.h"
 
-extern smCONNECTION* lpConnMain;
-
-// The reader of the machine's firmware identity for the login, made on the first call.
-void* GetFirmwareIdentityReader();
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();

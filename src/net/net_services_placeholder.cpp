@@ -2,9 +2,6 @@
 
 #include "world/world_services.h"
 
-// PLACEHOLDER: the Main link waits for the server links.
-smCONNECTION* lpConnMain = nullptr;
-
 NetPlaceholderCalls NetPlaceholderLog = {};
 
 // PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
@@ -37,9 +34,4 @@ int ReplayHeldMessages() {
 // PLACEHOLDER: waits for the other-player table; nobody is near.
 bool IsPlayerNearby(int) {
     return false;
-}
-
-// PLACEHOLDER: waits for the login's identity message; there is no reader.
-void* GetFirmwareIdentityReader() {
-    return nullptr;
 }

@@ -14,6 +14,7 @@ class smSTAGE;
 struct smMODELDEF;
 struct smMOTIONDEF;
 struct ModelCacheEntry;
+struct smCONNECTION;
 
 constexpr int UNIT_RING_SIZE = 256;
 constexpr int UNIT_STREAM_BUFFER = 4096;
@@ -320,6 +321,9 @@ struct smUNIT {
 
     // Screen.
     void UpdateScreenPosition();
+
+    // Unit messages: this unit's information (504 bytes, plain) on the connection.
+    int SendUnitInfo(smCONNECTION* connection);
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);
