@@ -13,6 +13,8 @@ enum class BlockedCall {
     RECV,         // a blocking recv on a socket
     WAIT,         // WaitForSingleObject on a thread or an event, with a time-out other than 0
     TIMER_KILL,   // timeKillEvent waiting for the timer's running callback to return
+    SUSPENDED,    // a thread parked by SuspendThread or created suspended, until resumed
+    SLEEP,        // a Sleep on a thread other than the manual clock's owner, waiting for the clock
     COUNT
 };
 

@@ -2,6 +2,7 @@
 // Real mode reads the host's monotonic clock for ticks and the counter and its wall clock for the
 // calendar. Manual mode (tests) stands still until advanced; the calendar then runs from an epoch
 // set by the test, in step with the ticks.
+#include "blocked_calls.h"
 #include "win32_file.h"
 #include "win32_time.h"
 
@@ -127,9 +128,11 @@ void Sleep(DWORD ms) {
             return;
         }
         const uint64_t end = g_manualMs.load(std::memory_order_acquire) + ms;
+        plat::BlockedInCall waiting(plat::BlockedCall::SLEEP);
         std::unique_lock<std::mutex> lock(M().mu);
         M().moved.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            return !g_manual.load(std::memory_order_acquire) || g_manualMs.load(std::memory_order_acquire) >= end;
+            return !g_manual.load(std::memory_order_acquire) ||
+                   g_manualMs.load(std::memory_order_acquire) >= end;
         });
         return;
     }

@@ -103,7 +103,10 @@ void* ThreadMain(void* raw) {
     FinishGuard guard{&self};
     {
         std::unique_lock<std::mutex> lock(self.lock);
-        self.changed.wait(lock, [&] { return !self.suspended; });
+        if (self.suspended) {
+            plat::BlockedInCall parked(plat::BlockedCall::SUSPENDED);
+            self.changed.wait(lock, [&] { return !self.suspended; });
+        }
     }
     DWORD code = self.proc(self.arg);
     std::lock_guard<std::mutex> lock(self.lock);
@@ -186,6 +189,7 @@ DWORD SuspendThread(HANDLE thread) {
         return 0;
     }
     record->suspended = true;
+    plat::BlockedInCall parked(plat::BlockedCall::SUSPENDED);
     record->changed.wait(lock, [&] { return !record->suspended; });
     return 0;
 }

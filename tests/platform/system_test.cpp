@@ -58,7 +58,8 @@ TEST(SystemInfoTest, MapsTheLocaleToALanguageId) {
         {"th_TH", 0x041E},       {"vi_VN", 0x042A},       {"en_US.UTF-8", 0x0409}, {"C", 0x0409},
         {"pt_BR", 0x0416},       {"xx_YY", 0x0409},
     };
-    testing_support::ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), lang("LANG", nullptr);
+    testing_support::ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+        lang("LANG", nullptr);
     for (const Case& c : cases) {
         lang.Set(c.lang);
         EXPECT_EQ(GetUserDefaultLangID(), c.id) << c.lang;

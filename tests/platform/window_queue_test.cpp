@@ -1,8 +1,10 @@
 #include "window_fixture.h"
 
 #include "platform/blocked_calls.h"
+#include "support/guards.h"
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace window_test;
@@ -274,6 +276,29 @@ TEST_F(WindowQueueTest, FrameHookPostsCloseOnlyWhenAsked) {
     EXPECT_EQ(plat::FrameCount(), before + 1);
     MSG m;
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // GAME_EXIT_AFTER_FRAMES is not set
+}
+
+// A stop asked by the system becomes a close of the window at the next frame, once, and only
+// when the program asked for it.
+TEST_F(WindowQueueTest, ATerminateSignalClosesTheWindowAtTheNextFrame) {
+    struct sigaction oldTerm {
+    }, oldInt{};
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    sigaction(SIGINT, nullptr, &oldInt);
+    testing_support::OnExit restore([&] {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    });
+    plat::CloseOnTerminateSignal();
+    ASSERT_EQ(raise(SIGTERM), 0); // the handler has run when raise returns
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // not before the frame
+    plat::NoteFrame();
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(m.hwnd, window);
+    plat::NoteFrame();
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // once per signal
 }
 
 } // namespace

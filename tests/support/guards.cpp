@@ -53,6 +53,8 @@ ScopedConfig::~ScopedConfig() {
     delete saved_;
 }
 
+ScopedRasterThreads::ScopedRasterThreads() : threads_(plat::D3D9ThreadSetting()) {}
+
 ScopedRasterThreads::ScopedRasterThreads(int threads) : threads_(plat::D3D9ThreadSetting()) {
     plat::D3D9SetThreadCount(threads);
 }

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "win32_time.h"
+#include "support/guards.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace testing_support {
 
@@ -49,7 +53,8 @@ template <class T> class ScopedBytes {
 // are what they were.
 class ScopedManualClock {
   public:
-    ScopedManualClock() : wasManual_(plat::ClockIsManual()), ms_(plat::ClockManualMs()), epoch_(plat::ClockEpoch()) {
+    ScopedManualClock()
+        : wasManual_(plat::ClockIsManual()), ms_(plat::ClockManualMs()), epoch_(plat::ClockEpoch()) {
         plat::ClockSetManual(true);
     }
     explicit ScopedManualClock(ULONGLONG startMs) : ScopedManualClock() { plat::ClockSetMs(startMs); }
@@ -120,9 +125,11 @@ class ScopedConfig {
     Saved* saved_;
 };
 
-// The rasterizer's thread count set for the life of the object.
+// The rasterizer's thread count set for the life of the object (or, with no count, whatever the
+// test sets), and the setting before it after.
 class ScopedRasterThreads {
   public:
+    ScopedRasterThreads();
     explicit ScopedRasterThreads(int threads);
     ~ScopedRasterThreads();
     ScopedRasterThreads(const ScopedRasterThreads&) = delete;
@@ -140,6 +147,41 @@ class ScopedWindowLayer {
     ~ScopedWindowLayer();
     ScopedWindowLayer(const ScopedWindowLayer&) = delete;
     ScopedWindowLayer& operator=(const ScopedWindowLayer&) = delete;
+};
+
+// Runs `undo` when the test ends, for a one-off setting with no guard of its own (a platform
+// switch a test turns on, a subsystem it opened).
+class OnExit {
+  public:
+    explicit OnExit(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~OnExit() {
+        if (undo_) undo_();
+    }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+  private:
+    std::function<void()> undo_;
+};
+
+// The current folder changed to `path` for the life of the object, and back after.
+class ScopedCurrentDir {
+  public:
+    explicit ScopedCurrentDir(const std::string& path) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path, error_);
+    }
+    ~ScopedCurrentDir() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+    // False when the folder could not be entered (the current folder is then unchanged).
+    bool entered() const { return !error_; }
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+    std::error_code error_;
 };
 
 } // namespace testing_support
