@@ -288,6 +288,34 @@ TEST_F(WinsockTest, AsyncSelectPostsWriteOnceThenOneReadPerArrivalThenClose) {
     EXPECT_EQ(Count(server, FD_WRITE), 1);
 }
 
+// A connection made and reset by the peer before the layer has reported the connect (a loaded
+// machine) still ends in FD_CLOSE after the FD_CONNECT; without it the application would wait on
+// a dead link for ever.
+TEST_F(WinsockTest, AConnectionResetBeforeItsConnectWasReportedStillReportsTheClose) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    u_long nonBlocking = 1;
+    ASSERT_EQ(ioctlsocket(client, FIONBIO, &nonBlocking), 0);
+    sockaddr_in to = Loopback(port);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+    ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    SOCKET server = accept(listener, nullptr, nullptr);
+    ASSERT_NE(server, INVALID_SOCKET);
+    linger abort{1, 0}; // closed with a reset
+    ASSERT_EQ(setsockopt(server, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort),
+              0);
+    closesocket(server);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(client, &readable);
+    TIMEVAL wait{5, 0};
+    ASSERT_EQ(select(0, &readable, nullptr, nullptr, &wait), 1); // the reset has arrived
+    HWND w = MakeWindow();
+    ASSERT_EQ(WSAAsyncSelect(client, w, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(client, FD_CLOSE) == 1; }));
+    EXPECT_EQ(Count(client, FD_CONNECT), 1);
+    closesocket(client);
+}
+
 TEST_F(WinsockTest, AWouldBlockSendIsFollowedByWriteWhenThereIsRoomAgain) {
     SOCKET client, server;
     Pair(&client, &server);

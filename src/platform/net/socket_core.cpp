@@ -257,11 +257,25 @@ void Serve(Entry& e, int index, uint32_t revents, std::vector<Post>& posts) {
         }
     } else if (e.connecting) {
         if (revents & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
-            int err = PendingError(e.fd);
+            int raw = 0;
+            socklen_t length = sizeof raw;
+            getsockopt(e.fd, SOL_SOCKET, SO_ERROR, &raw, &length);
+            // A reset or a broken pipe means the connection was made and lost before this report
+            // came (a connect that failed is refused, unreachable or timed out): as Winsock does,
+            // the connect is reported and then the close, which the application would otherwise
+            // never hear of.
+            const bool madeThenLost = raw == ECONNRESET || raw == EPIPE;
             e.connecting = false;
-            e.connected = err == 0;
-            if (e.events & kFD_CONNECT) post(kFD_CONNECT, err);
-            if (err == 0 && (e.events & kFD_WRITE)) post(kFD_WRITE, 0);
+            e.connected = raw == 0 || madeThenLost;
+            if (e.events & kFD_CONNECT) post(kFD_CONNECT, madeThenLost ? 0 : MapErrno(raw));
+            if (raw == 0 && (e.events & kFD_WRITE)) post(kFD_WRITE, 0);
+            if (madeThenLost) {
+                e.eof = true;
+                if ((e.events & kFD_CLOSE) && !e.closeDone) {
+                    post(kFD_CLOSE, MapErrno(raw));
+                    e.closeDone = true;
+                }
+            }
             e.writeArmed = false;
         }
     } else if (e.connected) {
