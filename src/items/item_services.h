@@ -17,8 +17,25 @@ int FindItemTableIndex(uint32_t code);
 
 class InventoryWindow {
   public:
+    static int32_t isOpen;
+    static int32_t selectedItem; // the selected slot, 0 none
+    static int32_t promptShown;  // its own inline confirmation prompt is up
     // The inventory's key handler: '1' to '3' use the potion of that belt slot.
     static int KeyDown(int key);
+    // The window methods the interface master calls.
+    static int Init();
+    static int Draw();
+    static int DrawText();
+    static int Main();
+    static int Close();
+    static int KeyDown();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    static int RButtonDown(int x, int y);
+    static int RButtonUp(int x, int y);
+    // 2 puts the quest-item view back to the normal bag.
+    static int ShowQuestItems(int mode);
+    static int RecalcWeight();
 };
 
 class TradeWindow {
@@ -26,6 +43,16 @@ class TradeWindow {
     static int isOpen;
     static int partnerId;
     static int CancelTrade();
+    static int Init();
+    static int Draw();
+    static int DrawText();
+    static int Main();
+    static int Close();
+    static int KeyDown();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    static int RButtonDown(int x, int y);
+    static int RButtonUp(int x, int y);
 };
 
 class WarehouseWindow {

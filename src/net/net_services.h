@@ -3,16 +3,24 @@
 
 #include "net/server_links.h"
 
+struct ID3DXFont;
+
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SaveGame();
 int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
+// Reports the player's gold to the Data link (after every change of it).
+int SendMoneyState();
+// Draws the chat log's most recent lines, oldest first, from (x, y) down, while its show counter
+// runs: 0 when it has run out, else 1.
+int DrawRecentChatLines(ID3DXFont* font, int x, int y, int lineLimit);
 // PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
 // really sent (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {
     int saves;
     int tradeRequests;
     int lastTradeTarget, lastTradeStep;
+    int moneyStates;
 };
 extern NetPlaceholderCalls NetPlaceholderLog;
 // True when a character with that id has a name and stands within 256 units of the player.

@@ -3,6 +3,8 @@
 
 #include "win32.h"
 
+#include <cstdint>
+
 class smSTAGE;
 struct sFIELD;
 struct smUNIT;
@@ -48,6 +50,10 @@ extern char WhisperTarget[32];
 extern int WhisperTargetLength;
 
 int TryQuitGame();
+// The experience at which a level starts.
+int64_t GetLevelExp(int level);
+// 1 when the player can lose 1% of a level's experience without dropping below the level.
+int CanAffordExpPenalty();
 // The unit object pool: a fresh zeroed unit for the player, and freeing every pooled unit.
 smUNIT* ResetCharObjectPool();
 int FreeCharObjectPool();

@@ -126,3 +126,12 @@ int DrawMiniMap() {
 }
 // PLACEHOLDER: set by the world drawing; stays at the corner.
 POINT HoverLabelPoint = {0, 0};
+
+// PLACEHOLDER: waits for the level table; every level starts at 0 (the bar shows no progress).
+int64_t GetLevelExp(int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the death penalty rules; the penalty cannot be paid.
+int CanAffordExpPenalty() {
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The network layer's searches of the unit tables.
+#pragma once
+
+struct smUNIT;
+
+// The other character with this server id, or null; the own character is not searched.
+smUNIT* FindCharacterById(int serverId);

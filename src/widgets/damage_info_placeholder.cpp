@@ -1,4 +1,0 @@
-#include "widgets/damage_info.h"
-
-// PLACEHOLDER: waits for the combat numbers' entries and bitmap fonts.
-void CDamageInfoController::Init() {}
