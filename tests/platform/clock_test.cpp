@@ -31,7 +31,7 @@ TEST_F(ClockTest, StandsStillUntilAdvancedAndSleepAdvancesIt) {
     plat::ClockSetMs(1000);
     EXPECT_EQ(GetTickCount(), 1000u);
     EXPECT_EQ(GetTickCount(), 1000u);
-    Sleep(250);
+    Sleep(250); // on the thread that set the manual clock a Sleep moves it: what is tested here
     EXPECT_EQ(GetTickCount(), 1250u);
     Sleep(0);
     EXPECT_EQ(GetTickCount(), 1250u);
