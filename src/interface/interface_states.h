@@ -311,11 +311,13 @@ class GuidePet {
     static int RButtonUp(int x, int y);
     // Says the line of the key (index 0 hover, 1 left click, 2 right click, 3 hot key).
     static int Say(const char* key, int index);
+    static int Hide();
 };
 class PcBangGuidePet {
   public:
     static int Init();
     static int Main();
+    static int Hide();
 };
 // The guide pet's own chat command (levels below 10); 0 when not taken.
 int GuidePetChat(const char* text);
