@@ -3,8 +3,7 @@
 // PLACEHOLDER: the links wait for the server links; none exists.
 smCONNECTION* lpConnData = nullptr;
 smCONNECTION* lpConnUser = nullptr;
-// PLACEHOLDER: the game time, chat mode and chat history wait for chat and the time message.
-int GameMinutes = 0;
+// PLACEHOLDER: the chat mode and chat history wait for chat.
 int ChatMode = 0;
 int ChatHistoryScroll = 0;
 // PLACEHOLDER: the page count waits for the chat window's line drawing, which sets it to the

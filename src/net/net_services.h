@@ -1,6 +1,8 @@
 // Network-layer services the application shell calls.
 #pragma once
 
+#include "net/game_save.h"
+
 struct smCONNECTION;
 
 extern smCONNECTION* lpConnMain;
@@ -8,13 +10,10 @@ extern smCONNECTION* lpConnMain;
 // The reader of the machine's firmware identity for the login, made on the first call.
 void* GetFirmwareIdentityReader();
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
-int SaveGame();
-int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
-// PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
-// really sent (the shell's quit sequence is tested on it).
+// PLACEHOLDER: what the trade-request placeholder was asked, until the request is really sent
+// (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {
-    int saves;
     int tradeRequests;
     int lastTradeTarget, lastTradeStep;
 };

@@ -8,3 +8,7 @@ int OnConnectionClosed(smCONNECTION*) {
 
 // PLACEHOLDER: waits for the server links; no Extend link is made.
 smCONNECTION* lpConnExtend = nullptr;
+
+// PLACEHOLDER: the disconnect notice waits for the server links, which set and show it.
+int DisconnectReason = 0;
+DWORD DisconnectTime = 0;

@@ -14,6 +14,7 @@ class smSTAGE;
 struct smMODELDEF;
 struct smMOTIONDEF;
 struct ModelCacheEntry;
+struct smCONNECTION;
 
 constexpr int UNIT_RING_SIZE = 256;
 constexpr int UNIT_STREAM_BUFFER = 4096;
@@ -263,6 +264,7 @@ struct smUNIT {
     int32_t premium[2];
     int32_t premiumNotFound;
     int32_t expWorth;
+    int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
     int32_t areaStrikeState;
@@ -320,6 +322,9 @@ struct smUNIT {
 
     // Screen.
     void UpdateScreenPosition();
+
+    // Unit messages: this unit's information (504 bytes, plain) on the connection.
+    int SendUnitInfo(smCONNECTION* connection);
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);

@@ -25,3 +25,8 @@ DropItem DropItems[DROP_ITEM_MAX];
 
 // PLACEHOLDER: waits for the side-view keyboard control; walking.
 int KeyboardControlRun = 0;
+
+// PLACEHOLDER: waits for the unit messages; nothing is sent.
+int smUNIT::SendUnitInfo(smCONNECTION*) {
+    return 0;
+}
