@@ -204,25 +204,29 @@ int MakeCharRecord(sCHAR_RECORD* record, const smUNITINFO* info, const sITEM* pa
     return 1;
 }
 
-int SendCharRecord(const sCHAR_RECORD* record, smCONNECTION* connection) {
-    if (!connection) return 0;
+int BuildRecordPart(const sCHAR_RECORD* record, int index, sRECORD_PART* part) {
     int size = record->size;
     if (size < 0) size = 0;
     if (size > CHAR_RECORD_SIZE) size = CHAR_RECORD_SIZE;
-    const int count = GetRecordPartCount(size);
+    const int offset = index * RECORD_PART_DATA;
+    if (index < 0 || offset >= size) return 0;
+    const int length = size - offset < RECORD_PART_DATA ? size - offset : RECORD_PART_DATA;
+    part->size = length + RECORD_PART_OVERHEAD;
+    part->code = MSG_RECORD_DATA;
+    part->index = index;
+    part->count = GetRecordPartCount(size);
+    part->length = length;
+    std::memcpy(part->data, reinterpret_cast<const uint8_t*>(record) + offset, length);
+    std::memset(part->data + length, 0, sizeof(part->data) - length);
+    return part->size;
+}
+
+int SendCharRecord(const sCHAR_RECORD* record, smCONNECTION* connection) {
+    if (!connection) return 0;
     sRECORD_PART part;
     int sent = 1;
-    for (int index = 0, offset = 0; offset < size; ++index, offset += RECORD_PART_DATA) {
-        const int length = size - offset < RECORD_PART_DATA ? size - offset : RECORD_PART_DATA;
-        part.size = length + RECORD_PART_OVERHEAD;
-        part.code = MSG_RECORD_DATA;
-        part.index = index;
-        part.count = count;
-        part.length = length;
-        std::memcpy(part.data, reinterpret_cast<const uint8_t*>(record) + offset, length);
-        std::memset(part.data + length, 0, 12);
+    for (int index = 0; BuildRecordPart(record, index, &part); ++index)
         if (!connection->Send(&part, part.size, 1)) sent = 0;
-    }
     return sent;
 }
 

@@ -267,6 +267,8 @@ int MakeCharRecord(sCHAR_RECORD* record, const smUNITINFO* info, const sITEM* pa
                    const sITEM* held);
 int MakeRecordGame(sRECORD_GAME* game);
 int MakeRecordSkills(sRECORD_SKILLS* block);
+// Fills part number index of the record: its message size, or 0 when the record has no such part.
+int BuildRecordPart(const sCHAR_RECORD* record, int index, sRECORD_PART* part);
 // Sends the record in parts through the connection's send path (queued when busy); 0 without a
 // connection or when a part was refused.
 int SendCharRecord(const sCHAR_RECORD* record, smCONNECTION* connection);
