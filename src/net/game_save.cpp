@@ -54,7 +54,9 @@ int CheckAutoSave() {
     int sent = 0;
     if (static_cast<int32_t>(GameClock - dwAutoSaveTime) >= 0 && IsGameSaveAcknowledged() == 1)
         sent |= SaveGame();
-    if (dwSaveSentTime != 0 && GameClock - dwSaveSentTime > SAVE_RETRY_AFTER) {
+    // After the quit save no save can be sent: clearing the pending flag would only end the quit
+    // sequence's wait for the answer as if it had come.
+    if (dwSaveSentTime != 0 && GameClock - dwSaveSentTime > SAVE_RETRY_AFTER && !QuitSaveSent) {
         SaveRetryCount++;
         dwSaveSentTime = 0;
         sent |= SaveGame();

@@ -13,7 +13,8 @@ int SaveGame();
 // 1 when no save waits for its acknowledgement.
 int IsGameSaveAcknowledged();
 // The play loop's timed save, every 256 steps: the automatic save when due and acknowledged,
-// and a new save for one unanswered for more than 8000 ms. 1 when a save was sent.
+// and a new save for one unanswered for more than 8000 ms (not after the quit save, whose answer
+// the quit sequence waits for). 1 when a save was sent.
 int CheckAutoSave();
 constexpr uint32_t AUTO_SAVE_INTERVAL = 300000; // after each acknowledgement
 constexpr uint32_t SAVE_RETRY_AFTER = 8000;

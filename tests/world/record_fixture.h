@@ -76,14 +76,15 @@ inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
     return item;
 }
 
-class RecordFixture : public ::testing::Test {
-  protected:
-    testing_support::ScopedGameDir game; // error.log of refused input lands here
+// Keeps every global the record code touches and puts it back at the end; meanwhile the player is
+// a unit of its own with a known character and an empty inventory.
+class RecordGlobals {
+  public:
     std::vector<std::unique_ptr<unit_test::SavedBytes>> saved;
     std::unique_ptr<smUNIT> player;
     int castleTax = 0;
 
-    void SetUp() override {
+    RecordGlobals() {
         Keep(PlayerUnit);
         Keep(InventoryWindow::page1);
         Keep(InventoryWindow::page2);
@@ -204,13 +205,21 @@ class RecordFixture : public ::testing::Test {
         std::strcpy(LoginAccount, "talwen01");
     }
 
-    void TearDown() override {
+    ~RecordGlobals() {
         CastleTax::SetPercent(castleTax);
         saved.clear();
         player.reset();
     }
+    RecordGlobals(const RecordGlobals&) = delete;
+    RecordGlobals& operator=(const RecordGlobals&) = delete;
 
     template <class T> void Keep(T& value) { saved.push_back(unit_test::Save(value)); }
+};
+
+class RecordFixture : public ::testing::Test {
+  protected:
+    testing_support::ScopedGameDir game; // error.log of refused input lands here
+    RecordGlobals globals;
 
     // Splits a record into its parts as the sender does.
     static std::vector<sRECORD_PART> SplitRecord(const sCHAR_RECORD& record) {
