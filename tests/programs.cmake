@@ -25,3 +25,8 @@ set_tests_properties(client_window_destroyed_from_outside PROPERTIES ENVIRONMENT
 # The layout step keeps what the user changed in the game folder.
 add_test(NAME layout_game_folder
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layout_game_folder.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/LayoutGameFolder.cmake)
+
+# The scripted test peer program answers a login over TCP and stops cleanly on SIGTERM.
+add_test(NAME scripted_peer_program
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripted_peer_smoke.sh $<TARGET_FILE:scripted_peer>)
+set_tests_properties(scripted_peer_program PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 60)

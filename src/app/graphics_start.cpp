@@ -26,6 +26,7 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
+#include "net/smbios.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "units/unit_services.h"
@@ -174,7 +175,7 @@ int InitD3D(HWND window) {
         if (!lpPostProcess->Init()) return 0;
     }
     if (!lpD3DLine) D3DXCreateLine(lpD3DDevice, &lpD3DLine);
-    GetFirmwareIdentityReader();
+    GetSMBIOS(); // the firmware table is read once, during start-up
     DX::SetGraphicsDevice(lpD3DDevice);
     if (!lpGameCore) lpGameCore = new GameCore();
     lpGameCore->Init();

@@ -232,11 +232,11 @@ void DrawCentredNotice(const char* text, int offsetX) {
 // The notices of a lost connection and of a refused or running quit; a lost connection ends
 // the client five seconds after its notice first shows.
 void DrawNotices() {
-    if (DisconnectNoticeTime) { // stamped with the tick count when the link was lost
-        int kind = DisconnectNoticeKind;
+    if (DisconnectTime) { // stamped with the tick count when the link was lost
+        int kind = DisconnectReason;
         if (kind < 0 || kind > 4) kind = 0;
         DrawCentredNotice(HudDisconnectTexts[kind], -64);
-        if (!QuitRequested && GetTickCount() - DisconnectNoticeTime > kNoticeLifeMs) QuitRequested = 1;
+        if (!QuitRequested && GetTickCount() - DisconnectTime > kNoticeLifeMs) QuitRequested = 1;
         return;
     }
     if (QuitRequested) {

@@ -13,6 +13,7 @@
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "items/item_services.h"
+#include "net/area_links.h"
 #include "net/net_services.h"
 #include "sound/sound_services.h"
 #include "world/world_services.h"
@@ -26,8 +27,6 @@ HWND ChatEdit = nullptr;
 HIMC MainImc = nullptr;
 HIMC ChatImc = nullptr;
 int ImeOpen = 0;
-CRITICAL_SECTION RenderLock;
-CRITICAL_SECTION FrameLock;
 int BackgroundSleepMs = 0;
 int QuitSaveSent = 0;
 DWORD QuitHoldUntil = 0;
@@ -220,6 +219,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");
+    StopAreaServerThread();
     SetGameMode(0);
     ReleaseLoadingLamp();
     CloseD3d();

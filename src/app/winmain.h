@@ -26,8 +26,6 @@ extern HWND ChatEdit;
 extern HIMC MainImc;
 extern HIMC ChatImc;
 extern int ImeOpen;
-extern CRITICAL_SECTION RenderLock;
-extern CRITICAL_SECTION FrameLock;
 extern int BackgroundSleepMs;
 extern int QuitSaveSent;
 extern DWORD QuitHoldUntil;

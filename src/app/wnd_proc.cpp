@@ -56,8 +56,6 @@ int GameMinute = 0;
 int GameClockTicks = 0;
 int BorderlessWindow = 0;
 int WindowSizing = 0;
-int DisconnectNoticeKind = 0;
-DWORD DisconnectNoticeTime = 0;
 
 namespace {
 
@@ -414,7 +412,7 @@ void OnButton(UINT message) {
     case WM_LBUTTONDOWN:
         WorldMouseAction(1);
         LeftButtonHeld = 1;
-        if (GameMode == 2 && DisconnectNoticeKind) QuitRequested = 1;
+        if (GameMode == 2 && DisconnectReason) QuitRequested = 1;
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);
@@ -618,6 +616,9 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_USER + 11:
         ReceiveMessage(reinterpret_cast<smRECV_RECORD*>(wParam));
         return 0;
+    // The connect, close and notice messages below take a peer address or a connection pointer
+    // on trust: the queue takes messages only from this process, which never sends them, so no
+    // other program can reach them.
     case WM_USER + 12:
         ConnectPeer(static_cast<DWORD>(wParam));
         return 0;
@@ -625,14 +626,14 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         if (wParam) reinterpret_cast<smCONNECTION*>(wParam)->Close();
         return 0;
     case 0x2B11:
-        DisconnectNoticeKind = DISCONNECT_NOTICE_LOST;
-        DisconnectNoticeTime = GetTickCount();
+        DisconnectReason = DISCONNECT_NOTICE_LOST;
+        DisconnectTime = GetTickCount();
         return 0;
     case 0x2B1B:
     case 0x2B1C:
     case 0x2B7F:
-        DisconnectNoticeKind = DISCONNECT_NOTICE_LOST;
-        DisconnectNoticeTime = GetTickCount();
+        DisconnectReason = DISCONNECT_NOTICE_LOST;
+        DisconnectTime = GetTickCount();
         QuitRequested = 1;
         return 0;
     default:

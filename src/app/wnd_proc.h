@@ -5,6 +5,8 @@
 #include "base/process_globals.h"
 #include "win32.h"
 
+#include "net/server_links.h" // DisconnectReason and DisconnectTime
+
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // In-game key handling: 0 when the key is used up, else 1.
 int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
@@ -32,5 +34,3 @@ extern int GameMinute;
 extern int GameClockTicks;
 extern int BorderlessWindow;
 extern int WindowSizing;
-extern int DisconnectNoticeKind;
-extern DWORD DisconnectNoticeTime;

@@ -14,3 +14,5 @@ int GameHour = 0;
 
 int QuitRequested = 0;
 CRITICAL_SECTION PlayerTableLock;
+CRITICAL_SECTION RenderLock;
+CRITICAL_SECTION FrameLock;

@@ -28,3 +28,8 @@ extern int QuitRequested;
 // Guards the unit tables while a received message is applied. Taken inside ConnectionTableLock,
 // never around it (the order: net/connection_table.h).
 extern CRITICAL_SECTION PlayerTableLock;
+
+// The frame lock: held by the frame function while it runs, taken by the threads that read the
+// loaded stages (the area links); the render lock: held while the world is drawn.
+extern CRITICAL_SECTION FrameLock;
+extern CRITICAL_SECTION RenderLock;

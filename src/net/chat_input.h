@@ -3,13 +3,10 @@
 
 #include "win32.h"
 
-struct smCONNECTION;
+#include "net/chat_log.h"
+#include "net/server_links.h"
 
-extern smCONNECTION* lpConnData;
-extern smCONNECTION* lpConnUser;
 extern int GameMinutes;
-extern int ChatMode;
-extern int ChatHistoryScroll;
 extern int ChatHistoryLines;
 extern int ChatSubWindowOpen;
 // GetTickCount time until which Space starts the cheer motion (set when the player cheers in chat).

@@ -1,11 +1,5 @@
 #include "net/chat_input.h"
 
-// PLACEHOLDER: the links wait for the server links; none exists.
-smCONNECTION* lpConnData = nullptr;
-smCONNECTION* lpConnUser = nullptr;
-// PLACEHOLDER: the chat mode and chat history wait for chat.
-int ChatMode = 0;
-int ChatHistoryScroll = 0;
 // PLACEHOLDER: the page count waits for the chat window's line drawing, which sets it to the
 // lines its last draw examined (at most 32); until then no page is drawn, and a page is 0 lines.
 int ChatHistoryLines = 0;

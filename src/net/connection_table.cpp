@@ -339,6 +339,7 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     AtomicSet(partialMessage, 0);
     AtomicSet(readEvents, 0);
     for (int32_t& n : stats) AtomicSet(n, 0);
+    AtomicSet(pendingRefused, 0);
     lastRecvTime = connectTime = GetTickCount();
     sendSerial = kFirstSendSerial;
     highestSerial = 0;

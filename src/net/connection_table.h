@@ -110,6 +110,7 @@ struct smCONNECTION {
     // than MessageTimeoutMs).
     int32_t partialMessage;
     DWORD partialSince;
+    int32_t pendingRefused; // messages refused because every pending-ring entry was taken
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);

@@ -2,13 +2,8 @@
 #pragma once
 
 #include "net/game_save.h"
+#include "net/server_links.h"
 
-struct smCONNECTION;
-
-extern smCONNECTION* lpConnMain;
-
-// The reader of the machine's firmware identity for the login, made on the first call.
-void* GetFirmwareIdentityReader();
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SendTradeRequest(int targetId, int step);
 // PLACEHOLDER: what the trade-request placeholder was asked, until the request is really sent

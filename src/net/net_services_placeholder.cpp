@@ -2,9 +2,6 @@
 
 #include "world/world_services.h"
 
-// PLACEHOLDER: the Main link waits for the server links.
-smCONNECTION* lpConnMain = nullptr;
-
 NetPlaceholderCalls NetPlaceholderLog = {};
 
 // PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
@@ -26,9 +23,4 @@ int ReplayHeldMessages() {
 // PLACEHOLDER: waits for the other-player table; nobody is near.
 bool IsPlayerNearby(int) {
     return false;
-}
-
-// PLACEHOLDER: waits for the login's identity message; there is no reader.
-void* GetFirmwareIdentityReader() {
-    return nullptr;
 }

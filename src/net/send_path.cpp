@@ -97,6 +97,18 @@ int smCONNECTION::SendFixedKey(const void* message, int length, int queueIfBusy)
     return Transmit(wrapped, length + kWrapGrowth, queueIfBusy);
 }
 
+int LinkSend(smCONNECTION* connection, const void* message, int length, int queueIfBusy) {
+    return connection ? connection->Send(message, length, queueIfBusy) : 0;
+}
+
+int LinkSendFixedKey(smCONNECTION* connection, const void* message, int length, int queueIfBusy) {
+    return connection ? connection->SendFixedKey(message, length, queueIfBusy) : 0;
+}
+
+int LinkTransmit(smCONNECTION* connection, const void* message, int length, int queueIfBusy) {
+    return connection ? connection->Transmit(message, length, queueIfBusy) : 0;
+}
+
 int smCONNECTION::IsSerialSeen(int serial) { return IsSerialInHistory(serialHistory, serialCount, serial); }
 
 void smCONNECTION::RecordSerial(int serial) {
@@ -113,19 +125,32 @@ int smCONNECTION::AcceptSerial(int serial) {
 int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     if (!connection || !message || length <= 0 || length > kMaxMessageSize) return 0;
     EnterCriticalSection(&PendingRingLock);
-    smPENDING_SEND& e = PendingSendRing.entries[PendingSendRing.writeCount % kPendingRingSize];
-    if (e.connection) {
+    // The first free entry from the write position on: an entry that a stalled connection cannot
+    // send holds only its own place.
+    const uint32_t start = PendingSendRing.writeCount;
+    smPENDING_SEND* e = nullptr;
+    uint32_t step = 0;
+    for (; step < kPendingRingSize; ++step) {
+        smPENDING_SEND& candidate = PendingSendRing.entries[(start + step) % kPendingRingSize];
+        if (!candidate.connection) {
+            e = &candidate;
+            break;
+        }
+    }
+    if (!e) {
         // Overwriting would lose a message whose sender was told it was sent: this one is
         // refused instead, and its sender hears it.
         LeaveCriticalSection(&PendingRingLock);
+        AtomicAdd(connection->pendingRefused, 1);
         Logger::Instance()->Log(LOG_ERROR, "connection %d: pending send ring full, a %d-byte message is not sent",
                                 connection->slotIndex, length);
         return 0;
     }
-    memcpy(e.data, message, static_cast<size_t>(length));
-    e.length = length;
-    e.connection = connection;
-    PendingSendRing.writeCount++;
+    memcpy(e->data, message, static_cast<size_t>(length));
+    e->length = length;
+    e->order = PendingSendRing.putCount++;
+    e->connection = connection;
+    PendingSendRing.writeCount = start + step + 1;
     AtomicAdd(connection->pendingSends, 1);
     LeaveCriticalSection(&PendingRingLock);
     return 1;
@@ -134,17 +159,21 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
 int ResendPendingSend(smCONNECTION* connection) {
     int result = 0;
     EnterCriticalSection(&PendingRingLock);
-    const uint32_t end = PendingSendRing.writeCount;
-    const uint32_t span = end < kPendingRingSize ? end : kPendingRingSize;
-    for (uint32_t i = end - span; i != end; ++i) {
-        smPENDING_SEND& e = PendingSendRing.entries[i % kPendingRingSize];
+    // The connection's oldest entry (the one put the most puts ago) goes first or nothing goes.
+    smPENDING_SEND* oldest = nullptr;
+    uint32_t oldestAge = 0;
+    for (smPENDING_SEND& e : PendingSendRing.entries) {
         if (e.connection != connection) continue;
-        if (TransmitFrom(connection, e.data, e.length, 0, true)) {
-            e.connection = nullptr;
-            AtomicAdd(connection->pendingSends, -1);
-            result = 1;
+        const uint32_t age = PendingSendRing.putCount - e.order;
+        if (!oldest || age > oldestAge) {
+            oldest = &e;
+            oldestAge = age;
         }
-        break; // the oldest entry goes first or nothing goes
+    }
+    if (oldest && TransmitFrom(connection, oldest->data, oldest->length, 0, true)) {
+        oldest->connection = nullptr;
+        AtomicAdd(connection->pendingSends, -1);
+        result = 1;
     }
     LeaveCriticalSection(&PendingRingLock);
     return result;
@@ -167,6 +196,7 @@ void InitPendingRing() {
     }
     EnterCriticalSection(&PendingRingLock);
     PendingSendRing.writeCount = 0;
+    PendingSendRing.putCount = 0;
     for (smPENDING_SEND& e : PendingSendRing.entries) {
         if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
         e.connection = nullptr;

@@ -10,11 +10,16 @@ struct smPENDING_SEND {
     smCONNECTION* connection; // null = entry free
     BYTE data[kMaxMessageSize];
     int32_t length;
+    uint32_t order; // the ring's put count when it was queued: a connection's oldest goes first
 };
 
+// Shared by every connection. A put takes the first free entry from the write position on, so an
+// entry a stalled connection cannot send holds only its own place; a connection's entries leave
+// in the order they were put, wherever they lie.
 struct smPENDING_RING {
     smPENDING_SEND entries[kPendingRingSize];
-    uint32_t writeCount; // only grows; entry = count mod 256
+    uint32_t writeCount; // only grows; the next put looks from entry count mod 256 on
+    uint32_t putCount;   // messages ever queued
 };
 
 extern smPENDING_RING PendingSendRing;
@@ -27,10 +32,16 @@ typedef DWORD (*WRAP_DECODER)(const void* wrapped, void* output);
 extern WRAP_ENCODER ReplacementEncoder;
 extern WRAP_DECODER ReplacementDecoder;
 
-// 1 when the message was queued; 0 when it was refused (bad length, or the entry to be written
-// still holds an unsent message: the ring is full and the loss is logged).
+// 1 when the message was queued; 0 when it was refused (bad length, or every entry holds an
+// unsent message: the loss is logged and counted in the connection's pendingRefused).
 int PutPendingSend(smCONNECTION* connection, const void* message, int length);
 int ResendPendingSend(smCONNECTION* connection);
 void DropPendingSends(smCONNECTION* connection);
 void InitPendingRing();
 void ClosePendingRing();
+
+// The send forms on a link that may be unset: a null connection gives 0 and nothing is touched.
+// Every sender on lpConnMain and the other links goes through these.
+int LinkSend(smCONNECTION* connection, const void* message, int length, int queueIfBusy);
+int LinkSendFixedKey(smCONNECTION* connection, const void* message, int length, int queueIfBusy);
+int LinkTransmit(smCONNECTION* connection, const void* message, int length, int queueIfBusy);

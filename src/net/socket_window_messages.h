@@ -1,7 +1,9 @@
-// The socket layer's window-message entries not yet in the connection table.
+// The socket layer's window-message entries not yet in the connection table (ConnectPeer is
+// with the server links).
 #pragma once
 
 #include "win32.h"
 
+#include "net/server_links.h"
+
 int AcceptConnection(UINT_PTR socket, int event);
-int ConnectPeer(DWORD address);

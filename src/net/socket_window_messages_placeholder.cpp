@@ -4,7 +4,3 @@
 int AcceptConnection(UINT_PTR, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the server links' peer connect.
-int ConnectPeer(DWORD) {
-    return 0;
-}

@@ -1,9 +1,11 @@
 // What the game learns about the machine: processors, version, memory, language, names.
+#include "identity_sources.h"
 #include "win32_file.h"
 #include "win32_sys.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string.h>
 #include <fstream>
 #include <string>
 #include <sys/sysinfo.h>
@@ -156,7 +158,7 @@ BOOL GetVolumeInformationA(LPCSTR, LPSTR name, DWORD nameSize, LPDWORD serial, L
     if (serial) {
         // A per-install value that reveals nothing: the machine id hashed with this program's own
         // salt, so it cannot be matched with what other programs derive from it. 0 when unreadable.
-        std::ifstream in("/etc/machine-id");
+        std::ifstream in(plat::IdentityMachineIdFile());
         std::string id;
         std::getline(in, id);
         uint32_t h = 0;
@@ -174,4 +176,22 @@ BOOL GetVolumeInformationA(LPCSTR, LPSTR name, DWORD nameSize, LPDWORD serial, L
         fsName[fsNameSize - 1] = '\0';
     }
     return TRUE;
+}
+
+void __cpuid(int cpuInfo[4], int function) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(function), "c"(0));
+#else
+    (void)function;
+#endif
+    cpuInfo[0] = static_cast<int>(a);
+    cpuInfo[1] = static_cast<int>(b);
+    cpuInfo[2] = static_cast<int>(c);
+    cpuInfo[3] = static_cast<int>(d);
+}
+
+PVOID SecureZeroMemory(PVOID destination, SIZE_T length) {
+    if (destination && length) explicit_bzero(destination, length);
+    return destination;
 }

@@ -1,6 +1,8 @@
 // Time-based UUIDs whose node is the machine's adapter address, read from sysfs.
 #include "rpc.h"
 
+#include "identity_sources.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -75,6 +77,11 @@ bool MachineNode(const std::string& file, BYTE node[6]) {
 } // namespace
 
 namespace plat {
+std::string IdentityMachineIdFile() {
+    std::lock_guard<std::mutex> guard(g_sourceLock);
+    return g_machineIdFile;
+}
+
 void SetIdentitySources(const char* netClassDir, const char* machineIdFile) {
     std::lock_guard<std::mutex> guard(g_sourceLock);
     g_netClassDir = netClassDir ? netClassDir : "/sys/class/net";

@@ -34,8 +34,8 @@ class HudOverlayTest : public ::testing::Test {
         cldata = {};
         GameClock = 50000;
         QuitRequested = 0;
-        DisconnectNoticeKind = 0;
-        DisconnectNoticeTime = 0;
+        DisconnectReason = 0;
+        DisconnectTime = 0;
         QuitRefusalTime = 0;
         WindowNoticeEndTime = 0;
         SettingsWindow::Options[SET_VIEW_RANGE].applied = 0;
@@ -43,7 +43,7 @@ class HudOverlayTest : public ::testing::Test {
     void TearDown() override {
         PlayerUnit = nullptr;
         QuitRequested = 0;
-        DisconnectNoticeTime = 0;
+        DisconnectTime = 0;
         plat::ClockSetManual(false);
     }
 
@@ -142,8 +142,8 @@ TEST_F(HudOverlayTest, AtMost1024UnitsAreLabelled) {
 TEST_F(HudOverlayTest, ALostConnectionEndsTheClientFiveSecondsAfterItsNotice) {
     for (int guideMap = 0; guideMap < 2; ++guideMap) {
         QuitRequested = 0;
-        DisconnectNoticeKind = 4;
-        DisconnectNoticeTime = GetTickCount();
+        DisconnectReason = 4;
+        DisconnectTime = GetTickCount();
         plat::ClockAdvance(5000);
         guideMap ? DrawGuideMapHud() : DrawHud();
         EXPECT_EQ(QuitRequested, 0) << guideMap;

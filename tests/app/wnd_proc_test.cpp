@@ -22,7 +22,8 @@ class WndProcTest : public shell_test::ShellFixture {
         ChatBoxOpen = 0;
         ChatHistoryScroll = ChatHistoryLines = 0;
         GameClockTicks = GameMinutes = 0;
-        DisconnectNoticeKind = 0;
+        DisconnectReason = 0;
+        DisconnectTime = 0;
         BorderlessWindow = 0;
         SettingsWindow::IsOpen = false;
         SettingsWindow::Options[SET_WINDOWED].applied = 1;
@@ -31,6 +32,8 @@ class WndProcTest : public shell_test::ShellFixture {
         InterfaceMainBar::chatLayoutSmall = 0;
     }
     void TearDown() override {
+        DisconnectReason = 0;
+        DisconnectTime = 0;
         ReleaseDirect3D();
         SettingsWindow::IsOpen = false;
         std::memset(ShortCutMacros, 0, sizeof ShortCutMacros);
@@ -290,13 +293,25 @@ TEST_F(WndProcTest, EveryFourthClockTickIsAGameMinute) {
 
 TEST_F(WndProcTest, DisconnectNoticesRecordTheKindAndSomeEndTheGame) {
     Send(0x2B11, 0);
-    EXPECT_EQ(DisconnectNoticeKind, DISCONNECT_NOTICE_LOST);
+    EXPECT_EQ(DisconnectReason, DISCONNECT_NOTICE_LOST);
     EXPECT_EQ(QuitRequested, 0);
     for (UINT code : {0x2B1Bu, 0x2B1Cu, 0x2B7Fu}) {
         QuitRequested = 0;
         Send(code, 0);
         EXPECT_EQ(QuitRequested, 1) << code;
     }
+}
+
+TEST_F(WndProcTest, TheLinkWindowMessagesReachOnlyWindowsOfThisProcess) {
+    // The connect, close and notice messages act on what they carry; the queue takes messages only
+    // for windows this process made, so no other program can send them.
+    const HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7F00DEAD));
+    for (UINT code : {WM_USER + 12u, WM_USER + 13u, 0x2B11u, 0x2B1Bu, 0x2B1Cu, 0x2B7Fu})
+        EXPECT_FALSE(PostMessageA(foreign, code, 1, 0)) << code;
+    Pump();
+    EXPECT_EQ(DisconnectTime, 0u);
+    EXPECT_EQ(DisconnectReason, 0);
+    EXPECT_EQ(QuitRequested, 0);
 }
 
 TEST_F(WndProcTest, MouseMovesKeepDeltasAndTravel) {

@@ -1,6 +1,6 @@
 // MSG_CLIENT_INFO: what the field-table set-up reports about the machine on the Data link at every
 // game start, with every text cut to end inside its field.
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "app/machine_identity.h"
 #include "net/chat_input.h"

@@ -1,6 +1,6 @@
 // Every wait of a connection has an end: the name lookup and the connect (ConnectTimeoutMs), and
 // a message that has begun to arrive (MessageTimeoutMs). Each end is said in error.log.
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "support/manual_clock.h"
 #include "support/tcp_test_peers.h"

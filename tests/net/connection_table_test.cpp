@@ -1,4 +1,4 @@
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "app/winmain.h"
 #include "net/send_path.h"

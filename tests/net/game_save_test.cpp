@@ -1,4 +1,4 @@
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "world/record_fixture.h"
 
@@ -62,7 +62,8 @@ class GameSaveTest : public LoopbackTest {
             if (m.size() < 20) return false;
             EXPECT_EQ(Word(m, 4), static_cast<int32_t>(MSG_RECORD_DATA));
             if (parts) parts->push_back(m);
-            if (RecvCharRecordPart(buffer, reinterpret_cast<const sRECORD_PART*>(m.data()), static_cast<int>(m.size())))
+            if (RecvCharRecordPart(buffer, reinterpret_cast<const sRECORD_PART*>(m.data()),
+                                   static_cast<int>(m.size())))
                 return true;
         }
         return false;
@@ -264,7 +265,8 @@ TEST_F(GameSaveTest, TheStoredRecordSentBackRestoresTheSamePlayer) {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         ASSERT_EQ(InventoryWindow::page1[i].inUse, page1[i].inUse) << i;
         if (page1[i].inUse) {
-            EXPECT_EQ(std::memcmp(&InventoryWindow::page1[i].info, &page1[i].info, sizeof(sITEMINFO)), 0) << i;
+            EXPECT_EQ(std::memcmp(&InventoryWindow::page1[i].info, &page1[i].info, sizeof(sITEMINFO)), 0)
+                << i;
         }
     }
     EXPECT_EQ(PlayerSkillList[4].nLevel, 3);
@@ -369,7 +371,8 @@ TEST_F(WarehouseSaveTest, SendsTheWarehouseInPartsThenSavesTheCharacter) {
         joined.insert(joined.end(), part.begin() + 56, part.begin() + 56 + chunk);
     }
     EXPECT_EQ(Word(joined, 8), static_cast<int32_t>(GetWarehouseSum(block.get())));
-    EXPECT_EQ(static_cast<uint32_t>(Word(joined, 16)), MakeWarehouseCheck(GetWarehouseSum(block.get()), 70000));
+    EXPECT_EQ(static_cast<uint32_t>(Word(joined, 16)),
+              MakeWarehouseCheck(GetWarehouseSum(block.get()), 70000));
     EXPECT_EQ(static_cast<uint32_t>(Word(joined, 20)),
               MakeWarehouseCheck(GetWarehouseSum(block.get()), PlayerUnit->smCharInfo.money));
     EXPECT_EQ(std::memcmp(joined.data() + 24, copy.data() + 24, length - 24), 0);

@@ -1,4 +1,4 @@
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include "world/record_fixture.h"
 
@@ -41,7 +41,8 @@ class ProgressMessageTest : public RecordFixture {
         monster.smCharInfo.questCode = 77;
     }
     int64_t Exp() { return GetCharExp(&PlayerUnit->smCharInfo); }
-    static std::vector<uint8_t> ExpGain(uint32_t code, uint32_t monsterId, int64_t amount, bool rightCheck = true) {
+    static std::vector<uint8_t> ExpGain(uint32_t code, uint32_t monsterId, int64_t amount,
+                                        bool rightCheck = true) {
         std::vector<uint8_t> m = Msg(code, {static_cast<int32_t>(monsterId), 0, static_cast<int32_t>(amount),
                                             static_cast<int32_t>(amount >> 32), 0, 0});
         uint64_t check = MakeExpGainCheck(m.data()) + (rightCheck ? 0 : 1);
@@ -65,10 +66,11 @@ TEST_F(ProgressMessageTest, ShortMessagesAreDroppedWithoutReadingPastThem) {
     struct Case {
         uint32_t code;
         int fullSize;
-    } cases[] = {{MSG_GAME_START, 12},  {MSG_CHAR_ID, 16},       {MSG_SAVE_ACK, 24},    {MSG_EXP_GAIN, 32},
-                 {MSG_EXP_GAIN_QUEST, 32}, {MSG_EXP_GAIN_CHECKED, 32}, {MSG_EXP_REWARD, 16}, {MSG_BOOSTER_GRANT, 24},
-                 {MSG_MONEY_CHANGE, 16}, {MSG_LIFE_LOSS, 20},    {MSG_RECOVERY_3, 24},  {MSG_PREMIUM_TIME, 16},
-                 {MSG_RUN_AT_EXIT, 17},  {MSG_RECORD_DATA, 21}};
+    } cases[] = {{MSG_GAME_START, 12},  {MSG_CHAR_ID, 16},        {MSG_SAVE_ACK, 24},
+                 {MSG_EXP_GAIN, 32},    {MSG_EXP_GAIN_QUEST, 32}, {MSG_EXP_GAIN_CHECKED, 32},
+                 {MSG_EXP_REWARD, 16},  {MSG_BOOSTER_GRANT, 24},  {MSG_MONEY_CHANGE, 16},
+                 {MSG_LIFE_LOSS, 20},   {MSG_RECOVERY_3, 24},     {MSG_PREMIUM_TIME, 16},
+                 {MSG_RUN_AT_EXIT, 17}, {MSG_RECORD_DATA, 21}};
     for (const Case& c : cases) {
         // Only the bytes the size names are handed over: a heap block of exactly that size.
         std::vector<uint8_t> full = Msg(c.code, {9001, 5000, 100, 100, 1, 1}, c.fullSize);
@@ -165,8 +167,8 @@ TEST_F(ProgressMessageTest, RewardsBoostersMoneyAndLife) {
 
     struct LifeCase {
         int percent, amount, life, lifeAfter;
-    } lives[] = {{0, 0, 800, 800}, {0, -5, 800, 800}, {0, 300, 800, 500}, {1, 50, 800, 400}, {1, 100, 800, 800},
-                 {0, 800, 800, 800}};
+    } lives[] = {{0, 0, 800, 800},  {0, -5, 800, 800},  {0, 300, 800, 500},
+                 {1, 50, 800, 400}, {1, 100, 800, 800}, {0, 800, 800, 800}};
     for (const LifeCase& c : lives) {
         info.life = static_cast<int16_t>(c.life);
         Recv(Msg(MSG_LIFE_LOSS, {c.percent, 0, c.amount}));
@@ -218,8 +220,8 @@ TEST_F(ProgressMessageTest, IdentityPremiumTimesAndTheDisconnectNotice) {
     struct Case {
         int kind, end;
         int slot, left;
-    } cases[] = {{2, 1000600, 2, 600}, {3, 1000000, 3, 0}, {4, 0, 4, 0}, {0, 1000600, 0, 0}, {9, 1000600, 0, 0},
-                 {-1, 1000600, 0, 0}};
+    } cases[] = {{2, 1000600, 2, 600}, {3, 1000000, 3, 0}, {4, 0, 4, 0},
+                 {0, 1000600, 0, 0},   {9, 1000600, 0, 0}, {-1, 1000600, 0, 0}};
     for (const Case& c : cases) {
         Recv(Msg(MSG_PREMIUM_TIME, {c.kind, c.end}));
         EXPECT_EQ(PremiumTimeLeft[c.slot], c.left) << c.kind << " " << c.end;
@@ -253,7 +255,8 @@ TEST_F(ProgressMessageTest, HostileRecordPartsAreRefusedAndAGoodRecordRestoresOn
     PlayerUnit->smCharInfo.life = 0;
     PlayerUnit->smCharInfo.lifeMax = 1000;
     PlayerUnit->smCharInfo.money = 4444;
-    MakeCharRecord(record.get(), &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2, nullptr);
+    MakeCharRecord(record.get(), &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
+                   nullptr);
     PlayerUnit->smCharInfo.money = 1;
     PlayerUnit->stageSlot = 0;
     sRECORD_PART good;

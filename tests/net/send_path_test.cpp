@@ -1,15 +1,19 @@
-#include "loopback.h"
+#include "support/loopback.h"
 
+#include "net/area_links.h"
+#include "net/request_senders.h"
 #include "net/send_path.h"
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 namespace {
 
 using net_test::LoopbackTest;
 using net_test::Message;
+using net_test::ReadFramed;
 
 int32_t Word(const std::vector<BYTE>& b, size_t at) {
     int32_t v;
@@ -150,6 +154,14 @@ TEST_F(SendPathTest, TwoThreadsExchangeWrappedMessages) {
     constexpr int kCount = 300;
     std::atomic<int> answered{0};
     std::thread echo(EchoPeer, peer, kCount, &answered);
+    // Joined however the test ends (the peer's reads give up after five seconds), so a failed
+    // check is reported instead of aborting the whole program.
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{echo};
 
     int refused = 0;
     std::vector<std::vector<BYTE>> replies;
@@ -165,11 +177,17 @@ TEST_F(SendPathTest, TwoThreadsExchangeWrappedMessages) {
     std::vector<std::vector<BYTE>> sent;
     for (int i = 0; i < kCount; ++i) {
         sent.push_back(Message(8 + (i * 131) % 4000, 0x48470100u + 2 * i, BYTE(i * 3)));
-        ASSERT_EQ(c->Send(sent.back().data(), static_cast<int>(sent.back().size()), 1), 1);
+        // The pending ring holds what the send thread has not taken yet; a slow send thread fills
+        // it, and a refused message is lost, so wait for room as a caller that must not lose one.
+        bool taken = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(taken = c->Send(sent.back().data(), static_cast<int>(sent.back().size()), 1) == 1) &&
+               std::chrono::steady_clock::now() < deadline)
+            PumpFor(1);
+        ASSERT_TRUE(taken) << i;
         if (i % 16 == 0) PumpFor(0);
     }
     EXPECT_TRUE(PumpUntil([&] { return static_cast<int>(replies.size()) + refused >= kCount; }, 20000));
-    echo.join();
     EXPECT_EQ(refused, 0);
     ASSERT_EQ(replies.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i) {
@@ -178,6 +196,82 @@ TEST_F(SendPathTest, TwoThreadsExchangeWrappedMessages) {
         memcpy(expect.data() + 4, &code, 4);
         ASSERT_EQ(replies[static_cast<size_t>(i)], expect) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Slots of the table without a socket: nothing is ever handed to a send thread.
+class PendingRingTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitPendingRing(); }
+    void TearDown() override {
+        for (smCONNECTION* c : {a, b, d}) {
+            DropPendingSends(c);
+            AtomicSet(c->pendingRefused, 0);
+            AtomicSet(c->send.idle, 0);
+        }
+        InitPendingRing();
+    }
+    smCONNECTION* a = &ConnectionTable[20];
+    smCONNECTION* b = &ConnectionTable[21];
+    smCONNECTION* d = &ConnectionTable[22];
+};
+
+TEST_F(PendingRingTest, OneStalledEntryLeavesTheOther255ToEveryone) {
+    const auto m = Message(16, 0x9);
+    // a's message will never leave; b's go and their entries are free again.
+    ASSERT_EQ(PutPendingSend(a, m.data(), 16), 1);
+    for (int i = 1; i < kPendingRingSize; ++i)
+        ASSERT_EQ(PutPendingSend(b, m.data(), 16), 1) << i;
+    DropPendingSends(b);
+    // The write position is back at a's entry: later messages go around it.
+    for (int i = 0; i < kPendingRingSize - 1; ++i)
+        ASSERT_EQ(PutPendingSend(i % 2 ? b : d, m.data(), 16), 1) << i;
+    EXPECT_EQ(AtomicGet(a->pendingSends), 1);
+    EXPECT_EQ(AtomicGet(b->pendingSends) + AtomicGet(d->pendingSends), kPendingRingSize - 1);
+    // Now every entry is taken: refused, logged and counted for the sender only.
+    EXPECT_EQ(PutPendingSend(d, m.data(), 16), 0);
+    EXPECT_EQ(AtomicGet(d->pendingRefused), 1);
+    EXPECT_EQ(AtomicGet(a->pendingRefused), 0);
+    EXPECT_EQ(AtomicGet(b->pendingRefused), 0);
+    DropPendingSends(d);
+    EXPECT_EQ(PutPendingSend(d, m.data(), 16), 1);
+}
+
+TEST_F(PendingRingTest, AConnectionsMessagesLeaveInOrderAroundAStalledEntry) {
+    const auto filler = Message(16, 0x1);
+    ASSERT_EQ(PutPendingSend(a, filler.data(), 16), 1); // entry 0, stalled
+    for (int i = 1; i < 200; ++i)
+        ASSERT_EQ(PutPendingSend(b, filler.data(), 16), 1);
+    DropPendingSends(b);
+    // d's 100 messages take entries 200..255 and then, skipping entry 0, 1..44.
+    for (int i = 0; i < 100; ++i) {
+        const auto m = Message(16, 0x50320000u + i);
+        ASSERT_EQ(PutPendingSend(d, m.data(), 16), 1);
+    }
+    // d's send area frees after each message: the ring hands them over oldest first.
+    for (int i = 0; i < 100; ++i) {
+        AtomicSet(d->send.idle, 1);
+        ASSERT_EQ(ResendPendingSend(d), 1) << i;
+        uint32_t code;
+        memcpy(&code, d->send.data + 4, 4);
+        ASSERT_EQ(code, 0x50320000u + i);
+    }
+    AtomicSet(d->send.idle, 1);
+    EXPECT_EQ(ResendPendingSend(d), 0);
+    EXPECT_EQ(AtomicGet(a->pendingSends), 1);
+}
+
+TEST(LinkSendTest, AnUnsetLinkSendsNothingAndGivesZero) {
+    const auto m = Message(24, 0x4847008B);
+    smCONNECTION* unset = nullptr;
+    EXPECT_EQ(LinkSend(unset, m.data(), 24, 1), 0);
+    EXPECT_EQ(LinkSendFixedKey(unset, m.data(), 24, 1), 0);
+    EXPECT_EQ(LinkTransmit(unset, m.data(), 24, 1), 0);
+    EXPECT_EQ(SendLinkCheck(1, unset), 0);
+    EXPECT_EQ(SendAreaCharInfo(unset), 0);
 }
 
 } // namespace

@@ -3,17 +3,8 @@
 // that the player compiles.
 #pragma once
 
-#include "win32_types.h"
+#include "objbase.h"
 
-#define CLSCTX_INPROC_SERVER 0x1
-#define CLSCTX_INPROC_HANDLER 0x2
-#define CLSCTX_LOCAL_SERVER 0x4
-#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER)
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110)
-#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106)
-
-typedef WCHAR OLECHAR;
-typedef OLECHAR* BSTR;
 typedef LONG_PTR OAHWND;
 typedef LONG OAEVENT;
 typedef LONG OAFilterState;
@@ -27,12 +18,6 @@ typedef LONGLONG REFERENCE_TIME;
 #define EC_COMPLETE 0x01
 #define AM_SEEKING_NoPositioning 0x0
 #define AM_SEEKING_AbsolutePositioning 0x1
-
-// Per-thread COM use: S_OK for the first call of a thread, S_FALSE for nested ones.
-HRESULT CoInitialize(LPVOID reserved);
-void CoUninitialize();
-// No class is registered: always REGDB_E_CLASSNOTREG with *object set to NULL.
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
 
 struct IPin;
 struct IBaseFilter;

@@ -20,7 +20,8 @@ typedef LONG RPC_STATUS;
 RPC_STATUS UuidCreateSequential(UUID* uuid);
 
 namespace plat {
-// Where the adapters and the machine id are read (tests point these at a fixture folder).
-// NULL restores "/sys/class/net" and "/etc/machine-id".
+// Where the adapters and the machine id are read (tests point these at a fixture folder); the
+// machine id also gives GetVolumeInformationA its serial. NULL restores "/sys/class/net" and
+// "/etc/machine-id".
 void SetIdentitySources(const char* netClassDir, const char* machineIdFile);
 } // namespace plat

@@ -83,6 +83,11 @@ LANGID GetUserDefaultLangID();
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR name, DWORD nameSize, LPDWORD serial, LPDWORD maxComponent,
                            LPDWORD flags, LPSTR fsName, DWORD fsNameSize);
+// Zeroes memory in a way the compiler may not drop (for secrets about to go out of scope).
+PVOID SecureZeroMemory(PVOID destination, SIZE_T length);
+// The processor identification instruction (the compiler intrinsic of Windows): EAX, EBX, ECX
+// and EDX of the leaf into cpuInfo[0..3]; all four zero on processors other than x86.
+void __cpuid(int cpuInfo[4], int function);
 
 // --- Process and elevation ---
 #define TOKEN_QUERY 0x0008

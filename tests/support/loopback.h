@@ -1,10 +1,11 @@
-// A fixture for the socket layer: a headless notification window whose procedure serves the
-// layer's messages on the test's main thread, a listening socket on 127.0.0.1 and the peers it
+// A fixture for the socket layer (any suite may use it): a headless notification window whose procedure
+// serves the layer's messages on the test's main thread, a listening socket on 127.0.0.1 and the peers it
 // accepts, which the test drives with plain blocking sends and receives.
 #pragma once
 
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "support/loopback_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,16 @@ struct Received {
     int32_t bytesHeld;
 };
 
-std::vector<BYTE> Message(int size, uint32_t code, BYTE fill = 0);
-
 class LoopbackTest : public ::testing::Test {
   public:
     static void SendAll(SOCKET s, const std::vector<BYTE>& bytes);
     static void SendAll(SOCKET s, const BYTE* bytes, size_t length);
     // Reads exactly length bytes, or fewer when the peer closed; waits at most five seconds.
-    static std::vector<BYTE> ReadBytes(SOCKET s, size_t length);
+    static std::vector<BYTE> ReadBytes(SOCKET s, size_t length) { return net_test::ReadBytes(s, length); }
     // True when the socket reports the end of the stream within five seconds.
-    static bool SeesEndOfStream(SOCKET s);
+    static bool SeesEndOfStream(SOCKET s) { return net_test::SeesEndOfStream(s); }
     // One framed message (plain or wrapped) from a blocking peer socket; empty on a bad size.
-    static std::vector<BYTE> ReadFramed(SOCKET s);
+    static std::vector<BYTE> ReadFramed(SOCKET s) { return net_test::ReadFramed(s); }
 
   protected:
     void SetUp() override;

@@ -1,0 +1,190 @@
+#include "net/area_links.h"
+
+#include "base/process_globals.h"
+#include "net/connection_table.h"
+#include "net/net_atomic.h"
+#include "net/send_path.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <cstdio>
+#include <cstring>
+
+sAREA_CONN_TABLE AreaConnTable;
+BYTE AreaServerTable[AREA_SERVER_TABLE_SIZE];
+int AreaServerPort = DEFAULT_AREA_SERVER_PORT;
+
+namespace {
+
+HANDLE g_areaThread = nullptr;
+HANDLE g_areaStop = nullptr;
+
+constexpr DWORD kPassGapMs = 1000;
+
+DWORD AddressOf(const smCONNECTION* c) {
+    return c ? c->peerAddr.sin_addr.s_addr : 0;
+}
+
+// The dotted text of an address (AddressToText shares one buffer with the main thread).
+void DottedText(DWORD address, char out[16]) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(&address);
+    std::snprintf(out, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+} // namespace
+
+int StoreAreaServerTable(const void* message) {
+    if (!message) return 0;
+    int32_t size;
+    std::memcpy(&size, message, 4);
+    if (size < 8 || size > kMaxMessageSize) return 0;
+    // Only the first 388 bytes fit; the rest of a longer message is not kept.
+    const int kept = size < AREA_SERVER_TABLE_SIZE ? size : AREA_SERVER_TABLE_SIZE;
+    EnterCriticalSection(&FrameLock);
+    std::memset(AreaServerTable, 0, sizeof AreaServerTable);
+    std::memcpy(AreaServerTable, message, static_cast<size_t>(kept));
+    LeaveCriticalSection(&FrameLock);
+    return 1;
+}
+
+DWORD GetAreaServerAddress(int areaIndex) {
+    if (areaIndex < 0 || areaIndex >= AREA_SERVER_MAX) return 0;
+    DWORD address;
+    std::memcpy(&address, AreaServerTable + AREA_SERVER_ADDRESS_OFFSET + 4 * areaIndex, 4);
+    return address;
+}
+
+int StartAreaServerThread(const void* message) {
+    if (!StoreAreaServerTable(message)) return 0;
+    AreaConnTable.areaMode = 1;
+    if (!g_areaThread) {
+        g_areaStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        g_areaThread = CreateThread(nullptr, 0, AreaServerThread, nullptr, 0, nullptr);
+    }
+    return 1;
+}
+
+int StopAreaServerThread() {
+    if (!g_areaThread) return 0;
+    SetEvent(g_areaStop);
+    WaitForSingleObject(g_areaThread, 5000);
+    CloseHandle(g_areaThread);
+    CloseHandle(g_areaStop);
+    g_areaThread = g_areaStop = nullptr;
+    return 1;
+}
+
+DWORD WINAPI AreaServerThread(LPVOID) {
+    int n = 0;
+    // A pass a second (real time, also under a driven game clock) until the quit.
+    while (WaitForSingleObject(g_areaStop, kPassGapMs) == WAIT_TIMEOUT) {
+        if (AtomicGet(QuitRequested)) break;
+        const int ran = AreaServerPass(n);
+        if (ran < 0) break;
+        if (ran > 0) ++n;
+    }
+    return 0;
+}
+
+namespace {
+
+// Clears a link from both the area links and the field-slot entries. Frame lock held.
+void Unlink(smCONNECTION* c) {
+    for (smCONNECTION*& link : AreaConnTable.link)
+        if (link == c) link = nullptr;
+    for (smCONNECTION*& cur : AreaConnTable.current)
+        if (cur == c) cur = nullptr;
+}
+
+} // namespace
+
+int AreaServerPass(int n) {
+    // Dropped links are closed after the frame lock is left: a closing connection's receive thread
+    // may be handing a message to the main thread, which may be waiting for the lock.
+    smCONNECTION* dropped[2] = {};
+    EnterCriticalSection(&FrameLock);
+    const sFIELD* fields[2] = {PlayStagePair.field[0], PlayStagePair.field[1]};
+    if (!fields[0]) fields[0] = fields[1];
+    if (!fields[1]) fields[1] = fields[0];
+    if (!fields[0] || !PlayerUnit || PlayerUnit->stageSlot < 0) {
+        LeaveCriticalSection(&FrameLock);
+        return 0;
+    }
+    AreaConnTable.passCount = n;
+    const int s = n & 1;
+    const DWORD wanted = GetAreaServerAddress(fields[s]->AreaIndex);
+    const DWORD other = GetAreaServerAddress(fields[1 - s]->AreaIndex);
+    AreaConnTable.wantedAddress = wanted;
+    for (int i = 0; i < 2; ++i) {
+        smCONNECTION* c = AreaConnTable.link[i];
+        const DWORD at = AddressOf(c);
+        if (c && at != wanted && at != other) {
+            Unlink(c);
+            dropped[i] = c;
+        }
+    }
+    const bool haveWanted =
+        AddressOf(AreaConnTable.link[0]) == wanted || AddressOf(AreaConnTable.link[1]) == wanted;
+    LeaveCriticalSection(&FrameLock);
+    for (smCONNECTION* c : dropped)
+        if (c) c->Close();
+    AreaConnTable.progress = 1;
+
+    // An empty table entry names no server (a connect to address 0 would reach this machine).
+    if (wanted != 0 && !haveWanted) {
+        AreaConnTable.connectAttempts++;
+        char host[16];
+        DottedText(wanted, host);
+        smCONNECTION* c = ConnectServerFromTop(host, AreaServerPort);
+        if (AtomicGet(QuitRequested)) return -1;
+        if (c) {
+            smCONNECTION* replaced = nullptr;
+            EnterCriticalSection(&FrameLock);
+            smCONNECTION* previous = AreaConnTable.link[s];
+            AreaConnTable.link[s] = c;
+            SendAreaCharInfo(c);
+            if (previous) {
+                if (!AreaConnTable.link[1 - s]) {
+                    AreaConnTable.link[1 - s] = previous;
+                } else {
+                    Unlink(previous);
+                    replaced = previous;
+                }
+            }
+            LeaveCriticalSection(&FrameLock);
+            if (replaced) replaced->Close();
+        }
+    }
+    AreaConnTable.progress = 2;
+
+    EnterCriticalSection(&FrameLock);
+    if (wanted != 0 && wanted == other) {
+        smCONNECTION* shared = AddressOf(AreaConnTable.link[0]) == wanted   ? AreaConnTable.link[0]
+                               : AddressOf(AreaConnTable.link[1]) == wanted ? AreaConnTable.link[1]
+                                                                            : nullptr;
+        AreaConnTable.current[0] = AreaConnTable.current[1] = shared;
+    } else {
+        AreaConnTable.current[0] = AreaConnTable.link[0];
+        AreaConnTable.current[1] = AreaConnTable.link[1];
+    }
+    for (int i = 0; i < 2; ++i)
+        AreaConnTable.linkAddress[i] = AddressOf(AreaConnTable.link[i]);
+    LeaveCriticalSection(&FrameLock);
+    AreaConnTable.progress = 3;
+    return 1;
+}
+
+int SendAreaCharInfo(smCONNECTION* connection) {
+    if (!connection || !PlayerUnit) return 0;
+    BYTE message[CHAR_INFO_SIZE] = {};
+    const int32_t head[2] = {CHAR_INFO_SIZE, static_cast<int32_t>(MSG_CHAR_INFO)};
+    std::memcpy(message, head, sizeof head);
+    std::memcpy(message + 8, &PlayerUnit->smCharInfo, sizeof PlayerUnit->smCharInfo);
+    const int32_t tail[4] = {static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX, PlayerUnit->pY,
+                             PlayerUnit->pZ};
+    static_assert(8 + sizeof(smUNITINFO) == 472);
+    std::memcpy(message + 472, tail, sizeof tail);
+    LinkSendFixedKey(connection, message, CHAR_INFO_SIZE, 1);
+    return 1;
+}

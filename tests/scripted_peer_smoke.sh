@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
+# the two recorded login replies and that it stops with status 0 on SIGTERM.
+set -u
+peer="$1"
+log=$(mktemp)
+"$peer" --port 0 >"$log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^scripted_peer: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+if [ -z "$port" ]; then
+  cat "$log"
+  echo "scripted_peer_smoke: the peer did not start" >&2
+  exit 1
+fi
+python3 - "$port" <<'PY' || { cat "$log"; exit 1; }
+import socket, struct, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+def read_message():
+    head = b""
+    while len(head) < 8:
+        head += s.recv(8 - len(head))
+    size, code = struct.unpack("<iI", head)
+    body = b""
+    while len(body) < size - 8:
+        body += s.recv(size - 8 - len(body))
+    return size, code
+size, code = read_message()
+assert size == 32 and code >> 16 == 0x8001, (size, hex(code))  # the data state, wrapped
+# A plain login request: the peer takes plain and wrapped messages alike.
+request = bytearray(500)
+struct.pack_into("<iI", request, 0, 500, 0x48470085)
+request[20:28] = b"warden01"
+s.sendall(bytes(request))
+sizes = [read_message()[0] for _ in range(2)]
+assert sizes == [44 + 240 + 8, 44 + 108 + 8], sizes  # character list, server list
+s.close()
+PY
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+  cat "$log"
+  echo "scripted_peer_smoke: exit status $status" >&2
+  exit 1
+fi
+grep -q "plain message 0x48470085, 500 bytes" "$log" || { cat "$log"; echo "scripted_peer_smoke: login not logged" >&2; exit 1; }
+exit 0

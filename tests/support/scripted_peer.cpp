@@ -1,0 +1,346 @@
+#include "support/scripted_peer.h"
+
+#include "app/startup_downloads.h"
+#include "net/login_request.h"
+#include "net/protocol.h"
+#include "net/server_links.h"
+#include "support/loopback_socket.h"
+#include "win32.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace net_test {
+
+namespace {
+
+constexpr uint32_t kCharList = 0x48470086;
+constexpr uint32_t kServerList = 0x484700C0;
+constexpr int kListName = 8;     // the account name, 32 bytes
+constexpr int kListCount = 40;   // entries that follow
+constexpr int kListEntries = 44; // first entry
+constexpr int kCharEntry = 240;
+constexpr int kServerEntry = 108;
+
+// The sample character every account has.
+constexpr char kCharName[] = "Brindle";
+constexpr char kCharBody[] = "char\\sample\\hero.inf";
+constexpr int kCharJob = 1;
+constexpr int kCharLevel = 1;
+constexpr char kServerName[] = "Harbor";
+
+void PutWord(std::vector<BYTE>& m, int offset, int32_t value) {
+    memcpy(m.data() + offset, &value, 4);
+}
+
+void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
+    const size_t n = strnlen(text, static_cast<size_t>(width - 1));
+    memcpy(m.data() + offset, text, n);
+}
+
+std::vector<BYTE> Header(int size, uint32_t code) {
+    std::vector<BYTE> m(static_cast<size_t>(size), 0);
+    PutWord(m, 0, size);
+    PutWord(m, 4, static_cast<int32_t>(code));
+    return m;
+}
+
+// The account text of a login request (terminated within its field).
+std::string AccountOf(const PeerMessage& request) {
+    if (request.bytes.size() < 52) return "";
+    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
+    return std::string(text, strnlen(text, 31));
+}
+
+bool IsKeepAlive(uint32_t code) {
+    return code == MSG_ALIVE_MAIN || code == MSG_ALIVE_DATA || code == MSG_ALIVE_USER ||
+           code == MSG_ALIVE_EXTEND || code == MSG_ALIVE_AREA;
+}
+
+} // namespace
+
+uint32_t PeerMessage::Code() const {
+    return static_cast<uint32_t>(Word(4));
+}
+
+int32_t PeerMessage::Word(int offset) const {
+    if (offset < 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return 0;
+    int32_t v;
+    memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion) {
+    std::vector<BYTE> m = Header(DATA_STATE_SIZE, MSG_DATA_STATE);
+    PutWord(m, 8, serverFull);
+    PutWord(m, 12, minimumVersion);
+    return m;
+}
+
+std::vector<BYTE> MakeCharList(const char* account) {
+    std::vector<BYTE> m = Header(kListEntries + kCharEntry, kCharList);
+    PutText(m, kListName, 32, account);
+    PutWord(m, kListCount, 1);
+    const int e = kListEntries;
+    PutText(m, e, 32, kCharName);
+    PutText(m, e + 32, 64, kCharBody);
+    PutWord(m, e + 160, kCharJob);
+    PutWord(m, e + 164, kCharLevel);
+    PutWord(m, e + 176, -1); // starts in the home town
+    return m;
+}
+
+std::vector<BYTE> MakeServerList(const char* account, const char* host, int port) {
+    std::vector<BYTE> m = Header(kListEntries + kServerEntry, kServerList);
+    PutText(m, kListName, 16, account);
+    PutWord(m, kListCount, 1);
+    const int e = kListEntries;
+    PutText(m, e, 32, kServerName);
+    for (int link = 0; link < 3; ++link) {
+        PutText(m, e + 32 + 20 * link, 20, host);
+        PutWord(m, e + 92 + 4 * link, port);
+    }
+    return m;
+}
+
+PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime) {
+    const uint32_t code = message.Code();
+    if (code == MSG_LOGIN_REQUEST) {
+        const std::string account = AccountOf(message);
+        return {MakeCharList(account.c_str()), MakeServerList(account.c_str(), "127.0.0.1", ownPort)};
+    }
+    if (IsKeepAlive(code) && message.bytes.size() == static_cast<size_t>(KEEP_ALIVE_SIZE)) {
+        std::vector<BYTE> echo = message.bytes; // the area identity at 20 goes back unchanged
+        if (code == MSG_ALIVE_MAIN) PutWord(echo, 16, static_cast<int32_t>(serverTime));
+        return {echo};
+    }
+    return {};
+}
+
+ScriptedPeer::ScriptedPeer(int port, const char* host) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = OpenLoopbackListener(port, &port_, host);
+    if (listener_ == INVALID_SOCKET) return;
+    thread_ = std::thread([this] { Serve(); });
+}
+
+bool ScriptedPeer::ListenAlso(const char* host) {
+    if (listener_ == INVALID_SOCKET) return false;
+    int bound = 0;
+    SOCKET s = OpenLoopbackListener(port_, &bound, host);
+    if (s == INVALID_SOCKET) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    aliases_.push_back(s);
+    return true;
+}
+
+ScriptedPeer::~ScriptedPeer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (Client& c : clients_)
+        closesocket(c.sock);
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    for (SOCKET a : aliases_)
+        closesocket(a);
+    WSACleanup();
+}
+
+void ScriptedPeer::Answer(uint32_t code, PeerReplies replies) {
+    std::lock_guard<std::mutex> guard(lock_);
+    answers_[code] = std::move(replies);
+}
+
+std::vector<PeerMessage> ScriptedPeer::Received() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return received_;
+}
+
+bool ScriptedPeer::WaitFor(const std::function<bool(const std::vector<PeerMessage>&)>& pred, int ms) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return pred(received_); });
+}
+
+bool ScriptedPeer::WaitForCode(uint32_t code, int count, int ms) const {
+    return WaitFor(
+        [&](const std::vector<PeerMessage>& all) {
+            int n = 0;
+            for (const PeerMessage& m : all)
+                n += m.Code() == code;
+            return n >= count;
+        },
+        ms);
+}
+
+int ScriptedPeer::Accepted() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return accepted_;
+}
+
+bool ScriptedPeer::WaitForCount(const int& counter, int count, int ms) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return counter >= count; });
+}
+
+bool ScriptedPeer::WaitForAccepted(int count, int ms) const {
+    return WaitForCount(accepted_, count, ms);
+}
+
+int ScriptedPeer::Closed() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return closed_;
+}
+
+bool ScriptedPeer::WaitForClosed(int count, int ms) const {
+    return WaitForCount(closed_, count, ms);
+}
+
+void ScriptedPeer::StopListening(bool dropClients) {
+    std::unique_lock<std::mutex> guard(lock_);
+    stopListening_ = true;
+    dropClients_ = dropClients;
+    // Done once the serving thread has closed them (it looks at least every 20 ms).
+    changed_.wait_for(guard, std::chrono::seconds(5),
+                      [&] { return listener_ == INVALID_SOCKET && !dropClients_; });
+}
+
+void ScriptedPeer::Serve() {
+    while (!stop_) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopListening_ && listener_ != INVALID_SOCKET) {
+                closesocket(listener_);
+                listener_ = INVALID_SOCKET;
+                for (SOCKET a : aliases_)
+                    closesocket(a);
+                aliases_.clear();
+            }
+            if (dropClients_) {
+                for (Client& c : clients_)
+                    closesocket(c.sock);
+                clients_.clear();
+                dropClients_ = false;
+            }
+        }
+        changed_.notify_all();
+        fd_set readable;
+        FD_ZERO(&readable);
+        if (listener_ != INVALID_SOCKET) FD_SET(listener_, &readable);
+        std::vector<SOCKET> aliases;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            aliases = aliases_;
+        }
+        for (SOCKET a : aliases)
+            FD_SET(a, &readable);
+        for (const Client& c : clients_)
+            if (readable.fd_count < FD_SETSIZE) FD_SET(c.sock, &readable);
+        // A short bound, so a stop or a change of the script is seen soon.
+        TIMEVAL tv{0, 20000};
+        if (readable.fd_count == 0 || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
+            if (readable.fd_count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (listener_ != INVALID_SOCKET && FD_ISSET(listener_, &readable)) Accept(listener_);
+        for (SOCKET a : aliases)
+            if (FD_ISSET(a, &readable)) Accept(a);
+        for (size_t i = clients_.size(); i-- > 0;)
+            if (FD_ISSET(clients_[i].sock, &readable) && !ReadFrom(clients_[i])) Drop(i);
+    }
+}
+
+void ScriptedPeer::Accept(SOCKET listener) {
+    sockaddr_in from{};
+    int length = sizeof from;
+    SOCKET s = accept(listener, reinterpret_cast<sockaddr*>(&from), &length);
+    if (s == INVALID_SOCKET) return;
+    Client client{s, 0, from.sin_addr.S_un.S_un_b.s_b1, kFirstSendSerial, {}};
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        client.number = ++accepted_;
+    }
+    if (FILE* log = log_) fprintf(log, "peer: connection %d accepted\n", client.number);
+    if (!silent_) SendTo(client, MakeDataState(0, CLIENT_BUILD_NUMBER));
+    clients_.push_back(std::move(client));
+    changed_.notify_all();
+}
+
+void ScriptedPeer::Drop(size_t index) {
+    if (FILE* log = log_) fprintf(log, "peer: connection %d closed\n", clients_[index].number);
+    closesocket(clients_[index].sock);
+    clients_.erase(clients_.begin() + static_cast<long>(index));
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++closed_;
+    }
+    changed_.notify_all();
+}
+
+bool ScriptedPeer::ReadFrom(Client& client) {
+    char buffer[16384];
+    const int n = recv(client.sock, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    client.stream.insert(client.stream.end(), buffer, buffer + n);
+    for (;;) {
+        if (client.stream.size() < 8) return true;
+        int32_t size;
+        memcpy(&size, client.stream.data(), 4);
+        if (size < 8 || size > kMaxMessageSize) {
+            if (FILE* log = log_)
+                fprintf(log, "peer: connection %d sent a message of %d bytes; closed\n", client.number, size);
+            return false;
+        }
+        if (client.stream.size() < static_cast<size_t>(size)) return true;
+        Take(client, client.stream.data(), size);
+        client.stream.erase(client.stream.begin(), client.stream.begin() + size);
+    }
+}
+
+void ScriptedPeer::Take(Client& client, const BYTE* message, int size) {
+    PeerMessage taken{client.number, false, {}};
+    uint32_t code;
+    memcpy(&code, message + 4, 4);
+    if ((code & 0xFFFF0000u) == kWrapTag) {
+        std::vector<BYTE> inner(static_cast<size_t>(size));
+        if (size < 12 || !UnwrapMessage(message, inner.data())) {
+            if (FILE* log = log_)
+                fprintf(log, "peer: connection %d: a wrapped message did not unwrap\n", client.number);
+            return;
+        }
+        inner.resize(static_cast<size_t>(size - kWrapGrowth));
+        taken.wrapped = true;
+        taken.bytes = std::move(inner);
+    } else {
+        taken.bytes.assign(message, message + size);
+    }
+    if (FILE* log = log_)
+        fprintf(log, "peer: connection %d: %s message 0x%08X, %zu bytes\n", client.number,
+                taken.wrapped ? "wrapped" : "plain", taken.Code(), taken.bytes.size());
+    PeerReplies replies;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto scripted = answers_.find(taken.Code());
+        replies =
+            scripted != answers_.end() ? scripted->second : RecordedReplies(taken, port_, GetTickCount());
+        received_.push_back(taken);
+    }
+    changed_.notify_all();
+    if (!silent_)
+        for (const std::vector<BYTE>& reply : replies)
+            SendTo(client, reply);
+}
+
+void ScriptedPeer::SendTo(Client& client, const std::vector<BYTE>& message) {
+    const int size = static_cast<int>(message.size());
+    if (size <= kMaxWrappedInner) {
+        std::vector<BYTE> wire(message.size() + kWrapGrowth);
+        const DWORD w = static_cast<DWORD>(client.keyByte) << 8 | static_cast<DWORD>(client.sendSerial % 255);
+        WrapMessage(kWrapTag | w, client.sendSerial++, message.data(), wire.data(), ProtocolKeyByte);
+        SendAllBytes(client.sock, wire.data(), wire.size());
+    } else {
+        SendAllBytes(client.sock, message.data(), message.size());
+    }
+}
+
+} // namespace net_test

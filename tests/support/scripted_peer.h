@@ -1,0 +1,115 @@
+// Test equipment, not a game server: a TCP server on 127.0.0.1 that speaks the game framing
+// through the shared protocol module and answers the login and the keep-alive messages with
+// recorded replies. It greets each connection with a data state, keeps every message it takes
+// (unwrapped) for the test to read, and can fall silent. One thread serves all its connections.
+// tools/scripted_peer.cpp runs it as a program.
+#pragma once
+
+#include "winsock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace net_test {
+
+// One message the peer took, as the client meant it (unwrapped when it came wrapped).
+struct PeerMessage {
+    int connection; // the peer's number for the connection: 1, 2, ... in accept order
+    bool wrapped;
+    std::vector<BYTE> bytes;
+
+    uint32_t Code() const;
+    int32_t Word(int offset) const; // the int32 at a byte offset, 0 past the end
+};
+
+using PeerReplies = std::vector<std::vector<BYTE>>;
+
+// The recorded replies.
+// The greeting of every connection: data state (server-full flag, lowest client version).
+std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion);
+// The account's character list: one sample character.
+std::vector<BYTE> MakeCharList(const char* account);
+// The game-server list: one server whose three links are host:port.
+std::vector<BYTE> MakeServerList(const char* account, const char* host, int port);
+// What the peer answers to a message: a successful login gets the character and server lists,
+// each keep-alive its echo (the Main one with the server time at 16); anything else nothing.
+PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime);
+
+class ScriptedPeer {
+  public:
+    // Listens on host:port (a loopback address; port 0: any free port). ok() tells whether it does.
+    explicit ScriptedPeer(int port = 0, const char* host = "127.0.0.1");
+    ~ScriptedPeer(); // stops the thread and closes every connection
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    bool ok() const { return listener_ != INVALID_SOCKET; }
+    int port() const { return port_; }
+    // Also listens on another loopback address at the same port, so that host texts that differ
+    // (127.0.0.1, 127.0.0.2, ...) reach the same peer; call before any connect. False when it cannot.
+    bool ListenAlso(const char* host);
+
+    // Silent: connections are still accepted and read, but nothing is sent (no greeting either).
+    void SetSilent(bool silent) { silent_ = silent; }
+    // Replaces the recorded replies to one code (an empty list: no answer).
+    void Answer(uint32_t code, PeerReplies replies);
+    // Each message and connection event as a line, for the program.
+    void SetLog(FILE* log) { log_ = log; }
+
+    std::vector<PeerMessage> Received() const;
+    // Waits until pred holds on the messages taken so far, at most ms of real time (pred runs
+    // under the peer's lock: it must not call the peer).
+    bool WaitFor(const std::function<bool(const std::vector<PeerMessage>&)>& pred, int ms = 5000) const;
+    // Waits for count messages with this code in all.
+    bool WaitForCode(uint32_t code, int count = 1, int ms = 5000) const;
+    int Accepted() const;
+    bool WaitForAccepted(int count, int ms = 5000) const;
+    int Closed() const; // connections whose client went away
+    bool WaitForClosed(int count, int ms = 5000) const;
+    // Closes the listener (new connects are refused from then on) and, with dropClients, every
+    // connection; returns once done.
+    void StopListening(bool dropClients);
+
+  private:
+    struct Client {
+        SOCKET sock;
+        int number;
+        BYTE keyByte; // the first octet of the client's address: the wrapped form's key byte
+        int sendSerial;
+        std::vector<BYTE> stream;
+    };
+    void Serve();
+    // Waits until the counter (one of this peer's, read under its lock) reaches count.
+    bool WaitForCount(const int& counter, int count, int ms) const;
+    void Accept(SOCKET listener);
+    bool ReadFrom(Client& client);
+    void Take(Client& client, const BYTE* message, int size);
+    void SendTo(Client& client, const std::vector<BYTE>& message);
+    void Drop(size_t index);
+
+    SOCKET listener_ = INVALID_SOCKET;
+    std::vector<SOCKET> aliases_; // further loopback addresses at port_
+    int port_ = 0;
+    std::atomic<bool> silent_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<FILE*> log_{nullptr};
+    std::vector<Client> clients_; // the serving thread's own
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::vector<PeerMessage> received_;
+    std::map<uint32_t, PeerReplies> answers_;
+    int accepted_ = 0;
+    int closed_ = 0;
+    bool stopListening_ = false;
+    bool dropClients_ = false;
+    std::thread thread_;
+};
+
+} // namespace net_test

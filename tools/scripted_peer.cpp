@@ -1,0 +1,46 @@
+// The scripted test peer as a program: listens on 127.0.0.1 (port 23789 unless --port N is given;
+// 0 takes any free port), greets each connection with a data state and answers the login and the
+// keep-alive messages with the recorded replies, logging every message, until interrupted. Test
+// equipment for running the client on its own; it is not a game server.
+#include "support/scripted_peer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+
+int main(int argc, char** argv) {
+    int port = 23789;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            port = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (port < 0 || port > 65535) { // 0: any free port
+        std::fprintf(stderr, "scripted_peer: %d is not a port\n", port);
+        return 2;
+    }
+    // The serving thread must not take the stop signals: main waits for them.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+    net_test::ScriptedPeer peer(port);
+    if (!peer.ok()) {
+        std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    peer.SetLog(stdout);
+    std::printf("scripted_peer: listening on 127.0.0.1:%d\n", peer.port());
+    int signal = 0;
+    sigwait(&stops, &signal);
+    std::printf("scripted_peer: stopped\n");
+    return 0;
+}
