@@ -79,15 +79,15 @@ class GameSaveTest : public LoopbackTest {
         SendAll(server, reinterpret_cast<const BYTE*>(ack), sizeof(ack));
         ASSERT_TRUE(PumpUntil([&] { return received.size() > before; }));
     }
-    // The server's peer has nothing more to read within a short while.
+    // Nothing was sent since the last message read: a marker sent on the same link now is the next
+    // message the server reads (a connection delivers in order).
     bool ServerHasNothingToRead() {
-        PumpFor(50);
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(server, &readable);
-        TIMEVAL none{0, 0};
-        return select(0, &readable, nullptr, nullptr, &none) == 0;
+        const int32_t marker[6] = {24, static_cast<int32_t>(kMarkerCode), 0, 0, 0, 0};
+        if (!LinkSend(link, marker, sizeof(marker), 1)) return false;
+        const std::vector<BYTE> next = ReadMessage();
+        return next.size() >= 8 && static_cast<uint32_t>(Word(next, 4)) == kMarkerCode;
     }
+    static constexpr uint32_t kMarkerCode = 0x7E57F00Du;
 };
 
 TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
