@@ -1,6 +1,9 @@
 #include "server/record_checks.h"
 
+#include "server/server_services.h"
+#include "world/char_record.h"
 #include "world/quest_ring.h"
+#include "world/run_length.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -45,4 +48,22 @@ int IsQuestDone(int questCode) {
         if (CompletedQuestRing.codes[n & (COMPLETED_QUEST_RING_SIZE - 1)] == static_cast<int16_t>(questCode))
             return 1;
     return 0;
+}
+
+int DecodeRLEItemHeader(smUNIT* player, const void* packed, int packedSize, sRECORD_ITEM* entry, int limit,
+                        const sCHAR_RECORD* record) {
+    constexpr int ENTRY_SIZE = static_cast<int>(sizeof(sRECORD_ITEM));
+    if (limit > ENTRY_SIZE) limit = ENTRY_SIZE;
+    if (limit < 0) limit = 0;
+    const int total = GetRLEStreamLength(packed, packedSize);
+    int position = DecodeRLELimit(packed, packedSize, entry, limit);
+    if (position < 0) return -1;
+    if (position < total && limit < ENTRY_SIZE) {
+        // Cut short by the limit: potions are read whole, anything else is left uncounted.
+        if ((entry->info.code >> 24) != 0x04) return position;
+        position = DecodeRLELimit(packed, packedSize, entry, ENTRY_SIZE);
+    }
+    if (!IsInRecordDropList(record, &entry->info))
+        AddServerItemCount(player, entry->info.code, entry->info.count ? entry->info.count : 1);
+    return position;
 }

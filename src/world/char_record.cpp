@@ -257,3 +257,14 @@ int RecvCharRecordPart(sCHAR_RECORD_RECV* buffer, const sRECORD_PART* part, int 
     buffer->lastPart = part->index;
     return 0;
 }
+
+int IsInRecordDropList(const sCHAR_RECORD* record, const sITEMINFO* info) {
+    int count = record->dropCount;
+    if (count < 0) count = 0;
+    if (count > RECORD_DROP_LIST_MAX) count = RECORD_DROP_LIST_MAX;
+    for (int i = 0; i < count; ++i) {
+        const sITEM_IDENTITY& id = record->dropList[i];
+        if (id.code == info->code && id.serial == info->serial && id.checksum == info->checksum) return 1;
+    }
+    return 0;
+}

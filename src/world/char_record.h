@@ -235,6 +235,9 @@ int CheckRecordPart(const sRECORD_PART* part, int messageSize);
 // packed area (bounded by the record space), else 0.
 int GetRecordItemEntry(const sCHAR_RECORD* record, int offset, int* length);
 
+// 1 when the record's items-to-drop list names the item's code, serial and checksum.
+int IsInRecordDropList(const sCHAR_RECORD* record, const sITEMINFO* info);
+
 // 32-bit checksum of the 464-byte character information: with S the sum of its bytes, the sum of
 // byte i x (i + S).
 uint32_t GetCharInfoChecksum(const smUNITINFO* info);

@@ -66,17 +66,6 @@ bool IsPotion(uint32_t code) {
     return (code >> 24) == 0x04;
 }
 
-bool InDropList(const sCHAR_RECORD* record, const sITEMINFO& info) {
-    int count = record->dropCount;
-    if (count < 0) count = 0;
-    if (count > RECORD_DROP_LIST_MAX) count = RECORD_DROP_LIST_MAX;
-    for (int i = 0; i < count; ++i) {
-        const sITEM_IDENTITY& id = record->dropList[i];
-        if (id.code == info.code && id.serial == info.serial && id.checksum == info.checksum) return true;
-    }
-    return false;
-}
-
 // The first free bag slot of page 1, else of page 2; null when both are full.
 sITEM* FindFreeBagSlot(sITEM* page1, sITEM* page2) {
     for (int i = 0; i < BAG_SLOTS_PAGE1; ++i)
@@ -386,7 +375,7 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
         offset += length;
         sITEMINFO& item = entry.info;
 
-        bool rejected = InDropList(record, item);
+        bool rejected = IsInRecordDropList(record, &item);
         rejected = rejected || (entry.equipPos != 2 && !VerifyItemChecksum(&item));
         rejected = rejected || ((item.serial == 0 || item.checksum == 0) && item.name[0] != 0);
         rejected = rejected || (game.noBoosterRestore && (item.code & 0xFFFF0000) == BOOSTER_FAMILY);

@@ -1,7 +1,13 @@
 #include "server/record_checks.h"
+#include "server/server_services.h"
+#include "world/char_record.h"
 #include "world/quest_ring.h"
+#include "world/run_length.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,6 +57,73 @@ TEST(RecordChecksTest, QuestDoneLooksAtTheLast32Codes) {
     PushCompletedQuest(5);
     EXPECT_EQ(IsQuestDone(5), 1);
     EXPECT_EQ(IsQuestDone(0), 0) << "unwritten slots are not searched";
+}
+
+} // namespace
+
+namespace {
+
+// The server's reading of record item entries: what it counts for the player and where it stops.
+TEST(RecordItemEntryTest, CountsWholeEntriesThatAreNotDropped) {
+    const ServerPlaceholderCalls before = ServerPlaceholderLog;
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int32_t count;
+        int limit;
+        bool dropped;
+        bool whole;  // the stream is read to its end
+        int counted; // the count handed over; 0: nothing counted
+    } cases[] = {
+        {"a weapon read whole", 0x01020300, 0, 548, false, true, 1},
+        {"a potion stack", 0x04010200, 25, 548, false, true, 25},
+        {"a larger limit is the entry's size", 0x01020300, 3, 100000, false, true, 3},
+        {"a dropped item", 0x01020300, 1, 548, true, true, 0},
+        {"a weapon cut short by the limit", 0x01020300, 1, 100, false, false, 0},
+        {"a potion cut short is read whole", 0x04010200, 7, 100, false, true, 7},
+        {"a dropped potion cut short", 0x04010200, 7, 100, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto record = std::make_unique<sCHAR_RECORD>();
+        std::memset(record.get(), 0, sizeof(sCHAR_RECORD));
+        sRECORD_ITEM item = {};
+        item.slot = 4;
+        item.info.code = c.code;
+        item.info.count = c.count;
+        item.info.serial = 7001;
+        item.info.checksum = 0x1234;
+        std::memset(item.info.name, 'q', 20);
+        item.info.price = 0x01020304; // a byte well past offset 100 of the entry
+        if (c.dropped) {
+            record->dropList[0] = {c.code, 7001, 0x1234};
+            record->dropCount = 1;
+        }
+        uint8_t packed[GetRLEPackedBound(sizeof(sRECORD_ITEM))];
+        const int total = EncodeRLE(&item, packed, sizeof(sRECORD_ITEM));
+        ServerPlaceholderLog = {};
+        sRECORD_ITEM entry = {};
+        const int position = DecodeRLEItemHeader(nullptr, packed, total, &entry, c.limit, record.get());
+        EXPECT_EQ(position == total, c.whole) << c.what;
+        if (c.whole) EXPECT_EQ(std::memcmp(&entry, &item, sizeof(item)), 0) << c.what;
+        EXPECT_EQ(ServerPlaceholderLog.itemCounts, c.counted ? 1 : 0) << c.what;
+        if (c.counted) {
+            EXPECT_EQ(ServerPlaceholderLog.lastItemCode, c.code) << c.what;
+            EXPECT_EQ(ServerPlaceholderLog.lastItemCount, c.counted) << c.what;
+        }
+    }
+    ServerPlaceholderLog = before;
+}
+
+TEST(RecordItemEntryTest, AStreamLongerThanItsBytesIsRefused) {
+    const ServerPlaceholderCalls before = ServerPlaceholderLog;
+    ServerPlaceholderLog = {};
+    auto record = std::make_unique<sCHAR_RECORD>();
+    std::memset(record.get(), 0, sizeof(sCHAR_RECORD));
+    const uint8_t packed[8] = {200, 0, 0, 0, 0x81, 0, 0, 0}; // claims 200 bytes
+    sRECORD_ITEM entry = {};
+    EXPECT_EQ(DecodeRLEItemHeader(nullptr, packed, sizeof(packed), &entry, 548, record.get()), -1);
+    EXPECT_EQ(ServerPlaceholderLog.itemCounts, 0);
+    ServerPlaceholderLog = before;
 }
 
 } // namespace
