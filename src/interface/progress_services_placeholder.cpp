@@ -12,9 +12,9 @@ int32_t QuestWindow::boosterState[6] = {};
 int16_t QuestWindow::boosterValues[2] = {};
 
 // PLACEHOLDER: waits for the quest progress records; the one reported record takes it.
-int RestoreActiveQuest(int questId, const sQUEST_PROGRESS* record) {
+int RestoreQuest(int number, const sQUEST_PROGRESS* record) {
     ActiveQuestProgress = *record;
-    ActiveQuestProgress.code = questId;
+    ActiveQuestProgress.code = number;
     return 1;
 }
 // PLACEHOLDER: waits for the level quests; no timer runs.
@@ -22,7 +22,7 @@ int IsQuestTimerRunning() {
     return 0;
 }
 // PLACEHOLDER: waits for the quest timer icon.
-int ShowQuestTimerIcon() {
+int StartQuestTimerIcon(uint32_t, int, int) {
     return 1;
 }
 // PLACEHOLDER: waits for the hunting quests; no kill is counted.

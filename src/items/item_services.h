@@ -65,6 +65,8 @@ class WarehouseWindow {
 };
 
 int RestoreInventory();
+// The own gold to the Data link after it changed.
+int SendMoneyState();
 
 // The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
 // the slot of another player's personal shop, and the NPC shop's item while its window is open

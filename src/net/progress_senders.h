@@ -10,8 +10,6 @@ struct sITEMINFO;
 int SendLevelStatus();
 // Items dropped from a restored record as duplicates, by their count, to the Data link.
 int SendRemovedItemCount(int count);
-// The own gold to the Data link after it changed.
-int SendMoneyState();
 int SendGameCommand(int subCommand, int a, int b, int c);
 // The own character information again to the User and Extend links.
 int ResendCharInfo(int ignored);

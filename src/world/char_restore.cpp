@@ -290,7 +290,7 @@ int CheckStatPoints(smUNITINFO* info, int flagsA, int flagsB) {
 
 int RestoreRecordGame(const sRECORD_GAME* game) {
     InterfaceMainBar::cameraMode = game->cameraMode;
-    if (game->activeQuest != 0) RestoreActiveQuest(game->activeQuest, &game->questProgress);
+    if (game->activeQuest != 0) RestoreQuest(game->activeQuest, &game->questProgress);
     CompletedQuestRing = game->completedQuests;
     RefreshQuestList();
     if (CharStateWords) {
@@ -305,7 +305,7 @@ int RestoreRecordGame(const sRECORD_GAME* game) {
     LevelQuestFlags = game->levelQuestFlags;
     ServerQuestValues[0] = game->serverQuestValues[0];
     ServerQuestValues[1] = game->serverQuestValues[1];
-    if (IsQuestTimerRunning()) ShowQuestTimerIcon();
+    if (IsQuestTimerRunning()) StartQuestTimerIcon(LEVEL_QUEST_TIMER_CODE, LEVEL_QUEST_TIMER_SECONDS, 0);
     CastleTax::SetPercent(game->castleTaxPercent);
     SetActiveClanCode(game->activeClanCode, 0);
     return 1;
