@@ -8,7 +8,8 @@
 
 // PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
 sPLAY_STAGE_PAIR PlayStagePair = {};
-// PLACEHOLDER: the save timers wait for the play logic's data (the save code keeps them now).
+// PLACEHOLDER: the save timers are play-logic data and wait for it; the save code sets and reads
+// them meanwhile.
 DWORD dwSaveSentTime = 0;
 DWORD dwAutoSaveTime = 0;
 int SaveRetryCount = 0;
