@@ -103,7 +103,7 @@ void ChooseRunFlag() {
     const int stamina = GetPlayerStamina();
     const bool busy = lpTargetChar || lpTargetItem || LeftButtonHeld;
     if (!busy || stamina > PlayerInfo->staminaMax / 4) {
-        p->runFlag = SideViewActive ? KeyboardControlRun : MainBarRunToggle;
+        p->runFlag = SideViewActive ? KeyboardControlRun : InterfaceMainBar::runFlag;
     } else if (stamina == 0) {
         p->runFlag = 0;
     }

@@ -19,6 +19,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "items/item_input.h"
+#include "items/item_services.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/net_services.h"
@@ -26,6 +27,7 @@
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
 #include "screens/start_screens.h"
+#include "skills/skill_services.h"
 #include "units/player_input.h"
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
@@ -154,8 +156,8 @@ void OnResize(WPARAM type, LPARAM lParam) {
     if (!lpD3DDevice) return;
     LayoutCharSelectOnResize();
     LayoutOpeningOnResize();
-    LayoutInterfaceForScreen();
     if (lpGameCore) lpGameCore->OnResize();
+    RelayoutMainBar();
     Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
     SetDefaultRenderStates();
 }
@@ -197,7 +199,7 @@ void BuildChatLine(const char* text, char* line, size_t size) {
 LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
     bool ctrl = KeyHeld(VK_CONTROL), shift = KeyHeld(VK_SHIFT);
     bool sendNow = false;
-    if (ctrl && !shift && !InterfaceWindowStates.inputBoxActive && key >= VK_F1 && key <= VK_F10) {
+    if (ctrl && !shift && !MessageBoxWindow::boxOpen && key >= VK_F1 && key <= VK_F10) {
         int n = key == VK_F10 ? 0 : static_cast<int>(key - VK_F1) + 1;
         const char* macro = ShortCutMacros[n];
         if (macro[0]) {
@@ -218,7 +220,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         }
     }
 
-    if (!InterfaceWindowStates.inputBoxActive && ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
+    if (!MessageBoxWindow::boxOpen && ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
         ReadChatText(text);
         GuidePetChat(text);
@@ -307,18 +309,18 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
 
     if (!ActiveChatEdit) {
         bool repeated = Repeated(key);
-        if (ctrl && !shift && !InterfaceWindowStates.inputBoxActive && !repeated && key >= VK_F1 &&
-            key <= VK_F10) {
+        if (ctrl && !shift && !MessageBoxWindow::boxOpen && !repeated && key >= VK_F1 && key <= VK_F10) {
             BeginChatInput("");
             if (ActiveChatEdit) return ChatKeyDown(hwnd, message, key, lParam);
         }
         if (key == VK_ESCAPE && !repeated) {
-            const sINTERFACE_WINDOW_STATES& w = InterfaceWindowStates;
+            const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen ||
+                                    SkillWindow::isOpen || MainBarState.systemMenuShown;
             if (shift) {
                 TryQuitGame();
             } else if (ChatBoxOpen) {
                 ChatBoxOpen = 0;
-            } else if (!w.inventoryOpen && !w.charStatusOpen && !w.skillWindowOpen && !w.gameMenuOpen) {
+            } else if (!windowOpen) {
                 if (!SlidePartyWindowIn()) OpenGameMenu();
             } else if (!IsItemWindowOpen()) {
                 InterfaceMainBar::OpenWindow(100, 0, 0);
@@ -416,7 +418,7 @@ void OnButton(UINT message) {
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);
-        SendInterfaceMouseUp();
+        QueueLeftButtonUp();
         LeftButtonHeld = 0;
         CharSelectDoubleClick = 0;
         break;
@@ -426,7 +428,7 @@ void OnButton(UINT message) {
         break;
     case WM_RBUTTONUP:
         WorldMouseAction(10);
-        SendInterfaceRightUp();
+        QueueRightButtonUp();
         RightButtonHeld = 0;
         break;
     case WM_MBUTTONDOWN:
@@ -483,7 +485,7 @@ int BeginChatInput(const char* text) {
 
 int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
     bool repeated = Repeated(key);
-    if (key == VK_RETURN && !repeated && !InterfaceWindowStates.inputBoxActive && !KeyHeld(VK_CONTROL))
+    if (key == VK_RETURN && !repeated && !MessageBoxWindow::boxOpen && !KeyHeld(VK_CONTROL))
         BeginChatInput("");
     if (key == VK_BACK && !repeated) SetBalloonBoxMode(GetBalloonBoxMode() ? 0 : 1);
     if (key == 'M' && !repeated) TryOpenGuideMap();
@@ -491,7 +493,8 @@ int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
         int state = GetPlayerMotionState();
         int stamina = GetPlayerStamina();
         int cost = GetPlayerMaxStamina() * static_cast<int>(kCheerStaminaPercent) / 100;
-        if (state >= 0 && state < MOTION_STATE_ATTACK && stamina > cost && SetPlayerMotion(MOTION_STATE_CHEER))
+        if (state >= 0 && state < MOTION_STATE_ATTACK && stamina > cost &&
+            SetPlayerMotion(MOTION_STATE_CHEER))
             SetPlayerStamina(stamina - cost);
         SetKeyByte(key, 1);
         return 0;

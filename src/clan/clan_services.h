@@ -1,6 +1,8 @@
 // Clan and web-service calls of the application shell.
 #pragma once
 
+#include "clan/clan_windows.h" // CastleTax
+
 #include <cstdint>
 
 struct smUNIT;
@@ -35,11 +37,6 @@ extern int sideBoxCapture;
 extern int boxX, boxY;
 
 // The castle tax percent the server sets.
-class CastleTax {
-  public:
-    static int SetPercent(int percent);
-    static int GetPercent();
-};
 // The clan web service as a short-lived local client.
 class WebDBClient {
   public:

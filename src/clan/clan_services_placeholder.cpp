@@ -50,14 +50,10 @@ int IsCastleDoorStanding(int*) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the castle tax; the percent is only kept.
-static int CastleTaxPercent = 0;
-int CastleTax::SetPercent(int percent) {
-    CastleTaxPercent = percent;
+// PLACEHOLDER: waits for the castle settings; the percent is only kept.
+int CastleTax::SetPercent(int value) {
+    percent = value;
     return 1;
-}
-int CastleTax::GetPercent() {
-    return CastleTaxPercent;
 }
 // PLACEHOLDER: waits for the clan web client; no request is made and the reply stays empty.
 int WebDBClient::isClanMember(const char*, const char*, const char*, char* reply, int replySize) {

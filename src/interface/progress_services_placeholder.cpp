@@ -34,28 +34,6 @@ int ResetQuestOnDeath() {
     return 1;
 }
 
-// PLACEHOLDER: waits for the money services; the gold changes, nothing is reported.
-int AddMoney(int amount) {
-    if (!PlayerUnit) return 0;
-    PlayerUnit->smCharInfo.money += amount;
-    return 1;
-}
-// PLACEHOLDER: waits for the money services; no tax is added and nothing is reported.
-int SpendMoney(int amount, int) {
-    if (!PlayerUnit || PlayerUnit->smCharInfo.money < amount) return 0;
-    PlayerUnit->smCharInfo.money -= amount;
-    return 1;
-}
-// PLACEHOLDER: waits for the status display; the value is kept within 0 and the maximum.
-int SetPlayerLife(int value) {
-    if (!PlayerUnit) return 0;
-    smUNITINFO& info = PlayerUnit->smCharInfo;
-    if (value > info.lifeMax) value = info.lifeMax;
-    if (value < 0) value = 0;
-    info.life = (int16_t)value;
-    return 1;
-}
-
 // PLACEHOLDER: waits for the premium item window; the list stays empty.
 int PremiumItemWindow::AddTimedItem(int, int, int, const char*, int, int) {
     return 1;

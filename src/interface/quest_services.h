@@ -66,6 +66,15 @@ class PartyWindow {
     static int inviteId;
     static int AddWhisperName(const char* name);
 };
+// The 'Q' and 'D' hot keys and the bar's quest and party buttons: slide the panel in on that tab,
+// or out.
 int ToggleQuestTab();
+int TogglePartyTab();
 int SelectPartyWindowTab(int tab);
 int MarkWhisperList(int value);
+
+// The five class-change quests' availability flags (the trainer's class-change icon reads them).
+extern int32_t ClassQuestAvailable[5];
+// Set when a quest marks its start or its completion for the first time; the main bar draws a
+// magic circle at the player and clears it.
+extern int32_t QuestMarkPending;

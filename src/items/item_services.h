@@ -14,6 +14,9 @@ constexpr int INVENTORY_PAGE_SLOTS = 100;
 
 class InventoryWindow {
   public:
+    static int32_t isOpen;
+    static int32_t selectedItem; // the selected slot, 0 none
+    static int32_t promptShown;  // its own inline confirmation prompt is up
     // The inventory's key handler: '1' to '3' use the potion of that belt slot.
     static int KeyDown(int key);
     // Everything the player carries: bag and worn items on page 1, the other bag page and the
@@ -28,6 +31,20 @@ class InventoryWindow {
     static int SetAttackPowerBonus(int percent, int flat);
     // Removes the item with that identity from either page, its equipment slot and the mouse.
     static int DeleteItem(uint32_t code, int serial, int checksum);
+    // The window methods the interface master calls.
+    static int Init();
+    static int Draw();
+    static int DrawText();
+    static int Main();
+    static int Close();
+    static int KeyDown();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    static int RButtonDown(int x, int y);
+    static int RButtonUp(int x, int y);
+    // 2 puts the quest-item view back to the normal bag.
+    static int ShowQuestItems(int mode);
+    static int RecalcWeight();
 };
 // The item on the mouse; its inUse is 1 while something is held.
 extern sITEM HeldItem;
@@ -52,6 +69,16 @@ class TradeWindow {
     static int partnerId;
     static int CancelTrade();
     static sITEM ownOffer[TRADE_OFFER_SLOTS];
+    static int Init();
+    static int Draw();
+    static int DrawText();
+    static int Main();
+    static int Close();
+    static int KeyDown();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    static int RButtonDown(int x, int y);
+    static int RButtonUp(int x, int y);
 };
 
 constexpr int WAREHOUSE_PAGES = 5;
@@ -65,8 +92,6 @@ class WarehouseWindow {
 };
 
 int RestoreInventory();
-// The own gold to the Data link after it changed.
-int SendMoneyState();
 
 // The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
 // the slot of another player's personal shop, and the NPC shop's item while its window is open

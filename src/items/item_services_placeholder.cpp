@@ -103,7 +103,3 @@ int InventoryWindow::DeleteItem(uint32_t, int, int) {
 int RestoreForceOrb(int, uint32_t, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the inventory's money report; nothing is sent.
-int SendMoneyState() {
-    return 0;
-}

@@ -1,21 +1,220 @@
+#include "items/item_services.h"
 #include "items/item_windows.h"
 
-// PLACEHOLDER: the item-processing windows wait for the items subsystem; none is ever open.
-int CraftWindow::isOpen = 0;
-sITEM CraftWindow::items[15];
-int AgingWindow::isOpen = 0;
-sITEM AgingWindow::items[15];
-int SocketWindow::isOpen = 0;
+// PLACEHOLDER: the item windows wait for the items subsystem: their flags are kept, every window
+// method does nothing and no window is ever drawn.
+int32_t InventoryWindow::isOpen = 0;
+int32_t InventoryWindow::selectedItem = 0;
+int32_t InventoryWindow::promptShown = 0;
+int32_t ShopWindow::isOpen = 0;
+int32_t SocketWindow::isOpen = 0;
+int32_t SocketWindow::mode = 0;
+int32_t SocketWindow::value = 0;
+int32_t SocketWindow::param = 0;
+int32_t CompoundWindow::isOpen = 0;
+int32_t CraftWindow::isOpen = 0;
+int32_t AgingWindow::isOpen = 0;
+int32_t SmeltingWindow::isOpen = 0;
+int32_t ManufactureWindow::isOpen = 0;
+int32_t ManufactureWindow::recipesHeld = 0;
+int32_t ItemResetWindow::isOpen = 0;
+int32_t PersonalShopWindow::isOpen = 0;
+int32_t PersonalShopWindow::isSelling = 0;
+int32_t PersonalShopWindow::promptShown = 0;
+int32_t PersonalShopViewWindow::isOpen = 0;
+sUSING_ITEM* PlayerUsingItem = nullptr;
+// PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
 sITEM SocketWindow::items[5];
 sITEM SocketWindow::single[2];
-int CompoundWindow::isOpen = 0;
 sITEM CompoundWindow::items[2];
 sITEM CompoundWindow::single[2];
-int ExtraItemWindow::isOpen = 0;
-sITEM ExtraItemWindow::items[15];
-int SmeltingWindow::isOpen = 0;
+sITEM CraftWindow::items[15];
+sITEM AgingWindow::items[15];
 sITEM SmeltingWindow::items[5];
-int ManufactureWindow::isOpen = 0;
+int32_t ExtraItemWindow::isOpen = 0;
+sITEM ExtraItemWindow::items[15];
 sITEM ManufactureWindow::items[4];
-int ItemResetWindow::isOpen = 0;
 sITEM ItemResetWindow::items[2];
+
+// PLACEHOLDER: waits for the inventory window.
+int InventoryWindow::Init() {
+    return 1;
+}
+int InventoryWindow::Draw() {
+    return 1;
+}
+int InventoryWindow::DrawText() {
+    return 1;
+}
+int InventoryWindow::Main() {
+    return 1;
+}
+int InventoryWindow::Close() {
+    return 1;
+}
+int InventoryWindow::KeyDown() {
+    return 1;
+}
+int InventoryWindow::LButtonDown(int, int) {
+    return 1;
+}
+int InventoryWindow::LButtonUp(int, int) {
+    return 1;
+}
+int InventoryWindow::RButtonDown(int, int) {
+    return 1;
+}
+int InventoryWindow::RButtonUp(int, int) {
+    return 1;
+}
+int InventoryWindow::ShowQuestItems(int) {
+    return 1;
+}
+int InventoryWindow::RecalcWeight() {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the trade window.
+int TradeWindow::Init() {
+    return 1;
+}
+int TradeWindow::Draw() {
+    return 1;
+}
+int TradeWindow::DrawText() {
+    return 1;
+}
+int TradeWindow::Main() {
+    return 1;
+}
+int TradeWindow::Close() {
+    return 1;
+}
+int TradeWindow::KeyDown() {
+    return 1;
+}
+int TradeWindow::LButtonDown(int, int) {
+    return 1;
+}
+int TradeWindow::LButtonUp(int, int) {
+    return 1;
+}
+int TradeWindow::RButtonDown(int, int) {
+    return 1;
+}
+int TradeWindow::RButtonUp(int, int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the older item tooltip.
+int ItemInfoWindow::Init() {
+    return 1;
+}
+int ItemInfoWindow::Main() {
+    return 1;
+}
+int ItemInfoWindow::Close() {
+    return 1;
+}
+int ItemInfoWindow::LButtonDown(int, int) {
+    return 1;
+}
+int ItemInfoWindow::RButtonDown(int, int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the NPC shop window.
+int ShopWindow::Init() {
+    return 1;
+}
+int ShopWindow::Draw() {
+    return 1;
+}
+int ShopWindow::DrawText() {
+    return 1;
+}
+int ShopWindow::Main() {
+    return 1;
+}
+int ShopWindow::Close() {
+    return 1;
+}
+int ShopWindow::KeyDown() {
+    return 1;
+}
+int ShopWindow::LButtonDown(int, int) {
+    return 1;
+}
+int ShopWindow::LButtonUp(int, int) {
+    return 1;
+}
+int ShopWindow::RButtonDown(int, int) {
+    return 1;
+}
+int ShopWindow::RButtonUp(int, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the castle tax; no tax.
+int ShopWindow::PriceWithTax(int price) {
+    return price;
+}
+
+// PLACEHOLDER: waits for the socket window.
+int SocketWindow::Init() {
+    return 1;
+}
+int SocketWindow::Draw() {
+    return 1;
+}
+int SocketWindow::Main() {
+    return 1;
+}
+int SocketWindow::LButtonDown(int, int) {
+    return 1;
+}
+int SocketWindow::RButtonDown(int, int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the compound window.
+int CompoundWindow::Init() {
+    return 1;
+}
+int CompoundWindow::Draw() {
+    return 1;
+}
+int CompoundWindow::Main() {
+    return 1;
+}
+int CompoundWindow::LButtonDown(int, int) {
+    return 1;
+}
+int CompoundWindow::RButtonDown(int, int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the personal shops; only their open flags.
+int PersonalShopWindow::Clear() {
+    isOpen = isSelling = 0;
+    return 1;
+}
+int PersonalShopViewWindow::Clear() {
+    isOpen = 0;
+    return 1;
+}
+// PLACEHOLDER: waits for the warehouse pages.
+int RemovePageDuplicates() {
+    return 1;
+}
+// PLACEHOLDER: waits for the inventory's item use; nothing is used up.
+int UseUpItem(sUSING_ITEM*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the potion belt.
+int ClearPotionBeltSlot(int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the equipment slots; nothing is worn.
+int SendEquippedItem(int, uint32_t) {
+    return 0;
+}

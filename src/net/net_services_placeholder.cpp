@@ -12,6 +12,17 @@ int SendTradeRequest(int targetId, int step) {
     return 0;
 }
 
+// PLACEHOLDER: waits for the money report; with no Data link nothing is sent.
+int SendMoneyState() {
+    NetPlaceholderLog.moneyStates++;
+    return 0;
+}
+
+// PLACEHOLDER: waits for the chat channels; nothing is drawn.
+int DrawRecentChatLines(ID3DXFont*, int, int, int) {
+    return 0;
+}
+
 // PLACEHOLDER: waits for the per-step network upkeep.
 void UpdateNetwork() {}
 

@@ -28,12 +28,56 @@ extern sSKILL* SelectedRightSkill;
 // when it was used.
 int UsePlayerSkill(sSKILL* skill);
 
+// One skill the skill window places in the main bar's left or right gauge slot.
+struct sSKILL_BAR_GAUGE {
+    int32_t inUse;
+    int32_t counter; // full at SKILL_GAUGE_FULL
+};
+constexpr int SKILL_GAUGE_FULL = 35;
+// A panel of the skill window drawn by the main bar: position and size in interface pixels.
+struct sSKILL_PANEL {
+    int32_t shown;
+    int32_t x, y, width, height;
+};
+
+// The skill window of the older interface, as the interface master and the main bar reach it.
 class SkillWindow {
   public:
+    static int32_t isOpen;
+    // The learning mode's two permissions.
+    static int32_t allowLearn, allowClassChange;
+    static int32_t selectedSkill; // 0 none selected
+    static int32_t skillPoints, eliteSkillPoints;
+    static sSKILL_BAR_GAUGE barGauge[2]; // left, right
+    static int32_t barButtonsShown;      // the two extra bar buttons are asked for
+    // The running skills' percent shares added to the shown life, mana and stamina.
+    static int32_t lifePercent, manaPercent, staminaPercent;
+    static sSKILL_PANEL learnPanel, tooltipPanel;
+    // The stat bonuses of the running skills the regeneration adds: strength, health, spirit.
+    static int32_t statBonus[3];
     // Free points of the class skills (rows 1..12) and of the upper tiers (rows 13..20).
     static int32_t freePoints[2];
     // A timed booster of the first list (item code 0x080Axxxx) or of the second, for seconds.
     static int AddTimedBooster(uint32_t itemCode, int seconds);
     static int AddTimedBoosterB(uint32_t itemCode, int seconds);
     static int OnSkillPointsChanged();
+
+    static int Init();
+    static int LoadImages();
+    static int ReleaseImages();
+    static int Draw();
+    static int DrawText();
+    static int DrawBuffBar();
+    static int Main();
+    static int Close();
+    static int KeyDown();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    static int RButtonDown(int x, int y);
+    static int RButtonUp(int x, int y);
+    static int UpdateSkillCharge();
+    // The two extra buttons the window puts on the main bar.
+    static int DrawBarButtons();
 };
+// The running skills' timers, once per logic step.
+int UpdateRunningSkills();

@@ -7,4 +7,6 @@ class CDamageInfoController {
     CDamageInfoController() = default;
     virtual ~CDamageInfoController() = default;
     void Init();
+    // Draws the floating numbers; the older interface calls it in the middle of its draw.
+    void Render();
 };

@@ -4,6 +4,8 @@
 #include "win32.h"
 #include "world/item_serial.h"
 
+#include <cstdint>
+
 class smSTAGE;
 struct sFIELD;
 struct smUNIT;

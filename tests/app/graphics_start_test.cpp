@@ -9,6 +9,7 @@
 #include "engine/stage_fixture.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
+#include "interface/interface_states.h"
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
 #include "world/field_record.h"
@@ -198,7 +199,7 @@ TEST_F(GraphicsStartTest, ACameraBelowEitherStageIsLiftedAboveItsHighestSurface)
 
 TEST_F(GraphicsStartTest, RunFlagFollowsTheToggleUnlessTiredWhileBusy) {
     ASSERT_TRUE(StartDevice());
-    MainBarRunToggle = 1;
+    InterfaceMainBar::runFlag = 1;
     player.runFlag = 0;
     smPlayD3D(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(player.runFlag, 1) << "idle: the main bar's toggle";

@@ -3,6 +3,7 @@
 // messages read or write.
 #pragma once
 
+#include "app/frame_loop.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
 #include "base/process_globals.h"
@@ -86,6 +87,7 @@ class RecordGlobals {
 
     RecordGlobals() {
         Keep(PlayerUnit);
+        Keep(PlayerInfo);
         Keep(InventoryWindow::page1);
         Keep(InventoryWindow::page2);
         Keep(InventoryWindow::displayValues);
@@ -159,6 +161,7 @@ class RecordGlobals {
 
         player = std::make_unique<smUNIT>();
         PlayerUnit = player.get();
+        PlayerInfo = &player->smCharInfo; // the player-state helpers' view of the same character
         smUNITINFO& info = player->smCharInfo;
         std::strcpy(info.szName, "Talwen");
         info.kind = UNIT_KIND_PLAYER;

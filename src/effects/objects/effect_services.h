@@ -8,3 +8,5 @@ int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az);
 int StartEffectObject(int x, int y, int z, int type, int parameter);
 // A dust cloud of that width and height at the point (world units); only code 1100 makes one.
 int StartDustEffect(int x, int y, int z, int width, int height, int code);
+// Restarts the 2D screen effect.
+int StartScreenEffect(int a, int b);

@@ -34,3 +34,8 @@ int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az) {
 int StartDustEffect(int, int, int, int, int, int) {
     return 1;
 }
+
+// PLACEHOLDER: waits for the 2D screen effect; nothing is shown.
+int StartScreenEffect(int, int) {
+    return 0;
+}

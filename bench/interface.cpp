@@ -1,0 +1,107 @@
+// The older interface's work at 800x600 over the sample images: one logic step of the master
+// (latches, every window's update, the slides) and one drawn frame of it (the main bar with its
+// gauges and buttons, with and without the system menu, and the settings window over it). The
+// argument of the frame benchmarks is the rasterizer thread count (0 = one per core).
+#include "bench_device.h"
+#include "app/frame_loop.h"
+#include "app/settings.h"
+#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "interface/interface_services.h"
+#include "interface/interface_states.h"
+#include "platform/d3d9_record.h"
+#include "units/unit.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+
+// The game's entry into game mode as far as the interface goes: the image set, the windows'
+// images and a player with partly filled gauges.
+class GameInterface {
+  public:
+    explicit GameInterface(IDirect3DDevice9*)
+        : folder("interface", {"image/dovarada", "image/settings", "image/zezovuro"}) {
+        WinSizeX = ScreenWidth = kW;
+        WinSizeY = ScreenHeight = kH;
+        PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo;
+        smUNITINFO& p = player.smCharInfo;
+        p.level = 12;
+        p.life = 75, p.lifeMax = 100;
+        p.mana = 30, p.manaMax = 120;
+        p.stamina = 60, p.staminaMax = 60;
+        CreateImageMaterials();
+        InitInterface();
+        SetTextureLoadingOn(1);
+        LoadPendingTextures();
+        MousePosX = 400;
+        MousePosY = 300;
+    }
+    ~GameInterface() {
+        CloseInterface();
+        FreeImageMaterials();
+        MainBarState = sMAIN_BAR_STATE{};
+        SettingsWindow::IsOpen = false;
+        PlayerUnit = nullptr;
+        PlayerInfo = nullptr;
+    }
+    GameInterface(const GameInterface&) = delete;
+    GameInterface& operator=(const GameInterface&) = delete;
+
+  private:
+    BenchGameFolder folder;
+    smUNIT player{};
+};
+
+void DrawFrames(benchmark::State& state, bool systemMenu, bool settings) {
+    plat::D3D9SetThreadCount(int(state.range(0)));
+    BenchDevice device(kW, kH, false);
+    GameInterface game(device.dev);
+    MainBarState.systemMenuShown = systemMenu;
+    SettingsWindow::IsOpen = settings;
+    for (auto _ : state) {
+        device.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF304050, 1.0f, 0);
+        device.dev->BeginScene();
+        DrawInterface();
+        device.dev->EndScene();
+        int w, h, pitch;
+        benchmark::DoNotOptimize(plat::D3D9BackBuffer(device.dev, &w, &h, &pitch));
+    }
+    plat::D3D9SetThreadCount(0);
+}
+
+void BM_InterfaceFrameMainBar(benchmark::State& state) {
+    DrawFrames(state, false, false);
+}
+void BM_InterfaceFrameSystemMenu(benchmark::State& state) {
+    DrawFrames(state, true, false);
+}
+void BM_InterfaceFrameSettings(benchmark::State& state) {
+    DrawFrames(state, false, true);
+}
+
+// A logic step with the mouse moving over the bar's buttons, so the hover texts are rebuilt.
+void BM_InterfaceStep(benchmark::State& state) {
+    BenchDevice device(kW, kH, false);
+    GameInterface game(device.dev);
+    int step = 0;
+    for (auto _ : state) {
+        MousePosX = 560 + (step++ % 240);
+        MousePosY = 570;
+        MainInterface();
+    }
+}
+
+BENCHMARK(BM_InterfaceFrameMainBar)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterfaceFrameSystemMenu)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterfaceFrameSettings)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterfaceStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+#include "units/pet_managers.h"
+
+// PLACEHOLDER: waits for the guide-pet managers; no model is loaded.
+int LoadLowLevelPets() {
+    return 1;
+}
+// PLACEHOLDER: waits for the guide-pet managers; no model is loaded.
+int LoadPcBangPets() {
+    return 1;
+}

@@ -1,0 +1,182 @@
+// The in-game interface drawn by the game frame over the sample field: the main bar with its
+// gauges, and the system menu and the settings window opened and closed with the mouse. With
+// INTERFACE_SNAPSHOT_DIR set, each frame is also saved there as a PNG.
+#include "../engine/device_fixture.h"
+#include "interface_fixture.h"
+
+#include "app/game_camera.h"
+#include "app/graphics_start.h"
+#include "d3dx9.h"
+#include "engine/ase_stage.h"
+#include "engine/materials.h"
+#include "engine/projection.h"
+#include "engine/sky.h"
+#include "engine/stage.h"
+#include "engine/texture_list.h"
+#include "units/unit_services.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace interface_test {
+namespace {
+
+class InterfaceFrameTest : public device_test::DeviceFixture {
+  protected:
+    SavedGlobals saved;
+    smUNIT player{};
+    smUNITINFO* savedInfo = PlayerInfo;
+    smUNIT* savedUnit = PlayerUnit;
+    std::unique_ptr<sFIELD[]> savedFields{new sFIELD[FIELD_TABLE_SIZE]};
+    int savedFieldCount = FieldCount;
+    int frames = 0;
+
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        KeepInterfaceState(saved);
+        InitSinCosTables();
+        for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
+                                   "image/settings", "image/zezovuro"}) {
+            std::filesystem::create_directories(gameDir.dir().file(folder));
+            std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
+                                  std::filesystem::copy_options::recursive);
+        }
+        std::memcpy(static_cast<void*>(savedFields.get()), FieldTable, sizeof(FieldTable));
+        player = smUNIT{};
+        PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo;
+        MainSky.ReleaseSets();
+        MainSky.Init();
+        MainSky.loaded = 0;
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        LeftButtonHeld = RightButtonHeld = 0;
+        MainBarState = sMAIN_BAR_STATE{};
+        SettingsWindow::IsOpen = false;
+        ActiveChatEdit = nullptr;
+    }
+    void TearDown() override {
+        CloseInterface();
+        FreeImageMaterials();
+        CloseStagePair();
+        MainSky.ReleaseSets();
+        MainSky.Init();
+        MainSky.loaded = 0;
+        MainPipeline.SetMaterials(nullptr);
+        PlayerUnit = savedUnit;
+        PlayerInfo = savedInfo;
+        std::memcpy(static_cast<void*>(FieldTable), savedFields.get(), sizeof(FieldTable));
+        FieldCount = savedFieldCount;
+        ClearInputLatches();
+        DeviceFixture::TearDown();
+    }
+
+    // The game's entry into the sample field at that screen size, with the interface made.
+    void EnterGame(int width, int height) {
+        ASSERT_TRUE(StartDevice(width, height));
+        WinSizeX = width;
+        WinSizeY = height;
+        ScreenCentreX = width / 2;
+        ScreenCentreY = height / 2;
+        SetProjection(0.7139983f, width, height, 20.0f, 4000.0f);
+        MainPipeline.AllocateBuffers(0);
+        ASSERT_EQ(InitSky(), 1);
+        delete LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
+        ASSERT_EQ(InitStartField(), 1);
+        ResetSky();
+        StartCameraEasingAtPlayer();
+        CreateImageMaterials();
+        MainPipeline.SetMaterials(ImageMaterials);
+        InitInterface();
+        smUNITINFO& p = player.smCharInfo;
+        p.level = 12;
+        p.life = 75, p.lifeMax = 100;
+        p.mana = 30, p.manaMax = 120;
+        p.stamina = 60, p.staminaMax = 60;
+        GameHour = 14;
+    }
+
+    // One logic step with the mouse at (x, y) on the screen, as the frame loop runs it.
+    void Step(int x, int y) {
+        MousePosX = FrameMouseX = x;
+        MousePosY = FrameMouseY = y;
+        MapMouseToInterface(&MousePosX, &MousePosY, 1);
+        MainInterface();
+        MapMouseToInterface(&MousePosX, &MousePosY, 0);
+    }
+    void Click(int x, int y) {
+        LeftButtonHeld = 1;
+        Step(x, y);
+        LeftButtonHeld = 0;
+        QueueLeftButtonUp();
+        Step(x, y);
+    }
+
+    // Draws a game frame and keeps its pixels (saved as a PNG when asked).
+    void Frame(const char* snapshot) {
+        GameCamera camera{};
+        ComputeFrameCamera(&camera);
+        smPlayD3D(camera.x, camera.y, camera.z, camera.angleX & 4095, camera.angleY & 4095,
+                  camera.angleZ & 4095);
+        ++frames;
+        if (const char* folder = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
+            IDirect3DSurface9* back = nullptr;
+            lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+            D3DXSaveSurfaceToFileA((std::string(folder) + "/" + snapshot).c_str(), D3DXIFF_PNG, back, nullptr,
+                                   nullptr);
+            back->Release();
+        }
+    }
+    uint32_t Pixel(int x, int y) {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+    static bool Reddish(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 2 * ((rgb >> 8) & 0xFF) + 20; }
+    static bool Bluish(uint32_t rgb) { return (rgb & 0xFF) > 2 * ((rgb >> 16) & 0xFF) + 20; }
+};
+
+TEST_F(InterfaceFrameTest, TheMainBarDrawsOverTheFieldAndOpensAndClosesItsWindows) {
+    EnterGame(800, 600);
+    Step(400, 300);
+    Frame("interface_1_bar.png");
+    EXPECT_EQ(Pixel(560, 590), 0x22283Au) << "the right panel";
+    EXPECT_TRUE(Reddish(Pixel(327, 585))) << "a life gauge three quarters full";
+    EXPECT_FALSE(Reddish(Pixel(327, 510))) << "its empty top";
+    EXPECT_TRUE(Bluish(Pixel(473, 590))) << "the mana gauge";
+
+    // The status button's hover label, then the system menu from its button.
+    Step(660, 570);
+    Frame("interface_2_hover.png");
+    EXPECT_EQ(MainBarState.menuHover, 1);
+    Click(790, 570);
+    EXPECT_EQ(MainBarState.systemMenuShown, 1);
+    Step(750, 484);
+    Frame("interface_3_system_menu.png");
+    EXPECT_EQ(Pixel(705, 540), 0x22283Au) << "the system menu's panel";
+
+    // Its second entry opens the settings window; the window's Cancel closes it.
+    Click(750, 484);
+    EXPECT_TRUE(SettingsWindow::IsOpen);
+    EXPECT_EQ(MainBarState.systemMenuShown, 0);
+    Step(400, 300);
+    Frame("interface_4_settings.png");
+    Click(187, 462);
+    EXPECT_FALSE(SettingsWindow::IsOpen);
+    Frame("interface_5_closed.png");
+    EXPECT_EQ(Pixel(560, 590), 0x22283Au);
+}
+
+TEST_F(InterfaceFrameTest, OnATallerScreenTheBarStandsOnTheBottomEdge) {
+    EnterGame(1024, 768);
+    Step(400, 300);
+    Frame("interface_6_wide.png");
+    EXPECT_EQ(Pixel(560, 758), 0x22283Au) << "the right panel, 168 pixels lower";
+    EXPECT_TRUE(Reddish(Pixel(327, 753))) << "the life gauge";
+    EXPECT_EQ(Pixel(900, 758), 0x22283Au) << "the strip right of the 800 columns";
+}
+
+} // namespace
+} // namespace interface_test
