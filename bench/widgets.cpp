@@ -1,17 +1,23 @@
 // The widget layer's frame work at 800x600: a window like the event windows (frame image,
 // bitmap-font title, labels with shadow, outline and name prefix, a wrapped block) drawn through
-// GameCore::Render, and the wrap layout of a chat-length line. The argument of the frame
-// benchmark is the rasterizer thread count (0 = one per core).
+// GameCore::Render, the wrap layout of a chat-length line, and a fight frame: the own character's
+// damage numbers rising over it with title lines, drawn as the older interface's pass draws them.
+// The argument of the frame benchmarks is the rasterizer thread count (0 = one per core).
 #include "bench_device.h"
 #include "platform/d3d9_record.h"
+#include "units/unit.h"
 #include "widgets/bitmap_font.h"
+#include "widgets/damage_info.h"
 #include "widgets/game_core.h"
 #include "widgets/relic.h"
 #include "widgets/text.h"
+#include "widgets/title_box.h"
 #include "widgets/window.h"
+#include "win32_time.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -96,6 +102,52 @@ void BM_TextWrapLayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextWrapLayout)->Unit(benchmark::kMicrosecond);
+
+// A frame of a fight at 60 frames a second: the own character is hit every fourth frame, so about
+// fifteen numbers are in flight, each fading and rising for its second, under two title lines.
+// The clock is advanced by hand so that every run sees the same frames.
+void BM_CombatNumbersFrame(benchmark::State& state) {
+    plat::D3D9SetThreadCount(int(state.range(0)));
+    // The hub loads its fonts and pictures by the game's relative paths: run in the sample folder.
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(GAME_DATA_DIR);
+    plat::ClockSetManual(true);
+    {
+        BenchDevice device(kW, kH, false);
+        Hub hub;
+        smUNIT own{};
+        own.serverId = 7;
+        own.screenRect[0] = 370;
+        own.screenRect[1] = 260;
+        own.screenRect[2] = 430;
+        own.screenRect[3] = 380;
+        smUNIT* const before = PlayerUnit;
+        PlayerUnit = &own;
+        lpGameCore->titleBox->AddText("The east gate opens");
+        lpGameCore->titleBox->AddText("A rare monster appeared");
+        int frame = 0;
+        for (auto _ : state) {
+            if (frame++ % 4 == 0) lpGameCore->damageInfo->SendInfo(COMBAT_DAMAGE, 100 + frame % 900);
+            plat::ClockAdvance(16);
+            lpGameCore->titleBox->Animate(16.0f);
+            device.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device.dev->BeginScene();
+            lpGameCore->damageInfo->Render();
+            lpGameCore->Render();
+            device.dev->EndScene();
+            int w, h, pitch;
+            benchmark::DoNotOptimize(plat::D3D9BackBuffer(device.dev, &w, &h, &pitch));
+        }
+        int shown = 0;
+        for (int i = 0; i < CDamageInfoController::MAX_ENTRIES; ++i)
+            shown += lpGameCore->damageInfo->entries[i].active;
+        state.counters["numbers_shown"] = shown;
+        PlayerUnit = before;
+    }
+    plat::ClockSetManual(false);
+    std::filesystem::current_path(home);
+}
+BENCHMARK(BM_CombatNumbersFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

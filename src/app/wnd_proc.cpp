@@ -465,7 +465,7 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (!(GuideMapOpen() && GuideMapMouseOutside)) {
-        if (ScrollHelpBox(-delta / 16) || ClanModuleTakeWheel(delta)) return 0;
+        if (HelpBoxWindow::Scroll(-delta / 16) || ClanModuleTakeWheel(delta)) return 0;
         AddCameraPitchGoal(delta);
     }
     if (lpGameCore && lpGameCore->ready && lpGameCore->mouse->OnWheel(static_cast<short>(delta))) return 0;

@@ -203,9 +203,17 @@ class MessageBoxWindow {
     static int RButtonUp(int x, int y);
     static int ShowMessage(int index);
     static int ShowText(const char* text);
+    static int ShowUseCount(int count);
     static int OpenAmountBox(int kind);
     static int OpenConfirmBox(int kind, const char* text);
     static int CloseAmountBoxes();
+    // Asks the server for the star count, opens the star box and offers the carried vouchers.
+    static int OpenStarBox();
+    static int SetStarCount(int count);
+    // What a confirmed box does: 0 when the amount was below 1, else 1.
+    static int OnAmountOk(int kind);
+    static int OnConfirmYes(int kind);
+    static int RemoveGiftVouchers();
 };
 
 constexpr int HELP_BOX_SLOTS = 10;
@@ -244,15 +252,34 @@ class HelpBoxWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    // True while a help or notice box is open.
+    // True while a help or notice box is open (or the clan interface shows its own help).
     static bool IsOpen();
+    static int FirstOpenType();
+    // 1 when a ranking board is open left of the shared help position plus 170.
+    static int IsRankingBoardAtLeft();
+    // 1 when the box was opened or no slot was free, 0 when refused.
     static int OpenBox(int type, int x, int y, int columns, int rows, uint32_t colour, const char* file);
     // The help text of the system menu's first entry.
     static int OpenHelp();
+    static int OpenTravelMaster();
+    static int OpenTowerTeleport();
+    static int OpenCastleTeleport();
+    static int OpenResearch(int kind, int answered);
+    static int SendResearchAnswers();
+    // entries: up to 10 records of 17 int32 (name at the second field); count of them.
+    static int OpenRankingBoard(const int32_t* entries, int count, int shifted);
+    // The server's text box: box number with its value.
+    static int OpenBoxByNumber(int number, int value);
+    // The server's ranking message: mode 1 opens the board, mode 0 refreshes an open one.
+    static int OpenFromMessage(const void* message, int length, int mode);
+    static int OpenEventHelp1();
+    static int OpenEventHelp2();
+    // The window procedure's wheel: 1 when an open help box took it.
     static int Scroll(int delta);
 };
-// The window procedure's wheel: 1 when an open help box took it.
-int ScrollHelpBox(int delta);
+// An interface image as a screen quad with its corners pulled in by the insets.
+int DrawTextureBox(int image, float x, float y, float width, float height, float inset1, float inset2,
+                   int alpha);
 
 // 1 while the warp-gate map window is open.
 extern int32_t WarpGateWindowOpen;

@@ -15,6 +15,10 @@
 class CMouse;
 class CKeyboard;
 
+// The leaf widgets' hit test: the pointer in [left + cut x, left + w] by [top + cut y, top + h],
+// both ends included.
+bool PointerInLeaf(const CMouse* mouse, int left, int top, int w, int h, int cutX, int cutY);
+
 class Element {
   public:
     Element();

@@ -23,4 +23,17 @@ class Group : public Element {
     int32_t selectedId = -1;
 };
 
+// A click on a toggle member: in a group it selects the member (a selected one stays selected),
+// without one it flips.
+inline void ToggleMember(Group* group, int32_t& selected, int id) {
+    if (group) {
+        if (!selected) {
+            group->selectedId = id;
+            selected = 1;
+        }
+    } else {
+        selected = selected ? 0 : 1;
+    }
+}
+
 } // namespace UI

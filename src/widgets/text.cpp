@@ -203,8 +203,7 @@ bool Text::HitTest(const CMouse* mouse, int parentX, int parentY, int clipWidth,
                    int cutY) const {
     const int w = clipToParent ? std::min(width, clipWidth - x) : width;
     const int h = clipToParent ? std::min(height, clipHeight - y) : height;
-    const int left = parentX + x, top = parentY + y;
-    return left + cutX <= mouse->x && mouse->x <= left + w && top + cutY <= mouse->y && mouse->y <= top + h;
+    return PointerInLeaf(mouse, parentX + x, parentY + y, w, h, cutX, cutY);
 }
 
 int Text::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth, int clipHeight, int cutX,
@@ -212,14 +211,7 @@ int Text::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth, 
     if (!visible || disabled || !mouse || mouse->kind != triggerKind) return 0;
     if (!HitTest(mouse, parentX, parentY, clipWidth, clipHeight, cutX, cutY)) return 0;
     if (toggle) {
-        if (group) {
-            if (!selected) {
-                group->selectedId = GetID();
-                selected = 1;
-            }
-        } else {
-            selected = selected ? 0 : 1;
-        }
+        ToggleMember(group.get(), selected, GetID());
         UIEventRegistry::Fire(clickEvent);
         return 1;
     }

@@ -1,11 +1,8 @@
 // A test window with texts and images, drawn and driven through the real hub: the window procedure
 // feeds the mouse object, the hub offers the events to its windows, and GameCore::Render draws them
 // into the back buffer. Set WIDGET_SNAPSHOT_DIR to keep the frames as PNG files.
-#include "widget_fixture.h"
+#include "hub_input_fixture.h"
 
-#include "app/shell_fixture.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
 #include "widgets/bitmap_font.h"
 #include "widgets/relic.h"
 #include "widgets/text.h"
@@ -13,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,21 +25,16 @@ std::string DataPath(const char* relative) {
     return std::string(GAME_DATA_DIR) + "/" + relative;
 }
 
-class HubFrameTest : public shell_test::ShellFixture {
+class HubFrameTest : public widget_test::HubInputFixture {
   protected:
-    widget_test::HubGuard hubGuard;
-    widget_test::RegistryGuard registry;
-    std::unique_ptr<widget_test::WidgetWorld> world;
     std::shared_ptr<Window> window;
     std::shared_ptr<Text> button;
     int clicks = 0;
-    HWND savedChat = nullptr;
 
     void SetUp() override {
-        ShellFixture::SetUp();
-        savedChat = ActiveChatEdit;
-        ActiveChatEdit = nullptr;
-        world = std::make_unique<widget_test::WidgetWorld>(kScreenW, kScreenH);
+        screenWidth = kScreenW;
+        screenHeight = kScreenH;
+        HubInputFixture::SetUp();
         Build();
         world->hub->relic->window->window = window;
     }
@@ -51,9 +42,7 @@ class HubFrameTest : public shell_test::ShellFixture {
         if (window) window->Release();
         window.reset();
         button.reset();
-        world.reset();
-        ActiveChatEdit = savedChat;
-        ShellFixture::TearDown();
+        HubInputFixture::TearDown();
     }
 
     void Build() {
@@ -109,30 +98,6 @@ class HubFrameTest : public shell_test::ShellFixture {
         inner->AddElement(std::make_shared<Text>(std::string("An inner window holding the glyph page:"),
                                                  Base::Rect{10, 6, 300, 20}, 0, 0xFFA0E0A0));
         window->AddElement(inner);
-    }
-
-    void Input(UINT message, WPARAM wParam, int x, int y) {
-        plat::InjectInput(MainWindow, message, wParam, MAKELPARAM(x, y));
-        MSG m;
-        while (PumpOneMessage(&m)) {
-        }
-    }
-    void DrawFrame(const char* snapshot) {
-        IDirect3DDevice9* d = world->device->dev;
-        world->ClearScreen(0xFF101418);
-        d->BeginScene();
-        lpGameCore->Render();
-        d->EndScene();
-        if (const char* folder = std::getenv("WIDGET_SNAPSHOT_DIR")) {
-            IDirect3DSurface9* back = nullptr;
-            d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-            D3DXSaveSurfaceToFileA((std::string(folder) + "/" + snapshot).c_str(), D3DXIFF_PNG, back, nullptr,
-                                   nullptr);
-            back->Release();
-        }
-    }
-    int Count(int x, int y, int w, int h, uint32_t rgb) {
-        return world->Count(x, y, w, h, [rgb](uint32_t p) { return p == rgb; });
     }
 };
 

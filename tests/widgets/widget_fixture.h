@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/d3d_device.h"
+#include "engine/dx/graphics_device.h"
 #include "platform/d3d9_fixture.h"
 #include "support/temp_dir.h"
 #include "widgets/element.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,23 @@ inline void EmptyImageCache() {
         record->texture = nullptr;
     }
     UI::ImageCache.clear();
+}
+
+// The sample pictures and fonts of the widget boxes (the question and text-entry boxes, the banner
+// frame, the combat-number fonts) copied from data/ into a scratch game folder.
+inline void CopyWidgetSamples(const testing_support::TempDir& dir) {
+    namespace fs = std::filesystem;
+    const fs::path data(GAME_DATA_DIR);
+    for (const char* folder :
+         {"image/ui/messagebox", "image/diceroll", "image/fonts", "game/images/ui", "game/fonts"}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path target = fs::path(dir.path()) / fs::relative(entry.path(), data);
+            fs::create_directories(target.parent_path());
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+    plat::ForgetPathCache();
 }
 
 // Each channel of the two colours within the tolerance (filtering rounds by a step or two).
@@ -140,8 +159,9 @@ class Probe : public Element {
     std::string name_;
 };
 
-// A headless device as the game's device (lpD3DDevice, d3dpp, screen size), a ready hub that owns
-// the fonts, and an empty image cache; all put back when the object goes.
+// A headless device as the game's device (lpD3DDevice, d3dpp, screen size, the device object with
+// its scissor stack, the line object of 2D boxes), a ready hub that owns the fonts, and an empty image cache;
+// all put back when the object goes.
 class WidgetWorld {
   public:
     WidgetWorld(int width, int height)
@@ -152,6 +172,11 @@ class WidgetWorld {
         d3dpp = device->params;
         ScreenWidth = width;
         ScreenHeight = height;
+        hadGraphicsDevice_ = DX::GetGraphicsDevice() != nullptr;
+        DX::SetGraphicsDevice(device->dev);
+        savedLine_ = lpD3DLine;
+        lpD3DLine = nullptr;
+        D3DXCreateLine(device->dev, &lpD3DLine);
         EmptyImageCache();
         hub = new GameCore();
         lpGameCore = hub;
@@ -161,6 +186,10 @@ class WidgetWorld {
     ~WidgetWorld() {
         delete hub;
         EmptyImageCache();
+        if (lpD3DLine) lpD3DLine->Release();
+        lpD3DLine = savedLine_;
+        DX::ReleaseGraphicsDevice();
+        if (hadGraphicsDevice_ && savedDevice_) DX::SetGraphicsDevice(savedDevice_);
         lpD3DDevice = savedDevice_;
         d3dpp = savedParams_;
         ScreenWidth = savedWidth_;
@@ -211,6 +240,8 @@ class WidgetWorld {
     IDirect3DDevice9* savedDevice_;
     D3DPRESENT_PARAMETERS savedParams_;
     int savedWidth_, savedHeight_;
+    bool hadGraphicsDevice_ = false;
+    ID3DXLine* savedLine_ = nullptr;
 };
 
 // A widget world of 160 x 120 in a scratch game folder, with an empty event registry.
@@ -225,8 +256,11 @@ class WidgetFixture : public ::testing::Test {
     std::unique_ptr<WidgetWorld> world;
     d3d9test::TestDevice* device = nullptr;
     GameCore* hub = nullptr;
+    // The hub's boxes find their sample pictures and fonts.
+    bool withSamples = false;
 
     void SetUp() override {
+        if (withSamples) CopyWidgetSamples(gameDir.dir());
         world = std::make_unique<WidgetWorld>(kWidth, kHeight);
         device = world->device.get();
         hub = world->hub;

@@ -1,0 +1,54 @@
+#include "interface/quest_box_links.h"
+
+// PLACEHOLDER: waits for the quest windows, the status window, the warp-gate window and the
+// premium items; calls are recorded and change nothing.
+int16_t StatsChangedMarker = 0;
+int32_t SelectedWarpGate = 0;
+sQUEST_BOX_LOG QuestBoxLog = {};
+
+const char* CurrentRepeatQuestName = "";
+const char* GetRepeatQuestName() {
+    return CurrentRepeatQuestName ? CurrentRepeatQuestName : "";
+}
+int StepRepeatQuestBack() {
+    ++QuestBoxLog.steps;
+    return 0;
+}
+int ClearRepeatQuestReward() {
+    ++QuestBoxLog.steps;
+    return 0;
+}
+int FinishPromotionQuest(int confirmKind) {
+    ++QuestBoxLog.promotions;
+    QuestBoxLog.lastKind = confirmKind;
+    return 0;
+}
+int SetupQuestDialog(int) {
+    ++QuestBoxLog.dialogs;
+    return 0;
+}
+int AcceptQuestStep(int confirmKind) {
+    ++QuestBoxLog.steps;
+    QuestBoxLog.lastKind = confirmKind;
+    return 0;
+}
+int ResetStatPoints(int) {
+    ++QuestBoxLog.statResets;
+    return 0;
+}
+int UsePremiumChoice(int confirmKind) {
+    ++QuestBoxLog.premium;
+    QuestBoxLog.lastKind = confirmKind;
+    return 0;
+}
+int RunQuestDialogStep(int type) {
+    ++QuestBoxLog.dialogSteps;
+    QuestBoxLog.lastDialogType = type;
+    return 0;
+}
+int RepeatQuestRunning() {
+    return 0;
+}
+int ClearPremiumTeleport() {
+    return 1;
+}

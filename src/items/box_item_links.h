@@ -1,0 +1,89 @@
+// What the message boxes read and change of the inventory, the shops, the trade and the
+// warehouse: the held item and the viewed shop entry as the amount boxes see them, the offered and
+// stored gold, and the inventory operations the box actions call.
+#pragma once
+
+#include <cstdint>
+
+struct sITEM;
+
+// The held item (on the mouse, or chosen in a shop) as the boxes read it.
+struct sHELD_ITEM_VIEW {
+    int32_t inUse;
+    uint32_t code;
+    int32_t count; // the stack's size
+    int32_t price; // a shop's price of one
+    int32_t weight;
+    uint32_t classMask;  // 0x2000 a potion
+    int32_t potionCount; // the potions one registered price covers
+    int32_t equipped;    // its equipment mark
+};
+// PLACEHOLDER: the held item as the boxes read it, until they read the held item record itself
+// (HeldItem, items/item_services.h) and the chosen shop entry.
+extern sHELD_ITEM_VIEW HeldItemView;
+
+// The entry of another player's personal shop being bought from.
+struct sSHOP_ENTRY_VIEW {
+    int32_t ownerId;
+    int32_t entry;
+    int32_t count;
+    int32_t unitPrice;
+    int32_t price;
+};
+// PLACEHOLDER: waits for the personal shops; the viewed entry.
+extern sSHOP_ENTRY_VIEW ViewedShopEntry;
+// PLACEHOLDER: waits for the personal shops; the prices already registered in the own shop.
+extern int64_t PersonalShopPriceTotal;
+
+// PLACEHOLDER: waits for the trade window; the gold offered and the offer's ready mark.
+extern int32_t TradeOfferGold;
+extern int32_t TradeOfferReady;
+// PLACEHOLDER: waits for the warehouse; its gold and changed mark.
+extern int32_t WarehouseGold;
+extern int32_t WarehouseChanged;
+
+// 1 when the player's gold plus the amount stays within the carried-gold cap.
+int CheckGoldLimit(int amount);
+// The carried-gold cap of a character: 200,000 up to level 10, then by class tier.
+int64_t GoldCapFor(int level, int classTier);
+
+// PLACEHOLDER: waits for the inventory. 1 when an item of the code would fit the bag.
+int CheckRoomForItemCode(uint32_t code);
+// PLACEHOLDER: waits for the inventory; puts the held item back (mode 0 checks the weight).
+int ReturnHeldItemToInventory(int mode);
+// PLACEHOLDER: waits for the inventory; places a reward item of that size and weight in a free
+// bag spot: 1 placed.
+int PlaceRewardItem(int width, int height, int weight);
+// PLACEHOLDER: waits for the inventory; the number of carried items of a code (both pages).
+int CountCarriedItems(uint32_t code);
+// PLACEHOLDER: waits for the inventory; the summed value of the carried gift vouchers, and
+// marking them not in use.
+int SumGiftVouchers();
+int ClearGiftVouchers();
+// PLACEHOLDER: waits for the inventory; recomputes every derived value of the character.
+int RecalcCharacterStats();
+// PLACEHOLDER: waits for the shops: the held item bought with a count; the held item (or a
+// copy of count of it) sold; the held item released.
+int BuyHeldShopItem(int count);
+int SellHeldItem(int count);
+int ReleaseHeldItem();
+// PLACEHOLDER: waits for the personal shops: registers the held item at that price; cancels
+// the selected registration.
+int RegisterPersonalShopItem(int price);
+int CancelPersonalShopItem();
+// PLACEHOLDER: waits for the event exchanges: the exchange check of a confirm kind, and sending
+// the prepared request; 1 sent.
+int RunEventExchange(int confirmKind);
+// PLACEHOLDER: waits for the inventory: signs the union core at its place.
+int SignUnionCore();
+// PLACEHOLDER: waits for the socket window.
+int SendSocketRequest();
+// PLACEHOLDER: waits for the crafting window: starts its effect and marks the crafting started.
+int StartCraftingEffect();
+// Calls of the placeholders above, for the tests of the box actions.
+struct sBOX_ITEM_LOG {
+    int bought, sold, released, returned, registered, cancelled, exchanges, lastExchange, unionCore, socket,
+        crafting;
+    int lastCount;
+};
+extern sBOX_ITEM_LOG BoxItemLog;

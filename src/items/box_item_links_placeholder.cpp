@@ -1,0 +1,75 @@
+#include "items/box_item_links.h"
+
+// PLACEHOLDER: the held item, the shop entries, the trade offer and the warehouse gold wait for
+// the item windows; the operations record their calls and change nothing.
+sHELD_ITEM_VIEW HeldItemView = {};
+sSHOP_ENTRY_VIEW ViewedShopEntry = {};
+int64_t PersonalShopPriceTotal = 0;
+int32_t TradeOfferGold = 0;
+int32_t TradeOfferReady = 0;
+int32_t WarehouseGold = 0;
+int32_t WarehouseChanged = 0;
+sBOX_ITEM_LOG BoxItemLog = {};
+
+int CheckRoomForItemCode(uint32_t) {
+    return 1;
+}
+int ReturnHeldItemToInventory(int) {
+    ++BoxItemLog.returned;
+    return 1;
+}
+int PlaceRewardItem(int, int, int) {
+    return 0;
+}
+int CountCarriedItems(uint32_t) {
+    return 0;
+}
+int SumGiftVouchers() {
+    return 0;
+}
+int ClearGiftVouchers() {
+    return 1;
+}
+int RecalcCharacterStats() {
+    return 1;
+}
+int BuyHeldShopItem(int count) {
+    ++BoxItemLog.bought;
+    BoxItemLog.lastCount = count;
+    return 0;
+}
+int SellHeldItem(int count) {
+    ++BoxItemLog.sold;
+    BoxItemLog.lastCount = count;
+    return 0;
+}
+int ReleaseHeldItem() {
+    ++BoxItemLog.released;
+    return 1;
+}
+int RegisterPersonalShopItem(int price) {
+    ++BoxItemLog.registered;
+    BoxItemLog.lastCount = price;
+    return 0;
+}
+int CancelPersonalShopItem() {
+    ++BoxItemLog.cancelled;
+    return 0;
+}
+int RunEventExchange(int confirmKind) {
+    ++BoxItemLog.exchanges;
+    BoxItemLog.lastExchange = confirmKind;
+    return 0;
+}
+int SignUnionCore() {
+    ++BoxItemLog.unionCore;
+    return 0;
+}
+int SendSocketRequest() {
+    ++BoxItemLog.socket;
+    return 0;
+}
+int StartCraftingEffect() {
+    ++BoxItemLog.crafting;
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The requests the message boxes send that have no message of their own yet.
+#pragma once
+
+// PLACEHOLDER: each waits for its request sender; nothing is sent and 0 is returned.
+int SendTradeItems();
+int SendSiegeRequest(int amount, int kind);
+int SendSiegeRequestEx(int amount, int kind, int mode);
+int SendShopPurchase(int ownerId, int entry, int count, int price);
+int SendGameCommand(int command, int a, int b, int c);
+int SendAreaEventCommand(int command, int a, int b);
+#include <cstdint>
+
+int SendResearchReply(int kind, const uint8_t* answers, int count);
+// Counts of the calls above, for the tests of the box actions.
+struct sBOX_REQUEST_LOG {
+    int tradeItems, siege, siegeEx, shopPurchase, gameCommand, areaEvent, research;
+    int lastSiegeAmount, lastPurchaseCount, lastGameCommand;
+};
+extern sBOX_REQUEST_LOG BoxRequestLog;

@@ -1,0 +1,36 @@
+#include "net/box_requests.h"
+
+// PLACEHOLDER: waits for the request senders; calls are recorded and nothing is sent.
+sBOX_REQUEST_LOG BoxRequestLog = {};
+int SendTradeItems() {
+    ++BoxRequestLog.tradeItems;
+    return 0;
+}
+int SendSiegeRequest(int amount, int) {
+    ++BoxRequestLog.siege;
+    BoxRequestLog.lastSiegeAmount = amount;
+    return 0;
+}
+int SendSiegeRequestEx(int amount, int, int) {
+    ++BoxRequestLog.siegeEx;
+    BoxRequestLog.lastSiegeAmount = amount;
+    return 0;
+}
+int SendShopPurchase(int, int, int count, int) {
+    ++BoxRequestLog.shopPurchase;
+    BoxRequestLog.lastPurchaseCount = count;
+    return 0;
+}
+int SendGameCommand(int command, int, int, int) {
+    ++BoxRequestLog.gameCommand;
+    BoxRequestLog.lastGameCommand = command;
+    return 0;
+}
+int SendAreaEventCommand(int, int, int) {
+    ++BoxRequestLog.areaEvent;
+    return 0;
+}
+int SendResearchReply(int, const uint8_t*, int) {
+    ++BoxRequestLog.research;
+    return 0;
+}

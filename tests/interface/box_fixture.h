@@ -1,0 +1,109 @@
+// The message and help boxes' own state kept and put back around each test, on top of the
+// interface's, with a player of known gold and level and helpers that move the mouse and press
+// keys as the window procedure does.
+#pragma once
+
+#include "interface_fixture.h"
+
+#include "clan/castle_board.h"
+#include "clan/clan_windows.h"
+#include "interface/help_box.h"
+#include "interface/message_box.h"
+#include "interface/quest_box_links.h"
+#include "items/box_item_links.h"
+#include "net/box_requests.h"
+#include "skills/skill_box_links.h"
+#include "world/warp_links.h"
+
+namespace interface_test {
+
+class BoxFixture : public InterfaceFixture {
+  protected:
+    void SetUp() override {
+        InterfaceFixture::SetUp();
+        saved.Keep(MessageRows);
+        saved.Keep(AmountBoxes);
+        saved.Keep(ConfirmBoxes);
+        saved.Keep(MessageBoxState);
+        saved.Keep(HelpBoxState);
+        saved.Keep(LastBoxRequest);
+        saved.Keep(HeldItemView);
+        saved.Keep(ViewedShopEntry);
+        saved.Keep(PersonalShopPriceTotal);
+        saved.Keep(TradeOfferGold);
+        saved.Keep(TradeOfferReady);
+        saved.Keep(WarehouseGold);
+        saved.Keep(WarehouseChanged);
+        saved.Keep(BoxItemLog);
+        saved.Keep(BoxRequestLog);
+        saved.Keep(WarpLog);
+        saved.Keep(SkillBoxLog);
+        saved.Keep(QuestBoxLog);
+        saved.Keep(SkillConfirmPending);
+        saved.Keep(StatsChangedMarker);
+        saved.Keep(SelectedWarpGate);
+        saved.Keep(CurrentRepeatQuestName);
+        saved.Keep(CastleBoard);
+        saved.Keep(CastleTax::percent);
+        saved.Keep(ActiveQuestProgress);
+        ResetMessageBoxTables();
+        HelpBoxState = sHELP_BOX_STATE{};
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        LastBoxRequest = {};
+        HeldItemView = {};
+        ViewedShopEntry = {};
+        PersonalShopPriceTotal = 0;
+        TradeOfferGold = TradeOfferReady = WarehouseGold = WarehouseChanged = 0;
+        BoxItemLog = {};
+        BoxRequestLog = {};
+        WarpLog = {};
+        SkillBoxLog = {};
+        QuestBoxLog = {};
+        StatsChangedMarker = 0;
+        SelectedWarpGate = 0;
+        CastleBoard = {};
+        CastleTax::percent = 0;
+        ActiveQuestProgress = {};
+        InterfaceInputLock = 0;
+        Player(50, 1000000);
+    }
+    void Player(int level, int gold, int tier = 0) {
+        info.level = level;
+        info.money = gold;
+        info.classTier = tier;
+        info.classCode = 1;
+        info.weightLimit = 1000;
+        info.weight = 0;
+    }
+    static void MouseAt(int x, int y) {
+        MousePosX = FrameMouseX = x;
+        MousePosY = FrameMouseY = y;
+    }
+    // One key stroke as the message box's key pass sees it.
+    static void Press(int vk) {
+        KeyDownTable[vk] = 1;
+        MessageBoxWindow::KeyDown();
+        KeyDownTable[vk] = 0;
+        RefreshKeyLatches();
+    }
+    static void Type(const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            Press(*k == '\b' ? VK_BACK : *k);
+    }
+    // A left click at a point after a step has seen the mouse there.
+    static void ClickBoxAt(int x, int y) {
+        MouseAt(x, y);
+        MessageBoxWindow::Main();
+        MessageBoxWindow::LButtonDown(x, y);
+        MessageBoxWindow::LButtonUp(x, y);
+    }
+    static int OpenRowCount() {
+        int n = 0;
+        for (const sMESSAGE_ROW& row : MessageRows)
+            n += row.open != 0;
+        return n;
+    }
+};
+
+} // namespace interface_test

@@ -1,0 +1,459 @@
+// The help boxes: their text files split, filled and counted, the layout and scrolling, the
+// openers and their refusals, the travel buttons and the ranking board.
+#include "box_fixture.h"
+
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <string>
+
+namespace interface_test {
+namespace {
+
+using testing_support::ScopedGameDir;
+
+// Lines of "line N" ended by CR LF.
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class HelpBoxTest : public BoxFixture {
+  protected:
+    ScopedGameDir game;
+
+    void Write(const char* name, const std::string& text) {
+        game.dir().write(std::string("help/") + name, text);
+    }
+    int Open(int type, const char* name, int rows = HELP_LAYOUT_ROWS) {
+        const std::string file = std::string("help\\") + name;
+        return HelpBoxWindow::OpenBox(type, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS, rows,
+                                      HELP_BOX_COLOUR, file.c_str());
+    }
+    static sHELP_BOX_SLOT& First() { return HelpBoxWindow::slots[0]; }
+    static void StepAt(int x, int y) {
+        MouseAt(x, y);
+        HelpBoxWindow::Main();
+    }
+};
+
+TEST_F(HelpBoxTest, FilesSplitIntoBoundedLines) {
+    char lines[4][HELP_LINE_SIZE];
+    const std::string text = "one\r\ntwo\nthree\r\n" + std::string(300, 'x') + "\r\nfive";
+    EXPECT_EQ(SplitHelpLines(text.data(), static_cast<int>(text.size()), lines, 4), 4);
+    EXPECT_STREQ(lines[0], "one");
+    EXPECT_STREQ(lines[1], "two");
+    EXPECT_STREQ(lines[2], "three");
+    EXPECT_EQ(std::string(lines[3]), std::string(HELP_LINE_SIZE - 1, 'x')) << "cut at the line's size";
+    EXPECT_EQ(SplitHelpLines("", 0, lines, 4), 0);
+}
+
+TEST_F(HelpBoxTest, PercentSignsFillOnlyTheFirstPlace) {
+    struct Case {
+        const char* line;
+        int filled;
+        const char* out;
+    } cases[] = {
+        {"Cost: %d gold", 1, "Cost: 250 gold"},
+        {"100% sure, %d gold", 1, "100% sure, 250 gold"},
+        {"%s to %d", 1, "Zorodive to %d"},
+        {"%d and %d", 1, "250 and %d"},
+        {"%%d", 1, "%250"},
+        {"50%", 0, "50%"},
+        {"%n%x%p%", 0, "%n%x%p%"},
+        {"no marks", 0, "no marks"},
+    };
+    for (const Case& c : cases) {
+        char out[HELP_LINE_SIZE];
+        EXPECT_EQ(FillHelpLine(c.line, 250, "Zorodive", out, sizeof out), c.filled) << c.line;
+        EXPECT_STREQ(out, c.out) << c.line;
+    }
+    char tiny[6];
+    FillHelpLine("ab %d cd", 123456, nullptr, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "ab 12");
+}
+
+TEST_F(HelpBoxTest, AFileWithStrayPercentSignsOpensWithItsFeeFilledAndTheRestLiteral) {
+    Write("castle.sin", "Go to the castle\r\n%d gold, 10% off\r\n%s%n%x\r\n100%\r\nfee %d\r\n");
+    info.level = 40;
+    HelpBoxState.travelFee = 20000;
+    ASSERT_EQ(Open(HELP_BOX_CASTLE, "castle.sin"), 1);
+    const sHELP_BOX_SLOT& s = First();
+    EXPECT_STREQ(s.lines[1], "20000 gold, 10% off");
+    EXPECT_STREQ(s.lines[2], "%n%x") << "a %s without a text is left empty";
+    EXPECT_STREQ(s.lines[3], "100%");
+    EXPECT_STREQ(s.lines[4], "fee 20000");
+}
+
+TEST_F(HelpBoxTest, TravelAndGateLinesTakeTheirFeesWithTheTax) {
+    CastleTax::percent = 10;
+    char lines[8][HELP_LINE_SIZE] = {"a %d", "b %d", "c", "d %d", "e %d", "f %d", "g %d", "h %d"};
+    FillHelpFees(HELP_BOX_TRAVEL, 0, lines, 8);
+    const auto taxed = [](const char* head, int fee) {
+        return std::string(head) + std::to_string(ShopWindow::PriceWithTax(fee));
+    };
+    EXPECT_EQ(lines[0], taxed("a ", 100));
+    EXPECT_EQ(lines[1], taxed("b ", 100));
+    EXPECT_EQ(lines[3], taxed("d ", 500));
+    EXPECT_EQ(lines[4], taxed("e ", 1000));
+    EXPECT_STREQ(lines[5], "f %d") << "only the first four";
+
+    char fee[3][HELP_LINE_SIZE] = {"first %d", "second %d", "third %d"};
+    FillHelpFees(HELP_BOX_FEE_TEXT, 77, fee, 3);
+    EXPECT_STREQ(fee[0], "first %d");
+    EXPECT_STREQ(fee[1], "second 77");
+    EXPECT_STREQ(fee[2], "third 77");
+}
+
+TEST_F(HelpBoxTest, TrailingBlankLinesAreDroppedAndLongTextsScroll) {
+    struct Case {
+        std::string text;
+        int lineCount, scrollBar;
+    } cases[] = {
+        {NumberedLines(16), 17, 0},
+        {NumberedLines(17), 18, 1},
+        {NumberedLines(3) + "\r\n\r\n\r\n\r\n\r\n", 4, 0},
+        {"a\r\n\r\n\r\n\r\nb\r\n", 6, 0},
+        {"a\r\n\r\n\r\n\r\n\r\nb\r\n", 6, 0}, // a fourth blank line in a row does not count
+        {"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        Write("t.sin", c.text);
+        ASSERT_EQ(Open(HELP_BOX_TEXT, "t.sin"), 1);
+        EXPECT_EQ(First().lineCount, c.lineCount) << c.text;
+        EXPECT_EQ(First().scrollBar, c.scrollBar) << c.text;
+    }
+}
+
+TEST_F(HelpBoxTest, OnlyTheFirst80LinesAreRead) {
+    Write("long.sin", NumberedLines(120));
+    ASSERT_EQ(Open(HELP_BOX_TEXT, "long.sin"), 1);
+    EXPECT_STREQ(First().lines[79], "line 79");
+    EXPECT_EQ(First().lineCount, 81);
+}
+
+TEST_F(HelpBoxTest, LayoutFollowsTheRows) {
+    struct Case {
+        int rows, scrollTop;
+    } cases[] = {{12, 64}, {11, 64}, {10, 53}, {4, 53}};
+    for (const Case& c : cases) {
+        ClearHelpSlot(0);
+        ASSERT_EQ(Open(HELP_BOX_TEXT, "none.sin", c.rows), 1);
+        const sHELP_BOX_SLOT& s = First();
+        EXPECT_EQ(s.thumbY, HELP_LAYOUT_Y + c.scrollTop) << c.rows;
+        EXPECT_EQ(s.thumbMin, HELP_LAYOUT_Y + c.scrollTop + 7);
+        EXPECT_EQ(s.thumbMax, HELP_LAYOUT_Y + c.scrollTop + 243);
+        EXPECT_EQ(s.thumbX, HELP_LAYOUT_X + 32 * 9 + 38);
+        EXPECT_EQ(s.titleX, HELP_LAYOUT_X + (32 * 9 + 64) / 2 - 76);
+        EXPECT_EQ(s.buttonY, HELP_LAYOUT_Y + 32 * c.rows - 2);
+        EXPECT_EQ(s.lineCount, 1) << "a missing file opens an empty box";
+        ASSERT_NE(s.tiles[0][0], nullptr);
+        EXPECT_EQ(s.tiles[0][0]->x, HELP_LAYOUT_X);
+        ASSERT_NE(s.tiles[9][c.rows - 1], nullptr);
+        EXPECT_EQ(s.tiles[9][c.rows - 1]->y, HELP_LAYOUT_Y + 32 * c.rows - 32);
+    }
+    ClearHelpSlot(0);
+    HelpBoxWindow::OpenBox(HELP_BOX_TEXT, 0, 0, 500, -3, HELP_BOX_COLOUR, nullptr);
+    EXPECT_EQ(First().columns, HELP_BOX_CELLS - 1) << "the size stays within the tile grid";
+    EXPECT_EQ(First().rows, 2);
+}
+
+TEST_F(HelpBoxTest, ScrollingMovesTheThumbWithinItsLimitsAndTheFirstLineFollows) {
+    Write("long.sin", NumberedLines(30));
+    ASSERT_EQ(HelpBoxWindow::Scroll(5), 0) << "nothing to scroll";
+    ASSERT_EQ(Open(HELP_BOX_TEXT, "long.sin"), 1);
+    sHELP_BOX_SLOT& s = First();
+    EXPECT_EQ(HelpFirstVisibleLine(s), 0);
+    EXPECT_EQ(HelpBoxWindow::Scroll(-50), 1);
+    EXPECT_EQ(s.thumbY, s.thumbMin);
+    EXPECT_EQ(HelpBoxWindow::Scroll(1000), 1);
+    EXPECT_EQ(s.thumbY, s.thumbMax);
+    // At the bottom: (thumb - top - 39) / 236 of the lines past the visible ones, less 7 for a
+    // long text.
+    const int visible = (s.rows - 2) * 32 / 15;
+    const int percent = static_cast<int>(static_cast<double>(s.thumbMax - s.y - 39) / 236 * 100);
+    EXPECT_EQ(HelpFirstVisibleLine(s), percent * (s.lineCount - (visible - 1)) / 100 - 7);
+
+    HelpBoxWindow::Scroll(-1000);
+    KeyDownTable[VK_NEXT] = 1;
+    HelpBoxWindow::KeyDown();
+    KeyDownTable[VK_NEXT] = 0;
+    RefreshKeyLatches();
+    EXPECT_EQ(s.thumbY, s.thumbMin + 30);
+    MessageBoxWindow::boxOpen = 1;
+    KeyDownTable[VK_DOWN] = 1;
+    HelpBoxWindow::KeyDown();
+    KeyDownTable[VK_DOWN] = 0;
+    EXPECT_EQ(s.thumbY, s.thumbMin + 30) << "no scrolling under an open message box";
+}
+
+TEST_F(HelpBoxTest, DraggingTheThumbFollowsTheMouse) {
+    Write("long.sin", NumberedLines(30));
+    ASSERT_EQ(Open(HELP_BOX_TEXT, "long.sin"), 1);
+    sHELP_BOX_SLOT& s = First();
+    HelpBoxWindow::LButtonDown(s.thumbX, s.thumbY);
+    EXPECT_EQ(s.dragging, 1);
+    StepAt(s.thumbX, s.thumbMin + 100);
+    EXPECT_EQ(s.thumbY, s.thumbMin + 100);
+    StepAt(s.thumbX, s.thumbMax + 50);
+    EXPECT_EQ(s.thumbY, s.thumbMin + 100) << "too far below the bar: not followed";
+    HelpBoxWindow::LButtonUp(0, 0);
+    EXPECT_EQ(s.dragging, 0);
+}
+
+TEST_F(HelpBoxTest, OpeningIsRefusedOverAnotherBoxButListsAreReplaced) {
+    ASSERT_EQ(Open(HELP_BOX_TEXT, "a.sin"), 1);
+    EXPECT_EQ(Open(HELP_BOX_TEXT, "b.sin"), 0);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_TEXT);
+
+    ClearHelpSlot(0);
+    ASSERT_EQ(Open(HELP_BOX_REPEAT, "a.sin"), 1);
+    EXPECT_EQ(Open(HELP_BOX_TEXT, "b.sin"), 1);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_TEXT) << "the repeat-quest list is replaced";
+    EXPECT_TRUE(HelpBoxWindow::IsOpen());
+
+    ClearHelpSlot(0);
+    WarpGateWindowOpen = 1;
+    SelectedWarpGate = 2;
+    ASSERT_EQ(Open(HELP_BOX_WARP_GATE, "gate.sin"), 1);
+    EXPECT_EQ(Open(HELP_BOX_WARP_GATE, "gate.sin"), 0) << "the gate shown is the gate selected";
+    SelectedWarpGate = 3;
+    EXPECT_EQ(Open(HELP_BOX_WARP_GATE, "gate.sin"), 1);
+    EXPECT_EQ(First().warpGateId, 3) << "another gate's text replaces it";
+    SelectedWarpGate = 0; // the selection ended: the premium list takes the gate's place
+    EXPECT_EQ(Open(HELP_BOX_PREMIUM, "list.sin"), 1);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_PREMIUM);
+}
+
+TEST_F(HelpBoxTest, BoxesCloseByThemselvesWhenWhatTheyBelongToEnds) {
+    HelpBoxState.linkedHelp = 1;
+    ASSERT_EQ(Open(HELP_BOX_NOTICE, "n.sin"), 1);
+    StepAt(0, 0);
+    EXPECT_EQ(First().type, HELP_BOX_NOTICE);
+    MessageBoxWindow::OpenConfirmBox(7, "");
+    MessageBoxWindow::OnConfirmYes(7);
+    StepAt(0, 0);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen()) << "the notice goes with its confirm box";
+
+    WarpGateWindowOpen = 1;
+    ASSERT_EQ(Open(HELP_BOX_WARP_GATE, "g.sin"), 1);
+    WarpGateWindowOpen = 0;
+    StepAt(0, 0);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+}
+
+TEST_F(HelpBoxTest, TheTravelMasterOffersItsFourthPlaceFromLevel55) {
+    for (int level : {54, 55}) {
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        info.level = level;
+        ASSERT_EQ(HelpBoxWindow::OpenTravelMaster(), 1);
+        EXPECT_EQ(HelpBoxState.linkedHelp, 1);
+        const sHELP_BOX_SLOT& s = First();
+        StepAt(s.x + 40, s.y + 230 + 13 * 3 + 6);
+        EXPECT_EQ(HelpBoxState.travelSelection, level < 55 ? 0 : 4) << level;
+        StepAt(s.x + 40, s.y + 230 + 6);
+        EXPECT_EQ(HelpBoxState.travelSelection, 1);
+    }
+}
+
+TEST_F(HelpBoxTest, TheTravelButtonAsksToConfirmOnlyWhatCanBePaid) {
+    info.level = 60;
+    info.money = 999;
+    ASSERT_EQ(HelpBoxWindow::OpenTravelMaster(), 1);
+    const sHELP_BOX_SLOT s = First();
+    StepAt(s.x + 40, s.y + 230 + 13 * 3 + 6);
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    EXPECT_EQ(First().type, HELP_BOX_TRAVEL) << "kept when the fee cannot be paid";
+
+    info.money = 1000;
+    StepAt(s.x + 40, s.y + 230 + 13 * 3 + 6);
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    EXPECT_EQ(ConfirmBoxes[29].open, 1);
+    EXPECT_EQ(HelpBoxState.travelChoice, 4);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+}
+
+TEST_F(HelpBoxTest, TheCastleTeleportChargesByLevel) {
+    info.level = 30;
+    info.money = 14999;
+    ASSERT_EQ(HelpBoxWindow::OpenCastleTeleport(), 1);
+    EXPECT_EQ(HelpBoxState.travelFee, 15000);
+    const sHELP_BOX_SLOT s = First();
+    StepAt(s.x + 40, s.y + 275);
+    EXPECT_EQ(HelpBoxState.castleHover, 1);
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    info.money = 15000;
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    ASSERT_EQ(ConfirmBoxes[35].open, 1);
+    MessageBoxWindow::OnConfirmYes(35);
+    EXPECT_EQ(info.money, 0);
+    EXPECT_EQ(WarpLog.lastField, 33);
+}
+
+TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
+    game.dir().write("image/dovarada/help/help.sin", "Welcome\r\n");
+    ASSERT_EQ(HelpBoxWindow::OpenHelp(), 1);
+    const sHELP_BOX_SLOT s = First();
+    EXPECT_EQ(s.type, HELP_BOX_HELP);
+    EXPECT_EQ(s.x, 208);
+    EXPECT_EQ(s.colour, HELP_TEXT_COLOUR);
+    EXPECT_STREQ(s.lines[0], "Welcome");
+    EXPECT_EQ(HelpBoxState.dialogId, HELP_DIALOG_HELP);
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+    EXPECT_EQ(HelpBoxState.dialogId, 0);
+}
+
+TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
+    ASSERT_EQ(Open(13, "q.sin"), 1);
+    const sHELP_BOX_SLOT s = First();
+    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    EXPECT_EQ(QuestBoxLog.lastDialogType, 13);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+}
+
+TEST_F(HelpBoxTest, SurveysRecordAnswersAndSendThem) {
+    game.dir().write("image/dovarada/help/research1.sin",
+                     "Survey\r\nDo you like it?\r\n>1) yes\r\n>2) no\r\n");
+    EXPECT_EQ(HelpBoxWindow::OpenResearch(1, 1), 1);
+    EXPECT_EQ(MessageRows[61].open, 1) << "answered before";
+    EXPECT_EQ(HelpBoxWindow::OpenResearch(4, 0), 0);
+    ASSERT_EQ(HelpBoxWindow::OpenResearch(1, 0), 1);
+    const sHELP_BOX_SLOT s = First();
+    StepAt(s.x + 40, s.y + 70 + 13 * 2 + 6);
+    EXPECT_EQ(HelpBoxState.surveyHover, 2);
+    HelpBoxWindow::LButtonDown(s.x + 40, s.y + 70 + 13 * 2 + 6);
+    EXPECT_EQ(HelpBoxState.surveyAnswers[0], 2);
+    HelpBoxWindow::LButtonDown(150 + 30, s.buttonY + 10);
+    EXPECT_EQ(BoxRequestLog.research, 1);
+    EXPECT_EQ(MessageRows[62].open, 1);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+}
+
+TEST_F(HelpBoxTest, TheRankingBoardSortsBoundsAndSitsLeftOrRight) {
+    int32_t entries[3][RANKING_ENTRY_FIELDS] = {};
+    const char* names[3] = {"Ana", "Borin", nullptr};
+    const int scores[3] = {10, 50, -5};
+    for (int i = 0; i < 3; ++i) {
+        if (names[i])
+            std::memcpy(&entries[i][1], names[i], std::strlen(names[i]) + 1);
+        else
+            std::memset(&entries[i][1], 'z', 8 * sizeof(int32_t)); // no terminator before the value
+        entries[i][9] = i - 1;
+        entries[i][11] = scores[i];
+        entries[i][12] = 7;
+    }
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(&entries[0][0], 3, 0), 1);
+    const sHELP_BOX_STATE& h = HelpBoxState;
+    EXPECT_STREQ(h.ranking[0].name, "Borin");
+    EXPECT_EQ(h.ranking[0].score, 50);
+    EXPECT_STREQ(h.ranking[1].name, "Ana");
+    EXPECT_EQ(h.ranking[1].value, 0) << "negative values show as 0";
+    EXPECT_EQ(std::string(h.ranking[2].name), std::string(32, 'z'));
+    EXPECT_EQ(h.ranking[2].score, 0);
+    EXPECT_EQ(h.ranking[3].used, 0);
+    EXPECT_EQ(HelpBoxWindow::IsRankingBoardAtLeft(), 1);
+    EXPECT_EQ(h.dialogId, HELP_DIALOG_RANKING);
+
+    ClearHelpSlot(0);
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(&entries[0][0], 3, 1), 1);
+    EXPECT_EQ(First().x, HELP_LAYOUT_X + 170);
+    EXPECT_EQ(HelpBoxWindow::IsRankingBoardAtLeft(), 0);
+}
+
+TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {
+    struct Message {
+        int32_t size, code, count;
+        int32_t entries[2][RANKING_ENTRY_FIELDS];
+    } m = {};
+    m.code = 0x50320900;
+    m.count = 1000; // more than the message holds
+    m.entries[0][11] = 3;
+    m.entries[1][11] = 9;
+    const int length = static_cast<int>(sizeof m);
+    m.size = length;
+    EXPECT_EQ(HelpBoxWindow::OpenFromMessage(&m, length, 0), 0) << "a refresh without a board opens none";
+    EXPECT_EQ(HelpBoxWindow::OpenFromMessage(&m, 8, 1), 0) << "too short";
+    ASSERT_EQ(HelpBoxWindow::OpenFromMessage(&m, length, 1), 1);
+    EXPECT_EQ(HelpBoxState.ranking[0].score, 9);
+    EXPECT_EQ(HelpBoxState.ranking[1].score, 3);
+    EXPECT_EQ(HelpBoxState.ranking[2].used, 0);
+    m.entries[0][11] = 99;
+    ASSERT_EQ(HelpBoxWindow::OpenFromMessage(&m, length, 0), 1);
+    EXPECT_EQ(HelpBoxState.ranking[0].score, 99) << "the open board is refreshed";
+}
+
+TEST_F(HelpBoxTest, NumberedTextBoxesAreRangeChecked) {
+    game.dir().write("image/dovarada/help/textbox7.sin", "You found %d coins\r\n");
+    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(0, 5), 0);
+    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(HELP_TEXT_BOX_MAX + 1, 5), 0);
+    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(-3, 5), 0);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+    ASSERT_EQ(HelpBoxWindow::OpenBoxByNumber(7, 5), 1);
+    EXPECT_STREQ(First().lines[0], "You found %d coins") << "the first '%' line of a fee text stays";
+    ClearHelpSlot(0);
+    EXPECT_EQ(HelpBoxWindow::OpenEventHelp1(), 1);
+    ClearHelpSlot(0);
+    EXPECT_EQ(HelpBoxWindow::OpenEventHelp2(), 1);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_TEXT);
+}
+
+TEST_F(HelpBoxTest, TheWeightWarningOpensWithItsConfirmBox) {
+    MessageBoxWindow::OpenConfirmBox(5, "");
+    ASSERT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_NOTICE);
+    EXPECT_EQ(First().columns, 6);
+    EXPECT_EQ(First().rows, 9);
+}
+
+// The sample game folder as the current folder for the life of the object.
+class InSampleFolder {
+  public:
+    InSampleFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(GAME_DATA_DIR);
+    }
+    ~InSampleFolder() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(HelpBoxTest, TheSampleTextsOpenThroughTheirOpeners) {
+    InSampleFolder sample;
+    info.level = 60;
+    struct Case {
+        const char* name;
+        int (*open)();
+        int type, filledLine;
+    } cases[] = {
+        {"help", [] { return HelpBoxWindow::OpenHelp(); }, HELP_BOX_HELP, -1},
+        {"travel", [] { return HelpBoxWindow::OpenTravelMaster(); }, HELP_BOX_TRAVEL, 14},
+        {"tower", [] { return HelpBoxWindow::OpenTowerTeleport(); }, HELP_BOX_TOWER, -1},
+        {"castle", [] { return HelpBoxWindow::OpenCastleTeleport(); }, HELP_BOX_CASTLE, 13},
+        {"survey", [] { return HelpBoxWindow::OpenResearch(1, 0); }, HELP_BOX_SURVEY, -1},
+        {"text box", [] { return HelpBoxWindow::OpenBoxByNumber(1, 40); }, HELP_BOX_FEE_TEXT, 3},
+        {"event 1", [] { return HelpBoxWindow::OpenEventHelp1(); }, HELP_BOX_TEXT, -1},
+        {"event 2", [] { return HelpBoxWindow::OpenEventHelp2(); }, HELP_BOX_TEXT, -1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        ASSERT_EQ(c.open(), 1) << c.name;
+        const sHELP_BOX_SLOT& s = First();
+        EXPECT_EQ(s.type, c.type) << c.name;
+        EXPECT_GT(s.lineCount, 3) << c.name << ": its text was read";
+        if (c.filledLine >= 0) {
+            EXPECT_EQ(std::strstr(s.lines[c.filledLine], "%d"), nullptr)
+                << c.name << ": " << s.lines[c.filledLine];
+        }
+    }
+}
+
+} // namespace
+} // namespace interface_test

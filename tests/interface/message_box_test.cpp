@@ -1,0 +1,571 @@
+// The message box object: timed messages with their shared counter, amount boxes with typing,
+// arrows and clamps, confirm boxes and their answers, and the special boxes.
+#include "box_fixture.h"
+
+#include <memory>
+#include <string>
+
+namespace interface_test {
+namespace {
+
+constexpr int OK_X = BOX_X + 56, OK_Y = BOX_Y + 100;
+constexpr int CANCEL_X = BOX_X + 110, CANCEL_Y = BOX_Y + 100;
+constexpr int UP_X = BOX_X + 133, UP_Y = BOX_Y + 68;
+constexpr int DOWN_X = BOX_X + 133, DOWN_Y = BOX_Y + 80;
+
+class MessageBoxTest : public BoxFixture {
+  protected:
+    static void Steps(int n) {
+        for (int i = 0; i < n; ++i)
+            MessageBoxWindow::Main();
+    }
+};
+
+TEST_F(MessageBoxTest, AMessageShowsForItsRowsLifetimeAndWhereItsRowPutsIt) {
+    struct Case {
+        int row, steps, y;
+    } cases[] = {{3, 210, 5}, {12, 350, 268}, {16, 210, 268}, {99, 420, 5}, {0, 210, 5}};
+    for (const Case& c : cases) {
+        ResetMessageBoxTables();
+        ASSERT_EQ(MessageBoxWindow::ShowMessage(c.row), 1);
+        const sMESSAGE_ROW& row = MessageRows[c.row];
+        EXPECT_EQ(row.y, c.y) << c.row;
+        EXPECT_EQ(row.x, 440 - 5 * row.length) << c.row;
+        EXPECT_EQ(row.segments, row.length * 10 / 16 - 6) << c.row;
+        Steps(c.steps);
+        EXPECT_EQ(row.open, 1) << c.row << " still shown after " << c.steps << " steps";
+        Steps(1);
+        EXPECT_EQ(row.open, 0) << c.row;
+        EXPECT_EQ(MessageBoxState.counter, 0);
+    }
+}
+
+TEST_F(MessageBoxTest, ANewMessageTakesOverTheRunningCount) {
+    MessageBoxWindow::ShowMessage(3);
+    Steps(200);
+    MessageBoxWindow::ShowMessage(5);
+    EXPECT_EQ(MessageRows[3].open, 0);
+    Steps(10);
+    EXPECT_EQ(MessageRows[5].open, 1);
+    Steps(1);
+    EXPECT_EQ(MessageRows[5].open, 0);
+}
+
+TEST_F(MessageBoxTest, FreeTextLeavesTheLaterRowsShownAndBothAdvanceTheCounter) {
+    MessageBoxWindow::ShowMessage(60);
+    MessageBoxWindow::ShowMessage(2); // replaced below
+    MessageRows[60].open = 1;
+    MessageBoxWindow::ShowText("hello");
+    EXPECT_EQ(MessageRows[2].open, 0) << "rows below the free-text row close";
+    EXPECT_EQ(MessageRows[60].open, 1);
+    EXPECT_EQ(MessageRows[MESSAGE_FREE_ROW].open, 1);
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "hello");
+    EXPECT_EQ(MessageRows[MESSAGE_FREE_ROW].x, 440 - 25);
+    Steps(3);
+    EXPECT_EQ(MessageBoxState.counter, 6);
+    MessageBoxWindow::ShowUseCount(7);
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Bạn đã sử dụng 7 ");
+}
+
+TEST_F(MessageBoxTest, ALongFreeTextIsCutToItsRowWithoutSplittingACharacter) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "ồ"; // three bytes each
+    MessageBoxWindow::ShowText(text.c_str());
+    const std::string shown = MessageRows[MESSAGE_FREE_ROW].text;
+    EXPECT_EQ(shown.size(), 189u) << "63 whole characters of three bytes fit 191 bytes";
+    EXPECT_EQ(MessageRows[MESSAGE_FREE_ROW].length, 63);
+}
+
+TEST_F(MessageBoxTest, RowsHoldTheirTextsBeforeAnyIsShown) {
+    for (int i : {0, 3, 13, 67, 129}) {
+        EXPECT_STREQ(MessageRows[i].text, MessageTexts[i]) << i;
+        EXPECT_EQ(MessageRows[i].open, 0) << i;
+    }
+}
+
+TEST_F(MessageBoxTest, AnIndexOutsideTheTableShowsNothing) {
+    for (int index : {-1, MESSAGE_ROWS, 100000}) {
+        EXPECT_EQ(MessageBoxWindow::ShowMessage(index), 0) << index;
+        EXPECT_EQ(OpenRowCount(), 0) << index;
+    }
+}
+
+TEST_F(MessageBoxTest, TheRewardRowComposesItsTextApartFromItsField) {
+    MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
+    const sMESSAGE_ROW& row = MessageRows[MESSAGE_REWARD_ROW];
+    EXPECT_STREQ(row.text, "Acquierd items in compensation. ");
+    EXPECT_EQ(row.y, 5);
+
+    CurrentRepeatQuestName = "Ashen ";
+    MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
+    EXPECT_STREQ(row.text, "Ashen Acquierd items in compensation. ");
+    EXPECT_EQ(row.length, 38);
+
+    const std::string longName(180, 'q'); // far more than the row's last 64 bytes
+    CurrentRepeatQuestName = longName.c_str();
+    MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
+    EXPECT_EQ(std::string(row.text), longName + std::string("Acquierd it"));
+    EXPECT_EQ(row.length, MESSAGE_TEXT_SIZE - 1);
+    EXPECT_STREQ(MessageRows[MESSAGE_REWARD_ROW + 1].text, MessageTexts[MESSAGE_REWARD_ROW + 1])
+        << "nothing written past the row";
+}
+
+TEST_F(MessageBoxTest, TypingBackspaceAndTheDigitLimit) {
+    struct Case {
+        int kind;
+        const char* keys;
+        int amount;
+    } cases[] = {
+        {17, "123", 123},
+        {17, "123\b", 12},
+        {17, "\b\b5", 5},
+        {17, "1\b\b\b", 0},
+        {17, "0007", 7},
+        {17, "12345678901", 123456789}, // at most nine digits
+        {3, "99999999", 1000000},       // the gold
+        {8, "5", 0},                    // stars are counted with the arrows
+        {14, "\b", 1},                  // kind 14 keeps its one item
+    };
+    for (const Case& c : cases) {
+        ResetMessageBoxTables();
+        MessageBoxWindow::OpenAmountBox(c.kind);
+        Type(c.keys);
+        EXPECT_EQ(AmountBoxes[c.kind].amount, c.amount) << c.kind << " '" << c.keys << "'";
+    }
+}
+
+TEST_F(MessageBoxTest, EnterOnAnEmptyAmountClosesWithoutAction) {
+    HeldItemView = {1, 0x02010100, 5, 100, 1, 0, 0, 0};
+    MessageBoxWindow::OpenAmountBox(0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 1);
+    Press(VK_RETURN);
+    EXPECT_EQ(AmountBoxes[0].open, 0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+    EXPECT_EQ(BoxItemLog.bought, 0);
+    EXPECT_EQ(MessageBoxWindow::OnAmountOk(0), 0);
+}
+
+TEST_F(MessageBoxTest, EscapeClosesAmountBoxesButNotConfirmBoxes) {
+    MessageBoxWindow::OpenConfirmBox(7, "");
+    MessageBoxWindow::OpenAmountBox(3);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(AmountBoxes[3].open, 0);
+    EXPECT_EQ(ConfirmBoxes[7].open, 1);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 1) << "the confirm box still holds the other windows";
+    Press(VK_ESCAPE);
+    EXPECT_EQ(ConfirmBoxes[7].open, 1);
+}
+
+TEST_F(MessageBoxTest, ArrowsStepTheAmountWithinItsClamp) {
+    MessageBoxWindow::OpenAmountBox(3);
+    ClickBoxAt(UP_X, UP_Y);
+    ClickBoxAt(UP_X, UP_Y);
+    EXPECT_EQ(AmountBoxes[3].amount, 2);
+    ClickBoxAt(DOWN_X, DOWN_Y);
+    ClickBoxAt(DOWN_X, DOWN_Y);
+    ClickBoxAt(DOWN_X, DOWN_Y);
+    EXPECT_EQ(AmountBoxes[3].amount, 0) << "never below 0";
+
+    MessageBoxWindow::OpenAmountBox(14);
+    ClickBoxAt(UP_X, UP_Y);
+    EXPECT_EQ(AmountBoxes[14].amount, 1) << "kind 14 has no arrows";
+
+    info.money = 250000;
+    MessageBoxWindow::OpenAmountBox(8);
+    for (int i = 0; i < 4; ++i)
+        ClickBoxAt(UP_X, UP_Y);
+    EXPECT_EQ(AmountBoxes[8].amount, 2) << "no more stars than the gold pays for";
+}
+
+TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
+    struct Case {
+        const char* name;
+        int kind, level, gold, tier, warehouse, typed, expected;
+    } cases[] = {
+        {"take out at level 5 carrying 150,000", 7, 5, 150000, 0, 1000000, 999999, 50000},
+        {"take out no more than stored", 7, 50, 0, 0, 300, 999, 300},
+        {"take out at tier 2 near the cap", 7, 60, 49999000, 2, 5000000, 5000, 1000},
+        {"store never past 100,000,000", 6, 50, 1000000, 0, 99999000, 5000, 1000},
+        {"store no more than carried", 6, 50, 700, 0, 0, 5000, 700},
+        {"drop gold", 3, 50, 500, 0, 0, 900, 500},
+        {"donate", 9, 50, 40, 0, 0, 99, 40},
+        {"castle price over the cap", 12, 20, 0, 0, 0, 50000000, 5000000},
+    };
+    for (const Case& c : cases) {
+        ResetMessageBoxTables();
+        Player(c.level, c.gold, c.tier);
+        WarehouseGold = c.warehouse;
+        CastleBoard.priceLimit = 100000000;
+        EXPECT_EQ(ClampAmount(c.kind, c.typed, 0), c.expected) << c.name;
+    }
+}
+
+TEST_F(MessageBoxTest, BuyingIsHeldToTheGoldAndTheWeightWithTheirMessagesOnArrows) {
+    HeldItemView = {1, 0x02010100, 50, 300, 10, 0, 0, 0};
+    info.money = 1000;
+    EXPECT_EQ(ClampAmount(0, 10, 0), 3);
+    EXPECT_EQ(OpenRowCount(), 0) << "typing shows nothing";
+    EXPECT_EQ(ClampAmount(0, 10, 1), 3);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    info.money = 1000000;
+    info.weight = 980;
+    EXPECT_EQ(ClampAmount(0, 10, 1), 2);
+    EXPECT_EQ(MessageRows[1].open, 1);
+}
+
+TEST_F(MessageBoxTest, TheEventFeeBoxClosesWhenTheGoldIsShort) {
+    Player(50, 14999);
+    MessageBoxWindow::OpenAmountBox(4);
+    EXPECT_EQ(ClampAmount(4, 100, 0), 100);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    EXPECT_EQ(AmountBoxes[4].open, 0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+}
+
+TEST_F(MessageBoxTest, AShopPriceOverTheGoldCapIsDividedDown) {
+    Player(50, 0, 1); // cap 10,000,000
+    PersonalShopPriceTotal = 2000000;
+    EXPECT_EQ(ClampAmount(10, 90000000, 0), 900000);
+    EXPECT_EQ(MessageRows[13].open, 1);
+    HeldItemView.classMask = 0x2000;
+    HeldItemView.potionCount = 100;
+    EXPECT_EQ(ClampAmount(10, 90000, 0), 9000) << "a potion's price counts for each potion";
+}
+
+TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold) {
+    MessageBoxWindow::OpenAmountBox(3);
+    MessageBoxWindow::OpenAmountBox(6);
+    EXPECT_EQ(AmountBoxes[3].open, 0);
+    EXPECT_EQ(AmountBoxes[6].open, 1);
+    EXPECT_EQ(AmountBoxes[6].x, BOX_X);
+    EXPECT_EQ(MessageBoxWindow::OpenAmountBox(AMOUNT_KINDS), 0);
+
+    TradeOfferGold = 500;
+    MessageBoxWindow::OpenAmountBox(5);
+    EXPECT_EQ(info.money, 1000500);
+    EXPECT_EQ(TradeOfferGold, 0);
+    EXPECT_EQ(BoxRequestLog.tradeItems, 1);
+
+    HeldItemView.count = 9;
+    MessageBoxWindow::OpenAmountBox(1);
+    EXPECT_EQ(AmountBoxes[1].amount, 9) << "selling starts at the whole stack";
+    HeldItemView.classMask = 0x2000;
+    MessageBoxWindow::OpenAmountBox(10);
+    EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
+}
+
+TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
+    WarehouseWindow::isOpen = 1;
+    MessageBoxWindow::OpenAmountBox(6);
+    Type("2500");
+    Press(VK_RETURN);
+    EXPECT_EQ(info.money, 1000000 - 2500);
+    EXPECT_EQ(WarehouseGold, 2500);
+    EXPECT_EQ(WarehouseChanged, 1);
+    EXPECT_EQ(LastBoxRequest.code, MSG_WAREHOUSE_GOLD);
+    EXPECT_EQ(LastBoxRequest.values[0], 2500);
+    EXPECT_EQ(LastBoxRequest.values[2], 1);
+
+    MessageBoxWindow::OpenAmountBox(7);
+    Type("500");
+    ClickBoxAt(OK_X, OK_Y);
+    EXPECT_EQ(WarehouseGold, 2000);
+    EXPECT_EQ(info.money, 1000000 - 2000);
+    EXPECT_EQ(LastBoxRequest.values[2], 0);
+
+    WarehouseWindow::isOpen = 0;
+    MessageBoxWindow::OpenAmountBox(7);
+    Type("500");
+    Press(VK_RETURN);
+    EXPECT_EQ(WarehouseGold, 2000) << "nothing is taken out of a closed warehouse";
+
+    MessageBoxWindow::OpenAmountBox(5);
+    Type("700");
+    Press(VK_RETURN);
+    EXPECT_EQ(TradeOfferGold, 700);
+    EXPECT_EQ(info.money, 1000000 - 2000 - 700);
+}
+
+TEST_F(MessageBoxTest, StarsAreBoughtOnlyForTheGoldThereIs) {
+    info.money = 1000000;
+    MessageBoxWindow::OpenAmountBox(8);
+    AmountBoxes[8].amount = 50; // more than ten stars' worth
+    EXPECT_EQ(MessageBoxWindow::OnAmountOk(8), 1);
+    EXPECT_EQ(info.money, 0);
+    EXPECT_EQ(MessageBoxState.star.open, 1);
+    EXPECT_EQ(LastBoxRequest.code, MSG_STAR_PURCHASE);
+    EXPECT_EQ(LastBoxRequest.values[0], 0) << "the star box asks for the count afterwards";
+
+    MessageBoxWindow::OpenAmountBox(8);
+    AmountBoxes[8].amount = 1;
+    MessageBoxWindow::OnAmountOk(8);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    MessageBoxWindow::SetStarCount(12);
+    EXPECT_EQ(MessageBoxState.starCount, 12);
+}
+
+TEST_F(MessageBoxTest, ADonationIsConfirmedOnTheNextStep) {
+    MessageBoxWindow::OpenAmountBox(9);
+    Type("300");
+    Press(VK_RETURN);
+    EXPECT_EQ(ConfirmBoxes[15].open, 0);
+    MessageBoxWindow::Main();
+    ASSERT_EQ(ConfirmBoxes[15].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[15].callerText, "300");
+    ClickBoxAt(OK_X, OK_Y);
+    EXPECT_EQ(info.money, 1000000 - 300);
+    EXPECT_EQ(LastBoxRequest.code, MSG_DONATION);
+    EXPECT_EQ(LastBoxRequest.values[0], 300);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+}
+
+TEST_F(MessageBoxTest, MercenariesAreHeldToGoldAndTheCastlesRoom) {
+    CastleBoard.open = 1;
+    CastleBoard.mercenaryType = 2; // 100,000 each
+    CastleBoard.soldiers[1] = 18;
+    info.money = 1000000;
+    MessageBoxWindow::OpenAmountBox(16);
+    for (int i = 0; i < 4; ++i)
+        ClickBoxAt(UP_X, UP_Y);
+    EXPECT_EQ(AmountBoxes[16].amount, 2);
+    EXPECT_EQ(MessageRows[56].open, 1);
+    ClickBoxAt(OK_X, OK_Y);
+    EXPECT_EQ(CastleBoard.soldiers[1], 20);
+    EXPECT_EQ(info.money, 800000);
+}
+
+TEST_F(MessageBoxTest, ConfirmKindsWithoutActionOnlyClose) {
+    for (int kind : {7, 16, 49, 63, 69, 70, 73}) {
+        ResetMessageBoxTables();
+        const int gold = info.money;
+        MessageBoxWindow::OpenConfirmBox(kind, "x");
+        EXPECT_EQ(MessageBoxWindow::boxOpen, 1);
+        ClickBoxAt(OK_X, OK_Y);
+        EXPECT_EQ(ConfirmBoxes[kind].open, 0) << kind;
+        EXPECT_EQ(MessageBoxWindow::boxOpen, 0) << kind;
+        EXPECT_EQ(info.money, gold) << kind;
+        EXPECT_EQ(LastBoxRequest.code, 0u) << kind;
+    }
+}
+
+TEST_F(MessageBoxTest, QuestConfirmsStartTheirQuest) {
+    struct Case {
+        int kind, code, state, count;
+    } cases[] = {{2, 1, 1, 0},    {14, 4, 1, 0},  {22, 5, 1, 20}, {25, 8, 1, 10}, {26, 9, 1, 5},
+                 {27, 10, 2, 10}, {31, 13, 1, 0}, {37, 32, 1, 0}, {43, 38, 1, 0}, {64, 48, 1, 0}};
+    for (const Case& c : cases) {
+        ActiveQuestProgress = {};
+        MessageBoxWindow::OpenConfirmBox(c.kind, "");
+        Press(VK_RETURN);
+        EXPECT_EQ(ActiveQuestProgress.code, c.code) << c.kind;
+        EXPECT_EQ(ActiveQuestProgress.state, c.state) << c.kind;
+        EXPECT_EQ(ActiveQuestProgress.count, c.count) << c.kind;
+        EXPECT_EQ(ConfirmBoxes[c.kind].open, 0) << c.kind;
+    }
+}
+
+TEST_F(MessageBoxTest, TheEventFeeConfirmNeedsLevelTimes300) {
+    Player(50, 14999);
+    MessageBoxWindow::OpenAmountBox(3);
+    MessageBoxWindow::OpenConfirmBox(4, "");
+    MessageBoxWindow::OnConfirmYes(4);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    EXPECT_EQ(info.money, 14999);
+    Player(50, 15000);
+    MessageBoxWindow::OpenConfirmBox(4, "");
+    MessageBoxWindow::OnConfirmYes(4);
+    EXPECT_EQ(info.money, 0);
+    EXPECT_EQ(LastBoxRequest.values[1], 15000);
+}
+
+TEST_F(MessageBoxTest, TheTravelMastersFarthestPlaceCostsItsFeeWithTheTax) {
+    CastleTax::percent = 10;
+    HelpBoxState.travelChoice = 4;
+    MessageBoxWindow::OpenConfirmBox(29, "");
+    MessageBoxWindow::OnConfirmYes(29);
+    EXPECT_EQ(info.money, 1000000 - 1100);
+    EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE);
+    EXPECT_EQ(LastBoxRequest.values[0], ShopWindow::PriceWithTax(1000));
+    EXPECT_EQ(WarpLog.lastField, 12);
+
+    info.money = 50;
+    WarpLog = {};
+    HelpBoxState.travelChoice = 1;
+    MessageBoxWindow::OpenConfirmBox(29, "");
+    MessageBoxWindow::OnConfirmYes(29);
+    EXPECT_EQ(WarpLog.warps, 0) << "no travel that was not paid";
+    EXPECT_EQ(MessageRows[3].open, 1);
+}
+
+TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
+    struct Case {
+        int kind;
+        int* counter;
+    } cases[] = {
+        {0, &SkillBoxLog.learned},   {3, &SkillBoxLog.resets},    {5, &QuestBoxLog.statResets},
+        {6, &QuestBoxLog.steps},     {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},
+        {17, &BoxItemLog.exchanges}, {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium},
+        {51, &BoxItemLog.crafting},  {68, &BoxItemLog.socket},    {71, &QuestBoxLog.steps},
+        {50, &WarpLog.warps},        {10, &WarpLog.gates},        {66, &WarpLog.throws},
+    };
+    for (const Case& c : cases) {
+        const int before = *c.counter;
+        MessageBoxWindow::OpenConfirmBox(c.kind, "");
+        MessageBoxWindow::OnConfirmYes(c.kind);
+        EXPECT_EQ(*c.counter, before + 1) << c.kind;
+        EXPECT_EQ(MessageBoxWindow::boxOpen, 0) << c.kind;
+    }
+}
+
+TEST_F(MessageBoxTest, PromotionRaisesTheTierAndOffersTheSkillReset) {
+    info.classCode = 6;
+    MessageBoxWindow::OpenConfirmBox(33, "");
+    MessageBoxWindow::OnConfirmYes(33);
+    EXPECT_EQ(info.classTier, 1);
+    EXPECT_EQ(MessageBoxState.skillResetOffer, 1);
+    EXPECT_EQ(WarpLog.lastField, 21) << "class 6 goes to field 21";
+    MessageBoxWindow::LButtonUp(0, 0);
+    EXPECT_EQ(ConfirmBoxes[3].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[3].callerText, "Skill Point");
+}
+
+TEST_F(MessageBoxTest, NoAnswersRunTheirKindsNoAction) {
+    struct Case {
+        int kind, classCode, field;
+    } cases[] = {{33, 1, 3}, {33, 9, 3}, {33, 11, 3}, {65, 5, 21}, {65, 10, 21}};
+    for (const Case& c : cases) {
+        WarpLog = {};
+        info.classCode = c.classCode;
+        MessageBoxWindow::OpenConfirmBox(c.kind, "");
+        ClickBoxAt(CANCEL_X, CANCEL_Y);
+        EXPECT_EQ(WarpLog.lastField, c.field) << c.kind << " class " << c.classCode;
+        EXPECT_EQ(ConfirmBoxes[c.kind].open, 0);
+        EXPECT_EQ(info.classTier, 0) << "declined: no promotion";
+    }
+    StatsChangedMarker = 0;
+    MessageBoxWindow::OpenConfirmBox(5, "");
+    EXPECT_EQ(HelpBoxState.linkedHelp, 1);
+    ClickBoxAt(CANCEL_X, CANCEL_Y);
+    EXPECT_EQ(HelpBoxState.linkedHelp, 0);
+    EXPECT_EQ(ConfirmBoxes[3].open, 1) << "the release after declining offers the skill reset";
+    EXPECT_EQ(MessageBoxState.skillResetOffer, 0);
+    StatsChangedMarker = 1;
+    MessageBoxWindow::OpenConfirmBox(5, "");
+    ClickBoxAt(CANCEL_X, CANCEL_Y);
+    EXPECT_EQ(ConfirmBoxes[3].open, 0) << "not after the stats were reset";
+    MessageBoxWindow::OpenConfirmBox(13, "sword");
+    ClickBoxAt(CANCEL_X, CANCEL_Y);
+    EXPECT_EQ(BoxItemLog.returned, 1);
+    EXPECT_STREQ(ConfirmBoxes[13].callerText, "");
+}
+
+TEST_F(MessageBoxTest, ConfirmBoxPlacesAndCallerTextBound) {
+    struct Case {
+        int kind, x, y;
+    } cases[] = {{0, BOX_X, BOX_Y}, {3, 310, BOX_Y}, {5, 310, BOX_Y}, {50, 420, 300}, {52, 420, 300}};
+    for (const Case& c : cases) {
+        MessageBoxWindow::OpenConfirmBox(c.kind, "");
+        EXPECT_EQ(ConfirmBoxes[c.kind].x, c.x) << c.kind;
+        EXPECT_EQ(ConfirmBoxes[c.kind].y, c.y) << c.kind;
+    }
+    const std::string longText(200, 'a');
+    MessageBoxWindow::OpenConfirmBox(44, longText.c_str());
+    EXPECT_EQ(std::string(ConfirmBoxes[44].callerText), std::string(63, 'a'));
+    EXPECT_EQ(MessageBoxWindow::OpenConfirmBox(CONFIRM_KINDS, ""), 0);
+}
+
+TEST_F(MessageBoxTest, TheRewardOfferIsAcceptedRefusedOrAsksForTheNumber) {
+    sREWARD_OFFER& r = MessageBoxState.reward;
+    const int yesX = 195, yesY = 347, noX = 265;
+    r = {};
+    r.open = 1;
+    r.item.code = 0x02010200;
+    ClickBoxAt(yesX, yesY);
+    EXPECT_EQ(r.open, 0);
+    EXPECT_EQ(LastBoxRequest.code, MSG_REWARD_ACCEPT);
+    EXPECT_EQ(static_cast<uint32_t>(LastBoxRequest.values[0]), 0x02010200u);
+
+    r.open = 1;
+    r.needsNumber = 1;
+    LastBoxRequest = {};
+    ClickBoxAt(yesX, yesY);
+    EXPECT_EQ(r.open, 1) << "kept until the number is answered";
+    ASSERT_EQ(ConfirmBoxes[11].open, 1);
+    EXPECT_EQ(MessageBoxState.chatLent, 1);
+    MessageBoxWindow::OnConfirmYes(11);
+    EXPECT_EQ(r.open, 0);
+    EXPECT_EQ(LastBoxRequest.code, MSG_REWARD_ACCEPT);
+    EXPECT_EQ(MessageBoxState.chatLent, 0);
+
+    r = {};
+    r.open = 1;
+    r.gold = 5000000;
+    Player(12, 300000); // a cap of 600,000
+    LastBoxRequest = {};
+    ClickBoxAt(yesX, yesY);
+    EXPECT_EQ(MessageRows[13].open, 1) << "gold past the cap is refused";
+    EXPECT_EQ(LastBoxRequest.code, 0u);
+
+    r.open = 1;
+    ClickBoxAt(noX, yesY);
+    EXPECT_EQ(r.open, 0);
+}
+
+TEST_F(MessageBoxTest, TheControlNumberIsMasked) {
+    struct Case {
+        const char* typed;
+        int size;
+        const char* shown;
+    } cases[] = {{"12345", 96, "*****"}, {"", 96, ""}, {"ồ1", 96, "**"}, {"123456", 4, "***"}};
+    for (const Case& c : cases) {
+        char out[96];
+        MaskText(c.typed, out, c.size);
+        EXPECT_STREQ(out, c.shown) << c.typed;
+    }
+}
+
+TEST_F(MessageBoxTest, TheStarBoxAsksForTheCountAndTheVanishedNoticeClosesOnOk) {
+    MessageBoxWindow::OpenStarBox();
+    EXPECT_EQ(MessageBoxState.star.open, 1);
+    EXPECT_EQ(LastBoxRequest.code, MSG_STAR_PURCHASE);
+    EXPECT_EQ(ConfirmBoxes[12].open, 0) << "no vouchers carried";
+    ClickBoxAt(230, 282);
+    EXPECT_EQ(AmountBoxes[8].open, 1) << "the buy button asks how many";
+    MessageBoxWindow::CloseAmountBoxes();
+    ClickBoxAt(230, 347);
+    EXPECT_EQ(MessageBoxState.star.open, 0);
+
+    MessageBoxState.vanished.open = 1;
+    MessageBoxState.vanished.items[0].code = 0x07010600;
+    ClickBoxAt(230, 343);
+    EXPECT_EQ(MessageBoxState.vanished.open, 0);
+    EXPECT_EQ(MessageBoxState.vanished.items[0].code, 0u);
+}
+
+TEST_F(MessageBoxTest, DigitCountsFollowThePowersOfTen) {
+    struct Case {
+        int amount, digits;
+    } cases[] = {{0, 1}, {9, 1}, {10, 2}, {99999, 5}, {100000, 6}, {999999999, 9}, {2000000000, 9}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CountAmountDigits(c.amount), c.digits) << c.amount;
+}
+
+TEST_F(MessageBoxTest, TheInputLockAndTheUnitsMouseBlockKeepKeysFromTheBoxes) {
+    auto unit = std::make_unique<smUNIT>();
+    struct Case {
+        int lock, blocked, amount;
+    } cases[] = {{0, 0, 4}, {1, 0, 0}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        MessageBoxWindow::OpenAmountBox(17);
+        InterfaceInputLock = c.lock;
+        unit->collectAction = c.blocked;
+        PlayerUnit = unit.get();
+        Type("4");
+        PlayerUnit = nullptr;
+        EXPECT_EQ(AmountBoxes[17].amount, c.amount) << c.lock << " " << c.blocked;
+    }
+}
+
+} // namespace
+} // namespace interface_test

@@ -1,0 +1,347 @@
+// Buttons, radio groups, image boxes and dropdown menus, driven by input posted to the game window
+// (the hub hands it to a test window) or called directly, and drawn into the back buffer.
+#include "hub_input_fixture.h"
+
+#include "widgets/button.h"
+#include "widgets/dropdown_menu.h"
+#include "widgets/group.h"
+#include "widgets/image_box.h"
+#include "widgets/relic.h"
+#include "widgets/text.h"
+#include "widgets/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UI::Button;
+using widget_test::Probe;
+
+constexpr uint32_t NORMAL = 0xC00000, HOVER = 0x00C000, DISABLED = 0x0000C0;
+
+// A full-screen test window in the relic window's slot, which the hub offers buttons and moves.
+class ButtonTest : public widget_test::HubInputFixture {
+  protected:
+    std::shared_ptr<UI::Window> window;
+    std::vector<std::string> log;
+    int fired = 0;
+
+    void SetUp() override {
+        HubInputFixture::SetUp();
+        world->WritePng("n.png", 30, 20, [](int, int) { return 0xFF000000u | NORMAL; });
+        world->WritePng("h.png", 30, 20, [](int, int) { return 0xFF000000u | HOVER; });
+        world->WritePng("d.png", 30, 20, [](int, int) { return 0xFF000000u | DISABLED; });
+        window = std::make_shared<UI::Window>(0, 0, screenWidth, screenHeight);
+        window->opaque = 0;
+        world->hub->relic->window->window = window;
+    }
+    void TearDown() override {
+        window->Release();
+        window.reset();
+        HubInputFixture::TearDown();
+    }
+    std::shared_ptr<Button> AddButton(int x, int y, int id = 1) {
+        auto button = std::make_shared<Button>(x, y, 30, 20);
+        button->SetID(id);
+        button->SetImages("n.png", "h.png");
+        button->disabledImage = UI::ImageLoader::Load("d.png");
+        button->eventId = UIEventRegistry::Register([this](const UIEventArgs&) { ++fired; });
+        window->AddElement(button);
+        return button;
+    }
+    uint32_t Shown(int x, int y) {
+        DrawFrame("button.png");
+        return world->Pixel(x, y);
+    }
+};
+
+TEST_F(ButtonTest, FiresOnALeftPressInsideItsRectangle) {
+    auto button = AddButton(100, 100);
+    const struct {
+        const char* what;
+        UINT message;
+        int x, y;
+        int fires;
+    } cases[] = {
+        {"left press inside", WM_LBUTTONDOWN, 110, 110, 1},
+        {"press on the right and bottom edges", WM_LBUTTONDOWN, 130, 120, 1},
+        {"left release inside", WM_LBUTTONUP, 110, 110, 0},
+        {"right press inside", WM_RBUTTONDOWN, 110, 110, 0},
+        {"left press just outside", WM_LBUTTONDOWN, 131, 110, 0},
+        {"left press above", WM_LBUTTONDOWN, 110, 99, 0},
+    };
+    for (const auto& c : cases) {
+        fired = 0;
+        Input(WM_MOUSEMOVE, 0, c.x, c.y);
+        Input(c.message, 0, c.x, c.y);
+        EXPECT_EQ(fired, c.fires) << c.what;
+    }
+}
+
+TEST_F(ButtonTest, AButtonWithoutAnEventLetsTheClickFallThrough) {
+    auto below = std::make_shared<Probe>(&log, "below", 0, 0, screenWidth, screenHeight);
+    below->takeButtons = 1;
+    window->AddElement(below);
+    auto button = AddButton(100, 100);
+    for (int eventId : {0, button->eventId}) {
+        button->eventId = eventId;
+        fired = 0;
+        Input(WM_MOUSEMOVE, 0, 110, 110);
+        log.clear();
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, 110, 110);
+        const bool fallsThrough = eventId == 0;
+        EXPECT_EQ(log, fallsThrough ? std::vector<std::string>{"below:button"} : std::vector<std::string>{})
+            << "event id " << eventId;
+        EXPECT_EQ(fired, fallsThrough ? 0 : 1);
+    }
+}
+
+TEST_F(ButtonTest, ShowsTheHoverPictureUnderThePointerAndTheDisabledOneWhenDisabled) {
+    auto button = AddButton(100, 100);
+    EXPECT_EQ(Shown(115, 110), NORMAL);
+    Input(WM_MOUSEMOVE, 0, 115, 110);
+    EXPECT_EQ(button->hovered, 1);
+    EXPECT_EQ(Shown(115, 110), HOVER);
+    Input(WM_MOUSEMOVE, 0, 200, 200);
+    EXPECT_EQ(Shown(115, 110), NORMAL) << "leaving clears the hover";
+
+    Input(WM_MOUSEMOVE, 0, 115, 110);
+    button->disabled = 1;
+    EXPECT_EQ(Shown(115, 110), DISABLED);
+    EXPECT_EQ(button->hovered, 0) << "a disabled button drops its hover when drawn";
+    Input(WM_MOUSEMOVE, 0, 116, 111);
+    Input(WM_LBUTTONDOWN, MK_LBUTTON, 116, 111);
+    EXPECT_EQ(button->hovered, 0);
+    EXPECT_EQ(fired, 0) << "no clicks while disabled";
+}
+
+TEST_F(ButtonTest, AToggleWithoutAGroupFlipsOnEachClick) {
+    auto button = AddButton(100, 100);
+    button->toggle = 1;
+    for (int expected : {1, 0, 1}) {
+        Click(110, 110);
+        Input(WM_MOUSEMOVE, 0, 300, 300);
+        EXPECT_EQ(button->selected, expected);
+        EXPECT_EQ(Shown(110, 110), expected ? HOVER : NORMAL);
+    }
+    EXPECT_EQ(fired, 3);
+}
+
+TEST_F(ButtonTest, ToggleButtonsInAGroupActAsRadioButtons) {
+    auto group = std::make_shared<UI::Group>();
+    auto first = AddButton(100, 100, 11);
+    auto second = AddButton(200, 100, 12);
+    for (auto& b : {first, second}) {
+        b->toggle = 1;
+        b->group = group;
+    }
+    Click(110, 110);
+    Input(WM_MOUSEMOVE, 0, 300, 300);
+    EXPECT_EQ(group->selectedId, 11);
+    Click(110, 110);
+    EXPECT_EQ(first->selected, 1) << "clicking the selected member keeps it selected";
+
+    Click(210, 110);
+    Input(WM_MOUSEMOVE, 0, 300, 300);
+    EXPECT_EQ(group->selectedId, 12);
+    EXPECT_EQ(first->selected, 1) << "the first learns of it when it is drawn";
+    DrawFrame("radio.png");
+    EXPECT_EQ(first->selected, 0);
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL);
+    EXPECT_EQ(world->Pixel(210, 110), HOVER);
+}
+
+TEST_F(ButtonTest, ARepeatButtonFiresEveryFrameWhileHeldUntilAReleaseAnywhere) {
+    auto button = AddButton(100, 100);
+    button->repeat = 1;
+    Input(WM_MOUSEMOVE, 0, 110, 110);
+    Input(WM_LBUTTONDOWN, MK_LBUTTON, 110, 110);
+    EXPECT_EQ(fired, 1) << "the press";
+    EXPECT_EQ(button->held, 1);
+    for (int frame = 0; frame < 3; ++frame)
+        DrawFrame("repeat.png");
+    EXPECT_EQ(fired, 4) << "one per drawn frame";
+    Input(WM_MOUSEMOVE, MK_LBUTTON, 300, 300);
+    Input(WM_LBUTTONUP, 0, 300, 300);
+    EXPECT_EQ(button->held, 0) << "released outside the button";
+    DrawFrame("repeat.png");
+    EXPECT_EQ(fired, 4);
+}
+
+TEST_F(ButtonTest, IsCutToTheClipButNeverToOnePixelOrLess) {
+    Button button(10, 10, 30, 20);
+    button.normalImage = UI::ImageLoader::Load("n.png");
+    const struct {
+        int clipWidth, clipHeight;
+        int rows, columns;
+    } cases[] = {
+        {200, 200, 20, 30}, {200, 25, 15, 30},
+        {25, 200, 20, 15},  {200, 11, 20, 30}, // 1 pixel left: full height
+        {200, 10, 0, 0},    {10, 200, 0, 0},
+    };
+    for (const auto& c : cases) {
+        world->ClearScreen();
+        button.Render(0, 0, c.clipWidth, c.clipHeight, 0, 0);
+        int rows = 0, columns = 0;
+        for (int y = 0; y < 60; ++y)
+            rows += world->Pixel(15, y) == NORMAL;
+        for (int x = 0; x < 60; ++x)
+            columns += world->Pixel(x, 12) == NORMAL;
+        EXPECT_EQ(rows, c.rows) << c.clipWidth << " x " << c.clipHeight;
+        EXPECT_EQ(columns, c.columns) << c.clipWidth << " x " << c.clipHeight;
+    }
+    UI::ImageLoader::Release(button.normalImage);
+}
+
+TEST_F(ButtonTest, ImageBoxSwitchesBetweenItsTwoPicturesAndGivesThemBack) {
+    UI::ImageBox box(50, 50, 30, 20);
+    UI::ImagePtr first = UI::ImageLoader::Load("n.png");
+    UI::ImagePtr second = UI::ImageLoader::Load("h.png");
+    box.SetImages(first, second);
+    const struct {
+        const char* step;
+        void (*act)(UI::ImageBox&);
+        uint32_t shown;
+    } steps[] = {
+        {"set", [](UI::ImageBox&) {}, NORMAL},
+        {"select the second", [](UI::ImageBox& b) { b.Select(1); }, HOVER},
+        {"select another flag", [](UI::ImageBox& b) { b.Select(0); }, NORMAL},
+        {"toggle", [](UI::ImageBox& b) { b.Toggle(); }, HOVER},
+        {"toggle back", [](UI::ImageBox& b) { b.Toggle(); }, NORMAL},
+    };
+    for (const auto& s : steps) {
+        s.act(box);
+        world->ClearScreen();
+        box.Render(0, 0, screenWidth, screenHeight, 0, 0);
+        EXPECT_EQ(world->Pixel(60, 60), s.shown) << s.step;
+    }
+    world->hub->mouse->x = 79;
+    world->hub->mouse->y = 69;
+    box.OnMouseMove(world->hub->mouse, 0, 0, screenWidth, screenHeight, 0, 0);
+    EXPECT_EQ(box.hovered, 1);
+    EXPECT_EQ(box.OnMouseButton(world->hub->mouse, 0, 0, screenWidth, screenHeight, 0, 0), 0)
+        << "an image box takes no clicks";
+
+    box.scale = 2.0f;
+    world->ClearScreen();
+    box.Render(0, 0, 20, 20, 0, 0);
+    EXPECT_EQ(world->Pixel(50 + 55, 50 + 35), NORMAL) << "a scaled picture keeps its whole size";
+
+    const size_t cached = UI::ImageCache.size();
+    first.reset();
+    second.reset();
+    box.Release();
+    EXPECT_EQ(UI::ImageCache.size(), cached - 2) << "both pictures given back once";
+}
+
+class DropdownMenuTest : public ButtonTest {
+  protected:
+    std::shared_ptr<UI::DropdownMenu> menu;
+    int chosen = -1;
+
+    void SetUp() override {
+        ButtonTest::SetUp();
+        menu = std::make_shared<UI::DropdownMenu>(100, 100, 60, 20);
+        menu->SetID(7);
+        menu->SetImages("n.png", "n.png", "n.png", "n.png");
+        menu->itemEventId =
+            UIEventRegistry::Register([this](const UIEventArgs&) { chosen = menu->clickedItemId; });
+        const int pick = UIEventRegistry::Register([](const UIEventArgs&) {});
+        for (const char* label : {"one", "two", "three"}) {
+            auto item =
+                std::make_shared<UI::Text>(std::string(label), Base::Rect{0, 0, 60, 20}, 0, 0xFFFFFFFF);
+            item->clickEvent = pick;
+            menu->AddItem(item);
+        }
+        window->AddElement(menu);
+    }
+    // Frames until the menu stops animating (bounded).
+    int Settle() {
+        int frames = 0;
+        while (menu->animating && frames < 100) {
+            DrawFrame("menu.png");
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(DropdownMenuTest, ItemsStackBelowEachOtherWithTheirIds) {
+    ASSERT_EQ(menu->items.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(menu->items[i]->GetY(), 20 * i);
+        EXPECT_EQ(menu->items[i]->GetID(), i + 1);
+        EXPECT_EQ(menu->items[i]->horizontalAlign, 1);
+    }
+    EXPECT_EQ(menu->totalHeight, 60);
+    menu->RemoveItem(2);
+    EXPECT_EQ(menu->totalHeight, 40);
+    EXPECT_EQ(menu->items.size(), 2u);
+    menu->RemoveItem(9);
+    EXPECT_EQ(menu->items.size(), 2u);
+}
+
+TEST_F(DropdownMenuTest, SlidesInFromTheLeftAndOutAgain) {
+    menu->style = UI::DropdownMenu::STYLE_SLIDE;
+    EXPECT_EQ(menu->visible, 0) << "made hidden";
+    menu->OpenMenu();
+    EXPECT_EQ(menu->slideX, -60);
+    DrawFrame("menu.png");
+    EXPECT_EQ(menu->slideX, -55);
+    EXPECT_EQ(Settle(), 11);
+    EXPECT_EQ(menu->slideX, 0);
+    EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
+    EXPECT_EQ(menu->IsOpen(), 1);
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL) << "the frame is drawn at the menu";
+
+    menu->CloseMenu();
+    EXPECT_EQ(Settle(), 13);
+    EXPECT_EQ(menu->visible, 0);
+}
+
+TEST_F(DropdownMenuTest, AClickedItemFiresTheMenuEventWithItsIdAndClosesIt) {
+    menu->OpenMenu();
+    Settle();
+    Click(130, 130);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(menu->clickedItemId, -1);
+    EXPECT_EQ(menu->closing, 1);
+
+    // A click beside the items closes an open menu and is taken.
+    menu->OpenMenu();
+    Settle();
+    world->hub->mouse->x = 300;
+    world->hub->mouse->y = 300;
+    world->hub->mouse->kind = 1;
+    EXPECT_EQ(menu->OnMouseButton(world->hub->mouse, 0, 0, screenWidth, screenHeight, 0, 0), 1);
+    EXPECT_EQ(menu->closing, 1);
+    Settle();
+    EXPECT_EQ(menu->OnMouseButton(world->hub->mouse, 0, 0, screenWidth, screenHeight, 0, 0), 0)
+        << "a hidden menu takes nothing";
+}
+
+TEST_F(DropdownMenuTest, ItsButtonOpensAndClosesItAndAnotherMenuOfTheGroupClosesIt) {
+    auto button = AddButton(100, 70);
+    button->dropdownMenu = menu;
+    Click(110, 80);
+    EXPECT_EQ(menu->visible, 1);
+    EXPECT_EQ(fired, 0) << "the button only opens its menu";
+    Settle();
+    Click(110, 80);
+    EXPECT_EQ(menu->closing, 1);
+    Settle();
+
+    auto group = std::make_shared<UI::Group>();
+    auto other = std::make_shared<UI::DropdownMenu>(200, 100, 60, 20);
+    other->SetID(8);
+    menu->group = other->group = group;
+    menu->OpenMenu();
+    Settle();
+    other->OpenMenu();
+    menu->Update(0.0f);
+    other->Update(0.0f);
+    EXPECT_EQ(menu->closing, 1);
+    EXPECT_EQ(other->opening, 1);
+}
+
+} // namespace

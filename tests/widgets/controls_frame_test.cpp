@@ -1,0 +1,180 @@
+// The controls drawn together through the hub into the back buffer: a panel with buttons, a radio
+// pair, a scrolled list and an input field; the title lines and the banner; floating combat
+// numbers; the question box; then the text-entry box. Set WIDGET_SNAPSHOT_DIR to keep the frames.
+#include "hub_input_fixture.h"
+
+#include "support/manual_clock.h"
+#include "units/unit.h"
+#include "widgets/button.h"
+#include "widgets/damage_info.h"
+#include "widgets/group.h"
+#include "widgets/input_box.h"
+#include "widgets/input_field.h"
+#include "widgets/list.h"
+#include "widgets/message_box.h"
+#include "widgets/grand_fury.h"
+#include "widgets/text.h"
+#include "widgets/title_box.h"
+#include "widgets/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing_support::ScopedValue;
+
+constexpr uint32_t RIM = 0xC8A050;         // the panels' gold rim
+constexpr uint32_t BANNER_GOLD = 0xDCB45A; // the banner frame's edge lines
+constexpr uint32_t OWN_INK = 0xF03C28;     // the own character's numbers
+
+class ControlsFrameTest : public widget_test::HubInputFixture {
+  protected:
+    ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
+    ScopedValue<uint32_t> lastSend{LastCombatInfoSendTick, 0u};
+    std::string bannerText = TitleBannerText;
+    uint32_t bannerEnd = TitleBannerEnd;
+    smUNIT own;
+    std::shared_ptr<UI::Window> panel;
+    std::shared_ptr<UI::List> list;
+
+    ControlsFrameTest() {
+        screenWidth = 640;
+        screenHeight = 480;
+    }
+    void SetUp() override {
+        HubInputFixture::SetUp();
+        own.serverId = 5;
+        own.screenRect[0] = 470;
+        own.screenRect[1] = 330;
+        own.screenRect[2] = 520;
+        own.screenRect[3] = 420;
+        PlayerUnit = &own;
+        BuildPanel();
+        world->hub->grandFury->window->mainWindow = panel;
+    }
+    void TearDown() override {
+        panel->Release();
+        panel.reset();
+        MessageBoxCallbacks.clear();
+        InputBoxCallbacks.clear();
+        TitleBannerText = bannerText;
+        TitleBannerEnd = bannerEnd;
+        HubInputFixture::TearDown();
+    }
+
+    std::shared_ptr<UI::Text> Label(const std::string& text, int x, int y, int w, uint32_t colour) {
+        auto label = std::make_shared<UI::Text>(text, Base::Rect{x, y, w, 18}, 0, colour);
+        return label;
+    }
+    void BuildPanel() {
+        panel = std::make_shared<UI::Window>(12, 12, 180, 420);
+        panel->fillColour = 0xE0182030;
+        panel->AddElement(Label("Controls", 10, 8, 160, 0xFFFFE8A0));
+
+        auto yes = std::make_shared<UI::Button>(2, 34, 88, 35);
+        yes->SetImages("image\\UI\\messagebox\\btnyes.png", "image\\UI\\messagebox\\btnyes_.png");
+        panel->AddElement(yes);
+        auto no = std::make_shared<UI::Button>(90, 34, 88, 35);
+        no->SetImages("image\\UI\\messagebox\\btnno.png", "image\\UI\\messagebox\\btnno_.png");
+        no->hovered = 1;
+        panel->AddElement(no);
+
+        auto group = std::make_shared<UI::Group>();
+        for (int i = 0; i < 2; ++i) {
+            auto radio = std::make_shared<UI::Button>(2 + 88 * i, 76, 88, 35);
+            radio->SetID(20 + i);
+            radio->SetImages(i ? "image\\UI\\messagebox\\btnpass.png" : "image\\UI\\messagebox\\btnroll.png",
+                             i ? "image\\UI\\messagebox\\btnpass_.png"
+                               : "image\\UI\\messagebox\\btnroll_.png");
+            radio->toggle = 1;
+            radio->group = group;
+            panel->AddElement(radio);
+        }
+        panel->AddElement(group);
+
+        list = std::make_shared<UI::List>(10, 124, 160, 150);
+        list->backgroundColour = 0xFF0C1018;
+        list->spacing = 2;
+        const char* names[] = {"Amber blade", "Birch shield", "Copper ring", "Dusk cloak",
+                               "Ember staff", "Frost bow",    "Glass orb",   "Hollow helm"};
+        for (int i = 0; i < 8; ++i) {
+            auto row = std::make_shared<UI::Window>(0, 0, 146, 26);
+            row->fillColour = i % 2 ? 0xFF2A3448 : 0xFF344058;
+            row->AddElement(Label(names[i], 8, 4, 130, 0xFFE0E0E0));
+            list->AddRow(row);
+        }
+        auto bar = list->CreateScroll({150, 0, 10, 150}, "image\\UI\\messagebox\\autoclosebar.png",
+                                      "image\\UI\\messagebox\\autoclosediv.png");
+        bar->fillImage = UI::ImageLoader::Load("image\\UI\\messagebox\\autoclosebar_.png");
+        bar->thumbWidth = 6;
+        bar->thumbHeight = 16;
+        bar->SetValue(40);
+        panel->AddElement(list);
+
+        auto well = std::make_shared<UI::Window>(10, 290, 160, 26);
+        well->fillColour = 0xFF000000;
+        panel->AddElement(well);
+        auto field = std::make_shared<UI::InputField>(10, 290, 160, 26);
+        field->SetID(30);
+        field->SetFont("Tahoma", 16, 0, 0, 0, 0xFFFFFFFF);
+        field->SetGroup(std::make_shared<UI::Group>());
+        field->focusable = 1;
+        panel->AddElement(field);
+    }
+};
+
+TEST_F(ControlsFrameTest, TheControlsDrawTogetherThroughTheHub) {
+    // Pick the second radio button and type into the field, through the window procedure.
+    Click(12 + 90 + 40, 12 + 76 + 17);
+    Click(12 + 100, 12 + 290 + 10);
+    Click(12 + 100, 12 + 290 + 10);
+    Type("Silver key");
+
+    world->hub->titleBox->AddText("The east gate opens");
+    world->hub->titleBox->AddText("A rare monster appeared");
+    for (int i = 0; i < 10; ++i)
+        world->hub->Update(100.0f);
+    world->hub->titleBox->ShowBanner("Siege of the old fort", 5000);
+
+    world->hub->damageInfo->SendInfo(COMBAT_DAMAGE, 1250);
+    plat::ClockAdvance(500);
+
+    CMessageBox& question = *world->hub->messageBox;
+    question.SetKind(CMessageBox::KIND_YES_NO);
+    question.SetTitle("Are you sure?");
+    question.SetText("Leave the arena and give up the reward?");
+    question.Show();
+    question.StartAutoClose(9);
+    DrawFrame("controls_frame_1.png", [this] { world->hub->damageInfo->Render(); });
+
+    const int boxX = question.current->GetX(), boxY = question.current->GetY();
+    EXPECT_EQ(world->Pixel(boxX + 1, boxY + 80), RIM) << "the question box's rim";
+    EXPECT_GT(Count(0, 480 / 6 + 240, 640, 44, BANNER_GOLD), 100) << "the banner";
+    EXPECT_GT(Count(450, 250, 120, 40, OWN_INK), 60) << "the damage number";
+    EXPECT_EQ(world->Pixel(12 + 10 + 50, 12 + 124 + 28 + 2), 0x344058u) << "the third row, scrolled up by 28";
+    auto typed = panel->GetElement<UI::InputField>(30);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->text, "Silver key");
+
+    // Answer the question with a click, then ask for a number.
+    const int yesX = boxX + 26 + 40, yesY = boxY + 116 + 17;
+    Click(yesX, yesY);
+    EXPECT_EQ(question.current->visible, 0);
+    InputBox& entry = *world->hub->inputBox;
+    entry.SetTitle("HOW MANY?");
+    entry.SetText("Arrows to buy (1 to 500)");
+    entry.SetNumeric(1, 500, 1);
+    entry.Show();
+    DrawFrame("controls_frame_2.png");
+    const int entryX = entry.window->GetX(), entryY = entry.window->GetY();
+    Click(entryX + 200, entryY + 100);
+    Click(entryX + 200, entryY + 100);
+    Type("25");
+    DrawFrame("controls_frame_3.png");
+    EXPECT_EQ(entry.GetNumber(), 125);
+    EXPECT_TRUE(widget_test::Near(world->Pixel(entryX + 1, entryY + 80), RIM)) << "the entry box's rim";
+}
+
+} // namespace

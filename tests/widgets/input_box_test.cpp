@@ -1,0 +1,164 @@
+// The text-entry box through the hub: numeric and text entry typed into its field, OK and Cancel
+// by posted clicks, the handler that reads the answer before the box resets, its place on the
+// screen and the pictures drawn over it.
+#include "hub_input_fixture.h"
+
+#include "widgets/button.h"
+#include "widgets/input_box.h"
+#include "widgets/input_field.h"
+#include "widgets/message_box.h"
+#include "widgets/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InputBoxTest : public widget_test::HubInputFixture {
+  protected:
+    InputBox* box = nullptr;
+    struct Seen {
+        int result;
+        int number;
+        std::string text;
+    };
+    std::vector<Seen> seen;
+
+    void SetUp() override {
+        HubInputFixture::SetUp();
+        box = world->hub->inputBox;
+    }
+    void TearDown() override {
+        InputBoxCallbacks.clear();
+        HubInputFixture::TearDown();
+    }
+    void Open() {
+        box->SetTitle("Gold to drop");
+        box->SetText("How much gold do you drop?");
+        box->SetCallback([this](const UIEventArgs&) {
+            seen.push_back({box->result, box->GetNumber(), box->GetText()});
+        });
+        box->Show();
+        DrawFrame("input_box.png"); // placed when drawn
+    }
+    // A click at a point of the box.
+    void ClickAt(int x, int y) { Click(box->window->GetX() + x, box->window->GetY() + y); }
+    void PressButton(int id) {
+        auto button = box->window->GetElement<UI::Button>(id);
+        ASSERT_TRUE(button);
+        ClickAt(button->GetX() + 40, button->GetY() + 17);
+    }
+    // Two clicks on the field's right part: the first gives it the focus, the second puts the caret
+    // behind the text.
+    void FocusFieldAtTheEnd() {
+        ClickAt(12 + 200, 92 + 8);
+        ClickAt(12 + 200, 92 + 8);
+    }
+};
+
+TEST_F(InputBoxTest, ANumberTypedIsReadByTheHandlerThenTheFieldResets) {
+    box->SetNumeric(1, 100, 1);
+    Open();
+    auto field = box->GetField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text, "1") << "the field starts at the minimum";
+    FocusFieldAtTheEnd();
+    EXPECT_EQ(field->focused, 1);
+    Type("5");
+    EXPECT_EQ(field->text, "15");
+    Type("0");
+    EXPECT_EQ(field->text, "100") << "limited to the maximum";
+    Type("x");
+    EXPECT_EQ(field->text, "100");
+
+    PressButton(InputBox::BUTTON_OK);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].result, 1);
+    EXPECT_EQ(seen[0].number, 100);
+    EXPECT_EQ(box->window->visible, 0);
+    EXPECT_EQ(field->numeric, 0) << "reset to a text field";
+    EXPECT_EQ(field->text, "0");
+    EXPECT_EQ(box->result, 0);
+    EXPECT_TRUE(InputBoxCallbacks.empty());
+}
+
+TEST_F(InputBoxTest, CancelAnswersZeroWithTheTypedTextStillThere) {
+    Open();
+    box->SetInputText("");
+    FocusFieldAtTheEnd();
+    Type("Mira");
+    PressButton(InputBox::BUTTON_CANCEL);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].result, 0);
+    EXPECT_EQ(seen[0].text, "Mira");
+    EXPECT_EQ(world->hub->mouse->capturedByUI, 0) << "released at the click's release";
+}
+
+TEST_F(InputBoxTest, ShowingAShownBoxTakesThePointerAgainAndClearsTheResult) {
+    Open();
+    box->result = 1;
+    world->hub->mouse->capturedByUI = 0;
+    box->Show();
+    EXPECT_EQ(box->result, 0);
+    EXPECT_EQ(world->hub->mouse->capturedByUI, 1);
+    EXPECT_EQ(box->window->visible, 1);
+}
+
+TEST_F(InputBoxTest, AClosedBoxTakesNoInput) {
+    world->hub->mouse->x = 220;
+    world->hub->mouse->y = 200;
+    EXPECT_EQ(box->OnMouseButton(world->hub->mouse), 0);
+    EXPECT_EQ(box->OnMouseWheel(world->hub->mouse), 0);
+    EXPECT_EQ(world->hub->keyboard->OnChar('a'), 0);
+    Open();
+    FocusFieldAtTheEnd();
+    EXPECT_EQ(world->hub->keyboard->OnChar('a'), 1);
+    EXPECT_EQ(world->hub->keyboard->OnKey(VK_LEFT, 1), 1);
+}
+
+TEST_F(InputBoxTest, SitsInTheMiddleOfTheScreen) {
+    const struct {
+        int width, height, x, y;
+    } screens[] = {{1024, 768, 392, 295}, {800, 600, 280, 211}, {440, 400, 100, 111}};
+    for (const auto& s : screens) {
+        ScreenWidth = s.width;
+        ScreenHeight = s.height;
+        box->Render();
+        EXPECT_EQ(box->window->GetX(), s.x) << s.width;
+        EXPECT_EQ(box->window->GetY(), s.y) << s.width;
+    }
+}
+
+TEST_F(InputBoxTest, ExtraPicturesAreDrawnOverTheBoxUntilItCloses) {
+    world->WritePng("coin.png", 16, 16, [](int, int) { return 0xFF20E0E0u; });
+    Open();
+    box->AddImage(UI::ImageLoader::Load("coin.png"), 200, 20, 16, 16);
+    DrawFrame("input_box_coin.png");
+    const int x = box->window->GetX() + 200, y = box->window->GetY() + 20;
+    EXPECT_EQ(Count(x, y, 16, 16, 0x20E0E0), 256);
+    box->Close();
+    EXPECT_TRUE(box->extraImages.empty());
+    DrawFrame("input_box_closed.png");
+    EXPECT_EQ(Count(x, y, 16, 16, 0x20E0E0), 0);
+}
+
+TEST_F(InputBoxTest, TakesKeysBeforeTheMessageBoxWhichNeverSeesCharacters) {
+    CMessageBox& question = *world->hub->messageBox;
+    int answered = 0;
+    question.SetKind(CMessageBox::KIND_YES_NO);
+    question.SetCallback([&](const UIEventArgs&) { ++answered; });
+    question.Show();
+    EXPECT_EQ(world->hub->keyboard->OnChar('a'), 0) << "the message box is not offered characters";
+
+    Open();
+    FocusFieldAtTheEnd();
+    KeyDown(VK_RETURN);
+    EXPECT_EQ(box->GetField()->focused, 0) << "the field took the key";
+    EXPECT_EQ(answered, 0) << "so the message box never saw it";
+    KeyUp(VK_RETURN);
+    EXPECT_EQ(answered, 0);
+    KeyDown(VK_RETURN);
+    EXPECT_EQ(answered, 1) << "with the field unfocused the key goes on";
+    MessageBoxCallbacks.clear();
+}
+
+} // namespace
