@@ -118,10 +118,6 @@ smUNIT* FindNearestDeadPartyMember() {
     return best;
 }
 
-int IsGameSaveAcknowledged() {
-    return dwSaveSentTime == 0 ? 1 : 0;
-}
-
 int SendPartyCommand(int memberIndex, int command) {
     if (PartyWindow::memberCount <= 0) return 0;
     int32_t id = 0;
