@@ -2,6 +2,7 @@
 // the confirm boxes' first and last lines.
 #include "interface/message_box.h"
 
+#include <cstdio>
 #include <cstring>
 
 const char* const MessageTexts[MESSAGE_ROWS] = {
@@ -138,138 +139,12 @@ const char* const MessageTexts[MESSAGE_ROWS] = {
 };
 
 // Each row starts with its text, so what reads the table by index finds it before any is shown.
-sMESSAGE_ROW MessageRows[MESSAGE_ROWS] = {
-    {"Không đủ khoảng trống trong ngăn chứa đồ  "},                              // 0
-    {"Vượt quá cân nặng cho phép "},                                             // 1
-    {"Món đồ này không thể sử dụng được "},                                      // 2
-    {"Không đủ vàng "},                                                          // 3
-    {"Món đồ này không thể Mix được "},                                          // 4
-    {"Vượt quá giới hạn của số lượng đồ được trao đổi "},                        // 5
-    {"Giao dịch bị huỷ bỏ  "},                                                   // 6
-    {"Không thể lưu trữ Potions "},                                              // 7
-    {"Mix món đồ này thất bại "},                                                // 8
-    {"Cảm ơn sự đóng góp quý báu của bạn "},                                     // 9
-    {"Có quá nhiều món đồ trong nhà kho "},                                      // 10
-    {"Món đồ này không thể Age được "},                                          // 11
-    {"Một vài đồ vật đã bị thay đổi. Vui lòng kiểm tra lại "},                   // 12
-    {"Vượt quá giới hạn vàng được phép sở hữu "},                                // 13
-    {"Age món đồ này thất bại "},                                                // 14
-    {"Điểm Statistics đã được thiết lập lại. "},                                 // 15
-    {"Item image isn't prepared "},                                              // 16
-    {"Bạn chỉ có thể làm điều này một lần thôi "},                               // 17
-    {"Chỉ dành cho thành viên của Clan "},                                       // 18
-    {"Bạn phải gia nhập một Clan mới có thể sử dụng "},                          // 19
-    {"Không thể dịch chuyển vì giới hạn Level "},                                // 20
-    {"Cấp độ Age đã bị trừ đi -1 "},                                             // 21
-    {"Cấp độ Age đã bị trừ đi -2 "},                                             // 22
-    {"Cấp độ Age đã được tăng lên +1 "},                                         // 23
-    {"Cấp độ Age đã được tăng lên +2 "},                                         // 24
-    {"Tốc độ ATK của món đồ nhiệm vụ  "},                                        // 25
-    {"   Nâng level món đồ nhiệm vụ "},                                          // 26
-    {"   HP được tăng thêm +15 "},                                               // 27
-    {"   Puzzle đã hoàn tất  "},                                                 // 28
-    {"   Puzzle sắp xếp không đúng "},                                           // 29
-    {"   Không có gì để bán cả  "},                                              // 30
-    {"Món đồ này đã được bán rồi "},                                             // 31
-    {"Gian hàng cá nhân đã bị đóng lại "},                                       // 32
-    {"   Không tìm thấy người bán "},                                            // 33
-    {"    Số lượng món đồ không đúng  "},                                        // 34
-    {"    Nhân vật nam không thể sử dụng "},                                     // 35
-    {"    Nhân vật nữ không thể sử dụng "},                                      // 36
-    {" Nhân vật nữ không thể sử dụng được món đồ này "},                         // 37
-    {" Nhân vật nam không thể sử dụng được món đồ này "},                        // 38
-    {"    Giá của món đồ đã thay đổi "},                                         // 39
-    {"    Không có tiền thưởng cho Clan "},                                      // 40
-    {"  Level của bạn chưa thể dùng được loại force này   "},                    // 41
-    {"     Force Orb đang được sử dụng  "},                                      // 42
-    {"     Chức năng ATK POW đang được thử nghiệm    "},                         // 43
-    {"    Quá trình Force Orb đã hoàn tất     "},                                // 44
-    {"    Điểm Stats được tăng thêm 5  "},                                       // 45
-    {"    Điểm Skill được tăng thêm 1  "},                                       // 46
-    {" Điểm Stats & Skill được tăng thêm 5 và 1 "},                              // 47
-    {" Stat & skill point được tăng thêm 5 và 2 "},                              // 48
-    {"   Phần trăm XP bị mất khi chết giảm đi 1   "},                            // 49
-    {"   Vitality tăng thêm 40   "},                                             // 50
-    {"    Bạn đang thực hiện nhiệm vụ     "},                                    // 51
-    {"Từ level 80, bạn sẽ được 7 điểm khi đạt thêm 1 level."},                   // 52
-    {"Từ level 90, bạn sẽ được 10 điểm khi đạt thêm 1 level."},                  // 53
-    {"Resetted your getting-number for tranning."},                              // 54
-    {"Nhiệm vụ không thể hoàn thành do hết thời gian cho phép"},                 // 55
-    {"Có quá nhiều lính đánh thuê. "},                                           // 56
-    {"Một món đồ cùng loại đang được sử dụng. "},                                // 57
-    {"Không thể dịch chuyển tới Rirar Oziduv "},                                 // 58
-    {"Món đồ này không thể bán trong gian hàng cá nhân "},                       // 59
-    {"Không có đủ số tiền thuế để rút ra. "},                                    // 60
-    {"Bạn đã trả lời câu hỏi này rồi. "},                                        // 61
-    {"Cảm ơn bạn đã trả lời câu hỏi. "},                                         // 62
-    {"Level của món đồ không phù hợp. "},                                        // 63
-    {"Món đồ đã được biến đổi hoàn tất. "},                                      // 64
-    {"Chiến thắng trong trận đấu với Fury. "},                                   // 65
-    {"Bạn đã thua trong trận đấu với Fury "},                                    // 66
-    {"Acquierd items in compensation. "},                                        // 67
-    {"Các món đồ này không thể sử dụng được cùng một lúc. "},                    // 68
-    {"Able to use later "},                                                      // 69
-    {"Không thể huỷ bỏ khi các Sheltom đang được Mix/Age. "},                    // 70
-    {"Không thể sử dụng khi các Sheltom đang được Mix/Age. "},                   // 71
-    {"Cùng một kiểu tóc đang được sử dụng. "},                                   // 72
-    {"Quá trình luyện kim thất bại. "},                                          // 73
-    {"Quá trình chế tạo thất bại. "},                                            // 74
-    {"Trong khi trộn Sheltoms, không thể sử dụng Ore/Crystal. "},                // 75
-    {"Trong khi trộn Runes, không thể sử dụng Recipe. "},                        // 76
-    {"Ore/Crystal/Spinel không cùng loại "},                                     // 77
-    {"Công thức chế tạo không đúng "},                                           // 78
-    {"Vật phẩm Pet không thể sử dụng thấp hơn cấp độ 10"},                       // 79
-    {"Không có vật phẩm đã được mature aging"},                                  // 80
-    {"Không có % skill đã mature skill"},                                        // 81
-    {"Skill đã được 100%"},                                                      // 82
-    {"Gravity Stone có thể sử dụng dến 5 lần"},                                  // 83
-    {"Gravity Stone đã được sử dụng"},                                           // 84
-    {"Có một item cần để resset"},                                               // 85
-    {"Bạn không thể gỡ bỏ khi chưa gỡ bỏ reset stone"},                          // 86
-    {"Không có một item để reset."},                                             // 87
-    {"Bạn không thể hủy khi đang reset item."},                                  // 88
-    {"Bạn không có thể thiết lập lại item"},                                     // 89
-    {"Quá trình reset item thành công"},                                         // 90
-    {"Vật phẩm không thể thiết lập lại"},                                        // 91
-    {"Vật phẩm Peddler Yampy được không thể để trong kho"},                      // 92
-    {"Nhiệm vụ hàng ngày - chỉ được 1 lần trong ngày"},                          // 93
-    {"Không thể sử dụng bên ngoài"},                                             // 94
-    {"CStone thể sử dụng trong thời điểm này"},                                  // 95
-    {"Đang sử dụng Stone, nó không thể được sử dụng"},                           // 96
-    {"Chỉ một Evil Monster có thể được triệu hồi"},                              // 97
-    {"Chỉ chủ party có thể thực hiện"},                                          // 98
-    {"Bạn cần 3 thành viên cho party để thực hiện"},                             // 99
-    {"Nếu thành viên party có class giống nhau, không thể thực hiện"},           // 100
-    {"There is someone who has been ..Crossways Scroll.. dungeon"},              // 101
-    {"Có 1 người có kho bàu của Kahn's"},                                        // 102
-    {"Chỉ kho báu Kahn's có thể mang theo"},                                     // 103
-    {"Bạn đã mở hộp kho báu"},                                                   // 104
-    {"Pary info. is updating"},                                                  // 105
-    {"Item không thể unlocked"},                                                 // 106
-    {"Bạn đã thua Hestian"},                                                     // 107
-    {"Bạn đã thắng Hestian"},                                                    // 108
-    {"Không thể di chuyển khi người dùng khác đang thực hiện nhiệm vụ"},         // 109
-    {"Vật phẩm không thể sử dụng tại Rirar Oziduv"},                             // 110
-    {"Không thể nhận item vì thùng đồ đầy"},                                     // 111
-    {"[Notice] Super Gravity Stone Expiration : State inventory of overweight"}, // 112
-    {"Cho phép bạn mặc áo custome"},                                             // 113
-    {"Chỉ có thể chấp nhận mức 100 hoặc cao hơn"},                               // 114
-    {"Tiến trình đã thất bại"},                                                  // 115
-    {"+2 điểm Elite Skill đã được cộng"},                                        // 116
-    {"+3 điểm Elite Skill đã được cộng"},                                        // 117
-    {"Vòng đấu được bỏ qua"},                                                    // 118
-    {"Chỉ chấp nhận 1 vật phẩm "},                                               // 119
-    {" không có sẵn vé"},                                                        // 120
-    {" không còn hiệu lực "},                                                    // 121
-    {" Bạn chưa bắt đầu cho party "},                                            // 122
-    {" Bạn đã nhận được vé Lizard "},                                            // 123
-    {" Nhiệm vụ hàng tuần chỉ được lập lại 1 lần trong tuần "},                  // 124
-    {" Nhiệm vụ hoàn thành "},                                                   // 125
-    {" Nhiệm vụ thất bại "},                                                     // 126
-    {" Vật phẩm không thể cất "},                                                // 127
-    {" Cấp độ Age đã được giữ lại và age món đố không bị thất bại"},             // 128
-    {" Tiến trình thành công "},                                                 // 129
-};
+sMESSAGE_ROW MessageRows[MESSAGE_ROWS] = {};
+[[maybe_unused]] static const bool RowTextsFilled = [] {
+    for (int i = 0; i < MESSAGE_ROWS; ++i)
+        std::snprintf(MessageRows[i].text, sizeof MessageRows[i].text, "%s", MessageTexts[i]);
+    return true;
+}();
 
 const sBOX_LINES AmountBoxLines[AMOUNT_KINDS] = {
     {"Bao nhiêu món đồ ", "bạn muốn mua? "},             // 0
