@@ -4,10 +4,6 @@
 int LoadFieldAt(int, int, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the field warps of the play logic; the player stays.
-int WarpToField(int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the timed appearances; the look does not change.
 int SetCharAppearanceMode(int, int) {
     return 0;
