@@ -81,3 +81,16 @@ extern ItemPlaceholderCalls ItemPlaceholderLog;
 // The first row of the item definition table whose short code ("WA101") equals the text,
 // ignoring case; -1 when none. The row's item code goes to *itemCode when it is given.
 int FindItemDefByShortCode(const char* shortCode, uint32_t* itemCode);
+
+// PLACEHOLDER: the carried items wait for the inventory: until it is built the two pages (100
+// items each) hold only what the unit finders and the unit step read of an item, its in-use word
+// and its attribute block.
+#include "items/item_info.h"
+constexpr int INVENTORY_PAGE_COUNT = 2;
+constexpr int INVENTORY_PAGE_SIZE = 100;
+struct sINVENTORY_ITEM {
+    int32_t inUse;
+    int32_t expired; // the timed-item expired flag the unit step keeps
+    sITEMINFO info;
+};
+extern sINVENTORY_ITEM InventoryPages[INVENTORY_PAGE_COUNT][INVENTORY_PAGE_SIZE];

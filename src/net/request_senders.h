@@ -13,3 +13,6 @@ int SendLinkCheck(int value, smCONNECTION* connection);
 // Asks the server on the connection for a unit's information: 24 bytes, plain, the unit id at
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
+
+// MSG_WINDOW_OPEN_REPORT to the Data link: an item window was opened (kind 100, the window bits).
+int SendWindowOpenReport(int kind, int value);
