@@ -58,3 +58,6 @@ class SiegeWindow {
     static int SetTimer(int seconds);
     static int ShowResult();
 };
+
+// The slot of a clan's mark, -1 while it is not ready.
+int GetClanMarkSlot(int clanCode);

@@ -38,6 +38,8 @@ class InventoryWindow {
     static int RecalcWeight();
     // The attack power bonus of a timed appearance.
     static int SetAttackPowerBonus(int percent, int flag);
+    // Shows the other page of the bag.
+    static int SwapPage(int page);
 };
 
 class TradeWindow {

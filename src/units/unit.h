@@ -303,6 +303,17 @@ struct smUNIT {
     int32_t linkKind;         // the link its messages come on (1 Main, 2 User, 3 Extend, 11, 12 area)
     int32_t serverFlag;       // the value word the server sets; kept while negative
 
+    // What the own character's step and the played-back records keep besides.
+    int32_t speedStatusSteps;  // the speed status runs while above 0
+    int32_t speedStatusFactor; // its factor x / 256 (0 or outside 0..200 counts as 128)
+    int32_t poisonSteps;       // the poison runs while above 0
+    int32_t poisonValue;       // life lost every second step while it runs
+    int32_t deadSteps;         // steps the own character has lain dead on a stage
+    int32_t rageCounter[2];    // a raging monster's counters, 0..100
+    int32_t displayColour[4];  // red, green, blue and alpha shifts of a monster's look
+    int32_t strikeDone;        // the hit frame of the last attack was already handled
+    int32_t sizeFactor;        // a monster that grows with lost life: its size x / 100, 0 normal
+
     // Life cycle.
     void Init();
     void ReleaseModels();
@@ -361,6 +372,8 @@ struct smUNIT {
     void RecordRingEntry();
     void StepProjectile();
     void PullBackFrame(int percent);
+    // Applies the attack the unit's last hit message left pending (immediate 1: a delayed one).
+    int ApplyPendingAttack(int immediate);
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);
