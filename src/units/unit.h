@@ -312,7 +312,8 @@ struct smUNIT {
     int32_t rageCounter[2];    // a raging monster's counters, 0..100
     int32_t displayColour[4];  // red, green, blue and alpha shifts of a monster's look
     int32_t strikeDone;        // the hit frame of the last attack was already handled
-    int32_t sizeFactor;        // a monster that grows with lost life: its size x / 100, 0 normal
+    int32_t sizeFactor;        // the model's scale from the information (1 normal), or a growing monster's
+    int32_t castleOwnerClan;   // the unit's clan owns the castle
 
     // Life cycle.
     void Init();
@@ -390,6 +391,9 @@ extern smUNIT* PlayerUnit;
 int GetSquaredDistance(int x1, int z1, int x2, int z2);
 // 1 when the two points differ by less than the limit on every axis.
 int GetDistanceWithinCube(int ax, int ay, int az, int bx, int by, int bz, int limit);
+
+// Attaches the weapons and armour a played-back record names when they differ from the unit's.
+void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r);
 
 // The first free unit of the table, or null when all are in use.
 smUNIT* FindFreeUnitSlot();

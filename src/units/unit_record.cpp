@@ -81,6 +81,7 @@ void smUNIT::Init() {
     std::memset(displayColour, 0, sizeof(displayColour));
     strikeDone = 0;
     sizeFactor = 0;
+    castleOwnerClan = 0;
 
     clanMarkSlot = -1;
     clanMarkLookupTime = clanMarkSetTime = 0;

@@ -23,7 +23,6 @@
 #include "units/own_step.h"
 #include "world/char_near.h"
 #include "world/death_rules.h"
-#include "world/equip_models.h"
 #include "world/field_record.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
@@ -426,25 +425,6 @@ void OnNetworkStateChange(smUNIT* unit, int previous) {
         PlayEffectSound(WARP_SOUND, unit->pX, unit->pY, unit->pZ, 0);
         StartFadingLight(unit->pX, unit->pY, unit->pZ, 50, 100, 70, 0, 300, 1);
         PlayUnitMotionSound(unit);
-    }
-}
-
-// The record's equipment, attached when it differs from what the unit shows.
-void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r) {
-    auto codeOf = [](int row) {
-        return row >= 0 && row < ITEM_DEF_COUNT ? static_cast<int>(ItemDefTable[row].itemCode) : 0;
-    };
-    if (r.leftRow != unit->leftRow) {
-        unit->leftRow = r.leftRow;
-        unit->SetWeaponModel(codeOf(r.leftRow), 2);
-    }
-    if (r.rightRow != unit->rightRow) {
-        unit->rightRow = r.rightRow;
-        unit->SetWeaponModel(codeOf(r.rightRow), 1);
-    }
-    if (r.armourRow != unit->armourRow) {
-        unit->armourRow = r.armourRow;
-        SetCharArmorModel(unit, r.armourRow);
     }
 }
 
