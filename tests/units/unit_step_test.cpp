@@ -9,6 +9,7 @@
 #include "gamedata/motion_states.h"
 #include "items/item_services.h"
 #include "units/own_step.h"
+#include "unit_fixture.h"
 #include "units/unit.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
@@ -46,19 +47,7 @@ std::unique_ptr<smMODELDEF> MakeDef() {
     return def;
 }
 
-// Puts a global's bytes back when the test ends.
-class SavedBytes {
-  public:
-    SavedBytes(void* at, size_t size)
-        : at_(at), bytes_(static_cast<uint8_t*>(at), static_cast<uint8_t*>(at) + size) {}
-    ~SavedBytes() { std::memcpy(at_, bytes_.data(), bytes_.size()); }
-    SavedBytes(const SavedBytes&) = delete;
-    SavedBytes& operator=(const SavedBytes&) = delete;
-
-  private:
-    void* at_;
-    std::vector<uint8_t> bytes_;
-};
+using unit_test::SavedBytes;
 
 class UnitStepTest : public ::testing::Test {
   protected:
