@@ -6,6 +6,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"
@@ -17,9 +18,11 @@
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "net/unit_finders.h"
 #include "server/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
+#include "units/pet_managers.h"
 #include "units/unit_messages.h"
 #include "world/equip_models.h"
 #include "world/field_record.h"
@@ -38,7 +41,10 @@ constexpr int JUMP_LIMIT2 = 12100; // 110 units: nearer positions are walked ove
 constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
-constexpr int STREAM_SUB_MAX = 20; // the most status sub-records the own character sends
+constexpr int STREAM_SUB_MAX = 20;
+constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
+constexpr int32_t ELEMENT_RESTART_MS = 6000;
+constexpr int WEAPON_EFFECT_STEPS = 350; // the most status sub-records the own character sends
 constexpr int LEVEL_UP_EFFECT = 300;
 constexpr int LEVEL_UP_HEIGHT = 32 * 256;
 constexpr int LEVEL_UP_SOUND = 7;
@@ -67,34 +73,51 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     const int32_t a = m.Int32(offset + 8);
     const int32_t b = m.Int32(offset + 12);
     switch (code) {
-    case SUB_WEAPON_GLOW:
+    case SUB_WEAPON_GLOW: {
+        bool held = false;
         for (smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand})
             if (hand->itemCode == a) {
+                held = true;
                 for (int i = 0; i < 5; ++i)
                     hand->glow[i] = m.Int32(offset + 12 + 4 * i);
                 for (int i = 0; i < 3; ++i)
                     hand->extra[i] = m.Byte(offset + 32 + i);
             }
+        const int grade = m.Byte(offset + 33);
+        if (held && grade > 0 && grade <= CLASS_UP_GLOW_GRADE_MAX)
+            StartClassUpWeaponGlow(unit);
+        else if (held && grade > CLASS_UP_GLOW_GRADE_MAX)
+            StartWeaponAgingGlow(unit, grade, m.Byte(offset + 34));
         break;
+    }
     case SUB_STATUS_EFFECT:
         if (a >= 3 && a <= 5) {
+            const uint32_t end = GameClock + static_cast<uint32_t>(std::max(b, 0));
+            // The same element already showing with about the same end is left running.
+            const bool running =
+                unit->statusKind == a &&
+                std::abs(static_cast<int32_t>(end - unit->statusEndTime)) < ELEMENT_RESTART_MS;
+            if (!running) {
+                const int seconds = std::max(b, 0) / 1000;
+                if (a == 3) StartEnchantWeaponFire(unit, seconds);
+                if (a == 4) StartEnchantWeaponIce(unit, seconds);
+                if (a == 5) StartEnchantWeaponLight(unit, seconds);
+            }
             unit->statusKind = a;
             unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));
             unit->statusValue = m.Int32(offset + 24);
         }
         break;
     case SUB_STUN:
-        unit->stunSteps[0] = a;
-        break;
     case SUB_ABILITY_2:
-        unit->stunSteps[1] = a;
-        break;
     case SUB_ABILITY_3:
-        unit->stunSteps[2] = a;
+    case SUB_ABILITY_4: {
+        const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
+        if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
+            StartOrbitStars(unit, style, 0);
+        unit->stunSteps[style] = a;
         break;
-    case SUB_ABILITY_4:
-        unit->stunSteps[3] = a;
-        break;
+    }
     case SUB_EFFECT_VALUE:
         unit->effectValue = a;
         break;
@@ -122,6 +145,17 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     case SUB_WEAPON_EFFECT:
         unit->weaponEffectKind = a;
         unit->weaponEffectEnd = GameClock + static_cast<uint32_t>(std::max(b, 0));
+        StartShelltomWeaponEffect(unit, WEAPON_EFFECT_STEPS, a);
+        break;
+    case SUB_PET:
+    case SUB_PET_B:
+        if (a >= 1 && a <= 4) {
+            smUNIT* target = b ? FindUnitById(b) : nullptr;
+            if (code == SUB_PET)
+                SetLowLevelPetTarget(unit, a, target);
+            else
+                SetPcBangPetTarget(unit, a, target);
+        }
         break;
     case SUB_UNIT_MARK:
         unit->unitMark = 1;
