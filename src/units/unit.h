@@ -373,6 +373,11 @@ struct smUNIT {
     void RecordRingEntry();
     void StepProjectile();
     void PullBackFrame(int percent);
+    // The cast effects of a skill event on the target; reserved, x, y and z carry nothing (0).
+    int StartSkillEffect(int eventWord, int reserved, smUNIT* target, int x, int y, int z);
+    // A network monster's attack and skill motions start their effects by monster code.
+    int StartMonsterAttackEffect();
+    int StartMonsterSkillCast();
     // Applies the attack the unit's last hit message left pending (immediate 1: a delayed one).
     int ApplyPendingAttack(int immediate);
 

@@ -403,7 +403,7 @@ void HoldOrLoop(smUNIT* unit) {
 
 // What a played-back unit does when its motion changes: sounds, the attack it had pending and the
 // effects of reviving and vanishing.
-void OnNetworkStateChange(smUNIT* unit, int previous) {
+void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
     const int state = StateOf(unit);
     const bool monster = unit->smCharInfo.kind == UNIT_KIND_MONSTER;
     if ((state > 256 && state != MOTION_STATE_SKILL) ||
@@ -416,6 +416,9 @@ void OnNetworkStateChange(smUNIT* unit, int previous) {
         unit->ApplyPendingAttack(0);
     }
     unit->strikeDone = 0;
+    if (eventCode >= 0) unit->StartSkillEffect(eventCode, 0, unit->actionTarget, 0, 0, 0);
+    if (monster && state == MOTION_STATE_SKILL) unit->StartMonsterSkillCast();
+    if (monster && state == MOTION_STATE_ATTACK) unit->StartMonsterAttackEffect();
     if (state == MOTION_STATE_DIE) {
         unit->motionStepCounter = 0;
     } else if (state == MOTION_STATE_RESTART) {
@@ -526,7 +529,8 @@ void StepNetworkUnit(smUNIT* unit) {
         unit->frame += static_cast<int>(r.frameWord & 0xFFFF);
     }
     const int advance = r.frameWord < FRAME_ADVANCE ? 0 : static_cast<int>(r.frameWord & 0xFFFF);
-    if (StateOf(unit) != unit->lastMotionState) OnNetworkStateChange(unit, unit->lastMotionState);
+    if (StateOf(unit) != unit->lastMotionState)
+        OnNetworkStateChange(unit, unit->lastMotionState, r.eventCode);
     unit->motionEvent = r.eventCode;
     unit->ringEventCode = r.eventCode;
     const int state = StateOf(unit);

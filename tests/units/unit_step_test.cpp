@@ -330,4 +330,31 @@ TEST_F(UnitStepTest, AProjectileFliesToItsTargetThenLingersEightSteps) {
     EXPECT_EQ(steps, 121);
 }
 
+TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStrikeWasDone) {
+    struct Case {
+        int previous, strikeDone;
+        int applied;
+    };
+    const Case cases[] = {{ATTACK, 0, 1}, {ATTACK, 1, 0}, {WALK, 0, 0}};
+    for (const Case& c : cases) {
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->SetMotionIndex(c.previous, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->strikeDone = c.strikeDone;
+        other_->pendingAttack[1] = 77;
+        smUNIT_RING_RECORD& r = other_->ring[0];
+        r = {};
+        r.motionIndex = STAND;
+        r.frameWord = static_cast<uint32_t>(STAND * 100 * UNIT_TICKS_PER_FRAME);
+        r.eventCode = -1;
+        other_->ringIndex = 0;
+        other_->ringWriteIndex = 1;
+        other_->Main();
+        EXPECT_EQ(other_->motionIndex, STAND);
+        EXPECT_EQ(other_->pendingAttack[1] == 0, c.applied == 1)
+            << "from " << c.previous << " done " << c.strikeDone;
+        EXPECT_EQ(other_->strikeDone, 0);
+    }
+}
+
 } // namespace
