@@ -1,6 +1,7 @@
 // Clan and web-service calls of the application shell.
 #pragma once
 
+#include "clan/clan_windows.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@ struct sCLAN_DATA {
     int32_t clanCode;  // 0 no clan
     int32_t markImage; // the clan mark's interface image, 0 none
     char name[40];
+    int32_t myPos;   // membership state: 100 member, 101 chief, 104 sub-chief keep the clan code
+    int32_t markNum; // the clan-mark number
 };
 extern sCLAN_DATA cldata;
 // The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the
@@ -34,30 +37,27 @@ extern int mainBoxCapture;
 extern int sideBoxCapture;
 extern int boxX, boxY;
 
+// The castle tax percent the server sets.
+// The clan web service as a short-lived local client.
+class WebDBClient {
+  public:
+    // Asks whether the character is a clan member; the reply text goes to reply (replySize bytes).
+    int isClanMember(const char* userId, const char* server, const char* characterName, char* reply,
+                     int replySize);
+    // The decimal number after the key in a reply text, 1007 when the key is absent.
+    static int ReadNumber(const char* key, const char* text);
+};
+// Shows the clan-flag buff of that number on the player.
+int SetZezovuroCrown(int flag);
+// Opens the level-up guide page for the player's level and class when guides are on.
+int ShowLevelUpGuide();
+
 // The address of a clan notice page the game server announces (at most 254 characters kept).
 int SetClanNoticeUrl(const char* text);
 // The clan web host and image host (with their ports) and the ticket the clan pages send.
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);
 
-// PLACEHOLDER: the siege interface's castle block waits for the siege interface; the fields the
-// unit bundles' castle sub-record writes.
-struct sCASTLE_BLOCK {
-    int32_t valueA;
-    int32_t state; // 0 no siege, 1 running, 3 ended
-    int32_t ownerClan;
-    int32_t valueB;
-    int32_t pair; // two int16 halves
-};
-class SiegeWindow {
-  public:
-    static sCASTLE_BLOCK castle;
-    static sCASTLE_BLOCK previous;
-    static DWORD deadline[2]; // GameClock
-    static int32_t value[2];
-    static int32_t counters[2]; // the player's siege counters
-    static int SetTimer(int seconds);
-    static int ShowResult();
-};
+// The siege window with its castle block is declared in clan/clan_windows.h.
 
 // The slot of a clan's mark, -1 while it is not ready.
 int GetClanMarkSlot(int clanCode);

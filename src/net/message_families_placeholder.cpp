@@ -1,10 +1,5 @@
 #include "net/message_families.h"
 
-// PLACEHOLDER: waits for the character progress, record and save messages; the message changes
-// nothing.
-int RecvProgressMessage(smCONNECTION*, const void*, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the item delivery and item-window result messages; nothing changes.
 int RecvItemMessage(smCONNECTION*, const void*, int) {
     return 1;

@@ -1,13 +1,12 @@
 // Network-layer services the application shell calls.
 #pragma once
 
+#include "net/game_save.h"
 #include "net/server_links.h"
 
 struct ID3DXFont;
 
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
-int SaveGame();
-int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it).
 int SendMoneyState();
@@ -17,10 +16,9 @@ int DrawRecentChatLines(ID3DXFont* font, int x, int y, int lineLimit);
 // The own character's information to the server that asked for it, and its stat block.
 int SendCharInfo();
 int SendCharStatBlock();
-// PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
+// PLACEHOLDER: what the trade-request and money placeholders were asked, until the requests are
 // really sent (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {
-    int saves;
     int tradeRequests;
     int lastTradeTarget, lastTradeStep;
     int moneyStates;

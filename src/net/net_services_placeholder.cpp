@@ -4,12 +4,6 @@
 
 NetPlaceholderCalls NetPlaceholderLog = {};
 
-// PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
-int SaveGame() {
-    NetPlaceholderLog.saves++;
-    return 0;
-}
-
 // PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
 int SendTradeRequest(int targetId, int step) {
     NetPlaceholderLog.tradeRequests++;
@@ -31,7 +25,6 @@ int DrawRecentChatLines(ID3DXFont*, int, int, int) {
 
 // PLACEHOLDER: waits for the per-step network upkeep.
 void UpdateNetwork() {}
-
 
 // PLACEHOLDER: waits for the request senders; the own information is not sent.
 int SendCharInfo() {

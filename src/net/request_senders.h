@@ -17,9 +17,6 @@ int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 // MSG_WINDOW_OPEN_REPORT to the Data link: an item window was opened (kind 100, the window bits).
 int SendWindowOpenReport(int kind, int value);
 
-struct sITEMINFO;
-// MSG_ITEM_USED to the Data link: the item (its serial, code, checksum and count) was used up.
-int SendItemUsed(const sITEMINFO* item);
 // MSG_CLAN_TIMESTAMP on the area link (the own character's clan gesture ended).
 int SendClanTimeStamp();
 // A 24-byte command of the caller's code on the area link: b at 8, a at 12, c at 16, d at 20.

@@ -127,10 +127,6 @@ smUNIT* FindNearestDeadPartyMember() {
     return best;
 }
 
-int IsGameSaveAcknowledged() {
-    return dwSaveSentTime == 0 ? 1 : 0;
-}
-
 int SendPartyCommand(int memberIndex, int command) {
     if (PartyWindow::memberCount <= 0) return 0;
     int32_t id = 0;
@@ -188,9 +184,9 @@ int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int*
 }
 
 sITEMINFO* FindInventoryItemByCode(uint32_t code) {
-    for (auto& page : InventoryPages)
-        for (sINVENTORY_ITEM& item : page)
-            if (item.inUse && item.info.code == code) return &item.info;
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].info.code == code) return &page[i].info;
     return nullptr;
 }
 

@@ -21,6 +21,8 @@ struct sOWN_STEP_STATE {
     int32_t effectLevel;     // the effect-reduction level: 2 and above starts no dust
     int32_t quitRequested;   // mode 3 asked the game to close
     sPENDING_HEAL heal;
+    // The expired flags of the timed items on the first inventory page, by slot.
+    uint8_t timedItemExpired[100];
 };
 extern sOWN_STEP_STATE OwnStep;
 

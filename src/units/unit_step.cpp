@@ -5,6 +5,7 @@
 #include "base/process_globals.h"
 #include "base/random_range.h"
 #include "clan/clan_services.h"
+#include "clan/clan_windows.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -14,6 +15,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/net_services.h"
+#include "net/progress_senders.h"
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
@@ -22,7 +24,7 @@
 #include "units/model_cache.h"
 #include "units/own_step.h"
 #include "world/char_near.h"
-#include "world/death_rules.h"
+#include "world/experience.h"
 #include "world/field_record.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
@@ -122,9 +124,12 @@ bool EventCrossed(const smUNIT* unit, int event, int advance) {
 }
 
 void MarkTimedItems() {
-    for (sINVENTORY_ITEM& item : InventoryPages[0])
+    static_assert(sizeof OwnStep.timedItemExpired == INVENTORY_PAGE_SLOTS);
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        const sITEM& item = InventoryWindow::page1[i];
         if (item.inUse && Listed(TimedItemCodes, item.info.code))
-            item.expired = IsTimedItemExpired(&item.info) == 1 ? 1 : 0;
+            OwnStep.timedItemExpired[i] = IsTimedItemExpired(&item.info) == 1 ? 1 : 0;
+    }
 }
 
 void ReviveEffects(smUNIT* unit) {
@@ -216,14 +221,14 @@ int ReloadFieldOf(int field) {
 
 // The experience the penalty took, in 1/101 of the current level's span.
 int LostExpShare(int64_t before, int64_t after, int level) {
-    const int64_t span = GetLevelExp(level + 1) - GetLevelExp(level);
+    // Level L starts at row L - 1 of the table.
+    const int64_t span = GetLevelExp(level) - GetLevelExp(level - 1);
     if (span <= 0) return 0;
     return static_cast<int>(static_cast<double>(before - after) * 101.0 / static_cast<double>(span));
 }
 
 int64_t ExpOf(const smUNIT* unit) {
-    return (static_cast<int64_t>(unit->smCharInfo.expHigh) << 32) |
-           static_cast<uint32_t>(unit->smCharInfo.expLow);
+    return GetCharExp(&unit->smCharInfo);
 }
 
 bool OwnsCastle(const smUNIT* unit) {
@@ -379,7 +384,7 @@ int SpeedFactor(const smUNIT* unit) {
     return f <= 0 || f > 200 ? 128 : f;
 }
 
-int StateOf(const smUNIT* unit) {
+int MotionStateOf(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
 }
 
@@ -404,7 +409,7 @@ void HoldOrLoop(smUNIT* unit) {
 // What a played-back unit does when its motion changes: sounds, the attack it had pending and the
 // effects of reviving and vanishing.
 void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
-    const int state = StateOf(unit);
+    const int state = MotionStateOf(unit);
     const bool monster = unit->smCharInfo.kind == UNIT_KIND_MONSTER;
     if ((state > 256 && state != MOTION_STATE_SKILL) ||
         (monster && state == MOTION_STATE_STAND && RandomRange(0, 3) == 0))
@@ -433,7 +438,7 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
 
 // Rage, glow, display values, the smoothed life, timers and the clan mark of a played-back unit.
 void StepNetworkCounters(smUNIT* unit) {
-    const int state = StateOf(unit);
+    const int state = MotionStateOf(unit);
     smUNITINFO& info = unit->smCharInfo;
     if (info.monsterCode == RAGING_MONSTER && (state == MOTION_STATE_ATTACK || state == MOTION_STATE_HIT)) {
         unit->rageCounter[0] = std::min(unit->rageCounter[0] + 2, RAGE_MAX);
@@ -480,7 +485,7 @@ void StepNetworkCounters(smUNIT* unit) {
 
 void StepNetworkUnit(smUNIT* unit) {
     if (unit->ringIndex == unit->ringWriteIndex) {
-        const int state = StateOf(unit);
+        const int state = MotionStateOf(unit);
         if (state != MOTION_STATE_STAND && state != MOTION_STATE_DIE && state != MOTION_STATE_WARP &&
             state != MOTION_STATE_ATTACK && state != MOTION_STATE_SKILL)
             unit->SetMotion(MOTION_STATE_STAND);
@@ -501,7 +506,7 @@ void StepNetworkUnit(smUNIT* unit) {
     if (r.motionIndex == 0) {
         const int64_t d = std::llabs(int64_t(r.x) - unit->pX) + std::llabs(int64_t(r.y) - unit->pY) +
                           std::llabs(int64_t(r.z) - unit->pZ);
-        const int state = StateOf(unit);
+        const int state = MotionStateOf(unit);
         if (d <= STAND_DISTANCE) {
             if (state != MOTION_STATE_STAND) unit->SetMotion(MOTION_STATE_STAND);
         } else if (state != MOTION_STATE_WALK && state != MOTION_STATE_RUN) {
@@ -529,11 +534,11 @@ void StepNetworkUnit(smUNIT* unit) {
         unit->frame += static_cast<int>(r.frameWord & 0xFFFF);
     }
     const int advance = r.frameWord < FRAME_ADVANCE ? 0 : static_cast<int>(r.frameWord & 0xFFFF);
-    if (StateOf(unit) != unit->lastMotionState)
+    if (MotionStateOf(unit) != unit->lastMotionState)
         OnNetworkStateChange(unit, unit->lastMotionState, r.eventCode);
     unit->motionEvent = r.eventCode;
     unit->ringEventCode = r.eventCode;
-    const int state = StateOf(unit);
+    const int state = MotionStateOf(unit);
     if (unit->smCharInfo.kind != UNIT_KIND_PLAYER &&
         (state == MOTION_STATE_WALK || state == MOTION_STATE_RUN) &&
         (EventCrossed(unit, 0, std::max(advance, 80)) || EventCrossed(unit, 1, std::max(advance, 80))))
@@ -558,12 +563,12 @@ void StepNetworkUnit(smUNIT* unit) {
         unit->delayedAttackTime = 0;
         unit->ApplyPendingAttack(1);
     }
-    unit->lastMotionState = StateOf(unit);
+    unit->lastMotionState = MotionStateOf(unit);
     unit->ready = 1;
 }
 
 void StepOwnCharacter(smUNIT* unit) {
-    const int state = StateOf(unit);
+    const int state = MotionStateOf(unit);
     const bool speedRuns = unit->speedStatusSteps > 0;
     const int speedFactor = SpeedFactor(unit);
     if (state >= 1 && state <= 255) {
@@ -617,7 +622,7 @@ void StepOwnCharacter(smUNIT* unit) {
                 unit->touchingUnit = 1;
         }
     }
-    const int now = StateOf(unit);
+    const int now = MotionStateOf(unit);
     if (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL)
         unit->frameSpeed = unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
                                ? unit->motionRepeatSpeed
@@ -637,7 +642,7 @@ void StepOwnCharacter(smUNIT* unit) {
     if (dead) CountDeadSteps(unit);
 
     // The eat motion's effects and a revive may have changed the motion.
-    const int ending = StateOf(unit);
+    const int ending = MotionStateOf(unit);
     if (unit->frame >= unit->motionEndTick) {
         if (ending == MOTION_STATE_DIE) {
             EndDying(unit);

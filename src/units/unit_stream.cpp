@@ -6,6 +6,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "clan/clan_windows.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"

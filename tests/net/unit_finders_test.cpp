@@ -157,15 +157,18 @@ class CarriedStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pages_ = std::make_unique<PagesCopy>();
-        std::memcpy(pages_->bytes, InventoryPages, sizeof InventoryPages);
-        std::memset(static_cast<void*>(InventoryPages), 0, sizeof InventoryPages);
+        std::memcpy(pages_->first, InventoryWindow::page1, sizeof pages_->first);
+        std::memcpy(pages_->second, InventoryWindow::page2, sizeof pages_->second);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof pages_->first);
+        std::memset(static_cast<void*>(InventoryWindow::page2), 0, sizeof pages_->second);
         ring_ = std::make_unique<sRECEIVED_ITEM_RING>(ReceivedItemRing);
         std::memset(static_cast<void*>(&ReceivedItemRing), 0, sizeof ReceivedItemRing);
         for (int32_t* flag : Flags())
             saved_.push_back(*flag), *flag = 0;
     }
     void TearDown() override {
-        std::memcpy(static_cast<void*>(InventoryPages), pages_->bytes, sizeof InventoryPages);
+        std::memcpy(static_cast<void*>(InventoryWindow::page1), pages_->first, sizeof pages_->first);
+        std::memcpy(static_cast<void*>(InventoryWindow::page2), pages_->second, sizeof pages_->second);
         ReceivedItemRing = *ring_;
         std::vector<int32_t*> flags = Flags();
         for (size_t i = 0; i < flags.size(); ++i)
@@ -177,9 +180,12 @@ class CarriedStateTest : public ::testing::Test {
                 &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
                 &SkillWindow::isOpen,    &ReportedWindowBits};
     }
+    static sITEM& Slot(int page, int slot) {
+        return page == 0 ? InventoryWindow::page1[slot] : InventoryWindow::page2[slot];
+    }
     static void Carry(int page, int slot, uint32_t code) {
-        InventoryPages[page][slot].inUse = 1;
-        InventoryPages[page][slot].info.code = code;
+        Slot(page, slot).inUse = 1;
+        Slot(page, slot).info.code = code;
     }
     static void Deliver(int count, int32_t pending) {
         uint8_t* entry = ReceivedItemRing.entries[count % RECEIVED_ITEM_RING_SIZE];
@@ -187,7 +193,8 @@ class CarriedStateTest : public ::testing::Test {
     }
 
     struct PagesCopy {
-        uint8_t bytes[sizeof InventoryPages];
+        uint8_t first[sizeof InventoryWindow::page1];
+        uint8_t second[sizeof InventoryWindow::page2];
     };
     std::unique_ptr<PagesCopy> pages_;
     std::unique_ptr<sRECEIVED_ITEM_RING> ring_;
@@ -197,11 +204,11 @@ class CarriedStateTest : public ::testing::Test {
 TEST_F(CarriedStateTest, InventoryItemsAreFoundOnTheFirstPageBeforeTheSecond) {
     EXPECT_EQ(FindInventoryItemByCode(0x01010100), nullptr);
     Carry(1, 3, 0x01010100);
-    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &InventoryPages[1][3].info);
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(1, 3).info);
     Carry(0, 99, 0x01010100);
-    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &InventoryPages[0][99].info);
-    InventoryPages[0][99].inUse = 0; // a freed slot keeps its old block but is not carried
-    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &InventoryPages[1][3].info);
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(0, 99).info);
+    Slot(0, 99).inUse = 0; // a freed slot keeps its old block but is not carried
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(1, 3).info);
     EXPECT_EQ(FindInventoryItemByCode(0x01010200), nullptr);
 }
 
@@ -224,8 +231,7 @@ TEST_F(CarriedStateTest, PickupIsIdleOnlyWithoutAWaitingDelivery) {
         ReceivedItemRing.readCount = c.read;
         ReceivedItemRing.writeCount = c.write;
         if (c.pendingAt >= 0) Deliver(c.pendingAt, 7);
-        EXPECT_EQ(IsPickupIdle(), c.idle)
-            << c.read << ".." << c.write << " at " << c.pendingAt;
+        EXPECT_EQ(IsPickupIdle(), c.idle) << c.read << ".." << c.write << " at " << c.pendingAt;
     }
 }
 

@@ -3,6 +3,7 @@
 // flight and impact of a projectile; the timed items' expired flags.
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "clan/clan_windows.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -20,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace unit_step_test {
 
 enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, MOTION_COUNT };
 
@@ -58,14 +59,16 @@ class UnitStepTest : public ::testing::Test {
         Keep(AttackLockSteps);
         Keep(QuitRequested);
         Keep(lpTargetChar);
-        Keep(InventoryPages);
+        Keep(InventoryWindow::page1);
+        Keep(InventoryWindow::page2);
         Keep(SiegeWindow::castle);
         InitSinCosTables();
         GameClock = 100000;
         OwnStep = {};
         AttackLockSteps = 0;
         lpTargetChar = nullptr;
-        std::memset(static_cast<void*>(InventoryPages), 0, sizeof InventoryPages);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        std::memset(static_cast<void*>(InventoryWindow::page2), 0, sizeof InventoryWindow::page2);
         def_ = MakeDef();
         model_ = std::make_unique<smMODEL>();
         own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
@@ -250,15 +253,13 @@ TEST_F(UnitStepTest, TimedItemsOfTheFirstPageGetTheirExpiredFlag) {
     };
     const Case cases[] = {{0x01014300, 1, 1}, {0x02056400, 1, 1}, {0x01014300, 0, 0}, {0x01010100, 1, 0}};
     for (int i = 0; i < 4; ++i) {
-        InventoryPages[0][i].inUse = cases[i].inUse;
-        InventoryPages[0][i].info.code = cases[i].code;
-        InventoryPages[0][i].expired = 7;
+        InventoryWindow::page1[i].inUse = cases[i].inUse;
+        InventoryWindow::page1[i].info.code = cases[i].code;
+        OwnStep.timedItemExpired[i] = 7;
     }
-    InventoryPages[1][0] = InventoryPages[0][0]; // the second page is not looked at
     own_->Main();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(InventoryPages[0][i].expired != 7, cases[i].marked == 1) << std::hex << cases[i].code;
-    EXPECT_EQ(InventoryPages[1][0].expired, 7);
+        EXPECT_EQ(OwnStep.timedItemExpired[i] != 7, cases[i].marked == 1) << std::hex << cases[i].code;
 }
 
 TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
@@ -357,4 +358,4 @@ TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStri
     }
 }
 
-} // namespace
+} // namespace unit_step_test

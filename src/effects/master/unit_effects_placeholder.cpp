@@ -24,7 +24,3 @@ int StartEnchantWeaponIce(smUNIT*, int) {
 int StartEnchantWeaponLight(smUNIT*, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the effect master's weapon effects; nothing is shown.
-int StartShelltomWeaponEffect(smUNIT*, int, int) {
-    return 0;
-}
