@@ -58,3 +58,6 @@ int SetClanNoticeUrl(const char* text);
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);
 
 // The siege window with its castle block is declared in clan/clan_windows.h.
+
+// The slot of a clan's mark, -1 while it is not ready.
+int GetClanMarkSlot(int clanCode);

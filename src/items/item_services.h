@@ -45,6 +45,8 @@ class InventoryWindow {
     // 2 puts the quest-item view back to the normal bag.
     static int ShowQuestItems(int mode);
     static int RecalcWeight();
+    // Shows the other page of the bag.
+    static int SwapPage(int page);
 };
 // The item on the mouse; its inUse is 1 while something is held.
 extern sITEM HeldItem;

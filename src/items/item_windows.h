@@ -19,6 +19,7 @@ class ItemInfoWindow {
 class ShopWindow {
   public:
     static int32_t isOpen;
+    static int32_t secondState; // the shop's second state (selling to it) is shown
     static int Init();
     static int Draw();
     static int DrawText();
@@ -65,6 +66,7 @@ class CompoundWindow {
 class CraftWindow {
   public:
     static int32_t isOpen;
+    static int32_t secondState; // the craft window's second state is open
     static sITEM items[15];
 };
 class AgingWindow {

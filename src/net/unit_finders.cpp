@@ -4,9 +4,14 @@
 #include "base/logger.h"
 #include "base/string_utils.h"
 #include "interface/quest_services.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/message_codes.h"
+#include "net/received_items.h"
+#include "net/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "skills/skill_services.h"
 #include "units/drop_item.h"
 #include "gamedata/motion_states.h"
 #include "units/unit.h"
@@ -14,6 +19,8 @@
 #include "gamedata/model_info.h"
 
 #include <cstring>
+
+int32_t ReportedWindowBits = 0;
 
 namespace {
 
@@ -30,6 +37,8 @@ int64_t Distance2(const smUNIT* a, const smUNIT* b) {
     return Squared((a->pX >> 8) - (b->pX >> 8)) + Squared((a->pY >> 8) - (b->pY >> 8)) +
            Squared((a->pZ >> 8) - (b->pZ >> 8));
 }
+
+constexpr int WINDOW_REPORT_KIND = 100;
 
 int MotionState(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
@@ -171,5 +180,56 @@ int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int*
         if (count) *count = i + 1;
     }
     if (end) *end = pos;
+    return 1;
+}
+
+sITEMINFO* FindInventoryItemByCode(uint32_t code) {
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].info.code == code) return &page[i].info;
+    return nullptr;
+}
+
+int IsPickupIdle() {
+    const sRECEIVED_ITEM_RING& ring = ReceivedItemRing;
+    // Only the ring's last lap still holds its deliveries.
+    int64_t from = ring.readCount;
+    const int64_t to = ring.writeCount;
+    if (to - from > RECEIVED_ITEM_RING_SIZE) from = to - RECEIVED_ITEM_RING_SIZE;
+    for (int64_t i = from; i < to; ++i) {
+        const uint8_t* entry = ring.entries[static_cast<uint64_t>(i) % RECEIVED_ITEM_RING_SIZE];
+        int32_t pending;
+        std::memcpy(&pending, entry + RECEIVED_ITEM_PENDING_OFFSET, 4);
+        if (pending) return 0;
+    }
+    return 1;
+}
+
+int ReportOpenWindows() {
+    if (CraftWindow::isOpen && CraftWindow::secondState) return 0;
+    struct Row {
+        bool open;
+        int32_t bits;
+    };
+    const Row rows[] = {
+        {ShopWindow::isOpen && !ShopWindow::secondState, 1},
+        {WarehouseWindow::isOpen != 0, 8},
+        {CraftWindow::isOpen != 0, 2},
+        {CraftWindow::secondState != 0, 32},
+        {AgingWindow::isOpen != 0, 4},
+        {SmeltingWindow::isOpen != 0, 48},
+        {ManufactureWindow::isOpen != 0, 64},
+        {ItemResetWindow::isOpen != 0, 128},
+        {SkillWindow::isOpen != 0, 16},
+    };
+    bool anyOpen = false;
+    for (const Row& row : rows) {
+        if (!row.open) continue;
+        anyOpen = true;
+        if (ReportedWindowBits & row.bits) continue;
+        ReportedWindowBits |= row.bits;
+        SendWindowOpenReport(WINDOW_REPORT_KIND, row.bits);
+    }
+    if (!anyOpen) ReportedWindowBits = 0;
     return 1;
 }

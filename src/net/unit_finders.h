@@ -9,6 +9,7 @@
 struct smUNIT;
 struct smCONNECTION;
 struct DropItem;
+struct sITEMINFO;
 
 // The first unit of the other-units table in use with that server id; never the own character.
 smUNIT* FindCharacterById(int id);
@@ -55,3 +56,15 @@ static_assert(sizeof(sNAME_LIST_ENTRY) == 36);
 // entry, *count 0) for a negative count, more than 63 entries, or an entry that runs past the
 // message.
 int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int* count, int* end);
+
+// The attribute block of the first item in use with that code on inventory page 1, then page 2;
+// null when none is carried.
+sITEMINFO* FindInventoryItemByCode(uint32_t code);
+// 1 when no held delivery from the ring's read count up to its write count still waits.
+int IsPickupIdle();
+// The item windows already reported since they were last all closed.
+extern int32_t ReportedWindowBits;
+// Once per play step: tells the Data server which item windows were opened since they were last
+// all closed (SendWindowOpenReport, kind 100, with the newly set bits). Gives 0 when the craft
+// window and its second state are open together, else 1.
+int ReportOpenWindows();

@@ -7,6 +7,7 @@
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/stage.h"
+#include "gamedata/motion_states.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
@@ -19,10 +20,13 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/unit_finders.h"
+#include "server/clan_code.h"
+#include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/play_state.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
 #include "world/world_services.h"
@@ -41,6 +45,8 @@ constexpr int CASTLE_STATE_SIZE = 36;
 constexpr int CASTLE_TIMER_SIZE = 20;
 constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
 constexpr int CASTLE_FIELD = 33;
+constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
+constexpr int CASTLE_TAKEN_ANNOUNCEMENT = 14;
 constexpr int APPEARANCE_EFFECT = 6500;
 constexpr int EFFECT_SOUND = 4096;
 
@@ -92,7 +98,13 @@ void ApplyCastleState(const MessageReader& m, int at) {
     SiegeWindow::counters[1] += m.UInt16(at + 34);
     const sCASTLE_BLOCK& p = SiegeWindow::previous;
     if (c.state == 3 && p.state == 1) {
+        // The siege is decided: nobody attacks for a while, and the winners cheer.
+        AttackLockSteps = CASTLE_TAKEN_LOCK_STEPS;
+        StopBgm();
+        QueueAnnounceSound(CASTLE_TAKEN_ANNOUNCEMENT);
         SiegeWindow::ShowResult();
+        if (PlayerUnit && c.ownerClan && c.ownerClan == NormalizeClanCode(PlayerUnit->smCharInfo.clanCode))
+            PlayerUnit->SetMotion(MOTION_STATE_CHEER);
     } else if (c.state == 0 && p.state != 0) {
         const int32_t clan = PlayerUnit ? PlayerUnit->smCharInfo.clanCode : 0;
         if (!clan || clan != c.ownerClan) WarpToField(CASTLE_FIELD);

@@ -8,3 +8,11 @@ int LoadLowLevelPets() {
 int LoadPcBangPets() {
     return 1;
 }
+// PLACEHOLDER: waits for the guide-pet managers; no pet moves or starts.
+int SetLowLevelPetTarget(smUNIT*, int, smUNIT*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the guide-pet managers; no pet moves or starts.
+int SetPcBangPetTarget(smUNIT*, int, smUNIT*) {
+    return 0;
+}

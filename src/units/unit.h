@@ -304,6 +304,18 @@ struct smUNIT {
     int32_t linkKind;         // the link its messages come on (1 Main, 2 User, 3 Extend, 11, 12 area)
     int32_t serverFlag;       // the value word the server sets; kept while negative
 
+    // What the own character's step and the played-back records keep besides.
+    int32_t speedStatusSteps;  // the speed status runs while above 0
+    int32_t speedStatusFactor; // its factor x / 256 (0 or outside 0..200 counts as 128)
+    int32_t poisonSteps;       // the poison runs while above 0
+    int32_t poisonValue;       // life lost every second step while it runs
+    int32_t deadSteps;         // steps the own character has lain dead on a stage
+    int32_t rageCounter[2];    // a raging monster's counters, 0..100
+    int32_t displayColour[4];  // red, green, blue and alpha shifts of a monster's look
+    int32_t strikeDone;        // the hit frame of the last attack was already handled
+    int32_t sizeFactor;        // the model's scale from the information (1 normal), or a growing monster's
+    int32_t castleOwnerClan;   // the unit's clan owns the castle
+
     // Life cycle.
     void Init();
     void ReleaseModels();
@@ -362,6 +374,13 @@ struct smUNIT {
     void RecordRingEntry();
     void StepProjectile();
     void PullBackFrame(int percent);
+    // The cast effects of a skill event on the target; reserved, x, y and z carry nothing (0).
+    int StartSkillEffect(int eventWord, int reserved, smUNIT* target, int x, int y, int z);
+    // A network monster's attack and skill motions start their effects by monster code.
+    int StartMonsterAttackEffect();
+    int StartMonsterSkillCast();
+    // Applies the attack the unit's last hit message left pending (immediate 1: a delayed one).
+    int ApplyPendingAttack(int immediate);
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);
@@ -378,6 +397,9 @@ extern smUNIT* PlayerUnit;
 int GetSquaredDistance(int x1, int z1, int x2, int z2);
 // 1 when the two points differ by less than the limit on every axis.
 int GetDistanceWithinCube(int ax, int ay, int az, int bx, int by, int bz, int limit);
+
+// Attaches the weapons and armour a played-back record names when they differ from the unit's.
+void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r);
 
 // The first free unit of the table, or null when all are in use.
 smUNIT* FindFreeUnitSlot();

@@ -74,6 +74,14 @@ void smUNIT::Init() {
     statusKind = 0;
     statusEndTime = 0;
     statusValue = 0;
+    speedStatusSteps = speedStatusFactor = 0;
+    poisonSteps = poisonValue = 0;
+    deadSteps = 0;
+    rageCounter[0] = rageCounter[1] = 0;
+    std::memset(displayColour, 0, sizeof(displayColour));
+    strikeDone = 0;
+    sizeFactor = 0;
+    castleOwnerClan = 0;
 
     clanMarkSlot = -1;
     clanMarkLookupTime = clanMarkSetTime = 0;

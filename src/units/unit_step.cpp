@@ -3,16 +3,39 @@
 #include "units/unit.h"
 
 #include "base/process_globals.h"
+#include "base/random_range.h"
+#include "clan/clan_services.h"
+#include "clan/clan_windows.h"
+#include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "interface/interface_states.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/net_services.h"
+#include "net/progress_senders.h"
+#include "net/request_senders.h"
+#include "net/timed_items.h"
 #include "net/unit_finders.h"
+#include "server/clan_code.h"
+#include "sound/game_sound.h"
 #include "units/model_cache.h"
+#include "units/own_step.h"
 #include "world/char_near.h"
+#include "world/experience.h"
 #include "world/field_record.h"
+#include "world/play_rules.h"
+#include "world/play_state.h"
+#include "world/warp_links.h"
+#include "world/world_events.h"
+#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+sOWN_STEP_STATE OwnStep = {};
 
 namespace {
 
@@ -24,8 +47,344 @@ constexpr int RUN_FACTOR = 460;    // x / 256
 constexpr int PROJECTILE_STEPS = 121;
 constexpr int IMPACT_STEPS = 8;
 constexpr int REFIND_FLOOR_EVERY = 64;
+constexpr int FINE = 256; // fine units per world unit
+constexpr int EFFECT_HEIGHT = 48 * FINE;
+constexpr int DEAD_REVIVE_STEPS = 700;
+constexpr int REVIVE_PROTECTION = 700;
+constexpr int ITEM_REVIVE_PROTECTION = 350;
+constexpr int WARP_PROTECTION = 700;
+constexpr uint32_t RESURRECTION_ITEM = 0x080A0500;
+constexpr uint32_t DEATH_REPORT = 0x50320E00;
+constexpr int REVIVE_EFFECT = 500;
+constexpr int WARP_EFFECT = 3500;
+constexpr int WARP_SOUND = 0x1000;
+constexpr int LEVEL_UP_WARP = 64;
+constexpr int CASTLE_FIELD = 33;
+constexpr int RAGING_MONSTER = 0x1030;
+constexpr int VANISHING_MONSTER = 0x11E0;
+constexpr int RAGE_MAX = 100;
+constexpr int GLOW_RISE_LIMIT = 160;
+constexpr int POISON_DISPLAY_MAX = 100;
+constexpr uint32_t CLAN_MARK_RETRY_MS = 60000;
+constexpr int PROJECTILE_STEP = 8 * FINE;
+constexpr int PROJECTILE_HAND_STEP = 6 * FINE;
+constexpr uint32_t BOW_CATEGORY = 0x01060000;
+constexpr int HIT_REACH = 64 * FINE;
+constexpr int HIT_HEIGHT = 80 * FINE;
 
-int StateOf(const smUNIT* unit) {
+// Items that stop working when their time runs out; their expired flag is kept current.
+constexpr uint32_t TimedItemCodes[] = {0x01014300, 0x01014400, 0x01014500, 0x01024300, 0x01024400, 0x01024500,
+                                       0x01034300, 0x01034400, 0x01034500, 0x01044300, 0x01044400, 0x01044500,
+                                       0x01054300, 0x01054400, 0x01054500, 0x01064300, 0x01064400, 0x01064500,
+                                       0x01074400, 0x01074500, 0x01074600, 0x02016200, 0x02016300, 0x02016400,
+                                       0x02056200, 0x02056300, 0x02056400};
+// Eaten items the server is not told of.
+constexpr uint32_t UnreportedEatCodes[] = {0x080C4900, 0x080C4D00, 0x080C4E00,
+                                           0x080C5700, 0x080C5F00, 0x080F0200};
+// Fields where the water height is kept while walking.
+constexpr int WaterFields[] = {0, 1, 18, 19, 24, 26, 30, 33, 34};
+// Warp scrolls and the fields they lead to.
+struct WarpScroll {
+    uint32_t code;
+    int field;
+};
+constexpr WarpScroll WarpScrolls[] = {{0x06010100, 3}, {0x06010200, 9}, {0x06010400, 21}};
+constexpr int NoScrollFields[] = {30, 32, 45};
+// Monsters whose death starts their own effect.
+constexpr int DeathEffectMonsters[] = {0x1510, 0x1530, 0x1610, 0x18A0};
+
+template <class T, size_t N, class V> bool Listed(const T (&list)[N], V value) {
+    return std::find(std::begin(list), std::end(list), static_cast<T>(value)) != std::end(list);
+}
+
+const sFIELD* FieldOf(const smUNIT* unit) {
+    if (unit->stageSlot < 0 || unit->stageSlot > 1) return nullptr;
+    return PlayStagePair.field[unit->stageSlot];
+}
+
+int FieldNumberOf(const smUNIT* unit) {
+    const sFIELD* field = FieldOf(unit);
+    return field ? field->FieldNumber : -1;
+}
+
+// A point beside and ahead of the unit in its heading's frame (fine units).
+void PointBeside(const smUNIT* unit, int side, int ahead, int* x, int* z) {
+    const int h = unit->angleY & ANGLE_MASK;
+    const int64_t sn = SinTable[h], cs = CosTable[h];
+    *x = unit->pX + static_cast<int>((side * cs + ahead * sn) >> 16);
+    *z = unit->pZ + static_cast<int>((ahead * cs - side * sn) >> 16);
+}
+
+// An event frame of the current motion passed in the frame advance of this step.
+bool EventCrossed(const smUNIT* unit, int event, int advance) {
+    if (!unit->motion || event < 0 || event > 3) return false;
+    const int at = unit->motion->eventFrame[event];
+    const int now = unit->frame - unit->motionStartTick;
+    return at && at > now - advance && at <= now;
+}
+
+void MarkTimedItems() {
+    static_assert(sizeof OwnStep.timedItemExpired == INVENTORY_PAGE_SLOTS);
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        const sITEM& item = InventoryWindow::page1[i];
+        if (item.inUse && Listed(TimedItemCodes, item.info.code))
+            OwnStep.timedItemExpired[i] = IsTimedItemExpired(&item.info) == 1 ? 1 : 0;
+    }
+}
+
+void ReviveEffects(smUNIT* unit) {
+    StartEffectObject(unit->pX, unit->pY, unit->pZ, REVIVE_EFFECT, 1);
+    StartFadingLight(unit->pX, unit->pY, unit->pZ, 100, 100, 100, 0, 200, 10);
+    PlayUnitMotionSound(unit);
+}
+
+void Revive(smUNIT* unit, int protection) {
+    unit->SetMotion(unit->smCharInfo.kind == UNIT_KIND_MONSTER ? MOTION_STATE_STAND : MOTION_STATE_RESTART);
+    ReviveEffects(unit);
+    unit->smCharInfo.life = static_cast<int16_t>(unit->smCharInfo.lifeMax / 2);
+    unit->movingFlag = 0;
+    unit->deadSteps = 0;
+    AttackLockSteps = protection;
+}
+
+// The level-up style effects of a potion or a warp scroll at the unit, with its light.
+void PotionEffects(smUNIT* unit, int kind, int height) {
+    const int x = unit->pX, y = unit->pY + height, z = unit->pZ;
+    switch (kind) {
+    case 1:
+        StartEffectObject(x, y, z, 600, 1);
+        break;
+    case 2:
+        StartEffectObject(x, y, z, 700, 1);
+        break;
+    case 3:
+        StartEffectObject(x, y, z, 800, 1);
+        break;
+    case 4:
+        for (int type : {800, 700, 600})
+            StartEffectObject(x, y, z, type, 1);
+        break;
+    case LEVEL_UP_WARP:
+        StartEffectObject(x, y, z, WARP_EFFECT, 1);
+        PlayEffectSound(WARP_SOUND, x, y, z, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void EatFirstFrame(smUNIT* unit) {
+    if (unit->collectAction) unit->PullBackFrame(95);
+    int kind = 0;
+    if (!OwnStep.warpScrollCode) {
+        const uint32_t code = PlayerUsingItem ? PlayerUsingItem->code : 0;
+        if (code && !Listed(UnreportedEatCodes, code))
+            if (const sITEMINFO* info = FindInventoryItemByCode(code)) SendItemUsed(info);
+        kind = UsePotion();
+        switch (kind) {
+        case 1:
+        case 2:
+        case 3:
+            unit->levelUpEffect = kind;
+            PotionEffects(unit, kind, EFFECT_HEIGHT);
+            break;
+        case 4:
+            unit->levelUpEffect = kind;
+            PotionEffects(unit, kind, EFFECT_HEIGHT);
+            for (smUNIT& member : OtherUnits)
+                if (member.inUse && member.ready && member.partyFlag && member.smCharInfo.life > 0 &&
+                    member.onScreen)
+                    PotionEffects(&member, kind, EFFECT_HEIGHT);
+            break;
+        case 5:
+            unit->SetMotion(MOTION_STATE_HIT);
+            PlayUnitMotionSound(unit);
+            break;
+        case 7:
+            unit->SetMotion(MOTION_STATE_CHEER);
+            break;
+        default:
+            break;
+        }
+    } else {
+        unit->levelUpEffect = LEVEL_UP_WARP;
+    }
+    StartFadingLight(unit->pX, unit->pY + EFFECT_HEIGHT, unit->pZ, 50, 100, 70, 0, 250, 1);
+}
+
+// The field the death-return mode 1 reloads: the event fields send back to their towns.
+int ReloadFieldOf(int field) {
+    if (field == 30) return 9;
+    if (field == 45) return 3;
+    return field;
+}
+
+// The experience the penalty took, in 1/101 of the current level's span.
+int LostExpShare(int64_t before, int64_t after, int level) {
+    // Level L starts at row L - 1 of the table.
+    const int64_t span = GetLevelExp(level) - GetLevelExp(level - 1);
+    if (span <= 0) return 0;
+    return static_cast<int>(static_cast<double>(before - after) * 101.0 / static_cast<double>(span));
+}
+
+int64_t ExpOf(const smUNIT* unit) {
+    return GetCharExp(&unit->smCharInfo);
+}
+
+bool OwnsCastle(const smUNIT* unit) {
+    const int32_t owner = SiegeWindow::castle.ownerClan;
+    return owner && unit->smCharInfo.clanCode && NormalizeClanCode(unit->smCharInfo.clanCode) == owner;
+}
+
+// The dying motion has ended: hold it, or carry out the death-return mode chosen.
+void EndDying(smUNIT* unit) {
+    const int mode = OwnStep.deathReturnMode;
+    if (mode == DEATH_RETURN_NONE) {
+        unit->frame = unit->motionEndTick - 80;
+        return;
+    }
+    if (mode == DEATH_RETURN_QUIT) {
+        unit->smCharInfo.life = 0;
+        OwnStep.quitRequested = 1;
+        QuitRequested = 1;
+        SaveGame();
+        OwnStep.deathReturnMode = DEATH_RETURN_NONE;
+        unit->frame = unit->motionEndTick - 80;
+        return;
+    }
+    if (mode == DEATH_RETURN_IN_PLACE) {
+        LoadFieldAt(ReloadFieldOf(FieldNumberOf(unit)), unit->pX, unit->pZ);
+        if (!OwnStep.noPenalty) {
+            const int64_t before = ExpOf(unit);
+            ApplyDeathPenalty(unit);
+            SendAreaCommand(DEATH_REPORT, static_cast<int>(unit->serverId), 2,
+                            LostExpShare(before, ExpOf(unit), unit->smCharInfo.level), 0);
+        }
+    } else {
+        const sFIELD* field = FieldOf(unit);
+        if (field && field->FieldType == FIELD_TYPE_CASTLE && OwnsCastle(unit)) {
+            WarpToField(CASTLE_FIELD);
+        } else {
+            int x = 0, z = 0;
+            if (WarpToHomeTown(&x, &z)) unit->SetPosition(x * FINE, unit->pY, z * FINE, 0, unit->angleY, 0);
+        }
+    }
+    unit->Move(0); // the height of the new point, and the stage under it
+    Revive(unit, REVIVE_PROTECTION);
+    OwnStep.deathReturnMode = DEATH_RETURN_NONE;
+    if (TradeWindow::isOpen) TradeWindow::CancelTrade();
+}
+
+// Lying dead on a stage for 10 s revives with the resurrection item in a castle field, or
+// without cost when the death costs nothing.
+void CountDeadSteps(smUNIT* unit) {
+    if (unit->stageSlot < 0) return;
+    if (++unit->deadSteps < DEAD_REVIVE_STEPS) return;
+    const sFIELD* field = FieldOf(unit);
+    const sITEMINFO* item = FindInventoryItemByCode(RESURRECTION_ITEM);
+    const bool byItem = item && field && field->FieldType == FIELD_TYPE_CASTLE;
+    if (!byItem && !OwnStep.noPenalty) return;
+    if (byItem) SendItemUsed(item);
+    Revive(unit, ITEM_REVIVE_PROTECTION);
+}
+
+// The eat motion of a warp scroll ended: off to the scroll's town.
+void EndWarpScroll(smUNIT* unit) {
+    const int here = FieldNumberOf(unit);
+    for (const WarpScroll& scroll : WarpScrolls) {
+        if (scroll.code != OwnStep.warpScrollCode || Listed(NoScrollFields, here)) continue;
+        SaveGame();
+        WarpToField(scroll.field);
+        StartEffectObject(unit->pX, unit->pY + EFFECT_HEIGHT, unit->pZ, WARP_EFFECT, 1);
+        PlayEffectSound(WARP_SOUND, unit->pX, unit->pY, unit->pZ, 0);
+        AttackLockSteps = WARP_PROTECTION;
+    }
+    unit->movingFlag = 0;
+    unit->queuedMotionState = 0;
+    OwnStep.warpScrollCode = 0;
+}
+
+void ApplyPendingHeal(smUNIT* unit) {
+    sPENDING_HEAL& heal = OwnStep.heal;
+    if (!heal.pending) return;
+    smUNITINFO& info = unit->smCharInfo;
+    const int life = info.life + std::min(info.lifeMax * 40 / 100, heal.life);
+    info.life = static_cast<int16_t>(std::min(life, static_cast<int>(info.lifeMax)));
+    info.mana = static_cast<int16_t>(std::min(info.mana + heal.mana, static_cast<int>(info.manaMax)));
+    info.stamina =
+        static_cast<int16_t>(std::min(info.stamina + heal.stamina, static_cast<int>(info.staminaMax)));
+    heal = {};
+}
+
+// The glow of a weapon rises while it runs and fades back once negated; nothing glows dead.
+void StepGlow(smUNIT* unit, bool dead) {
+    if (dead)
+        unit->glowCounter = 0;
+    else if (unit->glowCounter > 0 && unit->glowCounter < GLOW_RISE_LIMIT)
+        ++unit->glowCounter;
+    else if (unit->glowCounter < 0)
+        ++unit->glowCounter;
+}
+
+void StepOwnTimers(smUNIT* unit, bool dead) {
+    if (unit->speedStatusSteps > 0 && --unit->speedStatusSteps == 0) unit->glowCounter = -unit->glowCounter;
+    for (int32_t& timer : unit->effectTimers)
+        if (timer > 0) --timer;
+    for (int32_t& timer : unit->stunSteps)
+        if (timer > 0) --timer;
+    StepGlow(unit, dead);
+    if (unit->poisonSteps > 0) {
+        --unit->poisonSteps;
+        if (unit->poisonSteps % 2 == 0 && !dead)
+            unit->smCharInfo.life =
+                static_cast<int16_t>(std::max(1, unit->smCharInfo.life - std::max(unit->poisonValue, 0)));
+        if (unit->poisonCounter >= 0 && unit->poisonCounter < POISON_DISPLAY_MAX) ++unit->poisonCounter;
+        if (unit->poisonSteps == 0 && unit->poisonCounter > 0) unit->poisonCounter = -unit->poisonCounter;
+    } else if (unit->poisonCounter < 0) {
+        ++unit->poisonCounter;
+    }
+    if (unit->expression) {
+        unit->expressionFrame += UNIT_DEFAULT_FRAME_SPEED;
+        if (unit->expressionFrame >= unit->expressionEnd) unit->expression = nullptr;
+    }
+}
+
+// Footsteps and footprints of the walking own character.
+void StepFeet(smUNIT* unit, int advance) {
+    if (!Listed(WaterFields, FieldNumberOf(unit))) unit->waterHeight = UNIT_NO_WATER;
+    const sFIELD* field = FieldOf(unit);
+    const int water = unit->waterHeight;
+    const bool inWater = water != UNIT_NO_WATER && water >= unit->pY && water < unit->pY + 32 * FINE && field;
+    for (int event = 0; event < 2; ++event) {
+        if (!EventCrossed(unit, event, advance)) continue;
+        PlayFootstepSound(unit);
+        if (!inWater && field && field->FieldType == FIELD_TYPE_ICE) {
+            int x, z;
+            PointBeside(unit, event == 0 ? 3 * FINE : -3 * FINE, 5 * FINE, &x, &z);
+            unit->AddFootprint(event, GameClock, x - unit->pX, z - unit->pZ);
+        }
+    }
+}
+
+// Every 8th running step kicks up dust beside the feet on sand and ruins.
+void StepDust(smUNIT* unit) {
+    if ((unit->stepCounter & 7) != 0 || OwnStep.effectLevel >= 2) return;
+    const sFIELD* field = FieldOf(unit);
+    if (!field || field->FieldNumber == 30) return;
+    if (field->FieldType != FIELD_TYPE_RUIN && field->FieldType != FIELD_TYPE_DESERT) return;
+    int x, z;
+    PointBeside(unit, (unit->stepCounter & 8) ? 4 * FINE : -4 * FINE, 0, &x, &z);
+    const int size = static_cast<int>((GameClock / 4) % 16) + 10;
+    StartDustEffect(x / FINE, unit->pY / FINE + 12, z / FINE, size, size, 1100);
+}
+
+int SpeedFactor(const smUNIT* unit) {
+    if (unit->speedStatusSteps <= 0) return 128;
+    const int f = unit->speedStatusFactor;
+    return f <= 0 || f > 200 ? 128 : f;
+}
+
+int MotionStateOf(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
 }
 
@@ -47,9 +406,86 @@ void HoldOrLoop(smUNIT* unit) {
                                                                        : unit->motionStartTick;
 }
 
+// What a played-back unit does when its motion changes: sounds, the attack it had pending and the
+// effects of reviving and vanishing.
+void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
+    const int state = MotionStateOf(unit);
+    const bool monster = unit->smCharInfo.kind == UNIT_KIND_MONSTER;
+    if ((state > 256 && state != MOTION_STATE_SKILL) ||
+        (monster && state == MOTION_STATE_STAND && RandomRange(0, 3) == 0))
+        PlayUnitMotionSound(unit);
+    if ((previous == MOTION_STATE_ATTACK || previous == MOTION_STATE_SKILL) && !unit->strikeDone) {
+        unit->delayedAttackTime = 0;
+        unit->ApplyPendingAttack(0);
+    } else if (monster && previous == MOTION_STATE_SKILL) {
+        unit->ApplyPendingAttack(0);
+    }
+    unit->strikeDone = 0;
+    if (eventCode >= 0) unit->StartSkillEffect(eventCode, 0, unit->actionTarget, 0, 0, 0);
+    if (monster && state == MOTION_STATE_SKILL) unit->StartMonsterSkillCast();
+    if (monster && state == MOTION_STATE_ATTACK) unit->StartMonsterAttackEffect();
+    if (state == MOTION_STATE_DIE) {
+        unit->motionStepCounter = 0;
+    } else if (state == MOTION_STATE_RESTART) {
+        ReviveEffects(unit);
+    } else if (state == MOTION_STATE_WARP && unit->smCharInfo.monsterCode == VANISHING_MONSTER) {
+        StartEffectObject(unit->pX, unit->pY + EFFECT_HEIGHT, unit->pZ, WARP_EFFECT, 1);
+        PlayEffectSound(WARP_SOUND, unit->pX, unit->pY, unit->pZ, 0);
+        StartFadingLight(unit->pX, unit->pY, unit->pZ, 50, 100, 70, 0, 300, 1);
+        PlayUnitMotionSound(unit);
+    }
+}
+
+// Rage, glow, display values, the smoothed life, timers and the clan mark of a played-back unit.
+void StepNetworkCounters(smUNIT* unit) {
+    const int state = MotionStateOf(unit);
+    smUNITINFO& info = unit->smCharInfo;
+    if (info.monsterCode == RAGING_MONSTER && (state == MOTION_STATE_ATTACK || state == MOTION_STATE_HIT)) {
+        unit->rageCounter[0] = std::min(unit->rageCounter[0] + 2, RAGE_MAX);
+    } else {
+        for (int32_t& rage : unit->rageCounter)
+            rage = std::max(rage - 1, 0);
+    }
+    StepGlow(unit, state == MOTION_STATE_DIE);
+    if (info.monsterCode == VANISHING_MONSTER) {
+        if (state == MOTION_STATE_RUN && (unit->stepCounter & 1) == 0)
+            StartEffectObject(unit->pX + RandomRange(-24, 24) * FINE, unit->pY + 30 * FINE, unit->pZ,
+                              0x1000001, 1);
+        if (state == MOTION_STATE_DIE) {
+            for (int i = 0; i < 3; ++i)
+                --unit->displayColour[i];
+        } else if (state == MOTION_STATE_WARP && unit->motionStepCounter > 10) {
+            for (int i = 0; i < 3; ++i)
+                unit->displayColour[i] -= 8;
+            unit->displayColour[3] = std::max(unit->displayColour[3] - 8, -256);
+            unit->appearanceFade = -16;
+        }
+    } else if (info.displayMode == 1 && state == MOTION_STATE_DIE) {
+        for (int i = 0; i < 3; ++i)
+            --unit->displayColour[i];
+    }
+    if ((info.monsterCode == 0x1010 || info.monsterCode == 0x2010) && info.level == 60 && info.lifeMax > 0) {
+        const int lost = std::clamp(info.lifeMax - info.life, 0, static_cast<int>(info.lifeMax));
+        unit->sizeFactor =
+            info.monsterCode == 0x1010 ? 120 + 460 * lost / info.lifeMax : 300 + 700 * lost / info.lifeMax;
+    }
+    if (unit->smoothedLife < info.life)
+        ++unit->smoothedLife;
+    else if (unit->smoothedLife > info.life)
+        --unit->smoothedLife;
+    if (unit->statusKind && static_cast<int32_t>(GameClock - unit->statusEndTime) > 0) unit->statusKind = 0;
+    for (int i = 0; i < 4; ++i)
+        if (unit->effectTimers[i] > 0) --unit->effectTimers[i];
+    if (info.clanCode && unit->clanMarkSlot < 0 &&
+        GameClock - unit->clanMarkLookupTime > CLAN_MARK_RETRY_MS) {
+        unit->clanMarkLookupTime = GameClock;
+        unit->clanMarkSlot = GetClanMarkSlot(info.clanCode);
+    }
+}
+
 void StepNetworkUnit(smUNIT* unit) {
     if (unit->ringIndex == unit->ringWriteIndex) {
-        const int state = StateOf(unit);
+        const int state = MotionStateOf(unit);
         if (state != MOTION_STATE_STAND && state != MOTION_STATE_DIE && state != MOTION_STATE_WARP &&
             state != MOTION_STATE_ATTACK && state != MOTION_STATE_SKILL)
             unit->SetMotion(MOTION_STATE_STAND);
@@ -60,6 +496,7 @@ void StepNetworkUnit(smUNIT* unit) {
             else
                 HoldOrLoop(unit);
         }
+        StepNetworkCounters(unit);
         return;
     }
     const smUNIT_RING_RECORD& r = unit->ring[static_cast<uint32_t>(unit->ringIndex) & (UNIT_RING_SIZE - 1)];
@@ -69,7 +506,7 @@ void StepNetworkUnit(smUNIT* unit) {
     if (r.motionIndex == 0) {
         const int64_t d = std::llabs(int64_t(r.x) - unit->pX) + std::llabs(int64_t(r.y) - unit->pY) +
                           std::llabs(int64_t(r.z) - unit->pZ);
-        const int state = StateOf(unit);
+        const int state = MotionStateOf(unit);
         if (d <= STAND_DISTANCE) {
             if (state != MOTION_STATE_STAND) unit->SetMotion(MOTION_STATE_STAND);
         } else if (state != MOTION_STATE_WALK && state != MOTION_STATE_RUN) {
@@ -96,30 +533,53 @@ void StepNetworkUnit(smUNIT* unit) {
     } else {
         unit->frame += static_cast<int>(r.frameWord & 0xFFFF);
     }
+    const int advance = r.frameWord < FRAME_ADVANCE ? 0 : static_cast<int>(r.frameWord & 0xFFFF);
+    if (MotionStateOf(unit) != unit->lastMotionState)
+        OnNetworkStateChange(unit, unit->lastMotionState, r.eventCode);
     unit->motionEvent = r.eventCode;
     unit->ringEventCode = r.eventCode;
+    const int state = MotionStateOf(unit);
+    if (unit->smCharInfo.kind != UNIT_KIND_PLAYER &&
+        (state == MOTION_STATE_WALK || state == MOTION_STATE_RUN) &&
+        (EventCrossed(unit, 0, std::max(advance, 80)) || EventCrossed(unit, 1, std::max(advance, 80))))
+        PlayUnitMotionSound(unit);
+    if (state == MOTION_STATE_EAT && EventCrossed(unit, 0, std::max(advance, 80))) {
+        const int height = unit->smCharInfo.kind == UNIT_KIND_PLAYER ? EFFECT_HEIGHT : unit->height;
+        PotionEffects(unit, unit->levelUpEffect, height);
+        if (unit->levelUpEffect >= 1 && unit->levelUpEffect <= 4)
+            PlayInterfaceSound(20, GetDistanceVolume(unit->pX, unit->pY, unit->pZ));
+        StartFadingLight(unit->pX, unit->pY + height, unit->pZ, 50, 100, 70, 0, 250, 1);
+    }
     unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
     if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
     if (unit->frame >= unit->motionEndTick) HoldOrLoop(unit);
     unit->skillStrike = 0;
-    if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) {
-        unit->armourRow = r.armourRow;
-        unit->leftRow = r.leftRow;
-        unit->rightRow = r.rightRow;
-    }
+    if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);
     ++unit->ringIndex;
+    StepNetworkCounters(unit);
     if (unit->ringIndex % REFIND_FLOOR_EVERY == 0 && unit->smCharInfo.kind != UNIT_KIND_MONSTER)
         unit->Move(0);
-    unit->lastMotionState = StateOf(unit);
+    if (unit->delayedAttackTime && static_cast<int32_t>(GameClock - unit->delayedAttackTime) >= 0) {
+        unit->delayedAttackTime = 0;
+        unit->ApplyPendingAttack(1);
+    }
+    unit->lastMotionState = MotionStateOf(unit);
     unit->ready = 1;
 }
 
 void StepOwnCharacter(smUNIT* unit) {
-    const int state = StateOf(unit);
+    const int state = MotionStateOf(unit);
+    const bool speedRuns = unit->speedStatusSteps > 0;
+    const int speedFactor = SpeedFactor(unit);
     if (state >= 1 && state <= 255) {
+        if (OwnStep.pageSwap) {
+            InventoryWindow::SwapPage(OwnStep.pageSwap);
+            OwnStep.pageSwap = 0;
+        }
         if (unit->smCharInfo.life == 0) unit->smCharInfo.life = unit->smCharInfo.lifeMax / 2;
         if (unit->movingFlag) {
             unit->walkSpeed = (MoveSpeedIndex(unit) + 25) * 10;
+            if (speedRuns) unit->walkSpeed = unit->walkSpeed * speedFactor / 256;
             if (unit->remainingWalkSteps > 0 && --unit->remainingWalkSteps == 0) unit->movingFlag = 0;
             if (unit->projectileState == 0) unit->actionTarget = nullptr;
             if (!unit->headModel || unit->smCharInfo.weightLimit < unit->smCharInfo.weight) unit->runFlag = 0;
@@ -129,12 +589,14 @@ void StepOwnCharacter(smUNIT* unit) {
                 if (state != MOTION_STATE_FALL && state != MOTION_STATE_RUN)
                     unit->SetMotion(MOTION_STATE_RUN);
                 unit->Move(unit->walkSpeed * RUN_FACTOR / 256);
+                StepDust(unit);
             } else {
                 if (state != MOTION_STATE_FALL && state != MOTION_STATE_WALK)
                     unit->SetMotion(MOTION_STATE_WALK);
                 const bool town = unit->stageFieldType == FIELD_TYPE_TOWN;
                 unit->Move(town ? unit->walkSpeed : unit->walkSpeed * WALK_FACTOR / 256);
             }
+            OwnStep.lastMoveTime = GameClock;
             // Another character in the way: step back once, then stand against it.
             if (unit->pX != oldX || unit->pZ != oldZ || unit->touchingUnit) {
                 if (!FindCharNear(unit->pX, unit->pY, unit->pZ)) {
@@ -146,37 +608,69 @@ void StepOwnCharacter(smUNIT* unit) {
                     unit->freeOfUnits = !unit->touchingUnit;
                 }
             }
+            if (unit->pX == oldX && unit->pZ == oldZ && OwnStep.walkOneStep) {
+                unit->movingFlag = 0;
+                OwnStep.walkOneStep = 0;
+            }
             unit->frameSpeed = unit->walkSpeed < 351 ? unit->walkSpeed * 80 / 300 : 93;
         } else {
             if (state != MOTION_STATE_FALL && state != MOTION_STATE_STAND)
                 unit->SetMotion(MOTION_STATE_STAND);
             if (unit->floorHeight < unit->pY) unit->Move(0);
             unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
+            if (unit->motionStepCounter == 0 && FindCharNear(unit->pX, unit->pY, unit->pZ))
+                unit->touchingUnit = 1;
         }
     }
-    const int now = StateOf(unit);
+    const int now = MotionStateOf(unit);
     if (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL)
         unit->frameSpeed = unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
                                ? unit->motionRepeatSpeed
                                : unit->attackSpeedFactor * 80 / 256;
     else if (now == MOTION_STATE_HIT || now == MOTION_STATE_EAT)
         unit->frameSpeed = 92;
+    if (speedRuns && (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL || now == MOTION_STATE_HIT ||
+                      now == MOTION_STATE_EAT))
+        unit->frameSpeed = unit->frameSpeed * speedFactor / 256;
+
+    const bool dead = now == MOTION_STATE_DIE;
+    StepOwnTimers(unit, dead);
 
     unit->frame += unit->frameSpeed;
+    if (unit->movingFlag) StepFeet(unit, unit->frameSpeed);
+    if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, unit->frameSpeed)) EatFirstFrame(unit);
+    if (dead) CountDeadSteps(unit);
+
+    // The eat motion's effects and a revive may have changed the motion.
+    const int ending = MotionStateOf(unit);
     if (unit->frame >= unit->motionEndTick) {
-        if (now == MOTION_STATE_DIE) {
-            unit->frame = unit->motionEndTick - 80; // held until a return is chosen
-        } else if (IsRepeating(unit)) {
-            unit->frame -= unit->motionEndTick - unit->motionStartTick;
-        } else if (unit->motionRepeatCount > 0) {
-            --unit->motionRepeatCount;
-            unit->frame = unit->motionStartTick;
+        if (ending == MOTION_STATE_DIE) {
+            EndDying(unit);
         } else {
-            const int queued = unit->queuedMotionState;
-            unit->queuedMotionState = 0;
-            if (!queued || !unit->SetMotion(queued)) unit->SetMotion(MOTION_STATE_STAND);
+            if (ending == MOTION_STATE_CHEER) SendClanTimeStamp();
+            if (ending == MOTION_STATE_EAT && OwnStep.warpScrollCode) EndWarpScroll(unit);
+            ApplyPendingHeal(unit);
+            if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
+                 ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
+                !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
+                lpTargetChar = nullptr;
+                unit->movingFlag = 0;
+            }
+            if (IsRepeating(unit)) {
+                unit->frame -= unit->motionEndTick - unit->motionStartTick;
+            } else if (unit->motionRepeatCount > 0) {
+                --unit->motionRepeatCount;
+                unit->frame = unit->motionStartTick;
+            } else {
+                const int queued = unit->queuedMotionState;
+                unit->queuedMotionState = 0;
+                if (!queued || !unit->SetMotion(queued)) unit->SetMotion(MOTION_STATE_STAND);
+            }
+            unit->attackSpeedFactor =
+                GetMotionSpeedByAttackSpeed(unit->smCharInfo.attackSpeed + (unit->kind6Weapon ? 16 : 0));
         }
     }
+    if (unit->statusKind && static_cast<int32_t>(GameClock - unit->statusEndTime) > 0) unit->statusKind = 0;
     unit->ringEventCode = static_cast<int16_t>(unit->motionEvent);
     unit->RecordRingEntry();
 }
@@ -207,14 +701,61 @@ void smUNIT::PullBackFrame(int percent) {
 }
 
 void smUNIT::StepProjectile() {
-    if (projectileState == 1) {
-        if (++projectileAge >= PROJECTILE_STEPS) projectileState = 0;
-    } else if (projectileState >= 2) {
+    smUNIT* target = actionTarget;
+    if (projectileState >= 2) {
+        // The impact lingers on the target.
+        if (target) {
+            projectileX = target->pX;
+            projectileY = target->pY;
+            projectileZ = target->pZ;
+        }
         if (++projectileState > IMPACT_STEPS) projectileState = 0;
+        return;
     }
+    if (projectileState != 1) return;
+    const bool handWeapon = weaponCode && (static_cast<uint32_t>(weaponCode) & 0xFFFF0000u) != BOW_CATEGORY;
+    const int step = handWeapon ? PROJECTILE_HAND_STEP : PROJECTILE_STEP;
+    const int pitch = projectileAngles[0] & ANGLE_MASK, heading = projectileAngles[1] & ANGLE_MASK;
+    const int64_t level = (static_cast<int64_t>(step) * CosTable[pitch]) >> 16;
+    projectileX += static_cast<int>((level * SinTable[heading]) >> 16);
+    projectileZ += static_cast<int>((level * CosTable[heading]) >> 16);
+    projectileY -= static_cast<int>((static_cast<int64_t>(step) * SinTable[pitch]) >> 16);
+    if (++projectileAge >= PROJECTILE_STEPS) {
+        projectileState = 0;
+        return;
+    }
+    if (!target || criticalValue < 0) return;
+    if (std::abs(projectileX - target->pX) >= HIT_REACH || std::abs(projectileZ - target->pZ) >= HIT_REACH ||
+        std::abs(projectileY - target->pY) >= HIT_HEIGHT)
+        return;
+    projectileState = 2;
+    const int x = target->pX, y = target->pY + 22 * FINE, z = target->pZ;
+    const int volume = GetDistanceVolume(x, y, z);
+    if (projectileKind == 27) {
+        StartSkillEffectObject(x, y, z, projectileKind);
+        StartFadingLight(x, y, z, 100, 100, 100, 0, 400, 10);
+        PlayCommonSound(16, volume);
+    } else if (statusKind >= 3 && statusKind <= 5) {
+        static constexpr int Colours[3][3] = {{100, 0, 0}, {0, 0, 100}, {0, 0, 100}};
+        static constexpr int Sounds[3] = {10275, 10273, 10277};
+        const int* c = Colours[statusKind - 3];
+        StartFadingLight(x, y, z, c[0], c[1], c[2], 0, 400, 10);
+        PlayEffectSound(Sounds[statusKind - 3], x, y, z, 0);
+    } else {
+        const bool critical = criticalValue > 0;
+        StartEffectObject(x, y, z, critical ? 200 : 100, 1);
+        const int light = critical ? 100 : 40;
+        StartFadingLight(x, y, z, light, light, light, 0, 400, 10);
+        PlayCommonSound(16, volume);
+    }
+    PlayCommonSound(14, volume);
+    if (weaponEffectKind && static_cast<int32_t>(weaponEffectEnd - GameClock) > 0)
+        StartSkillEffectObject(x, y, z, weaponEffectKind);
+    if (this == PlayerUnit) pendingImpactValue = 0;
 }
 
 int smUNIT::Main() {
+    if (controller == UNIT_CONTROL_LOCAL) MarkTimedItems(); // the flags belong to the own inventory
     if (!bodyModel || loading || !motion) return 0;
     if (bodyEntry && bodyEntry->refCount < 1) {
         ReleaseModels();

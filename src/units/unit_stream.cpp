@@ -5,16 +5,29 @@
 
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "clan/clan_windows.h"
+#include "effects/master/effect_master.h"
+#include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
+#include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "items/item_services.h"
 #include "net/message_codes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "net/unit_finders.h"
+#include "server/clan_code.h"
+#include "sound/game_sound.h"
 #include "units/model_cache.h"
+#include "units/pet_managers.h"
 #include "units/unit_messages.h"
+#include "world/equip_models.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +42,15 @@ constexpr int JUMP_LIMIT2 = 12100; // 110 units: nearer positions are walked ove
 constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
+constexpr int STREAM_SUB_MAX = 20;
+constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
+constexpr int32_t ELEMENT_RESTART_MS = 6000;
+constexpr int WEAPON_EFFECT_STEPS = 350; // the most status sub-records the own character sends
+constexpr int LEVEL_UP_EFFECT = 300;
+constexpr int LEVEL_UP_HEIGHT = 32 * 256;
+constexpr int LEVEL_UP_SOUND = 7;
+constexpr int START_POINT_REACH = 32 * 256;
+constexpr int START_POINT_WALK_STEPS = 100;
 
 smUNIT_RING_RECORD& Slot(smUNIT* unit, int index) {
     return unit->ring[static_cast<uint32_t>(index) & (UNIT_RING_SIZE - 1)];
@@ -52,34 +74,51 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     const int32_t a = m.Int32(offset + 8);
     const int32_t b = m.Int32(offset + 12);
     switch (code) {
-    case SUB_WEAPON_GLOW:
+    case SUB_WEAPON_GLOW: {
+        bool held = false;
         for (smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand})
             if (hand->itemCode == a) {
+                held = true;
                 for (int i = 0; i < 5; ++i)
                     hand->glow[i] = m.Int32(offset + 12 + 4 * i);
                 for (int i = 0; i < 3; ++i)
                     hand->extra[i] = m.Byte(offset + 32 + i);
             }
+        const int grade = m.Byte(offset + 33);
+        if (held && grade > 0 && grade <= CLASS_UP_GLOW_GRADE_MAX)
+            StartClassUpWeaponGlow(unit);
+        else if (held && grade > CLASS_UP_GLOW_GRADE_MAX)
+            StartWeaponAgingGlow(unit, grade, m.Byte(offset + 34));
         break;
+    }
     case SUB_STATUS_EFFECT:
         if (a >= 3 && a <= 5) {
+            const uint32_t end = GameClock + static_cast<uint32_t>(std::max(b, 0));
+            // The same element already showing with about the same end is left running.
+            const bool running =
+                unit->statusKind == a &&
+                std::abs(static_cast<int32_t>(end - unit->statusEndTime)) < ELEMENT_RESTART_MS;
+            if (!running) {
+                const int seconds = std::max(b, 0) / 1000;
+                if (a == 3) StartEnchantWeaponFire(unit, seconds);
+                if (a == 4) StartEnchantWeaponIce(unit, seconds);
+                if (a == 5) StartEnchantWeaponLight(unit, seconds);
+            }
             unit->statusKind = a;
             unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));
             unit->statusValue = m.Int32(offset + 24);
         }
         break;
     case SUB_STUN:
-        unit->stunSteps[0] = a;
-        break;
     case SUB_ABILITY_2:
-        unit->stunSteps[1] = a;
-        break;
     case SUB_ABILITY_3:
-        unit->stunSteps[2] = a;
+    case SUB_ABILITY_4: {
+        const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
+        if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
+            StartOrbitStars(unit, style, 0);
+        unit->stunSteps[style] = a;
         break;
-    case SUB_ABILITY_4:
-        unit->stunSteps[3] = a;
-        break;
+    }
     case SUB_EFFECT_VALUE:
         unit->effectValue = a;
         break;
@@ -107,6 +146,17 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     case SUB_WEAPON_EFFECT:
         unit->weaponEffectKind = a;
         unit->weaponEffectEnd = GameClock + static_cast<uint32_t>(std::max(b, 0));
+        StartShelltomWeaponEffect(unit, WEAPON_EFFECT_STEPS, a);
+        break;
+    case SUB_PET:
+    case SUB_PET_B:
+        if (a >= 1 && a <= 4) {
+            smUNIT* target = b ? FindUnitById(b) : nullptr;
+            if (code == SUB_PET)
+                SetLowLevelPetTarget(unit, a, target);
+            else
+                SetPcBangPetTarget(unit, a, target);
+        }
         break;
     case SUB_UNIT_MARK:
         unit->unitMark = 1;
@@ -142,12 +192,89 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
     unit->pY = y;
     unit->pZ = z;
     unit->OnInfoApplied();
+    if (info.clanCode) {
+        unit->clanMarkSlot = GetClanMarkSlot(info.clanCode);
+        unit->clanMarkLookupTime = GameClock;
+        unit->castleOwnerClan = SiegeWindow::castle.ownerClan &&
+                                NormalizeClanCode(info.clanCode) == SiegeWindow::castle.ownerClan;
+    }
     unit->savedKind = 0;
     unit->streamSent = 0;
     unit->lastUpdateTime = GameClock;
 }
 
+// The own character's running states as status sub-records after the position records; gives
+// their count (at most STREAM_SUB_MAX).
+int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
+    int count = 0;
+    auto add = [&](uint32_t code, int32_t a, int32_t b) -> BYTE* {
+        BYTE* sub = out + count * UNIT_STREAM_SUB_SIZE;
+        std::memset(sub, 0, UNIT_STREAM_SUB_SIZE);
+        const int32_t head[4] = {UNIT_STREAM_SUB_SIZE, static_cast<int32_t>(code), a, b};
+        std::memcpy(sub, head, sizeof head);
+        ++count;
+        return sub;
+    };
+    for (const smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand}) {
+        if (!hand->model || !hand->itemCode) continue;
+        if (!hand->glow[0] && !hand->glow[1] && !hand->glow[2] && !hand->glow[3] && !hand->glow[4]) continue;
+        BYTE* sub = add(SUB_WEAPON_GLOW, hand->itemCode, hand->glow[0]);
+        std::memcpy(sub + 12, hand->glow, sizeof hand->glow);
+        for (int i = 0; i < 3; ++i)
+            sub[32 + i] = static_cast<BYTE>(hand->extra[i]);
+    }
+    const int32_t statusLeft = static_cast<int32_t>(unit->statusEndTime - GameClock);
+    if (unit->statusKind >= 3 && unit->statusKind <= 5 && statusLeft > 0) {
+        BYTE* sub = add(SUB_STATUS_EFFECT, unit->statusKind, statusLeft + 500);
+        std::memcpy(sub + 24, &unit->statusValue, 4);
+    }
+    if (unit->smCharInfo.life > 0) {
+        const std::pair<uint32_t, int32_t> stars[] = {{SUB_STUN, unit->stunSteps[0]},
+                                                      {SUB_ABILITY_4, unit->stunSteps[3]},
+                                                      {SUB_ABILITY_2, unit->stunSteps[1]},
+                                                      {SUB_ABILITY_3, unit->stunSteps[2]}};
+        for (const auto& [code, steps] : stars)
+            if (steps > 0) add(code, steps, 0);
+        if (unit->effectValue) add(SUB_EFFECT_VALUE, unit->effectValue, 0);
+        if (unit->speedStatusSteps > 0) add(SUB_SPEED, unit->speedStatusSteps, unit->speedStatusFactor);
+        if (unit->poisonSteps > 0) add(SUB_POISON, unit->poisonValue, 0);
+        if (unit->unitMark) add(SUB_UNIT_MARK, 0, 0);
+        if (unit->abilityValue[0][0] > 0)
+            add(SUB_ABILITY_VALUE_1, unit->abilityValue[0][0], unit->abilityValue[0][1]);
+        if (unit->abilityValue[1][0] > 0)
+            add(SUB_ABILITY_VALUE_2, unit->abilityValue[1][0], unit->abilityValue[1][1]);
+    }
+    if (unit->shopTitleHash) add(SUB_SHOP_TITLE, unit->shopTitleHash, 0);
+    const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);
+    if (unit->weaponEffectKind && weaponLeft > 0) add(SUB_WEAPON_EFFECT, unit->weaponEffectKind, weaponLeft);
+    if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
+    if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1])) {
+        BYTE* sub = add(SUB_SIEGE_VALUES, 0, 0);
+        std::memcpy(sub + 16, unit->siegeValues, sizeof unit->siegeValues);
+    }
+    return count;
+}
+
 } // namespace
+
+// The equipment rows of a record, attached when they differ from what the unit shows.
+void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r) {
+    auto codeOf = [](int row) {
+        return row >= 0 && row < ITEM_DEF_COUNT ? static_cast<int>(ItemDefTable[row].itemCode) : 0;
+    };
+    if (r.leftRow != unit->leftRow) {
+        unit->leftRow = r.leftRow;
+        unit->SetWeaponModel(codeOf(r.leftRow), 2);
+    }
+    if (r.rightRow != unit->rightRow) {
+        unit->rightRow = r.rightRow;
+        unit->SetWeaponModel(codeOf(r.rightRow), 1);
+    }
+    if (r.armourRow != unit->armourRow) {
+        unit->armourRow = r.armourRow;
+        SetCharArmorModel(unit, r.armourRow);
+    }
+}
 
 bool IsGameFileName(const char* name) {
     if (!name || !name[0] || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':')) return false;
@@ -259,6 +386,10 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         smCharInfo.life = m.Int16(24);
         smCharInfo.lifeMax = m.Int16(26);
         const int level = m.Byte(40);
+        if (smCharInfo.kind == UNIT_KIND_PLAYER && smCharInfo.level && level > smCharInfo.level) {
+            StartEffectObject(pX, pY + LEVEL_UP_HEIGHT, pZ, LEVEL_UP_EFFECT, 1);
+            PlayCommonSound(LEVEL_UP_SOUND, GetDistanceVolume(pX, pY, pZ));
+        }
         smCharInfo.level = level;
         const int packed = m.Byte(41);
         levelUpEffect = packed & 15;
@@ -272,9 +403,7 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
                 pX = r.x;
                 pY = r.y;
                 pZ = r.z;
-                armourRow = r.armourRow;
-                leftRow = r.leftRow;
-                rightRow = r.rightRow;
+                TakeRecordEquipment(this, r);
             }
         } else {
             for (int i = 0; i + 1 < records; ++i) {
@@ -405,8 +534,27 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
 }
 
 void smUNIT::OnInfoApplied() {
+    if (!bodyModel)
+        Logger::Instance()->Log(LOG_ERROR, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
+                                smCharInfo.modelFile, smCharInfo.headModelFile);
     floorHeight = pY;
     smCharInfo.appearanceSerial = APPEARANCE_UNKNOWN;
+    // A unit appearing on a start point next to the standing own character moves it aside.
+    smUNIT* own = PlayerUnit;
+    if (own && own != this && own->motion && own->motion->stateCode == MOTION_STATE_STAND &&
+        std::abs(own->pX - pX) < START_POINT_REACH && std::abs(own->pZ - pZ) < START_POINT_REACH &&
+        own->stageSlot >= 0 && own->stageSlot <= 1 && PlayStagePair.field[own->stageSlot] &&
+        PlayStagePair.field[own->stageSlot]->IsAtStartPoint(own->pX >> 8, own->pZ >> 8)) {
+        own->movingFlag = 1;
+        own->remainingWalkSteps = START_POINT_WALK_STEPS;
+    }
+    if (smCharInfo.kind != UNIT_KIND_MONSTER) {
+        stageSlot = -1;
+        for (int i = 0; i < 2 && stageSlot < 0; ++i)
+            if (smSTAGE* stage = PlayStagePair.stage[i])
+                if (stage->FindFloor(pX, pY, pZ, height) != STAGE_NO_HEIGHT) stageSlot = i;
+    }
+    sizeFactor = smCharInfo.sizeScale < 4096 ? smCharInfo.sizeScale : 1;
     streamDetail[0] = 8;
     streamDetail[1] = 0;
     streamDetail[2] = 280;
@@ -456,8 +604,11 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
         std::memcpy(out + at + 4, &r, sizeof r);
         ++emitted;
     };
-    // The buffer holds this many records; a stream with more changes keeps the first ones.
-    constexpr int RECORD_ROOM = (UNIT_STREAM_BUFFER - UNIT_STREAM_HEADER_SIZE) / UNIT_STREAM_RECORD_SIZE;
+    // The buffer holds this many records beside the status sub-records; a stream with more changes
+    // keeps the first ones.
+    constexpr int RECORD_ROOM =
+        (UNIT_STREAM_BUFFER - UNIT_STREAM_HEADER_SIZE - STREAM_SUB_MAX * UNIT_STREAM_SUB_SIZE) /
+        UNIT_STREAM_RECORD_SIZE;
     const int base = ringIndex - count;
     const smUNIT_RING_RECORD* prev = &Slot(this, base);
     emit(0, *prev);
@@ -477,8 +628,11 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
         motion->stateCode == MOTION_STATE_STAND)
         emitted = 1;
     put32(16, emitted);
-    out[43] = 0;
-    const int size = UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE;
+    const int subs =
+        AppendStatusSubRecords(this, out + UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE);
+    out[43] = static_cast<BYTE>(subs);
+    const int size =
+        UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE + subs * UNIT_STREAM_SUB_SIZE;
     put32(0, size);
     streamPacketSize = size;
     return 1;

@@ -16,3 +16,6 @@ struct sWARP_LOG {
     int warps, lastField, gates, lastGate, throws, lastThrow, goldThrows, lastGold, bodyResets;
 };
 extern sWARP_LOG WarpLog;
+
+// Moves the player to the home town of its class; the arrival point (world units) in *x, *z.
+int WarpToHomeTown(int* x, int* z);

@@ -20,6 +20,7 @@
 #include "world/field_record.h"
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,28 @@ TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(SiegeWindow::castle.ownerClan, c.applied ? 77 : 0);
         EXPECT_EQ(SiegeWindow::castle.state, c.applied ? c.state : 0);
+    }
+}
+
+TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
+    struct Case {
+        int16_t before, after;
+        int lock;
+    };
+    const Case cases[] = {{1, 3, 400}, {3, 3, 0}, {0, 3, 0}, {1, 2, 0}};
+    Saved lock(&AttackLockSteps, sizeof AttackLockSteps);
+    for (const Case& c : cases) {
+        AttackLockSteps = 0;
+        SiegeWindow::castle = {};
+        SiegeWindow::castle.state = c.before;
+        Bytes castle = Message(MSG_CASTLE_STATE, 36);
+        Put(castle, 8, 528);
+        Put(castle, 12, 1000);
+        Put16(castle, 18, c.after);
+        Bytes m = Bundle({});
+        Append(m, castle);
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
     }
 }
 

@@ -3,7 +3,11 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/quest_services.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/received_items.h"
 #include "net/unit_finders.h"
+#include "skills/skill_services.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/world_services.h"
@@ -146,6 +150,120 @@ TEST_F(UnitFindersTest, SaveAcknowledgementAndMoneyCheckWord) {
     EXPECT_EQ(MoneyCheckWord(0), 0);
     EXPECT_EQ(static_cast<uint32_t>(MoneyCheckWord(1)), MONEY_CHECK_MULTIPLIER);
     EXPECT_EQ(static_cast<uint32_t>(MoneyCheckWord(-1)), 0u - MONEY_CHECK_MULTIPLIER); // wraps
+}
+
+// Puts the inventory pages, the delivery ring and every window flag the report reads back.
+class CarriedStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pages_ = std::make_unique<PagesCopy>();
+        std::memcpy(pages_->first, InventoryWindow::page1, sizeof pages_->first);
+        std::memcpy(pages_->second, InventoryWindow::page2, sizeof pages_->second);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof pages_->first);
+        std::memset(static_cast<void*>(InventoryWindow::page2), 0, sizeof pages_->second);
+        ring_ = std::make_unique<sRECEIVED_ITEM_RING>(ReceivedItemRing);
+        std::memset(static_cast<void*>(&ReceivedItemRing), 0, sizeof ReceivedItemRing);
+        for (int32_t* flag : Flags())
+            saved_.push_back(*flag), *flag = 0;
+    }
+    void TearDown() override {
+        std::memcpy(static_cast<void*>(InventoryWindow::page1), pages_->first, sizeof pages_->first);
+        std::memcpy(static_cast<void*>(InventoryWindow::page2), pages_->second, sizeof pages_->second);
+        ReceivedItemRing = *ring_;
+        std::vector<int32_t*> flags = Flags();
+        for (size_t i = 0; i < flags.size(); ++i)
+            *flags[i] = saved_[i];
+    }
+    static std::vector<int32_t*> Flags() {
+        return {&ShopWindow::isOpen,     &ShopWindow::secondState,   &WarehouseWindow::isOpen,
+                &CraftWindow::isOpen,    &CraftWindow::secondState,  &AgingWindow::isOpen,
+                &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
+                &SkillWindow::isOpen,    &ReportedWindowBits};
+    }
+    static sITEM& Slot(int page, int slot) {
+        return page == 0 ? InventoryWindow::page1[slot] : InventoryWindow::page2[slot];
+    }
+    static void Carry(int page, int slot, uint32_t code) {
+        Slot(page, slot).inUse = 1;
+        Slot(page, slot).info.code = code;
+    }
+    static void Deliver(int count, int32_t pending) {
+        uint8_t* entry = ReceivedItemRing.entries[count % RECEIVED_ITEM_RING_SIZE];
+        std::memcpy(entry + RECEIVED_ITEM_PENDING_OFFSET, &pending, 4);
+    }
+
+    struct PagesCopy {
+        uint8_t first[sizeof InventoryWindow::page1];
+        uint8_t second[sizeof InventoryWindow::page2];
+    };
+    std::unique_ptr<PagesCopy> pages_;
+    std::unique_ptr<sRECEIVED_ITEM_RING> ring_;
+    std::vector<int32_t> saved_;
+};
+
+TEST_F(CarriedStateTest, InventoryItemsAreFoundOnTheFirstPageBeforeTheSecond) {
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), nullptr);
+    Carry(1, 3, 0x01010100);
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(1, 3).info);
+    Carry(0, 99, 0x01010100);
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(0, 99).info);
+    Slot(0, 99).inUse = 0; // a freed slot keeps its old block but is not carried
+    EXPECT_EQ(FindInventoryItemByCode(0x01010100), &Slot(1, 3).info);
+    EXPECT_EQ(FindInventoryItemByCode(0x01010200), nullptr);
+}
+
+TEST_F(CarriedStateTest, PickupIsIdleOnlyWithoutAWaitingDelivery) {
+    struct Case {
+        int32_t read, write;
+        int pendingAt; // -1 none
+        int idle;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 1},      {0, 3, -1, 1},
+        {0, 3, 2, 0},       {0, 3, 3, 1}, // the write count's slot is not yet used
+        {3, 5, 2, 1},                     // taken before the read count
+        {250, 260, 257, 0},               // across the ring's end
+        {0, 1000, 999, 0},  {0, 1000, 999 - RECEIVED_ITEM_RING_SIZE, 0}, // only the last lap counts
+        {5, 2, 3, 1},                                                    // a read count ahead: nothing waits
+    };
+    for (const Case& c : cases) {
+        std::memset(static_cast<void*>(&ReceivedItemRing), 0, sizeof ReceivedItemRing);
+        ReceivedItemRing.readCount = c.read;
+        ReceivedItemRing.writeCount = c.write;
+        if (c.pendingAt >= 0) Deliver(c.pendingAt, 7);
+        EXPECT_EQ(IsPickupIdle(), c.idle) << c.read << ".." << c.write << " at " << c.pendingAt;
+    }
+}
+
+TEST_F(CarriedStateTest, OpenWindowsAreReportedOnceUntilAllClose) {
+    struct Case {
+        std::vector<int32_t*> open;
+        int32_t bitsBefore, bitsAfter;
+        int result;
+    };
+    const Case cases[] = {
+        {{}, 0x7F, 0, 1},                                             // all closed clears the word
+        {{&ShopWindow::isOpen}, 0, 1, 1},                             //
+        {{&ShopWindow::isOpen, &ShopWindow::secondState}, 0, 0, 1},   // the selling state is not the shop
+        {{&WarehouseWindow::isOpen, &AgingWindow::isOpen}, 0, 12, 1}, //
+        {{&CraftWindow::isOpen}, 0, 2, 1},                            //
+        {{&CraftWindow::secondState}, 0, 32, 1},                      //
+        {{&CraftWindow::isOpen, &CraftWindow::secondState}, 5, 5, 0}, // both at once: nothing changes
+        {{&SmeltingWindow::isOpen}, 0, 48, 1},                        //
+        {{&SmeltingWindow::isOpen}, 16, 16, 1},                       // one of its bits was there
+        {{&ManufactureWindow::isOpen, &ItemResetWindow::isOpen}, 0, 192, 1},
+        {{&SkillWindow::isOpen}, 1, 17, 1}, // an earlier report stays while any window is open
+    };
+    for (const Case& c : cases) {
+        for (int32_t* flag : Flags())
+            *flag = 0;
+        for (int32_t* flag : c.open)
+            *flag = 1;
+        ReportedWindowBits = c.bitsBefore;
+        EXPECT_EQ(ReportOpenWindows(), c.result);
+        EXPECT_EQ(ReportedWindowBits, c.bitsAfter)
+            << "case with bits " << c.bitsBefore << " -> " << c.bitsAfter;
+    }
 }
 
 } // namespace

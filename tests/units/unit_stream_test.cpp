@@ -407,4 +407,44 @@ TEST(IsGameFileName, OnlyNamesInsideTheGameFolderAreLoaded) {
         EXPECT_EQ(IsGameFileName(c.name), c.ok) << c.name;
 }
 
+TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
+    struct Case {
+        int life;
+        int stars; // the stun and ability stars only go with life
+    };
+    for (const Case& c : {Case{100, 5}, Case{0, 0}}) {
+        receiver_ = std::make_unique<smUNIT>();
+        receiver_->primaryDef = def_.get();
+        receiver_->bodyModel = model_.get();
+        receiver_->inUse = 1;
+        receiver_->serverId = 11;
+        receiver_->controller = UNIT_CONTROL_NETWORK;
+        sender_->SetMotionIndex(STAND, 0);
+        for (int i = 0; i < 4; ++i)
+            sender_->RecordRingEntry();
+        sender_->smCharInfo.life = static_cast<int16_t>(c.life);
+        sender_->stunSteps[0] = 5;
+        sender_->stunSteps[3] = 5;
+        sender_->poisonSteps = 3;
+        sender_->poisonValue = 7;
+        sender_->abilityValue[0][0] = 9;
+        sender_->abilityValue[0][1] = 2;
+        sender_->shopTitleHash = 77;
+        sender_->statusKind = 4;
+        sender_->statusEndTime = GameClock + 2000;
+        sender_->statusValue = 12;
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, sender_->streamPacketSize), 1);
+        EXPECT_EQ(receiver_->stunSteps[0], c.stars) << "life " << c.life;
+        EXPECT_EQ(receiver_->stunSteps[3], c.stars) << "life " << c.life;
+        EXPECT_EQ(receiver_->poisonCounter, c.life ? 1 : 0);
+        EXPECT_EQ(receiver_->abilityValue[0][0], c.life ? 9 : 0);
+        EXPECT_EQ(receiver_->abilityValue[0][1], c.life ? 2 : 0);
+        EXPECT_EQ(receiver_->shopTitleHash, 77);
+        EXPECT_EQ(receiver_->statusKind, 4);
+        EXPECT_EQ(receiver_->statusValue, 12);
+        EXPECT_EQ(receiver_->statusEndTime, GameClock + 2500); // the sender adds half a second
+    }
+}
+
 } // namespace

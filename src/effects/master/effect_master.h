@@ -23,3 +23,12 @@ int StartShelltomWeaponEffect(smUNIT* unit, int steps, int grade);
 int DrawInterfaceParticles();
 // A magic circle at a world point (quest start and finish marks).
 int StartMagicCircle(int x, int y, int z, int type, int large);
+
+struct smUNIT;
+// Effects the units' status starts on them.
+int StartOrbitStars(smUNIT* unit, int style, int variant);
+int StartClassUpWeaponGlow(smUNIT* unit);
+int StartWeaponAgingGlow(smUNIT* unit, int grade, int value);
+int StartEnchantWeaponFire(smUNIT* unit, int seconds);
+int StartEnchantWeaponIce(smUNIT* unit, int seconds);
+int StartEnchantWeaponLight(smUNIT* unit, int seconds);

@@ -1,0 +1,361 @@
+// The unit step beyond walking and playback: the own character's timers, death returns, revive,
+// eat motion, pending heal and walk-one-step; a played-back unit's counters and attacks; the
+// flight and impact of a projectile; the timed items' expired flags.
+#include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "clan/clan_windows.h"
+#include "engine/engine_math.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "items/item_services.h"
+#include "units/own_step.h"
+#include "unit_fixture.h"
+#include "units/unit.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace unit_step_test {
+
+enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, MOTION_COUNT };
+
+std::unique_ptr<smMODELDEF> MakeDef() {
+    auto def = std::make_unique<smMODELDEF>();
+    def->motionCount = MOTION_COUNT;
+    const int states[MOTION_COUNT] = {0,
+                                      MOTION_STATE_STAND,
+                                      MOTION_STATE_WALK,
+                                      MOTION_STATE_RUN,
+                                      MOTION_STATE_ATTACK,
+                                      MOTION_STATE_DIE,
+                                      MOTION_STATE_EAT,
+                                      MOTION_STATE_RESTART,
+                                      MOTION_STATE_CHEER,
+                                      MOTION_STATE_HIT};
+    for (int i = 1; i < MOTION_COUNT; ++i) {
+        def->motions[i].stateCode = states[i];
+        def->motions[i].startFrame = i * 100;
+        def->motions[i].endFrame = i * 100 + 10; // 1600 ticks
+        def->motions[i].repeat = i <= RUN;
+    }
+    def->motions[EAT].eventFrame[0] = 5 * UNIT_TICKS_PER_FRAME;
+    return def;
+}
+
+using unit_test::SavedBytes;
+
+class UnitStepTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Keep(GameClock);
+        Keep(PlayerUnit);
+        Keep(OwnStep);
+        Keep(AttackLockSteps);
+        Keep(QuitRequested);
+        Keep(lpTargetChar);
+        Keep(InventoryWindow::page1);
+        Keep(InventoryWindow::page2);
+        Keep(SiegeWindow::castle);
+        InitSinCosTables();
+        GameClock = 100000;
+        OwnStep = {};
+        AttackLockSteps = 0;
+        lpTargetChar = nullptr;
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        std::memset(static_cast<void*>(InventoryWindow::page2), 0, sizeof InventoryWindow::page2);
+        def_ = MakeDef();
+        model_ = std::make_unique<smMODEL>();
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        PlayerUnit = own_.get();
+    }
+    template <class T> void Keep(T& value) {
+        saved_.push_back(std::make_unique<SavedBytes>(static_cast<void*>(&value), sizeof value));
+    }
+    std::unique_ptr<smUNIT> MakeUnit(int controller, uint32_t id) {
+        auto u = std::make_unique<smUNIT>();
+        u->primaryDef = def_.get();
+        u->bodyModel = model_.get();
+        u->inUse = 1;
+        u->serverId = id;
+        u->controller = controller;
+        u->smCharInfo.kind = UNIT_KIND_PLAYER;
+        u->smCharInfo.life = u->smCharInfo.lifeMax = 200;
+        u->smCharInfo.manaMax = u->smCharInfo.staminaMax = 100;
+        u->SetMotionIndex(STAND, 0);
+        return u;
+    }
+    // Steps the unit until its motion has ended once (at most limit steps).
+    static int StepsUntilMotionChanges(smUNIT* u, int limit) {
+        const int index = u->motionIndex;
+        for (int i = 1; i <= limit; ++i) {
+            u->Main();
+            if (u->motionIndex != index) return i;
+        }
+        return -1;
+    }
+
+    std::vector<std::unique_ptr<SavedBytes>> saved_;
+    std::unique_ptr<smMODELDEF> def_;
+    std::unique_ptr<smMODEL> model_;
+    std::unique_ptr<smUNIT> own_, other_;
+};
+
+TEST_F(UnitStepTest, TheSpeedStatusScalesTheWalkAndEndsByNegatingTheGlow) {
+    struct Case {
+        int steps, factor;
+        int walkSpeed;
+    };
+    const Case cases[] = {
+        {0, 64, 250},  // no status: the factor is not read
+        {5, 64, 62},   // 250 x 64 / 256
+        {5, 256, 125}, // out of 0..200 counts as 128
+        {5, 0, 125},   // 0 counts as 128
+        {5, 200, 195},
+    };
+    for (const Case& c : cases) {
+        own_->smCharInfo.moveSpeed = 1;
+        own_->speedStatusSteps = c.steps;
+        own_->speedStatusFactor = c.factor;
+        own_->movingFlag = 1;
+        own_->Main();
+        EXPECT_EQ(own_->walkSpeed, c.walkSpeed) << c.steps << " steps, factor " << c.factor;
+    }
+    own_->speedStatusSteps = 1;
+    own_->glowCounter = 30;
+    own_->Main();
+    EXPECT_EQ(own_->speedStatusSteps, 0);
+    EXPECT_EQ(own_->glowCounter, -29); // negated, then one step back toward 0
+}
+
+TEST_F(UnitStepTest, AStepThatDoesNotMoveEndsAWalkOfOneStep) {
+    // Without a stage the unit cannot move at all.
+    own_->movingFlag = 1;
+    own_->Main();
+    EXPECT_EQ(own_->movingFlag, 1); // without the flag it keeps trying
+    OwnStep.walkOneStep = 1;
+    own_->Main();
+    EXPECT_EQ(own_->movingFlag, 0);
+    EXPECT_EQ(OwnStep.walkOneStep, 0);
+    EXPECT_EQ(OwnStep.lastMoveTime, GameClock);
+}
+
+TEST_F(UnitStepTest, PoisonTakesLifeEverySecondStepButNeverTheLast) {
+    own_->poisonSteps = 6;
+    own_->poisonValue = 30;
+    own_->smCharInfo.life = 100;
+    std::vector<int> lives;
+    for (int i = 0; i < 6; ++i) {
+        own_->Main();
+        lives.push_back(own_->smCharInfo.life);
+    }
+    EXPECT_EQ(lives, (std::vector<int>{100, 70, 70, 40, 40, 10}));
+    EXPECT_LT(own_->poisonCounter, 0); // the display fades once the poison ended
+    own_->poisonSteps = 4;
+    own_->poisonValue = 500;
+    own_->Main();
+    own_->Main();
+    EXPECT_EQ(own_->smCharInfo.life, 1);
+}
+
+TEST_F(UnitStepTest, TheDeadOwnCharacterHoldsItsLastFrameUntilAReturnIsChosen) {
+    own_->SetMotionIndex(DIE, 0);
+    for (int i = 0; i < 100; ++i)
+        own_->Main();
+    EXPECT_EQ(own_->motionIndex, DIE);
+    EXPECT_EQ(own_->frame, own_->motionEndTick - 80); // held on its last frame
+}
+
+TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
+    struct Case {
+        int mode;
+        int motion, life, lock, quit;
+    };
+    const Case cases[] = {
+        {DEATH_RETURN_IN_PLACE, RESTART, 100, 700, 0},
+        {DEATH_RETURN_TOWN, RESTART, 100, 700, 0},
+        {DEATH_RETURN_QUIT, DIE, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        own_->SetMotionIndex(DIE, 0);
+        own_->smCharInfo.life = 0;
+        OwnStep = {};
+        OwnStep.noPenalty = 1;
+        AttackLockSteps = 0;
+        QuitRequested = 0;
+        OwnStep.deathReturnMode = c.mode;
+        StepsUntilMotionChanges(own_.get(), 40);
+        EXPECT_EQ(own_->motionIndex, c.motion) << "mode " << c.mode;
+        EXPECT_EQ(own_->smCharInfo.life, c.life) << "mode " << c.mode;
+        EXPECT_EQ(AttackLockSteps, c.lock) << "mode " << c.mode;
+        EXPECT_EQ(QuitRequested, c.quit) << "mode " << c.mode;
+        EXPECT_EQ(OwnStep.deathReturnMode, DEATH_RETURN_NONE);
+    }
+}
+
+TEST_F(UnitStepTest, LyingDeadFor700StepsRevivesOnlyWithoutPenaltyOrTheItemInACastle) {
+    for (int noPenalty : {0, 1}) {
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        own_->SetMotionIndex(DIE, 0);
+        own_->smCharInfo.life = 0;
+        own_->stageSlot = 0; // on a stage that has no field
+        OwnStep.noPenalty = noPenalty;
+        AttackLockSteps = 0;
+        for (int i = 0; i < 699; ++i) {
+            own_->stageSlot = 0; // the step re-finds no stage here
+            own_->Main();
+        }
+        EXPECT_EQ(own_->motionIndex, DIE);
+        own_->stageSlot = 0;
+        own_->Main();
+        EXPECT_EQ(own_->motionIndex, noPenalty ? RESTART : DIE);
+        EXPECT_EQ(AttackLockSteps, noPenalty ? 350 : 0);
+    }
+}
+
+TEST_F(UnitStepTest, APendingHealIsAppliedAtTheEndOfAMotionWithinTheMaxima) {
+    own_->smCharInfo.life = 50;
+    own_->smCharInfo.mana = 90;
+    own_->smCharInfo.stamina = 10;
+    OwnStep.heal = {1, 500, 20, 30};
+    own_->SetMotionIndex(ATTACK, 0);
+    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+    EXPECT_EQ(own_->smCharInfo.life, 50 + 80); // 40 % of 200
+    EXPECT_EQ(own_->smCharInfo.mana, 100);
+    EXPECT_EQ(own_->smCharInfo.stamina, 40);
+    EXPECT_EQ(OwnStep.heal.pending, 0);
+}
+
+TEST_F(UnitStepTest, TheEndOfAnActionOnTheSelectedTargetClearsIt) {
+    lpTargetChar = other_.get();
+    own_->actionTarget = other_.get();
+    own_->projectileState = 0;
+    own_->SetMotionIndex(ATTACK, 0);
+    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+    EXPECT_EQ(lpTargetChar, nullptr);
+    EXPECT_EQ(own_->motionIndex, STAND);
+}
+
+TEST_F(UnitStepTest, TimedItemsOfTheFirstPageGetTheirExpiredFlag) {
+    struct Case {
+        uint32_t code;
+        int inUse;
+        int marked; // the flag was written (it starts at 7)
+    };
+    const Case cases[] = {{0x01014300, 1, 1}, {0x02056400, 1, 1}, {0x01014300, 0, 0}, {0x01010100, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        InventoryWindow::page1[i].inUse = cases[i].inUse;
+        InventoryWindow::page1[i].info.code = cases[i].code;
+        OwnStep.timedItemExpired[i] = 7;
+    }
+    own_->Main();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(OwnStep.timedItemExpired[i] != 7, cases[i].marked == 1) << std::hex << cases[i].code;
+}
+
+TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
+    other_->smCharInfo.kind = UNIT_KIND_MONSTER;
+    other_->smCharInfo.monsterCode = 0x1030;
+    other_->SetMotionIndex(ATTACK, 0);
+    other_->lastMotionState = MOTION_STATE_ATTACK;
+    for (int i = 0; i < 60; ++i) {
+        other_->ringIndex = other_->ringWriteIndex; // no records: the attack plays on
+        other_->SetMotionIndex(ATTACK, 0);
+        other_->Main();
+    }
+    EXPECT_EQ(other_->rageCounter[0], 100);
+    other_->SetMotionIndex(STAND, 0);
+    for (int i = 0; i < 10; ++i)
+        other_->Main();
+    EXPECT_EQ(other_->rageCounter[0], 90);
+}
+
+TEST_F(UnitStepTest, APlayedBackUnitSmoothsItsLifeAndLooksUpItsClanMarkOncePerMinute) {
+    other_->smCharInfo.life = 100;
+    other_->smoothedLife = 97;
+    other_->smCharInfo.clanCode = 1234;
+    other_->clanMarkLookupTime = GameClock - 60001;
+    other_->Main();
+    EXPECT_EQ(other_->smoothedLife, 98);
+    EXPECT_EQ(other_->clanMarkLookupTime, GameClock);
+    GameClock += 1000;
+    other_->Main();
+    EXPECT_EQ(other_->clanMarkLookupTime, GameClock - 1000); // not asked again within the minute
+}
+
+TEST_F(UnitStepTest, AProjectileFliesToItsTargetThenLingersEightSteps) {
+    other_->pX = 0;
+    other_->pZ = 80 * 256;
+    own_->actionTarget = other_.get();
+    own_->projectileState = 1;
+    own_->projectileAge = 0;
+    own_->projectileX = own_->projectileY = own_->projectileZ = 0;
+    own_->projectileAngles[0] = 0;
+    own_->projectileAngles[1] = 0; // toward +z
+    own_->criticalValue = 0;
+    own_->pendingImpactValue = 5;
+    own_->StepProjectile();
+    EXPECT_EQ(own_->projectileState, 1);
+    EXPECT_EQ(own_->projectileZ, 8 * 256);
+    own_->StepProjectile(); // 16 units on: 64 short of the target, not within reach
+    EXPECT_EQ(own_->projectileState, 1);
+    own_->StepProjectile();
+    EXPECT_EQ(own_->projectileState, 2);
+    EXPECT_EQ(own_->pendingImpactValue, 0);
+    int steps = 0;
+    while (own_->projectileState && steps < 20) {
+        own_->StepProjectile();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 7);
+
+    // A negative critical value never hits: the flight ends after 121 steps.
+    own_->projectileState = 1;
+    own_->projectileAge = 0;
+    own_->projectileZ = 0;
+    own_->criticalValue = -1;
+    steps = 0;
+    while (own_->projectileState && steps < 200) {
+        own_->StepProjectile();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 121);
+}
+
+TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStrikeWasDone) {
+    struct Case {
+        int previous, strikeDone;
+        int applied;
+    };
+    const Case cases[] = {{ATTACK, 0, 1}, {ATTACK, 1, 0}, {WALK, 0, 0}};
+    for (const Case& c : cases) {
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->SetMotionIndex(c.previous, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->strikeDone = c.strikeDone;
+        other_->pendingAttack[1] = 77;
+        smUNIT_RING_RECORD& r = other_->ring[0];
+        r = {};
+        r.motionIndex = STAND;
+        r.frameWord = static_cast<uint32_t>(STAND * 100 * UNIT_TICKS_PER_FRAME);
+        r.eventCode = -1;
+        other_->ringIndex = 0;
+        other_->ringWriteIndex = 1;
+        other_->Main();
+        EXPECT_EQ(other_->motionIndex, STAND);
+        EXPECT_EQ(other_->pendingAttack[1] == 0, c.applied == 1)
+            << "from " << c.previous << " done " << c.strikeDone;
+        EXPECT_EQ(other_->strikeDone, 0);
+    }
+}
+
+} // namespace unit_step_test
