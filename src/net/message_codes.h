@@ -67,3 +67,7 @@ constexpr uint32_t MSG_TIMER_STOP = 0x50326004;
 // Codes that are accepted only in the wrapped form.
 constexpr uint32_t MSG_ITEM_RECEIVED = 0x48470052;
 constexpr uint32_t MSG_EXP_GAIN_QUEST = 0x48470031;
+
+// Character progress (the first ones the network upkeep waits for).
+constexpr uint32_t MSG_GAME_START = 0x48470080; // the server time word at 8
+constexpr uint32_t MSG_CHAR_ID = 0x48470083;    // account value at 8, character id at 12
