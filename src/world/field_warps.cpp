@@ -199,7 +199,7 @@ int CheckBorderLinks(int x, int y, int z) {
     return 1;
 }
 
-int LoadBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int /*y*/, int z) {
+sFIELD* PickBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int z, sFIELD** owner) {
     int64_t best = BORDER_LINK_REACH;
     sFIELD* candidate[2] = {nullptr, nullptr};
     sFIELD* owners[2] = {fieldA, fieldB};
@@ -218,9 +218,17 @@ int LoadBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int /*y*/, int z)
             }
         }
     }
-    if ((candidate[0] != nullptr) == (candidate[1] != nullptr)) return 0;
-    if (candidate[0]) LoadFieldStage(candidate[0], fieldA);
-    if (candidate[1]) LoadFieldStage(candidate[1], fieldB);
+    if ((candidate[0] != nullptr) == (candidate[1] != nullptr)) return nullptr;
+    const int side = candidate[0] ? 0 : 1;
+    if (owner) *owner = owners[side];
+    return candidate[side];
+}
+
+int LoadBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int /*y*/, int z) {
+    sFIELD* owner = nullptr;
+    sFIELD* field = PickBorderLinkField(fieldA, fieldB, x, z, &owner);
+    if (!field) return 0;
+    LoadFieldStage(field, owner);
     return 1;
 }
 

@@ -38,6 +38,9 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner);
 
 int UseWarpGate(int destination);
 int CheckBorderLinks(int x, int y, int z);
+// The field a border link near (x, z) would load, with the loaded field that owns the link: null
+// when no link or one of each field is within reach (nearer than BORDER_LINK_REACH).
+sFIELD* PickBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int z, sFIELD** owner);
 int LoadBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int y, int z);
 int LoadFieldDefault(int field, int* outX, int* outZ);
 int WarpToCastleField(int useRevivePoint, int* outX, int* outZ);
