@@ -21,6 +21,7 @@
 #include "net/send_path.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
+#include "gamedata/model_info.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -76,6 +77,10 @@ const uint32_t MaleOnlyItems[] = {0x08080300, 0x08080400};
 
 bool IsFemaleClass(int classCode) {
     return classCode == 3 || classCode == 5 || classCode == 8 || classCode == 9 || classCode == 11;
+}
+
+int MotionOf(const smUNIT* unit) {
+    return unit->motion ? unit->motion->stateCode : 0;
 }
 
 bool IsFriendlySkill(uint32_t code) {
@@ -148,8 +153,8 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
     if (player->projectileState == 1) return;
 
     if (player->TryAttackPoint(target->pX, target->pY, target->pZ, reach, mode) != 1 ||
-        player->lastMotionState == MOTION_SHOOT) {
-        if (!target->inUse || target->lastMotionState == MOTION_DYING) {
+        MotionOf(player) == MOTION_SHOOT) {
+        if (!target->inUse || MotionOf(target) == MOTION_DYING) {
             lpTargetChar = nullptr;
             bTargetAction = 0;
             bHoldAttack = 0;
@@ -223,7 +228,7 @@ void StepItemTarget(smUNIT* player) {
 }
 
 void StepTargetAction(smUNIT* player) {
-    const int motion = player->lastMotionState;
+    const int motion = MotionOf(player);
     if (!bTargetAction || motion == MOTION_ATTACK || motion == MOTION_SHOOT || motion == MOTION_SKILL) return;
     bSkillRunning = 0;
     if ((dwFaceStep & 31) == 0) {
@@ -376,8 +381,7 @@ void GamePlayMain() {
     for (smUNIT& unit : OtherUnits) {
         if (!unit.inUse) continue;
         unit.Main();
-        if (unit.streamValue && unit.lastMotionState == MOTION_ATTACK &&
-            player->lastMotionState != MOTION_HIT_BACK)
+        if (unit.streamValue && MotionOf(&unit) == MOTION_ATTACK && MotionOf(player) != MOTION_HIT_BACK)
             player->SetMotion(MOTION_HIT_BACK);
     }
 
