@@ -9,6 +9,7 @@
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "gamedata/model_info.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/warp_links.h"
@@ -212,7 +213,7 @@ int SendAreaEventCommand(int subCommand, int a, int b) {
 int SendPlayerPosition(smUNIT* unit) {
     if (!unit) return 1;
     const sFIELD* field = GetUnitField(unit);
-    const int16_t life = unit->lastMotionState == 288 ? 0 : unit->smCharInfo.life;
+    const int16_t life = unit->motion && unit->motion->stateCode == 288 ? 0 : unit->smCharInfo.life;
     BYTE* message = ReceiveDispatcher.scratch;
     std::memset(message, 0, PLAYER_POSITION_SIZE);
     const int32_t words[6] = {PLAYER_POSITION_SIZE,
