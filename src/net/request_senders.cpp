@@ -29,6 +29,17 @@ int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
 
 DWORD CharRequestWaitStart = 0;
 
+void BuildCharInfo(BYTE* message) {
+    std::memset(message, 0, CHAR_INFO_MESSAGE_SIZE);
+    const int32_t head[2] = {CHAR_INFO_MESSAGE_SIZE, static_cast<int32_t>(MSG_CHAR_INFO)};
+    std::memcpy(message, head, sizeof head);
+    if (!PlayerUnit) return;
+    std::memcpy(message + 8, &PlayerUnit->smCharInfo, sizeof(smUNITINFO));
+    const int32_t tail[4] = {static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX, PlayerUnit->pY,
+                             PlayerUnit->pZ};
+    std::memcpy(message + 8 + sizeof(smUNITINFO), tail, sizeof tail);
+}
+
 namespace {
 
 int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, int32_t w20) {
@@ -39,18 +50,6 @@ int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int3
 int TransmitRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, int32_t w20) {
     const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16, w20};
     return LinkTransmit(link, message, sizeof message, 1);
-}
-
-// The own information message: header, the 464-byte block, the id and the position.
-void BuildCharInfo(BYTE* message) {
-    std::memset(message, 0, CHAR_INFO_MESSAGE_SIZE);
-    const int32_t head[2] = {CHAR_INFO_MESSAGE_SIZE, static_cast<int32_t>(MSG_CHAR_INFO)};
-    std::memcpy(message, head, sizeof head);
-    if (!PlayerUnit) return;
-    std::memcpy(message + 8, &PlayerUnit->smCharInfo, sizeof(smUNITINFO));
-    const int32_t tail[4] = {static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX, PlayerUnit->pY,
-                             PlayerUnit->pZ};
-    std::memcpy(message + 8 + sizeof(smUNITINFO), tail, sizeof tail);
 }
 
 // A 52-byte message with a text in its last 32 bytes.

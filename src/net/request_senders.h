@@ -38,6 +38,9 @@ constexpr int CLIENT_VERSION_NUMBER = 10121;
 // awaited. The network upkeep ends the game when the answer is 10 s late.
 extern DWORD CharRequestWaitStart;
 
+// The own character's information message (CHAR_INFO_MESSAGE_SIZE bytes): the 464-byte block,
+// the id and the position.
+void BuildCharInfo(BYTE* message);
 // The own character's information to every link: 504 bytes; 1.
 int SendCharInfo();
 int ResendCharInfo();
