@@ -181,15 +181,6 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
             damage = SendSingleAttack(target, 0, 0, 0, flags, player->motionEvent, 1);
             sent = damage != 0;
         }
-        if (sent && player->areaStrikeState >= 3 && player->areaStrikeState <= 5 &&
-            player->attackResult >= 0) {
-            // The area strike's level rides in the state's high bits (1..10).
-            const int level = (player->areaStrikeState >> 8) & 0xFF;
-            if (level >= 1 && level <= 10) {
-                SelectAreaTargets(target->pX, target->pY, target->pZ, 50, 1);
-                SendAreaAttack(target->pX, target->pY, target->pZ, nullptr, 0, 0, 0, 0, level * 256 + 43);
-            }
-        }
         if (skill || sent)
             SetHitExpValue(target, damage);
         else
