@@ -12,6 +12,8 @@
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "net/area_links.h"
+#include "net/connection_table.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
 #include "units/model_cache.h"
@@ -108,6 +110,9 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
     const DWORD now = GetTickCount();
     for (DWORD& time : ServerLinks.recvTime)
         if (time) time = now;
+    if (AreaConnTable.areaMode)
+        for (smCONNECTION* area : AreaConnTable.link)
+            if (area) area->lastRecvTime = now;
     return stage;
 }
 
