@@ -12,6 +12,7 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "interface/interface_services.h"
 #include "interface/quest_services.h"
 #include "net/chat_input.h"
 #include "screens/start_screens.h"
@@ -221,6 +222,10 @@ void ShowPartyNotice(const char* text, int value) {
     }
     PartyWindow::inviteId = value;
     PartyWindow::inviteShown = 1;
+}
+
+int RunPartyWindowSteps() {
+    return StepPartyWindow();
 }
 
 bool IsMouseOnSideWindows() {

@@ -89,6 +89,8 @@ int MakeCaptureName(const SYSTEMTIME& time, const char* extension, char* out, in
 // Shows the party window's invite popup with the text (cut to fit at a whole character) and
 // keeps the value its answer refers to (the inviter's id).
 void ShowPartyNotice(const char* text, int value);
+// The party window's per-step work, called by the play loop with the mouse in interface space.
+int RunPartyWindowSteps();
 
 // True when the mouse (in the 800 x 600 interface layout) lies on the party invite popup's buttons,
 // the shown party panel or a clan box, or whenever a chat sub-window is open.

@@ -76,6 +76,8 @@ int ReleaseZezovuroData();
 int DrawPartyWindow();
 int DrawPartyWindowTop();
 int ClearPartyWindow();
+// The party window's step and its animation object's step, once per logic step.
+int StepPartyWindow();
 // 1 while the new-quest notice (raised at level-up) is shown.
 int IsQuestNoticeShown();
 int DismissQuestNotice();

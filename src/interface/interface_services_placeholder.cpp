@@ -17,6 +17,10 @@ int MainGuideMap() {
 int ClearPartyWindow() {
     return 1;
 }
+// PLACEHOLDER: waits for the party window; nothing moves.
+int StepPartyWindow() {
+    return 1;
+}
 // PLACEHOLDER: waits for the arena animations.
 int MainZezovuroAnims() {
     return 1;

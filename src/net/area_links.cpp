@@ -1,4 +1,5 @@
 #include "net/area_links.h"
+#include "net/request_senders.h"
 
 #include "base/process_globals.h"
 #include "net/connection_table.h"
@@ -177,14 +178,9 @@ int AreaServerPass(int n) {
 
 int SendAreaCharInfo(smCONNECTION* connection) {
     if (!connection || !PlayerUnit) return 0;
-    BYTE message[CHAR_INFO_SIZE] = {};
-    const int32_t head[2] = {CHAR_INFO_SIZE, static_cast<int32_t>(MSG_CHAR_INFO)};
-    std::memcpy(message, head, sizeof head);
-    std::memcpy(message + 8, &PlayerUnit->smCharInfo, sizeof PlayerUnit->smCharInfo);
-    const int32_t tail[4] = {static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX, PlayerUnit->pY,
-                             PlayerUnit->pZ};
-    static_assert(8 + sizeof(smUNITINFO) == 472);
-    std::memcpy(message + 472, tail, sizeof tail);
+    static_assert(CHAR_INFO_SIZE == CHAR_INFO_MESSAGE_SIZE);
+    BYTE message[CHAR_INFO_SIZE];
+    BuildCharInfo(message);
     LinkSendFixedKey(connection, message, CHAR_INFO_SIZE, 1);
     return 1;
 }

@@ -6,6 +6,7 @@ int SendTradeItems();
 int SendSiegeRequest(int amount, int kind);
 int SendSiegeRequestEx(int amount, int kind, int mode);
 int SendShopPurchase(int ownerId, int entry, int count, int price);
+// Built in request_senders.cpp; they record their calls below as well.
 int SendGameCommand(int command, int a, int b, int c);
 int SendAreaEventCommand(int command, int a, int b);
 #include <cstdint>

@@ -21,15 +21,6 @@ int SendShopPurchase(int, int, int count, int) {
     BoxRequestLog.lastPurchaseCount = count;
     return 0;
 }
-int SendGameCommand(int command, int, int, int) {
-    ++BoxRequestLog.gameCommand;
-    BoxRequestLog.lastGameCommand = command;
-    return 0;
-}
-int SendAreaEventCommand(int, int, int) {
-    ++BoxRequestLog.areaEvent;
-    return 0;
-}
 int SendResearchReply(int, const uint8_t*, int) {
     ++BoxRequestLog.research;
     return 0;

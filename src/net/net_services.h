@@ -26,5 +26,5 @@ struct NetPlaceholderCalls {
 extern NetPlaceholderCalls NetPlaceholderLog;
 // True when a character with that id has a name and stands within 256 units of the player.
 bool IsPlayerNearby(int unitId);
-void UpdateNetwork();
+int UpdateNetwork();
 int ReplayHeldMessages();

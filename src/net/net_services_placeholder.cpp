@@ -23,13 +23,6 @@ int DrawRecentChatLines(ID3DXFont*, int, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the per-step network upkeep.
-void UpdateNetwork() {}
-
-// PLACEHOLDER: waits for the request senders; the own information is not sent.
-int SendCharInfo() {
-    return 0;
-}
 // PLACEHOLDER: waits for the request senders; the stat block is not sent.
 int SendCharStatBlock() {
     return 0;

@@ -81,7 +81,7 @@ void OnGameStart(smCONNECTION* link, const uint8_t* m) {
         GameMinute = GameMinutes % 60;
         GameStartTick = GetTickCount();
         GameStartTimeWord = word;
-        if (lpConnMain != lpConnUser) ResendCharInfo(0);
+        if (lpConnMain != lpConnUser) ResendCharInfo();
         SendNetMode(smConfig.netTransferLevel);
     }
     int32_t ack[6] = {24, static_cast<int32_t>(MSG_GAME_START_ACK), PlayerUnit->smCharInfo.serial, 0, 0, 0};

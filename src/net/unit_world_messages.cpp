@@ -26,6 +26,7 @@
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/field_warps.h"
 #include "world/play_state.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
@@ -239,16 +240,11 @@ int OnWarpField(const MessageReader& m) {
         return 0;
     }
     ClearPortrait();
-    LoadFieldAt(field, x, z);
+    if (!LoadFieldAt(field, x, z)) return 1; // a field this client cannot load: the warp is ignored
     if (!PlayerUnit) return 1;
     PlayerUnit->SetPosition(x, 0, z, 0, PlayerUnit->angleY, 0);
-    PlayerUnit->stageSlot = -1;
-    if (smSTAGE* first = PlayStagePair.stage[0]) {
-        const int floor =
-            first->FindFloor(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, PlayerUnit->height);
-        PlayerUnit->stageSlot = 0;
-        if (floor == STAGE_NO_HEIGHT && PlayStagePair.stage[1]) PlayerUnit->stageSlot = 1;
-    }
+    // Both camera positions follow at once, and the stage under the new position is found.
+    SettlePlayerAfterWarp();
     return 1;
 }
 

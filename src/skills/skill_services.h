@@ -28,6 +28,13 @@ extern sSKILL* SelectedRightSkill;
 // when it was used.
 int UsePlayerSkill(sSKILL* skill);
 
+struct smUNIT;
+// The reach (world units) of a skill code against a target in an attack mode; 0 keeps the given
+// reach.
+int GetSkillRange(uint32_t skillCode, int reach, int mode);
+// Carries out a skill code on the target unit: non-zero when the skill acted.
+int UseTargetSkill(uint32_t skillCode, smUNIT* target);
+
 // One skill the skill window places in the main bar's left or right gauge slot.
 struct sSKILL_BAR_GAUGE {
     int32_t inUse;

@@ -89,3 +89,12 @@ int SkillWindow::DrawBarButtons() {
 int UpdateRunningSkills() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the skills subsystem; every reach stays the plain one.
+int GetSkillRange(uint32_t, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the skills subsystem; no skill acts, the plain attack goes out.
+int UseTargetSkill(uint32_t, smUNIT*) {
+    return 0;
+}

@@ -135,6 +135,8 @@ struct sFIELD {
     int IsAtStartPoint(int x, int z) const;         // within 24 map units on both axes
     int GetNearestStartPoint(int x, int z, int* outX, int* outZ) const;
     int PlayAmbientSounds();
+    // The gate test of the play loop at the player's position: 1 when a gate acted.
+    int CheckGates(int x, int y, int z);
 };
 
 extern sFIELD FieldTable[FIELD_TABLE_SIZE];

@@ -1,5 +1,67 @@
-// Play-state values of the play loop that the unit step and the messages also change.
+// The play state the play loop shares with the input handlers, the world drawing, the target
+// portrait and the attack senders, and the per-step play loop itself. All of it lives on the
+// main thread.
 #pragma once
 
-// Steps during which the player may not attack: the respawn protection after a revive or a warp.
+#include "win32_types.h"
+
+#include <cstdint>
+
+struct smUNIT;
+struct DropItem;
+
+// Steps per second of the fixed logic step.
+constexpr int PLAY_STEPS_PER_SECOND = 70;
+// The value of a skill slot that holds no skill.
+constexpr uint32_t PLAY_NO_SKILL = 0x11111111;
+// A unit not heard from for longer than this (ms) is no longer a target.
+constexpr DWORD PLAY_TARGET_SILENCE = 7000;
+constexpr DWORD PLAY_FIRST_AUTOSAVE = 600000;
+constexpr DWORD PLAY_NPC_EVENT_GAP = 5000;
+// The reach of a plain attack and of a pickup, world units.
+constexpr int PLAY_ATTACK_REACH = 12800;
+constexpr int PLAY_PICKUP_REACH = 8000;
+
+// Motion states the loop tests.
+constexpr int MOTION_STAND = 64;
+constexpr int MOTION_WALK = 80;
+constexpr int MOTION_RUN = 96;
+constexpr int MOTION_ATTACK = 256;
+constexpr int MOTION_HIT_BACK = 272;
+constexpr int MOTION_DYING = 288;
+constexpr int MOTION_SHOOT = 320;
+constexpr int MOTION_SKILL = 336;
+constexpr int MOTION_REVIVE = 512;
+
+constexpr int ITEM_RECEIVED_SIZE = 28;
+
+extern int bTargetAction;
+extern int TargetSkillHand; // 0 plain attack, 1 left skill, 2 right skill
+extern int bAutoAttack;
+extern int bHoldAttack;
+extern int bSkillRunning;
+extern int bForceAttack;
+extern DWORD dwPlayStep;
+extern DWORD dwFaceStep;
+extern DWORD dwNpcEventTime;
+extern DWORD dwHelpRefreshTime;
+extern int WeatherState; // 0 clear, 1 overcast, 2 rain
+extern int bNightLight;
+extern DWORD dwAutoSaveTime;
+extern int SaveRetryCount;
 extern int AttackLockSteps;
+// The player's two skill slots (left and right mouse button); PLAY_NO_SKILL when empty.
+extern uint32_t PlayerSkillSlot[2];
+// The play loop's time: the game clock of the current step.
+extern DWORD dwPlayTime;
+
+int ClearPlayerTarget();
+int SetHitExpValue(smUNIT* unit, int damage);
+// 1 when the player stands on a stage of a town field.
+int IsPlayerInTown();
+// The weather of a game minute (0..1439) of the day's cycle: 0 clear, 1 overcast, 2 rain.
+int GetWeatherForMinute(int minute);
+// Builds the 28-byte pickup request for a ground item; its size.
+int BuildPickupRequest(const DropItem* item, void* buffer);
+// The amount of a gold item's display text: its leading decimal digits, 0 without any.
+int ParseGoldText(const char* text);

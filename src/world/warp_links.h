@@ -1,9 +1,9 @@
 // The warps and item throws the message boxes ask of the play logic.
 #pragma once
 
-// PLACEHOLDER: waits for the warps: moves the player to a field.
+// Moves the player to a field's default start: 1, 0 when the field cannot be loaded.
 int WarpToField(int field);
-// PLACEHOLDER: waits for the warp gates: travels through the selected gate (-1 cancels).
+// The warp-gate window's choice (-1 cancels): 1 when the warp is under way.
 int UseWarpGate(int destination);
 // PLACEHOLDER: waits for the item throw: throws the held item (count of it); 1 thrown.
 int ThrowMouseItem(int count);
@@ -11,7 +11,8 @@ int ThrowMouseItem(int count);
 int ThrowGold(int amount);
 // PLACEHOLDER: waits for the character model: rebuilds the player's body after a promotion.
 int ResetCharBodyModel();
-// Calls of the placeholders above, for the tests of the box actions.
+// Calls of the functions above (the warps record their asks too), for the tests of the box
+// actions.
 struct sWARP_LOG {
     int warps, lastField, gates, lastGate, throws, lastThrow, goldThrows, lastGold, bodyResets;
 };

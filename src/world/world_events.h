@@ -7,7 +7,9 @@
 
 struct smUNIT;
 
-// Loads the field around (x, z) (fine units) into the stage pair: 1, 0 when it is not loaded.
-int LoadFieldAt(int fieldNumber, int x, int z);
+// Loads the field with its first linked field into the stage pair; the start point nearest to
+// (x, z) (world units) goes to the out values. 0 for a field number of 256 or more or a field
+// that is not configured: nothing is loaded.
+int LoadFieldAt(int fieldNumber, int x, int z, int* outX = nullptr, int* outZ = nullptr);
 int SetCharAppearanceMode(int mode, int expiry);
 int AddDelayedCharEvent(smUNIT* unit, int kind, DWORD time, int value);

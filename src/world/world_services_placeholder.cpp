@@ -1,45 +1,17 @@
 #include "world/world_services.h"
 
+#include "engine/stage.h"
 #include "units/unit_services.h"
 
 #include "app/winmain.h"
 
 #include <cstring>
 
-// PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
-sPLAY_STAGE_PAIR PlayStagePair = {};
-// PLACEHOLDER: the save timers are play-logic data and wait for it; the save code sets and reads
-// them meanwhile.
-DWORD dwSaveSentTime = 0;
-DWORD dwAutoSaveTime = 0;
-int SaveRetryCount = 0;
-// PLACEHOLDER: waits for the play logic's after-arrival counter.
-int ArrivalStepCounter = 0;
-
-// PLACEHOLDER: waits for the per-step play logic.
-void GamePlayMain() {}
-// PLACEHOLDER: waits for the play logic set-up.
-int InitGamePlay() {
-    return 1;
-}
-// PLACEHOLDER: waits for the play logic.
-int CloseGamePlay() {
-    return 1;
-}
-// PLACEHOLDER: waits for the sky objects.
-int CloseSky() {
-    return 1;
-}
 // PLACEHOLDER: waits for the unit object pool; no object is handed out.
 smUNIT* TakePooledCharObject(smUNIT*) {
     return nullptr;
 }
 
-// PLACEHOLDER: waits for the world drawing and the play state; nothing is hovered or targeted.
-smUNIT* lpHoverChar = nullptr;
-DropItem* lpHoverItem = nullptr;
-smUNIT* lpTargetChar = nullptr;
-DropItem* lpTargetItem = nullptr;
 // PLACEHOLDER: waits for the target portrait.
 sPORTRAIT_STATE PortraitState = {};
 
@@ -52,14 +24,6 @@ int ClearPortrait() {
 // PLACEHOLDER: waits for the portrait buttons; none is shown.
 int GetPortraitButtonAt(int, int) {
     return -1;
-}
-// PLACEHOLDER: waits for the play state's target angle.
-int GetAngleToTarget() {
-    return -1;
-}
-// PLACEHOLDER: waits for the field warps; no field change runs.
-int IsFieldChanging() {
-    return 0;
 }
 
 // PLACEHOLDER: waits for the target portrait; nothing is drawn.
@@ -122,12 +86,6 @@ POINT HoverLabelPoint = {0, 0};
 int SetPendingRecovery(const void*) {
     return 1;
 }
-// PLACEHOLDER: waits for the warps; no stage is loaded and the point is the map origin.
-int WarpToHomeTown(int* x, int* z) {
-    if (x) *x = 0;
-    if (z) *z = 0;
-    return 0;
-}
 // PLACEHOLDER: waits for the character models; nothing is queued.
 int SelectCharModelFiles(smUNIT*, int, int, const char*, const char*) {
     return 0;
@@ -139,4 +97,12 @@ const char* GetHeadModelByCode(smUNIT*) {
 // PLACEHOLDER: see SelectCharModelFiles; the head stays.
 int ChangeHeadModel(int) {
     return 0;
+}
+
+// PLACEHOLDER: waits for the world drawing of the loaded stages; draws them with their models.
+int DrawStagePair(int x, int y, int z, int ax, int ay, int az) {
+    int drawn = 0;
+    for (smSTAGE* stage : PlayStagePair.stage)
+        if (stage) drawn += stage->DrawWithProps(x, y, z, ax, ay, az);
+    return drawn;
 }

@@ -41,6 +41,7 @@ class GameCameraTest : public shell_test::ShellFixture {
   protected:
     smUNIT player{};
     smMOTIONDEF motion{64};
+    smVEC3 startPoint{}; // where the game start stood the player
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -60,6 +61,12 @@ class GameCameraTest : public shell_test::ShellFixture {
         MainPipeline.farView = 0;
         ResetCamera();
         ASSERT_EQ(SetGameMode(2), 1);
+        // The game start stood the player at the start point: the tests place it themselves.
+        startPoint = {player.pX, player.pY, player.pZ};
+        player.motion = &motion;
+        player.pX = 1000 * 256;
+        player.pY = 20 * 256;
+        player.pZ = 3000 * 256;
         Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 250));
     }
     void TearDown() override {
@@ -470,9 +477,9 @@ TEST_F(GameCameraTest, EasedPointMovesAtMostItsStepAndNeverPasses) {
 }
 
 TEST_F(GameCameraTest, GameStartPutsTheEasedPointAtThePlayer) {
-    EXPECT_EQ(EasedCameraPoint.x, player.pX);
-    EXPECT_EQ(EasedCameraPoint.y, player.pY);
-    EXPECT_EQ(EasedCameraTarget.z, player.pZ);
+    EXPECT_EQ(EasedCameraPoint.x, startPoint.x);
+    EXPECT_EQ(EasedCameraPoint.y, startPoint.y);
+    EXPECT_EQ(EasedCameraTarget.z, startPoint.z);
 }
 
 TEST_F(GameCameraTest, FogDistanceEasesFourPerStepOrJumpsWithTheKeypad) {

@@ -134,6 +134,9 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         int result, moving, clicks, sideClick, actionKind, heading;
     };
     // The cursor sits right of the screen centre: a walking player turns to 1020.
+    constexpr int TOWARD_TARGET = -1; // the heading from the player to the target
+    other.pX = 300 * 256;
+    other.pZ = 100 * 256;
     const Case cases[] = {
         // Left down picks, counts the click, walks and turns toward the cursor.
         {1, 64, false, false, false, 0, 1, 1, 1, 0, 0, 1020},
@@ -148,7 +151,7 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         {10, 80, true, false, false, 1, 1, 1, 0, 0, 0, 1020},
         // Right down: a side-view click, or an action on the selected target, or just a click.
         {11, 64, false, false, true, 0, 1, 0, 1, 1, 0, 7},
-        {11, 64, false, true, false, 0, 1, 1, 1, 0, 2, 7},
+        {11, 64, false, true, false, 0, 1, 1, 1, 0, 2, TOWARD_TARGET},
         {11, 64, false, false, false, 0, 1, 0, 1, 0, 0, 7},
         // Right drag does nothing.
         {4, 80, false, false, false, 1, 1, 1, 0, 0, 0, 7},
@@ -175,17 +178,19 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         EXPECT_EQ(ClickCounter, c.clicks);
         EXPECT_EQ(player.sideViewRightClick, c.sideClick);
         EXPECT_EQ(player.actionKind, c.actionKind);
-        EXPECT_EQ(player.angleY, c.heading);
+        EXPECT_EQ(player.angleY, c.heading == TOWARD_TARGET ? smHeadingTo(0, 0, 300, 100) : c.heading);
     }
 }
 
 TEST_F(MouseActionsTest, RightClickOnATargetStopsCameraFollowingAndThePortraitMode) {
+    other.pX = -200 * 256;
+    other.pZ = 50 * 256;
     lpTargetChar = &other;
     PortraitState.mode = 1;
     WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
     EXPECT_EQ(CameraAutoFollow, 0);
     EXPECT_EQ(PortraitState.mode, 0);
-    EXPECT_EQ(player.angleY, 0); // no target angle yet: the heading stays
+    EXPECT_EQ(player.angleY, smHeadingTo(0, 0, -200, 50)); // turned to the target
 }
 
 TEST_F(MouseActionsTest, DoubleClickBecomesForcedMoveAtTheNextLeftUp) {

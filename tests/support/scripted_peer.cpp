@@ -17,9 +17,14 @@ namespace {
 
 constexpr uint32_t kCharList = 0x48470086;
 constexpr uint32_t kServerList = 0x484700C0;
-constexpr int kListName = 8;     // the account name, 32 bytes
-constexpr int kListCount = 40;   // entries that follow
-constexpr int kListEntries = 44; // first entry
+constexpr uint32_t kClientVersion = 0x48470082;
+constexpr uint32_t kCharId = 0x48470083;
+constexpr uint32_t kGameStart = 0x48470080;
+constexpr int32_t kAccountValue = 1;
+constexpr int32_t kSampleCharId = 4242; // the sample character's id
+constexpr int kListName = 8;            // the account name, 32 bytes
+constexpr int kListCount = 40;          // entries that follow
+constexpr int kListEntries = 44;        // first entry
 constexpr int kCharEntry = 240;
 constexpr int kServerEntry = 108;
 
@@ -109,6 +114,16 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     if (code == MSG_LOGIN_REQUEST) {
         const std::string account = AccountOf(message);
         return {MakeCharList(account.c_str()), MakeServerList(account.c_str(), "127.0.0.1", ownPort)};
+    }
+    if (code == kClientVersion) {
+        // The character request of the game's first network step: the id of the character and
+        // the game start with the server time.
+        std::vector<BYTE> id = Header(16, kCharId);
+        PutWord(id, 8, kAccountValue);
+        PutWord(id, 12, kSampleCharId);
+        std::vector<BYTE> start = Header(16, kGameStart);
+        PutWord(start, 8, static_cast<int32_t>(serverTime));
+        return {id, start};
     }
     if (IsKeepAlive(code) && message.bytes.size() == static_cast<size_t>(KEEP_ALIVE_SIZE)) {
         std::vector<BYTE> echo = message.bytes; // the area identity at 20 goes back unchanged

@@ -1,6 +1,5 @@
-// The sample field entered through the stand-in start field (it takes the place of the character
-// screen's choice: the test holds only while that stand-in does) and drawn by the game frame with
-// its sky, from the game camera.
+// The game start on the sample field: the start field in the stage pair, the player at its start
+// point with its defaults, the frame drawn under the sky; and the close.
 #include "app/frame_loop.h"
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
@@ -15,9 +14,14 @@
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
+#include "app/start_screen_glue.h"
+#include "engine/engine_config.h"
+#include "screens/start_screens.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -30,6 +34,10 @@ class StartFieldTest : public device_test::DeviceFixture {
     // Entering the game builds the field table: it is put back when the test ends.
     std::unique_ptr<sFIELD[]> savedFields{new sFIELD[FIELD_TABLE_SIZE]};
     int savedFieldCount = FieldCount;
+    // The start writes the start point into the configuration and the play state's timers.
+    smCONFIG savedConfig = smConfig;
+    DWORD savedAutoSave = dwAutoSaveTime;
+    DWORD savedSaveSent = dwSaveSentTime;
 
     void SetUp() override {
         DeviceFixture::SetUp();
@@ -58,6 +66,9 @@ class StartFieldTest : public device_test::DeviceFixture {
         PlayerInfo = nullptr;
         std::memcpy(static_cast<void*>(FieldTable), savedFields.get(), sizeof(FieldTable));
         FieldCount = savedFieldCount;
+        smConfig = savedConfig;
+        dwAutoSaveTime = savedAutoSave;
+        dwSaveSentTime = savedSaveSent;
         DeviceFixture::TearDown();
     }
     // The lower half's pixels that differ from the given frame.
@@ -98,17 +109,28 @@ TEST_F(StartFieldTest, StandInStartFieldStandsThePlayerOnTheSampleGroundAndDraws
     ASSERT_TRUE(gameDir.dir().exists("field/zorodive/village-2.smd"));
     ASSERT_EQ(InitStartField(), 1);
     // The home town in the first slot with its placed models, the forest it links to in the
-    // second; the player at the town's start point nearest the origin.
+    // second; the start point is the town's nearest the origin.
     ASSERT_NE(PlayStagePair.stage[0], nullptr);
     EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
     EXPECT_EQ(PlayStagePair.stage[0]->props->count, FieldTable[3].ObjectCount);
     ASSERT_NE(PlayStagePair.stage[1], nullptr);
     EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+    EXPECT_STREQ(PlayStagePair.fileName[0], "field\\zorodive\\village-2.ase");
     EXPECT_STREQ(PlayStagePair.fileName[1], "field\\forest\\fore-1.ase");
+    EXPECT_EQ(smConfig.startX, -1047 * 256);
+    EXPECT_EQ(smConfig.startZ, -16973 * 256);
+
+    ASSERT_EQ(InitGamePlay(), 1);
     EXPECT_EQ(player.stageSlot, 0);
     EXPECT_EQ(player.pX, -1047 * 256);
     EXPECT_EQ(player.pZ, -16973 * 256);
     EXPECT_EQ(player.pY, -512) << "the town square is flat at height 0; a unit stands 2 units into it";
+    // Defaults until the character record comes: never the computer's name.
+    EXPECT_STREQ(player.smCharInfo.szName, "Player");
+    EXPECT_EQ(player.smCharInfo.kind, UNIT_KIND_PLAYER);
+    EXPECT_EQ(player.smCharInfo.life, 1000);
+    EXPECT_EQ(dwAutoSaveTime, GameClock + 600000);
+    EXPECT_EQ(dwSaveSentTime, 0u);
     ResetSky();
     StartCameraEasingAtPlayer(); // as the game start does: the camera comes from the player
 
@@ -118,6 +140,38 @@ TEST_F(StartFieldTest, StandInStartFieldStandsThePlayerOnTheSampleGroundAndDraws
     Frame();
     PlayStagePair.stage[0] = stage;
     EXPECT_GT(LowerHalfChanges(withGround), 320 * 120 / 2) << "the ground covers most of the lower half";
+
+    // The close order empties the pair and frees what the start loaded.
+    EXPECT_EQ(CloseGamePlay(), 1);
+    EXPECT_EQ(CloseSky(), 1);
+    EXPECT_EQ(CloseStagePair(), 1);
+    EXPECT_EQ(PlayStagePair.stage[0], nullptr);
+    EXPECT_EQ(PlayStagePair.stage[1], nullptr);
+    EXPECT_STREQ(PlayStagePair.fileName[0], "");
+    EXPECT_EQ(player.stageSlot, -1);
+}
+
+TEST_F(StartFieldTest, ASavedFieldThisClientDoesNotKnowStartsInTheHomeTown) {
+    ASSERT_TRUE(StartDevice(320, 240));
+    delete LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
+    // The character list names the chosen character with a field number no table holds.
+    CharListRow saved = CharListRows[0];
+    const int savedCount = CharListCount;
+    char savedName[CHAR_NAME_SIZE];
+    std::memcpy(savedName, szCharName, sizeof savedName);
+    CharListRows[0] = {};
+    std::snprintf(CharListRows[0].name, sizeof CharListRows[0].name, "Wren");
+    CharListRows[0].startField = 300;
+    CharListRows[0].startX = 5 * 256;
+    CharListRows[0].startZ = 7 * 256;
+    CharListCount = 1;
+    std::snprintf(szCharName, sizeof szCharName, "Wren");
+    EXPECT_EQ(InitStartField(), 1);
+    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
+    EXPECT_EQ(smConfig.startX, -1047 * 256);
+    CharListRows[0] = saved;
+    CharListCount = savedCount;
+    std::memcpy(szCharName, savedName, sizeof savedName);
 }
 
 } // namespace

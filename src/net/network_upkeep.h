@@ -1,0 +1,39 @@
+// The network's share of each logic step of the game mode: the first step completes the links
+// and introduces the player; every later step drops units no longer heard from, streams the own
+// position, watches the character request, runs the keep-alive pass and probes silent links.
+#pragma once
+
+#include "win32_types.h"
+
+#include <cstdint>
+
+constexpr int STALE_CHECK_STEPS = 71;
+constexpr DWORD POSITION_STREAM_GAP = 400;   // ms of game clock, exceeded
+constexpr DWORD CHAR_REQUEST_LIMIT = 10000;  // ms of tick count, exceeded
+constexpr DWORD UNIT_SILENCE_LIMIT = 30000;  // ms of game clock, exceeded
+constexpr int UNIT_DROP_DISTANCE2 = 3276800; // squared whole units
+constexpr int KEEP_ALIVE_STEPS = 512;
+constexpr int LINK_PROBE_STEPS = 32;
+constexpr int LINK_PROBE_READS = 24;
+constexpr DWORD LINK_PROBE_SILENCE = 3000;
+constexpr DWORD DATA_PROBE_SILENCE = 7000;
+constexpr DWORD AREA_PROBE_SILENCE = 2000;
+constexpr int STREAM_RECORDS = 64;
+constexpr int NET_SETTING_POLL = 3; // the network setting that polls the sockets every 50 ms
+constexpr int NET_POLL_INTERVAL = 50;
+
+struct sNETWORK_UPKEEP {
+    int32_t started;        // the first network step ran (once per process)
+    uint32_t stepCounter;   // logic steps since the process began
+    uint32_t lastStaleStep; // step of the last stale check
+    DWORD lastPositionTime; // game clock of the last position message
+    DWORD deferredDataTime; // game clock the deferred Data message was put; 0 none
+    BYTE deferredData[256]; // the deferred Data message (its size word first)
+    DWORD tradeQuietTime;   // game clock; 0 none
+};
+extern sNETWORK_UPKEEP NetworkUpkeep;
+
+// One step: 1, or 0 while the first step could not complete the links (tried again next step).
+int UpdateNetwork();
+// Drops the other units that have been silent for 30 s or loaded and far away; 1.
+int DropStaleUnits();

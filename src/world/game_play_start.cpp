@@ -1,0 +1,214 @@
+// Entering and leaving play: the start field in the stage pair, the player's unit with its model
+// and defaults, the other units' table and the play state; and their release at the end.
+#include "app/frame_loop.h"
+#include "app/start_screen_glue.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "engine/ase_stage.h"
+#include "engine/engine_config.h"
+#include "engine/fog_lights.h"
+#include "engine/sky.h"
+#include "engine/stage.h"
+#include "engine/stage_objects.h"
+#include "engine/texture_list.h"
+#include "interface/interface_services.h"
+#include "net/area_links.h"
+#include "net/connection_table.h"
+#include "net/server_links.h"
+#include "screens/start_screens.h"
+#include "units/model_cache.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/field_warps.h"
+#include "world/play_state.h"
+#include "world/world_events.h"
+#include "world/world_services.h"
+
+#include <cstdio>
+#include <cstring>
+
+sPLAY_STAGE_PAIR PlayStagePair = {};
+
+namespace {
+
+// The sample folder's hero stands in when the engine configuration names no default model.
+constexpr char DEFAULT_PLAYER_MODEL[] = "char\\sample\\hero.inf";
+// Until the character record arrives the player carries a neutral name: the chosen character's
+// when there is one, never the computer's.
+constexpr char NEUTRAL_PLAYER_NAME[] = "Player";
+constexpr int32_t TOWN_ENTRY_X = 446976;
+constexpr int32_t TOWN_ENTRY_Z = -5057536;
+
+void CopyStageNames() {
+    for (int i = 0; i < 2; ++i) {
+        const sFIELD* field = PlayStagePair.stage[i] ? PlayStagePair.field[i] : nullptr;
+        std::snprintf(PlayStagePair.fileName[i], sizeof PlayStagePair.fileName[i], "%s",
+                      field ? field->szStageFile : "");
+    }
+}
+
+// The stages LoadFieldStage made: only those are freed here (a stage put into the pair by other
+// code stays its owner's).
+smSTAGE* LoadedStages[2] = {};
+
+void PutIntoSlot(int slot, smSTAGE* stage, sFIELD* field) {
+    if (PlayStagePair.stage[slot] == LoadedStages[slot]) delete LoadedStages[slot];
+    LoadedStages[slot] = stage;
+    PlayStagePair.stage[slot] = stage;
+    PlayStagePair.field[slot] = field;
+}
+
+// The character chosen on the selection screen, or null.
+const CharListRow* ChosenCharacter() {
+    if (!szCharName[0]) return nullptr;
+    for (int i = 0; i < CharListCount && i < CHAR_LIST_MAX; ++i)
+        if (!std::strcmp(CharListRows[i].name, szCharName)) return &CharListRows[i];
+    return nullptr;
+}
+
+void SetPlayerDefaults(smUNIT* player) {
+    smUNITINFO& info = player->smCharInfo;
+    info.level = 1;
+    info.attackMin = 5;
+    info.attackMax = 10;
+    std::snprintf(info.szName, sizeof info.szName, "%s", szCharName[0] ? szCharName : NEUTRAL_PLAYER_NAME);
+    info.kind = UNIT_KIND_PLAYER;
+    player->SetMotion(MOTION_REVIVE);
+    info.appearanceMode = 1;
+    info.attackRating = 100;
+    info.nextLevelExp = 1000;
+    info.life = 1000;
+    info.lifeMax = 1000;
+    player->runFlag = 1;
+    bForceAttack = 0;
+}
+
+} // namespace
+
+smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
+    if (!field) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (PlayStagePair.stage[i] && PlayStagePair.field[i] == field) return PlayStagePair.stage[i];
+    smSTAGE* stage = LoadAseStage(field->szStageFile, nullptr);
+    if (!stage || !stage->props) {
+        Logger::Instance()->Log(LOG_GAME, "Stage Loading Error ( %s )", field->szStageFile);
+        delete stage;
+        return nullptr;
+    }
+    stage->ready = 1;
+    char path[FIELD_OBJECT_PATH_SIZE];
+    for (int i = 0; i < field->ObjectCount; ++i) {
+        const int animated = field->GetObjectPath(i, path);
+        if (path[0]) stage->props->AddProp(path, animated ? path : nullptr);
+    }
+    // A partner that is not loaded any more cannot keep its slot: the new field goes first.
+    const int slot = partner && partner == PlayStagePair.field[0] && PlayStagePair.stage[0] ? 1 : 0;
+    PutIntoSlot(slot, stage, field);
+    CopyStageNames();
+    if (field->ObjectCount > 0) LoadPendingTextures();
+    // Loading took time that the links' silence timers must not count.
+    const DWORD now = GetTickCount();
+    for (DWORD& time : ServerLinks.recvTime)
+        if (time) time = now;
+    if (AreaConnTable.areaMode)
+        for (smCONNECTION* area : AreaConnTable.link)
+            if (area) area->lastRecvTime = now;
+    return stage;
+}
+
+int InitStartField() {
+    PlayStagePair.fileName[0][0] = 0;
+    PlayStagePair.fileName[1][0] = 0;
+    InitFieldTable();
+    const CharListRow* chosen = ChosenCharacter();
+    if (!chosen || chosen->startField < 0) {
+        LoadHomeTownAtStart();
+    } else if (chosen->startX == TOWN_ENTRY_X && chosen->startZ == TOWN_ENTRY_Z) {
+        LoadTownAtEntryPoint(&smConfig.startX, &smConfig.startZ);
+    } else if (!LoadFieldAt(chosen->startField, chosen->startX, chosen->startZ, &smConfig.startX,
+                            &smConfig.startZ)) {
+        LoadHomeTownAtStart(); // a saved field this client does not know
+    }
+    return PlayStagePair.stage[0] ? 1 : 0;
+}
+
+int InitGamePlay() {
+    ClearPartyWindow();
+    dwSaveSentTime = 0;
+    dwAutoSaveTime = GameClock + PLAY_FIRST_AUTOSAVE;
+    SaveRetryCount = 0;
+    AttackLockSteps = 0;
+    ClearPlayerTarget();
+    lpHoverChar = nullptr;
+    lpHoverItem = nullptr;
+    bWarpPending = 0;
+    dwWarpTime = 0;
+    WarpGateField = -1;
+    lpGateField = nullptr;
+
+    smUNIT* player = PlayerUnit;
+    if (player) {
+        const int position[3] = {smConfig.startX, 0, smConfig.startZ};
+        const int angles[3] = {0, 0, 0};
+        const CharListRow* chosen = ChosenCharacter();
+        int loaded = 0;
+        if (chosen && chosen->modelFile[0]) {
+            loaded = LoadUnitModel(player, chosen->modelFile, chosen->headModelFile, position, angles);
+            player->smCharInfo.classCode = chosen->jobCode;
+        } else {
+            loaded =
+                LoadUnitModel(player, smConfig.devModelFile[0] ? smConfig.devModelFile : DEFAULT_PLAYER_MODEL,
+                              nullptr, position, angles);
+        }
+        if (!loaded) {
+            player->Init();
+            player->SetPosition(position[0], position[1], position[2], 0, 0, 0);
+        }
+        PlayerInfo = &player->smCharInfo;
+        SetPlayerDefaults(player);
+        SettlePlayerAfterWarp();
+    }
+    for (smUNIT& unit : OtherUnits)
+        unit.Init();
+    ClearGlowSprites();
+    InitFadingLights();
+    return 1;
+}
+
+int CloseGamePlay() {
+    FreeModelCaches();
+    // The cached models are gone: no unit may point at them until the next game start.
+    for (smUNIT& unit : OtherUnits) {
+        unit.Init();
+        unit.bodyModel = unit.headModel = nullptr;
+    }
+    if (PlayerUnit) {
+        PlayerUnit->Init();
+        PlayerUnit->bodyModel = PlayerUnit->headModel = nullptr;
+    }
+    ClearPlayerTarget();
+    return 1;
+}
+
+int CloseStagePair() {
+    for (int i = 1; i >= 0; --i)
+        PutIntoSlot(i, nullptr, nullptr);
+    CopyStageNames();
+    if (PlayerUnit) PlayerUnit->stageSlot = -1;
+    return 1;
+}
+
+int ClearStagePair() {
+    PlayStagePair = {};
+    return 1;
+}
+
+int ResetSky() {
+    WeatherState = 0;
+    return SelectSkyForCode(0);
+}
+
+int CloseSky() {
+    WeatherState = 0;
+    return 1;
+}

@@ -1,0 +1,387 @@
+// The per-step play logic of the game mode: the player's unit and what the player asked for
+// (walking to a target, attacking it, talking to it, picking up a ground item), every other unit,
+// and the timed tasks of play (skies and music by field and hour, the weather cycle, the
+// automatic save with its retry, gates and border links).
+#include "world/play_state.h"
+
+#include "app/start_screen_glue.h"
+#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "engine/draw_2d.h"
+#include "engine/engine_config.h"
+#include "engine/engine_math.h"
+#include "engine/fog_lights.h"
+#include "engine/sky.h"
+#include "items/box_item_links.h"
+#include "net/game_save.h"
+#include "net/attack_messages.h"
+#include "net/message_codes.h"
+#include "net/net_services.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
+#include "net/send_path.h"
+#include "skills/skill_services.h"
+#include "sound/game_sound.h"
+#include "gamedata/model_info.h"
+#include "units/drop_item.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/field_warps.h"
+#include "world/world_services.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int bTargetAction = 0;
+int TargetSkillHand = 0;
+int bAutoAttack = 0;
+int bHoldAttack = 0;
+int bSkillRunning = 0;
+int bForceAttack = 0;
+DWORD dwPlayStep = 0;
+DWORD dwFaceStep = 0;
+DWORD dwNpcEventTime = 0;
+DWORD dwHelpRefreshTime = 0;
+int WeatherState = 0;
+int bNightLight = 0;
+DWORD dwAutoSaveTime = 0;
+DWORD dwSaveSentTime = 0;
+int SaveRetryCount = 0;
+int AttackLockSteps = 0;
+uint32_t PlayerSkillSlot[2] = {PLAY_NO_SKILL, PLAY_NO_SKILL};
+DWORD dwPlayTime = 0;
+int ArrivalStepCounter = 0;
+
+smUNIT* lpHoverChar = nullptr;
+DropItem* lpHoverItem = nullptr;
+smUNIT* lpTargetChar = nullptr;
+DropItem* lpTargetItem = nullptr;
+
+namespace {
+
+constexpr int KEY_CONTROL = 0x11;
+constexpr int REACH_LONG_MONSTER = 6192; // a monster reached from 130 units
+constexpr int REACH_LONG = 33280;
+constexpr int REACH_EXTRA_MONSTER = 20528; // a monster reached from 40 units further
+constexpr int REACH_EXTRA = 10240;
+constexpr uint32_t ITEM_GOLD = 0x05010100;
+constexpr uint32_t HELP_REFRESH_COMMAND = 0x50320901;
+constexpr DWORD HELP_REFRESH_GAP = 12000;
+
+const uint32_t FriendlySkills[] = {0x07010001, 0x08020003, 0x07040004, 0x06100001,
+                                   0x08100004, 0x06040002, 0x05100004};
+constexpr uint32_t SKILL_LIFTS_NO_ATTACK = 0x07010001;
+
+// Items only one sex may pick up: the male-only pair is refused to male classes' opposite.
+const uint32_t FemaleOnlyItems[] = {0x08080100, 0x08080200};
+const uint32_t MaleOnlyItems[] = {0x08080300, 0x08080400};
+
+bool IsFemaleClass(int classCode) {
+    return classCode == 3 || classCode == 5 || classCode == 8 || classCode == 9 || classCode == 11;
+}
+
+int MotionOf(const smUNIT* unit) {
+    return unit->motion ? unit->motion->stateCode : 0;
+}
+
+bool IsFriendlySkill(uint32_t code) {
+    for (uint32_t c : FriendlySkills)
+        if (c == code) return true;
+    return false;
+}
+
+sFIELD* PlayerField() {
+    return PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
+}
+
+// The acting skill of the pending action, 0 for the plain attack.
+uint32_t ActingSkill() {
+    if (TargetSkillHand != 1 && TargetSkillHand != 2) return 0;
+    const uint32_t code = PlayerSkillSlot[TargetSkillHand - 1];
+    if (code == PLAY_NO_SKILL) return 0;
+    const sFIELD* field = PlayerField();
+    if (field && field->FieldType == FIELD_TYPE_TOWN) return 0;
+    return code;
+}
+
+void FinishTargetAction(smUNIT* player, smUNIT* target) {
+    if (bSkillRunning) return;
+    player->movingFlag = 0;
+    if (target->smCharInfo.kind == UNIT_KIND_NPC || target->shopTitleHash) {
+        LeftButtonHeld = 0;
+        RightButtonHeld = 0;
+        bHoldAttack = 0;
+    }
+    if (!bAutoAttack && !bHoldAttack) {
+        bTargetAction = 0;
+        lpTargetChar = nullptr;
+    }
+}
+
+void StepCharTarget(smUNIT* player, uint32_t skill) {
+    smUNIT* target = lpTargetChar;
+    if (target->smCharInfo.life <= 0 || dwPlayTime - target->lastUpdateTime > PLAY_TARGET_SILENCE) {
+        ClearPlayerTarget();
+        return;
+    }
+    if (!LeftButtonHeld && !RightButtonHeld) bAutoAttack = 0;
+    const int targetKind = target->smCharInfo.kind;
+    const bool playerAttackMode = player->smCharInfo.kind == UNIT_KIND_MONSTER || bForceAttack;
+    const sFIELD* field = PlayerField();
+    const bool inTown = !field || field->FieldType == FIELD_TYPE_TOWN;
+
+    int reach = target->smCharInfo.monsterCode == REACH_LONG_MONSTER ? REACH_LONG : PLAY_ATTACK_REACH;
+    if (player->rightHand.itemCode) reach += player->weaponReach;
+    if (target->smCharInfo.monsterCode == REACH_EXTRA_MONSTER) reach += REACH_EXTRA;
+
+    int mode = targetKind;
+    bool noAttack = false;
+    if (targetKind == UNIT_KIND_PLAYER && !(playerAttackMode && !inTown)) mode = 0;
+    if (targetKind == UNIT_KIND_MONSTER && target->smCharInfo.unitSubtype == UNIT_SUBTYPE_SUMMONED &&
+        !bForceAttack) {
+        mode = 0;
+        noAttack = true;
+    }
+    if (skill) {
+        const bool friendly = IsFriendlySkill(skill);
+        if (skill == SKILL_LIFTS_NO_ATTACK) noAttack = false;
+        if ((targetKind == UNIT_KIND_MONSTER && !noAttack) ||
+            (targetKind == UNIT_KIND_PLAYER && bForceAttack) || friendly) {
+            if (const int range = GetSkillRange(skill, reach, mode)) reach = range;
+            mode = 0;
+        }
+    }
+    if (player->projectileState == 1) return;
+
+    if (player->TryAttackPoint(target->pX, target->pY, target->pZ, reach, mode) != 1 ||
+        MotionOf(player) == MOTION_SHOOT) {
+        if (!target->inUse || MotionOf(target) == MOTION_DYING) {
+            lpTargetChar = nullptr;
+            bTargetAction = 0;
+            bHoldAttack = 0;
+            player->movingFlag = 0;
+        }
+        return;
+    }
+
+    player->actionTarget = target;
+    player->expWorth = 0;
+    player->attackResult = 0;
+    if (noAttack || (targetKind == UNIT_KIND_PLAYER && inTown)) {
+        player->attackResult = -1;
+    } else if (!UseTargetSkill(skill, target)) {
+        bool sent = false;
+        int damage = 0;
+        if (targetKind == UNIT_KIND_PLAYER && mode == 0) {
+            sent = true;
+            damage = 1;
+        } else {
+            int flags = 0;
+            if (targetKind == UNIT_KIND_NPC && dwNpcEventTime <= dwPlayTime && target->smCharInfo.monsterCode)
+                dwNpcEventTime = dwPlayTime + PLAY_NPC_EVENT_GAP;
+            damage = SendSingleAttack(target, 0, 0, 0, flags, player->motionEvent, 1);
+            sent = damage != 0;
+        }
+        if (skill || sent)
+            SetHitExpValue(target, damage);
+        else
+            player->attackResult = -1;
+    }
+    FinishTargetAction(player, target);
+}
+
+void StepItemTarget(smUNIT* player) {
+    DropItem* item = lpTargetItem;
+    if (player->TryAttackPoint(item->x, item->y, item->z, PLAY_PICKUP_REACH, 0) == 1) {
+        unsigned char request[ITEM_RECEIVED_SIZE];
+        BuildPickupRequest(item, request);
+        const int classCode = player->smCharInfo.classCode;
+        bool refused = false;
+        for (uint32_t code : FemaleOnlyItems)
+            if (item->itemCode == code && !IsFemaleClass(classCode)) refused = true;
+        for (uint32_t code : MaleOnlyItems)
+            if (item->itemCode == code && IsFemaleClass(classCode)) refused = true;
+        if (!refused && item->itemCode == ITEM_GOLD && CheckGoldLimit(ParseGoldText(item->name)) != 1)
+            refused = true;
+        if (!refused)
+            if (smCONNECTION* link = GetConnectionByType(item->linkKind))
+                LinkSend(link, request, ITEM_RECEIVED_SIZE, 1);
+        bTargetAction = 0;
+        lpTargetItem = nullptr;
+        player->movingFlag = 0;
+        LeftButtonHeld = 0;
+        return;
+    }
+    if (!item->inUse) {
+        lpTargetItem = nullptr;
+        bTargetAction = 0;
+        player->movingFlag = 0;
+    }
+}
+
+void StepTargetAction(smUNIT* player) {
+    const int motion = MotionOf(player);
+    if (!bTargetAction || motion == MOTION_ATTACK || motion == MOTION_SHOOT || motion == MOTION_SKILL) return;
+    bSkillRunning = 0;
+    if ((dwFaceStep & 31) == 0) {
+        const int heading = GetAngleToTarget();
+        if (heading >= 0) {
+            player->movingFlag = 1;
+            player->angleY = heading;
+        }
+    }
+    const uint32_t skill = ActingSkill();
+    if (lpTargetChar)
+        StepCharTarget(player, skill);
+    else if (lpTargetItem)
+        StepItemTarget(player);
+}
+
+int DayPart(int hour) {
+    if (WeatherState) return 0;
+    if (hour >= 4 && hour <= 21) return 0;
+    return hour >= 22 ? 1 : 2;
+}
+
+void StepFieldSky(const sFIELD* field) {
+    if (!field) return;
+    if (!WeatherState) {
+        const int sky = field->SkyCode[DayPart(GameHour)];
+        if (sky >= 0) SelectSkyForCode(sky);
+    }
+    if (field->BgmCode) ChangeBgm(field->BgmCode);
+}
+
+void StepWeather(const sFIELD* field) {
+    if (!smConfig.rainSwitch) return;
+    const int state = GetWeatherForMinute(GameMinute & 0x1FFF);
+    if (state == 0) {
+        WeatherState = 0;
+    } else if (state == 1) {
+        if (WeatherState == 0) SelectSkyForCode(0);
+        WeatherState = 1;
+    } else if (WeatherState != 2) {
+        const bool dry = field && (field->FieldType == FIELD_TYPE_DUNGEON || field->FieldNumber == 30 ||
+                                   field->FieldType == FIELD_TYPE_ICE);
+        if (!dry) {
+            WeatherState = 2;
+            SelectSkyForCode(0);
+        }
+    }
+}
+
+void StepTimedTasks(smUNIT* player) {
+    const sFIELD* field = PlayerField();
+    if ((dwPlayStep & 255) == 0 && player->serverId) {
+        if (dwHelpRefreshTime <= dwPlayTime) dwHelpRefreshTime = dwPlayTime + HELP_REFRESH_GAP;
+        StepFieldSky(field);
+    }
+    if ((dwPlayStep & 3) == 0) {
+        if (field && field->FieldType == FIELD_TYPE_ROOM)
+            bNightLight = 0;
+        else
+            bNightLight = GameHour < 4 || GameHour > 22 || (field && field->FieldType == FIELD_TYPE_DUNGEON);
+        if ((dwPlayStep & 255) == 0) {
+            StepWeather(field);
+            // The save code owns the autosave and its retry (never after the quit save).
+            CheckAutoSave();
+        }
+    }
+}
+
+} // namespace
+
+int ClearPlayerTarget() {
+    TargetSkillHand = 0;
+    bTargetAction = 0;
+    lpTargetChar = nullptr;
+    lpTargetItem = nullptr;
+    bAutoAttack = 0;
+    return 1;
+}
+
+int GetAngleToTarget() {
+    if (!PlayerUnit) return -1;
+    if (lpTargetChar)
+        return smHeadingTo(PlayerUnit->pX >> 8, PlayerUnit->pZ >> 8, lpTargetChar->pX >> 8,
+                           lpTargetChar->pZ >> 8);
+    if (lpTargetItem)
+        return smHeadingTo(PlayerUnit->pX >> 8, PlayerUnit->pZ >> 8, lpTargetItem->x >> 8,
+                           lpTargetItem->z >> 8);
+    return -1;
+}
+
+int SetHitExpValue(smUNIT* unit, int damage) {
+    if (!damage || !unit || !PlayerUnit) return 0;
+    const smUNITINFO& info = unit->smCharInfo;
+    if (info.kind != UNIT_KIND_MONSTER || info.unitSubtype == UNIT_SUBTYPE_SUMMONED || info.life <= 0 ||
+        info.lifeMax <= 0)
+        return 0;
+    int share = damage * 256 / info.lifeMax;
+    if (share > 256) share = 256;
+    int worth = static_cast<int>((static_cast<int64_t>(share) * info.expLow) >> 8) / 10;
+    if (worth < 1) worth = 1;
+    PlayerUnit->expWorth = worth;
+    return worth;
+}
+
+int IsPlayerInTown() {
+    const sFIELD* field = PlayerField();
+    return field && field->FieldType == FIELD_TYPE_TOWN;
+}
+
+int GetWeatherForMinute(int m) {
+    if (m < 513 || m > 931) return 0;
+    if (m <= 572 || m >= 872) return 1;
+    return 2;
+}
+
+int BuildPickupRequest(const DropItem* item, void* buffer) {
+    int32_t words[7] = {
+        ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED), 0, item->x, item->y, item->z,
+        item->value1};
+    std::memcpy(buffer, words, sizeof words);
+    return ITEM_RECEIVED_SIZE;
+}
+
+int ParseGoldText(const char* text) {
+    int amount = 0;
+    for (; text && *text >= '0' && *text <= '9'; ++text) {
+        if (amount > (0x7FFFFFFF - 9) / 10) break;
+        amount = amount * 10 + (*text - '0');
+    }
+    return amount;
+}
+
+void GamePlayMain() {
+    smUNIT* player = PlayerUnit;
+    if (!player) return;
+    dwPlayTime = GameClock;
+    player->Main();
+    bForceAttack = KeyDownTable[KEY_CONTROL] ? 1 : 0;
+    StepTargetAction(player);
+    ++dwFaceStep;
+
+    for (smUNIT& unit : OtherUnits) {
+        if (!unit.inUse) continue;
+        unit.Main();
+        if (unit.streamValue && MotionOf(&unit) == MOTION_ATTACK && MotionOf(player) != MOTION_HIT_BACK)
+            player->SetMotion(MOTION_HIT_BACK);
+    }
+
+    StepGlowSprites();
+    StepFadingLights();
+    SoundStep();
+
+    ++dwPlayStep;
+    CheckBorderLinks(player->pX, 0, player->pZ);
+    StepTimedTasks(player);
+
+    int mouseX = MousePosX, mouseY = MousePosY;
+    MapMouseToInterface(&mouseX, &mouseY, 4);
+    RunPartyWindowSteps();
+    MapMouseToInterface(&mouseX, &mouseY, 0);
+
+    if (sFIELD* field = PlayerField()) field->CheckGates(player->pX, player->pY, player->pZ);
+    if (AttackLockSteps > 0) --AttackLockSteps;
+}

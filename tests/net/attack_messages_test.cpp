@@ -1,0 +1,189 @@
+// The attack messages' bytes as the peer takes them, and the area pickers over a set of units.
+#include "base/process_globals.h"
+#include "net/attack_messages.h"
+#include "net/links_fixture.h"
+#include "support/guards.h"
+#include "units/unit_fixture.h"
+#include "world/play_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedValue;
+
+class AttackMessagesTest : public LinksTest {
+  protected:
+    ScopedValue<DWORD> clock{GameClock, 123456};
+    ScopedValue<uint32_t> serial{AttackSerial, 41};
+    ScopedValue<int> lock{AttackLockSteps, 0};
+    std::unique_ptr<unit_test::SavedBytes> keptHits = unit_test::Save(FirstHitRecord);
+    std::vector<std::unique_ptr<unit_test::SavedBytes>> kept;
+
+    void SetUp() override {
+        LinksTest::SetUp();
+        smUNITINFO& info = PlayerUnit->smCharInfo;
+        info.classCode = 2;
+        info.strength = 31;
+        info.attackMin = 12;
+        info.attackMax = 12; // a fixed damage roll
+        info.critical = 7;
+        PlayerUnit->weaponCode = 0x01010100;
+        PlayerUnit->skillMode = 3;
+    }
+    void TearDown() override {
+        ReleaseAttackTargets();
+        kept.clear();
+        LinksTest::TearDown();
+    }
+    smUNIT& Monster(int slot, uint32_t id, int x, int y, int z) {
+        smUNIT& unit = OtherUnits[slot];
+        kept.push_back(unit_test::Save(unit));
+        unit = smUNIT{};
+        unit.inUse = 1;
+        unit.serverId = id;
+        unit.smCharInfo.kind = UNIT_KIND_MONSTER;
+        unit.smCharInfo.life = 100;
+        unit.smCharInfo.lifeMax = 100;
+        unit.smCharInfo.questCode = 900 + slot;
+        unit.pX = x * 256;
+        unit.pY = y * 256;
+        unit.pZ = z * 256;
+        unit.linkKind = 2;
+        return unit;
+    }
+    static void Put32(std::vector<BYTE>& m, int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); }
+    static void Put16(std::vector<BYTE>& m, int at, int16_t v) { std::memcpy(m.data() + at, &v, 2); }
+};
+
+TEST_F(AttackMessagesTest, ASingleAttackGoesOutByteForByte) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    smUNIT& target = Monster(5, 777, 10, 2, 30);
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 55, 66, 0, 0), 12);
+    ASSERT_TRUE(PeerTook(MSG_ATTACK));
+    const PeerMessage taken = LastTaken(MSG_ATTACK);
+    std::vector<BYTE> expected(ATTACK_SIZE, 0);
+    Put32(expected, 0, ATTACK_SIZE);
+    Put32(expected, 4, static_cast<int32_t>(MSG_ATTACK));
+    Put32(expected, 12, static_cast<int32_t>(kOwnId));
+    Put32(expected, 16, 777);
+    Put32(expected, 20, 10 * 256);
+    Put32(expected, 24, 2 * 256);
+    Put32(expected, 28, 30 * 256);
+    Put32(expected, 32, 55);
+    Put32(expected, 36, 0x3000);
+    Put16(expected, 40, 12);
+    Put16(expected, 42, 12);
+    Put16(expected, 44, 12); // no damage values and no skill: the whole power
+    Put16(expected, 46, 12);
+    Put16(expected, 48, 7);
+    Put16(expected, 50, 31); // class 2 takes the first stat
+    Put32(expected, 56, 123456);
+    Put32(expected, 60, 42);
+    Put16(expected, 64, 3);
+    Put32(expected, 68, 0x01010100);
+    Put16(expected, 72, -1); // the player stands on no loaded field
+    Put32(expected, 8, static_cast<int32_t>(MakeAttackCheck(expected.data())));
+    EXPECT_EQ(taken.bytes, expected);
+    EXPECT_TRUE(taken.wrapped);
+    EXPECT_EQ(target.hitsSent, 1);
+    EXPECT_EQ(target.firstHitFlag, 1);
+    EXPECT_EQ(IsInFirstHitRecord(905), 1);
+}
+
+TEST_F(AttackMessagesTest, NoAttackLeavesDuringTheLockOrWithoutALink) {
+    smUNIT& target = Monster(5, 777, 10, 2, 30);
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 0) << "no links";
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    AttackLockSteps = 1;
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 0);
+    AttackLockSteps = 0;
+    target.linkKind = 99;
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 0) << "no link of that kind";
+}
+
+TEST_F(AttackMessagesTest, TheAreaPickerTakesLivingMonstersInItsSphereUpToTheLimit) {
+    Monster(1, 101, 10, 0, 0);  // in
+    Monster(2, 102, 0, 64, 0);  // 64 above: in
+    Monster(3, 103, 0, 65, 0);  // 65 above: out
+    Monster(4, 104, 99, 0, 0);  // inside the radius
+    Monster(5, 105, 100, 0, 0); // on the radius: out
+    Monster(6, 106, 5, 0, 5).smCharInfo.life = 0;
+    Monster(7, 107, 5, 0, 5).smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    Monster(8, 108, 5, 0, 5).smCharInfo.kind = UNIT_KIND_PLAYER;
+    Monster(9, 0, 5, 0, 5); // no id
+    EXPECT_EQ(SelectAreaTargets(0, 0, 0, 100, 0), 3);
+    const BYTE* m = AttackTargets.message;
+    int32_t ids[4] = {};
+    std::memcpy(ids, m + AREA_ATTACK_COUNT_OFFSET, sizeof ids);
+    EXPECT_EQ(ids[0], 3);
+    EXPECT_EQ(ids[1], 101);
+    EXPECT_EQ(ids[2], 102);
+    EXPECT_EQ(ids[3], 104);
+    EXPECT_EQ(SelectAreaTargetsMax(0, 0, 0, 100, 0, 2), 2);
+}
+
+TEST_F(AttackMessagesTest, TheAreaListIsBoundedAtFortyTwo) {
+    for (int i = 0; i < 50; ++i)
+        Monster(100 + i, 5000 + i, i % 7, 0, i / 7);
+    EXPECT_EQ(SelectAreaTargets(0, 0, 0, 100, 0), ATTACK_TARGET_MAX);
+    smUNIT& extra = Monster(200, 9999, 0, 0, 0);
+    EXPECT_EQ(AddAttackTarget(&extra), 0) << "a full list takes no more";
+}
+
+TEST_F(AttackMessagesTest, AnAreaAttackGoesOutWithItsListAndReleasesIt) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    sFIELD field{};
+    field.ServerKind = FIELD_SERVER_USER;
+    field.FieldNumber = 7;
+    PlayStagePair.field[0] = &field;
+    PlayerUnit->stageSlot = 0;
+    ASSERT_NE(GetAreaConnection(), nullptr);
+    Monster(1, 101, 10, 0, 0);
+    Monster(2, 102, 20, 0, 0);
+    ASSERT_EQ(SelectAreaTargets(0, 0, 0, 50, 0), 2);
+    AttackLockSteps = 5;
+    EXPECT_EQ(SendAreaAttack(1, 2, 3, nullptr, 4, 5, 6, 0, 0x01020300), 0) << "kept during the lock";
+    ASSERT_NE(AttackTargets.message, nullptr);
+    AttackLockSteps = 0;
+    EXPECT_EQ(SendAreaAttack(1, 2, 3, &OtherUnits[1], 4, 5, 6, 0, 0x01020300), 1);
+    EXPECT_EQ(AttackTargets.message, nullptr);
+    ASSERT_TRUE(PeerTook(MSG_AREA_ATTACK));
+    const PeerMessage taken = LastTaken(MSG_AREA_ATTACK);
+    const int size = AREA_ATTACK_HEADER + 8 + AREA_ATTACK_TAIL;
+    ASSERT_EQ(taken.bytes.size(), static_cast<size_t>(size));
+    std::vector<BYTE> expected(static_cast<size_t>(size), 0);
+    Put32(expected, 0, size);
+    Put32(expected, 4, static_cast<int32_t>(MSG_AREA_ATTACK));
+    Put32(expected, 8, static_cast<int32_t>(kOwnId));
+    Put32(expected, 16, 1);
+    Put32(expected, 20, 2);
+    Put32(expected, 24, 3);
+    Put32(expected, 28, 6);
+    Put32(expected, 32, 240);
+    Put16(expected, 36, 12);
+    Put16(expected, 38, 12);
+    Put16(expected, 40, 4);
+    Put16(expected, 42, 5);
+    Put16(expected, 44, 7);
+    Put16(expected, 46, 31);
+    Put32(expected, 48, 0x01020300);
+    Put32(expected, 52, 123456);
+    Put32(expected, 56, 43); // the locked attempt counted too
+    Put32(expected, 64, 0x01010100);
+    Put16(expected, 68, 7);
+    Put32(expected, 88, 101);
+    Put32(expected, 92, 2);
+    Put32(expected, 96, 101);
+    Put32(expected, 100, 102);
+    Put32(expected, 12, static_cast<int32_t>(MakeAreaAttackCheck(expected.data(), size)));
+    EXPECT_EQ(taken.bytes, expected);
+    EXPECT_EQ(OtherUnits[2].firstHitFlag, 1);
+    EXPECT_EQ(IsInFirstHitRecord(902), 1);
+}
+
+} // namespace
+} // namespace net_test

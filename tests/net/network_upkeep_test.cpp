@@ -1,0 +1,141 @@
+// The network upkeep against the scripted peer with the manual clock: the first step completes
+// the links and sends the character request; the later steps stream the own position, drop stale
+// units, watch the request's answer and probe silent links.
+#include "base/process_globals.h"
+#include "net/attack_messages.h"
+#include "net/connection_table.h"
+#include "net/links_fixture.h"
+#include "net/message_codes.h"
+#include "net/network_upkeep.h"
+#include "net/request_senders.h"
+#include "support/guards.h"
+#include "units/unit_fixture.h"
+#include "world/play_state.h"
+
+#include <gtest/gtest.h>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedValue;
+
+class NetworkUpkeepTest : public LinksTest {
+  protected:
+    ScopedValue<sNETWORK_UPKEEP> upkeep{NetworkUpkeep, sNETWORK_UPKEEP{}};
+    ScopedValue<DWORD> wait{CharRequestWaitStart, 0};
+    ScopedValue<DWORD> clock{GameClock, 0};
+    ScopedValue<int> retries{SaveRetryCount, 5};
+    ScopedValue<int> poll{RecvPollInterval, 0};
+
+    // One logic step as the frame loop runs it: the game clock, then the upkeep.
+    int Step() {
+        GameClock = GetTickCount();
+        return UpdateNetwork();
+    }
+    void StepFor(int steps, ULONGLONG msEach) {
+        for (int i = 0; i < steps; ++i) {
+            Advance(msEach);
+            Step();
+        }
+    }
+};
+
+TEST_F(NetworkUpkeepTest, TheFirstStepCompletesTheLinksAndSendsTheCharacterRequestOnce) {
+    std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "Brindle");
+    smConfig.netTransferLevel = NET_SETTING_POLL;
+    ASSERT_EQ(Step(), 1);
+    ASSERT_NE(lpConnData, nullptr);
+    EXPECT_EQ(NetworkUpkeep.started, 1);
+    EXPECT_NE(CharRequestWaitStart, 0u);
+    EXPECT_EQ(SaveRetryCount, 0);
+    EXPECT_EQ(RecvPollInterval, NET_POLL_INTERVAL);
+    ASSERT_TRUE(PeerTook(MSG_CLIENT_VERSION));
+    const PeerMessage request = LastTaken(MSG_CLIENT_VERSION);
+    ASSERT_EQ(request.bytes.size(), 52u);
+    EXPECT_FALSE(request.wrapped) << "the character request goes plain";
+    EXPECT_EQ(request.Word(12), 0);
+    EXPECT_EQ(request.Word(16), CLIENT_VERSION_NUMBER);
+    EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 20), "Brindle");
+    // All four links share one connection: no link information goes out.
+    EXPECT_EQ(PeerCount(MSG_LINK_INFO), 0);
+    StepFor(3, 14);
+    PumpFor(50);
+    EXPECT_EQ(PeerCount(MSG_CLIENT_VERSION), 1);
+}
+
+TEST_F(NetworkUpkeepTest, AnUnansweredCharacterRequestEndsTheGameAfterTenSeconds) {
+    ASSERT_EQ(Step(), 1);
+    const DWORD started = CharRequestWaitStart;
+    ASSERT_NE(started, 0u);
+    Advance(10000);
+    Step();
+    EXPECT_EQ(DisconnectTime, 0u) << "10000 ms is still within the wait";
+    Advance(1);
+    Step();
+    EXPECT_EQ(DisconnectTime, GetTickCount());
+    EXPECT_EQ(CharRequestWaitStart, 0u);
+}
+
+TEST_F(NetworkUpkeepTest, ThePositionStreamGoesOnTheUserLinkEveryFourHundredMillisecondsAtMost) {
+    ASSERT_EQ(Step(), 1);
+    const int before = PeerCount(MSG_UNIT_STATE_PACKED);
+    struct Case {
+        ULONGLONG advance;
+        uint32_t id;
+        int ringIndex;
+        int sent; // streams expected after this step
+    };
+    const Case cases[] = {
+        {401, kOwnId, 0, 1},  // more than 400 ms since the start: sent
+        {400, kOwnId, 0, 1},  // exactly 400 ms later: not yet
+        {1, kOwnId, 0, 2},    // 401 ms: sent
+        {500, 0, 0, 2},       // no server id: nothing
+        {500, kOwnId, 65, 2}, // the ring index is not a multiple of 64
+        {1, kOwnId, 128, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "+" << c.advance << " id " << c.id << " ring " << c.ringIndex);
+        PlayerUnit->serverId = c.id;
+        PlayerUnit->ringIndex = c.ringIndex;
+        Advance(c.advance);
+        Step();
+        EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= c.sent; }, 2000));
+        PumpFor(20);
+        EXPECT_EQ(PeerCount(MSG_UNIT_STATE_PACKED) - before, c.sent);
+    }
+}
+
+TEST_F(NetworkUpkeepTest, StaleAndFarUnitsAreDroppedOnTheStaleCheck) {
+    ASSERT_EQ(Step(), 1);
+    GameClock = GetTickCount();
+    std::vector<std::unique_ptr<unit_test::SavedBytes>> kept;
+    struct Case {
+        int slot;
+        DWORD silentMs;
+        int ready;
+        int x; // map units from the player
+        bool dropped;
+    };
+    const Case cases[] = {
+        {10, 30000, 1, 0, false}, {11, 30001, 0, 0, true}, {12, 0, 1, 1811, true},
+        {13, 0, 0, 5000, false},  {14, 0, 1, 1810, false},
+    };
+    PlayerUnit->pX = PlayerUnit->pZ = 0;
+    for (const Case& c : cases) {
+        smUNIT& unit = OtherUnits[c.slot];
+        kept.push_back(unit_test::Save(unit));
+        unit.inUse = 1;
+        unit.ready = c.ready;
+        unit.lastUpdateTime = GameClock - c.silentMs;
+        unit.pX = c.x * 256;
+        unit.pZ = 0;
+        unit.streamConnection = nullptr;
+    }
+    // The stale check waits for 71 steps after the first one.
+    EXPECT_EQ(DropStaleUnits(), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(OtherUnits[c.slot].inUse, c.dropped ? 0 : 1) << "slot " << c.slot;
+}
+
+} // namespace
+} // namespace net_test

@@ -1,0 +1,126 @@
+// The request senders' bytes and links as the scripted peer takes them.
+#include "base/process_globals.h"
+#include "net/links_fixture.h"
+#include "net/request_senders.h"
+#include "gamedata/model_info.h"
+#include "support/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedValue;
+
+class RequestSendersTest : public LinksTest {
+  protected:
+    ScopedValue<DWORD> wait{CharRequestWaitStart, 0};
+    ScopedValue<DWORD> clock{GameClock, 5000};
+};
+
+TEST_F(RequestSendersTest, SendersWithoutTheirLinkSendNothing) {
+    EXPECT_EQ(SendClientVersion("Brindle"), 0);
+    EXPECT_EQ(CharRequestWaitStart, 0u) << "no wait without a request";
+    EXPECT_EQ(SendPremiumTime("acc", 1, 2), 0);
+    EXPECT_EQ(SendAreaCommand(0x50320901, 1, 2, 3, 4), 0);
+    EXPECT_EQ(SendGameCommand(268, 0, 0, 0), 0);
+    EXPECT_EQ(SendCharInfo(), 1);
+}
+
+TEST_F(RequestSendersTest, TheCharacterStatusAndInformationGoOnceToASharedConnection) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_EQ(lpConnMain, lpConnUser);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.level = 17;
+    info.clanCode = 3003;
+    info.infoRevision = 0x12;
+    info.appearanceSerial = 0x34;
+    EXPECT_EQ(SendCharStatus(), 1);
+    EXPECT_EQ(SendCharInfo(), 1);
+    ASSERT_TRUE(PeerTook(MSG_CHAR_STATUS));
+    ASSERT_TRUE(PeerTook(MSG_CHAR_INFO));
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(MSG_CHAR_STATUS), 1);
+    EXPECT_EQ(PeerCount(MSG_CHAR_INFO), 1);
+    const PeerMessage status = LastTaken(MSG_CHAR_STATUS);
+    ASSERT_EQ(status.bytes.size(), 24u);
+    EXPECT_EQ(status.Word(8), 17);
+    EXPECT_EQ(status.Word(12), 1);
+    EXPECT_EQ(status.Word(16), 3003);
+    EXPECT_EQ(status.Word(20), 0x3412);
+    const PeerMessage charInfo = LastTaken(MSG_CHAR_INFO);
+    ASSERT_EQ(charInfo.bytes.size(), 504u);
+    EXPECT_EQ(charInfo.Word(8 + 184), 17);
+    EXPECT_EQ(charInfo.Word(472), static_cast<int32_t>(kOwnId));
+}
+
+TEST_F(RequestSendersTest, TheGameCommandFollowsItsSubCommand) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    struct Case {
+        int sub, a;
+        uint32_t ownId;
+        int result;
+        int messages; // taken by the peer (one connection serves every link)
+    };
+    const Case cases[] = {
+        {33, 0, kOwnId, 1, 1},     // Data
+        {41, 5, 0, 0, 0},          // no id and not one of the two items: nothing
+        {41, 0x07011100, 0, 1, 1}, // one of the two items: the area link (or Data)
+        {268, 0, kOwnId, 1, 1},    // Main only
+        {257, 0, kOwnId, 1, 3},    // Data, then area-or-Data, then Main
+        {44, 0, 0, 1, 1},          // no id: only Data
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sub-command " << c.sub << " a " << c.a);
+        PlayerUnit->serverId = c.ownId;
+        EXPECT_EQ(SendGameCommand(c.sub, c.a, 2, 3), c.result);
+        taken += c.messages;
+        if (c.messages) EXPECT_TRUE(PeerTook(MSG_GAME_COMMAND, taken));
+        PumpFor(20);
+        EXPECT_EQ(PeerCount(MSG_GAME_COMMAND), taken);
+    }
+    const PeerMessage last = LastTaken(MSG_GAME_COMMAND);
+    EXPECT_EQ(last.Word(8), 0);
+    EXPECT_EQ(last.Word(12), 44);
+    EXPECT_EQ(last.Word(16), 2);
+    EXPECT_EQ(last.Word(20), 3);
+}
+
+TEST_F(RequestSendersTest, ThePositionCarriesTheFieldAndALifeOfZeroWhileDying) {
+    Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.1");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_NE(lpConnMain, lpConnUser);
+    sFIELD field{};
+    field.FieldNumber = 9;
+    PlayStagePair.field[0] = &field;
+    PlayerUnit->stageSlot = 0;
+    PlayerUnit->pX = 100;
+    PlayerUnit->pY = -200;
+    PlayerUnit->pZ = 300;
+    PlayerUnit->smCharInfo.life = 40;
+    PlayerUnit->smCharInfo.lifeMax = 90;
+    EXPECT_EQ(UpdatePlayerPosition(), 1);
+    ASSERT_TRUE(PeerTook(MSG_PLAYER_POSITION));
+    PeerMessage m = LastTaken(MSG_PLAYER_POSITION);
+    ASSERT_EQ(m.bytes.size(), 28u);
+    EXPECT_EQ(m.Word(8), 9);
+    EXPECT_EQ(m.Word(12), 100);
+    EXPECT_EQ(m.Word(16), -200);
+    EXPECT_EQ(m.Word(20), 300);
+    EXPECT_EQ(m.Word(24), 40 | (90 << 16));
+    PlayerUnit->stageSlot = -1;
+    smMOTIONDEF dying{288};
+    PlayerUnit->motion = &dying;
+    EXPECT_EQ(SendPlayerPosition(PlayerUnit), 1);
+    ASSERT_TRUE(PeerTook(MSG_PLAYER_POSITION, 2));
+    m = LastTaken(MSG_PLAYER_POSITION);
+    EXPECT_EQ(m.Word(8), -1);
+    EXPECT_EQ(m.Word(24), 90 << 16);
+    PlayerUnit->motion = nullptr;
+}
+
+} // namespace
+} // namespace net_test

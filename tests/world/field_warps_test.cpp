@@ -1,0 +1,306 @@
+// Gates, border links, the warp-gate window's choice and the warps' start points, on fields built
+// in the test (no stage file loads, so the pair keeps what it had and only the choices show).
+#include "app/game_camera.h"
+#include "base/process_globals.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/field_warps.h"
+#include "world/play_state.h"
+#include "world/warp_links.h"
+#include "world/world_events.h"
+#include "world/world_input.h"
+#include "world/world_fixture.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kMap = 256;
+
+class FieldWarpsTest : public world_test::WorldFixture {
+  protected:
+    smUNIT player{};
+
+    void SetUp() override {
+        WorldFixture::SetUp();
+        for (auto* value : {&bWarpPending, &WarpGateField, &AttackLockSteps})
+            Keep(*value);
+        Keep(dwWarpTime);
+        Keep(lpGateField);
+        Keep(dwLinkCheckCount);
+        Keep(GameClock);
+        Keep(PlayerUnit);
+        Keep(PlayStagePair);
+        Keep(WarpLog);
+        Keep(EasedCameraPoint);
+        Keep(EasedCameraTarget);
+        Keep(lpTargetChar);
+        Keep(bTargetAction);
+        std::memset(static_cast<void*>(FieldTable), 0, sizeof(FieldTable));
+        PlayStagePair = {};
+        bWarpPending = 0;
+        dwWarpTime = 0;
+        WarpGateField = -1;
+        lpGateField = nullptr;
+        dwLinkCheckCount = 0;
+        AttackLockSteps = 0;
+        GameClock = 100000;
+        player = smUNIT{};
+        player.smCharInfo.level = 10;
+        player.stageSlot = -1;
+        PlayerUnit = &player;
+    }
+    // A gate of the field at (x, z) map units with one destination in another field.
+    sFIELD_GATE& AddGate(sFIELD& field, int x, int z, int y, int radius, int kind, int minLevel = 0) {
+        sFIELD_GATE& gate = field.Gate[field.GateCount++];
+        gate = {};
+        gate.x = x * kMap;
+        gate.z = z * kMap;
+        gate.y = y * kMap;
+        gate.Radius = radius * kMap;
+        gate.HeightRange = 64 * kMap;
+        gate.GateKind = kind;
+        gate.MinLevel = minLevel;
+        gate.Dest[0] = {9000 * kMap, 9100 * kMap, 0, &FieldTable[7]};
+        gate.DestCount = 1;
+        return gate;
+    }
+};
+
+TEST_F(FieldWarpsTest, AGateActsOnlyInsideItsCircleBelowTheAxisLimitAndWithinItsHeight) {
+    struct Case {
+        int x, z, y;       // player, map units
+        int gateY, radius; // map units
+        bool hit;
+    };
+    const Case cases[] = {
+        {1000, 2000, 0, 0, 40, true},    // at the centre
+        {1039, 2000, 0, 0, 40, true},    // one unit inside the radius
+        {1040, 2000, 0, 0, 40, false},   // exactly the radius: outside
+        {1000, 2000, 5000, 0, 40, true}, // a gate at height 0 acts at any height
+        {1000, 2000, 63, 10, 40, true},  // 53 above a raised gate: within its 64
+        {1000, 2000, 74, 10, 40, false}, // 64 above: not
+        {2024, 2000, 0, 0, 2000, false}, // 1024 units away on one axis, even inside a huge radius
+        {2023, 2000, 0, 0, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " y " << c.y << " gate y " << c.gateY);
+        sFIELD& field = FieldTable[1];
+        field = {};
+        AddGate(field, 1000, 2000, c.gateY, c.radius, FIELD_GATE_EFFECT);
+        bWarpPending = 0;
+        dwWarpTime = 0;
+        EXPECT_EQ(field.CheckGates(c.x * kMap, c.y * kMap, c.z * kMap), c.hit ? 1 : 0);
+        EXPECT_EQ(bWarpPending, c.hit ? 1 : 0);
+    }
+}
+
+TEST_F(FieldWarpsTest, ALowLevelPlayerPassesAGateAndTheNextGateIsStillTested) {
+    sFIELD& field = FieldTable[1];
+    AddGate(field, 1000, 2000, 0, 40, FIELD_GATE_EFFECT, 50);
+    AddGate(field, 1000, 2000, 0, 40, FIELD_GATE_AT_ONCE, 0);
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 1);
+    // The second gate (kind 0) warped at once to its destination.
+    EXPECT_EQ(player.pX, 9000 * kMap);
+    EXPECT_EQ(player.pZ, 9100 * kMap);
+    EXPECT_EQ(AttackLockSteps, WARP_LOCK_STEPS);
+    EXPECT_EQ(dwWarpTime, GameClock);
+    EXPECT_EQ(bWarpPending, 0);
+    EXPECT_EQ(lpGateField, &field);
+}
+
+TEST_F(FieldWarpsTest, AnEffectGateWarpsTwoSecondsLaterAndNoGateActsForThreeSecondsAfter) {
+    sFIELD& field = FieldTable[1];
+    AddGate(field, 1000, 2000, 0, 40, FIELD_GATE_EFFECT);
+    player.movingFlag = 1;
+    EXPECT_EQ(field.CheckGates(1010 * kMap, 0, 2000 * kMap), 1);
+    EXPECT_EQ(player.pX, 1000 * kMap) << "drawn to the gate's centre";
+    EXPECT_EQ(player.movingFlag, 0);
+    EXPECT_EQ(dwWarpTime, GameClock - 1000);
+
+    GameClock += 1999;
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 0) << "still within the quiet time";
+    GameClock += 1;
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 1);
+    EXPECT_EQ(player.pX, 9000 * kMap);
+    EXPECT_EQ(AttackLockSteps, 0) << "only a kind-0 gate locks the attacks";
+    EXPECT_EQ(bWarpPending, 0);
+
+    // Standing in a gate right after the warp does nothing for 3 s.
+    player.SetPosition(1000 * kMap, 0, 2000 * kMap, 0, 0, 0);
+    GameClock += 2999;
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 0);
+    GameClock += 1;
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 1);
+}
+
+TEST_F(FieldWarpsTest, APendingWarpIsCarriedOutByTheNextGateHitAnywhere) {
+    AddGate(FieldTable[1], 1000, 2000, 0, 40, FIELD_GATE_EFFECT);
+    sFIELD_GATE& other = AddGate(FieldTable[2], 5000, 5000, 0, 40, FIELD_GATE_AT_ONCE);
+    other.Dest[0].x = 7000 * kMap;
+    ASSERT_EQ(FieldTable[1].CheckGates(1000 * kMap, 0, 2000 * kMap), 1);
+    GameClock += 2500;
+    EXPECT_EQ(FieldTable[2].CheckGates(5000 * kMap, 0, 5000 * kMap), 1);
+    EXPECT_EQ(player.pX, 7000 * kMap) << "the other gate's destination";
+    EXPECT_EQ(bWarpPending, 0);
+}
+
+TEST_F(FieldWarpsTest, TheWindowGateKeepsGatesQuietUntilAChoiceAndTheChoiceIsBoundedByDistance) {
+    sFIELD& field = FieldTable[1];
+    field.ArrivalPoint = {1000 * kMap, 0, 2000 * kMap};
+    AddGate(field, 1000, 2000, 0, 40, FIELD_GATE_WINDOW);
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 1);
+    EXPECT_EQ(dwWarpTime, 0xFFFF0000u);
+    GameClock += 100000;
+    EXPECT_EQ(field.CheckGates(1000 * kMap, 0, 2000 * kMap), 0) << "the window is open";
+
+    struct Case {
+        int destination, level, dx; // dx: map units from the arrival point
+        int result;
+    };
+    const Case cases[] = {
+        {-1, 99, 0, 0},    // cancel
+        {11, 99, 1810, 1}, // 3276100 is below 3276801
+        {11, 99, 1811, 0}, // too far from the window gate
+        {11, 54, 0, 0},    // below the field's level (55)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "destination " << c.destination << " dx " << c.dx);
+        player.smCharInfo.level = c.level;
+        player.pX = (1000 + c.dx) * kMap;
+        player.pZ = 2000 * kMap;
+        EXPECT_EQ(UseWarpGate(c.destination), c.result);
+        EXPECT_EQ(bWarpPending, 1);
+        EXPECT_EQ(WarpGateField, c.result ? c.destination : -1);
+        EXPECT_EQ(dwWarpTime, c.result ? GameClock - 1000 : 5000u);
+    }
+}
+
+TEST_F(FieldWarpsTest, ABorderLinkLoadsOnlyWhenOneLoadedFieldHasTheNearestReachableLink) {
+    sFIELD& a = FieldTable[1];
+    sFIELD& b = FieldTable[2];
+    sFIELD& c = FieldTable[3];
+    sFIELD& d = FieldTable[4];
+    a.AddLinkOneWay(&c, 100, 100);
+    a.AddLinkOneWay(&b, 0, 0); // a link to the other loaded field is never taken
+    struct Case {
+        int bLinkX; // b's link to d, map units from the origin along x; 0 none
+        int x;      // player, map units
+        sFIELD* expected;
+        sFIELD* owner;
+    };
+    const Case cases[] = {
+        {0, 100, &c, &a},             // only a has a link in reach
+        {0, 1200, nullptr, nullptr},  // 1100^2 + 100^2 is past the reach
+        {150, 140, nullptr, nullptr}, // b's link is nearer: a candidate on each side, nothing
+        {900, 140, &c, &a},           // b's link is farther than a's
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(testing::Message() << "b link " << cs.bLinkX << " x " << cs.x);
+        b.LinkCount = 0;
+        if (cs.bLinkX) b.AddLinkOneWay(&d, cs.bLinkX, 100);
+        sFIELD* owner = nullptr;
+        EXPECT_EQ(PickBorderLinkField(&a, &b, cs.x * kMap, 100 * kMap, &owner), cs.expected);
+        if (cs.expected) EXPECT_EQ(owner, cs.owner);
+    }
+    // The threshold itself is out of reach: 0x120000 exactly.
+    b.LinkCount = 0;
+    sFIELD& e = FieldTable[5];
+    e.AddLinkOneWay(&c, 0, 0);
+    // 768^2 + 768^2 is the reach exactly.
+    EXPECT_EQ(PickBorderLinkField(&e, nullptr, 768 * kMap, 768 * kMap, nullptr), nullptr);
+    EXPECT_EQ(PickBorderLinkField(&e, nullptr, 767 * kMap, 768 * kMap, nullptr), &c);
+}
+
+TEST_F(FieldWarpsTest, BorderLinksAreLookedAtOnEverySixtyFourthCall) {
+    sFIELD& a = FieldTable[1];
+    a.AddLinkOneWay(&FieldTable[3], 0, 0);
+    PlayStagePair.field[0] = &a;
+    for (int i = 1; i <= 128; ++i)
+        EXPECT_EQ(CheckBorderLinks(0, 0, 0), 1);
+    EXPECT_EQ(dwLinkCheckCount, 128u);
+}
+
+TEST_F(FieldWarpsTest, FieldLoadersRefuseUnknownFieldsAndGiveTheirStartPoints) {
+    sFIELD& field = FieldTable[12];
+    std::strcpy(field.szStageFile, "field\\none\\missing.ase");
+    field.DefaultStartX = 300;
+    field.DefaultStartZ = -400;
+    field.AddStartPoint(10, 10);
+    field.AddStartPoint(500, -500);
+    int x = -1, z = -1;
+    EXPECT_EQ(LoadFieldDefault(12, &x, &z), 1);
+    EXPECT_EQ(x, 300 * kMap);
+    EXPECT_EQ(z, -400 * kMap);
+    EXPECT_EQ(LoadFieldAt(12, 490 * kMap, -480 * kMap, &x, &z), 1);
+    EXPECT_EQ(x, 500 * kMap);
+    EXPECT_EQ(z, -500 * kMap);
+    // Field numbers from server messages: out of the table, negative or not configured.
+    for (int bad : {256, 1000, -1, 13}) {
+        SCOPED_TRACE(bad);
+        x = z = 77;
+        EXPECT_EQ(LoadFieldDefault(bad, &x, &z), 0);
+        EXPECT_EQ(LoadFieldAt(bad, 0, 0, &x, &z), 0);
+        EXPECT_EQ(x, 77) << "nothing is written for a refused field";
+        EXPECT_EQ(WarpToField(bad), 0);
+    }
+    player.pX = 5;
+    EXPECT_EQ(WarpToField(12), 1);
+    EXPECT_EQ(player.pX, 300 * kMap);
+    EXPECT_EQ(player.pZ, -400 * kMap);
+    EXPECT_EQ(EasedCameraPoint.x, player.pX) << "the camera does not travel";
+    EXPECT_EQ(EasedCameraTarget.z, player.pZ);
+}
+
+TEST_F(FieldWarpsTest, TheHomeTownFollowsTheClass) {
+    std::strcpy(FieldTable[3].szStageFile, "field\\a.ase");
+    std::strcpy(FieldTable[21].szStageFile, "field\\b.ase");
+    for (int c : {0, 1, 2, 3, 4, 9, 11})
+        EXPECT_EQ(GetHomeTownField(c), 3) << c;
+    for (int c : {5, 6, 7, 8, 10})
+        EXPECT_EQ(GetHomeTownField(c), 21) << c;
+    FieldTable[21].szStageFile[0] = 0;
+    EXPECT_EQ(GetHomeTownField(6), 3) << "an unconfigured second town falls back";
+}
+
+TEST_F(FieldWarpsTest, TheChatPhraseWarpsOnlyFromItsSpotsInItsField) {
+    sFIELD& field = FieldTable[CHAT_WARP_FIELD];
+    std::strcpy(field.szStageFile, "field\\none\\missing.ase");
+    field.FieldNumber = CHAT_WARP_FIELD;
+    field.AddStartPoint(0, 0);
+    PlayStagePair.field[0] = &field;
+    struct Case {
+        int x, z; // map units
+        int fieldNumber;
+        const char* text;
+        int channel;
+        bool warps;
+    };
+    const Case cases[] = {
+        {16046 + 100, -62546 - 100, 48, CHAT_WARP_PHRASE, 0, true}, // the box edge on both axes
+        {16046 + 101, -62546, 48, CHAT_WARP_PHRASE, 0, false},
+        {9552, -62534, 48, CHAT_WARP_PHRASE, 0, true},
+        {9552, -62534, 47, CHAT_WARP_PHRASE, 0, false}, // another field
+        {9552, -62534, 48, CHAT_WARP_PHRASE, 1, false}, // another channel
+        {9552, -62534, 48, "walk calm under bright moons, kin!", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " " << c.text);
+        player.stageSlot = 0;
+        player.pX = c.x * kMap;
+        player.pZ = c.z * kMap;
+        EXPECT_EQ(CheckWarpChatPhrase(c.fieldNumber, c.text, c.channel), 1);
+        EXPECT_EQ(player.pX == 12773 * kMap && player.pZ == -59855 * kMap, c.warps);
+    }
+    EXPECT_EQ(CheckWarpChatPhrase(48, nullptr, 0), 0);
+    player.stageSlot = -1;
+    player.pX = 9552 * kMap;
+    player.pZ = -62534 * kMap;
+    EXPECT_EQ(CheckWarpChatPhrase(48, CHAT_WARP_PHRASE, 0), 1);
+    EXPECT_EQ(player.pX, 9552 * kMap) << "no stage under the player";
+}
+
+} // namespace
