@@ -95,7 +95,7 @@ class StartFieldTest : public device_test::DeviceFixture {
     }
 };
 
-TEST_F(StartFieldTest, StandInStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnderItsSky) {
+TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnderItsSky) {
     ASSERT_TRUE(StartDevice(320, 240));
     // What the opening mode's entry prepares for every later 3D draw.
     SetProjection(0.7139983f, 320, 240, 20.0f, 4000.0f);
