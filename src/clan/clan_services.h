@@ -1,6 +1,8 @@
 // Clan and web-service calls of the application shell.
 #pragma once
 
+#include "clan/clan_windows.h" // CastleTax
+
 #include <cstdint>
 
 struct smUNIT;
@@ -10,6 +12,8 @@ struct sCLAN_DATA {
     int32_t clanCode;  // 0 no clan
     int32_t markImage; // the clan mark's interface image, 0 none
     char name[40];
+    int32_t myPos;   // membership state: 100 member, 101 chief, 104 sub-chief keep the clan code
+    int32_t markNum; // the clan-mark number
 };
 extern sCLAN_DATA cldata;
 // The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the
@@ -31,3 +35,18 @@ int StopTalkSoundDownload();
 extern int mainBoxCapture;
 extern int sideBoxCapture;
 extern int boxX, boxY;
+
+// The castle tax percent the server sets.
+// The clan web service as a short-lived local client.
+class WebDBClient {
+  public:
+    // Asks whether the character is a clan member; the reply text goes to reply (replySize bytes).
+    int isClanMember(const char* userId, const char* server, const char* characterName, char* reply,
+                     int replySize);
+    // The decimal number after the key in a reply text, 1007 when the key is absent.
+    static int ReadNumber(const char* key, const char* text);
+};
+// Shows the clan-flag buff of that number on the player.
+int SetZezovuroCrown(int flag);
+// Opens the level-up guide page for the player's level and class when guides are on.
+int ShowLevelUpGuide();

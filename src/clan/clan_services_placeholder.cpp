@@ -49,3 +49,26 @@ int boxX = 101, boxY = 114;
 int IsCastleDoorStanding(int*) {
     return 0;
 }
+
+// PLACEHOLDER: waits for the castle settings; the percent is only kept.
+int CastleTax::SetPercent(int value) {
+    percent = value;
+    return 1;
+}
+// PLACEHOLDER: waits for the clan web client; no request is made and the reply stays empty.
+int WebDBClient::isClanMember(const char*, const char*, const char*, char* reply, int replySize) {
+    if (reply && replySize > 0) reply[0] = 0;
+    return 0;
+}
+// PLACEHOLDER: waits for the clan web client; no number is read.
+int WebDBClient::ReadNumber(const char*, const char*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the siege buffs; no buff is shown.
+int SetZezovuroCrown(int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the level-up guide.
+int ShowLevelUpGuide() {
+    return 1;
+}

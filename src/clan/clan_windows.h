@@ -38,4 +38,6 @@ class CastleTax {
     static int32_t percent;
     // The castle tax percent added to fees paid to non-player characters.
     static int GetPercent();
+    // The rate the character record and the save acknowledgement carry.
+    static int SetPercent(int percent);
 };

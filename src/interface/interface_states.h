@@ -299,6 +299,12 @@ class WarpGateWindow {
 
 class GuidePet {
   public:
+    static int32_t kind;  // 0 none, 1..4
+    static int32_t on;    // the player switched it on
+    static int32_t shown; // its model is on the player
+    static int SpawnPet();
+    static int Hide();
+    static int Welcome();
     static int Init();
     static int Draw();
     static int DrawText();
@@ -314,6 +320,10 @@ class GuidePet {
 };
 class PcBangGuidePet {
   public:
+    static int32_t shown;
+    static int SpawnPet();
+    static int Hide();
+    static int Show();
     static int Init();
     static int Main();
 };
@@ -322,6 +332,9 @@ int GuidePetChat(const char* text);
 
 class QuestWindow {
   public:
+    // The six booster state words and the two booster values of the quest state.
+    static int32_t boosterState[6];
+    static int16_t boosterValues[2];
     static int Init();
     static int Draw();
     static int Main();
@@ -330,6 +343,12 @@ class QuestWindow {
 
 class PremiumItemWindow {
   public:
+    // Adds a running timed item (end = now + seconds); 1 when added.
+    static int AddTimedItem(int kind, int seconds, int flag, const char* name, int value, int conflictKind);
+    // 1 when a running item of that kind is in the list.
+    static int HasRunningKind(int kind);
+    // The mana reduction a restored potion of that kind gives.
+    static int32_t manaReduceValue;
     static int Init();
     static int Main();
     // Three passes: under the skill window, then the icons and their tooltip over everything.

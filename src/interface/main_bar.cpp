@@ -21,6 +21,7 @@
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "units/unit_info.h"
+#include "world/experience.h"
 #include "world/field_record.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
@@ -290,9 +291,10 @@ void GetExpProgress(int64_t* progress, int64_t* span) {
     *progress = *span = 0;
     if (!PlayerInfo) return;
     const int level = PlayerInfo->level;
-    const int64_t start = GetLevelExp(level);
+    // Row L - 1 of the level table is where level L starts, row L where the next one does.
+    const int64_t start = GetLevelExp(level - 1);
     *progress = PlayerExp() - start;
-    *span = GetLevelExp(level + 1) - start;
+    *span = GetLevelExp(level) - start;
     if (level > EXP_SCALE_LEVEL) {
         *progress /= 1000000;
         *span /= 1000000;
@@ -347,8 +349,8 @@ void FormatExpText(char* out, int size) {
         return;
     }
     const int level = PlayerInfo->level;
-    const int64_t start = GetLevelExp(level);
-    FormatExpPercent(PlayerExp() - start, GetLevelExp(level + 1) - start, level, out, size);
+    const int64_t start = GetLevelExp(level - 1);
+    FormatExpPercent(PlayerExp() - start, GetLevelExp(level) - start, level, out, size);
 }
 
 void UpdateDayNight(int hour) {

@@ -1,19 +1,16 @@
 // Inventory and trading services the quit path calls.
 #pragma once
 
+#include "items/item_record.h"
+
 #include <cstdint>
 
-// PLACEHOLDER: the item record waits for the items subsystem; only the definition-row fields the
-// weapon sounds, the weapon models and the drop-model names read.
-struct sITEM {
-    uint32_t itemCode;
-    int32_t slotMask;   // 4 one-handed, 6 two-handed weapons
-    char modelName[64]; // the carried or dropped model, as a rule the short code in lower case
-};
 constexpr int ITEM_DEF_COUNT = 1832;
 extern sITEM ItemDefTable[ITEM_DEF_COUNT];
 // The first row whose item code is `code`, or -1.
 int FindItemTableIndex(uint32_t code);
+
+constexpr int INVENTORY_PAGE_SLOTS = 100;
 
 class InventoryWindow {
   public:
@@ -22,6 +19,18 @@ class InventoryWindow {
     static int32_t promptShown;  // its own inline confirmation prompt is up
     // The inventory's key handler: '1' to '3' use the potion of that belt slot.
     static int KeyDown(int key);
+    // Everything the player carries: bag and worn items on page 1, the other bag page and the
+    // spare weapon set on page 2.
+    static sITEM page1[INVENTORY_PAGE_SLOTS];
+    static sITEM page2[INVENTORY_PAGE_SLOTS];
+    // Two display values the server keeps in the character record for the window.
+    static int16_t displayValues[2];
+    // Re-applies the item definitions' client parts to every carried item.
+    static int ReloadItems();
+    static int RecalcCharacterStats(int argument);
+    static int SetAttackPowerBonus(int percent, int flat);
+    // Removes the item with that identity from either page, its equipment slot and the mouse.
+    static int DeleteItem(uint32_t code, int serial, int checksum);
     // The window methods the interface master calls.
     static int Init();
     static int Draw();
@@ -37,12 +46,29 @@ class InventoryWindow {
     static int ShowQuestItems(int mode);
     static int RecalcWeight();
 };
+// The item on the mouse; its inUse is 1 while something is held.
+extern sITEM HeldItem;
 
+// The 16 equipment positions of the inventory window; row = position - 1.
+struct sEQUIP_SLOT {
+    int32_t classMask;
+    int32_t rect[4];
+    int32_t itemIndex; // 1-based slot of page 1, 0 empty
+    int32_t reserved;
+};
+constexpr int EQUIP_SLOT_COUNT = 16;
+extern sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT];
+
+// A running force orb put back from the character record (series 1..3 by its code range).
+int RestoreForceOrb(int series, uint32_t code, int remainingSeconds);
+
+constexpr int TRADE_OFFER_SLOTS = 20;
 class TradeWindow {
   public:
     static int isOpen;
     static int partnerId;
     static int CancelTrade();
+    static sITEM ownOffer[TRADE_OFFER_SLOTS];
     static int Init();
     static int Draw();
     static int DrawText();
@@ -55,9 +81,14 @@ class TradeWindow {
     static int RButtonUp(int x, int y);
 };
 
+constexpr int WAREHOUSE_PAGES = 5;
+constexpr int WAREHOUSE_PAGE_SLOTS = 100;
+constexpr int WAREHOUSE_SHOWN_SLOTS = 81; // the slots of a page the window shows
 class WarehouseWindow {
   public:
     static int isOpen;
+    static int page; // shown page 0..4
+    static sITEM items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
 };
 
 int RestoreInventory();

@@ -5,6 +5,7 @@
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
+sITEM TradeWindow::ownOffer[TRADE_OFFER_SLOTS];
 ItemPlaceholderCalls ItemPlaceholderLog = {};
 
 // PLACEHOLDER: waits for the trade window.
@@ -14,6 +15,8 @@ int TradeWindow::CancelTrade() {
 }
 // PLACEHOLDER: waits for the warehouse window; never open.
 int WarehouseWindow::isOpen = 0;
+int WarehouseWindow::page = 0;
+sITEM WarehouseWindow::items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
 // PLACEHOLDER: waits for the warehouse's inventory backup.
 int RestoreInventory() {
     ItemPlaceholderLog.restoreInventory++;
@@ -70,4 +73,33 @@ sITEM* GetPersonalShopSlotAtCursor() {
 // PLACEHOLDER: waits for the NPC shop window; the cursor is on no shop item.
 sITEM* GetShopItemAtCursor() {
     return nullptr;
+}
+
+// PLACEHOLDER: the inventory's pages and the held item wait for the inventory window; they hold
+// what the character record restores and nothing else maintains them.
+sITEM InventoryWindow::page1[INVENTORY_PAGE_SLOTS];
+sITEM InventoryWindow::page2[INVENTORY_PAGE_SLOTS];
+int16_t InventoryWindow::displayValues[2] = {};
+sITEM HeldItem = {};
+sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT] = {};
+
+// PLACEHOLDER: waits for the item definitions' client parts; the items keep what they hold.
+int InventoryWindow::ReloadItems() {
+    return 1;
+}
+// PLACEHOLDER: waits for the stat recomputation; the derived values stay as they are.
+int InventoryWindow::RecalcCharacterStats(int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the stat recomputation; no attack bonus applies.
+int InventoryWindow::SetAttackPowerBonus(int, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the inventory's bookkeeping; the item stays where it is.
+int InventoryWindow::DeleteItem(uint32_t, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the force orbs of the inventory; no orb runs.
+int RestoreForceOrb(int, uint32_t, int) {
+    return 1;
 }

@@ -3,6 +3,8 @@
 // bar call. (The inventory, trade and warehouse windows are declared in items/item_services.h.)
 #pragma once
 
+#include "items/item_record.h"
+
 #include <cstdint>
 
 class ItemInfoWindow {
@@ -36,6 +38,8 @@ class SocketWindow {
   public:
     static int32_t isOpen;
     static int32_t mode, value, param;
+    static sITEM items[5];
+    static sITEM single[2];
     static int Init();
     static int Draw();
     static int Main();
@@ -46,6 +50,8 @@ class SocketWindow {
 class CompoundWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[2];
+    static sITEM single[2];
     static int Init();
     static int Draw();
     static int Main();
@@ -54,27 +60,39 @@ class CompoundWindow {
 };
 
 // The item-processing windows the window manager opens and closes by their flags.
+// Their slots hold carried items while they are open: the character record saves them and the
+// identity search looks into them.
 class CraftWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[15];
 };
 class AgingWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[15];
 };
 class SmeltingWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[5];
+};
+class ExtraItemWindow {
+  public:
+    static int32_t isOpen;
+    static sITEM items[15];
 };
 class ManufactureWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[4];
     // The recipe list from the server's answer is held: no new request is needed.
     static int32_t recipesHeld;
 };
 class ItemResetWindow {
   public:
     static int32_t isOpen;
+    static sITEM items[2];
 };
 
 // The player's own personal shop: two open flags (set up, selling) and its inline prompt.

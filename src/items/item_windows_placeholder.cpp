@@ -23,6 +23,18 @@ int32_t PersonalShopWindow::isSelling = 0;
 int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
 sUSING_ITEM* PlayerUsingItem = nullptr;
+// PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
+sITEM SocketWindow::items[5];
+sITEM SocketWindow::single[2];
+sITEM CompoundWindow::items[2];
+sITEM CompoundWindow::single[2];
+sITEM CraftWindow::items[15];
+sITEM AgingWindow::items[15];
+sITEM SmeltingWindow::items[5];
+int32_t ExtraItemWindow::isOpen = 0;
+sITEM ExtraItemWindow::items[15];
+sITEM ManufactureWindow::items[4];
+sITEM ItemResetWindow::items[2];
 
 // PLACEHOLDER: waits for the inventory window.
 int InventoryWindow::Init() {

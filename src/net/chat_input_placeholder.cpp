@@ -1,8 +1,5 @@
 #include "net/chat_input.h"
 
-// PLACEHOLDER: the game time, the chat page count and the sub-window flag wait for chat and the
-// time message.
-int GameMinutes = 0;
 // PLACEHOLDER: the page count waits for the chat window's line drawing, which sets it to the
 // lines its last draw examined (at most 32); until then no page is drawn, and a page is 0 lines.
 int ChatHistoryLines = 0;

@@ -1,23 +1,21 @@
 // Network-layer services the application shell calls.
 #pragma once
 
+#include "net/game_save.h"
 #include "net/server_links.h"
 
 struct ID3DXFont;
 
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
-int SaveGame();
-int IsGameSaveAcknowledged();
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it).
 int SendMoneyState();
 // Draws the chat log's most recent lines, oldest first, from (x, y) down, while its show counter
 // runs: 0 when it has run out, else 1.
 int DrawRecentChatLines(ID3DXFont* font, int x, int y, int lineLimit);
-// PLACEHOLDER: what the save and trade-request placeholders were asked, until the requests are
+// PLACEHOLDER: what the trade-request and money placeholders were asked, until the requests are
 // really sent (the shell's quit sequence is tested on it).
 struct NetPlaceholderCalls {
-    int saves;
     int tradeRequests;
     int lastTradeTarget, lastTradeStep;
     int moneyStates;

@@ -4,17 +4,6 @@
 
 NetPlaceholderCalls NetPlaceholderLog = {};
 
-// PLACEHOLDER: waits for the save request; with no Data link nothing is sent.
-int SaveGame() {
-    NetPlaceholderLog.saves++;
-    return 0;
-}
-
-// PLACEHOLDER: waits for the receive dispatcher's save acknowledgement.
-int IsGameSaveAcknowledged() {
-    return dwSaveSentTime == 0 ? 1 : 0;
-}
-
 // PLACEHOLDER: waits for the trade messages; without a User link nothing is sent.
 int SendTradeRequest(int targetId, int step) {
     NetPlaceholderLog.tradeRequests++;

@@ -1,7 +1,9 @@
-// The network layer's searches of the unit tables.
+// Finding units by their server id.
 #pragma once
+
+#include <cstdint>
 
 struct smUNIT;
 
-// The other character with this server id, or null; the own character is not searched.
-smUNIT* FindCharacterById(int serverId);
+// The first unit of the other-units table in use with that server id, or null.
+smUNIT* FindCharacterById(uint32_t id);

@@ -264,6 +264,7 @@ struct smUNIT {
     int32_t premium[2];
     int32_t premiumNotFound;
     int32_t expWorth;
+    int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
     int32_t areaStrikeState;

@@ -78,6 +78,7 @@ void smUNIT::Init() {
     clanMarkSlot = -1;
     clanMarkLookupTime = clanMarkSetTime = 0;
     sameClan = 0;
+    grantedExp = 0;
     savedKind = 0;
 
     std::memset(ring, 0, sizeof(ring));

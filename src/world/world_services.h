@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32.h"
+#include "world/item_serial.h"
 
 #include <cstdint>
 
@@ -44,16 +45,16 @@ struct sPLAY_STAGE_PAIR {
 };
 extern sPLAY_STAGE_PAIR PlayStagePair;
 
+// The save timers of the play loop: when the unanswered save left (0 none), when the next
+// automatic save is due, and how many saves were sent again for want of an answer.
 extern DWORD dwSaveSentTime;
+extern DWORD dwAutoSaveTime;
+extern int SaveRetryCount;
 extern int ArrivalStepCounter;
 extern char WhisperTarget[32];
 extern int WhisperTargetLength;
 
 int TryQuitGame();
-// The experience at which a level starts.
-int64_t GetLevelExp(int level);
-// 1 when the player can lose 1% of a level's experience without dropping below the level.
-int CanAffordExpPenalty();
 // The unit object pool: a fresh zeroed unit for the player, and freeing every pooled unit.
 smUNIT* ResetCharObjectPool();
 int FreeCharObjectPool();
@@ -93,5 +94,13 @@ int GetFirstStageFieldMusic();
 // stands on no stage.
 int GetPlayerFieldCameraDistance();
 
-// Stamps an item made by the item rolls with its serial, build stamp and checksum; 1.
-int StampItemSerial(sITEMINFO* item);
+// A recovery message (24 bytes) applied one second later; one pending at once.
+int SetPendingRecovery(const void* message);
+// Loads the player's home town into the stage pair; its start point (world units) in x, z.
+int WarpToHomeTown(int* x, int* z);
+// The model choice of a character: the body and head of the alternative set or of a class row.
+int SelectCharModelFiles(smUNIT* unit, int alternative, int headRow, const char* bodyFile,
+                         const char* headFile);
+// The head path the unit's appearance code names, null when none.
+const char* GetHeadModelByCode(smUNIT* unit);
+int ChangeHeadModel(int column);

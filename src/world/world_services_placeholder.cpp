@@ -8,8 +8,11 @@
 
 // PLACEHOLDER: waits for the field loading of the play logic; no stage is loaded.
 sPLAY_STAGE_PAIR PlayStagePair = {};
-// PLACEHOLDER: the save clock waits for the play logic's data.
+// PLACEHOLDER: the save timers are play-logic data and wait for it; the save code sets and reads
+// them meanwhile.
 DWORD dwSaveSentTime = 0;
+DWORD dwAutoSaveTime = 0;
+int SaveRetryCount = 0;
 // PLACEHOLDER: waits for the play logic's after-arrival counter.
 int ArrivalStepCounter = 0;
 
@@ -38,10 +41,6 @@ int CloseSky() {
 // PLACEHOLDER: waits for the unit object pool; no object is handed out.
 smUNIT* TakePooledCharObject(smUNIT*) {
     return nullptr;
-}
-// PLACEHOLDER: waits for the item serial stamps; the item keeps the template's identity words.
-int StampItemSerial(sITEMINFO*) {
-    return 1;
 }
 
 // PLACEHOLDER: waits for the world drawing and the play state; nothing is hovered or targeted.
@@ -127,11 +126,25 @@ int DrawMiniMap() {
 // PLACEHOLDER: set by the world drawing; stays at the corner.
 POINT HoverLabelPoint = {0, 0};
 
-// PLACEHOLDER: waits for the level table; every level starts at 0 (the bar shows no progress).
-int64_t GetLevelExp(int) {
+// PLACEHOLDER: waits for the pending recovery; the message is dropped.
+int SetPendingRecovery(const void*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the warps; no stage is loaded and the point is the map origin.
+int WarpToHomeTown(int* x, int* z) {
+    if (x) *x = 0;
+    if (z) *z = 0;
     return 0;
 }
-// PLACEHOLDER: waits for the death penalty rules; the penalty cannot be paid.
-int CanAffordExpPenalty() {
+// PLACEHOLDER: waits for the character models; nothing is queued.
+int SelectCharModelFiles(smUNIT*, int, int, const char*, const char*) {
+    return 0;
+}
+// PLACEHOLDER: see SelectCharModelFiles; no head is named.
+const char* GetHeadModelByCode(smUNIT*) {
+    return nullptr;
+}
+// PLACEHOLDER: see SelectCharModelFiles; the head stays.
+int ChangeHeadModel(int) {
     return 0;
 }

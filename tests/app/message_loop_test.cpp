@@ -199,8 +199,9 @@ struct QuitSequenceGuard {
 };
 
 // Every check while the save answer is awaited, a second quit request among them, leaves the
-// trade cancel, the warehouse restore, the held-item return and the save at one each.
-TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndSavesExactlyOnce) {
+// trade cancel, the warehouse restore and the held-item return at one each. (The save itself, on
+// a Data link, is tested with the save code: tests/net/game_save_test.cpp.)
+TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce) {
     struct Case {
         const char* what;
         int tradeOpen, warehouseOpen;
@@ -233,7 +234,7 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndSavesExactlyOnce) {
         }
         GameClock = 1000 + 15001;
         EXPECT_EQ(CheckQuitRequest(), 1);
-        EXPECT_EQ(NetPlaceholderLog.saves, 1);
+        EXPECT_EQ(QuitSaveSent, 1);
         EXPECT_EQ(NetPlaceholderLog.tradeRequests, c.tradeRequests);
         if (c.tradeRequests) {
             EXPECT_EQ(NetPlaceholderLog.lastTradeTarget, 4711);

@@ -3,6 +3,7 @@
 #include "interface_fixture.h"
 
 #include "gamedata/motion_states.h"
+#include "world/experience.h"
 
 #include <memory>
 
@@ -238,6 +239,9 @@ class RestartMenuTest : public MainBarTest {
         dead.stateCode = MOTION_STATE_DIE;
         unit->motion = &dead;
         unit->motionStepCounter = 101;
+        // A level-20 character just at the start of its level cannot pay the death penalty.
+        unit->smCharInfo.level = 20;
+        SetCharExp(&unit->smCharInfo, static_cast<int32_t>(LevelExpTable[19]), 0);
         PlayerUnit = unit.get();
     }
     // The middle of restart button n (1..3) on the screen.

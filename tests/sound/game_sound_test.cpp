@@ -247,8 +247,12 @@ TEST_F(GameSoundTest, PlayerCharactersUseTheirClassAndTheSpecialHammer) {
 
 TEST_F(GameSoundTest, WeaponSoundsFollowTheWeaponClassAndTheHit) {
     const sITEM saved0 = ItemDefTable[0], saved1 = ItemDefTable[1];
-    ItemDefTable[0] = {0x01070500, 4, {}}; // a one-handed sword
-    ItemDefTable[1] = {0x01070100, 6, {}}; // a small two-handed blade
+    ItemDefTable[0] = sITEM{};
+    ItemDefTable[0].itemCode = 0x01070500; // a one-handed sword
+    ItemDefTable[0].slotMask = 4;
+    ItemDefTable[1] = sITEM{};
+    ItemDefTable[1].itemCode = 0x01070100; // a small two-handed blade
+    ItemDefTable[1].slotMask = 6;
     player_.weaponCode = 0x01070500;
     player_.attackResult = 0;
     EXPECT_EQ(PlayWeaponSound(&player_), 1);

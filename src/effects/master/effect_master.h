@@ -16,6 +16,9 @@ class EffectMaster {
     static int RButtonUp(int x, int y);
 };
 
+struct smUNIT;
+// The force orb's glow on the unit's weapon for that many effect steps, by orb grade.
+int StartShelltomWeaponEffect(smUNIT* unit, int steps, int grade);
 // The 2D interface particles, drawn once a frame by the interface.
 int DrawInterfaceParticles();
 // A magic circle at a world point (quest start and finish marks).

@@ -4,6 +4,10 @@
 int EffectMaster::Draw(int, int, int, int, int, int) {
     return 0;
 }
+// PLACEHOLDER: waits for the weapon-glow starters; no glow is shown.
+int StartShelltomWeaponEffect(smUNIT*, int, int) {
+    return 0;
+}
 // PLACEHOLDER: waits for the effect master's window methods; they do nothing.
 int EffectMaster::Init() {
     return 1;

@@ -1,0 +1,30 @@
+// The interface's quest, money, life and premium services that the character record, its
+// restore and the progress messages use.
+#pragma once
+
+#include "interface/interface_states.h"
+#include "interface/quest_services.h"
+
+#include <cstdint>
+
+// Quest bits the server grants and the record carries.
+extern int32_t QuestRewardFlags;
+extern int32_t QuestRewardFlags2;
+extern int32_t LevelQuestFlags;
+// Two quest values the server keeps for the quest windows.
+extern int16_t ServerQuestValues[2];
+
+// Copies a saved progress record back into the quest state of that quest number.
+int RestoreQuest(int number, const sQUEST_PROGRESS* record);
+// The level-quest timer, and a quest timer's icon among the running skills (a duration of
+// seconds, of which elapsed have passed).
+int IsQuestTimerRunning();
+int StartQuestTimerIcon(uint32_t code, int duration, int elapsed);
+constexpr uint32_t LEVEL_QUEST_TIMER_CODE = 0x09010010;
+constexpr int LEVEL_QUEST_TIMER_SECONDS = 86400;
+// A monster with that quest code was killed: counts it for the running hunting quest.
+int OnQuestMonsterKilled(int questCode);
+int ResetQuestOnDeath();
+
+// The premium states of kinds 1..4 MSG_PREMIUM_TIME sets: seconds left when it arrived.
+extern int32_t PremiumTimeLeft[5];

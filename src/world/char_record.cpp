@@ -1,0 +1,270 @@
+#include "world/char_record.h"
+
+#include "base/logger.h"
+#include "interface/interface_states.h"
+#include "interface/progress_services.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/connection_table.h"
+#include "screens/start_screens.h"
+#include "skills/skill_services.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/run_length.h"
+
+#include <cstring>
+
+sCHAR_RECORD_RECV CharRecordRecvBuffer;
+sCHAR_STATE_WORDS* CharStateWords = nullptr;
+
+int GetRecordPartCount(int recordSize) {
+    int count = recordSize / RECORD_PART_DATA;
+    if (recordSize % RECORD_PART_DATA && recordSize > RECORD_PART_DATA) ++count;
+    return count;
+}
+
+int GetRecordPartsExpected(int count) {
+    return count == 0 ? 1 : count;
+}
+
+int CheckRecordPart(const sRECORD_PART* part, int messageSize) {
+    if (messageSize < static_cast<int>(offsetof(sRECORD_PART, data))) return 0;
+    if (part->index < 0 || part->index >= RECORD_PART_MAX) return 0;
+    if (part->length < 1 || part->length > RECORD_PART_DATA) return 0;
+    if (part->length > messageSize - static_cast<int>(offsetof(sRECORD_PART, data))) return 0;
+    return part->index * RECORD_PART_DATA + part->length <= CHAR_RECORD_SIZE;
+}
+
+int GetRecordItemEntry(const sCHAR_RECORD* record, int offset, int* length) {
+    // The packed area ends at the stated total, the stated record size and the record space,
+    // whichever comes first.
+    const int space = CHAR_RECORD_SIZE - CHAR_RECORD_ITEMS_OFFSET;
+    int packed = record->packedBytes;
+    if (packed < 0) packed = 0;
+    if (packed > space) packed = space;
+    int end = CHAR_RECORD_ITEMS_OFFSET + packed;
+    if (record->size < end) end = record->size;
+    if (offset < CHAR_RECORD_ITEMS_OFFSET || offset > end - RLE_HEADER_SIZE) return 0;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(record) + offset;
+    const int entry = GetRLEStreamLength(at, end - offset);
+    // An entry of 4 bytes or less would never move the walk on.
+    if (entry <= RLE_HEADER_SIZE || entry > end - offset) return 0;
+    *length = entry;
+    return 1;
+}
+
+uint32_t GetCharInfoChecksum(const smUNITINFO* info) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(info);
+    uint32_t total = 0;
+    for (size_t i = 0; i < sizeof(smUNITINFO); ++i)
+        total += b[i];
+    uint32_t sum = 0;
+    for (size_t i = 0; i < sizeof(smUNITINFO); ++i)
+        sum += b[i] * (static_cast<uint32_t>(i) + total);
+    return sum;
+}
+
+void SetRecordMoney(sRECORD_GAME* game, int money) {
+    game->moneyPlusOne = static_cast<int32_t>(static_cast<uint32_t>(money) + 1u);
+}
+
+int GetRecordMoney(const sRECORD_GAME* game, int currentMoney) {
+    return game->moneyPlusOne > 0 ? game->moneyPlusOne - 1 : currentMoney;
+}
+
+namespace {
+
+uint8_t PackKeys(int first, int second) {
+    return static_cast<uint8_t>(((second & 0xF) << 4) | (first & 0xF));
+}
+
+uint16_t ButtonWord(const sSKILL* skill) {
+    if (!skill || static_cast<uint32_t>(skill->code) == SKILL_CODE_NORMAL_ATTACK) return 0;
+    return static_cast<uint16_t>(skill->nShownSlot + 1);
+}
+
+// Appends one item entry at the record's write position; 0 when the record space is used up.
+class EntryWriter {
+  public:
+    explicit EntryWriter(sCHAR_RECORD* record) : record_(record) {}
+
+    int Add(const sITEM& item, int slot, int special) {
+        if (!item.inUse) return 1;
+        const int at = CHAR_RECORD_ITEMS_OFFSET + record_->packedBytes;
+        // Only whole entries: one that would be cut at the end of the space is left out.
+        if (CHAR_RECORD_SIZE - at < GetRLEPackedBound(sizeof(sRECORD_ITEM))) {
+            if (!full_)
+                Logger::Instance()->Log(LOG_ERROR, "character record full: items from entry %d left out",
+                                        record_->itemCount);
+            full_ = true;
+            return 0;
+        }
+        sRECORD_ITEM entry = {};
+        entry.slot = special ? 0 : slot;
+        entry.x = special ? 0 : item.x;
+        entry.y = special ? 0 : item.y;
+        entry.equipPos = special ? RECORD_ITEM_SPECIAL : item.equipPos;
+        entry.info = item.info;
+        const int packed = EncodeRLELimit(&entry, reinterpret_cast<uint8_t*>(record_) + at, sizeof(entry),
+                                          CHAR_RECORD_SIZE - at);
+        record_->packedBytes += packed;
+        record_->itemCount++;
+        return 1;
+    }
+
+    void AddSpecials(const sITEM* items, int count, bool open) {
+        if (!open) return;
+        for (int i = 0; i < count; ++i)
+            Add(items[i], 0, 1);
+    }
+
+  private:
+    sCHAR_RECORD* record_;
+    bool full_ = false;
+};
+
+} // namespace
+
+int MakeRecordSkills(sRECORD_SKILLS* block) {
+    for (int row = 0; row < PLAYER_SKILL_ROWS; ++row) {
+        const sSKILL& skill = PlayerSkillList[row];
+        block->level[row] = static_cast<uint8_t>(skill.nLevel > 255 ? 255 : skill.nLevel);
+        block->mastery[row] = static_cast<uint16_t>(skill.nMastery >= 10000 ? 10000 : skill.nMastery);
+        block->keys[row] = PackKeys(skill.nHotKey, skill.nHotKeyHand);
+    }
+    block->leftSkill = ButtonWord(SelectedLeftSkill);
+    block->rightSkill = ButtonWord(SelectedRightSkill);
+    return 1;
+}
+
+int MakeRecordGame(sRECORD_GAME* game) {
+    game->version = RECORD_GAME_VERSION;
+    const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
+    game->field = field ? field->FieldNumber : -1;
+    game->cameraMode = InterfaceMainBar::cameraMode;
+    if (PlayerUnit) {
+        game->x = PlayerUnit->pX;
+        game->z = PlayerUnit->pZ;
+    }
+    if (strnlen(LoginAccount, sizeof(game->accountName)) < sizeof(game->accountName))
+        std::strcpy(game->accountName, LoginAccount);
+    MakeRecordSkills(&game->skills);
+    game->attackKeys = PackKeys(PlayerSkillList[0].nHotKey, PlayerSkillList[0].nHotKeyHand);
+    sQUEST_PROGRESS progress = {};
+    game->activeQuest = static_cast<int16_t>(GetActiveQuest(&progress));
+    game->questProgress = progress;
+    game->completedQuests = CompletedQuestRing;
+    game->guidePetKind = static_cast<int16_t>(GuidePet::kind);
+    game->guidePetOn = static_cast<int16_t>(GuidePet::on);
+    game->questRewardFlags = QuestRewardFlags;
+    game->levelQuestFlags = LevelQuestFlags;
+    game->questRewardFlags2 = QuestRewardFlags2;
+    game->serverQuestValues[0] = ServerQuestValues[0];
+    game->serverQuestValues[1] = ServerQuestValues[1];
+    return 1;
+}
+
+int MakeCharRecord(sCHAR_RECORD* record, const smUNITINFO* info, const sITEM* page1, const sITEM* page2,
+                   const sITEM* held) {
+    std::memcpy(record->header, CHAR_RECORD_HEADER, sizeof(record->header));
+    record->info = *info;
+    record->info.recordMark = 1;
+    std::memset(&record->game, 0, sizeof(record->game));
+    record->dropCount = 0;
+    MakeRecordGame(&record->game);
+    record->game.infoChecksum = static_cast<int32_t>(GetCharInfoChecksum(info));
+    record->itemCount = 0;
+    record->page1Count = 0;
+    record->packedBytes = 0;
+
+    EntryWriter writer(record);
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        writer.Add(page1[i], i, 0);
+    record->page1Count = record->itemCount;
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        writer.Add(page2[i], i, 0);
+
+    if (held) writer.Add(*held, 0, 1);
+    writer.AddSpecials(AgingWindow::items, 15, AgingWindow::isOpen);
+    writer.AddSpecials(SocketWindow::items, 5, SocketWindow::isOpen);
+    writer.AddSpecials(SocketWindow::single, 2, SocketWindow::isOpen);
+    writer.AddSpecials(CompoundWindow::items, 2, CompoundWindow::isOpen);
+    writer.AddSpecials(CompoundWindow::single, 2, CompoundWindow::isOpen);
+    writer.AddSpecials(ExtraItemWindow::items, 15, ExtraItemWindow::isOpen);
+    writer.AddSpecials(SmeltingWindow::items, 5, SmeltingWindow::isOpen);
+    writer.AddSpecials(ManufactureWindow::items, 4, ManufactureWindow::isOpen);
+    writer.AddSpecials(ItemResetWindow::items, 2, ItemResetWindow::isOpen);
+    writer.AddSpecials(CraftWindow::items, 15, CraftWindow::isOpen);
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        writer.AddSpecials(WarehouseWindow::items[page], WAREHOUSE_SHOWN_SLOTS, WarehouseWindow::isOpen);
+    writer.AddSpecials(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, TradeWindow::isOpen);
+
+    record->code = MSG_RECORD_DATA;
+    record->size = CHAR_RECORD_ITEMS_OFFSET + record->packedBytes;
+    return 1;
+}
+
+int BuildRecordPart(const sCHAR_RECORD* record, int index, sRECORD_PART* part) {
+    int size = record->size;
+    if (size < 0) size = 0;
+    if (size > CHAR_RECORD_SIZE) size = CHAR_RECORD_SIZE;
+    const int offset = index * RECORD_PART_DATA;
+    if (index < 0 || offset >= size) return 0;
+    const int length = size - offset < RECORD_PART_DATA ? size - offset : RECORD_PART_DATA;
+    part->size = length + RECORD_PART_OVERHEAD;
+    part->code = MSG_RECORD_DATA;
+    part->index = index;
+    part->count = GetRecordPartCount(size);
+    part->length = length;
+    std::memcpy(part->data, reinterpret_cast<const uint8_t*>(record) + offset, length);
+    std::memset(part->data + length, 0, sizeof(part->data) - length);
+    return part->size;
+}
+
+int SendCharRecord(const sCHAR_RECORD* record, smCONNECTION* connection) {
+    if (!connection) return 0;
+    sRECORD_PART part;
+    int sent = 1;
+    for (int index = 0; BuildRecordPart(record, index, &part); ++index)
+        if (!connection->Send(&part, part.size, 1)) sent = 0;
+    return sent;
+}
+
+void BeginCharRecordRecv(sCHAR_RECORD_RECV* buffer) {
+    std::memset(buffer->received, 0, sizeof(buffer->received));
+    buffer->lastPart = 0;
+    buffer->record.code = 0;
+    buffer->active = 1;
+}
+
+int RecvCharRecordPart(sCHAR_RECORD_RECV* buffer, const sRECORD_PART* part, int messageSize) {
+    if (!CheckRecordPart(part, messageSize)) {
+        Logger::Instance()->Log(LOG_ERROR, "record part refused: index %d, length %d, message %d bytes",
+                                messageSize >= 20 ? part->index : -1, messageSize >= 20 ? part->length : -1,
+                                messageSize);
+        return 0;
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(&buffer->record) + part->index * RECORD_PART_DATA, part->data,
+                part->length);
+    buffer->received[part->index] = 1;
+    int present = 0;
+    while (present < RECORD_PART_FLAGS && buffer->received[present])
+        ++present;
+    if (present == GetRecordPartsExpected(part->count) && buffer->record.code == MSG_RECORD_DATA) {
+        buffer->record.code = 0;
+        return 1;
+    }
+    buffer->lastPart = part->index;
+    return 0;
+}
+
+int IsInRecordDropList(const sCHAR_RECORD* record, const sITEMINFO* info) {
+    int count = record->dropCount;
+    if (count < 0) count = 0;
+    if (count > RECORD_DROP_LIST_MAX) count = RECORD_DROP_LIST_MAX;
+    for (int i = 0; i < count; ++i) {
+        const sITEM_IDENTITY& id = record->dropList[i];
+        if (id.code == info->code && id.serial == info->serial && id.checksum == info->checksum) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Rebuilding the player from a complete character record at the start of play: the character
+// information, the carried items (dropping duplicates, expired, unverifiable and over-allowance
+// items), the game state, the skills, the boosters, the force orb and the timed premium items.
+// The stat-point check of the interface and the server lives here as well.
+#pragma once
+
+#include <cstdint>
+
+struct sCHAR_RECORD;
+struct sRECORD_GAME;
+struct sRECORD_SKILLS;
+struct smUNITINFO;
+struct sITEM;
+
+// Restores the player from a complete record into info, the two inventory pages (100 items
+// each) and the held-item record (may be null). 1.
+int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1, sITEM* page2, sITEM* held);
+int RestoreRecordGame(const sRECORD_GAME* game);
+int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags);
+
+// Recomputes the free stat points of info: 1 when the stats are acceptable, 0 when they had to
+// be reset. flagsA is QuestRewardFlags2, flagsB QuestRewardFlags.
+int CheckStatPoints(smUNITINFO* info, int flagsA, int flagsB);
+
+// The potion allowance the server keeps in the record: 3 rows (kinds 0x0402, 0x0401, 0x0403)
+// of 4 grades.
+struct sPOTION_ALLOWANCE {
+    int32_t count[3][4];
+    int32_t valid;
+};
+extern sPOTION_ALLOWANCE PotionAllowanceTable;
+// Loads the table: 1, or 0 (and not valid) when the marker is zero or its copies differ.
+int RestorePotionAllowance(const sRECORD_GAME* game);
+// Adds delta to the allowance of a potion code and gives the new count; 0 when the table is not
+// loaded or the code is not one of the twelve potion codes.
+int ConsumePotionAllowance(uint32_t code, int delta);
+
+// The "CNFlag=" number of the clan service's reply at the last restore.
+extern int32_t RestoredClanFlag;
+// Items the last restore dropped as duplicates.
+extern int32_t RestoredDuplicateCount;

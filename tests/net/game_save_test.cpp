@@ -1,0 +1,383 @@
+#include "support/loopback.h"
+
+#include "world/record_fixture.h"
+
+#include "net/message_codes.h"
+#include "net/send_path.h"
+#include "world/run_length.h"
+#include "support/manual_clock.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace net_test;
+using namespace record_test;
+using testing_support::ScopedManualClock;
+using testing_support::ScopedValue;
+
+// The game server's side of a save: the character record in parts from the client, then an
+// acknowledgement; and the stored record sent back at the next start.
+class GameSaveTest : public LoopbackTest {
+  protected:
+    testing_support::ScopedGameDir game;
+    RecordGlobals globals;
+    SOCKET server = INVALID_SOCKET;
+    smCONNECTION* link = nullptr;
+
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        link = Connect(&server);
+        ASSERT_NE(link, nullptr);
+        lpConnData = lpConnMain = lpConnUser = link;
+        // The receive dispatcher's part: the progress messages go to their handlers.
+        onMessage = [this](smRECV_RECORD* rec) { RecvProgressMessage(link, rec->data, rec->size); };
+        PlayerUnit->smCharInfo.classCode = 2;
+        InventoryWindow::page1[0] = MakeItem(0x01020300, "Storm Axe", 4001, 1);
+        InventoryWindow::page1[0].equipPos = 1;
+        InventoryWindow::page1[1] = MakeItem(0x02010100, "Plate", 4002, 2);
+        InventoryWindow::page2[5] = MakeItem(0x03040100, "Ring", 4003, 3);
+    }
+    void TearDown() override {
+        lpConnData = lpConnMain = lpConnUser = nullptr;
+        LoopbackTest::TearDown();
+    }
+
+    // One message from the client as the server reads it: unwrapped when it came wrapped.
+    std::vector<BYTE> ReadMessage() {
+        std::vector<BYTE> wire = ReadFramedPumping(server);
+        if (wire.size() < 8) return {};
+        uint32_t codeWord;
+        std::memcpy(&codeWord, wire.data() + 4, 4);
+        if ((codeWord & 0xFFFF0000u) != kWrapTag) return wire;
+        std::vector<BYTE> inner(wire.size() - kWrapGrowth);
+        if (!UnwrapMessage(wire.data(), inner.data())) return {};
+        return inner;
+    }
+    // Reads the parts of one saved record and reassembles it as the server does.
+    bool ReadSavedRecord(sCHAR_RECORD_RECV* buffer, std::vector<std::vector<BYTE>>* parts = nullptr) {
+        BeginCharRecordRecv(buffer);
+        for (int n = 0; n < RECORD_PART_MAX; ++n) {
+            std::vector<BYTE> m = ReadMessage();
+            if (m.size() < 20) return false;
+            EXPECT_EQ(Word(m, 4), static_cast<int32_t>(MSG_RECORD_DATA));
+            if (parts) parts->push_back(m);
+            if (RecvCharRecordPart(buffer, reinterpret_cast<const sRECORD_PART*>(m.data()),
+                                   static_cast<int>(m.size())))
+                return true;
+        }
+        return false;
+    }
+    static int32_t Word(const std::vector<BYTE>& m, size_t at) {
+        int32_t v;
+        std::memcpy(&v, m.data() + at, 4);
+        return v;
+    }
+    void SendAck(int result, int taxPercent, int ownerClan) {
+        const int32_t ack[6] = {24, static_cast<int32_t>(MSG_SAVE_ACK), 0, result, taxPercent, ownerClan};
+        const size_t before = received.size();
+        SendAll(server, reinterpret_cast<const BYTE*>(ack), sizeof(ack));
+        ASSERT_TRUE(PumpUntil([&] { return received.size() > before; }));
+    }
+    // Nothing was sent since the last message read: a marker sent on the same link now is the next
+    // message the server reads (a connection delivers in order).
+    bool ServerHasNothingToRead() {
+        const int32_t marker[6] = {24, static_cast<int32_t>(kMarkerCode), 0, 0, 0, 0};
+        if (!LinkSend(link, marker, sizeof(marker), 1)) return false;
+        const std::vector<BYTE> next = ReadMessage();
+        return next.size() >= 8 && static_cast<uint32_t>(Word(next, 4)) == kMarkerCode;
+    }
+    static constexpr uint32_t kMarkerCode = 0x7E57F00Du;
+};
+
+TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
+    ScopedManualClock clock;
+    plat::ClockAdvance(1000);
+    GameClock = GetTickCount();
+    ASSERT_EQ(SaveGame(), 1);
+    EXPECT_EQ(dwSaveSentTime, GameClock);
+    EXPECT_EQ(IsGameSaveAcknowledged(), 0);
+    EXPECT_EQ(SaveGame(), 0) << "one save at a time";
+
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    EXPECT_STREQ(stored.record.header, "RC 1.52");
+    EXPECT_EQ(stored.record.itemCount, 3);
+    EXPECT_EQ(stored.record.page1Count, 2);
+    EXPECT_TRUE(ServerHasNothingToRead()) << "the refused second save sent nothing";
+
+    plat::ClockAdvance(500);
+    GameClock = GetTickCount();
+    SendAck(1, 12, 808);
+    EXPECT_EQ(dwSaveSentTime, 0u);
+    EXPECT_EQ(IsGameSaveAcknowledged(), 1);
+    EXPECT_EQ(LastSaveAckTime, GameClock);
+    EXPECT_EQ(dwAutoSaveTime, GameClock + AUTO_SAVE_INTERVAL);
+    EXPECT_EQ(SaveFailCount, 0);
+    EXPECT_EQ(CastleTax::GetPercent(), 12);
+    EXPECT_EQ(ActiveClanCode, 808);
+    SendAck(0, 12, 808); // a failed save is counted
+    EXPECT_EQ(SaveFailCount, 1);
+}
+
+TEST_F(GameSaveTest, SavesAreRefusedWhileTheyCannotBeMade) {
+    struct Case {
+        const char* what;
+        void (*arrange)();
+    } cases[] = {
+        {"no Data link", [] { lpConnData = nullptr; }},
+        {"a save pending", [] { dwSaveSentTime = 5; }},
+        {"no class", [] { PlayerUnit->smCharInfo.classCode = 0; }},
+        {"the trade window open", [] { TradeWindow::isOpen = 1; }},
+        {"the warehouse window open", [] { WarehouseWindow::isOpen = 1; }},
+        {"the quit save made", [] { QuitSaveSent = 1; }},
+        {"no player", [] { PlayerUnit = nullptr; }},
+    };
+    smUNIT* player = PlayerUnit;
+    for (const Case& c : cases) {
+        c.arrange();
+        const DWORD pending = dwSaveSentTime;
+        EXPECT_EQ(SaveGame(), 0) << c.what;
+        EXPECT_EQ(dwSaveSentTime, pending) << c.what;
+        lpConnData = link;
+        dwSaveSentTime = 0;
+        PlayerUnit = player;
+        PlayerUnit->smCharInfo.classCode = 2;
+        TradeWindow::isOpen = WarehouseWindow::isOpen = QuitSaveSent = 0;
+    }
+    EXPECT_TRUE(ServerHasNothingToRead());
+}
+
+TEST_F(GameSaveTest, AnUnansweredSaveIsSentAgainAfter8Seconds) {
+    ScopedManualClock clock;
+    plat::ClockAdvance(1000);
+    GameClock = GetTickCount();
+    dwAutoSaveTime = GameClock + AUTO_SAVE_INTERVAL;
+    ASSERT_EQ(SaveGame(), 1);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    const int retries = SaveRetryCount;
+    for (int retry = 1; retry <= 3; ++retry) {
+        plat::ClockAdvance(SAVE_RETRY_AFTER);
+        GameClock = GetTickCount();
+        EXPECT_EQ(CheckAutoSave(), 0) << "8000 ms are not yet more than 8000";
+        EXPECT_TRUE(ServerHasNothingToRead());
+        plat::ClockAdvance(1);
+        GameClock = GetTickCount();
+        EXPECT_EQ(CheckAutoSave(), 1) << retry;
+        EXPECT_EQ(SaveRetryCount, retries + retry);
+        EXPECT_EQ(dwSaveSentTime, GameClock);
+        ASSERT_TRUE(ReadSavedRecord(&stored)) << retry;
+    }
+    SendAck(1, 0, 0);
+    plat::ClockAdvance(SAVE_RETRY_AFTER + 1);
+    GameClock = GetTickCount();
+    EXPECT_EQ(CheckAutoSave(), 0) << "an answered save is not repeated";
+    EXPECT_TRUE(ServerHasNothingToRead());
+}
+
+TEST_F(GameSaveTest, TheAutomaticSaveRunsWhenDueAndAnswered) {
+    ScopedManualClock clock;
+    plat::ClockAdvance(1000);
+    GameClock = GetTickCount();
+    dwAutoSaveTime = GameClock + 600000;
+    EXPECT_EQ(CheckAutoSave(), 0);
+    EXPECT_TRUE(ServerHasNothingToRead());
+    plat::ClockAdvance(600000);
+    GameClock = GetTickCount();
+    EXPECT_EQ(CheckAutoSave(), 1);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    SendAck(1, 0, 0);
+    EXPECT_EQ(dwAutoSaveTime, GameClock + AUTO_SAVE_INTERVAL);
+    plat::ClockAdvance(AUTO_SAVE_INTERVAL - 1);
+    GameClock = GetTickCount();
+    EXPECT_EQ(CheckAutoSave(), 0);
+    plat::ClockAdvance(1);
+    GameClock = GetTickCount();
+    EXPECT_EQ(CheckAutoSave(), 1);
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+}
+
+// The quit sequence of the message loop saves once and ends as soon as the answer arrives, well
+// within its 15-second wait.
+TEST_F(GameSaveTest, TheAcknowledgementEndsTheQuitWait) {
+    ScopedManualClock clock;
+    ScopedValue<int> mode(GameMode, 2);
+    ScopedValue<int> quit(QuitRequested, 1);
+    ScopedValue<DWORD> hold(QuitHoldUntil, 0);
+    plat::ClockAdvance(1000);
+    GameClock = GetTickCount();
+    EXPECT_EQ(CheckQuitRequest(), 0);
+    EXPECT_EQ(QuitSaveSent, 1);
+    const DWORD sentAt = GameClock;
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    // The play loop goes on meanwhile: its retry neither sends nor gives up the awaited answer.
+    for (int check = 0; check < 3; ++check) {
+        plat::ClockAdvance(4000);
+        GameClock = GetTickCount();
+        EXPECT_EQ(CheckAutoSave(), 0) << "no save after the quit save, not even a retry";
+        EXPECT_EQ(CheckQuitRequest(), 0) << check;
+    }
+    EXPECT_NE(dwSaveSentTime, 0u);
+    EXPECT_TRUE(ServerHasNothingToRead());
+    SendAck(1, 0, 0);
+    EXPECT_EQ(CheckQuitRequest(), 1);
+    EXPECT_EQ(GameClock - sentAt, 12000u) << "ended by the answer, before the 15 s wait";
+}
+
+// What the client saved, the server sends back at the next start: the client restores a player
+// equal to the one it saved.
+TEST_F(GameSaveTest, TheStoredRecordSentBackRestoresTheSamePlayer) {
+    for (int i = 2; i < 40; ++i)
+        InventoryWindow::page1[i] = MakeDenseItem(0x01010100, 5000 + i, i);
+    PlayerSkillList[4].nLevel = 3;
+    PlayerSkillList[4].nMastery = 4400;
+    SelectedLeftSkill = &PlayerSkillList[4];
+    PlayerUnit->smCharInfo.recordMark = 1;
+    GameClock = 1;
+    ASSERT_EQ(SaveGame(), 1);
+    sCHAR_RECORD_RECV stored;
+    std::vector<std::vector<BYTE>> parts;
+    ASSERT_TRUE(ReadSavedRecord(&stored, &parts));
+    ASSERT_GE(parts.size(), 2u);
+
+    const smUNITINFO info = PlayerUnit->smCharInfo;
+    std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
+    std::memset(InventoryWindow::page1, 0, sizeof(InventoryWindow::page1));
+    std::memset(InventoryWindow::page2, 0, sizeof(InventoryWindow::page2));
+    PlayerSkillList[4] = {};
+    SelectedLeftSkill = nullptr;
+    PlayerUnit->smCharInfo.money = 1;
+
+    // The parts go back as they came, the last first.
+    std::reverse(parts.begin(), parts.end());
+    for (const std::vector<BYTE>& part : parts) {
+        const size_t before = received.size();
+        SendAll(server, part);
+        ASSERT_TRUE(PumpUntil([&] { return received.size() > before; }));
+    }
+    EXPECT_EQ(CharRecordRecvBuffer.active, 0) << "restored and released";
+    EXPECT_EQ(std::memcmp(&PlayerUnit->smCharInfo, &info, offsetof(smUNITINFO, appearanceMode)), 0);
+    EXPECT_EQ(PlayerUnit->smCharInfo.money, info.money);
+    EXPECT_EQ(PlayerUnit->smCharInfo.level, info.level);
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        ASSERT_EQ(InventoryWindow::page1[i].inUse, page1[i].inUse) << i;
+        if (page1[i].inUse) {
+            EXPECT_EQ(std::memcmp(&InventoryWindow::page1[i].info, &page1[i].info, sizeof(sITEMINFO)), 0)
+                << i;
+        }
+    }
+    EXPECT_EQ(PlayerSkillList[4].nLevel, 3);
+    EXPECT_EQ(PlayerSkillList[4].nMastery, 4400);
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[4]);
+    EXPECT_EQ(dwAutoSaveTime, GameClock + AUTO_SAVE_INTERVAL);
+}
+
+} // namespace
+
+namespace {
+
+class WarehouseSaveTest : public GameSaveTest {
+  protected:
+    std::unique_ptr<sWAREHOUSE> block = std::make_unique<sWAREHOUSE>();
+
+    void Balance() {
+        WarehouseTotals.ownGold = PlayerUnit->smCharInfo.money;
+        WarehouseTotals.total = static_cast<int64_t>(PlayerUnit->smCharInfo.money) + block->gold;
+    }
+};
+
+TEST(WarehousePartRuleTest, PartCounts) {
+    struct Case {
+        int length, count;
+    } cases[] = {{288, 0}, {5000, 0}, {7935, 0}, {7936, 1}, {7937, 2}, {15872, 2}, {15873, 3}, {394288, 50}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetWarehousePartCount(c.length), c.count) << c.length;
+}
+
+TEST_F(WarehouseSaveTest, AnEmptyWarehouseStillMakesAMessage) {
+    std::vector<BYTE> message(WAREHOUSE_MESSAGE_MAX, 0xEE);
+    ReceivedWarehouseGold = 300;
+    Balance();
+    ASSERT_EQ(SendWarehouseData(block.get(), message.data()), 1);
+    EXPECT_EQ(ReceivedWarehouseGold, 0);
+    EXPECT_EQ(WarehouseTotals.total, 0) << "the kept totals are used up";
+    const int32_t packed = Word(message, 44);
+    EXPECT_EQ(Word(message, 0), packed + 288);
+    EXPECT_EQ(static_cast<uint32_t>(Word(message, 4)), MSG_WAREHOUSE_DATA);
+    EXPECT_EQ(static_cast<uint32_t>(Word(message, 8)), 0u) << "the weighted sum of zeros";
+    EXPECT_EQ(Word(message, 12), WAREHOUSE_BLOCK_VERSION);
+    EXPECT_EQ(Word(message, 16), 0) << "no check words in a copy";
+    EXPECT_EQ(Word(message, 20), 0);
+    EXPECT_EQ(LastWarehouseLength, packed);
+    auto zero = std::make_unique<sWAREHOUSE>();
+    std::memset(zero.get(), 0x55, sizeof(sWAREHOUSE));
+    int produced = 0;
+    EXPECT_EQ(DecodeRLELimit(message.data() + 48, packed, zero.get(), sizeof(sWAREHOUSE), &produced), packed);
+    EXPECT_EQ(produced, static_cast<int>(sizeof(sWAREHOUSE)));
+    EXPECT_EQ(std::memcmp(zero.get(), block.get(), sizeof(sWAREHOUSE)), 0);
+    EXPECT_TRUE(std::all_of(message.begin() + 48 + packed, message.begin() + 48 + packed + 240,
+                            [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(ServerHasNothingToRead()) << "a copy sends nothing";
+}
+
+TEST_F(WarehouseSaveTest, GoldThatDoesNotAddUpRefusesTheSave) {
+    block->gold = 5000;
+    Balance();
+    PlayerUnit->smCharInfo.money += 1; // changed behind the warehouse window's back
+    EXPECT_EQ(SaveWarehouse(block.get()), 0);
+    EXPECT_EQ(WarehouseTotals.total, 0);
+    PlayerUnit->smCharInfo.money -= 1;
+    EXPECT_EQ(SaveWarehouse(block.get()), 0) << "the totals are gone until the warehouse comes again";
+    Balance();
+    QuitSaveSent = 1;
+    EXPECT_EQ(SaveWarehouse(block.get()), 0) << "nothing after the quit save";
+    EXPECT_TRUE(ServerHasNothingToRead());
+}
+
+TEST_F(WarehouseSaveTest, SendsTheWarehouseInPartsThenSavesTheCharacter) {
+    for (int i = 0; i < 120; ++i) {
+        block->items[i * 4] = MakeDenseItem(0x02010100, 9000 + i, i);
+        block->items[i * 4].x = i;
+    }
+    block->items[481] = MakeItem(0x01020300, "Stale", 7, 7);
+    block->items[481].inUse = 0; // a free record is cleared before packing
+    block->gold = 70000;
+    Balance();
+    std::vector<BYTE> copy(WAREHOUSE_MESSAGE_MAX);
+    {
+        auto twin = std::make_unique<sWAREHOUSE>(*block);
+        twin->items[481] = sITEM{};
+        ASSERT_EQ(SendWarehouseData(twin.get(), copy.data()), 1);
+    }
+    Balance();
+    ASSERT_EQ(SaveWarehouse(block.get()), 1);
+    EXPECT_EQ(block->items[481].info.serial, 0);
+    const int32_t length = Word(copy, 0);
+    ASSERT_GT(length, 7936 * 2);
+    std::vector<BYTE> joined;
+    for (int index = 0; joined.size() < static_cast<size_t>(length); ++index) {
+        std::vector<BYTE> part = ReadMessage();
+        ASSERT_GE(part.size(), 56u);
+        EXPECT_EQ(static_cast<uint32_t>(Word(part, 4)), MSG_WAREHOUSE_DATA);
+        EXPECT_EQ(Word(part, 8), index);
+        EXPECT_EQ(Word(part, 12), GetWarehousePartCount(length));
+        const int32_t chunk = Word(part, 16);
+        EXPECT_EQ(Word(part, 0), chunk + 256);
+        EXPECT_EQ(Word(part, 20), PlayerUnit->smCharInfo.money);
+        EXPECT_LE(chunk, 7936);
+        joined.insert(joined.end(), part.begin() + 56, part.begin() + 56 + chunk);
+    }
+    EXPECT_EQ(Word(joined, 8), static_cast<int32_t>(GetWarehouseSum(block.get())));
+    EXPECT_EQ(static_cast<uint32_t>(Word(joined, 16)),
+              MakeWarehouseCheck(GetWarehouseSum(block.get()), 70000));
+    EXPECT_EQ(static_cast<uint32_t>(Word(joined, 20)),
+              MakeWarehouseCheck(GetWarehouseSum(block.get()), PlayerUnit->smCharInfo.money));
+    EXPECT_EQ(std::memcmp(joined.data() + 24, copy.data() + 24, length - 24), 0);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored)) << "the character is saved after the warehouse";
+}
+
+} // namespace

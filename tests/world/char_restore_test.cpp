@@ -1,0 +1,552 @@
+#include "record_fixture.h"
+
+#include "world/run_length.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using namespace record_test;
+
+constexpr uint32_t AXE = 0x01020300;
+constexpr uint32_t PLATE = 0x02010100;
+constexpr uint32_t RING = 0x03040100;
+constexpr uint32_t AMULET = 0x03010100;
+constexpr uint32_t LIFE_POTION = 0x04020100; // row 0, grade 1
+constexpr uint32_t MANA_POTION = 0x04010300; // row 1, grade 3
+
+class CharRestoreTest : public RecordFixture {
+  protected:
+    sCHAR_RECORD record;
+
+    void Make() {
+        MakeCharRecord(&record, &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
+                       &HeldItem);
+    }
+    void Restore(sITEM* held = &HeldItem) {
+        RestoreCharRecord(&record, &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
+                          held);
+    }
+    // Appends an entry to the record as the server could have stored it.
+    void AddEntry(const sRECORD_ITEM& entry, bool page1) {
+        const int at = CHAR_RECORD_ITEMS_OFFSET + record.packedBytes;
+        record.packedBytes += EncodeRLE(&entry, reinterpret_cast<uint8_t*>(&record) + at, sizeof(entry));
+        record.itemCount++;
+        if (page1) record.page1Count = record.itemCount;
+        record.size = CHAR_RECORD_ITEMS_OFFSET + record.packedBytes;
+    }
+    static sRECORD_ITEM Entry(const sITEM& item, int slot, int equipPos = 0) {
+        sRECORD_ITEM entry = {};
+        entry.slot = slot;
+        entry.x = 10 * slot;
+        entry.y = 3;
+        entry.equipPos = equipPos;
+        entry.info = item.info;
+        return entry;
+    }
+    void EmptyRecord() {
+        InventoryWindow::page1[0] = sITEM{};
+        Make();
+    }
+    int CountInUse() {
+        int n = 0;
+        for (const sITEM& item : InventoryWindow::page1)
+            n += item.inUse != 0;
+        for (const sITEM& item : InventoryWindow::page2)
+            n += item.inUse != 0;
+        return n;
+    }
+};
+
+// A character with carried, worn and held items, skills, quests and flags is saved, sent in parts
+// (taken in a shuffled order), reassembled and restored into a cleared client: it comes back equal.
+TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.recordMark = 1;   // written into every record
+    info.infoRevision = 0; // cleared by every restore
+    info.questCode = 5;    // free stat points
+    for (int i = 0; i < 40; ++i) {
+        InventoryWindow::page1[i] = MakeDenseItem(AXE, 1000 + i, i);
+        InventoryWindow::page1[i].x = 23 + 22 * (i % 12);
+        InventoryWindow::page1[i].y = 436 + 22 * (i / 12);
+    }
+    InventoryWindow::page1[0].equipPos = 1;
+    InventoryWindow::page1[1].equipPos = 2;
+    InventoryWindow::page1[60] = MakeItem(LIFE_POTION, "Life", 2000, 0);
+    InventoryWindow::page1[60].info.count = 12;
+    InventoryWindow::page2[7] = MakeItem(PLATE, "Plate", 2001, 9);
+    InventoryWindow::page2[80] = MakeItem(AXE, "Spare Axe", 2002, 8);
+    InventoryWindow::page2[80].equipPos = 1;
+    HeldItem = MakeItem(RING, "Ring", 2003, 7);
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
+        PlayerSkillList[row].nLevel = row <= 12 ? (row % 3) : 0;
+        PlayerSkillList[row].nMastery = 100 * row;
+        PlayerSkillList[row].nHotKey = row % 9;
+        PlayerSkillList[row].nHotKeyHand = row % 3;
+    }
+    PlayerSkillList[0].nHotKey = 3;
+    PlayerSkillList[0].nHotKeyHand = 1;
+    SelectedLeftSkill = &PlayerSkillList[5];
+    SelectedRightSkill = &PlayerSkillList[12];
+    InterfaceMainBar::cameraMode = 2;
+    for (int q = 0; q < 35; ++q)
+        PushCompletedQuest(3000 + q);
+    ActiveQuestProgress = {1506, 1, 2, 3, 4, 0, 600, 60};
+    QuestRewardFlags = 0x2;
+    QuestRewardFlags2 = 0x200;
+    LevelQuestFlags = 0x10000;
+    ServerQuestValues[0] = 11;
+    ServerQuestValues[1] = 12;
+    GuidePet::kind = 2;
+    GuidePet::on = 1;
+
+    Make();
+    std::vector<sRECORD_PART> parts = SplitRecord(record);
+    ASSERT_GE(parts.size(), 2u);
+    std::shuffle(parts.begin(), parts.end(), std::mt19937(7));
+
+    // What the client held, to compare with after the restore.
+    const smUNITINFO savedInfo = info;
+    std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
+    std::vector<sITEM> page2(InventoryWindow::page2, InventoryWindow::page2 + INVENTORY_PAGE_SLOTS);
+    const sITEM held = HeldItem;
+    std::vector<sSKILL> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
+    const sCOMPLETED_QUEST_RING ring = CompletedQuestRing;
+
+    // A client that knows nothing of the character.
+    std::memset(&info, 0x11, sizeof(info));
+    std::memset(InventoryWindow::page1, 0x22, sizeof(InventoryWindow::page1));
+    std::memset(InventoryWindow::page2, 0x33, sizeof(InventoryWindow::page2));
+    HeldItem = sITEM{};
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row)
+        PlayerSkillList[row].nLevel = PlayerSkillList[row].nMastery = PlayerSkillList[row].nHotKey = 0;
+    SelectedLeftSkill = SelectedRightSkill = nullptr;
+    CompletedQuestRing = {};
+    ActiveQuestProgress = {};
+    QuestRewardFlags = QuestRewardFlags2 = LevelQuestFlags = 0;
+    ServerQuestValues[0] = ServerQuestValues[1] = 0;
+    GuidePet::kind = GuidePet::on = 0;
+    InterfaceMainBar::cameraMode = 0;
+
+    sCHAR_RECORD_RECV& recv = CharRecordRecvBuffer;
+    BeginCharRecordRecv(&recv);
+    int complete = 0;
+    for (const sRECORD_PART& part : parts)
+        complete += RecvCharRecordPart(&recv, &part, part.size);
+    ASSERT_EQ(complete, 1);
+    RestoreCharRecord(&recv.record, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+
+    EXPECT_EQ(std::memcmp(&info, &savedInfo, sizeof(info)), 0);
+    auto sameItem = [](const sITEM& a, const sITEM& b) {
+        return a.inUse == b.inUse && (!a.inUse || (a.x == b.x && a.y == b.y && a.equipPos == b.equipPos &&
+                                                   !std::memcmp(&a.info, &b.info, sizeof(sITEMINFO))));
+    };
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        EXPECT_TRUE(sameItem(InventoryWindow::page1[i], page1[i])) << "page 1 slot " << i;
+        EXPECT_TRUE(sameItem(InventoryWindow::page2[i], page2[i])) << "page 2 slot " << i;
+    }
+    EXPECT_TRUE(std::memcmp(&HeldItem.info, &held.info, sizeof(sITEMINFO)) == 0 && HeldItem.inUse);
+    for (int row = 0; row < PLAYER_SKILL_ROWS; ++row) {
+        EXPECT_EQ(PlayerSkillList[row].nLevel, skills[row].nLevel) << row;
+        EXPECT_EQ(PlayerSkillList[row].nMastery, skills[row].nMastery) << row;
+        EXPECT_EQ(PlayerSkillList[row].nHotKey, skills[row].nHotKey) << row;
+        EXPECT_EQ(PlayerSkillList[row].nHotKeyHand, skills[row].nHotKeyHand) << row;
+        EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+    }
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
+    EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);
+    EXPECT_EQ(std::memcmp(&CompletedQuestRing, &ring, sizeof(ring)), 0);
+    EXPECT_EQ(ActiveQuestProgress.code, 1506);
+    EXPECT_EQ(ActiveQuestProgress.timerTotal, 600);
+    EXPECT_EQ(QuestRewardFlags, 0x2);
+    EXPECT_EQ(QuestRewardFlags2, 0x200);
+    EXPECT_EQ(LevelQuestFlags, 0x10000);
+    EXPECT_EQ(ServerQuestValues[1], 12);
+    EXPECT_EQ(GuidePet::kind, 2);
+    EXPECT_EQ(GuidePet::on, 1);
+    EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
+    EXPECT_EQ(RestoredDuplicateCount, 0);
+}
+
+TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    EmptyRecord();
+    sITEM kept = MakeItem(AXE, "Kept Axe", 10, 1);
+    sITEM dropped = MakeItem(AXE, "Dropped Axe", 11, 2);
+    record.dropList[0] = {dropped.info.code, dropped.info.serial, dropped.info.checksum};
+    record.dropCount = 1;
+    sITEM altered = MakeItem(PLATE, "Altered", 12, 3);
+    altered.info.defence += 1;
+    sITEM alteredWorn = altered; // equipment position 2 is not verified
+    sITEM unstamped = MakeItem(RING, "Unstamped", 0, 4);
+    unstamped.info.serial = 0;
+    sITEM noName = MakeItem(RING, "", 0, 5);
+    noName.info.serial = 0;
+    noName.info.checksum = GetItemChecksum(&noName.info, 0);
+    sITEM booster = MakeItem(0x080A1500, "Booster", 13, 6);
+    sITEM expired = MakeItem(0x02023200, "Hour Cloak", 14, 7);
+    expired.info.createdTime = ServerClockTime - 4000;
+    expired.info.checksum = GetItemChecksum(&expired.info, 14);
+    sITEM fresh = MakeItem(0x02023200, "Fresh Cloak", 15, 8);
+    fresh.info.createdTime = ServerClockTime - 100;
+    fresh.info.checksum = GetItemChecksum(&fresh.info, 15);
+    record.game.noBoosterRestore = 1;
+    struct Case {
+        const sITEM* item;
+        int equipPos;
+        bool restored;
+    } cases[] = {{&kept, 0, true},        {&dropped, 0, false},   {&altered, 0, false},
+                 {&alteredWorn, 2, true}, {&unstamped, 0, false}, {&noName, 0, true},
+                 {&booster, 0, false},    {&expired, 0, false},   {&fresh, 0, true}};
+    int slot = 0;
+    for (const Case& c : cases)
+        AddEntry(Entry(*c.item, slot++, c.equipPos), true);
+    Restore();
+    slot = 0;
+    for (const Case& c : cases) {
+        const sITEM& got = InventoryWindow::page1[slot++];
+        EXPECT_EQ(got.inUse != 0, c.restored) << c.item->info.name << " " << c.item->info.code;
+        if (c.restored) {
+            EXPECT_EQ(got.info.serial, c.item->info.serial);
+        }
+    }
+}
+
+TEST_F(CharRestoreTest, PotionsAreCutToTheAllowance) {
+    EmptyRecord();
+    record.game.potionMarker = record.game.potionMarkerCopy = 9;
+    record.game.potionAllowance[0][0] = 20; // life potions of grade 1
+    record.game.potionAllowance[1][2] = 5;  // mana potions of grade 3
+    struct Case {
+        uint32_t code;
+        int count;
+        int restoredCount; // 0: left out
+    } cases[] = {
+        {LIFE_POTION, 30, 20},                      // the allowance of 20 leaves 20
+        {LIFE_POTION, 10, 0},                       // nothing left for a second stack
+        {MANA_POTION, 4, 4},   {MANA_POTION, 0, 0}, // an empty stack
+        {MANA_POTION, -3, 0},                       // a negative count
+        {0x04030400, 7, 0},                         // an allowance of 0 cuts the stack to nothing
+    };
+    int slot = 0;
+    for (const Case& c : cases) {
+        sITEM potion = MakeItem(c.code, "Potion", 90 + slot, 0);
+        potion.info.count = c.count;
+        potion.info.checksum = GetItemChecksum(&potion.info, potion.info.serial);
+        AddEntry(Entry(potion, slot++), true);
+    }
+    Restore();
+    for (int i = 0; i < static_cast<int>(sizeof(cases) / sizeof(cases[0])); ++i) {
+        const sITEM& got = InventoryWindow::page1[i];
+        EXPECT_EQ(got.inUse != 0, cases[i].restoredCount > 0) << i;
+        if (got.inUse) {
+            EXPECT_EQ(got.info.count, cases[i].restoredCount) << i;
+        }
+    }
+    // Without a valid table (marker copies differ) the stacks stay whole.
+    EmptyRecord();
+    record.game.potionMarker = 9;
+    record.game.potionMarkerCopy = 8;
+    sITEM potion = MakeItem(LIFE_POTION, "Potion", 99, 0);
+    potion.info.count = 300;
+    AddEntry(Entry(potion, 0), true);
+    Restore();
+    EXPECT_EQ(InventoryWindow::page1[0].info.count, 300);
+    EXPECT_EQ(ConsumePotionAllowance(LIFE_POTION, -1), 0);
+}
+
+TEST_F(CharRestoreTest, DuplicatesAreRestoredOnceAndCounted) {
+    EmptyRecord();
+    const sITEM axe = MakeItem(AXE, "Storm Axe", 50, 1);
+    const sITEM potion = [] {
+        sITEM p = MakeItem(MANA_POTION, "Mana", 51, 0);
+        p.info.count = 5; // the count is not in the checksum
+        return p;
+    }();
+    AddEntry(Entry(axe, 0), true);
+    AddEntry(Entry(axe, 1), true);
+    AddEntry(Entry(potion, 2), true); // the same potion twice is a stack of its own
+    AddEntry(Entry(potion, 3), true);
+    AddEntry(Entry(axe, 4), false);
+    Restore();
+    EXPECT_EQ(RestoredDuplicateCount, 2);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[2].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page1[3].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page2[4].inUse, 0);
+}
+
+TEST_F(CharRestoreTest, EntriesNamingNoSlotOrBrokenAreLeftOut) {
+    EmptyRecord();
+    AddEntry(Entry(MakeItem(AXE, "A", 60, 1), -1), true);
+    AddEntry(Entry(MakeItem(AXE, "B", 61, 2), 100), true);
+    AddEntry(Entry(MakeItem(AXE, "C", 62, 3), 99), true);
+    AddEntry(Entry(MakeItem(AXE, "D", 63, 4), 5), false);
+    Restore();
+    EXPECT_EQ(CountInUse(), 2);
+    EXPECT_EQ(InventoryWindow::page1[99].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page2[5].inUse, 1);
+
+    // An entry whose stored length would not move the walk, or that runs past the packed area,
+    // ends the walk: what came before stays.
+    for (int32_t broken : {0, 4, -1, 0x7FFFFFFF}) {
+        EmptyRecord();
+        AddEntry(Entry(MakeItem(AXE, "First", 70, 1), 1), true);
+        const int second = record.size;
+        AddEntry(Entry(MakeItem(AXE, "Second", 71, 2), 2), true);
+        std::memcpy(reinterpret_cast<uint8_t*>(&record) + second, &broken, 4);
+        record.itemCount = 1000000;
+        Restore();
+        EXPECT_EQ(InventoryWindow::page1[1].inUse, 1) << broken;
+        EXPECT_EQ(InventoryWindow::page1[2].inUse, 0) << broken;
+    }
+}
+
+TEST_F(CharRestoreTest, ASecondHeldItemGoesToAFreeBagSlot) {
+    EmptyRecord();
+    AddEntry(Entry(MakeItem(AXE, "Bag Axe", 80, 1), 0), true);
+    const sITEM first = MakeItem(RING, "Held Ring", 81, 2);
+    const sITEM second = MakeItem(AMULET, "Held Amulet", 82, 3);
+    const sITEM third = MakeItem(PLATE, "Held Plate", 83, 4);
+    AddEntry(Entry(first, 0, RECORD_ITEM_SPECIAL), false);
+    AddEntry(Entry(second, 0, RECORD_ITEM_SPECIAL), false);
+    Restore();
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.serial, 81);
+    EXPECT_EQ(HeldItem.equipPos, 0);
+    EXPECT_EQ(InventoryWindow::page1[1].info.serial, 82) << "the first free bag slot";
+    EXPECT_EQ(InventoryWindow::page1[1].equipPos, 0);
+    EXPECT_EQ(InventoryWindow::page1[0].info.serial, 80);
+
+    // Without a held-item record the first goes to the last slot of page 2, the next to the bag.
+    AddEntry(Entry(third, 0, RECORD_ITEM_SPECIAL), false);
+    HeldItem = sITEM{};
+    Restore(nullptr);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(InventoryWindow::page2[99].info.serial, 81);
+    EXPECT_EQ(InventoryWindow::page1[1].info.serial, 82);
+    EXPECT_EQ(InventoryWindow::page1[2].info.serial, 83);
+}
+
+TEST_F(CharRestoreTest, ButtonSkillWordsNameRowsByTheirPositionPlusOne) {
+    struct Case {
+        int word;
+        int row; // the row the skill becomes
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {7, 5}, {22, 20}, {23, 0}, {0xFFFF, 0}};
+    for (const Case& c : cases) {
+        EmptyRecord();
+        record.game.skills.leftSkill = static_cast<uint16_t>(c.word);
+        record.game.skills.rightSkill = static_cast<uint16_t>(c.word);
+        Restore();
+        EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[c.row]) << c.word;
+        EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[c.row]) << c.word;
+    }
+}
+
+TEST_F(CharRestoreTest, SkillLevelsBeyondTheAllowanceAreCleared) {
+    struct Case {
+        int level;
+        int lower, upper; // level sums of rows 1..12 and 13..20
+        int flags, upperFlags;
+        int free0, free1; // free points after the restore
+        bool lowerCleared, upperCleared;
+    } cases[] = {
+        {9, 3, 0, 0, 0, 0, 0, false, false},   // below level 10 nothing is counted
+        {30, 11, 0, 0, 0, 0, 0, false, false}, // (30 - 8) / 2 = 11
+        {30, 12, 0, 0, 0, 0, 0, true, false},
+        {31, 9, 0, 0, 0, 2, 0, false, false},
+        {60, 25, 1, 0, 0, 1, 0, false, false}, // (60 - 58) / 2 = 1 upper point
+        {60, 25, 2, 0, 0, 1, 0, false, true},
+        {80, 36, 0, 0xE, 0, 4, 11, false, false}, // 4 quest points for 0x2, 0x4 and 0x8
+        {110, 51, 31, 0, 0x1010000, 0, 0, false, false},
+        {110, 51, 32, 0, 0x1010000, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        EmptyRecord();
+        PlayerSkillList[0].nLevel = 1; // row 0 is kept as it is unless cleared
+        PlayerUnit->smCharInfo.level = c.level;
+        record.info.level = c.level;
+        record.game.questRewardFlags = c.flags;
+        record.game.levelQuestFlags = c.upperFlags;
+        record.game.skills.level[0] = 1;
+        for (int row = 1, left = c.lower; row <= 12; ++row, left -= std::min(left, 10))
+            record.game.skills.level[row] = static_cast<uint8_t>(std::min(left, 10));
+        for (int row = 13, left = c.upper; row <= 20; ++row, left -= std::min(left, 10))
+            record.game.skills.level[row] = static_cast<uint8_t>(std::min(left, 10));
+        for (int row = 0; row <= 20; ++row)
+            record.game.skills.mastery[row] = 100;
+        Restore();
+        int lower = 0, upper = 0;
+        for (int row = 1; row <= 12; ++row)
+            lower += PlayerSkillList[row].nLevel;
+        for (int row = 13; row <= 20; ++row)
+            upper += PlayerSkillList[row].nLevel;
+        const std::string what = "level " + std::to_string(c.level) + " sums " + std::to_string(c.lower) +
+                                 "/" + std::to_string(c.upper);
+        EXPECT_EQ(lower, c.lowerCleared ? 0 : c.lower) << what;
+        EXPECT_EQ(upper, c.upperCleared ? 0 : c.upper) << what;
+        EXPECT_EQ(PlayerSkillList[0].nLevel, c.lowerCleared ? 0 : 1) << what;
+        EXPECT_EQ(PlayerSkillList[12].nMastery, c.lowerCleared ? 0 : 100) << what;
+        EXPECT_EQ(PlayerSkillList[13].nMastery, c.upperCleared ? 0 : 100) << what;
+        EXPECT_EQ(SkillWindow::freePoints[0], c.free0) << what;
+        EXPECT_EQ(SkillWindow::freePoints[1], c.free1) << what;
+    }
+}
+
+TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
+    EmptyRecord();
+    sRECORD_GAME& g = record.game;
+    g.stateWord0 = 0x12345;
+    g.stateWord1 = -2; // sign-extended
+    g.stateWord2 = 7;
+    g.castleTaxPercent = 15;
+    g.activeClanCode = 4711;
+    g.inventoryDisplay[0] = 3;
+    g.inventoryDisplay[1] = -4;
+    SetRecordMoney(&g, 999);
+    sCHAR_STATE_WORDS words = {};
+    CharStateWords = &words;
+    Restore();
+    EXPECT_EQ(words.word[0], 0x12345);
+    EXPECT_EQ(words.word[1], -2);
+    EXPECT_EQ(words.word[2], 7);
+    EXPECT_EQ(CastleTax::GetPercent(), 15);
+    EXPECT_EQ(ActiveClanCode, 4711);
+    EXPECT_EQ(PlayerUnit->smCharInfo.money, 999);
+    EXPECT_EQ(InventoryWindow::displayValues[0], 3);
+    EXPECT_EQ(InventoryWindow::displayValues[1], -4);
+    // A money field of 0 keeps the money the character information carries.
+    EmptyRecord();
+    record.info.money = 555;
+    CharStateWords = nullptr;
+    Restore();
+    EXPECT_EQ(PlayerUnit->smCharInfo.money, 555);
+}
+
+TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
+    GameClock = 100000;
+    struct Case {
+        const char* what;
+        sRECORD_BOOSTER booster[4];
+        int32_t guardMinutes;
+        int32_t pairs[5][2]; // the player's timed-item pairs afterwards
+    } cases[] = {
+        {"all four",
+         {{0x1500, 60}, {0x1800, 1}, {0x2B00, 2}, {0x3000, 3}},
+         0,
+         {{0x080A1500, 100000 + 3600000},
+          {0x080A1800, 160000},
+          {0x080A2B00, 220000},
+          {0x080A3000, 280000},
+          {0, 0}}},
+        {"a booster without minutes or code is skipped",
+         {{0x1500, 0}, {0, 5}, {0, 0}, {0, 0}},
+         0,
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {"booster 3 of code 0x2E00 comes last and booster 2 is kept again",
+         {{0, 0}, {0x1900, 4}, {0x2E00, 10}, {0, 0}},
+         0,
+         {{0, 0}, {0x080A1900, 340000}, {0x080A2E00, 700000}, {0, 0}, {0, 0}}},
+        {"the guard booster",
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
+         30,
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0x080A3400, 100000 + 1800000}}},
+    };
+    for (const Case& c : cases) {
+        EmptyRecord();
+        std::memcpy(record.game.booster, c.booster, sizeof(c.booster));
+        record.game.guardBoosterMinutes = c.guardMinutes;
+        std::memset(PlayerUnit->timedItems, 0, sizeof(PlayerUnit->timedItems));
+        Restore();
+        for (int pair = 0; pair < 5; ++pair) {
+            EXPECT_EQ(static_cast<uint32_t>(PlayerUnit->timedItems[pair][0]),
+                      static_cast<uint32_t>(c.pairs[pair][0]))
+                << c.what << " pair " << pair;
+            EXPECT_EQ(PlayerUnit->timedItems[pair][1], c.pairs[pair][1]) << c.what << " pair " << pair;
+        }
+    }
+    EmptyRecord();
+    record.game.forceOrbCode = 0x0400;
+    record.game.forceOrbSeconds = 300;
+    Restore();
+    EXPECT_EQ(static_cast<uint32_t>(PlayerUnit->orbCode), 0x03060400u);
+    EXPECT_EQ(PlayerUnit->orbEndTime, 100000u + 300000u);
+    PlayerUnit->orbCode = 0;
+    EmptyRecord();
+    record.game.forceOrbCode = 0x0400; // no seconds left: no orb
+    Restore();
+    EXPECT_EQ(PlayerUnit->orbCode, 0);
+}
+
+TEST_F(CharRestoreTest, PetItemsShowOrHideTheirPetsByTheTimeLeft) {
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    const int32_t now = static_cast<int32_t>(ServerClockTime);
+    struct Case {
+        const char* what;
+        int32_t phoenixEnd, guideEnd;
+        int pcBangShown, guideShown; // -1: left as it was (1)
+    } cases[] = {
+        {"both running", now + 600, now + 600, 1, 1},
+        {"both over", now - 600, now - 600, 0, 0},
+        {"a phoenix ending this second is left as it is", now, 0, -1, 0},
+        {"no guide-pet item hides the guide pet", 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        EmptyRecord();
+        record.game.phoenixPetEnd = c.phoenixEnd;
+        record.game.guidePetItemEnd = c.guideEnd;
+        record.game.guidePetKind = 2;
+        PcBangGuidePet::shown = 1;
+        GuidePet::shown = 1;
+        Restore();
+        EXPECT_EQ(PcBangGuidePet::shown, c.pcBangShown < 0 ? 1 : c.pcBangShown) << c.what;
+        EXPECT_EQ(GuidePet::shown, c.guideShown) << c.what;
+    }
+}
+
+TEST(StatPointTest, FreePointsFromLevelStatsAndQuests) {
+    struct Case {
+        int level, free;
+        int stats[5];
+        int flagsA, flagsB; // QuestRewardFlags2 (extra points), QuestRewardFlags (quest points)
+        int result, freeAfter;
+    } cases[] = {
+        {1, 0, {95, 1, 1, 1, 1}, 0, 0, 1, 0},                              // 5 + 94 - 99
+        {1, 0, {106, 1, 1, 1, 1}, 0, 0, 0, 0},                             // -11 resets the stats
+        {1, 0, {104, 1, 1, 1, 1}, 0, 0, 1, 0},                             // -9 is stored as 0
+        {1, 0, {105, 1, 1, 1, 1}, 0, 0, 0, 0},                             // -10 resets
+        {10, 7, {96, 1, 1, 1, 1}, 0, 0, 1, 44},                            // stored points are recomputed
+        {1, -4, {86, 1, 1, 1, 1}, 0, 0, 1, 1},                             // p - |p| = -8
+        {1, 0, {-50, 1, 1, 1, 1}, 0, 0, 1, 45},                            // stats count by their size
+        {90, 0, {496, 1, 1, 1, 1}, 0x2 | 0x200, 0x1 | 0x40 | 0x80, 1, 84}, // 10 extra, 5 + 22 + 3 quest
+    };
+    for (const Case& c : cases) {
+        smUNITINFO info = {};
+        info.level = c.level;
+        info.questCode = c.free;
+        info.strength = c.stats[0];
+        info.spirit = c.stats[1];
+        info.talent = c.stats[2];
+        info.agility = c.stats[3];
+        info.health = c.stats[4];
+        const std::string what =
+            "level " + std::to_string(c.level) + " strength " + std::to_string(c.stats[0]);
+        EXPECT_EQ(CheckStatPoints(&info, c.flagsA, c.flagsB), c.result) << what;
+        EXPECT_EQ(info.questCode, c.freeAfter) << what;
+        if (c.result == 0) {
+            EXPECT_EQ(info.strength, 1);
+            EXPECT_EQ(info.spirit, 8);
+            EXPECT_EQ(info.talent, 1);
+            EXPECT_EQ(info.agility, 1);
+            EXPECT_EQ(info.health, 8);
+        } else {
+            EXPECT_EQ(info.strength, c.stats[0]) << what;
+        }
+    }
+}
+
+} // namespace
