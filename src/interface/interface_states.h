@@ -330,6 +330,7 @@ class PcBangGuidePet {
 // The guide pet's own chat command (levels below 10); 0 when not taken.
 int GuidePetChat(const char* text);
 
+struct QuestStateRecord;
 class QuestWindow {
   public:
     // The six booster state words and the two booster values of the quest state.
@@ -339,6 +340,12 @@ class QuestWindow {
     static int Draw();
     static int Main();
     static int LButtonDown(int x, int y);
+    // The quest records this window carries (interface/quest_window.h tells the rest).
+    static QuestStateRecord level40[8];
+    static QuestStateRecord quest40, quest41, quest106, quest110;
+    static int Advance();
+    static int SetLevelQuest(int value);
+    static int OnServerEvent();
 };
 
 class PremiumItemWindow {

@@ -119,19 +119,6 @@ int GuidePetChat(const char*) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the quest window.
-int QuestWindow::Init() {
-    return 1;
-}
-int QuestWindow::Draw() {
-    return 1;
-}
-int QuestWindow::Main() {
-    return 1;
-}
-int QuestWindow::LButtonDown(int, int) {
-    return 1;
-}
 
 // PLACEHOLDER: waits for the timed premium items.
 int PremiumItemWindow::Init() {

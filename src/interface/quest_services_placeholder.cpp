@@ -36,13 +36,6 @@ int MarkWhisperList(int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the quest progress records and their priority order; reports the one
-// stand-in record.
-sQUEST_PROGRESS ActiveQuestProgress = {};
-int GetActiveQuest(sQUEST_PROGRESS* out) {
-    if (out) *out = ActiveQuestProgress;
-    return ActiveQuestProgress.code;
-}
 
 static int AddQuest(sQUEST_LIST& list, const char* title, const char* file) {
     if (list.count < 0 || list.count >= QUEST_LIST_MAX) return 0;
