@@ -224,20 +224,21 @@ int ClampAmount(int kind, int amount, int arrow) {
     case 0:
     case 14: {
         if (kind == 14) return amount;
-        if (static_cast<int64_t>(amount) * HeldItem.price > gold) {
-            amount = FitCount(amount, gold, HeldItem.price);
+        if (static_cast<int64_t>(amount) * HeldItemView.price > gold) {
+            amount = FitCount(amount, gold, HeldItemView.price);
             if (arrow) MessageBoxWindow::ShowMessage(3);
         }
-        if (PlayerInfo && HeldItem.weight > 0 &&
-            PlayerInfo->weight + static_cast<int64_t>(amount) * HeldItem.weight > PlayerInfo->weightLimit) {
-            amount = FitCount(amount, PlayerInfo->weightLimit - PlayerInfo->weight, HeldItem.weight);
+        if (PlayerInfo && HeldItemView.weight > 0 &&
+            PlayerInfo->weight + static_cast<int64_t>(amount) * HeldItemView.weight >
+                PlayerInfo->weightLimit) {
+            amount = FitCount(amount, PlayerInfo->weightLimit - PlayerInfo->weight, HeldItemView.weight);
             if (arrow) MessageBoxWindow::ShowMessage(1);
         }
         return amount;
     }
     case 1:
     case 2:
-        return Min(amount, HeldItem.count);
+        return Min(amount, HeldItemView.count);
     case 3:
     case 5:
     case 9:
@@ -265,7 +266,7 @@ int ClampAmount(int kind, int amount, int arrow) {
         return FitCount(amount, gold, STAR_PRICE);
     case 10: {
         const int64_t per =
-            (HeldItem.classMask & 0x2000) && HeldItem.potionCount > 0 ? HeldItem.potionCount : 1;
+            (HeldItemView.classMask & 0x2000) && HeldItemView.potionCount > 0 ? HeldItemView.potionCount : 1;
         bool lowered = false;
         while (amount > 0 && PersonalShopPriceTotal + amount * per + gold > PlayerGoldCap()) {
             amount /= 10;
@@ -366,12 +367,12 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
     if (kind == 14) {
         box.amount = 1;
     } else if (kind == 1) {
-        box.amount = HeldItem.count;
+        box.amount = HeldItemView.count;
     } else {
         box.amount = 0;
         if (kind == 10)
             CopyBoxText(box.line1, sizeof box.line1,
-                        HeldItem.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
+                        HeldItemView.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
     }
     box.x = BOX_X;
     box.y = BOX_Y;

@@ -135,8 +135,8 @@ void RunAmountAction(int kind, int amount) {
         InventoryWindow::RecalcWeight();
         break;
     case 2: {
-        if (ThrowRefused() || !HeldItem.inUse) break;
-        const uint32_t code = HeldItem.code;
+        if (ThrowRefused() || !HeldItemView.inUse) break;
+        const uint32_t code = HeldItemView.code;
         if (ThrowMouseItem(amount) && ThrowNeedsSave(code, amount)) SaveGame();
         ReleaseHeldItem();
         InventoryWindow::RecalcWeight();
@@ -450,7 +450,7 @@ void RunConfirmAction(int kind) {
         Promote(65);
         break;
     case 66:
-        ThrowMouseItem(HeldItem.count);
+        ThrowMouseItem(HeldItemView.count);
         ReleaseHeldItem();
         break;
     case 68:

@@ -18,8 +18,9 @@ struct sHELD_ITEM_VIEW {
     int32_t potionCount; // the potions one registered price covers
     int32_t equipped;    // its equipment mark
 };
-// PLACEHOLDER: waits for the item record; the held item.
-extern sHELD_ITEM_VIEW HeldItem;
+// PLACEHOLDER: the held item as the boxes read it, until they read the held item record itself
+// (HeldItem, items/item_services.h) and the chosen shop entry.
+extern sHELD_ITEM_VIEW HeldItemView;
 
 // The entry of another player's personal shop being bought from.
 struct sSHOP_ENTRY_VIEW {

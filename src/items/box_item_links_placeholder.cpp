@@ -2,7 +2,7 @@
 
 // PLACEHOLDER: the held item, the shop entries, the trade offer and the warehouse gold wait for
 // the item windows; the operations record their calls and change nothing.
-sHELD_ITEM_VIEW HeldItem = {};
+sHELD_ITEM_VIEW HeldItemView = {};
 sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 int64_t PersonalShopPriceTotal = 0;
 int32_t TradeOfferGold = 0;

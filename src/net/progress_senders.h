@@ -2,6 +2,8 @@
 // save code use.
 #pragma once
 
+#include "net/box_requests.h" // SendGameCommand
+
 #include <cstdint>
 
 struct sITEMINFO;
@@ -10,7 +12,6 @@ struct sITEMINFO;
 int SendLevelStatus();
 // Items dropped from a restored record as duplicates, by their count, to the Data link.
 int SendRemovedItemCount(int count);
-int SendGameCommand(int subCommand, int a, int b, int c);
 // The own character information again to the User and Extend links.
 int ResendCharInfo(int ignored);
 int SendNetMode(int value);

@@ -9,10 +9,6 @@ int SendRemovedItemCount(int) {
     return 0;
 }
 // PLACEHOLDER: see SendLevelStatus.
-int SendGameCommand(int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: see SendLevelStatus.
 int ResendCharInfo(int) {
     return 0;
 }

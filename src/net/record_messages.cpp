@@ -199,7 +199,7 @@ void OnSaveAck(const uint8_t* m) {
 }
 
 void OnExpGain(uint32_t code, const uint8_t* m) {
-    smUNIT* monster = FindCharacterById(static_cast<uint32_t>(Word(m, 8)));
+    smUNIT* monster = FindCharacterById(Word(m, 8));
     if (!monster || monster->grantedExp) return;
     uint64_t check;
     std::memcpy(&check, m + 24, 8);

@@ -2,7 +2,10 @@
 
 #include "units/unit.h"
 
-smUNIT* FindCharacterById(uint32_t id) {
+#include <cstdint>
+
+smUNIT* FindCharacterById(int serverId) {
+    const uint32_t id = static_cast<uint32_t>(serverId);
     for (smUNIT& unit : OtherUnits)
         if (unit.inUse && unit.serverId == id) return &unit;
     return nullptr;

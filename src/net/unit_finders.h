@@ -1,9 +1,8 @@
-// Finding units by their server id.
+// The network layer's searches of the unit tables.
 #pragma once
-
-#include <cstdint>
 
 struct smUNIT;
 
-// The first unit of the other-units table in use with that server id, or null.
-smUNIT* FindCharacterById(uint32_t id);
+// The other character with this server id (the first in use of the other-units table), or null;
+// the own character is not searched.
+smUNIT* FindCharacterById(int serverId);

@@ -72,7 +72,7 @@ void CDamageInfoController::AddInfo(const smCOMBAT_INFO* message) {
     if (!message || !entries || GetForegroundWindow() != MainWindow) return;
     smDAMAGE_INFO& entry = entries[counter % MAX_ENTRIES];
     std::memset(&entry, 0, sizeof entry);
-    smUNIT* unit = message->unitId == -1 ? PlayerUnit : FindCharacterById(static_cast<uint32_t>(message->unitId));
+    smUNIT* unit = message->unitId == -1 ? PlayerUnit : FindCharacterById(message->unitId);
     if (unit) {
         entry.unit = unit;
         entry.unitId = static_cast<int32_t>(unit->serverId);

@@ -28,7 +28,7 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(MessageBoxState);
         saved.Keep(HelpBoxState);
         saved.Keep(LastBoxRequest);
-        saved.Keep(HeldItem);
+        saved.Keep(HeldItemView);
         saved.Keep(ViewedShopEntry);
         saved.Keep(PersonalShopPriceTotal);
         saved.Keep(TradeOfferGold);
@@ -51,7 +51,7 @@ class BoxFixture : public InterfaceFixture {
         for (int i = 0; i < HELP_BOX_SLOTS; ++i)
             ClearHelpSlot(i);
         LastBoxRequest = {};
-        HeldItem = {};
+        HeldItemView = {};
         ViewedShopEntry = {};
         PersonalShopPriceTotal = 0;
         TradeOfferGold = TradeOfferReady = WarehouseGold = WarehouseChanged = 0;

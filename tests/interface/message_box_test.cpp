@@ -136,7 +136,7 @@ TEST_F(MessageBoxTest, TypingBackspaceAndTheDigitLimit) {
 }
 
 TEST_F(MessageBoxTest, EnterOnAnEmptyAmountClosesWithoutAction) {
-    HeldItem = {1, 0x02010100, 5, 100, 1, 0, 0, 0};
+    HeldItemView = {1, 0x02010100, 5, 100, 1, 0, 0, 0};
     MessageBoxWindow::OpenAmountBox(0);
     EXPECT_EQ(MessageBoxWindow::boxOpen, 1);
     Press(VK_RETURN);
@@ -202,7 +202,7 @@ TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
 }
 
 TEST_F(MessageBoxTest, BuyingIsHeldToTheGoldAndTheWeightWithTheirMessagesOnArrows) {
-    HeldItem = {1, 0x02010100, 50, 300, 10, 0, 0, 0};
+    HeldItemView = {1, 0x02010100, 50, 300, 10, 0, 0, 0};
     info.money = 1000;
     EXPECT_EQ(ClampAmount(0, 10, 0), 3);
     EXPECT_EQ(OpenRowCount(), 0) << "typing shows nothing";
@@ -228,8 +228,8 @@ TEST_F(MessageBoxTest, AShopPriceOverTheGoldCapIsDividedDown) {
     PersonalShopPriceTotal = 2000000;
     EXPECT_EQ(ClampAmount(10, 90000000, 0), 900000);
     EXPECT_EQ(MessageRows[13].open, 1);
-    HeldItem.classMask = 0x2000;
-    HeldItem.potionCount = 100;
+    HeldItemView.classMask = 0x2000;
+    HeldItemView.potionCount = 100;
     EXPECT_EQ(ClampAmount(10, 90000, 0), 9000) << "a potion's price counts for each potion";
 }
 
@@ -247,10 +247,10 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
     EXPECT_EQ(TradeOfferGold, 0);
     EXPECT_EQ(BoxRequestLog.tradeItems, 1);
 
-    HeldItem.count = 9;
+    HeldItemView.count = 9;
     MessageBoxWindow::OpenAmountBox(1);
     EXPECT_EQ(AmountBoxes[1].amount, 9) << "selling starts at the whole stack";
-    HeldItem.classMask = 0x2000;
+    HeldItemView.classMask = 0x2000;
     MessageBoxWindow::OpenAmountBox(10);
     EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
 }
