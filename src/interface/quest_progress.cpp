@@ -999,3 +999,12 @@ int RaceOfClass(int classCode) {
 int PlayerRace() {
     return RaceOfClass(PlayerInfo ? PlayerInfo->classCode : 0);
 }
+
+int ClearQuestRecords() {
+    QuestChangeJob1 = QuestChangeJob2 = QuestChangeJob3 = QuestChangeJob4 = QuestChangeJob5 = {};
+    for (QuestStateRecord& r : LevelQuests) r = {};
+    for (QuestStateRecord& r : QuestWindow::level40) r = {};
+    QuestWindow::quest40 = QuestWindow::quest41 = QuestWindow::quest106 = QuestWindow::quest110 = {};
+    RepeatQuestData.record = {};
+    return 1;
+}

@@ -41,7 +41,6 @@ int QuestRecordSize(int number);
 // Completion words kept with the character record: the level-40 and higher quests' bits are the
 // record's second quest-reward word.
 inline int32_t& HighQuestFlags = QuestRewardFlags2;
-extern int32_t HighQuestFlags;
 extern int32_t ThirdQuestFlags;
 
 // The monster-name table the kill message indexes; `QuestMonsterName` gives "" for a number
@@ -64,6 +63,8 @@ int OpenQuestText(int kind, const char* file);
 int OnQuestMonsterKilled(int monster);
 // 1 when no quest other than `quest` runs (0: none at all); else message 51 and 0.
 int IsQuestSlotFree(int quest);
+// Empties every quest record, the repeat quest's included.
+int ClearQuestRecords();
 // Removes every carried item of the code (both bag pages); 1.
 int DeleteItemsByCode(uint32_t code);
 // The number of carried items of the code (both bag pages).

@@ -46,6 +46,12 @@ class QuestListTest : public ::testing::Test {
     }
     // The one running quest, as its dialogs leave it.
     void SetQuest(int code, int state, int sub = 0, int count = 0) {
+        ClearQuestRecords();
+        if (code >= 60 && code <= 79) {
+            RepeatQuestData.record.quest = code;
+            RepeatQuestData.record.state = state;
+            return;
+        }
         QuestStateRecord* record = QuestRecordOf(code);
         if (!record) return;
         *record = {};
