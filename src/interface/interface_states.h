@@ -173,6 +173,7 @@ class CharStatusWindow {
   public:
     static int32_t isOpen;
     static int32_t inputFocus; // its own input field has the focus
+    static int32_t pressed;    // the left button is held on a point button
     static int Init();
     static int ReleaseImages();
     static int Draw();
@@ -184,6 +185,14 @@ class CharStatusWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
+    // interface/char_status.h tells these.
+    static int ResetStats(int flag);
+    static int ResetOneStat(int stat);
+    static int RecalcWeightLimit();
+    static int OnLevelUp();
+    static int UpdateBonuses();
+    static int GetExp();
+    static int GetNextLevelExp();
 };
 
 class MessageBoxWindow {

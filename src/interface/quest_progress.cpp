@@ -31,6 +31,7 @@ QuestStateRecord QuestChangeJob5 = {};
 QuestStateRecord LevelQuests[LEVEL_QUEST_LAST - LEVEL_QUEST_FIRST + 1] = {};
 int32_t ThirdQuestFlags = 0;
 int32_t ClassQuestSwitch[5] = {};
+int32_t ClassQuestAvailable[5] = {};
 sQUEST_ITEM_KEY QuestProcessItems[3] = {};
 char QuestTargetName[64] = {};
 int32_t QuestNoticeShown = 0;

@@ -68,13 +68,3 @@ int ShowRunningQuestList() {
     PartyTabWindow::page = 5;
     return 1;
 }
-// PLACEHOLDER: waits for the party window's sliding; the state jumps to where the slide leads.
-int ToggleQuestTab() {
-    if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN) {
-        PartyWindow::tab = 0;
-        PartyWindow::slideState = PARTY_SLIDE_IN;
-    } else if (PartyWindow::slideState == PARTY_SLIDE_SHOWN) {
-        PartyWindow::slideState = PARTY_SLIDE_OUT;
-    }
-    return 1;
-}
