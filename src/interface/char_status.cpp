@@ -40,26 +40,31 @@ struct sBOX {
     int left, top, right, bottom;
 };
 const sBOX TextBoxes[STATUS_TEXT_BOXES] = {
-    {75, 444, 160, 454},  {75, 465, 160, 479},  {75, 505, 128, 504},  {75, 545, 160, 549},  {75, 565, 160, 574},
-    {391, 431, 482, 440}, {391, 456, 482, 466}, {391, 481, 482, 490}, {585, 435, 632, 444}, {585, 456, 632, 464},
-    {585, 475, 632, 485}, {585, 495, 632, 504}, {585, 515, 632, 524}, {220, 459, 248, 468}, {289, 458, 315, 469},
-    {220, 496, 248, 469}, {289, 496, 315, 505}, {220, 533, 248, 543}, {710, 456, 769, 464}, {710, 475, 769, 484},
+    {75, 444, 160, 454},  {75, 465, 160, 479},  {75, 505, 128, 504},  {75, 545, 160, 549},
+    {75, 565, 160, 574},  {391, 431, 482, 440}, {391, 456, 482, 466}, {391, 481, 482, 490},
+    {585, 435, 632, 444}, {585, 456, 632, 464}, {585, 475, 632, 485}, {585, 495, 632, 504},
+    {585, 515, 632, 524}, {220, 459, 248, 468}, {289, 458, 315, 469}, {220, 496, 248, 469},
+    {289, 496, 315, 505}, {220, 533, 248, 543}, {710, 456, 769, 464}, {710, 475, 769, 484},
     {710, 496, 769, 504}, {710, 516, 769, 524}, {710, 535, 769, 545}, {585, 534, 632, 544},
 };
 // The point buttons: five stats, then the take-back button.
 const sBOX PointButtons[6] = {{566, 432, 583, 449}, {566, 453, 583, 469}, {566, 473, 583, 488},
                               {566, 492, 583, 508}, {566, 512, 583, 529}, {566, 532, 583, 549}};
-const sBOX InfoAreas[5] = {
-    {185, 445, 216, 475}, {185, 482, 216, 512}, {185, 519, 216, 550}, {251, 445, 281, 475}, {251, 482, 281, 512}};
+const sBOX InfoAreas[5] = {{185, 445, 216, 475},
+                           {185, 482, 216, 512},
+                           {185, 519, 216, 550},
+                           {251, 445, 281, 475},
+                           {251, 482, 281, 512}};
 
 struct sSTART_ROW {
     int32_t classCode;
     int32_t stats[5];
 };
 const sSTART_ROW StartRows[12] = {
-    {2, {24, 8, 25, 18, 24}},  {1, {28, 6, 21, 17, 27}},  {4, {26, 9, 20, 19, 25}},  {3, {17, 11, 21, 27, 23}},
-    {9, {25, 10, 22, 20, 22}}, {11, {26, 9, 20, 20, 24}}, {6, {26, 13, 17, 19, 24}}, {5, {23, 15, 19, 19, 23}},
-    {8, {15, 28, 21, 15, 20}}, {7, {16, 29, 19, 14, 21}}, {10, {15, 27, 20, 15, 22}}, {0, {0, 0, 0, 0, 0}},
+    {2, {24, 8, 25, 18, 24}},  {1, {28, 6, 21, 17, 27}},   {4, {26, 9, 20, 19, 25}},
+    {3, {17, 11, 21, 27, 23}}, {9, {25, 10, 22, 20, 22}},  {11, {26, 9, 20, 20, 24}},
+    {6, {26, 13, 17, 19, 24}}, {5, {23, 15, 19, 19, 23}},  {8, {15, 28, 21, 15, 20}},
+    {7, {16, 29, 19, 14, 21}}, {10, {15, 27, 20, 15, 22}}, {0, {0, 0, 0, 0, 0}},
 };
 
 bool Inside(const sBOX& b, int x, int y) {
@@ -147,12 +152,15 @@ const int32_t* StartingStatsOf(int classCode) {
 }
 
 const char* const* LevelMessageKeys(int level) {
-    static const char* const Keys[9][3] = {
-        {"*Level_Message2-1", "*Level_Message2-2", nullptr}, {"*Level_Message3", nullptr, nullptr},
-        {"*Level_Message4", nullptr, nullptr},               {"*Level_Message5", nullptr, nullptr},
-        {"*Level_Message6-1", "*Level_Message6-2", nullptr}, {"*Level_Message7", nullptr, nullptr},
-        {"*Level_Message8", nullptr, nullptr},               {"*Level_Message9-1", "*Level_Message9-2", nullptr},
-        {"*Level_Message10-1", "*Level_Message10-2", nullptr}};
+    static const char* const Keys[9][3] = {{"*Level_Message2-1", "*Level_Message2-2", nullptr},
+                                           {"*Level_Message3", nullptr, nullptr},
+                                           {"*Level_Message4", nullptr, nullptr},
+                                           {"*Level_Message5", nullptr, nullptr},
+                                           {"*Level_Message6-1", "*Level_Message6-2", nullptr},
+                                           {"*Level_Message7", nullptr, nullptr},
+                                           {"*Level_Message8", nullptr, nullptr},
+                                           {"*Level_Message9-1", "*Level_Message9-2", nullptr},
+                                           {"*Level_Message10-1", "*Level_Message10-2", nullptr}};
     if (level < 2 || level > 10) return nullptr;
     return Keys[level - 2];
 }
@@ -200,8 +208,10 @@ int CharStatusWindow::ResetStats(int flag) {
     MessageBoxWindow::ShowMessage(15);
     const int32_t* start = StartingStatsOf(info->classCode);
     if (!start) return 1;
-    const int total = FreePoints(info) + info->strength + info->spirit + info->talent + info->agility + info->health;
-    for (int stat = 1; stat <= 5; ++stat) *StatField(info, stat) = start[stat - 1];
+    const int total =
+        FreePoints(info) + info->strength + info->spirit + info->talent + info->agility + info->health;
+    for (int stat = 1; stat <= 5; ++stat)
+        *StatField(info, stat) = start[stat - 1];
     FreePoints(info) = total - (start[0] + start[1] + start[2] + start[3] + start[4]);
     info->confirmWord = 1;
     Recompute();
@@ -214,7 +224,8 @@ int CharStatusWindow::ResetOneStat(int stat) {
     MessageBoxWindow::ShowMessage(15);
     const int32_t* start = StartingStatsOf(info->classCode);
     if (!start) return 1;
-    const int total = FreePoints(info) + info->strength + info->spirit + info->talent + info->agility + info->health;
+    const int total =
+        FreePoints(info) + info->strength + info->spirit + info->talent + info->agility + info->health;
     *StatField(info, stat) = start[stat - 1];
     PlayInterfaceSound(25, 400);
     if (PlayerUnit) StartEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 5001, 0);
@@ -254,7 +265,8 @@ int CharStatusWindow::OnLevelUp() {
     Recompute();
     if (GuidePet::on) {
         if (const char* const* keys = LevelMessageKeys(level))
-            for (int i = 0; i < 3 && keys[i]; ++i) GuidePet::Say(keys[i], 0);
+            for (int i = 0; i < 3 && keys[i]; ++i)
+                GuidePet::Say(keys[i], 0);
     }
     ShowLevelUpGuide();
     return 1;
@@ -311,7 +323,8 @@ int ComposeCharStatusTexts() {
     SetText(11, "%d", boost[3] + info->agility + q);
     SetText(12, "%d", boost[4] + info->health + q);
     static const int ResistOrder[5] = {0, 5, 2, 4, 3};
-    for (int i = 0; i < 5; ++i) SetText(13 + i, "%d", info->resist[ResistOrder[i]]);
+    for (int i = 0; i < 5; ++i)
+        SetText(13 + i, "%d", info->resist[ResistOrder[i]]);
     SetText(18, "%d", s.attackRatingSum + info->attackRating);
     int low = s.damageMinSum + info->attackMin, high = s.damageMaxSum + info->attackMax;
     SetText(19, "%d-%d", low < 0 ? 0 : low, high < 0 ? 0 : high);

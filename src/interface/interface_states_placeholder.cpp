@@ -4,7 +4,6 @@
 // The windows of the interface's later parts: their flags are kept, their window methods do
 // nothing and they draw nothing until they are built.
 
-
 // PLACEHOLDER: waits for the warp-gate window; never open.
 int32_t WarpGateWindowOpen = 0;
 int WarpGateWindow::Init() {
@@ -82,7 +81,6 @@ int PcBangGuidePet::Main() {
 int GuidePetChat(const char*) {
     return 0;
 }
-
 
 // PLACEHOLDER: waits for the timed premium items.
 int PremiumItemWindow::Init() {

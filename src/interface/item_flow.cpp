@@ -80,7 +80,8 @@ const char* DeliveryRefusal(uint32_t c) {
         if (!quest12) return "the second level-80 quest does not run";
         if (CountItemsByCode(c)) return "already carried for the second level-80 quest";
     }
-    if (c == 0x07010600 && (QuestChangeJob3.state >= 3 || Tier() >= 2)) return "the third class quest is past it";
+    if (c == 0x07010600 && (QuestChangeJob3.state >= 3 || Tier() >= 2))
+        return "the third class quest is past it";
     return nullptr;
 }
 
@@ -211,7 +212,8 @@ int OnShopItemList(int code, const void* message, int length) {
     if (!ShopWindow::secondPart) std::memset(ShopWindow::items, 0, sizeof ShopWindow::items);
     ShopWindow::secondPart = kind == 3 ? 0 : !ShopWindow::secondPart;
     sITEM* half = ShopWindow::items + (kind == 2 ? SHOP_HALF_ITEMS : 0);
-    for (int i = 0; i < unpacked; ++i) MakeItemSlot(&Blocks[i], &half[i]);
+    for (int i = 0; i < unpacked; ++i)
+        MakeItemSlot(&Blocks[i], &half[i]);
     ShopWindow::filled = 1;
     ShopWindow::Reset();
     InterfaceMainBar::OpenWindow(2, 0, 0);
@@ -260,8 +262,10 @@ int StartClassQuestFromIcon(int x, int y) {
             file = "image\\Dovarada\\Quest\\ChangeJob1.sin";
         } else if (i == 1) {
             int sum = 0;
-            for (const char* p = PlayerInfo ? PlayerInfo->szName : ""; *p; ++p) sum += static_cast<uint8_t>(*p);
-            file = (sum & 2) ? "image\\Dovarada\\Quest\\ChangeJob2M_D0.sin" : "image\\Dovarada\\Quest\\ChangeJob2M_M0.sin";
+            for (const char* p = PlayerInfo ? PlayerInfo->szName : ""; *p; ++p)
+                sum += static_cast<uint8_t>(*p);
+            file = (sum & 2) ? "image\\Dovarada\\Quest\\ChangeJob2M_D0.sin"
+                             : "image\\Dovarada\\Quest\\ChangeJob2M_M0.sin";
         } else if (i == 2) {
             file = "image\\Dovarada\\Quest\\ChangeJob3_0.sin";
         } else if (i == 3) {
@@ -272,7 +276,7 @@ int StartClassQuestFromIcon(int x, int y) {
             MainBarState.trainerShown = 0;
             return -1;
         }
-        HelpBoxWindow::OpenBox(2, 50, 45, 9, 10, HELP_COLOUR, file);
+        OpenQuestText(2, file);
         ClassQuestAvailable[i] = 0;
         bSkillTrainMode = 0;
         return 1;
@@ -285,14 +289,16 @@ bool WindowTakesClick(int x, int y) {
         return true;
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
         PersonalShopWindow::isSelling || PersonalShopViewWindow::isOpen || SmeltingWindow::isOpen ||
-        ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen || CompoundWindow::isOpen)
+        ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
+        CompoundWindow::isOpen)
         return true;
     if ((CharStatusWindow::isOpen || InventoryWindow::isOpen || SkillWindow::isOpen) && y > 425) return true;
     if (ShopWindow::isOpen && x >= 1 && x <= 383 && y >= 41 && y <= 329) return true;
     if (y > 540 && x > 270) return true;
     if (CharStatusWindow::inputFocus || CharStatusWindow::pressed) return true;
     if (WarpGateWindowOpen) return true;
-    if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404) return true;
+    if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404)
+        return true;
     if (PersonalShopWindow::isOpen) return true;
     return false;
 }
@@ -320,8 +326,10 @@ int ToggleTab(int tab, bool closeFirst) {
         return 1;
     }
     PartyWindow::tab = tab;
-    if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN) PartyWindow::slideState = PARTY_SLIDE_IN;
-    else if (PartyWindow::slideState == PARTY_SLIDE_SHOWN) PartyWindow::slideState = PARTY_SLIDE_OUT;
+    if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN)
+        PartyWindow::slideState = PARTY_SLIDE_IN;
+    else if (PartyWindow::slideState == PARTY_SLIDE_SHOWN)
+        PartyWindow::slideState = PARTY_SLIDE_OUT;
     return 1;
 }
 } // namespace
@@ -337,8 +345,8 @@ int OpenTrainerMenu(int offer) {
     if (HelpBoxWindow::IsOpen()) return 0;
     if (offer == 0) {
         bSkillTrainMode = 1;
-    } else if (QuestChangeJob1.id == 1 && QuestChangeJob1.state == 1 && Tier() == 0 && CountItemsByCode(0x07010100) &&
-               CountItemsByCode(0x07010200) && CountItemsByCode(0x07010300)) {
+    } else if (QuestChangeJob1.id == 1 && QuestChangeJob1.state == 1 && Tier() == 0 &&
+               CountItemsByCode(0x07010100) && CountItemsByCode(0x07010200) && CountItemsByCode(0x07010300)) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2.sin");
     } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3)) && QuestChangeJob2.id) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin");
@@ -356,7 +364,8 @@ int OpenTrainerMenu(int offer) {
     if (QuestChangeJob5.id) ClassQuestAvailable[4] = 0;
     if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3))) ClassQuestAvailable[1] = 0;
     const bool allLearned = AllTierSkillsLearned(Tier());
-    for (int32_t& flag : TrainerOfferFlags) flag = 0;
+    for (int32_t& flag : TrainerOfferFlags)
+        flag = 0;
     if (offer == 1 && Tier() == 0 && allLearned) TrainerOfferFlags[0] = 1;
     if (((offer == 2 || offer == 3) && Tier() == 3 && allLearned) || (offer == 4 && Tier() == 3))
         TrainerOfferFlags[3] = 1;
@@ -379,7 +388,8 @@ int GetDropItemModelName(int code, char* out, int large) {
     if (!out) return 0;
     const int row = FindItemTableIndex(static_cast<uint32_t>(code));
     if (row < 0) return 0;
-    const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE" : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
+    const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE"
+                             : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
     // A name cut to the buffer would be some other file.
     if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
         out[0] = 0;

@@ -202,7 +202,8 @@ sITEM* FirstCarried(uint32_t code) {
 }
 
 void DeleteRange(uint32_t first, uint32_t last) {
-    for (uint32_t code = first; code <= last; code += 0x100) DeleteItemsByCode(code);
+    for (uint32_t code = first; code <= last; code += 0x100)
+        DeleteItemsByCode(code);
 }
 
 bool HasKind7Item() {
@@ -234,7 +235,11 @@ void RemoveTimerAndStep(QuestStateRecord& r, uint32_t code) {
 
 } // namespace
 
+sQUEST_TEXT_SHOWN LastQuestText = {};
+
 int OpenQuestText(int kind, const char* file) {
+    LastQuestText.kind = kind;
+    std::snprintf(LastQuestText.file, sizeof LastQuestText.file, "%s", file ? file : "");
     return HelpBoxWindow::OpenBox(kind, 50, 45, 9, 10, QUEST_TIMER_COLOUR, file);
 }
 
@@ -258,7 +263,8 @@ QuestStateRecord* QuestRecordOf(int number) {
     default:
         break;
     }
-    if (number >= LEVEL_QUEST_FIRST && number <= LEVEL_QUEST_LAST) return &LevelQuests[number - LEVEL_QUEST_FIRST];
+    if (number >= LEVEL_QUEST_FIRST && number <= LEVEL_QUEST_LAST)
+        return &LevelQuests[number - LEVEL_QUEST_FIRST];
     if (number >= 32 && number <= 38) return &QuestWindow::level40[number - 32];
     if (number >= 256 && number <= 261) return &QuestWindow::quest106;
     if (number >= 262 && number <= 269) return &QuestWindow::quest110;
@@ -267,16 +273,18 @@ QuestStateRecord* QuestRecordOf(int number) {
 
 int QuestRecordSize(int number) {
     if (number >= 1 && number <= 3) return 16;
-    if ((number >= 32 && number <= 38) || number == 40 || number == 41 || (number >= 256 && number <= 269)) return 20;
+    if ((number >= 32 && number <= 38) || number == 40 || number == 41 || (number >= 256 && number <= 269))
+        return 20;
     return 28;
 }
 
 int IsQuestSlotFree(int quest) {
     const QuestStateRecord* const records[] = {
-        &QuestChangeJob1, &QuestChangeJob2, &QuestChangeJob3, &LevelQuests[0], &LevelQuests[1],
-        &LevelQuests[2],  &LevelQuests[3],  &LevelQuests[4],  &LevelQuests[5], &LevelQuests[6],
-        &LevelQuests[7],  &LevelQuests[8],  &QuestChangeJob4, &QuestChangeJob5, &QuestWindow::quest40,
-        &QuestWindow::quest41, &QuestWindow::quest106, &QuestWindow::quest110,
+        &QuestChangeJob1,       &QuestChangeJob2,       &QuestChangeJob3,      &LevelQuests[0],
+        &LevelQuests[1],        &LevelQuests[2],        &LevelQuests[3],       &LevelQuests[4],
+        &LevelQuests[5],        &LevelQuests[6],        &LevelQuests[7],       &LevelQuests[8],
+        &QuestChangeJob4,       &QuestChangeJob5,       &QuestWindow::quest40, &QuestWindow::quest41,
+        &QuestWindow::quest106, &QuestWindow::quest110,
     };
     bool busy = false;
     for (const QuestStateRecord* r : records)
@@ -323,7 +331,8 @@ int StartQuestTimerIconOf(QuestStateRecord* record, int duration, int elapsed) {
         if (duration == 0) duration = record->timerTotal ? record->timerTotal : QUEST_TIMER_DEFAULT_SECONDS;
         if (elapsed == 0) elapsed = record->timerUsed;
         // Quest 48's icon is looked up under its own code by saving, giving up and its dialog.
-        return StartQuestTimerIcon(record == &QuestChangeJob5 ? QUEST_TIMER_CHANGE_JOB5 : QUEST_TIMER_CHANGE_JOB4,
+        return StartQuestTimerIcon(record == &QuestChangeJob5 ? QUEST_TIMER_CHANGE_JOB5
+                                                              : QUEST_TIMER_CHANGE_JOB4,
                                    duration, elapsed);
     }
     return StartQuestTimerIcon(QUEST_TIMER_GROUP, duration, elapsed);
@@ -383,7 +392,7 @@ int OnQuestMonsterKilled(int monster) {
     }
 
     // 5. The level quests 6..11.
-    static const char* const LevelNames[] = {"Nấm quỷ ",      "Ong độc ",        "Đại tinh tinh ",
+    static const char* const LevelNames[] = {"Nấm quỷ ",       "Ong độc ",        "Đại tinh tinh ",
                                              "Xích ma vương ", "Thiết ma vương ", "Thiết thủ vương  "};
     for (int quest = 6; quest <= 11; ++quest) {
         QuestStateRecord& r = LevelQuests[quest - LEVEL_QUEST_FIRST];
@@ -550,9 +559,12 @@ int TalkChangeJob5Npc() {
     if (!IsQuestSlotFree(48)) return 0;
     QuestStateRecord& r = QuestChangeJob5;
     if (r.id != 48 || Level() < 80) return 1;
-    static const char* const PassTexts[] = {"ChangeJob5_1Pass.sin", "ChangeJob5_2Pass.sin", "ChangeJob5_3Pass.sin"};
-    static const char* const StartTexts[] = {"ChangeJob5_2Start.sin", "ChangeJob5_3Start.sin", "ChangeJob5_3End.sin"};
-    static const char* const ItemTexts[] = {"ChangeJob5_4Start.sin", "ChangeJob5_4Cheer.sin", "ChangeJob5_5Start.sin"};
+    static const char* const PassTexts[] = {"ChangeJob5_1Pass.sin", "ChangeJob5_2Pass.sin",
+                                            "ChangeJob5_3Pass.sin"};
+    static const char* const StartTexts[] = {"ChangeJob5_2Start.sin", "ChangeJob5_3Start.sin",
+                                             "ChangeJob5_3End.sin"};
+    static const char* const ItemTexts[] = {"ChangeJob5_4Start.sin", "ChangeJob5_4Cheer.sin",
+                                            "ChangeJob5_5Start.sin"};
     for (int guard = 0; guard < 4; ++guard) {
         const int s = r.state;
         if (s == 0) {
@@ -595,8 +607,8 @@ int CollectQuest12Items() {
     static const uint32_t Codes[] = {0x07010900, 0x07010A00, 0x07010B00};
     for (int i = 0; i < 3; ++i) {
         const sITEM* item = FirstCarried(Codes[i]);
-        QuestProcessItems[i] = item ? sQUEST_ITEM_KEY{Codes[i], item->info.serial, item->info.checksum}
-                                    : sQUEST_ITEM_KEY{};
+        QuestProcessItems[i] =
+            item ? sQUEST_ITEM_KEY{Codes[i], item->info.serial, item->info.checksum} : sQUEST_ITEM_KEY{};
     }
     return 1;
 }
@@ -605,7 +617,7 @@ namespace {
 
 struct sLEVEL_QUEST_ROW {
     int quest;
-    int minLevel; // the level must be at least this
+    int minLevel;         // the level must be at least this
     uint32_t mask, value; // LevelQuestFlags & mask must equal value
     int kind;
     const char* texts[4];
@@ -616,16 +628,23 @@ const sLEVEL_QUEST_ROW LevelQuestRows[] = {
     {7, 55, 0x3, 0x1, 12, {"LevelQuest55-2start", "LevelQuest55-2Path", "LevelQuest55-2end", nullptr}},
     {8, 70, 0x6, 0x2, 13, {"LevelQuest70start", "LevelQuest70Path", "LevelQuest70end", nullptr}},
     {9, 80, 0xC, 0x4, 14, {"LevelQuest80start", "LevelQuest80Path", "LevelQuest80end", nullptr}},
-    {10, 85, 0x18, 0x8, 15, {"LevelQuest85start", "LevelQuest85Path", "LevelQuest85Path2", "LevelQuest85end"}},
+    {10,
+     85,
+     0x18,
+     0x8,
+     15,
+     {"LevelQuest85start", "LevelQuest85Path", "LevelQuest85Path2", "LevelQuest85end"}},
     {11, 90, 0x30, 0x10, 16, {"LevelQuest90start", "LevelQuest90Path", "LevelQuest90end", nullptr}},
     {12, 80, 0x40, 0x0, 18, {}},
     {13, 90, 0x80, 0x0, 19, {}},
 };
 
+// The dialog has done its part whether or not the help box could take the text.
 int ShowLevelText(int kind, const char* name) {
     char file[64];
     std::snprintf(file, sizeof file, "%s.sin", name);
-    return ShowQuestFile(kind, file);
+    ShowQuestFile(kind, file);
+    return 1;
 }
 
 int TalkQuest12(QuestStateRecord& r, int second) {
@@ -633,7 +652,8 @@ int TalkQuest12(QuestStateRecord& r, int second) {
         if (r.state == 0 && !second) return ShowLevelText(18, "LevelQuest80_2start");
         if (r.state == 1 && second) return ShowLevelText(18, "LevelQuest80_2start2");
         if (r.state == 2 && second) {
-            if (CountItemsByCode(0x07010900) && CountItemsByCode(0x07010A00) && CountItemsByCode(0x07010B00)) {
+            if (CountItemsByCode(0x07010900) && CountItemsByCode(0x07010A00) &&
+                CountItemsByCode(0x07010B00)) {
                 CollectQuest12Items();
                 r.state = 3;
                 continue;
@@ -641,7 +661,8 @@ int TalkQuest12(QuestStateRecord& r, int second) {
             return ShowLevelText(18, "LevelQuest80_2Path");
         }
         if (r.state == 3 && second) return ShowLevelText(18, "LevelQuest80_2Path2");
-        if (r.state == 4 && !second && CountItemsByCode(0x07010C00)) return ShowLevelText(18, "LevelQuest80_2end");
+        if (r.state == 4 && !second && CountItemsByCode(0x07010C00))
+            return ShowLevelText(18, "LevelQuest80_2end");
         return 1;
     }
     return 1;
@@ -929,7 +950,8 @@ int RestoreQuest(int number, const sQUEST_PROGRESS* record) {
 }
 
 int GetActiveQuest(sQUEST_PROGRESS* out) {
-    static const int Order[] = {48, 16, 4, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 32, 33, 34, 35, 36, 37, 38, 40, 41};
+    static const int Order[] = {48, 16, 4,  1,  2,  5,  6,  7,  8,  9,  10, 11,
+                                12, 13, 32, 33, 34, 35, 36, 37, 38, 40, 41};
     auto copy = [&](const QuestStateRecord& r, int number) {
         if (!out) return;
         *out = {};
@@ -964,7 +986,8 @@ int GetActiveQuest(sQUEST_PROGRESS* out) {
 }
 
 int UpdateClassQuestAvailability() {
-    for (int32_t& flag : ClassQuestAvailable) flag = 0;
+    for (int32_t& flag : ClassQuestAvailable)
+        flag = 0;
     if (!PlayerInfo) return 0;
     const int level = PlayerInfo->level;
     const int tier = PlayerInfo->classTier;
@@ -974,10 +997,12 @@ int UpdateClassQuestAvailability() {
         ClassQuestSwitch[0] && race == RACE_T && level >= 20 && tier == 0 && QuestChangeJob1.id != 1;
     ClassQuestAvailable[1] = ClassQuestSwitch[1] && race == RACE_M && level >= 20 && tier == 0 &&
                              !IsQuestDone(2) && !IsQuestDone(3);
-    ClassQuestAvailable[2] =
-        ClassQuestSwitch[2] && level >= 40 && tier == 1 && QuestChangeJob3.id != 4 && !IsQuestDone(4) && skillsLearned();
-    ClassQuestAvailable[3] = ClassQuestSwitch[3] && level > 59 && tier == 2 && QuestChangeJob4.id != 16 && skillsLearned();
-    ClassQuestAvailable[4] = ClassQuestSwitch[4] && level > 79 && tier == 3 && QuestChangeJob5.id != 48 && skillsLearned();
+    ClassQuestAvailable[2] = ClassQuestSwitch[2] && level >= 40 && tier == 1 && QuestChangeJob3.id != 4 &&
+                             !IsQuestDone(4) && skillsLearned();
+    ClassQuestAvailable[3] =
+        ClassQuestSwitch[3] && level > 59 && tier == 2 && QuestChangeJob4.id != 16 && skillsLearned();
+    ClassQuestAvailable[4] =
+        ClassQuestSwitch[4] && level > 79 && tier == 3 && QuestChangeJob5.id != 48 && skillsLearned();
     return 1;
 }
 
@@ -1003,8 +1028,10 @@ int PlayerRace() {
 
 int ClearQuestRecords() {
     QuestChangeJob1 = QuestChangeJob2 = QuestChangeJob3 = QuestChangeJob4 = QuestChangeJob5 = {};
-    for (QuestStateRecord& r : LevelQuests) r = {};
-    for (QuestStateRecord& r : QuestWindow::level40) r = {};
+    for (QuestStateRecord& r : LevelQuests)
+        r = {};
+    for (QuestStateRecord& r : QuestWindow::level40)
+        r = {};
     QuestWindow::quest40 = QuestWindow::quest41 = QuestWindow::quest106 = QuestWindow::quest110 = {};
     RepeatQuestData.record = {};
     return 1;

@@ -58,6 +58,12 @@ constexpr int QUEST_TIMER_DEFAULT_SECONDS = 4900;
 
 // The help-box position, size and colour every quest dialog opens with.
 int OpenQuestText(int kind, const char* file);
+// The last quest text asked for: its help kind and file.
+struct sQUEST_TEXT_SHOWN {
+    int32_t kind;
+    char file[128];
+};
+extern sQUEST_TEXT_SHOWN LastQuestText;
 
 // The kill counter of MSG_KILL_EXP_QUEST; 1 when a counting quest item took the kill.
 int OnQuestMonsterKilled(int monster);

@@ -36,7 +36,6 @@ int MarkWhisperList(int) {
     return 1;
 }
 
-
 static int AddQuest(sQUEST_LIST& list, const char* title, const char* file) {
     if (list.count < 0 || list.count >= QUEST_LIST_MAX) return 0;
     sQUEST_LIST_ENTRY& e = list.entries[list.count++];

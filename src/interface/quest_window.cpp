@@ -84,11 +84,11 @@ struct sREPEAT_ROW {
     int16_t kills[3];
 };
 const sREPEAT_ROW RepeatRows[20] = {
-    {{30, 0, 0}, {50, 0, 0}},   {{30, 0, 0}, {50, 0, 0}},   {{20, 10, 0}, {51, 52, 0}},
-    {{16, 10, 0}, {53, 54, 0}}, {{30, 30, 0}, {55, 56, 0}}, {{30, 20, 0}, {57, 3, 0}},
-    {{20, 30, 0}, {58, 59, 0}}, {{30, 20, 0}, {21, 22, 0}}, {{40, 0, 0}, {60, 0, 0}},
-    {{50, 0, 0}, {61, 0, 0}},   {{25, 30, 0}, {62, 14, 0}}, {{20, 30, 0}, {63, 64, 0}},
-    {{10, 0, 0}, {65, 0, 0}},   {{30, 20, 0}, {66, 67, 0}}, {{20, 20, 0}, {68, 69, 0}},
+    {{30, 0, 0}, {50, 0, 0}},     {{30, 0, 0}, {50, 0, 0}},     {{20, 10, 0}, {51, 52, 0}},
+    {{16, 10, 0}, {53, 54, 0}},   {{30, 30, 0}, {55, 56, 0}},   {{30, 20, 0}, {57, 3, 0}},
+    {{20, 30, 0}, {58, 59, 0}},   {{30, 20, 0}, {21, 22, 0}},   {{40, 0, 0}, {60, 0, 0}},
+    {{50, 0, 0}, {61, 0, 0}},     {{25, 30, 0}, {62, 14, 0}},   {{20, 30, 0}, {63, 64, 0}},
+    {{10, 0, 0}, {65, 0, 0}},     {{30, 20, 0}, {66, 67, 0}},   {{20, 20, 0}, {68, 69, 0}},
     {{20, 20, 15}, {70, 71, 72}}, {{20, 20, 20}, {73, 74, 75}}, {{25, 25, 0}, {76, 77, 0}},
     {{20, 20, 20}, {90, 91, 92}}, {{20, 20, 10}, {93, 94, 95}},
 };
@@ -101,7 +101,8 @@ const sREPEAT_ROW* RepeatRow(int quest) {
 } // namespace
 
 void ResetQuestWindow() {
-    for (QuestStateRecord& r : QuestWindow::level40) r = {};
+    for (QuestStateRecord& r : QuestWindow::level40)
+        r = {};
     QuestWindow::quest40 = QuestWindow::quest41 = QuestWindow::quest106 = QuestWindow::quest110 = {};
     QuestWindowState = {};
     QuestLeftArrowPressed = QuestRightArrowPressed = 0;
@@ -171,7 +172,8 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
     QuestWindowState.race = race;
     QuestWindowState.npcRace = npcRace;
     int done = 0;
-    for (int bit = 0; bit < 7; ++bit) done += (HighQuestFlags >> bit) & 1;
+    for (int bit = 0; bit < 7; ++bit)
+        done += (HighQuestFlags >> bit) & 1;
     QuestWindowState.level40Done = done;
     if (done >= 7) return 1;
     if (questIndex && questIndex != done + 1) return 1;
@@ -225,17 +227,21 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
     struct sHUNT {
         int targetT, targetM, kills;
     };
-    static const sHUNT Hunts[7] = {{0, 0, 0}, {41, 42, 5}, {0, 0, 0}, {44, 43, 5}, {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
+    static const sHUNT Hunts[7] = {{0, 0, 0},    {41, 42, 5},  {0, 0, 0}, {44, 43, 5},
+                                   {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
     const sHUNT& hunt = Hunts[done];
     if (hunt.kills && r.state == 1) {
-        StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race), hunt.kills);
+        StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race),
+                  hunt.kills);
         r.state = 2;
         return 1;
     }
     switch (quest) {
     case 32:
-        if (r.state == 0) show("haQuesttired_Astart", false);
-        else if (r.state == 1) show("haQuesttired_Apass1", false);
+        if (r.state == 0)
+            show("haQuesttired_Astart", false);
+        else if (r.state == 1)
+            show("haQuesttired_Apass1", false);
         else if (r.state == 2) {
             RefreshQuestList();
             r.state = 100;
@@ -243,36 +249,48 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
         }
         break;
     case 33:
-        if (r.state == 0) show("haQuestterrified_Bstart", true);
-        else if (r.state == 2) show("haQuestterrified_Bpass", true);
+        if (r.state == 0)
+            show("haQuestterrified_Bstart", true);
+        else if (r.state == 2)
+            show("haQuestterrified_Bpass", true);
         else if (r.state == 3) {
             r.state = 100;
             show("haQuestterrified_Bend", false);
         }
         break;
     case 34:
-        if (r.state == 0) show("haQuestcandy_Cstart", true);
-        else if (r.state == 1) show("haQuestcandy_Cpass", false);
+        if (r.state == 0)
+            show("haQuestcandy_Cstart", true);
+        else if (r.state == 1)
+            show("haQuestcandy_Cpass", false);
         break;
     case 35:
-        if (r.state == 0) show("haQuestGoblin_Dstart", true);
-        else if (r.state == 2) show("haQuestGoblin_Dpass", true);
+        if (r.state == 0)
+            show("haQuestGoblin_Dstart", true);
+        else if (r.state == 2)
+            show("haQuestGoblin_Dpass", true);
         break;
     case 36:
-        if (r.state == 0) show("haQuestundead_Estart", true);
-        else if (r.state == 2) show("haQuestundead_Epass", true);
+        if (r.state == 0)
+            show("haQuestundead_Estart", true);
+        else if (r.state == 2)
+            show("haQuestundead_Epass", true);
         break;
     case 37:
-        if (r.state == 0) show("haQuestcyclops_Fstart", false);
-        else if (r.state == 2) show("haQuestcyclops_Fpass", false);
+        if (r.state == 0)
+            show("haQuestcyclops_Fstart", false);
+        else if (r.state == 2)
+            show("haQuestcyclops_Fpass", false);
         else if (r.state == 3) {
             r.state = 100;
             show("haQuestcyclops_Fend", false);
         }
         break;
     case 38:
-        if (r.state == 0) show("haQuesthammer_Gstart", false);
-        else if (r.state == 1) show("haQuesthammer_Gpass", false);
+        if (r.state == 0)
+            show("haQuesthammer_Gstart", false);
+        else if (r.state == 1)
+            show("haQuesthammer_Gpass", false);
         break;
     default:
         break;
@@ -312,10 +330,10 @@ int TalkQuest40Npc() {
     if (Level() < 100 || !IsQuestSlotFree(40) || IsRepeatQuestChosen()) return 0;
     QuestWindowState.shown = 1;
     QuestStateRecord& r = QuestWindow::quest40;
-    static const char* const Texts[] = {"100LVQuest_1Start.sin", nullptr, "100LVQuest_2pass.sin", nullptr,
-                                        "100LVQuest_3Pass.sin",  "100LVQuest_4Start.sin", nullptr,
-                                        "100LVQuest_4Pass.sin",  nullptr, "100LVQuest_5Pass.sin",
-                                        "100LVQuest_6Start.sin", nullptr, "100LVQuest_7End.sin"};
+    static const char* const Texts[] = {
+        "100LVQuest_1Start.sin", nullptr, "100LVQuest_2pass.sin", nullptr, "100LVQuest_3Pass.sin",
+        "100LVQuest_4Start.sin", nullptr, "100LVQuest_4Pass.sin", nullptr, "100LVQuest_5Pass.sin",
+        "100LVQuest_6Start.sin", nullptr, "100LVQuest_7End.sin"};
     switch (r.state) {
     case 1:
         StartHunt(r, 48, "Quái vật tại Nhà máy Perum", 50);
@@ -425,7 +443,8 @@ int CheckQuest41Step(int state) {
     QuestStateRecord& r = QuestWindow::quest41;
     if (state == 2) {
         bool all = true;
-        for (uint32_t code = 0x07011400; code <= 0x07011800; code += 0x100) all = all && CountItemsByCode(code);
+        for (uint32_t code = 0x07011400; code <= 0x07011800; code += 0x100)
+            all = all && CountItemsByCode(code);
         if (all) r.state = 3;
     } else if (state == 6 && CountItemsByCode(0x07011300) == 7) {
         r.state = 7;
@@ -439,15 +458,26 @@ int TalkQuest41Npc() {
     QuestStateRecord& r = QuestWindow::quest41;
     const int bits = HighQuestFlags & 7;
     if (bits == 7) return 0;
-    if (bits == 3 && r.state == 0) r.state = 8;
-    else if (bits == 1 && r.state == 0) r.state = 4;
+    if (bits == 3 && r.state == 0)
+        r.state = 8;
+    else if (bits == 1 && r.state == 0)
+        r.state = 4;
     if (Level() < 103 || !IsQuestSlotFree(41)) return 0;
     CheckQuest41Step(r.state);
-    static const char* const Texts[12] = {
-        nullptr, "103LVQuest_2Start.sin", "103LVQuest_2Pass.sin", "103LVQuest_2End.sin",
-        "103LVQuest_3Start.sin", "103LVQuest_4Start.sin", "103LVQuest_4Pass.sin", "103LVQuest_4End.sin",
-        "103LVQuest_5Start.sin", "103LVQuest_6Start.sin", "103LVQuest_6Pass.sin", "103LVQuest_6End.sin"};
-    if (r.state == 0) return ShowFile(41, PlayerRace() == RACE_M ? "103LVQuest_1_MStart.sin" : "103LVQuest_1_TStart.sin");
+    static const char* const Texts[12] = {nullptr,
+                                          "103LVQuest_2Start.sin",
+                                          "103LVQuest_2Pass.sin",
+                                          "103LVQuest_2End.sin",
+                                          "103LVQuest_3Start.sin",
+                                          "103LVQuest_4Start.sin",
+                                          "103LVQuest_4Pass.sin",
+                                          "103LVQuest_4End.sin",
+                                          "103LVQuest_5Start.sin",
+                                          "103LVQuest_6Start.sin",
+                                          "103LVQuest_6Pass.sin",
+                                          "103LVQuest_6End.sin"};
+    if (r.state == 0)
+        return ShowFile(41, PlayerRace() == RACE_M ? "103LVQuest_1_MStart.sin" : "103LVQuest_1_TStart.sin");
     if (r.state > 0 && r.state < 12) return ShowFile(41, Texts[r.state]);
     return 1;
 }
@@ -457,8 +487,8 @@ int IsAtQuest41Spot(int kind) {
     const int x = PlayerUnit->pX / 256, y = PlayerUnit->pY / 256, z = PlayerUnit->pZ / 256;
     if (kind == 6) return x >= -12130 && x <= -11974 && y >= 405 && y <= 415 && z >= 14246 && z <= 14389;
     if (kind == 10) {
-        static const int Points[8][2] = {{-13734, -9913}, {-2648, -20441}, {2970, -10869},  {32072, -319},
-                                         {-25456, 24336}, {17956, 23772}, {-26634, -21356}, {-11781, 11671}};
+        static const int Points[8][2] = {{-13734, -9913}, {-2648, -20441}, {2970, -10869},   {32072, -319},
+                                         {-25456, 24336}, {17956, 23772},  {-26634, -21356}, {-11781, 11671}};
         const int index = QuestWindow::quest41.kills;
         if (index < 0 || index > 7) return 0;
         return std::abs(x - Points[index][0]) <= 30 && std::abs(z - Points[index][1]) <= 30;
@@ -489,32 +519,53 @@ int ShowStateText(const sSTATE_TEXT* rows, int count, int kind, int event, int s
     return 1;
 }
 const sSTATE_TEXT Quest106Texts[] = {
-    {1012, 0, "106LVQuest_1_Start.sin", "coldeye"}, {1012, 1, "106LVQuest_1_Path.sin", nullptr},
-    {1012, 2, "106LVQuest_1_End.sin", nullptr},     {1012, 3, "106LVQuest_2_Start.sin", "chaoscara"},
-    {1012, 4, "106LVQuest_2_Path.sin", "chaoscara"}, {1012, 5, "106LVQuest_2_End.sin", nullptr},
-    {1012, 6, "106LVQuest_3_Start.sin", nullptr},   {1012, 7, "106LVQuest_3_Path.sin", nullptr},
-    {1012, 14, "106LVQuest_5_End.sin", nullptr},    {1012, 15, "106LVQuest_6_Start.sin", "Valento"},
-    {1012, 16, "106LVQuest_6_Path.sin", "Valento"}, {1012, 17, "106LVQuest_6_Path.sin", nullptr},
-    {1013, 8, "106LVQuest_1_End.sin", nullptr},     {1013, 9, "106LVQuest_4_Start.sin", "Concentrated Magic Crystal"},
-    {1013, 10, "106LVQuest_4_Path.sin", "Concentrated Magic Crystal"}, {1013, 11, "106LVQuest_4_End.sin", nullptr},
-    {1013, 12, "106LVQuest_5_Start.sin", nullptr},  {1013, 13, "106LVQuest_5_Path.sin", nullptr},
-    {1013, 14, "106LVQuest_5_End.sin", nullptr},    {1013, 15, "106LVQuest_6_Start.sin", "Valento"},
+    {1012, 0, "106LVQuest_1_Start.sin", "coldeye"},
+    {1012, 1, "106LVQuest_1_Path.sin", nullptr},
+    {1012, 2, "106LVQuest_1_End.sin", nullptr},
+    {1012, 3, "106LVQuest_2_Start.sin", "chaoscara"},
+    {1012, 4, "106LVQuest_2_Path.sin", "chaoscara"},
+    {1012, 5, "106LVQuest_2_End.sin", nullptr},
+    {1012, 6, "106LVQuest_3_Start.sin", nullptr},
+    {1012, 7, "106LVQuest_3_Path.sin", nullptr},
+    {1012, 14, "106LVQuest_5_End.sin", nullptr},
+    {1012, 15, "106LVQuest_6_Start.sin", "Valento"},
+    {1012, 16, "106LVQuest_6_Path.sin", "Valento"},
+    {1012, 17, "106LVQuest_6_Path.sin", nullptr},
+    {1013, 8, "106LVQuest_1_End.sin", nullptr},
+    {1013, 9, "106LVQuest_4_Start.sin", "Concentrated Magic Crystal"},
+    {1013, 10, "106LVQuest_4_Path.sin", "Concentrated Magic Crystal"},
+    {1013, 11, "106LVQuest_4_End.sin", nullptr},
+    {1013, 12, "106LVQuest_5_Start.sin", nullptr},
+    {1013, 13, "106LVQuest_5_Path.sin", nullptr},
+    {1013, 14, "106LVQuest_5_End.sin", nullptr},
+    {1013, 15, "106LVQuest_6_Start.sin", "Valento"},
 };
 const sSTATE_TEXT Quest110Texts[] = {
     {1012, 0, "110LVQuest_1_Start.sin", " Questionable document "},
     {1012, 1, "110LVQuest_1_Path.sin", " Questionable document "},
     {1012, 2, "110LVQuest_1_End.sin", " Questionable document "},
-    {1012, 3, "110LVQuest_2_Start.sin", nullptr}, {1012, 4, "110LVQuest_2_Path.sin", nullptr},
-    {1012, 8, "110LVQuest_3_End.sin", nullptr},   {1012, 9, "110LVQuest_4_Start.sin", "Invaders"},
-    {1012, 10, "110LVQuest_4_Start.sin", "Invaders"}, {1012, 11, "110LVQuest_4_Start.sin", "Invaders"},
-    {1012, 12, "110LVQuest_5_Start.sin", nullptr}, {1012, 13, "110LVQuest_5_Path.sin", nullptr},
-    {1012, 20, "110LVQuest_7_End.sin", nullptr},  {1012, 21, "110LVQuest_8_Start.sin", "Draxos"},
-    {1012, 22, "110LVQuest_8_Path.sin", "Draxos"}, {1012, 23, "110LVQuest_8_End.sin", "Draxos"},
-    {2200, 4, "110LVQuest_2_End.sin", nullptr},   {2200, 5, "110LVQuest_2_End.sin", nullptr},
-    {2200, 6, "110LVQuest_3_Start.sin", nullptr}, {2200, 7, "110LVQuest_3_Path.sin", nullptr},
-    {2201, 14, "110LVQuest_5_End.sin", nullptr},  {2201, 15, "110LVQuest_6_Start.sin", "Tulla"},
-    {2201, 16, "110LVQuest_6_Path.sin", "Tulla"}, {2201, 17, "110LVQuest_6_End.sin", "Tulla"},
-    {2201, 18, "110LVQuest_7_Start.sin", ""},     {2201, 19, "110LVQuest_7_Path.sin", ""},
+    {1012, 3, "110LVQuest_2_Start.sin", nullptr},
+    {1012, 4, "110LVQuest_2_Path.sin", nullptr},
+    {1012, 8, "110LVQuest_3_End.sin", nullptr},
+    {1012, 9, "110LVQuest_4_Start.sin", "Invaders"},
+    {1012, 10, "110LVQuest_4_Start.sin", "Invaders"},
+    {1012, 11, "110LVQuest_4_Start.sin", "Invaders"},
+    {1012, 12, "110LVQuest_5_Start.sin", nullptr},
+    {1012, 13, "110LVQuest_5_Path.sin", nullptr},
+    {1012, 20, "110LVQuest_7_End.sin", nullptr},
+    {1012, 21, "110LVQuest_8_Start.sin", "Draxos"},
+    {1012, 22, "110LVQuest_8_Path.sin", "Draxos"},
+    {1012, 23, "110LVQuest_8_End.sin", "Draxos"},
+    {2200, 4, "110LVQuest_2_End.sin", nullptr},
+    {2200, 5, "110LVQuest_2_End.sin", nullptr},
+    {2200, 6, "110LVQuest_3_Start.sin", nullptr},
+    {2200, 7, "110LVQuest_3_Path.sin", nullptr},
+    {2201, 14, "110LVQuest_5_End.sin", nullptr},
+    {2201, 15, "110LVQuest_6_Start.sin", "Tulla"},
+    {2201, 16, "110LVQuest_6_Path.sin", "Tulla"},
+    {2201, 17, "110LVQuest_6_End.sin", "Tulla"},
+    {2201, 18, "110LVQuest_7_Start.sin", ""},
+    {2201, 19, "110LVQuest_7_Path.sin", ""},
 };
 } // namespace
 
@@ -525,17 +576,23 @@ int TalkQuest106Npc(int event) {
     if (!(f & 0x08)) return 0;
     auto bit = [&](int n) { return (f >> n) & 1; };
     if (!bit(4)) {
-        if (r.state == 0) r.state = 3;
-        else if (CountItemsByCode(0x07012B00)) r.state = 5;
+        if (r.state == 0)
+            r.state = 3;
+        else if (CountItemsByCode(0x07012B00))
+            r.state = 5;
     } else if (!bit(5)) {
         if (r.state == 0) r.state = 6;
     } else if (!bit(6)) {
-        if (r.state == 0) r.state = 12;
-        else if (CountItemsByCode(0x07012D00)) r.state = 14;
+        if (r.state == 0)
+            r.state = 12;
+        else if (CountItemsByCode(0x07012D00))
+            r.state = 14;
         DeleteItemsByCode(0x07012B00);
     } else {
-        if (r.state == 0) r.state = 9;
-        else if (CountItemsByCode(0x07012C00)) r.state = 11;
+        if (r.state == 0)
+            r.state = 9;
+        else if (CountItemsByCode(0x07012C00))
+            r.state = 11;
         DeleteItemsByCode(0x07012B00);
     }
     return ShowStateText(Quest106Texts, sizeof Quest106Texts / sizeof *Quest106Texts, 256, event, r.state);
@@ -551,12 +608,15 @@ int TalkQuest110Npc(int event) {
             uint32_t item;
             int withItem;
         };
-        static const sSTEP Steps[] = {{18, 3, 0x07012E00, 5}, {19, 6, 0x07012F00, 8}, {20, 9, 0, 0}, {21, 12, 0, 0},
-                                      {22, 15, 0x07013000, 17}, {23, 18, 0, 0}, {24, 21, 0, 0}};
+        static const sSTEP Steps[] = {{18, 3, 0x07012E00, 5}, {19, 6, 0x07012F00, 8},   {20, 9, 0, 0},
+                                      {21, 12, 0, 0},         {22, 15, 0x07013000, 17}, {23, 18, 0, 0},
+                                      {24, 21, 0, 0}};
         for (const sSTEP& s : Steps) {
             if ((f >> s.bit) & 1) continue;
-            if (r.state == 0) r.state = s.start;
-            else if (s.item && CountItemsByCode(s.item)) r.state = s.withItem;
+            if (r.state == 0)
+                r.state = s.start;
+            else if (s.item && CountItemsByCode(s.item))
+                r.state = s.withItem;
             break;
         }
     }
@@ -575,9 +635,9 @@ int ChooseRepeatQuest(int classCode, int level) {
     struct sBAND {
         int top, quest;
     };
-    static const sBAND Bands[] = {{30, 64}, {39, 64}, {54, 65}, {60, 66}, {69, 67}, {79, 68}, {85, 69},
-                                  {90, 70}, {95, 71}, {100, 72}, {102, 73}, {104, 74}, {106, 75}, {108, 76},
-                                  {110, 77}, {119, 78}};
+    static const sBAND Bands[] = {{30, 64},  {39, 64},  {54, 65},  {60, 66},  {69, 67},  {79, 68},
+                                  {85, 69},  {90, 70},  {95, 71},  {100, 72}, {102, 73}, {104, 74},
+                                  {106, 75}, {108, 76}, {110, 77}, {119, 78}};
     if (level < 8) return 0;
     if (level <= 15) return m ? 61 : 60;
     if (level <= 30) return m ? 63 : 62;
@@ -588,7 +648,8 @@ int ChooseRepeatQuest(int classCode, int level) {
 
 int CanStartRepeatQuest(int npc) {
     if (!IsQuestSlotFree(0) || !IsLevel40GroupFree()) return 0;
-    const int16_t done = npc == 2005 ? RepeatQuestData.record.specialDoneFlag : RepeatQuestData.record.doneFlag;
+    const int16_t done =
+        npc == 2005 ? RepeatQuestData.record.specialDoneFlag : RepeatQuestData.record.doneFlag;
     if (done) {
         MessageBoxWindow::ShowMessage(93);
         return 0;
@@ -602,14 +663,21 @@ int TalkRepeatQuestNpc(int npc, int level, int classCode) {
         if (!CanStartRepeatQuest(npc)) return 0;
     }
     int kind;
-    if (npc == 2000) kind = 1;
-    else if (npc == 2001) kind = 2;
-    else if (npc == 2002 || npc == 2005) kind = 0;
-    else return 0;
+    if (npc == 2000)
+        kind = 1;
+    else if (npc == 2001)
+        kind = 2;
+    else if (npc == 2002 || npc == 2005)
+        kind = 0;
+    else
+        return 0;
     bool serves;
-    if (npc == 2000) serves = level <= 30 && classCode >= 0 && classCode <= 4;
-    else if (npc == 2001) serves = level <= 30 && RaceOfClass(classCode) == RACE_M;
-    else serves = level >= 31;
+    if (npc == 2000)
+        serves = level <= 30 && classCode >= 0 && classCode <= 4;
+    else if (npc == 2001)
+        serves = level <= 30 && RaceOfClass(classCode) == RACE_M;
+    else
+        serves = level >= 31;
     if (!serves) return 0;
     RepeatQuestData.kind = kind;
     const int quest = ChooseRepeatQuest(classCode, level);
@@ -634,8 +702,10 @@ int ShowRepeatQuestText(int quest, int npc) {
     char file[64];
     if (row < 4) {
         const char* suffix = (row % 2 == 0) ? "S" : "J";
-        if (state == 2) std::snprintf(file, sizeof file, "RepeatQuest_End_SJ.sin");
-        else std::snprintf(file, sizeof file, "RepeatQuest_%s_%s.sin", Stages[state], suffix);
+        if (state == 2)
+            std::snprintf(file, sizeof file, "RepeatQuest_End_SJ.sin");
+        else
+            std::snprintf(file, sizeof file, "RepeatQuest_%s_%s.sin", Stages[state], suffix);
     } else {
         std::snprintf(file, sizeof file, "RepeatQuest_%s_O.sin", Stages[state]);
     }

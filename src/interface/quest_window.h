@@ -11,9 +11,9 @@
 // The quest window's own state beside its records.
 struct sQUEST_WINDOW_STATE {
     char workText[128];
-    int32_t race;         // RACE_T or RACE_M
-    int32_t level40Done;  // 0..7
-    int32_t npcRace;      // of the talking NPC, 0 any
+    int32_t race;        // RACE_T or RACE_M
+    int32_t level40Done; // 0..7
+    int32_t npcRace;     // of the talking NPC, 0 any
     int8_t quest41RewardShown;
     int8_t shown;
     int32_t choice; // the reward weapon, 1..10

@@ -41,9 +41,7 @@ class QuestListTest : public ::testing::Test {
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
         PartyWindow::tab = 2;
     }
-    void TearDown() override {
-        PlayerUnit = nullptr;
-    }
+    void TearDown() override { PlayerUnit = nullptr; }
     // The one running quest, as its dialogs leave it.
     void SetQuest(int code, int state, int sub = 0, int count = 0) {
         ClearQuestRecords();

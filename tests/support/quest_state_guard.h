@@ -55,7 +55,9 @@ class QuestStateGuard {
         Keep(InventoryWindow::page2);
         Keep(InventoryWindow::selectedItem);
         Keep(HeldItem);
-        for (Saved& s : saved_) std::memset(s.at, 0, s.bytes.size());
+        Keep(LastQuestText);
+        for (Saved& s : saved_)
+            std::memset(s.at, 0, s.bytes.size());
         ResetQuestWindow();
     }
     ~QuestStateGuard() {
