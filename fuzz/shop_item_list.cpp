@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> message(data, data + size);
     OnShopItemList(static_cast<int>(MSG_SHOP_ITEM_LIST), message.data(), static_cast<int>(message.size()));
     int inUse = 0;
-    for (const sITEM& item : ShopWindow::items) inUse += item.inUse ? 1 : 0;
+    for (const sITEM& item : ShopWindow::items)
+        inUse += item.inUse ? 1 : 0;
     if (inUse > 2 * SHOP_HALF_ITEMS) std::abort();
     return 0;
 }
