@@ -81,3 +81,4 @@ void BM_StatusPanelTexts(benchmark::State& state) {
 BENCHMARK(BM_StatusPanelTexts);
 
 } // namespace
+BENCHMARK_MAIN();

@@ -183,3 +183,18 @@ TEST_F(QuestWindowTest, RepeatRecordRoundTripsThroughTheSave) {
 
 } // namespace
 } // namespace interface_test
+
+namespace interface_test {
+namespace {
+
+TEST_F(QuestWindowTest, TheHelpBoxAcceptStartsOnlyTheChosenRepeatQuest) {
+    RepeatQuestData.record.quest = 68;
+    EXPECT_EQ(RunQuestDialogStep(67), 0);
+    EXPECT_EQ(RepeatQuestRunning(), 0);
+    RunQuestDialogStep(68);
+    EXPECT_EQ(RepeatQuestRunning(), 1);
+    EXPECT_EQ(RepeatQuestData.record.targets[0].need, 40);
+}
+
+} // namespace
+} // namespace interface_test
