@@ -1,5 +1,6 @@
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
+#include "clan/castle_tax.h"
 
 namespace {
 int ClanChatInputOn = 0;
@@ -70,5 +71,26 @@ int SetZezovuroCrown(int) {
 }
 // PLACEHOLDER: waits for the level-up guide.
 int ShowLevelUpGuide() {
+    return 1;
+}
+// PLACEHOLDER: waits for the clan notice window; the address is not fetched.
+int SetClanNoticeUrl(const char*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the clan web service; the hosts are not kept.
+int SetClanWebHosts(const char*, int, const char*, int, int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the siege interface; the values are kept, nothing is shown.
+sCASTLE_BLOCK SiegeWindow::castle = {};
+sCASTLE_BLOCK SiegeWindow::previous = {};
+DWORD SiegeWindow::deadline[2] = {};
+int32_t SiegeWindow::value[2] = {};
+int32_t SiegeWindow::counters[2] = {};
+int SiegeWindow::SetTimer(int) {
+    return 1;
+}
+int SiegeWindow::ShowResult() {
     return 1;
 }

@@ -35,20 +35,12 @@ int GuidePet::SpawnPet() {
     shown = 1;
     return 1;
 }
-int GuidePet::Hide() {
-    shown = 0;
-    return 1;
-}
 int GuidePet::Welcome() {
     return 1;
 }
 int32_t PcBangGuidePet::shown = 0;
 int PcBangGuidePet::SpawnPet() {
     shown = 1;
-    return 1;
-}
-int PcBangGuidePet::Hide() {
-    shown = 0;
     return 1;
 }
 int PcBangGuidePet::Show() {

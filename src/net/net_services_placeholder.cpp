@@ -26,12 +26,11 @@ int DrawRecentChatLines(ID3DXFont*, int, int, int) {
 // PLACEHOLDER: waits for the per-step network upkeep.
 void UpdateNetwork() {}
 
-// PLACEHOLDER: waits for the ring of held-back received messages; nothing is ever held.
-int ReplayHeldMessages() {
-    return 1;
+// PLACEHOLDER: waits for the request senders; the own information is not sent.
+int SendCharInfo() {
+    return 0;
 }
-
-// PLACEHOLDER: waits for the other-player table; nobody is near.
-bool IsPlayerNearby(int) {
-    return false;
+// PLACEHOLDER: waits for the request senders; the stat block is not sent.
+int SendCharStatBlock() {
+    return 0;
 }

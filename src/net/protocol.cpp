@@ -191,3 +191,14 @@ uint64_t MakeCheckWord64(const void* bytes, int length) {
     for (int i = 0; i < length; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
 }
+
+int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
+    if (carried) *carried = nullptr;
+    if (!relay || relaySize < RELAY_MESSAGE_OFFSET + RELAY_MESSAGE_MIN) return 0;
+    const BYTE* inner = static_cast<const BYTE*>(relay) + RELAY_MESSAGE_OFFSET;
+    int32_t size;
+    std::memcpy(&size, inner, 4);
+    if (size < RELAY_MESSAGE_MIN || size > RELAY_MESSAGE_MAX || size > relaySize - RELAY_MESSAGE_OFFSET) return 0;
+    if (carried) *carried = inner;
+    return size;
+}

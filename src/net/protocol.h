@@ -59,3 +59,14 @@ void RecordSerialInHistory(int32_t* history, int32_t* count, int32_t* highest, i
 // them and ignores the message when they differ.
 DWORD MakeCheckWord(const void* bytes, int length);
 uint64_t MakeCheckWord64(const void* bytes, int length);
+
+// A relay: the server hands the client a whole message (its own header and body) to forward on
+// another link. The carried message starts at this offset of the relay, and is forwarded only
+// when its size field is a message that the send path can wrap (8..8175 bytes) and lies wholly
+// inside the relay. The client and the server build read relays through this one layout.
+constexpr int RELAY_MESSAGE_OFFSET = 8;
+constexpr int RELAY_MESSAGE_MIN = 8;
+constexpr int RELAY_MESSAGE_MAX = kMaxWrappedInner;
+// The carried message of a relay of relaySize bytes: its size, with *carried set, or 0 when the
+// relay carries none that may be forwarded.
+int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried);

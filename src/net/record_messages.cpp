@@ -6,6 +6,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "clan/castle_tax.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_config.h"
 #include "engine/fog_lights.h"

@@ -1,8 +1,57 @@
-// The network layer's searches of the unit tables.
+// Unit finders and small network services: units by server id, free unit and ground-item slots,
+// the nearest hostile unit and the nearest dead party member, distance tests around the own
+// character, two small requests of the User link, the money check word and the name lists the
+// server sends. None takes a lock: callers that need the player-table lock hold it.
 #pragma once
 
-struct smUNIT;
+#include <cstdint>
 
-// The other character with this server id (the first in use of the other-units table), or null;
-// the own character is not searched.
-smUNIT* FindCharacterById(int serverId);
+struct smUNIT;
+struct smCONNECTION;
+struct DropItem;
+
+// The first unit of the other-units table in use with that server id; never the own character.
+smUNIT* FindCharacterById(int id);
+// The own character when its id matches, else as FindCharacterById.
+smUNIT* FindUnitById(int id);
+// The first unit of the other-units table not in use, or -1.
+int FindFreeUnitIndex();
+DropItem* FindFreeGroundItemSlot();
+// The first ground item in use that the server names by the two keys (its x and z).
+DropItem* FindGroundItem(int key1, int key2);
+// 1 when the unit stands less than 256 units from the own character (squared in whole units).
+int IsNearOwnCharacter(const smUNIT* unit);
+// The character with that id exists, is shown, has a name and stands near the own character.
+bool IsPlayerNearby(int id);
+// The nearest monster (or, for a unit that is not the own character, the own character) within
+// 300 units that is alive and not of the unit's clan; null when none.
+smUNIT* FindNearestHostileUnit(const smUNIT* unit);
+// The nearest party member within 300 units that is a player playing its death motion.
+smUNIT* FindNearestDeadPartyMember();
+// 1 when no game save waits for its acknowledgement.
+int IsGameSaveAcknowledged();
+// MSG_PARTY_COMMAND (plain, User link): sent for commands of 3 and above, or by the party leader.
+int SendPartyCommand(int memberIndex, int command);
+// MSG_KILLED_BY_PLAYER (wrapped, User link).
+int SendKilledBy(int killerId);
+
+// The money check word: the amount times the protocol's multiplier, modulo 2^32.
+constexpr uint32_t MONEY_CHECK_MULTIPLIER = 0x2F6B1B53u;
+int32_t MoneyCheckWord(int32_t amount);
+
+// A name list of the server: the count at byte 24 (at most 63), entries from byte 28, each an id
+// and a zero-ended name. Unpacked into records of a 32-byte name (at most 31 characters, always
+// terminated) and the id.
+constexpr int NAME_LIST_MAX = 63;
+constexpr int NAME_LIST_COUNT_OFFSET = 24;
+constexpr int NAME_LIST_ENTRIES_OFFSET = 28;
+struct sNAME_LIST_ENTRY {
+    char name[32];
+    int32_t id;
+};
+static_assert(sizeof(sNAME_LIST_ENTRY) == 36);
+// size: the bytes of the message. Gives 1 with the entries in output (NAME_LIST_MAX records),
+// their count in *count and the position after the last entry in *end; 0 (and *end at the first
+// entry, *count 0) for a negative count, more than 63 entries, or an entry that runs past the
+// message.
+int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int* count, int* end);

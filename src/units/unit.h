@@ -286,6 +286,24 @@ struct smUNIT {
 
     smUNIT_FOOTPRINT footprints[UNIT_FOOTPRINT_MAX];
 
+    // What the position streams carry besides positions.
+    int32_t streamValue;        // the header word at 12 of the last stream
+    int32_t remainingWalkSteps; // the own character stops walking when it reaches 0
+    int32_t abilityValue[2][2]; // value and grade of the two ability sub-records
+    int32_t unitValue;          // of the unit-value sub-record
+    int32_t weaponEffectKind;   // of the weapon-effect sub-record
+    uint32_t weaponEffectEnd;   // GameClock
+    int32_t unitMark;           // the unit-mark sub-record came
+    int16_t siegeValues[2];
+    int32_t glowCounter;      // counts up while a weapon glows, negative while it fades
+    int32_t poisonCounter;    // the poison display counter, negative while it fades
+    int32_t stunSteps[4];     // the four orbiting-star timers (styles 0..3)
+    int32_t effectValue;      // the further running effect of a stream
+    uint32_t infoRequestTime; // GameClock of the last request for this unit's information
+    int32_t touchingUnit;     // the own character stands against another character
+    int32_t linkKind;         // the link its messages come on (1 Main, 2 User, 3 Extend, 11, 12 area)
+    int32_t serverFlag;       // the value word the server sets; kept while negative
+
     // Life cycle.
     void Init();
     void ReleaseModels();
@@ -325,6 +343,25 @@ struct smUNIT {
 
     // Unit messages: this unit's information (504 bytes, plain) on the connection.
     int SendUnitInfo(smCONNECTION* connection);
+    // The received messages of this unit; size is the message's length as received, and a
+    // message too short for what it carries changes nothing (0).
+    int RecvUnitInfo(const void* message, int size);
+    int RecvShortUnitInfo(const void* message, int size);
+    int ApplyStreamPacket(const void* message, int size);
+    int ApplyStreamRecords(const void* message, int size);
+    void OnInfoApplied();
+    // Fills a position stream of the own character from its last count ring entries (count
+    // 1..256) into buffer (UNIT_STREAM_BUFFER bytes); its size is kept in streamPacketSize: 1.
+    int BuildStreamPacket(void* buffer, int count, int step);
+    // Position ring of a network unit.
+    int AddRingPosition(int x, int y, int z, int ax, int heading, int az, int motionIndex);
+    int AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD* b, int count);
+
+    // One logic step (1/70 s): 0 when the unit was not stepped.
+    int Main();
+    void RecordRingEntry();
+    void StepProjectile();
+    void PullBackFrame(int percent);
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);

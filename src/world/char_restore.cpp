@@ -5,6 +5,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "clan/castle_tax.h"
 #include "effects/master/effect_master.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"

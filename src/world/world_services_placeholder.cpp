@@ -16,14 +16,6 @@ int SaveRetryCount = 0;
 // PLACEHOLDER: waits for the play logic's after-arrival counter.
 int ArrivalStepCounter = 0;
 
-// PLACEHOLDER: waits for the loading lamp.
-int LoadLoadingLampBitmaps(HWND) {
-    return 1;
-}
-// PLACEHOLDER: waits for the loading lamp.
-int ReleaseLoadingLamp() {
-    return 1;
-}
 // PLACEHOLDER: waits for the per-step play logic.
 void GamePlayMain() {}
 // PLACEHOLDER: waits for the play logic set-up.

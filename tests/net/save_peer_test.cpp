@@ -75,10 +75,11 @@ TEST_F(SaveAgainstPeerTest, TheAcknowledgementOfTheQuitSaveEndsTheQuitWait) {
     EXPECT_STREQ(stored.record.header, "RC 1.52");
     EXPECT_STREQ(stored.record.info.szName, "Talwen");
 
-    Tick(3000);
+    // The peer answers as soon as it has the record (the clock stands still meanwhile).
     ASSERT_TRUE(PumpUntil([] { return IsGameSaveAcknowledged() == 1; }));
     EXPECT_EQ(CastleTax::GetPercent(), 9);
-    EXPECT_EQ(LastSaveAckTime, GameClock);
+    EXPECT_EQ(LastSaveAckTime, sentAt);
+    Tick(3000);
     EXPECT_EQ(CheckQuitRequest(), 1) << "the answer ends the wait long before 15 s";
     EXPECT_EQ(PeerCount(MSG_RECORD_DATA), 1);
 }

@@ -8,6 +8,7 @@
 #include "app/wnd_proc.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "clan/castle_tax.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"

@@ -10,3 +10,12 @@ int StartEffectObject(int x, int y, int z, int type, int parameter);
 int StartDustEffect(int x, int y, int z, int width, int height, int code);
 // Restarts the 2D screen effect.
 int StartScreenEffect(int a, int b);
+
+struct smUNIT;
+// The effects that server messages start on units and points.
+int StartSkillEffectObject(int x, int y, int z, int type);
+int StartTargetSparkleEffect(smUNIT* first, smUNIT* second);
+int StartUnitEventEffectA(smUNIT* unit, int value);
+int StartUnitEventEffectB(smUNIT* unit);
+// The four base-20 digits of value (0..159999), most significant first.
+void SplitBase20Number(int value, int digits[4]);

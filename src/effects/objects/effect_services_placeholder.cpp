@@ -39,3 +39,27 @@ int StartDustEffect(int, int, int, int, int, int) {
 int StartScreenEffect(int, int) {
     return 0;
 }
+// PLACEHOLDER: waits for the skill effect objects; nothing is shown.
+int StartSkillEffectObject(int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the target sparkle effect; nothing is shown.
+int StartTargetSparkleEffect(smUNIT*, smUNIT*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit event effects; nothing is shown.
+int StartUnitEventEffectA(smUNIT*, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the unit event effects; nothing is shown.
+int StartUnitEventEffectB(smUNIT*) {
+    return 0;
+}
+
+void SplitBase20Number(int value, int digits[4]) {
+    if (value < 0) value = 0;
+    for (int i = 3; i >= 0; --i) {
+        digits[i] = value % 20;
+        value /= 20;
+    }
+}

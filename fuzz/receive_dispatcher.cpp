@@ -1,0 +1,80 @@
+// Feeds arbitrary server messages (any code, any size up to a whole message) to the receive
+// dispatcher as a receive thread hands them over, with a game state set up once: the own unit,
+// known network units with a model definition, ground items. The first byte (the size field is
+// replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
+// so that it is held and then replayed. No handler may read or write outside the message, the
+// unit table or the unit's own records.
+#include "base/process_globals.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "net/connection_table.h"
+#include "net/receive_dispatcher.h"
+#include "support/scratch_folder.h"
+#include "units/drop_item.h"
+#include "units/unit.h"
+#include "world/loading_pump.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int KNOWN_UNITS = 8;
+
+void SetUpGame() {
+    fuzz_support::EnterScratchFolder("receive_dispatcher");
+    static smMODELDEF* def = new smMODELDEF();
+    def->motionCount = 4;
+    const int states[4] = {0, MOTION_STATE_STAND, MOTION_STATE_WALK, MOTION_STATE_RUN};
+    for (int i = 1; i < 4; ++i) {
+        def->motions[i].stateCode = states[i];
+        def->motions[i].startFrame = i * 10;
+        def->motions[i].endFrame = i * 10 + 8;
+        def->motions[i].repeat = 1;
+    }
+    static smUNIT* own = new smUNIT();
+    own->serverId = 1000;
+    own->primaryDef = def;
+    PlayerUnit = own;
+    for (int i = 0; i < KNOWN_UNITS; ++i) {
+        OtherUnits[i].Init();
+        OtherUnits[i].inUse = 1;
+        OtherUnits[i].serverId = static_cast<uint32_t>(i + 1);
+        OtherUnits[i].controller = UNIT_CONTROL_NETWORK;
+        OtherUnits[i].primaryDef = def;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (SetUpGame(), true);
+    (void)ready;
+    static smRECV_RECORD* record = new smRECV_RECORD();
+    if (size < 8 || size > static_cast<size_t>(kMaxMessageSize)) return 0;
+    const bool whileLoading = (data[0] & 1) != 0;
+    std::memset(static_cast<void*>(record), 0, 44);
+    std::memcpy(record->data, data, size);
+    const int32_t length = static_cast<int32_t>(size);
+    std::memcpy(record->data, &length, 4);
+    record->size = length;
+
+    LoadingBusyFlag = whileLoading ? 1 : 0;
+    DispatchServerMessage(record);
+    LoadingBusyFlag = 0;
+    ReplayHeldMessages();
+
+    // Units the bundles made are let go again, so that every input finds room in the table.
+    for (int i = KNOWN_UNITS; i < OTHER_UNIT_MAX; ++i)
+        OtherUnits[i].inUse = 0;
+    for (DropItem& item : DropItems)
+        item.inUse = 0;
+    for (int i = 0; i < KNOWN_UNITS; ++i) {
+        smUNIT& u = OtherUnits[i];
+        if (!u.inUse || u.serverId != static_cast<uint32_t>(i + 1)) std::abort();
+        u.ringIndex = u.ringWriteIndex = 0;
+    }
+    return 0;
+}

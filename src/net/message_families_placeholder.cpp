@@ -1,0 +1,18 @@
+#include "net/message_families.h"
+
+// PLACEHOLDER: waits for the item delivery and item-window result messages; nothing changes.
+int RecvItemMessage(smCONNECTION*, const void*, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the trade and personal-shop messages; nothing changes.
+int RecvTradeMessage(smCONNECTION*, const void*, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the party, chat, skill and notice messages; nothing changes.
+int RecvPartyMessage(smCONNECTION*, const void*, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the clan, siege, event, quest and window messages; nothing changes.
+int RecvClanEventMessage(smCONNECTION*, const void*, int) {
+    return 1;
+}

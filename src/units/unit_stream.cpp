@@ -1,0 +1,485 @@
+// The unit messages of a unit: its information, the short form of it, and the position streams
+// that refill the ring a network unit plays back, with the status sub-records they carry; and the
+// stream the own character sends.
+#include "units/unit.h"
+
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "engine/engine_math.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "net/message_codes.h"
+#include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
+#include "units/model_cache.h"
+#include "units/unit_messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t FRAME_ADVANCE = 0xFFFF0000u; // frame words from here advance the frame
+constexpr int DEFAULT_ADVANCE = 80;
+constexpr int SEGMENT_ADVANCE_MIN = 20;
+constexpr int SEGMENT_ADVANCE_MAX = 4095;
+constexpr int JUMP_LIMIT2 = 12100; // 110 units: nearer positions are walked over 64 entries
+constexpr int POSITION_STEPS = 64;
+constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
+constexpr int APPEARANCE_UNKNOWN = 255;
+
+smUNIT_RING_RECORD& Slot(smUNIT* unit, int index) {
+    return unit->ring[static_cast<uint32_t>(index) & (UNIT_RING_SIZE - 1)];
+}
+
+void ReadRecord(const MessageReader& m, int offset, smUNIT_RING_RECORD* out) {
+    m.Copy(offset, sizeof(smUNIT_RING_RECORD), out);
+}
+
+bool IsWalkOrRun(const smUNIT* unit, int motionIndex) {
+    const smMODELDEF* def = unit->primaryDef;
+    if (!def || motionIndex < 0 || motionIndex >= std::min(def->motionCount, MODEL_MOTION_MAX)) return false;
+    const int state = def->motions[motionIndex].stateCode;
+    return state == MOTION_STATE_WALK || state == MOTION_STATE_RUN;
+}
+
+// Stores a status sub-record's values on the unit. The effects the records start are drawn by
+// the effect code from these values.
+void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glowKept, bool* poisonKept) {
+    const uint32_t code = m.UInt32(offset + 4);
+    const int32_t a = m.Int32(offset + 8);
+    const int32_t b = m.Int32(offset + 12);
+    switch (code) {
+    case SUB_WEAPON_GLOW:
+        for (smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand})
+            if (hand->itemCode == a) {
+                for (int i = 0; i < 5; ++i)
+                    hand->glow[i] = m.Int32(offset + 12 + 4 * i);
+                for (int i = 0; i < 3; ++i)
+                    hand->extra[i] = m.Byte(offset + 32 + i);
+            }
+        break;
+    case SUB_STATUS_EFFECT:
+        if (a >= 3 && a <= 5) {
+            unit->statusKind = a;
+            unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));
+            unit->statusValue = m.Int32(offset + 24);
+        }
+        break;
+    case SUB_STUN:
+        unit->stunSteps[0] = a;
+        break;
+    case SUB_ABILITY_2:
+        unit->stunSteps[1] = a;
+        break;
+    case SUB_ABILITY_3:
+        unit->stunSteps[2] = a;
+        break;
+    case SUB_ABILITY_4:
+        unit->stunSteps[3] = a;
+        break;
+    case SUB_EFFECT_VALUE:
+        unit->effectValue = a;
+        break;
+    case SUB_SPEED:
+        if (b == 0) *glowKept = true;
+        break;
+    case SUB_POISON:
+        *poisonKept = true;
+        if (unit->poisonCounter < 1) unit->poisonCounter = 1;
+        break;
+    case SUB_ABILITY_VALUE_1:
+        unit->abilityValue[0][0] = a;
+        unit->abilityValue[0][1] = b;
+        break;
+    case SUB_ABILITY_VALUE_2:
+        unit->abilityValue[1][0] = a;
+        unit->abilityValue[1][1] = b;
+        break;
+    case SUB_SHOP_TITLE:
+        unit->shopTitleHash = a;
+        break;
+    case SUB_UNIT_VALUE:
+        unit->unitValue = a;
+        break;
+    case SUB_WEAPON_EFFECT:
+        unit->weaponEffectKind = a;
+        unit->weaponEffectEnd = GameClock + static_cast<uint32_t>(std::max(b, 0));
+        break;
+    case SUB_UNIT_MARK:
+        unit->unitMark = 1;
+        break;
+    case SUB_SIEGE_VALUES:
+        unit->siegeValues[0] = m.Int16(offset + 16);
+        unit->siegeValues[1] = m.Int16(offset + 18);
+        break;
+    default:
+        break;
+    }
+}
+
+// The body and head models the information names, when they are files of the game folder.
+void QueueInfoModels(smUNIT* unit) {
+    const char* head = unit->smCharInfo.headModelFile;
+    if (!IsGameFileName(unit->smCharInfo.modelFile) || (head[0] && !IsGameFileName(head))) {
+        Logger::Instance()->Log(LOG_ERROR, "Unit %u names a model outside the game folder; not loaded",
+                                unit->serverId);
+        return;
+    }
+    if (!unit->loading) QueueUnitModelLoad(unit, unit->smCharInfo.modelFile, head);
+}
+
+// After a new information block: its texts terminated, its models asked for, the position taken.
+void TakeInfo(smUNIT* unit, int x, int y, int z) {
+    smUNITINFO& info = unit->smCharInfo;
+    info.szName[sizeof info.szName - 1] = 0;
+    info.modelFile[sizeof info.modelFile - 1] = 0;
+    info.headModelFile[sizeof info.headModelFile - 1] = 0;
+    QueueInfoModels(unit);
+    unit->pX = x;
+    unit->pY = y;
+    unit->pZ = z;
+    unit->OnInfoApplied();
+    unit->savedKind = 0;
+    unit->streamSent = 0;
+    unit->lastUpdateTime = GameClock;
+}
+
+} // namespace
+
+bool IsGameFileName(const char* name) {
+    if (!name || !name[0] || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':')) return false;
+    for (const char* part = name; *part;) {
+        const size_t length = std::strcspn(part, "\\/");
+        if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+        part += length;
+        if (*part) ++part;
+    }
+    return true;
+}
+
+int smUNIT::AddRingPosition(int x, int y, int z, int ax, int heading, int az, int motion) {
+    (void)ax;
+    (void)az;
+    (void)motion;
+    smUNIT_RING_RECORD prev{};
+    const bool hasPrev = ringWriteIndex != 0;
+    if (hasPrev) {
+        prev = Slot(this, ringWriteIndex - 1);
+    } else {
+        prev.x = x;
+        prev.y = y;
+        prev.z = z;
+    }
+    int h = heading;
+    if (hasPrev && (prev.x != x || prev.z != z)) h = smHeadingTo(prev.x, prev.z, x, z);
+    const int64_t dx = int64_t(x) - prev.x, dy = int64_t(y) - prev.y, dz = int64_t(z) - prev.z;
+    const int64_t sx = dx >> 8, sy = dy >> 8;
+    smUNIT_RING_RECORD e{};
+    e.heading = static_cast<int16_t>(h & ANGLE_MASK);
+    e.frameWord = FRAME_ADVANCE | DEFAULT_ADVANCE;
+    e.armourRow = armourRow;
+    e.leftRow = leftRow;
+    e.rightRow = rightRow;
+    e.eventCode = ringEventCode;
+    if (sx * sx + sy * sy <= JUMP_LIMIT2) {
+        for (int i = 0; i < POSITION_STEPS; ++i) {
+            e.x = static_cast<int32_t>(prev.x + ((dx * 4 * i) >> 8));
+            e.y = static_cast<int32_t>(prev.y + ((dy * 4 * i) >> 8));
+            e.z = static_cast<int32_t>(prev.z + ((dz * 4 * i) >> 8));
+            Slot(this, ringWriteIndex++) = e;
+        }
+    } else {
+        e.x = x;
+        e.y = y;
+        e.z = z;
+        Slot(this, ringWriteIndex++) = e;
+    }
+    streamKind = 1;
+    smCharInfo.appearanceSerial = APPEARANCE_UNKNOWN;
+    return 1;
+}
+
+int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD* b, int count) {
+    if (!primaryDef || !a) return 0;
+    // The count comes from a difference of two received times: one ring at most.
+    count = std::clamp(count, 1, UNIT_RING_SIZE);
+    if (!b) {
+        Slot(this, ringWriteIndex++) = *a;
+        return 1;
+    }
+    if (count < 2) return 0;
+    const int64_t dx = (int64_t(b->x) - a->x) * 256 / count;
+    const int64_t dy = (int64_t(b->y) - a->y) * 256 / count;
+    const int64_t dz = (int64_t(b->z) - a->z) * 256 / count;
+    int heading = a->heading;
+    if (a->frameWord < FRAME_ADVANCE && IsWalkOrRun(this, a->motionIndex) && (a->x != b->x || a->z != b->z))
+        heading = smHeadingTo(a->x, a->z, b->x, b->z);
+    int advance =
+        (static_cast<int>(b->frameWord & 0xFFFFFF) - static_cast<int>(a->frameWord & 0xFFFFFF)) / (count - 1);
+    if (advance < SEGMENT_ADVANCE_MIN || advance > SEGMENT_ADVANCE_MAX) advance = DEFAULT_ADVANCE;
+    const int first = ringWriteIndex;
+    for (int i = 0; i < count; ++i) {
+        smUNIT_RING_RECORD e = *a;
+        e.x = static_cast<int32_t>(a->x + ((dx * i) >> 8));
+        e.y = static_cast<int32_t>(a->y + ((dy * i) >> 8));
+        e.z = static_cast<int32_t>(a->z + ((dz * i) >> 8));
+        e.angleX = static_cast<int16_t>(a->angleX & ANGLE_MASK);
+        e.heading = static_cast<int16_t>(heading & ANGLE_MASK);
+        e.angleZ = static_cast<int16_t>(a->angleZ & ANGLE_MASK);
+        e.frameWord = FRAME_ADVANCE + static_cast<uint32_t>(advance);
+        Slot(this, ringWriteIndex++) = e;
+    }
+    Slot(this, first).frameWord = a->frameWord;
+    Slot(this, ringWriteIndex - 1).frameWord = b->frameWord;
+    return 1;
+}
+
+int smUNIT::ApplyStreamPacket(const void* message, int size) {
+    const MessageReader m(message, size);
+    if (m.size() < 8) return 0;
+    const uint32_t code = m.code();
+    if (code == MSG_UNIT_STATE) {
+        if (m.size() < UNIT_STATE_SIZE) return 0;
+        AddRingPosition(m.Int32(12), m.Int32(16), m.Int32(20), m.Int16(24), m.Int16(26), m.Int16(28),
+                        m.Int16(30));
+        remainingWalkSteps = 0;
+    } else if (code == MSG_UNIT_STATE_PACKED) {
+        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
+        const int32_t records = m.Int32(16);
+        const int subs = m.Byte(43);
+        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE, subs,
+                         UNIT_STREAM_SUB_SIZE))
+            return 0;
+        streamKind = 0;
+        smCharInfo.life = m.Int16(24);
+        smCharInfo.lifeMax = m.Int16(26);
+        const int level = m.Byte(40);
+        smCharInfo.level = level;
+        const int packed = m.Byte(41);
+        levelUpEffect = packed & 15;
+        criticalValue = (packed & 0x80) ? -1 : (packed >> 4);
+        abilityBits = m.Byte(42);
+        const int rec0 = UNIT_STREAM_HEADER_SIZE;
+        if (records < 2) {
+            if (records == 1 && ringIndex == ringWriteIndex && ready) {
+                smUNIT_RING_RECORD r;
+                ReadRecord(m, rec0 + 4, &r);
+                pX = r.x;
+                pY = r.y;
+                pZ = r.z;
+                armourRow = r.armourRow;
+                leftRow = r.leftRow;
+                rightRow = r.rightRow;
+            }
+        } else {
+            for (int i = 0; i + 1 < records; ++i) {
+                smUNIT_RING_RECORD a, b;
+                const int at = rec0 + i * UNIT_STREAM_RECORD_SIZE;
+                ReadRecord(m, at + 4, &a);
+                ReadRecord(m, at + UNIT_STREAM_RECORD_SIZE + 4, &b);
+                const int time = m.Int32(at + UNIT_STREAM_RECORD_SIZE) - m.Int32(at);
+                AddRingSegment(&a, &b, time);
+            }
+            streamValue = m.Int32(12);
+            const int serial = m.Byte(37);
+            smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
+            // Changed information is asked for again, at most once a second.
+            if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
+                infoRequestTime = GameClock;
+                SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
+            }
+        }
+        shopTitleHash = 0;
+        std::memset(abilityValue, 0, sizeof abilityValue);
+        bool glowKept = false, poisonKept = false;
+        const int sub0 = rec0 + records * UNIT_STREAM_RECORD_SIZE;
+        for (int i = 0; i < subs; ++i)
+            ApplySubRecord(this, m, sub0 + i * UNIT_STREAM_SUB_SIZE, &glowKept, &poisonKept);
+        if (!glowKept && glowCounter > 0) glowCounter = -glowCounter;
+        if (!poisonKept && poisonCounter > 0) poisonCounter = -poisonCounter;
+    } else {
+        return 0;
+    }
+    streamSent = 0;
+    lastUpdateTime = GameClock;
+    return 1;
+}
+
+int smUNIT::ApplyStreamRecords(const void* message, int size) {
+    const MessageReader m(message, size);
+    if (m.size() < 12) return 0;
+    const uint32_t code = m.code();
+    switch (code) {
+    case MSG_UNIT_STATE: {
+        if (m.size() < UNIT_STATE_SIZE) return 0;
+        pX = m.Int32(12);
+        pY = m.Int32(16);
+        pZ = m.Int32(20);
+        angleX = m.Int16(24) & ANGLE_MASK;
+        angleY = m.Int16(26) & ANGLE_MASK;
+        angleZ = m.Int16(28) & ANGLE_MASK;
+        const int index = m.Int16(30);
+        if (index != motionIndex && SetMotionIndex(index, hasSecondary)) frame = m.Int32(32);
+        ringIndex = ringWriteIndex;
+        remainingWalkSteps = 0;
+        streamValue = 0;
+        break;
+    }
+    case MSG_UNIT_STATE_B:
+    case MSG_UNIT_STATE_C: {
+        const bool three = code == MSG_UNIT_STATE_C;
+        if (m.size() < (three ? UNIT_STATE_C_SIZE : UNIT_STATE_B_SIZE)) return 0;
+        smUNIT_RING_RECORD a, b;
+        ReadRecord(m, three ? 20 : 16, &a);
+        ReadRecord(m, three ? 56 : 52, &b);
+        if (three) {
+            smUNIT_RING_RECORD mid;
+            ReadRecord(m, 92, &mid);
+            AddRingSegment(&a, &mid, m.Int16(16) - m.Int16(12));
+            AddRingSegment(&mid, &b, m.Int16(14) - m.Int16(16));
+        } else {
+            AddRingSegment(&a, &b, m.Int16(14) - m.Int16(12));
+        }
+        // A unit far behind its records catches up instead of replaying old moves.
+        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex - 32;
+        break;
+    }
+    case MSG_UNIT_STATE_PACKED: {
+        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
+        const int32_t records = m.Int32(16);
+        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE))
+            return 0;
+        smCharInfo.life = m.Int16(24);
+        smCharInfo.lifeMax = m.Int16(26);
+        for (int i = 0; i + 1 < records; ++i) {
+            smUNIT_RING_RECORD a, b;
+            const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
+            ReadRecord(m, at + 4, &a);
+            ReadRecord(m, at + UNIT_STREAM_RECORD_SIZE + 4, &b);
+            AddRingSegment(&a, &b, m.Int32(at + UNIT_STREAM_RECORD_SIZE) - m.Int32(at));
+        }
+        break;
+    }
+    case MSG_UNIT_INFO_FULL:
+        return RecvUnitInfo(message, size);
+    case MSG_UNIT_STATE_D:
+        return RecvShortUnitInfo(message, size);
+    case MSG_UNIT_HIT:
+    case MSG_ATTACK_RESULT:
+        if (m.size() < UNIT_HIT_SIZE) return 0;
+        m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+        break;
+    default:
+        return 0;
+    }
+    streamSent = 0;
+    lastUpdateTime = GameClock;
+    return 1;
+}
+
+int smUNIT::RecvUnitInfo(const void* message, int size) {
+    const MessageReader m(message, size);
+    if (m.size() < UNIT_INFO_SIZE) return 0;
+    m.Copy(8, sizeof(smUNITINFO), &smCharInfo);
+    TakeInfo(this, m.Int32(476), m.Int32(480), m.Int32(484));
+    return 1;
+}
+
+int smUNIT::RecvShortUnitInfo(const void* message, int size) {
+    const MessageReader m(message, size);
+    if (m.size() < UNIT_SHORT_INFO_HEADER) return 0;
+    std::memset(&smCharInfo, 0, sizeof smCharInfo);
+    smCharInfo.life = 10;
+    smCharInfo.lifeMax = 50;
+    // The message says how much of the block follows; never more than the block holds.
+    const int length = std::min<int>(m.size() - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
+    m.Copy(UNIT_SHORT_INFO_HEADER, length, &smCharInfo);
+    TakeInfo(this, m.Int32(12), m.Int32(16), m.Int32(20));
+    return 1;
+}
+
+void smUNIT::OnInfoApplied() {
+    floorHeight = pY;
+    smCharInfo.appearanceSerial = APPEARANCE_UNKNOWN;
+    streamDetail[0] = 8;
+    streamDetail[1] = 0;
+    streamDetail[2] = 280;
+    ringIndex = ringWriteIndex = 0;
+    appearanceFade = -256;
+}
+
+int smUNIT::SendUnitInfo(smCONNECTION* connection) {
+    if (!connection) return 0;
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    info.smCharInfo = smCharInfo;
+    info.id = static_cast<int32_t>(serverId);
+    info.x = pX;
+    info.y = pY;
+    info.z = pZ;
+    return connection->Transmit(&info, sizeof info, 1);
+}
+
+int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
+    if (!buffer) return 0;
+    count = std::clamp(count, 1, UNIT_RING_SIZE);
+    BYTE* out = static_cast<BYTE*>(buffer);
+    std::memset(out, 0, UNIT_STREAM_HEADER_SIZE);
+    auto put32 = [&](int offset, int32_t v) { std::memcpy(out + offset, &v, 4); };
+    auto put16 = [&](int offset, int16_t v) { std::memcpy(out + offset, &v, 2); };
+    put32(4, static_cast<int32_t>(MSG_UNIT_STATE_PACKED));
+    put32(8, static_cast<int32_t>(serverId));
+    put32(20, ((ringIndex - count) * step) & 0xFF);
+    put16(24, smCharInfo.life);
+    put16(26, smCharInfo.lifeMax);
+    put16(32, -1);
+    put16(34, -1);
+    out[36] = smCharInfo.infoRevision;
+    out[37] = smCharInfo.appearanceSerial;
+    out[40] = static_cast<BYTE>(smCharInfo.level);
+    out[41] = static_cast<BYTE>((levelUpEffect & 15) | ((criticalValue < 0 ? 8 : criticalValue & 7) << 4));
+    out[42] = static_cast<BYTE>(abilityBits);
+
+    // Records where the motion changes or its frame restarts, so that the receiver can play the
+    // same motions with interpolated positions in between.
+    int emitted = 0;
+    auto emit = [&](int time, const smUNIT_RING_RECORD& r) {
+        const int at = UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE;
+        put32(at, time);
+        std::memcpy(out + at + 4, &r, sizeof r);
+        ++emitted;
+    };
+    // The buffer holds this many records; a stream with more changes keeps the first ones.
+    constexpr int RECORD_ROOM = (UNIT_STREAM_BUFFER - UNIT_STREAM_HEADER_SIZE) / UNIT_STREAM_RECORD_SIZE;
+    const int base = ringIndex - count;
+    const smUNIT_RING_RECORD* prev = &Slot(this, base);
+    emit(0, *prev);
+    bool motionChanged = false;
+    for (int i = 1; i < count - 1 && emitted + 3 <= RECORD_ROOM; ++i) {
+        const smUNIT_RING_RECORD& e = Slot(this, base + i);
+        if ((e.frameWord & 0xFFFFFF) < (prev->frameWord & 0xFFFFFF) || e.motionIndex != prev->motionIndex ||
+            (e.frameWord >> 24) != (prev->frameWord >> 24)) {
+            if (e.motionIndex != prev->motionIndex) motionChanged = true;
+            emit(i * step - 1, *prev);
+            emit(i * step, e);
+        }
+        prev = &e;
+    }
+    emit(count * step - 1, Slot(this, base + count - 1));
+    if (!motionChanged && smCharInfo.kind == UNIT_KIND_PLAYER && motion &&
+        motion->stateCode == MOTION_STATE_STAND)
+        emitted = 1;
+    put32(16, emitted);
+    out[43] = 0;
+    const int size = UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE;
+    put32(0, size);
+    streamPacketSize = size;
+    return 1;
+}

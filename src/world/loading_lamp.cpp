@@ -1,0 +1,111 @@
+// The loading lamp and the loaders' message pump.
+#include "world/loading_pump.h"
+
+#include "base/process_globals.h"
+#include "gdi.h"
+
+#include <atomic>
+
+volatile int LoadingBusyFlag = 0;
+sLOADING_LAMP_STATE LoadingLampState = {};
+
+namespace {
+
+constexpr int LAMP_WIDTH = 74;
+constexpr int LAMP_HEIGHT = 20;
+constexpr DWORD LAMP_TURN_MS = 250;
+constexpr DWORD LAMP_END_WAIT_MS = 2000; // one turn and the blit
+
+int Running() {
+    return std::atomic_ref<volatile int>(LoadingLampState.running).load();
+}
+void SetRunning(int value) {
+    std::atomic_ref<volatile int>(LoadingLampState.running).store(value);
+}
+
+DWORD WINAPI LoadingLampThread(LPVOID) {
+    int turn = 0;
+    for (;;) {
+        while (!Running()) {
+            SuspendThread(GetCurrentThread());
+            if (QuitRequested) return 1;
+        }
+        // Never while a frame is presented: the lamp draws straight onto the window.
+        EnterCriticalSection(&RenderLock);
+        HDC dc = GetDC(MainWindow);
+        if (dc && LoadingLampState.memoryDc[0]) {
+            BitBlt(dc, WinSizeX / 2 - LAMP_WIDTH / 2, WinSizeY - 110, LAMP_WIDTH, LAMP_HEIGHT,
+                   LoadingLampState.memoryDc[0], 0, (turn & 1) ? LAMP_HEIGHT : 0, SRCCOPY);
+        }
+        if (dc) ReleaseDC(MainWindow, dc);
+        LeaveCriticalSection(&RenderLock);
+        ++turn;
+        std::atomic_ref<volatile int>(LoadingLampState.turns).fetch_add(1);
+        Sleep(LAMP_TURN_MS);
+    }
+}
+
+} // namespace
+
+int LoadLoadingLampBitmaps(HWND window) {
+    static const char* const names[2] = {"IDB_LOADIMG", "IDB_LOADINGLAMP"};
+    HDC dc = GetDC(window);
+    for (int i = 0; i < 2; ++i) {
+        LoadingLampState.bitmap[i] = LoadBitmapA(GetModuleHandleA(nullptr), names[i]);
+        LoadingLampState.memoryDc[i] = CreateCompatibleDC(dc);
+        if (LoadingLampState.memoryDc[i] && LoadingLampState.bitmap[i])
+            SelectObject(LoadingLampState.memoryDc[i], LoadingLampState.bitmap[i]);
+    }
+    if (dc) ReleaseDC(window, dc);
+    return 1;
+}
+
+int ReleaseLoadingLamp() {
+    // At quit the waiting thread is woken so that it ends; it no longer draws with the handles.
+    if (LoadingLampState.thread && QuitRequested) {
+        SetRunning(0);
+        ResumeThread(LoadingLampState.thread);
+        WaitForSingleObject(LoadingLampState.thread, LAMP_END_WAIT_MS);
+        CloseHandle(LoadingLampState.thread);
+        LoadingLampState.thread = nullptr;
+        LoadingLampState.threadId = 0;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (LoadingLampState.memoryDc[i]) DeleteDC(LoadingLampState.memoryDc[i]);
+        if (LoadingLampState.bitmap[i]) DeleteObject(LoadingLampState.bitmap[i]);
+        LoadingLampState.memoryDc[i] = nullptr;
+        LoadingLampState.bitmap[i] = nullptr;
+    }
+    return 1;
+}
+
+int StartLoadingLamp() {
+    if (LoadingLampState.thread) {
+        SetRunning(1);
+        ResumeThread(LoadingLampState.thread);
+        return 1;
+    }
+    LoadingLampState.thread =
+        CreateThread(nullptr, 0, LoadingLampThread, nullptr, 0, &LoadingLampState.threadId);
+    return 1;
+}
+
+int StopLoadingLamp() {
+    SetRunning(0);
+    return 1;
+}
+
+int PumpLoadingMessages() {
+    // A load started by a message that this pump dispatched pumps again inside it: the flag
+    // stays up until the outer pump ends.
+    const int outer = LoadingBusyFlag;
+    LoadingBusyFlag = 1;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) continue;
+        DispatchMessageA(&msg);
+    }
+    LoadingBusyFlag = outer;
+    return 1;
+}

@@ -1,0 +1,33 @@
+// Messages as byte vectors for the dispatcher tests: a header with the size and code, and words
+// put at byte offsets.
+#pragma once
+
+#include "win32_types.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace net_test {
+
+using Bytes = std::vector<BYTE>;
+
+inline Bytes Message(uint32_t code, int size) {
+    Bytes m(static_cast<size_t>(size));
+    std::memcpy(m.data(), &size, 4);
+    std::memcpy(m.data() + 4, &code, 4);
+    return m;
+}
+inline void Put(Bytes& m, int offset, int32_t v) {
+    std::memcpy(m.data() + offset, &v, 4);
+}
+inline void Put16(Bytes& m, int offset, int16_t v) {
+    std::memcpy(m.data() + offset, &v, 2);
+}
+// Appends tail and brings the size field up to date.
+inline void Append(Bytes& m, const Bytes& tail) {
+    m.insert(m.end(), tail.begin(), tail.end());
+    Put(m, 0, static_cast<int32_t>(m.size()));
+}
+
+} // namespace net_test

@@ -1,0 +1,249 @@
+// The receive dispatcher behind the real links: the scripted peer's messages create, move and
+// update units, its start-screen answers reach the screens, its keep-alive echoes stamp their
+// links, relays go to the right links, and wrapped messages pass the serial checks.
+#include "links_fixture.h"
+#include "message_bytes.h"
+
+#include "net/keep_alive_messages.h"
+#include "net/message_codes.h"
+#include "net/receive_dispatcher.h"
+#include "net/send_path.h"
+#include "net/unit_finders.h"
+#include "net/unit_world_messages.h"
+#include "units/unit_messages.h"
+
+namespace net_test {
+namespace {
+
+constexpr uint32_t TRIGGER = 0x48470F01; // a code the client sends only in these tests
+constexpr uint32_t CARRIED = 0x48470F02; // the message a relay carries
+
+class DispatcherLinksTest : public LinksTest {
+  protected:
+    void SetUp() override {
+        LinksTest::SetUp();
+        units_ = std::vector<BYTE>(reinterpret_cast<BYTE*>(OtherUnits),
+                                   reinterpret_cast<BYTE*>(OtherUnits) + sizeof OtherUnits);
+        replies_[0] = CharListReply;
+        replies_[1] = ServerListReply;
+        replies_[2] = LoginReply;
+        replies_[3] = CharSelectReply;
+        flag_ = ClientFlagWord;
+        clock_ = GameClock;
+        GameClock = 100000;
+        for (smUNIT& u : OtherUnits)
+            u.inUse = 0;
+        onMessage = [](smRECV_RECORD* record) { ReceiveMessage(record); };
+    }
+    void TearDown() override {
+        LinksTest::TearDown();
+        ClearHeldMessages();
+        std::memcpy(static_cast<void*>(OtherUnits), units_.data(), units_.size());
+        CharListReply = replies_[0];
+        ServerListReply = replies_[1];
+        LoginReply = replies_[2];
+        CharSelectReply = replies_[3];
+        ClientFlagWord = flag_;
+        GameClock = clock_;
+    }
+
+    // The peer answers the next trigger on the link with these messages.
+    bool Push(smCONNECTION* link, PeerReplies replies) {
+        peer->Answer(TRIGGER, std::move(replies));
+        Bytes trigger = Message(TRIGGER, 16);
+        return LinkSend(link, trigger.data(), 16, 1) == 1;
+    }
+
+    Bytes units_;
+    const void* replies_[4];
+    int32_t flag_;
+    DWORD clock_;
+};
+
+TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    // A bundle names an unknown unit: it is made and its information asked for.
+    Bytes sub = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
+    Put(sub, 8, 77);
+    Bytes bundle = Message(MSG_UNIT_INFO, 16);
+    Put(bundle, 8, 1);
+    Append(bundle, sub);
+
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::strcpy(info.smCharInfo.szName, "Velka");
+    info.smCharInfo.kind = UNIT_KIND_PLAYER;
+    info.id = 77;
+    info.x = 2560;
+    info.z = 5120;
+    Bytes full(sizeof info);
+    std::memcpy(full.data(), &info, sizeof info);
+    peer->Answer(MSG_REQUEST_CHAR_INFO, {full});
+
+    ASSERT_TRUE(Push(lpConnMain, {bundle}));
+    ASSERT_TRUE(PumpUntil([] {
+        const smUNIT* u = FindCharacterById(77);
+        return u && std::strcmp(u->smCharInfo.szName, "Velka") == 0;
+    }));
+    smUNIT* unit = FindCharacterById(77);
+    EXPECT_EQ(unit->controller, UNIT_CONTROL_NETWORK);
+    EXPECT_EQ(unit->pX, 2560);
+    EXPECT_EQ(unit->pZ, 5120);
+    const PeerMessage asked = LastTaken(MSG_REQUEST_CHAR_INFO);
+    EXPECT_FALSE(asked.wrapped); // the request goes plain
+    EXPECT_EQ(asked.Word(8), 77);
+
+    // A position moves it; a short information updates it.
+    Bytes move = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
+    Put(move, 8, 77);
+    Put(move, 12, 9000);
+    Put(move, 20, 9500);
+    Bytes update = Message(MSG_UNIT_STATE_D, 40 + 300);
+    Put(update, 8, 77);
+    Put(update, 12, 9000);
+    Put(update, 20, 9500);
+    std::memcpy(update.data() + 40, "Velka the Bold", 15);
+    ASSERT_TRUE(Push(lpConnMain, {move, update}));
+    ASSERT_TRUE(PumpUntil([unit] { return std::strcmp(unit->smCharInfo.szName, "Velka the Bold") == 0; }));
+    EXPECT_EQ(unit->pX, 9000);
+    EXPECT_EQ(unit->pZ, 9500);
+    EXPECT_EQ(ServerLinks.recvTime[LINK_MAIN], GetTickCount());
+
+    // A stream in a bundle whose information revision differs asks the unit's server again.
+    Bytes stream = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE);
+    Put(stream, 8, 77);
+    Put(stream, 16, 2);
+    stream[36] = 5;
+    Put(stream, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE, 10); // the second record's time
+    const int asks = PeerCount(MSG_REQUEST_CHAR_INFO);
+    unit->primaryDef = nullptr; // no model yet: the records are not kept, the revision is read
+    Bytes streams = Message(MSG_UNIT_INFO, 16);
+    Put(streams, 8, 1);
+    Append(streams, stream);
+    ASSERT_TRUE(Push(lpConnMain, {streams}));
+    ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, asks + 1));
+    EXPECT_EQ(LastTaken(MSG_REQUEST_CHAR_INFO).Word(8), 77);
+}
+
+TEST_F(DispatcherLinksTest, StartScreenAnswersReachTheScreens) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    const Bytes list = MakeCharList("tamsin");
+    ASSERT_TRUE(Push(lpConnData, {list}));
+    ASSERT_TRUE(PumpUntil([] { return GetKeptStartScreenReply(MSG_CHAR_LIST) != nullptr; }));
+    EXPECT_EQ(CharListReply, GetKeptStartScreenReply(MSG_CHAR_LIST));
+    EXPECT_EQ(std::memcmp(CharListReply, list.data(), list.size()), 0);
+}
+
+TEST_F(DispatcherLinksTest, KeepAliveEchoesStampTheirLinks) {
+    Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.3");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_NE(lpConnUser, lpConnMain);
+    ASSERT_NE(lpConnExtend, lpConnMain);
+    StartGame(1000000);
+    ASSERT_EQ(KeepAliveAndReconnect(), 1);
+    Advance(250); // the echoes arrive later than the keep-alives left
+    const DWORD now = GetTickCount();
+    ASSERT_TRUE(PumpUntil([now] {
+        return ServerLinks.answerTime[LINK_MAIN] == now && ServerLinks.answerTime[LINK_USER] == now &&
+               ServerLinks.answerTime[LINK_EXTEND] == now;
+    }));
+    EXPECT_EQ(ServerLinks.recvTime[LINK_USER], now);
+    EXPECT_EQ(ServerLinks.recvTime[LINK_EXTEND], now);
+}
+
+TEST_F(DispatcherLinksTest, RelaysGoOnceToEachLinkOfItsOwn) {
+    struct Case {
+        const char* name;
+        uint32_t relay;
+        const char* user;
+        const char* extend;
+        int copies;
+    };
+    const Case cases[] = {
+        {"all: User shares Main, Extend its own", MSG_RELAY_ALL, "127.0.0.1", "127.0.0.3", 2},
+        {"all: three links", MSG_RELAY_ALL, "127.0.0.2", "127.0.0.3", 3},
+        {"data", MSG_RELAY_DATA, "127.0.0.2", "127.0.0.3", 1},
+        {"area without an area link: Main", MSG_RELAY_AREA, "127.0.0.2", "127.0.0.3", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAllServerLinks();
+        Configure("127.0.0.1", "127.0.0.4", c.user, c.extend);
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        const int before = PeerCount(CARRIED);
+        Bytes relay = Message(c.relay, 8 + 16);
+        Put(relay, 8, 16);
+        Put(relay, 12, static_cast<int32_t>(CARRIED));
+        ASSERT_TRUE(Push(lpConnMain, {relay}));
+        ASSERT_TRUE(PeerTook(CARRIED, before + c.copies));
+        // A marker behind it on every link: no further copy was on its way.
+        const int markers = PeerCount(TRIGGER);
+        for (smCONNECTION* link : {lpConnMain, lpConnData, lpConnUser, lpConnExtend}) {
+            Bytes marker = Message(TRIGGER, 16);
+            peer->Answer(TRIGGER, {});
+            LinkSend(link, marker.data(), 16, 1);
+        }
+        ASSERT_TRUE(PeerTook(TRIGGER, markers + 4));
+        EXPECT_EQ(PeerCount(CARRIED), before + c.copies);
+    }
+}
+
+TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    auto record = std::make_unique<smRECV_RECORD>();
+    auto dispatch = [&](int serial, int32_t value) {
+        Bytes inner = Message(MSG_CLIENT_FLAG, 16);
+        Put(inner, 12, value);
+        std::memset(static_cast<void*>(record.get()), 0, 44);
+        record->connection = static_cast<int32_t>(lpConnMain - ConnectionTable) + 1;
+        const int size = WrapMessage(kWrapTag | (ProtocolKeyByte << 8), serial, inner.data(), record->data,
+                                     ProtocolKeyByte);
+        record->size = size;
+        return DispatchServerMessage(record.get());
+    };
+    const int base = (lpConnMain->highestSerial + 1000) & 0xFFFF;
+    struct Step {
+        const char* name;
+        int serial;
+        int result;
+        int32_t flag; // ClientFlagWord after it (each step sends the next value)
+    };
+    const Step steps[] = {
+        {"new", base, 1, 1},
+        {"repeated", base, 0, 1},
+        {"newer", base + 3, 1, 3},
+        {"one of the last 16, unseen", base + 1, 1, 4},
+        {"17 below the highest", base + 3 - 17, 0, 4},
+    };
+    int32_t value = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(dispatch(s.serial, ++value), s.result);
+        EXPECT_EQ(ClientFlagWord, s.flag);
+    }
+}
+
+} // namespace
+} // namespace net_test
+
+namespace net_test {
+namespace {
+
+TEST_F(DispatcherLinksTest, TheOwnInformationGoesWholeAndPlain) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    std::strcpy(PlayerUnit->smCharInfo.szName, "Tamsin");
+    PlayerUnit->pX = 1234;
+    ASSERT_EQ(PlayerUnit->SendUnitInfo(lpConnMain), 1);
+    ASSERT_TRUE(PeerTook(MSG_UNIT_INFO_FULL));
+    const PeerMessage sent = LastTaken(MSG_UNIT_INFO_FULL);
+    EXPECT_FALSE(sent.wrapped);
+    ASSERT_EQ(sent.bytes.size(), sizeof(TransUnitInfo));
+    EXPECT_STREQ(reinterpret_cast<const char*>(sent.bytes.data() + 8), "Tamsin");
+    EXPECT_EQ(sent.Word(472), static_cast<int32_t>(PlayerUnit->serverId));
+    EXPECT_EQ(sent.Word(476), 1234);
+    EXPECT_EQ(PlayerUnit->SendUnitInfo(nullptr), 0);
+}
+
+} // namespace
+} // namespace net_test

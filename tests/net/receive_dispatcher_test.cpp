@@ -1,0 +1,592 @@
+// The receive dispatcher on records as the receive threads hand them over: per-code tables of good
+// and malformed messages, the hold and replay while a loader pumps, the unit bundles, the ground
+// items, the server time, the premium timers and the relays' bounds.
+#include "message_bytes.h"
+
+#include "app/start_screen_glue.h"
+#include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "interface/premium_state.h"
+#include "net/chat_input.h"
+#include "net/connection_table.h"
+#include "net/keep_alive_messages.h"
+#include "net/message_codes.h"
+#include "net/receive_dispatcher.h"
+#include "net/server_links.h"
+#include "net/unit_finders.h"
+#include "net/unit_world_messages.h"
+#include "units/drop_item.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/loading_pump.h"
+#include "world/play_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace net_test;
+
+// Puts a global's bytes back when the test ends (the unit table is large: kept on the heap).
+class Saved {
+  public:
+    Saved(void* at, size_t size) : at_(at), bytes_(static_cast<BYTE*>(at), static_cast<BYTE*>(at) + size) {}
+    ~Saved() { std::memcpy(at_, bytes_.data(), bytes_.size()); }
+    Saved(const Saved&) = delete;
+    Saved& operator=(const Saved&) = delete;
+
+  private:
+    void* at_;
+    Bytes bytes_;
+};
+
+// A unit bundle of the sub-messages.
+Bytes Bundle(const std::vector<Bytes>& subs) {
+    Bytes m = Message(MSG_UNIT_INFO, 16);
+    Put(m, 8, static_cast<int32_t>(subs.size()));
+    for (const Bytes& s : subs)
+        Append(m, s);
+    return m;
+}
+Bytes UnitState(int id, int x, int z) {
+    Bytes m = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
+    Put(m, 8, id);
+    Put(m, 12, x);
+    Put(m, 20, z);
+    return m;
+}
+Bytes PackedState(int id) {
+    Bytes m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
+    Put(m, 8, id);
+    return m;
+}
+Bytes GroundItems(int count, int rows, int firstKey) {
+    Bytes m = Message(MSG_GROUND_ITEMS, 16 + rows * 96);
+    Put(m, 12, count);
+    for (int i = 0; i < rows; ++i) {
+        Put(m, 16 + i * 96 + 12, firstKey + i);
+        Put(m, 16 + i * 96 + 20, 5000);
+    }
+    return m;
+}
+Bytes Relay(uint32_t code, int carriedSize, int outerSize, uint32_t carriedCode = 0x48470099) {
+    Bytes m = Message(code, outerSize);
+    if (outerSize >= 16) {
+        Put(m, 8, carriedSize);
+        Put(m, 12, static_cast<int32_t>(carriedCode));
+    }
+    return m;
+}
+
+class DispatcherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_.push_back(std::make_unique<Saved>(OtherUnits, sizeof OtherUnits));
+        saved_.push_back(std::make_unique<Saved>(DropItems, sizeof DropItems));
+        saved_.push_back(std::make_unique<Saved>(&UnitInfoCache, sizeof UnitInfoCache));
+        saved_.push_back(std::make_unique<Saved>(&ServerLinks, sizeof ServerLinks));
+        saved_.push_back(std::make_unique<Saved>(&PremiumState, sizeof PremiumState));
+        saved_.push_back(std::make_unique<Saved>(&ReceiveDispatcher, sizeof ReceiveDispatcher));
+        saved_.push_back(std::make_unique<Saved>(&SiegeWindow::castle, sizeof SiegeWindow::castle));
+        saved_.push_back(std::make_unique<Saved>(&SiegeWindow::previous, sizeof SiegeWindow::previous));
+        saved_.push_back(std::make_unique<Saved>(SiegeWindow::counters, sizeof SiegeWindow::counters));
+        for (auto* p : {&CharListReply, &ServerListReply, &LoginReply, &CharSelectReply})
+            saved_.push_back(std::make_unique<Saved>(p, sizeof *p));
+        for (auto* p : {&ClientFlagWord, &GameMinutes})
+            saved_.push_back(std::make_unique<Saved>(p, sizeof *p));
+        for (auto* p : {&GameClock, &ServerClockTime, &ServerClockTick, &QuestServerTime})
+            saved_.push_back(std::make_unique<Saved>(p, sizeof *p));
+        saved_.push_back(std::make_unique<Saved>(&PlayerUnit, sizeof PlayerUnit));
+        saved_.push_back(std::make_unique<Saved>(const_cast<int*>(&LoadingBusyFlag), sizeof(int)));
+        for (auto* p : {&lpConnMain, &lpConnData, &lpConnUser, &lpConnExtend})
+            saved_.push_back(std::make_unique<Saved>(p, sizeof *p));
+        lpConnMain = lpConnData = lpConnUser = lpConnExtend = nullptr;
+        ClearTables();
+        ClearUnitInfoCache();
+        LoadingBusyFlag = 0;
+        GameClock = 500000;
+        own_ = std::make_unique<smUNIT>();
+        own_->serverId = 1000;
+        PlayerUnit = own_.get();
+        record_ = std::make_unique<smRECV_RECORD>();
+    }
+    void TearDown() override {
+        ClearHeldMessages();
+        saved_.clear();
+    }
+
+    static void ClearTables() {
+        for (smUNIT& u : OtherUnits)
+            u.inUse = 0;
+        for (DropItem& d : DropItems)
+            d.inUse = 0;
+    }
+    int Dispatch(const Bytes& m) {
+        std::memset(static_cast<void*>(record_.get()), 0, 64);
+        record_->size = static_cast<int32_t>(m.size());
+        std::memcpy(record_->data, m.data(), m.size());
+        return DispatchServerMessage(record_.get());
+    }
+    smUNIT* AddUnit(int id) {
+        smUNIT* u = FindFreeUnitSlot();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = static_cast<uint32_t>(id);
+        u->controller = UNIT_CONTROL_NETWORK;
+        return u;
+    }
+    static int UnitsInUse() {
+        int n = 0;
+        for (const smUNIT& u : OtherUnits)
+            n += u.inUse != 0;
+        return n;
+    }
+    static int ItemsInUse() {
+        int n = 0;
+        for (const DropItem& d : DropItems)
+            n += d.inUse != 0;
+        return n;
+    }
+
+    std::vector<std::unique_ptr<Saved>> saved_;
+    std::unique_ptr<smUNIT> own_;
+    std::unique_ptr<smRECV_RECORD> record_;
+};
+
+TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        int result;
+        std::function<bool(smUNIT* unit)> unchanged; // the state the message must not touch
+    };
+    auto atStart = [](smUNIT* u) { return u->pX == 0 && u->ringWriteIndex == 0; };
+    auto noUnits = [](smUNIT*) { return UnitsInUse() == 1; };
+    auto noItems = [](smUNIT*) { return ItemsInUse() == 0; };
+    const Case cases[] = {
+        {"unit state shorter than its record",
+         [] {
+             Bytes m = UnitState(7, 900, 0);
+             m.pop_back();
+             Put(m, 0, 39);
+             return m;
+         },
+         0, atStart},
+        {"unit state B shorter than its records",
+         [] {
+             Bytes m = Message(MSG_UNIT_STATE_B, 91);
+             Put(m, 8, 7);
+             return m;
+         },
+         0, atStart},
+        {"unit state C shorter than its records",
+         [] {
+             Bytes m = Message(MSG_UNIT_STATE_C, 131);
+             Put(m, 8, 7);
+             return m;
+         },
+         0, atStart},
+        {"stream with a negative record count",
+         [] {
+             Bytes m = PackedState(7);
+             Put(m, 16, -4);
+             return m;
+         },
+         0, atStart},
+        {"stream with a huge record count",
+         [] {
+             Bytes m = PackedState(7);
+             Put(m, 16, 0x7FFFFFFF);
+             return m;
+         },
+         0, atStart},
+        {"bundle with a negative count",
+         [] {
+             Bytes m = Bundle({});
+             Put(m, 8, -1);
+             return m;
+         },
+         0, noUnits},
+        {"bundle with a huge count",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 8, 1 << 30);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose sub-message has size 0",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 16, 0);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose sub-message runs past it",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0)});
+             Put(m, 16, 41);
+             return m;
+         },
+         0, noUnits},
+        {"bundle whose second sub-message is cut",
+         [] {
+             Bytes m = Bundle({UnitState(8, 0, 0), UnitState(9, 0, 0)});
+             m.resize(m.size() - 4);
+             Put(m, 0, (int32_t)m.size());
+             return m;
+         },
+         0, noUnits},
+        {"ground items with a negative count", [] { return GroundItems(-1, 1, 100); }, 0, noItems},
+        {"ground items with more rows than it holds", [] { return GroundItems(3, 2, 100); }, 0, noItems},
+        {"ground items with a huge count", [] { return GroundItems(0x02000000, 1, 100); }, 0, noItems},
+        {"warp to a field above 255",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, 256);
+             return m;
+         },
+         0, atStart},
+        {"warp to a negative field",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, -1);
+             return m;
+         },
+         0, atStart},
+        {"warp to an unconfigured field",
+         [] {
+             Bytes m = Message(MSG_WARP_FIELD, 20);
+             Put(m, 12, FIELD_TABLE_SIZE - 1);
+             return m;
+         },
+         0, atStart},
+        {"warp shorter than its fields", [] { return Message(MSG_WARP_FIELD, 19); }, 0, atStart},
+        {"full information shorter than its block",
+         [] {
+             Bytes m = Message(MSG_UNIT_INFO_FULL, 503);
+             Put(m, 472, 7);
+             return m;
+         },
+         0, atStart},
+        {"relay whose carried size is 7", [] { return Relay(MSG_RELAY_ALL, 7, 64); }, 0, nullptr},
+        {"relay whose carried size is negative", [] { return Relay(MSG_RELAY_DATA, -8, 64); }, 0, nullptr},
+        {"relay whose carried message runs past it", [] { return Relay(MSG_RELAY_AREA, 57, 64); }, 0,
+         nullptr},
+        {"relay whose carried message is too large to wrap",
+         [] { return Relay(MSG_TIMER_CLEAR_A, 8176, 8192); }, 0, nullptr},
+        {"server list whose clan row lies outside it",
+         [] {
+             Bytes m = Message(MSG_SERVER_LIST, 200);
+             Put(m, 36, 1);
+             Put(m, 40, 1);
+             return m;
+         },
+         0, nullptr},
+        {"server list with a negative clan row",
+         [] {
+             Bytes m = Message(MSG_SERVER_LIST, 200);
+             Put(m, 36, 1);
+             Put(m, 40, -1);
+             return m;
+         },
+         0, nullptr},
+        {"plain item delivery", [] { return Message(MSG_ITEM_RECEIVED, 64); }, 0, nullptr},
+        {"plain quest experience", [] { return Message(MSG_EXP_GAIN_QUEST, 64); }, 0, nullptr},
+        {"a wrapped message without a link", [] { return Message(0x80010000u | 0x1234, 64); }, 0, nullptr},
+        {"the reserved wrapped form", [] { return Message(0x90010000u | 0x1234, 64); }, 0, nullptr},
+        {"an unknown code", [] { return Message(0x12345678, 64); }, 1, atStart},
+        {"a unit state for an unknown unit", [] { return UnitState(99, 900, 0); }, 1, atStart},
+        {"a unit state", [] { return UnitState(7, 900, 0); }, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTables();
+        smUNIT* unit = AddUnit(7);
+        EXPECT_EQ(Dispatch(c.make()), c.result);
+        if (c.unchanged) EXPECT_TRUE(c.unchanged(unit));
+    }
+}
+
+TEST_F(DispatcherTest, ARecordWhoseSizeDisagreesWithItsMessageIsRefused) {
+    Bytes m = UnitState(7, 900, 0);
+    smUNIT* unit = AddUnit(7);
+    std::memcpy(record_->data, m.data(), m.size());
+    for (int32_t size : {0, 39, 41, 9000}) {
+        record_->size = size;
+        EXPECT_EQ(DispatchServerMessage(record_.get()), 0) << size;
+    }
+    EXPECT_EQ(unit->pX, 0);
+}
+
+TEST_F(DispatcherTest, UnitStatesMoveKnownUnitsAndLimitHowFarTheirRingLags) {
+    smUNIT* unit = AddUnit(7);
+    ASSERT_EQ(Dispatch(UnitState(7, 900, 1200)), 1);
+    EXPECT_EQ(unit->pX, 900);
+    EXPECT_EQ(unit->pZ, 1200);
+    unit->ringIndex = 0;
+    unit->ringWriteIndex = 200;
+    Bytes b = Message(MSG_UNIT_STATE_B, UNIT_STATE_B_SIZE);
+    Put(b, 8, 7);
+    Put16(b, 14, 1);
+    ASSERT_EQ(Dispatch(b), 1);
+    EXPECT_GE(unit->ringIndex, unit->ringWriteIndex - 70);
+}
+
+TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
+    struct Case {
+        const char* name;
+        bool packed;
+        int created;
+    };
+    for (const Case& c : {Case{"position records", false, 8}, Case{"packed streams", true, 16}}) {
+        SCOPED_TRACE(c.name);
+        for (smUNIT& u : OtherUnits)
+            u.inUse = 0;
+        std::vector<Bytes> subs;
+        for (int i = 0; i < 20; ++i)
+            subs.push_back(c.packed ? PackedState(200 + i) : UnitState(200 + i, i * 256, 0));
+        ASSERT_EQ(Dispatch(Bundle(subs)), 1);
+        EXPECT_EQ(UnitsInUse(), c.created);
+        for (int i = 0; i < c.created; ++i) {
+            smUNIT* u = FindCharacterById(200 + i);
+            ASSERT_NE(u, nullptr) << i;
+            EXPECT_EQ(u->controller, UNIT_CONTROL_NETWORK);
+            EXPECT_EQ(u->linkKind, 1);
+            EXPECT_EQ(u->smCharInfo.szName[0], 0);
+        }
+        EXPECT_EQ(FindCharacterById(200 + c.created), nullptr);
+        // A later bundle takes the rest; known units are fed their sub-message.
+        ASSERT_EQ(Dispatch(Bundle(subs)), 1);
+        EXPECT_EQ(UnitsInUse(), std::min(20, 2 * c.created));
+    }
+}
+
+TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::strcpy(info.smCharInfo.szName, "Mirecrawler");
+    info.smCharInfo.kind = UNIT_KIND_MONSTER;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = 400;
+    info.id = 55;
+    Bytes full(sizeof info);
+    std::memcpy(full.data(), &info, sizeof info);
+    ASSERT_EQ(Dispatch(full), 1); // unknown unit: only cached
+    ASSERT_EQ(UnitInfoCache.count, 1);
+
+    Bytes sub = UnitState(321, 4096, 8192);
+    Put(sub, 36, static_cast<int32_t>(UnitInfoCache.key[0]));
+    ASSERT_EQ(Dispatch(Bundle({sub})), 1);
+    smUNIT* u = FindCharacterById(321);
+    ASSERT_NE(u, nullptr);
+    EXPECT_STREQ(u->smCharInfo.szName, "Mirecrawler");
+    EXPECT_EQ(u->pX, 4096);
+    EXPECT_EQ(u->pZ, 8192);
+}
+
+TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
+    struct Case {
+        const char* name;
+        int target;
+        int16_t state;
+        int applied;
+    };
+    const Case cases[] = {{"the player's", 1000, 1, 1}, {"another player's", 1001, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiegeWindow::castle = {};
+        Bytes castle = Message(MSG_CASTLE_STATE, 36);
+        Put(castle, 8, 528);
+        Put(castle, 12, c.target);
+        Put16(castle, 18, c.state);
+        Put(castle, 20, 77);
+        Bytes m = Bundle({});
+        Append(m, castle);
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(SiegeWindow::castle.ownerClan, c.applied ? 77 : 0);
+        EXPECT_EQ(SiegeWindow::castle.state, c.applied ? c.state : 0);
+    }
+}
+
+TEST_F(DispatcherTest, GroundItemsAreShownOnceAndRefreshedThenClosed) {
+    ASSERT_EQ(Dispatch(GroundItems(2, 2, 100)), 1);
+    EXPECT_EQ(ItemsInUse(), 2);
+    DropItem* item = FindGroundItem(100, 5000);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->linkKind, 1);
+    GameClock += 777;
+    ASSERT_EQ(Dispatch(GroundItems(1, 1, 100)), 1);
+    EXPECT_EQ(ItemsInUse(), 2); // already shown: only its seen-time
+    EXPECT_EQ(item->dropTime, GameClock);
+
+    Bytes gone = Message(MSG_GROUND_ITEM_GONE, 24);
+    Put(gone, 12, 100);
+    Put(gone, 20, 5000);
+    ASSERT_EQ(Dispatch(gone), 1);
+    EXPECT_EQ(FindGroundItem(100, 5000), nullptr);
+    EXPECT_EQ(ItemsInUse(), 1);
+}
+
+TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
+    smUNIT* unit = AddUnit(7);
+    Bytes m = Message(MSG_ATTACK_RESULT, 64);
+    Put(m, 8, 7);
+    Put(m, 12, 4321);
+    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data()) + 1));
+    ASSERT_EQ(Dispatch(m), 1);
+    EXPECT_EQ(unit->pendingAttack[3], 0);
+    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
+    ASSERT_EQ(Dispatch(m), 1);
+    EXPECT_EQ(unit->pendingAttack[3], 4321);
+}
+
+TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndEverythingElseIsReplayedInOrder) {
+    smUNIT* unit = AddUnit(7);
+    LoadingBusyFlag = 1;
+    EXPECT_EQ(Dispatch(UnitState(7, 900, 0)), 1);
+    EXPECT_EQ(Dispatch(GroundItems(1, 1, 1)), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    // Far more than one ring of the old 64-entry queue, each a monster's information that the
+    // cache keeps in the order it is applied; one malformed message among them.
+    constexpr int HELD = 100;
+    Bytes warp = Message(MSG_WARP_FIELD, 20);
+    Put(warp, 12, 999);
+    for (int i = 0; i < HELD; ++i) {
+        TransUnitInfo info{};
+        info.size = sizeof info;
+        info.code = MSG_UNIT_INFO_FULL;
+        std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
+        info.smCharInfo.kind = UNIT_KIND_MONSTER;
+        info.id = 5000 + i;
+        Bytes m(sizeof info);
+        std::memcpy(m.data(), &info, sizeof info);
+        ASSERT_EQ(Dispatch(m), 1) << i;
+        if (i == HELD / 2) ASSERT_EQ(Dispatch(warp), 1);
+    }
+    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    EXPECT_EQ(ReplayHeldMessages(), 0); // the pump is active: untouched
+    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    EXPECT_EQ(UnitInfoCache.count, 0);
+
+    LoadingBusyFlag = 0;
+    EXPECT_EQ(ReplayHeldMessages(), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    ASSERT_EQ(UnitInfoCache.count, HELD);
+    for (int i = 0; i < HELD; ++i)
+        EXPECT_EQ(std::string(UnitInfoCache.info[i].smCharInfo.szName), "monster" + std::to_string(i));
+    EXPECT_EQ(unit->pX, 0);
+    EXPECT_EQ(ItemsInUse(), 0);
+    EXPECT_EQ(ReceiveDispatcher.heldReadCount, ReceiveDispatcher.heldWriteCount);
+    EXPECT_EQ(ReplayHeldMessages(), 1); // empty
+}
+
+TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {
+    struct Case {
+        int gameMinutes;
+        int serverMinutes;
+        int after;
+    };
+    const Case cases[] = {{1000, 1010, 1000}, {1000, 1011, 1011}, {1000, 990, 1000}, {1000, 989, 989}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverMinutes);
+        GameMinutes = c.gameMinutes;
+        Bytes m = Message(MSG_ALIVE_MAIN, 24);
+        Put(m, 16, c.serverMinutes * GAME_MINUTE_MS + 799);
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(GameMinutes, c.after);
+        EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], GetTickCount());
+    }
+}
+
+TEST_F(DispatcherTest, TimerClearsTouchOnlyKindsWhoseSlotsRanOut) {
+    PremiumState = {};
+    PremiumState.slots[0] = {1, {500, 500}}; // run out
+    PremiumState.slots[1] = {2, {500, 900}}; // still running
+    PremiumState.values[1][0] = 11;
+    PremiumState.values[2][0] = 22;
+    ASSERT_EQ(Dispatch(Relay(MSG_TIMER_CLEAR_A, 8, 16)), 1);
+    EXPECT_EQ(PremiumState.values[1][0], 0);
+    EXPECT_EQ(PremiumState.values[2][0], 22);
+
+    PremiumState.slots[2] = {18, {1, 9}}; // F: run out or not
+    PremiumState.premiumTime = 3600;
+    ASSERT_EQ(Dispatch(Relay(MSG_TIMER_CLEAR_F, 8, 16)), 1);
+    EXPECT_EQ(PremiumState.premiumTime, 0);
+    EXPECT_EQ(PremiumState.premiumTimeKind, 1);
+
+    Bytes stop = Message(MSG_TIMER_STOP, 16);
+    Put(stop, 12, 2);
+    ASSERT_EQ(Dispatch(stop), 1);
+    EXPECT_EQ(PremiumState.slots[1].time[1], PremiumState.slots[1].time[0]);
+}
+
+TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRecord) {
+    Bytes list = Message(MSG_CHAR_LIST, 120);
+    std::memcpy(list.data() + 8, "Brannoc", 8);
+    ASSERT_EQ(Dispatch(list), 1);
+    const void* kept = GetKeptStartScreenReply(MSG_CHAR_LIST);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, static_cast<const void*>(record_->data));
+    // The record's area is reused for the next message; the kept copy stays.
+    ASSERT_EQ(Dispatch(Message(MSG_CLIENT_FLAG, 16)), 1);
+    EXPECT_EQ(std::memcmp(kept, list.data(), list.size()), 0);
+
+    Bytes servers = Message(MSG_SERVER_LIST, 44 + 108);
+    Put(servers, 24, 1700000000);
+    Put(servers, 36, 1);
+    Put(servers, 40, 0);
+    ASSERT_EQ(Dispatch(servers), 1);
+    EXPECT_EQ(ServerClockTime, 1700000000u);
+    EXPECT_EQ(QuestServerTime, 1700000000u);
+    EXPECT_NE(GetKeptStartScreenReply(MSG_SERVER_LIST), nullptr);
+}
+
+TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {
+    auto make = [](int count, const std::vector<std::pair<int, std::string>>& entries) {
+        Bytes m(28, 0);
+        std::memcpy(m.data() + 24, &count, 4);
+        for (const auto& e : entries) {
+            const BYTE* id = reinterpret_cast<const BYTE*>(&e.first);
+            m.insert(m.end(), id, id + 4);
+            m.insert(m.end(), e.second.begin(), e.second.end());
+            m.push_back(0);
+        }
+        return m;
+    };
+    struct Case {
+        const char* name;
+        Bytes message;
+        int ok, count;
+    };
+    const std::string longName(40, 'x');
+    Bytes cut = make(2, {{1, "Velka"}, {2, "Orrin"}});
+    cut.resize(cut.size() - 1); // the last name's zero is missing
+    const Case cases[] = {
+        {"two names", make(2, {{1, "Velka"}, {2, "Orrin"}}), 1, 2},
+        {"no names", make(0, {}), 1, 0},
+        {"negative count", make(-1, {}), 0, 0},
+        {"64 names", make(64, {}), 0, 0},
+        {"count beyond the entries", make(3, {{1, "Velka"}}), 0, 1},
+        {"an unterminated last name", cut, 0, 1},
+        {"a long name keeps 31 characters", make(1, {{9, longName}}), 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sNAME_LIST_ENTRY out[NAME_LIST_MAX];
+        int count = -1, end = -1;
+        EXPECT_EQ(UnpackNameList(c.message.data(), static_cast<int>(c.message.size()), out, &count, &end),
+                  c.ok);
+        EXPECT_EQ(count, c.count);
+        if (c.ok && c.count) EXPECT_LE(end, static_cast<int>(c.message.size()));
+        if (c.count && c.ok) EXPECT_LE(std::strlen(out[c.count - 1].name), 31u);
+    }
+}
+
+} // namespace

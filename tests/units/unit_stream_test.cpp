@@ -1,0 +1,410 @@
+// Position streams from one unit to another, the ring that network units play back, the short and
+// full information messages, and the unit step of both controller kinds.
+#include "base/process_globals.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "net/message_codes.h"
+#include "units/unit.h"
+#include "units/model_cache.h"
+#include "units/unit_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int STAND = 1, WALK = 2, RUN = 3, ATTACK = 4;
+
+// A model definition with four motions: stand, walk and run loop; the attack does not.
+std::unique_ptr<smMODELDEF> MakeDef() {
+    auto def = std::make_unique<smMODELDEF>();
+    def->motionCount = 5;
+    const int states[5] = {0, MOTION_STATE_STAND, MOTION_STATE_WALK, MOTION_STATE_RUN, MOTION_STATE_ATTACK};
+    for (int i = 1; i < 5; ++i) {
+        def->motions[i].stateCode = states[i];
+        def->motions[i].startFrame = i * 100;
+        def->motions[i].endFrame = i * 100 + 30;
+        def->motions[i].repeat = i != ATTACK;
+    }
+    return def;
+}
+
+class UnitStreamTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedClock_ = GameClock;
+        savedPlayer_ = PlayerUnit;
+        GameClock = 100000;
+        def_ = MakeDef();
+        model_ = std::make_unique<smMODEL>();
+        for (auto* u : {&sender_, &receiver_}) {
+            *u = std::make_unique<smUNIT>();
+            (*u)->primaryDef = def_.get();
+            (*u)->bodyModel = model_.get();
+            (*u)->inUse = 1;
+        }
+        sender_->serverId = 11;
+        sender_->controller = UNIT_CONTROL_LOCAL;
+        receiver_->serverId = 11;
+        receiver_->controller = UNIT_CONTROL_NETWORK;
+        receiver_->SetMotionIndex(STAND, 0);
+        PlayerUnit = sender_.get();
+    }
+    void TearDown() override {
+        GameClock = savedClock_;
+        PlayerUnit = savedPlayer_;
+    }
+
+    std::vector<BYTE> Message(uint32_t code, int size) {
+        std::vector<BYTE> m(static_cast<size_t>(size));
+        std::memcpy(m.data(), &size, 4);
+        std::memcpy(m.data() + 4, &code, 4);
+        const int32_t id = 11;
+        std::memcpy(m.data() + 8, &id, 4);
+        return m;
+    }
+    static void Put(std::vector<BYTE>& m, int offset, int32_t v) { std::memcpy(m.data() + offset, &v, 4); }
+    static void Put16(std::vector<BYTE>& m, int offset, int16_t v) { std::memcpy(m.data() + offset, &v, 2); }
+    static void PutRecord(std::vector<BYTE>& m, int offset, const smUNIT_RING_RECORD& r) {
+        std::memcpy(m.data() + offset, &r, sizeof r);
+    }
+    static smUNIT_RING_RECORD Record(int x, int z, uint32_t frame, int motion) {
+        smUNIT_RING_RECORD r{};
+        r.x = x;
+        r.z = z;
+        r.frameWord = frame;
+        r.motionIndex = static_cast<int16_t>(motion);
+        r.armourRow = r.leftRow = r.rightRow = r.eventCode = -1;
+        return r;
+    }
+    const smUNIT_RING_RECORD& Ring(const smUNIT& u, int index) {
+        return u.ring[index & (UNIT_RING_SIZE - 1)];
+    }
+
+    DWORD savedClock_;
+    smUNIT* savedPlayer_;
+    std::unique_ptr<smMODELDEF> def_;
+    std::unique_ptr<smMODEL> model_;
+    std::unique_ptr<smUNIT> sender_, receiver_;
+};
+
+TEST_F(UnitStreamTest, AStreamBuiltByOneUnitReplaysItsPathOnAnother) {
+    // The sender stands, then walks 64 steps east 256 fine units a step.
+    sender_->SetMotionIndex(STAND, 0);
+    for (int i = 0; i < 33; ++i) {
+        sender_->frame = sender_->motionStartTick + i * 8;
+        sender_->RecordRingEntry();
+    }
+    sender_->SetMotionIndex(WALK, 0);
+    for (int i = 0; i < 32; ++i) {
+        sender_->pX += 256;
+        sender_->frame = sender_->motionStartTick + i * 80;
+        sender_->RecordRingEntry();
+    }
+    ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 64, 1), 1);
+    int32_t size, records;
+    std::memcpy(&size, sender_->streamPacket, 4);
+    std::memcpy(&records, sender_->streamPacket + 16, 4);
+    EXPECT_EQ(size, sender_->streamPacketSize);
+    EXPECT_EQ(size, UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE);
+    ASSERT_EQ(records, 4); // the first, the change of motion (two), the last
+
+    ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, size), 1);
+    // One entry per step between the records (the one-step pair at the change writes none).
+    EXPECT_EQ(receiver_->ringWriteIndex, 32 + 30);
+    const smUNIT_RING_RECORD& last = Ring(*receiver_, receiver_->ringWriteIndex - 1);
+    const smUNIT_RING_RECORD& sent = sender_->ring[(sender_->ringIndex - 1) & 255];
+    EXPECT_NEAR(last.x, sent.x, 256);
+    EXPECT_EQ(last.frameWord, sent.frameWord);
+    EXPECT_EQ(receiver_->streamKind, 0);
+    EXPECT_EQ(receiver_->lastUpdateTime, GameClock);
+
+    // Played back, the receiver ends where the sender was and walks.
+    for (int i = 0; i < 62; ++i)
+        receiver_->Main();
+    EXPECT_EQ(receiver_->pX, last.x);
+    EXPECT_EQ(receiver_->motionIndex, WALK);
+    EXPECT_EQ(receiver_->ringIndex, receiver_->ringWriteIndex);
+}
+
+TEST_F(UnitStreamTest, SinglePositionsAreWalkedOverSixtyFourEntriesOrJumpedTo) {
+    struct Case {
+        const char* name;
+        int firstX, secondX, secondY;
+        int entries; // written by the second position
+    };
+    const Case cases[] = {
+        {"near: walked", 0, 100 * 256, 0, 64},
+        {"110 units: still walked", 0, 110 * 256, 0, 64},
+        {"111 units: jumped", 0, 111 * 256, 0, 1},
+        {"far in height: jumped", 0, 0, 200 * 256, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        smUNIT u;
+        u.primaryDef = def_.get();
+        ASSERT_EQ(u.AddRingPosition(c.firstX, 0, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(u.ringWriteIndex, 64); // an empty ring fills 64 entries at the one position
+        EXPECT_EQ(u.ring[63].x, c.firstX);
+        u.AddRingPosition(c.secondX, c.secondY, 0, 0, 0, 0, 0);
+        EXPECT_EQ(u.ringWriteIndex, 64 + c.entries);
+        const smUNIT_RING_RECORD& last = u.ring[(63 + c.entries) & 255];
+        if (c.entries == 1)
+            EXPECT_EQ(last.x, c.secondX);
+        else
+            EXPECT_EQ(last.x, c.firstX + (c.secondX - c.firstX) * 63 / 64); // 1/64 short
+        EXPECT_EQ(last.frameWord, 0xFFFF0050u);
+        EXPECT_EQ(u.smCharInfo.appearanceSerial, 255);
+    }
+}
+
+TEST_F(UnitStreamTest, SegmentCountsAndFrameAdvancesAreBounded) {
+    struct Case {
+        const char* name;
+        int count;
+        uint32_t frameA, frameB;
+        int written;
+        uint32_t advance;
+    };
+    const Case cases[] = {
+        {"ten steps", 10, 1000, 1900, 10, 100},
+        {"advance below 20 plays at 80", 10, 1000, 1090, 10, 80},
+        {"advance above 4095 plays at 80", 3, 0, 20000, 3, 80},
+        {"one step writes nothing", 1, 0, 80, 0, 0},
+        {"a negative time writes nothing", -5, 0, 80, 0, 0},
+        {"a huge time is one ring", 30000, 0, 80, 256, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        smUNIT u;
+        u.primaryDef = def_.get();
+        const smUNIT_RING_RECORD a = Record(0, 0, c.frameA, STAND);
+        const smUNIT_RING_RECORD b = Record(2560, 0, c.frameB, STAND);
+        u.AddRingSegment(&a, &b, c.count);
+        ASSERT_EQ(u.ringWriteIndex, c.written);
+        if (c.written < 3) continue;
+        EXPECT_EQ(u.ring[0].frameWord, c.frameA);
+        EXPECT_EQ(u.ring[1].frameWord, 0xFFFF0000u + c.advance);
+        EXPECT_EQ(u.ring[(c.written - 1) & 255].frameWord, c.frameB);
+    }
+}
+
+TEST_F(UnitStreamTest, MalformedStreamsChangeNothing) {
+    struct Case {
+        const char* name;
+        int32_t records;
+        int subs;
+        int size;
+        bool recordsOnly; // the direct form reads no sub-records and takes it
+    };
+    const Case cases[] = {
+        {"negative record count", -1, 0, 44, false},
+        {"records past the end", 3, 0, 44 + 2 * 40, false},
+        {"huge record count", 0x10000000, 0, 44 + 40, false},
+        {"sub-records past the end", 1, 2, 44 + 40 + 36, true},
+        {"shorter than the header", 0, 0, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, c.size);
+        if (c.size >= 44) {
+            Put(m, 16, c.records);
+            m[43] = static_cast<BYTE>(c.subs);
+            Put16(m, 24, 77);
+        }
+        receiver_->smCharInfo.life = 5;
+        EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), c.size), 0);
+        EXPECT_EQ(receiver_->ringWriteIndex, 0);
+        EXPECT_EQ(receiver_->smCharInfo.life, 5);
+        if (!c.recordsOnly) EXPECT_EQ(receiver_->ApplyStreamRecords(m.data(), c.size), 0);
+        EXPECT_EQ(receiver_->ringWriteIndex, 0);
+    }
+}
+
+TEST_F(UnitStreamTest, SubRecordsAreStoredAndAStreamWithoutThemClearsTheShopAndAbilities) {
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 40 + 3 * 36);
+    Put(m, 16, 1);
+    m[43] = 3;
+    const int sub = 44 + 40;
+    const uint32_t codes[3] = {SUB_SHOP_TITLE, SUB_ABILITY_VALUE_1, SUB_UNIT_VALUE};
+    for (int i = 0; i < 3; ++i) {
+        Put(m, sub + 36 * i, 36);
+        Put(m, sub + 36 * i + 4, static_cast<int32_t>(codes[i]));
+        Put(m, sub + 36 * i + 8, 700 + i);
+        Put(m, sub + 36 * i + 12, 9);
+    }
+    ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(receiver_->shopTitleHash, 700);
+    EXPECT_EQ(receiver_->abilityValue[0][0], 701);
+    EXPECT_EQ(receiver_->abilityValue[0][1], 9);
+    EXPECT_EQ(receiver_->unitValue, 702);
+
+    std::vector<BYTE> bare = Message(MSG_UNIT_STATE_PACKED, 44);
+    ASSERT_EQ(receiver_->ApplyStreamPacket(bare.data(), 44), 1);
+    EXPECT_EQ(receiver_->shopTitleHash, 0);
+    EXPECT_EQ(receiver_->abilityValue[0][0], 0);
+}
+
+TEST_F(UnitStreamTest, AOneRecordStreamSnapsAReadyUnitWithNothingLeftToPlay) {
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 40);
+    Put(m, 16, 1);
+    smUNIT_RING_RECORD r = Record(5000, 7000, 0, WALK);
+    PutRecord(m, 44 + 4, r);
+    receiver_->ready = 1;
+    ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(receiver_->pX, 5000);
+    EXPECT_EQ(receiver_->pZ, 7000);
+    EXPECT_EQ(receiver_->ringWriteIndex, 0);
+}
+
+TEST_F(UnitStreamTest, TheShortInformationCopiesAtMostOneBlock) {
+    // A size that claims more than a block: the rest of the message is not copied over the unit.
+    const int size = UNIT_SHORT_INFO_HEADER + static_cast<int>(sizeof(smUNITINFO)) + 200;
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_D, size);
+    std::memcpy(m.data() + 40, "Brannoc", 8);
+    std::memset(m.data() + 40 + sizeof(smUNITINFO), 0x7F, 200);
+    const int32_t guardBefore = receiver_->monsterRules[0];
+    ASSERT_EQ(receiver_->RecvShortUnitInfo(m.data(), size), 1);
+    EXPECT_STREQ(receiver_->smCharInfo.szName, "Brannoc");
+    EXPECT_EQ(receiver_->monsterRules[0], guardBefore);
+
+    // Shorter: life 10 of 50 stays where the message ends early.
+    std::vector<BYTE> shortOne = Message(MSG_UNIT_STATE_D, 48);
+    ASSERT_EQ(receiver_->RecvShortUnitInfo(shortOne.data(), 48), 1);
+    EXPECT_EQ(receiver_->smCharInfo.life, 10);
+    EXPECT_EQ(receiver_->smCharInfo.lifeMax, 50);
+    EXPECT_EQ(receiver_->RecvShortUnitInfo(shortOne.data(), 39), 0);
+}
+
+TEST_F(UnitStreamTest, ANetworkUnitWithoutRecordsStandsAndLoopsInPlace) {
+    receiver_->SetMotionIndex(WALK, 0);
+    receiver_->pX = 1234;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(receiver_->Main(), 1);
+    EXPECT_EQ(receiver_->motionIndex, STAND);
+    EXPECT_EQ(receiver_->pX, 1234);
+    EXPECT_GE(receiver_->frame, receiver_->motionStartTick);
+    EXPECT_LT(receiver_->frame, receiver_->motionEndTick);
+}
+
+TEST_F(UnitStreamTest, RingRecordsSetOrAdvanceTheFrameAndUnknownMotionsAreNotPlayed) {
+    struct Case {
+        const char* name;
+        uint32_t frameWord;
+        int motion;
+        int expectMotion;
+        int expectFrame; // -1: the previous frame + 37
+    };
+    const Case cases[] = {
+        {"absolute frame with a motion", 3 * 100 * 160 + 500, RUN, RUN, 3 * 100 * 160 + 500},
+        {"advance by the low 16 bits", 0xFFFF0000u + 37, 0, STAND, -1},
+        {"a motion beyond the model's is not played", 100 * 160 + 5, 600, STAND, 100 * 160 + 5},
+        {"a negative motion is not played", 100 * 160 + 6, -3, STAND, 100 * 160 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver_->SetMotionIndex(STAND, 0);
+        receiver_->ringIndex = receiver_->ringWriteIndex = 0;
+        receiver_->frame = receiver_->motionStartTick + 10;
+        const int before = receiver_->frame;
+        smUNIT_RING_RECORD r = Record(receiver_->pX, receiver_->pZ, c.frameWord, c.motion);
+        receiver_->ring[0] = r;
+        receiver_->ringWriteIndex = 1;
+        ASSERT_EQ(receiver_->Main(), 1);
+        EXPECT_EQ(receiver_->motionIndex, c.expectMotion);
+        EXPECT_EQ(receiver_->frame, c.expectFrame < 0 ? before + 37 : c.expectFrame);
+        EXPECT_EQ(receiver_->ringIndex, 1);
+    }
+}
+
+TEST_F(UnitStreamTest, TheDistanceToARecordWithoutAMotionChoosesStandWalkOrRun) {
+    struct Case {
+        const char* name;
+        int dx;
+        int from, expect;
+    };
+    const Case cases[] = {
+        {"32 stands", 32, WALK, STAND},
+        {"33 walks", 33, STAND, WALK},
+        {"511 walks", 511, STAND, WALK},
+        {"512 runs", 512, STAND, RUN},
+        {"a walking unit keeps walking far away", 5000, WALK, WALK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver_->SetMotionIndex(c.from, 0);
+        receiver_->pX = 0;
+        receiver_->ringIndex = 0;
+        receiver_->ring[0] = Record(c.dx, 0, 0xFFFF0050u, 0);
+        receiver_->ringWriteIndex = 1;
+        receiver_->Main();
+        EXPECT_EQ(receiver_->motionIndex, c.expect);
+        EXPECT_EQ(receiver_->pX, c.dx);
+    }
+}
+
+TEST_F(UnitStreamTest, AUnitWithoutModelsOrWithAReleasedBodyIsNotStepped) {
+    receiver_->bodyModel = nullptr;
+    EXPECT_EQ(receiver_->Main(), 0);
+    receiver_->bodyModel = model_.get();
+    receiver_->loading = 1;
+    EXPECT_EQ(receiver_->Main(), 0);
+    receiver_->loading = 0;
+    ModelCacheEntry entry{};
+    entry.refCount = 0;
+    receiver_->bodyEntry = &entry;
+    EXPECT_EQ(receiver_->Main(), 0);
+    EXPECT_EQ(receiver_->inUse, 0); // its models were released
+    EXPECT_EQ(receiver_->bodyEntry, nullptr);
+}
+
+TEST_F(UnitStreamTest, TheOwnCharacterWalksByItsSpeedAndRecordsEveryStep) {
+    sender_->SetMotionIndex(STAND, 0);
+    sender_->smCharInfo.moveSpeed = 1; // index 0: 250 per step before the place factor
+    sender_->smCharInfo.life = 0;
+    sender_->smCharInfo.lifeMax = 300;
+    sender_->Main();
+    EXPECT_EQ(sender_->smCharInfo.life, 150); // life 0 while standing is raised to half
+    const int ring = sender_->ringIndex;
+    sender_->movingFlag = 1;
+    sender_->remainingWalkSteps = 3;
+    for (int i = 0; i < 3; ++i)
+        sender_->Main();
+    EXPECT_EQ(sender_->motionIndex, WALK);
+    EXPECT_EQ(sender_->walkSpeed, 250);
+    EXPECT_EQ(sender_->movingFlag, 0); // the walk-steps counter ran out
+    EXPECT_EQ(sender_->ringIndex, (ring + 3) & 255);
+    EXPECT_EQ(sender_->ring[sender_->ringIndex].motionIndex, WALK);
+}
+
+} // namespace
+
+namespace {
+
+TEST(IsGameFileName, OnlyNamesInsideTheGameFolderAreLoaded) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"char\\sample\\hero.inf", true},
+        {"char/monster/mirecrawler.inf", true},
+        {"char\\..hidden\\a.inf", true},
+        {"", false},
+        {"\\windows\\a.inf", false},
+        {"/etc/passwd", false},
+        {"c:\\a.inf", false},
+        {"..\\a.inf", false},
+        {"char\\..\\..\\a.inf", false},
+        {"char/../a.inf", false},
+        {"char\\..", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsGameFileName(c.name), c.ok) << c.name;
+}
+
+} // namespace

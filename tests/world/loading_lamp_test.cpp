@@ -1,0 +1,128 @@
+// The loaders' message pump (its busy flag, the Alt keys it throws away) and the loading lamp: its
+// pictures, a thread that only waits after the first start and draws after the next, and its end
+// at quit.
+#include "base/process_globals.h"
+#include "units/unit_fixture.h"
+#include "gdi.h"
+#include "win32.h"
+#include "world/loading_pump.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    UINT message;
+    int busy;
+};
+std::vector<Seen>* SeenMessages = nullptr;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (SeenMessages && message >= WM_USER) SeenMessages->push_back({message, LoadingBusyFlag});
+    if (SeenMessages && (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP))
+        SeenMessages->push_back({message, LoadingBusyFlag});
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND MakeWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = "LoadingPumpTestWindow";
+        registered = RegisterClassA(&wc) != 0;
+    }
+    return CreateWindowExA(0, "LoadingPumpTestWindow", "pump", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+TEST(LoadingPump, DispatchesPendingMessagesWhileBusyAndDropsAltKeys) {
+    std::vector<Seen> seen;
+    SeenMessages = &seen;
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_USER + 5, 0, 0);
+    PostMessageA(window, WM_SYSKEYDOWN, VK_MENU, 0);
+    PostMessageA(window, WM_SYSKEYUP, VK_MENU, 0);
+    PostMessageA(window, WM_USER + 6, 0, 0);
+    ASSERT_EQ(LoadingBusyFlag, 0);
+    EXPECT_EQ(PumpLoadingMessages(), 1);
+    EXPECT_EQ(LoadingBusyFlag, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_USER + 5));
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_USER + 6));
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.busy, 1);
+    SeenMessages = nullptr;
+    DestroyWindow(window);
+}
+
+// The lamp's state and the quit flag, put back when the test ends.
+class LoadingLampTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = LoadingLampState;
+        quit_ = QuitRequested;
+        LoadingLampState = {};
+    }
+    void TearDown() override {
+        // The thread the test made ends with the quit flag.
+        QuitRequested = 1;
+        ReleaseLoadingLamp();
+        QuitRequested = quit_;
+        LoadingLampState = saved_;
+    }
+    static bool WaitForTurns(int turns) {
+        for (int i = 0; i < 500; ++i) {
+            if (LoadingLampState.turns >= turns) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    sLOADING_LAMP_STATE saved_;
+    int quit_;
+};
+
+TEST_F(LoadingLampTest, LoadsBothPicturesAndReleasesThem) {
+    unit_test::ScopedCwd in(GAME_DATA_DIR);
+    ASSERT_EQ(LoadLoadingLampBitmaps(nullptr), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(LoadingLampState.bitmap[i], nullptr) << i;
+        EXPECT_NE(LoadingLampState.memoryDc[i], nullptr) << i;
+    }
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(LoadingLampState.bitmap[0], sizeof info, &info), 0);
+    EXPECT_EQ(info.bmWidth, 74);
+    EXPECT_EQ(info.bmHeight, 40);
+    EXPECT_EQ(ReleaseLoadingLamp(), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(LoadingLampState.bitmap[i], nullptr);
+        EXPECT_EQ(LoadingLampState.memoryDc[i], nullptr);
+    }
+}
+
+TEST_F(LoadingLampTest, TheFirstStartOnlyMakesTheThreadAndLaterOnesRunIt) {
+    EXPECT_EQ(StartLoadingLamp(), 1);
+    ASSERT_NE(LoadingLampState.thread, nullptr);
+    EXPECT_EQ(LoadingLampState.running, 0);
+    EXPECT_EQ(LoadingLampState.turns, 0);
+
+    EXPECT_EQ(StartLoadingLamp(), 1);
+    EXPECT_EQ(LoadingLampState.running, 1);
+    ASSERT_TRUE(WaitForTurns(2));
+    EXPECT_EQ(StopLoadingLamp(), 1);
+    EXPECT_EQ(LoadingLampState.running, 0);
+
+    // At quit the waiting thread ends and its handle is let go.
+    QuitRequested = 1;
+    EXPECT_EQ(ReleaseLoadingLamp(), 1);
+    EXPECT_EQ(LoadingLampState.thread, nullptr);
+}
+
+} // namespace
