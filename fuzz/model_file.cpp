@@ -12,6 +12,9 @@
 
 namespace {
 
+// The keys read are summed into here, so the reads are not optimised away.
+volatile int64_t KeySum;
+
 smMODEL* BuildSkeleton() {
     smMODEL* s = new smMODEL();
     for (const char* bone : {"Hip", "Spine"}) {
@@ -50,7 +53,7 @@ void CheckModel(const smMODEL& model, const smMODEL* skeleton) {
                     m.boneLinks[v] != skeleton->meshes[1])
                     __builtin_trap();
         // Read every key the ranges in use name, so a range outside its keys is caught.
-        volatile int64_t sum = 0;
+        int64_t sum = 0;
         for (int r = 0; r < m.keyRangeCount; ++r) {
             const smKEY_RANGE &kr = m.rotationRanges[r], &kp = m.positionRanges[r], &ks = m.scaleRanges[r];
             for (int j = 0; j < kr.keyCount; ++j)
@@ -61,6 +64,7 @@ void CheckModel(const smMODEL& model, const smMODEL* skeleton) {
             for (int j = 0; j < ks.keyCount; ++j)
                 sum += m.scaleKeys[ks.firstKey + j].frame;
         }
+        KeySum = sum;
     }
 }
 

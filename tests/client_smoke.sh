@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
-# Runs the client (headless, closed by the frame hook) and checks its exit status and log lines.
+# Runs the client headless until it has entered the game, asks it to stop as the system would
+# (SIGTERM, which the client turns into a close of its window) and checks its exit status and log
+# lines. Entering the game on its own holds only while the stand-in start screens move on by
+# themselves (the test carries the "stand-in" label).
 set -u
 client="$1"
-out=$(timeout 100 "$client" 2>&1)
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$client" >"$out" 2>&1 &
+pid=$!
+# The log line is looked for every 0.1 s, for at most 90 s; a client that ends meanwhile stops the
+# wait.
+entered=0
+for _ in $(seq 900); do
+  if grep -qF "GAME: Game mode 1 -> 2" "$out"; then
+    entered=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null
+# At most 60 s for the shutdown, then it is ended by force and the test fails.
+for _ in $(seq 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+wait "$pid"
 status=$?
-echo "$out"
+cat "$out"
+if [ "$entered" -ne 1 ]; then
+  echo "client_smoke: the client did not enter the game" >&2
+  exit 1
+fi
 if [ "$status" -ne 0 ]; then
   echo "client_smoke: exit status $status" >&2
   exit 1
 fi
-# Whether the stand-in start screens have passed into the game by the last frame depends on the
-# machine's speed, so the mode left at shutdown is either.
 for line in "GAME: Start-up done; entering the message loop" "GAME: Game mode 0 -> 1" \
-            "GAME: Game mode [12] -> 0" "GAME: Shut down"; do
-  if ! grep -qE "$line" <<<"$out"; then
+            "GAME: Game mode 1 -> 2" "GAME: Game mode 2 -> 0" "GAME: Shut down"; do
+  if ! grep -qF "$line" "$out"; then
     echo "client_smoke: missing log line: $line" >&2
     exit 1
   fi

@@ -1,13 +1,15 @@
 # Tests that run whole programs, in the build's game folder laid out by the gamedata target.
 
-# The client starts headless, runs a few hundred frames and is closed through the frame hook;
-# it must end with status 0 after logging its start-up and its shutdown.
+# The client starts headless, passes the start screens into the game and is stopped by SIGTERM;
+# it must end with status 0 after logging its start-up, the modes and its shutdown. It enters the
+# game only because the stand-in start screens move on by themselves.
 add_test(NAME client_headless_smoke
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/client_smoke.sh $<TARGET_FILE:client>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/game)
 set_tests_properties(client_headless_smoke PROPERTIES
-  ENVIRONMENT "${GAME_TEST_ENV};GAME_EXIT_AFTER_FRAMES=300"
-  TIMEOUT 120)
+  ENVIRONMENT "${GAME_TEST_ENV}"
+  LABELS "stand-in"
+  TIMEOUT 200)
 
 # A crash in a fresh game folder (no savedata/) still leaves its report: the folders are made when
 # the crash writer is installed.
@@ -30,3 +32,8 @@ add_test(NAME layout_game_folder
 add_test(NAME scripted_peer_program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripted_peer_smoke.sh $<TARGET_FILE:scripted_peer>)
 set_tests_properties(scripted_peer_program PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 60)
+
+# The model-information step of the game folder fails on a broken sample instead of only saying so.
+add_test(NAME model_info_fails_on_error
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/model_info_fails_on_error.sh $<TARGET_FILE:make_model_info> ${CMAKE_BINARY_DIR}/game)
+set_tests_properties(model_info_fails_on_error PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)

@@ -10,6 +10,7 @@
 //   ase_convert <game folder> stage <file.ase>     one terrain stage, read back to check it
 //
 // Paths are relative to the game folder, with backslashes or slashes.
+#include "base/logger.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -176,6 +177,11 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "usage: ase_convert <game folder> [model|skinned|motion|stage ...]\n");
         return 2;
+    }
+    // An error the importer logged without failing the step still marks a broken sample.
+    if (Logger::Instance()->ErrorsLogged() > 0) {
+        std::fprintf(stderr, "ase_convert: %d error(s) logged\n", Logger::Instance()->ErrorsLogged());
+        ok = false;
     }
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // Without texts it takes every ".inf" and ".ini" file under the folder's "char" tree. Names are
 // given to the game as it asks for them (backslashes, relative to the game folder), because the
 // cache stamp is keyed by that name.
+#include "base/logger.h"
 #include "gamedata/model_info.h"
 
 #include <algorithm>
@@ -72,5 +73,9 @@ int main(int argc, char** argv) {
     }
     std::printf("make_model_info: %d of %d model caches written\n", (int)names.size() - failed,
                 (int)names.size());
-    return failed ? 1 : 0;
+    // A cache written after a logged error (a motion file that could not be merged) is a broken
+    // sample: the build stops here instead of laying it out.
+    const int errors = Logger::Instance()->ErrorsLogged();
+    if (errors > 0) std::fprintf(stderr, "make_model_info: %d error(s) logged\n", errors);
+    return failed || errors > 0 ? 1 : 0;
 }

@@ -14,5 +14,8 @@ int main(int argc, char** argv) {
         if (i > 1) cmdLine += ' ';
         cmdLine += argv[i];
     }
+    // A stop asked by the system (a service manager, a terminal's Ctrl+C) shuts the game down
+    // as a close of its window does, saving what that saves.
+    plat::CloseOnTerminateSignal();
     return WinMain(nullptr, nullptr, cmdLine.data(), SW_SHOWDEFAULT);
 }

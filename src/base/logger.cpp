@@ -3,6 +3,7 @@
 #include "base/string_utils.h"
 #include "win32.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +13,16 @@ namespace {
 // Constructed before the entry function runs; it holds nothing, so its construction order
 // relative to other globals does not matter.
 Logger TheLogger;
+std::atomic<int> ErrorCount{0};
 
 } // namespace
 
 Logger* Logger::Instance() {
     return &TheLogger;
+}
+
+int Logger::ErrorsLogged() const {
+    return ErrorCount.load(std::memory_order_relaxed);
 }
 
 void Logger::Log(int kind, const char* format, ...) {
@@ -32,6 +38,7 @@ void Logger::Log(int kind, const char* format, ...) {
     case LOG_ERROR:
         fileName = "error.log";
         prefix = "ERROR: ";
+        ErrorCount.fetch_add(1, std::memory_order_relaxed);
         break;
     case LOG_GAME:
         fileName = "game.log";

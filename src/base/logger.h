@@ -20,5 +20,8 @@ class Logger {
     // nothing stays open and a crash loses nothing already logged.
     void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // How many LOG_ERROR lines this process has logged (the build's tools fail on any).
+    int ErrorsLogged() const;
+
     static constexpr int BUFFER_SIZE = 1024;
 };

@@ -119,7 +119,7 @@ int CSystem::OpenURLFormat(const char* format, ...) {
     char url[260] = {};
     va_list args;
     va_start(args, format);
-    vsnprintf(url, sizeof(url), format ? format : "", args);
+    if (format) vsnprintf(url, sizeof(url), format, args);
     va_end(args);
     return OpenURL(url);
 }

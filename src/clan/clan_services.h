@@ -1,6 +1,7 @@
 // Clan and web-service calls of the application shell.
 #pragma once
 
+#include "clan/clan_windows.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -56,22 +57,4 @@ int SetClanNoticeUrl(const char* text);
 // The clan web host and image host (with their ports) and the ticket the clan pages send.
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);
 
-// PLACEHOLDER: the siege interface's castle block waits for the siege interface; the fields the
-// unit bundles' castle sub-record writes.
-struct sCASTLE_BLOCK {
-    int32_t valueA;
-    int32_t state; // 0 no siege, 1 running, 3 ended
-    int32_t ownerClan;
-    int32_t valueB;
-    int32_t pair; // two int16 halves
-};
-class SiegeWindow {
-  public:
-    static sCASTLE_BLOCK castle;
-    static sCASTLE_BLOCK previous;
-    static DWORD deadline[2]; // GameClock
-    static int32_t value[2];
-    static int32_t counters[2]; // the player's siege counters
-    static int SetTimer(int seconds);
-    static int ShowResult();
-};
+// The siege window with its castle block is declared in clan/clan_windows.h.

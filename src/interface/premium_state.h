@@ -2,6 +2,8 @@
 // hide.
 #pragma once
 
+#include "interface/interface_states.h"
+
 #include "win32_types.h"
 
 #include <cstdint>
@@ -27,11 +29,4 @@ extern sPREMIUM_STATE PremiumState;
 // A copy of the server time of the last server list, for the quest window's item-age test.
 extern DWORD QuestServerTime;
 
-class GuidePet {
-  public:
-    static int Hide();
-};
-class PcBangGuidePet {
-  public:
-    static int Hide();
-};
+// The guide pets (GuidePet, PcBangGuidePet) are declared in interface/interface_states.h.

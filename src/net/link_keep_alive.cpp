@@ -79,32 +79,46 @@ int ReplaceSilentLink(int link, smCONNECTION*& target, DWORD now, const char* no
     return AfterReconnect(target, 3, notice, now);
 }
 
+// The area-server thread changes the area links only under the frame lock, so they are read and
+// set under it. Connecting and closing happen outside it, as in the area-server pass: a closing
+// connection takes the table lock and then the frame lock, and the two must not be taken the other
+// way round.
 void KeepAreaLinks(int32_t* message, DWORD now) {
     for (int i = 0; i < 2; ++i) {
+        smCONNECTION* stale = nullptr;
+        char host[sizeof stale->peerText] = {};
+        EnterCriticalSection(&FrameLock);
         smCONNECTION* c = AreaConnTable.link[i];
-        if (!c) continue;
-        if (Older(now, AtomicGet(c->connectTime), LINK_ANSWER_LIMIT) || PeerClosed(c)) {
-            char host[sizeof c->peerText];
+        if (c && (Older(now, AtomicGet(c->connectTime), LINK_ANSWER_LIMIT) || PeerClosed(c))) {
+            stale = c;
             std::memcpy(host, c->peerText, sizeof host);
+        }
+        LeaveCriticalSection(&FrameLock);
+        if (stale) {
             smCONNECTION* fresh = ConnectServer(host, PortServerPort);
             if (fresh) {
+                EnterCriticalSection(&FrameLock);
                 AreaConnTable.link[i] = fresh;
                 for (smCONNECTION*& cur : AreaConnTable.current)
-                    if (cur == c) cur = fresh;
-                CloseIfUnlinked(c);
+                    if (cur == stale) cur = fresh;
+                LeaveCriticalSection(&FrameLock);
+                CloseIfUnlinked(stale);
                 SendLinkCheck(OwnUnitId(), fresh);
                 char text[64];
                 std::snprintf(text, sizeof text, "Reconnect Server Area (%d)", i);
                 AddChatLine(text);
             } else {
-                c->Close(); // its close clears the area link and the slots it served
-                AreaConnTable.link[i] = nullptr;
+                stale->Close(); // its close clears the area link and the slots it served
+                EnterCriticalSection(&FrameLock);
+                if (AreaConnTable.link[i] == stale) AreaConnTable.link[i] = nullptr;
+                LeaveCriticalSection(&FrameLock);
             }
         }
         // The server echoes the identity, so each answer finds its own link.
-        if (AreaConnTable.link[i])
-            SendKeepAlive(AreaConnTable.link[i], MSG_ALIVE_AREA, message,
-                          static_cast<int32_t>(AtomicGet(AreaConnTable.link[i]->sock)));
+        EnterCriticalSection(&FrameLock);
+        if (smCONNECTION* link = AreaConnTable.link[i])
+            SendKeepAlive(link, MSG_ALIVE_AREA, message, static_cast<int32_t>(AtomicGet(link->sock)));
+        LeaveCriticalSection(&FrameLock);
     }
 }
 
@@ -165,11 +179,6 @@ int KeepAliveAndReconnect() {
         if (!ServerLinks.answerTime[LINK_EXTEND]) ServerLinks.answerTime[LINK_EXTEND] = now;
     }
 
-    if (AreaConnTable.areaMode) {
-        // The area-server thread changes the area links only under the frame lock.
-        EnterCriticalSection(&FrameLock);
-        KeepAreaLinks(message, now);
-        LeaveCriticalSection(&FrameLock);
-    }
+    if (AreaConnTable.areaMode) KeepAreaLinks(message, now);
     return 1;
 }

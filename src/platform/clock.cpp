@@ -2,12 +2,17 @@
 // Real mode reads the host's monotonic clock for ticks and the counter and its wall clock for the
 // calendar. Manual mode (tests) stands still until advanced; the calendar then runs from an epoch
 // set by the test, in step with the ticks.
+#include "blocked_calls.h"
 #include "win32_file.h"
 #include "win32_time.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sched.h>
+#include <thread>
 #include <time.h>
 
 namespace {
@@ -15,6 +20,23 @@ namespace {
 std::atomic<bool> g_manual{false};
 std::atomic<uint64_t> g_manualMs{0};
 std::atomic<int64_t> g_manualEpochMs{0}; // wall-clock ms (since 1970) at manual ms 0
+// The thread that put the clock in manual mode: only its Sleep moves the clock.
+std::atomic<std::thread::id> g_manualOwner{};
+
+// Other threads' sleeps in manual mode wait here until the clock has moved past their end, the
+// clock is back to real time, or their time has passed in real time.
+struct Moves {
+    std::mutex mu;
+    std::condition_variable moved;
+};
+Moves& M() {
+    static Moves* moves = new Moves; // sleeping threads may outlive static destruction
+    return *moves;
+}
+void NotifyMoved() {
+    { std::lock_guard<std::mutex> lock(M().mu); }
+    M().moved.notify_all();
+}
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kFileTimeUnixOffset = 116444736000000000LL;
@@ -96,8 +118,22 @@ DWORD_PTR SetThreadAffinityMask(HANDLE, DWORD_PTR) {
 
 void Sleep(DWORD ms) {
     if (g_manual.load(std::memory_order_acquire)) {
-        if (ms) g_manualMs.fetch_add(ms, std::memory_order_acq_rel);
-        sched_yield();
+        if (g_manualOwner.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+            if (ms) plat::ClockAdvance(ms);
+            sched_yield();
+            return;
+        }
+        if (ms == 0) {
+            sched_yield();
+            return;
+        }
+        const uint64_t end = g_manualMs.load(std::memory_order_acquire) + ms;
+        plat::BlockedInCall waiting(plat::BlockedCall::SLEEP);
+        std::unique_lock<std::mutex> lock(M().mu);
+        M().moved.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            return !g_manual.load(std::memory_order_acquire) ||
+                   g_manualMs.load(std::memory_order_acquire) >= end;
+        });
         return;
     }
     if (ms == 0) {
@@ -220,8 +256,12 @@ void ClockSetManual(bool manual) {
         uint64_t ms = RealMonotonicNs() / 1000000ull;
         g_manualMs.store(ms, std::memory_order_release);
         g_manualEpochMs.store(RealWallMs() - static_cast<int64_t>(ms), std::memory_order_release);
+        g_manualOwner.store(std::this_thread::get_id(), std::memory_order_release);
+    } else {
+        g_manualOwner.store(std::thread::id(), std::memory_order_release);
     }
     g_manual.store(manual, std::memory_order_release);
+    NotifyMoved();
 }
 
 bool ClockIsManual() {
@@ -229,9 +269,17 @@ bool ClockIsManual() {
 }
 void ClockAdvance(ULONGLONG ms) {
     g_manualMs.fetch_add(ms, std::memory_order_acq_rel);
+    NotifyMoved();
 }
 void ClockSetMs(ULONGLONG ms) {
     g_manualMs.store(ms, std::memory_order_release);
+    NotifyMoved();
+}
+ULONGLONG ClockManualMs() {
+    return g_manualMs.load(std::memory_order_acquire);
+}
+time_t ClockEpoch() {
+    return static_cast<time_t>(g_manualEpochMs.load(std::memory_order_acquire) / 1000);
 }
 void ClockSetEpoch(time_t seconds) {
     g_manualEpochMs.store(static_cast<int64_t>(seconds) * 1000, std::memory_order_release);

@@ -79,7 +79,8 @@ class ScopedD3D9Adapter {
 // Rasterizer threads: 0 = one per core the process may run on (default, or the GAME_RASTER_THREADS
 // environment variable), 1 = everything on the calling thread. The pixels are the same at any count.
 void D3D9SetThreadCount(int threads);
-int D3D9ThreadCount();
+int D3D9ThreadCount();   // the threads in use
+int D3D9ThreadSetting(); // what D3D9SetThreadCount last asked for (0 at start)
 
 // The rasterizer's AVX2 span routines, used where the processor has them (and the environment
 // variable GAME_RASTER_AVX2 is not 0); false forces the SSE2 ones (for tests and debugging). The pixels are

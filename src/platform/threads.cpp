@@ -1,6 +1,7 @@
 // Threads and events. A thread runs detached; its handle and the thread itself share one record,
 // so closing the handle never touches the running thread. Suspension is a per-thread permit and
 // TerminateThread never kills (see win32_thread.h).
+#include "blocked_calls.h"
 #include "handle_object.h"
 #include "win32_thread.h"
 
@@ -24,6 +25,8 @@ std::atomic<int> g_hookCount{0};
 // Waits on a condition until pred holds or ms pass (INFINITE waits for ever).
 template <class Pred>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD ms, Pred pred) {
+    if (ms == 0 || pred()) return pred();
+    plat::BlockedInCall blocked(plat::BlockedCall::WAIT);
     if (ms == INFINITE) {
         cv.wait(lock, pred);
         return true;
@@ -100,7 +103,10 @@ void* ThreadMain(void* raw) {
     FinishGuard guard{&self};
     {
         std::unique_lock<std::mutex> lock(self.lock);
-        self.changed.wait(lock, [&] { return !self.suspended; });
+        if (self.suspended) {
+            plat::BlockedInCall parked(plat::BlockedCall::SUSPENDED);
+            self.changed.wait(lock, [&] { return !self.suspended; });
+        }
     }
     DWORD code = self.proc(self.arg);
     std::lock_guard<std::mutex> lock(self.lock);
@@ -183,6 +189,7 @@ DWORD SuspendThread(HANDLE thread) {
         return 0;
     }
     record->suspended = true;
+    plat::BlockedInCall parked(plat::BlockedCall::SUSPENDED);
     record->changed.wait(lock, [&] { return !record->suspended; });
     return 0;
 }

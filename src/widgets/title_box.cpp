@@ -7,6 +7,7 @@
 #include "interface/message_box.h"
 #include "win32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -67,7 +68,10 @@ void TitleBox::Animate(float elapsedMs) {
     int i = 0;
     for (TitleEntry& line : lines) {
         if (line.moving) {
-            const float k = EaseInOutCirc(line.slideTimer / SLIDE_MS, 0.0f, 1.0f, 1.0f);
+            // A frame longer than the rest of the slide takes the timer below zero: the curve is
+            // only defined over the slide, and outside it gives no number.
+            const float k =
+                EaseInOutCirc(std::clamp(line.slideTimer / SLIDE_MS, 0.0f, 1.0f), 0.0f, 1.0f, 1.0f);
             if (line.startY == 0) line.startY = line.y;
             line.y = i == 0 ? static_cast<int>((1.0f - k) * float(line.startY))
                             : static_cast<int>((1.0f - k) * float(LINE_STEP) + float(line.startY));

@@ -33,7 +33,9 @@ TEST_F(FrameLoopTest, AccumulatorRunsWholeStepsAndKeepsTheRest) {
     }
 }
 
-TEST_F(FrameLoopTest, AStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
+// The login pass at the 70th step is the stand-in login screen's: the real screen waits for the
+// player.
+TEST_F(FrameLoopTest, StandInLoginAStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
     SetGameMode(1);
     ASSERT_EQ(StartScreenState, 1);
     FrameElapsedMs();
@@ -101,7 +103,8 @@ TEST_F(FrameLoopTest, BackgroundFrameSleepsAndDropsTheRightButton) {
     EXPECT_EQ(RightButtonHeld, 0);
 }
 
-TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
+// Runs through the stand-in login and character screens, which move on by themselves.
+TEST_F(FrameLoopTest, StandInScreensModesSwitchFromNoneToOpeningToGameAndBack) {
     ASSERT_EQ(SetGameMode(1), 1);
     EXPECT_EQ(GameMode, 1);
     EXPECT_NE(lpOpeningScreen, nullptr);
@@ -187,8 +190,8 @@ TEST_F(FrameLoopTest, MissingScreenObjectsMakeOpeningStepsAndDrawsDoNothing) {
 }
 
 TEST_F(FrameLoopTest, FarViewOffLeavesTheFogDistanceWhenEnteringTheGame) {
-    MainPipeline.farView = 0;
-    MainPipeline.viewRangeLevel = 5;
+    testing_support::ScopedValue farView(MainPipeline.farView, 0), viewRange(MainPipeline.viewRangeLevel, 5);
+    testing_support::ScopedValue farDistance(FarViewDistance), fogStart(FogStart);
     SetGameMode(2);
     EXPECT_EQ(MainPipeline.viewRangeLevel, 5);
     MainPipeline.farView = 1;
@@ -196,9 +199,6 @@ TEST_F(FrameLoopTest, FarViewOffLeavesTheFogDistanceWhenEnteringTheGame) {
     EXPECT_EQ(MainPipeline.viewRangeLevel, 22);
     EXPECT_EQ(FarViewDistance, 3840);
     EXPECT_EQ(FogStart, 2240);
-    MainPipeline.farView = 0;
-    FarViewDistance = 2432;
-    FogStart = 1152;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "widgets/game_core.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,13 @@ namespace {
 
 class GraphicsStartTest : public device_test::DeviceFixture {
   protected:
+    testing_support::ScopedManualClock clock_;
     smUNIT player{};
     smMOTIONDEF standing{64};
     sFIELD field{};
 
     void SetUp() override {
         DeviceFixture::SetUp();
-        plat::ClockSetManual(true);
         player = smUNIT{};
         player.motion = &standing;
         player.stageSlot = -1;
@@ -48,7 +49,6 @@ class GraphicsStartTest : public device_test::DeviceFixture {
         PlayerInfo = nullptr;
         PlayStagePair = {};
         MainPipeline.farView = 0;
-        plat::ClockSetManual(false);
         DeviceFixture::TearDown();
     }
     void StandOnField(int type, int number) {

@@ -7,6 +7,7 @@
 #include "units/unit_services.h"
 #include "world/world_services.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,10 @@ namespace {
 
 class HudOverlayTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_{100000};
     smUNIT player{};
 
     void SetUp() override {
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(100000);
         WinSizeX = 800;
         WinSizeY = 600;
         for (smUNIT& u : OtherUnits)
@@ -44,7 +44,6 @@ class HudOverlayTest : public ::testing::Test {
         PlayerUnit = nullptr;
         QuitRequested = 0;
         DisconnectTime = 0;
-        plat::ClockSetManual(false);
     }
 
     smUNIT* Unit(int slot, const char* name, int kind, int depth) {

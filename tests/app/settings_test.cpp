@@ -2,6 +2,7 @@
 
 #include "engine/engine_config.h"
 #include "support/temp_dir.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@ using testing_support::ScopedGameDir;
 
 class SettingsTest : public ::testing::Test {
   protected:
+    testing_support::ScopedConfig config_;
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options_{SettingsWindow::Options};
+    testing_support::ScopedValue<decltype(CameraInverted)> camera_{CameraInverted};
     void SetUp() override {
         std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
         SettingsWindow::IsOpen = false;

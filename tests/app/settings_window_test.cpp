@@ -10,6 +10,7 @@
 #include "engine/image_files.h"
 #include "support/temp_dir.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,11 @@ int Edited(int id) {
 
 class SettingsWindowTest : public ::testing::Test {
   protected:
+    testing_support::ScopedConfig config_;
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options_{SettingsWindow::Options};
+    testing_support::ScopedValue<int> width_{WinSizeX}, height_{WinSizeY};
+    testing_support::ScopedWindowLayer windows_;
     void SetUp() override {
-        plat::WindowLayerReset();
         std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
         SettingsWindow::ResetToDefaults();
         for (SettingOption& o : SettingsWindow::Options)
@@ -45,7 +49,6 @@ class SettingsWindowTest : public ::testing::Test {
         smConfig.screenHeight = 600;
     }
     void TearDown() override {
-        plat::WindowLayerReset();
         SettingsWindow::IsOpen = false;
         MousePosX = MousePosY = 0;
     }

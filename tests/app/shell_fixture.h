@@ -8,6 +8,7 @@
 #include "net/net_services.h"
 #include "world/world_services.h"
 
+#include "support/guards.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,18 @@ inline void QueueQuickCtrlKey(WPARAM key) {
 
 class ShellFixture : public ::testing::Test {
   protected:
+    // The shell's globals as they were before, after the test (declared first: put back last).
+    testing_support::ScopedValue<HWND> keepMainWindow{MainWindow}, keepChatEdit{ChatEdit};
+    testing_support::ScopedValue<int> keepWinSizeX{WinSizeX}, keepWinSizeY{WinSizeY}, keepGameMode{GameMode},
+        keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
+        keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
+    testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    testing_support::ScopedValue<DWORD> keepLastDraw{LastDrawTick};
+    testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
+    testing_support::ScopedValue<decltype(dwSaveSentTime)> keepSaveSent{dwSaveSentTime};
+    testing_support::ScopedValue<decltype(lpConnMain)> keepConnection{lpConnMain};
+    testing_support::ScopedWindowLayer windowLayer;
+    testing_support::ScopedManualClock clock{1000000};
     testing_support::ScopedGameDir gameDir; // the log files land here
     void SetUp() override {
         // Entering the game runs the start-up model-file check on these folders.
@@ -32,9 +45,6 @@ class ShellFixture : public ::testing::Test {
         gameDir.dir().write("field/zorodive/b.smd", "x");
         gameDir.dir().write("effect/sky/skyrain/c.smd", "x");
         plat::ForgetPathCache();
-        plat::WindowLayerReset();
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(1000000);
         static bool locks = false;
         if (!locks) {
             InitializeCriticalSection(&PlayerTableLock);
@@ -69,10 +79,6 @@ class ShellFixture : public ::testing::Test {
     void TearDown() override {
         SetGameMode(0);
         DestroyStartScreens();
-        plat::WindowLayerReset();
-        plat::ClockSetManual(false);
-        MainWindow = ChatEdit = nullptr;
-        lpConnMain = nullptr;
     }
     // Advances the clock and runs one frame.
     void Frame(ULONGLONG ms) {

@@ -1,4 +1,5 @@
-// The sample field entered through the stand-in start field and drawn by the game frame with
+// The sample field entered through the stand-in start field (it takes the place of the character
+// screen's choice: the test holds only while that stand-in does) and drawn by the game frame with
 // its sky, from the game camera.
 #include "app/frame_loop.h"
 #include "app/game_camera.h"
@@ -83,7 +84,7 @@ class StartFieldTest : public device_test::DeviceFixture {
     }
 };
 
-TEST_F(StartFieldTest, TheSampleFieldStandsThePlayerOnItsGroundAndDrawsUnderItsSky) {
+TEST_F(StartFieldTest, StandInStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnderItsSky) {
     ASSERT_TRUE(StartDevice(320, 240));
     // What the opening mode's entry prepares for every later 3D draw.
     SetProjection(0.7139983f, 320, 240, 20.0f, 4000.0f);

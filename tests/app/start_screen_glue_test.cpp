@@ -15,6 +15,7 @@
 #include "screens/start_screens.h"
 #include "support/temp_dir.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -346,25 +347,13 @@ TEST(StartScreenTextTest, CommonPrefixLengthAndTrimTrailingBlanks) {
 // Screenshots on a device drawn by the test, named from a driven local time.
 class ScreenCaptureTest : public device_test::DeviceFixture {
   protected:
+    testing_support::OnExit zone_{[] { tzset(); }}; // after the variable is back
+    testing_support::ScopedEnv tz_{"TZ", "UTC"};
+    testing_support::ScopedManualClock clock_{0};
     void SetUp() override {
         DeviceFixture::SetUp();
-        const char* tz = std::getenv("TZ");
-        savedTz_ = tz ? tz : "";
-        hadTz_ = tz != nullptr;
-        setenv("TZ", "UTC", 1);
         tzset();
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(0);
         plat::ClockSetEpoch(1575641109); // 2019-12-06 14:05:09 UTC
-    }
-    void TearDown() override {
-        plat::ClockSetManual(false);
-        if (hadTz_)
-            setenv("TZ", savedTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        DeviceFixture::TearDown();
     }
     // A frame as the game draws one: black with a red 10 x 10 square at (4, 6), presented.
     void DrawFrame(D3DCOLOR square) {
@@ -383,8 +372,6 @@ class ScreenCaptureTest : public device_test::DeviceFixture {
     HWND window = reinterpret_cast<HWND>(1);
 
   private:
-    std::string savedTz_;
-    bool hadTz_ = false;
 };
 
 TEST_F(ScreenCaptureTest, PngHoldsTheDrawnPixels) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <strings.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -89,8 +90,28 @@ TEST_F(StartupChecksTest, SampleGameFolderPasses) {
     EXPECT_EQ(result, 1);
 }
 
-TEST(CopyCountTest, CountsThisProcessAtLeast) {
-    EXPECT_GE(CountRunningCopies(), 1);
+// A second copy of this executable (a forked child runs the same file) is counted while it runs
+// and no more once it has ended.
+TEST(CopyCountTest, CountsEachRunningCopyOfItsOwnExecutable) {
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // waits until the test closes the pipe
+        close(hold[1]);
+        char byte;
+        while (read(hold[0], &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(hold[0]);
+    const int withCopy = CountRunningCopies();
+    close(hold[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int alone = CountRunningCopies();
+    EXPECT_GE(alone, 1);
+    EXPECT_EQ(withCopy, alone + 1);
 }
 
 TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {

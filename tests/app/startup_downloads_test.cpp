@@ -2,6 +2,7 @@
 #include "app/machine_identity.h"
 #include "app/startup_downloads.h"
 #include "rpc.h"
+#include "support/guards.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
@@ -199,6 +200,9 @@ TEST(UpdateHostSampleTest, SampleFilesPointAtTheLocalServer) {
 
 class StartupDownloadsTest : public ::testing::Test {
   protected:
+    testing_support::ScopedConfig config;
+    testing_support::ScopedBytes<decltype(ServerListRow)> rows{ServerListRow};
+    testing_support::ScopedValue<int> count{ServerCount}, dataPort{DataLinkPort}, mainPort{PortServerPort};
     void SetUp() override {
         WriteSettings("");
         std::memset(&smConfig, 0, sizeof smConfig);
@@ -452,6 +456,8 @@ TEST_F(StartupDownloadsTest, OutdatedClientWritesTheUpdateAddressStartsTheLaunch
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/Update/update.hud";
     EXPECT_EQ(game.dir().read("savedata/update.hud"), url); // no terminator, no line end
     EXPECT_FALSE(game.dir().exists("savedata/update.hud.tmp"));
+    // The launcher is another process, started and not waited for: its file is the only sign, so
+    // this looks for it every 10 ms, for at most 2 s.
     bool ran = false;
     for (int i = 0; i < 200 && !ran; ++i) {
         ran = game.dir().exists("launcher_ran.txt");

@@ -3,6 +3,7 @@
 #include "platform/d3d9_fixture.h"
 
 #include "d3dx9.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,18 @@ void ReleaseFonts() {
 }
 
 TEST(TextFontsTest, MakesNoFontsWithoutADevice) {
-    IDirect3DDevice9* saved = lpD3DDevice;
+    testing_support::ScopedDeviceGlobals deviceGlobals;
     lpD3DDevice = nullptr;
     EXPECT_EQ(CreateTextFonts(), 1);
     EXPECT_EQ(TextFont, nullptr);
     EXPECT_EQ(TextFontBold, nullptr);
-    lpD3DDevice = saved;
 }
 
 TEST(TextFontsTest, MakesRegularAndBoldTahomaThatDraw) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
     d3d9test::TestDevice device(96, 32);
-    IDirect3DDevice9* saved = lpD3DDevice;
     lpD3DDevice = device.dev;
+    testing_support::OnExit release([] { ReleaseFonts(); });
     ASSERT_EQ(CreateTextFonts(), 1);
     ASSERT_NE(TextFont, nullptr);
     ASSERT_NE(TextFontBold, nullptr);
@@ -51,9 +52,6 @@ TEST(TextFontsTest, MakesRegularAndBoldTahomaThatDraw) {
     for (uint32_t p : device.Pixels())
         lit += (p & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 20);
-
-    ReleaseFonts();
-    lpD3DDevice = saved;
 }
 
 } // namespace

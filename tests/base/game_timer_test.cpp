@@ -1,6 +1,7 @@
 #include "base/events.h"
 #include "base/game_timer.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,7 @@ namespace {
 
 class CTimerTest : public ::testing::Test {
   protected:
-    void SetUp() override { plat::ClockSetManual(true); }
-    void TearDown() override { plat::ClockSetManual(false); }
+    testing_support::ScopedManualClock clock_;
 };
 
 TEST_F(CTimerTest, FirstCallMeasuresFromTheCounterOriginThenBetweenCalls) {

@@ -14,6 +14,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "interface/interface_services.h"
+#include "support/guards.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -125,9 +126,7 @@ class ParticleFieldTest : public ParticleFixture {
     void SetUp() override {
         for (const char* folder : {"effect", "game", "field"})
             CopySample(game.dir(), folder);
-        savedDevice = lpD3DDevice;
         lpD3DDevice = device.dev;
-        savedSmd = UseSmdFiles;
         UseSmdFiles = 0;
         device.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
         smPIPELINE& p = MainPipeline;
@@ -144,8 +143,6 @@ class ParticleFieldTest : public ParticleFixture {
     void TearDown() override {
         stage.reset();
         MainPipeline.SetMaterials(nullptr);
-        lpD3DDevice = savedDevice;
-        UseSmdFiles = savedSmd;
     }
 
     // The field from the south of the square, looking north and a little down.
@@ -171,11 +168,11 @@ class ParticleFieldTest : public ParticleFixture {
     static int StartInTown(const char* name, int x, int y, int z) {
         return StartParticleScript(name, kTownX + x, y, kTownZ + z, 0.0f);
     }
+    testing_support::ScopedDeviceGlobals deviceGlobals; // put back after the device is gone
+    testing_support::ScopedValue<int> keepSmd{UseSmdFiles};
     d3d9test::TestDevice device{kW, kH}; // made before the textures and released after them
     ScopedProjection projection{kW, kH};
     ScopedImageMaterials images{1000};
-    IDirect3DDevice9* savedDevice = nullptr;
-    int savedSmd = 1;
     std::unique_ptr<smSTAGE> stage;
 };
 

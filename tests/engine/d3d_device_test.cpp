@@ -1,5 +1,5 @@
 #include "device_fixture.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 
 #include "interface/interface_fonts.h"
 

@@ -4,6 +4,7 @@
 #include "engine/d3d_device.h"
 #include "engine/dx/font_manager.h"
 #include "platform/d3d9_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ using d3d9test::TestDevice;
 
 struct FontManagerTest : ::testing::Test {
     FontManagerTest() : t(128, 64) { lpD3DDevice = t.dev; }
-    ~FontManagerTest() override { lpD3DDevice = nullptr; }
 
     int Width(ID3DXFont* font, const char* text) {
         RECT r{0, 0, 0, 0};
@@ -24,6 +24,7 @@ struct FontManagerTest : ::testing::Test {
     }
     int Lit() { return 128 * 64 - t.CountPixels(0xFF000000); }
 
+    testing_support::ScopedDeviceGlobals deviceGlobals; // first: put back after the device is gone
     TestDevice t;
     DXFont fonts;
 };
@@ -97,27 +98,52 @@ TEST_F(FontManagerTest, ALengthOfZeroDrawsTheWholeText) {
 }
 
 // Chat and server texts reach the manager at any length: the copy stays inside its buffer and
-// never ends inside a character.
+// never ends inside a character. Drawn right-aligned, so the end of what was kept is on screen and
+// is compared with the text cut by hand.
 TEST_F(FontManagerTest, TextsLongerThanTheBufferAreCutOnACharacterBoundary) {
-    int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
-    RECT r{0, 0, 128, 64};
-    std::string ascii(5000, 'x');
-    std::string wide;
+    const int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
+    ID3DXFont* font = fonts.GetEntry(i)->font;
+    ASSERT_NE(font, nullptr);
+    const RECT r{0, 0, 128, 64};
+    const DWORD format = DT_RIGHT | DT_SINGLELINE;
+    const auto drawnBy = [&](const std::string& kept) {
+        t.Clear(0xFF000000);
+        RECT box = r;
+        font->DrawTextA(nullptr, kept.c_str(), int(kept.size()), &box, format, 0xFFFFFFFF);
+        return t.Pixels();
+    };
+    const size_t room = DXFont::kDrawBufferSize - 2; // the blank and the NUL follow the text
+    std::string digits;
+    while (digits.size() < 5000)
+        digits += "0123456789";
+    // One byte ahead of three-byte characters: the buffer's end falls inside the 682nd.
+    std::string wide = "x";
     for (int k = 0; k < 1500; k++)
-        wide += "\xE2\x82\xAC"; // three bytes each: 2046 is not a multiple of 3
+        wide += "\xE2\x82\xAC";
+    ASSERT_NE((room - 1) % 3, 0u);
+    const size_t wideKept = 1 + (room - 1) / 3 * 3;
     struct Case {
         const char* name;
         const std::string* text;
         int length;
-    } cases[] = {{"ascii, whole", &ascii, 0},
-                 {"ascii, overlong length", &ascii, 100000},
-                 {"wide, whole", &wide, 0},
-                 {"wide, length inside the text", &wide, 3000}};
+        size_t kept;
+    } cases[] = {
+        {"digits, whole", &digits, 0, room},
+        {"digits, length past the text", &digits, 100000, room},
+        {"digits, length inside the buffer", &digits, 1001, 1001},
+        {"wide, whole", &wide, 0, wideKept},
+        {"wide, length inside the text", &wide, 3000, wideKept},
+    };
     for (const Case& c : cases) {
+        const std::vector<uint32_t> expected = drawnBy(c.text->substr(0, c.kept) + " ");
         t.Clear(0xFF000000);
-        fonts.DrawText(i, r, c.text->c_str(), c.length, DT_LEFT | DT_SINGLELINE, 0xFFFFFFFF);
+        fonts.DrawText(i, r, c.text->c_str(), c.length, format, 0xFFFFFFFF);
         EXPECT_GT(Lit(), 0) << c.name;
+        EXPECT_TRUE(t.Pixels() == expected) << c.name;
     }
+    // The check can tell: a cut inside the last character draws something else.
+    EXPECT_FALSE(drawnBy(wide.substr(0, room) + " ") == drawnBy(wide.substr(0, wideKept) + " "));
+
     std::string shortText = "ab";
     t.Clear(0xFF000000);
     fonts.DrawText(i, r, shortText.c_str(), 400, DT_LEFT, 0xFFFFFFFF); // a length past the text

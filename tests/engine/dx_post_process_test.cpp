@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "win32_file.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,14 @@ int Green(uint32_t p) {
 }
 
 struct PostProcessTest : ::testing::Test {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<decltype(PlayerUnit)> keepPlayer{PlayerUnit};
     PostProcessTest() : t(8, 8) {
         game.dir().write("effect/scripts/shaders/postprocess.fx", "// stand-in\n");
         lpD3DDevice = t.dev;
         unit.motion = &motion;
         PlayerUnit = &unit;
         t.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
-    }
-    ~PostProcessTest() override {
-        PlayerUnit = nullptr;
-        lpD3DDevice = nullptr;
     }
     void SetDead(bool dead) { motion.stateCode = dead ? 288 : 64; }
     // One drawn frame: the world is a full-screen quad of the colour, then the HUD's corner pixel.

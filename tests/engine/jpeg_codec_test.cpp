@@ -1,6 +1,7 @@
 #include "engine/jpeg_codec.h"
 
 #include "support/temp_dir.h"
+#include "support/guards.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -471,13 +472,11 @@ TEST(JpegCodecTest, DecoderRefusesCorruptTablesAndScans) {
 TEST(JpegCodecTest, DecoderRefusesPicturesAboveItsLimit) {
     Picture picture = SmoothPicture(64, 64);
     std::vector<BYTE> file = Encode(picture);
-    int64_t saved = CJpeg::MaxDecodePixels;
-    CJpeg::MaxDecodePixels = 64 * 64 - 1;
+    testing_support::ScopedValue<decltype(CJpeg::MaxDecodePixels)> limit(CJpeg::MaxDecodePixels, 64 * 64 - 1);
     CJpeg decoder;
     EXPECT_EQ(decoder.Decode(file.data(), file.size()), 0);
     CJpeg::MaxDecodePixels = 64 * 64;
     EXPECT_EQ(decoder.Decode(file.data(), file.size()), 1);
-    CJpeg::MaxDecodePixels = saved;
 }
 
 TEST(JpegCodecTest, EncodeFileWritesTheFileAndDecodeFileReadsIt) {

@@ -1,4 +1,5 @@
 #include "pipeline_fixture.h"
+#include "support/guards.h"
 
 #include <cstring>
 
@@ -66,7 +67,7 @@ TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
         DWORD clock;
         int16_t red;
     } cases[] = {{0, 254}, {511, 0}, {512, 0}, {768, 127}, {1023, 254}, {1024, 254}};
-    const DWORD saved = GameClock;
+    testing_support::ScopedValue keepClock(GameClock);
     for (const Case& c : cases) {
         GameClock = c.clock;
         int16_t out[4];
@@ -75,7 +76,6 @@ TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
         EXPECT_EQ(out[0], 0);
         EXPECT_EQ(out[3], 0);
     }
-    GameClock = saved;
 }
 
 TEST_F(PipelineEffectsTest, ABlinkingVertexDeepInTheFogKeepsItsOwnColours) {

@@ -15,6 +15,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,12 @@ class PipelineFixture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { InitSinCosTables(); }
 
+    testing_support::ScopedDeviceGlobals deviceGlobals; // declared first: put back last
     d3d9test::TestDevice device{64, 64};
     smMTRL_SET set{16};
     std::vector<smTEXTURE_ENTRY*> entries;
-    IDirect3DDevice9* savedDevice = nullptr;
 
     void SetUp() override {
-        savedDevice = lpD3DDevice;
         lpD3DDevice = device.dev;
         smPIPELINE& p = MainPipeline;
         p.AllocateBuffers(0);
@@ -66,7 +66,6 @@ class PipelineFixture : public ::testing::Test {
         SettingsWindow::Options[SET_DYNAMIC_LIGHTS].applied = 1;
     }
     void TearDown() override {
-        lpD3DDevice = savedDevice;
         MainPipeline.SetMaterials(nullptr);
         for (smTEXTURE_ENTRY* e : entries) {
             e->texture = nullptr; // the test device owns its textures

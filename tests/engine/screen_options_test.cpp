@@ -1,6 +1,7 @@
 #include "engine/engine_config.h"
 
 #include "support/temp_dir.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ using testing_support::ScopedGameDir;
 
 TEST(ScreenOptionsTest, LegacyReaderTakesOnlyExactOn) {
     ScopedGameDir game;
+    testing_support::ScopedConfig config;
     game.dir().write("game.ini",
                      "[Screen]\r\nTurn=On\r\nWidth=1280\r\nHeight=720\r\nFPS=on\r\nLineHPNew=On\r\n"
                      "[Graphics]\r\nAntiAliasing=On\r\nFontAntiAliasing=2\r\n");
@@ -25,6 +27,7 @@ TEST(ScreenOptionsTest, LegacyReaderTakesOnlyExactOn) {
 
 TEST(ScreenOptionsTest, SizeStaysUnlessTurnIsOn) {
     ScopedGameDir game;
+    testing_support::ScopedConfig config;
     game.dir().write("game.ini", "[Screen]\r\nTurn=on\r\nWidth=1280\r\n[Graphics]\r\nFontAntiAliasing=1\r\n");
     smConfig = smCONFIG{};
     smConfig.screenWidth = 800;

@@ -12,6 +12,7 @@
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "support/temp_dir.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,10 @@ class SkyDrawTest : public ::testing::Test {
     static void SetUpTestSuite() { InitSinCosTables(); }
 
     ScopedGameDir game;
+    testing_support::ScopedDeviceGlobals deviceGlobals; // put back after the device is gone
     d3d9test::TestDevice device{kSize, kSize};
-    IDirect3DDevice9* savedDevice = nullptr;
 
     void SetUp() override {
-        savedDevice = lpD3DDevice;
         lpD3DDevice = device.dev;
         smPIPELINE& p = MainPipeline;
         p.AllocateBuffers(0);
@@ -77,7 +77,6 @@ class SkyDrawTest : public ::testing::Test {
         MainSky.Init();
         MainSky.loaded = 0;
         MainPipeline.SetMaterials(nullptr);
-        lpD3DDevice = savedDevice;
     }
 
     // One frame of sky alone, the camera at 20 map units above the ground, pitched by ax.

@@ -7,6 +7,7 @@
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "win32.h"
@@ -364,7 +365,7 @@ TEST_F(SkyTest, RefusesASetBeyondTheFileButRecordsTheCode) {
 }
 
 TEST_F(SkyTest, CrossFadesFromTheOldSetToTheNew) {
-    plat::ClockSetManual(true);
+    testing_support::ScopedManualClock clock;
     ASSERT_EQ(LoadPlainSets(4), 1);
     ASSERT_EQ(MainSky.SetSky(2, 11), 2);
     EXPECT_EQ(MainSky.fadeACurrent, 100);
@@ -397,7 +398,6 @@ TEST_F(SkyTest, CrossFadesFromTheOldSetToTheNew) {
         EXPECT_EQ(MainSky.fadeBPrevious, row.bPrevious) << row.steps;
         EXPECT_EQ(MainSky.previous, 2) << row.steps;
     }
-    plat::ClockSetManual(false);
 }
 
 TEST_F(SkyTest, ASecondChangeWithinAFadeDropsTheOldestSet) {
@@ -444,8 +444,8 @@ TEST_F(SkyTest, NextWrapsToTheFirstSet) {
 // --- Fog ----------------------------------------------------------------------------------
 
 TEST_F(SkyTest, EasesTheFogTowardTheSetAndSetsTheDeviceFog) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
     d3d9test::TestDevice device(8, 8);
-    IDirect3DDevice9* saved = lpD3DDevice;
     lpD3DDevice = device.dev;
     ASSERT_EQ(LoadSky("a {\nFog: r 4000 t 2800 c 100 110 120 200\n}\nb {\n}\n"), 1);
 
@@ -479,7 +479,6 @@ TEST_F(SkyTest, EasesTheFogTowardTheSetAndSetsTheDeviceFog) {
     RunLogicSteps(1);
     EXPECT_EQ(MainPipeline.hwFogReady, 0);
     EXPECT_FLOAT_EQ(MainPipeline.hwFogStart, 6000.0f);
-    lpD3DDevice = saved;
 }
 
 TEST_F(SkyTest, FogEasingWithTheSkySwitchedOffEndsTheFog) {

@@ -6,6 +6,7 @@
 #include "engine/stage_objects.h"
 #include "support/temp_dir.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <memory>
 #include <string>
@@ -38,16 +39,15 @@ std::string PropText(const char* pos) {
 
 class StagePropsTest : public pipeline_test::PipelineFixture {
   protected:
+    testing_support::ScopedManualClock clock_;
     void SetUp() override {
         PipelineFixture::SetUp();
-        plat::ClockSetManual(true);
         SetCurrentSkeleton(nullptr);
         props = std::make_unique<smSTAGE_PROPS>();
     }
     void TearDown() override {
         props.reset();
         SetCurrentSkeleton(nullptr);
-        plat::ClockSetManual(false);
         PipelineFixture::TearDown();
     }
     // A footprint of exactly one cell, as the stage's draw leaves it.

@@ -257,7 +257,7 @@ namespace {
 
 TEST_F(TextureListTest, TheSampleLogoLoads) {
     ASSERT_TRUE(StartDevice());
-    IDirect3DTexture9* logo = LoadImageTexture(GAME_DATA_DIR "/image/logo.bmp");
+    IDirect3DTexture9* logo = LoadImageTexture((std::string(GAME_DATA_DIR) + "/image/logo.bmp").c_str());
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(LastImageWidth, 160);
     EXPECT_EQ(LastImageHeight, 96);

@@ -6,6 +6,7 @@
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,9 @@ template <typename Reader> int Feed(Reader reader, const char* line) {
 
 class DatabaseSettingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ClearServerSettingRecords();
-        unsetenv("GAME_DB_PASSWORD");
-        unsetenv("GAME_DB_PASSWORD_FILE");
-    }
-    void TearDown() override {
-        unsetenv("GAME_DB_PASSWORD");
-        unsetenv("GAME_DB_PASSWORD_FILE");
-    }
+    testing_support::ScopedEnv password{"GAME_DB_PASSWORD", nullptr};
+    testing_support::ScopedEnv passwordFile{"GAME_DB_PASSWORD_FILE", nullptr};
+    void SetUp() override { ClearServerSettingRecords(); }
     ScopedGameDir game;
 };
 
@@ -132,11 +127,11 @@ TEST_F(DatabaseSettingTest, EnvironmentThenOwnerOnlyFileOverrideTheKey) {
     game.dir().write("secret", "from file\r\nsecond line\r\n");
     const std::string path = game.dir().file("secret");
     chmod(path.c_str(), 0600);
-    setenv("GAME_DB_PASSWORD_FILE", path.c_str(), 1);
+    passwordFile.Set(path.c_str());
     ASSERT_EQ(GetDatabasePassword(out, sizeof(out)), 1);
     EXPECT_STREQ(out, "from file");
 
-    setenv("GAME_DB_PASSWORD", "from env", 1);
+    password.Set("from env");
     ASSERT_EQ(GetDatabasePassword(out, sizeof(out)), 1);
     EXPECT_STREQ(out, "from env");
 }
@@ -146,11 +141,11 @@ TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) 
     game.dir().write("secret", "hunter2\n");
     const std::string path = game.dir().file("secret");
     chmod(path.c_str(), 0644);
-    setenv("GAME_DB_PASSWORD_FILE", path.c_str(), 1);
+    passwordFile.Set(path.c_str());
     char out[32] = "x";
     EXPECT_EQ(GetDatabasePassword(out, sizeof(out)), 0);
     EXPECT_STREQ(out, "");
-    setenv("GAME_DB_PASSWORD_FILE", game.dir().file("missing").c_str(), 1);
+    passwordFile.Set(game.dir().file("missing").c_str());
     EXPECT_EQ(GetDatabasePassword(out, sizeof(out)), 0);
 
     const std::string log = game.dir().read("error.log");

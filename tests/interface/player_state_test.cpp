@@ -4,7 +4,7 @@
 
 #include "clan/clan_windows.h"
 #include "gamedata/motion_states.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "win32.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // a message that has begun to arrive (MessageTimeoutMs). Each end is said in error.log.
 #include "support/loopback.h"
 
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "support/tcp_test_peers.h"
 #include "support/temp_dir.h"
 

@@ -160,6 +160,7 @@ TEST_F(ConnectionTableTest, CloseEndsAThreadBlockedInItsHandOver) {
     ULONG available = 0;
     while (available == 0 && std::chrono::steady_clock::now() < deadline) ioctlsocket(c->sock, FIONREAD, &available);
     c->OnSocketEvent(FD_READ);
+    // The flag has nothing to wait on: it is looked at every millisecond, for at most 5 s.
     while (!AtomicGet(c->recv.messageReady) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(AtomicGet(c->recv.messageReady));

@@ -5,7 +5,7 @@
 #include "net/message_codes.h"
 #include "net/send_path.h"
 #include "world/run_length.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 
 #include <algorithm>
 

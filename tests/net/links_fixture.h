@@ -14,6 +14,7 @@
 #include "net/chat_log.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "support/guards.h"
 #include "support/loopback.h"
 #include "support/scripted_peer.h"
 #include "units/unit.h"
@@ -29,18 +30,6 @@
 #include <vector>
 
 namespace net_test {
-
-// The manual clock for the life of the object.
-class ManualClock {
-  public:
-    explicit ManualClock(ULONGLONG startMs) {
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(startMs);
-    }
-    ~ManualClock() { plat::ClockSetManual(false); }
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
-};
 
 // Every global the links, the area links and the chat log change, restored on destruction.
 class LinkGlobalsGuard {
@@ -121,7 +110,7 @@ class LinksTest : public LoopbackTest {
     void SetUp() override {
         LoopbackTest::SetUp();
         guard_ = std::make_unique<LinkGlobalsGuard>();
-        clock_ = std::make_unique<ManualClock>(kStartMs);
+        clock_ = std::make_unique<testing_support::ScopedManualClock>(kStartMs);
         std::memset(&ServerLinks, 0, sizeof ServerLinks);
         std::memset(&AreaConnTable, 0, sizeof AreaConnTable);
         std::memset(AreaServerTable, 0, sizeof AreaServerTable);
@@ -272,7 +261,7 @@ class LinksTest : public LoopbackTest {
     }
 
     std::unique_ptr<LinkGlobalsGuard> guard_;
-    std::unique_ptr<ManualClock> clock_;
+    std::unique_ptr<testing_support::ScopedManualClock> clock_;
     std::unique_ptr<smUNIT> own_;
 };
 

@@ -4,6 +4,7 @@
 #include "net/login_request.h"
 #include "rpc.h"
 #include "support/temp_dir.h"
+#include "support/guards.h"
 
 #include <cctype>
 #include <string>
@@ -145,8 +146,7 @@ TEST(LoginIdentityTest, IdentityTextsComeFromTheAdapterAndTheMachineId) {
 }
 
 TEST(LoginRequestTest, WithoutADataLinkNothingIsSentAndThePasswordIsWipedAllTheSame) {
-    smCONNECTION* saved = lpConnData;
-    lpConnData = nullptr;
+    testing_support::ScopedValue<smCONNECTION*> noDataLink(lpConnData, nullptr);
     EXPECT_EQ(SendLoginRequest(MSG_LOGIN_REQUEST, "warden01", "tide-42"), 0);
     smLOGIN_REQUEST record;
     BuildLoginRequest(&record, MSG_LOGIN_REQUEST, "warden01", "tide-42", KnownIdentity());
@@ -154,7 +154,6 @@ TEST(LoginRequestTest, WithoutADataLinkNothingIsSentAndThePasswordIsWipedAllTheS
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
     for (size_t i = 0; i < sizeof record; ++i)
         ASSERT_EQ(bytes[i], 0) << i;
-    lpConnData = saved;
 }
 
 TEST_F(LinksTest, TheLoginRequestArrivesByteCorrectAndIsAnswered) {

@@ -6,7 +6,7 @@
 
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 
 namespace {
 

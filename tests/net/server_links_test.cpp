@@ -2,6 +2,7 @@
 
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "support/guards.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(LinksTest, SelectingAServerWhoseLinkCannotConnectGivesNull) {
 }
 
 TEST(ApplyDataStateTest, ReportsOutdatedClientFullServerOrAccepted) {
-    const int saved = LoginStatus;
+    testing_support::ScopedValue keepStatus(LoginStatus);
     struct Case {
         int32_t serverFull, minimumVersion;
         int status;
@@ -211,7 +212,6 @@ TEST(ApplyDataStateTest, ReportsOutdatedClientFullServerOrAccepted) {
         ApplyDataState(block);
         EXPECT_EQ(LoginStatus, c.status);
     }
-    LoginStatus = saved;
 }
 
 TEST_F(LinksTest, ConnectionByServerTypeFallsBackFromExtendToUser) {

@@ -7,6 +7,7 @@
 #include "net/timed_items.h"
 #include "win32.h"
 #include "world/play_rules.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ constexpr uint32_t kNow = 1700000000; // server seconds when the tests look
 // The server clock, the game clock, the manual tick clock and the item-time list, put back.
 class TimedItemTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_{50000};
     DWORD savedTime = ServerClockTime, savedTick = ServerClockTick, savedClock = GameClock;
     sItemTime savedList[TIMED_ITEM_LIST_MAX];
     int savedCount = TimedItemCount;
@@ -27,14 +29,11 @@ class TimedItemTest : public ::testing::Test {
     void SetUp() override {
         std::memcpy(savedList, TimedItemList, sizeof(savedList));
         TimedItemCount = 0;
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(50000);
         GameClock = GetTickCount();
         ServerClockTime = kNow;
         ServerClockTick = GameClock;
     }
     void TearDown() override {
-        plat::ClockSetManual(false);
         std::memcpy(TimedItemList, savedList, sizeof(savedList));
         TimedItemCount = savedCount;
         ServerClockTime = savedTime;

@@ -1,13 +1,18 @@
 #include "win32.h"
 
+#include "platform/blocked_calls.h"
+#include "support/guards.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
 class ClockTest : public ::testing::Test {
   protected:
-    void SetUp() override { plat::ClockSetManual(true); }
-    void TearDown() override { plat::ClockSetManual(false); }
+    testing_support::ScopedManualClock clock_;
 };
 
 TEST_F(ClockTest, TickCountWrapsAtTwoToTheThirtySecondWhileDifferencesStayRight) {
@@ -26,10 +31,29 @@ TEST_F(ClockTest, StandsStillUntilAdvancedAndSleepAdvancesIt) {
     plat::ClockSetMs(1000);
     EXPECT_EQ(GetTickCount(), 1000u);
     EXPECT_EQ(GetTickCount(), 1000u);
-    Sleep(250);
+    Sleep(250); // on the thread that set the manual clock a Sleep moves it: what is tested here
     EXPECT_EQ(GetTickCount(), 1250u);
     Sleep(0);
     EXPECT_EQ(GetTickCount(), 1250u);
+}
+
+// A background thread's Sleep (a stream's refill wait, a poll loop) leaves the test's time alone
+// and ends when the test moves the clock past its end.
+TEST_F(ClockTest, AnotherThreadsSleepWaitsForTheClockInsteadOfMovingIt) {
+    plat::ClockSetMs(1000);
+    const int sleeping = plat::ThreadsBlockedIn(plat::BlockedCall::SLEEP);
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        Sleep(60000);
+        woke = true;
+    });
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SLEEP, sleeping + 1, 5000));
+    EXPECT_EQ(GetTickCount(), 1000u);
+    EXPECT_FALSE(woke.load());
+    plat::ClockAdvance(60000);
+    sleeper.join(); // well before the minute of real time
+    EXPECT_TRUE(woke.load());
+    EXPECT_EQ(GetTickCount(), 61000u);
 }
 
 TEST_F(ClockTest, PerformanceCounterRunsInStepWithTheTicks) {
@@ -95,7 +119,7 @@ TEST(RealClockTest, RealClockMovesForward) {
     DWORD a = GetTickCount();
     LARGE_INTEGER c1, c2;
     QueryPerformanceCounter(&c1);
-    Sleep(20);
+    Sleep(20); // the real clock is what is measured: 20 ms of it must pass
     QueryPerformanceCounter(&c2);
     EXPECT_GE(GetTickCount() - a, 15u);
     EXPECT_GE(c2.QuadPart - c1.QuadPart, 150000);

@@ -1,6 +1,7 @@
 // Frame capture, the frame file and its replay; the game's recorded frames (bench/frames) drawn
 // by the general pipeline and by the specialised spans at several thread counts.
 #include "d3d9_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,15 @@ class RasterGuard {
   public:
     RasterGuard() = default;
     ~RasterGuard() {
-        plat::D3D9SetThreadCount(0);
         plat::D3D9SetFastSpans(true);
         plat::D3D9SetAvx2(true);
         plat::D3D9CollectSpanStats(false);
     }
     RasterGuard(const RasterGuard&) = delete;
     RasterGuard& operator=(const RasterGuard&) = delete;
+
+  private:
+    testing_support::ScopedRasterThreads threads_;
 };
 
 std::vector<uint32_t> Checker(int size, uint32_t a, uint32_t b) {
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Damages, D3D9FrameDamageTest, testing::ValuesIn(kDamage
 std::vector<std::string> RecordedFrames() {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/bench/frames", ec))
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(GAME_SOURCE_DIR) + "/bench/frames", ec))
         if (e.path().extension() == ".gframe") out.push_back(e.path().string());
     std::sort(out.begin(), out.end());
     return out;

@@ -1,4 +1,5 @@
 #include "d3d9_fixture.h"
+#include "support/guards.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -530,7 +531,7 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
     std::vector<uint32_t> texels(64 * 64);
     for (int i = 0; i < 64 * 64; i++)
         texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
-    int before = plat::D3D9ThreadCount();
+    testing_support::ScopedRasterThreads keepThreads;
     std::vector<uint32_t> reference;
     for (int threads : {1, 3, 8}) {
         plat::D3D9SetThreadCount(threads);
@@ -545,7 +546,6 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
         t.dev->SetTexture(0, nullptr);
         tex->Release();
     }
-    plat::D3D9SetThreadCount(before);
 }
 
 // Puts the specialised spans back on when a test that turned them off ends.

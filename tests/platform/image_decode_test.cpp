@@ -298,10 +298,22 @@ TEST(BmpDecodeTest, DecodesEveryPixelLayoutExactly) {
         ExpectDecodes(c);
 }
 
+// The padding of a BMP's last stored row (0 to 3 bytes; none in a run-length file), read from its
+// header.
+size_t LastRowPadding(const Bytes& bmp) {
+    const auto u32 = [&](size_t at) {
+        return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
+    };
+    const uint32_t width = u32(18), bpp = uint32_t(bmp[28] | bmp[29] << 8), compression = u32(30);
+    if (compression == 1 || compression == 2) return 0; // run-length rows end in codes, not padding
+    const uint32_t used = (width * bpp + 7) / 8;
+    return ((used + 3) & ~3u) - used;
+}
+
 TEST(BmpDecodeTest, RefusesTruncatedFiles) {
-    // The last row's padding (up to 3 bytes) may legitimately be missing.
+    // The last row's padding may legitimately be missing, and nothing more.
     for (const DecodeCase& c : BmpCases())
-        ExpectPrefixesRefused(c, 4);
+        ExpectPrefixesRefused(c, LastRowPadding(c.file));
 }
 
 TEST(BmpDecodeTest, AcceptsAMissingPaddingOnTheLastRowOnly) {

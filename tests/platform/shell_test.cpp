@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -35,18 +36,17 @@ TEST(ShellTest, OpensWebAddressesWithTheOpenerAsOneArgument) {
     ScopedGameDir game;
     testing_support::TempDir bin;
     WriteScript(bin, "xdg-open", "opened.txt");
-    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    testing_support::ScopedEnv path("PATH", (bin.path() + ":" + oldPath).c_str());
     HINSTANCE r = ShellExecuteA(nullptr, "open", "https://example.org/?a=1;touch${IFS}pwned&b='x'", nullptr,
                                 nullptr, SW_SHOWNORMAL);
     EXPECT_TRUE(Started(r));
     EXPECT_EQ(WaitForFile(bin, "opened.txt"), "[https://example.org/?a=1;touch${IFS}pwned&b='x']\n");
     EXPECT_FALSE(game.dir().exists("pwned"));
 
-    setenv("PATH", game.dir().path().c_str(), 1); // no opener anywhere
+    path.Set(game.dir().path().c_str()); // no opener anywhere
     EXPECT_FALSE(
         Started(ShellExecuteA(nullptr, "open", "http://example.org", nullptr, nullptr, SW_SHOWNORMAL)));
-    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(ShellTest, RefusesEverythingElseOutsideTheGameFolder) {

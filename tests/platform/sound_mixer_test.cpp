@@ -1,5 +1,6 @@
 #include "dsound.h"
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -29,8 +30,8 @@ WAVEFORMATEX Pcm(int channels, int bits, DWORD rate) {
 // Every test plays into the null sink on the hand-driven clock.
 class SoundMixerTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_;
     void SetUp() override {
-        plat::ClockSetManual(true);
         plat::SoundForceNullSink(true);
         ASSERT_EQ(DirectSoundCreate(nullptr, &ds_, nullptr), DS_OK);
         ASSERT_EQ(ds_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
@@ -41,7 +42,6 @@ class SoundMixerTest : public ::testing::Test {
             b->Release();
         if (ds_) ds_->Release();
         plat::SoundForceNullSink(false);
-        plat::ClockSetManual(false);
     }
 
     LPDIRECTSOUNDBUFFER Make(int channels, int bits, DWORD rate, DWORD bytes, DWORD flags = kCtrlAll) {
@@ -447,7 +447,8 @@ TEST_F(SoundMixerTest, ATimerRefillsAPlayingBufferWhileTheGameThreadChangesIt) {
         for (float v : out)
             ASSERT_TRUE(std::fabs(v - 0.5f) < 1e-4f || std::fabs(v - 0.05f) < 1e-4f) << v;
     }
-    // On a loaded machine the timer thread may not have run yet: give it real time to catch up.
+    // On a loaded machine the timer thread may not have run yet: the clock is moved on and the
+    // count looked at every 10 ms of real time, for at most 5 s.
     for (int i = 0; i < 500 && s.refills == 0; i++) {
         plat::ClockAdvance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

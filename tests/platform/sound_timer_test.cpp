@@ -1,6 +1,9 @@
 #include "mmsystem.h"
 #include "win32.h"
 
+#include "platform/blocked_calls.h"
+#include "support/guards.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits in real time (Sleep would move the manual clock) until `done` holds, up to 5 s.
+// Waits in real time until `done` holds, up to 5 s: the callbacks run on the timer's thread, and
+// the counters they move have nothing to wait on, so they are looked at every millisecond.
 template <class F> bool WaitFor(F done) {
     for (int i = 0; i < 5000; i++) {
         if (done()) return true;
@@ -35,15 +39,21 @@ void CALLBACK Count(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     while (now > seen && !c->maxInside.compare_exchange_weak(seen, now)) {
     }
     if (std::this_thread::get_id() == c->mainThread) c->otherThread = false;
+    // Stays inside a while, so that a second call running at the same time would be seen.
     std::this_thread::sleep_for(2ms);
     --c->inside;
     ++c->calls;
 }
 
+// Returns once timer `id` has gone back to waiting with the clock where it is now: every callback
+// due by now has run, and a check that one did not come can be made.
+bool Settled(UINT id) {
+    return plat::WaitUntilTimerIdleAt(id, plat::ClockManualMs(), 5000);
+}
+
 class SoundTimerTest : public ::testing::Test {
   protected:
-    void SetUp() override { plat::ClockSetManual(true); }
-    void TearDown() override { plat::ClockSetManual(false); }
+    testing_support::ScopedManualClock clock;
 };
 
 TEST_F(SoundTimerTest, FiresEveryPeriodOfTheDrivenClockOnItsOwnThreadOneCallAtATime) {
@@ -53,20 +63,19 @@ TEST_F(SoundTimerTest, FiresEveryPeriodOfTheDrivenClockOnItsOwnThreadOneCallAtAT
     ASSERT_NE(id, 0u);
 
     plat::ClockAdvance(49);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Settled(id));
     EXPECT_EQ(c.calls, 0);
     plat::ClockAdvance(1);
     EXPECT_TRUE(WaitFor([&] { return c.calls == 1; }));
     plat::ClockAdvance(200); // four periods at once: each fires, one after the other
     EXPECT_TRUE(WaitFor([&] { return c.calls == 5; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Settled(id));
     EXPECT_EQ(c.calls, 5);
     EXPECT_EQ(c.maxInside, 1);
     EXPECT_TRUE(c.otherThread);
 
-    EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
+    EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR); // its thread has ended when this returns
     plat::ClockAdvance(500);
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(c.calls, 5);
     EXPECT_EQ(timeEndPeriod(50), (MMRESULT)TIMERR_NOERROR);
 }
@@ -78,9 +87,10 @@ TEST_F(SoundTimerTest, AOneShotTimerFiresOnce) {
     plat::ClockAdvance(100);
     EXPECT_TRUE(WaitFor([&] { return c.calls == 1; }));
     plat::ClockAdvance(100);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(c.calls, 1);
+    // A one-shot timer's thread ends after its call: killing it waits for that, and any second
+    // call would have come before.
     EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
+    EXPECT_EQ(c.calls, 1);
 }
 
 struct Blocking {
@@ -90,6 +100,7 @@ struct Blocking {
 void CALLBACK Block(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     Blocking* b = reinterpret_cast<Blocking*>(user);
     b->entered = true;
+    // Holds the timer's thread inside its callback until the test lets go (looked at every ms).
     while (!b->release)
         std::this_thread::sleep_for(1ms);
     b->finished = true;
@@ -103,12 +114,13 @@ TEST_F(SoundTimerTest, KillReturnsOnlyAfterARunningCallbackHasEnded) {
     ASSERT_TRUE(WaitFor([&] { return b.entered.load(); }));
 
     std::atomic<bool> killReturned{false}, finishedAtReturn{false};
+    const int killing = plat::ThreadsBlockedIn(plat::BlockedCall::TIMER_KILL);
     std::thread killer([&] {
         timeKillEvent(id);
         finishedAtReturn = b.finished.load();
         killReturned = true;
     });
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::TIMER_KILL, killing + 1, 5000));
     EXPECT_FALSE(killReturned);
     b.release = true;
     killer.join();
@@ -137,7 +149,7 @@ TEST_F(SoundTimerTest, ATimerCanKillItselfFromItsCallback) {
     plat::ClockAdvance(10);
     ASSERT_TRUE(WaitFor([&] { return s.result.load() == TIMERR_NOERROR; }));
     plat::ClockAdvance(100);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Settled(id)); // its thread has ended
     EXPECT_EQ(s.calls, 1);
     EXPECT_EQ(timeKillEvent(id), (MMRESULT)MMSYSERR_INVALPARAM);
 }

@@ -1,4 +1,5 @@
 #include "win32.h"
+#include "support/guards.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,16 +58,16 @@ TEST(SystemInfoTest, MapsTheLocaleToALanguageId) {
         {"th_TH", 0x041E},       {"vi_VN", 0x042A},       {"en_US.UTF-8", 0x0409}, {"C", 0x0409},
         {"pt_BR", 0x0416},       {"xx_YY", 0x0409},
     };
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    testing_support::ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+        lang("LANG", nullptr);
     for (const Case& c : cases) {
-        setenv("LANG", c.lang, 1);
+        lang.Set(c.lang);
         EXPECT_EQ(GetUserDefaultLangID(), c.id) << c.lang;
     }
-    setenv("LC_ALL", "ja_JP", 1); // overrides LANG
+    all.Set("ja_JP"); // overrides LANG
     EXPECT_EQ(GetUserDefaultLangID(), 0x0411);
-    unsetenv("LC_ALL");
-    unsetenv("LANG");
+    all.Set(nullptr);
+    lang.Set(nullptr);
     EXPECT_EQ(GetUserDefaultLangID(), 0x0409);
 }
 

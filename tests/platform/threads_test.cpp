@@ -1,5 +1,7 @@
 #include "win32.h"
 
+#include "platform/blocked_calls.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -50,8 +52,11 @@ DWORD WINAPI CountRun(LPVOID p) {
 
 TEST(ThreadTest, CreatedSuspendedThreadRunsOnlyAfterResume) {
     Gate gate;
+    const int parked = plat::ThreadsBlockedIn(plat::BlockedCall::SUSPENDED);
     HANDLE h = CreateThread(nullptr, 0, CountRun, &gate, CREATE_SUSPENDED, nullptr);
-    EXPECT_EQ(WaitForSingleObject(h, 50), WAIT_TIMEOUT);
+    // The new thread has reached its start and waits there for the resume.
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1, 5000));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
@@ -83,13 +88,13 @@ TEST(ThreadTest, ResumeBeforeSuspendIsKeptAsAPermit) {
 
 TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
     Gate gate;
+    const int parked = plat::ThreadsBlockedIn(plat::BlockedCall::SUSPENDED);
     HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
     SetEvent(gate.go);
-    // Whether the resume lands before the suspend (a kept permit, 0) or after it (1), the thread
-    // goes on exactly once.
-    EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
-    DWORD previous = ResumeThread(h);
-    EXPECT_LE(previous, 1u);
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1, 5000));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(gate.runs.load(), 0);
+    EXPECT_EQ(ResumeThread(h), 1u); // it was suspended, and goes on once
     ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
@@ -98,6 +103,8 @@ TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
 DWORD WINAPI RunUntilAbandoned(LPVOID p) {
     auto* running = static_cast<std::atomic<bool>*>(p);
     *running = true;
+    // An abandoned thread is only told by this flag, which has nothing to wait on: it is looked at
+    // every millisecond, as the game's own loops do.
     while (!plat::IsCurrentThreadAbandoned())
         Sleep(1);
     return 5;
@@ -113,9 +120,9 @@ TEST(ThreadTest, TerminateMarksAbandonedInsteadOfKilling) {
     std::atomic<bool> running{false};
     DWORD id = 0;
     HANDLE h = CreateThread(nullptr, 0, RunUntilAbandoned, &running, 0, &id);
-    while (!running)
+    while (!running) // the thread's first step; looked at every millisecond
         Sleep(1);
-    EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateThread(h, 1));
     EXPECT_EQ(g_terminatedId.load(), id);
     DWORD code = 0;
@@ -133,6 +140,8 @@ TEST(ThreadTest, ClosingTheHandleLeavesTheThreadRunning) {
     EXPECT_EQ(ResumeThread(h), 0u);
     CloseHandle(h);
     SetEvent(gate.go);
+    // The handle is closed, so nothing can be waited on: the count is looked at every millisecond,
+    // for at most 5 s.
     for (int i = 0; i < 5000 && gate.runs.load() == 0; ++i)
         Sleep(1);
     EXPECT_EQ(gate.runs.load(), 1);
@@ -155,15 +164,23 @@ TEST(EventTest, AutoResetReleasesOneWaitAndManualStaysSet) {
     EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_FAILED);
 }
 
-DWORD WINAPI SetAfterDelay(LPVOID p) {
-    Sleep(30);
-    SetEvent(static_cast<HANDLE>(p));
+struct SetWhenWaited {
+    HANDLE event;
+    int waitingBefore;
+};
+
+// Sets the event once the test's thread waits on it, so the wait is ended from outside.
+DWORD WINAPI SetOnceWaitedOn(LPVOID p) {
+    auto* s = static_cast<SetWhenWaited*>(p);
+    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, s->waitingBefore + 1, 5000);
+    SetEvent(s->event);
     return 0;
 }
 
 TEST(EventTest, WaitEndsWhenAnotherThreadSetsTheEvent) {
     HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    HANDLE h = CreateThread(nullptr, 0, SetAfterDelay, ev, 0, nullptr);
+    SetWhenWaited s{ev, plat::ThreadsBlockedIn(plat::BlockedCall::WAIT)};
+    HANDLE h = CreateThread(nullptr, 0, SetOnceWaitedOn, &s, 0, nullptr);
     EXPECT_EQ(WaitForSingleObject(ev, 5000), WAIT_OBJECT_0);
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -30,10 +31,9 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LP
 
 class WindowFixture : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_{100000};
+    testing_support::ScopedWindowLayer windows_;
     void SetUp() override {
-        plat::WindowLayerReset();
-        plat::ClockSetManual(true);
-        plat::ClockSetMs(100000);
         seen.clear();
         WNDCLASSA wc{};
         wc.style = CS_DBLCLKS;
@@ -44,10 +44,6 @@ class WindowFixture : public ::testing::Test {
                                  nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         seen.clear();
-    }
-    void TearDown() override {
-        plat::WindowLayerReset();
-        plat::ClockSetManual(false);
     }
     // Takes every waiting message, dispatching each; the messages taken, in order.
     std::vector<MSG> Drain() {

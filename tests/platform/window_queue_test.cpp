@@ -1,6 +1,10 @@
 #include "window_fixture.h"
 
+#include "platform/blocked_calls.h"
+#include "support/guards.h"
+
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace window_test;
@@ -48,24 +52,20 @@ TEST_F(WindowQueueTest, FilterRangeLeavesOtherMessagesWaiting) {
 TEST_F(WindowQueueTest, SendFromAnotherThreadWaitsUntilTheOwnerPumps) {
     std::atomic<bool> returned{false};
     LRESULT result = 0;
+    const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
     std::thread sender([&] {
         result = SendMessageA(window, WM_USER + 11, 21, 0);
         returned = true;
     });
-    // Not served while the owner does not pump.
-    for (int i = 0; i < 20 && !returned; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Not served while the owner does not pump: the sender is still waiting inside SendMessage.
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
     EXPECT_FALSE(returned.load());
     EXPECT_TRUE(seen.empty());
     // Served inside PeekMessage, before a posted message, and not returned as a message itself.
     PostMessageA(window, WM_USER + 1, 0, 0);
     MSG m;
-    for (int i = 0; i < 500 && seen.empty(); ++i) {
-        if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-            EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
     sender.join();
     EXPECT_TRUE(returned.load());
     EXPECT_EQ(result, 42);
@@ -76,11 +76,12 @@ TEST_F(WindowQueueTest, SendFromAnotherThreadWaitsUntilTheOwnerPumps) {
 TEST_F(WindowQueueTest, SendToADestroyedWindowCompletesWithZero) {
     std::atomic<bool> returned{false};
     LRESULT result = -1;
+    const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
     std::thread sender([&] {
         result = SendMessageA(window, WM_USER + 11, 5, 0);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
     DestroyWindow(window);
     sender.join();
     EXPECT_TRUE(returned.load());
@@ -104,13 +105,13 @@ TEST_F(WindowQueueTest, TerminatingABlockedSenderCompletesItsSendWithZero) {
     SendJob job;
     job.window = window;
     DWORD id = 0;
+    const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
     HANDLE thread = CreateThread(nullptr, 0, SendFromThread, &job, 0, &id);
     ASSERT_NE(thread, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
     EXPECT_FALSE(job.returned.load());
     TerminateThread(thread, 1);
-    for (int i = 0; i < 500 && !job.returned; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     EXPECT_TRUE(job.returned.load());
     EXPECT_EQ(job.result, 0);
     MSG m;
@@ -275,6 +276,29 @@ TEST_F(WindowQueueTest, FrameHookPostsCloseOnlyWhenAsked) {
     EXPECT_EQ(plat::FrameCount(), before + 1);
     MSG m;
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // GAME_EXIT_AFTER_FRAMES is not set
+}
+
+// A stop asked by the system becomes a close of the window at the next frame, once, and only
+// when the program asked for it.
+TEST_F(WindowQueueTest, ATerminateSignalClosesTheWindowAtTheNextFrame) {
+    struct sigaction oldTerm {
+    }, oldInt{};
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    sigaction(SIGINT, nullptr, &oldInt);
+    testing_support::OnExit restore([&] {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    });
+    plat::CloseOnTerminateSignal();
+    ASSERT_EQ(raise(SIGTERM), 0); // the handler has run when raise returns
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // not before the frame
+    plat::NoteFrame();
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(m.hwnd, window);
+    plat::NoteFrame();
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // once per signal
 }
 
 } // namespace

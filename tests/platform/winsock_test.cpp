@@ -1,6 +1,8 @@
 #include "win32.h"
 #include "winsock.h"
 
+#include "platform/blocked_calls.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,7 +79,9 @@ class WinsockTest : public ::testing::Test {
         return window;
     }
 
-    // Pumps until pred holds or two seconds pass.
+    // Pumps until pred holds or two seconds pass. The socket messages come from the layer's poll
+    // thread into this thread's queue, which has nothing else to wait on: it is looked at every
+    // millisecond.
     template <class Pred> bool PumpUntil(Pred pred, int ms = 2000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
@@ -89,8 +93,20 @@ class WinsockTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    void PumpFor(int ms) {
-        PumpUntil([] { return false; }, ms);
+    // Pumps until every socket event that happened before this call has reached `w`'s procedure:
+    // a byte sent now on a witness pair comes back as FD_READ after them (the kernel reports
+    // readiness in the order it arose, and the poll thread posts in the order reported). A check
+    // that a message did not come is made after this.
+    void Settle(HWND w) {
+        if (witnessServer == INVALID_SOCKET) {
+            Pair(&witnessClient, &witnessServer);
+            ASSERT_EQ(WSAAsyncSelect(witnessServer, w, kSocketMessage, FD_READ), 0);
+        }
+        const int before = Count(witnessServer, FD_READ);
+        ASSERT_EQ(send(witnessClient, "w", 1, 0), 1);
+        ASSERT_TRUE(PumpUntil([&] { return Count(witnessServer, FD_READ) > before; }));
+        char byte;
+        ASSERT_EQ(recv(witnessServer, &byte, 1, 0), 1); // FD_READ again at the next byte
     }
     static int Count(SOCKET s, int event) {
         int n = 0;
@@ -102,6 +118,7 @@ class WinsockTest : public ::testing::Test {
     SOCKET listener = INVALID_SOCKET;
     int port = 0;
     HWND window = nullptr;
+    SOCKET witnessClient = INVALID_SOCKET, witnessServer = INVALID_SOCKET;
 };
 
 TEST(WinsockStartupTest, ReportsTheRequestedVersionAndRefusesTooOldOnes) {
@@ -152,11 +169,13 @@ TEST_F(WinsockTest, CarriesBytesBothWaysAndCountsWhatWaits) {
     SOCKET client, server;
     Pair(&client, &server);
     ASSERT_EQ(send(client, "hello", 5, 0), 5);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(server, &readable);
+    TIMEVAL wait{5, 0};
+    ASSERT_EQ(select(0, &readable, nullptr, nullptr, &wait), 1);
     ULONG waiting = 0;
-    for (int i = 0; i < 2000 && waiting < 5; ++i) {
-        ioctlsocket(server, FIONREAD, &waiting);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ioctlsocket(server, FIONREAD, &waiting);
     EXPECT_EQ(waiting, 5u);
     char buffer[16] = {};
     EXPECT_EQ(recv(server, buffer, 0, 0), 0); // asking for nothing gives nothing
@@ -205,11 +224,12 @@ TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedReceive) {
     SOCKET client, server;
     Pair(&client, &server);
     int result = 1;
+    const int receiving = plat::ThreadsBlockedIn(plat::BlockedCall::RECV);
     std::thread blocked([&] {
         char buffer[8];
         result = recv(server, buffer, sizeof buffer, 0);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, 5000));
     closesocket(server);
     blocked.join();
     EXPECT_LE(result, 0);
@@ -231,9 +251,11 @@ TEST_F(WinsockTest, AbandoningAThreadEndsItsBlockedReceive) {
     SOCKET client, server;
     Pair(&client, &server);
     BlockedReceive b{server};
+    const int receiving = plat::ThreadsBlockedIn(plat::BlockedCall::RECV);
     HANDLE t = CreateThread(nullptr, 0, ReceiveUntilEnd, &b, 0, nullptr);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(WaitForSingleObject(t, 50), WAIT_TIMEOUT);
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, 5000));
+    EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateThread(t, 1));
     EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     EXPECT_LE(b.result, 0);
@@ -254,16 +276,44 @@ TEST_F(WinsockTest, AsyncSelectPostsWriteOnceThenOneReadPerArrivalThenClose) {
     send(client, "abcdef", 6, 0);
     ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_READ) == 1; }));
     send(client, "gh", 2, 0);
-    PumpFor(50);
+    Settle(w);
     EXPECT_EQ(Count(server, FD_READ), 1); // not again until the data is read
     EXPECT_EQ(recv(server, buffer, 3, 0), 3);
     ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_READ) == 2; })); // five bytes still wait
     EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), 5);
     closesocket(client);
     ASSERT_TRUE(PumpUntil([&] { return Count(server, FD_CLOSE) == 1; }));
-    PumpFor(50);
+    Settle(w);
     EXPECT_EQ(Count(server, FD_CLOSE), 1);
     EXPECT_EQ(Count(server, FD_WRITE), 1);
+}
+
+// A connection made and reset by the peer before the layer has reported the connect (a loaded
+// machine) still ends in FD_CLOSE after the FD_CONNECT; without it the application would wait on
+// a dead link for ever.
+TEST_F(WinsockTest, AConnectionResetBeforeItsConnectWasReportedStillReportsTheClose) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    u_long nonBlocking = 1;
+    ASSERT_EQ(ioctlsocket(client, FIONBIO, &nonBlocking), 0);
+    sockaddr_in to = Loopback(port);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+    ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    SOCKET server = accept(listener, nullptr, nullptr);
+    ASSERT_NE(server, INVALID_SOCKET);
+    linger abort{1, 0}; // closed with a reset
+    ASSERT_EQ(setsockopt(server, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort),
+              0);
+    closesocket(server);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(client, &readable);
+    TIMEVAL wait{5, 0};
+    ASSERT_EQ(select(0, &readable, nullptr, nullptr, &wait), 1); // the reset has arrived
+    HWND w = MakeWindow();
+    ASSERT_EQ(WSAAsyncSelect(client, w, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(client, FD_CLOSE) == 1; }));
+    EXPECT_EQ(Count(client, FD_CONNECT), 1);
+    closesocket(client);
 }
 
 TEST_F(WinsockTest, AWouldBlockSendIsFollowedByWriteWhenThereIsRoomAgain) {
@@ -278,7 +328,7 @@ TEST_F(WinsockTest, AWouldBlockSendIsFollowedByWriteWhenThereIsRoomAgain) {
         if (send(client, chunk.data(), static_cast<int>(chunk.size()), 0) == SOCKET_ERROR)
             error = WSAGetLastError();
     ASSERT_EQ(error, WSAEWOULDBLOCK);
-    PumpFor(30);
+    Settle(w);
     EXPECT_EQ(Count(client, FD_WRITE), 1);
     std::thread drain([&] {
         char buffer[65536];

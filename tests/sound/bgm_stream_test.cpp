@@ -3,6 +3,7 @@
 #include "sound/sound_buffers.h"
 #include "support/temp_dir.h"
 #include "wav_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ std::string TrackWav(int frames) {
 
 class BgmStreamTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_;
     void SetUp() override {
-        plat::ClockSetManual(true);
         plat::SoundForceNullSink(true);
         SetSoundOptions(1, 8, 1, 8);
         std::memset(WavFileNames, 0, sizeof WavFileNames);
@@ -41,7 +42,6 @@ class BgmStreamTest : public ::testing::Test {
     void TearDown() override {
         CloseSound();
         plat::SoundForceNullSink(false);
-        plat::ClockSetManual(false);
     }
 
     // The clock stands still, so the refill timer never fires on its own: each step mixes 50 ms
@@ -187,6 +187,8 @@ TEST_F(BgmStreamTest, TheTimerRefillsWhileTheGameThreadStopsAndRestarts) {
     for (int round = 0; round < 3; round++) {
         for (int i = 0; i < 10; i++) {
             plat::ClockAdvance(BGM_REFILL_PERIOD_MS);
+            // Not an ordering: a little real time for the refill to run while the game thread
+            // goes on, so that the two overlap some of the time.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             SetBgmVolume(300 + i);
         }

@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "wav_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ const std::string kTone = ConstantWav(44100, 4410, 16384);
 // common files and two music tracks.
 class GameSoundTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_;
     void SetUp() override {
-        plat::ClockSetManual(true);
         plat::SoundForceNullSink(true);
         SetSoundOptions(1, 8, 1, 8);
         smConfig.musicEnabled = 1;
@@ -57,7 +58,6 @@ class GameSoundTest : public ::testing::Test {
         PlayerUnit = nullptr;
         CloseSound();
         plat::SoundForceNullSink(false);
-        plat::ClockSetManual(false);
     }
     void Write(const std::string& path, const std::string& bytes) { game_.dir().write(path, bytes); }
     static smUNIT MakeUnit(int x, int y, int z) {
@@ -407,9 +407,11 @@ TEST_F(GameSoundTest, ChangingTheMusicFadesOverThreeAndAHalfSeconds) {
 
 // More names than slots: the table stops at slot 2499 and nothing is written past it.
 TEST(SoundTableLimitTest, StopsAssigningSlotsAtTheLastOne) {
+    testing_support::ScopedManualClock clock;
+    testing_support::OnExit sink([] { plat::SoundForceNullSink(false); });
     testing_support::ScopedGameDir game;
-    plat::ClockSetManual(true);
     plat::SoundForceNullSink(true);
+    testing_support::OnExit close([] { CloseSound(); });
     SetSoundOptions(1, 8, 1, 8);
     for (int i = 0; i < 2600; i++)
         game.dir().write("wav/effects/monster/cyclops/attack " + std::to_string(10000 + i) + ".wav", "");
@@ -421,9 +423,6 @@ TEST(SoundTableLimitTest, StopsAssigningSlotsAtTheLastOne) {
     EXPECT_EQ(PlayEffectSound(0x1000, 0, 0, 0, 0), 1); // found, but its slot is refused quietly
     EXPECT_EQ(PlayCommonSound(0, 400), 0);
     EXPECT_EQ(PlayTalkSound(), 0);
-    CloseSound();
-    plat::SoundForceNullSink(false);
-    plat::ClockSetManual(false);
 }
 
 } // namespace
@@ -434,11 +433,13 @@ namespace {
 // tracks stream.
 TEST(SampleSoundsTest, TheGeneratedGameFolderFillsTheTableAndPlaysItsTracks) {
     const std::string folder = std::string(GAME_BUILD_DIR) + "/game";
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    if (chdir(folder.c_str()) != 0) GTEST_SKIP() << "no game folder at " << folder;
-    plat::ClockSetManual(true);
+    testing_support::ScopedCurrentDir inFolder(folder);
+    if (!inFolder.entered()) GTEST_SKIP() << "no game folder at " << folder;
+    testing_support::ScopedManualClock clock;
+    testing_support::ScopedConfig config;
+    testing_support::OnExit sink([] { plat::SoundForceNullSink(false); });
     plat::SoundForceNullSink(true);
+    testing_support::OnExit close([] { CloseSound(); });
     SetSoundOptions(1, 8, 1, 8);
     smConfig.musicEnabled = 1;
     ASSERT_EQ(InitSoundTable(nullptr), 1);
@@ -451,10 +452,6 @@ TEST(SampleSoundsTest, TheGeneratedGameFolderFillsTheTableAndPlaysItsTracks) {
         PlayBgm();
         StopBgm();
     }
-    CloseSound();
-    plat::SoundForceNullSink(false);
-    plat::ClockSetManual(false);
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace

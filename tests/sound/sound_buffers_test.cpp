@@ -2,6 +2,7 @@
 #include "sound/wav_chunks.h"
 #include "support/temp_dir.h"
 #include "wav_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ namespace {
 
 class SoundBuffersTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_;
     void SetUp() override {
-        plat::ClockSetManual(true);
         plat::SoundForceNullSink(true);
         SetSoundOptions(1, 8, 1, 8);
         std::memset(WavFileNames, 0, sizeof WavFileNames);
@@ -28,7 +29,6 @@ class SoundBuffersTest : public ::testing::Test {
         CloseSound();
         plat::SoundSetDeviceAvailable(true);
         plat::SoundForceNullSink(false);
-        plat::ClockSetManual(false);
     }
     // Writes a file into the game folder and loads it into a slot.
     int Load(const std::string& name, const std::string& bytes, int slot) {
@@ -247,7 +247,9 @@ TEST_F(SoundBuffersTest, BuildsASlotFromAnImageInMemory) {
 }
 
 TEST(SoundWithoutDeviceTest, EveryCallReturnsWithoutSound) {
-    plat::ClockSetManual(true);
+    testing_support::ScopedManualClock clock;
+    testing_support::OnExit sink([] { plat::SoundForceNullSink(false); });
+    testing_support::OnExit device([] { plat::SoundSetDeviceAvailable(true); });
     plat::SoundForceNullSink(true);
     plat::SoundSetDeviceAvailable(false);
     SetSoundOptions(1, 8, 1, 8);
@@ -258,9 +260,6 @@ TEST(SoundWithoutDeviceTest, EveryCallReturnsWithoutSound) {
     EXPECT_EQ(LoadWavIntoSlot("x.wav", 5), 0);
     EXPECT_EQ(StopAllWavs(), 0);
     EXPECT_EQ(CloseSound(), 1);
-    plat::SoundSetDeviceAvailable(true);
-    plat::SoundForceNullSink(false);
-    plat::ClockSetManual(false);
 }
 
 } // namespace

@@ -35,14 +35,12 @@ LRESULT CALLBACK LoopbackTest::WindowProc(HWND hwnd, UINT message, WPARAM wParam
 }
 
 void LoopbackTest::SetUp() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = WindowProc;
-        wc.lpszClassName = "NetTestWindow";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        registered = true;
-    }
+    // Registered at every start (a second registration is refused and harmless): another suite
+    // may have reset the window layer since the first.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = "NetTestWindow";
+    RegisterClassA(&wc);
     WSADATA data;
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
     window = CreateWindowExA(0, "NetTestWindow", "net test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
@@ -103,6 +101,8 @@ bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
             DispatchMessageA(&m);
         if (pred()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        // The socket layer posts into this thread's queue, which has nothing to block on while
+        // it is also looked at: pumped every millisecond until the bound.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

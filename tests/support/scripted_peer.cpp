@@ -239,6 +239,7 @@ void ScriptedPeer::Serve() {
         // A short bound, so a stop or a change of the script is seen soon.
         TIMEVAL tv{0, 20000};
         if (readable.fd_count == 0 || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
+            // With no socket to wait on, the peer idles in steps of the same bound.
             if (readable.fd_count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }

@@ -3,7 +3,7 @@
 // numbers; the question box; then the text-entry box. Set WIDGET_SNAPSHOT_DIR to keep the frames.
 #include "hub_input_fixture.h"
 
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "units/unit.h"
 #include "widgets/button.h"
 #include "widgets/damage_info.h"

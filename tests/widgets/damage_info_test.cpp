@@ -9,7 +9,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/send_path.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "units/unit.h"
 #include "widgets/bitmap_font.h"
 #include "widgets/damage_info.h"

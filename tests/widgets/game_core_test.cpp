@@ -7,6 +7,7 @@
 #include "widgets/item_info_box.h"
 #include "widgets/relic.h"
 #include "widgets/window.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,18 @@ using widget_test::Probe;
 
 class GameCoreTest : public ::testing::Test {
   protected:
+    testing_support::ScopedManualClock clock_;
     widget_test::HubGuard guard;
     widget_test::RegistryGuard registry;
     GameCore* hub = nullptr;
     std::vector<std::string> log;
 
     void SetUp() override {
-        plat::ClockSetManual(true);
         hub = new GameCore();
         lpGameCore = hub;
         hub->Init();
     }
-    void TearDown() override {
-        delete hub;
-        plat::ClockSetManual(false);
-    }
+    void TearDown() override { delete hub; }
     // A full-screen window holding one probe, in the boss-event window's main slot, its side
     // panel's, or the relic window.
     std::shared_ptr<Probe> Place(std::shared_ptr<UI::Window>& slot, const char* name) {
@@ -101,11 +99,9 @@ TEST_F(GameCoreTest, ButtonsGoToTheFirstWindowThatTakesThemMovesToAll) {
 }
 
 TEST_F(GameCoreTest, AResizePlacesTheEventWindowsByTheBackBuffer) {
-    IDirect3DDevice9* savedDevice = lpD3DDevice;
-    const int savedW = WinSizeX, savedH = WinSizeY;
-    lpD3DDevice = nullptr; // the size then comes from the window
-    WinSizeX = 1024;
-    WinSizeY = 768;
+    testing_support::ScopedValue<IDirect3DDevice9*> noDevice(lpD3DDevice,
+                                                             nullptr); // the size comes from the window
+    testing_support::ScopedValue<int> width(WinSizeX, 1024), height(WinSizeY, 768);
     hub->grandFury->window->mainWindow = std::make_shared<UI::Window>(20, 20, 365, 375);
     hub->grandFury->window->aboutWindow = std::make_shared<UI::Window>(0, 0, 320, 374);
     hub->relic->window->window = std::make_shared<UI::Window>(20, 20, 330, 341);
@@ -123,9 +119,6 @@ TEST_F(GameCoreTest, AResizePlacesTheEventWindowsByTheBackBuffer) {
         EXPECT_EQ(c.window->GetX(), c.x) << c.what;
         EXPECT_EQ(c.window->GetY(), c.y) << c.what;
     }
-    lpD3DDevice = savedDevice;
-    WinSizeX = savedW;
-    WinSizeY = savedH;
 }
 
 TEST_F(GameCoreTest, SharesTheItemBoxAndLendsItsFontList) {

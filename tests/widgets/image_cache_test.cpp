@@ -2,6 +2,7 @@
 
 #include "engine/image_files.h"
 #include "engine/texture_list.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +132,10 @@ TEST_F(ImageCacheTest, AFileThatCannotBecomeATextureIsLoggedAndGivesNone) {
     EXPECT_FALSE(ImageLoader::Load("cut.png"));
     EXPECT_NE(ErrorLog().find("cut.png"), std::string::npos);
 
-    IDirect3DDevice9* saved = lpD3DDevice;
-    lpD3DDevice = nullptr;
-    EXPECT_FALSE(ImageLoader::Load("ramp.png")) << "no device, no texture";
-    lpD3DDevice = saved;
+    {
+        testing_support::ScopedValue<IDirect3DDevice9*> noDevice(lpD3DDevice, nullptr);
+        EXPECT_FALSE(ImageLoader::Load("ramp.png")) << "no device, no texture";
+    }
     EXPECT_TRUE(UI::ImageCache.empty());
 }
 

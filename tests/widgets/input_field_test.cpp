@@ -7,8 +7,11 @@
 #include "engine/dx/font_manager.h"
 #include "widgets/group.h"
 #include "widgets/input_field.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <climits>
 #include <string>
@@ -293,17 +296,18 @@ TEST_F(InputFieldTest, WithoutAGroupAClickTogglesTheFocusAndNoCaretIsDrawn) {
         field.OnMouseButton(&Pointer(20, 15, 1), 0, 0, 160, 120, 0, 0);
         EXPECT_EQ(field.focused, expected);
     }
-    plat::ClockSetManual(true);
-    ClearScreen();
-    field.Render(0, 0, 160, 120, 0, 0);
-    plat::ClockAdvance(200);
-    field.Render(0, 0, 160, 120, 0, 0);
-    plat::ClockSetManual(false);
+    {
+        testing_support::ScopedManualClock clock;
+        ClearScreen();
+        field.Render(0, 0, 160, 120, 0, 0);
+        plat::ClockAdvance(200);
+        field.Render(0, 0, 160, 120, 0, 0);
+    }
     EXPECT_EQ(CountLit(0, 0, 160, 120), 0) << "an empty field without a group shows no caret";
 }
 
 TEST_F(InputFieldTest, TheCaretBlinksAtTheEndOfTheTextAndTheSelectionIsShaded) {
-    plat::ClockSetManual(true);
+    std::optional<testing_support::ScopedManualClock> clock(std::in_place);
     field.SetGroup(group);
     group->selectedId = 3;
     Type("wide");
@@ -328,7 +332,7 @@ TEST_F(InputFieldTest, TheCaretBlinksAtTheEndOfTheTextAndTheSelectionIsShaded) {
     field.Render(0, 0, 160, 120, 0, 0);
     EXPECT_GT(CountLit(10, 10, 120, 24), plain + 100) << "the shade covers the selection";
     EXPECT_EQ(CountLit(10 + 2 + Width("wide") + 1, 12, 20, 14), 0) << "and ends with it";
-    plat::ClockSetManual(false);
+    clock.reset();
 
     group->selectedId = 4;
     field.Render(0, 0, 160, 120, 0, 0);

@@ -4,7 +4,7 @@
 #include "widget_fixture.h"
 
 #include "interface/message_box.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "widgets/title_box.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "record_fixture.h"
 
-#include "support/manual_clock.h"
+#include "support/guards.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "world/play_rules.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
+#include "support/guards.h"
 
 #include <cstring>
 #include <vector>
@@ -118,6 +119,7 @@ TEST(QuitRuleTest, AFightOrAnOpenItemWindowHoldsTheQuitBack) {
 class ChatShortcutTest : public ::testing::Test {
   protected:
     Guards g;
+    testing_support::ScopedWindowLayer windows_;
     smUNIT player;
 
     void SetUp() override {
@@ -128,7 +130,6 @@ class ChatShortcutTest : public ::testing::Test {
         g.Keep(WhisperTarget);
         g.Keep(WhisperTargetLength);
         g.Keep(PlayerUnit);
-        plat::WindowLayerReset();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "ChatShortcutTest";
@@ -144,10 +145,7 @@ class ChatShortcutTest : public ::testing::Test {
         PlayerUnit = &player;
         SetClanChatInputOn(0);
     }
-    void TearDown() override {
-        SetClanChatInputOn(0);
-        plat::WindowLayerReset();
-    }
+    void TearDown() override { SetClanChatInputOn(0); }
     std::string EditText() {
         char text[128] = {};
         GetWindowTextA(ChatEdit, text, sizeof text);

@@ -56,6 +56,7 @@ class DepthStencilBuffer : public std::enable_shared_from_this<DepthStencilBuffe
     uint32_t GetWidth() const;
     uint32_t GetHeight() const;
     IDirect3DSurface9* GetSurface() const { return surface; }
+    int32_t GetId() const { return id; }
     void OnLostDevice();
     void OnResetDevice();
 

@@ -33,6 +33,10 @@ class Pool {
         std::lock_guard<std::mutex> run(runMutex_);
         return Resolve();
     }
+    int Wanted() {
+        std::lock_guard<std::mutex> run(runMutex_);
+        return wanted_;
+    }
 
     void Run(int count, void (*fn)(void*, int), void* ctx) {
         std::lock_guard<std::mutex> run(runMutex_);
@@ -148,5 +152,8 @@ void D3D9SetThreadCount(int threads) {
 }
 int D3D9ThreadCount() {
     return d3d9sw::ThePool().Threads();
+}
+int D3D9ThreadSetting() {
+    return d3d9sw::ThePool().Wanted();
 }
 } // namespace plat

@@ -23,14 +23,18 @@ time_t win_time(time_t* out);
 struct tm* win_localtime(const time_t* t); // per-thread result buffer
 
 namespace plat {
-// Switch the clock to manual stepping (tests): it stands still until advanced, and Sleep advances
-// it by the requested time instead of waiting. It starts from the real clock's reading; timed
-// waits (WaitForSingleObject) still run on real time.
+// Switch the clock to manual stepping (tests): it stands still until advanced. It starts from the
+// real clock's reading. Sleep on the thread that switched it advances it by the requested time
+// instead of waiting; a Sleep on any other thread leaves it alone and ends when the clock has been
+// moved past its end or its time has passed in real time. Timed waits (WaitForSingleObject) run
+// on real time.
 void ClockSetManual(bool manual);
 bool ClockIsManual();
 void ClockAdvance(ULONGLONG ms);
 // Put the manual clock at an absolute millisecond value (for wrap-around tests of GetTickCount).
 void ClockSetMs(ULONGLONG ms);
+ULONGLONG ClockManualMs();
 // The wall-clock time (seconds since 1970) at millisecond 0 of the manual clock.
 void ClockSetEpoch(time_t seconds);
+time_t ClockEpoch();
 } // namespace plat

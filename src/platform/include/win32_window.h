@@ -431,6 +431,10 @@ bool IsServingSentMessage(HWND window, UINT message, WPARAM wParam);
 // top-level window once the count reaches N.
 void NoteFrame();
 unsigned FrameCount();
+// From now on SIGTERM and SIGINT close the program as its window's close box does: the next
+// counted frame posts WM_CLOSE to the first top-level window (the process's own entry calls this;
+// test programs keep the default of ending at once).
+void CloseOnTerminateSignal();
 // Forget every window, class, message, timer and key state (tests start clean). Main thread only.
 void WindowLayerReset();
 // Puts an input message into the queue as if it came from the keyboard or mouse: the device state

@@ -1,6 +1,7 @@
 // The POSIX side of the socket layer: the table of socket values, the error mapping, blocking
 // calls that another thread's closesocket can end, and the one poll thread (epoll, one-shot
 // registrations) that turns readiness into the window messages WSAAsyncSelect asked for.
+#include "blocked_calls.h"
 #include "socket_core.h"
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,11 +257,25 @@ void Serve(Entry& e, int index, uint32_t revents, std::vector<Post>& posts) {
         }
     } else if (e.connecting) {
         if (revents & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
-            int err = PendingError(e.fd);
+            int raw = 0;
+            socklen_t length = sizeof raw;
+            getsockopt(e.fd, SOL_SOCKET, SO_ERROR, &raw, &length);
+            // A reset or a broken pipe means the connection was made and lost before this report
+            // came (a connect that failed is refused, unreachable or timed out): as Winsock does,
+            // the connect is reported and then the close, which the application would otherwise
+            // never hear of.
+            const bool madeThenLost = raw == ECONNRESET || raw == EPIPE;
             e.connecting = false;
-            e.connected = err == 0;
-            if (e.events & kFD_CONNECT) post(kFD_CONNECT, err);
-            if (err == 0 && (e.events & kFD_WRITE)) post(kFD_WRITE, 0);
+            e.connected = raw == 0 || madeThenLost;
+            if (e.events & kFD_CONNECT) post(kFD_CONNECT, madeThenLost ? 0 : MapErrno(raw));
+            if (raw == 0 && (e.events & kFD_WRITE)) post(kFD_WRITE, 0);
+            if (madeThenLost) {
+                e.eof = true;
+                if ((e.events & kFD_CLOSE) && !e.closeDone) {
+                    post(kFD_CLOSE, MapErrno(raw));
+                    e.closeDone = true;
+                }
+            }
             e.writeArmed = false;
         }
     } else if (e.connected) {
@@ -628,6 +644,13 @@ int Recv(uint32_t s, char* buffer, int length, int flags) {
     ssize_t n = 0;
     int err = 0;
     if (length > 0) {
+        bool blocking;
+        {
+            std::lock_guard<std::mutex> lock(C().mu);
+            blocking = use.entry().blocking;
+        }
+        std::optional<plat::BlockedInCall> blocked;
+        if (blocking) blocked.emplace(plat::BlockedCall::RECV);
         n = ::recv(use.fd(), buffer, static_cast<size_t>(length), flags & (MSG_PEEK | MSG_OOB));
         err = errno;
     }

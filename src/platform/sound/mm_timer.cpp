@@ -2,6 +2,8 @@
 // platform clock, one call at a time.
 #include "mmsystem.h"
 
+#include "blocked_calls.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,7 +44,14 @@ Registry& R() {
     return *r;
 }
 
+// When the thread ends, no callback of its timer is still to come, whatever the clock says.
+struct NoteEnded {
+    UINT id;
+    ~NoteEnded() { plat::NoteTimerIdle(id, ~0ull); }
+};
+
 void Run(std::shared_ptr<Timer> t) {
+    NoteEnded ended{t->id};
     ULONGLONG due = t->firstDue;
     std::unique_lock<std::mutex> lk(t->mu);
     for (;;) {
@@ -52,6 +61,7 @@ void Run(std::shared_ptr<Timer> t) {
             // The manual test clock moves without telling anyone: look at it often. The real
             // clock is simply waited for.
             ULONGLONG wait = plat::ClockIsManual() ? 1 : std::min<ULONGLONG>(due - now, 100);
+            plat::NoteTimerIdle(t->id, now);
             t->cv.wait_for(lk, std::chrono::milliseconds(wait));
             now = GetTickCount64();
         }
@@ -123,9 +133,14 @@ MMRESULT timeKillEvent(UINT timerId) {
         t->stop = true;
     }
     t->cv.notify_all();
-    if (t->thread.get_id() == std::this_thread::get_id())
+    if (t->thread.get_id() == std::this_thread::get_id()) {
         t->thread.detach(); // killed from its own callback: the thread ends when the callback returns
-    else
-        t->thread.join(); // returns after a running callback has ended
+    } else {
+        {
+            plat::BlockedInCall blocked(plat::BlockedCall::TIMER_KILL);
+            t->thread.join(); // returns after a running callback has ended
+        }
+        plat::ForgetTimer(timerId);
+    }
     return TIMERR_NOERROR;
 }

@@ -1,9 +1,11 @@
 // The message queue: posted messages in order, sent messages from other threads served first,
 // WM_QUIT after the posted ones, WM_TIMER only when nothing else waits.
+#include "blocked_calls.h"
 #include "window/window_state.h"
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -158,6 +160,12 @@ bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT
 }
 
 std::atomic<unsigned> g_frames{0};
+// Set by the termination signal's handler; the next frame turns it into a WM_CLOSE.
+volatile std::sig_atomic_t g_closeRequested = 0;
+
+extern "C" void OnTerminateSignal(int) {
+    g_closeRequested = 1;
+}
 
 // A sender whose thread is abandoned by TerminateThread gets 0 for what it sent and is still
 // waiting in the queue; a message already being handled finishes first (its buffer is in use).
@@ -354,6 +362,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
     const std::thread::id me = std::this_thread::get_id();
+    plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
     while (!job.done) {
         S().cv.wait_for(lock, std::chrono::milliseconds(50));
         // A thread that owns windows keeps serving what is sent to it while it waits.
@@ -451,10 +460,24 @@ void NoteFrame() {
         const char* v = getenv("GAME_EXIT_AFTER_FRAMES");
         return v ? strtol(v, nullptr, 10) : 0L;
     }();
-    if (limit > 0 && n == static_cast<unsigned long>(limit)) {
+    bool close = limit > 0 && n == static_cast<unsigned long>(limit);
+    if (g_closeRequested) {
+        g_closeRequested = 0;
+        close = true;
+    }
+    if (close) {
         std::lock_guard<std::mutex> lock(S().mu);
         if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
     }
+}
+
+void CloseOnTerminateSignal() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 unsigned FrameCount() {

@@ -1,0 +1,74 @@
+#include "support/guards.h"
+
+#include "engine/d3d_device.h"
+#include "engine/engine_config.h"
+#include "platform/d3d9_record.h"
+#include "win32_window.h"
+
+namespace testing_support {
+
+struct ScopedDeviceGlobals::Saved {
+    IDirect3D9* d3d = lpD3D;
+    IDirect3DDevice9* device = lpD3DDevice;
+    D3DPRESENT_PARAMETERS presentParameters = d3dpp;
+    D3DDISPLAYMODE displayMode = d3ddm;
+    D3DCAPS9 caps = d3dCaps;
+    int windowed = bWindowed;
+    int screenWidth = ScreenWidth;
+    int screenHeight = ScreenHeight;
+    ID3DXLine* line = lpD3DLine;
+    DXPostProcess* postProcess = lpPostProcess;
+    ID3DXFont* font = TextFont;
+    ID3DXFont* fontBold = TextFontBold;
+    int framesSinceReset = FramesSinceReset;
+};
+
+ScopedDeviceGlobals::ScopedDeviceGlobals() : saved_(new Saved) {}
+
+ScopedDeviceGlobals::~ScopedDeviceGlobals() {
+    lpD3D = saved_->d3d;
+    lpD3DDevice = saved_->device;
+    d3dpp = saved_->presentParameters;
+    d3ddm = saved_->displayMode;
+    d3dCaps = saved_->caps;
+    bWindowed = saved_->windowed;
+    ScreenWidth = saved_->screenWidth;
+    ScreenHeight = saved_->screenHeight;
+    lpD3DLine = saved_->line;
+    lpPostProcess = saved_->postProcess;
+    TextFont = saved_->font;
+    TextFontBold = saved_->fontBold;
+    FramesSinceReset = saved_->framesSinceReset;
+    delete saved_;
+}
+
+struct ScopedConfig::Saved {
+    smCONFIG config = smConfig;
+};
+
+ScopedConfig::ScopedConfig() : saved_(new Saved) {}
+
+ScopedConfig::~ScopedConfig() {
+    smConfig = saved_->config;
+    delete saved_;
+}
+
+ScopedRasterThreads::ScopedRasterThreads() : threads_(plat::D3D9ThreadSetting()) {}
+
+ScopedRasterThreads::ScopedRasterThreads(int threads) : threads_(plat::D3D9ThreadSetting()) {
+    plat::D3D9SetThreadCount(threads);
+}
+
+ScopedRasterThreads::~ScopedRasterThreads() {
+    plat::D3D9SetThreadCount(threads_);
+}
+
+ScopedWindowLayer::ScopedWindowLayer() {
+    plat::WindowLayerReset();
+}
+
+ScopedWindowLayer::~ScopedWindowLayer() {
+    plat::WindowLayerReset();
+}
+
+} // namespace testing_support
