@@ -5,7 +5,7 @@
 
 #include "interface/char_status.h"
 #include "interface/progress_services.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "world/experience.h"
 
 #include <string>

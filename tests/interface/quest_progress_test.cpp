@@ -7,7 +7,7 @@
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
 #include "support/quest_state_guard.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/world_services.h"

@@ -5,7 +5,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
-#include "support/manual_clock.h"
+#include "support/guards.h"
 #include "support/quest_state_guard.h"
 
 #include <cstring>
