@@ -29,14 +29,6 @@ int MainZezovuroAnims() {
 int ReleaseZezovuroData() {
     return 1;
 }
-// PLACEHOLDER: waits for the new-quest notice; never shown.
-int IsQuestNoticeShown() {
-    return 0;
-}
-// PLACEHOLDER: waits for the new-quest notice.
-int DismissQuestNotice() {
-    return 1;
-}
 // PLACEHOLDER: waits for the arena animations; nothing is drawn.
 int DrawZezovuroAnims() {
     return 0;

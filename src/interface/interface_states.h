@@ -173,6 +173,7 @@ class CharStatusWindow {
   public:
     static int32_t isOpen;
     static int32_t inputFocus; // its own input field has the focus
+    static int32_t pressed;    // the left button is held on a point button
     static int Init();
     static int ReleaseImages();
     static int Draw();
@@ -184,6 +185,14 @@ class CharStatusWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
+    // interface/char_status.h tells these.
+    static int ResetStats(int flag);
+    static int ResetOneStat(int stat);
+    static int RecalcWeightLimit();
+    static int OnLevelUp();
+    static int UpdateBonuses();
+    static int GetExp();
+    static int GetNextLevelExp();
 };
 
 class MessageBoxWindow {
@@ -330,6 +339,7 @@ class PcBangGuidePet {
 // The guide pet's own chat command (levels below 10); 0 when not taken.
 int GuidePetChat(const char* text);
 
+struct QuestStateRecord;
 class QuestWindow {
   public:
     // The six booster state words and the two booster values of the quest state.
@@ -339,6 +349,12 @@ class QuestWindow {
     static int Draw();
     static int Main();
     static int LButtonDown(int x, int y);
+    // The quest records this window carries (interface/quest_window.h tells the rest).
+    static QuestStateRecord level40[8];
+    static QuestStateRecord quest40, quest41, quest106, quest110;
+    static int Advance();
+    static int SetLevelQuest(int value);
+    static int OnServerEvent();
 };
 
 class PremiumItemWindow {

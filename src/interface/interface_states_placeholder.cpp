@@ -4,43 +4,6 @@
 // The windows of the interface's later parts: their flags are kept, their window methods do
 // nothing and they draw nothing until they are built.
 
-// PLACEHOLDER: waits for the character status window.
-int32_t CharStatusWindow::isOpen = 0;
-int32_t CharStatusWindow::inputFocus = 0;
-int CharStatusWindow::Init() {
-    return 1;
-}
-int CharStatusWindow::ReleaseImages() {
-    return 1;
-}
-int CharStatusWindow::Draw() {
-    return 1;
-}
-int CharStatusWindow::DrawText() {
-    return 1;
-}
-int CharStatusWindow::Main() {
-    return 1;
-}
-int CharStatusWindow::Close() {
-    return 1;
-}
-int CharStatusWindow::KeyDown() {
-    return 1;
-}
-int CharStatusWindow::LButtonDown(int, int) {
-    return 1;
-}
-int CharStatusWindow::LButtonUp(int, int) {
-    return 1;
-}
-int CharStatusWindow::RButtonDown(int, int) {
-    return 1;
-}
-int CharStatusWindow::RButtonUp(int, int) {
-    return 1;
-}
-
 // PLACEHOLDER: waits for the warp-gate window; never open.
 int32_t WarpGateWindowOpen = 0;
 int WarpGateWindow::Init() {
@@ -119,20 +82,6 @@ int GuidePetChat(const char*) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the quest window.
-int QuestWindow::Init() {
-    return 1;
-}
-int QuestWindow::Draw() {
-    return 1;
-}
-int QuestWindow::Main() {
-    return 1;
-}
-int QuestWindow::LButtonDown(int, int) {
-    return 1;
-}
-
 // PLACEHOLDER: waits for the timed premium items.
 int PremiumItemWindow::Init() {
     return 1;
@@ -153,18 +102,6 @@ int PremiumItemWindow::LButtonDown(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the item flow helpers; no window takes a click.
-int CheckInterfaceClick(int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the trainer's offers; none is made.
-int32_t TrainerOfferFlags[4] = {};
-// PLACEHOLDER: waits for the party window's sliding; the party tab is shown at once.
-int TogglePartyTab() {
-    return SelectPartyWindowTab(1);
-}
-// PLACEHOLDER: waits for the class-change quests; none is available.
-int32_t ClassQuestAvailable[5] = {};
 // PLACEHOLDER: waits for the quest window's start and finish marks; none is raised.
 int32_t QuestMarkPending = 0;
 

@@ -11,6 +11,7 @@
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "interface/quest_box_links.h"
+#include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
@@ -63,9 +64,11 @@ bool ThrowNeedsSave(uint32_t code, int count) {
 }
 
 void StartQuest(int code, int state, int count) {
-    ActiveQuestProgress.code = code;
-    ActiveQuestProgress.state = state;
-    if (count) ActiveQuestProgress.count = static_cast<uint16_t>(count);
+    if (QuestStateRecord* record = QuestRecordOf(code)) {
+        record->id = code;
+        record->state = state;
+        if (count) record->killsNeeded = static_cast<int16_t>(count);
+    }
     SaveGame();
     RefreshQuestWindow();
 }

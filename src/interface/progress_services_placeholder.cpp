@@ -11,27 +11,9 @@ int16_t ServerQuestValues[2] = {};
 int32_t QuestWindow::boosterState[6] = {};
 int16_t QuestWindow::boosterValues[2] = {};
 
-// PLACEHOLDER: waits for the quest progress records; the one reported record takes it.
-int RestoreQuest(int number, const sQUEST_PROGRESS* record) {
-    ActiveQuestProgress = *record;
-    ActiveQuestProgress.code = number;
-    return 1;
-}
 // PLACEHOLDER: waits for the level quests; no timer runs.
 int IsQuestTimerRunning() {
     return 0;
-}
-// PLACEHOLDER: waits for the quest timer icon.
-int StartQuestTimerIcon(uint32_t, int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the hunting quests; no kill is counted.
-int OnQuestMonsterKilled(int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the quest progress; nothing is reset.
-int ResetQuestOnDeath() {
-    return 1;
 }
 
 // PLACEHOLDER: waits for the premium item window; the list stays empty.

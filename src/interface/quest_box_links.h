@@ -21,13 +21,14 @@ int SetupQuestDialog(int quest);
 int AcceptQuestStep(int confirmKind);
 // PLACEHOLDER: waits for the status window's record of it; 1 once the stats were reset.
 extern int16_t StatsChangedMarker;
-// PLACEHOLDER: waits for the status window: gives back every stat point.
+// The status window's reset of every stat point (mode 0 the player's own).
 int ResetStatPoints(int mode);
 // PLACEHOLDER: waits for the premium items: uses the chosen item, or its teleport.
 int UsePremiumChoice(int confirmKind);
-// PLACEHOLDER: waits for the quest dialogs: the button step of a quest dialog box type.
+// PLACEHOLDER: waits for the quest dialogs' button steps: the button step of a quest dialog box
+// type; only the daily quest's accept (types 60..79) acts.
 int RunQuestDialogStep(int type);
-// PLACEHOLDER: waits for the repeat quests; 1 while one runs.
+// 1 while a repeat quest runs.
 int RepeatQuestRunning();
 // PLACEHOLDER: waits for the warp-gate window; the gate selected (0 none).
 extern int32_t SelectedWarpGate;

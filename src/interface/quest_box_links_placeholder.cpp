@@ -1,5 +1,8 @@
 #include "interface/quest_box_links.h"
 
+#include "interface/interface_states.h"
+#include "interface/quest_window.h"
+
 // PLACEHOLDER: waits for the quest windows, the status window, the warp-gate window and the
 // premium items; calls are recorded and change nothing.
 int16_t StatsChangedMarker = 0;
@@ -32,9 +35,9 @@ int AcceptQuestStep(int confirmKind) {
     QuestBoxLog.lastKind = confirmKind;
     return 0;
 }
-int ResetStatPoints(int) {
+int ResetStatPoints(int mode) {
     ++QuestBoxLog.statResets;
-    return 0;
+    return CharStatusWindow::ResetStats(mode);
 }
 int UsePremiumChoice(int confirmKind) {
     ++QuestBoxLog.premium;
@@ -44,10 +47,13 @@ int UsePremiumChoice(int confirmKind) {
 int RunQuestDialogStep(int type) {
     ++QuestBoxLog.dialogSteps;
     QuestBoxLog.lastDialogType = type;
+    // The daily quest's accept: the chosen repeat quest starts.
+    if (type >= 60 && type <= 79 && RepeatQuestData.record.quest == type && RepeatQuestData.record.state == 0)
+        return StartRepeatQuest();
     return 0;
 }
 int RepeatQuestRunning() {
-    return 0;
+    return RepeatQuestData.record.state == 1;
 }
 int ClearPremiumTeleport() {
     return 1;

@@ -11,15 +11,13 @@ struct sQUEST_PROGRESS {
     int32_t state;
     uint16_t count;
     uint16_t reserved18;
-    int32_t timerTotal;
-    int32_t timerUsed;
+    int32_t timerUsed;  // seconds of the quest's timer icon already run
+    int32_t timerTotal; // the timer icon's duration
 };
 static_assert(sizeof(sQUEST_PROGRESS) == 28);
 
 // The code of the quest in progress (0 when none), its record copied into *out.
 int GetActiveQuest(sQUEST_PROGRESS* out);
-// Until the quest progress records exist: the one record `GetActiveQuest` reports (code 0 none).
-extern sQUEST_PROGRESS ActiveQuestProgress;
 
 constexpr int QUEST_LIST_MAX = 128;
 constexpr int QUEST_TEXT_SIZE = 128;

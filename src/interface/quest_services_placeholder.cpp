@@ -36,14 +36,6 @@ int MarkWhisperList(int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the quest progress records and their priority order; reports the one
-// stand-in record.
-sQUEST_PROGRESS ActiveQuestProgress = {};
-int GetActiveQuest(sQUEST_PROGRESS* out) {
-    if (out) *out = ActiveQuestProgress;
-    return ActiveQuestProgress.code;
-}
-
 static int AddQuest(sQUEST_LIST& list, const char* title, const char* file) {
     if (list.count < 0 || list.count >= QUEST_LIST_MAX) return 0;
     sQUEST_LIST_ENTRY& e = list.entries[list.count++];
@@ -73,15 +65,5 @@ int AddFinishedQuest(const char* title, const char* file) {
 // PLACEHOLDER: waits for the party window's tab page; only the page value.
 int ShowRunningQuestList() {
     PartyTabWindow::page = 5;
-    return 1;
-}
-// PLACEHOLDER: waits for the party window's sliding; the state jumps to where the slide leads.
-int ToggleQuestTab() {
-    if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN) {
-        PartyWindow::tab = 0;
-        PartyWindow::slideState = PARTY_SLIDE_IN;
-    } else if (PartyWindow::slideState == PARTY_SLIDE_SHOWN) {
-        PartyWindow::slideState = PARTY_SLIDE_OUT;
-    }
     return 1;
 }

@@ -44,6 +44,11 @@ class InventoryWindow {
     static int RButtonUp(int x, int y);
     // 2 puts the quest-item view back to the normal bag.
     static int ShowQuestItems(int mode);
+    // Places an item in the shown bag page (mode 1: a delivered item, its place found anew);
+    // 1 placed, 0 no room. SwapPage shows the other page.
+    static int AddItem(sITEM* item, int mode);
+    static int SwapPage();
+    static int32_t shownPage; // 0 the first page, 1 the second
     static int RecalcWeight();
     // Shows the other page of the bag.
     static int SwapPage(int page);

@@ -5,6 +5,8 @@
 
 #include "items/item_record.h"
 
+#include "items/item_record.h"
+
 #include <cstdint>
 
 class ItemInfoWindow {
@@ -16,10 +18,16 @@ class ItemInfoWindow {
     static int RButtonDown(int x, int y);
 };
 
+constexpr int SHOP_HALF_ITEMS = 30;
 class ShopWindow {
   public:
     static int32_t isOpen;
     static int32_t secondState; // the shop's second state (selling to it) is shown
+    // The NPC shop's item area: two halves of SHOP_HALF_ITEMS, the second-part flag, the list
+    // kind last received and whether a list filled it.
+    static sITEM items[2 * SHOP_HALF_ITEMS];
+    static int32_t secondPart, listKind, filled;
+    static int Reset();
     static int Init();
     static int Draw();
     static int DrawText();

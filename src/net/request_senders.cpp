@@ -6,6 +6,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
+#include "net/quest_requests.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
@@ -181,6 +182,12 @@ int SendDataCommand(uint32_t code, int a, int b, int c, int d) {
 }
 
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
+    ++QuestRequestLog.userCommands;
+    QuestRequestLog.lastCode = code;
+    QuestRequestLog.lastValues[0] = a;
+    QuestRequestLog.lastValues[1] = b;
+    QuestRequestLog.lastValues[2] = c;
+    QuestRequestLog.lastValues[3] = d;
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 

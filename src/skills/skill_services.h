@@ -83,6 +83,8 @@ class SkillWindow {
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
     static int UpdateSkillCharge();
+    // Removes the running skill (or quest timer icon) of that code: 1 when one ran.
+    static int RemoveRunningSkill(uint32_t code);
     // The two extra buttons the window puts on the main bar.
     static int DrawBarButtons();
 };

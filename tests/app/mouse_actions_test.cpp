@@ -283,3 +283,27 @@ TEST_F(MouseActionsTest, AWorldClickClosesAnEmptyChatInputButKeepsTypedText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MouseActionsTest, APressTheInterfaceKeepsStopsThePlayerInsteadOfWalking) {
+    struct Case {
+        const char* name;
+        int x, y;
+        int moving, clicks;
+    } cases[] = {
+        {"over the main bar", 300, 570, 0, 0},
+        {"in the open world", 500, 300, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MouseAt(c.x, c.y);
+        motion.stateCode = 64;
+        player.movingFlag = 1;
+        WorldMouseAction(MOUSE_ACTION_LEFT_DOWN);
+        EXPECT_EQ(player.movingFlag, c.moving) << c.name;
+        EXPECT_EQ(ClickCounter, c.clicks) << c.name;
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "app/quest_list.h"
 #include "interface/quest_services.h"
+#include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/quest_ring.h"
 
@@ -29,10 +30,10 @@ std::vector<Entry> Entries(const sQUEST_LIST& list) {
 class QuestListTest : public ::testing::Test {
   protected:
     smUNIT player{};
+    testing_support::QuestStateGuard quests;
     void SetUp() override {
         player.smCharInfo.classCode = 1;
         PlayerUnit = &player;
-        ActiveQuestProgress = {};
         CompletedQuestRing = {};
         ClearRunningQuests();
         ClearFinishedQuests();
@@ -40,17 +41,22 @@ class QuestListTest : public ::testing::Test {
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
         PartyWindow::tab = 2;
     }
-    void TearDown() override {
-        PlayerUnit = nullptr;
-        ActiveQuestProgress = {};
-        CompletedQuestRing = {};
-    }
+    void TearDown() override { PlayerUnit = nullptr; }
+    // The one running quest, as its dialogs leave it.
     void SetQuest(int code, int state, int sub = 0, int count = 0) {
-        ActiveQuestProgress = {};
-        ActiveQuestProgress.code = code;
-        ActiveQuestProgress.state = state;
-        ActiveQuestProgress.subState = sub;
-        ActiveQuestProgress.count = (uint16_t)count;
+        ClearQuestRecords();
+        if (code >= 60 && code <= 79) {
+            RepeatQuestData.record.quest = code;
+            RepeatQuestData.record.state = state;
+            return;
+        }
+        QuestStateRecord* record = QuestRecordOf(code);
+        if (!record) return;
+        *record = {};
+        record->id = code;
+        record->state = state;
+        record->target = sub;
+        record->kills = static_cast<int16_t>(count);
     }
 };
 

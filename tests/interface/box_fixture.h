@@ -13,6 +13,7 @@
 #include "items/box_item_links.h"
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
+#include "support/quest_state_guard.h"
 #include "world/warp_links.h"
 
 namespace interface_test {
@@ -45,7 +46,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(CurrentRepeatQuestName);
         saved.Keep(CastleBoard);
         saved.Keep(CastleTax::percent);
-        saved.Keep(ActiveQuestProgress);
         ResetMessageBoxTables();
         HelpBoxState = sHELP_BOX_STATE{};
         for (int i = 0; i < HELP_BOX_SLOTS; ++i)
@@ -64,7 +64,6 @@ class BoxFixture : public InterfaceFixture {
         SelectedWarpGate = 0;
         CastleBoard = {};
         CastleTax::percent = 0;
-        ActiveQuestProgress = {};
         InterfaceInputLock = 0;
         Player(50, 1000000);
     }

@@ -301,7 +301,12 @@ TEST_F(InterfaceMasterTest, HotKeysActOncePerPress) {
              PartyWindow::tab = 2;
          },
          [] { return PartyWindow::slideState == PARTY_SLIDE_IN && PartyWindow::tab == 0; }},
-        {"D shows the party tab", 'D', [] { PartyWindow::tab = 0; }, [] { return PartyWindow::tab == 1; }},
+        {"D on the shown quest tab switches to the party tab", 'D',
+         [] {
+             PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+             PartyWindow::tab = 0;
+         },
+         [] { return PartyWindow::tab == 1 && PartyWindow::slideState == PARTY_SLIDE_SHOWN; }},
         {"Space closes the main windows", VK_SPACE,
          [] {
              InventoryWindow::isOpen = CharStatusWindow::isOpen = ShopWindow::isOpen = 1;

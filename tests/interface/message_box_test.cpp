@@ -355,12 +355,14 @@ TEST_F(MessageBoxTest, QuestConfirmsStartTheirQuest) {
     } cases[] = {{2, 1, 1, 0},    {14, 4, 1, 0},  {22, 5, 1, 20}, {25, 8, 1, 10}, {26, 9, 1, 5},
                  {27, 10, 2, 10}, {31, 13, 1, 0}, {37, 32, 1, 0}, {43, 38, 1, 0}, {64, 48, 1, 0}};
     for (const Case& c : cases) {
-        ActiveQuestProgress = {};
+        testing_support::QuestStateGuard quests;
         MessageBoxWindow::OpenConfirmBox(c.kind, "");
         Press(VK_RETURN);
-        EXPECT_EQ(ActiveQuestProgress.code, c.code) << c.kind;
-        EXPECT_EQ(ActiveQuestProgress.state, c.state) << c.kind;
-        EXPECT_EQ(ActiveQuestProgress.count, c.count) << c.kind;
+        const QuestStateRecord* record = QuestRecordOf(c.code);
+        ASSERT_NE(record, nullptr) << c.kind;
+        EXPECT_EQ(record->id, c.code) << c.kind;
+        EXPECT_EQ(record->state, c.state) << c.kind;
+        EXPECT_EQ(record->killsNeeded, c.count) << c.kind;
         EXPECT_EQ(ConfirmBoxes[c.kind].open, 0) << c.kind;
     }
 }

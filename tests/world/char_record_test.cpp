@@ -119,7 +119,7 @@ TEST_F(CharRecordTest, BuildsTheHeaderGameStateAndSkills) {
     ServerQuestValues[1] = -2;
     GuidePet::kind = 3;
     GuidePet::on = 1;
-    ActiveQuestProgress = {1506, 1, 2, 3, 4, 0, 600, 60};
+    QuestChangeJob4 = {16, 1, 2, 3, 4, 0, 60, 600};
     PushCompletedQuest(1201);
     PlayerSkillList[0].nHotKey = 2;
     PlayerSkillList[0].nHotKeyHand = 1;
@@ -156,7 +156,7 @@ TEST_F(CharRecordTest, BuildsTheHeaderGameStateAndSkills) {
     EXPECT_EQ(g.serverQuestValues[1], -2);
     EXPECT_EQ(g.guidePetKind, 3);
     EXPECT_EQ(g.guidePetOn, 1);
-    EXPECT_EQ(g.activeQuest, 1506);
+    EXPECT_EQ(g.activeQuest, 16);
     EXPECT_EQ(g.questProgress.timerTotal, 600);
     EXPECT_EQ(g.completedQuests.counter, 1);
     EXPECT_EQ(g.completedQuests.codes[0], 1201);

@@ -92,7 +92,7 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     InterfaceMainBar::cameraMode = 2;
     for (int q = 0; q < 35; ++q)
         PushCompletedQuest(3000 + q);
-    ActiveQuestProgress = {1506, 1, 2, 3, 4, 0, 600, 60};
+    QuestChangeJob4 = {16, 1, 2, 3, 4, 0, 60, 600};
     QuestRewardFlags = 0x2;
     QuestRewardFlags2 = 0x200;
     LevelQuestFlags = 0x10000;
@@ -123,7 +123,7 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         PlayerSkillList[row].nLevel = PlayerSkillList[row].nMastery = PlayerSkillList[row].nHotKey = 0;
     SelectedLeftSkill = SelectedRightSkill = nullptr;
     CompletedQuestRing = {};
-    ActiveQuestProgress = {};
+    QuestChangeJob4 = {};
     QuestRewardFlags = QuestRewardFlags2 = LevelQuestFlags = 0;
     ServerQuestValues[0] = ServerQuestValues[1] = 0;
     GuidePet::kind = GuidePet::on = 0;
@@ -157,8 +157,8 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);
     EXPECT_EQ(std::memcmp(&CompletedQuestRing, &ring, sizeof(ring)), 0);
-    EXPECT_EQ(ActiveQuestProgress.code, 1506);
-    EXPECT_EQ(ActiveQuestProgress.timerTotal, 600);
+    EXPECT_EQ(QuestChangeJob4.id, 16);
+    EXPECT_EQ(QuestChangeJob4.timerTotal, 600);
     EXPECT_EQ(QuestRewardFlags, 0x2);
     EXPECT_EQ(QuestRewardFlags2, 0x200);
     EXPECT_EQ(LevelQuestFlags, 0x10000);

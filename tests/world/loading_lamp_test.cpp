@@ -29,14 +29,14 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// The class is registered for every window: another test's window layer may have emptied the
+// class table since the last one (a repeated run); a second registration of a kept class fails
+// harmlessly.
 HWND MakeWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "LoadingPumpTestWindow";
-        registered = RegisterClassA(&wc) != 0;
-    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "LoadingPumpTestWindow";
+    RegisterClassA(&wc);
     return CreateWindowExA(0, "LoadingPumpTestWindow", "pump", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
                            nullptr, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "clan/castle_tax.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
+#include "interface/quest_progress.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/chat_input.h"
@@ -20,6 +21,7 @@
 #include "net/record_messages.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
+#include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "units/unit_fixture.h"
@@ -103,7 +105,8 @@ class RecordGlobals {
         Keep(QuestRewardFlags2);
         Keep(LevelQuestFlags);
         Keep(ServerQuestValues);
-        Keep(ActiveQuestProgress);
+        Keep(QuestChangeJob4);
+        Keep(RunningSkillIcons);
         Keep(QuestWindow::boosterState);
         Keep(QuestWindow::boosterValues);
         Keep(GuidePet::kind);
@@ -196,7 +199,7 @@ class RecordGlobals {
         CompletedQuestRing = {};
         QuestRewardFlags = QuestRewardFlags2 = LevelQuestFlags = 0;
         ServerQuestValues[0] = ServerQuestValues[1] = 0;
-        ActiveQuestProgress = {};
+        QuestChangeJob4 = {};
         CharStateWords = nullptr;
         PotionAllowanceTable = {};
         CharRecordRecvBuffer.active = 0;

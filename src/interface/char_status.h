@@ -1,0 +1,56 @@
+// The character status panel of the older interface: the shown values, the stat points, the
+// resets, the level-up rewards, the weight limit and the temporary combat bonuses.
+#pragma once
+
+#include "interface/interface_states.h"
+
+#include <cstdint>
+
+// One temporary combat bonus; free while endTime is 0 (game clock).
+struct sSTAT_BONUS {
+    int16_t damageMin, damageMax;
+    int16_t damageMinPercent, damageMaxPercent;
+    int32_t absorb, attackRating, defence;
+    int32_t endTime;
+};
+static_assert(sizeof(sSTAT_BONUS) == 24);
+constexpr int STAT_BONUS_SLOTS = 10;
+
+struct sCHAR_STATUS_STATE {
+    int32_t history[5]; // stat numbers 1..5 spent, newest last; 0 free
+    int32_t buttonHover, infoHover, tabHover;
+    int32_t levelRewarded;
+    int32_t blink, blinkSteps;
+    sSTAT_BONUS bonuses[STAT_BONUS_SLOTS];
+    // The sums UpdateBonuses makes.
+    int16_t damageMinSum, damageMaxSum;
+    int32_t absorbSum, attackRatingSum, defenceSum;
+    // Value colour indexes: attack rating, damage, defence, absorption, speed, life, mana, stamina.
+    int32_t colours[8];
+    int32_t firstOpenDone;
+};
+extern sCHAR_STATUS_STATE CharStatusState;
+
+// The stat boosts shown beside the five base stats (strength, spirit, talent, agility, health)
+// and the life boost's percent while it runs.
+struct sSTAT_BONUS_DISPLAY {
+    int32_t stats[5];
+    int32_t lifePercent;
+};
+extern sSTAT_BONUS_DISPLAY StatBonusDisplay;
+
+// The gravity stones carried (each raises the weight limit by 50).
+extern int16_t GravityStoneCount;
+// The texts DrawText composes, by layout box 0..23 ("" not drawn).
+constexpr int STATUS_TEXT_BOXES = 24;
+extern char CharStatusTexts[STATUS_TEXT_BOXES][32];
+// Composes the texts without drawing (DrawText draws them).
+int ComposeCharStatusTexts();
+
+// The class's starting stats (strength, spirit, talent, agility, health); null for an unknown
+// class.
+const int32_t* StartingStatsOf(int classCode);
+// The level-up guide pet keys of a level, null none.
+const char* const* LevelMessageKeys(int level);
+// The experience texts: below level 80 the value, from 80 millions with thousands commas and "M".
+int FormatStatusExp(int level, int64_t exp, char* out, int size);

@@ -1,0 +1,426 @@
+#include "interface/item_flow.h"
+
+#include "app/frame_loop.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "interface/help_box.h"
+#include "interface/interface_states.h"
+#include "interface/quest_progress.h"
+#include "interface/quest_services.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "interface/interface_services.h"
+#include "interface/quest_window.h"
+#include "server/record_checks.h"
+#include "skills/running_skill_links.h"
+#include "net/game_save.h"
+#include "net/quest_requests.h"
+#include "skills/skill_services.h"
+#include "units/unit_info.h"
+#include "world/run_length.h"
+#include "world/warp_links.h"
+
+#include <cstdio>
+#include <cstring>
+
+const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT] = {
+    0x07010100, 0x07010200, 0x07010300, 0x07010400, 0x07010500, 0x07010600, 0x09010100,
+    0x09020100, 0x09020200, 0x08030100, 0x08030200, 0x08030300, 0x08030400, 0x08030500,
+    0x07010700, 0x07010800, 0x07010900, 0x07010A00, 0x07010B00, 0x07010C00, 0x07010D00,
+    0x07010E00, 0x07010F00, 0x07011000, 0x08030600,
+};
+sTRADE_REQUEST TradeRequest = {};
+int32_t TrainerOfferFlags[4] = {};
+uint8_t WindowClickTaken = 0;
+uint32_t TrainerTalkAllowedAt = 0;
+int32_t PackedItemsPrice = 0;
+
+namespace {
+
+constexpr uint32_t HELP_COLOUR = 0x7D000F80;
+
+int Tier() {
+    return PlayerInfo ? PlayerInfo->classTier : 0;
+}
+
+bool Runs(const QuestStateRecord& r, int id) {
+    return r.id == id;
+}
+
+bool InRange(uint32_t c, uint32_t first, uint32_t last) {
+    return c >= first && c <= last;
+}
+
+// Why a delivered item is refused, or null when it may be placed.
+const char* DeliveryRefusal(uint32_t c) {
+    const bool quest1 = Runs(QuestChangeJob1, 1);
+    const bool quest23 = Runs(QuestChangeJob2, 2) || Runs(QuestChangeJob2, 3);
+    const bool quest4 = Runs(QuestChangeJob3, 4);
+    const bool quest12 = Runs(LevelQuests[12 - LEVEL_QUEST_FIRST], 12);
+    bool examined = false;
+    if (Tier() > 0 || quest1) {
+        if (quest1) {
+            examined = true;
+            if (CountItemsByCode(c)) return "already carried during the first class quest";
+            if (c == 0x07010400 || c == 0x07010500 || c == 0x07010600 || c == 0x07011000)
+                return "not an item of the first class quest";
+        }
+        if (quest23) {
+            examined = true;
+            if (InRange(c, 0x07010100, 0x07010300)) return "an item of the first class quest";
+        }
+    } else {
+        examined = true;
+        if (quest23 && InRange(c, 0x07010100, 0x07010300)) return "an item of the first class quest";
+        if (!quest23 && InRange(c, 0x07010100, 0x07010500)) return "no class quest runs";
+    }
+    if (c == 0x07010600 && examined && (quest23 || (!quest1 && !quest23))) return "no third class quest runs";
+    if ((Tier() > 0 || quest4) && InRange(c, 0x07010100, 0x07010500)) return "a quest item of a lower class";
+    if (c == 0x07010900 || c == 0x07010A00 || c == 0x07010B00) {
+        if (!quest12) return "the second level-80 quest does not run";
+        if (CountItemsByCode(c)) return "already carried for the second level-80 quest";
+    }
+    if (c == 0x07010600 && (QuestChangeJob3.state >= 3 || Tier() >= 2))
+        return "the third class quest is past it";
+    return nullptr;
+}
+
+void ThrowToGround(const sITEM& item) {
+    HeldItem = item;
+    HeldItem.inUse = 1;
+    ThrowMouseItem(item.info.count > 0 ? item.info.count : 1);
+}
+
+// Into the bag, or to the ground when it does not fit.
+void PlaceOrThrow(sITEM& item) {
+    if (!InventoryWindow::AddItem(&item, 0)) ThrowToGround(item);
+}
+
+} // namespace
+
+int MakeItemSlot(const sITEMINFO* item, sITEM* out) {
+    if (!item || !out) return 0;
+    const int row = FindItemTableIndex(item->code);
+    if (row < 0) return 0;
+    *out = ItemDefTable[row];
+    out->info = *item;
+    out->inUse = 1;
+    return 1;
+}
+
+int MarkRestrictedItem(sITEMINFO* item) {
+    if (!item) return 1;
+    for (uint32_t code : RestrictedItemCodes)
+        if (item->code == code) item->specialKind = 8;
+    InventoryWindow::ShowQuestItems(2);
+    return 1;
+}
+
+int PutReceivedItem(sITEMINFO* item) {
+    if (!item) return 1;
+    MarkRestrictedItem(item);
+    const uint32_t c = item->code;
+    if (const char* why = DeliveryRefusal(c)) {
+        Logger::Instance()->Log(LOG_GAME, "delivered item %08X dropped: %s", c, why);
+        return 0;
+    }
+    if (c != 0x07013200) {
+        if ((c & 0xFFFF0000) == 0x07010000) item->specialKind = 3;
+        if ((c & 0xFFFF0000) == 0x08010000) item->specialKind = 4;
+    }
+    sITEM slot = {};
+    if (!MakeItemSlot(item, &slot)) return 1;
+    if (slot.info.count < 1) slot.info.count = 1;
+    if (InventoryWindow::AddItem(&slot, 1)) return 1;
+    InventoryWindow::SwapPage();
+    if (InventoryWindow::AddItem(&slot, 1)) return 1;
+    Logger::Instance()->Log(LOG_GAME, "delivered item %08X dropped: both bag pages are full", c);
+    return 0;
+}
+
+int PutItemOnCursor(sITEMINFO* item) {
+    if (!item) return 0;
+    MarkRestrictedItem(item);
+    sITEM slot = {};
+    if (!MakeItemSlot(item, &slot)) return 1;
+    if (slot.info.count < 1) slot.info.count = 1;
+    int result = 1;
+    if (!HeldItem.inUse && GuideMapState <= 0 && InventoryWindow::isOpen && PlayerInfo) {
+        const int weight = PlayerInfo->weight + (slot.slotMask == 8192 ? slot.info.count : slot.info.weight);
+        if (weight > PlayerInfo->weightLimit) {
+            MessageBoxWindow::ShowMessage(1);
+            ThrowToGround(slot);
+            result = 0;
+        } else {
+            HeldItem = slot;
+            HeldItem.inUse = 1;
+        }
+    } else {
+        if (InventoryWindow::AddItem(&slot, 0)) {
+            InventoryWindow::RecalcCharacterStats(0);
+            InventoryWindow::RecalcWeight();
+        } else {
+            ThrowToGround(slot);
+        }
+    }
+    SaveGame();
+    return result;
+}
+
+int UpdateItemAttributes(sITEMINFO* item) {
+    if (!item) return 1;
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+            sITEM& carried = page[i];
+            if (!carried.inUse || carried.info.code != item->code || carried.info.serial != item->serial ||
+                carried.info.checksum != item->checksum)
+                continue;
+            carried.info = *item;
+            InventoryWindow::RecalcCharacterStats(0);
+            return 1;
+        }
+    }
+    return 1;
+}
+
+int OnShopItemList(int code, const void* message, int length) {
+    if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !message || length < 32) return 1;
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    int32_t count = 0, kind = 0;
+    std::memcpy(&count, bytes + 12, 4);
+    std::memcpy(&kind, bytes + 16, 4);
+    // A half holds 30 items; a count past it (or past the message's blocks) is cut there.
+    if (count > SHOP_HALF_ITEMS) {
+        Logger::Instance()->Log(LOG_GAME, "shop list of %d items cut to %d", count, SHOP_HALF_ITEMS);
+        count = SHOP_HALF_ITEMS;
+    }
+    if (count < 0) count = 0;
+    static sITEMINFO Blocks[SHOP_HALF_ITEMS];
+    int unpacked = 0;
+    int at = 32;
+    while (unpacked < count && at < length) {
+        sITEMINFO& block = Blocks[unpacked];
+        block = {};
+        int produced = 0;
+        const int used = DecodeRLELimit(bytes + at, length - at, &block, sizeof block, &produced);
+        if (used <= 0) break;
+        at += used;
+        ++unpacked;
+    }
+    if (HelpBoxWindow::IsOpen()) return 1;
+    ShopWindow::listKind = kind == 2 ? 1 : kind;
+    if (!ShopWindow::secondPart) std::memset(ShopWindow::items, 0, sizeof ShopWindow::items);
+    ShopWindow::secondPart = kind == 3 ? 0 : !ShopWindow::secondPart;
+    sITEM* half = ShopWindow::items + (kind == 2 ? SHOP_HALF_ITEMS : 0);
+    for (int i = 0; i < unpacked; ++i)
+        MakeItemSlot(&Blocks[i], &half[i]);
+    ShopWindow::filled = 1;
+    ShopWindow::Reset();
+    InterfaceMainBar::OpenWindow(2, 0, 0);
+    return 1;
+}
+
+int OnMixResult(sITEMINFO* items, int count) {
+    for (int i = 0; items && i < count; ++i) {
+        sITEM slot = {};
+        if (!MakeItemSlot(&items[i], &slot)) continue;
+        PlaceOrThrow(slot);
+        MessageBoxWindow::ShowMessage(44);
+    }
+    CraftWindow::isOpen = 0;
+    InventoryWindow::RecalcCharacterStats(0);
+    InventoryWindow::RecalcWeight();
+    InterfaceInputLock = 0;
+    return 1;
+}
+
+int SetTradeRequest(int partnerId, const char* name) {
+    if (TradeWindow::isOpen) return 0;
+    TradeRequest.pending = 1;
+    TradeRequest.partnerId = partnerId;
+    std::snprintf(TradeRequest.name, sizeof TradeRequest.name, "%s", name ? name : "");
+    return 1;
+}
+
+int SaveAfterPotionDrop(int code, int count) {
+    const uint32_t kind = static_cast<uint32_t>(code) >> 16;
+    if ((kind == 0x0401 && count >= 4) || ((kind == 0x0402 || kind == 0x0403) && count >= 10)) SaveGame();
+    return 1;
+}
+
+namespace {
+
+// The class-change quest icon of the learning panel; -1 when it did not apply.
+int StartClassQuestFromIcon(int x, int y) {
+    if (!bSkillTrainMode || x < 241 || x > 283 || y < 381 || y > 423) return -1;
+    static const int Quests[5] = {1, 2, 4, 16, 48};
+    for (int i = 0; i < 5; ++i) {
+        if (!ClassQuestAvailable[i] || !IsQuestSlotFree(Quests[i])) continue;
+        if (i < 4 && !IsLevel40GroupFree()) return 0;
+        const char* file = nullptr;
+        if (i == 0) {
+            file = "image\\Dovarada\\Quest\\ChangeJob1.sin";
+        } else if (i == 1) {
+            int sum = 0;
+            for (const char* p = PlayerInfo ? PlayerInfo->szName : ""; *p; ++p)
+                sum += static_cast<uint8_t>(*p);
+            file = (sum & 2) ? "image\\Dovarada\\Quest\\ChangeJob2M_D0.sin"
+                             : "image\\Dovarada\\Quest\\ChangeJob2M_M0.sin";
+        } else if (i == 2) {
+            file = "image\\Dovarada\\Quest\\ChangeJob3_0.sin";
+        } else if (i == 3) {
+            file = "image\\Dovarada\\Quest\\ChangeJob4_1Start.sin";
+        } else {
+            if (Tier() != 3) continue;
+            MessageBoxWindow::OpenConfirmBox(65, "");
+            MainBarState.trainerShown = 0;
+            return -1;
+        }
+        OpenQuestText(2, file);
+        ClassQuestAvailable[i] = 0;
+        bSkillTrainMode = 0;
+        return 1;
+    }
+    return -1;
+}
+
+bool WindowTakesClick(int x, int y) {
+    if (HelpBoxWindow::IsOpen() || MainBarState.trainerShown || MessageBoxWindow::boxOpen || HeldItem.inUse)
+        return true;
+    if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
+        PersonalShopWindow::isSelling || PersonalShopViewWindow::isOpen || SmeltingWindow::isOpen ||
+        ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
+        CompoundWindow::isOpen)
+        return true;
+    if ((CharStatusWindow::isOpen || InventoryWindow::isOpen || SkillWindow::isOpen) && y > 425) return true;
+    if (ShopWindow::isOpen && x >= 1 && x <= 383 && y >= 41 && y <= 329) return true;
+    if (y > 540 && x > 270) return true;
+    if (CharStatusWindow::inputFocus || CharStatusWindow::pressed) return true;
+    if (WarpGateWindowOpen) return true;
+    if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404)
+        return true;
+    if (PersonalShopWindow::isOpen) return true;
+    return false;
+}
+
+} // namespace
+
+int CheckInterfaceClick(int x, int y) {
+    const int quest = StartClassQuestFromIcon(x, y);
+    if (quest >= 0) return quest;
+    if (WindowTakesClick(x, y)) return 1;
+    return WindowClickTaken ? 1 : 0;
+}
+
+namespace {
+
+// The panel's tab is the last one asked for: a shown panel on the other tab switches tabs, else
+// the panel slides in on this tab or out.
+int ToggleTab(int tab, bool closeFirst) {
+    if (closeFirst) ClearPartyWindow();
+    if (PartyWindow::slideState == PARTY_SLIDE_IN || PartyWindow::slideState == PARTY_SLIDE_OUT) return 1;
+    if (!closeFirst) ClearPartyWindow();
+    const int other = tab == 0 ? 1 : 0;
+    if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && PartyWindow::tab == other) {
+        SelectPartyWindowTab(tab);
+        return 1;
+    }
+    PartyWindow::tab = tab;
+    if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN)
+        PartyWindow::slideState = PARTY_SLIDE_IN;
+    else if (PartyWindow::slideState == PARTY_SLIDE_SHOWN)
+        PartyWindow::slideState = PARTY_SLIDE_OUT;
+    return 1;
+}
+} // namespace
+
+int TogglePartyTab() {
+    return ToggleTab(1, false);
+}
+int ToggleQuestTab() {
+    return ToggleTab(0, true);
+}
+
+int OpenTrainerMenu(int offer) {
+    if (HelpBoxWindow::IsOpen()) return 0;
+    if (offer == 0) {
+        bSkillTrainMode = 1;
+    } else if (QuestChangeJob1.id == 1 && QuestChangeJob1.state == 1 && Tier() == 0 &&
+               CountItemsByCode(0x07010100) && CountItemsByCode(0x07010200) && CountItemsByCode(0x07010300)) {
+        OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2.sin");
+    } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3)) && QuestChangeJob2.id) {
+        OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin");
+        QuestChangeJob2 = {};
+    } else if (QuestChangeJob4.id == 16) {
+        TalkChangeJob4Npc();
+    } else if (!TalkChangeJob3Npc()) {
+        bSkillTrainMode = 1;
+    }
+    InterfaceMainBar::OpenWindow(3, 0, 0);
+    if (QuestChangeJob1.id) ClassQuestAvailable[0] = 0;
+    if (QuestChangeJob2.id) ClassQuestAvailable[1] = 0;
+    if (QuestChangeJob3.id) ClassQuestAvailable[2] = 0;
+    if (QuestChangeJob4.id) ClassQuestAvailable[3] = 0;
+    if (QuestChangeJob5.id) ClassQuestAvailable[4] = 0;
+    if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3))) ClassQuestAvailable[1] = 0;
+    const bool allLearned = AllTierSkillsLearned(Tier());
+    for (int32_t& flag : TrainerOfferFlags)
+        flag = 0;
+    if (offer == 1 && Tier() == 0 && allLearned) TrainerOfferFlags[0] = 1;
+    if (((offer == 2 || offer == 3) && Tier() == 3 && allLearned) || (offer == 4 && Tier() == 3))
+        TrainerOfferFlags[3] = 1;
+    return 1;
+}
+
+int CloseTrainerMenu() {
+    bSkillTrainMode = 0;
+    SkillWindow::isOpen = 0;
+    TrainerTalkAllowedAt = GameClock + 5000;
+    return 1;
+}
+
+int OpenEventHelp() {
+    HelpBoxState.dialogId = 101;
+    return HelpBoxWindow::OpenBox(3, 50, 45, 9, 10, HELP_COLOUR, "image\\Dovarada\\Event\\SmashTV.sin");
+}
+
+int GetDropItemModelName(int code, char* out, int large) {
+    if (!out) return 0;
+    const int row = FindItemTableIndex(static_cast<uint32_t>(code));
+    if (row < 0) return 0;
+    const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE"
+                             : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
+    // A name cut to the buffer would be some other file.
+    if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
+        out[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int RemoveEventItems() {
+    int removed = 0;
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+            if (!page[i].inUse || (page[i].info.code & 0xFFFF0000) != 0x08020000) continue;
+            page[i] = {};
+            ++removed;
+        }
+    }
+    InventoryWindow::RecalcWeight();
+    SendUserCommand(MSG_EVENT_ITEMS_REMOVED, removed, 0, 0, 0);
+    return removed;
+}
+
+int ReceivePackedItems(sITEMINFO* items, int count) {
+    if (PackedItemsPrice > 0) SpendMoney(PackedItemsPrice, 0);
+    PackedItemsPrice = 0;
+    for (int i = 0; items && i < count; ++i) {
+        sITEM slot = {};
+        if (!MakeItemSlot(&items[i], &slot)) continue;
+        PlaceOrThrow(slot);
+    }
+    InventoryWindow::RecalcCharacterStats(0);
+    InventoryWindow::RecalcWeight();
+    return 1;
+}

@@ -1,0 +1,184 @@
+// The character status window: shown values, stat points, resets, level-up rewards, the weight
+// limit and the temporary bonuses.
+
+#include "box_fixture.h"
+
+#include "interface/char_status.h"
+#include "interface/progress_services.h"
+#include "support/guards.h"
+#include "world/experience.h"
+
+#include <string>
+
+namespace interface_test {
+namespace {
+
+constexpr int STRENGTH_X = 570, STRENGTH_Y = 440;
+constexpr int TAKE_BACK_X = 570, TAKE_BACK_Y = 540;
+
+class CharStatusTest : public BoxFixture {
+  protected:
+    void SetUp() override {
+        BoxFixture::SetUp();
+        saved.Keep(CharStatusState);
+        saved.Keep(StatBonusDisplay);
+        saved.Keep(CharStatusWindow::pressed);
+        saved.Keep(GravityStoneCount);
+        saved.Keep(KeyDownTable);
+        saved.Keep(QuestRewardFlags);
+        saved.Keep(SkillWindow::freePoints);
+        saved.Keep(GameClock);
+        CharStatusState = {};
+        StatBonusDisplay = {};
+        GravityStoneCount = 0;
+        QuestRewardFlags = 0;
+        SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 0;
+        Player(10, 0);
+        info.strength = 20;
+        info.spirit = 10;
+        info.talent = 10;
+        info.agility = 10;
+        info.health = 20;
+        CharStatusWindow::isOpen = 1;
+    }
+    int& Free() { return info.questCode; }
+    void HoldB(bool held) { KeyDownTable[0x42] = held ? 0x80 : 0; }
+};
+
+TEST_F(CharStatusTest, PointClicksSpendTenWithBAndOneWithout) {
+    struct Case {
+        int freeBefore;
+        bool b;
+        int added;
+    } cases[] = {{25, true, 10}, {10, true, 10}, {9, true, 1}, {3, false, 1}, {0, false, 0}, {0, true, 0}};
+    for (const Case& c : cases) {
+        info.strength = 20;
+        Free() = c.freeBefore;
+        HoldB(c.b);
+        CharStatusWindow::LButtonDown(STRENGTH_X, STRENGTH_Y);
+        EXPECT_EQ(info.strength, 20 + c.added) << c.freeBefore << (c.b ? " with B" : "");
+        EXPECT_EQ(Free(), c.freeBefore - c.added) << c.freeBefore;
+    }
+}
+
+TEST_F(CharStatusTest, TakingBackNeedsAFreePoint) {
+    Free() = 1;
+    HoldB(false);
+    CharStatusWindow::LButtonDown(STRENGTH_X, STRENGTH_Y);
+    ASSERT_EQ(Free(), 0);
+    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    EXPECT_EQ(info.strength, 21); // nothing free: nothing taken back
+    Free() = 1;
+    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    EXPECT_EQ(info.strength, 20);
+    EXPECT_EQ(Free(), 2);
+    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    EXPECT_EQ(info.strength, 20); // the history is empty
+}
+
+TEST_F(CharStatusTest, ResetGivesBackEveryPointOnceForThePlayer) {
+    info.classCode = 1; // 28, 6, 21, 17, 27
+    info.strength = 50;
+    info.spirit = 6;
+    info.talent = 21;
+    info.agility = 17;
+    info.health = 27;
+    Free() = 5;
+    info.confirmWord = 0;
+    EXPECT_EQ(CharStatusWindow::ResetStats(0), 1);
+    EXPECT_EQ(info.strength, 28);
+    EXPECT_EQ(Free(), 27);
+    EXPECT_EQ(info.confirmWord, 1);
+    EXPECT_EQ(MessageBoxState.skillResetOffer, 1);
+    info.strength = 40;
+    EXPECT_EQ(CharStatusWindow::ResetStats(0), 0);
+    EXPECT_EQ(info.strength, 40);
+    EXPECT_TRUE(MessageRows[17].open);
+    EXPECT_EQ(CharStatusWindow::ResetStats(1), 1); // an item's reset is not refused
+    EXPECT_EQ(info.strength, 28);
+}
+
+TEST_F(CharStatusTest, OneStatResetKeepsTheOthersAndAnUnknownClassChangesNothing) {
+    info.classCode = 7; // 16, 29, 19, 14, 21
+    info.spirit = 40;
+    Free() = 0;
+    CharStatusWindow::ResetOneStat(2);
+    EXPECT_EQ(info.spirit, 29);
+    EXPECT_EQ(Free(), 11);
+    EXPECT_EQ(info.strength, 20);
+    info.classCode = 0;
+    info.spirit = 40;
+    CharStatusWindow::ResetOneStat(2);
+    EXPECT_EQ(info.spirit, 40);
+}
+
+TEST_F(CharStatusTest, LevelUpRewardsFollowLevelAndQuestFlags) {
+    struct Case {
+        int from, to;
+        int32_t flags;
+        int points, skill, elite;
+    } cases[] = {{11, 12, 0, 5, 1, 0},     {12, 13, 0, 5, 0, 0},    {79, 80, 0x40, 7, 1, 1},
+                 {89, 90, 0xC0, 10, 1, 1}, {89, 90, 0x80, 5, 1, 1}, {8, 10, 0, 10, 1, 0},
+                 {78, 79, 0x40, 5, 0, 0}};
+    for (const Case& c : cases) {
+        CharStatusState.levelRewarded = c.from;
+        info.level = c.to;
+        Free() = 0;
+        SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 0;
+        QuestRewardFlags = c.flags;
+        info.lifeMax = 300;
+        info.life = 10;
+        EXPECT_EQ(CharStatusWindow::OnLevelUp(), 1);
+        EXPECT_EQ(Free(), c.points) << c.to;
+        EXPECT_EQ(SkillWindow::freePoints[0], c.skill) << c.to;
+        EXPECT_EQ(SkillWindow::freePoints[1], c.elite) << c.to;
+        EXPECT_EQ(info.life, 300);
+        EXPECT_EQ(CharStatusWindow::OnLevelUp(), 0); // once per level
+    }
+}
+
+TEST_F(CharStatusTest, WeightLimitFromStrengthHealthLevelAndStones) {
+    info.level = 10;
+    CharStatusWindow::RecalcWeightLimit();
+    EXPECT_EQ(info.weightLimit, 160);
+    GravityStoneCount = 2;
+    CharStatusWindow::RecalcWeightLimit();
+    EXPECT_EQ(info.weightLimit, 260);
+}
+
+TEST_F(CharStatusTest, ExperienceTextsInMillionsFromLevel80) {
+    char text[32];
+    FormatStatusExp(85, 1234567890LL, text, sizeof text);
+    EXPECT_STREQ(text, "1,234M");
+    FormatStatusExp(85, 999999LL, text, sizeof text);
+    EXPECT_STREQ(text, "0M");
+    FormatStatusExp(79, 1234567LL, text, sizeof text);
+    EXPECT_STREQ(text, "1234567");
+    FormatStatusExp(120, 12345678901234LL, text, sizeof text);
+    EXPECT_STREQ(text, "12,345,678M");
+}
+
+TEST_F(CharStatusTest, ShownValuesAddBoostsQuestBonusesAndRunningBonuses) {
+    testing_support::ScopedManualClock clock;
+    GameClock = 1000;
+    QuestRewardFlags = 0x2 | 0x400;
+    StatBonusDisplay.stats[0] = 5;
+    info.attackMin = 10;
+    info.attackMax = 20;
+    info.defence = 50;
+    CharStatusState.bonuses[0] = {3, 4, 50, 50, 0, 0, -60, 2000};
+    ComposeCharStatusTexts();
+    EXPECT_STREQ(CharStatusTexts[8], "27"); // 5 + 20 + 2
+    EXPECT_STREQ(CharStatusTexts[12], "22");
+    EXPECT_STREQ(CharStatusTexts[19], "18-34");
+    EXPECT_STREQ(CharStatusTexts[20], "-10");
+    EXPECT_EQ(CharStatusState.colours[2], 1); // a negative defence bonus
+    EXPECT_STREQ(CharStatusTexts[23], "");    // no free points
+    GameClock = 2000;
+    ComposeCharStatusTexts();
+    EXPECT_STREQ(CharStatusTexts[19], "10-20");
+    EXPECT_EQ(CharStatusState.bonuses[0].endTime, 0); // expired and freed
+}
+
+} // namespace
+} // namespace interface_test

@@ -1,0 +1,269 @@
+// Items given by the server, the shop list, the interface's share of world clicks and the panel's
+// tab toggles.
+
+#include "box_fixture.h"
+
+#include "interface/item_flow.h"
+#include "interface/quest_progress.h"
+#include "items/item_windows.h"
+#include "support/quest_state_guard.h"
+#include "world/run_length.h"
+
+#include <cstring>
+#include <vector>
+
+namespace interface_test {
+namespace {
+
+class ItemFlowTest : public BoxFixture {
+  protected:
+    testing_support::QuestStateGuard quests;
+    void SetUp() override {
+        BoxFixture::SetUp();
+        saved.Keep(ItemDefTable[0]);
+        saved.Keep(ItemDefTable[1]);
+        saved.Keep(ShopWindow::items);
+        saved.Keep(ShopWindow::secondPart);
+        saved.Keep(ShopWindow::listKind);
+        saved.Keep(ShopWindow::filled);
+        saved.Keep(InventoryWindow::shownPage);
+        saved.Keep(PartyWindow::slideState);
+        saved.Keep(PartyWindow::tab);
+        saved.Keep(WindowClickTaken);
+        saved.Keep(TradeRequest);
+        Define(0, 0x07010100);
+        Define(1, 0x02010100);
+        InventoryWindow::shownPage = 0;
+        WindowClickTaken = 0;
+    }
+    static void Define(int row, uint32_t code) {
+        ItemDefTable[row] = {};
+        ItemDefTable[row].itemCode = code;
+    }
+    static sITEMINFO Attributes(uint32_t code) {
+        sITEMINFO a = {};
+        a.code = code;
+        return a;
+    }
+};
+
+TEST_F(ItemFlowTest, DeliveredClassQuestItemsFollowTheQuestRules) {
+    struct Case {
+        const char* name;
+        int tier;
+        int quest, state;
+        bool carried;
+        int placed;
+    } cases[] = {
+        {"tier 1 drops a first quest item", 1, 0, 0, false, 0},
+        {"tier 0 during quest 2 drops it", 0, 2, 1, false, 0},
+        {"tier 0 without a class quest drops it", 0, 0, 0, false, 0},
+        {"quest 1 takes its item", 0, 1, 1, false, 1},
+        {"quest 1 drops a second one", 0, 1, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        info.classTier = c.tier;
+        if (c.quest) *QuestRecordOf(c.quest) = {c.quest, 0, 0, c.state, 0, 0, 0, 0};
+        if (c.carried) {
+            InventoryWindow::page1[5].inUse = 1;
+            InventoryWindow::page1[5].info.code = 0x07010100;
+        }
+        sITEMINFO item = Attributes(0x07010100);
+        EXPECT_EQ(PutReceivedItem(&item), c.placed) << c.name;
+        EXPECT_EQ(CountItemsByCode(0x07010100), (c.carried ? 1 : 0) + c.placed) << c.name;
+        if (c.placed) EXPECT_EQ(item.specialKind, 3) << c.name; // a quest item's kind
+    }
+}
+
+TEST_F(ItemFlowTest, ADeliveredItemTriesTheOtherPageThenIsDropped) {
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    sITEMINFO item = Attributes(0x02010100);
+    EXPECT_EQ(PutReceivedItem(&item), 1);
+    EXPECT_EQ(InventoryWindow::shownPage, 1);
+    EXPECT_EQ(InventoryWindow::page2[0].info.code, 0x02010100u);
+    for (sITEM& slot : InventoryWindow::page2)
+        slot.inUse = 1;
+    EXPECT_EQ(PutReceivedItem(&item), 0);
+}
+
+TEST_F(ItemFlowTest, RestrictedCodesAreMarked) {
+    for (uint32_t code : {0x07010100u, 0x08030600u, 0x09020200u}) {
+        sITEMINFO item = Attributes(code);
+        MarkRestrictedItem(&item);
+        EXPECT_EQ(item.specialKind, 8) << std::hex << code;
+    }
+    sITEMINFO other = Attributes(0x02010100);
+    MarkRestrictedItem(&other);
+    EXPECT_EQ(other.specialKind, 0);
+}
+
+TEST_F(ItemFlowTest, AnItemTakenWithTheInventoryClosedGoesIntoTheBag) {
+    InventoryWindow::isOpen = 0;
+    sITEMINFO item = Attributes(0x02010100);
+    EXPECT_EQ(PutItemOnCursor(&item), 1);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[0].info.code, 0x02010100u);
+    InventoryWindow::isOpen = 1;
+    EXPECT_EQ(PutItemOnCursor(&item), 1);
+    EXPECT_EQ(HeldItem.inUse, 1);
+}
+
+// A shop list message: header, count, kind, then count packed blocks of the given code.
+std::vector<uint8_t> ShopList(int count, int kind, int blocks) {
+    std::vector<uint8_t> m(32);
+    const uint32_t code = MSG_SHOP_ITEM_LIST;
+    std::memcpy(&m[4], &code, 4);
+    std::memcpy(&m[12], &count, 4);
+    std::memcpy(&m[16], &kind, 4);
+    for (int i = 0; i < blocks; ++i) {
+        sITEMINFO block = {};
+        block.code = 0x02010100;
+        block.price = 100 + i;
+        std::vector<uint8_t> packed(GetRLEPackedBound(sizeof block));
+        const int n = EncodeRLE(&block, packed.data(), sizeof block);
+        m.insert(m.end(), packed.begin(), packed.begin() + n);
+    }
+    const int32_t length = static_cast<int32_t>(m.size());
+    std::memcpy(&m[0], &length, 4);
+    return m;
+}
+
+int ShopItemsInUse() {
+    int n = 0;
+    for (const sITEM& item : ShopWindow::items)
+        n += item.inUse ? 1 : 0;
+    return n;
+}
+
+TEST_F(ItemFlowTest, ShopListsFillTheirHalfAndAreBounded) {
+    struct Case {
+        const char* name;
+        int count, kind, blocks;
+        int inUse;
+    } cases[] = {
+        {"a full first half", 30, 1, 30, 30},
+        {"a count past the half is cut at 30", 200, 1, 31, 30},
+        {"a count past the message's blocks stops at the last block", 12, 1, 3, 3},
+        {"a negative count fills nothing", -5, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(ShopWindow::items, 0, sizeof ShopWindow::items);
+        ShopWindow::secondPart = 0;
+        const std::vector<uint8_t> m = ShopList(c.count, c.kind, c.blocks);
+        EXPECT_EQ(OnShopItemList(MSG_SHOP_ITEM_LIST, m.data(), static_cast<int>(m.size())), 1);
+        EXPECT_EQ(ShopItemsInUse(), c.inUse) << c.name;
+    }
+}
+
+TEST_F(ItemFlowTest, TheSecondHalfFollowsTheFirst) {
+    const std::vector<uint8_t> first = ShopList(2, 1, 2);
+    const std::vector<uint8_t> second = ShopList(3, 2, 3);
+    ShopWindow::secondPart = 0;
+    OnShopItemList(MSG_SHOP_ITEM_LIST, first.data(), static_cast<int>(first.size()));
+    EXPECT_EQ(ShopWindow::secondPart, 1);
+    OnShopItemList(MSG_SHOP_ITEM_LIST, second.data(), static_cast<int>(second.size()));
+    EXPECT_EQ(ShopWindow::secondPart, 0);
+    EXPECT_EQ(ShopWindow::listKind, 1); // kind 2 is kept as 1
+    EXPECT_EQ(ShopItemsInUse(), 5);
+    EXPECT_EQ(ShopWindow::items[SHOP_HALF_ITEMS + 2].info.price, 102);
+    EXPECT_EQ(ShopWindow::filled, 1);
+}
+
+TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {
+    struct Case {
+        const char* name;
+        int x, y;
+        void (*setup)();
+        int expected;
+    } cases[] = {
+        {"the main bar's area", 300, 560, [] {}, 1},
+        {"an empty world spot", 100, 100, [] {}, 0},
+        {"an empty spot the window procedure took", 100, 100, [] { WindowClickTaken = 1; }, 1},
+        {"under an open inventory", 100, 430, [] { InventoryWindow::isOpen = 1; }, 1},
+        {"above an open inventory", 100, 420, [] { InventoryWindow::isOpen = 1; }, 0},
+        {"the shop's item area", 200, 200, [] { ShopWindow::isOpen = 1; }, 1},
+        {"an amount box is open", 100, 100, [] { MessageBoxWindow::boxOpen = 1; }, 1},
+        {"the shown party panel", 700, 300, [] { PartyWindow::slideState = PARTY_SLIDE_SHOWN; }, 1},
+    };
+    for (const Case& c : cases) {
+        WindowClickTaken = 0;
+        InventoryWindow::isOpen = ShopWindow::isOpen = MessageBoxWindow::boxOpen = 0;
+        PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        c.setup();
+        EXPECT_EQ(CheckInterfaceClick(c.x, c.y), c.expected) << c.name;
+    }
+}
+
+TEST_F(ItemFlowTest, TheClassQuestIconStartsTheFirstAvailableQuest) {
+    bSkillTrainMode = 1;
+    ClassQuestAvailable[0] = 1;
+    EXPECT_EQ(CheckInterfaceClick(250, 400), 1);
+    EXPECT_EQ(std::string(LastQuestText.file), "image\\Dovarada\\Quest\\ChangeJob1.sin");
+    EXPECT_EQ(ClassQuestAvailable[0], 0);
+    EXPECT_EQ(bSkillTrainMode, 0);
+}
+
+TEST_F(ItemFlowTest, TheSecondClassQuestVariantDependsOnlyOnTheName) {
+    for (const char* name : {"ab", "a"}) {
+        bSkillTrainMode = 1;
+        ClassQuestAvailable[1] = 1;
+        std::snprintf(info.szName, sizeof info.szName, "%s", name);
+        CheckInterfaceClick(250, 400);
+        int sum = 0;
+        for (const char* p = name; *p; ++p)
+            sum += static_cast<uint8_t>(*p);
+        EXPECT_EQ(std::string(LastQuestText.file), (sum & 2) ? "image\\Dovarada\\Quest\\ChangeJob2M_D0.sin"
+                                                             : "image\\Dovarada\\Quest\\ChangeJob2M_M0.sin")
+            << name;
+    }
+}
+
+TEST_F(ItemFlowTest, TabTogglesSlideOrSwitchTabs) {
+    struct Case {
+        const char* name;
+        int (*toggle)();
+        int slideBefore, tabBefore, slideAfter, tabAfter;
+    } cases[] = {
+        {"Q slides a hidden panel in on the quest tab", ToggleQuestTab, PARTY_SLIDE_HIDDEN, 2, PARTY_SLIDE_IN,
+         0},
+        {"D switches a shown quest tab to the party tab", TogglePartyTab, PARTY_SLIDE_SHOWN, 0,
+         PARTY_SLIDE_SHOWN, 1},
+        {"Q slides a shown quest tab out", ToggleQuestTab, PARTY_SLIDE_SHOWN, 0, PARTY_SLIDE_OUT, 0},
+        {"nothing while the panel slides", TogglePartyTab, PARTY_SLIDE_IN, 0, PARTY_SLIDE_IN, 0},
+    };
+    for (const Case& c : cases) {
+        PartyWindow::slideState = c.slideBefore;
+        PartyWindow::tab = c.tabBefore;
+        c.toggle();
+        EXPECT_EQ(PartyWindow::slideState, c.slideAfter) << c.name;
+        EXPECT_EQ(PartyWindow::tab, c.tabAfter) << c.name;
+    }
+}
+
+TEST_F(ItemFlowTest, EventItemsLeaveTheBagAndTheServerIsTold) {
+    InventoryWindow::page1[0] = {};
+    InventoryWindow::page1[0].inUse = 1;
+    InventoryWindow::page1[0].info.code = 0x08020300;
+    InventoryWindow::page2[4].inUse = 1;
+    InventoryWindow::page2[4].info.code = 0x08020100;
+    InventoryWindow::page1[1].inUse = 1;
+    InventoryWindow::page1[1].info.code = 0x08030100;
+    EXPECT_EQ(RemoveEventItems(), 2);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 1);
+    EXPECT_EQ(QuestRequestLog.lastCode, MSG_EVENT_ITEMS_REMOVED);
+}
+
+TEST_F(ItemFlowTest, ATradeRequestIsKeptOnlyWithoutAnOpenTrade) {
+    TradeWindow::isOpen = 1;
+    EXPECT_EQ(SetTradeRequest(7, "Meri"), 0);
+    TradeWindow::isOpen = 0;
+    EXPECT_EQ(SetTradeRequest(7, "Meri"), 1);
+    EXPECT_EQ(TradeRequest.partnerId, 7);
+    EXPECT_STREQ(TradeRequest.name, "Meri");
+}
+
+} // namespace
+} // namespace interface_test
