@@ -17,6 +17,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "items/box_item_links.h"
+#include "items/item_services.h"
 #include "net/game_save.h"
 #include "net/attack_messages.h"
 #include "net/message_codes.h"
