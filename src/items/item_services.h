@@ -74,6 +74,9 @@ class TradeWindow {
   public:
     static int isOpen;
     static int partnerId;
+    // Both sides accepted the offers (own, partner's); the finish went out for this trade.
+    static int accepted[2];
+    static int finishSent;
     static int CancelTrade();
     static sITEM ownOffer[TRADE_OFFER_SLOTS];
     static int Init();

@@ -5,6 +5,8 @@
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
+int TradeWindow::accepted[2] = {};
+int TradeWindow::finishSent = 0;
 sITEM TradeWindow::ownOffer[TRADE_OFFER_SLOTS];
 ItemPlaceholderCalls ItemPlaceholderLog = {};
 

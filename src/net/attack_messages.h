@@ -48,6 +48,9 @@ int SelectChainTargets(smUNIT* excluded, smUNIT* first, int length, int radius);
 int SelectTargetsAroundPlayer(smUNIT* player, int count, int radius);
 int SelectAreaTargetsMax(int x, int y, int z, int radius, int accuracy, int limit);
 int SelectAreaTargets(int x, int y, int z, int radius, int accuracy);
+// The living monsters inside a rectangle of the attacker's facing frame (map units, x across,
+// z ahead, both bounds open) and within 256 map units of its height.
+int SelectTargetsInBox(smUNIT* attacker, int x0, int z0, int x1, int z1, int accuracy);
 
 // MSG_ATTACK to one target: the damage roll when it went out, else 0.
 int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int powerQ, int skill,

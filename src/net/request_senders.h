@@ -34,6 +34,15 @@ constexpr int REQUEST_SIZE = 24;
 constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
 constexpr int LINK_INFO_SIZE = 52;
 constexpr int PLAYER_POSITION_SIZE = 28;
+// The position thinning: the calls counted, and the last position sent with its field.
+constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
+struct sPOSITION_THINNING {
+    uint32_t calls;
+    int32_t sent; // a position went out since the start
+    int32_t x, z;
+    int32_t fieldNumber;
+};
+extern sPOSITION_THINNING PositionThinning;
 // The version number the client tells the Data server it speaks.
 constexpr int CLIENT_VERSION_NUMBER = 10121;
 

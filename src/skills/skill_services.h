@@ -34,6 +34,12 @@ struct smUNIT;
 int GetSkillRange(uint32_t skillCode, int reach, int mode);
 // Carries out a skill code on the target unit: non-zero when the skill acted.
 int UseTargetSkill(uint32_t skillCode, smUNIT* target);
+// The bonus percent of the attacker's area skill against a target near its centre, else 0.
+int GetAreaSkillBonus(smUNIT* attacker, smUNIT* target);
+// A stat raised by the running Hard Training skill, or unchanged.
+int HardTrainingStrength(int value);
+int HardTrainingSpirit(int value);
+int HardTrainingAgility(int value);
 
 // One skill the skill window places in the main bar's left or right gauge slot.
 struct sSKILL_BAR_GAUGE {

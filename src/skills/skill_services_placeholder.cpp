@@ -98,3 +98,17 @@ int GetSkillRange(uint32_t, int, int) {
 int UseTargetSkill(uint32_t, smUNIT*) {
     return 0;
 }
+// PLACEHOLDER: waits for the skills subsystem; no area skill raises the accuracy.
+int GetAreaSkillBonus(smUNIT*, smUNIT*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the skills subsystem; Hard Training never runs.
+int HardTrainingStrength(int value) {
+    return value;
+}
+int HardTrainingSpirit(int value) {
+    return value;
+}
+int HardTrainingAgility(int value) {
+    return value;
+}

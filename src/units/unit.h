@@ -267,7 +267,12 @@ struct smUNIT {
     int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
-    int32_t areaStrikeState;
+    int32_t areaStrikeState; // 3..5 strike an area around each reached target
+    int32_t areaStrikeLevel; // 1..10 while the area strike runs
+    int32_t lastAttackResult;
+    int32_t disableSteps[2]; // the stun and hold countdowns: the own character cannot act
+    int32_t bonusTimers[2];  // the first and second bonus timers, steps; the second lets the
+                             // player attack through the post-warp lock
     smUNIT* linkSource;
     uint32_t linkEndTime;
     int32_t timedItems[UNIT_TIMED_ITEM_MAX][2]; // item code, end tick

@@ -65,6 +65,9 @@ class GameCameraTest : public shell_test::ShellFixture {
         MainPipeline.farView = 0;
         ResetCamera();
         ASSERT_EQ(SetGameMode(2), 1);
+        // The game start fixes the camera until the character record brings the saved mode: the
+        // tests start from the automatic one.
+        InterfaceMainBar::cameraMode = 1;
         // The game start stood the player at the start point: the tests place it themselves.
         startPoint = {player.pX, player.pY, player.pZ};
         player.motion = &motion;
