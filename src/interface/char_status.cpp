@@ -6,6 +6,7 @@
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/draw_2d.h"
+#include "gamedata/job_table.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "interface/message_box.h"
@@ -29,6 +30,7 @@ sCHAR_STATUS_STATE CharStatusState = {};
 sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 char CharStatusTexts[STATUS_TEXT_BOXES][32] = {};
 int16_t GravityStoneCount = 0;
+char PlayerClassTitle[32] = {};
 
 namespace {
 
@@ -309,6 +311,11 @@ int ComposeCharStatusTexts() {
     const sCHAR_STATUS_STATE& s = CharStatusState;
     const int q = QuestStatBonus();
     const int32_t* boost = StatBonusDisplay.stats;
+    if (PlayerClassTitle[0]) {
+        SetText(0, "%s", PlayerClassTitle);
+    } else if (const sJOB_DATA* job = GetJobData(info->classCode, info->classTier)) {
+        SetText(0, "%s", job->displayName ? job->displayName : "");
+    }
     SetText(1, "%s", info->szName);
     SetText(2, "%d", info->level);
     FormatStatusExp(info->level, GetCharExp(info), CharStatusTexts[3], sizeof CharStatusTexts[3]);

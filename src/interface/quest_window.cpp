@@ -151,6 +151,22 @@ int IsLevel40GroupFree() {
     return 0;
 }
 
+int StartLevel40Hunt(int quest) {
+    struct sHUNT {
+        int targetT, targetM, kills;
+    };
+    static const sHUNT Hunts[7] = {{0, 0, 0},    {41, 42, 5},  {0, 0, 0}, {44, 43, 5},
+                                   {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
+    if (quest < 32 || quest > 38) return 0;
+    const sHUNT& hunt = Hunts[quest - 32];
+    QuestStateRecord& r = QuestWindow::level40[quest - 32];
+    if (!hunt.kills || r.state != 1) return 0;
+    const int race = PlayerRace();
+    StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race), hunt.kills);
+    r.state = 2;
+    return 1;
+}
+
 int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
     if (HelpBoxWindow::IsOpen()) return 0;
     if (!IsQuestSlotFree(0)) return 0;
@@ -224,18 +240,7 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
         }
         return 1;
     }
-    struct sHUNT {
-        int targetT, targetM, kills;
-    };
-    static const sHUNT Hunts[7] = {{0, 0, 0},    {41, 42, 5},  {0, 0, 0}, {44, 43, 5},
-                                   {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
-    const sHUNT& hunt = Hunts[done];
-    if (hunt.kills && r.state == 1) {
-        StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race),
-                  hunt.kills);
-        r.state = 2;
-        return 1;
-    }
+    if (StartLevel40Hunt(quest)) return 1;
     switch (quest) {
     case 32:
         if (r.state == 0)

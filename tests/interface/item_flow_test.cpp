@@ -17,7 +17,6 @@ namespace {
 
 class ItemFlowTest : public BoxFixture {
   protected:
-    testing_support::QuestStateGuard quests;
     void SetUp() override {
         BoxFixture::SetUp();
         saved.Keep(ItemDefTable[0]);
