@@ -372,6 +372,7 @@ int CharStatusWindow::Main() {
         s.buttonHover = PointButtonAt(x, y);
     }
     CharStatusChatHover(x, y);
+    UpdateChatThumb();
     if (IsSkillRunning(DAMAGE_BLINK_SKILL)) {
         if (++s.blinkSteps >= 71) {
             s.blinkSteps = 0;
@@ -405,7 +406,7 @@ int CharStatusWindow::KeyDown() {
 }
 
 int CharStatusWindow::LButtonDown(int x, int y) {
-    if (CharStatusChatClick(x, y, 0)) return 1;
+    if (CharStatusChatClick(x, y, 0) || PressChatThumb(x, y)) return 1;
     if (!isOpen) return 1;
     if (x >= 252 && x <= 268 && y >= 566 && y <= 582) {
         isOpen = 0;
@@ -423,6 +424,7 @@ int CharStatusWindow::LButtonDown(int x, int y) {
 
 int CharStatusWindow::LButtonUp(int, int) {
     pressed = 0;
+    CharStatusState.thumbDragging = 0;
     return 1;
 }
 int CharStatusWindow::RButtonDown(int x, int y) {

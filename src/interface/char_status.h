@@ -24,6 +24,9 @@ struct sCHAR_STATUS_STATE {
     int32_t chatTab;     // the chat tab shown, 0..4
     int32_t chatSize;    // the chat's size mode, 0..2
     int32_t areaTabDone; // the arrival in the tab-switching area has switched the tab
+    // The chat scroll thumb (screen position) and whether it is being dragged.
+    float thumbX, thumbY;
+    int32_t thumbDragging;
     int32_t levelRewarded;
     int32_t blink, blinkSteps;
     sSTAT_BONUS bonuses[STAT_BONUS_SLOTS];
@@ -61,6 +64,10 @@ int ChatLinesInShownTab();
 // state and the guide pet's hint; 1 when over one. A click selects the tab or cycles the size.
 int CharStatusChatHover(int x, int y);
 int CharStatusChatClick(int x, int y, int rightButton);
+// The chat scroll thumb: placed from the scroll (or, while dragged, the scroll from the mouse);
+// 0 when the shown lines need no scrolling. A press on it starts the drag: 1.
+int UpdateChatThumb();
+int PressChatThumb(int x, int y);
 
 // The character's class title, taken from the job table at each promotion (31 characters); the
 // panel shows the title of the class and tier while it is empty.

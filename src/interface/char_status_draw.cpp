@@ -208,6 +208,56 @@ int CharStatusChatClick(int x, int y, int rightButton) {
     return 1;
 }
 
-int CharStatusCloseHover(int x, int y) {
-    return InsideBox(x, y, 252, 566, 268, 582);
+namespace {
+
+// The thumb's track of the shown chat: the large (raised) chat's by screen height, the small
+// chat's standing on the bottom edge the same way; the lines shown at once below the scroll.
+struct sCHAT_TRACK {
+    float x, minY, maxY;
+    int shownLines, lineCap;
+};
+sCHAT_TRACK ChatTrack() {
+    const float lift = static_cast<float>(WinSizeY - 600);
+    if (MainBarState.chatRaise) {
+        if (WinSizeY >= 1024) return {280.0f, 721.0f, 816.0f, 8, 104};
+        if (WinSizeY >= 768) return {280.0f, 465.0f, 560.0f, 8, 104};
+        return {280.0f, 297.0f, 392.0f, 8, 104};
+    }
+    return {283.0f, 407.0f + lift, 547.0f + lift, 12, 108};
+}
+
+} // namespace
+
+int UpdateChatThumb() {
+    sCHAR_STATUS_STATE& s = CharStatusState;
+    const sCHAT_TRACK track = ChatTrack();
+    int lines = ChatLinesInShownTab();
+    if (lines > track.lineCap) lines = track.lineCap;
+    s.thumbX = track.x;
+    if (lines <= track.shownLines) {
+        s.thumbY = track.maxY;
+        return 0;
+    }
+    const float step = (track.maxY - track.minY) / static_cast<float>(lines - track.shownLines);
+    if (s.thumbDragging) {
+        float y = static_cast<float>(FrameMouseY - 8);
+        y = y < track.minY ? track.minY : y > track.maxY ? track.maxY : y;
+        s.thumbY = y;
+        int scrolled = static_cast<int>((track.maxY - y) / step);
+        if (scrolled > lines - track.shownLines) scrolled = lines - track.shownLines;
+        ChatHistoryScroll = scrolled;
+    } else {
+        float y = track.maxY - step * static_cast<float>(ChatHistoryScroll);
+        s.thumbY = y < track.minY ? track.minY : y;
+    }
+    return 1;
+}
+
+int PressChatThumb(int x, int y) {
+    sCHAR_STATUS_STATE& s = CharStatusState;
+    if (!IsChatBoxShown() || !UpdateChatThumb()) return 0;
+    const int left = static_cast<int>(s.thumbX), top = static_cast<int>(s.thumbY);
+    if (!InsideBox(x, y, left, top, left + 16, top + 16)) return 0;
+    s.thumbDragging = 1;
+    return 1;
 }
