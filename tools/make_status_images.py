@@ -15,11 +15,9 @@ Everything is drawn from flat shapes and the block font of make_widget_images.py
 the interface draws it. Run once when the pictures change; the files are committed.
 Usage: tools/make_status_images.py [data folder]
 """
-import os
-import sys
-
 from make_interface_images import (BUTTON, BUTTON_DOWN, BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT,
-                                   TEXT, TEXT_HOT, Picture)
+                                   TEXT, TEXT_HOT, Picture, button, image_folder, label,
+                                   write_pictures)
 
 PANEL_TOP = 400  # the panel's screen top when it is fully up
 
@@ -59,26 +57,12 @@ def status_panel():
     return p
 
 
-def arrow(fill, mark):
-    p = Picture(18, 17)
-    p.bevel(0, 0, 18, 17, fill, EDGE_LIGHT, PANEL_DARK)
-    p.text(mark, TEXT_HOT)
-    return p
-
-
 def stat_points():
     """The free points' label; the count is written into its right part (585..632 on screen)."""
     p = Picture(115, 19)
     p.bevel(0, 0, 115, 19, BUTTON, EDGE_LIGHT, EDGE)
     p.text("POINTS", TEXT_HOT, 8, 6)
     p.rect(62, 2, 51, 15, SLOT)
-    return p
-
-
-def label(w, h, text, fill=PANEL_DARK, colour=TEXT):
-    p = Picture(w, h)
-    p.bevel(0, 0, w, h, fill, EDGE_LIGHT, EDGE)
-    p.text(text, colour)
     return p
 
 
@@ -136,9 +120,9 @@ def page_arrow(direction, pressed):
 def pictures():
     out = {
         "dovarada/status/status.bmp": status_panel(),
-        "dovarada/status/changearrow.bmp": arrow(BUTTON, "+"),
-        "dovarada/status/selectarrow.bmp": arrow(BUTTON_HOT, "+"),
-        "dovarada/status/selectarrow2.bmp": arrow(BUTTON_HOT, "-"),
+        "dovarada/status/changearrow.bmp": button(18, 17, "+", BUTTON),
+        "dovarada/status/selectarrow.bmp": button(18, 17, "+", BUTTON_HOT),
+        "dovarada/status/selectarrow2.bmp": button(18, 17, "-", BUTTON_HOT),
         "dovarada/status/statuspoint.bmp": stat_points(),
         "dovarada/inter/chat/chattap_n11.bmp": label(45, 16, "SIZE1", BUTTON),
         "dovarada/inter/chat/chattap_n12.bmp": label(45, 16, "SIZE2", BUTTON),
@@ -168,13 +152,7 @@ def pictures():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    root = os.path.join(folder, "image")
-    for name, picture in pictures().items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(picture.bmp() if name.endswith(".bmp") else picture.tga())
+    write_pictures(image_folder(), pictures())
 
 
 if __name__ == "__main__":
