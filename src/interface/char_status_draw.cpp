@@ -71,15 +71,15 @@ const char* const ChatTabHints[CHAT_TAB_COUNT] = {"*ChatTab_All", "*ChatTab_Clan
 // The chat log's area number that shows the second tab on arrival.
 constexpr int TAB_SWITCH_FIELD = 39;
 
-void StatusPicture(int texture, int x, int y, int w, int h) {
+void DrawStatusPicture(int texture, int x, int y, int w, int h) {
     DrawClippedImage(x, y, StatusTextures[texture], 0, 0, w, h, 1);
 }
 
-void StatusImage(int image, int x, int y, int w, int h) {
+void DrawStatusImage(int image, int x, int y, int w, int h) {
     if (image >= 0) DrawIndexedImage(image, x, y, w, h, 255, 0);
 }
 
-bool InsideBox(int x, int y, int left, int top, int right, int bottom) {
+bool InsideChatBox(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
@@ -87,31 +87,31 @@ void DrawStatusPanel() {
     const sCHAR_STATUS_STATE& s = CharStatusState;
     const int slide = WindowSlideOffsets[0].offset;
     if (slide <= 0) return;
-    StatusPicture(STATUS_TEX_PANEL, 0, 656 - slide, 800, 200);
+    DrawStatusPicture(STATUS_TEX_PANEL, 0, 656 - slide, 800, 200);
     if (PlayerInfo && PlayerInfo->questCode > 0) {
-        StatusPicture(STATUS_TEX_POINTS, 520, 787 - slide, 115, 19);
+        DrawStatusPicture(STATUS_TEX_POINTS, 520, 787 - slide, 115, 19);
         for (int i = 0; i < 5; ++i) {
             const sSTATUS_BOX& b = StatusPointButtons[i];
-            StatusPicture(STATUS_TEX_CHANGE_ARROW, b.left, b.top - slide + 256, 18, 17);
+            DrawStatusPicture(STATUS_TEX_CHANGE_ARROW, b.left, b.top - slide + 256, 18, 17);
         }
         if (CharStatusWindow::pressed && s.buttonHover) {
             const sSTATUS_BOX& b = StatusPointButtons[s.buttonHover - 1];
-            StatusPicture(s.buttonHover == 6 ? STATUS_TEX_SELECT_ARROW2 : STATUS_TEX_SELECT_ARROW, b.left,
-                          b.top - slide + 256, 18, 17);
+            DrawStatusPicture(s.buttonHover == 6 ? STATUS_TEX_SELECT_ARROW2 : STATUS_TEX_SELECT_ARROW, b.left,
+                              b.top - slide + 256, 18, 17);
         }
     }
     if (s.infoHover) {
         const sSTATUS_BOX& b = StatusInfoAreas[s.infoHover - 1];
-        StatusPicture(STATUS_TEX_BIO_INFO + s.infoHover - 1, b.left + 3, b.top - slide + 229, 70, 27);
+        DrawStatusPicture(STATUS_TEX_BIO_INFO + s.infoHover - 1, b.left + 3, b.top - slide + 229, 70, 27);
     }
 }
 
 void DrawChatScroll(int lines, int limit, int barX, int barY, int barHeight, int thumbX, float thumbBottom,
                     float step) {
     if (lines <= limit) return;
-    StatusImage(StatusImages[STATUS_IMG_BAR], barX, barY, 7, barHeight);
-    StatusImage(StatusImages[STATUS_IMG_THUMB], thumbX,
-                static_cast<int>(thumbBottom - step * ChatHistoryScroll), 16, 16);
+    DrawStatusImage(StatusImages[STATUS_IMG_BAR], barX, barY, 7, barHeight);
+    DrawStatusImage(StatusImages[STATUS_IMG_THUMB], thumbX,
+                    static_cast<int>(thumbBottom - step * ChatHistoryScroll), 16, 16);
 }
 
 void DrawChatFrame() {
@@ -129,19 +129,19 @@ void DrawChatFrame() {
     const int raise = MainBarState.chatRaise;
     const int lines = ChatLinesInShownTab();
     if (raise) {
-        StatusImage(MainBarImages[BAR_IMG_CHAT_DEFAULT1], 4, 576 - raise, 242, 32);
-        StatusImage(MainBarImages[BAR_IMG_CHAT_DEFAULT2], 246, 576 - raise, 164, 32);
-        StatusImage(MainBarImages[BAR_IMG_CHAT_DOC1], 0, 294, 300, 116);
+        DrawStatusImage(MainBarImages[BAR_IMG_CHAT_DEFAULT1], 4, 576 - raise, 242, 32);
+        DrawStatusImage(MainBarImages[BAR_IMG_CHAT_DEFAULT2], 246, 576 - raise, 164, 32);
+        DrawStatusImage(MainBarImages[BAR_IMG_CHAT_DOC1], 0, 294, 300, 116);
         DrawChatScroll(lines, 9, 285, 302, 100, 281, 395.0f, 3.0f);
         return;
     }
-    StatusImage(MainBarImages[BAR_IMG_CHAT_SMALL1], 4, 576, 296, 32);
-    StatusImage(StatusImages[STATUS_IMG_CHAT_BACK], 0, 408, 305, 210);
-    StatusPicture(STATUS_TEX_TAB1 + s.chatTab, 100, 564, 256, 16);
-    StatusPicture(STATUS_TEX_SIZE1 + s.chatSize, 4, 564, 45, 16);
-    if (s.chatSize == 1) StatusPicture(STATUS_TEX_DIVIDER, 10, 460, 287, 3);
+    DrawStatusImage(MainBarImages[BAR_IMG_CHAT_SMALL1], 4, 576, 296, 32);
+    DrawStatusImage(StatusImages[STATUS_IMG_CHAT_BACK], 0, 408, 305, 210);
+    DrawStatusPicture(STATUS_TEX_TAB1 + s.chatTab, 100, 564, 256, 16);
+    DrawStatusPicture(STATUS_TEX_SIZE1 + s.chatSize, 4, 564, 45, 16);
+    if (s.chatSize == 1) DrawStatusPicture(STATUS_TEX_DIVIDER, 10, 460, 287, 3);
     if (VoiceChatState.connected)
-        StatusImage(StatusImages[STATUS_IMG_MIKE], 283, s.chatSize == 1 ? 464 : 409, 32, 32);
+        DrawStatusImage(StatusImages[STATUS_IMG_MIKE], 283, s.chatSize == 1 ? 464 : 409, 32, 32);
     DrawChatScroll(lines, 13, 289, 416, 140, 285, 549.0f, 4.2f);
 }
 
@@ -257,7 +257,7 @@ int PressChatThumb(int x, int y) {
     sCHAR_STATUS_STATE& s = CharStatusState;
     if (!IsChatBoxShown() || !UpdateChatThumb()) return 0;
     const int left = static_cast<int>(s.thumbX), top = static_cast<int>(s.thumbY);
-    if (!InsideBox(x, y, left, top, left + 16, top + 16)) return 0;
+    if (!InsideChatBox(x, y, left, top, left + 16, top + 16)) return 0;
     s.thumbDragging = 1;
     return 1;
 }

@@ -118,7 +118,6 @@ int FinishPromotionQuest(int confirmKind) {
         if (QuestChangeJob1.id == 1) {
             for (uint32_t code : {0x07010100u, 0x07010200u, 0x07010300u})
                 DeleteItemsByCode(code);
-            QuestChangeJob1.state = 2;
             FinishPromotionRecord(QuestChangeJob1, 1, tier);
         }
         if (IsQuestDone(2) || IsQuestDone(3)) {

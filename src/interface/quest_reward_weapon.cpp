@@ -34,7 +34,7 @@ const sCLASS_REWARD ClassRewards[] = {
 const int32_t StageLevels[12] = {9944,  9960, 9996, 10028, 10068, 10096,
                                  10124, 9748, 9760, 9824,  10160, 10176};
 
-template <typename Visit> void ForEachCarriedItem(Visit visit) {
+template <typename Visit> void VisitCarriedForReward(Visit visit) {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse) visit(page[i]);
@@ -42,11 +42,11 @@ template <typename Visit> void ForEachCarriedItem(Visit visit) {
 
 bool CarriesQuestWeapon() {
     bool found = false;
-    ForEachCarriedItem([&](sITEM& item) { found |= item.info.specialKind == 7; });
+    VisitCarriedForReward([&](sITEM& item) { found |= item.info.specialKind == 7; });
     return found;
 }
 
-void DeleteCodes(uint32_t first, uint32_t last) {
+void DeleteRewardCodeRange(uint32_t first, uint32_t last) {
     for (uint32_t code = first; code <= last; code += 0x100)
         DeleteItemsByCode(code);
 }
@@ -55,13 +55,13 @@ void DeleteCodes(uint32_t first, uint32_t last) {
 void DropExpiredWeapons() {
     const uint32_t now = GetServerTime();
     bool expired = false;
-    ForEachCarriedItem([&](sITEM& item) {
+    VisitCarriedForReward([&](sITEM& item) {
         if (item.info.specialKind != 7 || now - item.info.createdTime <= QUEST_WEAPON_LIFETIME) return;
         std::memset(&item, 0, sizeof item);
         expired = true;
     });
     if (!expired) return;
-    DeleteCodes(0x03050200, 0x03050400);
+    DeleteRewardCodeRange(0x03050200, 0x03050400);
     if (HeldItem.inUse && HeldItem.info.specialKind == 7) std::memset(&HeldItem, 0, sizeof HeldItem);
 }
 
@@ -92,10 +92,10 @@ int CheckChangeJob3Reward() {
         r.timerUsed = PlayerInfo->level;
         QuestRewardWeapon.growNeeded = 1;
     }
-    if (tier > 0) DeleteCodes(0x07010100, 0x07010500);
+    if (tier > 0) DeleteRewardCodeRange(0x07010100, 0x07010500);
     if (tier >= 2 && !runs) {
         DeleteItemsByCode(0x07010600);
-        DeleteCodes(0x03050200, 0x03050400);
+        DeleteRewardCodeRange(0x03050200, 0x03050400);
     }
     return 1;
 }
