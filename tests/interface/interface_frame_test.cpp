@@ -45,8 +45,10 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     int frames = 0;
 
     void SetUp() override {
-        DeviceFixture::SetUp();
+        // Kept before the device fixture sets its own screen size, so the test leaves the size
+        // it found.
         KeepInterfaceState(saved);
+        DeviceFixture::SetUp();
         InitSinCosTables();
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
                                    "image/settings", "image/zezovuro"}) {
