@@ -106,7 +106,7 @@ bool SameKeys(const sITEMINFO& info, uint32_t code, int32_t serial, int32_t chec
     return info.code == code && info.serial == serial && info.checksum == checksum;
 }
 
-// A carried item leaves the bag, and its equipment position with it.
+// A carried item leaves the bag: its record is emptied.
 void RemoveCarried(sITEM& item) {
     std::memset(&item, 0, sizeof item);
 }
