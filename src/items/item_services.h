@@ -50,6 +50,8 @@ class InventoryWindow {
     static int SwapPage();
     static int32_t shownPage; // 0 the first page, 1 the second
     static int RecalcWeight();
+    // Sets the item's cannotUse when the player may not use it now.
+    static int CheckItemRequirements(sITEM* item);
     // Shows the other page of the bag.
     static int SwapPage(int page);
 };

@@ -1,5 +1,8 @@
 #include "items/item_services.h"
 
+#include "app/frame_loop.h"
+#include "units/unit_info.h"
+
 #include <strings.h>
 
 // PLACEHOLDER: waits for the trade window; never open.
@@ -95,6 +98,17 @@ int InventoryWindow::RecalcCharacterStats(int) {
 }
 // PLACEHOLDER: waits for the stat recomputation; no attack bonus applies.
 int InventoryWindow::SetAttackPowerBonus(int, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the inventory's requirement rules; only the level and the five base stats
+// are compared (no socket or relic bonus, time limit or class rule yet).
+int InventoryWindow::CheckItemRequirements(sITEM* item) {
+    if (!item) return 0;
+    const smUNITINFO* p = PlayerInfo;
+    const sITEMINFO& i = item->info;
+    item->info.cannotUse =
+        p && (p->level < i.reqLevel || p->strength < i.reqStrength || p->spirit < i.reqSpirit ||
+              p->talent < i.reqTalent || p->agility < i.reqAgility || p->health < i.reqHealth);
     return 1;
 }
 // PLACEHOLDER: waits for the inventory's bookkeeping; the item stays where it is.

@@ -1,7 +1,9 @@
 // The request senders' bytes and links as the scripted peer takes them.
 #include "base/process_globals.h"
 #include "net/links_fixture.h"
+#include "items/item_process_record.h"
 #include "net/progress_senders.h"
+#include "net/quest_requests.h"
 #include "net/request_senders.h"
 #include "server/clan_code.h"
 #include "gamedata/model_info.h"
@@ -89,6 +91,23 @@ TEST_F(RequestSendersTest, TheGameCommandFollowsItsSubCommand) {
     EXPECT_EQ(last.Word(12), 44);
     EXPECT_EQ(last.Word(16), 2);
     EXPECT_EQ(last.Word(20), 3);
+}
+
+TEST_F(RequestSendersTest, TheCraftRequestGoesWholeWithItsSizeAndCode) {
+    sITEM_PROCESS_RECORD request = {};
+    EXPECT_EQ(SendCraftRequest(&request), 0) << "no Data link";
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    request.kind = 2;
+    request.codes[0] = 0x07010100;
+    request.price = 1234;
+    EXPECT_EQ(SendCraftRequest(&request), 1);
+    ASSERT_TRUE(PeerTook(MSG_CRAFT_REQUEST));
+    const PeerMessage sent = LastTaken(MSG_CRAFT_REQUEST);
+    ASSERT_EQ(sent.bytes.size(), static_cast<size_t>(ITEM_PROCESS_RECORD_SIZE));
+    EXPECT_EQ(sent.Word(0), ITEM_PROCESS_RECORD_SIZE);
+    EXPECT_EQ(sent.Word(8), 2);
+    EXPECT_EQ(static_cast<uint32_t>(sent.Word(804)), 0x07010100u);
+    EXPECT_EQ(sent.Word(952), 1234);
 }
 
 TEST_F(RequestSendersTest, ThePositionCarriesTheFieldAndALifeOfZeroWhileDying) {
