@@ -67,17 +67,18 @@ bool IsRangedAttacker(int monsterCode);
 int ScaleByResistance(int steps, int kind);
 
 // ---- Keyboard control ----
-// The arrow key taken as held this step (37..40, 0 none), the last released one and when.
-extern int KeyboardCurrentKey;
-extern int KeyboardPreviousKey;
-extern DWORD KeyboardReleaseTime;
-// The player walks by the keys.
-extern int KeyboardWalking;
-extern int KeyboardSpaceLatch, KeyboardCtrlLatch;
-// Requests that act as a key press without the key: the world click sets the Space request to 2
-// and the Ctrl request; a click during the chain skill (event 154) sets the Space request to 1,
-// which the chain hit frame consumes.
-extern int16_t KeyboardSpaceRequest, KeyboardCtrlRequest;
+struct sKEYBOARD_CONTROL {
+    int32_t currentKey;  // the arrow key (37..40) taken as held this step, 0 none
+    int32_t previousKey; // the last released arrow key
+    DWORD releaseTime;   // GameClock of its release
+    int32_t walking;     // the player walks by the keys
+    int32_t spaceLatch, ctrlLatch;
+    // Requests that act as a key press without the key: the world click sets the Space request to
+    // 2 and the Ctrl request; a click during the chain skill (event 154) sets the Space request to
+    // 1, which the chain hit frame consumes.
+    int16_t spaceRequest, ctrlRequest;
+};
+extern sKEYBOARD_CONTROL KeyboardControl;
 
 // The faces the unit drawing drew of the unit this frame, 0 when it was not drawn.
 int GetUnitDrawnCount(const smUNIT* unit);

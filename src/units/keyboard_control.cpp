@@ -20,12 +20,7 @@
 #include <cstdlib>
 
 int KeyboardControlRun = 0;
-int KeyboardCurrentKey = 0;
-int KeyboardPreviousKey = 0;
-DWORD KeyboardReleaseTime = 0;
-int KeyboardWalking = 0;
-int KeyboardSpaceLatch = 0, KeyboardCtrlLatch = 0;
-int16_t KeyboardSpaceRequest = 0, KeyboardCtrlRequest = 0;
+sKEYBOARD_CONTROL KeyboardControl = {};
 
 namespace {
 
@@ -56,12 +51,12 @@ int StateOfPlayer(const smUNIT* player) {
 // Takes one arrow key of a pair as this step's sideways key, with the double-tap run.
 void SideKey(int key, int* bits, int bit) {
     *bits |= bit;
-    if (KeyboardCurrentKey == 0 && KeyboardPreviousKey == key &&
-        GameClock - KeyboardReleaseTime < DOUBLE_TAP_MS)
+    if (KeyboardControl.currentKey == 0 && KeyboardControl.previousKey == key &&
+        GameClock - KeyboardControl.releaseTime < DOUBLE_TAP_MS)
         KeyboardControlRun = 1;
-    else if (KeyboardControlRun && KeyboardPreviousKey != key)
+    else if (KeyboardControlRun && KeyboardControl.previousKey != key)
         KeyboardControlRun = 0;
-    KeyboardCurrentKey = key;
+    KeyboardControl.currentKey = key;
 }
 
 int HeadingOf(int bits, int heading) {
@@ -226,7 +221,7 @@ int PickTargetUnderMouse() {
     CameraAutoFollow = 0;
     if (player && StateOfPlayer(player) == MOTION_STATE_SKILL &&
         EventCodeOf(player->motionEvent) == CHAIN_EVENT)
-        KeyboardSpaceRequest = 1;
+        KeyboardControl.spaceRequest = 1;
     return 1;
 }
 
@@ -238,10 +233,10 @@ void PlayerKeyboardControl() {
     if (state < MOTION_STATE_ATTACK) {
         if (Held(KEY_UP)) {
             bits |= 1;
-            KeyboardCurrentKey = KEY_UP;
+            KeyboardControl.currentKey = KEY_UP;
         } else if (Held(KEY_DOWN)) {
             bits |= 2;
-            KeyboardCurrentKey = KEY_DOWN;
+            KeyboardControl.currentKey = KEY_DOWN;
         }
         if (Held(KEY_RIGHT)) {
             SideKey(KEY_RIGHT, &bits, 4);
@@ -249,41 +244,41 @@ void PlayerKeyboardControl() {
             SideKey(KEY_LEFT, &bits, 8);
         } else if (KeyboardControlRun) {
             KeyboardControlRun = 0;
-            KeyboardCurrentKey = 0;
+            KeyboardControl.currentKey = 0;
         }
     }
-    if (!bits && KeyboardCurrentKey) {
-        KeyboardPreviousKey = KeyboardCurrentKey;
-        KeyboardReleaseTime = GameClock;
-        KeyboardCurrentKey = 0;
+    if (!bits && KeyboardControl.currentKey) {
+        KeyboardControl.previousKey = KeyboardControl.currentKey;
+        KeyboardControl.releaseTime = GameClock;
+        KeyboardControl.currentKey = 0;
     }
     if (bits) {
         player->angleY = HeadingOf(bits, player->angleY & 4095);
         player->movingFlag = 1;
-        KeyboardWalking = 1;
-    } else if (KeyboardWalking) {
+        KeyboardControl.walking = 1;
+    } else if (KeyboardControl.walking) {
         player->movingFlag = 0;
-        KeyboardWalking = 0;
+        KeyboardControl.walking = 0;
         ClearPlayerTarget();
     }
 
-    if (Held(KEY_SPACE_BAR) || KeyboardSpaceRequest == 2) {
-        if (!KeyboardSpaceLatch || KeyboardSpaceRequest == 2) {
+    if (Held(KEY_SPACE_BAR) || KeyboardControl.spaceRequest == 2) {
+        if (!KeyboardControl.spaceLatch || KeyboardControl.spaceRequest == 2) {
             PressSpace(player, state);
-            KeyboardSpaceLatch = 1;
-            KeyboardSpaceRequest = 0;
+            KeyboardControl.spaceLatch = 1;
+            KeyboardControl.spaceRequest = 0;
         }
     } else {
-        KeyboardSpaceLatch = 0;
+        KeyboardControl.spaceLatch = 0;
     }
 
-    if (Held(KEY_CTRL) || KeyboardCtrlRequest) {
-        if (!KeyboardCtrlLatch || KeyboardCtrlRequest) {
+    if (Held(KEY_CTRL) || KeyboardControl.ctrlRequest) {
+        if (!KeyboardControl.ctrlLatch || KeyboardControl.ctrlRequest) {
             PressCtrl(player, StateOfPlayer(player));
-            KeyboardCtrlLatch = 1;
-            KeyboardCtrlRequest = 0;
+            KeyboardControl.ctrlLatch = 1;
+            KeyboardControl.ctrlRequest = 0;
         }
     } else {
-        KeyboardCtrlLatch = 0;
+        KeyboardControl.ctrlLatch = 0;
     }
 }

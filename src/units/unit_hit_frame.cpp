@@ -180,8 +180,8 @@ int ChainHit(smUNIT* unit) {
         PlayWeaponSound(unit);
         if (unit->GetWeaponPosition(&x, &y, &z)) WeaponSpark(x, y, z, unit->attackResult == 1, true, 40);
     }
-    if (unit != PlayerUnit || unit->motionHitCount != 2 || KeyboardSpaceRequest != 1) return 1;
-    KeyboardSpaceRequest = 0;
+    if (unit != PlayerUnit || unit->motionHitCount != 2 || KeyboardControl.spaceRequest != 1) return 1;
+    KeyboardControl.spaceRequest = 0;
     smUNIT* next = FindNearestMonster();
     unit->actionTarget = next;
     if (!next) return 1;

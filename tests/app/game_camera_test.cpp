@@ -11,6 +11,8 @@
 #include "units/unit_services.h"
 #include "world/world_services.h"
 #include "support/guards.h"
+#include "units/combat.h"
+#include "units/unit_services.h"
 
 #include <cstring>
 #include <vector>
@@ -177,12 +179,17 @@ TEST_F(GameCameraTest, CtrlArrowsAndPageKeysTiltWithinTheLimits) {
 }
 
 TEST_F(GameCameraTest, SideViewFrameLeavesTheArrowKeysToThePlayer) {
+    testing_support::ScopedValue<sKEYBOARD_CONTROL> keys{KeyboardControl, sKEYBOARD_CONTROL{}};
+    testing_support::ScopedValue<int> run{KeyboardControlRun, 0};
+    InterfaceMainBar::cameraMode = 0; // a camera that does not follow the player's turn
     SideViewActive = 1;
     Press(VK_LEFT);
     Press(VK_UP);
     Steps(10);
     EXPECT_EQ(CameraYaw, 0);
     EXPECT_EQ(CameraDistance, 100);
+    EXPECT_EQ(player.angleY, 3584) << "the player turned up and left";
+    EXPECT_EQ(player.movingFlag, 1);
 }
 
 TEST_F(GameCameraTest, MouseAtTheEdgeTurnsThenSlowsToAStop) {
