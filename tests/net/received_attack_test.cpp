@@ -36,18 +36,6 @@ using testing_support::ScopedValue;
 constexpr uint32_t DEATH_REPORT = 0x50320E00;
 constexpr int FINE = 256;
 
-// The game's random sequence seeded for the test and put back after it.
-class ScopedRandSeed {
-  public:
-    explicit ScopedRandSeed(unsigned seed) : saved_(plat::RandState()) { win_srand(seed); }
-    ~ScopedRandSeed() { win_srand(saved_); }
-    ScopedRandSeed(const ScopedRandSeed&) = delete;
-    ScopedRandSeed& operator=(const ScopedRandSeed&) = delete;
-
-  private:
-    unsigned saved_;
-};
-
 // The next number of the sequence, left unused.
 int PeekRand() {
     const unsigned state = plat::RandState();
@@ -88,7 +76,7 @@ class ReceivedAttackTest : public LinksTest {
     ScopedValue<sPORTRAIT_STATE> portrait{PortraitState, sPORTRAIT_STATE{}};
     std::unique_ptr<unit_test::SavedBytes> keptOwnStep = unit_test::Save(OwnStep);
     std::unique_ptr<unit_test::SavedBytes> keptSkills = unit_test::Save(PlayerSkillList);
-    ScopedRandSeed seed{4711};
+    testing_support::ScopedRandState seed{4711};
     std::unique_ptr<smMODELDEF> def = FightDef();
     std::unique_ptr<smUNIT> attacker = std::make_unique<smUNIT>();
     sFIELD field{};
