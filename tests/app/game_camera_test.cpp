@@ -87,19 +87,6 @@ class GameCameraTest : public shell_test::ShellFixture {
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         ResetCamera();
     }
-    void Input(UINT message, WPARAM wParam, LPARAM lParam = 0) {
-        plat::InjectInput(MainWindow, message, wParam, lParam);
-        MSG m;
-        while (PumpOneMessage(&m)) {
-        }
-    }
-    void Press(int key) { Input(WM_KEYDOWN, key, 1); }
-    void Release(int key) { Input(WM_KEYUP, key, 0xC0000001); }
-    // Logic steps without a draw: the frame's outside-the-stages check stays out of the way.
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            RunModeStep();
-    }
     // Frames of 5 ms: a draw each, a logic step every third.
     void ShortFrames(int n) {
         for (int i = 0; i < n; ++i)

@@ -93,18 +93,6 @@ class KeyboardControlTest : public ShellFixture {
         Place(unit, x, z);
         return unit;
     }
-    void Input(UINT message, WPARAM wParam, LPARAM lParam = 0) {
-        plat::InjectInput(MainWindow, message, wParam, lParam);
-        MSG m;
-        while (PumpOneMessage(&m)) {
-        }
-    }
-    void Press(int key) { Input(WM_KEYDOWN, key, 1); }
-    void Release(int key) { Input(WM_KEYUP, key, 0xC0000001); }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            RunModeStep();
-    }
     // Only the keyboard's step: the play loop would walk and attack on what it chose.
     void KeyStep() { PlayerKeyboardControl(); }
 };
