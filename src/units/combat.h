@@ -33,6 +33,10 @@ extern int SkillChargeReleased;
 // The cast effects of a class's skill event on the caster and its target (null when none).
 int StartClassSkillCast(smUNIT* unit, int eventCode, int level, int variant, smUNIT* target);
 
+// The weapon in hand shoots: bows and javelins, a wand of a Magician or Priestess, a phantom of
+// a Shaman.
+bool HoldsRangedWeapon(const smUNIT* unit);
+
 // The handlers of a skill hit frame by class, and of a monster's.
 int FighterSkillHit(smUNIT* unit);
 int MechanicianSkillHit(smUNIT* unit);

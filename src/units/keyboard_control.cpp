@@ -33,8 +33,6 @@ constexpr int HEIGHT_LIMIT = 32 * FINE_UNIT;
 constexpr int ITEM_HEIGHT_LIMIT = 16 * FINE_UNIT;
 constexpr int ITEM_REACH = 32 * FINE_UNIT;
 constexpr int CHAIN_EVENT = 154;
-constexpr uint32_t WEAPON_BOW = 0x01060000, WEAPON_JAVELIN = 0x01080000, WEAPON_WAND = 0x01040000,
-                   WEAPON_PHANTOM = 0x01090000;
 
 // Skills that act on players and summoned allies.
 constexpr uint32_t FriendlyRightSkills[] = {0x07010001, 0x08020003, 0x07040004, 0x06100001,
@@ -82,19 +80,12 @@ int HeadingOf(int bits, int heading) {
     }
 }
 
-bool HoldsShootingWeapon(const smUNIT* unit) {
-    const uint32_t kind = static_cast<uint32_t>(unit->weaponCode) & 0xFFFF0000u;
-    const int cls = unit->smCharInfo.classCode;
-    return kind == WEAPON_BOW || kind == WEAPON_JAVELIN || (kind == WEAPON_WAND && (cls == 7 || cls == 8)) ||
-           (kind == WEAPON_PHANTOM && cls == 10);
-}
-
 // The nearest unit in front of the player, within the reach along x and close in height.
 smUNIT* FindNearestInFront(bool friends) {
     smUNIT* player = PlayerUnit;
     if (!player) return nullptr;
     int reach = MONSTER_REACH;
-    if (HoldsShootingWeapon(player))
+    if (HoldsRangedWeapon(player))
         reach = player->smCharInfo.attackRange * FINE_UNIT;
     else if (player->rightHand.itemCode)
         reach += player->weaponReach;

@@ -53,7 +53,7 @@ constexpr uint32_t SHIELD_CATEGORY = 0x02040000;
 constexpr uint32_t ARCHER_EVASION = 0x04080002;
 constexpr uint32_t ASSASSIN_EVASION = 0x10020004;
 constexpr uint32_t KNIGHT_BLOCK = 0x05040002;
-constexpr int FINE = 256;
+constexpr int HIT_FINE = 256;
 
 // Report kinds of the combat numbers.
 constexpr int REPORT_MISS = 1;
@@ -83,7 +83,7 @@ struct HitWords {
     }
 };
 
-int StateOf(const smUNIT* unit) {
+int OwnMotionState(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
 }
 
@@ -210,7 +210,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
         break;
     case 0x2260:
         if (attacker->smCharInfo.unitSubtype == UNIT_SUBTYPE_SUMMONED && target)
-            StartMonsterHitEffect(target->pX, target->pY + 12 * FINE, target->pZ + 70 * FINE, 0x8A5E);
+            StartMonsterHitEffect(target->pX, target->pY + 12 * HIT_FINE, target->pZ + 70 * HIT_FINE, 0x8A5E);
         else if (key == 'H')
             StartIceValentoPiercing(attacker);
         break;
@@ -219,7 +219,8 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
         break;
     case 0x2230:
         if (key == 'H')
-            StartMonsterHitEffect(attacker->pX, attacker->pY + 48 * FINE, attacker->pZ + 75 * FINE, 0x8AAC);
+            StartMonsterHitEffect(attacker->pX, attacker->pY + 48 * HIT_FINE, attacker->pZ + 75 * HIT_FINE,
+                                  0x8AAC);
         break;
     case 0x2270:
     case 0x2280:
@@ -234,13 +235,13 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
 }
 
 void ShowHit(smUNIT* attacker, smUNIT* own, int damage) {
-    StartEffectObject(own->pX, own->pY + 16 * FINE, own->pZ, 900, 1);
-    StartFadingLight(own->pX, own->pY + 16 * FINE, own->pZ, 160, 0, 0, 0, 180, 10);
+    StartEffectObject(own->pX, own->pY + 16 * HIT_FINE, own->pZ, 900, 1);
+    StartFadingLight(own->pX, own->pY + 16 * HIT_FINE, own->pZ, 160, 0, 0, 0, 180, 10);
     const bool undeadAttacker = attacker->smCharInfo.unitSubtype == UNIT_SUBTYPE_UNDEAD;
     if (((own->abilityBits & 2) && !(own->abilityBits & 0x10000)) ||
         (undeadAttacker && (own->abilityBits & 0x10000)))
-        StartEffectObject(own->pX, own->pY + 24 * FINE, own->pZ, 7000, 1);
-    const int state = StateOf(own);
+        StartEffectObject(own->pX, own->pY + 24 * HIT_FINE, own->pZ, 7000, 1);
+    const int state = OwnMotionState(own);
     if (state == MOTION_STATE_HIT || state == MOTION_STATE_EAT || state == MOTION_STATE_ATTACK ||
         state == MOTION_STATE_SKILL || damage <= 1)
         return;
@@ -305,10 +306,10 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     } clear{pendingAttack};
     if (!own || own == this) return 0;
     if (AttackLockSteps >= 1 && AttackLockSteps <= RESPAWN_PROTECTION_MAX) return 0;
-    if (OwnStep.warpScrollCode && StateOf(own) == MOTION_STATE_EAT) return 0;
+    if (OwnStep.warpScrollCode && OwnMotionState(own) == MOTION_STATE_EAT) return 0;
     const HitWords hit{pendingAttack};
     if (static_cast<uint32_t>(hit.Word(48)) != MakeAttackResultCheck(pendingAttack)) return 0;
-    if (StateOf(own) == MOTION_STATE_DIE || !ready) return 0;
+    if (OwnMotionState(own) == MOTION_STATE_DIE || !ready) return 0;
 
     const bool playerAttack = hit.Word(28) == PLAYER_ATTACK;
     const bool special = static_cast<int8_t>(hit.b()[28]) == -128;

@@ -27,12 +27,11 @@ int SkillChargeReleased = 0;
 
 namespace {
 
-constexpr int FINE_UNITS = 256;
 constexpr int SHOT_RAISE = 6144; // a shot aims this far above the target's feet
 constexpr int CHARGE_EVENT = 75;
 constexpr int AGING_LEVEL_GAP = 10;
-constexpr int CLASS_FIGHTER = 1, CLASS_MECHANICIAN = 2, CLASS_ARCHER = 3, CLASS_PIKEMAN = 4,
-              CLASS_ATALANTA = 5, CLASS_MAGICIAN = 7, CLASS_PRIESTESS = 8, CLASS_SHAMAN = 10;
+constexpr int CLASS_FIGHTER = 1, CLASS_ARCHER = 3, CLASS_PIKEMAN = 4, CLASS_ATALANTA = 5, CLASS_MAGICIAN = 7,
+              CLASS_PRIESTESS = 8, CLASS_SHAMAN = 10;
 constexpr uint32_t KIND_WAND = 0x01040000, KIND_BOW = 0x01060000, KIND_JAVELIN = 0x01080000,
                    KIND_PHANTOM = 0x01090000;
 constexpr int FROST_JAVELIN_STATE = 0x20;
@@ -69,16 +68,6 @@ bool PlainFollows(int classCode, int eventCode) {
         if (row.classCode == classCode)
             return std::find(std::begin(row.events), std::end(row.events), eventCode) != std::end(row.events);
     return false;
-}
-
-// The weapon in hand shoots: bows and javelins, a wand of a Magician or Priestess, a phantom of
-// a Shaman.
-bool HoldsRangedWeapon(const smUNIT* unit) {
-    const uint32_t kind = static_cast<uint32_t>(unit->weaponCode) & 0xFFFF0000u;
-    const int cls = unit->smCharInfo.classCode;
-    return kind == KIND_BOW || kind == KIND_JAVELIN ||
-           (kind == KIND_WAND && (cls == CLASS_MAGICIAN || cls == CLASS_PRIESTESS)) ||
-           (kind == KIND_PHANTOM && cls == CLASS_SHAMAN);
 }
 
 int PickOfTwo(int first) {
@@ -194,6 +183,16 @@ int ChainHit(smUNIT* unit) {
 }
 
 } // namespace
+
+// The weapon in hand shoots: bows and javelins, a wand of a Magician or Priestess, a phantom of
+// a Shaman.
+bool HoldsRangedWeapon(const smUNIT* unit) {
+    const uint32_t kind = static_cast<uint32_t>(unit->weaponCode) & 0xFFFF0000u;
+    const int cls = unit->smCharInfo.classCode;
+    return kind == KIND_BOW || kind == KIND_JAVELIN ||
+           (kind == KIND_WAND && (cls == CLASS_MAGICIAN || cls == CLASS_PRIESTESS)) ||
+           (kind == KIND_PHANTOM && cls == CLASS_SHAMAN);
+}
 
 int smUNIT::StartSkillEffect(int eventWord, int, smUNIT* target, int, int, int) {
     if (UsesMonsterRules(this)) return StartMonsterSkillCast();
