@@ -68,6 +68,10 @@ struct sEQUIP_SLOT {
 constexpr int EQUIP_SLOT_COUNT = 16;
 extern sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT];
 
+// Raises the maturing count of the equipped item of that slot kind (100 weapon, 101 weapon on a
+// strong hit, 0x66 shield, 0x67..0x6B armour pieces) when it is a maturing item.
+int AddEquippedAgingCount(int slotKind, int mode);
+
 // A running force orb put back from the character record (series 1..3 by its code range).
 int RestoreForceOrb(int series, uint32_t code, int remainingSeconds);
 

@@ -119,3 +119,7 @@ int InventoryWindow::DeleteItem(uint32_t, int, int) {
 int RestoreForceOrb(int, uint32_t, int) {
     return 1;
 }
+// PLACEHOLDER: waits for the item maturing; nothing matures.
+int AddEquippedAgingCount(int, int) {
+    return 0;
+}

@@ -20,6 +20,7 @@
 
 sATTACK_TARGETS AttackTargets = {};
 sFIRST_HIT_RECORD FirstHitRecord = {};
+int AttackAgingPending = 0;
 uint32_t AttackSerial = 0;
 
 namespace {
@@ -336,6 +337,7 @@ int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int p
     const int damage =
         RandomRange(static_cast<int16_t>(info.attackMin), static_cast<int16_t>(info.attackMax));
     if (!LinkSend(link, m, ATTACK_SIZE, 1)) return 0;
+    AttackAgingPending = 1;
     target->lastAttackedTime = GameClock;
     if (target->smCharInfo.kind == UNIT_KIND_MONSTER && target->smCharInfo.lifeMax &&
         target->smCharInfo.life == target->smCharInfo.lifeMax)
@@ -391,7 +393,7 @@ int SendAreaAttack(int x, int y, int z, smUNIT* primary, int valueA, int valueB,
     smCONNECTION* link = GetAreaConnection();
     if (link && n >= 1) {
         Put32(m, 12, static_cast<int32_t>(MakeAreaAttackCheck(m, size)));
-        LinkSend(link, m, size, 1);
+        if (LinkSend(link, m, size, 1)) AttackAgingPending = 1;
         if ((attackCode & 0xFF) != ATTACK_CODE_NO_FIRST_HIT) {
             for (int i = 0; i < AttackTargets.unitCount; ++i) {
                 smUNIT* unit = AttackTargets.units[i];

@@ -38,6 +38,8 @@ struct sFIRST_HIT_RECORD {
     int32_t writeCount;
 };
 extern sFIRST_HIT_RECORD FirstHitRecord;
+// Set when an attack of the own character went out; its hit frame matures the weapon once.
+extern int AttackAgingPending;
 extern uint32_t AttackSerial;
 
 int ClearAttackTargets();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "net/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@ int SendLinkCheck(int value, smCONNECTION* connection);
 // Asks the server on the connection for a unit's information: 24 bytes, plain, the unit id at
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
-
-// MSG_WINDOW_OPEN_REPORT to the Data link: an item window was opened (kind 100, the window bits).
-int SendWindowOpenReport(int kind, int value);
 
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_CLIENT_READY = 0x4847008C;

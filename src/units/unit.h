@@ -386,6 +386,13 @@ struct smUNIT {
     int StartMonsterSkillCast();
     // Applies the attack the unit's last hit message left pending (immediate 1: a delayed one).
     int ApplyPendingAttack(int immediate);
+    // The hit frames of an attack or skill motion, once per step after the frame advanced (force
+    // is 0): 0 outside those motions or when a character's attack failed, else 1.
+    int ProcessHitFrame(int force);
+    // A skill hit frame: 1 when it was handled whole, 0 when the plain hit follows.
+    int RunSkillHitFrame();
+    // The own character's charging skill skips to its release once the right button is let go.
+    void SkipChargeFrames();
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);
