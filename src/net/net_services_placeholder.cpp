@@ -18,11 +18,6 @@ int SendMoneyState() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the chat channels; nothing is drawn.
-int DrawRecentChatLines(ID3DXFont*, int, int, int) {
-    return 0;
-}
-
 // PLACEHOLDER: waits for the request senders; the stat block is not sent.
 int SendCharStatBlock() {
     return 0;

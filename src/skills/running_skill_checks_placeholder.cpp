@@ -1,0 +1,8 @@
+#include "skills/running_skill_links.h"
+
+// PLACEHOLDER: waits for the skill window's running list with its countdown. The icon list kept
+// until then never ends an entry, so a skill added to it would run for good; none counts as
+// running here.
+uint32_t CheckRunningSkill(uint32_t) {
+    return 0;
+}
