@@ -85,6 +85,9 @@ class SkillWindow {
     static int UpdateSkillCharge();
     // Removes the running skill (or quest timer icon) of that code: 1 when one ran.
     static int RemoveRunningSkill(uint32_t code);
+    // Starts timed state index with the duration of its row of the timed-state table: 1, or 0 for
+    // an index outside the table.
+    static int StartTimedState(int index);
     // The two extra buttons the window puts on the main bar.
     static int DrawBarButtons();
 };
