@@ -220,6 +220,11 @@ int NeededSize(uint32_t code) {
         return 16;
     case MSG_DELAYED_EVENT:
         return 20;
+    case MSG_AREA_PLAYERS:
+        return 36;
+    case MSG_SKILL_CAST:
+    case MSG_SKILL_CAST_B:
+        return 24;
     default:
         return 8;
     }
@@ -322,8 +327,11 @@ int RecvPartyMessage(smCONNECTION* link, const void* message, int size) {
         OnDelayedEvent(m);
         return 1;
     case MSG_AREA_PLAYERS:
+        OnPartySkill(m);
+        return 1;
     case MSG_SKILL_CAST:
     case MSG_SKILL_CAST_B:
+        OnRelayedSkill(m);
         return 1;
     default:
         return 0;

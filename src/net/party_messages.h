@@ -45,6 +45,9 @@ int PartyLifePercent(int life, int maximum);
 // Keeps a name out of a whisper line ("From> name: text" or "To> name: text"), blanks skipped:
 // 1 and the name (at most 31 bytes, terminated) when the line has that form; otherwise 0.
 int WhisperNameOf(const char* text, const char* prefix, char* name, int nameSize);
+// The party skill another player cast on the group, and the skills the server relays.
+void OnPartySkill(const MessageReader& message);
+void OnRelayedSkill(const MessageReader& message);
 // The whisper filter of a notice line: 1 when the line may be shown, 0 when it was refused (the
 // sender is on the deny list; the sender is told so).
 int FilterIncomingWhisper(const char* text, int type);

@@ -1,8 +1,11 @@
 #include "effects/master/keep_effects.h"
 
-// PLACEHOLDER: waits for the effect master's kept effects; nothing is shown.
-int StartKeepSkillEffect(const char*, smUNIT*, int, uint32_t) {
-    return 0;
+#include "effects/master/skill_effects.h"
+
+// PLACEHOLDER: waits for the effect master's kept effects; the start is only noted.
+int StartKeepSkillEffect(const char* name, smUNIT* unit, int seconds, uint32_t) {
+    NoteSkillEffect(name, unit, seconds);
+    return 1;
 }
 // PLACEHOLDER: waits for the effect master's kept effects; there is none to shorten.
 int ShortenCharEffect(smUNIT*, uint32_t, int) {
