@@ -23,13 +23,6 @@ class ChatFiltersTest : public ::testing::Test {
         std::snprintf(own_->smCharInfo.szName, sizeof own_->smCharInfo.szName, "Ana");
         GameClock = 100000;
     }
-    std::string LogLine(int fromNewest) const {
-        const int index = ChatLogRing.writeCount - 1 - fromNewest;
-        return index < 0 ? "" : ChatLogRing.lines[index % CHAT_LOG_LINES].text;
-    }
-    int LogType(int fromNewest) const {
-        return ChatLogRing.lines[(ChatLogRing.writeCount - 1 - fromNewest) % CHAT_LOG_LINES].type;
-    }
 
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();

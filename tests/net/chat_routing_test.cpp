@@ -137,6 +137,17 @@ TEST_F(ChatRoutingTest, EachPrefixGoesOnItsOwnLink) {
     }
 }
 
+TEST_F(ChatRoutingTest, ALineLongerThanTheBufferIsReadTo255Bytes) {
+    const std::string line = "/CLAN> " + std::string(393, 'x');
+    EXPECT_EQ(RouteChatLine(line.c_str()), 1);
+    GameClock += 10000;
+    EXPECT_EQ(ProcessChatInput(line.c_str()), 1);
+    const std::vector<Sent> sent = TakeUntilMarker();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].text, line.substr(0, CHAT_BUFFER_SIZE - 1));
+    EXPECT_EQ(sent[1].text, line.substr(0, CHAT_ROUTED_MAX));
+}
+
 TEST_F(ChatRoutingTest, TheShoutIsShownInTheLogEvenWithoutMain) {
     KeepLinks(ALL & ~MAIN);
     EXPECT_EQ(RouteChatLine("@hello"), 1);

@@ -13,6 +13,7 @@
 #include "support/guards.h"
 
 #include <memory>
+#include <string>
 
 namespace net_test {
 
@@ -42,5 +43,15 @@ class ChatGlobalsGuard {
     testing_support::ScopedValue<int32_t> ranker_{TopRankerEffectOn};
     testing_support::ScopedValue<DWORD> save_{dwSaveSentTime};
 };
+
+// The chat log's line fromNewest lines back from the newest ("" when there is none), and its type.
+inline std::string LogLine(int fromNewest) {
+    const int index = ChatLogRing.writeCount - 1 - fromNewest;
+    return index < 0 ? "" : ChatLogRing.lines[index % CHAT_LOG_LINES].text;
+}
+inline int LogType(int fromNewest) {
+    const int index = ChatLogRing.writeCount - 1 - fromNewest;
+    return index < 0 ? -1 : ChatLogRing.lines[index % CHAT_LOG_LINES].type;
+}
 
 } // namespace net_test

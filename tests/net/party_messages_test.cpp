@@ -128,13 +128,6 @@ class PartyMessagesTest : public ::testing::Test {
     static int Dispatch(const Bytes& m) {
         return HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
     }
-    static std::string LogLine(int fromNewest) {
-        const int index = ChatLogRing.writeCount - 1 - fromNewest;
-        return index < 0 ? "" : ChatLogRing.lines[index % CHAT_LOG_LINES].text;
-    }
-    static int LogType(int fromNewest) {
-        return ChatLogRing.lines[(ChatLogRing.writeCount - 1 - fromNewest) % CHAT_LOG_LINES].type;
-    }
     smUNIT& OtherUnit(int slot, uint32_t id, int kind) {
         smUNIT& u = OtherUnits[slot];
         u.inUse = 1;
