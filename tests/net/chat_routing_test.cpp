@@ -23,8 +23,6 @@ class ChatRoutingTest : public LinksTest {
   protected:
     void SetUp() override {
         LinksTest::SetUp();
-        chat_ = std::make_unique<ChatGlobalsGuard>();
-        bag_ = std::make_unique<ScopedBytes<decltype(InventoryWindow::page1)>>(InventoryWindow::page1);
         std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
         std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "Ana");
         GameClock = 100000;
@@ -37,8 +35,6 @@ class ChatRoutingTest : public LinksTest {
     }
     void TearDown() override {
         RestoreLinks();
-        bag_.reset();
-        chat_.reset();
         LinksTest::TearDown();
     }
 
@@ -65,6 +61,9 @@ class ChatRoutingTest : public LinksTest {
         EXPECT_EQ(RouteChatLine(marker.c_str()), 1);
         std::vector<Sent> sent;
         EXPECT_TRUE(PumpUntil([&] {
+            // As the window timer does: a message queued behind a send that was just finishing
+            // goes out with the next poll.
+            PollConnections();
             sent = ChatTakenSince(seen_);
             return !sent.empty() && sent.back().text == marker;
         }));
@@ -92,8 +91,10 @@ class ChatRoutingTest : public LinksTest {
         return sent;
     }
 
-    std::unique_ptr<ChatGlobalsGuard> chat_;
-    std::unique_ptr<ScopedBytes<decltype(InventoryWindow::page1)>> bag_;
+    // Members, so that they are put back after the links' threads have ended.
+    ChatGlobalsGuard chat_;
+    std::unique_ptr<ScopedBytes<decltype(InventoryWindow::page1)>> bag_ =
+        std::make_unique<ScopedBytes<decltype(InventoryWindow::page1)>>(InventoryWindow::page1);
     int markers_ = 0;
     int seen_ = 0; // chat messages of both codes taken up to the last marker
 };

@@ -446,14 +446,10 @@ class PartyLinksTest : public LinksTest {
   protected:
     void SetUp() override {
         LinksTest::SetUp();
-        chat_ = std::make_unique<ChatGlobalsGuard>();
-        party_ = std::make_unique<PartyGlobalsGuard>();
         std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "Ana");
         GameClock = 300000;
     }
     void TearDown() override {
-        party_.reset();
-        chat_.reset();
         ClearHeldMessages();
         LinksTest::TearDown();
     }
@@ -462,8 +458,9 @@ class PartyLinksTest : public LinksTest {
     }
 
   private:
-    std::unique_ptr<ChatGlobalsGuard> chat_;
-    std::unique_ptr<PartyGlobalsGuard> party_;
+    // Members, so that they are put back after the links' threads have ended.
+    ChatGlobalsGuard chat_;
+    PartyGlobalsGuard party_;
 };
 
 TEST_F(PartyLinksTest, PartyUpdatesAboutThePlayerAndLeavesGoOnToMainAndExtend) {
