@@ -5,6 +5,7 @@
 #include "engine/engine_config.h"
 #include "app/frame_loop.h"
 #include "base/logger.h"
+#include "base/process_globals.h"
 #include "app/settings.h"
 #include "app/start_screen_glue.h"
 #include "app/winmain.h"
@@ -254,7 +255,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
             return 0;
         }
         if ((key == VK_UP || key == VK_DOWN) && !Repeated(key) && !WhisperTarget[0]) {
-            RecallChatHistory(ActiveChatEdit, key == VK_UP ? 1 : 0);
+            RecallChatInput(ActiveChatEdit, key == VK_UP ? 1 : 0);
             return 0;
         }
         if (key == VK_ESCAPE && !Repeated(key) && ActiveChatEdit &&
@@ -489,7 +490,7 @@ int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
         BeginChatInput("");
     if (key == VK_BACK && !repeated) SetBalloonBoxMode(GetBalloonBoxMode() ? 0 : 1);
     if (key == 'M' && !repeated) TryOpenGuideMap();
-    if (key == VK_SPACE && !repeated && CheerMotionDeadline && GetTickCount() < CheerMotionDeadline) {
+    if (key == VK_SPACE && !repeated && CheerMotionDeadline && GameClock < CheerMotionDeadline) {
         int state = GetPlayerMotionState();
         int stamina = GetPlayerStamina();
         int cost = GetPlayerMaxStamina() * static_cast<int>(kCheerStaminaPercent) / 100;

@@ -1,6 +1,7 @@
 // Network-layer services the application shell calls.
 #pragma once
 
+#include "net/chat_channels.h"
 #include "net/game_save.h"
 #include "net/server_links.h"
 #include "net/skill_requests.h" // the stat block
@@ -11,9 +12,6 @@ int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it).
 int SendMoneyState();
-// Draws the chat log's most recent lines, oldest first, from (x, y) down, while its show counter
-// runs: 0 when it has run out, else 1.
-int DrawRecentChatLines(ID3DXFont* font, int x, int y, int lineLimit);
 // The own character's information to the server that asked for it.
 int SendCharInfo();
 // PLACEHOLDER: what the trade-request and money placeholders were asked, until the requests are

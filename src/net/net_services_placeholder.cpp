@@ -18,7 +18,3 @@ int SendMoneyState() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the chat channels; nothing is drawn.
-int DrawRecentChatLines(ID3DXFont*, int, int, int) {
-    return 0;
-}

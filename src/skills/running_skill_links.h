@@ -19,6 +19,8 @@ int AddRunningSkill(uint32_t code, int duration, int elapsed, int image);
 sRUNNING_SKILL_ICON* FindRunningSkill(uint32_t code);
 // 1 while a skill of that code runs (the status window's damage blink reads it).
 int IsSkillRunning(uint32_t code);
+// The code when a skill of that code runs, else 0.
+uint32_t CheckRunningSkill(uint32_t code);
 // PLACEHOLDER: waits for the skill window's records: 1 when each of the first 4, 8, 12, 16 or 20
 // skills (by tier 0..4) is learned.
 int AllTierSkillsLearned(int tier);

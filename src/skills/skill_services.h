@@ -101,8 +101,26 @@ class SkillWindow {
     static int UpdateSkillCharge();
     // Removes the running skill (or quest timer icon) of that code: 1 when one ran.
     static int RemoveRunningSkill(uint32_t code);
+    // Starts timed state index with the duration of its row of the timed-state table: 1, or 0 for
+    // an index outside the table.
+    static int StartTimedState(int index);
+    // The timed entries other players' skills and the server's relays add to the running list
+    // (value: the duration in seconds from the skill's value table).
+    static int AddHardTraining(int value, int level);
+    static int AddForceOfNature(int value, int level);
+    static int AddTriumphOfValhalla(int level, int valueB);
+    static int AddHellOfValhalla(int value, int level, int valueA, int valueB);
+    static int AddRunningSkill(int value, int level, uint32_t code);
+    static int AddEnchantWeapon(int value, int level);
+    static int AddVirtualLife(int value, int level);
     // The two extra buttons the window puts on the main bar.
     static int DrawBarButtons();
 };
+// Advent Migal and Advent Midranda into the running list unless present: non-zero when added.
+int AddAdventMigal(int value, int level);
+int AddAdventMidranda(int value, int level);
+// The value of a class's skill (by its number) at level 1..10 from the skill's value table; 0 for
+// another level.
+int GetSkillTableValue(int classCode, int skillNumber, int level);
 // The running skills' timers, once per logic step.
 int UpdateRunningSkills();

@@ -13,3 +13,6 @@ struct smUNIT;
 int LoadFieldAt(int fieldNumber, int x, int z, int* outX = nullptr, int* outZ = nullptr);
 int SetCharAppearanceMode(int mode, int expiry);
 int AddDelayedCharEvent(smUNIT* unit, int kind, DWORD time, int value);
+// An event of the kind due at the game-clock time with three values and no unit: 1, or 0 when
+// every row is taken.
+int AddDelayedEvent(int kind, DWORD time, int x, int y, int z);

@@ -8,3 +8,7 @@ int SetCharAppearanceMode(int, int) {
 int AddDelayedCharEvent(smUNIT*, int, DWORD, int) {
     return 0;
 }
+// PLACEHOLDER: waits for the delayed events; the event is not kept.
+int AddDelayedEvent(int, DWORD, int, int, int) {
+    return 0;
+}

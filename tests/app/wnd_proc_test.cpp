@@ -2,14 +2,20 @@
 
 #include "engine/engine_config.h"
 #include "app/settings.h"
+#include "app/frame_loop.h"
 #include "app/wnd_proc.h"
 #include "engine/d3d_device.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "net/chat_input.h"
 #include "screens/start_screens.h"
+#include "support/guards.h"
+#include "units/unit.h"
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -337,6 +343,35 @@ TEST_F(WndProcTest, WindowMessagesWithFixedResults) {
     EXPECT_EQ(Send(WM_CHAR, 'a'), 0);
     EXPECT_EQ(Send(WM_CLOSE, 0), 0);
     EXPECT_EQ(QuitRequested, 1);
+}
+
+TEST_F(WndProcTest, SpaceRepeatsTheCheerUntilItsGameClockDeadline) {
+    // The deadline is a game-clock time: the tick count standing far past it changes nothing.
+    testing_support::ScopedManualClock ticks(4000000000ull);
+    testing_support::ScopedValue<DWORD> clock{GameClock, 10000};
+    testing_support::ScopedValue<DWORD> deadline{CheerMotionDeadline};
+    auto def = std::make_unique<smMODELDEF>();
+    def->motionCount = 3;
+    def->motions[1].stateCode = MOTION_STATE_STAND;
+    def->motions[2].stateCode = MOTION_STATE_CHEER;
+    auto own = std::make_unique<smUNIT>();
+    own->primaryDef = def.get();
+    testing_support::ScopedValue<smUNIT*> player{PlayerUnit, own.get()};
+    testing_support::ScopedValue<smUNITINFO*> info{PlayerInfo, &own->smCharInfo};
+    struct Case {
+        DWORD deadline;
+        bool cheers;
+    };
+    const Case cases[] = {{10001, true}, {10000, false}, {0, false}, {60000, true}};
+    for (const Case& c : cases) {
+        own->SetMotionIndex(1, 0);
+        own->smCharInfo.stamina = own->smCharInfo.staminaMax = 100;
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        CheerMotionDeadline = c.deadline;
+        GameKeyDown(MainWindow, WM_KEYDOWN, VK_SPACE, 0);
+        EXPECT_EQ(own->motion->stateCode, c.cheers ? MOTION_STATE_CHEER : MOTION_STATE_STAND) << c.deadline;
+        EXPECT_EQ(own->smCharInfo.stamina, c.cheers ? 97 : 100) << c.deadline;
+    }
 }
 
 } // namespace

@@ -1,5 +1,10 @@
-// Scripted effects the units start.
+// Scripted effects the units and other players' party skills start.
 #pragma once
+
+struct smUNIT;
 
 // The frost javelin's shot from the first point to the second.
 int StartFrostJavelinEffect(int x1, int y1, int z1, int x2, int y2, int z2);
+// Extend the running effect on the unit, or start it, for seconds.
+int StartPowerEnhanceEffect(smUNIT* unit, int seconds);
+int StartForceOfNatureEffect(smUNIT* unit, int seconds);

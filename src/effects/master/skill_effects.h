@@ -1,0 +1,37 @@
+// The skill effects the effect master starts on characters when another player's skill reaches
+// them or the server relays one.
+#pragma once
+
+#include <cstdint>
+
+struct smUNIT;
+
+int StartHolyValorMember(smUNIT* unit, int seconds);
+int StartHolyBenedicShot(smUNIT* unit);
+int StartHolyBenedicEffect(smUNIT* unit, int seconds);
+int StartExtinctionEffect(smUNIT* unit);
+// Runs the named effect script on the unit with the kind code.
+int StartScriptOnChar(const char* script, smUNIT* unit, uint32_t code);
+int StartHealingEffect(smUNIT* unit);
+int StartHellOfValhallaEffect(smUNIT* unit, int seconds);
+int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds);
+int StartThirdAnimaEffect(smUNIT* unit, int value);
+int StartHolyReflectionEffect(smUNIT* unit, int seconds);
+int StartVirtualLifeEffect(smUNIT* unit, int seconds);
+// The light beam from a start point to an end point (world units x 256).
+int StartLightBeamEffect(int x1, int y1, int z1, int x2, int y2, int z2);
+
+// PLACEHOLDER: the skill effects asked for, newest last (at most 32 kept), until the effects are
+// drawn; shared by the placeholders of the effect folders.
+struct sSKILL_EFFECT_CALL {
+    const char* name;
+    smUNIT* unit;
+    int value;
+};
+constexpr int SKILL_EFFECT_LOG_SIZE = 32;
+struct sSKILL_EFFECT_LOG {
+    sSKILL_EFFECT_CALL calls[SKILL_EFFECT_LOG_SIZE];
+    int count;
+};
+extern sSKILL_EFFECT_LOG SkillEffectLog;
+void NoteSkillEffect(const char* name, smUNIT* unit, int value);

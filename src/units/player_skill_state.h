@@ -1,0 +1,18 @@
+// The player's skill times and marks that other players' skills and the server's relays set.
+#pragma once
+
+#include <cstdint>
+
+struct sPLAYER_SKILL_STATE {
+    // Game-clock end times, 0 none.
+    uint32_t migalEnd, midrandaEnd, forceOfNatureEnd, hellOfValhallaEnd, enchantEnd;
+    int32_t enchantLevel;
+    int32_t enchantKind; // 3 fire, 4 ice, 5 lightning
+    int32_t animaValue;
+    int32_t valhallaFloat;
+    int32_t shadowValue;
+    int32_t bonusTimer[2]; // logic steps
+    int32_t noAttackSteps; // the player may not attack while it runs
+};
+// PLACEHOLDER: waits for the unit record's skill fields; kept here, read by nothing else yet.
+extern sPLAYER_SKILL_STATE PlayerSkillState;

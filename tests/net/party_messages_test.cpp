@@ -1,0 +1,515 @@
+// The party, chat and notice messages through the dispatcher: chat lines and notices into the log
+// and over units, whispers from denied names, the party list and its updates from good and
+// hostile counts, the invitation, the effect-event count and the skill notices; and behind the
+// links, what the client sends on for them.
+#include "effects/master/path_effects.h"
+#include "interface/party_window.h"
+#include "items/item_services.h"
+#include "net/chat_test_globals.h"
+#include "net/links_fixture.h"
+#include "net/message_bytes.h"
+#include "net/party_messages.h"
+#include "net/receive_dispatcher.h"
+#include "skills/running_skill_links.h"
+#include "units/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr uint32_t OWN_ID = 4242;
+
+Bytes TextMessage(uint32_t code, int textOffset, const std::string& text, bool terminated = true) {
+    Bytes m = Message(code, textOffset);
+    Bytes tail(text.begin(), text.end());
+    if (terminated) tail.push_back(0);
+    Append(m, tail);
+    return m;
+}
+
+struct MemberRow {
+    const char* name;
+    int32_t id, value1;
+    int16_t life, lifeMax;
+    int32_t value2, value3;
+};
+
+Bytes PartyList(int32_t counted, const std::vector<MemberRow>& rows) {
+    Bytes m =
+        Message(MSG_PARTY_LIST, PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * static_cast<int>(rows.size()));
+    Put(m, PARTY_LIST_COUNT_OFFSET, counted);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int row = PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * static_cast<int>(k);
+        std::memcpy(m.data() + row, rows[k].name, std::strlen(rows[k].name));
+        std::memcpy(m.data() + row + 32, "body.ini", 8);
+        std::memcpy(m.data() + row + 96, "head.ini", 8);
+        Put(m, row + 160, rows[k].id);
+        Put(m, row + 164, rows[k].value1);
+        Put16(m, row + 168, rows[k].life);
+        Put16(m, row + 170, rows[k].lifeMax);
+        Put(m, row + 172, rows[k].value2);
+        Put(m, row + 176, rows[k].value3);
+    }
+    return m;
+}
+
+Bytes PartyUpdate(int32_t counted, const std::vector<MemberRow>& rows) {
+    Bytes m = Message(MSG_PARTY_UPDATE,
+                      PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE * static_cast<int>(rows.size()));
+    Put(m, PARTY_UPDATE_COUNT_OFFSET, counted);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int row = PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE * static_cast<int>(k);
+        Put(m, row, rows[k].id);
+        Put(m, row + 4, rows[k].value1);
+        Put16(m, row + 8, rows[k].life);
+        Put16(m, row + 10, rows[k].lifeMax);
+        Put(m, row + 12, rows[k].value2);
+        Put(m, row + 16, rows[k].value3);
+    }
+    return m;
+}
+
+// The party window's, the units' and the effects' state the handlers change, put back after.
+class PartyGlobalsGuard {
+  public:
+    PartyGlobalsGuard() {
+        std::memset(PartyMemberRows, 0, sizeof PartyMemberRows);
+        std::memset(PartyListNames, 0, sizeof PartyListNames);
+        std::memset(PartyWindow::memberId, 0, sizeof PartyWindow::memberId);
+        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        PartyWindow::memberCount = 0;
+        PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        PartyWindow::tab = 0;
+        PartyWindow::inviteShown = 0;
+        FirstWhisperNoticed = 0;
+        PathEffectStarts = 0;
+        WarehouseWindow::isOpen = 0;
+        for (int i = 0; i < 2; ++i) {
+            std::memcpy(units_[i].get(), static_cast<void*>(&OtherUnits[i]), sizeof(smUNIT));
+            OtherUnits[i].inUse = 0;
+        }
+    }
+    ~PartyGlobalsGuard() {
+        for (int i = 0; i < 2; ++i)
+            std::memcpy(static_cast<void*>(&OtherUnits[i]), units_[i].get(), sizeof(smUNIT));
+    }
+
+  private:
+    std::unique_ptr<unsigned char[]> units_[2] = {std::make_unique<unsigned char[]>(sizeof(smUNIT)),
+                                                  std::make_unique<unsigned char[]>(sizeof(smUNIT))};
+    ScopedBytes<decltype(PartyMemberRows)> rows_{PartyMemberRows};
+    std::unique_ptr<ScopedBytes<decltype(PartyListNames)>> lists_ =
+        std::make_unique<ScopedBytes<decltype(PartyListNames)>>(PartyListNames);
+    ScopedBytes<decltype(PartyWindow::memberId)> ids_{PartyWindow::memberId};
+    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+    ScopedBytes<decltype(PartyWindow::inviteName)> inviteName_{PartyWindow::inviteName};
+    ScopedValue<int> count_{PartyWindow::memberCount}, slide_{PartyWindow::slideState},
+        tab_{PartyWindow::tab}, inviteShown_{PartyWindow::inviteShown}, inviteId_{PartyWindow::inviteId},
+        starts_{PathEffectStarts};
+    ScopedValue<int32_t> whisper_{FirstWhisperNoticed}, warehouse_{WarehouseWindow::isOpen};
+};
+
+class PartyMessagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::snprintf(own_->smCharInfo.szName, sizeof own_->smCharInfo.szName, "Ana");
+        own_->serverId = OWN_ID;
+        GameClock = 200000;
+    }
+    static int Dispatch(const Bytes& m) {
+        return HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+    }
+    smUNIT& OtherUnit(int slot, uint32_t id, int kind) {
+        smUNIT& u = OtherUnits[slot];
+        u.inUse = 1;
+        u.serverId = id;
+        u.smCharInfo.kind = kind;
+        u.speechText[0] = '\0';
+        u.speechEndTime = 0;
+        return u;
+    }
+
+    ChatGlobalsGuard chat_;
+    PartyGlobalsGuard party_;
+    std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
+    ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
+    ScopedValue<smCONNECTION*> main_{lpConnMain, nullptr}, data_{lpConnData, nullptr},
+        user_{lpConnUser, nullptr}, extend_{lpConnExtend, nullptr};
+};
+
+TEST_F(PartyMessagesTest, ChatLinesReachTheLogBoundedAndTerminated) {
+    struct Case {
+        Bytes message;
+        std::string shown;
+        int type;
+    };
+    const std::string longText(300, 'q');
+    const Case cases[] = {
+        {TextMessage(MSG_CHAT, 12, "Bob: hello"), "Bob: hello", 3},
+        {TextMessage(MSG_CHAT, 12, "no terminator", false), "no terminator", 3}, // ends with the message
+        {TextMessage(MSG_CHAT, 12, longText), std::string(CHAT_LINE_TEXT - 1, 'q'), 3},
+        {Message(MSG_CHAT, 12), "", 3},
+    };
+    for (const Case& c : cases) {
+        Bytes m = c.message;
+        Put(m, 8, c.type);
+        ChatShowCounter = 0;
+        EXPECT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(LogLine(0), c.shown);
+        EXPECT_EQ(LogType(0), c.type);
+        EXPECT_EQ(ChatShowCounter, CHAT_SHOW_STEPS);
+    }
+    const int before = ChatLogRing.writeCount;
+    Dispatch(Message(MSG_CHAT, 11)); // too short for its line type: dropped
+    EXPECT_EQ(ChatLogRing.writeCount, before);
+}
+
+TEST_F(PartyMessagesTest, NoticesOfACharacterAreItsSpeech) {
+    smUNIT& player = OtherUnit(0, 501, UNIT_KIND_PLAYER);
+    smUNIT& npc = OtherUnit(1, 502, UNIT_KIND_NPC);
+    struct Case {
+        smUNIT* unit;
+        int32_t id, type;
+        const char* text;
+        bool speech;
+        int logType; // -1: nothing logged
+    };
+    const Case cases[] = {
+        {&player, 501, 0, "Bob: look here", true, CHAT_LINE_OTHERS},
+        {&npc, 502, 0, "Welcome, traveller", true, -1},
+        {&player, 501, CHAT_LINE_SHOUT, "Bob: a shout", false, CHAT_LINE_SHOUT}, // shouts stay in the log
+        {nullptr, 999, 2, "Server: maintenance soon", false, 2},
+        {nullptr, static_cast<int32_t>(OWN_ID), 2, "own id is no other character", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        player.speechText[0] = npc.speechText[0] = '\0';
+        const int before = ChatLogRing.writeCount;
+        Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, c.text);
+        Put(m, 8, c.type);
+        Put(m, 12, c.id);
+        EXPECT_EQ(Dispatch(m), 1);
+        if (c.speech) {
+            EXPECT_STREQ(c.unit->speechText, c.text);
+            EXPECT_EQ(c.unit->speechEndTime, GameClock + NOTICE_SPEECH_TIME);
+        } else if (c.unit) {
+            EXPECT_EQ(c.unit->speechText[0], '\0');
+        }
+        if (c.logType < 0) {
+            EXPECT_EQ(ChatLogRing.writeCount, before);
+        } else {
+            EXPECT_EQ(LogLine(0), c.text);
+            EXPECT_EQ(LogType(0), c.logType);
+        }
+    }
+}
+
+TEST_F(PartyMessagesTest, AWhisperFromADeniedNameNeverReachesTheLog) {
+    std::snprintf(PartyListNames[PARTY_LIST_DENY][3], PARTY_NAME_SIZE, "Mallory");
+    struct Case {
+        const char* text;
+        int type;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"From> Mallory: hi there", 1, false},
+        {"From>MALLORY: hi there", 3, false}, // names compare without case
+        {"From> Mal lory: hi", 1, false},     // blanks inside the name are skipped
+        {"From> Bob: hi", 1, true},
+        {"To> Mallory: hi", 1, true}, // only whispers from the name are refused
+        {"From> Mallory: hi", CHAT_LINE_OWN, true},
+        {"From Mallory hi", 1, true}, // not the whisper form
+    };
+    for (const Case& c : cases) {
+        const int before = ChatLogRing.writeCount;
+        Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, c.text);
+        Put(m, 8, c.type);
+        EXPECT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(ChatLogRing.writeCount, before + (c.shown ? 1 : 0)) << c.text;
+        if (c.shown) EXPECT_EQ(LogLine(0), c.text);
+    }
+}
+
+TEST_F(PartyMessagesTest, OnlyTheFirstWhisperPlaysItsSound) {
+    for (int type : {0, 2}) {
+        Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, "Server: note");
+        Put(m, 8, type);
+        Dispatch(m);
+        EXPECT_EQ(FirstWhisperNoticed, 0) << type;
+    }
+    for (int type : {1, 3}) {
+        Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, "From> Bob: psst");
+        Put(m, 8, type);
+        Dispatch(m);
+        EXPECT_EQ(FirstWhisperNoticed, 1) << type;
+    }
+}
+
+TEST_F(PartyMessagesTest, WhisperNamesAreReadFromTheWhisperForms) {
+    struct Case {
+        const char* text;
+        const char* prefix;
+        int found;
+        const char* name;
+    };
+    const std::string longName = "From> " + std::string(60, 'n') + ": x";
+    const Case cases[] = {
+        {"From> Bob: hi", "From", 1, "Bob"},
+        {"From >Bob:hi", "From", 1, "Bob"},
+        {"To> A n a: hi", "To", 1, "Ana"},
+        {"From> Bob hi", "From", 0, ""}, // no colon
+        {"Fromage: x", "From", 0, ""},
+        {longName.c_str(), "From", 1, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"}, // 31 bytes at most
+    };
+    for (const Case& c : cases) {
+        char name[PARTY_NAME_SIZE] = "junk";
+        EXPECT_EQ(WhisperNameOf(c.text, c.prefix, name, sizeof name), c.found) << c.text;
+        EXPECT_STREQ(name, c.name) << c.text;
+    }
+}
+
+TEST_F(PartyMessagesTest, ThePartyListFillsTheWindowFromTheRowsItHolds) {
+    smUNIT& member = OtherUnit(0, 11, UNIT_KIND_PLAYER);
+    smUNIT& stranger = OtherUnit(1, 99, UNIT_KIND_PLAYER);
+    const std::vector<MemberRow> rows = {
+        {"Ana", static_cast<int32_t>(OWN_ID), 1, 50, 200, 2, 3},
+        {"Bob", 11, 4, 300, 300, 5, 6},
+        {"Cy", 12, 7, 10, 0, 8, 9}, // a maximum of 0: 0 %
+    };
+    EXPECT_EQ(Dispatch(PartyList(3, rows)), 1);
+    EXPECT_EQ(PartyWindow::memberCount, 3);
+    EXPECT_EQ(PartyWindow::tab, 1) << "the party tab is shown for a new party";
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_IN);
+    const struct {
+        const char* name;
+        int32_t id, life;
+        int32_t values[3];
+        int32_t leader;
+    } expected[] = {{"Ana", static_cast<int32_t>(OWN_ID), 25, {1, 2, 3}, 1},
+                    {"Bob", 11, 100, {4, 5, 6}, 0},
+                    {"Cy", 12, 0, {7, 8, 9}, 0}};
+    for (int k = 0; k < 3; ++k) {
+        const PartyMember& p = PartyMemberRows[k];
+        EXPECT_STREQ(p.name, expected[k].name);
+        EXPECT_STREQ(p.bodyModel, "body.ini");
+        EXPECT_STREQ(p.headModel, "head.ini");
+        EXPECT_EQ(p.id, expected[k].id);
+        EXPECT_EQ(p.lifePercent, expected[k].life) << p.name;
+        for (int v = 0; v < 3; ++v)
+            EXPECT_EQ(p.values[v], expected[k].values[v]) << p.name;
+        EXPECT_EQ(p.leader, expected[k].leader);
+    }
+    EXPECT_EQ(member.partyFlag, 1);
+    EXPECT_EQ(stranger.partyFlag, 0);
+}
+
+TEST_F(PartyMessagesTest, HostilePartyCountsAreHeldToTheRowsAndToSix) {
+    std::vector<MemberRow> eight;
+    for (int i = 0; i < 8; ++i)
+        eight.push_back({"M", 100 + i, 0, 1, 1, 0, 0});
+    struct Case {
+        int32_t counted;
+        size_t rows;
+        int members;
+    };
+    const Case cases[] = {{100, 2, 2}, {8, 8, 6}, {-5, 3, 0}, {0, 1, 0}, {0x7FFFFFFF, 3, 3}};
+    for (const Case& c : cases) {
+        std::memset(PartyMemberRows, 0, sizeof PartyMemberRows);
+        const std::vector<MemberRow> rows(eight.begin(), eight.begin() + static_cast<long>(c.rows));
+        EXPECT_EQ(Dispatch(PartyList(c.counted, rows)), 1);
+        EXPECT_EQ(PartyWindow::memberCount, c.members) << c.counted;
+        for (int k = 0; k < PARTY_MEMBER_MAX; ++k)
+            EXPECT_EQ(PartyMemberRows[k].id, k < c.members ? 100 + k : 0) << c.counted << " row " << k;
+    }
+    PartyWindow::memberCount = 4;
+    Dispatch(Message(MSG_PARTY_LIST, PARTY_LIST_ROWS_OFFSET - 1)); // too short for its count: dropped
+    EXPECT_EQ(PartyWindow::memberCount, 4);
+}
+
+TEST_F(PartyMessagesTest, UpdatesChangeTheMembersWhoseIdsMatch) {
+    Dispatch(PartyList(2, {{"Bob", 11, 0, 1, 1, 0, 0}, {"Cy", 12, 0, 1, 1, 0, 0}}));
+    EXPECT_EQ(Dispatch(PartyUpdate(9, {{"", 11, 40, 30, 60, 41, 42}, {"", 77, 50, 1, 1, 51, 52}})), 1);
+    EXPECT_EQ(PartyMemberRows[0].lifePercent, 50);
+    EXPECT_EQ(PartyMemberRows[0].values[0], 40);
+    EXPECT_EQ(PartyMemberRows[0].values[1], 41);
+    EXPECT_EQ(PartyMemberRows[0].values[2], 42);
+    EXPECT_EQ(PartyMemberRows[1].id, 12) << "another id leaves the row";
+    EXPECT_EQ(PartyMemberRows[1].values[0], 0);
+    Dispatch(PartyUpdate(1, {{"", 11, 40, 30, 0, 41, 42}}));
+    EXPECT_EQ(PartyMemberRows[0].lifePercent, 0) << "a maximum of 0";
+}
+
+TEST_F(PartyMessagesTest, LeavingThePartyClearsItAndTheFlags) {
+    smUNIT& member = OtherUnit(0, 11, UNIT_KIND_PLAYER);
+    Dispatch(PartyList(1, {{"Bob", 11, 0, 1, 1, 0, 0}}));
+    PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+    ASSERT_EQ(member.partyFlag, 1);
+    EXPECT_EQ(Dispatch(Message(MSG_PARTY_LEAVE, 8)), 1);
+    EXPECT_EQ(PartyWindow::memberCount, 0);
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+    EXPECT_EQ(member.partyFlag, 0);
+}
+
+TEST_F(PartyMessagesTest, TheInvitationShowsUnlessTheWarehouseIsOpen) {
+    const std::string longName(200, 'w');
+    struct Case {
+        int warehouse;
+        std::string text;
+        bool shown;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {0, "Bob", true, 3}, {1, "Bob", false, 0}, {0, longName, true, PARTY_INVITE_NAME_SIZE - 1}};
+    for (const Case& c : cases) {
+        PartyWindow::inviteShown = 0;
+        std::memset(PartyWindow::inviteName, 0, sizeof PartyWindow::inviteName);
+        WarehouseWindow::isOpen = c.warehouse;
+        Bytes m = TextMessage(MSG_PARTY_INVITE, 20, c.text);
+        Put(m, 12, 777);
+        EXPECT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(PartyWindow::inviteShown, c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(PartyWindow::inviteId, 777);
+            EXPECT_EQ(std::strlen(PartyWindow::inviteName), c.kept);
+        }
+    }
+}
+
+TEST_F(PartyMessagesTest, TheEffectEventCountIsClamped) {
+    struct Case {
+        int32_t count;
+        int starts;
+    };
+    const Case cases[] = {{0, 0}, {3, 3}, {16, 16}, {1000000, EFFECT_EVENT_MAX_STARTS}, {-4, 0}};
+    for (const Case& c : cases) {
+        PathEffectStarts = 0;
+        Bytes m = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE);
+        Put(m, 40, c.count);
+        EXPECT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(PathEffectStarts, c.starts) << c.count;
+    }
+    PathEffectStarts = 0;
+    Bytes shortEvent = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE - 1);
+    Dispatch(shortEvent);
+    EXPECT_EQ(PathEffectStarts, 0);
+}
+
+TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {
+    struct Case {
+        uint32_t code;
+        int classCode, skill, action;
+        uint32_t running;
+        bool removed;
+    };
+    const Case cases[] = {
+        {MSG_ITEM_EFFECT, 2, 77, 0, 0x01080004, true},   {MSG_ITEM_EFFECT, 3, 74, 0, 0x04080001, true},
+        {MSG_ITEM_EFFECT, 5, 92, 0, 0x06100003, true},   {MSG_ITEM_EFFECT, 7, 74, 0, 0x08080001, true},
+        {MSG_ITEM_EFFECT, 10, 74, 0, 0x50080001, true},  {MSG_ITEM_EFFECT, 3, 77, 0, 0x01080004, false},
+        {MSG_SKILL_STATE, 1, 0, 2, TALARIA_SKILL, true}, {MSG_SKILL_STATE, 1, 0, 1, TALARIA_SKILL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.code << std::dec << " class " << c.classCode << " skill " << c.skill);
+        AddRunningSkill(c.running, 60, 0, 0);
+        own_->smCharInfo.classCode = c.classCode;
+        Bytes m = Message(c.code, 16);
+        Put(m, 8, 5);
+        Put(m, 12, c.code == MSG_SKILL_STATE ? c.action : c.skill);
+        EXPECT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(IsSkillRunning(c.running), c.removed ? 0 : 1);
+        SkillWindow::RemoveRunningSkill(c.running);
+    }
+}
+
+TEST_F(PartyMessagesTest, TheLifePercent) {
+    struct Case {
+        int life, maximum, percent;
+    };
+    const Case cases[] = {{50, 200, 25}, {0, 10, 0},          {10, 0, 0},
+                          {10, -3, 0},   {32767, 32767, 100}, {-5, 10, -50}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PartyLifePercent(c.life, c.maximum), c.percent) << c.life << "/" << c.maximum;
+}
+
+// Behind the links: what the client sends on for the party messages and for a refused whisper,
+// and a typed line and the server's answer the whole way.
+class PartyLinksTest : public LinksTest {
+  protected:
+    void SetUp() override {
+        LinksTest::SetUp();
+        std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "Ana");
+        GameClock = 300000;
+    }
+    void TearDown() override {
+        ClearHeldMessages();
+        LinksTest::TearDown();
+    }
+    static int Dispatch(smCONNECTION* link, const Bytes& m) {
+        return HandleServerMessage(link, m.data(), static_cast<int>(m.size()));
+    }
+
+  private:
+    // Members, so that they are put back after the links' threads have ended.
+    ChatGlobalsGuard chat_;
+    PartyGlobalsGuard party_;
+};
+
+TEST_F(PartyLinksTest, PartyUpdatesAboutThePlayerAndLeavesGoOnToMainAndExtend) {
+    Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.3");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_NE(lpConnMain, lpConnUser);
+    ASSERT_NE(lpConnExtend, lpConnMain);
+    Dispatch(lpConnUser, PartyUpdate(1, {{"", 11, 1, 1, 1, 1, 1}})); // not the player: kept here
+    Dispatch(lpConnUser, PartyUpdate(1, {{"", static_cast<int32_t>(kOwnId), 1, 1, 1, 1, 1}}));
+    Dispatch(lpConnUser, Message(MSG_PARTY_LEAVE, 8));
+    EXPECT_TRUE(PeerTook(MSG_PARTY_UPDATE, 2)) << "once to Main, once to Extend";
+    EXPECT_TRUE(PeerTook(MSG_PARTY_LEAVE, 2));
+    PeerMessage update = LastTaken(MSG_PARTY_UPDATE);
+    EXPECT_FALSE(update.wrapped);
+    EXPECT_EQ(update.Word(PARTY_UPDATE_ROWS_OFFSET), static_cast<int32_t>(kOwnId));
+    std::vector<int> seen;
+    for (const PeerMessage& m : peer->Received())
+        if (m.Code() == MSG_PARTY_UPDATE) seen.push_back(m.connection);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], seen[1]);
+}
+
+TEST_F(PartyLinksTest, ARefusedWhisperIsAnsweredOnMain) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    std::snprintf(PartyListNames[PARTY_LIST_DENY][0], PARTY_NAME_SIZE, "Mallory");
+    Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, "From> mallory: buy gold");
+    Put(m, 8, 1);
+    EXPECT_EQ(Dispatch(lpConnMain, m), 1);
+    ASSERT_TRUE(PeerTook(MSG_CHAT));
+    const PeerMessage answer = LastTaken(MSG_CHAT);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.bytes.data() + 8)),
+              std::string("/** Mallory ") + WHISPER_REFUSED_TEXT);
+    EXPECT_EQ(ChatLogRing.writeCount, 0);
+}
+
+TEST_F(PartyLinksTest, ATypedLineReachesTheServerAndItsAnswerShowsInTheLog) {
+    onMessage = [](smRECV_RECORD* record) { ReceiveMessage(record); };
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    Bytes echo = TextMessage(MSG_CHAT, 12, "Bob: hi Ana");
+    Put(echo, 8, CHAT_LINE_OTHERS);
+    peer->Answer(MSG_CHAT, {echo});
+    EXPECT_EQ(ProcessChatInput("Ana: hi Bob"), 1);
+    ASSERT_TRUE(PeerTook(MSG_CHAT));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(LastTaken(MSG_CHAT).bytes.data() + 8)),
+              "Ana: hi Bob");
+    ASSERT_TRUE(PumpUntil([&] { return ChatLine(0) == "Bob: hi Ana"; }));
+    EXPECT_EQ(ChatLine(1), "Ana: hi Bob");
+    EXPECT_EQ(ChatLogRing.lines[1].type, CHAT_LINE_OTHERS);
+}
+
+} // namespace
+} // namespace net_test

@@ -1,0 +1,309 @@
+// Party skills another player cast and skills the server relays: who gets which effect, what the
+// player gets, what a blocking skill turns into, and hostile levels and counts.
+#include "effects/master/skill_effects.h"
+#include "net/chat_test_globals.h"
+#include "net/links_fixture.h"
+#include "net/message_bytes.h"
+#include "net/party_messages.h"
+#include "net/receive_dispatcher.h"
+#include "net/skill_requests.h"
+#include "gamedata/model_info.h"
+#include "skills/running_skill_links.h"
+#include "units/player_skill_state.h"
+#include "units/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr uint32_t OWN = 4242;
+constexpr uint32_t CASTER = 501;
+constexpr uint32_t OTHER = 502;
+
+Bytes PartySkill(int classCode, int skill, int level, int32_t counted, const std::vector<uint32_t>& ids) {
+    Bytes m = Message(MSG_AREA_PLAYERS, 36 + 4 * static_cast<int>(ids.size()));
+    Put(m, 8, skill);
+    Put(m, 12, level);
+    Put(m, 16, 7);
+    Put(m, 20, 9);
+    Put(m, 28, classCode);
+    Put(m, 32, counted);
+    for (size_t i = 0; i < ids.size(); ++i)
+        Put(m, 36 + 4 * static_cast<int>(i), static_cast<int32_t>(ids[i]));
+    return m;
+}
+
+Bytes RelayedSkill(int selector, uint32_t word, int valueA = 0, int valueB = 0) {
+    Bytes m = Message(MSG_SKILL_CAST, 24);
+    Put(m, 8, selector);
+    Put(m, 12, static_cast<int32_t>(word));
+    Put(m, 16, valueA);
+    Put(m, 20, valueB);
+    return m;
+}
+
+// The scene over either base: a plain test, or one whose links reach the scripted peer (what the
+// player's own requests send is seen there).
+template <class Base> class PartySkillsFixture : public Base {
+  protected:
+    void SetUp() override {
+        Base::SetUp();
+        PlayerUnit = self_.get();
+        self_->serverId = OWN;
+        self_->smCharInfo.classCode = 1;
+        for (int i = 0; i < 2; ++i) {
+            std::memcpy(saved_[i].get(), static_cast<void*>(&OtherUnits[i]), sizeof(smUNIT));
+            OtherUnits[i].inUse = 1;
+            OtherUnits[i].serverId = i == 0 ? CASTER : OTHER;
+        }
+        std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        GameClock = 500000;
+    }
+    void TearDown() override {
+        for (int i = 0; i < 2; ++i)
+            std::memcpy(static_cast<void*>(&OtherUnits[i]), saved_[i].get(), sizeof(smUNIT));
+        Base::TearDown();
+    }
+    static void Dispatch(const Bytes& m) {
+        HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+    }
+    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-".
+    std::vector<std::string> Effects() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < SkillEffectLog.count; ++i) {
+            const sSKILL_EFFECT_CALL& c = SkillEffectLog.calls[i];
+            const char* who = c.unit == self_.get()      ? "own"
+                              : c.unit == &OtherUnits[0] ? "caster"
+                              : c.unit == &OtherUnits[1] ? "other"
+                                                         : "-";
+            out.push_back(std::string(c.name) + "@" + who);
+        }
+        return out;
+    }
+    void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
+
+    ChatGlobalsGuard chat_;
+    std::unique_ptr<smUNIT> self_ = std::make_unique<smUNIT>();
+    ScopedValue<smUNIT*> player_{PlayerUnit, self_.get()};
+    std::unique_ptr<unsigned char[]> saved_[2] = {std::make_unique<unsigned char[]>(sizeof(smUNIT)),
+                                                  std::make_unique<unsigned char[]>(sizeof(smUNIT))};
+    ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
+    ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
+    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+};
+
+using PartySkillsTest = PartySkillsFixture<::testing::Test>;
+
+class PartySkillsLinksTest : public PartySkillsFixture<LinksTest> {
+  protected:
+    void SetUp() override {
+        PartySkillsFixture::SetUp();
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        // The player stands on a field of the User server: its area link.
+        self_->stageSlot = 0;
+        field_.ServerKind = FIELD_SERVER_USER;
+        PlayStagePair.field[0] = &field_;
+        ASSERT_NE(GetAreaConnection(), nullptr);
+    }
+    sFIELD field_{};
+    // A marker behind everything sent so far on the area link: once the peer has it, nothing
+    // more from before is on its way.
+    bool Flushed() {
+        constexpr uint32_t MARKER = 0x48470F03; // sent only by this test
+        Bytes marker = Message(MARKER, 16);
+        const int before = PeerCount(MARKER);
+        LinkSend(GetAreaConnection(), marker.data(), 16, 1);
+        return PeerTook(MARKER, before + 1);
+    }
+};
+
+TEST_F(PartySkillsLinksTest, EachPartySkillReachesTheListedCharactersButTheCaster) {
+    struct Case {
+        int classCode, skill;
+        std::vector<std::string> effects;
+    };
+    const Case cases[] = {
+        {2, 93, {"PowerEnhance@own", "PowerEnhance@other"}},
+        {6, 42, {"HolyValorMember@own", "HolyValorMember@other"}},
+        {6, 93, {"HolyBenedicShot@own", "HolyBenedic@own", "HolyBenedicShot@other", "HolyBenedic@other"}},
+        {8, 60, {"Extinction@caster", "Extinction@other"}}, // the caster too, never the player
+        {9, 43, {"Alas@own", "Alas@other"}},
+        {10, 45, {"MigalMember@own"}},
+        {10, 76, {"MidrandaMember@own"}},
+        {10, 77, {"MourningOfPreyHit@other"}}, // the player only while Migal or Midranda runs
+        {11, 93, {"Skill5_MartialArtist_HardTrainingKeep@own"}},
+        {3, 93, {}}, // no such party skill
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
+        Clear();
+        Dispatch(PartySkill(c.classCode, c.skill, 3, 3, {CASTER, OWN, OTHER}));
+        EXPECT_EQ(Effects(), c.effects);
+    }
+    ASSERT_TRUE(Flushed());
+    EXPECT_EQ(PeerCount(MSG_ITEM_EFFECT), 0) << "nothing blocked, nothing to tell the server";
+}
+
+TEST_F(PartySkillsLinksTest, ABlockingSkillTellsTheServerInsteadOfApplying) {
+    struct Case {
+        int classCode, skill;
+        uint32_t blocking;
+    };
+    const Case cases[] = {{2, 93, 0x01100004},
+                          {6, 42, 0x05020004},
+                          {6, 42, 0x05010002},
+                          {6, 93, 0x05100004},
+                          {9, 43, 0x10020002}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
+        Clear();
+        const int told = PeerCount(MSG_ITEM_EFFECT);
+        AddRunningSkill(c.blocking, 60, 0, 0);
+        Dispatch(PartySkill(c.classCode, c.skill, 3, 2, {CASTER, OWN}));
+        EXPECT_TRUE(Effects().empty());
+        ASSERT_TRUE(PeerTook(MSG_ITEM_EFFECT, told + 1));
+        EXPECT_EQ(LastTaken(MSG_ITEM_EFFECT).Word(12), c.skill);
+        SkillWindow::RemoveRunningSkill(c.blocking);
+    }
+}
+
+TEST_F(PartySkillsTest, MigalEndsAtItsDurationAndMourningNeedsOneOfTheAdvents) {
+    Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
+    EXPECT_EQ(PlayerSkillState.migalEnd, GameClock + 140u * 1000u); // level 2 of the standard column
+    Clear();
+    AddRunningSkill(0x50080003, 60, 0, 0); // Midranda keeps Migal off
+    Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
+    EXPECT_TRUE(Effects().empty());
+    Dispatch(PartySkill(10, 77, 2, 2, {CASTER, OWN}));
+    EXPECT_EQ(Effects(), std::vector<std::string>{"MourningOfPreyHit@own"});
+}
+
+TEST_F(PartySkillsTest, HostileLevelsAndCountsAreHeldToTheMessage) {
+    struct Case {
+        int level;
+        int32_t counted;
+        size_t idsSent;
+        size_t effects;
+    };
+    const Case cases[] = {
+        {0, 3, 3, 0},  {11, 3, 3, 0},         {3, 1000, 3, 2}, // only the ids the message holds
+        {3, -7, 3, 0}, {3, 0x7FFFFFFF, 2, 1}, {3, 1, 3, 0},    // the caster alone
+    };
+    const std::vector<uint32_t> ids = {CASTER, OWN, OTHER};
+    for (const Case& c : cases) {
+        Clear();
+        Dispatch(PartySkill(2, 93, c.level, c.counted,
+                            std::vector<uint32_t>(ids.begin(), ids.begin() + static_cast<long>(c.idsSent))));
+        EXPECT_EQ(Effects().size(), c.effects) << "level " << c.level << " count " << c.counted;
+    }
+}
+
+TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
+    struct Case {
+        int selector;
+        uint32_t word;
+        int valueB;
+        std::vector<std::string> effects;
+    };
+    const Case cases[] = {
+        {3, 0x24C, 0, {"ForceOfNature@own"}},
+        {5, 0x23B, 0, {"TriumphOfValhalla@own"}},
+        {5, 0x24A, 0, {"HellOfValhalla@own"}},
+        {7, 0x25D, 0, {"ThirdAnima@own"}},
+        {8, 0x22B, 0, {"HolyReflection@own"}},
+        {8, 0x23D, 0, {"VirtualLife@own"}},
+        {8, 0xA3D, 0, {}}, // a level index past the value table's ten rows
+        {9, 0x23D, 0, {}}, // not a class of the second pass
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " word " << std::hex << c.word);
+        Clear();
+        Dispatch(RelayedSkill(c.selector, c.word, 0, c.valueB));
+        EXPECT_EQ(Effects(), c.effects);
+    }
+    EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
+    EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {
+    struct Case {
+        int valueB, kind;
+    };
+    const Case cases[] = {{0, 4}, {1, 5}, {2, 3}, {3, 0}};
+    for (const Case& c : cases) {
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        Dispatch(RelayedSkill(7, 0x32B, 0, c.valueB));
+        EXPECT_EQ(PlayerSkillState.enchantLevel, 3);
+        EXPECT_EQ(PlayerSkillState.enchantKind, c.kind) << c.valueB;
+        EXPECT_EQ(PlayerSkillState.enchantEnd, c.kind ? GameClock + 180u * 1000u : 0u) << c.valueB;
+    }
+}
+
+TEST_F(PartySkillsLinksTest, ResurrectionOnlyRaisesAPlayerWhoLiesDead) {
+    smMOTIONDEF dead;
+    dead.stateCode = 288;
+    smMOTIONDEF standing;
+    standing.stateCode = 64;
+    for (smMOTIONDEF* motion : {&standing, &dead}) {
+        self_->motion = motion;
+        Dispatch(RelayedSkill(8, 0x43B));
+        const bool raised = motion == &dead;
+        EXPECT_EQ(PlayerSkillState.noAttackSteps, raised ? 350 : 0);
+    }
+    ASSERT_TRUE(Flushed());
+    ASSERT_EQ(PeerCount(MSG_SKILL_CAST), 1) << "only the dead player is raised";
+    EXPECT_EQ(LastTaken(MSG_SKILL_CAST).Word(12), 59 | 4 << 8) << "skill 59, the level index in the code";
+    self_->motion = nullptr;
+}
+
+TEST_F(PartySkillsTest, SkillsWithoutALevelActOnTheNamedUnit) {
+    Dispatch(RelayedSkill(static_cast<int>(OTHER), 26));
+    EXPECT_EQ(Effects(), std::vector<std::string>{"Healing@other"});
+    Clear();
+    Dispatch(RelayedSkill(static_cast<int>(OTHER), 0x11A)); // a level: not the first pass
+    EXPECT_TRUE(Effects().empty());
+    Dispatch(RelayedSkill(static_cast<int>(OWN), 241));
+    Dispatch(RelayedSkill(static_cast<int>(CASTER), 241));
+    EXPECT_EQ(Effects(), (std::vector<std::string>{"VirtualLife@own", "VirtualLife@caster"}));
+    struct Bonus {
+        int valueA;
+        int first, second;
+    };
+    const Bonus bonuses[] = {{0x080A0100, 2100, 0}, {0x080B0500, 2100, 0}, {0x080A1100, 0, 2100}, {5, 0, 0}};
+    for (const Bonus& b : bonuses) {
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        Dispatch(RelayedSkill(0, 168, b.valueA));
+        EXPECT_EQ(PlayerSkillState.bonusTimer[0], b.first) << std::hex << b.valueA;
+        EXPECT_EQ(PlayerSkillState.bonusTimer[1], b.second) << std::hex << b.valueA;
+    }
+}
+
+TEST_F(PartySkillsTest, TheOwnClassEndsItsSkillsTheServerNames) {
+    struct Case {
+        int classCode, skill;
+        uint32_t running;
+    };
+    const Case cases[] = {{4, 59, 0x03040002}, {9, 61, 0x10040004}};
+    for (const Case& c : cases) {
+        self_->smCharInfo.classCode = c.classCode;
+        PlayerSkillState.valhallaFloat = PlayerSkillState.shadowValue = 5;
+        AddRunningSkill(c.running, 60, 0, 0);
+        Dispatch(RelayedSkill(0, static_cast<uint32_t>(c.skill) | 0x100));
+        EXPECT_EQ(IsSkillRunning(c.running), 0) << c.classCode;
+        EXPECT_EQ(c.classCode == 4 ? PlayerSkillState.valhallaFloat : PlayerSkillState.shadowValue, 0);
+    }
+}
+
+} // namespace
+} // namespace net_test
