@@ -7,11 +7,6 @@
 
 #include <cstring>
 
-// PLACEHOLDER: waits for the unit object pool; no object is handed out.
-smUNIT* TakePooledCharObject(smUNIT*) {
-    return nullptr;
-}
-
 // PLACEHOLDER: waits for the target portrait.
 sPORTRAIT_STATE PortraitState = {};
 
@@ -43,22 +38,6 @@ bool IsGroundItemShown(DropItem*) {
     return true;
 }
 
-// PLACEHOLDER: the unit object pool waits for the play loop; one zeroed unit serves the player.
-static smUNIT* PooledPlayer = nullptr;
-smUNIT* ResetCharObjectPool() {
-    delete PooledPlayer;
-    PooledPlayer = new smUNIT();
-    // The pool hands out zeroed records: the constructor's defaults wait for smUNIT::Init.
-    std::memset(static_cast<void*>(PooledPlayer), 0, sizeof(*PooledPlayer));
-    return PooledPlayer;
-}
-// PLACEHOLDER: the unit object pool waits for the play loop.
-int FreeCharObjectPool() {
-    if (PlayerUnit == PooledPlayer) PlayerUnit = nullptr;
-    delete PooledPlayer;
-    PooledPlayer = nullptr;
-    return 1;
-}
 // PLACEHOLDER: waits for the world drawing (units, ground items, picking); nothing is drawn.
 int DrawWorld(int, int, int, int, int, int) {
     return 0;

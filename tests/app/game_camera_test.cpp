@@ -61,7 +61,9 @@ class GameCameraTest : public shell_test::ShellFixture {
         MainPipeline.farView = 0;
         ResetCamera();
         ASSERT_EQ(SetGameMode(2), 1);
-        // The game start stood the player at the start point: the tests place it themselves.
+        // The game start stood the player at the start point and moved it into the unit pool: the
+        // tests place their own.
+        PlayerUnit = &player;
         startPoint = {player.pX, player.pY, player.pZ};
         player.motion = &motion;
         player.pX = 1000 * 256;

@@ -79,6 +79,8 @@ class ShellFixture : public ::testing::Test {
     void TearDown() override {
         SetGameMode(0);
         DestroyStartScreens();
+        // The game start moved the player into the unit pool.
+        FreeCharObjectPool();
     }
     // Advances the clock and runs one frame.
     void Frame(ULONGLONG ms) {

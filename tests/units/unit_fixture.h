@@ -13,6 +13,7 @@
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "win32.h"
+#include "world/model_release.h"
 #include "world/world_services.h"
 
 #include "support/temp_dir.h"
