@@ -6,15 +6,6 @@
 
 #include <cstring>
 
-// PLACEHOLDER: waits for the unit bars; nothing is drawn.
-int smUNIT::DrawHpBar(int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the unit bars; nothing is drawn.
-int smUNIT::DrawHpBarColored(int, int) {
-    return 0;
-}
-
 // PLACEHOLDER: waits for the player's input handlers; nothing is picked.
 int PickTargetUnderMouse() {
     return 0;
