@@ -20,6 +20,7 @@
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
+#include "world/model_release.h"
 #include "world/play_state.h"
 #include "world/world_events.h"
 #include "world/world_services.h"
@@ -133,6 +134,8 @@ int InitStartField() {
 }
 
 int InitGamePlay() {
+    // Pinned for the whole game, so items dropped and picked up do not load their models again.
+    PreloadDropItemModels();
     ClearPartyWindow();
     dwSaveSentTime = 0;
     dwAutoSaveTime = GameClock + PLAY_FIRST_AUTOSAVE;

@@ -155,4 +155,29 @@ TEST_F(DropItemTest, ASecondAnnouncementWhileTheModelLoadsQueuesNothing) {
     EXPECT_EQ(ModelLoadQueue.writeCounter, before + 1);
 }
 
+TEST_F(DropItemTest, GameStartPinsTheGroundModelsUpToTheLastPreloadedRow) {
+    std::memset(static_cast<void*>(ItemDefTable), 0, sizeof(ItemDefTable));
+    FillItemRow(0, kSword, "ws201", 6);
+    FillItemRow(1, 0x05010100, "nothing-here", 0); // the last row preloaded; its file is missing
+    FillItemRow(2, kShield, "ds101", 2);
+    EXPECT_EQ(PreloadDropItemModels(), 1);
+    const auto loaded = [](const char* part) -> const ModelCacheEntry* {
+        for (const ModelCacheEntry& e : UnitModelCache.entries)
+            if (e.model && std::strstr(e.fileName, part)) return &e;
+        return nullptr;
+    };
+    const ModelCacheEntry* sword = loaded("itws201");
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->refCount, PRELOAD_REF_COUNT);
+    EXPECT_EQ(loaded("itds101"), nullptr);
+
+    // A ground item showing the pinned model and then closed leaves it loaded.
+    const Row row = Announcement(kSword, 0, 256, 0, "Blade");
+    item.Set(row.bytes);
+    item.Close();
+    FlushModelReleaseQueue();
+    EXPECT_EQ(sword->refCount, PRELOAD_REF_COUNT);
+    EXPECT_NE(sword->model, nullptr);
+}
+
 } // namespace
