@@ -59,17 +59,7 @@ void DropItem::SetPosition(int px, int py, int pz) {
     x = px;
     y = py;
     z = pz;
-    if (py == 0) {
-        bool found = false;
-        int top = 0;
-        for (smSTAGE* stage : PlayStagePair.stage) {
-            if (!stage) continue;
-            const int h = stage->TopHeight(px, pz);
-            if (!found || h > top) top = h;
-            found = true;
-        }
-        y = top;
-    }
+    if (py == 0) y = StagePairTopHeight(px, pz);
 }
 
 void DropItem::SetModel(smMODEL* m) {

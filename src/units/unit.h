@@ -415,6 +415,9 @@ int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angle
 int UpdatePlayerClanFlag(int clanCode);
 void UpdateClanFlags(int clanCode);
 
+// The higher ground of the two loaded stages at a point (0 when neither is loaded).
+int StagePairTopHeight(int x, int z);
+
 // The camera unit, ground-item, portrait, glow and shadow drawing use.
 struct smUNIT_DRAW_CAMERA {
     int32_t x, y, z;
