@@ -90,3 +90,5 @@ class SkillWindow {
 };
 // The running skills' timers, once per logic step.
 int UpdateRunningSkills();
+// Non-zero when the caster's area skill strengthens the target (the world drawing tints it).
+int GetAreaSkillBonus(smUNIT* caster, smUNIT* target);

@@ -98,3 +98,7 @@ int GetSkillRange(uint32_t, int, int) {
 int UseTargetSkill(uint32_t, smUNIT*) {
     return 0;
 }
+// PLACEHOLDER: waits for the skill activation; no unit is strengthened.
+int GetAreaSkillBonus(smUNIT*, smUNIT*) {
+    return 0;
+}

@@ -2,8 +2,10 @@
 
 #include "base/process_globals.h"
 #include "engine/draw_2d.h"
+#include "engine/engine_config.h"
 #include "engine/materials.h"
 #include "units/unit.h"
+#include "world/field_record.h"
 
 int LifeBarFrameImage = -1;
 int LifeBarFillImage = -1;
@@ -68,4 +70,55 @@ int smUNIT::DrawHpBar(int x, int y, int current, int maximum) {
 int smUNIT::DrawHpBarColored(int x, int y) {
     const int life = smCharInfo.life, maxLife = smCharInfo.lifeMax;
     return DrawSmallLifeBar(x, y, life, maxLife, GetLifeBarColour(life, maxLife));
+}
+
+namespace {
+
+constexpr int BOSS_MONSTER_BY_HITS = 5632;
+constexpr int BOSS_HITS_NEEDED = 10;
+constexpr int BossMonsters[] = {20496, 20512, 20513, 20514, 20515, 20528};
+
+struct LargeBarStyle {
+    int testWidth, testHeight;
+    float sourceWidth, texWidth;
+    float drawnWidth, drawnHeight;
+    int fillSpan, fillStart;
+};
+constexpr LargeBarStyle LargeStyle = {250, 20, 250.0f, 320.0f, 250.0f, 20.0f, 228, 7};
+constexpr LargeBarStyle SmallStyle = {100, 16, 100.0f, 128.0f, 100.0f, 16.0f, 92, 3};
+
+bool UsesLargeStyle() {
+    if (!smConfig.largeHpBar) return false;
+    const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
+    return !field || (field->FieldNumber != 30 && field->FieldNumber != 33);
+}
+
+} // namespace
+
+int smUNIT::DrawLargeHpBar(int x, int y) {
+    if (smCharInfo.kind == UNIT_KIND_MONSTER) {
+        const int code = smCharInfo.monsterCode;
+        bool boss = code == BOSS_MONSTER_BY_HITS && hitsSent >= BOSS_HITS_NEEDED;
+        for (int c : BossMonsters)
+            boss = boss || code == c;
+        if (boss) bossMark = 1;
+    }
+    if (!bossMark) return 0;
+    const int life = smCharInfo.life, maxLife = smCharInfo.lifeMax;
+    const LargeBarStyle& style = UsesLargeStyle() ? LargeStyle : SmallStyle;
+    if (maxLife == 0 || x < 0 || y < 0 || x + style.testWidth >= WinSizeX || y + style.testHeight >= WinSizeY)
+        return 0;
+    // 4:3 screens scale from 800 wide, others from 1000.
+    const float s = WinSizeY == (WinSizeX / 4) * 3 ? float(WinSizeX) / 800.0f : float(WinSizeX) / 1000.0f;
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    DrawIndexedImagePart(LifeBarFrameImage, fx, fy, style.drawnWidth * s, style.drawnHeight * s,
+                         style.texWidth, LIFE_BAR_TEX_HEIGHT, 0, 0, style.sourceWidth, LIFE_BAR_SOURCE_HEIGHT,
+                         255);
+    if (life > 0) {
+        const int w = life * style.fillSpan / maxLife + style.fillStart;
+        DrawIndexedImagePartColor(LifeBarFillImage, fx, fy, static_cast<float>(w) * s, style.drawnHeight * s,
+                                  style.texWidth, LIFE_BAR_TEX_HEIGHT, 0, 0, static_cast<float>(w),
+                                  LIFE_BAR_SOURCE_HEIGHT, GetLifeBarColour(life, maxLife));
+    }
+    return 1;
 }

@@ -135,6 +135,8 @@ int InitStartField() {
 
 int InitGamePlay() {
     // Pinned for the whole game, so items dropped and picked up do not load their models again.
+    PreloadCharModels();
+    PreloadHeadModels();
     PreloadDropItemModels();
     ClearPartyWindow();
     dwSaveSentTime = 0;

@@ -5,6 +5,8 @@
 #include "server/server_services.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "win32.h"
+#include "world/char_appearance.h"
 #include "world/world_services.h"
 
 #include <cstdio>
@@ -67,6 +69,42 @@ int PreloadDropItemModels() {
         }
         if (row.itemCode == LAST_PRELOADED_ITEM_CODE) break;
     }
+    return loaded;
+}
+
+namespace {
+// A game folder without the character folder has none of the table's models: 2,400 failed loads
+// would only slow the start.
+bool HasCharModelFolder() {
+    char folder[MODEL_CACHE_NAME];
+    std::snprintf(folder, sizeof(folder), "%s", CHAR_MODEL_FOLDER);
+    folder[std::strlen(folder) - 1] = 0; // without the trailing backslash
+    const DWORD attributes = GetFileAttributesA(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+} // namespace
+
+int PreloadCharModels() {
+    if (!HasCharModelFolder()) return 0;
+    int loaded = 0;
+    char file[MODEL_CACHE_NAME];
+    for (int row = 0; row < BODY_TABLE_ROWS; ++row)
+        for (int column : {0, 10, 11, 12, 13, 14, 15, 16, 17}) {
+            const char* name = BodyModelTable(row, column);
+            if (!name) continue;
+            std::snprintf(file, sizeof(file), "%s%s", CHAR_MODEL_FOLDER, name);
+            loaded += AddPreloadModel(file);
+        }
+    return loaded;
+}
+
+int PreloadHeadModels() {
+    if (!HasCharModelFolder()) return 0;
+    int loaded = 0;
+    for (int cls = 1; cls <= 11; ++cls)
+        for (int row = 0; row < HEAD_TABLE_ROWS; ++row)
+            for (int column = 0; column < HEAD_TABLE_COLUMNS; ++column)
+                if (const char* head = HeadModelTables(cls, row, column)) loaded += AddPreloadModel(head);
     return loaded;
 }
 

@@ -35,6 +35,10 @@ void ForgetModelReleases();
 int AddPreloadModel(const char* fileName);
 // Pins the ground model of every item row up to the last preloaded code.
 int PreloadDropItemModels();
+// Pins the body models of the body table's columns 0 and 10 to 17, and every head model: the
+// number that loaded (the others are skipped).
+int PreloadCharModels();
+int PreloadHeadModels();
 
 // The pool's records, null where none was allocated.
 extern smUNIT* CharObjectPool[CHAR_OBJECT_POOL_SIZE];
