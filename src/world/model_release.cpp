@@ -73,19 +73,15 @@ int PreloadDropItemModels() {
 }
 
 namespace {
-// A game folder without the character folder has none of the table's models: 2,400 failed loads
-// would only slow the start.
-bool HasCharModelFolder() {
-    char folder[MODEL_CACHE_NAME];
-    std::snprintf(folder, sizeof(folder), "%s", CHAR_MODEL_FOLDER);
-    folder[std::strlen(folder) - 1] = 0; // without the trailing backslash
-    const DWORD attributes = GetFileAttributesA(folder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Most of the tables' files are missing from a small game folder; each failed load would log two
+// errors, so a file that is not there is skipped before it is tried.
+int PreloadIfPresent(const char* fileName) {
+    if (GetFileAttributesA(fileName) == INVALID_FILE_ATTRIBUTES) return 0;
+    return AddPreloadModel(fileName);
 }
 } // namespace
 
 int PreloadCharModels() {
-    if (!HasCharModelFolder()) return 0;
     int loaded = 0;
     char file[MODEL_CACHE_NAME];
     for (int row = 0; row < BODY_TABLE_ROWS; ++row)
@@ -93,18 +89,17 @@ int PreloadCharModels() {
             const char* name = BodyModelTable(row, column);
             if (!name) continue;
             std::snprintf(file, sizeof(file), "%s%s", CHAR_MODEL_FOLDER, name);
-            loaded += AddPreloadModel(file);
+            loaded += PreloadIfPresent(file);
         }
     return loaded;
 }
 
 int PreloadHeadModels() {
-    if (!HasCharModelFolder()) return 0;
     int loaded = 0;
     for (int cls = 1; cls <= 11; ++cls)
         for (int row = 0; row < HEAD_TABLE_ROWS; ++row)
             for (int column = 0; column < HEAD_TABLE_COLUMNS; ++column)
-                if (const char* head = HeadModelTables(cls, row, column)) loaded += AddPreloadModel(head);
+                if (const char* head = HeadModelTables(cls, row, column)) loaded += PreloadIfPresent(head);
     return loaded;
 }
 

@@ -56,8 +56,8 @@ TEST_F(DropItemTest, AnAnnouncementNamesTheItemsModelOrAFlag) {
         bool loads;
     } cases[] = {
         {"a sword", kSword, "Image\\dovArada\\Items\\DropItem\\itws201.ASE", true},
-        {"money", 0, DROP_ITEM_FLAG_MODEL, false},
-        {"a code without a row", 0x0A0B0C00, DROP_ITEM_FLAG_MODEL, false},
+        {"money", 0, DROP_ITEM_FLAG_MODEL, true},
+        {"a code without a row", 0x0A0B0C00, DROP_ITEM_FLAG_MODEL, true},
     };
     for (const auto& c : cases) {
         DropItem one{};

@@ -181,6 +181,26 @@ TEST_F(WorldDrawTest, AUnitInFrontOfAGroundItemWinsAndTheItemIsPickedAlone) {
     EXPECT_FALSE(item.visible);
 }
 
+TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
+    smUNIT& knight = Place(1, "char\\tmABCD\\B002.ini", -10, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_TRUE(knight.bodyModel);
+    // An item without a definition row has no model of its own: it lies as a flag.
+    DropItem& gold = DropItems[0];
+    uint8_t row[DROP_ITEM_ROW_SIZE] = {};
+    const uint32_t code = 0x05010100;
+    std::memcpy(row + 8, &code, 4);
+    const int32_t at[3] = {15 * 256, 256, UNIT_Z};
+    std::memcpy(row + 12, at, 12);
+    std::snprintf(reinterpret_cast<char*>(row + 24), 64, "120 Gold");
+    ASSERT_EQ(gold.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    EXPECT_STREQ(gold.modelFile, DROP_ITEM_FLAG_MODEL);
+    Frame();
+    EXPECT_GT(knight.drawnCount, 0);
+    EXPECT_TRUE(gold.visible);
+}
+
 TEST_F(WorldDrawTest, FarUnitCullingSwitchesOnAbove30AndOffBelow20) {
     const struct {
         int units;
