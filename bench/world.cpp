@@ -6,7 +6,6 @@
 #include "app/winmain.h"
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
-#include "engine/ase_stage.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/projection.h"
@@ -25,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -66,11 +67,13 @@ class Scene {
         FillItem(3, kSword, "ws201", 6);
         FillItem(6, kShield, "ds101", 2);
 
-        stage = LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
-        if (stage) {
-            PlayStagePair.stage[0] = stage;
-            groundY = stage->TopHeight(centreX, centreZ);
-        }
+        // The sample village as the game loads it, the crowd at its start point.
+        stage = new smSTAGE();
+        QueueStageLoad(stage, "field\\zorodive\\village-2.ase");
+        PlayStagePair.stage[0] = stage;
+        centreX = 2592 * 256;
+        centreZ = -18566 * 256;
+        groundY = stage->TopHeight(centreX, centreZ);
         // A crowd on a grid in front of the camera: heroes with sword and shield, and crawlers.
         for (int i = 0; i < kUnits; ++i) {
             smUNIT& u = OtherUnits[i];
@@ -88,6 +91,7 @@ class Scene {
                 u.SetWeaponModel(kShield, 2);
             }
             u.SetMotion(hero ? MOTION_RUN : MOTION_WALK);
+            u.inUse = 1;
         }
         LoadPendingTextures();
     }
@@ -147,8 +151,30 @@ class Scene {
     int centreX = 0, centreZ = 0, groundY = 0;
 };
 
+// BENCH_WORLD_DUMP=file.ppm writes the scene's picture, to look at what is timed.
+void DumpFrame(Scene& s, const char* path) {
+    s.Frame();
+    int w = 0, h = 0, pitch = 0;
+    const uint32_t* pixels = plat::D3D9BackBuffer(s.device.dev, &w, &h, &pitch);
+    FILE* f = pixels ? std::fopen(path, "wb") : nullptr;
+    if (!f) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[y * pitch + x];
+            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
 Scene& TheScene() {
     static Scene scene;
+    static const bool dumped = [] {
+        if (const char* path = std::getenv("BENCH_WORLD_DUMP")) DumpFrame(scene, path);
+        return true;
+    }();
+    (void)dumped;
     return scene;
 }
 
@@ -159,6 +185,7 @@ void WorldFrame(benchmark::State& state) {
     for (auto _ : state)
         drawn = s.Frame();
     state.counters["units_drawn"] = drawn;
+    state.counters["stage_faces"] = s.stage ? s.stage->faceCount : 0;
 }
 BENCHMARK(WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

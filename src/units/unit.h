@@ -471,6 +471,15 @@ struct smUNIT_DRAW_CAMERA {
 extern smUNIT_DRAW_CAMERA UnitDrawCamera;
 void SetUnitDrawCamera(int x, int y, int z, int angleX, int angleY, int angleZ);
 
+// The render colour offsets as a value, put back after a tinted draw, and a raise of the three
+// colours.
+struct smRENDER_COLOUR {
+    int32_t r, g, b, a;
+};
+smRENDER_COLOUR SaveRenderColour();
+void PutRenderColour(const smRENDER_COLOUR& colour);
+void AddRenderColour(int r, int g, int b);
+
 // The weapon glow pulse added to the render colour while a weapon is drawn, and its undoing.
 int SetWeaponGlowColour(const int32_t* glow);
 void RestoreRenderColour();

@@ -5,6 +5,7 @@
 #include "units/unit.h"
 
 #include "app/graphics_start.h"
+#include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
@@ -49,29 +50,6 @@ bool IsOneOf(int value, const int* list, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (list[i] == value) return true;
     return false;
-}
-
-struct RenderColour {
-    int32_t r, g, b, a;
-};
-
-RenderColour SaveRenderColour() {
-    const smPIPELINE& p = MainPipeline;
-    return {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};
-}
-
-void PutRenderColour(const RenderColour& c) {
-    smPIPELINE& p = MainPipeline;
-    p.colourOffsetR = c.r;
-    p.colourOffsetG = c.g;
-    p.colourOffsetB = c.b;
-    p.colourOffsetA = c.a;
-}
-
-void AddRenderColour(int r, int g, int b) {
-    MainPipeline.colourOffsetR += r;
-    MainPipeline.colourOffsetG += g;
-    MainPipeline.colourOffsetB += b;
 }
 
 smVEC3 CameraPoint() {
@@ -143,6 +121,25 @@ bool StandsInTown(const smUNIT& unit) {
 
 } // namespace
 
+smRENDER_COLOUR SaveRenderColour() {
+    const smPIPELINE& p = MainPipeline;
+    return {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};
+}
+
+void PutRenderColour(const smRENDER_COLOUR& c) {
+    smPIPELINE& p = MainPipeline;
+    p.colourOffsetR = c.r;
+    p.colourOffsetG = c.g;
+    p.colourOffsetB = c.b;
+    p.colourOffsetA = c.a;
+}
+
+void AddRenderColour(int r, int g, int b) {
+    MainPipeline.colourOffsetR += r;
+    MainPipeline.colourOffsetG += g;
+    MainPipeline.colourOffsetB += b;
+}
+
 int smUNIT::Draw() {
     drawnCount = 0;
     onScreen = 0;
@@ -181,7 +178,7 @@ int smUNIT::Draw() {
         linkSource = nullptr;
     }
 
-    const RenderColour caller = SaveRenderColour();
+    const smRENDER_COLOUR caller = SaveRenderColour();
     smPIPELINE& p = MainPipeline;
     int tintR = displayColour[0], tintG = displayColour[1], tintB = displayColour[2],
         tintA = displayColour[3];
@@ -278,7 +275,7 @@ int smUNIT::Draw() {
         } else {
             const int event = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
             if (event == 26 || event == 44) {
-                const RenderColour before = SaveRenderColour();
+                const smRENDER_COLOUR before = SaveRenderColour();
                 AddRenderColour(100, 100, 80);
                 RenderOnBone(rightHand.model, skeletonModel, shieldBone, at, angles, drawFrame,
                              rightHand.glow);
@@ -317,7 +314,7 @@ int smUNIT::DrawShadow() {
     for (int i = 0; i < 2; ++i) {
         smUNIT_HAND& hand = *hands[i];
         if (!hand.model || !hand.bone || glowShown[i] || (hand.glow[4] & UNIT_GLOW_SHIFT_MASK) == 0) continue;
-        const RenderColour before = SaveRenderColour();
+        const smRENDER_COLOUR before = SaveRenderColour();
         MainPipeline.colourOffsetA -= 64;
         RenderOnBone(hand.model, skeletonModel, hand.bone, at, angles, frame, hand.glow);
         PutRenderColour(before);
@@ -336,7 +333,7 @@ int smUNIT::DrawWeaponGlow() {
 
 void smUNIT::DrawAfterImages() {
     if (!bodyModel) return;
-    const RenderColour caller = SaveRenderColour();
+    const smRENDER_COLOUR caller = SaveRenderColour();
     for (smUNIT_AFTER_IMAGE& image : afterImages) {
         if (!image.used) continue;
         const uint32_t age = GameClock - image.startTime;

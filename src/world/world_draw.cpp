@@ -5,6 +5,7 @@
 #include "world/world_draw.h"
 
 #include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/render_effects.h"
@@ -14,6 +15,7 @@
 #include "engine/stage_objects.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/progress_senders.h"
 #include "interface/interface_services.h"
 #include "skills/running_skill_links.h"
@@ -26,6 +28,7 @@
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 POINT HoverLabelPoint = {0, 0};
@@ -94,28 +97,6 @@ int64_t WholeDistance2(int ax, int ay, int az, int bx, int by, int bz) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-struct SavedColour {
-    int32_t r, g, b, a;
-};
-
-SavedColour SaveColour() {
-    const smPIPELINE& p = MainPipeline;
-    return {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};
-}
-
-void PutColour(const SavedColour& c) {
-    MainPipeline.colourOffsetR = c.r;
-    MainPipeline.colourOffsetG = c.g;
-    MainPipeline.colourOffsetB = c.b;
-    MainPipeline.colourOffsetA = c.a;
-}
-
-void AddColour(int r, int g, int b) {
-    MainPipeline.colourOffsetR += r;
-    MainPipeline.colourOffsetG += g;
-    MainPipeline.colourOffsetB += b;
-}
-
 bool IsAlive(const smUNIT& unit) {
     return unit.smCharInfo.life > 0 && (!unit.motion || unit.motion->stateCode != MOTION_DYING);
 }
@@ -137,9 +118,7 @@ uint32_t OutlineColour(const smUNIT& unit) {
 
 void SetHoverOutline(const smUNIT& unit, int x, int y, int z) {
     const int64_t d2 = WholeDistance2(unit.pX, unit.pY, unit.pZ, x, y, z);
-    int distance = 0;
-    while (int64_t(distance + 1) * (distance + 1) <= d2)
-        distance = distance < 65535 ? distance + 1 : distance;
+    const int distance = int(std::sqrt(double(d2)));
     MainPipeline.SetOutline(1, distance, 1.4f, 0.0f, OutlineColour(unit));
 }
 
@@ -172,31 +151,31 @@ void UpdateRunningEffectFlags(smUNIT& player) {
 }
 
 void DrawPlayerWithTint(smUNIT& player) {
-    const SavedColour saved = SaveColour();
+    const smRENDER_COLOUR saved = SaveRenderColour();
     const int field = FieldNumberOf(&player);
     const int tint = player.tintSteps > 0 ? player.tintSteps : AttackLockSteps;
     bool draw = true;
     if (InOnPhase(tint)) {
         if (player.tintSteps > 0) {
             if (field == FIELD_TINT_SOFT_A || field == FIELD_TINT_SOFT_B)
-                AddColour(50, 155, 155);
+                AddRenderColour(50, 155, 155);
             else if (field == FIELD_TINT_STRONG)
-                AddColour(80, 0, 80);
+                AddRenderColour(80, 0, 80);
         } else {
-            AddColour(80, 0, 80);
+            AddRenderColour(80, 0, 80);
         }
     } else if (InOnPhase(player.blinkSteps)) {
         if (field == FIELD_TINT_STRONG)
-            AddColour(0, 0, 80);
+            AddRenderColour(0, 0, 80);
         else
             draw = false;
     } else if (player.hitMark != 0 && field == FIELD_TINT_STRONG) {
-        if (player.hitMark > 0) AddColour(0, 80, 80);
+        if (player.hitMark > 0) AddRenderColour(0, 80, 80);
     } else {
         draw = player.invisibleSteps[0] <= 0 && player.invisibleSteps[1] <= 0;
     }
     if (draw) player.Draw();
-    PutColour(saved);
+    PutRenderColour(saved);
 }
 
 // A link skill (events 90 and 92) hangs its target on the caster's target bone.
@@ -320,7 +299,7 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
     }
     MarkSkillLinkTargets();
 
-    const SavedColour saved = SaveColour();
+    const smRENDER_COLOUR saved = SaveRenderColour();
     smUNIT* hoverUnit = nullptr;
     int bestDepth = INT32_MAX;
     int counted = 0;
@@ -333,20 +312,20 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
             continue;
         }
         if (areaBonus && IsAlive(unit) && GetAreaSkillBonus(player, &unit))
-            AddColour(40 + DarknessLevel / 4, 40 + DarknessLevel / 4, 100 + DarknessLevel / 4);
+            AddRenderColour(40 + DarknessLevel / 4, 40 + DarknessLevel / 4, 100 + DarknessLevel / 4);
         if (&unit == lpHoverChar) {
-            AddColour(40, 60, 60);
+            AddRenderColour(40, 60, 60);
             SetHoverOutline(unit, x, y, z);
         }
         if (unit.appearanceFade || unit.fadeInCounter || unit.fadeFlag || unit.invisibleSteps[0] > 0 ||
             unit.invisibleSteps[1] > 0) {
             unit.UpdateScreenPosition();
         } else {
-            if (InOnPhase(unit.tintSteps)) AddColour(80, 0, 80);
-            if (InOnPhase(unit.blinkSteps)) AddColour(0, 0, 80);
+            if (InOnPhase(unit.tintSteps)) AddRenderColour(80, 0, 80);
+            if (InOnPhase(unit.blinkSteps)) AddRenderColour(0, 0, 80);
             unit.Draw();
         }
-        PutColour(saved);
+        PutRenderColour(saved);
         ClearOutline();
         if (!unit.onScreen) continue;
         ++counted;
@@ -408,7 +387,13 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
         }
     }
 
-    if (HeldItem.itemCode != 0) {
+    // A shop window takes the mouse: nothing in the world is under it. (The interface windows of
+    // the game core are asked by the click itself.)
+    if (ShopWindow::isOpen || PersonalShopViewWindow::isOpen) {
+        lpHoverChar = nullptr;
+        lpHoverItem = nullptr;
+        if (MouseCursorKind >= 6 && MouseCursorKind <= 9) MouseCursorKind = 1;
+    } else if (HeldItem.itemCode != 0) {
         MouseCursorKind = 0;
     } else {
         MouseCursorKind = 1;
@@ -428,7 +413,7 @@ int DrawStagePair(int x, int y, int z, int ax, int ay, int az) {
     for (int slot = 0; slot < 2; ++slot) {
         smSTAGE* stage = PlayStagePair.stage[slot];
         if (!stage) continue;
-        const SavedColour saved = SaveColour();
+        const smRENDER_COLOUR saved = SaveRenderColour();
         const sFIELD* field = PlayStagePair.field[slot];
         if (DarknessLevel > 0 && field && field->FieldType == FIELD_TYPE_TOWN) {
             MainPipeline.colourOffsetR /= 2;
@@ -439,7 +424,7 @@ int DrawStagePair(int x, int y, int z, int ax, int ay, int az) {
             CollectGlares(*stage, x, y, z);
             if (stage->props) stage->props->Draw(x, y, z, ax, ay, az);
         }
-        PutColour(saved);
+        PutRenderColour(saved);
     }
     return 1;
 }

@@ -145,6 +145,11 @@ TEST_F(CharAppearanceTest, BodyAndHeadChoicesGoIntoTheLoadQueue) {
     EXPECT_STREQ(GetHeadModelByCode(&player), HeadModelTables(1, 4, 9));
     player.smCharInfo.appearanceCode = 0x123;
     EXPECT_EQ(GetHeadModelByCode(&player), nullptr);
+    // A code from another client may be well formed yet name a row or column past the table.
+    for (const auto& [row, column] : {std::pair{8, 0}, std::pair{255, 3}, std::pair{0, 27}}) {
+        player.smCharInfo.appearanceCode = MakeAppearanceCode(row, column);
+        EXPECT_EQ(GetHeadModelByCode(&player), nullptr) << row << "," << column;
+    }
 }
 
 TEST_F(CharAppearanceTest, HeadChangesAreRefusedOutsideTheTableOrWhenNothingChanges) {
@@ -221,6 +226,11 @@ TEST_F(CharAppearanceTest, ArmourColumnsComeFromTheItemCodesIndexByte) {
     smUNIT bare;
     bare.smCharInfo.classCode = 1;
     EXPECT_EQ(SetCharArmorModel(&bare, -1), 0) << "no head file: nothing to load with";
+    // A row from another client past the item table counts as no armour (column 0).
+    std::snprintf(bare.smCharInfo.headModelName, sizeof(bare.smCharInfo.headModelName), "%s",
+                  HeadModelTables(1, 0, 0));
+    EXPECT_EQ(SetCharArmorModel(&bare, ITEM_DEF_COUNT + 5), 1);
+    EXPECT_EQ(bare.armourColumn, 0);
 }
 
 TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {

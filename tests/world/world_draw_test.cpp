@@ -12,6 +12,7 @@
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
@@ -51,6 +52,7 @@ class WorldDrawTest : public UnitFixture {
         Keep(AttackLockSteps);
         Keep(DarknessLevel);
         Keep(LeftButtonHeld);
+        Keep(ShopWindow::isOpen);
         smPIPELINE& p = MainPipeline;
         for (int32_t* v : {&p.colourOffsetR, &p.colourOffsetG, &p.colourOffsetB, &p.colourOffsetA,
                            &p.vertexScale, &p.outlineStrength, &p.fixedViewMatrix})
@@ -122,20 +124,24 @@ TEST_F(WorldDrawTest, TheNearestLiveUnitStrictlyUnderTheMouseIsHoveredAndSetsThe
         const char* name;
         int x, y;
         bool keyA;
+        bool shopOpen;
         int nearLife;
         smUNIT* hovered;
         int cursor;
     } cases[] = {
-        {"over both: the nearer", cx, cy, false, 100, &near, 6},
-        {"on the nearer's left edge: none", near.screenRect[0], cy, false, 100, nullptr, 1},
-        {"the A key held: none", cx, cy, true, 100, nullptr, 1},
-        {"the nearer is dead: the farther", cx, far.screenY, false, 0, &far, 9},
-        {"far from both", 2, 2, false, 100, nullptr, 1},
+        {"over both: the nearer", cx, cy, false, false, 100, &near, 6},
+        {"on the nearer's left edge: none", near.screenRect[0], cy, false, false, 100, nullptr, 1},
+        {"the A key held: none", cx, cy, true, false, 100, nullptr, 1},
+        {"the nearer is dead: the farther", cx, far.screenY, false, false, 0, &far, 9},
+        {"far from both", 2, 2, false, false, 100, nullptr, 1},
+        {"a shop window open: none, and the attack cursor falls back", cx, cy, false, true, 100, nullptr, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MouseAt(c.x, c.y);
         KeyDownTable[0x41] = c.keyA ? 0x80 : 0;
+        ShopWindow::isOpen = c.shopOpen;
+        MouseCursorKind = 6;
         near.smCharInfo.life = static_cast<int16_t>(c.nearLife);
         Frame();
         EXPECT_EQ(lpHoverChar, c.hovered);
