@@ -296,7 +296,8 @@ int smUNIT::Draw() {
     if (projectileState == 1 && HeldCategoryOf(weaponCode) != CATEGORY_BOWS && leftHand.model) {
         smROT3 flight{(projectileAngles[0] - 1024) & ANGLE_MASK, (-projectileAngles[1] - 2048) & ANGLE_MASK,
                       projectileAngles[2] & ANGLE_MASK};
-        leftHand.model->skeleton = nullptr;
+        // Free of the hand's bone while it flies, then back on it.
+        leftHand.model->AttachToBone(nullptr, nullptr);
         RenderPosed(leftHand.model, {projectileX, projectileY, projectileZ}, flight, 0, nullptr, nullptr);
         leftHand.model->AttachToBone(skeletonModel, leftHand.bone);
     }

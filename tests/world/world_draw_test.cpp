@@ -319,6 +319,31 @@ TEST_F(WorldDrawTest, UnitDrawSkipsSilentNetworkUnitsAndFadesDyingMonsters) {
     EXPECT_FALSE(unit.inUse);
 }
 
+TEST_F(WorldDrawTest, AWeaponInFlightIsDrawnWhereItFliesAndGoesBackOnItsBone) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 2), 1);
+    ASSERT_TRUE(hero.leftHand.model);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto drawsOf = [&](int flying) {
+        hero.projectileState = flying;
+        hero.projectileX = 15 * 256;
+        hero.projectileY = 20 * 256;
+        hero.projectileZ = UNIT_Z / 2;
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_EQ(hero.Draw(), 1);
+        const size_t n = plat::D3D9Records(device->dev).size();
+        plat::D3D9SetRecording(device->dev, false);
+        return n;
+    };
+    const size_t holding = drawsOf(0);
+    EXPECT_GT(drawsOf(1), holding);
+    device->dev->EndScene();
+    EXPECT_EQ(hero.leftHand.model->skeleton, hero.skeletonModel);
+    for (int i = 0; i < hero.leftHand.model->meshCount; ++i)
+        EXPECT_EQ(hero.leftHand.model->meshes[i]->parent, hero.leftHand.bone);
+}
+
 TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
     Keep(LifeBarFrameImage);
     Keep(LifeBarFillImage);
