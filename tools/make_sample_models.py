@@ -13,6 +13,11 @@
   data/image/dovarada/items/dropitem/itws201.ase         a sword and a round shield, the models
   data/image/dovarada/items/dropitem/itds101.ase         a unit holds in its hands
   data/image/dovarada/items/dropitem/itemsample.bmp
+  data/char/tmabcd/b002.ase          the class-1 body in plate armour (the armour column 2), over the
+  data/char/tmabcd/b_*.ase           hero's skeleton, with its own copies of the hero's motions
+  data/char/tmabcd/b002.bmp
+  data/char/flag/flag.ase            the flag a ground item without a model of its own shows
+  data/char/flag/flag.bmp
   data/object/sample/crate.ase       a textured crate
   data/object/sample/crate.bmp
   data/image/motionmask.bmp          the motion-mask overlay: bands fading across the image
@@ -63,6 +68,45 @@ PARTS = [
     ("Bip01 L Thigh", (-3.8, -1.6, 0.0), (-0.4, 1.6, 18.0), (1, 1)),
     ("Bip01 R Thigh", (0.4, -1.6, 0.0), (3.8, 1.6, 18.0), (1, 1)),
 ]
+
+# The armoured body of the class-1 body table: the hero's figure in plate, with pauldrons, a
+# breastplate over the tunic and greaves over the trousers.
+ARMOUR_PARTS = PARTS + [
+    ("Bip01 Spine", (-5.0, -3.0, 23.0), (5.0, 3.0, 31.5), (0, 3)),           # breastplate
+    ("Bip01 L UpperArm", (-8.0, -1.8, 30.5), (-4.0, 1.8, 33.5), (1, 3)),    # pauldrons
+    ("Bip01 R UpperArm", (4.0, -1.8, 30.5), (8.0, 1.8, 33.5), (1, 3)),
+    ("Bip01 L Thigh", (-4.1, -1.9, 1.0), (-0.1, 1.9, 8.0), (1, 3)),         # greaves
+    ("Bip01 R Thigh", (0.1, -1.9, 1.0), (4.1, 1.9, 8.0), (1, 3)),
+]
+ARMOUR_COLOURS = {
+    (0, 0): (224, 184, 150),  # skin
+    (1, 0): (120, 40, 40),    # surcoat
+    (0, 1): (110, 110, 120),  # mail sleeves
+    (1, 1): (70, 60, 50),     # trousers
+    (1, 2): (60, 40, 25),     # belt
+    (0, 2): (40, 40, 40),
+    (0, 3): (175, 180, 190),  # plate
+    (1, 3): (150, 155, 165),  # plate, darker
+}
+ARMOUR_MOTIONS = [("b_stand.ase", "hero_stand.ase"), ("b_walk.ase", "hero_walk.ase"),
+                  ("b_run.ase", "hero_run.ase"), ("b_attack.ase", "hero_attack.ase")]
+
+# The flag a ground item without a model of its own shows: a pole and a cloth.
+FLAG_BOXES = [
+    ((-0.3, -0.3, 0.0), (0.3, 0.3, 14.0), (1, 0)),  # pole
+    ((0.3, -0.1, 8.5), (6.5, 0.1, 13.5), (0, 0)),   # cloth
+    ((-1.5, -1.5, 0.0), (1.5, 1.5, 0.6), (0, 1)),   # foot
+]
+FLAG_COLOURS = {
+    (0, 0): (230, 200, 40),  # cloth
+    (1, 0): (110, 80, 50),   # pole
+    (0, 1): (80, 80, 80),    # foot
+    (1, 1): (40, 40, 40),
+    (0, 2): (40, 40, 40),
+    (1, 2): (40, 40, 40),
+    (0, 3): (200, 200, 200),
+    (1, 3): (200, 200, 200),
+}
 
 # Texture cells: 2 columns by 4 rows of 32 x 16 texels.
 CELL_COLOURS = {
@@ -263,23 +307,24 @@ def write_motion(path, last, step, pose):
     write_text(path, lines)
 
 
-def write_hero(path):
+def write_hero(path, parts=None, material="hero_skin", bitmap="hero.bmp"):
+    parts = parts or PARTS
     lines = []
-    scene(lines, "hero.ase", 0)
-    material_list(lines, "hero_skin", "hero.bmp")
+    scene(lines, os.path.basename(path), 0)
+    material_list(lines, material, bitmap)
     # The skeleton's bones come with the figure, as the modelling tool exports them; the model
     # loader drops them.
     for name, parent, pos, half in BONES:
         bone_object(lines, name, parent, pos, half)
-    verts, faces, tverts, tfaces, owner = textured_boxes([(lo, hi) for _, lo, hi, _ in PARTS],
-                                                         [cell for _, _, _, cell in PARTS])
+    verts, faces, tverts, tfaces, owner = textured_boxes([(lo, hi) for _, lo, hi, _ in parts],
+                                                         [cell for _, _, _, cell in parts])
     lines += ["*GEOMOBJECT {", '\t*NODE_NAME "hero_body"']
     node_tm(lines, "hero_body", (0.0, 0.0, 0.0), 1)
     mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
     lines += ["\t*PHYSIQUE {", "\t\t*PHYSIQUE_NUMVERTEXASSIGNMENT %d" % len(verts),
               "\t\t*PHYSIQUE_VERTEXASSIGNMENT_LIST {"]
     for i, part in enumerate(owner):
-        bone = PARTS[part][0]
+        bone = parts[part][0]
         if i % 2 == 0:
             lines.append('\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE %d\t"%s"' % (i, bone))
         else:  # blended assignments follow their first node only
@@ -500,6 +545,14 @@ def main():
     write_boxes_model(os.path.join(items, "itws201.ase"), "item_sample", "itemsample.bmp", "sword", SWORD_BOXES)
     write_boxes_model(os.path.join(items, "itds101.ase"), "item_sample", "itemsample.bmp", "shield", SHIELD_BOXES)
     write_bmp(os.path.join(items, "itemsample.bmp"), 64, 64, cell_pixel(ITEM_COLOURS))
+    armour = os.path.join(data, "char", "tmabcd")
+    write_hero(os.path.join(armour, "b002.ase"), ARMOUR_PARTS, "plate_armour", "b002.bmp")
+    for (name, _), (_, last, step, pose) in zip(ARMOUR_MOTIONS, MOTIONS):
+        write_motion(os.path.join(armour, name), last, step, pose)
+    write_bmp(os.path.join(armour, "b002.bmp"), 64, 64, cell_pixel(ARMOUR_COLOURS))
+    flag = os.path.join(data, "char", "flag")
+    write_boxes_model(os.path.join(flag, "flag.ase"), "flag_cloth", "flag.bmp", "flag", FLAG_BOXES)
+    write_bmp(os.path.join(flag, "flag.bmp"), 64, 64, cell_pixel(FLAG_COLOURS))
     obj = os.path.join(data, "object", "sample")
     write_crate(os.path.join(obj, "crate.ase"))
     write_bmp(os.path.join(obj, "crate.bmp"), 32, 32, crate_pixel)

@@ -124,3 +124,5 @@ int AddAdventMidranda(int value, int level);
 int GetSkillTableValue(int classCode, int skillNumber, int level);
 // The running skills' timers, once per logic step.
 int UpdateRunningSkills();
+// Non-zero when the caster's area skill strengthens the target (the world drawing tints it).
+int GetAreaSkillBonus(smUNIT* caster, smUNIT* target);

@@ -14,6 +14,7 @@
 #include "units/unit.h"
 #include "win32.h"
 #include "world/loading_pump.h"
+#include "world/model_release.h"
 
 #include <strings.h>
 
@@ -206,6 +207,7 @@ int InitModelCaches() {
 }
 
 void FreeModelCaches() {
+    ForgetModelReleases();
     for (ModelCache* cache : {&UnitModelCache, &AnimationCache})
         for (ModelCacheEntry& e : cache->entries) {
             DestroyModel(e);

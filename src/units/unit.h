@@ -65,7 +65,9 @@ struct smUNIT_HAND {
     int32_t itemCode;
     int32_t extents[2]; // the largest mesh extents: along the weapon's length, then across
     int32_t glow[5];    // red, green, blue, alpha, then the pulse word (UNIT_GLOW_*)
-    int32_t extra[3];
+    int32_t extra[3];   // the special-effect word, the item's glow size word, reserved
+    int32_t glowIndex;  // the row the colours match in the glow tables, -1 none
+    int32_t glowParam;
 };
 
 // The pulse word of a glow: a signed shift in its low byte (0 no glow; negative: a steady glow)
@@ -79,6 +81,17 @@ struct smUNIT_FOOTPRINT {
     uint32_t time;
     int32_t x, y, z;
     int32_t angleX, angleY, angleZ;
+};
+
+// A pose left behind that fades out (ice fields).
+constexpr int UNIT_AFTER_IMAGE_MAX = 20;
+constexpr uint32_t UNIT_AFTER_IMAGE_MS = 5000;
+struct smUNIT_AFTER_IMAGE {
+    int32_t used;
+    int32_t frame;
+    int32_t x, y, z;
+    int32_t angleX, angleY, angleZ;
+    uint32_t startTime; // GameClock
 };
 
 // The label flags the HUD reads over a unit.
@@ -320,6 +333,28 @@ struct smUNIT {
     int32_t strikeDone;        // the hit frame of the last attack was already handled
     int32_t sizeFactor;        // the model's scale from the information (1 normal), or a growing monster's
     int32_t castleOwnerClan;   // the unit's clan owns the castle
+    int32_t armourColumn;      // the body-table column last applied for its armour, -1 none
+
+    // What the drawing reads and writes. A countdown is in its on phase while it is non-zero
+    // and its bit 4 is clear, so the look it drives blinks as it runs down.
+    int32_t drawnCount; // faces drawn this frame, 0 when not drawn
+    int32_t tintSteps;  // a relayed party skill's tint
+    int32_t blinkSteps; // a relayed party skill's blink
+    int32_t hitMark;    // set by certain hits
+    int32_t invisibleSteps[2];
+    int32_t invisibleKind; // the invisibility draws with a render effect
+    int32_t translucency;  // a standing alpha offset; such units draw in the translucent pass
+    int32_t fadeInCounter; // counts toward 0 while the unit fades in
+    int32_t fadeFlag;
+    int32_t redFlash, greenFlash, secondFlash;
+    int32_t statusMarks[2];
+    int32_t curseMark, warCryMark;
+    int32_t bossMark;     // set once by the large life bar, then kept
+    int32_t hiddenWeapon; // no weapon is drawn nor glows
+    int32_t leftWeaponHidden;
+    int32_t deathEffectStarted;
+    int32_t glowShown[2]; // the glow copy of a hand was drawn this frame
+    smUNIT_AFTER_IMAGE afterImages[UNIT_AFTER_IMAGE_MAX];
 
     // Life cycle.
     void Init();
@@ -394,9 +429,19 @@ struct smUNIT {
     // The own character's charging skill skips to its release once the right button is let go.
     void SkipChargeFrames();
 
+    // Drawing in the 3D scene with the render colour offsets the caller set: 1 when handled
+    // (drawn or skipped by rule), 0 without a model or motion.
+    int Draw();
+    // The shadow, the weapon glow copies and the clan crown.
+    int DrawShadow();
+    int DrawWeaponGlow();
+    void DrawAfterImages();
+
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);
     int DrawHpBarColored(int x, int y);
+    // The boss bar across the top of the screen.
+    int DrawLargeHpBar(int x, int y);
 };
 
 // The table of other units.
@@ -427,6 +472,9 @@ int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angle
 int UpdatePlayerClanFlag(int clanCode);
 void UpdateClanFlags(int clanCode);
 
+// The higher ground of the two loaded stages at a point (0 when neither is loaded).
+int StagePairTopHeight(int x, int z);
+
 // The camera unit, ground-item, portrait, glow and shadow drawing use.
 struct smUNIT_DRAW_CAMERA {
     int32_t x, y, z;
@@ -434,6 +482,15 @@ struct smUNIT_DRAW_CAMERA {
 };
 extern smUNIT_DRAW_CAMERA UnitDrawCamera;
 void SetUnitDrawCamera(int x, int y, int z, int angleX, int angleY, int angleZ);
+
+// The render colour offsets as a value, put back after a tinted draw, and a raise of the three
+// colours.
+struct smRENDER_COLOUR {
+    int32_t r, g, b, a;
+};
+smRENDER_COLOUR SaveRenderColour();
+void PutRenderColour(const smRENDER_COLOUR& colour);
+void AddRenderColour(int r, int g, int b);
 
 // The weapon glow pulse added to the render colour while a weapon is drawn, and its undoing.
 int SetWeaponGlowColour(const int32_t* glow);

@@ -65,18 +65,22 @@ void smUNIT::SetMoveFlag(int flag) {
     if (flag == 0) movingFlag = 0;
 }
 
+int StagePairTopHeight(int x, int z) {
+    bool found = false;
+    int top = 0;
+    for (smSTAGE* stage : PlayStagePair.stage) {
+        if (!stage) continue;
+        const int h = stage->TopHeight(x, z);
+        if (!found || h > top) top = h;
+        found = true;
+    }
+    return top;
+}
+
 void smUNIT::SetPosition(int x, int y, int z, int ax, int heading, int az) {
     if (y == 0) {
         if (ownStage) y = ownStage->TopHeight(x, z);
-        if (y == 0) {
-            bool found = false;
-            for (smSTAGE* stage : PlayStagePair.stage) {
-                if (!stage) continue;
-                const int h = stage->TopHeight(x, z);
-                if (!found || h > y) y = h;
-                found = true;
-            }
-        }
+        if (y == 0) y = StagePairTopHeight(x, z);
     }
     pX = x;
     pY = y - 512;

@@ -82,6 +82,21 @@ void smUNIT::Init() {
     strikeDone = 0;
     sizeFactor = 0;
     castleOwnerClan = 0;
+    armourColumn = -1;
+    drawnCount = 0;
+    tintSteps = blinkSteps = hitMark = 0;
+    invisibleSteps[0] = invisibleSteps[1] = 0;
+    invisibleKind = 0;
+    translucency = 0;
+    fadeInCounter = fadeFlag = 0;
+    redFlash = greenFlash = secondFlash = 0;
+    statusMarks[0] = statusMarks[1] = 0;
+    curseMark = warCryMark = 0;
+    bossMark = 0;
+    hiddenWeapon = leftWeaponHidden = 0;
+    deathEffectStarted = 0;
+    glowShown[0] = glowShown[1] = 0;
+    std::memset(afterImages, 0, sizeof(afterImages));
 
     clanMarkSlot = -1;
     clanMarkLookupTime = clanMarkSetTime = 0;

@@ -23,6 +23,7 @@
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
+#include "world/model_release.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_events.h"
@@ -149,6 +150,10 @@ int InitStartField() {
 
 int InitGamePlay() {
     if (!EventCounterRecord) EventCounterRecord = new int32_t[3]();
+    // Pinned for the whole game, so items dropped and picked up do not load their models again.
+    PreloadCharModels();
+    PreloadHeadModels();
+    PreloadDropItemModels();
     ClearPartyWindow();
     dwSaveSentTime = 0;
     dwAutoSaveTime = GameClock + PLAY_FIRST_AUTOSAVE;

@@ -16,6 +16,7 @@
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "units/unit.h"
+#include "world/char_appearance.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
 #include "world/play_rules.h"
@@ -169,9 +170,9 @@ void EndAlternativeAppearance(smUNIT* player) {
     SetCharAppearanceMode(0, 0);
     StartSkillEffectObject(player->pX, player->pY, player->pZ, APPEARANCE_END_EFFECT);
     PlayEffectSound(APPEARANCE_END_SOUND, player->pX, player->pY, player->pZ, 0);
-    const int column = ArmourModelColumn;
-    ArmourModelColumn = -1; // forgotten, so the body of the same column loads again
-    SetArmourModel(column, ArmourModelFamily);
+    const int column = PlayerArmourColumn;
+    PlayerArmourColumn = -1; // forgotten, so the body of the same column loads again
+    SetArmourModel(column, PlayerArmourFamily);
     InventoryWindow::SetAttackPowerBonus(0, 0);
     if (AttackLockSteps < APPEARANCE_END_LOCK) AttackLockSteps = APPEARANCE_END_LOCK;
 }

@@ -9,12 +9,12 @@ int UseWarpGate(int destination);
 int ThrowMouseItem(int count);
 // PLACEHOLDER: waits for the gold item: drops a gold item worth the amount; 1 thrown.
 int ThrowGold(int amount);
-// PLACEHOLDER: waits for the character model: rebuilds the player's body after a promotion.
+// Rebuilds the player's body and head after a promotion (always 0).
 int ResetCharBodyModel();
 // Calls of the functions above (the warps record their asks too), for the tests of the box
 // actions.
 struct sWARP_LOG {
-    int warps, lastField, gates, lastGate, throws, lastThrow, goldThrows, lastGold, bodyResets;
+    int warps, lastField, gates, lastGate, throws, lastThrow, goldThrows, lastGold;
 };
 extern sWARP_LOG WarpLog;
 

@@ -1,7 +1,6 @@
 #include "world/warp_links.h"
 
-// PLACEHOLDER: waits for the item throw and the character model; calls are recorded, nothing is
-// thrown.
+// PLACEHOLDER: waits for the item throw; calls are recorded, nothing is thrown.
 sWARP_LOG WarpLog = {};
 int ThrowMouseItem(int count) {
     ++WarpLog.throws;
@@ -12,8 +11,4 @@ int ThrowGold(int amount) {
     ++WarpLog.goldThrows;
     WarpLog.lastGold = amount;
     return 0;
-}
-int ResetCharBodyModel() {
-    ++WarpLog.bodyResets;
-    return 1;
 }

@@ -1,9 +1,5 @@
 #include "world/world_events.h"
 
-// PLACEHOLDER: waits for the timed appearances; the look does not change.
-int SetCharAppearanceMode(int, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the delayed unit events; the event is not kept.
 int AddDelayedCharEvent(smUNIT*, int, DWORD, int) {
     return 0;

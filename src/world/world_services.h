@@ -116,11 +116,6 @@ int RunDelayedEvents();
 int ClearDelayedEvents();
 // The rain overlay's images; 0 when the detail setting draws no rain.
 int LoadRainImages();
-// The player's body for an armour column (-1 none) of an armour code family; the column last
-// applied is remembered.
-int SetArmourModel(int column, int family);
-extern int ArmourModelColumn;
-extern int ArmourModelFamily;
 // Loads the player's home town into the stage pair; its start point (world units) in x, z.
 int WarpToHomeTown(int* x, int* z);
 // The model choice of a character: the body and head of the alternative set or of a class row.

@@ -7,11 +7,6 @@
 
 #include <cstring>
 
-// PLACEHOLDER: waits for the unit object pool; no object is handed out.
-smUNIT* TakePooledCharObject(smUNIT*) {
-    return nullptr;
-}
-
 // PLACEHOLDER: waits for the target portrait.
 sPORTRAIT_STATE PortraitState = {};
 
@@ -44,70 +39,15 @@ bool IsGroundItemShown(DropItem*) {
     return true;
 }
 
-// PLACEHOLDER: the unit object pool waits for the play loop; one zeroed unit serves the player.
-static smUNIT* PooledPlayer = nullptr;
-smUNIT* ResetCharObjectPool() {
-    delete PooledPlayer;
-    PooledPlayer = new smUNIT();
-    // The pool hands out zeroed records: the constructor's defaults wait for smUNIT::Init.
-    std::memset(static_cast<void*>(PooledPlayer), 0, sizeof(*PooledPlayer));
-    return PooledPlayer;
-}
-// PLACEHOLDER: the unit object pool waits for the play loop.
-int FreeCharObjectPool() {
-    if (PlayerUnit == PooledPlayer) PlayerUnit = nullptr;
-    delete PooledPlayer;
-    PooledPlayer = nullptr;
-    return 1;
-}
-// PLACEHOLDER: waits for the world drawing (units, ground items, picking); nothing is drawn.
-int DrawWorld(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
-int DrawCharTranslucentPasses() {
-    return 0;
-}
-// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
-int DrawCharShadows(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the unit drawing; nothing is drawn.
-int DrawCharGlows(int, int, int, int, int, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the minimap; nothing is drawn.
 int DrawMiniMap() {
     return 0;
 }
-// PLACEHOLDER: set by the world drawing; stays at the corner.
-POINT HoverLabelPoint = {0, 0};
 
 // PLACEHOLDER: waits for the pending recovery; the message is dropped.
 int SetPendingRecovery(const void*) {
     return 1;
 }
-// PLACEHOLDER: waits for the character models; nothing is queued.
-int SelectCharModelFiles(smUNIT*, int, int, const char*, const char*) {
-    return 0;
-}
-// PLACEHOLDER: see SelectCharModelFiles; no head is named.
-const char* GetHeadModelByCode(smUNIT*) {
-    return nullptr;
-}
-// PLACEHOLDER: see SelectCharModelFiles; the head stays.
-int ChangeHeadModel(int) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the world drawing of the loaded stages; draws them with their models.
-int DrawStagePair(int x, int y, int z, int ax, int ay, int az) {
-    int drawn = 0;
-    for (smSTAGE* stage : PlayStagePair.stage)
-        if (stage) drawn += stage->DrawWithProps(x, y, z, ax, ay, az);
-    return drawn;
-}
-
 // PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
 int UpdatePortraitChar() {
     return 1;
@@ -151,13 +91,5 @@ int ClearDelayedEvents() {
 }
 // PLACEHOLDER: waits for the rain overlay; no image is registered.
 int LoadRainImages() {
-    return 0;
-}
-// PLACEHOLDER: waits for the character models; the column is remembered, the body stays.
-int ArmourModelColumn = -1;
-int ArmourModelFamily = -1;
-int SetArmourModel(int column, int family) {
-    ArmourModelColumn = column;
-    ArmourModelFamily = family;
     return 0;
 }

@@ -70,7 +70,9 @@ class GameCameraTest : public shell_test::ShellFixture {
         // The game start fixes the camera until the character record brings the saved mode: the
         // tests start from the automatic one.
         InterfaceMainBar::cameraMode = 1;
-        // The game start stood the player at the start point: the tests place it themselves.
+        // The game start stood the player at the start point and moved it into the unit pool: the
+        // tests place their own.
+        PlayerUnit = &player;
         startPoint = {player.pX, player.pY, player.pZ};
         player.motion = &motion;
         player.pX = 1000 * 256;

@@ -62,6 +62,8 @@ class KeyboardControlTest : public ShellFixture {
         player.motion = &stand;
         PlayerUnit = &player;
         ASSERT_EQ(SetGameMode(2), 1);
+        // The game start moved the player into the unit pool: the tests steer their own.
+        PlayerUnit = &player;
         SideViewActive = 1;
         Place(player, 1000, 0);
         player.angleY = 1024; // facing +x
@@ -85,6 +87,7 @@ class KeyboardControlTest : public ShellFixture {
         unit.inUse = 1;
         unit.ready = 1;
         unit.onScreen = 1;
+        unit.drawnCount = 1; // as if the frame had drawn it
         unit.serverId = 700 + slot;
         unit.motion = &monsterStand;
         unit.smCharInfo.kind = kind;
@@ -177,10 +180,10 @@ TEST_F(KeyboardControlTest, TappingASideKeyTwiceWithinHalfASecondRuns) {
 TEST_F(KeyboardControlTest, SpaceActsOncePerPressOnTheNearestMonsterInFront) {
     Unit(5, UNIT_KIND_MONSTER, 1040, 0);
     smUNIT& nearer = Unit(9, UNIT_KIND_MONSTER, 1020, 0);
-    Unit(3, UNIT_KIND_MONSTER, 990, 0);               // closer, but behind
-    Unit(4, UNIT_KIND_PLAYER, 1010, 0);               // a player
-    Unit(6, UNIT_KIND_MONSTER, 1005, 40);             // too far off in z
-    Unit(7, UNIT_KIND_MONSTER, 1001, 0).onScreen = 0; // not drawn this frame
+    Unit(3, UNIT_KIND_MONSTER, 990, 0);                 // closer, but behind
+    Unit(4, UNIT_KIND_PLAYER, 1010, 0);                 // a player
+    Unit(6, UNIT_KIND_MONSTER, 1005, 40);               // too far off in z
+    Unit(7, UNIT_KIND_MONSTER, 1001, 0).drawnCount = 0; // not drawn this frame
     Press(VK_SPACE);
     KeyStep();
     EXPECT_EQ(lpTargetChar, &nearer);

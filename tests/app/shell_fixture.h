@@ -79,6 +79,8 @@ class ShellFixture : public ::testing::Test {
     void TearDown() override {
         SetGameMode(0);
         DestroyStartScreens();
+        // The game start moved the player into the unit pool.
+        FreeCharObjectPool();
     }
     // Input as the window system delivers it to the game window, handled at once.
     void Input(UINT message, WPARAM wParam, LPARAM lParam = 0) {

@@ -234,6 +234,7 @@ TEST_F(UnitBonesTest, AShieldJoinsTheSwordAndAHiddenItemShowsNothing) {
     EXPECT_EQ(unit->weaponCode, kSword);
     // Its model stays held by the hand until the hand changes again.
     ASSERT_NE(unit->leftHand.entry, nullptr);
+    FlushModelReleaseQueue(); // the hand's old model waited in the release ring
     EXPECT_EQ(unit->leftHand.entry->refCount, 1);
 
     // Taking the sword off leaves nothing in hand.
@@ -305,6 +306,7 @@ TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {
     EXPECT_EQ(unit->criticalValue, 5);
     // The old entry went back as the new one came: still one holder.
     EXPECT_EQ(unit->rightHand.entry, sword);
+    FlushModelReleaseQueue(); // the hand's old model waited in the release ring
     EXPECT_EQ(sword->refCount, 1);
 }
 

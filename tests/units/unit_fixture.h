@@ -13,6 +13,7 @@
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "win32.h"
+#include "world/model_release.h"
 #include "world/world_services.h"
 
 #include "support/temp_dir.h"
@@ -72,15 +73,17 @@ inline const std::string& SampleGameDir() {
     static std::unique_ptr<testing_support::TempDir> dir;
     if (!dir) {
         dir = std::make_unique<testing_support::TempDir>();
-        for (const char* folder : {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem",
-                                   "object/sample", "field/zorodive", "field/forest", "effect/sky/skyrain"}) {
+        for (const char* folder :
+             {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem", "object/sample",
+              "field/zorodive", "field/forest", "effect/sky/skyrain", "char/tmabcd", "char/flag"}) {
             fs::create_directories(dir->file(folder));
             fs::copy(fs::path(GAME_DATA_DIR) / folder, dir->file(folder), fs::copy_options::recursive);
         }
         ScopedCwd in(dir->path());
         InitSinCosTables();
         auto def = std::make_unique<smMODELDEF>();
-        for (const char* text : {"char\\sample\\hero.inf", "char\\monster\\mirecrawler\\mirecrawler.inf"})
+        for (const char* text : {"char\\sample\\hero.inf", "char\\monster\\mirecrawler\\mirecrawler.inf",
+                                 "char\\tmABCD\\B002.ini", "char\\flag\\flag.ini"})
             EXPECT_EQ(MakeModelInfoCache(text, def.get()), 1) << text;
     }
     return dir->path();

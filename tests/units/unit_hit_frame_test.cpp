@@ -183,6 +183,7 @@ TEST_F(HitFrameTest, TheChainGoesOnOnlyToAMonsterInFront) {
     smUNIT& monster = OtherUnits[4];
     monster.inUse = 1;
     monster.onScreen = 1;
+    monster.drawnCount = 1; // as if the frame had drawn it
     monster.serverId = 404;
     monster.motion = &def_->motions[STAND];
     monster.smCharInfo.kind = UNIT_KIND_MONSTER;

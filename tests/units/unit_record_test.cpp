@@ -129,7 +129,9 @@ TEST_F(UnitRecordTest, ReleaseModelsHandsEveryEntryBackAndLeavesTheTable) {
     EXPECT_EQ(unit->rightHand.model, nullptr);
     EXPECT_EQ(unit->primaryDef, nullptr);
     EXPECT_EQ(unit->motion, nullptr);
-    // Those were the only holders: the models, their skeleton and the weapon are gone.
+    // Those were the only holders: once the release ring lets go, the models, their skeleton and
+    // the weapon are gone.
+    FlushModelReleaseQueue();
     EXPECT_EQ(body->model, nullptr);
     EXPECT_EQ(body->modelDef, nullptr);
     EXPECT_EQ(skeleton->model, nullptr);

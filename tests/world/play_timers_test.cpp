@@ -7,6 +7,7 @@
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
 #include "units/unit.h"
+#include "world/char_appearance.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
 #include "world/play_rules.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -34,7 +36,7 @@ class PlayTimersTest : public world_test::WorldFixture {
         Keep(GameClock);
         Keep(GameHour);
         for (auto* v :
-             {&AttackLockSteps, &WeatherState, &bNightLight, &ArmourModelColumn, &ArmourModelFamily})
+             {&AttackLockSteps, &WeatherState, &bNightLight, &PlayerArmourColumn, &PlayerArmourFamily})
             Keep(*v);
         for (auto* v : {&dwPlayStep, &dwFaceStep, &dwHelpRefreshTime, &dwAutoSaveTime, &dwSaveSentTime})
             Keep(*v);
@@ -180,11 +182,14 @@ TEST_F(PlayTimersTest, AnExpiredAlternativeAppearanceEndsWithAnAttackLock) {
         SCOPED_TRACE(c.expiry);
         player.smCharInfo.stateEndTime = c.expiry;
         AttackLockSteps = 0;
-        ArmourModelColumn = 12;
-        ArmourModelFamily = 0x0201;
+        PlayerArmourColumn = 12;
+        PlayerArmourFamily = 0x0201;
+        // A body is queued only for a character with a head.
+        std::snprintf(player.smCharInfo.headModelFile, sizeof player.smCharInfo.headModelFile, "%s",
+                      "char\\tmabcd\\tmh-a01.inf");
         StepToMark();
         EXPECT_EQ(AttackLockSteps, c.ends ? 349 : 0) << "350 steps, one of them gone with this step";
-        EXPECT_EQ(ArmourModelColumn, 12) << "the body of the same column is asked for again";
+        EXPECT_EQ(PlayerArmourColumn, 12) << "the body of the same column is asked for again";
     }
 }
 

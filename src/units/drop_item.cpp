@@ -1,0 +1,102 @@
+#include "units/drop_item.h"
+
+#include "base/process_globals.h"
+#include "engine/engine_math.h"
+#include "engine/model.h"
+#include "engine/render_pipeline.h"
+#include "engine/stage.h"
+#include "interface/item_flow.h"
+#include "units/model_cache.h"
+#include "units/unit.h"
+#include "world/model_release.h"
+#include "world/world_services.h"
+
+#include <cstring>
+
+DropItem DropItems[DROP_ITEM_MAX];
+
+namespace {
+
+constexpr int DROP_ITEM_LIFT = 6 * 256;
+constexpr int DROP_ITEM_BLINK = 100;
+constexpr uint32_t DROP_ITEM_WEAPON_FIRST = 0x01000000;
+constexpr uint32_t DROP_ITEM_WEAPON_LAST = 0x01FFFFFF;
+
+int32_t ReadRowWord(const uint8_t* row, int offset) {
+    int32_t value;
+    std::memcpy(&value, row + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+int DropItem::Set(const void* announcement) {
+    const uint8_t* row = static_cast<const uint8_t*>(announcement);
+    dropTime = GameClock;
+    inUse = 1;
+    // The server's text may run to the end of its field unterminated.
+    constexpr size_t NAME_FIELD = 64;
+    size_t length = 0;
+    while (length < NAME_FIELD && length < sizeof(name) - 1 && row[24 + length])
+        ++length;
+    std::memcpy(name, row + 24, length);
+    name[length] = 0;
+    SetPosition(ReadRowWord(row, 12), ReadRowWord(row, 16), ReadRowWord(row, 20));
+    value2 = ReadRowWord(row, 88);
+    value1 = ReadRowWord(row, 92);
+    itemCode = static_cast<uint32_t>(ReadRowWord(row, 8));
+    angleX = angleZ = 0;
+    angleY = ((x + z) >> 2) & 4095;
+    if (!itemCode || !GetDropItemModelName(static_cast<int>(itemCode), modelFile, 0)) {
+        std::strncpy(modelFile, DROP_ITEM_FLAG_MODEL, sizeof(modelFile) - 1);
+        modelFile[sizeof(modelFile) - 1] = 0;
+    }
+    if (!loading) QueueDropItemModelLoad(this, modelFile);
+    return 1;
+}
+
+void DropItem::SetPosition(int px, int py, int pz) {
+    x = px;
+    y = py;
+    z = pz;
+    if (py == 0) y = StagePairTopHeight(px, pz);
+}
+
+void DropItem::SetModel(smMODEL* m) {
+    model = m;
+}
+
+int DropItem::Close() {
+    inUse = 0;
+    if (entry) QueueModelRelease(entry);
+    entry = nullptr;
+    model = nullptr;
+    ready = 0;
+    return 1;
+}
+
+int DropItem::Draw() {
+    if (!itemCode || !ready || !model) return 0;
+    if (GameClock - dropTime > DROP_ITEM_EXPIRY_MS) {
+        Close();
+        return 0;
+    }
+    drawX = x;
+    drawY = y + DROP_ITEM_LIFT;
+    drawZ = z;
+    angleX = itemCode >= DROP_ITEM_WEAPON_FIRST && itemCode <= DROP_ITEM_WEAPON_LAST ? 1024 : 0;
+    smPIPELINE& p = MainPipeline;
+    const int32_t saved[3] = {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB};
+    if (GameClock & 0x80) {
+        p.colourOffsetR += DROP_ITEM_BLINK;
+        p.colourOffsetG += DROP_ITEM_BLINK;
+        p.colourOffsetB += DROP_ITEM_BLINK;
+    }
+    const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
+    model->SetPosition(smVEC3{drawX, drawY, drawZ}, smROT3{angleX, angleY, angleZ});
+    model->Render(smVEC3{c.x, c.y, c.z}, smROT3{c.angleX, c.angleY, c.angleZ});
+    p.colourOffsetR = saved[0];
+    p.colourOffsetG = saved[1];
+    p.colourOffsetB = saved[2];
+    return 1;
+}

@@ -1,0 +1,15 @@
+// The life bars drawn over units: a frame image and a fill image cut to the life left.
+#pragma once
+
+#include <cstdint>
+
+// Interface image indices of the bar frame ("image\Energy_Red.tga") and fill
+// ("image\Energy_Blue.tga"); -1 until registered, and then no bar is drawn.
+extern int LifeBarFrameImage;
+extern int LifeBarFillImage;
+
+// Registers the two images in the interface image list.
+int LoadLifeBarImages();
+
+// Green at full life, through yellow to red as it runs out.
+uint32_t GetLifeBarColour(int life, int maxLife);

@@ -1,0 +1,355 @@
+// One unit in the 3D scene: its body and head at the current frame with a level of detail by
+// distance, its status tints and death fade, the weapons in its hands or on the holster bones and
+// a javelin in flight; its weapon glow copies, and the after-images of ice
+// fields. Every draw adds the render colour offsets the caller set and puts them back after.
+#include "units/unit.h"
+
+#include "app/graphics_start.h"
+#include "base/process_globals.h"
+#include "engine/engine_math.h"
+#include "engine/model.h"
+#include "engine/render_effects.h"
+#include "engine/render_pipeline.h"
+#include "engine/sky.h"
+#include "gamedata/model_info.h"
+#include "units/combat.h"
+#include "units/model_cache.h"
+#include "world/field_record.h"
+#include "world/play_state.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int UNIT_BOX_WIDTH = 11264; // 44 units
+constexpr int UNIT_TALL_MONSTER = 6192;
+constexpr uint32_t UNIT_SILENCE_MS = 4000;
+constexpr uint32_t UNIT_SILENCE_KIND0_MS = 7000;
+// Squared whole-unit distances of the detail levels (about 192 and 320 units).
+constexpr int UNIT_DETAIL_NORMAL = 36863;
+constexpr int UNIT_DETAIL_COARSE = 102400;
+constexpr int UNIT_DYING_FADE_LIMIT = -400;
+constexpr int UNIT_GLOW_DEPTH = 0x60000;
+constexpr int UNIT_SHADOW_DEPTH = 0x30000;
+constexpr int UNIT_LINK_PULL_MOTION = 272;
+constexpr int UNIT_HOLSTER_MOTION = 544;
+
+constexpr uint32_t CATEGORY_MASK = 0xFFFF0000u;
+constexpr uint32_t CATEGORY_BOWS = 0x01060000;
+constexpr uint32_t CATEGORY_JAVELINS = 0x01080000;
+constexpr uint32_t CATEGORY_PHANTOMS = 0x01090000;
+constexpr uint32_t CATEGORY_DAGGERS = 0x010A0000;
+constexpr uint32_t CATEGORY_BRACES = 0x010B0000;
+constexpr uint32_t CATEGORY_SHIELDS = 0x02040000;
+
+// The monsters that fade out while they die.
+constexpr int FadingDeathMonsters[] = {4480, 4944, 5232, 5744, 8656, 12336};
+// The monsters a link skill never pulls.
+constexpr int UnpullableMonsters[] = {20496, 20512, 20513, 20514, 20515, 20528};
+
+bool IsOneOf(int value, const int* list, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (list[i] == value) return true;
+    return false;
+}
+
+smVEC3 CameraPoint() {
+    return {UnitDrawCamera.x, UnitDrawCamera.y, UnitDrawCamera.z};
+}
+
+smROT3 CameraAngles() {
+    return {UnitDrawCamera.angleX, UnitDrawCamera.angleY, UnitDrawCamera.angleZ};
+}
+
+int SquaredCameraDistance(int x, int y, int z) {
+    const int64_t dx = (x - UnitDrawCamera.x) >> 8, dy = (y - UnitDrawCamera.y) >> 8,
+                  dz = (z - UnitDrawCamera.z) >> 8;
+    const int64_t d = dx * dx + dy * dy + dz * dz;
+    return d > INT32_MAX ? INT32_MAX : int(d);
+}
+
+// The mesh names of a detail level: level 0 fine, 1 normal, 2 coarse. Null draws every mesh.
+const smMODEL_DETAIL* DetailOf(const smMODELDEF* def, int distance2) {
+    if (!def) return nullptr;
+    const smMODEL_DETAIL* level = def->fineDetail.count > 0 ? &def->fineDetail : &def->normalDetail;
+    if (distance2 > UNIT_DETAIL_NORMAL && def->normalDetail.count > 0) level = &def->normalDetail;
+    if (distance2 > UNIT_DETAIL_COARSE && def->coarseDetail.count > 0) level = &def->coarseDetail;
+    return level->count > 0 ? level : nullptr;
+}
+
+int RenderPosed(smMODEL* model, const smVEC3& at, const smROT3& angles, int frame,
+                const smMODEL_DETAIL* detail, smMODEL* face) {
+    if (!model) return 0;
+    model->SetPosition(at, angles);
+    model->currentFrame = frame;
+    const smVEC3 camera = CameraPoint();
+    const smROT3 cameraAngles = CameraAngles();
+    if (detail) {
+        const char* names[MODEL_DETAIL_NAMES];
+        const int n = detail->count < MODEL_DETAIL_NAMES ? detail->count : MODEL_DETAIL_NAMES;
+        for (int i = 0; i < n; ++i)
+            names[i] = detail->names[i];
+        return face ? model->RenderSelectedWithPose(camera, cameraAngles, names, n, face)
+                    : model->RenderSelected(camera, cameraAngles, names, n);
+    }
+    return face ? model->RenderWithPose(camera, cameraAngles, face) : model->Render(camera, cameraAngles);
+}
+
+// A hand model on a bone of the unit's skeleton at the unit's frame.
+int RenderOnBone(smMODEL* model, smMODEL* skeleton, smMESH* bone, const smVEC3& at, const smROT3& angles,
+                 int frame, const int32_t* glow) {
+    if (!model || !skeleton || !bone) return 0;
+    model->AttachToBone(skeleton, bone);
+    SetWeaponGlowColour(glow);
+    const int drawn = RenderPosed(model, at, angles, frame, nullptr, nullptr);
+    RestoreRenderColour();
+    return drawn;
+}
+
+uint32_t HeldCategoryOf(int code) {
+    return uint32_t(code) & CATEGORY_MASK;
+}
+
+int Triangle32(int counter) {
+    const int t = counter & 63;
+    return t < 32 ? t : 63 - t;
+}
+
+bool StandsInTown(const smUNIT& unit) {
+    const sFIELD* field = GetUnitField(&unit);
+    return field && field->FieldType == FIELD_TYPE_TOWN;
+}
+
+} // namespace
+
+smRENDER_COLOUR SaveRenderColour() {
+    const smPIPELINE& p = MainPipeline;
+    return {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};
+}
+
+void PutRenderColour(const smRENDER_COLOUR& c) {
+    smPIPELINE& p = MainPipeline;
+    p.colourOffsetR = c.r;
+    p.colourOffsetG = c.g;
+    p.colourOffsetB = c.b;
+    p.colourOffsetA = c.a;
+}
+
+void AddRenderColour(int r, int g, int b) {
+    MainPipeline.colourOffsetR += r;
+    MainPipeline.colourOffsetG += g;
+    MainPipeline.colourOffsetB += b;
+}
+
+int smUNIT::Draw() {
+    drawnCount = 0;
+    onScreen = 0;
+    if (!ready) return 0;
+    if (!bodyModel || !motion) {
+        if (!bodyModel) ReleaseModels();
+        return 0;
+    }
+    if (controller == UNIT_CONTROL_NETWORK) {
+        const uint32_t silence = streamKind == 0 ? UNIT_SILENCE_KIND0_MS : UNIT_SILENCE_MS;
+        if (GameClock - lastUpdateTime >= silence) {
+            abilityBits = 0;
+            return 1;
+        }
+    }
+
+    int heading = angleY;
+    if (SideViewActive) heading = heading <= 2048 ? 1024 : 3072;
+    smVEC3 at{pX, pY, pZ};
+    smROT3 angles{angleX, (-heading - 2048) & ANGLE_MASK, angleZ};
+    int drawFrame = frame;
+
+    // A link skill pulls the unit up to its source's target bone.
+    smUNIT* source = linkSource;
+    if (source && source->motion && source->motion->stateCode == MOTION_SKILL && source->targetBone &&
+        !IsOneOf(smCharInfo.monsterCode, UnpullableMonsters, std::size(UnpullableMonsters))) {
+        const int event = source->motionEvent, cls = source->smCharInfo.classCode;
+        const bool pulled =
+            (event == 92 && cls == 2 && savedKind != UNIT_KIND_PLAYER) || (event == 90 && cls == 1);
+        int bx, by, bz;
+        if (pulled && source->GetBonePosition(source->targetBone, &bx, &by, &bz)) {
+            at.y = by + 2 * source->pY - pY;
+            if (motion->stateCode != UNIT_LINK_PULL_MOTION) SetMotion(UNIT_LINK_PULL_MOTION);
+        }
+    } else if (source && int32_t(GameClock - linkEndTime) >= 0) {
+        linkSource = nullptr;
+    }
+
+    const smRENDER_COLOUR caller = SaveRenderColour();
+    smPIPELINE& p = MainPipeline;
+    int tintR = displayColour[0], tintG = displayColour[1], tintB = displayColour[2],
+        tintA = displayColour[3];
+    if (smCharInfo.displayMode == 1) {
+        const int w = Triangle32(stepCounter);
+        tintR = tintR * w / 32;
+        tintG = tintG * w / 32;
+        tintB = tintB * w / 32;
+        tintA = tintA * w / 32;
+    }
+    p.colourOffsetR = caller.r + tintR + redFlash;
+    p.colourOffsetG = caller.g + tintG + std::abs(greenFlash) - redFlash / 2;
+    p.colourOffsetB = caller.b + tintB + std::abs(fadeInCounter);
+    p.colourOffsetA = caller.a + tintA + translucency - std::abs(fadeInCounter) / 2;
+    if (secondFlash) {
+        p.colourOffsetR = tintG + std::abs(greenFlash) + caller.g - secondFlash / 2;
+        p.colourOffsetG = tintR + secondFlash + caller.r;
+    }
+    const bool dying = motion->stateCode == MOTION_DYING;
+    if (statusMarks[0]) AddRenderColour(100, 0, 100);
+    if (statusMarks[1] && !dying) AddRenderColour(80, 80, 0);
+    const int32_t savedScale = p.vertexScale;
+    if (smCharInfo.sizeScale) p.vertexScale = smCharInfo.sizeScale;
+    if (DarknessLevel > 0 && StandsInTown(*this))
+        AddRenderColour(DarknessLevel / 2, DarknessLevel / 2, DarknessLevel / 2);
+
+    auto finish = [&](int result) {
+        PutRenderColour(caller);
+        p.vertexScale = savedScale;
+        return result;
+    };
+
+    if (dying) {
+        const int steps = motionStepCounter;
+        if (steps > 400)
+            AddRenderColour(-100, -100, -100);
+        else if (steps > 200)
+            AddRenderColour(-(steps - 200) / 2, -(steps - 200) / 2, -(steps - 200) / 2);
+        if (IsOneOf(smCharInfo.monsterCode, FadingDeathMonsters, std::size(FadingDeathMonsters))) {
+            p.colourOffsetA = caller.a - 2 * steps;
+            if (p.colourOffsetA < UNIT_DYING_FADE_LIMIT) return finish(1);
+            translucency = 100;
+        }
+    }
+
+    const int distance2 = SquaredCameraDistance(pX, pY, pZ);
+    smMODEL* face = faceModel && expression ? faceModel : nullptr;
+    if (face) face->currentFrame = expressionFrame;
+    if (defInUse & UNIT_DEF_PRIMARY)
+        drawnCount += RenderPosed(bodyModel, at, angles, drawFrame, DetailOf(primaryDef, distance2), face);
+    if ((defInUse & UNIT_DEF_SECONDARY) && headModel) {
+        const smMODELDEF* headDef = headEntry ? headEntry->modelDef : secondaryDef;
+        drawnCount += RenderPosed(headModel, at, angles, drawFrame, DetailOf(headDef, distance2), face);
+    }
+
+    if (drawnCount) {
+        const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
+        p.SetView(c.x, c.y, c.z, c.angleX, c.angleY, c.angleZ);
+        const int scale = smCharInfo.sizeScale ? smCharInfo.sizeScale : 256;
+        int boxHeight = height * scale / 256;
+        if (boxHeight < UNIT_BOX_WIDTH) boxHeight = UNIT_BOX_WIDTH;
+        if (smCharInfo.monsterCode == UNIT_TALL_MONSTER) boxHeight *= 2;
+        int centre[2] = {0, 0};
+        screenDepth = p.ProjectBox(pX, pY + boxHeight / 2, pZ, UNIT_BOX_WIDTH, boxHeight, screenRect, centre);
+        screenX = centre[0];
+        screenY = centre[1];
+        if (screenDepth > 0 && screenX > 0 && screenX < WinSizeX && screenY > 0 && screenY < WinSizeY)
+            onScreen = 1;
+    }
+
+    if (!skeletonModel || !equipmentChanged || hiddenWeapon) return finish(1);
+
+    // The attack motion flashes a melee weapon every 32 ms.
+    if (motion->stateCode == MOTION_ATTACK && !twoHanded && (GameClock & 32)) AddRenderColour(80, 80, 80);
+
+    const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
+    if (player) {
+        const bool holster = weaponClass != 0 && (StandsInTown(*this) || stageSlot < 0 ||
+                                                  motion->stateCode == UNIT_HOLSTER_MOTION);
+        const smUNIT_HAND* held =
+            weaponCode == leftHand.itemCode && leftHand.itemCode ? &leftHand : &rightHand;
+        if (holster && held->model) {
+            const uint32_t category = HeldCategoryOf(held->itemCode);
+            if (category == CATEGORY_DAGGERS && weaponClass == 9) {
+                RenderOnBone(held->model, skeletonModel, boneIn07, at, angles, drawFrame, held->glow);
+                RenderOnBone(held->model, skeletonModel, boneIn08, at, angles, drawFrame, held->glow);
+            } else if (category == CATEGORY_BRACES && weaponClass == 11) {
+                RenderOnBone(held->model, skeletonModel, rightForearmBone, at, angles, drawFrame, held->glow);
+                RenderOnBone(held->model, skeletonModel, leftForearmBone, at, angles, drawFrame, held->glow);
+            } else {
+                smMESH* bone = weaponClass == 2 ? boneInCro : weaponClass == 3 ? boneInBow : boneIn01;
+                RenderOnBone(held->model, skeletonModel, bone, at, angles, drawFrame, held->glow);
+            }
+        } else {
+            const int event = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+            if (event == 26 || event == 44) {
+                const smRENDER_COLOUR before = SaveRenderColour();
+                AddRenderColour(100, 100, 80);
+                RenderOnBone(rightHand.model, skeletonModel, shieldBone, at, angles, drawFrame,
+                             rightHand.glow);
+                PutRenderColour(before);
+            } else {
+                RenderOnBone(rightHand.model, skeletonModel, rightHand.bone, at, angles, drawFrame,
+                             rightHand.glow);
+            }
+            const bool javelinAway =
+                HeldCategoryOf(leftHand.itemCode) == CATEGORY_JAVELINS && projectileState == 1;
+            if (!leftWeaponHidden && !javelinAway)
+                RenderOnBone(leftHand.model, skeletonModel, leftHand.bone, at, angles, drawFrame,
+                             leftHand.glow);
+        }
+    }
+
+    // A thrown weapon in flight (bows shoot the preloaded arrow, which is not drawn here).
+    if (projectileState == 1 && HeldCategoryOf(weaponCode) != CATEGORY_BOWS && leftHand.model) {
+        smROT3 flight{(projectileAngles[0] - 1024) & ANGLE_MASK, (-projectileAngles[1] - 2048) & ANGLE_MASK,
+                      projectileAngles[2] & ANGLE_MASK};
+        // Free of the hand's bone while it flies, then back on it.
+        leftHand.model->AttachToBone(nullptr, nullptr);
+        RenderPosed(leftHand.model, {projectileX, projectileY, projectileZ}, flight, 0, nullptr, nullptr);
+        leftHand.model->AttachToBone(skeletonModel, leftHand.bone);
+    }
+    return finish(1);
+}
+
+int smUNIT::DrawShadow() {
+    if (!ready || !motion || motion->stateCode == MOTION_REVIVE) return 0;
+    glowShown[0] = glowShown[1] = 0;
+    if (!drawnCount || !skeletonModel || hiddenWeapon) return 1;
+    // The glow copy of each glowing weapon, drawn once a frame.
+    const smVEC3 at{pX, pY, pZ};
+    const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
+    smUNIT_HAND* hands[2] = {&rightHand, &leftHand};
+    for (int i = 0; i < 2; ++i) {
+        smUNIT_HAND& hand = *hands[i];
+        if (!hand.model || !hand.bone || glowShown[i] || (hand.glow[4] & UNIT_GLOW_SHIFT_MASK) == 0) continue;
+        const smRENDER_COLOUR before = SaveRenderColour();
+        MainPipeline.colourOffsetA -= 64;
+        RenderOnBone(hand.model, skeletonModel, hand.bone, at, angles, frame, hand.glow);
+        PutRenderColour(before);
+        glowShown[i] = 1;
+    }
+    return 1;
+}
+
+int smUNIT::DrawWeaponGlow() {
+    if (!ready || !drawnCount || !primaryDef || hiddenWeapon) return 0;
+    if (screenDepth >= UNIT_GLOW_DEPTH) return 0;
+    // The glow pulse rides on the weapons' own draw (SetWeaponGlowColour); the swing trail is not
+    // drawn yet.
+    return 1;
+}
+
+void smUNIT::DrawAfterImages() {
+    if (!bodyModel) return;
+    const smRENDER_COLOUR caller = SaveRenderColour();
+    for (smUNIT_AFTER_IMAGE& image : afterImages) {
+        if (!image.used) continue;
+        const uint32_t age = GameClock - image.startTime;
+        if (age >= UNIT_AFTER_IMAGE_MS) {
+            image.used = 0;
+            continue;
+        }
+        MainPipeline.colourOffsetA = caller.a - int(age) / 25;
+        RenderPosed(bodyModel, {image.x, image.y, image.z}, {image.angleX, image.angleY, image.angleZ},
+                    image.frame, nullptr, nullptr);
+    }
+    PutRenderColour(caller);
+}
+
+int GetUnitDrawnCount(const smUNIT* unit) {
+    return unit ? unit->drawnCount : 0;
+}

@@ -1,0 +1,306 @@
+// The look of a character: the model-name tables' shape, the appearance code, the choice of body
+// and head files as they go into the load queue, the armour columns, the head change and the
+// timed alternative look, and the weapon glows by aging and mixing level.
+#include "units/unit_fixture.h"
+
+#include "items/item_services.h"
+#include "support/guards.h"
+#include "world/char_appearance.h"
+#include "world/equip_models.h"
+#include "world/play_rules.h"
+#include "world/warp_links.h"
+#include "world/world_events.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <strings.h>
+#include <string>
+
+namespace {
+
+using namespace unit_test;
+
+class CharAppearanceTest : public UnitFixture {
+  protected:
+    smUNIT player;
+
+    void SetUp() override {
+        UnitFixture::SetUp();
+        Keep(ModelLoadQueue);
+        Keep(ServerClockTime);
+        Keep(ServerClockTick);
+        Keep(PlayerArmourColumn);
+        Keep(PlayerArmourIndex);
+        Keep(EquipSlotTable);
+        Keep(InventoryWindow::page1);
+        player.smCharInfo.classCode = 1; // body row 1 ("B")
+        player.smCharInfo.appearanceMode = 1;
+        std::snprintf(player.smCharInfo.modelFile, sizeof(player.smCharInfo.modelFile),
+                      "char\\tmABCD\\B001.ini");
+        std::snprintf(player.smCharInfo.headModelName, sizeof(player.smCharInfo.headModelName), "%s",
+                      HeadModelTables(1, 0, 3));
+        PlayerUnit = &player;
+        ServerClockTime = 0;
+    }
+    void TearDown() override {
+        PlayerUnit = nullptr;
+        UnitFixture::TearDown();
+    }
+
+    // The body and head files of the last load request.
+    static std::pair<std::string, std::string> LastRequest() {
+        const ModelLoadRequest& r =
+            ModelLoadQueue.requests[(ModelLoadQueue.writeCounter - 1) % MODEL_LOAD_RING];
+        return {r.fileName, r.headFileName};
+    }
+};
+
+TEST(CharModelTables, RowsColumnsAndNamesFollowTheirPatterns) {
+    const char* letters[] = {"A", "B", "C", "D", "mA", "mB", "mC", "mD", "E", "mE", "f"};
+    for (int row = 0; row < BODY_TABLE_ROWS; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(std::string(BodyModelTable(row, 0)), std::string(letters[row]) + "001.ini");
+        EXPECT_STREQ(BodyModelTable(row, 0), BodyModelTable(row, 1));
+        std::set<std::string> names;
+        for (int c = 0; c < BODY_TABLE_COLUMNS; ++c)
+            names.insert(BodyModelTable(row, c));
+        EXPECT_EQ(names.size(), 51u);
+        EXPECT_EQ(std::string(AltBodyModelTable(row, 0)), std::string(letters[row]) + "001t.ini");
+        EXPECT_STREQ(AltBodyModelTable(row, 50), BodyModelTable(row, 50));
+    }
+    EXPECT_EQ(BodyModelTable(11, 0), nullptr);
+    EXPECT_EQ(BodyModelTable(0, 100), nullptr);
+
+    const std::set<int> costumeColumns = {1,  3,  4,  7,  9,  10, 15, 17, 18, 21, 22, 25,
+                                          26, 31, 32, 35, 36, 39, 40, 43, 44, 47, 49};
+    for (int c = 0; c < BODY_TABLE_COLUMNS; ++c)
+        EXPECT_EQ(CostumeModelTableA(0, c) != nullptr, costumeColumns.count(c) == 1) << c;
+    EXPECT_STREQ(CostumeModelTableA(0, 1), "Ca028.ini");
+    EXPECT_STREQ(CostumeModelTableA(0, 49), "Ca040.ini");
+    const char* costumeB[] = {"a029.ini", "a029.ini", "a030.ini", "a031.ini"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_STREQ(CostumeModelTableB(0, c), costumeB[c]);
+    EXPECT_EQ(CostumeModelTableB(0, 4), nullptr);
+
+    EXPECT_STREQ(HeadModelTables(1, 0, 0), "char\\tmABCD\\tmh-b01.inf");
+    for (int c = 0; c < 22; ++c)
+        EXPECT_STREQ(HeadModelTables(1, 7, c), "char\\tmABCD\\TmhB-18t.inf");
+    for (int c = 22; c < HEAD_TABLE_COLUMNS; ++c)
+        for (int r = 1; r < HEAD_TABLE_ROWS; ++r)
+            EXPECT_STREQ(HeadModelTables(1, r, c), HeadModelTables(1, 0, c));
+    for (int cls : {0, 12})
+        EXPECT_EQ(HeadModelTables(cls, 0, 0), nullptr);
+    EXPECT_EQ(ClassModelGroup(2), 0);
+    EXPECT_EQ(ClassModelGroup(12), 0);
+}
+
+TEST(AppearanceCode, MadeCodesAreValidAndOthersAreNot) {
+    for (int row : {0, 1, 7})
+        for (int column : {0, 13, 26}) {
+            const int32_t code = MakeAppearanceCode(row, column);
+            EXPECT_TRUE(IsAppearanceCodeValid(code)) << row << "," << column;
+            EXPECT_EQ(code & 0xFF, column);
+            EXPECT_EQ((code >> 8) & 0xFF, row);
+            EXPECT_FALSE(IsAppearanceCodeValid(code ^ 0x10000)) << "a changed check byte";
+            EXPECT_FALSE(IsAppearanceCodeValid(code | 0x1000000)) << "byte 3 set";
+        }
+    EXPECT_FALSE(IsAppearanceCodeValid(0));
+}
+
+TEST_F(CharAppearanceTest, BodyAndHeadChoicesGoIntoTheLoadQueue) {
+    const struct {
+        const char* name;
+        int classCode;
+        int alternative, headRow;
+        const char* body;
+        int result;
+        const char* queuedBody;
+        int headColumn;
+    } cases[] = {
+        {"normal look", 1, 0, 2, "B005.ini", 1, "char\\tmABCD\\B005.ini", 3},
+        {"alternative look", 1, 1, 5, "char\\tmABCD\\B002.ini", 1, "char\\tmABCD\\B002t.ini", 3},
+        {"alternative name back to normal", 1, 0, 0, "B001t.ini", 1, "char\\tmABCD\\B001.ini", 3},
+        {"unknown body kept", 1, 0, 0, "other.ini", 1, "char\\tmABCD\\other.ini", 3},
+        {"class 0 finds no head", 0, 0, 0, "B005.ini", 0, nullptr, 0},
+        {"class 12 finds no head", 12, 0, 0, "B005.ini", 0, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.smCharInfo.classCode = c.classCode;
+        player.smCharInfo.appearanceCode = 0;
+        const int before = ModelLoadQueue.writeCounter;
+        EXPECT_EQ(SelectCharModelFiles(&player, c.alternative, c.headRow, c.body, nullptr), c.result);
+        if (!c.result) {
+            EXPECT_EQ(ModelLoadQueue.writeCounter, before);
+            continue;
+        }
+        const auto [body, head] = LastRequest();
+        EXPECT_EQ(body, c.queuedBody);
+        EXPECT_EQ(head, HeadModelTables(1, c.headRow, c.headColumn));
+        EXPECT_EQ(player.smCharInfo.appearanceCode, MakeAppearanceCode(0, 3)) << "from the head worn";
+    }
+    player.smCharInfo.classCode = 1;
+    player.smCharInfo.appearanceCode = MakeAppearanceCode(4, 9);
+    EXPECT_STREQ(GetHeadModelByCode(&player), HeadModelTables(1, 4, 9));
+    player.smCharInfo.appearanceCode = 0x123;
+    EXPECT_EQ(GetHeadModelByCode(&player), nullptr);
+    // A code from another client may be well formed yet name a row or column past the table.
+    for (const auto& [row, column] : {std::pair{8, 0}, std::pair{255, 3}, std::pair{0, 27}}) {
+        player.smCharInfo.appearanceCode = MakeAppearanceCode(row, column);
+        EXPECT_EQ(GetHeadModelByCode(&player), nullptr) << row << "," << column;
+    }
+}
+
+TEST_F(CharAppearanceTest, HeadChangesAreRefusedOutsideTheTableOrWhenNothingChanges) {
+    const int revision = player.smCharInfo.infoRevision;
+    const int before = ModelLoadQueue.writeCounter;
+    EXPECT_EQ(ChangeHeadModel(27), 0);
+    EXPECT_EQ(ChangeHeadModel(3), 0) << "the column already worn";
+    EXPECT_EQ(ModelLoadQueue.writeCounter, before);
+    EXPECT_EQ(player.smCharInfo.infoRevision, revision);
+
+    const struct {
+        int column;
+        int codeRow;
+    } cases[] = {{5, 0}, {14, 5}, {23, 14}}; // 13..16 and 22..26 keep the column worn before as row
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(ChangeHeadModel(c.column), 1);
+        EXPECT_STREQ(player.smCharInfo.headModelFile, HeadModelTables(1, 0, c.column));
+        EXPECT_EQ(player.smCharInfo.appearanceCode, MakeAppearanceCode(c.codeRow, c.column));
+        EXPECT_EQ(LastRequest().second, HeadModelTables(1, 0, c.column));
+    }
+    EXPECT_EQ(player.smCharInfo.infoRevision, uint8_t(revision + 3));
+}
+
+TEST_F(CharAppearanceTest, TheAlternativeLookEndsAtServerTimeAndBlinksTheUnit) {
+    testing_support::ScopedValue clock(GameClock, 100000u);
+    const struct {
+        int mode, seconds;
+        DWORD serverTime;
+        int appearanceMode;
+        DWORD endTime;
+    } cases[] = {
+        {1, 600, 0, 4097, 0}, {3, 600, 5000, 1, 5600}, {2, 60, 5000, 4098, 5060}, {0, 0, 5000, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ServerClockTime = c.serverTime;
+        ServerClockTick = GameClock;
+        player.blinkSteps = 0;
+        EXPECT_EQ(SetCharAppearanceMode(c.mode, c.seconds), 1);
+        EXPECT_EQ(player.smCharInfo.appearanceMode, c.appearanceMode);
+        EXPECT_EQ(player.appearanceEndTime, c.endTime);
+        EXPECT_GE(player.blinkSteps, 350);
+    }
+}
+
+TEST_F(CharAppearanceTest, ArmourColumnsComeFromTheItemCodesIndexByte) {
+    const struct {
+        const char* name;
+        uint32_t code;
+        int column;
+    } cases[] = {
+        {"index byte 0x05", 0x02010500, 5},
+        {"index byte 0x10", 0x02011000, 16},
+        {"index byte 0x20", 0x02012000, 16},
+        {"index byte 0xFF", 0x0201FF00, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillItemRow(10, int(c.code), "armour", 8);
+        smUNIT other;
+        other.smCharInfo.classCode = 1;
+        std::snprintf(other.smCharInfo.headModelName, sizeof(other.smCharInfo.headModelName), "%s",
+                      HeadModelTables(1, 0, 0));
+        EXPECT_EQ(SetCharArmorModel(&other, 10), 1);
+        EXPECT_EQ(other.armourColumn, c.column);
+        EXPECT_EQ(LastRequest().first, std::string("char\\tmABCD\\") + BodyModelTable(1, c.column));
+        // The same column again, or a load still pending, queues nothing.
+        other.loading = 0;
+        EXPECT_EQ(SetCharArmorModel(&other, 10), 0);
+        other.armourColumn = -1;
+        other.loading = 1;
+        EXPECT_EQ(SetCharArmorModel(&other, 10), 0);
+    }
+    smUNIT bare;
+    bare.smCharInfo.classCode = 1;
+    EXPECT_EQ(SetCharArmorModel(&bare, -1), 0) << "no head file: nothing to load with";
+    // A row from another client past the item table counts as no armour (column 0).
+    std::snprintf(bare.smCharInfo.headModelName, sizeof(bare.smCharInfo.headModelName), "%s",
+                  HeadModelTables(1, 0, 0));
+    EXPECT_EQ(SetCharArmorModel(&bare, ITEM_DEF_COUNT + 5), 1);
+    EXPECT_EQ(bare.armourColumn, 0);
+}
+
+TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
+    smUNIT_HAND hand{};
+    EXPECT_EQ(FindWeaponGlow(&hand), 1) << "all-zero colours match the empty rows";
+    EXPECT_EQ(hand.glowIndex, 0);
+    EXPECT_EQ(hand.glowParam, 0);
+    hand.glow[1] = 50;
+    hand.glow[2] = 140;
+    EXPECT_EQ(FindWeaponGlow(&hand), 1);
+    EXPECT_EQ(hand.glowIndex, 0);
+    EXPECT_EQ(hand.glowParam, 9);
+    hand.glow[0] = 13;
+    hand.glow[1] = 0;
+    hand.glow[2] = 8;
+    EXPECT_EQ(FindWeaponGlow(&hand), 1);
+    EXPECT_EQ(hand.glowIndex, 7);
+    hand.glow[0] = 1;
+    hand.glow[1] = 2;
+    hand.glow[2] = 3;
+    EXPECT_EQ(FindWeaponGlow(&hand), 0);
+    EXPECT_EQ(hand.glowIndex, -1);
+
+    // A left-hand sword aged to 21 shows the colours of level 20 and marks its special effect.
+    EquipSlotTable[1].itemIndex = 1;
+    sITEM& sword = InventoryWindow::page1[0];
+    sword = sITEM{};
+    sword.inUse = 1;
+    std::snprintf(sword.info.name, sizeof(sword.info.name), "Aged Blade");
+    const struct {
+        int kind, level;
+        int r, g, b, special, glowKind;
+    } cases[] = {
+        {2, 21, 240, 240, 240, 1, 9},
+        {2, 7, 0, 50, 140, 0, 9},
+        {1, 8, 13, 0, 8, 0, 9},
+        {1, 3, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        sword.info.specialKind = c.kind;
+        sword.info.agingLevel = int16_t(c.level);
+        player.ready = 1;
+        player.smCharInfo.kind = UNIT_KIND_PLAYER;
+        EXPECT_EQ(SetEquipModel(kSword, 2, 1), 1);
+        EXPECT_EQ(player.leftHand.glow[0], c.r);
+        EXPECT_EQ(player.leftHand.glow[1], c.g);
+        EXPECT_EQ(player.leftHand.glow[2], c.b);
+        EXPECT_EQ(player.leftHand.extra[0], c.special);
+        EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
+    }
+}
+
+TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
+    // The armoured sample body stands in for the class-1 body of column 0, which is preloaded.
+    std::ifstream in(fs::path(GAME_DATA_DIR) / "char/tmabcd/b002.ini", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Written under the folder's own lower-case name, asked for as the tables name it.
+    WriteGameFile("char\\tmabcd\\b001.ini", text);
+    auto def = std::make_unique<smMODELDEF>();
+    ASSERT_EQ(MakeModelInfoCache("char\\tmABCD\\B001.ini", def.get()), 1);
+    EXPECT_EQ(PreloadCharModels(), 1);
+    EXPECT_EQ(PreloadHeadModels(), 0) << "the sample has no head files";
+    ModelCacheEntry* entry = LoadCachedModel(&UnitModelCache, "char\\tmABCD\\B001.ini");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
+    ReleaseCachedModel(entry);
+    for (const auto& e : fs::directory_iterator("char/tmabcd"))
+        if (strcasecmp(e.path().stem().c_str(), "b001") == 0) fs::remove(e.path()); // the text and its cache
+    plat::ForgetPathCache();
+}
+
+} // namespace

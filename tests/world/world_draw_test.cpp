@@ -1,0 +1,426 @@
+// The world drawing over the sample hero and crawler on a software device: hover picking and
+// the cursor, far-unit culling with its hysteresis, tints that come back after each unit, the
+// ground items' places, the unit drawing's own rules (silent network units, a fading death,
+// the boss bar), and a small scene compared by its pixels.
+#include "units/unit_fixture.h"
+
+#include "../platform/d3d9_fixture.h"
+#include "engine/d3d_device.h"
+#include "engine/engine_math.h"
+#include "engine/projection.h"
+#include "engine/render_pipeline.h"
+#include "engine/sky.h"
+#include "engine/texture_list.h"
+#include "interface/interface_services.h"
+#include "items/item_windows.h"
+#include "platform/d3d9_record.h"
+#include "support/guards.h"
+#include "units/drop_item.h"
+#include "units/unit_bars.h"
+#include "world/play_state.h"
+#include "world/world_draw.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace unit_test;
+
+constexpr int W = 320, H = 240;
+constexpr int UNIT_Z = 120 * 256; // in front of the camera at the origin
+
+class WorldDrawTest : public UnitFixture {
+  protected:
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    std::unique_ptr<d3d9test::TestDevice> device;
+
+    void SetUp() override {
+        UnitFixture::SetUp();
+        Keep(OtherUnits);
+        Keep(DropItems);
+        Keep(lpHoverChar);
+        Keep(lpHoverItem);
+        Keep(MousePosX);
+        Keep(MousePosY);
+        Keep(FarUnitCulling);
+        Keep(UnitsCountedLastFrame);
+        Keep(MouseCursorKind);
+        Keep(KeyDownTable);
+        Keep(HoverLabelPoint);
+        Keep(HeldItem);
+        Keep(AttackLockSteps);
+        Keep(DarknessLevel);
+        Keep(LeftButtonHeld);
+        Keep(ShopWindow::isOpen);
+        smPIPELINE& p = MainPipeline;
+        for (int32_t* v : {&p.colourOffsetR, &p.colourOffsetG, &p.colourOffsetB, &p.colourOffsetA,
+                           &p.vertexScale, &p.outlineStrength, &p.fixedViewMatrix})
+            Keep(*v);
+        Keep(p.viewMatrix);
+        device = std::make_unique<d3d9test::TestDevice>(W, H, true);
+        device->dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+        lpD3DDevice = device->dev;
+        p.AllocateBuffers(0);
+        p.UseAngleView();
+        p.colourOffsetR = p.colourOffsetG = p.colourOffsetB = p.colourOffsetA = 0;
+        WinSizeX = W;
+        WinSizeY = H;
+        ScreenCentreX = W / 2;
+        ScreenCentreY = H / 2;
+        SetProjection(0.7139983f, W, H, 20.0f, 4000.0f);
+        PlayerUnit = nullptr;
+        DarknessLevel = 0;
+        MouseCursorKind = 0;
+        for (smUNIT& u : OtherUnits)
+            u.Init();
+    }
+    void TearDown() override {
+        for (smUNIT& u : OtherUnits)
+            u.ReleaseModels();
+        FlushModelReleaseQueue();
+        MainPipeline.SetMaterials(nullptr);
+        lpD3DDevice = nullptr;
+        device.reset();
+        UnitFixture::TearDown();
+    }
+
+    // A standing unit of the table at (x, z) in whole units from the camera's line of sight.
+    smUNIT& Place(int slot, const char* body, int x, int z, int kind) {
+        smUNIT& u = OtherUnits[slot];
+        const int position[3] = {x * 256, 0, z};
+        const int angles[3] = {0, 0, 0};
+        EXPECT_EQ(LoadUnitModel(&u, body, nullptr, position, angles), 1);
+        u.smCharInfo.kind = kind;
+        u.smCharInfo.life = u.smCharInfo.lifeMax = 100;
+        u.SetMotion(MOTION_STAND);
+        u.controller = UNIT_CONTROL_LOCAL;
+        u.inUse = 1;
+        return u;
+    }
+
+    int Frame() {
+        device->dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        device->dev->BeginScene();
+        const int r = DrawWorld(0, 20 * 256, 0, 0, 0, 0);
+        device->dev->EndScene();
+        return r;
+    }
+
+    void MouseAt(int x, int y) {
+        MousePosX = x;
+        MousePosY = y;
+    }
+};
+
+TEST_F(WorldDrawTest, TheNearestLiveUnitStrictlyUnderTheMouseIsHoveredAndSetsTheCursor) {
+    smUNIT& near = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smUNIT& far = Place(2, kHero, 0, UNIT_Z * 2, UNIT_KIND_NPC);
+    Frame();
+    ASSERT_TRUE(near.onScreen);
+    ASSERT_TRUE(far.onScreen);
+    const int cx = near.screenX, cy = near.screenY;
+    const struct {
+        const char* name;
+        int x, y;
+        bool keyA;
+        bool shopOpen;
+        int nearLife;
+        smUNIT* hovered;
+        int cursor;
+    } cases[] = {
+        {"over both: the nearer", cx, cy, false, false, 100, &near, 6},
+        {"on the nearer's left edge: none", near.screenRect[0], cy, false, false, 100, nullptr, 1},
+        {"the A key held: none", cx, cy, true, false, 100, nullptr, 1},
+        {"the nearer is dead: the farther", cx, far.screenY, false, false, 0, &far, 9},
+        {"far from both", 2, 2, false, false, 100, nullptr, 1},
+        {"a shop window open: none, and the attack cursor falls back", cx, cy, false, true, 100, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseAt(c.x, c.y);
+        KeyDownTable[0x41] = c.keyA ? 0x80 : 0;
+        ShopWindow::isOpen = c.shopOpen;
+        MouseCursorKind = 6;
+        near.smCharInfo.life = static_cast<int16_t>(c.nearLife);
+        Frame();
+        EXPECT_EQ(lpHoverChar, c.hovered);
+        EXPECT_EQ(lpHoverItem, nullptr);
+        EXPECT_EQ(MouseCursorKind, c.cursor);
+    }
+}
+
+TEST_F(WorldDrawTest, AUnitInFrontOfAGroundItemWinsAndTheItemIsPickedAlone) {
+    DropItem& item = DropItems[3];
+    uint8_t row[DROP_ITEM_ROW_SIZE] = {};
+    const uint32_t code = static_cast<uint32_t>(kSword);
+    std::memcpy(row + 8, &code, 4);
+    const int32_t at[3] = {0, 256, UNIT_Z * 2};
+    std::memcpy(row + 12, at, 12);
+    std::snprintf(reinterpret_cast<char*>(row + 24), 64, "Sample Blade");
+    ASSERT_EQ(item.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    item.dropTime = GameClock;
+    Frame();
+    ASSERT_TRUE(item.visible);
+    MouseAt(item.screenX, item.screenY);
+    for (bool held : {false, true}) {
+        LeftButtonHeld = held;
+        Frame();
+        EXPECT_EQ(lpHoverItem, &item);
+        EXPECT_EQ(lpHoverChar, nullptr);
+        EXPECT_EQ(MouseCursorKind, held ? 8 : 7);
+        EXPECT_EQ(HoverItemCentre[0], item.screenX);
+    }
+    smUNIT& monster = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    Frame();
+    MouseAt(monster.screenX, (monster.screenRect[1] + monster.screenRect[3]) / 2);
+    Frame();
+    EXPECT_EQ(lpHoverChar, &monster);
+    EXPECT_EQ(lpHoverItem, nullptr);
+
+    // An item the server stopped announcing closes at its draw and is no longer shown.
+    GameClock += DROP_ITEM_EXPIRY_MS + 1;
+    Frame();
+    EXPECT_FALSE(item.inUse);
+    EXPECT_FALSE(item.visible);
+}
+
+TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
+    smUNIT& knight = Place(1, "char\\tmABCD\\B002.ini", -10, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_TRUE(knight.bodyModel);
+    // An item without a definition row has no model of its own: it lies as a flag.
+    DropItem& gold = DropItems[0];
+    uint8_t row[DROP_ITEM_ROW_SIZE] = {};
+    const uint32_t code = 0x05010100;
+    std::memcpy(row + 8, &code, 4);
+    const int32_t at[3] = {15 * 256, 256, UNIT_Z};
+    std::memcpy(row + 12, at, 12);
+    std::snprintf(reinterpret_cast<char*>(row + 24), 64, "120 Gold");
+    ASSERT_EQ(gold.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    EXPECT_STREQ(gold.modelFile, DROP_ITEM_FLAG_MODEL);
+    Frame();
+    EXPECT_GT(knight.drawnCount, 0);
+    EXPECT_TRUE(gold.visible);
+}
+
+TEST_F(WorldDrawTest, FarUnitCullingSwitchesOnAbove30AndOffBelow20) {
+    const struct {
+        int units;
+        int cullingBefore;
+        int cullingAfter;
+    } cases[] = {{31, 0, 1}, {30, 0, 0}, {25, 1, 1}, {19, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        for (smUNIT& u : OtherUnits)
+            u.ReleaseModels();
+        for (int i = 0; i < c.units; ++i)
+            Place(i, kCrawler, (i % 8 - 4) * 4, UNIT_Z + (i / 8) * 20 * 256, UNIT_KIND_MONSTER);
+        FarUnitCulling = c.cullingBefore;
+        Frame();
+        EXPECT_EQ(UnitsCountedLastFrame, c.units);
+        EXPECT_EQ(FarUnitCulling, c.cullingAfter);
+    }
+    // While culling, a unit beyond 640 units is counted but not drawn.
+    for (smUNIT& u : OtherUnits)
+        u.ReleaseModels();
+    smUNIT& distant = Place(0, kCrawler, 0, 700 * 256, UNIT_KIND_MONSTER);
+    FarUnitCulling = 1;
+    Frame();
+    EXPECT_EQ(distant.drawnCount, 0);
+    EXPECT_EQ(distant.onScreen, 0);
+    FarUnitCulling = 0;
+    Frame();
+    EXPECT_GT(distant.drawnCount, 0);
+}
+
+// The mean red of the diffuse colours of the recorded draws.
+double MeanRed(const std::vector<plat::D3D9DrawRecord>& records) {
+    double sum = 0;
+    int n = 0;
+    for (const auto& r : records) {
+        if (!(r.fvf & D3DFVF_DIFFUSE) || r.stride < 20) continue;
+        for (size_t off = 16; off + 4 <= r.vertices.size(); off += r.stride) {
+            uint32_t c;
+            std::memcpy(&c, r.vertices.data() + off, 4);
+            sum += (c >> 16) & 255;
+            ++n;
+        }
+    }
+    return n ? sum / n : 0;
+}
+
+TEST_F(WorldDrawTest, StatusTintsAndTheHoverHighlightBrightenTheUnitAndTheOffsetsComeBack) {
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    DarknessLevel = 0;
+    MainPipeline.colourOffsetR = -60; // a dark scene, so that a raise shows
+    MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
+    auto redOf = [&](auto setUp) {
+        unit.displayColour[0] = 0;
+        unit.tintSteps = 0;
+        lpHoverChar = nullptr;
+        setUp();
+        plat::D3D9SetRecording(device->dev, true);
+        Frame();
+        const double red = MeanRed(plat::D3D9Records(device->dev));
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_EQ(MainPipeline.colourOffsetR, -60);
+        EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+        return red;
+    };
+    MouseAt(1, 1);
+    const double plain = redOf([] {});
+    EXPECT_GT(plain, 0.0);
+    EXPECT_GT(redOf([&] { unit.displayColour[0] = 100; }), plain + 10);
+    EXPECT_GT(redOf([&] { unit.tintSteps = 40; }), plain + 10);   // 40: bit 4 clear, on phase
+    EXPECT_NEAR(redOf([&] { unit.tintSteps = 48; }), plain, 0.5); // bit 4 set: off phase
+}
+
+TEST_F(WorldDrawTest, UnitDrawSkipsSilentNetworkUnitsAndFadesDyingMonsters) {
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    unit.controller = UNIT_CONTROL_NETWORK;
+    unit.streamKind = 1;
+    const struct {
+        uint32_t silence;
+        int streamKind;
+        bool drawn;
+    } cases[] = {{3999, 1, true}, {4001, 1, false}, {6999, 0, true}, {7001, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.silence);
+        unit.streamKind = c.streamKind;
+        unit.abilityBits = 0x10;
+        unit.lastUpdateTime = GameClock - c.silence;
+        EXPECT_EQ(unit.Draw(), 1);
+        EXPECT_EQ(unit.drawnCount > 0, c.drawn);
+        EXPECT_EQ(unit.abilityBits, c.drawn ? 0x10 : 0);
+    }
+    unit.controller = UNIT_CONTROL_LOCAL;
+    unit.smCharInfo.monsterCode = 4480;
+    ASSERT_EQ(unit.SetMotion(MOTION_DYING), 1);
+    for (int steps : {200, 201}) {
+        SCOPED_TRACE(steps);
+        unit.motionStepCounter = steps;
+        unit.translucency = 0;
+        EXPECT_EQ(unit.Draw(), 1);
+        EXPECT_EQ(unit.drawnCount > 0, steps == 200);
+        EXPECT_EQ(unit.translucency, steps == 200 ? 100 : 0);
+        EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+    }
+    device->dev->EndScene();
+
+    // Without a body model the unit lets go of what it holds.
+    unit.bodyModel = nullptr;
+    EXPECT_EQ(unit.Draw(), 0);
+    EXPECT_FALSE(unit.inUse);
+}
+
+TEST_F(WorldDrawTest, AWeaponInFlightIsDrawnWhereItFliesAndGoesBackOnItsBone) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 2), 1);
+    ASSERT_TRUE(hero.leftHand.model);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto drawsOf = [&](int flying) {
+        hero.projectileState = flying;
+        hero.projectileX = 15 * 256;
+        hero.projectileY = 20 * 256;
+        hero.projectileZ = UNIT_Z / 2;
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_EQ(hero.Draw(), 1);
+        const size_t n = plat::D3D9Records(device->dev).size();
+        plat::D3D9SetRecording(device->dev, false);
+        return n;
+    };
+    const size_t holding = drawsOf(0);
+    EXPECT_GT(drawsOf(1), holding);
+    device->dev->EndScene();
+    EXPECT_EQ(hero.leftHand.model->skeleton, hero.skeletonModel);
+    for (int i = 0; i < hero.leftHand.model->meshCount; ++i)
+        EXPECT_EQ(hero.leftHand.model->meshes[i]->parent, hero.leftHand.bone);
+}
+
+TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
+    Keep(LifeBarFrameImage);
+    Keep(LifeBarFillImage);
+    LifeBarFrameImage = LifeBarFillImage = -1;
+    const struct {
+        int code;
+        int hits;
+        int x;
+        int result;
+    } cases[] = {
+        {20496, 0, 10, 1}, {5632, 9, 10, 0}, {5632, 10, 10, 1}, {1234, 99, 10, 0}, {20528, 0, W - 100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        smUNIT unit;
+        unit.smCharInfo.kind = UNIT_KIND_MONSTER;
+        unit.smCharInfo.monsterCode = c.code;
+        unit.smCharInfo.life = 50;
+        unit.smCharInfo.lifeMax = 100;
+        unit.hitsSent = c.hits;
+        EXPECT_EQ(unit.DrawLargeHpBar(c.x, 10), c.result);
+        EXPECT_EQ(unit.bossMark, c.code == 1234 || (c.code == 5632 && c.hits < 10) ? 0 : 1);
+    }
+}
+
+// The picture of the two-unit scene; a change of the models or the rasterizer changes it, and
+// then the new picture is looked at and its checksum taken (INTERFACE_SNAPSHOT_DIR saves it).
+constexpr uint64_t kTwoUnitsChecksum = 0x3895278856d3a507ull;
+
+// FNV-1a over the picture's pixels.
+uint64_t Checksum(const uint32_t* pixels, int width, int height, int pitch) {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[y * pitch + x] & 0xFFFFFFu;
+            for (int b = 0; b < 3; ++b) {
+                h ^= (p >> (8 * b)) & 255;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
+TEST_F(WorldDrawTest, TwoUnitsMakeTheSamePictureEachTime) {
+    Place(1, kHero, -20, UNIT_Z, UNIT_KIND_PLAYER);
+    Place(2, kCrawler, 25, UNIT_Z + 20 * 256, UNIT_KIND_MONSTER);
+    LoadPendingTextures();
+    MouseAt(1, 1);
+    Frame(); // the first draw of freshly loaded models shades a little darker
+    Frame();
+    int width = 0, height = 0, pitch = 0;
+    const uint32_t* pixels = plat::D3D9BackBuffer(device->dev, &width, &height, &pitch);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, W);
+    int lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            lit += (pixels[y * pitch + x] & 0xFFFFFFu) != 0x203040u;
+    EXPECT_GT(lit, 500) << "the two units cover part of the picture";
+    if (const char* dir = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
+        const std::string path = std::string(dir) + "/world_two_units.ppm";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 %d %d 255\n", width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t p = pixels[y * pitch + x];
+                    const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+                    std::fwrite(rgb, 1, 3, f);
+                }
+            std::fclose(f);
+        }
+    }
+    const uint64_t first = Checksum(pixels, width, height, pitch);
+    Frame();
+    pixels = plat::D3D9BackBuffer(device->dev, &width, &height, &pitch);
+    EXPECT_EQ(Checksum(pixels, width, height, pitch), first);
+    EXPECT_EQ(first, kTwoUnitsChecksum) << std::hex << first;
+}
+
+} // namespace
