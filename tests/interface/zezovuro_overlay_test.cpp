@@ -1,0 +1,289 @@
+// The tower event overlay: the data file's checks, starting and stopping animations, and the
+// keyframe steps of its tracks (moves, holds, loops, ends) from synthetic tables.
+#include "interface/zezovuro_overlay.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+class ZezovuroOverlayTest : public ::testing::Test {
+  protected:
+    ScopedBytes<decltype(ZezovuroSprites)> sprites{ZezovuroSprites};
+    ScopedBytes<decltype(ZezovuroAnimDefs)> defs{ZezovuroAnimDefs};
+    ScopedBytes<decltype(ZezovuroTracks)> tracks{ZezovuroTracks};
+    ScopedBytes<decltype(ZezovuroAnims)> anims{ZezovuroAnims};
+    ScopedValue<int> loaded{ZezovuroDataLoaded, 1};
+
+    void SetUp() override {
+        std::memset(ZezovuroSprites, 0, sizeof ZezovuroSprites);
+        std::memset(ZezovuroAnimDefs, 0, sizeof ZezovuroAnimDefs);
+        ClearZezovuroAnims();
+    }
+    // Sprite s with the given key durations; key k sits at (10 k, 20 k), size (k, 2 k), angle
+    // z 90 k and alpha 100 + 10 k.
+    static void ZezSprite(int s, std::vector<int32_t> durations, int kind = 1) {
+        sZEZOVURO_SPRITE& sprite = ZezovuroSprites[s];
+        sprite.kind = kind;
+        sprite.keyCount = static_cast<int32_t>(durations.size());
+        for (int k = 0; k < static_cast<int>(durations.size()); ++k) {
+            sprite.duration[k] = durations[static_cast<size_t>(k)];
+            sprite.image[k] = k % 3;
+        }
+        for (int k = 0; k < 39; ++k) {
+            sprite.position[k][0] = 10 * k;
+            sprite.position[k][1] = 20 * k;
+            sprite.size[k][0] = k;
+            sprite.size[k][1] = 2 * k;
+            sprite.rotation[k][2] = 90 * k;
+            sprite.alpha[k] = static_cast<uint8_t>(100 + 10 * k);
+        }
+    }
+    // Animation number with one track per (sprite, pool).
+    static void ZezAnim(int number, std::vector<std::pair<int, int>> tracks) {
+        sZEZOVURO_ANIM_DEF& def = ZezovuroAnimDefs[number];
+        def.trackCount = static_cast<int32_t>(tracks.size());
+        for (int t = 0; t < def.trackCount; ++t) {
+            def.sprite[t] = tracks[static_cast<size_t>(t)].first;
+            def.pool[t] = tracks[static_cast<size_t>(t)].second;
+            def.base[t][0] = 100 + t;
+            def.base[t][1] = 200 + t;
+            def.baseSize[t][0] = 64;
+            def.baseSize[t][1] = 32;
+        }
+    }
+    static std::vector<uint8_t> ZezFileBytes() {
+        std::vector<uint8_t> bytes(ZEZOVURO_FILE_SIZE);
+        std::memcpy(bytes.data(), ZezovuroSprites, sizeof ZezovuroSprites);
+        std::memcpy(bytes.data() + sizeof ZezovuroSprites, ZezovuroAnimDefs, sizeof ZezovuroAnimDefs);
+        return bytes;
+    }
+    static void ZezSteps(int n) {
+        for (int i = 0; i < n; ++i)
+            MainZezovuroAnims();
+    }
+};
+
+TEST_F(ZezovuroOverlayTest, ReadingTakesAGoodFileAndRefusesBadCountsAndIndexes) {
+    struct Case {
+        const char* what;
+        void (*spoil)();
+        int size;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a good file", [] {}, ZEZOVURO_FILE_SIZE, 1},
+        {"a short file", [] {}, ZEZOVURO_FILE_SIZE - 1, 0},
+        {"too many keys", [] { ZezovuroSprites[3].keyCount = ZEZOVURO_MAX_KEYS + 1; }, ZEZOVURO_FILE_SIZE, 0},
+        {"negative keys", [] { ZezovuroSprites[3].keyCount = -1; }, ZEZOVURO_FILE_SIZE, 0},
+        {"a material past the set", [] { ZezovuroSprites[0].image[1] = ZEZOVURO_MATERIALS; },
+         ZEZOVURO_FILE_SIZE, 0},
+        {"a texture past the list",
+         [] {
+             ZezovuroSprites[0].kind = 0;
+             ZezovuroSprites[0].image[2] = ZEZOVURO_TEXTURES;
+         },
+         ZEZOVURO_FILE_SIZE, 0},
+        {"an image past the last key is not read", [] { ZezovuroSprites[0].image[3] = 999; },
+         ZEZOVURO_FILE_SIZE, 1},
+        {"a negative image draws nothing", [] { ZezovuroSprites[0].image[0] = -5; }, ZEZOVURO_FILE_SIZE, 1},
+        {"too many tracks", [] { ZezovuroAnimDefs[2].trackCount = ZEZOVURO_MAX_TRACKS + 1; },
+         ZEZOVURO_FILE_SIZE, 0},
+        {"a sprite past the table", [] { ZezovuroAnimDefs[1].sprite[1] = ZEZOVURO_SPRITES; },
+         ZEZOVURO_FILE_SIZE, 0},
+        {"a negative sprite", [] { ZezovuroAnimDefs[1].sprite[0] = -1; }, ZEZOVURO_FILE_SIZE, 0},
+        {"a fourth pool", [] { ZezovuroAnimDefs[1].pool[0] = ZEZOVURO_POOLS; }, ZEZOVURO_FILE_SIZE, 0},
+        {"an unused track slot is not read", [] { ZezovuroAnimDefs[1].sprite[5] = -7; }, ZEZOVURO_FILE_SIZE,
+         1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ZezSprite(0, {5, 5, 5});
+        ZezAnim(1, {{0, 0}, {0, 2}});
+        c.spoil();
+        const std::vector<uint8_t> bytes = ZezFileBytes();
+        EXPECT_EQ(ReadZezovuroData(bytes.data(), c.size), c.expected) << c.what;
+        if (c.expected) {
+            EXPECT_EQ(ZezovuroAnimDefs[1].trackCount, 2) << c.what;
+        } else {
+            EXPECT_EQ(ZezovuroAnimDefs[1].trackCount, 0) << c.what << ": a refused file leaves no table";
+        }
+    }
+}
+
+TEST_F(ZezovuroOverlayTest, LoadingReadsTheFileOnceAndABadOrMissingOneLeavesItUnloaded) {
+    testing_support::ScopedGameDir game;
+    ZezovuroDataLoaded = 0;
+    EXPECT_EQ(LoadZezovuroData(), 0) << "no file";
+    EXPECT_EQ(ZezovuroDataLoaded, 0);
+    std::filesystem::create_directories(game.dir().file("image/zezovuro"));
+    ZezSprite(0, {4, -2});
+    ZezAnim(7, {{0, 1}});
+    ZezovuroAnimDefs[8].pool[0] = 9;
+    ZezovuroAnimDefs[8].trackCount = 1;
+    ASSERT_EQ(WriteZezovuroData("image\\Zezovuro\\Zezovuro.dat"), 1);
+    EXPECT_EQ(LoadZezovuroData(), 0) << "a pool out of range";
+    EXPECT_EQ(ZezovuroDataLoaded, 0);
+    EXPECT_EQ(StartZezovuroAnim(7, nullptr, 0), 0) << "nothing starts while unloaded";
+    ZezSprite(0, {4, -2});
+    ZezAnim(7, {{0, 1}});
+    ASSERT_EQ(WriteZezovuroData("image\\Zezovuro\\Zezovuro.dat"), 1);
+    EXPECT_EQ(LoadZezovuroData(), 1);
+    EXPECT_EQ(ZezovuroDataLoaded, 1);
+    EXPECT_EQ(ZezovuroAnimDefs[7].trackCount, 1);
+    EXPECT_EQ(StartZezovuroAnim(7, nullptr, 0), 1);
+    EXPECT_EQ(ReleaseZezovuroData(), 1);
+    EXPECT_EQ(ZezovuroDataLoaded, 0);
+    EXPECT_EQ(ZezovuroTracks[1][0].active, 0) << "release stops every track";
+}
+
+TEST_F(ZezovuroOverlayTest, StartPlacesTracksInTheirPoolsAndRefusesWhatCannotStart) {
+    ZezSprite(0, {4, 4, 4});
+    ZezAnim(5, {{0, 2}, {0, 2}, {0, 0}});
+    ZezovuroAnim record;
+    std::memset(&record, 0xAB, sizeof record);
+    ZezovuroDataLoaded = 0;
+    EXPECT_EQ(StartZezovuroAnim(5, &record, 1), 0);
+    EXPECT_EQ(record.number, 0) << "unloaded clears the record";
+    ZezovuroDataLoaded = 1;
+    std::memset(&record, 0xAB, sizeof record);
+    EXPECT_EQ(StartZezovuroAnim(0, &record, 1), 0);
+    EXPECT_EQ(record.trackCount, 0);
+    EXPECT_EQ(StartZezovuroAnim(ZEZOVURO_ANIMS, &record, 1), 0) << "past the last number";
+    EXPECT_EQ(StartZezovuroAnim(-3, nullptr, 1), 0);
+
+    ASSERT_EQ(StartZezovuroAnim(5, &record, 1), 1);
+    EXPECT_EQ(record.number, 5);
+    EXPECT_EQ(record.trackCount, 3);
+    EXPECT_EQ(record.track[0], &ZezovuroTracks[2][0]);
+    EXPECT_EQ(record.track[1], &ZezovuroTracks[2][1]);
+    EXPECT_EQ(record.track[2], &ZezovuroTracks[0][0]);
+    EXPECT_EQ(record.pool[2], 0);
+    EXPECT_EQ(ZezovuroTracks[2][0].parameter, 1) << "the parameter rides on the first track";
+    EXPECT_EQ(ZezovuroTracks[2][1].parameter, 0);
+    EXPECT_EQ(ZezovuroTracks[2][1].baseX, 101);
+    EXPECT_EQ(ZezovuroTracks[2][1].baseHeight, 32);
+    EXPECT_FLOAT_EQ(ZezovuroTracks[2][0].alpha, 100.0f);
+    EXPECT_FLOAT_EQ(ZezovuroTracks[2][0].stepX, 10.0f / 4);
+    EXPECT_FLOAT_EQ(ZezovuroTracks[2][0].stepRotZ, 90.0f / 4);
+    EXPECT_EQ(StartZezovuroAnim(5, &record, 1), 0) << "it runs already";
+    EXPECT_EQ(ZezovuroTracks[2][2].active, 0);
+}
+
+TEST_F(ZezovuroOverlayTest, AFullPoolRefusesTheStartAndThePlacedTracksRunOn) {
+    ZezSprite(0, {-2});
+    std::vector<std::pair<int, int>> nineteen(19, {0, 1});
+    ZezAnim(1, nineteen);
+    ZezAnim(2, {{0, 0}, {0, 1}, {0, 1}});
+    ASSERT_EQ(StartZezovuroAnim(1, nullptr, 0), 1);
+    ZezovuroAnim record;
+    EXPECT_EQ(StartZezovuroAnim(2, &record, 0), 0);
+    EXPECT_EQ(record.number, 0);
+    EXPECT_EQ(ZezovuroAnims[2].number, 0);
+    EXPECT_EQ(ZezovuroTracks[0][0].active, 1) << "the track placed before the full pool";
+    EXPECT_EQ(ZezovuroTracks[1][19].active, 1);
+    ZezSteps(1);
+    EXPECT_EQ(ZezovuroTracks[0][0].active, 1);
+}
+
+TEST_F(ZezovuroOverlayTest, TracksMoveKeyByKeyHoldLoopAndEnd) {
+    ZezSprite(0, {2, 3, 1});  // runs out after three keys
+    ZezSprite(1, {0, 2, -2}); // key 0 of no length, then holds on key 2
+    ZezSprite(2, {1, 1, -1}); // loops
+    ZezAnim(1, {{0, 0}});
+    ZezAnim(2, {{1, 0}});
+    ZezAnim(3, {{2, 0}});
+    ZezovuroAnim a, b, c;
+    ASSERT_EQ(StartZezovuroAnim(1, &a, 0), 1);
+    ASSERT_EQ(StartZezovuroAnim(2, &b, 0), 1);
+    ASSERT_EQ(StartZezovuroAnim(3, &c, 0), 1);
+    const ZezovuroTrack& ta = *a.track[0];
+    const ZezovuroTrack& tb = *b.track[0];
+    const ZezovuroTrack& tc = *c.track[0];
+    EXPECT_FLOAT_EQ(tb.stepX, 0.0f) << "a key of no length gives no movement";
+
+    ZezSteps(2); // a: two steps of key 0 toward key 1
+    EXPECT_FLOAT_EQ(ta.x, 10.0f);
+    EXPECT_FLOAT_EQ(ta.rotZ, 90.0f);
+    EXPECT_FLOAT_EQ(ta.alpha, 100.0f) << "the first key keeps the first alpha";
+    EXPECT_EQ(tb.key, 1) << "b's key 0 of no length is left at the first step";
+    EXPECT_FLOAT_EQ(tb.x, 10.0f + 5.0f) << "key 1's values, then one step toward key 2";
+    EXPECT_EQ(CheckZezovuroAnim(&b, 0), 2);
+
+    ZezSteps(1); // a enters key 1 at its values, heading for key 2
+    EXPECT_EQ(ta.key, 1);
+    EXPECT_FLOAT_EQ(ta.x, 10.0f);
+    EXPECT_FLOAT_EQ(ta.width, 1.0f);
+    EXPECT_FLOAT_EQ(ta.alpha, 100.0f);
+    EXPECT_FLOAT_EQ(ta.stepX, 10.0f / 3);
+    EXPECT_FLOAT_EQ(ta.stepAlpha, 10.0f / 3);
+    ZezSteps(3);
+    EXPECT_NEAR(ta.x, 20.0f, 1e-4);
+    EXPECT_NEAR(ta.alpha, 110.0f, 1e-4);
+    EXPECT_EQ(tb.key, 2);
+    EXPECT_EQ(CheckZezovuroAnim(&b, 0), 1) << "held";
+    EXPECT_EQ(tc.key, 0) << "c looped back";
+    EXPECT_FLOAT_EQ(tc.alpha, 100.0f);
+
+    ZezSteps(3); // a: enters key 2, its one step, then no key 3
+    EXPECT_EQ(ta.active, 0);
+    EXPECT_EQ(CheckZezovuroAnim(&a, 0), 0);
+    EXPECT_EQ(ZezovuroAnims[1].number, 0) << "a finished animation frees its number";
+    EXPECT_EQ(StartZezovuroAnim(1, nullptr, 0), 1);
+    ZezSteps(100);
+    EXPECT_EQ(CheckZezovuroAnim(&b, 0), 1) << "a hold lasts until stopped";
+    EXPECT_EQ(tb.active, 1);
+    EXPECT_EQ(CheckZezovuroAnim(&c, 0), 2) << "a loop never ends";
+}
+
+TEST_F(ZezovuroOverlayTest, ALoopStartsAgainFromTheOriginWithTheFirstAlpha) {
+    ZezSprite(0, {1, 2, -1});
+    ZezAnim(4, {{0, 1}});
+    ZezovuroAnim record;
+    ASSERT_EQ(StartZezovuroAnim(4, &record, 0), 1);
+    const ZezovuroTrack& track = *record.track[0];
+    ZezSteps(4); // key 0's step, the change of key, key 1's two steps
+    EXPECT_EQ(track.key, 1);
+    EXPECT_NEAR(track.x, 20.0f, 1e-4);
+    ZezSteps(1); // enters key 2, the loop
+    EXPECT_EQ(track.key, 2);
+    ZezSteps(1);
+    EXPECT_EQ(track.key, 0);
+    EXPECT_EQ(track.stepInKey, 0);
+    EXPECT_FLOAT_EQ(track.x, 0.0f);
+    EXPECT_FLOAT_EQ(track.y, 0.0f);
+    EXPECT_FLOAT_EQ(track.rotZ, 0.0f);
+    EXPECT_FLOAT_EQ(track.alpha, 100.0f);
+    EXPECT_FLOAT_EQ(track.stepY, 20.0f);
+}
+
+TEST_F(ZezovuroOverlayTest, StoppingEndsTheTracksFreesTheNumberAndSparesSlotsTakenSince) {
+    ZezSprite(0, {-2});
+    ZezAnim(3, {{0, 0}, {0, 1}});
+    ZezAnim(6, {{0, 0}});
+    ZezovuroAnim record, stale;
+    ASSERT_EQ(StartZezovuroAnim(3, &record, 0), 1);
+    stale = record;
+    EXPECT_EQ(CheckZezovuroAnim(&record, 1), 0);
+    EXPECT_EQ(record.number, 0);
+    EXPECT_EQ(ZezovuroTracks[0][0].active, 0);
+    EXPECT_EQ(ZezovuroTracks[1][0].active, 0);
+    EXPECT_EQ(ZezovuroAnims[3].number, 0) << "it can start again at once";
+    ASSERT_EQ(StartZezovuroAnim(6, nullptr, 0), 1);
+    EXPECT_EQ(ZezovuroTracks[0][0].number, 6);
+    EXPECT_EQ(CheckZezovuroAnim(&stale, 0), 0) << "the stale copy no longer owns the slot";
+    CheckZezovuroAnim(&stale, 1);
+    EXPECT_EQ(ZezovuroTracks[0][0].active, 1) << "animation 6 keeps its track";
+    EXPECT_EQ(ZezovuroAnims[6].number, 6);
+    EXPECT_EQ(CheckZezovuroAnim(nullptr, 1), 0);
+}
+
+} // namespace
