@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,6 +120,22 @@ TEST_F(ZezovuroOverlayTest, ReadingTakesAGoodFileAndRefusesBadCountsAndIndexes) 
             EXPECT_EQ(ZezovuroAnimDefs[1].trackCount, 0) << c.what << ": a refused file leaves no table";
         }
     }
+}
+
+TEST_F(ZezovuroOverlayTest, TheSampleFileLoadsAndItsTitlesEndWhileTheStartTitleHolds) {
+    std::ifstream in(std::string(GAME_BUILD_DIR) + "/game/image/zezovuro/zezovuro.dat", std::ios::binary);
+    ASSERT_TRUE(in) << "the build writes the sample's animations";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(ReadZezovuroData(bytes.data(), static_cast<int>(bytes.size())), 1);
+    ZezovuroAnim round, start;
+    ASSERT_EQ(StartZezovuroAnim(2, &round, 0), 1);
+    EXPECT_EQ(round.trackCount, 2);
+    ASSERT_EQ(StartZezovuroAnim(3, &start, 0), 1);
+    for (int step = 0; step < 200 && CheckZezovuroAnim(&round, 0); ++step)
+        MainZezovuroAnims();
+    EXPECT_EQ(CheckZezovuroAnim(&round, 0), 0) << "the round title runs out";
+    EXPECT_EQ(CheckZezovuroAnim(&start, 0), 1) << "the start title holds";
+    EXPECT_FLOAT_EQ(start.track[0]->alpha, 255.0f);
 }
 
 TEST_F(ZezovuroOverlayTest, LoadingReadsTheFileOnceAndABadOrMissingOneLeavesItUnloaded) {
