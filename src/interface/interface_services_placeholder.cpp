@@ -19,10 +19,6 @@ int ClearPartyWindow() {
 int StepPartyWindow() {
     return 1;
 }
-// PLACEHOLDER: waits for the arena overlay's textures, materials and font; nothing is drawn.
-int DrawZezovuroAnims() {
-    return 0;
-}
 // PLACEHOLDER: waits for the party window; nothing is drawn.
 int DrawPartyWindow() {
     return 0;

@@ -160,12 +160,14 @@ int LoadZezovuroData() {
     std::fclose(file);
     if (!ReadZezovuroData(data.data(), static_cast<int>(got))) return 0;
     ClearZezovuroAnims();
+    LoadZezovuroImages();
     ZezovuroDataLoaded = 1;
     return 1;
 }
 
 int ReleaseZezovuroData() {
     ClearZezovuroAnims();
+    ReleaseZezovuroImages();
     ZezovuroDataLoaded = 0;
     return 1;
 }

@@ -64,6 +64,30 @@ struct ZezovuroAnim {
     ZezovuroTrack* track[ZEZOVURO_MAX_TRACKS];
 };
 
+// The event-team panel, set from the server's event messages.
+constexpr int ZEZOVURO_PANEL_TEAMS = 6;
+struct sZEZOVURO_TEAM_PANEL {
+    int32_t teamCount;
+    int32_t teamName[ZEZOVURO_PANEL_TEAMS];
+    int32_t joinCount; // 0, 1 or 2
+    int32_t joinName[2];
+};
+extern sZEZOVURO_TEAM_PANEL ZezovuroTeamPanel;
+// Team names 0..5, then the panel's two formats and its two lines.
+constexpr int ZEZOVURO_TEAM_NAMES = 6;
+constexpr int ZEZOVURO_TEAM_TEXTS = 10;
+extern const char* const ZezovuroTeamTexts[ZEZOVURO_TEAM_TEXTS];
+// The team name of an index, "" for one out of range.
+const char* ZezovuroTeamName(int index);
+
+struct IDirect3DTexture9;
+struct ID3DXFont;
+extern IDirect3DTexture9* ZezovuroTextures[ZEZOVURO_TEXTURES];
+extern int32_t ZezovuroMaterials[ZEZOVURO_MATERIALS]; // registered interface images, -1 none
+extern ID3DXFont* ZezovuroFonts[2];                   // the panel's font, the captions' large one
+int LoadZezovuroImages();
+int ReleaseZezovuroImages();
+
 extern sZEZOVURO_SPRITE ZezovuroSprites[ZEZOVURO_SPRITES];
 extern sZEZOVURO_ANIM_DEF ZezovuroAnimDefs[ZEZOVURO_ANIMS];
 extern ZezovuroTrack ZezovuroTracks[ZEZOVURO_POOLS][ZEZOVURO_POOL_SLOTS];
@@ -86,3 +110,6 @@ int CheckZezovuroAnim(ZezovuroAnim* record, int stop);
 // Clears the tracks and the animation records (no animation runs).
 void ClearZezovuroAnims();
 int MainZezovuroAnims();
+// Pools 2 to 0, each slot in order: images, seal captions and, on a held track whose parameter
+// is 1, the event-team panel.
+int DrawZezovuroAnims();

@@ -1,5 +1,9 @@
 // The tower event overlay: the data file's checks, starting and stopping animations, and the
 // keyframe steps of its tracks (moves, holds, loops, ends) from synthetic tables.
+#include "../platform/d3d9_fixture.h"
+
+#include "base/process_globals.h"
+#include "engine/d3d_device.h"
 #include "interface/zezovuro_overlay.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
@@ -303,6 +307,138 @@ TEST_F(ZezovuroOverlayTest, StoppingEndsTheTracksFreesTheNumberAndSparesSlotsTak
     EXPECT_EQ(ZezovuroTracks[0][0].active, 1) << "animation 6 keeps its track";
     EXPECT_EQ(ZezovuroAnims[6].number, 6);
     EXPECT_EQ(CheckZezovuroAnim(nullptr, 1), 0);
+}
+
+// The draws of one frame against a recording device of 800 x 600 (screen scale 1).
+class ZezovuroDrawTest : public ZezovuroOverlayTest {
+  protected:
+    testing_support::ScopedDeviceGlobals device;
+    ScopedBytes<decltype(ZezovuroTextures)> textures{ZezovuroTextures};
+    ScopedBytes<decltype(ZezovuroMaterials)> materials{ZezovuroMaterials};
+    ScopedBytes<decltype(ZezovuroFonts)> fonts{ZezovuroFonts};
+    ScopedValue<int> winX{WinSizeX, 800};
+    ScopedValue<int> winY{WinSizeY, 600};
+    d3d9test::TestDevice d{800, 600, false};
+
+    void SetUp() override {
+        ZezovuroOverlayTest::SetUp();
+        lpD3DDevice = d.dev;
+        ScreenWidth = 800;
+        ScreenHeight = 600;
+        std::memset(ZezovuroTextures, 0, sizeof ZezovuroTextures);
+        std::memset(ZezovuroFonts, 0, sizeof ZezovuroFonts);
+        for (int32_t& m : ZezovuroMaterials)
+            m = -1;
+        plat::D3D9SetRecording(d.dev, true);
+    }
+    void TearDown() override { plat::D3D9SetRecording(d.dev, false); }
+    std::vector<d3d9test::Vertex> ZezDrawnQuads() {
+        std::vector<d3d9test::Vertex> out;
+        for (const auto& record : plat::D3D9Records(d.dev)) {
+            d3d9test::Vertex v[4];
+            if (record.vertices.size() < sizeof v) continue;
+            std::memcpy(v, record.vertices.data(), sizeof v);
+            out.insert(out.end(), v, v + 4);
+        }
+        return out;
+    }
+};
+
+TEST_F(ZezovuroDrawTest, ATextureSpriteIsCutToTheScreen) {
+    IDirect3DTexture9* texture = d.Texture(64, 64, std::vector<uint32_t>(64 * 64, 0xFFFFFFFF));
+    ZezovuroTextures[2] = texture;
+    ZezSprite(0, {-2}, 0);
+    ZezovuroSprites[0].image[0] = 2;
+    struct Case {
+        int x, y;
+        float left, top, right, bottom, u0;
+    };
+    const Case cases[] = {
+        {100, 200, 100, 200, 140, 220, 0.5f / 64},
+        {-10, 5, 0, 5, 30, 25, 10.5f / 64},
+        {780, -8, 780, 0, 800, 12, 0.5f / 64},
+    };
+    for (const Case& c : cases) {
+        ClearZezovuroAnims();
+        ZezovuroAnimDefs[1] = {};
+        ZezovuroAnimDefs[1].trackCount = 1;
+        ZezovuroAnimDefs[1].base[0][0] = c.x;
+        ZezovuroAnimDefs[1].base[0][1] = c.y;
+        ZezovuroAnimDefs[1].baseSize[0][0] = 40;
+        ZezovuroAnimDefs[1].baseSize[0][1] = 20;
+        ASSERT_EQ(StartZezovuroAnim(1, nullptr, 0), 1);
+        plat::D3D9SetRecording(d.dev, false);
+        plat::D3D9SetRecording(d.dev, true);
+        EXPECT_EQ(DrawZezovuroAnims(), 1);
+        const std::vector<d3d9test::Vertex> v = ZezDrawnQuads();
+        ASSERT_EQ(v.size(), 4u) << c.x;
+        EXPECT_FLOAT_EQ(v[0].x, c.left) << c.x;
+        EXPECT_FLOAT_EQ(v[0].y, c.top) << c.x;
+        EXPECT_FLOAT_EQ(v[3].x, c.right) << c.x;
+        EXPECT_FLOAT_EQ(v[3].y, c.bottom) << c.x;
+        EXPECT_FLOAT_EQ(v[0].u, c.u0) << c.x;
+    }
+    texture->Release();
+}
+
+TEST_F(ZezovuroDrawTest, AMaterialSpriteIsACentredQuadTurnedByItsAnglesWithItsAlpha) {
+    ZezovuroMaterials[3] = 0;
+    ZezSprite(0, {-2});
+    ZezovuroSprites[0].image[0] = 3;
+    ZezovuroSprites[0].alpha[0] = 128;
+    ZezAnim(1, {{0, 0}});
+    ZezovuroAnimDefs[1].base[0][0] = 400;
+    ZezovuroAnimDefs[1].base[0][1] = 300;
+    ASSERT_EQ(StartZezovuroAnim(1, nullptr, 0), 1);
+    DrawZezovuroAnims();
+    std::vector<d3d9test::Vertex> v = ZezDrawnQuads();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].x, 400 - 32);
+    EXPECT_FLOAT_EQ(v[0].y, 300 - 16);
+    EXPECT_FLOAT_EQ(v[3].x, 400 + 32);
+    EXPECT_FLOAT_EQ(v[3].y, 300 + 16);
+    EXPECT_EQ(v[0].diffuse >> 24, 128u);
+
+    ZezovuroTracks[0][0].rotZ = 90.0f; // a quarter turn swaps the half-width and half-height
+    plat::D3D9SetRecording(d.dev, false);
+    plat::D3D9SetRecording(d.dev, true);
+    DrawZezovuroAnims();
+    v = ZezDrawnQuads();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 400 + 16, 0.1);
+    EXPECT_NEAR(v[0].y, 300 - 32, 0.1);
+
+    WinSizeX = 1600; // the screen scale doubles the horizontal
+    ZezovuroTracks[0][0].rotZ = 0.0f;
+    plat::D3D9SetRecording(d.dev, false);
+    plat::D3D9SetRecording(d.dev, true);
+    DrawZezovuroAnims();
+    v = ZezDrawnQuads();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].x, (400 - 32) * 2);
+    EXPECT_FLOAT_EQ(v[0].y, 300 - 16);
+}
+
+TEST_F(ZezovuroDrawTest, NothingIsDrawnUnloadedOrForANegativeImage) {
+    ZezovuroMaterials[0] = 0;
+    ZezSprite(0, {-2});
+    ZezovuroSprites[0].image[0] = -1;
+    ZezAnim(1, {{0, 0}});
+    ASSERT_EQ(StartZezovuroAnim(1, nullptr, 0), 1);
+    EXPECT_EQ(DrawZezovuroAnims(), 1);
+    EXPECT_TRUE(ZezDrawnQuads().empty());
+    ZezovuroSprites[0].image[0] = 0;
+    ZezovuroDataLoaded = 0;
+    EXPECT_EQ(DrawZezovuroAnims(), 0);
+    EXPECT_TRUE(ZezDrawnQuads().empty());
+}
+
+TEST(ZezovuroTeamNameTest, AnIndexOutOfRangeNamesNoTeam) {
+    EXPECT_STREQ(ZezovuroTeamName(0), "Thử thách của Nước");
+    EXPECT_STREQ(ZezovuroTeamName(5), "Tầng Nguyệt Quang");
+    EXPECT_STREQ(ZezovuroTeamName(6), "") << "the formats are not names";
+    EXPECT_STREQ(ZezovuroTeamName(-1), "");
+    EXPECT_STREQ(ZezovuroTeamName(1000), "");
 }
 
 } // namespace
