@@ -169,16 +169,18 @@ void DrawZezovuroTrack(const ZezovuroTrack& track) {
 
 } // namespace
 
-const char* const ZezovuroTeamTexts[ZEZOVURO_TEAM_TEXTS] = {"Thử thách của Nước",
-                                                            "Thử thách của Đất",
-                                                            "Thử thách của Gió ",
-                                                            "Thử thách của Lửa",
-                                                            "Tầng Nhật Quan",
-                                                            "Tầng Nguyệt Quang",
-                                                            "%s of",
-                                                            "%s and %s of",
-                                                            "Join team",
-                                                            "Chuyển lên tầng cao hơn."};
+const char* const ZezovuroTeamTexts[ZEZOVURO_TEAM_TEXTS] = {
+    "Thử thách của Nước",
+    "Thử thách của Đất",
+    "Thử thách của Gió ",
+    "Thử thách của Lửa",
+    "Tầng Nhật Quan",
+    "Tầng Nguyệt Quang",
+    "%s of",
+    "%s and %s of",
+    "Join team",
+    "Chuyển lên tầng cao hơn.",
+};
 
 const char* ZezovuroTeamName(int index) {
     // The index comes from a server message: anything but a team name shows nothing.

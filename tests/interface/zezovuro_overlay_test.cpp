@@ -434,8 +434,8 @@ TEST_F(ZezovuroDrawTest, NothingIsDrawnUnloadedOrForANegativeImage) {
 }
 
 TEST(ZezovuroTeamNameTest, AnIndexOutOfRangeNamesNoTeam) {
-    EXPECT_STREQ(ZezovuroTeamName(0), "Thử thách của Nước");
-    EXPECT_STREQ(ZezovuroTeamName(5), "Tầng Nguyệt Quang");
+    EXPECT_STREQ(ZezovuroTeamName(0), "Thử thách của Nước");
+    EXPECT_STREQ(ZezovuroTeamName(5), "Tầng Nguyệt Quang");
     EXPECT_STREQ(ZezovuroTeamName(6), "") << "the formats are not names";
     EXPECT_STREQ(ZezovuroTeamName(-1), "");
     EXPECT_STREQ(ZezovuroTeamName(1000), "");
