@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto record = std::make_unique<sCHAR_RECORD>();
         std::memset(record.get(), 0, sizeof(sCHAR_RECORD));
         std::memcpy(record.get(), data, size < sizeof(sCHAR_RECORD) ? size : sizeof(sCHAR_RECORD));
-        RestoreCharRecord(record.get(), &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
-                          (mode & 2) ? &HeldItem : nullptr);
+        RestoreCharRecord(record.get(), &PlayerUnit->smCharInfo, InventoryWindow::page1,
+                          InventoryWindow::page2, (mode & 2) ? &HeldItem : nullptr);
     } else {
         // Record-data messages: a 16-bit size, then that many bytes (the code is set).
         while (size >= 2) {
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size -= length;
         }
     }
-    if (SelectedLeftSkill && (SelectedLeftSkill < PlayerSkillList || SelectedLeftSkill >= PlayerSkillList + PLAYER_SKILL_ROWS))
+    if (SelectedLeftSkill &&
+        (SelectedLeftSkill < PlayerSkillList || SelectedLeftSkill >= PlayerSkillList + PLAYER_SKILL_ROWS))
         __builtin_trap();
     if (SelectedRightSkill &&
         (SelectedRightSkill < PlayerSkillList || SelectedRightSkill >= PlayerSkillList + PLAYER_SKILL_ROWS))

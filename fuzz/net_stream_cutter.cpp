@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // What came out is exactly the start of the stream.
-    if (cut.size() > length || (!cut.empty() && memcmp(cut.data(), stream, cut.size()) != 0)) __builtin_trap();
+    if (cut.size() > length || (!cut.empty() && memcmp(cut.data(), stream, cut.size()) != 0))
+        __builtin_trap();
     return 0;
 }

@@ -22,12 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(&restored, out.data(), 4);
     if (restored != inner) __builtin_trap();
     if (inner < 8) return 0; // too short to be a message that could be wrapped again
-    const int made = WrapMessage(kWrapTag | (serialWord >> 16), static_cast<int>(serialWord & 0xFFFF), out.data(),
-                                 again.data(), key);
+    const int made = WrapMessage(kWrapTag | (serialWord >> 16), static_cast<int>(serialWord & 0xFFFF),
+                                 out.data(), again.data(), key);
     if (inner <= kMaxWrappedInner) {
         if (made != wrappedSize) __builtin_trap();
         // Same scrambled bytes, same serial word, same sum.
-        if (memcmp(again.data() + 8, area.data() + 8, static_cast<size_t>(wrappedSize - 8)) != 0) __builtin_trap();
+        if (memcmp(again.data() + 8, area.data() + 8, static_cast<size_t>(wrappedSize - 8)) != 0)
+            __builtin_trap();
         uint32_t a, b;
         memcpy(&a, again.data() + 4, 4);
         memcpy(&b, area.data() + 4, 4);

@@ -224,8 +224,9 @@ void BM_Scene(benchmark::State& state) {
 // 2,000 alpha-blended 32x32 screen quads, one draw each.
 // A post-process style shade: grey by luminance, scaled.
 uint32_t GreyShade(uint32_t argb, const float* params) {
-    const float l = (float(argb >> 16 & 0xFF) * 0.3f + float(argb >> 8 & 0xFF) * 0.59f +
-                     float(argb & 0xFF) * 0.11f) * params[0];
+    const float l =
+        (float(argb >> 16 & 0xFF) * 0.3f + float(argb >> 8 & 0xFF) * 0.59f + float(argb & 0xFF) * 0.11f) *
+        params[0];
     const uint32_t g = l > 255.0f ? 255u : uint32_t(l);
     return (argb & 0xFF000000u) | g << 16 | g << 8 | g;
 }

@@ -16,6 +16,7 @@
 #include "items/item_input.h"
 #include "net/chat_input.h"
 #include "net/net_services.h"
+#include "net/unit_finders.h"
 #include "skills/skill_services.h"
 #include "units/unit_services.h"
 #include "world/world_input.h"

@@ -33,7 +33,7 @@ enum SettingId {
     SET_ZOOM_RANGE,   // 0 Short .. 3 Extra Far
     SET_CAMERA_SHAKE,
     SET_CAMERA_INVERTED,
-    SET_LOOT_FILTER,      // 0: every ground item is shown
+    SET_LOOT_FILTER,       // 0: every ground item is shown
     SET_LOOT_CLASS_FILTER, // the class filter
     // Item kinds shown.
     SET_LOOT_HP,

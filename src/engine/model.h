@@ -65,7 +65,7 @@ static_assert(sizeof(smKEY_RANGE) == 16 && sizeof(smANIM_RANGE) == 16);
 
 class smMESH {
   public:
-    smMESH();                                // empty, without lists (the loaders fill it)
+    smMESH();                                     // empty, without lists (the loaders fill it)
     smMESH(int vertexCapacity, int faceCapacity); // empty, with lists
     ~smMESH();
     smMESH(const smMESH&) = delete;
@@ -104,9 +104,10 @@ class smMESH {
     int FindRotationRange(int frame) const;
     int FindPositionRange(int frame) const;
     int FindScaleRange(int frame) const;
-    int InterpolateRotation(smMATF& out, const smMATF* keyMatrices, const smROT_KEY* keys, int keyCount, int frame,
-                            const int* window) const;
-    int InterpolatePosition(float* x, float* y, float* z, const smPOS_KEY* keys, int keyCount, int frame) const;
+    int InterpolateRotation(smMATF& out, const smMATF* keyMatrices, const smROT_KEY* keys, int keyCount,
+                            int frame, const int* window) const;
+    int InterpolatePosition(float* x, float* y, float* z, const smPOS_KEY* keys, int keyCount,
+                            int frame) const;
     int InterpolateScale(int* x, int* y, int* z, const smSCALE_KEY* keys, int keyCount, int frame) const;
     int AnimateFrame(int frame, int ax, int ay, int az, const int* window);
     int AnimateFrameWithPose(int frame, int ax, int ay, int az, smMODEL* pose, const int* window);

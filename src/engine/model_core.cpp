@@ -124,7 +124,8 @@ int smMESH::AddFace(int a, int b, int c) {
     return faceCount++;
 }
 
-int smMESH::AddFaceUV(int face, uint32_t textureSlot, float u0, float v0, float u1, float v1, float u2, float v2) {
+int smMESH::AddFaceUV(int face, uint32_t textureSlot, float u0, float v0, float u1, float v1, float u2,
+                      float v2) {
     if (face < 0 || face >= faceCount || uvCount >= uvCapacity) return -1;
     smMESH_UV& r = uvs[uvCount];
     r.u[0] = u0;
@@ -163,7 +164,8 @@ int smMESH::SetFaceMaterial(int face, int material) {
 }
 
 void smMESH::ClearNormals() {
-    for (int i = 0; i < vertexCount; ++i) vertices[i].nx = vertices[i].ny = vertices[i].nz = 0;
+    for (int i = 0; i < vertexCount; ++i)
+        vertices[i].nx = vertices[i].ny = vertices[i].nz = 0;
     flags &= ~MESH_FLAG_NORMAL_POINTS;
 }
 
@@ -192,7 +194,8 @@ void smMODEL::Init() {
     maxDistance2 = radius = 0;
     animRangeCount = 0;
     cachedFrame = cachedAngleX = cachedAngleY = cachedAngleZ = -1;
-    for (int i = 0; i < MODEL_MESH_MAX; ++i) drawOrder[i] = (uint8_t)i;
+    for (int i = 0; i < MODEL_MESH_MAX; ++i)
+        drawOrder[i] = (uint8_t)i;
 }
 
 int smMODEL::AddMesh(smMESH* mesh) {
@@ -239,7 +242,8 @@ void smMODEL::LinkParents() {
     // every mesh appears exactly once.
     if (n < meshCount) {
         bool listed[MODEL_MESH_MAX] = {};
-        for (int k = 0; k < n; ++k) listed[drawOrder[k]] = true;
+        for (int k = 0; k < n; ++k)
+            listed[drawOrder[k]] = true;
         for (int i = 0; i < meshCount; ++i)
             if (!listed[i]) {
                 meshes[i]->parent = nullptr;
@@ -259,13 +263,15 @@ void smMODEL::Release() {
 }
 
 void smMODEL::ClearNormals() {
-    for (int i = 0; i < meshCount; ++i) meshes[i]->ClearNormals();
+    for (int i = 0; i < meshCount; ++i)
+        meshes[i]->ClearNormals();
 }
 
 void smMODEL::SetPosition(const smVEC3& p, const smROT3& a) {
     position = p;
     angles = a;
-    for (int i = 0; i < meshCount; ++i) meshes[i]->SetPosition(p, a);
+    for (int i = 0; i < meshCount; ++i)
+        meshes[i]->SetPosition(p, a);
 }
 
 void smMODEL::PlaceAtNodes() {
@@ -283,6 +289,7 @@ void smMODEL::PlaceAtNodes() {
 
 int smMODEL::AttachToBone(smMODEL* skeletonModel, smMESH* bone) {
     skeleton = skeletonModel;
-    for (int i = 0; i < meshCount; ++i) meshes[i]->parent = bone;
+    for (int i = 0; i < meshCount; ++i)
+        meshes[i]->parent = bone;
     return 1;
 }

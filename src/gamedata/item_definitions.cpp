@@ -576,8 +576,8 @@ int MakeItemFromDefinitionFixed(sDEF_ITEMINFO* def) {
         it.special.magicMastery = d.specMagicMastery[0];
         it.special.manaRegen = d.specManaRegen[0];
         it.special.attackRating = d.specAttackRating[1] != 0
-                                   ? HalfwayBetween(d.specAttackRating[0], d.specAttackRating[1])
-                                   : d.specAttackRating[0];
+                                      ? HalfwayBetween(d.specAttackRating[0], d.specAttackRating[1])
+                                      : d.specAttackRating[0];
     } else {
         std::memset(&it.special, 0, sizeof(it.special));
     }

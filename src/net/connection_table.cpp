@@ -61,8 +61,10 @@ void WaitForThreads(smCONNECTION* c, int leftRunning) {
                 wait = h;
                 break;
             }
-        if (wait) WaitForSingleObject(wait, 1);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (wait)
+            WaitForSingleObject(wait, 1);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (AtomicGet(c->threadsAlive) > leftRunning)
         Logger::Instance()->Log(LOG_ERROR,
@@ -90,8 +92,12 @@ DWORD WakeThread(HANDLE* thread) {
     return h ? ResumeThread(h) : static_cast<DWORD>(-1);
 }
 
-smCONNECTION* smRECV_RECORD::Connection() const { return SlotFromHandle(connection); }
-smCONNECTION* smSEND_RECORD::Connection() const { return SlotFromHandle(connection); }
+smCONNECTION* smRECV_RECORD::Connection() const {
+    return SlotFromHandle(connection);
+}
+smCONNECTION* smSEND_RECORD::Connection() const {
+    return SlotFromHandle(connection);
+}
 
 void ReadNetworkSettings(const char* path) {
     int connect = static_cast<int>(
@@ -338,7 +344,8 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     AtomicSet(pendingReads, 0);
     AtomicSet(partialMessage, 0);
     AtomicSet(readEvents, 0);
-    for (int32_t& n : stats) AtomicSet(n, 0);
+    for (int32_t& n : stats)
+        AtomicSet(n, 0);
     AtomicSet(pendingRefused, 0);
     lastRecvTime = connectTime = GetTickCount();
     sendSerial = kFirstSendSerial;
@@ -570,8 +577,12 @@ char* GetLocalAddressText() {
     return AddressToText(a);
 }
 
-void LockConnectionTable() { EnterTableLock(); }
-void UnlockConnectionTable() { LeaveCriticalSection(&ConnectionTableLock); }
+void LockConnectionTable() {
+    EnterTableLock();
+}
+void UnlockConnectionTable() {
+    LeaveCriticalSection(&ConnectionTableLock);
+}
 
 void CloseListenSocket() {
     if (ListenSocket != 0 && ListenSocket != INVALID_SOCKET) closesocket(ListenSocket);

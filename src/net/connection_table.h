@@ -15,11 +15,11 @@ struct WorkerRecord;
 constexpr int kMaxConnections = 64;
 
 // Window messages of the socket layer, all to the notification window.
-constexpr UINT WM_SOCKET_ACCEPT = WM_USER;        // listening socket, event (server mode)
-constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;     // socket, event | error << 16
-constexpr UINT WM_SEND_COMPLETE = WM_USER + 10;   // send record (ignored)
-constexpr UINT WM_RECV_MESSAGE = WM_USER + 11;    // receive record, synchronous
-constexpr UINT WM_CONNECT_PEER = WM_USER + 12;    // IPv4 address of a peer
+constexpr UINT WM_SOCKET_ACCEPT = WM_USER;         // listening socket, event (server mode)
+constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;      // socket, event | error << 16
+constexpr UINT WM_SEND_COMPLETE = WM_USER + 10;    // send record (ignored)
+constexpr UINT WM_RECV_MESSAGE = WM_USER + 11;     // receive record, synchronous
+constexpr UINT WM_CONNECT_PEER = WM_USER + 12;     // IPv4 address of a peer
 constexpr UINT WM_CLOSE_CONNECTION = WM_USER + 13; // connection
 
 // The receive record: handed to the main thread with each message and copied whole by the
@@ -27,15 +27,15 @@ constexpr UINT WM_CLOSE_CONNECTION = WM_USER + 13; // connection
 struct smRECV_RECORD {
     int32_t connection; // slot of the owning connection + 1
     uint32_t sock;
-    int32_t size;         // of the message in the area
+    int32_t size; // of the message in the area
     uint32_t code;
-    int32_t bytesHeld;    // stream bytes held when the message was handed over, it included
+    int32_t bytesHeld; // stream bytes held when the message was handed over, it included
     int32_t readRequests;
     int32_t messageReady;
-    int32_t sleeping;     // 1 while the thread is suspended or sleeping
+    int32_t sleeping; // 1 while the thread is suspended or sleeping
     int32_t reserved;
     int32_t stop;
-    uint32_t assignTime;  // server mode
+    uint32_t assignTime; // server mode
     BYTE data[kSendAreaSize];
 
     smCONNECTION* Connection() const;
@@ -47,9 +47,9 @@ struct smSEND_RECORD {
     int32_t connection; // slot of the owning connection + 1
     uint32_t sock;
     int32_t reserved[2];
-    int32_t length;     // bytes in the area
-    int32_t hasData;    // a new message waits in the area
-    int32_t idle;       // the area is free for the next message
+    int32_t length;  // bytes in the area
+    int32_t hasData; // a new message waits in the area
+    int32_t idle;    // the area is free for the next message
     int32_t sleeping;
     int32_t writeReady; // set by each write event
     int32_t stop;

@@ -5,10 +5,18 @@
 #include <atomic>
 #include <cstdint>
 
-template <class T> inline T AtomicGet(T& v) { return std::atomic_ref<T>(v).load(); }
-template <class T> inline void AtomicSet(T& v, T x) { std::atomic_ref<T>(v).store(x); }
-template <class T> inline T AtomicAdd(T& v, T x) { return std::atomic_ref<T>(v).fetch_add(x) + x; }
-template <class T> inline T AtomicExchange(T& v, T x) { return std::atomic_ref<T>(v).exchange(x); }
+template <class T> inline T AtomicGet(T& v) {
+    return std::atomic_ref<T>(v).load();
+}
+template <class T> inline void AtomicSet(T& v, T x) {
+    std::atomic_ref<T>(v).store(x);
+}
+template <class T> inline T AtomicAdd(T& v, T x) {
+    return std::atomic_ref<T>(v).fetch_add(x) + x;
+}
+template <class T> inline T AtomicExchange(T& v, T x) {
+    return std::atomic_ref<T>(v).exchange(x);
+}
 
 // Takes one from a positive count: true when there was one to take.
 inline bool AtomicTakeOne(int32_t& v) {

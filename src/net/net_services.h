@@ -24,7 +24,5 @@ struct NetPlaceholderCalls {
     int moneyStates;
 };
 extern NetPlaceholderCalls NetPlaceholderLog;
-// True when a character with that id has a name and stands within 256 units of the player.
-bool IsPlayerNearby(int unitId);
 int UpdateNetwork();
 int ReplayHeldMessages();

@@ -30,7 +30,9 @@ DWORD ReadWord(const void* p) {
     memcpy(&v, p, 4);
     return v;
 }
-void WriteWord(void* p, DWORD v) { memcpy(p, &v, 4); }
+void WriteWord(void* p, DWORD v) {
+    memcpy(p, &v, 4);
+}
 
 // Eight bytes at a time: the offsets are added byte by byte without carries between bytes, and
 // the byte sum is kept in four 16-bit lanes that are emptied before they can overflow.
@@ -44,11 +46,18 @@ uint64_t Load64(const BYTE* p) {
     memcpy(&v, p, 8);
     return v;
 }
-void Store64(BYTE* p, uint64_t v) { memcpy(p, &v, 8); }
-uint64_t AddBytes(uint64_t a, uint64_t b) { return ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh); }
-uint64_t LaneSums(uint64_t v) { return (v & kLanes) + ((v >> 8) & kLanes); }
+void Store64(BYTE* p, uint64_t v) {
+    memcpy(p, &v, 8);
+}
+uint64_t AddBytes(uint64_t a, uint64_t b) {
+    return ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+}
+uint64_t LaneSums(uint64_t v) {
+    return (v & kLanes) + ((v >> 8) & kLanes);
+}
 DWORD FoldLanes(uint64_t lanes) {
-    return static_cast<DWORD>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+    return static_cast<DWORD>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) +
+                              (lanes >> 48));
 }
 
 } // namespace
@@ -141,8 +150,8 @@ DWORD UnwrapMessageKeyed(const void* wrapped, void* output, BYTE key) {
         }
         sum += FoldLanes(lanes);
         for (; i < length; ++i) {
-            o = static_cast<BYTE>(static_cast<BYTE>(d0 + kOffsets[static_cast<size_t>(i)]) ^ in[i + 8] ^ in[i + 7] ^
-                                  key);
+            o = static_cast<BYTE>(static_cast<BYTE>(d0 + kOffsets[static_cast<size_t>(i)]) ^ in[i + 8] ^
+                                  in[i + 7] ^ key);
             out[i] = o;
             sum += o;
         }
@@ -174,21 +183,24 @@ void RecordSerialInHistory(int32_t* history, int32_t* count, int32_t* highest, i
     const bool first = *count == 0;
     history[static_cast<uint32_t>(*count) % kSerialWindow] = serial;
     *count = *count == INT32_MAX ? kSerialWindow : *count + 1;
-    if (first || static_cast<int16_t>(static_cast<uint16_t>(serial - *highest)) > 0) *highest = serial & 0xFFFF;
+    if (first || static_cast<int16_t>(static_cast<uint16_t>(serial - *highest)) > 0)
+        *highest = serial & 0xFFFF;
 }
 
 // FNV-1a over the bytes: cheap, order-sensitive, and the same on every build.
 DWORD MakeCheckWord(const void* bytes, int length) {
     const BYTE* p = static_cast<const BYTE*>(bytes);
     DWORD h = 0x811C9DC5u;
-    for (int i = 0; i < length; ++i) h = (h ^ p[i]) * 0x01000193u;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ p[i]) * 0x01000193u;
     return h;
 }
 
 uint64_t MakeCheckWord64(const void* bytes, int length) {
     const BYTE* p = static_cast<const BYTE*>(bytes);
     uint64_t h = 0xCBF29CE484222325ull;
-    for (int i = 0; i < length; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
 }
 
@@ -198,7 +210,8 @@ int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
     const BYTE* inner = static_cast<const BYTE*>(relay) + RELAY_MESSAGE_OFFSET;
     int32_t size;
     std::memcpy(&size, inner, 4);
-    if (size < RELAY_MESSAGE_MIN || size > RELAY_MESSAGE_MAX || size > relaySize - RELAY_MESSAGE_OFFSET) return 0;
+    if (size < RELAY_MESSAGE_MIN || size > RELAY_MESSAGE_MAX || size > relaySize - RELAY_MESSAGE_OFFSET)
+        return 0;
     if (carried) *carried = inner;
     return size;
 }

@@ -21,13 +21,13 @@ struct smPACKET_WRAPPED {
 };
 static_assert(sizeof(smPACKET_WRAPPED) == 12);
 
-constexpr int kMaxMessageSize = 8192;       // the stream buffer and one pending-ring entry
-constexpr int kSendAreaSize = 8448;         // a connection's send area and receive message area
-constexpr int kMaxWrappedInner = 8175;      // longer messages go plain
-constexpr int kWrapGrowth = 8;              // a wrapped message is 8 bytes longer
-constexpr DWORD kWrapTag = 0x80010000u;     // code-word tag of the wrapped form
-constexpr DWORD kAltWrapTag = 0x90010000u;  // reserved for a replacement encoder; always refused
-constexpr int kSerialWindow = 16;           // serials remembered, and the oldest age accepted
+constexpr int kMaxMessageSize = 8192;      // the stream buffer and one pending-ring entry
+constexpr int kSendAreaSize = 8448;        // a connection's send area and receive message area
+constexpr int kMaxWrappedInner = 8175;     // longer messages go plain
+constexpr int kWrapGrowth = 8;             // a wrapped message is 8 bytes longer
+constexpr DWORD kWrapTag = 0x80010000u;    // code-word tag of the wrapped form
+constexpr DWORD kAltWrapTag = 0x90010000u; // reserved for a replacement encoder; always refused
+constexpr int kSerialWindow = 16;          // serials remembered, and the oldest age accepted
 constexpr int kFirstSendSerial = 16;
 
 // The protocol key byte K: one value for every link, equal on both ends. It belongs to the

@@ -24,8 +24,8 @@ int32_t SizeField(const void* message) {
 // Hands a framed message to the send thread. fromRing: the ring is serving its own entry.
 int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBusy, bool fromRing) {
     if (!message || length <= 0 || length > kMaxMessageSize) {
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: a %d-byte message refused (at most %d)", c->slotIndex,
-                                length, kMaxMessageSize);
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: a %d-byte message refused (at most %d)",
+                                c->slotIndex, length, kMaxMessageSize);
         return 0;
     }
     if (!fromRing && queueIfBusy && AtomicGet(c->pendingSends) > 0) {
@@ -82,8 +82,10 @@ int smCONNECTION::Send(const void* message, int length, int queueIfBusy) {
     if (length > kMaxWrappedInner) return Transmit(message, length, queueIfBusy);
     BYTE wrapped[kMaxMessageSize];
     const DWORD w = MakeW(this);
-    if (ReplacementEncoder) ReplacementEncoder(w, sendSerial, message, wrapped);
-    else WrapMessage(codeWordTag | w, sendSerial, message, wrapped, static_cast<BYTE>(keyWord & 0xFF));
+    if (ReplacementEncoder)
+        ReplacementEncoder(w, sendSerial, message, wrapped);
+    else
+        WrapMessage(codeWordTag | w, sendSerial, message, wrapped, static_cast<BYTE>(keyWord & 0xFF));
     ++sendSerial;
     return Transmit(wrapped, length + kWrapGrowth, queueIfBusy);
 }
@@ -109,7 +111,9 @@ int LinkTransmit(smCONNECTION* connection, const void* message, int length, int 
     return connection ? connection->Transmit(message, length, queueIfBusy) : 0;
 }
 
-int smCONNECTION::IsSerialSeen(int serial) { return IsSerialInHistory(serialHistory, serialCount, serial); }
+int smCONNECTION::IsSerialSeen(int serial) {
+    return IsSerialInHistory(serialHistory, serialCount, serial);
+}
 
 void smCONNECTION::RecordSerial(int serial) {
     RecordSerialInHistory(serialHistory, &serialCount, &highestSerial, serial);
@@ -142,7 +146,8 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
         // refused instead, and its sender hears it.
         LeaveCriticalSection(&PendingRingLock);
         AtomicAdd(connection->pendingRefused, 1);
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: pending send ring full, a %d-byte message is not sent",
+        Logger::Instance()->Log(LOG_ERROR,
+                                "connection %d: pending send ring full, a %d-byte message is not sent",
                                 connection->slotIndex, length);
         return 0;
     }

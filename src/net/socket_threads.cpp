@@ -33,7 +33,8 @@ namespace {
 void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& stream) {
     int32_t size;
     memcpy(&size, stream.buffer, 4);
-    Logger::Instance()->Log(LOG_ERROR, "connection %d (%s): declared message size %d is not 8..%d; stream closed",
+    Logger::Instance()->Log(LOG_ERROR,
+                            "connection %d (%s): declared message size %d is not 8..%d; stream closed",
                             c->slotIndex, c->peerText, size, kMaxMessageSize);
     AtomicSet(c->pendingReads, -1);
     AtomicSet(rec->readRequests, 0);
@@ -52,8 +53,10 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
     while (!AtomicGet(rec->stop)) {
         if (AtomicGet(rec->readRequests) <= 0 && keepReading == 0) {
             AtomicSet(rec->sleeping, 1);
-            if (RecvPollInterval) Sleep(static_cast<DWORD>(RecvPollInterval));
-            else SuspendThread(GetCurrentThread());
+            if (RecvPollInterval)
+                Sleep(static_cast<DWORD>(RecvPollInterval));
+            else
+                SuspendThread(GetCurrentThread());
             AtomicSet(rec->sleeping, 0);
         }
         if (AtomicGet(rec->stop)) break;
@@ -147,7 +150,8 @@ DWORD WINAPI SendThreadProc(LPVOID param) {
         // Sends until the message is out or the socket takes no more; a write event or the poll
         // wakes the thread for the rest.
         while (remaining > 0) {
-            const int sent = ::send(rec->sock, reinterpret_cast<const char*>(rec->data + position), remaining, 0);
+            const int sent =
+                ::send(rec->sock, reinterpret_cast<const char*>(rec->data + position), remaining, 0);
             if (sent == SOCKET_ERROR) {
                 AtomicAdd(c->stats[CONN_STAT_SEND_ERROR], 1);
                 break;
@@ -167,6 +171,8 @@ DWORD WINAPI SendThreadProc(LPVOID param) {
 
 void OnSendComplete(smSEND_RECORD* record) {
     smCONNECTION* c = record->Connection();
-    if (AtomicGet(c->pendingSends) > 0) ResendPendingSend(c);
-    else SendMessageA(NotifyWindow, WM_SEND_COMPLETE, reinterpret_cast<WPARAM>(record), 0);
+    if (AtomicGet(c->pendingSends) > 0)
+        ResendPendingSend(c);
+    else
+        SendMessageA(NotifyWindow, WM_SEND_COMPLETE, reinterpret_cast<WPARAM>(record), 0);
 }

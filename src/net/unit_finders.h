@@ -29,8 +29,6 @@ bool IsPlayerNearby(int id);
 smUNIT* FindNearestHostileUnit(const smUNIT* unit);
 // The nearest party member within 300 units that is a player playing its death motion.
 smUNIT* FindNearestDeadPartyMember();
-// 1 when no game save waits for its acknowledgement.
-int IsGameSaveAcknowledged();
 // MSG_PARTY_COMMAND (plain, User link): sent for commands of 3 and above, or by the party leader.
 int SendPartyCommand(int memberIndex, int command);
 // MSG_KILLED_BY_PLAYER (wrapped, User link).

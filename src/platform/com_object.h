@@ -8,10 +8,10 @@
 
 namespace plat {
 
-inline constexpr IID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID kIID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-template <class Interface>
-class ComObject : public Interface {
+template <class Interface> class ComObject : public Interface {
   public:
     HRESULT QueryInterface(REFIID, void** out) override {
         if (out) *out = nullptr;

@@ -7,9 +7,13 @@ namespace {
 std::atomic<uint32_t> g_randState{1};
 }
 
-void win_srand(unsigned int seed) { g_randState.store(seed, std::memory_order_relaxed); }
+void win_srand(unsigned int seed) {
+    g_randState.store(seed, std::memory_order_relaxed);
+}
 
-unsigned int plat::RandState() { return g_randState.load(std::memory_order_relaxed); }
+unsigned int plat::RandState() {
+    return g_randState.load(std::memory_order_relaxed);
+}
 
 int win_rand() {
     uint32_t state = g_randState.load(std::memory_order_relaxed);

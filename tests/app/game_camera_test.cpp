@@ -10,6 +10,7 @@
 #include "interface/interface_states.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
+#include "support/guards.h"
 
 #include <cstring>
 #include <vector>
@@ -39,6 +40,9 @@ void ResetCamera() {
 
 class GameCameraTest : public shell_test::ShellFixture {
   protected:
+    // The game start and the tests point these at the test's unit: after, they are what they were.
+    testing_support::ScopedValue<smUNIT*> keepPlayerUnit{PlayerUnit};
+    testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
     smUNIT player{};
     smMOTIONDEF motion{64};
     smVEC3 startPoint{}; // where the game start stood the player

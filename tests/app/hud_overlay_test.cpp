@@ -18,6 +18,9 @@ namespace {
 class HudOverlayTest : public ::testing::Test {
   protected:
     testing_support::ScopedManualClock clock_{100000};
+    // The game start and the tests point these at the test's unit: after, they are what they were.
+    testing_support::ScopedValue<smUNIT*> keepPlayerUnit{PlayerUnit};
+    testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
     smUNIT player{};
 
     void SetUp() override {
@@ -29,6 +32,7 @@ class HudOverlayTest : public ::testing::Test {
         strcpy(player.smCharInfo.szName, "Player");
         player.smCharInfo.kind = UNIT_KIND_PLAYER;
         PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo;
         lpHoverChar = lpTargetChar = nullptr;
         lpHoverItem = nullptr;
         cldata = {};

@@ -24,7 +24,8 @@ TEST(ModelCoreTest, FindMeshIgnoresCaseAndReturnsTheFirstOfEqualNames) {
 
 TEST(ModelCoreTest, RefusesThe129thMeshAndStaysUnchanged) {
     smMODEL model;
-    for (int i = 0; i < MODEL_MESH_MAX; ++i) ASSERT_EQ(model.AddMesh(NamedMesh("m")), 1);
+    for (int i = 0; i < MODEL_MESH_MAX; ++i)
+        ASSERT_EQ(model.AddMesh(NamedMesh("m")), 1);
     std::unique_ptr<smMESH> extra(NamedMesh("extra"));
     extra->AddVertex(100000, 0, 0);
     EXPECT_EQ(model.AddMesh(extra.get()), 0);
@@ -34,17 +35,18 @@ TEST(ModelCoreTest, RefusesThe129thMeshAndStaysUnchanged) {
 
 TEST(ModelCoreTest, DrawOrderListsParentsBeforeChildrenAndOrphansAsRoots) {
     smMODEL model;
-    model.AddMesh(NamedMesh("hand", "arm"));   // 0
-    model.AddMesh(NamedMesh("arm", "body"));   // 1
-    model.AddMesh(NamedMesh("body"));          // 2
-    model.AddMesh(NamedMesh("lost", "none"));  // 3: parent not in the model
+    model.AddMesh(NamedMesh("hand", "arm"));    // 0
+    model.AddMesh(NamedMesh("arm", "body"));    // 1
+    model.AddMesh(NamedMesh("body"));           // 2
+    model.AddMesh(NamedMesh("lost", "none"));   // 3: parent not in the model
     model.AddMesh(NamedMesh("loopA", "loopB")); // 4, 5: a cycle no root reaches
     model.AddMesh(NamedMesh("loopB", "loopA"));
     model.LinkParents();
     EXPECT_EQ(model.meshes[0]->parent, model.meshes[1]);
     EXPECT_EQ(model.meshes[3]->parent, nullptr);
     const uint8_t expected[] = {2, 3, 1, 0, 4, 5};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(model.drawOrder[i], expected[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(model.drawOrder[i], expected[i]) << i;
 }
 
 TEST(ModelCoreTest, VerticesWidenExtentsAndSetTheRadiusAtCapacity) {
@@ -62,7 +64,8 @@ TEST(ModelCoreTest, VerticesWidenExtentsAndSetTheRadiusAtCapacity) {
 
 TEST(ModelCoreTest, FaceUvRecordsChainInLayerOrder) {
     smMESH mesh(3, 1);
-    for (int i = 0; i < 3; ++i) mesh.AddVertex(i, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        mesh.AddVertex(i, 0, 0);
     int face = mesh.AddFace(0, 1, 2);
     EXPECT_EQ(mesh.AddFaceUV(face, 7, 0, 0, 1, 0, 1, 1), 0);
     EXPECT_EQ(mesh.AddFaceUVFixed(face, 9, 256, 0, 0, 0, 0, 128), 1);

@@ -13,6 +13,7 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
@@ -27,6 +28,11 @@ namespace {
 class InterfaceFrameTest : public device_test::DeviceFixture {
   protected:
     SavedGlobals saved;
+    // What the game start sets.
+    testing_support::ScopedConfig savedConfig;
+    testing_support::ScopedValue<DWORD> savedAutoSave{dwAutoSaveTime};
+    testing_support::ScopedValue<DWORD> savedSaveSent{dwSaveSentTime};
+    testing_support::ScopedValue<int> savedSaveRetries{SaveRetryCount};
     smUNIT player{};
     smUNITINFO* savedInfo = PlayerInfo;
     smUNIT* savedUnit = PlayerUnit;
@@ -85,6 +91,7 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         ASSERT_EQ(InitSky(), 1);
         delete LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
         ASSERT_EQ(InitStartField(), 1);
+        ASSERT_EQ(InitGamePlay(), 1); // stands the player on the field's start point
         ResetSky();
         StartCameraEasingAtPlayer();
         CreateImageMaterials();
@@ -142,6 +149,8 @@ TEST_F(InterfaceFrameTest, TheMainBarDrawsOverTheFieldAndOpensAndClosesItsWindow
     EnterGame(800, 600);
     Step(400, 300);
     Frame("interface_1_bar.png");
+    EXPECT_NE(Pixel(400, 100), 0u) << "the sky over the field";
+    EXPECT_NE(Pixel(400, 400), 0u) << "the town square under the player";
     EXPECT_EQ(Pixel(560, 590), 0x22283Au) << "the right panel";
     EXPECT_TRUE(Reddish(Pixel(327, 585))) << "a life gauge three quarters full";
     EXPECT_FALSE(Reddish(Pixel(327, 510))) << "its empty top";

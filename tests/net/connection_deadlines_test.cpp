@@ -42,20 +42,14 @@ TEST(HostTextRuleTest, AcceptsFourPartAddressesAndNamesThatResolveOnly) {
         int resolves; // ResolveHostAddress
         const char* address;
     } cases[] = {
-        {"127.0.0.1", 1, 1, "127.0.0.1"},
-        {"10.20.30.40", 1, 1, "10.20.30.40"},
-        {"localhost", 0, 1, "127.0.0.1"},
-        {"127.0", 0, 0, nullptr},
-        {"127.0.0.1.5", 0, 0, nullptr},
-        {"256.0.0.1", 0, 0, nullptr},
+        {"127.0.0.1", 1, 1, "127.0.0.1"}, {"10.20.30.40", 1, 1, "10.20.30.40"},
+        {"localhost", 0, 1, "127.0.0.1"}, {"127.0", 0, 0, nullptr},
+        {"127.0.0.1.5", 0, 0, nullptr},   {"256.0.0.1", 0, 0, nullptr},
         {"1Z7.0.0.1", 0, 0, nullptr}, // a name that no resolver knows
-        {"127.0.0.01x", 0, 0, nullptr},
-        {"0127.0.0.1", 0, 0, nullptr},
+        {"127.0.0.01x", 0, 0, nullptr},   {"0127.0.0.1", 0, 0, nullptr},
         {"010.0.0.1", 0, 0, nullptr}, // octal to the address parser
-        {"0.0.0.0", 1, 1, "0.0.0.0"},
-        {"", 0, 0, nullptr},
-        {"-bad.example", 0, 0, nullptr},
-        {"a b", 0, 0, nullptr},
+        {"0.0.0.0", 1, 1, "0.0.0.0"},     {"", 0, 0, nullptr},
+        {"-bad.example", 0, 0, nullptr},  {"a b", 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);

@@ -16,7 +16,8 @@ using net_test::Message;
 
 std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
     std::vector<BYTE> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -158,7 +159,8 @@ TEST_F(ConnectionTableTest, CloseEndsAThreadBlockedInItsHandOver) {
     // synchronous hand-over.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     ULONG available = 0;
-    while (available == 0 && std::chrono::steady_clock::now() < deadline) ioctlsocket(c->sock, FIONREAD, &available);
+    while (available == 0 && std::chrono::steady_clock::now() < deadline)
+        ioctlsocket(c->sock, FIONREAD, &available);
     c->OnSocketEvent(FD_READ);
     // The flag has nothing to wait on: it is looked at every millisecond, for at most 5 s.
     while (!AtomicGet(c->recv.messageReady) && std::chrono::steady_clock::now() < deadline)

@@ -14,7 +14,8 @@ std::vector<BYTE> Message(int size, uint32_t code, std::vector<BYTE> body = {}) 
     std::vector<BYTE> m(static_cast<size_t>(size), 0);
     memcpy(m.data(), &size, 4);
     memcpy(m.data() + 4, &code, 4);
-    for (size_t i = 0; i < body.size() && 8 + i < m.size(); ++i) m[8 + i] = body[i];
+    for (size_t i = 0; i < body.size() && 8 + i < m.size(); ++i)
+        m[8 + i] = body[i];
     return m;
 }
 
@@ -74,7 +75,8 @@ TEST(WrapTest, RoundTripsEverySizeAndCounterShape) {
     for (int size : {8, 9, 12, 13, 255, 256, 1000, 4097, 8000, kMaxWrappedInner}) {
         for (int counter : {16, 17, 4095, 65535, 65536, 1 << 30}) {
             std::vector<BYTE> m = Message(size, 0x6032AB00u + static_cast<uint32_t>(size));
-            for (int i = 8; i < size; ++i) m[static_cast<size_t>(i)] = static_cast<BYTE>(i * 7 + counter);
+            for (int i = 8; i < size; ++i)
+                m[static_cast<size_t>(i)] = static_cast<BYTE>(i * 7 + counter);
             const DWORD w = (0x7Fu << 8) | static_cast<DWORD>(counter % 255);
             ASSERT_EQ(WrapMessage(kWrapTag | w, counter, m.data(), out.data(), 0xA5), size + 8);
             DWORD serialWord = UnwrapMessageKeyed(out.data(), back.data(), 0xA5);
@@ -129,21 +131,24 @@ TEST_F(SerialWindowTest, RefusesReplaysAndSerialsMoreThanSixteenBehind) {
         int accepted;
     };
     const Step steps[] = {
-        {16, 1}, {17, 1}, {17, 0},          // a replay
-        {40, 1}, {24, 1}, {23, 0},          // 16 behind is kept, 17 behind is not
-        {22, 0}, {39, 1}, {16, 0},          // 16 was seen and is old as well
-        {41, 1}, {40, 0},                   // seen
+        {16, 1}, {17, 1}, {17, 0}, // a replay
+        {40, 1}, {24, 1}, {23, 0}, // 16 behind is kept, 17 behind is not
+        {22, 0}, {39, 1}, {16, 0}, // 16 was seen and is old as well
+        {41, 1}, {40, 0},          // seen
     };
-    for (const Step& s : steps) EXPECT_EQ(c.AcceptSerial(s.serial), s.accepted) << s.serial;
+    for (const Step& s : steps)
+        EXPECT_EQ(c.AcceptSerial(s.serial), s.accepted) << s.serial;
 }
 
 TEST_F(SerialWindowTest, KeepsAcceptingAfterTheSixteenBitCounterWraps) {
     int refused = 0;
-    for (int counter = kFirstSendSerial; counter < 70000; ++counter) refused += !c.AcceptSerial(counter & 0xFFFF);
+    for (int counter = kFirstSendSerial; counter < 70000; ++counter)
+        refused += !c.AcceptSerial(counter & 0xFFFF);
     EXPECT_EQ(refused, 0);
     // Near the wrap, 65530 lies 16 behind 10 on the circle, 65529 lies 17 behind.
     smCONNECTION d{};
-    for (int s : {65520, 65530, 65535, 0, 5, 10}) ASSERT_EQ(d.AcceptSerial(s), 1) << s;
+    for (int s : {65520, 65530, 65535, 0, 5, 10})
+        ASSERT_EQ(d.AcceptSerial(s), 1) << s;
     EXPECT_EQ(d.AcceptSerial(65529), 0);
     EXPECT_EQ(d.AcceptSerial(65531), 1);
 }
@@ -155,7 +160,8 @@ TEST_F(SerialWindowTest, TheFirstSerialIsAcceptedWhateverItsValue) {
 }
 
 TEST_F(SerialWindowTest, RemembersOnlyTheLastSixteen) {
-    for (int s = 100; s < 117; ++s) ASSERT_EQ(c.AcceptSerial(s), 1);
+    for (int s = 100; s < 117; ++s)
+        ASSERT_EQ(c.AcceptSerial(s), 1);
     EXPECT_EQ(c.IsSerialSeen(100), 0); // pushed out of the history (and too old anyway)
     EXPECT_EQ(c.IsSerialSeen(101), 1);
     EXPECT_EQ(c.IsSerialSeen(116), 1);

@@ -21,6 +21,7 @@
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -517,6 +518,8 @@ TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {
         int after;
     };
     const Case cases[] = {{1000, 1010, 1000}, {1000, 1011, 1011}, {1000, 990, 1000}, {1000, 989, 989}};
+    // The clock stands still, so the answer time can be compared with it.
+    testing_support::ScopedManualClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serverMinutes);
         GameMinutes = c.gameMinutes;

@@ -47,14 +47,14 @@ TEST_P(LinkSharingTest, LinksOfTheSameHostShareOneConnection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, LinkSharingTest,
-    ::testing::Values(SharingCase{"AllSameHost", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", true,
-                                  true, true, 1},
-                      SharingCase{"EmptyHostsShareMain", "127.0.0.1", "", "", "", true, true, true, 1},
-                      SharingCase{"SameHostIgnoringCase", "localhost", "LOCALHOST", "LocalHost",
-                                  "localHOST", true, true, true, 1},
-                      SharingCase{"DataApart", "127.0.0.1", "127.0.0.2", "127.0.0.1", "", false, true, true, 2},
-                      SharingCase{"EveryLinkApart", "127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", false,
-                                  false, false, 4}),
+    ::testing::Values(
+        SharingCase{"AllSameHost", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", true, true, true, 1},
+        SharingCase{"EmptyHostsShareMain", "127.0.0.1", "", "", "", true, true, true, 1},
+        SharingCase{"SameHostIgnoringCase", "localhost", "LOCALHOST", "LocalHost", "localHOST", true, true,
+                    true, 1},
+        SharingCase{"DataApart", "127.0.0.1", "127.0.0.2", "127.0.0.1", "", false, true, true, 2},
+        SharingCase{"EveryLinkApart", "127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", false, false, false,
+                    4}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LinksTest, MainWithoutAPortTakesThePortServerPort) {

@@ -5,6 +5,7 @@
 #include "interface/quest_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "net/game_save.h"
 #include "net/received_items.h"
 #include "net/unit_finders.h"
 #include "skills/skill_services.h"

@@ -292,13 +292,13 @@ Drawn DrawCase(const StateCase& c, Path path) {
         V2 v[3];
         for (V2& p : v) {
             D3DCOLOR col = c.flatColor ? flat : (uint32_t(rnd(0, 255)) << 24) | (seed & 0xFFFFFF);
-            D3DCOLOR spec = c.specular ? (uint32_t(rnd(0, 255)) << 24) | (seed * 2654435761u >> 8) : 0;
+            D3DCOLOR specular = c.specular ? (uint32_t(rnd(0, 255)) << 24) | (seed * 2654435761u >> 8) : 0;
             p = {cx + rnd(-size, size),
                  cy + rnd(-size, size),
                  rnd(-0.2f, 1.2f),
                  c.perspective ? rnd(0.2f, 1.0f) : 1.0f,
                  col,
-                 spec,
+                 specular,
                  rnd(-1.5f, 2.5f),
                  rnd(-1.5f, 2.5f),
                  rnd(-1.0f, 2.0f),

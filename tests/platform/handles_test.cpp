@@ -5,7 +5,9 @@
 
 namespace {
 
-DWORD WINAPI Quick(LPVOID) { return 0; }
+DWORD WINAPI Quick(LPVOID) {
+    return 0;
+}
 
 TEST(HandleTest, CloseHandleClosesEveryKindOnce) {
     testing_support::ScopedGameDir game;

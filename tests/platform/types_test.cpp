@@ -16,5 +16,6 @@ TEST(TypesTest, PacksWordsAndCoordinatesAsWindowsDoes) {
 TEST(RandTest, FollowsTheClassicSequence) {
     win_srand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
-    for (int e : expected) EXPECT_EQ(win_rand(), e);
+    for (int e : expected)
+        EXPECT_EQ(win_rand(), e);
 }

@@ -22,7 +22,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::file(const std::string& relative) const { return path_ + "/" + relative; }
+std::string TempDir::file(const std::string& relative) const {
+    return path_ + "/" + relative;
+}
 
 void TempDir::write(const std::string& relative, const std::string& bytes) const {
     fs::path p = file(relative);
@@ -39,7 +41,9 @@ std::string TempDir::read(const std::string& relative) const {
     return ss.str();
 }
 
-bool TempDir::exists(const std::string& relative) const { return fs::exists(file(relative)); }
+bool TempDir::exists(const std::string& relative) const {
+    return fs::exists(file(relative));
+}
 
 ScopedGameDir::ScopedGameDir() {
     previous_ = fs::current_path().string();

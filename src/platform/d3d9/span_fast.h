@@ -184,7 +184,7 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 // The specialised spans. The common draws take up to two stages that each modulate their texture
 // with the colour so far (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; on AVX2 the
 // same routine also composes what the game draws beyond that: any stage operations and arguments
-// (ps.genericStages, evaluated per group of eight), the specular add (Spec), the alpha test, and
+// (ps.genericStages, evaluated per group of eight), the specular add (Specular), the alpha test, and
 // any blend factors (Blend 2). Same arithmetic as SpanGeneric; where the stages allow it, pixels
 // go through in groups (four on SSE2, eight on AVX2), interpolated one channel per register so
 // that 1/q, the depth and alpha tests and the writes are one instruction for the group. What is
@@ -192,11 +192,11 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 // general pipeline when the state needs more than the common draws. With Shade, the effect pass's
 // shade function takes the stage result of each pixel, as in the general pipeline.
 // Blend: 0 off, 1 SRCALPHA/INVSRCALPHA, 2 the state's factors.
-template <bool Persp, int NS, int Blend, bool Spec = false, bool Shade = false>
+template <bool Persp, int NS, int Blend, bool Specular = false, bool Shade = false>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     constexpr bool BlendSA = Blend == 1;
-    if constexpr (Spec) {
+    if constexpr (Specular) {
         // A record whose vertices add no specular colour (the sky, unlit models) adds zeros: the
         // span without the add gives the same bytes.
         const int vec = pl.nvec - 1;
@@ -238,7 +238,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     }
 #ifdef D3D9SW_AVX2
     // Past the common draws the pixel-by-pixel path does not go: the general pipeline takes them.
-    if (!quads && (generic || Spec || Blend == 2)) {
+    if (!quads && (generic || Specular || Blend == 2)) {
         ps.generalSpan[Persp](ps, pl, t, spans, count, depth);
         return;
     }
@@ -334,7 +334,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             tcv[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2 + 1);
         }
         Lane8 sb{}, sg{}, sr{}, sa{};
-        if (Spec) {
+        if (Specular) {
             const int vec = pl.nvec - 1;
             const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
             sb = MakeLane8<0>(row, pl.v[vec][1]);
@@ -371,10 +371,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
                 }
             };
-            Px8 spec{_mm256_setzero_si256(), _mm256_setzero_si256()};
-            if (Spec)
-                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)), persp(sa.At(fx)), spec.lo,
-                           spec.hi);
+            Px8 specularPx{_mm256_setzero_si256(), _mm256_setzero_si256()};
+            if (Specular)
+                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)), persp(sa.At(fx)),
+                           specularPx.lo, specularPx.hi);
             if (!generic) {
                 for (int s = 0; s < NS; s++) {
                     __m256i tlo, thi;
@@ -385,7 +385,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             } else {
                 StageInputs8 in;
                 in.diffuse = in.current = Px8{lo, hi};
-                in.specular = spec;
+                in.specular = specularPx;
                 in.tex = Px8{White8(), White8()};
                 in.tfactor = tfactor8;
                 for (int s = 0; s < NS; s++) {
@@ -412,10 +412,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     p = shadeFn(p, shadeParams);
                 Unpack8(_mm256_load_si256(reinterpret_cast<const __m256i*>(px)), lo, hi);
             }
-            if (Spec) {
+            if (Specular) {
                 const __m256i rgb = _mm256_andnot_si256(AlphaMask8(), White8());
-                lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_and_si256(spec.lo, rgb)), White8());
-                hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_and_si256(spec.hi, rgb)), White8());
+                lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_and_si256(specularPx.lo, rgb)), White8());
+                hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_and_si256(specularPx.hi, rgb)), White8());
             }
             if (alphaTest) {
                 const __m256i a = _mm256_srli_epi32(_mm256_packus_epi16(lo, hi), 24);
@@ -590,33 +590,33 @@ SpanFn ShadedFastSpan(bool blendSA, bool persp) {
 // The composed spans (AVX2): up to two stages of any operations, blend 0 off, 1 SRCALPHA /
 // INVSRCALPHA, 2 any factors, with or without the specular add, under an effect pass's shade or
 // not; alpha test, depth function and write are read per span.
-template <int NS, int Blend, bool Spec, bool Shade> constexpr SpanFn Pick(bool persp) {
-    return persp ? &SpanFast<true, NS, Blend, Spec, Shade> : &SpanFast<false, NS, Blend, Spec, Shade>;
+template <int NS, int Blend, bool Specular, bool Shade> constexpr SpanFn Pick(bool persp) {
+    return persp ? &SpanFast<true, NS, Blend, Specular, Shade> : &SpanFast<false, NS, Blend, Specular, Shade>;
 }
-template <int NS, int Blend, bool Spec> SpanFn PickShade(bool shade, bool persp) {
-    return shade ? Pick<NS, Blend, Spec, true>(persp) : Pick<NS, Blend, Spec, false>(persp);
+template <int NS, int Blend, bool Specular> SpanFn PickShade(bool shade, bool persp) {
+    return shade ? Pick<NS, Blend, Specular, true>(persp) : Pick<NS, Blend, Specular, false>(persp);
 }
-template <int NS, int Blend> SpanFn PickSpec(bool spec, bool shade, bool persp) {
-    return spec ? PickShade<NS, Blend, true>(shade, persp) : PickShade<NS, Blend, false>(shade, persp);
+template <int NS, int Blend> SpanFn PickSpecular(bool specular, bool shade, bool persp) {
+    return specular ? PickShade<NS, Blend, true>(shade, persp) : PickShade<NS, Blend, false>(shade, persp);
 }
-template <int NS> SpanFn PickBlend(int blend, bool spec, bool shade, bool persp) {
+template <int NS> SpanFn PickBlend(int blend, bool specular, bool shade, bool persp) {
     switch (blend) {
     case 0:
-        return PickSpec<NS, 0>(spec, shade, persp);
+        return PickSpecular<NS, 0>(specular, shade, persp);
     case 1:
-        return PickSpec<NS, 1>(spec, shade, persp);
+        return PickSpecular<NS, 1>(specular, shade, persp);
     default:
-        return PickSpec<NS, 2>(spec, shade, persp);
+        return PickSpecular<NS, 2>(specular, shade, persp);
     }
 }
-SpanFn ComposedSpan(int stages, int blend, bool spec, bool shade, bool persp) {
+SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp) {
     switch (stages) {
     case 0:
-        return PickBlend<0>(blend, spec, shade, persp);
+        return PickBlend<0>(blend, specular, shade, persp);
     case 1:
-        return PickBlend<1>(blend, spec, shade, persp);
+        return PickBlend<1>(blend, specular, shade, persp);
     default:
-        return PickBlend<2>(blend, spec, shade, persp);
+        return PickBlend<2>(blend, specular, shade, persp);
     }
 }
 #endif

@@ -30,7 +30,7 @@ const char* OpName(int op) {
 }
 
 std::string ArgName(int a) {
-    static const char* const kNames[] = {"dif", "cur", "tex", "tf", "spec"};
+    static const char* const kNames[] = {"dif", "cur", "tex", "tf", "specular"};
     std::string s = (a & D3DTA_SELECTMASK) <= 4 ? kNames[a & D3DTA_SELECTMASK] : "?";
     if (a & D3DTA_COMPLEMENT) s = "1-" + s;
     if (a & D3DTA_ALPHAREPLICATE) s += ".a";
@@ -72,7 +72,7 @@ std::string SignatureOf(const PixelState& ps) {
         if (sc.usesTexture && !sc.tex) s += "[no tex]";
     }
     if (ps.stageCount == 0) s += "diffuse";
-    if (ps.specular) s += " +spec";
+    if (ps.specular) s += " +specular";
     if (ps.alphaTest) s += std::string(" atest ") + CmpName(ps.alphaFunc) + " " + std::to_string(ps.alphaRef);
     if (ps.blend) s += std::string(" blend ") + BlendName(ps.srcBlend) + "," + BlendName(ps.dstBlend);
     if (ps.zTest) s += std::string(" z ") + CmpName(ps.zFunc) + (ps.zWrite ? " write" : "");

@@ -12,7 +12,7 @@ namespace d3d9sw {
 namespace avx2 {
 SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
 SpanFn ShadedFastSpan(bool blendSA, bool persp);
-SpanFn ComposedSpan(int stages, int blend, bool spec, bool shade, bool persp);
+SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp);
 } // namespace avx2
 
 namespace {

@@ -133,7 +133,6 @@ class Effect final : public plat::DeviceChild<ID3DXEffect> {
         shade_.fn = decl_.techniques[0].fn;
     }
 
-
     D3DXHANDLE GetParameterByName(D3DXHANDLE, LPCSTR name) override {
         const ParamDecl* p = Param(name);
         return p ? p->name : nullptr;
@@ -221,9 +220,7 @@ class Effect final : public plat::DeviceChild<ID3DXEffect> {
     HRESULT OnResetDevice() override { return D3D_OK; }
 
   private:
-    ~Effect() override {
-        Unbind();
-    }
+    ~Effect() override { Unbind(); }
 
     template <class T> HRESULT SetConverted(D3DXHANDLE p, const T* v, UINT n) {
         if (!v && n) return D3DERR_INVALIDCALL;

@@ -6,8 +6,7 @@
 
 namespace plat {
 
-template <class Interface>
-class DeviceChild : public ComObject<Interface> {
+template <class Interface> class DeviceChild : public ComObject<Interface> {
   public:
     HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override {
         if (!device) return D3DERR_INVALIDCALL;

@@ -117,4 +117,3 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // Debug output goes to the standard error stream.
 void OutputDebugStringA(LPCSTR text);
-

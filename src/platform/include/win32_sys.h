@@ -99,7 +99,8 @@ HANDLE GetCurrentProcess(); // pseudo-handle
 DWORD GetCurrentProcessId();
 // The token is the process's effective user: elevated means running as root.
 BOOL OpenProcessToken(HANDLE process, DWORD access, LPHANDLE token);
-BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info, DWORD size, LPDWORD returned);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info, DWORD size,
+                         LPDWORD returned);
 [[noreturn]] void ExitProcess(UINT code);
 BOOL TerminateProcess(HANDLE process, UINT code);
 
@@ -123,8 +124,8 @@ BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
 BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
 
 // --- Modules: no foreign libraries are loaded ---
-HMODULE LoadLibraryA(LPCSTR name);         // NULL
-HMODULE GetModuleHandleA(LPCSTR name);     // the process itself for NULL, else NULL
+HMODULE LoadLibraryA(LPCSTR name);                   // NULL
+HMODULE GetModuleHandleA(LPCSTR name);               // the process itself for NULL, else NULL
 FARPROC GetProcAddress(HMODULE module, LPCSTR name); // NULL
 BOOL FreeLibrary(HMODULE module);
 

@@ -199,7 +199,8 @@ int __WSAFDIsSet(SOCKET s, fd_set* set);
     do {                                                                                                     \
         fd_set* fds_ = (fd_set*)(set);                                                                       \
         UINT i_ = 0;                                                                                         \
-        while (i_ < fds_->fd_count && fds_->fd_array[i_] != (SOCKET)(s)) ++i_;                               \
+        while (i_ < fds_->fd_count && fds_->fd_array[i_] != (SOCKET)(s))                                     \
+            ++i_;                                                                                            \
         if (i_ == fds_->fd_count && fds_->fd_count < FD_SETSIZE) fds_->fd_array[fds_->fd_count++] = (s);     \
     } while (0)
 #define FD_CLR(s, set)                                                                                       \
@@ -259,7 +260,15 @@ namespace plat {
 hostent* GetHostByNameWithin(const char* name, DWORD timeoutMs);
 } // namespace plat
 
-inline USHORT htons(USHORT v) { return static_cast<USHORT>((v >> 8) | (v << 8)); }
-inline USHORT ntohs(USHORT v) { return htons(v); }
-inline ULONG htonl(ULONG v) { return __builtin_bswap32(v); }
-inline ULONG ntohl(ULONG v) { return __builtin_bswap32(v); }
+inline USHORT htons(USHORT v) {
+    return static_cast<USHORT>((v >> 8) | (v << 8));
+}
+inline USHORT ntohs(USHORT v) {
+    return htons(v);
+}
+inline ULONG htonl(ULONG v) {
+    return __builtin_bswap32(v);
+}
+inline ULONG ntohl(ULONG v) {
+    return __builtin_bswap32(v);
+}

@@ -35,16 +35,16 @@ namespace plat::net {
 namespace {
 
 // Winsock values used here (winsock.h is not visible on this side).
-constexpr int kWSAEINTR = 10004, kWSAEACCES = 10013, kWSAEFAULT = 10014,
-              kWSAEINVAL = 10022, kWSAEMFILE = 10024, kWSAEWOULDBLOCK = 10035,
-              kWSAEALREADY = 10037, kWSAENOTSOCK = 10038, kWSAEMSGSIZE = 10040, kWSAENOPROTOOPT = 10042,
-              kWSAEPROTONOSUPPORT = 10043, kWSAEOPNOTSUPP = 10045, kWSAEAFNOSUPPORT = 10047,
-              kWSAEADDRINUSE = 10048, kWSAEADDRNOTAVAIL = 10049, kWSAENETDOWN = 10050,
-              kWSAENETUNREACH = 10051, kWSAECONNABORTED = 10053, kWSAECONNRESET = 10054, kWSAENOBUFS = 10055,
-              kWSAEISCONN = 10056, kWSAENOTCONN = 10057, kWSAESHUTDOWN = 10058, kWSAETIMEDOUT = 10060,
-              kWSAECONNREFUSED = 10061, kWSAEHOSTDOWN = 10064, kWSAEHOSTUNREACH = 10065,
-              kWSAVERNOTSUPPORTED = 10092, kWSANOTINITIALISED = 10093, kWSAHOST_NOT_FOUND = 11001,
-              kWSATRY_AGAIN = 11002, kWSANO_RECOVERY = 11003, kWSANO_DATA = 11004;
+constexpr int kWSAEINTR = 10004, kWSAEACCES = 10013, kWSAEFAULT = 10014, kWSAEINVAL = 10022,
+              kWSAEMFILE = 10024, kWSAEWOULDBLOCK = 10035, kWSAEALREADY = 10037, kWSAENOTSOCK = 10038,
+              kWSAEMSGSIZE = 10040, kWSAENOPROTOOPT = 10042, kWSAEPROTONOSUPPORT = 10043,
+              kWSAEOPNOTSUPP = 10045, kWSAEAFNOSUPPORT = 10047, kWSAEADDRINUSE = 10048,
+              kWSAEADDRNOTAVAIL = 10049, kWSAENETDOWN = 10050, kWSAENETUNREACH = 10051,
+              kWSAECONNABORTED = 10053, kWSAECONNRESET = 10054, kWSAENOBUFS = 10055, kWSAEISCONN = 10056,
+              kWSAENOTCONN = 10057, kWSAESHUTDOWN = 10058, kWSAETIMEDOUT = 10060, kWSAECONNREFUSED = 10061,
+              kWSAEHOSTDOWN = 10064, kWSAEHOSTUNREACH = 10065, kWSAVERNOTSUPPORTED = 10092,
+              kWSANOTINITIALISED = 10093, kWSAHOST_NOT_FOUND = 11001, kWSATRY_AGAIN = 11002,
+              kWSANO_RECOVERY = 11003, kWSANO_DATA = 11004;
 constexpr long kFD_READ = 0x01, kFD_WRITE = 0x02, kFD_ACCEPT = 0x08, kFD_CONNECT = 0x10, kFD_CLOSE = 0x20;
 constexpr uint32_t kFIONREAD = 0x4004667F, kFIONBIO = 0x8004667E;
 constexpr int kWinSolSocket = 0xffff, kWinReuseAddr = 0x0004, kWinKeepAlive = 0x0008, kWinLinger = 0x0080,
@@ -54,40 +54,75 @@ thread_local int t_error = 0;
 
 int MapErrno(int e) {
     switch (e) {
-    case 0: return 0;
-    case EINTR: return kWSAEINTR;
-    case EBADF: return kWSAENOTSOCK;
-    case EACCES: case EPERM: return kWSAEACCES;
-    case EFAULT: return kWSAEFAULT;
-    case EINVAL: return kWSAEINVAL;
-    case EMFILE: case ENFILE: return kWSAEMFILE;
+    case 0:
+        return 0;
+    case EINTR:
+        return kWSAEINTR;
+    case EBADF:
+        return kWSAENOTSOCK;
+    case EACCES:
+    case EPERM:
+        return kWSAEACCES;
+    case EFAULT:
+        return kWSAEFAULT;
+    case EINVAL:
+        return kWSAEINVAL;
+    case EMFILE:
+    case ENFILE:
+        return kWSAEMFILE;
 #if EAGAIN != EWOULDBLOCK
     case EWOULDBLOCK:
 #endif
-    case EAGAIN: return kWSAEWOULDBLOCK;
-    case EINPROGRESS: return kWSAEWOULDBLOCK; // a non-blocking connect under way
-    case EALREADY: return kWSAEALREADY;
-    case ENOTSOCK: return kWSAENOTSOCK;
-    case EMSGSIZE: return kWSAEMSGSIZE;
-    case ENOPROTOOPT: return kWSAENOPROTOOPT;
-    case EPROTONOSUPPORT: return kWSAEPROTONOSUPPORT;
-    case EOPNOTSUPP: return kWSAEOPNOTSUPP;
-    case EAFNOSUPPORT: return kWSAEAFNOSUPPORT;
-    case EADDRINUSE: return kWSAEADDRINUSE;
-    case EADDRNOTAVAIL: return kWSAEADDRNOTAVAIL;
-    case ENETDOWN: return kWSAENETDOWN;
-    case ENETUNREACH: return kWSAENETUNREACH;
-    case ECONNABORTED: return kWSAECONNABORTED;
-    case ECONNRESET: case EPIPE: return kWSAECONNRESET;
-    case ENOBUFS: case ENOMEM: return kWSAENOBUFS;
-    case EISCONN: return kWSAEISCONN;
-    case ENOTCONN: return kWSAENOTCONN;
-    case ESHUTDOWN: return kWSAESHUTDOWN;
-    case ETIMEDOUT: return kWSAETIMEDOUT;
-    case ECONNREFUSED: return kWSAECONNREFUSED;
-    case EHOSTDOWN: return kWSAEHOSTDOWN;
-    case EHOSTUNREACH: return kWSAEHOSTUNREACH;
-    default: return kWSAEINVAL;
+    case EAGAIN:
+        return kWSAEWOULDBLOCK;
+    case EINPROGRESS:
+        return kWSAEWOULDBLOCK; // a non-blocking connect under way
+    case EALREADY:
+        return kWSAEALREADY;
+    case ENOTSOCK:
+        return kWSAENOTSOCK;
+    case EMSGSIZE:
+        return kWSAEMSGSIZE;
+    case ENOPROTOOPT:
+        return kWSAENOPROTOOPT;
+    case EPROTONOSUPPORT:
+        return kWSAEPROTONOSUPPORT;
+    case EOPNOTSUPP:
+        return kWSAEOPNOTSUPP;
+    case EAFNOSUPPORT:
+        return kWSAEAFNOSUPPORT;
+    case EADDRINUSE:
+        return kWSAEADDRINUSE;
+    case EADDRNOTAVAIL:
+        return kWSAEADDRNOTAVAIL;
+    case ENETDOWN:
+        return kWSAENETDOWN;
+    case ENETUNREACH:
+        return kWSAENETUNREACH;
+    case ECONNABORTED:
+        return kWSAECONNABORTED;
+    case ECONNRESET:
+    case EPIPE:
+        return kWSAECONNRESET;
+    case ENOBUFS:
+    case ENOMEM:
+        return kWSAENOBUFS;
+    case EISCONN:
+        return kWSAEISCONN;
+    case ENOTCONN:
+        return kWSAENOTCONN;
+    case ESHUTDOWN:
+        return kWSAESHUTDOWN;
+    case ETIMEDOUT:
+        return kWSAETIMEDOUT;
+    case ECONNREFUSED:
+        return kWSAECONNREFUSED;
+    case EHOSTDOWN:
+        return kWSAEHOSTDOWN;
+    case EHOSTUNREACH:
+        return kWSAEHOSTUNREACH;
+    default:
+        return kWSAEINVAL;
     }
 }
 
@@ -95,7 +130,9 @@ int Fail(int wsaError) {
     t_error = wsaError;
     return -1;
 }
-int FailErrno() { return Fail(MapErrno(errno)); }
+int FailErrno() {
+    return Fail(MapErrno(errno));
+}
 
 struct Entry {
     bool used = false;
@@ -112,7 +149,7 @@ struct Entry {
     bool readArmed = false, writeArmed = false, eof = false, closeDone = false;
     bool inEpoll = false, kernelArmed = false;
     uint32_t kernelMask = 0;
-    bool aborted = false; // a thread in a call on it was abandoned (TerminateThread)
+    bool aborted = false;  // a thread in a call on it was abandoned (TerminateThread)
     DWORD callers[4] = {}; // threads inside a call on this socket
 };
 
@@ -138,7 +175,9 @@ Core& C() {
     return *core;
 }
 
-uint32_t ValueOf(int index) { return static_cast<uint32_t>(index + 1); }
+uint32_t ValueOf(int index) {
+    return static_cast<uint32_t>(index + 1);
+}
 
 // The entry of a socket value that is open and not closing, or null (error set). Lock held.
 Entry* Find(uint32_t s) {
@@ -289,7 +328,8 @@ void Serve(Entry& e, int index, uint32_t revents, std::vector<Post>& posts) {
             if (n > 0) {
                 // Data waits: one FD_READ until the next recv. Without FD_READ selected the data
                 // is the application's business; a close behind it shows once it is read.
-                if (e.events & kFD_READ) post(kFD_READ, 0);
+                if (e.events & kFD_READ)
+                    post(kFD_READ, 0);
                 else if (trouble && (e.events & kFD_CLOSE) && !e.closeDone) {
                     post(kFD_CLOSE, PendingError(e.fd));
                     e.closeDone = true;
@@ -417,12 +457,18 @@ uint32_t Adopt(int fd) {
     return 0;
 }
 
-int IndexOf(const Entry& e) { return static_cast<int>(&e - C().entries); }
+int IndexOf(const Entry& e) {
+    return static_cast<int>(&e - C().entries);
+}
 
 } // namespace
 
-void SetError(int wsaError) { t_error = wsaError; }
-int GetError() { return t_error; }
+void SetError(int wsaError) {
+    t_error = wsaError;
+}
+int GetError() {
+    return t_error;
+}
 
 int Startup(uint16_t version, uint16_t* granted) {
     int major = version & 0xff, minor = version >> 8;
@@ -445,7 +491,8 @@ int Cleanup() {
         for (int i = 0; i < kMaxSockets; ++i)
             if (C().entries[i].used && !C().entries[i].closing) open.push_back(ValueOf(i));
     }
-    for (uint32_t s : open) Close(s);
+    for (uint32_t s : open)
+        Close(s);
     return 0;
 }
 
@@ -486,8 +533,10 @@ int Close(uint32_t s) {
     e->closing = true;
     e->window = nullptr;
     // Calls blocked on it in other threads return now, as they do when Winsock closes a socket.
-    if (e->users > 0) ::shutdown(e->fd, SHUT_RDWR);
-    else FinalClose(*e);
+    if (e->users > 0)
+        ::shutdown(e->fd, SHUT_RDWR);
+    else
+        FinalClose(*e);
     return 0;
 }
 
@@ -693,13 +742,26 @@ bool MapOption(int level, int name, int* sysLevel, int* sysName) {
     if (level == kWinSolSocket) {
         *sysLevel = SOL_SOCKET;
         switch (name) {
-        case kWinReuseAddr: *sysName = SO_REUSEADDR; return true;
-        case kWinKeepAlive: *sysName = SO_KEEPALIVE; return true;
-        case kWinLinger: *sysName = SO_LINGER; return true;
-        case kWinSndBuf: *sysName = SO_SNDBUF; return true;
-        case kWinRcvBuf: *sysName = SO_RCVBUF; return true;
-        case kWinSoError: *sysName = SO_ERROR; return true;
-        default: return false;
+        case kWinReuseAddr:
+            *sysName = SO_REUSEADDR;
+            return true;
+        case kWinKeepAlive:
+            *sysName = SO_KEEPALIVE;
+            return true;
+        case kWinLinger:
+            *sysName = SO_LINGER;
+            return true;
+        case kWinSndBuf:
+            *sysName = SO_SNDBUF;
+            return true;
+        case kWinRcvBuf:
+            *sysName = SO_RCVBUF;
+            return true;
+        case kWinSoError:
+            *sysName = SO_ERROR;
+            return true;
+        default:
+            return false;
         }
     }
     if (level == IPPROTO_TCP && name == 1) {
@@ -727,8 +789,10 @@ int SetOption(uint32_t s, int level, int name, const char* value, int length) {
         r = setsockopt(use.fd(), sysLevel, sysName, &l, sizeof l);
     } else {
         int v = 0;
-        if (length >= 4) memcpy(&v, value, 4);
-        else v = static_cast<unsigned char>(value[0]);
+        if (length >= 4)
+            memcpy(&v, value, 4);
+        else
+            v = static_cast<unsigned char>(value[0]);
         if (sysName == SO_RCVBUF || sysName == SO_SNDBUF) {
             // A buffer is never made smaller than the system's own: a fixed size turns off the
             // kernel's tuning, and a receive buffer below the segment size (64 KiB on loopback)
@@ -829,9 +893,12 @@ int Select(SelectItem* items, int count, long timeoutMs) {
     for (int i = 0; i < count; ++i) {
         short re = fds[static_cast<size_t>(i)].revents;
         bool on = false;
-        if (items[i].set == 0) on = (re & (POLLIN | POLLHUP | POLLERR)) != 0;
-        else if (items[i].set == 1) on = (re & (POLLOUT | POLLERR)) != 0;
-        else on = (re & POLLPRI) != 0;
+        if (items[i].set == 0)
+            on = (re & (POLLIN | POLLHUP | POLLERR)) != 0;
+        else if (items[i].set == 1)
+            on = (re & (POLLOUT | POLLERR)) != 0;
+        else
+            on = (re & POLLPRI) != 0;
         items[i].ready = r > 0 && on;
         if (items[i].ready) ++ready;
     }
@@ -872,7 +939,8 @@ int LookupHost(const char* name, char* canonical, int canonicalSize, uint32_t* a
         if (getifaddrs(&list) == 0) {
             for (int pass = 0; pass < 2; ++pass)
                 for (ifaddrs* i = list; i; i = i->ifa_next) {
-                    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+                    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
+                        continue;
                     bool loop = (i->ifa_flags & IFF_LOOPBACK) != 0;
                     if (loop != (pass == 1)) continue;
                     add(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
@@ -890,12 +958,16 @@ int LookupHost(const char* name, char* canonical, int canonicalSize, uint32_t* a
     int r = getaddrinfo(name, nullptr, &hints, &result);
     if (r != 0) {
         switch (r) {
-        case EAI_NONAME: return Fail(kWSAHOST_NOT_FOUND);
-        case EAI_AGAIN: return Fail(kWSATRY_AGAIN);
+        case EAI_NONAME:
+            return Fail(kWSAHOST_NOT_FOUND);
+        case EAI_AGAIN:
+            return Fail(kWSATRY_AGAIN);
 #ifdef EAI_NODATA
-        case EAI_NODATA: return Fail(kWSANO_DATA);
+        case EAI_NODATA:
+            return Fail(kWSANO_DATA);
 #endif
-        default: return Fail(kWSANO_RECOVERY);
+        default:
+            return Fail(kWSANO_RECOVERY);
         }
     }
     snprintf(canonical, static_cast<size_t>(canonicalSize), "%s",

@@ -14,7 +14,9 @@ uint32_t Value(SOCKET s) {
     return s == INVALID_SOCKET || s > static_cast<SOCKET>(net::kMaxSockets) ? 0u : static_cast<uint32_t>(s);
 }
 
-SOCKET ToSocket(uint32_t v) { return v ? static_cast<SOCKET>(v) : INVALID_SOCKET; }
+SOCKET ToSocket(uint32_t v) {
+    return v ? static_cast<SOCKET>(v) : INVALID_SOCKET;
+}
 
 // The record gethostbyname gives back: one per thread, valid until that thread's next call.
 struct HostRecord {
@@ -44,11 +46,19 @@ int WSAStartup(WORD version, LPWSADATA data) {
     return r;
 }
 
-int WSACleanup() { return net::Cleanup() == 0 ? 0 : SOCKET_ERROR; }
-int WSAGetLastError() { return net::GetError(); }
-void WSASetLastError(int error) { net::SetError(error); }
+int WSACleanup() {
+    return net::Cleanup() == 0 ? 0 : SOCKET_ERROR;
+}
+int WSAGetLastError() {
+    return net::GetError();
+}
+void WSASetLastError(int error) {
+    net::SetError(error);
+}
 
-SOCKET socket(int af, int type, int protocol) { return ToSocket(net::Open(af, type, protocol)); }
+SOCKET socket(int af, int type, int protocol) {
+    return ToSocket(net::Open(af, type, protocol));
+}
 
 int closesocket(SOCKET s) {
     if (!Value(s)) {
@@ -58,17 +68,29 @@ int closesocket(SOCKET s) {
     return net::Close(Value(s));
 }
 
-int shutdown(SOCKET s, int how) { return net::Shutdown(Value(s), how); }
-int connect(SOCKET s, const sockaddr* name, int nameLength) { return net::Connect(Value(s), name, nameLength); }
-int bind(SOCKET s, const sockaddr* name, int nameLength) { return net::Bind(Value(s), name, nameLength); }
-int listen(SOCKET s, int backlog) { return net::Listen(Value(s), backlog); }
+int shutdown(SOCKET s, int how) {
+    return net::Shutdown(Value(s), how);
+}
+int connect(SOCKET s, const sockaddr* name, int nameLength) {
+    return net::Connect(Value(s), name, nameLength);
+}
+int bind(SOCKET s, const sockaddr* name, int nameLength) {
+    return net::Bind(Value(s), name, nameLength);
+}
+int listen(SOCKET s, int backlog) {
+    return net::Listen(Value(s), backlog);
+}
 
 SOCKET accept(SOCKET s, sockaddr* address, int* addressLength) {
     return ToSocket(net::Accept(Value(s), address, addressLength));
 }
 
-int send(SOCKET s, const char* buffer, int length, int flags) { return net::Send(Value(s), buffer, length, flags); }
-int recv(SOCKET s, char* buffer, int length, int flags) { return net::Recv(Value(s), buffer, length, flags); }
+int send(SOCKET s, const char* buffer, int length, int flags) {
+    return net::Send(Value(s), buffer, length, flags);
+}
+int recv(SOCKET s, char* buffer, int length, int flags) {
+    return net::Recv(Value(s), buffer, length, flags);
+}
 
 int ioctlsocket(SOCKET s, long command, ULONG* argument) {
     return net::Ioctl(Value(s), static_cast<uint32_t>(command), argument);
@@ -151,7 +173,9 @@ int select(int, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const TIME
     return r;
 }
 
-int gethostname(char* name, int nameLength) { return net::HostName(name, nameLength); }
+int gethostname(char* name, int nameLength) {
+    return net::HostName(name, nameLength);
+}
 
 namespace {
 
@@ -187,7 +211,9 @@ hostent* plat::GetHostByNameWithin(const char* name, DWORD timeoutMs) {
         net::LookupHostWithin(name, t_host.name, sizeof t_host.name, found, HostRecord::kMax, ms), found);
 }
 
-ULONG inet_addr(const char* text) { return net::ParseAddress(text); }
+ULONG inet_addr(const char* text) {
+    return net::ParseAddress(text);
+}
 
 char* inet_ntoa(in_addr address) {
     const auto& b = address.S_un.S_un_b;

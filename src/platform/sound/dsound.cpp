@@ -29,7 +29,9 @@ class SoundBuffer final : public plat::ComObject<IDirectSoundBuffer> {
                 std::shared_ptr<std::vector<uint8_t>> data);
     ~SoundBuffer() override;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery(riid, IID_IDirectSoundBuffer, ppv); }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return AnswerQuery(riid, IID_IDirectSoundBuffer, ppv);
+    }
 
     HRESULT GetCaps(LPDSBCAPS caps) override {
         if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
@@ -266,7 +268,9 @@ class DirectSoundObject final : public plat::ComObject<IDirectSound> {
     DirectSoundObject() { snd::MixerAcquire(); }
     ~DirectSoundObject() override { snd::MixerRelease(); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery(riid, IID_IDirectSound, ppv); }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return AnswerQuery(riid, IID_IDirectSound, ppv);
+    }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override {
         if (!buffer) return DSERR_INVALIDPARAM;
