@@ -12,7 +12,3 @@ int RecvTradeMessage(smCONNECTION*, const void*, int) {
 int RecvPartyMessage(smCONNECTION*, const void*, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the clan, siege, event, quest and window messages; nothing changes.
-int RecvClanEventMessage(smCONNECTION*, const void*, int) {
-    return 1;
-}

@@ -5,6 +5,7 @@
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
 #include "interface/zezovuro_overlay.h"
+#include "net/message_families.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -166,6 +167,28 @@ TEST_F(ZezovuroOverlayTest, LoadingReadsTheFileOnceAndABadOrMissingOneLeavesItUn
     EXPECT_EQ(ReleaseZezovuroData(), 1);
     EXPECT_EQ(ZezovuroDataLoaded, 0);
     EXPECT_EQ(ZezovuroTracks[1][0].active, 0) << "release stops every track";
+}
+
+TEST_F(ZezovuroOverlayTest, TheTowerEventMessageLoadsTheDataAndStartsTheAnimationItNames) {
+    testing_support::ScopedGameDir game;
+    std::filesystem::create_directories(game.dir().file("image/zezovuro"));
+    ZezSprite(0, {4, -2});
+    ZezAnim(7, {{0, 1}});
+    ASSERT_EQ(WriteZezovuroData("image\\Zezovuro\\Zezovuro.dat"), 1);
+    std::memset(ZezovuroAnimDefs, 0, sizeof ZezovuroAnimDefs);
+    ZezovuroDataLoaded = 0;
+    auto arenaEvent = [](int32_t value, int32_t kind) {
+        const int32_t words[6] = {24, static_cast<int32_t>(0x503220B0), value, kind, 0, 0};
+        RecvClanEventMessage(nullptr, words, sizeof words);
+    };
+    arenaEvent(7, 2);
+    EXPECT_EQ(ZezovuroDataLoaded, 1) << "any tower event message loads the data";
+    EXPECT_EQ(ZezovuroAnims[7].number, 0);
+    arenaEvent(7, 100);
+    EXPECT_EQ(ZezovuroAnims[7].number, 7);
+    arenaEvent(ZEZOVURO_ANIMS + 5, 100);
+    arenaEvent(-1, 100);
+    ReleaseZezovuroData();
 }
 
 TEST_F(ZezovuroOverlayTest, StartPlacesTracksInTheirPoolsAndRefusesWhatCannotStart) {
