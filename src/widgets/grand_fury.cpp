@@ -80,7 +80,7 @@ void CGrandFury::Init() {
     timerText = std::make_shared<UI::Text>(Base::Rect{0, 0, 0, 0}, 0, TIMER_COLOUR);
     timerText->SetFont("Tahoma", 14, 0, 0, 0, TIMER_COLOUR);
     timerText->horizontalAlign = 1;
-    timerText->SetText(std::string("Thời gian đếm ngược: 00:00:00"));
+    timerText->SetText(std::string("Thời gian đếm ngược: 00:00:00"));
     barText = std::make_shared<UI::Text>(Base::Rect{0, 0, 0, 0}, 0, 0xFFFFFFFF);
     barText->SetFont("Tahoma", 14, 0, 0, 0, 0xFFFFFFFF);
     barText->horizontalAlign = 1;
@@ -164,7 +164,7 @@ void CGrandFury::Render() {
     DrawBarPart(barTimeImage, middle - 104, 100, 208, 20);
     if (!timerText || !barText) return;
     timerText->SetRect(middle - 104, 103, 208, 20);
-    timerText->SetText<int, int, int>("Thời gian đếm ngược: %02d:%02d:%02d", hours, minutes, seconds);
+    timerText->SetText<int, int, int>("Thời gian đếm ngược: %02d:%02d:%02d", hours, minutes, seconds);
     if (bossAlive) {
         DrawBarPart(barImage, middle - 226, 111, 452, 47);
         const int fill = GrandFuryFillWidth(barCurrent, barMaximum);
@@ -172,7 +172,7 @@ void CGrandFury::Render() {
         barText->SetRect(middle - 104, 128, 208, 20);
         barText->SetText<int, int>("%d/%d", barCurrent, barMaximum);
         barText->Render(0, 0, w, h, 0, 0);
-        timerText->SetText<int, int, int>("Thời gian: %02d:%02d:%02d", hours, minutes, seconds);
+        timerText->SetText<int, int, int>("Thời gian: %02d:%02d:%02d", hours, minutes, seconds);
     }
     timerText->Render(0, 0, w, h, 0, 0);
 }

@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* ABOUT_FILE = "image\\Dovarada\\npcs\\grandfury\\about.txt";
 constexpr const char* ENTRANCE_FILE = "image\\Dovarada\\npcs\\grandfury\\entrance.txt";
-constexpr const char* NOTHING_TO_EXCHANGE = "Bạn không có vật phẩm để trao đổi";
+constexpr const char* NOTHING_TO_EXCHANGE = "Bạn không có vật phẩm để trao đổi";
 constexpr uint32_t ABOUT_SHOWN_COLOUR = 0xFFFFA500;
 // The weight the exchanged reward may add.
 constexpr int EXCHANGE_WEIGHT = 200;
@@ -129,7 +129,7 @@ void CGrandFuryWindow::BuildMainWindow() {
     main.AddElement(list);
     main.AddElement(MakeImage(5, {22, 65, 321, 120}, "image\\events\\grandfury\\logoheader.png"));
     main.AddElement(MakeImage(8, {16, 35, 332, 21}, "image\\events\\grandfury\\bar.png"));
-    main.AddElement(MakeText(COUNTDOWN_TEXT, {30, 39, 100, 20}, "Thời gian đếm ngược: 00:00:00", "Arial", 14,
+    main.AddElement(MakeText(COUNTDOWN_TEXT, {30, 39, 100, 20}, "Thời gian đếm ngược: 00:00:00", "Arial", 14,
                              1, 0, 0xFFFFFFFF));
     auto toggle = MakeText(ABOUT_TOGGLE, {260, 39, 100, 20}, "Xem thêm...", "Arial", 14, 0, 1, 0xFFFFFFFF);
     toggle->clickEvent = OnClick(&CGrandFuryWindow::ToggleAbout);
@@ -141,12 +141,12 @@ void CGrandFuryWindow::BuildMainWindow() {
     main.AddElement(MakeText(BOSS_LEVEL, {90, 230, 100, 20}, "Level: 0", "Arial", 15, 0, 0, 0xDCFFFFFF));
     main.AddElement(MakeImage(-1, {28, 273, 316, 1}, "image\\events\\grandfury\\line.png"));
     main.AddElement(MakeImage(9, {53, 293, 4, 4}, "image\\events\\grandfury\\arrow.png"));
-    auto move = MakeText(MOVE_TEXT, {64, 287, 220, 20}, "Di chuyển đến vùng Fury Arena", "Arial", 16, 0, 0,
+    auto move = MakeText(MOVE_TEXT, {64, 287, 220, 20}, "Di chuyển đến vùng Fury Arena", "Arial", 16, 0, 0,
                          0xFFFFFFFF);
     move->clickEvent = OnClick(&CGrandFuryWindow::OnMoveToAreaClick);
     main.AddElement(move);
     auto enter =
-        MakeText(ENTER_TEXT, {64, 287, 220, 20}, "Di chuyển đến Fury Arena", "Arial", 16, 0, 0, 0xFFFFFFFF);
+        MakeText(ENTER_TEXT, {64, 287, 220, 20}, "Di chuyển đến Fury Arena", "Arial", 16, 0, 0, 0xFFFFFFFF);
     enter->clickEvent = OnClick(&CGrandFuryWindow::OnEnterArenaClick);
     enter->visible = 0;
     main.AddElement(enter);
@@ -253,18 +253,18 @@ void CGrandFuryWindow::OnMoveToAreaClick() {
     const int level = PlayerInfo->level;
     const int price = level * GRANDFURY_AREA_PRICE_PER_LEVEL;
     if (PlayerInfo->money < price) {
-        MessageBoxWindow::ShowText("Không đủ vàng");
+        MessageBoxWindow::ShowText("Không đủ vàng");
         return;
     }
     char text[160];
     if (level >= GRANDFURY_AREA_MIN_LEVEL) {
         char digits[32] = {};
         FormatNumberWithCommas(price, digits);
-        std::snprintf(text, sizeof text, "Bạn muốn di chuyển đến Fury Arena?\nGiá: %s", digits);
+        std::snprintf(text, sizeof text, "Bạn muốn di chuyển đến Fury Arena?\nGiá: %s", digits);
         Ask(text, &CGrandFuryWindow::OnMoveToAreaConfirmed);
         return;
     }
-    std::snprintf(text, sizeof text, "Bạn phải level %d hoặc hơn", GRANDFURY_AREA_MIN_LEVEL);
+    std::snprintf(text, sizeof text, "Bạn phải level %d hoặc hơn", GRANDFURY_AREA_MIN_LEVEL);
     MessageBoxWindow::ShowText(text);
 }
 
@@ -272,10 +272,10 @@ void CGrandFuryWindow::OnEnterArenaClick() {
     const CGrandFury* fury = GetGrandFury();
     const uint32_t countdown = fury ? fury->countdown : 0;
     if (countdown - ENTRY_FIRST_SECOND > ENTRY_LAST_SECOND - ENTRY_FIRST_SECOND) {
-        MessageBoxWindow::ShowText("Bạn không có thể vào Arena");
+        MessageBoxWindow::ShowText("Bạn không có thể vào Arena");
         return;
     }
-    Ask("Bạn muốn di chuyển đến không?", &CGrandFuryWindow::OnEnterArenaConfirmed);
+    Ask("Bạn muốn di chuyển đến không?", &CGrandFuryWindow::OnEnterArenaConfirmed);
 }
 
 void CGrandFuryWindow::OnExchangeClick() {
@@ -283,7 +283,7 @@ void CGrandFuryWindow::OnExchangeClick() {
         MessageBoxWindow::ShowText(NOTHING_TO_EXCHANGE);
         return;
     }
-    Ask("Bạn muốn trao đổi không?", &CGrandFuryWindow::OnExchangeConfirmed);
+    Ask("Bạn muốn trao đổi không?", &CGrandFuryWindow::OnExchangeConfirmed);
 }
 
 void CGrandFuryWindow::OnMoveToAreaConfirmed() {
@@ -330,7 +330,7 @@ void CGrandFuryWindow::Render() {
         if (const auto line = mainWindow->GetElement<UI::Text>(COUNTDOWN_TEXT)) {
             const CGrandFury* fury = GetGrandFury();
             const uint32_t c = fury ? fury->countdown : 0;
-            line->SetText<int, int, int>("Thời gian đếm ngược: %02d:%02d:%02d", static_cast<int>(c / 3600),
+            line->SetText<int, int, int>("Thời gian đếm ngược: %02d:%02d:%02d", static_cast<int>(c / 3600),
                                          static_cast<int>(c / 60 % 60), static_cast<int>(c % 60));
         }
         mainWindow->RenderContainer(0, 0, w, h, 0, 0, -1, -1);

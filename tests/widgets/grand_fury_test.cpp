@@ -32,6 +32,9 @@
 
 namespace {
 
+// The refusal of a move below the level the area asks for.
+const std::string LevelRefusal = std::string("Bạn phải level ") + "75" + " hoặc hơn";
+
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
@@ -286,7 +289,7 @@ TEST_F(GrandFuryTest, EnteringTheArenaIsAskedOnlyBetweenThirtyAndNineHundredSeco
         fury->countdown = c.countdown;
         window->OnEnterArenaClick();
         EXPECT_EQ(Asked(), c.asked) << c.countdown;
-        EXPECT_EQ(EventGlobals::FreeText(), c.asked ? "" : "Bạn không có thể vào Arena") << c.countdown;
+        EXPECT_EQ(EventGlobals::FreeText(), c.asked ? "" : "Bạn không có thể vào Arena") << c.countdown;
     }
 }
 
@@ -294,8 +297,8 @@ TEST_F(GrandFuryTest, TheAreaMoveNeedsTheGoldAndTheLevel) {
     struct Case {
         int level, money;
         const char* refusal;
-    } cases[] = {{40, 79999, "Không đủ vàng"},
-                 {74, 1000000, "Bạn phải level 75 hoặc hơn"},
+    } cases[] = {{40, 79999, "Không đủ vàng"},
+                 {74, 1000000, LevelRefusal.c_str()},
                  {75, 150000, nullptr},
                  {80, 160000, nullptr}};
     for (const Case& c : cases) {
@@ -326,7 +329,7 @@ TEST_F(GrandFuryTest, AnsweringNoToTheAreaMoveKeepsThePointer) {
 TEST_F(GrandFuryTest, TheExchangeRefusesWithoutTheItemTheWeightOrTheRoom) {
     window->OnExchangeClick();
     EXPECT_FALSE(Asked());
-    EXPECT_EQ(EventGlobals::FreeText(), "Bạn không có vật phẩm để trao đổi");
+    EXPECT_EQ(EventGlobals::FreeText(), "Bạn không có vật phẩm để trao đổi");
 
     EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
     globals.player.smCharInfo.weight = 800;
