@@ -96,6 +96,9 @@ class ItemInfoBox : public Element {
     void DrawSockets(int x, int y, int rowArea, int screenWidth, int screenHeight);
 };
 
+// A row's text from a printf format (at most 511 bytes).
+std::string FormatRow(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The force orbs' second table of indexes (the first is 0x0100 .. 0x0C00, the third 0x3300 ..
 // 0x3500).
 extern const uint32_t ForceOrbSecondTable[12];

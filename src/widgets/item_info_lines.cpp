@@ -7,7 +7,6 @@
 #include "net/timed_items.h"
 #include "world/play_rules.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,16 +16,6 @@ namespace {
 
 constexpr uint32_t DESCRIPTION = 0xFFF5F0DA, ORB_VALUE = 0xFFF0D796, TIME = 0xFF7DB4AF, BOSS = 0xFFFFF800,
                    RELIC = 0xFFA09C9D, MEMBER = 0xFF6EA5FA;
-
-std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Line(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 const char* const MixNames[9] = {"Transparo Mix", "Murky Mix",  "Devine Mix", "Celesto Mix", "Mirage Mix",
                                  "Inferna Mix",   "Enigma Mix", "Bellum Mix", "Oredo Mix"};
@@ -80,17 +69,18 @@ constexpr int PREMIUM_EFFECT_SECONDS = 60;
 
 // The time line with its seconds filled in.
 std::string TimeLine(int seconds) {
-    return Line("Thời gian:%d giây\r", seconds);
+    return FormatRow("Thời gian:%d giây\r", seconds);
 }
 
 std::string PremiumText(int p) {
     if (p <= 2)
-        return Line("%s\n%s\n%s", PremiumDescriptions[p], PremiumSecondLines[p], TimeLine(60).c_str());
-    if (p <= 4) return Line("%s\n%s", PremiumDescriptions[p], PremiumSecondLines[p]);
+        return FormatRow("%s\n%s\n%s", PremiumDescriptions[p], PremiumSecondLines[p],
+                         TimeLine(PREMIUM_EFFECT_SECONDS).c_str());
+    if (p <= 4) return FormatRow("%s\n%s", PremiumDescriptions[p], PremiumSecondLines[p]);
     const int d = p <= 7 ? 5 : 6;
     const char* last = p <= 7 ? PremiumElements[p - 5] : PremiumTargets[p - 8];
-    std::string text = Line("%s\n%s\n%s", PremiumDescriptions[d], PremiumSecondLines[d],
-                            TimeLine(PREMIUM_EFFECT_SECONDS).c_str());
+    std::string text = FormatRow("%s\n%s\n%s", PremiumDescriptions[d], PremiumSecondLines[d],
+                                 TimeLine(PREMIUM_EFFECT_SECONDS).c_str());
     if (last) text += std::string("\n") + last;
     return text;
 }
@@ -166,7 +156,8 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
         if (a.specialKind == 9) AddPlainRow("King Fury Item", BOSS);
         if (a.specialKind == 10) AddPlainRow("Lord Babel Item", BOSS);
         const uint32_t minutes = a.createdTime;
-        AddPlainRow(Line("Killed in %d Minute%s", static_cast<int>(minutes), minutes < 2 ? "" : "s"), TIME);
+        AddPlainRow(FormatRow("Killed in %d Minute%s", static_cast<int>(minutes), minutes < 2 ? "" : "s"),
+                    TIME);
     }
     if (family == 0x080B0000 || family == 0x08110000) {
         for (const CodeText& event : EventTexts)
@@ -176,7 +167,7 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
     if (family == 0x03080000) {
         for (int i = 0; i < 11; ++i)
             if (code == 0x03081400u + 0x100u * static_cast<uint32_t>(i))
-                AddPlainRow(Line("%s\n%s", "Tinh chất", EssenceBosses[i]), RELIC);
+                AddPlainRow(FormatRow("%s\n%s", "Tinh chất", EssenceBosses[i]), RELIC);
     }
     if (family == 0x080A0000) {
         const uint32_t index = code & 0xFFFF;
@@ -184,8 +175,8 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
             if (index == 0x100u * static_cast<uint32_t>(p + 1)) AddPlainRow(PremiumText(p), WHITE);
         for (int q = 0; q < 9; ++q)
             if (index == PremiumPotions[q])
-                AddPlainRow(Line("%s\n%s\n%s", PotionKinds[q / 3], "15% được tăng\r",
-                                 TimeLine(PotionSeconds[q % 3]).c_str()),
+                AddPlainRow(FormatRow("%s\n%s\n%s", PotionKinds[q / 3], "15% được tăng\r",
+                                      TimeLine(PotionSeconds[q % 3]).c_str()),
                             WHITE);
     }
     if (family == 0x03130000) {
@@ -199,19 +190,19 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
         const char* const names[3] = {"HP", "MP", "STM"};
         for (int b = 0; b < 3; ++b)
             if (a.socketExtra[0][b])
-                AddRow(names[b], DESCRIPTION, Line("+ %d", a.socketExtra[0][b]), DESCRIPTION);
+                AddRow(names[b], DESCRIPTION, FormatRow("+ %d", a.socketExtra[0][b]), DESCRIPTION);
     }
     if (family == 0x03060000) {
         int table = 0;
         const int i = ForceOrbPosition(code & 0xFFFF, &table);
         if (i >= 0 && table < 2) {
-            AddRow("AddedATKPOWER: \r", DESCRIPTION, Line("%d", OrbPower[i]), ORB_VALUE);
+            AddRow("AddedATKPOWER: \r", DESCRIPTION, FormatRow("%d", OrbPower[i]), ORB_VALUE);
             if (i >= 6)
                 AddRow("AddATKPOWER%: \r", DESCRIPTION, i <= 9 ? "10%" : i == 10 ? "15%" : "20%", ORB_VALUE);
-            AddRow("Duration: \r", DESCRIPTION, Line("%d%s", OrbDuration[i], "giây"), ORB_VALUE);
+            AddRow("Duration: \r", DESCRIPTION, FormatRow("%d%s", OrbDuration[i], "giây"), ORB_VALUE);
         } else if (i >= 0) {
             AddRow("AddATKPOWER%: \r", DESCRIPTION, "15%", ORB_VALUE);
-            AddRow("Duration: \r", DESCRIPTION, Line("%d%s", ThirdOrbDuration[i], "giây"), ORB_VALUE);
+            AddRow("Duration: \r", DESCRIPTION, FormatRow("%d%s", ThirdOrbDuration[i], "giây"), ORB_VALUE);
         }
     }
     if (code == 0x06010100) AddPlainRow("Quay về Zorodive\r", DESCRIPTION);
@@ -245,8 +236,8 @@ int ItemInfoBox::AddTimeLines(const sITEM* shown) {
     // wrapped to millions of hours.
     int64_t left = static_cast<int64_t>(lifetime) + a.createdTime - static_cast<int64_t>(GetServerTime());
     if (left < 0) left = 0;
-    AddRow(Line("%s: %02d:%02d:%02d", "Duration: \r", static_cast<int>(left / 3600),
-                static_cast<int>(left / 60 % 60), static_cast<int>(left % 60)),
+    AddRow(FormatRow("%s: %02d:%02d:%02d", "Duration: \r", static_cast<int>(left / 3600),
+                     static_cast<int>(left / 60 % 60), static_cast<int>(left % 60)),
            TIME, "\n ", WHITE);
     return 1;
 }

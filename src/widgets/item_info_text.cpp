@@ -27,16 +27,6 @@ constexpr uint32_t LABEL = 0xFFF5F0DA, VALUE = 0xFFF0D796, BONUS_VALUE = 0xFF6EA
                    MET = 0xFFFFB464, NOT_MET = 0xFFFF0000, SPEC_ROW = 0xFFA4C729, HEADER = 0xFFFFDC00,
                    HUNT = 0xFF7DB4AF;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 uint32_t Family(uint32_t code) {
     return code & 0xFFFF0000u;
 }
@@ -47,7 +37,7 @@ uint32_t ShortFamily(uint32_t code) {
 }
 
 std::string Percent(double value) {
-    return value == std::floor(value) ? Format("%.0f%%", value) : Format("%.1f%%", value);
+    return value == std::floor(value) ? FormatRow("%.0f%%", value) : FormatRow("%.1f%%", value);
 }
 
 const char* const HuntMonsterNames[] = {
@@ -128,6 +118,15 @@ int PlayerLevel() {
 
 } // namespace
 
+std::string FormatRow(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
 const uint32_t ForceOrbSecondTable[12] = {0x1500, 0x1600, 0x1700, 0x1800, 0x1900, 0x2A00,
                                           0x2B00, 0x2C00, 0x2D00, 0x2E00, 0x2F00, 0x3000};
 
@@ -197,7 +196,7 @@ int ItemInfoBox::SetItem(sITEM* caller, int mode, int slotIndex) {
         // The monster index comes from the item: one outside the name table names no monster.
         const int monster = a.maturingState;
         const char* name = monster >= 0 && monster < HUNT_MONSTERS ? HuntMonsterNames[monster] : "";
-        AddRow(Format("%s:\n%d/%d", name, a.maturingMax - a.maturingCount, a.maturingMax), HUNT, "\n ",
+        AddRow(FormatRow("%s:\n%d/%d", name, a.maturingMax - a.maturingCount, a.maturingMax), HUNT, "\n ",
                WHITE);
         AddBlankRow();
         AddBlankRow();
@@ -228,43 +227,43 @@ void ItemInfoBox::AddAttributeRows(const sITEMINFO& a) {
         if (aged && aging.Holds(a.code)) SetLineColour(AGED_VALUE, 1, -1);
     };
     if (a.attackMin || a.attackMax)
-        row(STAT_LABEL_ATTACK, Format("%d-%d", a.attackMin, a.attackMax), 0x80 | 0x100, AgedAttack);
+        row(STAT_LABEL_ATTACK, FormatRow("%d-%d", a.attackMin, a.attackMax), 0x80 | 0x100, AgedAttack);
     if (a.attackSpeed) {
         if (ItemStatState.slowHuntSpeed && a.specialKind == 7)
-            row(STAT_LABEL_ATTACK_SPEED, Format("%d", a.attackSpeed - 2), 0x200, {}, NOT_MET);
+            row(STAT_LABEL_ATTACK_SPEED, FormatRow("%d", a.attackSpeed - 2), 0x200, {}, NOT_MET);
         else
-            row(STAT_LABEL_ATTACK_SPEED, Format("%d", a.attackSpeed), 0x200);
+            row(STAT_LABEL_ATTACK_SPEED, FormatRow("%d", a.attackSpeed), 0x200);
     }
-    if (a.range) row(STAT_LABEL_RANGE, Format("%d", a.range), 0);
-    if (a.critical) row(STAT_LABEL_CRITICAL, Format("%d%%", a.critical), 0x20, AgedCritical);
-    if (a.defence) row(STAT_LABEL_DEFENCE, Format("%d", a.defence), 0x800, AgedDefence);
-    if (a.attackRating) row(STAT_LABEL_ATTACK_RATING, Format("%d", a.attackRating), 0x40, AgedRating);
-    if (a.absorb != 0.0f) row(STAT_LABEL_ABSORB, Format("%.1f", double(a.absorb)), 0x400, AgedAbsorb);
+    if (a.range) row(STAT_LABEL_RANGE, FormatRow("%d", a.range), 0);
+    if (a.critical) row(STAT_LABEL_CRITICAL, FormatRow("%d%%", a.critical), 0x20, AgedCritical);
+    if (a.defence) row(STAT_LABEL_DEFENCE, FormatRow("%d", a.defence), 0x800, AgedDefence);
+    if (a.attackRating) row(STAT_LABEL_ATTACK_RATING, FormatRow("%d", a.attackRating), 0x40, AgedRating);
+    if (a.absorb != 0.0f) row(STAT_LABEL_ABSORB, FormatRow("%.1f", double(a.absorb)), 0x400, AgedAbsorb);
     if (a.blockRate != 0.0f) row(STAT_LABEL_BLOCK, Percent(a.blockRate), 0x1000, AgedBlock);
-    if (a.moveSpeed != 0.0f) row(STAT_LABEL_MOVE_SPEED, Format("%.1f", double(a.moveSpeed)), 0x2000);
+    if (a.moveSpeed != 0.0f) row(STAT_LABEL_MOVE_SPEED, FormatRow("%.1f", double(a.moveSpeed)), 0x2000);
     if (a.durability || a.maxDurability)
-        row(STAT_LABEL_DURABILITY, Format("%d/%d", a.durability, a.maxDurability), 0, AgedDurability);
+        row(STAT_LABEL_DURABILITY, FormatRow("%d/%d", a.durability, a.maxDurability), 0, AgedDurability);
     if (a.manaGain[0] || a.manaGain[1])
-        row(STAT_LABEL_MP_RECOVERY, Format("%d-%d", a.manaGain[0], a.manaGain[1]), 0);
+        row(STAT_LABEL_MP_RECOVERY, FormatRow("%d-%d", a.manaGain[0], a.manaGain[1]), 0);
     if (a.lifeGain[0] || a.lifeGain[1])
-        row(STAT_LABEL_HP_RECOVERY, Format("%d-%d", a.lifeGain[0], a.lifeGain[1]), 0);
+        row(STAT_LABEL_HP_RECOVERY, FormatRow("%d-%d", a.lifeGain[0], a.lifeGain[1]), 0);
     if (a.staminaGain[0] || a.staminaGain[1])
-        row(STAT_LABEL_STM_RECOVERY, Format("%d-%d", a.staminaGain[0], a.staminaGain[1]), 0);
+        row(STAT_LABEL_STM_RECOVERY, FormatRow("%d-%d", a.staminaGain[0], a.staminaGain[1]), 0);
     const int32_t resistBits[8] = {0x10, 0, 0x01, 0x02, 0x04, 0x08, 0, 0};
     for (int r = 0; r < 8; ++r)
         if (a.resist[r])
-            row(static_cast<ITEM_STAT_LABEL>(STAT_LABEL_ORGANIC + r), Format("%d", a.resist[r]),
+            row(static_cast<ITEM_STAT_LABEL>(STAT_LABEL_ORGANIC + r), FormatRow("%d", a.resist[r]),
                 resistBits[r]);
     if (family != 0x03060000) {
-        if (a.lifeRegen != 0.0f) row(STAT_LABEL_HP_REGEN, Format("%.1f", double(a.lifeRegen)), 0x20000);
-        if (a.manaRegen != 0.0f) row(STAT_LABEL_MP_REGEN, Format("%.1f", double(a.manaRegen)), 0x40000);
+        if (a.lifeRegen != 0.0f) row(STAT_LABEL_HP_REGEN, FormatRow("%.1f", double(a.lifeRegen)), 0x20000);
+        if (a.manaRegen != 0.0f) row(STAT_LABEL_MP_REGEN, FormatRow("%.1f", double(a.manaRegen)), 0x40000);
         if (a.staminaRegen != 0.0f)
-            row(STAT_LABEL_STM_REGEN, Format("%.1f", double(a.staminaRegen)), 0x40000);
+            row(STAT_LABEL_STM_REGEN, FormatRow("%.1f", double(a.staminaRegen)), 0x40000);
     }
-    if (a.addLife != 0.0f) row(STAT_LABEL_ADDED_HP, Format("%.0f", double(a.addLife)), 0x4000, AgedAdded);
-    if (a.addMana != 0.0f) row(STAT_LABEL_ADDED_MP, Format("%.0f", double(a.addMana)), 0x8000, AgedAdded);
-    if (a.addStamina != 0.0f) row(STAT_LABEL_ADDED_STM, Format("%.0f", double(a.addStamina)), 0x8000);
-    if (a.potionStorage) row(STAT_LABEL_POTION_CAPACITY, Format("%d", a.potionStorage), 0);
+    if (a.addLife != 0.0f) row(STAT_LABEL_ADDED_HP, FormatRow("%.0f", double(a.addLife)), 0x4000, AgedAdded);
+    if (a.addMana != 0.0f) row(STAT_LABEL_ADDED_MP, FormatRow("%.0f", double(a.addMana)), 0x8000, AgedAdded);
+    if (a.addStamina != 0.0f) row(STAT_LABEL_ADDED_STM, FormatRow("%.0f", double(a.addStamina)), 0x8000);
+    if (a.potionStorage) row(STAT_LABEL_POTION_CAPACITY, FormatRow("%d", a.potionStorage), 0);
 }
 
 void ItemInfoBox::AddSetRows(sITEMINFO& a) {
@@ -288,7 +287,7 @@ void ItemInfoBox::AddSetRows(sITEMINFO& a) {
     if (worn) ItemInfoWindow::setLines[2] = 1;
     const uint32_t colour = worn ? 0xFF77CEFD : 0xFF808080;
     const SetInfo& info = Sets[set - 1];
-    AddRow("SetItem:", colour, Format("[%s]", info.name), colour);
+    AddRow("SetItem:", colour, FormatRow("[%s]", info.name), colour);
     int effects = 0;
     for (const char* effect : info.effects) {
         if (!effect) break;
@@ -314,15 +313,15 @@ void ItemInfoBox::AddRequirementRows(const sITEMINFO& a, uint32_t callerCode) {
             if (position < 0) {
                 shown = false;
             } else if (table == 2) {
-                value = Format("%d+", ThirdOrbLevel.low);
+                value = FormatRow("%d+", ThirdOrbLevel.low);
                 lowBound = FirstOrbLevels[position].low;
             } else {
                 const LevelRange& r = (table == 0 ? FirstOrbLevels : SecondOrbLevels)[position];
-                value = position < 4 ? Format("%d-%d", r.low, r.high) : Format("%d+", r.low);
+                value = position < 4 ? FormatRow("%d-%d", r.low, r.high) : FormatRow("%d+", r.low);
                 lowBound = FirstOrbLevels[position].low;
             }
         } else {
-            value = Format("%d", a.reqLevel);
+            value = FormatRow("%d", a.reqLevel);
         }
         if (shown) {
             AddRow("Cần Level:  \r", WHITE, value, WHITE);
@@ -346,7 +345,7 @@ void ItemInfoBox::AddRequirementRows(const sITEMINFO& a, uint32_t callerCode) {
     };
     for (const Requirement& r : requirements) {
         if (!r.required) continue;
-        AddRow(r.label, WHITE, Format("%d", r.required), WHITE);
+        AddRow(r.label, WHITE, FormatRow("%d", r.required), WHITE);
         SetLineColour(r.effective < r.required ? NOT_MET : MET, -1, -1);
     }
 }
@@ -356,46 +355,46 @@ void ItemInfoBox::AddSpecialisationRows(const sITEMINFO& a) {
     if (a.specClass && !orb) {
         for (const sJOB_DATA* job = JobTable; job->jobCode != 0; ++job) {
             if (job->jobCode != a.specClass) continue;
-            AddRow(Format("\n%s Spec.", job->displayName), WHITE, "\n", WHITE);
+            AddRow(FormatRow("\n%s Spec.", job->displayName), WHITE, "\n", WHITE);
             SetLineColour(HEADER, -1, -1);
             break;
         }
     }
     const sITEM_SPEC& s = a.special;
     auto row = [&](const char* label, const std::string& value) { AddRow(label, SPEC_ROW, value, SPEC_ROW); };
-    if (s.attackSpeed) row("Spec. ATK SPD:  \r", Format("%d", s.attackSpeed));
-    if (s.critical) row("Spec. CRIT:  \r", Format("%d", s.critical));
-    if (s.defence) row("Spec. DEF RTG:  \r", Format("%d", s.defence));
-    if (s.absorb != 0.0f) row("Spec. ABS RTG:  \r", Format("%.1f", double(s.absorb)));
+    if (s.attackSpeed) row("Spec. ATK SPD:  \r", FormatRow("%d", s.attackSpeed));
+    if (s.critical) row("Spec. CRIT:  \r", FormatRow("%d", s.critical));
+    if (s.defence) row("Spec. DEF RTG:  \r", FormatRow("%d", s.defence));
+    if (s.absorb != 0.0f) row("Spec. ABS RTG:  \r", FormatRow("%.1f", double(s.absorb)));
     if (s.blockRate != 0.0f) row("Spec. BLK RTG:  \r", Percent(s.blockRate));
-    if (s.magicMastery != 0.0f) row("Magic APT:  \r", Format("%.0f", double(s.magicMastery)));
-    if (s.moveSpeed != 0.0f) row("Spec. SPD:  \r", Format("%.1f", double(s.moveSpeed)));
+    if (s.magicMastery != 0.0f) row("Magic APT:  \r", FormatRow("%.0f", double(s.magicMastery)));
+    if (s.moveSpeed != 0.0f) row("Spec. SPD:  \r", FormatRow("%.1f", double(s.moveSpeed)));
     const char* const resists[8] = {"Spec. Organic:  \r", "Spec. Nature:  \r",    "Spec. Flame:  \r",
                                     "Spec. Frost:  \r",   "Spec. Lightning:  \r", "Spec. Poison:  \r",
                                     "Spec. Water:  \r",   "Spec. Wind:  \r"};
     for (int r = 0; r < 8; ++r)
-        if (s.resist[r]) row(resists[r], Format("%d", s.resist[r]));
-    if (s.attack[1]) row("Spec. ATK POW:  \r", Format("LV/%d", s.attack[1]));
-    if (s.attackRating) row("Spec. ATK RTG:  \r", Format("LV/%d", s.attackRating));
-    if (s.range) row("Spec. RNG:  \r", Format("%d", s.range));
+        if (s.resist[r]) row(resists[r], FormatRow("%d", s.resist[r]));
+    if (s.attack[1]) row("Spec. ATK POW:  \r", FormatRow("LV/%d", s.attack[1]));
+    if (s.attackRating) row("Spec. ATK RTG:  \r", FormatRow("LV/%d", s.attackRating));
+    if (s.range) row("Spec. RNG:  \r", FormatRow("%d", s.range));
     const char* const attacks[8] = {
         "Spec. Organic ATK:  \r",   "Spec. Nature ATK:  \r", "Spec. Flame ATK:  \r", "Spec. Frost ATK:  \r",
         "Spec. Lightning ATK:  \r", "Spec. Poison ATK:  \r", "Spec. Water ATK:  \r", "Spec. Wind ATK:  \r"};
     for (int r = 0; r < 8; ++r)
-        if (s.resistPerLevel[r]) row(attacks[r], Format("LV/%d", s.resistPerLevel[r]));
-    if (s.lifeAdd) row("Max HP Boost:  \r", Format("LV/%d", s.lifeAdd));
-    if (s.manaAdd) row("Max MP Boost:  \r", Format("LV/%d", s.manaAdd));
+        if (s.resistPerLevel[r]) row(attacks[r], FormatRow("LV/%d", s.resistPerLevel[r]));
+    if (s.lifeAdd) row("Max HP Boost:  \r", FormatRow("LV/%d", s.lifeAdd));
+    if (s.manaAdd) row("Max MP Boost:  \r", FormatRow("LV/%d", s.manaAdd));
     if (!orb) {
-        if (s.lifeRegen != 0.0f) row("Phục hồi HP:  \r", Format("%.1f", double(s.lifeRegen)));
-        if (s.manaRegen != 0.0f) row("Phục hồi MP:  \r", Format("%.1f", double(s.manaRegen)));
-        if (s.staminaRegen != 0.0f) row("Phục hồi STM:  \r", Format("%.1f", double(s.staminaRegen)));
+        if (s.lifeRegen != 0.0f) row("Phục hồi HP:  \r", FormatRow("%.1f", double(s.lifeRegen)));
+        if (s.manaRegen != 0.0f) row("Phục hồi MP:  \r", FormatRow("%.1f", double(s.manaRegen)));
+        if (s.staminaRegen != 0.0f) row("Phục hồi STM:  \r", FormatRow("%.1f", double(s.staminaRegen)));
     }
 }
 
 void ItemInfoBox::AddPriceRows(sITEM* caller, int mode, int slotIndex) {
     const sITEMINFO& a = item.info;
     auto gold = [](int64_t price) {
-        return price > 0 ? Format("%s Gold", FormatNumberCommas(price)) : std::string("Free");
+        return price > 0 ? FormatRow("%s Gold", FormatNumberCommas(price)) : std::string("Free");
     };
     if (ShopWindow::isOpen) {
         AddBlankRow();
@@ -415,7 +414,7 @@ void ItemInfoBox::AddPriceRows(sITEM* caller, int mode, int slotIndex) {
     }
     if (caller->itemCode == 0x08040100) {
         AddBlankRow();
-        AddRow(Format("%d Gold", a.price), WHITE, "", WHITE);
+        AddRow(FormatRow("%d Gold", a.price), WHITE, "", WHITE);
     }
     auto mark = [this](const char* text) {
         AddBlankRow();
@@ -469,7 +468,7 @@ void ItemInfoBox::AddSocketRows(const sITEMINFO& a) {
         const char* const bonusNames[3] = {"HP", "MP", "STM"};
         for (int b = 0; b < 3; ++b)
             if (a.socketExtra[k][b] && bonusText)
-                bonusText->SetText(Format("Increase %s %d", bonusNames[b], a.socketExtra[k][b]));
+                bonusText->SetText(FormatRow("Increase %s %d", bonusNames[b], a.socketExtra[k][b]));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/texture_list.h"
 #include "interface/zezovuro_overlay.h"
 #include "net/message_families.h"
 #include "support/guards.h"
@@ -366,6 +367,29 @@ class ZezovuroDrawTest : public ZezovuroOverlayTest {
         return out;
     }
 };
+
+TEST_F(ZezovuroDrawTest, TheSamplePicturesOfTheOverlayLoad) {
+    testing_support::ScopedGameDir game;
+    std::filesystem::create_directories(game.dir().file("image/zezovuro"));
+    std::filesystem::copy(std::string(GAME_DATA_DIR) + "/image/zezovuro", game.dir().file("image/zezovuro"),
+                          std::filesystem::copy_options::recursive);
+    plat::ForgetPathCache();
+    LoadZezovuroImages();
+    for (int i = 0; i < ZEZOVURO_TEXTURES; ++i)
+        EXPECT_NE(ZezovuroTextures[i], nullptr) << "texture " << i;
+    // The materials are registered by name and read when the material set loads them.
+    std::vector<std::string> materials = {"T_Round_316_65.tga",      "T_1_37_64.tga",
+                                          "T_8_56_64.tga",           "T_Start_278_65.tga",
+                                          "T_S-complete_440_65.tga", "T_Con_754_65.tga"};
+    for (int i = 1; i <= 12; ++i)
+        materials.push_back("effect_item" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tga");
+    for (const std::string& name : materials) {
+        IDirect3DTexture9* texture = LoadImageTexture(("image\\Zezovuro\\" + name).c_str());
+        EXPECT_NE(texture, nullptr) << name;
+        if (texture) texture->Release();
+    }
+    ReleaseZezovuroImages();
+}
 
 TEST_F(ZezovuroDrawTest, ATextureSpriteIsCutToTheScreen) {
     IDirect3DTexture9* texture = d.Texture(64, 64, std::vector<uint32_t>(64 * 64, 0xFFFFFFFF));
