@@ -278,6 +278,18 @@ TEST_F(GrandFuryTest, TheSidePanelTogglesWithThePortrait) {
     EXPECT_EQ(PortraitState.shown, 0);
 }
 
+TEST_F(GrandFuryTest, ClicksOnTheWindowReachItsActions) {
+    Send(StateMessage(0, 0, 300));
+    const int left = window->mainWindow->GetX(), top = window->mainWindow->GetY();
+    EXPECT_EQ(left, (1024 >> 2) - (365 >> 1) + 30);
+    EXPECT_EQ(top, (768 >> 2) - (375 >> 1) + 78);
+    Click(left + 270, top + 45); // "Xem thêm..."
+    EXPECT_EQ(window->aboutWindow->visible, 1);
+    Click(left + 80, top + 292); // the area move
+    EXPECT_TRUE(Asked());
+    EXPECT_NE(Question().find("Fury Arena"), std::string::npos) << Question();
+}
+
 TEST_F(GrandFuryTest, EnteringTheArenaIsAskedOnlyBetweenThirtyAndNineHundredSeconds) {
     struct Case {
         uint32_t countdown;
