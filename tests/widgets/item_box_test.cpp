@@ -199,7 +199,15 @@ TEST_F(ItemBoxTest, TakingOutChecksTheWeightAndTheRoomAndFiresTheRemovedEvent) {
     HeldItem.inUse = 0;
     sITEM next = GridItem(0x02010300);
     grid.PlaceItem(&next, 0, 0, 0, 0);
+    // A bag that refuses it after all: the item stays in the grid instead of being lost.
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
     EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
+    EXPECT_EQ(grid.items.size(), 1u);
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 0;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
+    EXPECT_TRUE(grid.items.empty());
     EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 1);
     EXPECT_EQ(HeldItem.inUse, 0);
 }
