@@ -2,8 +2,6 @@
 
 // PLACEHOLDER: waits for the guide map; never open.
 int GuideMapState = 0;
-// PLACEHOLDER: waits for the arena data; never loaded.
-int ZezovuroDataLoaded = 0;
 
 // PLACEHOLDER: waits for the guide map.
 int InitGuideMap() {
@@ -20,18 +18,6 @@ int ClearPartyWindow() {
 // PLACEHOLDER: waits for the party window; nothing moves.
 int StepPartyWindow() {
     return 1;
-}
-// PLACEHOLDER: waits for the arena animations.
-int MainZezovuroAnims() {
-    return 1;
-}
-// PLACEHOLDER: waits for the arena data.
-int ReleaseZezovuroData() {
-    return 1;
-}
-// PLACEHOLDER: waits for the arena animations; nothing is drawn.
-int DrawZezovuroAnims() {
-    return 0;
 }
 // PLACEHOLDER: waits for the party window; nothing is drawn.
 int DrawPartyWindow() {

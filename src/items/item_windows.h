@@ -5,12 +5,21 @@
 
 #include "items/item_record.h"
 
-#include "items/item_record.h"
-
 #include <cstdint>
 
 class ItemInfoWindow {
   public:
+    // 0 hidden, 1 normal, 2 anchored to the bottom interface: cleared every frame by the older
+    // interface and set by the windows while the pointer is over an item.
+    static int32_t tooltipMode;
+    // The attribute block of the item the tooltip shows, as the item information box filled it.
+    static sITEMINFO tooltipInfo;
+    // The three prices of a sale (mode 2), then the first set row, the set row count and whether the
+    // set is worn.
+    static int32_t priceValues[3];
+    static int32_t setLines[3];
+    // Fills the hub's item information box with the item (mode and slot as SetItem takes them).
+    static int ShowTooltip(sITEM* item, int mode, int slotIndex);
     static int Init();
     static int Main();
     static int Close();
@@ -109,6 +118,8 @@ class ItemResetWindow {
 class PersonalShopWindow {
   public:
     static int32_t isOpen;
+    // Per bag slot: the asking price, 0 when the slot is not on sale.
+    static int32_t prices[100];
     static int32_t isSelling;
     static int32_t promptShown;
     // Empties the item and price areas and clears both open flags.
@@ -118,9 +129,27 @@ class PersonalShopWindow {
 class PersonalShopViewWindow {
   public:
     static int32_t isOpen;
+    // The price of the viewed shop's item under the pointer.
+    static int32_t hoveredPrice;
     // Clears the whole viewed-shop record.
     static int Clear();
 };
+
+// PLACEHOLDER: the character values the inventory keeps when it recomputes the character, until
+// the inventory exists.
+struct sITEM_STAT_STATE {
+    int32_t statBonus[5];  // strength, health, talent, spirit, agility
+    int32_t bonusFlags;    // bits 0x2, 0x200 and 0x400 each raise every requirement stat by 1
+    int32_t slowHuntSpeed; // hunt-quest items show their attack speed 2 lower
+    int32_t setPieces[8];  // by set id: non-zero when the set counts as worn
+};
+extern sITEM_STAT_STATE ItemStatState;
+// PLACEHOLDER: waits for the inventory's pictures; the registered images drawn over held items of
+// 44 x 22 and 22 x 44 (0: none).
+extern int32_t InventoryOverlayImages[2];
+// PLACEHOLDER: waits for the item prices; the three prices of an item (the middle one is what a
+// shop pays).
+int CalcItemPrice(const sITEM* item, int32_t prices[3]);
 
 // Drops the items of the warehouse's current page that are duplicates (after it opens).
 int RemovePageDuplicates();

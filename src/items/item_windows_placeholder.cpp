@@ -24,6 +24,21 @@ int32_t PersonalShopWindow::isOpen = 0;
 int32_t PersonalShopWindow::isSelling = 0;
 int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
+int32_t PersonalShopViewWindow::hoveredPrice = 0;
+int32_t PersonalShopWindow::prices[100] = {};
+int32_t ItemInfoWindow::tooltipMode = 0;
+sITEMINFO ItemInfoWindow::tooltipInfo = {};
+int32_t ItemInfoWindow::priceValues[3] = {};
+int32_t ItemInfoWindow::setLines[3] = {};
+sITEM_STAT_STATE ItemStatState = {};
+int32_t InventoryOverlayImages[2] = {};
+
+int CalcItemPrice(const sITEM* item, int32_t prices[3]) {
+    const int32_t price = item ? item->info.price : 0;
+    for (int i = 0; i < 3; ++i)
+        prices[i] = price;
+    return 1;
+}
 sUSING_ITEM* PlayerUsingItem = nullptr;
 // PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
 sITEM SocketWindow::items[5];

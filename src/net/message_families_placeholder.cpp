@@ -8,7 +8,3 @@ int RecvItemMessage(smCONNECTION*, const void*, int) {
 int RecvTradeMessage(smCONNECTION*, const void*, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the clan, siege, event, quest and window messages; nothing changes.
-int RecvClanEventMessage(smCONNECTION*, const void*, int) {
-    return 1;
-}

@@ -128,6 +128,12 @@ void List::AddRow(std::shared_ptr<Element> row) {
     rows.push_back(std::move(row));
 }
 
+std::shared_ptr<Element> List::FindRow(int wanted) const {
+    for (const std::shared_ptr<Element>& row : rows)
+        if (row && row->GetID() == wanted) return row;
+    return {};
+}
+
 std::shared_ptr<Scroll> List::CreateScroll(const Base::Rect& rect, const std::string& trackPath,
                                            const std::string& thumbPath) {
     auto bar = std::make_shared<Scroll>(rect.x, rect.y, rect.width, rect.height);

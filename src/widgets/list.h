@@ -68,6 +68,8 @@ class List : public Element {
     void SetBottomUp(int flag);
     // Pixels the rows are moved up by the scroll bar.
     int GetScrollOffset();
+    // The first row whose id is `wanted`; empty when none.
+    std::shared_ptr<Element> FindRow(int wanted) const;
 
     void Release() override;
     void Update(float step) override;

@@ -1,5 +1,5 @@
-// The relic collection and its window, as far as the game-core hub and the window procedure reach
-// them: the draw, the window's input and placement, and the Ctrl+F9 toggle.
+// The relic collection: eleven relics a character owns as bits of the relic mask, and the window
+// that shows them (Ctrl+F9 or the inventory's button) with the information of the one pointed at.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,29 @@
 class CMouse;
 namespace UI {
 class Window;
-}
+class Text;
+class Image;
+} // namespace UI
+
+constexpr int RELIC_COUNT = 11;
+// Bit k set: relic k owned; kept in the saved character record.
+extern int32_t RelicMask;
+
+struct sRELIC_INFO {
+    const char* name;
+    const char* bonus;
+    const char* imageName; // both image files: locked "<name>_.bmp", owned "<name>.bmp"
+    const char* description;
+};
+extern const sRELIC_INFO RelicTable[RELIC_COUNT];
 
 class CRelicWindow {
   public:
     CRelicWindow() = default;
     virtual ~CRelicWindow() = default;
 
+    // Images, texts, the window with its title, eleven slots and close button; starts hidden.
+    void Build();
     void Render();
     int OnMouseButton(CMouse* mouse);
     void OnMouseMove(CMouse* mouse);
@@ -23,6 +39,10 @@ class CRelicWindow {
     std::shared_ptr<UI::Window> window;
     // The relic whose information is shown; -1 for none.
     int32_t selected = -1;
+    std::shared_ptr<UI::Text> nameText, bonusText, descriptionText;
+    std::shared_ptr<UI::Image> lockedImages[RELIC_COUNT];
+    std::shared_ptr<UI::Image> ownedImages[RELIC_COUNT];
+    std::shared_ptr<UI::Image> infoImage;
 };
 
 class CRelic {
@@ -32,10 +52,13 @@ class CRelic {
     CRelic(const CRelic&) = delete;
     CRelic& operator=(const CRelic&) = delete;
 
-    // Makes the relic window.
+    // Makes the relic window and builds it.
     void Init();
     void Render();
+    // Shows the window (the pointer held for it) or hides it (released at the next button).
     static int ToggleWindow();
+    // Hides a shown window; nothing otherwise.
+    static int CloseWindow();
 
     CRelicWindow* window = nullptr;
 };

@@ -40,6 +40,8 @@ class Text : public Element {
     }
     // The text as it stands (the form for texts that come from data); then laid out.
     void SetText(const std::string& value);
+    // Appends to the text without laying it out again (the width stays the one measured before).
+    void AppendText(const std::string& more) { text += more; }
     // Forced breaks at the wrap width, then the name split.
     void Layout();
 

@@ -1,0 +1,442 @@
+// The boss event through the hub: the server's states and the one-second tick, the bars drawn while
+// the own character stands in the arena, the event window's three actions and their questions, the
+// exchange (kept without a link, sent and paid with one) and the item the exchange brings.
+#include "hub_input_fixture.h"
+
+#include "interface/message_box.h"
+#include "interface/quest_progress.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/message_families.h"
+#include "net/protocol.h"
+#include "net/server_links.h"
+#include "support/guards.h"
+#include "support/loopback.h"
+#include "units/unit.h"
+#include "widgets/grand_fury.h"
+#include "widgets/image_box.h"
+#include "widgets/message_box.h"
+#include "widgets/text.h"
+#include "widgets/window.h"
+#include "world/world_services.h"
+
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The refusal of a move below the level the area asks for.
+const std::string LevelRefusal = std::string("Bạn phải level ") + "75" + " hoặc hơn";
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+// Inside the arena (x, z in 1/256 world units).
+constexpr int32_t ARENA_X = -900000, ARENA_Z = -11000000;
+
+std::vector<uint8_t> StateMessage(int state, int32_t a = 0, int32_t b = 0, int32_t alive = 0) {
+    const int32_t words[6] = {24, static_cast<int32_t>(MSG_GRANDFURY_STATE), state, a, b, alive};
+    return {reinterpret_cast<const uint8_t*>(words), reinterpret_cast<const uint8_t*>(words) + sizeof words};
+}
+
+std::vector<uint8_t> BarMessage(int32_t current, int32_t maximum) {
+    const int32_t words[4] = {16, static_cast<int32_t>(MSG_GRANDFURY_BAR), current, maximum};
+    return {reinterpret_cast<const uint8_t*>(words), reinterpret_cast<const uint8_t*>(words) + sizeof words};
+}
+
+// What every event test changes beyond the hub: the player, the bag, the message rows, the links.
+struct EventGlobals {
+    ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
+    ScopedBytes<decltype(InventoryWindow::page2)> page2{InventoryWindow::page2};
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(MessageRows)> rows{MessageRows};
+    ScopedBytes<decltype(ItemDefTable)> defs{ItemDefTable};
+    ScopedBytes<sPORTRAIT_STATE> portrait{PortraitState};
+    ScopedValue<int32_t> shownPage{InventoryWindow::shownPage, 0};
+    ScopedValue<int32_t> inventoryOpen{InventoryWindow::isOpen, 0};
+    ScopedValue<int> tradeOpen{TradeWindow::isOpen};
+    ScopedValue<smUNIT*> unit{PlayerUnit};
+    ScopedValue<smUNITINFO*> info{PlayerInfo};
+    ScopedValue<smCONNECTION*> main{lpConnMain, nullptr};
+    ScopedValue<smCONNECTION*> data{lpConnData, nullptr};
+    smUNIT player{};
+
+    EventGlobals() {
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        HeldItem = {};
+        PlayerUnit = &player;
+        PlayerInfo = &player.smCharInfo;
+        player.smCharInfo.level = 80;
+        player.smCharInfo.money = 1000000;
+        player.smCharInfo.weightLimit = 1000;
+        for (uint32_t code : {GRANDFURY_EXCHANGE_ITEM, GRANDFURY_REWARD_ROOM_ITEM}) {
+            const int row = code == GRANDFURY_EXCHANGE_ITEM ? 0 : 1;
+            ItemDefTable[row] = {};
+            ItemDefTable[row].itemCode = code;
+        }
+    }
+    static void Carry(int slot, uint32_t code) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].info.code = code;
+        InventoryWindow::page1[slot].info.specialKind = 9;
+        InventoryWindow::page1[slot].info.createdTime = 4321;
+    }
+    static std::string FreeText() {
+        const sMESSAGE_ROW& row = MessageRows[MESSAGE_FREE_ROW];
+        return row.open ? std::string(row.text) : std::string();
+    }
+};
+
+class GrandFuryTest : public widget_test::HubInputFixture {
+  protected:
+    EventGlobals globals;
+    CGrandFury* fury = nullptr;
+    CGrandFuryWindow* window = nullptr;
+
+    void SetUp() override {
+        screenWidth = 1024;
+        screenHeight = 768;
+        HubInputFixture::SetUp();
+        fury = world->hub->grandFury;
+        ASSERT_TRUE(fury && fury->window && fury->window->mainWindow);
+        window = fury->window;
+    }
+    void Send(const std::vector<uint8_t>& message) {
+        RecvClanEventMessage(nullptr, message.data(), static_cast<int>(message.size()));
+    }
+    std::shared_ptr<UI::Text> MainText(int id) { return window->mainWindow->GetElement<UI::Text>(id); }
+    CMessageBox& Box() { return *world->hub->messageBox; }
+    bool Asked() { return Box().current && Box().current->visible; }
+    // A one-colour picture at a game-folder path.
+    void WritePngAt(const std::string& path, int w, int h, uint32_t argb) {
+        const std::filesystem::path file = gameDir.dir().file(path);
+        std::filesystem::create_directories(file.parent_path());
+        world->WritePng(file.c_str(), w, h, [argb](int, int) { return argb; });
+    }
+    int CountNear(int x, int y, int w, int h, uint32_t rgb) {
+        return world->Count(x, y, w, h, [rgb](uint32_t p) { return widget_test::Near(p, rgb, 3); });
+    }
+    std::string Question() {
+        const auto text = Box().current ? Box().current->GetElement<UI::Text>(CMessageBox::MESSAGE) : nullptr;
+        return text ? text->text : std::string();
+    }
+};
+
+TEST_F(GrandFuryTest, TheServerStatesSetTheCountdownTheBossAndTheFightClock) {
+    Send(StateMessage(0, 1, 125));
+    EXPECT_EQ(fury->bossSelector, 1);
+    EXPECT_EQ(fury->countdown, 125u);
+    EXPECT_EQ(window->mainWindow->visible, 1);
+
+    // Whole seconds gathered by the hub tick the countdown down; a part carries over.
+    world->hub->Update(2500.0f);
+    EXPECT_EQ(fury->countdown, 123u);
+
+    Send(StateMessage(5, 0, 0, 1));
+    EXPECT_EQ(fury->bossAlive, 1);
+    world->hub->Update(3000.0f);
+    EXPECT_EQ(fury->elapsed, 3u);
+    Send(StateMessage(5, 0, 0, 1));
+    EXPECT_EQ(fury->elapsed, 3u) << "the same flag again keeps the fight clock";
+    Send(BarMessage(40, 90));
+    EXPECT_EQ(fury->barCurrent, 40);
+    EXPECT_EQ(fury->barMaximum, 90);
+    Send(StateMessage(5, 0, 0, 0));
+    EXPECT_EQ(fury->elapsed, 0u) << "a changed flag restarts it";
+    EXPECT_EQ(fury->barCurrent, 0);
+    EXPECT_EQ(fury->barMaximum, 0);
+
+    // State 4 while the window is shown: the event takes the new values, the window stays as it was.
+    Send(StateMessage(4, 0, 600));
+    EXPECT_EQ(fury->bossSelector, 0);
+    EXPECT_EQ(fury->countdown, 600u);
+    EXPECT_EQ(MainText(CGrandFuryWindow::BOSS_NAME)->text, "Lord Babel");
+    EXPECT_EQ(MainText(CGrandFuryWindow::MOVE_TEXT)->visible, 1);
+}
+
+TEST_F(GrandFuryTest, ShortMessagesChangeNothing) {
+    std::vector<uint8_t> state = StateMessage(0, 1, 77);
+    state.resize(16);
+    Send(state);
+    std::vector<uint8_t> bar = BarMessage(5, 6);
+    bar.resize(12);
+    Send(bar);
+    std::vector<uint8_t> exchange(500, 0);
+    const int32_t code = static_cast<int32_t>(MSG_GRANDFURY_EXCHANGE);
+    std::memcpy(exchange.data() + 4, &code, 4);
+    Send(exchange);
+    EXPECT_EQ(fury->countdown, 0u);
+    EXPECT_EQ(fury->barCurrent, 0);
+    EXPECT_EQ(window->mainWindow->visible, 0);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+}
+
+TEST_F(GrandFuryTest, TheBossBarFillStaysInsideTheBar) {
+    struct Case {
+        int32_t current, maximum;
+        int fill;
+    } cases[] = {{0, 100, 0},          {50, 100, 203},
+                 {100, 100, 407},      {250, 100, 407},
+                 {-20, 100, 0},        {10, 0, 0},
+                 {10, -5, 0},          {INT_MAX, INT_MAX, 407},
+                 {INT_MAX, 1, 407},    {2000000, 3000000, 271},
+                 {INT_MIN, INT_MAX, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GrandFuryFillWidth(c.current, c.maximum), c.fill) << c.current << "/" << c.maximum;
+}
+
+TEST_F(GrandFuryTest, TheArenaRectangleIncludesItsEdges) {
+    struct Case {
+        int32_t x, z;
+        bool inside;
+    } cases[] = {{-1050880, -11170304, true},
+                 {-806656, -10928128, true},
+                 {-1050881, -11000000, false},
+                 {-806655, -11000000, false},
+                 {-900000, -11170305, false},
+                 {-900000, -10928127, false},
+                 {0, 0, false},
+                 {INT_MAX, INT_MIN, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CGrandFury::IsInArena(c.x, c.z), c.inside) << c.x << ", " << c.z;
+}
+
+TEST_F(GrandFuryTest, TheBarsAreDrawnOnlyInTheArenaWithTheFillOfTheBossValues) {
+    WritePngAt("image/misc/gfbar_.png", 407, 23, 0xFF20C040);
+    WritePngAt("image/events/grandfury/bartime.png", 208, 20, 0xFF4040C0);
+    fury->barFillImage = UI::ImageLoader::Load(std::string("image\\misc\\gfbar_.png"));
+    fury->barTimeImage = UI::ImageLoader::Load(std::string("image\\events\\grandfury\\bartime.png"));
+    ASSERT_TRUE(fury->barFillImage && fury->barTimeImage);
+    const int middle = 1024 >> 1;
+    fury->bossAlive = 1;
+    fury->barCurrent = 1;
+    fury->barMaximum = 2;
+
+    globals.player.pX = 0;
+    DrawFrame("fury_outside.png");
+    EXPECT_EQ(CountNear(middle - 104, 100, 208, 20, 0x4040C0), 0);
+    EXPECT_EQ(CountNear(middle - 203, 123, 407, 23, 0x20C040), 0);
+
+    globals.player.pX = ARENA_X;
+    globals.player.pZ = ARENA_Z;
+    DrawFrame("fury_half.png");
+    EXPECT_GT(CountNear(middle - 104, 100, 208, 3, 0x4040C0), 0);
+    // The fill's top row, above the values' text: half the bar.
+    EXPECT_EQ(CountNear(middle - 203, 124, 407, 1, 0x20C040), 203);
+
+    fury->barCurrent = INT_MAX;
+    fury->barMaximum = 3;
+    DrawFrame("fury_over.png");
+    EXPECT_EQ(CountNear(middle - 203, 124, 420, 1, 0x20C040), 407)
+        << "a value beyond the maximum fills the bar only";
+}
+
+TEST_F(GrandFuryTest, OpeningShowsTheBossAndTheActionOfTheMode) {
+    struct Case {
+        int state, selector;
+        const char *name, *level;
+        int moveShown, enterShown, exchangeDisabled;
+    } cases[] = {{0, 1, "Lord Babel", "Level: 90+", 1, 0, 0}, {4, 0, "King Fury", "Level: 110+", 0, 1, 1}};
+    for (const Case& c : cases) {
+        window->Close();
+        Send(StateMessage(c.state, c.selector, 300));
+        EXPECT_EQ(window->mainWindow->visible, 1);
+        EXPECT_EQ(MainText(CGrandFuryWindow::BOSS_NAME)->text, c.name);
+        EXPECT_EQ(MainText(CGrandFuryWindow::BOSS_LEVEL)->text, c.level);
+        EXPECT_EQ(MainText(CGrandFuryWindow::MOVE_TEXT)->visible, c.moveShown) << c.state;
+        EXPECT_EQ(MainText(CGrandFuryWindow::ENTER_TEXT)->visible, c.enterShown) << c.state;
+        EXPECT_EQ(MainText(CGrandFuryWindow::EXCHANGE_TEXT)->disabled, c.exchangeDisabled) << c.state;
+        EXPECT_EQ(world->hub->mouse->capturedByUI, 1);
+    }
+    window->Close();
+    EXPECT_EQ(window->mainWindow->visible, 0);
+    EXPECT_EQ(world->hub->mouse->releasePending, 1);
+}
+
+TEST_F(GrandFuryTest, TheSidePanelTogglesWithThePortrait) {
+    ASSERT_TRUE(window->AboutText());
+    Send(StateMessage(0, 0, 300));
+    window->ToggleAbout();
+    EXPECT_EQ(window->aboutWindow->visible, 1);
+    EXPECT_EQ(MainText(CGrandFuryWindow::ABOUT_TOGGLE)->colour, 0xFFFFA500u);
+    EXPECT_EQ(PortraitState.shown, 0);
+    window->ToggleAbout();
+    EXPECT_EQ(window->aboutWindow->visible, 0);
+    EXPECT_EQ(PortraitState.shown, 1);
+    window->ToggleAbout();
+    window->Close();
+    EXPECT_EQ(window->aboutWindow->visible, 0) << "closing hides the panel too";
+    EXPECT_EQ(PortraitState.shown, 0);
+}
+
+TEST_F(GrandFuryTest, ClicksOnTheWindowReachItsActions) {
+    Send(StateMessage(0, 0, 300));
+    const int left = window->mainWindow->GetX(), top = window->mainWindow->GetY();
+    EXPECT_EQ(left, (1024 >> 2) - (365 >> 1) + 30);
+    EXPECT_EQ(top, (768 >> 2) - (375 >> 1) + 78);
+    Click(left + 270, top + 45); // "Xem thêm..."
+    EXPECT_EQ(window->aboutWindow->visible, 1);
+    Click(left + 80, top + 292); // the area move
+    EXPECT_TRUE(Asked());
+    EXPECT_NE(Question().find("Fury Arena"), std::string::npos) << Question();
+}
+
+TEST_F(GrandFuryTest, EnteringTheArenaIsAskedOnlyBetweenThirtyAndNineHundredSeconds) {
+    struct Case {
+        uint32_t countdown;
+        bool asked;
+    } cases[] = {{29, false}, {30, true}, {900, true}, {901, false}, {0, false}};
+    for (const Case& c : cases) {
+        if (Box().current) Box().current->visible = 0;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        fury->countdown = c.countdown;
+        window->OnEnterArenaClick();
+        EXPECT_EQ(Asked(), c.asked) << c.countdown;
+        EXPECT_EQ(EventGlobals::FreeText(), c.asked ? "" : "Bạn không có thể vào Arena") << c.countdown;
+    }
+}
+
+TEST_F(GrandFuryTest, TheAreaMoveNeedsTheGoldAndTheLevel) {
+    struct Case {
+        int level, money;
+        const char* refusal;
+    } cases[] = {{40, 79999, "Không đủ vàng"},
+                 {74, 1000000, LevelRefusal.c_str()},
+                 {75, 150000, nullptr},
+                 {80, 160000, nullptr}};
+    for (const Case& c : cases) {
+        if (Box().current) Box().current->visible = 0;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        globals.player.smCharInfo.level = c.level;
+        globals.player.smCharInfo.money = c.money;
+        window->OnMoveToAreaClick();
+        EXPECT_EQ(Asked(), c.refusal == nullptr) << c.level;
+        EXPECT_EQ(EventGlobals::FreeText(), c.refusal ? c.refusal : "") << c.level;
+    }
+    EXPECT_NE(Question().find("160,000"), std::string::npos) << Question();
+}
+
+TEST_F(GrandFuryTest, AnsweringNoToTheAreaMoveKeepsThePointer) {
+    Send(StateMessage(0, 0, 300));
+    window->OnMoveToAreaClick();
+    ASSERT_TRUE(Asked());
+    Box().OnNo({});
+    EXPECT_EQ(world->hub->mouse->releasePending, 0);
+    EXPECT_EQ(window->mainWindow->visible, 1);
+    // Yes without a link sends nothing but closes the window.
+    window->OnMoveToAreaClick();
+    Box().OnYes({});
+    EXPECT_EQ(window->mainWindow->visible, 0);
+}
+
+TEST_F(GrandFuryTest, TheExchangeRefusesWithoutTheItemTheWeightOrTheRoom) {
+    window->OnExchangeClick();
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(EventGlobals::FreeText(), "Bạn không có vật phẩm để trao đổi");
+
+    EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
+    globals.player.smCharInfo.weight = 800;
+    window->OnExchangeClick();
+    ASSERT_TRUE(Asked());
+    Box().OnYes({});
+    EXPECT_EQ(MessageRows[1].open, 1) << "the weight message";
+    EXPECT_EQ(InventoryWindow::page1[3].inUse, 1);
+}
+
+TEST_F(GrandFuryTest, AnExchangeThatCouldNotBeSentKeepsTheItems) {
+    EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
+    EventGlobals::Carry(7, GRANDFURY_EXCHANGE_ITEM);
+    TradeWindow::isOpen = 1;
+    window->OnExchangeClick();
+    ASSERT_TRUE(Asked());
+    Box().OnYes({});
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    EXPECT_EQ(CountItemsByCode(GRANDFURY_EXCHANGE_ITEM), 2);
+}
+
+TEST_F(GrandFuryTest, TheExchangedItemGoesToTheBagOrElseToTheHand) {
+    std::vector<uint8_t> message(8 + sizeof(sITEM), 0);
+    const int32_t header[2] = {static_cast<int32_t>(message.size()),
+                               static_cast<int32_t>(MSG_GRANDFURY_EXCHANGE)};
+    std::memcpy(message.data(), header, sizeof header);
+    sITEMINFO info = {};
+    info.code = GRANDFURY_REWARD_ROOM_ITEM;
+    info.serial = 55;
+    std::memcpy(message.data() + 264, &info, sizeof info);
+
+    Send(message);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page1[0].info.serial, 55);
+
+    // A full bag: the item is not lost, it rides on the hand.
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    InventoryWindow::isOpen = 1;
+    info.serial = 56;
+    std::memcpy(message.data() + 264, &info, sizeof info);
+    Send(message);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.serial, 56);
+
+    // An item without a definition changes nothing.
+    HeldItem = {};
+    info.code = 0x0A0B0C00;
+    std::memcpy(message.data() + 264, &info, sizeof info);
+    Send(message);
+    EXPECT_EQ(HeldItem.inUse, 0);
+}
+
+// The exchange over a real link: the request reaches the server and the items go.
+class GrandFuryLinkTest : public net_test::LoopbackTest {
+  protected:
+    testing_support::ScopedGameDir gameDir;
+    widget_test::RegistryGuard registry;
+    widget_test::HubGuard hubGuard;
+    EventGlobals globals;
+    std::unique_ptr<widget_test::WidgetWorld> world;
+    SOCKET server = INVALID_SOCKET;
+
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        world = std::make_unique<widget_test::WidgetWorld>(800, 600);
+        smCONNECTION* link = Connect(&server);
+        ASSERT_NE(link, nullptr);
+        lpConnData = lpConnMain = link;
+    }
+    void TearDown() override {
+        lpConnData = lpConnMain = nullptr;
+        world.reset();
+        LoopbackTest::TearDown();
+    }
+};
+
+TEST_F(GrandFuryLinkTest, TheExchangeIsSentAndThenTheItemsGo) {
+    EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
+    EventGlobals::Carry(9, GRANDFURY_EXCHANGE_ITEM);
+    CGrandFuryWindow* window = world->hub->grandFury->window;
+    window->OnExchangeClick();
+    world->hub->messageBox->OnYes({});
+    const std::vector<BYTE> wire = ReadFramedPumping(server);
+    ASSERT_EQ(wire.size(), static_cast<size_t>(GRANDFURY_REQUEST_SIZE + kWrapGrowth));
+    std::vector<BYTE> request(GRANDFURY_REQUEST_SIZE);
+    ASSERT_TRUE(UnwrapMessage(wire.data(), request.data()));
+    int32_t words[10];
+    std::memcpy(words, request.data(), sizeof words);
+    EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_GRANDFURY_STATE);
+    EXPECT_EQ(words[2], GRANDFURY_EXCHANGE);
+    EXPECT_EQ(words[5], 100);
+    EXPECT_EQ(words[8], 9);
+    EXPECT_EQ(words[9], 4321);
+    EXPECT_EQ(CountItemsByCode(GRANDFURY_EXCHANGE_ITEM), 0);
+}
+
+} // namespace

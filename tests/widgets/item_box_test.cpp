@@ -1,0 +1,300 @@
+// The item grid: its accept and refuse rules, where items are placed (centred, first free cell, the
+// cell under the pointer), taking them out into the hand or the bag with the weight and room
+// checks, its events, its mouse buttons, the tooltip of the item pointed at, and the items given
+// back when the grid is cleared.
+#include "widget_fixture.h"
+
+#include "app/frame_loop.h"
+#include "interface/interface_services.h"
+#include "interface/message_box.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "widgets/input_objects.h"
+#include "widgets/item_box.h"
+#include "widgets/item_info_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+sITEM GridItem(uint32_t code, int w = 44, int h = 66) {
+    sITEM item = {};
+    item.itemCode = code;
+    item.info.code = code;
+    item.inUse = 1;
+    item.pixelWidth = w;
+    item.pixelHeight = h;
+    item.info.weight = 5;
+    return item;
+}
+
+class ItemBoxTest : public widget_test::WidgetFixture {
+  protected:
+    ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
+    ScopedBytes<decltype(InventoryWindow::page2)> page2{InventoryWindow::page2};
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(EquipSlotTable)> equip{EquipSlotTable};
+    ScopedBytes<decltype(MessageRows)> messageRows{MessageRows};
+    ScopedBytes<decltype(ItemDefTable)> defs{ItemDefTable};
+    ScopedBytes<sITEMINFO> tooltip{ItemInfoWindow::tooltipInfo};
+    ScopedValue<int32_t> cursor{MouseCursorKind, 1};
+    ScopedValue<int32_t> shownPage{InventoryWindow::shownPage, 0};
+    ScopedValue<int32_t> inventoryOpen{InventoryWindow::isOpen, 0};
+    ScopedValue<smUNITINFO*> info{PlayerInfo};
+    smUNIT player{};
+    std::vector<std::string> events;
+
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
+        HeldItem = {};
+        PlayerInfo = &player.smCharInfo;
+        player.smCharInfo.weightLimit = 100;
+    }
+    // The four events of a grid, each noting its name and the event item's code.
+    void Listen(UI::ItemBox& grid) {
+        auto note = [this, &grid](const char* name) {
+            return UIEventRegistry::Register([this, &grid, name](const UIEventArgs&) {
+                events.push_back(std::string(name) + ":" +
+                                 (grid.eventItem ? std::to_string(grid.eventItem->info.code) : "none"));
+            });
+        };
+        grid.refusedEvent = note("refused");
+        grid.acceptedEvent = note("accepted");
+        grid.placedEvent = note("placed");
+        grid.removedEvent = note("removed");
+    }
+    static int CountIn(const sITEM* page, uint32_t code) {
+        int n = 0;
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].info.code == code) ++n;
+        return n;
+    }
+};
+
+TEST_F(ItemBoxTest, RulesAcceptWhatAnAcceptRuleMatchesAndNoRefuseRuleDoes) {
+    InventoryWindow::page1[2] = GridItem(0x02010100);
+    EquipSlotTable[0].itemIndex = 3;
+    sITEM loose = GridItem(0x02010100);
+    sITEM quest = GridItem(0x07010100);
+    quest.info.specialKind = 7;
+    sITEM aged = GridItem(0x01010100);
+    aged.info.specialKind = 2;
+    struct Case {
+        const char* name;
+        std::vector<UI::ItemBoxRule> rules;
+        const sITEM* item;
+        int accepted;
+    } cases[] = {
+        {"no rules take anything", {}, &loose, 1},
+        {"only refuse rules take nothing", {{2, 1, 0x03010100}}, &loose, 0},
+        {"same category", {{1, 2, 0x02000000}}, &loose, 1},
+        {"another category", {{1, 2, 0x03000000}}, &loose, 0},
+        {"same category and kind", {{1, 3, 0x02010000}}, &loose, 1},
+        {"the code", {{1, 1, 0x02010100}}, &loose, 1},
+        {"accepted then refused by code", {{1, 2, 0x02000000}, {2, 1, 0x02010100}}, &loose, 0},
+        {"a quest item", {{1, 4, 0}}, &quest, 1},
+        {"not a quest item", {{1, 4, 0}}, &loose, 0},
+        {"an aged item", {{1, 5, 0}}, &aged, 1},
+        {"never", {{1, 6, 0}}, &loose, 0},
+        {"worn", {{1, 7, 1}}, &InventoryWindow::page1[2], 1},
+        {"not worn, asked worn", {{1, 7, 1}}, &loose, 0},
+        {"not worn", {{1, 7, 0}}, &loose, 1},
+        {"worn, asked not worn", {{1, 7, 0}}, &InventoryWindow::page1[2], 0},
+        {"a seventh rule of another value", {{1, 7, 5}}, &loose, 0},
+    };
+    for (const Case& c : cases) {
+        UI::ItemBox grid(0, 0, 4, 6);
+        for (const UI::ItemBoxRule& r : c.rules)
+            grid.AddRule(r.group, r.type, r.value);
+        EXPECT_EQ(grid.CheckRules(c.item), c.accepted) << c.name;
+    }
+}
+
+TEST_F(ItemBoxTest, ASingleItemSitsCentredAndASecondIsNotTaken) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    Listen(grid);
+    sITEM first = GridItem(0x02010100);
+    ASSERT_EQ(grid.PlaceItem(&first, 100, 100, 0, 0), 1);
+    EXPECT_EQ(grid.items[0]->x, 22);
+    EXPECT_EQ(grid.items[0]->y, 33);
+    EXPECT_EQ(first.inUse, 0);
+    EXPECT_EQ(first.itemCode, 0u) << "the source is emptied entirely";
+    sITEM second = GridItem(0x02010200);
+    EXPECT_EQ(grid.PlaceItem(&second, 100, 100, 0, 0), 0);
+    EXPECT_EQ(second.inUse, 1);
+    const std::vector<std::string> expected = {"accepted:" + std::to_string(0x02010100),
+                                               "placed:" + std::to_string(0x02010100),
+                                               "accepted:" + std::to_string(0x02010200)};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ItemBoxTest, ItemsFillTheFirstFreeCellsRowByRow) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    grid.capacity = 10;
+    struct Spot {
+        int x, y;
+    } spots[] = {{0, 0}, {44, 0}, {0, 66}, {44, 66}};
+    for (const Spot& s : spots) {
+        sITEM item = GridItem(0x02010100);
+        ASSERT_EQ(grid.PlaceItem(&item, 50, 60, 0, 0), 1);
+        EXPECT_EQ(grid.items.back()->x, s.x);
+        EXPECT_EQ(grid.items.back()->y, s.y);
+        EXPECT_EQ(item.inUse, 0);
+    }
+    sITEM more = GridItem(0x02010100);
+    EXPECT_EQ(grid.PlaceItem(&more, 50, 60, 0, 0), 0) << "the grid is full";
+    sITEM small = GridItem(0x02010100, 22, 22);
+    EXPECT_EQ(grid.PlaceItem(&small, 50, 60, 0, 0), 0);
+}
+
+TEST_F(ItemBoxTest, ADropPointPlacesTheItemInTheCellUnderIt) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    grid.capacity = 10;
+    sITEM item = GridItem(0x02010100, 22, 22);
+    ASSERT_EQ(grid.PlaceItem(&item, 50, 60, 50 + 70, 60 + 30), 1);
+    EXPECT_EQ(grid.items.back()->x, 66);
+    EXPECT_EQ(grid.items.back()->y, 22);
+    sITEM again = GridItem(0x02010100, 22, 22);
+    EXPECT_EQ(grid.PlaceItem(&again, 50, 60, 50 + 70, 60 + 30), 0) << "that cell is taken";
+    sITEM large = GridItem(0x02010100, 44, 66);
+    EXPECT_EQ(grid.PlaceItem(&large, 50, 60, 50 + 80, 60 + 100), 0) << "it would stick out of the grid";
+}
+
+TEST_F(ItemBoxTest, TakingOutChecksTheWeightAndTheRoomAndFiresTheRemovedEvent) {
+    UI::ItemBox grid(10, 10, 4, 6);
+    Listen(grid);
+    sITEM item = GridItem(0x02010100);
+    grid.PlaceItem(&item, 0, 0, 0, 0);
+    events.clear();
+    player.smCharInfo.weight = 95;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 0), 1);
+    EXPECT_EQ(MessageRows[1].open, 1) << "too heavy";
+    EXPECT_EQ(grid.items.size(), 1u);
+    EXPECT_TRUE(events.empty());
+
+    player.smCharInfo.weight = 0;
+    EXPECT_EQ(grid.TakeItem(0, 0, 0, 0, 0), 1) << "a point beside the item takes nothing";
+    EXPECT_EQ(grid.items.size(), 1u);
+    MouseCursorKind = 5;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 0), 1);
+    EXPECT_TRUE(grid.items.empty());
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.code, 0x02010100u);
+    EXPECT_EQ(MouseCursorKind, 0);
+    EXPECT_EQ(events, std::vector<std::string>{"removed:" + std::to_string(0x02010100)});
+
+    HeldItem.inUse = 0;
+    sITEM next = GridItem(0x02010300);
+    grid.PlaceItem(&next, 0, 0, 0, 0);
+    // A bag that refuses it after all: the item stays in the grid instead of being lost.
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
+    EXPECT_EQ(grid.items.size(), 1u);
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 0;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
+    EXPECT_TRUE(grid.items.empty());
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 1);
+    EXPECT_EQ(HeldItem.inUse, 0);
+}
+
+TEST_F(ItemBoxTest, MouseButtonsPlaceTheHeldItemOrTakeOneOut) {
+    UI::ItemBox grid(10, 20, 4, 6);
+    grid.capacity = 4;
+    CMouse& mouse = *hub->mouse;
+    mouse.kind = 1;
+    mouse.x = 40;
+    mouse.y = 50;
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 1)
+        << "an empty cell still takes the click";
+    HeldItem = GridItem(0x02010100);
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 1);
+    EXPECT_EQ(grid.items.size(), 1u);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(MouseCursorKind, 1);
+    mouse.x = 200;
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 0) << "outside the grid";
+    grid.locked = 1;
+    mouse.x = 40;
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 0) << "locked";
+    grid.locked = 0;
+    mouse.kind = 3;
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 1);
+    EXPECT_TRUE(grid.items.empty()) << "the right button takes it into the bag";
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010100), 1);
+    mouse.kind = 2;
+    EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 0);
+}
+
+TEST_F(ItemBoxTest, ClearingOrReleasingTheGridGivesTheItemsBack) {
+    {
+        UI::ItemBox grid(0, 0, 4, 6);
+        grid.capacity = 4;
+        for (uint32_t code : {0x02010100u, 0x02010200u}) {
+            sITEM item = GridItem(code);
+            grid.PlaceItem(&item, 0, 0, 0, 0);
+        }
+        grid.ClearItems();
+        EXPECT_TRUE(grid.items.empty());
+        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010100), 1);
+        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010200), 1);
+
+        sITEM item = GridItem(0x02010300);
+        grid.PlaceItem(&item, 0, 0, 0, 0);
+        grid.AddRule(1, 6, 0);
+        grid.Release();
+        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 1);
+        EXPECT_TRUE(grid.rules.empty());
+        EXPECT_EQ(grid.capacity, 1);
+        EXPECT_EQ(grid.columns, 4);
+        EXPECT_EQ(grid.rows, 6);
+    }
+    // With both pages full the item goes to the hand rather than nowhere.
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    for (sITEM& slot : InventoryWindow::page2)
+        slot.inUse = 1;
+    ItemDefTable[0] = {};
+    ItemDefTable[0].itemCode = 0x02010400;
+    InventoryWindow::isOpen = 1;
+    {
+        UI::ItemBox grid(0, 0, 4, 6);
+        sITEM item = GridItem(0x02010400);
+        grid.PlaceItem(&item, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.code, 0x02010400u);
+}
+
+TEST_F(ItemBoxTest, TheItemUnderThePointerShowsItsTooltip) {
+    UI::ItemBox grid(10, 20, 4, 6);
+    sITEM item = GridItem(0x02010100);
+    std::strcpy(item.info.name, "Grid Shield");
+    grid.PlaceItem(&item, 0, 0, 0, 0);
+    hub->mouse->x = 5;
+    hub->mouse->y = 5;
+    grid.Render(0, 0, kWidth, kHeight, 0, 0);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0u);
+    hub->mouse->x = 10 + 22 + 5;
+    hub->mouse->y = 20 + 33 + 5;
+    grid.Render(0, 0, kWidth, kHeight, 0, 0);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0x02010100u);
+    EXPECT_EQ(hub->itemInfoBox->item.x, 10 + 22) << "the tooltip has the item's screen position";
+    EXPECT_EQ(grid.items[0]->x, 22) << "and the grid keeps its own";
+}
+
+} // namespace

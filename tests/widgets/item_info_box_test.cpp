@@ -1,0 +1,511 @@
+// The item tooltip from item records: its rows and colours, the set, the requirements against the
+// player, the aging panel, the sockets and gems, the special lines of the item kinds, the time left,
+// the lifetimes, and the drawing that measures the box.
+#include "widget_fixture.h"
+
+#include "app/frame_loop.h"
+#include "base/process_globals.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "items/timed_item_list.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "widgets/item_info_box.h"
+#include "widgets/text.h"
+#include "world/play_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr uint32_t WHITE = 0xFFFFFFFF, LABEL = 0xFFF5F0DA, VALUE = 0xFFF0D796, BONUS = 0xFF6EA5FA,
+                   AGED = 0xFF77C8FE, MET = 0xFFFFB464, NOT_MET = 0xFFFF0000;
+constexpr DWORD NOW = 1700000000;
+
+sITEM Item(uint32_t code, const char* name = "Test Blade") {
+    sITEM item = {};
+    item.itemCode = code;
+    item.inUse = 1;
+    item.info.code = code;
+    std::strncpy(item.info.name, name, sizeof item.info.name - 1);
+    return item;
+}
+
+class ItemInfoBoxTest : public ::testing::Test {
+  protected:
+    testing_support::ScopedGameDir gameDir;
+    widget_test::RegistryGuard registry;
+    widget_test::HubGuard hubGuard;
+    ScopedBytes<sITEM_STAT_STATE> stats{ItemStatState};
+    ScopedBytes<sITEMINFO> shared{ItemInfoWindow::tooltipInfo};
+    ScopedBytes<decltype(ItemInfoWindow::setLines)> setLines{ItemInfoWindow::setLines};
+    ScopedBytes<decltype(ItemInfoWindow::priceValues)> prices{ItemInfoWindow::priceValues};
+    ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
+    ScopedBytes<decltype(EquipSlotTable)> equip{EquipSlotTable};
+    ScopedBytes<decltype(PersonalShopWindow::prices)> shopPrices{PersonalShopWindow::prices};
+    ScopedBytes<decltype(TimedItemList)> timedList{TimedItemList};
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedValue<int> timedCount{TimedItemCount, 0};
+    ScopedValue<int32_t> tooltipMode{ItemInfoWindow::tooltipMode, 0};
+    ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 0};
+    ScopedValue<int32_t> personalOpen{PersonalShopWindow::isOpen, 0};
+    ScopedValue<int32_t> personalViewOpen{PersonalShopViewWindow::isOpen, 0};
+    ScopedValue<smUNITINFO*> info{PlayerInfo};
+    ScopedValue<DWORD> serverTime{ServerClockTime, NOW};
+    ScopedValue<DWORD> serverTick{ServerClockTick, GameClock};
+    smUNIT player{};
+    std::unique_ptr<widget_test::WidgetWorld> world;
+    UI::ItemInfoBox* box = nullptr;
+
+    void SetUp() override {
+        world = std::make_unique<widget_test::WidgetWorld>(640, 480);
+        box = world->hub->itemInfoBox.get();
+        ASSERT_TRUE(box);
+        PlayerInfo = &player.smCharInfo;
+        ItemStatState = {};
+        HeldItem = {};
+    }
+    void TearDown() override { world.reset(); }
+
+    std::vector<std::string> Lefts() const {
+        std::vector<std::string> out;
+        for (const auto& t : box->leftRows)
+            out.push_back(t->text);
+        return out;
+    }
+    // The first row whose left text is `label`, or -1.
+    int RowOf(const std::string& label) const {
+        for (size_t i = 0; i < box->leftRows.size(); ++i)
+            if (box->leftRows[i]->text == label) return static_cast<int>(i);
+        return -1;
+    }
+    std::string RightOf(const std::string& label) const {
+        const int row = RowOf(label);
+        return row < 0 ? "<none>" : box->rightRows[static_cast<size_t>(row)]->text;
+    }
+    uint32_t RightColourOf(const std::string& label) const {
+        const int row = RowOf(label);
+        return row < 0 ? 0 : box->rightRows[static_cast<size_t>(row)]->colour;
+    }
+    uint32_t LeftColourOf(const std::string& label) const {
+        const int row = RowOf(label);
+        return row < 0 ? 0 : box->leftRows[static_cast<size_t>(row)]->colour;
+    }
+    void Show(sITEM item, int mode = 0, int slot = 0) {
+        shown = item;
+        box->SetItem(&shown, mode, slot);
+        EXPECT_EQ(box->leftRows.size(), box->rightRows.size()) << "the columns keep the same length";
+    }
+    sITEM shown = {};
+};
+
+TEST_F(ItemInfoBoxTest, AnItemWithoutAttributesShowsOnlyItsName) {
+    Show(Item(0x02010100, "Plain Shield"));
+    EXPECT_EQ(Lefts(), std::vector<std::string>{"Plain Shield"});
+    EXPECT_EQ(box->leftRows[0]->colour, 0xFFDEE7FFu);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0x02010100u) << "the shared record holds the item";
+}
+
+TEST_F(ItemInfoBoxTest, NameColoursFollowTheUniqueFlagAndTheCraftKind) {
+    struct Case {
+        int32_t unique, kind;
+        uint32_t colour;
+    } cases[] = {
+        {0, 0, 0xFFDEE7FF}, {1, 0, 0xFF80FF80}, {1, 1, 0xFF96FFFF}, {0, 2, 0xFFFFFA00}, {0, 7, 0xFF8432FE}};
+    for (const Case& c : cases) {
+        sITEM item = Item(0x01010100);
+        item.info.unique = c.unique;
+        item.info.specialKind = c.kind;
+        Show(item);
+        EXPECT_EQ(box->leftRows[0]->colour, c.colour) << c.unique << " " << c.kind;
+        EXPECT_EQ(box->rightRows[0]->colour, c.colour);
+    }
+}
+
+TEST_F(ItemInfoBoxTest, AttributeRowsShowTheirValuesInTheirColours) {
+    struct Case {
+        const char* name;
+        void (*set)(sITEMINFO&);
+        const char* label;
+        const char* value;
+        uint32_t colour;
+    } cases[] = {
+        {"attack", [](sITEMINFO& a) { a.attackMin = 5, a.attackMax = 9; }, "Sức đánh:  \r", "5-9", VALUE},
+        {"attack with its bonus bit", [](sITEMINFO& a) { a.attackMax = 9, a.mixMask = 0x100; },
+         "Sức đánh:  \r", "0-9", BONUS},
+        {"aged critical of a sword",
+         [](sITEMINFO& a) { a.critical = 7, a.specialKind = 2, a.agingLevel = 3; }, "Critical:  \r", "7%",
+         AGED},
+        {"critical of a kind not aged", [](sITEMINFO& a) { a.critical = 7, a.code = 0x03010100; },
+         "Critical:  \r", "7%", VALUE},
+        {"block without fraction", [](sITEMINFO& a) { a.blockRate = 12.0f; }, "Khả năng đỡ:  \r", "12%",
+         VALUE},
+        {"block with fraction", [](sITEMINFO& a) { a.blockRate = 12.5f; }, "Khả năng đỡ:  \r", "12.5%",
+         VALUE},
+        {"absorb", [](sITEMINFO& a) { a.absorb = 3.25f; }, "Sức chịu đựng:  \r", "3.2", VALUE},
+        {"durability", [](sITEMINFO& a) { a.durability = 40, a.maxDurability = 80; }, "Sự toàn vẹn:  \r",
+         "40/80", VALUE},
+        {"fire resistance", [](sITEMINFO& a) { a.resist[2] = 11, a.mixMask = 0x01; }, "Chống lửa:  \r", "11",
+         BONUS},
+        {"HP recovery", [](sITEMINFO& a) { a.lifeGain[0] = 3, a.lifeGain[1] = 6; }, "Phục hồi HP :  \r",
+         "3-6", VALUE},
+        {"added HP", [](sITEMINFO& a) { a.addLife = 25.0f; }, "Cộng thêm HP: \r", "25", VALUE},
+        {"potion capacity", [](sITEMINFO& a) { a.potionStorage = 4; }, "Chứa Potion:  \r", "4", VALUE},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(0x01010100);
+        c.set(item.info);
+        Show(item);
+        EXPECT_EQ(RightOf(c.label), c.value) << c.name;
+        EXPECT_EQ(LeftColourOf(c.label), LABEL) << c.name;
+        EXPECT_EQ(RightColourOf(c.label), c.colour) << c.name;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, RegenerationRowsAreLeftOutForForceOrbs) {
+    sITEM item = Item(0x03060100);
+    item.info.lifeRegen = 2.5f;
+    Show(item);
+    EXPECT_EQ(RowOf("Phục hồi HP:  \r"), -1);
+    item = Item(0x02010100);
+    item.info.lifeRegen = 2.5f;
+    Show(item);
+    EXPECT_EQ(RightOf("Phục hồi HP:  \r"), "2.5");
+}
+
+TEST_F(ItemInfoBoxTest, AHuntQuestItemSlowedByTheStatusShowsItsSpeedLowered) {
+    sITEM item = Item(0x01010100);
+    item.info.attackSpeed = 6;
+    item.info.specialKind = 7;
+    ItemStatState.slowHuntSpeed = 1;
+    Show(item);
+    EXPECT_EQ(RightOf("Tốc độ:  \r"), "4");
+    EXPECT_EQ(RightColourOf("Tốc độ:  \r"), NOT_MET);
+}
+
+TEST_F(ItemInfoBoxTest, AHuntMonsterIndexOutsideTheNamesNamesNoMonster) {
+    struct Case {
+        int16_t monster;
+        std::string first;
+    } cases[] = {{0, std::string("Thạch nhân ") + ":"},
+                 {8, std::string("Quái vật tại Nhà ngục cổ, tầng 1  ") + ":"},
+                 {9, ":"},
+                 {-3, ":"},
+                 {30000, ":"}};
+    for (const Case& c : cases) {
+        sITEM item = Item(0x07010100);
+        item.info.specialKind = 7;
+        item.info.maturingState = c.monster;
+        item.info.maturingCount = 3;
+        item.info.maturingMax = 10;
+        Show(item);
+        EXPECT_NE(RowOf(c.first), -1) << c.monster;
+        EXPECT_NE(RowOf("7/10"), -1) << c.monster;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, ASetIdInTheHighByteIsShownAndWrittenBackAsItsNumber) {
+    sITEM item = Item(0x02020100);
+    item.info.setId = 0x0300;
+    item.info.setPieces = 0x0200;
+    ItemStatState.setPieces[3] = 1;
+    Show(item);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.setId, 3);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.setPieces, 2);
+    EXPECT_EQ(RightOf("SetItem:"), "[Wisdom of ancients]");
+    EXPECT_EQ(RightColourOf("SetItem:"), 0xFF77CEFDu) << "the set is worn";
+    EXPECT_EQ(RightOf("SetEffect: \r"), "Absorbtion + 2\r");
+    EXPECT_EQ(ItemInfoWindow::setLines[1], 2);
+    EXPECT_EQ(ItemInfoWindow::setLines[2], 1);
+
+    item.info.setId = 1;
+    ItemStatState.setPieces[1] = 0;
+    Show(item);
+    EXPECT_EQ(RightColourOf("SetItem:"), 0xFF808080u);
+    EXPECT_EQ(ItemInfoWindow::setLines[1], 0) << "set 1 counts no rows";
+}
+
+TEST_F(ItemInfoBoxTest, RequirementsAreColouredAgainstThePlayersEffectiveStats) {
+    player.smCharInfo.level = 30;
+    player.smCharInfo.strength = 40;
+    player.smCharInfo.agility = 10;
+    ItemStatState.statBonus[0] = 5;         // strength
+    ItemStatState.bonusFlags = 0x2 | 0x400; // each raises every stat by 1
+    struct Case {
+        int32_t level, strength, agility;
+        uint32_t levelColour, strengthColour, agilityColour;
+    } cases[] = {{30, 47, 12, MET, MET, MET}, {31, 48, 13, NOT_MET, NOT_MET, NOT_MET}};
+    for (const Case& c : cases) {
+        sITEM item = Item(0x01010100);
+        item.info.reqLevel = c.level;
+        item.info.reqStrength = c.strength;
+        item.info.reqAgility = c.agility;
+        Show(item);
+        EXPECT_EQ(LeftColourOf("Cần Level:  \r"), c.levelColour) << c.level;
+        EXPECT_EQ(RightColourOf("Cần Strength:  \r"), c.strengthColour) << c.strength;
+        EXPECT_EQ(RightColourOf("Cần Agility:  \r"), c.agilityColour) << c.agility;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, ForceOrbLevelsComeFromTheirTables) {
+    struct Case {
+        uint32_t code;
+        int playerLevel;
+        const char* value;
+        uint32_t colour;
+    } cases[] = {
+        {0x03060100, 10, "1-19", MET}, {0x03060400, 10, "1-49", MET}, {0x03062A00, 49, "50+", NOT_MET},
+        {0x03062A00, 50, "50+", MET},  {0x03063000, 95, "90+", MET},  {0x03063300, 1, "1+", MET},
+        {0x03065000, 99, "<none>", 0},
+    };
+    for (const Case& c : cases) {
+        player.smCharInfo.level = c.playerLevel;
+        sITEM item = Item(c.code);
+        item.info.reqLevel = 1;
+        Show(item);
+        EXPECT_EQ(RightOf("Cần Level:  \r"), c.value) << std::hex << c.code;
+        EXPECT_EQ(RightColourOf("Cần Level:  \r"), c.colour) << std::hex << c.code;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, ATwoHandWeaponsGhostShowsTheWeaponInTheFirstHand) {
+    InventoryWindow::page1[4] = Item(0x01020300, "Great Axe");
+    InventoryWindow::page1[4].slotMask = 6;
+    EquipSlotTable[0].itemIndex = 5;
+    sITEM ghost = Item(0x01020300, "ghost");
+    ghost.slotMask = 6;
+    ghost.equipPos = 2;
+    Show(ghost);
+    EXPECT_EQ(box->leftRows[0]->text, "Great Axe");
+    EXPECT_EQ(box->weaponKindIcon, 2);
+    EquipSlotTable[0].itemIndex = 400; // out of the page: the item itself
+    Show(ghost);
+    EXPECT_EQ(box->leftRows[0]->text, "ghost");
+}
+
+TEST_F(ItemInfoBoxTest, TheWeaponMarkFollowsTheMaskThenTheKind) {
+    struct Case {
+        uint32_t code;
+        int32_t mask;
+        int icon;
+    } cases[] = {{0x01010100, 4, 1}, {0x01010100, 6, 2}, {0x02010100, 4, 3},
+                 {0x02070100, 0, 4}, {0x03030100, 0, 4}, {0x03010100, 0, 0}};
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code);
+        item.slotMask = c.mask;
+        Show(item);
+        EXPECT_EQ(box->weaponKindIcon, c.icon) << std::hex << c.code;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, SocketsGetTheirTitlesGradesBonusesAndGemPictures) {
+    sITEM item = Item(0x02010100);
+    item.info.socketState[0] = 1;
+    item.info.socketState[1] = 1;
+    item.info.socketStat[0] = 1002; // yellow
+    item.info.socketStone[0] = 0x03130500;
+    item.info.socketExtra[0][0] = 10;
+    item.info.socketExtra[0][2] = 4;
+    item.info.socketStat[1] = 1005; // purple
+    item.info.socketStone[1] = 0x03131300;
+    Show(item);
+    EXPECT_EQ(box->socketCount, 2);
+    EXPECT_EQ(box->socketTexts[0]->text, "Yellow Socket");
+    EXPECT_EQ(box->socketTexts[1]->text, "+10 of Spirit");
+    EXPECT_EQ(box->socketTexts[2]->text, "Increase STM 4") << "a later bonus replaces an earlier one";
+    EXPECT_EQ(box->gemImageIndex[0], 4);
+    EXPECT_EQ(box->socketTexts[3]->text, "Purple Socket");
+    EXPECT_EQ(box->socketTexts[4]->text, "+25 of Talent");
+    EXPECT_EQ(box->gemImageIndex[1], 18);
+
+    // The next item's sockets start from nothing: an unknown type or gem shows no gem.
+    item.info.socketStat[0] = 1009;
+    item.info.socketStone[0] = 0x03130500;
+    item.info.socketState[1] = 0;
+    Show(item);
+    EXPECT_EQ(box->socketCount, 1);
+    EXPECT_EQ(box->gemImageIndex[0], -1);
+    EXPECT_EQ(box->gemImageIndex[1], -1);
+    EXPECT_EQ(box->socketTexts[0]->text, "") << "an unknown type has no title";
+    EXPECT_EQ(box->socketTexts[3]->text, "");
+}
+
+TEST_F(ItemInfoBoxTest, PricesAndMarksFollowTheModeAndTheOpenShops) {
+    sITEM item = Item(0x02010100);
+    item.info.price = 1500;
+    item.info.originMark = 2;
+    ShopWindow::isOpen = 1;
+    Show(item, 1);
+    EXPECT_EQ(RightOf("Giá:  \r "), "1,500 Gold");
+    EXPECT_EQ(LeftColourOf("Gift Item\r"), NOT_MET);
+    Show(item, 2, 7);
+    EXPECT_EQ(RightOf("Giá bán  \r"), "1,500 Gold");
+    EXPECT_EQ(shown.salePrice, 1500) << "mode 2 writes the sale price back";
+    EXPECT_EQ(RowOf("Đang bán\r"), -1);
+    PersonalShopWindow::prices[7] = 99;
+    Show(item, 2, 7);
+    EXPECT_NE(RowOf("Đang bán\r"), -1);
+    Show(item, 2, 1000);
+    EXPECT_EQ(RowOf("Đang bán\r"), -1) << "a slot outside the shop's prices is not on sale";
+    ShopWindow::isOpen = 0;
+    Show(item, 1);
+    EXPECT_EQ(RowOf("Giá:  \r "), -1);
+}
+
+TEST_F(ItemInfoBoxTest, HeaderLinesOfTheItemKinds) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        void (*set)(sITEMINFO&);
+        std::vector<std::string> expected; // left texts that must be present
+    } cases[] = {
+        {"a mix name",
+         0x02010100,
+         [](sITEMINFO& a) { a.specialKind = 1, a.agingLevel = 9; },
+         {"Celesto Mix"}},
+        {"a boss item", 0x03050500, [](sITEMINFO&) {}, {"Boss Item"}},
+        {"a kill in one minute",
+         0x07013200,
+         [](sITEMINFO& a) { a.specialKind = 9, a.createdTime = 1; },
+         {"King Fury Item", "Killed in 1 Minute"}},
+        {"a kill in no minute", 0x07013200, [](sITEMINFO& a) { a.createdTime = 0; }, {"Killed in 0 Minute"}},
+        {"a kill in two minutes",
+         0x07013200,
+         [](sITEMINFO& a) { a.specialKind = 10, a.createdTime = 2; },
+         {"Lord Babel Item", "Killed in 2 Minutes"}},
+        {"an event item", 0x080B0200, [](sITEMINFO&) {}, {"Điểm Skill", "sẽ được thiết lập lại.\r "}},
+        {"an essence", 0x03081600, [](sITEMINFO&) {}, {"Tinh chất", "Kelvezu"}},
+        {"a stat stone", 0x03130800, [](sITEMINFO& a) { a.socketExtra[0][1] = 6; }, {"Health", "MP"}},
+        {"a first-table orb", 0x03060700, [](sITEMINFO&) {}, {"AddedATKPOWER: \r", "AddATKPOWER%: \r"}},
+        {"a third-table orb", 0x03063400, [](sITEMINFO&) {}, {"AddATKPOWER%: \r", "Duration: \r"}},
+        {"a return scroll", 0x06010200, [](sITEMINFO&) {}, {"Quay về Navisko\r"}},
+        {"a premium item",
+         0x080A0300,
+         [](sITEMINFO&) {},
+         {"Tăng tỉ lệ né đòn\r ", std::string("Thời gian:") + "60" + " giây\r"}},
+        {"a premium potion",
+         0x080A1900,
+         [](sITEMINFO&) {},
+         {"Tăng mana trong khoảng thờ gian nhất định\r", std::string("Thời gian:") + "10800" + " giây\r"}},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code, "X");
+        c.set(item.info);
+        Show(item);
+        for (const std::string& line : c.expected)
+            EXPECT_NE(RowOf(line), -1) << c.name << ": " << line;
+    }
+    Show(Item(0x03081F00, "X"));
+    EXPECT_EQ(Lefts(), std::vector<std::string>{"X"}) << "an essence outside the table adds nothing";
+    Show(Item(0x080B0900, "X"));
+    EXPECT_EQ(Lefts(), std::vector<std::string>{"X"}) << "an event code outside the table adds nothing";
+}
+
+TEST_F(ItemInfoBoxTest, TheSummonScrollsMemberNameIsReadOnlyInsideTheNameField) {
+    sITEM item = Item(0x06010500, "Summon");
+    std::memcpy(item.info.name + 7, "Ally", 5);
+    Show(item);
+    EXPECT_NE(RowOf("Ally"), -1);
+    EXPECT_EQ(LeftColourOf("Ally"), 0xFF6EA5FAu);
+
+    // A name that fills the field: nothing after it belongs to the field.
+    std::memset(item.info.name, 'N', sizeof item.info.name);
+    item.info.weight = 0x41414141;
+    Show(item);
+    EXPECT_EQ(box->leftRows[0]->text, std::string(32, 'N'));
+    EXPECT_EQ(RowOf("AAAA"), -1);
+    // A member name that runs to the field's end is cut there.
+    std::memset(item.info.name, 0, sizeof item.info.name);
+    std::memcpy(item.info.name, "S", 2);
+    std::memset(item.info.name + 2, 'M', 30);
+    Show(item);
+    EXPECT_NE(RowOf(std::string(30, 'M')), -1);
+}
+
+TEST_F(ItemInfoBoxTest, TimeLeftCountsDownAndNeverGoesBelowZero) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int64_t age; // seconds since the item was made
+        const char* line;
+    } cases[] = {
+        {"a day left of a week", 0x02012F00, 6 * 86400, "Duration: \r: 24:00:00"},
+        {"made in the future", 0x03013300, -3600, "Duration: \r: 25:00:00"},
+        {"run out (the expiry test agrees)", 0x03013300, 90000, "Hết hạn"},
+        // Five days in this table, five hours in the expiry test, which waits for the check word.
+        {"past its time before the expiry test says so", 0x01014300, 500000, "Duration: \r: 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code, "T");
+        item.info.createdTime = static_cast<uint32_t>(static_cast<int64_t>(NOW) - c.age);
+        Show(item);
+        EXPECT_NE(RowOf(c.line), -1) << c.name;
+    }
+}
+
+TEST_F(ItemInfoBoxTest, LifetimesComeFromTheTimedListFirstThenTheTable) {
+    struct Case {
+        int32_t code, seconds;
+    } cases[] = {{0x01014300, 432000}, {0x03051900, 432000}, {0x02013000, 2592000}, {0x02014000, 1209600},
+                 {0x03013000, 259200}, {0x03052D00, 3600},   {0x08016A00, 604800},  {0x02010100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetItemLifetime(c.code), c.seconds) << std::hex << c.code;
+    AddTimedItemEntry(0x02013000, 77, 0, 0);
+    EXPECT_EQ(GetItemLifetime(0x02013000), 77) << "the list wins over the table";
+}
+
+TEST_F(ItemInfoBoxTest, LineFeedsInTheLeftColumnMakeOneRowPerPiece) {
+    box->leftRows.clear();
+    box->rightRows.clear();
+    box->AddText(0, "one\ntwo\nthree", WHITE, 0);
+    box->AddText(1, "value", VALUE, 0);
+    ASSERT_EQ(box->leftRows.size(), 3u);
+    ASSERT_EQ(box->rightRows.size(), 3u);
+    EXPECT_EQ(box->rightRows[0]->text, "");
+    EXPECT_EQ(box->rightRows[2]->text, "value");
+    box->AddText(1, "a\nb", VALUE, 0);
+    EXPECT_EQ(box->rightRows.back()->text, "a\nb") << "the right column is not split";
+    box->AddText(2, "ignored", VALUE, 0);
+    EXPECT_EQ(box->rightRows.size(), 4u);
+    box->SetLineColour(0xFF123456, -1, -1);
+    EXPECT_EQ(box->leftRows[2]->colour, 0xFF123456u);
+    EXPECT_EQ(box->rightRows[2]->colour, 0xFF123456u);
+}
+
+TEST_F(ItemInfoBoxTest, TheBoxIsMeasuredOnItsFirstDrawAndFramedFromTheNext) {
+    ItemInfoWindow::tooltipMode = 1;
+    sITEM item = Item(0x01010100, "Wide");
+    item.x = 300;
+    item.y = 200;
+    item.info.socketState[0] = 1;
+    item.info.socketStat[0] = 1001;
+    item.info.specialKind = 2;
+    item.info.maturingMax = 0;
+    Show(item);
+    EXPECT_EQ(box->boxWidth, -1);
+    // Without any of its pictures the box still draws: a missing piece counts as 0 x 0.
+    world->ClearScreen();
+    box->Render(0, 0, 640, 480, 0, 0);
+    EXPECT_EQ(box->boxWidth, UI::ItemInfoBox::MIN_WIDTH) << "a narrow box takes the least width";
+    box->Render(0, 0, 640, 480, 0, 0);
+    EXPECT_EQ(box->boxWidth, UI::ItemInfoBox::MIN_WIDTH);
+    // A wide row widens it by the margin.
+    box->AddRow(std::string(40, 'W'), WHITE, std::string(20, 'W'), WHITE);
+    box->Render(0, 0, 640, 480, 0, 0);
+    EXPECT_GT(box->boxWidth, UI::ItemInfoBox::MIN_WIDTH + 22);
+    // A held item is drawn with the tooltip hidden; its masked background needs no effect.
+    ItemInfoWindow::tooltipMode = 0;
+    HeldItem = Item(0x01010100);
+    HeldItem.pixelWidth = 44;
+    HeldItem.pixelHeight = 66;
+    box->Render(0, 0, 640, 480, 0, 0);
+}
+
+} // namespace
