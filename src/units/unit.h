@@ -352,6 +352,8 @@ struct smUNIT {
 
     // Screen.
     void UpdateScreenPosition();
+    // Draws the unit with the unit draw camera: 1 when handled.
+    int Draw();
 
     // Unit messages: this unit's information (504 bytes, plain) on the connection.
     int SendUnitInfo(smCONNECTION* connection);
