@@ -178,13 +178,7 @@ int DrawPortraitBalloon(int x, int y, const char* text, int lineWidth, DWORD col
     DrawImageRect(img[8], right, bottom, 0, 0, 11, 13, 255);
     int i = 0;
     for (int line = 0; i < n && line < rows + 1; ++line) {
-        int end = i, count = 0;
-        while (end < n && count < columns) {
-            const int step = (unsigned char)text[end] >= 128 && end + 1 < n ? 2 : 1;
-            if (count + step > columns && count > 0) break;
-            end += step;
-            count += step;
-        }
+        const int end = LineEndAtWidth(text, i, n, columns);
         DrawStartText(x + 11 - 6 * columns - 20, y + 13 + 14 * line, text + i, end - i, colour);
         i = end;
     }

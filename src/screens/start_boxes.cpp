@@ -102,6 +102,19 @@ int DrawStartText(int x, int y, const char* text, int length, DWORD colour) {
     return DrawDefaultFontText(x, y, line, colour, 0);
 }
 
+int LineEndAtWidth(const char* text, int start, int n, int width) {
+    int end = start, count = 0;
+    while (end < n && count < width) {
+        const unsigned char lead = (unsigned char)text[end];
+        int step = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        step = std::min(step, n - end);
+        if (count + step > width && count > 0) break;
+        end += step;
+        count += step;
+    }
+    return end;
+}
+
 int DrawWhiteText(int x, int y, const char* text, int length) {
     if (!text) return 0;
     const int n = int(strnlen(text, size_t(std::max(length - 1, 0))));
@@ -238,13 +251,7 @@ int StartNoticeBox::DrawTextBox(int x, int y, const char* text, int lineWidth, i
         int i = 0, line = 0;
         while (i < n) {
             if (line > 0 && text[i] == ' ') ++i;
-            int end = i, count = 0;
-            while (end < n && count < lineWidth) {
-                const int step = (unsigned char)text[end] >= 128 && end + 1 < n ? 2 : 1;
-                if (count + step > lineWidth && count > 0) break;
-                end += step;
-                count += step;
-            }
+            const int end = LineEndAtWidth(text, i, n, lineWidth);
             DrawStartText(x + 17, y + 16 + 15 * line, text + i, end - i, RGB(255, 255, 255));
             i = end;
             ++line;

@@ -114,6 +114,28 @@ TEST(StartBoxesTest, BalloonTextStopsAtTwelveLinesAndKeepsCharactersWhole) {
                                          "b");
 }
 
+TEST(StartBoxesTest, LinesAreCutAtTheWidthWithoutSplittingACharacter) {
+    struct Case {
+        std::string text;
+        int start, width, end;
+    } cases[] = {
+        {"abcdef", 0, 4, 4},
+        {"abcdef", 4, 4, 6},
+        {"ab\xC3\xA9"
+         "cd",
+         0, 3, 2}, // the two-byte letter does not fit after two
+        {"ab\xC3\xA9"
+         "cd",
+         0, 4, 4}, // it does after two with a width of four
+        {"\xE1\xBA\xA1"
+         "bc",
+         0, 2, 3},              // a three-byte letter wider than the width: alone
+        {"a\xE1\xBA", 1, 4, 3}, // a cut-off sequence ends at the text's end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineEndAtWidth(c.text.c_str(), c.start, int(c.text.size()), c.width), c.end) << c.text;
+}
+
 TEST(StartBoxesTest, ANoticeThatWouldCrossTheScreenEdgeIsNotDrawn) {
     ScopedValue<int> width{WinSizeX, 800}, height{WinSizeY, 600};
     StartNoticeBox box;
