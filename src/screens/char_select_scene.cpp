@@ -196,7 +196,6 @@ void CharSelectScreen::ResetSceneCamera() {
     cameraAngleX = 90, cameraAngleY = 0, cameraAngleZ = 0;
     cameraOffsetX = 0, cameraOffsetY = 4096, cameraOffsetZ = 0;
     bobSteps = 0;
-    if (page >= 0 && page <= 4) cameraDistance = (page == targetPage) ? cameraDistance : cameraDistance;
 }
 
 void CharSelectScreen::StartFade() {

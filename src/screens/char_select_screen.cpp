@@ -132,10 +132,8 @@ void CharSelectScreen::ReleaseCandidates() {
 int CharSelectScreen::AddCharacterModel(const char* body, const char* head) {
     for (int k = 0; k < CHAR_SLOTS; ++k) {
         if (characters[k].inUse) continue;
-        if (PlaceUnit(characters[k], stage, body, head, CharacterPlaces[k][0], CharacterPlaces[k][1])) {
-            // A slot that did not load stays free, but the count follows the rows: the slot
-            // index is the row index.
-        }
+        // A model that does not load still takes its slot: the slot index is the row index.
+        PlaceUnit(characters[k], stage, body, head, CharacterPlaces[k][0], CharacterPlaces[k][1]);
         characters[k].inUse = 1;
         ++characterCount;
         LoadPendingTextures();
@@ -472,7 +470,8 @@ void CharSelectScreen::OnMessageBox() {
     if (!answer) return;
     if (confirmMode == 1) {
         PlaySelectSound(3);
-        if (answer == 1 && selected >= 0 && selected < characterCount) {
+        if (answer == 1 && selected >= 0 && selected < CHAR_SLOTS && selected < CharListCount &&
+            characters[selected].inUse) {
             const int position = IsCharacterInClan(&CharListRows[selected]);
             if (position == 1 || position == 102) {
                 PlaySelectSound(5);

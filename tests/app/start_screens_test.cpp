@@ -6,6 +6,7 @@
 #include "app/start_screen_glue.h"
 #include "app/startup_downloads.h"
 #include "engine/engine_config.h"
+#include "engine/engine_math.h"
 #include "net/connection_table.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
@@ -58,6 +59,7 @@ class StartScreensTest : public ShellFixture {
 
     void SetUp() override {
         ShellFixture::SetUp();
+        InitSinCosTables(); // the sky's weather turns points by the camera
         ForgetRegFile();
         PlayerUnit = &player;
         LoginStatus = -1;
@@ -297,6 +299,126 @@ TEST_F(StartScreensTest, TheNewButtonOpensOnlyAWebAddress) {
     std::snprintf(NewAccountPage, sizeof NewAccountPage, "file:///etc/passwd");
     Click(Opening().originX + 290, Opening().originY + 420);
     EXPECT_EQ(QuitRequested, 1); // the quit request still goes
+}
+
+// Character selection on its own: the screen as the opening leaves it, the fade-in done.
+class CharSelectTest : public StartScreensTest {
+  protected:
+    void SetUp() override {
+        StartScreensTest::SetUp();
+        CharListCount = 2;
+        std::memset(CharListRows, 0, sizeof CharListRows);
+        std::strcpy(CharListRows[0].name, "Brindle");
+        std::strcpy(CharListRows[1].name, "Tamsin");
+        ASSERT_EQ(SetGameMode(1), 1);
+        StartScreenState = 2;
+        Select().Init();
+        Select().blackAlpha = 0;
+        Select().blackReached = Select().fadeDirection = 0;
+    }
+};
+
+TEST_F(CharSelectTest, TheCameraMovesToTheNextPageAndSnapsThere) {
+    CharSelectScreen& cs = Select();
+    cs.targetPage = 1;
+    int steps = 0;
+    while (cs.page != 1 && steps < 1000) {
+        Step();
+        ++steps;
+        EXPECT_GE(cs.cameraDistance, 76800);
+    }
+    EXPECT_EQ(cs.page, 1);
+    EXPECT_EQ(cs.cameraDistance, 94720);
+    EXPECT_EQ(cs.cameraSpeed, 1000);
+    cs.targetPage = 0; // back
+    for (steps = 0; cs.page != 0 && steps < 1000; ++steps)
+        Step();
+    EXPECT_EQ(cs.page, 0);
+    EXPECT_EQ(cs.cameraDistance, 76800);
+}
+
+TEST_F(CharSelectTest, TheNameFieldKeepsLettersAndDigitsOnly) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"Wren42", "Wren42"},
+                 {"Wren Hollow", "Wren"},
+                 {"Ti\xC3\xAAn", "Ti"},
+                 {"a_b", "a"},
+                 {"abcdefghijklmnopq", "abcdefghijklmno"},
+                 {"", ""}};
+    for (const Case& c : cases) {
+        SetWindowTextA(ChatEdit, c.typed);
+        cs.FilterName();
+        EXPECT_STREQ(cs.newName, c.name) << c.typed;
+    }
+    // Pasting puts the control back to the name.
+    KeyDownTable[VK_CONTROL] = KeyDownTable['V'] = 1;
+    SetWindowTextA(ChatEdit, "pasted");
+    cs.FilterName();
+    char text[32];
+    GetWindowTextA(ChatEdit, text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(CharSelectTest, AnEmptyNameGivesANoticeAndANamedOneTheConfirmBox) {
+    CharSelectScreen& cs = Select();
+    cs.newName[0] = 0;
+    cs.AskCreate();
+    EXPECT_EQ(cs.notice, 10);
+    EXPECT_EQ(cs.confirmBox.shown, 0);
+    std::strcpy(cs.newName, "Wren");
+    cs.notice = 0;
+    cs.AskCreate();
+    EXPECT_EQ(cs.confirmMode, 3);
+    EXPECT_EQ(cs.confirmBox.shown, 1);
+}
+
+TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        int32_t result;
+        int targetPage, notice;
+        const char* name;
+    } cases[] = {{1, 5, 0, "Wren"}, {0, 0, 30, ""}, {-1, 0, 30, ""}};
+    for (const Case& c : cases) {
+        std::strcpy(cs.newName, "Wren");
+        cs.targetPage = cs.page = 0;
+        cs.notice = 0;
+        cs.confirmMode = 4;
+        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_B), 0, c.result};
+        CharSelectReply = reply;
+        cs.OnMessageBox();
+        EXPECT_EQ(cs.targetPage, c.targetPage) << c.result;
+        EXPECT_EQ(cs.notice, c.notice) << c.result;
+        EXPECT_STREQ(cs.newName, c.name) << c.result;
+        EXPECT_EQ(CharSelectReply, nullptr);
+    }
+}
+
+TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(cs.characterCount, 2);
+    for (int slot : {0, 1}) {
+        cs.selected = slot;
+        cs.confirmMode = 1;
+        cs.confirmBox.shown = 1;
+        KeyDownTable[VK_RETURN] = 1; // Enter does not answer the delete box
+        cs.OnMessageBox();
+        EXPECT_EQ(cs.confirmBox.shown, 1);
+        KeyDownTable[VK_RETURN] = 0;
+        cs.confirmBox.ok.x = cs.confirmBox.ok.y = 0;
+        cs.confirmBox.ok.SetHitRange(0, 0, 64, 32);
+        MousePosX = MousePosY = 10;
+        for (int down : {1, 0, 0}) {
+            LeftButtonHeld = down;
+            cs.OnMessageBox();
+        }
+        EXPECT_EQ(cs.characters[slot].inUse, 0) << slot;
+        EXPECT_EQ(cs.selected, -1) << slot;
+    }
+    EXPECT_EQ(cs.characterCount, 0);
 }
 
 // The whole opening against the scripted peer: login, the two lists, the game server, the
