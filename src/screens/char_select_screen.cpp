@@ -82,16 +82,18 @@ void FilePath(char* out, size_t size, const char* file) {
 }
 
 // Puts a unit loaded with its models at a place of the scene (whole units), facing the camera.
+// A unit whose model does not load still stands there: its slot keeps its place for picking and
+// its label. 1 when the model loaded.
 int PlaceUnit(smUNIT& unit, smSTAGE* stage, const char* body, const char* head, int x, int z) {
     unit.Init();
-    if (!LoadUnitModel(&unit, body, head, nullptr, nullptr)) return 0;
+    const int loaded = LoadUnitModel(&unit, body, head, nullptr, nullptr);
     unit.ownStage = stage;
     const int wx = x * 256, wz = z * 256;
     const int y = stage ? stage->TopHeight(wx, wz) : 0;
     unit.SetPosition(wx, y, wz, 0, 2048, 0);
-    unit.SetMotionIndex(10, 0);
+    if (loaded) unit.SetMotionIndex(10, 0);
     unit.inUse = 1;
-    return 1;
+    return loaded;
 }
 
 } // namespace
