@@ -6,7 +6,8 @@ client="$1"
 game="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$game"/. "$work"/
+# -a keeps the times: a model cache copied before its text would look stale to the client.
+cp -a "$game"/. "$work"/
 rm -rf "$work/savedata" "$work"/*.log
 cd "$work"
 

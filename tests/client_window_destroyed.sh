@@ -12,7 +12,8 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$game"/. "$work"/
+# -a keeps the times: a model cache copied before its text would look stale to the client.
+cp -a "$game"/. "$work"/
 rm -f "$work"/*.log
 cd "$work"
 

@@ -334,14 +334,24 @@ def number_font():
     return page, lines
 
 
-def main():
+def image_folder():
+    """data/image, or the image folder of the data folder named on the command line."""
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    root = os.path.join(folder, "image")
-    for name, picture in pictures().items():
+    return os.path.join(folder, "image")
+
+
+def write_pictures(root, named):
+    """Each picture under root by its name, as BMP or TGA by the name's ending."""
+    for name, picture in named.items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(picture.bmp() if name.endswith(".bmp") else picture.tga())
+
+
+def main():
+    root = image_folder()
+    write_pictures(root, pictures())
     page, lines = number_font()
     os.makedirs(os.path.join(root, "zezovuro"), exist_ok=True)
     with open(os.path.join(root, "zezovuro", "fontimage.tga"), "wb") as f:

@@ -6,6 +6,7 @@
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/draw_2d.h"
+#include "gamedata/job_table.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "interface/message_box.h"
@@ -29,6 +30,15 @@ sCHAR_STATUS_STATE CharStatusState = {};
 sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 char CharStatusTexts[STATUS_TEXT_BOXES][32] = {};
 int16_t GravityStoneCount = 0;
+char PlayerClassTitle[32] = {};
+
+const sSTATUS_BOX StatusPointButtons[6] = {{566, 432, 583, 449}, {566, 453, 583, 469}, {566, 473, 583, 488},
+                                           {566, 492, 583, 508}, {566, 512, 583, 529}, {566, 532, 583, 549}};
+const sSTATUS_BOX StatusInfoAreas[5] = {{185, 445, 216, 475},
+                                        {185, 482, 216, 512},
+                                        {185, 519, 216, 550},
+                                        {251, 445, 281, 475},
+                                        {251, 482, 281, 512}};
 
 namespace {
 
@@ -36,9 +46,7 @@ constexpr uint32_t DAMAGE_BLINK_SKILL = 0x06080003;
 constexpr int KEY_B = 0x42;
 constexpr int KEY_C = 0x43;
 
-struct sBOX {
-    int left, top, right, bottom;
-};
+using sBOX = sSTATUS_BOX;
 const sBOX TextBoxes[STATUS_TEXT_BOXES] = {
     {75, 444, 160, 454},  {75, 465, 160, 479},  {75, 505, 128, 504},  {75, 545, 160, 549},
     {75, 565, 160, 574},  {391, 431, 482, 440}, {391, 456, 482, 466}, {391, 481, 482, 490},
@@ -47,14 +55,8 @@ const sBOX TextBoxes[STATUS_TEXT_BOXES] = {
     {289, 496, 315, 505}, {220, 533, 248, 543}, {710, 456, 769, 464}, {710, 475, 769, 484},
     {710, 496, 769, 504}, {710, 516, 769, 524}, {710, 535, 769, 545}, {585, 534, 632, 544},
 };
-// The point buttons: five stats, then the take-back button.
-const sBOX PointButtons[6] = {{566, 432, 583, 449}, {566, 453, 583, 469}, {566, 473, 583, 488},
-                              {566, 492, 583, 508}, {566, 512, 583, 529}, {566, 532, 583, 549}};
-const sBOX InfoAreas[5] = {{185, 445, 216, 475},
-                           {185, 482, 216, 512},
-                           {185, 519, 216, 550},
-                           {251, 445, 281, 475},
-                           {251, 482, 281, 512}};
+const sBOX* const PointButtons = StatusPointButtons;
+const sBOX* const InfoAreas = StatusInfoAreas;
 
 struct sSTART_ROW {
     int32_t classCode;
@@ -309,6 +311,11 @@ int ComposeCharStatusTexts() {
     const sCHAR_STATUS_STATE& s = CharStatusState;
     const int q = QuestStatBonus();
     const int32_t* boost = StatBonusDisplay.stats;
+    if (PlayerClassTitle[0]) {
+        SetText(0, "%s", PlayerClassTitle);
+    } else if (const sJOB_DATA* job = GetJobData(info->classCode, info->classTier)) {
+        SetText(0, "%s", job->displayName ? job->displayName : "");
+    }
     SetText(1, "%s", info->szName);
     SetText(2, "%d", info->level);
     FormatStatusExp(info->level, GetCharExp(info), CharStatusTexts[3], sizeof CharStatusTexts[3]);
@@ -336,14 +343,9 @@ int ComposeCharStatusTexts() {
 }
 
 int CharStatusWindow::Init() {
+    RegisterCharStatusImages();
     std::memset(CharStatusState.colours, 0, sizeof CharStatusState.colours);
-    return 1;
-}
-int CharStatusWindow::ReleaseImages() {
-    return 1;
-}
-int CharStatusWindow::Draw() {
-    return 1;
+    return LoadCharStatusTextures();
 }
 
 int CharStatusWindow::DrawText() {
@@ -369,6 +371,8 @@ int CharStatusWindow::Main() {
             if (Inside(InfoAreas[i], x, y)) s.infoHover = i + 1;
         s.buttonHover = PointButtonAt(x, y);
     }
+    CharStatusChatHover(x, y);
+    UpdateChatThumb();
     if (IsSkillRunning(DAMAGE_BLINK_SKILL)) {
         if (++s.blinkSteps >= 71) {
             s.blinkSteps = 0;
@@ -402,6 +406,7 @@ int CharStatusWindow::KeyDown() {
 }
 
 int CharStatusWindow::LButtonDown(int x, int y) {
+    if (CharStatusChatClick(x, y, 0) || PressChatThumb(x, y)) return 1;
     if (!isOpen) return 1;
     if (x >= 252 && x <= 268 && y >= 566 && y <= 582) {
         isOpen = 0;
@@ -419,9 +424,11 @@ int CharStatusWindow::LButtonDown(int x, int y) {
 
 int CharStatusWindow::LButtonUp(int, int) {
     pressed = 0;
+    CharStatusState.thumbDragging = 0;
     return 1;
 }
-int CharStatusWindow::RButtonDown(int, int) {
+int CharStatusWindow::RButtonDown(int x, int y) {
+    CharStatusChatClick(x, y, 1);
     return 1;
 }
 int CharStatusWindow::RButtonUp(int, int) {

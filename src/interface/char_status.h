@@ -16,9 +16,17 @@ struct sSTAT_BONUS {
 static_assert(sizeof(sSTAT_BONUS) == 24);
 constexpr int STAT_BONUS_SLOTS = 10;
 
+constexpr int CHAT_TAB_COUNT = 5;
+
 struct sCHAR_STATUS_STATE {
     int32_t history[5]; // stat numbers 1..5 spent, newest last; 0 free
-    int32_t buttonHover, infoHover, tabHover;
+    int32_t buttonHover, infoHover, tabHover, sizeHover;
+    int32_t chatTab;     // the chat tab shown, 0..4
+    int32_t chatSize;    // the chat's size mode, 0..2
+    int32_t areaTabDone; // the arrival in the tab-switching area has switched the tab
+    // The chat scroll thumb (screen position) and whether it is being dragged.
+    float thumbX, thumbY;
+    int32_t thumbDragging;
     int32_t levelRewarded;
     int32_t blink, blinkSteps;
     sSTAT_BONUS bonuses[STAT_BONUS_SLOTS];
@@ -38,6 +46,32 @@ struct sSTAT_BONUS_DISPLAY {
     int32_t lifePercent;
 };
 extern sSTAT_BONUS_DISPLAY StatBonusDisplay;
+
+// A rectangle of the panel's layout, {left, top, right, bottom} with the panel fully up.
+struct sSTATUS_BOX {
+    int left, top, right, bottom;
+};
+// The point buttons (five stats, then the take-back button) and the resistance info areas.
+extern const sSTATUS_BOX StatusPointButtons[6];
+extern const sSTATUS_BOX StatusInfoAreas[5];
+
+// The panel's pictures and the chat frame's images; Init runs both.
+int LoadCharStatusTextures();
+int RegisterCharStatusImages();
+// The lines the chat frame's scroll bar counts.
+int ChatLinesInShownTab();
+// The mouse on the chat tabs and the size button (only with the small chat shown): the hover
+// state and the guide pet's hint; 1 when over one. A click selects the tab or cycles the size.
+int CharStatusChatHover(int x, int y);
+int CharStatusChatClick(int x, int y, int rightButton);
+// The chat scroll thumb: placed from the scroll (or, while dragged, the scroll from the mouse);
+// 0 when the shown lines need no scrolling. A press on it starts the drag: 1.
+int UpdateChatThumb();
+int PressChatThumb(int x, int y);
+
+// The character's class title, taken from the job table at each promotion (31 characters); the
+// panel shows the title of the class and tier while it is empty.
+extern char PlayerClassTitle[32];
 
 // The gravity stones carried (each raises the weight limit by 50).
 extern int16_t GravityStoneCount;

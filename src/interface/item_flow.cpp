@@ -7,6 +7,8 @@
 #include "interface/interface_states.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
+#include "items/item_icons.h"
+#include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "interface/interface_services.h"
@@ -85,10 +87,28 @@ const char* DeliveryRefusal(uint32_t c) {
     return nullptr;
 }
 
+// The row's icon, or message 16 naming the picture that is missing.
+void LoadSlotIcon(int row) {
+    if (LoadItemIcon(row)) return;
+    const sITEM& def = ItemDefTable[row];
+    Logger::Instance()->Log(LOG_GAME, "item picture missing: %.63s\\it%.15s.bmp", def.imageFolder,
+                            def.shortCode);
+    MessageBoxWindow::ShowMessage(16);
+}
+
 void ThrowToGround(const sITEM& item) {
     HeldItem = item;
     HeldItem.inUse = 1;
     ThrowMouseItem(item.info.count > 0 ? item.info.count : 1);
+}
+
+bool SameKeys(const sITEMINFO& info, uint32_t code, int32_t serial, int32_t checksum) {
+    return info.code == code && info.serial == serial && info.checksum == checksum;
+}
+
+// A carried item leaves the bag: its record is emptied.
+void RemoveCarried(sITEM& item) {
+    std::memset(&item, 0, sizeof item);
 }
 
 // Into the bag, or to the ground when it does not fit.
@@ -104,6 +124,13 @@ int MakeItemSlot(const sITEMINFO* item, sITEM* out) {
     if (row < 0) return 0;
     *out = ItemDefTable[row];
     out->info = *item;
+    LoadSlotIcon(row);
+    // A loose puzzle piece is drawn with the pictures of the whole first puzzle.
+    const uint32_t family = item->code & 0xFFFF0000;
+    if ((family == 0x08060000 || family == 0x08070000) && item->count <= 1)
+        for (int r = 0; r < ITEM_DEF_COUNT; ++r)
+            if (ItemDefTable[r].itemCode && (ItemDefTable[r].itemCode & 0xFFFF0000) == 0x08060000)
+                LoadSlotIcon(r);
     out->inUse = 1;
     return 1;
 }
@@ -152,6 +179,7 @@ int PutItemOnCursor(sITEMINFO* item) {
             ThrowToGround(slot);
             result = 0;
         } else {
+            InventoryWindow::CheckItemRequirements(&slot);
             HeldItem = slot;
             HeldItem.inUse = 1;
         }
@@ -163,6 +191,8 @@ int PutItemOnCursor(sITEMINFO* item) {
             ThrowToGround(slot);
         }
     }
+    // The held item is drawn in the pointer's place.
+    MouseCursorKind = HeldItem.inUse ? 0 : 1;
     SaveGame();
     return result;
 }
@@ -231,6 +261,50 @@ int OnMixResult(sITEMINFO* items, int count) {
     InventoryWindow::RecalcCharacterStats(0);
     InventoryWindow::RecalcWeight();
     InterfaceInputLock = 0;
+    return 1;
+}
+
+int OnItemProcessResult(const sITEM_PROCESS_RECORD* result) {
+    if (!result) return 1;
+    const sITEMINFO& processed = result->item.info;
+    const bool success = result->result > 0;
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+            sITEM& carried = page[i];
+            if (!carried.inUse) continue;
+            if (!success && SameKeys(carried.info, processed.code, processed.serial, processed.checksum)) {
+                RemoveCarried(carried);
+                continue;
+            }
+            // The left hand's copy of a two-handed weapon goes with the weapon, not as a material.
+            if (carried.slotMask == 6 && carried.equipPos == 2) continue;
+            for (int m = 0; m < ITEM_PROCESS_MATERIALS; ++m) {
+                if (!result->codes[m] ||
+                    !SameKeys(carried.info, result->codes[m], result->serials[m], result->checksums[m]))
+                    continue;
+                RemoveCarried(carried);
+                break;
+            }
+        }
+    }
+    if (success) {
+        if (result->price > 0) SpendMoney(result->price, 0);
+        sITEM made = {};
+        if (MakeItemSlot(&processed, &made)) {
+            if (made.info.specialKind == 7 && PlayerInfo) QuestChangeJob3.timerUsed = PlayerInfo->level;
+            MarkRestrictedItem(&made.info);
+            if (!InventoryWindow::AddItem(&made, result->placement + 1))
+                Logger::Instance()->Log(LOG_GAME, "processed item %08X found no place", made.info.code);
+        }
+    }
+    InventoryWindow::RecalcCharacterStats(0);
+    InventoryWindow::RecalcWeight();
+    InterfaceInputLock = 0;
+    return 1;
+}
+
+int RequestCraft() {
+    SendCraftRequest(&CraftRequest);
     return 1;
 }
 

@@ -26,6 +26,12 @@ constexpr uint32_t MSG_SHOP_ITEM_LIST = 0x48470054;
 // The shop's item list message: 12 count, 16 list kind, from 32 the packed attribute blocks.
 int OnShopItemList(int code, const void* message, int length);
 int OnMixResult(sITEMINFO* items, int count);
+struct sITEM_PROCESS_RECORD;
+// The server's answer to an item-processing request: the processed item (kept on success) and
+// the named materials leave the bag; a success pays the price and puts the made item in.
+int OnItemProcessResult(const sITEM_PROCESS_RECORD* result);
+// Sends the prepared crafting request; 1.
+int RequestCraft();
 int SetTradeRequest(int partnerId, const char* name);
 struct sTRADE_REQUEST {
     int32_t pending;

@@ -103,7 +103,7 @@ void ReturnChatField() {
 void DeclineConfirm(int kind) {
     switch (kind) {
     case 5:
-        if (StatsChangedMarker != 1) MessageBoxState.skillResetOffer = 1;
+        if (!PlayerInfo || PlayerInfo->confirmWord != 1) MessageBoxState.skillResetOffer = 1;
         break;
     case 10:
         UseWarpGate(-1);

@@ -3,24 +3,20 @@
 
 #include <cstdint>
 
-// PLACEHOLDER: waits for the repeat quests; the current repeat quest's name ("" none), which
-// until then is the text CurrentRepeatQuestName points to.
+// The name of the level-100 quest's chosen reward ("" none), which the reward message leads with.
 const char* GetRepeatQuestName();
-extern const char* CurrentRepeatQuestName;
-// PLACEHOLDER: waits for the repeat quests: the No of its reward box steps the state back one,
-// the No of the daily quest clears the pending reward.
+// The No of the level-100 reward box: the quest steps back to its choice.
 int StepRepeatQuestBack();
+// PLACEHOLDER: waits for the daily quests' reward; the No of the daily quest's box.
 int ClearRepeatQuestReward();
-// PLACEHOLDER: waits for the quest dialogs: the promotion bookkeeping of the running
-// promotion quest (its items, state and title); 1 when the reward needed room and had none.
+// The promotion bookkeeping of the promotion quest behind a confirm kind (1, 33, 65): its items,
+// state, the class title and the finished quest; 1 when the reward needed room and had none.
 int FinishPromotionQuest(int confirmKind);
-// PLACEHOLDER: waits for the quest dialogs: sets up a quest's dialog, shows its quest text.
+// A quest just started from a box takes its first step (targets, timer, its text).
 int SetupQuestDialog(int quest);
-// PLACEHOLDER: waits for the quest windows: accepts the second promotion's step, the daily
-// quest, the repeat-quest reward, the zone move; deletes the chosen quest.
+// The quest steps accepted in a box: the second promotion quest's branch (6), the level-100
+// reward (46) and zone move (47), the daily quest (67), giving up the chosen quest (71).
 int AcceptQuestStep(int confirmKind);
-// PLACEHOLDER: waits for the status window's record of it; 1 once the stats were reset.
-extern int16_t StatsChangedMarker;
 // The status window's reset of every stat point (mode 0 the player's own).
 int ResetStatPoints(int mode);
 // PLACEHOLDER: waits for the premium items: uses the chosen item, or its teleport.
@@ -36,6 +32,6 @@ extern int32_t SelectedWarpGate;
 int ClearPremiumTeleport();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sQUEST_BOX_LOG {
-    int promotions, dialogs, steps, statResets, premium, lastKind, dialogSteps, lastDialogType;
+    int steps, statResets, premium, lastKind, dialogSteps, lastDialogType;
 };
 extern sQUEST_BOX_LOG QuestBoxLog;

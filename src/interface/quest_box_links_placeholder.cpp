@@ -3,36 +3,13 @@
 #include "interface/interface_states.h"
 #include "interface/quest_window.h"
 
-// PLACEHOLDER: waits for the quest windows, the status window, the warp-gate window and the
-// premium items; calls are recorded and change nothing.
-int16_t StatsChangedMarker = 0;
+// PLACEHOLDER: waits for the daily quests' reward, the warp-gate window and the premium items;
+// calls are recorded and change nothing.
 int32_t SelectedWarpGate = 0;
 sQUEST_BOX_LOG QuestBoxLog = {};
 
-const char* CurrentRepeatQuestName = "";
-const char* GetRepeatQuestName() {
-    return CurrentRepeatQuestName ? CurrentRepeatQuestName : "";
-}
-int StepRepeatQuestBack() {
-    ++QuestBoxLog.steps;
-    return 0;
-}
 int ClearRepeatQuestReward() {
     ++QuestBoxLog.steps;
-    return 0;
-}
-int FinishPromotionQuest(int confirmKind) {
-    ++QuestBoxLog.promotions;
-    QuestBoxLog.lastKind = confirmKind;
-    return 0;
-}
-int SetupQuestDialog(int) {
-    ++QuestBoxLog.dialogs;
-    return 0;
-}
-int AcceptQuestStep(int confirmKind) {
-    ++QuestBoxLog.steps;
-    QuestBoxLog.lastKind = confirmKind;
     return 0;
 }
 int ResetStatPoints(int mode) {

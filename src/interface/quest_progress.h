@@ -96,6 +96,22 @@ int PickChangeJob5Target(QuestStateRecord* record);
 // MSG_QUEST_STAGE with value 7 for quest 48: warp to field 32 and the last hunt.
 int OnQuestStage(int value, int quest);
 int CollectQuest12Items();
+// The third class quest's reward weapon (the inventory asks after each change of the bag): an
+// expired weapon goes, the class's weapon is offered, a growing weapon waits for the next level
+// steps, and the class quests' left-over items go.
+int CheckChangeJob3Reward();
+struct sQUEST_REWARD_WEAPON {
+    char name[32];
+    uint32_t weaponCode, secondCode;
+    int32_t shown;      // the reward was offered
+    int32_t growNeeded; // the carried weapon is to grow at the next chance
+};
+extern sQUEST_REWARD_WEAPON QuestRewardWeapon;
+// The quest weapon lives five days from its making.
+constexpr uint32_t QUEST_WEAPON_LIFETIME = 432000;
+// One growth stage of a quest weapon (its stage counter at most 3); with grow set only the
+// required level of its stage is taken. 1 when the weapon was changed.
+int GrowQuestWeapon(sITEMINFO* item, int grow);
 // The items a quest step hands to the item-processing request (code, serial, checksum).
 struct sQUEST_ITEM_KEY {
     uint32_t code;

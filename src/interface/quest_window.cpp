@@ -2,6 +2,9 @@
 
 #include "app/frame_loop.h"
 #include "app/quest_list.h"
+#include "d3d9.h"
+#include "engine/texture_list.h"
+#include "interface/interface_services.h"
 #include "interface/progress_services.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
@@ -151,6 +154,22 @@ int IsLevel40GroupFree() {
     return 0;
 }
 
+int StartLevel40Hunt(int quest) {
+    struct sHUNT {
+        int targetT, targetM, kills;
+    };
+    static const sHUNT Hunts[7] = {{0, 0, 0},    {41, 42, 5},  {0, 0, 0}, {44, 43, 5},
+                                   {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
+    if (quest < 32 || quest > 38) return 0;
+    const sHUNT& hunt = Hunts[quest - 32];
+    QuestStateRecord& r = QuestWindow::level40[quest - 32];
+    if (!hunt.kills || r.state != 1) return 0;
+    const int race = PlayerRace();
+    StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race), hunt.kills);
+    r.state = 2;
+    return 1;
+}
+
 int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
     if (HelpBoxWindow::IsOpen()) return 0;
     if (!IsQuestSlotFree(0)) return 0;
@@ -224,18 +243,7 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
         }
         return 1;
     }
-    struct sHUNT {
-        int targetT, targetM, kills;
-    };
-    static const sHUNT Hunts[7] = {{0, 0, 0},    {41, 42, 5},  {0, 0, 0}, {44, 43, 5},
-                                   {46, 45, 10}, {47, 47, 10}, {0, 0, 0}};
-    const sHUNT& hunt = Hunts[done];
-    if (hunt.kills && r.state == 1) {
-        StartHunt(r, race == RACE_M ? hunt.targetM : hunt.targetT, Level40TargetName(quest, race),
-                  hunt.kills);
-        r.state = 2;
-        return 1;
-    }
+    if (StartLevel40Hunt(quest)) return 1;
     switch (quest) {
     case 32:
         if (r.state == 0)
@@ -385,8 +393,17 @@ int ShowQuest40RewardText(int final) {
     return ShowFile(40, file);
 }
 
+namespace {
+
+constexpr int QUEST_IMAGE_COUNT = 14;
+// Choices 1..10, then the arrows and their pressed forms.
+IDirect3DTexture9* QuestWindowImages[QUEST_IMAGE_COUNT] = {};
+constexpr int QUEST_IMG_LEFT = 10, QUEST_IMG_RIGHT = 11, QUEST_IMG_LEFT_DOWN = 12, QUEST_IMG_RIGHT_DOWN = 13;
+
+} // namespace
+
 int QuestWindow::Init() {
-    static const char* const Files[14] = {
+    static const char* const Files[QUEST_IMAGE_COUNT] = {
         "image\\Dovarada\\Items\\Weapon\\itwa120.bmp", "image\\Dovarada\\Items\\Weapon\\itwc120.bmp",
         "image\\Dovarada\\Items\\Weapon\\itwh121.bmp", "image\\Dovarada\\Items\\Weapon\\itwp121.bmp",
         "image\\Dovarada\\Items\\Weapon\\itws122.bmp", "image\\Dovarada\\Items\\Weapon\\itws223.bmp",
@@ -395,13 +412,35 @@ int QuestWindow::Init() {
         "image\\Dovarada\\shopall\\LeftArrow.bmp",     "image\\Dovarada\\shopall\\RightArrow.bmp",
         "image\\Dovarada\\Inven\\LeftArrow.bmp",       "image\\Dovarada\\Inven\\RightArrow.bmp",
     };
-    (void)Files; // the images are drawn by the interface's image list once it loads them
+    // A new game's device takes new pictures; the old ones go first.
+    for (int i = 0; i < QUEST_IMAGE_COUNT; ++i) {
+        if (QuestWindowImages[i]) QuestWindowImages[i]->Release();
+        QuestWindowImages[i] = LoadImageTexture(Files[i]);
+    }
     std::memset(QuestWindowState.workText, 0, sizeof QuestWindowState.workText);
     QuestWindowState.victory = 0;
     return 1;
 }
 
 int QuestWindow::Draw() {
+    const sQUEST_WINDOW_STATE& s = QuestWindowState;
+    const bool choosing = quest40.state == 13;
+    // The reward weapon's picture, in the size of its kind.
+    if (s.shown && s.choice >= 1 && s.choice <= QUEST40_REWARD_CHOICES) {
+        int w = 44, h = 88;
+        if (s.choice == 2) h = 66;
+        if (s.choice == 7) w = 22;
+        if (s.choice == 10) w = 66, h = 44;
+        DrawClippedImage(100, 130, QuestWindowImages[s.choice - 1], 0, 0, w, h, 1);
+    }
+    if (choosing) {
+        DrawClippedImage(100, 365,
+                         QuestWindowImages[QuestLeftArrowPressed ? QUEST_IMG_LEFT_DOWN : QUEST_IMG_LEFT], 0,
+                         0, 20, 20, 1);
+        DrawClippedImage(330, 365,
+                         QuestWindowImages[QuestRightArrowPressed ? QUEST_IMG_RIGHT_DOWN : QUEST_IMG_RIGHT],
+                         0, 0, 20, 20, 1);
+    }
     return 1;
 }
 

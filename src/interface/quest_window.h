@@ -47,6 +47,9 @@ extern sREPEAT_QUEST_DATA RepeatQuestData;
 // The level-40 group.
 int IsLevel40GroupFree();
 int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace);
+// The hunt of a group quest that hunts (33, 35, 36, 37) in state 1: the target, its kills, the
+// timer icon and state 2; 0 when the quest does not stand there.
+int StartLevel40Hunt(int quest);
 int OnLevel40NpcEvent(int event);
 const char* Level40TargetName(int quest, int race);
 // The first running record of the group, null none.
@@ -54,6 +57,7 @@ QuestStateRecord* RunningLevel40Record();
 
 // The level-100 quest and its reward choice.
 int TalkQuest40Npc();
+constexpr int QUEST40_REWARD_CHOICES = 10;
 int OnQuest40Victory();
 int ShowQuest40RewardText(int final);
 

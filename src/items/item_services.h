@@ -50,6 +50,8 @@ class InventoryWindow {
     static int SwapPage();
     static int32_t shownPage; // 0 the first page, 1 the second
     static int RecalcWeight();
+    // Sets the item's cannotUse when the player may not use it now.
+    static int CheckItemRequirements(sITEM* item);
     // Shows the other page of the bag.
     static int SwapPage(int page);
 };
@@ -66,6 +68,10 @@ struct sEQUIP_SLOT {
 constexpr int EQUIP_SLOT_COUNT = 16;
 extern sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT];
 
+// Raises the maturing count of the equipped item of that slot kind (100 weapon, 101 weapon on a
+// strong hit, 0x66 shield, 0x67..0x6B armour pieces) when it is a maturing item.
+int AddEquippedAgingCount(int slotKind, int mode);
+
 // A running force orb put back from the character record (series 1..3 by its code range).
 int RestoreForceOrb(int series, uint32_t code, int remainingSeconds);
 
@@ -74,6 +80,9 @@ class TradeWindow {
   public:
     static int isOpen;
     static int partnerId;
+    // Both sides accepted the offers (own, partner's); the finish went out for this trade.
+    static int accepted[2];
+    static int finishSent;
     static int CancelTrade();
     static sITEM ownOffer[TRADE_OFFER_SLOTS];
     static int Init();

@@ -1,10 +1,15 @@
 #include "items/item_services.h"
 
+#include "app/frame_loop.h"
+#include "units/unit_info.h"
+
 #include <strings.h>
 
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
+int TradeWindow::accepted[2] = {};
+int TradeWindow::finishSent = 0;
 sITEM TradeWindow::ownOffer[TRADE_OFFER_SLOTS];
 ItemPlaceholderCalls ItemPlaceholderLog = {};
 
@@ -95,6 +100,17 @@ int InventoryWindow::RecalcCharacterStats(int) {
 int InventoryWindow::SetAttackPowerBonus(int, int) {
     return 1;
 }
+// PLACEHOLDER: waits for the inventory's requirement rules; only the level and the five base stats
+// are compared (no socket or relic bonus, time limit or class rule yet).
+int InventoryWindow::CheckItemRequirements(sITEM* item) {
+    if (!item) return 0;
+    const smUNITINFO* p = PlayerInfo;
+    const sITEMINFO& i = item->info;
+    item->info.cannotUse =
+        p && (p->level < i.reqLevel || p->strength < i.reqStrength || p->spirit < i.reqSpirit ||
+              p->talent < i.reqTalent || p->agility < i.reqAgility || p->health < i.reqHealth);
+    return 1;
+}
 // PLACEHOLDER: waits for the inventory's bookkeeping; the item stays where it is.
 int InventoryWindow::DeleteItem(uint32_t, int, int) {
     return 0;
@@ -102,4 +118,8 @@ int InventoryWindow::DeleteItem(uint32_t, int, int) {
 // PLACEHOLDER: waits for the force orbs of the inventory; no orb runs.
 int RestoreForceOrb(int, uint32_t, int) {
     return 1;
+}
+// PLACEHOLDER: waits for the item maturing; nothing matures.
+int AddEquippedAgingCount(int, int) {
+    return 0;
 }

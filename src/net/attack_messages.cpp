@@ -2,12 +2,17 @@
 
 #include "base/process_globals.h"
 #include "base/random_range.h"
+#include "engine/engine_math.h"
 #include "interface/interface_states.h"
+#include "items/item_services.h"
+#include "items/stat_bonus.h"
 #include "net/protocol.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 
 #include <cstdlib>
@@ -15,6 +20,7 @@
 
 sATTACK_TARGETS AttackTargets = {};
 sFIRST_HIT_RECORD FirstHitRecord = {};
+int AttackAgingPending = 0;
 uint32_t AttackSerial = 0;
 
 namespace {
@@ -25,6 +31,9 @@ constexpr int32_t ATTACK_FIXED_WORD = 0x3000;
 constexpr int32_t AREA_FIXED_WORD = 240;
 constexpr uint32_t WEAPON_FAMILY_MASK = 0xFFFF0000;
 constexpr uint32_t WEAPON_FAMILY_NO_CRITICAL = 0x01040000;
+constexpr int BOX_HEIGHT = 256;
+constexpr int CLASS_ARCHER = 3;
+constexpr int32_t ARCHER_AREA_SKILL = 0x04010001;
 
 bool IsLivingMonster(const smUNIT& unit) {
     return unit.inUse && unit.serverId && unit.smCharInfo.kind == UNIT_KIND_MONSTER &&
@@ -82,6 +91,30 @@ bool RollHit(const smUNIT& target) {
     return std::rand() % 100 <= chance;
 }
 
+// The roll of a single attack: an archer's area skill raises the player's rating for it.
+bool RollSingleHit(smUNIT* player, smUNIT& target) {
+    int32_t& rating = player->smCharInfo.attackRating;
+    const int32_t kept = rating;
+    if (player->smCharInfo.classCode == CLASS_ARCHER && player->areaSkillCode == ARCHER_AREA_SKILL)
+        rating += rating * GetAreaSkillBonus(player, &target) / 100;
+    const bool hit = RollHit(target);
+    rating = kept;
+    return hit;
+}
+
+// The worn weapon's own attack range (its item attributes), zero when none is worn.
+void WornWeaponAttack(const smUNIT* player, int* low, int* high) {
+    *low = *high = 0;
+    if (!player->weaponCode) return;
+    for (const sITEM& item : InventoryWindow::page1) {
+        if (item.inUse && item.equipPos && item.info.code == static_cast<uint32_t>(player->weaponCode)) {
+            *low = item.info.attackMin;
+            *high = item.info.attackMax;
+            return;
+        }
+    }
+}
+
 int PlayerFieldNumber() {
     const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
     return field ? field->FieldNumber : -1;
@@ -109,23 +142,24 @@ uint32_t MakeAreaAttackCheck(const void* message, int size) {
 }
 
 int GetAttackClassStat(const smUNIT* player, bool fourthWithBonus) {
-    (void)fourthWithBonus; // the equipment and training bonuses join with the inventory
     const smUNITINFO& info = player->smCharInfo;
+    const int bonusCount = CountBonusFlags();
     switch (info.classCode) {
     case 1:
     case 2:
     case 4:
     case 6:
     case 11:
-        return info.strength;
+        return HardTrainingStrength(info.strength + EquipStatBonus.stats[0] + bonusCount);
     case 7:
     case 8:
     case 10:
-        return info.spirit;
+        return HardTrainingSpirit(info.spirit + EquipStatBonus.stats[1] + bonusCount);
     case 3:
     case 5:
     case 9:
-        return info.agility;
+        return HardTrainingAgility(info.agility + EquipStatBonus.stats[3] +
+                                   (fourthWithBonus ? bonusCount : 0));
     default:
         return 0;
     }
@@ -227,19 +261,42 @@ int SelectAreaTargets(int x, int y, int z, int radius, int accuracy) {
     return SelectAreaTargetsMax(x, y, z, radius, accuracy, 0);
 }
 
+int SelectTargetsInBox(smUNIT* attacker, int x0, int z0, int x1, int z1, int accuracy) {
+    ClearAttackTargets();
+    AttackTargets.accuracy = accuracy;
+    if (!attacker) return 0;
+    for (smUNIT& unit : OtherUnits) {
+        if (ListedCount() >= ATTACK_TARGET_MAX) break;
+        if (!IsLivingMonster(unit)) continue;
+        const int dx = (unit.pX - attacker->pX) >> 8;
+        const int dy = (unit.pY - attacker->pY) >> 8;
+        const int dz = (unit.pZ - attacker->pZ) >> 8;
+        // Into the attacker's frame: x across, z ahead.
+        smRotatePoint(dx, dy, dz, 0, (-attacker->angleY) & ANGLE_MASK, 0);
+        const int rx = TransformResult.x, rz = TransformResult.z;
+        if (rx <= x0 || rx >= x1 || rz <= z0 || rz >= z1 || std::abs(dy) >= BOX_HEIGHT) continue;
+        if (accuracy && !RollHit(unit)) continue;
+        Append(&unit, false);
+    }
+    return AttackTargets.unitCount;
+}
+
 int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int powerQ, int skill,
                        int accuracy, smCONNECTION* link) {
     smUNIT* player = PlayerUnit;
     if (!target || !player) return 0;
-    if (AttackLockSteps > 0) return 0;
+    if (AttackLockSteps > 0 && player->bonusTimers[1] <= 0) return 0;
     ++AttackSerial;
     uint8_t m[ATTACK_SIZE] = {};
     int power = powerP;
     if (accuracy) {
         if (target->smCharInfo.kind == UNIT_KIND_NPC) {
+            // A character is not talked to while an item rides on the cursor.
+            if (HeldItem.inUse) return 0;
             power = powerQ;
-        } else if (target->smCharInfo.kind == UNIT_KIND_MONSTER && !RollHit(*target)) {
-            return 0;
+        } else if (target->smCharInfo.kind == UNIT_KIND_MONSTER) {
+            LastFightTime = GameClock;
+            if (!RollSingleHit(player, *target)) return 0;
         }
     }
     PushFirstHit(target->smCharInfo.questCode);
@@ -259,9 +316,10 @@ int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int p
         Put16(m, 44, value1);
         Put16(m, 46, value2);
     } else if (!skill) {
-        // The weapon's own attack range joins with the inventory; until then the whole power.
-        Put16(m, 44, info.attackMin);
-        Put16(m, 46, info.attackMax);
+        int weaponLow = 0, weaponHigh = 0;
+        WornWeaponAttack(player, &weaponLow, &weaponHigh);
+        Put16(m, 44, info.attackMin - weaponLow);
+        Put16(m, 46, info.attackMax - weaponHigh);
     }
     if ((static_cast<uint32_t>(player->weaponCode) & WEAPON_FAMILY_MASK) != WEAPON_FAMILY_NO_CRITICAL)
         Put16(m, 48, info.critical);
@@ -279,6 +337,7 @@ int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int p
     const int damage =
         RandomRange(static_cast<int16_t>(info.attackMin), static_cast<int16_t>(info.attackMax));
     if (!LinkSend(link, m, ATTACK_SIZE, 1)) return 0;
+    AttackAgingPending = 1;
     target->lastAttackedTime = GameClock;
     if (target->smCharInfo.kind == UNIT_KIND_MONSTER && target->smCharInfo.lifeMax &&
         target->smCharInfo.life == target->smCharInfo.lifeMax)
@@ -334,7 +393,7 @@ int SendAreaAttack(int x, int y, int z, smUNIT* primary, int valueA, int valueB,
     smCONNECTION* link = GetAreaConnection();
     if (link && n >= 1) {
         Put32(m, 12, static_cast<int32_t>(MakeAreaAttackCheck(m, size)));
-        LinkSend(link, m, size, 1);
+        if (LinkSend(link, m, size, 1)) AttackAgingPending = 1;
         if ((attackCode & 0xFF) != ATTACK_CODE_NO_FIRST_HIT) {
             for (int i = 0; i < AttackTargets.unitCount; ++i) {
                 smUNIT* unit = AttackTargets.units[i];

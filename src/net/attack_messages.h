@@ -38,6 +38,8 @@ struct sFIRST_HIT_RECORD {
     int32_t writeCount;
 };
 extern sFIRST_HIT_RECORD FirstHitRecord;
+// Set when an attack of the own character went out; its hit frame matures the weapon once.
+extern int AttackAgingPending;
 extern uint32_t AttackSerial;
 
 int ClearAttackTargets();
@@ -48,6 +50,9 @@ int SelectChainTargets(smUNIT* excluded, smUNIT* first, int length, int radius);
 int SelectTargetsAroundPlayer(smUNIT* player, int count, int radius);
 int SelectAreaTargetsMax(int x, int y, int z, int radius, int accuracy, int limit);
 int SelectAreaTargets(int x, int y, int z, int radius, int accuracy);
+// The living monsters inside a rectangle of the attacker's facing frame (map units, x across,
+// z ahead, both bounds open) and within 256 map units of its height.
+int SelectTargetsInBox(smUNIT* attacker, int x0, int z0, int x1, int z1, int accuracy);
 
 // MSG_ATTACK to one target: the damage roll when it went out, else 0.
 int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int powerQ, int skill,

@@ -1,10 +1,10 @@
 // The requests the message boxes send that have no message of their own yet.
 #pragma once
 
+#include "net/skill_requests.h" // the siege requests
+
 // PLACEHOLDER: each waits for its request sender; nothing is sent and 0 is returned.
 int SendTradeItems();
-int SendSiegeRequest(int amount, int kind);
-int SendSiegeRequestEx(int amount, int kind, int mode);
 int SendShopPurchase(int ownerId, int entry, int count, int price);
 // Built in request_senders.cpp; they record their calls below as well.
 int SendGameCommand(int command, int a, int b, int c);

@@ -6,16 +6,6 @@ int SendTradeItems() {
     ++BoxRequestLog.tradeItems;
     return 0;
 }
-int SendSiegeRequest(int amount, int) {
-    ++BoxRequestLog.siege;
-    BoxRequestLog.lastSiegeAmount = amount;
-    return 0;
-}
-int SendSiegeRequestEx(int amount, int, int) {
-    ++BoxRequestLog.siegeEx;
-    BoxRequestLog.lastSiegeAmount = amount;
-    return 0;
-}
 int SendShopPurchase(int, int, int count, int) {
     ++BoxRequestLog.shopPurchase;
     BoxRequestLog.lastPurchaseCount = count;

@@ -22,8 +22,3 @@ int SendMoneyState() {
 int DrawRecentChatLines(ID3DXFont*, int, int, int) {
     return 0;
 }
-
-// PLACEHOLDER: waits for the request senders; the stat block is not sent.
-int SendCharStatBlock() {
-    return 0;
-}

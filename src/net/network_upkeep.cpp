@@ -3,6 +3,7 @@
 #include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "engine/engine_config.h"
+#include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
@@ -10,6 +11,7 @@
 #include "net/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "net/trade_requests.h"
 #include "screens/start_screens.h"
 #include "units/unit.h"
 #include "world/play_state.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 
 sNETWORK_UPKEEP NetworkUpkeep = {};
+uint32_t DispatchIdList[DISPATCH_ID_LIST_SIZE] = {};
 
 namespace {
 
@@ -57,6 +60,8 @@ int FirstNetworkStep() {
     ChatShowCounter = 0;
     NetworkUpkeep.lastStaleStep = NetworkUpkeep.stepCounter;
     SaveRetryCount = 0;
+    PositionThinning = {};
+    ClearIdList();
     if (smConfig.netTransferLevel == NET_SETTING_POLL) RecvPollInterval = NET_POLL_INTERVAL;
     return 1;
 }
@@ -99,6 +104,11 @@ void ProbeLinks() {
 }
 
 void LaterNetworkStep() {
+    if (TradeWindow::isOpen && TradeWindow::accepted[0] && TradeWindow::accepted[1] &&
+        !TradeWindow::finishSent) {
+        SendTradeFinish(TradeWindow::partnerId);
+        TradeWindow::finishSent = 1;
+    }
     if (NetworkUpkeep.tradeQuietTime && GameClock > NetworkUpkeep.tradeQuietTime)
         NetworkUpkeep.tradeQuietTime = 0;
     if (NetworkUpkeep.stepCounter - NetworkUpkeep.lastStaleStep >= STALE_CHECK_STEPS) {
@@ -116,7 +126,7 @@ void LaterNetworkStep() {
 }
 
 void ClosingSteps() {
-    if (NetworkUpkeep.deferredDataTime && GameClock - NetworkUpkeep.deferredDataTime > 800) {
+    if (NetworkUpkeep.deferredDataTime && GameClock - NetworkUpkeep.deferredDataTime > DEFERRED_DATA_DELAY) {
         int32_t size = 0;
         std::memcpy(&size, NetworkUpkeep.deferredData, 4);
         if (lpConnData && size > 0 && size <= static_cast<int32_t>(sizeof NetworkUpkeep.deferredData))
@@ -162,5 +172,21 @@ int DropStaleUnits() {
             LeaveCriticalSection(&PlayerTableLock);
         }
     }
+    return 1;
+}
+
+int SetDeferredDataMessage(const void* message, int size) {
+    if (!message || size < 8 || size > DEFERRED_DATA_SIZE) return 0;
+    std::memcpy(NetworkUpkeep.deferredData, message, static_cast<size_t>(size));
+    // The size word decides what goes out again, so it must say what was kept.
+    const int32_t kept = size;
+    std::memcpy(NetworkUpkeep.deferredData, &kept, 4);
+    NetworkUpkeep.deferredDataTime = GameClock ? GameClock : 1;
+    return 1;
+}
+
+int ClearIdList() {
+    for (uint32_t& id : DispatchIdList)
+        id = 0;
     return 1;
 }

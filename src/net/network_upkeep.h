@@ -21,19 +21,29 @@ constexpr DWORD AREA_PROBE_SILENCE = 2000;
 constexpr int STREAM_RECORDS = 64;
 constexpr int NET_SETTING_POLL = 3; // the network setting that polls the sockets every 50 ms
 constexpr int NET_POLL_INTERVAL = 50;
+// The deferred Data message: the last trade check, sent once more 800 ms after it went out.
+constexpr int DEFERRED_DATA_SIZE = 264;
+constexpr DWORD DEFERRED_DATA_DELAY = 800;
+constexpr int DISPATCH_ID_LIST_SIZE = 128;
 
 struct sNETWORK_UPKEEP {
-    int32_t started;        // the first network step ran (once per process)
-    uint32_t stepCounter;   // logic steps since the process began
-    uint32_t lastStaleStep; // step of the last stale check
-    DWORD lastPositionTime; // game clock of the last position message
-    DWORD deferredDataTime; // game clock the deferred Data message was put; 0 none
-    BYTE deferredData[256]; // the deferred Data message (its size word first)
-    DWORD tradeQuietTime;   // game clock; 0 none
+    int32_t started;                       // the first network step ran (once per process)
+    uint32_t stepCounter;                  // logic steps since the process began
+    uint32_t lastStaleStep;                // step of the last stale check
+    DWORD lastPositionTime;                // game clock of the last position message
+    DWORD deferredDataTime;                // game clock the deferred Data message was put; 0 none
+    BYTE deferredData[DEFERRED_DATA_SIZE]; // the deferred Data message (its size word first)
+    DWORD tradeQuietTime;                  // game clock; 0 none
 };
 extern sNETWORK_UPKEEP NetworkUpkeep;
 
 // One step: 1, or 0 while the first step could not complete the links (tried again next step).
 int UpdateNetwork();
+// Keeps a copy of a message to send once more on the Data link 800 ms from now; 0 when it is
+// larger than the copy can hold (nothing is kept then).
+int SetDeferredDataMessage(const void* message, int size);
+// The dispatcher's list of recently seen ids, emptied at the first network step.
+extern uint32_t DispatchIdList[DISPATCH_ID_LIST_SIZE];
+int ClearIdList();
 // Drops the other units that have been silent for 30 s or loaded and far away; 1.
 int DropStaleUnits();

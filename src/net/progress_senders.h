@@ -4,6 +4,7 @@
 
 #include "net/box_requests.h"    // SendGameCommand
 #include "net/request_senders.h" // level status, removed items, character information, net mode
+#include "net/skill_requests.h"  // the active clan code
 
 #include <cstdint>
 
@@ -11,7 +12,3 @@ struct sITEMINFO;
 
 // An item that was used up, to the Data link.
 int SendItemUsed(const sITEMINFO* info);
-
-// The active clan code (the castle owner's): kept on the castle field unless forced.
-extern int32_t ActiveClanCode;
-int SetActiveClanCode(int code, int force);

@@ -5,12 +5,14 @@
 #include "net/box_requests.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "net/progress_senders.h"
 #include "net/net_atomic.h"
 #include "net/quest_requests.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "gamedata/model_info.h"
+#include "server/clan_code.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/warp_links.h"
@@ -113,6 +115,9 @@ int SendCharStatus() {
     const int n = GetEveryLinkConnections(links);
     for (int i = 0; i < n; ++i)
         SendRequest(links[i], MSG_CHAR_STATUS, info.level, 1, info.clanCode, status);
+    // The Data server keeps the clan of the active clan code only.
+    if (lpConnData && lpConnData != lpConnMain && NormalizeClanCode(info.clanCode) == ActiveClanCode)
+        SendRequest(lpConnData, MSG_CHAR_STATUS, info.level, 1, info.clanCode, status);
     return 1;
 }
 
@@ -216,15 +221,39 @@ int SendAreaEventCommand(int subCommand, int a, int b) {
     return 0;
 }
 
+sPOSITION_THINNING PositionThinning = {};
+
+namespace {
+
+// Every second position of a living character that stayed within 64 whole units of the last one
+// sent, on the same field, is left out: the servers learn nothing new from it.
+bool ThinOutPosition(const smUNIT* unit, int fieldNumber, int life) {
+    sPOSITION_THINNING& t = PositionThinning;
+    const bool second = (++t.calls & 1) == 0;
+    const int64_t dx = (unit->pX - t.x) >> 8, dz = (unit->pZ - t.z) >> 8;
+    if (second && t.sent && life > 0 && fieldNumber == t.fieldNumber &&
+        dx * dx + dz * dz < POSITION_THIN_RADIUS2)
+        return true;
+    t.sent = 1;
+    t.x = unit->pX;
+    t.z = unit->pZ;
+    t.fieldNumber = fieldNumber;
+    return false;
+}
+
+} // namespace
+
 int SendPlayerPosition(smUNIT* unit) {
     if (!unit) return 1;
     const sFIELD* field = GetUnitField(unit);
     const int16_t life = unit->motion && unit->motion->stateCode == 288 ? 0 : unit->smCharInfo.life;
+    const int fieldNumber = unit->stageSlot >= 0 && field ? field->FieldNumber : -1;
+    if (ThinOutPosition(unit, fieldNumber, life)) return 1;
     BYTE* message = ReceiveDispatcher.scratch;
     std::memset(message, 0, PLAYER_POSITION_SIZE);
     const int32_t words[6] = {PLAYER_POSITION_SIZE,
                               static_cast<int32_t>(MSG_PLAYER_POSITION),
-                              unit->stageSlot >= 0 && field ? field->FieldNumber : -1,
+                              fieldNumber,
                               unit->pX,
                               unit->pY,
                               unit->pZ};

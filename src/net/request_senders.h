@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "net/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
 #include <cstdint>
@@ -18,9 +19,6 @@ int SendLinkCheck(int value, smCONNECTION* connection);
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
-// MSG_WINDOW_OPEN_REPORT to the Data link: an item window was opened (kind 100, the window bits).
-int SendWindowOpenReport(int kind, int value);
-
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_CLIENT_READY = 0x4847008C;
 constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
@@ -34,6 +32,15 @@ constexpr int REQUEST_SIZE = 24;
 constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
 constexpr int LINK_INFO_SIZE = 52;
 constexpr int PLAYER_POSITION_SIZE = 28;
+// The position thinning: the calls counted, and the last position sent with its field.
+constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
+struct sPOSITION_THINNING {
+    uint32_t calls;
+    int32_t sent; // a position went out since the start
+    int32_t x, z;
+    int32_t fieldNumber;
+};
+extern sPOSITION_THINNING PositionThinning;
 // The version number the client tells the Data server it speaks.
 constexpr int CLIENT_VERSION_NUMBER = 10121;
 

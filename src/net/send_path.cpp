@@ -51,8 +51,12 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
     }
     if (!NetworkServerMode && AtomicGet(c->send.sleeping)) WakeThread(&c->sendThread);
     LeaveCriticalSection(&SendAreaLock);
-    if (queueIfBusy) return PutPendingSend(c, message, length);
-    return 0;
+    if (!queueIfBusy) return 0;
+    const int queued = PutPendingSend(c, message, length);
+    // The send thread may have finished between the look at the area and the put, and seen no
+    // waiting entry then: without this look the entry would wait for the next poll.
+    if (queued && AtomicGet(c->send.idle)) ResendPendingSend(c);
+    return queued;
 }
 
 // Common part of Send and SendFixedKey: checks the message and forms w.

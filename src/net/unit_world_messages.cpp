@@ -19,6 +19,7 @@
 #include "net/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "net/skill_requests.h"
 #include "net/unit_finders.h"
 #include "server/clan_code.h"
 #include "sound/bgm_stream.h"
@@ -50,8 +51,6 @@ constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
 constexpr int CASTLE_TAKEN_ANNOUNCEMENT = 14;
 constexpr int APPEARANCE_EFFECT = 6500;
 constexpr int EFFECT_SOUND = 4096;
-
-DWORD StatBlockTime = 0;
 
 // After a message the unit plays at most the last 70 of its records.
 void LimitRingLag(smUNIT* unit) {

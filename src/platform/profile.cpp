@@ -1,15 +1,99 @@
 // GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA over the INI engine.
-// Every call reads the file afresh, as on Windows; writes are serialised within the process.
+// Every call sees the file as it is now, as on Windows; writes are serialised within the process.
 #include "ini_file.h"
 #include "win32_file.h"
 #include "win32_profile.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace {
 
 std::mutex g_writeLock;
+
+// Readers ask one key at a time (a font description takes hundreds): the parsed documents of the
+// last few files are kept while the file's identity, size and times are unchanged. A write
+// replaces the file through a new one, so its identity changes too. File times advance in steps
+// of a few milliseconds, so a file changed in place twice within one step would look the same: a
+// document read less than a second after its file changed is read again at each use.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{}, changed{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const std::string& hostPath) {
+    FileIdentity id;
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return id; // size -1: no file
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+    return id;
+}
+
+struct CachedDocument {
+    std::string path;
+    FileIdentity identity;
+    plat::IniDocument doc;
+    unsigned lastUse = 0;
+    bool settled = false; // the file had not changed for a second when it was read
+};
+
+bool SettledAt(const FileIdentity& id, const timespec& now) {
+    const timespec& last =
+        (id.changed.tv_sec > id.modified.tv_sec ||
+         (id.changed.tv_sec == id.modified.tv_sec && id.changed.tv_nsec > id.modified.tv_nsec))
+            ? id.changed
+            : id.modified;
+    return now.tv_sec - last.tv_sec > 1 || (now.tv_sec - last.tv_sec == 1 && now.tv_nsec >= last.tv_nsec);
+}
+
+std::mutex g_cacheLock;
+std::array<CachedDocument, 8> g_cache;
+unsigned g_useCount = 0;
+
+// Calls use(doc) with the file's document, under the cache lock.
+template <class Use> auto WithDocument(const std::string& hostPath, Use use) {
+    const FileIdentity now = IdentityOf(hostPath);
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    if (now.size < 0) {
+        const plat::IniDocument empty;
+        return use(empty);
+    }
+    CachedDocument* slot = &g_cache[0];
+    for (CachedDocument& c : g_cache) {
+        if (c.path == hostPath) {
+            slot = &c;
+            break;
+        }
+        if (c.lastUse < slot->lastUse) slot = &c;
+    }
+    if (slot->path != hostPath || !slot->settled || !(slot->identity == now)) {
+        timespec readAt{};
+        clock_gettime(CLOCK_REALTIME, &readAt);
+        slot->path = hostPath;
+        slot->identity = now;
+        slot->doc = plat::IniDocument{};
+        slot->doc.Load(hostPath);
+        // A file that changed while it was read is read again next time.
+        slot->settled = SettledAt(now, readAt) && IdentityOf(hostPath) == now;
+    }
+    slot->lastUse = ++g_useCount;
+    return use(slot->doc);
+}
 
 // A name list ("a\0b\0\0") cut to the buffer as Windows cuts it: the count excludes the final NUL,
 // and a list that does not fit ends in two NULs and counts size-2.
@@ -51,27 +135,29 @@ bool HasLineBreak(const char* text) {
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR path) {
     if (!buffer || size == 0) return 0;
-    plat::IniDocument doc;
-    if (path) doc.Load(plat::HostPath(path));
-    if (!section) return CopyList(doc.SectionNames(), buffer, size);
-    if (!key) return CopyList(doc.KeyNames(section), buffer, size);
-    std::string value;
-    if (!doc.Get(section, key, &value)) {
-        // The default loses trailing blanks, as Windows does.
-        value = defaultValue ? defaultValue : "";
-        while (!value.empty() && value.back() == ' ')
-            value.pop_back();
-        SetLastError(ERROR_FILE_NOT_FOUND);
-    }
-    return CopyValue(value, buffer, size);
+    auto answer = [&](const plat::IniDocument& doc) -> DWORD {
+        if (!section) return CopyList(doc.SectionNames(), buffer, size);
+        if (!key) return CopyList(doc.KeyNames(section), buffer, size);
+        std::string value;
+        if (!doc.Get(section, key, &value)) {
+            // The default loses trailing blanks, as Windows does.
+            value = defaultValue ? defaultValue : "";
+            while (!value.empty() && value.back() == ' ')
+                value.pop_back();
+            SetLastError(ERROR_FILE_NOT_FOUND);
+        }
+        return CopyValue(value, buffer, size);
+    };
+    if (!path) return answer(plat::IniDocument{});
+    return WithDocument(plat::HostPath(path), answer);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR path) {
     if (!section || !key || !path) return static_cast<UINT>(defaultValue);
-    plat::IniDocument doc;
-    doc.Load(plat::HostPath(path));
     std::string value;
-    if (!doc.Get(section, key, &value) || value.empty()) return static_cast<UINT>(defaultValue);
+    const bool found = WithDocument(
+        plat::HostPath(path), [&](const plat::IniDocument& doc) { return doc.Get(section, key, &value); });
+    if (!found || value.empty()) return static_cast<UINT>(defaultValue);
     // A leading sign and digits ("0x" for hexadecimal); whatever follows is ignored, and text
     // without digits reads as 0.
     const char* p = value.c_str();

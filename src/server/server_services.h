@@ -18,3 +18,5 @@ struct ServerPlaceholderCalls {
     int lastItemCount;
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;
+// The room (0..6) of the castle's event arena at a position (world units), -1 outside.
+int GetArenaRoom(int x, int y, int z);

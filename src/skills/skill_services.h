@@ -24,6 +24,14 @@ extern sSKILL PlayerSkillList[PLAYER_SKILL_ROWS];
 extern sSKILL* SelectedLeftSkill;
 extern sSKILL* SelectedRightSkill;
 
+// PLACEHOLDER: waits for the skill activation; the level (1..10) of skill 42 as the player last
+// used it, which its companion's strikes carry.
+extern int LastSkill42Level;
+
+// The value of a skill's per-level table (level 1..10) the received-attack rules read: the
+// evasion and block percentages.
+int GetSkillLevelValue(uint32_t skillCode, int level);
+
 // Activates the player's skill (usability test, use handler, motion and effect start); nonzero
 // when it was used.
 int UsePlayerSkill(sSKILL* skill);
@@ -34,6 +42,12 @@ struct smUNIT;
 int GetSkillRange(uint32_t skillCode, int reach, int mode);
 // Carries out a skill code on the target unit: non-zero when the skill acted.
 int UseTargetSkill(uint32_t skillCode, smUNIT* target);
+// The bonus percent of the attacker's area skill against a target near its centre, else 0.
+int GetAreaSkillBonus(smUNIT* attacker, smUNIT* target);
+// A stat raised by the running Hard Training skill, or unchanged.
+int HardTrainingStrength(int value);
+int HardTrainingSpirit(int value);
+int HardTrainingAgility(int value);
 
 // One skill the skill window places in the main bar's left or right gauge slot.
 struct sSKILL_BAR_GAUGE {
@@ -68,6 +82,8 @@ class SkillWindow {
     static int AddTimedBooster(uint32_t itemCode, int seconds);
     static int AddTimedBoosterB(uint32_t itemCode, int seconds);
     static int OnSkillPointsChanged();
+    // The level 1..10 of a skill code in the player's list, 0 when absent.
+    static int GetSkillLevel(uint32_t skillCode);
 
     static int Init();
     static int LoadImages();

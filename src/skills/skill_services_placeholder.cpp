@@ -5,6 +5,8 @@
 sSKILL PlayerSkillList[PLAYER_SKILL_ROWS] = {};
 sSKILL* SelectedLeftSkill = nullptr;
 sSKILL* SelectedRightSkill = nullptr;
+// PLACEHOLDER: waits for the skill activation to record it.
+int LastSkill42Level = 0;
 int32_t SkillWindow::freePoints[2] = {};
 
 // PLACEHOLDER: waits for the skill use handlers; no skill is used.
@@ -96,5 +98,29 @@ int GetSkillRange(uint32_t, int, int) {
 }
 // PLACEHOLDER: waits for the skills subsystem; no skill acts, the plain attack goes out.
 int UseTargetSkill(uint32_t, smUNIT*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the skills subsystem; no area skill raises the accuracy.
+int GetAreaSkillBonus(smUNIT*, smUNIT*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the skills subsystem; Hard Training never runs.
+int HardTrainingStrength(int value) {
+    return value;
+}
+int HardTrainingSpirit(int value) {
+    return value;
+}
+int HardTrainingAgility(int value) {
+    return value;
+}
+// PLACEHOLDER: waits for the skill window; reads the rows the character record restores.
+int SkillWindow::GetSkillLevel(uint32_t skillCode) {
+    for (const sSKILL& skill : PlayerSkillList)
+        if (static_cast<uint32_t>(skill.code) == skillCode) return skill.nLevel;
+    return 0;
+}
+// PLACEHOLDER: waits for the skill tables; every value is 0.
+int GetSkillLevelValue(uint32_t, int) {
     return 0;
 }

@@ -267,7 +267,12 @@ struct smUNIT {
     int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
-    int32_t areaStrikeState;
+    int32_t areaStrikeState; // 3..5 strike an area around each reached target
+    int32_t areaStrikeLevel; // 1..10 while the area strike runs
+    int32_t lastAttackResult;
+    int32_t disableSteps[2]; // the stun and hold countdowns: the own character cannot act
+    int32_t bonusTimers[2];  // the first and second bonus timers, steps; the second lets the
+                             // player attack through the post-warp lock
     smUNIT* linkSource;
     uint32_t linkEndTime;
     int32_t timedItems[UNIT_TIMED_ITEM_MAX][2]; // item code, end tick
@@ -383,6 +388,13 @@ struct smUNIT {
     int StartMonsterSkillCast();
     // Applies the attack the unit's last hit message left pending (immediate 1: a delayed one).
     int ApplyPendingAttack(int immediate);
+    // The hit frames of an attack or skill motion, once per step after the frame advanced (force
+    // is 0): 0 outside those motions or when a character's attack failed, else 1.
+    int ProcessHitFrame(int force);
+    // A skill hit frame: 1 when it was handled whole, 0 when the plain hit follows.
+    int RunSkillHitFrame();
+    // The own character's charging skill skips to its release once the right button is let go.
+    void SkipChargeFrames();
 
     // The bars the HUD draws over a unit.
     int DrawHpBar(int x, int y, int current, int maximum);

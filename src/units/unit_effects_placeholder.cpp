@@ -1,14 +1,59 @@
+#include "units/combat.h"
 #include "units/unit.h"
 
-// PLACEHOLDER: waits for the skill cast effects; nothing is shown.
-int smUNIT::StartSkillEffect(int, int, smUNIT*, int, int, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the monster attack effects; nothing is shown.
 int smUNIT::StartMonsterAttackEffect() {
     return 1;
 }
 // PLACEHOLDER: waits for the monster skill effects; nothing is shown.
 int smUNIT::StartMonsterSkillCast() {
+    return 1;
+}
+// PLACEHOLDER: waits for the class skill tables; a skill's cast shows nothing.
+int StartClassSkillCast(smUNIT*, int, int, int, smUNIT*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the class skill tables; a skill's hit frame shows and sends nothing
+// beyond the plain hit rules.
+int FighterSkillHit(smUNIT*) {
+    return 1;
+}
+int MechanicianSkillHit(smUNIT*) {
+    return 1;
+}
+int ArcherSkillHit(smUNIT*) {
+    return 1;
+}
+int PikemanSkillHit(smUNIT*) {
+    return 1;
+}
+int AtalantaSkillHit(smUNIT*) {
+    return 1;
+}
+int KnightSkillHit(smUNIT*) {
+    return 1;
+}
+int MagicianSkillHit(smUNIT*) {
+    return 1;
+}
+int PriestessSkillHit(smUNIT*) {
+    return 1;
+}
+int AssassinSkillHit(smUNIT*) {
+    return 1;
+}
+int ShamanSkillHit(smUNIT*) {
+    return 1;
+}
+int MartialArtistSkillHit(smUNIT*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the monster skill tables; the pending attack is applied when the motion
+// ends.
+int MonsterSkillHit(smUNIT*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the monster hit tables; a monster's plain hit shows nothing.
+int ShowMonsterPlainHit(smUNIT*) {
     return 1;
 }

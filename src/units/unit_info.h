@@ -73,16 +73,16 @@ struct smUNITINFO {
     int32_t questCode;        // 336: a monster's quest code; a player's free stat points
     uint8_t infoRevision;     // 340
     uint8_t appearanceSerial; // 341: 255 unknown
-    uint8_t reserved342[2];
-    int16_t screenOffsetX;  // 344: portrait correction of a monster
-    int16_t screenOffsetY;  // 346
-    int32_t potionCapacity; // 348
-    int32_t classValues[3]; // 352: the second is the mana kind
+    int16_t npcEventCode;     // 342: the quest dialog a non-player character's talk opens
+    int16_t screenOffsetX;    // 344: portrait correction of a monster
+    int16_t screenOffsetY;    // 346
+    int32_t potionCapacity;   // 348
+    int32_t classValues[3];   // 352: the second is the mana kind
     uint8_t reserved364[8];
-    int32_t classTier;  // 372: 0..4
-    int32_t classMask;  // 376: the job code
-    int16_t arenaValue; // 380: also the start-point flag of the server's record
-    uint8_t reserved382[2];
+    int32_t classTier;       // 372: 0..4
+    int32_t classMask;       // 376: the job code
+    int16_t arenaValue;      // 380: also the start-point flag of the server's record
+    int16_t reviveCountdown; // 382: in 256-step units; the own character revives in town at 0
     int16_t displayMode;     // 384: 1 the status tint pulses and the unit fades while dying; 200
                              // a special spawn (its attack sound changes)
     uint16_t sizeScale;      // 386: model size x 256, 0 = 256
@@ -147,7 +147,9 @@ static_assert(offsetof(smUNITINFO, unitSubtype) == 332);
 static_assert(offsetof(smUNITINFO, questCode) == 336);
 static_assert(offsetof(smUNITINFO, infoRevision) == 340);
 static_assert(offsetof(smUNITINFO, appearanceSerial) == 341);
+static_assert(offsetof(smUNITINFO, npcEventCode) == 342);
 static_assert(offsetof(smUNITINFO, screenOffsetX) == 344);
+static_assert(offsetof(smUNITINFO, reviveCountdown) == 382);
 static_assert(offsetof(smUNITINFO, screenOffsetY) == 346);
 static_assert(offsetof(smUNITINFO, potionCapacity) == 348);
 static_assert(offsetof(smUNITINFO, classValues) == 352);

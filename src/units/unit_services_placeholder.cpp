@@ -1,5 +1,7 @@
 #include "units/unit_services.h"
 
+#include "units/combat.h"
+
 #include "units/drop_item.h"
 
 #include "base/process_globals.h"
@@ -15,13 +17,9 @@ int smUNIT::DrawHpBarColored(int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the player's input handlers; nothing is picked.
-int PickTargetUnderMouse() {
-    return 0;
-}
-// PLACEHOLDER: waits for the player's input handlers; nothing is selected.
-int SelectHoveredTarget() {
-    return 0;
+// PLACEHOLDER: waits for the unit drawing's drawn count; a unit on screen counts as drawn.
+int GetUnitDrawnCount(const smUNIT* unit) {
+    return unit && unit->onScreen ? 1 : 0;
 }
 
 // PLACEHOLDER: the ground-item table waits for the ground items; the dispatcher fills and closes
@@ -53,6 +51,3 @@ int DropItem::Close() {
     entry = nullptr;
     return 1;
 }
-
-// PLACEHOLDER: waits for the side-view keyboard control; walking.
-int KeyboardControlRun = 0;

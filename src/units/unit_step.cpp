@@ -421,8 +421,12 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
         unit->ApplyPendingAttack(0);
     }
     unit->strikeDone = 0;
-    if (eventCode >= 0) unit->StartSkillEffect(eventCode, 0, unit->actionTarget, 0, 0, 0);
-    if (monster && state == MOTION_STATE_SKILL) unit->StartMonsterSkillCast();
+    // A monster's skill motion starts its cast whatever event its records carry.
+    if (monster && unit->savedKind != UNIT_KIND_PLAYER) {
+        if (state == MOTION_STATE_SKILL) unit->StartSkillEffect(0, 0, unit->actionTarget, 0, 0, 0);
+    } else if (eventCode >= 0) {
+        unit->StartSkillEffect(eventCode, 0, unit->actionTarget, 0, 0, 0);
+    }
     if (monster && state == MOTION_STATE_ATTACK) unit->StartMonsterAttackEffect();
     if (state == MOTION_STATE_DIE) {
         unit->motionStepCounter = 0;
@@ -552,6 +556,7 @@ void StepNetworkUnit(smUNIT* unit) {
     }
     unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
     if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
+    unit->ProcessHitFrame(0);
     if (unit->frame >= unit->motionEndTick) HoldOrLoop(unit);
     unit->skillStrike = 0;
     if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);
@@ -637,6 +642,7 @@ void StepOwnCharacter(smUNIT* unit) {
     StepOwnTimers(unit, dead);
 
     unit->frame += unit->frameSpeed;
+    unit->ProcessHitFrame(0);
     if (unit->movingFlag) StepFeet(unit, unit->frameSpeed);
     if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, unit->frameSpeed)) EatFirstFrame(unit);
     if (dead) CountDeadSteps(unit);

@@ -34,6 +34,8 @@
 
 namespace {
 
+constexpr int CASTLE_SIEGE_FIELD = 33;
+
 constexpr uint32_t FRAME_ADVANCE = 0xFFFF0000u; // frame words from here advance the frame
 constexpr int DEFAULT_ADVANCE = 80;
 constexpr int SEGMENT_ADVANCE_MIN = 20;
@@ -500,10 +502,20 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
     case MSG_UNIT_STATE_D:
         return RecvShortUnitInfo(message, size);
     case MSG_UNIT_HIT:
-    case MSG_ATTACK_RESULT:
+    case MSG_ATTACK_RESULT: {
         if (m.size() < UNIT_HIT_SIZE) return 0;
-        m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+        if (m.Int32(28) == UNIT_KIND_PLAYER) {
+            // A player's attack lands at once; it waits for its shot unless the attacker is shown
+            // as a monster or the fight is on the castle field.
+            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+            ApplyPendingAttack(savedKind || GetPlayerFieldNumber() == CASTLE_SIEGE_FIELD ? 1 : 0);
+        } else {
+            // Another unit's attack waits for its hit frame; one still pending lands first.
+            if (pendingAttack[1]) ApplyPendingAttack(1);
+            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+        }
         break;
+    }
     default:
         return 0;
     }

@@ -4,14 +4,17 @@
 #include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "clan/clan_windows.h"
 #include "engine/ase_stage.h"
 #include "engine/engine_config.h"
+#include "engine/render_pipeline.h"
 #include "engine/fog_lights.h"
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "interface/interface_states.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/server_links.h"
@@ -20,6 +23,7 @@
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_events.h"
 #include "world/world_services.h"
@@ -89,8 +93,14 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
     if (!field) return nullptr;
     for (int i = 0; i < 2; ++i)
         if (PlayStagePair.stage[i] && PlayStagePair.field[i] == field) return PlayStagePair.stage[i];
-    smSTAGE* stage = LoadAseStage(field->szStageFile, nullptr);
-    if (!stage || !stage->props) {
+    smSTAGE* stage = new smSTAGE();
+    // The terrain is shaded by the configured stage light as it loads.
+    stage->shadeOffset = smConfig.stageLightBrightness;
+    stage->shadeDivisor = smConfig.stageLightContrast;
+    stage->lightDirX = smConfig.stageLightX;
+    stage->lightDirY = smConfig.stageLightY;
+    stage->lightDirZ = smConfig.stageLightZ;
+    if (!LoadAseStage(field->szStageFile, stage) || !stage->props) {
         Logger::Instance()->Log(LOG_GAME, "Stage Loading Error ( %s )", field->szStageFile);
         delete stage;
         return nullptr;
@@ -104,6 +114,7 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
     // A partner that is not loaded any more cannot keep its slot: the new field goes first.
     const int slot = partner && partner == PlayStagePair.field[0] && PlayStagePair.stage[0] ? 1 : 0;
     PutIntoSlot(slot, stage, field);
+    SetMiniMapStage(slot, field, stage);
     CopyStageNames();
     if (field->ObjectCount > 0) LoadPendingTextures();
     // Loading took time that the links' silence timers must not count.
@@ -119,6 +130,7 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
 int InitStartField() {
     PlayStagePair.fileName[0][0] = 0;
     PlayStagePair.fileName[1][0] = 0;
+    LoadMiniMapImages();
     InitFieldTable();
     const CharListRow* chosen = ChosenCharacter();
     if (!chosen || chosen->startField < 0) {
@@ -129,13 +141,20 @@ int InitStartField() {
                             &smConfig.startZ)) {
         LoadHomeTownAtStart(); // a saved field this client does not know
     }
+    MainPipeline.colourOffsetR = MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = 0;
+    MainPipeline.colourOffsetA = 0;
+    SetMiniMapStage(0, PlayStagePair.field[0], PlayStagePair.stage[0]);
     return PlayStagePair.stage[0] ? 1 : 0;
 }
 
 int InitGamePlay() {
+    if (!EventCounterRecord) EventCounterRecord = new int32_t[3]();
     ClearPartyWindow();
     dwSaveSentTime = 0;
     dwAutoSaveTime = GameClock + PLAY_FIRST_AUTOSAVE;
+    InterfaceMainBar::cameraMode = 2;
+    InterfaceMainBar::minimapShown = 1;
+    InterfaceMainBar::runFlag = 1;
     SaveRetryCount = 0;
     AttackLockSteps = 0;
     ClearPlayerTarget();
@@ -170,13 +189,22 @@ int InitGamePlay() {
     }
     for (smUNIT& unit : OtherUnits)
         unit.Init();
+    LoadPlayModels();
+    LoadRainImages();
     ClearGlowSprites();
     InitFadingLights();
+    PendingRecoveryDueTime = 0;
+    ClearDelayedEvents();
+    SiegeWindow::castle = {};
+    SiegeWindow::previous = {};
     return 1;
 }
 
 int CloseGamePlay() {
     FreeModelCaches();
+    FreePlayModels();
+    delete[] EventCounterRecord;
+    EventCounterRecord = nullptr;
     // The cached models are gone: no unit may point at them until the next game start.
     for (smUNIT& unit : OtherUnits) {
         unit.Init();

@@ -12,7 +12,12 @@
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/sky.h"
+#include "clan/clan_services.h"
+#include "interface/interface_states.h"
+#include "interface/quest_progress.h"
+#include "interface/quest_services.h"
 #include "items/box_item_links.h"
+#include "items/item_services.h"
 #include "net/game_save.h"
 #include "net/attack_messages.h"
 #include "net/message_codes.h"
@@ -20,6 +25,8 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "net/send_path.h"
+#include "net/trade_requests.h"
+#include "net/unit_finders.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "gamedata/model_info.h"
@@ -65,19 +72,51 @@ constexpr int REACH_LONG = 33280;
 constexpr int REACH_EXTRA_MONSTER = 20528; // a monster reached from 40 units further
 constexpr int REACH_EXTRA = 10240;
 constexpr uint32_t ITEM_GOLD = 0x05010100;
-constexpr uint32_t HELP_REFRESH_COMMAND = 0x50320901;
-constexpr DWORD HELP_REFRESH_GAP = 12000;
+constexpr int AREA_STRIKE_RADIUS = 50;
+constexpr int AREA_STRIKE_CODE = 43; // the low byte of the area strike's attack code
+// The quest items that end the second class-change quest's talk; without any of them the
+// character is told the quest still waits for them.
+const uint32_t ChangeJob2Items[] = {0x09010100, 0x07010400, 0x07010500};
+constexpr int CLAN_STATE_CHIEF = 101;
+constexpr int CLAN_STATE_SUB_CHIEF = 104;
 
 const uint32_t FriendlySkills[] = {0x07010001, 0x08020003, 0x07040004, 0x06100001,
                                    0x08100004, 0x06040002, 0x05100004};
 constexpr uint32_t SKILL_LIFTS_NO_ATTACK = 0x07010001;
 
-// Items only one sex may pick up: the male-only pair is refused to male classes' opposite.
+// Items only one sex may pick up, and the messages that refuse them.
 const uint32_t FemaleOnlyItems[] = {0x08080100, 0x08080200};
 const uint32_t MaleOnlyItems[] = {0x08080300, 0x08080400};
+constexpr int MESSAGE_FEMALE_CANNOT_USE = 37;
+constexpr int MESSAGE_MALE_CANNOT_USE = 38;
 
 bool IsFemaleClass(int classCode) {
     return classCode == 3 || classCode == 5 || classCode == 8 || classCode == 9 || classCode == 11;
+}
+
+// A weapon that shoots from afar: bows and javelins for anyone, wands for the magician and the
+// priestess, phantoms for the shaman.
+bool HasRangedWeapon(const smUNIT* unit) {
+    const uint32_t family = static_cast<uint32_t>(unit->weaponCode) & 0xFFFF0000u;
+    const int classCode = unit->smCharInfo.classCode;
+    return family == 0x01060000 || family == 0x01080000 ||
+           (family == 0x01040000 && (classCode == 7 || classCode == 8)) ||
+           (family == 0x01090000 && classCode == 10);
+}
+
+// The attack flags of a talk: the running quest in the high half, and bit 0 while the second
+// class-change quest still waits for its items.
+int NpcTalkFlags() {
+    sQUEST_PROGRESS quest = {};
+    const int id = GetActiveQuest(&quest);
+    int flags = id << 16;
+    if (id == 2 || id == 3) {
+        int carried = 0;
+        for (uint32_t code : ChangeJob2Items)
+            carried += CountItemsByCode(code);
+        if (!carried) flags |= 1;
+    }
+    return flags;
 }
 
 int MotionOf(const smUNIT* unit) {
@@ -107,6 +146,7 @@ uint32_t ActingSkill() {
 void FinishTargetAction(smUNIT* player, smUNIT* target) {
     if (bSkillRunning) return;
     player->movingFlag = 0;
+    player->lastAttackResult = player->attackResult;
     if (target->smCharInfo.kind == UNIT_KIND_NPC || target->shopTitleHash) {
         LeftButtonHeld = 0;
         RightButtonHeld = 0;
@@ -118,9 +158,31 @@ void FinishTargetAction(smUNIT* player, smUNIT* target) {
     }
 }
 
+// A reached player: the personal shop when it has one open, else the portrait's buttons.
+void MarkReachedTarget(smUNIT* target) {
+    const int kind = target->smCharInfo.kind;
+    if (kind == UNIT_KIND_PLAYER) {
+        if (target->shopTitleHash) {
+            SendShopViewRequest(target);
+        } else {
+            PortraitState.playerButtons = 1;
+            PortraitState.clanButton =
+                (cldata.myPos == CLAN_STATE_CHIEF || cldata.myPos == CLAN_STATE_SUB_CHIEF) &&
+                !target->smCharInfo.clanCode;
+        }
+    } else {
+        PortraitState.playerButtons = 0;
+    }
+    if (kind == UNIT_KIND_NPC) {
+        SetPortraitChar(target);
+        PortraitState.npcMark = 1;
+    }
+}
+
 void StepCharTarget(smUNIT* player, uint32_t skill) {
     smUNIT* target = lpTargetChar;
-    if (target->smCharInfo.life <= 0 || dwPlayTime - target->lastUpdateTime > PLAY_TARGET_SILENCE) {
+    if (target->smCharInfo.life <= 0 || dwPlayTime - target->lastUpdateTime > PLAY_TARGET_SILENCE ||
+        TradeWindow::isOpen) {
         ClearPlayerTarget();
         return;
     }
@@ -129,9 +191,12 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
     const bool playerAttackMode = player->smCharInfo.kind == UNIT_KIND_MONSTER || bForceAttack;
     const sFIELD* field = PlayerField();
     const bool inTown = !field || field->FieldType == FIELD_TYPE_TOWN;
+    const bool ranged = HasRangedWeapon(player) && targetKind != UNIT_KIND_NPC;
 
     int reach = target->smCharInfo.monsterCode == REACH_LONG_MONSTER ? REACH_LONG : PLAY_ATTACK_REACH;
     if (player->rightHand.itemCode) reach += player->weaponReach;
+    if (ranged && !(targetKind == UNIT_KIND_PLAYER && !playerAttackMode))
+        reach = player->smCharInfo.attackRange * 256;
     if (target->smCharInfo.monsterCode == REACH_EXTRA_MONSTER) reach += REACH_EXTRA;
 
     int mode = targetKind;
@@ -151,9 +216,9 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
             mode = 0;
         }
     }
-    if (player->projectileState == 1) return;
+    const bool inFlight = player->projectileState == 1;
 
-    if (player->TryAttackPoint(target->pX, target->pY, target->pZ, reach, mode) != 1 ||
+    if (inFlight || player->TryAttackPoint(target->pX, target->pY, target->pZ, reach, mode) != 1 ||
         MotionOf(player) == MOTION_SHOOT) {
         if (!target->inUse || MotionOf(target) == MOTION_DYING) {
             lpTargetChar = nullptr;
@@ -164,6 +229,7 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
         return;
     }
 
+    MarkReachedTarget(target);
     player->actionTarget = target;
     player->expWorth = 0;
     player->attackResult = 0;
@@ -175,12 +241,36 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
         if (targetKind == UNIT_KIND_PLAYER && mode == 0) {
             sent = true;
             damage = 1;
+        } else if (ranged) {
+            if (player->HasLineToTarget(target) == 1) {
+                damage = SendSingleAttack(target, 0, 0, 0, 0, player->motionEvent, 1);
+                sent = damage != 0;
+            } else {
+                // No line to shoot along: stand still rather than shoot into the wall.
+                player->attackResult = -1;
+                player->SetMotion(MOTION_STAND);
+                sent = true;
+                damage = 1;
+            }
         } else {
             int flags = 0;
-            if (targetKind == UNIT_KIND_NPC && dwNpcEventTime <= dwPlayTime && target->smCharInfo.monsterCode)
-                dwNpcEventTime = dwPlayTime + PLAY_NPC_EVENT_GAP;
+            if (targetKind == UNIT_KIND_NPC) {
+                flags = NpcTalkFlags();
+                if (dwNpcEventTime <= dwPlayTime && target->smCharInfo.npcEventCode) {
+                    RunNpcEvent(target->smCharInfo.npcEventCode, player->smCharInfo.level,
+                                player->smCharInfo.classCode);
+                    dwNpcEventTime = dwPlayTime + PLAY_NPC_EVENT_GAP;
+                }
+            }
             damage = SendSingleAttack(target, 0, 0, 0, flags, player->motionEvent, 1);
             sent = damage != 0;
+        }
+        const int strikeKind = player->areaStrikeState, strikeLevel = player->areaStrikeLevel;
+        if (sent && strikeKind >= 3 && strikeKind <= 5 && strikeLevel >= 1 && strikeLevel <= 10 &&
+            player->attackResult >= 0) {
+            SelectAreaTargets(target->pX, target->pY, target->pZ, AREA_STRIKE_RADIUS, 1);
+            SendAreaAttack(target->pX, target->pY, target->pZ, nullptr, 0, 0, 0, 0,
+                           strikeLevel * 256 + AREA_STRIKE_CODE);
         }
         if (skill || sent)
             SetHitExpValue(target, damage);
@@ -190,20 +280,28 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
     FinishTargetAction(player, target);
 }
 
+// The pickup's refusals: an item the other sex wears (with its message) or gold past the limit.
+bool IsPickupRefused(const DropItem* item, int classCode) {
+    for (uint32_t code : FemaleOnlyItems)
+        if (item->itemCode == code && !IsFemaleClass(classCode)) {
+            MessageBoxWindow::ShowMessage(MESSAGE_MALE_CANNOT_USE);
+            return true;
+        }
+    for (uint32_t code : MaleOnlyItems)
+        if (item->itemCode == code && IsFemaleClass(classCode)) {
+            MessageBoxWindow::ShowMessage(MESSAGE_FEMALE_CANNOT_USE);
+            return true;
+        }
+    return item->itemCode == ITEM_GOLD && CheckGoldLimit(ParseGoldText(item->name)) != 1;
+}
+
 void StepItemTarget(smUNIT* player) {
     DropItem* item = lpTargetItem;
     if (player->TryAttackPoint(item->x, item->y, item->z, PLAY_PICKUP_REACH, 0) == 1) {
         unsigned char request[ITEM_RECEIVED_SIZE];
         BuildPickupRequest(item, request);
-        const int classCode = player->smCharInfo.classCode;
-        bool refused = false;
-        for (uint32_t code : FemaleOnlyItems)
-            if (item->itemCode == code && !IsFemaleClass(classCode)) refused = true;
-        for (uint32_t code : MaleOnlyItems)
-            if (item->itemCode == code && IsFemaleClass(classCode)) refused = true;
-        if (!refused && item->itemCode == ITEM_GOLD && CheckGoldLimit(ParseGoldText(item->name)) != 1)
-            refused = true;
-        if (!refused)
+        // While an earlier pickup's item is still arriving, nothing more is asked for.
+        if (IsPickupIdle() && !IsPickupRefused(item, player->smCharInfo.classCode))
             if (smCONNECTION* link = GetConnectionByType(item->linkKind))
                 LinkSend(link, request, ITEM_RECEIVED_SIZE, 1);
         bTargetAction = 0;
@@ -217,6 +315,24 @@ void StepItemTarget(smUNIT* player) {
         bTargetAction = 0;
         player->movingFlag = 0;
     }
+}
+
+// A stunned or held player drops what it was doing and stops walking.
+void StepDisabledPlayer(smUNIT* player) {
+    if (!player->disableSteps[0] && !player->disableSteps[1]) return;
+    const auto stop = [player] {
+        ClearPlayerTarget();
+        player->movingFlag = 0;
+        LeftButtonHeld = RightButtonHeld = MiddleButtonHeld = 0;
+    };
+    if (bTargetAction) stop();
+    const int motion = MotionOf(player);
+    if (motion == MOTION_WALK || motion == MOTION_RUN) {
+        player->SetMotion(MOTION_STAND);
+        stop();
+    }
+    player->queuedMotionState = 0;
+    player->queuedSkill = 0;
 }
 
 void StepTargetAction(smUNIT* player) {
@@ -235,58 +351,6 @@ void StepTargetAction(smUNIT* player) {
         StepCharTarget(player, skill);
     else if (lpTargetItem)
         StepItemTarget(player);
-}
-
-int DayPart(int hour) {
-    if (WeatherState) return 0;
-    if (hour >= 4 && hour <= 21) return 0;
-    return hour >= 22 ? 1 : 2;
-}
-
-void StepFieldSky(const sFIELD* field) {
-    if (!field) return;
-    if (!WeatherState) {
-        const int sky = field->SkyCode[DayPart(GameHour)];
-        if (sky >= 0) SelectSkyForCode(sky);
-    }
-    if (field->BgmCode) ChangeBgm(field->BgmCode);
-}
-
-void StepWeather(const sFIELD* field) {
-    if (!smConfig.rainSwitch) return;
-    const int state = GetWeatherForMinute(GameMinute & 0x1FFF);
-    if (state == 0) {
-        WeatherState = 0;
-    } else if (state == 1) {
-        if (WeatherState == 0) SelectSkyForCode(0);
-        WeatherState = 1;
-    } else if (WeatherState != 2) {
-        const bool dry = field && (field->FieldType == FIELD_TYPE_DUNGEON || field->FieldNumber == 30 ||
-                                   field->FieldType == FIELD_TYPE_ICE);
-        if (!dry) {
-            WeatherState = 2;
-            SelectSkyForCode(0);
-        }
-    }
-}
-
-void StepTimedTasks(smUNIT* player) {
-    const sFIELD* field = PlayerField();
-    if ((dwPlayStep & 255) == 0 && player->serverId) {
-        if (dwHelpRefreshTime <= dwPlayTime) dwHelpRefreshTime = dwPlayTime + HELP_REFRESH_GAP;
-        StepFieldSky(field);
-    }
-    if ((dwPlayStep & 3) == 0) {
-        if (field && field->FieldType == FIELD_TYPE_ROOM)
-            bNightLight = 0;
-        else
-            bNightLight = GameHour < 4 || GameHour > 22 || (field && field->FieldType == FIELD_TYPE_DUNGEON);
-        if ((dwPlayStep & 255) == 0) {
-            StepWeather(field);
-            // The save code owns the autosave and its retry (never after the quit save).
-            CheckAutoSave();
-        }
-    }
 }
 
 } // namespace
@@ -358,7 +422,9 @@ void GamePlayMain() {
     if (!player) return;
     dwPlayTime = GameClock;
     player->Main();
+    UpdatePortraitChar();
     bForceAttack = KeyDownTable[KEY_CONTROL] ? 1 : 0;
+    StepDisabledPlayer(player);
     StepTargetAction(player);
     ++dwFaceStep;
 
@@ -369,13 +435,15 @@ void GamePlayMain() {
             player->SetMotion(MOTION_HIT_BACK);
     }
 
+    StepMiniMapRange();
     StepGlowSprites();
     StepFadingLights();
     SoundStep();
+    RunEventArena();
 
     ++dwPlayStep;
     CheckBorderLinks(player->pX, 0, player->pZ);
-    StepTimedTasks(player);
+    RunPlayTimers(player);
 
     int mouseX = MousePosX, mouseY = MousePosY;
     MapMouseToInterface(&mouseX, &mouseY, 4);
@@ -384,4 +452,7 @@ void GamePlayMain() {
 
     if (sFIELD* field = PlayerField()) field->CheckGates(player->pX, player->pY, player->pZ);
     if (AttackLockSteps > 0) --AttackLockSteps;
+    RunDelayedEvents();
+    if (PendingRecoveryDueTime && dwPlayTime >= PendingRecoveryDueTime) ApplyPendingRecovery();
+    ReportOpenWindows();
 }

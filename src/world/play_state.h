@@ -56,6 +56,17 @@ extern uint32_t PlayerSkillSlot[2];
 extern DWORD dwPlayTime;
 
 int ClearPlayerTarget();
+// The timed tasks of a play step (after the step counter moved): help box, clan, revive, sky and
+// background loops, lights, weather, appearance, saves and ambient sounds.
+void RunPlayTimers(smUNIT* player);
+// The quest dialogs of a non-player character's event code (0 none), for the player's level and
+// class; 1 when a code was given.
+int RunNpcEvent(int code, int level, int classCode);
+// The day part of a game hour for the skies: 0 day (always while the weather is not clear),
+// 1 evening, 2 night.
+int GetSkyDayPart(int hour);
+// The background loop of a field type at a game hour, -2 when the type keeps the current one.
+int GetFieldAmbientLoop(int fieldType, int fieldNumber, int hour);
 int SetHitExpValue(smUNIT* unit, int damage);
 // 1 when the player stands on a stage of a town field.
 int IsPlayerInTown();

@@ -22,11 +22,17 @@ extern DropItem* lpTargetItem;
 // The target portrait.
 struct sPORTRAIT_STATE {
     int shown;
-    smUNIT* source; // the live unit it was copied from
-    int mode;       // 1 the large portrait
+    smUNIT* source;    // the live unit it was copied from
+    int mode;          // 1 the large portrait
+    int playerButtons; // a reached player: the action buttons are shown
+    int clanButton;    // the fourth (clan) button is shown too
+    int npcMark;       // a reached non-player character (voice and lip movement)
 };
 extern sPORTRAIT_STATE PortraitState;
 int ClearPortrait();
+// The portrait's step, and showing a unit in it (0 while the player-buttons mark is set).
+int UpdatePortraitChar();
+int SetPortraitChar(smUNIT* unit);
 // Index 0..3 of the portrait button under the point, or -1.
 int GetPortraitButtonAt(int x, int y);
 // Heading 0..4095 from the player to the selected unit or ground item, -1 when none.
@@ -96,6 +102,25 @@ int GetPlayerFieldCameraDistance();
 
 // A recovery message (24 bytes) applied one second later; one pending at once.
 int SetPendingRecovery(const void* message);
+// Applies the pending recovery and clears it; its due time (GameClock, 0 none) is kept here.
+int ApplyPendingRecovery();
+extern DWORD PendingRecoveryDueTime;
+// The minimap's per-step range change, its images and the field shown for a stage slot.
+int StepMiniMapRange();
+int LoadMiniMapImages();
+int SetMiniMapStage(int slot, sFIELD* field, smSTAGE* stage);
+// One logic step of the event arena.
+int RunEventArena();
+// The delayed events: run once per logic step; all dropped at game start.
+int RunDelayedEvents();
+int ClearDelayedEvents();
+// The rain overlay's images; 0 when the detail setting draws no rain.
+int LoadRainImages();
+// The player's body for an armour column (-1 none) of an armour code family; the column last
+// applied is remembered.
+int SetArmourModel(int column, int family);
+extern int ArmourModelColumn;
+extern int ArmourModelFamily;
 // Loads the player's home town into the stage pair; its start point (world units) in x, z.
 int WarpToHomeTown(int* x, int* z);
 // The model choice of a character: the body and head of the alternative set or of a class row.

@@ -19,6 +19,7 @@ sPORTRAIT_STATE PortraitState = {};
 int ClearPortrait() {
     PortraitState.shown = 0;
     PortraitState.source = nullptr;
+    PortraitState.playerButtons = 0;
     return 1;
 }
 // PLACEHOLDER: waits for the portrait buttons; none is shown.
@@ -105,4 +106,58 @@ int DrawStagePair(int x, int y, int z, int ax, int ay, int az) {
     for (smSTAGE* stage : PlayStagePair.stage)
         if (stage) drawn += stage->DrawWithProps(x, y, z, ax, ay, az);
     return drawn;
+}
+
+// PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
+int UpdatePortraitChar() {
+    return 1;
+}
+// PLACEHOLDER: waits for the target portrait; only its source and shown state.
+int SetPortraitChar(smUNIT* unit) {
+    if (!unit || PortraitState.playerButtons) return 0;
+    PortraitState.source = unit;
+    PortraitState.shown = 1;
+    return 1;
+}
+// PLACEHOLDER: waits for the pending recovery; nothing is ever pending.
+DWORD PendingRecoveryDueTime = 0;
+int ApplyPendingRecovery() {
+    PendingRecoveryDueTime = 0;
+    return 1;
+}
+// PLACEHOLDER: waits for the minimap; the range stays.
+int StepMiniMapRange() {
+    return 1;
+}
+// PLACEHOLDER: waits for the minimap; no image is registered.
+int LoadMiniMapImages() {
+    return 1;
+}
+// PLACEHOLDER: waits for the minimap; no map is shown.
+int SetMiniMapStage(int, sFIELD*, smSTAGE*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the event arena; no round runs.
+int RunEventArena() {
+    return 1;
+}
+// PLACEHOLDER: waits for the delayed events; none is kept, so none runs.
+int RunDelayedEvents() {
+    return 1;
+}
+// PLACEHOLDER: waits for the delayed events; there is nothing to drop.
+int ClearDelayedEvents() {
+    return 1;
+}
+// PLACEHOLDER: waits for the rain overlay; no image is registered.
+int LoadRainImages() {
+    return 0;
+}
+// PLACEHOLDER: waits for the character models; the column is remembered, the body stays.
+int ArmourModelColumn = -1;
+int ArmourModelFamily = -1;
+int SetArmourModel(int column, int family) {
+    ArmourModelColumn = column;
+    ArmourModelFamily = family;
+    return 0;
 }

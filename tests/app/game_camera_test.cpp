@@ -11,6 +11,8 @@
 #include "units/unit_services.h"
 #include "world/world_services.h"
 #include "support/guards.h"
+#include "units/combat.h"
+#include "units/unit_services.h"
 
 #include <cstring>
 #include <vector>
@@ -65,6 +67,9 @@ class GameCameraTest : public shell_test::ShellFixture {
         MainPipeline.farView = 0;
         ResetCamera();
         ASSERT_EQ(SetGameMode(2), 1);
+        // The game start fixes the camera until the character record brings the saved mode: the
+        // tests start from the automatic one.
+        InterfaceMainBar::cameraMode = 1;
         // The game start stood the player at the start point: the tests place it themselves.
         startPoint = {player.pX, player.pY, player.pZ};
         player.motion = &motion;
@@ -84,19 +89,6 @@ class GameCameraTest : public shell_test::ShellFixture {
         SettingsWindow::Options[SET_RATIO].applied = 0;
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         ResetCamera();
-    }
-    void Input(UINT message, WPARAM wParam, LPARAM lParam = 0) {
-        plat::InjectInput(MainWindow, message, wParam, lParam);
-        MSG m;
-        while (PumpOneMessage(&m)) {
-        }
-    }
-    void Press(int key) { Input(WM_KEYDOWN, key, 1); }
-    void Release(int key) { Input(WM_KEYUP, key, 0xC0000001); }
-    // Logic steps without a draw: the frame's outside-the-stages check stays out of the way.
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            RunModeStep();
     }
     // Frames of 5 ms: a draw each, a logic step every third.
     void ShortFrames(int n) {
@@ -177,12 +169,17 @@ TEST_F(GameCameraTest, CtrlArrowsAndPageKeysTiltWithinTheLimits) {
 }
 
 TEST_F(GameCameraTest, SideViewFrameLeavesTheArrowKeysToThePlayer) {
+    testing_support::ScopedValue<sKEYBOARD_CONTROL> keys{KeyboardControl, sKEYBOARD_CONTROL{}};
+    testing_support::ScopedValue<int> run{KeyboardControlRun, 0};
+    InterfaceMainBar::cameraMode = 0; // a camera that does not follow the player's turn
     SideViewActive = 1;
     Press(VK_LEFT);
     Press(VK_UP);
     Steps(10);
     EXPECT_EQ(CameraYaw, 0);
     EXPECT_EQ(CameraDistance, 100);
+    EXPECT_EQ(player.angleY, 3584) << "the player turned up and left";
+    EXPECT_EQ(player.movingFlag, 1);
 }
 
 TEST_F(GameCameraTest, MouseAtTheEdgeTurnsThenSlowsToAStop) {

@@ -17,7 +17,12 @@
 #include "app/start_screen_glue.h"
 #include "engine/engine_config.h"
 #include "screens/start_screens.h"
+#include "engine/model.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
+#include "clan/clan_windows.h"
+#include "interface/interface_states.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,12 @@ class StartFieldTest : public device_test::DeviceFixture {
     smCONFIG savedConfig = smConfig;
     DWORD savedAutoSave = dwAutoSaveTime;
     DWORD savedSaveSent = dwSaveSentTime;
+    // The start sets the main bar's switches and clears the castle record.
+    testing_support::ScopedValue<int32_t> savedCamera{InterfaceMainBar::cameraMode};
+    testing_support::ScopedValue<int32_t> savedMinimap{InterfaceMainBar::minimapShown};
+    testing_support::ScopedValue<int32_t> savedRun{InterfaceMainBar::runFlag};
+    testing_support::ScopedBytes<sCASTLE_BLOCK> savedCastle{SiegeWindow::castle};
+    testing_support::ScopedBytes<sCASTLE_BLOCK> savedPrevious{SiegeWindow::previous};
 
     void SetUp() override {
         DeviceFixture::SetUp();
@@ -119,8 +130,24 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     EXPECT_STREQ(PlayStagePair.fileName[1], "field\\forest\\fore-1.ase");
     EXPECT_EQ(smConfig.startX, -1047 * 256);
     EXPECT_EQ(smConfig.startZ, -16973 * 256);
+    EXPECT_EQ(MainPipeline.colourOffsetR | MainPipeline.colourOffsetG | MainPipeline.colourOffsetB |
+                  MainPipeline.colourOffsetA,
+              0);
 
+    SiegeWindow::castle.state = 1;
     ASSERT_EQ(InitGamePlay(), 1);
+    EXPECT_EQ(SiegeWindow::castle.state, 0) << "no castle state carries into a new game";
+    EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
+    EXPECT_EQ(InterfaceMainBar::runFlag, 1);
+    ASSERT_NE(EventCounterRecord, nullptr);
+    // The shadows of the four size classes and the two footprints are built for the drawing.
+    for (int i = 0; i < SHADOW_CLASSES; ++i) {
+        ASSERT_NE(PlayModels.shadow[i], nullptr) << i;
+        EXPECT_EQ(PlayModels.shadow[i]->meshes[0]->vertexCount, i < 2 ? 4 : 9) << i;
+    }
+    EXPECT_EQ(PlayModels.shadow[1]->meshes[0]->vertices[3].x, 4352);
+    EXPECT_EQ(PlayModels.shadow[1]->meshes[0]->vertices[3].y, 3584);
+    ASSERT_NE(PlayModels.footprint[1], nullptr);
     EXPECT_EQ(player.stageSlot, 0);
     EXPECT_EQ(player.pX, -1047 * 256);
     EXPECT_EQ(player.pZ, -16973 * 256);
@@ -143,6 +170,8 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
 
     // The close order empties the pair and frees what the start loaded.
     EXPECT_EQ(CloseGamePlay(), 1);
+    EXPECT_EQ(EventCounterRecord, nullptr) << "the next game start makes a new one";
+    EXPECT_EQ(PlayModels.shadow[0], nullptr);
     EXPECT_EQ(CloseSky(), 1);
     EXPECT_EQ(CloseStagePair(), 1);
     EXPECT_EQ(PlayStagePair.stage[0], nullptr);

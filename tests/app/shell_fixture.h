@@ -80,6 +80,20 @@ class ShellFixture : public ::testing::Test {
         SetGameMode(0);
         DestroyStartScreens();
     }
+    // Input as the window system delivers it to the game window, handled at once.
+    void Input(UINT message, WPARAM wParam, LPARAM lParam = 0) {
+        plat::InjectInput(MainWindow, message, wParam, lParam);
+        MSG m;
+        while (PumpOneMessage(&m)) {
+        }
+    }
+    void Press(int key) { Input(WM_KEYDOWN, key, 1); }
+    void Release(int key) { Input(WM_KEYUP, key, 0xC0000001); }
+    // Logic steps without a draw: the frame's outside-the-stages check stays out of the way.
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i)
+            RunModeStep();
+    }
     // Advances the clock and runs one frame.
     void Frame(ULONGLONG ms) {
         plat::ClockAdvance(ms);

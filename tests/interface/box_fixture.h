@@ -20,6 +20,8 @@ namespace interface_test {
 
 class BoxFixture : public InterfaceFixture {
   protected:
+    // The quest steps the boxes run change the quest records.
+    testing_support::QuestStateGuard quests;
     void SetUp() override {
         InterfaceFixture::SetUp();
         saved.Keep(MessageRows);
@@ -41,9 +43,7 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(SkillBoxLog);
         saved.Keep(QuestBoxLog);
         saved.Keep(SkillConfirmPending);
-        saved.Keep(StatsChangedMarker);
         saved.Keep(SelectedWarpGate);
-        saved.Keep(CurrentRepeatQuestName);
         saved.Keep(CastleBoard);
         saved.Keep(CastleTax::percent);
         ResetMessageBoxTables();
@@ -60,7 +60,6 @@ class BoxFixture : public InterfaceFixture {
         WarpLog = {};
         SkillBoxLog = {};
         QuestBoxLog = {};
-        StatsChangedMarker = 0;
         SelectedWarpGate = 0;
         CastleBoard = {};
         CastleTax::percent = 0;

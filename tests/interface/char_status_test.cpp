@@ -4,7 +4,9 @@
 #include "box_fixture.h"
 
 #include "interface/char_status.h"
+#include "interface/main_bar.h"
 #include "interface/progress_services.h"
+#include "net/chat_log.h"
 #include "support/guards.h"
 #include "world/experience.h"
 
@@ -178,6 +180,40 @@ TEST_F(CharStatusTest, ShownValuesAddBoostsQuestBonusesAndRunningBonuses) {
     ComposeCharStatusTexts();
     EXPECT_STREQ(CharStatusTexts[19], "10-20");
     EXPECT_EQ(CharStatusState.bonuses[0].endTime, 0); // expired and freed
+}
+
+TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
+    saved.Keep(ChatLogRing);
+    saved.Keep(ChatHistoryScroll);
+    saved.Keep(FrameMouseY);
+    testing_support::ScopedValue<int> screen(WinSizeY, 600);
+    CharStatusWindow::isOpen = 0;
+    InterfaceMainBar::chatPinned = 1;
+    MainBarState.chatRaise = 0;
+    ChatLogRing = {};
+    ChatHistoryScroll = 0;
+    for (int i = 0; i < 12; ++i)
+        AddChatLine("line");
+    EXPECT_EQ(UpdateChatThumb(), 0) << "twelve lines fit the small chat";
+
+    for (int i = 0; i < 28; ++i) // 40 lines: (547 - 407) / 28 = 5 pixels a line
+        AddChatLine("line");
+    ChatHistoryScroll = 4;
+    ASSERT_EQ(UpdateChatThumb(), 1);
+    EXPECT_FLOAT_EQ(CharStatusState.thumbY, 527.0f);
+
+    EXPECT_EQ(PressChatThumb(290, 400), 0) << "beside the thumb";
+    ASSERT_EQ(PressChatThumb(290, 530), 1);
+    FrameMouseY = 480;
+    UpdateChatThumb();
+    EXPECT_FLOAT_EQ(CharStatusState.thumbY, 472.0f);
+    EXPECT_EQ(ChatHistoryScroll, 15);
+    FrameMouseY = 100; // far above the track
+    UpdateChatThumb();
+    EXPECT_FLOAT_EQ(CharStatusState.thumbY, 407.0f);
+    EXPECT_EQ(ChatHistoryScroll, 28) << "at most the lines past the shown twelve";
+    CharStatusWindow::LButtonUp(290, 100);
+    EXPECT_EQ(CharStatusState.thumbDragging, 0);
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "interface/char_status.h"
+#include "interface/quest_window.h"
+#include "net/chat_log.h"
+#include "support/quest_state_guard.h"
 #include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
@@ -41,8 +45,10 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     int frames = 0;
 
     void SetUp() override {
-        DeviceFixture::SetUp();
+        // Kept before the device fixture sets its own screen size, so the test leaves the size
+        // it found.
         KeepInterfaceState(saved);
+        DeviceFixture::SetUp();
         InitSinCosTables();
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
                                    "image/settings", "image/zezovuro"}) {
@@ -185,6 +191,60 @@ TEST_F(InterfaceFrameTest, OnATallerScreenTheBarStandsOnTheBottomEdge) {
     EXPECT_EQ(Pixel(560, 758), 0x22283Au) << "the right panel, 168 pixels lower";
     EXPECT_TRUE(Reddish(Pixel(327, 753))) << "the life gauge";
     EXPECT_EQ(Pixel(900, 758), 0x22283Au) << "the strip right of the 800 columns";
+}
+
+TEST_F(InterfaceFrameTest, TheStatusPanelSlidesUpOverTheRaisedChat) {
+    testing_support::QuestStateGuard quests;
+    saved.Keep(CharStatusState);
+    saved.Keep(ChatLogRing);
+    saved.Keep(ChatHistoryScroll);
+    EnterGame(800, 600);
+    InterfaceMainBar::chatPinned = 1;
+    for (int i = 0; i < 20; ++i)
+        AddChatLine("a line of the chat log");
+    Step(400, 300);
+    Frame("interface_7_chat.png");
+    EXPECT_EQ(Pixel(120, 570) & 0xFF, 0x9Cu) << "the first tab's strip, the selected tab lit";
+    EXPECT_NE(Pixel(292, 480), 0u) << "the scroll bar of a long log";
+
+    // The size button cycles the modes; the second draws the divider.
+    Click(20, 570);
+    EXPECT_EQ(CharStatusState.chatSize, 1);
+    Step(270, 570);
+    Click(270, 570);
+    EXPECT_EQ(CharStatusState.chatTab, 4) << "the whisper tab";
+
+    player.smCharInfo.questCode = 7; // free stat points show the arrows
+    Step(660, 570);
+    Click(660, 570);
+    EXPECT_EQ(CharStatusWindow::isOpen, 1);
+    for (int last = -1, i = 0; i < 200 && WindowSlideOffsets[0].offset != last; ++i) {
+        last = WindowSlideOffsets[0].offset;
+        Step(700, 300);
+    }
+    ASSERT_GE(WindowSlideOffsets[0].offset, 256) << "up and still";
+    Step(200, 460); // over the first resistance note
+    Frame("interface_8_status.png");
+    EXPECT_EQ(Pixel(700, 420), 0x22283Au) << "the panel, fully up";
+    EXPECT_EQ(CharStatusState.infoHover, 1);
+    EXPECT_NE(Pixel(570, 440), Pixel(700, 420)) << "a stat point arrow";
+}
+
+TEST_F(InterfaceFrameTest, TheLevel100RewardShowsTheChosenWeaponAndItsArrows) {
+    testing_support::QuestStateGuard quests;
+    EnterGame(800, 600);
+    QuestWindow::quest40 = {40, 0, 0, 13, 0, 0, 0, 0};
+    QuestWindowState.shown = 1;
+    QuestWindowState.choice = 2;
+    Step(110, 375);
+    EXPECT_EQ(QuestLeftArrowPressed, 1);
+    Frame("interface_9_quest_reward.png");
+    const uint32_t sky = Pixel(90, 140);
+    EXPECT_NE(Pixel(122, 136), sky) << "the weapon's head";
+    EXPECT_NE(Pixel(110, 375), Pixel(110, 395)) << "the pressed left arrow";
+    EXPECT_NE(Pixel(340, 375), Pixel(340, 395)) << "the right arrow";
+    Click(340, 375);
+    EXPECT_EQ(QuestWindowState.choice, 3);
 }
 
 } // namespace

@@ -5,10 +5,15 @@
 
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"
+#include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "net/quest_requests.h"
+#include "net/server_links.h"
+#include "support/guards.h"
 #include "support/quest_state_guard.h"
 #include "world/run_length.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +22,6 @@ namespace {
 
 class ItemFlowTest : public BoxFixture {
   protected:
-    testing_support::QuestStateGuard quests;
     void SetUp() override {
         BoxFixture::SetUp();
         saved.Keep(ItemDefTable[0]);
@@ -31,6 +35,8 @@ class ItemFlowTest : public BoxFixture {
         saved.Keep(PartyWindow::tab);
         saved.Keep(WindowClickTaken);
         saved.Keep(TradeRequest);
+        saved.Keep(MouseCursorKind);
+        saved.Keep(InterfaceInputLock);
         Define(0, 0x07010100);
         Define(1, 0x02010100);
         InventoryWindow::shownPage = 0;
@@ -106,9 +112,102 @@ TEST_F(ItemFlowTest, AnItemTakenWithTheInventoryClosedGoesIntoTheBag) {
     EXPECT_EQ(PutItemOnCursor(&item), 1);
     EXPECT_EQ(HeldItem.inUse, 0);
     EXPECT_EQ(InventoryWindow::page1[0].info.code, 0x02010100u);
+    EXPECT_EQ(MouseCursorKind, 1) << "nothing held: the pointer";
     InventoryWindow::isOpen = 1;
     EXPECT_EQ(PutItemOnCursor(&item), 1);
     EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(MouseCursorKind, 0) << "the held item is drawn instead";
+}
+
+TEST_F(ItemFlowTest, AnItemPutOnTheCursorIsCheckedAgainstThePlayer) {
+    struct Case {
+        int reqLevel, reqStrength;
+        int cannotUse;
+    } cases[] = {{50, 0, 0}, {51, 0, 1}, {1, 20, 0}, {1, 21, 1}};
+    InventoryWindow::isOpen = 1;
+    info.strength = 20;
+    for (const Case& c : cases) {
+        HeldItem = {};
+        sITEMINFO item = Attributes(0x02010100);
+        item.reqLevel = c.reqLevel;
+        item.reqStrength = c.reqStrength;
+        ASSERT_EQ(PutItemOnCursor(&item), 1);
+        EXPECT_EQ(HeldItem.info.cannotUse, c.cannotUse) << c.reqLevel << " " << c.reqStrength;
+    }
+}
+
+TEST_F(ItemFlowTest, AnItemWhosePictureIsMissingSaysSo) {
+    std::snprintf(ItemDefTable[1].imageFolder, sizeof ItemDefTable[1].imageFolder, "Nowhere");
+    std::snprintf(ItemDefTable[1].shortCode, sizeof ItemDefTable[1].shortCode, "DA999");
+    sITEMINFO item = Attributes(0x02010100);
+    sITEM slot = {};
+    EXPECT_EQ(MakeItemSlot(&item, &slot), 1) << "the item is made all the same";
+    EXPECT_EQ(slot.inUse, 1);
+    EXPECT_EQ(MessageRows[16].open, 1);
+    sITEMINFO unknown = Attributes(0x0A0B0C00);
+    EXPECT_EQ(MakeItemSlot(&unknown, &slot), 0);
+}
+
+// A processing answer: the processed item and up to eight materials, by code and keys.
+sITEM_PROCESS_RECORD ProcessAnswer(int result, uint32_t code, int serial) {
+    sITEM_PROCESS_RECORD r = {};
+    r.result = result;
+    r.item.info.code = code;
+    r.item.info.serial = serial;
+    r.item.info.checksum = serial * 7;
+    return r;
+}
+
+sITEM& CarryKeyed(int slot, uint32_t code, int serial) {
+    sITEM& item = InventoryWindow::page1[slot];
+    item = {};
+    item.inUse = 1;
+    item.info.code = code;
+    item.info.serial = serial;
+    item.info.checksum = serial * 7;
+    return item;
+}
+
+TEST_F(ItemFlowTest, AFailedProcessTakesTheItemAndItsMaterials) {
+    CarryKeyed(0, 0x02010100, 5);               // the processed item
+    CarryKeyed(1, 0x04010100, 6);               // a material
+    CarryKeyed(2, 0x04010100, 9);               // same code, other keys: kept
+    sITEM& copy = CarryKeyed(3, 0x04010100, 6); // the left hand's two-handed copy: kept
+    copy.slotMask = 6;
+    copy.equipPos = 2;
+    sITEM_PROCESS_RECORD answer = ProcessAnswer(0, 0x02010100, 5);
+    answer.codes[0] = 0x04010100;
+    answer.serials[0] = 6;
+    answer.checksums[0] = 42;
+    answer.price = 500;
+    InterfaceInputLock = 1;
+    EXPECT_EQ(OnItemProcessResult(&answer), 1);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[2].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page1[3].inUse, 1);
+    EXPECT_EQ(info.money, 1000000) << "a failure costs nothing";
+    EXPECT_EQ(InterfaceInputLock, 0);
+}
+
+TEST_F(ItemFlowTest, ASuccessfulProcessPaysAndPutsTheMadeItemIn) {
+    Player(57, 1000);
+    CarryKeyed(0, 0x02010100, 5);
+    sITEM_PROCESS_RECORD answer = ProcessAnswer(1, 0x02010100, 5);
+    answer.item.info.specialKind = 7; // the third class quest's weapon
+    answer.price = 300;
+    EXPECT_EQ(OnItemProcessResult(&answer), 1);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 1) << "the processed item stays on success";
+    EXPECT_EQ(info.money, 700) << "the price, without tax";
+    EXPECT_EQ(QuestChangeJob3.timerUsed, 57) << "the weapon's level is remembered";
+    EXPECT_EQ(OnItemProcessResult(nullptr), 1);
+}
+
+TEST_F(ItemFlowTest, ACraftRequestWithoutTheDataLinkIsNotSent) {
+    testing_support::ScopedValue<smCONNECTION*> link(lpConnData, nullptr);
+    EXPECT_EQ(SendCraftRequest(&CraftRequest), 0);
+    EXPECT_EQ(RequestCraft(), 1);
+    EXPECT_EQ(SendCraftRequest(nullptr), 0);
 }
 
 // A shop list message: header, count, kind, then count packed blocks of the given code.

@@ -97,16 +97,23 @@ TEST_F(MessageBoxTest, TheRewardRowComposesItsTextApartFromItsField) {
     EXPECT_STREQ(row.text, "Acquierd items in compensation. ");
     EXPECT_EQ(row.y, 5);
 
-    CurrentRepeatQuestName = "Ashen ";
+    // The name is the chosen reward weapon's, from its definition row.
+    SavedGlobals rows;
+    rows.Keep(ItemDefTable);
+    sITEM& def = ItemDefTable[7];
+    def.itemCode = 0x01010F00;
+    std::snprintf(def.shortCode, sizeof def.shortCode, "wa120");
+    std::snprintf(def.displayName, sizeof def.displayName, "Ashen ");
+    QuestWindowState.choice = 1;
     MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
     EXPECT_STREQ(row.text, "Ashen Acquierd items in compensation. ");
     EXPECT_EQ(row.length, 38);
 
-    const std::string longName(180, 'q'); // far more than the row's last 64 bytes
-    CurrentRepeatQuestName = longName.c_str();
+    // The longest name a row holds still leaves the row's own field alone.
+    std::memset(def.displayName, 'q', sizeof def.displayName);
     MessageBoxWindow::ShowMessage(MESSAGE_REWARD_ROW);
-    EXPECT_EQ(std::string(row.text), longName + std::string("Acquierd it"));
-    EXPECT_EQ(row.length, MESSAGE_TEXT_SIZE - 1);
+    EXPECT_EQ(std::string(row.text).substr(0, 31), std::string(31, 'q'));
+    EXPECT_EQ(std::string(row.text).substr(31), "Acquierd items in compensation. ");
     EXPECT_STREQ(MessageRows[MESSAGE_REWARD_ROW + 1].text, MessageTexts[MESSAGE_REWARD_ROW + 1])
         << "nothing written past the row";
 }
@@ -353,9 +360,9 @@ TEST_F(MessageBoxTest, QuestConfirmsStartTheirQuest) {
     struct Case {
         int kind, code, state, count;
     } cases[] = {{2, 1, 1, 0},    {14, 4, 1, 0},  {22, 5, 1, 20}, {25, 8, 1, 10}, {26, 9, 1, 5},
-                 {27, 10, 2, 10}, {31, 13, 1, 0}, {37, 32, 1, 0}, {43, 38, 1, 0}, {64, 48, 1, 0}};
+                 {27, 10, 2, 10}, {31, 13, 1, 0}, {37, 32, 1, 0}, {43, 38, 1, 0}, {64, 48, 1, 40}};
     for (const Case& c : cases) {
-        testing_support::QuestStateGuard quests;
+        testing_support::QuestStateGuard each;
         MessageBoxWindow::OpenConfirmBox(c.kind, "");
         Press(VK_RETURN);
         const QuestStateRecord* record = QuestRecordOf(c.code);
@@ -405,11 +412,11 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {0, &SkillBoxLog.learned},   {3, &SkillBoxLog.resets},    {5, &QuestBoxLog.statResets},
-        {6, &QuestBoxLog.steps},     {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},
-        {17, &BoxItemLog.exchanges}, {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium},
-        {51, &BoxItemLog.crafting},  {68, &BoxItemLog.socket},    {71, &QuestBoxLog.steps},
-        {50, &WarpLog.warps},        {10, &WarpLog.gates},        {66, &WarpLog.throws},
+        {0, &SkillBoxLog.learned},   {3, &SkillBoxLog.resets},   {5, &QuestBoxLog.statResets},
+        {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},     {17, &BoxItemLog.exchanges},
+        {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
+        {68, &BoxItemLog.socket},    {50, &WarpLog.warps},       {10, &WarpLog.gates},
+        {66, &WarpLog.throws},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;
@@ -445,14 +452,14 @@ TEST_F(MessageBoxTest, NoAnswersRunTheirKindsNoAction) {
         EXPECT_EQ(ConfirmBoxes[c.kind].open, 0);
         EXPECT_EQ(info.classTier, 0) << "declined: no promotion";
     }
-    StatsChangedMarker = 0;
+    info.confirmWord = 0;
     MessageBoxWindow::OpenConfirmBox(5, "");
     EXPECT_EQ(HelpBoxState.linkedHelp, 1);
     ClickBoxAt(CANCEL_X, CANCEL_Y);
     EXPECT_EQ(HelpBoxState.linkedHelp, 0);
     EXPECT_EQ(ConfirmBoxes[3].open, 1) << "the release after declining offers the skill reset";
     EXPECT_EQ(MessageBoxState.skillResetOffer, 0);
-    StatsChangedMarker = 1;
+    info.confirmWord = 1;
     MessageBoxWindow::OpenConfirmBox(5, "");
     ClickBoxAt(CANCEL_X, CANCEL_Y);
     EXPECT_EQ(ConfirmBoxes[3].open, 0) << "not after the stats were reset";

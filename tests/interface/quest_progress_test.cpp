@@ -23,7 +23,6 @@ namespace {
 
 class QuestProgressTest : public BoxFixture {
   protected:
-    testing_support::QuestStateGuard quests;
     void SetUp() override {
         BoxFixture::SetUp();
         saved.Keep(ChatLogRing);

@@ -16,7 +16,6 @@ namespace {
 
 class QuestWindowTest : public BoxFixture {
   protected:
-    testing_support::QuestStateGuard quests;
     void SetUp() override {
         BoxFixture::SetUp();
         saved.Keep(ChatLogRing);

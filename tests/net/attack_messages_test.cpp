@@ -1,9 +1,13 @@
 // The attack messages' bytes as the peer takes them, and the area pickers over a set of units.
 #include "base/process_globals.h"
+#include "engine/engine_math.h"
+#include "items/item_services.h"
+#include "items/stat_bonus.h"
 #include "net/attack_messages.h"
 #include "net/links_fixture.h"
 #include "support/guards.h"
 #include "units/unit_fixture.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +81,7 @@ TEST_F(AttackMessagesTest, ASingleAttackGoesOutByteForByte) {
     Put32(expected, 36, 0x3000);
     Put16(expected, 40, 12);
     Put16(expected, 42, 12);
-    Put16(expected, 44, 12); // no damage values and no skill: the whole power
+    Put16(expected, 44, 12); // no damage values and no skill: the power less the worn weapon's
     Put16(expected, 46, 12);
     Put16(expected, 48, 7);
     Put16(expected, 50, 31); // class 2 takes the first stat
@@ -183,6 +187,114 @@ TEST_F(AttackMessagesTest, AnAreaAttackGoesOutWithItsListAndReleasesIt) {
     EXPECT_EQ(taken.bytes, expected);
     EXPECT_EQ(OtherUnits[2].firstHitFlag, 1);
     EXPECT_EQ(IsInFirstHitRecord(902), 1);
+}
+
+TEST_F(AttackMessagesTest, TheClassStatTakesTheEquipmentBonusAndTheBonusFlags) {
+    std::unique_ptr<unit_test::SavedBytes> keptBonus = unit_test::Save(EquipStatBonus);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.strength = 31;
+    info.spirit = 41;
+    info.agility = 51;
+    EquipStatBonus = {{5, 6, 7, 8, 9}, 0x2 | 0x400 | 0x8}; // two of the counted bits
+    struct Case {
+        int classCode;
+        bool fourthWithBonus;
+        int value;
+    };
+    const Case cases[] = {
+        {2, false, 31 + 5 + 2}, {11, true, 31 + 5 + 2}, {7, false, 41 + 6 + 2}, {3, false, 51 + 8},
+        {3, true, 51 + 8 + 2},  {9, true, 51 + 8 + 2},  {0, false, 0},          {12, true, 0},
+    };
+    for (const Case& c : cases) {
+        info.classCode = c.classCode;
+        EXPECT_EQ(GetAttackClassStat(PlayerUnit, c.fourthWithBonus), c.value)
+            << "class " << c.classCode << (c.fourthWithBonus ? " (area)" : "");
+    }
+}
+
+TEST_F(AttackMessagesTest, ThePlainDamageIsThePowerLessTheWornWeaponsOwn) {
+    std::unique_ptr<unit_test::SavedBytes> keptBag = unit_test::Save(InventoryWindow::page1);
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    sITEM& weapon = InventoryWindow::page1[4];
+    weapon = sITEM{};
+    weapon.inUse = 1;
+    weapon.equipPos = 1;
+    weapon.info.code = 0x01010100;
+    weapon.info.attackMin = 4;
+    weapon.info.attackMax = 6;
+    PlayerUnit->smCharInfo.attackMin = 20;
+    PlayerUnit->smCharInfo.attackMax = 30;
+    smUNIT& target = Monster(5, 777, 10, 2, 30);
+    ASSERT_NE(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 0);
+    ASSERT_TRUE(PeerTook(MSG_ATTACK));
+    const PeerMessage taken = LastTaken(MSG_ATTACK);
+    int16_t damage[2] = {};
+    std::memcpy(damage, taken.bytes.data() + 44, sizeof damage);
+    EXPECT_EQ(damage[0], 16);
+    EXPECT_EQ(damage[1], 24);
+}
+
+TEST_F(AttackMessagesTest, TheSecondBonusTimerAttacksThroughTheLock) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    smUNIT& target = Monster(5, 777, 10, 2, 30);
+    ScopedValue<int32_t> timer{PlayerUnit->bonusTimers[1], 0};
+    AttackLockSteps = 100;
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 0);
+    PlayerUnit->bonusTimers[1] = 2100;
+    EXPECT_EQ(SendSingleAttack(&target, 0, 0, 1, 1, 0, 0), 12);
+}
+
+TEST_F(AttackMessagesTest, AnAimedAttackTalksToNoCharacterWhileAnItemIsHeldAndMarksAFight) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    std::unique_ptr<unit_test::SavedBytes> keptHeld = unit_test::Save(HeldItem);
+    ScopedValue<DWORD> fight{LastFightTime, 0};
+    smUNIT& npc = Monster(5, 777, 10, 2, 30);
+    npc.smCharInfo.kind = UNIT_KIND_NPC;
+    HeldItem.inUse = 1;
+    EXPECT_EQ(SendSingleAttack(&npc, 0, 0, 1, 2, 0, 1), 0);
+    HeldItem.inUse = 0;
+    EXPECT_EQ(SendSingleAttack(&npc, 0, 0, 1, 2, 0, 1), 12);
+    ASSERT_TRUE(PeerTook(MSG_ATTACK));
+    int32_t power = 0;
+    std::memcpy(&power, LastTaken(MSG_ATTACK).bytes.data() + 32, 4);
+    EXPECT_EQ(power, 2) << "a talk carries the second power value";
+    EXPECT_EQ(LastFightTime, 0u) << "talking is no fight";
+
+    smUNIT& monster = Monster(6, 778, 10, 2, 30);
+    SendSingleAttack(&monster, 0, 0, 1, 2, 0, 1);
+    EXPECT_EQ(LastFightTime, GameClock) << "an aimed attack on a monster is a fight, hit or miss";
+}
+
+TEST_F(AttackMessagesTest, TheBoxPickerTakesMonstersInTheAttackersFacingFrame) {
+    InitSinCosTables(); // the rotation into the facing frame reads them
+    PlayerUnit->pX = PlayerUnit->pY = PlayerUnit->pZ = 0;
+    struct Case {
+        int heading; // the attacker's
+        int x, y, z; // the monster, map units
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 50, true},     // straight ahead
+        {0, 0, 0, -50, false},   // behind
+        {0, 19, 0, 50, true},    // across, inside
+        {0, 20, 0, 50, false},   // on the side bound: the bounds are open
+        {0, 0, 255, 50, true},   // high, but below 256
+        {0, 0, 256, 50, false},  // too high
+        {1024, 50, 0, 0, true},  // turned to +x: +x is ahead
+        {1024, 0, 0, 50, false}, // and +z is to the side
+        {2048, 0, 0, -50, true}, // turned round
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "heading " << c.heading << " at " << c.x << "," << c.y << "," << c.z);
+        PlayerUnit->angleY = c.heading;
+        Monster(5, 501, c.x, c.y, c.z);
+        EXPECT_EQ(SelectTargetsInBox(PlayerUnit, -20, 0, 20, 100, 0), c.taken ? 1 : 0);
+    }
+    PlayerUnit->angleY = 0;
+    for (int i = 0; i < 50; ++i)
+        Monster(100 + i, 5000 + i, i % 5 - 2, 0, 10 + i);
+    EXPECT_EQ(SelectTargetsInBox(PlayerUnit, -20, 0, 20, 100, 0), ATTACK_TARGET_MAX);
 }
 
 } // namespace

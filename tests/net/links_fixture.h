@@ -12,7 +12,9 @@
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
+#include "net/network_upkeep.h"
 #include "net/protocol.h"
+#include "net/request_senders.h"
 #include "net/server_links.h"
 #include "support/guards.h"
 #include "support/loopback.h"
@@ -106,6 +108,11 @@ class LinksTest : public LoopbackTest {
   protected:
     static constexpr ULONGLONG kStartMs = 50000000;
     static constexpr uint32_t kOwnId = 4242;
+    // What the senders and the upkeep keep between calls.
+    testing_support::ScopedValue<sPOSITION_THINNING> thinning_{PositionThinning, sPOSITION_THINNING{}};
+    testing_support::ScopedBytes<int[2]> tradeAccepted_{TradeWindow::accepted};
+    testing_support::ScopedValue<int> tradeFinishSent_{TradeWindow::finishSent, 0};
+    testing_support::ScopedBytes<uint32_t[DISPATCH_ID_LIST_SIZE]> idList_{DispatchIdList};
 
     void SetUp() override {
         LoopbackTest::SetUp();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace net_test {
 namespace {
 
@@ -135,6 +137,55 @@ TEST_F(NetworkUpkeepTest, StaleAndFarUnitsAreDroppedOnTheStaleCheck) {
     EXPECT_EQ(DropStaleUnits(), 1);
     for (const Case& c : cases)
         EXPECT_EQ(OtherUnits[c.slot].inUse, c.dropped ? 0 : 1) << "slot " << c.slot;
+}
+
+TEST_F(NetworkUpkeepTest, TheFirstStepEmptiesTheDispatchersIdList) {
+    DispatchIdList[0] = 7;
+    DispatchIdList[DISPATCH_ID_LIST_SIZE - 1] = 9;
+    ASSERT_EQ(Step(), 1);
+    for (uint32_t id : DispatchIdList)
+        ASSERT_EQ(id, 0u);
+}
+
+TEST_F(NetworkUpkeepTest, ATradeBothSidesAcceptedIsFinishedOnce) {
+    ASSERT_EQ(Step(), 1);
+    struct Case {
+        int open, own, partner;
+        int finished;
+    };
+    const Case cases[] = {{1, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.open << c.own << c.partner);
+        TradeWindow::isOpen = c.open;
+        TradeWindow::accepted[0] = c.own;
+        TradeWindow::accepted[1] = c.partner;
+        TradeWindow::finishSent = 0;
+        StepFor(1, 14);
+        EXPECT_EQ(TradeWindow::finishSent, c.finished);
+    }
+}
+
+TEST_F(NetworkUpkeepTest, TheDeferredTradeCheckGoesToDataOnceMoreAfterEightHundredMilliseconds) {
+    ASSERT_EQ(Step(), 1);
+    std::vector<BYTE> check(264, 0);
+    const int32_t words[2] = {264, static_cast<int32_t>(0x48470043)};
+    std::memcpy(check.data(), words, sizeof words);
+    EXPECT_EQ(SetDeferredDataMessage(check.data(), 265), 0) << "larger than the copy";
+    EXPECT_EQ(NetworkUpkeep.deferredDataTime, 0u);
+    GameClock = GetTickCount();
+    ASSERT_EQ(SetDeferredDataMessage(check.data(), 264), 1);
+    Advance(800);
+    Step();
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(0x48470043), 0) << "800 ms is not yet past";
+    Advance(1);
+    Step();
+    ASSERT_TRUE(PeerTook(0x48470043));
+    EXPECT_EQ(LastTaken(0x48470043).bytes.size(), 264u);
+    EXPECT_EQ(NetworkUpkeep.deferredDataTime, 0u);
+    StepFor(100, 14);
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(0x48470043), 1);
 }
 
 } // namespace

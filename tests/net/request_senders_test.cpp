@@ -1,7 +1,11 @@
 // The request senders' bytes and links as the scripted peer takes them.
 #include "base/process_globals.h"
 #include "net/links_fixture.h"
+#include "items/item_process_record.h"
+#include "net/progress_senders.h"
+#include "net/quest_requests.h"
 #include "net/request_senders.h"
+#include "server/clan_code.h"
 #include "gamedata/model_info.h"
 #include "support/guards.h"
 
@@ -89,6 +93,23 @@ TEST_F(RequestSendersTest, TheGameCommandFollowsItsSubCommand) {
     EXPECT_EQ(last.Word(20), 3);
 }
 
+TEST_F(RequestSendersTest, TheCraftRequestGoesWholeWithItsSizeAndCode) {
+    sITEM_PROCESS_RECORD request = {};
+    EXPECT_EQ(SendCraftRequest(&request), 0) << "no Data link";
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    request.kind = 2;
+    request.codes[0] = 0x07010100;
+    request.price = 1234;
+    EXPECT_EQ(SendCraftRequest(&request), 1);
+    ASSERT_TRUE(PeerTook(MSG_CRAFT_REQUEST));
+    const PeerMessage sent = LastTaken(MSG_CRAFT_REQUEST);
+    ASSERT_EQ(sent.bytes.size(), static_cast<size_t>(ITEM_PROCESS_RECORD_SIZE));
+    EXPECT_EQ(sent.Word(0), ITEM_PROCESS_RECORD_SIZE);
+    EXPECT_EQ(sent.Word(8), 2);
+    EXPECT_EQ(static_cast<uint32_t>(sent.Word(804)), 0x07010100u);
+    EXPECT_EQ(sent.Word(952), 1234);
+}
+
 TEST_F(RequestSendersTest, ThePositionCarriesTheFieldAndALifeOfZeroWhileDying) {
     Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.1");
     ASSERT_NE(ConnectServerLinks(), nullptr);
@@ -120,6 +141,61 @@ TEST_F(RequestSendersTest, ThePositionCarriesTheFieldAndALifeOfZeroWhileDying) {
     EXPECT_EQ(m.Word(8), -1);
     EXPECT_EQ(m.Word(24), 90 << 16);
     PlayerUnit->motion = nullptr;
+}
+
+TEST_F(RequestSendersTest, TheDataServerHearsTheStatusOfTheActiveClanOnly) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.1");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_NE(lpConnData, lpConnMain);
+    ScopedValue<int32_t> active{ActiveClanCode, 0};
+    struct Case {
+        int32_t clan, active;
+        int messages; // Main serves every other link; Data is the second
+    };
+    const Case cases[] = {{3003, 3003, 2}, {3003, 4004, 1}, {103003, 3003, 1}, {0, 0, 2}};
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clan << " active " << c.active);
+        PlayerUnit->smCharInfo.clanCode = c.clan;
+        ActiveClanCode = c.active;
+        ASSERT_EQ(NormalizeClanCode(c.clan) == c.active, c.messages == 2);
+        EXPECT_EQ(SendCharStatus(), 1);
+        taken += c.messages;
+        EXPECT_TRUE(PeerTook(MSG_CHAR_STATUS, taken));
+        PumpFor(20);
+        EXPECT_EQ(PeerCount(MSG_CHAR_STATUS), taken);
+    }
+}
+
+TEST_F(RequestSendersTest, EverySecondPositionOfAStillLivingPlayerIsLeftOut) {
+    Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.1");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    PlayerUnit->stageSlot = -1;
+    PlayerUnit->smCharInfo.life = 40;
+    struct Case {
+        int x; // map units
+        int life;
+        bool sent;
+    };
+    const Case cases[] = {
+        {0, 40, true},   // first: sent, and the point to compare with
+        {10, 40, false}, // second, within 64 units: left out
+        {10, 40, true},  // third: odd calls always go
+        {80, 40, true},  // even, but 70 units off the last point sent
+        {80, 40, true},  // odd
+        {80, 0, true},   // even and still, but dead
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " life " << c.life);
+        PlayerUnit->pX = c.x * 256;
+        PlayerUnit->smCharInfo.life = static_cast<int16_t>(c.life);
+        EXPECT_EQ(SendPlayerPosition(PlayerUnit), 1);
+        if (c.sent) ++taken;
+        if (c.sent) EXPECT_TRUE(PeerTook(MSG_PLAYER_POSITION, taken));
+        PumpFor(20);
+        EXPECT_EQ(PeerCount(MSG_PLAYER_POSITION), taken);
+    }
 }
 
 } // namespace

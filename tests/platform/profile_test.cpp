@@ -1,7 +1,12 @@
 #include "support/temp_dir.h"
 #include "win32.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -143,6 +148,46 @@ TEST_F(ProfileTest, KeepsTheFilesLineEndStyle) {
     ASSERT_TRUE(WritePrivateProfileStringA("A", "y", "2", "lf.ini"));
     ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "3", "lf.ini"));
     EXPECT_EQ(game.dir().read("lf.ini"), "[A]\nx=3\ny=2\n");
+}
+
+// Parsed files are kept between reads; every way the file can change behind them must show.
+TEST_F(ProfileTest, AFileChangedBehindTheReaderIsReadAgain) {
+    const auto setTimes = [&](const char* name, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, game.dir().file(name).c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* name;
+        bool aged;      // the file's times an hour back, so that its document is kept
+        bool keepTimes; // after the change the old times are put back
+    } cases[] = {
+        {"just written, changed in place at once", false, false},
+        {"long unchanged, changed in place", true, false},
+        {"long unchanged, changed in place with its times put back", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.dir().write("keys.ini", "[Font]\r\nWidth=11\r\n");
+        const time_t hourAgo = time(nullptr) - 3600;
+        if (c.aged) setTimes("keys.ini", hourAgo);
+        EXPECT_EQ(GetPrivateProfileIntA("Font", "Width", 0, "keys.ini"), 11u);
+        EXPECT_EQ(GetPrivateProfileIntA("Font", "Width", 0, "keys.ini"), 11u);
+        {
+            // Same size, same file: only the contents differ.
+            FILE* f = std::fopen(game.dir().file("keys.ini").c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            std::fputs("[Font]\r\nWidth=42\r\n", f);
+            std::fclose(f);
+        }
+        if (c.keepTimes) setTimes("keys.ini", hourAgo);
+        EXPECT_EQ(GetPrivateProfileIntA("Font", "Width", 0, "keys.ini"), 42u);
+        EXPECT_EQ(Get("Font", "Width", "", 256, "keys.ini"), "42");
+    }
+    // Written through the profile calls, or removed.
+    ASSERT_TRUE(WritePrivateProfileStringA("Font", "Width", "7", "keys.ini"));
+    EXPECT_EQ(GetPrivateProfileIntA("Font", "Width", 0, "keys.ini"), 7u);
+    std::remove(game.dir().file("keys.ini").c_str());
+    EXPECT_EQ(GetPrivateProfileIntA("Font", "Width", 3, "keys.ini"), 3u);
 }
 
 TEST(RegistryTest, StoresValuesUnderSavedata) {

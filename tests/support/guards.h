@@ -3,6 +3,7 @@
 // destroyed in reverse order: what the test made is gone before the value comes back).
 #pragma once
 
+#include "win32_sys.h"
 #include "win32_time.h"
 #include "support/guards.h"
 
@@ -73,6 +74,20 @@ class ScopedManualClock {
     bool wasManual_;
     ULONGLONG ms_;
     time_t epoch_;
+};
+
+// The game's random sequence (win_rand) put back after the test; seeded for it when a seed is
+// given, so the rolls of the game rules are known.
+class ScopedRandState {
+  public:
+    ScopedRandState() : saved_(plat::RandState()) {}
+    explicit ScopedRandState(unsigned seed) : ScopedRandState() { win_srand(seed); }
+    ~ScopedRandState() { win_srand(saved_); }
+    ScopedRandState(const ScopedRandState&) = delete;
+    ScopedRandState& operator=(const ScopedRandState&) = delete;
+
+  private:
+    unsigned saved_;
 };
 
 // An environment variable set (or, with nullptr, unset) for the life of the object.

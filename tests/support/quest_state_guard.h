@@ -3,6 +3,7 @@
 // for the test, and puts them back after.
 #pragma once
 
+#include "interface/char_status.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
@@ -56,6 +57,7 @@ class QuestStateGuard {
         Keep(InventoryWindow::selectedItem);
         Keep(HeldItem);
         Keep(LastQuestText);
+        Keep(PlayerClassTitle);
         for (Saved& s : saved_)
             std::memset(s.at, 0, s.bytes.size());
         ResetQuestWindow();

@@ -1,6 +1,11 @@
 // The play loop's steps: walking to a target and stopping in reach, dropping a silent target, the
 // timed save and its retry, the weather cycle and the small rules the loop applies.
+#include "app/wnd_proc.h"
 #include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "interface/message_box.h"
+#include "interface/quest_window.h"
+#include "items/item_services.h"
 #include "gamedata/model_info.h"
 #include "net/net_services.h"
 #include "units/drop_item.h"
@@ -38,6 +43,17 @@ class PlayLoopTest : public world_test::WorldFixture {
         Keep(lpTargetItem);
         Keep(NetPlaceholderLog);
         Keep(OtherUnits[3]);
+        Keep(PortraitState);
+        Keep(RepeatQuestData);
+        Keep(QuestWindowState);
+        Keep(cldata);
+        Keep(MessageRows);
+        Keep(TradeWindow::isOpen);
+        for (auto* v : {&LeftButtonHeld, &RightButtonHeld, &MiddleButtonHeld})
+            Keep(*v);
+        PortraitState = {};
+        cldata = {};
+        TradeWindow::isOpen = 0;
         PlayStagePair = {};
         GameClock = 1000000;
         dwPlayStep = dwFaceStep = 0;
@@ -64,6 +80,12 @@ class PlayLoopTest : public world_test::WorldFixture {
         unit.lastUpdateTime = GameClock;
         lpTargetChar = &unit;
         bTargetAction = 1;
+        return unit;
+    }
+    // A non-player character or another player standing at (x, 0) map units.
+    smUNIT& Other(int kind, int x) {
+        smUNIT& unit = Target(x, 0);
+        unit.smCharInfo.kind = kind;
         return unit;
     }
     void Steps(int n) {
@@ -166,6 +188,146 @@ TEST_F(PlayLoopTest, GoldTextsAndThePickupRequest) {
     EXPECT_EQ(BuildPickupRequest(&item, words), 28);
     const int32_t expected[7] = {28, 0x48470052, 0, 10, -20, 30, 555};
     EXPECT_EQ(std::memcmp(words, expected, sizeof words), 0);
+}
+
+TEST_F(PlayLoopTest, AStunnedOrHeldPlayerDropsItsTargetAndQueuedAction) {
+    struct Case {
+        int stun, hold;
+        bool pending;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {30, 0, true, true}, {0, 30, true, true}, {30, 0, false, false}, {0, 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stun << "/" << c.hold << " pending " << c.pending);
+        Target(200, 0);
+        bTargetAction = c.pending ? 1 : 0;
+        player.disableSteps[0] = c.stun;
+        player.disableSteps[1] = c.hold;
+        player.queuedMotionState = 96;
+        player.queuedSkill = 5;
+        LeftButtonHeld = RightButtonHeld = MiddleButtonHeld = 1;
+        GamePlayMain();
+        EXPECT_EQ(lpTargetChar == nullptr, c.dropped);
+        EXPECT_EQ(LeftButtonHeld == 0 && RightButtonHeld == 0 && MiddleButtonHeld == 0, c.dropped);
+        const bool disabled = c.stun || c.hold;
+        EXPECT_EQ(player.queuedMotionState == 0 && player.queuedSkill == 0, disabled);
+    }
+}
+
+TEST_F(PlayLoopTest, ARangedWeaponReachesAsFarAsTheShootingRange) {
+    struct Case {
+        int weapon, classCode;
+        int distance; // map units
+        bool reached;
+    };
+    const Case cases[] = {
+        {0x01060100, 1, 99, true},   // a bow: the shooting range of 100 units
+        {0x01060100, 1, 101, false}, // just beyond it
+        {0x01080200, 5, 99, true},   // a javelin
+        {0x01040100, 7, 99, true},   // a wand in a magician's hand
+        {0x01040100, 1, 99, false},  // a wand in other hands is a melee weapon
+        {0x01090100, 10, 99, true},  // a phantom for the shaman
+        {0, 1, 49, true},            // bare hands reach 50 units
+        {0, 1, 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.weapon << std::dec << " class " << c.classCode << " at " << c.distance);
+        player.weaponCode = c.weapon;
+        player.smCharInfo.classCode = c.classCode;
+        player.smCharInfo.attackRange = 100;
+        player.actionTarget = nullptr;
+        player.motion = &stand;
+        Target(c.distance, 0);
+        GamePlayMain();
+        EXPECT_EQ(player.actionTarget == &OtherUnits[3], c.reached);
+    }
+}
+
+TEST_F(PlayLoopTest, ANonPlayerCharactersEventRunsOnceInFiveSecondsAndShowsItsPortrait) {
+    smUNIT& npc = Other(UNIT_KIND_NPC, 10);
+    npc.smCharInfo.npcEventCode = 1007;
+    dwNpcEventTime = 0;
+    GamePlayMain();
+    EXPECT_EQ(dwNpcEventTime, GameClock + 5000);
+    EXPECT_EQ(PortraitState.source, &npc);
+    EXPECT_EQ(PortraitState.npcMark, 1);
+    EXPECT_EQ(lpTargetChar, nullptr) << "talking lets the character go";
+
+    const DWORD first = dwNpcEventTime;
+    GameClock += 4000;
+    Other(UNIT_KIND_NPC, 10).smCharInfo.npcEventCode = 1007;
+    GamePlayMain();
+    EXPECT_EQ(dwNpcEventTime, first) << "a second talk within 5 s runs no event";
+    GameClock += 1000;
+    Other(UNIT_KIND_NPC, 10).smCharInfo.npcEventCode = 1007;
+    GamePlayMain();
+    EXPECT_EQ(dwNpcEventTime, GameClock + 5000);
+}
+
+TEST_F(PlayLoopTest, AReachedPlayerShowsThePortraitButtonsOrItsShop) {
+    struct Case {
+        int shop, clanState, targetClan;
+        int buttons, clanButton;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 0},      // the three player buttons
+        {0, 101, 0, 1, 1},    // a clan chief may invite a player without a clan
+        {0, 104, 0, 1, 1},    // so may a sub-chief
+        {0, 101, 7001, 1, 0}, // not one who has a clan
+        {0, 100, 0, 1, 0},    // nor a plain member
+        {1234, 0, 0, 0, 0},   // a player with a shop open: its shop is asked for instead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shop " << c.shop << ", clan state " << c.clanState);
+        PortraitState = {};
+        cldata.myPos = c.clanState;
+        smUNIT& other = Other(UNIT_KIND_PLAYER, 10);
+        other.shopTitleHash = c.shop;
+        other.smCharInfo.clanCode = c.targetClan;
+        GamePlayMain();
+        EXPECT_EQ(PortraitState.playerButtons, c.buttons);
+        EXPECT_EQ(PortraitState.clanButton, c.clanButton);
+        EXPECT_EQ(player.attackResult, -1) << "no player is attacked on no stage";
+    }
+}
+
+TEST_F(PlayLoopTest, AnOpenTradeWindowDropsTheTarget) {
+    Target(10, 0);
+    TradeWindow::isOpen = 1;
+    GamePlayMain();
+    EXPECT_EQ(lpTargetChar, nullptr);
+    EXPECT_EQ(player.actionTarget, nullptr);
+}
+
+TEST_F(PlayLoopTest, AnItemTheOtherSexWearsIsRefusedWithItsMessage) {
+    struct Case {
+        uint32_t code;
+        int classCode;
+        int message; // -1 none
+    };
+    const Case cases[] = {
+        {0x08080100, 1, 38},                      // a female item and a male class
+        {0x08080200, 2, 38}, {0x08080100, 3, -1}, // a female class takes it
+        {0x08080300, 5, 37},                      // a male item and a female class
+        {0x08080400, 9, 37}, {0x08080300, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " class " << c.classCode);
+        for (sMESSAGE_ROW& row : MessageRows)
+            row.open = 0;
+        DropItem item{};
+        item.inUse = 1;
+        item.itemCode = c.code;
+        player.smCharInfo.classCode = c.classCode;
+        lpTargetItem = &item;
+        bTargetAction = 1;
+        GamePlayMain();
+        EXPECT_EQ(lpTargetItem, nullptr) << "the pickup ends either way";
+        for (int m : {37, 38})
+            EXPECT_EQ(MessageRows[m].open != 0, m == c.message) << "message " << m;
+    }
 }
 
 } // namespace

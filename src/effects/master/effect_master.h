@@ -32,3 +32,24 @@ int StartWeaponAgingGlow(smUNIT* unit, int grade, int value);
 int StartEnchantWeaponFire(smUNIT* unit, int seconds);
 int StartEnchantWeaponIce(smUNIT* unit, int seconds);
 int StartEnchantWeaponLight(smUNIT* unit, int seconds);
+// Effects the area skills start on the units they select.
+int StartSkyBeamEffect(smUNIT* unit);
+int StartSkyBeamEffectLong(smUNIT* unit);
+int StartFinalSpearHit(smUNIT* unit);
+int StartVenomSpearHit(smUNIT* unit);
+int StartMonsterAreaEffect(smUNIT* unit);
+// Element and weapon effects of a hit frame: shots from one unit to another, hits at a point.
+int StartFireShot(smUNIT* from, smUNIT* to);
+int StartIceShot(smUNIT* from, smUNIT* to);
+int StartLightningStrike(int x1, int y1, int z1, int x2, int y2, int z2);
+int StartFireHit1(int x, int y, int z);
+int StartIceHit1(int x, int y, int z);
+int StartLightHit1(int x, int y, int z);
+int StartShellTomWeaponHit(int x, int y, int z);
+// Monster hit effects ahead of a monster, and the own character's received-hit effects.
+int StartIceValentoPiercing(smUNIT* monster);
+int StartIceHitAhead(smUNIT* monster);
+int StartHulkHit2(smUNIT* monster, int type);
+int StartManaShieldHit(smUNIT* unit);
+// The effect a monster's special attack starts on the unit it struck, by monster code.
+int StartMonsterSpecialHit(int monsterCode, smUNIT* target);

@@ -19,3 +19,7 @@ int StartUnitEventEffectA(smUNIT* unit, int value);
 int StartUnitEventEffectB(smUNIT* unit);
 // The four base-20 digits of value (0..159999), most significant first.
 void SplitBase20Number(int value, int digits[4]);
+// An effect object that travels from the first point to the second.
+int StartShotEffectObject(int x1, int y1, int z1, int x2, int y2, int z2, int type);
+// The hit effect of a monster's attack at a point, by hit code.
+int StartMonsterHitEffect(int x, int y, int z, int code);

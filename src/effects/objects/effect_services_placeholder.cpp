@@ -63,3 +63,11 @@ void SplitBase20Number(int value, int digits[4]) {
         value /= 20;
     }
 }
+// PLACEHOLDER: waits for the travelling effect objects; nothing is shown.
+int StartShotEffectObject(int, int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the monster hit effects; nothing is shown.
+int StartMonsterHitEffect(int, int, int, int) {
+    return 0;
+}

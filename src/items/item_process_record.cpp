@@ -1,0 +1,3 @@
+#include "items/item_process_record.h"
+
+sITEM_PROCESS_RECORD CraftRequest = {};

@@ -1,0 +1,86 @@
+// The skill, party, clan and siege requests, the companions' attacks in the player's name, and
+// the small functions that start an area skill's effect on the units around its caster. Main
+// thread only.
+#pragma once
+
+#include "win32_types.h"
+
+#include <cstdint>
+
+struct smCONNECTION;
+struct smUNIT;
+
+constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
+constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
+constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
+constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
+constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
+constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
+constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
+constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
+constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
+constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
+
+constexpr int CLAN_EVENT_SIZE = 136;
+constexpr int CASTLE_SETTINGS_SIZE = 84;
+constexpr int CHAR_STAT_BLOCK_SIZE = 32;
+// The party list has room for the own id and seven others.
+constexpr int AREA_PLAYERS_HEADER = 36;
+constexpr int AREA_PLAYERS_MAX_IDS = 8;
+// A name list's entries (hash, name, terminator) share this many bytes; the message is the
+// entries plus NAME_LIST_OVERHEAD.
+constexpr int NAME_LIST_AREA = 2048;
+constexpr int NAME_LIST_OVERHEAD = 48;
+constexpr int NAME_LIST_ROW = 30; // the callers' name rows
+constexpr int AREA_SKILL_BOX_HITS_MAX = 42;
+
+// GameClock of the last SendCharStatBlock; the unit-world dispatcher resends the block when it
+// grows old.
+extern DWORD StatBlockTime;
+// The active clan code (the castle owner's): kept on the castle field unless forced.
+extern int32_t ActiveClanCode;
+// The id of the character whose clan invitation came last; 0 when none.
+extern int32_t ClanInviteSenderId;
+
+// The check word of a skill-use message for the own id (the word at 8 counted as that id).
+uint32_t MakeSkillMsgCheck(const void* message, int ownId);
+
+// MSG_SKILL_CAST on the area link: number | (low 24 bits of code) << 8 at 12; gives 1.
+int SendSkillCast(int number, int code, int target, int value);
+// MSG_ITEM_EFFECT on the area link: value at 8, number at 12, a and b; gives 1.
+int SendItemEffectUse(int number, int value, int a, int b);
+// The own id and the ids of the party members within radius (whole units) of the own unit.
+int SendAreaPartyList(int number, int level, int radius, int a, int b, int c, int d);
+int SendPromptAccept(int value);
+int SendCharStatBlock();
+// MSG_WINDOW_OPEN_REPORT to the Data link: an item window was opened (kind 100, the window bits).
+int SendWindowOpenReport(int kind, int value);
+int SendClanInvite(int kind, smUNIT* unit);
+int SendClanInviteAccept();
+// The names (rows of NAME_LIST_ROW bytes) with their hashes in one message on the connection.
+// A list longer than NAME_LIST_AREA holds is cut after the last name that fits.
+int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count);
+int SendSiegeRequest(int a, int b);
+int SendSiegeRequestEx(int a, int b, int c);
+// The siege window's record (CASTLE_SETTINGS_SIZE bytes) with its head filled in.
+int SendCastleSettings(void* record, int value);
+int SendCastleTax();
+int SetActiveClanCode(int code, int force);
+
+// Companions striking in the player's name with the weapon hand's damage range.
+int SendCompanionAttack317(smUNIT* target);
+int SendCompanionAttack332(smUNIT* target);
+int SendCompanionAttack333(smUNIT* target);
+int SendCompanionAttack348(smUNIT* target);
+int SendPetAttack448(smUNIT* target, int value);
+int SendPetAttack449(smUNIT* target, int value);
+int SendCompanionAttack42(smUNIT* unit);
+
+// Area skills: each starts its effect on the units it selects and gives their number.
+int HitUnitsInSkillBox(smUNIT* caster, const int box[4], int skillNumber);
+int ApplyAreaSkillHit(int skillNumber, smUNIT* caster, smUNIT* target);
+int StartBeamOnTargets(smUNIT* centre, int level);
+int StartFinalSpearOnTargets(smUNIT* centre, int level);
+int StartVenomSpearOnTargets(smUNIT* centre, int level);
+int StartMonsterAreaEffectAround(smUNIT* monster, int ignored, int radius);
+int StartSkyBeamAroundMonster(smUNIT* monster, int radius);

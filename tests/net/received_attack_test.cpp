@@ -1,0 +1,400 @@
+// Attacks the servers say other units landed on the own character: the hit message kept by the
+// attacker, the rolls that decide it (the game's random sequence seeded), what it does to the own
+// character, and the death reports that go back.
+#include "app/frame_loop.h"
+#include "base/process_globals.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "interface/interface_states.h"
+#include "interface/player_state.h"
+#include "net/game_save.h"
+#include "net/links_fixture.h"
+#include "net/message_codes.h"
+#include "net/unit_world_messages.h"
+#include "skills/skill_services.h"
+#include "support/guards.h"
+#include "units/combat.h"
+#include "units/own_step.h"
+#include "units/unit_fixture.h"
+#include "units/unit_messages.h"
+#include "win32.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedValue;
+
+constexpr uint32_t DEATH_REPORT = 0x50320E00;
+constexpr int FINE = 256;
+
+// The next number of the sequence, left unused.
+int PeekRand() {
+    const unsigned state = plat::RandState();
+    const int r = win_rand();
+    win_srand(state);
+    return r;
+}
+
+std::unique_ptr<smMODELDEF> FightDef() {
+    auto def = std::make_unique<smMODELDEF>();
+    const int states[] = {0,
+                          MOTION_STATE_STAND,
+                          MOTION_STATE_ATTACK,
+                          MOTION_STATE_HIT,
+                          MOTION_STATE_DIE,
+                          MOTION_STATE_EAT,
+                          MOTION_STATE_SKILL};
+    def->motionCount = static_cast<int>(std::size(states));
+    for (int i = 1; i < def->motionCount; ++i) {
+        def->motions[i].stateCode = states[i];
+        def->motions[i].startFrame = i * 100;
+        def->motions[i].endFrame = i * 100 + 20;
+        def->motions[i].eventFrame[0] = 10 * UNIT_TICKS_PER_FRAME;
+    }
+    return def;
+}
+
+class ReceivedAttackTest : public LinksTest {
+  protected:
+    ScopedValue<DWORD> clock{GameClock, 500000};
+    ScopedValue<int> lock{AttackLockSteps, 0};
+    ScopedValue<int> difficulty{GameDifficulty, GAME_DIFFICULTY_NORMAL};
+    ScopedValue<sRECEIVED_ATTACK_COUNTS> counts{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
+    ScopedValue<DWORD> dodge{LastDodgeTime, 0};
+    ScopedValue<DWORD> received{LastReceivedAttackTime, 0};
+    ScopedValue<DWORD> saveSent{dwSaveSentTime, 0};
+    ScopedValue<smUNITINFO*> info{PlayerInfo, nullptr};
+    ScopedValue<sPORTRAIT_STATE> portrait{PortraitState, sPORTRAIT_STATE{}};
+    std::unique_ptr<unit_test::SavedBytes> keptOwnStep = unit_test::Save(OwnStep);
+    std::unique_ptr<unit_test::SavedBytes> keptSkills = unit_test::Save(PlayerSkillList);
+    testing_support::ScopedRandState seed{4711};
+    std::unique_ptr<smMODELDEF> def = FightDef();
+    std::unique_ptr<smUNIT> attacker = std::make_unique<smUNIT>();
+    sFIELD field{};
+
+    void SetUp() override {
+        LinksTest::SetUp();
+        ResetPreviousHitRate(); // the hit table's fallback is the last chance it gave
+        OwnStep = {};
+        std::memset(PlayerSkillList, 0, sizeof PlayerSkillList);
+        smUNIT& own = *PlayerUnit;
+        own.primaryDef = def.get();
+        own.ready = 1;
+        own.SetMotion(MOTION_STATE_STAND);
+        smUNITINFO& i = own.smCharInfo;
+        i.kind = UNIT_KIND_PLAYER;
+        i.classCode = 1;
+        i.level = 40;
+        i.life = i.lifeMax = 500;
+        i.mana = i.manaMax = 100;
+        i.stamina = i.staminaMax = 100;
+        i.absorb = 30;
+        own.pX = 1000 * FINE;
+        own.pZ = 1000 * FINE;
+        PlayerInfo = &own.smCharInfo;
+
+        attacker->primaryDef = def.get();
+        attacker->ready = 1;
+        attacker->inUse = 1;
+        attacker->serverId = 9100;
+        attacker->SetMotion(MOTION_STATE_ATTACK);
+        smUNITINFO& a = attacker->smCharInfo;
+        a.kind = UNIT_KIND_MONSTER;
+        a.monsterCode = 0x1010;
+        a.level = 40;
+        a.attackRating = 7; // within the hit table (twice the rating over the defence)
+        Place(50);
+    }
+    void TearDown() override {
+        ResetPreviousHitRate();
+        LinksTest::TearDown();
+    }
+    // Links up with the area link on the shared connection, on a field of that number.
+    void Connect(int fieldNumber) {
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        field.ServerKind = FIELD_SERVER_USER;
+        field.FieldNumber = fieldNumber;
+        PlayStagePair.field[0] = &field;
+        PlayerUnit->stageSlot = 0;
+    }
+    // The attacker that many units east of the own character.
+    void Place(int units) {
+        attacker->pX = PlayerUnit->pX + units * FINE;
+        attacker->pZ = PlayerUnit->pZ;
+    }
+    // A hit message as the server sends it, its check word made.
+    std::vector<BYTE> Hit(int damage, int32_t kindWord = 0, int16_t level = 40, int16_t rating = 7,
+                          int size = 52) {
+        std::vector<BYTE> m(UNIT_HIT_SIZE, 0);
+        auto put = [&](int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); };
+        put(0, size);
+        put(4, static_cast<int32_t>(MSG_UNIT_HIT));
+        put(8, static_cast<int32_t>(attacker->serverId));
+        put(16, PlayerUnit->pX);
+        put(20, PlayerUnit->pY);
+        put(24, PlayerUnit->pZ);
+        put(28, kindWord);
+        put(32, 100 * 100);
+        put(36, damage);
+        std::memcpy(m.data() + 44, &level, 2);
+        std::memcpy(m.data() + 46, &rating, 2);
+        put(48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
+        return m;
+    }
+    // The attacker takes the message and its hit frame comes.
+    int Strike(const std::vector<BYTE>& m) {
+        EXPECT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+        return attacker->ApplyPendingAttack(1);
+    }
+    int Life() const { return PlayerUnit->smCharInfo.life; }
+    int MotionState() const { return PlayerUnit->motion ? PlayerUnit->motion->stateCode : 0; }
+};
+
+TEST_F(ReceivedAttackTest, AHitTakesTheDamageLessTheAbsorptionAndNeverLessThanOne) {
+    GameDifficulty = 0; // four times the hit chance: every roll hits
+    struct Case {
+        int damage, absorb, life;
+    };
+    const Case cases[] = {{100, 30, 430}, {100, 1000, 499}, {0, 0, 499}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        PlayerUnit->smCharInfo.life = 500;
+        PlayerUnit->smCharInfo.absorb = c.absorb;
+        PlayerUnit->SetMotion(MOTION_STATE_STAND);
+        EXPECT_EQ(Strike(Hit(c.damage)), 1);
+        EXPECT_EQ(Life(), c.life);
+        EXPECT_EQ(attacker->pendingAttack[1], 0) << "handled once";
+        EXPECT_EQ(MotionState(), c.life < 499 ? MOTION_STATE_HIT : MOTION_STATE_STAND)
+            << "a graze of one point plays no hit motion";
+    }
+    EXPECT_EQ(ReceivedAttackCounts.hits, 3);
+    EXPECT_EQ(LastReceivedAttackTime, 500000u);
+}
+
+TEST_F(ReceivedAttackTest, TheHitRollUsesTheMessagesLevelAndRatingWhenItCarriesThem) {
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 40; ++i) {
+        const bool full = i % 2 == 0;
+        const int chance = full ? CalcMonsterHitRate(10, 9) : CalcMonsterHitRate(40, 7);
+        const bool expectHit = chance >= PeekRand() % 100;
+        const int before = Life();
+        Strike(Hit(10, 0, 10, 9, full ? 52 : 48));
+        EXPECT_EQ(Life() < before, expectHit) << "attack " << i;
+        (expectHit ? hits : misses)++;
+    }
+    EXPECT_EQ(ReceivedAttackCounts.hits, hits);
+    EXPECT_EQ(ReceivedAttackCounts.misses, misses);
+    EXPECT_GT(misses, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(LastDodgeTime, 500000u);
+}
+
+TEST_F(ReceivedAttackTest, AttacksThatCannotLandAreDroppedOrMissWithoutARoll) {
+    GameDifficulty = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int counted; // reached the attack count
+    };
+    const Case cases[] = {
+        {"respawn protection", [] { AttackLockSteps = 700; }, 0},
+        {"a warp scroll being read",
+         [] {
+             OwnStep.warpScrollCode = 0x06010100;
+             PlayerUnit->SetMotion(MOTION_STATE_EAT);
+         },
+         0},
+        {"the own character dying", [] { PlayerUnit->SetMotion(MOTION_STATE_DIE); }, 0},
+        {"an attacker not ready", [this] { attacker->ready = 0; }, 0},
+        {"an attacker still appearing", [this] { attacker->appearanceFade = -128; }, 1},
+        {"a melee attacker 400 units away", [this] { Place(400); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = ReceivedAttackCounts.attacks;
+        c.arrange();
+        Strike(Hit(100));
+        EXPECT_EQ(Life(), 500);
+        EXPECT_EQ(attacker->pendingAttack[1], 0);
+        EXPECT_EQ(ReceivedAttackCounts.attacks - before, c.counted);
+        AttackLockSteps = 0;
+        OwnStep = {};
+        PlayerUnit->SetMotion(MOTION_STATE_STAND);
+        attacker->ready = 1;
+        attacker->appearanceFade = 0;
+        Place(50);
+    }
+    std::vector<BYTE> forged = Hit(100);
+    forged[36] ^= 1; // the damage changed after the check was made
+    Strike(forged);
+    EXPECT_EQ(Life(), 500) << "a wrong check word drops the attack";
+}
+
+TEST_F(ReceivedAttackTest, ARangedMonsterHitsFromAfarOnceItsShotArrives) {
+    GameDifficulty = 0;
+    attacker->smCharInfo.monsterCode = 0x1020;
+    Place(400);
+    const std::vector<BYTE> m = Hit(100);
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(attacker->ApplyPendingAttack(0), 1);
+    EXPECT_EQ(attacker->delayedAttackTime, 500000u + 1100u);
+    EXPECT_NE(attacker->pendingAttack[1], 0) << "kept for the shot";
+    EXPECT_EQ(Life(), 500);
+    EXPECT_EQ(attacker->ApplyPendingAttack(1), 1);
+    EXPECT_EQ(Life(), 430) << "400 units count as next to it";
+}
+
+TEST_F(ReceivedAttackTest, APlayersAttackLandsWhenItArrivesUnlessItsPointIsFarOff) {
+    GameDifficulty = 0;
+    attacker->smCharInfo.kind = UNIT_KIND_PLAYER;
+    attacker->smCharInfo.monsterCode = 0;
+    Place(200);
+    const std::vector<BYTE> m = Hit(100, UNIT_KIND_PLAYER);
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(attacker->delayedAttackTime, 500000u + 1100u) << "it waits for its shot";
+    EXPECT_EQ(attacker->ApplyPendingAttack(1), 1);
+    EXPECT_EQ(Life(), 430) << "a player's attack is forced";
+
+    attacker->savedKind = UNIT_KIND_PLAYER; // shown as a monster in a siege: at once
+    std::vector<BYTE> far = Hit(100, UNIT_KIND_PLAYER);
+    int32_t x = PlayerUnit->pX + 141 * FINE;
+    std::memcpy(far.data() + 16, &x, 4);
+    const int32_t check = static_cast<int32_t>(MakeAttackResultCheck(far.data()));
+    std::memcpy(far.data() + 48, &check, 4);
+    ASSERT_EQ(attacker->ApplyStreamRecords(far.data(), static_cast<int>(far.size())), 1);
+    EXPECT_EQ(Life(), 430) << "its point lies more than 140 units off";
+    EXPECT_EQ(attacker->pendingAttack[1], 0);
+}
+
+TEST_F(ReceivedAttackTest, ANewAttackLandsTheOneStillPendingFirst) {
+    GameDifficulty = 0;
+    const std::vector<BYTE> m = Hit(100);
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(Life(), 500) << "kept for the hit frame";
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(Life(), 430);
+    EXPECT_NE(attacker->pendingAttack[1], 0);
+}
+
+TEST_F(ReceivedAttackTest, ABlockStopsTheHitUnlessTheHitIsForced) {
+    PlayerUnit->smCharInfo.block = 100; // every roll blocks
+    Strike(Hit(100));
+    EXPECT_EQ(Life(), 500);
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
+    PlayerUnit->smCharInfo.kind = UNIT_KIND_MONSTER; // shown as a monster: every hit is forced
+    Strike(Hit(100));
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 2);
+    EXPECT_EQ(Life(), 430);
+}
+
+TEST_F(ReceivedAttackTest, AnArchersEvasionAvoidsTheHit) {
+    PlayerUnit->smCharInfo.classCode = 3;
+    PlayerSkillList[1].code = 0x04080002;
+    PlayerSkillList[1].nLevel = 3;
+    // The skill tables wait for the skills: the evasion percent is 0, so only a roll of 0 evades.
+    unsigned evading = 1;
+    for (;; ++evading) {
+        win_srand(evading);
+        if (win_rand() % 100 == 0) break;
+    }
+    win_srand(evading);
+    GameDifficulty = 0;
+    Strike(Hit(100));
+    EXPECT_EQ(ReceivedAttackCounts.evades, 1);
+    EXPECT_EQ(Life(), 500);
+}
+
+TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
+    GameDifficulty = 0;
+    attacker->smCharInfo.kind = UNIT_KIND_PLAYER;
+    attacker->savedKind = UNIT_KIND_PLAYER;
+    attacker->smCharInfo.monsterCode = 0;
+    PlayerUnit->smCharInfo.resist[0] = 50;
+    struct Case {
+        int attackerClass, skill, level;
+        int stun, speedSteps, speedFactor, firstSlow;
+    };
+    const Case cases[] = {
+        {1, 0x2C, 2, 70, 0, 0, 0},    // stun level x 70, halved by the resistance
+        {4, 0x2A, 3, 0, 210, 180, 0}, // speed timer level x 70
+        {7, 0x4C, 2, 0, 140, 210, 140},
+        {2, 0x2C, 2, 0, 0, 0, 0}, // not this class's skill
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        PlayerUnit->stunSteps[0] = 0;
+        PlayerUnit->speedStatusSteps = PlayerUnit->speedStatusFactor = 0;
+        PlayerUnit->effectTimers[0] = 0;
+        attacker->smCharInfo.classCode = c.attackerClass;
+        Strike(Hit(10, UNIT_KIND_PLAYER, static_cast<int16_t>(-c.skill), static_cast<int16_t>(c.level)));
+        EXPECT_EQ(PlayerUnit->stunSteps[0], c.stun);
+        EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);
+        EXPECT_EQ(PlayerUnit->speedStatusFactor, c.speedFactor);
+        EXPECT_EQ(PlayerUnit->effectTimers[0], c.firstSlow);
+    }
+}
+
+TEST_F(ReceivedAttackTest, DeathIsReportedWithItsKillerAndSaved) {
+    GameDifficulty = 0;
+    Connect(7);
+    struct Case {
+        int kind;
+        int killedBy; // MSG_KILLED_BY_PLAYER sent
+    };
+    const Case cases[] = {{UNIT_KIND_MONSTER, 0}, {UNIT_KIND_PLAYER, 1}};
+    int reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        attacker->smCharInfo.kind = c.kind;
+        attacker->smCharInfo.monsterCode = c.kind == UNIT_KIND_MONSTER ? 0x1010 : 0;
+        PlayerUnit->smCharInfo.life = 50;
+        PlayerUnit->SetMotion(MOTION_STATE_STAND);
+        dwSaveSentTime = 0;
+        Strike(Hit(100));
+        EXPECT_EQ(Life(), 0);
+        EXPECT_EQ(MotionState(), MOTION_STATE_DIE);
+        reports += 2;
+        ASSERT_TRUE(PeerTook(DEATH_REPORT, reports));
+        std::vector<PeerMessage> deaths;
+        for (const PeerMessage& m : peer->Received())
+            if (m.Code() == DEATH_REPORT) deaths.push_back(m);
+        const PeerMessage& area = deaths[deaths.size() - 2];
+        const PeerMessage& data = deaths.back();
+        EXPECT_EQ(area.Word(12), 9100);
+        EXPECT_EQ(area.Word(8), 0);
+        EXPECT_EQ(area.Word(16), attacker->smCharInfo.monsterCode);
+        EXPECT_EQ(data.Word(12), 9100);
+        EXPECT_EQ(data.Word(8), 1);
+        EXPECT_NE(dwSaveSentTime, 0u) << "the death is saved";
+        if (c.killedBy) {
+            ASSERT_TRUE(PeerTook(MSG_KILLED_BY_PLAYER));
+            EXPECT_EQ(LastTaken(MSG_KILLED_BY_PLAYER).Word(12), 9100);
+        }
+    }
+    PumpFor(20);
+    EXPECT_EQ(PeerCount(MSG_KILLED_BY_PLAYER), 1);
+}
+
+TEST_F(ReceivedAttackTest, TheEventFieldShowsTheFallWithoutDeathReports) {
+    GameDifficulty = 0;
+    Connect(32);
+    PlayerUnit->smCharInfo.life = 50;
+    Strike(Hit(100));
+    EXPECT_EQ(Life(), 0);
+    EXPECT_EQ(MotionState(), MOTION_STATE_DIE);
+    EXPECT_EQ(PortraitState.source, attacker.get());
+    PumpFor(20);
+    EXPECT_EQ(PeerCount(DEATH_REPORT), 0);
+}
+
+} // namespace
+} // namespace net_test
