@@ -22,7 +22,6 @@
 #include "sound/sound_buffers.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
-#include "world/portrait_char.h"
 #include "world/world_services.h"
 
 #include <algorithm>
