@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the client headless until it has entered the game, asks it to stop as the system would
+# Runs the client headless until its login screen runs, asks it to stop as the system would
 # (SIGTERM, which the client turns into a close of its window) and checks its exit status and log
-# lines. Entering the game on its own holds only while the stand-in start screens move on by
-# themselves (the test carries the "stand-in" label).
+# lines. The way from the login into the game is walked by the start-screen tests against the
+# scripted peer.
 set -u
 client="$1"
 out=$(mktemp)
@@ -13,7 +13,7 @@ pid=$!
 # wait.
 entered=0
 for _ in $(seq 900); do
-  if grep -qF "GAME: Game mode 1 -> 2" "$out"; then
+  if grep -qF "GAME: Game mode 0 -> 1" "$out"; then
     entered=1
     break
   fi
@@ -31,7 +31,7 @@ wait "$pid"
 status=$?
 cat "$out"
 if [ "$entered" -ne 1 ]; then
-  echo "client_smoke: the client did not enter the game" >&2
+  echo "client_smoke: the client did not reach its login screen" >&2
   exit 1
 fi
 if [ "$status" -ne 0 ]; then
@@ -39,7 +39,7 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 for line in "GAME: Start-up done; entering the message loop" "GAME: Game mode 0 -> 1" \
-            "GAME: Game mode 1 -> 2" "GAME: Game mode 2 -> 0" "GAME: Shut down"; do
+            "GAME: Game mode 1 -> 0" "GAME: Shut down"; do
   if ! grep -qF "$line" "$out"; then
     echo "client_smoke: missing log line: $line" >&2
     exit 1

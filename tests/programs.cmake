@@ -8,7 +8,6 @@ add_test(NAME client_headless_smoke
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/game)
 set_tests_properties(client_headless_smoke PROPERTIES
   ENVIRONMENT "${GAME_TEST_ENV}"
-  LABELS "stand-in"
   TIMEOUT 200)
 
 # A crash in a fresh game folder (no savedata/) still leaves its report: the folders are made when

@@ -319,8 +319,9 @@ int CloseGame() {
 }
 
 int CreateStartScreens() {
+    // The login texts of an earlier opening must not reach the new screens (the password lives in
+    // the opening screen itself and goes with it).
     std::memset(LoginAccount, 0, sizeof LoginAccount);
-    std::memset(LoginPassword, 0, sizeof LoginPassword);
     LoadCursorImages();
     lpCharSelectScreen = new CharSelectScreen();
     lpOpeningScreen = new OpeningScreen();

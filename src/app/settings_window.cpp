@@ -278,11 +278,11 @@ void Image(int image, int x, int y, int w, int h) {
     DrawIndexedImage(SettingsWindow::Images[image], OriginX() + x, OriginY() + y, w, h, 255, 0);
 }
 void Region(int image, int x, int y, int w, int h) {
-    DrawImageRegion(SettingsWindow::Images[image], float(OriginX() + x), float(OriginY() + y), float(w),
-                    float(h), 0, 0, float(w), float(h), 255);
+    DrawImagePart(SettingsWindow::Images[image], float(OriginX() + x), float(OriginY() + y), float(w),
+                  float(h), 0, 0, float(w), float(h), 255);
 }
 void Text(int x, int y, const char* text) {
-    DrawTextWhite(OriginX() + x, OriginY() + y, text, int(std::strlen(text)) + 1);
+    DrawWhiteText(OriginX() + x, OriginY() + y, text, int(std::strlen(text)) + 1);
 }
 bool MouseIn(int x, int y, int w, int h) {
     return SettingsWindow::IsMouseIn(OriginX() + x, OriginY() + y, w, h);

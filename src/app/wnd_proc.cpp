@@ -221,6 +221,12 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         }
     }
 
+    // On the start screens the edit control holds the login fields (the password among them):
+    // Enter only hands the focus back, and the text goes to no chat path.
+    if (GameMode != 2 && key == VK_RETURN && !Repeated(key) && !ctrl) {
+        ActiveChatEdit = nullptr;
+        return 0;
+    }
     if (!MessageBoxWindow::boxOpen && ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
         ReadChatText(text);

@@ -13,3 +13,5 @@ int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, D
                   DWORD secondColour, int mark, int highlight, int markType, int titleType);
 // A notice box with its top-left corner at (x, y).
 int DrawTextBalloon(int x, int y, const char* text, int lineWidth, int style);
+// A text box in clan-box pieces to the left of x, its lines 14 pixels apart.
+int DrawPortraitBalloon(int x, int y, const char* text, int lineWidth, DWORD colour);

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "app/start_screen_glue.h"
 #include "engine/render_pipeline.h"
 #include "screens/start_screens.h"
 
@@ -33,18 +34,19 @@ TEST_F(FrameLoopTest, AccumulatorRunsWholeStepsAndKeepsTheRest) {
     }
 }
 
-// The login pass at the 70th step is the stand-in login screen's: the real screen waits for the
-// player.
-TEST_F(FrameLoopTest, StandInLoginAStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
+// The login screen's message timer counts one per logic step: a stall of a second runs all
+// seventy steps in the next frame.
+TEST_F(FrameLoopTest, LoginAStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
     SetGameMode(1);
     ASSERT_EQ(StartScreenState, 1);
+    lpOpeningScreen->errorMessage = 9;
     FrameElapsedMs();
-    plat::ClockAdvance(985); // 68 steps: the login screen stays
+    plat::ClockAdvance(985); // 68 steps
     StepAndRender();
-    EXPECT_EQ(StartScreenState, 1);
-    plat::ClockAdvance(15); // together 70 steps: the stand-in login screen finishes at its 70th
+    EXPECT_EQ(lpOpeningScreen->errorSteps, 68);
+    plat::ClockAdvance(15); // together 70 steps
     StepAndRender();
-    EXPECT_EQ(StartScreenState, 2);
+    EXPECT_EQ(lpOpeningScreen->errorSteps, 70);
 }
 
 TEST_F(FrameLoopTest, CappedFrameStepsThenSleepsUntilTheNextDrawIsDue) {
@@ -103,8 +105,11 @@ TEST_F(FrameLoopTest, BackgroundFrameSleepsAndDropsTheRightButton) {
     EXPECT_EQ(RightButtonHeld, 0);
 }
 
-// Runs through the stand-in login and character screens, which move on by themselves.
-TEST_F(FrameLoopTest, StandInScreensModesSwitchFromNoneToOpeningToGameAndBack) {
+// Runs through the login and character screens as their players finish them: the login done
+// and its fade-out black, then the chosen character's loading picture faded in.
+TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
+    testing_support::ScopedValue<int> rows{CharListCount, 1};
+    testing_support::ScopedBytes<decltype(szCharName)> name{szCharName};
     ASSERT_EQ(SetGameMode(1), 1);
     EXPECT_EQ(GameMode, 1);
     EXPECT_NE(lpOpeningScreen, nullptr);
@@ -116,11 +121,16 @@ TEST_F(FrameLoopTest, StandInScreensModesSwitchFromNoneToOpeningToGameAndBack) {
 
     // Login, then character selection asks to enter the game: the switch waits for one more drawn
     // frame (without the cursor), then happens at the next step.
-    for (int i = 0; i < 70; ++i)
-        RunModeStep();
+    lpOpeningScreen->loggedIn = 1;
+    lpOpeningScreen->blackReached = lpOpeningScreen->fadeDirection = 1;
+    RunModeStep();
     ASSERT_EQ(StartScreenState, 2);
-    for (int i = 0; i < 1000 && !StartScreenReady; ++i)
-        RunModeStep();
+    CharSelectScreen& select = *lpCharSelectScreen;
+    select.selected = 0;
+    select.confirmMode = 2;
+    select.page = select.targetPage = 6;
+    select.blackReached = select.fadeDirection = 0;
+    RunModeStep();
     ASSERT_EQ(StartScreenReady, 1);
     EXPECT_EQ(GameMode, 1);
     EXPECT_EQ(StartScreenDrawPending, 1);
@@ -170,17 +180,15 @@ TEST_F(FrameLoopTest, SwitchingToTheActiveModeRunsLeaveAndEnterAgain) {
 
 TEST_F(FrameLoopTest, CreatingTheStartScreensClearsBothLoginTexts) {
     struct TextsGuard {
-        std::string account{LoginAccount, sizeof LoginAccount}, password{LoginPassword, sizeof LoginPassword};
-        ~TextsGuard() {
-            std::memcpy(LoginAccount, account.data(), sizeof LoginAccount);
-            std::memcpy(LoginPassword, password.data(), sizeof LoginPassword);
-        }
+        std::string account{LoginAccount, sizeof LoginAccount};
+        ~TextsGuard() { std::memcpy(LoginAccount, account.data(), sizeof LoginAccount); }
     } guard;
     std::memset(LoginAccount, 'a', sizeof LoginAccount);
-    std::memset(LoginPassword, 'p', sizeof LoginPassword);
     CreateStartScreens();
     EXPECT_EQ(std::string(LoginAccount, sizeof LoginAccount), std::string(sizeof LoginAccount, '\0'));
-    EXPECT_EQ(std::string(LoginPassword, sizeof LoginPassword), std::string(sizeof LoginPassword, '\0'));
+    ASSERT_NE(lpOpeningScreen, nullptr);
+    EXPECT_EQ(std::string(lpOpeningScreen->password, sizeof lpOpeningScreen->password),
+              std::string(sizeof lpOpeningScreen->password, '\0'));
 }
 
 TEST_F(FrameLoopTest, MissingScreenObjectsMakeOpeningStepsAndDrawsDoNothing) {

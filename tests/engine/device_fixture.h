@@ -88,6 +88,9 @@ class DeviceFixture : public ::testing::Test {
         WinSizeY = 240;
     }
     void TearDown() override {
+        // Text drawn in the test made the fonts (stand-ins ignore the release).
+        for (ID3DXFont** font : {&TextFont, &TextFontBold})
+            if (*font) (*font)->Release();
         TextFont = TextFontBold = nullptr;
         lpD3DLine = nullptr;
         ReleaseDirect3D();

@@ -20,6 +20,7 @@ constexpr uint32_t kServerList = 0x484700C0;
 constexpr uint32_t kClientVersion = 0x48470082;
 constexpr uint32_t kCharId = 0x48470083;
 constexpr uint32_t kGameStart = 0x48470080;
+constexpr uint32_t kCharAnswer = 0x48470089; // the answer to a new character's name
 constexpr int32_t kAccountValue = 1;
 constexpr int32_t kSampleCharId = 4242; // the sample character's id
 constexpr int kListName = 8;            // the account name, 32 bytes
@@ -114,6 +115,12 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     if (code == MSG_LOGIN_REQUEST) {
         const std::string account = AccountOf(message);
         return {MakeCharList(account.c_str()), MakeServerList(account.c_str(), "127.0.0.1", ownPort)};
+    }
+    if (code == MSG_LOGIN_REQUEST_C) {
+        // A new character's name: always free.
+        std::vector<BYTE> answer = Header(16, kCharAnswer);
+        PutWord(answer, 12, 1);
+        return {answer};
     }
     if (code == kClientVersion) {
         // The character request of the game's first network step: the id of the character and

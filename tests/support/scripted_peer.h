@@ -39,8 +39,9 @@ std::vector<BYTE> MakeCharList(const char* account);
 // The game-server list: one server whose three links are host:port.
 std::vector<BYTE> MakeServerList(const char* account, const char* host, int port);
 // What the peer answers to a message: a successful login gets the character and server lists,
-// each keep-alive its echo (the Main one with the server time at 16), the character request the
-// character's id (4242) and the game start with the server time; anything else nothing.
+// each keep-alive its echo (the Main one with the server time at 16), a new character's name the
+// answer 1 (free), the character request the character's id (4242) and the game start with the
+// server time; anything else nothing.
 PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime);
 
 class ScriptedPeer {

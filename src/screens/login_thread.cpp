@@ -1,0 +1,175 @@
+// The login screen's network side: the login thread that connects the Data link and sends the
+// login request, the game-server choice, and the reading of the answers on the main thread.
+// The thread shares only two atomic flags with the screen; everything it did is taken over by the
+// main thread's next step (TakeLoginThreadResult).
+#include "app/frame_loop.h"
+#include "app/start_screen_glue.h"
+#include "app/startup_downloads.h"
+#include "engine/engine_config.h"
+#include "net/login_request.h"
+#include "net/server_links.h"
+#include "screens/start_screens.h"
+#include "sound/sound_buffers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int LOGIN_WAIT_STEPS = 3000;
+
+struct ResultMessage {
+    int result;
+    int message;
+};
+const ResultMessage LoginResults[] = {
+    {0, 1},    {-1, 2},   {-2, 3},   {-3, 4},   {-4, 5},   {-5, 10},  {-6, 11},  {-8, 12},  {-12, 17},
+    {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16}, {-23, 23}, {-24, 24}, {-25, 25},
+};
+
+int32_t ReplyWord(const void* reply, int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const char*>(reply) + offset, 4);
+    return v;
+}
+
+} // namespace
+
+int LoginResultMessage(int result) {
+    for (const ResultMessage& r : LoginResults)
+        if (r.result == result) return r.message;
+    return 0;
+}
+
+int UseLoginServerRow(int row) {
+    if (row < 0 || row >= ServerCount || row >= SERVER_LIST_MAX) return 0;
+    std::snprintf(smConfig.dataServerAddr, sizeof smConfig.dataServerAddr, "%s", ServerListRow[row].address);
+    DataLinkPort = ServerListRow[row].port;
+    return 1;
+}
+
+DWORD WINAPI OpeningScreen::LoginThreadProc(void* argument) {
+    OpeningScreen* screen = static_cast<OpeningScreen*>(argument);
+    int failed = 0;
+    if (!lpConnData) {
+        ConnectDataLink();
+        if (lpConnData)
+            SendLoginRequest(MSG_LOGIN_REQUEST, LoginAccount, screen->password);
+        else
+            failed = 1;
+    }
+    // The request record was wiped by the sender; the typed password goes with it.
+    volatile char* p = screen->password;
+    for (size_t i = 0; i < sizeof screen->password; ++i)
+        p[i] = 0;
+    screen->loginThreadFailed.store(failed);
+    screen->loginThreadDone.store(1);
+    return 1;
+}
+
+int OpeningScreen::StartLoginThread() {
+    if (loginThread) return 0;
+    // The answers of an earlier login must not count for this one.
+    CharListReply = ServerListReply = LoginReply = nullptr;
+    waitSteps = 0;
+    loginThreadDone.store(0);
+    loginThreadFailed.store(0);
+    loginThread = CreateThread(nullptr, 0, LoginThreadProc, this, 0, nullptr);
+    if (!loginThread) {
+        errorMessage = 1;
+        return 0;
+    }
+    PlayWav(12, 0, 400, 2205);
+    waiting = 1;
+    return 1;
+}
+
+bool OpeningScreen::TakeLoginThreadResult() {
+    if (!loginThread || !loginThreadDone.load()) return false;
+    WaitForSingleObject(loginThread, INFINITE);
+    CloseHandle(loginThread);
+    loginThread = nullptr;
+    if (loginThreadFailed.load()) {
+        errorMessage = 1;
+        errorSteps = 0;
+        waiting = 0;
+    }
+    return true;
+}
+
+int OpeningScreen::SelectServer(int row) {
+    PlayWav(12, 0, 400, 2205);
+    if (row < 0 || row >= GameServerCount) return 1;
+    CloseGameServerLinks();
+    const GameServerRow& r = GameServerRows[row];
+    if (SelectGameServerLinks(r.address[0], r.port[0], r.address[1], r.port[1], r.address[2], r.port[2])) {
+        waiting = 1;
+    } else {
+        errorMessage = 1;
+        errorSteps = 0;
+    }
+    return 1;
+}
+
+void OpeningScreen::HandleWaiting() {
+    if (errorMessage) {
+        waiting = waitSteps = 0;
+        return;
+    }
+    if (LoginReply) {
+        if (state == 2 && shownState == 2) CloseAllServerLinks();
+        if (state == 3 && shownState == 3) CloseGameServerLinks();
+        const int message = LoginResultMessage(ReplyWord(LoginReply, 12));
+        if (message) {
+            errorMessage = message;
+            errorSteps = 0;
+        }
+        waiting = waitSteps = 0;
+        LoginReply = nullptr;
+        return;
+    }
+    if (++waitSteps > LOGIN_WAIT_STEPS - 1) {
+        errorMessage = 1;
+        errorSteps = 0;
+        waiting = loggedIn = waitSteps = 0;
+        return;
+    }
+    if (state == 5 && shownState == 5 && LoginStatus != 1 && LoginStatus != 2) {
+        if (CharListReply && ServerListReply && LoginStatus == 0) {
+            waiting = 0;
+            loggedIn = 1;
+            state = shownState = 3;
+            LoginStatus = -1;
+        }
+        return;
+    }
+    if (state == 3 && shownState == 3) {
+        if (LoginStatus == 0) {
+            waiting = 0;
+            StartFade();
+            shownState = 4;
+        } else if (LoginStatus == 1) {
+            CloseAllServerLinks();
+            errorMessage = 7;
+        } else if (LoginStatus == 2) {
+            CloseGameServerLinks();
+            errorMessage = 8;
+        }
+        if (LoginStatus == 1 || LoginStatus == 2) {
+            errorSteps = 0;
+            waiting = 0;
+        }
+        if (LoginStatus >= 0) LoginStatus = -1;
+        return;
+    }
+    if (LoginStatus == 1 || LoginStatus == 2) {
+        if (LoginStatus == 1 || (state == 2 && shownState == 2))
+            CloseAllServerLinks();
+        else if (state == 3 && shownState == 3)
+            CloseGameServerLinks();
+        errorMessage = LoginStatus == 1 ? 7 : 8;
+        errorSteps = 0;
+        waiting = 0;
+        LoginStatus = -1;
+    }
+}

@@ -1,0 +1,156 @@
+// The start screens drawn into the back buffer from the sample folder: the login panel with its
+// fields and the server list, and the character-selection frame with its buttons and a confirm
+// box. With START_SCREENS_SNAPSHOT_DIR set, each picture is also saved there as a PNG.
+#include "app/frame_loop.h"
+#include "app/graphics_start.h"
+#include "app/start_screen_glue.h"
+#include "app/startup_downloads.h"
+#include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "d3dx9.h"
+#include "engine/device_fixture.h"
+#include "engine/materials.h"
+#include "engine/projection.h"
+#include "engine/sky.h"
+#include "engine/texture_list.h"
+#include "screens/start_screens.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+class StartScreensFrameTest : public device_test::DeviceFixture {
+  protected:
+    ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
+    ScopedBytes<decltype(ServerListRow)> rows{ServerListRow};
+    ScopedValue<int> serverCount{ServerCount}, charCount{CharListCount}, mouseX{MousePosX}, mouseY{MousePosY},
+        left{LeftButtonHeld};
+    ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
+    ScopedValue<smUNIT*> player{PlayerUnit};
+    ScopedValue<HWND> chatEdit{ChatEdit}, activeEdit{ActiveChatEdit};
+    smUNIT unit{};
+
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        for (const char* folder : {"startimage", "cselect", "effect/sky"}) {
+            std::filesystem::create_directories(gameDir.dir().file(folder));
+            std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
+                                  std::filesystem::copy_options::recursive);
+        }
+        plat::ForgetPathCache();
+        PlayerUnit = &unit;
+        ChatEdit = ActiveChatEdit = nullptr;
+        LeftButtonHeld = 0;
+        ASSERT_TRUE(StartDevice(800, 600));
+        WinSizeX = 800;
+        WinSizeY = 600;
+        ScreenCentreX = 400;
+        ScreenCentreY = 300;
+        SetProjection(0.7139983f, 800, 600, 20.0f, 4000.0f);
+        MainPipeline.AllocateBuffers(0);
+        InitSky();
+        CreateImageMaterials();
+        MainPipeline.SetMaterials(ImageMaterials);
+    }
+    void TearDown() override {
+        delete lpOpeningScreen;
+        lpOpeningScreen = nullptr;
+        delete lpCharSelectScreen;
+        lpCharSelectScreen = nullptr;
+        MainPipeline.SetMaterials(nullptr);
+        FreeImageMaterials();
+        MainSky.ReleaseSets();
+        MainSky.Init();
+        MainSky.loaded = 0;
+        DeviceFixture::TearDown();
+    }
+    void Snapshot(const char* name) {
+        if (const char* folder = std::getenv("START_SCREENS_SNAPSHOT_DIR")) {
+            IDirect3DSurface9* back = nullptr;
+            lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+            D3DXSaveSurfaceToFileA((std::string(folder) + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr,
+                                   nullptr);
+            back->Release();
+        }
+    }
+    uint32_t Pixel(int x, int y) {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+    static int Brightness(uint32_t rgb) {
+        return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
+    }
+};
+
+TEST_F(StartScreensFrameTest, TheLoginPanelAndTheServerListAreDrawn) {
+    lpOpeningScreen = new OpeningScreen();
+    OpeningScreen& s = *lpOpeningScreen;
+    s.Init();
+    s.logoAlpha = s.panelAlpha = 255;
+    s.blackAlpha = 0;
+    s.blackReached = s.fadeDirection = 0;
+    s.state = s.shownState = 2;
+    std::strcpy(LoginAccount, "wren");
+    std::strcpy(s.password, "secret");
+    for (int frame = 0; frame < 2; ++frame) { // the font is made at the first text
+        ClearAndBeginScene();
+        s.Draw();
+        EndSceneAndPresent();
+    }
+    Snapshot("login_panel.png");
+    // The title band (gold frame) and the account box's frame are on the screen.
+    EXPECT_GT(Brightness(Pixel(s.originX + 40, s.originY + 90)), 300);
+    EXPECT_GT(Brightness(Pixel(s.originX + 238, s.originY + 310)), 150);
+
+    std::strcpy(ServerListRow[0].name, "Harbor");
+    std::strcpy(ServerListRow[1].name, "Lighthouse");
+    ServerCount = 2;
+    s.state = s.shownState = 5;
+    ClearAndBeginScene();
+    s.Draw();
+    EndSceneAndPresent();
+    Snapshot("login_servers.png");
+    EXPECT_GT(Brightness(Pixel(s.originX + 240, s.originY + 300)), 100); // the list header
+}
+
+TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
+    CharListCount = 1;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    std::strcpy(CharListRows[0].name, "Brindle");
+    CharListRows[0].level = 7;
+    CharListRows[0].jobCode = 1;
+    lpCharSelectScreen = new CharSelectScreen(1);
+    CharSelectScreen& cs = *lpCharSelectScreen;
+    cs.Init();
+    cs.blackAlpha = 0;
+    cs.blackReached = cs.fadeDirection = 0;
+    ClearAndBeginScene();
+    cs.Draw();
+    EndSceneAndPresent();
+    Snapshot("select_page0.png");
+    EXPECT_GT(Brightness(Pixel(200, 70)), 200);             // the frame's top edge
+    EXPECT_GT(Brightness(Pixel(400 - 120 + 60, 575)), 100); // the select button
+
+    cs.selected = 0;
+    cs.confirmMode = 2;
+    cs.confirmBox.shown = 1;
+    ClearAndBeginScene();
+    cs.Draw();
+    EndSceneAndPresent();
+    Snapshot("select_confirm.png");
+    EXPECT_GT(Brightness(Pixel(400 - 128 + 8, 400)), 150); // the box's top edge
+}
+
+} // namespace

@@ -1,0 +1,486 @@
+// The login and character-selection screens run by the shell, headless: the intro skip, the login
+// fields and their filter, the login thread against the scripted peer, the answers and time-outs,
+// the game-server choice, and character selection into the game.
+#include "shell_fixture.h"
+
+#include "app/start_screen_glue.h"
+#include "app/startup_downloads.h"
+#include "engine/engine_config.h"
+#include "engine/engine_math.h"
+#include "net/connection_table.h"
+#include "net/login_request.h"
+#include "net/server_links.h"
+#include "screens/screen_input.h"
+#include "screens/settings_file.h"
+#include "screens/start_screens.h"
+#include "support/scripted_peer.h"
+#include "units/unit.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace shell_test;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+namespace {
+
+// Every global the start screens and the links change, put back after the test.
+struct StartScreenGlobals {
+    ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
+    ScopedBytes<decltype(szCharName)> charName{szCharName};
+    ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
+    ScopedValue<int> serverCount{ServerCount};
+    ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
+    ScopedValue<int> charCount{CharListCount};
+    ScopedBytes<decltype(GameServerRows)> gameRows{GameServerRows};
+    ScopedValue<int> gameCount{GameServerCount};
+    ScopedValue<const void*> charReply{CharListReply}, serverReply{ServerListReply}, loginReply{LoginReply},
+        selectReply{CharSelectReply};
+    ScopedValue<int> status{LoginStatus}, dataPort{DataLinkPort}, doubleClick{CharSelectDoubleClick},
+        left{LeftButtonHeld}, mouseX{MousePosX}, mouseY{MousePosY};
+    ScopedValue<HWND> activeEdit{ActiveChatEdit}, notify{NotifyWindow};
+    ScopedBytes<smCONFIG> config{smConfig};
+    ScopedBytes<sSERVER_LINK_STATE> links{ServerLinks};
+    ScopedValue<smCONNECTION*> data{lpConnData}, user{lpConnUser}, extend{lpConnExtend};
+    ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    ScopedValue<smUNIT*> player{PlayerUnit};
+    ~StartScreenGlobals() { ForgetRegFile(); }
+};
+
+class StartScreensTest : public ShellFixture {
+  protected:
+    StartScreenGlobals globals;
+    smUNIT player{};
+    std::unique_ptr<net_test::ScriptedPeer> peer;
+
+    void SetUp() override {
+        ShellFixture::SetUp();
+        InitSinCosTables(); // the sky's weather turns points by the camera
+        ForgetRegFile();
+        PlayerUnit = &player;
+        LoginStatus = -1;
+        LoginReply = CharListReply = ServerListReply = CharSelectReply = nullptr;
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        LeftButtonHeld = CharSelectDoubleClick = 0;
+        ActiveChatEdit = nullptr;
+        lpConnData = lpConnUser = lpConnExtend = nullptr;
+    }
+    void TearDown() override {
+        ShellFixture::TearDown(); // the screens go first: a login thread is waited for
+        CloseAllServerLinks();
+        peer.reset();
+    }
+
+    OpeningScreen& Opening() { return *lpOpeningScreen; }
+    CharSelectScreen& Select() { return *lpCharSelectScreen; }
+
+    void StartPeer() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        InitNetwork(0);
+        NotifyWindow = MainWindow;
+        peer = std::make_unique<net_test::ScriptedPeer>();
+        ASSERT_TRUE(peer->ok());
+        std::snprintf(ServerListRow[0].name, sizeof ServerListRow[0].name, "Harbor");
+        std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
+        ServerListRow[0].port = peer->port();
+        ServerCount = 1;
+    }
+
+    // The window's messages: the connections' notices and the received messages.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    // Steps and pumps until pred holds, at most five seconds of real time.
+    template <class Pred> bool StepUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            RunModeStep();
+        }
+        return pred();
+    }
+    // Pumps (no logic step) until pred holds, at most five seconds of real time: the login thread
+    // and the peer work at their own pace, and steps counted meanwhile would run out the wait.
+    template <class Pred> bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            std::this_thread::yield();
+        }
+        return pred();
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            RunModeStep();
+    }
+    // A press and release of the left button at (x, y), each seen by one step and one frame.
+    void Click(int x, int y) {
+        MousePosX = x, MousePosY = y;
+        LeftButtonHeld = 1;
+        Step();
+        DrawStartScreens();
+        LeftButtonHeld = 0;
+        Step();
+        DrawStartScreens();
+        DrawStartScreens(); // a button reports its click at the next look with the button up
+    }
+    // Past the intro to the login panel with the account field taken.
+    void ToLoginPanel() {
+        ASSERT_EQ(SetGameMode(1), 1);
+        MousePosX = MousePosY = 1;
+        LeftButtonHeld = 1;
+        DrawStartScreens(); // the skip
+        LeftButtonHeld = 0;
+        Step();
+        DrawStartScreens(); // the fields take the edit control
+        ASSERT_EQ(Opening().state, 2);
+        ASSERT_EQ(ActiveChatEdit, ChatEdit);
+    }
+    void Type(const char* text) {
+        SetWindowTextA(ChatEdit, text);
+        DrawStartScreens();
+    }
+    void PressEnter() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
+        Pump();
+    }
+    // The login-server row's and game-server row's hit point (one row listed).
+    POINT RowPoint() const {
+        const OpeningScreen& s = *lpOpeningScreen;
+        return {s.originX + 300, s.originY + 315 + (90 - 12) / 2 + 6};
+    }
+};
+
+TEST_F(StartScreensTest, AClickDuringTheIntroShowsTheLoginPanelAtOnce) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    EXPECT_EQ(Opening().state, 1);
+    Step(10);
+    EXPECT_EQ(Opening().panelAlpha, 0);
+    LeftButtonHeld = 1;
+    DrawStartScreens();
+    EXPECT_EQ(Opening().state, 2);
+    EXPECT_EQ(Opening().panelAlpha, 255);
+    EXPECT_EQ(Opening().blackAlpha, 0);
+}
+
+TEST_F(StartScreensTest, TheLoginFieldsFilterWhatIsTyped) {
+    ToLoginPanel();
+    struct Case {
+        const char* typed;
+        const char* account; // the account field afterwards
+        int focus;           // the field focused afterwards
+    } cases[] = {
+        {"wren", "wren", 0},
+        {"wren hollow", "wren", 0},
+        {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz0123", 0},
+        {"moss\tpw", "moss", 1},
+    };
+    for (const Case& c : cases) {
+        Opening().focusField = 0;
+        Type(c.typed);
+        EXPECT_STREQ(LoginAccount, c.account) << c.typed;
+        EXPECT_EQ(Opening().focusField, c.focus) << c.typed;
+    }
+    // After the tab the control holds the password field's text, not the account.
+    char text[64];
+    GetWindowTextA(ChatEdit, text, sizeof text);
+    EXPECT_STREQ(text, Opening().password);
+}
+
+TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
+    WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", "fennel");
+    ASSERT_EQ(SetGameMode(1), 1);
+    EXPECT_STREQ(LoginAccount, "fennel");
+    EXPECT_EQ(Opening().focusField, 1);
+}
+
+TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    s.state = s.shownState = 5;
+    struct Case {
+        int result, message;
+    } cases[] = {{0, 1},    {-1, 2},   {-2, 3},   {-3, 4},   {-4, 5},   {-5, 10},  {-6, 11},
+                 {-8, 12},  {-12, 17}, {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16},
+                 {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0}};
+    for (const Case& c : cases) {
+        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_A), 0, c.result};
+        s.errorMessage = 0;
+        s.waiting = 1;
+        LoginReply = reply;
+        s.HandleWaiting();
+        EXPECT_EQ(s.errorMessage, c.message) << c.result;
+        EXPECT_EQ(s.waiting, 0) << c.result;
+        EXPECT_EQ(LoginReply, nullptr);
+        EXPECT_EQ(s.state, 5) << c.result; // an answer without a message stays on the list
+    }
+}
+
+TEST_F(StartScreensTest, WaitingWithoutAnAnswerTimesOutAfterThreeThousandSteps) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    s.state = s.shownState = 5;
+    s.waiting = 1;
+    for (int i = 0; i < 2999; ++i)
+        s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 1);
+    EXPECT_EQ(s.errorMessage, 0);
+    s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 0);
+    EXPECT_EQ(s.errorMessage, 1);
+}
+
+TEST_F(StartScreensTest, GreetingsRejectingTheClientShowTheirMessages) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    struct Case {
+        int state, status, message, waiting;
+    } cases[] = {{3, 1, 7, 0}, {3, 2, 8, 0}, {3, 0, 0, 0}, {2, 1, 7, 0},
+                 {2, 2, 8, 0}, {5, 1, 7, 0}, {5, 0, 0, 1}};
+    for (const Case& c : cases) {
+        s.state = s.shownState = c.state;
+        s.errorMessage = 0;
+        s.waiting = 1;
+        s.waitSteps = 0;
+        LoginStatus = c.status;
+        s.HandleWaiting();
+        EXPECT_EQ(s.errorMessage, c.message) << c.state << " " << c.status;
+        EXPECT_EQ(s.waiting, c.waiting) << c.state << " " << c.status;
+    }
+}
+
+TEST_F(StartScreensTest, AMessageCannotBeDismissedBeforeItsTimeAndGoesByItself) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    s.errorMessage = 9;
+    LeftButtonHeld = 1;
+    Step(158);
+    EXPECT_EQ(s.errorMessage, 9);
+    Step(2);
+    EXPECT_EQ(s.errorMessage, 0); // the held button dismisses it from the 160th step
+    s.errorMessage = 9;
+    LeftButtonHeld = 0;
+    Step(249);
+    EXPECT_EQ(s.errorMessage, 9);
+    Step();
+    EXPECT_EQ(s.errorMessage, 0);
+}
+
+TEST_F(StartScreensTest, AFailedConnectShowsMessageOneAndAnotherLoginStartsNoSecondThread) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    smConfig.dataServerAddr[0] = 0; // no Data host
+    s.state = s.shownState = 5;
+    ASSERT_EQ(s.StartLoginThread(), 1);
+    EXPECT_EQ(s.StartLoginThread(), 0); // one runs already
+    ASSERT_TRUE(PumpUntil([&] { return s.loginThreadDone.load() == 1; }));
+    Step();
+    EXPECT_EQ(s.errorMessage, 1);
+    EXPECT_EQ(s.waiting, 0);
+    EXPECT_EQ(s.loginThread, nullptr);
+}
+
+TEST_F(StartScreensTest, TheNewButtonOpensOnlyAWebAddress) {
+    ASSERT_EQ(std::strncmp(NewAccountPage, "http", 4), 0);
+    ToLoginPanel();
+    ScopedBytes<decltype(NewAccountPage)> page{NewAccountPage};
+    std::snprintf(NewAccountPage, sizeof NewAccountPage, "file:///etc/passwd");
+    Click(Opening().originX + 290, Opening().originY + 420);
+    EXPECT_EQ(QuitRequested, 1); // the quit request still goes
+}
+
+// Character selection on its own: the screen as the opening leaves it, the fade-in done.
+class CharSelectTest : public StartScreensTest {
+  protected:
+    void SetUp() override {
+        StartScreensTest::SetUp();
+        CharListCount = 2;
+        std::memset(CharListRows, 0, sizeof CharListRows);
+        std::strcpy(CharListRows[0].name, "Brindle");
+        std::strcpy(CharListRows[1].name, "Tamsin");
+        ASSERT_EQ(SetGameMode(1), 1);
+        StartScreenState = 2;
+        Select().Init();
+        Select().blackAlpha = 0;
+        Select().blackReached = Select().fadeDirection = 0;
+    }
+};
+
+TEST_F(CharSelectTest, TheCameraMovesToTheNextPageAndSnapsThere) {
+    CharSelectScreen& cs = Select();
+    cs.targetPage = 1;
+    int steps = 0;
+    while (cs.page != 1 && steps < 1000) {
+        Step();
+        ++steps;
+        EXPECT_GE(cs.cameraDistance, 76800);
+    }
+    EXPECT_EQ(cs.page, 1);
+    EXPECT_EQ(cs.cameraDistance, 94720);
+    EXPECT_EQ(cs.cameraSpeed, 1000);
+    cs.targetPage = 0; // back
+    for (steps = 0; cs.page != 0 && steps < 1000; ++steps)
+        Step();
+    EXPECT_EQ(cs.page, 0);
+    EXPECT_EQ(cs.cameraDistance, 76800);
+}
+
+TEST_F(CharSelectTest, TheNameFieldKeepsLettersAndDigitsOnly) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"Wren42", "Wren42"},
+                 {"Wren Hollow", "Wren"},
+                 {"Ti\xC3\xAAn", "Ti"},
+                 {"a_b", "a"},
+                 {"abcdefghijklmnopq", "abcdefghijklmno"},
+                 {"", ""}};
+    for (const Case& c : cases) {
+        SetWindowTextA(ChatEdit, c.typed);
+        cs.FilterName();
+        EXPECT_STREQ(cs.newName, c.name) << c.typed;
+    }
+    // Pasting puts the control back to the name.
+    KeyDownTable[VK_CONTROL] = KeyDownTable['V'] = 1;
+    SetWindowTextA(ChatEdit, "pasted");
+    cs.FilterName();
+    char text[32];
+    GetWindowTextA(ChatEdit, text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(CharSelectTest, AnEmptyNameGivesANoticeAndANamedOneTheConfirmBox) {
+    CharSelectScreen& cs = Select();
+    cs.newName[0] = 0;
+    cs.AskCreate();
+    EXPECT_EQ(cs.notice, 10);
+    EXPECT_EQ(cs.confirmBox.shown, 0);
+    std::strcpy(cs.newName, "Wren");
+    cs.notice = 0;
+    cs.AskCreate();
+    EXPECT_EQ(cs.confirmMode, 3);
+    EXPECT_EQ(cs.confirmBox.shown, 1);
+}
+
+TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        int32_t result;
+        int targetPage, notice;
+        const char* name;
+    } cases[] = {{1, 5, 0, "Wren"}, {0, 0, 30, ""}, {-1, 0, 30, ""}};
+    for (const Case& c : cases) {
+        std::strcpy(cs.newName, "Wren");
+        cs.targetPage = cs.page = 0;
+        cs.notice = 0;
+        cs.confirmMode = 4;
+        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_B), 0, c.result};
+        CharSelectReply = reply;
+        cs.OnMessageBox();
+        EXPECT_EQ(cs.targetPage, c.targetPage) << c.result;
+        EXPECT_EQ(cs.notice, c.notice) << c.result;
+        EXPECT_STREQ(cs.newName, c.name) << c.result;
+        EXPECT_EQ(CharSelectReply, nullptr);
+    }
+}
+
+TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(cs.characterCount, 2);
+    for (int slot : {0, 1}) {
+        cs.selected = slot;
+        cs.confirmMode = 1;
+        cs.confirmBox.shown = 1;
+        KeyDownTable[VK_RETURN] = 1; // Enter does not answer the delete box
+        cs.OnMessageBox();
+        EXPECT_EQ(cs.confirmBox.shown, 1);
+        KeyDownTable[VK_RETURN] = 0;
+        cs.confirmBox.ok.x = cs.confirmBox.ok.y = 0;
+        cs.confirmBox.ok.SetHitRange(0, 0, 64, 32);
+        MousePosX = MousePosY = 10;
+        for (int down : {1, 0, 0}) {
+            LeftButtonHeld = down;
+            cs.OnMessageBox();
+        }
+        EXPECT_EQ(cs.characters[slot].inUse, 0) << slot;
+        EXPECT_EQ(cs.selected, -1) << slot;
+    }
+    EXPECT_EQ(cs.characterCount, 0);
+}
+
+// The whole opening against the scripted peer: login, the two lists, the game server, the
+// character, and the game.
+TEST_F(StartScreensTest, LoginAndCharacterSelectionLeadIntoTheGame) {
+    StartPeer();
+    ToLoginPanel();
+    Type("wren");
+    Type("wren\t");
+    Type("secret");
+    EXPECT_STREQ(Opening().password, "secret");
+    PressEnter();
+    Step();
+    ASSERT_EQ(Opening().state, 5);
+    char text[64];
+    GetWindowTextA(ChatEdit, text, sizeof text);
+    EXPECT_STREQ(text, ""); // the control forgot the password
+
+    const POINT row = RowPoint();
+    Click(row.x, row.y);
+    ASSERT_TRUE(PumpUntil([&] { return CharListReply && ServerListReply && LoginStatus == 0; }));
+    ASSERT_TRUE(StepUntil([&] { return Opening().state == 3; }))
+        << "message " << Opening().errorMessage << " waiting " << Opening().waiting << " status "
+        << LoginStatus << " lists " << (CharListReply != nullptr) << (ServerListReply != nullptr) << " data "
+        << (lpConnData != nullptr);
+    ASSERT_TRUE(peer->WaitForCode(MSG_LOGIN_REQUEST));
+    const net_test::PeerMessage request = peer->Received().back();
+    EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 20), "wren");
+    EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 52), "secret");
+    EXPECT_EQ(std::string(Opening().password), ""); // wiped once the request was built
+    EXPECT_EQ(GameServerCount, 1);
+    EXPECT_EQ(CharListCount, 1);
+
+    Click(row.x, row.y);
+    ASSERT_TRUE(StepUntil([&] { return StartScreenState == 2; }));
+    ForgetRegFile();
+    EXPECT_STREQ(FindRegFileValue("Account")->value, "wren");
+
+    // Character selection: the sample character, confirmed with Enter.
+    CharSelectScreen& cs = Select();
+    EXPECT_EQ(cs.characterCount, 1);
+    ASSERT_TRUE(StepUntil([&] {
+        DrawStartScreens();
+        return cs.blackReached == 0 && cs.fadeDirection == 0;
+    }));
+    cs.selected = 0;
+    const POINT select{cs.centreX - 120 + 40, WinSizeY - 40 + 16};
+    Click(select.x, select.y);
+    ASSERT_EQ(cs.confirmMode, 2);
+    ASSERT_EQ(cs.confirmBox.shown, 1);
+    KeyDownTable[VK_RETURN] = 1;
+    DrawStartScreens();
+    KeyDownTable[VK_RETURN] = 0;
+    EXPECT_EQ(cs.targetPage, 5);
+    ASSERT_TRUE(StepUntil([&] {
+        DrawStartScreens();
+        return StartScreenReady == 1;
+    }));
+    EXPECT_STREQ(szCharName, "Brindle");
+    DrawStartScreens();
+    Step();
+    EXPECT_EQ(GameMode, 2);
+}
+
+} // namespace
