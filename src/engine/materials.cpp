@@ -405,15 +405,23 @@ smMTRL* smMTRL_SET::FindByTextureName(const char* fileName) {
     return FindNextByTextureName();
 }
 
+// Each call goes on after the last material found, so that a caller can walk every match (a
+// search that stayed in place would give the first match forever).
 smMTRL* smMTRL_SET::FindNextByTextureName() {
     for (int i = searchIndex; i < count; ++i) {
         smMTRL& m = materials[i];
         if (!m.inUse) continue;
-        for (int k = 0; k < MTRL_MAX_LAYERS; ++k)
-            if (smTEXTURE_ENTRY* e = m.Texture(k); e && !strcasecmp(e->name, searchName)) return &m;
-        for (int k = 0; k < MTRL_MAX_FRAMES; ++k)
-            if (smTEXTURE_ENTRY* e = m.Frame(k); e && !strcasecmp(e->name, searchName)) return &m;
+        bool match = false;
+        for (int k = 0; k < MTRL_MAX_LAYERS && !match; ++k)
+            if (smTEXTURE_ENTRY* e = m.Texture(k); e && !strcasecmp(e->name, searchName)) match = true;
+        for (int k = 0; k < MTRL_MAX_FRAMES && !match; ++k)
+            if (smTEXTURE_ENTRY* e = m.Frame(k); e && !strcasecmp(e->name, searchName)) match = true;
+        if (match) {
+            searchIndex = i + 1;
+            return &m;
+        }
     }
+    searchIndex = count;
     return nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "world/char_record.h"
 #include "world/char_restore.h"
 #include "world/experience.h"
+#include "world/field_warps.h"
 #include "world/play_rules.h"
 #include "world/world_services.h"
 

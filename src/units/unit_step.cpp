@@ -26,6 +26,7 @@
 #include "world/char_near.h"
 #include "world/experience.h"
 #include "world/field_record.h"
+#include "world/field_warps.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
 #include "world/warp_links.h"
@@ -266,7 +267,7 @@ void EndDying(smUNIT* unit) {
             WarpToField(CASTLE_FIELD);
         } else {
             int x = 0, z = 0;
-            if (WarpToHomeTown(&x, &z)) unit->SetPosition(x * FINE, unit->pY, z * FINE, 0, unit->angleY, 0);
+            if (WarpToHomeTown(&x, &z)) unit->SetPosition(x, unit->pY, z, 0, unit->angleY, 0); // world units already
         }
     }
     unit->Move(0); // the height of the new point, and the stage under it

@@ -45,6 +45,8 @@ int LoadBorderLinkField(sFIELD* fieldA, sFIELD* fieldB, int x, int y, int z);
 int LoadFieldDefault(int field, int* outX, int* outZ);
 int WarpToCastleField(int useRevivePoint, int* outX, int* outZ);
 int WarpToFieldRandomStart(int field, int* outX, int* outZ);
+// Loads the home town of the player's class into the stage pair; its start point (world units) in
+// *outX, *outZ.
 int WarpToHomeTown(int* outX, int* outZ);
 int LoadHomeTownAtStart();
 int LoadTownAtEntryPoint(int* outX, int* outZ);

@@ -18,5 +18,3 @@ struct sWARP_LOG {
 };
 extern sWARP_LOG WarpLog;
 
-// Moves the player to the home town of its class; the arrival point (world units) in *x, *z.
-int WarpToHomeTown(int* x, int* z);

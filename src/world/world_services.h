@@ -116,8 +116,6 @@ int RunDelayedEvents();
 int ClearDelayedEvents();
 // The rain overlay's images; 0 when the detail setting draws no rain.
 int LoadRainImages();
-// Loads the player's home town into the stage pair; its start point (world units) in x, z.
-int WarpToHomeTown(int* x, int* z);
 // The model choice of a character: the body and head of the alternative set or of a class row.
 int SelectCharModelFiles(smUNIT* unit, int alternative, int headRow, const char* bodyFile,
                          const char* headFile);

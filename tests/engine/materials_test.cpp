@@ -196,6 +196,9 @@ TEST_F(MaterialsTest, TextureMaterialsShareEntriesAndReleaseThemWithTheSet) {
         EXPECT_EQ(set.materials[0].inUse, 2);
         EXPECT_EQ(set.materials[1].blendType, 4);
         EXPECT_EQ(set.FindByTextureName("image\\A.BMP"), &set.materials[0]);
+        EXPECT_EQ(set.FindNextByTextureName(), &set.materials[1]) << "the search goes on past its last find";
+        EXPECT_EQ(set.FindNextByTextureName(), nullptr);
+        EXPECT_EQ(set.FindByTextureName("image\\a.bmp"), &set.materials[0]) << "a new search starts over";
         EXPECT_EQ(set.AddLayer(1, "image\\b.bmp", nullptr), 1);
         EXPECT_EQ(set.materials[1].textureCount, 2);
     }

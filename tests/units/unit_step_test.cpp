@@ -12,6 +12,8 @@
 #include "units/own_step.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
+#include "world/field_record.h"
+#include "world/field_warps.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
 
@@ -199,6 +201,29 @@ TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
         EXPECT_EQ(QuitRequested, c.quit) << "mode " << c.mode;
         EXPECT_EQ(OwnStep.deathReturnMode, DEATH_RETURN_NONE);
     }
+}
+
+TEST_F(UnitStepTest, TheReturnToTownStandsThePlayerOnOneOfTheTownsStartPoints) {
+    Keep(FieldTable);
+    Keep(FieldCount);
+    Keep(PlayStagePair);
+    unit_test::ScopedCwd in(unit_test::SampleGameDir());
+    ASSERT_EQ(InitFieldTable(), 1);
+    own_->SetMotionIndex(DIE, 0);
+    own_->smCharInfo.life = 0;
+    own_->smCharInfo.classCode = 1; // the first home town
+    OwnStep = {};
+    OwnStep.noPenalty = 1;
+    OwnStep.deathReturnMode = DEATH_RETURN_TOWN;
+    StepsUntilMotionChanges(own_.get(), 40);
+    ASSERT_EQ(own_->motionIndex, RESTART);
+    const sFIELD& town = FieldTable[GetHomeTownField(1)];
+    ASSERT_GT(town.StartPointCount, 0);
+    bool onAStart = false;
+    for (int i = 0; i < town.StartPointCount; ++i)
+        onAStart |= own_->pX == town.StartPoint[i].x * 256 && own_->pZ == town.StartPoint[i].z * 256;
+    EXPECT_TRUE(onAStart) << "at " << own_->pX << ", " << own_->pZ;
+    CloseStagePair(); // the warp loaded the town's stages
 }
 
 TEST_F(UnitStepTest, LyingDeadFor700StepsRevivesOnlyWithoutPenaltyOrTheItemInACastle) {
