@@ -7,6 +7,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/area_links.h"
+#include "net/net_atomic.h"
 #include "net/chat_filters.h"
 #include "net/connection_table.h"
 #include "net/game_save.h"
@@ -47,7 +48,7 @@ void SetLatency(const char* arguments) {
         interval = 0;
     else
         interval = static_cast<int>(value);
-    RecvPollInterval = interval;
+    AtomicSet(RecvPollInterval, interval); // the receive threads read it
     char answer[64];
     std::snprintf(answer, sizeof answer, ">latency ( %d ms )", interval);
     AddChatLine(answer);

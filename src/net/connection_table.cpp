@@ -442,7 +442,7 @@ int smCONNECTION::OnSocketEvent(int event) {
     case FD_READ:
         AtomicAdd(recv.readRequests, 1);
         if (!NetworkServerMode) {
-            if (RecvPollInterval == 0) AtomicAdd(pendingReads, 1);
+            if (AtomicGet(RecvPollInterval) == 0) AtomicAdd(pendingReads, 1);
             AtomicAdd(readEvents, 1);
             lastResumeResult = static_cast<int32_t>(WakeThread(&recvThread));
         } else {

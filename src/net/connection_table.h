@@ -148,7 +148,7 @@ extern HWND NotifyWindow;
 extern CRITICAL_SECTION ConnectionTableLock;
 extern CRITICAL_SECTION SendAreaLock;
 extern int NetworkServerMode;
-extern int RecvPollInterval; // ms; 0 = an idle receive thread suspends itself
+extern int RecvPollInterval; // ms; 0 = an idle receive thread suspends itself (read through AtomicGet)
 extern int FullReadCount;
 extern int ForcedReadCount;
 extern SOCKET ListenSocket; // server mode

@@ -5,6 +5,7 @@
 #include "engine/engine_config.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
+#include "net/net_atomic.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/receive_dispatcher.h"
@@ -62,7 +63,7 @@ int FirstNetworkStep() {
     SaveRetryCount = 0;
     PositionThinning = {};
     ClearIdList();
-    if (smConfig.netTransferLevel == NET_SETTING_POLL) RecvPollInterval = NET_POLL_INTERVAL;
+    if (smConfig.netTransferLevel == NET_SETTING_POLL) AtomicSet(RecvPollInterval, NET_POLL_INTERVAL);
     return 1;
 }
 

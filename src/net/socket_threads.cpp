@@ -53,8 +53,8 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
     while (!AtomicGet(rec->stop)) {
         if (AtomicGet(rec->readRequests) <= 0 && keepReading == 0) {
             AtomicSet(rec->sleeping, 1);
-            if (RecvPollInterval)
-                Sleep(static_cast<DWORD>(RecvPollInterval));
+            if (const int poll = AtomicGet(RecvPollInterval))
+                Sleep(static_cast<DWORD>(poll));
             else
                 SuspendThread(GetCurrentThread());
             AtomicSet(rec->sleeping, 0);
