@@ -17,4 +17,3 @@ int SendMoneyState() {
     NetPlaceholderLog.moneyStates++;
     return 0;
 }
-

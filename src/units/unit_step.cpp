@@ -267,7 +267,8 @@ void EndDying(smUNIT* unit) {
             WarpToField(CASTLE_FIELD);
         } else {
             int x = 0, z = 0;
-            if (WarpToHomeTown(&x, &z)) unit->SetPosition(x, unit->pY, z, 0, unit->angleY, 0); // world units already
+            if (WarpToHomeTown(&x, &z))
+                unit->SetPosition(x, unit->pY, z, 0, unit->angleY, 0); // world units already
         }
     }
     unit->Move(0); // the height of the new point, and the stage under it

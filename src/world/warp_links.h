@@ -17,4 +17,3 @@ struct sWARP_LOG {
     int warps, lastField, gates, lastGate, throws, lastThrow, goldThrows, lastGold;
 };
 extern sWARP_LOG WarpLog;
-
