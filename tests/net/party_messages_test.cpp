@@ -11,6 +11,7 @@
 #include "net/party_messages.h"
 #include "net/receive_dispatcher.h"
 #include "skills/running_skill_links.h"
+#include "skills/skill_services.h"
 #include "units/unit.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,11 @@
 #include "net/message_bytes.h"
 #include "net/party_messages.h"
 #include "net/receive_dispatcher.h"
+#include "net/send_path.h"
 #include "net/skill_requests.h"
 #include "gamedata/model_info.h"
 #include "skills/running_skill_links.h"
+#include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 
