@@ -25,7 +25,7 @@ class AttackMessagesTest : public LinksTest {
     ScopedValue<uint32_t> serial{AttackSerial, 41};
     ScopedValue<int> lock{AttackLockSteps, 0};
     std::unique_ptr<unit_test::SavedBytes> keptHits = unit_test::Save(FirstHitRecord);
-    std::vector<std::unique_ptr<unit_test::SavedBytes>> kept;
+    unit_test::SavedList kept;
 
     void SetUp() override {
         LinksTest::SetUp();

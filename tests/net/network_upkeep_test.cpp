@@ -110,7 +110,7 @@ TEST_F(NetworkUpkeepTest, ThePositionStreamGoesOnTheUserLinkEveryFourHundredMill
 TEST_F(NetworkUpkeepTest, StaleAndFarUnitsAreDroppedOnTheStaleCheck) {
     ASSERT_EQ(Step(), 1);
     GameClock = GetTickCount();
-    std::vector<std::unique_ptr<unit_test::SavedBytes>> kept;
+    unit_test::SavedList kept;
     struct Case {
         int slot;
         DWORD silentMs;

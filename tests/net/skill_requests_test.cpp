@@ -51,7 +51,7 @@ class SkillRequestsTest : public LinksTest {
     std::unique_ptr<unit_test::SavedBytes> keptTargets = unit_test::Save(AttackTargets);
     std::unique_ptr<unit_test::SavedBytes> keptSlots = unit_test::Save(EquipSlotTable);
     std::unique_ptr<unit_test::SavedBytes> keptPage = unit_test::Save(InventoryWindow::page1);
-    std::vector<std::unique_ptr<unit_test::SavedBytes>> kept;
+    unit_test::SavedList kept;
     sFIELD field{};
 
     void SetUp() override {

@@ -45,6 +45,24 @@ class SavedBytes {
     std::vector<uint8_t> bytes_;
 };
 
+// Saved values put back newest first, so that a value saved twice ends with the bytes it had
+// before the first save.
+class SavedList {
+  public:
+    SavedList() = default;
+    SavedList(const SavedList&) = delete;
+    SavedList& operator=(const SavedList&) = delete;
+    ~SavedList() { clear(); }
+    void push_back(std::unique_ptr<SavedBytes> saved) { list_.push_back(std::move(saved)); }
+    void clear() {
+        while (!list_.empty())
+            list_.pop_back();
+    }
+
+  private:
+    std::vector<std::unique_ptr<SavedBytes>> list_;
+};
+
 template <class T> std::unique_ptr<SavedBytes> Save(T& value) {
     return std::make_unique<SavedBytes>(static_cast<void*>(&value), sizeof(value));
 }
@@ -123,7 +141,7 @@ constexpr int kAxeRow = 0, kBowRow = 2, kSwordRow = 3, kShieldRow = 6;
 
 class UnitFixture : public ::testing::Test {
   protected:
-    std::vector<std::unique_ptr<SavedBytes>> saved;
+    SavedList saved;
     std::unique_ptr<ScopedCwd> cwd;
 
     void SetUp() override {

@@ -84,7 +84,7 @@ inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
 // a unit of its own with a known character and an empty inventory.
 class RecordGlobals {
   public:
-    std::vector<std::unique_ptr<unit_test::SavedBytes>> saved;
+    unit_test::SavedList saved;
     std::unique_ptr<smUNIT> player;
     int castleTax = 0;
 

@@ -19,7 +19,7 @@ namespace world_test {
 class WorldFixture : public ::testing::Test {
   protected:
     testing_support::ScopedGameDir game;
-    std::vector<std::unique_ptr<unit_test::SavedBytes>> saved;
+    unit_test::SavedList saved;
 
     void SetUp() override {
         for (const char* folder :
