@@ -3,6 +3,7 @@
 #include "app/frame_loop.h"
 #include "app/game_camera.h"
 #include "app/shell_helpers.h"
+#include "app/start_screen_glue.h"
 #include "app/startup_downloads.h"
 #include "app/winmain.h"
 #include "app/wnd_proc.h"
