@@ -17,6 +17,7 @@
 #include "items/item_services.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
 
@@ -66,6 +67,8 @@ class Scene {
         MakeModelInfoCache("char\\monster\\mirecrawler\\mirecrawler.inf", def.get());
         FillItem(3, kSword, "ws201", 6);
         FillItem(6, kShield, "ds101", 2);
+        // The shadow quads and preloaded models the game start makes, so the shadow pass draws.
+        LoadPlayModels();
 
         // The sample village as the game loads it, the crowd at its start point.
         stage = new smSTAGE();
@@ -91,6 +94,7 @@ class Scene {
                 u.SetWeaponModel(kShield, 2);
             }
             u.SetMotion(hero ? MOTION_RUN : MOTION_WALK);
+            u.stageSlot = 0;
             u.inUse = 1;
         }
         LoadPendingTextures();
@@ -100,6 +104,7 @@ class Scene {
             u.ReleaseModels();
         PlayStagePair.stage[0] = nullptr;
         delete stage;
+        FreePlayModels();
         FreeModelCaches();
         MainPipeline.SetMaterials(nullptr);
         std::error_code ec;

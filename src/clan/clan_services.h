@@ -13,8 +13,9 @@ struct sCLAN_DATA {
     int32_t clanCode;  // 0 no clan
     int32_t markImage; // the clan mark's interface image, 0 none
     char name[40];
-    int32_t myPos;   // membership state: 100 member, 101 chief, 104 sub-chief keep the clan code
-    int32_t markNum; // the clan-mark number
+    int32_t myPos;       // membership state: 100 member, 101 chief, 104 sub-chief keep the clan code
+    int32_t markNum;     // the clan-mark number
+    char leaderName[32]; // the clan leader's character name, "" unknown
 };
 extern sCLAN_DATA cldata;
 // The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the

@@ -203,6 +203,9 @@ int smPIPELINE::ShadeVertices(int fogMode) {
         if (statics) ApplyStaticLights(v, depth);
         if (dynamics) ApplyDynamicLights(v, depth);
         AddVertexColor(v, colourOffsetR, colourOffsetG, colourOffsetB, colourOffsetA);
+        if (colourClamp)
+            for (int i = 0; i < 3; ++i)
+                if (v->colour[i] > 255) v->colour[i] = 255;
         PackVertexColor(v);
         if (fogMode == 1) ApplyFog(v, depth);
     }

@@ -214,6 +214,7 @@ class smPIPELINE {
     int32_t alphaTestRef = 60;
     int32_t secondPass = 0;
     int32_t vertexScale = 0;
+    int32_t colourClamp = 0;          // 1: the colour offsets brighten no vertex past full colour
     int32_t restoreZWriteOnFlush = 0; // the z-write control
     int32_t wave = 0;
     int32_t outlineStrength = 0;

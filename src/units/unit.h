@@ -354,6 +354,9 @@ struct smUNIT {
     int32_t leftWeaponHidden;
     int32_t deathEffectStarted;
     int32_t glowShown[2]; // the glow copy of a hand was drawn this frame
+    // The world transforms of the "Bip in01" and "Bip in-bow" bones as a player was last drawn
+    // (one = 256), for the effects that start at the holster bones.
+    int32_t savedBoneMatrix[2][4][4];
     smUNIT_AFTER_IMAGE afterImages[UNIT_AFTER_IMAGE_MAX];
 
     // Life cycle.

@@ -6,6 +6,11 @@
 
 #include "app/graphics_start.h"
 #include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "effects/master/file_effects.h"
+#include "effects/master/keep_effects.h"
+#include "effects/master/skill_effects.h"
+#include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
@@ -15,9 +20,11 @@
 #include "units/combat.h"
 #include "units/model_cache.h"
 #include "world/field_record.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +48,19 @@ constexpr uint32_t CATEGORY_PHANTOMS = 0x01090000;
 constexpr uint32_t CATEGORY_DAGGERS = 0x010A0000;
 constexpr uint32_t CATEGORY_BRACES = 0x010B0000;
 constexpr uint32_t CATEGORY_SHIELDS = 0x02040000;
+
+constexpr uint32_t CURSE_EFFECT_CODE = 0x50010003;
+constexpr uint32_t WAR_CRY_EFFECT_CODE = 0x20040003;
+constexpr int BOSS_DEATH_MONSTER = 9038;
+constexpr int BOSS_DEATH_KEY = 76; // the key character of the lord's last motion
+// Running-effect flags that swap a shield for its skill model, and the aura.
+constexpr int RUNNING_AURA = 0x1;
+constexpr int RUNNING_SHIELD_A = 0x10;
+constexpr int RUNNING_SHIELD_B = 0x20;
+constexpr int SHADOW_ALPHA = -160;
+constexpr int SHADOW_ALPHA_LIMIT = -240;
+constexpr int SHADOW_LIFT = 256; // one unit above the floor
+constexpr int CROWN_LIFT = 10 * 256;
 
 // The monsters that fade out while they die.
 constexpr int FadingDeathMonsters[] = {4480, 4944, 5232, 5744, 8656, 12336};
@@ -118,6 +138,40 @@ int Triangle32(int counter) {
 bool StandsInTown(const smUNIT& unit) {
     const sFIELD* field = GetUnitField(&unit);
     return field && field->FieldType == FIELD_TYPE_TOWN;
+}
+
+// The skill model a running shield skill shows instead of a shield, or null: the spark shield of
+// class 2, the divine and the godly shield of class 6; not while the skill that casts it plays.
+smMODEL* SkillShieldOf(const smUNIT& unit, int skillEvent) {
+    const int cls = unit.smCharInfo.classCode, running = unit.abilityBits;
+    if (cls == 2 && (running & RUNNING_SHIELD_A) && skillEvent != 61) return PlayModels.skillWeapon[0];
+    if (cls == 6 && skillEvent != 58 && skillEvent != 75) {
+        if (running & RUNNING_SHIELD_A) return PlayModels.skillWeapon[1];
+        if (running & RUNNING_SHIELD_B) return PlayModels.skillWeapon[2];
+    }
+    return nullptr;
+}
+
+smMODEL* ShownHandModel(const smUNIT& unit, const smUNIT_HAND& hand, int skillEvent) {
+    if (hand.model && HeldCategoryOf(hand.itemCode) == CATEGORY_SHIELDS)
+        if (smMODEL* swap = SkillShieldOf(unit, skillEvent)) return swap;
+    return hand.model;
+}
+
+void SaveBoneMatrix(const smMESH* bone, int32_t (&out)[4][4]) {
+    if (bone) std::memcpy(out, bone->worldMatrix.m, sizeof(out));
+}
+
+// The shadow quad of the unit's size class: players have class 1, a monster's information gives
+// its own (-1 none).
+smMODEL* ShadowModelOf(const smUNIT& unit) {
+    const int mode = unit.smCharInfo.appearanceMode;
+    const int sizeClass = mode >= 4096 ? 1 : mode;
+    return sizeClass >= 0 && sizeClass < SHADOW_CLASSES ? PlayModels.shadow[sizeClass] : nullptr;
+}
+
+void SetDepthWrites(bool on) {
+    if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, on ? TRUE : FALSE);
 }
 
 } // namespace
@@ -200,7 +254,14 @@ int smUNIT::Draw() {
     }
     const bool dying = motion->stateCode == MOTION_DYING;
     if (statusMarks[0]) AddRenderColour(100, 0, 100);
-    if (statusMarks[1] && !dying) AddRenderColour(80, 80, 0);
+    const int32_t savedClamp = p.colourClamp;
+    if (statusMarks[1] && !dying) {
+        AddRenderColour(80, 80, 0);
+        p.colourClamp = 1;
+    }
+    // Kept effects are started or kept going by name, so calling every frame is what keeps them.
+    if (curseMark && !dying) StartKeepSkillEffect("CurseLazy2", this, 0, CURSE_EFFECT_CODE);
+    if (warCryMark) StartKeepSkillEffect("Skill3_MartialArtist_WarCry_Keep", this, 0, WAR_CRY_EFFECT_CODE);
     const int32_t savedScale = p.vertexScale;
     if (smCharInfo.sizeScale) p.vertexScale = smCharInfo.sizeScale;
     if (DarknessLevel > 0 && StandsInTown(*this))
@@ -209,6 +270,7 @@ int smUNIT::Draw() {
     auto finish = [&](int result) {
         PutRenderColour(caller);
         p.vertexScale = savedScale;
+        p.colourClamp = savedClamp;
         return result;
     };
 
@@ -223,6 +285,11 @@ int smUNIT::Draw() {
             if (p.colourOffsetA < UNIT_DYING_FADE_LIMIT) return finish(1);
             translucency = 100;
         }
+    }
+    if (smCharInfo.monsterCode == BOSS_DEATH_MONSTER && smCharInfo.life < 1 && !deathEffectStarted &&
+        motion->keyChar == BOSS_DEATH_KEY) {
+        deathEffectStarted = 1;
+        StartScriptOnChar("WLordDead", this, 0);
     }
 
     const int distance2 = SquaredCameraDistance(pX, pY, pZ);
@@ -256,7 +323,10 @@ int smUNIT::Draw() {
     if (motion->stateCode == MOTION_ATTACK && !twoHanded && (GameClock & 32)) AddRenderColour(80, 80, 80);
 
     const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
+    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
     if (player) {
+        SaveBoneMatrix(boneIn01, savedBoneMatrix[0]);
+        SaveBoneMatrix(boneInBow, savedBoneMatrix[1]);
         const bool holster = weaponClass != 0 && (StandsInTown(*this) || stageSlot < 0 ||
                                                   motion->stateCode == UNIT_HOLSTER_MOTION);
         const smUNIT_HAND* held =
@@ -274,33 +344,42 @@ int smUNIT::Draw() {
                 RenderOnBone(held->model, skeletonModel, bone, at, angles, drawFrame, held->glow);
             }
         } else {
-            const int event = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
-            if (event == 26 || event == 44) {
+            smMODEL* right = ShownHandModel(*this, rightHand, skillEvent);
+            if (skillEvent == 26 || skillEvent == 44) {
                 const smRENDER_COLOUR before = SaveRenderColour();
                 AddRenderColour(100, 100, 80);
-                RenderOnBone(rightHand.model, skeletonModel, shieldBone, at, angles, drawFrame,
-                             rightHand.glow);
+                RenderOnBone(right, skeletonModel, shieldBone, at, angles, drawFrame, rightHand.glow);
                 PutRenderColour(before);
+                // The spark rides on a carrier effect of the effect master, which makes it.
+                if (skillEvent == 26) StartWeaponSpark(nullptr);
             } else {
-                RenderOnBone(rightHand.model, skeletonModel, rightHand.bone, at, angles, drawFrame,
-                             rightHand.glow);
+                RenderOnBone(right, skeletonModel, rightHand.bone, at, angles, drawFrame, rightHand.glow);
             }
             const bool javelinAway =
                 HeldCategoryOf(leftHand.itemCode) == CATEGORY_JAVELINS && projectileState == 1;
             if (!leftWeaponHidden && !javelinAway)
-                RenderOnBone(leftHand.model, skeletonModel, leftHand.bone, at, angles, drawFrame,
-                             leftHand.glow);
+                RenderOnBone(ShownHandModel(*this, leftHand, skillEvent), skeletonModel, leftHand.bone, at,
+                             angles, drawFrame, leftHand.glow);
+            // A drawn bow holds the next arrow until it is shot.
+            const int state = motion->stateCode;
+            if (HeldCategoryOf(weaponCode) == CATEGORY_BOWS &&
+                (state == MOTION_ATTACK || state == MOTION_SKILL) && !leftHand.model &&
+                projectileState != 1 && PlayModels.arrow)
+                RenderOnBone(PlayModels.arrow, skeletonModel, rightHand.bone, at, angles, drawFrame, nullptr);
         }
     }
 
-    // A thrown weapon in flight (bows shoot the preloaded arrow, which is not drawn here).
-    if (projectileState == 1 && HeldCategoryOf(weaponCode) != CATEGORY_BOWS && leftHand.model) {
-        smROT3 flight{(projectileAngles[0] - 1024) & ANGLE_MASK, (-projectileAngles[1] - 2048) & ANGLE_MASK,
+    // A projectile in flight: bows shoot the preloaded arrow, other weapons throw the left model.
+    const bool bow = HeldCategoryOf(weaponCode) == CATEGORY_BOWS;
+    smMODEL* flying = bow ? PlayModels.arrow : leftHand.model;
+    if (projectileState == 1 && flying) {
+        const int tilt = bow ? projectileAngles[0] : projectileAngles[0] - 1024;
+        smROT3 flight{tilt & ANGLE_MASK, (-projectileAngles[1] - 2048) & ANGLE_MASK,
                       projectileAngles[2] & ANGLE_MASK};
         // Free of the hand's bone while it flies, then back on it.
-        leftHand.model->AttachToBone(nullptr, nullptr);
-        RenderPosed(leftHand.model, {projectileX, projectileY, projectileZ}, flight, 0, nullptr, nullptr);
-        leftHand.model->AttachToBone(skeletonModel, leftHand.bone);
+        flying->AttachToBone(nullptr, nullptr);
+        RenderPosed(flying, {projectileX, projectileY, projectileZ}, flight, 0, nullptr, nullptr);
+        if (!bow) flying->AttachToBone(skeletonModel, leftHand.bone);
     }
     return finish(1);
 }
@@ -308,19 +387,60 @@ int smUNIT::Draw() {
 int smUNIT::DrawShadow() {
     if (!ready || !motion || motion->stateCode == MOTION_REVIVE) return 0;
     glowShown[0] = glowShown[1] = 0;
+    const smRENDER_COLOUR caller = SaveRenderColour();
+    const bool seen =
+        drawnCount && screenDepth < UNIT_SHADOW_DEPTH && !invisibleSteps[0] && !invisibleSteps[1];
+    const smROT3 turned{0, (-angleY - 2048) & ANGLE_MASK, 0};
+
+    // The shadow blob on the floor, fainter as a dying unit fades.
+    smMODEL* shadow = stageSlot >= 0 ? ShadowModelOf(*this) : nullptr;
+    if (seen && shadow) {
+        int alpha = caller.a + SHADOW_ALPHA;
+        if (motion->stateCode == MOTION_DYING) alpha -= 2 * motionStepCounter;
+        if (alpha > SHADOW_ALPHA_LIMIT) {
+            MainPipeline.colourOffsetA = alpha;
+            SetDepthWrites(false);
+            RenderPosed(shadow, {pX, floorHeight + SHADOW_LIFT, pZ}, turned, 0, nullptr, nullptr);
+            SetDepthWrites(true);
+            PutRenderColour(caller);
+        }
+    }
+
+    // A clan member's crown above the head, the leader's own crown for the leader.
+    if (seen && smCharInfo.kind && sameClan) {
+        const bool leader = cldata.leaderName[0] && std::strncmp(smCharInfo.szName, cldata.leaderName,
+                                                                 sizeof(cldata.leaderName)) == 0;
+        smMODEL* crown = PlayModels.crown[leader ? 1 : 0];
+        if (crown)
+            RenderPosed(crown, {pX, pY + height + CROWN_LIFT, pZ}, {0, int(GameClock & ANGLE_MASK), 0}, 0,
+                        nullptr, nullptr);
+    }
+
     if (!drawnCount || !skeletonModel || hiddenWeapon) return 1;
-    // The glow copy of each glowing weapon, drawn once a frame.
     const smVEC3 at{pX, pY, pZ};
     const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
+    // The glow copy of each glowing weapon, drawn once a frame.
     smUNIT_HAND* hands[2] = {&rightHand, &leftHand};
     for (int i = 0; i < 2; ++i) {
         smUNIT_HAND& hand = *hands[i];
         if (!hand.model || !hand.bone || glowShown[i] || (hand.glow[4] & UNIT_GLOW_SHIFT_MASK) == 0) continue;
-        const smRENDER_COLOUR before = SaveRenderColour();
-        MainPipeline.colourOffsetA -= 64;
+        MainPipeline.colourOffsetA = caller.a - 64;
         RenderOnBone(hand.model, skeletonModel, hand.bone, at, angles, frame, hand.glow);
-        PutRenderColour(before);
+        PutRenderColour(caller);
         glowShown[i] = 1;
+    }
+
+    // The aura of a running shield skill pulses on the shield.
+    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    if ((abilityBits & RUNNING_AURA) && skillEvent != 26 && PlayModels.aura && rightHand.bone &&
+        HeldCategoryOf(rightHand.itemCode) == CATEGORY_SHIELDS) {
+        const int t = int(GameClock / 16) & 127;
+        const int32_t savedScale = MainPipeline.vertexScale;
+        MainPipeline.vertexScale = 230 + 2 * (t < 64 ? t : 127 - t);
+        MainPipeline.colourOffsetB = caller.b + 128;
+        RenderOnBone(PlayModels.aura, skeletonModel, rightHand.bone, at, angles, frame, nullptr);
+        MainPipeline.vertexScale = savedScale;
+        PutRenderColour(caller);
     }
     return 1;
 }

@@ -12,16 +12,21 @@
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "clan/clan_services.h"
+#include "effects/master/skill_effects.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit_bars.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_draw.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,6 +58,10 @@ class WorldDrawTest : public UnitFixture {
         Keep(DarknessLevel);
         Keep(LeftButtonHeld);
         Keep(ShopWindow::isOpen);
+        Keep(PlayModels);
+        Keep(PlayImages);
+        Keep(SkillEffectLog);
+        Keep(cldata);
         smPIPELINE& p = MainPipeline;
         for (int32_t* v : {&p.colourOffsetR, &p.colourOffsetG, &p.colourOffsetB, &p.colourOffsetA,
                            &p.vertexScale, &p.outlineStrength, &p.fixedViewMatrix})
@@ -79,6 +88,7 @@ class WorldDrawTest : public UnitFixture {
         for (smUNIT& u : OtherUnits)
             u.ReleaseModels();
         FlushModelReleaseQueue();
+        FreePlayModels();
         MainPipeline.SetMaterials(nullptr);
         lpD3DDevice = nullptr;
         device.reset();
@@ -105,6 +115,29 @@ class WorldDrawTest : public UnitFixture {
         const int r = DrawWorld(0, 20 * 256, 0, 0, 0, 0);
         device->dev->EndScene();
         return r;
+    }
+
+    // Draw calls the device got for one call of draw.
+    template <class F> size_t DrawsOf(F draw) {
+        plat::D3D9SetRecording(device->dev, true);
+        draw();
+        const size_t n = plat::D3D9Records(device->dev).size();
+        plat::D3D9SetRecording(device->dev, false);
+        return n;
+    }
+
+    // Stand-in models for the preloaded ones: flat quads borrowed from the shadow slots.
+    smMODEL* Quad(int slot) {
+        smMODEL* quad = BuildShadowQuad(slot, 2048, 2048);
+        PlayModels.shadow[slot] = nullptr;
+        return quad;
+    }
+
+    static int EffectsNamed(const char* name) {
+        int n = 0;
+        for (int i = 0; i < SkillEffectLog.count; ++i)
+            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0) ++n;
+        return n;
     }
 
     void MouseAt(int x, int y) {
@@ -424,3 +457,183 @@ TEST_F(WorldDrawTest, TwoUnitsMakeTheSamePictureEachTime) {
 }
 
 } // namespace
+
+TEST_F(WorldDrawTest, TheShadowBlobShowsOnlyForSeenUnitsOnAStageAndFadesWithADeath) {
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    unit.smCharInfo.appearanceMode = 1;
+    BuildShadowQuad(1, 4352, 3584);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        const char* name;
+        int stageSlot, invisible, sizeClass, dyingSteps;
+        bool shadow;
+    } cases[] = {
+        {"on a stage", 0, 0, 1, -1, true},
+        {"on no stage", -1, 0, 1, -1, false},
+        {"invisible", 0, 30, 1, -1, false},
+        {"a size class without a quad", 0, 0, -1, -1, false},
+        {"dying, still above the limit", 0, 0, 1, 39, true},
+        {"dying, faded past the limit", 0, 0, 1, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.stageSlot = c.stageSlot;
+        unit.invisibleSteps[0] = c.invisible;
+        unit.smCharInfo.appearanceMode = c.sizeClass;
+        ASSERT_EQ(unit.SetMotion(c.dyingSteps < 0 ? MOTION_STAND : MOTION_DYING), 1);
+        unit.motionStepCounter = c.dyingSteps < 0 ? 0 : c.dyingSteps;
+        ASSERT_EQ(unit.Draw(), 1);
+        ASSERT_GT(unit.drawnCount, 0);
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(unit.DrawShadow(), 1); }) > 0, c.shadow);
+        EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+    }
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, ClanMatesWearTheCrownAndTheLeaderHisOwn) {
+    smUNIT& mate = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    std::snprintf(mate.smCharInfo.szName, sizeof(mate.smCharInfo.szName), "Orlen");
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        const char* name;
+        int sameClan;
+        const char* leader;
+        int crown; // the crown shown, -1 none
+    } cases[] = {
+        {"not of the clan", 0, "Orlen", -1},
+        {"a member", 1, "Tavish", 0},
+        {"the leader", 1, "Orlen", 1},
+        {"leader unknown", 1, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mate.stageSlot = -1; // no shadow, so that only the crown draws
+        mate.sameClan = c.sameClan;
+        std::snprintf(cldata.leaderName, sizeof(cldata.leaderName), "%s", c.leader);
+        ASSERT_EQ(mate.Draw(), 1);
+        for (int shown = 0; shown < 2; ++shown) {
+            FreePlayModels();
+            PlayModels.crown[shown] = Quad(shown);
+            EXPECT_EQ(DrawsOf([&] { mate.DrawShadow(); }) > 0, shown == c.crown) << "crown " << shown;
+        }
+    }
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, RunningShieldSkillsShowTheirSkillModelInsteadOfTheShield) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 2), 1);
+    ASSERT_TRUE(hero.leftHand.model);
+    for (int i = 0; i < 3; ++i)
+        PlayModels.skillWeapon[i] = Quad(i);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        int classCode, running;
+        int shown; // skill model on the shield's bone, -1 the shield itself
+    } cases[] = {{2, 0x10, 0}, {2, 0x20, -1}, {6, 0x10, 1}, {6, 0x20, 2}, {6, 0, -1}, {1, 0x10, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classCode * 1000 + c.running);
+        hero.smCharInfo.classCode = c.classCode;
+        hero.abilityBits = c.running;
+        hero.weaponClass = 0;
+        hero.leftHand.model->AttachToBone(nullptr, nullptr);
+        for (smMODEL* m : PlayModels.skillWeapon)
+            m->AttachToBone(nullptr, nullptr);
+        ASSERT_EQ(hero.Draw(), 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(PlayModels.skillWeapon[i]->skeleton == hero.skeletonModel, i == c.shown) << i;
+        EXPECT_EQ(hero.leftHand.model->skeleton == hero.skeletonModel, c.shown < 0);
+    }
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, StatusMarksStartTheirKeptEffectsAndTheClampComesBack) {
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        const char* name;
+        int curse, warCry, markTwo;
+        bool dying;
+        int curses, warCries;
+    } cases[] = {
+        {"cursed", 1, 0, 0, false, 1, 0},   {"cursed while dying", 1, 0, 0, true, 0, 0},
+        {"war cry", 0, 1, 0, false, 0, 1},  {"war cry while dying", 0, 1, 0, true, 0, 1},
+        {"mark two", 0, 0, 1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkillEffectLog = {};
+        unit.curseMark = c.curse;
+        unit.warCryMark = c.warCry;
+        unit.statusMarks[1] = c.markTwo;
+        ASSERT_EQ(unit.SetMotion(c.dying ? MOTION_DYING : MOTION_STAND), 1);
+        unit.motionStepCounter = 0;
+        EXPECT_EQ(unit.Draw(), 1);
+        EXPECT_EQ(EffectsNamed("CurseLazy2"), c.curses);
+        EXPECT_EQ(EffectsNamed("Skill3_MartialArtist_WarCry_Keep"), c.warCries);
+        EXPECT_EQ(MainPipeline.colourClamp, 0);
+        EXPECT_EQ(MainPipeline.colourOffsetR, 0);
+    }
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, TheLordsDeathEffectStartsOnceWhenHisLastMotionPlays) {
+    smUNIT& lord = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    lord.smCharInfo.monsterCode = 9038;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    ASSERT_EQ(lord.SetMotion(MOTION_DYING), 1);
+    smMOTIONDEF last = *lord.motion;
+    last.keyChar = 76;
+    const smMOTIONDEF* kept = lord.motion;
+    const struct {
+        const char* name;
+        int life;
+        bool lastMotion;
+        int started; // effects started so far
+    } cases[] = {
+        {"alive", 5, true, 0},
+        {"dead, another motion", 0, false, 0},
+        {"dead in the last motion", 0, true, 1},
+        {"drawn again", 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lord.smCharInfo.life = static_cast<int16_t>(c.life);
+        lord.motion = c.lastMotion ? &last : const_cast<smMOTIONDEF*>(kept);
+        lord.Draw();
+        EXPECT_EQ(EffectsNamed("WLordDead"), c.started);
+    }
+    lord.motion = const_cast<smMOTIONDEF*>(kept);
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, APlayersHolsterBonesAreSavedAndAShotArrowFlies) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    // The sample skeleton has no holster bone: its root stands in.
+    ASSERT_TRUE(hero.skeletonModel && hero.skeletonModel->meshCount > 0);
+    hero.boneIn01 = hero.skeletonModel->meshes[0];
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    ASSERT_EQ(hero.Draw(), 1);
+    EXPECT_EQ(
+        std::memcmp(hero.savedBoneMatrix[0], hero.boneIn01->worldMatrix.m, sizeof(hero.savedBoneMatrix[0])),
+        0);
+    EXPECT_NE(hero.savedBoneMatrix[0][0][0] | hero.savedBoneMatrix[0][1][1] | hero.savedBoneMatrix[0][2][2],
+              0);
+
+    PlayModels.arrow = Quad(0);
+    hero.weaponCode = kBow;
+    hero.projectileX = 15 * 256;
+    hero.projectileY = 20 * 256;
+    hero.projectileZ = UNIT_Z / 2;
+    hero.projectileState = 0;
+    const size_t still = DrawsOf([&] { hero.Draw(); });
+    hero.projectileState = 1;
+    EXPECT_GT(DrawsOf([&] { hero.Draw(); }), still);
+    device->dev->EndScene();
+}
