@@ -70,6 +70,16 @@ std::vector<BYTE> MonsterStateBundle(int32_t x, int32_t y, int32_t z) {
     return m;
 }
 
+// The monster's state after a blow: its life in the stream's header, no position records.
+std::vector<BYTE> MonsterLife(int16_t life, int16_t lifeMax) {
+    std::vector<BYTE> m = Message(UNIT_STREAM_HEADER_SIZE, MSG_UNIT_STATE_PACKED);
+    Put32(m, 8, kMonsterId);
+    std::memcpy(m.data() + 24, &life, 2);
+    std::memcpy(m.data() + 26, &lifeMax, 2);
+    m[40] = 1; // its level
+    return m;
+}
+
 // The monster's whole information, the answer to the character-information request.
 std::vector<BYTE> MonsterInfo(int32_t x, int32_t y, int32_t z) {
     TransUnitInfo info{};
@@ -311,7 +321,9 @@ TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAn
     smUNIT* monster = Monster();
     EXPECT_STREQ(monster->smCharInfo.szName, "Mire Crawler");
 
-    // The player goes for it, as a click on it asks.
+    // The player goes for it, as a click on it asks; the server answers the blow with the
+    // monster's death.
+    peer->Answer(MSG_ATTACK, {MonsterLife(0, 80)});
     lpTargetChar = monster;
     bTargetAction = 1;
     bAutoAttack = 1;
@@ -335,7 +347,12 @@ TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAn
     EXPECT_EQ(static_cast<uint32_t>(attack.Word(8)), MakeAttackCheck(attack.bytes.data()));
     EXPECT_EQ(attack.Word(72) & 0xFFFF, 2) << "the forest's field number";
 
-    // The position stream and the keep-alives go on while the player fights.
+    // The monster's death ends the fight.
+    ASSERT_TRUE(FramesUntil([&] { return monster->smCharInfo.life == 0; }, 100)) << Codes();
+    ASSERT_TRUE(FramesUntil([&] { return lpTargetChar == nullptr; }, 100));
+    LeftButtonHeld = 0;
+
+    // The position stream and the keep-alives went on all along.
     ASSERT_TRUE(FramesUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) >= 2; }, 200));
     for (const net_test::PeerMessage& m : Taken(MSG_UNIT_STATE_PACKED))
         EXPECT_EQ(m.Word(8), kOwnId);
