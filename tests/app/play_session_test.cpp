@@ -192,13 +192,6 @@ class PlaySessionTest : public ShellFixture {
         peer.reset();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
     // Frames of 20 ms, the window's messages handled between them, until pred holds; at most
     // frames frames.
     template <class Pred> bool FramesUntil(Pred pred, int frames) {
@@ -206,18 +199,6 @@ class PlaySessionTest : public ShellFixture {
             Pump();
             if (pred()) return true;
             Frame(20);
-        }
-        Pump();
-        return pred();
-    }
-    // Handles the window's messages until pred holds, at most five seconds of real time: the
-    // peer answers at its own pace, and frames run meanwhile would move the game on.
-    template <class Pred> bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (pred()) return true;
-            std::this_thread::yield();
         }
         Pump();
         return pred();
@@ -324,11 +305,17 @@ TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAn
     // The player goes for it, as a click on it asks; the server answers the blow with the
     // monster's death.
     peer->Answer(MSG_ATTACK, {MonsterLife(0, 80)});
-    lpTargetChar = monster;
-    bTargetAction = 1;
-    bAutoAttack = 1;
-    LeftButtonHeld = 1; // held: the attack goes on
-    ASSERT_TRUE(FramesUntil([&] { return PeerCount(MSG_ATTACK) >= 1; }, 1000))
+    // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    const auto attacked = [&] {
+        if (!lpTargetChar && monster->smCharInfo.life > 0) {
+            lpTargetChar = monster;
+            bTargetAction = 1;
+            bAutoAttack = 1;
+        }
+        LeftButtonHeld = 1; // held: the attack goes on
+        return PeerCount(MSG_ATTACK) >= 1;
+    };
+    ASSERT_TRUE(FramesUntil(attacked, 1000))
         << "no attack; the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " motion "
         << (own->motion ? own->motion->stateCode : -1) << " moving " << own->movingFlag << " action "
         << bTargetAction << " target " << (lpTargetChar != nullptr) << " monster " << (monster->pX >> 8)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace shell_test {
 
 // A quick Ctrl+key press: Ctrl down, key down, key up, Ctrl up, all queued to the game window
@@ -95,6 +98,26 @@ class ShellFixture : public ::testing::Test {
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
             RunModeStep();
+    }
+    // The window's messages: the connections' notices and the received messages.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    // Pumps (no logic step) until pred holds, at most five seconds of real time: threads and peers
+    // work at their own pace, and steps or frames run meanwhile would move the game on.
+    template <class Pred> bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            std::this_thread::yield();
+        }
+        Pump();
+        return pred();
     }
     // Advances the clock and runs one frame.
     void Frame(ULONGLONG ms) {

@@ -91,14 +91,6 @@ class StartScreensTest : public ShellFixture {
         ServerCount = 1;
     }
 
-    // The window's messages: the connections' notices and the received messages.
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
     // Steps and pumps until pred holds, at most five seconds of real time.
     template <class Pred> bool StepUntil(Pred pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -106,17 +98,6 @@ class StartScreensTest : public ShellFixture {
             Pump();
             if (pred()) return true;
             RunModeStep();
-        }
-        return pred();
-    }
-    // Pumps (no logic step) until pred holds, at most five seconds of real time: the login thread
-    // and the peer work at their own pace, and steps counted meanwhile would run out the wait.
-    template <class Pred> bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (pred()) return true;
-            std::this_thread::yield();
         }
         return pred();
     }
