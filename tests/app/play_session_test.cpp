@@ -153,11 +153,7 @@ class PlaySessionTest : public ShellFixture {
         FreeModelCaches();
         InitModelCaches();
 
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        InitNetwork(0);
-        NotifyWindow = MainWindow;
-        peer = std::make_unique<net_test::ScriptedPeer>();
+        peer = StartScriptedPeer();
         ASSERT_TRUE(peer->ok());
         // The User link on a host of its own: its keep-alives then go on their own connection.
         ASSERT_TRUE(peer->ListenAlso("127.0.0.2"));

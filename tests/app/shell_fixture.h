@@ -8,12 +8,15 @@
 #include "net/net_services.h"
 #include "world/world_services.h"
 
+#include "net/connection_table.h"
 #include "support/guards.h"
+#include "support/scripted_peer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace shell_test {
@@ -98,6 +101,15 @@ class ShellFixture : public ::testing::Test {
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
             RunModeStep();
+    }
+    // A scripted peer on 127.0.0.1, the socket layer started and its notices sent to the game
+    // window (check ok() on it).
+    static std::unique_ptr<net_test::ScriptedPeer> StartScriptedPeer() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        InitNetwork(0);
+        NotifyWindow = MainWindow;
+        return std::make_unique<net_test::ScriptedPeer>();
     }
     // The window's messages: the connections' notices and the received messages.
     static void Pump() {

@@ -79,11 +79,7 @@ class StartScreensTest : public ShellFixture {
     CharSelectScreen& Select() { return *lpCharSelectScreen; }
 
     void StartPeer() {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        InitNetwork(0);
-        NotifyWindow = MainWindow;
-        peer = std::make_unique<net_test::ScriptedPeer>();
+        peer = StartScriptedPeer();
         ASSERT_TRUE(peer->ok());
         std::snprintf(ServerListRow[0].name, sizeof ServerListRow[0].name, "Harbor");
         std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
