@@ -82,6 +82,12 @@ void OnGameStart(smCONNECTION* link, const uint8_t* m) {
         GameMinute = GameMinutes % 60;
         GameStartTick = GetTickCount();
         GameStartTimeWord = word;
+        // The keep-alive pass runs from here on: it counts the server time on from this tick, and
+        // the start is Main's first answer.
+        const DWORD now = GetTickCount();
+        ServerLinks.serverTime = word;
+        ServerLinks.serverTimeTick = now ? now : 1;
+        ServerLinks.answerTime[LINK_MAIN] = now;
         if (lpConnMain != lpConnUser) ResendCharInfo();
         SendNetMode(smConfig.netTransferLevel);
     }

@@ -8,10 +8,16 @@
 #include "net/net_services.h"
 #include "world/world_services.h"
 
+#include "net/connection_table.h"
 #include "support/guards.h"
+#include "support/scripted_peer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace shell_test {
 
@@ -95,6 +101,35 @@ class ShellFixture : public ::testing::Test {
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
             RunModeStep();
+    }
+    // A scripted peer on 127.0.0.1, the socket layer started and its notices sent to the game
+    // window (check ok() on it).
+    static std::unique_ptr<net_test::ScriptedPeer> StartScriptedPeer() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        InitNetwork(0);
+        NotifyWindow = MainWindow;
+        return std::make_unique<net_test::ScriptedPeer>();
+    }
+    // The window's messages: the connections' notices and the received messages.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    // Pumps (no logic step) until pred holds, at most five seconds of real time: threads and peers
+    // work at their own pace, and steps or frames run meanwhile would move the game on.
+    template <class Pred> bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            std::this_thread::yield();
+        }
+        Pump();
+        return pred();
     }
     // Advances the clock and runs one frame.
     void Frame(ULONGLONG ms) {

@@ -79,11 +79,7 @@ class StartScreensTest : public ShellFixture {
     CharSelectScreen& Select() { return *lpCharSelectScreen; }
 
     void StartPeer() {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        InitNetwork(0);
-        NotifyWindow = MainWindow;
-        peer = std::make_unique<net_test::ScriptedPeer>();
+        peer = StartScriptedPeer();
         ASSERT_TRUE(peer->ok());
         std::snprintf(ServerListRow[0].name, sizeof ServerListRow[0].name, "Harbor");
         std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
@@ -91,14 +87,6 @@ class StartScreensTest : public ShellFixture {
         ServerCount = 1;
     }
 
-    // The window's messages: the connections' notices and the received messages.
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
     // Steps and pumps until pred holds, at most five seconds of real time.
     template <class Pred> bool StepUntil(Pred pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -106,17 +94,6 @@ class StartScreensTest : public ShellFixture {
             Pump();
             if (pred()) return true;
             RunModeStep();
-        }
-        return pred();
-    }
-    // Pumps (no logic step) until pred holds, at most five seconds of real time: the login thread
-    // and the peer work at their own pace, and steps counted meanwhile would run out the wait.
-    template <class Pred> bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (pred()) return true;
-            std::this_thread::yield();
         }
         return pred();
     }

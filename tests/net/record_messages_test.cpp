@@ -5,6 +5,8 @@
 #include "gamedata/model_info.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
+#include "net/server_links.h"
+#include "support/guards.h"
 
 namespace {
 
@@ -279,6 +281,7 @@ class GameStartTest : public net_test::LoopbackTest {
   protected:
     testing_support::ScopedGameDir game;
     RecordGlobals globals;
+    testing_support::ScopedBytes<sSERVER_LINK_STATE> links{ServerLinks};
 };
 
 TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
@@ -288,11 +291,13 @@ TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
     ASSERT_TRUE(main && user);
     lpConnMain = main;
     lpConnUser = user;
+    std::memset(&ServerLinks, 0, sizeof ServerLinks);
     GameMinutes = GameHour = GameMinute = 0;
     const uint32_t word = 800u * (60 * 25 + 7); // one day, one hour and seven minutes
     std::vector<uint8_t> start = Msg(MSG_GAME_START, {static_cast<int32_t>(word)});
     EXPECT_EQ(RecvProgressMessage(user, start.data(), static_cast<int>(start.size())), 1);
     EXPECT_EQ(GameMinutes, 0) << "only the Main link's start sets the time";
+    EXPECT_EQ(ServerLinks.serverTimeTick, 0u) << "nor starts the keep-alive pass";
     std::vector<BYTE> ack = ReadFramedPumping(mainPeer);
     ASSERT_EQ(ack.size(), 24u);
     int32_t words[6];
@@ -306,6 +311,10 @@ TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
     EXPECT_EQ(GameHour, 1);
     EXPECT_EQ(GameMinute, 7);
     EXPECT_EQ(GameStartTimeWord, word);
+    // The keep-alive pass starts: it needs the server time and its tick, and Main counts as answered.
+    EXPECT_EQ(ServerLinks.serverTime, word);
+    EXPECT_NE(ServerLinks.serverTimeTick, 0u);
+    EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], ServerLinks.serverTimeTick);
     EXPECT_EQ(ReadFramedPumping(mainPeer).size(), 24u);
     lpConnMain = lpConnUser = nullptr;
 }

@@ -1,0 +1,347 @@
+// A whole game session against the scripted peer, in frames on the manual clock: the game start
+// on the sample home town, the first network step's character request and its answers, a
+// monster the peer announces in the neighbouring forest, the walk across the border into the
+// forest, the attacks as the peer receives them, the position stream and the keep-alives.
+#include "shell_fixture.h"
+
+#include "app/start_screen_glue.h"
+#include "app/startup_downloads.h"
+#include "engine/engine_config.h"
+#include "engine/engine_math.h"
+#include "screens/start_screens.h"
+#include "net/attack_messages.h"
+#include "net/connection_table.h"
+#include "net/keep_alive_messages.h"
+#include "net/message_codes.h"
+#include "net/network_upkeep.h"
+#include "net/protocol.h"
+#include "net/receive_dispatcher.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
+#include "support/scripted_peer.h"
+#include "gamedata/model_info.h"
+#include "units/model_cache.h"
+#include "units/unit.h"
+#include "units/unit_fixture.h"
+#include "units/unit_messages.h"
+#include "world/field_record.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace shell_test;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+// Named, not anonymous: the folder's tests build in batches and these helpers' names are common.
+namespace play_session {
+
+constexpr int32_t kMonsterId = 9001;
+constexpr int32_t kOwnId = 4242; // the scripted peer's character id
+
+void Put32(std::vector<BYTE>& m, int offset, int32_t value) {
+    std::memcpy(m.data() + offset, &value, 4);
+}
+
+std::vector<BYTE> Message(int size, uint32_t code) {
+    std::vector<BYTE> m(static_cast<size_t>(size), 0);
+    Put32(m, 0, size);
+    Put32(m, 4, static_cast<int32_t>(code));
+    return m;
+}
+
+// One position of the monster, as a bundle of one unit state.
+std::vector<BYTE> MonsterStateBundle(int32_t x, int32_t y, int32_t z) {
+    std::vector<BYTE> m = Message(16 + UNIT_STATE_SIZE, MSG_UNIT_INFO);
+    Put32(m, 8, 1);
+    std::vector<BYTE> state = Message(UNIT_STATE_SIZE, MSG_UNIT_STATE);
+    Put32(state, 8, kMonsterId);
+    Put32(state, 12, x);
+    Put32(state, 16, y);
+    Put32(state, 20, z);
+    std::memcpy(m.data() + 16, state.data(), state.size());
+    return m;
+}
+
+// The monster's state after a blow: its life in the stream's header, no position records.
+std::vector<BYTE> MonsterLife(int16_t life, int16_t lifeMax) {
+    std::vector<BYTE> m = Message(UNIT_STREAM_HEADER_SIZE, MSG_UNIT_STATE_PACKED);
+    Put32(m, 8, kMonsterId);
+    std::memcpy(m.data() + 24, &life, 2);
+    std::memcpy(m.data() + 26, &lifeMax, 2);
+    m[40] = 1; // its level
+    return m;
+}
+
+// The monster's whole information, the answer to the character-information request.
+std::vector<BYTE> MonsterInfo(int32_t x, int32_t y, int32_t z) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::strcpy(info.smCharInfo.szName, "Mire Crawler");
+    std::strcpy(info.smCharInfo.modelFile, "char\\monster\\mirecrawler\\mirecrawler.inf");
+    info.smCharInfo.kind = UNIT_KIND_MONSTER;
+    info.smCharInfo.level = 1;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = 80;
+    info.id = kMonsterId;
+    info.x = x;
+    info.y = y;
+    info.z = z;
+    std::vector<BYTE> m(sizeof info);
+    std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+// Every global the session changes beyond the shell's own, put back after the test.
+struct SessionGlobals {
+    ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
+    ScopedBytes<decltype(szCharName)> charName{szCharName};
+    ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
+    ScopedValue<int> charCount{CharListCount};
+    ScopedBytes<smCONFIG> config{smConfig};
+    ScopedBytes<sSERVER_LINK_STATE> links{ServerLinks};
+    ScopedValue<smCONNECTION*> data{lpConnData}, user{lpConnUser}, extend{lpConnExtend};
+    ScopedValue<int> dataPort{DataLinkPort}, portServer{PortServerPort};
+    ScopedValue<HWND> notify{NotifyWindow};
+    ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    ScopedValue<smUNIT*> player{PlayerUnit};
+    ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
+    ScopedBytes<sNETWORK_UPKEEP> upkeep{NetworkUpkeep};
+    ScopedBytes<sPOSITION_THINNING> thinning{PositionThinning};
+    ScopedBytes<decltype(FieldTable)> fields{FieldTable};
+    ScopedValue<int> fieldCount{FieldCount};
+    ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    ScopedValue<smUNIT*> hover{lpHoverChar}, target{lpTargetChar};
+    ScopedValue<int> action{bTargetAction}, hand{TargetSkillHand}, autoAttack{bAutoAttack}, hold{bHoldAttack},
+        lock{AttackLockSteps};
+    ScopedValue<DWORD> autoSave{dwAutoSaveTime};
+    std::unique_ptr<unit_test::SavedBytes> units = unit_test::Save(OtherUnits);
+};
+
+class PlaySessionTest : public ShellFixture {
+  protected:
+    SessionGlobals globals;
+    smUNIT player{};
+    std::unique_ptr<net_test::ScriptedPeer> peer;
+
+    void SetUp() override {
+        ShellFixture::SetUp();
+        InitSinCosTables();
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+        // The two sample fields, their sky and the sample monster.
+        for (const char* folder :
+             {"field/zorodive", "field/forest", "effect/sky", "char/monster", "char/sample"}) {
+            std::filesystem::create_directories(gameDir.dir().file(folder));
+            std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+        plat::ForgetPathCache();
+        // The model-information caches the build makes beside the texts.
+        auto def = std::make_unique<smMODELDEF>();
+        for (const char* text : {"char\\sample\\hero.inf", "char\\monster\\mirecrawler\\mirecrawler.inf"})
+            ASSERT_EQ(MakeModelInfoCache(text, def.get()), 1) << text;
+        // Models load into fresh caches, emptied again when the test ends.
+        FreeModelCaches();
+        InitModelCaches();
+
+        peer = StartScriptedPeer();
+        ASSERT_TRUE(peer->ok());
+        // The User link on a host of its own: its keep-alives then go on their own connection.
+        ASSERT_TRUE(peer->ListenAlso("127.0.0.2"));
+        for (char* host : {smConfig.mainServerAddr, smConfig.dataServerAddr, smConfig.userServerAddr,
+                           smConfig.extendServerAddr})
+            std::strcpy(host, "127.0.0.1");
+        std::strcpy(smConfig.userServerAddr, "127.0.0.2");
+        smConfig.mainServerPort = smConfig.dataServerPort = smConfig.userServerPort =
+            smConfig.extendServerPort = peer->port();
+        DataLinkPort = PortServerPort = peer->port();
+        lpConnData = lpConnUser = lpConnExtend = nullptr;
+        std::memset(&ServerLinks, 0, sizeof ServerLinks);
+        NetworkUpkeep = {};
+
+        // The character chosen on the selection screen.
+        std::strcpy(LoginAccount, "wren");
+        std::strcpy(szCharName, "Brindle");
+        std::memset(CharListRows, 0, sizeof CharListRows);
+        std::strcpy(CharListRows[0].name, "Brindle");
+        std::strcpy(CharListRows[0].modelFile, "char\\sample\\hero.inf");
+        CharListRows[0].startField = -1;
+        CharListCount = 1;
+        player = smUNIT{};
+        PlayerUnit = &player;
+        ClearPlayerTarget();
+    }
+    void TearDown() override {
+        ShellFixture::TearDown();
+        CloseAllServerLinks();
+        FreeModelCaches();
+        InitModelCaches();
+        peer.reset();
+    }
+
+    // Frames of 20 ms, the window's messages handled between them, until pred holds; at most
+    // frames frames.
+    template <class Pred> bool FramesUntil(Pred pred, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Pump();
+            if (pred()) return true;
+            Frame(20);
+        }
+        Pump();
+        return pred();
+    }
+    // Waits (real time, bounded) until the peer took count messages with the code, handling the
+    // window's messages meanwhile: each finished send is handed back to the main thread.
+    bool PeerTook(uint32_t code, int count = 1) {
+        for (int i = 0; i < 500; ++i) {
+            Pump();
+            if (PeerCount(code) >= count) return true;
+            peer->WaitFor(
+                [&](const std::vector<net_test::PeerMessage>& all) {
+                    int n = 0;
+                    for (const net_test::PeerMessage& m : all)
+                        n += m.Code() == code;
+                    return n >= count;
+                },
+                10);
+        }
+        return PeerCount(code) >= count;
+    }
+    int PeerCount(uint32_t code) const {
+        int n = 0;
+        for (const net_test::PeerMessage& m : peer->Received())
+            n += m.Code() == code;
+        return n;
+    }
+    std::vector<net_test::PeerMessage> Taken(uint32_t code) const {
+        std::vector<net_test::PeerMessage> out;
+        for (const net_test::PeerMessage& m : peer->Received())
+            if (m.Code() == code) out.push_back(m);
+        return out;
+    }
+    // The codes the peer took, for the failure messages.
+    std::string Codes() const {
+        std::string out;
+        char text[32];
+        for (const net_test::PeerMessage& m : peer->Received()) {
+            std::snprintf(text, sizeof text, " %d:%08X", m.connection, m.Code());
+            out += text;
+        }
+        return out;
+    }
+    static smUNIT* Monster() {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.serverId == static_cast<uint32_t>(kMonsterId)) return &unit;
+        return nullptr;
+    }
+};
+
+TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAnnounced) {
+    // The character request of the first network step brings the id and the game start.
+    {
+        std::vector<BYTE> id = Message(16, MSG_CHAR_ID);
+        Put32(id, 8, 1);
+        Put32(id, 12, kOwnId);
+        std::vector<BYTE> start = Message(16, 0x48470080);
+        Put32(start, 8, static_cast<int32_t>(GetTickCount()));
+        peer->Answer(0x48470082, {id, start});
+    }
+
+    ASSERT_EQ(SetGameMode(2), 1);
+    smUNIT* own = PlayerUnit;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(PlayStagePair.stage[0], nullptr);
+    ASSERT_NE(PlayStagePair.stage[1], nullptr);
+    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
+    EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+    EXPECT_EQ(GetUnitField(own), &FieldTable[3]) << "the game starts in the home town";
+
+    // The first network step connects the links and asks for the character; the answers come at
+    // the network's pace.
+    Frame(20);
+    ASSERT_TRUE(PeerTook(0x48470082)) << Codes();
+    ASSERT_TRUE(PumpUntil([&] { return own->serverId == static_cast<uint32_t>(kOwnId); }))
+        << "the character id never came; the peer took" << Codes();
+
+    // The player walks east through the town, then north out of it onto the forest's ground.
+    const int fromX = own->pX, fromZ = own->pZ;
+    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, 1700, -16400);
+    own->movingFlag = 1;
+    ASSERT_TRUE(FramesUntil([&] { return (own->pX >> 8) >= 1650; }, 3000))
+        << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
+    EXPECT_EQ(GetUnitField(own), &FieldTable[3]);
+    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, own->pX >> 8, -13000);
+    own->movingFlag = 1;
+    ASSERT_TRUE(FramesUntil([&] { return GetUnitField(own) == &FieldTable[2]; }, 3000))
+        << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " from " << (fromX >> 8)
+        << ", " << (fromZ >> 8) << " moving " << own->movingFlag << " slot " << own->stageSlot;
+    own->movingFlag = 0;
+    EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+
+    // Near the player the server announces a monster with the next position it streams; the
+    // information request for it brings its information.
+    const int32_t monsterX = own->pX + 200 * 256, monsterZ = own->pZ + 200 * 256;
+    peer->Answer(MSG_REQUEST_CHAR_INFO, {MonsterInfo(monsterX, own->pY, monsterZ)});
+    peer->Answer(MSG_UNIT_STATE_PACKED, {MonsterStateBundle(monsterX, own->pY, monsterZ)});
+    ASSERT_TRUE(
+        FramesUntil([&] { return Monster() && Monster()->smCharInfo.kind == UNIT_KIND_MONSTER; }, 200))
+        << "the monster never came; the peer took" << Codes();
+    smUNIT* monster = Monster();
+    EXPECT_STREQ(monster->smCharInfo.szName, "Mire Crawler");
+
+    // The player goes for it, as a click on it asks; the server answers the blow with the
+    // monster's death.
+    peer->Answer(MSG_ATTACK, {MonsterLife(0, 80)});
+    // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    const auto attacked = [&] {
+        if (!lpTargetChar && monster->smCharInfo.life > 0) {
+            lpTargetChar = monster;
+            bTargetAction = 1;
+            bAutoAttack = 1;
+        }
+        LeftButtonHeld = 1; // held: the attack goes on
+        return PeerCount(MSG_ATTACK) >= 1;
+    };
+    ASSERT_TRUE(FramesUntil(attacked, 1000))
+        << "no attack; the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " motion "
+        << (own->motion ? own->motion->stateCode : -1) << " moving " << own->movingFlag << " action "
+        << bTargetAction << " target " << (lpTargetChar != nullptr) << " monster " << (monster->pX >> 8)
+        << "," << (monster->pZ >> 8) << " inUse " << monster->inUse << " codes " << Codes();
+    EXPECT_EQ(GetUnitField(own), &FieldTable[2]) << "the attack came from the forest";
+
+    // The attack as the peer took it: on the User link's connection, the check word over it.
+    const net_test::PeerMessage attack = Taken(MSG_ATTACK).front();
+    ASSERT_EQ(attack.bytes.size(), static_cast<size_t>(ATTACK_SIZE));
+    EXPECT_TRUE(attack.wrapped);
+    EXPECT_EQ(attack.Word(0), ATTACK_SIZE);
+    EXPECT_EQ(attack.Word(12), kOwnId);
+    EXPECT_EQ(attack.Word(16), kMonsterId);
+    EXPECT_EQ(attack.Word(20), monster->pX);
+    EXPECT_EQ(attack.Word(28), monster->pZ);
+    EXPECT_EQ(static_cast<uint32_t>(attack.Word(8)), MakeAttackCheck(attack.bytes.data()));
+    EXPECT_EQ(attack.Word(72) & 0xFFFF, 2) << "the forest's field number";
+
+    // The monster's death ends the fight.
+    ASSERT_TRUE(FramesUntil([&] { return monster->smCharInfo.life == 0; }, 100)) << Codes();
+    ASSERT_TRUE(FramesUntil([&] { return lpTargetChar == nullptr; }, 100));
+    LeftButtonHeld = 0;
+
+    // The position stream and the keep-alives went on all along.
+    ASSERT_TRUE(FramesUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) >= 2; }, 200));
+    for (const net_test::PeerMessage& m : Taken(MSG_UNIT_STATE_PACKED))
+        EXPECT_EQ(m.Word(8), kOwnId);
+    ASSERT_TRUE(
+        FramesUntil([&] { return PeerCount(MSG_ALIVE_MAIN) >= 1 && PeerCount(MSG_ALIVE_USER) >= 1; }, 800))
+        << Codes();
+}
+
+} // namespace play_session
