@@ -315,6 +315,16 @@ def main():
     os.makedirs(loading, exist_ok=True)
     write_bmp(os.path.join(loading, "map.bmp"), 160, 120,
               lambda x, y: (30 + x // 4, 50 + y // 4, 90) if (x // 20 + y // 20) % 2 else (60, 80 + y // 3, 120))
+    # The other loading pictures the selection may choose: the same checker, each in its own tint
+    # and stripe count so a wrong choice shows.
+    others = ["map-all-all", "map-all-mrin", "map-all-tscr", "map-ch-ac", "map-ch-at", "map-ch-ft", "map-ch-knight",
+              "map-ch-meca", "map-ch-mg", "map-ch-pk", "map-ch-pt", "map-logo-rns2", "map-logo-rns", "map-sod",
+              "map-tw-nvsc", "map-tw-pillai", "map-tw-rica", "map-user_001"]
+    for k, name in enumerate(others):
+        tint = ((k * 53) % 120, (k * 97) % 120, (k * 31) % 120)
+        write_bmp(os.path.join(loading, name + ".bmp"), 80, 60,
+                  lambda x, y, t=tint, n=k + 2: (60 + t[0], 60 + t[1], 60 + t[2]) if (x * n // 80) % 2
+                  else (20 + t[0] // 2, 20 + t[1] // 2, 30 + t[2] // 2))
 
     # The opening's hills and a tower; the selection's plaza with a raised stage for the characters.
     hills = lambda x, z: 40.0 * ((x / 600.0) ** 2 + (z / 600.0) ** 2) if abs(x) + abs(z) > 300 else 0.0
@@ -327,7 +337,8 @@ def main():
               lambda x, y: (90, 90, 100) if y % 8 == 0 or x % 16 == 0 else (150, 145, 140))
     cs = os.path.join(data, "cselect")
     stage(os.path.join(cs, "login.ase"), "login.ase", 768.0, 256.0, lambda x, z: 0.0,
-          [(-160, -140, 160, -60, 4.0), (-200, 40, -170, 70, 60.0), (170, 40, 200, 70, 60.0)], "flagstone.bmp",
+          # A low dais under the characters and two torch posts behind them, where the fires burn.
+          [(-90, -125, 90, -65, 1.0), (-84, -162, -64, -140, 52.0), (64, -162, 84, -140, 52.0)], "flagstone.bmp",
           "torchstone.bmp")
     write_bmp(os.path.join(cs, "flagstone.bmp"), 32, 32,
               lambda x, y: (80, 80, 90) if x % 16 == 0 or y % 16 == 0 else (130 + (x * 7 + y) % 20, 125, 120))

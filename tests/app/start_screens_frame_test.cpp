@@ -9,10 +9,12 @@
 #include "app/wnd_proc.h"
 #include "d3dx9.h"
 #include "engine/device_fixture.h"
+#include "engine/engine_math.h"
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/sky.h"
 #include "engine/texture_list.h"
+#include "net/chat_input.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit.h"
@@ -38,12 +40,15 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         left{LeftButtonHeld};
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
     ScopedValue<smUNIT*> player{PlayerUnit};
+    ScopedValue<int32_t> chatWidth{ChatWidth};
     ScopedValue<HWND> chatEdit{ChatEdit}, activeEdit{ActiveChatEdit};
     smUNIT unit{};
 
     void SetUp() override {
         DeviceFixture::SetUp();
-        for (const char* folder : {"startimage", "cselect", "effect/sky"}) {
+        // The sine tables are what the game fills at start; the cameras turn by them.
+        InitSinCosTables();
+        for (const char* folder : {"startimage", "cselect", "effect/sky", "effect/particle", "char/tmabcd"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
@@ -98,6 +103,7 @@ TEST_F(StartScreensFrameTest, TheLoginPanelAndTheServerListAreDrawn) {
     lpOpeningScreen = new OpeningScreen();
     OpeningScreen& s = *lpOpeningScreen;
     s.Init();
+    EXPECT_EQ(ChatWidth, LOGIN_CHAT_WIDTH);
     s.logoAlpha = s.panelAlpha = 255;
     s.blackAlpha = 0;
     s.blackReached = s.fadeDirection = 0;
@@ -129,11 +135,13 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
     CharListCount = 1;
     std::memset(CharListRows, 0, sizeof CharListRows);
     std::strcpy(CharListRows[0].name, "Brindle");
+    std::strcpy(CharListRows[0].modelFile, "char\\tmABCD\\b002.ini");
     CharListRows[0].level = 7;
     CharListRows[0].jobCode = 1;
     lpCharSelectScreen = new CharSelectScreen(1);
     CharSelectScreen& cs = *lpCharSelectScreen;
     cs.Init();
+    EXPECT_EQ(ChatWidth, SELECT_CHAT_WIDTH);
     cs.blackAlpha = 0;
     cs.blackReached = cs.fadeDirection = 0;
     ClearAndBeginScene();
