@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the start screens' sample data under data/startimage/ and data/cselect/: the login
 screen's logos, panel and buttons, the character-selection frame, pages, buttons and class and
-face pictures, the message-box and balloon skin, one loading picture, and the two small stages
-(the opening's hill stage and the selection's torch-lit plaza) with their textures.
+face pictures, the message-box and balloon skin, the loading pictures, the two small stages (the
+opening's hill stage and the selection's torch-lit plaza) with their textures, and the opening's
+camera flight and its two still props.
 
 The pictures are flat shapes with block-letter labels, as run-length TGA files (32-bit, top row
 first) at the size the screens draw each one; the stages are ASE text. Run once when they change;
@@ -14,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_settings_images import FONT, Picture  # noqa: E402
 from make_sample_stage import Mesh, ground, material, scene, write_bmp, write_text  # noqa: E402
+from make_sample_models import cell_pixel, write_boxes_model  # noqa: E402
 
 # Letters the settings pictures do not use.
 FONT.update({"W": [17, 17, 17, 21, 21, 27, 17], "J": [7, 2, 2, 2, 2, 18, 12], "Z": [31, 1, 2, 4, 8, 16, 31],
@@ -294,6 +296,31 @@ def stage(path, name, size, step, height, blocks, bitmap, block_bitmap):
     write_text(path, lines)
 
 
+def camera_track(path, last, pitch, keys):
+    """The opening's camera flight: one camera whose position glides through keys (frame, x, y, z)
+    while it looks along the scene's +y axis, turned down by pitch (radians). Base pose identity:
+    the rotation samples alone give the camera's turn."""
+    lines = []
+    scene(lines, os.path.basename(path), last)
+    lines += ["*CAMERAOBJECT {", '\t*NODE_NAME "opening_camera"', "\t*NODE_TM {",
+              '\t\t*NODE_NAME "opening_camera"', "\t\t*TM_ROW0 1.0000 0.0000 0.0000",
+              "\t\t*TM_ROW1 0.0000 1.0000 0.0000", "\t\t*TM_ROW2 0.0000 0.0000 1.0000",
+              "\t\t*TM_ROW3 %.4f %.4f %.4f" % keys[0][1:], "\t}", "\t*TM_ANIMATION {", "\t\t*CONTROL_POS_TRACK {"]
+    for frame, x, y, z in keys:
+        lines.append("\t\t\t*CONTROL_POS_SAMPLE %d %.4f %.4f %.4f" % (frame * 160, x, y, z))
+    lines += ["\t\t}", "\t\t*CONTROL_ROT_TRACK {", "\t\t\t*CONTROL_ROT_SAMPLE 0 1.0000 0.0000 0.0000 %.4f" % pitch,
+              "\t\t}", "\t}", "}"]
+    write_text(path, lines)
+
+
+# The opening's two still props near the tower: a banner pole and a well (box, box, texture cell).
+BANNER_BOXES = [((-1.0, -1.0, 0.0), (1.0, 1.0, 90.0), (1, 0)), ((1.0, -0.5, 60.0), (26.0, 0.5, 86.0), (0, 0))]
+WELL_BOXES = [((-16.0, -16.0, 0.0), (16.0, 16.0, 14.0), (0, 1)), ((-14.0, -2.0, 14.0), (-11.0, 2.0, 40.0), (1, 0)),
+              ((11.0, -2.0, 14.0), (14.0, 2.0, 40.0), (1, 0)), ((-16.0, -3.0, 40.0), (16.0, 3.0, 44.0), (1, 1))]
+PROP_COLOURS = {(0, 0): (170, 40, 40), (1, 0): (110, 80, 50), (0, 1): (140, 140, 150), (1, 1): (90, 60, 40),
+                (0, 2): (40, 40, 40), (1, 2): (40, 40, 40), (0, 3): (200, 200, 200), (1, 3): (200, 200, 200)}
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     folders = {
@@ -335,6 +362,14 @@ def main():
     write_bmp(os.path.join(op, "meadow.bmp"), 32, 32, lambda x, y: (70 + (x * y) % 30, 120 + (x + y) % 40, 50))
     write_bmp(os.path.join(op, "tower.bmp"), 32, 32,
               lambda x, y: (90, 90, 100) if y % 8 == 0 or x % 16 == 0 else (150, 145, 140))
+    # The flight: from the field's edge towards the tower, gently sinking.
+    camera_track(os.path.join(data, "startimage", "opening", "opening_camera.ase"), 1100, 0.1571,
+                 [(0, 0.0, -1350.0, 300.0), (472, 0.0, -900.0, 230.0), (1100, 0.0, -420.0, 190.0)])
+    write_boxes_model(os.path.join(op, "st-ani02.ase"), "opening_prop", "props.bmp", "banner", BANNER_BOXES,
+                      (-150.0, -150.0, 0.0))
+    write_boxes_model(os.path.join(op, "st-ani03.ase"), "opening_prop", "props.bmp", "well", WELL_BOXES,
+                      (160.0, -220.0, 0.0))
+    write_bmp(os.path.join(op, "props.bmp"), 64, 64, cell_pixel(PROP_COLOURS))
     cs = os.path.join(data, "cselect")
     stage(os.path.join(cs, "login.ase"), "login.ase", 768.0, 256.0, lambda x, z: 0.0,
           # A low dais under the characters and two torch posts behind them, where the fires burn.
