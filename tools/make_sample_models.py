@@ -16,6 +16,9 @@
   data/char/tmabcd/b002.ase          the class-1 body in plate armour (the armour column 2), over the
   data/char/tmabcd/b_*.ase           hero's skeleton, with its own copies of the hero's motions
   data/char/tmabcd/b002.bmp
+  data/char/tmabcd/a001.ase ...      the new-character bodies, one per class of both tribes, each
+  data/char/tmabcd/a001.ini ...      the hero's figure with a mark of its own (crest, pack, robe,
+  data/char/tmabcd/a001.bmp ...      hood...) and its own colours, sharing the b_*.ase motions
   data/char/flag/flag.ase            the flag a ground item without a model of its own shows
   data/char/flag/flag.bmp
   data/object/sample/crate.ase       a textured crate
@@ -90,6 +93,57 @@ ARMOUR_COLOURS = {
 }
 ARMOUR_MOTIONS = [("b_stand.ase", "hero_stand.ase"), ("b_walk.ase", "hero_walk.ase"),
                   ("b_run.ase", "hero_run.ase"), ("b_attack.ase", "hero_attack.ase")]
+
+# The new-character bodies: (file stem, shown name, extra parts, tunic, sleeves, trousers, mark).
+# The extra parts and colours tell the classes apart on the selection stage.
+CLASS_MARKS = {
+    "pack": [("Bip01 Spine", (-3.5, 2.5, 23.0), (3.5, 5.0, 31.0), (0, 3))],
+    "crest": [("Bip01 Head", (-0.6, -3.0, 38.0), (0.6, 3.0, 41.0), (0, 3))],
+    "quiver": [("Bip01 Spine", (1.0, 2.5, 24.0), (3.0, 4.0, 34.0), (0, 3))],
+    "hood": [("Bip01 Head", (-3.0, -3.0, 35.5), (3.0, 3.0, 39.0), (1, 0))],
+    "robe": [("Bip01 Pelvis", (-4.5, -2.5, 8.0), (4.5, 2.5, 20.0), (1, 0))],
+    "horns": [("Bip01 Head", (-4.0, -0.5, 36.0), (-2.5, 0.5, 40.0), (0, 3)),
+              ("Bip01 Head", (2.5, -0.5, 36.0), (4.0, 0.5, 40.0), (0, 3))],
+}
+NEW_CHARACTER_BODIES = [
+    ("a001", "Sample Tinkerer", ARMOUR_PARTS[len(PARTS):] + CLASS_MARKS["pack"], (150, 110, 40), (90, 90, 100),
+     (60, 60, 60), (200, 160, 60)),
+    ("b001", "Sample Brawler", ARMOUR_PARTS[len(PARTS):], (130, 30, 30), (120, 120, 130), (70, 60, 50),
+     (180, 185, 195)),
+    ("c001", "Sample Spearman", CLASS_MARKS["crest"], (40, 120, 60), (60, 100, 70), (70, 60, 50), (220, 60, 40)),
+    ("d001", "Sample Bowwoman", CLASS_MARKS["quiver"], (60, 130, 50), (170, 150, 110), (90, 70, 50),
+     (120, 80, 40)),
+    ("e001", "Sample Shade", CLASS_MARKS["hood"], (40, 40, 50), (50, 50, 60), (30, 30, 40), (90, 30, 110)),
+    ("f001", "Sample Lancer", CLASS_MARKS["crest"] + CLASS_MARKS["robe"], (200, 200, 220), (180, 180, 200),
+     (120, 120, 140), (230, 200, 60)),
+    ("ma001", "Sample Guardian", ARMOUR_PARTS[len(PARTS):] + CLASS_MARKS["horns"], (40, 60, 140), (90, 90, 110),
+     (50, 50, 60), (200, 200, 210)),
+    ("mb001", "Sample Runner", CLASS_MARKS["quiver"], (200, 120, 40), (160, 110, 60), (80, 60, 40),
+     (240, 220, 120)),
+    ("mc001", "Sample Healer", CLASS_MARKS["robe"], (235, 235, 235), (220, 220, 220), (180, 180, 180),
+     (80, 160, 230)),
+    ("md001", "Sample Caster", CLASS_MARKS["robe"] + CLASS_MARKS["hood"], (70, 40, 130), (60, 40, 110),
+     (40, 30, 80), (230, 200, 60)),
+    ("me001", "Sample Seer", CLASS_MARKS["horns"] + CLASS_MARKS["robe"], (30, 110, 110), (30, 90, 90),
+     (20, 60, 60), (200, 240, 240)),
+]
+
+
+def new_character_colours(tunic, sleeves, trousers, mark):
+    return {(0, 0): (224, 184, 150), (1, 0): tunic, (0, 1): sleeves, (1, 1): trousers, (1, 2): (60, 40, 25),
+            (0, 2): (40, 40, 40), (0, 3): mark, (1, 3): tuple(c * 4 // 5 for c in mark)}
+
+
+def write_new_character_ini(path, model, shown_name, template):
+    """The class body's model information: the b002 body's motions with its own figure."""
+    with open(template, encoding="utf-8") as f:
+        text = f.read()
+    lines = text.split("\n")
+    lines[0] = "*모양파일\t%s" % model
+    lines[1] = '*모양이름\t"%s"' % shown_name
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines))
+
 
 # The flag a ground item without a model of its own shows: a pole and a cloth.
 FLAG_BOXES = [
@@ -476,15 +530,17 @@ def write_parts_model(path, material, bitmap, bones, meshes):
     write_text(path, lines)
 
 
-def write_boxes_model(path, material, bitmap, mesh, boxes):
-    """A rigid model of one mesh made of textured boxes: (box min, box max, texture cell)."""
+def write_boxes_model(path, material, bitmap, mesh, boxes, at=(0.0, 0.0, 0.0)):
+    """A rigid model of one mesh made of textured boxes: (box min, box max, texture cell), its node
+    at the point at (the boxes are given around it; the file keeps world points)."""
     lines = []
     scene(lines, os.path.basename(path), 0)
     material_list(lines, material, bitmap)
-    verts, faces, tverts, tfaces, _ = textured_boxes([(lo, hi) for lo, hi, _ in boxes],
+    shift = lambda p: tuple(a + b for a, b in zip(p, at))
+    verts, faces, tverts, tfaces, _ = textured_boxes([(shift(lo), shift(hi)) for lo, hi, _ in boxes],
                                                      [cell for _, _, cell in boxes])
     lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % mesh]
-    node_tm(lines, mesh, (0.0, 0.0, 0.0), 1)
+    node_tm(lines, mesh, at, 1)
     mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
     lines += ["\t*MATERIAL_REF 0", "}"]
     write_text(path, lines)
@@ -550,6 +606,12 @@ def main():
     for (name, _), (_, last, step, pose) in zip(ARMOUR_MOTIONS, MOTIONS):
         write_motion(os.path.join(armour, name), last, step, pose)
     write_bmp(os.path.join(armour, "b002.bmp"), 64, 64, cell_pixel(ARMOUR_COLOURS))
+    for stem, shown, extra, tunic, sleeves, trousers, mark in NEW_CHARACTER_BODIES:
+        write_hero(os.path.join(armour, stem + ".ase"), PARTS + extra, stem + "_skin", stem + ".bmp")
+        write_bmp(os.path.join(armour, stem + ".bmp"), 64, 64,
+                  cell_pixel(new_character_colours(tunic, sleeves, trousers, mark)))
+        write_new_character_ini(os.path.join(armour, stem + ".ini"), stem + ".ase", shown,
+                                os.path.join(armour, "b002.ini"))
     flag = os.path.join(data, "char", "flag")
     write_boxes_model(os.path.join(flag, "flag.ase"), "flag_cloth", "flag.bmp", "flag", FLAG_BOXES)
     write_bmp(os.path.join(flag, "flag.bmp"), 64, 64, cell_pixel(FLAG_COLOURS))

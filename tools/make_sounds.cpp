@@ -81,6 +81,9 @@ struct TrackDef {
 const TrackDef kTracks[] = {
     {"wav/bgm/field - desert - pilgrim.bgm", {0, 3, 7, 10, 7, 3, 5, -100, 0, 5, 8, 12, 8, 5, 3, -100}, 250},
     {"wav/bgm/town - didudovov_stronghold.bgm", {0, 4, 7, 4, 5, 9, 12, 9, 7, 4, 0, -100}, 300},
+    // The login screen's and the character selection's music.
+    {"startimage/opening/intro.wav", {-5, 0, 3, 7, 3, 0, 2, -100, -5, 2, 5, 9, 7, 3, 0, -100}, 350},
+    {"startimage/login/characterselect.wav", {0, 7, 12, 7, 3, 10, 15, 10, 5, 12, 17, 12, 7, 2, 0, -100}, 280},
 };
 
 int16_t Clip(double v) {

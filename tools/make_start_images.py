@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the start screens' sample data under data/startimage/ and data/cselect/: the login
 screen's logos, panel and buttons, the character-selection frame, pages, buttons and class and
-face pictures, the message-box and balloon skin, one loading picture, and the two small stages
-(the opening's hill stage and the selection's torch-lit plaza) with their textures.
+face pictures, the message-box and balloon skin, the loading pictures, the two small stages (the
+opening's hill stage and the selection's torch-lit plaza) with their textures, and the opening's
+camera flight and its two still props.
 
 The pictures are flat shapes with block-letter labels, as run-length TGA files (32-bit, top row
 first) at the size the screens draw each one; the stages are ASE text. Run once when they change;
@@ -14,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_settings_images import FONT, Picture  # noqa: E402
 from make_sample_stage import Mesh, ground, material, scene, write_bmp, write_text  # noqa: E402
+from make_sample_models import cell_pixel, write_boxes_model  # noqa: E402
 
 # Letters the settings pictures do not use.
 FONT.update({"W": [17, 17, 17, 21, 21, 27, 17], "J": [7, 2, 2, 2, 2, 18, 12], "Z": [31, 1, 2, 4, 8, 16, 31],
@@ -294,6 +296,31 @@ def stage(path, name, size, step, height, blocks, bitmap, block_bitmap):
     write_text(path, lines)
 
 
+def camera_track(path, last, pitch, keys):
+    """The opening's camera flight: one camera whose position glides through keys (frame, x, y, z)
+    while it looks along the scene's +y axis, turned down by pitch (radians). Base pose identity:
+    the rotation samples alone give the camera's turn."""
+    lines = []
+    scene(lines, os.path.basename(path), last)
+    lines += ["*CAMERAOBJECT {", '\t*NODE_NAME "opening_camera"', "\t*NODE_TM {",
+              '\t\t*NODE_NAME "opening_camera"', "\t\t*TM_ROW0 1.0000 0.0000 0.0000",
+              "\t\t*TM_ROW1 0.0000 1.0000 0.0000", "\t\t*TM_ROW2 0.0000 0.0000 1.0000",
+              "\t\t*TM_ROW3 %.4f %.4f %.4f" % keys[0][1:], "\t}", "\t*TM_ANIMATION {", "\t\t*CONTROL_POS_TRACK {"]
+    for frame, x, y, z in keys:
+        lines.append("\t\t\t*CONTROL_POS_SAMPLE %d %.4f %.4f %.4f" % (frame * 160, x, y, z))
+    lines += ["\t\t}", "\t\t*CONTROL_ROT_TRACK {", "\t\t\t*CONTROL_ROT_SAMPLE 0 1.0000 0.0000 0.0000 %.4f" % pitch,
+              "\t\t}", "\t}", "}"]
+    write_text(path, lines)
+
+
+# The opening's two still props near the tower: a banner pole and a well (box, box, texture cell).
+BANNER_BOXES = [((-1.0, -1.0, 0.0), (1.0, 1.0, 90.0), (1, 0)), ((1.0, -0.5, 60.0), (26.0, 0.5, 86.0), (0, 0))]
+WELL_BOXES = [((-16.0, -16.0, 0.0), (16.0, 16.0, 14.0), (0, 1)), ((-14.0, -2.0, 14.0), (-11.0, 2.0, 40.0), (1, 0)),
+              ((11.0, -2.0, 14.0), (14.0, 2.0, 40.0), (1, 0)), ((-16.0, -3.0, 40.0), (16.0, 3.0, 44.0), (1, 1))]
+PROP_COLOURS = {(0, 0): (170, 40, 40), (1, 0): (110, 80, 50), (0, 1): (140, 140, 150), (1, 1): (90, 60, 40),
+                (0, 2): (40, 40, 40), (1, 2): (40, 40, 40), (0, 3): (200, 200, 200), (1, 3): (200, 200, 200)}
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     folders = {
@@ -315,6 +342,16 @@ def main():
     os.makedirs(loading, exist_ok=True)
     write_bmp(os.path.join(loading, "map.bmp"), 160, 120,
               lambda x, y: (30 + x // 4, 50 + y // 4, 90) if (x // 20 + y // 20) % 2 else (60, 80 + y // 3, 120))
+    # The other loading pictures the selection may choose: the same checker, each in its own tint
+    # and stripe count so a wrong choice shows.
+    others = ["map-all-all", "map-all-mrin", "map-all-tscr", "map-ch-ac", "map-ch-at", "map-ch-ft", "map-ch-knight",
+              "map-ch-meca", "map-ch-mg", "map-ch-pk", "map-ch-pt", "map-logo-rns2", "map-logo-rns", "map-sod",
+              "map-tw-nvsc", "map-tw-pillai", "map-tw-rica", "map-user_001"]
+    for k, name in enumerate(others):
+        tint = ((k * 53) % 120, (k * 97) % 120, (k * 31) % 120)
+        write_bmp(os.path.join(loading, name + ".bmp"), 80, 60,
+                  lambda x, y, t=tint, n=k + 2: (60 + t[0], 60 + t[1], 60 + t[2]) if (x * n // 80) % 2
+                  else (20 + t[0] // 2, 20 + t[1] // 2, 30 + t[2] // 2))
 
     # The opening's hills and a tower; the selection's plaza with a raised stage for the characters.
     hills = lambda x, z: 40.0 * ((x / 600.0) ** 2 + (z / 600.0) ** 2) if abs(x) + abs(z) > 300 else 0.0
@@ -325,9 +362,18 @@ def main():
     write_bmp(os.path.join(op, "meadow.bmp"), 32, 32, lambda x, y: (70 + (x * y) % 30, 120 + (x + y) % 40, 50))
     write_bmp(os.path.join(op, "tower.bmp"), 32, 32,
               lambda x, y: (90, 90, 100) if y % 8 == 0 or x % 16 == 0 else (150, 145, 140))
+    # The flight: from the field's edge towards the tower, gently sinking.
+    camera_track(os.path.join(data, "startimage", "opening", "opening_camera.ase"), 1100, 0.1571,
+                 [(0, 0.0, -1350.0, 300.0), (472, 0.0, -900.0, 230.0), (1100, 0.0, -420.0, 190.0)])
+    write_boxes_model(os.path.join(op, "st-ani02.ase"), "opening_prop", "props.bmp", "banner", BANNER_BOXES,
+                      (-150.0, -150.0, 0.0))
+    write_boxes_model(os.path.join(op, "st-ani03.ase"), "opening_prop", "props.bmp", "well", WELL_BOXES,
+                      (160.0, -220.0, 0.0))
+    write_bmp(os.path.join(op, "props.bmp"), 64, 64, cell_pixel(PROP_COLOURS))
     cs = os.path.join(data, "cselect")
     stage(os.path.join(cs, "login.ase"), "login.ase", 768.0, 256.0, lambda x, z: 0.0,
-          [(-160, -140, 160, -60, 4.0), (-200, 40, -170, 70, 60.0), (170, 40, 200, 70, 60.0)], "flagstone.bmp",
+          # A low dais under the characters and two torch posts behind them, where the fires burn.
+          [(-90, -125, 90, -65, 1.0), (-84, -162, -64, -140, 52.0), (64, -162, 84, -140, 52.0)], "flagstone.bmp",
           "torchstone.bmp")
     write_bmp(os.path.join(cs, "flagstone.bmp"), 32, 32,
               lambda x, y: (80, 80, 90) if x % 16 == 0 or y % 16 == 0 else (130 + (x * 7 + y) % 20, 125, 120))

@@ -14,6 +14,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "net/chat_input.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
 #include "screens/screen_input.h"
@@ -179,6 +180,7 @@ int CharSelectScreen::Init() {
     page = targetPage = confirmMode = 0;
     cameraAngleX = 90, cameraAngleY = 0, cameraAngleZ = 0;
     cameraOffsetX = 0, cameraOffsetY = 4096, cameraOffsetZ = 0;
+    ChatWidth = SELECT_CHAT_WIDTH;
     bobSteps = 0;
     ScreenCentreX = WinSizeX / 2;
     ScreenCentreY = WinSizeY / 2;

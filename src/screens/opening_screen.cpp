@@ -24,6 +24,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
+#include "net/chat_input.h"
 #include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"
@@ -203,6 +204,7 @@ int OpeningScreen::Init() {
     blackReached = 1;
     fadeDirection = 1;
     logoAlpha = panelAlpha = 0;
+    ChatWidth = LOGIN_CHAT_WIDTH;
     std::memset(LoginAccount, 0, sizeof LoginAccount);
     WipePassword();
     StartFade();
@@ -500,6 +502,7 @@ int OpeningScreen::Main() {
 }
 
 int OpeningScreen::Draw() {
+    ChatWidth = LOGIN_CHAT_WIDTH;
     Layout();
     CheckSkip();
     if (lpD3DDevice) lpD3DDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);

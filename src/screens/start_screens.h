@@ -119,6 +119,9 @@ enum CharSelectImage {
 };
 
 constexpr int CHAR_SLOTS = 6;
+// Chat box widths (pixels) while the login screen or character selection shows.
+constexpr int LOGIN_CHAT_WIDTH = 860;
+constexpr int SELECT_CHAT_WIDTH = 683;
 constexpr int LOADING_IMAGE_COUNT = 19;
 extern const char* const LoadingImageNames[LOADING_IMAGE_COUNT];
 

@@ -9,10 +9,15 @@
 #include "app/wnd_proc.h"
 #include "d3dx9.h"
 #include "engine/device_fixture.h"
+#include "engine/camera_track.h"
+#include "engine/engine_math.h"
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/sky.h"
+#include "engine/stage.h"
+#include "engine/stage_objects.h"
 #include "engine/texture_list.h"
+#include "net/chat_input.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit.h"
@@ -38,12 +43,15 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         left{LeftButtonHeld};
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
     ScopedValue<smUNIT*> player{PlayerUnit};
+    ScopedValue<int32_t> chatWidth{ChatWidth};
     ScopedValue<HWND> chatEdit{ChatEdit}, activeEdit{ActiveChatEdit};
     smUNIT unit{};
 
     void SetUp() override {
         DeviceFixture::SetUp();
-        for (const char* folder : {"startimage", "cselect", "effect/sky"}) {
+        // The sine tables are what the game fills at start; the cameras turn by them.
+        InitSinCosTables();
+        for (const char* folder : {"startimage", "cselect", "effect/sky", "effect/particle", "char/tmabcd"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
@@ -98,6 +106,7 @@ TEST_F(StartScreensFrameTest, TheLoginPanelAndTheServerListAreDrawn) {
     lpOpeningScreen = new OpeningScreen();
     OpeningScreen& s = *lpOpeningScreen;
     s.Init();
+    EXPECT_EQ(ChatWidth, LOGIN_CHAT_WIDTH);
     s.logoAlpha = s.panelAlpha = 255;
     s.blackAlpha = 0;
     s.blackReached = s.fadeDirection = 0;
@@ -129,11 +138,13 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
     CharListCount = 1;
     std::memset(CharListRows, 0, sizeof CharListRows);
     std::strcpy(CharListRows[0].name, "Brindle");
+    std::strcpy(CharListRows[0].modelFile, "char\\tmABCD\\b002.ini");
     CharListRows[0].level = 7;
     CharListRows[0].jobCode = 1;
     lpCharSelectScreen = new CharSelectScreen(1);
     CharSelectScreen& cs = *lpCharSelectScreen;
     cs.Init();
+    EXPECT_EQ(ChatWidth, SELECT_CHAT_WIDTH);
     cs.blackAlpha = 0;
     cs.blackReached = cs.fadeDirection = 0;
     ClearAndBeginScene();
@@ -151,6 +162,57 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
     EndSceneAndPresent();
     Snapshot("select_confirm.png");
     EXPECT_GT(Brightness(Pixel(400 - 128 + 8, 400)), 150); // the box's top edge
+}
+
+// The class page: every class of both tribes stands on the stage as a model of its own, so the
+// player picks a class by its figure.
+TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
+    CharListCount = 0;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    lpCharSelectScreen = new CharSelectScreen(1);
+    CharSelectScreen& cs = *lpCharSelectScreen;
+    cs.Init();
+    for (int tribe : {0, 1}) {
+        SCOPED_TRACE(tribe);
+        cs.candidateCount = 0;
+        cs.ChooseTribe(tribe);
+        ASSERT_EQ(cs.candidateCount, NewCharacterCount[tribe]);
+        for (int i = 0; i < cs.candidateCount; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(cs.candidates[i].bodyModel, nullptr);
+            for (int j = 0; j < i; ++j)
+                EXPECT_STRNE(cs.candidates[i].smCharInfo.modelFile, cs.candidates[j].smCharInfo.modelFile);
+        }
+    }
+    cs.page = cs.targetPage = 2;
+    cs.cameraDistance = 140800; // where the camera stops for the class page
+    cs.blackAlpha = 0;
+    cs.blackReached = cs.fadeDirection = 0;
+    MousePosX = MousePosY = 0;
+    ClearAndBeginScene();
+    cs.Draw();
+    EndSceneAndPresent();
+    Snapshot("select_classes.png");
+}
+
+// The opening flight: the camera track and the still props load with the stage, and a frame of
+// the flight shows the field under the sky instead of an empty screen.
+TEST_F(StartScreensFrameTest, TheOpeningFlightShowsTheField) {
+    lpOpeningScreen = new OpeningScreen();
+    OpeningScreen& s = *lpOpeningScreen;
+    ASSERT_NE(s.scene, nullptr);
+    ASSERT_NE(s.scene->props, nullptr);
+    EXPECT_EQ(s.scene->props->count, 2);
+    s.Init();
+    s.blackAlpha = 0;
+    s.blackReached = s.fadeDirection = 0;
+    ASSERT_EQ(CameraTrack.Advance(s.trackSpeed * 300), 1);
+    ClearAndBeginScene();
+    s.Draw();
+    EndSceneAndPresent();
+    Snapshot("opening_flight.png");
+    // The lower middle of the screen is the lit field, not the clear colour.
+    EXPECT_GT(Brightness(Pixel(400, 500)), 60);
 }
 
 } // namespace

@@ -5,16 +5,15 @@
 
 #include "items/item_services.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 #include "world/char_appearance.h"
 #include "world/equip_models.h"
 #include "world/play_rules.h"
 #include "world/warp_links.h"
 #include "world/world_events.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <strings.h>
+#include <vector>
 #include <string>
 
 namespace {
@@ -109,6 +108,8 @@ TEST(AppearanceCode, MadeCodesAreValidAndOthersAreNot) {
 }
 
 TEST_F(CharAppearanceTest, BodyAndHeadChoicesGoIntoTheLoadQueue) {
+    // The choices alone are under test: in a folder without models no queued load changes the player.
+    testing_support::ScopedGameDir noModels;
     const struct {
         const char* name;
         int classCode;
@@ -153,6 +154,7 @@ TEST_F(CharAppearanceTest, BodyAndHeadChoicesGoIntoTheLoadQueue) {
 }
 
 TEST_F(CharAppearanceTest, HeadChangesAreRefusedOutsideTheTableOrWhenNothingChanges) {
+    testing_support::ScopedGameDir noModels;
     const int revision = player.smCharInfo.infoRevision;
     const int before = ModelLoadQueue.writeCounter;
     EXPECT_EQ(ChangeHeadModel(27), 0);
@@ -285,21 +287,25 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
 }
 
 TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
-    // The armoured sample body stands in for the class-1 body of column 0, which is preloaded.
-    std::ifstream in(fs::path(GAME_DATA_DIR) / "char/tmabcd/b002.ini", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Written under the folder's own lower-case name, asked for as the tables name it.
-    WriteGameFile("char\\tmabcd\\b001.ini", text);
+    // The sample holds the column-0 body of every row (the new-character bodies); the tables ask
+    // for them in mixed case, the folder has them in lower case.
+    std::set<fs::path> before;
+    for (const auto& e : fs::directory_iterator("char/tmabcd"))
+        before.insert(e.path());
     auto def = std::make_unique<smMODELDEF>();
     ASSERT_EQ(MakeModelInfoCache("char\\tmABCD\\B001.ini", def.get()), 1);
-    EXPECT_EQ(PreloadCharModels(), 1);
+    EXPECT_EQ(PreloadCharModels(), BODY_TABLE_ROWS);
     EXPECT_EQ(PreloadHeadModels(), 0) << "the sample has no head files";
     ModelCacheEntry* entry = LoadCachedModel(&UnitModelCache, "char\\tmABCD\\B001.ini");
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
     ReleaseCachedModel(entry);
+    // The shared sample folder loses what this test made there (the model information cache).
+    std::vector<fs::path> made;
     for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        if (strcasecmp(e.path().stem().c_str(), "b001") == 0) fs::remove(e.path()); // the text and its cache
+        if (!before.count(e.path())) made.push_back(e.path());
+    for (const fs::path& p : made)
+        fs::remove(p);
     plat::ForgetPathCache();
 }
 
