@@ -44,10 +44,6 @@ int DrawMiniMap() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the pending recovery; the message is dropped.
-int SetPendingRecovery(const void*) {
-    return 1;
-}
 // PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
 int UpdatePortraitChar() {
     return 1;
@@ -57,12 +53,6 @@ int SetPortraitChar(smUNIT* unit) {
     if (!unit || PortraitState.playerButtons) return 0;
     PortraitState.source = unit;
     PortraitState.shown = 1;
-    return 1;
-}
-// PLACEHOLDER: waits for the pending recovery; nothing is ever pending.
-DWORD PendingRecoveryDueTime = 0;
-int ApplyPendingRecovery() {
-    PendingRecoveryDueTime = 0;
     return 1;
 }
 // PLACEHOLDER: waits for the minimap; the range stays.
@@ -79,14 +69,6 @@ int SetMiniMapStage(int, sFIELD*, smSTAGE*) {
 }
 // PLACEHOLDER: waits for the event arena; no round runs.
 int RunEventArena() {
-    return 1;
-}
-// PLACEHOLDER: waits for the delayed events; none is kept, so none runs.
-int RunDelayedEvents() {
-    return 1;
-}
-// PLACEHOLDER: waits for the delayed events; there is nothing to drop.
-int ClearDelayedEvents() {
     return 1;
 }
 // PLACEHOLDER: waits for the rain overlay; no image is registered.
