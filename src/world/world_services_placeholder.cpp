@@ -34,10 +34,6 @@ int DrawPortraitButtons() {
 int DrawEventScoreBoard() {
     return 0;
 }
-// PLACEHOLDER: waits for the ground-item display filter; every item is shown.
-bool IsGroundItemShown(DropItem*) {
-    return true;
-}
 
 // PLACEHOLDER: waits for the minimap; nothing is drawn.
 int DrawMiniMap() {
