@@ -35,11 +35,6 @@ int DrawEventScoreBoard() {
     return 0;
 }
 
-// PLACEHOLDER: waits for the minimap; nothing is drawn.
-int DrawMiniMap() {
-    return 0;
-}
-
 // PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
 int UpdatePortraitChar() {
     return 1;
@@ -50,18 +45,6 @@ int SetPortraitChar(smUNIT* unit) {
     PortraitState.source = unit;
     PortraitState.shown = 1;
     return 1;
-}
-// PLACEHOLDER: waits for the minimap; the range stays.
-int StepMiniMapRange() {
-    return 1;
-}
-// PLACEHOLDER: waits for the minimap; no image is registered.
-int LoadMiniMapImages() {
-    return 1;
-}
-// PLACEHOLDER: waits for the minimap; no map is shown.
-int SetMiniMapStage(int, sFIELD*, smSTAGE*) {
-    return 0;
 }
 // PLACEHOLDER: waits for the event arena; no round runs.
 int RunEventArena() {
