@@ -84,10 +84,10 @@ void DrawMiniMapArrow(const smUNIT* player) {
 int LoadMiniMapImages() {
     for (sMINIMAP_STAGE& entry : MiniMapStage)
         entry = {};
-    MiniMapArrowImage = RegisterImage("Image\\ARROW.tga", nullptr, 0, 0, 0, 1);
-    MiniMapFrameImage = RegisterImage("Image\\MapBox.tga", nullptr, 0, 0, 0, 1);
-    MiniMapPartyImage = RegisterImage("Image\\party.tga", nullptr, 0, 0, 0, 1);
-    MiniMapNpcImage = RegisterImage("Image\\npc.tga", nullptr, 0, 0, 0, 1);
+    MiniMapArrowImage = RegisterImage("Image\\ARROW.tga", nullptr, 0, 0, 0, 0);
+    MiniMapFrameImage = RegisterImage("Image\\MapBox.tga", nullptr, 0, 0, 0, 0);
+    MiniMapPartyImage = RegisterImage("Image\\party.tga", nullptr, 0, 0, 0, 0);
+    MiniMapNpcImage = RegisterImage("Image\\npc.tga", nullptr, 0, 0, 0, 0);
     return 1;
 }
 

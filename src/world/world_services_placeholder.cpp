@@ -50,7 +50,3 @@ int SetPortraitChar(smUNIT* unit) {
 int RunEventArena() {
     return 1;
 }
-// PLACEHOLDER: waits for the rain overlay; no image is registered.
-int LoadRainImages() {
-    return 0;
-}

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int W = 640, H = 480;
+constexpr int MINIMAP_SCREEN_W = 640, MINIMAP_SCREEN_H = 480;
 // The sample map is 128 pixels for 4096 map units, the stage's extent; its centre block is
 // pixels 56..71 in a sand colour, the rest grass with a road every 16 pixels.
 constexpr int MAP_UNITS = 4096;
@@ -51,9 +51,9 @@ class MiniMapTest : public world_test::WorldFixture {
         Keep(PlayStagePair);
         Keep(SkillWindow::isOpen);
         Keep(PartyWindow::memberCount);
-        device = std::make_unique<d3d9test::TestDevice>(W, H, false);
+        device = std::make_unique<d3d9test::TestDevice>(MINIMAP_SCREEN_W, MINIMAP_SCREEN_H, false);
         lpD3DDevice = device->dev;
-        WinSizeX = W, WinSizeY = H;
+        WinSizeX = MINIMAP_SCREEN_W, WinSizeY = MINIMAP_SCREEN_H;
         MousePosX = MousePosY = 0;
         SkillWindow::isOpen = 0;
         PartyWindow::memberCount = 0;
@@ -99,9 +99,12 @@ TEST_F(MiniMapTest, MapAroundThePlayerIsDrawnIntoTheBox) {
     ASSERT_NE(MiniMapStage[0].title, nullptr);
     EXPECT_EQ(MiniMapStage[0].width, MAP_UNITS);
     Frame();
-    EXPECT_EQ(Pixel(W - 80, H - 110), CENTRE_RGB); // the player stands at the map's centre
-    EXPECT_EQ(Pixel(W - 200, H - 110), 0x203040u); // outside the box nothing is drawn
-    EXPECT_NE(Pixel(W - 80, H - 185), 0x203040u);  // the title strip above the box
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 110),
+              CENTRE_RGB); // the player stands at the map's centre
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 200, MINIMAP_SCREEN_H - 110),
+              0x203040u); // outside the box nothing is drawn
+    EXPECT_NE(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 185),
+              0x203040u); // the title strip above the box
     if (const char* folder = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
         IDirect3DSurface9* back = nullptr;
         lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
@@ -115,14 +118,15 @@ TEST_F(MiniMapTest, MapIsCutAtItsEdgeAndTheRestStaysBackground) {
     ASSERT_EQ(SetMiniMapStage(0, &field, &stage), 1);
     player.pX = stage.minX; // at the very left edge: the left half of the box shows no map
     Frame();
-    const uint32_t left = Pixel(W - 120, H - 110), right = Pixel(W - 40, H - 110);
+    const uint32_t left = Pixel(MINIMAP_SCREEN_W - 120, MINIMAP_SCREEN_H - 110),
+                   right = Pixel(MINIMAP_SCREEN_W - 40, MINIMAP_SCREEN_H - 110);
     EXPECT_NE(right, left);
     // The left half is the half-black fill over the clear colour.
     EXPECT_EQ(left, 0x101820u);
     // Wholly off the map: nothing but the fill.
     player.pX = stage.minX - 4 * MINIMAP_RANGE_OPEN;
     Frame();
-    EXPECT_EQ(Pixel(W - 80, H - 110), 0x101820u);
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 110), 0x101820u);
 }
 
 TEST_F(MiniMapTest, RangeEasesTowardTheFieldsTarget) {
@@ -161,16 +165,21 @@ TEST_F(MiniMapTest, MouseBoundsAreStrict) {
         int x, y;
         bool over;
     } cases[] = {
-        {W - 144, H - 100, false}, {W - 143, H - 100, true}, {W - 16, H - 100, false},
-        {W - 17, H - 100, true},   {W - 80, H - 174, false}, {W - 80, H - 173, true},
-        {W - 80, H - 46, false},   {W - 80, H - 47, true},
+        {MINIMAP_SCREEN_W - 144, MINIMAP_SCREEN_H - 100, false},
+        {MINIMAP_SCREEN_W - 143, MINIMAP_SCREEN_H - 100, true},
+        {MINIMAP_SCREEN_W - 16, MINIMAP_SCREEN_H - 100, false},
+        {MINIMAP_SCREEN_W - 17, MINIMAP_SCREEN_H - 100, true},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 174, false},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 173, true},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 46, false},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 47, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         MousePosX = c.x, MousePosY = c.y;
         EXPECT_EQ(IsMouseOnMiniMap() != 0, c.over);
     }
-    MousePosX = W - 80, MousePosY = H - 100;
+    MousePosX = MINIMAP_SCREEN_W - 80, MousePosY = MINIMAP_SCREEN_H - 100;
     SkillWindow::isOpen = 1; // a narrow screen with the skill window open takes the clicks
     EXPECT_EQ(IsMouseOnMiniMap(), 0);
     SkillWindow::isOpen = 0;
