@@ -22,6 +22,7 @@
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/consumables.h"
 #include "world/field_warps.h"
 #include "world/model_release.h"
 #include "world/play_models.h"
@@ -200,6 +201,7 @@ int InitGamePlay() {
     InitFadingLights();
     PendingRecoveryDueTime = 0;
     ClearDelayedEvents();
+    UsedItemCode = 0;
     SiegeWindow::castle = {};
     SiegeWindow::previous = {};
     return 1;

@@ -2,6 +2,7 @@
 // status tints, the ground items, the two loaded stages with their placed objects, light glares
 // and stage lights, the translucent passes, the shadows and the weapon glows; and what lies under
 // the mouse with the cursor it asks for.
+#include "world/rain_overlay.h"
 #include "world/world_draw.h"
 
 #include "app/wnd_proc.h"
@@ -489,5 +490,6 @@ int DrawCharGlows(int x, int y, int z, int ax, int ay, int az) {
     DrawGlowSprites(x, y, z, ax, ay, az);
     DrawGlareList(FarGlares, GlareMaterials[1], 40);
     DrawGlareList(NearGlares, GlareMaterials[0], 160);
+    DrawRainOverlay(ax);
     return player && player->bodyModel ? 1 : 0;
 }

@@ -34,20 +34,7 @@ int DrawPortraitButtons() {
 int DrawEventScoreBoard() {
     return 0;
 }
-// PLACEHOLDER: waits for the ground-item display filter; every item is shown.
-bool IsGroundItemShown(DropItem*) {
-    return true;
-}
 
-// PLACEHOLDER: waits for the minimap; nothing is drawn.
-int DrawMiniMap() {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the pending recovery; the message is dropped.
-int SetPendingRecovery(const void*) {
-    return 1;
-}
 // PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
 int UpdatePortraitChar() {
     return 1;
@@ -59,37 +46,7 @@ int SetPortraitChar(smUNIT* unit) {
     PortraitState.shown = 1;
     return 1;
 }
-// PLACEHOLDER: waits for the pending recovery; nothing is ever pending.
-DWORD PendingRecoveryDueTime = 0;
-int ApplyPendingRecovery() {
-    PendingRecoveryDueTime = 0;
-    return 1;
-}
-// PLACEHOLDER: waits for the minimap; the range stays.
-int StepMiniMapRange() {
-    return 1;
-}
-// PLACEHOLDER: waits for the minimap; no image is registered.
-int LoadMiniMapImages() {
-    return 1;
-}
-// PLACEHOLDER: waits for the minimap; no map is shown.
-int SetMiniMapStage(int, sFIELD*, smSTAGE*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the event arena; no round runs.
 int RunEventArena() {
     return 1;
-}
-// PLACEHOLDER: waits for the delayed events; none is kept, so none runs.
-int RunDelayedEvents() {
-    return 1;
-}
-// PLACEHOLDER: waits for the delayed events; there is nothing to drop.
-int ClearDelayedEvents() {
-    return 1;
-}
-// PLACEHOLDER: waits for the rain overlay; no image is registered.
-int LoadRainImages() {
-    return 0;
 }

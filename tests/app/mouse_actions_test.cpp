@@ -6,6 +6,9 @@
 #include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "interface/interface_services.h"
+#include "interface/interface_states.h"
+#include "skills/skill_services.h"
+#include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
 
@@ -303,6 +306,32 @@ TEST_F(MouseActionsTest, APressTheInterfaceKeepsStopsThePlayerInsteadOfWalking) 
         WorldMouseAction(MOUSE_ACTION_LEFT_DOWN);
         EXPECT_EQ(player.movingFlag, c.moving) << c.name;
         EXPECT_EQ(ClickCounter, c.clicks) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MouseActionsTest, APressOnTheShownMinimapNeitherWalksNorPicks) {
+    testing_support::ScopedValue shown(InterfaceMainBar::minimapShown, 1);
+    testing_support::ScopedValue skills(SkillWindow::isOpen, 0);
+    struct Case {
+        int x, y, minimapShown;
+        bool walks;
+    } cases[] = {
+        {800 - 80, 600 - 110, 1, false}, // the box's centre
+        {800 - 144, 600 - 110, 1, true}, // its left edge is outside
+        {800 - 80, 600 - 110, 0, true},  // a hidden minimap takes no clicks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " shown " << c.minimapShown);
+        SetUp();
+        InterfaceMainBar::minimapShown = c.minimapShown;
+        MouseAt(c.x, c.y);
+        EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
+        EXPECT_EQ(ClickCounter, c.walks ? 1 : 0);
+        EXPECT_EQ(player.movingFlag, c.walks ? 1 : 0);
     }
 }
 

@@ -53,3 +53,7 @@ int StartHulkHit2(smUNIT* monster, int type);
 int StartManaShieldHit(smUNIT* unit);
 // The effect a monster's special attack starts on the unit it struck, by monster code.
 int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
+// A firework burst of a row of the firework table over a unit.
+int StartFireCracker(smUNIT* unit, int row);
+// The Grand Healing effect on a character.
+int StartGrandHealingEffect(smUNIT* unit);

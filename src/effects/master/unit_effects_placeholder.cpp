@@ -92,3 +92,11 @@ int StartManaShieldHit(smUNIT*) {
 int StartMonsterSpecialHit(int, smUNIT*) {
     return 0;
 }
+// PLACEHOLDER: waits for the effect master's fireworks; nothing is shown.
+int StartFireCracker(smUNIT*, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the effect master's healing effects; nothing is shown.
+int StartGrandHealingEffect(smUNIT*) {
+    return 0;
+}

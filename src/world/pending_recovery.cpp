@@ -1,0 +1,125 @@
+// Recovery messages wait one second so that the caster's motion and effect play before the values
+// change; one message is kept at a time.
+#include "base/process_globals.h"
+#include "effects/master/effect_master.h"
+#include "gamedata/model_info.h"
+#include "effects/objects/effect_services.h"
+#include "interface/interface_states.h"
+#include "net/unit_finders.h"
+#include "sound/game_sound.h"
+#include "units/unit.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
+
+#include <cstdint>
+#include <cstring>
+
+DWORD PendingRecoveryDueTime = 0;
+
+namespace {
+
+constexpr int32_t MSG_RECOVERY_1 = 0x484700D0; // life, mana and stamina, with the party's effects
+constexpr int32_t MSG_RECOVERY_2 = 0x484700D2;
+constexpr int32_t MSG_RECOVERY_3 = 0x484700D4; // area recovery around a source
+constexpr int32_t MSG_RECOVERY_4 = 0x484700D6;
+constexpr int32_t MSG_RECOVERY_5 = 0x484700D7;
+constexpr int32_t MSG_RECOVERY_6 = 0x484700D8;
+constexpr int RECOVERY_MESSAGE_SIZE = 24;
+constexpr DWORD RECOVERY_DELAY = 1000;
+constexpr int RECOVERY_EFFECT_HEIGHT = 48 * 256;
+
+struct sPENDING_RECOVERY {
+    int32_t size, code;
+    int32_t valueA, valueB, valueC;
+    int32_t source;
+};
+static_assert(sizeof(sPENDING_RECOVERY) == RECOVERY_MESSAGE_SIZE);
+sPENDING_RECOVERY PendingRecovery = {};
+
+bool IsDying(const smUNIT* unit) {
+    return unit->motion && unit->motion->stateCode == MOTION_DYING;
+}
+
+// The sum is kept as a 16-bit value, as the character information holds it; the setter bounds it.
+int Add16(int current, int amount) {
+    return static_cast<int16_t>(current + amount);
+}
+
+void ShowRecoveryEffects(const smUNIT* unit, const sPENDING_RECOVERY& r) {
+    const int y = unit->pY + RECOVERY_EFFECT_HEIGHT;
+    if (r.valueB) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
+    if (r.valueA) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
+    if (r.valueC) StartEffectObject(unit->pX, y, unit->pZ, 800, 1);
+}
+
+bool IsRecoveringMember(const smUNIT& unit, int source) {
+    return unit.inUse && unit.serverId && unit.partyFlag && static_cast<int>(unit.serverId) != source &&
+           !IsDying(&unit);
+}
+
+void ApplyPartyRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
+    if (!IsDying(player)) {
+        if (r.valueB) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
+        if (r.valueA) SetPlayerMana(Add16(GetPlayerMana(), r.valueA));
+        if (r.valueC) SetPlayerStamina(Add16(GetPlayerStamina(), r.valueC));
+        ShowRecoveryEffects(player, r);
+        PlayInterfaceSound(20, GetDistanceVolume(player->pX, player->pY, player->pZ));
+    }
+    for (smUNIT& unit : OtherUnits)
+        if (IsRecoveringMember(unit, r.source) && unit.drawnCount) ShowRecoveryEffects(&unit, r);
+}
+
+bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
+    const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
+    return dx * dx + dz * dz < static_cast<int64_t>(radius) * radius;
+}
+
+void ApplyAreaRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
+    smUNIT* source = static_cast<int>(player->serverId) == r.source ? player : FindCharacterById(r.source);
+    if (!source) return;
+    if (WithinRadius(player, source, r.valueC) && !IsDying(player)) {
+        if (r.valueA) SetPlayerLife(Add16(GetPlayerLife(), r.valueA));
+        if (source != player) StartGrandHealingEffect(player);
+    }
+    for (smUNIT& unit : OtherUnits)
+        if (&unit != source && IsRecoveringMember(unit, r.source) && WithinRadius(&unit, source, r.valueC))
+            StartGrandHealingEffect(&unit);
+}
+
+} // namespace
+
+int SetPendingRecovery(const void* message) {
+    if (PendingRecovery.code) ApplyPendingRecovery();
+    PendingRecoveryDueTime = GameClock + RECOVERY_DELAY;
+    std::memcpy(&PendingRecovery, message, RECOVERY_MESSAGE_SIZE);
+    // A clock value of 0 would read as "nothing pending".
+    if (!PendingRecoveryDueTime) PendingRecoveryDueTime = 1;
+    return 1;
+}
+
+int ApplyPendingRecovery() {
+    const sPENDING_RECOVERY r = PendingRecovery;
+    PendingRecovery = {};
+    PendingRecoveryDueTime = 0;
+    smUNIT* player = PlayerUnit;
+    if (!player) return 1;
+    switch (r.code) {
+    case MSG_RECOVERY_1:
+        ApplyPartyRecovery(player, r);
+        break;
+    case MSG_RECOVERY_2:
+    case MSG_RECOVERY_4:
+    case MSG_RECOVERY_5:
+        if (!IsDying(player)) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
+        break;
+    case MSG_RECOVERY_3:
+        ApplyAreaRecovery(player, r);
+        break;
+    case MSG_RECOVERY_6:
+        if (!IsDying(player)) SetPlayerMana(Add16(GetPlayerMana(), r.valueB));
+        break;
+    default:
+        break;
+    }
+    return 1;
+}

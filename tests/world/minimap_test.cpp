@@ -1,0 +1,192 @@
+// The minimap: the field's map image drawn into the back buffer around the player and cut at the
+// map's edge, the range easing toward its target, the entry kept for a second load of the same
+// field, and the box's mouse bounds.
+#include "../platform/d3d9_fixture.h"
+#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "d3dx9.h"
+#include "engine/d3d_device.h"
+#include "engine/stage.h"
+#include "engine/texture_list.h"
+#include "interface/quest_services.h"
+#include "platform/d3d9_record.h"
+#include "skills/skill_services.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/minimap.h"
+#include "world/world_fixture.h"
+#include "world/world_input.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int MINIMAP_SCREEN_W = 640, MINIMAP_SCREEN_H = 480;
+// The sample map is 128 pixels for 4096 map units, the stage's extent; its centre block is
+// pixels 56..71 in a sand colour, the rest grass with a road every 16 pixels.
+constexpr int MAP_UNITS = 4096;
+constexpr uint32_t CENTRE_RGB = 0xA08C64;
+
+class MiniMapTest : public world_test::WorldFixture {
+  protected:
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    std::unique_ptr<d3d9test::TestDevice> device;
+    smUNIT player{};
+    sFIELD field{};
+    smSTAGE stage;
+
+    void SetUp() override {
+        WorldFixture::SetUp();
+        CopySample({"field/map", "field/title"});
+        for (auto* v : {&WinSizeX, &WinSizeY, &MousePosX, &MousePosY, &MiniMapRange, &MiniMapRangeTarget})
+            Keep(*v);
+        Keep(MiniMapStage);
+        Keep(PlayerUnit);
+        Keep(PlayStagePair);
+        Keep(SkillWindow::isOpen);
+        Keep(PartyWindow::memberCount);
+        device = std::make_unique<d3d9test::TestDevice>(MINIMAP_SCREEN_W, MINIMAP_SCREEN_H, false);
+        lpD3DDevice = device->dev;
+        WinSizeX = MINIMAP_SCREEN_W, WinSizeY = MINIMAP_SCREEN_H;
+        MousePosX = MousePosY = 0;
+        SkillWindow::isOpen = 0;
+        PartyWindow::memberCount = 0;
+        for (sMINIMAP_STAGE& e : MiniMapStage)
+            e = {};
+        PlayStagePair = {};
+        MiniMapRange = MINIMAP_RANGE_OPEN;
+        field.FieldNumber = 3;
+        field.FieldType = FIELD_TYPE_TOWN;
+        field.SetFiles("zorodive\\village-2.ase", "village-2");
+        stage.minX = -MAP_UNITS / 2 * 256, stage.maxX = MAP_UNITS / 2 * 256;
+        stage.minZ = -MAP_UNITS / 2 * 256, stage.maxZ = MAP_UNITS / 2 * 256;
+        PlayStagePair.field[0] = &field;
+        player.stageSlot = 0;
+        PlayerUnit = &player;
+    }
+    void TearDown() override {
+        for (sMINIMAP_STAGE& e : MiniMapStage) {
+            if (e.map) TextureList.Release(e.map);
+            if (e.title) TextureList.Release(e.title);
+            e = {};
+        }
+        lpD3DDevice = nullptr;
+        device.reset();
+        WorldFixture::TearDown();
+    }
+    void Frame() {
+        device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+        device->dev->BeginScene();
+        DrawMiniMap();
+        device->dev->EndScene();
+    }
+    uint32_t Pixel(int x, int y) {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+};
+
+TEST_F(MiniMapTest, MapAroundThePlayerIsDrawnIntoTheBox) {
+    ASSERT_EQ(SetMiniMapStage(0, &field, &stage), 1);
+    ASSERT_NE(MiniMapStage[0].map, nullptr);
+    ASSERT_NE(MiniMapStage[0].title, nullptr);
+    EXPECT_EQ(MiniMapStage[0].width, MAP_UNITS);
+    Frame();
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 110),
+              CENTRE_RGB); // the player stands at the map's centre
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 200, MINIMAP_SCREEN_H - 110),
+              0x203040u); // outside the box nothing is drawn
+    EXPECT_NE(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 185),
+              0x203040u); // the title strip above the box
+    if (const char* folder = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
+        IDirect3DSurface9* back = nullptr;
+        lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        D3DXSaveSurfaceToFileA((std::string(folder) + "/minimap.png").c_str(), D3DXIFF_PNG, back, nullptr,
+                               nullptr);
+        back->Release();
+    }
+}
+
+TEST_F(MiniMapTest, MapIsCutAtItsEdgeAndTheRestStaysBackground) {
+    ASSERT_EQ(SetMiniMapStage(0, &field, &stage), 1);
+    player.pX = stage.minX; // at the very left edge: the left half of the box shows no map
+    Frame();
+    const uint32_t left = Pixel(MINIMAP_SCREEN_W - 120, MINIMAP_SCREEN_H - 110),
+                   right = Pixel(MINIMAP_SCREEN_W - 40, MINIMAP_SCREEN_H - 110);
+    EXPECT_NE(right, left);
+    // The left half is the half-black fill over the clear colour.
+    EXPECT_EQ(left, 0x101820u);
+    // Wholly off the map: nothing but the fill.
+    player.pX = stage.minX - 4 * MINIMAP_RANGE_OPEN;
+    Frame();
+    EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 110), 0x101820u);
+}
+
+TEST_F(MiniMapTest, RangeEasesTowardTheFieldsTarget) {
+    field.FieldType = FIELD_TYPE_DUNGEON;
+    MiniMapRange = MINIMAP_RANGE_OPEN;
+    Frame(); // the draw picks the target of the player's field
+    EXPECT_EQ(MiniMapRangeTarget, MINIMAP_RANGE_DUNGEON);
+    int steps = 0;
+    while (MiniMapRange != MiniMapRangeTarget && steps < 1000) {
+        StepMiniMapRange();
+        ++steps;
+    }
+    EXPECT_EQ(steps, (MINIMAP_RANGE_OPEN - MINIMAP_RANGE_DUNGEON) / MINIMAP_RANGE_STEP);
+    StepMiniMapRange();
+    EXPECT_EQ(MiniMapRange, MINIMAP_RANGE_DUNGEON);    // it rests at the target
+    MiniMapRangeTarget = MINIMAP_RANGE_DUNGEON + 1000; // never past the target
+    StepMiniMapRange();
+    EXPECT_EQ(MiniMapRange, MINIMAP_RANGE_DUNGEON + 1000);
+}
+
+TEST_F(MiniMapTest, SecondLoadOfTheSameFieldKeepsItsTexturesAndAMaplessFieldShowsNone) {
+    ASSERT_EQ(SetMiniMapStage(1, &field, &stage), 1);
+    smTEXTURE_ENTRY* map = MiniMapStage[1].map;
+    EXPECT_EQ(SetMiniMapStage(1, &field, &stage), 1);
+    EXPECT_EQ(MiniMapStage[1].map, map);
+    sFIELD bare{};
+    bare.SetFiles("forest\\fore-9.ase", nullptr);
+    EXPECT_EQ(SetMiniMapStage(1, &bare, &stage), 0);
+    EXPECT_EQ(MiniMapStage[1].map, nullptr);
+    EXPECT_EQ(SetMiniMapStage(2, &field, &stage), 0); // no such slot
+    EXPECT_EQ(SetMiniMapStage(0, nullptr, &stage), 0);
+}
+
+TEST_F(MiniMapTest, MouseBoundsAreStrict) {
+    struct Case {
+        int x, y;
+        bool over;
+    } cases[] = {
+        {MINIMAP_SCREEN_W - 144, MINIMAP_SCREEN_H - 100, false},
+        {MINIMAP_SCREEN_W - 143, MINIMAP_SCREEN_H - 100, true},
+        {MINIMAP_SCREEN_W - 16, MINIMAP_SCREEN_H - 100, false},
+        {MINIMAP_SCREEN_W - 17, MINIMAP_SCREEN_H - 100, true},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 174, false},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 173, true},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 46, false},
+        {MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 47, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        MousePosX = c.x, MousePosY = c.y;
+        EXPECT_EQ(IsMouseOnMiniMap() != 0, c.over);
+    }
+    MousePosX = MINIMAP_SCREEN_W - 80, MousePosY = MINIMAP_SCREEN_H - 100;
+    SkillWindow::isOpen = 1; // a narrow screen with the skill window open takes the clicks
+    EXPECT_EQ(IsMouseOnMiniMap(), 0);
+    SkillWindow::isOpen = 0;
+    field.FieldNumber = 30;
+    EXPECT_EQ(IsMouseOnMiniMap(), 0);
+    PlayerUnit = nullptr; // on no stage it counts as over
+    EXPECT_EQ(IsMouseOnMiniMap(), 1);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Writes the minimap's sample pictures under the data folder:
+
+  image/arrow.tga, image/mapbox.tga, image/party.tga, image/npc.tga   the player arrow, the box
+                                                                       frame and the two marks
+  field/map/<map>.tga, field/title/<map>t.tga                         a map and a title strip for
+                                                                       each sample field's map name
+
+Flat shapes only. Run once when the pictures change; the files are committed.
+Usage: tools/make_minimap_images.py [data folder]
+"""
+import os
+import sys
+
+from make_settings_images import Picture
+
+CLEAR = (0, 0, 0, 0)
+# Sample fields' map names, their ground colour and title text.
+MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FOREST")]
+
+
+def arrow():
+    p = Picture(16, 16, CLEAR)
+    for y in range(16):
+        half = y // 2
+        p.rect(8 - half, y, 2 * half or 1, 1, (250, 230, 80, 255))
+    return p
+
+
+def mark(colour):
+    p = Picture(8, 8, CLEAR)
+    p.rect(1, 1, 6, 6, colour)
+    p.frame(0, 0, 8, 8, (20, 20, 20, 255))
+    return p
+
+
+def frame():
+    p = Picture(128, 128, CLEAR)
+    p.frame(0, 0, 128, 128, (150, 130, 90, 255))
+    p.frame(1, 1, 126, 126, (90, 75, 50, 255))
+    return p
+
+
+def field_map(ground):
+    p = Picture(128, 128, ground + (255,))
+    dark = tuple(c // 2 for c in ground) + (255,)
+    for i in range(0, 128, 16):  # a road grid so the shown part can be told apart
+        p.rect(i, 0, 2, 128, dark)
+        p.rect(0, i, 128, 2, dark)
+    p.rect(56, 56, 16, 16, (160, 140, 100, 255))
+    return p
+
+
+def title(text):
+    p = Picture(128, 16, (20, 20, 30, 200))
+    p.text(text, (240, 220, 160, 255))
+    return p
+
+
+def pictures():
+    out = {"image/arrow.tga": arrow(), "image/mapbox.tga": frame(), "image/party.tga": mark((80, 160, 250, 255)),
+           "image/npc.tga": mark((250, 200, 60, 255))}
+    for name, ground, text in MAPS:
+        out["field/map/%s.tga" % name] = field_map(ground)
+        out["field/title/%st.tga" % name] = title(text)
+    return out
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
+    for name, picture in pictures().items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(picture.tga())
+
+
+if __name__ == "__main__":
+    main()
