@@ -90,12 +90,13 @@ bool Overweight() {
 }
 
 // The windows that carry items refuse to open over the weight limit.
-void OpenCarryWindow(int id, int value) {
+bool OpenCarryWindow(int id, int value) {
     if (Overweight()) {
         MessageBoxWindow::ShowText(OVERWEIGHT_TEXT);
-        return;
+        return false;
     }
     InterfaceMainBar::OpenWindow(id, value, 0);
+    return true;
 }
 
 bool PlayerLiesDead() {
@@ -327,13 +328,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (m.Fits(0, 16)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
-        if (!m.Fits(0, 16)) break;
-        if (Overweight()) {
-            MessageBoxWindow::ShowText(OVERWEIGHT_TEXT);
-        } else {
-            InterfaceMainBar::OpenWindow(6, 0, 0);
-            if (m.Int32(12) == 200) CraftWindow::secondState = 1;
-        }
+        if (m.Fits(0, 16) && OpenCarryWindow(6, 0) && m.Int32(12) == 200) CraftWindow::secondState = 1;
         break;
     case MSG_EVENT_END:
         if (!m.Fits(0, 16)) break;
@@ -344,12 +339,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         break;
     case MSG_OPEN_WINDOW_7:
         if (!m.Fits(0, 16)) break;
-        if (Overweight()) {
-            MessageBoxWindow::ShowText(OVERWEIGHT_TEXT);
-        } else {
-            AgingWindow::modeFlag = m.Int32(12) == 1;
-            InterfaceMainBar::OpenWindow(7, 0, 0);
-        }
+        // The mode is the window's before it opens; a refused window keeps its old one.
+        if (!Overweight()) AgingWindow::modeFlag = m.Int32(12) == 1;
+        OpenCarryWindow(7, 0);
         break;
     case MSG_CONFIRM_BOX:
         if (PlayerUnit && PlayerUnit->smCharInfo.confirmWord == 1)
