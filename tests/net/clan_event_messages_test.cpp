@@ -14,6 +14,7 @@
 #include "net/skill_requests.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
+#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/event_arena.h"
 #include "world/experience.h"
@@ -79,6 +80,10 @@ class ClanEventMessagesTest : public ::testing::Test {
     ScopedValue<int> guideMap_{GuideMapState, 0};
     ScopedValue<DWORD> quiet_{ClassMasterQuietUntil, 0};
     testing_support::QuestStateGuard quests_;
+    // The arena messages start overlay animations and change the music.
+    ScopedBytes<decltype(ZezovuroTracks)> tracks_{ZezovuroTracks};
+    ScopedBytes<decltype(ZezovuroAnims)> anims_{ZezovuroAnims};
+    ScopedValue<int> bgmTrack_{BgmCurrentTrack}, bgmRequest_{BgmRequestedTrack}, bgmFade_{BgmFadeLevel};
 
     void SetUp() override {
         ClanPlaceholderLog = {};
