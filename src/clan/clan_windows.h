@@ -23,6 +23,8 @@ class ClanNoticeBoard {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
+    // Asks the clan server for the board's notices again.
+    static int RequestInfo();
 };
 
 // PLACEHOLDER: the siege interface's castle block waits for the siege interface; the fields the
@@ -50,4 +52,39 @@ class SiegeWindow {
     static int Main();
     static int LButtonDown(int x, int y);
     static int LButtonUp(int x, int y);
+    // The server's siege events: the film window with its two texts, the castle owners' buff
+    // value, the castle menu and the score message.
+    static int OpenMovieWindow(const char* first, const char* second);
+    static int ApplyOwnerBuff(int value);
+    static int OpenCastleMenu();
+    static int SetSiegeScores(const void* message, int size);
 };
+
+// The clan module's server events.
+int OpenClanMenu();
+int OnClanInvitation(const char* clanName, const char* inviterName);
+int OnClanJoinAccepted(int value, const char* block, const char* text, int classCode, int level);
+int RefreshClanData();
+// The castle board's answer to a siege payment: the money left and the money paid.
+int OnSiegeMoneyAnswer(int left, int paid);
+// The level-up hints: the server names the first item of a kind the player received.
+class LevelUpHint {
+  public:
+    static int OnFirstItem(uint32_t itemCode);
+};
+// The siege data block the server sends whole.
+constexpr int SIEGE_DATA_SIZE = 212;
+extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
+
+// PLACEHOLDER: what the clan and siege placeholders were last handed, until the clan subsystem
+// shows it (the dispatcher's tests read it).
+struct ClanEventCalls {
+    int menuOpened, dataRefreshed, noticeRequested, castleMenuOpened, scoresSize;
+    char invitationClan[64], inviterName[32];
+    int joinValue, joinClass, joinLevel;
+    char joinBlock[32], joinText[64];
+    int moneyLeft, moneyPaid, ownerBuff;
+    char movieTexts[2][128];
+    uint32_t firstItem;
+};
+extern ClanEventCalls ClanPlaceholderLog;

@@ -345,6 +345,8 @@ class QuestWindow {
     // The six booster state words and the two booster values of the quest state.
     static int32_t boosterState[6];
     static int16_t boosterValues[2];
+    // The reward points the finished quest chains grant.
+    static int32_t rewardCounter;
     static int Init();
     static int Draw();
     static int Main();

@@ -10,6 +10,7 @@ int32_t LevelQuestFlags = 0;
 int16_t ServerQuestValues[2] = {};
 int32_t QuestWindow::boosterState[6] = {};
 int16_t QuestWindow::boosterValues[2] = {};
+int32_t QuestWindow::rewardCounter = 0;
 
 // PLACEHOLDER: waits for the level quests; no timer runs.
 int IsQuestTimerRunning() {

@@ -105,6 +105,9 @@ class WarehouseWindow {
     static int isOpen;
     static int page; // shown page 0..4
     static sITEM items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
+    // The value and the name the server announces with the warehouse.
+    static int32_t ownerValue;
+    static char ownerName[32];
 };
 
 int RestoreInventory();

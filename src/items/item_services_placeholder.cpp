@@ -21,6 +21,8 @@ int TradeWindow::CancelTrade() {
 // PLACEHOLDER: waits for the warehouse window; never open.
 int WarehouseWindow::isOpen = 0;
 int WarehouseWindow::page = 0;
+int32_t WarehouseWindow::ownerValue = 0;
+char WarehouseWindow::ownerName[32] = {};
 sITEM WarehouseWindow::items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
 // PLACEHOLDER: waits for the warehouse's inventory backup.
 int RestoreInventory() {

@@ -89,6 +89,7 @@ class CraftWindow {
 class AgingWindow {
   public:
     static int32_t isOpen;
+    static int32_t modeFlag; // the server opened it in its second mode
     static sITEM items[15];
 };
 class SmeltingWindow {
@@ -107,7 +108,11 @@ class ManufactureWindow {
     static sITEM items[4];
     // The recipe list from the server's answer is held: no new request is needed.
     static int32_t recipesHeld;
+    // The recipe list the server sent in parts, assembled (size bytes).
+    static int SetList(const uint8_t* list, int size);
 };
+constexpr int MANUFACTURE_LIST_SIZE = 9308;
+constexpr int MANUFACTURE_PART_STRIDE = 7936;
 class ItemResetWindow {
   public:
     static int32_t isOpen;

@@ -16,6 +16,7 @@ int32_t CompoundWindow::isOpen = 0;
 int32_t CraftWindow::isOpen = 0;
 int32_t CraftWindow::secondState = 0;
 int32_t AgingWindow::isOpen = 0;
+int32_t AgingWindow::modeFlag = 0;
 int32_t SmeltingWindow::isOpen = 0;
 int32_t ManufactureWindow::isOpen = 0;
 int32_t ManufactureWindow::recipesHeld = 0;
@@ -234,4 +235,10 @@ int ClearPotionBeltSlot(int) {
 // PLACEHOLDER: waits for the equipment slots; nothing is worn.
 int SendEquippedItem(int, uint32_t) {
     return 0;
+}
+
+// PLACEHOLDER: waits for the manufacture window; the list is taken as held, its rows unread.
+int ManufactureWindow::SetList(const uint8_t*, int) {
+    recipesHeld = 1;
+    return 1;
 }

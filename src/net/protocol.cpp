@@ -204,6 +204,14 @@ uint64_t MakeCheckWord64(const void* bytes, int length) {
     return h;
 }
 
+int32_t MakeQuestAnswerCheck(int step, int32_t experience) {
+    // Unsigned arithmetic: both sides wrap the same way for any experience.
+    const uint32_t e = static_cast<uint32_t>(experience);
+    const uint32_t s = static_cast<uint32_t>(step);
+    const uint32_t v = (e * 3u + s * 0x1F3u + 0x5A17u) ^ (e >> 7) ^ (s << 16);
+    return static_cast<int32_t>(v);
+}
+
 int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
     if (carried) *carried = nullptr;
     if (!relay || relaySize < RELAY_MESSAGE_OFFSET + RELAY_MESSAGE_MIN) return 0;

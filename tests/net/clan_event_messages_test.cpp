@@ -1,0 +1,364 @@
+#include "net/clan_event_messages.h"
+
+#include "clan/castle_tax.h"
+#include "clan/clan_services.h"
+#include "clan/clan_windows.h"
+#include "interface/interface_services.h"
+#include "interface/interface_states.h"
+#include "interface/message_box.h"
+#include "interface/quest_window.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/message_families.h"
+#include "net/protocol.h"
+#include "net/skill_requests.h"
+#include "support/guards.h"
+#include "support/quest_state_guard.h"
+#include "sound/game_sound.h"
+#include "units/unit.h"
+#include "world/event_arena.h"
+#include "world/experience.h"
+#include "world/quest_ring.h"
+#include "server/record_checks.h"
+#include "world/world_services.h"
+
+#include "message_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using net_test::Append;
+using net_test::Bytes;
+using net_test::Put;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+Bytes ClanMessage(uint32_t code, int size) {
+    Bytes m(static_cast<size_t>(size));
+    Put(m, 0, size);
+    Put(m, 4, static_cast<int32_t>(code));
+    return m;
+}
+int RecvClan(const Bytes& m) {
+    return RecvClanEventMessage(nullptr, m.data(), static_cast<int>(m.size()));
+}
+Bytes ClanWords(uint32_t code, std::initializer_list<int32_t> body, int size = 0) {
+    const int total = std::max<int>(size, 8 + 4 * static_cast<int>(body.size()));
+    Bytes m = ClanMessage(code, total);
+    int at = 8;
+    for (int32_t w : body) {
+        Put(m, at, w);
+        at += 4;
+    }
+    return m;
+}
+
+class ClanEventMessagesTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
+    ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
+    ScopedValue<DWORD> clock_{GameClock, 100000};
+    ScopedBytes<ClanEventCalls> calls_{ClanPlaceholderLog};
+    ScopedBytes<sCLAN_DATA> clan_{cldata};
+    ScopedBytes<sEVENT_ARENA_STATE> arena_{EventArenaState};
+    ScopedBytes<ZezovuroAnim> anim1_{EventAnnounceAnim}, anim2_{EventSecondAnim};
+    ScopedBytes<sHELD_NOTICE> notice_{HeldNotice};
+    ScopedBytes<decltype(ManufactureListBuffer)> list_{ManufactureListBuffer};
+    ScopedBytes<decltype(SiegeDataBlock)> siege_{SiegeDataBlock};
+    ScopedBytes<decltype(WarehouseWindow::ownerName)> ownerName_{WarehouseWindow::ownerName};
+    ScopedBytes<decltype(MessageRows)> rows_{MessageRows};
+    ScopedBytes<decltype(ConfirmBoxes)> confirms_{ConfirmBoxes};
+    ScopedBytes<sPORTRAIT_STATE> portrait_{PortraitState};
+    ScopedValue<int32_t> ownerValue_{WarehouseWindow::ownerValue}, recipes_{ManufactureWindow::recipesHeld},
+        aging_{AgingWindow::modeFlag}, craft_{CraftWindow::secondState}, reward_{QuestWindow::rewardCounter},
+        tax_{CastleTax::percent}, boxOpen_{MessageBoxWindow::boxOpen}, invite_{ClanInviteSenderId};
+    ScopedValue<int> guideMap_{GuideMapState, 0};
+    ScopedValue<DWORD> quiet_{ClassMasterQuietUntil, 0};
+    testing_support::QuestStateGuard quests_;
+    // The arena messages start overlay animations and change the music.
+    ScopedBytes<decltype(ZezovuroTracks)> tracks_{ZezovuroTracks};
+    ScopedBytes<decltype(ZezovuroAnims)> anims_{ZezovuroAnims};
+    ScopedValue<int> bgmTrack_{BgmCurrentTrack}, bgmRequest_{BgmRequestedTrack}, bgmFade_{BgmFadeLevel};
+
+    void SetUp() override {
+        ClanPlaceholderLog = {};
+        EventArenaState = {};
+        HeldNotice = {};
+        std::memset(MessageRows, 0, sizeof MessageRows);
+    }
+    static bool FreeRowShows(const char* text) {
+        return MessageRows[MESSAGE_FREE_ROW].open && std::string(MessageRows[MESSAGE_FREE_ROW].text) == text;
+    }
+};
+
+TEST_F(ClanEventMessagesTest, ShortMessagesChangeNothing) {
+    const uint32_t codes[] = {0x48470024, 0x48470045, 0x48470049, 0x4847004D, 0x484700FF, 0x48478A18,
+                              0x50320220, 0x50320A70, 0x50320B00, 0x50320C00, 0x50320D00, 0x503220B0,
+                              0x503220C0, 0x503220D0, 0x503220E0, 0x50326002};
+    for (uint32_t code : codes) {
+        const Bytes m = ClanMessage(code, 8);
+        EXPECT_EQ(RecvClan(m), 1) << std::hex << code;
+    }
+    EXPECT_EQ(HeldNotice.kept, 0);
+    EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 0);
+    EXPECT_EQ(RecvClanEventMessage(nullptr, nullptr, 0), 1);
+}
+
+TEST_F(ClanEventMessagesTest, CarryWindowsRefuseOverTheWeightLimit) {
+    own_->smCharInfo.weightLimit = 100;
+    own_->smCharInfo.weight = 101;
+    RecvClan(ClanWords(0x50326000, {}));
+    EXPECT_TRUE(FreeRowShows("Không thể mang thêm được nữa "));
+    RecvClan(ClanWords(0x4847004D, {0, 1}));
+    EXPECT_EQ(AgingWindow::modeFlag, 0) << "the refused window keeps its mode";
+    own_->smCharInfo.weight = 100;
+    RecvClan(ClanWords(0x4847004D, {0, 1}));
+    EXPECT_EQ(AgingWindow::modeFlag, 1);
+    RecvClan(ClanWords(0x48470049, {0, 200}));
+    EXPECT_EQ(CraftWindow::secondState, 1);
+}
+
+TEST_F(ClanEventMessagesTest, WindowIdsOutsideTheKnownRangeOpenNothing) {
+    // An id out of range must not reach the window table; a known id with the guide map open
+    // waits too.
+    for (int id : {-1, 101, 0x7FFFFFFF, static_cast<int>(0x80000000)})
+        EXPECT_EQ(RecvClan(ClanWords(0x48470024, {0, id, 0})), 1) << id;
+    GuideMapState = 1;
+    EXPECT_EQ(RecvClan(ClanWords(0x48470024, {0, 6, 0})), 1);
+}
+
+TEST_F(ClanEventMessagesTest, ClassMasterTalkIsQuietForFiveSeconds) {
+    // Without a field the message is ignored and starts no quiet time.
+    RecvClan(ClanWords(0x48470045, {0, 7}));
+    EXPECT_EQ(ClassMasterQuietUntil, 0u);
+}
+
+TEST_F(ClanEventMessagesTest, SiegeTextsAreBoundedByTheMessage) {
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"two texts", std::string("Gate\0Falls", 10), "Gate", "Falls"},
+        {"no second text", std::string("Gate\0", 5), "Gate", ""},
+        {"a first text without an end", "GateGate", "GateGate", ""},
+        {"a second text without an end", std::string("A\0BCD", 5), "A", "BCD"},
+    };
+    for (const Case& c : cases) {
+        ClanPlaceholderLog = {};
+        Bytes m = ClanMessage(0x4847005F, 16);
+        Append(m, Bytes(c.body.begin(), c.body.end()));
+        RecvClan(m);
+        EXPECT_STREQ(ClanPlaceholderLog.movieTexts[0], c.first) << c.what;
+        EXPECT_STREQ(ClanPlaceholderLog.movieTexts[1], c.second) << c.what;
+    }
+}
+
+TEST_F(ClanEventMessagesTest, ClanEventsFollowTheClanState) {
+    smUNIT& other = OtherUnits[0];
+    ScopedBytes<smUNIT> keepOther{other};
+    other = smUNIT();
+    other.inUse = 1;
+    other.serverId = 4242;
+    std::strcpy(other.smCharInfo.szName, "Brannoc");
+    other.smCharInfo.classCode = 3;
+    other.smCharInfo.level = 44;
+    Bytes m = ClanWords(0x50320C00, {0, 1, 4242}, 136);
+    std::memcpy(m.data() + 20, "blockdata", 9);
+    std::memcpy(m.data() + 52, "Stonehall", 9);
+
+    cldata.myPos = 100; // a member is not invited
+    RecvClan(m);
+    EXPECT_STREQ(ClanPlaceholderLog.inviterName, "");
+    cldata.myPos = 102;
+    RecvClan(m);
+    EXPECT_STREQ(ClanPlaceholderLog.invitationClan, "Stonehall");
+    EXPECT_STREQ(ClanPlaceholderLog.inviterName, "Brannoc");
+    EXPECT_EQ(ClanInviteSenderId, 4242);
+    EXPECT_EQ(PortraitState.source, &other);
+
+    Put(m, 12, 2);
+    RecvClan(m);
+    EXPECT_EQ(ClanPlaceholderLog.joinValue, 0) << "only a chief or sub-chief sees a join";
+    cldata.myPos = 104;
+    Put(m, 16, 999); // an unknown unit gives class and level 0
+    RecvClan(m);
+    EXPECT_EQ(ClanPlaceholderLog.joinValue, 1);
+    EXPECT_STREQ(ClanPlaceholderLog.joinBlock, "blockdata");
+    EXPECT_STREQ(ClanPlaceholderLog.joinText, "Stonehall");
+    EXPECT_EQ(ClanPlaceholderLog.joinClass, 0);
+    EXPECT_EQ(ClanPlaceholderLog.joinLevel, 0);
+}
+
+TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
+    RecvClan(ClanWords(0x48478A18, {300, 700}));
+    EXPECT_EQ(ClanPlaceholderLog.moneyPaid, 300);
+    EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 700);
+    RecvClan(ClanWords(0x48478A00, {}));
+    RecvClan(ClanWords(0x50320C10, {}));
+    EXPECT_EQ(ClanPlaceholderLog.menuOpened, 1);
+    EXPECT_EQ(ClanPlaceholderLog.dataRefreshed, 1);
+    RecvClan(ClanWords(0x50320A80, {0, 0x01020300}));
+    EXPECT_EQ(ClanPlaceholderLog.firstItem, 0x01020300u);
+    RecvClan(ClanWords(0x503220D0, {0, 0, 12}));
+    EXPECT_EQ(CastleTax::percent, 12);
+    RecvClan(ClanWords(0x503220C0, {0, 1}));
+    RecvClan(ClanWords(0x503220C0, {0, 2}, 176));
+    EXPECT_EQ(ClanPlaceholderLog.castleMenuOpened, 1);
+    EXPECT_EQ(ClanPlaceholderLog.scoresSize, 176);
+    RecvClan(ClanWords(0x4847004A, {0, 5}));
+    EXPECT_EQ(ClanPlaceholderLog.noticeRequested, 1);
+    Bytes data = ClanWords(0x503220E0, {7}, SIEGE_DATA_SIZE + 40);
+    RecvClan(data);
+    EXPECT_EQ(0, std::memcmp(SiegeDataBlock, data.data(), SIEGE_DATA_SIZE));
+
+    Bytes name = ClanWords(0x484700FF, {55}, 20);
+    Append(name, Bytes(40, 'q')); // a name longer than its field
+    std::memset(WarehouseWindow::ownerName, 'x', sizeof WarehouseWindow::ownerName);
+    RecvClan(name);
+    EXPECT_EQ(WarehouseWindow::ownerValue, 55);
+    EXPECT_EQ(std::strlen(WarehouseWindow::ownerName), sizeof WarehouseWindow::ownerName - 1);
+}
+
+TEST_F(ClanEventMessagesTest, TheHeldNoticeIsKeptUntilTaken) {
+    Bytes first = ClanWords(0x50320B00, {1, 2, 3, 4});
+    Bytes second = ClanWords(0x50320B00, {9, 9, 9, 9});
+    RecvClan(first);
+    RecvClan(second);
+    EXPECT_EQ(HeldNotice.kept, 1);
+    EXPECT_EQ(0, std::memcmp(HeldNotice.bytes, first.data(), HELD_NOTICE_SIZE));
+}
+
+TEST_F(ClanEventMessagesTest, ManufactureListPartsStayInsideTheBuffer) {
+    auto part = [](int index, int count, int length, uint8_t fill, int carried = -1) {
+        Bytes m = ClanWords(0x50326002, {index, count, length}, 20);
+        Append(m, Bytes(static_cast<size_t>(carried < 0 ? length : carried), fill));
+        return m;
+    };
+    ManufactureWindow::recipesHeld = 0;
+    RecvClan(part(0, 2, 7936, 0x11));
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 0);
+    // The second part may fill up to the buffer's end and no further.
+    RecvClan(part(1, 2, MANUFACTURE_LIST_SIZE - 7936 + 1, 0x22));
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 0) << "a part past the end is dropped";
+    RecvClan(part(1, 2, 100, 0x22, 50));
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 0) << "a length beyond the message is dropped";
+    RecvClan(part(5, 6, 10, 0x33));
+    RecvClan(part(-1, 0, 10, 0x33));
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 0);
+    RecvClan(part(1, 2, MANUFACTURE_LIST_SIZE - 7936, 0x22));
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 1);
+    EXPECT_EQ(ManufactureListBuffer[0], 0x11);
+    EXPECT_EQ(ManufactureListBuffer[7936], 0x22);
+    EXPECT_EQ(ManufactureListBuffer[MANUFACTURE_LIST_SIZE - 1], 0x22);
+}
+
+TEST_F(ClanEventMessagesTest, ArenaRoundsAndTheScoreBoard) {
+    // Kind 2 keeps the scores in the message's order for ten seconds.
+    RecvClan(ClanWords(0x503220B0, {1, 2, 3, 0, 24, 28, 32, 36, 40, 44}));
+    EXPECT_EQ(EventArenaState.scoreFlash, 255);
+    EXPECT_EQ(EventArenaState.teamScores[0], 28);
+    EXPECT_EQ(EventArenaState.teamScores[1], 24);
+    EXPECT_EQ(EventArenaState.ownScore, 40);
+    EXPECT_EQ(EventArenaState.ownTeam, 44);
+    EXPECT_EQ(EventArenaState.boardEnd, GameClock + 10000);
+    EXPECT_EQ(EventArenaState.stage, 3);
+
+    // Kind 1 starts a round; while the player lies dead nothing but the stop happens.
+    smMOTIONDEF dying = {};
+    dying.stateCode = MOTION_STATE_DIE;
+    own_->motion = &dying;
+    RecvClan(ClanWords(0x503220B0, {4, 1, 6}));
+    EXPECT_EQ(EventArenaState.round, 0);
+    EXPECT_EQ(EventArenaState.roundEnd, 0u);
+    own_->motion = nullptr;
+    RecvClan(ClanWords(0x503220B0, {4, 1, 6}));
+    EXPECT_EQ(EventArenaState.round, 6);
+    EXPECT_EQ(EventArenaState.roundEnd, GameClock + 9000);
+    EXPECT_EQ(EventArenaState.announceTime, GameClock + 5000);
+    EXPECT_EQ(EventArenaState.returnTarget, 5);
+    // A negative round only sets the announcement.
+    RecvClan(ClanWords(0x503220B0, {2, 1, -1}));
+    EXPECT_EQ(EventArenaState.announceCountdown, 210);
+    EXPECT_EQ(EventArenaState.announceKind, 3);
+    // Kind 4 announces the prize.
+    RecvClan(ClanWords(0x503220B0, {0, 4, 2, 5000}));
+    EXPECT_TRUE(FreeRowShows("Chúc mừng! Bạn đã nhận được giải thưởng( 5000 Vàng)"));
+    EXPECT_EQ(EventArenaState.arenaFlag, 0);
+    // A hostile animation number starts nothing.
+    EXPECT_EQ(RecvClan(ClanWords(0x503220B0, {0x7FFFFFFF, 100})), 1);
+    EXPECT_EQ(RecvClan(ClanWords(0x503220B0, {-3, 100})), 1);
+}
+
+// ---- Quest answers ----
+
+Bytes QuestAnswer(int step, int32_t experience, int quest, bool rightCheck = true) {
+    const int32_t check = MakeQuestAnswerCheck(step, experience) + (rightCheck ? 0 : 1);
+    return ClanWords(0x50320220, {step, experience, check, quest});
+}
+
+TEST_F(ClanEventMessagesTest, QuestAnswersSetTheirBitsAndClearTheirRecords) {
+    struct Case {
+        int step, quest, bit;
+        QuestStateRecord* record;
+    } cases[] = {
+        {2, 256, 11, &QuestWindow::quest106},  {8, 256, 13, &QuestWindow::quest106},
+        {17, 261, 16, &QuestWindow::quest106}, {2, 262, 17, &QuestWindow::quest110},
+        {23, 269, 24, &QuestWindow::quest110},
+    };
+    for (const Case& c : cases) {
+        HighQuestFlags = 0;
+        c.record->id = c.quest;
+        c.record->state = 4;
+        EXPECT_EQ(ApplyQuestAnswer(c.step, 0, MakeQuestAnswerCheck(c.step, 0), c.quest), 1) << c.step;
+        EXPECT_EQ(HighQuestFlags, 1 << c.bit) << c.step << " " << c.quest;
+        EXPECT_EQ(c.record->id, 0);
+        EXPECT_EQ(c.record->state, 0);
+    }
+    EXPECT_EQ(QuestWindow::rewardCounter, 2 + 3);
+    // Steps the table has no row for change nothing.
+    HighQuestFlags = 0;
+    EXPECT_EQ(ApplyQuestAnswer(4, 0, 0, 256), 0);
+    EXPECT_EQ(ApplyQuestAnswer(3, 0, 0, 263), 0);
+    EXPECT_EQ(HighQuestFlags, 0);
+}
+
+TEST_F(ClanEventMessagesTest, AQuestAlreadyDoneChangesNothing) {
+    CompletedQuestRing.codes[0] = 256;
+    CompletedQuestRing.counter = 1;
+    ASSERT_TRUE(IsQuestDone(256));
+    QuestWindow::quest106.state = 4;
+    EXPECT_EQ(ApplyQuestAnswer(2, 0, MakeQuestAnswerCheck(2, 0), 256), 0);
+    EXPECT_EQ(HighQuestFlags, 0);
+    EXPECT_EQ(QuestWindow::quest106.state, 4);
+}
+
+TEST_F(ClanEventMessagesTest, LevelQuestStepsAndTheCheckValue) {
+    RecvClan(QuestAnswer(5, 0, 0));
+    EXPECT_EQ(QuestWindow::quest41.state, 6);
+    RecvClan(QuestAnswer(9, 0, 0));
+    EXPECT_EQ(QuestWindow::quest41.state, 10);
+    RecvClan(QuestAnswer(3, 0, 0));
+    EXPECT_EQ(HighQuestFlags, 1 << 8);
+    EXPECT_EQ(QuestWindow::quest41.state, 0);
+    // Experience only with the agreeing check value.
+    own_->smCharInfo.level = 60;
+    SetCharExp(&own_->smCharInfo, static_cast<int32_t>(LevelExpTable[59]), 0);
+    const int64_t start = GetCharExp(&own_->smCharInfo);
+    RecvClan(QuestAnswer(2, 700, 262, false));
+    EXPECT_EQ(GetCharExp(&own_->smCharInfo), start);
+    RecvClan(QuestAnswer(5, 700, 263));
+    EXPECT_EQ(GetCharExp(&own_->smCharInfo), start + 700);
+    // The check value differs for neighbouring steps and experiences.
+    EXPECT_NE(MakeQuestAnswerCheck(3, 1000), MakeQuestAnswerCheck(2, 1000));
+    EXPECT_NE(MakeQuestAnswerCheck(3, 1000), MakeQuestAnswerCheck(3, 1001));
+    EXPECT_EQ(MakeQuestAnswerCheck(3, -5), MakeQuestAnswerCheck(3, -5));
+}
+
+} // namespace
