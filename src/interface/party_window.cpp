@@ -27,6 +27,7 @@ char PartyListNames[3][PARTY_LIST_ROWS][PARTY_NAME_SIZE] = {};
 int32_t FirstWhisperNoticed = 0;
 sPARTY_PANEL PartyPanel;
 char PartyListFile[PARTY_LIST_FILE_SIZE] = {};
+sPARTY_QUEST_TEXT PartyQuestText = {};
 
 namespace {
 
@@ -110,6 +111,31 @@ int AddFinishedQuest(const char* title, const char* file) {
 int ShowRunningQuestList() {
     PartyTabWindow::page = 5;
     return 1;
+}
+
+int LoadPartyQuestText(const char* file) {
+    std::memset(&PartyQuestText, 0, sizeof PartyQuestText);
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, ".\\image\\party\\party_DATA\\%s", file ? file : "");
+    FILE* f = file && file[0] ? win_fopen(path, "rb") : nullptr;
+    if (!f) f = win_fopen(".\\image\\party\\party_DATA\\quest_imsi.txt", "rb");
+    if (!f) return 0;
+    char text[PARTY_QUEST_TEXT_BYTES + 1] = {};
+    const size_t n = std::fread(text, 1, PARTY_QUEST_TEXT_BYTES, f);
+    std::fclose(f);
+    int line = 0, column = 0;
+    for (size_t i = 0; i < n && line < PARTY_QUEST_LINES; ++i) {
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
+            ++i;
+            ++line;
+            column = 0;
+            continue;
+        }
+        // A line longer than its row is cut; the rest of it waits for the next CR LF.
+        if (column < PARTY_QUEST_LINE_SIZE - 1) PartyQuestText.lines[line][column++] = text[i];
+    }
+    PartyQuestText.count = line < PARTY_QUEST_LINES && column > 0 ? line + 1 : line;
+    return PartyQuestText.count;
 }
 
 int SelectPartyWindowTab(int tab) {

@@ -86,5 +86,19 @@ int AddPartyListName(int list, const char* name);
 int DeletePartyListName(int list, int index);
 int AddFriend(const char* name);
 
+// The quest tab's text of the selected entry: up to 3200 bytes of
+// ".\\image\\party\\party_DATA\\<file>" ("quest_imsi.txt" when missing), one line per CR LF.
+constexpr int PARTY_QUEST_TEXT_BYTES = 3200;
+constexpr int PARTY_QUEST_LINES = 64;
+constexpr int PARTY_QUEST_LINE_SIZE = 128;
+struct sPARTY_QUEST_TEXT {
+    char lines[PARTY_QUEST_LINES][PARTY_QUEST_LINE_SIZE];
+    int count;
+    int scroll;
+};
+extern sPARTY_QUEST_TEXT PartyQuestText;
+// Reads and lays out the text; the number of lines.
+int LoadPartyQuestText(const char* file);
+
 // The invite popup's OK (1) or X (2) button at the mouse, else 0; OK accepts, X dismisses.
 int ClickPartyInvite(int x, int y);

@@ -302,4 +302,28 @@ TEST_F(PartyWindowTest, ListNamesFromTheChatGoToTheirListAndTheShownSubListIsMar
     EXPECT_EQ(PartyPanel.listShown, PARTY_LIST_RECENT);
 }
 
+TEST_F(PartyWindowTest, AQuestTextIsSplitAtItsLineBreaksAndAMissingFileShowsTheStandIn) {
+    ScopedGameDir dir;
+    ScopedBytes<sPARTY_QUEST_TEXT> text{PartyQuestText};
+    dir.dir().write("image/party/party_data/quest_imsi.txt", "No text yet.\r\n");
+    dir.dir().write("image/party/party_data/q1.txt", "First line\r\nSecond\nstill second\r\n\r\nFourth");
+    dir.dir().write("image/party/party_data/long.txt", std::string(300, 'x') + "\r\nnext");
+    EXPECT_EQ(LoadPartyQuestText("q1.txt"), 4);
+    EXPECT_STREQ(PartyQuestText.lines[0], "First line");
+    EXPECT_STREQ(PartyQuestText.lines[1], "Second\nstill second");
+    EXPECT_STREQ(PartyQuestText.lines[2], "");
+    EXPECT_STREQ(PartyQuestText.lines[3], "Fourth");
+    EXPECT_EQ(LoadPartyQuestText("long.txt"), 2);
+    EXPECT_EQ(std::strlen(PartyQuestText.lines[0]), size_t(PARTY_QUEST_LINE_SIZE - 1));
+    EXPECT_STREQ(PartyQuestText.lines[1], "next");
+    EXPECT_EQ(LoadPartyQuestText("missing.txt"), 1);
+    EXPECT_STREQ(PartyQuestText.lines[0], "No text yet.");
+
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += "l\r\n";
+    dir.dir().write("image/party/party_data/many.txt", many);
+    EXPECT_EQ(LoadPartyQuestText("many.txt"), PARTY_QUEST_LINES) << "the text keeps 64 lines";
+}
+
 } // namespace
