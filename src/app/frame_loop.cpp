@@ -22,6 +22,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "interface/party_window.h"
 #include "net/net_services.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
@@ -254,6 +255,11 @@ int StartGame() {
     CreateImageMaterials();
     MainPipeline.SetMaterials(ImageMaterials);
     LoadEffectData();
+    {
+        const char* name = PlayerInfo ? PlayerInfo->szName : "";
+        CreatePartyListFile(LoginAccount, name);
+        LoadPartyLists(LoginAccount, name);
+    }
     InitMotionMask();
     ResetSky();
     InitStartField();

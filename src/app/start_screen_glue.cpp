@@ -225,7 +225,7 @@ void ShowPartyNotice(const char* text, int value) {
 }
 
 int RunPartyWindowSteps() {
-    return StepPartyWindow();
+    return PartyWindow::Main();
 }
 
 bool IsMouseOnSideWindows() {

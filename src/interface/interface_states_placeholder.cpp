@@ -113,7 +113,3 @@ int IsGuideMapKey(int) {
 int OpenGuideMap(int) {
     return 1;
 }
-// PLACEHOLDER: waits for the party window; it is never out.
-int SlidePartyWindowIn() {
-    return 0;
-}

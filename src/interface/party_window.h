@@ -1,4 +1,5 @@
-// The party window's member rows and name lists as the receive dispatcher fills and reads them.
+// The party window: its member rows, the recent whisper names and the friend and deny lists kept
+// in a small INI file per character, the slide of the panel and the invite popup.
 #pragma once
 
 #include "interface/quest_services.h"
@@ -38,9 +39,66 @@ constexpr int PARTY_LIST_ROWS = 100;
 // Copies name index of the list into out (PARTY_NAME_SIZE bytes) when it is not empty: 1, else 0.
 int GetPartyListName(int list, int index, char* out);
 
-// PLACEHOLDER: the party window's member rows and name lists until the window is built; what the
-// functions above keep, so that the party messages can be followed.
+constexpr int PARTY_RECENT_ROWS = 7;
+// The invite popup's box on the 800 x 600 screen.
+constexpr int PARTY_INVITE_X = 513, PARTY_INVITE_Y = 3;
+constexpr int PARTY_LIST_VISIBLE = 7;
+
+// The member rows of the party (PartyWindow::memberCount of them are in use).
 extern PartyMember PartyMemberRows[PARTY_MEMBER_MAX];
+// The three name lists; the recent list uses its first PARTY_RECENT_ROWS rows, newest first.
 extern char PartyListNames[3][PARTY_LIST_ROWS][PARTY_NAME_SIZE];
-// PLACEHOLDER: the interface's first-whisper flag: the whisper sound plays until it is set.
+// Set once the first whisper of the session has been announced with its sound.
 extern int32_t FirstWhisperNoticed;
+
+// The panel's positions and the tab page's list view, beside PartyWindow's shared fields.
+struct sPARTY_PANEL {
+    int x = 800;       // 549 shown
+    int secondX = 902; // x + 102
+    int tabX = 800;    // 539 shown
+    int selected = -1;
+    int hovered = -1;
+    int inviteSteps = 0;
+    int listShown = PARTY_LIST_FRIENDS; // the friends tab's sub-list
+    int listRow = -1;                   // its selected row
+    int firstRow[3] = {0, 0, 0};        // first visible row of each list
+    int listCount[3] = {0, 0, 0};       // leading names held by each list
+};
+extern sPARTY_PANEL PartyPanel;
+// The character's list file once known (empty: the lists are kept in memory only).
+constexpr int PARTY_LIST_FILE_SIZE = 260;
+extern char PartyListFile[PARTY_LIST_FILE_SIZE];
+
+// True when a name may become part of a file path: not ".", "..", and no "/", "\\" or control
+// character. Names in other scripts (bytes of 0x80 and above) stay valid.
+bool IsSafePartyFileName(const char* name);
+// The friend and deny file of the character: ".\\savedata\\<account>\\<name>.ini", or without the
+// account folder when the account name is empty. False (and no path) for a refused name.
+bool PartyListFilePath(const char* account, const char* name, char* out, int size);
+// Game start: creates ".\\savedata" always (other files live there too), then the character's list
+// file with empty FRIEND and DENY sections when it is missing. 0 when the name was refused.
+int CreatePartyListFile(const char* account, const char* name);
+// Reads both lists from the character's file; 0 when the name was refused (the lists stay empty).
+int LoadPartyLists(const char* account, const char* name);
+// Adds a name to the friend (1) or deny (2) list and saves the file: 1 when added.
+int AddPartyListName(int list, const char* name);
+// Deletes row index of the friend or deny list and saves the file.
+int DeletePartyListName(int list, int index);
+int AddFriend(const char* name);
+
+// The quest tab's text of the selected entry: up to 3200 bytes of
+// ".\\image\\party\\party_DATA\\<file>" ("quest_imsi.txt" when missing), one line per CR LF.
+constexpr int PARTY_QUEST_TEXT_BYTES = 3200;
+constexpr int PARTY_QUEST_LINES = 64;
+constexpr int PARTY_QUEST_LINE_SIZE = 128;
+struct sPARTY_QUEST_TEXT {
+    char lines[PARTY_QUEST_LINES][PARTY_QUEST_LINE_SIZE];
+    int count;
+    int scroll;
+};
+extern sPARTY_QUEST_TEXT PartyQuestText;
+// Reads and lays out the text; the number of lines.
+int LoadPartyQuestText(const char* file);
+
+// The invite popup's OK (1) or X (2) button at the mouse, else 0; OK accepts, X dismisses.
+int ClickPartyInvite(int x, int y);

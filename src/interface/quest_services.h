@@ -63,6 +63,8 @@ class PartyWindow {
     static char inviteName[PARTY_INVITE_NAME_SIZE];
     static int inviteId;
     static int AddWhisperName(const char* name);
+    // The game step: the slide of the panel and the tab page, the invite popup's timer.
+    static int Main();
 };
 // The 'Q' and 'D' hot keys and the bar's quest and party buttons: slide the panel in on that tab,
 // or out.

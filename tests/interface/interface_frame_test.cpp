@@ -14,6 +14,7 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "interface/char_status.h"
+#include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
 #include "support/quest_state_guard.h"
@@ -245,6 +246,47 @@ TEST_F(InterfaceFrameTest, TheLevel100RewardShowsTheChosenWeaponAndItsArrows) {
     EXPECT_NE(Pixel(340, 375), Pixel(340, 395)) << "the right arrow";
     Click(340, 375);
     EXPECT_EQ(QuestWindowState.choice, 3);
+}
+
+TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvitePopup) {
+    saved.Keep(PartyMemberRows);
+    saved.Keep(PartyWindow::memberId);
+    saved.Keep(PartyWindow::memberCount);
+    saved.Keep(PartyWindow::inviteShown);
+    saved.Keep(PartyWindow::inviteName);
+    saved.Keep(PartyPanel);
+    EnterGame(800, 600);
+    const struct {
+        const char* name;
+        int life;
+    } members[] = {{"Ana", 100}, {"Bo", 50}, {"Cy", 0}};
+    for (int i = 0; i < 3; ++i) {
+        PartyMember m{};
+        std::snprintf(m.name, sizeof m.name, "%s", members[i].name);
+        m.id = 100 + i;
+        m.lifePercent = members[i].life;
+        m.leader = i == 0;
+        SetPartyMember(&m, i);
+    }
+    SetPartyMemberCount(3);
+    SelectPartyWindowTab(1);
+    PartyWindow::slideState = PARTY_SLIDE_IN;
+    for (int i = 0; i < 40 && PartyWindow::slideState != PARTY_SLIDE_SHOWN; ++i)
+        PartyWindow::Main();
+    ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_SHOWN);
+    std::snprintf(PartyWindow::inviteName, sizeof PartyWindow::inviteName, "Wren");
+    PartyWindow::inviteShown = 1;
+    PartyPanel.inviteSteps = 0;
+    Step(400, 300);
+    Frame("interface_10_party.png");
+    // Life bars 94 pixels wide from (630, row + 15), rows 30 apart from y 193.
+    EXPECT_TRUE(Bluish(Pixel(720, 209))) << "a full bar is blue to its end";
+    EXPECT_TRUE(Bluish(Pixel(640, 239))) << "half a bar is blue at its start";
+    EXPECT_TRUE(Reddish(Pixel(720, 239))) << "and red past the half";
+    EXPECT_TRUE(Reddish(Pixel(640, 269))) << "no life: all red";
+    EXPECT_NE(Pixel(PARTY_INVITE_X + 150, PARTY_INVITE_Y + 20),
+              Pixel(PARTY_INVITE_X - 20, PARTY_INVITE_Y + 20))
+        << "the invite popup's OK button";
 }
 
 } // namespace
