@@ -2,6 +2,7 @@
 // name lists on the friends tab, the quest titles on the quest tab) and the invite popup.
 #include "interface/party_window.h"
 
+#include "app/wnd_proc.h"
 #include "base/process_globals.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"

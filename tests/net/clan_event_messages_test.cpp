@@ -1,8 +1,11 @@
 #include "net/clan_event_messages.h"
 
+#include "base/process_globals.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
