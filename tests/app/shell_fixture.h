@@ -6,6 +6,7 @@
 #include "app/wnd_proc.h"
 #include "app/winmain.h"
 #include "net/net_services.h"
+#include "world/play_rules.h"
 #include "world/world_services.h"
 
 #include "net/connection_table.h"
@@ -39,6 +40,8 @@ class ShellFixture : public ::testing::Test {
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
     testing_support::ScopedValue<DWORD> keepLastDraw{LastDrawTick};
+    // A frame that attacks stamps the fight time, which refuses a quit for a while.
+    testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};
     testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
     testing_support::ScopedValue<decltype(dwSaveSentTime)> keepSaveSent{dwSaveSentTime};
     testing_support::ScopedValue<decltype(lpConnMain)> keepConnection{lpConnMain};

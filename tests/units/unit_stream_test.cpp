@@ -6,6 +6,7 @@
 #include "gamedata/motion_states.h"
 #include "net/message_codes.h"
 #include "units/unit.h"
+#include "world/model_release.h"
 #include "units/model_cache.h"
 #include "units/unit_messages.h"
 
@@ -360,6 +361,8 @@ TEST_F(UnitStreamTest, AUnitWithoutModelsOrWithAReleasedBodyIsNotStepped) {
     EXPECT_EQ(receiver_->Main(), 0);
     EXPECT_EQ(receiver_->inUse, 0); // its models were released
     EXPECT_EQ(receiver_->bodyEntry, nullptr);
+    // The release ring holds the stand-in entry, which ends with this test.
+    ForgetModelReleases();
 }
 
 TEST_F(UnitStreamTest, TheOwnCharacterWalksByItsSpeedAndRecordsEveryStep) {
