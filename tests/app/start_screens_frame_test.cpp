@@ -23,6 +23,8 @@
 #include "units/unit.h"
 #include "world/world_services.h"
 
+#include "units/model_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,6 +78,8 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         lpOpeningScreen = nullptr;
         delete lpCharSelectScreen;
         lpCharSelectScreen = nullptr;
+        // The scenes' characters filled the model caches, which other tests' guards set back.
+        FreeModelCaches();
         MainPipeline.SetMaterials(nullptr);
         FreeImageMaterials();
         MainSky.ReleaseSets();
