@@ -87,20 +87,8 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         MainSky.loaded = 0;
         DeviceFixture::TearDown();
     }
-    void Snapshot(const char* name) {
-        if (const char* folder = std::getenv("START_SCREENS_SNAPSHOT_DIR")) {
-            IDirect3DSurface9* back = nullptr;
-            lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-            D3DXSaveSurfaceToFileA((std::string(folder) + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr,
-                                   nullptr);
-            back->Release();
-        }
-    }
-    uint32_t Pixel(int x, int y) {
-        int w, h, pitch;
-        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
-        return p[y * pitch + x] & 0xFFFFFF;
-    }
+    void Snapshot(const char* name) { SaveBackBufferWhenAsked("START_SCREENS_SNAPSHOT_DIR", name); }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
     static int Brightness(uint32_t rgb) {
         return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
     }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -76,6 +78,24 @@ class RecordingLine final : public ID3DXLine {
 class DeviceFixture : public ::testing::Test {
   protected:
     testing_support::ScopedGameDir gameDir;
+
+    // Saves the back buffer as a PNG named name in the folder the environment variable names,
+    // when it is set (pictures to look at).
+    static void SaveBackBufferWhenAsked(const char* variable, const std::string& name) {
+        const char* folder = std::getenv(variable);
+        if (!folder) return;
+        IDirect3DSurface9* back = nullptr;
+        lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        D3DXSaveSurfaceToFileA((std::string(folder) + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr,
+                               nullptr);
+        back->Release();
+    }
+    // The colour of a back-buffer pixel, 0xRRGGBB.
+    static uint32_t BackBufferPixel(int x, int y) {
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
 
     void SetUp() override {
         HolderLog().clear();

@@ -135,19 +135,9 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         smPlayD3D(camera.x, camera.y, camera.z, camera.angleX & 4095, camera.angleY & 4095,
                   camera.angleZ & 4095);
         ++frames;
-        if (const char* folder = std::getenv("INTERFACE_SNAPSHOT_DIR")) {
-            IDirect3DSurface9* back = nullptr;
-            lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-            D3DXSaveSurfaceToFileA((std::string(folder) + "/" + snapshot).c_str(), D3DXIFF_PNG, back, nullptr,
-                                   nullptr);
-            back->Release();
-        }
+        SaveBackBufferWhenAsked("INTERFACE_SNAPSHOT_DIR", snapshot);
     }
-    uint32_t Pixel(int x, int y) {
-        int w, h, pitch;
-        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
-        return p[y * pitch + x] & 0xFFFFFF;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
     static bool Reddish(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 2 * ((rgb >> 8) & 0xFF) + 20; }
     static bool Bluish(uint32_t rgb) { return (rgb & 0xFF) > 2 * ((rgb >> 16) & 0xFF) + 20; }
 };
