@@ -33,6 +33,8 @@ int ClearPortrait();
 // The portrait's step, and showing a unit in it (0 while the player-buttons mark is set).
 int UpdatePortraitChar();
 int SetPortraitChar(smUNIT* unit);
+// Builds the portrait character from a name and two model files and shows it; returns 1.
+int ShowModelPortrait(const char* name, const char* bodyFile, const char* headFile);
 // Index 0..3 of the portrait button under the point, or -1.
 int GetPortraitButtonAt(int x, int y);
 // Heading 0..4095 from the player to the selected unit or ground item, -1 when none.

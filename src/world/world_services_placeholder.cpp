@@ -46,6 +46,10 @@ int SetPortraitChar(smUNIT* unit) {
     PortraitState.shown = 1;
     return 1;
 }
+// PLACEHOLDER: waits for the portrait character's models; nothing is shown.
+int ShowModelPortrait(const char*, const char*, const char*) {
+    return 1;
+}
 // PLACEHOLDER: waits for the event arena; no round runs.
 int RunEventArena() {
     return 1;
