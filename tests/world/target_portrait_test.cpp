@@ -8,6 +8,7 @@
 #include "d3dx9.h"
 #include "app/wnd_proc.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -495,6 +497,21 @@ TEST_F(TargetPortraitTest, AUnitPortraitDrawsTheHeadInItsBoxAndPutsTheUnitBack) 
     EXPECT_EQ(hero.pX, 40 * 256);
     EXPECT_EQ(hero.angleY, 1000);
     EXPECT_EQ(DrawUnitPortrait(nullptr, nullptr, 0.5f, 0.5f), 0);
+}
+
+TEST_F(TargetPortraitTest, ThePortraitsSampleImagesLoad) {
+    Keep(PlayModels);
+    ScopedCwd sample(GAME_DATA_DIR);
+    ASSERT_EQ(LoadPlayModels(), 1);
+    LoadPendingTextures();
+    std::vector<int32_t> images = {PlayImages.portraitBack[0], PlayImages.portraitBack[1]};
+    for (const auto& pair : PlayImages.partyIcon)
+        images.insert(images.end(), std::begin(pair), std::end(pair));
+    images.insert(images.end(), std::begin(PlayImages.portraitButton), std::end(PlayImages.portraitButton));
+    images.insert(images.end(), std::begin(PlayImages.mapMark), std::end(PlayImages.mapMark));
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_NE(GetImageTexture(images[i]), nullptr) << "image " << i;
+    FreePlayModels();
 }
 
 } // namespace
