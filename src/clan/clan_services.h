@@ -22,6 +22,10 @@ extern sCLAN_DATA cldata;
 // slot is empty or unknown.
 int GetClanSlotMark(int slot);
 const char* GetClanSlotName(int slot);
+// The note of the clan of a clan-mark slot (the portrait's tooltip); "" when none is known.
+const char* GetClanSlotNote(int slot);
+// A player's siege mark, drawn at (x, y) while a siege runs in a castle field; 1 when drawn.
+int DrawSiegeMark(smUNIT* unit, int x, int y);
 
 int SetClanChatInputOn(int on);
 // 1 while a castle siege runs and the castle door stands, with the z of the door line (world

@@ -40,6 +40,14 @@ int GetClanSlotMark(int) {
 const char* GetClanSlotName(int) {
     return "";
 }
+// PLACEHOLDER: waits for the clan-mark slots; no note is known.
+const char* GetClanSlotNote(int) {
+    return "";
+}
+// PLACEHOLDER: waits for the siege interface; no mark is drawn.
+int DrawSiegeMark(smUNIT*, int, int) {
+    return 0;
+}
 
 // PLACEHOLDER: waits for the clan module's boxes; never up.
 int mainBoxCapture = 0;

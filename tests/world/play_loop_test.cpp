@@ -44,6 +44,7 @@ class PlayLoopTest : public world_test::WorldFixture {
         Keep(NetPlaceholderLog);
         Keep(OtherUnits[3]);
         Keep(PortraitState);
+        Keep(PortraitChar);
         Keep(RepeatQuestData);
         Keep(QuestWindowState);
         Keep(cldata);
@@ -248,6 +249,7 @@ TEST_F(PlayLoopTest, ARangedWeaponReachesAsFarAsTheShootingRange) {
 TEST_F(PlayLoopTest, ANonPlayerCharactersEventRunsOnceInFiveSecondsAndShowsItsPortrait) {
     smUNIT& npc = Other(UNIT_KIND_NPC, 10);
     npc.smCharInfo.npcEventCode = 1007;
+    npc.ready = 1; // the portrait shows only a unit with its models
     dwNpcEventTime = 0;
     GamePlayMain();
     EXPECT_EQ(dwNpcEventTime, GameClock + 5000);
