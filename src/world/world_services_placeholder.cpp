@@ -30,10 +30,6 @@ int DrawCharPortrait(float, float, int) {
 int DrawPortraitButtons() {
     return 0;
 }
-// PLACEHOLDER: waits for the arena score board; nothing is drawn.
-int DrawEventScoreBoard() {
-    return 0;
-}
 
 // PLACEHOLDER: waits for the target portrait; nothing is copied or animated.
 int UpdatePortraitChar() {
@@ -48,9 +44,5 @@ int SetPortraitChar(smUNIT* unit) {
 }
 // PLACEHOLDER: waits for the portrait character's models; nothing is shown.
 int ShowModelPortrait(const char*, const char*, const char*) {
-    return 1;
-}
-// PLACEHOLDER: waits for the event arena; no round runs.
-int RunEventArena() {
     return 1;
 }
