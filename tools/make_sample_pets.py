@@ -20,8 +20,8 @@ import math
 import os
 import sys
 
-from make_sample_models import (bone_object, cell_pixel, fmt, local_position, material_list, mesh_block, node_tm,
-                                scene, textured_boxes, write_bmp, write_text)
+from make_sample_models import (bone_object, cell_pixel, local_position, material_list, scene, skin_meshes, write_bmp,
+                                write_parts_model, write_text)
 
 # Bones: name, parent, rest position (z up, facing +y), half sizes of the bone box.
 SPRITE_BONES = [
@@ -159,34 +159,10 @@ def animated_bones(lines, bones, last, pose):
         bone_object(lines, name, parent, pos, half, samples[name])
 
 
-def skin_meshes(lines, meshes):
-    for mesh, bone, lo, hi, cell in meshes:
-        verts, faces, tverts, tfaces, _ = textured_boxes([(lo, hi)], [cell])
-        lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % mesh]
-        node_tm(lines, mesh, (0.0, 0.0, 0.0), 1)
-        mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
-        lines += ["\t*PHYSIQUE {", "\t\t*PHYSIQUE_NUMVERTEXASSIGNMENT %d" % len(verts),
-                  "\t\t*PHYSIQUE_VERTEXASSIGNMENT_LIST {"]
-        for i in range(len(verts)):
-            lines.append('\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE %d\t"%s"' % (i, bone))
-        lines += ["\t\t}", "\t}", "\t*MATERIAL_REF 0", "}"]
-
-
 def write_sprite_motion(path):
     lines = []
     scene(lines, os.path.basename(path), SPRITE_LAST)
     animated_bones(lines, SPRITE_BONES, SPRITE_LAST, sprite_pose)
-    write_text(path, lines)
-
-
-def write_sprite(path, bitmap):
-    lines = []
-    scene(lines, os.path.basename(path), 0)
-    material_list(lines, os.path.splitext(bitmap)[0], bitmap)
-    # The bones come with the figure, as the modelling tool exports them; the model loader drops them.
-    for name, parent, pos, half in SPRITE_BONES:
-        bone_object(lines, name, parent, pos, half)
-    skin_meshes(lines, SPRITE_MESHES)
     write_text(path, lines)
 
 
@@ -204,7 +180,8 @@ def main():
     low = os.path.join(data, "effect", "lowlevelpet")
     write_sprite_motion(os.path.join(low, "pet_motion.ase"))
     for stem, body, wings, tail in SPRITE_KINDS:
-        write_sprite(os.path.join(low, stem + ".ase"), stem + ".bmp")
+        # The bones come with each look, as the modelling tool exports them; the model loader drops them.
+        write_parts_model(os.path.join(low, stem + ".ase"), stem, stem + ".bmp", SPRITE_BONES, SPRITE_MESHES)
         write_bmp(os.path.join(low, stem + ".bmp"), 64, 64, cell_pixel(sprite_colours(body, wings, tail)))
     bird = os.path.join(data, "effect", "pcbangpet", "pet_phoenimin")
     write_phoenix(os.path.join(bird, "phoenix.ase"))

@@ -5,6 +5,7 @@
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
+#include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "net/skill_requests.h"

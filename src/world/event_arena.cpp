@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
+#include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/font_image_text.h"
 #include "server/clan_code.h"
