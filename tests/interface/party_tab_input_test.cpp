@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "world/world_services.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,21 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
     Show(0);
     Press(8);
     EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+}
+
+TEST_F(PartyTabTest, TheSampleQuestTextsShowFromTheGameFolder) {
+    ScopedGameDir dir;
+    std::filesystem::create_directories(dir.dir().file("image/party"));
+    std::filesystem::copy(std::string(GAME_DATA_DIR) + "/image/party", dir.dir().file("image/party"),
+                          std::filesystem::copy_options::recursive);
+    AddRunningQuest("Rank up quest second[1]", "Quest3\\ChangeJob3-1.msg");
+    AddRunningQuest("Not written yet", "Quest3\\ChangeJob3-9.msg");
+    Show(0);
+    Press(9);
+    EXPECT_STREQ(PartyQuestText.lines[0], "Second rank trial");
+    EXPECT_GT(PartyQuestText.count, 2);
+    Press(10);
+    EXPECT_STREQ(PartyQuestText.lines[0], "This quest has no written notes yet.");
 }
 
 TEST_F(PartyTabTest, AMemberIsChosenByItsRowAndASecondClickWhispersToIt) {
