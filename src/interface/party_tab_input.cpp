@@ -20,6 +20,8 @@ namespace {
 
 constexpr int TAB_W = 261;
 constexpr int CLOSE_X = TAB_W - 25;
+// The buttons start where the interface's click test keeps clicks from the world (x 600 on).
+constexpr int LEFT = 62;
 constexpr int LIST_ROW_Y = 44, LIST_ROW_GAP = 20;
 constexpr int QUEST_ROW_Y = 46, QUEST_ROW_GAP = 20;
 constexpr int CONFIRM_GIVE_UP_QUEST = 71;
@@ -38,50 +40,50 @@ bool ClanPageAllowed() {
 }
 
 void PlaceTabHeaders(int clanIndex) {
-    Place(0, 10, 4, 56, 16, "Quest");
-    Place(1, 70, 4, 56, 16, "Party");
-    Place(2, 130, 4, 56, 16, "Friends");
-    if (clanIndex >= 0 && ClanPageAllowed()) Place(clanIndex, 190, 4, 40, 16, "Clan");
+    Place(0, LEFT, 4, 44, 16, "Quest");
+    Place(1, LEFT + 46, 4, 44, 16, "Party");
+    Place(2, LEFT + 92, 4, 52, 16, "Friends");
+    if (clanIndex >= 0 && ClanPageAllowed()) Place(clanIndex, LEFT + 146, 4, 26, 16, "Clan");
 }
 
 void LayoutQuestTab() {
     PlaceTabHeaders(-1);
     Place(3, CLOSE_X, 28, 14, 14, "^");
     Place(4, CLOSE_X, 110, 14, 14, "v");
-    Place(5, 10, 26, 60, 16, "Running");
-    Place(6, 140, 26, 60, 16, "Give up");
-    Place(7, 74, 26, 60, 16, "Finished");
+    Place(5, LEFT, 26, 54, 16, "Running");
+    Place(6, LEFT + 112, 26, 54, 16, "Give up");
+    Place(7, LEFT + 56, 26, 54, 16, "Finished");
     Place(8, CLOSE_X, 4, 16, 16, "X");
     for (int k = 0; k < PARTY_QUEST_ROWS; ++k)
-        Place(9 + k, 14, QUEST_ROW_Y + QUEST_ROW_GAP * k, 216, 18, nullptr);
+        Place(9 + k, LEFT, QUEST_ROW_Y + QUEST_ROW_GAP * k, 170, 18, nullptr);
     Place(15, CLOSE_X, 134, 14, 14, "^");
     Place(16, CLOSE_X, 214, 14, 14, "v");
-    Place(17, 10, 232, 16, 16, "?");
+    Place(17, LEFT, 232, 16, 16, "?");
 }
 
 void LayoutMemberTab() {
     PlaceTabHeaders(8);
     for (int k = 0; k < 4; ++k)
-        Place(3 + k, 10 + 30 * k, 226, 24, 20, "i");
+        Place(3 + k, LEFT + 30 * k, 226, 24, 20, "i");
     Place(7, CLOSE_X, 4, 16, 16, "X");
 }
 
 void LayoutFriendsTab() {
     PlaceTabHeaders(24);
     for (int k = 0; k < PARTY_LIST_VISIBLE; ++k) {
-        Place(3 + k, 12, LIST_ROW_Y + LIST_ROW_GAP * k, 14, 14, nullptr);
-        Place(10 + k, 30, LIST_ROW_Y + LIST_ROW_GAP * k - 1, 180, 16, nullptr);
+        Place(3 + k, LEFT, LIST_ROW_Y + LIST_ROW_GAP * k, 14, 14, nullptr);
+        Place(10 + k, LEFT + 18, LIST_ROW_Y + LIST_ROW_GAP * k - 1, 150, 16, nullptr);
     }
-    Place(17, 10, 24, 58, 16, "Recent");
-    Place(18, 72, 24, 58, 16, "Friends");
-    Place(19, 134, 24, 58, 16, "Deny");
+    Place(17, LEFT, 24, 54, 16, "Recent");
+    Place(18, LEFT + 56, 24, 54, 16, "Friends");
+    Place(19, LEFT + 112, 24, 54, 16, "Deny");
     if (PartyPanel.listShown == PARTY_LIST_RECENT) {
-        Place(21, 10, 190, 70, 16, "To friends");
-        Place(22, 86, 190, 70, 16, "To deny");
+        Place(21, LEFT, 190, 80, 16, "To friends");
+        Place(22, LEFT + 84, 190, 70, 16, "To deny");
     } else {
         Place(20, CLOSE_X, 44, 14, 14, "^");
         Place(21, CLOSE_X, 164, 14, 14, "v");
-        Place(22, 10, 190, 70, 16, "Delete");
+        Place(22, LEFT, 190, 70, 16, "Delete");
     }
     Place(23, CLOSE_X, 4, 16, 16, "X");
 }

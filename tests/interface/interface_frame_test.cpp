@@ -15,6 +15,7 @@
 #include "engine/texture_list.h"
 #include "interface/char_status.h"
 #include "interface/party_window.h"
+#include "interface/quest_box_links.h"
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"

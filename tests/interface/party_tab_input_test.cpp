@@ -6,11 +6,13 @@
 #include "app/winmain.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
+#include "interface/item_flow.h"
 #include "interface/party_window.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "world/world_services.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -247,6 +249,25 @@ TEST_F(PartyTabTest, TheTabButtonsSwitchTabsAndTheClanPageNeedsAClanRank) {
     Show(1);
     PartyWindow::slideState = PARTY_SLIDE_IN;
     EXPECT_EQ(PartyTabWindow::LButtonDown(icon.left + 2, icon.top + 2), 0);
+}
+
+TEST_F(PartyTabTest, EveryButtonLiesWhereTheInterfaceKeepsClicksFromTheWorld) {
+    cldata.myPos = 100;
+    struct {
+        int tab, list;
+    } const pages[] = {{0, 0}, {1, 0}, {2, PARTY_LIST_RECENT}, {2, PARTY_LIST_FRIENDS}, {2, PARTY_LIST_DENY}};
+    for (const auto& p : pages) {
+        Show(p.tab);
+        PartyPanel.listShown = p.list;
+        LayoutPartyTab();
+        for (int i = 0; i < PartyTabPage.buttonCount; ++i) {
+            const sPARTY_BUTTON& b = PartyTabPage.buttons[i];
+            if (b.right < b.left) continue;
+            for (int x : {b.left, b.right})
+                for (int y : {b.top, b.bottom})
+                    EXPECT_EQ(CheckInterfaceClick(x, y), 1) << "tab " << p.tab << " button " << i;
+        }
+    }
 }
 
 TEST_F(PartyTabTest, AHeldButtonActsOnceAndThePopupTakesItsPressFirst) {
