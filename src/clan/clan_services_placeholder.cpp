@@ -102,3 +102,17 @@ int SiegeWindow::SetTimer(int) {
 int SiegeWindow::ShowResult() {
     return 1;
 }
+
+// PLACEHOLDER: waits for the clan member list; it never opens, draws nothing and asks nothing.
+int OpenClanChatList(int) {
+    return 0;
+}
+int DrawClanChatList() {
+    return 1;
+}
+int RunClanChatList() {
+    return 0;
+}
+int CloseClanChatList() {
+    return 1;
+}

@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/message_box.h"
+#include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "gamedata/model_info.h"
@@ -50,6 +51,7 @@ class PlayLoopTest : public world_test::WorldFixture {
         Keep(cldata);
         Keep(MessageRows);
         Keep(TradeWindow::isOpen);
+        Keep(PartyTabPage); // the party window's step follows the mouse every step
         for (auto* v : {&LeftButtonHeld, &RightButtonHeld, &MiddleButtonHeld})
             Keep(*v);
         PortraitState = {};
@@ -330,6 +332,29 @@ TEST_F(PlayLoopTest, AnItemTheOtherSexWearsIsRefusedWithItsMessage) {
         for (int m : {37, 38})
             EXPECT_EQ(MessageRows[m].open != 0, m == c.message) << "message " << m;
     }
+}
+
+TEST_F(PlayLoopTest, ThePartyPanelTakesItsClickWithTheMouseInTheInterfaceLayout) {
+    for (int* v : {&WinSizeX, &WinSizeY, &MousePosX, &MousePosY, &PartyWindow::slideState, &PartyWindow::tab})
+        Keep(*v);
+    Keep(PartyPanel);
+    WinSizeX = 1024;
+    WinSizeY = 768;
+    PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+    PartyWindow::tab = 1;
+    PartyPanel.x = 549;
+    PartyPanel.tabX = 539;
+    LayoutPartyTab();
+    const sPARTY_BUTTON close = PartyTabPage.buttons[7];
+    // The panel is drawn shifted by the screen's growth over 800 x 600 in both axes.
+    const int x = close.left + 4 + 224, y = close.top + 4 + 168;
+    MousePosX = x;
+    MousePosY = y;
+    LeftButtonHeld = 1;
+    Steps(1);
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+    EXPECT_EQ(MousePosX, x) << "the mouse is put back for the rest of the step";
+    EXPECT_EQ(MousePosY, y);
 }
 
 } // namespace
