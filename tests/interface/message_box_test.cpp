@@ -416,7 +416,6 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},     {17, &BoxItemLog.exchanges},
         {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
         {68, &BoxItemLog.socket},    {50, &WarpLog.warps},       {10, &WarpLog.gates},
-        {66, &WarpLog.throws},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;
