@@ -280,8 +280,9 @@ struct smUNIT {
     int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
-    int32_t areaStrikeState; // 3..5 strike an area around each reached target
-    int32_t areaStrikeLevel; // 1..10 while the area strike runs
+    int32_t areaStrikeState;  // 3..5 strike an area around each reached target
+    int32_t areaStrikeLevel;  // 1..10 while the area strike runs
+    int32_t skillStrikeCount; // area strikes the current skill motion has sent (its repeats included)
     int32_t lastAttackResult;
     int32_t disableSteps[2]; // the stun and hold countdowns: the own character cannot act
     int32_t bonusTimers[2];  // the first and second bonus timers, steps; the second lets the
@@ -429,6 +430,9 @@ struct smUNIT {
     int ProcessHitFrame(int force);
     // A skill hit frame: 1 when it was handled whole, 0 when the plain hit follows.
     int RunSkillHitFrame();
+    // The own character's area strike at the end of a skill motion whose event strikes around it
+    // or its target: 1 when a strike went to the target picker and the area attack.
+    int SendSkillAreaStrike();
     // The own character's charging skill skips to its release once the right button is let go.
     void SkipChargeFrames();
 
