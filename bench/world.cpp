@@ -51,6 +51,7 @@ class Scene {
             fs::create_directories(dir / folder);
             fs::copy(fs::path(GAME_DATA_DIR) / folder, dir / folder, fs::copy_options::recursive);
         }
+        fs::copy(fs::path(GAME_DATA_DIR) / "image/bshadow.bmp", dir / "image/bshadow.bmp");
         fs::current_path(dir);
         plat::ForgetPathCache();
         InitSinCosTables();

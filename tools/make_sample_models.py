@@ -24,6 +24,7 @@
   data/object/sample/crate.ase       a textured crate
   data/object/sample/crate.bmp
   data/image/motionmask.bmp          the motion-mask overlay: bands fading across the image
+  data/image/bshadow.bmp             the soft round shadow under a unit (multiplied into the floor)
 
 Run once when the figures change; the outputs are committed. The binary model and skeleton files
 are made from them by tools/ase_convert at build time. Usage: tools/make_sample_models.py [data]
@@ -585,6 +586,15 @@ def motion_mask_pixel(x, y):
     return v, v, v
 
 
+def shadow_pixel(x, y):
+    # The floor is multiplied by this picture: white leaves it alone, so the blot darkens toward
+    # its middle and fades out before the square's edge.
+    d = math.hypot(x - 31.5, y - 31.5) / 30.0
+    fade = min(1.0, max(0.0, d)) ** 2
+    v = int(round(255 - 150 * (1.0 - fade)))
+    return v, v, v
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     char = os.path.join(data, "char", "sample")
@@ -619,6 +629,7 @@ def main():
     write_crate(os.path.join(obj, "crate.ase"))
     write_bmp(os.path.join(obj, "crate.bmp"), 32, 32, crate_pixel)
     write_bmp(os.path.join(data, "image", "motionmask.bmp"), 32, 128, motion_mask_pixel)
+    write_bmp(os.path.join(data, "image", "bshadow.bmp"), 64, 64, shadow_pixel)
 
 
 if __name__ == "__main__":

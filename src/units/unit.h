@@ -442,6 +442,9 @@ struct smUNIT {
     // The shadow, the weapon glow copies and the clan crown.
     int DrawShadow();
     int DrawWeaponGlow();
+    // The swing trail of the weapon in a hand (0 right, 1 left) over the last frames of the
+    // motion: the faces queued, 0 when nothing was drawn.
+    int DrawWeaponTrail(int hand);
     void DrawAfterImages();
 
     // The bars the HUD draws over a unit.
@@ -474,6 +477,9 @@ int GetClassBit(int classCode);
 // Animates a bone and its parents from the root down at a frame, so that the bone's world matrix
 // is current; 0 without a bone or with a chain longer than 32.
 int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angleZ);
+// A point of a bone's space (a weapon lies along its z) in world units relative to the unit, by
+// the bone's current world matrix.
+void BoneSpacePoint(const smMESH* bone, int x, int y, int z, int* out);
 
 // The same-clan flags.
 int UpdatePlayerClanFlag(int clanCode);
