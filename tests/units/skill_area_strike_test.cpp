@@ -4,6 +4,7 @@
 #include "items/item_services.h"
 #include "net/attack_messages.h"
 #include "net/links_fixture.h"
+#include "net/message_bytes.h"
 #include "support/guards.h"
 #include "units/unit_fixture.h"
 #include "world/play_state.h"
@@ -69,8 +70,6 @@ class SkillAreaStrikeTest : public net_test::LinksTest {
         unit.linkKind = 2;
         return unit;
     }
-    static void Put32(std::vector<BYTE>& m, int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); }
-    static void Put16(std::vector<BYTE>& m, int at, int16_t v) { std::memcpy(m.data() + at, &v, 2); }
 };
 
 TEST_F(SkillAreaStrikeTest, TheStrikeAroundTheCharacterGoesOutByteForByte) {
@@ -87,25 +86,25 @@ TEST_F(SkillAreaStrikeTest, TheStrikeAroundTheCharacterGoesOutByteForByte) {
     const net_test::PeerMessage taken = LastTaken(MSG_AREA_ATTACK);
     const int size = AREA_ATTACK_HEADER + 8 + AREA_ATTACK_TAIL;
     std::vector<BYTE> expected(static_cast<size_t>(size), 0);
-    Put32(expected, 0, size);
-    Put32(expected, 4, static_cast<int32_t>(MSG_AREA_ATTACK));
-    Put32(expected, 8, static_cast<int32_t>(kOwnId));
-    Put32(expected, 32, 240);
-    Put16(expected, 36, 9);
-    Put16(expected, 38, 9);
-    Put16(expected, 40, 14); // the worn sword's damage words
-    Put16(expected, 42, 22);
-    Put16(expected, 44, 3);
-    Put16(expected, 46, 20);
-    Put32(expected, 48, 0x200 | 59);
-    Put32(expected, 52, 654321);
-    Put32(expected, 56, 8);
-    Put32(expected, 64, kStrikeSword);
-    Put16(expected, 68, 5);
-    Put32(expected, 92, 2);
-    Put32(expected, 96, 301);
-    Put32(expected, 100, 303);
-    Put32(expected, 12, static_cast<int32_t>(MakeAreaAttackCheck(expected.data(), size)));
+    net_test::Put(expected, 0, size);
+    net_test::Put(expected, 4, static_cast<int32_t>(MSG_AREA_ATTACK));
+    net_test::Put(expected, 8, static_cast<int32_t>(kOwnId));
+    net_test::Put(expected, 32, 240);
+    net_test::Put16(expected, 36, 9);
+    net_test::Put16(expected, 38, 9);
+    net_test::Put16(expected, 40, 14); // the worn sword's damage words
+    net_test::Put16(expected, 42, 22);
+    net_test::Put16(expected, 44, 3);
+    net_test::Put16(expected, 46, 20);
+    net_test::Put(expected, 48, 0x200 | 59);
+    net_test::Put(expected, 52, 654321);
+    net_test::Put(expected, 56, 8);
+    net_test::Put(expected, 64, kStrikeSword);
+    net_test::Put16(expected, 68, 5);
+    net_test::Put(expected, 92, 2);
+    net_test::Put(expected, 96, 301);
+    net_test::Put(expected, 100, 303);
+    net_test::Put(expected, 12, static_cast<int32_t>(MakeAreaAttackCheck(expected.data(), size)));
     EXPECT_EQ(taken.bytes, expected);
 }
 

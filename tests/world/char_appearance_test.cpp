@@ -20,6 +20,30 @@ namespace {
 
 using namespace unit_test;
 
+// The shared sample folder loses, when the test ends, what the test made there (the model
+// information caches).
+class MadeFilesRemover {
+  public:
+    explicit MadeFilesRemover(const char* folder) : folder_(folder) {
+        for (const auto& e : fs::directory_iterator(folder_))
+            before_.insert(e.path());
+    }
+    ~MadeFilesRemover() {
+        std::vector<fs::path> made;
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (!before_.count(e.path())) made.push_back(e.path());
+        for (const fs::path& p : made)
+            fs::remove(p);
+        plat::ForgetPathCache();
+    }
+    MadeFilesRemover(const MadeFilesRemover&) = delete;
+    MadeFilesRemover& operator=(const MadeFilesRemover&) = delete;
+
+  private:
+    fs::path folder_;
+    std::set<fs::path> before_;
+};
+
 class CharAppearanceTest : public UnitFixture {
   protected:
     smUNIT player;
@@ -289,9 +313,7 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
 // The sample character's body and face come from the look tables: the plate armour swaps the
 // body for the armour column's and keeps the face, on the one skeleton both share.
 TEST_F(CharAppearanceTest, TheSampleCharacterPutsOnTheSampleArmourAndKeepsItsFace) {
-    std::set<fs::path> before;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        before.insert(e.path());
+    MadeFilesRemover remover("char/tmabcd");
     auto def = std::make_unique<smMODELDEF>();
     for (const char* text : {"char\\tmABCD\\b001.ini", "char\\tmABCD\\b002.ini", "char\\tmABCD\\tmh-b01.inf"})
         ASSERT_EQ(MakeModelInfoCache(text, def.get()), 1) << text;
@@ -321,20 +343,12 @@ TEST_F(CharAppearanceTest, TheSampleCharacterPutsOnTheSampleArmourAndKeepsItsFac
 
     player.ReleaseModels();
     FlushModelReleaseQueue();
-    std::vector<fs::path> made;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        if (!before.count(e.path())) made.push_back(e.path());
-    for (const fs::path& p : made)
-        fs::remove(p);
-    plat::ForgetPathCache();
 }
 
 TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     // The sample holds the column-0 body of every row (the new-character bodies); the tables ask
     // for them in mixed case, the folder has them in lower case.
-    std::set<fs::path> before;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        before.insert(e.path());
+    MadeFilesRemover remover("char/tmabcd");
     auto def = std::make_unique<smMODELDEF>();
     ASSERT_EQ(MakeModelInfoCache("char\\tmABCD\\B001.ini", def.get()), 1);
     EXPECT_EQ(PreloadCharModels(), BODY_TABLE_ROWS);
@@ -343,13 +357,6 @@ TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
     ReleaseCachedModel(entry);
-    // The shared sample folder loses what this test made there (the model information cache).
-    std::vector<fs::path> made;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        if (!before.count(e.path())) made.push_back(e.path());
-    for (const fs::path& p : made)
-        fs::remove(p);
-    plat::ForgetPathCache();
 }
 
 } // namespace
