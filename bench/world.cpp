@@ -103,6 +103,7 @@ class Scene {
             }
             u.SetMotion(!hero ? MOTION_WALK : i % 8 == 2 ? MOTION_ATTACK : MOTION_RUN);
             u.stageSlot = 0;
+            u.floorHeight = groundY; // where the step would have put it: the shadow lies on it
             u.inUse = 1;
         }
         LoadPendingTextures();
@@ -166,7 +167,9 @@ class Scene {
 
 // BENCH_WORLD_DUMP=file.ppm writes the scene's picture, to look at what is timed.
 void DumpFrame(Scene& s, const char* path) {
-    s.Frame();
+    // A few frames in, so the swings are under way and leave their trails.
+    for (int i = 0; i < 12; ++i)
+        s.Frame();
     int w = 0, h = 0, pitch = 0;
     const uint32_t* pixels = plat::D3D9BackBuffer(s.device.dev, &w, &h, &pitch);
     FILE* f = pixels ? std::fopen(path, "wb") : nullptr;
