@@ -334,10 +334,14 @@ def number_font():
     return page, lines
 
 
+def data_folder():
+    """data/, or the data folder named on the command line."""
+    return sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
+
+
 def image_folder():
     """data/image, or the image folder of the data folder named on the command line."""
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    return os.path.join(folder, "image")
+    return os.path.join(data_folder(), "image")
 
 
 def write_pictures(root, named):

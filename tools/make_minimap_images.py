@@ -9,9 +9,8 @@
 Flat shapes only. Run once when the pictures change; the files are committed.
 Usage: tools/make_minimap_images.py [data folder]
 """
-import os
-import sys
 
+from make_interface_images import data_folder, write_pictures
 from make_settings_images import Picture
 
 CLEAR = (0, 0, 0, 0)
@@ -67,12 +66,7 @@ def pictures():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    for name, picture in pictures().items():
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(picture.tga())
+    write_pictures(data_folder(), pictures())
 
 
 if __name__ == "__main__":

@@ -12,10 +12,8 @@ Flat shapes and the block font of make_widget_images.py (8-bit BMP; black is see
 Run once when the pictures change; the files are committed.
 Usage: tools/make_portrait_images.py [data folder]
 """
-import os
-import sys
 
-from make_interface_images import Picture
+from make_interface_images import Picture, image_folder, write_pictures
 
 CLEAR = (0, 0, 0, 0)
 PANEL = (26, 30, 44, 255)
@@ -68,23 +66,18 @@ def label(text):
 
 
 def pictures():
-    out = {"image/cw.tga": box().tga(), "image/cw-1.tga": bar().tga()}
+    out = {"cw.tga": box(), "cw-1.tga": bar()}
     for name, letter, colour in KINDS:
-        out["image/%s.tga" % name] = kind_icon(letter, colour).tga()
+        out["%s.tga" % name] = kind_icon(letter, colour)
     for icon, info, letter, text in BUTTONS:
-        out["image/party/%s_.bmp" % icon] = button(letter, False).bmp()
-        out["image/party/%s.bmp" % icon] = button(letter, True).bmp()
-        out["image/party/%s.bmp" % info] = label(text).bmp()
+        out["party/%s_.bmp" % icon] = button(letter, False)
+        out["party/%s.bmp" % icon] = button(letter, True)
+        out["party/%s.bmp" % info] = label(text)
     return out
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    for name, data in pictures().items():
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
+    write_pictures(image_folder(), pictures())
 
 
 if __name__ == "__main__":

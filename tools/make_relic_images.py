@@ -10,9 +10,8 @@ draws them. Run once when the pictures change; the files are committed.
 Usage: tools/make_relic_images.py [data folder]
 """
 import os
-import sys
 
-from make_interface_images import EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, TEXT, Picture
+from make_interface_images import EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, TEXT, Picture, image_folder, write_pictures
 
 # Image name, emblem colour and letter of the eleven relics, in relic order.
 RELICS = [("B_Axe", (200, 70, 50), "A"), ("V_Helm", (120, 130, 160), "H"), ("K_Horn", (190, 150, 60), "K"),
@@ -51,13 +50,7 @@ def pictures():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
-    root = os.path.join(folder, "image", "dovarada")
-    for name, picture in pictures().items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(picture.bmp())
+    write_pictures(os.path.join(image_folder(), "dovarada"), pictures())
 
 
 if __name__ == "__main__":
