@@ -377,6 +377,10 @@ class PremiumItemWindow {
     static int32_t manaReduceValue;
     // Steps left before another premium item may be used.
     static int32_t useLock;
+    // Set by a use that took effect: the inventory consumes the used item only then.
+    static int32_t consumeFlag;
+    // The use action of a premium item's use number; the consume flag as it left it.
+    static int UseItem(int useNumber);
     static int Init();
     static int Main();
     // Three passes: under the skill window, then the icons and their tooltip over everything.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,7 @@ class PremiumItemsTest : public ::testing::Test {
     ScopedValue<int32_t> petShown_{GuidePet::shown, 0};
     ScopedValue<int32_t> lock_{PremiumItemWindow::useLock, 0};
     ScopedValue<smUNIT*> player_{PlayerUnit, nullptr};
+    ScopedValue<int32_t> consume_{PremiumItemWindow::consumeFlag, 0};
 
     void SetUp() override {
         PremiumState = {};
@@ -230,6 +232,63 @@ TEST_F(PremiumItemsTest, TheTooltipLinesCarryTheValueAsText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PremiumEffectText(c.kind, c.value), c.text) << c.kind;
+}
+
+TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
+    smUNIT player{};
+    PlayerUnit = &player;
+    struct Slot {
+        int kind, value;
+    };
+    struct Case {
+        const char* what;
+        int runningKind; // 0 none, -1 a full table
+        int use;
+        int consumed;
+        std::vector<Slot> added;
+        int message;
+    } cases[] = {
+        {"a drop booster for a day", 0, 12, 1, {{1, 50}}, 0},
+        {"a pair adds both", 0, 24, 1, {{1, 20}, {2, 10}}, 0},
+        {"a pair refused by its first item adds nothing", 1, 28, 0, {}, 57},
+        {"a mana reducer pair", 0, 55, 1, {{6, 20}, {2, 20}}, 0},
+        {"a warehouse page", 0, 143, 1, {{21, 0}}, 0},
+        {"a full table keeps the item", -1, 13, 0, {}, 0},
+        {"a use that only marks the item", 0, 9, 1, {}, 0},
+        {"a number without an action", 0, 200, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.runningKind > 0) ASSERT_EQ(PremiumItemWindow::AddTimedItem(c.runningKind, 60, 0, "", 5, 0), 1);
+        if (c.runningKind < 0) {
+            for (sPREMIUM_SLOT& s : PremiumState.slots) {
+                s.kind = 5;
+                s.active = 1;
+            }
+        }
+        const sPREMIUM_STATE before = PremiumState;
+        EXPECT_EQ(PremiumItemWindow::UseItem(c.use), c.consumed) << c.what;
+        EXPECT_EQ(PremiumItemWindow::consumeFlag, c.consumed) << c.what;
+        EXPECT_EQ(OpenMessage(), c.message) << c.what;
+        const int first = c.runningKind > 0 ? 1 : 0;
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            const sPREMIUM_SLOT& s = PremiumState.slots[first + i];
+            EXPECT_EQ(s.kind, c.added[i].kind) << c.what;
+            EXPECT_EQ(s.value, c.added[i].value) << c.what;
+        }
+        if (c.added.empty())
+            EXPECT_EQ(std::memcmp(&before.slots, &PremiumState.slots, sizeof before.slots), 0) << c.what;
+    }
+}
+
+TEST_F(PremiumItemsTest, APetItemSetsThePlayersPetType) {
+    smUNIT player{};
+    PlayerUnit = &player;
+    ASSERT_EQ(PremiumItemWindow::UseItem(102), 1);
+    EXPECT_EQ(player.smCharInfo.premiumAttack, 2);
+    EXPECT_EQ(PremiumState.slots[0].kind, 11);
+    EXPECT_STREQ(PremiumState.slots[0].name, "Mutu (Mute)");
+    EXPECT_EQ(PremiumState.slots[0].time[1], START + 2592000);
 }
 
 } // namespace
