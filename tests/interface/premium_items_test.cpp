@@ -260,7 +260,9 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
     };
     for (const Case& c : cases) {
         SetUp();
-        if (c.runningKind > 0) ASSERT_EQ(PremiumItemWindow::AddTimedItem(c.runningKind, 60, 0, "", 5, 0), 1);
+        if (c.runningKind > 0) {
+            ASSERT_EQ(PremiumItemWindow::AddTimedItem(c.runningKind, 60, 0, "", 5, 0), 1);
+        }
         if (c.runningKind < 0) {
             for (sPREMIUM_SLOT& s : PremiumState.slots) {
                 s.kind = 5;
@@ -277,8 +279,9 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
             EXPECT_EQ(s.kind, c.added[i].kind) << c.what;
             EXPECT_EQ(s.value, c.added[i].value) << c.what;
         }
-        if (c.added.empty())
+        if (c.added.empty()) {
             EXPECT_EQ(std::memcmp(&before.slots, &PremiumState.slots, sizeof before.slots), 0) << c.what;
+        }
     }
 }
 
