@@ -40,6 +40,14 @@ int GetClanSlotMark(int) {
 const char* GetClanSlotName(int) {
     return "";
 }
+// PLACEHOLDER: waits for the clan-mark slots; no note is known.
+const char* GetClanSlotNote(int) {
+    return "";
+}
+// PLACEHOLDER: waits for the siege interface; no mark is drawn.
+int DrawSiegeMark(smUNIT*, int, int) {
+    return 0;
+}
 
 // PLACEHOLDER: waits for the clan module's boxes; never up.
 int mainBoxCapture = 0;
@@ -92,5 +100,19 @@ int SiegeWindow::SetTimer(int) {
     return 1;
 }
 int SiegeWindow::ShowResult() {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan member list; it never opens, draws nothing and asks nothing.
+int OpenClanChatList(int) {
+    return 0;
+}
+int DrawClanChatList() {
+    return 1;
+}
+int RunClanChatList() {
+    return 0;
+}
+int CloseClanChatList() {
     return 1;
 }

@@ -11,7 +11,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "screens/balloons.h"
-#include "units/pet_starts.h"
+#include "units/pet_managers.h"
 #include "units/unit.h"
 #include "world/world_input.h"
 #include "win32.h"
@@ -402,9 +402,10 @@ int GuidePet::DrawText() {
                 DrawDefaultFontText(90, 30 + 16 * static_cast<int>(i), (*lines)[i].c_str(), 0xFFFFFFFF, 0);
         }
     }
-    if (g.speaking && shown && PlayerUnit && PlayerUnit->onScreen)
-        DrawChatBalloon(PlayerUnit->screenX, PlayerUnit->screenRect[1] - 30, g.speech.c_str(), 0, 0, "",
-                        0xFFFFFFFF, 0, 0, 0);
+    // The balloon stands over the pet where it was last drawn, unless it is behind the camera.
+    if (g.speaking && shown && OwnPetScreenPoint.depth > 0)
+        DrawChatBalloon(OwnPetScreenPoint.x, OwnPetScreenPoint.y - 30, g.speech.c_str(), 0, 0, "", 0xFFFFFFFF,
+                        0, 0, 0);
     return 1;
 }
 

@@ -279,10 +279,17 @@ void RunConfirmAction(int kind) {
         InterfaceInputLock = 1;
         InterfaceLockCounter = 0;
         break;
-    case 10:
-        UseWarpGate(SelectedWarpGate);
+    case 10: {
+        // The fee is taken before the travel; a fee the gold no longer covers cancels the gate.
+        const int fee = WarpGateWindow::ChosenFee();
+        if (fee > 0 && !PayNpcFee(fee, 2)) {
+            UseWarpGate(-1);
+            break;
+        }
+        UseWarpGate(WarpGateWindow::ChosenField());
         SendMoneyState();
         break;
+    }
     case 11: {
         char typed[AMOUNT_TEXT_SIZE] = {};
         if (ChatEdit) GetWindowTextA(ChatEdit, typed, sizeof typed);

@@ -2,6 +2,11 @@
 // on the sample home town, the first network step's character request and its answers, a
 // monster the peer announces in the neighbouring forest, the walk across the border into the
 // forest, the attacks as the peer receives them, the position stream and the keep-alives.
+//
+// Frames move the game on; the peer and the link threads run in real time. So a frame loop only
+// waits for what the game itself does (a walk, a send handed to a link), and whatever crosses the
+// network is waited for in real time, bounded, by the event that shows it arrived: a number of
+// frames says nothing about how far a loaded machine got with a round trip.
 #include "shell_fixture.h"
 
 #include "app/start_screen_glue.h"
@@ -25,6 +30,7 @@
 #include "units/unit_fixture.h"
 #include "units/unit_messages.h"
 #include "world/field_record.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
 
@@ -122,6 +128,8 @@ struct SessionGlobals {
     ScopedValue<int> action{bTargetAction}, hand{TargetSkillHand}, autoAttack{bAutoAttack}, hold{bHoldAttack},
         lock{AttackLockSteps};
     ScopedValue<DWORD> autoSave{dwAutoSaveTime};
+    // The monster's information is cached when it arrives.
+    ScopedBytes<sUNIT_INFO_CACHE> infoCache{UnitInfoCache};
     std::unique_ptr<unit_test::SavedBytes> units = unit_test::Save(OtherUnits);
 };
 
@@ -245,8 +253,7 @@ class PlaySessionTest : public ShellFixture {
     }
 };
 
-// Off until its flake is found: about one run in fifteen fails when shuffled under load.
-TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAnnounced) {
+TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAnnounced) {
     // The character request of the first network step brings the id and the game start.
     {
         std::vector<BYTE> id = Message(16, MSG_CHAR_ID);
@@ -293,9 +300,16 @@ TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonster
     const int32_t monsterX = own->pX + 200 * 256, monsterZ = own->pZ + 200 * 256;
     peer->Answer(MSG_REQUEST_CHAR_INFO, {MonsterInfo(monsterX, own->pY, monsterZ)});
     peer->Answer(MSG_UNIT_STATE_PACKED, {MonsterStateBundle(monsterX, own->pY, monsterZ)});
-    ASSERT_TRUE(
-        FramesUntil([&] { return Monster() && Monster()->smCharInfo.kind == UNIT_KIND_MONSTER; }, 200))
-        << "the monster never came; the peer took" << Codes();
+    // Counted once the answer is set: every position message the peer takes from here on is
+    // answered with the monster.
+    const int streamed = PeerCount(MSG_UNIT_STATE_PACKED);
+    const DWORD lastPosition = NetworkUpkeep.lastPositionTime;
+    ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastPositionTime != lastPosition; }, 100));
+    ASSERT_TRUE(PeerTook(MSG_UNIT_STATE_PACKED, streamed + 1)) << Codes();
+    ASSERT_TRUE(PumpUntil([&] { return Monster() != nullptr; })) << "the monster's position never came";
+    ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO)) << Codes();
+    ASSERT_TRUE(PumpUntil([&] { return Monster() && Monster()->smCharInfo.kind == UNIT_KIND_MONSTER; }))
+        << "the monster's information never came; the peer took" << Codes();
     smUNIT* monster = Monster();
     EXPECT_STREQ(monster->smCharInfo.szName, "Mire Crawler");
 
@@ -303,6 +317,8 @@ TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonster
     // monster's death.
     peer->Answer(MSG_ATTACK, {MonsterLife(0, 80)});
     // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    // A blow that hits is handed to the link, which stamps the monster.
+    monster->lastAttackedTime = 0;
     const auto attacked = [&] {
         if (!lpTargetChar && monster->smCharInfo.life > 0) {
             lpTargetChar = monster;
@@ -310,7 +326,7 @@ TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonster
             bAutoAttack = 1;
         }
         LeftButtonHeld = 1; // held: the attack goes on
-        return PeerCount(MSG_ATTACK) >= 1;
+        return monster->lastAttackedTime != 0;
     };
     ASSERT_TRUE(FramesUntil(attacked, 1000))
         << "no attack; the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " motion "
@@ -318,6 +334,7 @@ TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonster
         << bTargetAction << " target " << (lpTargetChar != nullptr) << " monster " << (monster->pX >> 8)
         << "," << (monster->pZ >> 8) << " inUse " << monster->inUse << " codes " << Codes();
     EXPECT_EQ(GetUnitField(own), &FieldTable[2]) << "the attack came from the forest";
+    ASSERT_TRUE(PeerTook(MSG_ATTACK)) << Codes();
 
     // The attack as the peer took it: on the User link's connection, the check word over it.
     const net_test::PeerMessage attack = Taken(MSG_ATTACK).front();
@@ -332,17 +349,19 @@ TEST_F(PlaySessionTest, DISABLED_ThePlayerWalksIntoTheForestAndAttacksTheMonster
     EXPECT_EQ(attack.Word(72) & 0xFFFF, 2) << "the forest's field number";
 
     // The monster's death ends the fight.
-    ASSERT_TRUE(FramesUntil([&] { return monster->smCharInfo.life == 0; }, 100)) << Codes();
+    ASSERT_TRUE(PumpUntil([&] { return monster->smCharInfo.life == 0; })) << Codes();
     ASSERT_TRUE(FramesUntil([&] { return lpTargetChar == nullptr; }, 100));
     LeftButtonHeld = 0;
 
-    // The position stream and the keep-alives went on all along.
-    ASSERT_TRUE(FramesUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) >= 2; }, 200));
+    // The position stream and the keep-alives went on all along; a keep-alive pass is run to the
+    // end so that the ones it sends are in flight.
+    const uint32_t nextPass = (NetworkUpkeep.stepCounter / KEEP_ALIVE_STEPS + 1) * KEEP_ALIVE_STEPS;
+    ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.stepCounter > nextPass; }, 800));
+    ASSERT_TRUE(PeerTook(MSG_UNIT_STATE_PACKED, 2)) << Codes();
     for (const net_test::PeerMessage& m : Taken(MSG_UNIT_STATE_PACKED))
         EXPECT_EQ(m.Word(8), kOwnId);
-    ASSERT_TRUE(
-        FramesUntil([&] { return PeerCount(MSG_ALIVE_MAIN) >= 1 && PeerCount(MSG_ALIVE_USER) >= 1; }, 800))
-        << Codes();
+    ASSERT_TRUE(PeerTook(MSG_ALIVE_MAIN)) << Codes();
+    ASSERT_TRUE(PeerTook(MSG_ALIVE_USER)) << Codes();
 }
 
 } // namespace play_session
