@@ -1,8 +1,9 @@
-// Speed of a whole play frame of the sample field with 200 units on screen (sample heroes holding
-// the sample sword and shield, and crawlers) at 1024x768: the stage pair, the world drawing with
-// its hover picking, the units' bodies and weapons, and the software device's rasterizing, at 1
-// and 2 rasterizer threads. "WorldFrameNoRaster" drops the draws at the device (it reports the
-// device lost), so the difference is the rasterizer's share.
+// Speed of a whole play frame of the sample field with 200 units on screen (sample class-1
+// characters with their face, half of them in the sample plate armour, holding the sample sword
+// and shield, a quarter of them swinging with their trails; and crawlers) at 1024x768: the stage pair, the
+// world drawing with its hover picking, the units' bodies and weapons, and the software device's rasterizing,
+// at 1 and 2 rasterizer threads. "WorldFrameNoRaster" drops the draws at the device (it reports the device
+// lost), so the difference is the rasterizer's share.
 #include "app/winmain.h"
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
@@ -39,6 +40,9 @@ namespace fs = std::filesystem;
 constexpr int kW = 1024, kH = 768;
 constexpr int kUnits = 200;
 constexpr int kSword = 0x01070100, kShield = 0x02040100;
+constexpr char kBody[] = "char\\tmABCD\\b001.ini";
+constexpr char kArmourBody[] = "char\\tmABCD\\b002.ini";
+constexpr char kHead[] = "char\\tmABCD\\tmh-b01.inf";
 
 class Scene {
   public:
@@ -47,10 +51,11 @@ class Scene {
     Scene() {
         dir = fs::temp_directory_path() / ("bench_world_" + std::to_string(getpid()));
         for (const char* folder :
-             {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem", "field/zorodive"}) {
+             {"char/tmabcd", "char/monster/mirecrawler", "image/dovarada/items/dropitem", "field/zorodive"}) {
             fs::create_directories(dir / folder);
             fs::copy(fs::path(GAME_DATA_DIR) / folder, dir / folder, fs::copy_options::recursive);
         }
+        fs::copy(fs::path(GAME_DATA_DIR) / "image/bshadow.bmp", dir / "image/bshadow.bmp");
         fs::current_path(dir);
         plat::ForgetPathCache();
         InitSinCosTables();
@@ -63,7 +68,8 @@ class Scene {
         MainPipeline.UseAngleView();
         InitModelCaches();
         auto def = std::make_unique<smMODELDEF>();
-        MakeModelInfoCache("char\\sample\\hero.inf", def.get());
+        for (const char* text : {kBody, kArmourBody, kHead})
+            MakeModelInfoCache(text, def.get());
         MakeModelInfoCache("char\\monster\\mirecrawler\\mirecrawler.inf", def.get());
         FillItem(3, kSword, "ws201", 6);
         FillItem(6, kShield, "ds101", 2);
@@ -85,16 +91,19 @@ class Scene {
                                      centreZ + (i / 20) * 30 * 256};
             const int angles[3] = {0, (i * 400) & 4095, 0};
             u.smCharInfo.classCode = 1;
-            LoadUnitModel(&u, hero ? "char\\sample\\hero.inf" : "char\\monster\\mirecrawler\\mirecrawler.inf",
-                          nullptr, position, angles);
+            if (hero)
+                LoadUnitModel(&u, i % 4 == 0 ? kArmourBody : kBody, kHead, position, angles);
+            else
+                LoadUnitModel(&u, "char\\monster\\mirecrawler\\mirecrawler.inf", nullptr, position, angles);
             u.smCharInfo.kind = hero ? UNIT_KIND_PLAYER : UNIT_KIND_MONSTER;
             u.smCharInfo.life = u.smCharInfo.lifeMax = 100;
             if (hero) {
                 u.SetWeaponModel(kSword, 1);
                 u.SetWeaponModel(kShield, 2);
             }
-            u.SetMotion(hero ? MOTION_RUN : MOTION_WALK);
+            u.SetMotion(!hero ? MOTION_WALK : i % 8 == 2 ? MOTION_ATTACK : MOTION_RUN);
             u.stageSlot = 0;
+            u.floorHeight = groundY; // where the step would have put it: the shadow lies on it
             u.inUse = 1;
         }
         LoadPendingTextures();
@@ -158,7 +167,9 @@ class Scene {
 
 // BENCH_WORLD_DUMP=file.ppm writes the scene's picture, to look at what is timed.
 void DumpFrame(Scene& s, const char* path) {
-    s.Frame();
+    // A few frames in, so the swings are under way and leave their trails.
+    for (int i = 0; i < 12; ++i)
+        s.Frame();
     int w = 0, h = 0, pitch = 0;
     const uint32_t* pixels = plat::D3D9BackBuffer(s.device.dev, &w, &h, &pitch);
     FILE* f = pixels ? std::fopen(path, "wb") : nullptr;

@@ -19,11 +19,15 @@
   data/char/tmabcd/a001.ase ...      the new-character bodies, one per class of both tribes, each
   data/char/tmabcd/a001.ini ...      the hero's figure with a mark of its own (crest, pack, robe,
   data/char/tmabcd/a001.bmp ...      hood...) and its own colours, sharing the b_*.ase motions
+  data/char/tmabcd/tmh-b01.ase ...   the class-1 heads of the head table's first three faces: hair
+  data/char/tmabcd/tmh-b01.inf ...   over the body's own head, on the body's skeleton, so an armour
+  data/char/tmabcd/tmh-b01.bmp ...   body swapped in keeps the face the character chose
   data/char/flag/flag.ase            the flag a ground item without a model of its own shows
   data/char/flag/flag.bmp
   data/object/sample/crate.ase       a textured crate
   data/object/sample/crate.bmp
   data/image/motionmask.bmp          the motion-mask overlay: bands fading across the image
+  data/image/bshadow.bmp             the soft round shadow under a unit (multiplied into the floor)
 
 Run once when the figures change; the outputs are committed. The binary model and skeleton files
 are made from them by tools/ase_convert at build time. Usage: tools/make_sample_models.py [data]
@@ -143,6 +147,28 @@ def write_new_character_ini(path, model, shown_name, template):
     lines[1] = '*모양이름\t"%s"' % shown_name
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines))
+
+
+# The class-1 heads: hair over the figure's head box (32.5 to 38 high, 5 wide), a little larger so
+# the two never fight for the same pixels. (file stem, shown name, extra boxes, hair, band colour)
+HAIR_CAP = [("Bip01 Head", (-2.8, -2.8, 36.2), (2.8, 2.8, 38.6), (0, 0)),
+            ("Bip01 Head", (-2.8, -2.8, 33.5), (2.8, -1.6, 36.2), (0, 0))]  # the back, away from +y
+HEADS = [
+    ("tmh-b01", "Sample Brawler Head 1", [], (110, 70, 35), (200, 40, 40)),
+    ("tmh-b02", "Sample Brawler Head 2", [("Bip01 Head", (-0.8, -0.8, 38.6), (0.8, 0.8, 40.4), (0, 0))],
+     (30, 25, 25), (40, 120, 200)),
+    ("tmh-b03", "Sample Brawler Head 3", [("Bip01 Head", (-2.6, 2.8, 35.4), (2.6, 3.0, 36.4), (1, 0))],
+     (220, 190, 90), (60, 160, 60)),
+]
+
+
+def write_head(folder, stem, shown_name, extra, hair, band, template):
+    parts = HAIR_CAP + extra
+    write_hero(os.path.join(folder, stem + ".ase"), parts, stem.replace("-", "_") + "_hair", stem + ".bmp")
+    colours = {(0, 0): hair, (1, 0): band}
+    write_bmp(os.path.join(folder, stem + ".bmp"), 64, 64,
+              cell_pixel({cell: colours.get(cell, hair) for cell in CELL_COLOURS}))
+    write_new_character_ini(os.path.join(folder, stem + ".inf"), stem + ".ase", shown_name, template)
 
 
 # The flag a ground item without a model of its own shows: a pole and a cloth.
@@ -590,6 +616,15 @@ def motion_mask_pixel(x, y):
     return v, v, v
 
 
+def shadow_pixel(x, y):
+    # The floor is multiplied by this picture: white leaves it alone, so the blot darkens toward
+    # its middle and fades out before the square's edge.
+    d = math.hypot(x - 31.5, y - 31.5) / 30.0
+    fade = min(1.0, max(0.0, d)) ** 2
+    v = int(round(255 - 150 * (1.0 - fade)))
+    return v, v, v
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     char = os.path.join(data, "char", "sample")
@@ -617,6 +652,8 @@ def main():
                   cell_pixel(new_character_colours(tunic, sleeves, trousers, mark)))
         write_new_character_ini(os.path.join(armour, stem + ".ini"), stem + ".ase", shown,
                                 os.path.join(armour, "b002.ini"))
+    for stem, shown, extra, hair, band in HEADS:
+        write_head(armour, stem, shown, extra, hair, band, os.path.join(armour, "b002.ini"))
     flag = os.path.join(data, "char", "flag")
     write_boxes_model(os.path.join(flag, "flag.ase"), "flag_cloth", "flag.bmp", "flag", FLAG_BOXES)
     write_bmp(os.path.join(flag, "flag.bmp"), 64, 64, cell_pixel(FLAG_COLOURS))
@@ -624,6 +661,7 @@ def main():
     write_crate(os.path.join(obj, "crate.ase"))
     write_bmp(os.path.join(obj, "crate.bmp"), 32, 32, crate_pixel)
     write_bmp(os.path.join(data, "image", "motionmask.bmp"), 32, 128, motion_mask_pixel)
+    write_bmp(os.path.join(data, "image", "bshadow.bmp"), 64, 64, shadow_pixel)
 
 
 if __name__ == "__main__":

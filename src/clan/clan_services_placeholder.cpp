@@ -96,6 +96,8 @@ sCASTLE_BLOCK SiegeWindow::previous = {};
 DWORD SiegeWindow::deadline[2] = {};
 int32_t SiegeWindow::value[2] = {};
 int32_t SiegeWindow::counters[2] = {};
+// PLACEHOLDER: waits for the siege interface, which counts the crystals used in a siege.
+int32_t SiegeWindow::crystalsUsed[SIEGE_CRYSTAL_KINDS] = {};
 int SiegeWindow::SetTimer(int) {
     return 1;
 }

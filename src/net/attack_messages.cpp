@@ -102,7 +102,17 @@ bool RollSingleHit(smUNIT* player, smUNIT& target) {
     return hit;
 }
 
-// The worn weapon's own attack range (its item attributes), zero when none is worn.
+int PlayerFieldNumber() {
+    const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
+    return field ? field->FieldNumber : -1;
+}
+
+int64_t Square(int64_t v) {
+    return v * v;
+}
+
+} // namespace
+
 void WornWeaponAttack(const smUNIT* player, int* low, int* high) {
     *low = *high = 0;
     if (!player->weaponCode) return;
@@ -114,17 +124,6 @@ void WornWeaponAttack(const smUNIT* player, int* low, int* high) {
         }
     }
 }
-
-int PlayerFieldNumber() {
-    const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
-    return field ? field->FieldNumber : -1;
-}
-
-int64_t Square(int64_t v) {
-    return v * v;
-}
-
-} // namespace
 
 uint32_t MakeAttackCheck(const void* message) {
     uint8_t copy[ATTACK_SIZE];

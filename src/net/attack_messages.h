@@ -63,6 +63,9 @@ int SendAreaAttack(int x, int y, int z, smUNIT* primary, int valueA, int valueB,
                    int attackCode);
 int IsInFirstHitRecord(int questCode);
 
+// The attack range of the weapon the player holds, from its equipped item; 0, 0 without one.
+void WornWeaponAttack(const smUNIT* player, int* low, int* high);
+
 // The check words of the two messages (the word itself counted as 0).
 uint32_t MakeAttackCheck(const void* message);
 uint32_t MakeAreaAttackCheck(const void* message, int size);

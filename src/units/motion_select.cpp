@@ -167,6 +167,7 @@ int smUNIT::SetMotionIndex(int index, int useSecondary) {
     motionEvent = 0;
     motionRepeatCount = 0;
     motionHitCount = 0;
+    skillStrikeCount = 0;
     frame = m.startFrame * UNIT_TICKS_PER_FRAME;
     for (int32_t& w : motionWork)
         w = 0;

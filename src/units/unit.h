@@ -281,8 +281,9 @@ struct smUNIT {
     int32_t grantedExp;   // experience the server granted for this monster; non-zero once credited
     int32_t attackResult; // of the last attack: negative not sent or missed, 0 sent, positive a hit
     int32_t queuedSkill;
-    int32_t areaStrikeState; // 3..5 strike an area around each reached target
-    int32_t areaStrikeLevel; // 1..10 while the area strike runs
+    int32_t areaStrikeState;  // 3..5 strike an area around each reached target
+    int32_t areaStrikeLevel;  // 1..10 while the area strike runs
+    int32_t skillStrikeCount; // area strikes the current skill motion has sent (its repeats included)
     int32_t lastAttackResult;
     int32_t disableSteps[2]; // the stun and hold countdowns: the own character cannot act
     int32_t bonusTimers[2];  // the first and second bonus timers, steps; the second lets the
@@ -430,6 +431,9 @@ struct smUNIT {
     int ProcessHitFrame(int force);
     // A skill hit frame: 1 when it was handled whole, 0 when the plain hit follows.
     int RunSkillHitFrame();
+    // The own character's area strike at the end of a skill motion whose event strikes around it
+    // or its target: 1 when a strike went to the target picker and the area attack.
+    int SendSkillAreaStrike();
     // The own character's charging skill skips to its release once the right button is let go.
     void SkipChargeFrames();
 
@@ -439,6 +443,9 @@ struct smUNIT {
     // The shadow, the weapon glow copies and the clan crown.
     int DrawShadow();
     int DrawWeaponGlow();
+    // The swing trail of the weapon in a hand (0 right, 1 left) over the last frames of the
+    // motion: the faces queued, 0 when nothing was drawn.
+    int DrawWeaponTrail(int hand);
     void DrawAfterImages();
 
     // The bars the HUD draws over a unit.
@@ -471,6 +478,9 @@ int GetClassBit(int classCode);
 // Animates a bone and its parents from the root down at a frame, so that the bone's world matrix
 // is current; 0 without a bone or with a chain longer than 32.
 int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angleZ);
+// A point of a bone's space (a weapon lies along its z) in world units relative to the unit, by
+// the bone's current world matrix.
+void BoneSpacePoint(const smMESH* bone, int x, int y, int z, int* out);
 
 // The same-clan flags.
 int UpdatePlayerClanFlag(int clanCode);

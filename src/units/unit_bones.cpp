@@ -74,20 +74,6 @@ smMESH* FindBone(const smMODEL* skeleton, const char* name) {
     return skeleton && name ? skeleton->FindMesh(name) : nullptr;
 }
 
-// A point of a bone's space in world units relative to the unit: the bone's matrix turns the
-// model's axes (z up) into the engine's (y up).
-void BonePoint(const smMESH* bone, int x, int y, int z, int* out) {
-    const smMAT256& W = bone->worldMatrix;
-    int v[3];
-    for (int j = 0; j < 3; ++j) {
-        const int64_t sum = int64_t(x) * W.m[0][j] + int64_t(y) * W.m[1][j] + int64_t(z) * W.m[2][j];
-        v[j] = int32_t((sum >> 8) + W.m[3][j]);
-    }
-    out[0] = v[0];
-    out[1] = v[2];
-    out[2] = v[1];
-}
-
 void LoadHandModel(smUNIT_HAND& hand, const char* modelName, int code) {
     ModelCacheEntry* e = code && modelName[0] ? LoadCachedModel(&UnitModelCache, modelName) : nullptr;
     hand.entry = e;
@@ -110,6 +96,19 @@ int32_t SavedColour[4];
 } // namespace
 
 smUNIT_DRAW_CAMERA UnitDrawCamera;
+
+// The bone's matrix turns the model's axes (z up) into the engine's (y up).
+void BoneSpacePoint(const smMESH* bone, int x, int y, int z, int* out) {
+    const smMAT256& W = bone->worldMatrix;
+    int v[3];
+    for (int j = 0; j < 3; ++j) {
+        const int64_t sum = int64_t(x) * W.m[0][j] + int64_t(y) * W.m[1][j] + int64_t(z) * W.m[2][j];
+        v[j] = int32_t((sum >> 8) + W.m[3][j]);
+    }
+    out[0] = v[0];
+    out[1] = v[2];
+    out[2] = v[1];
+}
 
 int GetWeaponClass(uint32_t code) {
     static const uint32_t kClass3[] = {0x01060100, 0x01060500, 0x01060600, 0x01060700, 0x01060B00,
@@ -167,7 +166,7 @@ int smUNIT::GetBonePosition(smMESH* bone, int* x, int* y, int* z) {
     if (!ready || !bone) return 0;
     if (!AnimateBoneChain(bone, frame, angleX, angleY, angleZ)) return 0;
     int p[3];
-    BonePoint(bone, 0, 0, 0, p);
+    BoneSpacePoint(bone, 0, 0, 0, p);
     *x = pX + p[0];
     *y = pY + p[1];
     *z = pZ + p[2];
@@ -184,7 +183,7 @@ int smUNIT::GetWeaponPosition(int* x, int* y, int* z) {
     }
     if (!bone || !AnimateBoneChain(bone, frame, angleX, angleY, angleZ)) return 0;
     int p[3];
-    BonePoint(bone, 0, 0, half, p);
+    BoneSpacePoint(bone, 0, 0, half, p);
     *x = pX + p[0];
     *y = pY + p[1];
     *z = pZ + p[2];

@@ -1,6 +1,6 @@
 // One unit in the 3D scene: its body and head at the current frame with a level of detail by
 // distance, its status tints and death fade, the weapons in its hands or on the holster bones and
-// a javelin in flight; its weapon glow copies, and the after-images of ice
+// a javelin in flight; its weapon glow copies and swing trails, and the after-images of ice
 // fields. Every draw adds the render colour offsets the caller set and puts them back after.
 #include "units/unit.h"
 
@@ -12,6 +12,7 @@
 #include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
+#include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
@@ -38,6 +39,7 @@ constexpr int UNIT_DETAIL_COARSE = 102400;
 constexpr int UNIT_DYING_FADE_LIMIT = -400;
 constexpr int UNIT_GLOW_DEPTH = 0x60000;
 constexpr int UNIT_SHADOW_DEPTH = 0x30000;
+constexpr int UNIT_TRAIL_DEPTH = 0x28000;
 constexpr int UNIT_LINK_PULL_MOTION = 272;
 constexpr int UNIT_HOLSTER_MOTION = 544;
 
@@ -61,6 +63,24 @@ constexpr int SHADOW_ALPHA = -160;
 constexpr int SHADOW_ALPHA_LIMIT = -240;
 constexpr int SHADOW_LIFT = 256; // one unit above the floor
 constexpr int CROWN_LIFT = 10 * 256;
+
+// The ghost of the weapon a charged swing throws (event 44): it fades from -96 and grows from
+// 1.25 times the weapon by 8/256 a step, by at most GHOST_GROWTH_PERCENT of the weapon's size.
+constexpr int GHOST_EVENT = 44;
+constexpr int GHOST_ALPHA = -96;
+constexpr int GHOST_ALPHA_LIMIT = -192;
+constexpr int GHOST_SCALE = 320;
+constexpr int GHOST_GROWTH_PERCENT = 100;
+
+// The swing trail: the own character samples its past frames finer than others do.
+constexpr int TRAIL_OWN_SAMPLES = 32, TRAIL_OWN_SPACING = 40;
+constexpr int TRAIL_OTHER_SAMPLES = 16, TRAIL_OTHER_SPACING = 80;
+constexpr int TRAIL_SAMPLES_MAX = TRAIL_OWN_SAMPLES;
+constexpr int TRAIL_BLEND = 4; // added to the picture by the vertex alpha
+constexpr int TRAIL_BRIGHTNESS = 150;
+constexpr int TRAIL_ALPHA = 160; // at the weapon; the strip fades out toward its oldest sample
+// The skill events that hold the weapon on the shield bone tint it themselves.
+constexpr int TrailTintedEvents[] = {26, 44};
 
 // The monsters that fade out while they die.
 constexpr int FadingDeathMonsters[] = {4480, 4944, 5232, 5744, 8656, 12336};
@@ -172,6 +192,30 @@ smMODEL* ShadowModelOf(const smUNIT& unit) {
 
 void SetDepthWrites(bool on) {
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, on ? TRUE : FALSE);
+}
+
+// The trails' one material: one layer without a picture, which the fixed pipeline samples as
+// white, so the strip takes its vertices' colours; drawn from both sides.
+smMTRL_SET* TrailMaterials() {
+    static smMTRL_SET* const set = [] {
+        auto* made = new smMTRL_SET(1);
+        smMTRL& m = made->materials[0];
+        m.inUse = 1;
+        m.textureCount = 1;
+        m.twoSided = 1;
+        m.blendType = TRAIL_BLEND;
+        made->count = 1;
+        return made;
+    }();
+    return set;
+}
+
+struct TrailSample {
+    int base[3], tip[3]; // view space
+};
+
+bool SamePoint(const int (&a)[3], const int (&b)[3]) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 } // namespace
@@ -430,6 +474,21 @@ int smUNIT::DrawShadow() {
         glowShown[i] = 1;
     }
 
+    // A charged swing throws a growing, fading ghost of the weapon.
+    if (motion->stateCode == MOTION_ATTACK && motionEvent == GHOST_EVENT && rightHand.model &&
+        rightHand.bone) {
+        const int steps = motionStepCounter;
+        int alpha = GHOST_ALPHA - 2 * steps;
+        if (alpha < GHOST_ALPHA_LIMIT) alpha = GHOST_ALPHA_LIMIT;
+        const int growth = GHOST_GROWTH_PERCENT * 256 / 100;
+        const int32_t savedScale = MainPipeline.vertexScale;
+        MainPipeline.vertexScale = GHOST_SCALE + (8 * steps < growth ? 8 * steps : growth);
+        MainPipeline.colourOffsetA = caller.a + alpha;
+        RenderOnBone(rightHand.model, skeletonModel, rightHand.bone, at, angles, frame, nullptr);
+        MainPipeline.vertexScale = savedScale;
+        PutRenderColour(caller);
+    }
+
     // The aura of a running shield skill pulses on the shield.
     const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
     if ((abilityBits & RUNNING_AURA) && skillEvent != 26 && PlayModels.aura && rightHand.bone &&
@@ -448,9 +507,94 @@ int smUNIT::DrawShadow() {
 int smUNIT::DrawWeaponGlow() {
     if (!ready || !drawnCount || !primaryDef || hiddenWeapon) return 0;
     if (screenDepth >= UNIT_GLOW_DEPTH) return 0;
-    // The glow pulse rides on the weapons' own draw (SetWeaponGlowColour); the swing trail is not
-    // drawn yet.
+    // The glow pulse rides on the weapons' own draw (SetWeaponGlowColour).
+    const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
+    const int state = motion ? motion->stateCode : 0;
+    if (player && screenDepth < UNIT_TRAIL_DEPTH && !twoHanded &&
+        (state == MOTION_ATTACK || state == MOTION_SKILL)) {
+        DrawWeaponTrail(0);
+        DrawWeaponTrail(1);
+    }
     return 1;
+}
+
+int smUNIT::DrawWeaponTrail(int which) {
+    if (which != 0 && which != 1) return 0;
+    const smUNIT_HAND& hand = which == 0 ? rightHand : leftHand;
+    if (!motion || !skeletonModel || !hand.model || !hand.bone) return 0;
+    if (HeldCategoryOf(hand.itemCode) == CATEGORY_SHIELDS) return 0;
+    smPIPELINE& p = MainPipeline;
+    if (!lpD3DDevice || !p.vertices) return 0;
+    const int length = hand.extents[0] * 200 / 256;
+    if (length <= 0) return 0;
+
+    const bool own = controller == UNIT_CONTROL_LOCAL;
+    const int count = own ? TRAIL_OWN_SAMPLES : TRAIL_OTHER_SAMPLES;
+    const int spacing = own ? TRAIL_OWN_SPACING : TRAIL_OTHER_SPACING;
+    const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
+    p.SetView(c.x, c.y, c.z, c.angleX, c.angleY, c.angleZ);
+    TrailSample samples[TRAIL_SAMPLES_MAX];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int at = frame - i * spacing;
+        if (at < motionStartTick) break;
+        if (!AnimateBoneChain(hand.bone, at, angleX, angleY, angleZ)) break;
+        int base[3], tip[3];
+        BoneSpacePoint(hand.bone, 0, 0, 0, base);
+        BoneSpacePoint(hand.bone, 0, 0, length, tip);
+        TrailSample& s = samples[n++];
+        p.ToView(pX + base[0], pY + base[1], pZ + base[2], &s.base[0], &s.base[1], &s.base[2]);
+        p.ToView(pX + tip[0], pY + tip[1], pZ + tip[2], &s.tip[0], &s.tip[1], &s.tip[2]);
+    }
+    // The bones go back to the frame the unit shows.
+    AnimateBoneChain(hand.bone, frame, angleX, angleY, angleZ);
+    if (n < 2) return 0;
+
+    int r = TRAIL_BRIGHTNESS, g = TRAIL_BRIGHTNESS, b = TRAIL_BRIGHTNESS;
+    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    if (!IsOneOf(skillEvent, TrailTintedEvents, std::size(TrailTintedEvents))) {
+        r += hand.glow[0] / 2;
+        g += hand.glow[1] / 2;
+        b += hand.glow[2] / 2;
+    }
+    // The glow sprites drawn next take the material set the pipeline holds: it is put back.
+    smMTRL* const heldMaterials = p.materials;
+    const int heldCount = p.materialCount, heldBack = p.backIndex;
+    p.SetMaterials(TrailMaterials());
+    p.BeginFrame();
+    p.SetView(c.x, c.y, c.z, c.angleX, c.angleY, c.angleZ);
+    int faces = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const TrailSample &a = samples[i], &z = samples[i + 1];
+        // A weapon that held still leaves no face.
+        if (SamePoint(a.base, z.base) && SamePoint(a.tip, z.tip)) continue;
+        if (p.vertexCount + 4 > p.vertexCapacity || p.faceCount + 2 > p.faceCapacity) break;
+        const int16_t near[4] = {int16_t(b), int16_t(g), int16_t(r),
+                                 int16_t(TRAIL_ALPHA * (n - 1 - i) / (n - 1))};
+        const int16_t far[4] = {int16_t(b), int16_t(g), int16_t(r),
+                                int16_t(TRAIL_ALPHA * (n - 2 - i) / (n - 1))};
+        smPIPE_VERTEX* v[4] = {p.QueueViewVertex(a.base[0], a.base[1], a.base[2], near, 0, 0, 0),
+                               p.QueueViewVertex(a.tip[0], a.tip[1], a.tip[2], near, 0, 0, 0),
+                               p.QueueViewVertex(z.base[0], z.base[1], z.base[2], far, 0, 0, 0),
+                               p.QueueViewVertex(z.tip[0], z.tip[1], z.tip[2], far, 0, 0, 0)};
+        const float va = float(i) / float(n - 1), vb = float(i + 1) / float(n - 1);
+        p.AttachUV(p.QueueViewFace(v[0], v[1], v[2], 0, nullptr), 0, 0, va, 1, va, 0, vb);
+        p.AttachUV(p.QueueViewFace(v[1], v[3], v[2], 0, nullptr), 0, 1, va, 1, vb, 0, vb);
+        faces += 2;
+    }
+    if (faces) {
+        lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        p.SetClipMask(PIPE_CLIP_NEAR | PIPE_CLIP_LEFT | PIPE_CLIP_RIGHT | PIPE_CLIP_TOP | PIPE_CLIP_BOTTOM);
+        p.ClipAndSort();
+        p.ShadeVertices(0);
+        p.Flush();
+        lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    }
+    p.BeginFrame();
+    p.materials = heldMaterials;
+    p.materialCount = heldCount;
+    p.backIndex = heldBack;
+    return faces;
 }
 
 void smUNIT::DrawAfterImages() {

@@ -658,6 +658,7 @@ void StepOwnCharacter(smUNIT* unit) {
             if (ending == MOTION_STATE_CHEER) SendClanTimeStamp();
             if (ending == MOTION_STATE_EAT && OwnStep.warpScrollCode) EndWarpScroll(unit);
             ApplyPendingHeal(unit);
+            if (ending == MOTION_STATE_SKILL && unit->motionEvent) unit->SendSkillAreaStrike();
             if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
                  ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
                 !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {

@@ -17,10 +17,12 @@ constexpr int BLEND_SHADOW = 3;
 constexpr int BLEND_GLOW = 5;
 constexpr int UV_FULL = 256;
 
-// One material of the image, drawn from both sides.
+// One material of the image, drawn from both sides. The shadow blend multiplies the floor by the
+// picture: it draws self-lit, so the scene's lights do not darken the whole quad with it.
 smMTRL_SET* ImageMaterialSet(const char* image, int blend) {
     smMTRL_SET* set = new smMTRL_SET(1);
-    set->AddTextureMtrl(image, nullptr, 1, 0, 1, blend);
+    const int index = set->AddTextureMtrl(image, nullptr, 1, 0, 1, blend);
+    if (index >= 0 && blend == BLEND_SHADOW) set->materials[index].selfIllum = 1.0f;
     return set;
 }
 

@@ -31,7 +31,10 @@ constexpr int kServerEntry = 108;
 
 // The sample character every account has.
 constexpr char kCharName[] = "Brindle";
-constexpr char kCharBody[] = "char\\sample\\hero.inf";
+// The class-1 body and first face of the look tables, so the armour the character puts on
+// swaps the body and keeps the face.
+constexpr char kCharBody[] = "char\\tmABCD\\b001.ini";
+constexpr char kCharHead[] = "char\\tmABCD\\tmh-b01.inf";
 constexpr int kCharJob = 1;
 constexpr int kCharLevel = 1;
 constexpr char kServerName[] = "Harbor";
@@ -91,6 +94,7 @@ std::vector<BYTE> MakeCharList(const char* account) {
     const int e = kListEntries;
     PutText(m, e, 32, kCharName);
     PutText(m, e + 32, 64, kCharBody);
+    PutText(m, e + 96, 64, kCharHead);
     PutWord(m, e + 160, kCharJob);
     PutWord(m, e + 164, kCharLevel);
     PutWord(m, e + 176, -1); // starts in the home town

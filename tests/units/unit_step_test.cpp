@@ -9,6 +9,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "items/item_services.h"
+#include "net/attack_messages.h"
 #include "units/own_step.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
@@ -25,7 +26,7 @@
 
 namespace unit_step_test {
 
-enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, MOTION_COUNT };
+enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, SKILL, MOTION_COUNT };
 
 std::unique_ptr<smMODELDEF> MakeDef() {
     auto def = std::make_unique<smMODELDEF>();
@@ -39,7 +40,8 @@ std::unique_ptr<smMODELDEF> MakeDef() {
                                       MOTION_STATE_EAT,
                                       MOTION_STATE_RESTART,
                                       MOTION_STATE_CHEER,
-                                      MOTION_STATE_HIT};
+                                      MOTION_STATE_HIT,
+                                      MOTION_STATE_SKILL};
     for (int i = 1; i < MOTION_COUNT; ++i) {
         def->motions[i].stateCode = states[i];
         def->motions[i].startFrame = i * 100;
@@ -258,6 +260,24 @@ TEST_F(UnitStepTest, APendingHealIsAppliedAtTheEndOfAMotionWithinTheMaxima) {
     EXPECT_EQ(own_->smCharInfo.mana, 100);
     EXPECT_EQ(own_->smCharInfo.stamina, 40);
     EXPECT_EQ(OwnStep.heal.pending, 0);
+}
+
+TEST_F(UnitStepTest, AnAreaSkillStrikesAroundTheCharacterWhenItsMotionEnds) {
+    Keep(OtherUnits[0]);
+    Keep(AttackSerial);
+    smUNIT& monster = OtherUnits[0];
+    monster = smUNIT{};
+    monster.inUse = 1;
+    monster.serverId = 77;
+    monster.smCharInfo.kind = UNIT_KIND_MONSTER;
+    monster.smCharInfo.life = monster.smCharInfo.lifeMax = 10;
+    monster.pX = 50 * 256;
+    own_->SetMotionIndex(SKILL, 0);
+    own_->motionEvent = 59;
+    const uint32_t serial = AttackSerial;
+    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+    EXPECT_EQ(AttackSerial, serial + 1) << "one area attack, with the monster in it";
+    ReleaseAttackTargets();
 }
 
 TEST_F(UnitStepTest, TheEndOfAnActionOnTheSelectedTargetClearsIt) {

@@ -20,6 +20,30 @@ namespace {
 
 using namespace unit_test;
 
+// The shared sample folder loses, when the test ends, what the test made there (the model
+// information caches).
+class MadeFilesRemover {
+  public:
+    explicit MadeFilesRemover(const char* folder) : folder_(folder) {
+        for (const auto& e : fs::directory_iterator(folder_))
+            before_.insert(e.path());
+    }
+    ~MadeFilesRemover() {
+        std::vector<fs::path> made;
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (!before_.count(e.path())) made.push_back(e.path());
+        for (const fs::path& p : made)
+            fs::remove(p);
+        plat::ForgetPathCache();
+    }
+    MadeFilesRemover(const MadeFilesRemover&) = delete;
+    MadeFilesRemover& operator=(const MadeFilesRemover&) = delete;
+
+  private:
+    fs::path folder_;
+    std::set<fs::path> before_;
+};
+
 class CharAppearanceTest : public UnitFixture {
   protected:
     smUNIT player;
@@ -286,27 +310,53 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
     }
 }
 
+// The sample character's body and face come from the look tables: the plate armour swaps the
+// body for the armour column's and keeps the face, on the one skeleton both share.
+TEST_F(CharAppearanceTest, TheSampleCharacterPutsOnTheSampleArmourAndKeepsItsFace) {
+    MadeFilesRemover remover("char/tmabcd");
+    auto def = std::make_unique<smMODELDEF>();
+    for (const char* text : {"char\\tmABCD\\b001.ini", "char\\tmABCD\\b002.ini", "char\\tmABCD\\tmh-b01.inf"})
+        ASSERT_EQ(MakeModelInfoCache(text, def.get()), 1) << text;
+    const int position[3] = {0, 0, 0}, angles[3] = {0, 0, 0};
+    ASSERT_EQ(LoadUnitModel(&player, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b01.inf", position, angles),
+              1);
+    player.smCharInfo.classCode = 1;
+    auto wears = [&](const char* body) {
+        EXPECT_STRCASEEQ(player.smCharInfo.modelFile, body);
+        EXPECT_STRCASEEQ(player.smCharInfo.headModelFile, "char\\tmABCD\\tmh-b01.inf");
+        ASSERT_TRUE(player.headModel);
+        EXPECT_EQ(player.defInUse & UNIT_DEF_SHARED, UNIT_DEF_SHARED)
+            << "the face rides on the body's skeleton";
+    };
+    wears("char\\tmABCD\\b001.ini");
+
+    const int plate = 0x02010200; // armour column 2
+    EXPECT_EQ(SetEquipModel(plate, 8, 1), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    wears("char\\tmABCD\\B002.ini");
+    EXPECT_EQ(PlayerArmourColumn, 2);
+    EXPECT_EQ(SetEquipModel(plate, 8, 0), 1) << "taken off";
+    while (ServeModelLoadRequest()) {
+    }
+    wears("char\\tmABCD\\B001.ini");
+
+    player.ReleaseModels();
+    FlushModelReleaseQueue();
+}
+
 TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     // The sample holds the column-0 body of every row (the new-character bodies); the tables ask
     // for them in mixed case, the folder has them in lower case.
-    std::set<fs::path> before;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        before.insert(e.path());
+    MadeFilesRemover remover("char/tmabcd");
     auto def = std::make_unique<smMODELDEF>();
     ASSERT_EQ(MakeModelInfoCache("char\\tmABCD\\B001.ini", def.get()), 1);
     EXPECT_EQ(PreloadCharModels(), BODY_TABLE_ROWS);
-    EXPECT_EQ(PreloadHeadModels(), 0) << "the sample has no head files";
+    EXPECT_EQ(PreloadHeadModels(), 3) << "the sample's three class-1 faces";
     ModelCacheEntry* entry = LoadCachedModel(&UnitModelCache, "char\\tmABCD\\B001.ini");
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
     ReleaseCachedModel(entry);
-    // The shared sample folder loses what this test made there (the model information cache).
-    std::vector<fs::path> made;
-    for (const auto& e : fs::directory_iterator("char/tmabcd"))
-        if (!before.count(e.path())) made.push_back(e.path());
-    for (const fs::path& p : made)
-        fs::remove(p);
-    plat::ForgetPathCache();
 }
 
 } // namespace

@@ -491,6 +491,85 @@ TEST_F(WorldDrawTest, TheShadowBlobShowsOnlyForSeenUnitsOnAStageAndFadesWithADea
     device->dev->EndScene();
 }
 
+// A hero with the sample sword in the right hand and the shield in the left, mid-swing.
+TEST_F(WorldDrawTest, ASwingLeavesATrailOnlyWhileAPlayerStrikesWithAMeleeWeapon) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 2), 1);
+    hero.stageSlot = -1;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        const char* name;
+        int motion;
+        int ticksIn; // frame position past the motion's start
+        int kind;
+        int twoHanded;
+        bool far;
+        bool trail;
+    } cases[] = {
+        {"a player's attack", MOTION_ATTACK, 15 * 160, UNIT_KIND_PLAYER, 0, false, true},
+        {"at the attack's first frame", MOTION_ATTACK, 0, UNIT_KIND_PLAYER, 0, false, false},
+        {"standing", MOTION_STAND, 15 * 160, UNIT_KIND_PLAYER, 0, false, false},
+        {"a ranged weapon", MOTION_ATTACK, 15 * 160, UNIT_KIND_PLAYER, 1, false, false},
+        {"not a player", MOTION_ATTACK, 15 * 160, UNIT_KIND_NPC, 0, false, false},
+        {"too deep in the view", MOTION_ATTACK, 15 * 160, UNIT_KIND_PLAYER, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.smCharInfo.kind = c.kind;
+        ASSERT_GT(hero.SetMotion(c.motion), 0);
+        hero.frame = hero.motionStartTick + c.ticksIn;
+        ASSERT_EQ(hero.Draw(), 1);
+        ASSERT_GT(hero.drawnCount, 0);
+        hero.twoHanded = c.twoHanded;
+        if (c.far) hero.screenDepth = 0x28000;
+        // The sampled past frames must not leave the hand's bone where the swing was.
+        const smMAT256 before = hero.rightHand.bone->worldMatrix;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(hero.DrawWeaponGlow(), 1); }) > 0, c.trail);
+        EXPECT_EQ(std::memcmp(&before, &hero.rightHand.bone->worldMatrix, sizeof before), 0);
+        hero.twoHanded = 0;
+    }
+    // The shield leaves no trail of its own.
+    ASSERT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+    hero.frame = hero.motionStartTick + 15 * 160;
+    ASSERT_EQ(hero.Draw(), 1);
+    EXPECT_GT(hero.DrawWeaponTrail(0), 0);
+    EXPECT_EQ(hero.DrawWeaponTrail(1), 0);
+    EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+    device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = -1; // no shadow blob: only the ghost draws
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        const char* name;
+        int motion, event, steps;
+        bool ghost;
+    } cases[] = {
+        {"event 44 as the swing starts", MOTION_ATTACK, 44, 0, true},
+        {"event 44, long faded to its floor", MOTION_ATTACK, 44, 400, true},
+        {"another event", MOTION_ATTACK, 43, 10, false},
+        {"event 44 outside the attack", MOTION_STAND, 44, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(hero.SetMotion(c.motion), 0);
+        hero.motionEvent = c.event;
+        hero.motionStepCounter = c.steps;
+        ASSERT_EQ(hero.Draw(), 1);
+        const int32_t scale = MainPipeline.vertexScale;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(hero.DrawShadow(), 1); }) > 0, c.ghost);
+        EXPECT_EQ(MainPipeline.vertexScale, scale);
+        EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+    }
+    device->dev->EndScene();
+}
+
 TEST_F(WorldDrawTest, ClanMatesWearTheCrownAndTheLeaderHisOwn) {
     smUNIT& mate = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
     std::snprintf(mate.smCharInfo.szName, sizeof(mate.smCharInfo.szName), "Orlen");
