@@ -232,7 +232,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
     if (!MessageBoxWindow::boxOpen && ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
         ReadChatText(text);
-        GuidePetChat(text);
+        GuidePet::OnChatCommand(text);
         if (!text[0]) {
             ActiveChatEdit = nullptr;
             if (GameMode == 2) ClearWhisperAndParty();

@@ -317,8 +317,10 @@ class GuidePet {
     static int32_t shown; // its model is on the player
     static int SpawnPet();
     static int Hide();
+    // The first call arms the greeting; Main greets a while later.
     static int Welcome();
     static int Init();
+    static int LoadImages();
     static int Draw();
     static int DrawText();
     static int Main();
@@ -330,18 +332,23 @@ class GuidePet {
     static int RButtonUp(int x, int y);
     // Says the line of the key (index 0 hover, 1 left click, 2 right click, 3 hot key).
     static int Say(const char* key, int index);
+    // Shows the section of the key as a tutorial page after those already waiting.
+    static int Queue(const char* key);
+    // The pet's own chat command (levels below 10) toggles it; 1 when taken, else 0.
+    static int OnChatCommand(const char* text);
 };
 class PcBangGuidePet {
   public:
+    static int32_t kind; // 0 none, 1..4
     static int32_t shown;
     static int SpawnPet();
     static int Hide();
     static int Show();
     static int Init();
+    static int LoadImages();
     static int Main();
+    static int IsShown();
 };
-// The guide pet's own chat command (levels below 10); 0 when not taken.
-int GuidePetChat(const char* text);
 
 struct QuestStateRecord;
 class QuestWindow {
@@ -365,12 +372,19 @@ class QuestWindow {
 
 class PremiumItemWindow {
   public:
-    // Adds a running timed item (end = now + seconds); 1 when added.
+    // Adds a running timed item (end = now + seconds); 1 when added, 0 when a running item
+    // conflicts (with its message) or the table is full.
     static int AddTimedItem(int kind, int seconds, int flag, const char* name, int value, int conflictKind);
     // 1 when a running item of that kind is in the list.
     static int HasRunningKind(int kind);
     // The mana reduction a restored potion of that kind gives.
     static int32_t manaReduceValue;
+    // Steps left before another premium item may be used.
+    static int32_t useLock;
+    // Set by a use that took effect: the inventory consumes the used item only then.
+    static int32_t consumeFlag;
+    // The use action of a premium item's use number; the consume flag as it left it.
+    static int UseItem(int useNumber);
     static int Init();
     static int Main();
     // Three passes: under the skill window, then the icons and their tooltip over everything.

@@ -16,34 +16,3 @@ int32_t QuestWindow::rewardCounter = 0;
 int IsQuestTimerRunning() {
     return 0;
 }
-
-// PLACEHOLDER: waits for the premium item window; the list stays empty.
-int PremiumItemWindow::AddTimedItem(int, int, int, const char*, int, int) {
-    return 1;
-}
-// PLACEHOLDER: see AddTimedItem; nothing runs.
-int PremiumItemWindow::HasRunningKind(int) {
-    return 0;
-}
-int32_t PremiumItemWindow::manaReduceValue = 0;
-int32_t PremiumTimeLeft[5] = {};
-
-// PLACEHOLDER: the guide pets wait for the pet models; only their flags change.
-int32_t GuidePet::kind = 0;
-int32_t GuidePet::on = 0;
-int32_t GuidePet::shown = 0;
-int GuidePet::SpawnPet() {
-    shown = 1;
-    return 1;
-}
-int GuidePet::Welcome() {
-    return 1;
-}
-int32_t PcBangGuidePet::shown = 0;
-int PcBangGuidePet::SpawnPet() {
-    shown = 1;
-    return 1;
-}
-int PcBangGuidePet::Show() {
-    return 1;
-}

@@ -533,15 +533,22 @@ TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {
 
 TEST_F(DispatcherTest, TimerClearsTouchOnlyKindsWhoseSlotsRanOut) {
     PremiumState = {};
-    PremiumState.slots[0] = {1, {500, 500}}; // run out
-    PremiumState.slots[1] = {2, {500, 900}}; // still running
+    const auto slot = [](int32_t kind, DWORD current, DWORD end) {
+        sPREMIUM_SLOT s{};
+        s.kind = kind;
+        s.time[0] = current;
+        s.time[1] = end;
+        return s;
+    };
+    PremiumState.slots[0] = slot(1, 500, 500); // run out
+    PremiumState.slots[1] = slot(2, 500, 900); // still running
     PremiumState.values[1][0] = 11;
     PremiumState.values[2][0] = 22;
     ASSERT_EQ(Dispatch(Relay(MSG_TIMER_CLEAR_A, 8, 16)), 1);
     EXPECT_EQ(PremiumState.values[1][0], 0);
     EXPECT_EQ(PremiumState.values[2][0], 22);
 
-    PremiumState.slots[2] = {18, {1, 9}}; // F: run out or not
+    PremiumState.slots[2] = slot(18, 1, 9); // F: run out or not
     PremiumState.premiumTime = 3600;
     ASSERT_EQ(Dispatch(Relay(MSG_TIMER_CLEAR_F, 8, 16)), 1);
     EXPECT_EQ(PremiumState.premiumTime, 0);

@@ -1,0 +1,273 @@
+// The guide map: its field table file, the field and scale guards, the keys it lets through,
+// opening on the player's area, following the player, the exit button and the position markers.
+#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "interface/guide_map.h"
+#include "interface/party_window.h"
+#include "interface/quest_services.h"
+#include "net/unit_finders.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedRandState;
+using testing_support::ScopedValue;
+
+using testing_support::ScopedGameDir;
+using testing_support::TempDir;
+
+sSTAGE_INFO Stage(int west, int south, int east, int north, float scale) {
+    sSTAGE_INFO s{};
+    s.west = west;
+    s.south = south;
+    s.east = east;
+    s.north = north;
+    s.scale = scale;
+    return s;
+}
+
+TEST(StageInfoTest, TheTableSurvivesItsFileAndAShortOrMissingFileLeavesZeros) {
+    TempDir dir;
+    static sSTAGE_INFO written[STAGE_INFO_RECORDS] = {};
+    written[2] = Stage(-200, -16200, 8760, -7240, 28.0f);
+    written[255] = Stage(-1, -2, 3, 4, 0.5f);
+    written[255].reserved[1] = 77;
+    const std::string path = dir.file("stageinfo.dat");
+    ASSERT_EQ(WriteStageInfo(path.c_str(), written), 1);
+    const std::string bytes = dir.read("stageinfo.dat");
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(STAGE_INFO_FILE_SIZE));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * 28]), 0x38) << "little-endian -200";
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * 28 + 3]), 0xFF);
+
+    static sSTAGE_INFO read[STAGE_INFO_RECORDS];
+    EXPECT_EQ(LoadStageInfo(path.c_str(), read), STAGE_INFO_RECORDS);
+    EXPECT_EQ(std::memcmp(read, written, sizeof read), 0);
+
+    dir.write("short.dat", bytes.substr(0, 3 * 28 + 10));
+    EXPECT_EQ(LoadStageInfo(dir.file("short.dat").c_str(), read), 3);
+    EXPECT_EQ(read[2].east, 8760);
+    EXPECT_EQ(read[3].scale, 0.0f);
+    EXPECT_EQ(read[255].north, 0);
+
+    EXPECT_EQ(LoadStageInfo(dir.file("missing.dat").c_str(), read), 0);
+    EXPECT_EQ(read[2].scale, 0.0f);
+}
+
+TEST(StageInfoTest, TheSampleTableCoversTheSampleFields) {
+    const std::string path = std::string(GAME_BUILD_DIR) + "/game/image/guidemap/stageinfo.dat";
+    static sSTAGE_INFO records[STAGE_INFO_RECORDS];
+    ASSERT_EQ(LoadStageInfo(path.c_str(), records), STAGE_INFO_RECORDS) << path;
+    for (int field : {2, 3}) {
+        EXPECT_GT(records[field].scale, 0.0f) << field;
+        EXPECT_LT(records[field].west, records[field].east) << field;
+        EXPECT_LT(records[field].south, records[field].north) << field;
+        EXPECT_GE(GuideMapAreaOfField(field), 0) << field;
+    }
+}
+
+TEST(GuideMapTableTest, FieldsOutsideTheTableHaveNoArea) {
+    struct Case {
+        int field, area, detail;
+    } cases[] = {
+        {0, 12, 12}, {2, 14, 14}, {21, 0, 0},  {48, 4, 4},   {40, 30, 4},     {45, 4, 4},
+        {49, -1, 4}, {50, -1, 0}, {-1, -1, 0}, {255, -1, 0}, {100000, -1, 0}, {-100000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GuideMapAreaOfField(c.field), c.area) << c.field;
+        EXPECT_EQ(GuideMapDetailArea(c.field), c.detail) << c.field;
+    }
+}
+
+TEST(GuideMapTableTest, APointNeedsAPositiveScaleAndStaysNearThePicture) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        sSTAGE_INFO stage;
+        int x, z;
+        bool placed;
+        int px, py;
+    } cases[] = {
+        {"a sample field", Stage(-200, -16200, 8760, -7240, 28.0f), 4184, -11016, true, 156, 134},
+        {"no record (missing file)", Stage(0, 0, 0, 0, 0.0f), 10, 10, false, 0, 0},
+        {"a negative scale", Stage(0, 0, 100, 100, -2.0f), 10, 10, false, 0, 0},
+        {"a scale that is not a number", Stage(0, 0, 100, 100, nan), 10, 10, false, 0, 0},
+        {"a scale too small for any pixel", Stage(0, 0, 100, 100, 1e-30f), 10, 10, false, 0, 0},
+        {"edges at the ends of the range", Stage(INT32_MIN, 0, INT32_MAX, INT32_MAX, 1.0f), INT32_MAX, 0,
+         false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int x = -7, y = -7;
+        EXPECT_EQ(GuideMapPicturePoint(c.stage, c.x, c.z, &x, &y), c.placed) << c.what;
+        if (c.placed) {
+            EXPECT_EQ(x, c.px) << c.what;
+            EXPECT_EQ(y, c.py) << c.what;
+        }
+    }
+}
+
+TEST(GuideMapTableTest, OnlyItsOwnKeysReachTheGameWhileOpen) {
+    for (int key = 0; key < 256; ++key) {
+        const bool expected =
+            key == 17 || (key >= 35 && key <= 40) || (key >= 49 && key <= 51) || (key >= 112 && key <= 119);
+        EXPECT_EQ(IsGuideMapKey(key), expected ? 1 : 0) << key;
+    }
+    EXPECT_EQ(IsGuideMapKey(112), 1) << "F1";
+    EXPECT_EQ(IsGuideMapKey('Q'), 0);
+}
+
+class GuideMapTest : public ::testing::Test {
+  protected:
+    ScopedBytes<sGUIDE_MAP> map_{GuideMap};
+    ScopedValue<int> state_{GuideMapState, 0};
+    ScopedBytes<sPLAY_STAGE_PAIR> pair_{PlayStagePair};
+    ScopedValue<smUNIT*> player_{PlayerUnit};
+    ScopedValue<int> rawX_{RawMouseX, 0};
+    ScopedValue<int> rawY_{RawMouseY, 0};
+    ScopedValue<int> held_{GuideMapLeftHeld, 0};
+    ScopedValue<int> winX_{WinSizeX, 800};
+    ScopedValue<int> winY_{WinSizeY, 600};
+    ScopedValue<int> members_{PartyWindow::memberCount, 0};
+    ScopedBytes<decltype(PartyMemberRows)> rows_{PartyMemberRows};
+    ScopedGameDir game_;
+    sFIELD field_{};
+    smUNIT player_unit_{};
+
+    void SetUp() override {
+        static sSTAGE_INFO records[STAGE_INFO_RECORDS] = {};
+        records[2] = Stage(-200, -16200, 8760, -7240, 28.0f);
+        records[3] = Stage(-2300, -23500, 6660, -14540, 28.0f);
+        game_.dir().write("image/GuideMap/placeholder", "");
+        ASSERT_EQ(WriteStageInfo("image\\GuideMap\\StageInfo.dat", records), 1);
+        GuideMap = {};
+        player_unit_.stageSlot = 0;
+        player_unit_.serverId = 9;
+        PlayerUnit = &player_unit_;
+        PlayStagePair.field[0] = &field_;
+        Enter(2, 4184, -11016);
+    }
+    void TearDown() override { OpenGuideMap(0); }
+    void Enter(int field, int x, int z) {
+        field_.FieldNumber = field;
+        player_unit_.pX = x * 256;
+        player_unit_.pZ = z * 256;
+    }
+    static int Rings(int kind) {
+        int n = 0;
+        for (const sGUIDE_MAP_RING& r : GuideMap.rings)
+            n += r.used && r.kind == kind;
+        return n;
+    }
+};
+
+TEST_F(GuideMapTest, OpeningShowsThePlayersAreaAndItsMarker) {
+    ASSERT_EQ(OpenGuideMap(1), 1);
+    EXPECT_EQ(GuideMapState, 1);
+    EXPECT_EQ(GuideMap.currentArea, 14);
+    EXPECT_EQ(GuideMap.detailArea, 14);
+    EXPECT_EQ(Rings(RING_OPEN), 1);
+    MainGuideMap();
+    ASSERT_EQ(GuideMap.markerCount, 1);
+    EXPECT_EQ(GuideMap.markers[0].kind, 1);
+    EXPECT_EQ(GuideMap.markers[0].x, 156);
+    EXPECT_EQ(GuideMap.markers[0].y, 134);
+}
+
+TEST_F(GuideMapTest, ADungeonFieldShowsTheDungeonPicture) {
+    Enter(40, 0, 0);
+    OpenGuideMap(1);
+    EXPECT_EQ(GuideMap.detailArea, GUIDE_MAP_DUNGEON_AREA);
+    MainGuideMap();
+    EXPECT_EQ(GuideMap.markerCount, 0) << "no positions in the dungeon";
+}
+
+TEST_F(GuideMapTest, UnknownFieldsAndMissingRecordsGiveNoMarkers) {
+    struct Case {
+        const char* what;
+        int field;
+    } cases[] = {{"a field beyond the area table", 200},
+                 {"a field number from past the file", 5000},
+                 {"a negative field number", -3},
+                 {"a known field with no record", 0}};
+    for (const Case& c : cases) {
+        Enter(c.field, 100, 100);
+        OpenGuideMap(1);
+        MainGuideMap();
+        EXPECT_EQ(GuideMap.markerCount, 0) << c.what;
+        OpenGuideMap(0);
+    }
+}
+
+TEST_F(GuideMapTest, WalkingIntoAnotherAreaReopensTheMapThere) {
+    OpenGuideMap(1);
+    Enter(3, 2596, -18738);
+    MainGuideMap();
+    EXPECT_EQ(GuideMap.currentArea, 15);
+    EXPECT_EQ(GuideMap.detailArea, 15);
+    EXPECT_EQ(GuideMapState, 1);
+}
+
+TEST_F(GuideMapTest, PartyMembersInsideTheEdgesAreMarkedUpToSix) {
+    // Members are found among the other units by their id.
+    const auto units =
+        std::make_unique<ScopedBytes<decltype(OtherUnits)>>(OtherUnits); // too big for the stack
+    PartyWindow::memberCount = PARTY_MEMBER_MAX;
+    PartyMemberRows[0].id = 9; // the player
+    for (int i = 1; i < PARTY_MEMBER_MAX; ++i) {
+        PartyMemberRows[i].id = 100 + i;
+        smUNIT& u = OtherUnits[i];
+        u.inUse = 1;
+        u.serverId = static_cast<uint32_t>(100 + i);
+        u.pX = (i == 3 ? 20000 : 1000 + i * 100) * 256; // member 3 stands outside the picture
+        u.pZ = -10000 * 256;
+    }
+    OpenGuideMap(1);
+    MainGuideMap();
+    ASSERT_EQ(GuideMap.markerCount, 5) << "the player and four members inside";
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(GuideMap.markers[i].kind, 2);
+    EXPECT_EQ(GuideMap.markers[1].x, (1100 + 200) / 28);
+}
+
+TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {
+    OpenGuideMap(1);
+    RawMouseX = 700;
+    RawMouseY = 560;
+    MainGuideMap();
+    EXPECT_EQ(GuideMap.exitHover, 1);
+    GuideMapLeftHeld = 1;
+    MainGuideMap();
+    EXPECT_EQ(GuideMapState, 1);
+    GuideMapLeftHeld = 0;
+    MainGuideMap();
+    EXPECT_EQ(GuideMapState, 0);
+    EXPECT_EQ(GuideMap.currentArea, -1);
+    EXPECT_EQ(Rings(RING_OPEN) + Rings(RING_CLICK), 0);
+}
+
+TEST_F(GuideMapTest, TheOpeningRingPulsesAndTheClickRingEnds) {
+    OpenGuideMap(1);
+    for (int step = 0; step < 20 + 30; ++step)
+        MainGuideMap();
+    EXPECT_EQ(Rings(RING_OPEN), 2) << "entering its last key started the next";
+    for (int step = 0; step < 30; ++step)
+        MainGuideMap();
+    EXPECT_EQ(Rings(RING_OPEN), 1);
+    ASSERT_EQ(StartGuideMapRing(RING_CLICK, 3), 1);
+    for (int step = 0; step < 16 + 30; ++step)
+        MainGuideMap();
+    EXPECT_EQ(Rings(RING_CLICK), 0);
+}
+
+} // namespace
