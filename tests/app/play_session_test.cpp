@@ -441,6 +441,20 @@ TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
     testing_support::ScopedRandState seed{2024};
     ScopedValue<int> difficulty{GameDifficulty};
     std::unique_ptr<unit_test::SavedBytes> ownStep = unit_test::Save(OwnStep);
+    // The sample hero has no dying motion (other tests rely on that): this character is the hero
+    // with one, made of the same motion files.
+    {
+        std::string text = gameDir.dir().read("char/sample/hero.inf");
+        // After the big landing, the last motion of the stand file, a dying motion over its frames.
+        const std::string after = "*\xED\x81\xB0\xEC\xB0\xA9\xEC\xA7\x80\xEB\x8F\x99\xEC\x9E\x91\t20 40";
+        const size_t at = text.find(after);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + after.size(), "\n*\xEC\xA3\xBD\xEB\x8A\x94\xEB\x8F\x99\xEC\x9E\x91\t0 40");
+        gameDir.dir().write("char/sample/fighter.inf", text);
+        auto def = std::make_unique<smMODELDEF>();
+        ASSERT_EQ(MakeModelInfoCache("char\\sample\\fighter.inf", def.get()), 1);
+        std::strcpy(CharListRows[0].modelFile, "char\\sample\\fighter.inf");
+    }
     ASSERT_NO_FATAL_FAILURE(EnterGame());
     GameDifficulty = 0; // the easiest: four times the hit chance, so the monster's blows land
     smUNIT* own = PlayerUnit;

@@ -201,8 +201,9 @@ void ScriptedPeer::SendPushes() {
             ++failures;
             continue;
         }
-        for (const std::vector<BYTE>& m : messages)
-            SendTo(*client, m);
+        if (!silent_)
+            for (const std::vector<BYTE>& m : messages)
+                SendTo(*client, m);
     }
     {
         std::lock_guard<std::mutex> guard(lock_);

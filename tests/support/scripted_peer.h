@@ -64,8 +64,9 @@ class ScriptedPeer {
     // Replaces the recorded replies to one code (an empty list: no answer).
     void Answer(uint32_t code, PeerReplies replies);
     // Sends messages unasked on connection number `connection` (what a server pushes: a monster
-    // that strikes, a stream of its moves). Returns once the serving thread has written them all,
-    // false when there is no such connection or they are not written within ms of real time.
+    // that strikes, a stream of its moves; a silent peer drops them). Returns once the serving
+    // thread has written them all; false when there is no such connection or they are not
+    // written within ms of real time.
     bool Push(int connection, PeerReplies messages, int ms = 5000);
     // Each message and connection event as a line, for the program.
     void SetLog(FILE* log) { log_ = log; }
