@@ -131,6 +131,25 @@ bool ConvertCharacter(const std::string& skeletonName, const std::vector<std::st
     return ok;
 }
 
+// A skeleton read from its animated bones, then models skinned over it, as the pet managers load
+// them.
+bool ConvertSkeletonWithModels(const std::string& skeletonName, const std::vector<std::string>& models) {
+    smMODEL* skeleton = LoadAseSkeleton(GamePath(skeletonName).c_str());
+    if (!skeleton) {
+        std::fprintf(stderr, "ase_convert: cannot read the skeleton %s\n", skeletonName.c_str());
+        return false;
+    }
+    std::printf("ase_convert: %s: %d bones, %d frames\n", skeletonName.c_str(), skeleton->meshCount,
+                skeleton->lastFrame);
+    bool ok = Written(skeletonName, "smb");
+    SetCurrentSkeleton(skeleton);
+    for (const std::string& model : models)
+        ok = ConvertModel(model) && ok;
+    SetCurrentSkeleton(nullptr);
+    delete skeleton;
+    return ok;
+}
+
 bool ConvertSamples() {
     bool ok = ConvertCharacter("char/sample/hero_motion.ase",
                                {"char/sample/hero_stand.ase", "char/sample/hero_walk.ase",
@@ -144,6 +163,13 @@ bool ConvertSamples() {
     ok = ConvertModel("image/dovarada/items/dropitem/itws201.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itds101.ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
+    ok = ConvertSkeletonWithModels("effect/lowlevelpet/pet_motion.ase",
+                                   {"effect/lowlevelpet/pet_terry.ase", "effect/lowlevelpet/pet_nepsys.ase",
+                                    "effect/lowlevelpet/pet_io.ase", "effect/lowlevelpet/pet_mute.ase"}) &&
+         ok;
+    ok = ConvertSkeletonWithModels("effect/pcbangpet/pet_phoenimin/phoenix.ase",
+                                   {"effect/pcbangpet/pet_phoenimin/phoenix.ase"}) &&
+         ok;
     return ConvertFields() && ok;
 }
 

@@ -517,6 +517,12 @@ def write_parts_model(path, material, bitmap, bones, meshes):
     material_list(lines, material, bitmap)
     for name, parent, pos, half in bones:
         bone_object(lines, name, parent, pos, half)
+    skin_meshes(lines, meshes)
+    write_text(path, lines)
+
+
+def skin_meshes(lines, meshes):
+    """Meshes (name, bone, box min, box max, texture cell), each bound whole to its bone."""
     for mesh, bone, lo, hi, cell in meshes:
         verts, faces, tverts, tfaces, _ = textured_boxes([(lo, hi)], [cell])
         lines += ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % mesh]
@@ -527,7 +533,6 @@ def write_parts_model(path, material, bitmap, bones, meshes):
         for i in range(len(verts)):
             lines.append('\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE %d\t"%s"' % (i, bone))
         lines += ["\t\t}", "\t}", "\t*MATERIAL_REF 0", "}"]
-    write_text(path, lines)
 
 
 def write_boxes_model(path, material, bitmap, mesh, boxes, at=(0.0, 0.0, 0.0)):

@@ -225,7 +225,7 @@ void ShowPartyNotice(const char* text, int value) {
 }
 
 int RunPartyWindowSteps() {
-    return PartyWindow::Main();
+    return StepPartyWindow();
 }
 
 bool IsMouseOnSideWindows() {

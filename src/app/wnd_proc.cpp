@@ -19,6 +19,7 @@
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/party_window.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "net/chat_input.h"
@@ -159,6 +160,7 @@ void OnResize(WPARAM type, LPARAM lParam) {
     LayoutOpeningOnResize();
     if (lpGameCore) lpGameCore->OnResize();
     RelayoutMainBar();
+    UpdateChatLayout(w, h);
     Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
     SetDefaultRenderStates();
 }

@@ -22,8 +22,19 @@ extern sCLAN_DATA cldata;
 // slot is empty or unknown.
 int GetClanSlotMark(int slot);
 const char* GetClanSlotName(int slot);
+// The note of the clan of a clan-mark slot (the portrait's tooltip); "" when none is known.
+const char* GetClanSlotNote(int slot);
+// A player's siege mark, drawn at (x, y) while a siege runs in a castle field; 1 when drawn.
+int DrawSiegeMark(smUNIT* unit, int x, int y);
 
 int SetClanChatInputOn(int on);
+// The clan member list, the party window's clan page: opened (kind 1 at once, 0 sliding in), its
+// draw and step, and its close. The step answers what the list asks of the party window: 1 or 2
+// show that page instead, 3 close the panel, 0 nothing.
+int OpenClanChatList(int kind);
+int DrawClanChatList();
+int RunClanChatList();
+int CloseClanChatList();
 // 1 while a castle siege runs and the castle door stands, with the z of the door line (world
 // units) in *doorZ; else 0.
 int IsCastleDoorStanding(int* doorZ);

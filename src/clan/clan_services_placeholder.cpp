@@ -40,6 +40,14 @@ int GetClanSlotMark(int) {
 const char* GetClanSlotName(int) {
     return "";
 }
+// PLACEHOLDER: waits for the clan-mark slots; no note is known.
+const char* GetClanSlotNote(int) {
+    return "";
+}
+// PLACEHOLDER: waits for the siege interface; no mark is drawn.
+int DrawSiegeMark(smUNIT*, int, int) {
+    return 0;
+}
 
 // PLACEHOLDER: waits for the clan module's boxes; never up.
 int mainBoxCapture = 0;
@@ -88,9 +96,25 @@ sCASTLE_BLOCK SiegeWindow::previous = {};
 DWORD SiegeWindow::deadline[2] = {};
 int32_t SiegeWindow::value[2] = {};
 int32_t SiegeWindow::counters[2] = {};
+// PLACEHOLDER: waits for the siege interface, which counts the crystals used in a siege.
+int32_t SiegeWindow::crystalsUsed[SIEGE_CRYSTAL_KINDS] = {};
 int SiegeWindow::SetTimer(int) {
     return 1;
 }
 int SiegeWindow::ShowResult() {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan member list; it never opens, draws nothing and asks nothing.
+int OpenClanChatList(int) {
+    return 0;
+}
+int DrawClanChatList() {
+    return 1;
+}
+int RunClanChatList() {
+    return 0;
+}
+int CloseClanChatList() {
     return 1;
 }

@@ -37,6 +37,7 @@ struct sCASTLE_BLOCK {
     int32_t pair; // two int16 halves
 };
 
+constexpr int SIEGE_CRYSTAL_KINDS = 4;
 class SiegeWindow {
   public:
     static sCASTLE_BLOCK castle;
@@ -44,6 +45,8 @@ class SiegeWindow {
     static DWORD deadline[2]; // GameClock
     static int32_t value[2];
     static int32_t counters[2]; // the player's siege counters
+    // Summoning crystals of each of the four kinds the player used in the running siege.
+    static int32_t crystalsUsed[SIEGE_CRYSTAL_KINDS];
     static int SetTimer(int seconds);
     static int ShowResult();
     static int Init();

@@ -304,6 +304,10 @@ class WarpGateWindow {
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
     static int Open();
+    // What the confirm box's Yes needs of the choice: the field to travel to (-1 none) and the
+    // fee to pay (0 free).
+    static int ChosenField();
+    static int ChosenFee();
 };
 
 class GuidePet {

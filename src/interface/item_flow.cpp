@@ -96,10 +96,11 @@ void LoadSlotIcon(int row) {
     MessageBoxWindow::ShowMessage(16);
 }
 
+// The item goes to the ground from the mouse, so that a refused throw leaves it in hand.
 void ThrowToGround(const sITEM& item) {
     HeldItem = item;
     HeldItem.inUse = 1;
-    ThrowMouseItem(item.info.count > 0 ? item.info.count : 1);
+    ThrowMouseItem(&HeldItem);
 }
 
 bool SameKeys(const sITEMINFO& info, uint32_t code, int32_t serial, int32_t checksum) {

@@ -18,6 +18,7 @@
 #include "items/item_windows.h"
 #include "net/box_requests.h"
 #include "net/connection_table.h"
+#include "net/item_throw.h"
 #include "net/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_box_links.h"
@@ -53,6 +54,19 @@ bool ThrowRefused() {
     return ItemResetWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen || SmeltingWindow::isOpen ||
            ManufactureWindow::isOpen || SocketWindow::isOpen || CompoundWindow::isOpen ||
            WarehouseWindow::isOpen || TradeWindow::isOpen;
+}
+
+// Part of the held stack leaves as a copy and the rest stays in hand; the whole stack leaves
+// itself. Nothing is taken from the stack when the throw is refused.
+bool ThrowHeldAmount(int amount) {
+    if (amount < HeldItem.info.count) {
+        sITEM part = HeldItem;
+        part.info.count = amount;
+        if (ThrowMouseItem(&part) != ITEM_THROW_QUEUED) return false;
+        HeldItem.info.count -= amount;
+        return true;
+    }
+    return ThrowMouseItem(&HeldItem) == ITEM_THROW_QUEUED;
 }
 
 // Potions thrown in numbers are saved at once.
@@ -137,7 +151,7 @@ void RunAmountAction(int kind, int amount) {
     case 2: {
         if (ThrowRefused() || !HeldItemView.inUse) break;
         const uint32_t code = HeldItemView.code;
-        if (ThrowMouseItem(amount) && ThrowNeedsSave(code, amount)) SaveGame();
+        if (ThrowHeldAmount(amount) && ThrowNeedsSave(code, amount)) SaveGame();
         ReleaseHeldItem();
         InventoryWindow::RecalcWeight();
         break;
@@ -145,7 +159,7 @@ void RunAmountAction(int kind, int amount) {
     case 3:
         if (ThrowRefused()) break;
         if (amount > PlayerGold()) amount = PlayerGold();
-        if (amount > 0 && ThrowGold(amount)) SpendMoney(amount, 0);
+        if (amount > 0 && DropGold(amount)) SpendMoney(amount, 0);
         break;
     case 5:
         if (amount > PlayerGold()) amount = PlayerGold();
@@ -279,10 +293,17 @@ void RunConfirmAction(int kind) {
         InterfaceInputLock = 1;
         InterfaceLockCounter = 0;
         break;
-    case 10:
-        UseWarpGate(SelectedWarpGate);
+    case 10: {
+        // The fee is taken before the travel; a fee the gold no longer covers cancels the gate.
+        const int fee = WarpGateWindow::ChosenFee();
+        if (fee > 0 && !PayNpcFee(fee, 2)) {
+            UseWarpGate(-1);
+            break;
+        }
+        UseWarpGate(WarpGateWindow::ChosenField());
         SendMoneyState();
         break;
+    }
     case 11: {
         char typed[AMOUNT_TEXT_SIZE] = {};
         if (ChatEdit) GetWindowTextA(ChatEdit, typed, sizeof typed);
@@ -450,7 +471,7 @@ void RunConfirmAction(int kind) {
         Promote(65);
         break;
     case 66:
-        ThrowMouseItem(HeldItemView.count);
+        ThrowMouseItem(&HeldItem);
         ReleaseHeldItem();
         break;
     case 68:

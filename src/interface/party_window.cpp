@@ -3,6 +3,7 @@
 #include "interface/party_window.h"
 
 #include "base/string_utils.h"
+#include "clan/clan_services.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "net/skill_requests.h"
@@ -140,9 +141,14 @@ int LoadPartyQuestText(const char* file) {
 
 int SelectPartyWindowTab(int tab) {
     if (tab < 0 || tab > 3) return 0;
+    const int before = PartyWindow::tab;
     PartyWindow::tab = tab;
     // Only the tab page is put in place; the panel keeps its own slide.
     PartyPanel.tabX = TAB_SHOWN_X;
+    PartyTabPage.markedRow = -1;
+    if (tab != before) SetClanChatInputOn(0);
+    if (tab == 3 && before != 3) OpenClanChatList(1);
+    LayoutPartyTab();
     return 1;
 }
 int MarkWhisperList(int list) {
@@ -191,6 +197,9 @@ int ClearPartyWindow() {
     PartyPanel.selected = -1;
     PartyPanel.hovered = -1;
     PartyPanel.listRow = -1;
+    PartyTabPage.markedRow = -1;
+    PartyTabPage.tooltip = -1;
+    SetClanChatInputOn(0);
     return 1;
 }
 
@@ -339,6 +348,7 @@ int PartyWindow::Main() {
         if (p.tabX > PANEL_HIDDEN_X) p.tabX = PANEL_HIDDEN_X;
         if (p.x >= PANEL_HIDDEN_X) {
             p.x = p.tabX = PANEL_HIDDEN_X;
+            if (tab == 3) CloseClanChatList();
             tab = 2;
             p.selected = p.hovered = -1;
             slideState = PARTY_SLIDE_HIDDEN;
@@ -354,7 +364,8 @@ int PartyWindow::Main() {
 }
 
 int StepPartyWindow() {
-    return PartyWindow::Main();
+    PartyWindow::Main();
+    return PartyTabWindow::Main();
 }
 
 int SlidePartyWindowIn() {

@@ -102,3 +102,36 @@ int LoadPartyQuestText(const char* file);
 
 // The invite popup's OK (1) or X (2) button at the mouse, else 0; OK accepts, X dismisses.
 int ClickPartyInvite(int x, int y);
+
+// The tab page's buttons as laid out for the tab shown (rectangles inclusive; an unused index has
+// an empty one) and what its input keeps between steps.
+constexpr int PARTY_TAB_Y = 155;
+constexpr int PARTY_TAB_BUTTONS = 25;
+constexpr int PARTY_QUEST_ROWS = 4;      // entries shown, and the list's scroll step
+constexpr int PARTY_QUEST_TEXT_ROWS = 8; // text lines shown, and the text's scroll step
+constexpr int PARTY_MEMBER_ROW_GAP = 30;
+struct sPARTY_BUTTON {
+    int left, top, right, bottom;
+    const char* label; // nullptr: the index is not laid out on this tab
+};
+struct sPARTY_TAB_PAGE {
+    sPARTY_BUTTON buttons[PARTY_TAB_BUTTONS] = {};
+    int buttonCount = 0;         // indices laid out: 0 .. buttonCount - 1
+    int hoveredButton = -1;      // the first button holding the mouse
+    int tooltip = -1;            // the button whose tooltip shows
+    int questScroll[2] = {0, 0}; // first entry shown of the running and finished lists
+    int questSelected = -1;      // entry whose text is shown
+    int markedRow = -1;          // the friends tab's marked row (tabs stay while one is)
+    int wasHeld = 0;             // the left button in the last step: a press acts once
+};
+extern sPARTY_TAB_PAGE PartyTabPage;
+// Lays out the buttons of the tab shown from the tab page's position.
+int LayoutPartyTab();
+// The index of the laid-out button holding the point, else -1.
+int GetPartyTabButtonAt(int x, int y);
+// The member row (0..count-1) whose name area holds the point, else -1.
+int GetPartyMemberAt(int x, int y);
+// The two layout values the window procedure sets from the window size (the character portrait's
+// place beside the panel).
+extern int32_t PartyChatLayout[2];
+int UpdateChatLayout(int width, int height);

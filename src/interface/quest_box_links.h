@@ -26,7 +26,7 @@ int UsePremiumChoice(int confirmKind);
 int RunQuestDialogStep(int type);
 // 1 while a repeat quest runs.
 int RepeatQuestRunning();
-// PLACEHOLDER: waits for the warp-gate window; the gate selected (0 none).
+// The warp-gate destination under the mouse as 1..9 (0 none): the help box shows its text.
 extern int32_t SelectedWarpGate;
 // PLACEHOLDER: waits for the premium items; clears their pending teleport.
 int ClearPremiumTeleport();

@@ -3,9 +3,8 @@
 #include "interface/interface_states.h"
 #include "interface/quest_window.h"
 
-// PLACEHOLDER: waits for the daily quests' reward, the warp-gate window and the premium items;
-// calls are recorded and change nothing.
-int32_t SelectedWarpGate = 0;
+// PLACEHOLDER: waits for the daily quests' reward and the premium items; calls are recorded and
+// change nothing.
 sQUEST_BOX_LOG QuestBoxLog = {};
 
 int ClearRepeatQuestReward() {

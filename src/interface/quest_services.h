@@ -37,6 +37,10 @@ class PartyTabWindow {
     static sQUEST_LIST finished;
     static int page;
     static int AddListName(int list, const char* name);
+    // The tab page's input: a click on it (PARTY_SLIDE_OUT when the panel is to slide out), and the
+    // step that follows the mouse, hands a new press to the click and runs the clan page.
+    static int LButtonDown(int x, int y);
+    static int Main();
 };
 
 int ClearRunningQuests();

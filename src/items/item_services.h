@@ -108,6 +108,8 @@ class WarehouseWindow {
     // The value and the name the server announces with the warehouse.
     static int32_t ownerValue;
     static char ownerName[32];
+    // Closes the window and saves what it holds; 0 when the close is refused (the window stays).
+    static int Close();
 };
 
 int RestoreInventory();

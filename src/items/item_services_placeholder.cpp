@@ -3,6 +3,7 @@
 #include "app/frame_loop.h"
 #include "units/unit_info.h"
 
+#include <cstring>
 #include <strings.h>
 
 // PLACEHOLDER: waits for the trade window; never open.
@@ -113,9 +114,28 @@ int InventoryWindow::CheckItemRequirements(sITEM* item) {
               p->talent < i.reqTalent || p->agility < i.reqAgility || p->health < i.reqHealth);
     return 1;
 }
-// PLACEHOLDER: waits for the inventory's bookkeeping; the item stays where it is.
-int InventoryWindow::DeleteItem(uint32_t, int, int) {
-    return 0;
+// PLACEHOLDER: waits for the inventory's bookkeeping; the item leaves the bag pages and the mouse,
+// but the equipment slots, the weight and the stats are not brought up to date.
+int InventoryWindow::DeleteItem(uint32_t code, int serial, int checksum) {
+    int removed = 0;
+    auto drop = [&](sITEM& item) {
+        if (!item.inUse || item.info.code != code || item.info.serial != serial ||
+            item.info.checksum != checksum)
+            return;
+        std::memset(&item, 0, sizeof item);
+        ++removed;
+    };
+    for (sITEM& item : page1)
+        drop(item);
+    for (sITEM& item : page2)
+        drop(item);
+    drop(HeldItem);
+    return removed > 0;
+}
+// PLACEHOLDER: waits for the warehouse; the window closes without saving what it holds.
+int WarehouseWindow::Close() {
+    isOpen = 0;
+    return 1;
 }
 // PLACEHOLDER: waits for the force orbs of the inventory; no orb runs.
 int RestoreForceOrb(int, uint32_t, int) {

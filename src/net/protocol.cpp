@@ -212,6 +212,11 @@ int32_t MakeQuestAnswerCheck(int step, int32_t experience) {
     return static_cast<int32_t>(v);
 }
 
+int32_t MakeItemThrowCheck(int32_t count, int32_t checksum) {
+    const int32_t words[2] = {count, checksum};
+    return static_cast<int32_t>(MakeCheckWord(words, sizeof words));
+}
+
 int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
     if (carried) *carried = nullptr;
     if (!relay || relaySize < RELAY_MESSAGE_OFFSET + RELAY_MESSAGE_MIN) return 0;

@@ -62,6 +62,8 @@ uint64_t MakeCheckWord64(const void* bytes, int length);
 // The check value a quest answer carries: the server computes it from the quest step and the
 // experience it grants, and the client grants the experience only when it agrees.
 int32_t MakeQuestAnswerCheck(int step, int32_t experience);
+// The check word of an item throw notice over the item's count word and checksum.
+int32_t MakeItemThrowCheck(int32_t count, int32_t checksum);
 
 // A relay: the server hands the client a whole message (its own header and body) to forward on
 // another link. The carried message starts at this offset of the relay, and is forwarded only

@@ -7,6 +7,7 @@
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
+#include "net/item_throw.h"
 #include "net/keep_alive_messages.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
@@ -160,7 +161,7 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x48470048, HEADER, ToItems}, // MSG_WAREHOUSE_OPEN
     {MSG_ITEM_RECEIVED, HEADER, ToItems},
     {0x48470054, HEADER, ToItems}, // MSG_ITEM_REPLY
-    {0x48470057, HEADER, ToItems}, // MSG_ITEM_THROW_NOTICE
+    {MSG_ITEM_THROW_NOTICE, ITEM_THROW_ANSWER_MIN, OnItemThrowAnswer},
     {0x4847005A, HEADER, ToItems}, // MSG_ITEM_RECEIVED_B
     {0x4847005D, HEADER, ToItems}, // MSG_NPC_EVENT_TALK
     {0x48471006, HEADER, ToItems}, // MSG_INVENTORY_REFRESH
@@ -168,7 +169,7 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x50320202, HEADER, ToItems}, // MSG_ITEM_PROCESS
     {0x50320204, HEADER, ToItems}, // MSG_ITEM_SUBMIT
     {0x50320205, HEADER, ToItems}, // MSG_ITEM_DROP
-    {0x50320206, HEADER, ToItems}, // MSG_ITEM_DROP_MAIN
+    {MSG_ITEM_DROP_MAIN, TELEPORT_ITEM_ANSWER_MIN, OnTeleportItemAnswer},
     {0x50320208, HEADER, ToItems}, // MSG_CRAFT_REQUEST
     {0x50320210, HEADER, ToItems}, // MSG_SHOP_BUY_RESULT
     {0x50320212, HEADER, ToItems}, // MSG_SHOP_SELL

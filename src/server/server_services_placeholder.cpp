@@ -15,8 +15,3 @@ int AddServerItemCount(smUNIT*, uint32_t code, int count) {
     ServerPlaceholderLog.lastItemCount = count;
     return 0;
 }
-
-// PLACEHOLDER: waits for the event arena's boxes; no position is in a room.
-int GetArenaRoom(int, int, int) {
-    return -1;
-}

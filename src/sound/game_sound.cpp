@@ -26,6 +26,9 @@ int BgmFadeLevel = 0;
 int BgmCurrentTrack = -1;
 int BgmRequestedTrack = -1;
 
+int AnnounceRing[ANNOUNCE_RING_SIZE];
+uint32_t AnnounceWrite = 0, AnnounceRead = 0;
+
 namespace {
 
 constexpr int kRate = 2205; // 22,050 Hz
@@ -38,8 +41,6 @@ constexpr int kLazyGroupCode = 0x1000; // monsters and NPCs load at their first 
 DWORD BgmFadeStart = 0;
 bool BgmFading = false;
 
-int AnnounceRing[ANNOUNCE_RING_SIZE];
-uint32_t AnnounceWrite = 0, AnnounceRead = 0;
 int AnnounceLine = -1;
 uint32_t AnnounceStepCounter = 0;
 

@@ -35,6 +35,9 @@ extern int EffectSoundStart;
 // Names in the table (the last named slot).
 extern int SoundNameCount;
 
+// The announcer lines waiting to be played, with the ring's write and read counters.
+extern int AnnounceRing[ANNOUNCE_RING_SIZE];
+extern uint32_t AnnounceWrite, AnnounceRead;
 // The music volume last set (360 while a track plays normally).
 extern int BgmFadeLevel;
 extern int BgmCurrentTrack;

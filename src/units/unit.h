@@ -33,6 +33,7 @@ constexpr int UNIT_NO_WATER = -32767;
 // Controller kinds of the unit step.
 constexpr int UNIT_CONTROL_LOCAL = 0;
 constexpr int UNIT_CONTROL_NETWORK = 99;
+constexpr int UNIT_CONTROL_PORTRAIT = 101; // a local copy that only plays its motion (portraits)
 
 // Definition-in-use codes.
 constexpr int UNIT_DEF_PRIMARY = 1;
@@ -485,6 +486,16 @@ struct smUNIT_DRAW_CAMERA {
 };
 extern smUNIT_DRAW_CAMERA UnitDrawCamera;
 void SetUnitDrawCamera(int x, int y, int z, int angleX, int angleY, int angleZ);
+
+// The position of a bone at a frame with the unit facing heading 2048, relative to the unit (1/256
+// units); 0 when the model has no such bone.
+int FindBoneOffsets(smMODEL* model, const char* boneName, int frame, int* x, int* y, int* z);
+// Draws the unit at the origin seen from the camera into a box of the screen (clipped to it, with
+// its own depth); the unit's place, angles, size and screen box are put back. 1 when drawn.
+int DrawUnitInBox(smUNIT* unit, int left, int top, int width, int height, const smUNIT_DRAW_CAMERA& camera);
+// The unit's head in a box centred at (screen width x fx, screen height x fy), looked at on the
+// model's "Head" bone.
+int DrawUnitPortrait(smUNIT* unit, smMODEL* model, float fx, float fy);
 
 // The render colour offsets as a value, put back after a tinted draw, and a raise of the three
 // colours.

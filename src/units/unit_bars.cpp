@@ -87,13 +87,13 @@ struct LargeBarStyle {
 constexpr LargeBarStyle LargeStyle = {250, 20, 250.0f, 320.0f, 250.0f, 20.0f, 228, 7};
 constexpr LargeBarStyle SmallStyle = {100, 16, 100.0f, 128.0f, 100.0f, 16.0f, 92, 3};
 
-bool UsesLargeStyle() {
-    if (!smConfig.largeHpBar) return false;
+} // namespace
+
+int UsesLargeLifeBar() {
+    if (!smConfig.largeHpBar) return 0;
     const sFIELD* field = PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
     return !field || (field->FieldNumber != 30 && field->FieldNumber != 33);
 }
-
-} // namespace
 
 int smUNIT::DrawLargeHpBar(int x, int y) {
     if (smCharInfo.kind == UNIT_KIND_MONSTER) {
@@ -105,7 +105,7 @@ int smUNIT::DrawLargeHpBar(int x, int y) {
     }
     if (!bossMark) return 0;
     const int life = smCharInfo.life, maxLife = smCharInfo.lifeMax;
-    const LargeBarStyle& style = UsesLargeStyle() ? LargeStyle : SmallStyle;
+    const LargeBarStyle& style = UsesLargeLifeBar() ? LargeStyle : SmallStyle;
     if (maxLife == 0 || x < 0 || y < 0 || x + style.testWidth >= WinSizeX || y + style.testHeight >= WinSizeY)
         return 0;
     // 4:3 screens scale from 800 wide, others from 1000.

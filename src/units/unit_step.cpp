@@ -685,6 +685,16 @@ void StepOwnCharacter(smUNIT* unit) {
     unit->RecordRingEntry();
 }
 
+// A portrait's copy only plays its motion, going back to standing at its end, and its face.
+void StepPortraitCopy(smUNIT* unit) {
+    unit->frame += UNIT_DEFAULT_FRAME_SPEED;
+    if (unit->frame >= unit->motionEndTick) unit->SetMotion(MOTION_STATE_STAND);
+    if (unit->expression) {
+        unit->expressionFrame += UNIT_DEFAULT_FRAME_SPEED;
+        if (unit->expressionFrame >= unit->expressionEnd) unit->expression = nullptr;
+    }
+}
+
 } // namespace
 
 void smUNIT::RecordRingEntry() {
@@ -775,6 +785,8 @@ int smUNIT::Main() {
         StepOwnCharacter(this);
     else if (controller == UNIT_CONTROL_NETWORK)
         StepNetworkUnit(this);
+    else if (controller == UNIT_CONTROL_PORTRAIT)
+        StepPortraitCopy(this);
     else
         return 1; // the server's own monsters are stepped by its controller
 

@@ -154,10 +154,11 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     case SUB_PET_B:
         if (a >= 1 && a <= 4) {
             smUNIT* target = b ? FindUnitById(b) : nullptr;
+            // The stream counts the kinds from 1; the pets from 0.
             if (code == SUB_PET)
-                SetLowLevelPetTarget(unit, a, target);
+                SetLowLevelPetTarget(unit, a - 1, target);
             else
-                SetPcBangPetTarget(unit, a, target);
+                SetPcBangPetTarget(unit, a - 1, target);
         }
         break;
     case SUB_UNIT_MARK:
@@ -253,6 +254,15 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
     if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1])) {
         BYTE* sub = add(SUB_SIEGE_VALUES, 0, 0);
         std::memcpy(sub + 16, unit->siegeValues, sizeof unit->siegeValues);
+    }
+    // The own pets with the unit they last shot at, sent once.
+    if (const int kind = LowLevelPets.OwnPetKind()) {
+        add(SUB_PET, kind, LastPetTargetId);
+        LastPetTargetId = 0;
+    }
+    if (const int kind = PcBangPets.OwnPetKind()) {
+        add(SUB_PET_B, kind, LastPcBangPetTargetId);
+        LastPcBangPetTargetId = 0;
     }
     return count;
 }

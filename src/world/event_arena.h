@@ -47,4 +47,20 @@ struct sARENA_POINT {
 extern const sARENA_POINT ArenaPoints[];
 extern const int ARENA_POINT_COUNT;
 
+// What the round's end leaves for the result window: its state and sub-state (0 none), and the
+// state of the event window (1 while it shows the running round).
+struct sEVENT_RESULT {
+    int32_t state, subState;
+    int32_t windowState;
+};
+extern sEVENT_RESULT EventResult;
+
+constexpr int EVENT_ANNOUNCE_STEPS = 70;
+constexpr int EVENT_FLASH_STEP = 8;
+
 int SortEventTeams();
+// Fills the round's result and tells whether it has one (rounds 1 to 6).
+int MakeEventResult();
+// The announcement of a result kind (1..8 have their own animation): 1, or 0 while the sounds
+// are switched off.
+int PlayEventAnnouncement(int kind);

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 
+sWARP_LOG WarpLog = {};
+
 int bWarpPending = 0;
 DWORD dwWarpTime = 0;
 int WarpGateField = -1;

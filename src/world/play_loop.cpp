@@ -445,10 +445,10 @@ void GamePlayMain() {
     CheckBorderLinks(player->pX, 0, player->pZ);
     RunPlayTimers(player);
 
-    int mouseX = MousePosX, mouseY = MousePosY;
-    MapMouseToInterface(&mouseX, &mouseY, 4);
+    // The party window reads the mouse in the 800 x 600 interface layout it is drawn in.
+    MapMouseToInterface(&MousePosX, &MousePosY, 4);
     RunPartyWindowSteps();
-    MapMouseToInterface(&mouseX, &mouseY, 0);
+    MapMouseToInterface(&MousePosX, &MousePosY, 0);
 
     if (sFIELD* field = PlayerField()) field->CheckGates(player->pX, player->pY, player->pZ);
     if (AttackLockSteps > 0) --AttackLockSteps;

@@ -19,7 +19,8 @@ extern DropItem* lpHoverItem;
 extern smUNIT* lpTargetChar;
 extern DropItem* lpTargetItem;
 
-// The target portrait.
+// The target portrait: a copy of a live unit animated on its own (PortraitChar), its head seen
+// from the front in a small box, with the action buttons of a reached player.
 struct sPORTRAIT_STATE {
     int shown;
     smUNIT* source;    // the live unit it was copied from
@@ -27,8 +28,16 @@ struct sPORTRAIT_STATE {
     int playerButtons; // a reached player: the action buttons are shown
     int clanButton;    // the fourth (clan) button is shown too
     int npcMark;       // a reached non-player character (voice and lip movement)
+    int headX;         // the view point: the head bone's x, height and depth (1/256 units)
+    int viewHeight;
+    int viewDepth;
+    int buttonsPlaced; // the button row was placed by the last portrait drawn
+    int buttonX, buttonY;
 };
 extern sPORTRAIT_STATE PortraitState;
+// The portrait's copy of its source, and the character ShowModelPortrait builds.
+extern smUNIT PortraitChar;
+extern smUNIT PortraitModelChar;
 int ClearPortrait();
 // The portrait's step, and showing a unit in it (0 while the player-buttons mark is set).
 int UpdatePortraitChar();
@@ -79,8 +88,9 @@ extern POINT HoverLabelPoint;
 // first ends, GameClock values stored by TryQuitGame.
 extern DWORD QuitRefusalTime;
 extern DWORD WindowNoticeEndTime;
-// The target portrait and the arena score board, drawn by the overlay.
-int DrawCharPortrait(float x, float y, int mode); // x, y: fractions of the screen
+// The target portrait and the arena score board, drawn by the overlay. The portrait is centred at
+// fractions x, y of the screen; preview non-zero draws the large view (the selection screen's).
+int DrawCharPortrait(float x, float y, int preview);
 int DrawPortraitButtons();
 int DrawEventScoreBoard();
 // True when the item's kind is enabled in the player's ground-item display filter.

@@ -335,4 +335,31 @@ TEST_F(MouseActionsTest, APressOnTheShownMinimapNeitherWalksNorPicks) {
     }
 }
 
+TEST_F(MouseActionsTest, APressOnAPortraitButtonTakesTheClickAndClosesThePortrait) {
+    struct Case {
+        int x, y, buttonsPlaced;
+        bool taken;
+    } cases[] = {
+        {700 + 80, 100 + 10, 1, true},   // the fourth (clan) button
+        {700 + 5, 100 + 10, 1, true},    // the first button, the row shifted left
+        {700 + 120, 100 + 10, 1, false}, // right of the row
+        {700 + 80, 100 + 10, 0, false},  // a row not placed this frame takes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " placed " << c.buttonsPlaced);
+        SetUp();
+        PortraitState.shown = 1;
+        PortraitState.source = &other;
+        PortraitState.playerButtons = 1;
+        PortraitState.clanButton = 1;
+        PortraitState.buttonsPlaced = c.buttonsPlaced;
+        PortraitState.buttonX = 710;
+        PortraitState.buttonY = 100;
+        MouseAt(c.x, c.y);
+        EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
+        EXPECT_EQ(PortraitState.shown, c.taken ? 0 : 1);
+        EXPECT_EQ(ClickCounter, c.taken ? 0 : 1) << "a taken click neither picks nor walks";
+    }
+}
+
 } // namespace

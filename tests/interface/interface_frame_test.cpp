@@ -15,7 +15,9 @@
 #include "engine/texture_list.h"
 #include "interface/char_status.h"
 #include "interface/party_window.h"
+#include "interface/quest_box_links.h"
 #include "interface/quest_window.h"
+#include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
 #include "support/quest_state_guard.h"
 #include "support/guards.h"
@@ -52,7 +54,7 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         DeviceFixture::SetUp();
         InitSinCosTables();
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
-                                   "image/settings", "image/zezovuro"}) {
+                                   "image/settings", "image/zezovuro", "image/clanimage"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
@@ -277,6 +279,36 @@ TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvite
     EXPECT_NE(Pixel(PARTY_INVITE_X + 150, PARTY_INVITE_Y + 20),
               Pixel(PARTY_INVITE_X - 20, PARTY_INVITE_Y + 20))
         << "the invite popup's OK button";
+}
+
+TEST_F(InterfaceFrameTest, TheWarpGateMapShowsItsMarkersAndItsCloseButtonClosesIt) {
+    saved.Keep(WarpGateState);
+    saved.Keep(SelectedWarpGate);
+    saved.Keep(InventoryWindow::page1);
+    saved.Keep(InventoryWindow::page2);
+    EnterGame(800, 600);
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+    InventoryWindow::page1[0].itemCode = 0x08030300;
+    InventoryWindow::page1[0].inUse = 1;
+    ASSERT_EQ(WarpGateWindow::Open(), 1);
+    const int markerX = 472 + 88, markerY = 120 + 84; // the third destination
+    Step(markerX + 8, markerY + 8);
+    EXPECT_EQ(WarpGateState.hovered, 2);
+    Frame("interface_11_warp_gate.png");
+    const uint32_t grass = Pixel(472 + 30, 120 + 150);
+    EXPECT_GT((grass >> 8) & 0xFF, (grass >> 16) & 0xFF) << "the map's green valley";
+    EXPECT_NE(Pixel(472 + 78 + 8, 120 + 116 + 8), grass) << "a marker on it";
+    EXPECT_EQ(Pixel(472 + 158 + 8, 120 + 137 + 3), Pixel(472 + 158 + 20, 120 + 137 + 3))
+        << "no marker where the item offers no destination";
+
+    Step(472 + 184 + 16, 120 + 218 + 10); // the window sees the mouse on its button before the press
+    Click(472 + 184 + 16, 120 + 218 + 10);
+    EXPECT_EQ(WarpGateWindowOpen, 0);
+    for (int i = 0; i < 40; ++i)
+        Step(400, 300); // the rings fade out
+    Frame("interface_12_warp_gate_closed.png");
+    EXPECT_NE(Pixel(472 + 30, 120 + 150), grass) << "the field shows again";
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // arrows and clamps, confirm boxes and their answers, and the special boxes.
 #include "box_fixture.h"
 
+#include "items/item_services.h"
+#include "net/server_links.h"
+
 #include <memory>
 #include <string>
 
@@ -416,7 +419,6 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},     {17, &BoxItemLog.exchanges},
         {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
         {68, &BoxItemLog.socket},    {50, &WarpLog.warps},       {10, &WarpLog.gates},
-        {66, &WarpLog.throws},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;
@@ -574,6 +576,36 @@ TEST_F(MessageBoxTest, TheInputLockAndTheUnitsMouseBlockKeepKeysFromTheBoxes) {
         PlayerUnit = nullptr;
         EXPECT_EQ(AmountBoxes[17].amount, c.amount) << c.lock << " " << c.blocked;
     }
+}
+
+// Without a Data link every throw is refused: a refused throw must take nothing from the player.
+TEST_F(MessageBoxTest, ARefusedThrowTakesNothingFromTheStackOrTheGold) {
+    saved.Keep(HeldItem);
+    saved.Keep(lpConnData);
+    lpConnData = nullptr;
+    HeldItem = sITEM{};
+    HeldItem.inUse = 1;
+    HeldItem.info.code = 0x04010100;
+    HeldItem.info.count = 10;
+    HeldItemView.inUse = 1;
+    HeldItemView.code = HeldItem.info.code;
+    HeldItemView.count = 10;
+    for (int amount : {4, 10}) {
+        SCOPED_TRACE(amount);
+        MessageBoxWindow::OpenAmountBox(2);
+        AmountBoxes[2].amount = amount;
+        EXPECT_EQ(MessageBoxWindow::OnAmountOk(2), 1);
+        EXPECT_EQ(HeldItem.info.count, 10);
+        EXPECT_EQ(HeldItem.inUse, 1);
+    }
+    MessageBoxWindow::OpenAmountBox(3);
+    AmountBoxes[3].amount = 500;
+    EXPECT_EQ(MessageBoxWindow::OnAmountOk(3), 1);
+    EXPECT_EQ(info.money, 1000000) << "gold is spent only when it was thrown";
+    MessageBoxWindow::OpenConfirmBox(66, "");
+    MessageBoxWindow::OnConfirmYes(66);
+    EXPECT_EQ(HeldItem.info.count, 10);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
 }
 
 } // namespace

@@ -77,6 +77,7 @@ class ClanEventMessagesTest : public ::testing::Test {
     ScopedBytes<decltype(MessageRows)> rows_{MessageRows};
     ScopedBytes<decltype(ConfirmBoxes)> confirms_{ConfirmBoxes};
     ScopedBytes<sPORTRAIT_STATE> portrait_{PortraitState};
+    ScopedBytes<smUNIT> portraitChar_{PortraitChar};
     ScopedValue<int32_t> ownerValue_{WarehouseWindow::ownerValue}, recipes_{ManufactureWindow::recipesHeld},
         aging_{AgingWindow::modeFlag}, craft_{CraftWindow::secondState}, reward_{QuestWindow::rewardCounter},
         tax_{CastleTax::percent}, boxOpen_{MessageBoxWindow::boxOpen}, invite_{ClanInviteSenderId};
@@ -168,6 +169,7 @@ TEST_F(ClanEventMessagesTest, ClanEventsFollowTheClanState) {
     ScopedBytes<smUNIT> keepOther{other};
     other = smUNIT();
     other.inUse = 1;
+    other.ready = 1; // the portrait shows only a unit with its models
     other.serverId = 4242;
     std::strcpy(other.smCharInfo.szName, "Brannoc");
     other.smCharInfo.classCode = 3;

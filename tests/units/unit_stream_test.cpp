@@ -8,7 +8,10 @@
 #include "units/unit.h"
 #include "world/model_release.h"
 #include "units/model_cache.h"
+#include "units/pet_managers.h"
 #include "units/unit_messages.h"
+
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,35 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
         EXPECT_EQ(receiver_->statusValue, 12);
         EXPECT_EQ(receiver_->statusEndTime, GameClock + 2500); // the sender adds half a second
     }
+}
+
+TEST_F(UnitStreamTest, TheOwnPetsTravelWithTheirKindAndLastTargetOnce) {
+    testing_support::ScopedBytes<decltype(LowLevelPets.slots)> low{LowLevelPets.slots};
+    testing_support::ScopedBytes<decltype(PcBangPets.slots)> bang{PcBangPets.slots};
+    testing_support::ScopedValue<int32_t> lastLow{LastPetTargetId, 0}, lastBang{LastPcBangPetTargetId, 0};
+    LowLevelPets.Reset();
+    PcBangPets.Reset();
+    ASSERT_EQ(StartLowLevelPet(sender_.get(), 2), 1);
+    ASSERT_EQ(StartPcBangPet(sender_.get(), 0), 1);
+    LastPetTargetId = 4321; // no unit has this id: the receiver's pet has nothing to fly to
+    sender_->SetMotionIndex(STAND, 0);
+    for (int i = 0; i < 4; ++i)
+        sender_->RecordRingEntry();
+    ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+    EXPECT_EQ(LastPetTargetId, 0) << "sent once";
+    ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, sender_->streamPacketSize), 1);
+    // The receiver's copy of the sender gets a pet of each manager, of the same kinds.
+    const PetSlot& seen = LowLevelPets.slots[1];
+    EXPECT_EQ(seen.owner, receiver_.get());
+    EXPECT_EQ(seen.kind, 2);
+    EXPECT_EQ(seen.ownFlag, 0);
+    EXPECT_EQ(PcBangPets.slots[1].owner, receiver_.get());
+    EXPECT_EQ(PcBangPets.slots[1].kind, 0);
+    // A pet sent away no longer travels.
+    StopLowLevelPet(sender_.get());
+    LowLevelPets.MainAll();
+    EXPECT_EQ(LowLevelPets.OwnPetKind(), 0);
+    EXPECT_EQ(PcBangPets.OwnPetKind(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/message_box.h"
+#include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "gamedata/model_info.h"
@@ -44,11 +45,13 @@ class PlayLoopTest : public world_test::WorldFixture {
         Keep(NetPlaceholderLog);
         Keep(OtherUnits[3]);
         Keep(PortraitState);
+        Keep(PortraitChar);
         Keep(RepeatQuestData);
         Keep(QuestWindowState);
         Keep(cldata);
         Keep(MessageRows);
         Keep(TradeWindow::isOpen);
+        Keep(PartyTabPage); // the party window's step follows the mouse every step
         for (auto* v : {&LeftButtonHeld, &RightButtonHeld, &MiddleButtonHeld})
             Keep(*v);
         PortraitState = {};
@@ -248,6 +251,7 @@ TEST_F(PlayLoopTest, ARangedWeaponReachesAsFarAsTheShootingRange) {
 TEST_F(PlayLoopTest, ANonPlayerCharactersEventRunsOnceInFiveSecondsAndShowsItsPortrait) {
     smUNIT& npc = Other(UNIT_KIND_NPC, 10);
     npc.smCharInfo.npcEventCode = 1007;
+    npc.ready = 1; // the portrait shows only a unit with its models
     dwNpcEventTime = 0;
     GamePlayMain();
     EXPECT_EQ(dwNpcEventTime, GameClock + 5000);
@@ -328,6 +332,29 @@ TEST_F(PlayLoopTest, AnItemTheOtherSexWearsIsRefusedWithItsMessage) {
         for (int m : {37, 38})
             EXPECT_EQ(MessageRows[m].open != 0, m == c.message) << "message " << m;
     }
+}
+
+TEST_F(PlayLoopTest, ThePartyPanelTakesItsClickWithTheMouseInTheInterfaceLayout) {
+    for (int* v : {&WinSizeX, &WinSizeY, &MousePosX, &MousePosY, &PartyWindow::slideState, &PartyWindow::tab})
+        Keep(*v);
+    Keep(PartyPanel);
+    WinSizeX = 1024;
+    WinSizeY = 768;
+    PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+    PartyWindow::tab = 1;
+    PartyPanel.x = 549;
+    PartyPanel.tabX = 539;
+    LayoutPartyTab();
+    const sPARTY_BUTTON close = PartyTabPage.buttons[7];
+    // The panel is drawn shifted by the screen's growth over 800 x 600 in both axes.
+    const int x = close.left + 4 + 224, y = close.top + 4 + 168;
+    MousePosX = x;
+    MousePosY = y;
+    LeftButtonHeld = 1;
+    Steps(1);
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+    EXPECT_EQ(MousePosX, x) << "the mouse is put back for the rest of the step";
+    EXPECT_EQ(MousePosY, y);
 }
 
 } // namespace

@@ -41,6 +41,9 @@ int StartMonsterAreaEffect(smUNIT* unit);
 // Element and weapon effects of a hit frame: shots from one unit to another, hits at a point.
 int StartFireShot(smUNIT* from, smUNIT* to);
 int StartIceShot(smUNIT* from, smUNIT* to);
+// The same shots between two points (the pets shoot from where they float).
+int StartFireShot(int x1, int y1, int z1, int x2, int y2, int z2);
+int StartIceShot(int x1, int y1, int z1, int x2, int y2, int z2);
 int StartLightningStrike(int x1, int y1, int z1, int x2, int y2, int z2);
 int StartFireHit1(int x, int y, int z);
 int StartIceHit1(int x, int y, int z);

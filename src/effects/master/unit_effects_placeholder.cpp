@@ -53,6 +53,14 @@ int StartIceShot(smUNIT*, smUNIT*) {
     return 0;
 }
 // PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
+int StartFireShot(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
+int StartIceShot(int, int, int, int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
 int StartLightningStrike(int, int, int, int, int, int) {
     return 0;
 }

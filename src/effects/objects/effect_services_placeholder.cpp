@@ -3,6 +3,7 @@
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/sky.h"
+#include "units/pet_managers.h"
 
 // PLACEHOLDER: waits for the effect image sets, animations, effect objects and physics objects;
 // loads the particle scripts with their textures and the sky.
@@ -11,11 +12,13 @@ int LoadEffectData() {
     InitSky();
     return 1;
 }
-// PLACEHOLDER: waits for the scripted effects, the effect objects, the physics objects, the screen
-// effect and the pets; steps the particle scripts and the sky.
+// PLACEHOLDER: waits for the scripted effects, the effect objects, the physics objects and the
+// screen effect; steps the particle scripts, the sky and the pets.
 int MainEffectSystems() {
     MainParticleScripts.Update();
     UpdateSkyAndAreaLight();
+    MainLowLevelPets();
+    MainPcBangPets();
     return 1;
 }
 // PLACEHOLDER: waits for the effect objects; nothing starts.
@@ -23,10 +26,12 @@ int StartEffectObject(int, int, int, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the scripted effects, the effect objects and the pets; draws the
-// particle scripts.
+// PLACEHOLDER: waits for the scripted effects and the effect objects; draws the particle scripts
+// and the pets.
 int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az) {
     MainParticleScripts.Draw(x, y, z, ax, ay, az);
+    DrawLowLevelPets(x, y, z, ax, ay, az);
+    DrawPcBangPets(x, y, z, ax, ay, az);
     return 1;
 }
 

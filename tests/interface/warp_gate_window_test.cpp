@@ -1,0 +1,252 @@
+// The warp-gate map: the destinations a warp item offers, the hover with its description and
+// rings, the clicks that refuse or ask the confirm box, and the confirm box's fee and travel.
+#include "box_fixture.h"
+
+#include "interface/warp_gate_window.h"
+#include "server/clan_code.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <memory>
+
+namespace interface_test {
+namespace {
+
+constexpr int CORNER_X = 472, CORNER_Y = 120;
+// The markers' places on the map, as the window draws them.
+constexpr int MarkerX[9] = {96, 64, 88, 67, 78, 150, 158, 155, 140};
+constexpr int MarkerY[9] = {199, 21, 84, 177, 116, 165, 137, 65, 225};
+constexpr int CASTLE_X = 69, CASTLE_Y = 207;
+
+class WarpGateTest : public BoxFixture {
+  protected:
+    std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
+    sFIELD field{};
+
+    void SetUp() override {
+        BoxFixture::SetUp();
+        saved.Keep(WarpGateState);
+        saved.Keep(InventoryWindow::page1);
+        saved.Keep(InventoryWindow::page2);
+        saved.Keep(SiegeWindow::castle);
+        saved.Keep(PlayStagePair);
+        WarpGateState = sWARP_GATE_STATE{};
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        SiegeWindow::castle = {};
+        WarpGateWindowOpen = 0;
+        PlayerUnit = unit.get();
+        PlayerInfo = &unit->smCharInfo;
+        Standing(0, 1000000);
+        StandIn(-1);
+    }
+    void Standing(int level, int gold) {
+        unit->smCharInfo.level = level;
+        unit->smCharInfo.money = gold;
+    }
+    void StandIn(int fieldNumber) {
+        field.FieldNumber = fieldNumber;
+        PlayStagePair.field[0] = fieldNumber < 0 ? nullptr : &field;
+        unit->stageSlot = 0;
+    }
+    static void Carry(sITEM* page, int slot, uint32_t code) {
+        page[slot].itemCode = code;
+        page[slot].inUse = 1;
+    }
+    // A step with the mouse on the marker, then the click there.
+    static void ClickAt(int x, int y) {
+        MouseAt(x, y);
+        WarpGateWindow::Main();
+        WarpGateWindow::LButtonDown(x, y);
+    }
+    static void ClickDestination(int i) { ClickAt(CORNER_X + MarkerX[i] + 8, CORNER_Y + MarkerY[i] + 8); }
+};
+
+TEST_F(WarpGateTest, TheLastWarpItemInTheBagSetsTheOfferAndTheCastleGoesToItsClan) {
+    struct {
+        const char* what;
+        uint32_t page1Code, page2Code;
+        int clan, owner;
+        int count, castle;
+    } const cases[] = {
+        {"no item: the two free gates", 0, 0, 0, 0, 2, 0},
+        {"the first item: four", 0x08030100, 0, 0, 0, 4, 0},
+        {"the last item in bag order wins", 0x08030600, 0x08030300, 0, 0, 6, 0},
+        {"another item changes nothing", 0x08030700, 0, 0, 0, 2, 0},
+        {"the owning clan sees the castle", 0, 0, 123456789, NormalizeClanCode(123456789), 2, 1},
+        {"another clan does not", 0, 0, 555, 777, 2, 0},
+        {"no clan never matches an unowned castle", 0, 0, 0, 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        if (c.page1Code) Carry(InventoryWindow::page1, 3, c.page1Code);
+        if (c.page2Code) Carry(InventoryWindow::page2, 9, c.page2Code);
+        unit->smCharInfo.clanCode = c.clan;
+        SiegeWindow::castle.ownerClan = c.owner;
+        EXPECT_EQ(WarpGateWindow::Open(), 1);
+        EXPECT_EQ(WarpGateWindowOpen, 1) << c.what;
+        EXPECT_EQ(WarpGateState.count, c.count) << c.what;
+        EXPECT_EQ(WarpGateState.castleCount, c.castle) << c.what;
+    }
+    // An item lying unused in a slot is not carried.
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    InventoryWindow::page1[0].itemCode = 0x08030600;
+    WarpGateWindow::Open();
+    EXPECT_EQ(WarpGateState.count, 2);
+}
+
+TEST_F(WarpGateTest, HoveringAMarkerShowsItsDescriptionAndRingsAndOnlyOfferedMarkersReact) {
+    WarpGateWindow::Open(); // two destinations
+    MouseAt(CORNER_X + MarkerX[1] + 8, CORNER_Y + MarkerY[1] + 8);
+    WarpGateWindow::Main();
+    EXPECT_EQ(WarpGateState.hovered, 1);
+    EXPECT_EQ(SelectedWarpGate, 2);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_WARP_GATE);
+    EXPECT_EQ(WarpGateState.ringsRunning, 1);
+    int used = 0;
+    for (const sWARP_GATE_RING& r : WarpGateState.rings)
+        used += r.used;
+    EXPECT_EQ(used, 3);
+
+    // The hot area is five pixels around the marker, edges excluded.
+    struct {
+        int dx, dy;
+        int hovered;
+    } const edges[] = {{-4, 0, 1}, {-5, 0, -1}, {20, 20, 1}, {21, 0, -1}, {0, -5, -1}};
+    for (const auto& e : edges) {
+        MouseAt(CORNER_X + MarkerX[1] + e.dx, CORNER_Y + MarkerY[1] + e.dy);
+        WarpGateWindow::Main();
+        EXPECT_EQ(WarpGateState.hovered, e.hovered) << e.dx << "," << e.dy;
+    }
+    MouseAt(CORNER_X + MarkerX[5] + 8, CORNER_Y + MarkerY[5] + 8);
+    WarpGateWindow::Main();
+    EXPECT_EQ(WarpGateState.hovered, -1) << "destination 5 is not offered without an item";
+    EXPECT_EQ(SelectedWarpGate, 0) << "the default description";
+
+    // The rings grow and fade, and end after their lifetime; the run ends after 40 steps.
+    for (int i = 0; i < 40; ++i)
+        WarpGateWindow::Main();
+    for (const sWARP_GATE_RING& r : WarpGateState.rings)
+        EXPECT_EQ(r.used, 0);
+    EXPECT_EQ(WarpGateState.ringsRunning, 0);
+}
+
+TEST_F(WarpGateTest, ClicksRefuseOrAskTheConfirmBoxWithTheRightFee) {
+    struct {
+        const char* what;
+        uint32_t item; // 0 none
+        int level, gold, standIn, destination;
+        int message; // -1 none
+        bool asked;  // the confirm box opened
+        int fee;     // what the Yes will take
+    } const cases[] = {
+        {"without an item Zorodive is free", 0, 1, 0, -1, 0, -1, true, 0},
+        {"without an item Pillai is free", 0, 1, 0, -1, 1, -1, true, 0},
+        {"with an item the first two stay free", 0x08030300, 1, 0, -1, 1, -1, true, 0},
+        {"a far gate costs the item's fee", 0x08030300, 60, 100000, -1, 4, -1, true, 500},
+        {"the fee by the count, not the gate", 0x08030600, 60, 100000, -1, 5, -1, true, 4000},
+        {"standing in its field it is free", 0x08030300, 60, 0, 6, 4, -1, true, 0},
+        {"gold short of the fee", 0x08030300, 60, 499, -1, 4, 3, false, 0},
+        {"below the gate's level", 0x08030400, 54, 100000, -1, 6, 20, false, 0},
+        {"at the gate's level", 0x08030400, 55, 100000, -1, 6, -1, true, 1000},
+    };
+    for (const auto& c : cases) {
+        ResetMessageBoxTables();
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        if (c.item) Carry(InventoryWindow::page1, 0, c.item);
+        Standing(c.level, c.gold);
+        StandIn(c.standIn);
+        WarpGateWindow::Open();
+        ClickDestination(c.destination);
+        const bool asked = ConfirmBoxes[10].open != 0;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(WarpGateWindowOpen, asked ? 0 : 1) << c.what;
+        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1) << c.what;
+        if (asked) {
+            EXPECT_EQ(WarpGateState.chosen, c.destination) << c.what;
+            EXPECT_EQ(WarpGateWindow::ChosenField(), WarpGateDestinationField(c.destination)) << c.what;
+            EXPECT_EQ(WarpGateWindow::ChosenFee(), c.fee) << c.what;
+        }
+    }
+}
+
+TEST_F(WarpGateTest, TheCloseButtonCancelsTheGateUse) {
+    WarpGateWindow::Open();
+    ClickAt(CORNER_X + 184 + 10, CORNER_Y + 218 + 10);
+    EXPECT_EQ(WarpGateWindowOpen, 0);
+    EXPECT_EQ(WarpLog.lastGate, -1);
+    EXPECT_EQ(ConfirmBoxes[10].open, 0);
+    // A closed window takes no click.
+    ClickDestination(0);
+    EXPECT_EQ(ConfirmBoxes[10].open, 0);
+}
+
+TEST_F(WarpGateTest, TheCastleGateAsksItsFeeUnlessThePlayerStandsInTheCastleField) {
+    unit->smCharInfo.clanCode = 42;
+    SiegeWindow::castle.ownerClan = NormalizeClanCode(42);
+    Carry(InventoryWindow::page1, 0, 0x08030100);
+    struct {
+        int standIn, gold;
+        bool asked;
+        int fee;
+    } const cases[] = {{-1, 100000, true, 100}, {-1, 50, false, 0}, {WARP_GATE_CASTLE_FIELD, 0, true, 0}};
+    for (const auto& c : cases) {
+        ResetMessageBoxTables();
+        Standing(10, c.gold);
+        StandIn(c.standIn);
+        WarpGateWindow::Open();
+        ClickAt(CORNER_X + CASTLE_X + 8, CORNER_Y + CASTLE_Y + 8);
+        EXPECT_EQ(ConfirmBoxes[10].open != 0, c.asked) << c.standIn << " " << c.gold;
+        if (!c.asked) continue;
+        EXPECT_EQ(WarpGateWindow::ChosenField(), WARP_GATE_CASTLE_FIELD);
+        EXPECT_EQ(WarpGateWindow::ChosenFee(), c.fee);
+    }
+}
+
+TEST_F(WarpGateTest, TheConfirmBoxPaysTheFeeWithTaxAndTravelsOrCancelsWhenTheGoldIsGone) {
+    CastleTax::percent = 10;
+    Carry(InventoryWindow::page1, 0, 0x08030300);
+    Standing(60, 10000);
+    WarpGateWindow::Open();
+    ClickDestination(4);
+    ASSERT_EQ(ConfirmBoxes[10].open, 1);
+    MessageBoxWindow::OnConfirmYes(10);
+    EXPECT_EQ(unit->smCharInfo.money, 10000 - 550) << "500 gold and its 10% tax";
+    EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE);
+    EXPECT_EQ(LastBoxRequest.values[0], ShopWindow::PriceWithTax(500));
+    EXPECT_EQ(LastBoxRequest.values[1], 2);
+    EXPECT_EQ(WarpLog.lastGate, 6) << "the travel goes to the gate's field";
+
+    // The tax counts when the click checks the gold.
+    ResetMessageBoxTables();
+    unit->smCharInfo.money = 549;
+    WarpGateWindow::Open();
+    ClickDestination(4);
+    EXPECT_EQ(ConfirmBoxes[10].open, 0);
+    EXPECT_EQ(MessageRows[3].open, 1);
+    unit->smCharInfo.money = 10000 - 550;
+
+    // The gold spent elsewhere while the box was up: no travel, nothing taken.
+    ResetMessageBoxTables();
+    WarpGateWindow::Open();
+    ClickDestination(4);
+    ASSERT_EQ(ConfirmBoxes[10].open, 1);
+    unit->smCharInfo.money = 100;
+    MessageBoxWindow::OnConfirmYes(10);
+    EXPECT_EQ(unit->smCharInfo.money, 100);
+    EXPECT_EQ(WarpLog.lastGate, -1);
+    EXPECT_EQ(MessageRows[3].open, 1);
+
+    // A free gate travels without a fee request.
+    ResetMessageBoxTables();
+    LastBoxRequest = {};
+    WarpGateWindow::Open();
+    ClickDestination(0);
+    MessageBoxWindow::OnConfirmYes(10);
+    EXPECT_EQ(LastBoxRequest.code, 0u);
+    EXPECT_EQ(WarpLog.lastGate, 3);
+}
+
+} // namespace
+} // namespace interface_test
