@@ -480,7 +480,13 @@ TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
     monster->lastAttackedTime = 0;
     Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_EQ(lpTargetChar, monster);
-    ASSERT_TRUE(FramesUntil([&] { return monster->lastAttackedTime != 0; }, 300))
+    // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    const auto blowSent = [&] {
+        if (monster->lastAttackedTime) return true;
+        if (!lpTargetChar) Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        return false;
+    };
+    ASSERT_TRUE(FramesUntil(blowSent, 1000))
         << "no blow; motion " << (own->motion ? own->motion->stateCode : -1);
     ASSERT_EQ(own->motion->stateCode, MOTION_STATE_ATTACK);
     // Its hit lands in the frame whose steps pass the motion's event frame, not before.
