@@ -244,7 +244,9 @@ int smUNIT::ProcessHitFrame(int) {
     const int* events = motion->eventFrame;
     const int rel = frame - motionStartTick;
     const int prev = rel - frameSpeed;
-    const int code = EventCodeOf(motionEvent);
+    // A record's event -1 means none: its low byte would read as event 255 and take the plain
+    // hit, and the attack pending on it, away.
+    const int code = motionEvent < 0 ? 0 : EventCodeOf(motionEvent);
     const bool monster = UsesMonsterRules(this);
     if (events[0] && (code > 0 || (monster && state == MOTION_STATE_SKILL))) {
         bool fired = prev < events[0] && events[0] <= rel;

@@ -140,7 +140,9 @@ void ReviveEffects(smUNIT* unit) {
 }
 
 void Revive(smUNIT* unit, int protection) {
-    unit->SetMotion(unit->smCharInfo.kind == UNIT_KIND_MONSTER ? MOTION_STATE_STAND : MOTION_STATE_RESTART);
+    // A model without a get-up motion stands at once rather than lying dead while alive.
+    if (unit->smCharInfo.kind == UNIT_KIND_MONSTER || !unit->SetMotion(MOTION_STATE_RESTART))
+        unit->SetMotion(MOTION_STATE_STAND);
     ReviveEffects(unit);
     unit->smCharInfo.life = static_cast<int16_t>(unit->smCharInfo.lifeMax / 2);
     unit->movingFlag = 0;

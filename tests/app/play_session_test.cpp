@@ -29,10 +29,16 @@
 #include "units/unit.h"
 #include "units/unit_fixture.h"
 #include "units/unit_messages.h"
+#include "units/combat.h"
+#include "units/own_step.h"
+#include "net/unit_world_messages.h"
+#include "gamedata/motion_states.h"
 #include "world/field_record.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstring>
@@ -102,6 +108,60 @@ std::vector<BYTE> MonsterInfo(int32_t x, int32_t y, int32_t z) {
     info.z = z;
     std::vector<BYTE> m(sizeof info);
     std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+// The monster's attack motion as the server streams it: two records, the motion's first and last
+// frames, that many steps apart, at its place and facing the target.
+std::vector<BYTE> MonsterAttackStream(const smUNIT& monster, int targetId, int steps) {
+    const smMODELDEF* def = monster.primaryDef;
+    int index = -1;
+    for (int i = 0; def && i < def->motionCount && i < MODEL_MOTION_MAX; ++i)
+        if (def->motions[i].stateCode == MOTION_STATE_ATTACK) {
+            index = i;
+            break;
+        }
+    if (index < 0) return {};
+    const smMOTIONDEF& attack = def->motions[index];
+    std::vector<BYTE> m =
+        Message(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE, MSG_UNIT_STATE_PACKED);
+    Put32(m, 8, static_cast<int32_t>(monster.serverId));
+    Put32(m, 16, 2);
+    std::memcpy(m.data() + 24, &monster.smCharInfo.life, 2);
+    std::memcpy(m.data() + 26, &monster.smCharInfo.lifeMax, 2);
+    m[40] = static_cast<BYTE>(monster.smCharInfo.level);
+    for (int i = 0; i < 2; ++i) {
+        smUNIT_RING_RECORD r{};
+        r.x = monster.pX;
+        r.y = monster.pY;
+        r.z = monster.pZ;
+        r.frameWord = static_cast<uint32_t>((i ? attack.endFrame : attack.startFrame) * UNIT_TICKS_PER_FRAME);
+        r.heading = static_cast<int16_t>(monster.angleY);
+        r.motionIndex = static_cast<int16_t>(index);
+        r.armourRow = r.leftRow = r.rightRow = -1;
+        r.eventCode = -1;
+        r.targetId = static_cast<uint32_t>(targetId);
+        const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
+        Put32(m, at, i ? steps : 0);
+        std::memcpy(m.data() + at + 4, &r, sizeof r);
+    }
+    return m;
+}
+
+// The server's word that the monster hit the own character where it stands (carrying the
+// monster's level and rating for the hit roll), its check word made.
+std::vector<BYTE> MonsterHit(const smUNIT& monster, const smUNIT& own, int damage) {
+    std::vector<BYTE> m = Message(UNIT_HIT_SIZE, MSG_UNIT_HIT);
+    Put32(m, 8, static_cast<int32_t>(monster.serverId));
+    Put32(m, 16, own.pX);
+    Put32(m, 20, own.pY);
+    Put32(m, 24, own.pZ);
+    Put32(m, 32, 100 * 100); // its reach, squared whole units
+    Put32(m, 36, damage);
+    const int16_t level = 1, rating = 7;
+    std::memcpy(m.data() + 44, &level, 2);
+    std::memcpy(m.data() + 46, &rating, 2);
+    Put32(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
     return m;
 }
 
@@ -246,6 +306,68 @@ class PlaySessionTest : public ShellFixture {
         }
         return out;
     }
+    // The game start on the sample home town; the first network step's character request brings
+    // the id and the game start.
+    void EnterGame() {
+        std::vector<BYTE> id = Message(16, MSG_CHAR_ID);
+        Put32(id, 8, 1);
+        Put32(id, 12, kOwnId);
+        std::vector<BYTE> start = Message(16, 0x48470080);
+        Put32(start, 8, static_cast<int32_t>(GetTickCount()));
+        peer->Answer(0x48470082, {id, start});
+
+        ASSERT_EQ(SetGameMode(2), 1);
+        smUNIT* own = PlayerUnit;
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(PlayStagePair.stage[0], nullptr);
+        ASSERT_NE(PlayStagePair.stage[1], nullptr);
+        EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
+        EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+        EXPECT_EQ(GetUnitField(own), &FieldTable[3]) << "the game starts in the home town";
+
+        // The first network step connects the links and asks for the character; the answers
+        // come at the network's pace.
+        Frame(20);
+        ASSERT_TRUE(PeerTook(0x48470082)) << Codes();
+        ASSERT_TRUE(PumpUntil([&] { return own->serverId == static_cast<uint32_t>(kOwnId); }))
+            << "the character id never came; the peer took" << Codes();
+    }
+    // The server announces a monster at x, y, z with the next position the player streams; the
+    // information request for it brings its information. With keepStreaming every later position
+    // of the player is answered with the monster's too; else the monster moves only as pushed.
+    void AnnounceMonster(int32_t x, int32_t y, int32_t z, bool keepStreaming) {
+        peer->Answer(MSG_REQUEST_CHAR_INFO, {MonsterInfo(x, y, z)});
+        peer->Answer(MSG_UNIT_STATE_PACKED, {MonsterStateBundle(x, y, z)});
+        // Counted once the answer is set: every position message the peer takes from here on is
+        // answered with the monster.
+        const int streamed = PeerCount(MSG_UNIT_STATE_PACKED);
+        const DWORD lastPosition = NetworkUpkeep.lastPositionTime;
+        ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastPositionTime != lastPosition; }, 100));
+        ASSERT_TRUE(PeerTook(MSG_UNIT_STATE_PACKED, streamed + 1)) << Codes();
+        ASSERT_TRUE(PumpUntil([&] { return Monster() != nullptr; })) << "the monster's position never came";
+        ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO)) << Codes();
+        ASSERT_TRUE(PumpUntil([&] { return Monster() && Monster()->smCharInfo.kind == UNIT_KIND_MONSTER; }))
+            << "the monster's information never came; the peer took" << Codes();
+        EXPECT_STREQ(Monster()->smCharInfo.szName, "Mire Crawler");
+        if (!keepStreaming) peer->Answer(MSG_UNIT_STATE_PACKED, {});
+    }
+    // The player walks east through the town, then north out of it onto the forest's ground.
+    void WalkIntoTheForest() {
+        smUNIT* own = PlayerUnit;
+        const int fromX = own->pX, fromZ = own->pZ;
+        own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, 1700, -16400);
+        own->movingFlag = 1;
+        ASSERT_TRUE(FramesUntil([&] { return (own->pX >> 8) >= 1650; }, 3000))
+            << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
+        EXPECT_EQ(GetUnitField(own), &FieldTable[3]);
+        own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, own->pX >> 8, -13000);
+        own->movingFlag = 1;
+        ASSERT_TRUE(FramesUntil([&] { return GetUnitField(own) == &FieldTable[2]; }, 3000))
+            << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " from " << (fromX >> 8)
+            << ", " << (fromZ >> 8) << " moving " << own->movingFlag << " slot " << own->stageSlot;
+        own->movingFlag = 0;
+        EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
+    }
     static smUNIT* Monster() {
         for (smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.serverId == static_cast<uint32_t>(kMonsterId)) return &unit;
@@ -254,64 +376,15 @@ class PlaySessionTest : public ShellFixture {
 };
 
 TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAnnounced) {
-    // The character request of the first network step brings the id and the game start.
-    {
-        std::vector<BYTE> id = Message(16, MSG_CHAR_ID);
-        Put32(id, 8, 1);
-        Put32(id, 12, kOwnId);
-        std::vector<BYTE> start = Message(16, 0x48470080);
-        Put32(start, 8, static_cast<int32_t>(GetTickCount()));
-        peer->Answer(0x48470082, {id, start});
-    }
-
-    ASSERT_EQ(SetGameMode(2), 1);
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
     smUNIT* own = PlayerUnit;
-    ASSERT_NE(own, nullptr);
-    ASSERT_NE(PlayStagePair.stage[0], nullptr);
-    ASSERT_NE(PlayStagePair.stage[1], nullptr);
-    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
-    EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
-    EXPECT_EQ(GetUnitField(own), &FieldTable[3]) << "the game starts in the home town";
 
-    // The first network step connects the links and asks for the character; the answers come at
-    // the network's pace.
-    Frame(20);
-    ASSERT_TRUE(PeerTook(0x48470082)) << Codes();
-    ASSERT_TRUE(PumpUntil([&] { return own->serverId == static_cast<uint32_t>(kOwnId); }))
-        << "the character id never came; the peer took" << Codes();
+    ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
 
-    // The player walks east through the town, then north out of it onto the forest's ground.
-    const int fromX = own->pX, fromZ = own->pZ;
-    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, 1700, -16400);
-    own->movingFlag = 1;
-    ASSERT_TRUE(FramesUntil([&] { return (own->pX >> 8) >= 1650; }, 3000))
-        << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
-    EXPECT_EQ(GetUnitField(own), &FieldTable[3]);
-    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, own->pX >> 8, -13000);
-    own->movingFlag = 1;
-    ASSERT_TRUE(FramesUntil([&] { return GetUnitField(own) == &FieldTable[2]; }, 3000))
-        << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8) << " from " << (fromX >> 8)
-        << ", " << (fromZ >> 8) << " moving " << own->movingFlag << " slot " << own->stageSlot;
-    own->movingFlag = 0;
-    EXPECT_EQ(PlayStagePair.field[1], &FieldTable[2]);
-
-    // Near the player the server announces a monster with the next position it streams; the
-    // information request for it brings its information.
+    // Near the player the server announces a monster.
     const int32_t monsterX = own->pX + 200 * 256, monsterZ = own->pZ + 200 * 256;
-    peer->Answer(MSG_REQUEST_CHAR_INFO, {MonsterInfo(monsterX, own->pY, monsterZ)});
-    peer->Answer(MSG_UNIT_STATE_PACKED, {MonsterStateBundle(monsterX, own->pY, monsterZ)});
-    // Counted once the answer is set: every position message the peer takes from here on is
-    // answered with the monster.
-    const int streamed = PeerCount(MSG_UNIT_STATE_PACKED);
-    const DWORD lastPosition = NetworkUpkeep.lastPositionTime;
-    ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastPositionTime != lastPosition; }, 100));
-    ASSERT_TRUE(PeerTook(MSG_UNIT_STATE_PACKED, streamed + 1)) << Codes();
-    ASSERT_TRUE(PumpUntil([&] { return Monster() != nullptr; })) << "the monster's position never came";
-    ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO)) << Codes();
-    ASSERT_TRUE(PumpUntil([&] { return Monster() && Monster()->smCharInfo.kind == UNIT_KIND_MONSTER; }))
-        << "the monster's information never came; the peer took" << Codes();
+    ASSERT_NO_FATAL_FAILURE(AnnounceMonster(monsterX, own->pY, monsterZ, true));
     smUNIT* monster = Monster();
-    EXPECT_STREQ(monster->smCharInfo.szName, "Mire Crawler");
 
     // The player goes for it, as a click on it asks; the server answers the blow with the
     // monster's death.
@@ -362,6 +435,107 @@ TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAn
         EXPECT_EQ(m.Word(8), kOwnId);
     ASSERT_TRUE(PeerTook(MSG_ALIVE_MAIN)) << Codes();
     ASSERT_TRUE(PeerTook(MSG_ALIVE_USER)) << Codes();
+}
+
+TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
+    testing_support::ScopedRandState seed{2024};
+    ScopedValue<int> difficulty{GameDifficulty};
+    std::unique_ptr<unit_test::SavedBytes> ownStep = unit_test::Save(OwnStep);
+    // The sample hero has no dying motion (other tests rely on that): this character is the hero
+    // with one, made of the same motion files.
+    {
+        std::string text = gameDir.dir().read("char/sample/hero.inf");
+        // After the big landing, the last motion of the stand file, a dying motion over its frames.
+        const std::string after = "*\xED\x81\xB0\xEC\xB0\xA9\xEC\xA7\x80\xEB\x8F\x99\xEC\x9E\x91\t20 40";
+        const size_t at = text.find(after);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + after.size(), "\n*\xEC\xA3\xBD\xEB\x8A\x94\xEB\x8F\x99\xEC\x9E\x91\t0 40");
+        gameDir.dir().write("char/sample/fighter.inf", text);
+        auto def = std::make_unique<smMODELDEF>();
+        ASSERT_EQ(MakeModelInfoCache("char\\sample\\fighter.inf", def.get()), 1);
+        std::strcpy(CharListRows[0].modelFile, "char\\sample\\fighter.inf");
+    }
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
+    GameDifficulty = 0; // the easiest: four times the hit chance, so the monster's blows land
+    smUNIT* own = PlayerUnit;
+    ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
+
+    // A monster a few steps east of the player, silent once announced: it moves only as pushed.
+    ASSERT_NO_FATAL_FAILURE(AnnounceMonster(own->pX + 70 * 256, own->pY, own->pZ, false));
+    smUNIT* monster = Monster();
+    // The world drawing of a frame puts it on the screen, where the mouse can find it.
+    ASSERT_TRUE(FramesUntil(
+        [&] { return monster->ready && GetUnitDrawnCount(monster) > 0 && monster->onScreen; }, 200))
+        << "ready " << monster->ready << " drawn " << monster->drawnCount << " on screen "
+        << monster->onScreen;
+
+    // A click on the monster where this frame drew it makes it the target; the player steps up to
+    // it, swings, and the blow goes out. The server has nothing to say to it.
+    peer->Answer(MSG_ATTACK, {});
+    const int* rect = monster->screenRect;
+    const LPARAM at = MAKELPARAM((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    Input(WM_MOUSEMOVE, 0, at);
+    ASSERT_TRUE(FramesUntil([&] { return lpHoverChar == monster; }, 5))
+        << "the mouse is not over the monster";
+    monster->lastAttackedTime = 0;
+    Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(lpTargetChar, monster);
+    // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    const auto blowSent = [&] {
+        if (monster->lastAttackedTime) return true;
+        if (!lpTargetChar) Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        return false;
+    };
+    ASSERT_TRUE(FramesUntil(blowSent, 1000))
+        << "no blow; motion " << (own->motion ? own->motion->stateCode : -1);
+    ASSERT_EQ(own->motion->stateCode, MOTION_STATE_ATTACK);
+    // Its hit lands in the frame whose steps pass the motion's event frame, not before.
+    const int hitAt = own->motion->eventFrame[0];
+    int relBefore = -1;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (own->motionHitCount) return true;
+            relBefore = own->frame - own->motionStartTick;
+            return false;
+        },
+        100));
+    EXPECT_LT(relBefore, hitAt);
+    EXPECT_GE(own->frame - own->motionStartTick, hitAt);
+    ASSERT_TRUE(PeerTook(MSG_ATTACK)) << Codes();
+    Input(WM_LBUTTONUP, 0, at);
+
+    // The monster strikes back: the server streams its attack motion on the User link and says
+    // the blow landed; it lands when the motion reaches its hit frame.
+    const int userLink = Taken(MSG_UNIT_STATE_PACKED).front().connection;
+    const auto strike = [&](int damage) {
+        const int life = own->smCharInfo.life;
+        ASSERT_TRUE(peer->Push(
+            userLink, {MonsterAttackStream(*monster, kOwnId, 61), MonsterHit(*monster, *own, damage)}));
+        ASSERT_TRUE(PumpUntil([&] { return monster->pendingAttack[1] != 0; })) << "the blow never came";
+        ASSERT_EQ(own->smCharInfo.life, life) << "the blow waits for the monster's hit frame";
+        ASSERT_TRUE(FramesUntil([&] { return monster->pendingAttack[1] == 0; }, 200))
+            << "the monster's motion " << (monster->motion ? monster->motion->stateCode : -1);
+        EXPECT_EQ(monster->motion->stateCode, MOTION_STATE_ATTACK) << "the blow landed at its hit frame";
+        EXPECT_EQ(own->smCharInfo.life, std::max(0, life - damage));
+    };
+    const int lifeMax = own->smCharInfo.lifeMax;
+    ASSERT_GT(lifeMax, 300);
+    ASSERT_NO_FATAL_FAILURE(strike(300));
+    EXPECT_EQ(own->smCharInfo.life, lifeMax - 300);
+    ASSERT_NO_FATAL_FAILURE(strike(lifeMax));
+
+    // The player falls; its death, with its killer, goes to the server.
+    EXPECT_EQ(own->smCharInfo.life, 0);
+    EXPECT_EQ(own->motion->stateCode, MOTION_STATE_DIE);
+    ASSERT_TRUE(PeerTook(0x50320E00)) << Codes();
+    EXPECT_EQ(Taken(0x50320E00).front().Word(12), kMonsterId);
+
+    // Once the dying motion has played, the choice to go back to town revives the player there.
+    // (The window that asks is not part of this session: its choice is set as it would set it.)
+    OwnStep.deathReturnMode = DEATH_RETURN_TOWN;
+    ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.life > 0; }, 1000));
+    EXPECT_EQ(GetUnitField(own), &FieldTable[3]) << "back in the home town";
+    ASSERT_TRUE(FramesUntil([&] { return own->motion->stateCode != MOTION_STATE_DIE; }, 300));
 }
 
 } // namespace play_session

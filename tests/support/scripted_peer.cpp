@@ -178,6 +178,45 @@ void ScriptedPeer::Answer(uint32_t code, PeerReplies replies) {
     answers_[code] = std::move(replies);
 }
 
+bool ScriptedPeer::Push(int connection, PeerReplies messages, int ms) {
+    std::unique_lock<std::mutex> guard(lock_);
+    const int failuresBefore = pushFailures_;
+    pushes_.emplace_back(connection, std::move(messages));
+    const int serial = ++pushesAsked_;
+    // The serving thread looks at least every 20 ms; pushes are written in the order asked.
+    if (!changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return pushesDone_ >= serial; }))
+        return false;
+    return pushFailures_ == failuresBefore;
+}
+
+void ScriptedPeer::SendPushes() {
+    std::vector<std::pair<int, PeerReplies>> pushes;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pushes.swap(pushes_);
+    }
+    if (pushes.empty()) return;
+    int failures = 0;
+    for (const auto& [number, messages] : pushes) {
+        Client* client = nullptr;
+        for (Client& c : clients_)
+            if (c.number == number) client = &c;
+        if (!client) {
+            ++failures;
+            continue;
+        }
+        if (!silent_)
+            for (const std::vector<BYTE>& m : messages)
+                SendTo(*client, m);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pushFailures_ += failures;
+        pushesDone_ += static_cast<int>(pushes.size());
+    }
+    changed_.notify_all();
+}
+
 std::vector<PeerMessage> ScriptedPeer::Received() const {
     std::lock_guard<std::mutex> guard(lock_);
     return received_;
@@ -250,6 +289,7 @@ void ScriptedPeer::Serve() {
             }
         }
         changed_.notify_all();
+        SendPushes();
         fd_set readable;
         FD_ZERO(&readable);
         if (listener_ != INVALID_SOCKET) FD_SET(listener_, &readable);

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace net_test {
@@ -62,6 +63,11 @@ class ScriptedPeer {
     void SetSilent(bool silent) { silent_ = silent; }
     // Replaces the recorded replies to one code (an empty list: no answer).
     void Answer(uint32_t code, PeerReplies replies);
+    // Sends messages unasked on connection number `connection` (what a server pushes: a monster
+    // that strikes, a stream of its moves; a silent peer drops them). Returns once the serving
+    // thread has written them all; false when there is no such connection or they are not
+    // written within ms of real time.
+    bool Push(int connection, PeerReplies messages, int ms = 5000);
     // Each message and connection event as a line, for the program.
     void SetLog(FILE* log) { log_ = log; }
 
@@ -95,6 +101,7 @@ class ScriptedPeer {
     void Take(Client& client, const BYTE* message, int size);
     void SendTo(Client& client, const std::vector<BYTE>& message);
     void Drop(size_t index);
+    void SendPushes();
 
     SOCKET listener_ = INVALID_SOCKET;
     std::vector<SOCKET> aliases_; // further loopback addresses at port_
@@ -107,6 +114,10 @@ class ScriptedPeer {
     mutable std::condition_variable changed_;
     std::vector<PeerMessage> received_;
     std::map<uint32_t, PeerReplies> answers_;
+    // Pushed messages the serving thread has still to write, by connection number.
+    std::vector<std::pair<int, PeerReplies>> pushes_;
+    int pushesAsked_ = 0, pushesDone_ = 0; // pushes in all, and those written or refused
+    int pushFailures_ = 0;                 // pushes that named no connection
     int accepted_ = 0;
     int closed_ = 0;
     bool stopListening_ = false;

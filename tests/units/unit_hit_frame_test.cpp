@@ -155,6 +155,20 @@ TEST_F(HitFrameTest, AMonsterInItsSkillMotionHitsWithoutAnEventCode) {
     EXPECT_EQ(monster->pendingAttack[1], 0);
 }
 
+TEST_F(HitFrameTest, AnAttackRecordWithoutAnEventIsAPlainHit) {
+    // A record's event -1 says none, like 0: the attack pending on the unit lands at the hit frame.
+    for (const int event : {0, -1}) {
+        SCOPED_TRACE(event);
+        auto monster = MakeUnit(UNIT_CONTROL_NETWORK, 50, UNIT_KIND_MONSTER);
+        At(monster.get(), ATTACK, event, 10 * TICKS, 80);
+        monster->pendingAttack[1] = 77;
+        EXPECT_EQ(monster->ProcessHitFrame(0), 1);
+        EXPECT_EQ(monster->motionHitCount, 1);
+        EXPECT_EQ(monster->strikeDone, 1);
+        EXPECT_EQ(monster->pendingAttack[1], 0);
+    }
+}
+
 TEST_F(HitFrameTest, ReleasingTheButtonSkipsTheRestOfTheCharge) {
     own_->smCharInfo.classCode = 3;
     SkillChargeHeld = 1;

@@ -179,14 +179,18 @@ TEST_F(UnitStepTest, TheDeadOwnCharacterHoldsItsLastFrameUntilAReturnIsChosen) {
 TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
     struct Case {
         int mode;
+        bool getUpMotion; // the model has one
         int motion, life, lock, quit;
     };
     const Case cases[] = {
-        {DEATH_RETURN_IN_PLACE, RESTART, 100, 700, 0},
-        {DEATH_RETURN_TOWN, RESTART, 100, 700, 0},
-        {DEATH_RETURN_QUIT, DIE, 0, 0, 1},
+        {DEATH_RETURN_IN_PLACE, true, RESTART, 100, 700, 0},
+        {DEATH_RETURN_TOWN, true, RESTART, 100, 700, 0},
+        {DEATH_RETURN_TOWN, false, STAND, 100, 700, 0}, // alive, so not left lying dead
+        {DEATH_RETURN_QUIT, true, DIE, 0, 0, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.getUpMotion ? "with a get-up motion" : "without a get-up motion");
+        def_->motions[RESTART].stateCode = c.getUpMotion ? MOTION_STATE_RESTART : 0;
         own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
         PlayerUnit = own_.get();
         own_->SetMotionIndex(DIE, 0);
@@ -203,6 +207,7 @@ TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
         EXPECT_EQ(QuitRequested, c.quit) << "mode " << c.mode;
         EXPECT_EQ(OwnStep.deathReturnMode, DEATH_RETURN_NONE);
     }
+    def_->motions[RESTART].stateCode = MOTION_STATE_RESTART;
 }
 
 TEST_F(UnitStepTest, TheReturnToTownStandsThePlayerOnOneOfTheTownsStartPoints) {
