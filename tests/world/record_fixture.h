@@ -23,6 +23,7 @@
 #include "screens/start_screens.h"
 #include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
+#include "units/pet_managers.h"
 #include "units/unit.h"
 #include "units/unit_fixture.h"
 #include "world/char_record.h"
@@ -161,6 +162,9 @@ class RecordGlobals {
         Keep(ReceivedWarehouseGold);
         Keep(LastWarehouseSum);
         Keep(LastWarehouseLength);
+        // A restored guide-pet item starts the player's pet, whose slot points at this fixture's player.
+        Keep(LowLevelPets.slots);
+        Keep(PcBangPets.slots);
         castleTax = CastleTax::GetPercent();
 
         player = std::make_unique<smUNIT>();
