@@ -7,6 +7,8 @@ using namespace device_test;
 
 namespace {
 
+// A font or line on a test's stack is handed to the device through a guard declared after it, so the
+// global lets go of it before it dies (the fixture's tear-down releases the fonts it finds).
 class D3DDeviceTest : public DeviceFixture {};
 
 TEST_F(D3DDeviceTest, CreatesAWindowedDeviceWithTheStandInCapsAndEmptiesTheErrorLog) {
@@ -198,7 +200,7 @@ TEST_F(D3DDeviceTest, PresentationFollowsTheIntervalsTheAdapterLists) {
 TEST_F(D3DDeviceTest, AResetWithoutAUsableBackBufferFormatDoesNothing) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont");
-    TextFont = &text;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
     plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
     adapter.backBufferFormats = {D3DFMT_A8R8G8B8};
     plat::ScopedD3D9Adapter guard(adapter);
@@ -280,11 +282,11 @@ TEST_F(D3DDeviceTest, TellsTheHoldersInTheirFixedOrder) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont"), bold("TextFontBold"), ui0("ui0"), ui2("ui2");
     RecordingLine line;
-    TextFont = &text;
-    TextFontBold = &bold;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
+    testing_support::ScopedValue useBold{TextFontBold, static_cast<ID3DXFont*>(&bold)};
     InterfaceFonts[0] = &ui0;
     InterfaceFonts[2] = &ui2; // a missing font is skipped
-    lpD3DLine = &line;
+    testing_support::ScopedValue useLine{lpD3DLine, static_cast<ID3DXLine*>(&line)};
     NotifyDeviceLost();
     NotifyDeviceReset();
     InterfaceFonts[0] = InterfaceFonts[2] = nullptr;
@@ -303,7 +305,7 @@ TEST_F(D3DDeviceTest, TellsTheHoldersInTheirFixedOrder) {
 TEST_F(D3DDeviceTest, ALostDeviceIsToldEveryFrameAndResetInTheFrameItBecomesResettable) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont");
-    TextFont = &text;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
     plat::D3D9SetCooperativeLevel(lpD3DDevice, D3DERR_DEVICELOST);
     HandleDeviceLost();
     HandleDeviceLost();
@@ -325,7 +327,7 @@ TEST_F(D3DDeviceTest, ALostDeviceIsToldEveryFrameAndResetInTheFrameItBecomesRese
 TEST_F(D3DDeviceTest, AResetToTheSameModeAndSizeDoesNothing) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont");
-    TextFont = &text;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
     Reset(1, 320, 240);
     EXPECT_TRUE(HolderLog().empty());
     EXPECT_EQ(ErrorLog(), "");
@@ -334,7 +336,7 @@ TEST_F(D3DDeviceTest, AResetToTheSameModeAndSizeDoesNothing) {
 TEST_F(D3DDeviceTest, AResetToANewSizeTellsTheHoldersOnce) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont");
-    TextFont = &text;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
     Reset(1, 640, 480);
     EXPECT_EQ(HolderLog(), (std::vector<std::string>{"TextFont lost", "TextFont reset"}));
     EXPECT_EQ(d3dpp.BackBufferWidth, 640u);
@@ -347,7 +349,7 @@ TEST_F(D3DDeviceTest, AResetToANewSizeTellsTheHoldersOnce) {
 TEST_F(D3DDeviceTest, AFailedResetRollsBackToTheOldParameters) {
     ASSERT_TRUE(StartDevice());
     RecordingFont text("TextFont");
-    TextFont = &text;
+    testing_support::ScopedValue useText{TextFont, static_cast<ID3DXFont*>(&text)};
     plat::D3D9FailNextResets(lpD3DDevice, 1);
     Reset(0, 640, 480);
     EXPECT_EQ(bWindowed, 1);
