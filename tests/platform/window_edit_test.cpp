@@ -92,6 +92,22 @@ TEST_F(WindowEditTest, SelectionReplaceCaretAndBackspaceWorkOnWholeCharacters) {
     EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{1, 1}));
 }
 
+TEST_F(WindowEditTest, ATabIsTypedIntoTheTextAndOtherControlCharactersAreNot) {
+    Type("ab");
+    for (WPARAM c : {WPARAM(1), WPARAM(13), WPARAM(27), WPARAM(0x7F)})
+        SendMessageA(edit, WM_CHAR, c, 1);
+    SendMessageA(edit, WM_CHAR, 2, 1);
+    EXPECT_EQ(Text(), "ab"); // Ctrl+A selected everything; the rest inserted nothing
+    SendMessageA(edit, EM_SETSEL, 2, 2);
+    // The Tab key as the keyboard delivers it: a key message that TranslateMessage turns into one.
+    MSG m{edit, WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {}};
+    ASSERT_TRUE(TranslateMessage(&m));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE));
+    DispatchMessageA(&m);
+    Type("c");
+    EXPECT_EQ(Text(), "ab\tc");
+}
+
 TEST_F(WindowEditTest, ArrowsHomeEndAndShiftSelect) {
     SetWindowTextA(edit, "abcd");
     Press(VK_END);

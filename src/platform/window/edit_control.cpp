@@ -159,7 +159,9 @@ LRESULT OnChar(HWND hwnd, WPARAM ch) {
         ReplaceSelection(e, "", false);
         return 0;
     }
-    if (ch > 0xFF || ch < 0x20 || ch == 0x7F) return 0; // other control characters insert nothing
+    // A Tab is typed into the text as a Windows edit control outside a dialog does: the login
+    // fields move on when they find one. Other control characters insert nothing.
+    if (ch > 0xFF || (ch < 0x20 && ch != '\t') || ch == 0x7F) return 0;
     unsigned char b = static_cast<unsigned char>(ch);
     if (b >= 0x80 && b < 0xC0) { // a continuation byte
         if (e.pending.empty()) return 0;
