@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the guide pets' sample pictures under data/image/dovarada/petdata/:
+
+  pet_terry-pose.tga, pet_nepsys-pose.tga,  the four pets' portraits shown beside their lines
+  pet_io-pose.tga, pet-mute-pose.tga        (64 x 64): a round sprite in the pet's own colour
+  close.tga, close_.tga                     the tutorial page's close button (47 x 12), normal
+                                            and under the mouse
+
+Flat shapes and the block font of make_widget_images.py. Run once when the pictures change; the
+files are committed.
+Usage: tools/make_guide_pet_images.py [data folder]
+"""
+
+import os
+
+from make_interface_images import Picture, image_folder, write_pictures
+
+CLEAR = (0, 0, 0, 0)
+PANEL = (26, 30, 44, 255)
+EDGE = (150, 124, 70, 255)
+EDGE_LIGHT = (214, 186, 112, 255)
+TEXT = (236, 226, 190, 255)
+BUTTON = (58, 70, 98, 255)
+BUTTON_HOT = (92, 112, 156, 255)
+
+# The portraits: file, body colour (the pets' sample sprites carry the same colours).
+PETS = [("pet_terry-pose.tga", (90, 190, 110, 255)), ("pet_nepsys-pose.tga", (90, 140, 220, 255)),
+        ("pet_io-pose.tga", (220, 170, 70, 255)), ("pet-mute-pose.tga", (200, 110, 190, 255))]
+
+
+def portrait(colour):
+    p = Picture(64, 64, PANEL)
+    p.frame(0, 0, 64, 64, EDGE)
+    p.frame(1, 1, 62, 62, EDGE_LIGHT)
+    p.disc(31.5, 36, 20, colour)
+    for eye in (24, 39):
+        p.disc(eye, 31, 4, (250, 250, 250, 255))
+        p.disc(eye + 1, 32, 2, (20, 20, 20, 255))
+    return p
+
+
+def close(hot):
+    p = Picture(47, 12, CLEAR)
+    p.bevel(0, 0, 47, 12, BUTTON_HOT if hot else BUTTON, EDGE_LIGHT, EDGE)
+    p.text("CLOSE", TEXT, y=2)
+    return p
+
+
+def pictures():
+    out = {name: portrait(colour) for name, colour in PETS}
+    out["close.tga"] = close(False)
+    out["close_.tga"] = close(True)
+    return out
+
+
+def main():
+    write_pictures(os.path.join(image_folder(), "dovarada", "petdata"), pictures())
+
+
+if __name__ == "__main__":
+    main()
