@@ -105,6 +105,21 @@ TEST(FontMetricsTest, APositiveHeightIsTheCellHeight) {
     }
 }
 
+TEST(FontMetricsTest, CharactersTheFaceLacksComeFromTheFallbackFaces) {
+    // Hangul (the game's own texts) and a Greek letter (in the default face, not in every face)
+    // are drawn as themselves, not as the missing-character box a private-use character gets.
+    for (const char* face : {"Tahoma", "Arial", "Unknown"}) {
+        auto font = MakeFont(face, 16);
+        ASSERT_TRUE(font) << face;
+        const std::vector<uint8_t> missing = font->Glyph(0xE000).coverage;
+        for (uint32_t cp : {0xB3C4u, 0xC6B0u, 0xBBF8u, 0x3A9u}) {
+            const GlyphBitmap& glyph = font->Glyph(cp);
+            EXPECT_GT(glyph.advance, 0) << face << " U+" << std::hex << cp;
+            EXPECT_NE(glyph.coverage, missing) << face << " U+" << std::hex << cp;
+        }
+    }
+}
+
 TEST(FontMetricsTest, AGivenWidthIsTheAverageCharacterWidth) {
     auto natural = MakeFont("Tahoma", 16);
     auto narrow = MakeFont("Tahoma", 16, 5);

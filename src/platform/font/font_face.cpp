@@ -48,6 +48,9 @@ const FaceMapping kFaceTable[] = {
 const FaceMapping kDefaultFace = {
     "", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}};
 
+// The game's own texts are partly Korean, which the Latin faces above lack.
+const char* const kKoreanFaceFile = "NanumGothic.ttf";
+
 const char* const kFontDirs[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
 
 bool SameFace(const std::string& a, const char* b) {
@@ -205,7 +208,8 @@ Font::~Font() {
     FontSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     if (face_) FT_Done_Face(FT_Face(face_));
-    if (fallback_) FT_Done_Face(FT_Face(fallback_));
+    for (void* fallback : fallbacks_)
+        if (fallback) FT_Done_Face(FT_Face(fallback));
 }
 
 bool Font::Open(const FontDesc& desc) {
@@ -316,21 +320,36 @@ const GlyphBitmap& Font::Glyph(uint32_t cp) {
         if (idx == 0) {
             if (!fallbackTried_) {
                 fallbackTried_ = true;
-                FontFileChoice choice;
                 FontSystem& sys = System();
-                if (FontResolveFace("", false, false, &choice) && choice.path != file_) {
+                std::string paths[2];
+                FontFileChoice choice;
+                if (FontResolveFace("", false, false, &choice)) paths[0] = choice.path;
+                {
                     std::lock_guard<std::mutex> sysLock(sys.mutex);
-                    FT_Face fb = nullptr;
-                    if (FT_New_Face(sys.library, choice.path.c_str(), 0, &fb) == 0) fallback_ = fb;
+                    paths[1] = sys.Find(kKoreanFaceFile);
                 }
-                if (fallback_ && !SizeFace(fallback_)) {
-                    std::lock_guard<std::mutex> sysLock(sys.mutex);
-                    FT_Done_Face(FT_Face(fallback_));
-                    fallback_ = nullptr;
+                for (int i = 0; i < 2; ++i) {
+                    if (paths[i].empty() || paths[i] == file_) continue;
+                    FT_Face fb = nullptr;
+                    {
+                        std::lock_guard<std::mutex> sysLock(sys.mutex);
+                        if (FT_New_Face(sys.library, paths[i].c_str(), 0, &fb) != 0) continue;
+                    }
+                    if (!SizeFace(fb)) {
+                        std::lock_guard<std::mutex> sysLock(sys.mutex);
+                        FT_Done_Face(fb);
+                        continue;
+                    }
+                    fallbacks_[i] = fb;
                 }
             }
-            FT_UInt fbIdx = fallback_ ? FT_Get_Char_Index(FT_Face(fallback_), cp) : 0;
-            if (fbIdx) face = FT_Face(fallback_), idx = fbIdx;
+            for (void* fallback : fallbacks_) {
+                const FT_UInt fbIdx = fallback ? FT_Get_Char_Index(FT_Face(fallback), cp) : 0;
+                if (fbIdx) {
+                    face = FT_Face(fallback), idx = fbIdx;
+                    break;
+                }
+            }
         }
         if (!Render(face, idx, &g)) g = GlyphBitmap{};
     }

@@ -87,8 +87,10 @@ class Font {
 
     FontDesc desc_;
     std::string file_;
-    void* face_ = nullptr;     // FT_Face
-    void* fallback_ = nullptr; // FT_Face of the default font, opened on first need
+    void* face_ = nullptr; // FT_Face
+    // FT_Faces of the default font and the Korean font, for the characters this face lacks;
+    // opened on first need.
+    void* fallbacks_[2] = {};
     bool fallbackTried_ = false;
     bool synthBold_ = false, synthItalic_ = false;
     long charWidth26_ = 0, charHeight26_ = 0; // FreeType character size, 26.6 points at 72 dpi
