@@ -23,9 +23,9 @@ TEXT = (236, 226, 190, 255)
 BUTTON = (58, 70, 98, 255)
 BUTTON_HOT = (92, 112, 156, 255)
 
-# The portraits: file, body colour (the pets' sample sprites carry the same colours).
-PETS = [("pet_terry-pose.tga", (90, 190, 110, 255)), ("pet_nepsys-pose.tga", (90, 140, 220, 255)),
-        ("pet_io-pose.tga", (220, 170, 70, 255)), ("pet-mute-pose.tga", (200, 110, 190, 255))]
+# The portraits: file, body colour (those of the pets' sample sprites: ember, frost, spark, leaf).
+PETS = [("pet_terry-pose.tga", (220, 90, 40, 255)), ("pet_nepsys-pose.tga", (90, 160, 230, 255)),
+        ("pet_io-pose.tga", (230, 220, 90, 255)), ("pet-mute-pose.tga", (90, 190, 90, 255))]
 
 
 def portrait(colour):
