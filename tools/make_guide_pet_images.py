@@ -6,7 +6,7 @@
   close.tga, close_.tga                     the tutorial page's close button (47 x 12), normal
                                             and under the mouse
 
-Flat shapes and the block font of make_widget_images.py. Run once when the pictures change; the
+Flat shapes and the block font of make_widget_images.py, in the portrait pictures' colours. Run once when the pictures change; the
 files are committed.
 Usage: tools/make_guide_pet_images.py [data folder]
 """
@@ -14,14 +14,7 @@ Usage: tools/make_guide_pet_images.py [data folder]
 import os
 
 from make_interface_images import Picture, image_folder, write_pictures
-
-CLEAR = (0, 0, 0, 0)
-PANEL = (26, 30, 44, 255)
-EDGE = (150, 124, 70, 255)
-EDGE_LIGHT = (214, 186, 112, 255)
-TEXT = (236, 226, 190, 255)
-BUTTON = (58, 70, 98, 255)
-BUTTON_HOT = (92, 112, 156, 255)
+from make_portrait_images import BUTTON, BUTTON_HOT, CLEAR, EDGE, EDGE_LIGHT, PANEL, TEXT
 
 # The portraits: file, body colour (those of the pets' sample sprites: ember, frost, spark, leaf).
 PETS = [("pet_terry-pose.tga", (220, 90, 40, 255)), ("pet_nepsys-pose.tga", (90, 160, 230, 255)),
