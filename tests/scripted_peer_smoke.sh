@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
-# the two recorded login replies and that it stops with status 0 on SIGTERM.
+# the two recorded login replies, the monster pack a position of the player brings, and that it
+# stops with status 0 on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -39,6 +40,14 @@ request[20:28] = b"warden01"
 s.sendall(bytes(request))
 sizes = [read_message()[0] for _ in range(2)]
 assert sizes == [44 + 240 + 8, 44 + 108 + 8], sizes  # character list, server list
+# A position stream of one record: the pack of six is laid around it and announced in one bundle.
+stream = bytearray(44 + 40)
+struct.pack_into("<iIii", stream, 0, len(stream), 0x48470013, 4242, 0)
+struct.pack_into("<i", stream, 16, 1)
+struct.pack_into("<iiii", stream, 44, 0, -1000 * 256, 0, -17000 * 256)
+s.sendall(bytes(stream))
+size, code = read_message()
+assert size == 16 + 6 * 40 + 8 and code >> 16 == 0x8001, (size, hex(code))  # a unit bundle, wrapped
 s.close()
 PY
 kill -TERM "$pid"
@@ -50,4 +59,5 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 grep -q "plain message 0x48470085, 500 bytes" "$log" || { cat "$log"; echo "scripted_peer_smoke: login not logged" >&2; exit 1; }
+grep -q "6 monsters laid around -1000, 0, -17000" "$log" || { cat "$log"; echo "scripted_peer_smoke: the pack was not laid" >&2; exit 1; }
 exit 0

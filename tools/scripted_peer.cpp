@@ -1,7 +1,9 @@
 // The scripted test peer as a program: listens on 127.0.0.1 (port 23789 unless --port N is given;
 // 0 takes any free port), greets each connection with a data state and answers the login and the
-// keep-alive messages with the recorded replies, logging every message, until interrupted. Test
-// equipment for running the client on its own; it is not a game server.
+// keep-alive messages with the recorded replies, and lays a pack of sample monsters around the
+// player's first position, which it announces as he moves, logging every message, until
+// interrupted. Test equipment for running the client on its own; it is not a game server.
+#include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 
 #include <csignal>
@@ -31,13 +33,17 @@ int main(int argc, char** argv) {
     sigaddset(&stops, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
+    // Made before the peer, so that it outlives the serving thread that calls it.
+    net_test::MonsterPack monsters;
     net_test::ScriptedPeer peer(port);
     if (!peer.ok()) {
         std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    monsters.ServeOn(peer);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     peer.SetLog(stdout);
+    monsters.SetLog(stdout);
     std::printf("scripted_peer: listening on 127.0.0.1:%d\n", peer.port());
     int signal = 0;
     sigwait(&stops, &signal);

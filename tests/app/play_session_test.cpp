@@ -23,6 +23,8 @@
 #include "net/receive_dispatcher.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "support/message_bytes.h"
+#include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 #include "gamedata/model_info.h"
 #include "units/model_cache.h"
@@ -51,6 +53,7 @@
 using namespace shell_test;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
+using net_test::PeerUnitPlace;
 
 // Named, not anonymous: the folder's tests build in batches and these helpers' names are common.
 namespace play_session {
@@ -58,56 +61,16 @@ namespace play_session {
 constexpr int32_t kMonsterId = 9001;
 constexpr int32_t kOwnId = 4242; // the scripted peer's character id
 
-void Put32(std::vector<BYTE>& m, int offset, int32_t value) {
-    std::memcpy(m.data() + offset, &value, 4);
-}
-
-std::vector<BYTE> Message(int size, uint32_t code) {
-    std::vector<BYTE> m(static_cast<size_t>(size), 0);
-    Put32(m, 0, size);
-    Put32(m, 4, static_cast<int32_t>(code));
-    return m;
-}
-
-// One position of the monster, as a bundle of one unit state.
-std::vector<BYTE> MonsterStateBundle(int32_t x, int32_t y, int32_t z) {
-    std::vector<BYTE> m = Message(16 + UNIT_STATE_SIZE, MSG_UNIT_INFO);
-    Put32(m, 8, 1);
-    std::vector<BYTE> state = Message(UNIT_STATE_SIZE, MSG_UNIT_STATE);
-    Put32(state, 8, kMonsterId);
-    Put32(state, 12, x);
-    Put32(state, 16, y);
-    Put32(state, 20, z);
-    std::memcpy(m.data() + 16, state.data(), state.size());
-    return m;
-}
+using net_test::Message;
+using net_test::Put;
 
 // The monster's state after a blow: its life in the stream's header, no position records.
 std::vector<BYTE> MonsterLife(int16_t life, int16_t lifeMax) {
-    std::vector<BYTE> m = Message(UNIT_STREAM_HEADER_SIZE, MSG_UNIT_STATE_PACKED);
-    Put32(m, 8, kMonsterId);
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
+    Put(m, 8, kMonsterId);
     std::memcpy(m.data() + 24, &life, 2);
     std::memcpy(m.data() + 26, &lifeMax, 2);
     m[40] = 1; // its level
-    return m;
-}
-
-// The monster's whole information, the answer to the character-information request.
-std::vector<BYTE> MonsterInfo(int32_t x, int32_t y, int32_t z) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Mire Crawler");
-    std::strcpy(info.smCharInfo.modelFile, "char\\monster\\mirecrawler\\mirecrawler.inf");
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.smCharInfo.level = 1;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = 80;
-    info.id = kMonsterId;
-    info.x = x;
-    info.y = y;
-    info.z = z;
-    std::vector<BYTE> m(sizeof info);
-    std::memcpy(m.data(), &info, sizeof info);
     return m;
 }
 
@@ -124,9 +87,9 @@ std::vector<BYTE> MonsterAttackStream(const smUNIT& monster, int targetId, int s
     if (index < 0) return {};
     const smMOTIONDEF& attack = def->motions[index];
     std::vector<BYTE> m =
-        Message(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE, MSG_UNIT_STATE_PACKED);
-    Put32(m, 8, static_cast<int32_t>(monster.serverId));
-    Put32(m, 16, 2);
+        Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE);
+    Put(m, 8, static_cast<int32_t>(monster.serverId));
+    Put(m, 16, 2);
     std::memcpy(m.data() + 24, &monster.smCharInfo.life, 2);
     std::memcpy(m.data() + 26, &monster.smCharInfo.lifeMax, 2);
     m[40] = static_cast<BYTE>(monster.smCharInfo.level);
@@ -142,7 +105,7 @@ std::vector<BYTE> MonsterAttackStream(const smUNIT& monster, int targetId, int s
         r.eventCode = -1;
         r.targetId = static_cast<uint32_t>(targetId);
         const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
-        Put32(m, at, i ? steps : 0);
+        Put(m, at, i ? steps : 0);
         std::memcpy(m.data() + at + 4, &r, sizeof r);
     }
     return m;
@@ -151,17 +114,17 @@ std::vector<BYTE> MonsterAttackStream(const smUNIT& monster, int targetId, int s
 // The server's word that the monster hit the own character where it stands (carrying the
 // monster's level and rating for the hit roll), its check word made.
 std::vector<BYTE> MonsterHit(const smUNIT& monster, const smUNIT& own, int damage) {
-    std::vector<BYTE> m = Message(UNIT_HIT_SIZE, MSG_UNIT_HIT);
-    Put32(m, 8, static_cast<int32_t>(monster.serverId));
-    Put32(m, 16, own.pX);
-    Put32(m, 20, own.pY);
-    Put32(m, 24, own.pZ);
-    Put32(m, 32, 100 * 100); // its reach, squared whole units
-    Put32(m, 36, damage);
+    std::vector<BYTE> m = Message(MSG_UNIT_HIT, UNIT_HIT_SIZE);
+    Put(m, 8, static_cast<int32_t>(monster.serverId));
+    Put(m, 16, own.pX);
+    Put(m, 20, own.pY);
+    Put(m, 24, own.pZ);
+    Put(m, 32, 100 * 100); // its reach, squared whole units
+    Put(m, 36, damage);
     const int16_t level = 1, rating = 7;
     std::memcpy(m.data() + 44, &level, 2);
     std::memcpy(m.data() + 46, &rating, 2);
-    Put32(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
+    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
     return m;
 }
 
@@ -197,6 +160,8 @@ class PlaySessionTest : public ShellFixture {
   protected:
     SessionGlobals globals;
     smUNIT player{};
+    // Before the peer: its serving thread may call the pack until the peer is gone.
+    net_test::MonsterPack pack;
     std::unique_ptr<net_test::ScriptedPeer> peer;
 
     void SetUp() override {
@@ -309,11 +274,11 @@ class PlaySessionTest : public ShellFixture {
     // The game start on the sample home town; the first network step's character request brings
     // the id and the game start.
     void EnterGame() {
-        std::vector<BYTE> id = Message(16, MSG_CHAR_ID);
-        Put32(id, 8, 1);
-        Put32(id, 12, kOwnId);
-        std::vector<BYTE> start = Message(16, 0x48470080);
-        Put32(start, 8, static_cast<int32_t>(GetTickCount()));
+        std::vector<BYTE> id = Message(MSG_CHAR_ID, 16);
+        Put(id, 8, 1);
+        Put(id, 12, kOwnId);
+        std::vector<BYTE> start = Message(0x48470080, 16);
+        Put(start, 8, static_cast<int32_t>(GetTickCount()));
         peer->Answer(0x48470082, {id, start});
 
         ASSERT_EQ(SetGameMode(2), 1);
@@ -336,8 +301,9 @@ class PlaySessionTest : public ShellFixture {
     // information request for it brings its information. With keepStreaming every later position
     // of the player is answered with the monster's too; else the monster moves only as pushed.
     void AnnounceMonster(int32_t x, int32_t y, int32_t z, bool keepStreaming) {
-        peer->Answer(MSG_REQUEST_CHAR_INFO, {MonsterInfo(x, y, z)});
-        peer->Answer(MSG_UNIT_STATE_PACKED, {MonsterStateBundle(x, y, z)});
+        const net_test::PeerUnitPlace place{kMonsterId, x, y, z, 0};
+        peer->Answer(MSG_REQUEST_CHAR_INFO, {net_test::MakeMonsterInfo(place)});
+        peer->Answer(MSG_UNIT_STATE_PACKED, {net_test::MakeUnitStateBundle({place})});
         // Counted once the answer is set: every position message the peer takes from here on is
         // answered with the monster.
         const int streamed = PeerCount(MSG_UNIT_STATE_PACKED);
@@ -435,6 +401,74 @@ TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAn
         EXPECT_EQ(m.Word(8), kOwnId);
     ASSERT_TRUE(PeerTook(MSG_ALIVE_MAIN)) << Codes();
     ASSERT_TRUE(PeerTook(MSG_ALIVE_USER)) << Codes();
+}
+
+// What scripts/run shows: the peer program's pack of monsters around the player in the home town,
+// drawn, and kept while the player's position stream goes on (each asked for once, not let go
+// and announced again).
+TEST_F(PlaySessionTest, ThePeersMonsterPackStandsAroundThePlayerAndStays) {
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
+    pack.ServeOn(*peer);
+    const int packSize = static_cast<int>(net_test::MonsterPack::DefaultOffsets().size());
+    const auto packUnits = [] {
+        std::vector<smUNIT*> found;
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.serverId >= static_cast<uint32_t>(net_test::MonsterPack::kFirstId) &&
+                unit.smCharInfo.kind == UNIT_KIND_MONSTER)
+                found.push_back(&unit);
+        return found;
+    };
+    const DWORD lastPosition = NetworkUpkeep.lastPositionTime;
+    ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastPositionTime != lastPosition; }, 100));
+    ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, packSize)) << Codes();
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<int>(packUnits().size()) == packSize; }))
+        << "the monsters' information never came; the peer took" << Codes();
+    const std::vector<PeerUnitPlace> laid = pack.Monsters();
+    ASSERT_EQ(static_cast<int>(laid.size()), packSize);
+    const std::vector<smUNIT*> units = packUnits();
+    for (smUNIT* unit : units) {
+        EXPECT_STREQ(unit->smCharInfo.szName, "Mire Crawler");
+        const auto place = std::find_if(laid.begin(), laid.end(), [&](const PeerUnitPlace& p) {
+            return p.id == static_cast<int32_t>(unit->serverId);
+        });
+        ASSERT_NE(place, laid.end());
+        EXPECT_EQ(unit->pX, place->x);
+        EXPECT_EQ(unit->pZ, place->z);
+    }
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            for (smUNIT* unit : units)
+                if (!unit->ready || GetUnitDrawnCount(unit) == 0 || !unit->onScreen) return false;
+            return true;
+        },
+        200))
+        << [&] {
+               std::string out;
+               for (smUNIT* unit : units)
+                   out += " [ready " + std::to_string(unit->ready) + " drawn " +
+                          std::to_string(GetUnitDrawnCount(unit)) + " on screen " +
+                          std::to_string(unit->onScreen) + " at " + std::to_string(unit->pX >> 8) + ", " +
+                          std::to_string(unit->pY >> 8) + ", " + std::to_string(unit->pZ >> 8) + "]";
+               return out + " player at " + std::to_string(PlayerUnit->pX >> 8) + ", " +
+                      std::to_string(PlayerUnit->pY >> 8) + ", " + std::to_string(PlayerUnit->pZ >> 8);
+           }();
+
+    // Three more positions, each answered with the pack, and a look for stale units later, the
+    // same units stand there and none was asked for again.
+    const uint32_t staleCheck = NetworkUpkeep.lastStaleStep;
+    for (int i = 0; i < 3; ++i) {
+        const DWORD sent = NetworkUpkeep.lastPositionTime;
+        ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastPositionTime != sent; }, 200));
+        const DWORD answeredAfter = GameClock;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (smUNIT* unit : units)
+                if (unit->lastUpdateTime < answeredAfter) return false;
+            return true;
+        })) << Codes();
+    }
+    ASSERT_TRUE(FramesUntil([&] { return NetworkUpkeep.lastStaleStep != staleCheck; }, 2000));
+    EXPECT_EQ(packUnits(), units);
+    EXPECT_EQ(PeerCount(MSG_REQUEST_CHAR_INFO), packSize) << Codes();
 }
 
 TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {

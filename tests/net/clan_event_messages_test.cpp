@@ -25,7 +25,7 @@
 #include "server/record_checks.h"
 #include "world/world_services.h"
 
-#include "message_bytes.h"
+#include "support/message_bytes.h"
 
 #include <gtest/gtest.h>
 

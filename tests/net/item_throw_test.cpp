@@ -6,7 +6,7 @@
 #include "items/item_services.h"
 #include "net/item_throw.h"
 #include "net/links_fixture.h"
-#include "net/message_bytes.h"
+#include "support/message_bytes.h"
 #include "net/net_atomic.h"
 #include "net/protocol.h"
 #include "net/receive_dispatcher.h"

@@ -7,7 +7,7 @@
 #include "items/item_services.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
-#include "net/message_bytes.h"
+#include "support/message_bytes.h"
 #include "net/party_messages.h"
 #include "net/receive_dispatcher.h"
 #include "skills/running_skill_links.h"

@@ -3,7 +3,7 @@
 #include "effects/master/skill_effects.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
-#include "net/message_bytes.h"
+#include "support/message_bytes.h"
 #include "net/party_messages.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"

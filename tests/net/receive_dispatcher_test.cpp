@@ -1,7 +1,7 @@
 // The receive dispatcher on records as the receive threads hand them over: per-code tables of good
 // and malformed messages, the hold and replay while a loader pumps, the unit bundles, the ground
 // items, the server time, the premium timers and the relays' bounds.
-#include "message_bytes.h"
+#include "support/message_bytes.h"
 
 #include "app/start_screen_glue.h"
 #include "base/process_globals.h"

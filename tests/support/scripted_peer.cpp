@@ -5,6 +5,7 @@
 #include "net/protocol.h"
 #include "net/server_links.h"
 #include "support/loopback_socket.h"
+#include "support/message_bytes.h"
 #include "win32.h"
 
 #include <chrono>
@@ -39,20 +40,9 @@ constexpr int kCharJob = 1;
 constexpr int kCharLevel = 1;
 constexpr char kServerName[] = "Harbor";
 
-void PutWord(std::vector<BYTE>& m, int offset, int32_t value) {
-    memcpy(m.data() + offset, &value, 4);
-}
-
 void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
     const size_t n = strnlen(text, static_cast<size_t>(width - 1));
     memcpy(m.data() + offset, text, n);
-}
-
-std::vector<BYTE> Header(int size, uint32_t code) {
-    std::vector<BYTE> m(static_cast<size_t>(size), 0);
-    PutWord(m, 0, size);
-    PutWord(m, 4, static_cast<int32_t>(code));
-    return m;
 }
 
 // The account text of a login request (terminated within its field).
@@ -81,35 +71,35 @@ int32_t PeerMessage::Word(int offset) const {
 }
 
 std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion) {
-    std::vector<BYTE> m = Header(DATA_STATE_SIZE, MSG_DATA_STATE);
-    PutWord(m, 8, serverFull);
-    PutWord(m, 12, minimumVersion);
+    std::vector<BYTE> m = Message(MSG_DATA_STATE, DATA_STATE_SIZE);
+    Put(m, 8, serverFull);
+    Put(m, 12, minimumVersion);
     return m;
 }
 
 std::vector<BYTE> MakeCharList(const char* account) {
-    std::vector<BYTE> m = Header(kListEntries + kCharEntry, kCharList);
+    std::vector<BYTE> m = Message(kCharList, kListEntries + kCharEntry);
     PutText(m, kListName, 32, account);
-    PutWord(m, kListCount, 1);
+    Put(m, kListCount, 1);
     const int e = kListEntries;
     PutText(m, e, 32, kCharName);
     PutText(m, e + 32, 64, kCharBody);
     PutText(m, e + 96, 64, kCharHead);
-    PutWord(m, e + 160, kCharJob);
-    PutWord(m, e + 164, kCharLevel);
-    PutWord(m, e + 176, -1); // starts in the home town
+    Put(m, e + 160, kCharJob);
+    Put(m, e + 164, kCharLevel);
+    Put(m, e + 176, -1); // starts in the home town
     return m;
 }
 
 std::vector<BYTE> MakeServerList(const char* account, const char* host, int port) {
-    std::vector<BYTE> m = Header(kListEntries + kServerEntry, kServerList);
+    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry);
     PutText(m, kListName, 16, account);
-    PutWord(m, kListCount, 1);
+    Put(m, kListCount, 1);
     const int e = kListEntries;
     PutText(m, e, 32, kServerName);
     for (int link = 0; link < 3; ++link) {
         PutText(m, e + 32 + 20 * link, 20, host);
-        PutWord(m, e + 92 + 4 * link, port);
+        Put(m, e + 92 + 4 * link, port);
     }
     return m;
 }
@@ -122,23 +112,23 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     }
     if (code == MSG_LOGIN_REQUEST_C) {
         // A new character's name: always free.
-        std::vector<BYTE> answer = Header(16, kCharAnswer);
-        PutWord(answer, 12, 1);
+        std::vector<BYTE> answer = Message(kCharAnswer, 16);
+        Put(answer, 12, 1);
         return {answer};
     }
     if (code == kClientVersion) {
         // The character request of the game's first network step: the id of the character and
         // the game start with the server time.
-        std::vector<BYTE> id = Header(16, kCharId);
-        PutWord(id, 8, kAccountValue);
-        PutWord(id, 12, kSampleCharId);
-        std::vector<BYTE> start = Header(16, kGameStart);
-        PutWord(start, 8, static_cast<int32_t>(serverTime));
+        std::vector<BYTE> id = Message(kCharId, 16);
+        Put(id, 8, kAccountValue);
+        Put(id, 12, kSampleCharId);
+        std::vector<BYTE> start = Message(kGameStart, 16);
+        Put(start, 8, static_cast<int32_t>(serverTime));
         return {id, start};
     }
     if (IsKeepAlive(code) && message.bytes.size() == static_cast<size_t>(KEEP_ALIVE_SIZE)) {
         std::vector<BYTE> echo = message.bytes; // the area identity at 20 goes back unchanged
-        if (code == MSG_ALIVE_MAIN) PutWord(echo, 16, static_cast<int32_t>(serverTime));
+        if (code == MSG_ALIVE_MAIN) Put(echo, 16, static_cast<int32_t>(serverTime));
         return {echo};
     }
     return {};
@@ -174,8 +164,12 @@ ScriptedPeer::~ScriptedPeer() {
 }
 
 void ScriptedPeer::Answer(uint32_t code, PeerReplies replies) {
+    Respond(code, [replies = std::move(replies)](const PeerMessage&) { return replies; });
+}
+
+void ScriptedPeer::Respond(uint32_t code, PeerResponder responder) {
     std::lock_guard<std::mutex> guard(lock_);
-    answers_[code] = std::move(replies);
+    answers_[code] = std::move(responder);
 }
 
 bool ScriptedPeer::Push(int connection, PeerReplies messages, int ms) {
@@ -384,12 +378,15 @@ void ScriptedPeer::Take(Client& client, const BYTE* message, int size) {
     if (FILE* log = log_)
         fprintf(log, "peer: connection %d: %s message 0x%08X, %zu bytes\n", client.number,
                 taken.wrapped ? "wrapped" : "plain", taken.Code(), taken.bytes.size());
-    PeerReplies replies;
+    PeerResponder scripted;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        auto scripted = answers_.find(taken.Code());
-        replies =
-            scripted != answers_.end() ? scripted->second : RecordedReplies(taken, port_, GetTickCount());
+        auto found = answers_.find(taken.Code());
+        if (found != answers_.end()) scripted = found->second;
+    }
+    const PeerReplies replies = scripted ? scripted(taken) : RecordedReplies(taken, port_, GetTickCount());
+    {
+        std::lock_guard<std::mutex> guard(lock_);
         received_.push_back(taken);
     }
     changed_.notify_all();

@@ -31,6 +31,8 @@ struct PeerMessage {
 };
 
 using PeerReplies = std::vector<std::vector<BYTE>>;
+// Builds the answer to a message from the message itself.
+using PeerResponder = std::function<PeerReplies(const PeerMessage&)>;
 
 // The recorded replies.
 // The greeting of every connection: data state (server-full flag, lowest client version).
@@ -63,6 +65,9 @@ class ScriptedPeer {
     void SetSilent(bool silent) { silent_ = silent; }
     // Replaces the recorded replies to one code (an empty list: no answer).
     void Answer(uint32_t code, PeerReplies replies);
+    // Replaces them with what responder builds from each message with the code; it runs on the
+    // serving thread, outside the peer's lock.
+    void Respond(uint32_t code, PeerResponder responder);
     // Sends messages unasked on connection number `connection` (what a server pushes: a monster
     // that strikes, a stream of its moves; a silent peer drops them). Returns once the serving
     // thread has written them all; false when there is no such connection or they are not
@@ -113,7 +118,7 @@ class ScriptedPeer {
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     std::vector<PeerMessage> received_;
-    std::map<uint32_t, PeerReplies> answers_;
+    std::map<uint32_t, PeerResponder> answers_;
     // Pushed messages the serving thread has still to write, by connection number.
     std::vector<std::pair<int, PeerReplies>> pushes_;
     int pushesAsked_ = 0, pushesDone_ = 0; // pushes in all, and those written or refused

@@ -4,7 +4,7 @@
 #include "items/item_services.h"
 #include "net/attack_messages.h"
 #include "net/links_fixture.h"
-#include "net/message_bytes.h"
+#include "support/message_bytes.h"
 #include "support/guards.h"
 #include "units/unit_fixture.h"
 #include "world/play_state.h"

@@ -1,4 +1,4 @@
-// Messages as byte vectors for the dispatcher tests: a header with the size and code, and words
+// Messages as byte vectors for the tests and the scripted peer: a header with the size and code, and words
 // put at byte offsets.
 #pragma once
 

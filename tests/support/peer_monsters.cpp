@@ -1,0 +1,111 @@
+#include "support/peer_monsters.h"
+
+#include "support/message_bytes.h"
+
+#include "units/unit_info.h"
+#include "net/message_codes.h"
+#include "units/unit_messages.h"
+
+#include <cstring>
+#include <utility>
+
+namespace net_test {
+
+namespace {
+
+constexpr int kFixed = 256; // positions travel as whole units times 256
+
+} // namespace
+
+std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
+    const int count = static_cast<int>(units.size());
+    std::vector<BYTE> m = Message(MSG_UNIT_INFO, 16 + count * UNIT_STATE_SIZE);
+    Put(m, 8, count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<BYTE> state = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
+        Put(state, 8, units[i].id);
+        Put(state, 12, units[i].x);
+        Put(state, 16, units[i].y);
+        Put(state, 20, units[i].z);
+        Put16(state, 26, units[i].heading);
+        std::memcpy(m.data() + 16 + i * UNIT_STATE_SIZE, state.data(), state.size());
+    }
+    return m;
+}
+
+std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::strcpy(info.smCharInfo.szName, "Mire Crawler");
+    std::strcpy(info.smCharInfo.modelFile, "char\\monster\\mirecrawler\\mirecrawler.inf");
+    info.smCharInfo.kind = UNIT_KIND_MONSTER;
+    info.smCharInfo.level = 1;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = 80;
+    info.id = place.id;
+    info.x = place.x;
+    info.y = place.y;
+    info.z = place.z;
+    std::vector<BYTE> m(sizeof info);
+    std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+MonsterPack::MonsterPack(std::vector<PeerUnitPlace> offsets) : offsets_(std::move(offsets)) {}
+
+std::vector<PeerUnitPlace> MonsterPack::DefaultOffsets() {
+    // A ring a few steps around the player, so that some stand in view wherever the camera
+    // looks, each facing another way.
+    return {{kFirstId, 0, 0, 150, 2048},     {kFirstId + 1, 130, 0, 75, 2560},
+            {kFirstId + 2, 130, 0, -75, 3072}, {kFirstId + 3, 0, 0, -150, 0},
+            {kFirstId + 4, -130, 0, -75, 512}, {kFirstId + 5, -130, 0, 75, 1024}};
+}
+
+void MonsterPack::ServeOn(ScriptedPeer& peer) {
+    peer.Respond(MSG_UNIT_STATE_PACKED, [this](const PeerMessage& m) { return OnPosition(m); });
+    peer.Respond(MSG_REQUEST_CHAR_INFO, [this](const PeerMessage& m) { return OnInfoRequest(m); });
+}
+
+PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
+    // The player's last record says where he is now: [time][x, y, z, ...] after the header.
+    const int32_t records = message.Word(16);
+    if (records < 1 || static_cast<int64_t>(message.bytes.size()) <
+                           UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE)
+        return {};
+    const int last = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
+    const int32_t x = message.Word(last), y = message.Word(last + 4), z = message.Word(last + 8);
+
+    std::vector<PeerUnitPlace> near;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (monsters_.empty()) {
+            for (const PeerUnitPlace& o : offsets_)
+                monsters_.push_back({o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading});
+            if (log_)
+                std::fprintf(log_, "peer: %zu monsters laid around %d, %d, %d\n", monsters_.size(), x / kFixed,
+                             y / kFixed, z / kFixed);
+        }
+        for (const PeerUnitPlace& m : monsters_) {
+            const int64_t dx = (m.x - int64_t(x)) / kFixed, dz = (m.z - int64_t(z)) / kFixed;
+            if (dx * dx + dz * dz <= int64_t(kAnnounceRange) * kAnnounceRange) near.push_back(m);
+        }
+    }
+    if (near.empty()) return {};
+    return {MakeUnitStateBundle(near)};
+}
+
+PeerReplies MonsterPack::OnInfoRequest(const PeerMessage& message) const {
+    if (message.bytes.size() < 12) return {};
+    const int32_t id = message.Word(8);
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const PeerUnitPlace& m : monsters_)
+        if (m.id == id) return {MakeMonsterInfo(m)};
+    return {};
+}
+
+std::vector<PeerUnitPlace> MonsterPack::Monsters() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return monsters_;
+}
+
+} // namespace net_test

@@ -1,0 +1,62 @@
+// Test equipment: the monsters the scripted peer announces, as a server would. A pack of sample
+// monsters is laid around the first place the player streams; each later position of the player
+// is answered with a bundle of those near him, and each information request for one of them with
+// its whole information. They stand where they were laid.
+#pragma once
+
+#include "support/scripted_peer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace net_test {
+
+// A unit where the peer says it stands: server id, position (fixed point) and heading.
+struct PeerUnitPlace {
+    int32_t id;
+    int32_t x, y, z;
+    int16_t heading;
+};
+
+// A unit bundle of one position message per unit.
+std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
+// The whole information of the sample monster (the Mire Crawler) at a place.
+std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place);
+
+class MonsterPack {
+  public:
+    static constexpr int32_t kFirstId = 9001;
+    // Whole units: monsters farther than this from the player are not announced, so that the
+    // client, which lets go of far units, is not told of them again and again.
+    static constexpr int kAnnounceRange = 1600;
+
+    // The places of the pack, in whole units from the player's first position.
+    explicit MonsterPack(std::vector<PeerUnitPlace> offsets = DefaultOffsets());
+
+    // Answers the peer's position messages and information requests from now on.
+    void ServeOn(ScriptedPeer& peer);
+
+    // What the peer answers: a position message with the monsters near the player's last
+    // record (the first one lays the pack), an information request with that monster's
+    // information; anything else, or a message too short for what is read, nothing.
+    PeerReplies OnPosition(const PeerMessage& message);
+    PeerReplies OnInfoRequest(const PeerMessage& message) const;
+
+    // Where the pack is laid, as a line.
+    void SetLog(FILE* log) { log_ = log; }
+
+    // The pack's places, empty until the first position came.
+    std::vector<PeerUnitPlace> Monsters() const;
+
+    static std::vector<PeerUnitPlace> DefaultOffsets();
+
+  private:
+    mutable std::mutex lock_; // the peer's serving thread answers; a test reads
+    std::vector<PeerUnitPlace> offsets_;
+    std::vector<PeerUnitPlace> monsters_;
+    FILE* log_ = nullptr;
+};
+
+} // namespace net_test
