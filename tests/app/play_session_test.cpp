@@ -51,9 +51,9 @@
 #include <vector>
 
 using namespace shell_test;
+using net_test::PeerUnitPlace;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
-using net_test::PeerUnitPlace;
 
 // Named, not anonymous: the folder's tests build in batches and these helpers' names are common.
 namespace play_session {

@@ -236,7 +236,9 @@ TEST_F(PartyMessagesTest, AWhisperFromADeniedNameNeverReachesTheLog) {
         Put(m, 8, c.type);
         EXPECT_EQ(Dispatch(m), 1);
         EXPECT_EQ(ChatLogRing.writeCount, before + (c.shown ? 1 : 0)) << c.text;
-        if (c.shown) EXPECT_EQ(LogLine(0), c.text);
+        if (c.shown) {
+            EXPECT_EQ(LogLine(0), c.text);
+        }
     }
 }
 

@@ -86,10 +86,10 @@ TEST(MonsterPackTest, OnlyMonstersInRangeOfThePlayerAreAnnounced) {
         std::set<int32_t> ids;
     } cases[] = {
         {0, 0, {kFirst, kFirst + 1}},
-        {range, 0, {kFirst, kFirst + 1}},     // the first at range - 100, the second at range
-        {range + 1, 0, {kFirst}},             // the second just out of range
-        {range + 100, 0, {kFirst}},           // the first just in range
-        {range + 101, 0, {}},                 // both out: no answer at all
+        {range, 0, {kFirst, kFirst + 1}}, // the first at range - 100, the second at range
+        {range + 1, 0, {kFirst}},         // the second just out of range
+        {range + 100, 0, {kFirst}},       // the first just in range
+        {range + 101, 0, {}},             // both out: no answer at all
         {-range - 1, 0, {}},
     };
     for (const Case& c : cases) {

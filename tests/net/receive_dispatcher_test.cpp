@@ -312,7 +312,9 @@ TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
         ClearTables();
         smUNIT* unit = AddUnit(7);
         EXPECT_EQ(Dispatch(c.make()), c.result);
-        if (c.unchanged) EXPECT_TRUE(c.unchanged(unit));
+        if (c.unchanged) {
+            EXPECT_TRUE(c.unchanged(unit));
+        }
     }
 }
 
@@ -492,7 +494,9 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndEverythingElseIs
         Bytes m(sizeof info);
         std::memcpy(m.data(), &info, sizeof info);
         ASSERT_EQ(Dispatch(m), 1) << i;
-        if (i == HELD / 2) ASSERT_EQ(Dispatch(warp), 1);
+        if (i == HELD / 2) {
+            ASSERT_EQ(Dispatch(warp), 1);
+        }
     }
     EXPECT_EQ(HeldMessageCount(), HELD + 1);
     EXPECT_EQ(ReplayHeldMessages(), 0); // the pump is active: untouched
@@ -617,8 +621,12 @@ TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {
         EXPECT_EQ(UnpackNameList(c.message.data(), static_cast<int>(c.message.size()), out, &count, &end),
                   c.ok);
         EXPECT_EQ(count, c.count);
-        if (c.ok && c.count) EXPECT_LE(end, static_cast<int>(c.message.size()));
-        if (c.count && c.ok) EXPECT_LE(std::strlen(out[c.count - 1].name), 31u);
+        if (c.ok && c.count) {
+            EXPECT_LE(end, static_cast<int>(c.message.size()));
+        }
+        if (c.count && c.ok) {
+            EXPECT_LE(std::strlen(out[c.count - 1].name), 31u);
+        }
     }
 }
 

@@ -56,7 +56,7 @@ MonsterPack::MonsterPack(std::vector<PeerUnitPlace> offsets) : offsets_(std::mov
 std::vector<PeerUnitPlace> MonsterPack::DefaultOffsets() {
     // A ring a few steps around the player, so that some stand in view wherever the camera
     // looks, each facing another way.
-    return {{kFirstId, 0, 0, 150, 2048},     {kFirstId + 1, 130, 0, 75, 2560},
+    return {{kFirstId, 0, 0, 150, 2048},       {kFirstId + 1, 130, 0, 75, 2560},
             {kFirstId + 2, 130, 0, -75, 3072}, {kFirstId + 3, 0, 0, -150, 0},
             {kFirstId + 4, -130, 0, -75, 512}, {kFirstId + 5, -130, 0, 75, 1024}};
 }
@@ -82,8 +82,8 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
             for (const PeerUnitPlace& o : offsets_)
                 monsters_.push_back({o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading});
             if (log_)
-                std::fprintf(log_, "peer: %zu monsters laid around %d, %d, %d\n", monsters_.size(), x / kFixed,
-                             y / kFixed, z / kFixed);
+                std::fprintf(log_, "peer: %zu monsters laid around %d, %d, %d\n", monsters_.size(),
+                             x / kFixed, y / kFixed, z / kFixed);
         }
         for (const PeerUnitPlace& m : monsters_) {
             const int64_t dx = (m.x - int64_t(x)) / kFixed, dz = (m.z - int64_t(z)) / kFixed;
