@@ -96,8 +96,18 @@ void LoadSlotIcon(int row) {
     MessageBoxWindow::ShowMessage(16);
 }
 
-// The item goes to the ground from the mouse, so that a refused throw leaves it in hand.
+// The item goes to the ground from the mouse, so that a refused throw leaves it in hand. A hand
+// already full keeps what it holds: the item is thrown from where it is, and only it is lost
+// when the throw is refused.
 void ThrowToGround(const sITEM& item) {
+    if (HeldItem.inUse) {
+        sITEM loose = item;
+        loose.inUse = 1;
+        if (ThrowMouseItem(&loose) != ITEM_THROW_QUEUED)
+            Logger::Instance()->Log(
+                LOG_GAME, "item %08X dropped: no room in the bag or the hand, and no throw", item.info.code);
+        return;
+    }
     HeldItem = item;
     HeldItem.inUse = 1;
     ThrowMouseItem(&HeldItem);

@@ -37,6 +37,10 @@ class ItemFlowTest : public BoxFixture {
         saved.Keep(TradeRequest);
         saved.Keep(MouseCursorKind);
         saved.Keep(InterfaceInputLock);
+        saved.Keep(HeldItem);
+        saved.Keep(InventoryWindow::page1);
+        saved.Keep(InventoryWindow::page2);
+        saved.Keep(InventoryWindow::isOpen);
         Define(0, 0x07010100);
         Define(1, 0x02010100);
         InventoryWindow::shownPage = 0;
@@ -117,6 +121,30 @@ TEST_F(ItemFlowTest, AnItemTakenWithTheInventoryClosedGoesIntoTheBag) {
     EXPECT_EQ(PutItemOnCursor(&item), 1);
     EXPECT_EQ(HeldItem.inUse, 1);
     EXPECT_EQ(MouseCursorKind, 0) << "the held item is drawn instead";
+}
+
+// An item with no room in the bag goes to the ground: through the hand when it is empty (a refused
+// throw, as here without a player, leaves it there), straight from where it is when the hand
+// holds something, which stays held.
+TEST_F(ItemFlowTest, AnItemWithNoRoomInTheBagNeverTakesTheHeldItemsPlace) {
+    InventoryWindow::isOpen = 0;
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    sITEMINFO item = Attributes(0x02010100);
+
+    HeldItem = {};
+    EXPECT_EQ(PutItemOnCursor(&item), 1);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.code, 0x02010100u);
+
+    HeldItem = {};
+    HeldItem.inUse = 1;
+    HeldItem.info.code = 0x07010100;
+    HeldItem.info.serial = 77;
+    EXPECT_EQ(PutItemOnCursor(&item), 1);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.code, 0x07010100u);
+    EXPECT_EQ(HeldItem.info.serial, 77);
 }
 
 TEST_F(ItemFlowTest, AnItemPutOnTheCursorIsCheckedAgainstThePlayer) {
