@@ -1,6 +1,7 @@
 #include "interface/item_flow.h"
 
 #include "app/frame_loop.h"
+#include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "interface/help_box.h"
@@ -384,6 +385,8 @@ bool WindowTakesClick(int x, int y) {
     if (WarpGateWindowOpen) return true;
     if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404)
         return true;
+    // The party invite's buttons, the clan boxes and the chat's sub-windows, at the mouse.
+    if (IsMouseOnSideWindows()) return true;
     if (PersonalShopWindow::isOpen) return true;
     return false;
 }

@@ -38,6 +38,9 @@ class ItemFlowTest : public BoxFixture {
         saved.Keep(MouseCursorKind);
         saved.Keep(InterfaceInputLock);
         saved.Keep(HeldItem);
+        saved.Keep(MousePosX);
+        saved.Keep(MousePosY);
+        saved.Keep(PartyWindow::inviteShown);
         saved.Keep(InventoryWindow::page1);
         saved.Keep(InventoryWindow::page2);
         saved.Keep(InventoryWindow::isOpen);
@@ -314,8 +317,15 @@ TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {
         {"the shop's item area", 200, 200, [] { ShopWindow::isOpen = 1; }, 1},
         {"an amount box is open", 100, 100, [] { MessageBoxWindow::boxOpen = 1; }, 1},
         {"the shown party panel", 700, 300, [] { PartyWindow::slideState = PARTY_SLIDE_SHOWN; }, 1},
+        {"the party invite's upper button", 660, 20, [] { PartyWindow::inviteShown = 1; }, 1},
+        {"the party invite's lower button", 676, 64, [] { PartyWindow::inviteShown = 1; }, 1},
+        {"beside the party invite's buttons", 690, 20, [] { PartyWindow::inviteShown = 1; }, 0},
+        {"where the invite's buttons are, with no invite", 660, 20, [] {}, 0},
     };
     for (const Case& c : cases) {
+        MousePosX = c.x; // the click test also looks at the mouse itself
+        MousePosY = c.y;
+        PartyWindow::inviteShown = 0;
         WindowClickTaken = 0;
         InventoryWindow::isOpen = ShopWindow::isOpen = MessageBoxWindow::boxOpen = 0;
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
