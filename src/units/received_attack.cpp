@@ -252,8 +252,7 @@ void ShowHit(smUNIT* attacker, smUNIT* own, int damage) {
 void Die(smUNIT* attacker, smUNIT* own, int field) {
     if (field == EVENT_FIELD) {
         // The event field keeps its fighters: the fall is shown and the class-change step ends.
-        PortraitState.source = attacker;
-        PortraitState.shown = 1;
+        SetPortraitChar(attacker);
         FinishChangeJobQuest4(0);
         own->smCharInfo.life = 0;
         own->SetMotion(MOTION_STATE_DIE);

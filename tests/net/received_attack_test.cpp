@@ -74,6 +74,7 @@ class ReceivedAttackTest : public LinksTest {
     ScopedValue<DWORD> saveSent{dwSaveSentTime, 0};
     ScopedValue<smUNITINFO*> info{PlayerInfo, nullptr};
     ScopedValue<sPORTRAIT_STATE> portrait{PortraitState, sPORTRAIT_STATE{}};
+    std::unique_ptr<unit_test::SavedBytes> portraitCopy = unit_test::Save(PortraitChar);
     std::unique_ptr<unit_test::SavedBytes> keptOwnStep = unit_test::Save(OwnStep);
     std::unique_ptr<unit_test::SavedBytes> keptSkills = unit_test::Save(PlayerSkillList);
     testing_support::ScopedRandState seed{4711};
@@ -392,6 +393,8 @@ TEST_F(ReceivedAttackTest, TheEventFieldShowsTheFallWithoutDeathReports) {
     EXPECT_EQ(Life(), 0);
     EXPECT_EQ(MotionState(), MOTION_STATE_DIE);
     EXPECT_EQ(PortraitState.source, attacker.get());
+    EXPECT_EQ(PortraitState.shown, 1);
+    EXPECT_EQ(PortraitChar.serverId, attacker->serverId) << "the attacker's copy stands in the portrait";
     PumpFor(20);
     EXPECT_EQ(PeerCount(DEATH_REPORT), 0);
 }
