@@ -1,8 +1,7 @@
 # Tests that run whole programs, in the build's game folder laid out by the gamedata target.
 
-# The client starts headless, passes the start screens into the game and is stopped by SIGTERM;
-# it must end with status 0 after logging its start-up, the modes and its shutdown. It enters the
-# game only because the stand-in start screens move on by themselves.
+# The client starts headless, reaches its login screen and is stopped by SIGTERM; it must end with
+# status 0 after logging its start-up, the modes and its shutdown.
 add_test(NAME client_headless_smoke
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/client_smoke.sh $<TARGET_FILE:client>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/game)
