@@ -22,6 +22,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "interface/interface_states.h"
 #include "interface/party_window.h"
 #include "net/net_services.h"
 #include "screens/start_screens.h"
@@ -73,11 +74,13 @@ void SetScreenCentre() {
 }
 
 // GAME_CAMERA="pitch,distance[,yaw]" starts the game view from a given camera (recording the
-// benchmark frames of the game view from set places).
+// benchmark frames of the game view from set places). The camera is then turned by hand: the
+// fixed mode the game starts in would put its own pitch and distance in place.
 void ApplyCameraSwitch() {
     const char* env = std::getenv("GAME_CAMERA");
     int pitch = 0, distance = 0, yaw = -1;
     if (!env || std::sscanf(env, "%d,%d,%d", &pitch, &distance, &yaw) < 2) return;
+    InterfaceMainBar::cameraMode = CAMERA_MODE_MANUAL;
     CameraPitch = CameraPitchDrawn = pitch;
     CameraPitchGoal = CAMERA_NO_PITCH_GOAL;
     CameraDistance = CameraDistanceDrawn = distance;

@@ -64,8 +64,6 @@ constexpr int kEaseUp = 2048;
 constexpr int kEaseDown = 1024;
 constexpr int kFogStep = 4;
 
-enum { CAMERA_MODE_MANUAL = 0, CAMERA_MODE_AUTO = 1, CAMERA_MODE_FIXED = 2 };
-
 // Moves value toward target by at most step, never passing it.
 int Approach(int value, int target, int step) {
     if (value < target) return value + step < target ? value + step : target;

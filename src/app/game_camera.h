@@ -30,6 +30,8 @@ struct sCAMERA_SHAKE {
 };
 
 constexpr int CAMERA_NO_PITCH_GOAL = -32768;
+// InterfaceMainBar::cameraMode: turned by hand, following the player, or fixed over him.
+enum { CAMERA_MODE_MANUAL = 0, CAMERA_MODE_AUTO = 1, CAMERA_MODE_FIXED = 2 };
 
 extern int CameraYaw;
 extern int CameraPitch;
