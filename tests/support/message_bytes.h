@@ -1,5 +1,5 @@
-// Messages as byte vectors for the tests and the scripted peer: a header with the size and code, and words
-// put at byte offsets.
+// Messages as byte vectors for the tests and the scripted peer: a header with the size and code,
+// and words put at byte offsets.
 #pragma once
 
 #include "win32_types.h"

@@ -1,9 +1,8 @@
 #include "support/peer_monsters.h"
 
-#include "support/message_bytes.h"
-
-#include "units/unit_info.h"
 #include "net/message_codes.h"
+#include "support/message_bytes.h"
+#include "units/unit_info.h"
 #include "units/unit_messages.h"
 
 #include <cstring>
