@@ -21,6 +21,22 @@ namespace {
 
 class WndProcTest : public shell_test::ShellFixture {
   protected:
+    // What the tests press, open and switch is put back, so that a key left down or a chat line
+    // left open does not reach the next test.
+    testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    testing_support::ScopedValue<decltype(ActiveChatEdit)> chatEdit{ActiveChatEdit};
+    testing_support::ScopedValue<decltype(ChatBoxOpen)> chatBox{ChatBoxOpen};
+    testing_support::ScopedValue<decltype(ChatHistoryScroll)> chatScroll{ChatHistoryScroll};
+    testing_support::ScopedValue<decltype(ChatHistoryLines)> chatLines{ChatHistoryLines};
+    testing_support::ScopedValue<decltype(GameClockTicks)> clockTicks{GameClockTicks};
+    testing_support::ScopedValue<decltype(GameMinutes)> minutes{GameMinutes};
+    testing_support::ScopedValue<decltype(BorderlessWindow)> borderless{BorderlessWindow};
+    testing_support::ScopedValue<decltype(SettingsWindow::IsOpen)> settingsOpen{SettingsWindow::IsOpen};
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options{SettingsWindow::Options};
+    testing_support::ScopedBytes<decltype(ShortCutMacros)> macros{ShortCutMacros};
+    testing_support::ScopedValue<decltype(InterfaceMainBar::chatLayoutSmall)> chatLayout{
+        InterfaceMainBar::chatLayoutSmall};
+
     void SetUp() override {
         ShellFixture::SetUp();
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
