@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
-# the two recorded login replies, the monster pack a position of the player brings, and that it
-# stops with status 0 on SIGTERM.
+# the two recorded login replies, the monster pack a position of the player brings, a save's
+# acknowledgement, and that it stops with status 0 on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -48,6 +48,12 @@ struct.pack_into("<iiii", stream, 44, 0, -1000 * 256, 0, -17000 * 256)
 s.sendall(bytes(stream))
 size, code = read_message()
 assert size == 16 + 6 * 40 + 8 and code >> 16 == 0x8001, (size, hex(code))  # a unit bundle, wrapped
+# A saved record in one part: its acknowledgement.
+part = bytearray(20 + 8 + 12)
+struct.pack_into("<iIiii", part, 0, len(part), 0x48470081, 0, 0, 8)
+s.sendall(bytes(part))
+size, code = read_message()
+assert size == 24 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the save's acknowledgement, wrapped
 s.close()
 PY
 kill -TERM "$pid"

@@ -1,10 +1,12 @@
 // The scripted test peer as a program: listens on 127.0.0.1 (port 23789 unless --port N is given;
 // 0 takes any free port), greets each connection with a data state and answers the login and the
-// keep-alive messages with the recorded replies, and lays a pack of sample monsters around the
-// player's first position, which it announces as he moves, logging every message, until
-// interrupted. Test equipment for running the client on its own; it is not a game server.
+// keep-alive messages with the recorded replies, acknowledges the saves, and lays a pack of sample
+// monsters around the player's first position, which it announces as he moves, logging every
+// message, until interrupted. Test equipment for running the client on its own; it is not a game
+// server.
 #include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
+#include "world/char_record.h"
 
 #include <csignal>
 #include <cstdio>
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     monsters.ServeOn(peer);
+    peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     peer.SetLog(stdout);
     monsters.SetLog(stdout);

@@ -2,11 +2,13 @@
 
 #include "app/startup_downloads.h"
 #include "net/login_request.h"
+#include "net/message_codes.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
 #include "support/loopback_socket.h"
 #include "support/message_bytes.h"
 #include "win32.h"
+#include "world/char_record.h"
 
 #include <chrono>
 #include <cstring>
@@ -132,6 +134,14 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
         return {echo};
     }
     return {};
+}
+
+PeerReplies AcknowledgeSave(const PeerMessage& part) {
+    const int32_t index = part.Word(8), count = part.Word(12);
+    if (part.bytes.size() < 16 || index != GetRecordPartsExpected(count) - 1) return {};
+    std::vector<BYTE> ack = Message(MSG_SAVE_ACK, 24);
+    Put(ack, 12, 1);
+    return {ack};
 }
 
 ScriptedPeer::ScriptedPeer(int port, const char* host) {

@@ -46,6 +46,11 @@ std::vector<BYTE> MakeServerList(const char* account, const char* host, int port
 // answer 1 (free), the character request the character's id (4242) and the game start with the
 // server time; anything else nothing.
 PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime);
+// The answer to a part of a saved character record: after its last part the save's
+// acknowledgement (saved, no castle tax), before it nothing. The program answers saves so, and the
+// client's quit then need not wait out the acknowledgement; the tests, which watch a save stay
+// pending, leave saves unanswered.
+PeerReplies AcknowledgeSave(const PeerMessage& part);
 
 class ScriptedPeer {
   public:

@@ -1,9 +1,11 @@
-// The monster pack the scripted peer program announces: where it is laid, which monsters each
-// position of the player brings, and the information asked for them.
+// What the scripted peer program answers beyond the recorded replies: the monster pack (where it is
+// laid, which monsters each position of the player brings, the information asked for them) and
+// the saves' acknowledgement.
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 #include "units/unit_info.h"
+#include "world/char_record.h"
 #include "units/unit_messages.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,31 @@ TEST(MonsterPackTest, InformationIsGivenForThePacksMonstersOnly) {
     PeerMessage cut = InfoRequest(kFirst);
     cut.bytes.resize(11);
     EXPECT_TRUE(pack.OnInfoRequest(cut).empty());
+}
+
+// Only the last part of a record brings the acknowledgement: of a record in three parts the third,
+// of a record in one part (count 0) that one.
+TEST(ScriptedPeerSaveTest, TheLastPartOfASavedRecordIsAcknowledged) {
+    struct Case {
+        int index, count;
+        bool acknowledged;
+    } cases[] = {{0, 3, false}, {1, 3, false}, {2, 3, true}, {0, 0, true}, {1, 0, false}, {-1, 0, false}};
+    for (const Case& c : cases) {
+        Bytes part = Message(MSG_RECORD_DATA, 20 + 8);
+        Put(part, 8, c.index);
+        Put(part, 12, c.count);
+        Put(part, 16, 8);
+        const PeerReplies replies = AcknowledgeSave({1, true, part});
+        ASSERT_EQ(replies.size(), c.acknowledged ? 1u : 0u) << c.index << " of " << c.count;
+        if (!c.acknowledged) continue;
+        const PeerMessage ack{1, false, replies[0]};
+        EXPECT_EQ(ack.Code(), MSG_SAVE_ACK);
+        EXPECT_EQ(ack.Word(0), 24);
+        EXPECT_EQ(ack.Word(12), 1) << "saved";
+        EXPECT_EQ(ack.Word(16), 0) << "no castle tax";
+    }
+    Bytes cut = Message(MSG_RECORD_DATA, 12);
+    EXPECT_TRUE(AcknowledgeSave({1, true, cut}).empty());
 }
 
 } // namespace monster_pack
