@@ -12,38 +12,27 @@
 #include <sstream>
 #include <string>
 
+#include "text_records.h"
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_font_image <game folder>\n");
-        return 2;
-    }
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "image" / "zezovuro";
-    std::ifstream in(folder / "fontimagepos.txt");
-    if (!in) {
-        std::fprintf(stderr, "make_font_image: %s missing\n", (folder / "fontimagepos.txt").c_str());
-        return 1;
-    }
     std::memset(FontImageGlyphs, 0, sizeof FontImageGlyphs);
     std::memset(FontImageDigits, 0, sizeof FontImageDigits);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string kind;
-        int index = -1;
-        sFONT_IMAGE_GLYPH g{};
-        g.present = 1;
-        fields >> kind >> index >> g.width >> g.uLeft >> g.vTop >> g.uRight >> g.vBottom;
-        const bool glyph = kind == "glyph" && index >= 0 && index < FONT_IMAGE_GLYPHS;
-        const bool digit = kind == "digit" && index >= 0 && index < FONT_IMAGE_DIGITS;
-        if (!fields || (!glyph && !digit)) {
-            std::fprintf(stderr, "make_font_image: line %d not understood: %s\n", lineNumber, line.c_str());
-            return 1;
-        }
-        (glyph ? FontImageGlyphs : FontImageDigits)[index] = g;
-    }
+    std::filesystem::path folder;
+    const int status =
+        ReadTextRecords(argc, argv, "make_font_image", "image/zezovuro", "fontimagepos.txt", &folder,
+                        [](std::istringstream& fields) {
+                            std::string kind;
+                            int index = -1;
+                            sFONT_IMAGE_GLYPH g{};
+                            g.present = 1;
+                            fields >> kind >> index >> g.width >> g.uLeft >> g.vTop >> g.uRight >> g.vBottom;
+                            const bool glyph = kind == "glyph" && index >= 0 && index < FONT_IMAGE_GLYPHS;
+                            const bool digit = kind == "digit" && index >= 0 && index < FONT_IMAGE_DIGITS;
+                            if (!fields || (!glyph && !digit)) return false;
+                            (glyph ? FontImageGlyphs : FontImageDigits)[index] = g;
+                            return true;
+                        });
+    if (status != 0) return status;
     const std::string out = (folder / "fontimagepos.dat").string();
     if (!WriteFontImageTables(out.c_str())) {
         std::fprintf(stderr, "make_font_image: cannot write %s\n", out.c_str());

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "text_records.h"
+
 namespace {
 
 bool ReadKey(std::istringstream& fields) {
@@ -56,32 +58,17 @@ bool ReadTrack(std::istringstream& fields) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_zezovuro <game folder>\n");
-        return 2;
-    }
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "image" / "zezovuro";
-    std::ifstream in(folder / "zezovuro.txt");
-    if (!in) {
-        std::fprintf(stderr, "make_zezovuro: %s missing\n", (folder / "zezovuro.txt").c_str());
-        return 1;
-    }
     std::memset(ZezovuroSprites, 0, sizeof ZezovuroSprites);
     std::memset(ZezovuroAnimDefs, 0, sizeof ZezovuroAnimDefs);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string kind;
-        fields >> kind;
-        const bool read = kind == "key" ? ReadKey(fields) : kind == "track" ? ReadTrack(fields) : false;
-        if (!read) {
-            std::fprintf(stderr, "make_zezovuro: line %d not understood: %s\n", lineNumber, line.c_str());
-            return 1;
-        }
-    }
+    std::filesystem::path folder;
+    const int status = ReadTextRecords(
+        argc, argv, "make_zezovuro", "image/zezovuro", "zezovuro.txt", &folder,
+        [](std::istringstream& fields) {
+            std::string kind;
+            fields >> kind;
+            return kind == "key" ? ReadKey(fields) : kind == "track" ? ReadTrack(fields) : false;
+        });
+    if (status != 0) return status;
     // The game's reader must take what is written here.
     std::string bytes(static_cast<size_t>(ZEZOVURO_FILE_SIZE), '\0');
     std::memcpy(bytes.data(), ZezovuroSprites, sizeof ZezovuroSprites);
