@@ -14,7 +14,7 @@
 #include "items/item_windows.h"
 #include "interface/interface_services.h"
 #include "interface/quest_window.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/running_skill_links.h"
 #include "net/game_save.h"
 #include "net/quest_requests.h"

@@ -13,7 +13,7 @@
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/game_save.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "units/unit_info.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "net/quest_requests.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"

@@ -15,7 +15,7 @@
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "items/item_services.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "units/unit.h"
 #include "units/unit_info.h"
 #include "world/field_record.h"

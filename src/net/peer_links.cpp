@@ -6,7 +6,7 @@
 #include "app/startup_downloads.h"
 #include "base/process_globals.h"
 #include "net/connection_table.h"
-#include "server/connection_hooks.h"
+#include "net/connection_hooks.h"
 #include "units/unit.h"
 
 #include <cstdint>

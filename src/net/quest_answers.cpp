@@ -10,7 +10,7 @@
 #include "net/clan_event_messages.h"
 #include "net/game_save.h"
 #include "net/protocol.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

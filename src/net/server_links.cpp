@@ -11,7 +11,7 @@
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/net_services.h"
-#include "server/connection_hooks.h"
+#include "net/connection_hooks.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/world_services.h"

@@ -6,7 +6,7 @@
 #include "app/winmain.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "units/motion_mask.h"
 
 namespace {

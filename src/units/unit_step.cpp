@@ -19,7 +19,7 @@
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"

@@ -20,7 +20,7 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "net/unit_finders.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"

@@ -14,7 +14,7 @@
 #include "net/progress_senders.h"
 #include "net/timed_items.h"
 #include "screens/start_screens.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/char_record.h"

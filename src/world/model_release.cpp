@@ -2,7 +2,7 @@
 
 #include "items/item_record.h"
 #include "items/item_services.h"
-#include "server/server_services.h"
+#include "world/server_hooks.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "win32.h"

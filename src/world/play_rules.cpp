@@ -15,7 +15,7 @@
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
-#include "server/server_services.h"
+#include "world/server_hooks.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "world/char_near.h"

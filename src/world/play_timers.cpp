@@ -12,7 +12,7 @@
 #include "items/item_services.h"
 #include "net/game_save.h"
 #include "net/request_senders.h"
-#include "server/server_services.h"
+#include "world/event_arena_areas.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "units/unit.h"

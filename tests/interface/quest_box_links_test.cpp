@@ -8,7 +8,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/running_skill_links.h"
 #include "world/quest_ring.h"
 

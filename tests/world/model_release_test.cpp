@@ -1,7 +1,7 @@
 // The deferred release ring, pinned preloads and the pool of unit records.
 #include "support/guards.h"
 
-#include "server/server_services.h"
+#include "world/server_hooks.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/model_release.h"

@@ -1,5 +1,5 @@
 // What the socket layer and the server links hand to the game server's own code when the
-// process runs as the game server.
+// process runs as the game server. The server defines them.
 #pragma once
 
 struct smCONNECTION;

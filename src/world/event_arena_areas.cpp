@@ -1,6 +1,6 @@
 // Where the survival arena event takes place: its two boxes and the seven rooms of its stage.
 // Positions are in 1/256 units; x and z are compared in whole units, y as it is.
-#include "server/server_services.h"
+#include "world/event_arena_areas.h"
 
 namespace {
 
