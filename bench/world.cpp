@@ -4,20 +4,20 @@
 // world drawing with its hover picking, the units' bodies and weapons, and the software device's rasterizing,
 // at 1 and 2 rasterizer threads. "WorldFrameNoRaster" drops the draws at the device (it reports the device
 // lost), so the difference is the rasterizer's share.
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
-#include "win32.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
+#include "platform/d3d9_record.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "win32.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"

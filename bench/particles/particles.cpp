@@ -4,9 +4,8 @@
 // threads. A frame fits the game when step and draw together take less than 1000/70 ms.
 // "allocs/step" counts the heap allocations of the steps: the particle pools are made at a
 // script's start, so a step makes none. "Queue" is the frame without the rasterizer.
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/d3d_device.h"
@@ -15,6 +14,7 @@
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
+#include "platform/d3d9_record.h"
 
 #include "../bench_device.h"
 

@@ -2,11 +2,13 @@
 // that keeps the camera over the loaded terrain.
 #include "app/game_camera.h"
 
-#include "app/frame_loop.h"
-#include "app/graphics_start.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/camera_state.h"
+#include "engine/engine_math.h"
+
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "interface/interface_states.h"

@@ -1,10 +1,10 @@
 // The settings record and ".\game.ini".
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "engine/engine_config.h"
 #include "base/ini_files.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
 #include "win32.h"

@@ -2,11 +2,11 @@
 // the side-window mouse test and two text helpers.
 #include "app/start_screen_glue.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
 #include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "base/string_utils.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
 #include "clan/clan_services.h"
 #include "d3d9.h"
 #include "d3dx9.h"

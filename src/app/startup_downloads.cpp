@@ -2,9 +2,11 @@
 // fetched texts. The host speaks plain HTTP, so everything it sends is checked before use.
 #include "app/startup_downloads.h"
 
-#include "engine/engine_config.h"
+#include "base/server_addresses.h"
+
 #include "base/logger.h"
 #include "base/string_utils.h"
+#include "engine/engine_config.h"
 #include "engine/model.h"
 #include "net/connection_table.h"
 #include "win32.h"

@@ -6,24 +6,6 @@
 
 #include <cstdint>
 
-constexpr int CLIENT_BUILD_NUMBER = 10121;
-
-// The login screen's servers, as "list.txt" names them.
-constexpr int SERVER_LIST_MAX = 3;
-struct SERVER_LIST_ROW {
-    char name[32];
-    char address[60];
-    int32_t port;
-};
-extern SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
-extern int ServerCount; // rows filled, 0..3
-
-// The ports fetched at start-up, read by the connection code: the Data link's ("marvik.prt")
-// and the port server's, which the Main link uses when the engine configuration gives none
-// ("portserver.prt"). 0 when not fetched.
-extern int DataLinkPort;
-extern int PortServerPort;
-
 // Ports that "list.txt" can give: a missing port key, and a port that is not a number from 1 to
 // 65535.
 constexpr int SERVER_LIST_MISSING_PORT = 1007;

@@ -22,14 +22,8 @@ int OpenExitLaunchPath();
 int PumpOneMessage(MSG* msg);
 
 extern HINSTANCE AppInstance;
-extern HWND ChatEdit;
-extern HIMC MainImc;
-extern HIMC ChatImc;
-extern int ImeOpen;
 extern int BackgroundSleepMs;
-extern int QuitSaveSent;
 extern DWORD QuitHoldUntil;
-extern char ExitLaunchPath[128];
 
 // The class name ends with one byte 0xA0; names are compared byte for byte.
 extern const char MainWindowClassName[];

@@ -16,21 +16,5 @@ bool IsPointInChatArea(int x, int y);
 constexpr UINT_PTR SIZE_MOVE_TIMER_ID = 0xCC11;
 constexpr int DISCONNECT_NOTICE_LOST = 4;
 
-extern BYTE KeyDownTable[256];
-extern int RawMouseX, RawMouseY;
-extern int MousePosX, MousePosY;
-extern int MouseViewX, MouseViewY;
-extern int PrevMouseX, PrevMouseY;
-extern int MouseDeltaX, MouseDeltaY;
-extern int MouseTravel;
-extern DWORD LastMouseMoveClock;
-extern int LeftButtonHeld, RightButtonHeld, MiddleButtonHeld;
-// The buttons as recorded for the guide map while the mouse is outside its game-view box.
-extern int GuideMapLeftHeld, GuideMapRightHeld, GuideMapMiddleHeld;
-extern int GuideMapMouseOutside;
-extern HWND ActiveChatEdit;
-extern int ChatBoxOpen;
-extern int GameMinute;
-extern int GameClockTicks;
 extern int BorderlessWindow;
 extern int WindowSizing;

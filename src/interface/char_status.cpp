@@ -1,8 +1,8 @@
 #include "interface/char_status.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/draw_2d.h"

@@ -2,10 +2,10 @@
 // vouchers, the reward offer's acceptance and the boxes' requests to the server.
 #include "interface/message_box.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 
 #include "app/quest_list.h"
-#include "app/winmain.h"
 #include "clan/castle_board.h"
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
@@ -17,9 +17,9 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
+#include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/item_throw.h"
-#include "net/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_box_links.h"
 #include "sound/game_sound.h"

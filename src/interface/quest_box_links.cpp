@@ -2,8 +2,8 @@
 // step, the accepted quest steps, and the level-100 quest's reward with its name.
 #include "interface/quest_box_links.h"
 
-#include "app/frame_loop.h"
 #include "app/quest_list.h"
+#include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "interface/char_status.h"
 #include "interface/message_box.h"
@@ -13,9 +13,10 @@
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/game_save.h"
-#include "world/quest_allowances.h"
 #include "units/unit_info.h"
+#include "world/quest_allowances.h"
 
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>

@@ -1,9 +1,9 @@
 #include "interface/quest_progress.h"
 
-#include "app/frame_loop.h"
 #include "app/quest_list.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"
+#include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_window.h"
@@ -12,11 +12,11 @@
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "net/quest_requests.h"
-#include "world/quest_allowances.h"
 #include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit_info.h"
+#include "world/quest_allowances.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"
 

@@ -1,7 +1,8 @@
 #include "interface/quest_window.h"
 
-#include "app/frame_loop.h"
 #include "app/quest_list.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 #include "d3d9.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"

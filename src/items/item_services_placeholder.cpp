@@ -1,6 +1,6 @@
 #include "items/item_services.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "units/unit_info.h"
 
 #include <cstring>

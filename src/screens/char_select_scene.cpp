@@ -1,13 +1,12 @@
 // The character-selection scene: what the screen loads, the camera, the fade, and where every
 // panel, button and text of its pages is drawn.
-#include "app/frame_loop.h"
 #include "app/start_screen_glue.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "clan/char_clan_checks.h"
 #include "d3d9.h"
 #include "d3dx9.h"
-#include "clan/char_clan_checks.h"
 #include "effects/objects/effect_services.h"
 #include "engine/ase_stage.h"
 #include "engine/d3d_device.h"

@@ -1,15 +1,13 @@
 // The character-selection screen: the account's characters, the pages of a new character (tribe,
 // class, face and name), the requests to delete and create, and the hand-over to the game start.
-#include "app/frame_loop.h"
 #include "app/start_screen_glue.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "clan/char_clan_checks.h"
 #include "clan/clan_windows.h"
+#include "effects/master/live_effects.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_scripts.h"
-#include "effects/master/live_effects.h"
 #include "engine/fog_lights.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"

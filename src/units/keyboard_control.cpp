@@ -3,8 +3,8 @@
 // the walking and attacking to the play loop.
 #include "units/combat.h"
 
-#include "app/game_camera.h"
-#include "app/wnd_proc.h"
+#include "base/camera_state.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"

@@ -2,14 +2,14 @@
 // skeleton and facial-animation files in a second cache, and the model-load request ring.
 #include "units/model_cache.h"
 
-#include "app/frame_loop.h"
 #include "base/logger.h"
-#include "gamedata/model_info.h"
+#include "base/process_globals.h"
 #include "engine/ase_stage.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
+#include "gamedata/model_info.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "win32.h"

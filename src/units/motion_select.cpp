@@ -2,7 +2,7 @@
 // weapon, chosen at random among equals, and making a motion current.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
 #include "units/model_cache.h"

@@ -2,12 +2,12 @@
 // footprints and the weapon glow pulse.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
-#include "gamedata/model_info.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
+#include "gamedata/model_info.h"
 #include "interface/item_flow.h"
 #include "items/item_services.h"
 #include "units/model_cache.h"

@@ -4,8 +4,8 @@
 // fields. Every draw adds the render colour offsets the caller set and puts them back after.
 #include "units/unit.h"
 
-#include "app/graphics_start.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"

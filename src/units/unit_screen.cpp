@@ -2,8 +2,7 @@
 // strips.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
 #include "gamedata/clan_code.h"

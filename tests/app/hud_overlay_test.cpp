@@ -1,13 +1,13 @@
-#include "app/frame_loop.h"
 #include "app/hud_overlay.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
-#include "units/unit_services.h"
-#include "world/world_services.h"
-#include "win32.h"
+#include "net/server_links.h"
 #include "support/guards.h"
+#include "units/unit_services.h"
+#include "win32.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 

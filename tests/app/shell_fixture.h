@@ -3,8 +3,11 @@
 #pragma once
 
 #include "app/frame_loop.h"
-#include "app/wnd_proc.h"
 #include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "net/net_services.h"
 #include "world/play_rules.h"
 #include "world/world_services.h"

@@ -4,7 +4,7 @@
 #include "shell_fixture.h"
 
 #include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
+#include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "net/connection_table.h"

@@ -1,6 +1,7 @@
-#include "engine/engine_config.h"
 #include "app/machine_identity.h"
 #include "app/startup_downloads.h"
+#include "base/server_addresses.h"
+#include "engine/engine_config.h"
 #include "rpc.h"
 #include "support/guards.h"
 #include "support/http_test_server.h"

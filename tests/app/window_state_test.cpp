@@ -4,11 +4,11 @@
 // agree, and a screenshot must hold the presented frame.
 #include "shell_fixture.h"
 
-#include "engine/engine_config.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "d3d9.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The sky: the sky file reader, the set changes and their cross-fades, the delayed area light, the
 // fog easing, lightning, the indoor light table and the strike path.
 #include "../platform/d3d9_fixture.h"
-#include "engine/engine_config.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"

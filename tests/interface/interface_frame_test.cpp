@@ -6,6 +6,7 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
+#include "base/shell_state.h"
 #include "d3dx9.h"
 #include "engine/ase_stage.h"
 #include "engine/materials.h"
@@ -19,8 +20,8 @@
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
-#include "support/quest_state_guard.h"
 #include "support/guards.h"
+#include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"

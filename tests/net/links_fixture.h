@@ -5,10 +5,10 @@
 // the data state.
 #pragma once
 
-#include "engine/engine_config.h"
 #include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
+#include "base/server_addresses.h"
+#include "engine/engine_config.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"

@@ -1,8 +1,8 @@
 // Attacks the servers say other units landed on the own character: the hit message kept by the
 // attacker, the rolls that decide it (the game's random sequence seeded), what it does to the own
 // character, and the death reports that go back.
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"

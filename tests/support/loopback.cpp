@@ -1,6 +1,6 @@
 #include "support/loopback.h"
 
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "net/send_path.h"
 
 #include <atomic>

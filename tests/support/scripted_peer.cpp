@@ -1,6 +1,6 @@
 #include "support/scripted_peer.h"
 
-#include "app/startup_downloads.h"
+#include "base/server_addresses.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"

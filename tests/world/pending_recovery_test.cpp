@@ -1,7 +1,7 @@
 // Recovery messages: applied one second after they arrive, or at once when the next one comes;
 // each code's values, the dying player, the 16-bit sum and the area form around its source.
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "units/unit.h"
 #include "world/play_state.h"
 #include "world/world_fixture.h"

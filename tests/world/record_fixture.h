@@ -3,12 +3,10 @@
 // messages read or write.
 #pragma once
 
-#include "app/frame_loop.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
 #include "base/process_globals.h"
-#include "clan/clan_services.h"
+#include "base/shell_state.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_services.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"

@@ -5,6 +5,9 @@
 #include "units/unit_fixture.h"
 
 #include "../platform/d3d9_fixture.h"
+#include "base/input_state.h"
+#include "clan/clan_services.h"
+#include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/projection.h"
@@ -12,8 +15,6 @@
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
-#include "clan/clan_services.h"
-#include "effects/master/skill_effects.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/guards.h"

@@ -1,6 +1,7 @@
 // The player's options: one edited and one applied copy of each. The settings window changes
 // the edited copies; Save applies them and writes ".\game.ini". Everything else reads the
-// applied values (SettingsWindow::Applied).
+// applied values (SettingsWindow::Applied). The shell reads and writes the file and draws the
+// window (app/settings.cpp, app/settings_window.cpp).
 #pragma once
 
 #include <cstdint>
