@@ -4,6 +4,7 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
+#include "app/shell_services.h"
 #include "app/winmain.h"
 #include "base/camera_state.h"
 #include "base/game_timer.h"

@@ -1,6 +1,7 @@
 // The game camera: per-step control and easing, per-frame offset, follow and shake, and the check
 // that keeps the camera over the loaded terrain.
 #include "app/game_camera.h"
+#include "app/shell_services.h"
 
 #include "base/camera_state.h"
 #include "engine/engine_math.h"

@@ -27,11 +27,7 @@ void FinishFrameCamera();
 // Entering the opening mode.
 void ResetCameraModeChange();
 void SetCameraShakeOff();
-// Game start: the eased point and its target at the player's position.
-void StartCameraEasingAtPlayer();
 
-// Stores the shake and switches it on; returns the period.
-int StartCameraShake(int amplitude, int period);
 // Moves EasedCameraPoint toward EasedCameraTarget; 1.
 int EaseCameraPoint();
 // Moves EasedFogDistance toward the field's value or the view-range level; 1.

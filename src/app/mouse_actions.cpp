@@ -1,6 +1,6 @@
 #include "app/mouse_actions.h"
 
-#include "app/winmain.h"
+#include "app/shell_services.h"
 #include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"

@@ -2,9 +2,9 @@
 // fetched texts. The host speaks plain HTTP, so everything it sends is checked before use.
 #include "app/startup_downloads.h"
 
-#include "base/server_addresses.h"
-
+#include "app/shell_services.h"
 #include "base/logger.h"
+#include "base/server_addresses.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "engine/model.h"

@@ -44,7 +44,7 @@ int CheckClientUpdate(char* cmdLine);
 int DownloadServerHosts();    // "ip.txt" -> host of the Data, Main and User servers
 int DownloadServerList();     // "list.txt" -> ServerListRow, ServerCount
 int DownloadDataServerPort(); // "marvik.prt" -> DataLinkPort
-int DownloadMainServerPort(); // "portserver.prt" -> PortServerPort
+// DownloadMainServerPort ("portserver.prt" -> PortServerPort) is in app/shell_services.h.
 
 // The readers behind them, on texts already fetched.
 // 1 when the command line holds "/reload=" followed by something that reads as the number 0.

@@ -3,6 +3,7 @@
 
 #include "app/frame_loop.h"
 #include "app/graphics_start.h"
+#include "app/shell_services.h"
 #include "app/startup_checks.h"
 #include "app/startup_downloads.h"
 #include "app/wnd_proc.h"

@@ -8,8 +8,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
 
 // The window procedure installed on the chat edit: passes everything to the control's own.
 LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Opens (1) or closes (0) the IME of the game window and sets both contexts' conversion mode.
-int SetImeOpen(int open);
 // The two interface text fonts on the device.
 int CreateTextFonts();
 

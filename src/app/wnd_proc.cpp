@@ -3,7 +3,7 @@
 #include "app/wnd_proc.h"
 
 #include "app/frame_loop.h"
-#include "app/start_screen_glue.h"
+#include "app/shell_services.h"
 #include "app/winmain.h"
 #include "app/world_mouse.h"
 #include "base/input_state.h"
@@ -31,6 +31,7 @@
 #include "net/server_links.h"
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"
 #include "units/player_input.h"

@@ -10,7 +10,6 @@
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // In-game key handling: 0 when the key is used up, else 1.
 int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
-int BeginChatInput(const char* text);
 bool IsPointInChatArea(int x, int y);
 
 constexpr UINT_PTR SIZE_MOVE_TIMER_ID = 0xCC11;

@@ -11,7 +11,7 @@
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
-#include "units/unit_services.h"
+#include "units/unit.h"
 #include "win32.h"
 #include "world/world_input.h"
 #include "world/world_services.h"

@@ -1,7 +1,7 @@
 // Server-side settings readers of the star-key family.
 #include "gamedata/server_settings.h"
 
-#include "app/startup_downloads.h"
+#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/random_range.h"
 #include "base/server_addresses.h"

@@ -1,6 +1,5 @@
 #include "interface/item_flow.h"
 
-#include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -16,6 +15,7 @@
 #include "items/item_windows.h"
 #include "net/game_save.h"
 #include "net/quest_requests.h"
+#include "screens/start_screen_glue.h"
 #include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "units/unit_info.h"

@@ -2,11 +2,11 @@
 // step, the accepted quest steps, and the level-100 quest's reward with its name.
 #include "interface/quest_box_links.h"
 
-#include "app/quest_list.h"
 #include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "interface/char_status.h"
 #include "interface/message_box.h"
+#include "interface/quest_list.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/box_item_links.h"

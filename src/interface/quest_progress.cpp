@@ -1,11 +1,11 @@
 #include "interface/quest_progress.h"
 
-#include "app/quest_list.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
+#include "interface/quest_list.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"

@@ -1,12 +1,12 @@
 #include "interface/quest_window.h"
 
-#include "app/quest_list.h"
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "d3d9.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "interface/progress_services.h"
+#include "interface/quest_list.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "skills/running_skill_links.h"

@@ -2,7 +2,7 @@
 // the skills the server relays to the player (MSG_SKILL_CAST, MSG_SKILL_CAST_B).
 #include "net/party_messages.h"
 
-#include "app/game_camera.h"
+#include "app/shell_services.h"
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/keep_effects.h"
@@ -15,8 +15,8 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "net/attack_messages.h"
-#include "net/skill_requests.h"
 #include "net/message_reader.h"
+#include "net/skill_requests.h"
 #include "net/unit_finders.h"
 #include "skills/running_skill_links.h"
 #include "skills/skill_services.h"

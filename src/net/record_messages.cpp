@@ -1,6 +1,6 @@
 #include "net/record_messages.h"
 
-#include "app/game_camera.h"
+#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"

@@ -1,7 +1,6 @@
 // Connecting, selecting, sharing and closing the server links.
 #include "net/server_links.h"
 
-#include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
@@ -12,6 +11,7 @@
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/net_services.h"
+#include "screens/start_screen_glue.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/world_services.h"

@@ -1,6 +1,5 @@
 // The character-selection scene: what the screen loads, the camera, the fade, and where every
 // panel, button and text of its pages is drawn.
-#include "app/start_screen_glue.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -20,6 +19,7 @@
 #include "gamedata/job_table.h"
 #include "interface/interface_services.h"
 #include "screens/screen_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_buffers.h"

@@ -1,6 +1,5 @@
 // The character-selection screen: the account's characters, the pages of a new character (tribe,
 // class, face and name), the requests to delete and create, and the hand-over to the game start.
-#include "app/start_screen_glue.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "clan/char_clan_checks.h"
@@ -16,6 +15,7 @@
 #include "net/login_request.h"
 #include "net/server_links.h"
 #include "screens/screen_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_buffers.h"

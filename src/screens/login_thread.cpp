@@ -2,11 +2,11 @@
 // login request, the game-server choice, and the reading of the answers on the main thread.
 // The thread shares only two atomic flags with the screen; everything it did is taken over by the
 // main thread's next step (TakeLoginThreadResult).
-#include "app/start_screen_glue.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/sound_buffers.h"
 

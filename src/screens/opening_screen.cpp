@@ -1,8 +1,6 @@
 // The login screen: the intro flight over the opening stage, the logo and login panel fading in,
 // the account and password fields, the login-server and game-server lists, and the fades.
-#include "app/shell_helpers.h"
-#include "app/start_screen_glue.h"
-#include "app/winmain.h"
+#include "app/shell_services.h"
 #include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
@@ -29,6 +27,7 @@
 #include "screens/balloons.h"
 #include "screens/screen_input.h"
 #include "screens/settings_file.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_buffers.h"

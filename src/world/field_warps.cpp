@@ -2,7 +2,6 @@
 // unless a name says map units.
 #include "world/field_warps.h"
 
-#include "app/start_screen_glue.h"
 #include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
@@ -11,6 +10,7 @@
 #include "engine/engine_math.h"
 #include "engine/stage.h"
 #include "interface/interface_states.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

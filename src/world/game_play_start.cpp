@@ -1,6 +1,5 @@
 // Entering and leaving play: the start field in the stage pair, the player's unit with its model
 // and defaults, the other units' table and the play state; and their release at the end.
-#include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -18,6 +17,7 @@
 #include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "units/model_cache.h"
 #include "units/unit.h"

@@ -4,7 +4,6 @@
 // automatic save with its retry, gates and border links).
 #include "world/play_state.h"
 
-#include "app/start_screen_glue.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
@@ -28,6 +27,7 @@
 #include "net/server_links.h"
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
+#include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "app/game_camera.h"
+#include "app/shell_services.h"
 #include "base/camera_state.h"
 #include "base/settings.h"
 #include "base/shell_state.h"

@@ -2,7 +2,7 @@
 // point with its defaults, the frame drawn under the sky; and the close.
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
-#include "app/start_screen_glue.h"
+#include "app/shell_services.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "clan/clan_windows.h"
@@ -15,6 +15,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "interface/interface_states.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit_services.h"

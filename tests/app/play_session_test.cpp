@@ -9,7 +9,6 @@
 // frames says nothing about how far a loaded machine got with a round trip.
 #include "shell_fixture.h"
 
-#include "app/start_screen_glue.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
@@ -25,6 +24,7 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "net/unit_world_messages.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"

@@ -1,7 +1,6 @@
 // The start screens drawn into the back buffer from the sample folder: the login panel with its
 // fields and the server list, and the character-selection frame with its buttons and a confirm
 // box. With START_SCREENS_SNAPSHOT_DIR set, each picture is also saved there as a PNG.
-#include "app/start_screen_glue.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
@@ -17,6 +16,7 @@
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
 #include "net/chat_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit.h"

@@ -3,7 +3,6 @@
 // the game-server choice, and character selection into the game.
 #include "shell_fixture.h"
 
-#include "app/start_screen_glue.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
@@ -12,6 +11,7 @@
 #include "net/server_links.h"
 #include "screens/screen_input.h"
 #include "screens/settings_file.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/scripted_peer.h"
 #include "units/unit.h"

@@ -1,4 +1,4 @@
-#include "app/machine_identity.h"
+#include "app/shell_services.h"
 #include "app/startup_downloads.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"

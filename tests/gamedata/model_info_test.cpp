@@ -1,6 +1,7 @@
 #include "gamedata/model_info.h"
 
 #include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "support/temp_dir.h"
 #include "units/unit_services.h"

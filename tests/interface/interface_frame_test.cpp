@@ -6,6 +6,7 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
+#include "app/shell_services.h"
 #include "base/shell_state.h"
 #include "d3dx9.h"
 #include "engine/ase_stage.h"

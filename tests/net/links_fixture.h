@@ -5,7 +5,6 @@
 // the data state.
 #pragma once
 
-#include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
@@ -16,6 +15,7 @@
 #include "net/protocol.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/scripted_peer.h"

@@ -1,6 +1,7 @@
 // The skill, party, clan and siege requests' bytes as the scripted peer takes them, the companions'
 // attacks, and the area-skill selections over a set of units.
 #include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"

@@ -1,4 +1,5 @@
 #include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"

@@ -5,6 +5,7 @@
 
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/quest_services.h"

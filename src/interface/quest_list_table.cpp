@@ -1,4 +1,4 @@
-#include "app/quest_list.h"
+#include "interface/quest_list.h"
 
 const sQUEST_TEXT RunningQuestTexts[] = {
     {1, 1, "Rank up quest", "ChangeJob1a.Msg"},

@@ -1,6 +1,6 @@
 // The login replies, the start screens' layout after a resize, screenshots, the party invite popup,
 // the side-window mouse test and two text helpers.
-#include "app/start_screen_glue.h"
+#include "screens/start_screen_glue.h"
 
 #include "base/input_state.h"
 #include "base/logger.h"

@@ -1,4 +1,3 @@
-#include "app/start_screen_glue.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -12,6 +11,7 @@
 #include "interface/quest_services.h"
 #include "net/chat_input.h"
 #include "platform/image/image_decode.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "app/quest_list.h"
+#include "interface/quest_list.h"
 #include "interface/quest_services.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
