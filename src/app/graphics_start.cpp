@@ -5,7 +5,6 @@
 #include "app/game_camera.h"
 #include "app/hud_overlay.h"
 #include "app/winmain.h"
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
@@ -14,6 +13,7 @@
 #include "d3dx9.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/dx/graphics_device.h"
 #include "engine/dx/post_process.h"
@@ -38,7 +38,6 @@
 #include "world/field_record.h"
 #include "world/world_services.h"
 
-int SideViewActive = 0;
 int PlayerLightRange = 0;
 
 namespace {

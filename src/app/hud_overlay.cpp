@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "app/graphics_start.h"
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "clan/clan_services.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/render_pipeline.h"

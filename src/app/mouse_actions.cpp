@@ -1,12 +1,12 @@
 #include "app/mouse_actions.h"
 
 #include "app/shell_services.h"
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "base/shell_state.h"
 #include "clan/clan_services.h"
+#include "engine/camera_state.h"
 #include "engine/draw_2d.h"
 #include "engine/engine_math.h"
 #include "gamedata/motion_states.h"

@@ -11,13 +11,6 @@
 
 #include <cstring>
 
-int32_t SettingsWindow::Images[SETTINGS_IMAGE_COUNT];
-SettingOption SettingsWindow::Options[SET_COUNT];
-bool SettingsWindow::IsOpen;
-int32_t SettingsWindow::CurrentTab;
-
-int CameraInverted;
-
 namespace {
 
 const char* const GameIniPath = ".\\game.ini";

@@ -12,8 +12,6 @@
 
 #include <cstring>
 
-uint8_t SettingsListOpen[SETTINGS_LIST_COUNT];
-
 namespace {
 
 // Indices into SettingsWindow::Images, in registration order.

@@ -17,10 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
-int ServerCount;
-int DataLinkPort;
-int PortServerPort;
 UPDATE_HOST_SETTINGS UpdateHostSettings = {"127.0.0.1", 80, 300000, "", 80};
 
 namespace {

@@ -27,14 +27,8 @@
 #include <strings.h>
 
 HINSTANCE AppInstance = nullptr;
-HWND ChatEdit = nullptr;
-HIMC MainImc = nullptr;
-HIMC ChatImc = nullptr;
-int ImeOpen = 0;
 int BackgroundSleepMs = 0;
-int QuitSaveSent = 0;
 DWORD QuitHoldUntil = 0;
-char ExitLaunchPath[128] = {};
 
 const char MainWindowClassName[] = "Marvik Veradun Saga\xA0";
 const char MainWindowTitle[] = "Veradun Saga";

@@ -47,21 +47,6 @@
 #include <cstring>
 #include <cstdlib>
 
-BYTE KeyDownTable[256] = {};
-int RawMouseX = 0, RawMouseY = 0;
-int MousePosX = 0, MousePosY = 0;
-int MouseViewX = 0, MouseViewY = 0;
-int PrevMouseX = 0, PrevMouseY = 0;
-int MouseDeltaX = 0, MouseDeltaY = 0;
-int MouseTravel = 0;
-DWORD LastMouseMoveClock = 0;
-int LeftButtonHeld = 0, RightButtonHeld = 0, MiddleButtonHeld = 0;
-int GuideMapLeftHeld = 0, GuideMapRightHeld = 0, GuideMapMiddleHeld = 0;
-int GuideMapMouseOutside = 0;
-HWND ActiveChatEdit = nullptr;
-int ChatBoxOpen = 0;
-int GameMinute = 0;
-int GameClockTicks = 0;
 int BorderlessWindow = 0;
 int WindowSizing = 0;
 

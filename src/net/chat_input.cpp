@@ -1,9 +1,9 @@
 #include "net/chat_input.h"
 
-#include "base/camera_state.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "effects/master/keep_effects.h"
+#include "engine/camera_state.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/area_links.h"

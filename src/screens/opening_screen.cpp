@@ -1,7 +1,6 @@
 // The login screen: the intro flight over the opening stage, the logo and login panel fading in,
 // the account and password fields, the login-server and game-server lists, and the fades.
 #include "app/shell_services.h"
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
@@ -11,6 +10,7 @@
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/ase_stage.h"
+#include "engine/camera_state.h"
 #include "engine/camera_track.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"

@@ -3,9 +3,9 @@
 // the walking and attacking to the play loop.
 #include "units/combat.h"
 
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "skills/skill_services.h"

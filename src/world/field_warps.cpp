@@ -2,10 +2,10 @@
 // unless a name says map units.
 #include "world/field_warps.h"
 
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"

@@ -2,9 +2,9 @@
 
 #include "app/game_camera.h"
 #include "app/shell_services.h"
-#include "base/camera_state.h"
 #include "base/settings.h"
 #include "base/shell_state.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"

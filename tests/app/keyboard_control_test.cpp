@@ -1,10 +1,10 @@
 // The player driven by the keys in a side-view field: keys go in through the window layer as the
 // game window receives them, and the game steps read them.
 #include "app/frame_loop.h"
-#include "base/camera_state.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"

@@ -3,8 +3,8 @@
 // quest record one of them clears.
 #pragma once
 
-#include "base/camera_state.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "interface/quest_window.h"
 #include "net/chat_filters.h"
 #include "net/chat_input.h"

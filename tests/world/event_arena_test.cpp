@@ -4,10 +4,10 @@
 
 #include "../platform/d3d9_fixture.h"
 
-#include "base/camera_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "clan/clan_windows.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"

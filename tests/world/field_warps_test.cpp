@@ -1,7 +1,7 @@
 // Gates, border links, the warp-gate window's choice and the warps' start points, on fields built
 // in the test (no stage file loads, so the pair keeps what it had and only the choices show).
-#include "base/camera_state.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "units/unit.h"
 #include "world/field_record.h"

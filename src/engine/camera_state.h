@@ -5,9 +5,8 @@
 // world units.
 #pragma once
 
+#include "engine/engine_math.h"
 #include "win32_types.h"
-
-struct smVEC3;
 
 // The last frame's camera position, with the player position and the offset it was made from.
 struct sCAMERA_POS {
@@ -43,7 +42,7 @@ extern sCAMERA_SHAKE CameraShake;
 extern int CameraShakeEnabled;
 extern int CameraModeSeen;
 extern DWORD CameraModeChangeUntil; // GameClock + 600 after a camera-mode change, 0 = none
-// The point the camera follows and its goal (engine/engine_math.h completes the type).
+// The point the camera follows and its goal.
 extern smVEC3 EasedCameraPoint;
 extern smVEC3 EasedCameraTarget;
 extern int EasedFogDistance; // view-range level x 64, eased
