@@ -9,7 +9,7 @@
 #include "net/send_path.h"
 #include "net/skill_requests.h"
 #include "gamedata/model_info.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
@@ -69,7 +69,7 @@ template <class Base> class PartySkillsFixture : public Base {
         }
         std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
-        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         GameClock = 500000;
     }
     void TearDown() override {
@@ -94,6 +94,7 @@ template <class Base> class PartySkillsFixture : public Base {
         return out;
     }
     void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
+    static void ClearRunning() { std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList); }
 
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> self_ = std::make_unique<smUNIT>();
@@ -102,7 +103,7 @@ template <class Base> class PartySkillsFixture : public Base {
                                                   std::make_unique<unsigned char[]>(sizeof(smUNIT))};
     ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
-    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+    ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
 };
 
 using PartySkillsTest = PartySkillsFixture<::testing::Test>;
@@ -150,6 +151,7 @@ TEST_F(PartySkillsLinksTest, EachPartySkillReachesTheListedCharactersButTheCaste
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
+        ClearRunning(); // a buff the last case left running would block this one
         Dispatch(PartySkill(c.classCode, c.skill, 3, 3, {CASTER, OWN, OTHER}));
         EXPECT_EQ(Effects(), c.effects);
     }
@@ -171,7 +173,7 @@ TEST_F(PartySkillsLinksTest, ABlockingSkillTellsTheServerInsteadOfApplying) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
         const int told = PeerCount(MSG_ITEM_EFFECT);
-        AddRunningSkill(c.blocking, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.blocking);
         Dispatch(PartySkill(c.classCode, c.skill, 3, 2, {CASTER, OWN}));
         EXPECT_TRUE(Effects().empty());
         ASSERT_TRUE(PeerTook(MSG_ITEM_EFFECT, told + 1));
@@ -184,7 +186,7 @@ TEST_F(PartySkillsTest, MigalEndsAtItsDurationAndMourningNeedsOneOfTheAdvents) {
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_EQ(PlayerSkillState.migalEnd, GameClock + 140u * 1000u); // level 2 of the standard column
     Clear();
-    AddRunningSkill(0x50080003, 60, 0, 0); // Midranda keeps Migal off
+    SkillWindow::AddRunningSkill(60, 1, 0x50080003); // Midranda keeps Migal off
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_TRUE(Effects().empty());
     Dispatch(PartySkill(10, 77, 2, 2, {CASTER, OWN}));
@@ -205,6 +207,7 @@ TEST_F(PartySkillsTest, HostileLevelsAndCountsAreHeldToTheMessage) {
     const std::vector<uint32_t> ids = {CASTER, OWN, OTHER};
     for (const Case& c : cases) {
         Clear();
+        ClearRunning();
         Dispatch(PartySkill(2, 93, c.level, c.counted,
                             std::vector<uint32_t>(ids.begin(), ids.begin() + static_cast<long>(c.idsSent))));
         EXPECT_EQ(Effects().size(), c.effects) << "level " << c.level << " count " << c.counted;
@@ -300,9 +303,9 @@ TEST_F(PartySkillsTest, TheOwnClassEndsItsSkillsTheServerNames) {
     for (const Case& c : cases) {
         self_->smCharInfo.classCode = c.classCode;
         PlayerSkillState.valhallaFloat = PlayerSkillState.shadowValue = 5;
-        AddRunningSkill(c.running, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.running);
         Dispatch(RelayedSkill(0, static_cast<uint32_t>(c.skill) | 0x100));
-        EXPECT_EQ(IsSkillRunning(c.running), 0) << c.classCode;
+        EXPECT_EQ(SkillWindow::IsSkillRunning(c.running), 0u) << c.classCode;
         EXPECT_EQ(c.classCode == 4 ? PlayerSkillState.valhallaFloat : PlayerSkillState.shadowValue, 0);
     }
 }

@@ -111,7 +111,7 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
     std::vector<sITEM> page2(InventoryWindow::page2, InventoryWindow::page2 + INVENTORY_PAGE_SLOTS);
     const sITEM held = HeldItem;
-    std::vector<sSKILL> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
+    std::vector<SkillRecord> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
     const sCOMPLETED_QUEST_RING ring = CompletedQuestRing;
 
     // A client that knows nothing of the character.
@@ -152,7 +152,8 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         EXPECT_EQ(PlayerSkillList[row].nMastery, skills[row].nMastery) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKey, skills[row].nHotKey) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKeyHand, skills[row].nHotKeyHand) << row;
-        EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        // Row 0, the normal attack, is rebuilt from its template when the inventory reloads.
+        if (row) EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
     }
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);

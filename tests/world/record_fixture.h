@@ -21,7 +21,7 @@
 #include "net/record_messages.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/pet_managers.h"
 #include "units/unit.h"
@@ -107,7 +107,7 @@ class RecordGlobals {
         Keep(LevelQuestFlags);
         Keep(ServerQuestValues);
         Keep(QuestChangeJob4);
-        Keep(RunningSkillIcons);
+        Keep(RunningSkillList);
         Keep(QuestWindow::boosterState);
         Keep(QuestWindow::boosterValues);
         Keep(GuidePet::kind);
@@ -190,11 +190,11 @@ class RecordGlobals {
         std::memset(InventoryWindow::page2, 0, sizeof(InventoryWindow::page2));
         HeldItem = sITEM{};
         std::memset(PlayerSkillList, 0, sizeof(PlayerSkillList));
-        PlayerSkillList[0].code = static_cast<int32_t>(SKILL_CODE_NORMAL_ATTACK);
+        PlayerSkillList[0].dwCode = SKILL_CODE_NORMAL_ATTACK;
         PlayerSkillList[0].nLevel = 1;
         PlayerSkillList[0].nShownSlot = 1;
         for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-            PlayerSkillList[row].code = 0x02010000 + row;
+            PlayerSkillList[row].dwCode = 0x02010000 + row;
             PlayerSkillList[row].nInUse = 1;
             PlayerSkillList[row].nShownSlot = row + 1;
         }
