@@ -32,8 +32,9 @@ bool RunsInTown(uint32_t code) {
 
 
 // The time-limited class-change hunt ran out: its step goes back one, so that its giver sets it
-// again, and its timer is forgotten.
-void EndTimedQuest() {
+// again, and its timer is forgotten, the icon first so that the quest list no longer reads it.
+void EndTimedQuest(SkillRecord& timer) {
+    timer.nInUse = 0;
     QuestStateRecord& q = QuestChangeJob4;
     if (q.id && q.killsNeeded) {
         if (q.state > 0) --q.state;
@@ -130,7 +131,7 @@ void EndAction(SkillRecord& r) {
 }
 
 void EndRunningSkill(SkillRecord& r) {
-    if (r.dwCode == SKILL_TIMED_QUEST) EndTimedQuest();
+    if (r.dwCode == SKILL_TIMED_QUEST) EndTimedQuest(r);
     if (r.dwCode >= SKILL_SNAKE && r.dwCode <= SKILL_SNAKE + 0x30 && (r.dwCode & 0xF) == 0)
         PlayerSkillState.itemStates[(r.dwCode - SKILL_SNAKE) >> 4] = 0;
     r.nInUse = 0;
