@@ -22,6 +22,8 @@
 #include "net/server_links.h"
 #include "screens/start_screens.h"
 #include "skills/running_skills.h"
+#include "skills/timed_boosts.h"
+#include "units/player_skill_state.h"
 #include "skills/skill_services.h"
 #include "units/pet_managers.h"
 #include "units/unit.h"
@@ -108,6 +110,8 @@ class RecordGlobals {
         Keep(ServerQuestValues);
         Keep(QuestChangeJob4);
         Keep(RunningSkillList);
+        Keep(TimedBoosts);
+        Keep(PlayerSkillState);
         Keep(QuestWindow::boosterState);
         Keep(QuestWindow::boosterValues);
         Keep(GuidePet::kind);
