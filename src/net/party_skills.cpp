@@ -57,12 +57,14 @@ struct PartySkillColumn {
     SkillValueRole role;
 };
 constexpr PartySkillColumn PartySkillColumns[] = {
-    {2, 93, 0x01100004, ROLE_DURATION}, {6, 42, 0x05020001, ROLE_DURATION}, {6, 93, 0x05100004, ROLE_DURATION},
-    {9, 43, 0x10020002, ROLE_DURATION}, {10, 45, 0x50020004, ROLE_DURATION}, {10, 76, 0x50080003, ROLE_DURATION},
-    {10, 77, 0x50080004, ROLE_AREA},    {11, 93, 0x20100004, ROLE_DURATION}, {3, 76, 0x04080004, ROLE_DURATION},
-    {5, 59, 0x06040002, ROLE_DURATION}, {5, 74, 0x06080001, ROLE_DURATION}, {7, 43, 0x08020003, ROLE_DURATION},
-    {7, 93, 0x08100004, ROLE_DURATION}, {8, 43, 0x07020003, ROLE_DURATION}, {8, 61, 0x07040004, ROLE_DURATION},
-    {0, 241, 0x07040004, ROLE_DURATION},
+    {2, 93, 0x01100004, ROLE_DURATION},  {6, 42, 0x05020001, ROLE_DURATION},
+    {6, 93, 0x05100004, ROLE_DURATION},  {9, 43, 0x10020002, ROLE_DURATION},
+    {10, 45, 0x50020004, ROLE_DURATION}, {10, 76, 0x50080003, ROLE_DURATION},
+    {10, 77, 0x50080004, ROLE_AREA},     {11, 93, 0x20100004, ROLE_DURATION},
+    {3, 76, 0x04080004, ROLE_DURATION},  {5, 59, 0x06040002, ROLE_DURATION},
+    {5, 74, 0x06080001, ROLE_DURATION},  {7, 43, 0x08020003, ROLE_DURATION},
+    {7, 93, 0x08100004, ROLE_DURATION},  {8, 43, 0x07020003, ROLE_DURATION},
+    {8, 61, 0x07040004, ROLE_DURATION},  {0, 241, 0x07040004, ROLE_DURATION},
 };
 
 // The value of the skill's column at the message's level; the level picks the entry through the
@@ -381,7 +383,6 @@ void OnRelayedSkill(const MessageReader& m) {
         RelayedSkillByNumber(m, skill, FindUnitById(selector), level, value);
     }
     if (selector >= 3 && selector <= 8)
-        RelayedSkillByClass(m, selector, skill, levelIndex, level,
-                            PartySkillValue(selector, skill, level));
+        RelayedSkillByClass(m, selector, skill, levelIndex, level, PartySkillValue(selector, skill, level));
     RelayedSkillByOwnClass(m, selector, skill);
 }

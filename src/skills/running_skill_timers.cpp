@@ -30,7 +30,6 @@ bool RunsInTown(uint32_t code) {
     return code == 0x05020001 || code == 0x05020004 || code == 0x05100004;
 }
 
-
 // The time-limited class-change hunt ran out: its step goes back one, so that its giver sets it
 // again, and its timer is forgotten, the icon first so that the quest list no longer reads it.
 void EndTimedQuest(SkillRecord& timer) {
@@ -134,15 +133,7 @@ void EndRunningSkill(SkillRecord& r) {
     if (r.dwCode == SKILL_TIMED_QUEST) EndTimedQuest(r);
     if (r.dwCode >= SKILL_SNAKE && r.dwCode <= SKILL_SNAKE + 0x30 && (r.dwCode & 0xF) == 0)
         PlayerSkillState.itemStates[(r.dwCode - SKILL_SNAKE) >> 4] = 0;
-    r.nInUse = 0;
-    r.nDurationSec = 0;
-    r.nElapsedSteps = 0;
-    r.hBuffIcon = 0;
-    r.nBuffAlpha = 0;
-    r.nBuffX = 0;
-    r.nBuffBlinkCount = 0;
-    r.bBuffBlink = 0;
-    RecalcPlayerStats();
+    StopRunningRecord(r);
     EndAction(r);
     std::memset(static_cast<void*>(&r), 0, sizeof r);
 }

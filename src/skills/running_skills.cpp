@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SkillRecord RunningSkillList[RUNNING_SKILL_SLOTS] = {};
 int32_t StatusValueColour[STATUS_VALUE_COLOURS] = {};
@@ -47,11 +48,11 @@ constexpr int MAGIC_FORCE_FAMILY = 1000;
 constexpr int MAGIC_ORB_FAMILY = 2000;
 
 // The item and special rows that keep the icon they came with.
-constexpr uint32_t KeepsIconCodes[] = {0x09010001, 0x09010002, 0x09010003, 0x09010007, 0x09010008, 0x09010009,
-                                       0x09010010, 0x09010020, 0x09010030, 0x09010040, 0x09010050, 0x09010060,
-                                       0x09010070, 0x0f010020};
+constexpr uint32_t KeepsIconCodes[] = {0x09010001, 0x09010002, 0x09010003, 0x09010007, 0x09010008,
+                                       0x09010009, 0x09010010, 0x09010020, 0x09010030, 0x09010040,
+                                       0x09010050, 0x09010060, 0x09010070, 0x0f010020};
 // Force orb names by orb level 1..12.
-constexpr const char* OrbNames[12] = {"Lucidy", "Sereno", " Fadeo",    "Sparky", "Raident", "Transparo",
+constexpr const char* OrbNames[12] = {"Lucidy", "Sereno", " Fadeo",   "Sparky", "Raident", "Transparo",
                                       "Murky",  "Devine", "Celesto ", "Mirage", "Inferna", "Enigma"};
 
 struct Twin {
@@ -74,7 +75,6 @@ SkillRecord* FindRunning(uint32_t code) {
         if (r.nInUse && r.dwCode == code) return &r;
     return nullptr;
 }
-
 
 // A fresh slot for the adders that fill a record by its fields: 0 when the code runs or the
 // list is full, else the slot with the code, duration and level in place.
@@ -115,6 +115,18 @@ SkillRecord* TakePartySlot(uint32_t code, int duration, int level, int received)
 
 void RecalcPlayerStats() {
     InventoryWindow::RecalcCharacterStats(0);
+}
+
+void StopRunningRecord(SkillRecord& r) {
+    r.nInUse = 0;
+    r.nDurationSec = 0;
+    r.nElapsedSteps = 0;
+    r.hBuffIcon = 0;
+    r.nBuffAlpha = 0;
+    r.nBuffX = 0;
+    r.nBuffBlinkCount = 0;
+    r.bBuffBlink = 0;
+    RecalcPlayerStats();
 }
 
 bool IsKeptRunningCode(uint32_t code) {
@@ -205,7 +217,8 @@ int SkillWindow::AddVirtualLife(int duration, int level) {
 
 int SkillWindow::AddTriumphOfValhalla(int level, int value) {
     if (FindRunning(SKILL_HELL_OF_VAHALLA)) return 0;
-    SkillRecord* slot = TakeSlot(SKILL_TRIUMPH_OF_VALHALLA, GetSkillValue(SKILL_TRIUMPH_OF_VALHALLA, ROLE_DURATION, level), level);
+    SkillRecord* slot = TakeSlot(SKILL_TRIUMPH_OF_VALHALLA,
+                                 GetSkillValue(SKILL_TRIUMPH_OF_VALHALLA, ROLE_DURATION, level), level);
     if (!slot) return 0;
     slot->nParam2 = value;
     TriumphDisplayFlags[0] ^= 1;
@@ -252,23 +265,21 @@ int SkillWindow::SetRunningSkillText(SkillRecord* record) {
         return 1;
     }
     const int level = record->nLevel;
-    const char* orb = level >= 1 && level <= 12 ? OrbNames[level - 1] : "";
-    char* name = record->Def.szName;
-    const int size = static_cast<int>(sizeof record->Def.szName);
+    const std::string orb = level >= 1 && level <= 12 ? OrbNames[level - 1] : "";
+    std::string name;
     if (record->nParam2 == MAGIC_FORCE_FAMILY)
-        std::snprintf(name, size, "%s %s", "Magic Force", def->szName);
+        name = std::string("Magic Force ") + def->szName;
     else if (record->nParam2 == MAGIC_ORB_FAMILY)
-        std::snprintf(name, size, "%s %s %s", "Magic", orb, def->szName);
+        name = "Magic " + orb + " " + def->szName;
     else
-        std::snprintf(name, size, "%s %s", orb, def->szName);
+        name = orb + " " + def->szName;
+    std::snprintf(record->Def.szName, sizeof record->Def.szName, "%s", name.c_str());
     return 1;
 }
 
 int SkillWindow::RemoveRunningSkill(uint32_t code) {
-    if (SkillRecord* r = FindRunning(code)) {
-        std::memset(static_cast<void*>(r), 0, sizeof *r);
-        RecalcPlayerStats();
-    }
+    if (SkillRecord* r = FindRunning(code)) std::memset(static_cast<void*>(r), 0, sizeof *r);
+    RecalcPlayerStats();
     return 0;
 }
 
@@ -296,15 +307,7 @@ int StopConflictingSkills(const SkillRecord* record) {
         if (!Contains(group, record->dwCode)) continue;
         for (SkillRecord& r : RunningSkillList) {
             if (!r.nInUse || r.dwCode == record->dwCode || !Contains(group, r.dwCode)) continue;
-            r.nInUse = 0;
-            r.nDurationSec = 0;
-            r.nElapsedSteps = 0;
-            r.hBuffIcon = 0;
-            r.nBuffAlpha = 0;
-            r.nBuffX = 0;
-            r.nBuffBlinkCount = 0;
-            r.bBuffBlink = 0;
-            RecalcPlayerStats();
+            StopRunningRecord(r);
             SendSkillEnded(static_cast<int>(r.dwCode), r.nLevel);
         }
     }

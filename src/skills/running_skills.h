@@ -52,5 +52,9 @@ extern int32_t TriumphDisplayFlags[2];
 // The derived stats after a change of the running list.
 void RecalcPlayerStats();
 
+// Frees a running record's slot, its time and its buff-bar state (its code and level stay for the
+// end action), and recomputes the stats.
+void StopRunningRecord(SkillRecord& record);
+
 // Sends "the timed skill n ended" for a record's level.
 void SendSkillEnded(int number, int level);

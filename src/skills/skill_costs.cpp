@@ -112,7 +112,8 @@ int CanUseSkill(const SkillRecord* record) {
     if (!record) return 0;
     const uint32_t code = record->dwCode;
     const int playerClass = PlayerInfo ? PlayerInfo->classCode : 0;
-    if (playerClass >= 1 && playerClass <= SKILL_CLASS_COUNT && (code & SKILL_GROUP_MASK) != SkillGroupOfClass(playerClass))
+    if (playerClass >= 1 && playerClass <= SKILL_CLASS_COUNT &&
+        (code & SKILL_GROUP_MASK) != SkillGroupOfClass(playerClass))
         return 0;
     // A level outside 1..10 has no cost entry: refused before any cost is read.
     if (record->nLevel < 1 || record->nLevel > SKILL_LEVEL_MAX) return 0;
@@ -160,7 +161,8 @@ int PaySkillCost(SkillRecord* record) {
     const SkillCostDiscounts d = CurrentSkillDiscounts();
     SetPlayerMana(static_cast<int16_t>(GetPlayerMana() - DiscountedManaCost(SkillManaCost(record), d)));
     if (record->Def.nStaminaBase)
-        SetPlayerStamina(static_cast<int16_t>(GetPlayerStamina() - DiscountedStaminaCost(SkillStaminaCost(record), d)));
+        SetPlayerStamina(
+            static_cast<int16_t>(GetPlayerStamina() - DiscountedStaminaCost(SkillStaminaCost(record), d)));
     AdvanceSkillMastery(record);
     return 1;
 }
@@ -173,7 +175,8 @@ int ComputeSkillManaCost(const SkillRecord* record) {
 int CanPaySkillCost(int manaCost) {
     if (!lpCurrentSkill) return 0;
     nSkillStaminaCost = DiscountedStaminaCost(SkillStaminaCost(lpCurrentSkill), CurrentSkillDiscounts());
-    return GetPlayerMana() - manaCost >= 0 && GetPlayerStamina() - nSkillStaminaCost >= 0 && lpCurrentSkill->bUsable
+    return GetPlayerMana() - manaCost >= 0 && GetPlayerStamina() - nSkillStaminaCost >= 0 &&
+                   lpCurrentSkill->bUsable
                ? 1
                : 0;
 }

@@ -42,13 +42,13 @@ struct SkillDefinition {
     int32_t nStaminaPerLevel;
     int32_t nChargeBase;
     int32_t nChargePerLevel;
-    int32_t nMasteryKind;                      // 0 grows by use; 1 and 2 always full
+    int32_t nMasteryKind;                       // 0 grows by use; 1 and 2 always full
     uint32_t dwWeaponKinds[SKILL_WEAPON_KINDS]; // item kinds (low 16 bits 0), 0-terminated
     SkillUseHandler lpUseHandler;
     uint32_t dwCode;
-    uint32_t dwFlags;              // SKILL_FLAG_*
-    const int32_t* lpManaTable;    // ten costs by level - 1; null for passive skills
-    int32_t nListIndex;            // in the player's list: its 0-based place among the 20
+    uint32_t dwFlags;           // SKILL_FLAG_*
+    const int32_t* lpManaTable; // ten costs by level - 1; null for passive skills
+    int32_t nListIndex;         // in the player's list: its 0-based place among the 20
 };
 
 struct SkillRecord {
@@ -58,7 +58,7 @@ struct SkillRecord {
     char szBuffIcon[32];
     int32_t nInUse;
     int32_t bCanRaise;
-    int32_t nLevel; // 0 not learned .. 10; a running record's level
+    int32_t nLevel;      // 0 not learned .. 10; a running record's level
     int32_t nHotKey;     // F1..F8 as 1..8, 0 none
     int32_t nHotKeyHand; // 1 the key puts it on the left button, 2 on the right
     int32_t nShownSlot;  // its 1-based position in the player's list

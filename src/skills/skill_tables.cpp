@@ -1,11 +1,11 @@
 #include "skills/skill_tables.h"
 
 const SkillClassGroup SkillClassGroups[SKILL_CLASS_COUNT] = {
-    {1, "Fighter", 0x02000000, "Fighter\\"},   {2, "Mechanician", 0x01000000, "Mecha\\"},
-    {3, "Archer", 0x04000000, "Archer\\"},     {4, "Pikeman", 0x03000000, "Pikeman\\"},
-    {5, "Atalanta", 0x06000000, "Atalanta\\"}, {6, "Knight", 0x05000000, "Knight\\"},
-    {7, "Magician", 0x08000000, "Magician\\"}, {8, "Priestess", 0x07000000, "Priestess\\"},
-    {9, "Assassin", 0x10000000, "Assassin\\"}, {10, "Shaman", 0x50000000, "Shaman\\"},
+    {1, "Fighter", 0x02000000, "Fighter\\"},         {2, "Mechanician", 0x01000000, "Mecha\\"},
+    {3, "Archer", 0x04000000, "Archer\\"},           {4, "Pikeman", 0x03000000, "Pikeman\\"},
+    {5, "Atalanta", 0x06000000, "Atalanta\\"},       {6, "Knight", 0x05000000, "Knight\\"},
+    {7, "Magician", 0x08000000, "Magician\\"},       {8, "Priestess", 0x07000000, "Priestess\\"},
+    {9, "Assassin", 0x10000000, "Assassin\\"},       {10, "Shaman", 0x50000000, "Shaman\\"},
     {11, "Martial artist", 0x20000000, "Martial\\"},
 };
 

@@ -46,7 +46,8 @@ constexpr SkillValueLine Seconds(const char* label, SkillColumn a, SkillValueRol
 constexpr SkillValueLine Duration(SkillColumn a = Standard) {
     return Line("Thời gian:", FORM_SECONDS, a, ROLE_DURATION);
 }
-constexpr SkillValueLine Pair(const char* label, SkillColumn a, SkillColumn b, SkillValueRole role = ROLE_NONE) {
+constexpr SkillValueLine Pair(const char* label, SkillColumn a, SkillColumn b,
+                              SkillValueRole role = ROLE_NONE) {
     SkillValueLine l = Line(label, FORM_PAIR, a, role);
     l.b = b;
     return l;
@@ -90,12 +91,14 @@ constexpr SkillValueLine Mode() {
 constexpr SkillValueLine SummonTime() {
     return ConstantSeconds("Thời gian:", 360);
 }
-constexpr SkillValueLine Magic(const char* label, SkillColumn minimum, SkillColumn maximum, bool tilde = false) {
+constexpr SkillValueLine Magic(const char* label, SkillColumn minimum, SkillColumn maximum,
+                               bool tilde = false) {
     SkillValueLine l = Line(label, tilde ? FORM_MAGIC_TILDE : FORM_MAGIC, minimum, ROLE_DAMAGE);
     l.b = maximum;
     return l;
 }
-constexpr SkillValueLine Boost(const char* label, SkillColumn minimum, SkillColumn maximum, SkillColumn percent) {
+constexpr SkillValueLine Boost(const char* label, SkillColumn minimum, SkillColumn maximum,
+                               SkillColumn percent) {
     SkillValueLine l = Line(label, FORM_BOOST, minimum, ROLE_DAMAGE);
     l.b = maximum;
     l.c = percent;

@@ -232,17 +232,20 @@ int MagicBoostPercent(uint32_t code, int level) {
 int ThirdAnimaPercent() {
     const int t = SkillWindow::GetRunningSkillLevel(SKILL_THIRD_ANIMA);
     if (!t) return 0;
-    return MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, PlayerSkillState.animaValue) + MagicBoostPercent(SKILL_THIRD_ANIMA, t);
+    return MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, PlayerSkillState.animaValue) +
+           MagicBoostPercent(SKILL_THIRD_ANIMA, t);
 }
 
 // The Magician's boost percent of the bonuses: Spirit elemental running at level e adds a(e);
 // Third Anima running at level t adds a(s) + b(t) with s the learned Spirit elemental level.
 int MagicianBoostPercent() {
     int percent = 0;
-    if (const int e = SkillWindow::GetRunningSkillLevel(SKILL_SPIRIT_ELEMENTAL)) percent += MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, e);
+    if (const int e = SkillWindow::GetRunningSkillLevel(SKILL_SPIRIT_ELEMENTAL))
+        percent += MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, e);
     if (const int t = SkillWindow::GetRunningSkillLevel(SKILL_THIRD_ANIMA))
-        percent += MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, SkillWindow::GetSkillLevel(SKILL_SPIRIT_ELEMENTAL)) +
-                   MagicBoostPercent(SKILL_THIRD_ANIMA, t);
+        percent +=
+            MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, SkillWindow::GetSkillLevel(SKILL_SPIRIT_ELEMENTAL)) +
+            MagicBoostPercent(SKILL_THIRD_ANIMA, t);
     return percent;
 }
 
@@ -258,7 +261,8 @@ void MagicLine(const SkillRecord& record, const SkillValueLine& line, int level,
     } else if (rule && rule->boost == BOOST_MAGICIAN) {
         if (const int percent = MagicianBoostPercent()) {
             // The boost follows the pair of the learned level, also in the next-level block.
-            int pairMin = SkillColumnAt(line.a, record.nLevel), pairMax = SkillColumnAt(line.b, record.nLevel);
+            int pairMin = SkillColumnAt(line.a, record.nLevel),
+                pairMax = SkillColumnAt(line.b, record.nLevel);
             if (record.dwCode == SKILL_METEOR) {
                 const float scale = 0.5f + 0.1f * static_cast<float>(level);
                 pairMin = static_cast<int>(static_cast<float>(pairMin) * scale);
@@ -464,7 +468,8 @@ int BuildSkillValueLines(const SkillRecord* record, int shownLevel, SkillInfoLin
     LineSink sink(lines, capacity);
     if (record->dwCode == SKILL_FORCE_ORB) {
         ForceOrbLines(*record, sink);
-    } else if (record->dwCode == SKILL_TIMED_QUEST || record->dwCode == SKILL_HUNTING_QUEST || record->dwCode == SKILL_DAILY_QUEST) {
+    } else if (record->dwCode == SKILL_TIMED_QUEST || record->dwCode == SKILL_HUNTING_QUEST ||
+               record->dwCode == SKILL_DAILY_QUEST) {
         QuestLines(record->dwCode, sink);
     } else if (const SkillValueEntry* entry = FindSkillValues(record->dwCode)) {
         CatalogueLines(*record, *entry, shownLevel, sink);

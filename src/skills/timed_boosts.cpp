@@ -40,12 +40,12 @@ struct Booster {
     int icon; // of BoosterIcons
 };
 constexpr Booster Boosters[] = {
-    {0x1500, SKILL_LIFE_BOOSTER, KIND_LIFE, 0, 0},        {0x1600, SKILL_LIFE_BOOSTER, KIND_LIFE, 1, 0},
-    {0x1700, SKILL_LIFE_BOOSTER, KIND_LIFE, 2, 0},        {0x1800, SKILL_MANA_BOOSTER, KIND_MANA, 0, 1},
-    {0x1900, SKILL_MANA_BOOSTER, KIND_MANA, 1, 1},        {0x2a00, SKILL_MANA_BOOSTER, KIND_MANA, 2, 1},
-    {0x2b00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 0, 2},  {0x2c00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 1, 2},
-    {0x2d00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 2, 2},  {0x2e00, SKILL_BOTH_BOOSTER, KIND_BOTH, 1, 3},
-    {0x3300, SKILL_SNAKE, KIND_RECORD_ONLY, 1, 4},        {0x3400, SKILL_GUARD, KIND_GUARD, 1, 5},
+    {0x1500, SKILL_LIFE_BOOSTER, KIND_LIFE, 0, 0},       {0x1600, SKILL_LIFE_BOOSTER, KIND_LIFE, 1, 0},
+    {0x1700, SKILL_LIFE_BOOSTER, KIND_LIFE, 2, 0},       {0x1800, SKILL_MANA_BOOSTER, KIND_MANA, 0, 1},
+    {0x1900, SKILL_MANA_BOOSTER, KIND_MANA, 1, 1},       {0x2a00, SKILL_MANA_BOOSTER, KIND_MANA, 2, 1},
+    {0x2b00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 0, 2}, {0x2c00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 1, 2},
+    {0x2d00, SKILL_STAMINA_BOOSTER, KIND_STAMINA, 2, 2}, {0x2e00, SKILL_BOTH_BOOSTER, KIND_BOTH, 1, 3},
+    {0x3300, SKILL_SNAKE, KIND_RECORD_ONLY, 1, 4},       {0x3400, SKILL_GUARD, KIND_GUARD, 1, 5},
 };
 // The skill-delay booster's items of its own item kind.
 struct DelayBooster {
@@ -183,7 +183,8 @@ void RunTimedBoosts() {
     if (TimedBoosts[BOOST_VIRTUAL_LIFE].amount && !TimedBoosts[BOOST_LIFE].amount) {
         // The maximum life may have changed since the cast.
         TimedStatBoost& b = TimedBoosts[BOOST_VIRTUAL_LIFE];
-        b.percent = GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST, SkillWindow::GetRunningSkillLevel(SKILL_VIRTUAL_LIFE));
+        b.percent = GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST,
+                                  SkillWindow::GetRunningSkillLevel(SKILL_VIRTUAL_LIFE));
         b.amount = b.percent * MaximumOf(BOOST_VIRTUAL_LIFE) / 100;
     }
     TickBoost(BOOST_MANA);

@@ -334,9 +334,9 @@ int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
         const RecordSkillRow held = ClampSkillRow(saved);
         if (held.level != saved.level || held.mastery != saved.mastery || held.key != saved.key ||
             held.hand != saved.hand)
-            Logger::Instance()->Log(LOG_ERROR,
-                                    "record skill row %d held to range: level %d, mastery %d, key %d, hand %d", row,
-                                    saved.level, saved.mastery, saved.key, saved.hand);
+            Logger::Instance()->Log(
+                LOG_ERROR, "record skill row %d held to range: level %d, mastery %d, key %d, hand %d", row,
+                saved.level, saved.mastery, saved.key, saved.hand);
         skill.nLevel = held.level;
         skill.nMastery = held.mastery;
         skill.nHotKey = held.key;

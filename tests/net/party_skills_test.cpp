@@ -94,7 +94,9 @@ template <class Base> class PartySkillsFixture : public Base {
         return out;
     }
     void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
-    static void ClearRunning() { std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList); }
+    static void ClearRunning() {
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    }
 
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> self_ = std::make_unique<smUNIT>();
@@ -239,6 +241,32 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
     }
     EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
     EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsReceived) {
+    auto running = [](uint32_t code) -> const SkillRecord* {
+        const int slot = SkillWindow::FindRunningSkill(code);
+        return slot ? &RunningSkillList[slot - 1] : nullptr;
+    };
+    Dispatch(PartySkill(6, 42, 3, 2, {CASTER, OWN}));
+    const SkillRecord* valor = running(0x05020001);
+    ASSERT_NE(valor, nullptr);
+    EXPECT_EQ(valor->nDurationSec, 100) << "Holy Valor's own column: 60 + 20 a level";
+    EXPECT_EQ(valor->nLevel, 3);
+    Dispatch(RelayedSkill(5, 0x23B, -7, 0x7FFFFFFF)); // Triumph of Valhalla at level 3
+    const SkillRecord* triumph = running(0x06040002);
+    ASSERT_NE(triumph, nullptr);
+    EXPECT_EQ(triumph->nDurationSec, 160);
+    EXPECT_EQ(triumph->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(5, 0x94A, -7, 0x7FFFFFFF)); // Hell of Vahalla at level 10
+    const SkillRecord* hell = running(0x06080001);
+    ASSERT_NE(hell, nullptr);
+    EXPECT_EQ(hell->nDurationSec, 300);
+    EXPECT_EQ(hell->nInUse, 2) << "received";
+    EXPECT_EQ(hell->nParam, -7);
+    EXPECT_EQ(hell->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(3, 0xF4C)); // a level index past the column
+    EXPECT_EQ(running(0x04080004), nullptr);
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {

@@ -38,14 +38,16 @@ TEST_F(SkillTest, HeldCodesNeverCountDown) {
     SkillRecord& counting = Running(0x09010007, 100);
     Steps(500);
     for (const SkillRecord& r : RunningSkillList)
-        if (r.nInUse && &r != &counting) EXPECT_EQ(r.nElapsedSteps, 30) << std::hex << r.dwCode;
+        if (r.nInUse && &r != &counting) {
+            EXPECT_EQ(r.nElapsedSteps, 30) << std::hex << r.dwCode;
+        }
     EXPECT_EQ(counting.nElapsedSteps, 500);
 }
 
 TEST_F(SkillTest, DeathEndsTheClassSkillsButKeepsBoostersOrbsQuestsAndCrowns) {
-    const std::vector<uint32_t> kept = {0x09010001, 0x09010002, 0x09010003, 0x09010007, 0x09010010, 0x09080002,
-                                        0x09080003, 0x09010020, 0x09010030, 0x09010040, 0x09010050, 0x09010060,
-                                        0x09010070, 0x0f010001, 0x0f010020};
+    const std::vector<uint32_t> kept = {0x09010001, 0x09010002, 0x09010003, 0x09010007, 0x09010010,
+                                        0x09080002, 0x09080003, 0x09010020, 0x09010030, 0x09010040,
+                                        0x09010050, 0x09010060, 0x09010070, 0x0f010001, 0x0f010020};
     for (uint32_t code : kept)
         Running(code, 1000);
     const std::vector<uint32_t> ended = {0x01020002, 0x05020001, 0x09020001, 0x09080001};
@@ -105,19 +107,17 @@ class RunningSkillTimersLinksTest : public SkillLinksTest {};
 TEST_F(RunningSkillTimersLinksTest, EachCodeEndsWithItsActionAndNumber) {
     struct Case {
         uint32_t code;
-        int number;         // 0: nothing is told
+        int number; // 0: nothing is told
         int colour; // the StatusValueColour entry cleared, -1 none
     };
     const Case cases[] = {
-        {0x01010001, 0, -1},  {0x01010003, 0, 3},  {0x01020002, 0, -1},
-        {0x01020003, 0, -1},   {0x01100002, 0, -1},  {0x02040003, 0, -1},
-        {0x05040002, 0, -1},   {0x09010004, 0, -1},  {0x09010005, 0, -1},
-        {0x10040003, 0, -1},   {0x01040004, 0, 2},   {0x01080002, 0, 3},
-        {0x05020004, 0, 2},    {0x02040001, 0, 0},   {0x06020001, 0, 0},
-        {0x01040001, 58, 2},   {0x01100004, 93, -1}, {0x02100004, 93, 3},
-        {0x07100004, 93, -1}, {0x03100003, 92, -1}, {SKILL_THIRD_ANIMA, 93, -1},
-        {0x10040004, 61, -1}, {0x50020004, 45, -1}, {0x50040001, 58, -1},
-        {0x50080003, 76, -1}, {0x05020001, 0, -1},
+        {0x01010001, 0, -1},         {0x01010003, 0, 3},   {0x01020002, 0, -1},  {0x01020003, 0, -1},
+        {0x01100002, 0, -1},         {0x02040003, 0, -1},  {0x05040002, 0, -1},  {0x09010004, 0, -1},
+        {0x09010005, 0, -1},         {0x10040003, 0, -1},  {0x01040004, 0, 2},   {0x01080002, 0, 3},
+        {0x05020004, 0, 2},          {0x02040001, 0, 0},   {0x06020001, 0, 0},   {0x01040001, 58, 2},
+        {0x01100004, 93, -1},        {0x02100004, 93, 3},  {0x07100004, 93, -1}, {0x03100003, 92, -1},
+        {SKILL_THIRD_ANIMA, 93, -1}, {0x10040004, 61, -1}, {0x50020004, 45, -1}, {0x50040001, 58, -1},
+        {0x50080003, 76, -1},        {0x05020001, 0, -1},
     };
     int told = 0;
     for (const Case& c : cases) {
@@ -133,7 +133,9 @@ TEST_F(RunningSkillTimersLinksTest, EachCodeEndsWithItsActionAndNumber) {
         EXPECT_EQ(SkillWindow::IsSkillRunning(c.code), 0u);
         for (int i = 0; i < STATUS_VALUE_COLOURS; ++i)
             EXPECT_EQ(StatusValueColour[i], i == c.colour ? 0 : 5) << "colour " << i;
-        if (c.code == SKILL_THIRD_ANIMA) EXPECT_EQ(PlayerSkillState.thirdAnimaMark, 0);
+        if (c.code == SKILL_THIRD_ANIMA) {
+            EXPECT_EQ(PlayerSkillState.thirdAnimaMark, 0);
+        }
         EXPECT_EQ(PlayerSkillState.shadowValue, c.code == 0x10040004 ? 0 : 9);
         if (c.number) {
             EXPECT_EQ(Ended(told, told + 1), (std::vector<std::pair<int, int>>{{c.number, 7}}));

@@ -166,8 +166,9 @@ TEST_F(SkillTest, AReceivedPartyBuffYieldsToTheOwnCastButNotTheOtherWay) {
         SCOPED_TRACE(testing::Message() << std::hex << code);
         std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         auto add = [code](int seconds, int received) {
-            return code == SKILL_FORCE_OF_NATURAL ? SkillWindow::AddForceOfNature(seconds, 3, received)
-                                                  : SkillWindow::AddHellOfValhalla(seconds, 3, 11, 22, received);
+            return code == SKILL_FORCE_OF_NATURAL
+                       ? SkillWindow::AddForceOfNature(seconds, 3, received)
+                       : SkillWindow::AddHellOfValhalla(seconds, 3, 11, 22, received);
         };
         ASSERT_EQ(add(100, 1), 1);
         EXPECT_EQ(RunningSkillList[0].nInUse, 2);
@@ -245,8 +246,8 @@ TEST_F(SkillTest, ForceOrbsAreNamedFromTheirLevelAndFamily) {
         int level, family;
         const char* name;
     };
-    const Case cases[] = {{1, 0, "Lucidy Orb"},       {3, 0, " Fadeo Orb"},         {9, 0, "Celesto  Orb"},
-                          {12, 0, "Enigma Orb"},      {2, 2000, "Magic Sereno Orb"}, {1, 1000, "Magic Force Orb"},
+    const Case cases[] = {{1, 0, "Lucidy Orb"},  {3, 0, " Fadeo Orb"},          {9, 0, "Celesto  Orb"},
+                          {12, 0, "Enigma Orb"}, {2, 2000, "Magic Sereno Orb"}, {1, 1000, "Magic Force Orb"},
                           {13, 0, " Orb"}};
     for (const Case& c : cases) {
         SkillRecord orb = {};
@@ -298,12 +299,15 @@ TEST_F(RunningSkillLinksTest, ANewGroupMemberStopsTheOthersAndTellsTheServer) {
             expected.emplace_back(static_cast<int>(code), 4);
         }
         for (uint32_t code : c.running)
-            if (std::find(c.stopped.begin(), c.stopped.end(), code) == c.stopped.end())
+            if (std::find(c.stopped.begin(), c.stopped.end(), code) == c.stopped.end()) {
                 EXPECT_EQ(SkillWindow::IsSkillRunning(code), code) << std::hex << code;
+            }
         EXPECT_EQ(SkillWindow::IsSkillRunning(c.added), c.added);
         for (const SkillRecord& r : RunningSkillList)
-            if (!r.nInUse && r.dwCode)
-                EXPECT_EQ(r.nDurationSec | r.nElapsedSteps | r.hBuffIcon | r.nBuffAlpha, 0) << std::hex << r.dwCode;
+            if (!r.nInUse && r.dwCode) {
+                EXPECT_EQ(r.nDurationSec | r.nElapsedSteps | r.hBuffIcon | r.nBuffAlpha, 0)
+                    << std::hex << r.dwCode;
+            }
         EXPECT_EQ(Ended(told, told + static_cast<int>(expected.size())), expected);
         told += static_cast<int>(expected.size());
     }

@@ -46,7 +46,7 @@ TEST_F(SkillChargeTest, PeriodsGiveTheirStepsPerGaugePoint) {
         int steps;
     };
     const Case cases[] = {
-        {70, false, 7, 35}, {6, false, 7, 2},  {8, false, 7, 4},  {12, false, 7, 5}, {10, false, 7, 5},
+        {70, false, 7, 35}, {6, false, 7, 2},  {8, false, 7, 4},   {12, false, 7, 5}, {10, false, 7, 5},
         {2, false, 7, 1},   {70, true, 7, 25}, {70, true, 33, 35}, {8, true, 7, 3},
     };
     for (const Case& c : cases) {
@@ -68,7 +68,9 @@ TEST_F(SkillChargeTest, ASeventyStepPeriodFillsAfterThirtyFivePointsAndDecidesTh
     while (r.nChargeGauge < SKILL_CHARGE_FULL && steps < 5000) {
         SkillWindow::UpdateSkillCharge();
         ++steps;
-        if (r.nChargeGauge < SKILL_CHARGE_FULL) EXPECT_EQ(r.bUsable, 0);
+        if (r.nChargeGauge < SKILL_CHARGE_FULL) {
+            EXPECT_EQ(r.bUsable, 0);
+        }
     }
     EXPECT_EQ(r.nChargePeriod, 70);
     EXPECT_EQ(steps, 35 * 35);
@@ -102,11 +104,12 @@ TEST_F(SkillChargeTest, MasteryTotalsCountTalentBonusAndKind) {
         int total, bar;
     };
     const Case cases[] = {
-        {90, 0.0f, 0, 0, 3000, 10},       {90, 5.9f, 400, 0, 3900, 13},  {300, 0.0f, 0, 0, 5000, 17},
-        {300, 0.0f, 7000, 0, 10000, 35}, {0, 0.0f, 0, 1, 10000, 35},    {0, 0.0f, 0, 2, 10000, 35},
+        {90, 0.0f, 0, 0, 3000, 10},      {90, 5.9f, 400, 0, 3900, 13}, {300, 0.0f, 0, 0, 5000, 17},
+        {300, 0.0f, 7000, 0, 10000, 35}, {0, 0.0f, 0, 1, 10000, 35},   {0, 0.0f, 0, 2, 10000, 35},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "talent " << c.talent << " mastery " << c.mastery << " kind " << c.kind);
+        SCOPED_TRACE(testing::Message()
+                     << "talent " << c.talent << " mastery " << c.mastery << " kind " << c.kind);
         SkillRecord& r = Charging(70);
         Info().talent = c.talent;
         SkillMasteryBonus = c.bonus;

@@ -76,12 +76,12 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
          0},
         {"Extreme Shield with a shield only in the left hand", 2, 0x01010001,
          [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0300); }, 1},
-        {"Extreme Shield without a shield", 2, 0x01010001, [](SkillCostsTest& t, auto&) { t.Wear(1, 0x01020300); },
-         0},
+        {"Extreme Shield without a shield", 2, 0x01010001,
+         [](SkillCostsTest& t, auto&) { t.Wear(1, 0x01020300); }, 0},
         {"Soul Sucker with a special shield", 5, 0x06020003,
          [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0100).info.specialKind = 2; }, 1},
-        {"Soul Sucker with a plain shield", 5, 0x06020003, [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0100); },
-         0},
+        {"Soul Sucker with a plain shield", 5, 0x06020003,
+         [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0100); }, 0},
         {"own Force of Natural runs", 3, 0x04080004,
          [](SkillCostsTest&, auto&) { SkillWindow::AddForceOfNature(100, 1, 0); }, 0},
         {"a received Force of Natural runs", 3, 0x04080004,
@@ -169,8 +169,8 @@ TEST_F(SkillCostsTest, MasteryGrowsAtTheUseCountOfItsPositionAndLevel) {
         int row, level;
         int usesPerStep; // 0: never grows
     };
-    const Case cases[] = {{1, 3, 5}, {1, 4, 6}, {1, 1, 5}, {5, 1, 7}, {9, 10, 12}, {13, 1, 14}, {16, 7, 19}, {17, 5, 0},
-                          {20, 10, 0}};
+    const Case cases[] = {{1, 3, 5},   {1, 4, 6},   {1, 1, 5},  {5, 1, 7},  {9, 10, 12},
+                          {13, 1, 14}, {16, 7, 19}, {17, 5, 0}, {20, 10, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " level " << c.level);
         SkillRecord& r = Learn(c.row, c.level);

@@ -91,7 +91,8 @@ inline void ClearSkillState() {
 }
 
 // The character level each of the 20 list rows needs for its level 1.
-constexpr int RequiredLevels[20] = {10, 12, 14, 17, 20, 23, 26, 30, 40, 43, 46, 50, 60, 63, 66, 70, 80, 83, 86, 90};
+constexpr int RequiredLevels[20] = {10, 12, 14, 17, 20, 23, 26, 30, 40, 43,
+                                    46, 50, 60, 63, 66, 70, 80, 83, 86, 90};
 
 // A class group's codes in list order: by tier and index, the Mechanician's tier 1 taking 4 before 3.
 inline std::vector<uint32_t> ListOrder(uint32_t group) {

@@ -8,14 +8,13 @@
 namespace skills_test {
 namespace {
 
-
 TEST_F(SkillTest, EachClassGetsItsTwentySkillsInListOrder) {
     struct Case {
         int classCode;
         uint32_t group; // 0: no list
     };
-    const Case cases[] = {{1, 0x02}, {2, 0x01}, {3, 0x04}, {4, 0x03}, {5, 0x06},  {6, 0x05}, {7, 0x08},
-                          {8, 0x07}, {9, 0x10}, {10, 0x50}, {11, 0x20}, {12, 0}, {0, 0}};
+    const Case cases[] = {{1, 0x02}, {2, 0x01}, {3, 0x04},  {4, 0x03},  {5, 0x06}, {6, 0x05}, {7, 0x08},
+                          {8, 0x07}, {9, 0x10}, {10, 0x50}, {11, 0x20}, {12, 0},   {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode);
         SetClass(c.classCode);

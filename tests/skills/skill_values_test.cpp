@@ -44,7 +44,8 @@ class SkillValuesTest : public SkillTest {
         GetSkillValuePair(code, ROLE_DAMAGE, level, &minimum, &maximum);
         return {minimum, maximum};
     }
-    static std::string MagicText(int baseMin, int bonusMin, int baseMax, int bonusMax, const char* dash = "-") {
+    static std::string MagicText(int baseMin, int bonusMin, int baseMax, int bonusMax,
+                                 const char* dash = "-") {
         char text[64];
         std::snprintf(text, sizeof text, "%d(+%d)%s%d(+%d)", baseMin, bonusMin, dash, baseMax, bonusMax);
         return text;
@@ -68,7 +69,7 @@ TEST_F(SkillValuesTest, TheAccessorReadsOnlyLevelsOneToTen) {
         float floatValue;
         int manaCost;
     };
-    const Case cases[] = {{-1, 0, 0.0f, 0}, {0, 0, 0.0f, 0},   {1, 1, 1.5f, 12},
+    const Case cases[] = {{-1, 0, 0.0f, 0},   {0, 0, 0.0f, 0},  {1, 1, 1.5f, 12},
                           {10, 10, 9.5f, 44}, {11, 0, 0.0f, 0}, {255, 0, 0.0f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -79,7 +80,9 @@ TEST_F(SkillValuesTest, TheAccessorReadsOnlyLevelsOneToTen) {
         EXPECT_EQ(GetSkillValue(0x01020002, ROLE_EFFECT, c.level), c.value ? 10 + 5 * c.level : 0);
         int minimum = -1, maximum = -1;
         EXPECT_EQ(GetSkillValuePair(0x01010003, ROLE_ABSORB, c.level, &minimum, &maximum), c.value ? 1 : 0);
-        if (!c.value) EXPECT_EQ(minimum | maximum, 0);
+        if (!c.value) {
+            EXPECT_EQ(minimum | maximum, 0);
+        }
         EXPECT_EQ(Shown(0x01010001, c.level, c.level).empty(), false) << "lines exist at any level";
     }
     EXPECT_EQ(Value(0x01010001, 0, 0), "0%") << "a level outside the column shows 0";
@@ -102,7 +105,8 @@ TEST_F(SkillValuesTest, TheFixedRowsHoldByLevel) {
         EXPECT_EQ(GetSkillValue(SKILL_RAIN_MAKER, ROLE_MANA_BOOST, l), 2 * l);
         EXPECT_EQ(GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST, l), 10 + 2 * l);
         EXPECT_EQ(GetSkillValue(SKILL_HARD_TRAINING, ROLE_TRAINING, l), 2 + l);
-        const int pairs[10][2] = {{3, 4}, {3, 5}, {4, 6}, {4, 7}, {5, 8}, {5, 9}, {6, 10}, {6, 11}, {7, 12}, {7, 13}};
+        const int pairs[10][2] = {{3, 4}, {3, 5},  {4, 6},  {4, 7},  {5, 8},
+                                  {5, 9}, {6, 10}, {6, 11}, {7, 12}, {7, 13}};
         int minimum = 0, maximum = 0;
         GetSkillValuePair(0x01010003, ROLE_ABSORB, l, &minimum, &maximum);
         EXPECT_EQ(minimum, pairs[l - 1][0]);
@@ -115,13 +119,14 @@ TEST_F(SkillValuesTest, TheFixedRowsHoldByLevel) {
 }
 
 TEST_F(SkillValuesTest, TheDurationColumnsAreStandardSaveTheirExceptions) {
-    const uint32_t standard[] = {0x01040001, 0x01040004, 0x01080003, 0x01100002, 0x01100004, 0x02040001, 0x02040003,
-                                 0x02080002, 0x02100004, 0x03040002, 0x03080003, 0x03100003, 0x04040002, 0x05010002,
-                                 0x05020004, 0x05040002, 0x05080002, 0x05080003, 0x06020001, 0x06080003, 0x07020003,
-                                 0x07080004, 0x08010003, 0x08040001, 0x08040003, 0x08040004, 0x10020002, 0x10040003,
-                                 0x10040004, 0x20020001, 0x20040001, 0x20080002, 0x20100004, 0x50020004, 0x50080003,
-                                 0x05100004, 0x07100003, 0x07100004, 0x06100001, 0x08100004, 0x01010001, 0x01010003,
-                                 0x01020002, 0x01020003, 0x04020002, 0x04080004, 0x06080001, 0x06040002, 0x07040004};
+    const uint32_t standard[] = {
+        0x01040001, 0x01040004, 0x01080003, 0x01100002, 0x01100004, 0x02040001, 0x02040003,
+        0x02080002, 0x02100004, 0x03040002, 0x03080003, 0x03100003, 0x04040002, 0x05010002,
+        0x05020004, 0x05040002, 0x05080002, 0x05080003, 0x06020001, 0x06080003, 0x07020003,
+        0x07080004, 0x08010003, 0x08040001, 0x08040003, 0x08040004, 0x10020002, 0x10040003,
+        0x10040004, 0x20020001, 0x20040001, 0x20080002, 0x20100004, 0x50020004, 0x50080003,
+        0x05100004, 0x07100003, 0x07100004, 0x06100001, 0x08100004, 0x01010001, 0x01010003,
+        0x01020002, 0x01020003, 0x04020002, 0x04080004, 0x06080001, 0x06040002, 0x07040004};
     struct Exception {
         uint32_t code;
         int values[10];
@@ -136,9 +141,11 @@ TEST_F(SkillValuesTest, TheDurationColumnsAreStandardSaveTheirExceptions) {
     };
     for (int l = 1; l <= SKILL_LEVEL_MAX; ++l) {
         for (uint32_t code : standard)
-            EXPECT_EQ(GetSkillValue(code, ROLE_DURATION, l), 120 + 20 * (l - 1)) << std::hex << code << " " << l;
+            EXPECT_EQ(GetSkillValue(code, ROLE_DURATION, l), 120 + 20 * (l - 1))
+                << std::hex << code << " " << l;
         for (const Exception& e : exceptions)
-            EXPECT_EQ(GetSkillValue(e.code, ROLE_DURATION, l), e.values[l - 1]) << std::hex << e.code << " " << l;
+            EXPECT_EQ(GetSkillValue(e.code, ROLE_DURATION, l), e.values[l - 1])
+                << std::hex << e.code << " " << l;
     }
 }
 
@@ -153,7 +160,9 @@ TEST_F(SkillValuesTest, EveryClassSkillHasItsLinesAndNoOtherCodeHasAny) {
             if (line.form == FORM_END) break;
             ++lines;
             EXPECT_EQ(line.label == nullptr, line.form == FORM_EMPTY);
-            if (line.label && std::string(line.label) == "Thời gian:") EXPECT_EQ(line.role, ROLE_DURATION);
+            if (line.label && std::string(line.label) == "Thời gian:") {
+                EXPECT_EQ(line.role, ROLE_DURATION);
+            }
         }
         EXPECT_GT(lines, 0);
         EXPECT_EQ(static_cast<int>(Shown(code, 10, 10).size()), lines);
@@ -170,32 +179,24 @@ TEST_F(SkillValuesTest, TheCatalogueFormsShowTheirValues) {
     std::snprintf(sparkText, sizeof sparkText, "%d-%dquantity", sparks / 2 + 1, sparks);
     const SkillColumn& great = FindSkillValues(0x01020001)->lines[1].a;
     char greatText[32];
-    std::snprintf(greatText, sizeof greatText, "%d-%d", SkillColumnAt(great, 4), SkillColumnAt(great, 4) + 100 / 5);
+    std::snprintf(greatText, sizeof greatText, "%d-%d", SkillColumnAt(great, 4),
+                  SkillColumnAt(great, 4) + 100 / 5);
     struct Case {
         uint32_t code;
         int level, line;
         std::string value;
     };
     const Case cases[] = {
-        {0x01010001, 3, 0, "4%"},
-        {0x01010001, 3, 1, "160giây"},
-        {0x01020002, 10, 0, "60%"},
-        {0x01010003, 10, 0, "7-13"},
-        {0x02010003, 1, 2, "1.0%"},
-        {0x02010003, 10, 2, "3.7%"},
-        {0x04010001, 2, 1, "6RND"},
-        {0x07010003, 5, 1, sparkText},
-        {0x01020001, 4, 1, greatText},
-        {0x07010004, 4, 1, "15giây"},
-        {0x05020001, 10, 0, "300"},
-        {0x05020001, 10, 2, "240giây"},
-        {0x04100001, 1, 1, "300"},
-        {0x01080002, 10, 2, "93giây"},
-        {0x08040003, 2, 0, "11%"},
+        {0x01010001, 3, 0, "4%"},     {0x01010001, 3, 1, "160giây"}, {0x01020002, 10, 0, "60%"},
+        {0x01010003, 10, 0, "7-13"},  {0x02010003, 1, 2, "1.0%"},    {0x02010003, 10, 2, "3.7%"},
+        {0x04010001, 2, 1, "6RND"},   {0x07010003, 5, 1, sparkText}, {0x01020001, 4, 1, greatText},
+        {0x07010004, 4, 1, "15giây"}, {0x05020001, 10, 0, "300"},    {0x05020001, 10, 2, "240giây"},
+        {0x04100001, 1, 1, "300"},    {0x01080002, 10, 2, "93giây"}, {0x08040003, 2, 0, "11%"},
         {0x08100004, 3, 0, "45%"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Value(c.code, c.level, c.line), c.value) << std::hex << c.code << " level " << std::dec << c.level;
+        EXPECT_EQ(Value(c.code, c.level, c.line), c.value)
+            << std::hex << c.code << " level " << std::dec << c.level;
     // Charging Strike's charge speed shows 0% at level 1 and its column from level 2 on.
     EXPECT_EQ(Value(0x03080002, 1, 2), "0%");
     const int charging = SkillColumnAt(FindSkillValues(0x03080002)->lines[2].a, 2);
@@ -279,7 +280,8 @@ TEST_F(SkillValuesTest, SpiritTermsThatNeedAUsableWeapon) {
     Info().spirit = 120;
     Weapon(10, 20);
     const auto [floodMin, floodMax] = Pair(0x08020002, 10);
-    EXPECT_EQ(Value(0x08020002, 10, 0), MagicText(floodMin, 40 + 120 / 2, floodMax, 40 + 120)) << "Watorado, H = L";
+    EXPECT_EQ(Value(0x08020002, 10, 0), MagicText(floodMin, 40 + 120 / 2, floodMax, 40 + 120))
+        << "Watorado, H = L";
     const auto [flareMin, flareMax] = Pair(0x50020001, 4);
     EXPECT_EQ(Value(0x50020001, 4, 0), MagicText(flareMin, 20 + 120 / 4, flareMax, 20 + 120 / 3));
     Weapon(10, 20, true);
@@ -336,7 +338,8 @@ TEST_F(SkillValuesTest, TheMagiciansBoostsRaiseTheBonusesFromTheLearnedPair) {
     SkillWindow::RemoveRunningSkill(SKILL_SPIRIT_ELEMENTAL);
     Running(SKILL_THIRD_ANIMA, 100, 2);
     const int percent = (8 + 3 * (2 - 1)) + 30;
-    EXPECT_EQ(Shown(0x08010002, 3, 3)[0].second, MagicText(bMin, bMin * percent / 100, bMax, bMax * percent / 100));
+    EXPECT_EQ(Shown(0x08010002, 3, 3)[0].second,
+              MagicText(bMin, bMin * percent / 100, bMax, bMax * percent / 100));
     // Meteor scales its pair by 0.5 + 0.1 x the shown level first.
     SkillWindow::RemoveRunningSkill(SKILL_THIRD_ANIMA);
     Running(SKILL_SPIRIT_ELEMENTAL, 100, e);

@@ -30,7 +30,10 @@ TEST_F(SkillTest, TheBoosterRefusalsLeaveEverythingAsItWas) {
         {"the stamina booster alone blocks the life booster", {SKILL_STAMINA_BOOSTER}, 0x1500, false, 0},
         {"the stamina booster alone blocks the guard", {SKILL_STAMINA_BOOSTER}, 0x3400, false, 0},
         {"mana and stamina running together let the life booster in",
-         {SKILL_MANA_BOOSTER, SKILL_STAMINA_BOOSTER}, 0x1500, false, 1},
+         {SKILL_MANA_BOOSTER, SKILL_STAMINA_BOOSTER},
+         0x1500,
+         false,
+         1},
         {"the double booster blocks the others", {SKILL_BOTH_BOOSTER}, 0x1700, false, 0},
         {"the double booster itself", {SKILL_BOTH_BOOSTER}, 0x2e00, false, 0},
         {"the double booster with the mana booster running", {SKILL_MANA_BOOSTER}, 0x2e00, false, 1},
@@ -46,8 +49,8 @@ TEST_F(SkillTest, TheBoosterRefusalsLeaveEverythingAsItWas) {
         for (uint32_t code : c.running)
             Running(code, 1000);
         if (c.full) FillRunningList();
-        const TimedStatBoost boostsBefore[TIMED_BOOST_SLOTS] = {TimedBoosts[0], TimedBoosts[1], TimedBoosts[2],
-                                                                TimedBoosts[3], TimedBoosts[4], TimedBoosts[5]};
+        const TimedStatBoost boostsBefore[TIMED_BOOST_SLOTS] = {
+            TimedBoosts[0], TimedBoosts[1], TimedBoosts[2], TimedBoosts[3], TimedBoosts[4], TimedBoosts[5]};
         std::vector<SkillRecord> listBefore(RunningSkillList, RunningSkillList + RUNNING_SKILL_SLOTS);
         PremiumItemWindow::consumeFlag = 1;
         EXPECT_EQ(SkillWindow::UseBooster(BOOSTER_ITEM | c.item), c.accepted);
@@ -120,9 +123,9 @@ TEST_F(SkillTest, TheSkillDelayBoosterAlwaysAnswersOne) {
         int seconds;
     };
     const Case cases[] = {
-        {"five minutes", 0x2e00, false, false, 1, 300},  {"three hours", 0x2f00, false, false, 1, 10800},
-        {"a day", 0x3000, false, false, 1, 86400},        {"one runs", 0x2f00, true, false, 0, 0},
-        {"a full list", 0x3000, false, true, 0, 0},        {"another item", 0x3100, false, false, 0, 0},
+        {"five minutes", 0x2e00, false, false, 1, 300}, {"three hours", 0x2f00, false, false, 1, 10800},
+        {"a day", 0x3000, false, false, 1, 86400},      {"one runs", 0x2f00, true, false, 0, 0},
+        {"a full list", 0x3000, false, true, 0, 0},     {"another item", 0x3100, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

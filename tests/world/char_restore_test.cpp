@@ -153,7 +153,9 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         EXPECT_EQ(PlayerSkillList[row].nHotKey, skills[row].nHotKey) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKeyHand, skills[row].nHotKeyHand) << row;
         // Row 0, the normal attack, is rebuilt from its template when the inventory reloads.
-        if (row) EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        if (row) {
+            EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        }
     }
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);
