@@ -27,23 +27,6 @@ const std::set<uint32_t> Either = {0x01020001, 0x02010003, 0x02010004, 0x0202000
                                    0x07010002, 0x07040001, 0x08010002, 0x08020004, 0x10020001, 0x10040001,
                                    0x20020003, 0x50010001};
 
-int TierOf(uint32_t code) {
-    switch ((code >> 16) & 0xff) {
-    case 0x01:
-        return 1;
-    case 0x02:
-        return 2;
-    case 0x04:
-        return 3;
-    case 0x08:
-        return 4;
-    case 0x10:
-        return 5;
-    default:
-        return 0;
-    }
-}
-
 int ListPosition(uint32_t code) {
     const std::vector<uint32_t> order = ListOrder(code >> 24);
     return static_cast<int>(std::find(order.begin(), order.end(), code) - order.begin());
@@ -66,7 +49,7 @@ TEST(SkillTablesTest, EveryClassRowFollowsTheRulesOfItsPlace) {
     for (int row = 0; row < CLASS_SKILL_ROWS; ++row) {
         const SkillDefinition& d = SkillDefinitionTable[row];
         SCOPED_TRACE(testing::Message() << std::hex << d.dwCode);
-        const int tier = TierOf(d.dwCode);
+        const int tier = SkillTierOf(d.dwCode);
         EXPECT_EQ(d.nReqLevel, RequiredLevels[ListPosition(d.dwCode)]);
         EXPECT_EQ(d.nMasteryKind, tier == 4 ? 1 : tier == 5 ? 2 : 0);
         const uint32_t flags = Passive.count(d.dwCode)  ? SKILL_FLAG_PASSIVE
