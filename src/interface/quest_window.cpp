@@ -9,7 +9,6 @@
 #include "interface/quest_list.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
-#include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "units/unit_info.h"

@@ -13,7 +13,7 @@
 #include "net/net_atomic.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "units/unit.h"
 
 #include <cstdio>

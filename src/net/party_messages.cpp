@@ -13,7 +13,6 @@
 #include "net/send_path.h"
 #include "net/unit_finders.h"
 #include "screens/start_screen_glue.h"
-#include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

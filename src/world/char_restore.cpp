@@ -22,6 +22,7 @@
 #include "world/quest_allowances.h"
 #include "world/run_length.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,12 +87,23 @@ void PlaceItem(sITEM* target, const sRECORD_ITEM& entry, int equipPos) {
 
 // The button skill a stored word names: the word is the row's position word (its 1-based list
 // place) plus one; 0 or a word naming no row leaves the normal attack.
-sSKILL* ButtonSkill(int word) {
+SkillRecord* ButtonSkill(int word) {
     const int position = word - 1;
     if (word != 0 && (position < 1 || position > PLAYER_SKILL_ROWS))
         Logger::Instance()->Log(LOG_ERROR, "record names no skill row by button word %d", word);
     if (position < 1 || position > PLAYER_SKILL_ROWS) return &PlayerSkillList[0];
     return &PlayerSkillList[position - 1];
+}
+
+struct RecordSkillRow {
+    int level, mastery, key, hand;
+};
+constexpr int HOT_KEY_MAX = 8; // F1..F8
+constexpr int HAND_MAX = 2;    // 1 left, 2 right
+
+RecordSkillRow ClampSkillRow(const RecordSkillRow& row) {
+    return {std::clamp(row.level, 0, SKILL_LEVEL_MAX), std::clamp(row.mastery, 0, SKILL_MASTERY_FULL),
+            std::clamp(row.key, 0, HOT_KEY_MAX), std::clamp(row.hand, 0, HAND_MAX)};
 }
 
 void RestoreBoosters(const sRECORD_GAME& game) {
@@ -107,20 +119,20 @@ void RestoreBoosters(const sRECORD_GAME& game) {
         if (i == 2 && b.code == BOOSTER_LATE_CODE) continue;
         const uint32_t code = BOOSTER_FAMILY + b.code;
         if (i == 3)
-            SkillWindow::AddTimedBoosterB(code, b.minutes * 60);
+            SkillWindow::RestoreSkillDelayBooster(b.code, b.minutes * 60);
         else
-            SkillWindow::AddTimedBooster(code, b.minutes * 60);
+            SkillWindow::RestoreBooster(b.code, b.minutes * 60);
         keep(i, code, b.minutes);
     }
     const sRECORD_BOOSTER& late = game.booster[2];
     if (late.code == BOOSTER_LATE_CODE && late.minutes) {
-        SkillWindow::AddTimedBooster(BOOSTER_FAMILY + late.code, late.minutes * 60);
+        SkillWindow::RestoreBooster(late.code, late.minutes * 60);
         keep(2, BOOSTER_FAMILY + late.code, late.minutes);
         const sRECORD_BOOSTER& second = game.booster[1];
         if (second.code && second.minutes) keep(1, BOOSTER_FAMILY + second.code, second.minutes);
     }
     if (game.guardBoosterMinutes) {
-        SkillWindow::AddTimedBooster(GUARD_BOOSTER_CODE, game.guardBoosterMinutes * 60);
+        SkillWindow::RestoreBooster(GUARD_BOOSTER_CODE & 0xFFFF, game.guardBoosterMinutes * 60);
         keep(GUARD_BOOSTER_SLOT, GUARD_BOOSTER_CODE, game.guardBoosterMinutes);
     }
 }
@@ -314,11 +326,21 @@ int RestoreRecordGame(const sRECORD_GAME* game) {
 
 int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-        sSKILL& skill = PlayerSkillList[row];
-        skill.nLevel = block->level[row];
-        skill.nMastery = block->mastery[row];
-        skill.nHotKey = block->keys[row] & 0xF;
-        skill.nHotKeyHand = block->keys[row] >> 4;
+        SkillRecord& skill = PlayerSkillList[row];
+        // The record is the server's copy of what the client saved: values the client never writes
+        // are held to the ranges the skills index and count with.
+        const RecordSkillRow saved = {block->level[row], block->mastery[row], block->keys[row] & 0xF,
+                                      block->keys[row] >> 4};
+        const RecordSkillRow held = ClampSkillRow(saved);
+        if (held.level != saved.level || held.mastery != saved.mastery || held.key != saved.key ||
+            held.hand != saved.hand)
+            Logger::Instance()->Log(
+                LOG_ERROR, "record skill row %d held to range: level %d, mastery %d, key %d, hand %d", row,
+                saved.level, saved.mastery, saved.key, saved.hand);
+        skill.nLevel = held.level;
+        skill.nMastery = held.mastery;
+        skill.nHotKey = held.key;
+        skill.nHotKeyHand = held.hand;
         skill.nShownSlot = row + 1;
     }
     SelectedLeftSkill = ButtonSkill(block->leftSkill);

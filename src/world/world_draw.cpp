@@ -19,7 +19,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/progress_senders.h"
-#include "skills/running_skill_links.h"
+#include "interface/interface_services.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
@@ -145,7 +145,7 @@ void UpdateRunningEffectFlags(smUNIT& player) {
     const int32_t old = player.abilityBits;
     int32_t flags = 0;
     for (const RunningFlag& row : RunningFlagTable)
-        if (IsSkillRunning(row.skill)) flags |= row.flags;
+        if (SkillWindow::IsSkillRunning(row.skill)) flags |= row.flags;
     player.abilityBits = flags;
     for (const EffectSound& row : EffectSoundTable)
         if ((old & row.flag) && !(flags & row.flag)) StopEffectSound(row.sound);

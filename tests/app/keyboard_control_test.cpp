@@ -227,9 +227,9 @@ TEST_F(KeyboardControlTest, SpaceWithoutAMonsterTakesTheNearestGroundItem) {
 }
 
 TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFront) {
-    ScopedValue<sSKILL*> keepRight{SelectedRightSkill};
-    sSKILL heal{};
-    heal.code = 0x07010001;
+    ScopedValue<SkillRecord*> keepRight{SelectedRightSkill};
+    SkillRecord heal{};
+    heal.dwCode = 0x07010001;
     SelectedRightSkill = &heal;
     Unit(2, UNIT_KIND_MONSTER, 1010, 0);
     smUNIT& ally = Unit(3, UNIT_KIND_PLAYER, 1030, 0);
@@ -249,7 +249,7 @@ TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFr
     Release(VK_CONTROL);
     KeyStep();
 
-    heal.code = 0x01010001; // not a friendly skill: the nearest monster
+    heal.dwCode = 0x01010001; // not a friendly skill: the nearest monster
     ClearPlayerTarget();
     Press(VK_CONTROL);
     KeyStep();

@@ -9,7 +9,7 @@
 #include "net/send_path.h"
 #include "net/skill_requests.h"
 #include "gamedata/model_info.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
@@ -69,7 +69,7 @@ template <class Base> class PartySkillsFixture : public Base {
         }
         std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
-        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         GameClock = 500000;
     }
     void TearDown() override {
@@ -94,6 +94,9 @@ template <class Base> class PartySkillsFixture : public Base {
         return out;
     }
     void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
+    static void ClearRunning() {
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    }
 
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> self_ = std::make_unique<smUNIT>();
@@ -102,7 +105,7 @@ template <class Base> class PartySkillsFixture : public Base {
                                                   std::make_unique<unsigned char[]>(sizeof(smUNIT))};
     ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
-    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+    ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
 };
 
 using PartySkillsTest = PartySkillsFixture<::testing::Test>;
@@ -150,6 +153,7 @@ TEST_F(PartySkillsLinksTest, EachPartySkillReachesTheListedCharactersButTheCaste
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
+        ClearRunning(); // a buff the last case left running would block this one
         Dispatch(PartySkill(c.classCode, c.skill, 3, 3, {CASTER, OWN, OTHER}));
         EXPECT_EQ(Effects(), c.effects);
     }
@@ -171,7 +175,7 @@ TEST_F(PartySkillsLinksTest, ABlockingSkillTellsTheServerInsteadOfApplying) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
         const int told = PeerCount(MSG_ITEM_EFFECT);
-        AddRunningSkill(c.blocking, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.blocking);
         Dispatch(PartySkill(c.classCode, c.skill, 3, 2, {CASTER, OWN}));
         EXPECT_TRUE(Effects().empty());
         ASSERT_TRUE(PeerTook(MSG_ITEM_EFFECT, told + 1));
@@ -184,7 +188,7 @@ TEST_F(PartySkillsTest, MigalEndsAtItsDurationAndMourningNeedsOneOfTheAdvents) {
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_EQ(PlayerSkillState.migalEnd, GameClock + 140u * 1000u); // level 2 of the standard column
     Clear();
-    AddRunningSkill(0x50080003, 60, 0, 0); // Midranda keeps Migal off
+    SkillWindow::AddRunningSkill(60, 1, 0x50080003); // Midranda keeps Migal off
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_TRUE(Effects().empty());
     Dispatch(PartySkill(10, 77, 2, 2, {CASTER, OWN}));
@@ -205,6 +209,7 @@ TEST_F(PartySkillsTest, HostileLevelsAndCountsAreHeldToTheMessage) {
     const std::vector<uint32_t> ids = {CASTER, OWN, OTHER};
     for (const Case& c : cases) {
         Clear();
+        ClearRunning();
         Dispatch(PartySkill(2, 93, c.level, c.counted,
                             std::vector<uint32_t>(ids.begin(), ids.begin() + static_cast<long>(c.idsSent))));
         EXPECT_EQ(Effects().size(), c.effects) << "level " << c.level << " count " << c.counted;
@@ -236,6 +241,32 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
     }
     EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
     EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsReceived) {
+    auto running = [](uint32_t code) -> const SkillRecord* {
+        const int slot = SkillWindow::FindRunningSkill(code);
+        return slot ? &RunningSkillList[slot - 1] : nullptr;
+    };
+    Dispatch(PartySkill(6, 42, 3, 2, {CASTER, OWN}));
+    const SkillRecord* valor = running(0x05020001);
+    ASSERT_NE(valor, nullptr);
+    EXPECT_EQ(valor->nDurationSec, 100) << "Holy Valor's own column: 60 + 20 a level";
+    EXPECT_EQ(valor->nLevel, 3);
+    Dispatch(RelayedSkill(5, 0x23B, -7, 0x7FFFFFFF)); // Triumph of Valhalla at level 3
+    const SkillRecord* triumph = running(0x06040002);
+    ASSERT_NE(triumph, nullptr);
+    EXPECT_EQ(triumph->nDurationSec, 160);
+    EXPECT_EQ(triumph->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(5, 0x94A, -7, 0x7FFFFFFF)); // Hell of Vahalla at level 10
+    const SkillRecord* hell = running(0x06080001);
+    ASSERT_NE(hell, nullptr);
+    EXPECT_EQ(hell->nDurationSec, 300);
+    EXPECT_EQ(hell->nInUse, 2) << "received";
+    EXPECT_EQ(hell->nParam, -7);
+    EXPECT_EQ(hell->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(3, 0xF4C)); // a level index past the column
+    EXPECT_EQ(running(0x04080004), nullptr);
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {
@@ -300,9 +331,9 @@ TEST_F(PartySkillsTest, TheOwnClassEndsItsSkillsTheServerNames) {
     for (const Case& c : cases) {
         self_->smCharInfo.classCode = c.classCode;
         PlayerSkillState.valhallaFloat = PlayerSkillState.shadowValue = 5;
-        AddRunningSkill(c.running, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.running);
         Dispatch(RelayedSkill(0, static_cast<uint32_t>(c.skill) | 0x100));
-        EXPECT_EQ(IsSkillRunning(c.running), 0) << c.classCode;
+        EXPECT_EQ(SkillWindow::IsSkillRunning(c.running), 0u) << c.classCode;
         EXPECT_EQ(c.classCode == 4 ? PlayerSkillState.valhallaFloat : PlayerSkillState.shadowValue, 0);
     }
 }

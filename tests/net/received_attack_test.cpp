@@ -299,19 +299,30 @@ TEST_F(ReceivedAttackTest, ABlockStopsTheHitUnlessTheHitIsForced) {
 
 TEST_F(ReceivedAttackTest, AnArchersEvasionAvoidsTheHit) {
     PlayerUnit->smCharInfo.classCode = 3;
-    PlayerSkillList[1].code = 0x04080002;
+    PlayerSkillList[1].dwCode = 0x04080002;
+    PlayerSkillList[1].nInUse = 1;
     PlayerSkillList[1].nLevel = 3;
-    // The skill tables wait for the skills: the evasion percent is 0, so only a roll of 0 evades.
-    unsigned evading = 1;
-    for (;; ++evading) {
-        win_srand(evading);
-        if (win_rand() % 100 == 0) break;
-    }
-    win_srand(evading);
+    // Evasion Mastery's percent at level 3: a roll up to it evades, one above it is hit.
+    const int percent = GetSkillLevelValue(0x04080002, 3);
+    ASSERT_GT(percent, 0);
+    ASSERT_LT(percent, 51);
+    auto seedRolling = [](auto wanted) {
+        unsigned seed = 1;
+        for (;; ++seed) {
+            win_srand(seed);
+            if (wanted(win_rand() % 100)) return seed;
+        }
+    };
+    const unsigned evading = seedRolling([&](int roll) { return roll <= percent; });
+    const unsigned hit = seedRolling([&](int roll) { return roll > percent; });
     GameDifficulty = 0;
+    win_srand(evading);
     Strike(Hit(100));
     EXPECT_EQ(ReceivedAttackCounts.evades, 1);
     EXPECT_EQ(Life(), 500);
+    win_srand(hit);
+    Strike(Hit(100));
+    EXPECT_EQ(ReceivedAttackCounts.evades, 1);
 }
 
 TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {

@@ -111,7 +111,7 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
     std::vector<sITEM> page2(InventoryWindow::page2, InventoryWindow::page2 + INVENTORY_PAGE_SLOTS);
     const sITEM held = HeldItem;
-    std::vector<sSKILL> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
+    std::vector<SkillRecord> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
     const sCOMPLETED_QUEST_RING ring = CompletedQuestRing;
 
     // A client that knows nothing of the character.
@@ -152,7 +152,10 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         EXPECT_EQ(PlayerSkillList[row].nMastery, skills[row].nMastery) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKey, skills[row].nHotKey) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKeyHand, skills[row].nHotKeyHand) << row;
-        EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        // Row 0, the normal attack, is rebuilt from its template when the inventory reloads.
+        if (row) {
+            EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        }
     }
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);
@@ -396,6 +399,37 @@ TEST_F(CharRestoreTest, SkillLevelsBeyondTheAllowanceAreCleared) {
     }
 }
 
+TEST_F(CharRestoreTest, SkillRowsOutsideTheirRangesAreHeldToThem) {
+    struct Case {
+        int row;
+        uint8_t level;
+        uint16_t mastery;
+        uint8_t keys; // hand << 4 | key
+        int heldLevel, heldMastery, heldKey, heldHand;
+    };
+    const Case cases[] = {
+        {2, 255, 65535, 0xFF, 10, 10000, 8, 2}, {5, 11, 10001, 0x39, 10, 10000, 8, 2},
+        {7, 10, 10000, 0x28, 10, 10000, 8, 2},  {9, 3, 250, 0x13, 3, 250, 3, 1},
+        {15, 200, 0, 0x30, 10, 0, 0, 2},
+    };
+    EmptyRecord();
+    PlayerUnit->smCharInfo.level = 110;
+    record.info.level = 110;
+    for (const Case& c : cases) {
+        record.game.skills.level[c.row] = c.level;
+        record.game.skills.mastery[c.row] = c.mastery;
+        record.game.skills.keys[c.row] = c.keys;
+    }
+    Restore();
+    for (const Case& c : cases) {
+        const SkillRecord& r = PlayerSkillList[c.row];
+        EXPECT_EQ(r.nLevel, c.heldLevel) << "row " << c.row;
+        EXPECT_EQ(r.nMastery, c.heldMastery) << "row " << c.row;
+        EXPECT_EQ(r.nHotKey, c.heldKey) << "row " << c.row;
+        EXPECT_EQ(r.nHotKeyHand, c.heldHand) << "row " << c.row;
+    }
+}
+
 TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     EmptyRecord();
     sRECORD_GAME& g = record.game;
@@ -460,6 +494,8 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
         std::memcpy(record.game.booster, c.booster, sizeof(c.booster));
         record.game.guardBoosterMinutes = c.guardMinutes;
         std::memset(PlayerUnit->timedItems, 0, sizeof(PlayerUnit->timedItems));
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof(RunningSkillList));
+        std::memset(TimedBoosts, 0, sizeof(TimedBoosts));
         Restore();
         for (int pair = 0; pair < 5; ++pair) {
             EXPECT_EQ(static_cast<uint32_t>(PlayerUnit->timedItems[pair][0]),
@@ -468,6 +504,33 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
             EXPECT_EQ(PlayerUnit->timedItems[pair][1], c.pairs[pair][1]) << c.what << " pair " << pair;
         }
     }
+    // The skill window rebuilds the boosters with the time they had left.
+    struct Running {
+        uint32_t code;
+        int seconds, left;
+        int boost; // the boost slot that runs with it, -1 none
+    };
+    const Running running[] = {{0x09010007, 3600, 3600, BOOST_LIFE},
+                               {0x09010008, 3600, 60, BOOST_MANA},
+                               {0x09010009, 3600, 120, BOOST_STAMINA},
+                               {0x09020001, 86400, 180, BOOST_SKILL_DELAY}};
+    EmptyRecord();
+    std::memcpy(record.game.booster, cases[0].booster, sizeof(cases[0].booster));
+    record.game.guardBoosterMinutes = 30;
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof(RunningSkillList));
+    std::memset(TimedBoosts, 0, sizeof(TimedBoosts));
+    Restore();
+    for (const Running& r : running) {
+        const int slot = SkillWindow::FindRunningSkill(r.code);
+        ASSERT_NE(slot, 0) << std::hex << r.code;
+        EXPECT_EQ(RunningSkillList[slot - 1].nDurationSec, r.seconds) << std::hex << r.code;
+        EXPECT_EQ(RunningSkillList[slot - 1].nElapsedSteps, (r.seconds - r.left) * 70) << std::hex << r.code;
+        EXPECT_EQ(TimedBoosts[r.boost].durationSec, r.left) << std::hex << r.code;
+    }
+    EXPECT_EQ(TimedBoosts[BOOST_SKILL_DELAY].amount, SKILL_DELAY_FLAG);
+    EXPECT_NE(SkillWindow::FindRunningSkill(0x09010050), 0) << "the guard";
+    EXPECT_EQ(PlayerSkillState.guardEnd, 100000u + 1800u * 1000u);
+
     EmptyRecord();
     record.game.forceOrbCode = 0x0400;
     record.game.forceOrbSeconds = 300;

@@ -19,7 +19,9 @@
 #include "net/record_messages.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
+#include "skills/timed_boosts.h"
+#include "units/player_skill_state.h"
 #include "skills/skill_services.h"
 #include "units/pet_managers.h"
 #include "units/unit.h"
@@ -105,7 +107,9 @@ class RecordGlobals {
         Keep(LevelQuestFlags);
         Keep(ServerQuestValues);
         Keep(QuestChangeJob4);
-        Keep(RunningSkillIcons);
+        Keep(RunningSkillList);
+        Keep(TimedBoosts);
+        Keep(PlayerSkillState);
         Keep(QuestWindow::boosterState);
         Keep(QuestWindow::boosterValues);
         Keep(GuidePet::kind);
@@ -188,11 +192,11 @@ class RecordGlobals {
         std::memset(InventoryWindow::page2, 0, sizeof(InventoryWindow::page2));
         HeldItem = sITEM{};
         std::memset(PlayerSkillList, 0, sizeof(PlayerSkillList));
-        PlayerSkillList[0].code = static_cast<int32_t>(SKILL_CODE_NORMAL_ATTACK);
+        PlayerSkillList[0].dwCode = SKILL_CODE_NORMAL_ATTACK;
         PlayerSkillList[0].nLevel = 1;
         PlayerSkillList[0].nShownSlot = 1;
         for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-            PlayerSkillList[row].code = 0x02010000 + row;
+            PlayerSkillList[row].dwCode = 0x02010000 + row;
             PlayerSkillList[row].nInUse = 1;
             PlayerSkillList[row].nShownSlot = row + 1;
         }
