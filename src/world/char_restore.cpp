@@ -452,7 +452,8 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     std::memcpy(name, info->szName, sizeof(info->szName));
     // Only a membership answer (0 to 5) carries the flag; a failed request, a missing key or one
     // without a number is no flag, not a buff of that code.
-    const int membership = client.isClanMemberOnSavedHost(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
+    const int membership =
+        client.isClanMemberOnSavedHost(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
     const int flag = membership >= 0 && membership <= 5 ? WebDBClient::ReadNumber("CNFlag=", reply) : 0;
     RestoredClanFlag = flag == WEB_KEY_MISSING || flag == WEB_NO_NUMBER ? 0 : flag;
     if (RestoredClanFlag) SetZezovuroCrown(RestoredClanFlag);

@@ -15,7 +15,8 @@ class AuthWorkerTest : public ClanWebFixture {
   protected:
     // The service started on the local clan web service, its worker suspended.
     void StartService() {
-        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(), TICKET);
+        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(),
+                        TICKET);
         InitClanWebService();
         ASSERT_EQ(ClanAuthWorker.IsClanWebSuspended(), 1);
     }
@@ -31,28 +32,50 @@ class AuthWorkerTest : public ClanWebFixture {
     static int OneCommand(int command) {
         AuthWorker& w = ClanAuthWorker;
         switch (command) {
-        case 1: return w.QueueIsClanMember(USER, SERVER, CHIEF);
-        case 2: return w.make_Clan(USER, SERVER, CHIEF, "New Clan", "a note", 2, 40);
-        case 3: return w.QueueJoinClanMember(USER, SERVER, CHIEF, CLAN, "Nobody", "none", 10, 1, 10, "0");
-        case 4: return w.QueueReadClanData(USER, SERVER, CHIEF);
-        case 5: return w.BreakUP_Clan(USER, SERVER, CHIEF, CLAN);
-        case 6: return w.QueueBanishiment(USER, SERVER, CHIEF, CLAN, "clwon1=Corvin");
-        case 7: return w.Warhouse_right(CLAN, "1");
-        case 8: return w.QueueUpdateFlag(CLAN);
-        case 9: return w.QueueSecession(USER, SERVER, CHIEF, CLAN);
-        case 10: return w.QueueReadClanImage(CLAN, MARK);
-        case 11: return w.QueueIsCheckClanJang(USER, SERVER);
-        case 12: return w.QueueIsCheckClanName(CLAN, SERVER);
-        case 13: return w.QueueIsPFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
-        case 15: return w.QueueEmptyRequest(CLAN, MARK);
-        case 16: return w.QueueCheckClanMemberAll(USER, SERVER, CHIEF);
-        case 17: return w.QueueReadNotice(USER, CHIEF, SERVER);
-        case 18: return w.QueueLeaveClan(CLAN, MEMBER, SERVER);
-        case 19: return w.QueueCheckKFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
-        case 20: return w.QueueAppointSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
-        case 21: return w.QueueReleaseSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
-        case 22: return w.QueueGetWavFile("npc01");
-        case 24: return w.QueueCheckClanMemberName(SERVER, MEMBER);
+        case 1:
+            return w.QueueIsClanMember(USER, SERVER, CHIEF);
+        case 2:
+            return w.make_Clan(USER, SERVER, CHIEF, "New Clan", "a note", 2, 40);
+        case 3:
+            return w.QueueJoinClanMember(USER, SERVER, CHIEF, CLAN, "Nobody", "none", 10, 1, 10, "0");
+        case 4:
+            return w.QueueReadClanData(USER, SERVER, CHIEF);
+        case 5:
+            return w.BreakUP_Clan(USER, SERVER, CHIEF, CLAN);
+        case 6:
+            return w.QueueBanishiment(USER, SERVER, CHIEF, CLAN, "clwon1=Corvin");
+        case 7:
+            return w.Warhouse_right(CLAN, "1");
+        case 8:
+            return w.QueueUpdateFlag(CLAN);
+        case 9:
+            return w.QueueSecession(USER, SERVER, CHIEF, CLAN);
+        case 10:
+            return w.QueueReadClanImage(CLAN, MARK);
+        case 11:
+            return w.QueueIsCheckClanJang(USER, SERVER);
+        case 12:
+            return w.QueueIsCheckClanName(CLAN, SERVER);
+        case 13:
+            return w.QueueIsPFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
+        case 15:
+            return w.QueueEmptyRequest(CLAN, MARK);
+        case 16:
+            return w.QueueCheckClanMemberAll(USER, SERVER, CHIEF);
+        case 17:
+            return w.QueueReadNotice(USER, CHIEF, SERVER);
+        case 18:
+            return w.QueueLeaveClan(CLAN, MEMBER, SERVER);
+        case 19:
+            return w.QueueCheckKFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
+        case 20:
+            return w.QueueAppointSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
+        case 21:
+            return w.QueueReleaseSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
+        case 22:
+            return w.QueueGetWavFile("npc01");
+        case 24:
+            return w.QueueCheckClanMemberName(SERVER, MEMBER);
         }
         return 0;
     }
@@ -80,9 +103,29 @@ TEST_F(AuthWorkerTest, EachCommandRunsItsPageAndPassesItsCodes) {
         int command;
         int result;
     } cases[] = {
-        {1, 2},  {12, 1}, {11, 1}, {13, 1}, {19, 1}, {8, 1}, {7, 1}, {10, 1}, {15, 1},
-        {17, 1}, {24, 1}, {3, 0},  {20, 1}, {21, 1}, {6, 1}, {24, 0}, {18, 2}, {9, 2},
-        {4, 1},  {5, 1},  {4, 0},  {2, 1},  {22, WEB_INCOMPLETE}, // no sound page: no key
+        {1, 2},
+        {12, 1},
+        {11, 1},
+        {13, 1},
+        {19, 1},
+        {8, 1},
+        {7, 1},
+        {10, 1},
+        {15, 1},
+        {17, 1},
+        {24, 1},
+        {3, 0},
+        {20, 1},
+        {21, 1},
+        {6, 1},
+        {24, 0},
+        {18, 2},
+        {9, 2},
+        {4, 1},
+        {5, 1},
+        {4, 0},
+        {2, 1},
+        {22, WEB_INCOMPLETE}, // no sound page: no key
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run([&] { return OneCommand(c.command); }), c.result) << "command " << c.command;
@@ -100,7 +143,8 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     const struct {
         int command;
         int result;
-    } unreachable[] = {{2, 1004}, {11, 1004}, {12, 1004}, {1, 1004}, {16, 1004}, {7, 1009}, {8, 1009}, {24, 1009}};
+    } unreachable[] = {{2, 1004},  {11, 1004}, {12, 1004}, {1, 1004},
+                       {16, 1004}, {7, 1009},  {8, 1009},  {24, 1009}};
     for (const auto& c : unreachable)
         EXPECT_EQ(Run([&] { return OneCommand(c.command); }), c.result) << "command " << c.command;
     PointAtService(ClanWebClient);

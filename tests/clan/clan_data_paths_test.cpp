@@ -30,17 +30,20 @@ TEST(ClanDataPathsTest, MarkNumbersOfNineAndTenDigitsNameTheirFiles) {
 }
 
 TEST(ClanDataPathsTest, HostileNumbersAndServerNamesNameNoFile) {
-    const char* const numbers[] = {"",           "12345678",   "12345678901", "12345678a",  "..\\..\\x1",
-                                   "1234/6789",  "-12345678",  "1234 56789",  "12345678\n", nullptr};
+    const char* const numbers[] = {"",          "12345678",  "12345678901", "12345678a",  "..\\..\\x1",
+                                   "1234/6789", "-12345678", "1234 56789",  "12345678\n", nullptr};
     for (const char* number : numbers) {
         char path[CLAN_DATA_PATH_SIZE] = "untouched";
-        EXPECT_FALSE(ClanDataPath(path, sizeof path, "Harbor", CLAN_DATA_MARK, number)) << (number ? number : "null");
+        EXPECT_FALSE(ClanDataPath(path, sizeof path, "Harbor", CLAN_DATA_MARK, number))
+            << (number ? number : "null");
         EXPECT_STREQ(path, "");
     }
-    const char* const servers[] = {"", ".", "..", "a/b", "a\\b", "c:", "tab\there", "bell\a", "del\x7f", nullptr};
+    const char* const servers[] = {"",   ".",         "..",     "a/b",     "a\\b",
+                                   "c:", "tab\there", "bell\a", "del\x7f", nullptr};
     for (const char* server : servers) {
         char path[CLAN_DATA_PATH_SIZE] = "untouched";
-        EXPECT_FALSE(ClanDataPath(path, sizeof path, server, CLAN_DATA_FOLDER, nullptr)) << (server ? server : "null");
+        EXPECT_FALSE(ClanDataPath(path, sizeof path, server, CLAN_DATA_FOLDER, nullptr))
+            << (server ? server : "null");
         EXPECT_FALSE(ClanDataPath(path, sizeof path, server, CLAN_DATA_MARK, "1024000777"));
         EXPECT_STREQ(path, "");
     }

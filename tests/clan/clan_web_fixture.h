@@ -130,8 +130,8 @@ class ClanWebFixture : public ::testing::Test {
     bool WaitForWebResult(int ms = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (webResult == -1) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             ClanAuthWorker.WaitForDone(static_cast<int>(left.count()));
             ClanAuthWorker.AUTH_complete();

@@ -31,7 +31,8 @@ constexpr char VIET_Q[] = "Tr%E1%BA%A7n%20H%C6%B0ng";
 TEST_F(ClanWebPagesTest, EveryPageSendsItsPathAndKeysWithEachValueEncoded) {
     const std::string u = ODD_USER_Q, s = ODD_SERVER_Q, v = VIET_Q;
     const std::string t = std::to_string(TICKET), sub = std::to_string(DEFAULT_SUB_CHIEF_TICKET);
-    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(), ClanWebService::NOTICE_PAGE);
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  ClanWebService::NOTICE_PAGE);
     game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
     plat::ForgetPathCache();
     char out[WEB_STORED_REPLY_SIZE];
@@ -43,26 +44,32 @@ TEST_F(ClanWebPagesTest, EveryPageSendsItsPathAndKeysWithEachValueEncoded) {
     } cases[] = {
         {"isClanMember", [&] { client.isClanMember(ODD_USER, ODD_SERVER, VIET, out, sizeof out); },
          "/ServerMain/isClanMember.asp?userid=" + u + "&gserver=" + s + "&chname=" + v + "&ticket=" + t},
-        {"makeClan", [&] { client.makeClan(ODD_USER, ODD_SERVER, VIET, "k=v+w?", "50% off", 3, 40, out, sizeof out); },
+        {"makeClan",
+         [&] { client.makeClan(ODD_USER, ODD_SERVER, VIET, "k=v+w?", "50% off", 3, 40, out, sizeof out); },
          "/Clan/clanInsert.aspx?userid=" + u + "&gserver=" + s + "&chname=" + v +
              "&clName=k%3Dv%2Bw%3F&expl=50%25%20off&ticket=" + t + "&chtype=3&lv=40"},
         {"joinClanMember",
          [&] { client.joinClanMember(ODD_USER, ODD_SERVER, VIET, "Clan", "New One", "n&1", 12, 4, 13, "0"); },
          "/ServerMain/clanInsertClanWon.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
-             "&clName=Clan&clwon=New%20One&clwonUserid=n%261&lv=12&ticket=" + t + "&chtype=4&chlv=13&chipflag=0"},
+             "&clName=Clan&clwon=New%20One&clwonUserid=n%261&lv=12&ticket=" + t +
+             "&chtype=4&chlv=13&chipflag=0"},
         {"read_ClanData", [&] { client.read_ClanData(ODD_USER, ODD_SERVER, VIET, out, sizeof out); },
-         "/ServerMain/GetAllMyClanMember.asp?userid=" + u + "&gserver=" + s + "&chname=" + v + "&ticket=" + t},
+         "/ServerMain/GetAllMyClanMember.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
+             "&ticket=" + t},
         {"RemoveClan", [&] { client.RemoveClan(ODD_USER, ODD_SERVER, VIET, "Clan"); },
-         "/ServerMain/clanRemove.asp?userid=" + u + "&gserver=" + s + "&chname=" + v + "&clName=Clan&ticket=" + t},
-        {"Banishiment", [&] { client.Banishiment(ODD_USER, ODD_SERVER, VIET, "Clan", "clwon1=Ab&c&clwon2=Đức"); },
+         "/ServerMain/clanRemove.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
+             "&clName=Clan&ticket=" + t},
+        {"Banishiment",
+         [&] { client.Banishiment(ODD_USER, ODD_SERVER, VIET, "Clan", "clwon1=Ab&c&clwon2=Đức"); },
          "/ServerMain/clanWonRelease.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
              "&clName=Clan&clwon1=Ab%26c&clwon2=%C4%90%E1%BB%A9c&ticket=" + t},
         {"WarhouseRight", [&] { client.WarhouseRight("Clan", "1&2"); },
          "/qalvem/clan_WarehouseRight.php?clName=Clan&whRight=1%262&ticket=" + t},
-        {"updateFlag", [&] { client.updateFlag("Clan#2"); }, "/qalvem/updateFlag.php?clName=Clan%232&ticket=" + t},
+        {"updateFlag", [&] { client.updateFlag("Clan#2"); },
+         "/qalvem/updateFlag.php?clName=Clan%232&ticket=" + t},
         {"Secession", [&] { client.Secession(ODD_USER, ODD_SERVER, VIET, "Clan"); },
-         "/ServerMain/clanWonSelfLeave.asp?userid=" + u + "&gserver=" + s + "&chname=" + v + "&clName=Clan&ticket=" +
-             t},
+         "/ServerMain/clanWonSelfLeave.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
+             "&clName=Clan&ticket=" + t},
         {"isCheckClanJang", [&] { client.isCheckClanJang(ODD_USER, ODD_SERVER); },
          "/ServerMain/isCheckClanJang.asp?userid=" + u + "&gserver=" + s + "&ticket=" + t},
         {"isCheckClanName", [&] { client.isCheckClanName(VIET, ODD_SERVER); },
@@ -89,7 +96,8 @@ TEST_F(ClanWebPagesTest, EveryPageSendsItsPathAndKeysWithEachValueEncoded) {
          "/ServerMain/isCheckClanwon.asp?gserver=" + s + "&clwon=" + v},
         {"Sod2Info", [&] { client.Sod2Info(ODD_USER, VIET, ODD_SERVER, 3, big.data(), AUTH_BIG_REPLY_SIZE); },
          "/servermain/sod2info.asp?userid=" + u + "&chname=" + v + "&gserver=" + s + "&index=3"},
-        {"read_ClanImage", [&] { client.read_ClanImage(MARK); }, std::string("/ClanContent/") + MARK + ".bmp"},
+        {"read_ClanImage", [&] { client.read_ClanImage(MARK); },
+         std::string("/ClanContent/") + MARK + ".bmp"},
     };
     for (const auto& c : cases) {
         const size_t before = service.Calls().size();
@@ -112,8 +120,7 @@ TEST_F(ClanWebPagesTest, TheCodeIsTheNumberAfterTheKey) {
         const char* body;
         int code;
     } cases[] = {
-        {"Code=1", 1},         {"Code= 12\r\n", 12}, {"Code=-1", -1},
-        {"Code=abc", 111111},  {"no key at all", 1007},
+        {"Code=1", 1}, {"Code= 12\r\n", 12}, {"Code=-1", -1}, {"Code=abc", 111111}, {"no key at all", 1007},
     };
     char out[WEB_STORED_REPLY_SIZE];
     for (const auto& c : cases) {
@@ -191,15 +198,18 @@ TEST_F(ClanWebPagesTest, BinaryRepliesAreTerminatedAndRefusedPastTheirCapacity) 
     std::vector<char> buffer(WEB_MARK_BUFFER_SIZE + 4, 'Z');
     int read = -1;
     service.server().Serve("/fits", Body(std::string(65536, 'b')));
-    EXPECT_TRUE(HttpGetBinary(service.server().url("/fits").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
+    EXPECT_TRUE(
+        HttpGetBinary(service.server().url("/fits").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
     EXPECT_EQ(read, 65536);
     EXPECT_EQ(buffer[65536], '\0');
     EXPECT_EQ(buffer[WEB_MARK_BUFFER_SIZE], 'Z');
     service.server().Serve("/over", Body(std::string(65537, 'b')));
-    EXPECT_FALSE(HttpGetBinary(service.server().url("/over").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
+    EXPECT_FALSE(
+        HttpGetBinary(service.server().url("/over").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
     EXPECT_EQ(read, 0);
     service.server().Serve("/nolength", Body("BM", false));
-    EXPECT_FALSE(HttpGetBinary(service.server().url("/nolength").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
+    EXPECT_FALSE(
+        HttpGetBinary(service.server().url("/nolength").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
 }
 
 class ClanMarkDownloadTest : public ClanWebPagesTest {
@@ -222,7 +232,8 @@ TEST_F(ClanMarkDownloadTest, APlainMarkIsStoredUnderItsNumber) {
     TraceOn();
     EXPECT_EQ(client.read_ClanImage(MARK), 1);
     EXPECT_EQ(game.dir().read(MarkFile(MARK)), ClanWebService::MarkImage(MARK));
-    EXPECT_NE(Trace().find("read_ClanImage() 받은것 길이 : 4 내용 : bmp파일앞의2개만찍음 BM. "), std::string::npos);
+    EXPECT_NE(Trace().find("read_ClanImage() 받은것 길이 : 4 내용 : bmp파일앞의2개만찍음 BM. "),
+              std::string::npos);
     // A nine-digit number: its first digit and its last six.
     testing_support::ClanWebClan other;
     other.name = "Nine";
@@ -316,7 +327,8 @@ TEST_F(ClanWebPagesTest, TheTraceShowsNoTicket) {
     char out[WEB_STORED_REPLY_SIZE];
     client.isClanMember(USER, SERVER, CHIEF, out, sizeof out);
     client.AppointSubChip(SERVER, MEMBER);
-    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(), ClanWebService::NOTICE_PAGE);
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  ClanWebService::NOTICE_PAGE);
     client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out);
     const std::string trace = Trace();
     EXPECT_NE(trace.find("isClanMember() 보낸것 길이 : "), std::string::npos);

@@ -18,7 +18,8 @@ TEST_F(ClanWebServiceTest, PagesRefuseAWrongTicketAForeignCharacterAndAMissingRo
     EXPECT_EQ(client.isClanMember(USER, SERVER, CHIEF, out, sizeof out), 100) << "a wrong ticket";
     EXPECT_EQ(client.isCheckClanName(CLAN, SERVER), 100);
     ClanWebTicket = TICKET;
-    EXPECT_EQ(client.isClanMember(USER, SERVER, MEMBER, out, sizeof out), 100) << "another account's character";
+    EXPECT_EQ(client.isClanMember(USER, SERVER, MEMBER, out, sizeof out), 100)
+        << "another account's character";
     EXPECT_EQ(client.Banishiment(USER, SERVER, MEMBER, CLAN, "clwon1=Brindle"), 100);
     // The member asks the chief's pages with his own account and ticket.
     ClanWebTicket = MEMBER_TICKET;
@@ -26,7 +27,8 @@ TEST_F(ClanWebServiceTest, PagesRefuseAWrongTicketAForeignCharacterAndAMissingRo
     EXPECT_EQ(client.Banishiment(MEMBER_USER, SERVER, MEMBER, CLAN, "clwon1=Brindle"), 100);
     EXPECT_EQ(client.RemoveClan(MEMBER_USER, SERVER, MEMBER, CLAN), 100);
     EXPECT_EQ(client.LeaveClan(CLAN, MEMBER, SERVER), 100) << "only the chief's account hands over";
-    EXPECT_EQ(client.joinClanMember(MEMBER_USER, SERVER, MEMBER, CLAN, "Someone", "someone", 1, 1, 1, "1"), 100);
+    EXPECT_EQ(client.joinClanMember(MEMBER_USER, SERVER, MEMBER, CLAN, "Someone", "someone", 1, 1, 1, "1"),
+              100);
     client.subChiefTicket = DEFAULT_SUB_CHIEF_TICKET + 1;
     EXPECT_EQ(client.AppointSubChip(SERVER, MEMBER), 100);
     const auto clan = service.Clan(CLAN);
@@ -40,8 +42,8 @@ TEST_F(ClanWebServiceTest, TheRecordAndMemberListCarryTheKeysTheClanReads) {
     char out[WEB_STORED_REPLY_SIZE];
     ASSERT_EQ(client.read_ClanData(USER, SERVER, CHIEF, out, sizeof out), 1);
     const std::string reply = out;
-    for (const char* key : {"CName=Harbor Watch\r\n", "CZang=Brindle\r\n", "CIMG=1024000777\r\n", "CMCnt=2\r\n",
-                            "CNFlag=0\r\n", "CMem=Brindle\r\n", "CMem=Corvin\r\n"})
+    for (const char* key : {"CName=Harbor Watch\r\n", "CZang=Brindle\r\n", "CIMG=1024000777\r\n",
+                            "CMCnt=2\r\n", "CNFlag=0\r\n", "CMem=Brindle\r\n", "CMem=Corvin\r\n"})
         EXPECT_NE(reply.find(key), std::string::npos) << key;
     char word[WEB_WORD_SIZE] = {};
     EXPECT_EQ(ReplyParser::GetString("CIMG=", out, word), WEB_NO_NUMBER);

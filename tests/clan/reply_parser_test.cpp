@@ -42,7 +42,7 @@ TEST(ReplyParserTest, GetStringCopiesTheWordCutToItsDestination) {
         {"CIMG=1024000777\r\nCName=x", 32, WEB_NO_NUMBER, "1024000777"},
         {"CIMG=   spaced word", 32, WEB_NO_NUMBER, "spaced"},
         {"CIMG=1024000777", 5, WEB_NO_NUMBER, "1024"},
-        {"CIMG=", 32, WEB_NO_NUMBER, "old"},     // nothing follows: unchanged
+        {"CIMG=", 32, WEB_NO_NUMBER, "old"},       // nothing follows: unchanged
         {"CIMG=  \r\n", 32, WEB_NO_NUMBER, "old"}, // only white space follows
         {"CName=x", 32, WEB_KEY_MISSING, "old"},
     };

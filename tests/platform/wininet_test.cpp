@@ -341,8 +341,8 @@ TEST_F(WinInetTest, ClosingAHandleAbortsTheTransferRunningUnderIt) {
         HINTERNET own = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
         HINTERNET connection = nullptr, request = nullptr;
         if (closed != SESSION) {
-            connection = InternetConnectA(own, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()), nullptr,
-                                          nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+            connection = InternetConnectA(own, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
             request = HttpOpenRequestA(connection, "GET", "/stall", nullptr, nullptr, nullptr, 0, 0);
             ASSERT_NE(request, nullptr);
         }

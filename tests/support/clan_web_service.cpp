@@ -184,10 +184,11 @@ ClanWebClan* ClanWebService::FindClan(const std::string& name) {
 std::string ClanWebService::Record(const ClanWebClan& clan) const {
     const size_t count = 1 + (clan.subChief.empty() ? 0 : 1) + clan.members.size();
     return "CName=" + clan.name + "\r\nCNote=" + clan.note + "\r\nCZang=" + clan.chief +
-           "\r\nCSubChip=" + clan.subChief + "\r\nCMCnt=" + std::to_string(count) + "\r\nCStats=" + clan.stats +
-           "\r\nCSec=" + clan.seconds + "\r\nCRegiD=" + clan.regiDate + "\r\nCLimitD=" + clan.limitDate +
-           "\r\nCDelActive=" + clan.delActive + "\r\nCIMG=" + clan.markNumber + "\r\nCPFlag=" + clan.pFlag +
-           "\r\nCKFlag=" + clan.kFlag + "\r\nCNFlag=" + clan.nFlag + "\r\n";
+           "\r\nCSubChip=" + clan.subChief + "\r\nCMCnt=" + std::to_string(count) +
+           "\r\nCStats=" + clan.stats + "\r\nCSec=" + clan.seconds + "\r\nCRegiD=" + clan.regiDate +
+           "\r\nCLimitD=" + clan.limitDate + "\r\nCDelActive=" + clan.delActive +
+           "\r\nCIMG=" + clan.markNumber + "\r\nCPFlag=" + clan.pFlag + "\r\nCKFlag=" + clan.kFlag +
+           "\r\nCNFlag=" + clan.nFlag + "\r\n";
 }
 
 // The pages, under the service's lock.
@@ -309,7 +310,8 @@ HttpTestReply ClanWebService::Page(const std::string& page, const ClanWebCall& c
         ClanWebClan* clan = FindClan(call.value("clName"));
         if (!clan) return Code(0);
         auto owner = characters_.find(clan->chief);
-        if (owner == characters_.end() || CheckTicket(owner->second, call.value("ticket"))) return Code(REFUSED);
+        if (owner == characters_.end() || CheckTicket(owner->second, call.value("ticket")))
+            return Code(REFUSED);
         if (!Remove(clan->members, chname) && clan->subChief != chname) return Code(2);
         if (clan->subChief == chname) clan->subChief.clear();
         clan->members.push_back(clan->chief);

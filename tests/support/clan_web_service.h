@@ -40,8 +40,8 @@ struct ClanWebClan {
 
 // One request as the service took it.
 struct ClanWebCall {
-    std::string page;   // the path, without its leading "/" and query
-    std::string target; // path and query as sent
+    std::string page;                          // the path, without its leading "/" and query
+    std::string target;                        // path and query as sent
     std::map<std::string, std::string> values; // the query's values, decoded
     std::string value(const std::string& key) const {
         auto it = values.find(key);
@@ -97,7 +97,6 @@ class ClanWebService {
     ClanWebClan* FindClan(const std::string& name);
     std::string Record(const ClanWebClan& clan) const;
 
-    HttpTestServer server_;
     const int subChiefTicket_;
     mutable std::mutex lock_;
     mutable std::condition_variable called_;
@@ -108,6 +107,8 @@ class ClanWebService {
     std::vector<ClanWebCall> calls_;
     int nextMark_ = 0;
     std::atomic<FILE*> log_{nullptr};
+    // Last, so that it is gone (its threads joined) before the table its handler reads.
+    HttpTestServer server_;
 };
 
 } // namespace testing_support

@@ -83,7 +83,8 @@ void HttpTestServer::Route(const std::string& prefix, HttpTestHandler handler) {
 
 bool HttpTestServer::WaitForRequests(size_t count, int ms) {
     std::unique_lock<std::mutex> guard(lock_);
-    return received_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return requests_.size() >= count; });
+    return received_.wait_for(guard, std::chrono::milliseconds(ms),
+                              [&] { return requests_.size() >= count; });
 }
 
 std::string PercentDecode(const std::string& text) {

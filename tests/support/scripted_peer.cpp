@@ -93,8 +93,8 @@ std::vector<BYTE> MakeCharList(const char* account) {
     return m;
 }
 
-std::vector<BYTE> MakeServerList(const char* account, const char* host, int port) {
-    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry);
+std::vector<BYTE> MakeServerList(const char* account, const char* host, int port, const ClanWebRow* clanWeb) {
+    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry * (clanWeb ? 2 : 1));
     PutText(m, kListName, 16, account);
     Put(m, kListCount, 1);
     const int e = kListEntries;
@@ -103,7 +103,21 @@ std::vector<BYTE> MakeServerList(const char* account, const char* host, int port
         PutText(m, e + 32 + 20 * link, 20, host);
         Put(m, e + 92 + 4 * link, port);
     }
+    if (clanWeb) {
+        // The row after the listed ones, flagged at 36, with the ticket at 28.
+        const int r = kListEntries + kServerEntry;
+        Put(m, 28, clanWeb->ticket);
+        Put(m, 36, 1);
+        PutText(m, r + 32, 20, clanWeb->host.c_str());
+        PutText(m, r + 52, 20, clanWeb->imageHost.c_str());
+        Put(m, r + 92, clanWeb->port);
+        Put(m, r + 96, clanWeb->imagePort);
+    }
     return m;
+}
+
+const char* SampleCharacterName() {
+    return kCharName;
 }
 
 PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime) {

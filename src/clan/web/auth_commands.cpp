@@ -23,8 +23,8 @@ int RequestIsClanMember(ClanWebRequest& r) {
     return 1;
 }
 int RequestMakeClan(ClanWebRequest& r) {
-    r.result = ClanWebClient.makeClan(r.userId, r.server, r.chaName, r.clanName, r.longText, r.clanType, r.level,
-                                      r.reply, sizeof r.reply);
+    r.result = ClanWebClient.makeClan(r.userId, r.server, r.chaName, r.clanName, r.longText, r.clanType,
+                                      r.level, r.reply, sizeof r.reply);
     return 1;
 }
 int RequestJoinClanMember(ClanWebRequest& r) {
@@ -157,30 +157,30 @@ struct PassList {
 constexpr PassRange ERROR_1004 = {1004, 1004, false};
 const PassList PassLists[AUTH_COMMAND_COUNT + 1] = {
     {},
-    {{{0, 5, true}, {100, 100, false}, ERROR_1004}},                                                   // 1
-    {{{0, 0, false}, {1, 1, true}, {2, 3, false}, {100, 103, false}, ERROR_1004}},                     // 2
-    {{{0, 4, false}, {100, 103, false}, ERROR_1004}},                                                  // 3
-    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, {101, 102, true}, ERROR_1004}},                  // 4
-    {{{0, 2, false}, {100, 104, false}, ERROR_1004}},                                                  // 5
-    {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                                  // 6
-    {{{1, 1, false}, {100, 102, false}}},                                                              // 7
-    {{{1, 1, false}, {100, 102, false}}},                                                              // 8
-    {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                                  // 9
-    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                                  // 10
-    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                                  // 11
-    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                                  // 12
-    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                                  // 13
-    {},                                                                                                // 14
-    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                                  // 15
-    {{{0, 1, false}, {100, 102, false}, ERROR_1004}},                                                  // 16
-    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, ERROR_1004}},                                    // 17
-    {{{1, 6, false}, {100, 100, false}, ERROR_1004}},                                                  // 18
-    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                                  // 19
-    {{{0, 3, false}, {100, 100, false}, ERROR_1004}},                                                  // 20
-    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                                  // 21
-    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                                  // 22
-    {},                                                                                                // 23
-    {{{0, 1, false}}},                                                                                 // 24
+    {{{0, 5, true}, {100, 100, false}, ERROR_1004}},                                  // 1
+    {{{0, 0, false}, {1, 1, true}, {2, 3, false}, {100, 103, false}, ERROR_1004}},    // 2
+    {{{0, 4, false}, {100, 103, false}, ERROR_1004}},                                 // 3
+    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, {101, 102, true}, ERROR_1004}}, // 4
+    {{{0, 2, false}, {100, 104, false}, ERROR_1004}},                                 // 5
+    {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                 // 6
+    {{{1, 1, false}, {100, 102, false}}},                                             // 7
+    {{{1, 1, false}, {100, 102, false}}},                                             // 8
+    {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                 // 9
+    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                 // 10
+    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 11
+    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 12
+    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                 // 13
+    {},                                                                               // 14
+    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                 // 15
+    {{{0, 1, false}, {100, 102, false}, ERROR_1004}},                                 // 16
+    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, ERROR_1004}},                   // 17
+    {{{1, 6, false}, {100, 100, false}, ERROR_1004}},                                 // 18
+    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                 // 19
+    {{{0, 3, false}, {100, 100, false}, ERROR_1004}},                                 // 20
+    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                 // 21
+    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                 // 22
+    {},                                                                               // 23
+    {{{0, 1, false}}},                                                                // 24
 };
 
 // Publishes the request's result (and, for a copy code, its reply) when the module waits on it.
@@ -240,16 +240,34 @@ int CompleteSod2Info(ClanWebRequest& r) {
 } // namespace
 
 const AuthCommand AuthCommandTable[2][AUTH_COMMAND_COUNT + 1] = {
-    {nullptr, RequestIsClanMember, RequestMakeClan, RequestJoinClanMember, RequestReadClanData, RequestRemoveClan,
-     RequestBanishiment, RequestWarhouseRight, RequestUpdateFlag, RequestSecession, RequestReadClanImage,
-     RequestIsCheckClanJang, RequestIsCheckClanName, RequestIsPFlag, AUTH_proc_ReadClanInfo, RequestEmpty,
-     RequestCheckClanMemberAll, RequestReadNotice, RequestLeaveClan, RequestCheckKFlag, RequestAppointSubChip,
-     RequestReleaseSubChip, RequestGetWavFile, RequestSod2Info, RequestCheckClanMemberName},
-    {nullptr,           CompletePassList,     CompletePassList, CompletePassList,
-     CompletePassList,  CompletePassList,     CompletePassList, CompletePassList,
-     CompletePassList,  CompletePassList,     CompletePassList, CompletePassList,
-     CompletePassList,  CompletePassList,     CompleteReadClanInfo, CompletePassList,
-     CompleteCheckClanMemberAll, CompletePassList, CompletePassList, CompletePassList,
-     CompletePassList,  CompletePassList,     CompletePassList, CompleteSod2Info,
-     CompletePassList},
+    {nullptr,
+     RequestIsClanMember,
+     RequestMakeClan,
+     RequestJoinClanMember,
+     RequestReadClanData,
+     RequestRemoveClan,
+     RequestBanishiment,
+     RequestWarhouseRight,
+     RequestUpdateFlag,
+     RequestSecession,
+     RequestReadClanImage,
+     RequestIsCheckClanJang,
+     RequestIsCheckClanName,
+     RequestIsPFlag,
+     AUTH_proc_ReadClanInfo,
+     RequestEmpty,
+     RequestCheckClanMemberAll,
+     RequestReadNotice,
+     RequestLeaveClan,
+     RequestCheckKFlag,
+     RequestAppointSubChip,
+     RequestReleaseSubChip,
+     RequestGetWavFile,
+     RequestSod2Info,
+     RequestCheckClanMemberName},
+    {nullptr,          CompletePassList,           CompletePassList, CompletePassList, CompletePassList,
+     CompletePassList, CompletePassList,           CompletePassList, CompletePassList, CompletePassList,
+     CompletePassList, CompletePassList,           CompletePassList, CompletePassList, CompleteReadClanInfo,
+     CompletePassList, CompleteCheckClanMemberAll, CompletePassList, CompletePassList, CompletePassList,
+     CompletePassList, CompletePassList,           CompletePassList, CompleteSod2Info, CompletePassList},
 };

@@ -75,7 +75,8 @@ int AuthWorker::QueueReadClanData(const char* userId, const char* server, const 
     return Queue(*r, QUEUE_FAILED_CLAN);
 }
 
-int AuthWorker::BreakUP_Clan(const char* userId, const char* server, const char* chaName, const char* clanName) {
+int AuthWorker::BreakUP_Clan(const char* userId, const char* server, const char* chaName,
+                             const char* clanName) {
     auto r = NewRequest(5);
     Put(r->userId, userId);
     Put(r->server, server);
@@ -84,8 +85,8 @@ int AuthWorker::BreakUP_Clan(const char* userId, const char* server, const char*
     return Queue(*r, QUEUE_FAILED_BREAK_UP);
 }
 
-int AuthWorker::QueueBanishiment(const char* userId, const char* server, const char* chaName, const char* clanName,
-                                 const char* fragment) {
+int AuthWorker::QueueBanishiment(const char* userId, const char* server, const char* chaName,
+                                 const char* clanName, const char* fragment) {
     auto r = NewRequest(6);
     Put(r->userId, userId);
     Put(r->server, server);
@@ -140,8 +141,8 @@ int AuthWorker::QueueIsCheckClanName(const char* clanName, const char* server) {
     return Queue(*r, QUEUE_FAILED_CLAN);
 }
 
-int AuthWorker::QueueIsPFlag(const char* userId, const char* clanName, const char* chaName, const char* server,
-                             const char* flagValue, const char* gubun) {
+int AuthWorker::QueueIsPFlag(const char* userId, const char* clanName, const char* chaName,
+                             const char* server, const char* flagValue, const char* gubun) {
     auto r = NewRequest(13);
     Put(r->userId, userId);
     Put(r->clanName, clanName);
@@ -190,8 +191,8 @@ int AuthWorker::QueueLeaveClan(const char* clanName, const char* chaName, const 
     return Queue(*r, QUEUE_FAILED_CLAN);
 }
 
-int AuthWorker::QueueCheckKFlag(const char* userId, const char* clanName, const char* chaName, const char* server,
-                                const char* flagValue, const char* gubun) {
+int AuthWorker::QueueCheckKFlag(const char* userId, const char* clanName, const char* chaName,
+                                const char* server, const char* flagValue, const char* gubun) {
     auto r = NewRequest(19);
     Put(r->userId, userId);
     Put(r->clanName, clanName);

@@ -125,7 +125,8 @@ void RunWorker(std::shared_ptr<AuthCore> core) {
             continue;
         }
         if (state != AUTH_RUN) {
-            core->wake.wait_for(lock, AUTH_PASS, [&] { return core->stop || core->requestedState.load() != state; });
+            core->wake.wait_for(lock, AUTH_PASS,
+                                [&] { return core->stop || core->requestedState.load() != state; });
             continue;
         }
         const unsigned queued = core->queuedCount;
@@ -153,7 +154,8 @@ AuthWorker::~AuthWorker() {
 
 int AuthWorker::AUTH_init(int count) {
     AUTH_close();
-    const unsigned long long total = static_cast<unsigned long long>(count > 0 ? count : 0) * sizeof(ClanWebRequest);
+    const unsigned long long total =
+        static_cast<unsigned long long>(count > 0 ? count : 0) * sizeof(ClanWebRequest);
     auto core = std::make_shared<AuthCore>();
     if (count > 0 && total <= 0x7FFFFFFFull) core->slots = new (std::nothrow) ClanWebRequest[count]();
     if (!core->slots) {
@@ -198,7 +200,8 @@ int AuthWorker::AUTH_close() {
         core->thread.join();
     } else {
         core->thread.detach();
-        Logger::Instance()->Log(LOG_ERROR, "The clan web worker did not stop within 2 s; it is left to end by itself");
+        Logger::Instance()->Log(LOG_ERROR,
+                                "The clan web worker did not stop within 2 s; it is left to end by itself");
     }
     return 1;
 }

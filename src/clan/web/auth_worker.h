@@ -41,8 +41,9 @@ struct ClanWebRequest {
     char clanName[AUTH_TEXT_SIZE];
     char reply[AUTH_REPLY_SIZE];
     char server[AUTH_TEXT_SIZE];
-    char userId2[AUTH_TEXT_SIZE];  // the new member's (3) or the leaving member's (9) user id
-    char chaName2[AUTH_TEXT_SIZE]; // the new (3) or leaving (9) member, the appointed or released one (20, 21)
+    char userId2[AUTH_TEXT_SIZE]; // the new member's (3) or the leaving member's (9) user id
+    char
+        chaName2[AUTH_TEXT_SIZE]; // the new (3) or leaving (9) member, the appointed or released one (20, 21)
     char userId[AUTH_TEXT_SIZE];
     char chaName[AUTH_TEXT_SIZE]; // the acting character; the name to check (24)
     char gubun[2];                // one letter (13, 19)
@@ -63,7 +64,7 @@ struct ClanWebRequest {
     char fragment[AUTH_FRAGMENT_SIZE];
     // Numbered at queueing: only the completion of the request the module waits on publishes.
     uint32_t requestId;
-    bool publish; // set for the completion: this is the request the module waits on
+    bool publish;  // set for the completion: this is the request the module waits on
     int markState; // the cache entry's state that command 14 found (CLAN_MARK_READY or _FAILED)
 };
 
@@ -111,7 +112,8 @@ class AuthWorker {
                          const char* fragment);
     int Warhouse_right(const char* clanName, const char* rights);
     int QueueUpdateFlag(const char* clanName);
-    int QueueSecession(const char* memberUserId, const char* server, const char* memberName, const char* clanName);
+    int QueueSecession(const char* memberUserId, const char* server, const char* memberName,
+                       const char* clanName);
     int QueueReadClanImage(const char* clanName, const char* markNumber);
     int QueueIsCheckClanJang(const char* userId, const char* server);
     int QueueIsCheckClanName(const char* clanName, const char* server);

@@ -41,8 +41,8 @@ bool ClanDataPath(char* out, int outSize, const char* server, ClanDataFile kind,
         char prefix[3], rest[7];
         if (!SplitClanMarkNumber(markNumber, prefix, rest)) return false;
         const char* tail = kind == CLAN_DATA_RECORD ? ".rep" : kind == CLAN_DATA_MARK ? ".cl" : "_16.cl";
-        n = std::snprintf(out, static_cast<size_t>(outSize), "%s\\%s\\%s_%s%s", CLAN_DATA_ROOT, server, prefix,
-                          rest, tail);
+        n = std::snprintf(out, static_cast<size_t>(outSize), "%s\\%s\\%s_%s%s", CLAN_DATA_ROOT, server,
+                          prefix, rest, tail);
     }
     if (n < 0 || n >= outSize) {
         out[0] = 0;

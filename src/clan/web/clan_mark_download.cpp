@@ -62,7 +62,8 @@ bool IsStorableClanMark(const char* data, int size) {
     if (infoSize < BMP_INFO_HEADER || width != MARK_SIDE || height != MARK_SIDE) return false;
     if (Le16(p + 26) != 1 || Le16(p + 28) != 24 || Le32(p + 30) != 0) return false;
     const uint64_t pixelsEnd = static_cast<uint64_t>(pixelOffset) + MARK_PIXEL_BYTES;
-    return pixelOffset >= BMP_FILE_HEADER + static_cast<uint64_t>(infoSize) && pixelsEnd <= static_cast<uint64_t>(size);
+    return pixelOffset >= BMP_FILE_HEADER + static_cast<uint64_t>(infoSize) &&
+           pixelsEnd <= static_cast<uint64_t>(size);
 }
 
 int WebDBClient::StoreMark(const char* name, const char* markNumber) {
@@ -79,8 +80,8 @@ int WebDBClient::StoreMark(const char* name, const char* markNumber) {
     for (int i = 0; i < WEB_BINARY_TRIES && !fetched; ++i)
         fetched = HttpGetBinary(url.c_str(), data.data(), WEB_MARK_BUFFER_SIZE, &size, this);
     WriteWebLog("%s() 보낸것 길이 : %d 내용 : %s ", name, static_cast<int>(url.size()), url.c_str());
-    WriteWebLog("%s() 받은것 길이 : %d 내용 : bmp파일앞의2개만찍음 %c%c. ", name, static_cast<int>(std::strlen(data.data())),
-                data[0], data[1]);
+    WriteWebLog("%s() 받은것 길이 : %d 내용 : bmp파일앞의2개만찍음 %c%c. ", name,
+                static_cast<int>(std::strlen(data.data())), data[0], data[1]);
     if (!fetched || !IsStorableClanMark(data.data(), size)) return 2;
     MakeMarkFolders(folder);
     if (!ReplaceFile(path, data.data(), size)) return 2;

@@ -12,19 +12,19 @@ struct ClanInfoEntry;
 
 // Result codes of the pages; any other value is the number the reply carries after its key.
 constexpr int WEB_FETCHED = 1001;
-constexpr int WEB_NO_SOCKET_LAYER = 1002;   // the socket transport only
-constexpr int WEB_SOCKET_VERSION = 1003;    // the socket transport only
-constexpr int WEB_CANNOT_CONNECT = 1004;    // the handle or the URL could not be opened
-constexpr int WEB_NO_ANSWER = 1006;         // the socket transport only
-constexpr int WEB_KEY_MISSING = 1007;       // the reply lacks the page's key
-constexpr int WEB_INCOMPLETE = 1009;        // fewer bytes than announced
-constexpr int WEB_NO_NUMBER = 111111;       // the key without a number after it (or GetString's word)
+constexpr int WEB_NO_SOCKET_LAYER = 1002; // the socket transport only
+constexpr int WEB_SOCKET_VERSION = 1003;  // the socket transport only
+constexpr int WEB_CANNOT_CONNECT = 1004;  // the handle or the URL could not be opened
+constexpr int WEB_NO_ANSWER = 1006;       // the socket transport only
+constexpr int WEB_KEY_MISSING = 1007;     // the reply lacks the page's key
+constexpr int WEB_INCOMPLETE = 1009;      // fewer bytes than announced
+constexpr int WEB_NO_NUMBER = 111111;     // the key without a number after it (or GetString's word)
 
 constexpr int WEB_HOST_SIZE = 64;
-constexpr int WEB_PAGE_REPLY_SIZE = 4096;   // a text page's reply buffer
-constexpr int WEB_STORED_REPLY_SIZE = 2048; // the callers' fields for a stored reply
+constexpr int WEB_PAGE_REPLY_SIZE = 4096;       // a text page's reply buffer
+constexpr int WEB_STORED_REPLY_SIZE = 2048;     // the callers' fields for a stored reply
 constexpr int WEB_MARK_BUFFER_SIZE = 65536 + 1; // a mark image of up to 65,536 bytes, terminated
-constexpr int WEB_WORD_SIZE = 32;           // GetString's usual destination
+constexpr int WEB_WORD_SIZE = 32;               // GetString's usual destination
 // Replies longer than this are refused by the transport; a text page keeps its first
 // WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one.
 constexpr int WEB_TEXT_REPLY_LIMIT = 65536;
@@ -106,7 +106,8 @@ class WebDBClient {
     int GetWavFile(const char* name);
     int CheckClanMemberName(const char* server, const char* name);
     // The raw reply into out (terminated); always 0.
-    int Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out, int outSize);
+    int Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out,
+                 int outSize);
     // Download the clan mark of the number and store it with its 16-pixel copy: 1 stored, 2 not.
     int read_ClanImage(const char* markNumber);
     int read_ClanImage2(const char* markNumber, ClanInfoEntry* entry);
@@ -150,7 +151,8 @@ class WebDBClient {
 // Reads raw bytes: at most capacity - 1 of them, terminated, with the count in *bytesRead; true
 // when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut.
 // A transfer of a client's page is registered with it (client may be null).
-bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead, WebDBClient* client = nullptr);
+bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead,
+                   WebDBClient* client = nullptr);
 
 // A mark image the cache may store: "BM", uncompressed, 24 bits, 32 x 32, its pixels inside the
 // size bytes.

@@ -169,15 +169,18 @@ int WebDBClient::isClanMember(const char* userId, const char* server, const char
                               int outSize) {
     static const PageSpec spec = {"isClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/isClanMember.asp");
-    url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Number("ticket", ClanWebTicket);
+    url.Text("userid", userId)
+        .Text("gserver", server)
+        .Text("chname", chaName)
+        .Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
     const int code = RunPage(*this, spec, url, reply);
     if (code >= 0 && code <= 5 && StoreReply(reply, out, outSize)) WriteWebLog("%s", CUT_TRACE);
     return code;
 }
 
-int WebDBClient::isClanMemberOnSavedHost(const char* userId, const char* server, const char* chaName, char* out,
-                                         int outSize) {
+int WebDBClient::isClanMemberOnSavedHost(const char* userId, const char* server, const char* chaName,
+                                         char* out, int outSize) {
     std::memcpy(host, savedHost, sizeof host);
     host[sizeof host - 1] = 0;
     port = savedPort;
@@ -203,13 +206,16 @@ int WebDBClient::makeClan(const char* userId, const char* server, const char* ch
     return code;
 }
 
-int WebDBClient::joinClanMember(const char* userId, const char* server, const char* chaName, const char* clanName,
-                                const char* clwon, const char* clwonUserid, int lv, int chtype, int chlv,
-                                const char* chipflag) {
+int WebDBClient::joinClanMember(const char* userId, const char* server, const char* chaName,
+                                const char* clanName, const char* clwon, const char* clwonUserid, int lv,
+                                int chtype, int chlv, const char* chipflag) {
     static const PageSpec spec = {"joinClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/clanInsertClanWon.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
-    url.Text("clwon", clwon).Text("clwonUserid", clwonUserid).Number("lv", lv).Number("ticket", ClanWebTicket);
+    url.Text("clwon", clwon)
+        .Text("clwonUserid", clwonUserid)
+        .Number("lv", lv)
+        .Number("ticket", ClanWebTicket);
     url.Number("chtype", chtype).Number("chlv", chlv).Text("chipflag", chipflag);
     char reply[WEB_PAGE_REPLY_SIZE];
     return RunPage(*this, spec, url, reply);
@@ -219,14 +225,18 @@ int WebDBClient::read_ClanData(const char* userId, const char* server, const cha
                                int outSize) {
     static const PageSpec spec = {"read_ClanData", "Code=", KIND_A, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/GetAllMyClanMember.asp");
-    url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Number("ticket", ClanWebTicket);
+    url.Text("userid", userId)
+        .Text("gserver", server)
+        .Text("chname", chaName)
+        .Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
     const int code = RunPage(*this, spec, url, reply);
     if (code == 1 || code == 100) StoreReply(reply, out, outSize);
     return code;
 }
 
-int WebDBClient::RemoveClan(const char* userId, const char* server, const char* chaName, const char* clanName) {
+int WebDBClient::RemoveClan(const char* userId, const char* server, const char* chaName,
+                            const char* clanName) {
     static const PageSpec spec = {"RemoveClan", "Code=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "ServerMain/clanRemove.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
@@ -235,8 +245,8 @@ int WebDBClient::RemoveClan(const char* userId, const char* server, const char* 
     return RunPage(*this, spec, url, reply);
 }
 
-int WebDBClient::Banishiment(const char* userId, const char* server, const char* chaName, const char* clanName,
-                             const char* fragment) {
+int WebDBClient::Banishiment(const char* userId, const char* server, const char* chaName,
+                             const char* clanName, const char* fragment) {
     static const PageSpec spec = {"Banishiment", "Code=", KIND_A, TRACE_WITH_RESULT, false};
     PageUrl url(host, "ServerMain/clanWonRelease.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
@@ -261,7 +271,8 @@ int WebDBClient::updateFlag(const char* clanName) {
     return RunPage(*this, spec, url, reply);
 }
 
-int WebDBClient::Secession(const char* userId, const char* server, const char* chaName, const char* clanName) {
+int WebDBClient::Secession(const char* userId, const char* server, const char* chaName,
+                           const char* clanName) {
     static const PageSpec spec = {"Secession", "Code=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "ServerMain/clanWonSelfLeave.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
@@ -316,7 +327,8 @@ int WebDBClient::ReadClanInfo(const char* markNumber, char* out, int outSize) {
     return code;
 }
 
-int WebDBClient::ReadNotice(const char* userId, const char* chaName, const char* server, char* out, int outSize) {
+int WebDBClient::ReadNotice(const char* userId, const char* chaName, const char* server, char* out,
+                            int outSize) {
     static const PageSpec spec = {"ReadNotice", "Code=", KIND_A, TRACE_WITH_RESULT, true};
     // The address comes from a game-server message: the user id and ticket go only to the clan
     // web service's own hosts.
@@ -344,7 +356,10 @@ int WebDBClient::ReadNotice(const char* userId, const char* chaName, const char*
 int WebDBClient::LeaveClan(const char* clanName, const char* chaName, const char* server) {
     static const PageSpec spec = {"LeaveClan", "Code=", KIND_A, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/clanChipChange.asp");
-    url.Text("chname", chaName).Text("gserver", server).Text("clName", clanName).Number("ticket", ClanWebTicket);
+    url.Text("chname", chaName)
+        .Text("gserver", server)
+        .Text("clName", clanName)
+        .Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
     return RunPage(*this, spec, url, reply);
 }
@@ -403,4 +418,3 @@ int WebDBClient::Sod2Info(const char* userId, const char* chaName, const char* s
         if (HttpGetBinary(url.c_str(), out, outSize, &read, this)) break;
     return 0;
 }
-

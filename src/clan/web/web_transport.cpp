@@ -35,7 +35,8 @@ HINTERNET OpenSession(WebDBClient* client, DWORD replyLimit, int receiveTimeoutM
     HINTERNET session = InternetOpenA(AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return nullptr;
     SetDword(session, INTERNET_OPTION_MAX_REPLY_SIZE, replyLimit);
-    if (receiveTimeoutMs > 0) SetDword(session, INTERNET_OPTION_RECEIVE_TIMEOUT, static_cast<DWORD>(receiveTimeoutMs));
+    if (receiveTimeoutMs > 0)
+        SetDword(session, INTERNET_OPTION_RECEIVE_TIMEOUT, static_cast<DWORD>(receiveTimeoutMs));
     if (client && !client->BeginTransfer(session)) {
         InternetCloseHandle(session);
         return nullptr;
@@ -131,9 +132,8 @@ int WebDBClient::Fetch(const char* url, char* reply, int receiveTimeoutMs) {
             result = WEB_FETCHED;
         } else {
             // The reply keeps its terminator inside the buffer: at most size - 1 bytes are read.
-            const DWORD wanted = static_cast<DWORD>(length < 0 || length > WEB_PAGE_REPLY_SIZE - 1
-                                                        ? WEB_PAGE_REPLY_SIZE - 1
-                                                        : length);
+            const DWORD wanted = static_cast<DWORD>(
+                length < 0 || length > WEB_PAGE_REPLY_SIZE - 1 ? WEB_PAGE_REPLY_SIZE - 1 : length);
             DWORD read = 0;
             const BOOL ok = InternetReadFile(file, reply, wanted, &read);
             if (read > wanted) read = 0;
