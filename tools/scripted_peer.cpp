@@ -64,9 +64,8 @@ int main(int argc, char** argv) {
     const int ownPort = peer.port();
     peer.Respond(MSG_LOGIN_REQUEST, [&clanWeb, row, ownPort](const net_test::PeerMessage& login) {
         net_test::PeerReplies replies = net_test::RecordedReplies(login, ownPort, 0);
-        if (replies.size() == 2 && login.bytes.size() >= 52) {
-            const char* text = reinterpret_cast<const char*>(login.bytes.data() + 20);
-            const std::string account(text, strnlen(text, 31));
+        const std::string account = net_test::AccountOf(login);
+        if (replies.size() == 2 && !account.empty()) {
             clanWeb.AddAccount(account, row.ticket);
             clanWeb.AddCharacter(account, net_test::SampleCharacterName());
             replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);

@@ -47,13 +47,6 @@ void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
     memcpy(m.data() + offset, text, n);
 }
 
-// The account text of a login request (terminated within its field).
-std::string AccountOf(const PeerMessage& request) {
-    if (request.bytes.size() < 52) return "";
-    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
-    return std::string(text, strnlen(text, 31));
-}
-
 bool IsKeepAlive(uint32_t code) {
     return code == MSG_ALIVE_MAIN || code == MSG_ALIVE_DATA || code == MSG_ALIVE_USER ||
            code == MSG_ALIVE_EXTEND || code == MSG_ALIVE_AREA;
@@ -114,6 +107,12 @@ std::vector<BYTE> MakeServerList(const char* account, const char* host, int port
         Put(m, r + 96, clanWeb->imagePort);
     }
     return m;
+}
+
+std::string AccountOf(const PeerMessage& request) {
+    if (request.bytes.size() < 52) return "";
+    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
+    return std::string(text, strnlen(text, 31));
 }
 
 const char* SampleCharacterName() {

@@ -53,6 +53,8 @@ struct ClanWebRow {
 // row after it when one is given.
 std::vector<BYTE> MakeServerList(const char* account, const char* host, int port,
                                  const ClanWebRow* clanWeb = nullptr);
+// The account text of a login request (terminated within its field), "" when it is too short.
+std::string AccountOf(const PeerMessage& request);
 // The name of the sample character every account has.
 const char* SampleCharacterName();
 // What the peer answers to a message: a successful login gets the character and server lists,

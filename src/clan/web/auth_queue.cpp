@@ -27,6 +27,33 @@ std::unique_ptr<ClanWebRequest> NewRequest(int command) {
     return request;
 }
 
+// The flag requests (13, 19): the same fields.
+std::unique_ptr<ClanWebRequest> FlagRequest(int command, const char* userId, const char* clanName,
+                                            const char* chaName, const char* server, const char* flagValue,
+                                            const char* gubun) {
+    auto r = NewRequest(command);
+    Put(r->userId, userId);
+    Put(r->clanName, clanName);
+    Put(r->chaName, chaName);
+    Put(r->server, server);
+    Put(r->flagValue, flagValue, 3);
+    Put(r->gubun, gubun, 1);
+    return r;
+}
+
+// The sub-chief requests (20, 21): the same fields.
+std::unique_ptr<ClanWebRequest> SubChiefRequest(int command, const char* userId, const char* chaName,
+                                                const char* clanName, const char* server,
+                                                const char* subChief) {
+    auto r = NewRequest(command);
+    Put(r->userId, userId);
+    Put(r->chaName, chaName);
+    Put(r->clanName, clanName);
+    Put(r->server, server);
+    Put(r->chaName2, subChief);
+    return r;
+}
+
 } // namespace
 
 int AuthWorker::QueueIsClanMember(const char* userId, const char* server, const char* chaName) {
@@ -143,14 +170,7 @@ int AuthWorker::QueueIsCheckClanName(const char* clanName, const char* server) {
 
 int AuthWorker::QueueIsPFlag(const char* userId, const char* clanName, const char* chaName,
                              const char* server, const char* flagValue, const char* gubun) {
-    auto r = NewRequest(13);
-    Put(r->userId, userId);
-    Put(r->clanName, clanName);
-    Put(r->chaName, chaName);
-    Put(r->server, server);
-    Put(r->flagValue, flagValue, 3);
-    Put(r->gubun, gubun, 1);
-    return Queue(*r, QUEUE_FAILED_CLAN);
+    return Queue(*FlagRequest(13, userId, clanName, chaName, server, flagValue, gubun), QUEUE_FAILED_CLAN);
 }
 
 int AuthWorker::QueueReadClanInfo(const char* markNumber, ClanInfoEntry* markEntry) {
@@ -193,36 +213,17 @@ int AuthWorker::QueueLeaveClan(const char* clanName, const char* chaName, const 
 
 int AuthWorker::QueueCheckKFlag(const char* userId, const char* clanName, const char* chaName,
                                 const char* server, const char* flagValue, const char* gubun) {
-    auto r = NewRequest(19);
-    Put(r->userId, userId);
-    Put(r->clanName, clanName);
-    Put(r->chaName, chaName);
-    Put(r->server, server);
-    Put(r->flagValue, flagValue, 3);
-    Put(r->gubun, gubun, 1);
-    return Queue(*r, QUEUE_FAILED_CLAN);
+    return Queue(*FlagRequest(19, userId, clanName, chaName, server, flagValue, gubun), QUEUE_FAILED_CLAN);
 }
 
 int AuthWorker::QueueAppointSubChip(const char* userId, const char* chaName, const char* clanName,
                                     const char* server, const char* subChief) {
-    auto r = NewRequest(20);
-    Put(r->userId, userId);
-    Put(r->chaName, chaName);
-    Put(r->clanName, clanName);
-    Put(r->server, server);
-    Put(r->chaName2, subChief);
-    return Queue(*r, QUEUE_FAILED_CLAN);
+    return Queue(*SubChiefRequest(20, userId, chaName, clanName, server, subChief), QUEUE_FAILED_CLAN);
 }
 
 int AuthWorker::QueueReleaseSubChip(const char* userId, const char* chaName, const char* clanName,
                                     const char* server, const char* subChief) {
-    auto r = NewRequest(21);
-    Put(r->userId, userId);
-    Put(r->chaName, chaName);
-    Put(r->clanName, clanName);
-    Put(r->server, server);
-    Put(r->chaName2, subChief);
-    return Queue(*r, QUEUE_FAILED_CLAN);
+    return Queue(*SubChiefRequest(21, userId, chaName, clanName, server, subChief), QUEUE_FAILED_CLAN);
 }
 
 int AuthWorker::QueueGetWavFile(const char* soundName) {

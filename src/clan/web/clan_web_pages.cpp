@@ -163,6 +163,12 @@ int RunPage(WebDBClient& client, const PageSpec& spec, const PageUrl& url, char*
     return fetch == WEB_FETCHED ? WebDBClient::ReadNumber(spec.key, reply) : fetch;
 }
 
+// The same for a page that keeps no reply.
+int RunPage(WebDBClient& client, const PageSpec& spec, const PageUrl& url) {
+    char reply[WEB_PAGE_REPLY_SIZE];
+    return RunPage(client, spec, url, reply);
+}
+
 } // namespace
 
 int WebDBClient::isClanMember(const char* userId, const char* server, const char* chaName, char* out,
@@ -217,8 +223,7 @@ int WebDBClient::joinClanMember(const char* userId, const char* server, const ch
         .Number("lv", lv)
         .Number("ticket", ClanWebTicket);
     url.Number("chtype", chtype).Number("chlv", chlv).Text("chipflag", chipflag);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::read_ClanData(const char* userId, const char* server, const char* chaName, char* out,
@@ -241,8 +246,7 @@ int WebDBClient::RemoveClan(const char* userId, const char* server, const char* 
     PageUrl url(host, "ServerMain/clanRemove.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::Banishiment(const char* userId, const char* server, const char* chaName,
@@ -251,24 +255,21 @@ int WebDBClient::Banishiment(const char* userId, const char* server, const char*
     PageUrl url(host, "ServerMain/clanWonRelease.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Pairs(fragment).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::WarhouseRight(const char* clanName, const char* rights) {
     static const PageSpec spec = {"WarhouseRight", "account=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "qalvem/clan_WarehouseRight.php");
     url.Text("clName", clanName).Text("whRight", rights).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::updateFlag(const char* clanName) {
     static const PageSpec spec = {"updateFlag", "account=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "qalvem/updateFlag.php");
     url.Text("clName", clanName).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::Secession(const char* userId, const char* server, const char* chaName,
@@ -277,44 +278,54 @@ int WebDBClient::Secession(const char* userId, const char* server, const char* c
     PageUrl url(host, "ServerMain/clanWonSelfLeave.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::isCheckClanJang(const char* userId, const char* server) {
     static const PageSpec spec = {"isCheckClanJang", "Code=", KIND_B, TRACE_WITH_RESULT, false};
     PageUrl url(host, "ServerMain/isCheckClanJang.asp");
     url.Text("userid", userId).Text("gserver", server).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::isCheckClanName(const char* clanName, const char* server) {
     static const PageSpec spec = {"isCheckClanName", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/isCheckClanName.asp");
     url.Text("ClName", clanName).Text("gserver", server).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
+
+namespace {
+
+// isPFlag and CheckKFlag: one query with the flag under its own key; both trace as "isPFlag".
+int FlagPage(WebDBClient& client, const char* path, const char* flagKey, const char* userId,
+             const char* clanName, const char* chaName, const char* server, const char* flag,
+             const char* gubun) {
+    static const PageSpec spec = {"isPFlag", "Code=", KIND_A, TRACE_PLAIN, false};
+    PageUrl url(client.host, path);
+    url.Text("userid", userId).Text("clName", clanName).Text("chName", chaName).Text("gserver", server);
+    url.Text(flagKey, flag).Text("Gubun", gubun).Number("ticket", ClanWebTicket);
+    return RunPage(client, spec, url);
+}
+
+// The sub-chief pages send the sub-chief ticket in place of the account's.
+int SubChiefPage(WebDBClient& client, const PageSpec& spec, const char* path, const char* server,
+                 const char* chaName) {
+    PageUrl url(client.host, path);
+    url.Text("chname", chaName).Text("gserver", server).Number("ticket", client.subChiefTicket);
+    return RunPage(client, spec, url);
+}
+
+} // namespace
 
 int WebDBClient::isPFlag(const char* userId, const char* clanName, const char* chaName, const char* server,
                          const char* flag, const char* gubun) {
-    static const PageSpec spec = {"isPFlag", "Code=", KIND_A, TRACE_PLAIN, false};
-    PageUrl url(host, "ServerMain/isPFlag.asp");
-    url.Text("userid", userId).Text("clName", clanName).Text("chName", chaName).Text("gserver", server);
-    url.Text("PFlag", flag).Text("Gubun", gubun).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return FlagPage(*this, "ServerMain/isPFlag.asp", "PFlag", userId, clanName, chaName, server, flag, gubun);
 }
 
 int WebDBClient::CheckKFlag(const char* userId, const char* clanName, const char* chaName, const char* server,
                             const char* flag, const char* gubun) {
-    static const PageSpec spec = {"isPFlag", "Code=", KIND_A, TRACE_PLAIN, false};
-    PageUrl url(host, "ServerMain/isKflag.asp");
-    url.Text("userid", userId).Text("clName", clanName).Text("chName", chaName).Text("gserver", server);
-    url.Text("KFlag", flag).Text("Gubun", gubun).Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return FlagPage(*this, "ServerMain/isKflag.asp", "KFlag", userId, clanName, chaName, server, flag, gubun);
 }
 
 int WebDBClient::ReadClanInfo(const char* markNumber, char* out, int outSize) {
@@ -360,24 +371,17 @@ int WebDBClient::LeaveClan(const char* clanName, const char* chaName, const char
         .Text("gserver", server)
         .Text("clName", clanName)
         .Number("ticket", ClanWebTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return RunPage(*this, spec, url);
 }
 
 int WebDBClient::AppointSubChip(const char* server, const char* chaName) {
     static const PageSpec spec = {"AppointSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
-    PageUrl url(host, "ServerMain/ClanSubChipUpdate.asp");
-    url.Text("chname", chaName).Text("gserver", server).Number("ticket", subChiefTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return SubChiefPage(*this, spec, "ServerMain/ClanSubChipUpdate.asp", server, chaName);
 }
 
 int WebDBClient::ReleaseSubChip(const char* server, const char* chaName) {
     static const PageSpec spec = {"ReleaseSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
-    PageUrl url(host, "ServerMain/ClanSubChipRelease.asp");
-    url.Text("chname", chaName).Text("gserver", server).Number("ticket", subChiefTicket);
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(*this, spec, url, reply);
+    return SubChiefPage(*this, spec, "ServerMain/ClanSubChipRelease.asp", server, chaName);
 }
 
 int WebDBClient::GetWavFile(const char* name) {
