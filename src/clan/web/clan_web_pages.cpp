@@ -91,7 +91,7 @@ class PageUrl {
 enum PageKind { KIND_A, KIND_B };
 enum PageTrace { TRACE_NONE, TRACE_PLAIN, TRACE_WITH_RESULT };
 
-struct PageSpec {
+struct PageInfo {
     const char* name; // as the trace names it
     const char* key;
     PageKind kind;
@@ -99,14 +99,14 @@ struct PageSpec {
     bool noTimeout;
 };
 
-void TraceSent(const PageSpec& spec, const std::string& url, int fetch) {
+void TraceSent(const PageInfo& page, const std::string& url, int fetch) {
     std::string masked(url.size() + 64, '\0');
     MaskTicketsForTrace(url.c_str(), masked.data(), static_cast<int>(masked.size()));
     const int length = static_cast<int>(url.size());
-    if (spec.trace == TRACE_WITH_RESULT)
-        WriteWebLog("%s() 보낸것 길이 : %d(ret_chk %d) 내용 : %s ", spec.name, length, fetch, masked.c_str());
+    if (page.trace == TRACE_WITH_RESULT)
+        WriteWebLog("%s() 보낸것 길이 : %d(ret_chk %d) 내용 : %s ", page.name, length, fetch, masked.c_str());
     else
-        WriteWebLog("%s() 보낸것 길이 : %d 내용 : %s ", spec.name, length, masked.c_str());
+        WriteWebLog("%s() 보낸것 길이 : %d 내용 : %s ", page.name, length, masked.c_str());
 }
 
 // Copies a reply into the caller's field, cut to fit; true when it had to be cut.
@@ -141,46 +141,46 @@ int WebDBClient::FetchPage(const char* url, char* reply, bool noTimeout) {
 
 namespace {
 
-void TraceReceived(const PageSpec& spec, const char* reply) {
-    WriteWebLog("%s() 받은것 길이 : %d 내용 : %s ", spec.name, static_cast<int>(std::strlen(reply)), reply);
+void TraceReceived(const PageInfo& page, const char* reply) {
+    WriteWebLog("%s() 받은것 길이 : %d 내용 : %s ", page.name, static_cast<int>(std::strlen(reply)), reply);
 }
 
 // A kind A page reads its key unless the transport failed outright: a partial reply of the last
 // try may still hold it.
-int ReadKindA(const PageSpec& spec, int fetch, const char* reply) {
+int ReadKindA(const PageInfo& page, int fetch, const char* reply) {
     if (fetch >= WEB_NO_SOCKET_LAYER && fetch <= WEB_NO_ANSWER) return fetch;
-    return WebDBClient::ReadNumber(spec.key, reply);
+    return WebDBClient::ReadNumber(page.key, reply);
 }
 
 // Fetches a text page and reads its key by its kind; the reply stays in `reply`.
-int RunPage(WebDBClient& client, const PageSpec& spec, const PageUrl& url, char* reply) {
-    const int fetch = client.FetchPage(url.c_str(), reply, spec.noTimeout);
-    if (spec.trace != TRACE_NONE) {
-        TraceSent(spec, url.str(), fetch);
-        TraceReceived(spec, reply);
+int RunPage(WebDBClient& client, const PageInfo& page, const PageUrl& url, char* reply) {
+    const int fetch = client.FetchPage(url.c_str(), reply, page.noTimeout);
+    if (page.trace != TRACE_NONE) {
+        TraceSent(page, url.str(), fetch);
+        TraceReceived(page, reply);
     }
-    if (spec.kind == KIND_A) return ReadKindA(spec, fetch, reply);
-    return fetch == WEB_FETCHED ? WebDBClient::ReadNumber(spec.key, reply) : fetch;
+    if (page.kind == KIND_A) return ReadKindA(page, fetch, reply);
+    return fetch == WEB_FETCHED ? WebDBClient::ReadNumber(page.key, reply) : fetch;
 }
 
 // The same for a page that keeps no reply.
-int RunPage(WebDBClient& client, const PageSpec& spec, const PageUrl& url) {
+int RunPage(WebDBClient& client, const PageInfo& page, const PageUrl& url) {
     char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(client, spec, url, reply);
+    return RunPage(client, page, url, reply);
 }
 
 } // namespace
 
 int WebDBClient::isClanMember(const char* userId, const char* server, const char* chaName, char* out,
                               int outSize) {
-    static const PageSpec spec = {"isClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
+    static const PageInfo page = {"isClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/isClanMember.asp");
     url.Text("userid", userId)
         .Text("gserver", server)
         .Text("chname", chaName)
         .Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int code = RunPage(*this, spec, url, reply);
+    const int code = RunPage(*this, page, url, reply);
     if (code >= 0 && code <= 5 && StoreReply(reply, out, outSize)) WriteWebLog("%s", CUT_TRACE);
     return code;
 }
@@ -202,12 +202,12 @@ int WebDBClient::isClanMemberOnSavedHost(const char* userId, const char* server,
 
 int WebDBClient::makeClan(const char* userId, const char* server, const char* chaName, const char* clanName,
                           const char* explanation, int chtype, int lv, char* out, int outSize) {
-    static const PageSpec spec = {"makeClan", "Code=", KIND_A, TRACE_PLAIN, true};
+    static const PageInfo page = {"makeClan", "Code=", KIND_A, TRACE_PLAIN, true};
     PageUrl url(imageHost, "Clan/clanInsert.aspx");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Text("expl", explanation).Number("ticket", ClanWebTicket).Number("chtype", chtype).Number("lv", lv);
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int code = RunPage(*this, spec, url, reply);
+    const int code = RunPage(*this, page, url, reply);
     if (code == 1) StoreReply(reply, out, outSize);
     return code;
 }
@@ -215,7 +215,7 @@ int WebDBClient::makeClan(const char* userId, const char* server, const char* ch
 int WebDBClient::joinClanMember(const char* userId, const char* server, const char* chaName,
                                 const char* clanName, const char* clwon, const char* clwonUserid, int lv,
                                 int chtype, int chlv, const char* chipflag) {
-    static const PageSpec spec = {"joinClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
+    static const PageInfo page = {"joinClanMember", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/clanInsertClanWon.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Text("clwon", clwon)
@@ -223,76 +223,76 @@ int WebDBClient::joinClanMember(const char* userId, const char* server, const ch
         .Number("lv", lv)
         .Number("ticket", ClanWebTicket);
     url.Number("chtype", chtype).Number("chlv", chlv).Text("chipflag", chipflag);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::read_ClanData(const char* userId, const char* server, const char* chaName, char* out,
                                int outSize) {
-    static const PageSpec spec = {"read_ClanData", "Code=", KIND_A, TRACE_PLAIN, false};
+    static const PageInfo page = {"read_ClanData", "Code=", KIND_A, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/GetAllMyClanMember.asp");
     url.Text("userid", userId)
         .Text("gserver", server)
         .Text("chname", chaName)
         .Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int code = RunPage(*this, spec, url, reply);
+    const int code = RunPage(*this, page, url, reply);
     if (code == 1 || code == 100) StoreReply(reply, out, outSize);
     return code;
 }
 
 int WebDBClient::RemoveClan(const char* userId, const char* server, const char* chaName,
                             const char* clanName) {
-    static const PageSpec spec = {"RemoveClan", "Code=", KIND_A, TRACE_NONE, false};
+    static const PageInfo page = {"RemoveClan", "Code=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "ServerMain/clanRemove.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::Banishiment(const char* userId, const char* server, const char* chaName,
                              const char* clanName, const char* fragment) {
-    static const PageSpec spec = {"Banishiment", "Code=", KIND_A, TRACE_WITH_RESULT, false};
+    static const PageInfo page = {"Banishiment", "Code=", KIND_A, TRACE_WITH_RESULT, false};
     PageUrl url(host, "ServerMain/clanWonRelease.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Pairs(fragment).Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::WarhouseRight(const char* clanName, const char* rights) {
-    static const PageSpec spec = {"WarhouseRight", "account=", KIND_A, TRACE_NONE, false};
+    static const PageInfo page = {"WarhouseRight", "account=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "qalvem/clan_WarehouseRight.php");
     url.Text("clName", clanName).Text("whRight", rights).Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::updateFlag(const char* clanName) {
-    static const PageSpec spec = {"updateFlag", "account=", KIND_A, TRACE_NONE, false};
+    static const PageInfo page = {"updateFlag", "account=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "qalvem/updateFlag.php");
     url.Text("clName", clanName).Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::Secession(const char* userId, const char* server, const char* chaName,
                            const char* clanName) {
-    static const PageSpec spec = {"Secession", "Code=", KIND_A, TRACE_NONE, false};
+    static const PageInfo page = {"Secession", "Code=", KIND_A, TRACE_NONE, false};
     PageUrl url(host, "ServerMain/clanWonSelfLeave.asp");
     url.Text("userid", userId).Text("gserver", server).Text("chname", chaName).Text("clName", clanName);
     url.Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::isCheckClanJang(const char* userId, const char* server) {
-    static const PageSpec spec = {"isCheckClanJang", "Code=", KIND_B, TRACE_WITH_RESULT, false};
+    static const PageInfo page = {"isCheckClanJang", "Code=", KIND_B, TRACE_WITH_RESULT, false};
     PageUrl url(host, "ServerMain/isCheckClanJang.asp");
     url.Text("userid", userId).Text("gserver", server).Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::isCheckClanName(const char* clanName, const char* server) {
-    static const PageSpec spec = {"isCheckClanName", "Code=", KIND_B, TRACE_PLAIN, false};
+    static const PageInfo page = {"isCheckClanName", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/isCheckClanName.asp");
     url.Text("ClName", clanName).Text("gserver", server).Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 namespace {
@@ -301,19 +301,19 @@ namespace {
 int FlagPage(WebDBClient& client, const char* path, const char* flagKey, const char* userId,
              const char* clanName, const char* chaName, const char* server, const char* flag,
              const char* gubun) {
-    static const PageSpec spec = {"isPFlag", "Code=", KIND_A, TRACE_PLAIN, false};
+    static const PageInfo page = {"isPFlag", "Code=", KIND_A, TRACE_PLAIN, false};
     PageUrl url(client.host, path);
     url.Text("userid", userId).Text("clName", clanName).Text("chName", chaName).Text("gserver", server);
     url.Text(flagKey, flag).Text("Gubun", gubun).Number("ticket", ClanWebTicket);
-    return RunPage(client, spec, url);
+    return RunPage(client, page, url);
 }
 
 // The sub-chief pages send the sub-chief ticket in place of the account's.
-int SubChiefPage(WebDBClient& client, const PageSpec& spec, const char* path, const char* server,
+int SubChiefPage(WebDBClient& client, const PageInfo& page, const char* path, const char* server,
                  const char* chaName) {
     PageUrl url(client.host, path);
     url.Text("chname", chaName).Text("gserver", server).Number("ticket", client.subChiefTicket);
-    return RunPage(client, spec, url);
+    return RunPage(client, page, url);
 }
 
 } // namespace
@@ -329,18 +329,18 @@ int WebDBClient::CheckKFlag(const char* userId, const char* clanName, const char
 }
 
 int WebDBClient::ReadClanInfo(const char* markNumber, char* out, int outSize) {
-    static const PageSpec spec = {"ReadClanInfo", "Code=", KIND_B, TRACE_PLAIN, false};
+    static const PageInfo page = {"ReadClanInfo", "Code=", KIND_B, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/isCheckClanNum.asp");
     url.Text("num", markNumber).Number("ticket", ClanWebTicket);
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int code = RunPage(*this, spec, url, reply);
+    const int code = RunPage(*this, page, url, reply);
     if (code == 1) StoreReply(reply, out, outSize);
     return code;
 }
 
 int WebDBClient::ReadNotice(const char* userId, const char* chaName, const char* server, char* out,
                             int outSize) {
-    static const PageSpec spec = {"ReadNotice", "Code=", KIND_A, TRACE_WITH_RESULT, true};
+    static const PageInfo page = {"ReadNotice", "Code=", KIND_A, TRACE_WITH_RESULT, true};
     // The address comes from a game-server message: the user id and ticket go only to the clan
     // web service's own hosts.
     char address[NOTICE_URL_SIZE];
@@ -356,59 +356,59 @@ int WebDBClient::ReadNotice(const char* userId, const char* chaName, const char*
     AppendValue(&text, chaName);
     text += "&ticket=" + std::to_string(ClanWebTicket) + "\r\n\r\n\r\n";
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int fetch = FetchPage(text.c_str(), reply, spec.noTimeout);
-    TraceSent(spec, text, fetch);
-    TraceReceived(spec, reply);
-    const int code = ReadKindA(spec, fetch, reply);
+    const int fetch = FetchPage(text.c_str(), reply, page.noTimeout);
+    TraceSent(page, text, fetch);
+    TraceReceived(page, reply);
+    const int code = ReadKindA(page, fetch, reply);
     if (code == 1) StoreReply(reply, out, outSize);
     return code;
 }
 
 int WebDBClient::LeaveClan(const char* clanName, const char* chaName, const char* server) {
-    static const PageSpec spec = {"LeaveClan", "Code=", KIND_A, TRACE_PLAIN, false};
+    static const PageInfo page = {"LeaveClan", "Code=", KIND_A, TRACE_PLAIN, false};
     PageUrl url(host, "ServerMain/clanChipChange.asp");
     url.Text("chname", chaName)
         .Text("gserver", server)
         .Text("clName", clanName)
         .Number("ticket", ClanWebTicket);
-    return RunPage(*this, spec, url);
+    return RunPage(*this, page, url);
 }
 
 int WebDBClient::AppointSubChip(const char* server, const char* chaName) {
-    static const PageSpec spec = {"AppointSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
-    return SubChiefPage(*this, spec, "ServerMain/ClanSubChipUpdate.asp", server, chaName);
+    static const PageInfo page = {"AppointSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
+    return SubChiefPage(*this, page, "ServerMain/ClanSubChipUpdate.asp", server, chaName);
 }
 
 int WebDBClient::ReleaseSubChip(const char* server, const char* chaName) {
-    static const PageSpec spec = {"ReleaseSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
-    return SubChiefPage(*this, spec, "ServerMain/ClanSubChipRelease.asp", server, chaName);
+    static const PageInfo page = {"ReleaseSubChip", "Code=", KIND_A, TRACE_PLAIN, false};
+    return SubChiefPage(*this, page, "ServerMain/ClanSubChipRelease.asp", server, chaName);
 }
 
 int WebDBClient::GetWavFile(const char* name) {
-    static const PageSpec spec = {"GetWavFile", "Code=", KIND_A, TRACE_PLAIN, false};
+    static const PageInfo page = {"GetWavFile", "Code=", KIND_A, TRACE_PLAIN, false};
     char soundHost[WEB_HOST_SIZE];
     ReadNpcSoundHost(soundHost, sizeof soundHost);
     std::string text = std::string("http://") + soundHost + "/NPCSound/";
     AppendValue(&text, name);
     text += ".yul";
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int fetch = FetchPage(text.c_str(), reply, spec.noTimeout);
-    TraceSent(spec, text, fetch);
-    TraceReceived(spec, reply);
-    return ReadKindA(spec, fetch, reply);
+    const int fetch = FetchPage(text.c_str(), reply, page.noTimeout);
+    TraceSent(page, text, fetch);
+    TraceReceived(page, reply);
+    return ReadKindA(page, fetch, reply);
 }
 
 int WebDBClient::CheckClanMemberName(const char* server, const char* name) {
-    static const PageSpec spec = {"CheckClanMemberName", "Code=", KIND_B, TRACE_NONE, false};
+    static const PageInfo page = {"CheckClanMemberName", "Code=", KIND_B, TRACE_NONE, false};
     PageUrl url(host, "ServerMain/isCheckClanwon.asp");
     url.Text("gserver", server).Text("clwon", name);
     char reply[WEB_PAGE_REPLY_SIZE];
-    const int fetch = FetchPage(url.c_str(), reply, spec.noTimeout);
+    const int fetch = FetchPage(url.c_str(), reply, page.noTimeout);
     if (std::strlen(reply) >= WEB_STORED_REPLY_SIZE) {
         reply[WEB_STORED_REPLY_SIZE - 1] = 0;
         WriteWebLog("%s", CUT_TRACE);
     }
-    return fetch == WEB_FETCHED ? ReadNumber(spec.key, reply) : fetch;
+    return fetch == WEB_FETCHED ? ReadNumber(page.key, reply) : fetch;
 }
 
 int WebDBClient::Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out,
