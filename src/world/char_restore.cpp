@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_client.h"
 #include "effects/master/effect_master.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
@@ -471,8 +472,12 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     WebDBClient client;
     char name[sizeof(info->szName) + 1] = {};
     std::memcpy(name, info->szName, sizeof(info->szName));
-    client.isClanMember(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
-    RestoredClanFlag = WebDBClient::ReadNumber("CNFlag=", reply);
+    // Only a membership answer (0 to 5) carries the flag; a failed request, a missing key or one
+    // without a number is no flag, not a buff of that code.
+    const int membership =
+        client.isClanMemberOnSavedHost(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
+    const int flag = membership >= 0 && membership <= 5 ? WebDBClient::ReadNumber("CNFlag=", reply) : 0;
+    RestoredClanFlag = flag == WEB_KEY_MISSING || flag == WEB_NO_NUMBER ? 0 : flag;
     if (RestoredClanFlag) SetZezovuroCrown(RestoredClanFlag);
 
     RestoreBoosters(game);

@@ -1,5 +1,9 @@
 #include "record_fixture.h"
 
+#include "screens/start_screen_glue.h"
+#include "clan/web/clan_web_service.h"
+#include "support/clan_web_service.h"
+#include "support/guards.h"
 #include "world/run_length.h"
 
 #include <algorithm>
@@ -610,6 +614,52 @@ TEST(StatPointTest, FreePointsFromLevelStatsAndQuests) {
             EXPECT_EQ(info.strength, c.stats[0]) << what;
         }
     }
+}
+
+// Entering the game asks the clan web service once, on the host the service was started with,
+// for the character's clan flag; what is not a membership answer is no flag.
+TEST_F(CharRestoreTest, TheRestoreAsksTheClanServiceOnceForTheFlag) {
+    testing_support::ScopedBytes<char[WEB_HOST_SIZE]> hostGuard(savedHost);
+    testing_support::ScopedValue<int> portGuard(savedPort);
+    testing_support::ScopedBytes<char[START_LIST_NAME_SIZE]> serverGuard(ServerGroupName);
+    const int ticket = ClanWebTicket;
+    testing_support::OnExit ticketGuard([ticket] { ClanWebTicket = ticket; });
+    testing_support::ClanWebService service(DEFAULT_SUB_CHIEF_TICKET);
+    service.AddAccount("talwen01", 55);
+    service.AddCharacter("talwen01", "Talwen");
+    testing_support::ClanWebClan clan;
+    clan.name = "Lanterns";
+    clan.chief = "Talwen";
+    clan.markNumber = "123456789";
+    clan.nFlag = "3";
+    service.AddClan(clan);
+    std::snprintf(savedHost, sizeof savedHost, "%s", service.host().c_str());
+    savedPort = service.port();
+    std::snprintf(ServerGroupName, sizeof ServerGroupName, "%s", "Harbor");
+    ClanWebTicket = 55;
+    Make();
+    const struct {
+        const char* reply; // scripted, or the service's own answer
+        int flag;
+    } cases[] = {{nullptr, 3}, {"Code=2\r\nCNFlag=x", 0}, {"Code=1", 0}, {"Code=100\r\nCNFlag=4", 0}};
+    size_t asked = 0;
+    for (const auto& c : cases) {
+        service.ClearScripts();
+        if (c.reply) {
+            testing_support::HttpTestReply reply;
+            reply.body = c.reply;
+            service.Script("ServerMain/isClanMember.asp", reply);
+        }
+        RestoredClanFlag = -1;
+        Restore();
+        EXPECT_EQ(RestoredClanFlag, c.flag) << (c.reply ? c.reply : "the service's answer");
+        EXPECT_EQ(service.CallsOf("ServerMain/isClanMember.asp").size(), ++asked);
+    }
+    // Without a started service nothing is asked.
+    savedHost[0] = 0;
+    Restore();
+    EXPECT_EQ(RestoredClanFlag, 0);
+    EXPECT_EQ(service.Calls().size(), asked);
 }
 
 } // namespace
