@@ -60,7 +60,8 @@ void CheckStore(const EffectImageStore& store) {
     if (store.animationCount < 0 || store.animationCount > EFFECT_ANIMATION_MAX) __builtin_trap();
     for (int i = 0; i < store.imageSetCount; ++i) {
         const EffectImageSet& s = store.imageSets[i];
-        if (!Terminated(s.name, sizeof s.name) || s.count < 0 || s.count > EFFECT_IMAGE_FRAMES_MAX) __builtin_trap();
+        if (!Terminated(s.name, sizeof s.name) || s.count < 0 || s.count > EFFECT_IMAGE_FRAMES_MAX)
+            __builtin_trap();
         if (s.image >= 0 && s.image >= ImageMaterials->count) __builtin_trap();
     }
     for (int i = 0; i < store.animationCount; ++i) {

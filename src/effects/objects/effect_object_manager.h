@@ -63,6 +63,16 @@ class EffectObjectManager {
 
 extern EffectObjectManager EffectObjects;
 
+// A [3DANIMATION] file: the model file it names and the model's last animation frame.
+constexpr int EFFECT_MODEL_NAME_SIZE = 256;
+struct EffectModelFile {
+    char dataName[EFFECT_MODEL_NAME_SIZE];
+    int32_t animationEnd;
+};
+// Reads DataName from the file and AnimationEnd from endFramePath (the file itself when null):
+// false, reading nothing, when the file is missing.
+bool ReadEffectModelFile(const char* path, const char* endFramePath, EffectModelFile* out);
+
 // The first free slot or group of the manager, or -1 when all are used; the group found is
 // cleared first.
 int FindFreeSortedSlot();

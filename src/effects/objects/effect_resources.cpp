@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int DATA_NAME_SIZE = 256;
 constexpr int BLEND_LAMP = 4;
 constexpr int BLEND_SHADOW = 3;
 
@@ -109,18 +108,24 @@ smMODEL* LoadModelFile(const char* file) {
 }
 
 smMODEL* LoadIniModel(const AnimationModelRow& row, int32_t* endFrame) {
-    if (!NoteEffectFile(row.file)) return nullptr;
-    *endFrame = int32_t(GetPrivateProfileIntA("3DANIMATION", "AnimationEnd", 0,
-                                              row.endFrameFile ? row.endFrameFile : row.file));
+    EffectModelFile file;
+    if (!ReadEffectModelFile(row.file, row.endFrameFile, &file)) return nullptr;
+    *endFrame = file.animationEnd;
     SetCurrentSkeleton(nullptr);
-    char dataName[DATA_NAME_SIZE];
-    GetPrivateProfileStringA("3DANIMATION", "DataName", "", dataName, sizeof dataName, row.file);
-    smMODEL* model = LoadModelFile(dataName);
+    smMODEL* model = LoadModelFile(file.dataName);
     if (model) model->ClearNormals();
     return model;
 }
 
 } // namespace
+
+bool ReadEffectModelFile(const char* path, const char* endFramePath, EffectModelFile* out) {
+    if (!NoteEffectFile(path)) return false;
+    out->animationEnd =
+        int32_t(GetPrivateProfileIntA("3DANIMATION", "AnimationEnd", 0, endFramePath ? endFramePath : path));
+    GetPrivateProfileStringA("3DANIMATION", "DataName", "", out->dataName, sizeof out->dataName, path);
+    return true;
+}
 
 int EffectObjectManager::LoadResources() {
     ClearCharEffectTable();
