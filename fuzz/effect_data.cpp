@@ -14,6 +14,7 @@
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "support/scratch_folder.h"
+#include "support/small_device.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,32 +25,6 @@ namespace {
 
 constexpr char FILE_PATH[] = "Effect\\Fuzz\\Fuzz.ini";
 constexpr int STEPS = 48;
-
-// A 4 x 4 white BMP, the frame the seed sets name.
-void WriteFrame(const char* path) {
-    uint8_t bmp[54 + 48] = {'B', 'M', 54 + 48, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40,
-                            0,   0,   0,       4, 0, 0, 0, 4, 0, 0, 0,  1, 0, 24};
-    for (int i = 54; i < 54 + 48; ++i)
-        bmp[i] = 0xFF;
-    fuzz_support::WriteScratchFile(path, bmp, sizeof bmp);
-}
-
-// The device lives as long as the process (the Direct3D object with it).
-IDirect3DDevice9* MakeDevice() {
-    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* dev = nullptr;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-    if (!dev) __builtin_trap();
-    return dev;
-}
 
 bool Terminated(const char* field, size_t size) {
     return std::memchr(field, 0, size) != nullptr;
@@ -168,9 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InitSinCosTables();
         fuzz_support::EnterScratchFolder("effect_data");
         std::filesystem::create_directories("effect/fuzz");
-        WriteFrame("effect/fuzz/f1.bmp");
-        WriteFrame("effect/fuzz/f2.bmp");
-        lpD3DDevice = MakeDevice();
+        fuzz_support::WriteWhiteBmp("effect/fuzz/f1.bmp");
+        fuzz_support::WriteWhiteBmp("effect/fuzz/f2.bmp");
+        lpD3DDevice = fuzz_support::MakeSmallDevice();
         lpD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
         MainPipeline.AllocateBuffers(0);
         MainPipeline.UseAngleView();

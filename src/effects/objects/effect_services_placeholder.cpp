@@ -1,6 +1,6 @@
 #include "effects/objects/effect_services.h"
 
-// PLACEHOLDER: waits for the effect objects; nothing starts.
+// PLACEHOLDER: waits for the effect creators by type code; nothing starts.
 int StartEffectObject(int, int, int, int, int) {
     return 0;
 }
@@ -8,7 +8,7 @@ int StartEffectObject(int, int, int, int, int) {
 // PLACEHOLDER: waits for the creators' table of character-bound effects; there is none to empty.
 void ClearCharEffectTable() {}
 
-// PLACEHOLDER: waits for the effect objects; no dust is shown.
+// PLACEHOLDER: waits for the effect creators by type code; no dust is shown.
 int StartDustEffect(int, int, int, int, int, int) {
     return 1;
 }
