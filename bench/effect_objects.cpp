@@ -1,8 +1,9 @@
 // Speed of the effect objects: the manager full as a heavy fight makes it (500 sorted billboards
-// of the sample's hit and light animations at spread depths, 500 unsorted sparks, and 100 groups
-// of ten burst particles carried by their physics objects), loaded by the game's own effect-data
-// load from the sample folder and seen from the game camera over the sample field at 1024x768,
-// the field drawn first as the frame's background. Per frame: the manager's step alone
+// of the sample's hit, critical-hit, blood and small-light animations at spread depths, 500
+// unsorted sparks, and 100 groups of ten burst particles carried by their physics objects), all
+// where the units of a fight stand, loaded by the game's own effect-data load from the sample
+// folder and seen from the game camera over the sample field at 1024x768, the field drawn first
+// as the frame's background. Per frame: the manager's step alone
 // ("step_ms") and the step with the effects' draw through the pipeline and the software
 // rasterizer to the finished back buffer ("frame_ms"), at 1 and 2 rasterizer threads. A frame
 // fits the game's budget when the step stays under 1 ms and the step with the draw under 7 ms,
@@ -42,7 +43,7 @@ constexpr int kW = 1024, kH = 768;
 constexpr int kMap = 256;
 constexpr int kGroups = 100;
 constexpr int kBurst = 10;
-const char* const kSortedAnimations[] = {"NormalHit1.ini", "CriticalHit1.ini", "Light1.ini", "Blood1.ini"};
+const char* const kSortedAnimations[] = {"NormalHit1.ini", "CriticalHit1.ini", "Blood1.ini"};
 
 using Clock = std::chrono::steady_clock;
 
@@ -78,15 +79,18 @@ class EffectScene {
 
         win_srand(1234);
         for (int i = 0; i < EFFECT_SLOT_MAX; ++i) {
-            // Spread over the view from 40 to 300 map units ahead, hits and lights of all sizes.
+            // Where the units of a fight stand in the game's view: hits, critical hits and blood
+            // that grow as their keys give, and the small lights, spread over the field.
             auto* b = new HoPrimitiveBillboard();
-            const int size = 6 + i % 20;
-            b->StartSized(Spread(240), groundY + (5 + i % 50) * kMap, cz + (40 + (i * 37) % 260) * kMap, size,
-                          size, kSortedAnimations[i % 4], EFFECT_PLAY_LOOP);
+            const int x = Spread(240), y = groundY + (5 + i % 30) * kMap, z = Depth(i * 37);
+            if (i % 4 == 3)
+                b->StartSized(x, y, z, 5, 5, "Light1.ini", EFFECT_PLAY_LOOP);
+            else
+                b->Start(x, y, z, kSortedAnimations[i % 4], EFFECT_PLAY_LOOP, BILLBOARD_FACING);
             EffectObjects.sorted[i] = b;
             auto* spark = new HoPrimitiveBillboard();
-            spark->StartSized(Spread(240), groundY + (2 + i % 40) * kMap, cz + (60 + (i * 53) % 220) * kMap,
-                              3, 3, "LevelUpParticle1.ini", EFFECT_PLAY_LOOP);
+            spark->StartSized(Spread(240), groundY + (2 + i % 40) * kMap, Depth(i * 53), 3, 3,
+                              "LevelUpParticle1.ini", EFFECT_PLAY_LOOP);
             EffectObjects.unsorted[i] = spark;
         }
         RefillGroups();
@@ -100,6 +104,9 @@ class EffectScene {
 
     // A random x across the view (world units) around the centre.
     int Spread(int halfWidth) const { return centreX + (win_rand() % (2 * halfWidth) - halfWidth) * kMap; }
+    // A depth over the 300 map units ahead of the field's centre, where the world benchmark's
+    // crowd stands (160 to 460 map units from the camera).
+    int Depth(int spread) const { return centreZ + (spread % 300) * kMap; }
 
     // Groups of burst particles as the game's hit recipes throw them: thrown up and out from a
     // point, pulled down, orbiting by their drift, one started every step.
@@ -107,7 +114,7 @@ class EffectScene {
         int g = -1;
         while (Active() < kGroups && (g = FindFreeGroup()) >= 0) {
             EffectObjectGroup& group = EffectObjects.groups[g];
-            const int x = Spread(200), y = groundY + 30 * kMap, z = cz + (80 + win_rand() % 200) * kMap;
+            const int x = Spread(200), y = groundY + 30 * kMap, z = Depth(win_rand());
             for (int k = 0; k < kBurst; ++k) {
                 auto* b = new HoPrimitiveBillboard();
                 b->StartLooped(x, y, z, "ReturnParticle1.ini", EFFECT_PLAY_LOOP);
@@ -215,6 +222,31 @@ BENCHMARK(BM_EffectObjectsFrame)
     ->ArgName("threads")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same frames with the device dropping the draws (it reports itself lost): the step and the
+// effects' own drawing work, queueing, clipping and submission, without the rasterizer.
+void BM_EffectObjectsNoRaster(benchmark::State& state) {
+    EffectScene scene;
+    double stepTotal = 0, frameTotal = 0;
+    long allocations = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.RefillGroups();
+        scene.Background();
+        plat::D3D9SetCooperativeLevel(scene.device.dev, D3DERR_DEVICELOST);
+        state.ResumeTiming();
+        double step = 0, frame = 0;
+        scene.Effects(&step, &frame, &allocations);
+        state.SetIterationTime(frame);
+        plat::D3D9SetCooperativeLevel(scene.device.dev, D3D_OK);
+        stepTotal += step;
+        frameTotal += frame;
+        ++frames;
+    }
+    state.counters["step_ms"] = stepTotal * 1000.0 / double(frames);
+    state.counters["frame_ms"] = frameTotal * 1000.0 / double(frames);
+}
+BENCHMARK(BM_EffectObjectsNoRaster)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -84,7 +84,9 @@ TEST_F(BillboardVariantsTest, ASideSpriteSlidesToTheMiddleSlowingDownThenSinks) 
         m.Main();
         EXPECT_LE(m.slide, 0.0f);
         EXPECT_GE(m.slide, last) << "step " << step;
-        if (step % 4 != 0) EXPECT_FLOAT_EQ(m.slide, last) << "moves every fourth step only";
+        if (step % 4 != 0) {
+            EXPECT_FLOAT_EQ(m.slide, last) << "moves every fourth step only";
+        }
         if (!arrived && m.slide == 0.0f) arrived = step;
         last = m.slide;
     }

@@ -154,9 +154,11 @@ TEST_F(EffectParticleSystemsTest, AContinuousEmitterFollowsItsPlaceUntilItIsTold
     }
     EXPECT_EQ(s.live, 1);
     EXPECT_FLOAT_EQ(s.previousPoint[0], 99000.0f);
-    for (const HoEffectParticle& p : s.particles)
-        if (p.age == 0.0f)
+    for (const HoEffectParticle& p : s.particles) {
+        if (p.age == 0.0f) {
             EXPECT_FLOAT_EQ(p.previous[0], 100000.0f) << "born in this step, at the newest place";
+        }
+    }
     s.SetLive(1);
     EXPECT_LE(StepsToEnd(s, 100), 8) << "within 0.1 s";
 }
