@@ -145,11 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::filesystem::create_directories("effect/fuzz");
         fuzz_support::WriteWhiteBmp("effect/fuzz/f1.bmp");
         fuzz_support::WriteWhiteBmp("effect/fuzz/f2.bmp");
-        lpD3DDevice = fuzz_support::MakeSmallDevice();
-        lpD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-        MainPipeline.AllocateBuffers(0);
-        MainPipeline.UseAngleView();
-        SetProjection(0.7139983f, 64, 64, 20.0f, 4000.0f);
+        fuzz_support::StartSmallDrawing();
         return true;
     }();
     (void)ready;

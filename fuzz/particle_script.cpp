@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_support::EnterScratchFolder("particle_script");
         std::filesystem::create_directories("effect/particle");
         fuzz_support::WriteWhiteBmp("effect/particle/glow.bmp");
-        lpD3DDevice = fuzz_support::MakeSmallDevice();
-        lpD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-        MainPipeline.AllocateBuffers(0);
-        MainPipeline.UseAngleView();
-        SetProjection(0.7139983f, 64, 64, 20.0f, 4000.0f);
+        fuzz_support::StartSmallDrawing();
         return true;
     }();
     (void)ready;

@@ -1,9 +1,12 @@
 // What the targets that draw share: a small headless software device, made the game's device
-// for the life of the process, and the 4 x 4 white BMP their seed files name as a texture.
+// for the life of the process with the pipeline set up for it, and the 4 x 4 white BMP their seed
+// files name as a texture.
 #pragma once
 
 #include "d3d9.h"
 #include "engine/d3d_device.h"
+#include "engine/projection.h"
+#include "engine/render_pipeline.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +28,16 @@ inline IDirect3DDevice9* MakeSmallDevice() {
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
     if (!dev) __builtin_trap();
     return dev;
+}
+
+// The small device made the game's, with depth testing, and the render pipeline set up to draw
+// into it from a camera looking along +z.
+inline void StartSmallDrawing() {
+    lpD3DDevice = MakeSmallDevice();
+    lpD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+    MainPipeline.AllocateBuffers(0);
+    MainPipeline.UseAngleView();
+    SetProjection(0.7139983f, 64, 64, 20.0f, 4000.0f);
 }
 
 inline void WriteWhiteBmp(const char* path) {

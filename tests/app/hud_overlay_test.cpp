@@ -192,9 +192,11 @@ TEST_F(HudOverlayTest, TheScreenEffectFallsOverTheInterface) {
     testing_support::ScopedValue<int> height{WinSizeY, 768};
     d3d9test::TestDevice device(1024, 768);
     lpD3DDevice = device.dev;
-    game.dir().write("effect/etc/flame/flame1.bmp", image_files::Bmp(4, 4, [](int, int) { return 0xFF8000u; }));
-    game.dir().write("effect/etc/flame.ini", "[IMAGE]\nName=Effect\\Etc\\Flame\\flame.bmp\nCount=1\n"
-                                             "[ANIMATION]\nDataFile=Flame.ini\nImageNum=0\nDelay=1\nBlendValue=255\n");
+    game.dir().write("effect/etc/flame/flame1.bmp",
+                     image_files::Bmp(4, 4, [](int, int) { return 0xFF8000u; }));
+    game.dir().write("effect/etc/flame.ini",
+                     "[IMAGE]\nName=Effect\\Etc\\Flame\\flame.bmp\nCount=1\n"
+                     "[ANIMATION]\nDataFile=Flame.ini\nImageNum=0\nDelay=1\nBlendValue=255\n");
     ScreenEffect.ResetPrimitive();
     ScreenEffect.store.AddImageSet("Effect\\Etc\\Flame.ini");
     ScreenEffect.store.AddAnimation("Effect\\Etc\\Flame.ini");
