@@ -3,21 +3,16 @@
 // starts, picked by the input), a streak polygon and the screen effect on what was read, and
 // steps and draws them through the pipeline into a small software device. Keys stay within their
 // animation, rows within their tables, and names within their fields.
-#include "d3d9.h"
 #include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/physics_objects.h"
-#include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/materials.h"
-#include "engine/projection.h"
-#include "engine/render_pipeline.h"
 #include "support/scratch_folder.h"
 #include "support/small_device.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
