@@ -170,18 +170,7 @@ void DumpFrame(Scene& s, const char* path) {
     // A few frames in, so the swings are under way and leave their trails.
     for (int i = 0; i < 12; ++i)
         s.Frame();
-    int w = 0, h = 0, pitch = 0;
-    const uint32_t* pixels = plat::D3D9BackBuffer(s.device.dev, &w, &h, &pitch);
-    FILE* f = pixels ? std::fopen(path, "wb") : nullptr;
-    if (!f) return;
-    std::fprintf(f, "P6 %d %d 255\n", w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = pixels[y * pitch + x];
-            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
+    WriteBackBufferPpm(s.device.dev, path);
 }
 
 Scene& TheScene() {

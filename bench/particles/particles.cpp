@@ -16,31 +16,13 @@
 #include "engine/render_pipeline.h"
 #include "platform/d3d9_record.h"
 
+#include "../allocation_count.h"
 #include "../bench_device.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
-
-// Every heap allocation of the program is counted, so a benchmark can report those of its loop.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // the replacements below pair malloc and free
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "clan/clan_services.h"
 #include "engine/camera_state.h"
+#include "effects/objects/effect_services.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/render_pipeline.h"
@@ -303,6 +304,7 @@ int DrawHud() {
     DrawOffsetX = WinSizeX - 800;
     DrawOffsetY = WinSizeY - 600;
     DrawInterface();
+    DrawScreenEffect(); // the falling strip lies over the interface
     DrawOffsetX = DrawOffsetY = 0;
     if (ZezovuroDataLoaded) DrawZezovuroAnims();
 

@@ -3,6 +3,8 @@
 
 class EffectMaster {
   public:
+    // One logic step of every older effect.
+    static int Main();
     // Draws every layer of the older effect engine with the camera.
     static int Draw(int x, int y, int z, int ax, int ay, int az);
     // The window methods the interface master calls.
