@@ -111,11 +111,15 @@ class ShellFixture : public ::testing::Test {
     // A scripted peer on 127.0.0.1, the socket layer started and its notices sent to the game
     // window (check ok() on it).
     static std::unique_ptr<net_test::ScriptedPeer> StartScriptedPeer() {
+        StartSocketLayer();
+        return std::make_unique<net_test::ScriptedPeer>();
+    }
+    // The socket layer started, its notices sent to the game window.
+    static void StartSocketLayer() {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         InitNetwork(0);
         NotifyWindow = MainWindow;
-        return std::make_unique<net_test::ScriptedPeer>();
     }
     // The window's messages: the connections' notices and the received messages.
     static void Pump() {

@@ -305,6 +305,13 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& abor
     }
     if (multi) curl_multi_cleanup(multi);
     DWORD error = cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ErrorFromCurl(code, state);
+    curl_off_t connectedAt = 0;
+    const long long got = static_cast<long long>(state.headerBytes + reply->body.size());
+    if (!cancelled && code == CURLE_OPERATION_TIMEDOUT) {
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
+        // A connection that was never made is a host that cannot be reached, as WinInet has it.
+        if (connectedAt == 0 && got == 0) error = ERROR_INTERNET_CANNOT_CONNECT;
+    }
     if (error == ERROR_SUCCESS) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply->status);
         t_lastDetail.clear();
@@ -318,6 +325,15 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& abor
         t_lastDetail = "a reply header line too long to keep";
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         t_lastDetail = "more than 5 redirects";
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        // Whether anything came tells a host that is down from one that stalls or drips.
+        if (connectedAt == 0 && got == 0)
+            t_lastDetail = "no connection within " + std::to_string(totalMs) + " ms";
+        else if (got == 0)
+            t_lastDetail = "connected, no byte of the answer within " + std::to_string(totalMs) + " ms";
+        else
+            t_lastDetail = "connected, the answer stopped after " + std::to_string(got) + " bytes (" +
+                           std::to_string(totalMs) + " ms)";
     } else {
         t_lastDetail = detail[0] ? detail : curl_easy_strerror(code);
     }
