@@ -149,7 +149,7 @@ sWINDOW_CALL InterfaceKeyOrder[KEY_ORDER_COUNT] = {
     {"InterfaceMainBar", InterfaceMainBar::KeyDown}, {"CharStatusWindow", CharStatusWindow::KeyDown},
     {"InventoryWindow", InventoryWindow::KeyDown},   {"ShopWindow", ShopWindow::KeyDown},
     {"SkillWindow", SkillWindow::KeyDown},           {"TradeWindow", TradeWindow::KeyDown},
-    {"EffectMaster", EffectMaster::KeyDown},         {"HelpBoxWindow", HelpBoxWindow::KeyDown},
+    {"EffectMaster", EffectMaster::Proc},         {"HelpBoxWindow", HelpBoxWindow::KeyDown},
     {"WarpGateWindow", WarpGateWindow::KeyDown},     {"GuidePet", GuidePet::KeyDown},
     {"ClanNoticeBoard", ClanNoticeBoard::KeyDown},
 };

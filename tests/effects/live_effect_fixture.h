@@ -1,0 +1,205 @@
+// Guards and fixtures for the live-effect tests: the live-effect table, the resource registry, the
+// particle pool and the starters' counters emptied for a test and put back after it (with what the
+// test made deleted), a player with life, units to own effects, and an effect class that records
+// what the table does with it.
+#pragma once
+
+#include "app/frame_loop.h"
+#include "effects/master/effect_particles.h"
+#include "effects/master/effect_resources.h"
+#include "effects/master/file_effects.h"
+#include "effects/master/live_effects.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_scripts.h"
+#include "engine/engine_math.h"
+#include "engine/materials.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+#include "units/unit.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace live_effect_test {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr int kMap = 256; // world units per map unit
+
+// The table, the registry (with the files it loaded), the particle pool and the starters' globals.
+class ScopedLiveEffects {
+  public:
+    ScopedLiveEffects()
+        : table_(std::make_unique<cASSAEFFECT*[]>(LIVE_EFFECT_MAX)),
+          registry_(std::make_unique<EffectResource[]>(EFFECT_RESOURCE_MAX)),
+          registryCount_(EffectResourceCount), preload_(EffectResourcePreload), lastSlot_(LastEffectSlot),
+          groundCalls_(GroundRingAuraCalls), particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)) {
+        std::memcpy(table_.get(), LiveEffectTable, sizeof LiveEffectTable);
+        std::memset(LiveEffectTable, 0, sizeof LiveEffectTable);
+        std::memcpy(registry_.get(), EffectResources, sizeof EffectResources);
+        ClearEffectResources();
+        std::memcpy(particles_.get(), EffectParticle, sizeof EffectParticle);
+        std::memset(EffectParticle, 0, sizeof EffectParticle);
+        std::memcpy(sparks_, SparkImages, sizeof sparks_);
+        GroundRingAuraCalls = 0;
+        EffectResourcePreload = 1;
+    }
+    ~ScopedLiveEffects() {
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        FreeEffectResourceCache();
+        std::memcpy(LiveEffectTable, table_.get(), sizeof LiveEffectTable);
+        std::memcpy(EffectResources, registry_.get(), sizeof EffectResources);
+        EffectResourceCount = registryCount_;
+        EffectResourcePreload = preload_;
+        LastEffectSlot = lastSlot_;
+        GroundRingAuraCalls = groundCalls_;
+        std::memcpy(EffectParticle, particles_.get(), sizeof EffectParticle);
+        std::memcpy(SparkImages, sparks_, sizeof sparks_);
+    }
+    ScopedLiveEffects(const ScopedLiveEffects&) = delete;
+    ScopedLiveEffects& operator=(const ScopedLiveEffects&) = delete;
+
+  private:
+    std::unique_ptr<cASSAEFFECT*[]> table_;
+    std::unique_ptr<EffectResource[]> registry_;
+    int registryCount_;
+    int preload_;
+    int lastSlot_;
+    int groundCalls_;
+    std::unique_ptr<EffectParticleRecord[]> particles_;
+    int32_t sparks_[SPARK_IMAGE_COUNT];
+};
+
+// The particle-script manager emptied for the test.
+class ScopedScripts {
+  public:
+    ScopedScripts() : saved_(std::move(MainParticleScripts)) { MainParticleScripts = ParticleScriptManager(); }
+    ~ScopedScripts() { MainParticleScripts = std::move(saved_); }
+    ScopedScripts(const ScopedScripts&) = delete;
+    ScopedScripts& operator=(const ScopedScripts&) = delete;
+
+  private:
+    ParticleScriptManager saved_;
+};
+
+// A fresh image-material set in place of the game's.
+class ScopedImages {
+  public:
+    explicit ScopedImages(int capacity = 400)
+        : savedSet_(ImageMaterials), savedArray_(ImageMaterialArray), set_(new smMTRL_SET(capacity)) {
+        ImageMaterials = set_;
+        ImageMaterialArray = set_->materials;
+    }
+    ~ScopedImages() {
+        delete set_;
+        ImageMaterials = savedSet_;
+        ImageMaterialArray = savedArray_;
+    }
+    ScopedImages(const ScopedImages&) = delete;
+    ScopedImages& operator=(const ScopedImages&) = delete;
+    // Replaces the set with a new one (as each entry into play does).
+    void Renew(int capacity = 400) {
+        delete set_;
+        set_ = new smMTRL_SET(capacity);
+        ImageMaterials = set_;
+        ImageMaterialArray = set_->materials;
+    }
+
+  private:
+    smMTRL_SET* savedSet_;
+    smMTRL* savedArray_;
+    smMTRL_SET* set_;
+};
+
+// What the recording effects did, in order: "main 3", "draw 3", "gone 3" for the effect with id 3.
+inline std::vector<std::string>& EffectLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// An effect that records its steps, draws and deletion, and can end itself at a frame.
+class RecordingEffect : public cASSAEFFECT {
+  public:
+    explicit RecordingEffect(int id, int life = 100) : id_(id) { Life = life; }
+    ~RecordingEffect() override { EffectLog().push_back("gone " + std::to_string(id_)); }
+    void Main() override {
+        EffectLog().push_back("main " + std::to_string(id_));
+        if (endAt && Frame == endAt) Frame = Life;
+    }
+    void Draw(smVEC3*, smROT3*) override { EffectLog().push_back("draw " + std::to_string(id_)); }
+    int endAt = 0;
+
+  private:
+    int id_;
+};
+
+// A unit of its own (not in a table) standing where asked, in use, with an id.
+inline std::unique_ptr<smUNIT> MakeUnit(uint32_t id, int x = 0, int y = 0, int z = 0) {
+    auto u = std::make_unique<smUNIT>();
+    u->inUse = 1;
+    u->ready = 1;
+    u->serverId = id;
+    u->pX = x;
+    u->pY = y;
+    u->pZ = z;
+    u->stageSlot = -1;
+    u->smCharInfo.life = u->smCharInfo.lifeMax = 100;
+    return u;
+}
+
+class LiveEffectFixture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { InitSinCosTables(); }
+
+    testing_support::ScopedGameDir game;
+    ScopedLiveEffects effects;
+    testing_support::ScopedRandState seed{4242};
+    std::unique_ptr<smUNIT> player = MakeUnit(1);
+    ScopedValue<smUNIT*> playerGuard{PlayerUnit, player.get()};
+    ScopedValue<smUNITINFO*> playerInfoGuard{PlayerInfo, &player->smCharInfo};
+    ScopedBytes<sPLAY_STAGE_PAIR> stagesGuard{PlayStagePair};
+
+    void SetUp() override { EffectLog().clear(); }
+
+    static void Steps(int n) {
+        for (int i = 0; i < n; ++i)
+            UpdateLiveEffects();
+    }
+    static int Count(const std::function<bool(const cASSAEFFECT&)>& match = nullptr) {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && (!match || match(*e))) ++n;
+        return n;
+    }
+    static int CountOwned(const smUNIT* owner, int kind) {
+        return Count([&](const cASSAEFFECT& e) { return e.Owner == owner && e.Kind == kind; });
+    }
+    static int CountFile(const char* file) {
+        return Count([&](const cASSAEFFECT& e) { return std::strcmp(e.FileName, file) == 0; });
+    }
+    // Puts a recording effect into the lowest free slot.
+    static RecordingEffect* Add(int id, int life = 100) {
+        return static_cast<RecordingEffect*>(StoreLiveEffect(FindFreeEffectSlot(), new RecordingEffect(id, life)));
+    }
+    // Every slot taken by plain effects that live long.
+    static void FillTable() {
+        for (int i = 0; i < LIVE_EFFECT_MAX; ++i)
+            if (!LiveEffectTable[i]) {
+                LiveEffectTable[i] = new cASSAEFFECT();
+                LiveEffectTable[i]->Life = 100000;
+            }
+    }
+};
+
+} // namespace live_effect_test
