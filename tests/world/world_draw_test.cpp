@@ -16,6 +16,7 @@
 #include "effects/master/skill_effects.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit_bars.h"
@@ -38,6 +39,8 @@ constexpr int UNIT_Z = 120 * 256; // in front of the camera at the origin
 class WorldDrawTest : public UnitFixture {
   protected:
     testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedLiveEffects liveEffects;
+    testing_support::ScopedScripts scripts;
     std::unique_ptr<d3d9test::TestDevice> device;
 
     void SetUp() override {
@@ -83,6 +86,8 @@ class WorldDrawTest : public UnitFixture {
         MouseCursorKind = 0;
         for (smUNIT& u : OtherUnits)
             u.Init();
+        const std::string lordDead = "ParticleSystem \"WLordDead\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
+        MainParticleScripts.store.AddScript(lordDead.c_str(), "WLordDead");
     }
     void TearDown() override {
         for (smUNIT& u : OtherUnits)
@@ -133,10 +138,13 @@ class WorldDrawTest : public UnitFixture {
         return quad;
     }
 
+    // The effects started by that name: noted ones, and particle scripts running.
     static int EffectsNamed(const char* name) {
         int n = 0;
         for (int i = 0; i < SkillEffectLog.count; ++i)
             if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0) ++n;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.IsAlive() && e.systemName == name) ++n;
         return n;
     }
 
