@@ -4,6 +4,15 @@
 // monsters around the player's first position, which it announces as he moves, logging every
 // message, until interrupted. Test equipment for running the client on its own; it is not a game
 // server.
+//
+// Two answers let the effects be seen in the client:
+//   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
+//     party skill of that class onto the player as the server's skill-cast message does, for
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
+//   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
+//     server reports a stun in the monster's status stream.
+#include "net/chat_input.h"
+#include "support/peer_chat.h"
 #include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 #include "world/char_record.h"
@@ -43,6 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     monsters.ServeOn(peer);
+    monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
+    peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     peer.SetLog(stdout);

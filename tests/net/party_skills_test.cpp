@@ -3,6 +3,8 @@
 #include "effects/master/file_effects.h"
 #include "effects/master/skill_effects.h"
 #include "support/effect_guards.h"
+#include "net/chat_input.h"
+#include "support/peer_chat.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
@@ -263,6 +265,20 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
     }
     EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
     EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+TEST_F(PartySkillsTest, ThePeersSkillCommandShowsHolyReflectionOnThePlayer) {
+    const std::string line = "/peer_skill 8 43 3";
+    Bytes chat(CHAT_MESSAGE_HEADER + line.size() + 1);
+    std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
+    const PeerReplies relay = AnswerPeerChatCommand({1, true, chat});
+    ASSERT_EQ(relay.size(), 1u);
+    Dispatch(relay[0]);
+    EXPECT_EQ(Effects(), std::vector<std::string>{"HolyReflection@own"});
+    int pieces = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        pieces += e && e->Owner == self_.get() && e->Kind == SKILL_HOLY_REFLECTION;
+    EXPECT_EQ(pieces, 78);
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {
