@@ -190,12 +190,14 @@ def main():
 
     holy = os.path.join(out, "holyreflection")
     write_bmp(os.path.join(holy, "holy.bmp"), 64, 64, cells_pixel(HOLY_COLOURS))
+    # Sized against the sample hero (about 38 units tall): the halo hangs some 17 units over his
+    # head, the ring turns at his chest, the petals fall about him.
     write_rigid(os.path.join(holy, "2holyreflection.ase"), "holy_halo", "holy.bmp", "halo",
-                ring_boxes(9.0, 16, 0.9, 0.0, (0, 1)))
+                ring_boxes(10.0, 14, 1.6, 0.0, (0, 1)))
     write_rigid(os.path.join(holy, "flw.ase"), "holy_petal", "holy.bmp", "petal",
-                [((-1.2, -0.3, -0.1), (1.2, 0.3, 0.1), (1, 1)), ((-0.3, -1.2, -0.1), (0.3, 1.2, 0.1), (1, 1))])
+                [((-2.4, -0.6, -0.2), (2.4, 0.6, 0.2), (1, 1)), ((-0.6, -2.4, -0.2), (0.6, 2.4, 0.2), (1, 1))])
     write_rigid(os.path.join(holy, "mn.ase"), "holy_ring", "holy.bmp", "ring",
-                ring_boxes(12.0, 20, 0.7, 0.0, (0, 0)) + ring_boxes(12.0, 10, 0.5, 2.0, (1, 0)))
+                ring_boxes(15.0, 18, 1.4, 0.0, (0, 0)) + ring_boxes(15.0, 9, 1.0, 3.0, (1, 0)))
 
     spirit = os.path.join(out, "spiritelemental")
     write_bmp(os.path.join(spirit, "spirit.bmp"), 64, 64, cells_pixel(SPIRIT_COLOURS))

@@ -365,6 +365,14 @@ TEST_F(LiveEffectsTest, OwnerChecksEndEffectsWithTheirOwner) {
     }
 }
 
+TEST_F(LiveEffectsTest, ThePlayersOwnRecordHoldsItsEffectsWithoutTheUnitTablesInUseMark) {
+    player->inUse = 0; // set only on the unit table's slots
+    cASSAEFFECT* e = Make(100, "glow.bmp", player.get());
+    Steps(2);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(e->Frame, 2);
+}
+
 TEST_F(LiveEffectsTest, AnEffectOnThePlayerFollowsAReplacedPlayerRecord) {
     cASSAEFFECT* e = Make(100, "glow.bmp", player.get());
     auto replaced = MakeUnit(1);

@@ -69,8 +69,9 @@ void cASSAEFFECT::Draw(smVEC3*, smROT3*) {}
 void cASSAEFFECT::CheckOwner() {
     if (!Owner) return;
     if (ForPlayer && Owner != PlayerUnit) Owner = PlayerUnit;
-    // A player record that is gone leaves the effect nothing to sit on.
-    if (!Owner || !Owner->inUse || GetPlayerLife() == 0) {
+    // A player record that is gone leaves the effect nothing to sit on. The player's own record
+    // holds its unit without the in-use mark of the unit table's slots.
+    if (!Owner || (Owner != PlayerUnit && !Owner->inUse) || GetPlayerLife() == 0) {
         Frame = Life;
         return;
     }
