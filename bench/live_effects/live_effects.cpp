@@ -5,13 +5,16 @@
 // the game camera; the starters fire again as their effects end, so the table holds about 500 (or
 // the full 5000) at every frame. "Update" is one logic step of the table and of the particle
 // scripts; "Frame" adds the effect master's draw, the scripts' draw and the rasterizer, on 1 or 2
-// threads. The game steps 70 times a second: update plus draw fits when it stays under half of a
-// frame (7 ms). The starters run outside the timed part; "allocs/step" counts the allocations of
-// the timed steps (the only ones are the sparks the carriers make).
+// threads (the frame's clear is done before the timed part). The game steps 70 times a second:
+// update plus draw fits when it stays under half of a frame (7 ms). The starters run outside the
+// timed part; "allocs/step" counts the allocations of the timed steps (the only ones are the
+// sparks the carriers make). "Queue" drops the draws at the device: the rasterizer's share is the
+// difference.
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 #include "app/frame_loop.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/effect_starters.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/live_effects.h"
 #include "effects/objects/effect_services.h"
@@ -27,6 +30,7 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "gamedata/model_info.h"
+#include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/world_services.h"
 
@@ -103,6 +107,7 @@ class Scene {
         CreateImageMaterials();
         MainPipeline.SetMaterials(ImageMaterials);
         LoadParticleScripts();
+        InitModelCaches();
         // The sample village as the game loads it: the player stands at its start point.
         stage = new smSTAGE();
         QueueStageLoad(stage, "field\\zorodive\\village-2.ase");
@@ -133,6 +138,7 @@ class Scene {
         MainParticleScripts.store.Reset();
         PlayStagePair.stage[0] = nullptr;
         delete stage;
+        FreeModelCaches();
         PlayerUnit = nullptr;
         PlayerInfo = nullptr;
         MainPipeline.SetMaterials(nullptr);
@@ -200,8 +206,15 @@ class Scene {
         MainParticleScripts.Update();
     }
 
-    void Draw() {
+    // The frame's clear, finished before the effects are timed: the game clears once a frame for
+    // everything it draws.
+    void Clear() {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF304050, 1.0f, 0);
+        int w, h, pitch;
+        benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch));
+    }
+
+    void Draw() {
         dev->BeginScene();
         EffectMaster::Draw(camera.x, camera.y, camera.z, cameraAngle.x, cameraAngle.y, cameraAngle.z);
         MainParticleScripts.Draw(camera.x, camera.y, camera.z, cameraAngle.x, cameraAngle.y, cameraAngle.z);
@@ -256,6 +269,7 @@ void BM_LiveEffectsFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         scene.TopUp(target);
+        scene.Clear();
         live += Scene::Live();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -273,6 +287,24 @@ BENCHMARK(BM_LiveEffectsFrame)
     ->ArgNames({"effects", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same frames with the device dropping the draws (it reports itself lost): the steps and the
+// queueing, clipping and submission of the draws, without the rasterizer.
+void BM_LiveEffectsQueue(benchmark::State& state) {
+    Scene scene;
+    const int target = int(state.range(0));
+    Settle(scene, target);
+    plat::D3D9SetCooperativeLevel(scene.dev, D3DERR_DEVICELOST);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.TopUp(target);
+        state.ResumeTiming();
+        scene.Update();
+        scene.Draw();
+    }
+    plat::D3D9SetCooperativeLevel(scene.dev, D3D_OK);
+}
+BENCHMARK(BM_LiveEffectsQueue)->Arg(500)->Arg(LIVE_EFFECT_MAX)->ArgName("effects")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

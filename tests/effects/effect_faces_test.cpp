@@ -296,6 +296,25 @@ TEST_F(EffectFacesTest, AFaceIsDrawnThroughTheDeviceInEachOfItsModes) {
     }
 }
 
+TEST_F(EffectFacesTest, AFadedOutFaceIsDrawnOnlyUnderABlendThatIgnoresItsAlpha) {
+    const struct {
+        int blend, alpha;
+        size_t draws;
+    } cases[] = {{4, 0, 0}, {1, -30, 0}, {4, 1, 1}, {2, 0, 1}, {3, -5, 1}};
+    smVEC3 camera{0, 0, 0};
+    smROT3 angle{0, 0, 0};
+    for (const auto& c : cases) {
+        cASSAFACE face;
+        face.Face = Face(0, 0, 100 * kMap, 4000, 4000);
+        face.Face.a = c.alpha;
+        set.materials[3].blendType = c.blend;
+        plat::D3D9SetRecording(device.dev, true);
+        face.Draw(&camera, &angle);
+        EXPECT_EQ(plat::D3D9Records(device.dev).size(), c.draws) << "blend " << c.blend << " alpha " << c.alpha;
+        plat::D3D9SetRecording(device.dev, false);
+    }
+}
+
 TEST_F(EffectFacesTest, AModelDrawPutsTheColourOffsetsBack) {
     MainPipeline.colourOffsetR = 7;
     MainPipeline.colourOffsetA = -3;

@@ -27,6 +27,9 @@ uint32_t SlotGeneration[LIVE_EFFECT_MAX];
 EffectDepthEntry SortScratch[LIVE_EFFECT_MAX];
 
 constexpr int HOLY_REFLECTION_KIND = 0x7020003;
+// The material blend kinds that weigh a face's colour by its alpha.
+constexpr int ALPHA_BLEND = 1;
+constexpr int LAMP_BLEND = 4;
 constexpr int SIDE_PLANES = 60;
 
 void DeleteSlot(int slot) {
@@ -133,6 +136,10 @@ void cASSAFACE::Main() {
 void cASSAFACE::Draw(smVEC3* cameraPos, smROT3* cameraAngle) {
     const int material = Face.material;
     if (material == 0 || !ImageMaterials || material < 0 || material >= ImageMaterials->count) return;
+    // A faded-out face under a blend weighted by its alpha adds nothing to the picture: half of
+    // a face's life is spent so, and its fill is saved.
+    const int blend = ImageMaterials->materials[material].blendType;
+    if (Face.a <= 0 && (blend == ALPHA_BLEND || blend == LAMP_BLEND)) return;
     if (IDirect3DDevice9* d = lpD3DDevice) {
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
