@@ -578,6 +578,34 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
     device->dev->EndScene();
 }
 
+TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = 0; // on a stage that is no town: the weapon is in hand
+    const smMOTIONDEF* kept = hero.motion;
+    smMOTIONDEF skill = *kept;
+    skill.stateCode = MOTION_SKILL;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto sparks = [] {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            n += e && std::strcmp(e->FileName, "star01M_04.bmp") == 0;
+        return n;
+    };
+    const struct {
+        int event, sparks;
+    } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
+    for (const auto& c : cases) {
+        hero.motionEvent = c.event;
+        hero.Draw();
+        EXPECT_EQ(sparks(), c.sparks) << "event " << c.event;
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
 TEST_F(WorldDrawTest, ClanMatesWearTheCrownAndTheLeaderHisOwn) {
     smUNIT& mate = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
     std::snprintf(mate.smCharInfo.szName, sizeof(mate.smCharInfo.szName), "Orlen");
