@@ -171,7 +171,8 @@ class Scene {
     // `target` effects again.
     void TopUp(int target) {
         while (Live() < target) {
-            smUNIT* unit = next % (kStanders + 1) == 0 ? player.get() : standers[next % (kStanders + 1) - 1].get();
+            smUNIT* unit =
+                next % (kStanders + 1) == 0 ? player.get() : standers[next % (kStanders + 1) - 1].get();
             const smVEC3 at{unit->pX, unit->pY, unit->pZ};
             switch (next % 7) {
             case 0:
@@ -257,7 +258,11 @@ void BM_LiveEffectsUpdate(benchmark::State& state) {
     state.counters["live"] = double(live) / double(steps);
     state.counters["allocs/step"] = double(allocations) / double(steps);
 }
-BENCHMARK(BM_LiveEffectsUpdate)->Arg(500)->Arg(LIVE_EFFECT_MAX)->ArgName("effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveEffectsUpdate)
+    ->Arg(500)
+    ->Arg(LIVE_EFFECT_MAX)
+    ->ArgName("effects")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LiveEffectsFrame(benchmark::State& state) {
     plat::D3D9SetThreadCount(int(state.range(1)));
@@ -304,7 +309,11 @@ void BM_LiveEffectsQueue(benchmark::State& state) {
     }
     plat::D3D9SetCooperativeLevel(scene.dev, D3D_OK);
 }
-BENCHMARK(BM_LiveEffectsQueue)->Arg(500)->Arg(LIVE_EFFECT_MAX)->ArgName("effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveEffectsQueue)
+    ->Arg(500)
+    ->Arg(LIVE_EFFECT_MAX)
+    ->ArgName("effects")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,7 +13,6 @@
 namespace live_effect_test {
 namespace {
 
-
 class EffectFacesTest : public pipeline_test::PipelineFixture {
   protected:
     ScopedLiveEffects effects;
@@ -189,7 +188,8 @@ TEST_F(EffectFacesTest, ARibbonHasOneSegmentPerPairOfPositionsFromTheNewest) {
             EXPECT_FLOAT_EQ(t.v[0], float(i) * step);
             EXPECT_FLOAT_EQ(t.v[2], float(i + 1) * step);
             if (i + 2 < n) {
-                EXPECT_EQ(F(2 * i + 2).v[0], F(2 * i).v[2]) << "a segment starts at the far corners of the one before";
+                EXPECT_EQ(F(2 * i + 2).v[0], F(2 * i).v[2])
+                    << "a segment starts at the far corners of the one before";
                 EXPECT_EQ(F(2 * i + 2).v[1], F(2 * i + 1).v[1]);
             }
         }
@@ -248,7 +248,8 @@ TEST_F(EffectFacesTest, TheBonePointsNeedABoneAndAThrownWeaponIsItsPosition) {
     const struct {
         float t;
         int itemCode, along;
-    } cases[] = {{1.0f, 0, 0}, {0.0f, 0, 4096}, {0.25f, 0, 3072}, {0.0f, 0x01080100, -4096}, {1.0f, 0x01080100, 0}};
+    } cases[] = {
+        {1.0f, 0, 0}, {0.0f, 0, 4096}, {0.25f, 0, 3072}, {0.0f, 0x01080100, -4096}, {1.0f, 0x01080100, 0}};
     for (const auto& c : cases) {
         unit->rightHand.itemCode = c.itemCode;
         ASSERT_TRUE(GetCharWeaponPoint(unit.get(), &out, c.t));
@@ -310,7 +311,8 @@ TEST_F(EffectFacesTest, AFadedOutFaceIsDrawnOnlyUnderABlendThatIgnoresItsAlpha) 
         set.materials[3].blendType = c.blend;
         plat::D3D9SetRecording(device.dev, true);
         face.Draw(&camera, &angle);
-        EXPECT_EQ(plat::D3D9Records(device.dev).size(), c.draws) << "blend " << c.blend << " alpha " << c.alpha;
+        EXPECT_EQ(plat::D3D9Records(device.dev).size(), c.draws)
+            << "blend " << c.blend << " alpha " << c.alpha;
         plat::D3D9SetRecording(device.dev, false);
     }
 }

@@ -3,6 +3,7 @@
 #include "live_effect_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "engine/texture_list.h"
 
 namespace live_effect_test {
 namespace {
@@ -15,7 +16,8 @@ class EffectParticlesTest : public LiveEffectFixture {
             SparkImages[i] = 40 + i;
     }
     static EffectParticleRecord& Spark(int life) {
-        const int n = StartParticleByCode(PARTICLE_YELLOW_SPARK, 1000, 2000, 3000, 500, PARTICLE_IMAGE_SET_SPARKS, 0);
+        const int n =
+            StartParticleByCode(PARTICLE_YELLOW_SPARK, 1000, 2000, 3000, 500, PARTICLE_IMAGE_SET_SPARKS, 0);
         EXPECT_GT(n, 0);
         EffectParticleRecord& p = EffectParticle[n - 1];
         p.Life = life;
@@ -136,7 +138,8 @@ TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsTheSparksOnceAndEmptiesTheT
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(SparkImages[0], 1);
     EXPECT_EQ(SparkImages[3], 4);
-    EXPECT_STREQ(ImageMaterials->materials[1].Texture(0)->name, "image\\Dovarada\\Effect\\Particle\\Partyellow1.tga");
+    EXPECT_STREQ(ImageMaterials->materials[1].Texture(0)->name,
+                 "image\\Dovarada\\Effect\\Particle\\Partyellow1.tga");
     const int count = ImageMaterials->count;
     EffectMaster::Init(); // a second entry into play with the same set
     EXPECT_EQ(ImageMaterials->count, count);

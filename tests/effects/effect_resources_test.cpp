@@ -60,7 +60,8 @@ class EffectResourcesTest : public LiveEffectFixture {
     static std::vector<std::string> Records() {
         std::vector<std::string> out;
         for (int i = 0; i < EffectResourceCount; ++i)
-            out.push_back(std::string(EffectResources[i].name) + " " + std::to_string(EffectResources[i].kind));
+            out.push_back(std::string(EffectResources[i].name) + " " +
+                          std::to_string(EffectResources[i].kind));
         return out;
     }
     std::string ErrorLog() { return game.dir().read("error.log"); }
@@ -69,8 +70,8 @@ class EffectResourcesTest : public LiveEffectFixture {
 TEST_F(EffectResourcesTest, TheScanRegistersImagesModelsAndSkeletonPairsInFolderOrder) {
     Image("image/dovarada/assaeffect/first.tga");
     Image("effect/assaeffect/flare.tga");
-    Image("effect/assaeffect/sub/.tga");      // four characters: not looked at
-    Image("effect/assaeffect/sub/a.tga");     // five: registered
+    Image("effect/assaeffect/sub/.tga");  // four characters: not looked at
+    Image("effect/assaeffect/sub/a.tga"); // five: registered
     Image("effect/assaeffect/sub/Glow.bmp");
     Image("effect/assaeffect/sub/notes.txt");
     Image("effect/assaeffect/.hidden/secret.tga");
@@ -81,13 +82,15 @@ TEST_F(EffectResourcesTest, TheScanRegistersImagesModelsAndSkeletonPairsInFolder
     Image("effect/assaeffect/bones/skin.bmp");
 
     EXPECT_EQ(InitLiveEffects(), 1);
-    EXPECT_EQ(Records(), (std::vector<std::string>{"first.tga 100", "b_Walker.ase 400", "Walker.ase 300",
-                                                   "flare.tga 100", "Spin.ase 200", "a.tga 100", "Glow.bmp 100"}));
+    EXPECT_EQ(Records(),
+              (std::vector<std::string>{"first.tga 100", "b_Walker.ase 400", "Walker.ase 300",
+                                        "flare.tga 100", "Spin.ase 200", "a.tga 100", "Glow.bmp 100"}));
     EXPECT_STREQ(EffectResources[1].path, "Effect\\AssaEffect\\bones\\b_Walker.ase");
     EXPECT_STREQ(EffectResources[2].path, EffectResources[1].path);
     EXPECT_STREQ(EffectResources[4].path, "Effect\\AssaEffect\\models\\Spin.ase");
     for (int i = 0; i < EffectResourceCount; ++i)
-        EXPECT_EQ(EffectResources[i].loaded, 1) << EffectResources[i].name << ": everything is loaded by the scan";
+        EXPECT_EQ(EffectResources[i].loaded, 1)
+            << EffectResources[i].name << ": everything is loaded by the scan";
 
     EXPECT_TRUE(IsModelResourceKnown("SPIN.ase"));
     EXPECT_TRUE(IsModelResourceKnown("b_walker.ase"));
@@ -206,7 +209,9 @@ TEST_F(EffectResourcesTest, NumberedFrameImagesFollowTheEffectsFileName) {
         cASSAEFFECT* e = LiveEffectTable[slot];
         EXPECT_EQ(LoadEffectFrameTextures(e), 1);
         EXPECT_EQ(e->AniCount, c.frames) << c.file;
-        if (c.frames) EXPECT_EQ(e->AniMaterial[0], GetEffectImage(c.file, 4));
+        if (c.frames) {
+            EXPECT_EQ(e->AniMaterial[0], GetEffectImage(c.file, 4));
+        }
     }
     // Loaded twice, the list never passes its ten entries.
     cASSAEFFECT* e = LiveEffectTable[CreateFileEffect(10, "star01Y_01.bmp", nullptr, nullptr, 0, 0)];

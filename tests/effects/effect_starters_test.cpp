@@ -17,13 +17,15 @@ class EffectStartersTest : public LiveEffectFixture {
     ScopedScripts scripts;
 
     static void Script(const char* name) {
-        const std::string text = "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+        const std::string text =
+            "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
         MainParticleScripts.store.AddScript(text.c_str(), name);
     }
     // The position of an emitter, world units.
     static smVEC3 EmitterAt(int index) {
         const ParticleVec3& p = MainParticleScripts.emitters[size_t(index)].position;
-        return {int(std::lround(p[0] * 256.0f)), int(std::lround(p[1] * 256.0f)), int(std::lround(p[2] * 256.0f))};
+        return {int(std::lround(p[0] * 256.0f)), int(std::lround(p[1] * 256.0f)),
+                int(std::lround(p[2] * 256.0f))};
     }
 };
 

@@ -263,7 +263,12 @@ TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
         std::function<int()> start;
         int pieces;
     } cases[] = {
-        {"flare cross", [] { const smVEC3 at{}; return StartFlareCross(&at); }, 3},
+        {"flare cross",
+         [] {
+             const smVEC3 at{};
+             return StartFlareCross(&at);
+         },
+         3},
         {"Grand Healing", [&] { return StartGrandHealingEffect(player.get()); }, 18},
         {"Grand Healing cast", [&] { return StartGrandHealingCast(player.get()); }, 32},
         {"Holy Reflection hit", [&] { return StartHolyReflectionHit(player.get()); }, 8},
@@ -274,8 +279,18 @@ TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
         {"Soul Breaker hit", [&] { return StartSoulBreakerHit(player.get()); }, 44},
         {"Brandish", [&] { return StartBrandishHit(player.get()); }, 152},
         {"rush elbow", [&] { return StartRushElbowHit(player.get()); }, 1},
-        {"spinning rise", [] { const smVEC3 at{}; return StartSpinningRise(&at, "s.bmp", 4, 100); }, 4},
-        {"orbit ribbons", [] { const smVEC3 at{}; return StartOrbitRibbons(&at, "s.bmp", 2, 10, 3, 100); }, 42},
+        {"spinning rise",
+         [] {
+             const smVEC3 at{};
+             return StartSpinningRise(&at, "s.bmp", 4, 100);
+         },
+         4},
+        {"orbit ribbons",
+         [] {
+             const smVEC3 at{};
+             return StartOrbitRibbons(&at, "s.bmp", 2, 10, 3, 100);
+         },
+         42},
         {"cyan light", [&] { return StartCyanCharLight(player.get()); }, 0},
     };
     for (const auto& c : cases) {

@@ -134,7 +134,8 @@ class LiveEffectFixture : public ::testing::Test {
     }
     // Puts a recording effect into the lowest free slot.
     static RecordingEffect* Add(int id, int life = 100) {
-        return static_cast<RecordingEffect*>(StoreLiveEffect(FindFreeEffectSlot(), new RecordingEffect(id, life)));
+        return static_cast<RecordingEffect*>(
+            StoreLiveEffect(FindFreeEffectSlot(), new RecordingEffect(id, life)));
     }
     // Every slot taken by plain effects that live long.
     static void FillTable() {

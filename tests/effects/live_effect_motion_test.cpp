@@ -153,7 +153,8 @@ TEST_F(LiveEffectMotionTest, TheDriftPicksItsRandomDirectionOnce) {
     EXPECT_EQ(e->Angle.y, picked.y);
     EXPECT_EQ(e->Pos.x, 2 * first.x);
     EXPECT_EQ(e->Pos.z, 2 * first.z);
-    const double length = std::sqrt(double(first.x) * first.x + double(first.y) * first.y + double(first.z) * first.z);
+    const double length =
+        std::sqrt(double(first.x) * first.x + double(first.y) * first.y + double(first.z) * first.z);
     EXPECT_NEAR(length, 400.0, 4.0);
 }
 

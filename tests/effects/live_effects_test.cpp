@@ -12,10 +12,10 @@
 namespace live_effect_test {
 namespace {
 
-
 class LiveEffectsTest : public LiveEffectFixture {
   protected:
-    static cASSAEFFECT* Make(int life, const char* file, smUNIT* owner = nullptr, int x = 0, int y = 0, int z = 0) {
+    static cASSAEFFECT* Make(int life, const char* file, smUNIT* owner = nullptr, int x = 0, int y = 0,
+                             int z = 0) {
         const smVEC3 at{x, y, z};
         const int slot = CreateFileEffect(life, file, owner, owner ? nullptr : &at, 0, 0);
         return slot >= 0 ? LiveEffectTable[slot] : nullptr;
@@ -234,7 +234,7 @@ TEST_F(LiveEffectsTest, AModelWithoutALifeLivesItsFramesAndFadesAtItsEnd) {
     m->AniDelay = 2;
     Steps(25);
     EXPECT_EQ(m->MeshColor[0], -255 + 25 * 10); // 255 / 25 steps, cut to 10
-    EXPECT_EQ(m->AniFrame, 1);                   // 1, 2, 3, 0 and round again every six steps
+    EXPECT_EQ(m->AniFrame, 1);                  // 1, 2, 3, 0 and round again every six steps
     Steps(49);
     EXPECT_EQ(m->MeshColor[0], -5);
     Steps(1); // step 75: the last quarter of the life
@@ -389,7 +389,8 @@ TEST_F(LiveEffectsTest, AFullTableRefusesEveryNewEffectAndDisturbsNoOther) {
     EXPECT_EQ(FindFreeEffectSlot(), -1);
     EXPECT_EQ(CreateFileEffect(10, "glow.bmp", nullptr, nullptr, 0, 0), -1);
     EXPECT_EQ(StoreLiveEffect(-1, new RecordingEffect(9)), nullptr);
-    EXPECT_EQ(EffectLog(), std::vector<std::string>{"gone 9"}) << "the object that found no slot is destroyed";
+    EXPECT_EQ(EffectLog(), std::vector<std::string>{"gone 9"})
+        << "the object that found no slot is destroyed";
     const cASSAEFFECT* first = LiveEffectTable[0];
     EXPECT_EQ(StoreLiveEffect(0, new RecordingEffect(10)), nullptr) << "a taken slot is not overwritten";
     EXPECT_EQ(LiveEffectTable[0], first);

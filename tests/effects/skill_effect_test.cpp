@@ -34,7 +34,8 @@ class SkillEffectTest : public LiveEffectFixture {
         standing.stateCode = 64;
         dead.stateCode = 288;
         player->motion = &standing;
-        const std::string text = "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+        const std::string text =
+            "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
         MainParticleScripts.store.AddScript(text.c_str(), "Aura");
     }
 };
@@ -259,9 +260,9 @@ TEST_F(SkillEffectDrawTest, ABeamStripRunsFromAToBAcrossTheView) {
 
     const struct {
         smVEC3 a, b;
-    } refused[] = {{{0, 0, 10 * kMap}, {0, 1000, 100 * kMap}},    // an end nearer than 16 units
-                   {{0, 0, -100 * kMap}, {0, 1000, 100 * kMap}},  // behind
-                   {{0, 0, 50 * kMap}, {0, 0, 100 * kMap}}};      // both ends on one screen point
+    } refused[] = {{{0, 0, 10 * kMap}, {0, 1000, 100 * kMap}},   // an end nearer than 16 units
+                   {{0, 0, -100 * kMap}, {0, 1000, 100 * kMap}}, // behind
+                   {{0, 0, 50 * kMap}, {0, 0, 100 * kMap}}};     // both ends on one screen point
     for (const auto& r : refused) {
         MainPipeline.BeginFrame();
         EXPECT_FALSE(DrawBeamStrip(&r.a, &r.b, 400, 3));

@@ -76,7 +76,8 @@ template <class Base> class PartySkillsFixture : public Base {
         self_->pX = 100 * 256;
         OtherUnits[0].pX = 200 * 256;
         OtherUnits[1].pX = 300 * 256;
-        const std::string script = "ParticleSystem \"MourningOfPreyHit\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
+        const std::string script =
+            "ParticleSystem \"MourningOfPreyHit\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
         MainParticleScripts.store.AddScript(script.c_str(), "MourningOfPreyHit");
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
         std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
@@ -91,7 +92,10 @@ template <class Base> class PartySkillsFixture : public Base {
         HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
     }
     const char* Who(const smUNIT* unit) const {
-        return unit == self_.get() ? "own" : unit == &OtherUnits[0] ? "caster" : unit == &OtherUnits[1] ? "other" : "-";
+        return unit == self_.get()      ? "own"
+               : unit == &OtherUnits[0] ? "caster"
+               : unit == &OtherUnits[1] ? "other"
+                                        : "-";
     }
     // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
     // noted by name, then the live effects by kind, then the particle scripts over a unit.
@@ -103,7 +107,8 @@ template <class Base> class PartySkillsFixture : public Base {
         }
         const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
         for (const smUNIT* unit : units)
-            if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION)) out.push_back(std::string("HolyReflection@") + Who(unit));
+            if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION))
+                out.push_back(std::string("HolyReflection@") + Who(unit));
         for (const HoNewParticleEmitter& e : MainParticleScripts.emitters) {
             if (!e.IsAlive()) continue;
             const smUNIT* over = nullptr;

@@ -347,7 +347,8 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
         // The stun's stars circle the player for its seconds.
         int stars = 0;
         for (const cASSAEFFECT* e : LiveEffectTable)
-            if (e && e->Owner == PlayerUnit && std::strcmp(e->FileName, "Star.tga") == 0 && e->Life == c.stun / 70 * 85)
+            if (e && e->Owner == PlayerUnit && std::strcmp(e->FileName, "Star.tga") == 0 &&
+                e->Life == c.stun / 70 * 85)
                 ++stars;
         EXPECT_EQ(stars, c.stun ? 12 : 0);
         EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);

@@ -228,7 +228,8 @@ TEST(MonsterPackTest, TheStunStreamPutsTheStunsStarsOnTheMonster) {
     EXPECT_EQ(monster->smCharInfo.life, 80);
     int stars = 0;
     for (const cASSAEFFECT* e : LiveEffectTable)
-        if (e && e->Owner == monster.get() && std::strcmp(e->FileName, "Star.tga") == 0 && e->Life == 10 * 85) ++stars;
+        if (e && e->Owner == monster.get() && std::strcmp(e->FileName, "Star.tga") == 0 && e->Life == 10 * 85)
+            ++stars;
     EXPECT_EQ(stars, 12);
     const std::vector<BYTE> over = MakeStunStream(kFirst, 0, 80);
     monster->ApplyStreamPacket(over.data(), static_cast<int>(over.size()));

@@ -360,7 +360,8 @@ TEST_F(SkillRequestsTest, TheSkillBoxCountsHealthyMonstersInsideItUpToFortyTwo) 
     Unit(7, 107, UNIT_KIND_PLAYER, 0, 0, 50);    // not a monster
     Unit(8, 108, UNIT_KIND_MONSTER, 50, 0, 0);   // beside
     EXPECT_EQ(HitUnitsInSkillBox(PlayerUnit, box, 44), 1);
-    EXPECT_EQ(IsLiveEffectOnUnit(&OtherUnits[1], SKILL_SOUL_SUCKER), 1) << "the sparkle flies from the one hit";
+    EXPECT_EQ(IsLiveEffectOnUnit(&OtherUnits[1], SKILL_SOUL_SUCKER), 1)
+        << "the sparkle flies from the one hit";
     EXPECT_EQ(IsLiveEffectOnUnit(&OtherUnits[2], SKILL_SOUL_SUCKER), 0);
     EXPECT_EQ(HitUnitsInSkillBox(PlayerUnit, box, 43), 0) << "only skill 44 of class 5 counts";
     PlayerUnit->angleY = 1024; // a quarter turn: ahead is now +x

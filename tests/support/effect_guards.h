@@ -22,7 +22,8 @@ class ScopedLiveEffects {
         : table_(std::make_unique<cASSAEFFECT*[]>(LIVE_EFFECT_MAX)),
           registry_(std::make_unique<EffectResource[]>(EFFECT_RESOURCE_MAX)),
           registryCount_(EffectResourceCount), preload_(EffectResourcePreload), lastSlot_(LastEffectSlot),
-          groundCalls_(GroundRingAuraCalls), particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)) {
+          groundCalls_(GroundRingAuraCalls),
+          particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)) {
         std::memcpy(table_.get(), LiveEffectTable, sizeof LiveEffectTable);
         std::memset(LiveEffectTable, 0, sizeof LiveEffectTable);
         std::memcpy(registry_.get(), EffectResources, sizeof EffectResources);
@@ -65,7 +66,9 @@ class ScopedLiveEffects {
 // The particle-script manager emptied for the test.
 class ScopedScripts {
   public:
-    ScopedScripts() : saved_(std::move(MainParticleScripts)) { MainParticleScripts = ParticleScriptManager(); }
+    ScopedScripts() : saved_(std::move(MainParticleScripts)) {
+        MainParticleScripts = ParticleScriptManager();
+    }
     ~ScopedScripts() { MainParticleScripts = std::move(saved_); }
     ScopedScripts(const ScopedScripts&) = delete;
     ScopedScripts& operator=(const ScopedScripts&) = delete;

@@ -33,7 +33,8 @@ PeerReplies AnswerPeerChatCommand(const PeerMessage& chat) {
     char rest = 0;
     const int read = std::sscanf(line.c_str(), "/peer_skill %d %d %d %c", &classCode, &skill, &level, &rest);
     if (read < 2 || read > 3) return {};
-    if (classCode < kFirstClass || classCode > kLastClass || skill < 0 || skill > 255 || level < 1 || level > 10)
+    if (classCode < kFirstClass || classCode > kLastClass || skill < 0 || skill > 255 || level < 1 ||
+        level > 10)
         return {};
     return {MakeRelayedClassSkill(classCode, skill, level)};
 }

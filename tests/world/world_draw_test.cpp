@@ -594,9 +594,7 @@ TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
             n += e && std::strcmp(e->FileName, "star01M_04.bmp") == 0;
         return n;
     };
-    const struct {
-        int event, sparks;
-    } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
+    const struct { int event, sparks; } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
     for (const auto& c : cases) {
         hero.motionEvent = c.event;
         hero.Draw();

@@ -38,8 +38,8 @@ smPIPE_VERTEX* Vertex(const FaceVertex& v, const int16_t* colour) {
     return MainPipeline.QueueViewVertex(v.x, v.y, v.z, colour, 0, 0, 0);
 }
 
-void Triangle(smPIPE_VERTEX* a, smPIPE_VERTEX* b, smPIPE_VERTEX* c, int material, float u0, float v0, float u1,
-              float v1, float u2, float v2) {
+void Triangle(smPIPE_VERTEX* a, smPIPE_VERTEX* b, smPIPE_VERTEX* c, int material, float u0, float v0,
+              float u1, float v1, float u2, float v2) {
     smPIPE_FACE* f = MainPipeline.QueueViewFace(a, b, c, material, nullptr);
     MainPipeline.AttachUV(f, 0, u0, v0, u1, v1, u2, v2);
 }
@@ -87,7 +87,8 @@ bool DrawFaceBillboard(const EffectFace* face, int pull, int roll) {
     if (pull) c.z -= 6144;
     if (c.z < EFFECT_NEAR_DEPTH || !Fits(4, 2)) return false;
     const int hw = face->width >> 1, hh = face->height >> 1;
-    int corner[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}}; // lower left, lower right, upper left, upper right
+    int corner[4][2] = {
+        {-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}}; // lower left, lower right, upper left, upper right
     if (roll) {
         const int s = SinTable[roll & ANGLE_MASK] >> 8, co = CosTable[roll & ANGLE_MASK] >> 8;
         for (auto& k : corner) {
@@ -147,8 +148,9 @@ bool DrawFaceLine(const EffectFace* face, const smVEC3* direction, int centred) 
     if (centred) {
         s = {face->x - direction->x / 2, face->y - direction->y / 2, face->z - direction->z / 2};
     }
-    smVEC3 e = centred ? smVEC3{face->x + direction->x / 2, face->y + direction->y / 2, face->z + direction->z / 2}
-                       : smVEC3{face->x + direction->x, face->y + direction->y, face->z + direction->z};
+    smVEC3 e =
+        centred ? smVEC3{face->x + direction->x / 2, face->y + direction->y / 2, face->z + direction->z / 2}
+                : smVEC3{face->x + direction->x, face->y + direction->y, face->z + direction->z};
     if (!InFront(s) || !InFront(e)) return false;
     const float dx = float(e.x - s.x), dy = float(e.y - s.y);
     const float length = std::sqrt(dx * dx + dy * dy);
@@ -227,7 +229,8 @@ bool GetCharWeaponPoint(smUNIT* unit, smVEC3* out, float t) {
     if (!bone) return false;
     const int length = unit->rightHand.extents[0];
     const bool reversed = (uint32_t(unit->rightHand.itemCode) >> 16) == REVERSED_WEAPON_GROUP;
-    const int along = reversed ? int(float(length) * t - float(length)) : int(float(length) - float(length) * t);
+    const int along =
+        reversed ? int(float(length) * t - float(length)) : int(float(length) - float(length) * t);
     if (!AnimateBoneChain(bone, unit->frame, unit->angleX, unit->angleY, unit->angleZ)) return false;
     int p[3];
     BoneSpacePoint(bone, 0, 0, along, p);

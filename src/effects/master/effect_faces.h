@@ -16,12 +16,12 @@ class smMESH;
 
 // The face a live effect hands to the primitives. Material 0 draws nothing.
 struct EffectFace {
-    int32_t x, y, z;        // world
-    int32_t width, height;  // world units
-    float u0, u1;           // u of the left and right edges
-    float v0, v1;           // v of the top and bottom edges
-    int32_t material;       // index in ImageMaterials
-    int32_t a, r, g, b;     // 0..255 (an alpha below 0 draws as 0)
+    int32_t x, y, z;       // world
+    int32_t width, height; // world units
+    float u0, u1;          // u of the left and right edges
+    float v0, v1;          // v of the top and bottom edges
+    int32_t material;      // index in ImageMaterials
+    int32_t a, r, g, b;    // 0..255 (an alpha below 0 draws as 0)
 };
 
 constexpr int EFFECT_TRACE_MAX = 50;

@@ -129,7 +129,8 @@ int DrawEffectParticles(const smVEC3* cameraPos, const smROT3* cameraAngle) {
     FrameCameraPos = *cameraPos;
     FrameCameraAngle = *cameraAngle;
     ParticleSortCount = 0;
-    MainPipeline.SetView(cameraPos->x, cameraPos->y, cameraPos->z, cameraAngle->x, cameraAngle->y, cameraAngle->z);
+    MainPipeline.SetView(cameraPos->x, cameraPos->y, cameraPos->z, cameraAngle->x, cameraAngle->y,
+                         cameraAngle->z);
     for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i) {
         const EffectParticleRecord& p = EffectParticle[i];
         if (p.InUse != 1) continue;

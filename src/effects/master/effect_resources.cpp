@@ -128,8 +128,8 @@ void LoadRecord(int index) {
 }
 
 bool IsKnownKind(int kind) {
-    return kind == EFFECT_RESOURCE_IMAGE || kind == EFFECT_RESOURCE_MODEL || kind == EFFECT_RESOURCE_BONED_MODEL ||
-           kind == EFFECT_RESOURCE_SKELETON;
+    return kind == EFFECT_RESOURCE_IMAGE || kind == EFFECT_RESOURCE_MODEL ||
+           kind == EFFECT_RESOURCE_BONED_MODEL || kind == EFFECT_RESOURCE_SKELETON;
 }
 
 int AddRecord(const char* name, const char* path, int kind) {
@@ -151,7 +151,8 @@ void AddFile(const std::string& folder, const char* fileName, int modelFolder) {
     const bool image = !modelFolder && IsImageExtension(ext);
     const bool model = IsModelExtension(ext);
     if (!image && !model) return;
-    if (std::strlen(fileName) > EFFECT_RESOURCE_NAME_SIZE - 1) return Refuse("name too long", folder.c_str(), fileName);
+    if (std::strlen(fileName) > EFFECT_RESOURCE_NAME_SIZE - 1)
+        return Refuse("name too long", folder.c_str(), fileName);
 
     std::string name = fileName;
     if (model) name = name.substr(0, name.size() - std::strlen(ext)) + "ase";
@@ -170,7 +171,8 @@ void AddFile(const std::string& folder, const char* fileName, int modelFolder) {
         return;
     }
     // A skeleton and the model it animates: both records or neither.
-    if (EffectResourceCount + 2 > EFFECT_RESOURCE_MAX) return Refuse("registry full", folder.c_str(), fileName);
+    if (EffectResourceCount + 2 > EFFECT_RESOURCE_MAX)
+        return Refuse("registry full", folder.c_str(), fileName);
     const char* underscore = std::strchr(name.c_str(), '_');
     const int skeleton = AddRecord(name.c_str(), path.c_str(), EFFECT_RESOURCE_SKELETON);
     const int boned = AddRecord(underscore + 1, path.c_str(), EFFECT_RESOURCE_BONED_MODEL);
@@ -273,7 +275,8 @@ bool IsModelFolder(const char* pattern) {
     if (find == INVALID_HANDLE_VALUE) return false;
     bool models = false;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsModelExtension(LastExtension(found.cFileName)))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            IsModelExtension(LastExtension(found.cFileName)))
             models = true;
     } while (!models && FindNextFileA(find, &found));
     FindClose(find);

@@ -33,7 +33,8 @@ void CarrierSparks(cASSAEFFECT* e) {
 // StartPos on the owner's weapon bone, found at the first step.
 void FollowWeaponBone(cASSAEFFECT* e) {
     if (!e->Owner) return;
-    if (e->Frame == 1) e->Bone = e->Owner->skeletonModel ? e->Owner->skeletonModel->FindMesh("Bip weapon01") : nullptr;
+    if (e->Frame == 1)
+        e->Bone = e->Owner->skeletonModel ? e->Owner->skeletonModel->FindMesh("Bip weapon01") : nullptr;
     GetCharBonePos(e->Owner, e->Bone, &e->StartPos);
 }
 
@@ -52,7 +53,8 @@ void SoulBreaker(cASSAEFFECT* e, bool away) {
 
 void Windy(cASSAEFFECT* e) {
     if (!e->Owner) return;
-    if (!GetCharWeaponPoint(e->Owner, &e->StartPos, 0.0f)) e->StartPos = {e->Owner->pX, e->Owner->pY, e->Owner->pZ};
+    if (!GetCharWeaponPoint(e->Owner, &e->StartPos, 0.0f))
+        e->StartPos = {e->Owner->pX, e->Owner->pY, e->Owner->pZ};
     if (e->KindOpt4 == 1 && e->HomingSteps >= 1) {
         DropHomingSteps(e);
         e->Pos.x += (e->StartPos.x - e->Pos.x) / e->HomingSteps;
@@ -123,7 +125,8 @@ void ThrustScript(cASSAEFFECT* e) {
 
 void WeaponGlowLine(cASSAEFFECT* e) {
     e->Phase += 0.025f;
-    if (e->Owner && !GetCharWeaponPoint(e->Owner, &e->Pos, e->Phase)) e->Pos = {e->Owner->pX, e->Owner->pY, e->Owner->pZ};
+    if (e->Owner && !GetCharWeaponPoint(e->Owner, &e->Pos, e->Phase))
+        e->Pos = {e->Owner->pX, e->Owner->pY, e->Owner->pZ};
     if (e->Life >= e->Frame + 30 && RandomRange(0, e->Life) == e->Frame) {
         const smVEC3 at = e->Pos;
         StartRisingSpark(&at, "star01Y_02.bmp", 500, 0, RandomRange(50, 80));

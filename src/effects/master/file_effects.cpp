@@ -120,7 +120,8 @@ void BoneCarrier(smUNIT* unit, int life, int kind) {
 void ChainedSparks(smVEC3 from, const char* file, int size, int radius, int riseLow, int riseHigh) {
     for (int i = 0; i < 10; ++i) {
         StartRisingSpark(&from, file, size, radius, RandomRange(riseLow, riseHigh));
-        if (LastEffectSlot >= 0 && LiveEffectTable[LastEffectSlot]) from = LiveEffectTable[LastEffectSlot]->Pos;
+        if (LastEffectSlot >= 0 && LiveEffectTable[LastEffectSlot])
+            from = LiveEffectTable[LastEffectSlot]->Pos;
     }
 }
 
@@ -134,8 +135,8 @@ struct RibbonLook {
     int life;
     int height;
     int kind;
-    bool scatter;       // placed to the side of the character first
-    bool copyPosition;  // the companion starts where the ribbon does
+    bool scatter;      // placed to the side of the character first
+    bool copyPosition; // the companion starts where the ribbon does
     const char* spark;
     int sparkSize, sparkRadius, riseLow, riseHigh;
 };
@@ -265,36 +266,63 @@ void SplashSprays(const smVEC3* point, int delay, const SplashLook& look) {
 }
 
 const SplashLook OrangeSplash = {
-    6,    {{10000, 20000}, {15000, 25000}}, {{255, 150, 0}, {255, 200, 50}},
-    70,   1500,
-    {20000, 10001},                         {255, 150, 0},
-    true, 1500,
-    {20000, 10001},                         {255, 200, 50},
-    true, 30,
-    {256, 512},                             {{255, 150, 0}, {255, 200, 50}},
-    false, 50,
+    .flares = 6,
+    .flareWidth = {{10000, 20000}, {15000, 25000}},
+    .flareColour = {{255, 150, 0}, {255, 200, 50}},
+    .ringLife = 70,
+    .ringHeight = 1500,
+    .ringWidth = {20000, 10001},
+    .ringColour = {255, 150, 0},
+    .flatRings = true,
+    .lightHeight = 1500,
+    .lightWidth = {20000, 10001},
+    .lightColour = {255, 200, 50},
+    .flatLight = true,
+    .sprays = 30,
+    .sprayVelocity = {256, 512},
+    .sprayColour = {{255, 150, 0}, {255, 200, 50}},
+    .pulled = false,
+    .flareLife = 50,
 };
 
 const SplashLook BlueSplash = {
-    6,     {{10000, 20000}, {15000, 25000}}, {{0, 50, 255}, {0, 50, 255}},
-    70,    1500,
-    {20000, 10001},                          {50, 100, 255},
-    false, 1500,
-    {20000, 10001},                          {0, 100, 255},
-    false, 30,
-    {256, 512},                              {{0, 150, 255}, {50, 150, 255}},
-    true,  50,
+    .flares = 6,
+    .flareWidth = {{10000, 20000}, {15000, 25000}},
+    .flareColour = {{0, 50, 255}, {0, 50, 255}},
+    .ringLife = 70,
+    .ringHeight = 1500,
+    .ringWidth = {20000, 10001},
+    .ringColour = {50, 100, 255},
+    .flatRings = false,
+    .lightHeight = 1500,
+    .lightWidth = {20000, 10001},
+    .lightColour = {0, 100, 255},
+    .flatLight = false,
+    .sprays = 30,
+    .sprayVelocity = {256, 512},
+    .sprayColour = {{0, 150, 255}, {50, 150, 255}},
+    .pulled = true,
+    .flareLife = 50,
 };
 
 const SplashLook SmallSplash = {
-    4,     {{7000, 10000}, {10000, 15000}}, {{255, 150, 0}, {255, 200, 50}},
-    70,    0,
-    {3000, 3001},                           {255, 150, 0},
-    false, 0,
-    {10000, 10001},                         {255, 200, 50},
-    false, 15,
-    {128, 256},                             {{255, 150, 0}, {255, 200, 50}},
-    true,  90,
+    .flares = 4,
+    .flareWidth = {{7000, 10000}, {10000, 15000}},
+    .flareColour = {{255, 150, 0}, {255, 200, 50}},
+    .ringLife = 70,
+    .ringHeight = 0,
+    .ringWidth = {3000, 3001},
+    .ringColour = {255, 150, 0},
+    .flatRings = false,
+    .lightHeight = 0,
+    .lightWidth = {10000, 10001},
+    .lightColour = {255, 200, 50},
+    .flatLight = false,
+    .sprays = 15,
+    .sprayVelocity = {128, 256},
+    .sprayColour = {{255, 150, 0}, {255, 200, 50}},
+    .pulled = true,
+    .flareLife = 90,
 };
 
 } // namespace
@@ -320,7 +348,8 @@ int StartCharGlow(smUNIT* unit, int type, int life) {
     if (!unit) return 0;
     cASSAEFFECT* e = MakeFileEffect(life, "flare.tga", unit, nullptr, 6000);
     if (!e) return 1;
-    static const int colours[5][3] = {{255, 180, 120}, {100, 150, 255}, {100, 255, 100}, {255, 100, 230}, {255, 100, 100}};
+    static const int colours[5][3] = {
+        {255, 180, 120}, {100, 150, 255}, {100, 255, 100}, {255, 100, 230}, {255, 100, 100}};
     if (type >= 1 && type <= 5) Colour(e, colours[type - 1][0], colours[type - 1][1], colours[type - 1][2]);
     e->SizeW = 10000;
     RideOnOwner(e);
@@ -371,7 +400,8 @@ int StartSpinningRise(const smVEC3* point, const char* file, int count, int rise
     return 1;
 }
 
-int StartRisingLines(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave, int rise) {
+int StartRisingLines(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave,
+                     int rise) {
     if (!point) return 0;
     int piece = 0;
     for (int w = 0; w < waves * 7; ++w)
@@ -390,7 +420,8 @@ int StartRisingLines(const smVEC3* point, const char* file, int size, int waves,
     return 1;
 }
 
-int StartRisingSparks(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave, int rise) {
+int StartRisingSparks(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave,
+                      int rise) {
     if (!point) return 0;
     int piece = 0;
     for (int w = 0; w < waves * 7; ++w)
@@ -538,7 +569,8 @@ int StartOrbitStars(smUNIT* unit, int seconds, int type) {
     if (!unit || type < 0 || type > 3) return 0;
     static const int sizes[4] = {500, 720, 940, 1160};
     static const int alphas[4] = {255, 230, 205, 180};
-    static const int angles[3][4] = {{192, 384, 576, 768}, {1560, 1752, 1944, 2136}, {2928, 3120, 3312, 3504}};
+    static const int angles[3][4] = {
+        {192, 384, 576, 768}, {1560, 1752, 1944, 2136}, {2928, 3120, 3312, 3504}};
     for (const auto& ring : angles)
         for (int j = 0; j < 4; ++j) {
             cASSAEFFECT* e = MakeFileEffect(seconds * 85, files[type], unit, nullptr, unit->height + 2000);
@@ -775,15 +807,15 @@ int StartMartialRingEffect(smUNIT* unit) {
 
 int StartCrossRibbonEffect(smUNIT* unit) {
     if (!unit) return 0;
-    ClosingRibbons(unit, {"Bubble1.bmp", 1500, "devine_nature_cross.tga", 5000, 100, unit->height - 2500, SKILL_WINDY,
-                          true, true, "star05G_02.bmp", 700, 200, 40, 100});
+    ClosingRibbons(unit, {"Bubble1.bmp", 1500, "devine_nature_cross.tga", 5000, 100, unit->height - 2500,
+                          SKILL_WINDY, true, true, "star05G_02.bmp", 700, 200, 40, 100});
     return 1;
 }
 
 int StartWindyRibbons(smUNIT* unit) {
     if (!unit) return 0;
-    ClosingRibbons(unit, {"fire11_02.bmp", 1500, "star01Y_04.bmp", 4000, 100, unit->height - 2500, SKILL_WINDY, true,
-                          true, "star05G_02.bmp", 700, 200, 40, 100});
+    ClosingRibbons(unit, {"fire11_02.bmp", 1500, "star01Y_04.bmp", 4000, 100, unit->height - 2500,
+                          SKILL_WINDY, true, true, "star05G_02.bmp", 700, 200, 40, 100});
     return 1;
 }
 
@@ -792,8 +824,8 @@ int StartSoulBreakerStrike(smUNIT* unit, smUNIT* target) {
     StartCharGlow(unit, 2, 70);
     CyanLight(unit);
     BoneCarrier(unit, 60, SKILL_SOUL_BREAKER);
-    ClosingRibbons(unit, {"fire11_08.bmp", 1500, "star05B_03.bmp", 4000, 80, unit->height + 10000, SKILL_SOUL_BREAKER,
-                          false, false, "star05B_02.bmp", 500, 128, 20, 80});
+    ClosingRibbons(unit, {"fire11_08.bmp", 1500, "star05B_03.bmp", 4000, 80, unit->height + 10000,
+                          SKILL_SOUL_BREAKER, false, false, "star05B_02.bmp", 500, 128, 20, 80});
     TurningStars(unit, SKILL_SOUL_BREAKER);
     if (target) {
         const smVEC3 at{target->pX, target->pY, target->pZ};
@@ -824,8 +856,8 @@ int StartSoulBreakerHit(smUNIT* unit) {
     CyanLight(unit);
     BoneCarrier(unit, 60, SKILL_SOUL_BREAKER);
     TurningStars(unit, SKILL_SOUL_BREAKER);
-    ClosingRibbons(unit, {"fire11_08.bmp", 1500, "star01B_04.bmp", 4000, 80, unit->height, SKILL_SOUL_BREAKER_HIT,
-                          false, false, "star05B_02.bmp", 500, 128, 20, 80});
+    ClosingRibbons(unit, {"fire11_08.bmp", 1500, "star01B_04.bmp", 4000, 80, unit->height,
+                          SKILL_SOUL_BREAKER_HIT, false, false, "star05B_02.bmp", 500, 128, 20, 80});
     return 1;
 }
 
@@ -856,7 +888,8 @@ int StartTargetSparkleEffect(smUNIT* caster, smUNIT* target) {
             r->Kind = SKILL_SOUL_SUCKER;
             r->NoFadeIn = 1;
             r->Frame = -10;
-            if (cASSAEFFECT* c = MakeFileEffect(80, "star02Y_03.bmp", target, nullptr, target->height - 2500)) {
+            if (cASSAEFFECT* c =
+                    MakeFileEffect(80, "star02Y_03.bmp", target, nullptr, target->height - 2500)) {
                 c->SizeW = 10000;
                 c->MoveCode = 0xF0F0;
                 c->Velocity = r->Velocity;

@@ -43,8 +43,10 @@ int StartPiercingScript(cASSAEFFECT* effect);
 int StartPiercingScriptSlow(cASSAEFFECT* effect);
 int StartRushElbowScript(cASSAEFFECT* effect);
 int StartSpinningRise(const smVEC3* point, const char* file, int count, int rise);
-int StartRisingLines(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave, int rise);
-int StartRisingSparks(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave, int rise);
+int StartRisingLines(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave,
+                     int rise);
+int StartRisingSparks(const smVEC3* point, const char* file, int size, int waves, int radius, int perWave,
+                      int rise);
 int StartRisingSpark(const smVEC3* point, const char* file, int size, int radius, int rise);
 int StartOrbitRibbons(const smVEC3* point, const char* file, int waves, int radius, int perWave, int rise);
 // The older the caller (its Frame), the shorter and fainter the splash.

@@ -15,8 +15,10 @@ int32_t Mul32(int32_t a, int32_t b) {
 void OrbitOffsetAt(cASSAEFFECT* e, int angle) {
     const int a = angle & ANGLE_MASK;
     const int32_t s = SinTable[a], c = CosTable[a];
-    e->OrbitOffset.x = int32_t(uint32_t(Mul32(e->OrbitRadius.x, c)) + uint32_t(Mul32(e->OrbitRadius.z, s))) >> 16;
-    e->OrbitOffset.z = int32_t(uint32_t(Mul32(e->OrbitRadius.z, c)) - uint32_t(Mul32(e->OrbitRadius.x, s))) >> 16;
+    e->OrbitOffset.x =
+        int32_t(uint32_t(Mul32(e->OrbitRadius.x, c)) + uint32_t(Mul32(e->OrbitRadius.z, s))) >> 16;
+    e->OrbitOffset.z =
+        int32_t(uint32_t(Mul32(e->OrbitRadius.z, c)) - uint32_t(Mul32(e->OrbitRadius.x, s))) >> 16;
 }
 
 bool HasField(int32_t code, uint32_t field) {

@@ -114,7 +114,9 @@ void cASSAFACE::Main() {
     }
 
     if (AniDelay != 0 && Frame % AniDelay == 0) {
-        auto frameMaterial = [&](int i) { return i >= 0 && i < EFFECT_ANI_MATERIAL_MAX ? AniMaterial[i] : 0; };
+        auto frameMaterial = [&](int i) {
+            return i >= 0 && i < EFFECT_ANI_MATERIAL_MAX ? AniMaterial[i] : 0;
+        };
         if (AniMode == 2) {
             --AniFrame;
             if (AniFrame < 1) AniMode = 1;
@@ -347,7 +349,8 @@ int UpdateLiveEffects() {
 
 int DrawLiveEffects(smVEC3* cameraPos, smROT3* cameraAngle) {
     if (!cameraPos || !cameraAngle) return 0;
-    MainPipeline.SetView(cameraPos->x, cameraPos->y, cameraPos->z, cameraAngle->x, cameraAngle->y, cameraAngle->z);
+    MainPipeline.SetView(cameraPos->x, cameraPos->y, cameraPos->z, cameraAngle->x, cameraAngle->y,
+                         cameraAngle->z);
     int count = 0;
     for (int slot = 0; slot < LIVE_EFFECT_MAX; ++slot) {
         const cASSAEFFECT* e = LiveEffectTable[slot];
@@ -386,7 +389,8 @@ int ShortenCharEffect(smUNIT* unit, uint32_t kind, int steps) {
     if (!unit) return 1;
     const int left = steps ? steps : EFFECT_SHORTEN_DEFAULT;
     for (cASSAEFFECT* e : LiveEffectTable)
-        if (e && e->Kind == int32_t(kind) && e->Owner == unit && e->Frame < e->Life - left) e->Frame = e->Life - left;
+        if (e && e->Kind == int32_t(kind) && e->Owner == unit && e->Frame < e->Life - left)
+            e->Frame = e->Life - left;
     return 1;
 }
 

@@ -34,7 +34,8 @@ bool cAssaSkillEffect::OwnerEndTest(bool extraHolds, bool stopEmitOnly) {
     if (Ending) return false;
     const smUNIT* o = Owner;
     const bool sameOwner = o && (OwnerIsPlayer || (o->inUse && o->serverId == OwnerId));
-    if (Frame <= Life - SKILL_EFFECT_TAIL && sameOwner && !IsUnitDead(o) && !IsUnitInTown(o) && extraHolds) return true;
+    if (Frame <= Life - SKILL_EFFECT_TAIL && sameOwner && !IsUnitDead(o) && !IsUnitInTown(o) && extraHolds)
+        return true;
     Frame = Life - SKILL_EFFECT_TAIL;
     if (Script != -1) {
         if (stopEmitOnly)
@@ -102,8 +103,8 @@ bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnit
     return std::sqrt(dx * dx + dy * dy + dz * dz) / 256.0 < double(mapUnits);
 }
 
-void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle, smVEC3* cameraPos,
-                          smROT3* cameraAngle, int fade, bool allFour) {
+void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
+                          smVEC3* cameraPos, smROT3* cameraAngle, int fade, bool allFour) {
     if (!model || !cameraPos || !cameraAngle) return;
     smPIPELINE& p = MainPipeline;
     const int32_t saved[4] = {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};

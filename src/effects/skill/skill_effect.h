@@ -70,8 +70,8 @@ bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnit
 
 // A model at its key frame, placed and rendered from the camera. A fade adds `fade` to the alpha
 // offset (and to all four offsets with `allFour`) around the render and puts them back.
-void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle, smVEC3* cameraPos,
-                          smROT3* cameraAngle, int fade = 0, bool allFour = false);
+void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
+                          smVEC3* cameraPos, smROT3* cameraAngle, int fade = 0, bool allFour = false);
 // A batch of faces of one material (two-sided) from the camera, then clipped to the side planes,
 // shaded and drawn when anything was queued.
 void BeginSkillEffectFaces(int material, smVEC3* cameraPos, smROT3* cameraAngle);
