@@ -228,24 +228,18 @@ void cASSAMESH::Main() {
 }
 
 void cASSAMESH::Draw(smVEC3* cameraPos, smROT3* cameraAngle) {
-    smPIPELINE& p = MainPipeline;
-    SavedMeshColor[0] = p.colourOffsetR;
-    SavedMeshColor[1] = p.colourOffsetG;
-    SavedMeshColor[2] = p.colourOffsetB;
-    SavedMeshColor[3] = p.colourOffsetA;
-    p.colourOffsetR = MeshColor[0];
-    p.colourOffsetG = MeshColor[1];
-    p.colourOffsetB = MeshColor[2];
-    p.colourOffsetA = MeshColor[3];
+    const smRENDER_COLOUR saved = SaveRenderColour();
+    SavedMeshColor[0] = saved.r;
+    SavedMeshColor[1] = saved.g;
+    SavedMeshColor[2] = saved.b;
+    SavedMeshColor[3] = saved.a;
+    PutRenderColour({MeshColor[0], MeshColor[1], MeshColor[2], MeshColor[3]});
     if (Model) {
         Model->currentFrame = AniFrame * 160;
         Model->SetPosition(Pos, Angle);
         Model->Render(*cameraPos, *cameraAngle);
     }
-    p.colourOffsetR = SavedMeshColor[0];
-    p.colourOffsetG = SavedMeshColor[1];
-    p.colourOffsetB = SavedMeshColor[2];
-    p.colourOffsetA = SavedMeshColor[3];
+    PutRenderColour(saved);
 }
 
 // --- The table ---

@@ -106,23 +106,21 @@ bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnit
 void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
                           smVEC3* cameraPos, smROT3* cameraAngle, int fade, bool allFour) {
     if (!model || !cameraPos || !cameraAngle) return;
-    smPIPELINE& p = MainPipeline;
-    const int32_t saved[4] = {p.colourOffsetR, p.colourOffsetG, p.colourOffsetB, p.colourOffsetA};
+    const smRENDER_COLOUR saved = SaveRenderColour();
     if (fade) {
-        p.colourOffsetA += fade;
+        smRENDER_COLOUR faded = saved;
+        faded.a += fade;
         if (allFour) {
-            p.colourOffsetR += fade;
-            p.colourOffsetG += fade;
-            p.colourOffsetB += fade;
+            faded.r += fade;
+            faded.g += fade;
+            faded.b += fade;
         }
+        PutRenderColour(faded);
     }
     model->currentFrame = keyFrame * 160;
     model->SetPosition(pos, angle);
     model->Render(*cameraPos, *cameraAngle);
-    p.colourOffsetR = saved[0];
-    p.colourOffsetG = saved[1];
-    p.colourOffsetB = saved[2];
-    p.colourOffsetA = saved[3];
+    PutRenderColour(saved);
 }
 
 void BeginSkillEffectFaces(int material, smVEC3* cameraPos, smROT3* cameraAngle) {
