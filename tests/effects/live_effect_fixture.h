@@ -19,6 +19,8 @@
 #include "units/unit.h"
 #include "world/world_services.h"
 
+#include "particle_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,33 +40,7 @@ using testing_support::ScopedValue;
 constexpr int kMap = 256; // world units per map unit
 
 // A fresh image-material set in place of the game's.
-class ScopedImages {
-  public:
-    explicit ScopedImages(int capacity = 400)
-        : savedSet_(ImageMaterials), savedArray_(ImageMaterialArray), set_(new smMTRL_SET(capacity)) {
-        ImageMaterials = set_;
-        ImageMaterialArray = set_->materials;
-    }
-    ~ScopedImages() {
-        delete set_;
-        ImageMaterials = savedSet_;
-        ImageMaterialArray = savedArray_;
-    }
-    ScopedImages(const ScopedImages&) = delete;
-    ScopedImages& operator=(const ScopedImages&) = delete;
-    // Replaces the set with a new one (as each entry into play does).
-    void Renew(int capacity = 400) {
-        delete set_;
-        set_ = new smMTRL_SET(capacity);
-        ImageMaterials = set_;
-        ImageMaterialArray = set_->materials;
-    }
-
-  private:
-    smMTRL_SET* savedSet_;
-    smMTRL* savedArray_;
-    smMTRL_SET* set_;
-};
+using ScopedImages = particle_test::ScopedImageMaterials;
 
 // What the recording effects did, in order: "main 3", "draw 3", "gone 3" for the effect with id 3.
 inline std::vector<std::string>& EffectLog() {
