@@ -6,9 +6,18 @@
 // a sample clan whose chief is the sample character; the server list names it, with the account's
 // ticket, in its clan row. Test equipment for running the client on its own; it is not a game
 // server.
+//
+// Two answers let the effects be seen in the client:
+//   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
+//     party skill of that class onto the player as the server's skill-cast message does, for
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
+//   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
+//     server reports a stun in the monster's status stream.
 #include "clan/web/clan_web_client.h"
+#include "net/chat_input.h"
 #include "net/login_request.h"
 #include "support/clan_web_service.h"
+#include "support/peer_chat.h"
 #include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 #include "world/char_record.h"
@@ -58,6 +67,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     monsters.ServeOn(peer);
+    monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
+    peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
 
     net_test::ClanWebRow row{clanWeb.host(), clanWeb.port(), clanWeb.host(), clanWeb.port(), CLAN_WEB_TICKET};

@@ -9,6 +9,7 @@
 #include "clan/clan_services.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
+#include "effects/master/live_effects.h"
 #include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
@@ -394,8 +395,13 @@ int smUNIT::Draw() {
                 AddRenderColour(100, 100, 80);
                 RenderOnBone(right, skeletonModel, shieldBone, at, angles, drawFrame, rightHand.glow);
                 PutRenderColour(before);
-                // The spark rides on a carrier effect of the effect master, which makes it.
-                if (skillEvent == 26) StartWeaponSpark(nullptr);
+                // The spark starts at the unit and goes to its weapon hand, as a carrier effect's do.
+                if (skillEvent == 26) {
+                    cASSAEFFECT carrier;
+                    carrier.Owner = this;
+                    carrier.Pos = {pX, pY, pZ};
+                    StartWeaponSpark(&carrier);
+                }
             } else {
                 RenderOnBone(right, skeletonModel, rightHand.bone, at, angles, drawFrame, rightHand.glow);
             }

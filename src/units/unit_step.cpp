@@ -6,6 +6,7 @@
 #include "base/random_range.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "effects/master/effect_particles.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -50,6 +51,8 @@ constexpr int IMPACT_STEPS = 8;
 constexpr int REFIND_FLOOR_EVERY = 64;
 constexpr int FINE = 256; // fine units per world unit
 constexpr int EFFECT_HEIGHT = 48 * FINE;
+// The yellow sparks a running vanishing monster sheds are 4 to 8 units wide.
+constexpr int RUN_SPARK_SIZE = 4 * FINE;
 constexpr int DEAD_REVIVE_STEPS = 700;
 constexpr int REVIVE_PROTECTION = 700;
 constexpr int ITEM_REVIVE_PROTECTION = 350;
@@ -457,8 +460,8 @@ void StepNetworkCounters(smUNIT* unit) {
     StepGlow(unit, state == MOTION_STATE_DIE);
     if (info.monsterCode == VANISHING_MONSTER) {
         if (state == MOTION_STATE_RUN && (unit->stepCounter & 1) == 0)
-            StartEffectObject(unit->pX + RandomRange(-24, 24) * FINE, unit->pY + 30 * FINE, unit->pZ,
-                              0x1000001, 1);
+            StartParticleByCode(PARTICLE_YELLOW_SPARK, unit->pX + RandomRange(-24, 24) * FINE,
+                                unit->pY + 30 * FINE, unit->pZ, RUN_SPARK_SIZE, PARTICLE_IMAGE_SET_SPARKS, 0);
         if (state == MOTION_STATE_DIE) {
             for (int i = 0; i < 3; ++i)
                 --unit->displayColour[i];

@@ -11,7 +11,7 @@
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
 #include "effects/objects/physics_objects.h"
-#include "effects/scripted/effect_type_manager.h"
+#include "effects/scripted/effect_types.h"
 #include "engine/draw_2d.h"
 #include "engine/sky.h"
 #include "interface/interface_services.h"
