@@ -129,9 +129,9 @@ TEST_F(ConnectionTableTest, FillsSlotsFromTheBottomAndFromTheTopAndRefusesThe65t
     smCONNECTION* first = Connect(nullptr);
     ASSERT_EQ(first, &ConnectionTable[0]);
     smCONNECTION* top = ConnectServerFromTop("127.0.0.1", port);
-    ASSERT_EQ(top, &ConnectionTable[kMaxConnections - 1]);
+    ASSERT_EQ(top, &ConnectionTable[ConnectionTableSize - 1]);
     AcceptPeer();
-    for (int i = 1; i < kMaxConnections - 1; ++i) {
+    for (int i = 1; i < ConnectionTableSize - 1; ++i) {
         smCONNECTION* c = Connect(nullptr);
         ASSERT_EQ(c, &ConnectionTable[i]);
     }

@@ -59,7 +59,7 @@ void LoopbackTest::SetUp() {
 }
 
 void LoopbackTest::TearDown() {
-    for (smCONNECTION& c : ConnectionTable)
+    for (smCONNECTION& c : ConnectionSlots())
         if (c.sock) c.Close();
     for (SOCKET p : peers)
         closesocket(p);
@@ -67,7 +67,7 @@ void LoopbackTest::TearDown() {
     if (listener != INVALID_SOCKET) closesocket(listener);
     // Threads of a connection whose close timed out end once their hand-over is served.
     PumpUntil([] {
-        for (smCONNECTION& c : ConnectionTable)
+        for (smCONNECTION& c : ConnectionSlots())
             if (AtomicGet(c.threadsAlive) > 0) return false;
         return true;
     });
