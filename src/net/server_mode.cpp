@@ -9,6 +9,7 @@
 #include "base/logger.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "net/wait_queue.h"
 
 #include <cstdlib>
 #include <vector>
@@ -19,77 +20,6 @@ CRITICAL_SECTION WorkerLock;
 sWORKER_COUNTERS WorkerCounters;
 
 namespace {
-
-// Connections waiting for a worker of one pool, oldest first. A connection is in it at most once
-// (marked by its slot); a closed one is taken out where it stands.
-class WaitQueue {
-  public:
-    void Reset(int slots) {
-        entries_.assign(static_cast<size_t>(slots > WAIT_QUEUE_MIN_SIZE ? slots : WAIT_QUEUE_MIN_SIZE),
-                        nullptr);
-        queued_.assign(static_cast<size_t>(slots), 0);
-        readCount_ = writeCount_ = 0;
-    }
-    void Clear() {
-        entries_.clear();
-        queued_.clear();
-        readCount_ = writeCount_ = 0;
-    }
-    bool Has(const smCONNECTION* c) const { return Mark(c) && *Mark(c); }
-    // False when it waits already.
-    bool Push(smCONNECTION* c) {
-        uint8_t* mark = Mark(c);
-        if (!mark || *mark || entries_.empty()) return false;
-        if (writeCount_ - readCount_ == entries_.size()) Compact();
-        entries_[writeCount_ % entries_.size()] = c;
-        ++writeCount_;
-        *mark = 1;
-        return true;
-    }
-    smCONNECTION* Pop() {
-        while (readCount_ != writeCount_) {
-            smCONNECTION*& e = entries_[readCount_ % entries_.size()];
-            ++readCount_;
-            if (!e) continue; // taken out by a close
-            smCONNECTION* c = e;
-            e = nullptr;
-            *Mark(c) = 0;
-            return c;
-        }
-        return nullptr;
-    }
-    void Remove(const smCONNECTION* c) {
-        uint8_t* mark = Mark(c);
-        if (!mark || !*mark) return;
-        for (size_t i = readCount_; i != writeCount_; ++i)
-            if (entries_[i % entries_.size()] == c) entries_[i % entries_.size()] = nullptr;
-        *mark = 0;
-    }
-
-  private:
-    uint8_t* Mark(const smCONNECTION* c) {
-        return c && c->slotIndex >= 0 && static_cast<size_t>(c->slotIndex) < queued_.size()
-                   ? &queued_[static_cast<size_t>(c->slotIndex)]
-                   : nullptr;
-    }
-    const uint8_t* Mark(const smCONNECTION* c) const { return const_cast<WaitQueue*>(this)->Mark(c); }
-    // Closes the gaps closed connections left. Each connection waits once, and the queue has a
-    // place per slot, so the live ones always fit.
-    void Compact() {
-        std::vector<smCONNECTION*> live;
-        for (size_t i = readCount_; i != writeCount_; ++i)
-            if (smCONNECTION* c = entries_[i % entries_.size()]) live.push_back(c);
-        std::fill(entries_.begin(), entries_.end(), nullptr);
-        for (size_t i = 0; i < live.size(); ++i)
-            entries_[i] = live[i];
-        readCount_ = 0;
-        writeCount_ = live.size();
-    }
-
-    std::vector<smCONNECTION*> entries_;
-    std::vector<uint8_t> queued_;
-    size_t readCount_ = 0, writeCount_ = 0;
-};
 
 WaitQueue ReceiveQueue, SendQueue;
 // Per slot: the bytes of a message whose rest has not come yet, kept between workers.
@@ -130,15 +60,16 @@ template <size_t N> WorkerRecord* FindIdleWorker(WorkerRecord (&pool)[N]) {
     return nullptr;
 }
 
+// The connection's pointer to its worker of w's pool.
+WorkerRecord*& PoolPointer(smCONNECTION* c, const WorkerRecord* w) {
+    return w->isSender ? c->sendWorker : c->recvWorker;
+}
+
 // Lock held: the worker takes the connection up.
 void Give(WorkerRecord* w, smCONNECTION* c) {
     w->detached = 0;
     w->connection = c;
-    AtomicSet(w->isSender ? c->sendWorker : c->recvWorker, w);
-}
-
-WorkerRecord*& PoolPointer(smCONNECTION* c, const WorkerRecord* w) {
-    return w->isSender ? c->sendWorker : c->recvWorker;
+    AtomicSet(PoolPointer(c, w), w);
 }
 
 uint32_t& AssignTime(smCONNECTION* c, const WorkerRecord* w) {
@@ -263,14 +194,15 @@ DWORD WINAPI WorkerProc(LPVOID param) {
     WorkerRecord* w = static_cast<WorkerRecord*>(param);
     while (!w->stop) {
         WaitForWake(w);
-        if (w->stop) break;
+        // A connection given just before a stop is let go at once (ServeX sees the stop).
         EnterCriticalSection(&WorkerLock);
         smCONNECTION* c = w->connection.load();
         if (c) w->sleeping = 0; // else a wake meant for an earlier connection: still idle
         LeaveCriticalSection(&WorkerLock);
         while (c) {
-            // Each time it takes a connection up.
-            AtomicSet(w->isSender ? c->send.assignTime : c->recv.assignTime, Now());
+            // Each time it takes a connection up (one that names it: the watch may wake it on
+            // one that does not, which it only lets go).
+            if (AtomicGet(PoolPointer(c, w)) == w) AtomicSet(AssignTime(c, w), Now());
             if (!w->isSender) AtomicSet(c->recv.messageReady, 0);
             smCONNECTION* next = w->isSender ? ServeSend(w, c) : ServeReceive(w, c);
             while (next == c)
@@ -351,8 +283,8 @@ void StartWorkerPools() {
         WorkerLockMade = true;
     }
     EnterCriticalSection(&WorkerLock);
-    ReceiveQueue.Reset(ConnectionTableSize);
-    SendQueue.Reset(ConnectionTableSize);
+    ReceiveQueue.Reset(ConnectionTableSize, WAIT_QUEUE_MIN_SIZE);
+    SendQueue.Reset(ConnectionTableSize, WAIT_QUEUE_MIN_SIZE);
     LeaveCriticalSection(&WorkerLock);
     // Zeroed pages: the buffers of slots never used cost no memory.
     ServerStreams = static_cast<smSTREAM_BUFFER*>(
@@ -486,4 +418,20 @@ int CountBusyReceiveWorkers() {
 
 int CountActiveSendWorkers() {
     return CountHolding(SendWorkerPool, true);
+}
+
+int CountReceiveWaiters() {
+    if (!PoolsRunning) return 0;
+    EnterCriticalSection(&WorkerLock);
+    const int n = ReceiveQueue.Count();
+    LeaveCriticalSection(&WorkerLock);
+    return n;
+}
+
+int CountSendWaiters() {
+    if (!PoolsRunning) return 0;
+    EnterCriticalSection(&WorkerLock);
+    const int n = SendQueue.Count();
+    LeaveCriticalSection(&WorkerLock);
+    return n;
 }

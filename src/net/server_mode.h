@@ -89,6 +89,8 @@ int WatchWorkers();
 // The server console's status line.
 int CountBusyReceiveWorkers(); // receive workers holding a connection
 int CountActiveSendWorkers();  // send workers holding a connection and not waiting for room
+int CountReceiveWaiters();     // connections waiting for a receive worker
+int CountSendWaiters();        // connections waiting for a send worker
 
 // Opens the listening socket on the port (every local address); accept events come to the
 // notification window as WM_USER. 1, or 0 with the failure in the log and no listening socket.
