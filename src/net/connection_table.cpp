@@ -35,6 +35,15 @@ int MessageTimeoutMs = DEFAULT_MESSAGE_TIMEOUT_MS;
 namespace {
 
 bool g_locksMade = false;
+
+// Where the socket of each event was last found: slot index + 1 by the socket's low bits. A hint
+// only, checked against the slot: a large table is not searched for every event.
+constexpr uint32_t SOCKET_HINT_SIZE = 8192;
+int32_t SocketSlotHint[SOCKET_HINT_SIZE];
+
+void NoteSocketSlot(uint32_t s, int32_t slotIndex) {
+    AtomicSet(SocketSlotHint[s % SOCKET_HINT_SIZE], slotIndex + 1);
+}
 DWORD g_mainThread = 0; // the thread that serves the notification window
 char g_addressText[16];
 
@@ -390,6 +399,7 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     // The socket, the threads, then the events: a notification that comes at once finds the
     // slot filled and its threads there to wake.
     AtomicSet(sock, static_cast<uint32_t>(s));
+    NoteSocketSlot(static_cast<uint32_t>(s), slotIndex);
     StartThreads(3);
     selectResult = WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE);
     if (selectResult != 0)
@@ -507,15 +517,24 @@ int smCONNECTION::OnSocketEvent(int event) {
 }
 
 int DispatchSocketEvent(SOCKET s, int event) {
+    const uint32_t wanted = static_cast<uint32_t>(s);
+    auto matches = [wanted](smCONNECTION& c) {
+        const uint32_t cs = AtomicGet(c.sock);
+        return cs != 0 && cs == wanted && AtomicGet(c.pendingReads) >= 0;
+    };
     int result = 0;
     EnterTableLock();
-    for (smCONNECTION& c : ConnectionSlots()) {
-        const uint32_t cs = AtomicGet(c.sock);
-        if (cs != 0 && cs == static_cast<uint32_t>(s) && AtomicGet(c.pendingReads) >= 0) {
-            result = c.OnSocketEvent(event);
-            break;
-        }
+    smCONNECTION* found = SlotFromHandle(AtomicGet(SocketSlotHint[wanted % SOCKET_HINT_SIZE]));
+    if (!found || !matches(*found)) {
+        found = nullptr;
+        for (smCONNECTION& c : ConnectionSlots())
+            if (matches(c)) {
+                found = &c;
+                NoteSocketSlot(wanted, c.slotIndex);
+                break;
+            }
     }
+    if (found) result = found->OnSocketEvent(event);
     LeaveCriticalSection(&ConnectionTableLock);
     return result;
 }

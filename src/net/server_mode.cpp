@@ -203,7 +203,11 @@ DWORD WINAPI WorkerProc(LPVOID param) {
             // Each time it takes a connection up (one that names it: the watch may wake it on
             // one that does not, which it only lets go).
             if (AtomicGet(PoolPointer(c, w)) == w) AtomicSet(AssignTime(c, w), Now());
-            if (!w->isSender) AtomicSet(c->recv.messageReady, 0);
+            if (!w->isSender) {
+                AtomicSet(c->recv.messageReady, 0);
+                // What the poll's forced read looks for: the connection may be woken to read.
+                AtomicSet(c->recv.sleeping, 1);
+            }
             smCONNECTION* next = w->isSender ? ServeSend(w, c) : ServeReceive(w, c);
             while (next == c)
                 next = w->isSender ? ServeSend(w, c) : ServeReceive(w, c);

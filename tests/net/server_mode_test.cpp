@@ -239,7 +239,7 @@ TEST_F(ServerModeTest, AStreamWithASizeThatIsNoMessageIsClosedAndCounted) {
     std::memcpy(bad.data(), &size, 4);
     const auto stream = Concat({good, bad});
     ASSERT_TRUE(SendAllBytes(p.s, stream.data(), stream.size()));
-    ASSERT_TRUE(PumpUntil([&] { return p.c->sock == 0 && p.c->IsFree(); }));
+    ASSERT_TRUE(PumpUntil([&] { return AtomicGet(p.c->sock) == 0 && p.c->IsFree(); }));
     EXPECT_EQ(MessagesOf(p.c->slotIndex), good);
     EXPECT_EQ(WorkerCounters.badStreams, badStreams + 1);
     EXPECT_TRUE(SeesEndOfStream(p.s));
