@@ -181,7 +181,8 @@ Server* OpenServer(int connections) {
         CreateWindowExA(0, "ServerNetBenchWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
     MainWindow = g_server->window;
     if (!PlayerTableLock.initialized) InitializeCriticalSection(&PlayerTableLock);
-    const int table = connections > DEFAULT_CONNECTION_TABLE_SIZE ? connections : DEFAULT_CONNECTION_TABLE_SIZE;
+    const int table =
+        connections > DEFAULT_CONNECTION_TABLE_SIZE ? connections : DEFAULT_CONNECTION_TABLE_SIZE;
     if (!SetConnectionTableSize(table)) return nullptr;
     InitNetwork(1);
     if (!StartListenSocket(0)) return nullptr;
@@ -232,7 +233,8 @@ void BM_ServerHandOver(benchmark::State& state) {
     const long long handed = server->handed - handedBefore;
     state.SetItemsProcessed(handed);
     state.SetBytesProcessed(handed * server->size);
-    state.counters["handed_per_s"] = benchmark::Counter(static_cast<double>(handed), benchmark::Counter::kIsRate);
+    state.counters["handed_per_s"] =
+        benchmark::Counter(static_cast<double>(handed), benchmark::Counter::kIsRate);
     state.counters["refused"] = static_cast<double>(server->refused - refusedBefore);
     state.counters["cores"] = UsableCores();
 }

@@ -208,9 +208,10 @@ int SetConnectionTableSize(int wanted) {
     if (size == ConnectionTableSize) return 1;
     if (ConnectionTable != DefaultConnectionSlots) free(ConnectionTable);
     // Zeroed pages from the system: slots never used cost no memory.
-    ConnectionTable = size == DEFAULT_CONNECTION_TABLE_SIZE
-                          ? DefaultConnectionSlots
-                          : static_cast<smCONNECTION*>(calloc(static_cast<size_t>(size), sizeof(smCONNECTION)));
+    ConnectionTable =
+        size == DEFAULT_CONNECTION_TABLE_SIZE
+            ? DefaultConnectionSlots
+            : static_cast<smCONNECTION*>(calloc(static_cast<size_t>(size), sizeof(smCONNECTION)));
     if (!ConnectionTable) {
         ConnectionTable = DefaultConnectionSlots;
         size = DEFAULT_CONNECTION_TABLE_SIZE;

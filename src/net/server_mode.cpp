@@ -72,6 +72,15 @@ void Give(WorkerRecord* w, smCONNECTION* c) {
     AtomicSet(PoolPointer(c, w), w);
 }
 
+// Lock held: an idle worker of the pool takes c up and is woken; false when none is idle.
+template <size_t N> bool GiveIdleWorker(WorkerRecord (&pool)[N], smCONNECTION* c) {
+    WorkerRecord* idle = FindIdleWorker(pool);
+    if (!idle) return false;
+    Give(idle, c);
+    Wake(idle);
+    return true;
+}
+
 uint32_t& AssignTime(smCONNECTION* c, const WorkerRecord* w) {
     return w->isSender ? c->send.assignTime : c->recv.assignTime;
 }
@@ -328,13 +337,8 @@ void AssignReceiveWorker(smCONNECTION* c) {
         // At it now: it reads once more before it lets go.
         if (!w->sleeping) AtomicSet(c->pendingReads, 1);
         Wake(w);
-    } else if (!ReceiveQueue.Has(c)) {
-        if (WorkerRecord* idle = FindIdleWorker(ReceiveWorkerPool)) {
-            Give(idle, c);
-            Wake(idle);
-        } else {
-            QueueReceiveWaiter(c);
-        }
+    } else if (!ReceiveQueue.Has(c) && !GiveIdleWorker(ReceiveWorkerPool, c)) {
+        QueueReceiveWaiter(c);
     }
     LeaveCriticalSection(&WorkerLock);
 }
@@ -344,13 +348,8 @@ void AssignSendWorker(smCONNECTION* c) {
     EnterCriticalSection(&WorkerLock);
     if (WorkerRecord* w = AtomicGet(c->sendWorker)) {
         Wake(w);
-    } else if (!SendQueue.Has(c)) {
-        if (WorkerRecord* idle = FindIdleWorker(SendWorkerPool)) {
-            Give(idle, c);
-            Wake(idle);
-        } else {
-            SendQueue.Push(c);
-        }
+    } else if (!SendQueue.Has(c) && !GiveIdleWorker(SendWorkerPool, c)) {
+        SendQueue.Push(c);
     }
     LeaveCriticalSection(&WorkerLock);
 }
@@ -424,18 +423,20 @@ int CountActiveSendWorkers() {
     return CountHolding(SendWorkerPool, true);
 }
 
-int CountReceiveWaiters() {
+namespace {
+int CountWaiters(const WaitQueue& queue) {
     if (!PoolsRunning) return 0;
     EnterCriticalSection(&WorkerLock);
-    const int n = ReceiveQueue.Count();
+    const int n = queue.Count();
     LeaveCriticalSection(&WorkerLock);
     return n;
 }
+} // namespace
+
+int CountReceiveWaiters() {
+    return CountWaiters(ReceiveQueue);
+}
 
 int CountSendWaiters() {
-    if (!PoolsRunning) return 0;
-    EnterCriticalSection(&WorkerLock);
-    const int n = SendQueue.Count();
-    LeaveCriticalSection(&WorkerLock);
-    return n;
+    return CountWaiters(SendQueue);
 }

@@ -137,8 +137,8 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
 int SendAreaRest(smCONNECTION* c, smSEND_RECORD* rec, int& remaining, int& position) {
     if (remaining <= 0) return 0; // woken with nothing under way
     while (remaining > 0) {
-        const int sent = ::send(AtomicGet(rec->sock), reinterpret_cast<const char*>(rec->data + position),
-                                remaining, 0);
+        const int sent =
+            ::send(AtomicGet(rec->sock), reinterpret_cast<const char*>(rec->data + position), remaining, 0);
         if (sent == SOCKET_ERROR) {
             AtomicAdd(c->stats[CONN_STAT_SEND_ERROR], 1);
             return 0;

@@ -11,15 +11,9 @@
 
 namespace {
 
+using net_test::Concat;
 using net_test::LoopbackTest;
 using net_test::Message;
-
-std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
-    std::vector<BYTE> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 class ConnectionTableTest : public LoopbackTest {
   protected:

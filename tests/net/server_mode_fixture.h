@@ -11,6 +11,7 @@
 #include "net/socket_window_messages.h"
 #include "platform/blocked_calls.h"
 #include "support/guards.h"
+#include "support/loopback.h"
 #include "support/loopback_socket.h"
 #include "support/temp_dir.h"
 
@@ -108,17 +109,7 @@ class ServerModeTest : public ::testing::Test {
     }
 
     // Pumps the window's messages until pred holds or the bound passes.
-    bool PumpUntil(const std::function<bool()>& pred, int ms = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&m);
-            if (pred()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the queue has nothing to block on
-        }
-    }
+    bool PumpUntil(const std::function<bool()>& pred, int ms = 10000) { return PumpMessagesUntil(pred, ms); }
 
     // Waits, without serving the window, until the accepted end of p holds at least n bytes.
     static bool BytesWaiting(const ServerPeer& p, ULONG n = 1) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using net_test::Concat;
 using net_test::Message;
 using net_test::ReadBytes;
 using net_test::ReadFramed;
@@ -16,13 +17,6 @@ using net_test::SeesEndOfStream;
 using net_test::SendAllBytes;
 using net_test::ServerModeTest;
 using net_test::ServerPeer;
-
-std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
-    std::vector<BYTE> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 // Waits, on another thread's behalf, for a condition the test cannot pump for (the window's
 // thread is inside a hand-over): at most five seconds.
@@ -43,15 +37,15 @@ TEST_F(ServerModeTest, AcceptedPeersAreReadAndEachStreamIsHandedOverWholeAndInOr
     EXPECT_EQ(a.c->connectedByUs, 0);
     EXPECT_STREQ(a.c->peerText, "127.0.0.1");
     EXPECT_EQ(a.c->sendSerial, kFirstSendSerial);
-    const auto a1 = Message(40, 0x48470040, 1), a2 = Message(8192, 0x48470041, 2), a3 = Message(8, 0x48470042);
+    const auto a1 = Message(40, 0x48470040, 1), a2 = Message(8192, 0x48470041, 2),
+               a3 = Message(8, 0x48470042);
     const auto b1 = Message(300, 0x48470050, 3), b2 = Message(24, 0x48470051, 4);
     const auto streamA = Concat({a1, a2, a3}), streamB = Concat({b1, b2});
     // a: in three pieces that cut through messages; b: in one send.
     ASSERT_TRUE(SendAllBytes(a.s, streamA.data(), 20));
     ASSERT_TRUE(SendAllBytes(b.s, streamB.data(), streamB.size()));
-    ASSERT_TRUE(PumpUntil([&] {
-        return MessagesOf(b.c->slotIndex) == streamB && AtomicGet(a.c->stats[CONN_STAT_RECV]) == 1;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return MessagesOf(b.c->slotIndex) == streamB && AtomicGet(a.c->stats[CONN_STAT_RECV]) == 1; }));
     ASSERT_TRUE(SendAllBytes(a.s, streamA.data() + 20, 5000));
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(a.c->stats[CONN_STAT_RECV]) >= 2; }));
     ASSERT_TRUE(SendAllBytes(a.s, streamA.data() + 5020, streamA.size() - 5020));

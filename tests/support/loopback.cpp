@@ -93,7 +93,7 @@ smCONNECTION* LoopbackTest::Connect(SOCKET* peer) {
     return c;
 }
 
-bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
+bool PumpMessagesUntil(const std::function<bool()>& pred, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         MSG m;
@@ -105,6 +105,10 @@ bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
         // it is also looked at: pumped every millisecond until the bound.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
+    return PumpMessagesUntil(pred, ms);
 }
 
 void LoopbackTest::PumpFor(int ms) {
