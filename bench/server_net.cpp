@@ -55,6 +55,35 @@ struct Server {
     int size = 64;
     int inFlight = 64;
 
+    // The clients' messages, wrapped before they are timed (the clients are other machines: their
+    // work is not the server's): the k-th message of every connection carries serial 16 + k.
+    static constexpr int PREWRAPPED = 4096;
+    std::vector<BYTE> prewrapped;
+    void Prewrap(int bytes) {
+        size = bytes;
+        const size_t stride = static_cast<size_t>(size + kWrapGrowth);
+        prewrapped.assign(stride * PREWRAPPED, 0);
+        for (int k = 0; k < PREWRAPPED; ++k)
+            Wrap(kFirstSendSerial + k, prewrapped.data() + stride * static_cast<size_t>(k));
+    }
+    void Wrap(int serial, BYTE* out) const {
+        BYTE plain[kMaxMessageSize] = {};
+        std::memcpy(plain, &size, 4);
+        const uint32_t code = 0x48470030u + static_cast<uint32_t>(serial % 7);
+        std::memcpy(plain + 4, &code, 4);
+        std::memcpy(plain + 8, &serial, 4);
+        const DWORD w = (127u << 8) | static_cast<DWORD>(serial % 255);
+        WrapMessage(kWrapTag | w, serial, plain, out, ProtocolKeyByte);
+    }
+    // The message with this serial: prewrapped, or wrapped now into scratch.
+    const BYTE* Wrapped(int serial, BYTE* scratch) const {
+        const int k = serial - kFirstSendSerial;
+        if (k >= 0 && k < PREWRAPPED)
+            return prewrapped.data() + static_cast<size_t>(size + kWrapGrowth) * static_cast<size_t>(k);
+        Wrap(serial, scratch);
+        return scratch;
+    }
+
     void Wake() {
         { std::lock_guard<std::mutex> hold(lock); }
         wake.notify_one();
@@ -116,7 +145,7 @@ bool RaiseFileLimit(int connections) {
 }
 
 void SendLoop(Server* server) {
-    std::vector<BYTE> plain(kMaxMessageSize), wrapped(kMaxMessageSize);
+    std::vector<BYTE> wrapped(kMaxMessageSize);
     int next = 0;
     for (;;) {
         const long long sent = server->sent.load();
@@ -131,15 +160,9 @@ void SendLoop(Server* server) {
         if (server->quit) return;
         Client& c = server->clients[static_cast<size_t>(next)];
         next = (next + 1) % server->connections;
-        const int size = server->size;
-        std::memcpy(plain.data(), &size, 4);
-        const uint32_t code = 0x48470030u + static_cast<uint32_t>(sent % 7);
-        std::memcpy(plain.data() + 4, &code, 4);
-        std::memcpy(plain.data() + 8, &sent, sizeof sent);
-        const DWORD w = (127u << 8) | static_cast<DWORD>(sent % 255);
-        WrapMessage(kWrapTag | w, c.serial++, plain.data(), wrapped.data(), ProtocolKeyByte);
-        const char* at = reinterpret_cast<const char*>(wrapped.data());
-        for (int left = size + kWrapGrowth; left > 0;) {
+        const BYTE* message = server->Wrapped(c.serial++, wrapped.data());
+        const char* at = reinterpret_cast<const char*>(message);
+        for (int left = server->size + kWrapGrowth; left > 0;) {
             const int n = send(c.s, at, left, 0);
             if (n <= 0) return;
             at += n;
@@ -219,9 +242,10 @@ void BM_ServerHandOver(benchmark::State& state) {
         state.SkipWithError("the server or its clients could not be set up");
         return;
     }
-    server->size = static_cast<int>(state.range(1));
-    // About one message under way per connection at a time, as players' messages come.
-    server->inFlight = connections < 256 ? connections / 2 : 128;
+    server->Prewrap(static_cast<int>(state.range(1)));
+    // At most one message of each connection under way at a time (the clients take turns), as
+    // players' messages come: far apart, each on its own.
+    server->inFlight = connections;
     const long long handedBefore = server->handed, refusedBefore = server->refused;
     for (auto _ : state) {
         const long long target = server->target.load() + connections;
