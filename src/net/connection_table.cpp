@@ -8,9 +8,9 @@
 #include "net/server_mode.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <thread>
@@ -44,6 +44,7 @@ int32_t SocketSlotHint[SOCKET_HINT_SIZE];
 void NoteSocketSlot(uint32_t s, int32_t slotIndex) {
     AtomicSet(SocketSlotHint[s % SOCKET_HINT_SIZE], slotIndex + 1);
 }
+
 DWORD g_mainThread = 0; // the thread that serves the notification window
 char g_addressText[16];
 
@@ -478,8 +479,8 @@ int smCONNECTION::Close() {
     }
     DropPendingSends(this);
     closesocket(sock);
-    recv.sock = 0;
-    send.sock = 0;
+    AtomicSet(recv.sock, 0u);
+    AtomicSet(send.sock, 0u);
     AtomicSet(sock, 0u);
     AtomicSet(closing, 0);
     return 1;

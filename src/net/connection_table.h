@@ -111,9 +111,9 @@ struct smCONNECTION {
     int32_t closing;
     // 1 while a connect to this slot is under way outside the connection-table lock.
     int32_t connectPending;
-    // Set by the receive thread (or worker) while the start of a message waits for the rest: the tick count
-    // when that message began to arrive (CheckReceiveDeadlines closes a stream that takes longer
-    // than MessageTimeoutMs).
+    // Set by the receive thread (a receive worker in server mode) while the start of a message
+    // waits for the rest: the tick count when that message began to arrive
+    // (CheckReceiveDeadlines closes a stream that takes longer than MessageTimeoutMs).
     int32_t partialMessage;
     DWORD partialSince;
     int32_t pendingRefused; // messages refused because every pending-ring entry was taken

@@ -34,7 +34,7 @@ void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& s
                             c->slotIndex, c->peerText, size, kMaxMessageSize);
     AtomicSet(c->pendingReads, -1);
     AtomicSet(rec->readRequests, 0);
-    shutdown(rec->sock, SD_BOTH);
+    shutdown(AtomicGet(rec->sock), SD_BOTH);
 }
 
 int HandOverMessages(smCONNECTION* c, smRECV_RECORD* rec, smSTREAM_BUFFER& stream, bool startsMessage) {
