@@ -667,7 +667,9 @@ void StepOwnCharacter(smUNIT* unit) {
             if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
                  ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
                 !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
-                lpTargetChar = nullptr;
+                // The player target is cleared whole: a pending-action flag left set with no
+                // target would outlive the unit it was for.
+                ClearPlayerTarget();
                 unit->movingFlag = 0;
             }
             if (IsRepeating(unit)) {
