@@ -80,6 +80,11 @@ class SkillUseTest : public SkillLinksTest {
         ADD_FAILURE() << std::hex << code << " is not in the list";
         return PlayerSkillList[0];
     }
+    // The first weapon kind the skill takes, worn in the hand it goes to.
+    void WearFor(const SkillRecord& record) {
+        const uint32_t kind = record.Def.dwWeaponKinds[0];
+        if (kind) Wear(kind == 0x02040000 ? 2 : 1, kind | 0x100);
+    }
     // A monster in a slot of the unit table at (x, z) map units from the player.
     smUNIT& Monster(int slot, uint32_t id, int x, int z = 0) {
         smUNIT& unit = OtherUnits[slot];

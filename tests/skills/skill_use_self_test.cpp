@@ -26,11 +26,6 @@ class SelfUseTest : public SkillUseTest {
         return Skill(code, level);
     }
     void Busy() { player_->SetMotionIndex(ATTACK, 0); }
-    // The first weapon kind the skill takes, worn in the hand it goes to.
-    void WearFor(const SkillRecord& record) {
-        const uint32_t kind = record.Def.dwWeaponKinds[0];
-        if (kind) Wear(kind == 0x02040000 ? 2 : 1, kind | 0x100);
-    }
 };
 
 TEST_F(SelfUseTest, NoSkillIsUsedOnATownField) {

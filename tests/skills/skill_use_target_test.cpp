@@ -38,8 +38,7 @@ class TargetUseTest : public SkillUseTest {
         for (SkillRecord& r : PlayerSkillList)
             r.bUsable = 1;
         SkillRecord& record = Skill(code, level);
-        const uint32_t kind = record.Def.dwWeaponKinds[0];
-        if (kind) Wear(kind == 0x02040000 ? 2 : 1, kind | 0x100);
+        WearFor(record);
         return record;
     }
     // The record on the right button (or the left), asked its reach as the play logic does, used.
