@@ -7,6 +7,7 @@
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "net/attack_messages.h"
+#include "skills/skill_codes.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
 #include "skills/skill_use_steps.h"
@@ -117,11 +118,6 @@ TargetResult Mechanician(const Use& u) {
                              ByLevel({{3, 3, 4, 4, 5, 5, 6, 6, 7, 7}}, u.level));
         SendListed(u, u.target->pX, u.target->pY, u.target->pZ, nullptr);
         return TARGET_DONE;
-    case 0x01100003: // Rolling Smash
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(92));
-        SetMotionSpeed(u.player, 70);
-        return TARGET_DONE;
     default:
         return TARGET_CLASS;
     }
@@ -211,11 +207,6 @@ TargetResult Fighter(const Use& u) {
                              ByLevel(targets, u.level));
         AddAttackTarget(u.target);
         SendListed(u, u.player->pX, u.player->pY, u.player->pZ, u.target);
-        return TARGET_DONE;
-    case 0x02100001: // Down Hit
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(90));
-        SetMotionSpeed(u.player, PlayerMotionSpeedBonus(u, 1));
         return TARGET_DONE;
     case 0x02100002: // Power Dash
         if (u.target->smCharInfo.kind == UNIT_KIND_PLAYER || !u.target->smCharInfo.monsterCode || !Handler(u))
@@ -313,12 +304,6 @@ TargetResult Pikeman(const Use& u) {
         Single(u, true, AFTER_EXP_OR_STOP);
         SetMotionSpeed(u.player, PlayerMotionSpeed(u));
         return TARGET_DONE;
-    case 0x03100002: // Final Spear
-    case 0x03100004: // Side Spin Attack
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(u.record->dwCode == 0x03100002 ? 91 : 93));
-        SetMotionSpeed(u.player, PlayerMotionSpeed(u));
-        return TARGET_DONE;
     default:
         return TARGET_CLASS;
     }
@@ -350,11 +335,6 @@ TargetResult Archer(const Use& u) {
         Single(u, true, AFTER_EXP_OR_STOP);
         return TARGET_DONE;
     }
-    case 0x04020003: // Arrow of Rage
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(43));
-        SetMotionSpeed(u.player, 120);
-        return TARGET_DONE;
     case 0x04020004: // Avalanche
         if (!Handler(u)) return TARGET_FALLBACK;
         FaceTargetInReach(u.target);
@@ -407,27 +387,71 @@ TargetResult Archer(const Use& u) {
         SkillMotion(u, u.Word(90));
         SetMotionSpeed(u.player, 100);
         return TARGET_DONE;
-    case 0x04100002: // Thunder Roop
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(91));
-        SetMotionSpeed(u.player, 120);
-        return TARGET_DONE;
-    case 0x04100003: // Nature Splash
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(92));
-        SetMotionSpeed(u.player, 100);
-        return TARGET_DONE;
-    case 0x04100004: // Circle Trap
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(93));
-        SetMotionSpeed(u.player, PlayerMotionSpeedBonus(u, 1));
-        return TARGET_DONE;
     default:
         return TARGET_CLASS;
     }
 }
 
+// The rows that only take the skill motion with its speed once their handler agrees.
+enum SpeedKind : uint8_t { SPEED_NONE, SPEED_FIXED, SPEED_PLAYER, SPEED_BONUS };
+struct MotionRow {
+    uint32_t code;
+    int event;
+    SpeedKind speedKind;
+    int speed;            // the fixed speed or the bonus steps
+    TargetResult refused; // when the handler refuses
+    TargetResult used;    // after the motion: done, or the fallback ("then F")
+    bool face;
+};
+// clang-format off
+constexpr MotionRow MotionRows[] = {
+    {0x01100003, 92, SPEED_FIXED, 70, TARGET_DONE, TARGET_DONE, false},          // Rolling Smash
+    {0x02100001, 90, SPEED_BONUS, 1, TARGET_DONE, TARGET_DONE, false},           // Down Hit
+    {0x03100002, 91, SPEED_PLAYER, 0, TARGET_DONE, TARGET_DONE, false},          // Final Spear
+    {0x03100004, 93, SPEED_PLAYER, 0, TARGET_DONE, TARGET_DONE, false},          // Side Spin Attack
+    {0x04020003, 43, SPEED_FIXED, 120, TARGET_DONE, TARGET_DONE, false},         // Arrow of Rage
+    {0x04100002, 91, SPEED_FIXED, 120, TARGET_DONE, TARGET_DONE, false},         // Thunder Roop
+    {0x04100003, 92, SPEED_FIXED, 100, TARGET_DONE, TARGET_DONE, false},         // Nature Splash
+    {0x04100004, 93, SPEED_BONUS, 1, TARGET_DONE, TARGET_DONE, false},           // Circle Trap
+    {0x05100002, 91, SPEED_FIXED, 80, TARGET_DONE, TARGET_DONE, true},           // Crescent Moon
+    {0x07080001, 74, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},            // Glacial Spike
+    {0x07080003, 76, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},            // Chain Lightening
+    {0x07100001, 90, SPEED_FIXED, 80, TARGET_FALLBACK, TARGET_FALLBACK, false},  // Spirit Impact
+    {0x07100002, 91, SPEED_FIXED, 80, TARGET_FALLBACK, TARGET_FALLBACK, false},  // Piercing Ice
+    {SKILL_METEOR, 77, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},          //
+    {0x08100001, 90, SPEED_FIXED, 70, TARGET_DONE, TARGET_DONE, false},          // Silraphim
+    {0x08100003, 92, SPEED_FIXED, 90, TARGET_DONE, TARGET_DONE, false},          // Prima Ignis
+};
+// clang-format on
+
+const MotionRow* FindMotionRow(uint32_t code) {
+    for (const MotionRow& row : MotionRows)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+TargetResult UseMotionRow(const Use& u, const MotionRow& row) {
+    if (!Handler(u)) return row.refused;
+    if (row.face) FaceTargetInReach(u.target);
+    SkillMotion(u, u.Word(row.event));
+    switch (row.speedKind) {
+    case SPEED_FIXED:
+        SetMotionSpeed(u.player, row.speed);
+        break;
+    case SPEED_PLAYER:
+        SetMotionSpeed(u.player, PlayerMotionSpeed(u));
+        break;
+    case SPEED_BONUS:
+        SetMotionSpeed(u.player, PlayerMotionSpeedBonus(u, row.speed));
+        break;
+    case SPEED_NONE:
+        break;
+    }
+    return row.used;
+}
+
 TargetResult ByGroup(const Use& u) {
+    if (const MotionRow* row = FindMotionRow(u.record->dwCode)) return UseMotionRow(u, *row);
     switch (u.record->dwCode & SKILL_GROUP_MASK) {
     case 0x01000000:
         return Mechanician(u);

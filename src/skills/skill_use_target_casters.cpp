@@ -242,12 +242,6 @@ TargetResult Knight(const Use& u) {
         Single(u, true, AFTER_STOP);
         return TARGET_DONE;
     }
-    case 0x05100002: // Crescent Moon
-        if (!Handler(u)) return TARGET_DONE;
-        FaceTargetInReach(u.target);
-        SkillMotion(u, u.Word(91));
-        SetMotionSpeed(u.player, 80);
-        return TARGET_DONE;
     case 0x05100003: // Saint Blade
         if (!Handler(u)) return TARGET_DONE;
         FaceTargetInReach(u.target);
@@ -453,17 +447,6 @@ TargetResult Priestess(const Use& u) {
         SkillMotion(u, u.Word(61));
         SendSkillCast(61, u.level, static_cast<int>(u.target->serverId), 0);
         return TARGET_DONE;
-    case 0x07080001: // Glacial Spike
-    case 0x07080003: // Chain Lightening
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(u.record->dwCode == 0x07080001 ? 74 : 76));
-        return TARGET_DONE;
-    case 0x07100001: // Spirit Impact
-    case 0x07100002: // Piercing Ice
-        if (!Handler(u)) return TARGET_FALLBACK;
-        SkillMotion(u, u.Word(u.record->dwCode == 0x07100001 ? 90 : 91));
-        SetMotionSpeed(u.player, 80);
-        return ThenFallback();
     default:
         return TARGET_CLASS;
     }
@@ -509,16 +492,6 @@ TargetResult Magician(const Use& u) {
         if (!Handler(u)) return TARGET_DONE;
         SkillMotion(u, u.Word(75));
         Box(u, 60, 340, nullptr, false, u.weaponMin, u.weaponMax);
-        return TARGET_DONE;
-    case SKILL_METEOR:
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(77));
-        return TARGET_DONE;
-    case 0x08100001: // Silraphim
-    case 0x08100003: // Prima Ignis
-        if (!Handler(u)) return TARGET_DONE;
-        SkillMotion(u, u.Word(u.record->dwCode == 0x08100001 ? 90 : 92));
-        SetMotionSpeed(u.player, u.record->dwCode == 0x08100001 ? 70 : 90);
         return TARGET_DONE;
     case 0x08100002: // Vis Tenus: its cost is taken only when it holds the target
         if (!Handler(u)) return TARGET_DONE;

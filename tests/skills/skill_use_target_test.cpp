@@ -130,6 +130,39 @@ TEST_F(TargetUseTest, SingleAttacksCarryTheWordAndTheRaisedRatingIsPutBack) {
     }
 }
 
+TEST_F(TargetUseTest, MotionRowsTakeTheirEventAndSpeedAndSomeFallBackAfterwards) {
+    struct Case {
+        int classCode;
+        uint32_t code;
+        int level, event, speed;
+    };
+    const Case cases[] = {
+        {CLASS_MECHANICIAN, 0x01100003, 2, 92, 70},
+        {CLASS_FIGHTER, 0x02100001, 3, 90, GetSkillMotionSpeedBonus(6, 1)},
+        {CLASS_PIKEMAN, 0x03100004, 1, 93, GetSkillMotionSpeed(6)},
+        {CLASS_ARCHER, 0x04100002, 4, 91, 120},
+        {CLASS_KNIGHT, 0x05100002, 5, 91, 80},
+        {CLASS_PRIESTESS, 0x07080003, 2, 76, 0},
+        {CLASS_PRIESTESS, 0x07100001, 6, 90, 80},
+        {CLASS_MAGICIAN, 0x08100003, 7, 92, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetStats(500, 500, 500);
+        player_->SetMotionIndex(STAND, 0);
+        player_->motionRepeatSpeed = 0;
+        SkillRecord& record = Ready(c.classCode, c.code, c.level);
+        // On the left button: a row that falls back afterwards finds the player in its motion, so
+        // no attack can start and the step is done either way.
+        EXPECT_EQ(UseOn(record, Monster(1, 501, 30), true), 1);
+        EXPECT_EQ(player_->motionEvent, c.event | c.level << 8);
+        EXPECT_EQ(MotionChosenFor(), c.event);
+        EXPECT_EQ(player_->motionRepeatSpeed, c.speed);
+        EXPECT_LT(GetPlayerMana(), 500);
+    }
+}
+
 TEST_F(TargetUseTest, AreaBoxAndMostTargetRowsListTheUnitsTheirShapeHolds) {
     // Monsters along the line to the target (east) and beside it.
     struct Place {
