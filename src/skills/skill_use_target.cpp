@@ -10,6 +10,7 @@
 #include "skills/skill_codes.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
+#include "skills/skill_use_handlers.h"
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
 #include "units/combat.h"
