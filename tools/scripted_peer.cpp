@@ -3,10 +3,10 @@
 // keep-alive messages with the recorded replies, acknowledges the saves, and lays a pack of sample
 // monsters around the player's first position, which it announces as he moves, logging every
 // message, until interrupted. Its character is a sample Fighter with two learned skills on the
-// forest field, sent as a character record ahead of the game start. Beside it runs a local clan web service on a free loopback port, with
-// a sample clan whose chief is the sample character; the server list names it, with the account's
-// ticket, in its clan row. Test equipment for running the client on its own; it is not a game
-// server.
+// forest field, sent as a character record ahead of the game start. Beside it runs a local clan
+// web service on a free loopback port, with a sample clan whose chief is the sample character; the
+// server list names it, with the account's ticket, in its clan row. Test equipment for running the
+// client on its own; it is not a game server.
 #include "clan/web/clan_web_client.h"
 #include "net/login_request.h"
 #include "support/clan_web_service.h"

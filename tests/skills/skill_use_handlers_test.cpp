@@ -249,11 +249,15 @@ TEST_F(HandlerTest, TheSelfTestingSkillsCopiesCarryTheirEffectValueAndColourTheS
             ASSERT_NE(running, nullptr);
             EXPECT_EQ(running->nDurationSec, 120 + 20 * (c.level - 1));
             seen.insert(running->nEffectValue);
-            if (c.line >= 0) EXPECT_EQ(StatusValueColour[c.line], c.colour);
+            if (c.line >= 0) {
+                EXPECT_EQ(StatusValueColour[c.line], c.colour);
+            }
         }
         for (int v : seen)
             EXPECT_EQ(c.values.count(v), 1u) << v;
-        if (c.values.size() == 2) EXPECT_EQ(seen, c.values) << "both values come up in 40 uses";
+        if (c.values.size() == 2) {
+            EXPECT_EQ(seen, c.values) << "both values come up in 40 uses";
+        }
     }
 }
 

@@ -154,7 +154,9 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
         EXPECT_EQ(UsePlayerSkill(&record), c.result);
         EXPECT_EQ(player_->motionEvent, c.word);
         EXPECT_EQ(MotionChosenFor(), c.motionFor);
-        if (!c.motionFor) EXPECT_EQ(State(), MOTION_STAND);
+        if (!c.motionFor) {
+            EXPECT_EQ(State(), MOTION_STAND);
+        }
         EXPECT_EQ(player_->motionRepeatSpeed, c.speed);
         EXPECT_EQ(player_->motionRepeatCount, c.speed ? 1 : 0);
         const std::vector<CastTaken> casts = Casts();

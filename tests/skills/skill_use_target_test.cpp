@@ -120,7 +120,9 @@ TEST_F(TargetUseTest, SingleAttacksCarryTheWordAndTheRaisedRatingIsPutBack) {
             EXPECT_EQ(State(), c.motion);
             EXPECT_EQ(player_->motionEvent, c.word);
             now = Attacks().size();
-            if (now == seen) EXPECT_EQ(player_->attackResult, -1) << "a missed roll stops the attack";
+            if (now == seen) {
+                EXPECT_EQ(player_->attackResult, -1) << "a missed roll stops the attack";
+            }
         }
         const std::vector<AttackTaken> attacks = Attacks();
         ASSERT_EQ(attacks.size(), seen + 1);
