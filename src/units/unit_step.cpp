@@ -20,6 +20,7 @@
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
+#include "skills/skill_use.h"
 #include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
@@ -672,11 +673,15 @@ void StepOwnCharacter(smUNIT* unit) {
                 ClearPlayerTarget();
                 unit->movingFlag = 0;
             }
-            if (IsRepeating(unit)) {
-                unit->frame -= unit->motionEndTick - unit->motionStartTick;
-            } else if (unit->motionRepeatCount > 0) {
-                --unit->motionRepeatCount;
+            // The repeat count is the plays left: a skill motion that has more restarts with the
+            // skill's next hit.
+            if (unit->motionRepeatCount > 0) --unit->motionRepeatCount;
+            if (unit->motionRepeatCount > 0) {
                 unit->frame = unit->motionStartTick;
+                if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL) && unit->motionEvent)
+                    PlayerSkillHitFrame(unit->motionEvent, unit);
+            } else if (IsRepeating(unit)) {
+                unit->frame -= unit->motionEndTick - unit->motionStartTick;
             } else {
                 const int queued = unit->queuedMotionState;
                 unit->queuedMotionState = 0;
