@@ -2,6 +2,7 @@
 // laid, which monsters each position of the player brings, the information asked for them, the
 // stunned monster), the saves' acknowledgement and its chat command.
 #include "effects/master/file_effects.h"
+#include "net/attack_messages.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "net/skill_requests.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -126,6 +128,88 @@ TEST(MonsterPackTest, PositionsWithoutAWholeRecordAreIgnored) {
     Put(lying.bytes, 16, -1);
     EXPECT_TRUE(pack.OnPosition(lying).empty());
     EXPECT_TRUE(pack.Monsters().empty()) << "nothing laid from a broken message";
+}
+
+PeerMessage Attack(int32_t id, int32_t power, size_t size = ATTACK_SIZE) {
+    Bytes m = Message(MSG_ATTACK, ATTACK_SIZE);
+    Put(m, 16, id);
+    Put(m, 32, power);
+    m.resize(size);
+    return {1, true, m};
+}
+
+PeerMessage AreaAttack(std::initializer_list<int32_t> ids, int32_t power, int32_t count = INT32_MIN) {
+    const int n = static_cast<int>(ids.size());
+    Bytes m = Message(MSG_AREA_ATTACK, AREA_ATTACK_HEADER + 4 * n + AREA_ATTACK_TAIL);
+    Put(m, 32, power);
+    Put(m, AREA_ATTACK_COUNT_OFFSET, count == INT32_MIN ? n : count);
+    int at = AREA_ATTACK_HEADER;
+    for (int32_t id : ids) {
+        Put(m, at, id);
+        at += 4;
+    }
+    return {1, true, m};
+}
+
+// The life a status stream tells, checked to be one without positions.
+int LifeIn(const std::vector<BYTE>& stream, int32_t id) {
+    PeerMessage m{1, false, stream};
+    EXPECT_EQ(m.Code(), MSG_UNIT_STATE_PACKED);
+    EXPECT_EQ(m.Word(8), id);
+    EXPECT_EQ(m.Word(16), 0);
+    int16_t life, lifeMax;
+    std::memcpy(&life, stream.data() + 24, 2);
+    std::memcpy(&lifeMax, stream.data() + 26, 2);
+    EXPECT_EQ(lifeMax, MonsterPack::kMonsterLife);
+    return life;
+}
+
+// A blow takes its power (at least the least blow) from a living monster of the pack; at 0 the
+// monster dies and is no longer announced or struck; broken or foreign attacks change nothing.
+TEST(MonsterPackTest, AttacksTakeLifeUntilTheMonsterDiesAndIsNoLongerAnnounced) {
+    MonsterPack pack({{kFirst, 10, 0, 0, 0}, {kFirst + 1, -10, 0, 0, 0}});
+    EXPECT_TRUE(pack.OnAttack(Attack(kFirst, 30)).empty()) << "not laid yet";
+    pack.OnPosition(Positions({{0, 0}}));
+    const int full = MonsterPack::kMonsterLife;
+    struct Step {
+        PeerMessage attack;
+        int lifeAfter; // -1: no answer
+    } steps[] = {
+        {Attack(kFirst, 30), full - 30},
+        {Attack(kFirst, 0), full - 30 - MonsterPack::kLeastBlow},
+        {Attack(kFirst, -500), full - 30 - 2 * MonsterPack::kLeastBlow},
+        {Attack(kFirst + 7, 30), -1},              // not of the pack
+        {Attack(kFirst, 30, ATTACK_SIZE - 1), -1}, // cut short
+        {Attack(kFirst, 1000), 0},                 // dies
+        {Attack(kFirst, 30), -1},                  // the dead are not struck again
+    };
+    for (Step& s : steps) {
+        const PeerReplies replies = pack.OnAttack(s.attack);
+        if (s.lifeAfter < 0) {
+            EXPECT_TRUE(replies.empty()) << s.attack.Word(16);
+            continue;
+        }
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(LifeIn(replies[0], kFirst), s.lifeAfter);
+    }
+    EXPECT_EQ(pack.LifeOf(kFirst), 0);
+    const PeerReplies after = pack.OnPosition(Positions({{0, 0}}));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(BundleIds(after[0]), (std::set<int32_t>{kFirst + 1})) << "the dead one is let go";
+}
+
+TEST(MonsterPackTest, AnAreaAttackStrikesEachLivingMonsterItNames) {
+    MonsterPack pack({{kFirst, 10, 0, 0, 0}, {kFirst + 1, -10, 0, 0, 0}});
+    pack.OnPosition(Positions({{0, 0}}));
+    const PeerReplies replies = pack.OnAreaAttack(AreaAttack({kFirst, 555, kFirst + 1}, 25));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(LifeIn(replies[0], kFirst), MonsterPack::kMonsterLife - 25);
+    EXPECT_EQ(LifeIn(replies[1], kFirst + 1), MonsterPack::kMonsterLife - 25);
+    // A count beyond the list or the limit strikes nobody.
+    EXPECT_TRUE(pack.OnAreaAttack(AreaAttack({kFirst}, 25, 9)).empty());
+    EXPECT_TRUE(pack.OnAreaAttack(AreaAttack({kFirst}, 25, ATTACK_TARGET_MAX + 1)).empty());
+    EXPECT_TRUE(pack.OnAreaAttack(AreaAttack({kFirst}, 25, -2)).empty());
+    EXPECT_EQ(pack.LifeOf(kFirst), MonsterPack::kMonsterLife - 25);
 }
 
 TEST(MonsterPackTest, InformationIsGivenForThePacksMonstersOnly) {

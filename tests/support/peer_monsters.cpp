@@ -1,5 +1,6 @@
 #include "support/peer_monsters.h"
 
+#include "net/attack_messages.h"
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
 #include "units/unit_info.h"
@@ -13,7 +14,7 @@ namespace net_test {
 namespace {
 
 constexpr int kFixed = 256; // positions travel as whole units times 256
-constexpr int16_t kMonsterLife = 80;
+constexpr int16_t kMonsterLife = MonsterPack::kMonsterLife;
 
 } // namespace
 
@@ -38,13 +39,23 @@ std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life) {
     Put(m, 8, id);
     Put(m, 16, 0); // no position records: it stands where it was
     Put16(m, 24, life);
-    Put16(m, 26, life);
+    Put16(m, 26, kMonsterLife);
     m[40] = 1; // level
     m[43] = 1; // one sub-record
     const int sub = UNIT_STREAM_HEADER_SIZE;
     Put(m, sub, UNIT_STREAM_SUB_SIZE);
     Put(m, sub + 4, static_cast<int32_t>(SUB_STUN));
     Put(m, sub + 8, steps);
+    return m;
+}
+
+std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax) {
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
+    Put(m, 8, id);
+    Put(m, 16, 0); // no position records: it stands where it was
+    Put16(m, 24, life);
+    Put16(m, 26, lifeMax);
+    m[40] = 1; // level
     return m;
 }
 
@@ -85,6 +96,47 @@ void MonsterPack::StunOnAndOff(int32_t id) {
 void MonsterPack::ServeOn(ScriptedPeer& peer) {
     peer.Respond(MSG_UNIT_STATE_PACKED, [this](const PeerMessage& m) { return OnPosition(m); });
     peer.Respond(MSG_REQUEST_CHAR_INFO, [this](const PeerMessage& m) { return OnInfoRequest(m); });
+    peer.Respond(MSG_ATTACK, [this](const PeerMessage& m) { return OnAttack(m); });
+    peer.Respond(MSG_AREA_ATTACK, [this](const PeerMessage& m) { return OnAreaAttack(m); });
+}
+
+PeerReplies MonsterPack::Strike(int32_t id, int32_t power) {
+    for (size_t i = 0; i < monsters_.size(); ++i) {
+        if (monsters_[i].id != id) continue;
+        if (lives_[i] <= 0) return {};
+        const int32_t blow = power < kLeastBlow ? kLeastBlow : power;
+        lives_[i] = static_cast<int16_t>(blow >= lives_[i] ? 0 : lives_[i] - blow);
+        if (log_ && lives_[i] == 0) std::fprintf(log_, "peer: monster %d dies\n", id);
+        return {MakeLifeStream(id, lives_[i], kMonsterLife)};
+    }
+    return {};
+}
+
+PeerReplies MonsterPack::OnAttack(const PeerMessage& message) {
+    if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE)) return {};
+    std::lock_guard<std::mutex> guard(lock_);
+    return Strike(message.Word(16), message.Word(32));
+}
+
+PeerReplies MonsterPack::OnAreaAttack(const PeerMessage& message) {
+    if (message.bytes.size() < static_cast<size_t>(AREA_ATTACK_HEADER)) return {};
+    const int32_t count = message.Word(AREA_ATTACK_COUNT_OFFSET);
+    if (count < 0 || count > ATTACK_TARGET_MAX ||
+        message.bytes.size() < static_cast<size_t>(AREA_ATTACK_HEADER + 4 * count))
+        return {};
+    PeerReplies replies;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int32_t i = 0; i < count; ++i)
+        for (std::vector<BYTE>& r : Strike(message.Word(AREA_ATTACK_HEADER + 4 * i), message.Word(32)))
+            replies.push_back(std::move(r));
+    return replies;
+}
+
+int MonsterPack::LifeOf(int32_t id) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (size_t i = 0; i < monsters_.size(); ++i)
+        if (monsters_[i].id == id) return lives_[i];
+    return 0;
 }
 
 PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
@@ -98,20 +150,26 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
 
     std::vector<PeerUnitPlace> near;
     int32_t stunSteps = -1; // -1: the stunned monster is not announced
+    int16_t stunnedLife = kMonsterLife;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (monsters_.empty()) {
-            for (const PeerUnitPlace& o : offsets_)
+            for (const PeerUnitPlace& o : offsets_) {
                 monsters_.push_back({o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading});
+                lives_.push_back(kMonsterLife);
+            }
             if (log_)
                 std::fprintf(log_, "peer: %zu monsters laid around %d, %d, %d\n", monsters_.size(),
                              x / kFixed, y / kFixed, z / kFixed);
         }
-        for (const PeerUnitPlace& m : monsters_) {
+        for (size_t i = 0; i < monsters_.size(); ++i) {
+            const PeerUnitPlace& m = monsters_[i];
+            if (lives_[i] <= 0) continue; // the client lets the dead go
             const int64_t dx = (m.x - int64_t(x)) / kFixed, dz = (m.z - int64_t(z)) / kFixed;
             if (dx * dx + dz * dz > int64_t(kAnnounceRange) * kAnnounceRange) continue;
             near.push_back(m);
             if (m.id == stunned_) {
+                stunnedLife = lives_[i];
                 const int phase = stunAnswers_++ % (kStunAnswers + kStunRestAnswers);
                 stunSteps = phase < kStunAnswers ? (kStunAnswers - phase) * kStunStepsPerAnswer : 0;
             }
@@ -121,7 +179,7 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     std::vector<BYTE> bundle = MakeUnitStateBundle(near);
     if (stunSteps >= 0) {
         // After its position, so that it reaches a unit the bundle has just made.
-        Append(bundle, MakeStunStream(stunned_, stunSteps, kMonsterLife));
+        Append(bundle, MakeStunStream(stunned_, stunSteps, stunnedLife));
         Put(bundle, 8, static_cast<int32_t>(near.size()) + 1);
     }
     return {bundle};

@@ -27,6 +27,8 @@ std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
 std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);
 // The whole information of the sample monster (the Mire Crawler) at a place.
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place);
+// A status stream of a unit without positions, carrying only its life.
+std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax);
 
 class MonsterPack {
   public:
@@ -50,17 +52,27 @@ class MonsterPack {
     // bundle that announces it also carries its status stream with the stun's steps left.
     void StunOnAndOff(int32_t id);
 
-    // What the peer answers: a position message with the monsters near the player's last
+    // Life of a monster of the pack; a blow takes its power, at least kLeastBlow.
+    static constexpr int16_t kMonsterLife = 80;
+    static constexpr int16_t kLeastBlow = 10;
+
+    // What the peer answers: a position message with the living monsters near the player's last
     // record (the first one lays the pack), an information request with that monster's
-    // information; anything else, or a message too short for what is read, nothing.
+    // information, an attack (one target or an area's list) with the life left to each living
+    // monster of the pack it names, a monster at 0 dying and no longer announced; anything else,
+    // or a message too short for what is read, nothing.
     PeerReplies OnPosition(const PeerMessage& message);
     PeerReplies OnInfoRequest(const PeerMessage& message) const;
+    PeerReplies OnAttack(const PeerMessage& message);
+    PeerReplies OnAreaAttack(const PeerMessage& message);
 
     // Where the pack is laid, as a line.
     void SetLog(FILE* log) { log_ = log; }
 
     // The pack's places, empty until the first position came.
     std::vector<PeerUnitPlace> Monsters() const;
+    // A monster's life left; 0 for one that died or is not of the pack.
+    int LifeOf(int32_t id) const;
 
     static std::vector<PeerUnitPlace> DefaultOffsets();
 
@@ -68,9 +80,13 @@ class MonsterPack {
     mutable std::mutex lock_; // the peer's serving thread answers; a test reads
     std::vector<PeerUnitPlace> offsets_;
     std::vector<PeerUnitPlace> monsters_;
-    int32_t stunned_ = 0; // 0: none
-    int stunAnswers_ = 0; // bundles that announced the stunned monster
+    std::vector<int16_t> lives_; // beside monsters_
+    int32_t stunned_ = 0;        // 0: none
+    int stunAnswers_ = 0;        // bundles that announced the stunned monster
     FILE* log_ = nullptr;
+
+    // With lock_ held: the stream that tells of the blow, or nothing for a monster not alive.
+    PeerReplies Strike(int32_t id, int32_t power);
 };
 
 } // namespace net_test
