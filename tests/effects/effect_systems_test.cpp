@@ -75,10 +75,10 @@ class EffectSystemsTest : public BillboardFixture {
         run();
         return trace;
     }
-    // The error-log lines naming a file.
-    int LogLines(const std::string& file) {
-        if (!game.dir().exists("error.log")) return 0;
-        std::istringstream in(game.dir().read("error.log"));
+    // The lines of a log (the debug log unless named) naming a file.
+    int LogLines(const std::string& file, const char* log = "debug.log") {
+        if (!game.dir().exists(log)) return 0;
+        std::istringstream in(game.dir().read(log));
         int n = 0;
         for (std::string line; std::getline(in, line);)
             n += line.find(file) != std::string::npos;
@@ -212,12 +212,16 @@ TEST_F(EffectSystemsTest, TheAnimationStoreTakesTheFirstHundredListedFilesThatLo
 }
 
 TEST_F(EffectSystemsTest, AListedFileTheFolderLacksIsLoggedOnceForTheProcess) {
+    ForgetReportedEffectFiles();
     const std::string unique =
         "Effect\\Nowhere\\" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ini";
     EXPECT_FALSE(NoteEffectFile(unique.c_str()));
     EXPECT_FALSE(NoteEffectFile(unique.c_str()));
     EXPECT_EQ(LogLines(unique), 1);
     EXPECT_TRUE(EffectFileReported(unique));
+    // The error log has one line for all of them, naming the first.
+    EXPECT_EQ(LogLines("Effect files are missing", "error.log"), 1);
+    EXPECT_EQ(LogLines(unique, "error.log"), 1);
 
     LoadEffectData();
     // ("CriticalHit22.ini" of the animation list ends in the same name.)
@@ -226,6 +230,7 @@ TEST_F(EffectSystemsTest, AListedFileTheFolderLacksIsLoggedOnceForTheProcess) {
     EXPECT_TRUE(EffectFileReported("effect\\imagedata\\HIT22.ini"));
     LoadEffectData();
     EXPECT_EQ(LogLines("ImageData\\Hit22.ini"), first) << "not again at the next load";
+    EXPECT_EQ(LogLines("Effect files are missing", "error.log"), 1) << "one line for all";
 }
 
 TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {

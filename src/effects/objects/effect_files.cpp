@@ -26,8 +26,14 @@ std::string Key(const std::string& path) {
 bool NoteEffectFile(const char* path) {
     if (!path || !path[0]) return false;
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
-    if (ReportedFiles().insert(Key(path)).second)
-        Logger::Instance()->Log(LOG_ERROR, "Effect file missing, not loaded: %s", path);
+    if (ReportedFiles().insert(Key(path)).second) {
+        if (ReportedFiles().size() == 1)
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "Effect files are missing from the game folder and are not loaded; "
+                                    "debug.log names each (the first: %s)",
+                                    path);
+        Logger::Instance()->Log(LOG_DEBUG, "Effect file missing, not loaded: %s", path);
+    }
     return false;
 }
 

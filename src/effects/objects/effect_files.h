@@ -1,10 +1,13 @@
 // The effect data files the load lists name: a listed file the game folder lacks is refused with
-// one line in the error log for the life of the process, not one at every load.
+// one line in the debug log for the life of the process, not one at every load. A game folder that
+// lacks many (a sample folder carries few of them) says so once in the error log, so that the
+// error log still shows what went wrong at a glance.
 #pragma once
 
 #include <string>
 
-// True when the file is there; else false, logged the first time this file is asked for.
+// True when the file is there; else false, logged the first time this file is asked for (and the
+// first missing file of the process, or since the last forgetting, also in the error log).
 bool NoteEffectFile(const char* path);
 // Whether a missing file has been logged already (names compared without regard to case).
 bool EffectFileReported(const std::string& path);
