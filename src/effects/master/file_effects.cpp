@@ -183,6 +183,10 @@ void ClosingRibbons(smUNIT* unit, const RibbonLook& look) {
 // The flares, rings, light and sprays of the splash bursts.
 struct SplashLook {
     int flares; // per colour
+    // The second group of flares pulses with the first (turned, of the splash kind, at full
+    // alpha at once); otherwise they are plain upright glows that fade in, their pulse switch
+    // left without a kind to act on.
+    bool secondFlaresSplash;
     int flareWidth[2][2];
     int flareColour[2][3];
     int ringLife;
@@ -197,7 +201,8 @@ struct SplashLook {
     int sprays; // per colour
     int sprayVelocity[2];
     int sprayColour[2][3];
-    bool pulled; // rings and light pulled toward the camera
+    bool pulled;    // rings and light pulled toward the camera
+    bool sprayRoll; // the sprays turned at random
     int flareLife;
 };
 
@@ -207,10 +212,13 @@ void SplashFlares(const smVEC3* point, int delay, const SplashLook& look) {
             cASSAEFFECT* e = MakeFileEffect(look.flareLife, "flare.tga", nullptr, point, 0);
             if (!e) continue;
             e->SizeW = RandomRange(look.flareWidth[k][0], look.flareWidth[k][1]);
-            e->SizeH = RandomRange(500, 1200);
-            e->Roll = RandomAngle();
-            e->Kind = EFFECT_SPLASH;
-            e->NoFadeIn = 1;
+            // The second group keeps its faces square (no height of their own).
+            if (k == 0) e->SizeH = RandomRange(500, 1200);
+            if (k == 0 || look.secondFlaresSplash) {
+                e->Roll = RandomAngle();
+                e->Kind = EFFECT_SPLASH;
+                e->NoFadeIn = 1;
+            }
             e->PullToCamera = 1;
             e->KindOpt1 = 1;
             Colour(e, look.flareColour[k][0], look.flareColour[k][1], look.flareColour[k][2]);
@@ -260,13 +268,14 @@ void SplashSprays(const smVEC3* point, int delay, const SplashLook& look) {
             e->Gravity = 50;
             e->Kind = EFFECT_SPLASH;
             e->PullToCamera = 1;
-            e->Roll = RandomAngle();
+            if (look.sprayRoll) e->Roll = RandomAngle();
             e->Frame = RandomRange(delay - 20, delay);
         }
 }
 
 const SplashLook OrangeSplash = {
     .flares = 6,
+    .secondFlaresSplash = false,
     .flareWidth = {{10000, 20000}, {15000, 25000}},
     .flareColour = {{255, 150, 0}, {255, 200, 50}},
     .ringLife = 70,
@@ -282,11 +291,13 @@ const SplashLook OrangeSplash = {
     .sprayVelocity = {256, 512},
     .sprayColour = {{255, 150, 0}, {255, 200, 50}},
     .pulled = false,
+    .sprayRoll = false,
     .flareLife = 50,
 };
 
 const SplashLook BlueSplash = {
     .flares = 6,
+    .secondFlaresSplash = false,
     .flareWidth = {{10000, 20000}, {15000, 25000}},
     .flareColour = {{0, 50, 255}, {0, 50, 255}},
     .ringLife = 70,
@@ -302,11 +313,13 @@ const SplashLook BlueSplash = {
     .sprayVelocity = {256, 512},
     .sprayColour = {{0, 150, 255}, {50, 150, 255}},
     .pulled = true,
+    .sprayRoll = false,
     .flareLife = 50,
 };
 
 const SplashLook SmallSplash = {
     .flares = 4,
+    .secondFlaresSplash = true,
     .flareWidth = {{7000, 10000}, {10000, 15000}},
     .flareColour = {{255, 150, 0}, {255, 200, 50}},
     .ringLife = 70,
@@ -322,6 +335,7 @@ const SplashLook SmallSplash = {
     .sprayVelocity = {128, 256},
     .sprayColour = {{255, 150, 0}, {255, 200, 50}},
     .pulled = true,
+    .sprayRoll = true,
     .flareLife = 90,
 };
 
