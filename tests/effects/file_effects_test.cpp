@@ -7,6 +7,7 @@
 #include "world/field_record.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace live_effect_test {
 namespace {
@@ -224,6 +225,7 @@ TEST_F(FileEffectsTest, OrbitStarsAreThreeRingsOfFourByTypeAndNothingForOtherTyp
         EXPECT_EQ(star->MoveCode, 0xF00F);
         EXPECT_EQ(star->OrbitSpeed, 48);
         EXPECT_EQ(star->OrbitRadius.z, 2048);
+        EXPECT_EQ(star->Kind, EFFECT_ORBIT_STARS);
     }
     EXPECT_EQ(Count(), 48);
     EXPECT_EQ(StartOrbitStars(player.get(), 3, 4), 0);
@@ -234,6 +236,43 @@ TEST_F(FileEffectsTest, OrbitStarsAreThreeRingsOfFourByTypeAndNothingForOtherTyp
     Steps(1);
     const cASSAEFFECT* star = FirstFile("Star.tga");
     EXPECT_NEAR(star->Pos.x, 100000, 2048 + 1);
+}
+
+TEST_F(FileEffectsTest, AFurtherStunKeepsTheStarsShownLongerInsteadOfAddingASet) {
+    auto other = MakeUnit(7);
+    StartOrbitStars(player.get(), 3, 0);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    Steps(10);
+    // The same stars again: each of the twelve lives 80 steps more per second, none is added.
+    EXPECT_EQ(StartOrbitStars(player.get(), 2, 0), 1);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e) {
+            EXPECT_EQ(e->Life, 3 * 85 + 2 * 80);
+            EXPECT_EQ(e->Frame, 10);
+        }
+    // Stars of another type, or on another character, are sets of their own.
+    const struct {
+        smUNIT* unit;
+        int type;
+        int owned;
+    } others[] = {{player.get(), 1, 24}, {other.get(), 0, 12}};
+    for (const auto& row : others) {
+        StartOrbitStars(row.unit, 3, row.type);
+        EXPECT_EQ(CountOwned(row.unit, EFFECT_ORBIT_STARS), row.owned) << row.type;
+    }
+    EXPECT_EQ(FirstFile("Star_B.tga")->Life, 3 * 85);
+}
+
+TEST_F(FileEffectsTest, AStunOfAnyLengthGivesTheStarsALifeTheyCanHold) {
+    const int seconds = INT32_MAX / 70;
+    StartOrbitStars(player.get(), seconds, 0);
+    ASSERT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    EXPECT_EQ(FirstFile("Star.tga")->Life, INT32_MAX);
+    StartOrbitStars(player.get(), seconds, 0);
+    EXPECT_EQ(FirstFile("Star.tga")->Life, INT32_MAX);
+    Steps(1);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
 }
 
 TEST_F(FileEffectsTest, TheTargetSparkleSendsItsRibbonsFromTheTargetToTheCaster) {
