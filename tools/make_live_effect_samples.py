@@ -18,6 +18,10 @@ data/effect/assaeffect/ with its subfolders) and the effect master's spark image
                                                 class reads), an orb bound to the head bone
   data/image/dovarada/effect/particle/          the effect master's yellow spark in four frames
     partyellow1.tga .. partyellow4.tga
+  data/image/dovarada/effect/return1.tga,       what the effect master loads besides the sparks
+    effect2d/widecircle.tga,                    and keeps without drawing it: a return glow, a
+    effect2d/yellowline.tga,                    wide circle, a yellow line, a round particle and
+    particle/particle1.tga, test.ase            a small box model textured with the return glow
 
 The game finds them whatever the letter case of the names it asks for. The pictures are drawn light on black (the effects blend them additively) or with an alpha
 channel (TGA). Run once when the samples change; the files are committed.
@@ -175,6 +179,40 @@ def write_boned(path, bitmap):
     write_text(path, lines)
 
 
+def wide_circle(size):
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        r = math.hypot(x - c, y - c) / c
+        a = max(0.0, 1.0 - abs(r - 0.8) / 0.15)
+        return (255, 240, 200, clamp(255 * a))
+    return pixel
+
+
+def yellow_line(x, y, w=32, h=8):
+    across = abs(y - (h - 1) / 2) / (h / 2)
+    return (255, 220, 80, clamp(255 * max(0.0, 1.0 - across) ** 1.5))
+
+
+def round_particle(size):
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        a = max(0.0, 1.0 - math.hypot(x - c, y - c) / c) ** 2
+        return (255, 255, 255, clamp(255 * a))
+    return pixel
+
+
+def return_glow(size):
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        r = math.hypot(x - c, y - c) / c
+        a = max(0.0, 1.0 - r) ** 1.2
+        return (160, 220, 255, clamp(255 * a))
+    return pixel
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     out = os.path.join(data, "effect", "assaeffect")
@@ -207,6 +245,14 @@ def main():
     for frame in range(4):
         size, pixel = spark_frame(frame)
         write_tga(os.path.join(particle, "partyellow%d.tga" % (frame + 1)), size, size, pixel)
+
+    master = os.path.join(data, "image", "dovarada", "effect")
+    write_tga(os.path.join(master, "return1.tga"), 32, 32, return_glow(32))
+    write_tga(os.path.join(master, "effect2d", "widecircle.tga"), 32, 32, wide_circle(32))
+    write_tga(os.path.join(master, "effect2d", "yellowline.tga"), 32, 8, yellow_line)
+    write_tga(os.path.join(particle, "particle1.tga"), 16, 16, round_particle(16))
+    write_rigid(os.path.join(master, "test.ase"), "test_box", "return1.tga", "box",
+                [((-2.0, -2.0, 0.0), (2.0, 2.0, 4.0), (0, 0))])
 
 
 if __name__ == "__main__":

@@ -1,12 +1,19 @@
 // The effect master's particle pool: starting a spark, its life, fade, images and flight, a full
 // pool, and the effect master's step over its bodies.
+#include "../engine/ase_fixture.h"
 #include "live_effect_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "engine/model.h"
 #include "engine/texture_list.h"
 
 namespace live_effect_test {
 namespace {
+
+using ase_test::Material;
+using ase_test::MaterialList;
+using ase_test::Object;
+using ase_test::Scene;
 
 class EffectParticlesTest : public LiveEffectFixture {
   protected:
@@ -130,20 +137,48 @@ TEST_F(EffectParticlesTest, TheEffectMastersStepRunsTheSparksAndTheLiveEffects) 
     EXPECT_EQ(e->Frame, 1);
 }
 
-TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsTheSparksOnceAndEmptiesTheTable) {
+TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsItsImagesAndModelOnceAndEmptiesTheTable) {
     ScopedImages images;
+    ScopedValue<int> smd{UseSmdFiles, 0};
     RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+    Object box;
+    box.extra = "\t*MATERIAL_REF 0\n";
+    game.dir().write("Image/DovArada/Effect/test.ase",
+                     Scene(0) + MaterialList(1, Material(0, "m", "Return1.tga")) + box.Text());
     Add(1);
     EXPECT_EQ(EffectMaster::Init(), 1);
     EXPECT_EQ(Count(), 0);
-    EXPECT_EQ(SparkImages[0], 1);
-    EXPECT_EQ(SparkImages[3], 4);
-    EXPECT_STREQ(ImageMaterials->materials[1].Texture(0)->name,
-                 "image\\Dovarada\\Effect\\Particle\\Partyellow1.tga");
+    // In the engine's order: the return image, the four sparks, the model, the circle, the line
+    // and the particle image.
+    const struct {
+        int material;
+        const char* file;
+    } order[] = {
+        {1, "Image\\DovArada\\Effect\\Return1.tga"},
+        {2, "image\\Dovarada\\Effect\\Particle\\Partyellow1.tga"},
+        {5, "image\\Dovarada\\Effect\\Particle\\Partyellow4.tga"},
+        {6, "image\\Dovarada\\Effect\\Effect2D\\WideCircle.tga"},
+        {7, "image\\Dovarada\\Effect\\Effect2D\\YellowLine.tga"},
+        {8, "image\\Dovarada\\Effect\\Particle\\Particle1.tga"},
+    };
+    for (const auto& row : order)
+        EXPECT_STREQ(ImageMaterials->materials[row.material].Texture(0)->name, row.file);
+    EXPECT_EQ(ReturnImage, 1);
+    EXPECT_EQ(SparkImages[0], 2);
+    EXPECT_EQ(SparkImages[3], 5);
+    EXPECT_EQ(CircleImage, 6);
+    EXPECT_EQ(LineImage, 7);
+    EXPECT_EQ(ParticleImage, 8);
+    ASSERT_NE(EffectTestModel, nullptr);
+    smMODEL* model = EffectTestModel;
+
+    // A second entry into play with the same set registers and loads nothing again.
     const int count = ImageMaterials->count;
-    EffectMaster::Init(); // a second entry into play with the same set
+    EffectMaster::Init();
     EXPECT_EQ(ImageMaterials->count, count);
-    EXPECT_EQ(SparkImages[3], 4);
+    EXPECT_EQ(SparkImages[3], 5);
+    EXPECT_EQ(ParticleImage, 8);
+    EXPECT_EQ(EffectTestModel, model);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "world/field_record.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace live_effect_test {
 namespace {
@@ -69,17 +70,18 @@ TEST_F(FileEffectsTest, TheSplashBurstsMakeTheirPiecesByVariant) {
     const struct {
         const char* name;
         std::function<int()> start;
-        int pieces;
+        int pieces, splashPieces;
     } cases[] = {
-        {"variant 0", [&] { return StartSplashBurst(&at, 0, 0); }, 75},
-        {"variant 1", [&] { return StartSplashBurst(&at, 0, 1); }, 3},
-        {"variant 2", [&] { return StartSplashBurst(&at, 0, 2); }, 1},
-        {"blue", [&] { return StartBlueSplashBurst(&at, 0); }, 75},
-        {"small", [&] { return StartSmallSplashBurst(&at, 0); }, 41},
+        // The second six flares of the full bursts carry no kind of their own.
+        {"variant 0", [&] { return StartSplashBurst(&at, 0, 0); }, 75, 69},
+        {"variant 1", [&] { return StartSplashBurst(&at, 0, 1); }, 3, 3},
+        {"variant 2", [&] { return StartSplashBurst(&at, 0, 2); }, 1, 1},
+        {"blue", [&] { return StartBlueSplashBurst(&at, 0); }, 75, 69},
+        {"small", [&] { return StartSmallSplashBurst(&at, 0); }, 41, 41},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.start(), 1) << c.name;
-        EXPECT_EQ(CountKind(EFFECT_SPLASH), c.pieces) << c.name;
+        EXPECT_EQ(CountKind(EFFECT_SPLASH), c.splashPieces) << c.name;
         EXPECT_EQ(Count(), c.pieces) << c.name;
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
@@ -90,6 +92,86 @@ TEST_F(FileEffectsTest, TheSplashBurstsMakeTheirPiecesByVariant) {
     StartSplashBurst(&at, -7, 1);
     EXPECT_EQ(FirstFile("water2.tga")->FaceMode, FACE_MODE_ORIENTED);
     EXPECT_EQ(FirstFile("Light01.tga")->Frame, -7);
+}
+
+TEST_F(FileEffectsTest, TheSplashFlaresAndSpraysTakeTheirGroupsSettings) {
+    const smVEC3 at{0, 0, 0};
+    struct Flare {
+        int firstSlot;
+        int kind, noFadeIn, pull, opt1, roll, square, frame;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        int flares; // per group
+        Flare first, second;
+        int sprayStart; // the slot of the first spray
+        bool sprayRoll;
+    } cases[] = {
+        {"full",
+         [&] { StartSplashBurst(&at, 0, 0); },
+         6,
+         {0, EFFECT_SPLASH, 1, 1, 1, 1, 0, 0},
+         {6, 0, 0, 1, 1, 0, 1, 0},
+         15,
+         false},
+        {"blue",
+         [&] { StartBlueSplashBurst(&at, 0); },
+         6,
+         {0, EFFECT_SPLASH, 1, 1, 1, 1, 0, 0},
+         {6, 0, 0, 1, 1, 0, 1, 0},
+         15,
+         false},
+        {"small",
+         [&] { StartSmallSplashBurst(&at, 0); },
+         4,
+         {0, EFFECT_SPLASH, 1, 1, 1, 1, 0, 0},
+         {4, EFFECT_SPLASH, 1, 1, 1, 1, 1, 0},
+         11,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        for (const Flare* g : {&c.first, &c.second}) {
+            for (int i = 0; i < c.flares; ++i) {
+                const cASSAEFFECT* e = LiveEffectTable[g->firstSlot + i];
+                ASSERT_NE(e, nullptr);
+                EXPECT_STREQ(e->FileName, "flare.tga");
+                EXPECT_EQ(e->Kind, g->kind);
+                EXPECT_EQ(e->NoFadeIn, g->noFadeIn);
+                EXPECT_EQ(e->PullToCamera, g->pull);
+                EXPECT_EQ(e->KindOpt1, g->opt1);
+                EXPECT_EQ(e->Frame, -5 * i);
+                if (g->square)
+                    EXPECT_EQ(e->SizeH, 0) << "the face takes its width as its height";
+                else
+                    EXPECT_TRUE(e->SizeH >= 500 && e->SizeH <= 1200) << e->SizeH;
+            }
+            int turned = 0;
+            for (int i = 0; i < c.flares; ++i)
+                turned += LiveEffectTable[g->firstSlot + i]->Roll != 0;
+            if (g->roll)
+                EXPECT_GT(turned, 0);
+            else
+                EXPECT_EQ(turned, 0);
+        }
+        int sprays = 0, turned = 0;
+        for (int i = c.sprayStart; i < LIVE_EFFECT_MAX && LiveEffectTable[i]; ++i) {
+            ++sprays;
+            EXPECT_EQ(LiveEffectTable[i]->MoveCode, int32_t(MOVE_DRIFT));
+            turned += LiveEffectTable[i]->Roll != 0;
+        }
+        EXPECT_GT(sprays, 0);
+        if (c.sprayRoll)
+            EXPECT_GT(turned, 0);
+        else
+            EXPECT_EQ(turned, 0);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
 }
 
 TEST_F(FileEffectsTest, TheGroundRingComesOnEverySeventiethCallAndItsGlowCallsItAgain) {
@@ -143,6 +225,7 @@ TEST_F(FileEffectsTest, OrbitStarsAreThreeRingsOfFourByTypeAndNothingForOtherTyp
         EXPECT_EQ(star->MoveCode, 0xF00F);
         EXPECT_EQ(star->OrbitSpeed, 48);
         EXPECT_EQ(star->OrbitRadius.z, 2048);
+        EXPECT_EQ(star->Kind, EFFECT_ORBIT_STARS);
     }
     EXPECT_EQ(Count(), 48);
     EXPECT_EQ(StartOrbitStars(player.get(), 3, 4), 0);
@@ -153,6 +236,43 @@ TEST_F(FileEffectsTest, OrbitStarsAreThreeRingsOfFourByTypeAndNothingForOtherTyp
     Steps(1);
     const cASSAEFFECT* star = FirstFile("Star.tga");
     EXPECT_NEAR(star->Pos.x, 100000, 2048 + 1);
+}
+
+TEST_F(FileEffectsTest, AFurtherStunKeepsTheStarsShownLongerInsteadOfAddingASet) {
+    auto other = MakeUnit(7);
+    StartOrbitStars(player.get(), 3, 0);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    Steps(10);
+    // The same stars again: each of the twelve lives 80 steps more per second, none is added.
+    EXPECT_EQ(StartOrbitStars(player.get(), 2, 0), 1);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e) {
+            EXPECT_EQ(e->Life, 3 * 85 + 2 * 80);
+            EXPECT_EQ(e->Frame, 10);
+        }
+    // Stars of another type, or on another character, are sets of their own.
+    const struct {
+        smUNIT* unit;
+        int type;
+        int owned;
+    } others[] = {{player.get(), 1, 24}, {other.get(), 0, 12}};
+    for (const auto& row : others) {
+        StartOrbitStars(row.unit, 3, row.type);
+        EXPECT_EQ(CountOwned(row.unit, EFFECT_ORBIT_STARS), row.owned) << row.type;
+    }
+    EXPECT_EQ(FirstFile("Star_B.tga")->Life, 3 * 85);
+}
+
+TEST_F(FileEffectsTest, AStunOfAnyLengthGivesTheStarsALifeTheyCanHold) {
+    const int seconds = INT32_MAX / 70;
+    StartOrbitStars(player.get(), seconds, 0);
+    ASSERT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
+    EXPECT_EQ(FirstFile("Star.tga")->Life, INT32_MAX);
+    StartOrbitStars(player.get(), seconds, 0);
+    EXPECT_EQ(FirstFile("Star.tga")->Life, INT32_MAX);
+    Steps(1);
+    EXPECT_EQ(CountOwned(player.get(), EFFECT_ORBIT_STARS), 12);
 }
 
 TEST_F(FileEffectsTest, TheTargetSparkleSendsItsRibbonsFromTheTargetToTheCaster) {

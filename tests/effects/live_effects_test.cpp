@@ -365,8 +365,8 @@ TEST_F(LiveEffectsTest, OwnerChecksEndEffectsWithTheirOwner) {
     }
 }
 
-TEST_F(LiveEffectsTest, ThePlayersOwnRecordHoldsItsEffectsWithoutTheUnitTablesInUseMark) {
-    player->inUse = 0; // set only on the unit table's slots
+TEST_F(LiveEffectsTest, ThePlayersOwnRecordHoldsItsEffectsBeforeItsCharacterRecordMarksItInUse) {
+    player->inUse = 0; // a fresh model load, no character record from the server yet
     cASSAEFFECT* e = Make(100, "glow.bmp", player.get());
     Steps(2);
     EXPECT_EQ(Count(), 1);

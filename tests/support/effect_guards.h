@@ -3,6 +3,7 @@
 // test and put back after it, with what the test made deleted.
 #pragma once
 
+#include "effects/master/effect_master.h"
 #include "effects/master/effect_particles.h"
 #include "effects/master/effect_resources.h"
 #include "effects/master/file_effects.h"
@@ -15,7 +16,8 @@
 
 namespace testing_support {
 
-// The table, the registry (with the files it loaded), the particle pool and the starters' globals.
+// The table, the registry (with the files it loaded), the particle pool, the effect master's images
+// and the starters' globals.
 class ScopedLiveEffects {
   public:
     ScopedLiveEffects()
@@ -23,7 +25,8 @@ class ScopedLiveEffects {
           registry_(std::make_unique<EffectResource[]>(EFFECT_RESOURCE_MAX)),
           registryCount_(EffectResourceCount), preload_(EffectResourcePreload), lastSlot_(LastEffectSlot),
           groundCalls_(GroundRingAuraCalls),
-          particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)) {
+          particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)),
+          masterImages_{ReturnImage, CircleImage, LineImage, ParticleImage}, testModel_(EffectTestModel) {
         std::memcpy(table_.get(), LiveEffectTable, sizeof LiveEffectTable);
         std::memset(LiveEffectTable, 0, sizeof LiveEffectTable);
         std::memcpy(registry_.get(), EffectResources, sizeof EffectResources);
@@ -31,6 +34,8 @@ class ScopedLiveEffects {
         std::memcpy(particles_.get(), EffectParticle, sizeof EffectParticle);
         std::memset(EffectParticle, 0, sizeof EffectParticle);
         std::memcpy(sparks_, SparkImages, sizeof sparks_);
+        ReturnImage = CircleImage = LineImage = ParticleImage = 0;
+        EffectTestModel = nullptr;
         GroundRingAuraCalls = 0;
         EffectResourcePreload = 1;
     }
@@ -48,6 +53,11 @@ class ScopedLiveEffects {
         GroundRingAuraCalls = groundCalls_;
         std::memcpy(EffectParticle, particles_.get(), sizeof EffectParticle);
         std::memcpy(SparkImages, sparks_, sizeof sparks_);
+        ReturnImage = masterImages_[0];
+        CircleImage = masterImages_[1];
+        LineImage = masterImages_[2];
+        ParticleImage = masterImages_[3];
+        EffectTestModel = testModel_;
     }
     ScopedLiveEffects(const ScopedLiveEffects&) = delete;
     ScopedLiveEffects& operator=(const ScopedLiveEffects&) = delete;
@@ -61,6 +71,8 @@ class ScopedLiveEffects {
     int groundCalls_;
     std::unique_ptr<EffectParticleRecord[]> particles_;
     int32_t sparks_[SPARK_IMAGE_COUNT];
+    int32_t masterImages_[4];
+    smMODEL* testModel_;
 };
 
 // The particle-script manager emptied for the test.

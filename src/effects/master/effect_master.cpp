@@ -2,14 +2,34 @@
 
 #include "d3d9.h"
 #include "effects/master/effect_particles.h"
+#include "effects/master/effect_resources.h"
 #include "effects/master/live_effects.h"
 #include "effects/master/older_effects.h"
 #include "engine/d3d_device.h"
 
+int32_t ReturnImage = 0;
+int32_t CircleImage = 0;
+int32_t LineImage = 0;
+int32_t ParticleImage = 0;
+smMODEL* EffectTestModel = nullptr;
+
+namespace {
+
+int32_t RegisterMasterImage(const char* path) {
+    return RegisterEffectImage(path, 0, 0, 0, 4);
+}
+
+} // namespace
+
 int EffectMaster::Init() {
-    // The engine's return, line, particle and circle images and its test model are drawn by
-    // nothing: only the sparks are loaded.
+    // Every entry into play comes here: the images are registered once per material set and the
+    // model is loaded once for the process.
+    ReturnImage = RegisterMasterImage("Image\\DovArada\\Effect\\Return1.tga");
     LoadSparkImages();
+    EffectTestModel = LoadCachedAseModel("Image\\DovArada\\Effect\\test.ase");
+    CircleImage = RegisterMasterImage("image\\Dovarada\\Effect\\Effect2D\\WideCircle.tga");
+    LineImage = RegisterMasterImage("image\\Dovarada\\Effect\\Effect2D\\YellowLine.tga");
+    ParticleImage = RegisterMasterImage("image\\Dovarada\\Effect\\Particle\\Particle1.tga");
     LoadInterfaceEffectImages();
     ResetSkillEffectRecords();
     LoadSkillEffectImages();

@@ -4,6 +4,10 @@
 // skill-effect records and the crafting-window effects, in that order.
 #pragma once
 
+#include <cstdint>
+
+class smMODEL;
+
 class EffectMaster {
   public:
     // Loads the images the engine draws and initialises its bodies, the live effects last.
@@ -21,6 +25,14 @@ class EffectMaster {
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
 };
+
+// What EffectMaster::Init loads besides the sparks and keeps, though nothing draws it: the return,
+// circle, line and particle images (ImageMaterials indexes) and the test model.
+extern int32_t ReturnImage;
+extern int32_t CircleImage;
+extern int32_t LineImage;
+extern int32_t ParticleImage;
+extern smMODEL* EffectTestModel;
 
 struct smUNIT;
 // The force orb's glow on the unit's weapon for that many effect steps, by orb grade.

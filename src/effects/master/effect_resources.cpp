@@ -26,6 +26,8 @@ struct CachedEffectFile {
     smMODEL* model;   // a model or skeleton
 };
 std::deque<CachedEffectFile> EffectFileCache;
+// The cache's kind of a model loaded as it is, for no record.
+constexpr int32_t CACHED_PLAIN_MODEL = 0;
 
 CachedEffectFile* FindCached(const char* path, int kind) {
     for (CachedEffectFile& c : EffectFileCache)
@@ -198,6 +200,13 @@ int RegisterEffectImage(const char* path, int twoSided, int sourceFlag, int scal
     if (IsImageRegistered(c.material, path)) return c.material;
     c.material = RegisterImage(path, nullptr, twoSided, sourceFlag, scale, blendKind);
     return c.material;
+}
+
+smMODEL* LoadCachedAseModel(const char* path) {
+    if (!path) return nullptr;
+    CachedEffectFile& c = CacheEntry(path, CACHED_PLAIN_MODEL);
+    if (!c.model) c.model = LoadAseModel(path, nullptr);
+    return c.model;
 }
 
 void* GetEffectResource(const char* name, int blendKind) {

@@ -57,5 +57,8 @@ bool IsModelResourceKnown(const char* name);
 // Registers an image file in ImageMaterials with the given options once per material set: a path
 // registered before in the current set gives the same material index. -1 when it cannot be.
 int RegisterEffectImage(const char* path, int twoSided, int sourceFlag, int scale, int blendKind);
+// An ASE model loaded once for the process and kept by the registry's file cache (a later call
+// with the same path gives the same model); null when it cannot be loaded.
+smMODEL* LoadCachedAseModel(const char* path);
 // Forgets and frees everything the registry and its file cache loaded (tests, shutdown).
 void FreeEffectResourceCache();

@@ -12,6 +12,10 @@
 #include "units/unit.h"
 #include "win32.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 int GroundRingAuraCalls = 0;
 
 namespace {
@@ -19,6 +23,9 @@ namespace {
 // Each further piece of a staggered loop starts this many steps after the one before.
 constexpr int STAGGER_STEPS = 3;
 constexpr int GROUND_RING_EVERY = 70;
+// The stars' life per second of the stun, and what a further stun adds to stars still shown.
+constexpr int ORBIT_STARS_STEPS = 85;
+constexpr int ORBIT_STARS_EXTEND_STEPS = 80;
 
 void Colour(cASSAEFFECT* e, int r, int g, int b) {
     e->Face.r = r;
@@ -37,6 +44,11 @@ void LightAt(const smUNIT* unit, int r, int g, int b, int a, int strength, int s
 // +1 for even pieces, -1 for odd ones.
 int Sign(int i) {
     return i % 2 == 0 ? 1 : -1;
+}
+
+// A life in steps from a time the server sent, kept within what a life can hold.
+int StepsFor(int64_t steps) {
+    return int(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX));
 }
 
 int RandomAngle() {
@@ -183,6 +195,10 @@ void ClosingRibbons(smUNIT* unit, const RibbonLook& look) {
 // The flares, rings, light and sprays of the splash bursts.
 struct SplashLook {
     int flares; // per colour
+    // The second group of flares pulses with the first (turned, of the splash kind, at full
+    // alpha at once); otherwise they are plain upright glows that fade in, their pulse switch
+    // left without a kind to act on.
+    bool secondFlaresSplash;
     int flareWidth[2][2];
     int flareColour[2][3];
     int ringLife;
@@ -197,7 +213,8 @@ struct SplashLook {
     int sprays; // per colour
     int sprayVelocity[2];
     int sprayColour[2][3];
-    bool pulled; // rings and light pulled toward the camera
+    bool pulled;    // rings and light pulled toward the camera
+    bool sprayRoll; // the sprays turned at random
     int flareLife;
 };
 
@@ -207,10 +224,13 @@ void SplashFlares(const smVEC3* point, int delay, const SplashLook& look) {
             cASSAEFFECT* e = MakeFileEffect(look.flareLife, "flare.tga", nullptr, point, 0);
             if (!e) continue;
             e->SizeW = RandomRange(look.flareWidth[k][0], look.flareWidth[k][1]);
-            e->SizeH = RandomRange(500, 1200);
-            e->Roll = RandomAngle();
-            e->Kind = EFFECT_SPLASH;
-            e->NoFadeIn = 1;
+            // The second group keeps its faces square (no height of their own).
+            if (k == 0) e->SizeH = RandomRange(500, 1200);
+            if (k == 0 || look.secondFlaresSplash) {
+                e->Roll = RandomAngle();
+                e->Kind = EFFECT_SPLASH;
+                e->NoFadeIn = 1;
+            }
             e->PullToCamera = 1;
             e->KindOpt1 = 1;
             Colour(e, look.flareColour[k][0], look.flareColour[k][1], look.flareColour[k][2]);
@@ -260,13 +280,14 @@ void SplashSprays(const smVEC3* point, int delay, const SplashLook& look) {
             e->Gravity = 50;
             e->Kind = EFFECT_SPLASH;
             e->PullToCamera = 1;
-            e->Roll = RandomAngle();
+            if (look.sprayRoll) e->Roll = RandomAngle();
             e->Frame = RandomRange(delay - 20, delay);
         }
 }
 
 const SplashLook OrangeSplash = {
     .flares = 6,
+    .secondFlaresSplash = false,
     .flareWidth = {{10000, 20000}, {15000, 25000}},
     .flareColour = {{255, 150, 0}, {255, 200, 50}},
     .ringLife = 70,
@@ -282,11 +303,13 @@ const SplashLook OrangeSplash = {
     .sprayVelocity = {256, 512},
     .sprayColour = {{255, 150, 0}, {255, 200, 50}},
     .pulled = false,
+    .sprayRoll = false,
     .flareLife = 50,
 };
 
 const SplashLook BlueSplash = {
     .flares = 6,
+    .secondFlaresSplash = false,
     .flareWidth = {{10000, 20000}, {15000, 25000}},
     .flareColour = {{0, 50, 255}, {0, 50, 255}},
     .ringLife = 70,
@@ -302,11 +325,13 @@ const SplashLook BlueSplash = {
     .sprayVelocity = {256, 512},
     .sprayColour = {{0, 150, 255}, {50, 150, 255}},
     .pulled = true,
+    .sprayRoll = false,
     .flareLife = 50,
 };
 
 const SplashLook SmallSplash = {
     .flares = 4,
+    .secondFlaresSplash = true,
     .flareWidth = {{7000, 10000}, {10000, 15000}},
     .flareColour = {{255, 150, 0}, {255, 200, 50}},
     .ringLife = 70,
@@ -322,6 +347,7 @@ const SplashLook SmallSplash = {
     .sprayVelocity = {128, 256},
     .sprayColour = {{255, 150, 0}, {255, 200, 50}},
     .pulled = true,
+    .sprayRoll = true,
     .flareLife = 90,
 };
 
@@ -567,13 +593,25 @@ int StartGroundRingAura(smUNIT* unit) {
 int StartOrbitStars(smUNIT* unit, int seconds, int type) {
     static const char* const files[4] = {"Star.tga", "Star_B.tga", "Star_C.tga", "Star_P.tga"};
     if (!unit || type < 0 || type > 3) return 0;
+    // A stun that starts again before the stars of the last one are gone (they outlast it) keeps
+    // those stars longer: stacking sets would pile up twelve faces a time. A set of another type
+    // still shows beside them, as each type tells another state.
+    bool extended = false;
+    for (cASSAEFFECT* e : LiveEffectTable)
+        if (e && e->Kind == EFFECT_ORBIT_STARS && e->Owner == unit &&
+            std::strcmp(e->FileName, files[type]) == 0) {
+            e->Life = StepsFor(int64_t(e->Life) + int64_t(seconds) * ORBIT_STARS_EXTEND_STEPS);
+            extended = true;
+        }
+    if (extended) return 1;
     static const int sizes[4] = {500, 720, 940, 1160};
     static const int alphas[4] = {255, 230, 205, 180};
     static const int angles[3][4] = {
         {192, 384, 576, 768}, {1560, 1752, 1944, 2136}, {2928, 3120, 3312, 3504}};
+    const int life = StepsFor(int64_t(seconds) * ORBIT_STARS_STEPS);
     for (const auto& ring : angles)
         for (int j = 0; j < 4; ++j) {
-            cASSAEFFECT* e = MakeFileEffect(seconds * 85, files[type], unit, nullptr, unit->height + 2000);
+            cASSAEFFECT* e = MakeFileEffect(life, files[type], unit, nullptr, unit->height + 2000);
             if (!e) continue;
             e->SizeW = e->SizeH = sizes[j];
             e->Face.a = alphas[j];
@@ -582,6 +620,7 @@ int StartOrbitStars(smUNIT* unit, int seconds, int type) {
             ScatterEffect(e);
             e->OrbitSpeed = 48;
             SetEffectOrbit(e, 2048, ring[j]);
+            e->Kind = EFFECT_ORBIT_STARS;
         }
     return 1;
 }

@@ -17,6 +17,7 @@ constexpr int EFFECT_SPLASH = 0x50000003;
 constexpr int EFFECT_THRUST_SCRIPT = 0x50000004;
 constexpr int EFFECT_WEAPON_GLOW_LINE = 0x50000005;
 constexpr int EFFECT_CHAR_GLOW = 0x50000006;
+constexpr int EFFECT_ORBIT_STARS = 0x50000007;
 constexpr int EFFECT_RUSH_ELBOW_SCRIPT = 0x50000009;
 constexpr int EFFECT_GROUND_RING_GLOW = 0x60000100;
 constexpr int EFFECT_GROUND_RING = 0x60000200;
@@ -56,7 +57,8 @@ extern int GroundRingAuraCalls;
 
 // Skill and hit starters.
 // Three rings of stars over the character for seconds; type 0..3 picks the star (0 and nothing
-// made for any other type).
+// made for any other type). A character already wearing stars of that type keeps them 80 steps
+// longer per second instead of getting a second set.
 int StartOrbitStars(smUNIT* unit, int seconds, int type);
 int StartBrandishHit(smUNIT* unit);
 int StartGrandHealingCast(smUNIT* unit);

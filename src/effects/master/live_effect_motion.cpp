@@ -86,6 +86,7 @@ void Resize(cASSAEFFECT* e, int sign) {
 }
 
 void Home(cASSAEFFECT* e) {
+    // Without steps to close the gap in there is no homing to do.
     if (e->HomingSteps == 0) return;
     if (!e->HomingLatched) {
         e->MoveDelta = {e->StartPos.x - e->Pos.x, e->StartPos.y - e->Pos.y, e->StartPos.z - e->Pos.z};

@@ -73,7 +73,8 @@ void cASSAEFFECT::CheckOwner() {
     if (!Owner) return;
     if (ForPlayer && Owner != PlayerUnit) Owner = PlayerUnit;
     // A player record that is gone leaves the effect nothing to sit on. The player's own record
-    // holds its unit without the in-use mark of the unit table's slots.
+    // is taken as in use: it gets its mark only when the server's character record arrives (a
+    // fresh model load clears it), and the player's effects must not end before then.
     if (!Owner || (Owner != PlayerUnit && !Owner->inUse) || GetPlayerLife() == 0) {
         Frame = Life;
         return;
