@@ -284,7 +284,8 @@ int UseSelfTestingSkill() {
     }
     SetPlayerMana(GetPlayerMana() - nSkillManaCost);
     SetPlayerStamina(GetPlayerStamina() - nSkillStaminaCost);
-    // Like its hits, Raving's cost never takes the last point of life.
+    // Like its hits, Raving's cost never takes the last point of life: a cost equal to the life left
+    // would leave the character standing at 0 without the server having decided a death.
     if (lifeCost > 0) DrainPlayerLife(lifeCost);
     record->nChargePeriod = 0;
     if (record->dwCode == FALCON_CODE) AddCopyEntry(record);

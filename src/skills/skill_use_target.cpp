@@ -419,7 +419,7 @@ constexpr MotionRow MotionRows[] = {
     {0x07080003, 76, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},            // Chain Lightening
     {0x07100001, 90, SPEED_FIXED, 80, TARGET_FALLBACK, TARGET_FALLBACK, false},  // Spirit Impact
     {0x07100002, 91, SPEED_FIXED, 80, TARGET_FALLBACK, TARGET_FALLBACK, false},  // Piercing Ice
-    {SKILL_METEOR, 77, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},          //
+    {SKILL_METEOR, 77, SPEED_NONE, 0, TARGET_DONE, TARGET_DONE, false},          // Meteor
     {0x08100001, 90, SPEED_FIXED, 70, TARGET_DONE, TARGET_DONE, false},          // Silraphim
     {0x08100003, 92, SPEED_FIXED, 90, TARGET_DONE, TARGET_DONE, false},          // Prima Ignis
 };

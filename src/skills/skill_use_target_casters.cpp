@@ -18,6 +18,7 @@
 #include "skills/skill_use_steps.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
+#include "units/unit_info.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
 
@@ -25,7 +26,6 @@ namespace skill_use {
 
 namespace {
 
-constexpr int UNDEAD_TYPE = 144;
 constexpr int HOLY_MIND_SIZE = 24;
 constexpr uint32_t MSG_HOLY_MIND = 0x484700D3;
 constexpr int HOLY_MIND_KIND = 15;
@@ -200,7 +200,7 @@ TargetResult Knight(const Use& u) {
         return TARGET_DONE;
     }
     case 0x05040003: // Holy Incantation
-        if (u.target->smCharInfo.unitSubtype != UNDEAD_TYPE || !Handler(u)) return TARGET_FALLBACK;
+        if (u.target->smCharInfo.unitSubtype != UNIT_SUBTYPE_UNDEAD || !Handler(u)) return TARGET_FALLBACK;
         FaceTargetInReach(u.target);
         SkillMotion(u, u.Word(59));
         return TARGET_DONE;

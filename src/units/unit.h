@@ -305,6 +305,8 @@ struct smUNIT {
     int32_t castingFlag;
     // The marks the party skills aimed at a character test: its weapon enchantment element (0 none,
     // 3 fire, 4 ice, 5 lightning) and a running Third Anima.
+    // PLACEHOLDER: waits for the effect starters that put the enchantment and the Third Anima on
+    // another character; until then nothing sets them and every character is unmarked.
     int32_t enchantElement;
     int32_t thirdAnimaMark;
 

@@ -154,6 +154,33 @@ TEST_F(HandlerTest, TimedAndDurationSkillsTakeTheDurationOfTheirLevel) {
     }
 }
 
+TEST_F(HandlerTest, EveryTimedAndDurationSkillReadsItsOwnDurationColumn) {
+    // The class whose list holds a code, by the code's group.
+    const std::map<uint32_t, int> classOfGroup = {{0x01, 2}, {0x02, 1},  {0x03, 4}, {0x04, 3},
+                                                  {0x05, 6}, {0x06, 5},  {0x07, 8}, {0x08, 7},
+                                                  {0x10, 9}, {0x20, 11}, {0x50, 10}};
+    // The columns that are not 120 + 20 x (level - 1).
+    const std::map<uint32_t, std::function<int(int)>> special = {
+        {0x05020001, [](int l) { return 60 + 20 * (l - 1); }}, // Holy Valor
+        {0x01080002, [](int l) { return l == 1 ? 16 : 93; }},  // Completion
+        {0x08080003, [](int l) { return 2 + 2 * l; }},         // Destruction
+        {0x50010003, [](int l) { return 2 + l; }},             // Curse Lazy
+        {0x50020002, [](int l) { return (l + 1) / 2; }},       // Soul Manacle
+    };
+    for (SkillUseHandler shape : {UseTimedSkill, UseDurationSkill})
+        for (uint32_t code : ShapeMembers().at(shape))
+            for (int level : {1, 10}) {
+                SCOPED_TRACE(testing::Message() << std::hex << code << std::dec << " level " << level);
+                ClearSkillState();
+                SetClass(classOfGroup.at(code >> 24));
+                SkillRecord& record = Row(code, level);
+                EXPECT_EQ(Use(record), 1);
+                const auto s = special.find(code);
+                EXPECT_EQ(record.nDurationSec,
+                          s != special.end() ? s->second(level) : 120 + 20 * (level - 1));
+            }
+}
+
 TEST_F(HandlerTest, BerserkerEndsBloodyBerserkerWhileHolyValorLeavesEveryOtherSkillAlone) {
     SetClass(1);
     Running(0x02100004, 100, 2);

@@ -105,6 +105,26 @@ TEST_F(SkillPlayLoopTest, TheRightButtonsSkillReachesFurtherThanAnAttackAndActsO
     EXPECT_EQ(player_->movingFlag, 0);
 }
 
+TEST_F(SkillPlayLoopTest, AShamansAttackOnTheLeftButtonArrivesAsThePlainAttackWithItsWord) {
+    SetClass(CLASS_SHAMAN);
+    SkillRecord& bolt = Skill(0x50010001, 4); // Dark Bolt
+    WearFor(bolt);
+    SelectedLeftSkill = &bolt;
+    // The plain attack rolls its hit (at most 95 in 100): the step is taken again until it hits.
+    std::vector<AttackTaken> attacks;
+    for (int attempt = 0; attempt < 20 && attacks.empty(); ++attempt) {
+        player_->SetMotionIndex(STAND, 0);
+        Targeted(30, 1);
+        Step();
+        EXPECT_EQ(MotionChosenFor(), 26);
+        attacks = Attacks();
+    }
+    ASSERT_EQ(attacks.size(), 1u);
+    EXPECT_EQ(attacks[0].target, 777);
+    EXPECT_EQ(attacks[0].word, 26 | 4 << 8);
+    EXPECT_LT(GetPlayerMana(), 500);
+}
+
 TEST_F(SkillPlayLoopTest, NoSkillActsInTownAndTheNormalAttackIsNoSkill) {
     SetClass(CLASS_KNIGHT);
     SkillRecord& brandish = Skill(0x05020002, 2);

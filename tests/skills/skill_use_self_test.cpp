@@ -132,6 +132,7 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
         {CLASS_MECHANICIAN, 0x01100004, 5, 93 | 5 << 8, 93, 60, 1, {}},
         {CLASS_ARCHER, SKILL_FORCE_OF_NATURAL, 2, 76 | 2 << 8, 76, 80, 1, {{76, 2, 0, 0}}},
         {CLASS_ARCHER, 0x04020002, 6, 42 | 6 << 8, 42, 80, 0, {{42, 6, 0, 0}}}, // Falcon: used, yet 0
+        {CLASS_ARCHER, 0x04040002, 5, 59 | 5 << 8, 59, 80, 0, {{59, 5, 3, 0}}}, // Golden Falcon likewise
         {CLASS_ARCHER, 0x04010001, 3, 26 | 3 << 8, 26, 0, 1, {}},
         {CLASS_KNIGHT, 0x05020001, 1, 42 | 1 << 8, 42, 70, 1, {}},
         {CLASS_ATALANTA, SKILL_TRIUMPH_OF_VALHALLA, 3, 59 | 3 << 8, 59, 0, 1, {{59, 3, 0, 60}}},
@@ -150,6 +151,7 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
         SetStats(500, 500, 500);
         SkillRecord& record = Ready(c.classCode, c.code, c.level);
         if (c.code == SKILL_THIRD_ANIMA) Skill(SKILL_SPIRIT_ELEMENTAL, 4);
+        if (c.code == 0x04040002) Skill(0x04020002, 3); // the Falcon level its message carries
         WearFor(record);
         EXPECT_EQ(UsePlayerSkill(&record), c.result);
         EXPECT_EQ(player_->motionEvent, c.word);
