@@ -340,8 +340,9 @@ class SendRoomTest : public ServerModeTest {
         auto waits = [&] { return AtomicGet(p.c->send.sleeping) == 1; };
         for (sent = 0; sent < MAX_MESSAGES && !waits(); ++sent) {
             const std::vector<BYTE> m = Numbered(sent);
-            ASSERT_TRUE(PumpUntil([&] { return p.c->Transmit(m.data(), static_cast<int>(m.size()), 1) == 1; }))
-                << sent;
+            ASSERT_TRUE(PumpUntil([&] {
+                return p.c->Transmit(m.data(), static_cast<int>(m.size()), 1) == 1;
+            })) << sent;
         }
         ASSERT_TRUE(PumpUntil(waits));
         ASSERT_NE(AtomicGet(p.c->sendWorker), nullptr);
@@ -369,7 +370,8 @@ TEST_F(SendRoomTest, AWorkerWaitingForRoomIsResumedByTheWriteEventAndSendsTheRes
     ASSERT_EQ(got.size(), static_cast<size_t>(sent));
     for (int k = 0; k < sent; ++k)
         ASSERT_EQ(got[static_cast<size_t>(k)], Numbered(k)) << k;
-    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(p.c->sendWorker) == nullptr && CountActiveSendWorkers() == 0; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return AtomicGet(p.c->sendWorker) == nullptr && CountActiveSendWorkers() == 0; }));
     EXPECT_GT(AtomicGet(p.c->stats[CONN_STAT_SEND_ERROR]), 0); // it did find the socket full
 }
 
