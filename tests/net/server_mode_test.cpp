@@ -201,6 +201,22 @@ TEST_F(ServerModeTest, AMessageGivenWhileTheSendWorkerReportsTheLastOneIsNotLost
     EXPECT_TRUE(PumpUntil([] { return CountActiveSendWorkers() == 0; }));
 }
 
+TEST_F(ServerModeTest, ASendWorkerWhoseConnectionClosesWhileItReportsTheSendCountsTheRelease) {
+    ServerPeer p = Join();
+    const auto m = Message(40, 0x611, 1);
+    ASSERT_EQ(p.c->Transmit(m.data(), static_cast<int>(m.size()), 0), 1);
+    // The whole message is out and the worker waits in its report to this thread.
+    ASSERT_TRUE(HandOversWaiting(1));
+    WorkerRecord* worker = AtomicGet(p.c->sendWorker);
+    ASSERT_NE(worker, nullptr);
+    const int releases = WorkerCounters.releases;
+    EXPECT_EQ(p.c->Close(), 1);
+    EXPECT_EQ(worker->detached.load(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return p.c->IsFree() && worker->connection.load() == nullptr; }));
+    EXPECT_EQ(WorkerCounters.releases, releases + 1);
+    EXPECT_EQ(worker->detached.load(), 0);
+}
+
 TEST_F(ServerModeTest, HalfSentMessagesHoldNoWorkerAndAreClosedAtTheirDeadline) {
     testing_support::ScopedManualClock clock;
     std::vector<ServerPeer> slow;
