@@ -178,8 +178,11 @@ TEST(WinsockStartupTest, StartupMakesRoomForTheSocketsItOffersBeyondALowDescript
     size_t open = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++open;
-    // A few descriptors to spare, as a default limit leaves a server that serves many players.
+    // The soft limit is lowered to a few descriptors more than are open; the sockets made below
+    // need far more.
     constexpr int MORE = 200;
+    if (hard.rlim_max != RLIM_INFINITY && hard.rlim_max < static_cast<rlim_t>(open) + 2 * MORE)
+        GTEST_SKIP() << "the hard descriptor limit leaves no room to show it";
     ASSERT_TRUE(limit.Lower(static_cast<rlim_t>(open) + 16));
     WSADATA data{};
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
@@ -188,7 +191,7 @@ TEST(WinsockStartupTest, StartupMakesRoomForTheSocketsItOffersBeyondALowDescript
     rlimit now{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
     const rlim_t offered = static_cast<rlim_t>(plat::net::kMaxSockets);
-    if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= offered + MORE) EXPECT_GE(now.rlim_cur, offered);
+    if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= offered) EXPECT_GE(now.rlim_cur, offered);
     for (int i = 0; i < MORE; ++i)
         ASSERT_NE(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET) << i;
 }
