@@ -78,16 +78,24 @@ class ReceivePoolTest : public ServerModeTest {
         ASSERT_TRUE(BytesWaiting(p, static_cast<ULONG>(m.size())));
         GiveReadEvent(p);
     }
+    // Every worker held, and two more connections waiting with a 20-byte message each (codes
+    // code and code + 1), in that order.
+    void HoldEveryWorkerAndQueueTwo(uint32_t code) {
+        ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(2));
+        for (size_t i = 0; i < 2; ++i) {
+            queued.push_back(Message(20, code + static_cast<uint32_t>(i)));
+            ASSERT_NO_FATAL_FAILURE(Wait(waiting[i], queued[i]));
+        }
+        ASSERT_EQ(CountReceiveWaiters(), 2);
+    }
     std::vector<ServerPeer> held, waiting;
+    std::vector<std::vector<BYTE>> queued;
 };
 
 TEST_F(ReceivePoolTest, WithEveryWorkerBusyReadingConnectionsWaitAndAreServedInArrivalOrder) {
-    ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(2));
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorkerAndQueueTwo(0x211));
     const ServerPeer eleventh = waiting[0], twelfth = waiting[1];
-    const auto m11 = Message(20, 0x211), m12 = Message(20, 0x212);
-    ASSERT_NO_FATAL_FAILURE(Wait(eleventh, m11));
-    ASSERT_NO_FATAL_FAILURE(Wait(twelfth, m12));
-    EXPECT_EQ(CountReceiveWaiters(), 2);
+    const auto m11 = queued[0], m12 = queued[1];
     EXPECT_EQ(ReceiveWorkerOf(eleventh.c), nullptr);
 
     // The first worker set free takes the connection that waited longest: while the next
@@ -138,12 +146,9 @@ TEST_F(ReceivePoolTest, ClosingAConnectionUnderItsWorkerDetachesTheWorkerWhichTa
 }
 
 TEST_F(ReceivePoolTest, AWaitingConnectionThatIsClosedLeavesTheQueueAndTheNextIsServed) {
-    ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(2));
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorkerAndQueueTwo(0x321));
     const ServerPeer gone = waiting[0], next = waiting[1];
-    const auto mGone = Message(20, 0x321), mNext = Message(20, 0x322);
-    ASSERT_NO_FATAL_FAILURE(Wait(gone, mGone));
-    ASSERT_NO_FATAL_FAILURE(Wait(next, mNext));
-    ASSERT_EQ(CountReceiveWaiters(), 2);
+    const auto mNext = queued[1];
     const int releases = WorkerCounters.releases;
 
     EXPECT_EQ(gone.c->Close(), 1);
