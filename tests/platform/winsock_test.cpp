@@ -191,7 +191,9 @@ TEST(WinsockStartupTest, StartupMakesRoomForTheSocketsItOffersBeyondALowDescript
     rlimit now{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
     const rlim_t offered = static_cast<rlim_t>(plat::net::kMaxSockets);
-    if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= offered) EXPECT_GE(now.rlim_cur, offered);
+    if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= offered) {
+        EXPECT_GE(now.rlim_cur, offered);
+    }
     for (int i = 0; i < MORE; ++i)
         ASSERT_NE(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET) << i;
 }
