@@ -98,7 +98,9 @@ enum { LET_GO_LOST, LET_GO_DONE };
 // waiting connection, which the worker now holds; null when it has gone to sleep.
 smCONNECTION* LetGo(WorkerRecord* w, smCONNECTION* c, int how) {
     EnterCriticalSection(&WorkerLock);
-    if (how == LET_GO_DONE && !Lost(w, c)) {
+    // Done with it, but detached from it (or it lost its socket) meanwhile: a release all the same.
+    if (how == LET_GO_DONE && Lost(w, c)) how = LET_GO_LOST;
+    if (how == LET_GO_DONE) {
         const bool more = w->isSender ? AtomicGet(c->send.hasData) != 0 : AtomicTakeOne(c->pendingReads);
         if (more) {
             if (!w->isSender) AtomicSet(c->recv.assignTime, Now());

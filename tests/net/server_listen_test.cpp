@@ -71,6 +71,20 @@ TEST_F(ServerModeTest, AnAcceptEventThatCarriesAnErrorIsRefusedWithoutAccepting)
     }
 }
 
+TEST_F(ServerModeTest, APeerWhoseEventsCannotBeSelectedIsClosedAndItsSlotStaysFree) {
+    dispatchAccepts = false;
+    SOCKET s = ConnectTo(port);
+    peers.push_back(ServerPeer{s, nullptr});
+    {
+        // Without a window to notify the selection fails.
+        testing_support::ScopedValue<HWND> noWindow(NotifyWindow, nullptr);
+        EXPECT_EQ(AcceptConnection(ListenSocket, WSAMAKESELECTREPLY(FD_ACCEPT, 0)), -3);
+    }
+    EXPECT_EQ(SlotsInUse(), 0);
+    EXPECT_TRUE(ConnectionTable[0].IsFree());
+    EXPECT_TRUE(SeesEndOfStream(s));
+}
+
 TEST_F(ServerModeTest, WithEverySlotTakenAFurtherPeerIsToldTheServerIsBusyAndClosed) {
     for (int i = 0; i < ConnectionTableSize; ++i)
         ASSERT_NE(Join().c, nullptr) << i;
@@ -107,6 +121,12 @@ TEST_F(ServerModeTest, ListeningFailuresGoToTheLogAndLeaveNoListeningSocket) {
     EXPECT_NE(ErrorLog().find("bind(sock) failed: " + std::to_string(WSAEADDRINUSE) + " is the error"),
               std::string::npos)
         << ErrorLog();
+    {
+        testing_support::ScopedValue<HWND> noWindow(NotifyWindow, nullptr);
+        EXPECT_EQ(StartListenSocket(0), 0);
+    }
+    EXPECT_EQ(ListenSocket, 0u);
+    EXPECT_NE(ErrorLog().find("Error on WSAAsyncSelect(): 10022 (0x2726)"), std::string::npos) << ErrorLog();
     EXPECT_EQ(StartListenSocket(0), 1);
     EXPECT_NE(ListenSocket, 0u);
     EXPECT_GT(std::strlen(ServerHostName), 0u);

@@ -78,16 +78,24 @@ class ReceivePoolTest : public ServerModeTest {
         ASSERT_TRUE(BytesWaiting(p, static_cast<ULONG>(m.size())));
         GiveReadEvent(p);
     }
+    // Every worker held, and two more connections waiting with a 20-byte message each (codes
+    // code and code + 1), in that order.
+    void HoldEveryWorkerAndQueueTwo(uint32_t code) {
+        ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(2));
+        for (size_t i = 0; i < 2; ++i) {
+            queued.push_back(Message(20, code + static_cast<uint32_t>(i)));
+            ASSERT_NO_FATAL_FAILURE(Wait(waiting[i], queued[i]));
+        }
+        ASSERT_EQ(CountReceiveWaiters(), 2);
+    }
     std::vector<ServerPeer> held, waiting;
+    std::vector<std::vector<BYTE>> queued;
 };
 
 TEST_F(ReceivePoolTest, WithEveryWorkerBusyReadingConnectionsWaitAndAreServedInArrivalOrder) {
-    ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(2));
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorkerAndQueueTwo(0x211));
     const ServerPeer eleventh = waiting[0], twelfth = waiting[1];
-    const auto m11 = Message(20, 0x211), m12 = Message(20, 0x212);
-    ASSERT_NO_FATAL_FAILURE(Wait(eleventh, m11));
-    ASSERT_NO_FATAL_FAILURE(Wait(twelfth, m12));
-    EXPECT_EQ(CountReceiveWaiters(), 2);
+    const auto m11 = queued[0], m12 = queued[1];
     EXPECT_EQ(ReceiveWorkerOf(eleventh.c), nullptr);
 
     // The first worker set free takes the connection that waited longest: while the next
@@ -137,6 +145,24 @@ TEST_F(ReceivePoolTest, ClosingAConnectionUnderItsWorkerDetachesTheWorkerWhichTa
     EXPECT_TRUE(SeesEndOfStream(held[0].s));
 }
 
+TEST_F(ReceivePoolTest, AWaitingConnectionThatIsClosedLeavesTheQueueAndTheNextIsServed) {
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorkerAndQueueTwo(0x321));
+    const ServerPeer gone = waiting[0], next = waiting[1];
+    const auto mNext = queued[1];
+    const int releases = WorkerCounters.releases;
+
+    EXPECT_EQ(gone.c->Close(), 1);
+    EXPECT_EQ(CountReceiveWaiters(), 1);
+    EXPECT_TRUE(gone.c->IsFree()); // no worker ever held it
+    ASSERT_TRUE(PumpUntil([&] { return MessagesOf(next.c->slotIndex) == mNext; }));
+    ASSERT_TRUE(PumpUntil([] { return CountBusyReceiveWorkers() == 0; }));
+    EXPECT_TRUE(MessagesOf(gone.c->slotIndex).empty());
+    EXPECT_EQ(handed.size(), static_cast<size_t>(RECEIVE_WORKER_COUNT + 1));
+    // No worker was given the closed connection to let go of.
+    EXPECT_EQ(WorkerCounters.releases, releases);
+    EXPECT_EQ(CountReceiveWaiters(), 0);
+}
+
 TEST_F(ReceivePoolTest, AConnectionThatReadsAgainWhileItWaitsWaitsOnce) {
     ASSERT_NO_FATAL_FAILURE(HoldEveryWorker(1));
     const ServerPeer again = waiting[0];
@@ -178,6 +204,22 @@ TEST_F(ServerModeTest, AMessageGivenWhileTheSendWorkerReportsTheLastOneIsNotLost
     ASSERT_TRUE(PumpUntil([&] { return sendCompletes == 2; }));
     EXPECT_EQ(ReadBytes(p.s, m2.size()), m2);
     EXPECT_TRUE(PumpUntil([] { return CountActiveSendWorkers() == 0; }));
+}
+
+TEST_F(ServerModeTest, ASendWorkerWhoseConnectionClosesWhileItReportsTheSendCountsTheRelease) {
+    ServerPeer p = Join();
+    const auto m = Message(40, 0x611, 1);
+    ASSERT_EQ(p.c->Transmit(m.data(), static_cast<int>(m.size()), 0), 1);
+    // The whole message is out and the worker waits in its report to this thread.
+    ASSERT_TRUE(HandOversWaiting(1));
+    WorkerRecord* worker = AtomicGet(p.c->sendWorker);
+    ASSERT_NE(worker, nullptr);
+    const int releases = WorkerCounters.releases;
+    EXPECT_EQ(p.c->Close(), 1);
+    EXPECT_EQ(worker->detached.load(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return p.c->IsFree() && worker->connection.load() == nullptr; }));
+    EXPECT_EQ(WorkerCounters.releases, releases + 1);
+    EXPECT_EQ(worker->detached.load(), 0);
 }
 
 TEST_F(ServerModeTest, HalfSentMessagesHoldNoWorkerAndAreClosedAtTheirDeadline) {
@@ -283,6 +325,89 @@ TEST_F(ServerModeTest, TheWatchDetachesAWorkerAsleepOnAConnectionThatNamesAnothe
     EXPECT_EQ(WorkerCounters.releases, releases + 1);
     EXPECT_EQ(worker->detached.load(), 0);
     EXPECT_NE(p.c->sock, 0u);
+}
+
+TEST_F(ServerModeTest, ClosingAConnectionThatNamesAWorkerServingAnotherOnlyClearsItsPointer) {
+    ServerPeer p = Join();
+    // p names a send worker that holds no connection of p's: the state a lost hand-back leaves.
+    WorkerRecord* other = &SendWorkerPool[SEND_WORKER_COUNT - 1];
+    EnterCriticalSection(&WorkerLock);
+    ASSERT_EQ(other->connection.load(), nullptr);
+    AtomicSet(p.c->sendWorker, other);
+    LeaveCriticalSection(&WorkerLock);
+    const int mismatches = WorkerCounters.mismatches;
+
+    EXPECT_EQ(p.c->Close(), 1);
+    EXPECT_EQ(WorkerCounters.mismatches, mismatches + 1);
+    EXPECT_EQ(AtomicGet(p.c->sendWorker), nullptr);
+    EXPECT_EQ(other->detached.load(), 0);
+    EXPECT_TRUE(p.c->IsFree());
+}
+
+// A peer that reads nothing: its send worker sends until the socket takes no more, then waits
+// with the connection for room.
+class SendRoomTest : public ServerModeTest {
+  protected:
+    // Far more than any socket buffers hold.
+    static constexpr int MAX_MESSAGES = 4096;
+
+    static std::vector<BYTE> Numbered(int k) {
+        std::vector<BYTE> m = Message(kMaxMessageSize, 0x48470B00, static_cast<BYTE>(k));
+        std::memcpy(m.data() + 8, &k, 4);
+        return m;
+    }
+    // Hands messages to the layer for p until its worker waits for room; `sent` says how many.
+    void FillUntilTheWorkerWaits(const ServerPeer& p) {
+        auto waits = [&] { return AtomicGet(p.c->send.sleeping) == 1; };
+        for (sent = 0; sent < MAX_MESSAGES && !waits(); ++sent) {
+            const std::vector<BYTE> m = Numbered(sent);
+            ASSERT_TRUE(PumpUntil([&] {
+                return p.c->Transmit(m.data(), static_cast<int>(m.size()), 1) == 1;
+            })) << sent;
+        }
+        ASSERT_TRUE(PumpUntil(waits));
+        ASSERT_NE(AtomicGet(p.c->sendWorker), nullptr);
+        EXPECT_EQ(CountActiveSendWorkers(), 0);
+    }
+    int sent = 0;
+};
+
+TEST_F(SendRoomTest, AWorkerWaitingForRoomIsResumedByTheWriteEventAndSendsTheRestInOrder) {
+    ServerPeer p = Join();
+    ASSERT_NO_FATAL_FAILURE(FillUntilTheWorkerWaits(p));
+    std::vector<std::vector<BYTE>> got;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (int k = 0; k < sent; ++k) {
+            std::vector<BYTE> m = ReadFramed(p.s, 20000);
+            if (m.empty()) break;
+            got.push_back(std::move(m));
+        }
+        done = true;
+    });
+    const bool finished = PumpUntil([&] { return done.load(); }, 30000);
+    reader.join();
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(got.size(), static_cast<size_t>(sent));
+    for (int k = 0; k < sent; ++k)
+        ASSERT_EQ(got[static_cast<size_t>(k)], Numbered(k)) << k;
+    EXPECT_TRUE(
+        PumpUntil([&] { return AtomicGet(p.c->sendWorker) == nullptr && CountActiveSendWorkers() == 0; }));
+    EXPECT_GT(AtomicGet(p.c->stats[CONN_STAT_SEND_ERROR]), 0); // it did find the socket full
+}
+
+TEST_F(SendRoomTest, TheWatchClosesAConnectionWhosePeerReadsNothingForFifteenSeconds) {
+    testing_support::ScopedManualClock clock;
+    ServerPeer p = Join();
+    ASSERT_NO_FATAL_FAILURE(FillUntilTheWorkerWaits(p));
+    WorkerRecord* worker = AtomicGet(p.c->sendWorker);
+    plat::ClockAdvance(WORKER_HOLD_LIMIT_MS);
+    EXPECT_EQ(WatchWorkers(), 0);
+    plat::ClockAdvance(1);
+    EXPECT_EQ(WatchWorkers(), 1);
+    EXPECT_EQ(p.c->sock, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return p.c->IsFree() && worker->connection.load() == nullptr; }));
+    EXPECT_EQ(AtomicGet(p.c->pendingSends), 0); // what still waited is dropped with it
 }
 
 // The send pool: every connection sends 100 messages through Send (wrapped) while the main

@@ -2,10 +2,15 @@
 #include "winsock.h"
 
 #include "platform/blocked_calls.h"
+#include "platform/net/socket_core.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -141,6 +146,56 @@ TEST(WinsockStartupTest, ReportsTheRequestedVersionAndRefusesTooOldOnes) {
             WSACleanup();
         }
     }
+}
+
+// The process's descriptor limit, put back when the test ends.
+class ScopedFileLimit {
+  public:
+    ScopedFileLimit() { ok_ = getrlimit(RLIMIT_NOFILE, &saved_) == 0; }
+    ~ScopedFileLimit() {
+        if (ok_) setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    ScopedFileLimit(const ScopedFileLimit&) = delete;
+    ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
+    bool ok() const { return ok_; }
+    // Lowers the soft limit (the hard one stays).
+    bool Lower(rlim_t soft) {
+        rlimit l = saved_;
+        l.rlim_cur = soft;
+        return setrlimit(RLIMIT_NOFILE, &l) == 0;
+    }
+
+  private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+TEST(WinsockStartupTest, StartupMakesRoomForTheSocketsItOffersBeyondALowDescriptorLimit) {
+    ScopedFileLimit limit;
+    ASSERT_TRUE(limit.ok());
+    rlimit hard{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &hard), 0);
+    size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    // The soft limit is lowered to a few descriptors more than are open; the sockets made below
+    // need far more.
+    constexpr int MORE = 200;
+    if (hard.rlim_max != RLIM_INFINITY && hard.rlim_max < static_cast<rlim_t>(open) + 2 * MORE)
+        GTEST_SKIP() << "the hard descriptor limit leaves no room to show it";
+    ASSERT_TRUE(limit.Lower(static_cast<rlim_t>(open) + 16));
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    testing_support::OnExit cleanup([] { WSACleanup(); }); // closes the sockets made here
+    EXPECT_EQ(data.iMaxSockets, plat::net::kMaxSockets);
+    rlimit now{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+    const rlim_t offered = static_cast<rlim_t>(plat::net::kMaxSockets);
+    if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= offered) {
+        EXPECT_GE(now.rlim_cur, offered);
+    }
+    for (int i = 0; i < MORE; ++i)
+        ASSERT_NE(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET) << i;
 }
 
 TEST(WinsockStartupTest, SocketsNeedStartup) {

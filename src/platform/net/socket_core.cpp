@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -461,6 +462,20 @@ int IndexOf(const Entry& e) {
     return static_cast<int>(&e - C().entries);
 }
 
+// Winsock offers kMaxSockets sockets (a game server's players each hold one), but a process's
+// descriptor limit is often 1024: sockets and accepts would fail long before. The soft limit is
+// raised toward the table, with room for the process's other files, as far as the hard limit
+// allows; it is never lowered.
+void MakeRoomForSockets() {
+    constexpr rlim_t OTHER_DESCRIPTORS = 1024;
+    const rlim_t wanted = static_cast<rlim_t>(kMaxSockets) + OTHER_DESCRIPTORS;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 } // namespace
 
 void SetError(int wsaError) {
@@ -475,6 +490,7 @@ int Startup(uint16_t version, uint16_t* granted) {
     if (major < 1 || (major == 1 && minor < 1)) return kWSAVERNOTSUPPORTED;
     if (major > 2 || (major == 2 && minor > 2)) version = 0x0202;
     if (granted) *granted = version;
+    MakeRoomForSockets();
     std::lock_guard<std::mutex> lock(C().mu);
     static bool hooked = plat::AddThreadTerminateHook(ReleaseAbandonedThread);
     (void)hooked;
