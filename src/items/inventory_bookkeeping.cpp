@@ -13,6 +13,7 @@
 #include "world/item_serial.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -261,11 +262,12 @@ int SocketStatBonus() {
         for (int s = 0; s < 2; ++s) {
             if (item.info.socketState[s] != 1 || !item.info.socketStone[s]) continue;
             const int index = SocketBonusIndex(item.info.socketStat[s]);
-            if (index < 0)
-                Logger::Instance()->Log(LOG_GAME, "item %08X socket %d names stat %d: not counted", item.info.code,
-                                        s + 1, item.info.socketStat[s]);
+            const int amount = StoneAmount(item.info.socketStone[s]);
+            if (index < 0 || !amount)
+                Logger::Instance()->Log(LOG_GAME, "item %08X socket %d names stat %d and stone %08X: not counted",
+                                        item.info.code, s + 1, item.info.socketStat[s], item.info.socketStone[s]);
             else
-                InventoryWindow::socketBonus[index] += StoneAmount(item.info.socketStone[s]);
+                InventoryWindow::socketBonus[index] += amount;
             for (int c = 0; c < 3; ++c)
                 InventoryWindow::socketCounters[c] += item.info.socketExtra[s][c];
         }

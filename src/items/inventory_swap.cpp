@@ -13,6 +13,7 @@
 #include "world/warp_links.h"
 
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -231,6 +232,11 @@ int StackOnBelt(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     const int capacity = PotionCapacity();
     if (capacity <= 0) return 0;
+    if (item->info.count < 0) {
+        Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
+                                item->info.count);
+        item->info.count = 0;
+    }
     for (int pos = BELT_FIRST; pos <= BELT_LAST; ++pos) {
         const sEQUIP_SLOT& row = EquipSlotTable[pos - 1];
         sITEM* stack = WornItem(pos);
@@ -274,6 +280,11 @@ int StackInBag(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     for (sITEM& stack : InventoryWindow::page1) {
         if (!stack.inUse || stack.equipPos || &stack == item || stack.info.code != item->info.code) continue;
+        if (item->info.count < 0) {
+            Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
+                                    item->info.count);
+            item->info.count = 0;
+        }
         const int64_t total = static_cast<int64_t>(stack.info.count) + item->info.count;
         if (total > INT32_MAX || total < INT32_MIN)
             Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %lld: kept at the largest count", stack.info.code,

@@ -2,6 +2,8 @@
 // positions, the modes of AddItem and the room check.
 #include "items_fixture.h"
 
+#include <initializer_list>
+
 namespace items_test {
 namespace {
 
@@ -74,6 +76,8 @@ TEST_F(InventoryPagesTest, PotionsGoOntoTheBeltUpToTheCapacity) {
         {"a full stack is passed over", 20, LIFE_POTION, 7, 20, 7, 0},
         {"a stack above the capacity sends all to the bag", 25, LIFE_POTION, 4, 25, -1, 4},
         {"another code: the next position", 3, MANA_POTION, 6, 3, 6, 0},
+        {"a negative count takes nothing from a stack", 10, LIFE_POTION, -5, 10, -1, 0},
+        {"a negative count lays an empty stack", -1, 0, -5, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +103,9 @@ TEST_F(InventoryPagesTest, ABagStackTakesTheWholeCountOfItsCode) {
     EXPECT_EQ(InventoryWindow::page1[3].info.count, 110);
     EXPECT_EQ(InUse(InventoryWindow::page1), 1);
     EXPECT_EQ(player.weight, 110) << "a potion weighs its count";
+    sITEM negative = Potion(LIFE_POTION, -30, 7);
+    EXPECT_EQ(AddToBag(&negative), 1);
+    EXPECT_EQ(InventoryWindow::page1[3].info.count, 110) << "a negative count takes nothing away";
 }
 
 TEST_F(InventoryPagesTest, EquipmentTakesTheFirstFreePositionThatFits) {
