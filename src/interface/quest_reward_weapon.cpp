@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 sQUEST_REWARD_WEAPON QuestRewardWeapon = {};
 

@@ -15,6 +15,8 @@
 #include "world/equip_models.h"
 #include "world/item_serial.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int POSITION_BODY = 3, POSITION_COSTUME = 14;

@@ -14,6 +14,7 @@
 #include "widgets/item_info_box.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 int32_t ItemInfoWindow::tooltipMode = 0;
 sITEMINFO ItemInfoWindow::tooltipInfo = {};

@@ -5,6 +5,7 @@
 #include "skills/skill_services.h"
 #include "support/temp_dir.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace items_test {

@@ -2,6 +2,8 @@
 // the dropped items (failed checksums, doubled positions) and the moved ones.
 #include "items_fixture.h"
 
+#include <initializer_list>
+
 namespace items_test {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "base/input_state.h"
 #include "gamedata/job_table.h"
 
+#include <initializer_list>
+
 namespace items_test {
 namespace {
 

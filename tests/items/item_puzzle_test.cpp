@@ -3,6 +3,7 @@
 
 #include "items/item_process_record.h"
 
+#include <initializer_list>
 #include <set>
 
 namespace items_test {

@@ -3,6 +3,8 @@
 
 #include "items/timed_item_list.h"
 
+#include <initializer_list>
+
 namespace items_test {
 namespace {
 
