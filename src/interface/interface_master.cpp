@@ -147,11 +147,16 @@ sWINDOW_CALL InterfaceMainOrder[MAIN_ORDER_COUNT] = {
 
 sWINDOW_CALL InterfaceMessageKey = {"MessageBoxWindow", MessageBoxWindow::KeyDown};
 sWINDOW_CALL InterfaceKeyOrder[KEY_ORDER_COUNT] = {
-    {"InterfaceMainBar", InterfaceMainBar::KeyDown}, {"CharStatusWindow", CharStatusWindow::KeyDown},
-    {"InventoryWindow", InventoryWindow::KeyDown},   {"ShopWindow", ShopWindow::KeyDown},
-    {"SkillWindow", SkillWindow::KeyDown},           {"TradeWindow", TradeWindow::KeyDown},
-    {"EffectMaster", EffectMaster::KeyDown},         {"HelpBoxWindow", HelpBoxWindow::KeyDown},
-    {"WarpGateWindow", WarpGateWindow::KeyDown},     {"GuidePet", GuidePet::KeyDown},
+    {"InterfaceMainBar", InterfaceMainBar::KeyDown},
+    {"CharStatusWindow", CharStatusWindow::KeyDown},
+    {"InventoryWindow", InventoryWindow::KeyDown},
+    {"ShopWindow", ShopWindow::KeyDown},
+    {"SkillWindow", SkillWindow::KeyDown},
+    {"TradeWindow", TradeWindow::KeyDown},
+    {"EffectMaster", EffectMaster::Proc},
+    {"HelpBoxWindow", HelpBoxWindow::KeyDown},
+    {"WarpGateWindow", WarpGateWindow::KeyDown},
+    {"GuidePet", GuidePet::KeyDown},
     {"ClanNoticeBoard", ClanNoticeBoard::KeyDown},
 };
 

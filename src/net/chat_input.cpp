@@ -4,6 +4,7 @@
 #include "base/string_utils.h"
 #include "effects/master/keep_effects.h"
 #include "engine/camera_state.h"
+#include "effects/master/live_effects.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"

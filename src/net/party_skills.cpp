@@ -5,6 +5,7 @@
 #include "app/shell_services.h"
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/effect_services.h"

@@ -5,6 +5,7 @@
 
 #include "interface/quest_list.h"
 #include "effects/master/keep_effects.h"
+#include "effects/master/live_effects.h"
 #include "effects/master/skill_effect_links.h"
 #include "interface/interface_states.h"
 #include "interface/quest_progress.h"

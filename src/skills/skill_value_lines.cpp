@@ -236,17 +236,25 @@ int ThirdAnimaPercent() {
            MagicBoostPercent(SKILL_THIRD_ANIMA, t);
 }
 
-// The Magician's boost percent of the bonuses: Spirit elemental running at level e adds a(e);
-// Third Anima running at level t adds a(s) + b(t) with s the learned Spirit elemental level.
-int MagicianBoostPercent() {
-    int percent = 0;
+// The Magician's boost of the bonuses, as two percents that each take their own share of the
+// pair: Spirit elemental running at level e gives a(e); Third Anima running at level t gives
+// a(s) + b(t) with s the learned Spirit elemental level.
+struct MagicianBoost {
+    int spiritElemental = 0;
+    int thirdAnima = 0;
+    // The share of a base value, each term truncated on its own.
+    int Of(int base) const { return base * spiritElemental / 100 + base * thirdAnima / 100; }
+};
+
+MagicianBoost CurrentMagicianBoost() {
+    MagicianBoost boost;
     if (const int e = SkillWindow::GetRunningSkillLevel(SKILL_SPIRIT_ELEMENTAL))
-        percent += MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, e);
+        boost.spiritElemental = MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, e);
     if (const int t = SkillWindow::GetRunningSkillLevel(SKILL_THIRD_ANIMA))
-        percent +=
+        boost.thirdAnima =
             MagicBoostPercent(SKILL_SPIRIT_ELEMENTAL, SkillWindow::GetSkillLevel(SKILL_SPIRIT_ELEMENTAL)) +
             MagicBoostPercent(SKILL_THIRD_ANIMA, t);
-    return percent;
+    return boost;
 }
 
 void MagicLine(const SkillRecord& record, const SkillValueLine& line, int level, SkillInfoLine* out) {
@@ -259,7 +267,8 @@ void MagicLine(const SkillRecord& record, const SkillValueLine& line, int level,
         baseMin += baseMin * percent / 100;
         baseMax += baseMax * percent / 100;
     } else if (rule && rule->boost == BOOST_MAGICIAN) {
-        if (const int percent = MagicianBoostPercent()) {
+        const MagicianBoost boost = CurrentMagicianBoost();
+        if (boost.spiritElemental || boost.thirdAnima) {
             // The boost follows the pair of the learned level, also in the next-level block.
             int pairMin = SkillColumnAt(line.a, record.nLevel),
                 pairMax = SkillColumnAt(line.b, record.nLevel);
@@ -268,7 +277,7 @@ void MagicLine(const SkillRecord& record, const SkillValueLine& line, int level,
                 pairMin = static_cast<int>(static_cast<float>(pairMin) * scale);
                 pairMax = static_cast<int>(static_cast<float>(pairMax) * scale);
             }
-            const int addMin = pairMin * percent / 100, addMax = pairMax * percent / 100;
+            const int addMin = boost.Of(pairMin), addMax = boost.Of(pairMax);
             if (line.form == FORM_BOOST) {
                 baseMin += addMin;
                 baseMax += addMax;

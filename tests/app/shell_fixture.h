@@ -13,6 +13,7 @@
 #include "world/world_services.h"
 
 #include "net/connection_table.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/scripted_peer.h"
 #include "support/temp_dir.h"
@@ -42,6 +43,9 @@ class ShellFixture : public ::testing::Test {
         keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    // Entering play or the start screens fills the live effects, the effect registry and the
+    // effect master's images.
+    testing_support::ScopedLiveEffects keepLiveEffects;
     testing_support::ScopedValue<DWORD> keepLastDraw{LastDrawTick};
     // A frame that attacks stamps the fight time, which refuses a quit for a while.
     testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};

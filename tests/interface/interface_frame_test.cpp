@@ -21,6 +21,8 @@
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
+#include "support/quest_state_guard.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
@@ -38,6 +40,7 @@ namespace {
 class InterfaceFrameTest : public device_test::DeviceFixture {
   protected:
     SavedGlobals saved;
+    testing_support::ScopedLiveEffects liveEffects; // the game start initialises the effect master
     // What the game start sets.
     testing_support::ScopedConfig savedConfig;
     testing_support::ScopedValue<DWORD> savedAutoSave{dwAutoSaveTime};

@@ -1,6 +1,10 @@
 // Party skills another player cast and skills the server relays: who gets which effect, what the
 // player gets, what a blocking skill turns into, and hostile levels and counts.
+#include "effects/master/file_effects.h"
 #include "effects/master/skill_effects.h"
+#include "support/effect_guards.h"
+#include "net/chat_input.h"
+#include "support/peer_chat.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
@@ -68,6 +72,13 @@ template <class Base> class PartySkillsFixture : public Base {
             OtherUnits[i].serverId = i == 0 ? CASTER : OTHER;
         }
         std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        // Apart, so that a script started over one of them tells whose it is.
+        self_->pX = 100 * 256;
+        OtherUnits[0].pX = 200 * 256;
+        OtherUnits[1].pX = 300 * 256;
+        const std::string script =
+            "ParticleSystem \"MourningOfPreyHit\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
+        MainParticleScripts.store.AddScript(script.c_str(), "MourningOfPreyHit");
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
         std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         GameClock = 500000;
@@ -80,20 +91,41 @@ template <class Base> class PartySkillsFixture : public Base {
     static void Dispatch(const Bytes& m) {
         HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
     }
-    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-".
+    const char* Who(const smUNIT* unit) const {
+        return unit == self_.get()      ? "own"
+               : unit == &OtherUnits[0] ? "caster"
+               : unit == &OtherUnits[1] ? "other"
+                                        : "-";
+    }
+    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
+    // noted by name, then the live effects by kind, then the particle scripts over a unit.
     std::vector<std::string> Effects() const {
         std::vector<std::string> out;
         for (int i = 0; i < SkillEffectLog.count; ++i) {
             const sSKILL_EFFECT_CALL& c = SkillEffectLog.calls[i];
-            const char* who = c.unit == self_.get()      ? "own"
-                              : c.unit == &OtherUnits[0] ? "caster"
-                              : c.unit == &OtherUnits[1] ? "other"
-                                                         : "-";
-            out.push_back(std::string(c.name) + "@" + who);
+            out.push_back(std::string(c.name) + "@" + Who(c.unit));
+        }
+        const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
+        for (const smUNIT* unit : units)
+            if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION))
+                out.push_back(std::string("HolyReflection@") + Who(unit));
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters) {
+            if (!e.IsAlive()) continue;
+            const smUNIT* over = nullptr;
+            for (const smUNIT* unit : units)
+                if (int(e.position[0] * 256.0f) == unit->pX) over = unit;
+            out.push_back(e.systemName + "@" + Who(over));
         }
         return out;
     }
-    void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
+    void Clear() {
+        std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        MainParticleScripts.ResetEmitters();
+    }
     static void ClearRunning() {
         std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
     }
@@ -104,6 +136,8 @@ template <class Base> class PartySkillsFixture : public Base {
     std::unique_ptr<unsigned char[]> saved_[2] = {std::make_unique<unsigned char[]>(sizeof(smUNIT)),
                                                   std::make_unique<unsigned char[]>(sizeof(smUNIT))};
     ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
+    testing_support::ScopedLiveEffects liveEffects_;
+    testing_support::ScopedScripts scripts_;
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
     ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
 };
@@ -267,6 +301,20 @@ TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsRecei
     EXPECT_EQ(hell->nParam2, 0x7FFFFFFF);
     Dispatch(RelayedSkill(3, 0xF4C)); // a level index past the column
     EXPECT_EQ(running(0x04080004), nullptr);
+}
+
+TEST_F(PartySkillsTest, ThePeersSkillCommandShowsHolyReflectionOnThePlayer) {
+    const std::string line = "/peer_skill 8 43 3";
+    Bytes chat(CHAT_MESSAGE_HEADER + line.size() + 1);
+    std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
+    const PeerReplies relay = AnswerPeerChatCommand({1, true, chat});
+    ASSERT_EQ(relay.size(), 1u);
+    Dispatch(relay[0]);
+    EXPECT_EQ(Effects(), std::vector<std::string>{"HolyReflection@own"});
+    int pieces = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        pieces += e && e->Owner == self_.get() && e->Kind == SKILL_HOLY_REFLECTION;
+    EXPECT_EQ(pieces, 78);
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {

@@ -12,6 +12,7 @@
 #include "net/message_codes.h"
 #include "net/unit_world_messages.h"
 #include "skills/skill_services.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/combat.h"
 #include "units/own_step.h"
@@ -65,6 +66,7 @@ std::unique_ptr<smMODELDEF> FightDef() {
 
 class ReceivedAttackTest : public LinksTest {
   protected:
+    testing_support::ScopedLiveEffects liveEffects;
     ScopedValue<DWORD> clock{GameClock, 500000};
     ScopedValue<int> lock{AttackLockSteps, 0};
     ScopedValue<int> difficulty{GameDifficulty, GAME_DIFFICULTY_NORMAL};
@@ -347,8 +349,19 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
         PlayerUnit->speedStatusSteps = PlayerUnit->speedStatusFactor = 0;
         PlayerUnit->effectTimers[0] = 0;
         attacker->smCharInfo.classCode = c.attackerClass;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
         Strike(Hit(10, UNIT_KIND_PLAYER, static_cast<int16_t>(-c.skill), static_cast<int16_t>(c.level)));
         EXPECT_EQ(PlayerUnit->stunSteps[0], c.stun);
+        // The stun's stars circle the player for its seconds.
+        int stars = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && e->Owner == PlayerUnit && std::strcmp(e->FileName, "Star.tga") == 0 &&
+                e->Life == c.stun / 70 * 85)
+                ++stars;
+        EXPECT_EQ(stars, c.stun ? 12 : 0);
         EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);
         EXPECT_EQ(PlayerUnit->speedStatusFactor, c.speedFactor);
         EXPECT_EQ(PlayerUnit->effectTimers[0], c.firstSlow);

@@ -350,6 +350,46 @@ TEST_F(SkillValuesTest, TheMagiciansBoostsRaiseTheBonusesFromTheLearnedPair) {
               MagicText(mMin, scaledMin * a / 100, mMax, scaledMax * a / 100));
 }
 
+TEST_F(SkillValuesTest, SpiritElementalAndAReceivedThirdAnimaEachTakeTheirOwnShare) {
+    // A party member's Third Anima runs beside the player's own Spirit elemental: each boost takes
+    // its share of the pair, truncated on its own.
+    SetClass(7);
+    Info().level = 0;
+    Info().spirit = 0;
+    Learn(11, 2); // Spirit elemental learned at level 2: a(2) = 11
+    Running(SKILL_SPIRIT_ELEMENTAL, 100, 2);
+    Running(SKILL_THIRD_ANIMA, 100, 1); // b(1) = 15
+    const int spiritElemental = 11, thirdAnima = 11 + 15;
+    struct Case {
+        uint32_t code;
+        int learned, shown;
+    };
+    for (const Case& c : {Case{0x08010002, 3, 3}, Case{0x08010002, 3, 4}, Case{SKILL_METEOR, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " level " << c.shown);
+        auto [pairMin, pairMax] = Pair(c.code, c.learned);
+        if (c.code == SKILL_METEOR) {
+            const float scale = 0.5f + 0.1f * static_cast<float>(c.shown);
+            pairMin = static_cast<int>(static_cast<float>(pairMin) * scale);
+            pairMax = static_cast<int>(static_cast<float>(pairMax) * scale);
+        }
+        const auto [baseMin, baseMax] = Pair(c.code, c.shown);
+        EXPECT_EQ(Shown(c.code, c.learned, c.shown)[0].second,
+                  MagicText(baseMin, pairMin * spiritElemental / 100 + pairMin * thirdAnima / 100, baseMax,
+                            pairMax * spiritElemental / 100 + pairMax * thirdAnima / 100));
+    }
+    // Fire Bolt's level-3 pair (20, 30): the maximum's shares are 3 + 7, not 37 % of 30 = 11.
+    EXPECT_EQ(Shown(0x08010002, 3, 3)[0].second, MagicText(20, 2 + 5, 30, 3 + 7));
+    // Prima Ignis adds both shares to its shown pair.
+    const SkillValueEntry* prima = FindSkillValues(0x08100003);
+    const int pMin = SkillColumnAt(prima->lines[0].a, 4), pMax = SkillColumnAt(prima->lines[0].b, 4);
+    const int pPercent = SkillColumnAt(prima->lines[0].c, 4);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d(+%d%%)~%d(+%d%%)",
+                  pMin + pMin * spiritElemental / 100 + pMin * thirdAnima / 100, pPercent,
+                  pMax + pMax * spiritElemental / 100 + pMax * thirdAnima / 100, pPercent);
+    EXPECT_EQ(Shown(0x08100003, 4, 4)[0].second, text);
+}
+
 TEST_F(SkillValuesTest, ForceOrbsShowTheirDamageBonusAndTime) {
     struct Case {
         int level, family;

@@ -12,7 +12,7 @@ class smMODEL;
 constexpr int EFFECT_SLOT_MAX = 500;
 constexpr int EFFECT_GROUP_MAX = 500;
 constexpr int EFFECT_GROUP_MEMBERS = 100;
-constexpr int EFFECT_RESOURCE_MAX = 100;
+constexpr int EFFECT_OBJECT_RESOURCE_MAX = 100;
 constexpr int EFFECT_PARTICLE_TEXTURES = 9;
 
 class EffectObjectGroup {
@@ -55,9 +55,9 @@ class EffectObjectManager {
 
     // The 3D animation resources: ImageMaterials indexes of the particle textures, the animated
     // models and skeletons with the last frame of each, and the missile model.
-    int32_t particleTextures[EFFECT_RESOURCE_MAX] = {};
-    smMODEL* models[EFFECT_RESOURCE_MAX] = {};
-    int32_t endFrames[EFFECT_RESOURCE_MAX] = {};
+    int32_t particleTextures[EFFECT_OBJECT_RESOURCE_MAX] = {};
+    smMODEL* models[EFFECT_OBJECT_RESOURCE_MAX] = {};
+    int32_t endFrames[EFFECT_OBJECT_RESOURCE_MAX] = {};
     smMODEL* missileModel = nullptr;
 };
 

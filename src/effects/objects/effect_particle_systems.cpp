@@ -146,7 +146,7 @@ int HoParticleBow::StartBurst(int x, int y, int z, int red, int green, int blue,
                               int textureIndex) {
     if (live) return 0;
     const ParticlePreset burst = {{0, 0, 0},
-                                  EFFECT_PARTICLE_MAX,
+                                  PARTICLE_SYSTEM_PARTICLE_MAX,
                                   70 / 4,
                                   0.2f,
                                   1,
@@ -170,7 +170,7 @@ int HoParticleBow::StartShortBurst(int x, int y, int z, int red, int green, int 
                                    int textureIndex) {
     if (live) return 0;
     const ParticlePreset burst = {{0, 0, 0},
-                                  EFFECT_PARTICLE_MAX,
+                                  PARTICLE_SYSTEM_PARTICLE_MAX,
                                   140,
                                   0.04f,
                                   1,
@@ -261,7 +261,7 @@ bool HoParticleSystem::StepParticle(HoEffectParticle& p) {
 
 int HoParticleSystem::Step(int count, bool runDown) {
     if (!live) return 0;
-    if (count > EFFECT_PARTICLE_MAX) count = EFFECT_PARTICLE_MAX;
+    if (count > PARTICLE_SYSTEM_PARTICLE_MAX) count = PARTICLE_SYSTEM_PARTICLE_MAX;
     stepCount += 1.0f;
     const float seconds = stepCount / STEPS_PER_SECOND;
     liveParticles = 0;
@@ -291,7 +291,7 @@ int HoParticleSystem::Main() {
 }
 
 int HoParticleBow::Main() {
-    return Step(EFFECT_PARTICLE_MAX, true);
+    return Step(PARTICLE_SYSTEM_PARTICLE_MAX, true);
 }
 
 int HoParticleDest::Main() {
@@ -333,7 +333,7 @@ int HoParticleSystem::Draw(int x, int y, int z, int ax, int ay, int az) {
     p.BeginFrame();
     m->twoSided = 1;
     p.SetView(x, y, z, ax, ay, az);
-    const int count = capacity < EFFECT_PARTICLE_MAX ? capacity : EFFECT_PARTICLE_MAX;
+    const int count = capacity < PARTICLE_SYSTEM_PARTICLE_MAX ? capacity : PARTICLE_SYSTEM_PARTICLE_MAX;
     for (int i = 0; i < count; ++i) {
         const HoEffectParticle& q = particles[i];
         if (q.age < 0.0f) continue;

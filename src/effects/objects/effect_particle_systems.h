@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-constexpr int EFFECT_PARTICLE_MAX = 200;
+constexpr int PARTICLE_SYSTEM_PARTICLE_MAX = 200;
 
 class HoParticleSystem;
 
@@ -43,7 +43,7 @@ class HoParticleSystem : public HoEffectObject {
     // index); 1, leaving the system not live for a code without a preset.
     int StartByCode(int x, int y, int z, int textureIndex, int code);
 
-    int32_t capacity = EFFECT_PARTICLE_MAX;
+    int32_t capacity = PARTICLE_SYSTEM_PARTICLE_MAX;
     int32_t presetCode = 0;
     int32_t countdown = 0; // 0: emits until told to stop
     int32_t texture = -1;
@@ -62,7 +62,7 @@ class HoParticleSystem : public HoEffectObject {
     float carry = 0;
     float emissionTime = 0; // seconds left; negative: over
     float stepCount = 0;
-    HoEffectParticle particles[EFFECT_PARTICLE_MAX];
+    HoEffectParticle particles[PARTICLE_SYSTEM_PARTICLE_MAX];
     smBILLBOARD drawRecord{};
 
   protected:

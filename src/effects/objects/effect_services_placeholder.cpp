@@ -21,10 +21,6 @@ int StartScreenEffect(int, int) {
 int StartSkillEffectObject(int, int, int, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the target sparkle effect; nothing is shown.
-int StartTargetSparkleEffect(smUNIT*, smUNIT*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the unit event effects; nothing is shown.
 int StartUnitEventEffectA(smUNIT*, int) {
     return 0;

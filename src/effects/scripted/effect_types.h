@@ -1,5 +1,8 @@
-// The running scripted effect types, stepped and drawn by the effect systems.
+// The one manager of the running scripted effect types (placed, summoned and timed), stepped and
+// drawn by the effect systems.
 #pragma once
+
+struct smUNIT;
 
 class EffectTypeManager {
   public:
@@ -7,7 +10,9 @@ class EffectTypeManager {
     int Main(float seconds);
     // One frame of every running type from the camera.
     int Draw(int x, int y, int z, int ax, int ay, int az);
+    // 1 when an entry with this owner and code is in the placed, summon or timed list.
+    int IsActive(smUNIT* owner, int code);
 };
 
-// The one manager of the process.
+// The single manager.
 EffectTypeManager* GetEffectTypeManager();
