@@ -139,6 +139,18 @@ TEST(ItemTableTest, CodesOfShortCodes) {
     EXPECT_EQ(ws252, (std::vector<uint32_t>{0x01074400, 0x01074500, 0x01074600}));
 }
 
+// Codes the game's rules name whose short code the kind lacks take a row that says its number.
+TEST(ItemTableTest, CodesNamedByTheRulesHaveRows) {
+    const uint32_t named[] = {
+        0x08011000,                                                 // removed by the server's order
+        0x03013500, 0x03013700, 0x03013800, 0x03013900, 0x03013A00, // amulets of the class lists
+        0x080B3300, 0x080C4900, 0x080C4D00, 0x080C4E00, 0x080C5700, 0x080C5F00, // premium items
+        0x01021900, 0x06010600,                                     // a claw, a return scroll
+    };
+    for (uint32_t code : named)
+        EXPECT_GE(FindItemTableIndex(code), 0) << std::hex << code;
+}
+
 TEST(ItemTableTest, RowsByKindCarryTheirFolderSlotAndModel) {
     struct Case {
         uint32_t code;
