@@ -172,6 +172,13 @@ class PersonalShopWindow {
     // Empties the item and price areas and clears both open flags.
     static int Clear();
 };
+// PLACEHOLDER: the own personal shop's register record, until the personal shops keep it: the
+// item picked from the bag to be put on sale, which follows the mouse while the pick runs.
+struct sSHOP_REGISTER_ITEM {
+    sITEM item;
+    int32_t picking;
+};
+extern sSHOP_REGISTER_ITEM ShopRegisterItem;
 // Another player's personal shop being viewed.
 class PersonalShopViewWindow {
   public:

@@ -181,7 +181,8 @@ int CompoundWindow::RButtonDown(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the personal shops; only their open flags.
+// PLACEHOLDER: waits for the personal shops; only their open flags and the register record.
+sSHOP_REGISTER_ITEM ShopRegisterItem = {};
 int PersonalShopWindow::Clear() {
     isOpen = isSelling = 0;
     return 1;

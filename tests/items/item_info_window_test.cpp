@@ -90,5 +90,19 @@ TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
     EXPECT_EQ(ShopCursorMode, 1);
 }
 
+TEST_F(ItemInfoWindowTest, TheItemPickedForTheOwnShopFollowsThePointerWhileThePickRuns) {
+    testing_support::ScopedBytes<sSHOP_REGISTER_ITEM> record{ShopRegisterItem};
+    testing_support::ScopedValue<int> mouseX{MousePosX, 200}, mouseY{MousePosY, 150};
+    ShopRegisterItem.item = Make(RUNE, 6); // 22 x 22
+    ShopRegisterItem.item.x = ShopRegisterItem.item.y = 5;
+    ShopRegisterItem.picking = 0;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(ShopRegisterItem.item.x, 5) << "no pick runs";
+    ShopRegisterItem.picking = 1;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(ShopRegisterItem.item.x, 200 - 11);
+    EXPECT_EQ(ShopRegisterItem.item.y, 150 - 11);
+}
+
 } // namespace
 } // namespace items_test
