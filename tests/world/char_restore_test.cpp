@@ -201,7 +201,8 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
 }
 
 // The scripted peer program's sample character comes back as the Fighter it describes: his level,
-// his axe in the weapon hand, Raving and Roar at their levels on their keys and buttons.
+// his axe in the weapon hand and the rest of his items worn or carried, Raving and Roar at their
+// levels on their keys and buttons.
 TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     const net_test::PeerReplies parts = net_test::MakeSampleRecordParts();
     ASSERT_FALSE(parts.empty());
@@ -225,6 +226,15 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     EXPECT_EQ(axe.inUse, 1);
     EXPECT_EQ(axe.equipPos, 1);
     EXPECT_EQ(axe.info.code & 0xFFFF0000u, 0x01010000u) << "an axe, which Raving takes";
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 1) << "worn after the inventory's rebuild";
+    EXPECT_EQ(InventoryWindow::page1[1].equipPos, 3) << "the jerkin";
+    EXPECT_EQ(EquipSlotTable[2].itemIndex, 2);
+    EXPECT_EQ(EquipSlotTable[10].itemIndex, 4) << "the tonics on the belt";
+    const sITEM& bow = InventoryWindow::page1[4];
+    EXPECT_EQ(bow.equipPos, 0);
+    EXPECT_EQ(bow.x, 23) << "carried in the bag";
+    EXPECT_EQ(info.money, 2500);
+    EXPECT_EQ(info.weight, 28 + 24 + 2 + 10 + 20);
     const SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
     const SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
     EXPECT_EQ(raving.dwCode, 0x02010003u);
