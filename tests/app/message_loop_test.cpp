@@ -4,6 +4,7 @@
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
+#include "units/unit_info.h"
 #include "world/world_services.h"
 
 #include <cstdio>
@@ -186,6 +187,13 @@ struct QuitSequenceGuard {
     testing_support::ScopedBytes<sITEM> held{HeldItem};
     testing_support::ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
     testing_support::ScopedBytes<decltype(EquipSlotTable)> marks{EquipSlotTable};
+    // The held item goes back into the bag of a player who can carry it.
+    smUNITINFO player = [] {
+        smUNITINFO info{};
+        info.weightLimit = 1000;
+        return info;
+    }();
+    testing_support::ScopedValue<smUNITINFO*> playerInfo{PlayerInfo, &player};
     ~QuitSequenceGuard() {
         GameMode = mode;
         QuitRequested = requested;
