@@ -1,9 +1,12 @@
 // The character record from the wire: parts of arbitrary index, length and bytes go through the
 // record message's handler (reassembly, then the restore of a completed record), or arbitrary
-// bytes are restored as a complete record. Nothing is read or written outside the messages, the
-// record buffer, the inventory pages or the skill list.
+// bytes are restored as a complete record, the inventory rebuilt from it, its requirements checked
+// and its weight taken. Nothing is read or written outside the messages, the record buffer, the
+// inventory pages or the skill list, and no equipment mark points outside the first page.
 #include "support/scratch_folder.h"
 
+#include "base/shell_state.h"
+#include "items/inventory.h"
 #include "items/item_services.h"
 #include "net/record_messages.h"
 #include "skills/skill_services.h"
@@ -35,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     PlayerUnit = Player();
     PlayerUnit->smCharInfo.level = 60;
+    PlayerInfo = &PlayerUnit->smCharInfo;
     CharRecordRecvBuffer.active = 0;
+    HeldItem = sITEM{};
     const uint8_t mode = data[0];
     ++data;
     --size;
@@ -64,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size -= length;
         }
     }
+    CheckAllRequirements();
+    InventoryWindow::RecalcWeight();
+    for (const sEQUIP_SLOT& row : EquipSlotTable)
+        if (row.itemIndex < 0 || row.itemIndex > INVENTORY_PAGE_SLOTS) __builtin_trap();
     if (SelectedLeftSkill &&
         (SelectedLeftSkill < PlayerSkillList || SelectedLeftSkill >= PlayerSkillList + PLAYER_SKILL_ROWS))
         __builtin_trap();

@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "base/string_utils.h"
 #include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
@@ -66,7 +67,7 @@ const char* DeliveryRefusal(uint32_t c) {
     if (Tier() > 0 || quest1) {
         if (quest1) {
             examined = true;
-            if (CountItemsByCode(c)) return "already carried during the first class quest";
+            if (InventoryWindow::CountItems(c, 0)) return "already carried during the first class quest";
             if (c == 0x07010400 || c == 0x07010500 || c == 0x07010600 || c == 0x07011000)
                 return "not an item of the first class quest";
         }
@@ -83,7 +84,7 @@ const char* DeliveryRefusal(uint32_t c) {
     if ((Tier() > 0 || quest4) && InRange(c, 0x07010100, 0x07010500)) return "a quest item of a lower class";
     if (c == 0x07010900 || c == 0x07010A00 || c == 0x07010B00) {
         if (!quest12) return "the second level-80 quest does not run";
-        if (CountItemsByCode(c)) return "already carried for the second level-80 quest";
+        if (InventoryWindow::CountItems(c, 0)) return "already carried for the second level-80 quest";
     }
     if (c == 0x07010600 && (QuestChangeJob3.state >= 3 || Tier() >= 2))
         return "the third class quest is past it";
@@ -173,7 +174,7 @@ int PutReceivedItem(sITEMINFO* item) {
     if (!MakeItemSlot(item, &slot)) return 1;
     if (slot.info.count < 1) slot.info.count = 1;
     if (InventoryWindow::AddItem(&slot, 1)) return 1;
-    InventoryWindow::SwapPage();
+    InventoryWindow::SwapPage(InventoryWindow::shownPage ? 1 : 2);
     if (InventoryWindow::AddItem(&slot, 1)) return 1;
     Logger::Instance()->Log(LOG_GAME, "delivered item %08X dropped: both bag pages are full", c);
     return 0;
@@ -436,7 +437,7 @@ int OpenTrainerMenu(int offer) {
     if (offer == 0) {
         bSkillTrainMode = 1;
     } else if (QuestChangeJob1.id == 1 && QuestChangeJob1.state == 1 && Tier() == 0 &&
-               CountItemsByCode(0x07010100) && CountItemsByCode(0x07010200) && CountItemsByCode(0x07010300)) {
+               InventoryWindow::CountItems(0x07010100, 0) && InventoryWindow::CountItems(0x07010200, 0) && InventoryWindow::CountItems(0x07010300, 0)) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2.sin");
     } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3)) && QuestChangeJob2.id) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin");
@@ -482,6 +483,11 @@ int GetDropItemModelName(int code, char* out, int large) {
                              : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
     // A name cut to the buffer would be some other file.
     if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
+        out[0] = 0;
+        return 0;
+    }
+    // A game folder without the item's model shows it as an item without a row.
+    if (!FileExists(out)) {
         out[0] = 0;
         return 0;
     }

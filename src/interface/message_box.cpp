@@ -11,6 +11,7 @@
 #include "interface/interface_states.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/item_services.h"
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
 #include "units/player_input.h"
@@ -219,25 +220,26 @@ void CopyBoxText(char* out, int size, const char* text) {
 int ClampAmount(int kind, int amount, int arrow) {
     if (amount < 0) amount = 0;
     const int gold = PlayerGold();
+    const sHELD_ITEM_VIEW held = HeldItemView();
     switch (kind) {
     case 0:
     case 14: {
         if (kind == 14) return amount;
-        if (static_cast<int64_t>(amount) * HeldItemView.price > gold) {
-            amount = FitCount(amount, gold, HeldItemView.price);
+        if (static_cast<int64_t>(amount) * held.price > gold) {
+            amount = FitCount(amount, gold, held.price);
             if (arrow) MessageBoxWindow::ShowMessage(3);
         }
-        if (PlayerInfo && HeldItemView.weight > 0 &&
-            PlayerInfo->weight + static_cast<int64_t>(amount) * HeldItemView.weight >
+        if (PlayerInfo && held.weight > 0 &&
+            PlayerInfo->weight + static_cast<int64_t>(amount) * held.weight >
                 PlayerInfo->weightLimit) {
-            amount = FitCount(amount, PlayerInfo->weightLimit - PlayerInfo->weight, HeldItemView.weight);
+            amount = FitCount(amount, PlayerInfo->weightLimit - PlayerInfo->weight, held.weight);
             if (arrow) MessageBoxWindow::ShowMessage(1);
         }
         return amount;
     }
     case 1:
     case 2:
-        return Min(amount, HeldItemView.count);
+        return Min(amount, held.count);
     case 3:
     case 5:
     case 9:
@@ -265,7 +267,7 @@ int ClampAmount(int kind, int amount, int arrow) {
         return FitCount(amount, gold, STAR_PRICE);
     case 10: {
         const int64_t per =
-            (HeldItemView.classMask & 0x2000) && HeldItemView.potionCount > 0 ? HeldItemView.potionCount : 1;
+            (held.classMask & 0x2000) && held.potionCount > 0 ? held.potionCount : 1;
         bool lowered = false;
         while (amount > 0 && PersonalShopPriceTotal + amount * per + gold > PlayerGoldCap()) {
             amount /= 10;
@@ -358,6 +360,7 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
     if (kind < 0 || kind >= AMOUNT_KINDS) return 0;
     for (sAMOUNT_BOX& b : AmountBoxes)
         b.open = 0;
+    const sHELD_ITEM_VIEW held = HeldItemView();
     sAMOUNT_BOX& box = AmountBoxes[kind];
     box.open = 1;
     box.amountText[0] = 0;
@@ -366,12 +369,12 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
     if (kind == 14) {
         box.amount = 1;
     } else if (kind == 1) {
-        box.amount = HeldItemView.count;
+        box.amount = held.count;
     } else {
         box.amount = 0;
         if (kind == 10)
             CopyBoxText(box.line1, sizeof box.line1,
-                        HeldItemView.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
+                        held.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
     }
     box.x = BOX_X;
     box.y = BOX_Y;
@@ -525,7 +528,9 @@ int MessageBoxWindow::LButtonDown(int, int) {
     }
     if (s.reward.open) {
         if (s.reward.yesHover) {
-            if (s.reward.item.code && !CheckRoomForItemCode(s.reward.item.code)) {
+            sITEM reward = {};
+            reward.info.code = s.reward.item.code;
+            if (s.reward.item.code && !InventoryWindow::CheckRoomForItem(&reward)) {
                 ShowMessage(0);
                 s.reward.open = 0;
             } else if (s.reward.needsNumber) {

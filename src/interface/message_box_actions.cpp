@@ -150,8 +150,8 @@ void RunAmountAction(int kind, int amount) {
         InventoryWindow::RecalcWeight();
         break;
     case 2: {
-        if (ThrowRefused() || !HeldItemView.inUse) break;
-        const uint32_t code = HeldItemView.code;
+        if (ThrowRefused() || !HeldItemView().inUse) break;
+        const uint32_t code = HeldItemView().code;
         if (ThrowHeldAmount(amount) && ThrowNeedsSave(code, amount)) SaveGame();
         ReleaseHeldItem();
         InventoryWindow::RecalcWeight();
@@ -245,7 +245,7 @@ void RunAmountAction(int kind, int amount) {
 
 void StartQuestWithCommand(int code, int count, uint32_t item, int command) {
     StartQuest(code, 1, count);
-    if (command && !CountCarriedItems(item)) SendGameCommand(command, 1, 0, 0);
+    if (command && !InventoryWindow::CountItems(item, 0)) SendGameCommand(command, 1, 0, 0);
 }
 
 void RunConfirmAction(int kind) {
@@ -378,7 +378,7 @@ void RunConfirmAction(int kind) {
         break;
     case 27:
         StartQuest(10, 2, 10);
-        if (!CountCarriedItems(0x07010800)) SendGameCommand(10, 0, 0, 0);
+        if (!InventoryWindow::CountItems(0x07010800, 0)) SendGameCommand(10, 0, 0, 0);
         break;
     case 28:
         StartQuest(11, 1, 10);
@@ -494,9 +494,8 @@ int SendBoxRequest(uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
 
 int AcceptRewardOffer(uint32_t numberHash) {
     sREWARD_OFFER& r = MessageBoxState.reward;
-    if (r.gold && !CheckGoldLimit(r.gold))
-        MessageBoxWindow::ShowMessage(13);
-    else
+    // The cap's refusal shows its own message.
+    if (!r.gold || CheckGoldLimit(r.gold))
         SendBoxRequest(MSG_REWARD_ACCEPT, static_cast<int32_t>(r.item.code), static_cast<int32_t>(numberHash),
                        0, 0);
     r.open = 0;

@@ -61,7 +61,11 @@ int GiveLevel100Reward() {
         r.state = 12;
         return 0;
     }
-    if (!PlaceRewardItem(LEVEL100_REWARD_WIDTH, LEVEL100_REWARD_HEIGHT, LEVEL100_REWARD_WEIGHT)) {
+    // The reward comes from the server: only a free spot of its size is looked for.
+    sITEM reward = {};
+    reward.pixelWidth = LEVEL100_REWARD_WIDTH;
+    reward.pixelHeight = LEVEL100_REWARD_HEIGHT;
+    if (!InventoryWindow::FindFreeBagSpot(&reward)) {
         MessageBoxWindow::ShowMessage(0);
         r.state = 12;
         return 0;
@@ -115,7 +119,9 @@ int FinishPromotionQuest(int confirmKind) {
     switch (confirmKind) {
     case 1: {
         const bool third = QuestChangeJob3.id == 4;
-        if (third && !CheckRoomForItemCode(0x03050200)) return 1;
+        sITEM ring = {};
+        ring.info.code = 0x03050200;
+        if (third && !InventoryWindow::CheckRoomForItem(&ring)) return 1;
         if (QuestChangeJob1.id == 1) {
             for (uint32_t code : {0x07010100u, 0x07010200u, 0x07010300u})
                 DeleteItemsByCode(code);

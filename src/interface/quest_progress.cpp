@@ -295,14 +295,6 @@ int IsQuestSlotFree(int quest) {
     return 0;
 }
 
-int CountItemsByCode(uint32_t code) {
-    int n = 0;
-    ForEachCarried([&](sITEM& item, bool) {
-        if (item.info.code == code) ++n;
-    });
-    return n;
-}
-
 int DeleteItemsByCode(uint32_t code) {
     ForEachCarried([&](sITEM& item, bool firstPage) {
         if (item.info.code != code) return;
@@ -535,7 +527,7 @@ int TalkChangeJob4Npc() {
             ShowQuestFile(2, "ChangeJob4_3Start.sin");
             break;
         case 5:
-            if (CountItemsByCode(0x07010D00)) {
+            if (InventoryWindow::CountItems(0x07010D00, 0)) {
                 r.state = 6;
                 again = true;
             } else {
@@ -597,9 +589,9 @@ int TalkChangeJob5Npc() {
             }
             ShowQuestFile(2, StartTexts[s / 2 - 1]);
         } else if (s >= 7 && s <= 9) {
-            if (CountItemsByCode(0x07011900) == 3) ShowQuestFile(2, ItemTexts[s - 7]);
+            if (InventoryWindow::CountItems(0x07011900, 0) == 3) ShowQuestFile(2, ItemTexts[s - 7]);
         } else if (s == 10) {
-            if (CountItemsByCode(0x07012A00) == 1) ShowQuestFile(2, "ChangeJob5_5End.sin");
+            if (InventoryWindow::CountItems(0x07012A00, 0) == 1) ShowQuestFile(2, "ChangeJob5_5End.sin");
         }
         break;
     }
@@ -662,8 +654,8 @@ int TalkQuest12(QuestStateRecord& r, int second) {
         if (r.state == 0 && !second) return ShowLevelText(18, "LevelQuest80_2start");
         if (r.state == 1 && second) return ShowLevelText(18, "LevelQuest80_2start2");
         if (r.state == 2 && second) {
-            if (CountItemsByCode(0x07010900) && CountItemsByCode(0x07010A00) &&
-                CountItemsByCode(0x07010B00)) {
+            if (InventoryWindow::CountItems(0x07010900, 0) && InventoryWindow::CountItems(0x07010A00, 0) &&
+                InventoryWindow::CountItems(0x07010B00, 0)) {
                 CollectQuest12Items();
                 r.state = 3;
                 continue;
@@ -671,7 +663,7 @@ int TalkQuest12(QuestStateRecord& r, int second) {
             return ShowLevelText(18, "LevelQuest80_2Path");
         }
         if (r.state == 3 && second) return ShowLevelText(18, "LevelQuest80_2Path2");
-        if (r.state == 4 && !second && CountItemsByCode(0x07010C00))
+        if (r.state == 4 && !second && InventoryWindow::CountItems(0x07010C00, 0))
             return ShowLevelText(18, "LevelQuest80_2end");
         return 1;
     }
@@ -750,7 +742,7 @@ int OnChangeJob2Event() {
 int TalkChangeJob3Npc() {
     QuestStateRecord& r = QuestChangeJob3;
     if (r.id != 4) return 0;
-    if (r.state == 1 && CountItemsByCode(0x07010600) >= 3) {
+    if (r.state == 1 && InventoryWindow::CountItems(0x07010600, 0) >= 3) {
         r.state = 2;
         int n = 0;
         ForEachCarried([&](sITEM& item, bool) {

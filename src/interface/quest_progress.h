@@ -73,8 +73,6 @@ int IsQuestSlotFree(int quest);
 int ClearQuestRecords();
 // Removes every carried item of the code (both bag pages); 1.
 int DeleteItemsByCode(uint32_t code);
-// The number of carried items of the code (both bag pages).
-int CountItemsByCode(uint32_t code);
 int AbandonQuest();
 int ResetQuestOnDeath();
 int RestoreQuest(int number, const sQUEST_PROGRESS* record);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 sQUEST_REWARD_WEAPON QuestRewardWeapon = {};
 
@@ -83,8 +84,11 @@ int CheckChangeJob3Reward() {
             QuestRewardWeapon.secondCode = row->second;
             QuestRewardWeapon.shown = 1;
             r.state = 6;
-            CheckRoomForItemCode(row->weapon);
-            CheckRoomForItemCode(row->second);
+            for (uint32_t code : {row->weapon, row->second}) {
+                sITEM reward = {};
+                reward.info.code = code;
+                InventoryWindow::CheckRoomForItem(&reward);
+            }
         }
     }
     if (runs && CarriesQuestWeapon() && !QuestRewardWeapon.growNeeded && PlayerInfo &&

@@ -7,6 +7,7 @@
 #include "interface/interface_services.h"
 #include "interface/progress_services.h"
 #include "interface/quest_list.h"
+#include "items/item_services.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
@@ -208,14 +209,14 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
     if (phase == 1) {
         switch (quest) {
         case 32:
-            if (raceNpc && r.state >= 1 && CountItemsByCode(0x07010F00)) {
+            if (raceNpc && r.state >= 1 && InventoryWindow::CountItems(0x07010F00, 0)) {
                 DeleteItemsByCode(0x07010F00);
                 r.state = 2;
                 show("haQuesttired_Apass", false);
             }
             break;
         case 34:
-            if (raceNpc && r.state >= 1 && CountItemsByCode(0x07010E00)) {
+            if (raceNpc && r.state >= 1 && InventoryWindow::CountItems(0x07010E00, 0)) {
                 RefreshQuestList();
                 r.state = 100;
                 show("haQuestcandy_Cend", false);
@@ -233,7 +234,7 @@ int TalkLevel40QuestNpc(int phase, int questIndex, int npcRace) {
                 DeleteItemsByCode(0x07011000);
                 r.state = 100;
                 show("haQuesthammer_Gend", false);
-            } else if (r.state >= 1 && CountItemsByCode(0x07011000)) {
+            } else if (r.state >= 1 && InventoryWindow::CountItems(0x07011000, 0)) {
                 r.state = 2;
                 RefreshQuestList();
             }
@@ -483,9 +484,9 @@ int CheckQuest41Step(int state) {
     if (state == 2) {
         bool all = true;
         for (uint32_t code = 0x07011400; code <= 0x07011800; code += 0x100)
-            all = all && CountItemsByCode(code);
+            all = all && InventoryWindow::CountItems(code, 0);
         if (all) r.state = 3;
-    } else if (state == 6 && CountItemsByCode(0x07011300) == 7) {
+    } else if (state == 6 && InventoryWindow::CountItems(0x07011300, 0) == 7) {
         r.state = 7;
     } else if (state == 10 && r.kills == r.killsNeeded) {
         r.state = 11;
@@ -617,20 +618,20 @@ int TalkQuest106Npc(int event) {
     if (!bit(4)) {
         if (r.state == 0)
             r.state = 3;
-        else if (CountItemsByCode(0x07012B00))
+        else if (InventoryWindow::CountItems(0x07012B00, 0))
             r.state = 5;
     } else if (!bit(5)) {
         if (r.state == 0) r.state = 6;
     } else if (!bit(6)) {
         if (r.state == 0)
             r.state = 12;
-        else if (CountItemsByCode(0x07012D00))
+        else if (InventoryWindow::CountItems(0x07012D00, 0))
             r.state = 14;
         DeleteItemsByCode(0x07012B00);
     } else {
         if (r.state == 0)
             r.state = 9;
-        else if (CountItemsByCode(0x07012C00))
+        else if (InventoryWindow::CountItems(0x07012C00, 0))
             r.state = 11;
         DeleteItemsByCode(0x07012B00);
     }
@@ -654,7 +655,7 @@ int TalkQuest110Npc(int event) {
             if ((f >> s.bit) & 1) continue;
             if (r.state == 0)
                 r.state = s.start;
-            else if (s.item && CountItemsByCode(s.item))
+            else if (s.item && InventoryWindow::CountItems(s.item, 0))
                 r.state = s.withItem;
             break;
         }

@@ -18,9 +18,8 @@ struct sHELD_ITEM_VIEW {
     int32_t potionCount; // the potions one registered price covers
     int32_t equipped;    // its equipment mark
 };
-// PLACEHOLDER: the held item as the boxes read it, until they read the held item record itself
-// (HeldItem, items/item_services.h) and the chosen shop entry.
-extern sHELD_ITEM_VIEW HeldItemView;
+// The held item (HeldItem) as the boxes read it.
+sHELD_ITEM_VIEW HeldItemView();
 
 // The entry of another player's personal shop being bought from.
 struct sSHOP_ENTRY_VIEW {
@@ -42,20 +41,16 @@ extern int32_t TradeOfferReady;
 extern int32_t WarehouseGold;
 extern int32_t WarehouseChanged;
 
-// 1 when the player's gold plus the amount stays within the carried-gold cap.
+// 1 when the player's gold plus the amount stays within the carried-gold cap; else message row
+// 13 and 0.
 int CheckGoldLimit(int amount);
-// The carried-gold cap of a character: 200,000 up to level 10, then by class tier.
+// The carried-gold cap of a character: 200,000 up to level 10, then by class tier; -1 (nothing
+// may be carried) for a tier the rule does not know.
 int64_t GoldCapFor(int level, int classTier);
 
-// PLACEHOLDER: waits for the inventory. 1 when an item of the code would fit the bag.
-int CheckRoomForItemCode(uint32_t code);
-// PLACEHOLDER: waits for the inventory; puts the held item back (mode 0 checks the weight).
+// Puts the held item back into the inventory (mode as InventoryWindow::AddItem takes it): 1
+// when it went in, or nothing was held.
 int ReturnHeldItemToInventory(int mode);
-// PLACEHOLDER: waits for the inventory; places a reward item of that size and weight in a free
-// bag spot: 1 placed.
-int PlaceRewardItem(int width, int height, int weight);
-// PLACEHOLDER: waits for the inventory; the number of carried items of a code (both pages).
-int CountCarriedItems(uint32_t code);
 // PLACEHOLDER: waits for the inventory; the summed value of the carried gift vouchers, and
 // marking them not in use.
 int SumGiftVouchers();
@@ -82,8 +77,7 @@ int SendSocketRequest();
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int bought, sold, released, returned, registered, cancelled, exchanges, lastExchange, unionCore, socket,
-        crafting;
+    int bought, sold, released, registered, cancelled, exchanges, lastExchange, unionCore, socket, crafting;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

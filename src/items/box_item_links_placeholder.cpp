@@ -1,8 +1,7 @@
 #include "items/box_item_links.h"
 
-// PLACEHOLDER: the held item, the shop entries, the trade offer and the warehouse gold wait for
-// the item windows; the operations record their calls and change nothing.
-sHELD_ITEM_VIEW HeldItemView = {};
+// PLACEHOLDER: the shop entries, the trade offer and the warehouse gold wait for the item
+// windows; the operations record their calls and change nothing.
 sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 int64_t PersonalShopPriceTotal = 0;
 int32_t TradeOfferGold = 0;
@@ -11,19 +10,6 @@ int32_t WarehouseGold = 0;
 int32_t WarehouseChanged = 0;
 sBOX_ITEM_LOG BoxItemLog = {};
 
-int CheckRoomForItemCode(uint32_t) {
-    return 1;
-}
-int ReturnHeldItemToInventory(int) {
-    ++BoxItemLog.returned;
-    return 1;
-}
-int PlaceRewardItem(int, int, int) {
-    return 0;
-}
-int CountCarriedItems(uint32_t) {
-    return 0;
-}
 int SumGiftVouchers() {
     return 0;
 }

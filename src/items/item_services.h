@@ -1,16 +1,30 @@
-// Inventory and trading services the quit path calls.
+// The item definition table, the equipment positions, and the inventory and trading services
+// the rest of the game calls.
 #pragma once
 
 #include "items/item_record.h"
 
 #include <cstdint>
 
+// The compiled-in item definitions: the client part of every item by code. Rows past the last
+// filled one are empty (code 0).
 constexpr int ITEM_DEF_COUNT = 1832;
 extern sITEM ItemDefTable[ITEM_DEF_COUNT];
 // The first row whose item code is `code`, or -1.
 int FindItemTableIndex(uint32_t code);
 
 constexpr int INVENTORY_PAGE_SLOTS = 100;
+// Page 1: slots 0..83 hold bag and worn items, 84..99 the quest items. Page 2: 0..79 the other
+// bag page, 80 and 81 the weapon set not in use.
+constexpr int INVENTORY_BAG_SLOTS = 80;
+constexpr int INVENTORY_QUEST_FIRST = 84;
+constexpr int INVENTORY_SPARE_HANDS = 80;
+
+// One worn piece's set: its set number and how many worn pieces make the set count.
+struct sSET_TALLY {
+    int16_t setId;
+    int16_t piecesNeeded;
+};
 
 class InventoryWindow {
   public:
@@ -20,16 +34,38 @@ class InventoryWindow {
     // The inventory's key handler: '1' to '3' use the potion of that belt slot.
     static int KeyDown(int key);
     // Everything the player carries: bag and worn items on page 1, the other bag page and the
-    // spare weapon set on page 2.
+    // spare weapon set on page 2; the scratch page holds items while pages are swapped.
     static sITEM page1[INVENTORY_PAGE_SLOTS];
     static sITEM page2[INVENTORY_PAGE_SLOTS];
-    // Two display values the server keeps in the character record for the window.
+    static sITEM scratchPage[INVENTORY_PAGE_SLOTS];
+    // The shown bag page (1 or 2) and the weapon set in use (3 or 4) as the character record
+    // keeps them.
     static int16_t displayValues[2];
-    // Re-applies the item definitions' client parts to every carried item.
+    static int32_t costumeView, relicWindow;
+    // The attack power bonus of the skills and premium items: percent and flat amount.
+    static int32_t attackBonusPercent, attackBonusFlat;
+    static int32_t premiumKind;
+    // The wing of a worn wing costume: worn, and whether the display shows it.
+    static int32_t wingCostumeWorn, wingDisplayCurrent;
+    // What the sockets of worn items add: strength, health, talent, spirit, agility; and three
+    // further counters of the stones' extra bytes.
+    static int32_t socketBonus[5];
+    static int32_t socketCounters[3];
+    // By set number 1..7: the set is worn whole.
+    static int32_t setActive[8];
+    static int32_t setReserved;
+    static sSET_TALLY setTally[INVENTORY_PAGE_SLOTS];
+    // Steps left of the input lock a page swap starts.
+    static int32_t swapLock;
+
+    // Re-applies the item definitions' client parts to every carried item, and rebuilds the
+    // player's skill list now that the record has named the class.
     static int ReloadItems();
     static int RecalcCharacterStats(int argument);
+    // Stores the attack power bonus and recomputes the stats.
     static int SetAttackPowerBonus(int percent, int flat);
-    // Removes the item with that identity from either page, its equipment slot and the mouse.
+    // Removes the item with that identity from the mouse and the first page that holds it,
+    // with its equipment mark, model and two-handed copy. 1.
     static int DeleteItem(uint32_t code, int serial, int checksum);
     // The window methods the interface master calls.
     static int Init();
@@ -42,26 +78,36 @@ class InventoryWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    // 2 puts the quest-item view back to the normal bag.
+    // The quest view shows only quest items in the bag: mode 1 switches it off (0 when it was
+    // off), 2 switches it off, others toggle it. 1.
     static int ShowQuestItems(int mode);
-    // Places an item in the shown bag page (mode 1: a delivered item, its place found anew);
-    // 1 placed, 0 no room. SwapPage shows the other page.
+    // Puts an item that comes from outside into the inventory: the belt, an equipment position
+    // or the first free bag spot (mode 0 checks the weight first; mode 2 places it at the bag's
+    // far columns, 2 and 3 tell the player). 1 taken, 0 no room (message row 0).
     static int AddItem(sITEM* item, int mode);
-    static int SwapPage();
+    // Kinds 1 and 2 show bag page 1 or 2, 3 and 4 select weapon set 1 or 2. 0 refused while a
+    // personal shop is open; 1 otherwise, also when the swap is put off.
+    static int SwapPage(int kind);
     static int32_t shownPage; // 0 the first page, 1 the second
+    static int32_t weaponSet; // 0 the first set, 1 the second
+    // The carried weight of both pages (the held item does not count).
     static int RecalcWeight();
     // Sets the item's cannotUse when the player may not use it now.
     static int CheckItemRequirements(sITEM* item);
-    // Shows the other page of the bag.
-    static int SwapPage(int page);
+    // The first free bag spot of page 1 for the item: 1 and its target set, 0 none.
+    static int FindFreeBagSpot(sITEM* item);
+    // 1 when an item like this one (its code's size) would fit the bag now.
+    static int CheckRoomForItem(sITEM* item);
+    // The carried items of a code (code not 0) or of a special kind (code 0); each counts once.
+    static int CountItems(uint32_t code, int kindCode);
 };
 // The item on the mouse; its inUse is 1 while something is held.
 extern sITEM HeldItem;
 
 // The 16 equipment positions of the inventory window; row = position - 1.
 struct sEQUIP_SLOT {
-    int32_t classMask;
-    int32_t rect[4];
+    int32_t classMask; // the slot mask the position takes
+    int32_t rect[4];   // left, top, right, bottom before the window's slide
     int32_t itemIndex; // 1-based slot of page 1, 0 empty
     int32_t reserved;
 };
@@ -95,7 +141,12 @@ class TradeWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
+    // The page on which the trade family tries whether items would fit the bag.
+    static sITEM trialPage[INVENTORY_PAGE_SLOTS];
 };
+// Places the item on the trial page at the bag's first free spot: 1, and the source freed; 0
+// when no spot or no slot is free.
+int TrialPlaceInTrialPage(sITEM* item);
 
 constexpr int WAREHOUSE_PAGES = 5;
 constexpr int WAREHOUSE_PAGE_SLOTS = 100;
@@ -120,11 +171,12 @@ int RestoreInventory();
 sITEM* GetInventorySlotAtCursor();
 sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();
+// At shutdown the held item goes back into the inventory; 1.
 int ReturnHeldItemAtExit();
-// PLACEHOLDER: calls of the trade cancel, the inventory restore and the held-item return, counted
-// by their placeholders until those windows exist (the shell's quit sequence is tested on them).
+// PLACEHOLDER: calls of the trade cancel and the inventory restore, counted by their
+// placeholders until those windows exist (the shell's quit sequence is tested on them).
 struct ItemPlaceholderCalls {
-    int cancelTrade, restoreInventory, returnHeldItem;
+    int cancelTrade, restoreInventory;
 };
 extern ItemPlaceholderCalls ItemPlaceholderLog;
 

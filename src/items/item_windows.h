@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+struct IDirect3DTexture9;
+
+// The item information window: the door through which the older interface's windows hand an
+// item to the widget layer's information box, and the item data's start-up duties.
 class ItemInfoWindow {
   public:
     // 0 hidden, 1 normal, 2 anchored to the bottom interface: cleared every frame by the older
@@ -18,14 +22,52 @@ class ItemInfoWindow {
     // set is worn.
     static int32_t priceValues[3];
     static int32_t setLines[3];
-    // Fills the hub's item information box with the item (mode and slot as SetItem takes them).
-    static int ShowTooltip(sITEM* item, int mode, int slotIndex);
+    // The last item handed to the window, and whether it holds one (null when cleared).
+    static sITEM shownItem;
+    static sITEM* shownItemPointer;
+    // Set by the windows each step while they show the item box or the socket view.
+    static int32_t itemBoxShown, socketViewShown;
+    // The box's registered frame images (-1 none) and its bitmaps.
+    static constexpr int FRAME_IMAGES = 10;
+    static constexpr int BITMAPS = 9;
+    static constexpr int STONE_PICTURES = 20;
+    static int32_t frameImages[FRAME_IMAGES];
+    static IDirect3DTexture9* bitmaps[BITMAPS];
+    static IDirect3DTexture9* stonePictures[STONE_PICTURES];
+    // Hands the item to the widget layer's item information box with the kind and value as they
+    // are; 1.
+    static int ShowItemTooltip(sITEM* item, int kind, int value);
+    // Keeps a copy of the item as the shown one (null clears it).
+    static int SetShownItem(const sITEM* item);
+    static int CanShow(const sITEM* item);
+    // The first definition row of the code, or null.
+    static sITEM* FindItemDef(uint32_t code);
+    // The class of the last job whose code shares a bit with the mask; 0 none.
+    static int ClassOfMask(int32_t mask);
+    // Completes the definition rows, counts the refusal lists, fills the timed-item list and loads
+    // the images.
     static int Init();
+    static int LoadImages();
+    static int ReleaseImages();
     static int Main();
     static int Close();
     static int LButtonDown(int x, int y);
     static int RButtonDown(int x, int y);
 };
+
+// A list of items a use refuses: single codes, kind families (code & 0xFFFF0000) and special
+// kinds, each ended by a zero; the counts are taken at interface start.
+struct sITEM_REFUSAL_LIST {
+    const uint32_t* codes;
+    const uint32_t* families;
+    const int32_t* kinds;
+    int32_t codeCount, familyCount, kindCount;
+};
+extern sITEM_REFUSAL_LIST SaleRefusalList, ThrowRefusalList, TradeRefusalList;
+// True when the list refuses the item (its code, family or special kind).
+bool IsRefusedBy(const sITEM_REFUSAL_LIST& list, const sITEMINFO& info);
+// PLACEHOLDER: the NPC shop's cursor mode (1 normal), until the shop window keeps it.
+extern int32_t ShopCursorMode;
 
 constexpr int SHOP_HALF_ITEMS = 30;
 class ShopWindow {
@@ -130,6 +172,13 @@ class PersonalShopWindow {
     // Empties the item and price areas and clears both open flags.
     static int Clear();
 };
+// PLACEHOLDER: the own personal shop's register record, until the personal shops keep it: the
+// item picked from the bag to be put on sale, which follows the mouse while the pick runs.
+struct sSHOP_REGISTER_ITEM {
+    sITEM item;
+    int32_t picking;
+};
+extern sSHOP_REGISTER_ITEM ShopRegisterItem;
 // Another player's personal shop being viewed.
 class PersonalShopViewWindow {
   public:
@@ -152,8 +201,7 @@ extern sITEM_STAT_STATE ItemStatState;
 // PLACEHOLDER: waits for the inventory's pictures; the registered images drawn over held items of
 // 44 x 22 and 22 x 44 (0: none).
 extern int32_t InventoryOverlayImages[2];
-// PLACEHOLDER: waits for the item prices; the three prices of an item (the middle one is what a
-// shop pays).
+// The three prices of an item: its worth by durability, what a shop pays, and the repair cost.
 int CalcItemPrice(const sITEM* item, int32_t prices[3]);
 
 // Drops the items of the warehouse's current page that are duplicates (after it opens).

@@ -3,9 +3,6 @@
 
 // PLACEHOLDER: the item windows wait for the items subsystem: their flags are kept, every window
 // method does nothing and no window is ever drawn.
-int32_t InventoryWindow::isOpen = 0;
-int32_t InventoryWindow::selectedItem = 0;
-int32_t InventoryWindow::promptShown = 0;
 int32_t ShopWindow::isOpen = 0;
 int32_t ShopWindow::secondState = 0;
 int32_t SocketWindow::isOpen = 0;
@@ -27,19 +24,8 @@ int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
-int32_t ItemInfoWindow::tooltipMode = 0;
-sITEMINFO ItemInfoWindow::tooltipInfo = {};
-int32_t ItemInfoWindow::priceValues[3] = {};
-int32_t ItemInfoWindow::setLines[3] = {};
 sITEM_STAT_STATE ItemStatState = {};
 int32_t InventoryOverlayImages[2] = {};
-
-int CalcItemPrice(const sITEM* item, int32_t prices[3]) {
-    const int32_t price = item ? item->info.price : 0;
-    for (int i = 0; i < 3; ++i)
-        prices[i] = price;
-    return 1;
-}
 sUSING_ITEM* PlayerUsingItem = nullptr;
 // PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
 sITEM SocketWindow::items[5];
@@ -54,7 +40,7 @@ sITEM ExtraItemWindow::items[15];
 sITEM ManufactureWindow::items[4];
 sITEM ItemResetWindow::items[2];
 
-// PLACEHOLDER: waits for the inventory window.
+// PLACEHOLDER: waits for the inventory window's input, steps and drawing.
 int InventoryWindow::Init() {
     return 1;
 }
@@ -83,12 +69,6 @@ int InventoryWindow::RButtonDown(int, int) {
     return 1;
 }
 int InventoryWindow::RButtonUp(int, int) {
-    return 1;
-}
-int InventoryWindow::ShowQuestItems(int) {
-    return 1;
-}
-int InventoryWindow::RecalcWeight() {
     return 1;
 }
 
@@ -124,24 +104,14 @@ int TradeWindow::RButtonUp(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the older item tooltip.
-int ItemInfoWindow::Init() {
+// PLACEHOLDER: waits for the NPC shop window; its item area is kept, never drawn.
+sITEM ShopWindow::items[2 * SHOP_HALF_ITEMS] = {};
+int32_t ShopWindow::secondPart = 0;
+int32_t ShopWindow::listKind = 0;
+int32_t ShopWindow::filled = 0;
+int ShopWindow::Reset() {
     return 1;
 }
-int ItemInfoWindow::Main() {
-    return 1;
-}
-int ItemInfoWindow::Close() {
-    return 1;
-}
-int ItemInfoWindow::LButtonDown(int, int) {
-    return 1;
-}
-int ItemInfoWindow::RButtonDown(int, int) {
-    return 1;
-}
-
-// PLACEHOLDER: waits for the NPC shop window.
 int ShopWindow::Init() {
     return 1;
 }
@@ -211,7 +181,8 @@ int CompoundWindow::RButtonDown(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the personal shops; only their open flags.
+// PLACEHOLDER: waits for the personal shops; only their open flags and the register record.
+sSHOP_REGISTER_ITEM ShopRegisterItem = {};
 int PersonalShopWindow::Clear() {
     isOpen = isSelling = 0;
     return 1;

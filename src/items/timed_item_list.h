@@ -1,8 +1,9 @@
-// The item-time list of the item data: item codes that exist only for a limited time after they
-// were made, with their lifetime and the gender and robe flags of costumes.
+// The item-time list: item codes that exist only for a limited time after they were made, with
+// their lifetime and the gender and robe flags of costumes. Filled once at interface start.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct sItemTime {
     int32_t code;
@@ -13,12 +14,16 @@ struct sItemTime {
 };
 static_assert(sizeof(sItemTime) == 12);
 
-constexpr int TIMED_ITEM_LIST_MAX = 64;
-extern sItemTime TimedItemList[TIMED_ITEM_LIST_MAX];
-extern int TimedItemCount;
+// The entries in the order they were added; empty until the interface starts.
+extern std::vector<sItemTime> TimedItemList;
 
-// Appends an entry; 0 when the list is full.
+// Appends an entry; 1.
 int AddTimedItemEntry(int32_t code, int32_t seconds, int genderFlag, int robeFlag);
+// Every lookup takes the first entry of the code.
 bool IsTimeLimitedItem(int32_t code);
+// True when an entry of the code has that gender flag (compared as a byte).
+bool IsTimedItemOfGender(int32_t code, int flag);
+// True when an entry of the code has that robe flag (compared as a byte).
+bool IsTimedItemOfKind(int32_t code, int flag);
 // Seconds of the first entry with the code, 0 when none.
 int32_t GetItemTimeLimit(int32_t code);

@@ -7,6 +7,7 @@
 #include "effects/master/live_effects.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
+#include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_filters.h"
 #include "net/connection_table.h"
@@ -175,7 +176,7 @@ int RouteChatLine(const char* text) {
     smCONNECTION* link;
     if (line[0] == '/') {
         if (MatchCommandPrefix("/couple", line))
-            link = lpConnUser && CountItemsByCode(COUPLE_ITEM_CODE) > 0 ? lpConnUser : nullptr;
+            link = lpConnUser && InventoryWindow::CountItems(COUPLE_ITEM_CODE, 0) > 0 ? lpConnUser : nullptr;
         else
             link = line[1] == '/' ? lpConnUser : lpConnMain;
     } else {

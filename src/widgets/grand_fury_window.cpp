@@ -8,6 +8,7 @@
 #include "interface/interface_states.h"
 #include "interface/quest_progress.h"
 #include "items/box_item_links.h"
+#include "items/inventory.h"
 #include "items/item_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
@@ -53,14 +54,6 @@ int SendRequest(smCONNECTION* link, int request, int32_t value, int32_t word1, i
     uint8_t message[GRANDFURY_REQUEST_SIZE];
     BuildGrandFuryRequest(message, request, value, word1, word2);
     return LinkSend(link, message, GRANDFURY_REQUEST_SIZE, 1);
-}
-
-// The first carried item of the code on either bag page, or null.
-sITEM* FindCarriedItem(uint32_t code) {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
-        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            if (page[i].inUse && page[i].info.code == code) return &page[i];
-    return nullptr;
 }
 
 // A yes/no question of the widget layer's box, answered through one of the window's handlers.
@@ -313,7 +306,9 @@ void CGrandFuryWindow::OnExchangeConfirmed() {
         MessageBoxWindow::ShowMessage(1);
         return;
     }
-    if (!CheckRoomForItemCode(GRANDFURY_REWARD_ROOM_ITEM)) {
+    sITEM reward = {};
+    reward.info.code = GRANDFURY_REWARD_ROOM_ITEM;
+    if (!InventoryWindow::CheckRoomForItem(&reward)) {
         MessageBoxWindow::ShowMessage(0);
         return;
     }

@@ -196,7 +196,7 @@ int ItemBox::TakeItem(int pointX, int pointY, int gridLeft, int gridTop, int int
             MessageBoxWindow::ShowMessage(MESSAGE_TOO_HEAVY);
             return 1;
         }
-        if (!CheckRoomForItemCode(item->info.code)) {
+        if (!InventoryWindow::CheckRoomForItem(item)) {
             MessageBoxWindow::ShowMessage(MESSAGE_NO_ROOM);
             return 1;
         }
@@ -266,7 +266,7 @@ void ItemBox::Render(int parentX, int parentY, int clipWidth, int clipHeight, in
             // The tooltip places itself from the item's screen position.
             item->x = left;
             item->y = top;
-            ItemInfoWindow::ShowTooltip(item, 0, 0);
+            ItemInfoWindow::ShowItemTooltip(item, 0, 0);
             item->x = left - gridLeft;
             item->y = top - gridTop;
         }

@@ -9,6 +9,7 @@
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_list.h"
+#include "items/inventory.h"
 #include "items/item_services.h"
 #include "net/chat_log.h"
 #include "net/progress_senders.h"
@@ -463,6 +464,8 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     if (game.moneyPlusOne > 0) info->money = GetRecordMoney(&game, info->money);
     RestoredDuplicateCount = duplicates;
     if (duplicates) SendRemovedItemCount(duplicates);
+    // The inventory's own pages are rebuilt and checked; other pages get their client parts only.
+    if (page1 == InventoryWindow::page1 && page2 == InventoryWindow::page2) RebuildFromRecord();
     InventoryWindow::ReloadItems();
     RestoreRecordSkills(&game.skills, game.questRewardFlags);
     PlayerSkillList[0].nHotKey = game.attackKeys & 0xF;

@@ -2,6 +2,7 @@
 
 #include "effects/objects/effect_services.h"
 #include "interface/progress_services.h"
+#include "items/inventory.h"
 #include "items/item_services.h"
 #include "net/progress_senders.h"
 #include "net/net_services.h"
@@ -301,13 +302,6 @@ int AmuletGrade(int pos, bool clampNegative) {
     if (!item.inUse || item.info.code != ITEM_CODE_PENALTY_AMULET || item.info.specialKind != 2) return 0;
     const int grade = item.info.agingLevel;
     return clampNegative && grade < 0 ? 0 : grade;
-}
-
-sITEM* FindCarriedItem(uint32_t code) {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
-        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            if (page[i].inUse && page[i].info.code == code) return &page[i];
-    return nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "world/model_release.h"
 
 #include "base/shell_state.h"
+#include "base/string_utils.h"
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "world/server_hooks.h"
@@ -66,7 +67,8 @@ int PreloadDropItemModels() {
             char file[128];
             std::snprintf(file, sizeof(file), "Image\\dovArada\\Items\\DropItem\\it%.*s.ASE",
                           static_cast<int>(sizeof(row.modelName)), row.modelName);
-            loaded += AddPreloadModel(file);
+            // Only the models the game folder holds: a row without one lies as a flag.
+            if (FileExists(file)) loaded += AddPreloadModel(file);
         }
         if (row.itemCode == LAST_PRELOADED_ITEM_CODE) break;
     }

@@ -112,7 +112,7 @@ int NpcTalkFlags() {
     if (id == 2 || id == 3) {
         int carried = 0;
         for (uint32_t code : ChangeJob2Items)
-            carried += CountItemsByCode(code);
+            carried += InventoryWindow::CountItems(code, 0);
         if (!carried) flags |= 1;
     }
     return flags;

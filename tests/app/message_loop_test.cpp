@@ -4,6 +4,7 @@
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
+#include "units/unit_info.h"
 #include "world/world_services.h"
 
 #include <cstdio>
@@ -183,6 +184,16 @@ struct QuitSequenceGuard {
         warehouseOpen = WarehouseWindow::isOpen;
     NetPlaceholderCalls net = NetPlaceholderLog;
     ItemPlaceholderCalls items = ItemPlaceholderLog;
+    testing_support::ScopedBytes<sITEM> held{HeldItem};
+    testing_support::ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
+    testing_support::ScopedBytes<decltype(EquipSlotTable)> marks{EquipSlotTable};
+    // The held item goes back into the bag of a player who can carry it.
+    smUNITINFO player = [] {
+        smUNITINFO info{};
+        info.weightLimit = 1000;
+        return info;
+    }();
+    testing_support::ScopedValue<smUNITINFO*> playerInfo{PlayerInfo, &player};
     ~QuitSequenceGuard() {
         GameMode = mode;
         QuitRequested = requested;
@@ -223,6 +234,14 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         TradeWindow::isOpen = c.tradeOpen;
         TradeWindow::partnerId = 4711;
         WarehouseWindow::isOpen = c.warehouseOpen;
+        // A rune on the mouse: it goes back into the bag, once.
+        constexpr uint32_t RUNE = 0x03070100;
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        for (sEQUIP_SLOT& row : EquipSlotTable)
+            row.itemIndex = 0;
+        HeldItem = ItemDefTable[FindItemTableIndex(RUNE)];
+        HeldItem.info.code = RUNE;
+        HeldItem.inUse = 1;
         QuitSaveSent = 0;
         QuitHoldUntil = 0;
         QuitRequested = 1;
@@ -243,7 +262,8 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         }
         EXPECT_EQ(ItemPlaceholderLog.cancelTrade, c.cancels);
         EXPECT_EQ(ItemPlaceholderLog.restoreInventory, c.restores);
-        EXPECT_EQ(ItemPlaceholderLog.returnHeldItem, 1);
+        EXPECT_EQ(HeldItem.inUse, 0);
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1);
     }
 }
 

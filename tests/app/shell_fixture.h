@@ -52,6 +52,8 @@ class ShellFixture : public ::testing::Test {
     testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
     testing_support::ScopedValue<decltype(dwSaveSentTime)> keepSaveSent{dwSaveSentTime};
     testing_support::ScopedValue<decltype(lpConnMain)> keepConnection{lpConnMain};
+    // A step points the player's values at the player unit, which may be the test's own.
+    testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
     testing_support::ScopedWindowLayer windowLayer;
     testing_support::ScopedManualClock clock{1000000};
     testing_support::ScopedGameDir gameDir; // the log files land here

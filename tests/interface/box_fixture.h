@@ -30,7 +30,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(MessageBoxState);
         saved.Keep(HelpBoxState);
         saved.Keep(LastBoxRequest);
-        saved.Keep(HeldItemView);
         saved.Keep(ViewedShopEntry);
         saved.Keep(PersonalShopPriceTotal);
         saved.Keep(TradeOfferGold);
@@ -51,7 +50,6 @@ class BoxFixture : public InterfaceFixture {
         for (int i = 0; i < HELP_BOX_SLOTS; ++i)
             ClearHelpSlot(i);
         LastBoxRequest = {};
-        HeldItemView = {};
         ViewedShopEntry = {};
         PersonalShopPriceTotal = 0;
         TradeOfferGold = TradeOfferReady = WarehouseGold = WarehouseChanged = 0;
@@ -73,6 +71,16 @@ class BoxFixture : public InterfaceFixture {
         info.classCode = 1;
         info.weightLimit = 1000;
         info.weight = 0;
+    }
+    // An item on the mouse as the boxes read it: a count, a shop's price of one, a weight.
+    static void Hold(uint32_t code, int count, int price, int weight, int slotMask = 0) {
+        HeldItem = sITEM{};
+        HeldItem.inUse = 1;
+        HeldItem.info.code = code;
+        HeldItem.info.count = count;
+        HeldItem.salePrice = price;
+        HeldItem.info.weight = weight;
+        HeldItem.slotMask = slotMask;
     }
     static void MouseAt(int x, int y) {
         MousePosX = FrameMouseX = x;

@@ -28,6 +28,7 @@
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
+#include "units/model_cache.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,9 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         CloseInterface();
         FreeImageMaterials();
         CloseStagePair();
+        // The game's entry preloads the ground models the sample folder holds.
+        FreeModelCaches();
+        InitModelCaches();
         MainSky.ReleaseSets();
         MainSky.Init();
         MainSky.loaded = 0;

@@ -24,8 +24,6 @@ class ItemFlowTest : public BoxFixture {
   protected:
     void SetUp() override {
         BoxFixture::SetUp();
-        saved.Keep(ItemDefTable[0]);
-        saved.Keep(ItemDefTable[1]);
         saved.Keep(ShopWindow::items);
         saved.Keep(ShopWindow::secondPart);
         saved.Keep(ShopWindow::listKind);
@@ -44,14 +42,8 @@ class ItemFlowTest : public BoxFixture {
         saved.Keep(InventoryWindow::page1);
         saved.Keep(InventoryWindow::page2);
         saved.Keep(InventoryWindow::isOpen);
-        Define(0, 0x07010100);
-        Define(1, 0x02010100);
         InventoryWindow::shownPage = 0;
         WindowClickTaken = 0;
-    }
-    static void Define(int row, uint32_t code) {
-        ItemDefTable[row] = {};
-        ItemDefTable[row].itemCode = code;
     }
     static sITEMINFO Attributes(uint32_t code) {
         sITEMINFO a = {};
@@ -81,25 +73,30 @@ TEST_F(ItemFlowTest, DeliveredClassQuestItemsFollowTheQuestRules) {
         if (c.quest) *QuestRecordOf(c.quest) = {c.quest, 0, 0, c.state, 0, 0, 0, 0};
         if (c.carried) {
             InventoryWindow::page1[5].inUse = 1;
-            InventoryWindow::page1[5].info.code = 0x07010100;
+            InventoryWindow::page1[5].itemCode = InventoryWindow::page1[5].info.code = 0x07010100;
         }
         sITEMINFO item = Attributes(0x07010100);
         EXPECT_EQ(PutReceivedItem(&item), c.placed) << c.name;
-        EXPECT_EQ(CountItemsByCode(0x07010100), (c.carried ? 1 : 0) + c.placed) << c.name;
+        EXPECT_EQ(InventoryWindow::CountItems(0x07010100, 0), (c.carried ? 1 : 0) + c.placed) << c.name;
         if (c.placed) EXPECT_EQ(item.specialKind, 3) << c.name; // a quest item's kind
     }
 }
 
+// Slots in use fill a page whatever their items' sizes.
 TEST_F(ItemFlowTest, ADeliveredItemTriesTheOtherPageThenIsDropped) {
     for (sITEM& slot : InventoryWindow::page1)
         slot.inUse = 1;
     sITEMINFO item = Attributes(0x02010100);
     EXPECT_EQ(PutReceivedItem(&item), 1);
-    EXPECT_EQ(InventoryWindow::shownPage, 1);
-    EXPECT_EQ(InventoryWindow::page2[0].info.code, 0x02010100u);
-    for (sITEM& slot : InventoryWindow::page2)
-        slot.inUse = 1;
+    EXPECT_EQ(InventoryWindow::shownPage, 1) << "the second page is shown";
+    EXPECT_EQ(InventoryWindow::CountItems(0x02010100, 0), 1);
+    for (const sITEM& slot : InventoryWindow::page2)
+        EXPECT_NE(slot.info.code, 0x02010100u) << "the first page's items are put away";
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            page[i].inUse = 1;
     EXPECT_EQ(PutReceivedItem(&item), 0);
+    EXPECT_EQ(InventoryWindow::shownPage, 0) << "the other page was tried";
 }
 
 TEST_F(ItemFlowTest, RestrictedCodesAreMarked) {

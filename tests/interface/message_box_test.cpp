@@ -146,7 +146,7 @@ TEST_F(MessageBoxTest, TypingBackspaceAndTheDigitLimit) {
 }
 
 TEST_F(MessageBoxTest, EnterOnAnEmptyAmountClosesWithoutAction) {
-    HeldItemView = {1, 0x02010100, 5, 100, 1, 0, 0, 0};
+    Hold(0x02010100, 5, 100, 1);
     MessageBoxWindow::OpenAmountBox(0);
     EXPECT_EQ(MessageBoxWindow::boxOpen, 1);
     Press(VK_RETURN);
@@ -212,7 +212,7 @@ TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
 }
 
 TEST_F(MessageBoxTest, BuyingIsHeldToTheGoldAndTheWeightWithTheirMessagesOnArrows) {
-    HeldItemView = {1, 0x02010100, 50, 300, 10, 0, 0, 0};
+    Hold(0x02010100, 50, 300, 10);
     info.money = 1000;
     EXPECT_EQ(ClampAmount(0, 10, 0), 3);
     EXPECT_EQ(OpenRowCount(), 0) << "typing shows nothing";
@@ -238,8 +238,7 @@ TEST_F(MessageBoxTest, AShopPriceOverTheGoldCapIsDividedDown) {
     PersonalShopPriceTotal = 2000000;
     EXPECT_EQ(ClampAmount(10, 90000000, 0), 900000);
     EXPECT_EQ(MessageRows[13].open, 1);
-    HeldItemView.classMask = 0x2000;
-    HeldItemView.potionCount = 100;
+    Hold(0x04010100, 100, 0, 0, 0x2000);
     EXPECT_EQ(ClampAmount(10, 90000, 0), 9000) << "a potion's price counts for each potion";
 }
 
@@ -257,10 +256,10 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
     EXPECT_EQ(TradeOfferGold, 0);
     EXPECT_EQ(BoxRequestLog.tradeItems, 1);
 
-    HeldItemView.count = 9;
+    Hold(0x04010100, 9, 0, 0);
     MessageBoxWindow::OpenAmountBox(1);
     EXPECT_EQ(AmountBoxes[1].amount, 9) << "selling starts at the whole stack";
-    HeldItemView.classMask = 0x2000;
+    HeldItem.slotMask = 0x2000;
     MessageBoxWindow::OpenAmountBox(10);
     EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
 }
@@ -465,9 +464,14 @@ TEST_F(MessageBoxTest, NoAnswersRunTheirKindsNoAction) {
     MessageBoxWindow::OpenConfirmBox(5, "");
     ClickBoxAt(CANCEL_X, CANCEL_Y);
     EXPECT_EQ(ConfirmBoxes[3].open, 0) << "not after the stats were reset";
+    constexpr uint32_t RUNE = 0x03070100;
+    HeldItem = ItemDefTable[FindItemTableIndex(RUNE)];
+    HeldItem.info.code = RUNE;
+    HeldItem.inUse = 1;
     MessageBoxWindow::OpenConfirmBox(13, "sword");
     ClickBoxAt(CANCEL_X, CANCEL_Y);
-    EXPECT_EQ(BoxItemLog.returned, 1);
+    EXPECT_EQ(HeldItem.inUse, 0) << "declining puts the held item back into the bag";
+    EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1);
     EXPECT_STREQ(ConfirmBoxes[13].callerText, "");
 }
 
@@ -587,9 +591,6 @@ TEST_F(MessageBoxTest, ARefusedThrowTakesNothingFromTheStackOrTheGold) {
     HeldItem.inUse = 1;
     HeldItem.info.code = 0x04010100;
     HeldItem.info.count = 10;
-    HeldItemView.inUse = 1;
-    HeldItemView.code = HeldItem.info.code;
-    HeldItemView.count = 10;
     for (int amount : {4, 10}) {
         SCOPED_TRACE(amount);
         MessageBoxWindow::OpenAmountBox(2);

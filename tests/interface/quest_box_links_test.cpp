@@ -57,8 +57,8 @@ TEST_F(QuestBoxLinksTest, TheFirstPromotionFinishesItsQuestAndTakesTheTitle) {
     EXPECT_EQ(info.classTier, 1);
     EXPECT_EQ(QuestChangeJob1.id, 0) << "the finished quest leaves the running records";
     EXPECT_EQ(IsQuestDone(1), 1);
-    EXPECT_EQ(CountItemsByCode(0x07010100) + CountItemsByCode(0x07010200) + CountItemsByCode(0x07010300), 0);
-    EXPECT_EQ(CountItemsByCode(0x07010400), 1) << "other items stay";
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010100, 0) + InventoryWindow::CountItems(0x07010200, 0) + InventoryWindow::CountItems(0x07010300, 0), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010400, 0), 1) << "other items stay";
     EXPECT_EQ(info.confirmWord, 0) << "the stats may be reset again";
     const sJOB_DATA* job = GetJobData(2, 1);
     ASSERT_NE(job, nullptr);
@@ -145,12 +145,31 @@ TEST_F(QuestBoxLinksTest, TheLevel100RewardNeedsWeightAndRoom) {
     EXPECT_EQ(r.state, 12) << "back to the choice";
     EXPECT_EQ(HighQuestFlags & 0x80, 0);
 
+    // One item over the whole bag grid leaves no spot for the 44 x 88 reward.
+    sITEM& full = InventoryWindow::page1[0];
+    full.inUse = 1;
+    full.x = 23;
+    full.y = 436;
+    full.pixelWidth = 264;
+    full.pixelHeight = 132;
     r.state = 13;
     info.weight = 40;
     Yes(46);
     EXPECT_EQ(MessageRows[0].open, 1) << "no room in the bag";
     EXPECT_EQ(r.state, 12);
     EXPECT_EQ(BoxRequestLog.gameCommand, 0) << "nothing is claimed";
+
+    full.pixelHeight = 44; // the lower rows are free
+    r.state = 13;
+    Yes(46);
+    EXPECT_EQ(BoxRequestLog.gameCommand, 1) << "the reward is claimed";
+    EXPECT_EQ(r.state, 100);
+    EXPECT_EQ(HighQuestFlags & 0x80, 0x80);
+    EXPECT_EQ(InventoryWindow::CountItems(0, 0), 0);
+    int carried = 0;
+    for (const sITEM& item : InventoryWindow::page1)
+        carried += item.inUse;
+    EXPECT_EQ(carried, 1) << "the reward comes from the server; nothing is put in the bag here";
 }
 
 TEST_F(QuestBoxLinksTest, DecliningTheRewardStepsBackToTheChoice) {

@@ -233,11 +233,11 @@ TEST_F(QuestProgressTest, GivingUpTakesTheFirstRunningQuestWithItsItemsAndIcon) 
     Carry(0x07010900);
     EXPECT_EQ(AbandonQuest(), 1);
     EXPECT_EQ(QuestChangeJob4.id, 0);
-    EXPECT_EQ(CountItemsByCode(0x07010D00), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010D00, 0), 0);
     EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), 0);
     EXPECT_EQ(LevelQuests[12 - LEVEL_QUEST_FIRST].id, 12); // the next one stays
     EXPECT_EQ(AbandonQuest(), 1);
-    EXPECT_EQ(CountItemsByCode(0x07010900), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010900, 0), 0);
     EXPECT_EQ(AbandonQuest(), 0); // nothing chosen: refused
 }
 
@@ -249,7 +249,7 @@ TEST_F(QuestProgressTest, GivingUpQuest48InItsLastStepTellsTheServerAndWarps) {
     EXPECT_EQ(QuestRequestLog.lastCode, MSG_QUEST_ABANDON);
     EXPECT_EQ(QuestRequestLog.lastValues[0], 48);
     EXPECT_EQ(QuestRequestLog.lastValues[1], 8);
-    EXPECT_EQ(CountItemsByCode(0x07011900), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07011900, 0), 0);
     EXPECT_EQ(QuestChangeJob5.id, 0);
 }
 
@@ -268,7 +268,7 @@ TEST_F(QuestProgressTest, DeathResetsOnlyTheLevel85AndSecondLevel90KillSteps) {
     Carry(0x07010800);
     ResetQuestOnDeath();
     EXPECT_EQ(q10.state, 1);
-    EXPECT_EQ(CountItemsByCode(0x07010800), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010800, 0), 0);
 
     ClearQuestRecords();
     LevelQuests[0] = {5, 0, 0, 1, 7, 20, 0, 0};

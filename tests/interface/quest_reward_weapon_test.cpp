@@ -30,7 +30,7 @@ class QuestRewardWeaponTest : public BoxFixture {
             if (item.inUse) continue;
             item = {};
             item.inUse = 1;
-            item.info.code = code;
+            item.itemCode = item.info.code = code;
             item.info.specialKind = specialKind;
             item.info.createdTime = made;
             return item;
@@ -59,8 +59,8 @@ TEST_F(QuestRewardWeaponTest, AnExpiredWeaponGivesWayToTheClassesOffer) {
         HeldItem.inUse = 1;
         HeldItem.info.specialKind = 7;
         CheckChangeJob3Reward();
-        EXPECT_EQ(CountItemsByCode(0x01010800), 0) << c.classCode;
-        EXPECT_EQ(CountItemsByCode(0x03050300), 0) << c.classCode;
+        EXPECT_EQ(InventoryWindow::CountItems(0x01010800, 0), 0) << c.classCode;
+        EXPECT_EQ(InventoryWindow::CountItems(0x03050300, 0), 0) << c.classCode;
         EXPECT_EQ(HeldItem.inUse, 0) << "the held reward goes too";
         EXPECT_EQ(QuestChangeJob3.state, 6) << c.classCode;
         EXPECT_EQ(std::string(QuestRewardWeapon.name), c.name);
@@ -74,7 +74,7 @@ TEST_F(QuestRewardWeaponTest, AWeaponWithinItsFiveDaysStays) {
     QuestChangeJob3 = {4, 0, 0, 5, 0, 0, 0, 0};
     Carry(0x01010800, 7, NOW - QUEST_WEAPON_LIFETIME);
     CheckChangeJob3Reward();
-    EXPECT_EQ(CountItemsByCode(0x01010800), 1);
+    EXPECT_EQ(InventoryWindow::CountItems(0x01010800, 0), 1);
     EXPECT_EQ(QuestChangeJob3.state, 5);
     EXPECT_EQ(QuestRewardWeapon.shown, 0);
 }
@@ -104,8 +104,8 @@ TEST_F(QuestRewardWeaponTest, LeftOverClassQuestItemsGo) {
         Carry(0x07010300);
         Carry(0x07010600);
         CheckChangeJob3Reward();
-        EXPECT_EQ(CountItemsByCode(0x07010300), c.firstItems) << "tier " << c.tier;
-        EXPECT_EQ(CountItemsByCode(0x07010600), c.thirdItems) << "tier " << c.tier;
+        EXPECT_EQ(InventoryWindow::CountItems(0x07010300, 0), c.firstItems) << "tier " << c.tier;
+        EXPECT_EQ(InventoryWindow::CountItems(0x07010600, 0), c.thirdItems) << "tier " << c.tier;
     }
 }
 

@@ -32,7 +32,7 @@ TEST_F(QuestWindowTest, ALevel40PlayerLosesTheRunningHuntingQuest) {
     InventoryWindow::page1[0].info.code = 0x07010F00;
     EXPECT_EQ(TalkLevel40QuestNpc(0, 0, 0), 1);
     EXPECT_EQ(QuestWindow::level40[3].id, 0);
-    EXPECT_EQ(CountItemsByCode(0x07010F00), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010F00, 0), 0);
     EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_GROUP), 0);
     EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\haQuestLevel_Over.sin");
     EXPECT_EQ(LastQuestText.kind, 39);

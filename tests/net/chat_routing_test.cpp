@@ -159,7 +159,7 @@ TEST_F(ChatRoutingTest, TheShoutIsShownInTheLogEvenWithoutMain) {
 
 TEST_F(ChatRoutingTest, TheCoupleCommandGoesToUserWithTheCoupleItem) {
     InventoryWindow::page1[3].inUse = 1;
-    InventoryWindow::page1[3].info.code = COUPLE_ITEM_CODE;
+    InventoryWindow::page1[3].itemCode = InventoryWindow::page1[3].info.code = COUPLE_ITEM_CODE;
     KeepLinks(USER);
     RouteChatLine("/couple Bob");
     std::vector<Sent> sent = TakeUntilMarker();

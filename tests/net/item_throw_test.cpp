@@ -474,7 +474,12 @@ TEST_F(ItemThrowTest, DroppedGoldIsANewStampedGoldItemOfTheAmount) {
     EXPECT_STREQ(gold.name, "1234 Gold");
     EXPECT_TRUE(VerifyItemChecksum(&gold));
     EXPECT_EQ(DropGold(50), 0) << "one throw waits at a time";
-    ItemDefTable[1].itemCode = 0;
+    // Without any gold row (the table's own one included) nothing is thrown.
+    for (sITEM& row : ItemDefTable) {
+        if (row.itemCode != ITEM_CODE_GOLD) continue;
+        globals.saved.push_back(unit_test::Save(row));
+        row.itemCode = 0;
+    }
     PendingItemThrow = {};
     EXPECT_EQ(DropGold(50), 0) << "no gold row";
 }

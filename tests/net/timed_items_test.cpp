@@ -23,19 +23,14 @@ class TimedItemTest : public ::testing::Test {
   protected:
     testing_support::ScopedManualClock clock_{50000};
     DWORD savedTime = ServerClockTime, savedTick = ServerClockTick, savedClock = GameClock;
-    sItemTime savedList[TIMED_ITEM_LIST_MAX];
-    int savedCount = TimedItemCount;
+    testing_support::ScopedValue<std::vector<sItemTime>> savedList{TimedItemList, std::vector<sItemTime>{}};
 
     void SetUp() override {
-        std::memcpy(savedList, TimedItemList, sizeof(savedList));
-        TimedItemCount = 0;
         GameClock = GetTickCount();
         ServerClockTime = kNow;
         ServerClockTick = GameClock;
     }
     void TearDown() override {
-        std::memcpy(TimedItemList, savedList, sizeof(savedList));
-        TimedItemCount = savedCount;
         ServerClockTime = savedTime;
         ServerClockTick = savedTick;
         GameClock = savedClock;

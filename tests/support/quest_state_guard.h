@@ -1,6 +1,6 @@
 // Keeps every quest record, the quest window's and repeat quests' state, the quest words, the
-// running timer icons, the bag and the finished-quest ring for the life of the object, cleared
-// for the test, and puts them back after.
+// running timer icons, the inventory and the finished-quest ring for the life of the object,
+// cleared for the test, and puts them back after.
 #pragma once
 
 #include "interface/char_status.h"
@@ -9,6 +9,7 @@
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "net/quest_requests.h"
+#include "support/inventory_guard.h"
 #include "skills/running_skills.h"
 #include "world/quest_ring.h"
 
@@ -70,6 +71,8 @@ class QuestStateGuard {
     QuestStateGuard& operator=(const QuestStateGuard&) = delete;
 
   private:
+    // The bag the quests look into, with everything else of the inventory.
+    InventoryGuard inventory_;
     template <class T> void Keep(T& global) {
         const auto* p = reinterpret_cast<const uint8_t*>(&global);
         saved_.push_back({&global, std::vector<uint8_t>(p, p + sizeof(T))});

@@ -18,7 +18,7 @@ namespace {
 constexpr int kListEntries = 44;
 constexpr int kCharJob = 1; // the Fighter
 constexpr uint32_t kAxe = 0x01010100;
-constexpr int32_t kAxeSerial = 0x5A4E0001;
+constexpr int32_t kFirstSerial = 0x5A4E0001;
 constexpr int kWeaponHand = 1;
 constexpr int kLeftHand = 1, kRightHand = 2;
 constexpr int kMap = 256;
@@ -49,22 +49,54 @@ smUNITINFO SampleInfo() {
     info.stamina = info.staminaMax = 300;
     info.appearanceMode = 1;
     info.nextLevelExp = 100000;
+    info.money = 2500;
     return info;
 }
 
-// The axe in the weapon hand, with the identity a record's items carry.
-void PutAxe(sITEM* page1) {
-    sITEM& axe = page1[0];
-    axe.inUse = 1;
-    axe.itemCode = kAxe;
-    axe.equipPos = kWeaponHand;
-    sITEMINFO& info = axe.info;
-    info.code = kAxe;
-    std::snprintf(info.name, sizeof info.name, "%s", "Axe");
-    info.attackMin = 8;
-    info.attackMax = 14;
-    info.serial = kAxeSerial;
-    info.checksum = GetItemChecksum(&info, info.serial);
+// The sample items (data/gameserver/openitem/) as the server stamped them, lying where the record
+// keeps them: a worn item inside its position's rectangle, a carried one in the bag grid.
+struct SampleItem {
+    uint32_t code;
+    const char* name;
+    int x, y, equipPos;
+    int weight, price, durability, count;
+    int16_t attackMin, attackMax;
+    int defence, reqLevel, reqStrength;
+};
+// The axe in the weapon hand and the jerkin on the body, a ring, a belt of tonics, and a bow
+// carried in the bag.
+constexpr SampleItem SampleItems[] = {
+    {kAxe, "Thornwood Hatchet", 585, 445, kWeaponHand, 28, 120, 50, 0, 8, 14, 0, 4, 30},
+    {0x02010100, "Quilted Jerkin", 649, 445, 3, 24, 100, 0, 0, 0, 0, 22, 3, 22},
+    {0x03040100, "Copper Band", 357, 439, 5, 2, 300, 0, 0, 0, 0, 0, 8, 0},
+    {0x04020100, "Red Tonic", 497, 567, 11, 1, 15, 0, 10, 0, 0, 0, 0, 0},
+    {0x01060100, "Reedstring Bow", 23, 436, 0, 20, 150, 42, 0, 4, 12, 0, 5, 10},
+};
+
+void PutSampleItems(sITEM* page1) {
+    int slot = 0;
+    for (const SampleItem& s : SampleItems) {
+        sITEM& item = page1[slot];
+        item.inUse = 1;
+        item.itemCode = s.code;
+        item.x = s.x;
+        item.y = s.y;
+        item.equipPos = s.equipPos;
+        sITEMINFO& info = item.info;
+        info.code = s.code;
+        std::snprintf(info.name, sizeof info.name, "%s", s.name);
+        info.durability = info.maxDurability = static_cast<int16_t>(s.durability);
+        info.weight = s.weight;
+        info.price = s.price;
+        info.count = s.count;
+        info.attackMin = s.attackMin;
+        info.attackMax = s.attackMax;
+        info.defence = s.defence;
+        info.reqLevel = s.reqLevel;
+        info.reqStrength = s.reqStrength;
+        info.serial = kFirstSerial + slot++;
+        info.checksum = GetItemChecksum(&info, info.serial);
+    }
 }
 
 uint8_t Keys(int key, int hand) {
@@ -86,7 +118,7 @@ void MakeSampleRecord(sCHAR_RECORD* record) {
     const smUNITINFO info = SampleInfo();
     auto page1 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
     auto page2 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
-    PutAxe(page1.get());
+    PutSampleItems(page1.get());
     MakeCharRecord(record, &info, page1.get(), page2.get(), nullptr);
 
     sRECORD_GAME& game = record->game;

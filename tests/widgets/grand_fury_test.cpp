@@ -11,6 +11,7 @@
 #include "net/protocol.h"
 #include "net/server_links.h"
 #include "support/guards.h"
+#include "support/inventory_guard.h"
 #include "support/loopback.h"
 #include "units/unit.h"
 #include "widgets/grand_fury.h"
@@ -53,6 +54,7 @@ std::vector<uint8_t> BarMessage(int32_t current, int32_t maximum) {
 
 // What every event test changes beyond the hub: the player, the bag, the message rows, the links.
 struct EventGlobals {
+    testing_support::InventoryGuard inventory;
     ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
     ScopedBytes<decltype(InventoryWindow::page2)> page2{InventoryWindow::page2};
     ScopedBytes<sITEM> held{HeldItem};
@@ -86,7 +88,7 @@ struct EventGlobals {
     }
     static void Carry(int slot, uint32_t code) {
         InventoryWindow::page1[slot].inUse = 1;
-        InventoryWindow::page1[slot].info.code = code;
+        InventoryWindow::page1[slot].itemCode = InventoryWindow::page1[slot].info.code = code;
         InventoryWindow::page1[slot].info.specialKind = 9;
         InventoryWindow::page1[slot].info.createdTime = 4321;
     }
@@ -360,7 +362,7 @@ TEST_F(GrandFuryTest, AnExchangeThatCouldNotBeSentKeepsTheItems) {
     ASSERT_TRUE(Asked());
     Box().OnYes({});
     EXPECT_EQ(TradeWindow::isOpen, 0);
-    EXPECT_EQ(CountItemsByCode(GRANDFURY_EXCHANGE_ITEM), 2);
+    EXPECT_EQ(InventoryWindow::CountItems(GRANDFURY_EXCHANGE_ITEM, 0), 2);
 }
 
 TEST_F(GrandFuryTest, TheExchangedItemGoesToTheBagOrElseToTheHand) {
@@ -436,7 +438,7 @@ TEST_F(GrandFuryLinkTest, TheExchangeIsSentAndThenTheItemsGo) {
     EXPECT_EQ(words[5], 100);
     EXPECT_EQ(words[8], 9);
     EXPECT_EQ(words[9], 4321);
-    EXPECT_EQ(CountItemsByCode(GRANDFURY_EXCHANGE_ITEM), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(GRANDFURY_EXCHANGE_ITEM, 0), 0);
 }
 
 } // namespace

@@ -50,9 +50,8 @@ class ItemInfoBoxTest : public ::testing::Test {
     ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
     ScopedBytes<decltype(EquipSlotTable)> equip{EquipSlotTable};
     ScopedBytes<decltype(PersonalShopWindow::prices)> shopPrices{PersonalShopWindow::prices};
-    ScopedBytes<decltype(TimedItemList)> timedList{TimedItemList};
+    ScopedValue<std::vector<sItemTime>> timedList{TimedItemList, std::vector<sItemTime>{}};
     ScopedBytes<sITEM> held{HeldItem};
-    ScopedValue<int> timedCount{TimedItemCount, 0};
     ScopedValue<int32_t> tooltipMode{ItemInfoWindow::tooltipMode, 0};
     ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 0};
     ScopedValue<int32_t> personalOpen{PersonalShopWindow::isOpen, 0};
@@ -346,8 +345,9 @@ TEST_F(ItemInfoBoxTest, PricesAndMarksFollowTheModeAndTheOpenShops) {
     EXPECT_EQ(RightOf("Giá:  \r "), "1,500 Gold");
     EXPECT_EQ(LeftColourOf("Gift Item\r"), NOT_MET);
     Show(item, 2, 7);
-    EXPECT_EQ(RightOf("Giá bán  \r"), "1,500 Gold");
-    EXPECT_EQ(shown.salePrice, 1500) << "mode 2 writes the sale price back";
+    // A shop pays a fifth of the worth (no durability counts as full).
+    EXPECT_EQ(RightOf("Giá bán  \r"), "300 Gold");
+    EXPECT_EQ(shown.salePrice, 300) << "mode 2 writes the sale price back";
     EXPECT_EQ(RowOf("Đang bán\r"), -1);
     PersonalShopWindow::prices[7] = 99;
     Show(item, 2, 7);

@@ -66,6 +66,7 @@ class CharRestoreTest : public RecordFixture {
 
 // A character with carried, worn and held items, skills, quests and flags is saved, sent in parts
 // (taken in a shuffled order), reassembled and restored into a cleared client: it comes back equal.
+// Its items lie where the inventory's rebuild keeps them; the held ring is put on by the rebuild.
 TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     smUNITINFO& info = PlayerUnit->smCharInfo;
     info.recordMark = 1;   // written into every record
@@ -76,14 +77,29 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         InventoryWindow::page1[i].x = 23 + 22 * (i % 12);
         InventoryWindow::page1[i].y = 436 + 22 * (i / 12);
     }
+    // The two claws in the hands, centred in their places.
     InventoryWindow::page1[0].equipPos = 1;
+    InventoryWindow::page1[0].x = 585;
+    InventoryWindow::page1[0].y = 456;
     InventoryWindow::page1[1].equipPos = 2;
+    InventoryWindow::page1[1].x = 733;
+    InventoryWindow::page1[1].y = 456;
     InventoryWindow::page1[60] = MakeItem(LIFE_POTION, "Life", 2000, 0);
     InventoryWindow::page1[60].info.count = 12;
+    InventoryWindow::page1[60].x = 221;
+    InventoryWindow::page1[60].y = 546;
     InventoryWindow::page2[7] = MakeItem(PLATE, "Plate", 2001, 9);
+    InventoryWindow::page2[7].x = 23;
+    InventoryWindow::page2[7].y = 436;
     InventoryWindow::page2[80] = MakeItem(AXE, "Spare Axe", 2002, 8);
     InventoryWindow::page2[80].equipPos = 1;
+    InventoryWindow::page2[80].x = 585;
+    InventoryWindow::page2[80].y = 456;
     HeldItem = MakeItem(RING, "Ring", 2003, 7);
+    // What the rebuild weighs: the claws 10..49 each, 12 potions, the plate 19, the spare claw 18
+    // and the ring 17 once it is worn; room for all of it.
+    info.weightLimit = 2000;
+    info.weight = 1180 + 12 + 19 + 18 + 17;
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
         PlayerSkillList[row].nLevel = row <= 12 ? (row % 3) : 0;
         PlayerSkillList[row].nMastery = 100 * row;
@@ -116,6 +132,12 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
     std::vector<sITEM> page2(InventoryWindow::page2, InventoryWindow::page2 + INVENTORY_PAGE_SLOTS);
     const sITEM held = HeldItem;
+    // The held ring is taken in by the rebuild: worn on the first ring position, in the first free
+    // slot.
+    page1[40] = held;
+    page1[40].equipPos = 5;
+    page1[40].x = 357;
+    page1[40].y = 439;
     std::vector<SkillRecord> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
     const sCOMPLETED_QUEST_RING ring = CompletedQuestRing;
 
@@ -151,7 +173,8 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         EXPECT_TRUE(sameItem(InventoryWindow::page1[i], page1[i])) << "page 1 slot " << i;
         EXPECT_TRUE(sameItem(InventoryWindow::page2[i], page2[i])) << "page 2 slot " << i;
     }
-    EXPECT_TRUE(std::memcmp(&HeldItem.info, &held.info, sizeof(sITEMINFO)) == 0 && HeldItem.inUse);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(EquipSlotTable[4].itemIndex, 41);
     for (int row = 0; row < PLAYER_SKILL_ROWS; ++row) {
         EXPECT_EQ(PlayerSkillList[row].nLevel, skills[row].nLevel) << row;
         EXPECT_EQ(PlayerSkillList[row].nMastery, skills[row].nMastery) << row;
@@ -178,7 +201,8 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
 }
 
 // The scripted peer program's sample character comes back as the Fighter it describes: his level,
-// his axe in the weapon hand, Raving and Roar at their levels on their keys and buttons.
+// his axe in the weapon hand and the rest of his items worn or carried, Raving and Roar at their
+// levels on their keys and buttons.
 TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     const net_test::PeerReplies parts = net_test::MakeSampleRecordParts();
     ASSERT_FALSE(parts.empty());
@@ -202,6 +226,15 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     EXPECT_EQ(axe.inUse, 1);
     EXPECT_EQ(axe.equipPos, 1);
     EXPECT_EQ(axe.info.code & 0xFFFF0000u, 0x01010000u) << "an axe, which Raving takes";
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 1) << "worn after the inventory's rebuild";
+    EXPECT_EQ(InventoryWindow::page1[1].equipPos, 3) << "the jerkin";
+    EXPECT_EQ(EquipSlotTable[2].itemIndex, 2);
+    EXPECT_EQ(EquipSlotTable[10].itemIndex, 4) << "the tonics on the belt";
+    const sITEM& bow = InventoryWindow::page1[4];
+    EXPECT_EQ(bow.equipPos, 0);
+    EXPECT_EQ(bow.x, 23) << "carried in the bag";
+    EXPECT_EQ(info.money, 2500);
+    EXPECT_EQ(info.weight, 28 + 24 + 2 + 10 + 20);
     const SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
     const SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
     EXPECT_EQ(raving.dwCode, 0x02010003u);
@@ -227,7 +260,9 @@ TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
     record.dropCount = 1;
     sITEM altered = MakeItem(PLATE, "Altered", 12, 3);
     altered.info.defence += 1;
-    sITEM alteredWorn = altered; // equipment position 2 is not verified
+    // The record lets an unverified item through at equipment position 2; the inventory's rebuild
+    // drops it, as its checksum fails.
+    sITEM alteredWorn = altered;
     sITEM unstamped = MakeItem(RING, "Unstamped", 0, 4);
     unstamped.info.serial = 0;
     sITEM noName = MakeItem(RING, "", 0, 5);
@@ -246,7 +281,7 @@ TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
         int equipPos;
         bool restored;
     } cases[] = {{&kept, 0, true},        {&dropped, 0, false},   {&altered, 0, false},
-                 {&alteredWorn, 2, true}, {&unstamped, 0, false}, {&noName, 0, true},
+                 {&alteredWorn, 2, false}, {&unstamped, 0, false}, {&noName, 0, true},
                  {&booster, 0, false},    {&expired, 0, false},   {&fresh, 0, true}};
     int slot = 0;
     for (const Case& c : cases)

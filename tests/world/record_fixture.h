@@ -13,6 +13,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/chat_input.h"
+#include "support/inventory_guard.h"
 #include "net/game_save.h"
 #include "net/net_services.h"
 #include "net/progress_senders.h"
@@ -87,6 +88,8 @@ inline sITEM MakeItem(uint32_t code, const char* name, int32_t serial, int seed 
 // a unit of its own with a known character and an empty inventory.
 class RecordGlobals {
   public:
+    // The inventory the restore rebuilds, with its marks and flags.
+    testing_support::InventoryGuard inventory;
     unit_test::SavedList saved;
     std::unique_ptr<smUNIT> player;
     int castleTax = 0;

@@ -232,7 +232,8 @@ TEST_F(WorldDrawTest, AUnitInFrontOfAGroundItemWinsAndTheItemIsPickedAlone) {
 TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
     smUNIT& knight = Place(1, "char\\tmABCD\\B002.ini", -10, UNIT_Z, UNIT_KIND_PLAYER);
     ASSERT_TRUE(knight.bodyModel);
-    // An item without a definition row has no model of its own: it lies as a flag.
+    // Gold has a definition row but the sample folder holds no ground model of it: it lies as a
+    // flag, as an item without a row does.
     DropItem& gold = DropItems[0];
     uint8_t row[DROP_ITEM_ROW_SIZE] = {};
     const uint32_t code = 0x05010100;

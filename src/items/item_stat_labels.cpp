@@ -1,6 +1,6 @@
 #include "items/item_stat_labels.h"
 
-// PLACEHOLDER: waits for the item texts; the labels the tooltip shows, each ending in the
+// The labels the tooltip shows, each ending in the
 // carriage return that ends its column.
 const char* const ItemStatLabels[STAT_LABEL_COUNT] = {
     "Sức đánh:  \r",     "Tốc độ:  \r",        "Tầm xa:  \r",       "Critical:  \r",     "Sức chống đỡ:  \r",

@@ -1,0 +1,319 @@
+// The inventory's pages: taking items in (belt, equipment, bag), placing them in slots, and the
+// first-fit search for room in the bag grid.
+#include "base/logger.h"
+#include "base/shell_state.h"
+#include "interface/interface_states.h"
+#include "items/inventory.h"
+#include "items/inventory_helpers.h"
+#include "items/item_icons.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/item_requests.h"
+#include "sound/game_sound.h"
+#include "units/unit_info.h"
+#include "world/equip_models.h"
+
+#include <cstdio>
+
+int32_t InventoryWindow::isOpen = 0;
+int32_t InventoryWindow::selectedItem = 0;
+int32_t InventoryWindow::promptShown = 0;
+sITEM InventoryWindow::page1[INVENTORY_PAGE_SLOTS];
+sITEM InventoryWindow::page2[INVENTORY_PAGE_SLOTS];
+sITEM InventoryWindow::scratchPage[INVENTORY_PAGE_SLOTS];
+int16_t InventoryWindow::displayValues[2] = {};
+int32_t InventoryWindow::costumeView = 0;
+int32_t InventoryWindow::relicWindow = 0;
+int32_t InventoryWindow::attackBonusPercent = 0;
+int32_t InventoryWindow::attackBonusFlat = 0;
+int32_t InventoryWindow::premiumKind = 0;
+int32_t InventoryWindow::wingCostumeWorn = 0;
+int32_t InventoryWindow::wingDisplayCurrent = 0;
+int32_t InventoryWindow::socketBonus[5] = {};
+int32_t InventoryWindow::socketCounters[3] = {};
+int32_t InventoryWindow::setActive[8] = {};
+int32_t InventoryWindow::setReserved = 0;
+sSET_TALLY InventoryWindow::setTally[INVENTORY_PAGE_SLOTS] = {};
+int32_t InventoryWindow::swapLock = 0;
+int32_t InventoryWindow::shownPage = 0;
+int32_t InventoryWindow::weaponSet = 0;
+sITEM HeldItem = {};
+int32_t BagOriginX = 23, BagOriginY = 436;
+int32_t QuestViewOn = 0;
+int32_t HoveredItemSlot = 0;
+// The item under the mouse while an exchange with the held item runs (EquipFromHeld).
+sITEM ExchangeSavedItem = {};
+
+namespace {
+
+constexpr int SOUND_VOLUME = 400;
+constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
+// The class that holds a kind 0x010A weapon, and the one that holds a kind 0x010B weapon, in both
+// hands.
+constexpr int CLASS_DUAL_DAGGERS = 9, CLASS_DUAL_BRACES = 11;
+
+bool IsWingCostume(uint32_t code) {
+    const uint32_t family = code & 0xFFFF0000u, number = (code >> 8) & 0xFF;
+    if (family != 0x02060000 && family != 0x02070000) return false;
+    return (number >= 0x52 && number <= 0x55) || (number >= 0x65 && number <= 0x6C);
+}
+
+bool HandsHoldItem() {
+    return EquipSlotTable[0].itemIndex != 0 || EquipSlotTable[1].itemIndex != 0;
+}
+
+} // namespace
+
+bool IsDualHandWeapon(uint32_t code) {
+    const int classCode = PlayerInfo ? PlayerInfo->classCode : 0;
+    const uint32_t family = code & 0xFFFF0000u;
+    return (family == 0x010A0000 && classCode == CLASS_DUAL_DAGGERS) ||
+           (family == 0x010B0000 && classCode == CLASS_DUAL_BRACES);
+}
+
+void AttachEquipModel(const sITEM& item, int on) {
+    if (IsDualHandWeapon(item.itemCode)) {
+        SetEquipModel(static_cast<int>(item.itemCode), 4, on);
+        SetEquipModel(static_cast<int>(item.itemCode), 2, on);
+        return;
+    }
+    SetEquipModel(static_cast<int>(item.itemCode), item.modelSlot, on);
+}
+
+int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sITEM* ignore, int* outX, int* outY) {
+    if (!page) return 0;
+    for (int x = BagOriginX; x <= BagOriginX + BAG_WIDTH - width; x += BAG_CELL) {
+        for (int y = BagOriginY; y <= BagOriginY + BAG_HEIGHT - height; y += BAG_CELL) {
+            bool free = true;
+            for (int i = 0; i < INVENTORY_PAGE_SLOTS && free; ++i) {
+                const sITEM& it = page[i];
+                if (!it.inUse || &it == ignore) continue;
+                if (it.x - width < x && x < it.x + it.pixelWidth && it.y - height < y && y < it.y + it.pixelHeight)
+                    free = false;
+            }
+            if (!free) continue;
+            if (outX) *outX = x;
+            if (outY) *outY = y;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int FindFirstFitSpot(const sITEM* page, int width, int height, int* x, int* y) {
+    return FindFirstFitSpotIgnoring(page, width, height, nullptr, x, y);
+}
+
+int InventoryWindow::AddItem(sITEM* item, int mode) {
+    if (!item) return 0;
+    if (FileQuestItem(item)) return 1;
+    ShowQuestItems(2);
+    if (mode == 2 || mode == 3) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.32s %s", item->info.name, RECEIVED_TEXT);
+        if (mode == 2) {
+            item->targetX = BagOriginX + 176;
+            item->targetY = BagOriginY;
+            item->equipPos = 0;
+            if (PlaceItem(item, 1)) {
+                MessageBoxWindow::ShowText(text);
+                return 1;
+            }
+        } else {
+            MessageBoxWindow::ShowText(text);
+        }
+    } else if (mode == 0 && !CanCarry(item, 1)) {
+        return 0;
+    }
+    if (StackOnBelt(item)) return 1;
+    for (int row = 0; row < EQUIP_SLOT_COUNT; ++row) {
+        const sEQUIP_SLOT& slot = EquipSlotTable[row];
+        if (!(slot.classMask & item->slotMask) || slot.itemIndex) continue;
+        // Only the first free position that takes the item is tried.
+        if ((item->slotMask == SLOT_TWO_HANDED && HandsHoldItem()) || item->info.cannotUse) break;
+        item->targetX = slot.rect[0] + (slot.rect[2] - slot.rect[0] - item->pixelWidth) / 2;
+        item->targetY = slot.rect[1] + (slot.rect[3] - slot.rect[1] - item->pixelHeight) / 2;
+        item->equipPos = row + 1;
+        if (PlaceItem(item, 1)) return 1;
+        break;
+    }
+    if (AddToBag(item)) return 1;
+    MessageBoxWindow::ShowMessage(0);
+    return 0;
+}
+
+int PlaceItem(sITEM* item, int unchecked) {
+    if (!item) return 0;
+    if (!ValidEquipPos(item->equipPos)) {
+        Logger::Instance()->Log(LOG_GAME, "item %08X aimed at equipment position %d: not placed", item->info.code,
+                                item->equipPos);
+        return 0;
+    }
+    if (!unchecked && !InventoryWindow::isOpen && !(item->equipPos >= 11 && item->equipPos <= 13)) return 0;
+    sITEM* page = InventoryWindow::page1;
+    int index = -1;
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        if (page[i].inUse) continue;
+        // The slot just left by the item of an exchange still holds it until the exchange ends.
+        if (ExchangeSavedItem.info.serial && page[i].info.serial == ExchangeSavedItem.info.serial) continue;
+        index = i;
+        break;
+    }
+    if (index < 0) return 0;
+    sITEM& placed = page[index];
+    if (&placed != item) placed = *item;
+    placed.inUse = 1;
+    placed.x = placed.targetX;
+    placed.y = placed.targetY;
+    if (placed.equipPos) {
+        if (placed.equipPos == 14) {
+            InventoryWindow::wingDisplayCurrent = 0;
+            InventoryWindow::wingCostumeWorn = IsWingCostume(placed.itemCode) ? 1 : 0;
+        }
+        MakeTwoHandedCopy(&placed);
+        EquipSlotTable[placed.equipPos - 1].itemIndex = index + 1;
+        AttachEquipModel(placed, 1);
+    }
+    if (item != &placed) item->inUse = 0;
+    InventoryWindow::RecalcCharacterStats(0);
+    PlayInterfaceSound(placed.soundKind, SOUND_VOLUME);
+    InventoryWindow::RecalcWeight();
+    if (OutsideInventoryArea(placed.x, placed.y)) InventoryWindow::AddItem(&placed, 0);
+    SendItemToUserServer(&placed.info);
+    CheckPuzzleArrangement();
+    return 1;
+}
+
+int AddToBag(sITEM* item) {
+    if (!item) return 0;
+    if (StackInBag(item)) return 1;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpot(InventoryWindow::page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    item->targetX = x;
+    item->targetY = y;
+    item->equipPos = 0;
+    return PlaceItem(item, 1);
+}
+
+int InventoryWindow::FindFreeBagSpot(sITEM* item) {
+    if (!item) return 0;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpot(page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    item->targetX = x;
+    item->targetY = y;
+    item->equipPos = 0;
+    return 1;
+}
+
+int FindFreeBagSpotOnPage(sITEM* item, int page) {
+    if (!item) return 0;
+    // Only the item a mark points at gives the mark up (a spare weapon of page 2 has none).
+    sITEM* first = InventoryWindow::page1;
+    if (item->equipPos >= 1 && item->equipPos <= EQUIP_SLOT_COUNT && item >= first &&
+        item < first + INVENTORY_PAGE_SLOTS && EquipSlotTable[item->equipPos - 1].itemIndex == item - first + 1)
+        EquipSlotTable[item->equipPos - 1].itemIndex = 0;
+    item->equipPos = 0;
+    const sITEM* items = page == 2 ? InventoryWindow::page2 : InventoryWindow::page1;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpotIgnoring(items, item->pixelWidth, item->pixelHeight, item, &x, &y)) return 0;
+    item->x = x;
+    item->y = y;
+    return 1;
+}
+
+int FindBagSpotAvoiding(sITEM* item, int ignoreSlot) {
+    if (!item) return 0;
+    const sITEM* page = InventoryWindow::page1;
+    const sITEM* ignored = ignoreSlot >= 1 && ignoreSlot <= INVENTORY_PAGE_SLOTS ? &page[ignoreSlot - 1] : nullptr;
+    if (item->equipPos >= 1 && item->equipPos <= 10) {
+        EquipSlotTable[item->equipPos - 1].itemIndex = 0;
+        item->equipPos = 0;
+    } else if (item->equipPos == 0) {
+        bool overlaps = false;
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS && !overlaps; ++i) {
+            const sITEM& it = page[i];
+            if (!it.inUse || &it == ignored || &it == item) continue;
+            overlaps = it.x - item->pixelWidth < item->x && item->x < it.x + it.pixelWidth &&
+                       it.y - item->pixelHeight < item->y && item->y < it.y + it.pixelHeight;
+        }
+        if (!overlaps) return 0;
+    }
+    int x = 0, y = 0;
+    if (!FindFirstFitSpotIgnoring(page, item->pixelWidth, item->pixelHeight, ignored, &x, &y)) return 0;
+    item->x = x;
+    item->y = y;
+    return 1;
+}
+
+int InventoryWindow::CheckRoomForItem(sITEM* item) {
+    if (!item) return 0;
+    const uint32_t code = item->info.code ? item->info.code : item->itemCode;
+    if (code == ITEM_CODE_GOLD || code == ITEM_CODE_EXP) return 1;
+    sITEM trial = *item;
+    const int row = FindItemTableIndex(code);
+    if (row >= 0) {
+        LoadItemIcon(row);
+        trial.pixelWidth = ItemDefTable[row].pixelWidth;
+        trial.pixelHeight = ItemDefTable[row].pixelHeight;
+    }
+    trial.inUse = 1;
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        TradeWindow::trialPage[i] = page1[i];
+    return TrialPlaceInTrialPage(&trial);
+}
+
+// PLACEHOLDER: waits for the trade family's trial page; the trial placement is the bag's own
+// first-fit search.
+sITEM TradeWindow::trialPage[INVENTORY_PAGE_SLOTS];
+int TrialPlaceInTrialPage(sITEM* item) {
+    if (!item) return 0;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpot(TradeWindow::trialPage, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    for (sITEM& slot : TradeWindow::trialPage) {
+        if (slot.inUse) continue;
+        slot = *item;
+        slot.inUse = 1;
+        slot.x = slot.targetX = x;
+        slot.y = slot.targetY = y;
+        slot.equipPos = 0;
+        item->inUse = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int MakeTwoHandedCopy(sITEM* item) {
+    if (!item || item->slotMask != SLOT_TWO_HANDED) return 1;
+    auto centre = [](const sITEM& it, const sEQUIP_SLOT& slot, int32_t* x, int32_t* y) {
+        *x = slot.rect[0] + (slot.rect[2] - slot.rect[0] - it.pixelWidth) / 2;
+        *y = slot.rect[1] + (slot.rect[3] - slot.rect[1] - it.pixelHeight) / 2;
+    };
+    if (item->equipPos == 2) {
+        item->equipPos = 1;
+        centre(*item, EquipSlotTable[0], &item->x, &item->y);
+    }
+    if (item->equipPos != 1) return 1;
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        sITEM& slot = InventoryWindow::page1[i];
+        if (slot.inUse || &slot == item) continue;
+        slot = sITEM{};
+        slot.pixelWidth = item->pixelWidth;
+        slot.pixelHeight = item->pixelHeight;
+        slot.info.code = item->itemCode;
+        slot.info.price = item->info.price;
+        slot.image = item->image;
+        slot.slotMask = SLOT_TWO_HANDED;
+        slot.inUse = 1;
+        slot.equipPos = 2;
+        centre(slot, EquipSlotTable[1], &slot.x, &slot.y);
+        EquipSlotTable[1].itemIndex = i + 1;
+        break;
+    }
+    return 1;
+}
+
+// PLACEHOLDER: waits for the quest-item filing of the item-use actions; no item is taken into
+// the quest slots on arrival.
+int FileQuestItem(sITEM*) {
+    return 0;
+}

@@ -1,0 +1,192 @@
+// The inventory rebuilt from the character record: the client parts of the carried items from
+// their definition rows, the equipment marks and models, and the checks that keep the pages
+// sound (positions, doubled equipment, checksums), then the page flags, weight and requirements.
+#include "base/logger.h"
+#include "base/shell_state.h"
+#include "d3d9.h"
+#include "engine/d3d_device.h"
+#include "interface/interface_states.h"
+#include "interface/item_flow.h"
+#include "items/inventory.h"
+#include "items/inventory_helpers.h"
+#include "items/item_icons.h"
+#include "items/item_services.h"
+#include "skills/skill_services.h"
+#include "world/equip_models.h"
+#include "world/item_serial.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int POSITION_BODY = 3, POSITION_COSTUME = 14;
+
+bool IsQuestItemCode(uint32_t code) {
+    for (uint32_t quest : RestrictedItemCodes)
+        if (quest == code) return true;
+    return false;
+}
+
+bool OutsideWindow(const sITEM& item) {
+    return OutsideInventoryArea(item.x, item.y);
+}
+
+// An equipment position that no position of the table names: the item is carried in the bag.
+void KeepPositionSound(sITEM& item, int page) {
+    if (ValidEquipPos(item.equipPos)) return;
+    Logger::Instance()->Log(LOG_ERROR, "record item %08X names equipment position %d: carried in the bag",
+                            item.info.code, item.equipPos);
+    item.equipPos = 0;
+    FindFreeBagSpotOnPage(&item, page);
+}
+
+// Without a device no icon loads at all, which says nothing about the item.
+bool LacksIcon(uint32_t code) {
+    const int row = FindItemTableIndex(code);
+    return row < 0 || (lpD3DDevice && !LoadItemIcon(row));
+}
+
+void FreeBadChecksum(sITEM& item, const char* page) {
+    Logger::Instance()->Log(LOG_ERROR, "record item %08X (serial %d) on %s fails its checksum: dropped", item.info.code,
+                            item.info.serial, page);
+    FreeCarriedItem(&item);
+}
+
+} // namespace
+
+int ApplyDefinitionRow(sITEM* item) {
+    if (!item) return 0;
+    const int row = FindItemTableIndex(item->info.code);
+    if (row < 0) return 0;
+    const sITEMINFO info = item->info;
+    const int32_t x = item->x, y = item->y, equipPos = item->equipPos;
+    *item = ItemDefTable[row];
+    item->info = info;
+    item->x = x;
+    item->y = y;
+    item->equipPos = equipPos;
+    item->inUse = 1;
+    LoadItemIcon(row);
+    // A wrapped puzzle piece shows as the pouch until it is revealed.
+    const uint32_t family = ItemCodeFamily(info.code);
+    if ((family == FAMILY_PUZZLE || family == FAMILY_MOSAIC) && info.count <= 1) {
+        const int pouch = FindItemTableIndex(ITEM_PUZZLE_POUCH);
+        if (pouch >= 0) {
+            item->pixelWidth = ItemDefTable[pouch].pixelWidth;
+            item->pixelHeight = ItemDefTable[pouch].pixelHeight;
+            LoadItemIcon(pouch);
+        }
+    }
+    return 1;
+}
+
+int InventoryWindow::ReloadItems() {
+    for (sITEM* page : {page1, page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse) ApplyDefinitionRow(&page[i]);
+    SkillWindow::BuildSkillList();
+    return 1;
+}
+
+int SyncPageFlags() {
+    int16_t* values = InventoryWindow::displayValues;
+    if (values[0] == 0) values[0] = 1;
+    if (values[1] == 0) values[1] = 3;
+    InventoryWindow::shownPage = values[0] == 2 ? 1 : 0;
+    InventoryWindow::weaponSet = values[1] == 4 ? 1 : 0;
+    return 1;
+}
+
+int RebuildFromRecord() {
+    sITEM* page1 = InventoryWindow::page1;
+    sITEM* page2 = InventoryWindow::page2;
+    for (sITEM* page : {page2, page1})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && IsQuestItemCode(page[i].info.code)) page[i].info.itemFlag = ITEM_FLAG_QUEST;
+
+    // The marks describe page 1 as the record left it; a position's first item wears it.
+    for (sEQUIP_SLOT& row : EquipSlotTable)
+        row.itemIndex = 0;
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        sITEM& item = page1[i];
+        if (!item.inUse) continue;
+        KeepPositionSound(item, 1);
+        ApplyDefinitionRow(&item);
+        if (item.equipPos && !EquipSlotTable[item.equipPos - 1].itemIndex)
+            EquipSlotTable[item.equipPos - 1].itemIndex = i + 1;
+    }
+    const bool costumeWorn = WornItem(POSITION_COSTUME) != nullptr;
+    for (int pos = 1; pos <= EQUIP_SLOT_COUNT; ++pos) {
+        const sITEM* worn = WornItem(pos);
+        if (!worn || IsTwoHandedCopy(*worn) || (pos == POSITION_BODY && costumeWorn)) continue;
+        AttachEquipModel(*worn, 1);
+    }
+    for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
+        if (!page2[i].inUse) continue;
+        KeepPositionSound(page2[i], 2);
+        ApplyDefinitionRow(&page2[i]);
+    }
+
+    // The second page: off-window items to a bag spot, a doubled position's later item and
+    // items whose checksum fails dropped.
+    bool claimed[EQUIP_SLOT_COUNT + 1] = {};
+    for (sITEM& item : InventoryWindow::page2) {
+        if (!item.inUse) continue;
+        if (OutsideWindow(item)) FindFreeBagSpotOnPage(&item, 2);
+        if (item.equipPos >= 1 && item.equipPos <= EQUIP_SLOT_COUNT) {
+            if (claimed[item.equipPos]) {
+                Logger::Instance()->Log(LOG_ERROR, "record item %08X doubles spare position %d: dropped",
+                                        item.info.code, item.equipPos);
+                item.inUse = 0;
+                continue;
+            }
+            claimed[item.equipPos] = true;
+        }
+        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info)) FreeBadChecksum(item, "the second page");
+    }
+
+    // The first page, likewise; a two-handed weapon keeps its left-hand copy and nothing else there.
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+        sITEM& item = page1[i];
+        if (!item.inUse) continue;
+        if (OutsideWindow(item)) FindFreeBagSpotOnPage(&item, 1);
+        if (item.equipPos >= 1 && item.equipPos <= 15 && EquipSlotTable[item.equipPos - 1].itemIndex != i + 1) {
+            Logger::Instance()->Log(LOG_ERROR, "record item %08X doubles equipment position %d: dropped",
+                                    item.info.code, item.equipPos);
+            item.inUse = 0;
+            continue;
+        }
+        if (LacksIcon(item.info.code)) MessageBoxWindow::ShowMessage(16);
+        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info)) FreeBadChecksum(item, "the first page");
+    }
+    sITEM* weapon = WornItem(1);
+    sITEM* left = WornItem(2);
+    if (weapon && weapon->slotMask == SLOT_TWO_HANDED && left && left->info.code != weapon->itemCode) {
+        Logger::Instance()->Log(LOG_ERROR, "record item %08X in the left hand beside a two-handed weapon: dropped",
+                                left->info.code);
+        left->inUse = 0;
+        EquipSlotTable[1].itemIndex = 0;
+        MakeTwoHandedCopy(weapon);
+    }
+    if (!WornItem(1) && left && IsTwoHandedCopy(*left)) FreeCarriedItem(left);
+
+    if (!WornItem(POSITION_BODY) && !InventoryWindow::costumeView) SetEquipModel(0, 8, 0);
+    SyncPageFlags();
+    InventoryWindow::RecalcWeight();
+    InventoryWindow::RecalcCharacterStats(0);
+    CheckAllRequirements();
+
+    if (HeldItem.inUse) {
+        ApplyDefinitionRow(&HeldItem);
+        InventoryWindow::AddItem(&HeldItem, 0);
+    }
+
+    FixEquipPositions();
+    CompactQuestItems();
+    InventoryWindow::ShowQuestItems(2);
+    CheckPuzzleArrangement();
+    for (sITEM* page : {page1, page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].x > 1000 && page[i].x < 2000) page[i].x += 9000;
+    return 1;
+}

@@ -1,0 +1,108 @@
+// The item information window: the rows' codes at start, the refusal lists, the shown item and
+// the class of a job mask.
+#include "items_fixture.h"
+
+#include "base/input_state.h"
+#include "gamedata/job_table.h"
+
+#include <initializer_list>
+
+namespace items_test {
+namespace {
+
+class ItemInfoWindowTest : public ItemsTest {
+  protected:
+    ScopedBytes<sITEM> shown{ItemInfoWindow::shownItem};
+    ScopedValue<sITEM*> shownPointer{ItemInfoWindow::shownItemPointer};
+    ScopedValue<int32_t> cursorMode{ShopCursorMode, 0};
+};
+
+TEST_F(ItemInfoWindowTest, TheStartGivesEveryRowItsCodeAndCountsTheRefusalLists) {
+    ItemDefTable[5].info.code = 0;
+    ItemInfoWindow::Init();
+    for (const sITEM& row : ItemDefTable)
+        ASSERT_EQ(row.info.code, row.itemCode) << row.shortCode;
+    for (const sITEM_REFUSAL_LIST* list : {&SaleRefusalList, &ThrowRefusalList, &TradeRefusalList}) {
+        EXPECT_EQ(list->codeCount, 2);
+        EXPECT_EQ(list->familyCount, 0);
+        EXPECT_EQ(list->kindCount, 1);
+    }
+    sITEM item = Make(0x07010700, 1);
+    EXPECT_TRUE(IsRefusedBy(TradeRefusalList, item.info));
+    item = Make(RUNE, 2);
+    EXPECT_FALSE(IsRefusedBy(SaleRefusalList, item.info));
+    item.info.specialKind = 7;
+    EXPECT_TRUE(IsRefusedBy(SaleRefusalList, item.info));
+}
+
+TEST_F(ItemInfoWindowTest, TheShownItemIsACopy) {
+    sITEM item = Make(AXE, 3);
+    EXPECT_EQ(ItemInfoWindow::SetShownItem(&item), 1);
+    item.info.serial = 4;
+    ASSERT_EQ(ItemInfoWindow::shownItemPointer, &ItemInfoWindow::shownItem);
+    EXPECT_EQ(ItemInfoWindow::shownItem.info.serial, 3);
+    ItemInfoWindow::SetShownItem(nullptr);
+    EXPECT_EQ(ItemInfoWindow::shownItemPointer, nullptr);
+    EXPECT_EQ(ItemInfoWindow::shownItem.info.code, 0u);
+    EXPECT_EQ(ItemInfoWindow::CanShow(&item), 1);
+    EXPECT_EQ(ItemInfoWindow::CanShow(nullptr), 1);
+}
+
+TEST_F(ItemInfoWindowTest, TheClassOfAMaskIsThatOfTheLastJobSharingABit) {
+    struct Case {
+        int32_t mask;
+        int classNumber;
+    } cases[] = {
+        {JOB_CODE_ARCHER, 3},
+        {JOB_CODE_ARCHER | 0x20000000, 5}, // an archer's and an atalanta's bit: the later row's
+        {0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ItemInfoWindow::ClassOfMask(c.mask), c.classNumber) << std::hex << c.mask;
+    // Whatever the mask, the answer is the class of a row whose code shares a bit with it.
+    for (int32_t mask : {0x1, 0x3, 0x7, 0x50000, 0x7FFFFFFF}) {
+        int last = 0;
+        for (const sJOB_DATA& job : JobTable) {
+            if (!job.jobCode) break;
+            if (job.jobCode & mask) last = job.classNumber;
+        }
+        EXPECT_EQ(ItemInfoWindow::ClassOfMask(mask), last) << std::hex << mask;
+    }
+}
+
+TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
+    testing_support::ScopedValue<int> mouseX{MousePosX, 400}, mouseY{MousePosY, 300};
+    HeldItem = Make(AXE, 5); // 44 x 88
+    ItemInfoWindow::itemBoxShown = ItemInfoWindow::socketViewShown = 1;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(ItemInfoWindow::itemBoxShown, 0);
+    EXPECT_EQ(ItemInfoWindow::socketViewShown, 0);
+    EXPECT_EQ(HeldItem.x, 400 - 22);
+    EXPECT_EQ(HeldItem.y, 300 - 44);
+    MessageBoxWindow::boxOpen = 1;
+    MousePosX = 10;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(HeldItem.x, 400 - 22) << "a box waits: the item stays";
+    ItemInfoWindow::RButtonDown(0, 0);
+    EXPECT_EQ(ShopCursorMode, 0) << "an item is held";
+    HeldItem.inUse = 0;
+    ItemInfoWindow::RButtonDown(0, 0);
+    EXPECT_EQ(ShopCursorMode, 1);
+}
+
+TEST_F(ItemInfoWindowTest, TheItemPickedForTheOwnShopFollowsThePointerWhileThePickRuns) {
+    testing_support::ScopedBytes<sSHOP_REGISTER_ITEM> record{ShopRegisterItem};
+    testing_support::ScopedValue<int> mouseX{MousePosX, 200}, mouseY{MousePosY, 150};
+    ShopRegisterItem.item = Make(RUNE, 6); // 22 x 22
+    ShopRegisterItem.item.x = ShopRegisterItem.item.y = 5;
+    ShopRegisterItem.picking = 0;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(ShopRegisterItem.item.x, 5) << "no pick runs";
+    ShopRegisterItem.picking = 1;
+    ItemInfoWindow::Main();
+    EXPECT_EQ(ShopRegisterItem.item.x, 200 - 11);
+    EXPECT_EQ(ShopRegisterItem.item.y, 150 - 11);
+}
+
+} // namespace
+} // namespace items_test

@@ -1,0 +1,66 @@
+// The timed-item list as the interface start fills it, and its lookups.
+#include "items_fixture.h"
+
+#include "items/timed_item_list.h"
+
+#include <initializer_list>
+
+namespace items_test {
+namespace {
+
+class TimedItemListTest : public ItemsTest {};
+
+TEST_F(TimedItemListTest, TheInterfaceStartFillsTheTwentyOneEntriesAnew) {
+    AddTimedItemEntry(0x01010100, 5, 0, 0); // what an earlier start or a test left
+    ItemInfoWindow::Init();
+    ASSERT_EQ(TimedItemList.size(), 21u);
+    EXPECT_EQ(TimedItemList.front().code, 0x02062F00);
+    EXPECT_EQ(TimedItemList.back().code, 0x030A0300);
+    ItemInfoWindow::Init();
+    EXPECT_EQ(TimedItemList.size(), 21u) << "filled anew, not appended";
+    for (const sItemTime& entry : TimedItemList) {
+        const sITEM* row = ItemInfoWindow::FindItemDef(static_cast<uint32_t>(entry.code));
+        EXPECT_NE(row, nullptr) << std::hex << entry.code << " has a row";
+        EXPECT_TRUE(entry.seconds == 86400 || entry.seconds == 604800 || entry.seconds == 2592000);
+    }
+}
+
+TEST_F(TimedItemListTest, Lookups) {
+    ItemInfoWindow::Init();
+    struct Case {
+        int32_t code;
+        int32_t seconds;
+        bool limited;
+        int gender, robe; // the flags the entry has, -1 without one
+    } cases[] = {
+        {0x030A0300, 2592000, true, 0, 0}, {0x01010100, 0, false, -1, -1}, {0x02063100, 86400, true, 1, 0},
+        {0x02110300, 86400, true, 0, 1},   {0x02073D00, 604800, true, 1, 1}, {0, 0, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetItemTimeLimit(c.code), c.seconds) << std::hex << c.code;
+        EXPECT_EQ(IsTimeLimitedItem(c.code), c.limited) << std::hex << c.code;
+        for (int flag : {0, 1}) {
+            EXPECT_EQ(IsTimedItemOfGender(c.code, flag), c.gender == flag) << std::hex << c.code << " " << flag;
+            EXPECT_EQ(IsTimedItemOfKind(c.code, flag), c.robe == flag) << std::hex << c.code << " " << flag;
+        }
+    }
+    // The flags are compared as bytes.
+    EXPECT_TRUE(IsTimedItemOfGender(0x02063100, 0x101));
+    EXPECT_FALSE(IsTimedItemOfKind(0x02110300, 0x100));
+}
+
+TEST_F(TimedItemListTest, TheFirstEntryOfACodeAnswers) {
+    TimedItemList.clear();
+    AddTimedItemEntry(0x02100100, 100, 1, 0);
+    AddTimedItemEntry(0x02100100, 200, 0, 1);
+    EXPECT_EQ(GetItemTimeLimit(0x02100100), 100);
+    EXPECT_TRUE(IsTimedItemOfGender(0x02100100, 1));
+    EXPECT_FALSE(IsTimedItemOfGender(0x02100100, 0));
+    EXPECT_FALSE(IsTimedItemOfKind(0x02100100, 1));
+    TimedItemList.clear();
+    EXPECT_FALSE(IsTimeLimitedItem(0x02100100));
+    EXPECT_EQ(GetItemTimeLimit(0x02100100), 0);
+}
+
+} // namespace
+} // namespace items_test
