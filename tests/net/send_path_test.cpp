@@ -139,14 +139,14 @@ TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
     // The stalled peer reads nothing: the sockets' buffers fill, then the connection's share of
     // the ring, and then its sends are refused. Filled without pumping, the send thread waits for
     // a write event once its socket takes nothing more; pumped, the poll has it try again. Two
-    // tries that send nothing while its share stays taken: the socket is full for good.
+    // tries that send nothing while its share stays taken: the peer's buffers are full.
     auto sends = [&] { return AtomicGet(stalled->stats[CONN_STAT_SEND]); };
     auto sendErrors = [&] { return AtomicGet(stalled->stats[CONN_STAT_SEND_ERROR]); };
     auto shareTaken = [&] { return AtomicGet(stalled->pendingSends) == PENDING_SENDS_PER_CONNECTION; };
     std::vector<uint32_t> taken;
     uint32_t next = 0;
-    bool stalledForGood = false;
-    for (int round = 0; round < 100 && !stalledForGood; ++round) {
+    bool stalledNow = false;
+    for (int round = 0; round < 100 && !stalledNow; ++round) {
         for (; next < 20000; ++next) {
             const auto m = Message(SIZE, 0x50330000u + next, BYTE(next));
             if (stalled->Send(m.data(), SIZE, 1) != 1) break;
@@ -156,9 +156,9 @@ TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
         const int sent = sends(), errors = sendErrors();
         ASSERT_TRUE(
             PumpUntil([&] { return !shareTaken() || (sendErrors() >= errors + 2 && sends() == sent); }));
-        stalledForGood = shareTaken() && sends() == sent;
+        stalledNow = shareTaken() && sends() == sent;
     }
-    ASSERT_TRUE(stalledForGood);
+    ASSERT_TRUE(stalledNow);
     EXPECT_GT(AtomicGet(stalled->pendingRefused), 0);
     EXPECT_NE(ErrorLog().find("connection " + std::to_string(stalled->slotIndex) +
                               ": its share of the pending send ring (64 messages) is taken"),
@@ -191,12 +191,19 @@ TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
         ASSERT_EQ(inner, sent[static_cast<size_t>(i)]) << i;
     }
 
-    // Still stalled, it still fails its own sends.
+    // Its peer still reads nothing: once its share is taken again, its sends fail again. (While
+    // the others were served, the peer's system may have found a little room in its buffers.)
     const int refusedBefore = AtomicGet(stalled->pendingRefused);
-    const auto more = Message(SIZE, 0x5033FFFF);
-    EXPECT_EQ(stalled->Send(more.data(), SIZE, 1), 0);
+    bool refusedAgain = false;
+    for (; next < 40000 && !refusedAgain; ++next) {
+        const auto m = Message(SIZE, 0x50330000u + next, BYTE(next));
+        if (stalled->Send(m.data(), SIZE, 1) == 1)
+            taken.push_back(0x50330000u + next);
+        else
+            refusedAgain = true;
+    }
+    EXPECT_TRUE(refusedAgain);
     EXPECT_EQ(AtomicGet(stalled->pendingRefused), refusedBefore + 1);
-    EXPECT_EQ(AtomicGet(stalled->pendingSends), PENDING_SENDS_PER_CONNECTION);
 
     // Its peer reads again: every message it was given arrives, in order, and it sends again.
     std::atomic<int> drained{0};
@@ -215,6 +222,7 @@ TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
     drain.join();
     EXPECT_EQ(codes, taken);
     EXPECT_TRUE(PumpUntil([&] { return AtomicGet(stalled->pendingSends) == 0; }));
+    const auto more = Message(SIZE, 0x5033FFFF);
     EXPECT_EQ(stalled->Send(more.data(), SIZE, 1), 1);
     EXPECT_EQ(ReadFramedPumping(stalledPeer).size(), static_cast<size_t>(SIZE + kWrapGrowth));
 }
@@ -449,7 +457,9 @@ TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
         if (s.last) {
             const std::string& line = got.back();
             EXPECT_NE(line.find(s.last), std::string::npos) << line;
-            if (line.find("queues again") == std::string::npos) EXPECT_EQ(line.find(taken), 0u) << line;
+            if (line.find("queues again") == std::string::npos) {
+                EXPECT_EQ(line.find(taken), 0u) << line;
+            }
         }
     }
     EXPECT_EQ(AtomicGet(a->pendingRefused), 6);
