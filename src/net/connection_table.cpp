@@ -1,5 +1,6 @@
 #include "net/connection_table.h"
 
+#include "base/log_repeats.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "net/net_atomic.h"
@@ -89,6 +90,69 @@ void WaitForThreads(smCONNECTION* c, int leftRunning) {
                                 c->slotIndex, kCloseWaitMs);
     if (HANDLE h = AtomicExchange(c->sendThread, HANDLE{})) CloseHandle(h);
     if (HANDLE h = AtomicExchange(c->recvThread, HANDLE{})) CloseHandle(h);
+}
+
+// Failed connects by destination and reason. The links are retried at every logic step while
+// their server is away (70 a second): each failure is logged once, then once a minute with its
+// count, and again at once when the destination fails anew after a connect was made.
+struct sCONNECT_FAILURE {
+    char host[256];
+    int port;
+    int error;
+    DWORD lastFailure;
+    DWORD limitMs; // of the connect, for a timed-out one
+    sLOG_REPEATS repeats;
+};
+constexpr int CONNECT_FAILURE_SLOTS = 8;
+sCONNECT_FAILURE ConnectFailures[CONNECT_FAILURE_SLOTS];
+CRITICAL_SECTION ConnectFailureLock;
+
+// Lock held. The destination's entry for this reason, else a free one, else the one that failed
+// longest ago (its unsaid count goes to *evictedUnsaid with a copy of it in *evicted).
+sCONNECT_FAILURE* FailureEntry(const char* host, int port, int error, DWORD now, sCONNECT_FAILURE* evicted,
+                               int* evictedUnsaid) {
+    sCONNECT_FAILURE* unused = nullptr;
+    sCONNECT_FAILURE* oldest = nullptr;
+    for (sCONNECT_FAILURE& f : ConnectFailures) {
+        if (f.repeats.lines == 0) {
+            if (!unused) unused = &f;
+            continue;
+        }
+        if (f.port == port && f.error == error && strcmp(f.host, host) == 0) return &f;
+        if (!oldest || now - f.lastFailure > now - oldest->lastFailure) oldest = &f;
+    }
+    sCONNECT_FAILURE* e = unused ? unused : oldest;
+    if (!unused) {
+        *evicted = *e;
+        *evictedUnsaid = EndRepeats(e->repeats);
+    }
+    snprintf(e->host, sizeof e->host, "%s", host);
+    e->port = port;
+    e->error = error;
+    e->repeats = {};
+    return e;
+}
+
+void DescribeConnectFailure(char* out, size_t size, int error, DWORD limitMs) {
+    if (error == WSAETIMEDOUT)
+        snprintf(out, size, "no answer within %u ms", static_cast<unsigned>(limitMs));
+    else
+        snprintf(out, size, "%s (error %d)", DescribeSocketError(error), error);
+}
+
+void LogUnsaidFailures(const sCONNECT_FAILURE& f, int unsaid, const char* ending) {
+    if (unsaid <= 0) return;
+    char reason[96];
+    DescribeConnectFailure(reason, sizeof reason, f.error, f.limitMs);
+    Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d %s; failures since the last line: %d (%s)",
+                            f.host, f.port, ending, unsaid, reason);
+}
+
+void ForgetConnectFailures() {
+    if (g_locksMade) EnterCriticalSection(&ConnectFailureLock);
+    for (sCONNECT_FAILURE& f : ConnectFailures)
+        f.repeats = {};
+    if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
 }
 
 // Takes the table lock. A thread that holds the player table lock without the table lock takes
@@ -257,8 +321,11 @@ int InitNetwork(int serverMode) {
     if (!g_locksMade) {
         InitializeCriticalSection(&ConnectionTableLock);
         InitializeCriticalSection(&SendAreaLock);
+        InitializeCriticalSection(&ConnectFailureLock);
         g_locksMade = true;
     }
+    // A fresh start logs the first failure of each destination again.
+    ForgetConnectFailures();
     InitPendingRing();
     return 1;
 }
@@ -312,13 +379,44 @@ int WaitForConnect(SOCKET s, DWORD start, DWORD limitMs) {
 }
 
 int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
-    if (error == WSAETIMEDOUT)
-        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: no answer within %u ms", host, port,
-                                static_cast<unsigned>(limitMs));
+    const DWORD now = GetTickCount();
+    sCONNECT_FAILURE evicted{};
+    int evictedUnsaid = 0;
+    if (g_locksMade) EnterCriticalSection(&ConnectFailureLock);
+    sCONNECT_FAILURE* f = FailureEntry(host, port, error, now, &evicted, &evictedUnsaid);
+    f->lastFailure = now;
+    f->limitMs = limitMs;
+    const int count = CountRepeat(f->repeats, now);
+    const bool first = f->repeats.lines == 1;
+    if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
+    LogUnsaidFailures(evicted, evictedUnsaid, "no longer counted");
+    if (count == 0) return 0;
+    char reason[96];
+    DescribeConnectFailure(reason, sizeof reason, error, limitMs);
+    if (first)
+        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: %s", host, port, reason);
     else
-        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: %s (error %d)", host, port,
-                                DescribeSocketError(error), error);
+        Logger::Instance()->Log(LOG_ERROR, "Connection to %s:%d failed: %s; failures since the last line: %d",
+                                host, port, reason, count);
     return 0;
+}
+
+// A connect to the destination was made: its failures end, what no line said is said now.
+void ConnectMade(const char* host, int port) {
+    if (g_locksMade) EnterCriticalSection(&ConnectFailureLock);
+    struct Ended {
+        sCONNECT_FAILURE failure;
+        int unsaid;
+    } ended[CONNECT_FAILURE_SLOTS];
+    int endedCount = 0;
+    for (sCONNECT_FAILURE& f : ConnectFailures) {
+        if (f.repeats.lines == 0 || f.port != port || strcmp(f.host, host) != 0) continue;
+        ended[endedCount].failure = f;
+        ended[endedCount++].unsaid = EndRepeats(f.repeats);
+    }
+    if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
+    for (int i = 0; i < endedCount; ++i)
+        LogUnsaidFailures(ended[i].failure, ended[i].unsaid, "made");
 }
 
 } // namespace
@@ -371,6 +469,7 @@ int smCONNECTION::Connect(const char* host, int port) {
     peer.s_addr = address;
     char peerDotted[16];
     snprintf(peerDotted, sizeof peerDotted, "%s", inet_ntoa(peer));
+    ConnectMade(host, port);
     return Attach(s, peerDotted, port, 1);
 }
 
@@ -391,6 +490,7 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     for (int32_t& n : stats)
         AtomicSet(n, 0);
     AtomicSet(pendingRefused, 0);
+    refusedLog = {};
     lastRecvTime = connectTime = GetTickCount();
     sendSerial = kFirstSendSerial;
     highestSerial = 0;

@@ -7,6 +7,7 @@
 #include "win32.h"
 #include "winsock.h"
 
+#include "base/log_repeats.h"
 #include "net/protocol.h"
 
 #include <span>
@@ -116,7 +117,10 @@ struct smCONNECTION {
     // (CheckReceiveDeadlines closes a stream that takes longer than MessageTimeoutMs).
     int32_t partialMessage;
     DWORD partialSince;
-    int32_t pendingRefused; // messages refused because every pending-ring entry was taken
+    // Messages refused by the pending ring: this connection's share of it was taken (a peer that
+    // stopped reading), or every entry was. The refusals are logged through refusedLog.
+    int32_t pendingRefused;
+    sLOG_REPEATS refusedLog; // under the pending-ring lock
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);

@@ -4,6 +4,7 @@
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
 
+#include <cstdio>
 #include <cstring>
 
 smPENDING_RING PendingSendRing;
@@ -131,6 +132,26 @@ int smCONNECTION::AcceptSerial(int serial) {
     return 1;
 }
 
+namespace {
+
+// Says a refusal that CountRepeat found due (count > 0), outside the ring lock.
+void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int count, bool first) {
+    char why[80];
+    if (shareTaken)
+        snprintf(why, sizeof why, "its share of the pending send ring (%d messages) is taken",
+                 PENDING_SENDS_PER_CONNECTION);
+    else
+        snprintf(why, sizeof why, "the pending send ring is full");
+    if (first)
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: %s; a %d-byte message is not sent",
+                                connection->slotIndex, why, length);
+    else
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: %s; messages not sent since the last line: %d",
+                                connection->slotIndex, why, count);
+}
+
+} // namespace
+
 int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     if (!connection || !message || length <= 0 || length > kMaxMessageSize) return 0;
     EnterCriticalSection(&PendingRingLock);
@@ -139,7 +160,8 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     const uint32_t start = PendingSendRing.writeCount;
     smPENDING_SEND* e = nullptr;
     uint32_t step = 0;
-    for (; step < kPendingRingSize; ++step) {
+    const bool shareTaken = AtomicGet(connection->pendingSends) >= PENDING_SENDS_PER_CONNECTION;
+    for (; step < kPendingRingSize && !shareTaken; ++step) {
         smPENDING_SEND& candidate = PendingSendRing.entries[(start + step) % kPendingRingSize];
         if (!candidate.connection) {
             e = &candidate;
@@ -148,12 +170,13 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     }
     if (!e) {
         // Overwriting would lose a message whose sender was told it was sent: this one is
-        // refused instead, and its sender hears it.
-        LeaveCriticalSection(&PendingRingLock);
+        // refused instead, and its sender hears it. A connection past its share is refused even
+        // with entries free, so a stalled one cannot take the ring from the others.
         AtomicAdd(connection->pendingRefused, 1);
-        Logger::Instance()->Log(LOG_ERROR,
-                                "connection %d: pending send ring full, a %d-byte message is not sent",
-                                connection->slotIndex, length);
+        const int count = CountRepeat(connection->refusedLog, GetTickCount());
+        const bool first = connection->refusedLog.lines == 1;
+        LeaveCriticalSection(&PendingRingLock);
+        if (count > 0) LogRefusal(connection, length, shareTaken, count, first);
         return 0;
     }
     memcpy(e->data, message, static_cast<size_t>(length));
@@ -162,7 +185,14 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     e->connection = connection;
     PendingSendRing.writeCount = start + step + 1;
     AtomicAdd(connection->pendingSends, 1);
+    // The connection queues again: refusals that no line reported yet are said now, and the next
+    // stall is logged at once.
+    const int unsaid = connection->refusedLog.lines ? EndRepeats(connection->refusedLog) : 0;
     LeaveCriticalSection(&PendingRingLock);
+    if (unsaid > 0)
+        Logger::Instance()->Log(LOG_ERROR,
+                                "connection %d queues again; messages not sent since the last line: %d",
+                                connection->slotIndex, unsaid);
     return 1;
 }
 

@@ -5,6 +5,9 @@
 #include "net/connection_table.h"
 
 constexpr int kPendingRingSize = 256;
+// Entries one connection may hold. A peer that stops reading stalls its connection's sends: they
+// queue up to this share and are refused beyond it, and the rest of the ring stays for the others.
+constexpr int PENDING_SENDS_PER_CONNECTION = 64;
 
 struct smPENDING_SEND {
     smCONNECTION* connection; // null = entry free
@@ -32,8 +35,9 @@ typedef DWORD (*WRAP_DECODER)(const void* wrapped, void* output);
 extern WRAP_ENCODER ReplacementEncoder;
 extern WRAP_DECODER ReplacementDecoder;
 
-// 1 when the message was queued; 0 when it was refused (bad length, or every entry holds an
-// unsent message: the loss is logged and counted in the connection's pendingRefused).
+// 1 when the message was queued; 0 when it was refused (bad length, the connection already holds
+// its share of the ring, or every entry holds an unsent message: the loss is counted in the
+// connection's pendingRefused and logged, a run of refusals once a minute with its count).
 int PutPendingSend(smCONNECTION* connection, const void* message, int length);
 int ResendPendingSend(smCONNECTION* connection);
 void DropPendingSends(smCONNECTION* connection);

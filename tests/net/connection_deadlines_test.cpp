@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,63 @@ TEST_F(ConnectionDeadlineTest, ARefusedConnectIsLoggedWithItsReason) {
     listener = INVALID_SOCKET;
     EXPECT_EQ(ConnectServer("127.0.0.1", port), nullptr);
     EXPECT_NE(ErrorLog().find("failed: connection refused"), std::string::npos) << ErrorLog();
+}
+
+// The lines of the log that contain the text.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = log.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(text) != std::string::npos) out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(ConnectionDeadlineTest, ARepeatedFailureIsLoggedOnceThenOnceAMinuteWithItsCount) {
+    ScopedManualClock clock;
+    closesocket(listener);
+    listener = INVALID_SOCKET;
+    const std::string destination = "Connection to 127.0.0.1:" + std::to_string(port);
+    const std::string refused =
+        destination + " failed: connection refused (error " + std::to_string(WSAECONNREFUSED) + ")";
+    auto lines = [&] { return LinesWith(ErrorLog(), destination); };
+    // A link retried at every logic step (70 a second) for a second: one line.
+    for (int step = 0; step < 70; ++step) {
+        if (step) plat::ClockAdvance(14);
+        ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    }
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0], refused);
+    // Another destination is no repeat of it: said at once.
+    EXPECT_EQ(ConnectServer("127.0", port), nullptr);
+    EXPECT_EQ(LinesWith(ErrorLog(), "Connection to 127.0:").size(), 1u);
+    // A minute after the first line, the next failure brings the count of all since.
+    plat::ClockAdvance(60000 - 69 * 14 - 1);
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    EXPECT_EQ(lines().size(), 1u);
+    plat::ClockAdvance(1);
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines()[1], refused + "; failures since the last line: 71");
+    // Still retried: once the server is back the connect is made, and the failures no line said
+    // are said with it.
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    int again = 0;
+    listener = net_test::OpenLoopbackListener(port, &again);
+    ASSERT_NE(listener, INVALID_SOCKET);
+    smCONNECTION* c = ConnectServer("127.0.0.1", port);
+    ASSERT_NE(c, nullptr);
+    AcceptPeer();
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[2], destination + " made; failures since the last line: 1 (connection refused (error " +
+                              std::to_string(WSAECONNREFUSED) + "))");
+    // A new outage is said at once.
+    closesocket(listener);
+    listener = INVALID_SOCKET;
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    ASSERT_EQ(lines().size(), 4u);
+    EXPECT_EQ(lines()[3], refused);
 }
 
 // The partial message: its header promises more than comes.

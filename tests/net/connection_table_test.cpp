@@ -45,10 +45,14 @@ TEST_F(ConnectionTableTest, HandsOverAMessageSplitOverReadsOnceWhenItsLastByteAr
     EXPECT_TRUE(received.empty());
     SendAll(peer, m.data() + 30, 10);
     ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }));
-    PumpFor(50);
-    ASSERT_EQ(received.size(), 1u);
+    // A message behind it: anything more that the split message gave would arrive before it.
+    const std::vector<BYTE> marker = Message(8, 0x4847FFFF);
+    SendAll(peer, marker);
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
+    ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].bytes, m);
     EXPECT_EQ(received[0].slot, c->slotIndex);
+    EXPECT_EQ(received[1].bytes, marker);
 }
 
 TEST_F(ConnectionTableTest, HandsOverSeveralMessagesOfOneReadInOrder) {
@@ -58,12 +62,16 @@ TEST_F(ConnectionTableTest, HandsOverSeveralMessagesOfOneReadInOrder) {
     const auto a = Message(8, 1), b = Message(300, 2), d = Message(8192, 3), e = Message(24, 4);
     SendAll(peer, Concat({a, b, d, e}));
     ASSERT_TRUE(PumpUntil([&] { return received.size() >= 4; }));
-    PumpFor(50);
-    ASSERT_EQ(received.size(), 4u);
+    // A message sent after them is the next one handed over: nothing was handed over twice.
+    const auto marker = Message(8, 0x4847FFFF);
+    SendAll(peer, marker);
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 5; }));
+    ASSERT_EQ(received.size(), 5u);
     EXPECT_EQ(received[0].bytes, a);
     EXPECT_EQ(received[1].bytes, b);
     EXPECT_EQ(received[2].bytes, d);
     EXPECT_EQ(received[3].bytes, e);
+    EXPECT_EQ(received[4].bytes, marker);
 }
 
 TEST_F(ConnectionTableTest, KeepsATailUnderEightBytesForTheNextRead) {
@@ -73,13 +81,18 @@ TEST_F(ConnectionTableTest, KeepsATailUnderEightBytesForTheNextRead) {
     const auto a = Message(16, 0x10), b = Message(12, 0x20);
     SendAll(peer, Concat({a, std::vector<BYTE>(b.begin(), b.begin() + 5)}));
     ASSERT_TRUE(PumpUntil([&] { return received.size() >= 1; }));
-    PumpFor(50);
-    ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].bytesHeld, 21); // the message and the five bytes behind it
+    // The tail was kept, not handed over: the rest completes it, and a message sent behind it is
+    // the next one.
     SendAll(peer, std::vector<BYTE>(b.begin() + 5, b.end()));
     ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
     EXPECT_EQ(received[1].bytes, b);
     EXPECT_EQ(received[1].bytesHeld, 12);
+    const auto marker = Message(8, 0x4847FFFF);
+    SendAll(peer, marker);
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 3; }));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].bytes, marker);
 }
 
 TEST_F(ConnectionTableTest, ClosesAStreamWhoseDeclaredSizeCannotBeAMessage) {
@@ -94,7 +107,9 @@ TEST_F(ConnectionTableTest, ClosesAStreamWhoseDeclaredSizeCannotBeAMessage) {
         SendAll(peer, Concat({good, bad}));
         ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->pendingReads) == -1; }));
         EXPECT_TRUE(SeesEndOfStream(peer));
-        PumpFor(50);
+        // The receive thread, the only one that hands messages over, has ended; the send thread
+        // still runs until the close.
+        ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->threadsAlive) == 1; }));
         ASSERT_EQ(received.size(), 1u); // the good message only
         EXPECT_EQ(received[0].bytes, good);
         EXPECT_NE(c->sock, 0u); // peer-closed: the links code replaces it and closes the slot

@@ -1,8 +1,7 @@
 // The server links against the scripted peer: the socket layer's loopback fixture, a peer on
 // 127.0.0.1, a driven clock, the own unit, and every global the links code changes put back when
-// the test ends. Until the receive dispatcher exists the fixture does its part for the messages
-// these tests exchange: it stamps the links a message came on and takes the keep-alive echoes and
-// the data state.
+// the test ends. What the peer sends goes through the receive dispatcher, as in the game; the
+// fixture notes each message the dispatcher took, for the tests to look at.
 #pragma once
 
 #include "base/process_globals.h"
@@ -13,8 +12,10 @@
 #include "net/chat_log.h"
 #include "net/network_upkeep.h"
 #include "net/protocol.h"
+#include "net/receive_dispatcher.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "net/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "support/guards.h"
 #include "support/loopback.h"
@@ -44,7 +45,10 @@ class LinkGlobalsGuard {
           dataPort_(DataLinkPort), portServer_(PortServerPort), areaPort_(AreaServerPort),
           loginStatus_(LoginStatus), chatShow_(ChatShowCounter), chatScroll_(ChatHistoryScroll),
           chatMode_(ChatMode), tradeOpen_(TradeWindow::isOpen), tradePartner_(TradeWindow::partnerId),
-          quit_(QuitRequested) {
+          quit_(QuitRequested), replies_{CharListReply, ServerListReply, LoginReply, CharSelectReply},
+          flag_(ClientFlagWord), gameClock_(GameClock),
+          units_(reinterpret_cast<const BYTE*>(OtherUnits),
+                 reinterpret_cast<const BYTE*>(OtherUnits) + sizeof OtherUnits) {
         std::memcpy(areaTable_, AreaServerTable, sizeof areaTable_);
     }
     ~LinkGlobalsGuard() {
@@ -71,6 +75,15 @@ class LinkGlobalsGuard {
         TradeWindow::partnerId = tradePartner_;
         QuitRequested = quit_;
         std::memcpy(AreaServerTable, areaTable_, sizeof areaTable_);
+        // What the dispatcher's handlers change for the messages these tests exchange.
+        ClearHeldMessages();
+        CharListReply = replies_[0];
+        ServerListReply = replies_[1];
+        LoginReply = replies_[2];
+        CharSelectReply = replies_[3];
+        ClientFlagWord = flag_;
+        GameClock = gameClock_;
+        std::memcpy(static_cast<void*>(OtherUnits), units_.data(), units_.size());
     }
     LinkGlobalsGuard(const LinkGlobalsGuard&) = delete;
     LinkGlobalsGuard& operator=(const LinkGlobalsGuard&) = delete;
@@ -90,10 +103,14 @@ class LinkGlobalsGuard {
     int chatShow_, chatScroll_, chatMode_;
     int tradeOpen_, tradePartner_;
     int quit_;
+    const void* replies_[4];
+    int32_t flag_;
+    DWORD gameClock_;
+    std::vector<BYTE> units_;
     BYTE areaTable_[AREA_SERVER_TABLE_SIZE];
 };
 
-// A message as the dispatcher would see it: unwrapped, with the connection it came on.
+// A message the dispatcher took: unwrapped, with the connection it came on.
 struct Dispatched {
     smCONNECTION* connection;
     std::vector<BYTE> bytes;
@@ -141,7 +158,7 @@ class LinksTest : public LoopbackTest {
         DataLinkPort = peer->port();
         PortServerPort = peer->port();
         Configure("127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1");
-        onMessage = [this](smRECV_RECORD* rec) { ActAsDispatcher(rec); };
+        onMessage = [this](smRECV_RECORD* rec) { Dispatch(rec); };
     }
 
     void TearDown() override {
@@ -226,45 +243,31 @@ class LinksTest : public LoopbackTest {
     std::vector<Dispatched> dispatched;
 
   private:
-    void ActAsDispatcher(smRECV_RECORD* rec) {
+    // Hands the record to the receive dispatcher as the window procedure does, and notes the
+    // message when the dispatcher took it: a plain one as it came, a wrapped one unwrapped once
+    // its serial passed the checks.
+    void Dispatch(smRECV_RECORD* rec) {
         smCONNECTION* c = rec->Connection();
-        const DWORD now = GetTickCount();
-        smCONNECTION* links[LINK_COUNT] = {lpConnMain, lpConnData, lpConnUser, lpConnExtend};
-        for (int k = 0; k < LINK_COUNT; ++k)
-            if (links[k] == c) ServerLinks.recvTime[k] = now;
-        std::vector<BYTE> inner(static_cast<size_t>(rec->size));
-        const DWORD serialWord = UnwrapMessage(rec->data, inner.data());
-        if (!serialWord || !c->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return;
-        inner.resize(static_cast<size_t>(rec->size - kWrapGrowth));
-        Dispatched d{c, inner};
-        int32_t identity = 0;
-        if (inner.size() >= 24) std::memcpy(&identity, inner.data() + 20, 4);
-        switch (d.Code()) {
-        case MSG_ALIVE_MAIN:
-            ServerLinks.answerTime[LINK_MAIN] = now;
-            break;
-        case MSG_ALIVE_DATA:
-            ServerLinks.answerTime[LINK_DATA] = now;
-            break;
-        case MSG_ALIVE_USER:
-            ServerLinks.answerTime[LINK_USER] = now;
-            break;
-        case MSG_ALIVE_EXTEND:
-        case MSG_ALIVE_AREA:
-            if (AreaConnTable.areaMode) {
-                for (smCONNECTION* area : AreaConnTable.link)
-                    if (area && static_cast<int32_t>(area->sock) == identity) area->connectTime = now;
+        std::vector<BYTE> bytes(rec->data, rec->data + rec->size);
+        uint32_t code = 0;
+        if (rec->size >= 8) std::memcpy(&code, rec->data + 4, 4);
+        int serial = -1;
+        if ((code & 0xFFFF0000u) == kWrapTag && c && rec->size >= 16) {
+            std::vector<BYTE> inner(bytes.size());
+            const DWORD serialWord = UnwrapMessage(rec->data, inner.data());
+            if (serialWord && !c->IsSerialSeen(static_cast<int>(serialWord & 0xFFFF))) {
+                serial = static_cast<int>(serialWord & 0xFFFF);
+                inner.resize(bytes.size() - kWrapGrowth);
+                bytes = std::move(inner);
             } else {
-                ServerLinks.answerTime[LINK_EXTEND] = now;
+                bytes.clear();
             }
-            break;
-        case MSG_DATA_STATE:
-            if (c == lpConnData) std::memcpy(ServerLinks.dataState, inner.data(), DATA_STATE_SIZE);
-            break;
-        default:
-            break;
+        } else if ((code & 0xFFFF0000u) == kAltWrapTag) {
+            bytes.clear(); // nothing decodes this form
         }
-        dispatched.push_back(std::move(d));
+        ReceiveMessage(rec);
+        if (bytes.empty() || (serial >= 0 && !c->IsSerialSeen(serial))) return;
+        dispatched.push_back(Dispatched{c, std::move(bytes)});
     }
 
     std::unique_ptr<LinkGlobalsGuard> guard_;

@@ -9,12 +9,14 @@
 #include "net/network_upkeep.h"
 #include "net/request_senders.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 #include "units/unit_fixture.h"
 #include "world/play_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace net_test {
 namespace {
@@ -63,6 +65,40 @@ TEST_F(NetworkUpkeepTest, TheFirstStepCompletesTheLinksAndSendsTheCharacterReque
     StepFor(3, 14);
     PumpFor(50);
     EXPECT_EQ(PeerCount(MSG_CLIENT_VERSION), 1);
+}
+
+TEST_F(NetworkUpkeepTest, WithoutAServerEveryStepRetriesAndTheFailureIsLoggedOnceAMinute) {
+    testing_support::ScopedGameDir game;
+    int away = 0;
+    SOCKET probe = OpenLoopbackListener(0, &away);
+    ASSERT_NE(probe, INVALID_SOCKET);
+    closesocket(probe); // a port nothing listens on
+    smConfig.mainServerPort = away;
+    const std::string failed = "Connection to 127.0.0.1:" + std::to_string(away) + " failed";
+    auto failures = [&] {
+        const std::string log = game.dir().read("error.log");
+        size_t n = 0;
+        for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1))
+            ++n;
+        return n;
+    };
+    // Two seconds of steps: each one tries the links again, one line says so.
+    for (int step = 0; step < 140; ++step) {
+        ASSERT_EQ(Step(), 0) << step;
+        Advance(14);
+    }
+    EXPECT_EQ(failures(), 1u);
+    EXPECT_EQ(OpenConnections(), 0);
+    // A minute on, the next step's failure is said with the count of all since the first line.
+    Advance(60000 - 140 * 14);
+    ASSERT_EQ(Step(), 0);
+    ASSERT_EQ(failures(), 2u);
+    EXPECT_NE(game.dir().read("error.log").find("failures since the last line: 140"), std::string::npos)
+        << game.dir().read("error.log");
+    // The server is back: the next step completes the links.
+    smConfig.mainServerPort = peer->port();
+    EXPECT_EQ(Step(), 1);
+    EXPECT_NE(lpConnMain, nullptr);
 }
 
 TEST_F(NetworkUpkeepTest, AnUnansweredCharacterRequestEndsTheGameAfterTenSeconds) {

@@ -452,10 +452,6 @@ class PartyLinksTest : public LinksTest {
         std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "Ana");
         GameClock = 300000;
     }
-    void TearDown() override {
-        ClearHeldMessages();
-        LinksTest::TearDown();
-    }
     static int Dispatch(smCONNECTION* link, const Bytes& m) {
         return HandleServerMessage(link, m.data(), static_cast<int>(m.size()));
     }
@@ -500,7 +496,6 @@ TEST_F(PartyLinksTest, ARefusedWhisperIsAnsweredOnMain) {
 }
 
 TEST_F(PartyLinksTest, ATypedLineReachesTheServerAndItsAnswerShowsInTheLog) {
-    onMessage = [](smRECV_RECORD* record) { ReceiveMessage(record); };
     ASSERT_NE(ConnectServerLinks(), nullptr);
     Bytes echo = TextMessage(MSG_CHAT, 12, "Bob: hi Ana");
     Put(echo, 8, CHAT_LINE_OTHERS);

@@ -21,30 +21,10 @@ constexpr uint32_t CARRIED = 0x48470F02; // the message a relay carries
 class DispatcherLinksTest : public LinksTest {
   protected:
     void SetUp() override {
-        LinksTest::SetUp();
-        units_ = std::vector<BYTE>(reinterpret_cast<BYTE*>(OtherUnits),
-                                   reinterpret_cast<BYTE*>(OtherUnits) + sizeof OtherUnits);
-        replies_[0] = CharListReply;
-        replies_[1] = ServerListReply;
-        replies_[2] = LoginReply;
-        replies_[3] = CharSelectReply;
-        flag_ = ClientFlagWord;
-        clock_ = GameClock;
+        LinksTest::SetUp(); // puts back the units, the start-screen answers and the clocks too
         GameClock = 100000;
         for (smUNIT& u : OtherUnits)
             u.inUse = 0;
-        onMessage = [](smRECV_RECORD* record) { ReceiveMessage(record); };
-    }
-    void TearDown() override {
-        LinksTest::TearDown();
-        ClearHeldMessages();
-        std::memcpy(static_cast<void*>(OtherUnits), units_.data(), units_.size());
-        CharListReply = replies_[0];
-        ServerListReply = replies_[1];
-        LoginReply = replies_[2];
-        CharSelectReply = replies_[3];
-        ClientFlagWord = flag_;
-        GameClock = clock_;
     }
 
     // The peer answers the next trigger on the link with these messages.
@@ -53,11 +33,6 @@ class DispatcherLinksTest : public LinksTest {
         Bytes trigger = Message(TRIGGER, 16);
         return LinkSend(link, trigger.data(), 16, 1) == 1;
     }
-
-    Bytes units_;
-    const void* replies_[4];
-    int32_t flag_;
-    DWORD clock_;
 };
 
 TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {

@@ -1,4 +1,6 @@
 #include "support/loopback.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
 
 #include "net/area_links.h"
 #include "net/request_senders.h"
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -21,7 +24,25 @@ int32_t Word(const std::vector<BYTE>& b, size_t at) {
     return v;
 }
 
-using SendPathTest = LoopbackTest;
+class SendPathTest : public LoopbackTest {
+  protected:
+    testing_support::ScopedGameDir game; // the layer's log lines land here
+    std::string ErrorLog() { return game.dir().read("error.log"); }
+    // Sends as a caller that must not lose the message: a refusal (the connection holds its share
+    // of the pending ring) is followed by a wait until its queue has room, at most 20 s in all.
+    bool SendWaitingForRoom(smCONNECTION* c, const std::vector<BYTE>& m) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (c->Send(m.data(), static_cast<int>(m.size()), 1) != 1) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 ||
+                !PumpUntil([&] { return AtomicGet(c->pendingSends) < PENDING_SENDS_PER_CONNECTION; },
+                           static_cast<int>(left.count())))
+                return false;
+        }
+        return true;
+    }
+};
 
 TEST_F(SendPathTest, WrapsOrdinaryMessagesForThePeer) {
     SOCKET peer;
@@ -89,41 +110,121 @@ TEST_F(SendPathTest, MessagesSentWhileTheAreaIsBusyLeaveInTheOrderSent) {
             read++;
         }
     });
-    int accepted = 0;
+    // More than a connection's share of the ring: a message refused for want of room is sent
+    // again once the connection's queue has shrunk (its serial was spent on the refused copy).
     for (const auto& m : sent)
-        accepted += c->Send(m.data(), static_cast<int>(m.size()), 1);
-    EXPECT_EQ(accepted, kCount);
+        ASSERT_TRUE(SendWaitingForRoom(c, m));
     EXPECT_TRUE(PumpUntil([&] { return read.load() == kCount; }, 20000));
     reader.join();
+    int lastSerial = kFirstSendSerial - 1;
     for (int i = 0; i < kCount; ++i) {
         const auto& wire = got[static_cast<size_t>(i)];
         ASSERT_FALSE(wire.empty()) << i;
         std::vector<BYTE> inner(wire.size() - 8);
         const DWORD serialWord = UnwrapMessage(wire.data(), inner.data());
-        ASSERT_EQ(static_cast<int>(serialWord & 0xFFFF), kFirstSendSerial + i);
+        ASSERT_GT(static_cast<int>(serialWord & 0xFFFF), lastSerial) << i;
+        lastSerial = static_cast<int>(serialWord & 0xFFFF);
         ASSERT_EQ(inner, sent[static_cast<size_t>(i)]) << i;
     }
     EXPECT_EQ(AtomicGet(c->pendingSends), 0);
 }
 
-TEST_F(SendPathTest, AFullPendingRingRefusesTheNewMessageAndKeepsTheQueuedOnes) {
-    // Two slots without a socket: nothing is ever handed to a send thread.
-    smCONNECTION* a = &ConnectionTable[10];
-    smCONNECTION* b = &ConnectionTable[11];
-    const auto m = Message(16, 0x9);
-    for (int i = 0; i < kPendingRingSize; ++i)
-        ASSERT_EQ(PutPendingSend(i % 4 ? a : b, m.data(), 16), 1) << i;
-    EXPECT_EQ(AtomicGet(a->pendingSends), 192);
-    EXPECT_EQ(AtomicGet(b->pendingSends), 64);
-    EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0);
-    EXPECT_EQ(AtomicGet(a->pendingSends), 192);
-    EXPECT_EQ(AtomicGet(b->pendingSends), 64);
-    DropPendingSends(b); // frees the entry the next message goes to
-    EXPECT_EQ(AtomicGet(b->pendingSends), 0);
-    EXPECT_EQ(PutPendingSend(a, m.data(), 16), 1);
-    EXPECT_EQ(PutPendingSend(a, m.data(), kMaxMessageSize + 1), 0);
-    DropPendingSends(a);
-    EXPECT_EQ(AtomicGet(a->pendingSends), 0);
+TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
+    SOCKET stalledPeer, livePeer;
+    smCONNECTION* stalled = Connect(&stalledPeer);
+    smCONNECTION* live = Connect(&livePeer);
+    ASSERT_NE(stalled, nullptr);
+    ASSERT_NE(live, nullptr);
+    constexpr int SIZE = 8000;
+    // The stalled peer reads nothing: the sockets' buffers fill, then the connection's share of
+    // the ring, and then its sends are refused. Filled without pumping, the send thread waits for
+    // a write event once its socket takes nothing more; pumped, the poll has it try again. Two
+    // tries that send nothing while its share stays taken: the peer's buffers are full.
+    auto sends = [&] { return AtomicGet(stalled->stats[CONN_STAT_SEND]); };
+    auto sendErrors = [&] { return AtomicGet(stalled->stats[CONN_STAT_SEND_ERROR]); };
+    auto shareTaken = [&] { return AtomicGet(stalled->pendingSends) == PENDING_SENDS_PER_CONNECTION; };
+    std::vector<uint32_t> taken;
+    uint32_t next = 0;
+    bool stalledNow = false;
+    for (int round = 0; round < 100 && !stalledNow; ++round) {
+        for (; next < 20000; ++next) {
+            const auto m = Message(SIZE, 0x50330000u + next, BYTE(next));
+            if (stalled->Send(m.data(), SIZE, 1) != 1) break;
+            taken.push_back(0x50330000u + next);
+        }
+        ++next;
+        const int sent = sends(), errors = sendErrors();
+        ASSERT_TRUE(
+            PumpUntil([&] { return !shareTaken() || (sendErrors() >= errors + 2 && sends() == sent); }));
+        stalledNow = shareTaken() && sends() == sent;
+    }
+    ASSERT_TRUE(stalledNow);
+    EXPECT_GT(AtomicGet(stalled->pendingRefused), 0);
+    EXPECT_NE(ErrorLog().find("connection " + std::to_string(stalled->slotIndex) +
+                              ": its share of the pending send ring (64 messages) is taken"),
+              std::string::npos)
+        << ErrorLog();
+
+    // The other connection goes on, through the ring too, and loses nothing.
+    constexpr int LIVE_COUNT = 300;
+    std::atomic<int> read{0};
+    std::vector<std::vector<BYTE>> got(LIVE_COUNT);
+    std::thread reader([&] {
+        for (auto& g : got) {
+            g = ReadFramed(livePeer);
+            if (g.empty()) break;
+            read++;
+        }
+    });
+    std::vector<std::vector<BYTE>> sent;
+    for (int i = 0; i < LIVE_COUNT; ++i) {
+        sent.push_back(Message(64 + (i * 997) % 8000, 0x50340000u + i, BYTE(i)));
+        ASSERT_TRUE(SendWaitingForRoom(live, sent.back())) << i;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return read.load() == LIVE_COUNT; }, 20000));
+    reader.join();
+    for (int i = 0; i < LIVE_COUNT; ++i) {
+        const auto& wire = got[static_cast<size_t>(i)];
+        ASSERT_FALSE(wire.empty()) << i;
+        std::vector<BYTE> inner(wire.size() - 8);
+        ASSERT_NE(UnwrapMessage(wire.data(), inner.data()), 0u) << i;
+        ASSERT_EQ(inner, sent[static_cast<size_t>(i)]) << i;
+    }
+
+    // Its peer still reads nothing: once its share is taken again, its sends fail again. (While
+    // the others were served, the peer's system may have found a little room in its buffers.)
+    const int refusedBefore = AtomicGet(stalled->pendingRefused);
+    bool refusedAgain = false;
+    for (; next < 40000 && !refusedAgain; ++next) {
+        const auto m = Message(SIZE, 0x50330000u + next, BYTE(next));
+        if (stalled->Send(m.data(), SIZE, 1) == 1)
+            taken.push_back(0x50330000u + next);
+        else
+            refusedAgain = true;
+    }
+    EXPECT_TRUE(refusedAgain);
+    EXPECT_EQ(AtomicGet(stalled->pendingRefused), refusedBefore + 1);
+
+    // Its peer reads again: every message it was given arrives, in order, and it sends again.
+    std::atomic<int> drained{0};
+    std::vector<uint32_t> codes;
+    std::thread drain([&] {
+        for (size_t k = 0; k < taken.size(); ++k) {
+            const auto wire = ReadFramed(stalledPeer);
+            if (wire.empty()) break;
+            std::vector<BYTE> inner(wire.size() - 8);
+            if (!UnwrapMessage(wire.data(), inner.data())) break;
+            codes.push_back(static_cast<uint32_t>(Word(inner, 4)));
+            drained++;
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return drained.load() == static_cast<int>(taken.size()); }, 20000));
+    drain.join();
+    EXPECT_EQ(codes, taken);
+    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(stalled->pendingSends) == 0; }));
+    const auto more = Message(SIZE, 0x5033FFFF);
+    EXPECT_EQ(stalled->Send(more.data(), SIZE, 1), 1);
+    EXPECT_EQ(ReadFramedPumping(stalledPeer).size(), static_cast<size_t>(SIZE + kWrapGrowth));
 }
 
 // The peer end of a link: unwraps what the client sends with the shared protocol module and
@@ -178,13 +279,8 @@ TEST_F(SendPathTest, TwoThreadsExchangeWrappedMessages) {
     for (int i = 0; i < kCount; ++i) {
         sent.push_back(Message(8 + (i * 131) % 4000, 0x48470100u + 2 * i, BYTE(i * 3)));
         // The pending ring holds what the send thread has not taken yet; a slow send thread fills
-        // it, and a refused message is lost, so wait for room as a caller that must not lose one.
-        bool taken = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(taken = c->Send(sent.back().data(), static_cast<int>(sent.back().size()), 1) == 1) &&
-               std::chrono::steady_clock::now() < deadline)
-            PumpFor(1);
-        ASSERT_TRUE(taken) << i;
+        // the connection's share, and a refused message is lost.
+        ASSERT_TRUE(SendWaitingForRoom(c, sent.back())) << i;
         if (i % 16 == 0) PumpFor(0);
     }
     EXPECT_TRUE(PumpUntil([&] { return static_cast<int>(replies.size()) + refused >= kCount; }, 20000));
@@ -205,54 +301,107 @@ namespace {
 // Slots of the table without a socket: nothing is ever handed to a send thread.
 class PendingRingTest : public ::testing::Test {
   protected:
+    static constexpr int FIRST_SLOT = 20;
+    static constexpr int SLOTS = 12;
     void SetUp() override { InitPendingRing(); }
     void TearDown() override {
-        for (smCONNECTION* c : {a, b, d}) {
+        for (int i = 0; i < SLOTS; ++i) {
+            smCONNECTION* c = Slot(i);
             DropPendingSends(c);
             AtomicSet(c->pendingRefused, 0);
             AtomicSet(c->send.idle, 0);
+            c->refusedLog = {};
         }
         InitPendingRing();
     }
-    smCONNECTION* a = &ConnectionTable[20];
-    smCONNECTION* b = &ConnectionTable[21];
-    smCONNECTION* d = &ConnectionTable[22];
+    static smCONNECTION* Slot(int i) { return &ConnectionTable[FIRST_SLOT + i]; }
+    // Puts count messages from the slots from `first` on, each up to its share; the slots used.
+    static int PutSpread(int count, int first) {
+        const auto m = Message(16, 0x9);
+        int slot = first;
+        for (int i = 0; i < count; ++i) {
+            if (AtomicGet(Slot(slot)->pendingSends) == PENDING_SENDS_PER_CONNECTION) ++slot;
+            EXPECT_EQ(PutPendingSend(Slot(slot), m.data(), 16), 1) << i;
+        }
+        return slot - first + 1;
+    }
+    static void DropSlots(int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            DropPendingSends(Slot(i));
+    }
+    smCONNECTION* a = Slot(0);
+    smCONNECTION* b = Slot(1);
+    smCONNECTION* d = Slot(2);
 };
+
+TEST_F(PendingRingTest, AConnectionHoldsAtMostItsShareAndTheRestStaysForTheOthers) {
+    const auto m = Message(16, 0x9);
+    for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i)
+        ASSERT_EQ(PutPendingSend(a, m.data(), 16), 1) << i;
+    // Its share is taken: refused though entries are free, counted for it alone.
+    EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0);
+    EXPECT_EQ(AtomicGet(a->pendingSends), PENDING_SENDS_PER_CONNECTION);
+    EXPECT_EQ(AtomicGet(a->pendingRefused), 1);
+    for (smCONNECTION* other : {b, d}) {
+        for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i)
+            ASSERT_EQ(PutPendingSend(other, m.data(), 16), 1) << i;
+        EXPECT_EQ(AtomicGet(other->pendingRefused), 0);
+    }
+    // One of its messages leaves: it has room for one more.
+    AtomicSet(a->send.idle, 1);
+    ASSERT_EQ(ResendPendingSend(a), 1);
+    EXPECT_EQ(PutPendingSend(a, m.data(), 16), 1);
+    EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0);
+    EXPECT_EQ(AtomicGet(a->pendingRefused), 2);
+}
+
+TEST_F(PendingRingTest, AFullRingRefusesTheNewMessageAndKeepsTheQueuedOnes) {
+    const auto m = Message(16, 0x9);
+    const int used = PutSpread(kPendingRingSize, 0);
+    smCONNECTION* fresh = Slot(used);
+    ASSERT_EQ(AtomicGet(fresh->pendingSends), 0);
+    EXPECT_EQ(PutPendingSend(fresh, m.data(), 16), 0); // within its share, but nothing is free
+    EXPECT_EQ(AtomicGet(fresh->pendingRefused), 1);
+    int held = 0;
+    for (int i = 0; i < used; ++i) {
+        held += AtomicGet(Slot(i)->pendingSends);
+        EXPECT_EQ(AtomicGet(Slot(i)->pendingRefused), 0);
+    }
+    EXPECT_EQ(held, kPendingRingSize);
+    DropPendingSends(Slot(1)); // frees entries the next message goes to
+    EXPECT_EQ(AtomicGet(Slot(1)->pendingSends), 0);
+    EXPECT_EQ(PutPendingSend(fresh, m.data(), 16), 1);
+    EXPECT_EQ(PutPendingSend(fresh, m.data(), kMaxMessageSize + 1), 0);
+}
 
 TEST_F(PendingRingTest, OneStalledEntryLeavesTheOther255ToEveryone) {
     const auto m = Message(16, 0x9);
-    // a's message will never leave; b's go and their entries are free again.
+    // a's message will never leave; the others' go and their entries are free again.
     ASSERT_EQ(PutPendingSend(a, m.data(), 16), 1);
-    for (int i = 1; i < kPendingRingSize; ++i)
-        ASSERT_EQ(PutPendingSend(b, m.data(), 16), 1) << i;
-    DropPendingSends(b);
+    DropSlots(1, PutSpread(kPendingRingSize - 1, 1));
     // The write position is back at a's entry: later messages go around it.
-    for (int i = 0; i < kPendingRingSize - 1; ++i)
-        ASSERT_EQ(PutPendingSend(i % 2 ? b : d, m.data(), 16), 1) << i;
+    const int used = PutSpread(kPendingRingSize - 1, 1);
     EXPECT_EQ(AtomicGet(a->pendingSends), 1);
-    EXPECT_EQ(AtomicGet(b->pendingSends) + AtomicGet(d->pendingSends), kPendingRingSize - 1);
     // Now every entry is taken: refused, logged and counted for the sender only.
-    EXPECT_EQ(PutPendingSend(d, m.data(), 16), 0);
-    EXPECT_EQ(AtomicGet(d->pendingRefused), 1);
+    smCONNECTION* fresh = Slot(1 + used);
+    EXPECT_EQ(PutPendingSend(fresh, m.data(), 16), 0);
+    EXPECT_EQ(AtomicGet(fresh->pendingRefused), 1);
     EXPECT_EQ(AtomicGet(a->pendingRefused), 0);
-    EXPECT_EQ(AtomicGet(b->pendingRefused), 0);
-    DropPendingSends(d);
-    EXPECT_EQ(PutPendingSend(d, m.data(), 16), 1);
+    DropPendingSends(Slot(1));
+    EXPECT_EQ(PutPendingSend(fresh, m.data(), 16), 1);
 }
 
 TEST_F(PendingRingTest, AConnectionsMessagesLeaveInOrderAroundAStalledEntry) {
     const auto filler = Message(16, 0x1);
     ASSERT_EQ(PutPendingSend(a, filler.data(), 16), 1); // entry 0, stalled
-    for (int i = 1; i < 200; ++i)
-        ASSERT_EQ(PutPendingSend(b, filler.data(), 16), 1);
-    DropPendingSends(b);
-    // d's 100 messages take entries 200..255 and then, skipping entry 0, 1..44.
-    for (int i = 0; i < 100; ++i) {
+    DropSlots(3, PutSpread(199, 3));
+    // d's messages take entries 200..255 and then, skipping entry 0, 1..8.
+    for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i) {
         const auto m = Message(16, 0x50320000u + i);
         ASSERT_EQ(PutPendingSend(d, m.data(), 16), 1);
     }
     // d's send area frees after each message: the ring hands them over oldest first.
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i) {
         AtomicSet(d->send.idle, 1);
         ASSERT_EQ(ResendPendingSend(d), 1) << i;
         uint32_t code;
@@ -262,6 +411,58 @@ TEST_F(PendingRingTest, AConnectionsMessagesLeaveInOrderAroundAStalledEntry) {
     AtomicSet(d->send.idle, 1);
     EXPECT_EQ(ResendPendingSend(d), 0);
     EXPECT_EQ(AtomicGet(a->pendingSends), 1);
+}
+
+TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedManualClock clock;
+    auto lines = [&] {
+        const std::string log = game.dir().read("error.log");
+        std::vector<std::string> out;
+        for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+            if (log.compare(at, 14, "connection 20 ") == 0 || log.compare(at, 14, "connection 20:") == 0)
+                out.push_back(log.substr(at, end - at));
+        return out;
+    };
+    const std::string taken = "connection 20: its share of the pending send ring (64 messages) is taken";
+    const auto m = Message(16, 0x9);
+    PutSpread(PENDING_SENDS_PER_CONNECTION, 0);
+    auto freeOne = [&] {
+        AtomicSet(a->send.idle, 1);
+        ASSERT_EQ(ResendPendingSend(a), 1);
+    };
+    struct Step {
+        ULONGLONG advance; // before the put
+        bool makeRoom;     // one of a's messages leaves first
+        int put;           // what the put gives
+        size_t lines;      // lines about the connection so far
+        const char* last;  // the last of them
+    } steps[] = {
+        {0, false, 0, 1, "; a 16-byte message is not sent"},
+        {14, false, 0, 1, nullptr}, // a step later: counted only
+        {59985, false, 0, 1, nullptr},
+        {1, false, 0, 2, "; messages not sent since the last line: 3"},
+        {30000, false, 0, 2, nullptr},
+        {0, true, 1, 3, "connection 20 queues again; messages not sent since the last line: 1"},
+        {0, false, 0, 4, "; a 16-byte message is not sent"}, // a new stall is said at once
+        {0, true, 1, 4, nullptr},                            // nothing unsaid
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "after " << lines().size() << " lines");
+        plat::ClockAdvance(s.advance);
+        if (s.makeRoom) freeOne();
+        EXPECT_EQ(PutPendingSend(a, m.data(), 16), s.put);
+        const auto got = lines();
+        ASSERT_EQ(got.size(), s.lines);
+        if (s.last) {
+            const std::string& line = got.back();
+            EXPECT_NE(line.find(s.last), std::string::npos) << line;
+            if (line.find("queues again") == std::string::npos) {
+                EXPECT_EQ(line.find(taken), 0u) << line;
+            }
+        }
+    }
+    EXPECT_EQ(AtomicGet(a->pendingRefused), 6);
 }
 
 TEST(LinkSendTest, AnUnsetLinkSendsNothingAndGivesZero) {
