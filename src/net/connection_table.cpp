@@ -391,7 +391,8 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     for (int32_t& n : stats)
         AtomicSet(n, 0);
     AtomicSet(pendingRefused, 0);
-    lastRecvTime = connectTime = GetTickCount();
+    lastRecvTime = connectTime = lastKeepAlive = GetTickCount();
+    lpPlayInfo = nullptr;
     sendSerial = kFirstSendSerial;
     highestSerial = 0;
     serialCount = 0;

@@ -14,6 +14,7 @@
 struct smCONNECTION;
 struct smUNIT;
 struct WorkerRecord;
+struct rsPLAYINFO;
 
 // Slots of the table: 64 on the client and by default on the server, whose player capacity may
 // raise it (SetConnectionTableSize, before InitNetwork).
@@ -92,7 +93,9 @@ struct smCONNECTION {
     int32_t peerPort;
     DWORD lastRecvTime;
     DWORD connectTime;
-    int32_t pendingReads; // -1 after the peer closed the connection
+    DWORD lastKeepAlive;    // set on connect; the game server's link rules renew it
+    rsPLAYINFO* lpPlayInfo; // the game server's player record, attached by the server
+    int32_t pendingReads;   // -1 after the peer closed the connection
     int32_t readEvents;
     int32_t pendingSends; // entries of this connection in the PendingSendRing
     int32_t sendSerial;
