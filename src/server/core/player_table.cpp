@@ -6,6 +6,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "net/server_mode.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -87,8 +88,7 @@ int OnPlayerConnected(smCONNECTION* connection) {
     ++nOnlinePlayers;
     if (!AdmitPlayerConnection(connection) && AtomicGet(connection->sock) != 0 && !connection->lpPlayInfo) {
         // Every slot is taken: the client is told the server is busy rather than left hanging.
-        SendWelcome(connection, nOnlinePlayers);
-        ClosePlayerConnection(connection);
+        TurnAwayConnection(connection, nOnlinePlayers);
     }
     LeaveServerUpdate();
     return 1;
