@@ -40,24 +40,24 @@ TEST_F(PlayerTableTest, ASilentPlayerIsClosedAtItsSlowUpkeep) {
         {"a connection silent for more than 480 s", 1000, CONNECTION_SILENCE_LIMIT_MS + 1, false, true},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
-    for (const Case& c : cases) {
+    std::vector<Client> all;
+    for (size_t k = 0; k < std::size(cases); ++k)
+        all.push_back(Join());
+    dwServerTick += 1000;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.what);
-        Client cl = Join();
-        rsPLAYINFO* p = PlayerOf(cl);
-        ASSERT_EQ(p, &PlayerTable[0]);
+        rsPLAYINFO* p = PlayerOf(all[k]);
+        ASSERT_EQ(p, &PlayerTable[k]);
         std::strcpy(p->szID, "aria01");
-        dwServerTick = p->dwLastRecv + c.silentMs;
+        p->dwLastRecv = dwServerTick - c.silentMs;
         if (c.kick) p->dwKickTime = dwServerTick - 1;
-        if (c.connectionMs) cl.c->lastRecvTime = dwServerTick - c.connectionMs;
-        StepAt(1); // another slot's turn
-        EXPECT_EQ(p->lpsmSock, cl.c);
-        StepAt(SLOW_UPKEEP_PERIOD); // slot 0's turn
+        all[k].c->lastRecvTime = dwServerTick - c.connectionMs;
+        StepAt(static_cast<uint32_t>(k + PLAYER_BLOCK_SIZE)); // no slot's slow upkeep
+        EXPECT_EQ(p->lpsmSock, all[k].c);
+        StepAt(static_cast<uint32_t>(k + SLOW_UPKEEP_PERIOD)); // this slot's turn
         EXPECT_EQ(p->lpsmSock == nullptr, c.closed);
-        if (c.closed) {
-            EXPECT_TRUE(SeesEnd(cl.s));
-        } else {
-            ClosePlayerConnection(cl.c);
-        }
+        if (c.closed) EXPECT_TRUE(SeesEnd(all[k].s));
     }
     const std::string log = game.dir().read("game.log");
     EXPECT_NE(log.find("ID( aria01 ) Name(  ) IP( 127.0.0.1 ) TimeOut Message"), std::string::npos);

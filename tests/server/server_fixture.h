@@ -98,6 +98,12 @@ class ServerTest : public ::testing::Test {
         JoinShutdownCountdown();
         for (smCONNECTION& c : ConnectionSlots())
             if (AtomicGet(c.sock)) c.Close();
+        // The workers let go of the closed connections (their hand-overs are served meanwhile).
+        EXPECT_TRUE(Pump([] {
+            for (smCONNECTION& c : ConnectionSlots())
+                if (!c.IsFree()) return false;
+            return true;
+        }));
         StopWorkerPools();
         CloseListenSocket();
         if (PlayerTable) ShutdownGameServer();

@@ -61,6 +61,8 @@ extern int bWorldRuns;
 extern int nWorldSteps, nActiveUnits, nSlowTicks;
 extern int nWorldHour, bNight;
 extern smUNIT* pCurrentUnit;
+// The tick count at which the countdown thread's current wait ends (for the console's status).
+extern DWORD dwCountdownWake;
 
 extern smUNIT* ServerUnits;     // SERVER_UNIT_COUNT
 extern ServerArea* AreaTable;   // SERVER_AREA_COUNT

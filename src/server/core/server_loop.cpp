@@ -38,6 +38,7 @@ int bWorldRuns = 0;
 int nWorldSteps = 0, nActiveUnits = 0, nSlowTicks = 0;
 int nWorldHour = 0, bNight = 0;
 smUNIT* pCurrentUnit = nullptr;
+DWORD dwCountdownWake = 0;
 int ServerExitRequested = 0;
 
 namespace {
@@ -66,6 +67,12 @@ void (*PreviousIntHandler)(int) = SIG_DFL;
 const char* const CountdownFirstNotice = "The server will shut down in 8 minutes for maintenance.";
 const char* const CountdownSecondNotice = "Please finish what you are doing and leave the game in time.";
 const char* const CountdownNoticeFormat = "The server shuts down in %d min %d s.";
+
+// The countdown thread's waits, noted for the console.
+void CountdownSleep(DWORD ms) {
+    AtomicSet(dwCountdownWake, GetTickCount() + ms);
+    Sleep(ms);
+}
 
 extern "C" void OnServerSignal(int) {
     SignalSeen = 1;
@@ -203,7 +210,7 @@ bool SendToEverySlot(const void* message, int size) {
         smCONNECTION* c = PlayerTable[i].lpsmSock;
         if (c) c->Transmit(message, size, 1);
         LeaveCriticalSection(&csServerUpdate);
-        if (c) Sleep(SHUTDOWN_SLOT_PAUSE_MS);
+        if (c) CountdownSleep(SHUTDOWN_SLOT_PAUSE_MS);
     }
 }
 
@@ -237,7 +244,7 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
                      static_cast<int>(seconds - minutes * 60));
             gap = minutes > 0 ? SHUTDOWN_MINUTE_NOTICE_GAP_MS : SHUTDOWN_LAST_NOTICE_GAP_MS;
         }
-        Sleep(gap);
+        CountdownSleep(gap);
         notice.size = static_cast<int32_t>(strlen(notice.text)) + 32;
         notice.code = MSG_NOTICE_TEXT;
         notice.kind = NOTICE_KIND_SERVER;
@@ -247,7 +254,7 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
     const int32_t closeClient[CLOSE_CLIENT_SIZE / 4] = {CLOSE_CLIENT_SIZE,
                                                         static_cast<int32_t>(MSG_DISCONNECT_NOTICE)};
     if (!SendToEverySlot(closeClient, CLOSE_CLIENT_SIZE)) return 0;
-    Sleep(SHUTDOWN_FINAL_WAIT_MS);
+    CountdownSleep(SHUTDOWN_FINAL_WAIT_MS);
     AtomicSet(bServerStopped, 1);
     return 0;
 }
