@@ -174,6 +174,22 @@ TEST_F(PlayerTableTest, ALinkPassWithoutALinkedServerNeverTakesTheLock) {
     EXPECT_EQ(LinkedServer.passes, 0);
 }
 
+TEST_F(PlayerTableTest, TheLinkedServerAddressIsTakenFromTheSettingsOnlyWhenItIsAnAddress) {
+    struct Case {
+        const char* setting;
+        const char* text;
+    } cases[] = {{"127.0.0.9", "127.0.0.9"}, {"", ""}, {"link.example", ""}, {"127.0.0.256", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::snprintf(ServerSettings.linkedServerAddress, sizeof ServerSettings.linkedServerAddress, "%s",
+                      c.setting);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_STREQ(LinkedServer.addressText, c.text);
+        EXPECT_EQ(LinkedServer.address, c.text[0] ? inet_addr(c.text) : 0u);
+        Stop();
+    }
+}
+
 TEST(UnitNearPointTest, TheFirstLiveUnitWithinReachOfTheCurrentUnitsAreaIsFound) {
     testing_support::ScopedValue<smUNIT*> current{pCurrentUnit};
     auto area = std::make_unique<ServerArea>();

@@ -74,6 +74,9 @@ extern uint8_t* RecordBufferBlock; // PlayerCapacity slices, or none
 // and the timer. Always 1.
 int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR ignored, int showCommand);
 LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The headless server has no tray: both do nothing.
+void AddServerTrayIcon();
+void RemoveServerTrayIcon();
 int InitGameServer();
 int AllocServerMemory();
 int FreeServerMemory();

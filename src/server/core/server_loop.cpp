@@ -287,6 +287,7 @@ void ResetServerExit() {
 
 void InstallServerSignalHandlers() {
     SignalSeen = 0;
+    if (HandlersInstalled) return;
     PreviousTermHandler = std::signal(SIGTERM, OnServerSignal);
     PreviousIntHandler = std::signal(SIGINT, OnServerSignal);
     HandlersInstalled = true;

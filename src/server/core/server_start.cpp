@@ -29,6 +29,7 @@
 
 #include "winsock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -93,6 +94,24 @@ int PlayerCapacityFromSettings() {
     return wanted;
 }
 
+// The linked server's address from the settings; a text that is no address means no link.
+void ReadLinkedServerAddress() {
+    LinkedServer.addressText[0] = '\0';
+    LinkedServer.address = 0;
+    char text[SERVER_ADDRESS_TEXT_SIZE + 1];
+    std::memcpy(text, ServerSettings.linkedServerAddress, SERVER_ADDRESS_TEXT_SIZE);
+    text[SERVER_ADDRESS_TEXT_SIZE] = '\0';
+    uint32_t host = 0;
+    if (!text[0]) return;
+    if (!ParseHostAddress(text, &host)) {
+        Logger::Instance()->Log(LOG_ERROR, "server: the linked-server address \"%.15s\" is no IPv4 address",
+                                text);
+        return;
+    }
+    snprintf(LinkedServer.addressText, sizeof LinkedServer.addressText, "%s", text);
+    LinkedServer.address = htonl(host);
+}
+
 template <class T> T* AllocZeroed(size_t count) {
     return static_cast<T*>(calloc(count, sizeof(T)));
 }
@@ -116,6 +135,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
         SetWindowTextA(ServerWindow, SERVER_TITLE);
     }
     AddServerTrayIcon();
+    InstallServerSignalHandlers();
     bServerMode = 1;
     MainWindow = ServerWindow;
     // The socket layer's table has the player table's size.
@@ -241,6 +261,7 @@ int InitGameServer() {
     dwServerTick = GetTickCount();
     OnServerStart();
     LoadSpecialItemFile();
+    ReadLinkedServerAddress();
     StartLinkedServer();
     std::memset(RulesScoreArea, 0, sizeof RulesScoreArea);
     QuestRandomNumber = rand() % 45 + 1;
