@@ -68,6 +68,7 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
 TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
     ServerSettings.addressLimit = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
+    if (!LoopbackAddressesUsable({"127.0.0.2", "127.0.0.6"})) GTEST_SKIP() << "one loopback address only";
     Client a0 = Join("127.0.0.2");
     Client b1 = Join("127.0.0.3");
     Client b2 = Join("127.0.0.4");
@@ -92,6 +93,7 @@ TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
 TEST_F(ServerTest, DuringTheCountdownOnlyTheAdministrationNetworksAreLetIn) {
     std::snprintf(ServerSettings.adminNetworks, sizeof ServerSettings.adminNetworks, "127.0.0.8/30");
     ASSERT_NO_FATAL_FAILURE(Start());
+    if (!LoopbackAddressesUsable({"127.0.0.9", "127.0.0.12"})) GTEST_SKIP() << "one loopback address only";
     AtomicSet(bShutdownStarted, 1);
     struct Case {
         const char* from;
@@ -114,6 +116,7 @@ TEST_F(ServerTest, TheWelcomeCarriesTheBusyCountFromEightHundredPlayersForUntrus
     std::snprintf(ServerSettings.internalNetworks, sizeof ServerSettings.internalNetworks, "127.0.0.20");
     ServerSettings.playerLimit = 1000;
     ASSERT_NO_FATAL_FAILURE(Start());
+    if (!LoopbackAddressesUsable({"127.0.0.20"})) GTEST_SKIP() << "one loopback address only";
     struct Case {
         int onlineBefore; // players counted before this one
         const char* from;

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,21 @@ class ServerTest : public ::testing::Test {
         if (ServerWindow) DestroyWindow(ServerWindow); // releases the socket library
         ServerWindow = nullptr;
         NotifyWindow = nullptr;
+    }
+
+    // Whether clients can come from these loopback addresses here (some hosts give only
+    // 127.0.0.1).
+    static bool LoopbackAddressesUsable(std::initializer_list<const char*> addresses) {
+        for (const char* a : addresses) {
+            SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = inet_addr(a);
+            const bool ok = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+            closesocket(s);
+            if (!ok) return false;
+        }
+        return true;
     }
 
     // A client connects from the loopback address `from`; nothing is served yet.
