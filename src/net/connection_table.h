@@ -157,9 +157,10 @@ inline std::span<smCONNECTION> ConnectionSlots() {
 // for a size out of range; 1 when the table has that size.
 int SetConnectionTableSize(int size);
 extern HWND NotifyWindow;
-// Lock order, outermost first: ConnectionTableLock, PlayerTableLock, PendingRingLock,
-// SendAreaLock. The table lock can be held around a receive hand-over: DispatchSocketEvent holds
-// it through an FD_CLOSE, and Close serves hand-overs while it waits for the threads. So code
+// Lock order, outermost first: ConnectionTableLock, the game server's update lock (its
+// closing of a connection runs inside it), PlayerTableLock, PendingRingLock, SendAreaLock. The
+// table lock can be held around a receive hand-over: DispatchSocketEvent holds it through an
+// FD_CLOSE, and Close serves hand-overs while it waits for the threads. So code
 // that runs under the player table lock (message handlers, OnConnectionClosed) never takes the
 // table lock: no ConnectServer, DispatchSocketEvent, PollConnections, ProbeConnectionRead or
 // LockConnectionTable there (taking it logs the fault). Close and the send path take no table lock.
