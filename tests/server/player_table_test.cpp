@@ -57,7 +57,9 @@ TEST_F(PlayerTableTest, ASilentPlayerIsClosedAtItsSlowUpkeep) {
         EXPECT_EQ(p->lpsmSock, all[k].c);
         StepAt(static_cast<uint32_t>(k + SLOW_UPKEEP_PERIOD)); // this slot's turn
         EXPECT_EQ(p->lpsmSock == nullptr, c.closed);
-        if (c.closed) EXPECT_TRUE(SeesEnd(all[k].s));
+        if (c.closed) {
+            EXPECT_TRUE(SeesEnd(all[k].s));
+        }
     }
     const std::string log = game.dir().read("game.log");
     EXPECT_NE(log.find("ID( aria01 ) Name(  ) IP( 127.0.0.1 ) TimeOut Message"), std::string::npos);

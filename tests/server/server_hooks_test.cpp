@@ -83,7 +83,9 @@ TEST(ServerHooksTest, ConfirmClanCodeComparesTheNormalisedCodes) {
         player->nClanCode = c.own;
         EXPECT_EQ(ConfirmClanCode(player.get(), c.asked), c.answer) << c.asked;
         EXPECT_EQ(player->nClanCheck, c.check) << c.asked;
-        if (c.answer) EXPECT_EQ(player->nClanCode, NormalizeClanCode(c.asked));
+        if (c.answer) {
+            EXPECT_EQ(player->nClanCode, NormalizeClanCode(c.asked));
+        }
     }
     std::memset(static_cast<void*>(player.get()), 0, sizeof(rsPLAYINFO));
     player->nClanCode = 42;
