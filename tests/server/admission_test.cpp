@@ -87,7 +87,7 @@ TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
     AddAddressRange(&LimitExemptRanges, Host("127.0.0.2"), Host("127.0.0.2"));
     Client exempt = Join("127.0.0.2");
     EXPECT_NE(PlayerOf(exempt), nullptr);
-    (void)b1, (void)b2, (void)b4;
+    (void)a0, (void)b1, (void)b2, (void)b4;
 }
 
 TEST_F(ServerTest, DuringTheCountdownOnlyTheAdministrationNetworksAreLetIn) {

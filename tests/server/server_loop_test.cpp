@@ -167,7 +167,6 @@ TEST_F(ServerLoopTest, TheCountdownWarnsEveryPlayerThenClosesTheClientsAndStopsT
         }
     });
     const DWORD start = GetTickCount();
-    uint64_t entries = plat::TimesBlockedIn(plat::BlockedCall::SLEEP);
     SendMessageA(ServerWindow, WM_COMMAND, SERVER_CMD_SHUTDOWN, 0);
     EXPECT_EQ(AtomicGet(bShutdownStarted), 1);
     EXPECT_EQ(StartShutdownCountdown(), 0); // a second command starts nothing
