@@ -5,6 +5,10 @@
 #include "units/unit.h"
 #include "world/char_record.h"
 
+#include "net/message_codes.h"
+#include "net/party_messages.h"
+#include "world/field_record.h"
+
 #include <future>
 #include <memory>
 
@@ -190,6 +194,73 @@ TEST_F(PlayerTableTest, TheLinkedServerAddressIsTakenFromTheSettingsOnlyWhenItIs
         EXPECT_EQ(LinkedServer.address, c.text[0] ? inet_addr(c.text) : 0u);
         Stop();
     }
+}
+
+TEST_F(PlayerTableTest, ThePlayTimeLimitWarnsInItsLastMinutesThenSendsThePlayerAway) {
+    ServerSettings.playTimeMode = 2;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ReadWelcome(a.s).size(), 6u);
+    p->nField = 2;
+    AreaTable[2].stage = reinterpret_cast<smSTAGE*>(&AreaTable[3]); // a loaded area (never read)
+    struct Case {
+        uint32_t playedMs; // before this upkeep, which adds one minute
+        uint32_t code;     // what the player gets; 0 nothing
+        const char* text;
+    } cases[] = {
+        {294 * 60000u, 0, nullptr},
+        {295 * 60000u, MSG_NOTICE_TEXT, "Your play time ends in 4 minutes."},
+        {298 * 60000u, MSG_NOTICE_TEXT, "Your play time ends in 1 minutes."},
+        {299 * 60000u, MSG_DISCONNECT_NOTICE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playedMs / 60000);
+        p->dwPlayTime = c.playedMs;
+        p->dwLastRecv = dwServerTick;
+        p->dwPlayTimeLast = dwServerTick - 60000;
+        StepAt(SLOW_UPKEEP_PERIOD);
+        EXPECT_EQ(p->dwPlayTime, c.playedMs + 60000);
+        EXPECT_EQ(p->dwPlayTimeLast, dwServerTick);
+        if (!c.code) continue;
+        std::vector<BYTE> m;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            m = net_test::ReadFramed(a.s);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        ASSERT_GE(m.size(), 24u);
+        std::vector<BYTE> inner(m);
+        if (c.code == MSG_DISCONNECT_NOTICE) { // sent wrapped
+            inner.resize(m.size());
+            ASSERT_NE(UnwrapMessage(m.data(), inner.data()), 0u);
+        }
+        uint32_t code;
+        std::memcpy(&code, inner.data() + 4, 4);
+        EXPECT_EQ(code, c.code);
+        if (c.text) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(inner.data()) + 16, c.text);
+        }
+    }
+    AreaTable[2].stage = nullptr;
+}
+
+TEST_F(PlayerTableTest, AClientMessageIsDroppedAfterThePlayerIsNotedAsHeard) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_NE(p, nullptr);
+    dwServerTick += 5000;
+    const int before = nDroppedClientMessages;
+    const std::vector<BYTE> m = net_test::Message(24, 0x48470099);
+    ASSERT_TRUE(net_test::SendAllBytes(a.s, m.data(), m.size()));
+    EXPECT_TRUE(Pump([&] { return nDroppedClientMessages > before; }));
+    EXPECT_EQ(p->dwLastRecv, dwServerTick);
+    EXPECT_NE(game.dir().read("game.log").find("client message 0x48470099 (24 bytes) dropped"),
+              std::string::npos);
 }
 
 TEST(UnitNearPointTest, TheFirstLiveUnitWithinReachOfTheCurrentUnitsAreaIsFound) {
