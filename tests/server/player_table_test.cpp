@@ -140,7 +140,9 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         {"Bria", 1, 0, 0}, // another character: nothing is saved
     };
     ServerSettings.keepRecordBuffers = 1;
+    ServerSettings.saveDiagnostics = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
+    testing_support::ScopedBytes<LeaveDiagnostics> lastLeave{LastLeave};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recordName);
         ServerSettings.itemAccounting = c.accounting;
@@ -164,6 +166,9 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         int32_t left;
         std::memcpy(&left, p->lpRecordDataBuff, sizeof left);
         EXPECT_EQ(left, c.writes ? 0 : size);
+        EXPECT_STREQ(LastLeave.id, "aria01");
+        EXPECT_STREQ(LastLeave.name, "Aria");
+        EXPECT_EQ(LastLeave.progress, LEAVE_DONE);
     }
     EXPECT_EQ(nOnlinePlayers, 0);
 }

@@ -25,6 +25,7 @@
 rsPLAYINFO* PlayerTable = nullptr;
 int PlayerCapacity = DEFAULT_PLAYER_CAPACITY;
 int32_t* ConnectionAddressBuffer = nullptr;
+LeaveDiagnostics LastLeave;
 
 namespace {
 
@@ -121,13 +122,28 @@ int SavePlayerRecord(rsPLAYINFO* p, int merge) {
     return tries;
 }
 
+namespace {
+void NoteLeave(const rsPLAYINFO* p, int progress) {
+    if (!ServerSettings.saveDiagnostics) return;
+    if (progress == LEAVE_STARTED) {
+        memcpy(LastLeave.id, p->szID, sizeof LastLeave.id);
+        memcpy(LastLeave.name, p->szName, sizeof LastLeave.name);
+        LastLeave.id[sizeof LastLeave.id - 1] = LastLeave.name[sizeof LastLeave.name - 1] = '\0';
+    }
+    LastLeave.progress = progress;
+}
+} // namespace
+
 void ReleasePlayerSlot(rsPLAYINFO* p) {
+    NoteLeave(p, LEAVE_STARTED);
     if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
         SavePlayerRecord(p, ServerSettings.itemAccounting);
     else
         ReloadRecordOnLeave(p);
+    NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
     ReportPlayerOnLeave(p);
+    NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;
     p->lpsmSock = nullptr;
     if (p->pBackRef) {
@@ -138,6 +154,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     p->TransRecordData = nullptr;
     free(p->pGiftList);
     p->pGiftList = nullptr;
+    NoteLeave(p, LEAVE_SLOT_FREED);
 }
 
 int OnPlayerDisconnected(smCONNECTION* connection) {
@@ -152,6 +169,7 @@ int OnPlayerDisconnected(smCONNECTION* connection) {
             ClearLinkedConnection(connection);
             if (linkKind == LINK_KIND_TRUSTED) RebuildTrustedLinks();
         }
+        NoteLeave(p, LEAVE_DONE);
     }
     connection->lpPlayInfo = nullptr;
     LeaveCriticalSection(&csServerUpdate);

@@ -52,6 +52,16 @@ struct LinkedServerState {
 };
 extern LinkedServerState LinkedServer;
 
+// With the save diagnostics on: the last player whose connection closed and how far its record
+// work went (LEAVE_*), for the console.
+enum { LEAVE_STARTED = 1, LEAVE_RECORD_DONE = 2, LEAVE_PARTY_DONE = 3, LEAVE_SLOT_FREED = 4, LEAVE_DONE = 5 };
+struct LeaveDiagnostics {
+    char id[32];
+    char name[32];
+    int progress;
+};
+extern LeaveDiagnostics LastLeave;
+
 int OnPlayerConnected(smCONNECTION* connection);
 int OnPlayerDisconnected(smCONNECTION* connection);
 int ServerPlayersStep();
