@@ -34,11 +34,31 @@ struct sSERVER_LIST {
 };
 extern sSERVER_LIST ServerList;
 
-// Switches and values read by the server's rules; nothing in this program's readers fills them.
+constexpr int SERVER_ADDRESS_TEXT_SIZE = 16;
+constexpr int SERVER_NETWORKS_TEXT_SIZE = 256;
+// Switches and values read by the server; nothing in this program's readers fills them.
 struct sSERVER_SETTINGS {
     int32_t specialField; // -1 none
     int32_t specialFieldSwitch;
     int32_t experienceEvent; // experience of monsters x 4 when set
+    int32_t serverNumber;
+    int32_t worldStep;         // the world step runs (areas and monsters)
+    int32_t playerStream;      // players get each other's streams
+    int32_t keepRecordBuffers; // cached records, written at logout
+    int32_t itemAccounting;    // the record merge at logout
+    int32_t playTimeMode;      // 0..3
+    int32_t areaPlayTime;      // count the time spent in an area
+    int32_t areaPlayTimeArea;
+    int32_t areaPlayTimeAll; // every area counts
+    int32_t addressLimit;    // players from one address beyond it are refused
+    int32_t playerLimit;     // the configured player limit the welcome's busy count is told against
+    int32_t playerCapacity;  // slots of the player table: 0 the default, else a multiple of 64
+    int32_t saveDiagnostics; // the last leaving player and how far its leave went are kept
+    char linkedServerAddress[SERVER_ADDRESS_TEXT_SIZE]; // IPv4 text; empty: no link
+    // Address ranges (see ParseAddressRanges): administration networks, let in during the shutdown
+    // countdown and trusted; further internal networks, trusted. Empty: none.
+    char adminNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    char internalNetworks[SERVER_NETWORKS_TEXT_SIZE];
 };
 extern sSERVER_SETTINGS ServerSettings;
 

@@ -491,7 +491,8 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
         AtomicSet(n, 0);
     AtomicSet(pendingRefused, 0);
     refusedLog = {};
-    lastRecvTime = connectTime = GetTickCount();
+    lastRecvTime = connectTime = lastKeepAlive = GetTickCount();
+    lpPlayInfo = nullptr;
     sendSerial = kFirstSendSerial;
     highestSerial = 0;
     serialCount = 0;

@@ -15,6 +15,7 @@
 struct smCONNECTION;
 struct smUNIT;
 struct WorkerRecord;
+struct rsPLAYINFO;
 
 // Slots of the table: 64 on the client and by default on the server, whose player capacity may
 // raise it (SetConnectionTableSize, before InitNetwork).
@@ -93,7 +94,9 @@ struct smCONNECTION {
     int32_t peerPort;
     DWORD lastRecvTime;
     DWORD connectTime;
-    int32_t pendingReads; // -1 after the peer closed the connection
+    DWORD lastKeepAlive;    // set on connect; the game server's link rules renew it
+    rsPLAYINFO* lpPlayInfo; // the game server's player record, attached by the server
+    int32_t pendingReads;   // -1 after the peer closed the connection
     int32_t readEvents;
     int32_t pendingSends; // entries of this connection in the PendingSendRing
     int32_t sendSerial;
@@ -158,9 +161,10 @@ inline std::span<smCONNECTION> ConnectionSlots() {
 // for a size out of range; 1 when the table has that size.
 int SetConnectionTableSize(int size);
 extern HWND NotifyWindow;
-// Lock order, outermost first: ConnectionTableLock, PlayerTableLock, PendingRingLock,
-// SendAreaLock. The table lock can be held around a receive hand-over: DispatchSocketEvent holds
-// it through an FD_CLOSE, and Close serves hand-overs while it waits for the threads. So code
+// Lock order, outermost first: ConnectionTableLock, the game server's update lock (its
+// closing of a connection runs inside it), PlayerTableLock, PendingRingLock, SendAreaLock. The
+// table lock can be held around a receive hand-over: DispatchSocketEvent holds it through an
+// FD_CLOSE, and Close serves hand-overs while it waits for the threads. So code
 // that runs under the player table lock (message handlers, OnConnectionClosed) never takes the
 // table lock: no ConnectServer, DispatchSocketEvent, PollConnections, ProbeConnectionRead or
 // LockConnectionTable there (taking it logs the fault). Close and the send path take no table lock.

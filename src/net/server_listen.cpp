@@ -28,20 +28,16 @@ void ListenFailure(const char* title, const char* text) {
     Logger::Instance()->Log(LOG_ERROR, "%s: %s", title, text);
 }
 
-// Accepts the pending peer, greets it with the busy count and closes it.
-void TurnAwayPeer(SOCKET listenSocket) {
-    sockaddr_in from{};
-    int length = sizeof from;
-    SOCKET s = accept(listenSocket, reinterpret_cast<sockaddr*>(&from), &length);
-    if (s == INVALID_SOCKET) return;
+// Greets a peer with the busy count, wrapped as the server's first message on a connection is,
+// ends the stream and reads what the peer already sent, so that the close does not reset the
+// connection and take the greeting with it.
+void GreetBusyAndEnd(SOCKET s, BYTE keyByte, int32_t busyCount) {
     ULONG nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     const int32_t welcome[DATA_STATE_SIZE / 4] = {
-        DATA_STATE_SIZE, static_cast<int32_t>(MSG_DATA_STATE), ConnectionTableSize, WELCOME_VALUE, 0, 0};
-    // Wrapped as the server's first message on a connection is.
+        DATA_STATE_SIZE, static_cast<int32_t>(MSG_DATA_STATE), busyCount, WELCOME_VALUE, 0, 0};
     BYTE wrapped[DATA_STATE_SIZE + kWrapGrowth];
-    const DWORD keyByte = from.sin_addr.S_un.S_un_b.s_b1;
-    const DWORD w = (keyByte << 8) | static_cast<DWORD>(win_rand() % 255);
+    const DWORD w = (static_cast<DWORD>(keyByte) << 8) | static_cast<DWORD>(win_rand() % 255);
     WrapMessage(kWrapTag | w, kFirstSendSerial, welcome, wrapped, ProtocolKeyByte);
     send(s, reinterpret_cast<const char*>(wrapped), sizeof wrapped, 0);
     shutdown(s, SD_SEND);
@@ -51,6 +47,15 @@ void TurnAwayPeer(SOCKET listenSocket) {
         if (got <= 0) break;
         read += got;
     }
+}
+
+// Accepts the pending peer, greets it with the busy count and closes it.
+void TurnAwayPeer(SOCKET listenSocket) {
+    sockaddr_in from{};
+    int length = sizeof from;
+    SOCKET s = accept(listenSocket, reinterpret_cast<sockaddr*>(&from), &length);
+    if (s == INVALID_SOCKET) return;
+    GreetBusyAndEnd(s, from.sin_addr.S_un.S_un_b.s_b1, ConnectionTableSize);
     closesocket(s);
 }
 
@@ -157,4 +162,17 @@ int AcceptConnection(UINT_PTR socket, int event) {
         TurnAwayPeer(socket);
     UnlockConnectionTable();
     return result;
+}
+
+int TurnAwayConnection(smCONNECTION* connection, int busyCount) {
+    if (!connection || AtomicGet(connection->sock) == 0) return 0;
+    LockConnectionTable();
+    const SOCKET s = AtomicGet(connection->sock);
+    // Nothing was sent on it yet: the greeting is its first message.
+    if (s != 0 && connection->sendSerial == kFirstSendSerial && AtomicGet(connection->send.idle) &&
+        AtomicGet(connection->pendingSends) == 0)
+        GreetBusyAndEnd(s, connection->peerAddr.sin_addr.S_un.S_un_b.s_b1, busyCount);
+    connection->Close();
+    UnlockConnectionTable();
+    return 1;
 }

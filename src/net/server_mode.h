@@ -102,3 +102,6 @@ int FillListenAddress(int port, int byName);
 // accepted); -3 when its events cannot be selected (the socket is closed); 0 when the accept
 // fails.
 int AcceptPeer(smCONNECTION* slot, SOCKET listenSocket, int event);
+// A connection the game server has no room for: the busy greeting (with busyCount) goes out at
+// once on its socket when nothing was sent on it yet, then it is closed. 1; 0 without a socket.
+int TurnAwayConnection(smCONNECTION* connection, int busyCount);

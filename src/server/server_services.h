@@ -1,4 +1,5 @@
-// The game server's item counts that its record checks keep.
+// The game server's item counts that its record checks keep, and what the placeholders of the
+// server's later parts were asked.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,28 @@ struct smUNIT;
 
 // The server's count of the items a player carries: a restored record entry adds its item.
 int AddServerItemCount(smUNIT* player, uint32_t code, int count);
-// PLACEHOLDER: what the item-count placeholder was asked, until the server counts items.
+// PLACEHOLDER: what the placeholders of the server's later parts were asked, until those parts are
+// built.
 struct ServerPlaceholderCalls {
     int itemCounts;
     uint32_t lastItemCode;
     int lastItemCount;
+    int recordWrites; // rsWriteRecordFile
+    char lastWrittenName[32];
+    int dropListMerges; // rsMergeDropList
+    int recordReloads;  // ReloadRecordOnLeave
+    int leaveReports;   // ReportPlayerOnLeave
+    int partyLeaves;    // LeaveParty
+    int areaSteps;      // AreaMain
+    int areaLoads;      // LoadArea
+    int unitStreams;    // SendUnitStream
+    int playerStreams;  // SendPlayerStream
+    int lastStreamSlot;
+    int playerCountLogs; // WritePlayerCountLog
+    int clockEvents;     // RunClockEvents
+    int itemListLoads;   // LoadSpecialItemFile
+    int timedGifts;      // RunTimedGift
+    int recordSaveWakes; // rsWakeRecordSaveThread
+    int linkedConnectionsCleared;
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

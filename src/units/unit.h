@@ -15,6 +15,7 @@ struct smMODELDEF;
 struct smMOTIONDEF;
 struct ModelCacheEntry;
 struct smCONNECTION;
+struct ServerArea;
 
 constexpr int UNIT_RING_SIZE = 256;
 constexpr int UNIT_STREAM_BUFFER = 4096;
@@ -227,6 +228,13 @@ struct smUNIT {
 
     smUNITINFO smCharInfo;
     int32_t monsterRules[16]; // the server's rule values of a monster
+    // The game server's upkeep of its units: world passes left while no player sees it (256 each
+    // time a player's unit stream includes it), a monster's life in unseen passes, its event tag
+    // and its area.
+    int32_t watchCountdown;
+    int32_t idleLife;
+    int32_t eventTag;
+    ServerArea* serverArea;
 
     // Model definitions.
     int32_t hasSecondary; // the head model has its own skeleton and motions

@@ -105,6 +105,8 @@ int ResetSky();
 int CloseGamePlay();
 int CloseSky();
 int CloseStagePair();
+// Forgets both stages and their names without freeing them (the server's start).
+int ClearStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
 // The music number of the field of the first loaded stage, or -1 when that stage has no field.
 int GetFirstStageFieldMusic();

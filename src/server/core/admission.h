@@ -1,0 +1,51 @@
+// Admission of a new connection to the player table, with the per-address limit, the shutdown gate
+// and the trusted and internal address ranges; and the server's own closing of a connection.
+#pragma once
+
+#include <cstdint>
+
+struct smCONNECTION;
+
+constexpr uint32_t MSG_WELCOME = 0x4847008A; // the data-state message of the socket layer
+constexpr int WELCOME_SIZE = 24;
+constexpr int32_t WELCOME_VALUE = 167;
+// From this many players on the welcome may carry the busy count.
+constexpr int BUSY_PLAYER_COUNT = 800;
+constexpr int ADDRESS_RANGE_MAX = 256;
+
+// Inclusive ranges of host-order IPv4 addresses.
+struct AddressRangeList {
+    struct Range {
+        uint32_t low, high;
+    } ranges[ADDRESS_RANGE_MAX];
+    int count;
+};
+// Filled by the administration commands.
+extern AddressRangeList LimitExemptRanges;
+extern AddressRangeList TrustedRanges;
+// From the server settings: the administration networks (let in during the shutdown countdown,
+// trusted) and the further internal networks (trusted).
+extern AddressRangeList AdminNetworks;
+extern AddressRangeList InternalNetworks;
+extern uint32_t ConnectionSequence;
+
+// 1 with the range added; 0 when the list is full or low > high.
+int AddAddressRange(AddressRangeList* list, uint32_t low, uint32_t high);
+// 1 when the host-order address lies in a range of the list.
+int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress);
+// A dotted IPv4 address to host order: 1, or 0 when the text is not exactly four parts 0..255.
+int ParseHostAddress(const char* text, uint32_t* hostAddress);
+// Reads a list of ranges: entries separated by commas or blanks, each a single address
+// ("10.0.0.5"), a block ("10.0.0.0/24") or a span ("10.0.0.1-10.0.0.9"). Replaces the list;
+// the number of entries refused (each logged).
+int ParseAddressRanges(const char* text, AddressRangeList* list);
+// The two network lists from the server settings.
+void ReadNetworkRangeSettings();
+
+// 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller).
+int AdmitPlayerConnection(smCONNECTION* connection);
+// The server's close of a connection, under the connection-table lock; its record work runs in
+// the socket layer's close path (OnPlayerDisconnected). 1.
+int ClosePlayerConnection(smCONNECTION* connection);
+// The welcome message with a busy count, sent on the connection.
+int SendWelcome(smCONNECTION* connection, int busyCount);

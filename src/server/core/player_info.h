@@ -1,0 +1,153 @@
+// The server's record of one connection, a player's game client or a link to another game server,
+// and the table of them. A slot is in use while its connection field is set; the slot index is the
+// record's position in the table.
+#pragma once
+
+#include "units/unit_info.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct smCONNECTION;
+struct smUNIT;
+
+// The table grows in blocks of this many slots; passes that serve one slot per step serve that
+// slot of every block.
+constexpr int PLAYER_BLOCK_SIZE = 64;
+constexpr int DEFAULT_PLAYER_CAPACITY = 64;
+constexpr int MAX_PLAYER_CAPACITY = 4096;
+
+constexpr int PLAYER_STREAM_RING = 4;
+constexpr int PLAYER_STREAM_SIZE = 4096;
+constexpr int PLAYER_HELD_ITEMS = 64;
+constexpr int PLAYER_TRACKED_ITEMS = 300;
+constexpr int PLAYER_TRACKED_WAREHOUSE_ITEMS = 405;
+constexpr int PLAYER_TRADE_OFFERS = 32;
+constexpr int PLAYER_PARTY_MEMBERS = 6;
+constexpr int PLAYER_RECORD_SIZE = 34208;
+// The cached record of a player: the start of a character record.
+constexpr int PLAYER_RECORD_BUFFER_SIZE = 24832;
+constexpr int PLAYER_RULES_PAIRS = 8;
+constexpr int PLAYER_RULES_TEXT_SIZE = 64;
+
+// Clan confirmation states of nClanCheck.
+enum { CLAN_CHECK_NOT_ASKED = 0, CLAN_CHECK_CONFIRMED = 1, CLAN_CHECK_REFUSED = -1 };
+// Link states of nLinkKind.
+enum { LINK_KIND_CLIENT = 0, LINK_KIND_SERVER = 1, LINK_KIND_TRUSTED = 2 };
+
+struct rsITEM_KEY {
+    int32_t code, key1, key2;
+};
+struct rsTRADE_OFFER {
+    int32_t code, key1, key2, amount;
+};
+
+struct rsPLAYINFO {
+    char szServerID[32]; // the server that holds the record file; empty: this one
+    char szID[32];       // account id
+    char szName[32];     // character name
+    uint32_t dwIDHash;   // GetNameHash of szID
+    int32_t rulesValue0;
+    int32_t rulesValue1; // cleared at attach
+    int32_t dwDataError; // bit 0: the warehouse failed its checksum
+    int32_t bInGame;
+    int32_t nNoticeRead; // next entry of the notice ring to send
+    int32_t nLinkKind;   // LINK_KIND_*
+    int32_t attachValue0;
+    int32_t nField; // -1 until the character enters
+    int32_t x, y, z;
+    // An outside slot that refers to this player; zeroed with this field on disconnect.
+    int32_t* pBackRef;
+    int32_t rulesBlock0[5];
+    smUNITINFO CharInfo;
+    int32_t attachValue1;
+    int32_t nNoticeSerial;
+    uint8_t StreamRing[PLAYER_STREAM_RING][PLAYER_STREAM_SIZE];
+    uint8_t StandStream[PLAYER_STREAM_SIZE];
+    int32_t bStanding;
+    rsITEM_KEY HeldItems[PLAYER_HELD_ITEMS];
+    rsITEM_KEY ItemTrack[PLAYER_TRACKED_ITEMS + PLAYER_TRACKED_WAREHOUSE_ITEMS];
+    rsTRADE_OFFER TradeOffers[PLAYER_TRADE_OFFERS];
+    int32_t nTradeOffers;
+    uint32_t dwTradeNext;
+    int32_t nHeldItems;
+    int32_t nMoneyMark; // -1 none
+    int32_t nMoney;
+    int32_t nStreamSeq;
+    int32_t dwSerial; // 0 while not in the game
+    int32_t bShout;
+    char szChat[256];
+    smCONNECTION* lpsmSock; // the slot is in use while set
+    uint32_t dwLastRecv;
+    uint32_t dwLastStream;
+    void* TransRecordData;
+    void* pGiftList;
+    int32_t nGiftKeyErrors;
+    int32_t nAdminLevel;
+    int32_t bHidden;
+    int32_t bTrusted;
+    int32_t nNextPlayer, nNextUnit;
+    int32_t nStreamsSent;
+    smUNIT* pFocus;
+    int32_t dwFocusSerial;
+    int32_t nStreamPoints, nStreamPointsLast;
+    uint32_t dwGiftTime;
+    int32_t nGiftStage;
+    uint32_t dwEventStart, dwEventMark, dwEventBase;
+    int32_t eventValue; // with the three above, the 16 bytes cleared together
+    uint8_t* lpRecordDataBuff;
+    uint32_t dwRecordTime; // when the cached record was last touched
+    int64_t nExp64;
+    int64_t nPartyExp64;
+    int32_t nGoldShared;
+    uint32_t dwKickTime; // when set, the player is disconnected at this time
+    int32_t nPartyRole;
+    rsPLAYINFO* pPartyLeader;
+    rsPLAYINFO* pPartyMembers[PLAYER_PARTY_MEMBERS];
+    int32_t dwPartyMemberSerials[PLAYER_PARTY_MEMBERS];
+    int32_t nPartyLevel;
+    int32_t nPartyCount;
+    int32_t nClanCode;
+    int32_t bLeaveReportFlag; // nothing sets it
+    int32_t nClanCheck;       // CLAN_CHECK_*
+    char szPremiumCode[32];
+    int64_t nPremiumAmount;
+    int32_t nPremiumMinutes;
+    int32_t dwPremiumExpiry; // calendar seconds
+    int32_t nPremiumKind;
+    int32_t nPremiumFlags;
+    uint32_t dwPlayTime, dwPlayTimeLast;
+    int32_t nPlayTimeMinutes; // the whole minutes seen at the last upkeep
+    uint32_t dwAreaTime, dwAreaTimeLast;
+    int16_t nDailyCount1, nDailyCount2;
+    uint32_t dwTownTime, dwTownTimeLast, dwTownReport;
+    int32_t attachValue2;
+    void* pTransWareHouseSend;
+    void* pWareHouseBlock;
+    uint32_t dwEnterTime;
+    int32_t rulesValue2[4];
+    uint32_t dwRulesTimer;
+    int32_t nRulesUnitRef[2];
+    int32_t bRulesFlag;
+    int32_t nConnectionSeq;
+    int32_t RulesPairs[PLAYER_RULES_PAIRS][2];
+    char RulesTexts[PLAYER_RULES_PAIRS][PLAYER_RULES_TEXT_SIZE];
+    // Owned by the server rules and the record module.
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152];
+};
+static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
+static_assert(sizeof(smUNITINFO) == 464);
+
+extern rsPLAYINFO* PlayerTable;
+extern int PlayerCapacity;
+
+// The table's capacity for the next start: DEFAULT_PLAYER_CAPACITY, raised in blocks of
+// PLAYER_BLOCK_SIZE up to MAX_PLAYER_CAPACITY. 1 when taken; 0 for another value or while the
+// table is allocated.
+int SetPlayerCapacity(int capacity);
+// Per slot, the stream sequence last sent to it of every other slot (PlayerCapacity entries).
+int32_t* SeenSeq(int slot);
+// The slot of a record of the table, -1 for none.
+int PlayerSlotOf(const rsPLAYINFO* player);
+// Frees the SeenSeq entries (the server's shutdown).
+void FreeSeenSeq();

@@ -1,0 +1,306 @@
+// The server's timer work and fixed-step loop, the world step, the shutdown countdown and the
+// exit with its shutdown save.
+#include "server/core/server_core.h"
+
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "gamedata/motion_states.h"
+#include "gamedata/model_info.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/net_atomic.h"
+#include "net/party_messages.h"
+#include "net/server_mode.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_hooks.h"
+#include "server/record/record_store.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+DWORD dwServerTick = 0;
+int32_t dwServerClock = 0;
+int nTimerTicks = 0;
+int bServerStopped = 0;
+int bShutdownStarted = 0;
+int nShutdownMinutes = 0;
+int nOnlinePlayers = 0;
+int nServerView = 0;
+int nAcceptFailures = 0, nLastAcceptError = 0;
+int nSocketEvents = 0;
+int nStaleClosed = 0;
+int bWorldRuns = 0;
+int nWorldSteps = 0, nActiveUnits = 0, nSlowTicks = 0;
+int nWorldHour = 0, bNight = 0;
+smUNIT* pCurrentUnit = nullptr;
+DWORD dwCountdownWake = 0;
+int ServerExitRequested = 0;
+
+namespace {
+
+constexpr DWORD TICK_WRAP_BEFORE = 0xFFFF0000u;
+constexpr DWORD TICK_WRAP_AFTER = 0xFFFFu;
+constexpr int TIMER_SLOW_PERIOD = 512;
+constexpr int TIMER_LONG_PERIOD = 4096;
+constexpr int TIMER_POLL_PERIOD = 8;
+constexpr int TIMER_SAVE_PERIOD = 64;
+constexpr int WORLD_UNIT_PASS_PERIOD = 4;
+constexpr int WORLD_SLOW_PERIOD = 64;
+constexpr int WORLD_HOUR_PERIOD = 1024;
+constexpr int NOTICE_TEXT_LIMIT = 256;
+
+DWORD NextStepTime = 0;
+bool StepClockSet = false;
+HANDLE CountdownThread = nullptr;
+int ExitDone = 0;
+volatile std::sig_atomic_t SignalSeen = 0;
+bool HandlersInstalled = false;
+void (*PreviousTermHandler)(int) = SIG_DFL;
+void (*PreviousIntHandler)(int) = SIG_DFL;
+
+// The countdown's notices: the first two fixed, the third with the minutes and seconds left.
+const char* const CountdownFirstNotice = "The server will shut down in 8 minutes for maintenance.";
+const char* const CountdownSecondNotice = "Please finish what you are doing and leave the game in time.";
+const char* const CountdownNoticeFormat = "The server shuts down in %d min %d s.";
+
+// The countdown thread's waits, noted for the console.
+void CountdownSleep(DWORD ms) {
+    AtomicSet(dwCountdownWake, GetTickCount() + ms);
+    Sleep(ms);
+}
+
+extern "C" void OnServerSignal(int) {
+    SignalSeen = 1;
+}
+
+} // namespace
+
+void EnterServerUpdate() {
+    LockConnectionTable();
+    EnterCriticalSection(&csServerUpdate);
+}
+
+void LeaveServerUpdate() {
+    LeaveCriticalSection(&csServerUpdate);
+    UnlockConnectionTable();
+}
+
+void ResetServerLoopClock() {
+    StepClockSet = false;
+}
+
+int ServerMainUpdate() {
+    if (!StepClockSet) {
+        NextStepTime = GetTickCount();
+        StepClockSet = true;
+    }
+    EnterServerUpdate();
+    int i = 0;
+    for (;; ++i) {
+        const DWORD now = GetTickCount();
+        if (static_cast<int32_t>(now - NextStepTime) < 0 || AtomicGet(bServerStopped)) break;
+        if (i >= SERVER_MAX_STEPS_PER_CALL) {
+            NextStepTime = now; // the backlog is dropped
+            break;
+        }
+        NextStepTime += SERVER_STEP_MS;
+        if (bWorldRuns) ServerWorldStep();
+        ServerPlayersStep();
+    }
+    LeaveServerUpdate();
+    return i;
+}
+
+int ServerWorldStep() {
+    GameClock = GetTickCount();
+    if (nWorldSteps % WORLD_UNIT_PASS_PERIOD == 0 && ServerUnits) {
+        nActiveUnits = 0;
+        for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+            smUNIT& u = ServerUnits[i];
+            if (!u.inUse) continue;
+            pCurrentUnit = &u;
+            ++nActiveUnits;
+            const bool dead = u.motion && u.motion->stateCode == MOTION_STATE_DIE;
+            if (u.watchCountdown != 0 || dead || u.eventTag != 0) {
+                --u.watchCountdown;
+            } else if (u.smCharInfo.kind == UNIT_KIND_MONSTER) {
+                if (--u.idleLife <= 0) {
+                    u.ReleaseModels();
+                    if (ServerArea* area = u.serverArea) {
+                        --area->liveMonsters;
+                        RemoveAreaMonster(area, &u);
+                    }
+                }
+            }
+        }
+    }
+    ++nWorldSteps;
+    if (nWorldSteps % WORLD_SLOW_PERIOD == 0) ++nSlowTicks;
+    if (AreaTable)
+        for (int i = 0; i < SERVER_AREA_COUNT; ++i)
+            if (AreaTable[i].stage) AreaMain(&AreaTable[i]);
+    if (nWorldSteps % WORLD_HOUR_PERIOD == 0) {
+        nWorldHour = GetGameHour();
+        bNight = nWorldHour < 4 || nWorldHour > 22 ? 1 : 0;
+    }
+    return 1;
+}
+
+void OnServerTimer() {
+    if (SignalSeen) {
+        SignalSeen = 0;
+        Logger::Instance()->Log(LOG_GAME, "server: asked to end; saving the players");
+        ExitGameServer();
+        return;
+    }
+    const DWORD previous = dwServerTick;
+    dwServerTick = GetTickCount();
+    if (previous > TICK_WRAP_BEFORE && dwServerTick < TICK_WRAP_AFTER) StartShutdownCountdown();
+    ServerMainUpdate();
+    if (nTimerTicks % TIMER_SLOW_PERIOD == 0) {
+        nStaleClosed = WatchWorkers();
+        CheckReceiveDeadlines();
+        int online = 0;
+        EnterCriticalSection(&csServerUpdate);
+        if (PlayerTable)
+            for (int i = 0; i < PlayerCapacity; ++i)
+                if (PlayerTable[i].lpsmSock) ++online;
+        nOnlinePlayers = online;
+        RunClockEvents();
+        LeaveCriticalSection(&csServerUpdate);
+        dwServerClock = static_cast<int32_t>(win_time(nullptr));
+        if (nTimerTicks % TIMER_LONG_PERIOD == 0) OnTimerTick4096();
+    }
+    if (nTimerTicks % TIMER_POLL_PERIOD == 0) {
+        PollConnections();
+        if (nTimerTicks % TIMER_SAVE_PERIOD == 0) rsWakeRecordSaveThread();
+    }
+    ++nTimerTicks;
+}
+
+int StartShutdownCountdown() {
+    if (CountdownThread) return 0;
+    AtomicSet(bShutdownStarted, 1);
+    AtomicSet(nShutdownMinutes, static_cast<int>(SHUTDOWN_COUNTDOWN_MS / 60000));
+    CountdownThread = CreateThread(nullptr, 0, ShutdownCountdownThread, nullptr, 0, nullptr);
+    if (!CountdownThread) {
+        Logger::Instance()->Log(LOG_ERROR, "server: the shutdown countdown could not be started");
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Sends the message to every connected slot, one slot per hold of the update lock with a short
+// pause after each send; false when the server stopped meanwhile (the thread ends).
+bool SendToEverySlot(const void* message, int size) {
+    for (int i = 0;; ++i) {
+        if (AtomicGet(bServerStopped)) return false;
+        EnterCriticalSection(&csServerUpdate);
+        if (!PlayerTable || i >= PlayerCapacity) {
+            LeaveCriticalSection(&csServerUpdate);
+            return true;
+        }
+        smCONNECTION* c = PlayerTable[i].lpsmSock;
+        if (c) c->Transmit(message, size, 1);
+        LeaveCriticalSection(&csServerUpdate);
+        if (c) CountdownSleep(SHUTDOWN_SLOT_PAUSE_MS);
+    }
+}
+
+} // namespace
+
+DWORD WINAPI ShutdownCountdownThread(LPVOID) {
+    const DWORD deadline = GetTickCount() + SHUTDOWN_COUNTDOWN_MS;
+    OnShutdownCountdown();
+    if (AtomicGet(bServerStopped)) return 0;
+    // A notice text message: size, code, kind, value, then the text.
+    struct {
+        int32_t size;
+        uint32_t code;
+        int32_t kind;
+        int32_t value;
+        char text[NOTICE_TEXT_LIMIT];
+    } notice{};
+    for (int pass = 0;; ++pass) {
+        const int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+        const int32_t seconds = left / 1000;
+        if (seconds < 0) break;
+        const int32_t minutes = left / 60000;
+        AtomicSet(nShutdownMinutes, static_cast<int>(minutes));
+        DWORD gap;
+        if (pass < 2) {
+            snprintf(notice.text, sizeof notice.text, "%s",
+                     pass == 0 ? CountdownFirstNotice : CountdownSecondNotice);
+            gap = SHUTDOWN_FIRST_NOTICE_GAP_MS;
+        } else {
+            snprintf(notice.text, sizeof notice.text, CountdownNoticeFormat, static_cast<int>(minutes),
+                     static_cast<int>(seconds - minutes * 60));
+            gap = minutes > 0 ? SHUTDOWN_MINUTE_NOTICE_GAP_MS : SHUTDOWN_LAST_NOTICE_GAP_MS;
+        }
+        CountdownSleep(gap);
+        notice.size = static_cast<int32_t>(strlen(notice.text)) + 32;
+        notice.code = MSG_NOTICE_TEXT;
+        notice.kind = NOTICE_KIND_SERVER;
+        notice.value = 0;
+        if (!SendToEverySlot(&notice, notice.size)) return 0;
+    }
+    const int32_t closeClient[CLOSE_CLIENT_SIZE / 4] = {CLOSE_CLIENT_SIZE,
+                                                        static_cast<int32_t>(MSG_DISCONNECT_NOTICE)};
+    if (!SendToEverySlot(closeClient, CLOSE_CLIENT_SIZE)) return 0;
+    CountdownSleep(SHUTDOWN_FINAL_WAIT_MS);
+    AtomicSet(bServerStopped, 1);
+    return 0;
+}
+
+void JoinShutdownCountdown() {
+    if (!CountdownThread) return;
+    WaitForSingleObject(CountdownThread, INFINITE);
+    CloseHandle(CountdownThread);
+    CountdownThread = nullptr;
+}
+
+void ExitGameServer() {
+    if (ExitDone) return;
+    ExitDone = 1;
+    if (!AtomicGet(bServerStopped)) {
+        // Waits for a running update to finish.
+        EnterServerUpdate();
+        LeaveServerUpdate();
+    }
+    AtomicSet(bServerStopped, 1);
+    ShutdownGameServer();
+    ServerExitRequested = 1;
+    PostQuitMessage(0);
+}
+
+void ResetServerExit() {
+    ExitDone = 0;
+    ServerExitRequested = 0;
+}
+
+void InstallServerSignalHandlers() {
+    SignalSeen = 0;
+    if (HandlersInstalled) return;
+    PreviousTermHandler = std::signal(SIGTERM, OnServerSignal);
+    PreviousIntHandler = std::signal(SIGINT, OnServerSignal);
+    HandlersInstalled = true;
+}
+
+void RestoreServerSignalHandlers() {
+    if (!HandlersInstalled) return;
+    std::signal(SIGTERM, PreviousTermHandler);
+    std::signal(SIGINT, PreviousIntHandler);
+    HandlersInstalled = false;
+    SignalSeen = 0;
+}
+
+int ServerSignalPending() {
+    return SignalSeen ? 1 : 0;
+}

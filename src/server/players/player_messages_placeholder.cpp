@@ -1,0 +1,42 @@
+#include "server/players/player_messages.h"
+#include "server/core/player_info.h"
+#include "server/server_services.h"
+
+NoticeRingEntry* NoticeRing = nullptr;
+int32_t nNoticeWriteIndex = 0;
+char szServerNotice[NOTICE_TEXT_SIZE];
+int32_t nNoticeChangeCount = 0;
+
+// PLACEHOLDER: waits for the unit streams to clients; nothing is sent.
+int SendUnitStream(rsPLAYINFO* player) {
+    ServerPlaceholderLog.unitStreams++;
+    ServerPlaceholderLog.lastStreamSlot = PlayerSlotOf(player);
+    return 1;
+}
+// PLACEHOLDER: waits for the player streams to clients; nothing is sent.
+int SendPlayerStream(rsPLAYINFO* player) {
+    ServerPlaceholderLog.playerStreams++;
+    ServerPlaceholderLog.lastStreamSlot = PlayerSlotOf(player);
+    return 1;
+}
+// PLACEHOLDER: waits for the timed gifts; the gift time is cleared so it is not asked again.
+int RunTimedGift(rsPLAYINFO* player) {
+    ServerPlaceholderLog.timedGifts++;
+    if (player) player->dwGiftTime = 0;
+    return 1;
+}
+// PLACEHOLDER: waits for the play-time messages; nothing is sent.
+int SendPlayTimeNotice(rsPLAYINFO*, uint32_t) {
+    return 0;
+}
+// PLACEHOLDER: waits for the parties; the player's party fields are cleared.
+int LeaveParty(rsPLAYINFO* player) {
+    ServerPlaceholderLog.partyLeaves++;
+    if (!player) return 0;
+    player->nPartyRole = 0;
+    player->pPartyLeader = nullptr;
+    for (rsPLAYINFO*& m : player->pPartyMembers)
+        m = nullptr;
+    player->nPartyCount = 0;
+    return 1;
+}

@@ -1,0 +1,24 @@
+// The server's rules of play, as the server core calls them.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct smCONNECTION;
+
+constexpr int RULES_SCORE_AREA_SIZE = 176;
+constexpr int RULES_WORK_AREA_SIZE = 72;
+extern uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
+extern uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
+extern int32_t QuestRandomNumber; // 1..45, drawn at start
+
+int LoadSpecialItemFile();
+void FreeSpecialItemLists();
+int StartLinkedServer();
+smCONNECTION* PickLinkedConnection();
+int ClearLinkedConnection(smCONNECTION* connection);
+void RebuildTrustedLinks();
+int SendKillLog(smCONNECTION* connection);
+void ResetCastleSiegeState();
+int ReportPlayerOnLeave(rsPLAYINFO* player);
+int ReloadRecordOnLeave(rsPLAYINFO* player);

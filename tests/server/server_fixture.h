@@ -1,0 +1,243 @@
+// A game server started inside the test process: its headless window, its tables, the socket
+// layer in server mode listening on a free loopback port, and plain blocking clients that the
+// test drives (each may come from its own loopback address). Every global the server touches is
+// put back when the test ends.
+#pragma once
+
+#include "base/process_globals.h"
+#include "engine/engine_config.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "net/net_atomic.h"
+#include "net/protocol.h"
+#include "net/server_mode.h"
+#include "server/core/admission.h"
+#include "server/core/client_intake.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/rules/server_rules.h"
+#include "server/server_services.h"
+#include "support/guards.h"
+#include "support/loopback.h"
+#include "support/loopback_socket.h"
+#include "support/temp_dir.h"
+#include "units/model_cache.h"
+#include "world/server_hooks.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+#include "win32_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace server_test {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+struct Client {
+    SOCKET s = INVALID_SOCKET;
+    smCONNECTION* c = nullptr; // the connection that accepted it, once accepted
+    int localPort = 0;
+};
+
+class ServerTest : public ::testing::Test {
+  protected:
+    ServerTest() {
+        ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
+        // The field table's start checks that the model folders hold files.
+        for (const char* f : {"field/zorodive/", "image/dovarada/items/dropitem/", "effect/sky/skyrain/"})
+            game.dir().write(std::string(f) + "sample.smd", "x");
+        plat::ForgetPathCache();
+    }
+
+    void TearDown() override {
+        for (Client& cl : clients)
+            if (cl.s != INVALID_SOCKET) closesocket(cl.s);
+        clients.clear();
+        if (started) Stop();
+    }
+
+    // Starts the server with the settings the test has made (the world step and the player stream
+    // off unless set; every address may hold many slots).
+    void Start(int capacity = DEFAULT_PLAYER_CAPACITY) {
+        int freePort = 0;
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        SOCKET probe = net_test::OpenLoopbackListener(0, &freePort);
+        if (probe != INVALID_SOCKET) closesocket(probe);
+        WSACleanup();
+        ASSERT_NE(probe, INVALID_SOCKET);
+        smConfig.mainServerPort = freePort;
+        ServerSettings.playerCapacity = capacity;
+        started = true;
+        ASSERT_EQ(StartGameServer(nullptr, 0, nullptr, SW_SHOW), 1);
+        ASSERT_NE(ServerWindow, nullptr);
+        ASSERT_NE(PlayerTable, nullptr);
+        ASSERT_EQ(PlayerCapacity, capacity);
+        ASSERT_EQ(ConnectionTableSize, capacity);
+        ASSERT_NE(ListenSocket, 0u) << game.dir().read("error.log");
+        port = freePort;
+        // The test gives the timer messages itself.
+        KillTimer(ServerWindow, SERVER_TIMER_ID);
+    }
+
+    void Stop() {
+        started = false;
+        AtomicSet(bServerStopped, 1);
+        // A countdown thread asleep on a driven clock ends once the clock passes its sleep.
+        if (plat::ClockIsManual()) plat::ClockAdvance(SHUTDOWN_FINAL_WAIT_MS + SHUTDOWN_MINUTE_NOTICE_GAP_MS);
+        JoinShutdownCountdown();
+        for (smCONNECTION& c : ConnectionSlots())
+            if (AtomicGet(c.sock)) c.Close();
+        // The workers let go of the closed connections (their hand-overs are served meanwhile).
+        EXPECT_TRUE(Pump([] {
+            for (smCONNECTION& c : ConnectionSlots())
+                if (!c.IsFree()) return false;
+            return true;
+        }));
+        StopWorkerPools();
+        CloseListenSocket();
+        if (PlayerTable) ShutdownGameServer();
+        EXPECT_EQ(SetConnectionTableSize(DEFAULT_CONNECTION_TABLE_SIZE), 1);
+        EXPECT_EQ(SetPlayerCapacity(DEFAULT_PLAYER_CAPACITY), 1);
+        RestoreServerSignalHandlers();
+        ResetServerExit();
+        if (ServerWindow) DestroyWindow(ServerWindow); // releases the socket library
+        ServerWindow = nullptr;
+        NotifyWindow = nullptr;
+    }
+
+    // Whether clients can come from these loopback addresses here (some hosts give only
+    // 127.0.0.1).
+    static bool LoopbackAddressesUsable(std::initializer_list<const char*> addresses) {
+        for (const char* a : addresses) {
+            SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = inet_addr(a);
+            const bool ok = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+            closesocket(s);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // A client connects from the loopback address `from`; nothing is served yet.
+    Client Connect(const char* from = "127.0.0.1") {
+        Client cl;
+        cl.s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = inet_addr(from);
+        EXPECT_EQ(bind(cl.s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = inet_addr("127.0.0.1");
+        to.sin_port = htons(static_cast<USHORT>(port));
+        EXPECT_EQ(connect(cl.s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        int length = sizeof local;
+        getsockname(cl.s, reinterpret_cast<sockaddr*>(&local), &length);
+        cl.localPort = ntohs(local.sin_port);
+        clients.push_back(cl);
+        return cl;
+    }
+
+    // A client connects and the server accepts it and keeps it.
+    Client Join(const char* from = "127.0.0.1") {
+        Client cl = Connect(from);
+        EXPECT_TRUE(Pump([&] {
+            for (smCONNECTION& c : ConnectionSlots())
+                if (AtomicGet(c.sock) && c.peerPort == cl.localPort) {
+                    cl.c = &c;
+                    return true;
+                }
+            return false;
+        }));
+        clients.back() = cl;
+        return cl;
+    }
+
+    bool Pump(const std::function<bool()>& pred, int ms = 10000) {
+        return net_test::PumpMessagesUntil(pred, ms);
+    }
+
+    // Reads n bytes from the client while the window is served (the send workers hand their
+    // completions to this thread).
+    std::vector<BYTE> ReadServing(SOCKET s, size_t n) {
+        std::vector<BYTE> bytes;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            bytes = net_test::ReadBytes(s, n);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        return bytes;
+    }
+
+    // The welcome a client got: its six words, or none when it did not come whole.
+    std::vector<int32_t> ReadWelcome(SOCKET s) {
+        std::vector<BYTE> wrapped = ReadServing(s, WELCOME_SIZE + kWrapGrowth);
+        if (wrapped.size() != static_cast<size_t>(WELCOME_SIZE + kWrapGrowth)) return {};
+        BYTE inner[WELCOME_SIZE];
+        if (UnwrapMessage(wrapped.data(), inner) == 0) return {};
+        std::vector<int32_t> words(WELCOME_SIZE / 4);
+        std::memcpy(words.data(), inner, WELCOME_SIZE);
+        return words;
+    }
+
+    bool SeesEnd(SOCKET s) {
+        std::atomic<bool> done{false}, ended{false};
+        std::thread reader([&] {
+            ended = net_test::SeesEndOfStream(s);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        return ended;
+    }
+
+    static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }
+
+    // Declared first: put back last.
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedWindowLayer windowLayer;
+    testing_support::ScopedConfig config;
+    testing_support::ScopedRandState rand_;
+    ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+    ScopedBytes<ServerPlaceholderCalls> placeholderCalls{ServerPlaceholderLog};
+    ScopedBytes<AddressRangeList> exempt{LimitExemptRanges}, trusted{TrustedRanges}, admin{AdminNetworks},
+        internal{InternalNetworks};
+    ScopedBytes<LinkedServerState> linked{LinkedServer};
+    ScopedBytes<sPLAY_STAGE_PAIR> stagePair{PlayStagePair};
+    ScopedBytes<decltype(FieldTable)> fieldTable{FieldTable};
+    ScopedValue<int> fieldCount{FieldCount};
+    ScopedValue<int> serverMode{bServerMode}, netServerMode{NetworkServerMode}, quit{QuitRequested};
+    ScopedValue<HWND> mainWindow{MainWindow}, serverWindow{ServerWindow};
+    ScopedValue<DWORD> gameClock{GameClock}, serverTick{dwServerTick};
+    ScopedValue<smSTAGE*> defaultStage{DefaultUnitStage};
+    ScopedValue<int32_t> serverClock{dwServerClock}, questNumber{QuestRandomNumber};
+    ScopedValue<int> timerTicks{nTimerTicks}, stopped{bServerStopped}, shutdown{bShutdownStarted},
+        minutes{nShutdownMinutes}, online{nOnlinePlayers}, view{nServerView}, acceptFailures{nAcceptFailures},
+        acceptError{nLastAcceptError}, socketEvents{nSocketEvents}, staleClosed{nStaleClosed},
+        worldRuns{bWorldRuns}, worldSteps{nWorldSteps}, activeUnits{nActiveUnits}, slowTicks{nSlowTicks},
+        worldHour{nWorldHour}, night{bNight}, dropped{nDroppedClientMessages};
+    ScopedValue<uint32_t> playersSteps{PlayersStepCount}, sequence{ConnectionSequence};
+    ScopedValue<smUNIT*> currentUnit{pCurrentUnit};
+
+    bool started = false;
+    int port = 0;
+    std::vector<Client> clients;
+};
+
+} // namespace server_test

@@ -1,0 +1,252 @@
+// The server's timer and step loop on a driven clock: the catch-up cap, the world-step switch,
+// the tick wrap, the Exit command and the shutdown save on a signal.
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "world/char_record.h"
+
+#include "net/message_codes.h"
+#include "net/party_messages.h"
+#include "platform/blocked_calls.h"
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+
+class ServerLoopTest : public ServerTest {
+  protected:
+    // One timer message of the window; the steps it ran.
+    int Timer() {
+        const uint32_t before = PlayersStepCount;
+        SendMessageA(ServerWindow, WM_TIMER, SERVER_TIMER_ID, 0);
+        return static_cast<int>(PlayersStepCount - before);
+    }
+
+    testing_support::ScopedManualClock clock;
+};
+
+TEST_F(ServerLoopTest, AfterAStallOneTimerMessageRunsAtMost141StepsAndDropsTheRest) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Timer(), 1); // the step clock starts now
+    EXPECT_EQ(Timer(), 0); // before the next step time
+    plat::ClockAdvance(SERVER_STEP_MS - 1);
+    EXPECT_EQ(Timer(), 0);
+    plat::ClockAdvance(1);
+    EXPECT_EQ(Timer(), 1);
+    plat::ClockAdvance(3000);
+    EXPECT_EQ(Timer(), SERVER_MAX_STEPS_PER_CALL);
+    // The step clock was set to now: the backlog of the stall is not made up.
+    EXPECT_EQ(Timer(), 1);
+    EXPECT_EQ(Timer(), 0);
+    plat::ClockAdvance(10 * SERVER_STEP_MS);
+    EXPECT_EQ(Timer(), 10);
+}
+
+TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRuns) {
+    for (int worldStep : {0, 1}) {
+        SCOPED_TRACE(worldStep);
+        ServerSettings.worldStep = worldStep;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(bWorldRuns, worldStep);
+        smSTAGE* loaded = reinterpret_cast<smSTAGE*>(&AreaTable[1]); // a stage the area step never reads
+        AreaTable[0].stage = loaded;
+        const int areaSteps = ServerPlaceholderLog.areaSteps;
+        const int worldSteps = nWorldSteps;
+        Timer();
+        plat::ClockAdvance(5 * SERVER_STEP_MS);
+        EXPECT_EQ(Timer(), 5);
+        EXPECT_EQ(ServerPlaceholderLog.areaSteps - areaSteps, worldStep ? 6 : 0);
+        EXPECT_EQ(nWorldSteps - worldSteps, worldStep ? 6 : 0);
+        AreaTable[0].stage = nullptr;
+        Stop();
+        bServerStopped = 0; // nothing in a server's run sets it back: the next start is a new run
+    }
+}
+
+TEST_F(ServerLoopTest, TheTickCountWrapStartsTheShutdownCountdown) {
+    plat::ClockSetMs(0xFFFFFF00ull);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Timer();
+    EXPECT_EQ(AtomicGet(bShutdownStarted), 0);
+    plat::ClockSetMs(0x100000010ull);
+    Timer();
+    EXPECT_EQ(dwServerTick, 0x10u);
+    EXPECT_EQ(AtomicGet(bShutdownStarted), 1);
+    EXPECT_EQ(StartShutdownCountdown(), 0); // one countdown only
+}
+
+TEST_F(ServerLoopTest, ExitWaitsForARunningUpdateThenNoStepRunsAndSocketsAreStillServed) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Timer();
+    std::atomic<bool> holding{false}, exitStarted{false}, released{false};
+    std::thread update([&] {
+        EnterServerUpdate();
+        holding = true;
+        while (!exitStarted.load())
+            std::this_thread::yield();
+        ServerPlayersStep(); // a step still under way when Exit comes
+        released = true;
+        LeaveServerUpdate();
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    exitStarted = true;
+    SendMessageA(ServerWindow, WM_COMMAND, SERVER_CMD_EXIT, 0);
+    EXPECT_TRUE(released.load()); // Exit went on only once the update had let go
+    update.join();
+    EXPECT_EQ(AtomicGet(bServerStopped), 1);
+    EXPECT_EQ(ServerExitRequested, 1);
+    plat::ClockAdvance(1000);
+    EXPECT_EQ(ServerMainUpdate(), 0);
+    // The window still serves the socket layer: a client is accepted.
+    Client late = Join();
+    EXPECT_NE(late.c, nullptr);
+}
+
+TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord) {
+    ServerSettings.keepRecordBuffers = 1;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    Client b = Join();
+    rsPLAYINFO* pa = PlayerOf(a);
+    rsPLAYINFO* pb = PlayerOf(b);
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_NE(pa->lpRecordDataBuff, nullptr);
+    std::strcpy(pa->szID, "aria01");
+    std::strcpy(pa->szName, "Aria");
+    const int32_t size = 2000;
+    std::memcpy(pa->lpRecordDataBuff, &size, sizeof size);
+    std::strcpy(reinterpret_cast<char*>(pa->lpRecordDataBuff) + offsetof(sCHAR_RECORD, info.szName), "Aria");
+    std::strcpy(pb->szName, "Bria"); // no cached record: nothing to save
+    InstallServerSignalHandlers();
+    std::raise(SIGTERM);
+    EXPECT_EQ(ServerSignalPending(), 1);
+    Timer();
+    EXPECT_EQ(ServerPlaceholderLog.recordWrites, 1);
+    EXPECT_STREQ(ServerPlaceholderLog.lastWrittenName, "Aria");
+    EXPECT_EQ(AtomicGet(bServerStopped), 1);
+    EXPECT_EQ(ServerExitRequested, 1);
+    EXPECT_EQ(PlayerTable, nullptr); // the tables are freed
+}
+
+TEST_F(ServerLoopTest, ConsoleLinesGiveTheCountAndRunTheMenuCommands) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Join();
+    OnServerConsoleLine("count");
+    EXPECT_NE(game.dir().read("game.log").find("players online: 1"), std::string::npos);
+    OnServerConsoleLine(" 137\n");
+    EXPECT_EQ(nServerView, 2);
+    OnServerConsoleLine("reload");
+    EXPECT_EQ(ServerPlaceholderLog.itemListLoads, 2); // at start and now
+    OnServerConsoleLine("what");
+    EXPECT_NE(game.dir().read("game.log").find("unknown command: what"), std::string::npos);
+    // The player-count message of other processes is not answered.
+    EXPECT_EQ(SendMessageA(ServerWindow, WM_USER + 110, 0, 0), 0);
+}
+
+TEST_F(ServerLoopTest, TheCountdownWarnsEveryPlayerThenClosesTheClientsAndStopsTheSteps) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    ASSERT_EQ(ReadWelcome(a.s).size(), 6u);
+    std::vector<std::vector<BYTE>> got;
+    std::mutex mu;
+    std::thread reader([&] {
+        for (;;) {
+            std::vector<BYTE> m = net_test::ReadFramed(a.s, 20000);
+            if (m.size() < 8) return;
+            uint32_t code;
+            std::memcpy(&code, m.data() + 4, 4);
+            std::lock_guard<std::mutex> lock(mu);
+            got.push_back(m);
+            if (code == MSG_DISCONNECT_NOTICE) return;
+        }
+    });
+    const DWORD start = GetTickCount();
+    SendMessageA(ServerWindow, WM_COMMAND, SERVER_CMD_SHUTDOWN, 0);
+    EXPECT_EQ(AtomicGet(bShutdownStarted), 1);
+    EXPECT_EQ(StartShutdownCountdown(), 0); // a second command starts nothing
+    // Each long wait of the countdown is ended by moving the clock to its end; the short pauses
+    // after each send end by themselves.
+    std::vector<DWORD> waits;
+    DWORD closeSentAt = 0;
+    int stoppedBeforeTheLastWait = -1;
+    DWORD lastWake = 0;
+    while (!AtomicGet(bServerStopped)) {
+        DWORD wake = 0;
+        // The wait the countdown thread is in now: its end was set before it began, and it has
+        // neither ended nor been followed by another since.
+        auto asleep = [&] {
+            const uint64_t before = plat::TimesBlockedIn(plat::BlockedCall::SLEEP);
+            if (plat::ThreadsBlockedIn(plat::BlockedCall::SLEEP) < 1) return false;
+            wake = AtomicGet(dwCountdownWake);
+            return plat::ThreadsBlockedIn(plat::BlockedCall::SLEEP) >= 1 &&
+                   plat::TimesBlockedIn(plat::BlockedCall::SLEEP) == before && wake != lastWake &&
+                   static_cast<int32_t>(wake - GetTickCount()) > static_cast<int32_t>(SHUTDOWN_SLOT_PAUSE_MS);
+        };
+        ASSERT_TRUE(Pump([&] { return AtomicGet(bServerStopped) != 0 || asleep(); }, 60000));
+        if (AtomicGet(bServerStopped)) break;
+        lastWake = wake;
+        const DWORD now = GetTickCount();
+        waits.push_back(wake - now);
+        if (wake - now == SHUTDOWN_FINAL_WAIT_MS) {
+            closeSentAt = now;
+            stoppedBeforeTheLastWait = AtomicGet(bServerStopped);
+        }
+        plat::ClockAdvance(wake - now);
+    }
+    reader.join();
+    // Two notices half a second apart, one every 30 s while whole minutes are left, then one
+    // every 5 s; then the close message, and 60 s more before the steps stop.
+    ASSERT_GE(waits.size(), 5u);
+    EXPECT_EQ(waits[0], SHUTDOWN_FIRST_NOTICE_GAP_MS);
+    EXPECT_EQ(waits[1], SHUTDOWN_FIRST_NOTICE_GAP_MS);
+    size_t i = 2;
+    int minuteNotices = 0, lastNotices = 0;
+    for (; i < waits.size() && waits[i] == SHUTDOWN_MINUTE_NOTICE_GAP_MS; ++i)
+        ++minuteNotices;
+    for (; i < waits.size() && waits[i] == SHUTDOWN_LAST_NOTICE_GAP_MS; ++i)
+        ++lastNotices;
+    EXPECT_EQ(minuteNotices, 14); // 7 min 58 s left at the first, under a minute after the last
+    EXPECT_GE(lastNotices, 12);
+    ASSERT_EQ(waits.size(), i + 1);
+    EXPECT_EQ(waits[i], SHUTDOWN_FINAL_WAIT_MS);
+    EXPECT_GE(static_cast<int32_t>(closeSentAt - start), static_cast<int32_t>(SHUTDOWN_COUNTDOWN_MS));
+    EXPECT_EQ(stoppedBeforeTheLastWait, 0);
+    EXPECT_EQ(AtomicGet(bServerStopped), 1);
+    plat::ClockAdvance(1000);
+    EXPECT_EQ(ServerMainUpdate(), 0);
+    // What the player got: every notice, as server notices, then the close message.
+    ASSERT_EQ(got.size(), static_cast<size_t>(2 + minuteNotices + lastNotices + 1));
+    auto text = [&](size_t k) {
+        int32_t words[4];
+        std::memcpy(words, got[k].data(), sizeof words);
+        EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_NOTICE_TEXT);
+        EXPECT_EQ(words[2], NOTICE_KIND_SERVER);
+        EXPECT_EQ(static_cast<size_t>(words[0]), got[k].size());
+        return std::string(reinterpret_cast<const char*>(got[k].data()) + 16);
+    };
+    EXPECT_NE(text(0), text(1));
+    int previous = 8 * 60;
+    for (size_t k = 2; k + 1 < got.size(); ++k) {
+        int minutesLeft = -1, secondsLeft = -1;
+        ASSERT_EQ(
+            std::sscanf(text(k).c_str(), "The server shuts down in %d min %d s.", &minutesLeft, &secondsLeft),
+            2)
+            << text(k);
+        const int left = minutesLeft * 60 + secondsLeft;
+        EXPECT_LT(left, previous);
+        previous = left;
+    }
+    EXPECT_LT(previous, 5); // the last notice comes within 5 s of the deadline
+    int32_t close[2];
+    std::memcpy(close, got.back().data(), sizeof close);
+    EXPECT_EQ(close[0], CLOSE_CLIENT_SIZE);
+    EXPECT_EQ(static_cast<uint32_t>(close[1]), MSG_DISCONNECT_NOTICE);
+}
+
+} // namespace
