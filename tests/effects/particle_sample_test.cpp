@@ -61,7 +61,11 @@ TEST_F(ParticleSampleTest, TheEffectDataLoadReadsEverySampleScriptAndTexture) {
         for (const auto& s : e.sequences)
             EXPECT_GE(s->texture, 0) << name << " " << s->name;
     }
-    EXPECT_TRUE(TakeLog().empty()) << "the sample scripts parse without a message";
+    // (The listed scripts the sample lacks are named in the same log, once per process.)
+    std::vector<std::string> messages;
+    for (const std::string& line : TakeLog())
+        if (line.find("Effect file missing") == std::string::npos) messages.push_back(line);
+    EXPECT_TRUE(messages.empty()) << "the sample scripts parse without a message";
 
     // The widget layer's copies carry the same names: refused, the first loaded stays.
     for (const char* file :
