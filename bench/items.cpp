@@ -58,7 +58,8 @@ void FillAsRecorded() {
         p1[5 + b].info.count = 20;
     }
     for (int i = 0; i < 70; ++i)
-        p1[10 + i] = Restored(i % 2 ? 0x03070100 : 0x03040100, 100 + i, 23 + 22 * (i % 12), 436 + 22 * (i / 12 % 6), 0);
+        p1[10 + i] = Restored(i % 2 ? 0x03070100 : 0x03040100, 100 + i, 23 + 22 * (i % 12),
+                              436 + 22 * (i / 12 % 6), 0);
     for (int i = 0; i < 20; ++i)
         InventoryWindow::page2[i] = Restored(0x02010100, 300 + i, 23 + 66 * (i % 4), 436, 0);
 }
@@ -118,7 +119,8 @@ void BM_CountItems(benchmark::State& state) {
     FillAsRecorded();
     RebuildFromRecord();
     for (auto _ : state)
-        benchmark::DoNotOptimize(InventoryWindow::CountItems(0x07010100, 0) + InventoryWindow::CountItems(0x03070100, 0));
+        benchmark::DoNotOptimize(InventoryWindow::CountItems(0x07010100, 0) +
+                                 InventoryWindow::CountItems(0x03070100, 0));
 }
 BENCHMARK(BM_CountItems);
 

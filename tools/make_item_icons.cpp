@@ -22,9 +22,9 @@ struct Rgb {
 
 // The colours of the categories (weapons, defence, accessories, potions, gold, scrolls, quest,
 // event and premium, making materials, recipes), lightened by the kind.
-constexpr Rgb CategoryColours[11] = {{60, 60, 60},   {150, 150, 165}, {120, 100, 70}, {190, 160, 60},
-                                     {200, 60, 60},   {220, 190, 40},  {120, 170, 220}, {170, 120, 200},
-                                     {90, 180, 120},  {150, 110, 80},  {210, 200, 160}};
+constexpr Rgb CategoryColours[11] = {{60, 60, 60},   {150, 150, 165}, {120, 100, 70},  {190, 160, 60},
+                                     {200, 60, 60},  {220, 190, 40},  {120, 170, 220}, {170, 120, 200},
+                                     {90, 180, 120}, {150, 110, 80},  {210, 200, 160}};
 
 std::string Lower(std::string text) {
     for (char& c : text)

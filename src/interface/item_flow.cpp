@@ -437,7 +437,8 @@ int OpenTrainerMenu(int offer) {
     if (offer == 0) {
         bSkillTrainMode = 1;
     } else if (QuestChangeJob1.id == 1 && QuestChangeJob1.state == 1 && Tier() == 0 &&
-               InventoryWindow::CountItems(0x07010100, 0) && InventoryWindow::CountItems(0x07010200, 0) && InventoryWindow::CountItems(0x07010300, 0)) {
+               InventoryWindow::CountItems(0x07010100, 0) && InventoryWindow::CountItems(0x07010200, 0) &&
+               InventoryWindow::CountItems(0x07010300, 0)) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2.sin");
     } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3)) && QuestChangeJob2.id) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin");

@@ -230,8 +230,7 @@ int ClampAmount(int kind, int amount, int arrow) {
             if (arrow) MessageBoxWindow::ShowMessage(3);
         }
         if (PlayerInfo && held.weight > 0 &&
-            PlayerInfo->weight + static_cast<int64_t>(amount) * held.weight >
-                PlayerInfo->weightLimit) {
+            PlayerInfo->weight + static_cast<int64_t>(amount) * held.weight > PlayerInfo->weightLimit) {
             amount = FitCount(amount, PlayerInfo->weightLimit - PlayerInfo->weight, held.weight);
             if (arrow) MessageBoxWindow::ShowMessage(1);
         }
@@ -266,8 +265,7 @@ int ClampAmount(int kind, int amount, int arrow) {
         // A star costs STAR_PRICE: never more than the gold pays for.
         return FitCount(amount, gold, STAR_PRICE);
     case 10: {
-        const int64_t per =
-            (held.classMask & 0x2000) && held.potionCount > 0 ? held.potionCount : 1;
+        const int64_t per = (held.classMask & 0x2000) && held.potionCount > 0 ? held.potionCount : 1;
         bool lowered = false;
         while (amount > 0 && PersonalShopPriceTotal + amount * per + gold > PlayerGoldCap()) {
             amount /= 10;
@@ -373,8 +371,7 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
     } else {
         box.amount = 0;
         if (kind == 10)
-            CopyBoxText(box.line1, sizeof box.line1,
-                        held.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
+            CopyBoxText(box.line1, sizeof box.line1, held.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
     }
     box.x = BOX_X;
     box.y = BOX_Y;

@@ -10,7 +10,8 @@ struct sITEM;
 constexpr int INVENTORY_AREA_LEFT = 23, INVENTORY_AREA_RIGHT = 800;
 constexpr int INVENTORY_AREA_TOP = 436, INVENTORY_AREA_BOTTOM = 600;
 inline bool OutsideInventoryArea(int x, int y) {
-    return x < INVENTORY_AREA_LEFT || x > INVENTORY_AREA_RIGHT || y < INVENTORY_AREA_TOP || y > INVENTORY_AREA_BOTTOM;
+    return x < INVENTORY_AREA_LEFT || x > INVENTORY_AREA_RIGHT || y < INVENTORY_AREA_TOP ||
+           y > INVENTORY_AREA_BOTTOM;
 }
 
 // The item of an exchange with the held item while it runs (its serial keeps PlaceItem off the

@@ -40,8 +40,8 @@ bool PremiumHelpOpen() {
 
 bool ItemWindowOpen() {
     return TradeWindow::isOpen || WarehouseWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
-           SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
-           CompoundWindow::isOpen;
+           SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen ||
+           SocketWindow::isOpen || CompoundWindow::isOpen;
 }
 
 int PotionCapacity() {
@@ -64,7 +64,8 @@ bool MoveInto(sITEM& item, sITEM* page, int first, int last, int* slot = nullptr
 void CheckTwoHandedPair() {
     sITEM* weapon = WornItem(1);
     sITEM* other = WornItem(2);
-    if (!weapon || !other || weapon->slotMask != SLOT_TWO_HANDED || other->info.code == weapon->itemCode) return;
+    if (!weapon || !other || weapon->slotMask != SLOT_TWO_HANDED || other->info.code == weapon->itemCode)
+        return;
     AttachEquipModel(*weapon, 0);
     weapon->inUse = 0;
     other->inUse = 0;
@@ -107,8 +108,8 @@ void SwapWeaponSets() {
         sITEM& item = scratch[i];
         if (!item.inUse) continue;
         if (item.equipPos != 1 && item.equipPos != 2) {
-            Logger::Instance()->Log(LOG_GAME, "spare weapon %08X names hand %d: left on the spare page", item.info.code,
-                                    item.equipPos);
+            Logger::Instance()->Log(LOG_GAME, "spare weapon %08X names hand %d: left on the spare page",
+                                    item.info.code, item.equipPos);
             MoveInto(item, page2, spareFirst, spareLast);
             continue;
         }
@@ -243,8 +244,9 @@ int StackOnBelt(sITEM* item) {
         if (stack) {
             if (stack->info.code != item->info.code || stack->info.count == capacity) continue;
             if (stack->info.count < capacity && item->info.count > 0) {
-                const int moved = item->info.count < capacity - stack->info.count ? item->info.count
-                                                                                  : capacity - stack->info.count;
+                const int moved = item->info.count < capacity - stack->info.count
+                                      ? item->info.count
+                                      : capacity - stack->info.count;
                 stack->info.count += moved;
                 item->info.count -= moved;
                 PlayInterfaceSound(item->soundKind, SOUND_VOLUME);
@@ -287,9 +289,11 @@ int StackInBag(sITEM* item) {
         }
         const int64_t total = static_cast<int64_t>(stack.info.count) + item->info.count;
         if (total > INT32_MAX || total < INT32_MIN)
-            Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %lld: kept at the largest count", stack.info.code,
-                                    static_cast<long long>(total));
-        stack.info.count = static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : total);
+            Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %lld: kept at the largest count",
+                                    stack.info.code, static_cast<long long>(total));
+        stack.info.count = static_cast<int32_t>(total > INT32_MAX   ? INT32_MAX
+                                                : total < INT32_MIN ? INT32_MIN
+                                                                    : total);
         item->inUse = 0;
         if (stack.x < 3 || stack.y < 10) FindFreeBagSpotOnPage(&stack, 1);
         InventoryWindow::RecalcWeight();
@@ -322,7 +326,8 @@ int IsNeverThrown(const sITEM* item) {
         return 1;
     if (IsRefusedBy(ThrowRefusalList, info)) return 1;
     const uint32_t family = ItemCodeFamily(info.code);
-    if (family == 0x080B0000 || family == 0x080C0000 || family == 0x08100000 || family == 0x08110000) return 1;
+    if (family == 0x080B0000 || family == 0x080C0000 || family == 0x08100000 || family == 0x08110000)
+        return 1;
     if (family == 0x080F0000 && info.code != 0x080F1300 && info.code != 0x080F1400) return 1;
     for (uint32_t code : NeverThrownCodes)
         if (code == info.code) return 1;

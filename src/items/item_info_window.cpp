@@ -52,10 +52,10 @@ constexpr const char* FrameImageFiles[ItemInfoWindow::FRAME_IMAGES] = {
     "Image\\DovArada\\Items\\ItemInfoBox\\BoxCenter.tga",
 };
 constexpr const char* BitmapFiles[ItemInfoWindow::BITMAPS] = {
-    "image\\Dovarada\\shopall\\Aging\\Bar.bmp",  "image\\Dovarada\\shopall\\Aging\\Bar_.bmp",
+    "image\\Dovarada\\shopall\\Aging\\Bar.bmp",   "image\\Dovarada\\shopall\\Aging\\Bar_.bmp",
     "image\\Dovarada\\shopall\\Aging\\Aging.bmp", "image\\Dovarada\\shopall\\soket.bmp",
-    "image\\Dovarada\\shopall\\vsoket.bmp",      "image\\Dovarada\\shopall\\bsoket.bmp",
-    "image\\Dovarada\\shopall\\rsoket.bmp",      "image\\Dovarada\\shopall\\ysoket.bmp",
+    "image\\Dovarada\\shopall\\vsoket.bmp",       "image\\Dovarada\\shopall\\bsoket.bmp",
+    "image\\Dovarada\\shopall\\rsoket.bmp",       "image\\Dovarada\\shopall\\ysoket.bmp",
     "image\\Dovarada\\shopall\\gsoket.bmp",
 };
 
@@ -166,7 +166,8 @@ int ItemInfoWindow::RButtonDown(int, int) {
 
 int ItemInfoWindow::ShowItemTooltip(sITEM* item, int kind, int value) {
     if (!lpGameCore || !item) return 1;
-    if (const std::shared_ptr<UI::ItemInfoBox> box = lpGameCore->GetItemInfoBox()) box->SetItem(item, kind, value);
+    if (const std::shared_ptr<UI::ItemInfoBox> box = lpGameCore->GetItemInfoBox())
+        box->SetItem(item, kind, value);
     return 1;
 }
 

@@ -39,7 +39,8 @@ int PiecesInPlace(const sITEM* placed[2][PUZZLE_PIECES], int counts[2]) {
         const int column = dx / BAG_CELL - PUZZLE_FIRST_COLUMN, row = dy / BAG_CELL;
         if (column < 0 || column > 3 || row > 3) continue;
         const uint32_t piece = (item.info.code >> 8) & 0xFF;
-        if ((item.info.code & 0xFFu) != 0 || piece == 0 || PuzzleLayouts[layout][row][column] != piece) continue;
+        if ((item.info.code & 0xFFu) != 0 || piece == 0 || PuzzleLayouts[layout][row][column] != piece)
+            continue;
         if (counts[layout] < PUZZLE_PIECES) placed[layout][counts[layout]++] = &item;
     }
     return counts[0] >= PUZZLE_PIECES || counts[1] >= PUZZLE_PIECES;

@@ -16,7 +16,8 @@ constexpr uint32_t RING_LEVEL_LIMITED = 0x03053000;
 constexpr int RING_LEVEL_MAX = 120;
 
 // The costume item numbers that one sex of classes may not wear, in these kind families.
-constexpr uint32_t CostumeFamilies[] = {0x02010000, 0x02050000, 0x02060000, 0x02070000, 0x02100000, 0x02110000};
+constexpr uint32_t CostumeFamilies[] = {0x02010000, 0x02050000, 0x02060000,
+                                        0x02070000, 0x02100000, 0x02110000};
 constexpr uint32_t MaleCostumeNumbers[] = {0x2F00, 0x3000, 0x3300, 0x3400, 0x3700, 0x3800, 0x3B00,
                                            0x3C00, 0x4300, 0x4600, 0x5200, 0x5300, 0x5C00, 0x6500,
                                            0x6600, 0x6900, 0x6A00, 0x6D00, 0x6E00};
@@ -80,7 +81,8 @@ bool ClassForbids(const smUNITINFO& player, uint32_t code) {
     const uint32_t family = ItemCodeFamily(code);
     if (RobeClass(classCode))
         return family == 0x02010000 || family == 0x02060000 || IsTimedItemOfKind(signedCode, 0);
-    return family == 0x02050000 || family == 0x02070000 || family == 0x03030000 || IsTimedItemOfKind(signedCode, 1);
+    return family == 0x02050000 || family == 0x02070000 || family == 0x03030000 ||
+           IsTimedItemOfKind(signedCode, 1);
 }
 
 // The stats with the sockets' and the relics' bonuses fall short of a requirement.
@@ -89,8 +91,10 @@ bool RequirementFails(const smUNITINFO& player, const sITEMINFO& info) {
     if (player.level < info.reqLevel) return true;
     const int relic = std::popcount(static_cast<uint32_t>(RelicMask) & (0x2u | 0x200u | 0x400u));
     const int32_t* bonus = InventoryWindow::socketBonus; // strength, health, talent, spirit, agility
-    return player.strength + bonus[0] + relic < info.reqStrength || player.spirit + bonus[3] + relic < info.reqSpirit ||
-           player.talent + bonus[2] + relic < info.reqTalent || player.agility + bonus[4] + relic < info.reqAgility ||
+    return player.strength + bonus[0] + relic < info.reqStrength ||
+           player.spirit + bonus[3] + relic < info.reqSpirit ||
+           player.talent + bonus[2] + relic < info.reqTalent ||
+           player.agility + bonus[4] + relic < info.reqAgility ||
            player.health + bonus[1] + relic < info.reqHealth;
 }
 
@@ -100,7 +104,8 @@ int InventoryWindow::CheckItemRequirements(sITEM* item) {
     if (!item) return 0;
     const smUNITINFO* player = PlayerInfo;
     if (!player) return 1;
-    item->info.cannotUse = RequirementFails(*player, item->info) || ClassForbids(*player, item->info.code) ? 1 : 0;
+    item->info.cannotUse =
+        RequirementFails(*player, item->info) || ClassForbids(*player, item->info.code) ? 1 : 0;
     return 1;
 }
 
@@ -110,7 +115,8 @@ int CheckAllRequirements() {
         if (!item.inUse) continue;
         InventoryWindow::CheckItemRequirements(&item);
         const LevelRange* range = player ? OrbRange(item.info.code) : nullptr;
-        if (range && (player->level < range->minimum || player->level > range->maximum)) item.info.cannotUse = 1;
+        if (range && (player->level < range->minimum || player->level > range->maximum))
+            item.info.cannotUse = 1;
     }
     return 1;
 }

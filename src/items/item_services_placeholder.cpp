@@ -1,6 +1,5 @@
 #include "items/item_services.h"
 
-
 // PLACEHOLDER: waits for the trade window; never open.
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
@@ -26,8 +25,6 @@ int RestoreInventory() {
     return 1;
 }
 
-
-
 // PLACEHOLDER: waits for the inventory window; no potion is used.
 int InventoryWindow::KeyDown(int) {
     return 0;
@@ -45,7 +42,6 @@ sITEM* GetPersonalShopSlotAtCursor() {
 sITEM* GetShopItemAtCursor() {
     return nullptr;
 }
-
 
 // PLACEHOLDER: waits for the stat recomputation; the derived values stay as they are.
 int InventoryWindow::RecalcCharacterStats(int) {

@@ -57,7 +57,9 @@ TEST_F(QuestBoxLinksTest, TheFirstPromotionFinishesItsQuestAndTakesTheTitle) {
     EXPECT_EQ(info.classTier, 1);
     EXPECT_EQ(QuestChangeJob1.id, 0) << "the finished quest leaves the running records";
     EXPECT_EQ(IsQuestDone(1), 1);
-    EXPECT_EQ(InventoryWindow::CountItems(0x07010100, 0) + InventoryWindow::CountItems(0x07010200, 0) + InventoryWindow::CountItems(0x07010300, 0), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x07010100, 0) + InventoryWindow::CountItems(0x07010200, 0) +
+                  InventoryWindow::CountItems(0x07010300, 0),
+              0);
     EXPECT_EQ(InventoryWindow::CountItems(0x07010400, 0), 1) << "other items stay";
     EXPECT_EQ(info.confirmWord, 0) << "the stats may be reset again";
     const sJOB_DATA* job = GetJobData(2, 1);

@@ -25,11 +25,13 @@ class EventCollectionTest : public ItemsTest {
         ItemsTest::SetUp();
         InventoryWindow::isOpen = 0;
         // Each help page says its own name.
-        for (const char* name : {"BaBelEvent", "NineTailFoxEvent", "CristalEvent", "StarDust", "WatermelonEvent",
-                                 "ChocolateEvent", "Veradun", "CandydaysEvent", "MagicalGreenEvent", "KarasTears",
-                                 "TeacherDay", "Resercher_Start", "Resercher_Pass1", "Resercher_Pass2",
-                                 "Kamiyu_Start", "Kamiyu_Pass", "Eto_Start", "Eto_Pass"})
-            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin", std::string(name) + "\n");
+        for (const char* name :
+             {"BaBelEvent", "NineTailFoxEvent", "CristalEvent", "StarDust", "WatermelonEvent",
+              "ChocolateEvent", "Veradun", "CandydaysEvent", "MagicalGreenEvent", "KarasTears", "TeacherDay",
+              "Resercher_Start", "Resercher_Pass1", "Resercher_Pass2", "Kamiyu_Start", "Kamiyu_Pass",
+              "Eto_Start", "Eto_Pass"})
+            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin",
+                                std::string(name) + "\n");
     }
     void Carry(uint32_t code, int n, bool secondPage = false) {
         sITEM* page = secondPage ? InventoryWindow::page2 : InventoryWindow::page1;
@@ -76,8 +78,8 @@ TEST_F(EventCollectionTest, FoundOrMissing) {
         uint32_t code, otherCode;
         int count, otherCount; // carried
         bool secondPage;
-        int confirmKind;       // -1: the help page
-        const char* text;      // the question's text, or the help page
+        int confirmKind;  // -1: the help page
+        const char* text; // the question's text, or the help page
     } cases[] = {
         {3, 0x08040200, 0, 1, 0, false, 20, "The horn of Babel"},
         {3, 0x08040200, 0, 1, 0, true, 50, "Twisted forest"}, // page 2 does not count for it
@@ -143,10 +145,17 @@ TEST_F(EventCollectionTest, TheAmuletQuestsLookAtHowManyAreCarried) {
         int confirmKind;
         const char* page;
     } cases[] = {
-        {14, 0, 0, 60, "Resercher_Start"}, {14, 1, 0, -1, "Resercher_Pass1"}, {14, 0, 1, -1, "Resercher_Pass2"},
-        {14, 2, 0, -1, ""},                {14, 1, 1, -1, "Resercher_Pass1"}, {15, 1, 0, 61, "Kamiyu_Start"},
-        {15, 0, 3, -1, "Kamiyu_Pass"},     {15, 2, 0, -1, ""},                {16, 0, 1, 62, "Eto_Start"},
-        {16, 4, 0, -1, "Eto_Pass"},        {16, 0, 2, -1, ""},
+        {14, 0, 0, 60, "Resercher_Start"},
+        {14, 1, 0, -1, "Resercher_Pass1"},
+        {14, 0, 1, -1, "Resercher_Pass2"},
+        {14, 2, 0, -1, ""},
+        {14, 1, 1, -1, "Resercher_Pass1"},
+        {15, 1, 0, 61, "Kamiyu_Start"},
+        {15, 0, 3, -1, "Kamiyu_Pass"},
+        {15, 2, 0, -1, ""},
+        {16, 0, 1, 62, "Eto_Start"},
+        {16, 4, 0, -1, "Eto_Pass"},
+        {16, 0, 2, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.subCode << " nine " << c.nine << " tail " << c.tail);

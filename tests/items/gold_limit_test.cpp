@@ -13,9 +13,8 @@ TEST_F(GoldLimitTest, TheCapFollowsTheLevelAndTheTier) {
         int level, tier;
         int64_t cap;
     } cases[] = {
-        {1, 4, 200000},        {10, 3, 200000},       {11, 0, 400000},      {50, 0, 8200000},
-        {11, 1, 10000000},     {11, 2, 50000000},     {11, 3, 100000000},   {120, 4, 150000000},
-        {11, 5, -1},           {11, -1, -1},
+        {1, 4, 200000},    {10, 3, 200000},    {11, 0, 400000},     {50, 0, 8200000}, {11, 1, 10000000},
+        {11, 2, 50000000}, {11, 3, 100000000}, {120, 4, 150000000}, {11, 5, -1},      {11, -1, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GoldCapFor(c.level, c.tier), c.cap) << c.level << " tier " << c.tier;
@@ -27,9 +26,8 @@ TEST_F(GoldLimitTest, TheCheckAllowsUpToTheCapAndSaysRowThirteenPastIt) {
         int allowed;
     } cases[] = {
         {11, 0, 300000, 100000, 1}, // exactly at the cap
-        {11, 0, 300000, 100001, 0},
-        {5, 0, 0, 200000, 1},
-        {60, 5, 0, 0, 0},           // a tier the rule does not know carries nothing
+        {11, 0, 300000, 100001, 0}, {5, 0, 0, 200000, 1},
+        {60, 5, 0, 0, 0}, // a tier the rule does not know carries nothing
         {60, 4, 149999999, 1, 1},
     };
     for (const Case& c : cases) {

@@ -44,9 +44,9 @@ TEST_F(BookkeepingTest, DeleteItemMatchesAllThreeKeysAndTakesTheFirst) {
     } cases[] = {
         {RUNE, 5, keys.checksum + 1, 2, 1, 1}, // a wrong checksum matches nothing
         {RING, 5, keys.checksum, 2, 1, 1},
-        {RUNE, 5, keys.checksum, 1, 1, 0},     // the held one and the first of page 1
+        {RUNE, 5, keys.checksum, 1, 1, 0}, // the held one and the first of page 1
         {RUNE, 5, keys.checksum, 0, 1, 0},
-        {RUNE, 5, keys.checksum, 0, 0, 0},     // then page 2
+        {RUNE, 5, keys.checksum, 0, 0, 0}, // then page 2
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InventoryWindow::DeleteItem(c.code, c.serial, c.checksum), 1);
@@ -81,12 +81,13 @@ TEST_F(BookkeepingTest, CountingByCodeAndByKind) {
         int kind;
         int count, all;
     } cases[] = {
-        {RUNE, 0, 2, 2},        {RING, 0, 1, 1},      {0, 3, 2, 2},        {RUNE, 3, 2, 4},
-        {0, 0, 0, 0},           {LIFE_POTION, 0, 1, 1}, // a stack counts once
+        {RUNE, 0, 2, 2},       {RING, 0, 1, 1}, {0, 3, 2, 2},
+        {RUNE, 3, 2, 4},       {0, 0, 0, 0},    {LIFE_POTION, 0, 1, 1}, // a stack counts once
         {0x0A0B0C00, 0, 0, 0},
     };
     for (const Case& t : cases) {
-        EXPECT_EQ(InventoryWindow::CountItems(t.code, t.kind), t.count) << std::hex << t.code << " " << t.kind;
+        EXPECT_EQ(InventoryWindow::CountItems(t.code, t.kind), t.count)
+            << std::hex << t.code << " " << t.kind;
         EXPECT_EQ(CountItemsAll(t.code, t.kind), t.all) << std::hex << t.code << " " << t.kind;
     }
 }
@@ -161,13 +162,11 @@ TEST_F(BookkeepingTest, TheQuestViewShowsOnlyQuestItems) {
         int result, viewOn;
         int questX, runeX;
     } cases[] = {
-        {1, 0, 0, 23 + QUEST_VIEW_SHIFT, 45}, // already off
-        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT}, // toggled on
-        {3, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // toggled off
-        {7, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
-        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // switched off
-        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},
-        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
+        {1, 0, 0, 23 + QUEST_VIEW_SHIFT, 45},                                       // already off
+        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},                                       // toggled on
+        {3, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},                                       // toggled off
+        {7, 1, 1, 23, 45 + QUEST_VIEW_SHIFT}, {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // switched off
+        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
         {1, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},
     };
     for (const Case& c : cases) {
@@ -299,7 +298,8 @@ TEST_F(BookkeepingTest, RepairsTakeGoldForWornDownItems) {
         item.info.durability = static_cast<int16_t>(c.durability);
         item.info.maxDurability = static_cast<int16_t>(c.maximum);
         player.money = c.money;
-        EXPECT_EQ(RepairForGold(&item, c.cost), c.repaired) << c.durability << "/" << c.maximum << " " << c.money;
+        EXPECT_EQ(RepairForGold(&item, c.cost), c.repaired)
+            << c.durability << "/" << c.maximum << " " << c.money;
         EXPECT_EQ(player.money, c.moneyAfter);
         if (c.repaired) EXPECT_EQ(item.info.durability, c.maximum);
     }

@@ -128,7 +128,8 @@ TEST_F(RebuildTest, ItemsOutsideTheWindowOrOfNoPositionAreMovedIntoTheBag) {
         EXPECT_GE(item.y, 436) << i;
         EXPECT_LE(item.y + item.pixelHeight, 436 + BAG_HEIGHT) << i;
         for (int j = 0; j < i; ++j)
-            EXPECT_FALSE(item.x == InventoryWindow::page1[j].x && item.y == InventoryWindow::page1[j].y) << i << j;
+            EXPECT_FALSE(item.x == InventoryWindow::page1[j].x && item.y == InventoryWindow::page1[j].y)
+                << i << j;
     }
     EXPECT_EQ(InventoryWindow::page2[3].y, 436);
     for (const sEQUIP_SLOT& row : EquipSlotTable)

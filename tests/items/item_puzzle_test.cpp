@@ -44,8 +44,8 @@ TEST_F(PuzzleTest, EightPiecesInTheirCellsCompleteAPuzzle) {
 TEST_F(PuzzleTest, APieceOutOfPlaceOrOfTheOtherLayoutDoesNotCount) {
     struct Case {
         const char* what;
-        int dx, dy;        // moved by pixels
-        uint32_t family;   // of the moved piece
+        int dx, dy;      // moved by pixels
+        uint32_t family; // of the moved piece
         int complete;
     } cases[] = {
         {"all in place", 0, 0, FAMILY_PUZZLE, 1},

@@ -33,14 +33,16 @@ TEST_F(RequirementsTest, LevelAndStatsWithTheSocketAndRelicBonuses) {
     axe.info.reqStrength = 102;
     EXPECT_EQ(Unusable(axe), 1);
     InventoryWindow::socketBonus[0] = 1; // strength
-    RelicMask = 0x200;                    // one relic that raises every stat
+    RelicMask = 0x200;                   // one relic that raises every stat
     EXPECT_EQ(Unusable(axe), 0);
-    RelicMask = 0x1;                      // a relic of something else
+    RelicMask = 0x1; // a relic of something else
     EXPECT_EQ(Unusable(axe), 1);
     struct Case {
         int32_t sITEMINFO::*requirement;
         int bonusIndex; // strength, health, talent, spirit, agility
-    } cases[] = {{&sITEMINFO::reqSpirit, 3}, {&sITEMINFO::reqTalent, 2}, {&sITEMINFO::reqAgility, 4},
+    } cases[] = {{&sITEMINFO::reqSpirit, 3},
+                 {&sITEMINFO::reqTalent, 2},
+                 {&sITEMINFO::reqAgility, 4},
                  {&sITEMINFO::reqHealth, 1}};
     for (const Case& c : cases) {
         sITEM item = Make(RING, 2);
@@ -59,19 +61,35 @@ TEST_F(RequirementsTest, ClassRulesOfCostumesArmourAndRobes) {
         int classCode;
         int unusable;
     } cases[] = {
-        {ARMOUR, 1, 0},     {ARMOUR, 7, 1},     {ROBE, 7, 0},       {ROBE, 1, 1},
-        {ORB, 8, 0},        {ORB, 2, 1},        {SHIELD, 10, 0},
+        {ARMOUR, 1, 0},
+        {ARMOUR, 7, 1},
+        {ROBE, 7, 0},
+        {ROBE, 1, 1},
+        {ORB, 8, 0},
+        {ORB, 2, 1},
+        {SHIELD, 10, 0},
         // costumes by sex: list A is the male list, list B the female one
-        {0x02013000, 2, 0}, {0x02013000, 3, 1}, {0x02013100, 3, 0}, {0x02013100, 2, 1},
-        {0x02106600, 5, 1}, {0x02106700, 6, 1},
+        {0x02013000, 2, 0},
+        {0x02013000, 3, 1},
+        {0x02013100, 3, 0},
+        {0x02013100, 2, 1},
+        {0x02106600, 5, 1},
+        {0x02106700, 6, 1},
         // timed items by their gender and robe flags
-        {0x02062F00, 1, 0}, {0x02062F00, 3, 1}, {0x02063100, 5, 0}, {0x02063100, 4, 1},
-        {0x02110300, 7, 0}, {0x02110300, 1, 1}, {0x02100100, 8, 1}, {EARRING, 10, 1},
+        {0x02062F00, 1, 0},
+        {0x02062F00, 3, 1},
+        {0x02063100, 5, 0},
+        {0x02063100, 4, 1},
+        {0x02110300, 7, 0},
+        {0x02110300, 1, 1},
+        {0x02100100, 8, 1},
+        {EARRING, 10, 1},
         {EARRING, 2, 0},
     };
     for (const Case& c : cases) {
         player.classCode = c.classCode;
-        EXPECT_EQ(Unusable(Make(c.code, 1)), c.unusable) << std::hex << c.code << std::dec << " class " << c.classCode;
+        EXPECT_EQ(Unusable(Make(c.code, 1)), c.unusable)
+            << std::hex << c.code << std::dec << " class " << c.classCode;
     }
     // The ring of levels 1 to 120.
     const sITEM ring = Make(0x03053000, 1);
@@ -88,10 +106,10 @@ TEST_F(RequirementsTest, ForceOrbsHaveLevelRanges) {
         int level;
         int usable;
     } cases[] = {
-        {0x03060100, 19, 1},  {0x03060100, 20, 0},  {0x03060400, 49, 1},  {0x03060500, 49, 0},
-        {0x03060500, 50, 1},  {0x03060C00, 200, 1}, {0x03060C00, 201, 0}, {0x03060D00, 19, 1},
-        {0x03060D00, 20, 0},  {0x03061500, 19, 1},  {0x03061900, 50, 1},  {0x03062B00, 59, 0},
-        {0x03062B00, 60, 1},  {0x03063000, 89, 0},  {0x03063100, 1, 1},   {0x03060F00, 1, 1}, // no range
+        {0x03060100, 19, 1}, {0x03060100, 20, 0},  {0x03060400, 49, 1},  {0x03060500, 49, 0},
+        {0x03060500, 50, 1}, {0x03060C00, 200, 1}, {0x03060C00, 201, 0}, {0x03060D00, 19, 1},
+        {0x03060D00, 20, 0}, {0x03061500, 19, 1},  {0x03061900, 50, 1},  {0x03062B00, 59, 0},
+        {0x03062B00, 60, 1}, {0x03063000, 89, 0},  {0x03063100, 1, 1},   {0x03060F00, 1, 1}, // no range
     };
     for (const Case& c : cases) {
         player.level = c.level;

@@ -100,9 +100,14 @@ TEST(ItemTableTest, LookupsTakeTheFirstRow) {
         const char* text;
         int row;
         uint32_t code;
-    } cases[] = {{"WA101", 0, 0x01010100},      {"wa101", 0, 0x01010100}, {"Ws252", -2, 0x01074400},
-                 {"db130", -2, 0x02022E00},     {"GG102", 1588, 0x05010200}, {"PZ100", -2, 0x08060000},
-                 {"XX999", -1, 0},              {"", -1, 0}};
+    } cases[] = {{"WA101", 0, 0x01010100},
+                 {"wa101", 0, 0x01010100},
+                 {"Ws252", -2, 0x01074400},
+                 {"db130", -2, 0x02022E00},
+                 {"GG102", 1588, 0x05010200},
+                 {"PZ100", -2, 0x08060000},
+                 {"XX999", -1, 0},
+                 {"", -1, 0}};
     for (const Case& c : cases) {
         uint32_t code = 0;
         const int row = FindItemDefByShortCode(c.text, &code);
@@ -145,7 +150,7 @@ TEST(ItemTableTest, CodesNamedByTheRulesHaveRows) {
         0x08011000,                                                 // removed by the server's order
         0x03013500, 0x03013700, 0x03013800, 0x03013900, 0x03013A00, // amulets of the class lists
         0x080B3300, 0x080C4900, 0x080C4D00, 0x080C4E00, 0x080C5700, 0x080C5F00, // premium items
-        0x01021900, 0x06010600,                                     // a claw, a return scroll
+        0x01021900, 0x06010600,                                                 // a claw, a return scroll
     };
     for (uint32_t code : named)
         EXPECT_GE(FindItemTableIndex(code), 0) << std::hex << code;
@@ -158,12 +163,18 @@ TEST(ItemTableTest, RowsByKindCarryTheirFolderSlotAndModel) {
         int slotMask, modelSlot, weaponKind;
         const char* model;
     } cases[] = {
-        {0x01010100, "Weapon", 4, 4, 1, "wa101"},       {0x01060100, "Weapon", 6, 2, 2, "ws101"},
-        {0x01040100, "Weapon", 6, 4, 3, "wm101"},       {0x02010100, "Defense", 8, 8, 0, "da101"},
-        {0x02350100, "Accessory", 256, 0, 0, "os101"},  {0x03130100, "Event", 1, 0, 0, "pr501"},
-        {0x04020100, "Potion", 8192, 0, 0, "pl101"},    {0x030A0100, "Accessory", 196608, 0, 0, "oe101"},
-        {0x02100100, "Defense", 16384, 16384, 0, "ca501"}, {0x05010100, "Gold", 0, 0, 0, "gg101"},
-        {0x05010200, "Exp", 0, 0, 0, "gg102"},          {0x08030100, "Wing", 1, 0, 0, "qw101"},
+        {0x01010100, "Weapon", 4, 4, 1, "wa101"},
+        {0x01060100, "Weapon", 6, 2, 2, "ws101"},
+        {0x01040100, "Weapon", 6, 4, 3, "wm101"},
+        {0x02010100, "Defense", 8, 8, 0, "da101"},
+        {0x02350100, "Accessory", 256, 0, 0, "os101"},
+        {0x03130100, "Event", 1, 0, 0, "pr501"},
+        {0x04020100, "Potion", 8192, 0, 0, "pl101"},
+        {0x030A0100, "Accessory", 196608, 0, 0, "oe101"},
+        {0x02100100, "Defense", 16384, 16384, 0, "ca501"},
+        {0x05010100, "Gold", 0, 0, 0, "gg101"},
+        {0x05010200, "Exp", 0, 0, 0, "gg102"},
+        {0x08030100, "Wing", 1, 0, 0, "qw101"},
     };
     for (const Case& c : cases) {
         const sITEM* row = ItemInfoWindow::FindItemDef(c.code);
@@ -244,10 +255,10 @@ TEST(ItemTableTest, PricesByDurability) {
         int price, durability, maximum;
         int worth, shopPays, repair;
     } cases[] = {
-        {1000, 100, 100, 1000, 200, 0},  // whole: worth the price
-        {1000, 50, 100, 625, 125, 46},   // 500 + 500 x 0.25
-        {1000, 0, 100, 257, 51, 92},          // no durability counts as 1 of 100
-        {1000, 100, 0, 75250, 15050, -9281},  // no maximum counts as 1
+        {1000, 100, 100, 1000, 200, 0},      // whole: worth the price
+        {1000, 50, 100, 625, 125, 46},       // 500 + 500 x 0.25
+        {1000, 0, 100, 257, 51, 92},         // no durability counts as 1 of 100
+        {1000, 100, 0, 75250, 15050, -9281}, // no maximum counts as 1
         {999, 1, 3, 499, 99, 62},
         {0, 10, 20, 0, 0, 0},
         {2000000000, 32000, 1, 2147483520, 429496704, -18435440}, // held to what an int holds

@@ -33,14 +33,15 @@ TEST_F(TimedItemListTest, Lookups) {
         bool limited;
         int gender, robe; // the flags the entry has, -1 without one
     } cases[] = {
-        {0x030A0300, 2592000, true, 0, 0}, {0x01010100, 0, false, -1, -1}, {0x02063100, 86400, true, 1, 0},
+        {0x030A0300, 2592000, true, 0, 0}, {0x01010100, 0, false, -1, -1},   {0x02063100, 86400, true, 1, 0},
         {0x02110300, 86400, true, 0, 1},   {0x02073D00, 604800, true, 1, 1}, {0, 0, false, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetItemTimeLimit(c.code), c.seconds) << std::hex << c.code;
         EXPECT_EQ(IsTimeLimitedItem(c.code), c.limited) << std::hex << c.code;
         for (int flag : {0, 1}) {
-            EXPECT_EQ(IsTimedItemOfGender(c.code, flag), c.gender == flag) << std::hex << c.code << " " << flag;
+            EXPECT_EQ(IsTimedItemOfGender(c.code, flag), c.gender == flag)
+                << std::hex << c.code << " " << flag;
             EXPECT_EQ(IsTimedItemOfKind(c.code, flag), c.robe == flag) << std::hex << c.code << " " << flag;
         }
     }

@@ -280,9 +280,9 @@ TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
         const sITEM* item;
         int equipPos;
         bool restored;
-    } cases[] = {{&kept, 0, true},        {&dropped, 0, false},   {&altered, 0, false},
+    } cases[] = {{&kept, 0, true},         {&dropped, 0, false},   {&altered, 0, false},
                  {&alteredWorn, 2, false}, {&unstamped, 0, false}, {&noName, 0, true},
-                 {&booster, 0, false},    {&expired, 0, false},   {&fresh, 0, true}};
+                 {&booster, 0, false},     {&expired, 0, false},   {&fresh, 0, true}};
     int slot = 0;
     for (const Case& c : cases)
         AddEntry(Entry(*c.item, slot++, c.equipPos), true);
