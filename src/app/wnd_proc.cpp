@@ -301,7 +301,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             else
                 SettingsWindow::Open();
         }
-        if (key == VK_RETURN) ClanModuleSetEnter(1);
+        if (key == VK_RETURN) clanNameConfirm = 1;
         if (key == VK_CONTROL) SetKeyByte(key, 1);
     }
 
@@ -330,7 +330,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             if (key == VK_END) CaptureScreen(hwnd, CAPTURE_PNG);
         }
         SetKeyByte(key, 1);
-        ClanModuleInput(WM_KEYDOWN, static_cast<int>(key));
+        ClanInputMessage(WM_KEYDOWN, static_cast<int>(key));
         if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 1);
         return 0;
     }
@@ -348,7 +348,7 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
     }
     ForwardToChat(message, key, lParam);
     SetKeyByte(key, 0);
-    ClanModuleInput(WM_KEYUP, static_cast<int>(key));
+    ClanInputMessage(WM_KEYUP, static_cast<int>(key));
     if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 0);
     return 0;
 }
@@ -412,12 +412,15 @@ void OnButton(UINT message) {
     case WM_LBUTTONDOWN:
         WorldMouseAction(1);
         LeftButtonHeld = 1;
+        leftClickPending = 1;
         if (GameMode == 2 && DisconnectReason) QuitRequested = 1;
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);
         QueueLeftButtonUp();
         LeftButtonHeld = 0;
+        leftClickPending = 0;
+        leftDoubleClick = 0;
         CharSelectDoubleClick = 0;
         break;
     case WM_RBUTTONDOWN:
@@ -436,11 +439,12 @@ void OnButton(UINT message) {
     default:
         break;
     }
-    ClanModuleInput(message, 0);
+    ClanInputMessage(message, 0);
 }
 
 void OnDoubleClick() {
     CharSelectDoubleClick = 1;
+    leftDoubleClick = 1;
     if (GameMode != 2) return;
     if (IsMouseOnMiniMap() && InterfaceMainBar::minimapShown) TryOpenGuideMap();
     ToggleSelectedSwitchSkill();
@@ -463,7 +467,7 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (!(GuideMapOpen() && GuideMapMouseOutside)) {
-        if (HelpBoxWindow::Scroll(-delta / 16) || ClanModuleTakeWheel(delta)) return 0;
+        if (HelpBoxWindow::Scroll(-delta / 16) || ClanTakeMouseWheel(delta)) return 0;
         AddCameraPitchGoal(delta);
     }
     if (lpGameCore && lpGameCore->ready && lpGameCore->mouse->OnWheel(static_cast<short>(delta))) return 0;
