@@ -10,6 +10,8 @@
 // half of a 70-per-second frame. "allocs/step" counts heap allocations of the steps: a step makes
 // none. Groups whose particles have ended are made again between frames, outside the timing.
 // BENCH_EFFECTS_DUMP=file.ppm writes the scene's picture, to look at what is timed.
+// BM_EffectObjectsPart times each of the three parts alone and counts what its frame hands the
+// device (draw calls, triangles, pixels and spans filled), to see where a frame's time goes.
 #include "app/winmain.h"
 #include "d3d9.h"
 #include "effects/objects/effect_object_manager.h"
@@ -47,12 +49,16 @@ const char* const kSortedAnimations[] = {"NormalHit1.ini", "CriticalHit1.ini", "
 
 using Clock = std::chrono::steady_clock;
 
+// The three parts of the scene, to be filled alone or together.
+constexpr int kSortedPart = 1, kUnsortedPart = 2, kGroupPart = 4;
+constexpr int kAllParts = kSortedPart | kUnsortedPart | kGroupPart;
+
 class EffectScene {
   public:
     BenchDevice device{kW, kH, true}; // first: made before, released after the rest
     BenchGameFolder folder{"effect_objects", {"effect", "field/zorodive"}};
 
-    EffectScene() {
+    explicit EffectScene(int partMask = kAllParts) : parts(partMask) {
         plat::ForgetPathCache();
         InitSinCosTables();
         WinSizeX = kW;
@@ -81,17 +87,22 @@ class EffectScene {
         for (int i = 0; i < EFFECT_SLOT_MAX; ++i) {
             // Where the units of a fight stand in the game's view: hits, critical hits and blood
             // that grow as their keys give, and the small lights, spread over the field.
-            auto* b = new HoPrimitiveBillboard();
+            // The random draws are the same whichever parts are filled.
             const int x = Spread(240), y = groundY + (5 + i % 30) * kMap, z = Depth(i * 37);
-            if (i % 4 == 3)
-                b->StartSized(x, y, z, 5, 5, "Light1.ini", EFFECT_PLAY_LOOP);
-            else
-                b->Start(x, y, z, kSortedAnimations[i % 4], EFFECT_PLAY_LOOP, BILLBOARD_FACING);
-            EffectObjects.sorted[i] = b;
-            auto* spark = new HoPrimitiveBillboard();
-            spark->StartSized(Spread(240), groundY + (2 + i % 40) * kMap, Depth(i * 53), 3, 3,
-                              "LevelUpParticle1.ini", EFFECT_PLAY_LOOP);
-            EffectObjects.unsorted[i] = spark;
+            const int sparkX = Spread(240), sparkY = groundY + (2 + i % 40) * kMap, sparkZ = Depth(i * 53);
+            if (parts & kSortedPart) {
+                auto* b = new HoPrimitiveBillboard();
+                if (i % 4 == 3)
+                    b->StartSized(x, y, z, 5, 5, "Light1.ini", EFFECT_PLAY_LOOP);
+                else
+                    b->Start(x, y, z, kSortedAnimations[i % 4], EFFECT_PLAY_LOOP, BILLBOARD_FACING);
+                EffectObjects.sorted[i] = b;
+            }
+            if (parts & kUnsortedPart) {
+                auto* spark = new HoPrimitiveBillboard();
+                spark->StartSized(sparkX, sparkY, sparkZ, 3, 3, "LevelUpParticle1.ini", EFFECT_PLAY_LOOP);
+                EffectObjects.unsorted[i] = spark;
+            }
         }
         RefillGroups();
     }
@@ -111,6 +122,7 @@ class EffectScene {
     // Groups of burst particles as the game's hit recipes throw them: thrown up and out from a
     // point, pulled down, orbiting by their drift, one started every step.
     void RefillGroups() {
+        if (!(parts & kGroupPart)) return;
         int g = -1;
         while (Active() < kGroups && (g = FindFreeGroup()) >= 0) {
             EffectObjectGroup& group = EffectObjects.groups[g];
@@ -175,7 +187,42 @@ class EffectScene {
         *frameSeconds = std::chrono::duration<double>(done - start).count();
     }
 
+    // What one frame of the effects hands the device: draw calls, triangles, and the pixels and
+    // spans the rasterizer fills (counted outside the timing), after a second of frames, once the
+    // billboards have grown to their keys' sizes and the groups' members have all started.
+    struct Census {
+        long draws = 0, triangles = 0;
+        uint64_t pixels = 0, spans = 0;
+    };
+    Census Count() {
+        double step, frame;
+        long allocations = 0;
+        for (int i = 0; i < 70; ++i) {
+            RefillGroups();
+            Background();
+            Effects(&step, &frame, &allocations);
+        }
+        RefillGroups();
+        Background();
+        plat::D3D9SetRecording(device.dev, true);
+        plat::D3D9CollectSpanStats(true);
+        Effects(&step, &frame, &allocations);
+        plat::D3D9CollectSpanStats(false);
+        Census c;
+        for (const auto& r : plat::D3D9Records(device.dev)) {
+            ++c.draws;
+            c.triangles += long(r.primitiveCount);
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        for (const auto& s : plat::D3D9TakeSpanStats()) {
+            c.pixels += s.pixels;
+            c.spans += s.spans;
+        }
+        return c;
+    }
+
     static constexpr int kPitch = 180;
+    int parts = kAllParts;
     smSTAGE* stage = nullptr;
     int centreX = 0, centreZ = 0, groundY = 0;
     int cx = 0, cy = 0, cz = 0;
@@ -191,10 +238,11 @@ void DumpFrame(EffectScene& s, const char* path) {
     WriteBackBufferPpm(s.device.dev, path);
 }
 
-void BM_EffectObjectsFrame(benchmark::State& state) {
-    plat::D3D9SetThreadCount(int(state.range(0)));
-    EffectScene scene;
-    if (const char* path = std::getenv("BENCH_EFFECTS_DUMP")) DumpFrame(scene, path);
+// The timed frames of a benchmark: groups refilled and the field drawn outside the timing, then
+// the step and the effects' draw; with dropDraws the device drops the draws (it reports itself
+// lost), leaving the step and the effects' own drawing work, queueing, clipping and submission.
+// Sets step_ms, frame_ms, effects (live effects per frame) and allocs/step.
+void RunFrames(benchmark::State& state, EffectScene& scene, bool dropDraws) {
     double stepTotal = 0, frameTotal = 0;
     long allocations = 0, frames = 0, live = 0;
     for (auto _ : state) {
@@ -202,10 +250,12 @@ void BM_EffectObjectsFrame(benchmark::State& state) {
         scene.RefillGroups();
         live += EffectScene::Live();
         scene.Background();
+        if (dropDraws) plat::D3D9SetCooperativeLevel(scene.device.dev, D3DERR_DEVICELOST);
         state.ResumeTiming();
         double step = 0, frame = 0;
         scene.Effects(&step, &frame, &allocations);
         state.SetIterationTime(frame);
+        if (dropDraws) plat::D3D9SetCooperativeLevel(scene.device.dev, D3D_OK);
         stepTotal += step;
         frameTotal += frame;
         ++frames;
@@ -214,6 +264,13 @@ void BM_EffectObjectsFrame(benchmark::State& state) {
     state.counters["frame_ms"] = frameTotal * 1000.0 / double(frames);
     state.counters["effects"] = double(live) / double(frames);
     state.counters["allocs/step"] = double(allocations) / double(frames);
+}
+
+void BM_EffectObjectsFrame(benchmark::State& state) {
+    plat::D3D9SetThreadCount(int(state.range(0)));
+    EffectScene scene;
+    if (const char* path = std::getenv("BENCH_EFFECTS_DUMP")) DumpFrame(scene, path);
+    RunFrames(state, scene, false);
     plat::D3D9SetThreadCount(0);
 }
 BENCHMARK(BM_EffectObjectsFrame)
@@ -223,30 +280,35 @@ BENCHMARK(BM_EffectObjectsFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same frames with the device dropping the draws (it reports itself lost): the step and the
-// effects' own drawing work, queueing, clipping and submission, without the rasterizer.
+// The same frames without the rasterizer.
 void BM_EffectObjectsNoRaster(benchmark::State& state) {
     EffectScene scene;
-    double stepTotal = 0, frameTotal = 0;
-    long allocations = 0, frames = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scene.RefillGroups();
-        scene.Background();
-        plat::D3D9SetCooperativeLevel(scene.device.dev, D3DERR_DEVICELOST);
-        state.ResumeTiming();
-        double step = 0, frame = 0;
-        scene.Effects(&step, &frame, &allocations);
-        state.SetIterationTime(frame);
-        plat::D3D9SetCooperativeLevel(scene.device.dev, D3D_OK);
-        stepTotal += step;
-        frameTotal += frame;
-        ++frames;
-    }
-    state.counters["step_ms"] = stepTotal * 1000.0 / double(frames);
-    state.counters["frame_ms"] = frameTotal * 1000.0 / double(frames);
+    RunFrames(state, scene, true);
 }
 BENCHMARK(BM_EffectObjectsNoRaster)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each part of the scene alone (1 the sorted billboards, 2 the unsorted sparks, 4 the groups of
+// burst particles; 7 all of them) on 2 rasterizer threads, with what its frame hands the device:
+// draw calls, triangles, and the pixels and spans filled.
+void BM_EffectObjectsPart(benchmark::State& state) {
+    plat::D3D9SetThreadCount(2);
+    EffectScene scene(int(state.range(0)));
+    const EffectScene::Census census = scene.Count();
+    RunFrames(state, scene, false);
+    state.counters["draws"] = double(census.draws);
+    state.counters["triangles"] = double(census.triangles);
+    state.counters["pixels"] = double(census.pixels);
+    state.counters["spans"] = double(census.spans);
+    plat::D3D9SetThreadCount(0);
+}
+BENCHMARK(BM_EffectObjectsPart)
+    ->Arg(kSortedPart)
+    ->Arg(kUnsortedPart)
+    ->Arg(kGroupPart)
+    ->Arg(kAllParts)
+    ->ArgName("part")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,11 @@
 // 0 takes any free port), greets each connection with a data state and answers the login and the
 // keep-alive messages with the recorded replies, acknowledges the saves, and lays a pack of sample
 // monsters around the player's first position, which it announces as he moves, logging every
-// message, until interrupted. Beside it runs a local clan web service on a free loopback port, with
-// a sample clan whose chief is the sample character; the server list names it, with the account's
-// ticket, in its clan row. Test equipment for running the client on its own; it is not a game
-// server.
+// message, until interrupted. Its character is a sample Fighter with two learned skills on the
+// forest field, sent as a character record ahead of the game start. Beside it runs a local clan
+// web service on a free loopback port, with a sample clan whose chief is the sample character; the
+// server list names it, with the account's ticket, in its clan row. Test equipment for running the
+// client on its own; it is not a game server.
 //
 // Two answers let the effects be seen in the client:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
@@ -19,7 +20,10 @@
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "net/request_senders.h"
+#include "support/sample_character.h"
 #include "support/scripted_peer.h"
+#include "win32.h"
 #include "world/char_record.h"
 
 #include <csignal>
@@ -70,6 +74,15 @@ int main(int argc, char** argv) {
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
     peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
+    // The sample character's record goes ahead of the character's id and the game start. Built
+    // here, before the serving thread answers anything.
+    const net_test::PeerReplies record = net_test::MakeSampleRecordParts();
+    peer.Respond(MSG_CLIENT_VERSION, [record](const net_test::PeerMessage& request) {
+        net_test::PeerReplies replies = record;
+        for (std::vector<BYTE>& m : net_test::RecordedReplies(request, 0, GetTickCount()))
+            replies.push_back(std::move(m));
+        return replies;
+    });
 
     net_test::ClanWebRow row{clanWeb.host(), clanWeb.port(), clanWeb.host(), clanWeb.port(), CLAN_WEB_TICKET};
     const int ownPort = peer.port();
@@ -79,6 +92,7 @@ int main(int argc, char** argv) {
         if (replies.size() == 2 && !account.empty()) {
             clanWeb.AddAccount(account, row.ticket);
             clanWeb.AddCharacter(account, net_test::SampleCharacterName());
+            replies[0] = net_test::MakeSampleCharList(account.c_str());
             replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);
         }
         return replies;

@@ -1,6 +1,8 @@
 // The settings record and ".\game.ini".
 #include "base/settings.h"
 
+#include "app/wnd_proc.h"
+
 #include "base/ini_files.h"
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
@@ -225,6 +227,10 @@ void SettingsWindow::ApplyScreenMode(int windowed, int width, int height) {
             SetWindowPos(MainWindow, nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
             ShowWindow(MainWindow, SW_MAXIMIZE);
+            // A full-screen window gets no resize the layout follows: the game takes the new size
+            // here, or it would keep drawing and laying out for the old one.
+            ApplyClientSize(windowed, width, height);
+            return;
         }
     }
     Reset(windowed, width, height);

@@ -132,26 +132,7 @@ void OnResize(WPARAM type, LPARAM lParam) {
     if (!accept || !SettingsWindow::Applied(SET_WINDOWED)) return;
     int w = LOWORD(lParam), h = HIWORD(lParam);
     if (w <= 0 || h <= 0) return;
-    ScreenCentreX = w / 2;
-    ScreenCentreY = h / 2;
-    WinSizeX = w;
-    WinSizeY = h;
-    ScreenWidth = w;
-    ScreenHeight = h;
-    UiScaleX = static_cast<float>(w / 800.0);
-    UiScaleY = static_cast<float>(h / 600.0);
-    ScreenFocal = h / 3 * 4;
-    SetProjection(kFieldOfView, w, h, 20.0f, 4000.0f);
-    MainPipeline.clipShiftX = 0;
-    MainPipeline.clipFactorY = 0;
-    if (!lpD3DDevice) return;
-    LayoutCharSelectOnResize();
-    LayoutOpeningOnResize();
-    if (lpGameCore) lpGameCore->OnResize();
-    RelayoutMainBar();
-    UpdateChatLayout(w, h);
-    Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
-    SetDefaultRenderStates();
+    ApplyClientSize(SettingsWindow::Applied(SET_WINDOWED), w, h);
 }
 
 void OnClockTick() {
@@ -397,9 +378,9 @@ void OnMouseMove(WPARAM wParam, LPARAM lParam) {
     LastMouseMoveClock = GameClock;
 }
 
-void OnButton(UINT message) {
-    bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
-    if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
+// The game view's part of a button message: ignored while the player's mouse is blocked, only
+// recorded for the guide map while the mouse is outside its box.
+void GameViewButton(UINT message) {
     if (IsPlayerMouseBlocked()) return;
     int value = (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) ? 1 : 0;
     if (GuideMapOpen() && GuideMapMouseOutside) {
@@ -442,6 +423,14 @@ void OnButton(UINT message) {
     ClanInputMessage(message, 0);
 }
 
+// The game view handles a button first; the hub's mouse hears the left button and the right
+// button's press after it, blocked or not.
+void OnButton(UINT message) {
+    GameViewButton(message);
+    const bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
+    if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
+}
+
 void OnDoubleClick() {
     CharSelectDoubleClick = 1;
     leftDoubleClick = 1;
@@ -476,6 +465,29 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+void ApplyClientSize(int windowed, int w, int h) {
+    ScreenCentreX = w / 2;
+    ScreenCentreY = h / 2;
+    WinSizeX = w;
+    WinSizeY = h;
+    ScreenWidth = w;
+    ScreenHeight = h;
+    UiScaleX = static_cast<float>(w / 800.0);
+    UiScaleY = static_cast<float>(h / 600.0);
+    ScreenFocal = h / 3 * 4;
+    SetProjection(kFieldOfView, w, h, 20.0f, 4000.0f);
+    MainPipeline.clipShiftX = 0;
+    MainPipeline.clipFactorY = 0;
+    if (!lpD3DDevice) return;
+    LayoutCharSelectOnResize();
+    LayoutOpeningOnResize();
+    if (lpGameCore) lpGameCore->OnResize();
+    RelayoutMainBar();
+    UpdateChatLayout(w, h);
+    Reset(windowed, w, h);
+    SetDefaultRenderStates();
+}
 
 int BeginChatInput(const char* text) {
     ActiveChatEdit = ChatEdit;

@@ -11,6 +11,9 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // In-game key handling: 0 when the key is used up, else 1.
 int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
 bool IsPointInChatArea(int x, int y);
+// Lays the game out for a client area of w x h and resets the device to it: a resize of the
+// window, or a switch to full screen at another size.
+void ApplyClientSize(int windowed, int w, int h);
 
 constexpr UINT_PTR SIZE_MOVE_TIMER_ID = 0xCC11;
 constexpr int DISCONNECT_NOTICE_LOST = 4;

@@ -17,6 +17,13 @@ constexpr uint32_t SKILL_METEOR = 0x08080004;
 constexpr uint32_t SKILL_THIRD_ANIMA = 0x08100004;
 constexpr uint32_t SKILL_HARD_TRAINING = 0x20100004;
 constexpr uint32_t SKILL_RAIN_MAKER = 0x50040001;
+// Codes the file effects name.
+constexpr uint32_t SKILL_PIERCING = 0x05020003;
+constexpr uint32_t SKILL_SOUL_BREAKER = 0x05100001;
+constexpr uint32_t SKILL_SOUL_BREAKER_HIT = 0x05100005;
+constexpr uint32_t SKILL_WINDY = 0x06020001;
+constexpr uint32_t SKILL_HOLY_REFLECTION = 0x07020003;
+constexpr uint32_t SKILL_GRAND_HEALING = 0x07020004;
 
 // Item, force, quest and booster rows.
 constexpr uint32_t SKILL_FORCE_ORB = 0x09010001;

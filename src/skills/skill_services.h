@@ -23,8 +23,8 @@ extern SkillRecord* SelectedRightSkill;
 constexpr int STATUS_VALUE_COLOURS = 4;
 extern int32_t StatusValueColour[STATUS_VALUE_COLOURS];
 
-// PLACEHOLDER: waits for the skill activation; the level (1..10) of skill 42 as the player last
-// used it, which its companion's strikes carry.
+// The level (1..10) of skill 42 (Falcon) as the player last used it, which its companion's
+// strikes carry.
 extern int LastSkill42Level;
 
 // The evasion or block percentage of a skill at level 1..10 that the received-attack rules read
@@ -42,11 +42,12 @@ int AllTierSkillsLearned(int tier);
 int UsePlayerSkill(SkillRecord* skill);
 
 struct smUNIT;
-// The reach (world units) of a skill code against a target in an attack mode; 0 keeps the given
-// reach.
-int GetSkillRange(uint32_t skillCode, int reach, int mode);
-// Carries out a skill code on the target unit: non-zero when the skill acted.
-int UseTargetSkill(uint32_t skillCode, smUNIT* target);
+// The reach (1/256 map units) of the skill against a target of that kind (the attack mode), 0
+// when the given default reach holds; the default and the kind are kept for the skill's attack.
+int GetSkillRange(SkillRecord* skill, int reach, int kind);
+// Uses the skill on the target the play logic has reached: 1 when the step is handled, 0 when the
+// play logic sends its plain attack with the player's event word (null: no skill).
+int UseTargetSkill(SkillRecord* skill, smUNIT* target);
 // The bonus percent of the attacker's area skill against a target near its centre, else 0.
 int GetAreaSkillBonus(smUNIT* attacker, smUNIT* target);
 // A stat raised by the running Hard Training skill (3..12 percent by its level), or unchanged.

@@ -1,13 +1,7 @@
 #include "skills/skill_services.h"
 
-// PLACEHOLDER: waits for the skill activation to record it.
-int LastSkill42Level = 0;
 int32_t SkillWindow::freePoints[2] = {};
 
-// PLACEHOLDER: waits for the skill use handlers; no skill is used.
-int UsePlayerSkill(SkillRecord*) {
-    return 0;
-}
 // PLACEHOLDER: the skill window's notification does nothing.
 int SkillWindow::OnSkillPointsChanged() {
     return 1;
@@ -68,17 +62,4 @@ int SkillWindow::RButtonUp(int, int) {
 }
 int SkillWindow::DrawBarButtons() {
     return 1;
-}
-
-// PLACEHOLDER: waits for the skill activation; every reach stays the plain one.
-int GetSkillRange(uint32_t, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the skill activation; no skill acts, the plain attack goes out.
-int UseTargetSkill(uint32_t, smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the skill activation; no area skill raises the accuracy.
-int GetAreaSkillBonus(smUNIT*, smUNIT*) {
-    return 0;
 }

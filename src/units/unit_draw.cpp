@@ -19,6 +19,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
+#include "skills/skill_use.h"
 #include "units/combat.h"
 #include "units/model_cache.h"
 #include "world/field_record.h"
@@ -469,7 +470,11 @@ int smUNIT::DrawShadow() {
     if (!drawnCount || !skeletonModel || hiddenWeapon) return 1;
     const smVEC3 at{pX, pY, pZ};
     const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
-    // The glow copy of each glowing weapon, drawn once a frame.
+    // The glow copy of each glowing weapon, drawn once a frame; the own character's skill motions
+    // tint it.
+    const bool tinted = this == PlayerUnit && EventCodeOf(motionEvent) &&
+                        (motion->stateCode == MOTION_ATTACK || motion->stateCode == MOTION_SKILL);
+    if (tinted) ApplySkillWeaponTint(motionEvent);
     smUNIT_HAND* hands[2] = {&rightHand, &leftHand};
     for (int i = 0; i < 2; ++i) {
         smUNIT_HAND& hand = *hands[i];
@@ -479,6 +484,7 @@ int smUNIT::DrawShadow() {
         PutRenderColour(caller);
         glowShown[i] = 1;
     }
+    if (tinted) WeaponGlowTint[0] = WeaponGlowTint[1] = WeaponGlowTint[2] = 0;
 
     // A charged swing throws a growing, fading ghost of the weapon.
     if (motion->stateCode == MOTION_ATTACK && motionEvent == GHOST_EVENT && rightHand.model &&

@@ -20,6 +20,7 @@
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
+#include "skills/skill_use.h"
 #include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
@@ -667,14 +668,20 @@ void StepOwnCharacter(smUNIT* unit) {
             if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
                  ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
                 !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
-                lpTargetChar = nullptr;
+                // The player target is cleared whole: a pending-action flag left set with no
+                // target would outlive the unit it was for.
+                ClearPlayerTarget();
                 unit->movingFlag = 0;
             }
-            if (IsRepeating(unit)) {
-                unit->frame -= unit->motionEndTick - unit->motionStartTick;
-            } else if (unit->motionRepeatCount > 0) {
-                --unit->motionRepeatCount;
+            // The repeat count is the plays left: a skill motion that has more restarts with the
+            // skill's next hit.
+            if (unit->motionRepeatCount > 0) --unit->motionRepeatCount;
+            if (unit->motionRepeatCount > 0) {
                 unit->frame = unit->motionStartTick;
+                if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL) && unit->motionEvent)
+                    PlayerSkillHitFrame(unit->motionEvent, unit);
+            } else if (IsRepeating(unit)) {
+                unit->frame -= unit->motionEndTick - unit->motionStartTick;
             } else {
                 const int queued = unit->queuedMotionState;
                 unit->queuedMotionState = 0;

@@ -239,6 +239,25 @@ TEST_F(AuthWorkerTest, ALateCompletionOfAnAbandonedRequestChangesNothing) {
     EXPECT_EQ(webResult, -1);
 }
 
+TEST_F(AuthWorkerTest, ARefreshQueuedWhileAWindowWaitsLeavesTheWindowItsOwnResult) {
+    StartService();
+    service.Script("ServerMain/isCheckClanName.asp", Body("Code=0"));
+    webResult = -1;
+    ClanAuthWorker.Resume();
+    ASSERT_EQ(OneCommand(12), 1);
+    // A member's notice refreshes the clan data meanwhile: for the chief that gives 1.
+    ASSERT_EQ(OneCommand(16), 1);
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000, 2));
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(webResult, 0);
+    // With no window waiting, the refresh hands on its own result.
+    webResult = -1;
+    ASSERT_EQ(OneCommand(16), 1);
+    ASSERT_TRUE(WaitForWebResult());
+    EXPECT_EQ(webResult, 1);
+    ClanAuthWorker.Suspend();
+}
+
 TEST_F(AuthWorkerTest, TheMarkCacheRequestsNeverTakeTheWindowsPlace) {
     StartService();
     webResult = -1;

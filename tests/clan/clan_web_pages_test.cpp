@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -341,11 +342,16 @@ TEST_F(ClanWebPagesTest, TheTraceShowsNoTicket) {
     EXPECT_STREQ(masked, "http://h/p.asp?ticket=***&noticket=6&x=ticket=7");
 }
 
-TEST_F(ClanWebPagesTest, WithoutTheTraceFileNothingIsWritten) {
-    webTraceOn = 1; // switched on, but the file is gone: the trace makes none
+TEST_F(ClanWebPagesTest, TheTraceMakesItsFileForItsOwnerOnlyAndOnlyWhileSwitchedOn) {
+    webTraceOn = 1; // switched on, but the file is gone: the trace makes it again, closed to others
     char out[WEB_STORED_REPLY_SIZE];
     client.isClanMember(USER, SERVER, CHIEF, out, sizeof out);
-    EXPECT_FALSE(game.dir().exists("DDD2.txt"));
+    ASSERT_TRUE(game.dir().exists("DDD2.txt"));
+    EXPECT_EQ(Trace().find("isClanMember() 보낸것 길이 : "), 0u);
+    struct stat st {};
+    ASSERT_EQ(stat(game.dir().file("DDD2.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 0777);
+    // Switched off, an existing file stays as it is.
     webTraceOn = 0;
     game.dir().write("DDD2.txt", "");
     plat::ForgetPathCache();

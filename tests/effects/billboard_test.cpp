@@ -263,6 +263,36 @@ TEST_F(BillboardTest, AParticleCarriedBillboardMovesByItsVectorAndOrbitsByItsDri
     EXPECT_EQ(b.playMode, EFFECT_PLAY_ONCE);
 }
 
+TEST_F(BillboardTest, AttachingSetsThePhysicsKindsBitOnTheCreatorsFlagValues) {
+    LoadAnimation("Loop", "ImageNum=0,1,2\nDelay=5,5,5\nBlendValue=1,2,3\n");
+    // The values the creators pass: a burst particle that orbits (97), one moved only (33), one
+    // stretched along its motion (18); a flight stretched to its tail (20).
+    const struct {
+        bool particle;
+        int given, flags;
+    } cases[] = {{true, 97, 97}, {true, 33, 33},  {true, 18, 50},
+                 {true, 1, 33},  {false, 20, 20}, {false, 1, 17}};
+    for (const auto& c : cases) {
+        HoPrimitiveBillboard b;
+        ASSERT_EQ(b.StartLooped(0, 0, kFar, "Loop.ini", EFFECT_PLAY_LOOP), 1);
+        HoPhysicsObject* object = nullptr;
+        if (c.particle) {
+            auto* p = new HoPhysicsParticle();
+            p->Start(10, 0, 0);
+            p->stepsLeft = 20;
+            object = p;
+        } else {
+            auto* d = new HoPhysicsDest();
+            d->Start(0, 0, 0, 100000, 0, 0, 10);
+            object = d;
+        }
+        b.AttachPhysics(object, c.given);
+        EXPECT_EQ(b.flags, c.flags) << c.given;
+        b.Main();
+        EXPECT_FLOAT_EQ(b.offset[0], 10.0f) << c.given << " moves with its physics object";
+    }
+}
+
 TEST_F(BillboardTest, ACameraFacingQuadHasItsCornersAndTextureAroundThePulledCentre) {
     LoadAnimation("Three", kThreeKeys);
     HoPrimitiveBillboard b;

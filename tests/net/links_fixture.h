@@ -177,7 +177,7 @@ class LinksTest : public LoopbackTest {
     // Connections of the table that hold a socket.
     static int OpenConnections() {
         int n = 0;
-        for (smCONNECTION& c : ConnectionTable)
+        for (smCONNECTION& c : ConnectionSlots())
             n += c.sock != 0;
         return n;
     }

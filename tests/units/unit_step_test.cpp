@@ -65,6 +65,10 @@ class UnitStepTest : public ::testing::Test {
         Keep(AttackLockSteps);
         Keep(QuitRequested);
         Keep(lpTargetChar);
+        Keep(lpTargetItem);
+        Keep(bTargetAction);
+        Keep(bAutoAttack);
+        Keep(TargetSkillHand);
         Keep(InventoryWindow::page1);
         Keep(InventoryWindow::page2);
         Keep(SiegeWindow::castle);
@@ -288,12 +292,17 @@ TEST_F(UnitStepTest, AnAreaSkillStrikesAroundTheCharacterWhenItsMotionEnds) {
 }
 
 TEST_F(UnitStepTest, TheEndOfAnActionOnTheSelectedTargetClearsIt) {
+    // Selected with the left button held: an action pending, kept after each blow.
     lpTargetChar = other_.get();
+    bTargetAction = bAutoAttack = TargetSkillHand = 1;
     own_->actionTarget = other_.get();
     own_->projectileState = 0;
     own_->SetMotionIndex(ATTACK, 0);
     ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
     EXPECT_EQ(lpTargetChar, nullptr);
+    EXPECT_EQ(bTargetAction, 0) << "no action stays pending on a target that is gone";
+    EXPECT_EQ(bAutoAttack, 0);
+    EXPECT_EQ(TargetSkillHand, 0);
     EXPECT_EQ(own_->motionIndex, STAND);
 }
 

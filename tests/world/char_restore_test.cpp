@@ -4,6 +4,7 @@
 #include "clan/web/clan_web_service.h"
 #include "support/clan_web_service.h"
 #include "support/guards.h"
+#include "support/sample_character.h"
 #include "world/run_length.h"
 
 #include <algorithm>
@@ -173,6 +174,46 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     EXPECT_EQ(GuidePet::kind, 2);
     EXPECT_EQ(GuidePet::on, 1);
     EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
+    EXPECT_EQ(RestoredDuplicateCount, 0);
+}
+
+// The scripted peer program's sample character comes back as the Fighter it describes: his level,
+// his axe in the weapon hand, Raving and Roar at their levels on their keys and buttons.
+TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
+    const net_test::PeerReplies parts = net_test::MakeSampleRecordParts();
+    ASSERT_FALSE(parts.empty());
+    sCHAR_RECORD_RECV& recv = CharRecordRecvBuffer;
+    BeginCharRecordRecv(&recv);
+    int complete = 0;
+    for (const std::vector<BYTE>& part : parts)
+        complete += RecvCharRecordPart(&recv, reinterpret_cast<const sRECORD_PART*>(part.data()),
+                                       static_cast<int>(part.size()));
+    ASSERT_EQ(complete, 1);
+    // A client that has built no list yet: the restore builds the Fighter's.
+    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    RestoreCharRecord(&recv.record, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+
+    EXPECT_STREQ(info.szName, net_test::SampleCharacterName());
+    EXPECT_EQ(info.classCode, 1);
+    EXPECT_EQ(info.level, net_test::SAMPLE_LEVEL);
+    EXPECT_EQ(info.kind, UNIT_KIND_PLAYER);
+    const sITEM& axe = InventoryWindow::page1[0];
+    EXPECT_EQ(axe.inUse, 1);
+    EXPECT_EQ(axe.equipPos, 1);
+    EXPECT_EQ(axe.info.code & 0xFFFF0000u, 0x01010000u) << "an axe, which Raving takes";
+    const SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
+    const SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
+    EXPECT_EQ(raving.dwCode, 0x02010003u);
+    EXPECT_EQ(roar.dwCode, 0x02020003u);
+    EXPECT_EQ(raving.nLevel, net_test::SAMPLE_SKILL_LEVEL);
+    EXPECT_EQ(roar.nLevel, net_test::SAMPLE_SKILL_LEVEL) << "within the points of his level";
+    EXPECT_EQ(raving.nHotKey, 1);
+    EXPECT_EQ(raving.nHotKeyHand, 1);
+    EXPECT_EQ(roar.nHotKey, 2);
+    EXPECT_EQ(roar.nHotKeyHand, 2);
+    EXPECT_EQ(SelectedLeftSkill, &raving);
+    EXPECT_EQ(SelectedRightSkill, &roar);
     EXPECT_EQ(RestoredDuplicateCount, 0);
 }
 

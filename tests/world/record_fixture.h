@@ -70,8 +70,10 @@ inline sITEM MakeItem(uint32_t code, const char* name, int32_t serial, int seed 
     return item;
 }
 
-// Fills many attribute bytes so the item packs into nearly a full 557-byte entry.
-inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
+// Fills many attribute bytes so the item packs into nearly a full 557-byte entry. Kept out of line:
+// GCC 12 at -O2, inlining it into a loop that assigns into a global array, drops the second
+// checksum store and leaves the stamp of the sparse item.
+[[gnu::noinline]] inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
     sITEM item = MakeItem(code, "dense", serial, seed);
     uint8_t* special = reinterpret_cast<uint8_t*>(&item.info.special);
     for (size_t i = 0; i < sizeof(item.info.special); ++i)

@@ -183,6 +183,8 @@ int AuthWorker::AUTH_init(int count) {
 
 int AuthWorker::AUTH_close() {
     std::shared_ptr<AuthCore> core = std::move(core_);
+    // The awaited request, if any, went with the slots.
+    awaitedPending_ = false;
     if (!core) return 1;
     {
         std::lock_guard<std::mutex> guard(core->stateLock);
@@ -308,6 +310,7 @@ int AuthWorker::AUTH_complete() {
         ClanWebRequest* slot = core->lists[AUTH_SLOT_DONE].PopFront();
         if (!slot) break;
         slot->publish = slot->requestId != 0 && slot->requestId == awaitedRequest_;
+        if (slot->publish) awaitedPending_ = false;
         {
             std::lock_guard<std::mutex> state(core->stateLock);
             --core->doneWaiting;
@@ -319,11 +322,12 @@ int AuthWorker::AUTH_complete() {
     return 1;
 }
 
-bool AuthWorker::WaitForDone(int ms) const {
+bool AuthWorker::WaitForDone(int ms, int count) const {
     AuthCore* core = core_.get();
     if (!core) return false;
     std::unique_lock<std::mutex> lock(core->stateLock);
-    return core->wake.wait_for(lock, std::chrono::milliseconds(ms), [core] { return core->doneWaiting > 0; });
+    return core->wake.wait_for(lock, std::chrono::milliseconds(ms),
+                               [core, count] { return core->doneWaiting >= count; });
 }
 
 int AuthWorker::Queue(ClanWebRequest& request, const char* failureText) {
@@ -334,7 +338,13 @@ int AuthWorker::Queue(ClanWebRequest& request, const char* failureText) {
         return 0;
     }
     // The clan-mark cache's requests (14) and the notice board's (23) publish nothing: the
-    // module goes on waiting for the window's request.
-    if (request.command != 14 && request.command != 23) awaitedRequest_ = request.requestId;
+    // module goes on waiting for the window's request. So does the clan-data refresh (16) that a
+    // member's notice queues while a window waits: its result is not that window's.
+    const bool background =
+        request.command == 14 || request.command == 23 || (request.command == 16 && awaitedPending_);
+    if (!background) {
+        awaitedRequest_ = request.requestId;
+        awaitedPending_ = true;
+    }
     return 1;
 }

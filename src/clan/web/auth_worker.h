@@ -140,8 +140,8 @@ class AuthWorker {
     ClanWebRequest* Slot(int index) const;
     // The request whose completion may publish in webResult (0: none).
     uint32_t awaitedRequest() const { return awaitedRequest_; }
-    // Waits (at most ms of real time) until a request is waiting on the done list.
-    bool WaitForDone(int ms) const;
+    // Waits (at most ms of real time) until `count` requests are waiting on the done list.
+    bool WaitForDone(int ms, int count = 1) const;
 
     int started = 0; // 1 once StartClanWebService started the service with a host
 
@@ -151,4 +151,5 @@ class AuthWorker {
     std::shared_ptr<AuthCore> core_;
     uint32_t lastRequestId_ = 0;
     uint32_t awaitedRequest_ = 0;
+    bool awaitedPending_ = false; // the awaited request has not completed yet
 };

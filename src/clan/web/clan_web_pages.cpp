@@ -119,8 +119,8 @@ bool StoreReply(const char* reply, char* out, int outSize) {
     return n < length;
 }
 
-// The same test as the trace makes of a page's address: "http://", then the host (and port) that
-// ends at "/", "?", "#" or the end, with no user part.
+// Whether an address is a plain http address on host: "http://", then exactly the host (with its
+// port, as the client holds it) up to "/", "?", "#" or the end, with no user part.
 bool IsOnHost(const char* url, const char* host) {
     if (!url || !host || !host[0] || _strnicmp(url, "http://", 7) != 0) return false;
     const char* authority = url + 7;

@@ -35,10 +35,9 @@ void WriteWebLog(const char* format, ...) {
     line[n] = 0;
 
     std::lock_guard<std::mutex> guard(TraceLock);
-    // Only a trace file that is already there is written: the trace never makes one, so no trace
-    // of tickets' pages appears where its owner did not put it.
-    HANDLE file = CreateFileA(TRACE_FILE, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The lines name the player's account and characters: a trace file made here is closed to
+    // other users.
+    HANDLE file = plat::CreatePrivateFile(TRACE_FILE, GENERIC_WRITE, OPEN_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) return;
     SetFilePointer(file, 0, nullptr, FILE_END);
     DWORD written = 0;

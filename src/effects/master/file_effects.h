@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/engine_math.h"
+#include "skills/skill_codes.h"
 
 #include <cstdint>
 
@@ -19,14 +20,6 @@ constexpr int EFFECT_CHAR_GLOW = 0x50000006;
 constexpr int EFFECT_RUSH_ELBOW_SCRIPT = 0x50000009;
 constexpr int EFFECT_GROUND_RING_GLOW = 0x60000100;
 constexpr int EFFECT_GROUND_RING = 0x60000200;
-// Skill codes of this family's effects.
-constexpr int SKILL_PIERCING = 0x5020003;
-constexpr int SKILL_SOUL_BREAKER = 0x5100001;
-constexpr int SKILL_SOUL_BREAKER_HIT = 0x5100005;
-constexpr int SKILL_WINDY = 0x6020001;
-constexpr int SKILL_SOUL_SUCKER = 0x6020003;
-constexpr int SKILL_HOLY_REFLECTION = 0x7020003;
-constexpr int SKILL_GRAND_HEALING = 0x7020004;
 
 // The per-kind updates, first of every step's motion.
 void UpdateEffectBySkill(cASSAEFFECT* effect);

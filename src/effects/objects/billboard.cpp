@@ -49,6 +49,8 @@ void HoPrimitiveBillboard::AttachPhysics(HoPhysicsObject* object, int flagBits) 
     if (!object) return;
     if (physics != object) delete physics;
     physics = object;
+    // The kind's bit is set, not added: the creators pass values that may hold it already (97
+    // holds 0x20), and adding would carry into the bits above.
     if (object->kind == PHYSICS_KIND_PARTICLE)
         flags = flagBits | BILLBOARD_PHYSICS_PARTICLE;
     else if (object->kind == PHYSICS_KIND_DEST)
@@ -87,6 +89,7 @@ bool HoPrimitiveBillboard::CheckKey(const EffectAnimation& a) {
         // The loop runs 1 .. n-2 again and never shows the last key.
         int next = key + 1;
         if (next >= n - 1) next = 1;
+        // An animation of one key has no key 1: it stays on its only key.
         key = next < n ? next : n - 1;
     }
     AimAtKey(a);

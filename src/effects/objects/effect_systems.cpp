@@ -15,6 +15,7 @@
 #include "engine/draw_2d.h"
 #include "engine/sky.h"
 #include "interface/interface_services.h"
+#include "interface/quest_services.h"
 #include "units/pet_managers.h"
 
 void (*EffectSystemsTrace)(const char* step) = nullptr;
@@ -58,6 +59,7 @@ int LoadEffectData() {
     ClearPhysicsObjects();
     Trace("interface");
     ClearPartyWindow();
+    PartyWindow::Init();
     LoadHitCountImages();
     Trace("particles");
     LoadParticleScripts();

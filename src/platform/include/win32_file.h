@@ -24,6 +24,10 @@ constexpr int PRIVATE_FILE_UNREADABLE = -3; // opened and accepted, but the read
 // and only when it is a regular file owned by this user with no group or other permissions.
 // The number of bytes read, or one of the results above (out empty).
 int ReadPrivateFile(const char* path, char* out, int size);
+// CreateFileA for a file that others must not read (a trace of the user's own requests): a file
+// it creates may be read and written by this user only; an existing file keeps the permissions
+// its owner gave it. Access, dispositions, the handle and the last errors are CreateFileA's.
+HANDLE CreatePrivateFile(const char* path, DWORD access, DWORD disposition);
 
 // A file that whole lines are appended to (the logs), kept open between lines. Each line goes out
 // as one write at the end of the file, so lines of several writers (threads holding the caller's
