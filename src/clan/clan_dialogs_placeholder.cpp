@@ -27,7 +27,8 @@ int partyTabRequest = 0;
 // themselves.
 int CLANEntity::Main() {
     if (menuOpen != 1) return 1;
-    if (C_menuN == CLAN_STATE_MEMBERSHIP || (C_menuN >= CLAN_STATE_NOTICE_FETCH && C_menuN <= CLAN_STATE_NOTICE_CLOSE))
+    if (C_menuN == CLAN_STATE_MEMBERSHIP ||
+        (C_menuN >= CLAN_STATE_NOTICE_FETCH && C_menuN <= CLAN_STATE_NOTICE_CLOSE))
         return 1;
     CloseClanDialog();
     return 1;

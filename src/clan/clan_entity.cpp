@@ -113,7 +113,8 @@ int CLANEntity::Release() {
 
 int CLANEntity::LoadCommonImages() {
     for (int i = 0; i < CLAN_SCROLL_IMAGE_COUNT; ++i)
-        scrollImages[i] = RegisterImage(ClanScrollImageFiles[i], nullptr, 0, 0, 0, CLAN_INTERFACE_IMAGE_BLEND);
+        scrollImages[i] =
+            RegisterImage(ClanScrollImageFiles[i], nullptr, 0, 0, 0, CLAN_INTERFACE_IMAGE_BLEND);
     // Loaded again on every module reset: what the window held goes first.
     Release();
     for (int i = 0; i < CLAN_IMG_COUNT; ++i)

@@ -10,11 +10,11 @@
 #include <cstring>
 
 const char* const ClanSkinFiles[CLAN_SKIN_COUNT] = {
-    "image\\Dovarada\\Help\\party_win.tga", "image\\Dovarada\\Help\\HelpBoxCorner.tga",
+    "image\\Dovarada\\Help\\party_win.tga",   "image\\Dovarada\\Help\\HelpBoxCorner.tga",
     "image\\Dovarada\\Help\\HelpBoxLine.tga", "image\\Dovarada\\Help\\box3.tga",
-    "image\\Dovarada\\Help\\box4.tga",      "image\\Dovarada\\Help\\box5.tga",
-    "image\\Dovarada\\Help\\box6.tga",      "image\\Dovarada\\Help\\box7.tga",
-    "image\\Dovarada\\Help\\box8.tga",      "image\\Dovarada\\Help\\box9.tga",
+    "image\\Dovarada\\Help\\box4.tga",        "image\\Dovarada\\Help\\box5.tga",
+    "image\\Dovarada\\Help\\box6.tga",        "image\\Dovarada\\Help\\box7.tga",
+    "image\\Dovarada\\Help\\box8.tga",        "image\\Dovarada\\Help\\box9.tga",
     "image\\Dovarada\\Help\\scl_icon.tga",
 };
 
@@ -54,7 +54,8 @@ int ClanInterface::DrawFrameBox(int x, int y, int cols, int rows) {
     frameColumns = cols;
     const int right = x + CLAN_FRAME_SIDE + CLAN_FRAME_TILE * cols;
     const int bottom = y + CLAN_FRAME_TILE + CLAN_FRAME_TILE * rows;
-    Tile(CLAN_SKIN_BOX5, x + CLAN_FRAME_SIDE, y + CLAN_FRAME_TILE, CLAN_FRAME_TILE * cols, CLAN_FRAME_TILE * rows);
+    Tile(CLAN_SKIN_BOX5, x + CLAN_FRAME_SIDE, y + CLAN_FRAME_TILE, CLAN_FRAME_TILE * cols,
+         CLAN_FRAME_TILE * rows);
     Tile(CLAN_SKIN_CORNER, x, y, CLAN_FRAME_SIDE, CLAN_FRAME_TILE);
     for (int i = 0; i < cols; ++i)
         Tile(CLAN_SKIN_LINE, x + CLAN_FRAME_SIDE + CLAN_FRAME_TILE * i, y, CLAN_FRAME_TILE, CLAN_FRAME_TILE);
@@ -66,7 +67,8 @@ int ClanInterface::DrawFrameBox(int x, int y, int cols, int rows) {
     }
     Tile(CLAN_SKIN_BOX7, x, bottom, CLAN_FRAME_SIDE, CLAN_FRAME_BOTTOM);
     for (int i = 0; i < cols; ++i)
-        Tile(CLAN_SKIN_BOX8, x + CLAN_FRAME_SIDE + CLAN_FRAME_TILE * i, bottom, CLAN_FRAME_TILE, CLAN_FRAME_BOTTOM);
+        Tile(CLAN_SKIN_BOX8, x + CLAN_FRAME_SIDE + CLAN_FRAME_TILE * i, bottom, CLAN_FRAME_TILE,
+             CLAN_FRAME_BOTTOM);
     Tile(CLAN_SKIN_BOX9, right, bottom, CLAN_FRAME_SIDE, CLAN_FRAME_BOTTOM);
     return 1;
 }

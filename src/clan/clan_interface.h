@@ -5,15 +5,15 @@
 // The skin images, in the order they are registered; the scroll icon only in game.
 enum ClanSkinImage {
     CLAN_SKIN_PARTY_WIN,
-    CLAN_SKIN_CORNER,   // top left, 64 x 32
-    CLAN_SKIN_LINE,     // top edge tile, 32 x 32
-    CLAN_SKIN_BOX3,     // top right, 64 x 32
-    CLAN_SKIN_BOX4,     // left side, 64 x 32 a row
-    CLAN_SKIN_BOX5,     // centre, stretched
-    CLAN_SKIN_BOX6,     // right side, 64 x 32 a row
-    CLAN_SKIN_BOX7,     // bottom left, 64 x 64
-    CLAN_SKIN_BOX8,     // bottom edge tile, 32 x 64
-    CLAN_SKIN_BOX9,     // bottom right, 64 x 64
+    CLAN_SKIN_CORNER, // top left, 64 x 32
+    CLAN_SKIN_LINE,   // top edge tile, 32 x 32
+    CLAN_SKIN_BOX3,   // top right, 64 x 32
+    CLAN_SKIN_BOX4,   // left side, 64 x 32 a row
+    CLAN_SKIN_BOX5,   // centre, stretched
+    CLAN_SKIN_BOX6,   // right side, 64 x 32 a row
+    CLAN_SKIN_BOX7,   // bottom left, 64 x 64
+    CLAN_SKIN_BOX8,   // bottom edge tile, 32 x 64
+    CLAN_SKIN_BOX9,   // bottom right, 64 x 64
     CLAN_SKIN_SCROLL_ICON,
     CLAN_SKIN_COUNT
 };

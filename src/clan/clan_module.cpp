@@ -33,7 +33,8 @@ namespace {
 // The ability value the web service is told.
 constexpr int CLAN_ABILITY = 500000;
 // The main menu's scroll images, in the order the game's start registers them.
-constexpr int GameScrollImageOrder[CLAN_SCROLL_IMAGE_COUNT] = {CLAN_SCROLL_ICON, CLAN_BOX_LINE, CLAN_SCROLL_BAR};
+constexpr int GameScrollImageOrder[CLAN_SCROLL_IMAGE_COUNT] = {CLAN_SCROLL_ICON, CLAN_BOX_LINE,
+                                                               CLAN_SCROLL_BAR};
 constexpr int FIRST_WINDOW_STEP = 10;
 constexpr int GUIDE_BOX_X = 208, GUIDE_BOX_Y = 11, GUIDE_BOX_COLS = 9, GUIDE_BOX_ROWS = 9;
 constexpr int NOTICE_BOX_ROWS = 10, NOTICE_BOX_Y = 61;
@@ -187,7 +188,8 @@ int CloseClanDialog() {
     return 1;
 }
 
-int SetClanIdentity(const char* userId, const smUNITINFO* unitInfo, const char* server, int money, int ability) {
+int SetClanIdentity(const char* userId, const smUNITINFO* unitInfo, const char* server, int money,
+                    int ability) {
     CopyClanText(cldata.szID, userId);
     CopyClanText(cldata.ChaName, unitInfo ? unitInfo->szName : "", unitInfo ? sizeof unitInfo->szName : 0);
     CopyClanText(cldata.gserver, server);
@@ -217,7 +219,8 @@ int ResetClanData() {
 
 int CreateClanDataFolders() {
     char serverFolder[CLAN_DATA_PATH_SIZE];
-    const bool serverNamed = ClanDataPath(serverFolder, sizeof serverFolder, ServerGroupName, CLAN_DATA_FOLDER, nullptr);
+    const bool serverNamed =
+        ClanDataPath(serverFolder, sizeof serverFolder, ServerGroupName, CLAN_DATA_FOLDER, nullptr);
     const char* const folders[] = {"savedata", CLAN_DATA_ROOT, serverNamed ? serverFolder : nullptr};
     for (const char* folder : folders) {
         if (!folder) continue;

@@ -80,6 +80,9 @@ extern int markRingIndex;
 // while a notice request runs; the module writes it only while none is pending.
 extern char noticeUrl[NOTICE_URL_SIZE];
 extern int noticePending;
+// The address handed over, until its page opens: the worker thread reads noticeUrl while a page
+// is fetched, so noticeUrl changes only when a page opens.
+extern char PendingNoticeUrl[NOTICE_URL_SIZE];
 // The newest notice page the notice window holds: -1 none, up to CLAN_NOTICE_PAGES - 1.
 extern int noticeIndex;
 // 1 when the page trace "DDD2.txt" was present when the clan module started.
@@ -115,7 +118,8 @@ int ResetGuideWindows();
 
 // The record's identity: the account, the character (from its unit information), the server,
 // the gold and the ability value.
-int SetClanIdentity(const char* userId, const smUNITINFO* unitInfo, const char* server, int money, int ability);
+int SetClanIdentity(const char* userId, const smUNITINFO* unitInfo, const char* server, int money,
+                    int ability);
 int SetClanIds(const char* userId, const char* chaName, const char* server);
 int SetClanInvitation(const char* clanName, const char* inviterName);
 // The clan interface reset and the identity set again (only with the service).

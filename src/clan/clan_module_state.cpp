@@ -25,6 +25,7 @@ int guideShown = 0;
 int markRing[CLAN_MARK_RING_SIZE];
 int markRingIndex = -1;
 char noticeUrl[NOTICE_URL_SIZE];
+char PendingNoticeUrl[NOTICE_URL_SIZE];
 int noticePending = 0;
 int noticeIndex = -1;
 int webTraceOn = 0;

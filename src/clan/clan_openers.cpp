@@ -16,10 +16,6 @@
 
 namespace {
 
-// The address the server handed over, until its page opens: the worker thread reads noticeUrl
-// while a page is fetched, so it changes only when no fetch runs.
-char PendingNoticeUrl[NOTICE_URL_SIZE];
-
 constexpr int CHAT_LIST_READING = 903;
 constexpr int CHAT_LIST_SLIDING = 904;
 

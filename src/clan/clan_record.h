@@ -22,8 +22,8 @@ constexpr int CLAN_MEASURED_NAMES = 41;
 
 struct sCLAN_DATA {
     int32_t myPos;
-    int32_t money;   // the player's gold, copied with the identity
-    int32_t ability; // always 500000
+    int32_t money;        // the player's gold, copied with the identity
+    int32_t ability;      // always 500000
     char joinUserId[64];  // the user id of a character that accepted an invitation
     char joinChaName[64]; // that character's name
     int32_t joinChaClass, joinChaLevel;
@@ -45,7 +45,7 @@ struct sCLAN_DATA {
     int32_t daysLeft;        // 10 - whole days of sec
     int32_t lastDay;         // 1 when sec is 777601 or more
     int32_t minutesLeft, hoursLeft;
-    int32_t nCurrentClanWon_Num; // "CMCnt="
+    int32_t nCurrentClanWon_Num;                          // "CMCnt="
     char clanWon[CLAN_MEMBER_MAX][CLAN_MEMBER_NAME_SIZE]; // the other members' names
     int32_t clanWonWidth[CLAN_MEASURED_NAMES];            // drawn widths of the first names
     char markFile[52];                                    // the clan-mark image last found on disk
@@ -56,8 +56,8 @@ struct sCLAN_DATA {
     char oldChipName[64];                                 // "COldChipName="
     char subChip[64];                                     // the sub-chief's name ("CSubChip=")
     char oldSubChipName[64];                              // "COldSubChipName="
-    char chipFlag[2];            // "0" chief, "1" sub-chief: one character, sent with a new member
-    smUNIT* inviteTarget;        // the player InviteToClan was handed
+    char chipFlag[2];               // "0" chief, "1" sub-chief: one character, sent with a new member
+    smUNIT* inviteTarget;           // the player InviteToClan was handed
     IDirect3DTexture9* markImage;   // the clan mark, 32 pixels
     IDirect3DTexture9* markImage16; // and 16 pixels
     int32_t NFlag;                  // "CNFlag=" (0 when absent)

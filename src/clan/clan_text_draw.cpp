@@ -8,15 +8,15 @@
 
 #include <cstring>
 
+int ClanTextBlink = 0;
+int ClanTextRedBlink = 0;
+int ClanTextGreenBlink = 0;
+int ClanTextRgbBlink = 0;
+
 namespace {
 
 constexpr int LINE_LIMIT = 1023;
 constexpr int CARET_CHAR_WIDTH = 6;
-
-int ClanTextBlink = 0;
-int ClanTextGreenBlink = 0;
-int ClanTextRedBlink = 0;
-int ClanTextRgbBlink = 0;
 
 int CountChars(const char* text, int length) {
     int count = 0;

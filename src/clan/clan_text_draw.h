@@ -11,6 +11,13 @@ constexpr int CLAN_TEXT_LINE_HEIGHT = 16;
 constexpr int CLAN_CARET_PERIOD = 40;
 constexpr int CLAN_CARET_SHOWN = 19;
 
+// The blink counters of DrawClanText, DrawClanTextRed, DrawClanTextGreen and DrawClanTextRGB: 0
+// to CLAN_CARET_PERIOD - 1, a count for each text drawn with the caret.
+extern int ClanTextBlink;
+extern int ClanTextRedBlink;
+extern int ClanTextGreenBlink;
+extern int ClanTextRgbBlink;
+
 // The y below the last line; with the caret, the blink counter.
 int DrawClanText(const char* text, int x, int y, int kind);
 void DrawClanTextRed(const char* text, int x, int y, int kind);

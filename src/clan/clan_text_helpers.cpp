@@ -81,7 +81,8 @@ int SplitClanWebParams(const char* text) {
         const void* equals = std::memchr(pair, '=', static_cast<size_t>(pairEnd - pair));
         if (equals) {
             const char* value = static_cast<const char*>(equals) + 1;
-            CopyClanText(ClanWebParams[count], CLAN_WEB_PARAM_SIZE, value, static_cast<size_t>(pairEnd - value));
+            CopyClanText(ClanWebParams[count], CLAN_WEB_PARAM_SIZE, value,
+                         static_cast<size_t>(pairEnd - value));
         }
         ++count;
         if (!*pairEnd) break;

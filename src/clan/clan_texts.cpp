@@ -93,7 +93,7 @@ constexpr size_t CONTINUATION = 3;
 // The first "*" + key in the file, or null.
 const char* FindKey(const char* key, const char* file, const char* end) {
     const size_t keyLength = std::strlen(key);
-    for (const char* p = file; p < end && static_cast<size_t>(end - p) > keyLength; ++p)
+    for (const char* p = file; p<end&& static_cast<size_t>(end - p)> keyLength; ++p)
         if (*p == '*' && std::memcmp(p + 1, key, keyLength) == 0) return p;
     return nullptr;
 }
@@ -160,7 +160,9 @@ int LayoutClanText(ClanText& record) {
     int lines = 0;
     const int longest = MeasureClanText(record.text, &lines);
     record.x = CLAN_TEXT_CENTRE_X - CLAN_TEXT_CHAR_WIDTH * longest;
-    record.y = lines == 1 ? CLAN_TEXT_ONE_LINE_Y : lines == 2 ? CLAN_TEXT_TWO_LINES_Y : CLAN_TEXT_MORE_LINES_Y;
+    record.y = lines == 1   ? CLAN_TEXT_ONE_LINE_Y
+               : lines == 2 ? CLAN_TEXT_TWO_LINES_Y
+                            : CLAN_TEXT_MORE_LINES_Y;
     return 1;
 }
 
@@ -198,7 +200,8 @@ int LoadClanTexts() {
         ClanText& record = ClanTexts[i];
         if (ReadClanTextEntry(record.text, key.key, file.data(), file.size()) == 1 &&
             !ClanTextFitsConversions(record.text, key.conversions)) {
-            Logger::Instance()->Log(LOG_ERROR, "%s: the text of %s is refused: the windows fill it with \"%s\"",
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "%s: the text of %s is refused: the windows fill it with \"%s\"",
                                     CLAN_TEXT_FILE, key.key, key.conversions);
             record.text[0] = 0;
         }

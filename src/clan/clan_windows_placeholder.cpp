@@ -1,6 +1,7 @@
 #include "clan/clan_windows.h"
 
-// PLACEHOLDER: the castle windows and the clan notice board wait for theirs; they do nothing and draw nothing.
+// PLACEHOLDER: the castle windows and the clan notice board wait for theirs; they do nothing and draw
+// nothing.
 int ClanNoticeBoard::Init() {
     return 1;
 }

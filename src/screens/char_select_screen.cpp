@@ -268,7 +268,8 @@ int CharSelectScreen::Main() {
             for (int i = 0; i < CharListCount && i < CHAR_LIST_MAX; ++i) {
                 CharListRow& row = CharListRows[i];
                 if (row.hasClan || lstrcmpiA(row.name, record.ChaName)) continue;
-                std::snprintf(row.clanName, sizeof row.clanName, "%.*s", int(sizeof record.name), record.name);
+                std::snprintf(row.clanName, sizeof row.clanName, "%.*s", int(sizeof record.name),
+                              record.name);
                 row.hasClan = 1;
             }
         }

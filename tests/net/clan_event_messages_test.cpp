@@ -16,6 +16,7 @@
 #include "net/message_families.h"
 #include "net/protocol.h"
 #include "net/skill_requests.h"
+#include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
 #include "sound/game_sound.h"
@@ -67,9 +68,9 @@ class ClanEventMessagesTest : public ::testing::Test {
     std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
     ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
     ScopedValue<DWORD> clock_{GameClock, 100000};
-    ScopedBytes<ClanEventCalls> calls_{ClanPlaceholderLog};
-    ScopedBytes<sCLAN_DATA> clan_{cldata};
-    // The clan dialog the clan messages open.
+    // The clan module the messages reach: put back after the test.
+    testing_support::ClanModuleGuard clanModule_;
+    // The clan dialog the clan messages open, from an idle module without the clan service.
     ScopedValue<int> menuState_{C_menuN, 0}, menuStep_{C_menuN2, 0}, menuOpen_{menuOpen, 0},
         subKind_{menuSubKind, 0}, mainBox_{mainBoxCapture, 0}, sideBox_{sideBoxCapture, 0},
         service_{clanServiceEnabled, 0};
