@@ -163,7 +163,7 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
     int mark;
     const char* clanName;
     if (isPlayer) {
-        mark = cldata.clanCode ? cldata.markImage : 0;
+        mark = cldata.clanCode ? GetClanSlotMark(GetClanMarkSlot(cldata.clanCode)) : 0;
         clanName = cldata.clanCode ? cldata.name : "";
     } else {
         mark = GetClanSlotMark(unit->clanMarkSlot);

@@ -86,7 +86,7 @@ bool PortraitButtonClick() {
         break;
     }
     case 3:
-        ClanModuleTakeUnit(unit);
+        InviteToClan(unit);
         break;
     }
     return true;

@@ -282,7 +282,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             else
                 SettingsWindow::Open();
         }
-        if (key == VK_RETURN) ClanModuleSetEnter(1);
+        if (key == VK_RETURN) clanNameConfirm = 1;
         if (key == VK_CONTROL) SetKeyByte(key, 1);
     }
 
@@ -311,7 +311,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             if (key == VK_END) CaptureScreen(hwnd, CAPTURE_PNG);
         }
         SetKeyByte(key, 1);
-        ClanModuleInput(WM_KEYDOWN, static_cast<int>(key));
+        ClanInputMessage(WM_KEYDOWN, static_cast<int>(key));
         if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 1);
         return 0;
     }
@@ -329,7 +329,7 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
     }
     ForwardToChat(message, key, lParam);
     SetKeyByte(key, 0);
-    ClanModuleInput(WM_KEYUP, static_cast<int>(key));
+    ClanInputMessage(WM_KEYUP, static_cast<int>(key));
     if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 0);
     return 0;
 }
@@ -393,12 +393,15 @@ void GameViewButton(UINT message) {
     case WM_LBUTTONDOWN:
         WorldMouseAction(1);
         LeftButtonHeld = 1;
+        leftClickPending = 1;
         if (GameMode == 2 && DisconnectReason) QuitRequested = 1;
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);
         QueueLeftButtonUp();
         LeftButtonHeld = 0;
+        leftClickPending = 0;
+        leftDoubleClick = 0;
         CharSelectDoubleClick = 0;
         break;
     case WM_RBUTTONDOWN:
@@ -417,7 +420,7 @@ void GameViewButton(UINT message) {
     default:
         break;
     }
-    ClanModuleInput(message, 0);
+    ClanInputMessage(message, 0);
 }
 
 // The game view handles a button first; the hub's mouse hears the left button and the right
@@ -430,6 +433,7 @@ void OnButton(UINT message) {
 
 void OnDoubleClick() {
     CharSelectDoubleClick = 1;
+    leftDoubleClick = 1;
     if (GameMode != 2) return;
     if (IsMouseOnMiniMap() && InterfaceMainBar::minimapShown) TryOpenGuideMap();
     ToggleSelectedSwitchSkill();
@@ -452,7 +456,7 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (!(GuideMapOpen() && GuideMapMouseOutside)) {
-        if (HelpBoxWindow::Scroll(-delta / 16) || ClanModuleTakeWheel(delta)) return 0;
+        if (HelpBoxWindow::Scroll(-delta / 16) || ClanTakeMouseWheel(delta)) return 0;
         AddCameraPitchGoal(delta);
     }
     if (lpGameCore && lpGameCore->ready && lpGameCore->mouse->OnWheel(static_cast<short>(delta))) return 0;

@@ -9,6 +9,8 @@ int MouseDeltaX = 0, MouseDeltaY = 0;
 int MouseTravel = 0;
 DWORD LastMouseMoveClock = 0;
 int LeftButtonHeld = 0, RightButtonHeld = 0, MiddleButtonHeld = 0;
+int leftClickPending = 0;
+int leftDoubleClick = 0;
 int GuideMapLeftHeld = 0, GuideMapRightHeld = 0, GuideMapMiddleHeld = 0;
 int GuideMapMouseOutside = 0;
 int FrameMouseX = 0;

@@ -14,6 +14,12 @@ extern int MouseDeltaX, MouseDeltaY;
 extern int MouseTravel;
 extern DWORD LastMouseMoveClock;
 extern int LeftButtonHeld, RightButtonHeld, MiddleButtonHeld;
+// A left click the clan windows have not taken yet: 1 from the button's going down in the game
+// to its coming up, or until a clan window acts on it (a scroll-bar drag leaves it set).
+extern int leftClickPending;
+// A left double click: 1 from WM_LBUTTONDBLCLK to the button's coming up, or until the clan
+// member list acts on it.
+extern int leftDoubleClick;
 // The buttons as recorded for the guide map while the mouse is outside its game-view box.
 extern int GuideMapLeftHeld, GuideMapRightHeld, GuideMapMiddleHeld;
 extern int GuideMapMouseOutside;

@@ -1,5 +1,4 @@
-// The castle board's state as the message boxes read and change it, and the clan interface's
-// frame and input hold.
+// The castle board's state as the message boxes read and change it.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +24,3 @@ struct sCASTLE_BOARD {
 extern sCASTLE_BOARD CastleBoard;
 // PLACEHOLDER: waits for the castle-siege interface; sends nothing.
 int SendCastleSettings();
-// PLACEHOLDER: waits for the clan interface: 1 while it holds the input, and while it shows its
-// own help.
-int ClanInterfaceHoldsInput();
-int ClanInterfaceHelpShown();
-// PLACEHOLDER: waits for the clan interface; the framed panel of the special boxes (nothing).
-int DrawClanFrameBox(int x, int y, int columns, int rows);

@@ -9,39 +9,14 @@ void KeepText(char* out, int size, const char* text) {
 }
 } // namespace
 
-// PLACEHOLDER: the clan module, the castle board, the siege interface and the level-up hints wait
-// for the clan subsystem; the calls are only kept in ClanPlaceholderLog.
+// PLACEHOLDER: the castle board, the siege interface and the clan notice board wait for the castle
+// windows; the calls are only kept in ClanPlaceholderLog.
 ClanEventCalls ClanPlaceholderLog = {};
 uint8_t SiegeDataBlock[SIEGE_DATA_SIZE] = {};
 
-int OpenClanMenu() {
-    ++ClanPlaceholderLog.menuOpened;
-    return 1;
-}
-int OnClanInvitation(const char* clanName, const char* inviterName) {
-    KeepText(ClanPlaceholderLog.invitationClan, sizeof ClanPlaceholderLog.invitationClan, clanName);
-    KeepText(ClanPlaceholderLog.inviterName, sizeof ClanPlaceholderLog.inviterName, inviterName);
-    return 1;
-}
-int OnClanJoinAccepted(int value, const char* block, const char* text, int classCode, int level) {
-    ClanPlaceholderLog.joinValue = value;
-    KeepText(ClanPlaceholderLog.joinBlock, sizeof ClanPlaceholderLog.joinBlock, block);
-    KeepText(ClanPlaceholderLog.joinText, sizeof ClanPlaceholderLog.joinText, text);
-    ClanPlaceholderLog.joinClass = classCode;
-    ClanPlaceholderLog.joinLevel = level;
-    return 1;
-}
-int RefreshClanData() {
-    ++ClanPlaceholderLog.dataRefreshed;
-    return 1;
-}
 int OnSiegeMoneyAnswer(int left, int paid) {
     ClanPlaceholderLog.moneyLeft = left;
     ClanPlaceholderLog.moneyPaid = paid;
-    return 1;
-}
-int LevelUpHint::OnFirstItem(uint32_t itemCode) {
-    ClanPlaceholderLog.firstItem = itemCode;
     return 1;
 }
 int ClanNoticeBoard::RequestInfo() {

@@ -3,18 +3,6 @@
 // PLACEHOLDER: waits for the voice-chat bridge; never connected.
 sVOICE_CHAT_STATE VoiceChatState = {0, 0, nullptr};
 
-// PLACEHOLDER: waits for the clan windows.
-int ClanModuleInput(UINT, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the clan windows; none is open to store it.
-int ClanModuleSetEnter(int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the clan windows.
-int ClanModuleTakeWheel(int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the clan module's chat block.
 int IsChatSendBlocked() {
     return 0;

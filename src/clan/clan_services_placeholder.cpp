@@ -24,14 +24,6 @@ int StopTalkSoundDownload() {
     return 1;
 }
 
-// PLACEHOLDER: waits for the clan module's invitation.
-int ClanModuleTakeUnit(smUNIT*) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the clan system; the player has no clan.
-sCLAN_DATA cldata = {};
-
 // PLACEHOLDER: waits for the clan-mark slots; no mark is known.
 int GetClanSlotMark(int) {
     return 0;
@@ -49,11 +41,6 @@ int DrawSiegeMark(smUNIT*, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the clan module's boxes; never up.
-int mainBoxCapture = 0;
-int sideBoxCapture = 0;
-int boxX = 101, boxY = 114;
-
 // PLACEHOLDER: waits for the siege interface's castle block; no siege runs.
 int IsCastleDoorStanding(int*) {
     return 0;
@@ -66,14 +53,6 @@ int CastleTax::SetPercent(int value) {
 }
 // PLACEHOLDER: waits for the siege buffs; no buff is shown.
 int SetZezovuroCrown(int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the level-up guide.
-int ShowLevelUpGuide() {
-    return 1;
-}
-// PLACEHOLDER: waits for the clan notice window; the address is not fetched.
-int SetClanNoticeUrl(const char*) {
     return 1;
 }
 
@@ -89,19 +68,5 @@ int SiegeWindow::SetTimer(int) {
     return 1;
 }
 int SiegeWindow::ShowResult() {
-    return 1;
-}
-
-// PLACEHOLDER: waits for the clan member list; it never opens, draws nothing and asks nothing.
-int OpenClanChatList(int) {
-    return 0;
-}
-int DrawClanChatList() {
-    return 1;
-}
-int RunClanChatList() {
-    return 0;
-}
-int CloseClanChatList() {
     return 1;
 }

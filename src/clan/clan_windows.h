@@ -2,6 +2,7 @@
 #pragma once
 
 #include "clan/castle_tax.h"
+#include "clan/clan_dialogs.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -65,18 +66,15 @@ class SiegeWindow {
     static int SetSiegeScores(const void* message, int size);
 };
 
-// The clan module's server events.
+// The clan module's server events: the clan menu opened (1, or 0 while a dialog runs), an
+// invitation (kept, and its question opened when no dialog runs), an invited character's
+// acceptance seen by a chief or sub-chief, and the clan's data changed.
 int OpenClanMenu();
 int OnClanInvitation(const char* clanName, const char* inviterName);
-int OnClanJoinAccepted(int value, const char* block, const char* text, int classCode, int level);
+int OnClanJoinAccepted(int ignored, const char* userId, const char* chaName, int chaClass, int chaLevel);
 int RefreshClanData();
 // The castle board's answer to a siege payment: the money left and the money paid.
 int OnSiegeMoneyAnswer(int left, int paid);
-// The level-up hints: the server names the first item of a kind the player received.
-class LevelUpHint {
-  public:
-    static int OnFirstItem(uint32_t itemCode);
-};
 // The siege data block the server sends whole.
 constexpr int SIEGE_DATA_SIZE = 212;
 extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
@@ -84,10 +82,7 @@ extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
 // PLACEHOLDER: what the clan and siege placeholders were last handed, until the clan subsystem
 // shows it (the dispatcher's tests read it).
 struct ClanEventCalls {
-    int menuOpened, dataRefreshed, noticeRequested, castleMenuOpened, scoresSize;
-    char invitationClan[64], inviterName[32];
-    int joinValue, joinClass, joinLevel;
-    char joinBlock[32], joinText[64];
+    int dataRefreshed, noticeRequested, castleMenuOpened, scoresSize;
     int moneyLeft, moneyPaid, ownerBuff;
     char movieTexts[2][128];
     uint32_t firstItem;

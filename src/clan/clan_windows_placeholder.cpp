@@ -1,19 +1,7 @@
 #include "clan/clan_windows.h"
 
-// PLACEHOLDER: the clan module and the castle windows wait for the clan subsystem; they do
-// nothing and draw nothing.
-int InitClanModule(int) {
-    return 1;
-}
-int ClanModuleMain() {
-    return 1;
-}
-int DrawClanModule() {
-    return 1;
-}
-int CloseClanModule() {
-    return 1;
-}
+// PLACEHOLDER: the castle windows and the clan notice board wait for theirs; they do nothing and draw
+// nothing.
 int ClanNoticeBoard::Init() {
     return 1;
 }

@@ -5,7 +5,7 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 
-#include "clan/castle_board.h"
+#include "clan/clan_module.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
@@ -344,7 +344,7 @@ void ClearHelpSlot(int index) {
 // ---- Opening ----
 
 int HelpBoxWindow::OpenBox(int type, int x, int y, int columns, int rows, uint32_t colour, const char* file) {
-    if (ClanInterfaceHoldsInput()) return 0;
+    if (boxShown) return 0;
     // A gate's text is looked at below: another gate's replaces it.
     if (type != HELP_BOX_PREMIUM)
         for (const sHELP_BOX_SLOT& s : slots)
@@ -532,7 +532,7 @@ int HelpBoxWindow::OpenEventHelp2() {
 // ---- Queries ----
 
 bool HelpBoxWindow::IsOpen() {
-    return FirstOpenSlot() >= 0 || ClanInterfaceHelpShown();
+    return FirstOpenSlot() >= 0 || guideShown;
 }
 
 int HelpBoxWindow::FirstOpenType() {
@@ -563,7 +563,7 @@ int HelpBoxWindow::Main() {
     for (int i = 0; i < HELP_BOX_SLOTS; ++i) {
         sHELP_BOX_SLOT& s = slots[i];
         if (!s.type) continue;
-        if (ClanInterfaceHoldsInput() || (s.type == HELP_BOX_WARP_GATE && !WarpGateWindowOpen) ||
+        if (boxShown || (s.type == HELP_BOX_WARP_GATE && !WarpGateWindowOpen) ||
             (s.type == HELP_BOX_NOTICE && !HelpBoxState.linkedHelp)) {
             ClearHelpSlot(i);
             continue;

@@ -4,7 +4,7 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 
-#include "clan/castle_board.h"
+#include "clan/clan_interface.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
@@ -71,14 +71,14 @@ void DrawSpecialFrames() {
     const sMESSAGE_BOX_STATE& s = MessageBoxState;
     const int ox = SPECIAL_BOX_X, oy = SPECIAL_BOX_Y;
     if (s.vanished.open) {
-        DrawClanFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
         DrawItemImage(s.vanished.items[0], ox + 20, oy + 80);
         DrawItemImage(s.vanished.items[1], ox + 70, oy + 102);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23);
         Button(MB_TEX_OK, MB_TEX_OK_HI, s.vanished.okHover, ox + 113, oy + 225);
     }
     if (s.star.open) {
-        DrawClanFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
         Texture(MB_TEX_STAR, ox + 60, oy + 60, 32, 32);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 160, 48, 23);
@@ -86,7 +86,7 @@ void DrawSpecialFrames() {
         Texture(s.star.buyHover ? MB_TEX_YES_HI : MB_TEX_YES, ox + 113, oy + 163, 32, 16);
     }
     if (s.reward.open) {
-        DrawClanFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
         Texture(MB_TEX_TITLE2, ox + 69, oy + 221, 48, 23);
         Texture(MB_TEX_TITLE2, ox + 139, oy + 221, 48, 23);
         Button(MB_TEX_YES, MB_TEX_YES_HI, s.reward.yesHover, ox + 78, oy + 225);

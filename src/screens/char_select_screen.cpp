@@ -263,14 +263,14 @@ int CharSelectScreen::Main() {
     ClanModuleMain();
     if (CharSelectClanMain() == 1 && !clanMerged) {
         clanMerged = 1;
-        for (const CharClanRecord& record : CharClanRecords) {
-            if (!record.charName[0]) continue;
+        for (const sCLAN_DATA& record : charClanCache) {
+            if (!record.ChaName[0]) continue;
             for (int i = 0; i < CharListCount && i < CHAR_LIST_MAX; ++i) {
                 CharListRow& row = CharListRows[i];
-                if (row.hasClan || lstrcmpiA(row.name, record.charName)) continue;
-                std::snprintf(row.clanName, sizeof row.clanName, "%s", record.clanName);
+                if (row.hasClan || lstrcmpiA(row.name, record.ChaName)) continue;
+                std::snprintf(row.clanName, sizeof row.clanName, "%.*s", int(sizeof record.name),
+                              record.name);
                 row.hasClan = 1;
-                if (record.markImage) row.clanMark = record.markImage;
             }
         }
     }

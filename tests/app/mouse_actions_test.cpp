@@ -8,6 +8,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "skills/skill_services.h"
+#include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
@@ -20,6 +21,8 @@ namespace {
 
 class MouseActionsTest : public ::testing::Test {
   protected:
+    // A portrait's clan button opens a clan dialog, whose box then keeps world clicks.
+    testing_support::ClanModuleGuard clanModule;
     smUNIT player{};
     smMOTIONDEF motion{64};
     smUNIT other{};

@@ -13,6 +13,7 @@
 #include "world/world_services.h"
 
 #include "net/connection_table.h"
+#include "support/clan_module_guard.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/scripted_peer.h"
@@ -43,6 +44,8 @@ class ShellFixture : public ::testing::Test {
         keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    // The window procedure, the selection screen and the game's interface reach the clan module.
+    testing_support::ClanModuleGuard keepClanModule;
     // Entering play or the start screens fills the live effects, the effect registry and the
     // effect master's images.
     testing_support::ScopedLiveEffects keepLiveEffects;

@@ -18,6 +18,7 @@
 #include "net/chat_input.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
+#include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "units/unit.h"
 #include "world/world_services.h"
@@ -38,6 +39,8 @@ using testing_support::ScopedValue;
 
 class StartScreensFrameTest : public device_test::DeviceFixture {
   protected:
+    // The selection screen runs the clan module's character checks.
+    testing_support::ClanModuleGuard clanModule;
     ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
     ScopedBytes<decltype(ServerListRow)> rows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount}, charCount{CharListCount}, mouseX{MousePosX}, mouseY{MousePosY},

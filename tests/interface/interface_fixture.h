@@ -19,6 +19,7 @@
 #include "net/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
+#include "support/clan_module_guard.h"
 #include "units/unit.h"
 #include "units/unit_info.h"
 
@@ -192,6 +193,8 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
 
 class InterfaceFixture : public ::testing::Test {
   protected:
+    // The interface's windows reach the clan module (its frame box, its member list).
+    testing_support::ClanModuleGuard clanModule;
     SavedGlobals saved;
     smUNITINFO info{};
     smUNITINFO* savedInfo = PlayerInfo;

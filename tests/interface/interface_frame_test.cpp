@@ -39,6 +39,8 @@ namespace {
 
 class InterfaceFrameTest : public device_test::DeviceFixture {
   protected:
+    // The interface starts, steps, draws and closes the clan module.
+    testing_support::ClanModuleGuard clanModule;
     SavedGlobals saved;
     testing_support::ScopedLiveEffects liveEffects; // the game start initialises the effect master
     // What the game start sets.

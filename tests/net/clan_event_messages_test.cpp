@@ -2,6 +2,7 @@
 
 #include "base/process_globals.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_module.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
 #include "gamedata/model_info.h"
@@ -15,6 +16,7 @@
 #include "net/message_families.h"
 #include "net/protocol.h"
 #include "net/skill_requests.h"
+#include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
 #include "sound/game_sound.h"
@@ -66,8 +68,12 @@ class ClanEventMessagesTest : public ::testing::Test {
     std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
     ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
     ScopedValue<DWORD> clock_{GameClock, 100000};
-    ScopedBytes<ClanEventCalls> calls_{ClanPlaceholderLog};
-    ScopedBytes<sCLAN_DATA> clan_{cldata};
+    // The clan module the messages reach: put back after the test.
+    testing_support::ClanModuleGuard clanModule_;
+    // The clan dialog the clan messages open, from an idle module without the clan service.
+    ScopedValue<int> menuState_{C_menuN, 0}, menuStep_{C_menuN2, 0}, menuOpen_{menuOpen, 0},
+        subKind_{menuSubKind, 0}, mainBox_{mainBoxCapture, 0}, sideBox_{sideBoxCapture, 0},
+        service_{clanServiceEnabled, 0};
     ScopedBytes<sEVENT_ARENA_STATE> arena_{EventArenaState};
     ScopedBytes<ZezovuroAnim> anim1_{EventAnnounceAnim}, anim2_{EventSecondAnim};
     ScopedBytes<sHELD_NOTICE> notice_{HeldNotice};
@@ -180,25 +186,29 @@ TEST_F(ClanEventMessagesTest, ClanEventsFollowTheClanState) {
 
     cldata.myPos = 100; // a member is not invited
     RecvClan(m);
-    EXPECT_STREQ(ClanPlaceholderLog.inviterName, "");
+    EXPECT_STREQ(cldata.inviterName, "");
+    EXPECT_EQ(menuOpen, 0);
     cldata.myPos = 102;
     RecvClan(m);
-    EXPECT_STREQ(ClanPlaceholderLog.invitationClan, "Stonehall");
-    EXPECT_STREQ(ClanPlaceholderLog.inviterName, "Brannoc");
+    EXPECT_STREQ(cldata.inviteClanName, "Stonehall");
+    EXPECT_STREQ(cldata.inviterName, "Brannoc");
+    EXPECT_EQ(C_menuN, 60) << "the join question";
+    EXPECT_EQ(sideBoxCapture, 1);
     EXPECT_EQ(ClanInviteSenderId, 4242);
     EXPECT_EQ(PortraitState.source, &other);
 
+    menuOpen = C_menuN = 0;
     Put(m, 12, 2);
     RecvClan(m);
-    EXPECT_EQ(ClanPlaceholderLog.joinValue, 0) << "only a chief or sub-chief sees a join";
+    EXPECT_EQ(menuOpen, 0) << "only a chief or sub-chief sees a join";
     cldata.myPos = 104;
     Put(m, 16, 999); // an unknown unit gives class and level 0
     RecvClan(m);
-    EXPECT_EQ(ClanPlaceholderLog.joinValue, 1);
-    EXPECT_STREQ(ClanPlaceholderLog.joinBlock, "blockdata");
-    EXPECT_STREQ(ClanPlaceholderLog.joinText, "Stonehall");
-    EXPECT_EQ(ClanPlaceholderLog.joinClass, 0);
-    EXPECT_EQ(ClanPlaceholderLog.joinLevel, 0);
+    EXPECT_EQ(C_menuN, 63) << "the new member's registration";
+    EXPECT_STREQ(cldata.joinUserId, "blockdata");
+    EXPECT_STREQ(cldata.joinChaName, "Stonehall");
+    EXPECT_EQ(cldata.joinChaClass, 0);
+    EXPECT_EQ(cldata.joinChaLevel, 0);
 }
 
 TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
@@ -207,7 +217,8 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 700);
     RecvClan(ClanWords(0x48478A00, {}));
     RecvClan(ClanWords(0x50320C10, {}));
-    EXPECT_EQ(ClanPlaceholderLog.menuOpened, 1);
+    EXPECT_EQ(C_menuN, 1010) << "the clan menu without the clan service";
+    EXPECT_EQ(mainBoxCapture, 1);
     EXPECT_EQ(ClanPlaceholderLog.dataRefreshed, 1);
     RecvClan(ClanWords(0x50320A80, {0, 0x01020300}));
     EXPECT_EQ(ClanPlaceholderLog.firstItem, 0x01020300u);

@@ -11,15 +11,12 @@
 #include "net/quest_requests.h"
 #include "support/inventory_guard.h"
 #include "skills/running_skills.h"
+#include "support/kept_globals.h"
 #include "world/quest_ring.h"
-
-#include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace testing_support {
 
-class QuestStateGuard {
+class QuestStateGuard : private KeptGlobals {
   public:
     QuestStateGuard() {
         Keep(QuestChangeJob1);
@@ -59,29 +56,13 @@ class QuestStateGuard {
         Keep(HeldItem);
         Keep(LastQuestText);
         Keep(PlayerClassTitle);
-        for (Saved& s : saved_)
-            std::memset(s.at, 0, s.bytes.size());
+        ClearKept();
         ResetQuestWindow();
     }
-    ~QuestStateGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            std::memcpy(it->at, it->bytes.data(), it->bytes.size());
-    }
-    QuestStateGuard(const QuestStateGuard&) = delete;
-    QuestStateGuard& operator=(const QuestStateGuard&) = delete;
 
   private:
     // The bag the quests look into, with everything else of the inventory.
     InventoryGuard inventory_;
-    template <class T> void Keep(T& global) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&global);
-        saved_.push_back({&global, std::vector<uint8_t>(p, p + sizeof(T))});
-    }
-    struct Saved {
-        void* at;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Saved> saved_;
 };
 
 } // namespace testing_support

@@ -219,13 +219,13 @@ void ReleaseTexture(IDirect3DTexture9*& texture) {
 // The refreshed record's mark images are loaded again from the files the download wrote.
 int CompleteCheckClanMemberAll(ClanWebRequest& r) {
     if (r.result == 1) {
-        ReleaseTexture(cldata.markTexture32);
-        ReleaseTexture(cldata.markTexture16);
+        ReleaseTexture(cldata.markImage);
+        ReleaseTexture(cldata.markImage16);
         char path[CLAN_DATA_PATH_SIZE];
         if (ClanDataPath(path, sizeof path, ServerGroupName, CLAN_DATA_MARK, r.markNumber))
-            cldata.markTexture32 = LoadImageTexture(path);
+            cldata.markImage = LoadImageTexture(path);
         if (ClanDataPath(path, sizeof path, ServerGroupName, CLAN_DATA_MARK_16, r.markNumber))
-            cldata.markTexture16 = LoadImageTexture(path);
+            cldata.markImage16 = LoadImageTexture(path);
     }
     CompletePassList(r);
     OnClanDataRefreshed();

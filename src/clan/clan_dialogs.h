@@ -1,0 +1,151 @@
+// The clan windows the module steps, draws and resets, each one instance for the process, and the
+// level-up guide and hint box it runs beside them.
+#pragma once
+
+#include "clan/clan_entity.h"
+
+#include <cstdint>
+
+// The membership check (state 66).
+class CLANEntity_IsClanMember : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int SetMenuLayout(int state) override;
+};
+
+// The clan message box (state 1000).
+class CLANEntity_report : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+};
+
+// The clan creation window.
+class CLANEntity_make : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+};
+
+// The chief's menu.
+class CLANEntity_chip : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+    int Activate(int flag);
+};
+
+// The member's menu.
+class CLANEntity_user : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+    int Activate(int flag);
+};
+
+// The join window: the invitation question, the new member's registration, the invitation check.
+class CLANEntity_JOIN : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+};
+
+// The notice pages the game server announces (states 1030 to 1032).
+class CLANEntity_Notice : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+};
+
+// The clan member list, the party window's clan page.
+class CLANEntity_chatting : public CLANEntity {
+  public:
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+    int Release() override;
+    int Activate(int flag);
+    int ResetSlide();
+    int SkipSlide();
+    int LoadImages();
+    int RegisterPanelImages();
+};
+
+// The member list's state (0 idle, 903 reading the list, 904 sliding in, 906 open ...), the step
+// of its web request, whether it is open and whether the list was ever read; and what it asks of
+// the party window (1 or 2 that page, 3 close).
+extern int chatListState;
+extern int chatListStep;
+extern int chatListOpen;
+extern int chatListFetched;
+extern int partyTabRequest;
+int ClearClanChatListOpen();
+
+// The level-up guide.
+class CGuideHelp : public CLANEntity {
+  public:
+    int Clear() override;
+    int Main() override;
+    int Draw() override;
+    int SetMenuLayout(int state) override;
+    int SetEntryCount(int level);
+    int SetMode(int newMode);
+    int LoadTitles();
+    int LoadImages();
+    int Close();
+
+    int mode = -1;     // -1 closed, 0 list, 1 page
+    int autoGuide = 1; // the level-up hints are shown
+    int visible = 0;
+};
+
+// The level-up hint box.
+class LevelUpHint {
+  public:
+    int SetPosition(int newX, int newY);
+    // 1 when the level has a guide page for the class (then loaded).
+    int LoadLevelPage(int level, int classCode);
+    int SetState(int newState);
+    int SetMenuLayout(int open);
+    int Main();
+    int Draw();
+    int Close();
+    int LoadImages();
+    // The tiled speech box the guide pet borrows.
+    static int DrawBox(int x, int y, int cols, int rows);
+    // The server names the first item of a kind the player received.
+    static int OnFirstItem(uint32_t itemCode);
+
+    int x = 0, y = 0;
+    int state = -1; // -1 closed, 0 icon, 1 open
+};
+
+// The clan record's refresh: the membership, clan data and mark asked again.
+class CUpdateCldata {
+  public:
+    static int Refresh();
+};
+
+extern CLANEntity_IsClanMember ClanMembershipWindow;
+extern CLANEntity_report ClanReportWindow;
+extern CLANEntity_make ClanMakeWindow;
+extern CLANEntity_chip ClanChipWindow;
+extern CLANEntity_user ClanUserWindow;
+extern CLANEntity_JOIN ClanJoinWindow;
+extern CLANEntity_Notice ClanNoticeWindow;
+extern CLANEntity_chatting ClanChatWindow;
+extern CGuideHelp ClanGuideWindow;
+extern LevelUpHint ClanLevelHint;

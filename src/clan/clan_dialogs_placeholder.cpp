@@ -1,0 +1,271 @@
+#include "clan/char_clan_checks.h"
+#include "clan/clan_dialogs.h"
+#include "clan/clan_module.h"
+#include "clan/clan_record.h"
+#include "clan/clan_scroll_bar.h"
+#include "clan/clan_windows.h"
+
+CLANEntity_IsClanMember ClanMembershipWindow;
+CLANEntity_report ClanReportWindow;
+CLANEntity_make ClanMakeWindow;
+CLANEntity_chip ClanChipWindow;
+CLANEntity_user ClanUserWindow;
+CLANEntity_JOIN ClanJoinWindow;
+CLANEntity_Notice ClanNoticeWindow;
+CLANEntity_chatting ClanChatWindow;
+CGuideHelp ClanGuideWindow;
+LevelUpHint ClanLevelHint;
+
+int chatListState = 0;
+int chatListStep = 0;
+int chatListOpen = 0;
+int chatListFetched = 0;
+int partyTabRequest = 0;
+
+// PLACEHOLDER: waits for the main clan menu. A dialog it would run (the menu, the join, creation,
+// chief, member and report states) closes at once; the membership check and the notice pages end
+// themselves.
+int CLANEntity::Main() {
+    if (menuOpen != 1) return 1;
+    if (C_menuN == CLAN_STATE_MEMBERSHIP ||
+        (C_menuN >= CLAN_STATE_NOTICE_FETCH && C_menuN <= CLAN_STATE_NOTICE_CLOSE))
+        return 1;
+    CloseClanDialog();
+    return 1;
+}
+
+// PLACEHOLDER: waits for the membership check: each check ends at once with the position
+// undetermined, so that no character counts as clanless on a guess.
+int CLANEntity_IsClanMember::Clear() {
+    return 1;
+}
+int CLANEntity_IsClanMember::Main() {
+    if (menuOpen != 1 || C_menuN != CLAN_STATE_MEMBERSHIP) return 1;
+    cldata.myPos = CLAN_POS_UNKNOWN;
+    if (cacheCopyPending) {
+        ++charCheckDone;
+        cacheCopyPending = 0;
+    }
+    CloseClanDialog();
+    return 1;
+}
+int CLANEntity_IsClanMember::SetMenuLayout(int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan message box; it shows nothing.
+int CLANEntity_report::Clear() {
+    return 1;
+}
+int CLANEntity_report::Main() {
+    return 1;
+}
+int CLANEntity_report::Draw() {
+    return 1;
+}
+int CLANEntity_report::SetMenuLayout(int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan creation window.
+int CLANEntity_make::Clear() {
+    return 1;
+}
+int CLANEntity_make::Main() {
+    return 1;
+}
+int CLANEntity_make::Draw() {
+    return 1;
+}
+int CLANEntity_make::SetMenuLayout(int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the chief's menu.
+int CLANEntity_chip::Clear() {
+    return 1;
+}
+int CLANEntity_chip::Main() {
+    return 1;
+}
+int CLANEntity_chip::Draw() {
+    return 1;
+}
+int CLANEntity_chip::SetMenuLayout(int) {
+    return 1;
+}
+int CLANEntity_chip::Activate(int flag) {
+    ready = flag;
+    return 1;
+}
+
+// PLACEHOLDER: waits for the member's menu.
+int CLANEntity_user::Clear() {
+    return 1;
+}
+int CLANEntity_user::Main() {
+    return 1;
+}
+int CLANEntity_user::Draw() {
+    return 1;
+}
+int CLANEntity_user::SetMenuLayout(int) {
+    return 1;
+}
+int CLANEntity_user::Activate(int flag) {
+    ready = flag;
+    return 1;
+}
+
+// PLACEHOLDER: waits for the join window.
+int CLANEntity_JOIN::Clear() {
+    return 1;
+}
+int CLANEntity_JOIN::Main() {
+    return 1;
+}
+int CLANEntity_JOIN::Draw() {
+    return 1;
+}
+int CLANEntity_JOIN::SetMenuLayout(int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the notice window: a page is never fetched, so each closes at once as a
+// failed fetch does, and the pages before it with it.
+int CLANEntity_Notice::Clear() {
+    return 1;
+}
+int CLANEntity_Notice::Main() {
+    if (C_menuN < CLAN_STATE_NOTICE_FETCH || C_menuN > CLAN_STATE_NOTICE_CLOSE) return 1;
+    menuOpen = 0;
+    noticeIndex = -1;
+    C_menuN = 0;
+    C_menuN2 = 0;
+    mainBoxCapture = sideBoxCapture = 0;
+    ClearClanWheel();
+    boxShown = 0;
+    return 1;
+}
+int CLANEntity_Notice::Draw() {
+    return 1;
+}
+int CLANEntity_Notice::SetMenuLayout(int) {
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan member list; it draws nothing and asks nothing of the party
+// window.
+int CLANEntity_chatting::Main() {
+    partyTabRequest = 0;
+    return 1;
+}
+int CLANEntity_chatting::Draw() {
+    return 1;
+}
+int CLANEntity_chatting::SetMenuLayout(int) {
+    return 1;
+}
+int CLANEntity_chatting::Release() {
+    return CLANEntity::Release();
+}
+int CLANEntity_chatting::Activate(int flag) {
+    ready = flag;
+    return ResetSlide();
+}
+int CLANEntity_chatting::ResetSlide() {
+    return 1;
+}
+int CLANEntity_chatting::SkipSlide() {
+    chatListOpen = 1;
+    return 1;
+}
+int CLANEntity_chatting::LoadImages() {
+    return 1;
+}
+int CLANEntity_chatting::RegisterPanelImages() {
+    return 1;
+}
+int ClearClanChatListOpen() {
+    chatListOpen = 0;
+    return 1;
+}
+
+// PLACEHOLDER: waits for the level-up guide: it holds no pages; it opens and closes as its flags
+// say and draws nothing.
+int CGuideHelp::Clear() {
+    return 1;
+}
+int CGuideHelp::Main() {
+    return 1;
+}
+int CGuideHelp::Draw() {
+    return 1;
+}
+int CGuideHelp::SetMenuLayout(int) {
+    return 1;
+}
+int CGuideHelp::SetEntryCount(int) {
+    return 1;
+}
+int CGuideHelp::SetMode(int newMode) {
+    mode = newMode;
+    return 1;
+}
+int CGuideHelp::LoadTitles() {
+    return 1;
+}
+int CGuideHelp::LoadImages() {
+    return 1;
+}
+int CGuideHelp::Close() {
+    guideShown = 0;
+    mode = -1;
+    visible = 0;
+    boxShown = 0;
+    GuideScroll.Enable(0);
+    return 1;
+}
+
+// PLACEHOLDER: waits for the level-up hint box: no level has a page, so no hint shows.
+int LevelUpHint::SetPosition(int newX, int newY) {
+    x = newX;
+    y = newY;
+    return 1;
+}
+int LevelUpHint::LoadLevelPage(int, int) {
+    return 0;
+}
+int LevelUpHint::SetState(int newState) {
+    state = newState;
+    return 1;
+}
+int LevelUpHint::SetMenuLayout(int) {
+    return 1;
+}
+int LevelUpHint::Main() {
+    return 1;
+}
+int LevelUpHint::Draw() {
+    return 1;
+}
+int LevelUpHint::Close() {
+    state = -1;
+    return 1;
+}
+int LevelUpHint::LoadImages() {
+    return 1;
+}
+int LevelUpHint::DrawBox(int, int, int, int) {
+    return 0;
+}
+int LevelUpHint::OnFirstItem(uint32_t itemCode) {
+    ClanPlaceholderLog.firstItem = itemCode;
+    return 1;
+}
+
+// PLACEHOLDER: waits for the clan record's refresh; it is only counted.
+int CUpdateCldata::Refresh() {
+    ++ClanPlaceholderLog.dataRefreshed;
+    return 1;
+}

@@ -1,0 +1,124 @@
+// The character-selection screen's clan checks: the six-entry queue, the checks run one at a time,
+// and the blocking question before a character is deleted, which never waits past its bound.
+#include "clan_module_fixture.h"
+
+#include "win32_time.h"
+
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+class CharClanChecksTest : public ClanModuleFixture {
+  protected:
+    CharClanChecksTest() { std::snprintf(ServerGroupName, sizeof ServerGroupName, "%s", "Harbor"); }
+};
+
+TEST_F(CharClanChecksTest, TheQueueTakesSixAndTheSeventhChangesNothing) {
+    EXPECT_EQ(QueueCharacterClanCheck("warden01", "Brindle"), 0) << "without the service";
+    EXPECT_EQ(charCheckCount, 0);
+    clanServiceEnabled = 1;
+    const int expected[] = {1, 1, 1, 1, 1, -1};
+    for (int i = 0; i < CHAR_CHECK_QUEUE_SIZE; ++i) {
+        const std::string name = "Char" + std::to_string(i);
+        EXPECT_EQ(QueueCharacterClanCheck("warden01", name.c_str()), expected[i]) << i;
+        EXPECT_EQ(charCheckCount, i + 1);
+    }
+    CharClanCheck before[CHAR_CHECK_QUEUE_SIZE];
+    std::memcpy(before, charCheckQueue, sizeof before);
+    EXPECT_EQ(QueueCharacterClanCheck("warden01", "Seventh"), 0);
+    EXPECT_EQ(charCheckCount, CHAR_CHECK_QUEUE_SIZE);
+    EXPECT_EQ(std::memcmp(before, charCheckQueue, sizeof before), 0);
+
+    ClearCharacterClanChecks();
+    EXPECT_EQ(charCheckCount, 0);
+    EXPECT_STREQ(charCheckQueue[0].userId, "");
+}
+
+TEST_F(CharClanChecksTest, ChecksRunOneAtATimeUntilAllAreDone) {
+    EXPECT_EQ(CharSelectClanMain(), 0) << "without the service";
+    clanServiceEnabled = 1;
+    EXPECT_EQ(CharSelectClanMain(), 1) << "nothing queued";
+    for (const char* name : {"Brindle", "Corvin", "Maren"})
+        QueueCharacterClanCheck("warden01", name);
+    const char* const checked[] = {"Brindle", "Corvin", "Maren"};
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_EQ(CharSelectClanMain(), 0) << step;
+        EXPECT_EQ(C_menuN, CLAN_STATE_MEMBERSHIP);
+        EXPECT_EQ(cacheCopyPending, 1);
+        EXPECT_STREQ(cldata.ChaName, checked[step]);
+        EXPECT_STREQ(cldata.szID, "warden01");
+        EXPECT_STREQ(cldata.gserver, "Harbor");
+        EXPECT_EQ(charCheckDone, step);
+    }
+    EXPECT_EQ(CharSelectClanMain(), 1);
+    EXPECT_EQ(charCheckDone, 3);
+    EXPECT_EQ(cacheCopyPending, 0);
+    EXPECT_EQ(cldata.myPos, CLAN_POS_UNKNOWN) << "the stand-in check determines nothing";
+}
+
+TEST_F(CharClanChecksTest, ReleasingTheImagesClearsTheChecksAndTheRecord) {
+    clanServiceEnabled = 1;
+    QueueCharacterClanCheck("warden01", "Brindle");
+    charCheckDone = 1;
+    cacheCopyPending = 1;
+    std::snprintf(charClanCache[0].ChaName, sizeof charClanCache[0].ChaName, "%s", "Brindle");
+    cldata.myPos = CLAN_POS_CHIEF;
+    EXPECT_EQ(ReleaseClanModuleImages(), 1);
+    EXPECT_EQ(charCheckDone, 0);
+    EXPECT_EQ(cacheCopyPending, 0);
+    EXPECT_STREQ(charCheckQueue[0].userId, "");
+    EXPECT_STREQ(charClanCache[0].ChaName, "");
+    EXPECT_EQ(cldata.myPos, 0);
+}
+
+TEST_F(CharClanChecksTest, WithoutTheServiceEveryCharacterMayGo) {
+    CharListRow row{};
+    std::snprintf(row.name, sizeof row.name, "%s", "Brindle");
+    EXPECT_EQ(IsCharacterInClan(&row), 1);
+}
+
+TEST_F(CharClanChecksTest, TheQuestionRunsItsOwnCheckForTheCharacter) {
+    clanServiceEnabled = 1;
+    std::snprintf(LoginAccount, sizeof LoginAccount, "%s", "warden01");
+    CharListRow row{};
+    std::snprintf(row.name, sizeof row.name, "%s", "Maren");
+    EXPECT_EQ(IsCharacterInClan(&row), CLAN_POS_UNKNOWN) << "the stand-in check decides nothing";
+    EXPECT_STREQ(cldata.ChaName, "Maren");
+    EXPECT_STREQ(cldata.szID, "warden01");
+    EXPECT_EQ(cldata.money, 500000);
+    EXPECT_EQ(menuOpen, 0);
+}
+
+TEST_F(CharClanChecksTest, ARunningCheckFinishesFirstAndCountsForTheScreen) {
+    clanServiceEnabled = 1;
+    QueueCharacterClanCheck("warden01", "Brindle");
+    QueueCharacterClanCheck("warden01", "Corvin");
+    CharSelectClanMain(); // the first character's check runs
+    ASSERT_EQ(menuOpen, 1);
+    CharListRow row{};
+    std::snprintf(row.name, sizeof row.name, "%s", "Corvin");
+    EXPECT_EQ(IsCharacterInClan(&row), CLAN_POS_UNKNOWN);
+    EXPECT_EQ(charCheckDone, 1) << "the running check finished and counted";
+    EXPECT_EQ(cacheCopyPending, 0);
+    EXPECT_STREQ(cldata.ChaName, "Corvin");
+}
+
+TEST_F(CharClanChecksTest, ACheckThatNeverEndsGivesUndeterminedWithinTheBound) {
+    testing_support::ScopedManualClock clock(1000000);
+    clanServiceEnabled = 1;
+    clanHostMissing = 1; // the clan windows stay idle: the running check cannot end
+    StartCharacterClanCheck("warden01", "Brindle", "Harbor");
+    CharListRow row{};
+    std::snprintf(row.name, sizeof row.name, "%s", "Corvin");
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(IsCharacterInClan(&row), CLAN_POS_UNKNOWN);
+    const DWORD waited = GetTickCount() - before;
+    EXPECT_GE(waited, static_cast<DWORD>(CHAR_CLAN_CHECK_LIMIT_MS));
+    EXPECT_LT(waited, static_cast<DWORD>(CHAR_CLAN_CHECK_LIMIT_MS + 100));
+    EXPECT_STREQ(cldata.ChaName, "Brindle") << "the running check was left alone";
+    EXPECT_EQ(C_menuN, CLAN_STATE_MEMBERSHIP);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// The clan window base: the hit test and the button rule every window follows, the base layouts
+// of the main menu's own states, and the images it hands to the other windows.
+#include "clan_module_fixture.h"
+
+#include <vector>
+
+namespace {
+
+using namespace clan_test;
+
+class ClanEntityTest : public ClanModuleFixture {
+  protected:
+    static void MouseAt(int x, int y) {
+        MousePosX = x;
+        MousePosY = y;
+    }
+};
+
+TEST_F(ClanEntityTest, HitTestTakesTheEdgesAndTheFirstRectangle) {
+    hitRects[0] = {10, 20, 30, 40};
+    hitRects[1] = {25, 35, 50, 60}; // overlaps the first
+    hitCount = 2;
+    struct Case {
+        int x, y, hit;
+    };
+    const Case cases[] = {{10, 20, 0},  {30, 40, 0}, {31, 40, 1}, {50, 60, 1},
+                          {51, 60, -1}, {9, 20, -1}, {28, 38, 0}, {40, 61, -1}};
+    for (const Case& c : cases) {
+        MouseAt(c.x, c.y);
+        EXPECT_EQ(CLANEntity::HitTest(), c.hit) << c.x << "," << c.y;
+    }
+    hitCount = 0;
+    MouseAt(20, 30);
+    EXPECT_EQ(CLANEntity::HitTest(), -1) << "no rectangles";
+}
+
+TEST_F(ClanEntityTest, AButtonActsOnlyOnAPendingClickAndTakesIt) {
+    hitRects[0] = {0, 0, 31, 15};
+    hitRects[1] = {40, 0, 71, 15};
+    hitCount = 2;
+    hover[5] = 1;
+    MouseAt(45, 5);
+    EXPECT_EQ(CLANEntity::TakeButtonClick(), -1) << "no click";
+    EXPECT_EQ(hover[1], 1);
+    EXPECT_EQ(hover[0], -1);
+    EXPECT_EQ(hover[5], -1) << "every other mark cleared";
+    leftClickPending = 1;
+    EXPECT_EQ(CLANEntity::TakeButtonClick(), 1);
+    EXPECT_EQ(leftClickPending, 0);
+    MouseAt(100, 100);
+    leftClickPending = 1;
+    EXPECT_EQ(CLANEntity::TakeButtonClick(), -1) << "a click on nothing";
+    EXPECT_EQ(leftClickPending, 0) << "is taken all the same";
+    EXPECT_EQ(hover[1], -1);
+}
+
+TEST_F(ClanEntityTest, TheBaseLayoutsPlaceTheButtonsFromTheBoxAndTheTexts) {
+    boxX = 100;
+    boxY = 200;
+    ClanTexts[CLAN_TEXT_LOADING].x = 40;
+    ClanTexts[CLAN_TEXT_LOADING].y = 80;
+    ClanTexts[CLAN_TEXT_CLAN_SERVER_INSPECT].x = 55;
+    ClanTexts[CLAN_TEXT_NO_LEVEL].x = 22;
+    ClanTexts[CLAN_TEXT_NO_LEVEL].y = 60;
+    hitCount = 9;
+    ClanMainMenu.SetMenuLayout(0);
+    EXPECT_EQ(hitRects[0].left, 140);
+    EXPECT_EQ(hitRects[0].top, 280);
+    EXPECT_EQ(hitCount, 9) << "the loading line keeps the count";
+
+    ClanMainMenu.SetMenuLayout(1009);
+    EXPECT_EQ(hitCount, 3);
+    EXPECT_EQ(hitRects[0].left, 248);
+    EXPECT_EQ(hitRects[0].top, 425);
+    EXPECT_EQ(hitRects[0].right, 312);
+    EXPECT_EQ(hitRects[0].bottom, 441);
+    EXPECT_EQ(hitRects[1].left, 155);
+    EXPECT_EQ(hitRects[1].top, 290);
+    EXPECT_EQ(hitRects[2].left, 239);
+    EXPECT_EQ(hitRects[2].bottom, 437);
+
+    ClanMainMenu.SetMenuLayout(1029);
+    EXPECT_EQ(hitRects[0].left, 213);
+    EXPECT_EQ(hitRects[0].right, 245);
+    EXPECT_EQ(hitRects[1].left, 122);
+    EXPECT_EQ(hitRects[1].top, 260);
+    EXPECT_EQ(hitRects[2].top, 422);
+
+    const ClanRect kept = hitRects[0];
+    ClanMainMenu.SetMenuLayout(4242);
+    EXPECT_EQ(hitRects[0].left, kept.left) << "another state leaves the rectangles";
+}
+
+TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {
+    // Stand-in handles: sharing copies them, nothing draws or releases them.
+    std::vector<char> handles(CLAN_IMG_COUNT);
+    CLANEntity source;
+    for (int i = 0; i < CLAN_IMG_COUNT; ++i)
+        source.images[i] = reinterpret_cast<IDirect3DTexture9*>(&handles[static_cast<size_t>(i)]);
+    source.scrollImages[CLAN_SCROLL_BAR] = 11;
+    source.scrollImages[CLAN_SCROLL_ICON] = 12;
+    source.scrollImages[CLAN_BOX_LINE] = 13;
+
+    CLANEntity all, scroll;
+    source.ShareImages(&all);
+    for (int i = 0; i < CLAN_IMG_COUNT; ++i) {
+        const bool leader = i >= CLAN_IMG_LEADER_WHC && i <= CLAN_IMG_LEADER_H_LIT;
+        EXPECT_EQ(all.images[i], leader ? nullptr : source.images[i]) << i;
+    }
+    EXPECT_EQ(all.scrollImages[CLAN_SCROLL_BAR], 0) << "the bar itself is not shared";
+    EXPECT_EQ(all.scrollImages[CLAN_SCROLL_ICON], 12);
+    EXPECT_EQ(all.scrollImages[CLAN_BOX_LINE], 13);
+
+    source.ShareScrollImages(&scroll);
+    EXPECT_EQ(scroll.scrollImages[CLAN_SCROLL_BAR], 11);
+    EXPECT_EQ(scroll.images[CLAN_IMG_CLAN_NAME], source.images[CLAN_IMG_CLAN_NAME]);
+    EXPECT_EQ(scroll.images[CLAN_IMG_OK], nullptr);
+    for (CLANEntity* w : {&all, &scroll, &source})
+        std::fill(std::begin(w->images), std::end(w->images), nullptr);
+}
+
+} // namespace

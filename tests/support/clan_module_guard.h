@@ -1,0 +1,62 @@
+// Keeps the clan module's process-wide state for the life of the object and puts it back after:
+// the dialog and its box, the web outcome, the notice pages, the player's clan record, the
+// character checks, the input flags the window procedure sets, the scroll bars, the texts and
+// their blink counters, the skin, the windows' flags and images, the member list, the guide and
+// the hint box, and what the windows' stand-ins keep. Any test whose code reaches the clan module
+// (the interface's start, step and close, the selection screen, the window procedure, the clan
+// messages) declares one.
+#pragma once
+
+#include "base/input_state.h"
+#include "clan/char_clan_checks.h"
+#include "clan/clan_dialogs.h"
+#include "clan/clan_input.h"
+#include "clan/clan_interface.h"
+#include "clan/clan_module.h"
+#include "clan/clan_record.h"
+#include "clan/clan_scroll_bar.h"
+#include "clan/clan_text_draw.h"
+#include "clan/clan_text_helpers.h"
+#include "clan/clan_texts.h"
+#include "clan/clan_windows.h"
+#include "support/kept_globals.h"
+
+namespace testing_support {
+
+class ClanModuleGuard : private KeptGlobals {
+  public:
+    ClanModuleGuard() {
+        Keep(C_menuN), Keep(C_menuN2), Keep(menuOpen), Keep(menuSubKind);
+        Keep(mainBoxCapture), Keep(sideBoxCapture), Keep(boxX), Keep(boxY), Keep(boxShown);
+        Keep(webResult), Keep(webReply), Keep(clanServiceEnabled), Keep(clanHostMissing);
+        Keep(mainFrameCount), Keep(hitCount), Keep(hitRects), Keep(hover), Keep(guideShown);
+        Keep(markRing), Keep(markRingIndex);
+        Keep(noticeUrl), Keep(PendingNoticeUrl), Keep(noticePending), Keep(noticeIndex);
+        Keep(webTraceOn), Keep(voiceClanReport);
+        Keep(cldata), Keep(memberListCount), Keep(creationCost), Keep(NFlagCopy), Keep(memberNoticeBuffer);
+        Keep(charCheckQueue), Keep(charCheckCount), Keep(charCheckDone), Keep(charClanCache);
+        Keep(cacheCopyPending);
+        Keep(guideInput), Keep(guideInput2), Keep(upHeld), Keep(downHeld), Keep(clanMouseDown);
+        Keep(guideDrag), Keep(wheelDelta), Keep(clanNameConfirm);
+        Keep(leftClickPending), Keep(leftDoubleClick);
+        Keep(ClanListScroll), Keep(ChatListScroll), Keep(GuideScroll);
+        Keep(ClanTexts), Keep(ClanTextBlink), Keep(ClanTextRedBlink), Keep(ClanTextGreenBlink);
+        Keep(ClanTextRgbBlink);
+        Keep(ClanWebParams), Keep(ClanTextLines), Keep(ClanTextLineCount);
+        Keep(ClanInterface::skin), Keep(ClanInterface::frameColumns);
+        CLANEntity* const windows[] = {
+            &ClanMainMenu,   &ClanMembershipWindow, &ClanReportWindow, &ClanMakeWindow, &ClanChipWindow,
+            &ClanUserWindow, &ClanJoinWindow,       &ClanNoticeWindow, &ClanChatWindow, &ClanGuideWindow};
+        for (CLANEntity* window : windows) {
+            Keep(window->ready), Keep(window->parent), Keep(window->scrollImages), Keep(window->images);
+            Keep(window->itemButtons), Keep(window->text1), Keep(window->message), Keep(window->markChanged);
+        }
+        Keep(chatListState), Keep(chatListStep), Keep(chatListOpen), Keep(chatListFetched),
+            Keep(partyTabRequest);
+        Keep(ClanGuideWindow.mode), Keep(ClanGuideWindow.autoGuide), Keep(ClanGuideWindow.visible);
+        Keep(ClanLevelHint);
+        Keep(ClanPlaceholderLog);
+    }
+};
+
+} // namespace testing_support
