@@ -11,6 +11,17 @@
 
 namespace d3d9test {
 
+// FNV-1a over the bytes of an image's words.
+inline uint64_t Fnv1a(const std::vector<uint32_t>& pixels) {
+    uint64_t hsh = 1469598103934665603ull;
+    for (uint32_t v : pixels)
+        for (int i = 0; i < 4; i++) {
+            hsh ^= (v >> (8 * i)) & 0xFF;
+            hsh *= 1099511628211ull;
+        }
+    return hsh;
+}
+
 // The 2D quad vertex (0x1C4): position, 1/w, diffuse, specular, one coordinate set.
 struct Vertex {
     float x, y, z, rhw;
@@ -67,15 +78,7 @@ class TestDevice {
         return out;
     }
     // FNV-1a over the back buffer.
-    uint64_t Checksum() {
-        uint64_t hsh = 1469598103934665603ull;
-        for (uint32_t v : Pixels())
-            for (int i = 0; i < 4; i++) {
-                hsh ^= (v >> (8 * i)) & 0xFF;
-                hsh *= 1099511628211ull;
-            }
-        return hsh;
-    }
+    uint64_t Checksum() { return Fnv1a(Pixels()); }
     int CountPixels(uint32_t value) {
         int n = 0;
         for (uint32_t v : Pixels())
