@@ -90,17 +90,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Share of the frame's pixels drawn by the general pipeline, counted over one replay.
-double GeneralShare(ReplayDevice& r) {
+// What one replay of the frame shades: the pixels the span routines take (shaded), those of them
+// that pass the depth and alpha tests and are written, and the share of the shaded ones the
+// general pipeline took.
+struct Shading {
+    uint64_t shaded = 0, written = 0, general = 0;
+};
+
+Shading CountShading(ReplayDevice& r) {
     plat::D3D9CollectSpanStats(true);
     r.Frame();
     plat::D3D9CollectSpanStats(false);
-    uint64_t all = 0, general = 0;
-    for (const auto& s : plat::D3D9TakeSpanStats()) {
-        all += s.pixels;
-        if (s.general) general += s.pixels;
+    Shading s;
+    for (const auto& st : plat::D3D9TakeSpanStats()) {
+        s.shaded += st.pixels;
+        s.written += st.written;
+        if (st.general) s.general += st.pixels;
     }
-    return all ? double(general) / double(all) : 0.0;
+    return s;
 }
 
 void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
@@ -123,7 +130,11 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         }
         state.counters["median_ms"] = Median(ms);
         state.counters["cpu_ms"] = Median(cpu);
-        state.counters["general_%"] = 100.0 * GeneralShare(r);
+        const Shading s = CountShading(r);
+        state.counters["shaded"] = double(s.shaded);
+        state.counters["written"] = double(s.written);
+        state.counters["shaded_per_written"] = s.written ? double(s.shaded) / double(s.written) : 0.0;
+        state.counters["general_%"] = s.shaded ? 100.0 * double(s.general) / double(s.shaded) : 0.0;
         state.SetLabel(std::to_string(f->frame.width) + "x" + std::to_string(f->frame.height) + ", " +
                        std::to_string(threads) + " threads of " +
                        std::to_string(std::thread::hardware_concurrency()) + " cores");

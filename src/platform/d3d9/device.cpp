@@ -209,6 +209,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* src, IDirect3DSurface9* d
         return D3DERR_INVALIDCALL;
     Flush();
     d->pixels = s->pixels;
+    if (d->container) d->container->PixelsChanged();
     if (FormatHasNoAlpha(d->format))
         for (uint32_t& p : d->pixels)
             p |= 0xFF000000u;
@@ -296,6 +297,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         if (lastClear_ >= 0) {
             auto* last = reinterpret_cast<ClearRec*>(arena_.data() + lastClear_);
             if (last->h.bx0 == rx0 && last->h.by0 == ry0 && last->h.bx1 == rx1 && last->h.by1 == ry1) {
+                if ((flags & D3DCLEAR_TARGET) && !(last->flags & D3DCLEAR_TARGET)) MarkCover(last->h);
                 if (flags & D3DCLEAR_TARGET) last->color = color;
                 if (flags & D3DCLEAR_ZBUFFER) last->z = z;
                 last->flags |= flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
@@ -307,7 +309,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         rec->flags = flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
         rec->color = color;
         rec->z = z;
-        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h);
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h,
+            (flags & D3DCLEAR_TARGET) != 0);
         lastClear_ = reinterpret_cast<uint8_t*>(rec) - arena_.data();
     }
     return D3D_OK;

@@ -90,6 +90,11 @@ class Texture final : public IDirect3DTexture9 {
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect(UINT Level) override;
 
+    // Whether every texel of every level has alpha 255, checked when first asked after the pixels
+    // changed. A render target with alpha is never taken as opaque: the raster writes it.
+    bool Opaque();
+    void PixelsChanged() { opacity_ = OPACITY_UNCHECKED; }
+
     DeviceLinkPtr link;
     DWORD usage;
     D3DPOOL pool;
@@ -98,7 +103,9 @@ class Texture final : public IDirect3DTexture9 {
     TexImage image{};
 
   private:
+    enum Opacity { OPACITY_UNCHECKED, OPACITY_OPAQUE, OPACITY_TRANSLUCENT };
     std::atomic<ULONG> refs_{1};
+    Opacity opacity_ = OPACITY_UNCHECKED;
 };
 
 // Every state of the device in one struct; Reset and creation return it to the defaults.
@@ -222,7 +229,10 @@ class Device final : public IDirect3DDevice9 {
     bool CompileState();
     void* Alloc(int bytes);
     __m128* AllocSetup(int vectors);
-    void Bin(uint32_t offset, const RecHead& h);
+    // Adds a record to the bins of the tiles its box touches; covers: it may replace pixels whole.
+    void Bin(uint32_t offset, const RecHead& h, bool covers);
+    // A binned record that came to cover pixels (a clear joined by a colour clear).
+    void MarkCover(const RecHead& h);
     void Fetch(const uint8_t* p, Vtx& out) const;
     void SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2);
     void SetupLine(const uint8_t* p0, const uint8_t* p1, bool last);
@@ -246,6 +256,7 @@ class Device final : public IDirect3DDevice9 {
     std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;
     size_t setupBlocksUsed_ = 0;
     std::vector<std::vector<uint32_t>> bins_;
+    std::vector<int> tileCover_; // per tile, the position of its last record that may cover pixels
     int tilesX_ = 0, tilesY_ = 0;
     int binW_ = 0, binH_ = 0;
 

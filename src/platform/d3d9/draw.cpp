@@ -61,22 +61,34 @@ __m128* Device::AllocSetup(int vectors) {
     return p;
 }
 
-void Device::Bin(uint32_t off, const RecHead& h) {
+void Device::Bin(uint32_t off, const RecHead& h, bool covers) {
     if (recOffsets_.empty()) {
         // First record of a batch: size the tile grid to the current target.
         binW_ = int(renderTarget->width);
         binH_ = int(renderTarget->height);
         tilesX_ = (binW_ + kTileSize - 1) >> kTileShift;
         tilesY_ = (binH_ + kTileSize - 1) >> kTileShift;
-        if (bins_.size() < size_t(tilesX_) * tilesY_) bins_.resize(size_t(tilesX_) * tilesY_);
+        if (bins_.size() < size_t(tilesX_) * tilesY_) {
+            bins_.resize(size_t(tilesX_) * tilesY_);
+            tileCover_.resize(bins_.size(), -1);
+        }
     }
     recOffsets_.push_back(off);
     lastClear_ = -1;
     int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
     int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
     for (int ty = ty0; ty <= ty1; ty++)
-        for (int tx = tx0; tx <= tx1; tx++)
-            bins_[size_t(ty) * tilesX_ + tx].push_back(off);
+        for (int tx = tx0; tx <= tx1; tx++) {
+            std::vector<uint32_t>& bin = bins_[size_t(ty) * tilesX_ + tx];
+            if (covers) tileCover_[size_t(ty) * tilesX_ + tx] = int(bin.size());
+            bin.push_back(off);
+        }
+}
+
+void Device::MarkCover(const RecHead& h) {
+    for (int ty = h.by0 >> kTileShift; ty <= (h.by1 - 1) >> kTileShift; ty++)
+        for (int tx = h.bx0 >> kTileShift; tx <= (h.bx1 - 1) >> kTileShift; tx++)
+            tileCover_[size_t(ty) * tilesX_ + tx] = int(bins_[size_t(ty) * tilesX_ + tx].size()) - 1;
 }
 
 namespace {
@@ -85,14 +97,20 @@ struct FlushCtx {
     const PixelState* states;
     const uint8_t* arena;
     std::vector<std::vector<uint32_t>>* bins;
+    const int* cover; // per tile, its last covering record (-1: none)
     const int* tiles;
     int tilesX;
+    bool skipHidden;
 };
 void FlushTile(void* p, int i) {
     auto* c = static_cast<FlushCtx*>(p);
     int tile = c->tiles[i];
     const std::vector<uint32_t>& b = (*c->bins)[tile];
-    RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), tile % c->tilesX, tile / c->tilesX);
+    // The visibility pass runs up to the last record that may cover pixels; it pays where that
+    // record has others before it.
+    const int visibleFrom = c->skipHidden && c->cover[tile] > 0 ? std::min(c->cover[tile] + 1, 32767) : 0;
+    RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), visibleFrom, tile % c->tilesX,
+               tile / c->tilesX);
 }
 
 struct SetupCtx {
@@ -138,10 +156,13 @@ void Device::FlushTiles() {
     for (int tx = 0; tx < tilesX_; tx++)
         for (int ty = 0; ty < tilesY_; ty++)
             if (!bins_[size_t(ty) * tilesX_ + tx].empty()) liveTiles_.push_back(ty * tilesX_ + tx);
-    FlushCtx ctx{CurrentTarget(), states_.data(), arena_.data(), &bins_, liveTiles_.data(), tilesX_};
+    FlushCtx ctx{CurrentTarget(),   states_.data(),    arena_.data(), &bins_,
+                 tileCover_.data(), liveTiles_.data(), tilesX_,       SkipUnseen()};
     RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
-    for (int i : liveTiles_)
+    for (int i : liveTiles_) {
         bins_[i].clear();
+        tileCover_[i] = -1;
+    }
 }
 
 // Snapshots the states into a PixelState; false when the vertex format cannot be drawn.
@@ -230,6 +251,13 @@ bool Device::CompileState() {
     ps.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
     ps.shade = st.shade;
     ChooseSpans(ps);
+    // Texture alpha matters only to blending and the alpha test (a scan of the texels, once per
+    // change of the texture).
+    bool textureOpaque[kMaxStages] = {};
+    if (ps.blend || ps.alphaTest)
+        for (int i = 0; i < ps.stageCount; i++)
+            textureOpaque[i] = ps.stage[i].tex && st.texture[i]->Opaque();
+    ClassifyEffects(ps, textureOpaque, offDiffuse_ >= 0, rs[D3DRS_STENCILENABLE] != 0);
     states_.push_back(ps);
     stateDirty_ = false;
     return true;
@@ -474,7 +502,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
             for (int i = 0; i < nvec_; i++)
                 _mm_store_ps(reinterpret_cast<float*>(out++), t.v[i]);
         }
-        Bin(rec, RecHead{kRecTri, state, bx0, by0, bx1, by1});
+        Bin(rec, RecHead{kRecTri, state, bx0, by0, bx1, by1}, ps.cover != COVER_NEVER);
         return;
     }
     // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
@@ -494,7 +522,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
         r->h = RecHead{SolveEdges(*r, X, Y) ? kRecTri : kRecNone, state, bx0, by0, bx1, by1};
         static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
         CopyVectors(&r->pl, &pl, PlanesSize(nvec_) / 16);
-        Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h, ps.cover != COVER_NEVER);
     }
 }
 
@@ -573,7 +601,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
         pl.v[i][2] = xMajor ? _mm_setzero_ps() : d;
     }
     ChooseLevels(ps, pl, v[0].x, v[0].y);
-    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h, false);
 }
 
 namespace {
@@ -638,6 +666,16 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (int(stride) < vertexSize_) return D3DERR_INVALIDCALL;
     const auto* p = static_cast<const uint8_t*>(data);
     auto at = [&](UINT i) { return p + size_t(i) * stride; };
+    if (SkipUnseen()) {
+        const DrawEffect effect = states_.back().effect;
+        if (effect == EFFECT_NONE) return D3D_OK;
+        if (effect == EFFECT_NONE_IF_DIFFUSE_CLEAR && offDiffuse_ >= 0) {
+            UINT i = 0;
+            while (i < vertices && at(i)[offDiffuse_ + 3] == 0)
+                i++;
+            if (i == vertices) return D3D_OK; // blended at alpha 0 throughout
+        }
+    }
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i < count; i++)

@@ -3,6 +3,7 @@
 // the same order, so they write the same bytes; ChooseSpans picks one at run time.
 #pragma once
 
+#include "span_stats.h"
 #include "stage_ops.h"
 
 namespace d3d9sw {
@@ -246,6 +247,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    // Pixels written, for the statistics.
+    const bool counting = g_spanStats.load(std::memory_order_relaxed);
+    uint64_t written = 0;
     const bool alphaTest = ps.alphaTest;
 #ifndef D3D9SW_AVX2
     quads = quads && !alphaTest;
@@ -440,6 +444,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             }
             __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
             out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
+            if (counting)
+                written += unsigned(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(pass))));
             if (whole) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + i), _mm256_blendv_epi8(old, out, pass));
                 if (zWrite)
@@ -516,6 +522,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             const __m128i keep = _mm_castps_si128(pass);
             out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
+            if (counting) written += unsigned(__builtin_popcount(_mm_movemask_ps(pass)));
             if (zWrite) {
                 const __m128 oldz = _mm_loadu_ps(zp + i);
                 _mm_storeu_ps(zp + i, _mm_or_ps(_mm_and_ps(pass, zc), _mm_andnot_ps(pass, oldz)));
@@ -559,8 +566,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             uint32_t old = cp[i];
             uint32_t out = Pack(blendOut(src, Unpack(old))) | alphaOr;
             cp[i] = (out & writeMask) | (old & ~writeMask);
+            written++;
         }
     }
+    if (counting) CountWrites(written);
 }
 
 } // namespace

@@ -1,0 +1,370 @@
+// The visibility pass of a tile (tile_visibility.h), four pixels at a time.
+#include "tile_visibility.h"
+
+#include "coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace d3d9sw {
+namespace {
+
+// The depth comparison of four pixels as the pixel pipeline makes it (NaN fails all but NOTEQUAL).
+inline __m128 DepthPasses4(int func, __m128 z, __m128 old) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm_setzero_ps();
+    case D3DCMP_LESS:
+        return _mm_cmplt_ps(z, old);
+    case D3DCMP_EQUAL:
+        return _mm_cmpeq_ps(z, old);
+    case D3DCMP_LESSEQUAL:
+        return _mm_cmple_ps(z, old);
+    case D3DCMP_GREATER:
+        return _mm_cmpgt_ps(z, old);
+    case D3DCMP_NOTEQUAL:
+        return _mm_cmpneq_ps(z, old);
+    case D3DCMP_GREATEREQUAL:
+        return _mm_cmpge_ps(z, old);
+    default:
+        return _mm_castsi128_ps(_mm_set1_epi32(-1));
+    }
+}
+
+inline float LaneOf(__m128 v, int i) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[i];
+}
+
+// Whether every pixel of the box [x0, x1) x [y0, y1) has a diffuse alpha that comes out 255 as
+// the pipeline converts it, or none has, or it must be seen pixel by pixel. Decided on the plane
+// itself: the alpha (and 1/w) are affine in the pixel's position, so their extremes over the box
+// lie at its corners, and the few roundings of each evaluation move it by at most 6 units of the
+// last place of the sum of its terms' sizes.
+VisibilityWalk::Alpha BoxAlpha(const Planes& pl, int x0, int y0, int x1, int y1) {
+    const double a0 = LaneOf(pl.v[0][0], 3), ady = LaneOf(pl.v[0][2], 3), adx = LaneOf(pl.v[0][1], 3);
+    const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0, qdx = pl.persp ? pl.qdx : 0.0;
+    for (double v : {a0, ady, adx, q0, qdy, qdx})
+        if (!std::isfinite(v)) return VisibilityWalk::PER_PIXEL;
+    const double fx[2] = {double(x0) - pl.refx, double(x1 - 1) - pl.refx};
+    const double fy[2] = {double(y0) - pl.refy, double(y1 - 1) - pl.refy};
+    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
+                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
+    const double ulps = 6.0 * 0x1p-24, tiny = 1e-36;
+    const double ea = ulps * (std::fabs(a0) + std::fabs(ady) * my + std::fabs(adx) * mx) + tiny;
+    const double eq =
+        pl.persp ? ulps * (std::fabs(q0) + std::fabs(qdy) * my + std::fabs(qdx) * mx) + tiny : 0.0;
+    bool opaque = true, translucent = true;
+    for (double x : fx)
+        for (double y : fy) {
+            const double a = a0 + ady * y + adx * x, q = q0 + qdy * y + qdx * x;
+            // 1 / w a positive normal number, and a / q clearly above 254.5 (and far below 2^31) or
+            // clearly below it, whatever the roundings.
+            if (q - eq < 0x1p-100) return VisibilityWalk::PER_PIXEL;
+            opaque = opaque && a - ea >= 254.6 * (q + eq) && a + ea <= 0x1p30 * (q - eq);
+            translucent = translucent && a + ea <= 254.4 * (q - eq);
+        }
+    return opaque        ? VisibilityWalk::OPAQUE
+           : translucent ? VisibilityWalk::NOT_KNOWN
+                         : VisibilityWalk::PER_PIXEL;
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+inline __m128 Select(__m128i mask, __m128 a, __m128 b) {
+    const __m128 m = _mm_castsi128_ps(mask);
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+}
+
+inline int Bits(__m128i mask) {
+    return _mm_movemask_ps(_mm_castsi128_ps(mask));
+}
+
+// Whether each lane's alpha comes out 255 as the pipeline converts it: rounded to nearest (254.5
+// goes to 254), an invalid or out-of-range value to the most negative integer, hence 0.
+inline __m128i Converts255(__m128 a) {
+    return _mm_cmpgt_epi32(_mm_cvtps_epi32(a), _mm_set1_epi32(254));
+}
+
+// The same for a / q as the pipeline takes it, a * (1 / q) rounded twice, in the lanes of `lanes`.
+// The quotient is decided without dividing where it is clearly above 254.5 (and far below 2^31)
+// or clearly below: with q a positive normal number, two roundings move it by less than 2^-22
+// of itself.
+inline __m128i OpaqueOver(__m128 a, __m128 q, __m128i lanes) {
+    const __m128 normal = _mm_cmpgt_ps(q, _mm_set1_ps(0x1p-100f));
+    const __m128 above = _mm_and_ps(_mm_cmpge_ps(a, _mm_mul_ps(q, _mm_set1_ps(254.6f))),
+                                    _mm_cmple_ps(a, _mm_mul_ps(q, _mm_set1_ps(0x1p30f))));
+    const __m128 below = _mm_cmple_ps(a, _mm_mul_ps(q, _mm_set1_ps(254.4f)));
+    const __m128i sure = _mm_castps_si128(_mm_and_ps(normal, above));
+    const __m128i decided = _mm_castps_si128(_mm_and_ps(normal, _mm_or_ps(above, below)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(decided, lanes))) == 0) return sure;
+    return Converts255(_mm_mul_ps(a, _mm_div_ps(_mm_set1_ps(1.0f), q)));
+}
+
+// Columns [c0, c1) of a tile row as bits.
+inline uint64_t Columns(int c0, int c1) {
+    return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
+}
+
+// Elements [c0, c1) of a row set to v, a register at a time (the compiler leaves the plain loop
+// scalar at -O2).
+inline void Fill(int16_t* row, int c0, int c1, int16_t v) {
+    const __m128i vv = _mm_set1_epi16(v);
+    int c = c0;
+    for (; c + 8 <= c1; c += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), vv);
+    for (; c < c1; c++)
+        row[c] = v;
+}
+inline void Fill(float* row, int c0, int c1, float v) {
+    const __m128 vv = _mm_set1_ps(v);
+    int c = c0;
+    for (; c + 4 <= c1; c += 4)
+        _mm_storeu_ps(row + c, vv);
+    for (; c < c1; c++)
+        row[c] = v;
+}
+
+} // namespace
+
+void WalkSpanSse2(VisibilityWalk& w) {
+    const __m128 rowZ = _mm_set1_ps(w.rowZ), zdx = _mm_set1_ps(w.zdx);
+    const __m128 rowQ = _mm_set1_ps(w.rowQ), qdx = _mm_set1_ps(w.qdx);
+    const __m128 rowA = _mm_set1_ps(w.rowA), adx = _mm_set1_ps(w.adx);
+    const __m128 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f);
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0), bitOf = _mm_set_epi32(8, 4, 2, 1);
+    const __m128i all = _mm_set1_epi32(-1), lastOf = _mm_set1_epi16(w.last);
+    const __m128i opaqueAlways = w.alpha == VisibilityWalk::OPAQUE ? all : _mm_setzero_si128();
+    // fx steps by whole pixels from the span's first (exact: a triangle's reference is a pixel
+    // corner, and a line's spans are one pixel long).
+    __m128 fx = _mm_add_ps(_mm_set1_ps(w.fx0), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
+    for (int k = 0; k < w.n; k += 4, fx = _mm_add_ps(fx, four)) {
+        __m128i pass = _mm_cmpgt_epi32(_mm_set1_epi32(w.n - k), lanes);
+        if (w.frozen)
+            pass = _mm_andnot_si128(
+                _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(w.frozen >> k) & 15), bitOf), bitOf), pass);
+        const __m128i depth = _mm_cmpgt_epi32(_mm_set1_epi32(w.depthN - k), lanes);
+        const __m128 zold = _mm_loadu_ps(w.z + k);
+        const __m128 zc =
+            _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(rowZ, _mm_mul_ps(zdx, fx))));
+        if (w.zTest)
+            pass = _mm_and_si128(pass, _mm_or_si128(_mm_xor_si128(depth, all),
+                                                    _mm_castps_si128(DepthPasses4(w.zFunc, zc, zold))));
+        if (!Bits(pass)) continue;
+        __m128i opaque = opaqueAlways;
+        if (w.alpha == VisibilityWalk::PER_PIXEL) {
+            const __m128 a = _mm_add_ps(rowA, _mm_mul_ps(adx, fx));
+            opaque = w.persp ? OpaqueOver(a, _mm_add_ps(rowQ, _mm_mul_ps(qdx, fx)), pass) : Converts255(a);
+        }
+        if (w.alphaTest) {
+            // Whether a translucent fragment writes depth turns on its texels: the pixel is left
+            // as it stands from here on.
+            if (w.zWrite)
+                w.freeze |= uint64_t(Bits(_mm_andnot_si128(opaque, _mm_and_si128(pass, depth)))) << k;
+            pass = w.alphaTestPassesOpaque ? _mm_and_si128(pass, opaque) : _mm_setzero_si128();
+        }
+        const __m128i cover = w.cover == COVER_ALWAYS      ? pass
+                              : w.cover == COVER_IF_OPAQUE ? _mm_and_si128(pass, opaque)
+                                                           : _mm_setzero_si128();
+        if (Bits(cover)) {
+            const __m128i cover16 = _mm_packs_epi32(cover, cover);
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(w.lastRow + k),
+                Select(cover16, lastOf, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.lastRow + k))));
+            _mm_storeu_ps(w.before + k,
+                          Select(_mm_and_si128(cover, depth), zold, _mm_loadu_ps(w.before + k)));
+            w.covered = true;
+        }
+        if (w.zWrite) _mm_storeu_ps(w.z + k, Select(_mm_and_si128(pass, depth), zc, zold));
+    }
+}
+
+void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
+                          const RecHead& h) {
+    const Target& t = *t_;
+    VisibilityWalk w;
+    w.zdx = pl.zdx;
+    w.qdx = pl.qdx;
+    w.adx = LaneOf(pl.v[0][1], 3);
+    w.zFunc = ps.zFunc;
+    w.zTest = ps.zTest;
+    w.zWrite = ps.zWrite;
+    w.persp = pl.persp;
+    w.alphaTest = ps.alphaTest;
+    w.alphaTestPassesOpaque = ps.alphaTestPassesOpaque;
+    w.cover = ps.cover;
+    w.last = int16_t(i + 1);
+    // Alpha matters to a fragment's covering and to the alpha test; where it is 255 only for an
+    // opaque diffuse, the plane decides it for the whole box or for each pixel.
+    const bool alphaMatters = ps.cover == COVER_IF_OPAQUE || ps.alphaTest;
+    w.alpha = ps.alphaKnown == ALPHA_OPAQUE                              ? VisibilityWalk::OPAQUE
+              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? BoxAlpha(pl, x0, y0, x1, y1)
+                                                                         : VisibilityWalk::NOT_KNOWN;
+    // A record that can cover nothing here and writes no depth leaves nothing to follow.
+    if (!w.zWrite &&
+        (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN)))
+        return;
+    const float a0 = LaneOf(pl.v[0][0], 3), ady = LaneOf(pl.v[0][2], 3);
+    auto span = [&](int y, int a, int b) {
+        const int row = y - ty0_, col = a - tx0_;
+        const int split = t.depth && y < t.dh ? std::min(b, t.dw) : a;
+        // The row's values as the spans evaluate them.
+        const float fy = float(y) - pl.refy;
+        w.rowZ = pl.z0 + pl.zdy * fy;
+        w.rowQ = pl.q0 + pl.qdy * fy;
+        w.rowA = a0 + ady * fy;
+        w.fx0 = float(a) - pl.refx;
+        w.z = z_ + row * kTileSize + col;
+        w.before = before_ + row * kTileSize + col;
+        w.lastRow = last_ + row * kTileSize + col;
+        w.n = b - a;
+        w.depthN = std::max(split - a, 0);
+        w.frozen = frozen_[row] >> col;
+        w.freeze = 0;
+        w.covered = false;
+        if (avx2_)
+            WalkSpanAvx2(w);
+        else
+            WalkSpanSse2(w);
+        frozen_[row] |= w.freeze << col;
+        if (w.covered) rowLast_[row] = w.last;
+    };
+    if (h.kind == kRecTri)
+        coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
+    else
+        coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
+}
+
+void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
+    const Target& t = *t_;
+    const bool color = r.flags & D3DCLEAR_TARGET, clearsDepth = r.flags & D3DCLEAR_ZBUFFER;
+    const int c0 = x0 - tx0_, c1 = x1 - tx0_;
+    for (int y = y0; y < y1; y++) {
+        const int row = y - ty0_;
+        // Columns left of split lie inside the depth surface.
+        const int split = t.depth && y < t.dh ? std::max(std::min(x1, t.dw) - tx0_, c0) : c0;
+        const uint64_t depth = Columns(c0, split);
+        float* zr = z_ + row * kTileSize;
+        if (color) {
+            // A frozen pixel's depth is not known: the clear covers it only when it sets the depth.
+            const uint64_t cover = Columns(c0, c1) & (~frozen_[row] | (clearsDepth ? depth : 0));
+            int16_t* lr = last_ + row * kTileSize;
+            float* br = before_ + row * kTileSize;
+            if (cover == Columns(c0, c1)) {
+                Fill(lr, c0, c1, int16_t(i + 1));
+                std::memcpy(br + c0, zr + c0, sizeof(float) * size_t(split - c0)); // the others have no depth
+            } else {
+                for (int c = c0; c < c1; c++)
+                    if (cover >> c & 1) {
+                        lr[c] = int16_t(i + 1);
+                        br[c] = zr[c];
+                    }
+            }
+            if (cover) rowLast_[row] = int16_t(i + 1);
+        }
+        if (clearsDepth) {
+            Fill(zr, c0, split, r.z);
+            frozen_[row] &= ~depth;
+        }
+    }
+}
+
+bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_t* arena,
+                         const uint32_t* recs, int count, int tx, int ty) {
+    t_ = &t;
+    avx2_ = UseAvx2();
+    tx0_ = tx << kTileShift;
+    ty0_ = ty << kTileShift;
+    const int tx1 = std::min(tx0_ + kTileSize, t.w), ty1 = std::min(ty0_ + kTileSize, t.h);
+    // The tile's part of the depth surface.
+    const int dx1 = t.depth ? std::min(tx1, t.dw) : tx0_, dy1 = t.depth ? std::min(ty1, t.dh) : ty0_;
+    for (int y = ty0_; y < dy1; y++)
+        if (dx1 > tx0_)
+            std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
+                        sizeof(float) * size_t(dx1 - tx0_));
+    std::memset(last_, 0, sizeof last_);
+    std::memset(rowLast_, 0, sizeof rowLast_);
+    std::memset(frozen_, 0, sizeof frozen_);
+
+    for (int i = 0; i < count; i++) {
+        const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
+        const int x0 = std::max(h.bx0, tx0_), y0 = std::max(h.by0, ty0_);
+        const int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
+        if (x0 >= x1 || y0 >= y1) continue;
+        if (h.kind == kRecClear) {
+            Clear(reinterpret_cast<const ClearRec&>(h), i, x0, y0, x1, y1);
+            continue;
+        }
+        const PixelState& ps = states[h.state];
+        // Records that neither write depth nor replace pixels leave nothing for the pass to follow.
+        if (!ps.zWrite && ps.cover == COVER_NEVER) continue;
+        if (h.kind == kRecTri)
+            Walk(ps, reinterpret_cast<const TriRec&>(h).pl, i, x0, y0, x1, y1, h);
+        else if (h.kind == kRecLine)
+            Walk(ps, reinterpret_cast<const LineRec&>(h).pl, i, x0, y0, x1, y1, h);
+    }
+
+    // Something is hidden where a record other than the first covers a pixel.
+    bool any = false;
+    for (int16_t l : rowLast_)
+        any = any || l > 1;
+    if (!any) return false;
+    // The raster starts each covered pixel at its covering fragment, from the depth it met there.
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < kTileSize; row++) {
+        const int16_t* lr = last_ + row * kTileSize;
+        // The first record each row of pixels is drawn from (0: some pixel from the start).
+        if (tx1 - tx0_ == kTileSize) {
+            __m128i first = _mm_set1_epi16(INT16_MAX);
+            for (int c = 0; c < kTileSize; c += 8)
+                first = _mm_min_epi16(first, _mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 8));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 4));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 2));
+            rowFirst_[row] = int16_t(_mm_extract_epi16(first, 0));
+        } else {
+            rowFirst_[row] = *std::min_element(lr, lr + (tx1 - tx0_));
+        }
+        const int y = ty0_ + row;
+        if (y >= dy1 || rowLast_[row] == 0) continue;
+        float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
+        const float* br = before_ + row * kTileSize;
+        int c = 0;
+        for (; c + 8 <= dx1 - tx0_; c += 8) {
+            const __m128i covered =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), zero);
+            const __m128i lo = _mm_unpacklo_epi16(covered, covered),
+                          hi = _mm_unpackhi_epi16(covered, covered);
+            _mm_storeu_ps(zrow + c, Select(lo, _mm_loadu_ps(br + c), _mm_loadu_ps(zrow + c)));
+            _mm_storeu_ps(zrow + c + 4, Select(hi, _mm_loadu_ps(br + c + 4), _mm_loadu_ps(zrow + c + 4)));
+        }
+        for (; c < dx1 - tx0_; c++)
+            if (lr[c]) zrow[c] = br[c];
+    }
+    return true;
+}
+
+bool TileVisibility::HiddenWhole(int y0, int y1, int i) const {
+    for (int row = y0; row < y1; row++)
+        if (rowFirst_[row] <= i + 1) return false;
+    return true;
+}
+
+uint64_t TileVisibility::Hidden(int row, int c0, int c1, int i) const {
+    if (rowLast_[row] <= i + 1) return 0;
+    const int16_t* lr = last_ + row * kTileSize;
+    const __m128i live = _mm_set1_epi16(int16_t(i + 1));
+    uint64_t bits = 0;
+    for (int c = c0 & ~7; c < c1; c += 8) {
+        const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+        bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
+    }
+    return bits & Columns(c0, c1);
+}
+
+} // namespace d3d9sw

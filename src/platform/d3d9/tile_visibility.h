@@ -1,0 +1,80 @@
+// The visibility pass of a tile. Before anything is shaded, the tile's records up to its last one
+// that may replace pixels whole are walked for depth alone, to find for each pixel the last
+// fragment that replaces it (passes the depth test, writes every channel, reads nothing of the
+// pixel). Everything drawn on the pixel before that fragment is lost under it: the raster leaves
+// it out and starts the pixel at that fragment, from the depth it met there.
+//
+// What keeps the image exact: depth is followed with the spans' own arithmetic, a fragment counts
+// as opaque only where its alpha comes out 255 by that arithmetic, and a pixel whose depth comes to
+// depend on an alpha test the pass cannot decide is left as it stands from there on.
+#pragma once
+
+#include "raster.h"
+
+#include <cstdint>
+
+namespace d3d9sw {
+
+// One span of a record as the visibility pass walks it; the walk is built for SSE2 and for AVX2
+// (tile_visibility.cpp, tile_visibility_avx2.cpp) with the same arithmetic.
+struct VisibilityWalk {
+    enum Alpha : uint8_t {
+        OPAQUE,    // every fragment of the record here is opaque
+        NOT_KNOWN, // none is known to be
+        PER_PIXEL, // the diffuse alpha decides, pixel by pixel
+    };
+    // The record: depth, 1/w and diffuse alpha as the spans evaluate them, (base + d/dy * fy) +
+    // d/dx * fx.
+    float zdx, qdx, adx;
+    int zFunc;
+    bool zTest, zWrite, persp, alphaTest, alphaTestPassesOpaque;
+    Alpha alpha;
+    Cover cover;
+    int16_t last; // the record's position + 1
+    // The span: its rows of the pass's arrays from its first pixel, its length and how much of
+    // it lies inside the depth surface, its first pixel's fx and its row's values.
+    float* z;
+    float* before;
+    int16_t* lastRow;
+    int n, depthN;
+    float fx0, rowZ, rowQ, rowA;
+    uint64_t frozen; // bit k: the span's pixel k
+    // Results: pixels to freeze (bit k: pixel k), whether any was covered.
+    uint64_t freeze;
+    bool covered;
+};
+
+void WalkSpanSse2(VisibilityWalk& w);
+void WalkSpanAvx2(VisibilityWalk& w);
+
+class TileVisibility {
+  public:
+    // Walks records [0, count) of tile (tx, ty); count is below 32768. False when no fragment is
+    // hidden (the tile then draws as it stands); true sets each covered pixel of the tile's depth
+    // to the depth its covering fragment met.
+    bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
+             int tx, int ty);
+    // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
+    uint64_t Hidden(int row, int c0, int c1, int i) const;
+    // Whether record i must leave alone every pixel of tile rows [row0, row1).
+    bool HiddenWhole(int row0, int row1, int i) const;
+
+  private:
+    static constexpr int PIXELS = kTileSize * kTileSize;
+    static constexpr int PAD = 8; // groups of pixels read past the end of the last row
+    void Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1);
+    void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
+              const RecHead& h);
+
+    const Target* t_ = nullptr;
+    int tx0_ = 0, ty0_ = 0;
+    bool avx2_ = false;
+    alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
+    alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
+    alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
+    int16_t rowLast_[kTileSize];             // the largest of last_ in each row
+    int16_t rowFirst_[kTileSize];            // the smallest
+    uint64_t frozen_[kTileSize];             // pixels left as they stand
+};
+
+} // namespace d3d9sw
