@@ -19,6 +19,10 @@ PresentFn GetPresentFn();
 
 // A frame presented to window: becomes its shown image and goes to the present function.
 void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, int pitch);
+// The same from a thread that may not show it (the rasterizer's, finishing a frame the game
+// presented): it becomes the shown image at once and goes to the present function with the
+// changed images (PresentChangedShownImages).
+void PresentFrameLater(HWND window, const uint32_t* pixels, int width, int height, int pitch);
 // Copies a block of pixels into the shown image at (x, y), clipped to it. A window that has shown
 // nothing yet starts from a black image of its client size. False when there is nothing to draw
 // into (no such window, empty block).

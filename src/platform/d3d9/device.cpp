@@ -143,6 +143,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::BeginScene() {
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
+    PollPresented();
     return D3D_OK;
 }
 
@@ -154,11 +155,35 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
-    Flush();
+    HWND to = overrideWindow ? overrideWindow : window;
+    FinishPresented();
+    if (cur_->records == 0 || !PoolHasWorkers()) {
+        Flush();
+        NotePresent();
+        // The back buffer is kept as it is: the last image stays readable until drawn over.
+        plat::PresentFrame(to, backBuffer->pixels.data(), int(backBuffer->width), int(backBuffer->height),
+                           int(backBuffer->width));
+        return D3D_OK;
+    }
+    // The frame's tiles are drawn while the game steps and records the next one into the other
+    // batch; it is shown when they are done, and anything that reads or writes a surface or a
+    // texture waits for that (Flush). The surfaces it draws into and shows are held meanwhile.
+    Batch& b = *cur_;
+    b.heldTarget = renderTarget;
+    b.heldDepth = depthSurface;
+    b.shown = backBuffer;
+    b.showWindow = to;
+    b.presenter = std::this_thread::get_id();
+    b.shownLater = false;
+    renderTarget->AddRef();
+    if (depthSurface) depthSurface->AddRef();
+    backBuffer->AddRef();
+    StartBatch(b);
+    presented_ = &b;
+    cur_ = cur_ == &batches_[0] ? &batches_[1] : &batches_[0];
+    lastClear_ = -1;
+    stateDirty_ = true;
     NotePresent();
-    // The back buffer is kept as it is: the last image stays readable until drawn over.
-    plat::PresentFrame(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(),
-                       int(backBuffer->width), int(backBuffer->height), int(backBuffer->width));
     return D3D_OK;
 }
 
@@ -295,7 +320,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         // A clear of the same rectangle right after another (the game clears the depth twice)
         // joins it: the tiles are written once.
         if (lastClear_ >= 0) {
-            auto* last = reinterpret_cast<ClearRec*>(arena_.data() + lastClear_);
+            auto* last = reinterpret_cast<ClearRec*>(cur_->arena.data() + lastClear_);
             if (last->h.bx0 == rx0 && last->h.by0 == ry0 && last->h.bx1 == rx1 && last->h.by1 == ry1) {
                 if ((flags & D3DCLEAR_TARGET) && !(last->flags & D3DCLEAR_TARGET)) MarkCover(last->h);
                 if (flags & D3DCLEAR_TARGET) last->color = color;
@@ -309,9 +334,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         rec->flags = flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
         rec->color = color;
         rec->z = z;
-        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h,
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - cur_->arena.data()), rec->h,
             (flags & D3DCLEAR_TARGET) != 0);
-        lastClear_ = reinterpret_cast<uint8_t*>(rec) - arena_.data();
+        lastClear_ = reinterpret_cast<uint8_t*>(rec) - cur_->arena.data();
     }
     return D3D_OK;
 }
