@@ -103,6 +103,15 @@ void PresentChangedShownImages() {
         }
 }
 
+void PresentChangedShownImage(HWND window) {
+    PresentFn fn = GetPresentFn();
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s || !s->changed) return;
+    s->changed = false;
+    if (fn) fn(s->window, s->pixels.data(), s->width, s->height, s->width);
+}
+
 void ForgetShownImage(HWND window) {
     std::lock_guard<std::mutex> lock(g_shownMutex);
     g_shown.erase(std::remove_if(g_shown.begin(), g_shown.end(),

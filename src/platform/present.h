@@ -30,6 +30,8 @@ bool BlitToShownImage(HWND window, int x, int y, const uint32_t* pixels, int wid
 // Shows the images GDI changed since they were last shown; the window layer calls it from the
 // main thread's message pump.
 void PresentChangedShownImages();
+// The same for one window's image (a frame presented later, from the thread that presented it).
+void PresentChangedShownImage(HWND window);
 // Drops a window's shown image (the window layer calls it when the window is destroyed).
 void ForgetShownImage(HWND window);
 // A copy of the shown image (tests, screen capture). False when the window has none.

@@ -181,7 +181,7 @@ void Device::FinishPresented() {
     FinishTasks(b.job);
     EndBatch(b);
     // Shown by a worker: handed to the screen here, on the thread that presented it.
-    if (b.shownLater) plat::PresentChangedShownImages();
+    if (b.shownLater) plat::PresentChangedShownImage(b.showWindow);
     b.shown->Release();
     b.heldTarget->Release();
     if (b.heldDepth) b.heldDepth->Release();

@@ -97,12 +97,13 @@ struct PixelState {
     uint32_t alphaOr;                   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
     int clipX0, clipY0, clipX1, clipY1; // viewport and scissor within the target
     bool lastPixel;
-    plat::D3D9Shade shade; // effect pass bound when the draw was made (fn null: none)
-    SpanFn span[2];        // [perspective]
-    SpanFn shortSpan[2];   // for short spans: the SSE2 routine where span is an AVX2 one SSE2 has
-    SpanFn generalSpan[2]; // the general pipeline, for what a specialised span cannot take
-    bool general;          // span is the general pipeline
-    bool genericStages;    // the stages need the general operations, not only modulation
+    plat::D3D9Shade shade;    // effect pass bound when the draw was made (fn null: none)
+    SpanFn span[2];           // [perspective]
+    SpanFn shortSpan[2];      // for short spans: the SSE2 routine where span is an AVX2 one SSE2 has
+    SpanFn shortUnlitSpan[2]; // the same for a record whose vertices add no specular colour
+    SpanFn generalSpan[2];    // the general pipeline, for what a specialised span cannot take
+    bool general;             // span is the general pipeline
+    bool genericStages;       // the stages need the general operations, not only modulation
     // What the states let the device prove (draw_effects.cpp).
     Cover cover;
     AlphaKnown alphaKnown;

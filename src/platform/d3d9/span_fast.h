@@ -139,15 +139,17 @@ struct Lane8 {
     __m256 row, d;
     __m256 At(__m256 fx) const { return _mm256_add_ps(row, _mm256_mul_ps(d, fx)); }
 };
-template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
-    return Lane8{_mm256_broadcastss_ps(Splat<J>(row)), _mm256_broadcastss_ps(Splat<J>(d))};
-}
-// Lane j (chosen at run time) of an attribute vector.
-inline Lane8 LaneAt(__m128 row, __m128 d, int j) {
-    alignas(16) float r[4], dd[4];
-    _mm_store_ps(r, row);
-    _mm_store_ps(dd, d);
-    return Lane8{_mm256_set1_ps(r[j]), _mm256_set1_ps(dd[j])};
+// Lane j of an attribute's plane (base, d/dx, d/dy as Planes keeps them), each in all eight lanes.
+struct Plane8 {
+    __m256 base, dy, dx;
+    Lane8 Row(__m256 fy) const { return Lane8{_mm256_add_ps(base, _mm256_mul_ps(dy, fy)), dx}; }
+};
+inline Plane8 PlaneOf(const __m128* v, int j) {
+    alignas(16) float b[4], dx[4], dy[4];
+    _mm_store_ps(b, v[0]);
+    _mm_store_ps(dx, v[1]);
+    _mm_store_ps(dy, v[2]);
+    return Plane8{_mm256_set1_ps(b[j]), _mm256_set1_ps(dy[j]), _mm256_set1_ps(dx[j])};
 }
 
 inline __m256i White8() {
@@ -324,27 +326,41 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         const uint32_t c = texMode[s] == 2 ? L[s].px[0] : 0xFFFFFFFFu;
         Unpack8(_mm256_set1_epi32(int(c)), texConst[s].lo, texConst[s].hi);
     }
+    // The channels the groups interpolate, each as its plane in three registers (taken apart once
+    // a call, not once a span): a row's value is base + d/dy * fy, as in the rest of the pipeline.
+    const Plane8 pcb = PlaneOf(pl.v[0], 0), pcg = PlaneOf(pl.v[0], 1);
+    const Plane8 pcr = PlaneOf(pl.v[0], 2), pca = PlaneOf(pl.v[0], 3);
+    // Texture coordinates of each stage's own set, and the specular colour (the last vector).
+    Plane8 ptu[2] = {}, ptv[2] = {};
+    for (int s = 0; s < NS; s++) {
+        if (texMode[s] != 1) continue;
+        const int cs = ps.stage[s].coordSet, vec = kVecTex + (cs >> 1);
+        ptu[s] = PlaneOf(pl.v[vec], (cs & 1) * 2);
+        ptv[s] = PlaneOf(pl.v[vec], (cs & 1) * 2 + 1);
+    }
+    Plane8 psb{}, psg{}, psr{}, psa{};
+    if (Specular) {
+        const int vec = pl.nvec - 1;
+        psb = PlaneOf(pl.v[vec], 0);
+        psg = PlaneOf(pl.v[vec], 1);
+        psr = PlaneOf(pl.v[vec], 2);
+        psa = PlaneOf(pl.v[vec], 3);
+    }
     auto quadRun = [&](int n) __attribute__((always_inline)) {
-        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ);
-        const Lane8 cb = MakeLane8<0>(rowCol, dcol), cg = MakeLane8<1>(rowCol, dcol);
-        const Lane8 cr = MakeLane8<2>(rowCol, dcol), ca = MakeLane8<3>(rowCol, dcol);
-        // Texture coordinates of each stage's own set, and the specular colour (the last vector).
+        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ), fy8 = _mm256_set1_ps(rowFy);
+        const Lane8 cb = pcb.Row(fy8), cg = pcg.Row(fy8), cr = pcr.Row(fy8), ca = pca.Row(fy8);
         Lane8 tcu[2] = {}, tcv[2] = {};
         for (int s = 0; s < NS; s++) {
             if (texMode[s] != 1) continue;
-            const int cs = ps.stage[s].coordSet, vec = kVecTex + (cs >> 1);
-            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
-            tcu[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2);
-            tcv[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2 + 1);
+            tcu[s] = ptu[s].Row(fy8);
+            tcv[s] = ptv[s].Row(fy8);
         }
         Lane8 sb{}, sg{}, sr{}, sa{};
         if (Specular) {
-            const int vec = pl.nvec - 1;
-            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
-            sb = MakeLane8<0>(row, pl.v[vec][1]);
-            sg = MakeLane8<1>(row, pl.v[vec][1]);
-            sr = MakeLane8<2>(row, pl.v[vec][1]);
-            sa = MakeLane8<3>(row, pl.v[vec][1]);
+            sb = psb.Row(fy8);
+            sg = psg.Row(fy8);
+            sr = psr.Row(fy8);
+            sa = psa.Row(fy8);
         }
         const __m256i flat8 = _mm256_broadcastq_epi64(flatColor);
         for (int i = 0; i < n; i += 8) {

@@ -24,7 +24,7 @@ namespace {
 std::atomic<bool> g_avx2Allowed{true};
 // plat::D3D9SetShortSpans: spans averaging fewer pixels take the SSE2 routines (-1: the device's
 // own measure, SHORT_SPAN_PIXELS).
-constexpr int SHORT_SPAN_PIXELS = 8;
+constexpr int SHORT_SPAN_PIXELS = 16;
 std::atomic<int> ShortSpans{-1};
 // plat::D3D9SetFastSpans: false draws everything through the general pipeline (the reference of
 // the identity tests).
@@ -125,11 +125,23 @@ void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, const 
     if (g_spanStats.load(std::memory_order_relaxed)) CountWrites(written);
 }
 
+// Whether a record's vertices add no specular colour (the sky, unlit models).
+inline bool SpecularIsZero(const Planes& pl) {
+    const __m128 zero = _mm_setzero_ps();
+    const int vec = pl.nvec - 1;
+    return _mm_movemask_ps(
+               _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
+                         _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
+}
+
 // Spans of one record in one tile, split where the depth surface ends (it may be smaller than
 // the target); each list goes to the span routine in one call.
 class SpanBatch {
   public:
-    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t) : ps_(ps), pl_(pl), t_(t) {}
+    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
+        : ps_(ps), pl_(pl), t_(t),
+          shortSpan_(ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp]
+                                                        : ps.shortUnlitSpan[pl.persp]) {}
     ~SpanBatch() { Flush(); }
     void Add(int y, int x0, int x1) {
         if (t_.depth && y < t_.dh) {
@@ -158,12 +170,13 @@ class SpanBatch {
     // Short spans leave most of an AVX2 group empty: they go to the SSE2 routine where the state
     // has one.
     void Run(const Span* list, int n, int pixels, bool depth) {
-        const SpanFn fn = pixels < n * shortPixels_ ? ps_.shortSpan[pl_.persp] : ps_.span[pl_.persp];
+        const SpanFn fn = pixels < n * shortPixels_ ? shortSpan_ : ps_.span[pl_.persp];
         RunSpans(fn, ps_, pl_, t_, list, n, depth);
     }
     const PixelState& ps_;
     const Planes& pl_;
     const Target& t_;
+    const SpanFn shortSpan_;
     const int shortPixels_ = ShortSpanPixels();
     Span depth_[kTileSize], plain_[kTileSize];
     int nd_ = 0, np_ = 0;
@@ -241,9 +254,15 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
     TileVisibility* vis = nullptr;
+    bool hides = false;
     if (visibleFrom > 1) {
+        // The tile's colour is fetched while the pass runs: with what it hides left out, the
+        // first draw to reach a pixel is no longer the clear that walks the tile in order.
+        for (int y = ty0; y < ty1; y++)
+            for (int x = tx0; x < tx1; x += 16)
+                __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
         vis = &ThreadVisibility();
-        if (!vis->Run(t, states, arena, recs, visibleFrom, tx, ty)) vis = nullptr;
+        hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
     }
     for (int i = 0; i < count; i++) {
         // A frame's records outgrow the caches and a tile visits them out of order: fetch the
@@ -258,7 +277,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         int x0 = std::max(h.bx0, tx0), y0 = std::max(h.by0, ty0);
         int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
         if (x0 >= x1 || y0 >= y1) continue;
-        const bool hiding = vis && i < visibleFrom;
+        const bool walked = vis && i < visibleFrom, hiding = hides && walked;
         if (hiding && vis->HiddenWhole(y0 - ty0, y1 - ty0, i)) continue;
         // Spans go to the record's routine, less what the visibility pass found hidden.
         auto draw = [&](auto&& add) {
@@ -269,19 +288,34 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                     add(y, a, b);
             };
         };
+        // A record the visibility pass walked is drawn from the spans it found.
+        int walkedCount = 0;
+        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount) : nullptr;
+        auto replay = [&](auto&& span) {
+            for (int k = 0; k < walkedCount; k++) {
+                const uint32_t w = walkedSpans[k];
+                span(ty0 + int(w >> 16), tx0 + int(w >> 8 & 0xFF), tx0 + int(w & 0xFF));
+            }
+        };
         switch (h.kind) {
         case kRecTri: {
             const auto& r = reinterpret_cast<const TriRec&>(h);
             SpanBatch batch(states[h.state], r.pl, t);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
-            coverage::TriSpans(r, x0, y0, x1, y1, draw(add));
+            if (walkedSpans)
+                replay(draw(add));
+            else
+                coverage::TriSpans(r, x0, y0, x1, y1, draw(add));
             break;
         }
         case kRecLine: {
             const auto& r = reinterpret_cast<const LineRec&>(h);
             SpanBatch batch(states[h.state], r.pl, t);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
-            coverage::LineSpans(r, x0, y0, x1, y1, draw(add));
+            if (walkedSpans)
+                replay(draw(add));
+            else
+                coverage::LineSpans(r, x0, y0, x1, y1, draw(add));
             break;
         }
         case kRecClear: {
@@ -314,8 +348,8 @@ bool IsModulateStage(const StageCfg& sc, int s) {
 // alpha test, blend factors, depth); on SSE2 only the common draws do, and under an effect pass
 // only the one-stage ones (the post-process sprites). The rest take the general pipeline.
 void ChooseSpans(PixelState& ps) {
-    ps.span[0] = ps.shortSpan[0] = ps.generalSpan[0] = &SpanGeneric<false>;
-    ps.span[1] = ps.shortSpan[1] = ps.generalSpan[1] = &SpanGeneric<true>;
+    ps.span[0] = ps.shortSpan[0] = ps.shortUnlitSpan[0] = ps.generalSpan[0] = &SpanGeneric<false>;
+    ps.span[1] = ps.shortSpan[1] = ps.shortUnlitSpan[1] = ps.generalSpan[1] = &SpanGeneric<true>;
     ps.general = true;
     ps.genericStages = false;
     if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
@@ -324,12 +358,16 @@ void ChooseSpans(PixelState& ps) {
     for (int s = 0; s < ps.stageCount; s++)
         modulate = modulate && IsModulateStage(ps.stage[s], s);
     const bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
-    const bool sse2 = !ps.specular && modulate && (!ps.blend || sa) && (!shaded || ps.stageCount == 1);
-    for (int persp = 0; persp < 2; persp++)
-        if (sse2) {
-            ps.span[persp] = ps.shortSpan[persp] =
-                shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
-        }
+    // The SSE2 routines take the common draws without the specular add; a record whose vertices
+    // add none draws the same with it (shortUnlitSpan).
+    const bool unlit = modulate && (!ps.blend || sa) && (!shaded || ps.stageCount == 1);
+    const bool sse2 = unlit && !ps.specular;
+    for (int persp = 0; persp < 2; persp++) {
+        const SpanFn fast =
+            shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
+        if (sse2) ps.span[persp] = ps.shortSpan[persp] = fast;
+        if (unlit) ps.shortUnlitSpan[persp] = fast;
+    }
     ps.general = !sse2;
     if (UseAvx2()) {
         ps.general = false;
@@ -338,6 +376,7 @@ void ChooseSpans(PixelState& ps) {
         for (int persp = 0; persp < 2; persp++) {
             ps.span[persp] = avx2::ComposedSpan(ps.stageCount, blend, ps.specular, shaded, persp);
             if (!sse2) ps.shortSpan[persp] = ps.span[persp];
+            if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
     }
 }

@@ -210,8 +210,10 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
         (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN)))
         return;
     const float a0 = LaneOf(pl.v[0][0], 3), ady = LaneOf(pl.v[0][2], 3);
+    walked_[size_t(i)].begin = int(spans_.size());
     auto span = [&](int y, int a, int b) {
         const int row = y - ty0_, col = a - tx0_;
+        spans_.push_back(uint32_t(row) << 16 | uint32_t(col) << 8 | uint32_t(b - tx0_));
         const int split = t.depth && y < t.dh ? std::min(b, t.dw) : a;
         // The row's values as the spans evaluate them.
         const float fy = float(y) - pl.refy;
@@ -238,6 +240,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
         coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
     else
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
+    walked_[size_t(i)].end = int(spans_.size());
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
@@ -257,7 +260,9 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
             float* br = before_ + row * kTileSize;
             if (cover == Columns(c0, c1)) {
                 Fill(lr, c0, c1, int16_t(i + 1));
-                std::memcpy(br + c0, zr + c0, sizeof(float) * size_t(split - c0)); // the others have no depth
+                // The depth the first record meets is the tile's own: nothing to keep for it. Of
+                // the others' only the columns with depth count.
+                if (i > 0) std::memcpy(br + c0, zr + c0, sizeof(float) * size_t(split - c0));
             } else {
                 for (int c = c0; c < c1; c++)
                     if (cover >> c & 1) {
@@ -290,6 +295,8 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
+    walked_.assign(size_t(count), Walked{-1, -1});
+    spans_.clear();
 
     for (int i = 0; i < count; i++) {
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
@@ -314,8 +321,9 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     for (int16_t l : rowLast_)
         any = any || l > 1;
     if (!any) return false;
-    // The raster starts each covered pixel at its covering fragment, from the depth it met there.
-    const __m128i zero = _mm_setzero_si128();
+    // The raster starts each covered pixel at its covering fragment, from the depth it met there
+    // (the tile's own where that is the first record).
+    const __m128i one = _mm_set1_epi16(1);
     for (int row = 0; row < kTileSize; row++) {
         const int16_t* lr = last_ + row * kTileSize;
         // The first record each row of pixels is drawn from (0: some pixel from the start).
@@ -331,20 +339,20 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             rowFirst_[row] = *std::min_element(lr, lr + (tx1 - tx0_));
         }
         const int y = ty0_ + row;
-        if (y >= dy1 || rowLast_[row] == 0) continue;
+        if (y >= dy1 || rowLast_[row] < 2) continue;
         float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
         const float* br = before_ + row * kTileSize;
         int c = 0;
         for (; c + 8 <= dx1 - tx0_; c += 8) {
             const __m128i covered =
-                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), zero);
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), one);
             const __m128i lo = _mm_unpacklo_epi16(covered, covered),
                           hi = _mm_unpackhi_epi16(covered, covered);
             _mm_storeu_ps(zrow + c, Select(lo, _mm_loadu_ps(br + c), _mm_loadu_ps(zrow + c)));
             _mm_storeu_ps(zrow + c + 4, Select(hi, _mm_loadu_ps(br + c + 4), _mm_loadu_ps(zrow + c + 4)));
         }
         for (; c < dx1 - tx0_; c++)
-            if (lr[c]) zrow[c] = br[c];
+            if (lr[c] > 1) zrow[c] = br[c];
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "raster.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace d3d9sw {
 
@@ -58,6 +59,14 @@ class TileVisibility {
     uint64_t Hidden(int row, int c0, int c1, int i) const;
     // Whether record i must leave alone every pixel of tile rows [row0, row1).
     bool HiddenWhole(int row0, int row1, int i) const;
+    // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
+    // in the tile), for the raster to draw without walking the record again; null when the pass
+    // left the record out.
+    const uint32_t* Spans(int i, int* count) const {
+        const Walked& w = walked_[size_t(i)];
+        *count = w.end - w.begin;
+        return w.begin < 0 ? nullptr : spans_.data() + w.begin;
+    }
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
@@ -75,6 +84,11 @@ class TileVisibility {
     int16_t rowLast_[kTileSize];             // the largest of last_ in each row
     int16_t rowFirst_[kTileSize];            // the smallest
     uint64_t frozen_[kTileSize];             // pixels left as they stand
+    struct Walked {
+        int begin, end; // its spans in spans_ (begin -1: not walked)
+    };
+    std::vector<Walked> walked_;
+    std::vector<uint32_t> spans_;
 };
 
 } // namespace d3d9sw
