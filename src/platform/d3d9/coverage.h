@@ -55,21 +55,21 @@ inline void WalkStart(EdgeWalk& w, int64_t a, int64_t b, int64_t c, int y) {
     }
 }
 
+// The carries are taken without branching: whether a row carries follows the edge's slope, which
+// the processor cannot predict.
 inline void WalkStep(EdgeWalk& w) {
     if (w.kind == 1) {
         w.bound += w.dq;
         w.rem -= w.dr;
-        if (w.rem < 0) {
-            w.rem += w.div;
-            w.bound++;
-        }
+        const int64_t carry = w.rem >> 63; // -1 when the remainder went below 0
+        w.rem += w.div & carry;
+        w.bound -= carry;
     } else if (w.kind == -1) {
         w.bound += w.dq;
         w.rem += w.dr;
-        if (w.rem >= w.div) {
-            w.rem -= w.div;
-            w.bound++;
-        }
+        const int64_t carry = ~((w.rem - w.div) >> 63); // -1 when the remainder reached div
+        w.rem -= w.div & carry;
+        w.bound -= carry;
     } else {
         w.n += w.dn;
     }

@@ -132,73 +132,79 @@ inline void Fill(float* row, int c0, int c1, float v) {
 
 } // namespace
 
-void WalkSpanSse2(VisibilityWalk& w) {
-    const __m128 rowZ = _mm_set1_ps(w.rowZ), zdx = _mm_set1_ps(w.zdx);
-    const __m128 rowQ = _mm_set1_ps(w.rowQ), qdx = _mm_set1_ps(w.qdx);
-    const __m128 rowA = _mm_set1_ps(w.rowA), adx = _mm_set1_ps(w.adx);
-    const __m128 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f);
+void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    const __m128 zdx = _mm_set1_ps(w.zdx), qdx = _mm_set1_ps(w.qdx), adx = _mm_set1_ps(w.adx);
+    const __m128 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128i lanes = _mm_set_epi32(3, 2, 1, 0), bitOf = _mm_set_epi32(8, 4, 2, 1);
     const __m128i all = _mm_set1_epi32(-1), lastOf = _mm_set1_epi16(w.last);
     const __m128i opaqueAlways = w.alpha == VisibilityWalk::OPAQUE ? all : _mm_setzero_si128();
-    // fx steps by whole pixels from the span's first (exact: a triangle's reference is a pixel
-    // corner, and a line's spans are one pixel long).
-    __m128 fx = _mm_add_ps(_mm_set1_ps(w.fx0), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-    for (int k = 0; k < w.n; k += 4, fx = _mm_add_ps(fx, four)) {
-        __m128i pass = _mm_cmpgt_epi32(_mm_set1_epi32(w.n - k), lanes);
-        if (w.frozen)
-            pass = _mm_andnot_si128(
-                _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(w.frozen >> k) & 15), bitOf), bitOf), pass);
-        const __m128i depth = _mm_cmpgt_epi32(_mm_set1_epi32(w.depthN - k), lanes);
-        const __m128 zold = _mm_loadu_ps(w.z + k);
-        const __m128 zc =
-            _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(rowZ, _mm_mul_ps(zdx, fx))));
-        if (w.zTest)
-            pass = _mm_and_si128(pass, _mm_or_si128(_mm_xor_si128(depth, all),
-                                                    _mm_castps_si128(DepthPasses4(w.zFunc, zc, zold))));
-        if (!Bits(pass)) continue;
-        __m128i opaque = opaqueAlways;
-        if (w.alpha == VisibilityWalk::PER_PIXEL) {
-            const __m128 a = _mm_add_ps(rowA, _mm_mul_ps(adx, fx));
-            opaque = w.persp ? OpaqueOver(a, _mm_add_ps(rowQ, _mm_mul_ps(qdx, fx)), pass) : Converts255(a);
+    for (int sp = 0; sp < count; sp++) {
+        const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
+        const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
+        // The row's values as the spans evaluate them; fx steps by whole pixels from the span's
+        // first (exact: a triangle's reference is a pixel corner, and a line's spans are one pixel
+        // long).
+        const float fy = float(w.ty0 + row) - w.refy;
+        const __m128 rowZ = _mm_set1_ps(w.z0 + w.zdy * fy), rowQ = _mm_set1_ps(w.q0 + w.qdy * fy);
+        const __m128 rowA = _mm_set1_ps(w.a0 + w.ady * fy);
+        __m128 fx = _mm_add_ps(_mm_set1_ps(float(w.tx0 + c0) - w.refx), ramp);
+        float* z = w.z + row * kTileSize + c0;
+        float* before = w.before + row * kTileSize + c0;
+        int16_t* last = w.lastOf + row * kTileSize + c0;
+        const uint64_t frozen = w.frozen[row] >> c0;
+        uint64_t freeze = 0;
+        bool covered = false;
+        for (int k = 0; k < n; k += 4, fx = _mm_add_ps(fx, four)) {
+            __m128i pass = _mm_cmpgt_epi32(_mm_set1_epi32(n - k), lanes);
+            if (frozen)
+                pass = _mm_andnot_si128(
+                    _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(frozen >> k) & 15), bitOf), bitOf),
+                    pass);
+            const __m128i depth = _mm_cmpgt_epi32(_mm_set1_epi32(depthN - k), lanes);
+            const __m128 zold = _mm_loadu_ps(z + k);
+            const __m128 zc =
+                _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(rowZ, _mm_mul_ps(zdx, fx))));
+            if (w.zTest)
+                pass = _mm_and_si128(pass, _mm_or_si128(_mm_xor_si128(depth, all),
+                                                        _mm_castps_si128(DepthPasses4(w.zFunc, zc, zold))));
+            if (!Bits(pass)) continue;
+            __m128i opaque = opaqueAlways;
+            if (w.alpha == VisibilityWalk::PER_PIXEL) {
+                const __m128 a = _mm_add_ps(rowA, _mm_mul_ps(adx, fx));
+                opaque =
+                    w.persp ? OpaqueOver(a, _mm_add_ps(rowQ, _mm_mul_ps(qdx, fx)), pass) : Converts255(a);
+            }
+            if (w.alphaTest) {
+                // Whether a translucent fragment writes depth turns on its texels: the pixel is left
+                // as it stands from here on.
+                if (w.zWrite)
+                    freeze |= uint64_t(Bits(_mm_andnot_si128(opaque, _mm_and_si128(pass, depth)))) << k;
+                pass = w.alphaTestPassesOpaque ? _mm_and_si128(pass, opaque) : _mm_setzero_si128();
+            }
+            const __m128i cover = w.cover == COVER_ALWAYS      ? pass
+                                  : w.cover == COVER_IF_OPAQUE ? _mm_and_si128(pass, opaque)
+                                                               : _mm_setzero_si128();
+            if (Bits(cover)) {
+                const __m128i cover16 = _mm_packs_epi32(cover, cover);
+                _mm_storel_epi64(
+                    reinterpret_cast<__m128i*>(last + k),
+                    Select(cover16, lastOf, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last + k))));
+                _mm_storeu_ps(before + k,
+                              Select(_mm_and_si128(cover, depth), zold, _mm_loadu_ps(before + k)));
+                covered = true;
+            }
+            if (w.zWrite) _mm_storeu_ps(z + k, Select(_mm_and_si128(pass, depth), zc, zold));
         }
-        if (w.alphaTest) {
-            // Whether a translucent fragment writes depth turns on its texels: the pixel is left
-            // as it stands from here on.
-            if (w.zWrite)
-                w.freeze |= uint64_t(Bits(_mm_andnot_si128(opaque, _mm_and_si128(pass, depth)))) << k;
-            pass = w.alphaTestPassesOpaque ? _mm_and_si128(pass, opaque) : _mm_setzero_si128();
-        }
-        const __m128i cover = w.cover == COVER_ALWAYS      ? pass
-                              : w.cover == COVER_IF_OPAQUE ? _mm_and_si128(pass, opaque)
-                                                           : _mm_setzero_si128();
-        if (Bits(cover)) {
-            const __m128i cover16 = _mm_packs_epi32(cover, cover);
-            _mm_storel_epi64(
-                reinterpret_cast<__m128i*>(w.lastRow + k),
-                Select(cover16, lastOf, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.lastRow + k))));
-            _mm_storeu_ps(w.before + k,
-                          Select(_mm_and_si128(cover, depth), zold, _mm_loadu_ps(w.before + k)));
-            w.covered = true;
-        }
-        if (w.zWrite) _mm_storeu_ps(w.z + k, Select(_mm_and_si128(pass, depth), zc, zold));
+        w.frozen[row] |= freeze << c0;
+        if (covered) w.rowLast[row] = w.last;
     }
 }
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
                           const RecHead& h) {
-    const Target& t = *t_;
     VisibilityWalk w;
-    w.zdx = pl.zdx;
-    w.qdx = pl.qdx;
-    w.adx = LaneOf(pl.v[0][1], 3);
-    w.zFunc = ps.zFunc;
-    w.zTest = ps.zTest;
-    w.zWrite = ps.zWrite;
-    w.persp = pl.persp;
-    w.alphaTest = ps.alphaTest;
-    w.alphaTestPassesOpaque = ps.alphaTestPassesOpaque;
     w.cover = ps.cover;
-    w.last = int16_t(i + 1);
+    w.zWrite = ps.zWrite;
     // Alpha matters to a fragment's covering and to the alpha test; where it is 255 only for an
     // opaque diffuse, the plane decides it for the whole box or for each pixel.
     const bool alphaMatters = ps.cover == COVER_IF_OPAQUE || ps.alphaTest;
@@ -209,38 +215,46 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     if (!w.zWrite &&
         (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN)))
         return;
-    const float a0 = LaneOf(pl.v[0][0], 3), ady = LaneOf(pl.v[0][2], 3);
-    walked_[size_t(i)].begin = int(spans_.size());
+    w.z0 = pl.z0;
+    w.zdy = pl.zdy;
+    w.zdx = pl.zdx;
+    w.q0 = pl.q0;
+    w.qdy = pl.qdy;
+    w.qdx = pl.qdx;
+    w.a0 = LaneOf(pl.v[0][0], 3);
+    w.ady = LaneOf(pl.v[0][2], 3);
+    w.adx = LaneOf(pl.v[0][1], 3);
+    w.refx = pl.refx;
+    w.refy = pl.refy;
+    w.zFunc = ps.zFunc;
+    w.zTest = ps.zTest;
+    w.persp = pl.persp;
+    w.alphaTest = ps.alphaTest;
+    w.alphaTestPassesOpaque = ps.alphaTestPassesOpaque;
+    w.last = int16_t(i + 1);
+    w.tx0 = tx0_;
+    w.ty0 = ty0_;
+    w.depthRows = depthRows_;
+    w.depthColumns = depthColumns_;
+    w.z = z_;
+    w.before = before_;
+    w.lastOf = last_;
+    w.frozen = frozen_;
+    w.rowLast = rowLast_;
+    const int begin = int(spans_.size());
     auto span = [&](int y, int a, int b) {
-        const int row = y - ty0_, col = a - tx0_;
-        spans_.push_back(uint32_t(row) << 16 | uint32_t(col) << 8 | uint32_t(b - tx0_));
-        const int split = t.depth && y < t.dh ? std::min(b, t.dw) : a;
-        // The row's values as the spans evaluate them.
-        const float fy = float(y) - pl.refy;
-        w.rowZ = pl.z0 + pl.zdy * fy;
-        w.rowQ = pl.q0 + pl.qdy * fy;
-        w.rowA = a0 + ady * fy;
-        w.fx0 = float(a) - pl.refx;
-        w.z = z_ + row * kTileSize + col;
-        w.before = before_ + row * kTileSize + col;
-        w.lastRow = last_ + row * kTileSize + col;
-        w.n = b - a;
-        w.depthN = std::max(split - a, 0);
-        w.frozen = frozen_[row] >> col;
-        w.freeze = 0;
-        w.covered = false;
-        if (avx2_)
-            WalkSpanAvx2(w);
-        else
-            WalkSpanSse2(w);
-        frozen_[row] |= w.freeze << col;
-        if (w.covered) rowLast_[row] = w.last;
+        spans_.push_back(uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_));
     };
     if (h.kind == kRecTri)
         coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
     else
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
-    walked_[size_t(i)].end = int(spans_.size());
+    const int end = int(spans_.size());
+    walked_[size_t(i)] = Walked{begin, end};
+    if (avx2_)
+        WalkSpansAvx2(w, spans_.data() + begin, end - begin);
+    else
+        WalkSpansSse2(w, spans_.data() + begin, end - begin);
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
@@ -287,7 +301,10 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     ty0_ = ty << kTileShift;
     const int tx1 = std::min(tx0_ + kTileSize, t.w), ty1 = std::min(ty0_ + kTileSize, t.h);
     // The tile's part of the depth surface.
-    const int dx1 = t.depth ? std::min(tx1, t.dw) : tx0_, dy1 = t.depth ? std::min(ty1, t.dh) : ty0_;
+    const int dx1 = t.depth ? std::max(std::min(tx1, t.dw), tx0_) : tx0_;
+    const int dy1 = t.depth ? std::max(std::min(ty1, t.dh), ty0_) : ty0_;
+    depthColumns_ = dx1 - tx0_;
+    depthRows_ = dy1 - ty0_;
     for (int y = ty0_; y < dy1; y++)
         if (dx1 > tx0_)
             std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,

@@ -16,8 +16,8 @@
 
 namespace d3d9sw {
 
-// One span of a record as the visibility pass walks it; the walk is built for SSE2 and for AVX2
-// (tile_visibility.cpp, tile_visibility_avx2.cpp) with the same arithmetic.
+// A record as the visibility pass walks its spans in a tile; the walk is built for SSE2 and for
+// AVX2 (tile_visibility.cpp, tile_visibility_avx2.cpp) with the same arithmetic.
 struct VisibilityWalk {
     enum Alpha : uint8_t {
         OPAQUE,    // every fragment of the record here is opaque
@@ -25,28 +25,26 @@ struct VisibilityWalk {
         PER_PIXEL, // the diffuse alpha decides, pixel by pixel
     };
     // The record: depth, 1/w and diffuse alpha as the spans evaluate them, (base + d/dy * fy) +
-    // d/dx * fx.
-    float zdx, qdx, adx;
+    // d/dx * fx with fx, fy the pixel's position less the reference.
+    float z0, zdy, zdx, q0, qdy, qdx, a0, ady, adx, refx, refy;
     int zFunc;
     bool zTest, zWrite, persp, alphaTest, alphaTestPassesOpaque;
     Alpha alpha;
     Cover cover;
     int16_t last; // the record's position + 1
-    // The span: its rows of the pass's arrays from its first pixel, its length and how much of
-    // it lies inside the depth surface, its first pixel's fx and its row's values.
+    // The tile: its corner, the rows and columns of it inside the depth surface, and the pass's
+    // arrays (kTileSize a row).
+    int tx0, ty0, depthRows, depthColumns;
     float* z;
     float* before;
-    int16_t* lastRow;
-    int n, depthN;
-    float fx0, rowZ, rowQ, rowA;
-    uint64_t frozen; // bit k: the span's pixel k
-    // Results: pixels to freeze (bit k: pixel k), whether any was covered.
-    uint64_t freeze;
-    bool covered;
+    int16_t* lastOf;
+    uint64_t* frozen;
+    int16_t* rowLast;
 };
 
-void WalkSpanSse2(VisibilityWalk& w);
-void WalkSpanAvx2(VisibilityWalk& w);
+// Walks spans packed as row << 16 | first column << 8 | end column (in the tile).
+void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
+void WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
 
 class TileVisibility {
   public:
@@ -77,6 +75,7 @@ class TileVisibility {
 
     const Target* t_ = nullptr;
     int tx0_ = 0, ty0_ = 0;
+    int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool avx2_ = false;
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
