@@ -21,6 +21,7 @@ Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(
 Device::~Device() {
     DropCapture();
     if (!params.Windowed) plat::SetWindowFullscreen(window, false, 0, 0); // the desktop's mode is back
+    FinishPresented(false);                                               // its window may be gone already
     Flush();
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();

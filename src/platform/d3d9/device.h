@@ -138,6 +138,7 @@ struct Batch {
     HWND showWindow = nullptr;
     std::thread::id presenter;
     bool shownLater = false;
+    std::atomic<bool> unshown{false}; // the device goes away: the frame is not shown
 };
 
 // Every state of the device in one struct; Reset and creation return it to the defaults.
@@ -262,8 +263,8 @@ class Device final : public IDirect3DDevice9 {
     // Empties a batch whose tiles are done, letting go of what its draws held.
     void EndBatch(Batch& b);
     // The frame a Present handed on: finished (joining the raster), or finished if done already.
-    // Either way a finished one is shown and its batch emptied.
-    void FinishPresented();
+    // Either way a finished one is shown (unless the device is going away) and its batch emptied.
+    void FinishPresented(bool show = true);
     void PollPresented();
     bool CompileState();
     void* Alloc(int bytes);

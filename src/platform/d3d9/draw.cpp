@@ -121,6 +121,7 @@ void SetupChunk(void* p, int i) {
 
 void ShowFrame(void* p, int) {
     Batch& b = *static_cast<Batch*>(p);
+    if (b.unshown.load()) return;
     const Surface& s = *b.shown;
     const int w = int(s.width), h = int(s.height);
     b.shownLater = std::this_thread::get_id() != b.presenter;
@@ -174,14 +175,16 @@ void Device::Flush() {
     stateDirty_ = true;
 }
 
-void Device::FinishPresented() {
+void Device::FinishPresented(bool show) {
     if (!presented_) return;
     Batch& b = *presented_;
     presented_ = nullptr;
+    b.unshown.store(!show);
     FinishTasks(b.job);
+    b.unshown.store(false);
     EndBatch(b);
     // Shown by a worker: handed to the screen here, on the thread that presented it.
-    if (b.shownLater) plat::PresentChangedShownImage(b.showWindow);
+    if (b.shownLater && show) plat::PresentChangedShownImage(b.showWindow);
     b.shown->Release();
     b.heldTarget->Release();
     if (b.heldDepth) b.heldDepth->Release();
