@@ -157,18 +157,27 @@ HRESULT Device::EndScene() {
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
     HWND to = overrideWindow ? overrideWindow : window;
-    FinishPresented();
-    if (cur_->records == 0 || !PoolHasWorkers()) {
+    // The frame presented before is finished first; when a worker showed it, it reaches the screen
+    // from here while this frame's tiles are drawn.
+    HWND later;
+    const bool showLater = JoinPresented(true, &later);
+    const bool async = cur_->records && PoolHasWorkers();
+    if (async) PresentAsync(to);
+    if (showLater) plat::PresentChangedShownImage(later);
+    if (!async) {
         Flush();
-        NotePresent();
         // The back buffer is kept as it is: the last image stays readable until drawn over.
         plat::PresentFrame(to, backBuffer->pixels.data(), int(backBuffer->width), int(backBuffer->height),
                            int(backBuffer->width));
-        return D3D_OK;
     }
-    // The frame's tiles are drawn while the game steps and records the next one into the other
-    // batch; it is shown when they are done, and anything that reads or writes a surface or a
-    // texture waits for that (Flush). The surfaces it draws into and shows are held meanwhile.
+    NotePresent();
+    return D3D_OK;
+}
+
+// The frame's tiles are drawn while the game steps and records the next one into the other batch;
+// it is shown when they are done, and anything that reads or writes a surface or a texture waits
+// for that (Flush). The surfaces it draws into and shows are held meanwhile.
+void Device::PresentAsync(HWND to) {
     Batch& b = *cur_;
     b.heldTarget = renderTarget;
     b.heldDepth = depthSurface;
@@ -184,8 +193,6 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     cur_ = cur_ == &batches_[0] ? &batches_[1] : &batches_[0];
     lastClear_ = -1;
     stateDirty_ = true;
-    NotePresent();
-    return D3D_OK;
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** out) {

@@ -265,6 +265,11 @@ class Device final : public IDirect3DDevice9 {
     // The frame a Present handed on: finished (joining the raster), or finished if done already.
     // Either way a finished one is shown (unless the device is going away) and its batch emptied.
     void FinishPresented(bool show = true);
+    // FinishPresented but for handing a frame a worker showed to the screen: true when that is
+    // still to be done, for window *later.
+    bool JoinPresented(bool show, HWND* later);
+    // Hands the batch being recorded on as a presented frame (to be shown in window `to`).
+    void PresentAsync(HWND to);
     void PollPresented();
     bool CompileState();
     void* Alloc(int bytes);

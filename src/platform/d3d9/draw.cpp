@@ -175,20 +175,26 @@ void Device::Flush() {
     stateDirty_ = true;
 }
 
-void Device::FinishPresented(bool show) {
-    if (!presented_) return;
+bool Device::JoinPresented(bool show, HWND* later) {
+    if (!presented_) return false;
     Batch& b = *presented_;
     presented_ = nullptr;
     b.unshown.store(!show);
     FinishTasks(b.job);
     b.unshown.store(false);
     EndBatch(b);
-    // Shown by a worker: handed to the screen here, on the thread that presented it.
-    if (b.shownLater && show) plat::PresentChangedShownImage(b.showWindow);
     b.shown->Release();
     b.heldTarget->Release();
     if (b.heldDepth) b.heldDepth->Release();
     b.shown = b.heldTarget = b.heldDepth = nullptr;
+    *later = b.showWindow;
+    return b.shownLater && show;
+}
+
+void Device::FinishPresented(bool show) {
+    HWND later;
+    // Shown by a worker: handed to the screen here, on the thread that presented it.
+    if (JoinPresented(show, &later)) plat::PresentChangedShownImage(later);
 }
 
 void Device::PollPresented() {
