@@ -404,11 +404,17 @@ std::vector<uint32_t> LockedBackBuffer(IDirect3DDevice9* dev) {
 
 } // namespace
 
-TEST(D3D9PresentTest, AScreenshotRightAfterAPresentShowsThatFrame) {
-    const auto frames = ReferenceFrames(3);
-    testing_support::ScopedRasterThreads three(3);
-    TestDevice t(256, 192);
+// Three frames drawn by one thread, and a device that draws them with three.
+class D3D9PresentTest : public testing::Test {
+  protected:
+    ~D3D9PresentTest() override { tex->Release(); }
+    const std::vector<std::vector<uint32_t>> frames = ReferenceFrames(3);
+    testing_support::ScopedRasterThreads threads{3};
+    TestDevice t{256, 192};
     IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+};
+
+TEST_F(D3D9PresentTest, AScreenshotRightAfterAPresentShowsThatFrame) {
     IDirect3DSurface9* copy = nullptr;
     ASSERT_EQ(
         t.dev->CreateOffscreenPlainSurface(256, 192, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
@@ -437,14 +443,9 @@ TEST(D3D9PresentTest, AScreenshotRightAfterAPresentShowsThatFrame) {
         EXPECT_TRUE(shown == frames[size_t(i)]);
     }
     copy->Release();
-    tex->Release();
 }
 
-TEST(D3D9PresentTest, AFrameCaptureEndedRightAfterAPresentHoldsThatFrame) {
-    const auto frames = ReferenceFrames(2);
-    testing_support::ScopedRasterThreads three(3);
-    TestDevice t(256, 192);
-    IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+TEST_F(D3D9PresentTest, AFrameCaptureEndedRightAfterAPresentHoldsThatFrame) {
     DrawSeededFrame(t, tex, 7);
     ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     plat::D3D9StartCapture(t.dev);
@@ -459,29 +460,22 @@ TEST(D3D9PresentTest, AFrameCaptureEndedRightAfterAPresentHoldsThatFrame) {
     }
     EXPECT_TRUE(replayed.Pixels() == frames[1]);
     EXPECT_TRUE(t.Pixels() == frames[1]);
-    tex->Release();
 }
 
-TEST(D3D9PresentTest, TexturesChangedOrReleasedRightAfterAPresentLeaveThatFrameAsDrawn) {
-    const auto frames = ReferenceFrames(1);
-    testing_support::ScopedRasterThreads three(3);
-    TestDevice t(256, 192);
-    IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+TEST_F(D3D9PresentTest, TexturesChangedOrReleasedRightAfterAPresentLeaveThatFrameAsDrawn) {
     DrawSeededFrame(t, tex, 7);
     ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     D3DLOCKED_RECT lr;
     ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
     std::memset(lr.pBits, 0x55, size_t(lr.Pitch) * 32);
     ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
-    tex->Release(); // the last reference of the test; the frame held its own
+    // The test's own reference goes; the frame held one of its own.
+    tex->Release();
+    tex = t.Texture(1, 1, {0xFFFFFFFF});
     EXPECT_TRUE(t.Pixels() == frames[0]);
 }
 
-TEST(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
-    const auto frames = ReferenceFrames(3);
-    testing_support::ScopedRasterThreads three(3);
-    TestDevice t(256, 192);
-    IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+TEST_F(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
     for (int i = 0; i < 3; i++) {
         DrawSeededFrame(t, tex, uint32_t(7 + i));
         ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -490,5 +484,4 @@ TEST(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
     std::vector<uint32_t> shown;
     ASSERT_TRUE(plat::ReadShownImage(nullptr, &shown, nullptr, nullptr));
     EXPECT_TRUE(shown == frames[2]);
-    tex->Release();
 }

@@ -13,17 +13,6 @@ using namespace d3d9test;
 
 namespace {
 
-class EffectGuard {
-  public:
-    EffectGuard() = default;
-    ~EffectGuard() {
-        plat::D3D9SetSkipUnseen(true);
-        plat::D3D9CollectSpanStats(false);
-    }
-    EffectGuard(const EffectGuard&) = delete;
-    EffectGuard& operator=(const EffectGuard&) = delete;
-};
-
 uint32_t HalfShade(uint32_t argb, const float*) {
     return (argb >> 1) & 0x7F7F7F7Fu;
 }
@@ -190,7 +179,7 @@ EffectDrawn DrawEffectCase(const EffectCase& c, bool skip) {
 class D3D9DrawEffectsTest : public testing::TestWithParam<EffectCase> {};
 
 TEST_P(D3D9DrawEffectsTest, DropsOnlyDrawsThatChangeNoPixel) {
-    EffectGuard guard;
+    ScopedRasterSwitches guard;
     const EffectCase& c = GetParam();
     const EffectDrawn all = DrawEffectCase(c, false);
     const EffectDrawn skipped = DrawEffectCase(c, true);

@@ -3,6 +3,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,25 @@
 #include <vector>
 
 namespace d3d9test {
+
+// Puts the rasterizer's switches back when a test ends: the span routines, AVX2, the leaving out of
+// unseen work, the short spans, the statistics and the thread count.
+class ScopedRasterSwitches {
+  public:
+    ScopedRasterSwitches() = default;
+    ~ScopedRasterSwitches() {
+        plat::D3D9SetFastSpans(true);
+        plat::D3D9SetAvx2(true);
+        plat::D3D9SetSkipUnseen(true);
+        plat::D3D9SetShortSpans(-1);
+        plat::D3D9CollectSpanStats(false);
+    }
+    ScopedRasterSwitches(const ScopedRasterSwitches&) = delete;
+    ScopedRasterSwitches& operator=(const ScopedRasterSwitches&) = delete;
+
+  private:
+    testing_support::ScopedRasterThreads threads_;
+};
 
 // FNV-1a over the bytes of an image's words.
 inline uint64_t Fnv1a(const std::vector<uint32_t>& pixels) {

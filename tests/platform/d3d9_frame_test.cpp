@@ -15,22 +15,6 @@ using namespace d3d9test;
 
 namespace {
 
-// Puts the rasterizer switches back when a test ends.
-class RasterGuard {
-  public:
-    RasterGuard() = default;
-    ~RasterGuard() {
-        plat::D3D9SetFastSpans(true);
-        plat::D3D9SetAvx2(true);
-        plat::D3D9CollectSpanStats(false);
-    }
-    RasterGuard(const RasterGuard&) = delete;
-    RasterGuard& operator=(const RasterGuard&) = delete;
-
-  private:
-    testing_support::ScopedRasterThreads threads_;
-};
-
 std::vector<uint32_t> Checker(int size, uint32_t a, uint32_t b) {
     std::vector<uint32_t> px(size_t(size) * size);
     for (int y = 0; y < size; y++)
@@ -231,7 +215,7 @@ const FrameChecksum kRecordedChecksums[] = {
 };
 
 TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
-    RasterGuard guard;
+    ScopedRasterSwitches guard;
     const std::vector<std::string> files = RecordedFrames();
     ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
     for (const std::string& path : files) {
@@ -253,7 +237,7 @@ TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
 }
 
 TEST(D3D9RecordedFrameTest, EveryPathAndThreadCountDrawsTheGeneralPipelinesBytes) {
-    RasterGuard guard;
+    ScopedRasterSwitches guard;
     const std::vector<std::string> files = RecordedFrames();
     ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
     for (const std::string& path : files) {

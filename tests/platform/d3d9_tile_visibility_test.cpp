@@ -12,21 +12,6 @@ using namespace d3d9test;
 
 namespace {
 
-// Puts the rasterizer's switches back when a test ends.
-class SkipUnseenGuard {
-  public:
-    SkipUnseenGuard() = default;
-    ~SkipUnseenGuard() {
-        plat::D3D9SetSkipUnseen(true);
-        plat::D3D9CollectSpanStats(false);
-    }
-    SkipUnseenGuard(const SkipUnseenGuard&) = delete;
-    SkipUnseenGuard& operator=(const SkipUnseenGuard&) = delete;
-
-  private:
-    testing_support::ScopedRasterThreads threads_;
-};
-
 // What a scene draws with: an opaque and a translucent texture.
 struct CoverScene {
     TestDevice& t;
@@ -294,7 +279,7 @@ CoverDrawn DrawCoverCase(const CoverCase& c, bool skip, int threads) {
 class D3D9TileVisibilityTest : public testing::TestWithParam<CoverCase> {};
 
 TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
-    SkipUnseenGuard guard;
+    ScopedRasterSwitches guard;
     const CoverCase& c = GetParam();
     const CoverDrawn all = DrawCoverCase(c, false, 1);
     ASSERT_GT(all.under, 0u);
@@ -349,7 +334,7 @@ std::vector<uint32_t> DrawTextureChangedBetweenFrames(bool skip) {
 }
 
 TEST(D3D9TileVisibilityOpacityTest, ATextureMadeTranslucentNoLongerCovers) {
-    SkipUnseenGuard guard;
+    ScopedRasterSwitches guard;
     EXPECT_TRUE(DrawTextureChangedBetweenFrames(true) == DrawTextureChangedBetweenFrames(false));
 }
 

@@ -3,6 +3,7 @@
 // or that the draw changes no pixel at all (it is dropped whole). Every rule follows the pixel
 // pipeline's own arithmetic: a product with 255 or 0 is exact, so a blend at alpha 255 writes the
 // source and one at alpha 0 keeps the destination, byte for byte.
+#include "compare_ops.h"
 #include "d3d9.h"
 #include "../d3d9_record.h"
 #include "raster.h"
@@ -95,27 +96,6 @@ Known ConstantAlpha(uint32_t argb) {
     return a == 255 ? Known::Full : a == 0 ? Known::Zero : Known::Unknown;
 }
 
-bool AlphaTestPasses(int func, int alpha, int ref) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return alpha < ref;
-    case D3DCMP_EQUAL:
-        return alpha == ref;
-    case D3DCMP_LESSEQUAL:
-        return alpha <= ref;
-    case D3DCMP_GREATER:
-        return alpha > ref;
-    case D3DCMP_NOTEQUAL:
-        return alpha != ref;
-    case D3DCMP_GREATEREQUAL:
-        return alpha >= ref;
-    default:
-        return true;
-    }
-}
-
 // Blending that keeps the destination as it is: the source weighed by 0 and the destination by 1.
 bool BlendKeepsDestination(const PixelState& ps, Known alpha) {
     const bool srcZero =
@@ -147,7 +127,7 @@ void ClassifyEffects(PixelState& ps, const bool* textureOpaque, bool diffuse, bo
     ps.alphaKnown = anyDiffuse == Known::Full      ? ALPHA_OPAQUE
                     : opaqueDiffuse == Known::Full ? ALPHA_OPAQUE_IF_DIFFUSE
                                                    : ALPHA_UNKNOWN;
-    ps.alphaTestPassesOpaque = !ps.alphaTest || AlphaTestPasses(ps.alphaFunc, 255, ps.alphaRef);
+    ps.alphaTestPassesOpaque = !ps.alphaTest || Compare<int>(ps.alphaFunc, 255, ps.alphaRef);
 
     // Whether the written colour is the source itself: at alpha 255, SRCALPHA weighs the source
     // by 1 and INVSRCALPHA the destination by 0.
@@ -174,8 +154,7 @@ void ClassifyEffects(PixelState& ps, const bool* textureOpaque, bool diffuse, bo
     // keeps 255 in every alpha byte, so the alpha it forces on what it writes is what is there.)
     // With the stencil test on it is kept: stencil passes draw with colour and depth writes off.
     auto none = [&](Known alpha) {
-        if (alpha == Known::Zero && ps.alphaTest && !AlphaTestPasses(ps.alphaFunc, 0, ps.alphaRef))
-            return true;
+        if (alpha == Known::Zero && ps.alphaTest && !Compare<int>(ps.alphaFunc, 0, ps.alphaRef)) return true;
         return !ps.zWrite && (ps.writeMask == 0 || BlendKeepsDestination(ps, alpha));
     };
     ps.effect = stencil              ? EFFECT_SOME

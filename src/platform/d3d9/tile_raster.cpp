@@ -297,25 +297,24 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                 span(ty0 + int(w >> 16), tx0 + int(w >> 8 & 0xFF), tx0 + int(w & 0xFF));
             }
         };
-        switch (h.kind) {
-        case kRecTri: {
-            const auto& r = reinterpret_cast<const TriRec&>(h);
-            SpanBatch batch(states[h.state], r.pl, t);
+        // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
+        auto shade = [&](const Planes& pl, auto&& walk) {
+            SpanBatch batch(states[h.state], pl, t);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(draw(add));
             else
-                coverage::TriSpans(r, x0, y0, x1, y1, draw(add));
+                walk(draw(add));
+        };
+        switch (h.kind) {
+        case kRecTri: {
+            const auto& r = reinterpret_cast<const TriRec&>(h);
+            shade(r.pl, [&](auto&& span) { coverage::TriSpans(r, x0, y0, x1, y1, span); });
             break;
         }
         case kRecLine: {
             const auto& r = reinterpret_cast<const LineRec&>(h);
-            SpanBatch batch(states[h.state], r.pl, t);
-            auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
-            if (walkedSpans)
-                replay(draw(add));
-            else
-                coverage::LineSpans(r, x0, y0, x1, y1, draw(add));
+            shade(r.pl, [&](auto&& span) { coverage::LineSpans(r, x0, y0, x1, y1, span); });
             break;
         }
         case kRecClear: {

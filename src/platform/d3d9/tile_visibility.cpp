@@ -2,6 +2,7 @@
 #include "tile_visibility.h"
 
 #include "coverage.h"
+#include "visibility_walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,28 +11,6 @@
 
 namespace d3d9sw {
 namespace {
-
-// The depth comparison of four pixels as the pixel pipeline makes it (NaN fails all but NOTEQUAL).
-inline __m128 DepthPasses4(int func, __m128 z, __m128 old) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return _mm_setzero_ps();
-    case D3DCMP_LESS:
-        return _mm_cmplt_ps(z, old);
-    case D3DCMP_EQUAL:
-        return _mm_cmpeq_ps(z, old);
-    case D3DCMP_LESSEQUAL:
-        return _mm_cmple_ps(z, old);
-    case D3DCMP_GREATER:
-        return _mm_cmpgt_ps(z, old);
-    case D3DCMP_NOTEQUAL:
-        return _mm_cmpneq_ps(z, old);
-    case D3DCMP_GREATEREQUAL:
-        return _mm_cmpge_ps(z, old);
-    default:
-        return _mm_castsi128_ps(_mm_set1_epi32(-1));
-    }
-}
 
 inline float LaneOf(__m128 v, int i) {
     alignas(16) float f[4];
@@ -72,40 +51,6 @@ VisibilityWalk::Alpha BoxAlpha(const Planes& pl, int x0, int y0, int x1, int y1)
                          : VisibilityWalk::PER_PIXEL;
 }
 
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-inline __m128 Select(__m128i mask, __m128 a, __m128 b) {
-    const __m128 m = _mm_castsi128_ps(mask);
-    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
-}
-
-inline int Bits(__m128i mask) {
-    return _mm_movemask_ps(_mm_castsi128_ps(mask));
-}
-
-// Whether each lane's alpha comes out 255 as the pipeline converts it: rounded to nearest (254.5
-// goes to 254), an invalid or out-of-range value to the most negative integer, hence 0.
-inline __m128i Converts255(__m128 a) {
-    return _mm_cmpgt_epi32(_mm_cvtps_epi32(a), _mm_set1_epi32(254));
-}
-
-// The same for a / q as the pipeline takes it, a * (1 / q) rounded twice, in the lanes of `lanes`.
-// The quotient is decided without dividing where it is clearly above 254.5 (and far below 2^31)
-// or clearly below: with q a positive normal number, two roundings move it by less than 2^-22
-// of itself.
-inline __m128i OpaqueOver(__m128 a, __m128 q, __m128i lanes) {
-    const __m128 normal = _mm_cmpgt_ps(q, _mm_set1_ps(0x1p-100f));
-    const __m128 above = _mm_and_ps(_mm_cmpge_ps(a, _mm_mul_ps(q, _mm_set1_ps(254.6f))),
-                                    _mm_cmple_ps(a, _mm_mul_ps(q, _mm_set1_ps(0x1p30f))));
-    const __m128 below = _mm_cmple_ps(a, _mm_mul_ps(q, _mm_set1_ps(254.4f)));
-    const __m128i sure = _mm_castps_si128(_mm_and_ps(normal, above));
-    const __m128i decided = _mm_castps_si128(_mm_and_ps(normal, _mm_or_ps(above, below)));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(decided, lanes))) == 0) return sure;
-    return Converts255(_mm_mul_ps(a, _mm_div_ps(_mm_set1_ps(1.0f), q)));
-}
-
 // Columns [c0, c1) of a tile row as bits.
 inline uint64_t Columns(int c0, int c1) {
     return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
@@ -133,71 +78,7 @@ inline void Fill(float* row, int c0, int c1, float v) {
 } // namespace
 
 void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    const __m128 zdx = _mm_set1_ps(w.zdx), qdx = _mm_set1_ps(w.qdx), adx = _mm_set1_ps(w.adx);
-    const __m128 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0), bitOf = _mm_set_epi32(8, 4, 2, 1);
-    const __m128i all = _mm_set1_epi32(-1), lastOf = _mm_set1_epi16(w.last);
-    const __m128i opaqueAlways = w.alpha == VisibilityWalk::OPAQUE ? all : _mm_setzero_si128();
-    for (int sp = 0; sp < count; sp++) {
-        const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
-        const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
-        // The row's values as the spans evaluate them; fx steps by whole pixels from the span's
-        // first (exact: a triangle's reference is a pixel corner, and a line's spans are one pixel
-        // long).
-        const float fy = float(w.ty0 + row) - w.refy;
-        const __m128 rowZ = _mm_set1_ps(w.z0 + w.zdy * fy), rowQ = _mm_set1_ps(w.q0 + w.qdy * fy);
-        const __m128 rowA = _mm_set1_ps(w.a0 + w.ady * fy);
-        __m128 fx = _mm_add_ps(_mm_set1_ps(float(w.tx0 + c0) - w.refx), ramp);
-        float* z = w.z + row * kTileSize + c0;
-        float* before = w.before + row * kTileSize + c0;
-        int16_t* last = w.lastOf + row * kTileSize + c0;
-        const uint64_t frozen = w.frozen[row] >> c0;
-        uint64_t freeze = 0;
-        bool covered = false;
-        for (int k = 0; k < n; k += 4, fx = _mm_add_ps(fx, four)) {
-            __m128i pass = _mm_cmpgt_epi32(_mm_set1_epi32(n - k), lanes);
-            if (frozen)
-                pass = _mm_andnot_si128(
-                    _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(frozen >> k) & 15), bitOf), bitOf),
-                    pass);
-            const __m128i depth = _mm_cmpgt_epi32(_mm_set1_epi32(depthN - k), lanes);
-            const __m128 zold = _mm_loadu_ps(z + k);
-            const __m128 zc =
-                _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(rowZ, _mm_mul_ps(zdx, fx))));
-            if (w.zTest)
-                pass = _mm_and_si128(pass, _mm_or_si128(_mm_xor_si128(depth, all),
-                                                        _mm_castps_si128(DepthPasses4(w.zFunc, zc, zold))));
-            if (!Bits(pass)) continue;
-            __m128i opaque = opaqueAlways;
-            if (w.alpha == VisibilityWalk::PER_PIXEL) {
-                const __m128 a = _mm_add_ps(rowA, _mm_mul_ps(adx, fx));
-                opaque =
-                    w.persp ? OpaqueOver(a, _mm_add_ps(rowQ, _mm_mul_ps(qdx, fx)), pass) : Converts255(a);
-            }
-            if (w.alphaTest) {
-                // Whether a translucent fragment writes depth turns on its texels: the pixel is left
-                // as it stands from here on.
-                if (w.zWrite)
-                    freeze |= uint64_t(Bits(_mm_andnot_si128(opaque, _mm_and_si128(pass, depth)))) << k;
-                pass = w.alphaTestPassesOpaque ? _mm_and_si128(pass, opaque) : _mm_setzero_si128();
-            }
-            const __m128i cover = w.cover == COVER_ALWAYS      ? pass
-                                  : w.cover == COVER_IF_OPAQUE ? _mm_and_si128(pass, opaque)
-                                                               : _mm_setzero_si128();
-            if (Bits(cover)) {
-                const __m128i cover16 = _mm_packs_epi32(cover, cover);
-                _mm_storel_epi64(
-                    reinterpret_cast<__m128i*>(last + k),
-                    Select(cover16, lastOf, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last + k))));
-                _mm_storeu_ps(before + k,
-                              Select(_mm_and_si128(cover, depth), zold, _mm_loadu_ps(before + k)));
-                covered = true;
-            }
-            if (w.zWrite) _mm_storeu_ps(z + k, Select(_mm_and_si128(pass, depth), zc, zold));
-        }
-        w.frozen[row] |= freeze << c0;
-        if (covered) w.rowLast[row] = w.last;
-    }
+    walk::WalkSpans(w, spans, count);
 }
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
@@ -365,8 +246,9 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
                 _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), one);
             const __m128i lo = _mm_unpacklo_epi16(covered, covered),
                           hi = _mm_unpackhi_epi16(covered, covered);
-            _mm_storeu_ps(zrow + c, Select(lo, _mm_loadu_ps(br + c), _mm_loadu_ps(zrow + c)));
-            _mm_storeu_ps(zrow + c + 4, Select(hi, _mm_loadu_ps(br + c + 4), _mm_loadu_ps(zrow + c + 4)));
+            _mm_storeu_ps(zrow + c, walk::Select(lo, _mm_loadu_ps(br + c), _mm_loadu_ps(zrow + c)));
+            _mm_storeu_ps(zrow + c + 4,
+                          walk::Select(hi, _mm_loadu_ps(br + c + 4), _mm_loadu_ps(zrow + c + 4)));
         }
         for (; c < dx1 - tx0_; c++)
             if (lr[c] > 1) zrow[c] = br[c];
