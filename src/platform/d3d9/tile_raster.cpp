@@ -288,13 +288,18 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                     add(y, a, b);
             };
         };
-        // A record the visibility pass walked is drawn from the spans it found.
+        // A record the visibility pass walked is drawn from the spans it found, less the pixels
+        // where it was found to do nothing.
         int walkedCount = 0;
-        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount) : nullptr;
-        auto replay = [&](auto&& span) {
+        const uint64_t* idle = nullptr;
+        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle) : nullptr;
+        auto replay = [&](auto&& add) {
             for (int k = 0; k < walkedCount; k++) {
-                const uint32_t w = walkedSpans[k];
-                span(ty0 + int(w >> 16), tx0 + int(w >> 8 & 0xFF), tx0 + int(w & 0xFF));
+                const int row = int(walkedSpans[k] >> 16), c0 = int(walkedSpans[k] >> 8 & 0xFF),
+                          c1 = int(walkedSpans[k] & 0xFF);
+                uint64_t off = idle[k] << c0;
+                if (hiding) off |= vis->Hidden(row, c0, c1, i);
+                LiveRuns(off, tx0, ty0 + row, tx0 + c0, tx0 + c1, add);
             }
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
@@ -302,7 +307,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
             SpanBatch batch(states[h.state], pl, t);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
-                replay(draw(add));
+                replay(add);
             else
                 walk(draw(add));
         };

@@ -132,6 +132,8 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
     const int end = int(spans_.size());
     walked_[size_t(i)] = Walked{begin, end};
+    spanIdle_.resize(spans_.size());
+    w.idle = spanIdle_.data() + begin;
     if (avx2_)
         WalkSpansAvx2(w, spans_.data() + begin, end - begin);
     else
@@ -195,6 +197,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(frozen_, 0, sizeof frozen_);
     walked_.assign(size_t(count), Walked{-1, -1});
     spans_.clear();
+    spanIdle_.clear();
 
     for (int i = 0; i < count; i++) {
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);

@@ -11,6 +11,7 @@
 
 #include "raster.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct VisibilityWalk {
     int16_t* lastOf;
     uint64_t* frozen;
     int16_t* rowLast;
+    // Per span walked, the pixels (bit k: its pixel k) where the record is known to do nothing: it
+    // fails the depth test, or the alpha test turns it away.
+    uint64_t* idle;
 };
 
 // Walks spans packed as row << 16 | first column << 8 | end column (in the tile).
@@ -58,11 +62,12 @@ class TileVisibility {
     // Whether record i must leave alone every pixel of tile rows [row0, row1).
     bool HiddenWhole(int row0, int row1, int i) const;
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
-    // in the tile), for the raster to draw without walking the record again; null when the pass
-    // left the record out.
-    const uint32_t* Spans(int i, int* count) const {
+    // in the tile), for the raster to draw without walking the record again, each with the pixels
+    // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
+    const uint32_t* Spans(int i, int* count, const uint64_t** idle) const {
         const Walked& w = walked_[size_t(i)];
         *count = w.end - w.begin;
+        *idle = spanIdle_.data() + std::max(w.begin, 0);
         return w.begin < 0 ? nullptr : spans_.data() + w.begin;
     }
 
@@ -88,6 +93,7 @@ class TileVisibility {
     };
     std::vector<Walked> walked_;
     std::vector<uint32_t> spans_;
+    std::vector<uint64_t> spanIdle_;
 };
 
 } // namespace d3d9sw

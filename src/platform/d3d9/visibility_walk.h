@@ -233,7 +233,7 @@ inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count)
         float* before = w.before + row * kTileSize + c0;
         int16_t* last = w.lastOf + row * kTileSize + c0;
         const uint64_t frozen = w.frozen[row] >> c0;
-        uint64_t freeze = 0;
+        uint64_t freeze = 0, idle = 0;
         bool covered = false;
         for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
             VI pass = Greater(SetI(n - k), lanes);
@@ -243,8 +243,12 @@ inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count)
             const VI depth = Greater(SetI(depthN - k), lanes);
             const VF zold = Load(z + k);
             const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
-            // Lanes outside the depth surface pass.
-            if (w.zTest) pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(w.zFunc, zc, zold))));
+            // Lanes outside the depth surface pass; those that fail do nothing at all.
+            if (w.zTest) {
+                const VI known = pass;
+                pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(w.zFunc, zc, zold))));
+                idle |= uint64_t(Bits(AndNot(pass, known))) << k;
+            }
             if (!Bits(pass)) continue;
             VI opaque = opaqueAlways;
             if (w.alpha == VisibilityWalk::PER_PIXEL) {
@@ -255,6 +259,8 @@ inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count)
                 // Whether a translucent fragment writes depth turns on its texels: the pixel is left
                 // as it stands from here on.
                 if (w.zWrite) freeze |= uint64_t(Bits(AndNot(opaque, And(pass, depth)))) << k;
+                // Opaque fragments the test turns away do nothing either.
+                if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
                 pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
             }
             const VI cover = w.cover == COVER_ALWAYS      ? pass
@@ -268,6 +274,7 @@ inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count)
             if (w.zWrite) Store(z + k, Select(And(pass, depth), zc, zold));
         }
         w.frozen[row] |= freeze << c0;
+        w.idle[sp] = idle;
         if (covered) w.rowLast[row] = w.last;
     }
 }
