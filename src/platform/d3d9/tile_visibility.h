@@ -2,7 +2,8 @@
 // that may replace pixels whole are walked for depth alone, to find for each pixel the last
 // fragment that replaces it (passes the depth test, writes every channel, reads nothing of the
 // pixel). Everything drawn on the pixel before that fragment is lost under it: the raster leaves
-// it out and starts the pixel at that fragment, from the depth it met there.
+// it out and starts the pixel at that fragment, from the depth it met there. Fragments the pass
+// finds failing their depth test (or turned away by their alpha test) are left out too.
 //
 // What keeps the image exact: depth is followed with the spans' own arithmetic, a fragment counts
 // as opaque only where its alpha comes out 255 by that arithmetic, and a pixel whose depth comes to
