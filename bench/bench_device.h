@@ -6,8 +6,10 @@
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -101,3 +103,19 @@ class BenchGameFolder {
 
     std::string path;
 };
+
+// Writes the device's back buffer as a binary PPM picture (to look at what a benchmark times).
+inline void WriteBackBufferPpm(IDirect3DDevice9* dev, const char* path) {
+    int w = 0, h = 0, pitch = 0;
+    const uint32_t* pixels = plat::D3D9BackBuffer(dev, &w, &h, &pitch);
+    FILE* f = pixels ? std::fopen(path, "wb") : nullptr;
+    if (!f) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[y * pitch + x];
+            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}

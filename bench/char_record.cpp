@@ -59,7 +59,7 @@ struct Carrier {
         for (int i = 0; i < 20; ++i)
             page2[i] = MakeItem(0x02010100, 20000 + i, 100 + i);
         // The skill list as the game starts it: the normal attack on the left button.
-        PlayerSkillList[0].code = static_cast<int32_t>(SKILL_CODE_NORMAL_ATTACK);
+        PlayerSkillList[0].dwCode = SKILL_CODE_NORMAL_ATTACK;
         PlayerSkillList[0].nLevel = 1;
         PlayerSkillList[0].nShownSlot = 1;
         SelectedLeftSkill = &PlayerSkillList[0];

@@ -2,11 +2,11 @@
 // (latches, every window's update, the slides) and one drawn frame of it (the main bar with its
 // gauges and buttons, with and without the system menu, and the settings window over it). The
 // argument of the frame benchmarks is the rasterizer thread count (0 = one per core).
-#include "bench_device.h"
-#include "app/frame_loop.h"
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
+#include "bench_device.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"

@@ -1,9 +1,9 @@
 // The message and help boxes' own work: opening the sample help text (the file read, split,
 // filled and counted, the frame built), and the message box object's logic step with a message
 // shown and an amount box under the mouse, the way the master calls it 70 times a second.
+#include "base/input_state.h"
+#include "base/shell_state.h"
 #include "bench_device.h"
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"

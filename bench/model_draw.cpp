@@ -3,15 +3,14 @@
 // node). "Animate" times the skeleton's key search and matrices at a new frame each time,
 // "Transform" the skinned vertex transform, and "RenderSkinned" / "RenderRigid" a whole draw with
 // the device's draws dropped (it reports the device lost), so the figures are the engine's own.
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
+#include "platform/d3d9_record.h"
 
 #include "bench_device.h"
 

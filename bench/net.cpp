@@ -77,7 +77,7 @@ bool OpenLink() {
     SOCKET peer = accept(listener, nullptr, nullptr);
     closesocket(listener);
     if (!g_link.sender || peer == INVALID_SOCKET) return false;
-    for (smCONNECTION& c : ConnectionTable)
+    for (smCONNECTION& c : ConnectionSlots())
         if (c.IsFree()) {
             g_link.receiver = &c;
             break;

@@ -2,15 +2,15 @@
 // through transform, clipping, shading and submission to the software device at 1024x768.
 // "Pipeline" drops the draws at the device (it reports the device lost), so the figure is the
 // pipeline's own; "Frame" rasterizes too, and the two times give the pipeline's share of a frame.
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 
 #include "bench_device.h"
 

@@ -3,8 +3,8 @@
 // and attacks it while a crowd of monsters stands around the square (with no crowd the player
 // stands). Items are play steps; the crowd's size is the argument; "strikes" counts the walks that
 // ended in an attack, per step.
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "engine/ase_stage.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"

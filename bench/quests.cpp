@@ -1,7 +1,7 @@
 // The quest and item work the game does per server message and per frame: a kill message while
 // a repeat quest and a hunting quest run, a full 30-item shop list unpacked into the shop, and
 // the status panel's texts composed as DrawText does every frame.
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "interface/char_status.h"
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"

@@ -1,15 +1,15 @@
 // Speed of the sky: one frame of the sample's start sky (a textured dome and a cloud layer) and one
 // in the middle of a cross-fade (two sets, four domes) drawn through the pipeline and rasterized
 // at 1024x768. The sky covers the whole upper view every frame, so this is its cost per frame.
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
+#include "platform/d3d9_record.h"
 
 #include "bench_device.h"
 

@@ -3,10 +3,9 @@
 // faces in view from a game-like camera to the software device at 1024x768. "StageDraw" drops
 // the draws at the device (it reports the device lost), so its figure is the stage's and the
 // pipeline's own; "StageFrame" rasterizes too.
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/fog_lights.h"
 #include "engine/materials.h"
@@ -14,6 +13,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 
 #include "bench_device.h"
 

@@ -4,20 +4,20 @@
 // world drawing with its hover picking, the units' bodies and weapons, and the software device's rasterizing,
 // at 1 and 2 rasterizer threads. "WorldFrameNoRaster" drops the draws at the device (it reports the device
 // lost), so the difference is the rasterizer's share.
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
-#include "win32.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
+#include "platform/d3d9_record.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "win32.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
@@ -170,18 +170,7 @@ void DumpFrame(Scene& s, const char* path) {
     // A few frames in, so the swings are under way and leave their trails.
     for (int i = 0; i < 12; ++i)
         s.Frame();
-    int w = 0, h = 0, pitch = 0;
-    const uint32_t* pixels = plat::D3D9BackBuffer(s.device.dev, &w, &h, &pitch);
-    FILE* f = pixels ? std::fopen(path, "wb") : nullptr;
-    if (!f) return;
-    std::fprintf(f, "P6 %d %d 255\n", w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = pixels[y * pitch + x];
-            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
+    WriteBackBufferPpm(s.device.dev, path);
 }
 
 Scene& TheScene() {

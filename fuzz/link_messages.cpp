@@ -1,11 +1,11 @@
 // The server messages the links code takes whole: the area-server table (stored, then every
 // area index looked up) and the data-state block, fed arbitrary messages of exactly the size
 // that arrived with a matching size field. Nothing outside the message or the table is touched.
-#include "app/start_screen_glue.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 
 #include <cstdint>
 #include <cstdlib>

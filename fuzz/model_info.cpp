@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the model information readers: as a cache image (read when its size
 // is right, through the stamp, count and frame checks), and as a text that the data tools'
 // routine parses and caches and the loader then reads back.
+#include "base/string_utils.h"
 #include "gamedata/model_info.h"
 #include "support/scratch_folder.h"
 #include "units/unit_services.h"

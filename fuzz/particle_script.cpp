@@ -10,41 +10,13 @@
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "support/scratch_folder.h"
+#include "support/small_device.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 namespace {
-
-// A 4 x 4 white BMP, the texture the seed scripts name.
-void WriteTexture(const char* path) {
-    uint8_t bmp[54 + 48] = {'B', 'M', 54 + 48, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40,
-                            0,   0,   0,       4, 0, 0, 0, 4, 0, 0, 0,  1, 0, 24};
-    for (int i = 54; i < 54 + 48; ++i)
-        bmp[i] = 0xFF;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) __builtin_trap();
-    std::fwrite(bmp, 1, sizeof(bmp), f);
-    std::fclose(f);
-}
-
-// The device lives as long as the process (the Direct3D object with it).
-IDirect3DDevice9* MakeDevice() {
-    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* dev = nullptr;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
-    if (!dev) __builtin_trap();
-    return dev;
-}
 
 void CheckPools() {
     for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
@@ -69,12 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InitSinCosTables();
         fuzz_support::EnterScratchFolder("particle_script");
         std::filesystem::create_directories("effect/particle");
-        WriteTexture("effect/particle/glow.bmp");
-        lpD3DDevice = MakeDevice();
-        lpD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-        MainPipeline.AllocateBuffers(0);
-        MainPipeline.UseAngleView();
-        SetProjection(0.7139983f, 64, 64, 20.0f, 4000.0f);
+        fuzz_support::WriteWhiteBmp("effect/particle/glow.bmp");
+        fuzz_support::StartSmallDrawing();
         return true;
     }();
     (void)ready;

@@ -1,6 +1,6 @@
 // Feeds arbitrary messages to the start-screen reply handler as the receive dispatcher hands them
 // over (a size field that matches what arrived): rows stay terminated and inside their tables.
-#include "app/start_screen_glue.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/scratch_folder.h"
 

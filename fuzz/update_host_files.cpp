@@ -1,6 +1,7 @@
 // The readers of the files the update web host sends, on arbitrary replies cut as the fetch cuts
 // them: every row stays terminated and inside its field, every port is a port or a fallback.
 #include "app/startup_downloads.h"
+#include "base/server_addresses.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
-# the two recorded login replies, the monster pack a position of the player brings, a save's
-# acknowledgement, and that it stops with status 0 on SIGTERM.
+# the two recorded login replies (the server list with its clan row), the clan web service that the
+# row names, the monster pack a position of the player brings (with the stunned monster's status
+# stream), a save's acknowledgement, the relay of its own chat command, and that it stops with
+# status 0 on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -19,8 +21,14 @@ if [ -z "$port" ]; then
   echo "scripted_peer_smoke: the peer did not start" >&2
   exit 1
 fi
-python3 - "$port" <<'PY' || { cat "$log"; exit 1; }
-import socket, struct, sys
+clan_web=$(sed -n 's/^scripted_peer: clan web service on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$log")
+if [ -z "$clan_web" ]; then
+  cat "$log"
+  echo "scripted_peer_smoke: the peer named no clan web service" >&2
+  exit 1
+fi
+python3 - "$port" "$clan_web" <<'PY' || { cat "$log"; exit 1; }
+import socket, struct, sys, urllib.request
 s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
 def read_message():
     head = b""
@@ -39,21 +47,37 @@ struct.pack_into("<iI", request, 0, 500, 0x48470085)
 request[20:28] = b"warden01"
 s.sendall(bytes(request))
 sizes = [read_message()[0] for _ in range(2)]
-assert sizes == [44 + 240 + 8, 44 + 108 + 8], sizes  # character list, server list
-# A position stream of one record: the pack of six is laid around it and announced in one bundle.
+# The character list, and the server list with the clan row after its one server.
+assert sizes == [44 + 240 + 8, 44 + 2 * 108 + 8], sizes
+# The clan web service the row names knows the account that logged in: its character leads the
+# sample clan.
+host = sys.argv[2]
+query = "userid=warden01&gserver=x&chname=Brindle&ticket=2741"
+direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+with direct.open("http://%s/ServerMain/isClanMember.asp?%s" % (host, query), timeout=10) as page:
+    assert page.read().startswith(b"Code=2"), "the sample character is not the sample clan's chief"
+# A position stream of one record: the pack of six is laid around it and announced in one bundle,
+# the first monster's stun in a status stream of its own after them.
 stream = bytearray(44 + 40)
 struct.pack_into("<iIii", stream, 0, len(stream), 0x48470013, 4242, 0)
 struct.pack_into("<i", stream, 16, 1)
 struct.pack_into("<iiii", stream, 44, 0, -1000 * 256, 0, -17000 * 256)
 s.sendall(bytes(stream))
 size, code = read_message()
-assert size == 16 + 6 * 40 + 8 and code >> 16 == 0x8001, (size, hex(code))  # a unit bundle, wrapped
+assert size == 16 + 6 * 40 + (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # a unit bundle, wrapped
 # A saved record in one part: its acknowledgement.
 part = bytearray(20 + 8 + 12)
 struct.pack_into("<iIiii", part, 0, len(part), 0x48470081, 0, 0, 8)
 s.sendall(bytes(part))
 size, code = read_message()
 assert size == 24 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the save's acknowledgement, wrapped
+# The peer's chat command: a party skill relayed onto the player.
+line = b"/peer_skill 8 43 3\0"
+chat = bytearray(8) + line
+struct.pack_into("<iI", chat, 0, len(chat), 0x48471001)
+s.sendall(bytes(chat))
+size, code = read_message()
+assert size == 24 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the skill-cast message, wrapped
 s.close()
 PY
 kill -TERM "$pid"

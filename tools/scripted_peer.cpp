@@ -2,10 +2,28 @@
 // 0 takes any free port), greets each connection with a data state and answers the login and the
 // keep-alive messages with the recorded replies, acknowledges the saves, and lays a pack of sample
 // monsters around the player's first position, which it announces as he moves, logging every
-// message, until interrupted. Test equipment for running the client on its own; it is not a game
-// server.
+// message, until interrupted. Its character is a sample Fighter with two learned skills on the
+// forest field, sent as a character record ahead of the game start. Beside it runs a local clan
+// web service on a free loopback port, with a sample clan whose chief is the sample character; the
+// server list names it, with the account's ticket, in its clan row. Test equipment for running the
+// client on its own; it is not a game server.
+//
+// Two answers let the effects be seen in the client:
+//   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
+//     party skill of that class onto the player as the server's skill-cast message does, for
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
+//   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
+//     server reports a stun in the monster's status stream.
+#include "clan/web/clan_web_client.h"
+#include "net/chat_input.h"
+#include "net/login_request.h"
+#include "support/clan_web_service.h"
+#include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "net/request_senders.h"
+#include "support/sample_character.h"
 #include "support/scripted_peer.h"
+#include "win32.h"
 #include "world/char_record.h"
 
 #include <csignal>
@@ -35,19 +53,57 @@ int main(int argc, char** argv) {
     sigaddset(&stops, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-    // Made before the peer, so that it outlives the serving thread that calls it.
+    // Made before the peer, so that they outlive the serving thread that calls them.
     net_test::MonsterPack monsters;
+    // The clan web service: every account that logs in owns the sample character, chief of the
+    // sample clan, and gets the one ticket the server list names.
+    constexpr int32_t CLAN_WEB_TICKET = 2741;
+    testing_support::ClanWebService clanWeb(DEFAULT_SUB_CHIEF_TICKET);
+    testing_support::ClanWebClan clan;
+    clan.name = "HarborWatch";
+    clan.note = "We keep the harbour lights";
+    clan.chief = net_test::SampleCharacterName();
+    clan.markNumber = "1024000777";
+    clanWeb.AddClan(clan);
     net_test::ScriptedPeer peer(port);
     if (!peer.ok()) {
         std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     monsters.ServeOn(peer);
+    monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
+    peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
+    // The sample character's record goes ahead of the character's id and the game start. Built
+    // here, before the serving thread answers anything.
+    const net_test::PeerReplies record = net_test::MakeSampleRecordParts();
+    peer.Respond(MSG_CLIENT_VERSION, [record](const net_test::PeerMessage& request) {
+        net_test::PeerReplies replies = record;
+        for (std::vector<BYTE>& m : net_test::RecordedReplies(request, 0, GetTickCount()))
+            replies.push_back(std::move(m));
+        return replies;
+    });
+
+    net_test::ClanWebRow row{clanWeb.host(), clanWeb.port(), clanWeb.host(), clanWeb.port(), CLAN_WEB_TICKET};
+    const int ownPort = peer.port();
+    peer.Respond(MSG_LOGIN_REQUEST, [&clanWeb, row, ownPort](const net_test::PeerMessage& login) {
+        net_test::PeerReplies replies = net_test::RecordedReplies(login, ownPort, 0);
+        const std::string account = net_test::AccountOf(login);
+        if (replies.size() == 2 && !account.empty()) {
+            clanWeb.AddAccount(account, row.ticket);
+            clanWeb.AddCharacter(account, net_test::SampleCharacterName());
+            replies[0] = net_test::MakeSampleCharList(account.c_str());
+            replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);
+        }
+        return replies;
+    });
+
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     peer.SetLog(stdout);
     monsters.SetLog(stdout);
+    clanWeb.SetLog(stdout);
     std::printf("scripted_peer: listening on 127.0.0.1:%d\n", peer.port());
+    std::printf("scripted_peer: clan web service on %s\n", clanWeb.host().c_str());
     int signal = 0;
     sigwait(&stops, &signal);
     std::printf("scripted_peer: stopped\n");

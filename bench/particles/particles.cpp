@@ -4,9 +4,8 @@
 // threads. A frame fits the game when step and draw together take less than 1000/70 ms.
 // "allocs/step" counts the heap allocations of the steps: the particle pools are made at a
 // script's start, so a step makes none. "Queue" is the frame without the rasterizer.
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3d9.h"
-#include "platform/d3d9_record.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/d3d_device.h"
@@ -15,32 +14,15 @@
 #include "engine/materials.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
+#include "platform/d3d9_record.h"
 
+#include "../allocation_count.h"
 #include "../bench_device.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
-
-// Every heap allocation of the program is counted, so a benchmark can report those of its loop.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // the replacements below pair malloc and free
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

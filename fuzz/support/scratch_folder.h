@@ -17,9 +17,12 @@ inline std::string& ScratchFolderPath() {
 }
 
 // Creates the folder and makes it the current directory; aborts when that fails, since a target
-// that ran in the wrong folder would litter it.
+// that ran in the wrong folder would litter it. The folder is in memory (/dev/shm) where the
+// machine has one: a target rewrites its file at every run, and on a disk file system a file cut
+// short and written again is flushed to the disk when it is closed, which costs more than the run.
 inline void EnterScratchFolder(const char* name) {
-    std::string pattern = std::string("/tmp/fuzz_") + name + "_XXXXXX";
+    const char* root = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(root) + "/fuzz_" + name + "_XXXXXX";
     if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
     ScratchFolderPath() = pattern;
     std::atexit([] {

@@ -4,15 +4,19 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
-#include "base/logger.h"
-#include "app/settings.h"
-#include "base/system_info.h"
-#include "base/game_timer.h"
-#include "app/wnd_proc.h"
+#include "app/shell_services.h"
 #include "app/winmain.h"
+#include "base/game_timer.h"
+#include "base/input_state.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
+#include "base/system_info.h"
 #include "clan/clan_services.h"
 #include "d3d9.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/fog_lights.h"
@@ -36,21 +40,9 @@
 #include <cstdlib>
 #include <cstring>
 
-int GameMode = 0;
 double StepAccumulatorMs = 0.0;
 int FrameCapMs = 0;
 DWORD LastDrawTick = 0;
-int FrameMouseX = 0;
-int FrameMouseY = 0;
-smUNITINFO* PlayerInfo = nullptr;
-// The opening mode begins with the login screen.
-int StartScreenState = 1;
-OpeningScreen* lpOpeningScreen = nullptr;
-CharSelectScreen* lpCharSelectScreen = nullptr;
-int StartScreenReady = 0;
-int StartScreenDrawPending = 0;
-float UiScaleX = 1.0f;
-float UiScaleY = 1.0f;
 // Milliseconds the frame cap held this frame back for (0: drawn or uncapped).
 static DWORD CapWaitMs = 0;
 

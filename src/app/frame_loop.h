@@ -4,10 +4,6 @@
 #include "base/process_globals.h"
 #include "win32.h"
 
-struct smUNITINFO;
-class OpeningScreen;
-class CharSelectScreen;
-
 void RunFrame();
 void StepAndRender();
 double FrameElapsedMs();
@@ -27,17 +23,6 @@ void RunModeStep();
 constexpr double kStepTestMs = 1000.0 / 70.0;
 constexpr double kStepTakeMs = static_cast<double>(static_cast<float>(1000.0 / 70.0));
 
-extern int GameMode;
 extern double StepAccumulatorMs;
 extern int FrameCapMs;
 extern DWORD LastDrawTick;
-extern int FrameMouseX;
-extern int FrameMouseY;
-extern smUNITINFO* PlayerInfo;
-extern int StartScreenState;
-extern OpeningScreen* lpOpeningScreen;
-extern CharSelectScreen* lpCharSelectScreen;
-extern int StartScreenReady;
-extern int StartScreenDrawPending;
-extern float UiScaleX;
-extern float UiScaleY;

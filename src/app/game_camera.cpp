@@ -1,12 +1,15 @@
 // The game camera: per-step control and easing, per-frame offset, follow and shake, and the check
 // that keeps the camera over the loaded terrain.
 #include "app/game_camera.h"
+#include "app/shell_services.h"
 
-#include "app/frame_loop.h"
-#include "app/graphics_start.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "engine/camera_state.h"
+#include "engine/engine_math.h"
+
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "interface/interface_states.h"
@@ -14,27 +17,6 @@
 #include "units/unit_services.h"
 #include "win32.h"
 #include "world/world_services.h"
-
-int CameraYaw = 0;
-int CameraPitch = 48;
-int CameraPitchDrawn = 48;
-int CameraDistance = 100;
-int CameraDistanceDrawn = 40;
-// Set at start so that the first step switches automatic following on.
-int CameraPitchGoal = 48;
-int CameraZoomGoal = 0;
-int CameraYawMomentum = 0;
-int CameraAutoFollow = 0;
-int CameraOutsideCount = 0;
-sCAMERA_POS CameraPos = {};
-int CameraEdgeCount = 0;
-sCAMERA_SHAKE CameraShake = {};
-int CameraShakeEnabled = 1;
-int CameraModeSeen = 1;
-DWORD CameraModeChangeUntil = 0;
-smVEC3 EasedCameraPoint = {};
-smVEC3 EasedCameraTarget = {};
-int EasedFogDistance = 0;
 
 namespace {
 

@@ -2,22 +2,25 @@
 
 #include <algorithm>
 
-#include "app/frame_loop.h"
 #include "app/game_camera.h"
-#include "engine/sky.h"
 #include "app/hud_overlay.h"
-#include "base/logger.h"
-#include "app/settings.h"
 #include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "d3dx9.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/dx/graphics_device.h"
 #include "engine/dx/post_process.h"
+#include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/render_pipeline.h"
+#include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "gamedata/motion_states.h"
@@ -35,7 +38,6 @@
 #include "world/field_record.h"
 #include "world/world_services.h"
 
-int SideViewActive = 0;
 int PlayerLightRange = 0;
 
 namespace {

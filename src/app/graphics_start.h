@@ -3,8 +3,6 @@
 
 #include "win32.h"
 
-// Set while the current frame uses the fixed side-view camera of a side-view field.
-extern int SideViewActive;
 // Range of the light the player carries at night, world units; kept where a field sets none.
 extern int PlayerLightRange;
 

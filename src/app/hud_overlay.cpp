@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/frame_loop.h"
-#include "app/game_camera.h"
-#include "engine/sky.h"
 #include "app/graphics_start.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "clan/clan_services.h"
+#include "engine/camera_state.h"
+#include "effects/objects/effect_services.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/render_pipeline.h"
+#include "engine/sky.h"
 #include "interface/interface_services.h"
+#include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"
 #include "units/drop_item.h"
@@ -303,6 +304,7 @@ int DrawHud() {
     DrawOffsetX = WinSizeX - 800;
     DrawOffsetY = WinSizeY - 600;
     DrawInterface();
+    DrawScreenEffect(); // the falling strip lies over the interface
     DrawOffsetX = DrawOffsetY = 0;
     if (ZezovuroDataLoaded) DrawZezovuroAnims();
 

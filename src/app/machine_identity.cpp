@@ -1,5 +1,6 @@
 // Machine identity for the identity message: the adapter address and the external address.
 #include "app/machine_identity.h"
+#include "app/shell_services.h"
 
 #include "app/startup_downloads.h"
 #include "rpc.h"

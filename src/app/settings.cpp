@@ -1,22 +1,17 @@
 // The settings record and ".\game.ini".
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "engine/engine_config.h"
+#include "app/wnd_proc.h"
+
 #include "base/ini_files.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
 #include "win32.h"
 
 #include <cstring>
-
-int32_t SettingsWindow::Images[SETTINGS_IMAGE_COUNT];
-SettingOption SettingsWindow::Options[SET_COUNT];
-bool SettingsWindow::IsOpen;
-int32_t SettingsWindow::CurrentTab;
-
-int CameraInverted;
 
 namespace {
 
@@ -232,6 +227,10 @@ void SettingsWindow::ApplyScreenMode(int windowed, int width, int height) {
             SetWindowPos(MainWindow, nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
             ShowWindow(MainWindow, SW_MAXIMIZE);
+            // A full-screen window gets no resize the layout follows: the game takes the new size
+            // here, or it would keep drawing and laying out for the old one.
+            ApplyClientSize(windowed, width, height);
+            return;
         }
     }
     Reset(windowed, width, height);

@@ -1,9 +1,9 @@
 // The in-game settings window: four tabs of check boxes, radio choices, drop-down lists and
 // volume sliders over the edited options, and Reset, Save and Cancel.
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
@@ -11,8 +11,6 @@
 #include "win32.h"
 
 #include <cstring>
-
-uint8_t SettingsListOpen[SETTINGS_LIST_COUNT];
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "app/shell_helpers.h"
 
 #include "app/frame_loop.h"
+#include "app/shell_services.h"
 #include "app/winmain.h"
 #include "engine/materials.h"
 

@@ -3,8 +3,6 @@
 
 // 2 when the first byte is the lead byte of a double-byte character (high bit set), else 1.
 int GetCharByteLength(const char* text);
-// Registers the settings and arena window images (their indexes are not drawn by any window).
-void LoadOptionWindowImages();
 
 #include "win32.h"
 void SetAppInstance(HINSTANCE instance, int, int);

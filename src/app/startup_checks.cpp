@@ -2,9 +2,10 @@
 // the client, and an existing game window.
 #include "app/startup_checks.h"
 
+#include "app/shell_services.h"
+#include "app/winmain.h"
 #include "base/logger.h"
 #include "base/string_utils.h"
-#include "app/winmain.h"
 
 #include "win32.h"
 

@@ -10,11 +10,11 @@ struct ModelFileSizeRow {
 constexpr int kModelFileSizeRows = 370;
 extern const ModelFileSizeRow ModelFileSizeTable[kModelFileSizeRows];
 
-void CheckModelFileSizes();
 void ExitIfTooManyCopies();
 void ExitIfWindowExists();
 
-// The checks' cores, without ending the process (the checks above act on their results).
+// The checks' cores, without ending the process (the checks above and CheckModelFileSizes, in
+// app/shell_services.h, act on their results).
 // 1 when every listed file matches; else 0 with the failing folder and file in failedPath.
 // -1 when a folder has no model file.
 int FindModelFileMismatch(char* failedPath, int failedPathSize);

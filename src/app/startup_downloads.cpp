@@ -2,9 +2,11 @@
 // fetched texts. The host speaks plain HTTP, so everything it sends is checked before use.
 #include "app/startup_downloads.h"
 
-#include "engine/engine_config.h"
+#include "app/shell_services.h"
 #include "base/logger.h"
+#include "base/server_addresses.h"
 #include "base/string_utils.h"
+#include "engine/engine_config.h"
 #include "engine/model.h"
 #include "net/connection_table.h"
 #include "win32.h"
@@ -15,10 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
-int ServerCount;
-int DataLinkPort;
-int PortServerPort;
 UPDATE_HOST_SETTINGS UpdateHostSettings = {"127.0.0.1", 80, 300000, "", 80};
 
 namespace {
@@ -75,35 +73,69 @@ void LogFetchStart(const char* fileName) {
                             UpdateHostSettings.timeoutMs);
 }
 
-// One line for a fetch that gave no file: the address, the reason and what the client does
+// The first refusal or time-out of the update host stands for the rest of the start-up: the files
+// still to come are not asked for, so a dead host costs one deadline, not one for each file.
+struct UPDATE_HOST_FAILURE {
+    bool down;
+    char host[sizeof UpdateHostSettings.host];
+    int port;
+    char reason[192];
+} UpdateHostFailure;
+
+bool IsHostDownError(DWORD error) {
+    return error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+           error == ERROR_INTERNET_TIMEOUT;
+}
+
+// True (with a log line) when this host already failed during this start-up.
+bool SkipForDownHost(const char* fileName, const char* consequence) {
+    const UPDATE_HOST_FAILURE& f = UpdateHostFailure;
+    if (!f.down || f.port != UpdateHostSettings.port || std::strcmp(f.host, UpdateHostSettings.host) != 0)
+        return false;
+    Logger::Instance()->Log(LOG_ERROR,
+                            "Update host %s:%d: %s not asked for, as the host failed before (%s); %s", f.host,
+                            f.port, fileName, f.reason, consequence);
+    return true;
+}
+
+// One line for a fetch that gave no file: the address, what happened and what the client does
 // without it. 1 when the fetch failed.
 int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char* consequence) {
     char reason[192];
     if (!DescribeFetchFailure(result, reason, sizeof reason)) return 0;
-    const bool unreachable = result.error == ERROR_INTERNET_CANNOT_CONNECT ||
-                             result.error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
-                             result.error == ERROR_INTERNET_TIMEOUT;
-    if (unreachable)
+    if (result.error == ERROR_INTERNET_CANNOT_CONNECT || result.error == ERROR_INTERNET_NAME_NOT_RESOLVED)
         Logger::Instance()->Log(LOG_ERROR, "Update host unreachable at %s (%s); %s", url, reason,
+                                consequence);
+    else if (result.error == ERROR_INTERNET_TIMEOUT) // connected; the reason says whether anything came
+        Logger::Instance()->Log(LOG_ERROR, "Update host gave no complete answer at %s (%s); %s", url, reason,
                                 consequence);
     else if (result.error)
         Logger::Instance()->Log(LOG_ERROR, "Update host gave no usable reply at %s (%s); %s", url, reason,
                                 consequence);
     else
         Logger::Instance()->Log(LOG_ERROR, "Update host answered %s with %s; %s", url, reason, consequence);
+    if (IsHostDownError(result.error)) {
+        UPDATE_HOST_FAILURE& f = UpdateHostFailure;
+        f.down = true;
+        std::snprintf(f.host, sizeof f.host, "%s", UpdateHostSettings.host);
+        f.port = UpdateHostSettings.port;
+        std::snprintf(f.reason, sizeof f.reason, "%s", reason);
+    }
     return 1;
 }
 
 // Fetches one start-up file into buffer (empty when it could not be had); a failure is logged
-// with what going on without the file means.
-void FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
+// with what going on without the file means. False when nothing was fetched.
+bool FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
+    buffer[0] = '\0';
+    if (SkipForDownHost(fileName, consequence)) return false;
     char url[256];
     MakeUpdateUrl(fileName, url, sizeof url);
     DeleteUrlCacheEntryA(url);
     LogFetchStart(fileName);
     HTTP_FETCH_RESULT result;
     if (!HttpGetToBuffer(url, buffer, size, &result)) buffer[0] = '\0';
-    LogFetchFailure(url, result, consequence);
+    return !LogFetchFailure(url, result, consequence);
 }
 
 // The host text with surrounding blanks dropped, into out; false when it is not a host.
@@ -122,7 +154,19 @@ bool ReadHost(const char* text, char* out, int size) {
     return true;
 }
 
+// Leading blanks, an optional sign, then at least one digit.
+bool ReadsAsNumber(const char* text) {
+    while (IsBlank(*text))
+        ++text;
+    if (*text == '+' || *text == '-') ++text;
+    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
 } // namespace
+
+void ForgetUpdateHostFailure() {
+    UpdateHostFailure = UPDATE_HOST_FAILURE{};
+}
 
 int IsHostText(const char* text, int size) {
     if (!text) return 0;
@@ -256,15 +300,18 @@ int ReadPortText(const char* text) {
 int CheckClientUpdate(char* cmdLine) {
     if (ReadReloadOption(cmdLine)) SetModelCacheOptions(0, 1);
     ReadUpdateHostSettings();
+    ForgetUpdateHostFailure(); // a new start-up: the host gets its first chance again
 
     char url[256];
     MakeUpdateUrl("update.hud", url, sizeof url);
-    DeleteUrlCacheEntryA(url);
     char text[256];
-    LogFetchStart("update.hud");
-    HTTP_FETCH_RESULT result;
-    int number = HttpGetToBuffer(url, text, sizeof text, &result) ? ReadLeadingNumber(text) : 0;
-    LogFetchFailure(url, result, "starting without update");
+    int number = 0;
+    if (FetchUpdateFile("update.hud", text, sizeof text, "starting without update")) {
+        if (!ReadsAsNumber(text))
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "update.hud does not hold an update number; starting without update");
+        number = ReadLeadingNumber(text);
+    }
     if (number <= CLIENT_BUILD_NUMBER) return 1;
 
     // The launcher finds the update number's address in this file.
@@ -314,8 +361,9 @@ int DownloadServerList() {
     ReadUpdateHostSettings();
     ServerCount = 0;
     char text[256];
-    FetchUpdateFile("list.txt", text, sizeof text, "the server list stays empty");
-    ParseServerList(text);
+    if (FetchUpdateFile("list.txt", text, sizeof text, "the server list stays empty") &&
+        !ParseServerList(text))
+        Logger::Instance()->Log(LOG_ERROR, "list.txt names no server; the server list stays empty");
     return 1;
 }
 

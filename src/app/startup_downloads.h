@@ -6,24 +6,6 @@
 
 #include <cstdint>
 
-constexpr int CLIENT_BUILD_NUMBER = 10121;
-
-// The login screen's servers, as "list.txt" names them.
-constexpr int SERVER_LIST_MAX = 3;
-struct SERVER_LIST_ROW {
-    char name[32];
-    char address[60];
-    int32_t port;
-};
-extern SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
-extern int ServerCount; // rows filled, 0..3
-
-// The ports fetched at start-up, read by the connection code: the Data link's ("marvik.prt")
-// and the port server's, which the Main link uses when the engine configuration gives none
-// ("portserver.prt"). 0 when not fetched.
-extern int DataLinkPort;
-extern int PortServerPort;
-
 // Ports that "list.txt" can give: a missing port key, and a port that is not a number from 1 to
 // 65535.
 constexpr int SERVER_LIST_MISSING_PORT = 1007;
@@ -55,6 +37,11 @@ void ReadUpdateHostSettings();
 // "http://host:port/Update/<file>" into url (size bytes, always terminated).
 void MakeUpdateUrl(const char* fileName, char* url, int size);
 
+// After a refusal or a time-out of the update host, the start-up files still to come from that
+// host are not asked for (each is logged as skipped). CheckClientUpdate, the first start-up step,
+// forgets such a failure; so does this.
+void ForgetUpdateHostFailure();
+
 // Start-up steps, in the order the entry function calls them.
 // Reads "/reload=" from the command line, then compares "update.hud" with the build number; an
 // outdated client starts the launcher and ends the process (exit code 0). Else 1.
@@ -62,7 +49,7 @@ int CheckClientUpdate(char* cmdLine);
 int DownloadServerHosts();    // "ip.txt" -> host of the Data, Main and User servers
 int DownloadServerList();     // "list.txt" -> ServerListRow, ServerCount
 int DownloadDataServerPort(); // "marvik.prt" -> DataLinkPort
-int DownloadMainServerPort(); // "portserver.prt" -> PortServerPort
+// DownloadMainServerPort ("portserver.prt" -> PortServerPort) is in app/shell_services.h.
 
 // The readers behind them, on texts already fetched.
 // 1 when the command line holds "/reload=" followed by something that reads as the number 0.

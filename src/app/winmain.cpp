@@ -1,15 +1,19 @@
 // Process start-up in a fixed order, the message loop with the quit check, and shutdown.
 #include "app/winmain.h"
 
-#include "engine/engine_config.h"
 #include "app/frame_loop.h"
 #include "app/graphics_start.h"
-#include "base/logger.h"
-#include "app/settings.h"
+#include "app/shell_services.h"
 #include "app/startup_checks.h"
 #include "app/startup_downloads.h"
 #include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "items/item_services.h"
@@ -23,14 +27,8 @@
 #include <strings.h>
 
 HINSTANCE AppInstance = nullptr;
-HWND ChatEdit = nullptr;
-HIMC MainImc = nullptr;
-HIMC ChatImc = nullptr;
-int ImeOpen = 0;
 int BackgroundSleepMs = 0;
-int QuitSaveSent = 0;
 DWORD QuitHoldUntil = 0;
-char ExitLaunchPath[128] = {};
 
 const char MainWindowClassName[] = "Marvik Veradun Saga\xA0";
 const char MainWindowTitle[] = "Veradun Saga";

@@ -8,8 +8,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
 
 // The window procedure installed on the chat edit: passes everything to the control's own.
 LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Opens (1) or closes (0) the IME of the game window and sets both contexts' conversion mode.
-int SetImeOpen(int open);
 // The two interface text fonts on the device.
 int CreateTextFonts();
 
@@ -22,14 +20,8 @@ int OpenExitLaunchPath();
 int PumpOneMessage(MSG* msg);
 
 extern HINSTANCE AppInstance;
-extern HWND ChatEdit;
-extern HIMC MainImc;
-extern HIMC ChatImc;
-extern int ImeOpen;
 extern int BackgroundSleepMs;
-extern int QuitSaveSent;
 extern DWORD QuitHoldUntil;
-extern char ExitLaunchPath[128];
 
 // The class name ends with one byte 0xA0; names are compared byte for byte.
 extern const char MainWindowClassName[];

@@ -2,21 +2,23 @@
 // the interfaces, the world actions, the camera and the network layer. Main thread only.
 #include "app/wnd_proc.h"
 
-#include "engine/engine_config.h"
 #include "app/frame_loop.h"
-#include "base/logger.h"
-#include "base/process_globals.h"
-#include "app/settings.h"
-#include "app/start_screen_glue.h"
+#include "app/shell_services.h"
 #include "app/winmain.h"
 #include "app/world_mouse.h"
+#include "base/input_state.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "engine/engine_config.h"
 #include "engine/projection.h"
-#include "gamedata/motion_states.h"
 #include "engine/render_pipeline.h"
+#include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/party_window.h"
@@ -26,8 +28,10 @@
 #include "net/connection_table.h"
 #include "net/net_services.h"
 #include "net/receive_dispatcher.h"
+#include "net/server_links.h"
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"
 #include "units/player_input.h"
@@ -43,21 +47,6 @@
 #include <cstring>
 #include <cstdlib>
 
-BYTE KeyDownTable[256] = {};
-int RawMouseX = 0, RawMouseY = 0;
-int MousePosX = 0, MousePosY = 0;
-int MouseViewX = 0, MouseViewY = 0;
-int PrevMouseX = 0, PrevMouseY = 0;
-int MouseDeltaX = 0, MouseDeltaY = 0;
-int MouseTravel = 0;
-DWORD LastMouseMoveClock = 0;
-int LeftButtonHeld = 0, RightButtonHeld = 0, MiddleButtonHeld = 0;
-int GuideMapLeftHeld = 0, GuideMapRightHeld = 0, GuideMapMiddleHeld = 0;
-int GuideMapMouseOutside = 0;
-HWND ActiveChatEdit = nullptr;
-int ChatBoxOpen = 0;
-int GameMinute = 0;
-int GameClockTicks = 0;
 int BorderlessWindow = 0;
 int WindowSizing = 0;
 
@@ -143,26 +132,7 @@ void OnResize(WPARAM type, LPARAM lParam) {
     if (!accept || !SettingsWindow::Applied(SET_WINDOWED)) return;
     int w = LOWORD(lParam), h = HIWORD(lParam);
     if (w <= 0 || h <= 0) return;
-    ScreenCentreX = w / 2;
-    ScreenCentreY = h / 2;
-    WinSizeX = w;
-    WinSizeY = h;
-    ScreenWidth = w;
-    ScreenHeight = h;
-    UiScaleX = static_cast<float>(w / 800.0);
-    UiScaleY = static_cast<float>(h / 600.0);
-    ScreenFocal = h / 3 * 4;
-    SetProjection(kFieldOfView, w, h, 20.0f, 4000.0f);
-    MainPipeline.clipShiftX = 0;
-    MainPipeline.clipFactorY = 0;
-    if (!lpD3DDevice) return;
-    LayoutCharSelectOnResize();
-    LayoutOpeningOnResize();
-    if (lpGameCore) lpGameCore->OnResize();
-    RelayoutMainBar();
-    UpdateChatLayout(w, h);
-    Reset(SettingsWindow::Applied(SET_WINDOWED), w, h);
-    SetDefaultRenderStates();
+    ApplyClientSize(SettingsWindow::Applied(SET_WINDOWED), w, h);
 }
 
 void OnClockTick() {
@@ -408,9 +378,9 @@ void OnMouseMove(WPARAM wParam, LPARAM lParam) {
     LastMouseMoveClock = GameClock;
 }
 
-void OnButton(UINT message) {
-    bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
-    if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
+// The game view's part of a button message: ignored while the player's mouse is blocked, only
+// recorded for the guide map while the mouse is outside its box.
+void GameViewButton(UINT message) {
     if (IsPlayerMouseBlocked()) return;
     int value = (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) ? 1 : 0;
     if (GuideMapOpen() && GuideMapMouseOutside) {
@@ -450,6 +420,14 @@ void OnButton(UINT message) {
     ClanModuleInput(message, 0);
 }
 
+// The game view handles a button first; the hub's mouse hears the left button and the right
+// button's press after it, blocked or not.
+void OnButton(UINT message) {
+    GameViewButton(message);
+    const bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
+    if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
+}
+
 void OnDoubleClick() {
     CharSelectDoubleClick = 1;
     if (GameMode != 2) return;
@@ -483,6 +461,29 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+void ApplyClientSize(int windowed, int w, int h) {
+    ScreenCentreX = w / 2;
+    ScreenCentreY = h / 2;
+    WinSizeX = w;
+    WinSizeY = h;
+    ScreenWidth = w;
+    ScreenHeight = h;
+    UiScaleX = static_cast<float>(w / 800.0);
+    UiScaleY = static_cast<float>(h / 600.0);
+    ScreenFocal = h / 3 * 4;
+    SetProjection(kFieldOfView, w, h, 20.0f, 4000.0f);
+    MainPipeline.clipShiftX = 0;
+    MainPipeline.clipFactorY = 0;
+    if (!lpD3DDevice) return;
+    LayoutCharSelectOnResize();
+    LayoutOpeningOnResize();
+    if (lpGameCore) lpGameCore->OnResize();
+    RelayoutMainBar();
+    UpdateChatLayout(w, h);
+    Reset(windowed, w, h);
+    SetDefaultRenderStates();
+}
 
 int BeginChatInput(const char* text) {
     ActiveChatEdit = ChatEdit;

@@ -10,27 +10,13 @@
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // In-game key handling: 0 when the key is used up, else 1.
 int GameKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam);
-int BeginChatInput(const char* text);
 bool IsPointInChatArea(int x, int y);
+// Lays the game out for a client area of w x h and resets the device to it: a resize of the
+// window, or a switch to full screen at another size.
+void ApplyClientSize(int windowed, int w, int h);
 
 constexpr UINT_PTR SIZE_MOVE_TIMER_ID = 0xCC11;
 constexpr int DISCONNECT_NOTICE_LOST = 4;
 
-extern BYTE KeyDownTable[256];
-extern int RawMouseX, RawMouseY;
-extern int MousePosX, MousePosY;
-extern int MouseViewX, MouseViewY;
-extern int PrevMouseX, PrevMouseY;
-extern int MouseDeltaX, MouseDeltaY;
-extern int MouseTravel;
-extern DWORD LastMouseMoveClock;
-extern int LeftButtonHeld, RightButtonHeld, MiddleButtonHeld;
-// The buttons as recorded for the guide map while the mouse is outside its game-view box.
-extern int GuideMapLeftHeld, GuideMapRightHeld, GuideMapMiddleHeld;
-extern int GuideMapMouseOutside;
-extern HWND ActiveChatEdit;
-extern int ChatBoxOpen;
-extern int GameMinute;
-extern int GameClockTicks;
 extern int BorderlessWindow;
 extern int WindowSizing;

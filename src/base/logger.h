@@ -2,6 +2,8 @@
 // in "error.log", "game.log" or "debug.log" of the current directory, echoed to standard output.
 #pragma once
 
+#include <cstddef>
+
 // Message kinds. They are plain values, not bits: 3 or 5 is simply not a kind.
 enum {
     LOG_ERROR = 1, // "error.log", echoed as "ERROR: "
@@ -15,13 +17,23 @@ class Logger {
     static Logger* Instance();
 
     // Formats one message (printf rules, at most 1023 bytes, longer text is cut at a character
-    // boundary), echoes it with the kind's prefix and appends it as one line to the kind's file.
-    // Any other kind is formatted and dropped. The file is opened and closed for every line, so
-    // nothing stays open and a crash loses nothing already logged.
+    // boundary), escapes it (EscapeLogText), echoes it with the kind's prefix and appends it as one
+    // line to the kind's file. Any other kind is formatted and dropped. The files stay open between
+    // lines; each line is written at once, so a crash loses nothing already logged.
     void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Closes the files (at shutdown, after the last line); a later line opens them again.
+    void Close();
 
     // How many LOG_ERROR lines this process has logged (the build's tools fail on any).
     int ErrorsLogged() const;
 
     static constexpr int BUFFER_SIZE = 1024;
+    // A formatted message escaped: every byte may grow to four.
+    static constexpr int LINE_SIZE = BUFFER_SIZE * 4;
 };
+
+// Copies text into out (size bytes with the terminator) as one line of valid UTF-8: well-formed
+// UTF-8 sequences and printable ASCII as they are, control characters and bytes that are not
+// UTF-8 as "\xNN". Stops before a character that would not fit. The length written.
+size_t EscapeLogText(const char* text, char* out, size_t size);

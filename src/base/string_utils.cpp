@@ -489,3 +489,18 @@ float EaseInOutCirc(float t, float start, float change, float duration) {
     float v = u - 2;
     return start + change / 2 * (std::sqrt(1 - v * v) + 1);
 }
+
+// The formula is shared with the texture list, the model information and the sounds: with c_k the
+// k-th byte (k from 1, "a".."z" taken as "A".."Z"), L the length, S = sum k x c_k and
+// Q = sum (k - 1)^2 x c_k in 32-bit arithmetic.
+uint32_t GetNameHash(const char* text) {
+    uint32_t s = 0, q = 0, len = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; p++) {
+        uint32_t c = *p;
+        if (c >= 'a' && c <= 'z') c -= 32;
+        len++;
+        s += len * c;
+        q += (len - 1) * (len - 1) * c;
+    }
+    return s | (((q << 8) | len) << 16);
+}

@@ -107,3 +107,6 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maximum);
 // For a text whose bytes after the cut are already gone (a formatter's truncated output): its
 // length less a character left incomplete at its end.
 size_t Utf8CompleteLength(const char* text, size_t length);
+
+// The key of the name caches: S | (((Q << 8) | L) << 16) over the bytes of the text.
+uint32_t GetNameHash(const char* text);

@@ -6,10 +6,6 @@ CharClanRecord CharClanRecords[CHAR_CLAN_RECORDS];
 int ClearCharacterClanChecks() {
     return 1;
 }
-// PLACEHOLDER: waits for the clan web service; there is none.
-int InitClanWebService() {
-    return 0;
-}
 // PLACEHOLDER: waits for the clan module's images; none are held.
 int ReleaseClanModuleImages() {
     return 1;

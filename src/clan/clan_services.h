@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct smUNIT;
+struct IDirect3DTexture9;
 
 // The player's clan record, as the overlay reads it.
 struct sCLAN_DATA {
@@ -16,6 +17,9 @@ struct sCLAN_DATA {
     int32_t myPos;       // membership state: 100 member, 101 chief, 104 sub-chief keep the clan code
     int32_t markNum;     // the clan-mark number
     char leaderName[32]; // the clan leader's character name, "" unknown
+    // The clan mark as textures, 32 and 16 pixels (null when none is loaded).
+    IDirect3DTexture9* markTexture32;
+    IDirect3DTexture9* markTexture16;
 };
 extern sCLAN_DATA cldata;
 // The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the
@@ -50,15 +54,6 @@ extern int sideBoxCapture;
 extern int boxX, boxY;
 
 // The castle tax percent the server sets.
-// The clan web service as a short-lived local client.
-class WebDBClient {
-  public:
-    // Asks whether the character is a clan member; the reply text goes to reply (replySize bytes).
-    int isClanMember(const char* userId, const char* server, const char* characterName, char* reply,
-                     int replySize);
-    // The decimal number after the key in a reply text, 1007 when the key is absent.
-    static int ReadNumber(const char* key, const char* text);
-};
 // Shows the clan-flag buff of that number on the player.
 int SetZezovuroCrown(int flag);
 // Opens the level-up guide page for the player's level and class when guides are on.
@@ -68,6 +63,8 @@ int ShowLevelUpGuide();
 int SetClanNoticeUrl(const char* text);
 // The clan web host and image host (with their ports) and the ticket the clan pages send.
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);
+// The same, keeping the ticket.
+int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort);
 
 // The siege window with its castle block is declared in clan/clan_windows.h.
 

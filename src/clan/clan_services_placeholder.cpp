@@ -64,15 +64,6 @@ int CastleTax::SetPercent(int value) {
     percent = value;
     return 1;
 }
-// PLACEHOLDER: waits for the clan web client; no request is made and the reply stays empty.
-int WebDBClient::isClanMember(const char*, const char*, const char*, char* reply, int replySize) {
-    if (reply && replySize > 0) reply[0] = 0;
-    return 0;
-}
-// PLACEHOLDER: waits for the clan web client; no number is read.
-int WebDBClient::ReadNumber(const char*, const char*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the siege buffs; no buff is shown.
 int SetZezovuroCrown(int) {
     return 1;
@@ -83,10 +74,6 @@ int ShowLevelUpGuide() {
 }
 // PLACEHOLDER: waits for the clan notice window; the address is not fetched.
 int SetClanNoticeUrl(const char*) {
-    return 1;
-}
-// PLACEHOLDER: waits for the clan web service; the hosts are not kept.
-int SetClanWebHosts(const char*, int, const char*, int, int) {
     return 1;
 }
 

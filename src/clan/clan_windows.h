@@ -25,6 +25,8 @@ class ClanNoticeBoard {
     static int RButtonUp(int x, int y);
     // Asks the clan server for the board's notices again.
     static int RequestInfo();
+    // The notice page the web worker fetched for the board (its page index and the reply text).
+    static int OnReply(int pageIndex, const char* text);
 };
 
 // PLACEHOLDER: the siege interface's castle block waits for the siege interface; the fields the

@@ -44,6 +44,10 @@ int ClanNoticeBoard::RButtonDown(int, int) {
 int ClanNoticeBoard::RButtonUp(int, int) {
     return 1;
 }
+// PLACEHOLDER: waits for the clan notice board; the fetched page is not shown.
+int ClanNoticeBoard::OnReply(int, const char*) {
+    return 1;
+}
 int SiegeWindow::Init() {
     return 1;
 }

@@ -2,17 +2,17 @@
 #include "engine/d3d_device.h"
 
 #include "base/logger.h"
-#include "app/settings.h"
-#include "engine/engine_config.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
 #include "d3dx9.h"
+#include "engine/engine_config.h"
 #include "engine/font_manager.h"
 #include "engine/graphics_device.h"
 #include "engine/post_process.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_fonts.h"
-#include "win32.h"
 #include "widgets/widget_device_objects.h"
+#include "win32.h"
 
 #include <cstdio>
 #include <string>

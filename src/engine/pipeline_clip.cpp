@@ -202,6 +202,7 @@ int smPIPELINE::MarkMaterialUsed(int m) {
         if (frontCount <= backIndex) drawOrder[frontCount++] = m;
     }
     list.used = 1;
+    usedLists[usedListCount++] = m;
     return 1;
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
 #include "engine/fog_lights.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"

@@ -46,7 +46,9 @@ int smPIPELINE::BeginFrameEx(smSTAGE_VERTEX* stage, int stamp) {
     stageVertices = stage;
     frameStamp = stamp;
     clipMask = 63;
-    std::memset(materialLists, 0, sizeof(smPIPE_MTRL_LIST) * size_t(materialCount));
+    for (int i = 0; i < usedListCount; ++i)
+        materialLists[usedLists[i]] = smPIPE_MTRL_LIST{};
+    usedListCount = 0;
     frameTime = GetTickCount();
     return 1;
 }

@@ -185,6 +185,11 @@ class smPIPELINE {
     smPIPE_FACE* faces = nullptr;
     smPIPE_TEXLINK texLinks[PIPE_TEXLINK_MAX];
     smPIPE_MTRL_LIST materialLists[PIPE_MATERIAL_MAX];
+    // The lists marked used since the last batch began: the next batch empties only these (every
+    // list that holds anything is marked), so a batch of a few faces over a large material set
+    // does not clear the whole set's lists.
+    int32_t usedLists[PIPE_MATERIAL_MAX];
+    int32_t usedListCount = 0;
     int32_t drawOrder[PIPE_MATERIAL_MAX];
     smMTRL* materials = nullptr;
     int32_t materialCount = 0;

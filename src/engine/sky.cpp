@@ -11,7 +11,7 @@
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
 #include "interface/interface_services.h"
-#include "units/unit_services.h"
+#include "units/unit.h"
 #include "win32.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
@@ -156,6 +156,9 @@ int smSKY::GetStrikePath(smVEC3* start, smVEC3* end) const {
         dx = float(TransformResult.x);
         dz = float(TransformResult.z);
         d = std::sqrt(dx * dx + dz * dz);
+        // No direction at all (the sine tables are not filled yet): no strike, rather than a
+        // path of NaNs.
+        if (!(d > 0.0f)) return 0;
     }
 
     smRotatePoint(51200, 0, 0, 0, MainPipeline.viewAngleY, 0);

@@ -1,6 +1,7 @@
 // Terrain queries: the height of the ground under a point, floors and ceilings near a height, the
 // tilt of a sloped floor, segment tests against solid faces and the move check. Every query
 // reads only the faces listed in the grid cells around its point, in 32-bit integer arithmetic.
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/materials.h"
@@ -115,12 +116,16 @@ int smSTAGE::PlaneSide(const smSTAGE_FACE* face, const smVEC3* p) const {
 }
 
 int smTriangleSide(const smVEC3* P, const smVEC3* Q, const smVEC3* R, const smVEC3* S) {
-    const int ax = (Q->x - P->x) >> 6, ay = (Q->y - P->y) >> 6, az = (Q->z - P->z) >> 6;
-    const int bx = (R->x - P->x) >> 6, by = (R->y - P->y) >> 6, bz = (R->z - P->z) >> 6;
-    const int cx = (ay * bz - az * by) >> 2;
-    const int cy = (az * bx - ax * bz) >> 2;
-    const int cz = (ax * by - ay * bx) >> 2;
-    return cx * ((S->x - P->x) >> 6) + cy * ((S->y - P->y) >> 6) + cz * ((S->z - P->z) >> 6);
+    // The products of faces beyond a hundred map units outgrow 32 bits, and a wrapped product
+    // puts the point on the wrong side: they are taken in 64 bits with the same scaling, and the
+    // result, which only its sign matters for, is held to the int range.
+    const int64_t ax = (Q->x - P->x) >> 6, ay = (Q->y - P->y) >> 6, az = (Q->z - P->z) >> 6;
+    const int64_t bx = (R->x - P->x) >> 6, by = (R->y - P->y) >> 6, bz = (R->z - P->z) >> 6;
+    const int64_t cx = (ay * bz - az * by) >> 2;
+    const int64_t cy = (az * bx - ax * bz) >> 2;
+    const int64_t cz = (ax * by - ay * bx) >> 2;
+    const int64_t side = cx * ((S->x - P->x) >> 6) + cy * ((S->y - P->y) >> 6) + cz * ((S->z - P->z) >> 6);
+    return side > INT32_MAX ? INT32_MAX : side < INT32_MIN ? INT32_MIN : static_cast<int>(side);
 }
 
 int smSTAGE::CollectFaces(int x0, int z0, int width, int depth, int yHigh, int yLow) {

@@ -2,9 +2,9 @@
 #include "engine/texture_list.h"
 
 #include "base/logger.h"
+#include "base/string_utils.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
-#include "units/unit_services.h"
 #include "world/loading_pump.h"
 
 #include <cstdio>

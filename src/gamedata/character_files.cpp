@@ -3,9 +3,9 @@
 
 #include "base/logger.h"
 #include "base/star_key_reader.h"
+#include "base/string_utils.h"
 #include "items/item_info.h"
 #include "items/item_services.h"
-#include "units/unit_services.h"
 
 #include <cfloat>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Item definition files and the item rolls.
 #include "gamedata/item_definitions.h"
 
-#include "gamedata/job_table.h"
 #include "base/random_range.h"
 #include "base/star_key_reader.h"
+#include "gamedata/job_table.h"
 #include "items/item_services.h"
-#include "world/world_services.h"
 #include "win32.h"
+#include "world/world_services.h"
 
 #include <cfloat>
 #include <cstring>

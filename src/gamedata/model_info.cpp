@@ -2,14 +2,14 @@
 // weighted pick tables.
 #include "gamedata/model_info.h"
 
-#include "engine/engine_config.h"
 #include "base/logger.h"
-#include "base/star_key_reader.h"
 #include "base/process_globals.h"
-#include "engine/model.h"
+#include "base/star_key_reader.h"
+#include "base/string_utils.h"
 #include "base/text_helpers.h"
+#include "engine/engine_config.h"
+#include "engine/model.h"
 #include "items/item_services.h"
-#include "units/unit_services.h"
 #include "win32.h"
 
 #include <cstring>

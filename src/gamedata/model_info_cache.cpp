@@ -3,9 +3,9 @@
 #include "gamedata/model_info.h"
 
 #include "base/logger.h"
+#include "base/string_utils.h"
 #include "base/text_helpers.h"
 #include "items/item_services.h"
-#include "units/unit_services.h"
 #include "win32.h"
 
 #include <cstdio>

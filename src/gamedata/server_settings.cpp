@@ -1,10 +1,11 @@
 // Server-side settings readers of the star-key family.
 #include "gamedata/server_settings.h"
 
+#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/random_range.h"
+#include "base/server_addresses.h"
 #include "base/star_key_reader.h"
-#include "app/startup_downloads.h"
 
 #include "win32_file.h"
 

@@ -1,8 +1,8 @@
 #include "interface/char_status.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/draw_2d.h"
@@ -12,7 +12,6 @@
 #include "interface/message_box.h"
 #include "interface/progress_services.h"
 #include "items/item_services.h"
-#include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -373,7 +372,7 @@ int CharStatusWindow::Main() {
     }
     CharStatusChatHover(x, y);
     UpdateChatThumb();
-    if (IsSkillRunning(DAMAGE_BLINK_SKILL)) {
+    if (SkillWindow::IsSkillRunning(DAMAGE_BLINK_SKILL)) {
         if (++s.blinkSteps >= 71) {
             s.blinkSteps = 0;
             s.blink = s.blink == 1 ? 2 : 1;

@@ -2,7 +2,9 @@
 // button, the microphone and the scroll bar, and the mouse on the tabs and the size button.
 #include "interface/char_status.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_input.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"

@@ -3,8 +3,7 @@
 // reach the game while it is open. The pictures are loaded and drawn in guide_map_draw.cpp.
 #include "interface/guide_map.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"

@@ -3,9 +3,9 @@
 // so a '%' in the file is only ever text.
 #include "interface/guide_pet.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/random_range.h"
+#include "base/shell_state.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "gamedata/model_info.h"
@@ -13,8 +13,8 @@
 #include "screens/balloons.h"
 #include "units/pet_managers.h"
 #include "units/unit.h"
-#include "world/world_input.h"
 #include "win32.h"
+#include "world/world_input.h"
 
 #include <algorithm>
 #include <cstdio>

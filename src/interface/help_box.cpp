@@ -2,9 +2,9 @@
 // update, keys and buttons. Their drawing is in help_box_draw.cpp.
 #include "interface/help_box.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 
-#include "app/wnd_proc.h"
 #include "clan/castle_board.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"

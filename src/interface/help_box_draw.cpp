@@ -1,7 +1,7 @@
 // The help boxes' images, frames, texts and the quad helper they share with the clan windows.
 #include "interface/help_box.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 
 #include "d3d9.h"
 #include "engine/draw_2d.h"

@@ -3,7 +3,7 @@
 // shared image sets (tooltip tiles, hit-count images).
 #include "interface/interface_services.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"

@@ -4,8 +4,8 @@
 // key does so by changing shared state before the later windows look at it.
 #include "interface/interface_master.h"
 
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/settings.h"
 #include "clan/clan_windows.h"
 #include "d3d9.h"
 #include "effects/master/effect_master.h"
@@ -23,6 +23,7 @@
 #include "units/player_input.h"
 #include "widgets/damage_info.h"
 #include "widgets/game_core.h"
+#include "win32.h"
 
 int32_t InterfaceInputLock = 0;
 uint32_t InterfaceLockCounter = 0;
@@ -146,11 +147,16 @@ sWINDOW_CALL InterfaceMainOrder[MAIN_ORDER_COUNT] = {
 
 sWINDOW_CALL InterfaceMessageKey = {"MessageBoxWindow", MessageBoxWindow::KeyDown};
 sWINDOW_CALL InterfaceKeyOrder[KEY_ORDER_COUNT] = {
-    {"InterfaceMainBar", InterfaceMainBar::KeyDown}, {"CharStatusWindow", CharStatusWindow::KeyDown},
-    {"InventoryWindow", InventoryWindow::KeyDown},   {"ShopWindow", ShopWindow::KeyDown},
-    {"SkillWindow", SkillWindow::KeyDown},           {"TradeWindow", TradeWindow::KeyDown},
-    {"EffectMaster", EffectMaster::KeyDown},         {"HelpBoxWindow", HelpBoxWindow::KeyDown},
-    {"WarpGateWindow", WarpGateWindow::KeyDown},     {"GuidePet", GuidePet::KeyDown},
+    {"InterfaceMainBar", InterfaceMainBar::KeyDown},
+    {"CharStatusWindow", CharStatusWindow::KeyDown},
+    {"InventoryWindow", InventoryWindow::KeyDown},
+    {"ShopWindow", ShopWindow::KeyDown},
+    {"SkillWindow", SkillWindow::KeyDown},
+    {"TradeWindow", TradeWindow::KeyDown},
+    {"EffectMaster", EffectMaster::Proc},
+    {"HelpBoxWindow", HelpBoxWindow::KeyDown},
+    {"WarpGateWindow", WarpGateWindow::KeyDown},
+    {"GuidePet", GuidePet::KeyDown},
     {"ClanNoticeBoard", ClanNoticeBoard::KeyDown},
 };
 

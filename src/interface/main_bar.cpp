@@ -3,9 +3,10 @@
 // key and mouse handling.
 #include "interface/main_bar.h"
 
-#include "app/frame_loop.h"
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "d3d9.h"
 #include "effects/objects/effect_services.h"
 #include "engine/materials.h"

@@ -1,8 +1,9 @@
 // The main bar's draw and text passes.
 #include "interface/main_bar.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "d3d9.h"
 #include "effects/master/effect_master.h"
 #include "engine/d3d_device.h"

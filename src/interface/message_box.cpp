@@ -3,10 +3,9 @@
 // the drawing in message_box_draw.cpp.
 #include "interface/message_box.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
 #include "clan/castle_board.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"

@@ -1,9 +1,9 @@
 // The message box object's images and its draw and text passes.
 #include "interface/message_box.h"
 
-#include "app/frame_loop.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 
-#include "app/winmain.h"
 #include "clan/castle_board.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"

@@ -3,8 +3,8 @@
 // friend and deny lists with their file, and the clan page's answers.
 #include "interface/party_window.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "interface/interface_states.h"
 #include "units/unit_info.h"

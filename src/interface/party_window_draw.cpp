@@ -2,12 +2,12 @@
 // name lists on the friends tab, the quest titles on the quest tab) and the invite popup.
 #include "interface/party_window.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "clan/clan_services.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
-#include "clan/clan_services.h"
 #include "interface/interface_services.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // interface step (regeneration, the running drain) with the step function that runs it.
 #include "interface/player_state.h"
 
-#include "app/frame_loop.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/shell_state.h"
 #include "clan/clan_windows.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"

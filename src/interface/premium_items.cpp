@@ -4,7 +4,7 @@
 // tooltip are drawn in premium_items_draw.cpp.
 #include "interface/premium_state.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "interface/message_box.h"
 #include "interface/progress_services.h"

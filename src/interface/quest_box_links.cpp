@@ -2,20 +2,21 @@
 // step, the accepted quest steps, and the level-100 quest's reward with its name.
 #include "interface/quest_box_links.h"
 
-#include "app/frame_loop.h"
-#include "app/quest_list.h"
+#include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "interface/char_status.h"
 #include "interface/message_box.h"
+#include "interface/quest_list.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/game_save.h"
-#include "server/record_checks.h"
 #include "units/unit_info.h"
+#include "world/quest_allowances.h"
 
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>

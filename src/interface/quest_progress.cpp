@@ -1,25 +1,28 @@
 #include "interface/quest_progress.h"
 
-#include "app/frame_loop.h"
-#include "app/quest_list.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"
+#include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
+#include "interface/quest_list.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "net/quest_requests.h"
-#include "server/record_checks.h"
-#include "skills/running_skill_links.h"
+#include "world/quest_allowances.h"
+#include "engine/materials.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit_info.h"
+#include "world/quest_allowances.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -222,7 +225,7 @@ int LevelBand(int level) {
 }
 
 void RemoveTimerAndStep(QuestStateRecord& r, uint32_t code) {
-    if (FindRunningSkill(code)) {
+    if (SkillWindow::FindRunningSkill(code)) {
         SkillWindow::RemoveRunningSkill(code);
         r.kills = 0;
         r.killsNeeded = 0;
@@ -312,12 +315,22 @@ int DeleteItemsByCode(uint32_t code) {
     return 1;
 }
 
+constexpr const char* QUEST_TIMER_ICON = "image\\Dovarada\\skill\\keep\\QuestTimer.tga";
+
 int StartQuestTimerIcon(uint32_t code, int duration, int elapsed) {
-    static int image = 0;
-    if (!image) image = 1; // the icon image is registered once and kept
+    static int image = 0; // registered once and kept
+    if (!image) image = std::max(0, RegisterImage(QUEST_TIMER_ICON, nullptr, 0, 0, 0, 1));
     if (code == QUEST_TIMER_REPEAT && duration == 0) duration = LEVEL_QUEST_TIMER_SECONDS;
     if (code == QUEST_TIMER_GROUP && duration == 0) duration = QUEST_TIMER_DEFAULT_SECONDS;
-    if (!AddRunningSkill(code, duration, elapsed, image)) return 0;
+    // The quest's timer restarts rather than standing twice.
+    SkillWindow::RemoveRunningSkill(code);
+    SkillRecord timer = {};
+    timer.dwCode = code;
+    timer.nDurationSec = duration;
+    timer.nElapsedSteps = elapsed * LOGIC_STEPS_PER_SECOND;
+    timer.hBuffIcon = image;
+    timer.nParamFlag = 1; // shown among the buffs
+    if (!AddRunningSkill(&timer)) return 0;
     PlayInterfaceSound(25, 400);
     return 1;
 }
@@ -576,7 +589,7 @@ int TalkChangeJob5Npc() {
             }
             ShowQuestFile(2, PassTexts[s / 2]);
         } else if (s == 2 || s == 4 || s == 6) {
-            if (FindRunningSkill(QUEST_TIMER_CHANGE_JOB5)) {
+            if (SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB5)) {
                 SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB5);
                 r.kills = r.killsNeeded = 0;
                 r.target = 0;
@@ -959,9 +972,10 @@ int GetActiveQuest(sQUEST_PROGRESS* out) {
         if (!r->id) continue;
         if (number == 16 || number == 48) {
             const uint32_t code = number == 16 ? QUEST_TIMER_CHANGE_JOB4 : QUEST_TIMER_CHANGE_JOB5;
-            if (const sRUNNING_SKILL_ICON* icon = FindRunningSkill(code)) {
-                r->timerTotal = icon->duration;
-                r->timerUsed = icon->elapsed;
+            if (const int slot = SkillWindow::FindRunningSkill(code)) {
+                const SkillRecord& timer = RunningSkillList[slot - 1];
+                r->timerTotal = timer.nDurationSec;
+                r->timerUsed = timer.nElapsedSteps / LOGIC_STEPS_PER_SECOND;
             }
         }
         copy(*r, number);

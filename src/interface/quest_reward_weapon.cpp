@@ -1,6 +1,6 @@
 // The third class quest's reward weapon: its offer by class, its lifetime, and how it grows.
-#include "app/frame_loop.h"
 #include "base/random_range.h"
+#include "base/shell_state.h"
 #include "interface/quest_progress.h"
 #include "items/box_item_links.h"
 #include "items/item_growth.h"

@@ -67,6 +67,8 @@ class PartyWindow {
     static char inviteName[PARTY_INVITE_NAME_SIZE];
     static int inviteId;
     static int AddWhisperName(const char* name);
+    // Loads the panel's, the tab page's and the popup's images (the effect-data load calls it).
+    static int Init();
     // The game step: the slide of the panel and the tab page, the invite popup's timer.
     static int Main();
 };

@@ -1,7 +1,7 @@
 // The carried-gold cap and its check.
 #include "items/box_item_links.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 
 #include "units/unit_info.h"
 

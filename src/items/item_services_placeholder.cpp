@@ -1,6 +1,7 @@
 #include "items/item_services.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
+#include "skills/skill_services.h"
 #include "units/unit_info.h"
 
 #include <cstring>
@@ -91,8 +92,10 @@ int16_t InventoryWindow::displayValues[2] = {};
 sITEM HeldItem = {};
 sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT] = {};
 
-// PLACEHOLDER: waits for the item definitions' client parts; the items keep what they hold.
+// PLACEHOLDER: waits for the item definitions' client parts; the items keep what they hold. The
+// reload also builds the player's skill list, now that the record has named the class.
 int InventoryWindow::ReloadItems() {
+    SkillWindow::BuildSkillList();
     return 1;
 }
 // PLACEHOLDER: waits for the stat recomputation; the derived values stay as they are.

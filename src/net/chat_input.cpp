@@ -1,19 +1,20 @@
 #include "net/chat_input.h"
 
-#include "app/game_camera.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "effects/master/keep_effects.h"
+#include "engine/camera_state.h"
+#include "effects/master/live_effects.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/area_links.h"
-#include "net/net_atomic.h"
 #include "net/chat_filters.h"
 #include "net/connection_table.h"
 #include "net/game_save.h"
+#include "net/net_atomic.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "units/unit.h"
 
 #include <cstdio>

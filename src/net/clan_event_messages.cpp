@@ -24,7 +24,7 @@
 #include "net/send_path.h"
 #include "net/skill_requests.h"
 #include "net/unit_finders.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "skills/skill_services.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"

@@ -10,11 +10,17 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <thread>
 
-smCONNECTION ConnectionTable[kMaxConnections];
+namespace {
+smCONNECTION DefaultConnectionSlots[DEFAULT_CONNECTION_TABLE_SIZE];
+} // namespace
+
+smCONNECTION* ConnectionTable = DefaultConnectionSlots;
+int ConnectionTableSize = DEFAULT_CONNECTION_TABLE_SIZE;
 HWND NotifyWindow = nullptr;
 CRITICAL_SECTION ConnectionTableLock;
 CRITICAL_SECTION SendAreaLock;
@@ -29,13 +35,23 @@ int MessageTimeoutMs = DEFAULT_MESSAGE_TIMEOUT_MS;
 namespace {
 
 bool g_locksMade = false;
+
+// Where the socket of each event was last found: slot index + 1 by the socket's low bits. A hint
+// only, checked against the slot: a large table is not searched for every event.
+constexpr uint32_t SOCKET_HINT_SIZE = 8192;
+int32_t SocketSlotHint[SOCKET_HINT_SIZE];
+
+void NoteSocketSlot(uint32_t s, int32_t slotIndex) {
+    AtomicSet(SocketSlotHint[s % SOCKET_HINT_SIZE], slotIndex + 1);
+}
+
 DWORD g_mainThread = 0; // the thread that serves the notification window
 char g_addressText[16];
 
 constexpr int kCloseWaitMs = 2000;
 
 smCONNECTION* SlotFromHandle(int32_t handle) {
-    return handle >= 1 && handle <= kMaxConnections ? &ConnectionTable[handle - 1] : nullptr;
+    return handle >= 1 && handle <= ConnectionTableSize ? &ConnectionTable[handle - 1] : nullptr;
 }
 
 // Waits until no more than `leftRunning` of the connection's threads still run. On the
@@ -184,6 +200,34 @@ const char* DescribeSocketError(int error) {
     }
 }
 
+int SetConnectionTableSize(int wanted) {
+    int size = wanted;
+    if (size < DEFAULT_CONNECTION_TABLE_SIZE || size > MAX_CONNECTION_TABLE_SIZE || WorkerPoolsRunning())
+        return 0;
+    for (smCONNECTION& c : ConnectionSlots())
+        if (!c.IsFree()) return 0;
+    if (size == ConnectionTableSize) return 1;
+    if (ConnectionTable != DefaultConnectionSlots) free(ConnectionTable);
+    // Zeroed pages from the system: slots never used cost no memory.
+    ConnectionTable =
+        size == DEFAULT_CONNECTION_TABLE_SIZE
+            ? DefaultConnectionSlots
+            : static_cast<smCONNECTION*>(calloc(static_cast<size_t>(size), sizeof(smCONNECTION)));
+    if (!ConnectionTable) {
+        ConnectionTable = DefaultConnectionSlots;
+        size = DEFAULT_CONNECTION_TABLE_SIZE;
+    }
+    ConnectionTableSize = size;
+    for (int i = 0; i < size; ++i) {
+        smCONNECTION& c = ConnectionTable[i];
+        c.self = &c;
+        c.slotIndex = i;
+        c.recv.connection = i + 1;
+        c.send.connection = i + 1;
+    }
+    return size == wanted ? 1 : 0;
+}
+
 int InitNetwork(int serverMode) {
     NotifyWindow = MainWindow;
     ReadNetworkSettings(".\\update.ini");
@@ -195,7 +239,7 @@ int InitNetwork(int serverMode) {
         snprintf(text, sizeof text, "%d is the err", err);
         MessageBoxA(NotifyWindow, text, "Error", MB_OK);
     }
-    for (int i = 0; i < kMaxConnections; ++i) {
+    for (int i = 0; i < ConnectionTableSize; ++i) {
         smCONNECTION& c = ConnectionTable[i];
         if (c.sock != 0 || AtomicGet(c.threadsAlive) > 0) continue; // a live connection keeps its slot
         c.self = &c;
@@ -221,14 +265,14 @@ int InitNetwork(int serverMode) {
 
 bool smCONNECTION::IsFree() {
     if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0 || AtomicGet(connectPending) != 0) return false;
-    return !NetworkServerMode || (!recvWorker && !sendWorker);
+    return !NetworkServerMode || (!AtomicGet(recvWorker) && !AtomicGet(sendWorker));
 }
 
 bool smCONNECTION::Reserve() {
     if (!IsFree() || AtomicExchange(connectPending, 1) != 0) return false;
     // Another connect may have filled the slot between the test and the claim.
     if (AtomicGet(sock) != 0 || AtomicGet(threadsAlive) > 0 ||
-        (NetworkServerMode && (recvWorker || sendWorker))) {
+        (NetworkServerMode && (AtomicGet(recvWorker) || AtomicGet(sendWorker)))) {
         AtomicSet(connectPending, 0);
         return false;
     }
@@ -285,7 +329,7 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
 smCONNECTION* ConnectServer(const char* host, int port) {
     smCONNECTION* slot = nullptr;
     EnterTableLock();
-    for (int i = 0; i < kMaxConnections && !slot; ++i)
+    for (int i = 0; i < ConnectionTableSize && !slot; ++i)
         if (ConnectionTable[i].Reserve()) slot = &ConnectionTable[i];
     LeaveCriticalSection(&ConnectionTableLock);
     return ConnectReserved(slot, host, port);
@@ -293,7 +337,7 @@ smCONNECTION* ConnectServer(const char* host, int port) {
 
 smCONNECTION* ConnectServerFromTop(const char* host, int port) {
     smCONNECTION* slot = nullptr;
-    for (int i = kMaxConnections - 1; i >= 0 && !slot; --i)
+    for (int i = ConnectionTableSize - 1; i >= 0 && !slot; --i)
         if (ConnectionTable[i].Reserve()) slot = &ConnectionTable[i];
     return ConnectReserved(slot, host, port);
 }
@@ -357,6 +401,7 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     // The socket, the threads, then the events: a notification that comes at once finds the
     // slot filled and its threads there to wake.
     AtomicSet(sock, static_cast<uint32_t>(s));
+    NoteSocketSlot(static_cast<uint32_t>(s), slotIndex);
     StartThreads(3);
     selectResult = WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE);
     if (selectResult != 0)
@@ -426,12 +471,16 @@ int smCONNECTION::Close() {
             plat::IsServingSentMessage(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(&recv));
         WaitForThreads(this, insideOwnHandOver ? 1 : 0);
     } else {
+        // The workers that serve it leave it: one inside a hand-over stops cutting after it, one
+        // inside a call on the socket returns when the socket is closed below.
+        AtomicSet(send.stop, 1);
+        AtomicSet(recv.stop, 1);
         DetachConnection(this);
     }
     DropPendingSends(this);
     closesocket(sock);
-    recv.sock = 0;
-    send.sock = 0;
+    AtomicSet(recv.sock, 0u);
+    AtomicSet(send.sock, 0u);
     AtomicSet(sock, 0u);
     AtomicSet(closing, 0);
     return 1;
@@ -452,7 +501,12 @@ int smCONNECTION::OnSocketEvent(int event) {
     case FD_WRITE:
         // Resumed whenever the area is busy: a wake that reaches the thread before it suspends
         // is kept, so it cannot be lost between its test and its suspension.
-        if (!NetworkServerMode && !AtomicGet(send.idle)) WakeThread(&sendThread);
+        if (!AtomicGet(send.idle)) {
+            if (!NetworkServerMode)
+                WakeThread(&sendThread);
+            else
+                ResumeSendWorker(this);
+        }
         AtomicSet(send.writeReady, 1);
         break;
     case FD_CLOSE:
@@ -465,15 +519,24 @@ int smCONNECTION::OnSocketEvent(int event) {
 }
 
 int DispatchSocketEvent(SOCKET s, int event) {
+    const uint32_t wanted = static_cast<uint32_t>(s);
+    auto matches = [wanted](smCONNECTION& c) {
+        const uint32_t cs = AtomicGet(c.sock);
+        return cs != 0 && cs == wanted && AtomicGet(c.pendingReads) >= 0;
+    };
     int result = 0;
     EnterTableLock();
-    for (smCONNECTION& c : ConnectionTable) {
-        const uint32_t cs = AtomicGet(c.sock);
-        if (cs != 0 && cs == static_cast<uint32_t>(s) && AtomicGet(c.pendingReads) >= 0) {
-            result = c.OnSocketEvent(event);
-            break;
-        }
+    smCONNECTION* found = SlotFromHandle(AtomicGet(SocketSlotHint[wanted % SOCKET_HINT_SIZE]));
+    if (!found || !matches(*found)) {
+        found = nullptr;
+        for (smCONNECTION& c : ConnectionSlots())
+            if (matches(c)) {
+                found = &c;
+                NoteSocketSlot(wanted, c.slotIndex);
+                break;
+            }
     }
+    if (found) result = found->OnSocketEvent(event);
     LeaveCriticalSection(&ConnectionTableLock);
     return result;
 }
@@ -493,7 +556,7 @@ bool ForceRead(smCONNECTION& c) {
 int PollConnections() {
     int forced = 0;
     EnterTableLock();
-    for (smCONNECTION& c : ConnectionTable) {
+    for (smCONNECTION& c : ConnectionSlots()) {
         if (AtomicGet(c.sock) == 0) continue;
         if (ForceRead(c)) ++forced;
         if (AtomicGet(c.pendingSends) > 0 && AtomicGet(c.send.sleeping)) ResendPendingSend(&c);
@@ -504,13 +567,13 @@ int PollConnections() {
 }
 
 int CheckReceiveDeadlines() {
-    if (NetworkServerMode || !g_locksMade) return 0;
+    if (!g_locksMade) return 0;
     int closed = 0;
     const DWORD now = GetTickCount();
     const DWORD limit =
         static_cast<DWORD>(MessageTimeoutMs > 0 ? MessageTimeoutMs : DEFAULT_MESSAGE_TIMEOUT_MS);
     EnterCriticalSection(&ConnectionTableLock);
-    for (smCONNECTION& c : ConnectionTable) {
+    for (smCONNECTION& c : ConnectionSlots()) {
         if (AtomicGet(c.sock) == 0 || AtomicGet(c.pendingReads) < 0 || !AtomicGet(c.partialMessage)) continue;
         const DWORD waited = now - AtomicGet(c.partialSince);
         if (waited < limit) continue;
@@ -519,9 +582,16 @@ int CheckReceiveDeadlines() {
                                 "stream closed",
                                 c.slotIndex, c.peerText, static_cast<unsigned>(waited),
                                 static_cast<unsigned>(limit));
+        AtomicSet(c.partialMessage, 0);
+        if (NetworkServerMode) {
+            // The bytes held are dropped with the connection; its worker, if one is reading it
+            // now, leaves it.
+            c.Close();
+            ++closed;
+            continue;
+        }
         // As for a bad size: nothing more is read, the links code sees a peer-closed connection
         // and the peer sees the close. The receive thread ends.
-        AtomicSet(c.partialMessage, 0);
         AtomicSet(c.pendingReads, -1);
         AtomicSet(c.recv.readRequests, 0);
         AtomicSet(c.recv.stop, 1);
@@ -542,14 +612,14 @@ int ProbeConnectionRead(smCONNECTION* connection) {
 }
 
 smCONNECTION* FindConnectionByAddress(DWORD address) {
-    for (smCONNECTION& c : ConnectionTable)
+    for (smCONNECTION& c : ConnectionSlots())
         if (c.sock != 0 && c.peerAddr.sin_addr.s_addr == address) return &c;
     return nullptr;
 }
 
 smCONNECTION* FindConnectionByHost(const char* text) {
     if (!text) return nullptr;
-    for (smCONNECTION& c : ConnectionTable)
+    for (smCONNECTION& c : ConnectionSlots())
         if (c.sock != 0 && strcasecmp(c.peerText, text) == 0) return &c;
     return nullptr;
 }

@@ -1,6 +1,7 @@
-// The 64-slot connection table of the socket layer: one smCONNECTION per TCP connection, each
-// with a receive thread that cuts the stream into whole messages and hands them to the main
-// thread (WM_USER+11, synchronous) and a send thread that writes the send area.
+// The connection table of the socket layer: one smCONNECTION per TCP connection. On the client
+// each has a receive thread that cuts the stream into whole messages and hands them to the main
+// thread (WM_USER+11, synchronous) and a send thread that writes the send area; in server mode
+// worker pools serve them instead (server_mode.h).
 #pragma once
 
 #include "win32.h"
@@ -8,11 +9,16 @@
 
 #include "net/protocol.h"
 
+#include <span>
+
 struct smCONNECTION;
 struct smUNIT;
 struct WorkerRecord;
 
-constexpr int kMaxConnections = 64;
+// Slots of the table: 64 on the client and by default on the server, whose player capacity may
+// raise it (SetConnectionTableSize, before InitNetwork).
+constexpr int DEFAULT_CONNECTION_TABLE_SIZE = 64;
+constexpr int MAX_CONNECTION_TABLE_SIZE = 4096;
 
 // Window messages of the socket layer, all to the notification window.
 constexpr UINT WM_SOCKET_ACCEPT = WM_USER;         // listening socket, event (server mode)
@@ -105,9 +111,9 @@ struct smCONNECTION {
     int32_t closing;
     // 1 while a connect to this slot is under way outside the connection-table lock.
     int32_t connectPending;
-    // Set by the receive thread while the start of a message waits for the rest: the tick count
-    // when that message began to arrive (CheckReceiveDeadlines closes a stream that takes longer
-    // than MessageTimeoutMs).
+    // Set by the receive thread (a receive worker in server mode) while the start of a message
+    // waits for the rest: the tick count when that message began to arrive
+    // (CheckReceiveDeadlines closes a stream that takes longer than MessageTimeoutMs).
     int32_t partialMessage;
     DWORD partialSince;
     int32_t pendingRefused; // messages refused because every pending-ring entry was taken
@@ -137,7 +143,16 @@ struct smCONNECTION {
     bool Reserve();
 };
 
-extern smCONNECTION ConnectionTable[kMaxConnections];
+extern smCONNECTION* ConnectionTable; // ConnectionTableSize slots
+extern int ConnectionTableSize;
+// The slots of the table, for passes over all of them.
+inline std::span<smCONNECTION> ConnectionSlots() {
+    return {ConnectionTable, static_cast<size_t>(ConnectionTableSize)};
+}
+// Gives the table `size` slots (DEFAULT_CONNECTION_TABLE_SIZE..MAX_CONNECTION_TABLE_SIZE), all
+// free. Made before InitNetwork: refused (0) while a slot is in use or the worker pools run, and
+// for a size out of range; 1 when the table has that size.
+int SetConnectionTableSize(int size);
 extern HWND NotifyWindow;
 // Lock order, outermost first: ConnectionTableLock, PlayerTableLock, PendingRingLock,
 // SendAreaLock. The table lock can be held around a receive hand-over: DispatchSocketEvent holds
@@ -180,9 +195,9 @@ smCONNECTION* ConnectServer(const char* host, int port);
 smCONNECTION* ConnectServerFromTop(const char* host, int port);
 int DispatchSocketEvent(SOCKET s, int event);
 int PollConnections();
-// Closes the stream of every client connection whose message has been arriving for longer than
-// MessageTimeoutMs, with a log line, as a bad size is; the window's 200 ms timer calls it.
-// Gives the number closed.
+// Closes the stream of every connection whose message has been arriving for longer than
+// MessageTimeoutMs, with a log line, as a bad size is (in server mode the connection is closed);
+// the window's 200 ms timer calls it, the server's timer in server mode. Gives the number closed.
 int CheckReceiveDeadlines();
 int ProbeConnectionRead(smCONNECTION* connection);
 smCONNECTION* FindConnectionByAddress(DWORD address);
@@ -201,6 +216,10 @@ DWORD WakeThread(HANDLE* thread);
 DWORD WINAPI RecvThreadProc(LPVOID record);
 DWORD WINAPI SendThreadProc(LPVOID record);
 void OnSendComplete(smSEND_RECORD* record);
+// Sends the rest of the message in the send area from position; once it is all out marks the
+// area idle and calls OnSendComplete (1). 0 when the socket took no more (a send error, counted)
+// or nothing was under way.
+int SendAreaRest(smCONNECTION* c, smSEND_RECORD* rec, int& remaining, int& position);
 
 // The receive thread's stream buffer: bytes in, whole messages out, oldest first.
 struct smSTREAM_BUFFER {
@@ -216,3 +235,19 @@ struct smSTREAM_BUFFER {
     // Drops the first message and moves the rest to the front.
     void Consume(int size);
 };
+
+// How a pass of HandOverMessages ended.
+enum {
+    HANDOVER_NEEDS_BYTES = 0, // the buffer holds nothing or the start of a message
+    HANDOVER_USED_UP = 1,     // the last message ended exactly at the end of the held bytes
+    HANDOVER_BAD_SIZE = 2,    // a declared size that cannot be a message: the stream is abandoned
+    HANDOVER_STOPPED = 3,     // the record's stop flag was set during a hand-over
+};
+// Hands over every whole message at the start of the stream, oldest first, one synchronous
+// WM_USER+11 with the receive record each, and keeps the rest at the front. Notes when the start
+// of a message waits for its rest (partialMessage; startsMessage: this receive brought the first
+// bytes of the buffer). The receive thread and the server's receive workers cut alike with it.
+int HandOverMessages(smCONNECTION* c, smRECV_RECORD* rec, smSTREAM_BUFFER& stream, bool startsMessage);
+// The stream can no longer be cut: logged, nothing more is read (the connection counts as
+// closed by its peer) and the socket is shut down so the peer sees it too.
+void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& stream);

@@ -1,8 +1,8 @@
 #include "net/game_save.h"
 
-#include "app/winmain.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "items/item_services.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"

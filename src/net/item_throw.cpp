@@ -3,8 +3,8 @@
 // item.
 #include "net/item_throw.h"
 
-#include "app/winmain.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "gamedata/motion_states.h"

@@ -1,7 +1,7 @@
 // Keep-alive echoes, the server time, relays, premium timers and the start-screen messages.
 #include "net/keep_alive_messages.h"
 
-#include "app/start_screen_glue.h"
+#include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/premium_state.h"
 #include "net/area_links.h"
@@ -13,9 +13,9 @@
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "units/unit.h"
 #include "world/play_rules.h"
-#include "base/process_globals.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,8 +3,8 @@
 // link that stopped answering ends the game.
 #include "net/server_links.h"
 
-#include "app/startup_downloads.h"
 #include "base/process_globals.h"
+#include "base/server_addresses.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"

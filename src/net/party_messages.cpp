@@ -1,6 +1,5 @@
 #include "net/party_messages.h"
 
-#include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "effects/master/path_effects.h"
 #include "interface/interface_states.h"
@@ -13,15 +12,15 @@
 #include "net/message_reader.h"
 #include "net/send_path.h"
 #include "net/unit_finders.h"
-#include "skills/running_skill_links.h"
+#include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "widgets/damage_info.h"
 #include "widgets/game_core.h"
+#include "win32.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
-#include "win32.h"
 
 #include <algorithm>
 #include <cstdio>

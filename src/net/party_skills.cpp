@@ -2,9 +2,10 @@
 // the skills the server relays to the player (MSG_SKILL_CAST, MSG_SKILL_CAST_B).
 #include "net/party_messages.h"
 
-#include "app/game_camera.h"
+#include "app/shell_services.h"
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/effect_services.h"
@@ -15,11 +16,12 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "net/attack_messages.h"
-#include "net/skill_requests.h"
 #include "net/message_reader.h"
+#include "net/skill_requests.h"
 #include "net/unit_finders.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
+#include "skills/skill_values.h"
 #include "sound/game_sound.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-constexpr int SKILL_LEVEL_MAX = 10;
 constexpr int PARTY_SKILL_IDS_OFFSET = 36;
 constexpr int MOTION_DEAD = 288;
 constexpr int MOTION_REVIVE = 512;
@@ -47,6 +48,32 @@ void SoundAt(int code, const smUNIT* unit) {
 
 bool Runs(uint32_t code) {
     return CheckRunningSkill(code) != 0;
+}
+
+// The skill and value column each party or relayed skill number stands for, by the class the message
+// names (0 for the numbers that carry no class).
+struct PartySkillColumn {
+    int classCode, skill;
+    uint32_t code;
+    SkillValueRole role;
+};
+constexpr PartySkillColumn PartySkillColumns[] = {
+    {2, 93, 0x01100004, ROLE_DURATION},  {6, 42, 0x05020001, ROLE_DURATION},
+    {6, 93, 0x05100004, ROLE_DURATION},  {9, 43, 0x10020002, ROLE_DURATION},
+    {10, 45, 0x50020004, ROLE_DURATION}, {10, 76, 0x50080003, ROLE_DURATION},
+    {10, 77, 0x50080004, ROLE_AREA},     {11, 93, 0x20100004, ROLE_DURATION},
+    {3, 76, 0x04080004, ROLE_DURATION},  {5, 59, 0x06040002, ROLE_DURATION},
+    {5, 74, 0x06080001, ROLE_DURATION},  {7, 43, 0x08020003, ROLE_DURATION},
+    {7, 93, 0x08100004, ROLE_DURATION},  {8, 43, 0x07020003, ROLE_DURATION},
+    {8, 61, 0x07040004, ROLE_DURATION},  {0, 241, 0x07040004, ROLE_DURATION},
+};
+
+// The value of the skill's column at the message's level; the level picks the entry through the
+// checked accessor, so a level outside 1..10 gives 0.
+int PartySkillValue(int classCode, int skill, int level) {
+    for (const PartySkillColumn& c : PartySkillColumns)
+        if (c.classCode == classCode && c.skill == skill) return GetSkillValue(c.code, c.role, level);
+    return 0;
 }
 
 uint32_t EndAfter(int seconds) {
@@ -217,7 +244,7 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
     const int valueB = m.Int32(20);
     switch (Key(selector, skill)) {
     case Key(3, 76):
-        SkillWindow::AddForceOfNature(value, level);
+        SkillWindow::AddForceOfNature(value, level, 1);
         StartForceOfNatureEffect(player, value);
         PlayerSkillState.forceOfNatureEnd = EndAfter(value);
         break;
@@ -226,7 +253,7 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         StartTriumphOfValhallaEffect(player, value);
         break;
     case Key(5, 74):
-        SkillWindow::AddHellOfValhalla(value, level, valueA, valueB);
+        SkillWindow::AddHellOfValhalla(value, level, valueA, valueB, 1);
         StartHellOfValhallaEffect(player, valueB);
         PlayerSkillState.hellOfValhallaEnd = EndAfter(value);
         break;
@@ -328,7 +355,7 @@ void OnPartySkill(const MessageReader& m) {
     const int key = Key(classCode, skill);
     if (level < 1 || level > SKILL_LEVEL_MAX || classCode < 0 || classCode > 0xFFFF || !IsPartySkill(key))
         return;
-    const int value = GetSkillTableValue(classCode, skill, level);
+    const int value = PartySkillValue(classCode, skill, level);
     // Only the ids the message holds; the count is the caster's word.
     const int ids = std::clamp(m.Int32(32), 0, (m.size() - PARTY_SKILL_IDS_OFFSET) / 4);
     const uint32_t ownId = PlayerUnit->serverId;
@@ -353,11 +380,10 @@ void OnRelayedSkill(const MessageReader& m) {
     if (levelIndex >= SKILL_LEVEL_MAX) return;
     const int level = levelIndex + 1;
     if (word == static_cast<uint32_t>(skill)) {
-        const int value = GetSkillTableValue(0, skill, level);
+        const int value = PartySkillValue(0, skill, level);
         RelayedSkillByNumber(m, skill, FindUnitById(selector), level, value);
     }
     if (selector >= 3 && selector <= 8)
-        RelayedSkillByClass(m, selector, skill, levelIndex, level,
-                            GetSkillTableValue(selector, skill, level));
+        RelayedSkillByClass(m, selector, skill, levelIndex, level, PartySkillValue(selector, skill, level));
     RelayedSkillByOwnClass(m, selector, skill);
 }

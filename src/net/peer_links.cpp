@@ -3,10 +3,10 @@
 // WM_USER+13) can only come from this process, which never sends them.
 #include "net/server_links.h"
 
-#include "app/startup_downloads.h"
 #include "base/process_globals.h"
+#include "base/server_addresses.h"
+#include "net/connection_hooks.h"
 #include "net/connection_table.h"
-#include "server/connection_hooks.h"
 #include "units/unit.h"
 
 #include <cstdint>

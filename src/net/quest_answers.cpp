@@ -1,21 +1,21 @@
 // The server's answers to quest commands: experience granted only when the answer's check value
 // agrees, the quest's bits, items and timer icons, its progress record cleared, the quest
 // finished and the game saved.
-#include "app/quest_list.h"
 #include "base/process_globals.h"
 #include "interface/interface_states.h"
+#include "interface/quest_list.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "net/clan_event_messages.h"
 #include "net/game_save.h"
 #include "net/protocol.h"
-#include "server/record_checks.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/experience.h"
 #include "world/play_rules.h"
+#include "world/quest_allowances.h"
 
 #include <cstring>
 

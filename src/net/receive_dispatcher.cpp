@@ -2,7 +2,6 @@
 // of the wrapped form and the switch of every handled code.
 #include "net/receive_dispatcher.h"
 
-#include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "net/area_links.h"
@@ -16,6 +15,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/unit_world_messages.h"
+#include "screens/start_screen_glue.h"
 #include "world/loading_pump.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "gamedata/model_info.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/warp_links.h"

@@ -51,6 +51,7 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
     }
     if (!NetworkServerMode && AtomicGet(c->send.sleeping)) WakeThread(&c->sendThread);
     LeaveCriticalSection(&SendAreaLock);
+    if (NetworkServerMode) ResumeSendWorker(c);
     if (!queueIfBusy) return 0;
     const int queued = PutPendingSend(c, message, length);
     // The send thread may have finished between the look at the area and the put, and seen no

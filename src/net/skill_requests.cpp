@@ -1,7 +1,7 @@
 #include "net/skill_requests.h"
 
 #include "base/process_globals.h"
-#include "win32.h"
+#include "base/string_utils.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "effects/master/effect_master.h"
@@ -22,6 +22,7 @@
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "win32.h"
 #include "world/field_record.h"
 #include "world/play_state.h"
 #include "world/world_services.h"

@@ -25,11 +25,7 @@ void smSTREAM_BUFFER::Consume(int size) {
     held -= size;
 }
 
-namespace {
-
-// The stream can no longer be cut into messages: nothing more is read from it, the connection
-// counts as closed by its peer (the links code replaces it) and the socket is shut down so the
-// peer sees it too.
+// The links code replaces a connection closed by its peer; a server worker closes it.
 void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& stream) {
     int32_t size;
     memcpy(&size, stream.buffer, 4);
@@ -38,10 +34,50 @@ void AbandonStream(smCONNECTION* c, smRECV_RECORD* rec, const smSTREAM_BUFFER& s
                             c->slotIndex, c->peerText, size, kMaxMessageSize);
     AtomicSet(c->pendingReads, -1);
     AtomicSet(rec->readRequests, 0);
-    shutdown(rec->sock, SD_BOTH);
+    shutdown(AtomicGet(rec->sock), SD_BOTH);
 }
 
-} // namespace
+int HandOverMessages(smCONNECTION* c, smRECV_RECORD* rec, smSTREAM_BUFFER& stream, bool startsMessage) {
+    int end = HANDOVER_NEEDS_BYTES;
+    int handedOver = 0;
+    for (;;) {
+        const int size = stream.NextMessage();
+        if (size == 0) break;
+        if (size < 0) {
+            AbandonStream(c, rec, stream);
+            AtomicSet(c->partialMessage, 0);
+            return HANDOVER_BAD_SIZE;
+        }
+        memcpy(rec->data, stream.buffer, static_cast<size_t>(size));
+        rec->data[size] = 0; // a terminator right behind the message
+        rec->size = size;
+        memcpy(&rec->code, stream.buffer + 4, 4);
+        rec->bytesHeld = stream.held;
+        AtomicSet(rec->messageReady, 1);
+        AtomicSet(c->lastRecvTime, GetTickCount());
+        SendMessageA(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(rec), 0);
+        ++handedOver;
+        if (AtomicGet(rec->stop)) {
+            AtomicSet(c->partialMessage, 0);
+            return HANDOVER_STOPPED;
+        }
+        const bool usedUp = size == stream.held;
+        stream.Consume(size);
+        if (usedUp) {
+            end = HANDOVER_USED_UP;
+            break;
+        }
+    }
+    // The start of a message that waits for its rest: its clock starts with the receive that
+    // brought its first bytes (CheckReceiveDeadlines ends a message that takes too long).
+    if (stream.held == 0) {
+        AtomicSet(c->partialMessage, 0);
+    } else if (startsMessage || handedOver > 0) {
+        AtomicSet(c->partialSince, GetTickCount());
+        AtomicSet(c->partialMessage, 1);
+    }
+    return end;
+}
 
 DWORD WINAPI RecvThreadProc(LPVOID param) {
     smRECV_RECORD* rec = static_cast<smRECV_RECORD*>(param);
@@ -89,43 +125,30 @@ DWORD WINAPI RecvThreadProc(LPVOID param) {
         stream.held += got;
         AtomicTakeOne(rec->readRequests);
 
-        int handedOver = 0;
-        for (;;) {
-            const int size = stream.NextMessage();
-            if (size == 0) break;
-            if (size < 0) {
-                AbandonStream(c, rec, stream);
-                goto done;
-            }
-            memcpy(rec->data, stream.buffer, static_cast<size_t>(size));
-            rec->data[size] = 0; // a terminator right behind the message
-            rec->size = size;
-            memcpy(&rec->code, stream.buffer + 4, 4);
-            rec->bytesHeld = stream.held;
-            AtomicSet(rec->messageReady, 1);
-            AtomicSet(c->lastRecvTime, GetTickCount());
-            SendMessageA(NotifyWindow, WM_RECV_MESSAGE, reinterpret_cast<WPARAM>(rec), 0);
-            ++handedOver;
-            if (AtomicGet(rec->stop)) goto done;
-            const bool usedUp = size == stream.held;
-            stream.Consume(size);
-            if (usedUp) {
-                if (AtomicTakeOne(c->pendingReads)) AtomicSet(rec->readRequests, 1);
-                break;
-            }
-        }
-        // The start of a message that waits for its rest: its clock starts with the receive that
-        // brought its first bytes (CheckReceiveDeadlines ends a message that takes too long).
-        if (stream.held == 0) {
-            AtomicSet(c->partialMessage, 0);
-        } else if (startsMessage || handedOver > 0) {
-            AtomicSet(c->partialSince, GetTickCount());
-            AtomicSet(c->partialMessage, 1);
-        }
+        const int end = HandOverMessages(c, rec, stream, startsMessage);
+        if (end == HANDOVER_BAD_SIZE || end == HANDOVER_STOPPED) break;
+        if (end == HANDOVER_USED_UP && AtomicTakeOne(c->pendingReads)) AtomicSet(rec->readRequests, 1);
     }
-done:
     AtomicSet(c->partialMessage, 0);
     AtomicAdd(c->threadsAlive, -1); // the last touch of the connection
+    return 1;
+}
+
+int SendAreaRest(smCONNECTION* c, smSEND_RECORD* rec, int& remaining, int& position) {
+    if (remaining <= 0) return 0; // woken with nothing under way
+    while (remaining > 0) {
+        const int sent =
+            ::send(AtomicGet(rec->sock), reinterpret_cast<const char*>(rec->data + position), remaining, 0);
+        if (sent == SOCKET_ERROR) {
+            AtomicAdd(c->stats[CONN_STAT_SEND_ERROR], 1);
+            return 0;
+        }
+        AtomicAdd(c->stats[CONN_STAT_SEND], 1);
+        remaining -= sent;
+        position += sent;
+    }
+    AtomicSet(rec->idle, 1);
+    OnSendComplete(rec);
     return 1;
 }
 
@@ -147,23 +170,8 @@ DWORD WINAPI SendThreadProc(LPVOID param) {
             position = 0;
             AtomicSet(rec->hasData, 0);
         }
-        // Sends until the message is out or the socket takes no more; a write event or the poll
-        // wakes the thread for the rest.
-        while (remaining > 0) {
-            const int sent =
-                ::send(rec->sock, reinterpret_cast<const char*>(rec->data + position), remaining, 0);
-            if (sent == SOCKET_ERROR) {
-                AtomicAdd(c->stats[CONN_STAT_SEND_ERROR], 1);
-                break;
-            }
-            AtomicAdd(c->stats[CONN_STAT_SEND], 1);
-            remaining -= sent;
-            position += sent;
-            if (remaining == 0) {
-                AtomicSet(rec->idle, 1);
-                OnSendComplete(rec);
-            }
-        }
+        // A write event or the poll wakes the thread for the rest.
+        SendAreaRest(c, rec, remaining, position);
     }
     AtomicAdd(c->threadsAlive, -1); // the last touch of the connection
     return 1;

@@ -21,7 +21,7 @@
 #include "net/server_links.h"
 #include "net/skill_requests.h"
 #include "net/unit_finders.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"

@@ -45,8 +45,8 @@ DWORD PathError(const std::string& host, int err) {
 }
 } // namespace plat
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                   HANDLE) {
+namespace plat {
+HANDLE OpenFileHandle(const char* path, DWORD access, DWORD disposition, unsigned createMode) {
     std::string host = plat::HostPath(path);
     if (host.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -83,7 +83,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = open(host.c_str(), flags, 0666);
+    int fd = open(host.c_str(), flags, static_cast<mode_t>(createMode));
     if (fd < 0) {
         int err = errno;
         SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : plat::PathError(host, err));
@@ -96,6 +96,12 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
     return h;
+}
+} // namespace plat
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
+    return plat::OpenFileHandle(path, access, disposition, 0666);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {

@@ -19,4 +19,7 @@ FILETIME FileTimeFromTimespec(const timespec& ts);
 DWORD PathError(const std::string& host, int err);
 // FILE_ATTRIBUTE_* of a host file.
 DWORD FileAttributesOf(const struct stat& st);
+// CreateFileA's open (access, disposition, handle and last errors as it has them), giving a file
+// it creates the permission bits createMode (less the process's umask).
+HANDLE OpenFileHandle(const char* path, DWORD access, DWORD disposition, unsigned createMode);
 } // namespace plat

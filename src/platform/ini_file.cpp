@@ -2,7 +2,9 @@
 
 #include "file_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,27 +16,9 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// "[name]" -> name; false for any other line.
-bool SectionHeader(const std::string& line, std::string* name) {
-    std::string t = TrimBlanks(line);
-    if (t.empty() || t[0] != '[') return false;
-    size_t close = t.find(']');
-    *name = TrimBlanks(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    return true;
-}
-
-// "key = value" -> key and the raw text after the first '='; false for lines without one.
-bool KeyLine(const std::string& line, std::string* key, std::string* rest) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) return false;
-    *key = TrimBlanks(line.substr(0, eq));
-    if (rest) *rest = line.substr(eq + 1);
-    return true;
-}
-
-} // namespace
-
-std::string TrimBlanks(const std::string& text) {
+// Lookups run once per key a reader asks (a font description asks hundreds, each over every line
+// of its file): they look at the lines through views and allocate nothing.
+std::string_view TrimView(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r'))
         ++b;
@@ -43,11 +27,39 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(b, e - b);
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
+}
+
+// "[name]" -> name; false for any other line.
+bool SectionHeader(std::string_view line, std::string_view* name) {
+    std::string_view t = TrimView(line);
+    if (t.empty() || t[0] != '[') return false;
+    size_t close = t.find(']');
+    *name = TrimView(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    return true;
+}
+
+// "key = value" -> key and the raw text after the first '='; false for lines without one.
+bool KeyLine(std::string_view line, std::string_view* key, std::string_view* rest) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    *key = TrimView(line.substr(0, eq));
+    if (rest) *rest = line.substr(eq + 1);
+    return true;
+}
+
+} // namespace
+
+std::string TrimBlanks(const std::string& text) {
+    return std::string(TrimView(text));
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return SameIgnoringCase(a, b);
 }
 
 bool IniDocument::Load(const std::string& hostPath) {
@@ -83,6 +95,7 @@ void IniDocument::Parse(std::string text) {
         lines_.push_back(text.substr(pos, end - pos)); // a CR before the LF stays part of the line
         pos = end + 1;
     }
+    IndexSections();
 }
 
 std::string IniDocument::Text() const {
@@ -118,25 +131,31 @@ std::string IniDocument::Line(std::string content) const {
     return content;
 }
 
-int IniDocument::FindSection(const std::string& section) const {
-    std::string wanted = TrimBlanks(section), name;
+void IniDocument::IndexSections() {
+    headers_.clear();
+    std::string_view name;
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (SectionHeader(lines_[i], &name) && EqualsIgnoringCase(name, wanted)) return static_cast<int>(i);
+        if (SectionHeader(lines_[i], &name)) headers_.push_back(static_cast<int>(i));
+}
+
+int IniDocument::FindSection(const std::string& section) const {
+    std::string_view wanted = TrimView(section), name;
+    for (int line : headers_)
+        if (SectionHeader(lines_[static_cast<size_t>(line)], &name) && SameIgnoringCase(name, wanted))
+            return line;
     return -1;
 }
 
 int IniDocument::SectionEnd(int header) const {
-    std::string name;
-    for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size(); ++i)
-        if (SectionHeader(lines_[i], &name)) return static_cast<int>(i);
-    return static_cast<int>(lines_.size());
+    auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
+    return next == headers_.end() ? static_cast<int>(lines_.size()) : *next;
 }
 
 int IniDocument::FindKey(int header, const std::string& key) const {
-    std::string wanted = TrimBlanks(key), name;
+    std::string_view wanted = TrimView(key), name;
     int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr) && EqualsIgnoringCase(name, wanted))
+        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr) && SameIgnoringCase(name, wanted))
             return i;
     return -1;
 }
@@ -150,20 +169,20 @@ bool IniDocument::Get(const std::string& section, const std::string& key, std::s
     if (header < 0) return false;
     int line = FindKey(header, key);
     if (line < 0) return false;
-    std::string name, rest;
+    std::string_view name, rest;
     KeyLine(lines_[static_cast<size_t>(line)], &name, &rest);
-    std::string v = TrimBlanks(rest);
+    std::string_view v = TrimView(rest);
     // A value in matching quotes loses them.
     if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
-    *value = v;
+    value->assign(v);
     return true;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
-    std::string name;
+    std::string_view name;
     for (const std::string& line : lines_)
-        if (SectionHeader(line, &name)) names.push_back(name);
+        if (SectionHeader(line, &name)) names.emplace_back(name);
     return names;
 }
 
@@ -171,16 +190,17 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& section) const
     std::vector<std::string> names;
     int header = FindSection(section);
     if (header < 0) return names;
-    std::string name;
+    std::string_view name;
     int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr)) names.push_back(name);
+        if (KeyLine(lines_[static_cast<size_t>(i)], &name, nullptr)) names.emplace_back(name);
     return names;
 }
 
 bool IniDocument::AddSection(const std::string& section) {
     if (FindSection(section) >= 0) return false;
     lines_.push_back(Line("[" + TrimBlanks(section) + "]"));
+    headers_.push_back(static_cast<int>(lines_.size()) - 1);
     return true;
 }
 
@@ -193,12 +213,14 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
     }
     int line = FindKey(header, key);
     if (line >= 0) {
-        std::string name;
+        std::string_view name;
         KeyLine(lines_[static_cast<size_t>(line)], &name, nullptr);
         const std::string& old = lines_[static_cast<size_t>(line)];
-        std::string replaced = name + "=" + value + (!old.empty() && old.back() == '\r' ? "\r" : "");
+        std::string replaced =
+            std::string(name) + "=" + value + (!old.empty() && old.back() == '\r' ? "\r" : "");
         if (replaced == old) return false;
         lines_[static_cast<size_t>(line)] = replaced;
+        IndexSections();
         return true;
     }
     // A new key goes after the section's last non-blank line, before any blank separator.
@@ -206,6 +228,7 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
     while (at > header + 1 && TrimBlanks(lines_[static_cast<size_t>(at - 1)]).empty())
         --at;
     lines_.insert(lines_.begin() + at, Line(TrimBlanks(key) + "=" + value));
+    IndexSections();
     return true;
 }
 
@@ -215,6 +238,7 @@ bool IniDocument::DeleteKey(const std::string& section, const std::string& key) 
     int line = FindKey(header, key);
     if (line < 0) return false;
     lines_.erase(lines_.begin() + line);
+    IndexSections();
     return true;
 }
 
@@ -222,6 +246,7 @@ bool IniDocument::DeleteSection(const std::string& section) {
     int header = FindSection(section);
     if (header < 0) return false;
     lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
+    IndexSections();
     return true;
 }
 

@@ -38,7 +38,11 @@ class IniDocument {
     // A new line in the file's own line-end style.
     std::string Line(std::string content) const;
 
+    // The section headers' line numbers, in order: lookups scan these, not every line.
+    void IndexSections();
+
     std::vector<std::string> lines_; // as in the file, without the LF (a CR before it stays)
+    std::vector<int> headers_;
     bool crlf_ = true;
     bool bom_ = false;
 };

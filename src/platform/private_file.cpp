@@ -1,4 +1,6 @@
-// Small secret files kept outside the game's settings: read only when nobody else may touch them.
+// Small secret files kept outside the game's settings: read only when nobody else may touch them,
+// and files of the user's own that are created closed to everybody else.
+#include "file_helpers.h"
 #include "win32_file.h"
 
 #include <cerrno>
@@ -29,6 +31,10 @@ int ReadPrivateFile(const char* path, char* out, int size) {
     if (n < 0) return PRIVATE_FILE_UNREADABLE;
     out[n] = 0;
     return static_cast<int>(n);
+}
+
+HANDLE CreatePrivateFile(const char* path, DWORD access, DWORD disposition) {
+    return OpenFileHandle(path, access, disposition, S_IRUSR | S_IWUSR);
 }
 
 } // namespace plat

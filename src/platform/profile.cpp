@@ -4,9 +4,12 @@
 #include "win32_file.h"
 #include "win32_profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -19,7 +22,8 @@ std::mutex g_writeLock;
 // last few files are kept while the file's identity, size and times are unchanged. A write
 // replaces the file through a new one, so its identity changes too. File times advance in steps
 // of a few milliseconds, so a file changed in place twice within one step would look the same: a
-// document read less than a second after its file changed is read again at each use.
+// document read less than a second after its file changed is read again at each use, and parsed
+// again only when its bytes differ from those parsed.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -47,6 +51,7 @@ FileIdentity IdentityOf(const std::string& hostPath) {
 struct CachedDocument {
     std::string path;
     FileIdentity identity;
+    std::string bytes; // what doc was parsed from
     plat::IniDocument doc;
     unsigned lastUse = 0;
     bool settled = false; // the file had not changed for a second when it was read
@@ -59,6 +64,26 @@ bool SettledAt(const FileIdentity& id, const timespec& now) {
             ? id.changed
             : id.modified;
     return now.tv_sec - last.tv_sec > 1 || (now.tv_sec - last.tv_sec == 1 && now.tv_nsec >= last.tv_nsec);
+}
+
+// The file's bytes into out (empty when it cannot be read). The caller keeps out between reads,
+// so a file read again at every key costs no allocation.
+void ReadWholeFile(const std::string& hostPath, std::string* out) {
+    out->clear();
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    size_t want = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_t have = 0;
+    for (;;) {
+        if (have == want) want = want ? want * 2 : 4096; // it grew while being read
+        out->resize(want);
+        const ssize_t got = read(fd, &(*out)[have], want - have);
+        if (got <= 0) break;
+        have += static_cast<size_t>(got);
+    }
+    out->resize(have);
+    close(fd);
 }
 
 std::mutex g_cacheLock;
@@ -84,10 +109,14 @@ template <class Use> auto WithDocument(const std::string& hostPath, Use use) {
     if (slot->path != hostPath || !slot->settled || !(slot->identity == now)) {
         timespec readAt{};
         clock_gettime(CLOCK_REALTIME, &readAt);
+        static std::string bytes; // under the cache lock
+        ReadWholeFile(hostPath, &bytes);
+        if (slot->path != hostPath || bytes != slot->bytes) {
+            slot->doc.Parse(bytes);
+            slot->bytes = bytes;
+        }
         slot->path = hostPath;
         slot->identity = now;
-        slot->doc = plat::IniDocument{};
-        slot->doc.Load(hostPath);
         // A file that changed while it was read is read again next time.
         slot->settled = SettledAt(now, readAt) && IdentityOf(hostPath) == now;
     }

@@ -2,12 +2,12 @@
 // login request, the game-server choice, and the reading of the answers on the main thread.
 // The thread shares only two atomic flags with the screen; everything it did is taken over by the
 // main thread's next step (TakeLoginThreadResult).
-#include "app/frame_loop.h"
-#include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
+#include "base/logger.h"
+#include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/sound_buffers.h"
 
@@ -72,6 +72,7 @@ int OpeningScreen::StartLoginThread() {
     // The answers of an earlier login must not count for this one.
     CharListReply = ServerListReply = LoginReply = nullptr;
     waitSteps = 0;
+    loginLinkHeld = 0;
     loginThreadDone.store(0);
     loginThreadFailed.store(0);
     loginThread = CreateThread(nullptr, 0, LoginThreadProc, this, 0, nullptr);
@@ -93,6 +94,8 @@ bool OpeningScreen::TakeLoginThreadResult() {
         errorMessage = 1;
         errorSteps = 0;
         waiting = 0;
+    } else {
+        loginLinkHeld = lpConnData != nullptr;
     }
     return true;
 }
@@ -113,7 +116,7 @@ int OpeningScreen::SelectServer(int row) {
 
 void OpeningScreen::HandleWaiting() {
     if (errorMessage) {
-        waiting = waitSteps = 0;
+        waiting = waitSteps = loginLinkHeld = 0;
         return;
     }
     if (LoginReply) {
@@ -128,10 +131,33 @@ void OpeningScreen::HandleWaiting() {
         LoginReply = nullptr;
         return;
     }
-    if (++waitSteps > LOGIN_WAIT_STEPS - 1) {
+    // The server hung up, or its half-sent message ran out of time and the link was closed: there
+    // is nothing left to wait for.
+    if (loginLinkHeld && !lpConnData && state == 5 && shownState == 5) {
+        Logger::Instance()->Log(LOG_ERROR, "Login server %s:%d closed the link before answering the login",
+                                smConfig.dataServerAddr, DataLinkPort);
         errorMessage = 1;
         errorSteps = 0;
-        waiting = loggedIn = waitSteps = 0;
+        waiting = loggedIn = waitSteps = loginLinkHeld = 0;
+        return;
+    }
+    if (++waitSteps > LOGIN_WAIT_STEPS - 1) {
+        // A server that took the connection and never answered: say so, and let go of the link
+        // the screen no longer waits on.
+        const int seconds = waitSteps * 10 / 700;
+        if (state == 3 && shownState == 3) {
+            Logger::Instance()->Log(LOG_ERROR, "Game server gave no answer in %d s; its links are closed",
+                                    seconds);
+            CloseGameServerLinks();
+        } else if (!loginThread) { // a thread still connecting owns the Data link
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "Login server %s:%d gave no answer in %d s; the link is closed",
+                                    smConfig.dataServerAddr, DataLinkPort, seconds);
+            CloseAllServerLinks();
+        }
+        errorMessage = 1;
+        errorSteps = 0;
+        waiting = loggedIn = waitSteps = loginLinkHeld = 0;
         return;
     }
     if (state == 5 && shownState == 5 && LoginStatus != 1 && LoginStatus != 2) {

@@ -1,4 +1,4 @@
-#include "server/connection_hooks.h"
+#include "net/connection_hooks.h"
 
 // PLACEHOLDER: waits for the game server's player table; a closing connection frees nothing.
 int OnServerConnectionClosed(smCONNECTION*) {

@@ -1,4 +1,5 @@
 #include "server/server_services.h"
+#include "world/server_hooks.h"
 
 // PLACEHOLDER: waits for the game server's start; the process is a client.
 int bServerMode = 0;

@@ -1,50 +1,56 @@
-// Skill services the application shell, the character record and its restore call.
+// The skill window object and the player's skill list, as the shell, the interface, the character
+// record and its restore and the message handlers reach them.
 #pragma once
+
+#include "skills/skill_record.h"
 
 #include <cstdint>
 
-// The code of the normal attack, which also marks a skill slot as holding no skill.
-constexpr uint32_t SKILL_CODE_NORMAL_ATTACK = 0x11111111;
-
-// PLACEHOLDER: the skill record waits for the skills subsystem; only the fields the right-button
-// skill, the character record and its restore use.
-struct sSKILL {
-    int32_t code;
-    int32_t nInUse;
-    int32_t nLevel;      // 0 not learned .. 10
-    int32_t nHotKey;     // F1..F8 as 1..8, 0 none
-    int32_t nHotKeyHand; // 1 the key puts it on the left button, 2 on the right
-    int32_t nShownSlot;  // its 1-based position in the player's list
-    int32_t nMastery;    // 0..10000
-};
-// The player's list: row 0 the normal attack, rows 1..20 the class skills.
-constexpr int PLAYER_SKILL_ROWS = 21;
-extern sSKILL PlayerSkillList[PLAYER_SKILL_ROWS];
+// The player's list: row 0 the normal attack, rows 1..20 the class's skills in template order
+// (rows 1-4, 5-8, 9-12, 13-16 and 17-20 are tiers 1 to 5).
+extern SkillRecord PlayerSkillList[PLAYER_SKILL_ROWS];
+// The charge sub-step counter of each list row.
+extern int32_t ChargeStepCounter[PLAYER_SKILL_ROWS];
+// PLACEHOLDER: waits for the inventory's stat recomputation, which keeps the mastery bonus its
+// items give; 0 until then.
+extern float SkillMasteryBonus;
 // The skills of the left and right mouse buttons, null when none.
-extern sSKILL* SelectedLeftSkill;
-extern sSKILL* SelectedRightSkill;
+extern SkillRecord* SelectedLeftSkill;
+extern SkillRecord* SelectedRightSkill;
 
-// PLACEHOLDER: waits for the skill activation; the level (1..10) of skill 42 as the player last
-// used it, which its companion's strikes carry.
+// Colour codes of four value lines of the character status window: attack rating, damage,
+// defence and absorption; 0 the plain colour.
+constexpr int STATUS_VALUE_COLOURS = 4;
+extern int32_t StatusValueColour[STATUS_VALUE_COLOURS];
+
+// The level (1..10) of skill 42 (Falcon) as the player last used it, which its companion's
+// strikes carry.
 extern int LastSkill42Level;
 
-// The value of a skill's per-level table (level 1..10) the received-attack rules read: the
-// evasion and block percentages.
+// The evasion or block percentage of a skill at level 1..10 that the received-attack rules read
+// (Evasion Mastery, Attack Mastery, Divine Shield); 0 for another skill or level.
 int GetSkillLevelValue(uint32_t skillCode, int level);
+
+// The running skills' timers and their endings, once per logic step after the charge update.
+int UpdateRunningSkills();
+
+// 1 when every unlocked row of the class tier (rows 1..4 x (tier + 1)) has a level above 0.
+int AllTierSkillsLearned(int tier);
 
 // Activates the player's skill (usability test, use handler, motion and effect start); nonzero
 // when it was used.
-int UsePlayerSkill(sSKILL* skill);
+int UsePlayerSkill(SkillRecord* skill);
 
 struct smUNIT;
-// The reach (world units) of a skill code against a target in an attack mode; 0 keeps the given
-// reach.
-int GetSkillRange(uint32_t skillCode, int reach, int mode);
-// Carries out a skill code on the target unit: non-zero when the skill acted.
-int UseTargetSkill(uint32_t skillCode, smUNIT* target);
+// The reach (1/256 map units) of the skill against a target of that kind (the attack mode), 0
+// when the given default reach holds; the default and the kind are kept for the skill's attack.
+int GetSkillRange(SkillRecord* skill, int reach, int kind);
+// Uses the skill on the target the play logic has reached: 1 when the step is handled, 0 when the
+// play logic sends its plain attack with the player's event word (null: no skill).
+int UseTargetSkill(SkillRecord* skill, smUNIT* target);
 // The bonus percent of the attacker's area skill against a target near its centre, else 0.
 int GetAreaSkillBonus(smUNIT* attacker, smUNIT* target);
-// A stat raised by the running Hard Training skill, or unchanged.
+// A stat raised by the running Hard Training skill (3..12 percent by its level), or unchanged.
 int HardTrainingStrength(int value);
 int HardTrainingSpirit(int value);
 int HardTrainingAgility(int value);
@@ -61,7 +67,8 @@ struct sSKILL_PANEL {
     int32_t x, y, width, height;
 };
 
-// The skill window of the older interface, as the interface master and the main bar reach it.
+// The skill window of the older interface: the player's skills, the running skills with their
+// boosts, and the skill panel, as the interface master and the main bar reach it.
 class SkillWindow {
   public:
     static int32_t isOpen;
@@ -78,13 +85,58 @@ class SkillWindow {
     static int32_t statBonus[3];
     // Free points of the class skills (rows 1..12) and of the upper tiers (rows 13..20).
     static int32_t freePoints[2];
-    // A timed booster of the first list (item code 0x080Axxxx) or of the second, for seconds.
-    static int AddTimedBooster(uint32_t itemCode, int seconds);
-    static int AddTimedBoosterB(uint32_t itemCode, int seconds);
-    static int OnSkillPointsChanged();
-    // The level 1..10 of a skill code in the player's list, 0 when absent.
-    static int GetSkillLevel(uint32_t skillCode);
+    // The group of the player's class (its codes' top byte in place), 0 when the class has none.
+    static uint32_t dwSkillGroup;
 
+    // The player's list from the player's class; 0.
+    static int BuildSkillList();
+    // The level of a class skill in rows 1..20 of the player's list, 0 when absent.
+    static int GetSkillLevel(uint32_t skillCode);
+    // Gives one running record without a buff icon the template's icon; 1 when it did.
+    static int AttachBuffIcons();
+    // 1 when a tier (1..3) has a learned active skill whose mastery is not yet full.
+    static int CanRaiseTierMastery(int tier);
+    // Registers the template's buff icons.
+    static int LoadBuffIcons();
+
+    // Charge gauges and mastery of the learned skills, once per logic step.
+    static int UpdateSkillCharge();
+    // Whether a charged skill's mana and stamina can be paid now.
+    static int UpdateSkillUsable(SkillRecord* record);
+
+    // The running list (see skills/running_skills.h for the record-level operations).
+    static int AddRunningSkill(int duration, int level, uint32_t code);
+    static int AddEnchantWeapon(int duration, int level);
+    static int AddHardTraining(int duration, int level);
+    static int AddTalaria(int duration, int level);
+    static int AddVirtualLife(int duration, int level);
+    static int AddTriumphOfValhalla(int level, int value);
+    // received: 1 when a party member's cast reached the player, 0 for the own cast.
+    static int AddForceOfNature(int duration, int level, int received);
+    static int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received);
+    static int AddRegenerationField(int duration, int level, int received);
+    // Names a running record from its definition (force orbs from the orb level).
+    static int SetRunningSkillText(SkillRecord* record);
+    // Clears the first running record of the code and recomputes the stats; 0.
+    static int RemoveRunningSkill(uint32_t code);
+    static int GetRunningSkillLevel(uint32_t code);
+    static uint32_t IsSkillRunning(uint32_t code);
+    // 1-based running slot of the code, 0 when absent.
+    static int FindRunningSkill(uint32_t code);
+    // Starts timed state `index` of the timed-state table: 1, or 0 for an index outside it.
+    static int StartTimedState(int index);
+
+    // PLACEHOLDER: waits for the skill description text: builds the description of a record for a
+    // box placed against the anchor (brief: the short form); 1.
+    static int BuildSkillInfo(SkillRecord* record, const int32_t* anchor, int brief);
+
+    // Boosters bought as items (by item code) and rebuilt from the character record (by the item
+    // index, the low 16 bits of the code, with the seconds left).
+    static int UseBooster(uint32_t itemCode);
+    static int RestoreBooster(int itemIndex, int remainingSeconds);
+    static int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds);
+
+    static int OnSkillPointsChanged();
     static int Init();
     static int LoadImages();
     static int ReleaseImages();
@@ -98,31 +150,6 @@ class SkillWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    static int UpdateSkillCharge();
-    // Removes the running skill (or quest timer icon) of that code: 1 when one ran.
-    static int RemoveRunningSkill(uint32_t code);
-    // Starts timed state index with the duration of its row of the timed-state table: 1, or 0 for
-    // an index outside the table.
-    static int StartTimedState(int index);
-    // The timed entries other players' skills and the server's relays add to the running list
-    // (value: the duration in seconds from the skill's value table).
-    static int AddHardTraining(int value, int level);
-    static int AddForceOfNature(int value, int level);
-    static int AddTriumphOfValhalla(int level, int valueB);
-    static int AddHellOfValhalla(int value, int level, int valueA, int valueB);
-    static int AddRunningSkill(int value, int level, uint32_t code);
-    static int AddEnchantWeapon(int value, int level);
-    static int AddVirtualLife(int value, int level);
     // The two extra buttons the window puts on the main bar.
     static int DrawBarButtons();
 };
-// Advent Migal and Advent Midranda into the running list unless present: non-zero when added.
-int AddAdventMigal(int value, int level);
-int AddAdventMidranda(int value, int level);
-// The value of a class's skill (by its number) at level 1..10 from the skill's value table; 0 for
-// another level.
-int GetSkillTableValue(int classCode, int skillNumber, int level);
-// The running skills' timers, once per logic step.
-int UpdateRunningSkills();
-// Non-zero when the caster's area skill strengthens the target (the world drawing tints it).
-int GetAreaSkillBonus(smUNIT* caster, smUNIT* target);

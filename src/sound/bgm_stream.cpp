@@ -1,6 +1,6 @@
 #include "sound/bgm_stream.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dsound.h"
 #include "sound/riff_wave.h"
 #include "sound/sound_buffers.h"

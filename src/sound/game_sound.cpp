@@ -1,13 +1,15 @@
 #include "sound/game_sound.h"
 
-#include "engine/engine_config.h"
-#include "base/process_globals.h"
 #include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/string_utils.h"
+#include "engine/engine_config.h"
+#include "gamedata/model_info.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_buffers.h"
 #include "sound/sound_file_lists.h"
-#include "units/unit_services.h"
+#include "units/unit.h"
 #include "win32.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "sound/sound_buffers.h"
 
 #include "base/logger.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dsound.h"
 #include "sound/bgm_stream.h"
 #include "sound/wav_chunks.h"

@@ -3,9 +3,9 @@
 // the walking and attacking to the play loop.
 #include "units/combat.h"
 
-#include "app/game_camera.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "skills/skill_services.h"
@@ -115,14 +115,14 @@ void SwingAtAir(smUNIT* player) {
     player->attackResult = -1;
 }
 
-bool IsFriendlyRightSkill(const sSKILL* skill) {
-    const uint32_t code = static_cast<uint32_t>(skill->code);
+bool IsFriendlyRightSkill(const SkillRecord* skill) {
+    const uint32_t code = skill->dwCode;
     return std::find(std::begin(FriendlyRightSkills), std::end(FriendlyRightSkills), code) !=
            std::end(FriendlyRightSkills);
 }
 
 bool HasRightSkill() {
-    return SelectedRightSkill && static_cast<uint32_t>(SelectedRightSkill->code) != SKILL_CODE_NORMAL_ATTACK;
+    return SelectedRightSkill && SelectedRightSkill->dwCode != SKILL_CODE_NORMAL_ATTACK;
 }
 
 void Hover(smUNIT* unit, DropItem* item, int hand) {

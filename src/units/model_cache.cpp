@@ -1,15 +1,16 @@
 // The unit model cache: one loaded copy per model-information file, counted references, the
 // skeleton and facial-animation files in a second cache, and the model-load request ring.
+#include "base/string_utils.h"
 #include "units/model_cache.h"
 
-#include "app/frame_loop.h"
 #include "base/logger.h"
-#include "gamedata/model_info.h"
+#include "base/process_globals.h"
 #include "engine/ase_stage.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
+#include "gamedata/model_info.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -176,21 +177,6 @@ void ServeUnit(ModelLoadRequest* r) {
 }
 
 } // namespace
-
-// The formula is shared with the texture list, the model information and the sounds: with c_k the
-// k-th byte (k from 1, "a".."z" taken as "A".."Z"), L the length, S = sum k x c_k and
-// Q = sum (k - 1)^2 x c_k in 32-bit arithmetic.
-uint32_t GetNameHash(const char* text) {
-    uint32_t s = 0, q = 0, len = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; p++) {
-        uint32_t c = *p;
-        if (c >= 'a' && c <= 'z') c -= 32;
-        len++;
-        s += len * c;
-        q += (len - 1) * (len - 1) * c;
-    }
-    return s | (((q << 8) | len) << 16);
-}
 
 int InitModelCaches() {
     std::memset(static_cast<void*>(&UnitModelCache), 0, sizeof(UnitModelCache));

@@ -54,8 +54,6 @@ extern uint32_t LastFailedUnitLoadTime;
 // The stage the units made from now on use for height and collision (the server's), or null.
 extern smSTAGE* DefaultUnitStage;
 
-uint32_t GetNameHash(const char* text);
-
 int InitModelCaches();
 void FreeModelCaches();
 

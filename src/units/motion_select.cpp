@@ -2,7 +2,7 @@
 // weapon, chosen at random among equals, and making a motion current.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
 #include "units/model_cache.h"
@@ -105,7 +105,8 @@ int smUNIT::SetMotion(int stateCode) {
             bool skillFits = false;
             for (int k = 0; k < (int)sizeof(m.skills) && m.skills[k] && !skillFits; ++k) {
                 const int row = m.skills[k];
-                skillFits = row < SKILL_MOTION_ROWS && SkillMotionTable[row].code == skillEvent &&
+                // The table names the event code; the word carries the level and variant above it.
+                skillFits = row < SKILL_MOTION_ROWS && SkillMotionTable[row].code == (skillEvent & 0xFF) &&
                             IsSkillRowOfClass(row);
             }
             if (!skillFits) continue;

@@ -11,8 +11,20 @@ struct sPLAYER_SKILL_STATE {
     int32_t animaValue;
     int32_t valhallaFloat;
     int32_t shadowValue;
-    int32_t bonusTimer[2]; // logic steps
-    int32_t noAttackSteps; // the player may not attack while it runs
+    int32_t bonusTimer[2];  // logic steps
+    int32_t noAttackSteps;  // the player may not attack while it runs
+    uint32_t guardEnd;      // the guard booster's end (game clock), 0 none
+    int32_t thirdAnimaMark; // set while a Third Anima effect runs on the player
+    // The item states of the Snake, Guard, Multi and Horse records.
+    int32_t itemStates[4];
+    // What the skill activation marks on the own character: a skill object (bomb, spark, hawk,
+    // falcon, wolverine) was launched; the hold counter Raving sets; the shots of an archer's
+    // skill motion; the Vis Tenus mark.
+    int32_t skillObjectFlag;
+    int32_t holdCounter;
+    int32_t shotCounter;
+    int32_t visTenusMark;
 };
-// PLACEHOLDER: waits for the unit record's skill fields; kept here, read by nothing else yet.
+// PLACEHOLDER: waits for the unit record's skill fields; kept here for the relayed skills and the
+// running skills' timers and boosters.
 extern sPLAYER_SKILL_STATE PlayerSkillState;

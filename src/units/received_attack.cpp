@@ -5,6 +5,7 @@
 #include "base/process_globals.h"
 #include "win32.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/file_effects.h"
 #include "effects/objects/effect_services.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
@@ -106,9 +107,10 @@ void SetSpeed(smUNIT* own, int steps, int factor, bool glow) {
     if (glow) Glow(own);
 }
 
-void Stun(smUNIT* own, int steps, int variant) {
+// The stars of the stun (style 0) orbit the own character for the stun's seconds.
+void Stun(smUNIT* own, int steps) {
     own->stunSteps[0] = steps;
-    StartOrbitStars(own, 0, variant);
+    StartOrbitStars(own, steps / 70, 0);
 }
 
 // The status a player's skill leaves on the own character.
@@ -120,7 +122,7 @@ void PlayerSkillEffects(smUNIT* own, int attackerClass, int skill, int level, in
     case 0x1A:
         if (((attackerClass == 1 || attackerClass == 9) && skill == 0x2C) ||
             (attackerClass == 5 && skill == 0x1A))
-            if (!stunned) Stun(own, ScaleByResistance(byLevel, 0), level + 1);
+            if (!stunned) Stun(own, ScaleByResistance(byLevel, 0));
         return;
     case 0x2A:
         if (attackerClass == 4) SetSpeed(own, ScaleByResistance(byLevel, 3), 180, true);
@@ -152,7 +154,7 @@ void PlayerSkillEffects(smUNIT* own, int attackerClass, int skill, int level, in
         own->effectTimers[2] = 20;
         return;
     case 0xB1:
-        if (!stunned) Stun(own, ScaleByResistance(byLevel, 4), 0);
+        if (!stunned) Stun(own, ScaleByResistance(byLevel, 4));
         return;
     case 0xB2:
         SetSpeed(own, ScaleByResistance(byLevel, 3), 200, true);
@@ -192,7 +194,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     case 0x1860:
         if (special && target) {
             if (code == 0x1850) StartMonsterSpecialHit(code, target);
-            if (target == own) Stun(own, 210, 0);
+            if (target == own) Stun(own, 210);
         }
         break;
     case 0x1740:

@@ -303,6 +303,10 @@ struct smUNIT {
     uint32_t summonerId;            // server id of the player who summoned it (subtype 160)
     int32_t chargeStart, chargeEnd; // the charge interval of the current motion, ticks
     int32_t castingFlag;
+    // The marks the party skills aimed at a character test: its weapon enchantment element (0 none,
+    // 3 fire, 4 ice, 5 lightning) and a running Third Anima.
+    int32_t enchantElement;
+    int32_t thirdAnimaMark;
 
     smUNIT_FOOTPRINT footprints[UNIT_FOOTPRINT_MAX];
 
@@ -518,6 +522,9 @@ void AddRenderColour(int r, int g, int b);
 
 // The weapon glow pulse added to the render colour while a weapon is drawn, and its undoing.
 int SetWeaponGlowColour(const int32_t* glow);
+// A tint (red, green, blue) the glow pulse adds besides; the own character's skill motions set it
+// while its glow copies are drawn and clear it after.
+extern int32_t WeaponGlowTint[3];
 void RestoreRenderColour();
 
 // Weapon class of an item code by the three lists (1 for every other weapon).

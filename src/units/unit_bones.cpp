@@ -2,12 +2,12 @@
 // footprints and the weapon glow pulse.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
-#include "gamedata/model_info.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
+#include "gamedata/model_info.h"
 #include "interface/item_flow.h"
 #include "items/item_services.h"
 #include "units/model_cache.h"
@@ -311,6 +311,8 @@ int smUNIT::AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ) {
     return 1;
 }
 
+int32_t WeaponGlowTint[3] = {};
+
 int SetWeaponGlowColour(const int32_t* glow) {
     smPIPELINE& p = MainPipeline;
     SavedColour[0] = p.colourOffsetR;
@@ -318,6 +320,9 @@ int SetWeaponGlowColour(const int32_t* glow) {
     SavedColour[2] = p.colourOffsetB;
     SavedColour[3] = p.colourOffsetA;
     if (!glow) return 0;
+    p.colourOffsetR += WeaponGlowTint[0];
+    p.colourOffsetG += WeaponGlowTint[1];
+    p.colourOffsetB += WeaponGlowTint[2];
     int shift = (int8_t)(glow[4] & UNIT_GLOW_SHIFT_MASK);
     if (shift == 0) return 0;
     if (shift < 0) {

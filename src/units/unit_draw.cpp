@@ -4,11 +4,12 @@
 // fields. Every draw adds the render colour offsets the caller set and puts them back after.
 #include "units/unit.h"
 
-#include "app/graphics_start.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
+#include "effects/master/live_effects.h"
 #include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
@@ -18,6 +19,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
+#include "skills/skill_use.h"
 #include "units/combat.h"
 #include "units/model_cache.h"
 #include "world/field_record.h"
@@ -394,8 +396,13 @@ int smUNIT::Draw() {
                 AddRenderColour(100, 100, 80);
                 RenderOnBone(right, skeletonModel, shieldBone, at, angles, drawFrame, rightHand.glow);
                 PutRenderColour(before);
-                // The spark rides on a carrier effect of the effect master, which makes it.
-                if (skillEvent == 26) StartWeaponSpark(nullptr);
+                // The spark starts at the unit and goes to its weapon hand, as a carrier effect's do.
+                if (skillEvent == 26) {
+                    cASSAEFFECT carrier;
+                    carrier.Owner = this;
+                    carrier.Pos = {pX, pY, pZ};
+                    StartWeaponSpark(&carrier);
+                }
             } else {
                 RenderOnBone(right, skeletonModel, rightHand.bone, at, angles, drawFrame, rightHand.glow);
             }
@@ -463,7 +470,11 @@ int smUNIT::DrawShadow() {
     if (!drawnCount || !skeletonModel || hiddenWeapon) return 1;
     const smVEC3 at{pX, pY, pZ};
     const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
-    // The glow copy of each glowing weapon, drawn once a frame.
+    // The glow copy of each glowing weapon, drawn once a frame; the own character's skill motions
+    // tint it.
+    const bool tinted = this == PlayerUnit && EventCodeOf(motionEvent) &&
+                        (motion->stateCode == MOTION_ATTACK || motion->stateCode == MOTION_SKILL);
+    if (tinted) ApplySkillWeaponTint(motionEvent);
     smUNIT_HAND* hands[2] = {&rightHand, &leftHand};
     for (int i = 0; i < 2; ++i) {
         smUNIT_HAND& hand = *hands[i];
@@ -473,6 +484,7 @@ int smUNIT::DrawShadow() {
         PutRenderColour(caller);
         glowShown[i] = 1;
     }
+    if (tinted) WeaponGlowTint[0] = WeaponGlowTint[1] = WeaponGlowTint[2] = 0;
 
     // A charged swing throws a growing, fading ghost of the weapon.
     if (motion->stateCode == MOTION_ATTACK && motionEvent == GHOST_EVENT && rightHand.model &&

@@ -3,9 +3,8 @@
 // weapon hit effects, the launch of a ranged weapon's projectile and the weapon's maturing.
 #include "units/combat.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
-#include "win32.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "effects/scripted/scripted_effects.h"
@@ -17,6 +16,7 @@
 #include "net/attack_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
+#include "win32.h"
 #include "world/play_state.h"
 
 #include <algorithm>

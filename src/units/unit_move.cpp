@@ -2,12 +2,12 @@
 // check, falling and landing, turning toward a point, reach and line of sight.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
-#include "gamedata/model_info.h"
+#include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"
+#include "gamedata/model_info.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 

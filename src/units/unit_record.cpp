@@ -1,7 +1,7 @@
 // The unit record's life cycle and the unit tables.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "gamedata/model_info.h"
 #include "units/model_cache.h"
 #include "world/model_release.h"

@@ -2,11 +2,10 @@
 // strips.
 #include "units/unit.h"
 
-#include "app/frame_loop.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/materials.h"
 #include "engine/render_pipeline.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "units/motion_mask.h"
 
 namespace {

@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-// The key of the name caches: S | (((Q << 8) | L) << 16) over the bytes of the text.
-uint32_t GetNameHash(const char* text);
-
 int InitMotionMask();
 // The unit model caches, made once the device exists.
 int InitModelCaches();

@@ -6,6 +6,7 @@
 #include "base/random_range.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "effects/master/effect_particles.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -19,7 +20,8 @@
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
-#include "server/clan_code.h"
+#include "skills/skill_use.h"
+#include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
@@ -50,6 +52,8 @@ constexpr int IMPACT_STEPS = 8;
 constexpr int REFIND_FLOOR_EVERY = 64;
 constexpr int FINE = 256; // fine units per world unit
 constexpr int EFFECT_HEIGHT = 48 * FINE;
+// The yellow sparks a running vanishing monster sheds are 4 to 8 units wide.
+constexpr int RUN_SPARK_SIZE = 4 * FINE;
 constexpr int DEAD_REVIVE_STEPS = 700;
 constexpr int REVIVE_PROTECTION = 700;
 constexpr int ITEM_REVIVE_PROTECTION = 350;
@@ -457,8 +461,8 @@ void StepNetworkCounters(smUNIT* unit) {
     StepGlow(unit, state == MOTION_STATE_DIE);
     if (info.monsterCode == VANISHING_MONSTER) {
         if (state == MOTION_STATE_RUN && (unit->stepCounter & 1) == 0)
-            StartEffectObject(unit->pX + RandomRange(-24, 24) * FINE, unit->pY + 30 * FINE, unit->pZ,
-                              0x1000001, 1);
+            StartParticleByCode(PARTICLE_YELLOW_SPARK, unit->pX + RandomRange(-24, 24) * FINE,
+                                unit->pY + 30 * FINE, unit->pZ, RUN_SPARK_SIZE, PARTICLE_IMAGE_SET_SPARKS, 0);
         if (state == MOTION_STATE_DIE) {
             for (int i = 0; i < 3; ++i)
                 --unit->displayColour[i];
@@ -664,14 +668,20 @@ void StepOwnCharacter(smUNIT* unit) {
             if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
                  ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
                 !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
-                lpTargetChar = nullptr;
+                // The player target is cleared whole: a pending-action flag left set with no
+                // target would outlive the unit it was for.
+                ClearPlayerTarget();
                 unit->movingFlag = 0;
             }
-            if (IsRepeating(unit)) {
-                unit->frame -= unit->motionEndTick - unit->motionStartTick;
-            } else if (unit->motionRepeatCount > 0) {
-                --unit->motionRepeatCount;
+            // The repeat count is the plays left: a skill motion that has more restarts with the
+            // skill's next hit.
+            if (unit->motionRepeatCount > 0) --unit->motionRepeatCount;
+            if (unit->motionRepeatCount > 0) {
                 unit->frame = unit->motionStartTick;
+                if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL) && unit->motionEvent)
+                    PlayerSkillHitFrame(unit->motionEvent, unit);
+            } else if (IsRepeating(unit)) {
+                unit->frame -= unit->motionEndTick - unit->motionStartTick;
             } else {
                 const int queued = unit->queuedMotionState;
                 unit->queuedMotionState = 0;

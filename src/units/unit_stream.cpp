@@ -8,6 +8,7 @@
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/file_effects.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"
@@ -20,7 +21,7 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "net/unit_finders.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
@@ -117,7 +118,7 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
     case SUB_ABILITY_4: {
         const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
         if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
-            StartOrbitStars(unit, style, 0);
+            StartOrbitStars(unit, a / 70, style);
         unit->stunSteps[style] = a;
         break;
     }

@@ -23,7 +23,7 @@
 #include "widgets/window.h"
 #include "world/world_services.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "widgets/input_objects.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "widgets/game_core.h"
 
 int bMouseCreated = 0;

@@ -2,8 +2,8 @@
 // bag, the mouse buttons, and the drawing of its items with the tooltip of the one pointed at.
 #include "widgets/item_box.h"
 
-#include "app/frame_loop.h"
 #include "base/base_types.h"
+#include "base/shell_state.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"

@@ -3,7 +3,7 @@
 // set, the time left, prices, marks and the socket panels.
 #include "widgets/item_info_box.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "base/string_utils.h"
 #include "gamedata/job_table.h"
 #include "items/item_services.h"

@@ -78,8 +78,8 @@ uint8_t PackKeys(int first, int second) {
     return static_cast<uint8_t>(((second & 0xF) << 4) | (first & 0xF));
 }
 
-uint16_t ButtonWord(const sSKILL* skill) {
-    if (!skill || static_cast<uint32_t>(skill->code) == SKILL_CODE_NORMAL_ATTACK) return 0;
+uint16_t ButtonWord(const SkillRecord* skill) {
+    if (!skill || skill->dwCode == SKILL_CODE_NORMAL_ATTACK) return 0;
     return static_cast<uint16_t>(skill->nShownSlot + 1);
 }
 
@@ -127,7 +127,7 @@ class EntryWriter {
 
 int MakeRecordSkills(sRECORD_SKILLS* block) {
     for (int row = 0; row < PLAYER_SKILL_ROWS; ++row) {
-        const sSKILL& skill = PlayerSkillList[row];
+        const SkillRecord& skill = PlayerSkillList[row];
         block->level[row] = static_cast<uint8_t>(skill.nLevel > 255 ? 255 : skill.nLevel);
         block->mastery[row] = static_cast<uint16_t>(skill.nMastery >= 10000 ? 10000 : skill.nMastery);
         block->keys[row] = PackKeys(skill.nHotKey, skill.nHotKeyHand);

@@ -1,27 +1,29 @@
 #include "world/char_restore.h"
 
-#include "app/quest_list.h"
-#include "app/start_screen_glue.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
-#include "clan/clan_services.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_services.h"
+#include "clan/web/clan_web_client.h"
 #include "effects/master/effect_master.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
+#include "interface/quest_list.h"
 #include "items/item_services.h"
 #include "net/chat_log.h"
 #include "net/progress_senders.h"
 #include "net/timed_items.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
-#include "server/record_checks.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/item_serial.h"
 #include "world/play_rules.h"
+#include "world/quest_allowances.h"
 #include "world/run_length.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,12 +88,23 @@ void PlaceItem(sITEM* target, const sRECORD_ITEM& entry, int equipPos) {
 
 // The button skill a stored word names: the word is the row's position word (its 1-based list
 // place) plus one; 0 or a word naming no row leaves the normal attack.
-sSKILL* ButtonSkill(int word) {
+SkillRecord* ButtonSkill(int word) {
     const int position = word - 1;
     if (word != 0 && (position < 1 || position > PLAYER_SKILL_ROWS))
         Logger::Instance()->Log(LOG_ERROR, "record names no skill row by button word %d", word);
     if (position < 1 || position > PLAYER_SKILL_ROWS) return &PlayerSkillList[0];
     return &PlayerSkillList[position - 1];
+}
+
+struct RecordSkillRow {
+    int level, mastery, key, hand;
+};
+constexpr int HOT_KEY_MAX = 8; // F1..F8
+constexpr int HAND_MAX = 2;    // 1 left, 2 right
+
+RecordSkillRow ClampSkillRow(const RecordSkillRow& row) {
+    return {std::clamp(row.level, 0, SKILL_LEVEL_MAX), std::clamp(row.mastery, 0, SKILL_MASTERY_FULL),
+            std::clamp(row.key, 0, HOT_KEY_MAX), std::clamp(row.hand, 0, HAND_MAX)};
 }
 
 void RestoreBoosters(const sRECORD_GAME& game) {
@@ -107,20 +120,20 @@ void RestoreBoosters(const sRECORD_GAME& game) {
         if (i == 2 && b.code == BOOSTER_LATE_CODE) continue;
         const uint32_t code = BOOSTER_FAMILY + b.code;
         if (i == 3)
-            SkillWindow::AddTimedBoosterB(code, b.minutes * 60);
+            SkillWindow::RestoreSkillDelayBooster(b.code, b.minutes * 60);
         else
-            SkillWindow::AddTimedBooster(code, b.minutes * 60);
+            SkillWindow::RestoreBooster(b.code, b.minutes * 60);
         keep(i, code, b.minutes);
     }
     const sRECORD_BOOSTER& late = game.booster[2];
     if (late.code == BOOSTER_LATE_CODE && late.minutes) {
-        SkillWindow::AddTimedBooster(BOOSTER_FAMILY + late.code, late.minutes * 60);
+        SkillWindow::RestoreBooster(late.code, late.minutes * 60);
         keep(2, BOOSTER_FAMILY + late.code, late.minutes);
         const sRECORD_BOOSTER& second = game.booster[1];
         if (second.code && second.minutes) keep(1, BOOSTER_FAMILY + second.code, second.minutes);
     }
     if (game.guardBoosterMinutes) {
-        SkillWindow::AddTimedBooster(GUARD_BOOSTER_CODE, game.guardBoosterMinutes * 60);
+        SkillWindow::RestoreBooster(GUARD_BOOSTER_CODE & 0xFFFF, game.guardBoosterMinutes * 60);
         keep(GUARD_BOOSTER_SLOT, GUARD_BOOSTER_CODE, game.guardBoosterMinutes);
     }
 }
@@ -314,11 +327,21 @@ int RestoreRecordGame(const sRECORD_GAME* game) {
 
 int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-        sSKILL& skill = PlayerSkillList[row];
-        skill.nLevel = block->level[row];
-        skill.nMastery = block->mastery[row];
-        skill.nHotKey = block->keys[row] & 0xF;
-        skill.nHotKeyHand = block->keys[row] >> 4;
+        SkillRecord& skill = PlayerSkillList[row];
+        // The record is the server's copy of what the client saved: values the client never writes
+        // are held to the ranges the skills index and count with.
+        const RecordSkillRow saved = {block->level[row], block->mastery[row], block->keys[row] & 0xF,
+                                      block->keys[row] >> 4};
+        const RecordSkillRow held = ClampSkillRow(saved);
+        if (held.level != saved.level || held.mastery != saved.mastery || held.key != saved.key ||
+            held.hand != saved.hand)
+            Logger::Instance()->Log(
+                LOG_ERROR, "record skill row %d held to range: level %d, mastery %d, key %d, hand %d", row,
+                saved.level, saved.mastery, saved.key, saved.hand);
+        skill.nLevel = held.level;
+        skill.nMastery = held.mastery;
+        skill.nHotKey = held.key;
+        skill.nHotKeyHand = held.hand;
         skill.nShownSlot = row + 1;
     }
     SelectedLeftSkill = ButtonSkill(block->leftSkill);
@@ -449,8 +472,12 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     WebDBClient client;
     char name[sizeof(info->szName) + 1] = {};
     std::memcpy(name, info->szName, sizeof(info->szName));
-    client.isClanMember(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
-    RestoredClanFlag = WebDBClient::ReadNumber("CNFlag=", reply);
+    // Only a membership answer (0 to 5) carries the flag; a failed request, a missing key or one
+    // without a number is no flag, not a buff of that code.
+    const int membership =
+        client.isClanMemberOnSavedHost(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
+    const int flag = membership >= 0 && membership <= 5 ? WebDBClient::ReadNumber("CNFlag=", reply) : 0;
+    RestoredClanFlag = flag == WEB_KEY_MISSING || flag == WEB_NO_NUMBER ? 0 : flag;
     if (RestoredClanFlag) SetZezovuroCrown(RestoredClanFlag);
 
     RestoreBoosters(game);

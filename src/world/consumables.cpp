@@ -1,6 +1,6 @@
 #include "world/consumables.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "effects/objects/effect_services.h"
 #include "gamedata/job_table.h"
 #include "gamedata/model_info.h"

@@ -2,14 +2,15 @@
 // unless a name says map units.
 #include "world/field_warps.h"
 
-#include "app/game_camera.h"
-#include "app/start_screen_glue.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/engine_config.h"
+#include "engine/engine_math.h"
 #include "engine/stage.h"
 #include "interface/interface_states.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

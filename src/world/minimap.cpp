@@ -1,6 +1,6 @@
 #include "world/minimap.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "engine/draw_2d.h"
 #include "engine/engine_math.h"

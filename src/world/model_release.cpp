@@ -1,8 +1,9 @@
 #include "world/model_release.h"
 
+#include "base/shell_state.h"
 #include "items/item_record.h"
 #include "items/item_services.h"
-#include "server/server_services.h"
+#include "world/server_hooks.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -110,9 +111,17 @@ static smUNIT* NewZeroedUnit() {
     return unit;
 }
 
+// The player's pointers go with a record that is about to be freed, so that nothing reads it
+// after the free (the information block is read at every step and by the shutdown's logs).
+static void ForgetPlayerIn(const smUNIT* unit) {
+    if (!unit) return;
+    if (PlayerUnit == unit) PlayerUnit = nullptr;
+    if (PlayerInfo == &unit->smCharInfo) PlayerInfo = nullptr;
+}
+
 smUNIT* ResetCharObjectPool() {
     for (int i = 1; i < CHAR_OBJECT_POOL_SIZE; ++i) {
-        if (PlayerUnit == CharObjectPool[i]) PlayerUnit = nullptr;
+        ForgetPlayerIn(CharObjectPool[i]);
         delete CharObjectPool[i];
         CharObjectPool[i] = nullptr;
     }
@@ -125,7 +134,7 @@ smUNIT* ResetCharObjectPool() {
 
 int FreeCharObjectPool() {
     for (smUNIT*& unit : CharObjectPool) {
-        if (PlayerUnit == unit) PlayerUnit = nullptr;
+        ForgetPlayerIn(unit);
         delete unit;
         unit = nullptr;
     }

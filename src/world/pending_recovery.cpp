@@ -1,7 +1,7 @@
 // Recovery messages wait one second so that the caster's motion and effect play before the values
 // change; one message is kept at a time.
 #include "base/process_globals.h"
-#include "effects/master/effect_master.h"
+#include "effects/master/file_effects.h"
 #include "gamedata/model_info.h"
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"

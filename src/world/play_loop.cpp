@@ -4,32 +4,32 @@
 // automatic save with its retry, gates and border links).
 #include "world/play_state.h"
 
-#include "app/start_screen_glue.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "clan/clan_services.h"
 #include "engine/draw_2d.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/sky.h"
-#include "clan/clan_services.h"
+#include "gamedata/model_info.h"
 #include "interface/interface_states.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
-#include "net/game_save.h"
 #include "net/attack_messages.h"
+#include "net/game_save.h"
 #include "net/message_codes.h"
 #include "net/net_services.h"
 #include "net/request_senders.h"
-#include "net/server_links.h"
 #include "net/send_path.h"
+#include "net/server_links.h"
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
+#include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
-#include "gamedata/model_info.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -55,7 +55,6 @@ DWORD dwAutoSaveTime = 0;
 DWORD dwSaveSentTime = 0;
 int SaveRetryCount = 0;
 int AttackLockSteps = 0;
-uint32_t PlayerSkillSlot[2] = {PLAY_NO_SKILL, PLAY_NO_SKILL};
 DWORD dwPlayTime = 0;
 int ArrivalStepCounter = 0;
 
@@ -133,14 +132,14 @@ sFIELD* PlayerField() {
     return PlayerUnit ? GetUnitField(PlayerUnit) : nullptr;
 }
 
-// The acting skill of the pending action, 0 for the plain attack.
-uint32_t ActingSkill() {
-    if (TargetSkillHand != 1 && TargetSkillHand != 2) return 0;
-    const uint32_t code = PlayerSkillSlot[TargetSkillHand - 1];
-    if (code == PLAY_NO_SKILL) return 0;
+// The skill of the button the pending action came from, null for the plain attack.
+SkillRecord* ActingSkill() {
+    if (TargetSkillHand != 1 && TargetSkillHand != 2) return nullptr;
+    SkillRecord* skill = TargetSkillHand == 1 ? SelectedLeftSkill : SelectedRightSkill;
+    if (!skill || skill->dwCode == SKILL_CODE_NORMAL_ATTACK) return nullptr;
     const sFIELD* field = PlayerField();
-    if (field && field->FieldType == FIELD_TYPE_TOWN) return 0;
-    return code;
+    if (field && field->FieldType == FIELD_TYPE_TOWN) return nullptr;
+    return skill;
 }
 
 void FinishTargetAction(smUNIT* player, smUNIT* target) {
@@ -179,7 +178,7 @@ void MarkReachedTarget(smUNIT* target) {
     }
 }
 
-void StepCharTarget(smUNIT* player, uint32_t skill) {
+void StepCharTarget(smUNIT* player, SkillRecord* skill) {
     smUNIT* target = lpTargetChar;
     if (target->smCharInfo.life <= 0 || dwPlayTime - target->lastUpdateTime > PLAY_TARGET_SILENCE ||
         TradeWindow::isOpen) {
@@ -208,8 +207,8 @@ void StepCharTarget(smUNIT* player, uint32_t skill) {
         noAttack = true;
     }
     if (skill) {
-        const bool friendly = IsFriendlySkill(skill);
-        if (skill == SKILL_LIFTS_NO_ATTACK) noAttack = false;
+        const bool friendly = IsFriendlySkill(skill->dwCode);
+        if (skill->dwCode == SKILL_LIFTS_NO_ATTACK) noAttack = false;
         if ((targetKind == UNIT_KIND_MONSTER && !noAttack) ||
             (targetKind == UNIT_KIND_PLAYER && bForceAttack) || friendly) {
             if (const int range = GetSkillRange(skill, reach, mode)) reach = range;
@@ -346,7 +345,7 @@ void StepTargetAction(smUNIT* player) {
             player->angleY = heading;
         }
     }
-    const uint32_t skill = ActingSkill();
+    SkillRecord* const skill = ActingSkill();
     if (lpTargetChar)
         StepCharTarget(player, skill);
     else if (lpTargetItem)

@@ -12,8 +12,6 @@ struct DropItem;
 
 // Steps per second of the fixed logic step.
 constexpr int PLAY_STEPS_PER_SECOND = 70;
-// The value of a skill slot that holds no skill.
-constexpr uint32_t PLAY_NO_SKILL = 0x11111111;
 // A unit not heard from for longer than this (ms) is no longer a target.
 constexpr DWORD PLAY_TARGET_SILENCE = 7000;
 constexpr DWORD PLAY_FIRST_AUTOSAVE = 600000;
@@ -50,8 +48,8 @@ extern int bNightLight;
 extern DWORD dwAutoSaveTime;
 extern int SaveRetryCount;
 extern int AttackLockSteps;
-// The player's two skill slots (left and right mouse button); PLAY_NO_SKILL when empty.
-extern uint32_t PlayerSkillSlot[2];
+// Set when a skill found its target out of reach of the attack it falls back to.
+extern int bOutOfReach;
 // The play loop's time: the game clock of the current step.
 extern DWORD dwPlayTime;
 

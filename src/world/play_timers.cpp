@@ -1,8 +1,8 @@
 // The timed tasks of play that run every few steps: the help box's refresh, the clan record's
 // sync, the revive countdown, the skies and background loops by field and hour, the scene
 // lights, the weather, the end of an alternative appearance, the saves and the ambient sounds.
-#include "app/wnd_proc.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/engine_config.h"
@@ -12,11 +12,11 @@
 #include "items/item_services.h"
 #include "net/game_save.h"
 #include "net/request_senders.h"
-#include "server/server_services.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "units/unit.h"
 #include "world/char_appearance.h"
+#include "world/event_arena_areas.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
 #include "world/play_rules.h"

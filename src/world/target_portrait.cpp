@@ -4,7 +4,7 @@
 // action buttons under the box. The selection screen draws the same view large as its preview.
 #include "world/world_services.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
@@ -13,8 +13,8 @@
 #include "gamedata/motion_states.h"
 #include "net/unit_finders.h"
 #include "sound/game_sound.h"
-#include "units/unit.h"
 #include "units/model_cache.h"
+#include "units/unit.h"
 #include "units/unit_bars.h"
 #include "world/field_record.h"
 #include "world/play_models.h"

@@ -5,7 +5,7 @@
 #include "world/rain_overlay.h"
 #include "world/world_draw.h"
 
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -15,11 +15,11 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "gamedata/model_info.h"
+#include "interface/interface_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/progress_senders.h"
 #include "interface/interface_services.h"
-#include "skills/running_skill_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
@@ -145,7 +145,7 @@ void UpdateRunningEffectFlags(smUNIT& player) {
     const int32_t old = player.abilityBits;
     int32_t flags = 0;
     for (const RunningFlag& row : RunningFlagTable)
-        if (IsSkillRunning(row.skill)) flags |= row.flags;
+        if (SkillWindow::IsSkillRunning(row.skill)) flags |= row.flags;
     player.abilityBits = flags;
     for (const EffectSound& row : EffectSoundTable)
         if ((old & row.flag) && !(flags & row.flag)) StopEffectSound(row.sound);

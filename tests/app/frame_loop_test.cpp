@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
-#include "app/start_screen_glue.h"
 #include "engine/render_pipeline.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 
 #include <cstring>

@@ -1,18 +1,19 @@
 #include "shell_fixture.h"
 
 #include "app/game_camera.h"
-#include "app/graphics_start.h"
-#include "app/settings.h"
+#include "app/shell_services.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
 #include "interface/interface_states.h"
-#include "units/unit_services.h"
-#include "world/world_services.h"
 #include "support/guards.h"
 #include "units/combat.h"
 #include "units/unit_services.h"
+#include "world/world_services.h"
 
 #include <cstring>
 #include <vector>

@@ -1,28 +1,29 @@
 // The game start on the sample field: the start field in the stage pair, the player at its start
 // point with its defaults, the frame drawn under the sky; and the close.
-#include "app/frame_loop.h"
 #include "app/game_camera.h"
+#include "engine/camera_state.h"
 #include "app/graphics_start.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
-#include "engine/device_fixture.h"
+#include "app/shell_services.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "clan/clan_windows.h"
 #include "engine/ase_stage.h"
+#include "engine/device_fixture.h"
+#include "engine/engine_config.h"
+#include "engine/model.h"
 #include "engine/projection.h"
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
+#include "interface/interface_states.h"
+#include "screens/start_screen_glue.h"
+#include "screens/start_screens.h"
+#include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
-#include "app/start_screen_glue.h"
-#include "engine/engine_config.h"
-#include "screens/start_screens.h"
-#include "engine/model.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
-#include "clan/clan_windows.h"
-#include "interface/interface_states.h"
-#include "support/guards.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,32 @@
 #include <memory>
 
 namespace {
+
+// The camera the start field is drawn from: as a fresh process has it, whatever frames earlier
+// tests drew, and put back afterwards.
+struct CameraAtProcessStart {
+    testing_support::ScopedValue<int> yaw{CameraYaw}, pitch{CameraPitch}, pitchDrawn{CameraPitchDrawn},
+        distance{CameraDistance}, distanceDrawn{CameraDistanceDrawn}, pitchGoal{CameraPitchGoal},
+        zoomGoal{CameraZoomGoal}, momentum{CameraYawMomentum}, follow{CameraAutoFollow},
+        outside{CameraOutsideCount}, edge{CameraEdgeCount}, shakeOn{CameraShakeEnabled},
+        modeSeen{CameraModeSeen};
+    testing_support::ScopedBytes<sCAMERA_POS> pos{CameraPos};
+    testing_support::ScopedBytes<sCAMERA_SHAKE> shake{CameraShake};
+    testing_support::ScopedValue<DWORD> modeChange{CameraModeChangeUntil};
+    testing_support::ScopedBytes<smVEC3> point{EasedCameraPoint}, target{EasedCameraTarget};
+    CameraAtProcessStart() {
+        CameraYaw = 0;
+        CameraPitch = CameraPitchDrawn = CameraPitchGoal = 48;
+        CameraDistance = 100;
+        CameraDistanceDrawn = 40;
+        CameraZoomGoal = CameraYawMomentum = CameraAutoFollow = CameraOutsideCount = CameraEdgeCount = 0;
+        CameraShakeEnabled = CameraModeSeen = 1;
+        CameraPos = sCAMERA_POS{};
+        CameraShake = sCAMERA_SHAKE{};
+        CameraModeChangeUntil = 0;
+        EasedCameraPoint = EasedCameraTarget = smVEC3{};
+    }
+};
 
 class StartFieldTest : public device_test::DeviceFixture {
   protected:
@@ -49,6 +76,7 @@ class StartFieldTest : public device_test::DeviceFixture {
     testing_support::ScopedValue<int32_t> savedRun{InterfaceMainBar::runFlag};
     testing_support::ScopedBytes<sCASTLE_BLOCK> savedCastle{SiegeWindow::castle};
     testing_support::ScopedBytes<sCASTLE_BLOCK> savedPrevious{SiegeWindow::previous};
+    CameraAtProcessStart camera;
 
     void SetUp() override {
         DeviceFixture::SetUp();

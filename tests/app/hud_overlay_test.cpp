@@ -1,13 +1,24 @@
-#include "app/frame_loop.h"
 #include "app/hud_overlay.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
+#include "net/server_links.h"
+#include "effects/objects/effect_primitives.h"
+#include "engine/d3d_device.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "platform/d3d9_fixture.h"
+#include "platform/d3d9_record.h"
+#include "../engine/image_files.h"
+#include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
 #include "win32.h"
 #include "support/guards.h"
+#include "units/unit_services.h"
+#include "win32.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
@@ -168,3 +179,44 @@ TEST_F(HudOverlayTest, TheFightRefusalNoticeIsDroppedAfterFiveSeconds) {
 }
 
 } // namespace
+
+// The screen effect that the interface's windows start falls over the interface: it is drawn
+// after the interface, in the interface's 800 x 600 place at the bottom right of the screen.
+TEST_F(HudOverlayTest, TheScreenEffectFallsOverTheInterface) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedValue<int32_t> quality{SettingsWindow::Options[SET_TEXTURE_QUALITY].applied, 1};
+    testing_support::ScopedValue<smMTRL_SET*> images{ImageMaterials, new smMTRL_SET(16)};
+    testing_support::OnExit release{[] {
+        ScreenEffect.ResetPrimitive();
+        delete ImageMaterials;
+    }};
+    testing_support::ScopedValue<int> width{WinSizeX, 1024};
+    testing_support::ScopedValue<int> height{WinSizeY, 768};
+    d3d9test::TestDevice device(1024, 768);
+    lpD3DDevice = device.dev;
+    game.dir().write("effect/etc/flame/flame1.bmp",
+                     image_files::Bmp(4, 4, [](int, int) { return 0xFF8000u; }));
+    game.dir().write("effect/etc/flame.ini",
+                     "[IMAGE]\nName=Effect\\Etc\\Flame\\flame.bmp\nCount=1\n"
+                     "[ANIMATION]\nDataFile=Flame.ini\nImageNum=0\nDelay=1\nBlendValue=255\n");
+    ScreenEffect.ResetPrimitive();
+    ScreenEffect.store.AddImageSet("Effect\\Etc\\Flame.ini");
+    ScreenEffect.store.AddAnimation("Effect\\Etc\\Flame.ini");
+    LoadPendingTextures();
+    ScreenEffect.Start(0, 350);
+
+    plat::D3D9SetRecording(device.dev, true);
+    DrawHud();
+    const auto& records = plat::D3D9Records(device.dev);
+    int found = -1;
+    for (size_t i = 0; i < records.size(); ++i) {
+        float x, y;
+        std::memcpy(&x, records[i].vertices.data(), 4);
+        std::memcpy(&y, records[i].vertices.data() + 4, 4);
+        if (records[i].primitiveCount == 2 && x == 224.0f && y == 350.0f + 168.0f) found = int(i);
+    }
+    ASSERT_GE(found, 0) << "the strip at the interface's place";
+    plat::D3D9SetRecording(device.dev, false);
+    lpD3DDevice = nullptr;
+}

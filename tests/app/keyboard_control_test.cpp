@@ -1,18 +1,18 @@
 // The player driven by the keys in a side-view field: keys go in through the window layer as the
 // game window receives them, and the game steps read them.
 #include "app/frame_loop.h"
-#include "app/game_camera.h"
-#include "app/graphics_start.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "shell_fixture.h"
+#include "skills/skill_services.h"
 #include "support/guards.h"
 #include "units/combat.h"
-#include "skills/skill_services.h"
 #include "units/drop_item.h"
 #include "units/player_input.h"
 #include "units/unit.h"
@@ -227,9 +227,9 @@ TEST_F(KeyboardControlTest, SpaceWithoutAMonsterTakesTheNearestGroundItem) {
 }
 
 TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFront) {
-    ScopedValue<sSKILL*> keepRight{SelectedRightSkill};
-    sSKILL heal{};
-    heal.code = 0x07010001;
+    ScopedValue<SkillRecord*> keepRight{SelectedRightSkill};
+    SkillRecord heal{};
+    heal.dwCode = 0x07010001;
     SelectedRightSkill = &heal;
     Unit(2, UNIT_KIND_MONSTER, 1010, 0);
     smUNIT& ally = Unit(3, UNIT_KIND_PLAYER, 1030, 0);
@@ -249,7 +249,7 @@ TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFr
     Release(VK_CONTROL);
     KeyStep();
 
-    heal.code = 0x01010001; // not a friendly skill: the nearest monster
+    heal.dwCode = 0x01010001; // not a friendly skill: the nearest monster
     ClearPlayerTarget();
     Press(VK_CONTROL);
     KeyStep();

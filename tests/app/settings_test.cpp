@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include "engine/engine_config.h"
-#include "support/temp_dir.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

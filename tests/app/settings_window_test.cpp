@@ -1,16 +1,16 @@
-#include "engine/engine_config.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "engine/d3d_device.h"
+#include "engine/device_fixture.h"
 #include "engine/draw_2d.h"
+#include "engine/engine_config.h"
+#include "engine/image_files.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
-#include "engine/device_fixture.h"
-#include "engine/image_files.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "win32.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "app/frame_loop.h"
-#include "app/wnd_proc.h"
 #include "app/winmain.h"
+#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "net/net_services.h"
 #include "world/play_rules.h"
 #include "world/world_services.h"
 
 #include "net/connection_table.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/scripted_peer.h"
 #include "support/temp_dir.h"
@@ -39,6 +43,9 @@ class ShellFixture : public ::testing::Test {
         keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    // Entering play or the start screens fills the live effects, the effect registry and the
+    // effect master's images.
+    testing_support::ScopedLiveEffects keepLiveEffects;
     testing_support::ScopedValue<DWORD> keepLastDraw{LastDrawTick};
     // A frame that attacks stamps the fight time, which refuses a quit for a while.
     testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};
@@ -108,11 +115,15 @@ class ShellFixture : public ::testing::Test {
     // A scripted peer on 127.0.0.1, the socket layer started and its notices sent to the game
     // window (check ok() on it).
     static std::unique_ptr<net_test::ScriptedPeer> StartScriptedPeer() {
+        StartSocketLayer();
+        return std::make_unique<net_test::ScriptedPeer>();
+    }
+    // The socket layer started, its notices sent to the game window.
+    static void StartSocketLayer() {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         InitNetwork(0);
         NotifyWindow = MainWindow;
-        return std::make_unique<net_test::ScriptedPeer>();
     }
     // The window's messages: the connections' notices and the received messages.
     static void Pump() {

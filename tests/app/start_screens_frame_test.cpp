@@ -1,15 +1,13 @@
 // The start screens drawn into the back buffer from the sample folder: the login panel with its
 // fields and the server list, and the character-selection frame with its buttons and a confirm
 // box. With START_SCREENS_SNAPSHOT_DIR set, each picture is also saved there as a PNG.
-#include "app/frame_loop.h"
-#include "app/graphics_start.h"
-#include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/server_addresses.h"
+#include "base/shell_state.h"
 #include "d3dx9.h"
-#include "engine/device_fixture.h"
 #include "engine/camera_track.h"
+#include "engine/device_fixture.h"
 #include "engine/engine_math.h"
 #include "engine/materials.h"
 #include "engine/projection.h"
@@ -18,6 +16,7 @@
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
 #include "net/chat_input.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit.h"

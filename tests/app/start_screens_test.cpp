@@ -3,17 +3,19 @@
 // the game-server choice, and character selection into the game.
 #include "shell_fixture.h"
 
-#include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
+#include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
+#include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
 #include "screens/screen_input.h"
 #include "screens/settings_file.h"
+#include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/scripted_peer.h"
+#include "support/tcp_test_peers.h"
 #include "units/unit.h"
 
 #include <chrono>
@@ -48,6 +50,10 @@ struct StartScreenGlobals {
     ScopedValue<smCONNECTION*> data{lpConnData}, user{lpConnUser}, extend{lpConnExtend};
     ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
     ScopedValue<smUNIT*> player{PlayerUnit};
+    // A link closed under the screen writes a chat line and stamps the disconnect.
+    ScopedBytes<smCHAT_LOG_RING> chat{ChatLogRing};
+    ScopedValue<int> chatShow{ChatShowCounter}, disconnectReason{DisconnectReason};
+    ScopedValue<DWORD> disconnectTime{DisconnectTime};
     ~StartScreenGlobals() { ForgetRegFile(); }
 };
 
@@ -217,6 +223,61 @@ TEST_F(StartScreensTest, WaitingWithoutAnAnswerTimesOutAfterThreeThousandSteps) 
     s.HandleWaiting();
     EXPECT_EQ(s.waiting, 0);
     EXPECT_EQ(s.errorMessage, 1);
+}
+
+// A login server that takes the connection and then says nothing: the wait ends with a log line
+// naming it and the link let go; one that hangs up ends the wait at once.
+TEST_F(StartScreensTest, ASilentLoginServerIsLoggedAndItsLinkClosedWhenTheWaitEnds) {
+    testing_support::SilentTcpPeer server;
+    StartSocketLayer();
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
+    ServerListRow[0].port = server.port();
+    ServerCount = 1;
+    ASSERT_EQ(UseLoginServerRow(0), 1);
+    s.state = s.shownState = 5;
+    ASSERT_EQ(s.StartLoginThread(), 1);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(PumpUntil([&] { return s.loginThreadDone.load() == 1; }));
+    ASSERT_TRUE(s.TakeLoginThreadResult());
+    ASSERT_NE(lpConnData, nullptr);
+    for (int i = 0; i < 2999; ++i)
+        s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 1);
+    EXPECT_NE(lpConnData, nullptr);
+    s.HandleWaiting();
+    EXPECT_EQ(s.errorMessage, 1);
+    EXPECT_EQ(lpConnData, nullptr);
+    EXPECT_TRUE(server.SeesEndOfStream());
+    const std::string log = gameDir.dir().read("error.log");
+    EXPECT_NE(log.find("Login server 127.0.0.1:" + std::to_string(server.port()) + " gave no answer in 42 s"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
+    auto server = std::make_unique<testing_support::SilentTcpPeer>();
+    StartSocketLayer();
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
+    ServerListRow[0].port = server->port();
+    ServerCount = 1;
+    ASSERT_EQ(UseLoginServerRow(0), 1);
+    s.state = s.shownState = 5;
+    ASSERT_EQ(s.StartLoginThread(), 1);
+    ASSERT_TRUE(server->Accept());
+    ASSERT_TRUE(PumpUntil([&] { return s.loginThreadDone.load() == 1; }));
+    ASSERT_TRUE(s.TakeLoginThreadResult());
+    s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 1);
+    server.reset(); // the server closes its end
+    ASSERT_TRUE(PumpUntil([&] { return lpConnData == nullptr; }));
+    s.HandleWaiting();
+    EXPECT_EQ(s.errorMessage, 1);
+    EXPECT_EQ(s.waiting, 0);
+    EXPECT_NE(gameDir.dir().read("error.log").find("closed the link before answering"), std::string::npos);
 }
 
 TEST_F(StartScreensTest, GreetingsRejectingTheClientShowTheirMessages) {

@@ -1,6 +1,7 @@
-#include "engine/engine_config.h"
-#include "app/machine_identity.h"
+#include "app/shell_services.h"
 #include "app/startup_downloads.h"
+#include "base/server_addresses.h"
+#include "engine/engine_config.h"
 #include "rpc.h"
 #include "support/guards.h"
 #include "support/http_test_server.h"
@@ -204,12 +205,14 @@ class StartupDownloadsTest : public ::testing::Test {
     testing_support::ScopedBytes<decltype(ServerListRow)> rows{ServerListRow};
     testing_support::ScopedValue<int> count{ServerCount}, dataPort{DataLinkPort}, mainPort{PortServerPort};
     void SetUp() override {
+        ForgetUpdateHostFailure();
         WriteSettings("");
         std::memset(&smConfig, 0, sizeof smConfig);
         std::strcpy(smConfig.mainServerAddr, "configured.example");
         std::memset(ServerListRow, 0, sizeof ServerListRow);
         ServerCount = DataLinkPort = PortServerPort = -1;
     }
+    void TearDown() override { ForgetUpdateHostFailure(); }
     void WriteSettings(const std::string& extra) {
         game.dir().write("update.ini",
                          "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n" + extra);
@@ -326,6 +329,7 @@ TEST_F(StartupDownloadsTest, EveryFailedFetchSaysWhereAndWhyInOneLine) {
     const std::string url = server.url("/Update/ip.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ForgetUpdateHostFailure(); // each case is a start-up of its own
         game.dir().write("error.log", "");
         game.dir().write("game.log", "");
         server.Serve("/Update/ip.txt", c.reply);
@@ -345,8 +349,8 @@ TEST_F(StartupDownloadsTest, EveryFailedFetchSaysWhereAndWhyInOneLine) {
     }
 }
 
-TEST_F(StartupDownloadsTest, AnUnreachableHostCostsEachStartUpFileOneLine) {
-    // Nothing listens on the port any more: every fetch is refused at once.
+TEST_F(StartupDownloadsTest, AnUnreachableHostIsAskedOnceAndTheOtherFilesAreSkipped) {
+    // Nothing listens on the port any more: the first fetch is refused at once.
     int port = server.port();
     {
         HttpTestServer gone;
@@ -360,17 +364,86 @@ TEST_F(StartupDownloadsTest, AnUnreachableHostCostsEachStartUpFileOneLine) {
     DownloadDataServerPort();
     DownloadMainServerPort();
     const std::string errors = game.dir().read("error.log");
-    EXPECT_EQ(CountLines(errors,
-                         "Update host unreachable at http://127.0.0.1:" + std::to_string(port) + "/Update/"),
-              5)
+    EXPECT_EQ(CountLines(errors, "Update host unreachable at http://127.0.0.1:" + std::to_string(port) +
+                                     "/Update/update.hud (connection refused"),
+              1)
         << errors;
-    EXPECT_EQ(CountLines(errors, "(connection refused"), 5) << errors;
-    EXPECT_EQ(CountLines(errors, "update.hud (connection refused"), 1) << errors;
     EXPECT_EQ(CountLines(errors, "; starting without update"), 1) << errors;
-    EXPECT_EQ(CountLines(game.dir().read("game.log"), ": fetching "), 5);
+    for (const char* file : {"ip.txt", "list.txt", "marvik.prt", "portserver.prt"})
+        EXPECT_EQ(CountLines(errors, "Update host 127.0.0.1:" + std::to_string(port) + ": " + file +
+                                         " not asked for, as the host failed before (connection refused"),
+                  1)
+            << file << "\n"
+            << errors;
+    EXPECT_EQ(CountLines(game.dir().read("game.log"), ": fetching "), 1);
     EXPECT_EQ(ServerCount, 0);
     EXPECT_EQ(DataLinkPort, 0);
     EXPECT_EQ(PortServerPort, 0);
+}
+
+TEST_F(StartupDownloadsTest, AHostThatStallsCostsOneDeadlineForTheWholeStartUp) {
+    WriteSettings("Timeout=500\n");
+    HttpTestReply stall;
+    stall.stall = true;
+    server.Serve("/Update/update.hud", stall);
+    server.Serve("/Update/list.txt", "ServerName1=Sample\r\nServerIP1=127.0.0.1\r\nPortIP1=23789\r\n");
+    EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1);
+    DownloadServerHosts();
+    DownloadServerList();
+    DownloadDataServerPort();
+    DownloadMainServerPort();
+    EXPECT_EQ(server.Requests().size(), 1u); // the other four were never asked for
+    const std::string errors = game.dir().read("error.log");
+    EXPECT_EQ(CountLines(errors, "gave no complete answer at " + server.url("/Update/update.hud") +
+                                     " (no complete answer within the time-out: connected, no byte"),
+              1)
+        << errors;
+    EXPECT_EQ(CountLines(errors, " not asked for, as the host failed before (no complete answer"), 4)
+        << errors;
+    EXPECT_EQ(ServerCount, 0);
+    // A new start-up asks again.
+    server.Serve("/Update/update.hud", "10121");
+    EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1);
+    EXPECT_EQ(DownloadServerList(), 1);
+    EXPECT_EQ(ServerCount, 1);
+}
+
+TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
+    WriteSettings("Timeout=700\n");
+    HttpTestReply drip;
+    drip.body = std::string(400, '1');
+    drip.dripEveryMs = 10; // the status line is whole after 0.2 s, the body takes seconds
+    auto body = [](const char* text) {
+        HttpTestReply r;
+        r.body = text;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        HttpTestReply reply;
+        const char* line;
+    } cases[] = {
+        {"an update number that is none", "update.hud", body("soon"),
+         "update.hud does not hold an update number; starting without update"},
+        {"a server list without servers", "list.txt", body("ServerIP1=127.0.0.1\r\n"),
+         "list.txt names no server; the server list stays empty"},
+        {"a partial answer", "list.txt", drip,
+         "(no complete answer within the time-out: connected, the answer stopped after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetUpdateHostFailure();
+        game.dir().write("error.log", "");
+        server.Serve(std::string("/Update/") + c.file, c.reply);
+        if (std::strcmp(c.file, "update.hud") == 0)
+            EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1);
+        else
+            EXPECT_EQ(DownloadServerList(), 1);
+        const std::string errors = game.dir().read("error.log");
+        EXPECT_EQ(CountLines(errors, c.line), 1) << errors;
+        EXPECT_EQ(CountLines(errors, "unreachable"), 0) << errors;
+    }
 }
 
 TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {

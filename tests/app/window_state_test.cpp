@@ -3,12 +3,14 @@
 // burst settles, the window's client area, the device's back buffer and the presented frame must
 // agree, and a screenshot must hold the presented frame.
 #include "shell_fixture.h"
+#include "support/guards.h"
 
-#include "engine/engine_config.h"
-#include "app/settings.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "d3d9.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 
 #include <cstring>
 #include <filesystem>
@@ -227,6 +229,11 @@ class WindowStateTest : public shell_test::ShellFixture {
             EXPECT_EQ(client.right, back.width) << what;
             EXPECT_EQ(client.bottom, back.height) << what;
         }
+        // The game lays itself out for the frame it draws, in full screen as in a window.
+        if (!SettingsWindow::Applied(SET_WINDOWED)) {
+            EXPECT_EQ(WinSizeX, back.width) << what;
+            EXPECT_EQ(WinSizeY, back.height) << what;
+        }
         shell_test::QueueQuickCtrlKey(VK_END);
         MSG m;
         while (PumpOneMessage(&m)) {
@@ -237,6 +244,27 @@ class WindowStateTest : public shell_test::ShellFixture {
         EXPECT_TRUE(shot.pixels == Opaque(Shown().pixels)) << what;
     }
 };
+
+TEST_F(WindowStateTest, FullScreenAtAnotherSizeLaysTheGameOutForThatSize) {
+    ScreenGlobalsGuard guard;
+    testing_support::ScopedValue<float> scaleX{UiScaleX}, scaleY{UiScaleY};
+    testing_support::ScopedValue<int> centreX{ScreenCentreX}, centreY{ScreenCentreY};
+    StartWindowed(0);
+    SettingsWindow::Options[SET_WINDOWED].edited = 0;
+    SettingsWindow::Options[SET_RATIO].edited = 0;
+    SettingsWindow::Options[SET_RESOLUTION].edited = 1; // 1024 x 768
+    SettingsWindow::SaveGameIni();
+    Settle();
+    EXPECT_EQ(int(d3dpp.BackBufferWidth), 1024);
+    EXPECT_EQ(WinSizeX, 1024);
+    EXPECT_EQ(WinSizeY, 768);
+    EXPECT_EQ(ScreenCentreX, 512);
+    EXPECT_EQ(ScreenCentreY, 384);
+    EXPECT_FLOAT_EQ(UiScaleX, 1.28f);
+    EXPECT_FLOAT_EQ(UiScaleY, 1.28f);
+    CheckAgreement("full screen at 1024 x 768");
+    SetGameMode(0);
+}
 
 TEST_F(WindowStateTest, SizeBackBufferAndFrameAgreeAfterEverySettledBurst) {
     const SeededRun runs[] = {{1, 0}, {2, 1}, {47, 1}, {2024, 0}};

@@ -1,17 +1,23 @@
 #include "shell_fixture.h"
 
-#include "engine/engine_config.h"
-#include "app/settings.h"
 #include "app/frame_loop.h"
 #include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "net/chat_input.h"
+#include "net/server_links.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "units/unit.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
 
 #include <cstring>
 #include <filesystem>
@@ -350,6 +356,32 @@ TEST_F(WndProcTest, MouseMovesKeepDeltasAndTravel) {
     EXPECT_EQ(LeftButtonHeld, 1);
     Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 50));
     EXPECT_EQ(LeftButtonHeld, 0);
+}
+
+TEST_F(WndProcTest, TheHubsMouseHearsItsButtonsAlsoWhileThePlayersMouseIsBlocked) {
+    testing_support::ScopedValue<GameCore*> hubPointer{lpGameCore};
+    testing_support::ScopedValue<int> mouseMade{bMouseCreated};
+    GameCore hub;
+    hub.ready = 1;
+    lpGameCore = &hub;
+    auto own = std::make_unique<smUNIT>();
+    testing_support::ScopedValue<smUNIT*> player{PlayerUnit, own.get()};
+    own->collectAction = 1; // collecting: the game view ignores the mouse
+    struct Case {
+        UINT message;
+        int kind; // what the hub's mouse holds afterwards
+    } cases[] = {{WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2}, {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 3}};
+    for (const Case& c : cases) {
+        Send(c.message, 0, MAKELPARAM(20, 50));
+        EXPECT_EQ(hub.mouse->kind, c.kind) << c.message;
+        EXPECT_EQ(LeftButtonHeld, 0) << c.message;
+        EXPECT_EQ(RightButtonHeld, 0) << c.message;
+    }
+    own->collectAction = 0;
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 50));
+    EXPECT_EQ(LeftButtonHeld, 1);
+    EXPECT_EQ(hub.mouse->kind, 1);
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 50));
 }
 
 TEST_F(WndProcTest, WindowMessagesWithFixedResults) {

@@ -136,4 +136,64 @@ TEST_F(LoggerTest, TwoProcessesSharingAFolderKeepTheirLinesWhole) {
     EXPECT_EQ(seen[1], kLines);
 }
 
+TEST_F(LoggerTest, OutsideTextIsWrittenAsOneLineOfValidUtf8) {
+    struct Case {
+        const char* name;
+        std::string argument;
+        std::string expected;
+    } cases[] = {
+        {"bytes that are not UTF-8", "\xFF\xFF\xFF", "\\xFF\\xFF\\xFF"},
+        {"a line break forging a line", "x\nERROR: forged", "x\\x0AERROR: forged"},
+        {"carriage return, tab, escape, delete",
+         "a\rb\tc\x1B"
+         "d\x7F",
+         "a\\x0Db\\x09c\\x1Bd\\x7F"},
+        {"Vietnamese and Korean pass", "Vi\xE1\xBB\x87t \xED\x95\x9C", "Vi\xE1\xBB\x87t \xED\x95\x9C"},
+        {"a four-byte character passes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+        {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"a sequence cut at the end", "ok\xE2\x82", "ok\\xE2\\x82"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         "a\\x80b"},
+    };
+    for (const Case& c : cases) {
+        game.dir().write("game.log", "");
+        testing::internal::CaptureStdout();
+        Logger::Instance()->Log(LOG_GAME, "Model information cannot be opened: %s", c.argument.c_str());
+        const std::string line = "Model information cannot be opened: " + c.expected;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "GAME: " + line + "\n") << c.name;
+        EXPECT_EQ(game.dir().read("game.log"), line + "\r\n") << c.name;
+    }
+}
+
+TEST_F(LoggerTest, AWholeBufferOfEscapedBytesStaysOneLine) {
+    const std::string bytes(1100, '\xFF'); // cut to 1023 by the format buffer, each byte grows to four
+    testing::internal::CaptureStdout();
+    Logger::Instance()->Log(LOG_ERROR, "%s", bytes.c_str());
+    testing::internal::GetCapturedStdout();
+    std::string expected;
+    for (int i = 0; i < 1023; ++i)
+        expected += "\\xFF";
+    EXPECT_EQ(game.dir().read("error.log"), expected + "\r\n");
+}
+
+TEST_F(LoggerTest, TheOpenFileFollowsTheFolderAndARemovedFileComesBack) {
+    testing::internal::CaptureStdout();
+    Logger::Instance()->Log(LOG_GAME, "first");
+    {
+        ScopedGameDir other; // another game folder: its own game.log
+        Logger::Instance()->Log(LOG_GAME, "second");
+        EXPECT_EQ(other.dir().read("game.log"), "second\r\n");
+    }
+    Logger::Instance()->Log(LOG_GAME, "third");
+    EXPECT_EQ(game.dir().read("game.log"), "first\r\nthird\r\n");
+    ASSERT_EQ(std::remove(game.dir().file("game.log").c_str()), 0);
+    Logger::Instance()->Log(LOG_GAME, "fourth");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game.dir().read("game.log"), "fourth\r\n");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
 #include "engine/materials.h"
+#include "support/effect_guards.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -23,18 +24,7 @@ namespace particle_test {
 constexpr float kStep = PARTICLE_STEP_SECONDS;
 
 // The global manager, emptied for the test and given back afterwards.
-class ScopedParticleScripts {
-  public:
-    ScopedParticleScripts() : saved_(std::move(MainParticleScripts)) {
-        MainParticleScripts = ParticleScriptManager();
-    }
-    ~ScopedParticleScripts() { MainParticleScripts = std::move(saved_); }
-    ScopedParticleScripts(const ScopedParticleScripts&) = delete;
-    ScopedParticleScripts& operator=(const ScopedParticleScripts&) = delete;
-
-  private:
-    ParticleScriptManager saved_;
-};
+using ScopedParticleScripts = testing_support::ScopedScripts;
 
 // The random sequence seeded for the test and put back where it was.
 class ScopedRandSeed {
@@ -64,6 +54,13 @@ class ScopedImageMaterials {
     ScopedImageMaterials(const ScopedImageMaterials&) = delete;
     ScopedImageMaterials& operator=(const ScopedImageMaterials&) = delete;
     smMTRL_SET& set() { return *set_; }
+    // Replaces the set with a new one (as each entry into play does).
+    void Renew(int capacity = 400) {
+        delete set_;
+        set_ = new smMTRL_SET(capacity);
+        ImageMaterials = set_;
+        ImageMaterialArray = set_->materials;
+    }
 
   private:
     smMTRL_SET* savedSet_;

@@ -4,7 +4,7 @@
 #include "../platform/d3d9_fixture.h"
 #include "particle_fixture.h"
 
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "d3dx9.h"
 #include "engine/ase_stage.h"
 #include "engine/d3d_device.h"

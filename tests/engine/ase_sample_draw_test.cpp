@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 #include "support/temp_dir.h"
 

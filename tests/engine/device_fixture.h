@@ -2,13 +2,13 @@
 // device globals put back afterwards; and recording stand-ins for the holders of device objects.
 #pragma once
 
-#include "engine/engine_config.h"
-#include "app/settings.h"
-#include "app/winmain.h"
-#include "platform/d3d9_record.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "engine/render_pipeline.h"
+#include "platform/d3d9_record.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

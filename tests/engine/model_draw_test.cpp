@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 
 namespace pipeline_test {

@@ -187,5 +187,27 @@ TEST_F(PipelineClipTest, ClippingIntoFullQueuesDropsTheReplacementsWithoutWritin
     EXPECT_GT(MainPipeline.droppedVertices, 0);
 }
 
+TEST_F(PipelineClipTest, ANewBatchEmptiesEveryListThePreviousOneFilledWhateverSetIsInForce) {
+    smMTRL_SET large(200);
+    large.materials[150].inUse = 1;
+    MainPipeline.SetMaterials(&large);
+    MainPipeline.BeginFrame();
+    ViewTriangle({{0, 0, 10000}, {100, 0, 10000}, {0, 100, 10000}}, 150);
+    MainPipeline.ClipAndSort();
+    ASSERT_EQ(MainPipeline.materialLists[150].faceCount, 1);
+    // A batch over a smaller set in between, then the large set again.
+    MainPipeline.SetMaterials(&set);
+    MainPipeline.BeginFrame();
+    EXPECT_EQ(MainPipeline.materialLists[150].faceCount, 0);
+    EXPECT_EQ(MainPipeline.materialLists[150].used, 0);
+    MainPipeline.SetMaterials(&large);
+    MainPipeline.BeginFrame();
+    ViewTriangle({{0, 0, 10000}, {100, 0, 10000}, {0, 100, 10000}}, 150);
+    MainPipeline.ClipAndSort();
+    EXPECT_EQ(MainPipeline.materialLists[150].faceCount, 1);
+    EXPECT_EQ(MainPipeline.materialLists[150].first, &MainPipeline.faces[0]);
+    MainPipeline.SetMaterials(&set);
+}
+
 } // namespace
 } // namespace pipeline_test

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "../platform/d3d9_fixture.h"
-#include "app/frame_loop.h"
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
 #include "engine/d3d_device.h"
 #include "engine/fog_lights.h"
 #include "engine/materials.h"

@@ -2,7 +2,7 @@
 // view above the horizon, cross-fades and flashes change the picture, and the domes leave the depth
 // buffer to the world drawn after them.
 #include "../platform/d3d9_fixture.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -11,8 +11,8 @@
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
-#include "support/temp_dir.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The sky: the sky file reader, the set changes and their cross-fades, the delayed area light, the
 // fog easing, lightning, the indoor light table and the strike path.
 #include "../platform/d3d9_fixture.h"
-#include "engine/engine_config.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
@@ -586,6 +586,26 @@ TEST_F(SkyTest, AStrikeFallsBeyondThePlayerAsSeenFromTheCamera) {
 
     PlayerUnit = nullptr;
     EXPECT_EQ(MainSky.GetStrikePath(&start, &end), 0);
+}
+
+TEST_F(SkyTest, AStrikeBeforeTheSineTablesAreFilledFallsNowhere) {
+    // Every table as the process starts, before InitSinCosTables.
+    testing_support::ScopedBytes<decltype(SinTable)> sine{SinTable}, sine32K{SinTable32K};
+    testing_support::ScopedBytes<decltype(CosTable)> cosine{CosTable}, cosine32K{CosTable32K};
+    testing_support::ScopedBytes<decltype(SinTableD)> sineD{SinTableD};
+    testing_support::ScopedBytes<decltype(CosTableD)> cosineD{CosTableD};
+    for (int* table : {SinTable, CosTable, SinTable32K, CosTable32K})
+        std::memset(table, 0, sizeof SinTable);
+    std::memset(SinTableD, 0, sizeof SinTableD);
+    std::memset(CosTableD, 0, sizeof CosTableD);
+    smUNIT player{};
+    PlayerUnit = &player;
+    MainPipeline.viewX = player.pX;
+    MainPipeline.viewZ = player.pZ;
+    smVEC3 start{1, 2, 3}, end{4, 5, 6};
+    EXPECT_EQ(MainSky.GetStrikePath(&start, &end), 0);
+    EXPECT_EQ(start.x, 1) << "nothing written";
+    PlayerUnit = nullptr;
 }
 
 TEST_F(SkyTest, AStrikeWithTheCameraRightAboveThePlayerFallsAheadOfTheView) {

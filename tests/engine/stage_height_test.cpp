@@ -307,5 +307,27 @@ TEST_F(StageMoveTest, SegmentTestsSeeTheWallFromBothSides) {
     EXPECT_EQ(s->CheckSegmentCells(&a, &c), 0);
 }
 
+TEST_F(StageMoveTest, AWallOfHundredsOfMapUnitsStillBlocksEverywhereAlongIt) {
+    // Real stages have faces far larger than the sample's 64 map units: the side tests' products
+    // outgrow 32 bits there. (A query collects a face only when one of its corners lies within 128
+    // map units of the query's height, so the points are taken near the wall's foot and top.)
+    const struct {
+        int half, height; // the wall's half width and height, in world units
+    } walls[] = {{8192, 20000}, {100 * 256, 150 * 256}, {400 * 256, 300 * 256}, {1000 * 256, 600 * 256}};
+    for (const auto& w : walls) {
+        s = NewStage();
+        WallAcrossZ(*s, kX - w.half, kX + w.half, kZ + 3000, 0, w.height);
+        Finish(*s);
+        for (int x : {kX, kX - w.half + 512, kX + w.half - 512}) {
+            for (int y : {512, w.height - 512}) {
+                EXPECT_EQ(s->CheckSegment(x, y, kZ, x, y, kZ + 6000), 0) << w.half << " " << x << " " << y;
+                EXPECT_EQ(s->CheckSegment(x, y, kZ + 6000, x, y, kZ), 0) << w.half << " " << x << " " << y;
+            }
+        }
+        EXPECT_EQ(s->CheckSegment(kX + w.half + 4096, 3072, kZ, kX + w.half + 4096, 3072, kZ + 6000), 1)
+            << "beside the wall " << w.half;
+    }
+}
+
 } // namespace
 } // namespace stage_test

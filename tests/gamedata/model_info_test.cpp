@@ -1,7 +1,8 @@
 #include "gamedata/model_info.h"
 
+#include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "engine/engine_config.h"
-#include "app/winmain.h"
 #include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "win32.h"

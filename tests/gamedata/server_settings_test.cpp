@@ -1,12 +1,12 @@
 #include "gamedata/job_table.h"
 #include "gamedata/server_settings.h"
 
+#include "base/server_addresses.h"
 #include "base/star_key_reader.h"
-#include "app/startup_downloads.h"
+#include "support/guards.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The guide map: its field table file, the field and scale guards, the keys it lets through,
 // opening on the player's area, following the player, the exit button and the position markers.
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "interface/guide_map.h"
 #include "interface/party_window.h"

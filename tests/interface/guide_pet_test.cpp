@@ -1,6 +1,6 @@
 // The guide pet: reading its message file, the delayed greeting with names put into the lines as
 // plain text, the hints it says, its chat command, the tutorial pages and the chatter lists.
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "interface/guide_pet.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"

@@ -2,9 +2,10 @@
 // record, and recorders that stand in for the window methods of the master's order tables.
 #pragma once
 
-#include "app/frame_loop.h"
-#include "app/settings.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/settings.h"
+#include "base/shell_state.h"
 #include "engine/draw_2d.h"
 #include "gamedata/model_info.h"
 #include "interface/interface_master.h"

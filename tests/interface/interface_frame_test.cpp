@@ -6,6 +6,8 @@
 
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
+#include "app/shell_services.h"
+#include "base/shell_state.h"
 #include "d3dx9.h"
 #include "engine/ase_stage.h"
 #include "engine/materials.h"
@@ -20,7 +22,9 @@
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
 #include "support/quest_state_guard.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
@@ -35,6 +39,7 @@ namespace {
 class InterfaceFrameTest : public device_test::DeviceFixture {
   protected:
     SavedGlobals saved;
+    testing_support::ScopedLiveEffects liveEffects; // the game start initialises the effect master
     // What the game start sets.
     testing_support::ScopedConfig savedConfig;
     testing_support::ScopedValue<DWORD> savedAutoSave{dwAutoSaveTime};

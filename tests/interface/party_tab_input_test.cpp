@@ -3,7 +3,7 @@
 // invite popup's buttons.
 #include "box_fixture.h"
 
-#include "app/winmain.h"
+#include "base/input_state.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/item_flow.h"

@@ -1,6 +1,6 @@
 // The premium item window's table: conflicts and their messages, a full table, ageing only while
 // the effect is on, the icon column, the gauge bands and the end of a pet companion.
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"

@@ -8,8 +8,9 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
-#include "server/record_checks.h"
-#include "skills/running_skill_links.h"
+#include "world/quest_allowances.h"
+#include "skills/running_skills.h"
+#include "skills/skill_services.h"
 #include "world/quest_ring.h"
 
 #include <cstdio>
@@ -112,7 +113,7 @@ TEST_F(QuestBoxLinksTest, AStartedQuestTakesItsFirstStep) {
     EXPECT_EQ(QuestChangeJob4.state, 1);
     EXPECT_EQ(QuestChangeJob4.killsNeeded, 50);
     EXPECT_NE(QuestChangeJob4.target, 0);
-    EXPECT_NE(FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), nullptr);
+    EXPECT_NE(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), 0);
 
     ClearQuestRecords();
     info.level = 30;
@@ -177,11 +178,11 @@ TEST_F(QuestBoxLinksTest, TheDailyQuestStartsAndTheChosenQuestIsGivenUp) {
     Yes(67);
     EXPECT_EQ(RepeatQuestData.record.state, 1);
     EXPECT_EQ(RepeatQuestData.record.targets[0].need, 30);
-    EXPECT_NE(FindRunningSkill(QUEST_TIMER_REPEAT), nullptr);
+    EXPECT_NE(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
 
     Yes(71);
     EXPECT_EQ(RepeatQuestData.record.quest, 0);
-    EXPECT_EQ(FindRunningSkill(QUEST_TIMER_REPEAT), nullptr);
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
 }
 
 } // namespace

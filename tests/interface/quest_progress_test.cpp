@@ -172,7 +172,7 @@ TEST_F(QuestProgressTest, ChangeJob4TargetFollowsTheLevelBand) {
             EXPECT_EQ(QuestChangeJob4.killsNeeded, c.needed) << c.level;
         }
     }
-    EXPECT_NE(FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), nullptr);
+    EXPECT_NE(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), 0);
 }
 
 TEST_F(QuestProgressTest, ChangeJob4DialogRunsAgainWhenAStepIsDone) {
@@ -183,7 +183,7 @@ TEST_F(QuestProgressTest, ChangeJob4DialogRunsAgainWhenAStepIsDone) {
     EXPECT_EQ(QuestChangeJob4.state, 2);
     EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\ChangeJob4_2Start.sin");
     EXPECT_EQ(QuestChangeJob4.killsNeeded, 0);
-    EXPECT_EQ(FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), nullptr);
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), 0);
     QuestChangeJob4.state = 5;
     LastQuestText = {};
     TalkChangeJob4Npc();
@@ -234,7 +234,7 @@ TEST_F(QuestProgressTest, GivingUpTakesTheFirstRunningQuestWithItsItemsAndIcon) 
     EXPECT_EQ(AbandonQuest(), 1);
     EXPECT_EQ(QuestChangeJob4.id, 0);
     EXPECT_EQ(CountItemsByCode(0x07010D00), 0);
-    EXPECT_EQ(FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), nullptr);
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB4), 0);
     EXPECT_EQ(LevelQuests[12 - LEVEL_QUEST_FIRST].id, 12); // the next one stays
     EXPECT_EQ(AbandonQuest(), 1);
     EXPECT_EQ(CountItemsByCode(0x07010900), 0);
@@ -290,7 +290,7 @@ TEST_F(QuestProgressTest, SaveAndRestoreRoundTripWithTimerIcons) {
     };
     for (const Case& c : cases) {
         ClearQuestRecords();
-        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         *QuestRecordOf(c.number) = c.record;
         sQUEST_PROGRESS saved = {};
         ASSERT_EQ(GetActiveQuest(&saved), c.number);
@@ -300,11 +300,12 @@ TEST_F(QuestProgressTest, SaveAndRestoreRoundTripWithTimerIcons) {
         const int size = QuestRecordSize(c.number);
         EXPECT_EQ(std::memcmp(&back, &c.record, size), 0) << c.number;
         if (c.icon) {
-            const sRUNNING_SKILL_ICON* icon = FindRunningSkill(c.icon);
-            ASSERT_NE(icon, nullptr) << c.number;
+            const int slot = SkillWindow::FindRunningSkill(c.icon);
+            ASSERT_NE(slot, 0) << c.number;
+            const SkillRecord& icon = RunningSkillList[slot - 1];
             if (c.number == 16) {
-                EXPECT_EQ(icon->duration, 4000);
-                EXPECT_EQ(icon->elapsed, 100);
+                EXPECT_EQ(icon.nDurationSec, 4000);
+                EXPECT_EQ(icon.nElapsedSteps, 100 * LOGIC_STEPS_PER_SECOND);
             }
         }
     }

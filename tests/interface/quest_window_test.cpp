@@ -33,7 +33,7 @@ TEST_F(QuestWindowTest, ALevel40PlayerLosesTheRunningHuntingQuest) {
     EXPECT_EQ(TalkLevel40QuestNpc(0, 0, 0), 1);
     EXPECT_EQ(QuestWindow::level40[3].id, 0);
     EXPECT_EQ(CountItemsByCode(0x07010F00), 0);
-    EXPECT_EQ(FindRunningSkill(QUEST_TIMER_GROUP), nullptr);
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_GROUP), 0);
     EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\haQuestLevel_Over.sin");
     EXPECT_EQ(LastQuestText.kind, 39);
 }
@@ -96,7 +96,7 @@ TEST_F(QuestWindowTest, RepeatKillsCountPerTargetUntilAllNeedsAreMet) {
     RepeatQuestData.record.quest = 75;
     StartRepeatQuest();
     ASSERT_EQ(RepeatQuestData.record.state, 1);
-    EXPECT_NE(FindRunningSkill(QUEST_TIMER_REPEAT), nullptr);
+    EXPECT_NE(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
     auto& t = RepeatQuestData.record.targets;
     EXPECT_EQ(t[0].need, 20);
     EXPECT_EQ(t[2].need, 15);
@@ -174,10 +174,10 @@ TEST_F(QuestWindowTest, RepeatRecordRoundTripsThroughTheSave) {
     ASSERT_EQ(GetActiveQuest(&out), 66);
     const sREPEAT_QUEST_RECORD before = RepeatQuestData.record;
     ClearQuestRecords();
-    std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
     RestoreQuest(66, &out);
     EXPECT_EQ(std::memcmp(&RepeatQuestData.record, &before, sizeof before), 0);
-    EXPECT_NE(FindRunningSkill(QUEST_TIMER_REPEAT), nullptr);
+    EXPECT_NE(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
 }
 
 } // namespace

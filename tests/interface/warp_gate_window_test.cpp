@@ -3,7 +3,7 @@
 #include "box_fixture.h"
 
 #include "interface/warp_gate_window.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 

@@ -3,14 +3,14 @@
 // quest record one of them clears.
 #pragma once
 
-#include "app/game_camera.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "interface/quest_window.h"
 #include "net/chat_filters.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
-#include "world/world_services.h"
 #include "support/guards.h"
+#include "world/world_services.h"
 
 #include <memory>
 #include <string>

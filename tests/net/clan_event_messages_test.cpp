@@ -22,7 +22,7 @@
 #include "world/event_arena.h"
 #include "world/experience.h"
 #include "world/quest_ring.h"
-#include "server/record_checks.h"
+#include "world/quest_allowances.h"
 #include "world/world_services.h"
 
 #include "support/message_bytes.h"

@@ -2,7 +2,7 @@
 // game start, with every text cut to end inside its field.
 #include "support/loopback.h"
 
-#include "app/machine_identity.h"
+#include "app/shell_services.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "screens/start_screens.h"

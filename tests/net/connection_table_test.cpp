@@ -1,6 +1,6 @@
 #include "support/loopback.h"
 
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "net/send_path.h"
 #include "support/temp_dir.h"
 
@@ -11,15 +11,9 @@
 
 namespace {
 
+using net_test::Concat;
 using net_test::LoopbackTest;
 using net_test::Message;
-
-std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
-    std::vector<BYTE> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 class ConnectionTableTest : public LoopbackTest {
   protected:
@@ -129,9 +123,9 @@ TEST_F(ConnectionTableTest, FillsSlotsFromTheBottomAndFromTheTopAndRefusesThe65t
     smCONNECTION* first = Connect(nullptr);
     ASSERT_EQ(first, &ConnectionTable[0]);
     smCONNECTION* top = ConnectServerFromTop("127.0.0.1", port);
-    ASSERT_EQ(top, &ConnectionTable[kMaxConnections - 1]);
+    ASSERT_EQ(top, &ConnectionTable[ConnectionTableSize - 1]);
     AcceptPeer();
-    for (int i = 1; i < kMaxConnections - 1; ++i) {
+    for (int i = 1; i < ConnectionTableSize - 1; ++i) {
         smCONNECTION* c = Connect(nullptr);
         ASSERT_EQ(c, &ConnectionTable[i]);
     }

@@ -1,11 +1,12 @@
 #include "support/loopback.h"
 
+#include "app/winmain.h"
 #include "world/record_fixture.h"
 
 #include "net/message_codes.h"
 #include "net/send_path.h"
-#include "world/run_length.h"
 #include "support/guards.h"
+#include "world/run_length.h"
 
 #include <algorithm>
 

@@ -5,10 +5,9 @@
 // the data state.
 #pragma once
 
+#include "base/process_globals.h"
+#include "base/server_addresses.h"
 #include "engine/engine_config.h"
-#include "app/start_screen_glue.h"
-#include "app/startup_downloads.h"
-#include "app/winmain.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
@@ -16,6 +15,7 @@
 #include "net/protocol.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "screens/start_screen_glue.h"
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/scripted_peer.h"
@@ -177,7 +177,7 @@ class LinksTest : public LoopbackTest {
     // Connections of the table that hold a socket.
     static int OpenConnections() {
         int n = 0;
-        for (smCONNECTION& c : ConnectionTable)
+        for (smCONNECTION& c : ConnectionSlots())
             n += c.sock != 0;
         return n;
     }

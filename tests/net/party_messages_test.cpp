@@ -10,7 +10,7 @@
 #include "support/message_bytes.h"
 #include "net/party_messages.h"
 #include "net/receive_dispatcher.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 
@@ -86,7 +86,7 @@ class PartyGlobalsGuard {
         std::memset(PartyMemberRows, 0, sizeof PartyMemberRows);
         std::memset(PartyListNames, 0, sizeof PartyListNames);
         std::memset(PartyWindow::memberId, 0, sizeof PartyWindow::memberId);
-        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         PartyWindow::memberCount = 0;
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
         PartyWindow::tab = 0;
@@ -111,7 +111,7 @@ class PartyGlobalsGuard {
     std::unique_ptr<ScopedBytes<decltype(PartyListNames)>> lists_ =
         std::make_unique<ScopedBytes<decltype(PartyListNames)>>(PartyListNames);
     ScopedBytes<decltype(PartyWindow::memberId)> ids_{PartyWindow::memberId};
-    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+    ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
     ScopedBytes<decltype(PartyWindow::inviteName)> inviteName_{PartyWindow::inviteName};
     ScopedValue<int> count_{PartyWindow::memberCount}, slide_{PartyWindow::slideState},
         tab_{PartyWindow::tab}, inviteShown_{PartyWindow::inviteShown}, inviteId_{PartyWindow::inviteId},
@@ -422,13 +422,13 @@ TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << c.code << std::dec << " class " << c.classCode << " skill " << c.skill);
-        AddRunningSkill(c.running, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.running);
         own_->smCharInfo.classCode = c.classCode;
         Bytes m = Message(c.code, 16);
         Put(m, 8, 5);
         Put(m, 12, c.code == MSG_SKILL_STATE ? c.action : c.skill);
         EXPECT_EQ(Dispatch(m), 1);
-        EXPECT_EQ(IsSkillRunning(c.running), c.removed ? 0 : 1);
+        EXPECT_EQ(SkillWindow::IsSkillRunning(c.running) != 0, !c.removed);
         SkillWindow::RemoveRunningSkill(c.running);
     }
 }

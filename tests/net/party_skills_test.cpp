@@ -1,6 +1,10 @@
 // Party skills another player cast and skills the server relays: who gets which effect, what the
 // player gets, what a blocking skill turns into, and hostile levels and counts.
+#include "effects/master/file_effects.h"
 #include "effects/master/skill_effects.h"
+#include "support/effect_guards.h"
+#include "net/chat_input.h"
+#include "support/peer_chat.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
@@ -9,7 +13,7 @@
 #include "net/send_path.h"
 #include "net/skill_requests.h"
 #include "gamedata/model_info.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
@@ -68,8 +72,15 @@ template <class Base> class PartySkillsFixture : public Base {
             OtherUnits[i].serverId = i == 0 ? CASTER : OTHER;
         }
         std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        // Apart, so that a script started over one of them tells whose it is.
+        self_->pX = 100 * 256;
+        OtherUnits[0].pX = 200 * 256;
+        OtherUnits[1].pX = 300 * 256;
+        const std::string script =
+            "ParticleSystem \"MourningOfPreyHit\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
+        MainParticleScripts.store.AddScript(script.c_str(), "MourningOfPreyHit");
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
-        std::memset(RunningSkillIcons, 0, sizeof RunningSkillIcons);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         GameClock = 500000;
     }
     void TearDown() override {
@@ -80,20 +91,44 @@ template <class Base> class PartySkillsFixture : public Base {
     static void Dispatch(const Bytes& m) {
         HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
     }
-    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-".
+    const char* Who(const smUNIT* unit) const {
+        return unit == self_.get()      ? "own"
+               : unit == &OtherUnits[0] ? "caster"
+               : unit == &OtherUnits[1] ? "other"
+                                        : "-";
+    }
+    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
+    // noted by name, then the live effects by kind, then the particle scripts over a unit.
     std::vector<std::string> Effects() const {
         std::vector<std::string> out;
         for (int i = 0; i < SkillEffectLog.count; ++i) {
             const sSKILL_EFFECT_CALL& c = SkillEffectLog.calls[i];
-            const char* who = c.unit == self_.get()      ? "own"
-                              : c.unit == &OtherUnits[0] ? "caster"
-                              : c.unit == &OtherUnits[1] ? "other"
-                                                         : "-";
-            out.push_back(std::string(c.name) + "@" + who);
+            out.push_back(std::string(c.name) + "@" + Who(c.unit));
+        }
+        const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
+        for (const smUNIT* unit : units)
+            if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION))
+                out.push_back(std::string("HolyReflection@") + Who(unit));
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters) {
+            if (!e.IsAlive()) continue;
+            const smUNIT* over = nullptr;
+            for (const smUNIT* unit : units)
+                if (int(e.position[0] * 256.0f) == unit->pX) over = unit;
+            out.push_back(e.systemName + "@" + Who(over));
         }
         return out;
     }
-    void Clear() { std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog); }
+    void Clear() {
+        std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        MainParticleScripts.ResetEmitters();
+    }
+    static void ClearRunning() {
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    }
 
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> self_ = std::make_unique<smUNIT>();
@@ -101,8 +136,10 @@ template <class Base> class PartySkillsFixture : public Base {
     std::unique_ptr<unsigned char[]> saved_[2] = {std::make_unique<unsigned char[]>(sizeof(smUNIT)),
                                                   std::make_unique<unsigned char[]>(sizeof(smUNIT))};
     ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
+    testing_support::ScopedLiveEffects liveEffects_;
+    testing_support::ScopedScripts scripts_;
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
-    ScopedBytes<decltype(RunningSkillIcons)> icons_{RunningSkillIcons};
+    ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
 };
 
 using PartySkillsTest = PartySkillsFixture<::testing::Test>;
@@ -150,6 +187,7 @@ TEST_F(PartySkillsLinksTest, EachPartySkillReachesTheListedCharactersButTheCaste
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
+        ClearRunning(); // a buff the last case left running would block this one
         Dispatch(PartySkill(c.classCode, c.skill, 3, 3, {CASTER, OWN, OTHER}));
         EXPECT_EQ(Effects(), c.effects);
     }
@@ -171,7 +209,7 @@ TEST_F(PartySkillsLinksTest, ABlockingSkillTellsTheServerInsteadOfApplying) {
         SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.skill);
         Clear();
         const int told = PeerCount(MSG_ITEM_EFFECT);
-        AddRunningSkill(c.blocking, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.blocking);
         Dispatch(PartySkill(c.classCode, c.skill, 3, 2, {CASTER, OWN}));
         EXPECT_TRUE(Effects().empty());
         ASSERT_TRUE(PeerTook(MSG_ITEM_EFFECT, told + 1));
@@ -184,7 +222,7 @@ TEST_F(PartySkillsTest, MigalEndsAtItsDurationAndMourningNeedsOneOfTheAdvents) {
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_EQ(PlayerSkillState.migalEnd, GameClock + 140u * 1000u); // level 2 of the standard column
     Clear();
-    AddRunningSkill(0x50080003, 60, 0, 0); // Midranda keeps Migal off
+    SkillWindow::AddRunningSkill(60, 1, 0x50080003); // Midranda keeps Migal off
     Dispatch(PartySkill(10, 45, 2, 2, {CASTER, OWN}));
     EXPECT_TRUE(Effects().empty());
     Dispatch(PartySkill(10, 77, 2, 2, {CASTER, OWN}));
@@ -205,6 +243,7 @@ TEST_F(PartySkillsTest, HostileLevelsAndCountsAreHeldToTheMessage) {
     const std::vector<uint32_t> ids = {CASTER, OWN, OTHER};
     for (const Case& c : cases) {
         Clear();
+        ClearRunning();
         Dispatch(PartySkill(2, 93, c.level, c.counted,
                             std::vector<uint32_t>(ids.begin(), ids.begin() + static_cast<long>(c.idsSent))));
         EXPECT_EQ(Effects().size(), c.effects) << "level " << c.level << " count " << c.counted;
@@ -236,6 +275,46 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
     }
     EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
     EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsReceived) {
+    auto running = [](uint32_t code) -> const SkillRecord* {
+        const int slot = SkillWindow::FindRunningSkill(code);
+        return slot ? &RunningSkillList[slot - 1] : nullptr;
+    };
+    Dispatch(PartySkill(6, 42, 3, 2, {CASTER, OWN}));
+    const SkillRecord* valor = running(0x05020001);
+    ASSERT_NE(valor, nullptr);
+    EXPECT_EQ(valor->nDurationSec, 100) << "Holy Valor's own column: 60 + 20 a level";
+    EXPECT_EQ(valor->nLevel, 3);
+    Dispatch(RelayedSkill(5, 0x23B, -7, 0x7FFFFFFF)); // Triumph of Valhalla at level 3
+    const SkillRecord* triumph = running(0x06040002);
+    ASSERT_NE(triumph, nullptr);
+    EXPECT_EQ(triumph->nDurationSec, 160);
+    EXPECT_EQ(triumph->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(5, 0x94A, -7, 0x7FFFFFFF)); // Hell of Vahalla at level 10
+    const SkillRecord* hell = running(0x06080001);
+    ASSERT_NE(hell, nullptr);
+    EXPECT_EQ(hell->nDurationSec, 300);
+    EXPECT_EQ(hell->nInUse, 2) << "received";
+    EXPECT_EQ(hell->nParam, -7);
+    EXPECT_EQ(hell->nParam2, 0x7FFFFFFF);
+    Dispatch(RelayedSkill(3, 0xF4C)); // a level index past the column
+    EXPECT_EQ(running(0x04080004), nullptr);
+}
+
+TEST_F(PartySkillsTest, ThePeersSkillCommandShowsHolyReflectionOnThePlayer) {
+    const std::string line = "/peer_skill 8 43 3";
+    Bytes chat(CHAT_MESSAGE_HEADER + line.size() + 1);
+    std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
+    const PeerReplies relay = AnswerPeerChatCommand({1, true, chat});
+    ASSERT_EQ(relay.size(), 1u);
+    Dispatch(relay[0]);
+    EXPECT_EQ(Effects(), std::vector<std::string>{"HolyReflection@own"});
+    int pieces = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        pieces += e && e->Owner == self_.get() && e->Kind == SKILL_HOLY_REFLECTION;
+    EXPECT_EQ(pieces, 78);
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {
@@ -300,9 +379,9 @@ TEST_F(PartySkillsTest, TheOwnClassEndsItsSkillsTheServerNames) {
     for (const Case& c : cases) {
         self_->smCharInfo.classCode = c.classCode;
         PlayerSkillState.valhallaFloat = PlayerSkillState.shadowValue = 5;
-        AddRunningSkill(c.running, 60, 0, 0);
+        SkillWindow::AddRunningSkill(60, 1, c.running);
         Dispatch(RelayedSkill(0, static_cast<uint32_t>(c.skill) | 0x100));
-        EXPECT_EQ(IsSkillRunning(c.running), 0) << c.classCode;
+        EXPECT_EQ(SkillWindow::IsSkillRunning(c.running), 0u) << c.classCode;
         EXPECT_EQ(c.classCode == 4 ? PlayerSkillState.valhallaFloat : PlayerSkillState.shadowValue, 0);
     }
 }

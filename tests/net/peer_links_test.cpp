@@ -1,6 +1,6 @@
 #include "links_fixture.h"
 
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "net/connection_table.h"
 
 #include <vector>

@@ -3,7 +3,6 @@
 // items, the server time, the premium timers and the relays' bounds.
 #include "support/message_bytes.h"
 
-#include "app/start_screen_glue.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/premium_state.h"
@@ -15,13 +14,14 @@
 #include "net/server_links.h"
 #include "net/unit_finders.h"
 #include "net/unit_world_messages.h"
+#include "screens/start_screen_glue.h"
+#include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Attacks the servers say other units landed on the own character: the hit message kept by the
 // attacker, the rolls that decide it (the game's random sequence seeded), what it does to the own
 // character, and the death reports that go back.
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
@@ -12,6 +12,7 @@
 #include "net/message_codes.h"
 #include "net/unit_world_messages.h"
 #include "skills/skill_services.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/combat.h"
 #include "units/own_step.h"
@@ -65,6 +66,7 @@ std::unique_ptr<smMODELDEF> FightDef() {
 
 class ReceivedAttackTest : public LinksTest {
   protected:
+    testing_support::ScopedLiveEffects liveEffects;
     ScopedValue<DWORD> clock{GameClock, 500000};
     ScopedValue<int> lock{AttackLockSteps, 0};
     ScopedValue<int> difficulty{GameDifficulty, GAME_DIFFICULTY_NORMAL};
@@ -299,19 +301,30 @@ TEST_F(ReceivedAttackTest, ABlockStopsTheHitUnlessTheHitIsForced) {
 
 TEST_F(ReceivedAttackTest, AnArchersEvasionAvoidsTheHit) {
     PlayerUnit->smCharInfo.classCode = 3;
-    PlayerSkillList[1].code = 0x04080002;
+    PlayerSkillList[1].dwCode = 0x04080002;
+    PlayerSkillList[1].nInUse = 1;
     PlayerSkillList[1].nLevel = 3;
-    // The skill tables wait for the skills: the evasion percent is 0, so only a roll of 0 evades.
-    unsigned evading = 1;
-    for (;; ++evading) {
-        win_srand(evading);
-        if (win_rand() % 100 == 0) break;
-    }
-    win_srand(evading);
+    // Evasion Mastery's percent at level 3: a roll up to it evades, one above it is hit.
+    const int percent = GetSkillLevelValue(0x04080002, 3);
+    ASSERT_GT(percent, 0);
+    ASSERT_LT(percent, 51);
+    auto seedRolling = [](auto wanted) {
+        unsigned seed = 1;
+        for (;; ++seed) {
+            win_srand(seed);
+            if (wanted(win_rand() % 100)) return seed;
+        }
+    };
+    const unsigned evading = seedRolling([&](int roll) { return roll <= percent; });
+    const unsigned hit = seedRolling([&](int roll) { return roll > percent; });
     GameDifficulty = 0;
+    win_srand(evading);
     Strike(Hit(100));
     EXPECT_EQ(ReceivedAttackCounts.evades, 1);
     EXPECT_EQ(Life(), 500);
+    win_srand(hit);
+    Strike(Hit(100));
+    EXPECT_EQ(ReceivedAttackCounts.evades, 1);
 }
 
 TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
@@ -336,8 +349,19 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
         PlayerUnit->speedStatusSteps = PlayerUnit->speedStatusFactor = 0;
         PlayerUnit->effectTimers[0] = 0;
         attacker->smCharInfo.classCode = c.attackerClass;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
         Strike(Hit(10, UNIT_KIND_PLAYER, static_cast<int16_t>(-c.skill), static_cast<int16_t>(c.level)));
         EXPECT_EQ(PlayerUnit->stunSteps[0], c.stun);
+        // The stun's stars circle the player for its seconds.
+        int stars = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && e->Owner == PlayerUnit && std::strcmp(e->FileName, "Star.tga") == 0 &&
+                e->Life == c.stun / 70 * 85)
+                ++stars;
+        EXPECT_EQ(stars, c.stun ? 12 : 0);
         EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);
         EXPECT_EQ(PlayerUnit->speedStatusFactor, c.speedFactor);
         EXPECT_EQ(PlayerUnit->effectTimers[0], c.firstSlow);

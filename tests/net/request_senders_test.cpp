@@ -5,7 +5,7 @@
 #include "net/progress_senders.h"
 #include "net/quest_requests.h"
 #include "net/request_senders.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "support/guards.h"
 

@@ -1,6 +1,7 @@
 // The game save end to end against the scripted peer: the client's links connect to it, the record
 // goes out in its parts, and the peer's recorded acknowledgement comes back through the progress
 // messages' handler. The clock is the driven one, so the retry and the quit wait are exact.
+#include "app/winmain.h"
 #include "net/links_fixture.h"
 #include "world/record_fixture.h"
 

@@ -1,9 +1,15 @@
 // What the scripted peer program answers beyond the recorded replies: the monster pack (where it is
-// laid, which monsters each position of the player brings, the information asked for them) and
-// the saves' acknowledgement.
+// laid, which monsters each position of the player brings, the information asked for them, the
+// stunned monster), the saves' acknowledgement and its chat command.
+#include "effects/master/file_effects.h"
+#include "net/chat_input.h"
 #include "net/message_codes.h"
+#include "net/skill_requests.h"
+#include "support/effect_guards.h"
 #include "support/message_bytes.h"
+#include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "units/unit.h"
 #include "units/unit_info.h"
 #include "world/char_record.h"
 #include "units/unit_messages.h"
@@ -11,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace net_test {
 // Named, not anonymous: the folder's tests build in batches.
@@ -168,6 +176,104 @@ TEST(ScriptedPeerSaveTest, TheLastPartOfASavedRecordIsAcknowledged) {
     }
     Bytes cut = Message(MSG_RECORD_DATA, 12);
     EXPECT_TRUE(AcknowledgeSave({1, true, cut}).empty());
+}
+
+// The stunned monster's stun steps in a bundle, -1 when the bundle carries none.
+int32_t StunStepsIn(const std::vector<BYTE>& bundle) {
+    PeerMessage m{1, false, bundle};
+    const int count = m.Word(8);
+    int at = 16;
+    int32_t steps = -1;
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED) {
+            EXPECT_EQ(m.Word(at + 8), kFirst);
+            EXPECT_EQ(static_cast<uint32_t>(m.Word(at + UNIT_STREAM_HEADER_SIZE + 4)), SUB_STUN);
+            steps = m.Word(at + UNIT_STREAM_HEADER_SIZE + 8);
+        }
+        at += m.Word(at);
+    }
+    EXPECT_EQ(at, static_cast<int>(bundle.size())) << "the sub-messages fill the bundle";
+    return steps;
+}
+
+TEST(MonsterPackTest, TheStunnedMonsterCountsItsStunDownThenRests) {
+    MonsterPack pack({{kFirst, 0, 0, 50, 0}, {kFirst + 1, 0, 0, -50, 0}});
+    pack.StunOnAndOff(kFirst);
+    std::vector<int32_t> steps;
+    for (int i = 0; i < MonsterPack::kStunAnswers + MonsterPack::kStunRestAnswers + 1; ++i) {
+        const PeerReplies replies = pack.OnPosition(Positions({{0, 0}}));
+        ASSERT_EQ(replies.size(), 1u);
+        steps.push_back(StunStepsIn(replies[0]));
+    }
+    EXPECT_EQ(steps.front(), MonsterPack::kStunAnswers * MonsterPack::kStunStepsPerAnswer);
+    EXPECT_EQ(steps[1], steps[0] - MonsterPack::kStunStepsPerAnswer);
+    EXPECT_EQ(steps[MonsterPack::kStunAnswers - 1], MonsterPack::kStunStepsPerAnswer);
+    EXPECT_EQ(steps[MonsterPack::kStunAnswers], 0) << "the rest";
+    EXPECT_EQ(steps.back(), steps.front()) << "and stunned again";
+    // Out of range it is not announced and its stun does not count on.
+    EXPECT_TRUE(pack.OnPosition(Positions({{0, MonsterPack::kAnnounceRange + 200}})).empty());
+    EXPECT_EQ(StunStepsIn(pack.OnPosition(Positions({{0, 0}}))[0]), steps[1]);
+    MonsterPack plain({{kFirst, 0, 0, 50, 0}});
+    EXPECT_EQ(StunStepsIn(plain.OnPosition(Positions({{0, 0}}))[0]), -1) << "no stun unless asked";
+}
+
+TEST(MonsterPackTest, TheStunStreamPutsTheStunsStarsOnTheMonster) {
+    testing_support::ScopedLiveEffects effects;
+    auto monster = std::make_unique<smUNIT>();
+    monster->inUse = 1;
+    monster->serverId = kFirst;
+    const std::vector<BYTE> stun = MakeStunStream(kFirst, 700, 80);
+    ASSERT_EQ(monster->ApplyStreamPacket(stun.data(), static_cast<int>(stun.size())), 1);
+    EXPECT_EQ(monster->stunSteps[0], 700);
+    EXPECT_EQ(monster->smCharInfo.life, 80);
+    int stars = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && e->Owner == monster.get() && std::strcmp(e->FileName, "Star.tga") == 0 && e->Life == 10 * 85)
+            ++stars;
+    EXPECT_EQ(stars, 12);
+    const std::vector<BYTE> over = MakeStunStream(kFirst, 0, 80);
+    monster->ApplyStreamPacket(over.data(), static_cast<int>(over.size()));
+    EXPECT_EQ(monster->stunSteps[0], 0) << "the next stun shows its stars again";
+}
+
+PeerMessage Chat(const std::string& text) {
+    Bytes m = Message(MSG_CHAT, CHAT_MESSAGE_HEADER + static_cast<int>(text.size()) + 1);
+    std::memcpy(m.data() + CHAT_MESSAGE_HEADER, text.c_str(), text.size() + 1);
+    return {1, true, m};
+}
+
+TEST(ScriptedPeerChatTest, ThePeerSkillCommandRelaysAClassSkillOntoThePlayer) {
+    struct Case {
+        const char* line;
+        int32_t selector, word; // 0: no answer
+    } cases[] = {
+        {"/peer_skill 8 43 3", 8, 43 | 2 << 8},
+        {"/peer_skill 8 43", 8, 43},
+        {"/peer_skill 3 76 10", 3, 76 | 9 << 8},
+        {"/peer_skill 9 43 3", 0, 0},  // not a class the client takes by number
+        {"/peer_skill 8 300 3", 0, 0}, // no such skill number
+        {"/peer_skill 8 43 11", 0, 0}, // past the ten levels
+        {"/peer_skill 8 43 0", 0, 0},
+        {"/peer_skill 8", 0, 0},
+        {"/peer_skill 8 43 3 more", 0, 0},
+        {"hello there", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PeerReplies replies = AnswerPeerChatCommand(Chat(c.line));
+        ASSERT_EQ(replies.size(), c.selector ? 1u : 0u) << c.line;
+        if (!c.selector) continue;
+        const PeerMessage relay{1, false, replies[0]};
+        EXPECT_EQ(relay.Code(), MSG_SKILL_CAST);
+        EXPECT_EQ(relay.Word(0), 24);
+        EXPECT_EQ(relay.Word(8), c.selector) << c.line;
+        EXPECT_EQ(relay.Word(12), c.word) << c.line;
+    }
+    PeerMessage cut = Chat("/peer_skill 8 43 3");
+    cut.bytes.resize(CHAT_MESSAGE_HEADER);
+    EXPECT_TRUE(AnswerPeerChatCommand(cut).empty());
+    PeerMessage unterminated = Chat("/peer_skill 8 43 3");
+    unterminated.bytes.pop_back(); // no NUL: the text ends with the message
+    EXPECT_EQ(AnswerPeerChatCommand(unterminated).size(), 1u);
 }
 
 } // namespace monster_pack

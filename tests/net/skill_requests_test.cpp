@@ -1,6 +1,7 @@
 // The skill, party, clan and siege requests' bytes as the scripted peer takes them, the companions'
 // attacks, and the area-skill selections over a set of units.
 #include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"
@@ -10,6 +11,8 @@
 #include "net/skill_requests.h"
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"
+#include "effects/master/file_effects.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/model_cache.h"
 #include "units/unit_fixture.h"
@@ -39,6 +42,7 @@ std::vector<BYTE> Words(std::initializer_list<int32_t> words) {
 
 class SkillRequestsTest : public LinksTest {
   protected:
+    testing_support::ScopedLiveEffects liveEffects;
     ScopedValue<DWORD> clock{GameClock, 777000};
     ScopedValue<DWORD> statTime{StatBlockTime, 0};
     ScopedValue<int32_t> inviter{ClanInviteSenderId, 0};
@@ -357,6 +361,9 @@ TEST_F(SkillRequestsTest, TheSkillBoxCountsHealthyMonstersInsideItUpToFortyTwo) 
     Unit(7, 107, UNIT_KIND_PLAYER, 0, 0, 50);    // not a monster
     Unit(8, 108, UNIT_KIND_MONSTER, 50, 0, 0);   // beside
     EXPECT_EQ(HitUnitsInSkillBox(PlayerUnit, box, 44), 1);
+    EXPECT_EQ(IsLiveEffectOnUnit(&OtherUnits[1], SKILL_SOUL_SUCKER), 1)
+        << "the sparkle flies from the one hit";
+    EXPECT_EQ(IsLiveEffectOnUnit(&OtherUnits[2], SKILL_SOUL_SUCKER), 0);
     EXPECT_EQ(HitUnitsInSkillBox(PlayerUnit, box, 43), 0) << "only skill 44 of class 5 counts";
     PlayerUnit->angleY = 1024; // a quarter turn: ahead is now +x
     EXPECT_EQ(HitUnitsInSkillBox(PlayerUnit, box, 44), 1) << "only unit 8 lies ahead now";

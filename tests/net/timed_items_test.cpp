@@ -1,13 +1,13 @@
 // The expiry of timed items: the lifetime table by item code, the conditional five-hour row, the
 // item-time list of the item data and the cut-off date of the old event items, against a server
 // clock driven by the manual tick clock.
-#include "app/frame_loop.h"
+#include "base/process_globals.h"
 #include "items/item_info.h"
 #include "items/timed_item_list.h"
 #include "net/timed_items.h"
+#include "support/guards.h"
 #include "win32.h"
 #include "world/play_rules.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
+#include "support/guards.h"
 #include "support/temp_dir.h"
-#include "win32_file.h"
+#include "win32.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@
 namespace {
 
 using testing_support::TempDir;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 // Makes the entry a case names inside the folder and gives back its path.
 using Maker = std::string (*)(const TempDir&);
@@ -90,6 +96,55 @@ TEST(PrivateFileTest, RefusesAMissingBufferOrPath) {
     EXPECT_EQ(plat::ReadPrivateFile("whatever", out, 0), plat::PRIVATE_FILE_UNREADABLE);
     EXPECT_EQ(plat::ReadPrivateFile(nullptr, out, sizeof(out)), plat::PRIVATE_FILE_MISSING);
     EXPECT_STREQ(out, "");
+}
+
+TEST(PrivateFileTest, CreatesFilesClosedToOthersAndLeavesExistingOnesAsTheyAre) {
+    // No umask to hide a file created open to everybody.
+    const mode_t umaskBefore = umask(0);
+    testing_support::OnExit restoreUmask([umaskBefore] { umask(umaskBefore); });
+    TempDir dir;
+    const struct {
+        const char* name;
+        DWORD disposition;
+        const char* before; // the file's text beforehand, null when absent
+        mode_t beforeMode;
+        bool opened;
+        DWORD error;
+        mode_t mode; // afterwards
+    } cases[] = {
+        {"open always, absent", OPEN_ALWAYS, nullptr, 0, true, ERROR_SUCCESS, 0600},
+        {"create always, absent", CREATE_ALWAYS, nullptr, 0, true, ERROR_SUCCESS, 0600},
+        {"create new, absent", CREATE_NEW, nullptr, 0, true, ERROR_SUCCESS, 0600},
+        {"open existing, absent", OPEN_EXISTING, nullptr, 0, false, ERROR_FILE_NOT_FOUND, 0},
+        {"open always, present", OPEN_ALWAYS, "kept", 0644, true, ERROR_ALREADY_EXISTS, 0644},
+        {"create new, present", CREATE_NEW, "kept", 0640, false, ERROR_FILE_EXISTS, 0640},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".txt");
+        if (c.before) {
+            dir.write(std::string(c.name) + ".txt", c.before);
+            chmod(path.c_str(), c.beforeMode);
+        }
+        plat::ForgetPathCache();
+        HANDLE file = plat::CreatePrivateFile(path.c_str(), GENERIC_WRITE, c.disposition);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opened) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        if (file != INVALID_HANDLE_VALUE) {
+            SetFilePointer(file, 0, nullptr, FILE_END);
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(file, "line", 4, &written, nullptr)) << c.name;
+            CloseHandle(file);
+            EXPECT_EQ(dir.read(std::string(c.name) + ".txt"), std::string(c.before ? c.before : "") + "line")
+                << c.name;
+        }
+        EXPECT_EQ(ModeOf(path), c.mode) << c.name;
+    }
+    // What CreateFileA makes under the same umask is open to others: the private form differs.
+    HANDLE plain = CreateFileA(dir.file("plain.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+    CloseHandle(plain);
+    EXPECT_EQ(ModeOf(dir.file("plain.txt")), 0666u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using testing_support::HttpTestReply;
@@ -326,6 +327,53 @@ TEST_F(WinInetTest, CallsRefuseHandlesOfTheWrongKind) {
     EXPECT_FALSE(InternetCloseHandle(reinterpret_cast<HINTERNET>(0x7654)));
     EXPECT_FALSE(DeleteUrlCacheEntryA("http://127.0.0.1/Update/update.hud"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Closing a handle on another thread ends the transfer under it at once, as WinInet does: the
+// clan web worker's stop and the talk-sound download rely on it.
+TEST_F(WinInetTest, ClosingAHandleAbortsTheTransferRunningUnderIt) {
+    HttpTestReply stall;
+    stall.stall = true;
+    server.Serve("/stall", stall);
+    const std::string url = server.url("/stall");
+    enum Closed { SESSION, CONNECTION, REQUEST };
+    for (Closed closed : {SESSION, CONNECTION, REQUEST}) {
+        HINTERNET own = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        HINTERNET connection = nullptr, request = nullptr;
+        if (closed != SESSION) {
+            connection = InternetConnectA(own, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+            request = HttpOpenRequestA(connection, "GET", "/stall", nullptr, nullptr, nullptr, 0, 0);
+            ASSERT_NE(request, nullptr);
+        }
+        const size_t before = server.Requests().size();
+        bool succeeded = true;
+        DWORD error = 0;
+        std::thread transfer([&] {
+            if (closed == SESSION) {
+                HINTERNET file = InternetOpenUrlA(own, url.c_str(), nullptr, 0, 0, 0);
+                succeeded = file != nullptr;
+                if (file) InternetCloseHandle(file);
+            } else {
+                succeeded = HttpSendRequestA(request, nullptr, 0, nullptr, 0);
+            }
+            error = GetLastError();
+        });
+        // The server has the request: the transfer is waiting for its answer.
+        ASSERT_TRUE(server.WaitForRequests(before + 1));
+        InternetCloseHandle(closed == REQUEST ? request : closed == CONNECTION ? connection : own);
+        transfer.join();
+        EXPECT_FALSE(succeeded) << closed;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED)) << closed;
+        if (closed != REQUEST && request) InternetCloseHandle(request);
+        if (closed != CONNECTION && connection) InternetCloseHandle(connection);
+        if (closed != SESSION) InternetCloseHandle(own);
+    }
+    // A transfer after the close of another session is untouched.
+    server.Serve("/ok", "fine");
+    HINTERNET file = InternetOpenUrlA(session, server.url("/ok").c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(file, nullptr);
+    InternetCloseHandle(file);
 }
 
 } // namespace

@@ -1,14 +1,15 @@
+#include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "engine/engine_config.h"
-#include "app/frame_loop.h"
 #include "items/item_services.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "sound/sound_file_lists.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit_services.h"
 #include "wav_fixture.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

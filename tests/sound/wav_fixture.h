@@ -2,7 +2,7 @@
 // layer: null sink, hand-driven clock, every option on at full level.
 #pragma once
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dsound.h"
 #include "win32.h"
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -75,6 +76,53 @@ void HttpTestServer::Serve(const std::string& path, const std::string& body) {
     Serve(path, reply);
 }
 
+void HttpTestServer::Route(const std::string& prefix, HttpTestHandler handler) {
+    std::lock_guard<std::mutex> guard(lock_);
+    prefixRoutes_[prefix] = std::move(handler);
+}
+
+bool HttpTestServer::WaitForRequests(size_t count, int ms) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return received_.wait_for(guard, std::chrono::milliseconds(ms),
+                              [&] { return requests_.size() >= count; });
+}
+
+std::string PercentDecode(const std::string& text) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> DecodeQuery(const std::string& query) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t start = 0;
+    while (start < query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            pairs.emplace_back(PercentDecode(pair), "");
+        else
+            pairs.emplace_back(PercentDecode(pair.substr(0, equals)), PercentDecode(pair.substr(equals + 1)));
+        start = end + 1;
+    }
+    return pairs;
+}
+
 std::vector<std::string> HttpTestServer::Requests() {
     std::lock_guard<std::mutex> guard(lock_);
     return requests_;
@@ -129,15 +177,33 @@ void HttpTestServer::Handle(int fd) {
     HttpTestReply reply;
     reply.status = 404;
     reply.body = "no such page";
+    HttpTestHandler handler;
     {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(request);
         auto it = routes_.find(path);
-        if (it != routes_.end()) reply = it->second;
-        if (reply.stall) {
-            stalled_.push_back(fd);
-            return;
+        if (it != routes_.end()) {
+            reply = it->second;
+        } else {
+            for (const auto& route : prefixRoutes_)
+                if (path.compare(0, route.first.size(), route.first) == 0) handler = route.second;
         }
+    }
+    received_.notify_all();
+    if (handler) {
+        HttpTestRequest asked;
+        asked.method = sp == std::string::npos ? "" : request.substr(0, sp);
+        asked.target = path;
+        const size_t question = path.find('?');
+        asked.path = path.substr(0, question);
+        asked.query = question == std::string::npos ? "" : path.substr(question + 1);
+        asked.raw = request;
+        reply = handler(asked);
+    }
+    if (reply.stall) {
+        std::lock_guard<std::mutex> guard(lock_);
+        stalled_.push_back(fd);
+        return;
     }
     if (reply.reset) {
         linger hard{1, 0}; // closing now sends a reset

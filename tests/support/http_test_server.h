@@ -1,14 +1,18 @@
 // A small HTTP server on 127.0.0.1 for tests: scripted replies by path, including the hostile
-// ones a real update host may give (silence, a drip, an endless body, a reset, a raw answer).
+// ones a real update host may give (silence, a drip, an endless body, a reset, a raw answer), and
+// handlers that answer a path prefix from the request.
 // Each connection is served on its own thread, so a slow reply never holds up the next request.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -30,6 +34,22 @@ struct HttpTestReply {
 // A reply that redirects to its own path for ever.
 HttpTestReply RedirectTo(const std::string& path);
 
+// A request as a route's handler sees it.
+struct HttpTestRequest {
+    std::string method;
+    std::string target; // path and query, as sent
+    std::string path;   // the target before "?"
+    std::string query;  // the target after "?", as sent
+    std::string raw;    // the whole request
+};
+// Builds the reply to a request; runs on the connection's thread, outside the server's lock.
+using HttpTestHandler = std::function<HttpTestReply(const HttpTestRequest&)>;
+
+// The query's "key=value" pairs with their %XX escapes decoded, in order.
+std::vector<std::pair<std::string, std::string>> DecodeQuery(const std::string& query);
+// Decodes the %XX escapes of a text.
+std::string PercentDecode(const std::string& text);
+
 class HttpTestServer {
   public:
     HttpTestServer();  // listening on a free loopback port
@@ -43,6 +63,11 @@ class HttpTestServer {
     // The reply to a request for exactly this path (query included). Unknown paths get 404.
     void Serve(const std::string& path, HttpTestReply reply);
     void Serve(const std::string& path, const std::string& body);
+    // Requests whose path starts with prefix and that no exact path answers go to the handler
+    // (the longest matching prefix wins).
+    void Route(const std::string& prefix, HttpTestHandler handler);
+    // Waits (at most ms of real time) until count requests have been received in all.
+    bool WaitForRequests(size_t count, int ms = 5000);
     // Every request received so far, whole (request line, headers and body).
     std::vector<std::string> Requests();
     // Body bytes sent so far by replies with chunkedBytes (what a client made the server send
@@ -60,7 +85,9 @@ class HttpTestServer {
     std::atomic<bool> stop_{false};
     std::atomic<size_t> chunkedSent_{0};
     std::mutex lock_;
+    std::condition_variable received_;
     std::map<std::string, HttpTestReply> routes_;
+    std::map<std::string, HttpTestHandler> prefixRoutes_;
     std::vector<std::string> requests_;
     std::vector<int> stalled_;
     std::vector<std::thread> handlers_;

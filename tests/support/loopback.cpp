@@ -1,6 +1,6 @@
 #include "support/loopback.h"
 
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "net/send_path.h"
 
 #include <atomic>
@@ -59,7 +59,7 @@ void LoopbackTest::SetUp() {
 }
 
 void LoopbackTest::TearDown() {
-    for (smCONNECTION& c : ConnectionTable)
+    for (smCONNECTION& c : ConnectionSlots())
         if (c.sock) c.Close();
     for (SOCKET p : peers)
         closesocket(p);
@@ -67,7 +67,7 @@ void LoopbackTest::TearDown() {
     if (listener != INVALID_SOCKET) closesocket(listener);
     // Threads of a connection whose close timed out end once their hand-over is served.
     PumpUntil([] {
-        for (smCONNECTION& c : ConnectionTable)
+        for (smCONNECTION& c : ConnectionSlots())
             if (AtomicGet(c.threadsAlive) > 0) return false;
         return true;
     });
@@ -93,7 +93,7 @@ smCONNECTION* LoopbackTest::Connect(SOCKET* peer) {
     return c;
 }
 
-bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
+bool PumpMessagesUntil(const std::function<bool()>& pred, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         MSG m;
@@ -105,6 +105,10 @@ bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
         // it is also looked at: pumped every millisecond until the bound.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool LoopbackTest::PumpUntil(const std::function<bool()>& pred, int ms) {
+    return PumpMessagesUntil(pred, ms);
 }
 
 void LoopbackTest::PumpFor(int ms) {

@@ -21,6 +21,9 @@ struct Received {
     int32_t bytesHeld;
 };
 
+// Serves this thread's window messages until pred holds or ms milliseconds pass; false then.
+bool PumpMessagesUntil(const std::function<bool()>& pred, int ms);
+
 class LoopbackTest : public ::testing::Test {
   public:
     static void SendAll(SOCKET s, const std::vector<BYTE>& bytes);

@@ -16,6 +16,13 @@ std::vector<BYTE> Message(int size, uint32_t code, BYTE fill) {
     return m;
 }
 
+std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
+    std::vector<BYTE> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 SOCKET OpenLoopbackListener(int port, int* boundPort, const char* host) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET) return INVALID_SOCKET;

@@ -5,12 +5,15 @@
 #include "winsock.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace net_test {
 
 // A message of size bytes (at least the 8-byte header) with the code and a body made from fill.
 std::vector<BYTE> Message(int size, uint32_t code, BYTE fill = 0);
+// The bytes of the parts one after the other (a stream of several messages).
+std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts);
 
 // Listens on host:port (a loopback address; port 0: a free port); the socket, with the port bound
 // in *boundPort, or INVALID_SOCKET.

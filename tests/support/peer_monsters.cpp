@@ -13,6 +13,7 @@ namespace net_test {
 namespace {
 
 constexpr int kFixed = 256; // positions travel as whole units times 256
+constexpr int16_t kMonsterLife = 80;
 
 } // namespace
 
@@ -32,6 +33,21 @@ std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
     return m;
 }
 
+std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life) {
+    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_SUB_SIZE);
+    Put(m, 8, id);
+    Put(m, 16, 0); // no position records: it stands where it was
+    Put16(m, 24, life);
+    Put16(m, 26, life);
+    m[40] = 1; // level
+    m[43] = 1; // one sub-record
+    const int sub = UNIT_STREAM_HEADER_SIZE;
+    Put(m, sub, UNIT_STREAM_SUB_SIZE);
+    Put(m, sub + 4, static_cast<int32_t>(SUB_STUN));
+    Put(m, sub + 8, steps);
+    return m;
+}
+
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
     TransUnitInfo info{};
     info.size = sizeof info;
@@ -40,7 +56,7 @@ std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
     std::strcpy(info.smCharInfo.modelFile, "char\\monster\\mirecrawler\\mirecrawler.inf");
     info.smCharInfo.kind = UNIT_KIND_MONSTER;
     info.smCharInfo.level = 1;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = 80;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = kMonsterLife;
     info.id = place.id;
     info.x = place.x;
     info.y = place.y;
@@ -60,6 +76,12 @@ std::vector<PeerUnitPlace> MonsterPack::DefaultOffsets() {
             {kFirstId + 4, -130, 0, -75, 512}, {kFirstId + 5, -130, 0, 75, 1024}};
 }
 
+void MonsterPack::StunOnAndOff(int32_t id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    stunned_ = id;
+    stunAnswers_ = 0;
+}
+
 void MonsterPack::ServeOn(ScriptedPeer& peer) {
     peer.Respond(MSG_UNIT_STATE_PACKED, [this](const PeerMessage& m) { return OnPosition(m); });
     peer.Respond(MSG_REQUEST_CHAR_INFO, [this](const PeerMessage& m) { return OnInfoRequest(m); });
@@ -75,6 +97,7 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     const int32_t x = message.Word(last), y = message.Word(last + 4), z = message.Word(last + 8);
 
     std::vector<PeerUnitPlace> near;
+    int32_t stunSteps = -1; // -1: the stunned monster is not announced
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (monsters_.empty()) {
@@ -86,11 +109,22 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
         }
         for (const PeerUnitPlace& m : monsters_) {
             const int64_t dx = (m.x - int64_t(x)) / kFixed, dz = (m.z - int64_t(z)) / kFixed;
-            if (dx * dx + dz * dz <= int64_t(kAnnounceRange) * kAnnounceRange) near.push_back(m);
+            if (dx * dx + dz * dz > int64_t(kAnnounceRange) * kAnnounceRange) continue;
+            near.push_back(m);
+            if (m.id == stunned_) {
+                const int phase = stunAnswers_++ % (kStunAnswers + kStunRestAnswers);
+                stunSteps = phase < kStunAnswers ? (kStunAnswers - phase) * kStunStepsPerAnswer : 0;
+            }
         }
     }
     if (near.empty()) return {};
-    return {MakeUnitStateBundle(near)};
+    std::vector<BYTE> bundle = MakeUnitStateBundle(near);
+    if (stunSteps >= 0) {
+        // After its position, so that it reaches a unit the bundle has just made.
+        Append(bundle, MakeStunStream(stunned_, stunSteps, kMonsterLife));
+        Put(bundle, 8, static_cast<int32_t>(near.size()) + 1);
+    }
+    return {bundle};
 }
 
 PeerReplies MonsterPack::OnInfoRequest(const PeerMessage& message) const {

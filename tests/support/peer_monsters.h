@@ -1,7 +1,7 @@
 // Test equipment: the monsters the scripted peer announces, as a server would. A pack of sample
 // monsters is laid around the first place the player streams; each later position of the player
 // is answered with a bundle of those near him, and each information request for one of them with
-// its whole information. They stand where they were laid.
+// its whole information. They stand where they were laid; one of them may be stunned on and off.
 #pragma once
 
 #include "support/scripted_peer.h"
@@ -22,6 +22,9 @@ struct PeerUnitPlace {
 
 // A unit bundle of one position message per unit.
 std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
+// A status stream of a unit without positions, carrying one stun sub-record of that many steps
+// left (0: the stun is over) and the unit's life.
+std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);
 // The whole information of the sample monster (the Mire Crawler) at a place.
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place);
 
@@ -35,8 +38,17 @@ class MonsterPack {
     // The places of the pack, in whole units from the player's first position.
     explicit MonsterPack(std::vector<PeerUnitPlace> offsets = DefaultOffsets());
 
+    // The stunned monster's cycle: stunned over this many answers, its steps counting down by
+    // kStunStepsPerAnswer from the first, then free for kStunRestAnswers answers.
+    static constexpr int kStunAnswers = 20;
+    static constexpr int kStunRestAnswers = 5;
+    static constexpr int kStunStepsPerAnswer = 35;
+
     // Answers the peer's position messages and information requests from now on.
     void ServeOn(ScriptedPeer& peer);
+    // From now on the monster of that id is stunned on and off, as a server tells of a stun: each
+    // bundle that announces it also carries its status stream with the stun's steps left.
+    void StunOnAndOff(int32_t id);
 
     // What the peer answers: a position message with the monsters near the player's last
     // record (the first one lays the pack), an information request with that monster's
@@ -56,6 +68,8 @@ class MonsterPack {
     mutable std::mutex lock_; // the peer's serving thread answers; a test reads
     std::vector<PeerUnitPlace> offsets_;
     std::vector<PeerUnitPlace> monsters_;
+    int32_t stunned_ = 0; // 0: none
+    int stunAnswers_ = 0; // bundles that announced the stunned monster
     FILE* log_ = nullptr;
 };
 

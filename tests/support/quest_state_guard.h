@@ -9,7 +9,7 @@
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "net/quest_requests.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
 #include "world/quest_ring.h"
 
 #include <cstdint>
@@ -49,7 +49,7 @@ class QuestStateGuard {
         Keep(LevelUpMarker);
         Keep(QuestItemWaiting);
         Keep(QuestItemCopy);
-        Keep(RunningSkillIcons);
+        Keep(RunningSkillList);
         Keep(CompletedQuestRing);
         Keep(QuestRequestLog);
         Keep(InventoryWindow::page1);

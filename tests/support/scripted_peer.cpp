@@ -1,6 +1,6 @@
 #include "support/scripted_peer.h"
 
-#include "app/startup_downloads.h"
+#include "base/server_addresses.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
@@ -47,13 +47,6 @@ void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
     memcpy(m.data() + offset, text, n);
 }
 
-// The account text of a login request (terminated within its field).
-std::string AccountOf(const PeerMessage& request) {
-    if (request.bytes.size() < 52) return "";
-    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
-    return std::string(text, strnlen(text, 31));
-}
-
 bool IsKeepAlive(uint32_t code) {
     return code == MSG_ALIVE_MAIN || code == MSG_ALIVE_DATA || code == MSG_ALIVE_USER ||
            code == MSG_ALIVE_EXTEND || code == MSG_ALIVE_AREA;
@@ -93,8 +86,8 @@ std::vector<BYTE> MakeCharList(const char* account) {
     return m;
 }
 
-std::vector<BYTE> MakeServerList(const char* account, const char* host, int port) {
-    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry);
+std::vector<BYTE> MakeServerList(const char* account, const char* host, int port, const ClanWebRow* clanWeb) {
+    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry * (clanWeb ? 2 : 1));
     PutText(m, kListName, 16, account);
     Put(m, kListCount, 1);
     const int e = kListEntries;
@@ -103,7 +96,27 @@ std::vector<BYTE> MakeServerList(const char* account, const char* host, int port
         PutText(m, e + 32 + 20 * link, 20, host);
         Put(m, e + 92 + 4 * link, port);
     }
+    if (clanWeb) {
+        // The row after the listed ones, flagged at 36, with the ticket at 28.
+        const int r = kListEntries + kServerEntry;
+        Put(m, 28, clanWeb->ticket);
+        Put(m, 36, 1);
+        PutText(m, r + 32, 20, clanWeb->host.c_str());
+        PutText(m, r + 52, 20, clanWeb->imageHost.c_str());
+        Put(m, r + 92, clanWeb->port);
+        Put(m, r + 96, clanWeb->imagePort);
+    }
     return m;
+}
+
+std::string AccountOf(const PeerMessage& request) {
+    if (request.bytes.size() < 52) return "";
+    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
+    return std::string(text, strnlen(text, 31));
+}
+
+const char* SampleCharacterName() {
+    return kCharName;
 }
 
 PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,8 +40,23 @@ using PeerResponder = std::function<PeerReplies(const PeerMessage&)>;
 std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion);
 // The account's character list: one sample character.
 std::vector<BYTE> MakeCharList(const char* account);
-// The game-server list: one server whose three links are host:port.
-std::vector<BYTE> MakeServerList(const char* account, const char* host, int port);
+// The clan web service's row of a server list: its host and image host texts (at most 19
+// characters each, "127.0.0.1:<port>"), their ports, and the ticket its pages take.
+struct ClanWebRow {
+    std::string host;
+    int port;
+    std::string imageHost;
+    int imagePort;
+    int32_t ticket;
+};
+// The game-server list: one server whose three links are host:port, and the clan web service's
+// row after it when one is given.
+std::vector<BYTE> MakeServerList(const char* account, const char* host, int port,
+                                 const ClanWebRow* clanWeb = nullptr);
+// The account text of a login request (terminated within its field), "" when it is too short.
+std::string AccountOf(const PeerMessage& request);
+// The name of the sample character every account has.
+const char* SampleCharacterName();
 // What the peer answers to a message: a successful login gets the character and server lists,
 // each keep-alive its echo (the Main one with the server time at 16), a new character's name the
 // answer 1 (free), the character request the character's id (4242) and the game start with the

@@ -2,6 +2,7 @@
 // ring and the synchronous unit load.
 #include "unit_fixture.h"
 
+#include "base/string_utils.h"
 #include "engine/stage.h"
 #include "units/drop_item.h"
 

@@ -129,6 +129,7 @@ TEST_F(MotionSelectTest, SkillMotionsNeedTheEventInTheUnitsOwnClassRows) {
         std::set<int> picks;
     } cases[] = {
         {"fighter, 1A", 1, kEvent1A, {fighter}},
+        {"fighter, 1A with a level and a variant", 1, kEvent1A | 3 << 8 | 1 << 12, {fighter}},
         {"fighter, 1B", 1, kEvent1B, {fighter}},
         {"mechanician, 1A", 2, kEvent1A, {mechanician}},
         {"mechanician, 1B", 2, kEvent1B, {}},

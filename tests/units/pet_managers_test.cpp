@@ -3,7 +3,7 @@
 // held target of the second manager, and the sample pet models.
 #include "units/pet_managers.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"

@@ -376,6 +376,29 @@ TEST_F(UnitBonesTest, TheGlowPulsesTheRenderColourAndIsPutBack) {
     }
 }
 
+TEST_F(UnitBonesTest, ASkillsTintRidesOnTheGlowUntilItIsCleared) {
+    smPIPELINE& p = MainPipeline;
+    Keep(p.colourOffsetR);
+    Keep(p.colourOffsetG);
+    Keep(p.colourOffsetB);
+    Keep(p.colourOffsetA);
+    Keep(WeaponGlowTint);
+    const int32_t steady[5] = {64, 32, 16, 8, 0xFF};
+    p.colourOffsetR = p.colourOffsetG = p.colourOffsetB = p.colourOffsetA = 0;
+    WeaponGlowTint[0] = 256;
+    WeaponGlowTint[1] = -64;
+    WeaponGlowTint[2] = 128;
+    SetWeaponGlowColour(steady);
+    EXPECT_EQ(p.colourOffsetR, 64 + 256);
+    EXPECT_EQ(p.colourOffsetG, 32 - 64);
+    EXPECT_EQ(p.colourOffsetB, 16 + 128);
+    EXPECT_EQ(p.colourOffsetA, 8);
+    RestoreRenderColour();
+    EXPECT_EQ(p.colourOffsetR, 0);
+    SetWeaponGlowColour(nullptr);
+    EXPECT_EQ(p.colourOffsetR, 0) << "no glow, no tint";
+}
+
 TEST_F(UnitBonesTest, ExpressionsNeedAFace) {
     auto unit = Hero(1);
     ASSERT_TRUE(unit);

@@ -3,12 +3,11 @@
 // guards that put back every global a test changes.
 #pragma once
 
-#include "app/frame_loop.h"
-#include "gamedata/model_info.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
+#include "gamedata/model_info.h"
 #include "items/item_services.h"
 #include "units/model_cache.h"
 #include "units/unit.h"

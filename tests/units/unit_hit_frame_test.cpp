@@ -1,7 +1,7 @@
 // The hit frames of attack and skill motions: when a frame step fires a hit, how skill hits are
 // routed, the charge release, the chain skill, the pending attack of a played-back unit, and the
 // projectile of a ranged weapon.
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"

@@ -3,7 +3,7 @@
 #include "unit_fixture.h"
 
 #include "engine/render_pipeline.h"
-#include "server/clan_code.h"
+#include "gamedata/clan_code.h"
 #include "units/motion_mask.h"
 #include "units/player_input.h"
 

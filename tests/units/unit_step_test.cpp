@@ -10,6 +10,8 @@
 #include "gamedata/motion_states.h"
 #include "items/item_services.h"
 #include "net/attack_messages.h"
+#include "effects/master/effect_particles.h"
+#include "support/effect_guards.h"
 #include "units/own_step.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
@@ -63,6 +65,10 @@ class UnitStepTest : public ::testing::Test {
         Keep(AttackLockSteps);
         Keep(QuitRequested);
         Keep(lpTargetChar);
+        Keep(lpTargetItem);
+        Keep(bTargetAction);
+        Keep(bAutoAttack);
+        Keep(TargetSkillHand);
         Keep(InventoryWindow::page1);
         Keep(InventoryWindow::page2);
         Keep(SiegeWindow::castle);
@@ -286,12 +292,17 @@ TEST_F(UnitStepTest, AnAreaSkillStrikesAroundTheCharacterWhenItsMotionEnds) {
 }
 
 TEST_F(UnitStepTest, TheEndOfAnActionOnTheSelectedTargetClearsIt) {
+    // Selected with the left button held: an action pending, kept after each blow.
     lpTargetChar = other_.get();
+    bTargetAction = bAutoAttack = TargetSkillHand = 1;
     own_->actionTarget = other_.get();
     own_->projectileState = 0;
     own_->SetMotionIndex(ATTACK, 0);
     ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
     EXPECT_EQ(lpTargetChar, nullptr);
+    EXPECT_EQ(bTargetAction, 0) << "no action stays pending on a target that is gone";
+    EXPECT_EQ(bAutoAttack, 0);
+    EXPECT_EQ(TargetSkillHand, 0);
     EXPECT_EQ(own_->motionIndex, STAND);
 }
 
@@ -327,6 +338,45 @@ TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
     for (int i = 0; i < 10; ++i)
         other_->Main();
     EXPECT_EQ(other_->rageCounter[0], 90);
+}
+
+TEST_F(UnitStepTest, TheVanishingMonsterShedsAYellowSparkEverySecondStepWhileItRuns) {
+    testing_support::ScopedLiveEffects effects; // the particle pool among them
+    other_->smCharInfo.kind = UNIT_KIND_MONSTER;
+    other_->smCharInfo.monsterCode = 0x11E0;
+    other_->pX = 40 * 256;
+    other_->pY = 10 * 256;
+    auto sparks = [] {
+        int n = 0;
+        for (const EffectParticleRecord& p : EffectParticle)
+            n += p.InUse && p.Code == PARTICLE_YELLOW_SPARK;
+        return n;
+    };
+    for (int index : {STAND, RUN}) {
+        const int before = sparks();
+        for (int i = 0; i < 10; ++i) {
+            // A record of the motion at the unit's place each step, as the stream brings them.
+            smUNIT_RING_RECORD& r =
+                other_->ring[static_cast<uint32_t>(other_->ringWriteIndex) & (UNIT_RING_SIZE - 1)];
+            r = {};
+            r.x = other_->pX;
+            r.y = other_->pY;
+            r.motionIndex = static_cast<int16_t>(index);
+            r.frameWord = static_cast<uint32_t>(index * 100 * UNIT_TICKS_PER_FRAME);
+            r.eventCode = -1;
+            ++other_->ringWriteIndex;
+            other_->Main();
+        }
+        EXPECT_EQ(sparks() - before, index == RUN ? 5 : 0) << index;
+    }
+    for (const EffectParticleRecord& p : EffectParticle) {
+        if (!p.InUse) continue;
+        // 30 units up and up to 24 to either side, spread as every spark is.
+        EXPECT_GE(p.Face.y, other_->pY + 30 * 256);
+        EXPECT_LT(p.Face.y, other_->pY + 30 * 256 + 1000);
+        EXPECT_GE(p.Face.x, other_->pX - 24 * 256 - 1000);
+        EXPECT_LE(p.Face.x, other_->pX + 24 * 256);
+    }
 }
 
 TEST_F(UnitStepTest, APlayedBackUnitSmoothsItsLifeAndLooksUpItsClanMarkOncePerMinute) {

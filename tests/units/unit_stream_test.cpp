@@ -11,6 +11,7 @@
 #include "units/pet_managers.h"
 #include "units/unit_messages.h"
 
+#include "support/effect_guards.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ std::unique_ptr<smMODELDEF> MakeDef() {
 
 class UnitStreamTest : public ::testing::Test {
   protected:
+    testing_support::ScopedLiveEffects liveEffects_;
     void SetUp() override {
         savedClock_ = GameClock;
         savedPlayer_ = PlayerUnit;
@@ -443,6 +445,12 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
         ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, sender_->streamPacketSize), 1);
         EXPECT_EQ(receiver_->stunSteps[0], c.stars) << "life " << c.life;
         EXPECT_EQ(receiver_->stunSteps[3], c.stars) << "life " << c.life;
+        // Each style's three rings of stars, of its own image, for the stun's seconds.
+        int stars[2] = {};
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && e->Owner == receiver_.get()) ++stars[std::strcmp(e->FileName, "Star.tga") == 0 ? 0 : 1];
+        EXPECT_EQ(stars[0], c.stars ? 12 : 0);
+        EXPECT_EQ(stars[1], c.stars ? 12 : 0) << "Star_P.tga";
         EXPECT_EQ(receiver_->poisonCounter, c.life ? 1 : 0);
         EXPECT_EQ(receiver_->abilityValue[0][0], c.life ? 9 : 0);
         EXPECT_EQ(receiver_->abilityValue[0][1], c.life ? 2 : 0);

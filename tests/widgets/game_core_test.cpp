@@ -1,13 +1,13 @@
 #include "widget_fixture.h"
 
 #include "base/game_timer.h"
-#include "app/winmain.h"
+#include "base/process_globals.h"
 #include "engine/dx/font_manager.h"
+#include "support/guards.h"
 #include "widgets/grand_fury.h"
 #include "widgets/item_info_box.h"
 #include "widgets/relic.h"
 #include "widgets/window.h"
-#include "support/guards.h"
 
 #include <gtest/gtest.h>
 

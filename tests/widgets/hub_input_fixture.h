@@ -8,7 +8,8 @@
 
 #include "app/shell_fixture.h"
 #include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "widget_fixture.h"
 
-#include "app/game_camera.h"
 #include "app/shell_fixture.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "engine/camera_state.h"
 #include "widgets/grand_fury.h"
 #include "widgets/relic.h"
 #include "widgets/window.h"

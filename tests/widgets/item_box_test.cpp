@@ -4,7 +4,7 @@
 // back when the grid is cleared.
 #include "widget_fixture.h"
 
-#include "app/frame_loop.h"
+#include "base/shell_state.h"
 #include "interface/interface_services.h"
 #include "interface/message_box.h"
 #include "items/item_services.h"

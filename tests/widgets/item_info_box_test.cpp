@@ -3,8 +3,8 @@
 // the lifetimes, and the drawing that measures the box.
 #include "widget_fixture.h"
 
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"

@@ -1,5 +1,10 @@
 #include "record_fixture.h"
 
+#include "screens/start_screen_glue.h"
+#include "clan/web/clan_web_service.h"
+#include "support/clan_web_service.h"
+#include "support/guards.h"
+#include "support/sample_character.h"
 #include "world/run_length.h"
 
 #include <algorithm>
@@ -111,7 +116,7 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     std::vector<sITEM> page1(InventoryWindow::page1, InventoryWindow::page1 + INVENTORY_PAGE_SLOTS);
     std::vector<sITEM> page2(InventoryWindow::page2, InventoryWindow::page2 + INVENTORY_PAGE_SLOTS);
     const sITEM held = HeldItem;
-    std::vector<sSKILL> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
+    std::vector<SkillRecord> skills(PlayerSkillList, PlayerSkillList + PLAYER_SKILL_ROWS);
     const sCOMPLETED_QUEST_RING ring = CompletedQuestRing;
 
     // A client that knows nothing of the character.
@@ -152,7 +157,10 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
         EXPECT_EQ(PlayerSkillList[row].nMastery, skills[row].nMastery) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKey, skills[row].nHotKey) << row;
         EXPECT_EQ(PlayerSkillList[row].nHotKeyHand, skills[row].nHotKeyHand) << row;
-        EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        // Row 0, the normal attack, is rebuilt from its template when the inventory reloads.
+        if (row) {
+            EXPECT_EQ(PlayerSkillList[row].nShownSlot, row + 1) << row;
+        }
     }
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[5]);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[12]);
@@ -166,6 +174,46 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     EXPECT_EQ(GuidePet::kind, 2);
     EXPECT_EQ(GuidePet::on, 1);
     EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
+    EXPECT_EQ(RestoredDuplicateCount, 0);
+}
+
+// The scripted peer program's sample character comes back as the Fighter it describes: his level,
+// his axe in the weapon hand, Raving and Roar at their levels on their keys and buttons.
+TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
+    const net_test::PeerReplies parts = net_test::MakeSampleRecordParts();
+    ASSERT_FALSE(parts.empty());
+    sCHAR_RECORD_RECV& recv = CharRecordRecvBuffer;
+    BeginCharRecordRecv(&recv);
+    int complete = 0;
+    for (const std::vector<BYTE>& part : parts)
+        complete += RecvCharRecordPart(&recv, reinterpret_cast<const sRECORD_PART*>(part.data()),
+                                       static_cast<int>(part.size()));
+    ASSERT_EQ(complete, 1);
+    // A client that has built no list yet: the restore builds the Fighter's.
+    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    RestoreCharRecord(&recv.record, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+
+    EXPECT_STREQ(info.szName, net_test::SampleCharacterName());
+    EXPECT_EQ(info.classCode, 1);
+    EXPECT_EQ(info.level, net_test::SAMPLE_LEVEL);
+    EXPECT_EQ(info.kind, UNIT_KIND_PLAYER);
+    const sITEM& axe = InventoryWindow::page1[0];
+    EXPECT_EQ(axe.inUse, 1);
+    EXPECT_EQ(axe.equipPos, 1);
+    EXPECT_EQ(axe.info.code & 0xFFFF0000u, 0x01010000u) << "an axe, which Raving takes";
+    const SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
+    const SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
+    EXPECT_EQ(raving.dwCode, 0x02010003u);
+    EXPECT_EQ(roar.dwCode, 0x02020003u);
+    EXPECT_EQ(raving.nLevel, net_test::SAMPLE_SKILL_LEVEL);
+    EXPECT_EQ(roar.nLevel, net_test::SAMPLE_SKILL_LEVEL) << "within the points of his level";
+    EXPECT_EQ(raving.nHotKey, 1);
+    EXPECT_EQ(raving.nHotKeyHand, 1);
+    EXPECT_EQ(roar.nHotKey, 2);
+    EXPECT_EQ(roar.nHotKeyHand, 2);
+    EXPECT_EQ(SelectedLeftSkill, &raving);
+    EXPECT_EQ(SelectedRightSkill, &roar);
     EXPECT_EQ(RestoredDuplicateCount, 0);
 }
 
@@ -396,6 +444,37 @@ TEST_F(CharRestoreTest, SkillLevelsBeyondTheAllowanceAreCleared) {
     }
 }
 
+TEST_F(CharRestoreTest, SkillRowsOutsideTheirRangesAreHeldToThem) {
+    struct Case {
+        int row;
+        uint8_t level;
+        uint16_t mastery;
+        uint8_t keys; // hand << 4 | key
+        int heldLevel, heldMastery, heldKey, heldHand;
+    };
+    const Case cases[] = {
+        {2, 255, 65535, 0xFF, 10, 10000, 8, 2}, {5, 11, 10001, 0x39, 10, 10000, 8, 2},
+        {7, 10, 10000, 0x28, 10, 10000, 8, 2},  {9, 3, 250, 0x13, 3, 250, 3, 1},
+        {15, 200, 0, 0x30, 10, 0, 0, 2},
+    };
+    EmptyRecord();
+    PlayerUnit->smCharInfo.level = 110;
+    record.info.level = 110;
+    for (const Case& c : cases) {
+        record.game.skills.level[c.row] = c.level;
+        record.game.skills.mastery[c.row] = c.mastery;
+        record.game.skills.keys[c.row] = c.keys;
+    }
+    Restore();
+    for (const Case& c : cases) {
+        const SkillRecord& r = PlayerSkillList[c.row];
+        EXPECT_EQ(r.nLevel, c.heldLevel) << "row " << c.row;
+        EXPECT_EQ(r.nMastery, c.heldMastery) << "row " << c.row;
+        EXPECT_EQ(r.nHotKey, c.heldKey) << "row " << c.row;
+        EXPECT_EQ(r.nHotKeyHand, c.heldHand) << "row " << c.row;
+    }
+}
+
 TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     EmptyRecord();
     sRECORD_GAME& g = record.game;
@@ -460,6 +539,8 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
         std::memcpy(record.game.booster, c.booster, sizeof(c.booster));
         record.game.guardBoosterMinutes = c.guardMinutes;
         std::memset(PlayerUnit->timedItems, 0, sizeof(PlayerUnit->timedItems));
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof(RunningSkillList));
+        std::memset(TimedBoosts, 0, sizeof(TimedBoosts));
         Restore();
         for (int pair = 0; pair < 5; ++pair) {
             EXPECT_EQ(static_cast<uint32_t>(PlayerUnit->timedItems[pair][0]),
@@ -468,6 +549,33 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
             EXPECT_EQ(PlayerUnit->timedItems[pair][1], c.pairs[pair][1]) << c.what << " pair " << pair;
         }
     }
+    // The skill window rebuilds the boosters with the time they had left.
+    struct Running {
+        uint32_t code;
+        int seconds, left;
+        int boost; // the boost slot that runs with it, -1 none
+    };
+    const Running running[] = {{0x09010007, 3600, 3600, BOOST_LIFE},
+                               {0x09010008, 3600, 60, BOOST_MANA},
+                               {0x09010009, 3600, 120, BOOST_STAMINA},
+                               {0x09020001, 86400, 180, BOOST_SKILL_DELAY}};
+    EmptyRecord();
+    std::memcpy(record.game.booster, cases[0].booster, sizeof(cases[0].booster));
+    record.game.guardBoosterMinutes = 30;
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof(RunningSkillList));
+    std::memset(TimedBoosts, 0, sizeof(TimedBoosts));
+    Restore();
+    for (const Running& r : running) {
+        const int slot = SkillWindow::FindRunningSkill(r.code);
+        ASSERT_NE(slot, 0) << std::hex << r.code;
+        EXPECT_EQ(RunningSkillList[slot - 1].nDurationSec, r.seconds) << std::hex << r.code;
+        EXPECT_EQ(RunningSkillList[slot - 1].nElapsedSteps, (r.seconds - r.left) * 70) << std::hex << r.code;
+        EXPECT_EQ(TimedBoosts[r.boost].durationSec, r.left) << std::hex << r.code;
+    }
+    EXPECT_EQ(TimedBoosts[BOOST_SKILL_DELAY].amount, SKILL_DELAY_FLAG);
+    EXPECT_NE(SkillWindow::FindRunningSkill(0x09010050), 0) << "the guard";
+    EXPECT_EQ(PlayerSkillState.guardEnd, 100000u + 1800u * 1000u);
+
     EmptyRecord();
     record.game.forceOrbCode = 0x0400;
     record.game.forceOrbSeconds = 300;
@@ -547,6 +655,52 @@ TEST(StatPointTest, FreePointsFromLevelStatsAndQuests) {
             EXPECT_EQ(info.strength, c.stats[0]) << what;
         }
     }
+}
+
+// Entering the game asks the clan web service once, on the host the service was started with,
+// for the character's clan flag; what is not a membership answer is no flag.
+TEST_F(CharRestoreTest, TheRestoreAsksTheClanServiceOnceForTheFlag) {
+    testing_support::ScopedBytes<char[WEB_HOST_SIZE]> hostGuard(savedHost);
+    testing_support::ScopedValue<int> portGuard(savedPort);
+    testing_support::ScopedBytes<char[START_LIST_NAME_SIZE]> serverGuard(ServerGroupName);
+    const int ticket = ClanWebTicket;
+    testing_support::OnExit ticketGuard([ticket] { ClanWebTicket = ticket; });
+    testing_support::ClanWebService service(DEFAULT_SUB_CHIEF_TICKET);
+    service.AddAccount("talwen01", 55);
+    service.AddCharacter("talwen01", "Talwen");
+    testing_support::ClanWebClan clan;
+    clan.name = "Lanterns";
+    clan.chief = "Talwen";
+    clan.markNumber = "123456789";
+    clan.nFlag = "3";
+    service.AddClan(clan);
+    std::snprintf(savedHost, sizeof savedHost, "%s", service.host().c_str());
+    savedPort = service.port();
+    std::snprintf(ServerGroupName, sizeof ServerGroupName, "%s", "Harbor");
+    ClanWebTicket = 55;
+    Make();
+    const struct {
+        const char* reply; // scripted, or the service's own answer
+        int flag;
+    } cases[] = {{nullptr, 3}, {"Code=2\r\nCNFlag=x", 0}, {"Code=1", 0}, {"Code=100\r\nCNFlag=4", 0}};
+    size_t asked = 0;
+    for (const auto& c : cases) {
+        service.ClearScripts();
+        if (c.reply) {
+            testing_support::HttpTestReply reply;
+            reply.body = c.reply;
+            service.Script("ServerMain/isClanMember.asp", reply);
+        }
+        RestoredClanFlag = -1;
+        Restore();
+        EXPECT_EQ(RestoredClanFlag, c.flag) << (c.reply ? c.reply : "the service's answer");
+        EXPECT_EQ(service.CallsOf("ServerMain/isClanMember.asp").size(), ++asked);
+    }
+    // Without a started service nothing is asked.
+    savedHost[0] = 0;
+    Restore();
+    EXPECT_EQ(RestoredClanFlag, 0);
+    EXPECT_EQ(service.Calls().size(), asked);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The ground-item filter by loot and class options, the use of a consumable by the player's
 // state, and the game-log line format.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "gamedata/job_table.h"
 #include "gamedata/model_info.h"
 #include "items/item_info.h"

@@ -4,12 +4,12 @@
 
 #include "../platform/d3d9_fixture.h"
 
-#include "app/frame_loop.h"
-#include "app/game_camera.h"
-#include "app/settings.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
 #include "clan/clan_windows.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"

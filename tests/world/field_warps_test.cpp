@@ -1,15 +1,16 @@
 // Gates, border links, the warp-gate window's choice and the warps' start points, on fields built
 // in the test (no stage file loads, so the pair keeps what it had and only the choices show).
-#include "app/game_camera.h"
 #include "base/process_globals.h"
+#include "engine/camera_state.h"
+#include "engine/engine_math.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
 #include "world/play_state.h"
 #include "world/warp_links.h"
 #include "world/world_events.h"
-#include "world/world_input.h"
 #include "world/world_fixture.h"
+#include "world/world_input.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // map's edge, the range easing toward its target, the entry kept for a second load of the same
 // field, and the box's mouse bounds.
 #include "../platform/d3d9_fixture.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"

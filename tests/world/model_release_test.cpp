@@ -1,7 +1,8 @@
 // The deferred release ring, pinned preloads and the pool of unit records.
 #include "support/guards.h"
+#include "base/shell_state.h"
 
-#include "server/server_services.h"
+#include "world/server_hooks.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/model_release.h"
@@ -100,6 +101,7 @@ TEST(ModelPreloadTest, AMissingFileIsSkipped) {
 class CharObjectPoolTest : public ::testing::Test {
   protected:
     ScopedValue<smUNIT*> player{PlayerUnit};
+    ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
     OnExit freePool{[] { FreeCharObjectPool(); }};
 
     static bool IsZero(const smUNIT* unit) {
@@ -144,10 +146,31 @@ TEST_F(CharObjectPoolTest, TakeCopiesTheUnitIntoThePool) {
 TEST_F(CharObjectPoolTest, FreeingThePoolLeavesNoPlayerBehind) {
     PlayerUnit = TakePooledCharObject(ResetCharObjectPool());
     ASSERT_NE(PlayerUnit, nullptr);
+    PlayerInfo = &PlayerUnit->smCharInfo;
     FreeCharObjectPool();
     EXPECT_EQ(PlayerUnit, nullptr);
+    EXPECT_EQ(PlayerInfo, nullptr) << "the information block went with its record";
     for (smUNIT* slot : CharObjectPool)
         EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(CharObjectPoolTest, AResetKeepsThePlayerOnlyWhereHisRecordStays) {
+    // Moved into a slot the reset frees: both pointers go; in the first slot, which a reset keeps
+    // (zeroed), they stay.
+    smUNIT* first = ResetCharObjectPool();
+    smUNIT* moved = first;
+    while (moved == first)
+        moved = TakePooledCharObject(first);
+    PlayerUnit = moved;
+    PlayerInfo = &moved->smCharInfo;
+    EXPECT_EQ(ResetCharObjectPool(), first);
+    EXPECT_EQ(PlayerUnit, nullptr);
+    EXPECT_EQ(PlayerInfo, nullptr);
+    PlayerUnit = first;
+    PlayerInfo = &first->smCharInfo;
+    ResetCharObjectPool();
+    EXPECT_EQ(PlayerUnit, first);
+    EXPECT_EQ(PlayerInfo, &first->smCharInfo);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Recovery messages: applied one second after they arrive, or at once when the next one comes;
 // each code's values, the dying player, the 16-bit sum and the area form around its source.
-#include "app/frame_loop.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "effects/master/file_effects.h"
+#include "support/effect_guards.h"
 #include "units/unit.h"
 #include "world/play_state.h"
 #include "world/world_fixture.h"
@@ -20,6 +22,7 @@ struct RecoveryMessage {
 
 class PendingRecoveryTest : public world_test::WorldFixture {
   protected:
+    testing_support::ScopedLiveEffects liveEffects;
     smUNIT player{};
     smMOTIONDEF stand{64};
     smMOTIONDEF dying{288};
@@ -111,6 +114,7 @@ TEST_F(PendingRecoveryTest, AreaRecoveryNeedsAKnownSourceInReach) {
     Send(0x484700D4, 60, 0, 100, 4000);
     ApplyPendingRecovery();
     EXPECT_EQ(Life(), 160);
+    EXPECT_EQ(IsLiveEffectOnUnit(&player, SKILL_GRAND_HEALING), 0) << "no healing effect from oneself";
     // Another unit 100 whole units away heals within a radius above 100 only.
     smUNIT& healer = OtherUnits[0];
     healer.inUse = 1;
@@ -122,6 +126,7 @@ TEST_F(PendingRecoveryTest, AreaRecoveryNeedsAKnownSourceInReach) {
         Send(0x484700D4, 60, 0, radius, 77);
         ApplyPendingRecovery();
         EXPECT_EQ(Life(), radius > 100 ? 160 : 100);
+        EXPECT_EQ(IsLiveEffectOnUnit(&player, SKILL_GRAND_HEALING), radius > 100 ? 1 : 0);
     }
 }
 

@@ -1,13 +1,13 @@
 // The play loop's steps: walking to a target and stopping in reach, dropping a silent target, the
 // timed save and its retry, the weather cycle and the small rules the loop applies.
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "gamedata/model_info.h"
 #include "interface/message_box.h"
 #include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
-#include "gamedata/model_info.h"
 #include "net/net_services.h"
 #include "units/drop_item.h"
 #include "units/unit.h"

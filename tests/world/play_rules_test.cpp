@@ -3,21 +3,21 @@
 // the armour bonus.
 #include "world_fixture.h"
 
-#include "app/frame_loop.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "base/string_utils.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/quest_services.h"
 #include "items/item_info.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
+#include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/char_near.h"
 #include "world/play_rules.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
-#include "support/guards.h"
 
 #include <cstring>
 #include <vector>

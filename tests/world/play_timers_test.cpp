@@ -1,9 +1,10 @@
 // The play loop's timed tasks at its 4- and 256-step marks: the clan record's sync, the revive
 // countdown, the skies and background loops by field and hour, the light fades and the end of an
 // alternative appearance.
-#include "app/game_camera.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
+#include "engine/camera_state.h"
+#include "engine/engine_math.h"
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
 #include "units/unit.h"

@@ -3,12 +3,10 @@
 // messages read or write.
 #pragma once
 
-#include "app/frame_loop.h"
-#include "app/winmain.h"
-#include "app/wnd_proc.h"
 #include "base/process_globals.h"
-#include "clan/clan_services.h"
+#include "base/shell_state.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_services.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
@@ -21,7 +19,9 @@
 #include "net/record_messages.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
-#include "skills/running_skill_links.h"
+#include "skills/running_skills.h"
+#include "skills/timed_boosts.h"
+#include "units/player_skill_state.h"
 #include "skills/skill_services.h"
 #include "units/pet_managers.h"
 #include "units/unit.h"
@@ -70,8 +70,10 @@ inline sITEM MakeItem(uint32_t code, const char* name, int32_t serial, int seed 
     return item;
 }
 
-// Fills many attribute bytes so the item packs into nearly a full 557-byte entry.
-inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
+// Fills many attribute bytes so the item packs into nearly a full 557-byte entry. Kept out of line:
+// GCC 12 at -O2, inlining it into a loop that assigns into a global array, drops the second
+// checksum store and leaves the stamp of the sparse item.
+[[gnu::noinline]] inline sITEM MakeDenseItem(uint32_t code, int32_t serial, int seed) {
     sITEM item = MakeItem(code, "dense", serial, seed);
     uint8_t* special = reinterpret_cast<uint8_t*>(&item.info.special);
     for (size_t i = 0; i < sizeof(item.info.special); ++i)
@@ -107,7 +109,9 @@ class RecordGlobals {
         Keep(LevelQuestFlags);
         Keep(ServerQuestValues);
         Keep(QuestChangeJob4);
-        Keep(RunningSkillIcons);
+        Keep(RunningSkillList);
+        Keep(TimedBoosts);
+        Keep(PlayerSkillState);
         Keep(QuestWindow::boosterState);
         Keep(QuestWindow::boosterValues);
         Keep(GuidePet::kind);
@@ -190,11 +194,11 @@ class RecordGlobals {
         std::memset(InventoryWindow::page2, 0, sizeof(InventoryWindow::page2));
         HeldItem = sITEM{};
         std::memset(PlayerSkillList, 0, sizeof(PlayerSkillList));
-        PlayerSkillList[0].code = static_cast<int32_t>(SKILL_CODE_NORMAL_ATTACK);
+        PlayerSkillList[0].dwCode = SKILL_CODE_NORMAL_ATTACK;
         PlayerSkillList[0].nLevel = 1;
         PlayerSkillList[0].nShownSlot = 1;
         for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-            PlayerSkillList[row].code = 0x02010000 + row;
+            PlayerSkillList[row].dwCode = 0x02010000 + row;
             PlayerSkillList[row].nInUse = 1;
             PlayerSkillList[row].nShownSlot = row + 1;
         }

@@ -5,8 +5,9 @@
 #include "units/unit_fixture.h"
 
 #include "../platform/d3d9_fixture.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
 #include "d3dx9.h"
-#include "app/wnd_proc.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"

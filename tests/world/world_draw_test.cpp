@@ -5,6 +5,9 @@
 #include "units/unit_fixture.h"
 
 #include "../platform/d3d9_fixture.h"
+#include "base/input_state.h"
+#include "clan/clan_services.h"
+#include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/projection.h"
@@ -12,10 +15,9 @@
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
-#include "clan/clan_services.h"
-#include "effects/master/skill_effects.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit_bars.h"
@@ -38,6 +40,8 @@ constexpr int UNIT_Z = 120 * 256; // in front of the camera at the origin
 class WorldDrawTest : public UnitFixture {
   protected:
     testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedLiveEffects liveEffects;
+    testing_support::ScopedScripts scripts;
     std::unique_ptr<d3d9test::TestDevice> device;
 
     void SetUp() override {
@@ -83,6 +87,8 @@ class WorldDrawTest : public UnitFixture {
         MouseCursorKind = 0;
         for (smUNIT& u : OtherUnits)
             u.Init();
+        const std::string lordDead = "ParticleSystem \"WLordDead\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n";
+        MainParticleScripts.store.AddScript(lordDead.c_str(), "WLordDead");
     }
     void TearDown() override {
         for (smUNIT& u : OtherUnits)
@@ -133,10 +139,13 @@ class WorldDrawTest : public UnitFixture {
         return quad;
     }
 
+    // The effects started by that name: noted ones, and particle scripts running.
     static int EffectsNamed(const char* name) {
         int n = 0;
         for (int i = 0; i < SkillEffectLog.count; ++i)
             if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0) ++n;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.IsAlive() && e.systemName == name) ++n;
         return n;
     }
 
@@ -568,6 +577,32 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
         EXPECT_EQ(MainPipeline.colourOffsetA, 0);
     }
     device->dev->EndScene();
+}
+
+TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = 0; // on a stage that is no town: the weapon is in hand
+    const smMOTIONDEF* kept = hero.motion;
+    smMOTIONDEF skill = *kept;
+    skill.stateCode = MOTION_SKILL;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto sparks = [] {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            n += e && std::strcmp(e->FileName, "star01M_04.bmp") == 0;
+        return n;
+    };
+    const struct { int event, sparks; } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
+    for (const auto& c : cases) {
+        hero.motionEvent = c.event;
+        hero.Draw();
+        EXPECT_EQ(sparks(), c.sparks) << "event " << c.event;
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
 }
 
 TEST_F(WorldDrawTest, ClanMatesWearTheCrownAndTheLeaderHisOwn) {

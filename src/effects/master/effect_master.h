@@ -1,15 +1,21 @@
-// The effect master of the older effect engine, as the frame draw and the interface reach it.
+// The effect master: the hub of the older effect engine. The effect systems' step runs its Main
+// once per logic step, the frame's 3D draw its Draw once per frame, and the interface master its
+// window methods. Main and Draw fan out to the live effects, the particle pool, the older
+// skill-effect records and the crafting-window effects, in that order.
 #pragma once
 
 class EffectMaster {
   public:
-    // Draws every layer of the older effect engine with the camera.
-    static int Draw(int x, int y, int z, int ax, int ay, int az);
-    // The window methods the interface master calls.
+    // Loads the images the engine draws and initialises its bodies, the live effects last.
     static int Init();
+    // One logic step of every body.
+    static int Main();
+    // Draws every body from the camera; depth writes are on again when it returns.
+    static int Draw(int x, int y, int z, int ax, int ay, int az);
+    // The window methods the interface master calls: they do nothing.
     static int Close();
     static int DrawText();
-    static int KeyDown();
+    static int Proc();
     static int LButtonDown(int x, int y);
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
@@ -24,9 +30,7 @@ int DrawInterfaceParticles();
 // A magic circle at a world point (quest start and finish marks).
 int StartMagicCircle(int x, int y, int z, int type, int large);
 
-struct smUNIT;
 // Effects the units' status starts on them.
-int StartOrbitStars(smUNIT* unit, int style, int variant);
 int StartClassUpWeaponGlow(smUNIT* unit);
 int StartWeaponAgingGlow(smUNIT* unit, int grade, int value);
 int StartEnchantWeaponFire(smUNIT* unit, int seconds);
@@ -58,5 +62,3 @@ int StartManaShieldHit(smUNIT* unit);
 int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
 // A firework burst of a row of the firework table over a unit.
 int StartFireCracker(smUNIT* unit, int row);
-// The Grand Healing effect on a character.
-int StartGrandHealingEffect(smUNIT* unit);

@@ -1,5 +1,5 @@
-// The kept effects the effect master runs on a character for a time: started by name and kind
-// code, and shortened to end soon.
+// The kept effects the effect master runs on a character for a time, started by name and kind
+// code (ShortenCharEffect of live_effects.h makes them end soon).
 #pragma once
 
 #include <cstdint>
@@ -8,5 +8,3 @@ struct smUNIT;
 
 // Starts (or renews) the kept effect of the script name and kind code on the unit for seconds.
 int StartKeepSkillEffect(const char* name, smUNIT* unit, int seconds, uint32_t code);
-// Makes the unit's running effect of that kind end soon.
-int ShortenCharEffect(smUNIT* unit, uint32_t code, int value);

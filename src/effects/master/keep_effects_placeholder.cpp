@@ -7,7 +7,3 @@ int StartKeepSkillEffect(const char* name, smUNIT* unit, int seconds, uint32_t) 
     NoteSkillEffect(name, unit, seconds);
     return 1;
 }
-// PLACEHOLDER: waits for the effect master's kept effects; there is none to shorten.
-int ShortenCharEffect(smUNIT*, uint32_t, int) {
-    return 0;
-}

@@ -10,13 +10,13 @@ int StartHolyValorMember(smUNIT* unit, int seconds);
 int StartHolyBenedicShot(smUNIT* unit);
 int StartHolyBenedicEffect(smUNIT* unit, int seconds);
 int StartExtinctionEffect(smUNIT* unit);
-// Runs the named effect script on the unit with the kind code.
+// The named particle script 2560 above the unit; for Soul Shock (0x10020003) above the point
+// 6144 ahead of it.
 int StartScriptOnChar(const char* script, smUNIT* unit, uint32_t code);
 int StartHealingEffect(smUNIT* unit);
 int StartHellOfValhallaEffect(smUNIT* unit, int seconds);
 int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds);
 int StartThirdAnimaEffect(smUNIT* unit, int value);
-int StartHolyReflectionEffect(smUNIT* unit, int seconds);
 int StartVirtualLifeEffect(smUNIT* unit, int seconds);
 // The light beam from a start point to an end point (world units x 256).
 int StartLightBeamEffect(int x1, int y1, int z1, int x2, int y2, int z2);

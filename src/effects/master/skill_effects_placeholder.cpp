@@ -24,10 +24,6 @@ int StartExtinctionEffect(smUNIT* unit) {
     NoteSkillEffect("Extinction", unit, 0);
     return 1;
 }
-int StartScriptOnChar(const char* script, smUNIT* unit, uint32_t) {
-    NoteSkillEffect(script, unit, 0);
-    return 1;
-}
 int StartHealingEffect(smUNIT* unit) {
     NoteSkillEffect("Healing", unit, 0);
     return 1;
@@ -42,10 +38,6 @@ int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds) {
 }
 int StartThirdAnimaEffect(smUNIT* unit, int value) {
     NoteSkillEffect("ThirdAnima", unit, value);
-    return 1;
-}
-int StartHolyReflectionEffect(smUNIT* unit, int seconds) {
-    NoteSkillEffect("HolyReflection", unit, seconds);
     return 1;
 }
 int StartVirtualLifeEffect(smUNIT* unit, int seconds) {

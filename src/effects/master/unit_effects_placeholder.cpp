@@ -1,9 +1,5 @@
 #include "effects/master/effect_master.h"
 
-// PLACEHOLDER: waits for the effect master's unit effects; nothing is shown.
-int StartOrbitStars(smUNIT*, int, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the effect master's weapon glows; nothing is shown.
 int StartClassUpWeaponGlow(smUNIT*) {
     return 0;
@@ -102,9 +98,5 @@ int StartMonsterSpecialHit(int, smUNIT*) {
 }
 // PLACEHOLDER: waits for the effect master's fireworks; nothing is shown.
 int StartFireCracker(smUNIT*, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's healing effects; nothing is shown.
-int StartGrandHealingEffect(smUNIT*) {
     return 0;
 }

@@ -1,10 +1,20 @@
 // Effect-object services the application shell calls.
 #pragma once
 
+// Loads the data of every effect system and discards every running effect: at the opening and at
+// game start.
 int LoadEffectData();
+// One logic step of every effect system.
 int MainEffectSystems();
 // The per-frame draw of every effect system with the camera.
 int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az);
+// The 2D screen effect over the interface (interface offsets in force), at texture qualities 0
+// and 1, whose data the load reads.
+int DrawScreenEffect();
+// Called with the name of each step of the three entry points as it runs, while set (tests).
+extern void (*EffectSystemsTrace)(const char* step);
+// Empties the creators' table of effects bound to characters (the effects are deleted apart).
+void ClearCharEffectTable();
 int StartEffectObject(int x, int y, int z, int type, int parameter);
 // A dust cloud of that width and height at the point (world units); only code 1100 makes one.
 int StartDustEffect(int x, int y, int z, int width, int height, int code);

@@ -1,55 +1,24 @@
 #include "effects/objects/effect_services.h"
 
-#include "effects/objects/particle_emitters.h"
-#include "effects/objects/particle_scripts.h"
-#include "engine/sky.h"
-#include "units/pet_managers.h"
-
-// PLACEHOLDER: waits for the effect image sets, animations, effect objects and physics objects;
-// loads the particle scripts with their textures and the sky.
-int LoadEffectData() {
-    LoadParticleScripts();
-    InitSky();
-    return 1;
-}
-// PLACEHOLDER: waits for the scripted effects, the effect objects, the physics objects and the
-// screen effect; steps the particle scripts, the sky and the pets.
-int MainEffectSystems() {
-    MainParticleScripts.Update();
-    UpdateSkyAndAreaLight();
-    MainLowLevelPets();
-    MainPcBangPets();
-    return 1;
-}
-// PLACEHOLDER: waits for the effect objects; nothing starts.
+// PLACEHOLDER: waits for the effect creators by type code; nothing starts.
 int StartEffectObject(int, int, int, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the scripted effects and the effect objects; draws the particle scripts
-// and the pets.
-int DrawEffectSystems(int x, int y, int z, int ax, int ay, int az) {
-    MainParticleScripts.Draw(x, y, z, ax, ay, az);
-    DrawLowLevelPets(x, y, z, ax, ay, az);
-    DrawPcBangPets(x, y, z, ax, ay, az);
-    return 1;
-}
+// PLACEHOLDER: waits for the creators' table of character-bound effects; there is none to empty.
+void ClearCharEffectTable() {}
 
-// PLACEHOLDER: waits for the effect objects; no dust is shown.
+// PLACEHOLDER: waits for the effect creators by type code; no dust is shown.
 int StartDustEffect(int, int, int, int, int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the 2D screen effect; nothing is shown.
+// PLACEHOLDER: waits for the public effect starters; the screen effect is not started.
 int StartScreenEffect(int, int) {
     return 0;
 }
 // PLACEHOLDER: waits for the skill effect objects; nothing is shown.
 int StartSkillEffectObject(int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the target sparkle effect; nothing is shown.
-int StartTargetSparkleEffect(smUNIT*, smUNIT*) {
     return 0;
 }
 // PLACEHOLDER: waits for the unit event effects; nothing is shown.

@@ -2,6 +2,7 @@
 // running script, its draw per frame, and the index-based operations the rest of the client uses.
 #include "effects/objects/particle_emitters.h"
 
+#include "effects/objects/effect_files.h"
 #include "effects/objects/particle_script_list.h"
 #include "effects/objects/particle_scripts.h"
 
@@ -205,6 +206,6 @@ void LoadParticleScripts() {
     MainParticleScripts.store.Reset();
     MainParticleScripts.ResetEmitters();
     for (const char* file : ParticleScriptFiles)
-        MainParticleScripts.store.LoadScriptFile(file);
+        if (NoteEffectFile(file)) MainParticleScripts.store.LoadScriptFile(file);
     MainParticleScripts.store.LoadTextureFolder("Effect\\Particle\\*.*");
 }

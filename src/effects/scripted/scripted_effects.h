@@ -8,3 +8,6 @@ int StartFrostJavelinEffect(int x1, int y1, int z1, int x2, int y2, int z2);
 // Extend the running effect on the unit, or start it, for seconds.
 int StartPowerEnhanceEffect(smUNIT* unit, int seconds);
 int StartForceOfNatureEffect(smUNIT* unit, int seconds);
+// 1 when an effect of the code owned by the unit runs among the live effects or the scripted
+// effect types, else 0.
+int IsEffectActive(smUNIT* unit, int code);

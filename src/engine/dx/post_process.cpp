@@ -3,8 +3,9 @@
 #include "base/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "units/unit_services.h"
+#include "units/unit.h"
 
 #include <cstdint>
 

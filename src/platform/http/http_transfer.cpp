@@ -132,6 +132,49 @@ DWORD ErrorFromCurl(CURLcode code, const TransferState& state) {
 
 } // namespace
 
+// Ties one transfer's multi handle to the abort signals of its handles for the transfer's life: a
+// signal that fires wakes the transfer's wait, and one fired before the transfer began stops it
+// from starting.
+class TransferAborts {
+  public:
+    TransferAborts(const AbortSignals& signals, CURLM* multi) : signals_(signals), multi_(multi) {
+        for (const auto& signal : signals_) {
+            std::lock_guard<std::mutex> guard(signal->lock_);
+            signal->waiting_.push_back(multi_);
+        }
+    }
+    ~TransferAborts() {
+        // Once unregistered, no Fire can wake the multi handle the caller is about to free.
+        for (const auto& signal : signals_) {
+            std::lock_guard<std::mutex> guard(signal->lock_);
+            auto& waiting = signal->waiting_;
+            for (size_t i = 0; i < waiting.size(); ++i)
+                if (waiting[i] == multi_) {
+                    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
+    }
+    TransferAborts(const TransferAborts&) = delete;
+    TransferAborts& operator=(const TransferAborts&) = delete;
+    bool fired() const {
+        for (const auto& signal : signals_)
+            if (signal->fired()) return true;
+        return false;
+    }
+
+  private:
+    const AbortSignals& signals_;
+    CURLM* multi_;
+};
+
+void AbortSignal::Fire() {
+    std::lock_guard<std::mutex> guard(lock_);
+    fired_ = true;
+    for (void* multi : waiting_)
+        curl_multi_wakeup(static_cast<CURLM*>(multi));
+}
+
 bool IsValidHost(const std::string& host) {
     if (host.empty() || host.size() > 253) return false;
     if (host.front() == '[') {
@@ -176,7 +219,7 @@ std::string NormalizePath(const char* path) {
     return out;
 }
 
-DWORD Transfer(const RequestSetup& setup, Reply* reply) {
+DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& aborts) {
     std::call_once(g_curlInit, [] { g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     *reply = Reply();
     if (!g_curlReady) return ERROR_INTERNET_INTERNAL_ERROR;
@@ -232,11 +275,48 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
     char detail[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
-    CURLcode code = curl_easy_perform(curl);
-    DWORD error = ErrorFromCurl(code, state);
+    // Run through a multi handle, so that a close of one of the transfer's handles on another
+    // thread can wake the wait and end the transfer at once.
+    CURLcode code = CURLE_OK;
+    bool cancelled = false;
+    CURLM* multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+    } else {
+        {
+            TransferAborts watch(aborts, multi);
+            int running = 1;
+            while (!(cancelled = watch.fired())) {
+                if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                    code = CURLE_RECV_ERROR;
+                    break;
+                }
+                if (!running) {
+                    int left = 0;
+                    CURLMsg* done = curl_multi_info_read(multi, &left);
+                    code = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR;
+                    break;
+                }
+                // Wakes on the sockets, on libcurl's own timers and on a fired signal.
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+    }
+    if (multi) curl_multi_cleanup(multi);
+    DWORD error = cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ErrorFromCurl(code, state);
+    curl_off_t connectedAt = 0;
+    const long long got = static_cast<long long>(state.headerBytes + reply->body.size());
+    if (!cancelled && code == CURLE_OPERATION_TIMEDOUT) {
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
+        // A connection that was never made is a host that cannot be reached, as WinInet has it.
+        if (connectedAt == 0 && got == 0) error = ERROR_INTERNET_CANNOT_CONNECT;
+    }
     if (error == ERROR_SUCCESS) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply->status);
         t_lastDetail.clear();
+    } else if (cancelled) {
+        t_lastDetail = "the handle was closed while the transfer ran";
     } else if (state.tooLarge) {
         t_lastDetail = "reply longer than " + std::to_string(state.limit) + " bytes";
     } else if (state.headerFlood) {
@@ -245,6 +325,15 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply) {
         t_lastDetail = "a reply header line too long to keep";
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         t_lastDetail = "more than 5 redirects";
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        // Whether anything came tells a host that is down from one that stalls or drips.
+        if (connectedAt == 0 && got == 0)
+            t_lastDetail = "no connection within " + std::to_string(totalMs) + " ms";
+        else if (got == 0)
+            t_lastDetail = "connected, no byte of the answer within " + std::to_string(totalMs) + " ms";
+        else
+            t_lastDetail = "connected, the answer stopped after " + std::to_string(got) + " bytes (" +
+                           std::to_string(totalMs) + " ms)";
     } else {
         t_lastDetail = detail[0] ? detail : curl_easy_strerror(code);
     }

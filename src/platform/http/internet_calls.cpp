@@ -107,7 +107,7 @@ HINTERNET InternetOpenUrlA(HINTERNET handle, LPCSTR url, LPCSTR headers, DWORD h
     DWORD error = NormalizeUrl(url, &request->setup.method, &request->setup.url);
     if (error == ERROR_SUCCESS) {
         AddHeaderLines(&request->setup.headers, headers, headersLength);
-        error = Transfer(request->setup, &request->reply);
+        error = Transfer(request->setup, &request->reply, {session->abort, request->abort});
     }
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -172,6 +172,7 @@ HINTERNET HttpOpenRequestA(HINTERNET handle, LPCSTR verb, LPCSTR objectName, LPC
         if (!accept.empty()) AddHeaderLines(&setup.headers, ("Accept: " + accept).c_str(), ~0u);
     }
     request->timeouts = setup.timeouts;
+    request->connection = connection;
     return plat::RegisterHandle(request);
 }
 
@@ -180,6 +181,11 @@ BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPV
     auto request = Lookup<Request>(handle);
     if (!request) return FALSE;
     RequestSetup setup;
+    AbortSignals aborts{request->abort};
+    if (const auto& connection = request->connection) {
+        aborts.push_back(connection->abort);
+        aborts.push_back(connection->session->abort);
+    }
     {
         std::lock_guard<std::mutex> guard(request->lock);
         setup = request->setup;
@@ -189,7 +195,7 @@ BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPV
     AddHeaderLines(&setup.headers, headers, headersLength);
     if (optional && optionalLength) setup.body.assign(static_cast<const char*>(optional), optionalLength);
     Reply reply;
-    DWORD error = Transfer(setup, &reply);
+    DWORD error = Transfer(setup, &reply, aborts);
     if (error != ERROR_SUCCESS) return Fail(error);
     std::lock_guard<std::mutex> guard(request->lock);
     request->reply = std::move(reply);

@@ -5,6 +5,7 @@
 #include "handle_object.h"
 #include "wininet.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,10 +26,27 @@ struct Timeouts {
     size_t replyLimit = kMaxReplyBytes;
 };
 
+// Fired when a handle is closed: the transfers that run under the handle (on any thread) end at
+// once with ERROR_INTERNET_OPERATION_CANCELLED, as WinInet ends them.
+class AbortSignal {
+  public:
+    // Ends the transfers that wait under this signal and every later one.
+    void Fire();
+    bool fired() const { return fired_.load(); }
+
+  private:
+    friend class TransferAborts;
+    std::mutex lock_;
+    std::atomic<bool> fired_{false};
+    std::vector<void*> waiting_; // the multi handles of the transfers under way
+};
+
 class InternetObject : public HandleObject {
   public:
+    void Close() override { abort->Fire(); }
     std::mutex lock; // guards the fields below and those of the subclasses
     Timeouts timeouts;
+    const std::shared_ptr<AbortSignal> abort = std::make_shared<AbortSignal>();
 };
 
 class Session : public InternetObject {
@@ -67,13 +85,18 @@ struct Reply {
 class Request : public InternetObject {
   public:
     RequestSetup setup;
+    std::shared_ptr<Connection> connection; // of HttpOpenRequestA: its close (or its session's) aborts too
     bool received = false;
     Reply reply;
     size_t readPos = 0;
 };
 
-// Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_* code.
-DWORD Transfer(const RequestSetup& setup, Reply* reply);
+// The signals of the handles a transfer runs under (its session, connection and request).
+using AbortSignals = std::vector<std::shared_ptr<AbortSignal>>;
+
+// Runs the transfer. ERROR_SUCCESS with the reply filled, or the ERROR_* code;
+// ERROR_INTERNET_OPERATION_CANCELLED when one of the signals fires before it ends.
+DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& aborts = {});
 // The text that explains the calling thread's last failed transfer (empty after a success).
 const std::string& LastTransferDetail();
 

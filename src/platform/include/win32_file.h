@@ -24,6 +24,35 @@ constexpr int PRIVATE_FILE_UNREADABLE = -3; // opened and accepted, but the read
 // and only when it is a regular file owned by this user with no group or other permissions.
 // The number of bytes read, or one of the results above (out empty).
 int ReadPrivateFile(const char* path, char* out, int size);
+// CreateFileA for a file that others must not read (a trace of the user's own requests): a file
+// it creates may be read and written by this user only; an existing file keeps the permissions
+// its owner gave it. Access, dispositions, the handle and the last errors are CreateFileA's.
+HANDLE CreatePrivateFile(const char* path, DWORD access, DWORD disposition);
+
+// A file that whole lines are appended to (the logs), kept open between lines. Each line goes out
+// as one write at the end of the file, so lines of several writers (threads holding the caller's
+// lock, or other processes) never mix, and nothing waits in a buffer for a crash to lose. The name
+// is resolved again whenever it no longer names the open file: the current directory changed, or
+// the file was removed or replaced. Not safe for two threads at once: the caller serialises.
+class AppendFile {
+  public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Appends length bytes of text and "\r\n" (a line end as text files have it); false when the
+    // file cannot be opened or the write failed.
+    bool AppendLine(const char* winPath, const char* text, size_t length);
+    void Close();
+
+  private:
+    int fd_ = -1;
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
+    std::string winPath_;
+    std::string host_;
+};
 } // namespace plat
 
 // --- C runtime stand-ins with Windows semantics ---

@@ -10,6 +10,10 @@
 // a longer one ends the transfer with ERROR_FILE_TOO_LARGE. Only http and https are spoken;
 // nothing is cached; at most five redirects are followed.
 //
+// Closing a session, connection or request handle while a transfer runs under it on another
+// thread ends that transfer at once, as WinInet does: the call that runs it fails with
+// ERROR_INTERNET_OPERATION_CANCELLED.
+//
 // URLs are taken as the game writes them: trailing CR, LF and blanks are dropped, a leading
 // "POST " sends the request as a POST, and blanks, control characters and bytes of 0x80 and up
 // are percent-encoded.
@@ -58,6 +62,7 @@ typedef WORD INTERNET_PORT;
 #define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006L
 #define ERROR_INTERNET_NAME_NOT_RESOLVED 12007L
 #define ERROR_INTERNET_INVALID_OPTION 12009L
+#define ERROR_INTERNET_OPERATION_CANCELLED 12017L
 #define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018L
 #define ERROR_INTERNET_CANNOT_CONNECT 12029L
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030L

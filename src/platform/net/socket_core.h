@@ -8,7 +8,8 @@
 
 namespace plat::net {
 
-constexpr int kMaxSockets = 1024;
+// A game server serves up to 4096 players, each on its own socket, beside its links.
+constexpr int kMaxSockets = 8192;
 constexpr int kAddressSize = 16;
 
 void SetError(int wsaError);

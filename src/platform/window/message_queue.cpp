@@ -101,7 +101,7 @@ void ServeSent(std::unique_lock<std::mutex>& lock) {
         if (!job) return;
         LRESULT r = RunSent(lock, Find(job->hwnd)->proc, job);
         job->result = r;
-        job->done = true;
+        job->Complete();
         s.cv.notify_all();
     }
 }
@@ -175,7 +175,7 @@ void OnThreadTerminated(DWORD threadId) {
     for (auto it = q.begin(); it != q.end();) {
         if ((*it)->sender == threadId) {
             (*it)->result = 0;
-            (*it)->done = true;
+            (*it)->Complete();
             it = q.erase(it);
         } else {
             ++it;
@@ -357,19 +357,28 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     static const bool hooked = plat::AddThreadTerminateHook(OnThreadTerminated);
     (void)hooked;
-    SentMessage job{GetCurrentThreadId(), hwnd, message, wParam, lParam};
+    SentMessage job;
+    job.sender = GetCurrentThreadId();
+    job.hwnd = hwnd;
+    job.message = message;
+    job.wParam = wParam;
+    job.lParam = lParam;
     S().sent.push_back(&job);
     S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
     const std::thread::id me = std::this_thread::get_id();
     plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
-    while (!job.done) {
-        S().cv.wait_for(lock, std::chrono::milliseconds(50));
-        // A thread that owns windows keeps serving what is sent to it while it waits.
-        bool ownsWindows = false;
+    auto ownsWindows = [&] {
         for (const Window& x : S().windows)
-            if (x.used && x.owner == me) ownsWindows = true;
-        if (ownsWindows && !job.done) {
+            if (x.used && x.owner == me) return true;
+        return false;
+    };
+    while (!job.done) {
+        // A thread that owns windows keeps serving what is sent to it while it waits, and so
+        // waits for the queue; any other waits for its own job.
+        const bool owner = ownsWindows();
+        (owner ? S().cv : job.finished).wait_for(lock, std::chrono::milliseconds(50));
+        if (owner && !job.done) {
             for (auto it = S().sent.begin(); it != S().sent.end(); ++it) {
                 Window* t = Find((*it)->hwnd);
                 if (t && t->owner == me) {
@@ -377,7 +386,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     S().sent.erase(it);
                     LRESULT r = RunSent(lock, t->proc, other);
                     other->result = r;
-                    other->done = true;
+                    other->Complete();
                     S().cv.notify_all();
                     break;
                 }
@@ -498,7 +507,7 @@ void WindowLayerReset() {
     s.classes.clear();
     s.posted.clear();
     for (SentMessage* m : s.sent)
-        m->done = true;
+        m->Complete();
     s.sent.clear();
     s.quitPosted = false;
     s.timers.clear();

@@ -80,6 +80,13 @@ struct SentMessage {
     LPARAM lParam;
     LRESULT result = 0;
     bool done = false;
+    // A sender that owns no window waits on this alone, so finishing one job wakes its sender
+    // and not every thread waiting on the queue. Lock held.
+    std::condition_variable finished;
+    void Complete() {
+        done = true;
+        finished.notify_all();
+    }
 };
 
 // A queued message. Device input (keys and mouse buttons from the window system or InjectInput)

@@ -342,7 +342,7 @@ BOOL DestroyWindow(HWND hwnd) {
         it = it->hwnd == hwnd ? s.timers.erase(it) : it + 1;
     for (auto it = s.sent.begin(); it != s.sent.end();) {
         if ((*it)->hwnd == hwnd) {
-            (*it)->done = true;
+            (*it)->Complete();
             it = s.sent.erase(it);
         } else {
             ++it;

@@ -1,0 +1,50 @@
+// The starter family's shared shapes, and the script a character wears over its head.
+#include "effects/master/effect_starters.h"
+
+#include "base/random_range.h"
+#include "effects/master/skill_effects.h"
+#include "effects/objects/particle_scripts.h"
+#include "engine/model.h"
+#include "units/unit.h"
+
+namespace {
+
+constexpr uint32_t SOUL_SHOCK = 0x10020003;
+constexpr int SCRIPT_OVER_HEAD = 2560;
+constexpr int SOUL_SHOCK_AHEAD = 6144;
+
+} // namespace
+
+cASSAEFFECT* MakeFileEffect(int life, const char* fileName, smUNIT* owner, const smVEC3* point, int height,
+                            int blendType) {
+    LastEffectSlot = CreateFileEffect(life, fileName, owner, point, height, blendType);
+    return LastEffectSlot >= 0 ? LiveEffectTable[LastEffectSlot] : nullptr;
+}
+
+smVEC3 PointAheadOfUnit(const smUNIT* unit, int distance, int turn, bool tilted) {
+    smRotatePoint(0, 0, distance, tilted ? unit->angleX : 0, (unit->angleY + turn) & ANGLE_MASK, 0);
+    return {unit->pX + TransformResult.x, unit->pY, unit->pZ + TransformResult.z};
+}
+
+bool GetUnitMeshPoint(smUNIT* unit, const char* meshName, smVEC3* out) {
+    if (!unit || !unit->bodyModel || !meshName || !out) return false;
+    smMESH* mesh = unit->bodyModel->FindMesh(meshName);
+    if (!mesh || !AnimateBoneChain(mesh, unit->frame, unit->angleX, unit->angleY, unit->angleZ)) return false;
+    const smMAT256& w = mesh->worldMatrix;
+    // The matrix keeps height in its third component.
+    *out = {unit->pX + w.m[3][0], unit->pY + w.m[3][2], unit->pZ + w.m[3][1]};
+    return true;
+}
+
+void TurnScriptAtRandom(int emitter) {
+    if (emitter == -1) return;
+    AttachParticleScript(emitter, RandomRange(0, 511), RandomRange(0, 4095), RandomRange(0, 511));
+}
+
+int StartScriptOnChar(const char* script, smUNIT* unit, uint32_t code) {
+    if (!script || !unit) return 0;
+    smVEC3 at{unit->pX, unit->pY, unit->pZ};
+    if (code == SOUL_SHOCK) at = PointAheadOfUnit(unit, SOUL_SHOCK_AHEAD, 0, false);
+    StartParticleScript(script, at.x, at.y + SCRIPT_OVER_HEAD, at.z, 0.0f);
+    return 1;
+}

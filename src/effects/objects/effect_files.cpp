@@ -1,0 +1,40 @@
+#include "effects/objects/effect_files.h"
+
+#include "base/logger.h"
+#include "win32.h"
+
+#include <cctype>
+#include <set>
+
+namespace {
+
+std::set<std::string>& ReportedFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+// Paths as the platform resolves them: either slash, any case.
+std::string Key(const std::string& path) {
+    std::string key = path;
+    for (char& c : key)
+        c = c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
+bool NoteEffectFile(const char* path) {
+    if (!path || !path[0]) return false;
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+    if (ReportedFiles().insert(Key(path)).second)
+        Logger::Instance()->Log(LOG_ERROR, "Effect file missing, not loaded: %s", path);
+    return false;
+}
+
+bool EffectFileReported(const std::string& path) {
+    return ReportedFiles().count(Key(path)) != 0;
+}
+
+void ForgetReportedEffectFiles() {
+    ReportedFiles().clear();
+}

@@ -1,0 +1,172 @@
+#include "effects/skill/skill_effect.h"
+
+#include "effects/objects/particle_scripts.h"
+#include "engine/materials.h"
+#include "engine/model.h"
+#include "engine/render_pipeline.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t FACE_SIDE_PLANES = 60;
+
+} // namespace
+
+void cAssaSkillEffect::SetOwner(smUNIT* owner) {
+    Owner = owner;
+    OwnerIsPlayer = owner && owner == PlayerUnit ? 1 : 0;
+    OwnerId = owner ? owner->serverId : 0;
+}
+
+void cAssaSkillEffect::FollowPlayerRecord() {
+    if (!OwnerIsPlayer || Owner == PlayerUnit) return;
+    Owner = PlayerUnit;
+    OwnerId = PlayerUnit ? PlayerUnit->serverId : 0;
+}
+
+bool cAssaSkillEffect::OwnerEndTest(bool extraHolds, bool stopEmitOnly) {
+    if (Ending) return false;
+    const smUNIT* o = Owner;
+    const bool sameOwner = o && (OwnerIsPlayer || (o->inUse && o->serverId == OwnerId));
+    if (Frame <= Life - SKILL_EFFECT_TAIL && sameOwner && !IsUnitDead(o) && !IsUnitInTown(o) && extraHolds)
+        return true;
+    Frame = Life - SKILL_EFFECT_TAIL;
+    if (Script != -1) {
+        if (stopEmitOnly)
+            StopParticleEmit(Script);
+        else
+            StopParticleScript(Script);
+    }
+    Ending = 1;
+    return false;
+}
+
+bool cAssaSkillEffect::ScriptEnded() {
+    if (Ending && Script != -1 && !IsParticleScriptAlive(Script)) Script = -1;
+    return Ending && Script == -1;
+}
+
+void cAssaSkillEffect::FollowOwnerWithScript(int script, int height) const {
+    if (script == -1 || !Owner) return;
+    MoveParticleScript(script, float(Owner->pX), float(Owner->pY + height), float(Owner->pZ));
+    ShowParticleScript(script, Owner->drawnCount ? 1 : 0);
+}
+
+bool IsUnitDead(const smUNIT* unit) {
+    return !unit || !unit->motion || unit->motion->stateCode == MOTION_STATE_DIE;
+}
+
+bool IsUnitInTown(const smUNIT* unit) {
+    const sFIELD* field = GetUnitField(unit);
+    return field && field->FieldType == FIELD_TYPE_TOWN;
+}
+
+bool GetSkillBonePoint(smUNIT* unit, smMESH* bone, smVEC3* out, bool ownerAngles) {
+    if (!unit || !bone || !out) return false;
+    if (!AnimateBoneChain(bone, unit->frame, ownerAngles ? unit->angleX : 0, unit->angleY,
+                          ownerAngles ? unit->angleZ : 0))
+        return false;
+    int p[3];
+    BoneSpacePoint(bone, 0, 0, 0, p);
+    *out = {unit->pX + p[0], unit->pY + p[1], unit->pZ + p[2]};
+    return true;
+}
+
+bool GetHandSpacePoint(smUNIT* unit, bool leftHand, int x, int y, int z, smVEC3* out) {
+    if (!unit || !out) return false;
+    smMESH* bone = leftHand ? unit->leftHand.bone : unit->rightHand.bone;
+    if (!bone || !AnimateBoneChain(bone, unit->frame, unit->angleX, unit->angleY, unit->angleZ)) return false;
+    int p[3];
+    BoneSpacePoint(bone, x, y, z, p);
+    *out = {unit->pX + p[0], unit->pY + p[1], unit->pZ + p[2]};
+    return true;
+}
+
+SkillFlight AimSkillFlight(const smVEC3& from, const smVEC3& to, int speed) {
+    smAnglesTo(from.x, from.y, from.z, to.x, to.y, to.z);
+    SkillFlight f{};
+    f.angle = {TransformResult.x & ANGLE_MASK, TransformResult.y & ANGLE_MASK, 0};
+    smRotatePoint(0, 0, speed, f.angle.x, f.angle.y, 0);
+    f.step = TransformResult;
+    return f;
+}
+
+bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnits) {
+    const double dx = double(destination.x) - at.x, dy = double(destination.y) - at.y,
+                 dz = double(destination.z) - at.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) / 256.0 < double(mapUnits);
+}
+
+void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
+                          smVEC3* cameraPos, smROT3* cameraAngle, int fade, bool allFour) {
+    if (!model || !cameraPos || !cameraAngle) return;
+    const smRENDER_COLOUR saved = SaveRenderColour();
+    if (fade) {
+        smRENDER_COLOUR faded = saved;
+        faded.a += fade;
+        if (allFour) {
+            faded.r += fade;
+            faded.g += fade;
+            faded.b += fade;
+        }
+        PutRenderColour(faded);
+    }
+    model->currentFrame = keyFrame * 160;
+    model->SetPosition(pos, angle);
+    model->Render(*cameraPos, *cameraAngle);
+    PutRenderColour(saved);
+}
+
+void BeginSkillEffectFaces(int material, smVEC3* cameraPos, smROT3* cameraAngle) {
+    smPIPELINE& p = MainPipeline;
+    p.SetMaterials(ImageMaterials);
+    p.BeginFrame();
+    if (ImageMaterials && material > 0 && material < ImageMaterials->count)
+        ImageMaterials->materials[material].twoSided = 1;
+    if (cameraPos && cameraAngle)
+        p.SetView(cameraPos->x, cameraPos->y, cameraPos->z, cameraAngle->x, cameraAngle->y, cameraAngle->z);
+}
+
+void EndSkillEffectFaces(bool queued) {
+    if (!queued) return;
+    smPIPELINE& p = MainPipeline;
+    p.SetClipMask(FACE_SIDE_PLANES);
+    p.ClipAndSort();
+    p.ShadeVertices(0);
+    p.Flush();
+}
+
+bool DrawBeamStrip(const smVEC3* a, const smVEC3* b, int width, int material) {
+    if (!a || !b) return false;
+    smVEC3 A = *a, B = *b;
+    if (!WorldToViewPoint(&A) || !WorldToViewPoint(&B)) return false;
+    const int dx = B.x - A.x, dy = B.y - A.y;
+    const float length = std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
+    // Ends that meet on the screen give the strip no direction.
+    if (length == 0.0f) return false;
+    smPIPELINE& p = MainPipeline;
+    if (p.vertexCount + 4 > p.vertexCapacity || p.faceCount + 2 > p.faceCapacity ||
+        p.texLinkCount + 2 > PIPE_TEXLINK_MAX) {
+        ++p.droppedFaces;
+        return false;
+    }
+    const int half = width / 2;
+    const float hx = float(dx) / length * float(half), hy = float(dy) / length * float(half);
+    float ax = float(A.x), ay = float(A.y);
+    if (std::abs(int(hx)) > 1) ax -= float(int(hx));
+    if (std::abs(int(hy)) > 1) ay -= float(int(hy));
+    const int16_t white[4] = {255, 255, 255, 255};
+    smPIPE_VERTEX* v1 = p.QueueViewVertex(int(float(B.x) + hy), int(float(B.y) - hx), B.z, white, 0, 0, 0);
+    smPIPE_VERTEX* v2 = p.QueueViewVertex(int(float(B.x) - hy), int(float(B.y) + hx), B.z, white, 0, 0, 0);
+    smPIPE_VERTEX* v3 = p.QueueViewVertex(int(ax + hy), int(ay - hx), A.z, white, 0, 0, 0);
+    smPIPE_VERTEX* v4 = p.QueueViewVertex(int(ax - hy), int(ay + hx), A.z, white, 0, 0, 0);
+    p.AttachUV(p.QueueViewFace(v1, v2, v3, material, nullptr), 0, 0, 1, 1, 1, 0, 0);
+    p.AttachUV(p.QueueViewFace(v2, v4, v3, material, nullptr), 0, 1, 1, 1, 0, 0, 0);
+    return true;
+}

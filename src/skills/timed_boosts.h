@@ -1,0 +1,44 @@
+// The six timed maximum boosts some running skills and boosters bring, the boosters themselves,
+// and the buff bar's display copies of the running records.
+#pragma once
+
+#include "skills/skill_record.h"
+
+#include <cstdint>
+
+// One boost: the maximum the stat recomputation adds, for a duration in seconds. Active while the
+// amount (the skill-delay slot: its flag) is not 0.
+struct TimedStatBoost {
+    int32_t amount;
+    int32_t durationSec;
+    int32_t percent;
+    int32_t elapsedSteps;
+    int32_t playerLevel; // the boosters keep the level they were used at, for the status window
+};
+enum TimedBoostSlot {
+    BOOST_VIRTUAL_LIFE,
+    BOOST_LIFE,
+    BOOST_MANA,
+    BOOST_STAMINA,
+    BOOST_SKILL_MANA,
+    BOOST_SKILL_DELAY,
+    TIMED_BOOST_SLOTS
+};
+extern TimedStatBoost TimedBoosts[TIMED_BOOST_SLOTS];
+constexpr int SKILL_DELAY_FLAG = 10;
+constexpr int BOOSTER_PERCENT = 15;
+
+// Starts the mana (skill) boost of Third Anima or Rain Maker at a level for a duration.
+void StartSkillManaBoost(uint32_t code, int level, int duration);
+// Counts the active boosts down and ends those whose time is up; once per step.
+void RunTimedBoosts();
+// A skill-delay booster bought as an item; 1 in every case (a refusal shows message 57).
+int UseSkillDelayBooster(uint32_t itemCode);
+
+// Display copies of the running records with a buff icon, rebuilt every step.
+extern SkillRecord BuffBar[RUNNING_SKILL_SLOTS];
+extern int32_t BuffBarCount;
+// The buff under the mouse (its display place), -1 none.
+extern int32_t BuffBarHover;
+// One step of the buff bar: icon attachment, slide, fade, blink and order; returns the count.
+int UpdateBuffBar();

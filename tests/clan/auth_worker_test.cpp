@@ -1,0 +1,357 @@
+#include "clan/clan_mark_cache.h"
+#include "clan/web/clan_data_paths.h"
+#include "clan_web_fixture.h"
+#include "support/http_test_server.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+using testing_support::HttpTestReply;
+
+class AuthWorkerTest : public ClanWebFixture {
+  protected:
+    // The service started on the local clan web service, its worker suspended.
+    void StartService() {
+        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(),
+                        TICKET);
+        InitClanWebService();
+        ASSERT_EQ(ClanAuthWorker.IsClanWebSuspended(), 1);
+    }
+    // A window's request: webResult -1, resume, queue; then the result it waits for.
+    int Run(const std::function<int()>& queue) {
+        webResult = -1;
+        ClanAuthWorker.Resume();
+        if (!queue()) return -2;
+        if (!WaitForWebResult()) return -3;
+        ClanAuthWorker.Suspend();
+        return webResult;
+    }
+    static int OneCommand(int command) {
+        AuthWorker& w = ClanAuthWorker;
+        switch (command) {
+        case 1:
+            return w.QueueIsClanMember(USER, SERVER, CHIEF);
+        case 2:
+            return w.make_Clan(USER, SERVER, CHIEF, "New Clan", "a note", 2, 40);
+        case 3:
+            return w.QueueJoinClanMember(USER, SERVER, CHIEF, CLAN, "Nobody", "none", 10, 1, 10, "0");
+        case 4:
+            return w.QueueReadClanData(USER, SERVER, CHIEF);
+        case 5:
+            return w.BreakUP_Clan(USER, SERVER, CHIEF, CLAN);
+        case 6:
+            return w.QueueBanishiment(USER, SERVER, CHIEF, CLAN, "clwon1=Corvin");
+        case 7:
+            return w.Warhouse_right(CLAN, "1");
+        case 8:
+            return w.QueueUpdateFlag(CLAN);
+        case 9:
+            return w.QueueSecession(USER, SERVER, CHIEF, CLAN);
+        case 10:
+            return w.QueueReadClanImage(CLAN, MARK);
+        case 11:
+            return w.QueueIsCheckClanJang(USER, SERVER);
+        case 12:
+            return w.QueueIsCheckClanName(CLAN, SERVER);
+        case 13:
+            return w.QueueIsPFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
+        case 15:
+            return w.QueueEmptyRequest(CLAN, MARK);
+        case 16:
+            return w.QueueCheckClanMemberAll(USER, SERVER, CHIEF);
+        case 17:
+            return w.QueueReadNotice(USER, CHIEF, SERVER);
+        case 18:
+            return w.QueueLeaveClan(CLAN, MEMBER, SERVER);
+        case 19:
+            return w.QueueCheckKFlag(USER, CLAN, CHIEF, SERVER, "1", "A");
+        case 20:
+            return w.QueueAppointSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
+        case 21:
+            return w.QueueReleaseSubChip(USER, CHIEF, CLAN, SERVER, MEMBER);
+        case 22:
+            return w.QueueGetWavFile("npc01");
+        case 24:
+            return w.QueueCheckClanMemberName(SERVER, MEMBER);
+        }
+        return 0;
+    }
+};
+
+TEST_F(AuthWorkerTest, TheEleventhRequestFindsNoSlot) {
+    StartService();
+    webResult = -1;
+    for (int i = 0; i < AUTH_SLOT_COUNT; ++i)
+        EXPECT_EQ(ClanAuthWorker.QueueIsCheckClanName(CLAN, SERVER), 1) << i;
+    EXPECT_EQ(ClanAuthWorker.QueueIsCheckClanName(CLAN, SERVER), 0);
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(webResult, -1);
+    EXPECT_TRUE(service.Calls().empty()) << "a suspended worker ran a request";
+}
+
+TEST_F(AuthWorkerTest, EachCommandRunsItsPageAndPassesItsCodes) {
+    StartService();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  testing_support::ClanWebService::NOTICE_PAGE);
+    game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
+    plat::ForgetPathCache();
+    // In this order the service's table goes from the sample clan to a new one.
+    const struct {
+        int command;
+        int result;
+    } cases[] = {
+        {1, 2},
+        {12, 1},
+        {11, 1},
+        {13, 1},
+        {19, 1},
+        {8, 1},
+        {7, 1},
+        {10, 1},
+        {15, 1},
+        {17, 1},
+        {24, 1},
+        {3, 0},
+        {20, 1},
+        {21, 1},
+        {6, 1},
+        {24, 0},
+        {18, 2},
+        {9, 2},
+        {4, 1},
+        {5, 1},
+        {4, 0},
+        {2, 1},
+        {22, WEB_INCOMPLETE}, // no sound page: no key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run([&] { return OneCommand(c.command); }), c.result) << "command " << c.command;
+    EXPECT_FALSE(service.Clan(CLAN).has_value());
+    ASSERT_TRUE(service.Clan("New Clan").has_value());
+    EXPECT_EQ(service.Clan("New Clan")->chief, CHIEF);
+    EXPECT_EQ(service.CallsOf("NPCSound/npc01.yul").size(), 1u);
+}
+
+TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
+    StartService();
+    // Commands whose pass list holds 1004 hand on a failed connect; 7, 8 and 24 do not.
+    ClanWebClient.SetHost("127.0.0.1:1", 1);
+    ClanWebClient.SetImageHost("127.0.0.1:1", 1);
+    const struct {
+        int command;
+        int result;
+    } unreachable[] = {{2, 1004},  {11, 1004}, {12, 1004}, {1, 1004},
+                       {16, 1004}, {7, 1009},  {8, 1009},  {24, 1009}};
+    for (const auto& c : unreachable)
+        EXPECT_EQ(Run([&] { return OneCommand(c.command); }), c.result) << "command " << c.command;
+    PointAtService(ClanWebClient);
+    service.Script("ServerMain/isCheckClanwon.asp", Body("Code=7"));
+    EXPECT_EQ(Run([] { return OneCommand(24); }), WEB_INCOMPLETE);
+    service.Script("ServerMain/isCheckClanName.asp", Body("Code=104"));
+    EXPECT_EQ(Run([] { return OneCommand(12); }), WEB_INCOMPLETE);
+    service.Script("ServerMain/isCheckClanName.asp", Body("Code=103"));
+    EXPECT_EQ(Run([] { return OneCommand(12); }), 103);
+}
+
+TEST_F(AuthWorkerTest, ReplyCopiesFollowTheCommandsCopyCodes) {
+    StartService();
+    service.Script("ServerMain/isClanMember.asp", Body("Code=3 member text"));
+    EXPECT_EQ(Run([] { return OneCommand(1); }), 3);
+    EXPECT_STREQ(webReply, "Code=3 member text");
+    std::strcpy(webReply, "earlier");
+    service.Script("ServerMain/isClanMember.asp", Body("Code=100 refused text"));
+    EXPECT_EQ(Run([] { return OneCommand(1); }), 100);
+    EXPECT_STREQ(webReply, "earlier");
+}
+
+TEST_F(AuthWorkerTest, AReusedSlotHandsOnNoEarlierReply) {
+    StartService();
+    ASSERT_EQ(ClanAuthWorker.AUTH_init(1), 1);
+    ClanAuthWorker.Suspend();
+    EXPECT_EQ(Run([] { return OneCommand(1); }), 2);
+    EXPECT_NE(std::string(webReply).find("CName=Harbor Watch"), std::string::npos);
+    // 101 is copied although the clan-data page keeps no reply for it.
+    service.Script("ServerMain/GetAllMyClanMember.asp", Body("Code=101"));
+    EXPECT_EQ(Run([] { return OneCommand(4); }), 101);
+    EXPECT_STREQ(webReply, "");
+}
+
+TEST_F(AuthWorkerTest, TheRefreshCommandDownloadsTheMarkOfAMember) {
+    StartService();
+    char markPath[CLAN_DATA_PATH_SIZE];
+    ASSERT_TRUE(ClanDataPath(markPath, sizeof markPath, SERVER, CLAN_DATA_MARK, MARK));
+    const std::string markFile = "savedata/clanDATA/Harbor/10_000777.cl";
+    EXPECT_EQ(Run([] { return OneCommand(16); }), 1);
+    EXPECT_TRUE(game.dir().exists(markFile));
+    EXPECT_EQ(service.CallsOf("ServerMain/GetAllMyClanMember.asp").size(), 1u);
+    // A mark that is not a bitmap fails the refresh.
+    service.Script(std::string("ClanContent/") + MARK + ".bmp", Body("<html>gone</html>"));
+    EXPECT_EQ(Run([] { return OneCommand(16); }), WEB_INCOMPLETE);
+    service.ClearScripts();
+    const struct {
+        const char* membership;
+        int result;
+    } cases[] = {{"Code=0", 0}, {"Code=3", WEB_INCOMPLETE}, {"Code=4", WEB_INCOMPLETE}, {"Code=100", 100}};
+    for (const auto& c : cases) {
+        service.Script("ServerMain/isClanMember.asp", Body(c.membership));
+        EXPECT_EQ(Run([] { return OneCommand(16); }), c.result) << c.membership;
+    }
+    // No clan data is asked for a character outside a clan.
+    EXPECT_EQ(service.CallsOf("ServerMain/GetAllMyClanMember.asp").size(), 2u);
+}
+
+TEST_F(AuthWorkerTest, TheMarkRequestSetsItsEntryOnTheMainThread) {
+    StartService();
+    ClanInfoEntry entry{};
+    entry.state = CLAN_MARK_REQUESTED;
+    ClanAuthWorker.Resume();
+    ASSERT_EQ(ClanAuthWorker.QueueReadClanInfo(MARK, &entry), 1);
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    EXPECT_EQ(entry.state, CLAN_MARK_REQUESTED) << "the worker set the entry itself";
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(entry.state, CLAN_MARK_READY);
+    EXPECT_TRUE(game.dir().exists("savedata/clanDATA/Harbor/10_000777.cl"));
+    ClanInfoEntry unknown{};
+    ASSERT_EQ(ClanAuthWorker.QueueReadClanInfo("1999000111", &unknown), 1);
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(unknown.state, CLAN_MARK_FAILED);
+}
+
+TEST_F(AuthWorkerTest, ALateCompletionOfAnAbandonedRequestChangesNothing) {
+    StartService();
+    HttpTestReply stall;
+    stall.stall = true;
+    service.Script("ServerMain/isCheckClanName.asp", Body("Code=1"));
+    service.Script("ServerMain/isCheckClanJang.asp", stall);
+    // A window queues and gives up; the next one waits on its own request, which is still running
+    // when the first completes.
+    webResult = -1;
+    ASSERT_EQ(OneCommand(12), 1);
+    webResult = -1;
+    ASSERT_EQ(OneCommand(11), 1);
+    ClanAuthWorker.Resume();
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(webResult, -1);
+}
+
+TEST_F(AuthWorkerTest, ARefreshQueuedWhileAWindowWaitsLeavesTheWindowItsOwnResult) {
+    StartService();
+    service.Script("ServerMain/isCheckClanName.asp", Body("Code=0"));
+    webResult = -1;
+    ClanAuthWorker.Resume();
+    ASSERT_EQ(OneCommand(12), 1);
+    // A member's notice refreshes the clan data meanwhile: for the chief that gives 1.
+    ASSERT_EQ(OneCommand(16), 1);
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000, 2));
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(webResult, 0);
+    // With no window waiting, the refresh hands on its own result.
+    webResult = -1;
+    ASSERT_EQ(OneCommand(16), 1);
+    ASSERT_TRUE(WaitForWebResult());
+    EXPECT_EQ(webResult, 1);
+    ClanAuthWorker.Suspend();
+}
+
+TEST_F(AuthWorkerTest, TheMarkCacheRequestsNeverTakeTheWindowsPlace) {
+    StartService();
+    webResult = -1;
+    ClanAuthWorker.Resume();
+    ASSERT_EQ(OneCommand(1), 1);
+    ClanInfoEntry entry{};
+    ASSERT_EQ(ClanAuthWorker.QueueReadClanInfo(MARK, &entry), 1);
+    ASSERT_EQ(ClanAuthWorker.QueueSod2Info(USER, CHIEF, SERVER, 1), 1);
+    ASSERT_TRUE(WaitForWebResult());
+    EXPECT_EQ(webResult, 2);
+}
+
+TEST_F(AuthWorkerTest, SuspendAndResumeRacedNeverLoseAWakeUp) {
+    StartService();
+    for (int i = 0; i < 300; ++i) {
+        ClanAuthWorker.Suspend();
+        ClanAuthWorker.Resume();
+        if (i % 3 == 0) {
+            ClanAuthWorker.Suspend();
+            ClanAuthWorker.Resume();
+        }
+        ASSERT_EQ(ClanAuthWorker.QueueEmptyRequest(CLAN, MARK), 1);
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000)) << "pass " << i;
+        ClanAuthWorker.AUTH_complete();
+    }
+    ClanAuthWorker.Suspend();
+}
+
+TEST_F(AuthWorkerTest, CloseDuringAStalledPageAbortsItAndJoins) {
+    StartService();
+    HttpTestReply stall;
+    stall.stall = true;
+    service.Script("ServerMain/isCheckClanName.asp", stall);
+    ClanAuthWorker.Resume();
+    ASSERT_EQ(OneCommand(12), 1);
+    ASSERT_TRUE(service.WaitForCalls(1));
+    ClanAuthWorker.AUTH_close();
+    EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
+    EXPECT_EQ(game.dir().read("error.log").find("did not stop"), std::string::npos);
+    // The aborted page was not fetched again.
+    EXPECT_EQ(service.CallsOf("ServerMain/isCheckClanName.asp").size(), 1u);
+}
+
+TEST_F(AuthWorkerTest, ASecondStartKeepsTheWorkerOfTheSameHostAndReplacesAnother) {
+    StartService();
+    const ClanWebRequest* first = ClanAuthWorker.Slot(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(clanServiceEnabled, 1);
+    InitClanWebService();
+    EXPECT_EQ(ClanAuthWorker.Slot(0), first);
+    // Another host (the player chose another region): a new worker on the new host.
+    testing_support::ClanWebService other(DEFAULT_SUB_CHIEF_TICKET);
+    other.AddAccount(USER, TICKET);
+    other.AddCharacter(USER, CHIEF);
+    SetClanWebHosts(other.host().c_str(), other.port(), other.host().c_str(), other.port(), TICKET);
+    InitClanWebService();
+    EXPECT_NE(ClanAuthWorker.Slot(0), nullptr);
+    EXPECT_EQ(ClanAuthWorker.IsClanWebSuspended(), 1);
+    EXPECT_STREQ(ClanWebClient.host, other.host().c_str());
+    EXPECT_EQ(Run([] { return OneCommand(1); }), 0);
+    EXPECT_EQ(other.CallsOf("ServerMain/isClanMember.asp").size(), 1u);
+    EXPECT_TRUE(service.CallsOf("ServerMain/isClanMember.asp").empty());
+    ClanAuthWorker.AUTH_close();
+}
+
+TEST_F(AuthWorkerTest, AMissingHostStartsASuspendedWorkerWithoutTheService) {
+    clanServiceEnabled = 0;
+    SetClanWebHosts(service.host().c_str(), service.port(), "", service.port(), TICKET);
+    InitClanWebService();
+    EXPECT_EQ(clanHostMissing, 1);
+    EXPECT_EQ(clanServiceEnabled, 0);
+    EXPECT_EQ(ClanAuthWorker.IsClanWebSuspended(), 1);
+    EXPECT_EQ(ClanAuthWorker.slotCount(), AUTH_SLOT_COUNT);
+    SetClanWebHosts(service.host().c_str(), 0, service.host().c_str(), service.port(), TICKET);
+    InitClanWebService();
+    EXPECT_EQ(clanHostMissing, 1);
+    // Once both hosts come, the service starts.
+    StartService();
+    EXPECT_EQ(clanHostMissing, 0);
+    EXPECT_EQ(clanServiceEnabled, 1);
+}
+
+TEST_F(AuthWorkerTest, DispatchRefusesIndexesAndCommandsOutOfRange) {
+    StartService();
+    EXPECT_EQ(ClanAuthWorker.AUTH_dispatch(0, -1), 0);
+    EXPECT_EQ(ClanAuthWorker.AUTH_dispatch(0, AUTH_SLOT_COUNT), 0);
+    EXPECT_EQ(ClanAuthWorker.AUTH_dispatch(2, 0), 0);
+    EXPECT_EQ(ClanAuthWorker.AUTH_dispatch(0, 0), 0) << "a free slot holds no command";
+    // Completing with nothing done changes nothing.
+    webResult = 77;
+    ClanAuthWorker.AUTH_complete();
+    EXPECT_EQ(webResult, 77);
+    EXPECT_EQ(ClanAuthWorker.AUTH_init(0), 0);
+    EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
+}
+
+} // namespace

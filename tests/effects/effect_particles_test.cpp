@@ -1,0 +1,150 @@
+// The effect master's particle pool: starting a spark, its life, fade, images and flight, a full
+// pool, and the effect master's step over its bodies.
+#include "live_effect_fixture.h"
+
+#include "effects/master/effect_master.h"
+#include "engine/texture_list.h"
+
+namespace live_effect_test {
+namespace {
+
+class EffectParticlesTest : public LiveEffectFixture {
+  protected:
+    void SetUp() override {
+        LiveEffectFixture::SetUp();
+        for (int i = 0; i < SPARK_IMAGE_COUNT; ++i)
+            SparkImages[i] = 40 + i;
+    }
+    static EffectParticleRecord& Spark(int life) {
+        const int n =
+            StartParticleByCode(PARTICLE_YELLOW_SPARK, 1000, 2000, 3000, 500, PARTICLE_IMAGE_SET_SPARKS, 0);
+        EXPECT_GT(n, 0);
+        EffectParticleRecord& p = EffectParticle[n - 1];
+        p.Life = life;
+        return p;
+    }
+    static void Updates(int n) {
+        for (int i = 0; i < n; ++i)
+            UpdateEffectParticles();
+    }
+};
+
+TEST_F(EffectParticlesTest, AYellowSparkStartsAboveAndBesideThePointWithItsFirstImage) {
+    for (int i = 0; i < 50; ++i) {
+        const int n = StartParticleByCode(PARTICLE_YELLOW_SPARK, 1000, 2000, 3000, 500, 1, 0);
+        ASSERT_EQ(n, i + 1);
+        const EffectParticleRecord& p = EffectParticle[i];
+        EXPECT_EQ(p.Code, PARTICLE_YELLOW_SPARK);
+        EXPECT_EQ(p.InUse, 1);
+        EXPECT_GE(p.Face.x, 0);
+        EXPECT_LE(p.Face.x, 999);
+        EXPECT_GE(p.Face.y, 2000);
+        EXPECT_LE(p.Face.y, 2999);
+        EXPECT_GE(p.Face.width, 500);
+        EXPECT_LE(p.Face.width, 999);
+        EXPECT_EQ(p.Face.height, p.Face.width);
+        EXPECT_EQ(p.Face.material, 40);
+        EXPECT_EQ(p.Face.a, 255);
+        EXPECT_GE(p.Life, 50);
+        EXPECT_LE(p.Life, 149);
+        EXPECT_EQ(p.DriftSpeed, p.RiseSpeed + 10);
+        EXPECT_LT(p.Direction, 4096);
+    }
+    EXPECT_EQ(StartParticleByCode(0x1000002, 0, 0, 0, 500, 1, 0), 0) << "no other kind";
+    EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 0, 1, 0), 0) << "a size of 0";
+    EXPECT_EQ(EffectParticle[50].InUse, 0);
+}
+
+TEST_F(EffectParticlesTest, ASparkFadesForItsLast120StepsAndIsFreedAtItsLife) {
+    struct Case {
+        int life, fadesFrom;
+    } cases[] = {{50, 1}, {120, 1}, {121, 2}, {149, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        EffectParticleRecord& p = Spark(c.life);
+        Updates(c.fadesFrom - 1);
+        EXPECT_EQ(p.AlphaMode, 0);
+        EXPECT_EQ(p.Face.a, 255);
+        Updates(1);
+        EXPECT_EQ(p.AlphaMode, 6);
+        EXPECT_EQ(p.Face.a, 253);
+        Updates(c.life - 1 - c.fadesFrom);
+        EXPECT_EQ(p.InUse, 1);
+        EXPECT_EQ(p.Face.a, 255 - 2 * (c.life - c.fadesFrom));
+        Updates(1);
+        EXPECT_EQ(p.InUse, 0);
+        EXPECT_EQ(p.Life, 0) << "the whole record is cleared";
+    }
+    EXPECT_EQ(255 - 2 * (149 - 30), 17) << "the faintest a spark gets";
+}
+
+TEST_F(EffectParticlesTest, ASparkCyclesItsFourImagesSevenStepsEach) {
+    EffectParticleRecord& p = Spark(149);
+    const struct {
+        int age, image;
+    } table[] = {{6, 40}, {7, 41}, {14, 42}, {21, 43}, {27, 43}, {28, 40}, {35, 41}};
+    int age = 0;
+    for (const auto& row : table) {
+        Updates(row.age - age);
+        age = row.age;
+        EXPECT_EQ(p.Face.material, row.image) << "age " << row.age;
+    }
+}
+
+TEST_F(EffectParticlesTest, ASparkRisesSlowsFallsAndDriftsInAStraightLine) {
+    EffectParticleRecord& p = Spark(149);
+    p.RiseSpeed = 20;
+    p.DriftSpeed = 30;
+    p.Direction = 1024;
+    const int x = p.Face.x, y = p.Face.y, z = p.Face.z;
+    Updates(20);
+    EXPECT_EQ(p.RiseSpeed, -20);
+    EXPECT_EQ(p.Face.y, y + (18 + -20) * 20 / 2) << "18, 16, ..., -20";
+    EXPECT_EQ(p.StepX, (30 * SinTable[1024] + CosTable[1024]) >> 16);
+    EXPECT_EQ(p.Face.x, x + 20 * p.StepX);
+    EXPECT_EQ(p.Face.z, z + 20 * p.StepZ);
+}
+
+TEST_F(EffectParticlesTest, TheThousandAndFirstSparkIsRefused) {
+    for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i)
+        ASSERT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), i + 1);
+    EffectParticleRecord before = EffectParticle[0];
+    EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), 0);
+    EXPECT_EQ(std::memcmp(&before, &EffectParticle[0], sizeof before), 0);
+    EffectParticle[500] = EffectParticleRecord{};
+    EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), 501) << "the first free record";
+}
+
+TEST_F(EffectParticlesTest, TheEffectMastersStepRunsTheSparksAndTheLiveEffects) {
+    EffectParticleRecord& p = Spark(100);
+    RecordingEffect* e = Add(1);
+    EXPECT_EQ(EffectMaster::Main(), 1);
+    EXPECT_EQ(p.Age, 1);
+    EXPECT_EQ(e->Frame, 1);
+    EXPECT_EQ(EffectLog(), std::vector<std::string>{"main 1"});
+    // The window methods do nothing.
+    EXPECT_EQ(EffectMaster::Proc(), 1);
+    EXPECT_EQ(EffectMaster::DrawText(), 1);
+    EXPECT_EQ(EffectMaster::LButtonDown(1, 2), 1);
+    EXPECT_EQ(EffectMaster::Close(), 1);
+    EXPECT_EQ(e->Frame, 1);
+}
+
+TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsTheSparksOnceAndEmptiesTheTable) {
+    ScopedImages images;
+    RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+    Add(1);
+    EXPECT_EQ(EffectMaster::Init(), 1);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(SparkImages[0], 1);
+    EXPECT_EQ(SparkImages[3], 4);
+    EXPECT_STREQ(ImageMaterials->materials[1].Texture(0)->name,
+                 "image\\Dovarada\\Effect\\Particle\\Partyellow1.tga");
+    const int count = ImageMaterials->count;
+    EffectMaster::Init(); // a second entry into play with the same set
+    EXPECT_EQ(ImageMaterials->count, count);
+    EXPECT_EQ(SparkImages[3], 4);
+}
+
+} // namespace
+} // namespace live_effect_test

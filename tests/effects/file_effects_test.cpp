@@ -1,0 +1,320 @@
+// The file-effect starters and their per-kind updates: the pieces each makes, the carriers that
+// spawn further pieces, the effects that close in on a weapon or a caster, and the refusals.
+#include "live_effect_fixture.h"
+
+#include "effects/objects/effect_services.h"
+#include "engine/model.h"
+#include "world/field_record.h"
+
+#include <cmath>
+
+namespace live_effect_test {
+namespace {
+
+class FileEffectsTest : public LiveEffectFixture {
+  protected:
+    ScopedScripts scripts;
+
+    static int CountKind(int kind) {
+        return Count([&](const cASSAEFFECT& e) { return e.Kind == kind; });
+    }
+    static cASSAEFFECT* FirstFile(const char* file) {
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, file) == 0) return e;
+        return nullptr;
+    }
+    // A script of one short-lived sequence stored under the name.
+    static void Script(const char* name) {
+        const std::string text = "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 2\n"
+                                 " EmitRate = 10\n Lifetime = 1\n }\n}\n";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    }
+    // A weapon bone 12 units up and 3 units aside of the unit at rest, facing as the model does.
+    static void GiveWeaponBone(smUNIT* unit) {
+        auto* skeleton = new smMODEL();
+        auto* bone = new smMESH();
+        std::strcpy(bone->name, "Bip weapon01");
+        Mat256Identity(bone->nodeMatrix);
+        Mat256SetTranslation(bone->nodeMatrix, 3, 0, 12);
+        skeleton->AddMesh(bone);
+        unit->skeletonModel = skeleton;
+        unit->rightHand.bone = bone;
+        unit->rightHand.extents[0] = 2048;
+        unit->angleY = 2048;
+    }
+};
+
+TEST_F(FileEffectsTest, HolyReflectionMakesItsSeventyEightPiecesAndACarrierOfSparks) {
+    EXPECT_EQ(StartHolyReflectionEffect(player.get(), 10), 1);
+    EXPECT_EQ(Count(), 78);
+    EXPECT_EQ(CountOwned(player.get(), SKILL_HOLY_REFLECTION), 78);
+    EXPECT_EQ(CountFile("flw.ase"), 50);
+    EXPECT_EQ(CountFile("star05M_02.bmp"), 20);
+    ASSERT_NE(FirstFile("mn.ASE"), nullptr);
+    EXPECT_EQ(FirstFile("mn.ASE")->Life, 700);
+    EXPECT_EQ(FirstFile("Bone")->Hidden, 1);
+    // In a town too: Holy Reflection is the one kind that stays there.
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    PlayStagePair.field[0] = &town;
+    player->stageSlot = 0;
+    Steps(2);
+    EXPECT_EQ(CountFile("star01M_04.bmp"), 2) << "the carrier makes a spark every step";
+    EXPECT_EQ(CountOwned(player.get(), SKILL_HOLY_REFLECTION), 78);
+    EXPECT_EQ(StartHolyReflectionEffect(nullptr, 10), 0);
+}
+
+TEST_F(FileEffectsTest, TheSplashBurstsMakeTheirPiecesByVariant) {
+    const smVEC3 at{0, 0, 0};
+    const struct {
+        const char* name;
+        std::function<int()> start;
+        int pieces;
+    } cases[] = {
+        {"variant 0", [&] { return StartSplashBurst(&at, 0, 0); }, 75},
+        {"variant 1", [&] { return StartSplashBurst(&at, 0, 1); }, 3},
+        {"variant 2", [&] { return StartSplashBurst(&at, 0, 2); }, 1},
+        {"blue", [&] { return StartBlueSplashBurst(&at, 0); }, 75},
+        {"small", [&] { return StartSmallSplashBurst(&at, 0); }, 41},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.start(), 1) << c.name;
+        EXPECT_EQ(CountKind(EFFECT_SPLASH), c.pieces) << c.name;
+        EXPECT_EQ(Count(), c.pieces) << c.name;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+    // The rings of the orange burst lie flat; a delay postpones its pieces.
+    StartSplashBurst(&at, -7, 1);
+    EXPECT_EQ(FirstFile("water2.tga")->FaceMode, FACE_MODE_ORIENTED);
+    EXPECT_EQ(FirstFile("Light01.tga")->Frame, -7);
+}
+
+TEST_F(FileEffectsTest, TheGroundRingComesOnEverySeventiethCallAndItsGlowCallsItAgain) {
+    for (int i = 1; i < 70; ++i)
+        StartGroundRingAura(player.get());
+    EXPECT_EQ(Count(), 0);
+    StartGroundRingAura(player.get());
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(CountKind(EFFECT_GROUND_RING), 1);
+    EXPECT_EQ(CountKind(EFFECT_GROUND_RING_GLOW), 1);
+    EXPECT_EQ(GroundRingAuraCalls, 0);
+    Steps(1);
+    EXPECT_EQ(GroundRingAuraCalls, 1) << "at the glow's first step";
+    Steps(99);
+    EXPECT_EQ(GroundRingAuraCalls, 2) << "and at its 100th";
+    const cASSAEFFECT* ring = FirstFile("m_ratoo2.tga");
+    EXPECT_EQ(ring->SizeW, 24000 + 100 * 100);
+    EXPECT_EQ(ring->Angle.y, 1024) << "held flat while it rides";
+}
+
+TEST_F(FileEffectsTest, WindysCarrierMakesTheRibbonsAtStep10AndTheGlowLineAtStep37) {
+    EXPECT_EQ(StartWindyStarBurst(player.get()), 1);
+    EXPECT_EQ(CountKind(SKILL_WINDY), 1);
+    EXPECT_EQ(CountKind(EFFECT_CHAR_GLOW), 1);
+    Steps(9);
+    EXPECT_EQ(CountFile("fire11_02.bmp"), 0);
+    Steps(1);
+    EXPECT_EQ(CountFile("fire11_02.bmp"), 3);
+    EXPECT_EQ(CountFile("star01Y_04.bmp"), 3);
+    EXPECT_EQ(CountFile("star05G_02.bmp"), 30);
+    Steps(26);
+    EXPECT_EQ(CountKind(EFFECT_WEAPON_GLOW_LINE), 0);
+    Steps(1);
+    EXPECT_EQ(CountKind(EFFECT_WEAPON_GLOW_LINE), 20);
+    const cASSAEFFECT* line = FirstFile("star05Y_03.bmp");
+    EXPECT_EQ(line->MaxAlpha, 50);
+    Steps(2);
+    // Made above the carrier's slot, the glow took its first step with it.
+    EXPECT_FLOAT_EQ(line->Phase, 0.075f) << "the glow slides 0.025 of the weapon a step";
+}
+
+TEST_F(FileEffectsTest, OrbitStarsAreThreeRingsOfFourByTypeAndNothingForOtherTypes) {
+    const char* files[4] = {"Star.tga", "Star_B.tga", "Star_C.tga", "Star_P.tga"};
+    player->height = 6000;
+    for (int type = 0; type < 4; ++type) {
+        EXPECT_EQ(StartOrbitStars(player.get(), 3, type), 1);
+        EXPECT_EQ(CountFile(files[type]), 12) << type;
+        const cASSAEFFECT* star = FirstFile(files[type]);
+        EXPECT_EQ(star->Life, 3 * 85);
+        EXPECT_EQ(star->HeightOffset, 8000);
+        EXPECT_EQ(star->MoveCode, 0xF00F);
+        EXPECT_EQ(star->OrbitSpeed, 48);
+        EXPECT_EQ(star->OrbitRadius.z, 2048);
+    }
+    EXPECT_EQ(Count(), 48);
+    EXPECT_EQ(StartOrbitStars(player.get(), 3, 4), 0);
+    EXPECT_EQ(StartOrbitStars(player.get(), 3, -1), 0);
+    EXPECT_EQ(Count(), 48);
+    // The stars circle their character where he goes.
+    player->pX = 100000;
+    Steps(1);
+    const cASSAEFFECT* star = FirstFile("Star.tga");
+    EXPECT_NEAR(star->Pos.x, 100000, 2048 + 1);
+}
+
+TEST_F(FileEffectsTest, TheTargetSparkleSendsItsRibbonsFromTheTargetToTheCaster) {
+    auto target = MakeUnit(7, 10 * kMap, 0, 0);
+    EXPECT_EQ(StartTargetSparkleEffect(player.get(), nullptr), 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(StartTargetSparkleEffect(player.get(), target.get()), 1);
+    EXPECT_EQ(CountKind(SKILL_SOUL_SUCKER), 6);
+    const cASSAEFFECT* ribbon = FirstFile("fire01_02.bmp");
+    ASSERT_EQ(ribbon->Owner, target.get());
+    EXPECT_EQ(ribbon->StartPos.x, 0);
+    const double before = std::abs(ribbon->Pos.x - ribbon->StartPos.x);
+    Steps(40);
+    EXPECT_LT(std::abs(ribbon->Pos.x - ribbon->StartPos.x), before / 4);
+}
+
+TEST_F(FileEffectsTest, ATwistSplashOfAnOldCallerLivesNoStep) {
+    const smVEC3 at{0, 0, 0};
+    StartStarTwistSplash(&at, 0);
+    EXPECT_EQ(Count(), 2);
+    const cASSAEFFECT* star = FirstFile("star05B_03.bmp");
+    EXPECT_GE(star->Life, 31);
+    EXPECT_EQ(star->SizeStepW, 600);
+    Steps(1);
+    EXPECT_EQ(star->SizeW, 4600);
+    for (cASSAEFFECT*& e : LiveEffectTable) {
+        delete e;
+        e = nullptr;
+    }
+    StartStarTwistSplash(&at, 40);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_LE(FirstFile("twist.bmp")->Life, 0);
+    Steps(1);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(FileEffectsTest, ACharacterGlowHoldsItsAlphaAndFadesOverItsLast150Steps) {
+    struct Case {
+        int type, life;
+        int r, g, b;
+    } cases[] = {{0, 300, 255, 255, 255}, {2, 300, 100, 150, 255}, {5, 100, 255, 100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        StartCharGlow(player.get(), c.type, c.life);
+        cASSAEFFECT* glow = FirstFile("flare.tga");
+        EXPECT_EQ(glow->Face.r, c.r);
+        EXPECT_EQ(glow->Face.b, c.b);
+        Steps(1);
+        EXPECT_EQ(glow->Face.a, c.life > 150 ? 150 : 149);
+        Steps(c.life - 2);
+        EXPECT_EQ(glow->Face.a, c.life > 150 ? 0 : 51);
+        Steps(1);
+        EXPECT_EQ(Count(), 0);
+    }
+}
+
+TEST_F(FileEffectsTest, AThrustCarriesItsScriptAndStopsItsTrail11StepsBeforeItsEnd) {
+    Script("Piercing1");
+    GiveWeaponBone(player.get());
+    EXPECT_EQ(StartPiercingThrust(player.get()), 1);
+    cASSAEFFECT* thrust = FirstFile("Piercing.ASE");
+    ASSERT_NE(thrust, nullptr);
+    EXPECT_EQ(thrust->Kind, EFFECT_THRUST_SCRIPT);
+    EXPECT_EQ(thrust->NoFadeIn, 1);
+    const int emitter = thrust->Face.material;
+    ASSERT_GE(emitter, 0);
+    EXPECT_TRUE(IsParticleScriptAlive(emitter));
+    EXPECT_NE(thrust->Velocity.z, 0) << "it flies off ahead";
+    Steps(18);
+    EXPECT_EQ(CountFile("twist.bmp"), 18);
+    Steps(1);
+    EXPECT_EQ(CountFile("twist.bmp"), 18 - 0) << "from step 19 of 30 no more trail";
+    EXPECT_TRUE(MainParticleScripts.emitters[size_t(emitter)].stopEmitting);
+    delete player->skeletonModel;
+    player->skeletonModel = nullptr;
+}
+
+TEST_F(FileEffectsTest, ASoulBreakerRibbonClosesInOnTheWeaponBoneFasterAsItAges) {
+    GiveWeaponBone(player.get());
+    const smVEC3 far{50000, 0, 0};
+    const int slot = CreateFileEffect(200, "fire11_08.bmp", player.get(), &far, 0, 0);
+    cASSAEFFECT* e = LiveEffectTable[slot];
+    e->Kind = SKILL_SOUL_BREAKER;
+    e->KindOpt4 = 1;
+    e->HomingSteps = 80;
+    smVEC3 bone{};
+    Steps(1);
+    ASSERT_TRUE(GetCharBonePos(player.get(), player->rightHand.bone, &bone));
+    EXPECT_EQ(e->StartPos.x, bone.x);
+    EXPECT_EQ(e->Pos.x, 50000 + (bone.x - 50000) / 80);
+    EXPECT_EQ(e->HomingSteps, 80);
+    int steps = 1;
+    while (e->HomingSteps > 1 && steps < 100) {
+        Steps(1);
+        ++steps;
+    }
+    EXPECT_LT(steps, 40);
+    Steps(1);
+    EXPECT_EQ(e->Pos.x, bone.x) << "snapped onto the bone";
+    delete player->skeletonModel;
+    player->skeletonModel = nullptr;
+}
+
+TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
+    auto target = MakeUnit(7, 5000, 0, 5000);
+    const struct {
+        const char* name;
+        std::function<int()> start;
+        int pieces;
+    } cases[] = {
+        {"flare cross",
+         [] {
+             const smVEC3 at{};
+             return StartFlareCross(&at);
+         },
+         3},
+        {"Grand Healing", [&] { return StartGrandHealingEffect(player.get()); }, 18},
+        {"Grand Healing cast", [&] { return StartGrandHealingCast(player.get()); }, 32},
+        {"Holy Reflection hit", [&] { return StartHolyReflectionHit(player.get()); }, 8},
+        {"Piercing", [&] { return StartPiercingEffect(player.get()); }, 8},
+        {"martial ring", [&] { return StartMartialRingEffect(player.get()); }, 20},
+        {"cross ribbons", [&] { return StartCrossRibbonEffect(player.get()); }, 36},
+        {"Soul Breaker", [&] { return StartSoulBreakerStrike(player.get(), target.get()); }, 95},
+        {"Soul Breaker hit", [&] { return StartSoulBreakerHit(player.get()); }, 44},
+        {"Brandish", [&] { return StartBrandishHit(player.get()); }, 152},
+        {"rush elbow", [&] { return StartRushElbowHit(player.get()); }, 1},
+        {"spinning rise",
+         [] {
+             const smVEC3 at{};
+             return StartSpinningRise(&at, "s.bmp", 4, 100);
+         },
+         4},
+        {"orbit ribbons",
+         [] {
+             const smVEC3 at{};
+             return StartOrbitRibbons(&at, "s.bmp", 2, 10, 3, 100);
+         },
+         42},
+        {"cyan light", [&] { return StartCyanCharLight(player.get()); }, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.start(), 1) << c.name;
+        EXPECT_EQ(Count(), c.pieces) << c.name;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+    EXPECT_EQ(StartWeaponSpark(nullptr), 0);
+    EXPECT_EQ(CountKind(SKILL_GRAND_HEALING), 0);
+    StartGrandHealingEffect(player.get());
+    EXPECT_EQ(CountKind(SKILL_GRAND_HEALING), 4);
+}
+
+TEST_F(FileEffectsTest, AFullTableSkipsEveryPieceWithItsSettings) {
+    FillTable();
+    EXPECT_EQ(StartHolyReflectionEffect(player.get(), 10), 1);
+    const smVEC3 at{};
+    EXPECT_EQ(StartSplashBurst(&at, 0, 0), 1);
+    EXPECT_EQ(LastEffectSlot, -1);
+    EXPECT_EQ(CountKind(SKILL_HOLY_REFLECTION), 0);
+}
+
+} // namespace
+} // namespace live_effect_test

@@ -1,0 +1,236 @@
+#include "interface/quest_list.h"
+#include "interface/quest_services.h"
+#include "support/quest_state_guard.h"
+#include "units/unit_services.h"
+#include "world/quest_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string title, file;
+    bool operator==(const Entry&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+    return os << "{\"" << e.title << "\", \"" << e.file << "\"}";
+}
+
+std::vector<Entry> Entries(const sQUEST_LIST& list) {
+    std::vector<Entry> out;
+    for (int i = 0; i < list.count; i++)
+        out.push_back({list.entries[i].title, list.entries[i].file});
+    return out;
+}
+
+class QuestListTest : public ::testing::Test {
+  protected:
+    smUNIT player{};
+    testing_support::QuestStateGuard quests;
+    void SetUp() override {
+        player.smCharInfo.classCode = 1;
+        PlayerUnit = &player;
+        CompletedQuestRing = {};
+        ClearRunningQuests();
+        ClearFinishedQuests();
+        PartyTabWindow::page = 0;
+        PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        PartyWindow::tab = 2;
+    }
+    void TearDown() override { PlayerUnit = nullptr; }
+    // The one running quest, as its dialogs leave it.
+    void SetQuest(int code, int state, int sub = 0, int count = 0) {
+        ClearQuestRecords();
+        if (code >= 60 && code <= 79) {
+            RepeatQuestData.record.quest = code;
+            RepeatQuestData.record.state = state;
+            return;
+        }
+        QuestStateRecord* record = QuestRecordOf(code);
+        if (!record) return;
+        *record = {};
+        record->id = code;
+        record->state = state;
+        record->target = sub;
+        record->kills = static_cast<int16_t>(count);
+    }
+};
+
+TEST_F(QuestListTest, NoQuestAndEmptyRingLeaveBothListsEmpty) {
+    PartyTabWindow::running.count = 3;
+    std::strcpy(PartyTabWindow::finished.entries[0].title, "stale");
+    PartyTabWindow::finished.count = 1;
+    EXPECT_EQ(RefreshQuestList(), 1);
+    EXPECT_EQ(PartyTabWindow::running.count, 0);
+    EXPECT_EQ(PartyTabWindow::finished.count, 0);
+    EXPECT_EQ(PartyTabWindow::finished.entries[0].title[0], 0);
+}
+
+struct RunningCase {
+    int code, state, sub, count, classCode;
+    std::vector<Entry> expected;
+};
+
+TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
+    const Entry second1{"Rank up quest second[1]", "Quest3\\ChangeJob3-1.msg"};
+    const std::vector<RunningCase> cases = {
+        {1, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob1a.Msg"}}},
+        {3, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob3a.Msg"}}},
+        {5, 0, 0, 0, 1, {{"Giúp đỡ thương nhân", "LevelQuest\\Quest30.Msg"}}},
+        {11, 0, 0, 0, 1, {{"Village of eura", "LevelQuest\\Quest90.Msg"}}},
+        // Second rank-up quest: progress level from state and count, files by class group.
+        {4, 0, 0, 0, 1, {second1}},
+        {4, 3, 0, 5, 1, {second1}},
+        {4, 3, 0, 0, 3, {second1, {"Rank up quest second[2]", "Quest3\\ChangeJob3-R1-2.msg"}}},
+        {4,
+         3,
+         0,
+         2,
+         7,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-M1-2.msg"},
+          {"Rank up quest second[3]", "Quest3\\ChangeJob3-M2-2.msg"}}},
+        {4,
+         4,
+         0,
+         0,
+         9,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
+          {"Rank up quest second[3]", "Quest3\\ChangeJob3-W2-2.msg"},
+          {"Rank up quest second[4]", "Quest3\\ChangeJob3-W3-2.msg"}}},
+        {4,
+         5,
+         0,
+         0,
+         2,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-W1-2.msg"},
+          {"Rank up quest second[3]", "Quest3\\ChangeJob3-W2-2.msg"},
+          {"Rank up quest second[4]", "Quest3\\ChangeJob3-W3-2.msg"},
+          {"Rank up quest second[5]", "Quest3\\ChangeJob3-3.msg"}}},
+        {4, 5, 0, 0, 11, {}},
+        {12, 4, 0, 0, 1, {{"Test of Kingdom", "LevelQuest\\Quest_7State_3.msg"}}},
+        {12, 5, 0, 0, 1, {}},
+        {13, 1, 0, 0, 1, {{"Bitter ordeal", "LevelQuest\\Quest_10State_1.msg"}}},
+        {13, 2, 3, 0, 1, {{"Bitter ordeal", "LevelQuest\\Quest_10State_2_3.msg"}}},
+        {16, 5, 39, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_4.msg"}}},
+        {16, 5, 18, 0, 1, {}},
+        {16, 8, 0, 0, 1, {{"Job Quest 3th[4]", "Quest4\\ChangeJob4_4.msg"}}},
+        {32, 0, 0, 0, 4, {{"A tired warehouse keeper", "HaQuest\\Quest_tired_1start_T.msg"}}},
+        {32, 0, 0, 0, 9, {{"A tired warehouse keeper", "HaQuest\\Quest_tired_1start_T.msg"}}},
+        {36, 0, 0, 0, 5, {{"Threats of the Undead", "HaQuest\\Quest_undead_1start_M.msg"}}},
+        {37, 0, 0, 0, 5, {{"One-eyed Monsters", "HaQuest\\Quest_cyclops_1start.msg"}}},
+        {40, 8, 0, 0, 1, {{"Fury's phantasma[3]", "HaQuest\\Quest_100State_3.msg"}}},
+        {40, 13, 0, 0, 1, {}},
+        {41, 2, 0, 0, 1, {{" Specimen of Evil", "HaQuest\\103LVQuest_1.msg"}}},
+        {41, 4, 0, 0, 1, {}},
+        {41, 11, 0, 0, 1, {{"For the continent", "HaQuest\\103LVQuest_5.msg"}}},
+        {48,
+         0,
+         0,
+         0,
+         2,
+         {{"4th Rank-Up Test[1]", "Quest5\\ChangeJob5_1.msg"},
+          {"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 3, {{"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 8, {{"4th Rank-Up Test[5]", "Quest5\\ChangeJob5_3.msg"}}},
+        {48, 0, 0, 0, 10, {{"4th Rank-Up Test[6]", "Quest5\\ChangeJob5_4.msg"}}},
+        {61, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_J.msg"}}},
+        {62, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_S.msg"}}},
+        {79, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_O.msg"}}},
+        {258, 17, 0, 0, 1, {{"Eternal Love2", "HaQuest\\106LVQuest_6.msg"}}},
+        {256, 18, 0, 0, 1, {}},
+        {269, 0, 0, 0, 1, {{"War of the Ancient", "HaQuest\\110LVQuest_1.msg"}}},
+        {262, 23, 0, 0, 1, {{"Destroyed destruction weapon", "HaQuest\\110LVQuest_8.msg"}}},
+        {262, 24, 0, 0, 1, {}},
+        {14, 1, 0, 0, 1, {}},
+        {80, 1, 0, 0, 1, {}},
+    };
+    for (const RunningCase& c : cases) {
+        SetQuest(c.code, c.state, c.sub, c.count);
+        player.smCharInfo.classCode = c.classCode;
+        RefreshQuestList();
+        EXPECT_EQ(Entries(PartyTabWindow::running), c.expected)
+            << "code " << c.code << " state " << c.state << " sub " << c.sub << " count " << c.count
+            << " class " << c.classCode;
+    }
+}
+
+TEST_F(QuestListTest, OrdealFlagIsSetInStateTwoAndClearedByTheFinishedQuest) {
+    SetQuest(13, 2, 7); // an unknown sub adds no page but still marks the ordeal
+    RefreshQuestList();
+    EXPECT_EQ(PartyTabWindow::running.count, 0);
+    EXPECT_EQ(player.ordealFlag, 1);
+
+    SetQuest(0, 0);
+    PushCompletedQuest(13);
+    RefreshQuestList();
+    EXPECT_EQ(player.ordealFlag, 0);
+    EXPECT_EQ(Entries(PartyTabWindow::finished),
+              (std::vector<Entry>{{"Bitter ordeal(Complete)", "LevelQuest\\Quest_10State_end.msg"}}));
+}
+
+TEST_F(QuestListTest, WorksWithoutAPlayerUnit) {
+    PlayerUnit = nullptr;
+    SetQuest(13, 2, 1);
+    PushCompletedQuest(13);
+    EXPECT_EQ(RefreshQuestList(), 1);
+    EXPECT_EQ(PartyTabWindow::running.count, 1);
+    SetQuest(4, 5); // no class: no group, no page
+    RefreshQuestList();
+    EXPECT_EQ(PartyTabWindow::running.count, 0);
+}
+
+TEST_F(QuestListTest, FinishedListIsNewestFirstAndSkipsUnknownCodes) {
+    for (int code : {1, 14, 262, 39, 64, 5})
+        FinishQuest(code);
+    EXPECT_EQ(Entries(PartyTabWindow::finished),
+              (std::vector<Entry>{{"Giúp đỡ thương nhân(F)", "LevelQuest\\Quest30a.Msg"},
+                                  {"Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+                                  {"War of the Ancient(Complete)", "HaQuest\\110LVQuest_1.msg"},
+                                  {"Rank up quest(Completed)", "ChangeJob1b.Msg"}}));
+}
+
+TEST_F(QuestListTest, FullRingListsTheLastThirtyTwoAndRepeats) {
+    // 40 finished quests: codes 256..261 cycling, then a repeat of the newest at the end.
+    for (int i = 0; i < 39; i++)
+        PushCompletedQuest(256 + i % 6);
+    FinishQuest(256 + 38 % 6);
+    ASSERT_EQ(CompletedQuestRing.counter, 40);
+    std::vector<Entry> got = Entries(PartyTabWindow::finished);
+    ASSERT_EQ(got.size(), 32u);
+    static const char* const titles[6] = {"Lovers of history1(Complete)", "Lovers of history2(Complete)",
+                                          "Ring purification1(Complete)", "Ring purification2(Complete)",
+                                          "Eternal Love1(Complete)",      "Eternal Love2(Complete)"};
+    // Written n-th code: 256 + n % 6 for n < 39, the 40th repeats the 39th.
+    for (int i = 0; i < 32; i++) {
+        int n = 39 - i;
+        int page = (n == 39 ? 38 : n) % 6;
+        EXPECT_EQ(got[i].title, titles[page]) << i;
+        EXPECT_EQ(got[i].file, "HaQuest\\106LVQuest_" + std::to_string(page + 1) + ".msg") << i;
+    }
+}
+
+TEST_F(QuestListTest, RefreshWindowSlidesInOnlyWhenHidden) {
+    SetQuest(1, 0);
+    EXPECT_EQ(RefreshQuestWindow(), 1);
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_IN);
+    EXPECT_EQ(PartyWindow::tab, 0);
+    EXPECT_EQ(PartyTabWindow::page, 5);
+    EXPECT_EQ(PartyTabWindow::running.count, 1);
+
+    PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+    PartyWindow::tab = 1;
+    PartyTabWindow::page = 2;
+    RefreshQuestWindow();
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_SHOWN);
+    EXPECT_EQ(PartyWindow::tab, 1);
+    EXPECT_EQ(PartyTabWindow::page, 2);
+}
+
+} // namespace

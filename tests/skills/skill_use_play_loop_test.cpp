@@ -1,0 +1,128 @@
+// The play logic's step with the skill of the button in use: its reach and its use on the target,
+// on the manual clock against the scripted peer.
+#include "skills/skill_use_fixture.h"
+
+#include "base/input_state.h"
+#include "clan/clan_services.h"
+#include "interface/message_box.h"
+#include "interface/party_window.h"
+#include "interface/quest_window.h"
+#include "items/item_services.h"
+#include "net/net_services.h"
+#include "world/field_warps.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+namespace skills_test {
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+class SkillPlayLoopTest : public SkillUseTest {
+  public:
+    void SetUp() override {
+        SkillUseTest::SetUp();
+        dwAutoSaveTime = GameClock + 600000;
+        dwSaveSentTime = 0;
+        dwPlayStep = dwFaceStep = 0;
+        PortraitState = {};
+        cldata = {};
+        TradeWindow::isOpen = 0;
+    }
+    // A monster at (x, 0) map units the player has targeted with a button.
+    smUNIT& Targeted(int x, int hand) {
+        smUNIT& monster = Monster(3, 777, x);
+        monster.lastUpdateTime = GameClock;
+        lpTargetChar = &monster;
+        bTargetAction = 1;
+        TargetSkillHand = hand;
+        return monster;
+    }
+    void Step() {
+        GamePlayMain();
+        Advance(14);
+        GameClock += 14;
+    }
+
+  private:
+    ScopedValue<DWORD> playStep_{dwPlayStep};
+    ScopedValue<DWORD> faceStep_{dwFaceStep};
+    ScopedValue<DWORD> npcEvent_{dwNpcEventTime};
+    ScopedValue<DWORD> help_{dwHelpRefreshTime};
+    ScopedValue<DWORD> autoSave_{dwAutoSaveTime};
+    ScopedValue<DWORD> saveSent_{dwSaveSentTime};
+    ScopedValue<DWORD> linkCheck_{dwLinkCheckCount};
+    ScopedValue<DWORD> playTime_{dwPlayTime};
+    ScopedValue<int> holdAttack_{bHoldAttack};
+    ScopedValue<int> skillRunning_{bSkillRunning};
+    ScopedValue<int> retries_{SaveRetryCount};
+    ScopedValue<int> weather_{WeatherState};
+    ScopedValue<int> night_{bNightLight};
+    ScopedValue<int> arrival_{ArrivalStepCounter};
+    ScopedBytes<NetPlaceholderCalls> netLog_{NetPlaceholderLog};
+    ScopedBytes<decltype(PortraitState)> portrait_{PortraitState};
+    ScopedBytes<smUNIT> portraitChar_{PortraitChar};
+    ScopedBytes<decltype(RepeatQuestData)> repeat_{RepeatQuestData};
+    ScopedBytes<decltype(QuestWindowState)> questWindow_{QuestWindowState};
+    ScopedBytes<decltype(cldata)> clan_{cldata};
+    ScopedValue<int> tradeOpen_{TradeWindow::isOpen};
+    ScopedBytes<sPARTY_TAB_PAGE> partyTab_{PartyTabPage};
+    ScopedValue<int> left_{LeftButtonHeld, 0};
+    ScopedValue<int> right_{RightButtonHeld, 0};
+    ScopedValue<int> middle_{MiddleButtonHeld, 0};
+    ScopedValue<int> mouseX_{MousePosX};
+    ScopedValue<int> mouseY_{MousePosY};
+    ScopedBytes<decltype(KeyDownTable)> keys_{KeyDownTable};
+};
+
+TEST_F(SkillPlayLoopTest, TheRightButtonsSkillReachesFurtherThanAnAttackAndActsOnTheTarget) {
+    SetClass(CLASS_MAGICIAN);
+    SkillRecord& fireBall = Skill(0x08010004, 1); // reaches 163 map units
+    WearFor(fireBall);
+    smUNIT& monster = Targeted(120, 2);
+
+    // Without a skill on the button the target is beyond the attack's 50 units: walk on.
+    SelectedRightSkill = &PlayerSkillList[0];
+    Step();
+    EXPECT_EQ(lpTargetChar, &monster);
+    EXPECT_EQ(player_->movingFlag, 1);
+    EXPECT_EQ(Taken(MSG_AREA_ATTACK), 0);
+
+    SelectedRightSkill = &fireBall;
+    Step();
+    EXPECT_EQ(MotionChosenFor(), 29);
+    EXPECT_EQ(player_->motionEvent, 29 | 1 << 8);
+    EXPECT_LT(GetPlayerMana(), 500);
+    const std::vector<AreaTaken> areas = Areas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].primary, 777);
+    EXPECT_EQ(areas[0].ids, (std::set<int32_t>{777}));
+    EXPECT_EQ(areas[0].word, 29 | 1 << 8);
+    EXPECT_EQ(player_->actionTarget, &monster);
+    EXPECT_EQ(lpTargetChar, nullptr) << "done with the target: no auto attack";
+    EXPECT_EQ(player_->movingFlag, 0);
+}
+
+TEST_F(SkillPlayLoopTest, NoSkillActsInTownAndTheNormalAttackIsNoSkill) {
+    SetClass(CLASS_KNIGHT);
+    SkillRecord& brandish = Skill(0x05020002, 2);
+    WearFor(brandish);
+    SelectedRightSkill = &brandish;
+    SetField(FIELD_TYPE_TOWN, 3);
+    Targeted(30, 2);
+    Step();
+    EXPECT_EQ(GetPlayerMana(), 500);
+    EXPECT_EQ(Taken(MSG_AREA_ATTACK), 0);
+
+    SetField(0, 7);
+    player_->SetMotionIndex(STAND, 0);
+    Targeted(30, 2);
+    Step();
+    EXPECT_EQ(MotionChosenFor(), 43);
+    EXPECT_EQ(Taken(MSG_AREA_ATTACK), 1);
+}
+
+} // namespace
+} // namespace skills_test

@@ -1,0 +1,360 @@
+#include "support/clan_web_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace testing_support {
+
+namespace {
+
+constexpr int REFUSED = 100;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+HttpTestReply Text(const std::string& body) {
+    HttpTestReply reply;
+    reply.body = body;
+    return reply;
+}
+
+HttpTestReply Code(int code, const std::string& more = "") {
+    return Text("Code=" + std::to_string(code) + "\r\n" + more);
+}
+
+void PutLe32(std::string& out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool Remove(std::vector<std::string>& names, const std::string& name) {
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) return false;
+    names.erase(it);
+    return true;
+}
+
+} // namespace
+
+ClanWebService::ClanWebService(int subChiefTicket) : subChiefTicket_(subChiefTicket) {
+    server_.Route("/", [this](const HttpTestRequest& request) { return Answer(request); });
+}
+
+ClanWebService::~ClanWebService() = default;
+
+std::string ClanWebService::host() const {
+    return "127.0.0.1:" + std::to_string(server_.port());
+}
+
+void ClanWebService::AddAccount(const std::string& userId, int ticket) {
+    std::lock_guard<std::mutex> guard(lock_);
+    tickets_[userId] = ticket;
+}
+
+void ClanWebService::AddCharacter(const std::string& userId, const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock_);
+    characters_[name] = userId;
+}
+
+void ClanWebService::AddClan(const ClanWebClan& clan) {
+    std::lock_guard<std::mutex> guard(lock_);
+    clans_.push_back(clan);
+}
+
+std::optional<ClanWebClan> ClanWebService::Clan(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const ClanWebClan& clan : clans_)
+        if (clan.name == name) return clan;
+    return std::nullopt;
+}
+
+void ClanWebService::Script(const std::string& page, const HttpTestReply& reply, int times) {
+    std::lock_guard<std::mutex> guard(lock_);
+    scripts_[Lower(page)] = ScriptedReply{reply, times};
+}
+
+void ClanWebService::ClearScripts() {
+    std::lock_guard<std::mutex> guard(lock_);
+    scripts_.clear();
+}
+
+std::vector<ClanWebCall> ClanWebService::Calls() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return calls_;
+}
+
+std::vector<ClanWebCall> ClanWebService::CallsOf(const std::string& page) const {
+    std::vector<ClanWebCall> found;
+    for (const ClanWebCall& call : Calls())
+        if (Lower(call.page) == Lower(page)) found.push_back(call);
+    return found;
+}
+
+bool ClanWebService::WaitForCalls(size_t count, int ms) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return called_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return calls_.size() >= count; });
+}
+
+std::string ClanWebService::MarkImage(const std::string& markNumber) {
+    constexpr int SIDE = 32, HEADER = 54, PIXELS = SIDE * SIDE * 3;
+    std::string image(HEADER + PIXELS, '\0');
+    image[0] = 'B';
+    image[1] = 'M';
+    PutLe32(image, 2, HEADER + PIXELS);
+    PutLe32(image, 10, HEADER);
+    PutLe32(image, 14, 40);
+    PutLe32(image, 18, SIDE);
+    PutLe32(image, 22, SIDE);
+    image[26] = 1;  // planes
+    image[28] = 24; // bits per pixel
+    PutLe32(image, 34, PIXELS);
+    uint32_t colour = 2166136261u;
+    for (char c : markNumber)
+        colour = (colour ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (int i = 0; i < SIDE * SIDE; ++i)
+        for (int b = 0; b < 3; ++b)
+            image[HEADER + 3 * i + b] = static_cast<char>((colour >> (8 * b)) | 0x20);
+    return image;
+}
+
+HttpTestReply ClanWebService::Answer(const HttpTestRequest& request) {
+    ClanWebCall call;
+    call.target = request.target;
+    call.page = request.path.empty() ? "" : request.path.substr(1);
+    for (const auto& pair : DecodeQuery(request.query))
+        call.values[pair.first] = pair.second;
+    std::optional<HttpTestReply> scripted;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        calls_.push_back(call);
+        auto it = scripts_.find(Lower(call.page));
+        if (it != scripts_.end()) {
+            scripted = it->second.reply;
+            if (it->second.times > 0 && --it->second.times == 0) scripts_.erase(it);
+        }
+    }
+    called_.notify_all();
+    if (FILE* log = log_) {
+        std::fprintf(log, "clan web service: %s\n", call.target.c_str());
+        std::fflush(log);
+    }
+    if (scripted) return *scripted;
+    std::lock_guard<std::mutex> guard(lock_);
+    return Page(Lower(call.page), call);
+}
+
+int ClanWebService::CheckTicket(const std::string& userId, const std::string& ticket) const {
+    auto it = tickets_.find(userId);
+    return it != tickets_.end() && std::to_string(it->second) == ticket ? 0 : REFUSED;
+}
+
+bool ClanWebService::AnyTicket(const std::string& ticket) const {
+    for (const auto& account : tickets_)
+        if (std::to_string(account.second) == ticket) return true;
+    return false;
+}
+
+int ClanWebService::CheckOwner(const ClanWebCall& call, const char* nameKey) const {
+    const std::string userId = call.value("userid");
+    if (CheckTicket(userId, call.value("ticket"))) return REFUSED;
+    auto it = characters_.find(call.value(nameKey));
+    return it != characters_.end() && it->second == userId ? 0 : REFUSED;
+}
+
+ClanWebClan* ClanWebService::ClanOf(const std::string& character) {
+    for (ClanWebClan& clan : clans_)
+        if (clan.chief == character || clan.subChief == character ||
+            std::find(clan.members.begin(), clan.members.end(), character) != clan.members.end())
+            return &clan;
+    return nullptr;
+}
+
+ClanWebClan* ClanWebService::FindClan(const std::string& name) {
+    for (ClanWebClan& clan : clans_)
+        if (clan.name == name) return &clan;
+    return nullptr;
+}
+
+std::string ClanWebService::Record(const ClanWebClan& clan) const {
+    const size_t count = 1 + (clan.subChief.empty() ? 0 : 1) + clan.members.size();
+    return "CName=" + clan.name + "\r\nCNote=" + clan.note + "\r\nCZang=" + clan.chief +
+           "\r\nCSubChip=" + clan.subChief + "\r\nCMCnt=" + std::to_string(count) +
+           "\r\nCStats=" + clan.stats + "\r\nCSec=" + clan.seconds + "\r\nCRegiD=" + clan.regiDate +
+           "\r\nCLimitD=" + clan.limitDate + "\r\nCDelActive=" + clan.delActive +
+           "\r\nCIMG=" + clan.markNumber + "\r\nCPFlag=" + clan.pFlag + "\r\nCKFlag=" + clan.kFlag +
+           "\r\nCNFlag=" + clan.nFlag + "\r\n";
+}
+
+// The pages, under the service's lock.
+HttpTestReply ClanWebService::Page(const std::string& page, const ClanWebCall& call) {
+    const std::string chname = call.value("chname");
+    if (page == "servermain/isclanmember.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        const ClanWebClan* clan = ClanOf(chname);
+        if (!clan) return Code(0);
+        const int code = clan->chief == chname ? 2 : clan->subChief == chname ? 5 : 1;
+        return Code(code, Record(*clan));
+    }
+    if (page == "servermain/getallmyclanmember.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        const ClanWebClan* clan = ClanOf(chname);
+        if (!clan) return Code(0);
+        std::string list = "CMem=" + clan->chief + "\r\n";
+        if (!clan->subChief.empty()) list += "CMem=" + clan->subChief + "\r\n";
+        for (const std::string& member : clan->members)
+            list += "CMem=" + member + "\r\n";
+        return Code(1, Record(*clan) + list);
+    }
+    if (page == "clan/claninsert.aspx") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        const std::string name = call.value("clName");
+        if (name.empty()) return Code(0);
+        if (FindClan(name)) return Code(2);
+        if (ClanOf(chname)) return Code(3);
+        ClanWebClan clan;
+        clan.name = name;
+        clan.note = call.value("expl");
+        clan.chief = chname;
+        clan.markNumber = std::to_string(1000000001 + nextMark_++);
+        clans_.push_back(clan);
+        return Code(1, "CIMG=" + clan.markNumber + "\r\n");
+    }
+    if (page == "servermain/claninsertclanwon.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan || (clan->chief != chname && clan->subChief != chname)) return Code(REFUSED);
+        const std::string member = call.value("clwon");
+        auto owner = characters_.find(member);
+        if (owner == characters_.end() || owner->second != call.value("clwonUserid")) return Code(0);
+        if (ClanOf(member)) return Code(2);
+        clan->members.push_back(member);
+        return Code(1);
+    }
+    if (page == "servermain/clanremove.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan) return Code(0);
+        if (clan->chief != chname) return Code(REFUSED);
+        clans_.erase(clans_.begin() + (clan - clans_.data()));
+        return Code(1);
+    }
+    if (page == "servermain/clanwonrelease.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan) return Code(0);
+        if (clan->chief != chname) return Code(REFUSED);
+        int released = 0;
+        for (const auto& value : call.values) {
+            if (value.first.compare(0, 5, "clwon") != 0) continue;
+            if (Remove(clan->members, value.second)) ++released;
+            if (clan->subChief == value.second) {
+                clan->subChief.clear();
+                ++released;
+            }
+        }
+        return Code(released ? 1 : 0);
+    }
+    if (page == "servermain/clanwonselfleave.asp") {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan) return Code(0);
+        if (clan->chief == chname) return Code(2);
+        if (clan->subChief == chname) {
+            clan->subChief.clear();
+            return Code(1);
+        }
+        return Code(Remove(clan->members, chname) ? 1 : 0);
+    }
+    if (page == "servermain/ischeckclanjang.asp") {
+        const std::string userId = call.value("userid");
+        if (CheckTicket(userId, call.value("ticket"))) return Code(REFUSED);
+        for (const ClanWebClan& clan : clans_) {
+            auto owner = characters_.find(clan.chief);
+            if (owner != characters_.end() && owner->second == userId) return Code(1);
+        }
+        return Code(0);
+    }
+    if (page == "servermain/ischeckclanname.asp") {
+        if (!AnyTicket(call.value("ticket"))) return Code(REFUSED);
+        return Code(FindClan(call.value("ClName")) ? 1 : 0);
+    }
+    if (page == "servermain/ispflag.asp" || page == "servermain/iskflag.asp") {
+        if (int refused = CheckOwner(call, "chName")) return Code(refused);
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan || ClanOf(call.value("chName")) != clan) return Code(0);
+        if (page == "servermain/ispflag.asp")
+            clan->pFlag = call.value("PFlag");
+        else
+            clan->kFlag = call.value("KFlag");
+        return Code(1);
+    }
+    if (page == "servermain/ischeckclannum.asp") {
+        if (!AnyTicket(call.value("ticket"))) return Code(REFUSED);
+        for (const ClanWebClan& clan : clans_)
+            if (clan.markNumber == call.value("num"))
+                return Code(1, "CName=" + clan.name + "\r\nCNote=" + clan.note + "\r\n");
+        return Code(0);
+    }
+    if (page == Lower(NOTICE_PAGE)) {
+        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        return Code(1, "Notice=the clan meets at dusk\r\n");
+    }
+    if (page == "servermain/clanchipchange.asp") {
+        // Hands the chief's place to chname: the ticket's account must own the chief.
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan) return Code(0);
+        auto owner = characters_.find(clan->chief);
+        if (owner == characters_.end() || CheckTicket(owner->second, call.value("ticket")))
+            return Code(REFUSED);
+        if (!Remove(clan->members, chname) && clan->subChief != chname) return Code(2);
+        if (clan->subChief == chname) clan->subChief.clear();
+        clan->members.push_back(clan->chief);
+        clan->chief = chname;
+        return Code(1);
+    }
+    if (page == "servermain/clansubchipupdate.asp" || page == "servermain/clansubchiprelease.asp") {
+        // These pages carry no user id: only the sub-chief ticket opens them.
+        if (call.value("ticket") != std::to_string(subChiefTicket_)) return Code(REFUSED);
+        ClanWebClan* clan = ClanOf(chname);
+        if (!clan) return Code(0);
+        if (page == "servermain/clansubchiprelease.asp") {
+            if (clan->subChief != chname) return Code(0);
+            clan->members.push_back(chname);
+            clan->subChief.clear();
+            return Code(1);
+        }
+        if (clan->chief == chname || clan->subChief == chname) return Code(2);
+        if (!clan->subChief.empty()) clan->members.push_back(clan->subChief);
+        Remove(clan->members, chname);
+        clan->subChief = chname;
+        return Code(1);
+    }
+    if (page == "servermain/ischeckclanwon.asp") return Code(ClanOf(call.value("clwon")) ? 1 : 0);
+    if (page == "qalvem/clan_warehouseright.php" || page == "qalvem/updateflag.php") {
+        if (!AnyTicket(call.value("ticket"))) return Text("account=100\r\n");
+        ClanWebClan* clan = FindClan(call.value("clName"));
+        if (!clan) return Text("account=0\r\n");
+        if (page == "qalvem/clan_warehouseright.php") clan->warehouseRights = call.value("whRight");
+        return Text("account=1\r\n");
+    }
+    if (page == "servermain/sod2info.asp")
+        return Text("Sod2 page " + call.value("index") + " for " + call.value("chname"));
+    if (page.compare(0, 12, "clancontent/") == 0 && page.size() > 16 &&
+        page.compare(page.size() - 4, 4, ".bmp") == 0) {
+        const std::string number = page.substr(12, page.size() - 16);
+        for (const ClanWebClan& clan : clans_)
+            if (clan.markNumber == number) return Text(MarkImage(number));
+    }
+    HttpTestReply missing;
+    missing.status = 404;
+    missing.body = "no such page";
+    return missing;
+}
+
+} // namespace testing_support

@@ -1,0 +1,80 @@
+// Guards of the effect systems' globals: the live-effect table with the resource registry, the
+// particle pool and the starters' counters, and the particle-script manager, each emptied for a
+// test and put back after it, with what the test made deleted.
+#pragma once
+
+#include "effects/master/effect_particles.h"
+#include "effects/master/effect_resources.h"
+#include "effects/master/file_effects.h"
+#include "effects/master/live_effects.h"
+#include "effects/objects/particle_emitters.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace testing_support {
+
+// The table, the registry (with the files it loaded), the particle pool and the starters' globals.
+class ScopedLiveEffects {
+  public:
+    ScopedLiveEffects()
+        : table_(std::make_unique<cASSAEFFECT*[]>(LIVE_EFFECT_MAX)),
+          registry_(std::make_unique<EffectResource[]>(EFFECT_RESOURCE_MAX)),
+          registryCount_(EffectResourceCount), preload_(EffectResourcePreload), lastSlot_(LastEffectSlot),
+          groundCalls_(GroundRingAuraCalls),
+          particles_(std::make_unique<EffectParticleRecord[]>(EFFECT_PARTICLE_MAX)) {
+        std::memcpy(table_.get(), LiveEffectTable, sizeof LiveEffectTable);
+        std::memset(LiveEffectTable, 0, sizeof LiveEffectTable);
+        std::memcpy(registry_.get(), EffectResources, sizeof EffectResources);
+        ClearEffectResources();
+        std::memcpy(particles_.get(), EffectParticle, sizeof EffectParticle);
+        std::memset(EffectParticle, 0, sizeof EffectParticle);
+        std::memcpy(sparks_, SparkImages, sizeof sparks_);
+        GroundRingAuraCalls = 0;
+        EffectResourcePreload = 1;
+    }
+    ~ScopedLiveEffects() {
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        FreeEffectResourceCache();
+        std::memcpy(LiveEffectTable, table_.get(), sizeof LiveEffectTable);
+        std::memcpy(EffectResources, registry_.get(), sizeof EffectResources);
+        EffectResourceCount = registryCount_;
+        EffectResourcePreload = preload_;
+        LastEffectSlot = lastSlot_;
+        GroundRingAuraCalls = groundCalls_;
+        std::memcpy(EffectParticle, particles_.get(), sizeof EffectParticle);
+        std::memcpy(SparkImages, sparks_, sizeof sparks_);
+    }
+    ScopedLiveEffects(const ScopedLiveEffects&) = delete;
+    ScopedLiveEffects& operator=(const ScopedLiveEffects&) = delete;
+
+  private:
+    std::unique_ptr<cASSAEFFECT*[]> table_;
+    std::unique_ptr<EffectResource[]> registry_;
+    int registryCount_;
+    int preload_;
+    int lastSlot_;
+    int groundCalls_;
+    std::unique_ptr<EffectParticleRecord[]> particles_;
+    int32_t sparks_[SPARK_IMAGE_COUNT];
+};
+
+// The particle-script manager emptied for the test.
+class ScopedScripts {
+  public:
+    ScopedScripts() : saved_(std::move(MainParticleScripts)) {
+        MainParticleScripts = ParticleScriptManager();
+    }
+    ~ScopedScripts() { MainParticleScripts = std::move(saved_); }
+    ScopedScripts(const ScopedScripts&) = delete;
+    ScopedScripts& operator=(const ScopedScripts&) = delete;
+
+  private:
+    ParticleScriptManager saved_;
+};
+
+} // namespace testing_support

@@ -1,0 +1,120 @@
+#include "support/sample_character.h"
+
+#include "items/item_record.h"
+#include "items/item_services.h"
+#include "support/message_bytes.h"
+#include "units/unit_info.h"
+#include "world/char_record.h"
+#include "world/item_serial.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace net_test {
+
+namespace {
+
+constexpr int kListEntries = 44;
+constexpr int kCharJob = 1; // the Fighter
+constexpr uint32_t kAxe = 0x01010100;
+constexpr int32_t kAxeSerial = 0x5A4E0001;
+constexpr int kWeaponHand = 1;
+constexpr int kLeftHand = 1, kRightHand = 2;
+constexpr int kMap = 256;
+
+smUNITINFO SampleInfo() {
+    smUNITINFO info = {};
+    std::snprintf(info.szName, sizeof info.szName, "%s", SampleCharacterName());
+    std::snprintf(info.modelFile, sizeof info.modelFile, "%s", "char\\tmABCD\\b001.ini");
+    std::snprintf(info.headModelFile, sizeof info.headModelFile, "%s", "char\\tmABCD\\tmh-b01.inf");
+    info.kind = UNIT_KIND_PLAYER;
+    info.classCode = kCharJob;
+    info.level = SAMPLE_LEVEL;
+    info.strength = 70;
+    info.spirit = 20;
+    info.talent = 25;
+    info.agility = 35;
+    info.health = 50;
+    info.attackRating = 180;
+    info.attackMin = 14;
+    info.attackMax = 22;
+    info.attackSpeed = 6;
+    info.attackRange = 50;
+    info.critical = 5;
+    info.defence = 120;
+    info.weightLimit = 600;
+    info.life = info.lifeMax = 420;
+    info.mana = info.manaMax = 180;
+    info.stamina = info.staminaMax = 300;
+    info.appearanceMode = 1;
+    info.nextLevelExp = 100000;
+    return info;
+}
+
+// The axe in the weapon hand, with the identity a record's items carry.
+void PutAxe(sITEM* page1) {
+    sITEM& axe = page1[0];
+    axe.inUse = 1;
+    axe.itemCode = kAxe;
+    axe.equipPos = kWeaponHand;
+    sITEMINFO& info = axe.info;
+    info.code = kAxe;
+    std::snprintf(info.name, sizeof info.name, "%s", "Axe");
+    info.attackMin = 8;
+    info.attackMax = 14;
+    info.serial = kAxeSerial;
+    info.checksum = GetItemChecksum(&info, info.serial);
+}
+
+uint8_t Keys(int key, int hand) {
+    return static_cast<uint8_t>(hand << 4 | key);
+}
+
+} // namespace
+
+std::vector<BYTE> MakeSampleCharList(const char* account) {
+    std::vector<BYTE> m = MakeCharList(account);
+    Put(m, kListEntries + 164, SAMPLE_LEVEL);
+    Put(m, kListEntries + 176, SAMPLE_FIELD);
+    Put(m, kListEntries + 180, SAMPLE_X * kMap);
+    Put(m, kListEntries + 184, SAMPLE_Z * kMap);
+    return m;
+}
+
+void MakeSampleRecord(sCHAR_RECORD* record) {
+    const smUNITINFO info = SampleInfo();
+    auto page1 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
+    auto page2 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
+    PutAxe(page1.get());
+    MakeCharRecord(record, &info, page1.get(), page2.get(), nullptr);
+
+    sRECORD_GAME& game = record->game;
+    game.field = SAMPLE_FIELD;
+    game.x = SAMPLE_X * kMap;
+    game.z = SAMPLE_Z * kMap;
+    game.attackKeys = 0;
+    sRECORD_SKILLS& skills = game.skills;
+    std::memset(&skills, 0, sizeof skills);
+    skills.level[SAMPLE_RAVING_ROW] = SAMPLE_SKILL_LEVEL;
+    skills.level[SAMPLE_ROAR_ROW] = SAMPLE_SKILL_LEVEL;
+    skills.keys[SAMPLE_RAVING_ROW] = Keys(1, kLeftHand);
+    skills.keys[SAMPLE_ROAR_ROW] = Keys(2, kRightHand);
+    // A button's word is its row's place in the list (row + 1) plus one.
+    skills.leftSkill = SAMPLE_RAVING_ROW + 2;
+    skills.rightSkill = SAMPLE_ROAR_ROW + 2;
+}
+
+PeerReplies MakeSampleRecordParts() {
+    auto record = std::make_unique<sCHAR_RECORD>();
+    MakeSampleRecord(record.get());
+    PeerReplies parts;
+    auto part = std::make_unique<sRECORD_PART>();
+    for (int index = 0; BuildRecordPart(record.get(), index, part.get()); ++index) {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(part.get());
+        parts.emplace_back(bytes, bytes + part->size);
+    }
+    return parts;
+}
+
+} // namespace net_test

@@ -1,0 +1,51 @@
+// The survival arena's two boxes and the rooms of its stage.
+#include "world/event_arena_areas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int FINE_UNIT = 256; // one whole unit
+
+TEST(EventArenaAreasTest, BoxesHaveExclusiveSidesAndAnInclusiveFloor) {
+    struct Case {
+        int x, y, z, box;
+        int in;
+    } cases[] = {
+        {20000 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 80, 1},
+        {18516 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 80, 0}, // on the bound
+        {18517 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 80, 1},
+        {25715 * FINE_UNIT - 1, 2000, 3000 * FINE_UNIT, 80, 1}, // whole units: 25714
+        {25715 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 80, 0},
+        {20000 * FINE_UNIT, 1122, 3000 * FINE_UNIT, 80, 1}, // 1154 - 32
+        {20000 * FINE_UNIT, 1121, 3000 * FINE_UNIT, 80, 0},
+        {20000 * FINE_UNIT, 2000, 1541 * FINE_UNIT, 80, 0},
+        {20000 * FINE_UNIT, 2000, 7177 * FINE_UNIT, 80, 1},
+        {20000 * FINE_UNIT, 2000, 15000 * FINE_UNIT, 40, 1},
+        {20000 * FINE_UNIT, 317, 15000 * FINE_UNIT, 40, 1}, // 349 - 32
+        {20000 * FINE_UNIT, 316, 15000 * FINE_UNIT, 40, 0},
+        {20000 * FINE_UNIT, 2000, 15000 * FINE_UNIT, 80, 0},
+        {20000 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 40, 0},
+        {20000 * FINE_UNIT, 2000, 3000 * FINE_UNIT, 30, 0}, // no such box
+        {-20000 * FINE_UNIT, 2000, -3000 * FINE_UNIT, 80, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInEventArena(c.x, c.y, c.z, c.box), c.in)
+            << c.x / FINE_UNIT << "," << c.y << "," << c.z / FINE_UNIT << " box " << c.box;
+}
+
+TEST(EventArenaAreasTest, RoomsAreFoundInIndexOrderInsideTheFirstBox) {
+    struct Case {
+        int x, z, room;
+    } cases[] = {
+        {19485, 2615, 0},  {21255, 2615, 1}, {22948, 2615, 2}, {24674, 2615, 3},
+        {21012, 4773, 4},  {23077, 4742, 5}, {22018, 6569, 6}, {18967, 2615, -1}, // on a room's bound
+        {20400, 2615, -1},                                                        // between rooms
+        {30000, 2615, -1},                                                        // outside the box
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetArenaRoom(c.x * FINE_UNIT, 2000, c.z * FINE_UNIT), c.room) << c.x << "," << c.z;
+    EXPECT_EQ(GetArenaRoom(19485 * FINE_UNIT, 1000, 2615 * FINE_UNIT), -1) << "below the box's floor";
+}
+
+} // namespace
