@@ -16,6 +16,7 @@
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "imm.h"
+#include "win32_file.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/net_services.h"
@@ -161,6 +162,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     InitializeCriticalSection(&RenderLock);
     InitializeCriticalSection(&FrameLock);
     win_srand(GetTickCount());
+    // The platform's own messages (the sound library's complaints on a machine without a card)
+    // belong in the debug log, not on the terminal ahead of the game's lines.
+    plat::SetDebugSink([](const char* text) { Logger::Instance()->Log(LOG_DEBUG, "%s", text); });
     CreateSoundDevices();
     CopyScreenSetup();
 
@@ -168,7 +172,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     MainWindow = CreateMainWindow(instance);
     if (!MainWindow) {
         Logger::Instance()->Log(LOG_ERROR, "The game window could not be created");
-        return 0;
+        return 1;
     }
     Logger::Instance()->Log(LOG_GAME, "Window %d x %d (%s, %d-bit)", WinSizeX, WinSizeY,
                             WindowedMode ? "windowed" : "full screen", WinColBit);
@@ -182,7 +186,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     UpdateWindow(MainWindow);
     ShowCursor(FALSE);
 
-    if (!InitD3D(MainWindow)) return 0;
+    if (!InitD3D(MainWindow)) return 1;
     LoadLoadingLampBitmaps(MainWindow);
 
     ChatEdit =
@@ -223,5 +227,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     CloseD3d();
     OpenExitLaunchPath();
     Logger::Instance()->Log(LOG_GAME, "Shut down");
-    return static_cast<int>(msg.wParam);
+    plat::SetDebugSink(nullptr);
+    // A quit is success whatever word its message carried (Shift+Esc posts 27, a close in the
+    // field 1): a caller of the program sees non-zero only when start-up failed.
+    return 0;
 }

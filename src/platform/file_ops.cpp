@@ -3,6 +3,7 @@
 #include "file_helpers.h"
 #include "win32_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -233,6 +234,23 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
     return TRUE;
 }
 
+namespace {
+std::atomic<plat::DebugSink> g_debugSink{nullptr};
+} // namespace
+
+void plat::SetDebugSink(DebugSink sink) {
+    g_debugSink.store(sink);
+}
+
 void OutputDebugStringA(LPCSTR text) {
-    if (text) fputs(text, stderr);
+    if (!text) return;
+    const plat::DebugSink sink = g_debugSink.load();
+    if (!sink) {
+        fputs(text, stderr);
+        return;
+    }
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    sink(line.c_str());
 }

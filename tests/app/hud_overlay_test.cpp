@@ -187,6 +187,7 @@ TEST_F(HudOverlayTest, TheScreenEffectFallsOverTheInterface) {
     testing_support::ScopedGameDir game;
     testing_support::ScopedValue<int32_t> quality{SettingsWindow::Options[SET_TEXTURE_QUALITY].applied, 1};
     testing_support::ScopedValue<smMTRL_SET*> images{ImageMaterials, new smMTRL_SET(16)};
+    testing_support::ScopedValue<smMTRL*> imageArray{ImageMaterialArray, ImageMaterials->materials};
     testing_support::OnExit release{[] {
         ScreenEffect.ResetPrimitive();
         delete ImageMaterials;

@@ -220,11 +220,12 @@ TEST_F(EffectSystemsTest, AListedFileTheFolderLacksIsLoggedOnceForTheProcess) {
     EXPECT_TRUE(EffectFileReported(unique));
 
     LoadEffectData();
-    const int first = LogLines("Hit22.ini");
+    // ("CriticalHit22.ini" of the animation list ends in the same name.)
+    const int first = LogLines("ImageData\\Hit22.ini");
     EXPECT_LE(first, 1);
     EXPECT_TRUE(EffectFileReported("effect\\imagedata\\HIT22.ini"));
     LoadEffectData();
-    EXPECT_EQ(LogLines("Hit22.ini"), first) << "not again at the next load";
+    EXPECT_EQ(LogLines("ImageData\\Hit22.ini"), first) << "not again at the next load";
 }
 
 TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {

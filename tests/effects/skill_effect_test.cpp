@@ -225,6 +225,7 @@ TEST_F(SkillEffectTest, AFlightAimsAtItsDestinationAndArrivesWithinItsDistance) 
 class SkillEffectDrawTest : public pipeline_test::PipelineFixture {
   protected:
     ScopedValue<smMTRL_SET*> imagesGuard{ImageMaterials, &set};
+    ScopedValue<smMTRL*> imageArrayGuard{ImageMaterialArray, set.materials};
     void SetUp() override {
         PipelineFixture::SetUp();
         set.count = set.capacity;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -225,3 +226,25 @@ TEST(FileOpsTest, ModuleFileNameUsesBackslashes) {
 }
 
 } // namespace
+
+// Debug output reaches the sink a program set, one line each without its line end, and goes back
+// to the standard error stream once the sink is taken away.
+TEST(DebugOutputTest, GoesToTheSinkWithoutLineEndsThenBackToStandardError) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    struct Reset {
+        ~Reset() { plat::SetDebugSink(nullptr); }
+    } reset;
+    plat::SetDebugSink([](const char* text) { lines.emplace_back(text); });
+    OutputDebugStringA("sound: first\n");
+    OutputDebugStringA("second\r\n");
+    OutputDebugStringA("third");
+    OutputDebugStringA(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"sound: first", "second", "third"}));
+
+    plat::SetDebugSink(nullptr);
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("to stderr\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+    EXPECT_EQ(lines.size(), 3u);
+}

@@ -144,5 +144,12 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 
-// Debug output goes to the standard error stream.
+namespace plat {
+// Where OutputDebugStringA's text goes: a program with a debug log of its own hands it a line
+// writer (text without its line end); null puts the standard error stream back.
+using DebugSink = void (*)(const char* text);
+void SetDebugSink(DebugSink sink);
+} // namespace plat
+
+// Debug output goes to the sink the program set, else to the standard error stream.
 void OutputDebugStringA(LPCSTR text);

@@ -7,9 +7,12 @@
 #include "win32_time.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,9 +58,38 @@ bool WantsNullSink() {
     return driver && std::strcmp(driver, "dummy") == 0;
 }
 
+// The ALSA library prints its own complaints (no card, no configuration) on standard error
+// before SDL falls back; they go to the debug log instead, beside the mixer's own line.
+void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char out[768];
+    std::snprintf(out, sizeof out, "sound: ALSA %s:%d (%s) %s%s%s\n", file ? file : "?", line,
+                  function ? function : "?", text, err ? ": " : "",
+                  err ? std::strerror(err < 0 ? -err : err) : "");
+    OutputDebugStringA(out);
+}
+
+// Looked up at run time: the library is SDL's to load, and a machine without it has no messages.
+void RouteAlsaMessages() {
+    static const bool routed = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set && set(AlsaMessage) == 0;
+    }();
+    (void)routed;
+}
+
 // With lifeMu held. Gives 0 when no device could be opened.
 SDL_AudioDeviceID OpenDevice() {
     if (WantsNullSink()) return 0;
+    RouteAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         OutputDebugStringA("sound: no audio device, playing into the null sink\n");
         return 0;
