@@ -109,6 +109,9 @@ class Pool {
     }
 
     // Runs items of each task in turn; between tasks, waits until the items others took are done.
+    // Past the last task nothing is waited for here: the thread that joins the job sleeps until its
+    // end, and a worker goes back to sleep (spinning there kept a core from the thread still
+    // drawing, or from the game, on a machine of few cores).
     void Work() {
         for (int t = 0; t < taskCount_; t++) {
             const PoolTask& task = tasks_[t];
@@ -119,6 +122,7 @@ class Pool {
                 if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count && t + 1 == taskCount_)
                     Finished();
             }
+            if (t + 1 == taskCount_) break;
             // The items of a task are short (a block of triangles, a tile): the others finish theirs.
             for (int spins = 0; done_[t].load(std::memory_order_acquire) < task.count; spins++)
                 if (spins > 64) std::this_thread::yield();
