@@ -1,7 +1,21 @@
-# Sourced by record.sh and play_rate.sh: a virtual X display, and the login to the scripted test
-# peer with xdotool as a player would make it (past the opening, account and password, the server,
-# the character, the confirm box). The caller sets $work (a scratch folder) and $run_pid (the
-# scripts/run whose client is driven).
+# Sourced by record.sh and play_rate.sh from the repository's top: a virtual X display, the game
+# folder's game.ini put back on exit, and the login to the scripted test peer with xdotool as a
+# player would make it (past the opening, account and password, the server, the character, the
+# confirm box). $work is a scratch folder, $run_pid the scripts/run whose client is driven.
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
+done
+ini=build/release/game/game.ini
+work=$(mktemp -d)
+run_pid="" xvfb_pid=""
+cleanup() {
+  set +e
+  close_client
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -f "$work/game.ini" ] && cp "$work/game.ini" "$ini"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # Starts Xvfb on a display of its own (it writes the number it found free) and exports DISPLAY.
 start_display() {

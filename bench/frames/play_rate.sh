@@ -9,22 +9,8 @@
 #   frames  frames a report (default 600); runs: reports before closing (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "play_rate: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
-done
 size=${1:-1024x768} cores=${2:-} frames=${3:-600} runs=${4:-3}
-ini=build/release/game/game.ini
-work=$(mktemp -d)
-run_pid="" xvfb_pid=""
 . bench/frames/login.sh
-cleanup() {
-  set +e
-  close_client
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -f "$work/game.ini" ] && cp "$work/game.ini" "$ini"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display
 
 # The game folder is laid out by the first scripts/run; its window size is put back afterwards.

@@ -7,22 +7,8 @@
 # Usage: bench/frames/record.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "record: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
-done
 out=$PWD/bench/frames
-ini=build/release/game/game.ini
-work=$(mktemp -d)
-run_pid="" xvfb_pid=""
 . bench/frames/login.sh
-cleanup() {
-  set +e
-  close_client
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -f "$work/game.ini" ] && cp "$work/game.ini" "$ini"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display
 
 # The first run builds the game and lays out its folder.

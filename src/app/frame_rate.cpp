@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
-bool FrameRateMeter::Note(double ms) {
+bool FrameRateMeter::Note(double ms, double processorMs) {
     if (frames_ < 1) return false;
     if (!started_) {
         started_ = true;
         previousMs_ = firstMs_ = ms;
+        firstProcessorMs_ = processorMs;
         lengths_.clear();
         return false;
     }
@@ -24,7 +26,9 @@ bool FrameRateMeter::Note(double ms) {
     last_.perSecond = totalMs > 0 ? 1000.0 * frames_ / totalMs : 0.0;
     last_.medianMs = sorted[sorted.size() / 2];
     last_.slowestMs = sorted.back();
+    last_.processorMs = (processorMs - firstProcessorMs_) / frames_;
     firstMs_ = ms;
+    firstProcessorMs_ = processorMs;
     lengths_.clear();
     return true;
 }
@@ -55,9 +59,11 @@ void StartFrameRateLog() {
 }
 
 void NoteFrameDrawn() {
-    if (!GameViewMeter.Note(CounterMs())) return;
+    const double processorMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    if (!GameViewMeter.Note(CounterMs(), processorMs)) return;
     const FrameRateMeter::Report& r = GameViewMeter.Last();
     Logger::Instance()->Log(LOG_GAME,
-                            "Frame rate over %d frames: %.1f a second, median %.2f ms, slowest %.2f ms",
-                            r.frames, r.perSecond, r.medianMs, r.slowestMs);
+                            "Frame rate over %d frames: %.1f a second, median %.2f ms, slowest %.2f ms, "
+                            "processor %.2f ms a frame",
+                            r.frames, r.perSecond, r.medianMs, r.slowestMs, r.processorMs);
 }
