@@ -1,7 +1,7 @@
 // The rate the game view is drawn at, for measuring the client as it plays: GAME_FRAME_RATE=N
 // logs, once the game view shows, the rate of every N frames drawn, their median and their
-// slowest frame, and the processor time the client's threads spent a frame (which tells what a
-// frame costs when other work on the machine keeps them waiting).
+// slowest frame, and the processor time the client's threads spent a frame (less swayed than the
+// rate by other work on the machine).
 #pragma once
 
 #include <vector>
