@@ -1,8 +1,11 @@
 // Replays the game's own recorded frames (bench/frames/*.gframe) at 1, 2 and 4 rasterizer
 // threads: the time of a whole frame as the game submits it, from the first call to the finished
-// back buffer. `bench_game_frame --histogram` prints, per frame, the share of pixels and of span
-// time by pixel-state signature (one thread) instead of timing; `--general` draws everything through
-// the general pixel pipeline, for comparison.
+// back buffer, and what the frame shades: the pixels the span routines take (shaded) and those of
+// them written (passing the depth and alpha tests), so that shaded over written is the shading
+// spent on pixels that come to nothing. `bench_game_frame --histogram` prints, per frame, the
+// share of pixels and of span time by pixel-state signature (one thread) instead of timing;
+// `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
+// (nothing hidden or invisible left out), for comparison.
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
@@ -90,17 +93,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Share of the frame's pixels drawn by the general pipeline, counted over one replay.
-double GeneralShare(ReplayDevice& r) {
+// What one replay of the frame shades: the pixels the span routines take (shaded), those of them
+// that pass the depth and alpha tests and are written, and the share of the shaded ones the
+// general pipeline took.
+struct Shading {
+    uint64_t shaded = 0, written = 0, general = 0;
+};
+
+Shading CountShading(ReplayDevice& r) {
     plat::D3D9CollectSpanStats(true);
     r.Frame();
     plat::D3D9CollectSpanStats(false);
-    uint64_t all = 0, general = 0;
-    for (const auto& s : plat::D3D9TakeSpanStats()) {
-        all += s.pixels;
-        if (s.general) general += s.pixels;
+    Shading s;
+    for (const auto& st : plat::D3D9TakeSpanStats()) {
+        s.shaded += st.pixels;
+        s.written += st.written;
+        if (st.general) s.general += st.pixels;
     }
-    return all ? double(general) / double(all) : 0.0;
+    return s;
 }
 
 void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
@@ -123,7 +133,11 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         }
         state.counters["median_ms"] = Median(ms);
         state.counters["cpu_ms"] = Median(cpu);
-        state.counters["general_%"] = 100.0 * GeneralShare(r);
+        const Shading s = CountShading(r);
+        state.counters["shaded"] = double(s.shaded);
+        state.counters["written"] = double(s.written);
+        state.counters["shaded_per_written"] = s.written ? double(s.shaded) / double(s.written) : 0.0;
+        state.counters["general_%"] = s.shaded ? 100.0 * double(s.general) / double(s.shaded) : 0.0;
         state.SetLabel(std::to_string(f->frame.width) + "x" + std::to_string(f->frame.height) + ", " +
                        std::to_string(threads) + " threads of " +
                        std::to_string(std::thread::hardware_concurrency()) + " cores");
@@ -141,17 +155,20 @@ void PrintHistogram(const LoadedFrame& f) {
         r.Frame();
     plat::D3D9CollectSpanStats(false);
     auto stats = plat::D3D9TakeSpanStats();
-    uint64_t pixels = 0, cycles = 0;
+    uint64_t pixels = 0, written = 0, cycles = 0;
     for (const auto& s : stats) {
         pixels += s.pixels;
+        written += s.written;
         cycles += s.cycles;
     }
     std::sort(stats.begin(), stats.end(), [](const auto& a, const auto& b) { return a.pixels > b.pixels; });
-    std::printf("\n%s (%ux%u): %.0f pixels a frame through spans\n", f.name.c_str(), f.frame.width,
-                f.frame.height, double(pixels) / kReplays);
-    std::printf("%7s %7s %9s %-8s %s\n", "pixels", "time", "cyc/pix", "path", "signature");
+    std::printf("\n%s (%ux%u): %.0f pixels a frame shaded, %.0f written\n", f.name.c_str(), f.frame.width,
+                f.frame.height, double(pixels) / kReplays, double(written) / kReplays);
+    std::printf("%7s %8s %7s %9s %-8s %s\n", "pixels", "written", "time", "cyc/pix", "path", "signature");
     for (const auto& s : stats)
-        std::printf("%6.2f%% %6.2f%% %9.1f %-8s %s\n", 100.0 * double(s.pixels) / double(pixels ? pixels : 1),
+        std::printf("%6.2f%% %7.2f%% %6.2f%% %9.1f %-8s %s\n",
+                    100.0 * double(s.pixels) / double(pixels ? pixels : 1),
+                    100.0 * double(s.written) / double(s.pixels ? s.pixels : 1),
                     100.0 * double(s.cycles) / double(cycles ? cycles : 1),
                     s.pixels ? double(s.cycles) / double(s.pixels) : 0.0, s.general ? "general" : "fast",
                     s.signature.c_str());
@@ -212,6 +229,8 @@ int main(int argc, char** argv) {
             list = true;
         else if (std::strcmp(argv[i], "--general") == 0)
             plat::D3D9SetFastSpans(false); // everything through the general pipeline, to compare
+        else if (std::strcmp(argv[i], "--all") == 0)
+            plat::D3D9SetSkipUnseen(false); // every fragment shaded, to compare
         else if (std::strncmp(argv[i], "--dump=", 7) == 0)
             dump = argv[i] + 7;
         else if (std::strncmp(argv[i], "--frames=", 9) == 0)

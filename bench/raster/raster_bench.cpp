@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <ctime>
 #include <cstring>
 #include <thread>
@@ -160,10 +161,10 @@ void BM_FillMemcpy(benchmark::State& state) {
         benchmark::Counter(4.0 * kW * kH * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// 20,000 textured, depth-tested triangles of about 120 pixels, a third of them blended, drawn in
-// batches of 100 with the state changes an engine makes between materials.
-void BM_Scene(benchmark::State& state) {
-    Bench b(ThreadsArg(state));
+// 20,000 textured, depth-tested right triangles with legs of `leg` pixels, a third of them blended,
+// drawn in batches of 100 with the state changes an engine makes between materials.
+void Scene(benchmark::State& state, int threads, float leg) {
+    Bench b(threads);
     IDirect3DDevice9* d = b.dev;
     d->SetFVF(kFvf1);
     d->SetTexture(0, b.tex[0]);
@@ -180,14 +181,14 @@ void BM_Scene(benchmark::State& state) {
     constexpr int kTris = 20000, kBatch = 100;
     std::vector<Vertex1> verts(kTris * 3);
     uint32_t s = 99;
+    const float texels = leg / 256.0f; // about one texel a pixel
     for (int i = 0; i < kTris; i++) {
-        // A right triangle with legs of 15.5 pixels: about 120 pixels.
-        float x = Rnd(s, 0, kW - 16), y = Rnd(s, 0, kH - 16), z = Rnd(s, 0.05f, 0.95f);
+        float x = Rnd(s, 0, kW - leg - 1), y = Rnd(s, 0, kH - leg - 1), z = Rnd(s, 0.05f, 0.95f);
         float q = Rnd(s, 0.5f, 1.0f), u = Rnd(s, 0, 1), v = Rnd(s, 0, 1);
         D3DCOLOR c = 0x90000000u | (Next(s) & 0xFFFFFF);
         verts[3 * i + 0] = {x, y, z, q, c, 0, u, v};
-        verts[3 * i + 1] = {x + 15.5f, y, z, q * 0.9f, c, 0, u + 0.06f, v};
-        verts[3 * i + 2] = {x, y + 15.5f, z, q * 1.1f, c, 0, u, v + 0.06f};
+        verts[3 * i + 1] = {x + leg, y, z, q * 0.9f, c, 0, u + texels, v};
+        verts[3 * i + 2] = {x, y + leg, z, q * 1.1f, c, 0, u, v + texels};
     }
     auto submit = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -218,7 +219,26 @@ void BM_Scene(benchmark::State& state) {
     state.counters["submit_ms"] = submitMs / double(state.iterations());
     state.counters["submit_cpu_ms"] = submitCpuMs / double(state.iterations());
     state.counters["raster_ms"] = rasterMs / double(state.iterations());
+}
+
+// The dense scene: triangles of about 120 pixels (legs of 15.5).
+void BM_Scene(benchmark::State& state) {
+    Scene(state, ThreadsArg(state), 15.5f);
     SetLabel(state);
+}
+
+// The dense scene at one thread by triangle size (the first argument, a leg in pixels) and span
+// routines (the second): 0 AVX2 throughout, 1 SSE2 throughout, 2 the device's choice by span length.
+void BM_SceneBySize(benchmark::State& state) {
+    const int spans = int(state.range(1));
+    plat::D3D9SetAvx2(spans != 1);
+    plat::D3D9SetShortSpans(spans == 2 ? -1 : 0);
+    Scene(state, 1, float(state.range(0)) - 0.5f);
+    plat::D3D9SetAvx2(true);
+    plat::D3D9SetShortSpans(-1);
+    const char* kNames[] = {"AVX2", "SSE2", "chosen"};
+    state.SetLabel(std::string(kNames[spans]) + " spans, legs of " + std::to_string(state.range(0) - 0.5) +
+                   " pixels");
 }
 
 // 2,000 alpha-blended 32x32 screen quads, one draw each.
@@ -282,6 +302,10 @@ void BM_ShadedSprites(benchmark::State& state) {
 BENCHMARK(BM_Fill)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scene)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneBySize)
+    ->ArgsProduct({{4, 6, 8, 12, 16, 24, 32, 48}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Sprites)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShadedSprites)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // one draw under the frame cap, the replay of held-back messages and the background sleep.
 #include "app/frame_loop.h"
 
+#include "app/frame_rate.h"
 #include "app/game_camera.h"
 #include "app/graphics_start.h"
 #include "app/shell_services.h"
@@ -178,6 +179,7 @@ void StepAndRender() {
     FinishFrameCamera();
     UnlockTextureList();
     LeaveCriticalSection(&RenderLock);
+    NoteFrameDrawn();
 }
 
 void RunFrame() {
@@ -236,6 +238,7 @@ int SetGameMode(int mode) {
             MainPipeline.UpdateFogRange();
         }
         StartGame();
+        StartFrameRateLog();
         SetCameraShakeOff();
         break;
     default:

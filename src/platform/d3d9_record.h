@@ -86,9 +86,17 @@ int D3D9ThreadSetting(); // what D3D9SetThreadCount last asked for (0 at start)
 // variable GAME_RASTER_AVX2 is not 0); false forces the SSE2 ones (for tests and debugging). The pixels are
 // the same either way. Applies to states compiled after the call; returns whether AVX2 is now in use.
 bool D3D9SetAvx2(bool allowed);
+// Where AVX2 is in use, the spans of a draw that average fewer than `pixels` pixels (-1: the
+// device's own choice, 0: none) take the SSE2 routine where the state has one: a short span leaves
+// most of an eight-pixel group empty. The pixels are the same either way.
+void D3D9SetShortSpans(int pixels);
 // false draws every state through the general pixel pipeline (the reference the specialised
 // spans are checked against); applies to states compiled after the call.
 void D3D9SetFastSpans(bool allowed);
+// false shades every fragment of every draw, also those a later opaque draw of the frame covers
+// and the draws that change no pixel (the reference the skipping is checked against); applies to
+// draws made after the call. The pixels are the same either way.
+void D3D9SetSkipUnseen(bool allowed);
 
 // Frame capture: every Clear and DrawPrimitiveUP between two Presents, with the states, targets
 // and texture images they use, kept apart from the device so that the frame can be saved to a
@@ -170,13 +178,17 @@ class D3D9FrameReplay {
     IDirect3DSurface9* depth_ = nullptr;
 };
 
-// Span statistics: while on, every span routine call is counted (pixels covered, processor
-// cycles) under the pixel-state signature of its draw. For the frame histogram of the game-frame
-// benchmark; collect at one rasterizer thread for times that add up.
+// Span statistics: while on, every span routine call is counted (pixels shaded, pixels written,
+// processor cycles) under the pixel-state signature of its draw. For the frame histogram of the
+// game-frame benchmark; collect at one rasterizer thread for times that add up.
 struct D3D9SpanStat {
     std::string signature;
-    bool general; // drawn by the general pipeline
-    uint64_t pixels, spans, cycles;
+    bool general;    // drawn by the general pipeline
+    uint64_t pixels; // handed to the span routines: shaded
+    // Those that passed the depth and alpha tests and were written (pixels over written is the
+    // shading spent on pixels that came to nothing).
+    uint64_t written;
+    uint64_t spans, cycles;
 };
 void D3D9CollectSpanStats(bool on);
 std::vector<D3D9SpanStat> D3D9TakeSpanStats();

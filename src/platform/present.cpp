@@ -37,6 +37,17 @@ void Resize(ShownImage& s, int width, int height) {
     s.pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
 }
 
+// Copies a frame into the window's shown image; changed: it is still to be shown.
+void SetShownImage(HWND window, const uint32_t* pixels, int width, int height, int pitch, bool changed) {
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s) s = &g_shown.emplace_back(window);
+    Resize(*s, width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(s->pixels.data() + size_t(y) * width, pixels + size_t(y) * pitch, size_t(width) * 4);
+    s->changed = changed;
+}
+
 } // namespace
 
 namespace plat {
@@ -51,16 +62,13 @@ PresentFn GetPresentFn() {
 
 void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
-    {
-        std::lock_guard<std::mutex> lock(g_shownMutex);
-        ShownImage* s = FindShown(window);
-        if (!s) s = &g_shown.emplace_back(window);
-        Resize(*s, width, height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(s->pixels.data() + size_t(y) * width, pixels + size_t(y) * pitch, size_t(width) * 4);
-        s->changed = false;
-    }
+    SetShownImage(window, pixels, width, height, pitch, false);
     if (PresentFn fn = GetPresentFn()) fn(window, pixels, width, height, pitch);
+}
+
+void PresentFrameLater(HWND window, const uint32_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+    SetShownImage(window, pixels, width, height, pitch, true);
 }
 
 bool BlitToShownImage(HWND window, int x, int y, const uint32_t* pixels, int width, int height, int pitch) {
@@ -93,6 +101,15 @@ void PresentChangedShownImages() {
             fn(s.window, s.pixels.data(), s.width, s.height, s.width);
             s.changed = false;
         }
+}
+
+void PresentChangedShownImage(HWND window) {
+    PresentFn fn = GetPresentFn();
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    ShownImage* s = FindShown(window);
+    if (!s || !s->changed) return;
+    s->changed = false;
+    if (fn) fn(s->window, s->pixels.data(), s->width, s->height, s->width);
 }
 
 void ForgetShownImage(HWND window) {

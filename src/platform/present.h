@@ -19,6 +19,10 @@ PresentFn GetPresentFn();
 
 // A frame presented to window: becomes its shown image and goes to the present function.
 void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, int pitch);
+// The same from a thread that may not show it (the rasterizer's, finishing a frame the game
+// presented): it becomes the shown image at once and goes to the present function with the
+// changed images (PresentChangedShownImages).
+void PresentFrameLater(HWND window, const uint32_t* pixels, int width, int height, int pitch);
 // Copies a block of pixels into the shown image at (x, y), clipped to it. A window that has shown
 // nothing yet starts from a black image of its client size. False when there is nothing to draw
 // into (no such window, empty block).
@@ -26,6 +30,8 @@ bool BlitToShownImage(HWND window, int x, int y, const uint32_t* pixels, int wid
 // Shows the images GDI changed since they were last shown; the window layer calls it from the
 // main thread's message pump.
 void PresentChangedShownImages();
+// The same for one window's image (a frame presented later, from the thread that presented it).
+void PresentChangedShownImage(HWND window);
 // Drops a window's shown image (the window layer calls it when the window is destroyed).
 void ForgetShownImage(HWND window);
 // A copy of the shown image (tests, screen capture). False when the window has none.

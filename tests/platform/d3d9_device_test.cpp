@@ -1,5 +1,6 @@
 #include "d3d9_fixture.h"
 #include "platform/present.h"
+#include "support/guards.h"
 
 #include <cmath>
 #include <cstring>
@@ -233,27 +234,46 @@ TEST(D3D9DeviceTest, CopiesTheRenderTargetForScreenshots) {
 namespace {
 int g_presented = 0;
 uint32_t g_pixel = 0;
-void CountPresent(HWND, const uint32_t* pixels, int w, int, int pitch) {
+void CountPresent(HWND window, const uint32_t* pixels, int, int, int pitch) {
+    if (window) return; // another test's window
     g_presented++;
     g_pixel = pixels[1 * pitch + 1];
-    (void)w;
 }
+
+// Sets the present function for a test and puts the earlier one back.
+class ScopedPresentFn {
+  public:
+    explicit ScopedPresentFn(plat::PresentFn fn) : saved_(plat::GetPresentFn()) { plat::SetPresentFn(fn); }
+    ~ScopedPresentFn() { plat::SetPresentFn(saved_); }
+    ScopedPresentFn(const ScopedPresentFn&) = delete;
+    ScopedPresentFn& operator=(const ScopedPresentFn&) = delete;
+
+  private:
+    plat::PresentFn saved_;
+};
 } // namespace
 
+// The frame is drawn while the caller goes on, and goes to the screen once drawn: at the latest
+// when the device is next asked for pixels.
 TEST(D3D9DeviceTest, PresentHandsTheFrameOnAndKeepsIt) {
-    TestDevice t(8, 8);
-    t.Clear(0xFF000000);
-    t.PixelQuad(0, 0, 4, 4, 0xFFABCDEF);
-    plat::SetPresentFn(&CountPresent);
-    g_presented = 0;
-    EXPECT_EQ(t.dev->BeginScene(), D3D_OK);
-    EXPECT_EQ(t.dev->EndScene(), D3D_OK);
-    EXPECT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    plat::SetPresentFn(nullptr);
-    EXPECT_EQ(g_presented, 1);
-    EXPECT_EQ(g_pixel, 0xFFABCDEFu);
-    EXPECT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(t.Pixel(1, 1), 0xFFABCDEFu);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        testing_support::ScopedRasterThreads keepThreads(threads);
+        TestDevice t(8, 8);
+        t.Clear(0xFF000000);
+        t.PixelQuad(0, 0, 4, 4, 0xFFABCDEF);
+        ScopedPresentFn present(&CountPresent);
+        g_presented = 0;
+        EXPECT_EQ(t.dev->BeginScene(), D3D_OK);
+        EXPECT_EQ(t.dev->EndScene(), D3D_OK);
+        EXPECT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(t.Pixel(1, 1), 0xFFABCDEFu);
+        EXPECT_EQ(g_presented, 1);
+        EXPECT_EQ(g_pixel, 0xFFABCDEFu);
+        EXPECT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(t.Pixel(1, 1), 0xFFABCDEFu);
+        EXPECT_EQ(g_presented, 2);
+    }
 }
 
 TEST(D3D9DeviceTest, ADrawOfOnlyDegenerateTrianglesLetsGoOfItsTexture) {
@@ -315,4 +335,153 @@ TEST(D3D9DeviceTest, RefusesBadCalls) {
     Vertex nan[3] = {{0, 0, 0.5f, 1, 0, 0, 0, 0}, {NAN, 0, 0.5f, 1, 0, 0, 0, 0}, {0, 8, 0.5f, 1, 0, 0, 0, 0}};
     EXPECT_EQ(t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nan, sizeof(Vertex)), D3D_OK);
     EXPECT_EQ(t.CountPixels(0xFFFFFFFF), 64);
+}
+
+// Present hands the frame's tiles to the rasterizer's threads and returns while they are drawn;
+// whatever reads a surface or changes a texture after it sees or keeps that frame.
+namespace {
+
+std::vector<uint32_t> FrameTexels() {
+    std::vector<uint32_t> texels(32 * 32);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    return texels;
+}
+
+// A frame of a few hundred textured triangles over every tile, different for each seed.
+void DrawSeededFrame(TestDevice& t, IDirect3DTexture9* tex, uint32_t seed) {
+    t.Clear(0xFF000000 | seed);
+    t.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    t.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    t.dev->SetTexture(0, tex);
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 300; i++) {
+        Vertex v[3];
+        for (Vertex& p : v)
+            p = {rnd(-20, 276), rnd(-20, 212), rnd(0, 1), rnd(0.2f, 1), 0xFF000000u | (seed & 0xFFFFFF), 0,
+                 rnd(-1, 2),    rnd(-1, 2)};
+        t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
+    }
+    t.dev->SetTexture(0, nullptr);
+}
+
+// The frames drawn by one thread, start to end.
+std::vector<std::vector<uint32_t>> ReferenceFrames(int count) {
+    testing_support::ScopedRasterThreads one(1);
+    TestDevice t(256, 192);
+    IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+    std::vector<std::vector<uint32_t>> frames;
+    for (int i = 0; i < count; i++) {
+        DrawSeededFrame(t, tex, uint32_t(7 + i));
+        frames.push_back(t.Pixels());
+    }
+    tex->Release();
+    return frames;
+}
+
+// The back buffer as a screenshot takes it: locked for reading.
+std::vector<uint32_t> LockedBackBuffer(IDirect3DDevice9* dev) {
+    IDirect3DSurface9* back = nullptr;
+    EXPECT_EQ(dev->GetRenderTarget(0, &back), D3D_OK);
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    D3DLOCKED_RECT lr;
+    std::vector<uint32_t> px;
+    if (back->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        for (UINT y = 0; y < desc.Height; y++) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
+            px.insert(px.end(), row, row + desc.Width);
+        }
+        back->UnlockRect();
+    }
+    back->Release();
+    return px;
+}
+
+} // namespace
+
+// Three frames drawn by one thread, and a device that draws them with three.
+class D3D9PresentTest : public testing::Test {
+  protected:
+    ~D3D9PresentTest() override { tex->Release(); }
+    const std::vector<std::vector<uint32_t>> frames = ReferenceFrames(3);
+    testing_support::ScopedRasterThreads threads{3};
+    TestDevice t{256, 192};
+    IDirect3DTexture9* tex = t.Texture(32, 32, FrameTexels());
+};
+
+TEST_F(D3D9PresentTest, AScreenshotRightAfterAPresentShowsThatFrame) {
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(
+        t.dev->CreateOffscreenPlainSurface(256, 192, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+        D3D_OK);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        DrawSeededFrame(t, tex, uint32_t(7 + i));
+        ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        if (i == 1) {
+            // Copied rather than locked.
+            IDirect3DSurface9* back = nullptr;
+            t.dev->GetRenderTarget(0, &back);
+            ASSERT_EQ(t.dev->GetRenderTargetData(back, copy), D3D_OK);
+            back->Release();
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const auto* px = static_cast<const uint32_t*>(lr.pBits);
+            EXPECT_TRUE(std::vector<uint32_t>(px, px + 256 * 192) == frames[size_t(i)]);
+            copy->UnlockRect();
+        } else {
+            EXPECT_TRUE(LockedBackBuffer(t.dev) == frames[size_t(i)]);
+        }
+        // Drawn, the frame is also what the window shows.
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(plat::ReadShownImage(nullptr, &shown, nullptr, nullptr));
+        EXPECT_TRUE(shown == frames[size_t(i)]);
+    }
+    copy->Release();
+}
+
+TEST_F(D3D9PresentTest, AFrameCaptureEndedRightAfterAPresentHoldsThatFrame) {
+    DrawSeededFrame(t, tex, 7);
+    ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    plat::D3D9StartCapture(t.dev);
+    DrawSeededFrame(t, tex, 8);
+    ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    plat::D3D9Frame frame;
+    ASSERT_TRUE(plat::D3D9FinishCapture(t.dev, &frame));
+    TestDevice replayed(256, 192);
+    {
+        plat::D3D9FrameReplay replay(replayed.dev, frame);
+        replay.Run();
+    }
+    EXPECT_TRUE(replayed.Pixels() == frames[1]);
+    EXPECT_TRUE(t.Pixels() == frames[1]);
+}
+
+TEST_F(D3D9PresentTest, TexturesChangedOrReleasedRightAfterAPresentLeaveThatFrameAsDrawn) {
+    DrawSeededFrame(t, tex, 7);
+    ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memset(lr.pBits, 0x55, size_t(lr.Pitch) * 32);
+    ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+    // The test's own reference goes; the frame held one of its own.
+    tex->Release();
+    tex = t.Texture(1, 1, {0xFFFFFFFF});
+    EXPECT_TRUE(t.Pixels() == frames[0]);
+}
+
+TEST_F(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
+    for (int i = 0; i < 3; i++) {
+        DrawSeededFrame(t, tex, uint32_t(7 + i));
+        ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    EXPECT_TRUE(t.Pixels() == frames[2]);
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(plat::ReadShownImage(nullptr, &shown, nullptr, nullptr));
+    EXPECT_TRUE(shown == frames[2]);
 }

@@ -3,6 +3,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,36 @@
 #include <vector>
 
 namespace d3d9test {
+
+// Puts the rasterizer's switches back when a test ends: the span routines, AVX2, the leaving out of
+// unseen work, the short spans, the statistics and the thread count.
+class ScopedRasterSwitches {
+  public:
+    ScopedRasterSwitches() = default;
+    ~ScopedRasterSwitches() {
+        plat::D3D9SetFastSpans(true);
+        plat::D3D9SetAvx2(true);
+        plat::D3D9SetSkipUnseen(true);
+        plat::D3D9SetShortSpans(-1);
+        plat::D3D9CollectSpanStats(false);
+    }
+    ScopedRasterSwitches(const ScopedRasterSwitches&) = delete;
+    ScopedRasterSwitches& operator=(const ScopedRasterSwitches&) = delete;
+
+  private:
+    testing_support::ScopedRasterThreads threads_;
+};
+
+// FNV-1a over the bytes of an image's words.
+inline uint64_t Fnv1a(const std::vector<uint32_t>& pixels) {
+    uint64_t hsh = 1469598103934665603ull;
+    for (uint32_t v : pixels)
+        for (int i = 0; i < 4; i++) {
+            hsh ^= (v >> (8 * i)) & 0xFF;
+            hsh *= 1099511628211ull;
+        }
+    return hsh;
+}
 
 // The 2D quad vertex (0x1C4): position, 1/w, diffuse, specular, one coordinate set.
 struct Vertex {
@@ -67,15 +98,7 @@ class TestDevice {
         return out;
     }
     // FNV-1a over the back buffer.
-    uint64_t Checksum() {
-        uint64_t hsh = 1469598103934665603ull;
-        for (uint32_t v : Pixels())
-            for (int i = 0; i < 4; i++) {
-                hsh ^= (v >> (8 * i)) & 0xFF;
-                hsh *= 1099511628211ull;
-            }
-        return hsh;
-    }
+    uint64_t Checksum() { return Fnv1a(Pixels()); }
     int CountPixels(uint32_t value) {
         int n = 0;
         for (uint32_t v : Pixels())

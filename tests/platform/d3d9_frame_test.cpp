@@ -15,22 +15,6 @@ using namespace d3d9test;
 
 namespace {
 
-// Puts the rasterizer switches back when a test ends.
-class RasterGuard {
-  public:
-    RasterGuard() = default;
-    ~RasterGuard() {
-        plat::D3D9SetFastSpans(true);
-        plat::D3D9SetAvx2(true);
-        plat::D3D9CollectSpanStats(false);
-    }
-    RasterGuard(const RasterGuard&) = delete;
-    RasterGuard& operator=(const RasterGuard&) = delete;
-
-  private:
-    testing_support::ScopedRasterThreads threads_;
-};
-
 std::vector<uint32_t> Checker(int size, uint32_t a, uint32_t b) {
     std::vector<uint32_t> px(size_t(size) * size);
     for (int y = 0; y < size; y++)
@@ -108,7 +92,9 @@ TEST(D3D9FrameTest, ReplayOfASavedCaptureDrawsTheCapturedFrame) {
     FrameFixture f;
     plat::D3D9Frame frame = CaptureSample(f);
     const std::vector<uint32_t> drawn = f.t.Pixels();
-    EXPECT_EQ(frame.textures.size(), 2u); // the texture and the render target, once each
+    EXPECT_EQ(Fnv1a(drawn), 0x94912ea49c8b4c8eull)
+        << std::hex << "0x" << Fnv1a(drawn); // the image it always gave
+    EXPECT_EQ(frame.textures.size(), 2u);    // the texture and the render target, once each
     plat::D3D9Frame loaded;
     const std::vector<uint8_t> bytes = plat::D3D9SaveFrame(frame);
     ASSERT_TRUE(plat::D3D9LoadFrame(bytes.data(), bytes.size(), &loaded));
@@ -215,8 +201,43 @@ Drawn ReplayOn(const plat::D3D9Frame& frame, bool fast, bool avx2, int threads) 
     return d;
 }
 
+// The images the recorded frames gave before the rasterizer learnt to leave out hidden and
+// invisible work: any change to how a frame is drawn must keep every byte.
+struct FrameChecksum {
+    const char* name;
+    uint64_t checksum;
+};
+const FrameChecksum kRecordedChecksums[] = {
+    {"field_ground_1024x768", 0x770cff16f6fd9b8aull}, {"field_ground_800x600", 0x7fe1b727215f602dull},
+    {"field_over_1024x768", 0x579edcd4bdb00258ull},   {"field_over_800x600", 0xd8db59b29c342dc6ull},
+    {"field_usual_1024x768", 0x6315c08eed3ffe2full},  {"field_usual_800x600", 0xecac6c878abb57cdull},
+    {"opening_1024x768", 0xe627d79ccc86487ull},       {"opening_800x600", 0xb390e9ae6b88e4c8ull},
+};
+
+TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
+    ScopedRasterSwitches guard;
+    const std::vector<std::string> files = RecordedFrames();
+    ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
+    for (const std::string& path : files) {
+        const std::string name = std::filesystem::path(path).stem().string();
+        SCOPED_TRACE(name);
+        plat::D3D9Frame frame;
+        ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
+        const FrameChecksum* want = nullptr;
+        for (const FrameChecksum& c : kRecordedChecksums)
+            if (name == c.name) want = &c;
+        const uint64_t got = Fnv1a(ReplayOn(frame, true, true, 2).pixels);
+        if (!want) {
+            ADD_FAILURE() << "no checksum for a new recording: {\"" << name << "\", 0x" << std::hex << got
+                          << "ull},";
+            continue;
+        }
+        EXPECT_EQ(got, want->checksum) << std::hex << "0x" << got;
+    }
+}
+
 TEST(D3D9RecordedFrameTest, EveryPathAndThreadCountDrawsTheGeneralPipelinesBytes) {
-    RasterGuard guard;
+    ScopedRasterSwitches guard;
     const std::vector<std::string> files = RecordedFrames();
     ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
     for (const std::string& path : files) {

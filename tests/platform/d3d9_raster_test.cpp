@@ -539,9 +539,11 @@ TEST(D3D9RasterTest, SameFrameGivesTheSameBytesAtAnyThreadCount) {
         IDirect3DTexture9* tex = t.Texture(64, 64, texels);
         DrawBusyFrame(t, tex);
         std::vector<uint32_t> px = t.Pixels();
-        if (reference.empty())
+        if (reference.empty()) {
             reference = px;
-        else
+            // The image this frame always gave.
+            EXPECT_EQ(d3d9test::Fnv1a(px), 0xf39a4934a476fd12ull) << std::hex << "0x" << d3d9test::Fnv1a(px);
+        } else
             EXPECT_TRUE(px == reference) << threads << " threads";
         t.dev->SetTexture(0, nullptr);
         tex->Release();

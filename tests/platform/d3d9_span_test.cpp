@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace d3d9test;
@@ -318,10 +319,87 @@ Drawn DrawCase(const StateCase& c, Path path) {
     return out;
 }
 
-// Every case drawn by the general pipeline, the SSE2 spans and the AVX2 spans gives the same bytes;
-// composed says whether the AVX2 spans draw all of it (else the general pipeline may take a part).
-void ExpectSameAsGeneral(const StateCase& c, bool sse2Specialised) {
+// The image each case gave before the rasterizer learnt to leave out hidden and invisible work.
+struct CaseChecksum {
+    const char* name;
+    uint64_t checksum;
+};
+const CaseChecksum kCaseChecksums[] = {
+    {"UntexturedOpaque", 0x599389da5da60d90ull},
+    {"UntexturedBlendedPerspective", 0x8c580d61bdb3006aull},
+    {"OneStageBilinearOpaque", 0x9e7d68d384a2198full},
+    {"OneStageBilinearBlendedPerspective", 0x7c90575c4c3d8a62ull},
+    {"OneStageSpriteFlatColour", 0x53a69ec7b6c62edull},
+    {"OneStageClampPerspective", 0xf70aa25d5893ceceull},
+    {"OneStagePointSampled", 0xbe0b01a629ac6e6aull},
+    {"OneStageMirrorAddressing", 0x2001d32524ca59b5ull},
+    {"OneStageWrapOnOddSize", 0xd6bef243a2125a3eull},
+    {"OneStageAlphaTested", 0xd0d6797162a2dd8dull},
+    {"TwoStagesBilinearBlended", 0x8300663e2a06635cull},
+    {"TwoStagesPerspectiveNotEqual", 0xa09b4dc6028f44afull},
+    {"TwoStagesOpaqueLessDepth", 0x9bc1f035fadc1342ull},
+    {"TwoStagesGreaterEqualNoDepthWrite", 0x7287c519a058fbbfull},
+    {"ShadedOneStageBilinearOpaque", 0xff75e9df8bb0a761ull},
+    {"ShadedOneStageBlendedPerspective", 0xcc600e9e27b9e4daull},
+    {"ShadedSpriteFlatColour", 0x7f1ecc2adf3097beull},
+    {"ShadedPointSampled", 0xee9876c363b418ddull},
+    {"ShadedWrapOnOddSize", 0x70043287899220ceull},
+    {"SpecularBlendedPerspective", 0x2b29269e8be7481bull},
+    {"SpecularBlendedDepthWrite", 0xda19266bb90974ecull},
+    {"SpecularTwoStagesOpaque", 0x688f56ffa139a80cull},
+    {"SpecularUntextured", 0xc8b464ee706f3c92ull},
+    {"SpecularShaded", 0xcbde0959a8333e38ull},
+    {"SpecularOnMirroredTexture", 0x5385d64c1f75908eull},
+    {"AlphaTestLess", 0xdf885d84cda1f4aaull},
+    {"AlphaTestEqualOpaque", 0x710edb1c4f97f52full},
+    {"AlphaTestLessEqualSpecular", 0x34786ef20624fa0ull},
+    {"AlphaTestNotEqualPerspective", 0x2d488276b3579ac1ull},
+    {"AlphaTestGreaterEqualNoDepthWrite", 0xdea7778c931870b1ull},
+    {"AlphaTestNeverAndAlways", 0xdbad39011e0dadefull},
+    {"BlendedOpaque", 0x2d488276b3579ac1ull},
+    {"BlendedPartlyOpaque", 0x357b12ef3e56362dull},
+    {"BlendAdditive", 0x92fbcf2d225a369cull},
+    {"BlendOneOne", 0xddafaef5dd6fd3a4ull},
+    {"BlendMultiply", 0x2bdd883228b98140ull},
+    {"BlendDestColour", 0xa277a7218bcaadb0ull},
+    {"BlendDestAlpha", 0x9e7d68d384a2198full},
+    {"BlendInverseSourceColour", 0xe34b2324d4c1a8ecull},
+    {"StageSelectTexture", 0x7cc139bdb9765a9bull},
+    {"StageSelectDiffuse", 0x599389da5da60d90ull},
+    {"StageModulate2x", 0x5cd4046f3cf22084ull},
+    {"StageModulate4x", 0xf870a9d0916bf428ull},
+    {"StageAdd", 0x4a3729c5ca45a8e6ull},
+    {"StageAddSigned", 0x9ef8deb132be14a6ull},
+    {"StageAddSigned2x", 0xe1ee5c4759084611ull},
+    {"StageSubtract", 0x6595917c21cf1c3cull},
+    {"StageAlphaDisabled", 0x6cc71fef7b08b2caull},
+    {"StageTextureFactor", 0x9a70f1858f5a56e3ull},
+    {"StageComplementAndAlphaReplicate", 0x3275d2d4fd1fd00dull},
+    {"StageReadsSpecular", 0x86802f8f118c0728ull},
+    {"StageWithoutTexture", 0x8a43dcccef623753ull},
+    {"StageWithoutCoordinates", 0x329e291fa17b57a3ull},
+    {"StagePointSampledAdd", 0xe652fc079b5ad8c5ull},
+    {"StageOnOddSizeFallsBack", 0x7616d323c88d2d3ull},
+    {"SecondStageAddsDetail", 0x341555b9aca36a53ull},
+    {"SecondStageSharesCoordinates", 0x550fc174c1783560ull},
+    {"SecondStageUntexturedTextureFactor", 0xee98e159eac6f33ull},
+    {"GameTerrainState", 0x2b29269e8be7481bull},
+    {"GameTerrainStateNoDepthWrite", 0xbc777623a80ca29full},
+};
+
+// Every case drawn by the general pipeline, the SSE2 spans and the AVX2 spans gives the same bytes,
+// the bytes it always gave; sse2Specialised says whether the SSE2 spans draw all of it (else the
+// general pipeline may take a part).
+void ExpectSameAsGeneral(const char* name, const StateCase& c, bool sse2Specialised) {
     const Drawn general = DrawCase(c, Path::General);
+    const CaseChecksum* want = nullptr;
+    for (const CaseChecksum& k : kCaseChecksums)
+        if (std::string(name) == k.name) want = &k;
+    const uint64_t got = Fnv1a(general.pixels);
+    if (!want)
+        ADD_FAILURE() << "no checksum for a new case: {\"" << name << "\", 0x" << std::hex << got << "ull},";
+    else
+        EXPECT_EQ(got, want->checksum) << std::hex << "0x" << got;
     const Drawn sse2 = DrawCase(c, Path::Sse2);
     EXPECT_TRUE(sse2.pixels == general.pixels) << "SSE2";
     if (sse2Specialised) {
@@ -342,12 +420,11 @@ class D3D9SpanTest : public testing::TestWithParam<NamedCase> {};
 class D3D9ComposedSpanTest : public testing::TestWithParam<NamedCase> {};
 
 TEST_P(D3D9SpanTest, SpecialisedSpansDrawWhatTheGeneralPipelineDraws) {
-    const StateCase c = Make(GetParam());
-    ExpectSameAsGeneral(c, true);
+    ExpectSameAsGeneral(GetParam().name, Make(GetParam()), true);
 }
 
 TEST_P(D3D9ComposedSpanTest, ComposedSpansDrawWhatTheGeneralPipelineDraws) {
-    ExpectSameAsGeneral(Make(GetParam()), false);
+    ExpectSameAsGeneral(GetParam().name, Make(GetParam()), false);
 }
 
 std::string CaseName(const testing::TestParamInfo<NamedCase>& i) {

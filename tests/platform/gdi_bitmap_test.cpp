@@ -111,6 +111,7 @@ TEST_F(GdiTest, DrawsOverTheLastPresentedFrame) {
     d3d9test::TestDevice t(120, 90);
     t.Clear(0xFF336699);
     ASSERT_EQ(t.dev->Present(nullptr, nullptr, window, nullptr), D3D_OK);
+    t.Pixels();                            // the presented frame is drawn and shown
     ASSERT_TRUE(BlitLampFrame(0, -10, 5)); // the left edge is cut off
     int w = 0;
     std::vector<uint32_t> px = Shown(&w);
@@ -120,6 +121,7 @@ TEST_F(GdiTest, DrawsOverTheLastPresentedFrame) {
     EXPECT_EQ(px[size_t(4) * w + 10], 0xFF336699u);
     // The next present replaces the shown image.
     ASSERT_EQ(t.dev->Present(nullptr, nullptr, window, nullptr), D3D_OK);
+    t.Pixels();
     EXPECT_EQ(Shown(&w)[size_t(5) * w + 0], 0xFF336699u);
 }
 

@@ -21,6 +21,7 @@ Device::Device(HWND win, const D3DPRESENT_PARAMETERS& pp) : window(win), params(
 Device::~Device() {
     DropCapture();
     if (!params.Windowed) plat::SetWindowFullscreen(window, false, 0, 0); // the desktop's mode is back
+    FinishPresented(false);                                               // its window may be gone already
     Flush();
     SetDefaultStates(st, 1, 1); // releases the textures
     ReleaseSwapSurfaces();
@@ -143,6 +144,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::BeginScene() {
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
+    PollPresented();
     return D3D_OK;
 }
 
@@ -154,12 +156,43 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
     if (coopLevel != D3D_OK) return D3DERR_DEVICELOST;
-    Flush();
+    HWND to = overrideWindow ? overrideWindow : window;
+    // The frame presented before is finished first; when a worker showed it, it reaches the screen
+    // from here while this frame's tiles are drawn.
+    HWND later;
+    const bool showLater = JoinPresented(true, &later);
+    const bool async = cur_->records && PoolHasWorkers();
+    if (async) PresentAsync(to);
+    if (showLater) plat::PresentChangedShownImage(later);
+    if (!async) {
+        Flush();
+        // The back buffer is kept as it is: the last image stays readable until drawn over.
+        plat::PresentFrame(to, backBuffer->pixels.data(), int(backBuffer->width), int(backBuffer->height),
+                           int(backBuffer->width));
+    }
     NotePresent();
-    // The back buffer is kept as it is: the last image stays readable until drawn over.
-    plat::PresentFrame(overrideWindow ? overrideWindow : window, backBuffer->pixels.data(),
-                       int(backBuffer->width), int(backBuffer->height), int(backBuffer->width));
     return D3D_OK;
+}
+
+// The frame's tiles are drawn while the game steps and records the next one into the other batch;
+// it is shown when they are done, and anything that reads or writes a surface or a texture waits
+// for that (Flush). The surfaces it draws into and shows are held meanwhile.
+void Device::PresentAsync(HWND to) {
+    Batch& b = *cur_;
+    b.heldTarget = renderTarget;
+    b.heldDepth = depthSurface;
+    b.shown = backBuffer;
+    b.showWindow = to;
+    b.presenter = std::this_thread::get_id();
+    b.shownLater = false;
+    renderTarget->AddRef();
+    if (depthSurface) depthSurface->AddRef();
+    backBuffer->AddRef();
+    StartBatch(b);
+    presented_ = &b;
+    cur_ = cur_ == &batches_[0] ? &batches_[1] : &batches_[0];
+    lastClear_ = -1;
+    stateDirty_ = true;
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** out) {
@@ -209,6 +242,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* src, IDirect3DSurface9* d
         return D3DERR_INVALIDCALL;
     Flush();
     d->pixels = s->pixels;
+    if (d->container) d->container->PixelsChanged();
     if (FormatHasNoAlpha(d->format))
         for (uint32_t& p : d->pixels)
             p |= 0xFF000000u;
@@ -294,8 +328,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         // A clear of the same rectangle right after another (the game clears the depth twice)
         // joins it: the tiles are written once.
         if (lastClear_ >= 0) {
-            auto* last = reinterpret_cast<ClearRec*>(arena_.data() + lastClear_);
+            auto* last = reinterpret_cast<ClearRec*>(cur_->arena.data() + lastClear_);
             if (last->h.bx0 == rx0 && last->h.by0 == ry0 && last->h.bx1 == rx1 && last->h.by1 == ry1) {
+                if ((flags & D3DCLEAR_TARGET) && !(last->flags & D3DCLEAR_TARGET)) MarkCover(last->h);
                 if (flags & D3DCLEAR_TARGET) last->color = color;
                 if (flags & D3DCLEAR_ZBUFFER) last->z = z;
                 last->flags |= flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
@@ -307,8 +342,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         rec->flags = flags & DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
         rec->color = color;
         rec->z = z;
-        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - arena_.data()), rec->h);
-        lastClear_ = reinterpret_cast<uint8_t*>(rec) - arena_.data();
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(rec) - cur_->arena.data()), rec->h,
+            (flags & D3DCLEAR_TARGET) != 0);
+        lastClear_ = reinterpret_cast<uint8_t*>(rec) - cur_->arena.data();
     }
     return D3D_OK;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace d3d9sw {
@@ -90,6 +91,11 @@ class Texture final : public IDirect3DTexture9 {
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect(UINT Level) override;
 
+    // Whether every texel of every level has alpha 255, checked when first asked after the pixels
+    // changed. A render target with alpha is never taken as opaque: the raster writes it.
+    bool Opaque();
+    void PixelsChanged() { opacity_ = OPACITY_UNCHECKED; }
+
     DeviceLinkPtr link;
     DWORD usage;
     D3DPOOL pool;
@@ -98,7 +104,41 @@ class Texture final : public IDirect3DTexture9 {
     TexImage image{};
 
   private:
+    enum Opacity { OPACITY_UNCHECKED, OPACITY_OPAQUE, OPACITY_TRANSLUCENT };
     std::atomic<ULONG> refs_{1};
+    Opacity opacity_ = OPACITY_UNCHECKED;
+};
+
+// The records of a batch of draws into one target and what they hold, kept until its tiles are
+// done: the frame a Present hands on keeps its batch while the next frame is recorded in another.
+struct Batch {
+    std::vector<PixelState> states;
+    std::vector<Texture*> heldTextures; // referenced by the records
+    std::vector<uint8_t> arena;
+    size_t arenaUsed = 0;
+    size_t records = 0;
+    // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
+    // (growing the frame memory is slow; the first frames pay for it).
+    std::vector<std::unique_ptr<SetupBlock>> setupBlocks;
+    size_t setupBlocksUsed = 0;
+    std::vector<std::vector<uint32_t>> bins;
+    std::vector<int> tileCover; // per tile, the position of its last record that may cover pixels
+    int tilesX = 0, tilesY = 0;
+    // What the raster reads while it runs.
+    std::vector<int> liveTiles;
+    Target target{};
+    bool skipHidden = false;
+    uint64_t job = 0; // the pool's ticket
+    // A presented frame: the surfaces it draws into and shows, held until it is done, and where it
+    // is shown then. The thread that presented it shows it at once; another leaves it to that
+    // thread (shownLater).
+    Surface* heldTarget = nullptr;
+    Surface* heldDepth = nullptr;
+    Surface* shown = nullptr;
+    HWND showWindow = nullptr;
+    std::thread::id presenter;
+    bool shownLater = false;
+    std::atomic<bool> unshown{false}; // the device goes away: the frame is not shown
 };
 
 // Every state of the device in one struct; Reset and creation return it to the defaults.
@@ -167,9 +207,9 @@ class Device final : public IDirect3DDevice9 {
         stateDirty_ = true;
     }
 
-    // Runs every binned record into the current target and depth surface.
+    // Finishes the frame a Present handed on and runs every binned record into the current target
+    // and depth surface: what any read or write of a surface or texture goes through first.
     void Flush();
-    bool HasPending() const { return !recOffsets_.empty(); }
 
     // Resource bookkeeping (default-pool objects alive when Reset is called are logged).
     void ResourceCreated(D3DPOOL pool) {
@@ -217,12 +257,27 @@ class Device final : public IDirect3DDevice9 {
     void ReleaseSwapSurfaces();
     void ResetTargetRects();
     Target CurrentTarget() const;
-    // Sets up and rasterizes the binned records (Flush then lets go of what the draws held).
-    void FlushTiles();
+    // Starts the setup and raster of a batch's records on the worker pool, then the showing of the
+    // frame when it is a presented one (b.shown set).
+    void StartBatch(Batch& b);
+    // Empties a batch whose tiles are done, letting go of what its draws held.
+    void EndBatch(Batch& b);
+    // The frame a Present handed on: finished (joining the raster), or finished if done already.
+    // Either way a finished one is shown (unless the device is going away) and its batch emptied.
+    void FinishPresented(bool show = true);
+    // FinishPresented but for handing a frame a worker showed to the screen: true when that is
+    // still to be done, for window *later.
+    bool JoinPresented(bool show, HWND* later);
+    // Hands the batch being recorded on as a presented frame (to be shown in window `to`).
+    void PresentAsync(HWND to);
+    void PollPresented();
     bool CompileState();
     void* Alloc(int bytes);
     __m128* AllocSetup(int vectors);
-    void Bin(uint32_t offset, const RecHead& h);
+    // Adds a record to the bins of the tiles its box touches; covers: it may replace pixels whole.
+    void Bin(uint32_t offset, const RecHead& h, bool covers);
+    // A binned record that came to cover pixels (a clear joined by a colour clear).
+    void MarkCover(const RecHead& h);
     void Fetch(const uint8_t* p, Vtx& out) const;
     void SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2);
     void SetupLine(const uint8_t* p0, const uint8_t* p1, bool last);
@@ -233,31 +288,34 @@ class Device final : public IDirect3DDevice9 {
     unsigned presents_ = 0;
     bool inScene_ = false;
 
-    // Frame bins.
-    std::vector<PixelState> states_;
-    std::vector<Texture*> heldTextures_; // referenced by pending records
+    // Frame bins: the batch being recorded, and the frame a Present handed on while its tiles are
+    // being drawn (null when none), with the surface and window to show it in.
+    Batch batches_[2];
+    Batch* cur_ = &batches_[0];
+    Batch* presented_ = nullptr;
     bool stateDirty_ = true;
-    std::vector<uint8_t> arena_;
-    size_t arenaUsed_ = 0;
-    std::vector<uint32_t> recOffsets_; // all records in submission order
-    ptrdiff_t lastClear_ = -1;         // the last record when it is a clear, else -1
-    // Triangles waiting for setup, in blocks that are never moved and are kept from frame to frame
-    // (growing the frame memory is slow; the first frames pay for it).
-    std::vector<std::unique_ptr<SetupBlock>> setupBlocks_;
-    size_t setupBlocksUsed_ = 0;
-    std::vector<std::vector<uint32_t>> bins_;
-    int tilesX_ = 0, tilesY_ = 0;
-    int binW_ = 0, binH_ = 0;
+    ptrdiff_t lastClear_ = -1; // the last record when it is a clear, else -1
 
     // Vertex layout of the current draw.
     int offDiffuse_ = -1, offSpecular_ = -1, texOff_[kMaxStages] = {}, texSets_ = 0, vertexSize_ = 16;
     int nvec_ = 1;
     int texVecs_ = 0;  // texture coordinate pairs in the records
     int specVec_ = -1; // specular vector of the records (-1: not stored)
-    std::vector<int> liveTiles_;
 };
 
-// Worker pool over tiles; the calling thread takes part.
+// The worker pool (worker_pool.cpp). A job is a list of tasks of `count` items each, run in order;
+// it starts at once on the pool's workers, and the thread that joins it takes items too.
+struct PoolTask {
+    int count;
+    void (*fn)(void* ctx, int index);
+    void* ctx;
+};
+uint64_t StartTasks(const PoolTask* tasks, int count); // the job's ticket
+bool TasksDone(uint64_t ticket);
+void FinishTasks(uint64_t ticket);
+// Whether a started job runs beside the thread that started it (else it ran at once).
+bool PoolHasWorkers();
+// One task, joined at once.
 void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx);
 
 } // namespace d3d9sw

@@ -3,6 +3,8 @@
 #include "device.h"
 #include "texture_sampling.h"
 
+#include "../present.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,19 +42,21 @@ inline DWORD KnownOp(DWORD op) {
 } // namespace
 
 void* Device::Alloc(int bytes) {
-    size_t need = arenaUsed_ + size_t(bytes);
-    if (need > arena_.size()) arena_.resize(std::max(need, std::max<size_t>(arena_.size() * 2, 1 << 20)));
-    void* p = arena_.data() + arenaUsed_;
-    arenaUsed_ = need;
+    Batch& b = *cur_;
+    size_t need = b.arenaUsed + size_t(bytes);
+    if (need > b.arena.size()) b.arena.resize(std::max(need, std::max<size_t>(b.arena.size() * 2, 1 << 20)));
+    void* p = b.arena.data() + b.arenaUsed;
+    b.arenaUsed = need;
     return p;
 }
 
 __m128* Device::AllocSetup(int vectors) {
-    SetupBlock* b = setupBlocksUsed_ ? setupBlocks_[setupBlocksUsed_ - 1].get() : nullptr;
+    Batch& batch = *cur_;
+    SetupBlock* b = batch.setupBlocksUsed ? batch.setupBlocks[batch.setupBlocksUsed - 1].get() : nullptr;
     if (!b || b->used + vectors > SetupBlock::kVectors) {
         // Left uninitialised: every vector is written before it is read.
-        if (setupBlocksUsed_ == setupBlocks_.size()) setupBlocks_.emplace_back(new SetupBlock);
-        b = setupBlocks_[setupBlocksUsed_++].get();
+        if (batch.setupBlocksUsed == batch.setupBlocks.size()) batch.setupBlocks.emplace_back(new SetupBlock);
+        b = batch.setupBlocks[batch.setupBlocksUsed++].get();
         b->count = b->used = 0;
     }
     __m128* p = b->v + b->used;
@@ -61,87 +65,140 @@ __m128* Device::AllocSetup(int vectors) {
     return p;
 }
 
-void Device::Bin(uint32_t off, const RecHead& h) {
-    if (recOffsets_.empty()) {
+void Device::Bin(uint32_t off, const RecHead& h, bool covers) {
+    Batch& b = *cur_;
+    if (b.records == 0) {
         // First record of a batch: size the tile grid to the current target.
-        binW_ = int(renderTarget->width);
-        binH_ = int(renderTarget->height);
-        tilesX_ = (binW_ + kTileSize - 1) >> kTileShift;
-        tilesY_ = (binH_ + kTileSize - 1) >> kTileShift;
-        if (bins_.size() < size_t(tilesX_) * tilesY_) bins_.resize(size_t(tilesX_) * tilesY_);
+        b.tilesX = (int(renderTarget->width) + kTileSize - 1) >> kTileShift;
+        b.tilesY = (int(renderTarget->height) + kTileSize - 1) >> kTileShift;
+        if (b.bins.size() < size_t(b.tilesX) * b.tilesY) {
+            b.bins.resize(size_t(b.tilesX) * b.tilesY);
+            b.tileCover.resize(b.bins.size(), -1);
+        }
     }
-    recOffsets_.push_back(off);
+    b.records++;
     lastClear_ = -1;
     int tx0 = h.bx0 >> kTileShift, tx1 = (h.bx1 - 1) >> kTileShift;
     int ty0 = h.by0 >> kTileShift, ty1 = (h.by1 - 1) >> kTileShift;
     for (int ty = ty0; ty <= ty1; ty++)
-        for (int tx = tx0; tx <= tx1; tx++)
-            bins_[size_t(ty) * tilesX_ + tx].push_back(off);
+        for (int tx = tx0; tx <= tx1; tx++) {
+            std::vector<uint32_t>& bin = b.bins[size_t(ty) * b.tilesX + tx];
+            if (covers) b.tileCover[size_t(ty) * b.tilesX + tx] = int(bin.size());
+            bin.push_back(off);
+        }
+}
+
+void Device::MarkCover(const RecHead& h) {
+    Batch& b = *cur_;
+    for (int ty = h.by0 >> kTileShift; ty <= (h.by1 - 1) >> kTileShift; ty++)
+        for (int tx = h.bx0 >> kTileShift; tx <= (h.bx1 - 1) >> kTileShift; tx++)
+            b.tileCover[size_t(ty) * b.tilesX + tx] = int(b.bins[size_t(ty) * b.tilesX + tx].size()) - 1;
 }
 
 namespace {
-struct FlushCtx {
-    Target target;
-    const PixelState* states;
-    const uint8_t* arena;
-    std::vector<std::vector<uint32_t>>* bins;
-    const int* tiles;
-    int tilesX;
-};
 void FlushTile(void* p, int i) {
-    auto* c = static_cast<FlushCtx*>(p);
-    int tile = c->tiles[i];
-    const std::vector<uint32_t>& b = (*c->bins)[tile];
-    RasterTile(c->target, c->states, c->arena, b.data(), int(b.size()), tile % c->tilesX, tile / c->tilesX);
+    const Batch& b = *static_cast<const Batch*>(p);
+    const int tile = b.liveTiles[size_t(i)];
+    const std::vector<uint32_t>& bin = b.bins[size_t(tile)];
+    // The visibility pass runs up to the last record that may cover pixels; it pays where that
+    // record has others before it.
+    const int cover = b.tileCover[size_t(tile)];
+    const int visibleFrom = b.skipHidden && cover > 0 ? std::min(cover + 1, 32767) : 0;
+    RasterTile(b.target, b.states.data(), b.arena.data(), bin.data(), int(bin.size()), visibleFrom,
+               tile % b.tilesX, tile / b.tilesX);
 }
 
-struct SetupCtx {
-    const PixelState* states;
-    uint8_t* arena;
-    const std::unique_ptr<SetupBlock>* blocks;
-};
 void SetupChunk(void* p, int i) {
-    auto* c = static_cast<SetupCtx*>(p);
-    const SetupBlock& b = *c->blocks[i];
+    Batch& batch = *static_cast<Batch*>(p);
+    const SetupBlock& b = *batch.setupBlocks[size_t(i)];
     const __m128* in = b.v;
     for (int k = 0; k < b.count; k++) {
         const auto& t = *reinterpret_cast<const TriSetup*>(in);
-        FinishTriangle(c->states[t.state], in, c->arena);
+        FinishTriangle(batch.states[t.state], in, batch.arena.data());
         in += kSetupVtxStart + 3 * (1 + t.nvec);
     }
 }
+
+void ShowFrame(void* p, int) {
+    Batch& b = *static_cast<Batch*>(p);
+    if (b.unshown.load()) return;
+    const Surface& s = *b.shown;
+    const int w = int(s.width), h = int(s.height);
+    b.shownLater = std::this_thread::get_id() != b.presenter;
+    if (b.shownLater)
+        plat::PresentFrameLater(b.showWindow, s.pixels.data(), w, h, w);
+    else
+        plat::PresentFrame(b.showWindow, s.pixels.data(), w, h, w);
+}
 } // namespace
 
-void Device::Flush() {
+void Device::StartBatch(Batch& b) {
+    // Handed out a column at a time: tiles drawn at the same moment by different threads then sit
+    // far apart in memory, out of reach of each other's prefetching.
+    b.liveTiles.clear();
+    for (int tx = 0; tx < b.tilesX; tx++)
+        for (int ty = 0; ty < b.tilesY; ty++)
+            if (!b.bins[size_t(ty) * b.tilesX + tx].empty()) b.liveTiles.push_back(ty * b.tilesX + tx);
+    b.target = CurrentTarget();
+    b.skipHidden = SkipUnseen();
+    const PoolTask tasks[3] = {{int(b.setupBlocksUsed), &SetupChunk, &b},
+                               {int(b.liveTiles.size()), &FlushTile, &b},
+                               {b.shown ? 1 : 0, &ShowFrame, &b}};
+    b.job = StartTasks(tasks, 3);
+}
+
+void Device::EndBatch(Batch& b) {
+    for (int i : b.liveTiles) {
+        b.bins[size_t(i)].clear();
+        b.tileCover[size_t(i)] = -1;
+    }
+    b.liveTiles.clear();
+    b.setupBlocksUsed = 0;
+    b.records = 0;
+    b.arenaUsed = 0;
+    b.states.clear();
     // Draws whose triangles were all dropped (degenerate or off the target) still compiled states
-    // that hold their textures: those are let go below even when nothing is to be rasterized.
-    if (!recOffsets_.empty()) FlushTiles();
-    recOffsets_.clear();
-    lastClear_ = -1;
-    arenaUsed_ = 0;
-    states_.clear();
-    for (Texture* t : heldTextures_)
+    // that hold their textures: those are let go too.
+    for (Texture* t : b.heldTextures)
         t->Release();
-    heldTextures_.clear();
+    b.heldTextures.clear();
+}
+
+void Device::Flush() {
+    FinishPresented();
+    if (cur_->records) {
+        StartBatch(*cur_);
+        FinishTasks(cur_->job);
+    }
+    EndBatch(*cur_);
+    lastClear_ = -1;
     stateDirty_ = true;
 }
 
-void Device::FlushTiles() {
-    if (setupBlocksUsed_) {
-        SetupCtx setup{states_.data(), arena_.data(), setupBlocks_.data()};
-        RunTiles(int(setupBlocksUsed_), &SetupChunk, &setup);
-        setupBlocksUsed_ = 0;
-    }
-    // Handed out a column at a time: tiles drawn at the same moment by different threads then sit
-    // far apart in memory, out of reach of each other's prefetching.
-    liveTiles_.clear();
-    for (int tx = 0; tx < tilesX_; tx++)
-        for (int ty = 0; ty < tilesY_; ty++)
-            if (!bins_[size_t(ty) * tilesX_ + tx].empty()) liveTiles_.push_back(ty * tilesX_ + tx);
-    FlushCtx ctx{CurrentTarget(), states_.data(), arena_.data(), &bins_, liveTiles_.data(), tilesX_};
-    RunTiles(int(liveTiles_.size()), &FlushTile, &ctx);
-    for (int i : liveTiles_)
-        bins_[i].clear();
+bool Device::JoinPresented(bool show, HWND* later) {
+    if (!presented_) return false;
+    Batch& b = *presented_;
+    presented_ = nullptr;
+    b.unshown.store(!show);
+    FinishTasks(b.job);
+    b.unshown.store(false);
+    EndBatch(b);
+    b.shown->Release();
+    b.heldTarget->Release();
+    if (b.heldDepth) b.heldDepth->Release();
+    b.shown = b.heldTarget = b.heldDepth = nullptr;
+    *later = b.showWindow;
+    return b.shownLater && show;
+}
+
+void Device::FinishPresented(bool show) {
+    HWND later;
+    // Shown by a worker: handed to the screen here, on the thread that presented it.
+    if (JoinPresented(show, &later)) plat::PresentChangedShownImage(later);
+}
+
+void Device::PollPresented() {
+    if (presented_ && TasksDone(presented_->job)) FinishPresented();
 }
 
 // Snapshots the states into a PixelState; false when the vertex format cannot be drawn.
@@ -192,7 +249,7 @@ bool Device::CompileState() {
         sc.tex = (sc.usesTexture && tex) ? &tex->image : nullptr;
         if (sc.tex) {
             tex->AddRef();
-            heldTextures_.push_back(tex);
+            cur_->heldTextures.push_back(tex);
             if (sc.coordSet != 0xFF) needSets = std::max(needSets, sc.coordSet + 1);
         }
         ps.stageCount = i + 1;
@@ -230,7 +287,14 @@ bool Device::CompileState() {
     ps.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
     ps.shade = st.shade;
     ChooseSpans(ps);
-    states_.push_back(ps);
+    // Texture alpha matters only to blending and the alpha test (a scan of the texels, once per
+    // change of the texture).
+    bool textureOpaque[kMaxStages] = {};
+    if (ps.blend || ps.alphaTest)
+        for (int i = 0; i < ps.stageCount; i++)
+            textureOpaque[i] = ps.stage[i].tex && st.texture[i]->Opaque();
+    ClassifyEffects(ps, textureOpaque, offDiffuse_ >= 0, rs[D3DRS_STENCILENABLE] != 0);
+    cur_->states.push_back(ps);
     stateDirty_ = false;
     return true;
 }
@@ -450,8 +514,8 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     if ((cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0)) return;
     if (area < 0) std::swap(v[1], v[2]);
 
-    const PixelState& ps = states_.back();
-    const uint32_t state = uint32_t(states_.size() - 1);
+    const PixelState& ps = cur_->states.back();
+    const uint32_t state = uint32_t(cur_->states.size() - 1);
     float minx = std::min({v[0].x, v[1].x, v[2].x}), maxx = std::max({v[0].x, v[1].x, v[2].x});
     float miny = std::min({v[0].y, v[1].y, v[2].y}), maxy = std::max({v[0].y, v[1].y, v[2].y});
     // A pixel of margin either side; the edge equations decide coverage exactly.
@@ -465,7 +529,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     bool inGuard = minx >= -kGuard && maxx <= kGuard && miny >= -kGuard && maxy <= kGuard;
     if (inGuard) {
         // The record is only reserved here; the setup writes it.
-        uint32_t rec = uint32_t(static_cast<uint8_t*>(Alloc(TriRecSize(nvec_))) - arena_.data());
+        uint32_t rec = uint32_t(static_cast<uint8_t*>(Alloc(TriRecSize(nvec_))) - cur_->arena.data());
         __m128* out = AllocSetup(kSetupVtxStart + 3 * (1 + nvec_));
         *reinterpret_cast<TriSetup*>(out) = TriSetup{rec, state, uint32_t(nvec_), bx0, by0, bx1, by1};
         out += kSetupVtxStart;
@@ -474,7 +538,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
             for (int i = 0; i < nvec_; i++)
                 _mm_store_ps(reinterpret_cast<float*>(out++), t.v[i]);
         }
-        Bin(rec, RecHead{kRecTri, state, bx0, by0, bx1, by1});
+        Bin(rec, RecHead{kRecTri, state, bx0, by0, bx1, by1}, ps.cover != COVER_NEVER);
         return;
     }
     // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
@@ -494,7 +558,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
         r->h = RecHead{SolveEdges(*r, X, Y) ? kRecTri : kRecNone, state, bx0, by0, bx1, by1};
         static_assert(offsetof(Planes, v) % 16 == 0 && offsetof(TriRec, pl) % 16 == 0);
         CopyVectors(&r->pl, &pl, PlanesSize(nvec_) / 16);
-        Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+        Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - cur_->arena.data()), r->h, ps.cover != COVER_NEVER);
     }
 }
 
@@ -527,7 +591,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
         if (last) m0 = std::min(m0, int(std::floor(a + 0.5f)));
     }
     if (m0 >= m1) return;
-    const PixelState& ps = states_.back();
+    const PixelState& ps = cur_->states.back();
     float slope = xMajor ? (v[1].y - v[0].y) / (v[1].x - v[0].x) : (v[1].x - v[0].x) / (v[1].y - v[0].y);
     float minorA = xMajor ? v[0].y : v[0].x;
     float n0 = minorA + (float(m0) - a) * slope, n1 = minorA + (float(m1 - 1) - a) * slope;
@@ -542,7 +606,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
 
     int size = int(offsetof(LineRec, pl)) + PlanesSize(nvec_);
     auto* r = static_cast<LineRec*>(Alloc(size));
-    r->h = RecHead{kRecLine, uint32_t(states_.size() - 1), bx0, by0, bx1, by1};
+    r->h = RecHead{kRecLine, uint32_t(cur_->states.size() - 1), bx0, by0, bx1, by1};
     r->x0 = v[0].x;
     r->y0 = v[0].y;
     r->x1 = v[1].x;
@@ -573,7 +637,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
         pl.v[i][2] = xMajor ? _mm_setzero_ps() : d;
     }
     ChooseLevels(ps, pl, v[0].x, v[0].y);
-    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - arena_.data()), r->h);
+    Bin(uint32_t(reinterpret_cast<uint8_t*>(r) - cur_->arena.data()), r->h, false);
 }
 
 namespace {
@@ -628,6 +692,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (count > 0xFFFFF) return D3DERR_INVALIDCALL;
     if (recording) Record(type, count, data, stride, vertices);
     if (coopLevel != D3D_OK) return D3D_OK; // a lost device drops draws silently
+    PollPresented();
     if (capturing) {
         plat::D3D9FrameCall call{};
         call.kind = plat::D3D9FrameCall::kDraw;
@@ -638,6 +703,16 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
     if (int(stride) < vertexSize_) return D3DERR_INVALIDCALL;
     const auto* p = static_cast<const uint8_t*>(data);
     auto at = [&](UINT i) { return p + size_t(i) * stride; };
+    if (SkipUnseen()) {
+        const DrawEffect effect = cur_->states.back().effect;
+        if (effect == EFFECT_NONE) return D3D_OK;
+        if (effect == EFFECT_NONE_IF_DIFFUSE_CLEAR && offDiffuse_ >= 0) {
+            UINT i = 0;
+            while (i < vertices && at(i)[offDiffuse_ + 3] == 0)
+                i++;
+            if (i == vertices) return D3D_OK; // blended at alpha 0 throughout
+        }
+    }
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i < count; i++)
@@ -656,14 +731,14 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* d
             SetupTriangle(at(0), at(i + 1), at(i + 2));
         break;
     case D3DPT_LINELIST: {
-        bool last = states_.back().lastPixel;
+        bool last = cur_->states.back().lastPixel;
         for (UINT i = 0; i < count; i++)
             SetupLine(at(2 * i), at(2 * i + 1), last);
         break;
     }
     case D3DPT_LINESTRIP: {
         // Inner joints are drawn once, by the segment that starts there.
-        bool last = states_.back().lastPixel;
+        bool last = cur_->states.back().lastPixel;
         for (UINT i = 0; i < count; i++)
             SetupLine(at(i), at(i + 1), last && i + 1 == count);
         break;

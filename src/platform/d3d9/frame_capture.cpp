@@ -408,6 +408,7 @@ D3D9FrameReplay::D3D9FrameReplay(IDirect3DDevice9* device, const D3D9Frame& fram
                 std::copy(t.levels[l].begin(), t.levels[l].begin() + std::min(t.levels[l].size(), px.size()),
                           px.begin());
             }
+            sw->PixelsChanged();
             tex->GetSurfaceLevel(0, &level0);
         }
         textures_.push_back(tex);

@@ -58,6 +58,28 @@ struct Span {
 using SpanFn = void (*)(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                         bool depth);
 
+// Whether a fragment that passes the depth test replaces the pixel under it whatever it held
+// (its colour written whole, independent of the destination).
+enum Cover : uint8_t {
+    COVER_NEVER,     // blends with, masks or may keep what is under it
+    COVER_ALWAYS,    // no blending (or ONE, ZERO), every channel written, no alpha test that can fail
+    COVER_IF_OPAQUE, // the same where the fragment's alpha is 255 (source-alpha blending)
+};
+
+// What is known of a fragment's alpha after the texture stages.
+enum AlphaKnown : uint8_t {
+    ALPHA_UNKNOWN,
+    ALPHA_OPAQUE,            // 255 everywhere
+    ALPHA_OPAQUE_IF_DIFFUSE, // 255 where the interpolated diffuse alpha is 255
+};
+
+// Whether a draw can change any pixel.
+enum DrawEffect : uint8_t {
+    EFFECT_SOME,
+    EFFECT_NONE,                  // writes off, blended at a source alpha of 0 or alpha-tested away
+    EFFECT_NONE_IF_DIFFUSE_CLEAR, // the same when every vertex's diffuse alpha is 0
+};
+
 // Everything the pixel stage needs for one draw, snapshotted when states change.
 struct PixelState {
     int stageCount; // stages before the first COLOROP DISABLE
@@ -75,11 +97,18 @@ struct PixelState {
     uint32_t alphaOr;                   // 0xFF000000 on X8R8G8B8 / X4R4G4B4 targets
     int clipX0, clipY0, clipX1, clipY1; // viewport and scissor within the target
     bool lastPixel;
-    plat::D3D9Shade shade; // effect pass bound when the draw was made (fn null: none)
-    SpanFn span[2];        // [perspective]
-    SpanFn generalSpan[2]; // the general pipeline, for what a specialised span cannot take
-    bool general;          // span is the general pipeline
-    bool genericStages;    // the stages need the general operations, not only modulation
+    plat::D3D9Shade shade;    // effect pass bound when the draw was made (fn null: none)
+    SpanFn span[2];           // [perspective]
+    SpanFn shortSpan[2];      // for short spans: the SSE2 routine where span is an AVX2 one SSE2 has
+    SpanFn shortUnlitSpan[2]; // the same for a record whose vertices add no specular colour
+    SpanFn generalSpan[2];    // the general pipeline, for what a specialised span cannot take
+    bool general;             // span is the general pipeline
+    bool genericStages;       // the stages need the general operations, not only modulation
+    // What the states let the device prove (draw_effects.cpp).
+    Cover cover;
+    AlphaKnown alphaKnown;
+    bool alphaTestPassesOpaque; // the alpha test (when on) passes at alpha 255
+    DrawEffect effect;
 };
 
 // Render target and depth surface of one flush.
@@ -167,11 +196,26 @@ struct Vtx {
 // kRecNone when snapping collapses it.
 void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena);
 
-// Tile raster entry: runs the records of one tile in order.
+// Tile raster entry: runs the records of one tile in order. Fragments that a later one of the
+// first `visibleFrom` records covers whole are left out (0: none).
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int tx, int ty);
+                int count, int visibleFrom, int tx, int ty);
 
 // Picks the span routines for a compiled state.
 void ChooseSpans(PixelState& ps);
+// Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the environment
+// variable GAME_RASTER_AVX2=0) allow it.
+bool UseAvx2();
+// Spans averaging fewer pixels than this take shortSpan (plat::D3D9SetShortSpans).
+int ShortSpanPixels();
+
+// What a compiled state lets the device prove about its fragments: fills cover, alphaKnown,
+// alphaTestPassesOpaque and effect. textureOpaque[s]: every texel of stage s's texture has alpha
+// 255; diffuse: the vertices carry a diffuse colour; stencil: the stencil test is on.
+void ClassifyEffects(PixelState& ps, const bool* textureOpaque, bool diffuse, bool stencil);
+
+// Whether fragments the frame hides and draws that change no pixel are left out
+// (plat::D3D9SetSkipUnseen).
+bool SkipUnseen();
 
 } // namespace d3d9sw

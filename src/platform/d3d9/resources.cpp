@@ -99,6 +99,7 @@ HRESULT Surface::UnlockRect() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     if (lockFlags & D3DLOCK_READONLY) return D3D_OK;
+    if (container) container->PixelsChanged();
     const RECT& rc = lockRect;
     int bpp = FormatBytes(format);
     bool noAlpha = FormatHasNoAlpha(format);
@@ -169,6 +170,20 @@ Texture::~Texture() {
     for (Surface* s : levels)
         delete s;
     if (device()) device()->ResourceDestroyed(pool);
+}
+
+bool Texture::Opaque() {
+    const D3DFORMAT fmt = levels[0]->format;
+    if (FormatHasNoAlpha(fmt)) return true; // every write forces alpha 255
+    if (usage & D3DUSAGE_RENDERTARGET) return false;
+    if (opacity_ == OPACITY_UNCHECKED) {
+        uint32_t all = 0xFF000000u;
+        for (const Surface* s : levels)
+            for (uint32_t p : s->pixels)
+                all &= p;
+        opacity_ = all == 0xFF000000u ? OPACITY_OPAQUE : OPACITY_TRANSLUCENT;
+    }
+    return opacity_ == OPACITY_OPAQUE;
 }
 
 ULONG Texture::AddRef() {

@@ -3,33 +3,13 @@
 // the same order, so they write the same bytes; ChooseSpans picks one at run time.
 #pragma once
 
+#include "compare_ops.h"
+#include "span_stats.h"
 #include "stage_ops.h"
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
 namespace {
-
-// Depth (float) and alpha (int) comparisons of D3DCMPFUNC.
-template <class T> inline bool Compare(int func, T a, T b) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return a < b;
-    case D3DCMP_EQUAL:
-        return a == b;
-    case D3DCMP_LESSEQUAL:
-        return a <= b;
-    case D3DCMP_GREATER:
-        return a > b;
-    case D3DCMP_NOTEQUAL:
-        return a != b;
-    case D3DCMP_GREATEREQUAL:
-        return a >= b;
-    default:
-        return true;
-    }
-}
 
 // Floor of four floats (in range) to ints.
 inline __m128i FloorVec(__m128 f) {
@@ -40,33 +20,6 @@ inline __m128i FloorVec(__m128 f) {
 // Lane j of v in all four lanes.
 template <int J> inline __m128 Splat(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(J, J, J, J));
-}
-
-// z < 0 ? 0 : (z > 1 ? 1 : z) on four lanes, NaN passing through as in the scalar form.
-inline __m128 ClampDepth4(__m128 z) {
-    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), z));
-}
-
-// The depth comparison of four pixels as a lane mask (same NaN behaviour as Compare).
-inline __m128 Compare4(int func, __m128 a, __m128 b) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return _mm_setzero_ps();
-    case D3DCMP_LESS:
-        return _mm_cmplt_ps(a, b);
-    case D3DCMP_EQUAL:
-        return _mm_cmpeq_ps(a, b);
-    case D3DCMP_LESSEQUAL:
-        return _mm_cmple_ps(a, b);
-    case D3DCMP_GREATER:
-        return _mm_cmpgt_ps(a, b);
-    case D3DCMP_NOTEQUAL:
-        return _mm_cmpneq_ps(a, b);
-    case D3DCMP_GREATEREQUAL:
-        return _mm_cmpge_ps(a, b);
-    default:
-        return _mm_castsi128_ps(_mm_set1_epi32(-1));
-    }
 }
 
 // Colours of four pixels from their channels (four lanes each), rounded and clamped as FromFloat
@@ -94,30 +47,6 @@ inline __m256i FloorVec8(__m256 f) {
     __m256i t = _mm256_cvttps_epi32(f);
     return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
 }
-inline __m256 ClampDepth8(__m256 z) {
-    return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), z));
-}
-// The predicates of the SSE comparisons Compare4 uses (NaN: false, except NOTEQUAL).
-inline __m256 Compare8(int func, __m256 a, __m256 b) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return _mm256_setzero_ps();
-    case D3DCMP_LESS:
-        return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
-    case D3DCMP_EQUAL:
-        return _mm256_cmp_ps(a, b, _CMP_EQ_OQ);
-    case D3DCMP_LESSEQUAL:
-        return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
-    case D3DCMP_GREATER:
-        return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
-    case D3DCMP_NOTEQUAL:
-        return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ);
-    case D3DCMP_GREATEREQUAL:
-        return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
-    default:
-        return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    }
-}
 // FromFloat4 for eight pixels, in the lo / hi order of SampleLinear8.
 inline void FromFloat8(__m256 b, __m256 g, __m256 r, __m256 a, __m256i& lo, __m256i& hi) {
     __m256i bg = _mm256_packs_epi32(_mm256_cvtps_epi32(b), _mm256_cvtps_epi32(g));
@@ -138,15 +67,17 @@ struct Lane8 {
     __m256 row, d;
     __m256 At(__m256 fx) const { return _mm256_add_ps(row, _mm256_mul_ps(d, fx)); }
 };
-template <int J> inline Lane8 MakeLane8(__m128 row, __m128 d) {
-    return Lane8{_mm256_broadcastss_ps(Splat<J>(row)), _mm256_broadcastss_ps(Splat<J>(d))};
-}
-// Lane j (chosen at run time) of an attribute vector.
-inline Lane8 LaneAt(__m128 row, __m128 d, int j) {
-    alignas(16) float r[4], dd[4];
-    _mm_store_ps(r, row);
-    _mm_store_ps(dd, d);
-    return Lane8{_mm256_set1_ps(r[j]), _mm256_set1_ps(dd[j])};
+// Lane j of an attribute's plane (base, d/dx, d/dy as Planes keeps them), each in all eight lanes.
+struct Plane8 {
+    __m256 base, dy, dx;
+    Lane8 Row(__m256 fy) const { return Lane8{_mm256_add_ps(base, _mm256_mul_ps(dy, fy)), dx}; }
+};
+inline Plane8 PlaneOf(const __m128* v, int j) {
+    alignas(16) float b[4], dx[4], dy[4];
+    _mm_store_ps(b, v[0]);
+    _mm_store_ps(dx, v[1]);
+    _mm_store_ps(dy, v[2]);
+    return Plane8{_mm256_set1_ps(b[j]), _mm256_set1_ps(dy[j]), _mm256_set1_ps(dx[j])};
 }
 
 inline __m256i White8() {
@@ -246,6 +177,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
     const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    // Pixels written, for the statistics.
+    const bool counting = g_spanStats.load(std::memory_order_relaxed);
+    uint64_t written = 0;
     const bool alphaTest = ps.alphaTest;
 #ifndef D3D9SW_AVX2
     quads = quads && !alphaTest;
@@ -320,27 +254,41 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         const uint32_t c = texMode[s] == 2 ? L[s].px[0] : 0xFFFFFFFFu;
         Unpack8(_mm256_set1_epi32(int(c)), texConst[s].lo, texConst[s].hi);
     }
+    // The channels the groups interpolate, each as its plane in three registers (taken apart once
+    // a call, not once a span): a row's value is base + d/dy * fy, as in the rest of the pipeline.
+    const Plane8 pcb = PlaneOf(pl.v[0], 0), pcg = PlaneOf(pl.v[0], 1);
+    const Plane8 pcr = PlaneOf(pl.v[0], 2), pca = PlaneOf(pl.v[0], 3);
+    // Texture coordinates of each stage's own set, and the specular colour (the last vector).
+    Plane8 ptu[2] = {}, ptv[2] = {};
+    for (int s = 0; s < NS; s++) {
+        if (texMode[s] != 1) continue;
+        const int cs = ps.stage[s].coordSet, vec = kVecTex + (cs >> 1);
+        ptu[s] = PlaneOf(pl.v[vec], (cs & 1) * 2);
+        ptv[s] = PlaneOf(pl.v[vec], (cs & 1) * 2 + 1);
+    }
+    Plane8 psb{}, psg{}, psr{}, psa{};
+    if (Specular) {
+        const int vec = pl.nvec - 1;
+        psb = PlaneOf(pl.v[vec], 0);
+        psg = PlaneOf(pl.v[vec], 1);
+        psr = PlaneOf(pl.v[vec], 2);
+        psa = PlaneOf(pl.v[vec], 3);
+    }
     auto quadRun = [&](int n) __attribute__((always_inline)) {
-        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ);
-        const Lane8 cb = MakeLane8<0>(rowCol, dcol), cg = MakeLane8<1>(rowCol, dcol);
-        const Lane8 cr = MakeLane8<2>(rowCol, dcol), ca = MakeLane8<3>(rowCol, dcol);
-        // Texture coordinates of each stage's own set, and the specular colour (the last vector).
+        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ), fy8 = _mm256_set1_ps(rowFy);
+        const Lane8 cb = pcb.Row(fy8), cg = pcg.Row(fy8), cr = pcr.Row(fy8), ca = pca.Row(fy8);
         Lane8 tcu[2] = {}, tcv[2] = {};
         for (int s = 0; s < NS; s++) {
             if (texMode[s] != 1) continue;
-            const int cs = ps.stage[s].coordSet, vec = kVecTex + (cs >> 1);
-            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
-            tcu[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2);
-            tcv[s] = LaneAt(row, pl.v[vec][1], (cs & 1) * 2 + 1);
+            tcu[s] = ptu[s].Row(fy8);
+            tcv[s] = ptv[s].Row(fy8);
         }
         Lane8 sb{}, sg{}, sr{}, sa{};
         if (Specular) {
-            const int vec = pl.nvec - 1;
-            const __m128 row = _mm_add_ps(pl.v[vec][0], _mm_mul_ps(pl.v[vec][2], _mm_set1_ps(rowFy)));
-            sb = MakeLane8<0>(row, pl.v[vec][1]);
-            sg = MakeLane8<1>(row, pl.v[vec][1]);
-            sr = MakeLane8<2>(row, pl.v[vec][1]);
-            sa = MakeLane8<3>(row, pl.v[vec][1]);
+            sb = psb.Row(fy8);
+            sg = psg.Row(fy8);
+            sr = psr.Row(fy8);
+            sa = psa.Row(fy8);
         }
         const __m256i flat8 = _mm256_broadcastq_epi64(flatColor);
         for (int i = 0; i < n; i += 8) {
@@ -440,6 +388,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             }
             __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
             out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
+            if (counting)
+                written += unsigned(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(pass))));
             if (whole) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + i), _mm256_blendv_epi8(old, out, pass));
                 if (zWrite)
@@ -516,6 +466,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             const __m128i keep = _mm_castps_si128(pass);
             out = _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + i), out);
+            if (counting) written += unsigned(__builtin_popcount(_mm_movemask_ps(pass)));
             if (zWrite) {
                 const __m128 oldz = _mm_loadu_ps(zp + i);
                 _mm_storeu_ps(zp + i, _mm_or_ps(_mm_and_ps(pass, zc), _mm_andnot_ps(pass, oldz)));
@@ -559,8 +510,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             uint32_t old = cp[i];
             uint32_t out = Pack(blendOut(src, Unpack(old))) | alphaOr;
             cp[i] = (out & writeMask) | (old & ~writeMask);
+            written++;
         }
     }
+    if (counting) CountWrites(written);
 }
 
 } // namespace

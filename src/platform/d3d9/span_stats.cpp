@@ -18,10 +18,12 @@ namespace {
 
 struct Totals {
     bool general = false;
-    uint64_t pixels = 0, spans = 0, cycles = 0;
+    uint64_t pixels = 0, written = 0, spans = 0, cycles = 0;
 };
 std::mutex g_statsMutex;
 std::map<std::string, Totals> g_stats;
+// What the span routines of this thread wrote so far.
+thread_local uint64_t ThreadWrites = 0;
 
 const char* OpName(int op) {
     static const char* const kNames[] = {"?",     "off", "sel1", "sel2",   "mod", "mod2x",
@@ -80,11 +82,17 @@ std::string SignatureOf(const PixelState& ps) {
     return s;
 }
 
+void CountWrites(uint64_t pixels) {
+    ThreadWrites += pixels;
+}
+
 void RunSpansCounted(SpanFn fn, const PixelState& ps, const Planes& pl, const Target& t, const Span* spans,
                      int count, bool depth) {
+    const uint64_t w0 = ThreadWrites;
     const uint64_t c0 = __rdtsc();
     fn(ps, pl, t, spans, count, depth);
     const uint64_t cycles = __rdtsc() - c0;
+    const uint64_t written = ThreadWrites - w0;
     uint64_t pixels = 0;
     for (int i = 0; i < count; i++)
         pixels += uint64_t(spans[i].x1 - spans[i].x0);
@@ -93,6 +101,7 @@ void RunSpansCounted(SpanFn fn, const PixelState& ps, const Planes& pl, const Ta
     Totals& tot = g_stats[key];
     tot.general = ps.general;
     tot.pixels += pixels;
+    tot.written += written;
     tot.spans += uint64_t(count);
     tot.cycles += cycles;
 }
@@ -111,7 +120,7 @@ std::vector<D3D9SpanStat> D3D9TakeSpanStats() {
     std::lock_guard<std::mutex> lock(d3d9sw::g_statsMutex);
     std::vector<D3D9SpanStat> out;
     for (const auto& [key, t] : d3d9sw::g_stats)
-        out.push_back(D3D9SpanStat{key, t.general, t.pixels, t.spans, t.cycles});
+        out.push_back(D3D9SpanStat{key, t.general, t.pixels, t.written, t.spans, t.cycles});
     d3d9sw::g_stats.clear();
     return out;
 }

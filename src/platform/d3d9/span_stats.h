@@ -14,6 +14,9 @@ extern std::atomic<bool> g_spanStats;
 // blend factors, depth function and write.
 std::string SignatureOf(const PixelState& ps);
 
+// Adds pixels a span routine wrote (while the statistics are on, to the calling thread's count).
+void CountWrites(uint64_t pixels);
+
 // Runs fn over the spans and adds its pixels and cycles to the state's signature.
 void RunSpansCounted(SpanFn fn, const PixelState& ps, const Planes& pl, const Target& t, const Span* spans,
                      int count, bool depth);

@@ -1,12 +1,15 @@
 // Tile raster: coverage of triangles and lines inside one tile, and the pixel pipeline
 // (stages, specular, alpha test, depth, blend, write mask).
+#include "coverage.h"
 #include "span_fast.h"
 #include "span_stats.h"
+#include "tile_visibility.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace d3d9sw {
 namespace avx2 {
@@ -17,25 +20,22 @@ SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp
 
 namespace {
 
-// Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the
-// environment variable GAME_RASTER_AVX2=0) allow it.
+// plat::D3D9SetAvx2: false keeps the SSE2 routines on a processor with AVX2.
 std::atomic<bool> g_avx2Allowed{true};
+// plat::D3D9SetShortSpans: spans averaging fewer pixels take the SSE2 routines (-1: the device's
+// own measure, SHORT_SPAN_PIXELS).
+constexpr int SHORT_SPAN_PIXELS = 16;
+std::atomic<int> ShortSpans{-1};
 // plat::D3D9SetFastSpans: false draws everything through the general pipeline (the reference of
 // the identity tests).
 std::atomic<bool> g_fastSpans{true};
-bool UseAvx2() {
-    static const bool has = [] {
-        const char* env = std::getenv("GAME_RASTER_AVX2");
-        return __builtin_cpu_supports("avx2") && !(env && std::strcmp(env, "0") == 0);
-    }();
-    return has && g_avx2Allowed.load(std::memory_order_relaxed);
-}
 
 // The general pipeline: every state read per pixel. Depth says whether this span lies inside the
-// depth surface.
+// depth surface; returns the pixels written.
 template <bool Persp>
-void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1,
-                    bool depth) {
+int SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int y, int x0, int x1,
+                   bool depth) {
+    int written = 0;
     // Every path evaluates an attribute at a pixel as (base + d/dy * fy) + d/dx * fx, never by
     // stepping: the specialised spans, which take four or eight pixels at once, then give the same
     // bits as this one.
@@ -110,152 +110,78 @@ void SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int
             }
             out |= ps.alphaOr;
             *cp = (out & ps.writeMask) | (old & ~ps.writeMask);
+            written++;
         }
     }
+    return written;
 }
 
 template <bool Persp>
 void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                  bool depth) {
+    uint64_t written = 0;
     for (int i = 0; i < count; i++)
-        SpanGenericRow<Persp>(ps, pl, t, spans[i].y, spans[i].x0, spans[i].x1, depth);
+        written += SpanGenericRow<Persp>(ps, pl, t, spans[i].y, spans[i].x0, spans[i].x1, depth);
+    if (g_spanStats.load(std::memory_order_relaxed)) CountWrites(written);
 }
 
-// Floor and ceiling of n / d for d > 0.
-inline int64_t FloorDiv(int64_t n, int64_t d) {
-    return n >= 0 ? n / d : -((-n + d - 1) / d);
-}
-inline int64_t CeilDiv(int64_t n, int64_t d) {
-    return -FloorDiv(-n, d);
+// Whether a record's vertices add no specular colour (the sky, unlit models).
+inline bool SpecularIsZero(const Planes& pl) {
+    const __m128 zero = _mm_setzero_ps();
+    const int vec = pl.nvec - 1;
+    return _mm_movemask_ps(
+               _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
+                         _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
 }
 
 // Spans of one record in one tile, split where the depth surface ends (it may be smaller than
 // the target); each list goes to the span routine in one call.
 class SpanBatch {
   public:
-    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t) : ps_(ps), pl_(pl), t_(t) {}
+    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
+        : ps_(ps), pl_(pl), t_(t),
+          shortSpan_(ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp]
+                                                        : ps.shortUnlitSpan[pl.persp]) {}
     ~SpanBatch() { Flush(); }
     void Add(int y, int x0, int x1) {
         if (t_.depth && y < t_.dh) {
             int split = std::min(x1, t_.dw);
-            if (x0 < split) Push(depth_, nd_, y, x0, split, true);
+            if (x0 < split) Push(depth_, nd_, pd_, y, x0, split, true);
             if (split > x0) x0 = split;
         }
-        if (x0 < x1) Push(plain_, np_, y, x0, x1, false);
+        if (x0 < x1) Push(plain_, np_, pp_, y, x0, x1, false);
     }
     void Flush() {
-        SpanFn fn = ps_.span[pl_.persp];
-        if (nd_) RunSpans(fn, ps_, pl_, t_, depth_, nd_, true);
-        if (np_) RunSpans(fn, ps_, pl_, t_, plain_, np_, false);
+        if (nd_) Run(depth_, nd_, pd_, true);
+        if (np_) Run(plain_, np_, pp_, false);
         nd_ = np_ = 0;
+        pd_ = pp_ = 0;
     }
 
   private:
-    void Push(Span* list, int& n, int y, int x0, int x1, bool depth) {
+    void Push(Span* list, int& n, int& pixels, int y, int x0, int x1, bool depth) {
         if (n == kTileSize) {
-            RunSpans(ps_.span[pl_.persp], ps_, pl_, t_, list, n, depth);
-            n = 0;
+            Run(list, n, pixels, depth);
+            n = pixels = 0;
         }
         list[n++] = Span{y, x0, x1};
+        pixels += x1 - x0;
+    }
+    // Short spans leave most of an AVX2 group empty: they go to the SSE2 routine where the state
+    // has one.
+    void Run(const Span* list, int n, int pixels, bool depth) {
+        const SpanFn fn = pixels < n * shortPixels_ ? shortSpan_ : ps_.span[pl_.persp];
+        RunSpans(fn, ps_, pl_, t_, list, n, depth);
     }
     const PixelState& ps_;
     const Planes& pl_;
     const Target& t_;
+    const SpanFn shortSpan_;
+    const int shortPixels_ = ShortSpanPixels();
     Span depth_[kTileSize], plain_[kTileSize];
     int nd_ = 0, np_ = 0;
+    int pd_ = 0, pp_ = 0; // pixels in the lists
 };
-
-// Per edge, the covered x range of each row is a bound that moves by a constant rational step from
-// row to row; it is tracked as quotient and remainder, so only the first row divides.
-struct EdgeWalk {
-    int kind;       // 1: lower bound, -1: upper bound, 0: all or nothing
-    int64_t bound;  // lo = ceil(m / s) or hi = floor(n / t)
-    int64_t rem;    // remainder in [0, s) or [0, t)
-    int64_t div;    // s or t (> 0)
-    int64_t dq, dr; // step of quotient and remainder per row
-    int64_t n, dn;  // kind 0: the edge value and its step
-};
-
-inline void WalkStart(EdgeWalk& w, int64_t a, int64_t b, int64_t c, int y) {
-    constexpr int64_t one = int64_t(1) << kSubBits;
-    int64_t s = a * one, n = b * (int64_t(y) * one) + c, dn = b * one;
-    if (s > 0) {
-        // x >= ceil(m / s) with m = -n; m = bound * s - rem.
-        w.kind = 1;
-        w.div = s;
-        w.bound = CeilDiv(-n, s);
-        w.rem = w.bound * s + n;
-        w.dq = FloorDiv(-dn, s);
-        w.dr = -dn - w.dq * s;
-    } else if (s < 0) {
-        // x <= floor(n / t); n = bound * t + rem.
-        w.kind = -1;
-        w.div = -s;
-        w.bound = FloorDiv(n, w.div);
-        w.rem = n - w.bound * w.div;
-        w.dq = FloorDiv(dn, w.div);
-        w.dr = dn - w.dq * w.div;
-    } else {
-        w.kind = 0;
-        w.n = n;
-        w.dn = dn;
-    }
-}
-
-inline void WalkStep(EdgeWalk& w) {
-    if (w.kind == 1) {
-        w.bound += w.dq;
-        w.rem -= w.dr;
-        if (w.rem < 0) {
-            w.rem += w.div;
-            w.bound++;
-        }
-    } else if (w.kind == -1) {
-        w.bound += w.dq;
-        w.rem += w.dr;
-        if (w.rem >= w.div) {
-            w.rem -= w.div;
-            w.bound++;
-        }
-    } else {
-        w.n += w.dn;
-    }
-}
-
-void RasterTri(const PixelState& ps, const TriRec& r, const Target& t, int x0, int y0, int x1, int y1) {
-    EdgeWalk w[3];
-    for (int e = 0; e < 3; e++)
-        WalkStart(w[e], r.a[e], r.b[e], r.c[e], y0);
-    SpanBatch batch(ps, r.pl, t);
-    for (int y = y0; y < y1; y++) {
-        int64_t lo = x0, hi = int64_t(x1) - 1;
-        for (int e = 0; e < 3; e++) {
-            if (w[e].kind == 1)
-                lo = std::max(lo, w[e].bound);
-            else if (w[e].kind == -1)
-                hi = std::min(hi, w[e].bound);
-            else if (w[e].n < 0)
-                hi = lo - 1;
-            WalkStep(w[e]);
-        }
-        if (lo <= hi) batch.Add(y, int(lo), int(hi) + 1);
-    }
-}
-
-void RasterLine(const PixelState& ps, const LineRec& r, const Target& t, int x0, int y0, int x1, int y1) {
-    int mlo = r.xMajor ? x0 : y0, mhi = r.xMajor ? x1 : y1;
-    int m0 = std::max(r.m0, mlo), m1 = std::min(r.m1, mhi);
-    float major0 = r.xMajor ? r.x0 : r.y0, minor0 = r.xMajor ? r.y0 : r.x0;
-    float dmaj = r.xMajor ? r.x1 - r.x0 : r.y1 - r.y0, dmin = r.xMajor ? r.y1 - r.y0 : r.x1 - r.x0;
-    float slope = dmin / dmaj;
-    SpanBatch batch(ps, r.pl, t);
-    for (int m = m0; m < m1; m++) {
-        int n = FloorToInt(minor0 + (float(m) - major0) * slope + 0.5f);
-        int px = r.xMajor ? m : n, py = r.xMajor ? n : m;
-        if (px < x0 || px >= x1 || py < y0 || py >= y1) continue;
-        batch.Add(py, px, px + 1);
-    }
-}
 
 // n words of value v from p, four at a time (the compiler leaves the plain loop scalar at -O2).
 inline void Fill32(uint32_t* p, int n, uint32_t v) {
@@ -267,25 +193,77 @@ inline void Fill32(uint32_t* p, int n, uint32_t v) {
         p[i] = v;
 }
 
-void RunClear(const ClearRec& r, const Target& t, int x0, int y0, int x1, int y1) {
+// Pixels [x0, x1) of row y, as a clear sets them.
+void ClearSpan(const ClearRec& r, const Target& t, int y, int x0, int x1) {
     uint32_t zbits;
     std::memcpy(&zbits, &r.z, 4);
-    for (int y = y0; y < y1; y++) {
-        if (r.flags & D3DCLEAR_TARGET) Fill32(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
-        if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
-            int e = std::min(x1, t.dw);
-            if (x0 < e)
-                Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
-        }
+    if (r.flags & D3DCLEAR_TARGET) Fill32(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
+    if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
+        int e = std::min(x1, t.dw);
+        if (x0 < e) Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
     }
+}
+
+// Calls f(y, a, b) for each run of the pixels [x0, x1) of row y that hidden (bit = x - tile x)
+// leaves live.
+template <class F> inline void LiveRuns(uint64_t hidden, int tx0, int y, int x0, int x1, F&& f) {
+    const int n = x1 - x0;
+    uint64_t h = hidden >> (x0 - tx0);
+    if (n < 64) h &= (uint64_t(1) << n) - 1;
+    if (!h) {
+        f(y, x0, x1);
+        return;
+    }
+    int x = 0;
+    while (x < n) {
+        const uint64_t rest = h >> x;
+        if (rest & 1) {
+            x += ~rest ? __builtin_ctzll(~rest) : 64;
+            continue;
+        }
+        const int run = std::min(rest ? __builtin_ctzll(rest) : 64, n - x);
+        f(y, x0 + x, x0 + x + run);
+        x += run;
+    }
+}
+
+// The visibility pass of the calling thread (large: kept from tile to tile).
+TileVisibility& ThreadVisibility() {
+    thread_local std::unique_ptr<TileVisibility> vis;
+    if (!vis) vis = std::make_unique<TileVisibility>();
+    return *vis;
 }
 
 } // namespace
 
+int ShortSpanPixels() {
+    const int n = ShortSpans.load(std::memory_order_relaxed);
+    return n < 0 ? SHORT_SPAN_PIXELS : n;
+}
+
+bool UseAvx2() {
+    static const bool has = [] {
+        const char* env = std::getenv("GAME_RASTER_AVX2");
+        return __builtin_cpu_supports("avx2") && !(env && std::strcmp(env, "0") == 0);
+    }();
+    return has && g_avx2Allowed.load(std::memory_order_relaxed);
+}
+
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int tx, int ty) {
+                int count, int visibleFrom, int tx, int ty) {
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
+    TileVisibility* vis = nullptr;
+    bool hides = false;
+    if (visibleFrom > 1) {
+        // The tile's colour is fetched while the pass runs: with what it hides left out, the
+        // first draw to reach a pixel is no longer the clear that walks the tile in order.
+        for (int y = ty0; y < ty1; y++)
+            for (int x = tx0; x < tx1; x += 16)
+                __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
+        vis = &ThreadVisibility();
+        hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
+    }
     for (int i = 0; i < count; i++) {
         // A frame's records outgrow the caches and a tile visits them out of order: fetch the
         // next ones' headers and edges while this one is drawn.
@@ -299,16 +277,59 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         int x0 = std::max(h.bx0, tx0), y0 = std::max(h.by0, ty0);
         int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
         if (x0 >= x1 || y0 >= y1) continue;
+        const bool walked = vis && i < visibleFrom, hiding = hides && walked;
+        if (hiding && vis->HiddenWhole(y0 - ty0, y1 - ty0, i)) continue;
+        // Spans go to the record's routine, less what the visibility pass found hidden.
+        auto draw = [&](auto&& add) {
+            return [&](int y, int a, int b) {
+                if (hiding)
+                    LiveRuns(vis->Hidden(y - ty0, a - tx0, b - tx0, i), tx0, y, a, b, add);
+                else
+                    add(y, a, b);
+            };
+        };
+        // A record the visibility pass walked is drawn from the spans it found, less the pixels
+        // where it was found to do nothing.
+        int walkedCount = 0;
+        const uint64_t* idle = nullptr;
+        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle) : nullptr;
+        auto replay = [&](auto&& add) {
+            for (int k = 0; k < walkedCount; k++) {
+                const int row = int(walkedSpans[k] >> 16), c0 = int(walkedSpans[k] >> 8 & 0xFF),
+                          c1 = int(walkedSpans[k] & 0xFF);
+                uint64_t off = idle[k] << c0;
+                if (hiding) off |= vis->Hidden(row, c0, c1, i);
+                LiveRuns(off, tx0, ty0 + row, tx0 + c0, tx0 + c1, add);
+            }
+        };
+        // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
+        auto shade = [&](const Planes& pl, auto&& walk) {
+            SpanBatch batch(states[h.state], pl, t);
+            auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
+            if (walkedSpans)
+                replay(add);
+            else
+                walk(draw(add));
+        };
         switch (h.kind) {
-        case kRecTri:
-            RasterTri(states[h.state], reinterpret_cast<const TriRec&>(h), t, x0, y0, x1, y1);
+        case kRecTri: {
+            const auto& r = reinterpret_cast<const TriRec&>(h);
+            shade(r.pl, [&](auto&& span) { coverage::TriSpans(r, x0, y0, x1, y1, span); });
             break;
-        case kRecLine:
-            RasterLine(states[h.state], reinterpret_cast<const LineRec&>(h), t, x0, y0, x1, y1);
+        }
+        case kRecLine: {
+            const auto& r = reinterpret_cast<const LineRec&>(h);
+            shade(r.pl, [&](auto&& span) { coverage::LineSpans(r, x0, y0, x1, y1, span); });
             break;
-        case kRecClear:
-            RunClear(reinterpret_cast<const ClearRec&>(h), t, x0, y0, x1, y1);
+        }
+        case kRecClear: {
+            const auto& r = reinterpret_cast<const ClearRec&>(h);
+            auto clear = [&](int y, int a, int b) { ClearSpan(r, t, y, a, b); };
+            auto span = draw(clear);
+            for (int y = y0; y < y1; y++)
+                span(y, x0, x1);
             break;
+        }
         }
     }
 }
@@ -331,8 +352,8 @@ bool IsModulateStage(const StageCfg& sc, int s) {
 // alpha test, blend factors, depth); on SSE2 only the common draws do, and under an effect pass
 // only the one-stage ones (the post-process sprites). The rest take the general pipeline.
 void ChooseSpans(PixelState& ps) {
-    ps.span[0] = ps.generalSpan[0] = &SpanGeneric<false>;
-    ps.span[1] = ps.generalSpan[1] = &SpanGeneric<true>;
+    ps.span[0] = ps.shortSpan[0] = ps.shortUnlitSpan[0] = ps.generalSpan[0] = &SpanGeneric<false>;
+    ps.span[1] = ps.shortSpan[1] = ps.shortUnlitSpan[1] = ps.generalSpan[1] = &SpanGeneric<true>;
     ps.general = true;
     ps.genericStages = false;
     if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
@@ -341,18 +362,27 @@ void ChooseSpans(PixelState& ps) {
     for (int s = 0; s < ps.stageCount; s++)
         modulate = modulate && IsModulateStage(ps.stage[s], s);
     const bool sa = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA;
+    // The SSE2 routines take the common draws without the specular add; a record whose vertices
+    // add none draws the same with it (shortUnlitSpan).
+    const bool unlit = modulate && (!ps.blend || sa) && (!shaded || ps.stageCount == 1);
+    const bool sse2 = unlit && !ps.specular;
+    for (int persp = 0; persp < 2; persp++) {
+        const SpanFn fast =
+            shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
+        if (sse2) ps.span[persp] = ps.shortSpan[persp] = fast;
+        if (unlit) ps.shortUnlitSpan[persp] = fast;
+    }
+    ps.general = !sse2;
     if (UseAvx2()) {
         ps.general = false;
         ps.genericStages = !modulate;
         const int blend = !ps.blend ? 0 : sa ? 1 : 2;
-        for (int persp = 0; persp < 2; persp++)
+        for (int persp = 0; persp < 2; persp++) {
             ps.span[persp] = avx2::ComposedSpan(ps.stageCount, blend, ps.specular, shaded, persp);
-        return;
+            if (!sse2) ps.shortSpan[persp] = ps.span[persp];
+            if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
+        }
     }
-    if (ps.specular || !modulate || (ps.blend && !sa) || (shaded && ps.stageCount != 1)) return;
-    ps.general = false;
-    for (int persp = 0; persp < 2; persp++)
-        ps.span[persp] = shaded ? sse2::ShadedFastSpan(sa, persp) : sse2::FastSpan(ps.stageCount, sa, persp);
 }
 
 } // namespace d3d9sw
@@ -360,6 +390,10 @@ void ChooseSpans(PixelState& ps) {
 namespace plat {
 void D3D9SetFastSpans(bool allowed) {
     d3d9sw::g_fastSpans.store(allowed);
+}
+
+void D3D9SetShortSpans(int pixels) {
+    d3d9sw::ShortSpans.store(pixels);
 }
 
 bool D3D9SetAvx2(bool allowed) {

@@ -1,5 +1,8 @@
-// The rasterizer's worker pool: persistent threads that take tiles from a shared counter. The
-// calling thread works too, so one thread means no worker at all (the debugging switch).
+// The rasterizer's worker pool: persistent threads that take the items of a job from shared
+// counters. A job is a list of tasks run in order (a task's items start once the task before is
+// done), started by one thread and joined by it: that thread may go on with other work meanwhile
+// (the next frame), and when it joins it takes items too. One thread means no worker at all (the
+// debugging switch): a job then runs on the thread that starts it.
 #include "device.h"
 
 #include <sched.h>
@@ -20,46 +23,62 @@ int UsableCores() {
     return int(std::thread::hardware_concurrency());
 }
 
+constexpr int MAX_TASKS = 4;
+
 class Pool {
   public:
-    ~Pool() { Stop(); }
+    ~Pool() {
+        std::lock_guard<std::mutex> start(startMutex_);
+        Stop();
+    }
 
     void SetThreads(int n) {
-        std::lock_guard<std::mutex> run(runMutex_);
+        std::lock_guard<std::mutex> start(startMutex_);
         Stop();
         wanted_ = n;
     }
     int Threads() {
-        std::lock_guard<std::mutex> run(runMutex_);
+        std::lock_guard<std::mutex> start(startMutex_);
         return Resolve();
     }
     int Wanted() {
-        std::lock_guard<std::mutex> run(runMutex_);
+        std::lock_guard<std::mutex> start(startMutex_);
         return wanted_;
     }
 
-    void Run(int count, void (*fn)(void*, int), void* ctx) {
-        std::lock_guard<std::mutex> run(runMutex_);
-        int threads = Resolve();
-        if (threads <= 1 || count <= 1) {
-            for (int i = 0; i < count; i++)
-                fn(ctx, i);
-            return;
-        }
-        if ((int)workers_.size() != threads - 1) Start(threads - 1);
+    uint64_t Start(const PoolTask* tasks, int count) {
+        std::lock_guard<std::mutex> start(startMutex_);
+        // One job at a time: the one before (another device's frame) is finished first.
+        Join(started_);
+        const int threads = Resolve();
+        if (threads > 1 && int(workers_.size()) != threads - 1) StartWorkers(threads - 1);
         {
-            std::lock_guard<std::mutex> lk(m_);
-            fn_ = fn;
-            ctx_ = ctx;
-            count_ = count;
-            next_.store(0);
-            busy_ = (int)workers_.size();
-            generation_++;
+            std::unique_lock<std::mutex> lk(m_);
+            // A worker that woke late may still be looking at the last job's counters.
+            end_.wait(lk, [&] { return busy_ == 0; });
+            taskCount_ = 0;
+            for (int i = 0; i < count && i < MAX_TASKS; i++)
+                if (tasks[i].count > 0) tasks_[taskCount_++] = tasks[i];
+            for (int i = 0; i < taskCount_; i++) {
+                next_[i].store(0);
+                done_[i].store(0);
+            }
+            started_++;
+            if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
         }
-        wake_.notify_all();
-        Work();
-        std::unique_lock<std::mutex> lk(m_);
-        done_.wait(lk, [&] { return busy_ == 0; });
+        if (workers_.empty())
+            Join(started_); // no workers: the job runs here and now
+        else
+            wake_.notify_all();
+        return started_;
+    }
+
+    bool Done(uint64_t ticket) const { return finished_.load(std::memory_order_acquire) >= ticket; }
+
+    void Finish(uint64_t ticket) {
+        if (Done(ticket)) return;
+        std::lock_guard<std::mutex> start(startMutex_);
+        Join(ticket);
     }
 
   private:
@@ -73,31 +92,60 @@ class Pool {
         return wanted_;
     }
 
+    // Takes items of the running job until none is left, then waits for its end (startMutex_ held,
+    // so no other job starts meanwhile).
+    void Join(uint64_t ticket) {
+        if (Done(ticket)) return;
+        Work();
+        std::unique_lock<std::mutex> lk(m_);
+        end_.wait(lk, [&] { return Done(ticket); });
+    }
+
+    // The job's last item done: its end goes to whoever joins it.
+    void Finished() {
+        std::lock_guard<std::mutex> lk(m_);
+        finished_.store(started_, std::memory_order_release);
+        end_.notify_all();
+    }
+
+    // Runs items of each task in turn; between tasks, waits until the items others took are done.
+    // Past the last task nothing is waited for here: the thread that joins the job sleeps until its
+    // end, and a worker goes back to sleep (spinning there kept a core from the thread still
+    // drawing, or from the game, on a machine of few cores).
     void Work() {
-        for (;;) {
-            int i = next_.fetch_add(1);
-            if (i >= count_) break;
-            fn_(ctx_, i);
+        for (int t = 0; t < taskCount_; t++) {
+            const PoolTask& task = tasks_[t];
+            for (;;) {
+                const int i = next_[t].fetch_add(1);
+                if (i >= task.count) break;
+                task.fn(task.ctx, i);
+                if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count && t + 1 == taskCount_)
+                    Finished();
+            }
+            if (t + 1 == taskCount_) break;
+            // The items of a task are short (a block of triangles, a tile): the others finish theirs.
+            for (int spins = 0; done_[t].load(std::memory_order_acquire) < task.count; spins++)
+                if (spins > 64) std::this_thread::yield();
         }
     }
 
-    void Start(int n) {
+    void StartWorkers(int n) {
         Stop();
-        uint64_t gen;
+        uint64_t seen;
         {
             std::lock_guard<std::mutex> lk(m_);
             quit_ = false;
-            gen = generation_;
+            seen = started_;
         }
         for (int i = 0; i < n; i++)
-            workers_.emplace_back([this, gen] { Loop(gen); });
+            workers_.emplace_back([this, seen] { Loop(seen); });
     }
 
     void Stop() {
+        Join(started_);
         {
             std::lock_guard<std::mutex> lk(m_);
             quit_ = true;
-            generation_++;
         }
         wake_.notify_all();
         for (auto& t : workers_)
@@ -109,28 +157,30 @@ class Pool {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lk(m_);
-                wake_.wait(lk, [&] { return generation_ != seen; });
-                seen = generation_;
+                wake_.wait(lk, [&] { return quit_ || started_ != seen; });
                 if (quit_) return;
+                seen = started_;
+                busy_++;
             }
             Work();
             std::lock_guard<std::mutex> lk(m_);
-            if (--busy_ == 0) done_.notify_one();
+            if (--busy_ == 0) end_.notify_all();
         }
     }
 
-    std::mutex runMutex_; // one Run at a time
+    std::mutex startMutex_; // one starter at a time; held while a thread joins the running job
     std::mutex m_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_, end_;
     std::vector<std::thread> workers_;
-    uint64_t generation_ = 0;
     bool quit_ = false;
-    int busy_ = 0;
     int wanted_ = 0;
-    void (*fn_)(void*, int) = nullptr;
-    void* ctx_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0};
+    int busy_ = 0; // workers inside Work
+    // The running job (written under both mutexes while no worker is inside Work).
+    PoolTask tasks_[MAX_TASKS] = {};
+    int taskCount_ = 0;
+    std::atomic<int> next_[MAX_TASKS] = {}, done_[MAX_TASKS] = {};
+    uint64_t started_ = 0;              // the last job started
+    std::atomic<uint64_t> finished_{0}; // the last job done
 };
 
 Pool& ThePool() {
@@ -140,8 +190,25 @@ Pool& ThePool() {
 
 } // namespace
 
+uint64_t StartTasks(const PoolTask* tasks, int count) {
+    return ThePool().Start(tasks, count);
+}
+
+bool TasksDone(uint64_t ticket) {
+    return ThePool().Done(ticket);
+}
+
+void FinishTasks(uint64_t ticket) {
+    ThePool().Finish(ticket);
+}
+
 void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx) {
-    ThePool().Run(count, fn, ctx);
+    const PoolTask task{count, fn, ctx};
+    FinishTasks(StartTasks(&task, 1));
+}
+
+bool PoolHasWorkers() {
+    return ThePool().Threads() > 1;
 }
 
 } // namespace d3d9sw

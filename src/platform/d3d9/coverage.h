@@ -1,0 +1,115 @@
+// Which pixels of a tile a triangle or a line covers, row by row. The visibility pass and the
+// tile raster walk the same spans, so what one decides about a pixel holds for the other.
+#pragma once
+
+#include "texture_sampling.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace d3d9sw {
+namespace coverage {
+
+// Floor and ceiling of n / d for d > 0.
+inline int64_t FloorDiv(int64_t n, int64_t d) {
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+inline int64_t CeilDiv(int64_t n, int64_t d) {
+    return -FloorDiv(-n, d);
+}
+
+// Per edge, the covered x range of each row is a bound that moves by a constant rational step from
+// row to row; it is tracked as quotient and remainder, so only the first row divides.
+struct EdgeWalk {
+    int kind;       // 1: lower bound, -1: upper bound, 0: all or nothing
+    int64_t bound;  // lo = ceil(m / s) or hi = floor(n / t)
+    int64_t rem;    // remainder in [0, s) or [0, t)
+    int64_t div;    // s or t (> 0)
+    int64_t dq, dr; // step of quotient and remainder per row
+    int64_t n, dn;  // kind 0: the edge value and its step
+};
+
+inline void WalkStart(EdgeWalk& w, int64_t a, int64_t b, int64_t c, int y) {
+    constexpr int64_t one = int64_t(1) << kSubBits;
+    int64_t s = a * one, n = b * (int64_t(y) * one) + c, dn = b * one;
+    if (s > 0) {
+        // x >= ceil(m / s) with m = -n; m = bound * s - rem.
+        w.kind = 1;
+        w.div = s;
+        w.bound = CeilDiv(-n, s);
+        w.rem = w.bound * s + n;
+        w.dq = FloorDiv(-dn, s);
+        w.dr = -dn - w.dq * s;
+    } else if (s < 0) {
+        // x <= floor(n / t); n = bound * t + rem.
+        w.kind = -1;
+        w.div = -s;
+        w.bound = FloorDiv(n, w.div);
+        w.rem = n - w.bound * w.div;
+        w.dq = FloorDiv(dn, w.div);
+        w.dr = dn - w.dq * w.div;
+    } else {
+        w.kind = 0;
+        w.n = n;
+        w.dn = dn;
+    }
+}
+
+// The carries are taken without branching: whether a row carries follows the edge's slope, which
+// the processor cannot predict.
+inline void WalkStep(EdgeWalk& w) {
+    if (w.kind == 1) {
+        w.bound += w.dq;
+        w.rem -= w.dr;
+        const int64_t carry = w.rem >> 63; // -1 when the remainder went below 0
+        w.rem += w.div & carry;
+        w.bound -= carry;
+    } else if (w.kind == -1) {
+        w.bound += w.dq;
+        w.rem += w.dr;
+        const int64_t carry = ~((w.rem - w.div) >> 63); // -1 when the remainder reached div
+        w.rem -= w.div & carry;
+        w.bound -= carry;
+    } else {
+        w.n += w.dn;
+    }
+}
+
+// Calls span(y, x0, x1) for the pixels [x0, x1) of each row of [y0, y1) the triangle covers,
+// within columns [x0, x1).
+template <class F> inline void TriSpans(const TriRec& r, int x0, int y0, int x1, int y1, F&& span) {
+    EdgeWalk w[3];
+    for (int e = 0; e < 3; e++)
+        WalkStart(w[e], r.a[e], r.b[e], r.c[e], y0);
+    for (int y = y0; y < y1; y++) {
+        int64_t lo = x0, hi = int64_t(x1) - 1;
+        for (int e = 0; e < 3; e++) {
+            if (w[e].kind == 1)
+                lo = std::max(lo, w[e].bound);
+            else if (w[e].kind == -1)
+                hi = std::min(hi, w[e].bound);
+            else if (w[e].n < 0)
+                hi = lo - 1;
+            WalkStep(w[e]);
+        }
+        if (lo <= hi) span(y, int(lo), int(hi) + 1);
+    }
+}
+
+// The same for a line: one pixel per step along its major axis.
+template <class F> inline void LineSpans(const LineRec& r, int x0, int y0, int x1, int y1, F&& span) {
+    int mlo = r.xMajor ? x0 : y0, mhi = r.xMajor ? x1 : y1;
+    int m0 = std::max(r.m0, mlo), m1 = std::min(r.m1, mhi);
+    float major0 = r.xMajor ? r.x0 : r.y0, minor0 = r.xMajor ? r.y0 : r.x0;
+    float dmaj = r.xMajor ? r.x1 - r.x0 : r.y1 - r.y0, dmin = r.xMajor ? r.y1 - r.y0 : r.x1 - r.x0;
+    float slope = dmin / dmaj;
+    for (int m = m0; m < m1; m++) {
+        int n = FloorToInt(minor0 + (float(m) - major0) * slope + 0.5f);
+        int px = r.xMajor ? m : n, py = r.xMajor ? n : m;
+        if (px < x0 || px >= x1 || py < y0 || py >= y1) continue;
+        span(py, px, px + 1);
+    }
+}
+
+} // namespace coverage
+} // namespace d3d9sw

@@ -1,0 +1,280 @@
+// The visibility pass of a tile (tile_visibility.h), four pixels at a time.
+#include "tile_visibility.h"
+
+#include "coverage.h"
+#include "visibility_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace d3d9sw {
+namespace {
+
+inline float LaneOf(__m128 v, int i) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[i];
+}
+
+// Whether every pixel of the box [x0, x1) x [y0, y1) has a diffuse alpha that comes out 255 as
+// the pipeline converts it, or none has, or it must be seen pixel by pixel. Decided on the plane
+// itself: the alpha (and 1/w) are affine in the pixel's position, so their extremes over the box
+// lie at its corners, and the few roundings of each evaluation move it by at most 6 units of the
+// last place of the sum of its terms' sizes.
+VisibilityWalk::Alpha BoxAlpha(const Planes& pl, int x0, int y0, int x1, int y1) {
+    const double a0 = LaneOf(pl.v[0][0], 3), ady = LaneOf(pl.v[0][2], 3), adx = LaneOf(pl.v[0][1], 3);
+    const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0, qdx = pl.persp ? pl.qdx : 0.0;
+    for (double v : {a0, ady, adx, q0, qdy, qdx})
+        if (!std::isfinite(v)) return VisibilityWalk::PER_PIXEL;
+    const double fx[2] = {double(x0) - pl.refx, double(x1 - 1) - pl.refx};
+    const double fy[2] = {double(y0) - pl.refy, double(y1 - 1) - pl.refy};
+    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
+                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
+    const double ulps = 6.0 * 0x1p-24, tiny = 1e-36;
+    const double ea = ulps * (std::fabs(a0) + std::fabs(ady) * my + std::fabs(adx) * mx) + tiny;
+    const double eq =
+        pl.persp ? ulps * (std::fabs(q0) + std::fabs(qdy) * my + std::fabs(qdx) * mx) + tiny : 0.0;
+    bool opaque = true, translucent = true;
+    for (double x : fx)
+        for (double y : fy) {
+            const double a = a0 + ady * y + adx * x, q = q0 + qdy * y + qdx * x;
+            // 1 / w a positive normal number, and a / q clearly above 254.5 (and far below 2^31) or
+            // clearly below it, whatever the roundings.
+            if (q - eq < 0x1p-100) return VisibilityWalk::PER_PIXEL;
+            opaque = opaque && a - ea >= 254.6 * (q + eq) && a + ea <= 0x1p30 * (q - eq);
+            translucent = translucent && a + ea <= 254.4 * (q - eq);
+        }
+    return opaque        ? VisibilityWalk::OPAQUE
+           : translucent ? VisibilityWalk::NOT_KNOWN
+                         : VisibilityWalk::PER_PIXEL;
+}
+
+// Columns [c0, c1) of a tile row as bits.
+inline uint64_t Columns(int c0, int c1) {
+    return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
+}
+
+// Elements [c0, c1) of a row set to v, a register at a time (the compiler leaves the plain loop
+// scalar at -O2).
+inline void Fill(int16_t* row, int c0, int c1, int16_t v) {
+    const __m128i vv = _mm_set1_epi16(v);
+    int c = c0;
+    for (; c + 8 <= c1; c += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), vv);
+    for (; c < c1; c++)
+        row[c] = v;
+}
+inline void Fill(float* row, int c0, int c1, float v) {
+    const __m128 vv = _mm_set1_ps(v);
+    int c = c0;
+    for (; c + 4 <= c1; c += 4)
+        _mm_storeu_ps(row + c, vv);
+    for (; c < c1; c++)
+        row[c] = v;
+}
+
+} // namespace
+
+void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    walk::WalkSpans(w, spans, count);
+}
+
+void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
+                          const RecHead& h) {
+    VisibilityWalk w;
+    w.cover = ps.cover;
+    w.zWrite = ps.zWrite;
+    // Alpha matters to a fragment's covering and to the alpha test; where it is 255 only for an
+    // opaque diffuse, the plane decides it for the whole box or for each pixel.
+    const bool alphaMatters = ps.cover == COVER_IF_OPAQUE || ps.alphaTest;
+    w.alpha = ps.alphaKnown == ALPHA_OPAQUE                              ? VisibilityWalk::OPAQUE
+              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? BoxAlpha(pl, x0, y0, x1, y1)
+                                                                         : VisibilityWalk::NOT_KNOWN;
+    // A record that can cover nothing here and writes no depth leaves nothing to follow.
+    if (!w.zWrite &&
+        (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN)))
+        return;
+    w.z0 = pl.z0;
+    w.zdy = pl.zdy;
+    w.zdx = pl.zdx;
+    w.q0 = pl.q0;
+    w.qdy = pl.qdy;
+    w.qdx = pl.qdx;
+    w.a0 = LaneOf(pl.v[0][0], 3);
+    w.ady = LaneOf(pl.v[0][2], 3);
+    w.adx = LaneOf(pl.v[0][1], 3);
+    w.refx = pl.refx;
+    w.refy = pl.refy;
+    w.zFunc = ps.zFunc;
+    w.zTest = ps.zTest;
+    w.persp = pl.persp;
+    w.alphaTest = ps.alphaTest;
+    w.alphaTestPassesOpaque = ps.alphaTestPassesOpaque;
+    w.last = int16_t(i + 1);
+    w.tx0 = tx0_;
+    w.ty0 = ty0_;
+    w.depthRows = depthRows_;
+    w.depthColumns = depthColumns_;
+    w.z = z_;
+    w.before = before_;
+    w.lastOf = last_;
+    w.frozen = frozen_;
+    w.rowLast = rowLast_;
+    const int begin = int(spans_.size());
+    auto span = [&](int y, int a, int b) {
+        spans_.push_back(uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_));
+    };
+    if (h.kind == kRecTri)
+        coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
+    else
+        coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
+    const int end = int(spans_.size());
+    walked_[size_t(i)] = Walked{begin, end};
+    spanIdle_.resize(spans_.size());
+    w.idle = spanIdle_.data() + begin;
+    if (avx2_)
+        WalkSpansAvx2(w, spans_.data() + begin, end - begin);
+    else
+        WalkSpansSse2(w, spans_.data() + begin, end - begin);
+}
+
+void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
+    const Target& t = *t_;
+    const bool color = r.flags & D3DCLEAR_TARGET, clearsDepth = r.flags & D3DCLEAR_ZBUFFER;
+    const int c0 = x0 - tx0_, c1 = x1 - tx0_;
+    for (int y = y0; y < y1; y++) {
+        const int row = y - ty0_;
+        // Columns left of split lie inside the depth surface.
+        const int split = t.depth && y < t.dh ? std::max(std::min(x1, t.dw) - tx0_, c0) : c0;
+        const uint64_t depth = Columns(c0, split);
+        float* zr = z_ + row * kTileSize;
+        if (color) {
+            // A frozen pixel's depth is not known: the clear covers it only when it sets the depth.
+            const uint64_t cover = Columns(c0, c1) & (~frozen_[row] | (clearsDepth ? depth : 0));
+            int16_t* lr = last_ + row * kTileSize;
+            float* br = before_ + row * kTileSize;
+            if (cover == Columns(c0, c1)) {
+                Fill(lr, c0, c1, int16_t(i + 1));
+                // The depth the first record meets is the tile's own: nothing to keep for it. Of
+                // the others' only the columns with depth count.
+                if (i > 0) std::memcpy(br + c0, zr + c0, sizeof(float) * size_t(split - c0));
+            } else {
+                for (int c = c0; c < c1; c++)
+                    if (cover >> c & 1) {
+                        lr[c] = int16_t(i + 1);
+                        br[c] = zr[c];
+                    }
+            }
+            if (cover) rowLast_[row] = int16_t(i + 1);
+        }
+        if (clearsDepth) {
+            Fill(zr, c0, split, r.z);
+            frozen_[row] &= ~depth;
+        }
+    }
+}
+
+bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_t* arena,
+                         const uint32_t* recs, int count, int tx, int ty) {
+    t_ = &t;
+    avx2_ = UseAvx2();
+    tx0_ = tx << kTileShift;
+    ty0_ = ty << kTileShift;
+    const int tx1 = std::min(tx0_ + kTileSize, t.w), ty1 = std::min(ty0_ + kTileSize, t.h);
+    // The tile's part of the depth surface.
+    const int dx1 = t.depth ? std::max(std::min(tx1, t.dw), tx0_) : tx0_;
+    const int dy1 = t.depth ? std::max(std::min(ty1, t.dh), ty0_) : ty0_;
+    depthColumns_ = dx1 - tx0_;
+    depthRows_ = dy1 - ty0_;
+    for (int y = ty0_; y < dy1; y++)
+        if (dx1 > tx0_)
+            std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
+                        sizeof(float) * size_t(dx1 - tx0_));
+    std::memset(last_, 0, sizeof last_);
+    std::memset(rowLast_, 0, sizeof rowLast_);
+    std::memset(frozen_, 0, sizeof frozen_);
+    walked_.assign(size_t(count), Walked{-1, -1});
+    spans_.clear();
+    spanIdle_.clear();
+
+    for (int i = 0; i < count; i++) {
+        const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
+        const int x0 = std::max(h.bx0, tx0_), y0 = std::max(h.by0, ty0_);
+        const int x1 = std::min(h.bx1, tx1), y1 = std::min(h.by1, ty1);
+        if (x0 >= x1 || y0 >= y1) continue;
+        if (h.kind == kRecClear) {
+            Clear(reinterpret_cast<const ClearRec&>(h), i, x0, y0, x1, y1);
+            continue;
+        }
+        const PixelState& ps = states[h.state];
+        // Records that neither write depth nor replace pixels leave nothing for the pass to follow.
+        if (!ps.zWrite && ps.cover == COVER_NEVER) continue;
+        if (h.kind == kRecTri)
+            Walk(ps, reinterpret_cast<const TriRec&>(h).pl, i, x0, y0, x1, y1, h);
+        else if (h.kind == kRecLine)
+            Walk(ps, reinterpret_cast<const LineRec&>(h).pl, i, x0, y0, x1, y1, h);
+    }
+
+    // Something is hidden where a record other than the first covers a pixel.
+    bool any = false;
+    for (int16_t l : rowLast_)
+        any = any || l > 1;
+    if (!any) return false;
+    // The raster starts each covered pixel at its covering fragment, from the depth it met there
+    // (the tile's own where that is the first record).
+    const __m128i one = _mm_set1_epi16(1);
+    for (int row = 0; row < kTileSize; row++) {
+        const int16_t* lr = last_ + row * kTileSize;
+        // The first record each row of pixels is drawn from (0: some pixel from the start).
+        if (tx1 - tx0_ == kTileSize) {
+            __m128i first = _mm_set1_epi16(INT16_MAX);
+            for (int c = 0; c < kTileSize; c += 8)
+                first = _mm_min_epi16(first, _mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 8));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 4));
+            first = _mm_min_epi16(first, _mm_srli_si128(first, 2));
+            rowFirst_[row] = int16_t(_mm_extract_epi16(first, 0));
+        } else {
+            rowFirst_[row] = *std::min_element(lr, lr + (tx1 - tx0_));
+        }
+        const int y = ty0_ + row;
+        if (y >= dy1 || rowLast_[row] < 2) continue;
+        float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
+        const float* br = before_ + row * kTileSize;
+        int c = 0;
+        for (; c + 8 <= dx1 - tx0_; c += 8) {
+            const __m128i covered =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), one);
+            const __m128i lo = _mm_unpacklo_epi16(covered, covered),
+                          hi = _mm_unpackhi_epi16(covered, covered);
+            _mm_storeu_ps(zrow + c, walk::Select(lo, _mm_loadu_ps(br + c), _mm_loadu_ps(zrow + c)));
+            _mm_storeu_ps(zrow + c + 4,
+                          walk::Select(hi, _mm_loadu_ps(br + c + 4), _mm_loadu_ps(zrow + c + 4)));
+        }
+        for (; c < dx1 - tx0_; c++)
+            if (lr[c] > 1) zrow[c] = br[c];
+    }
+    return true;
+}
+
+bool TileVisibility::HiddenWhole(int y0, int y1, int i) const {
+    for (int row = y0; row < y1; row++)
+        if (rowFirst_[row] <= i + 1) return false;
+    return true;
+}
+
+uint64_t TileVisibility::Hidden(int row, int c0, int c1, int i) const {
+    if (rowLast_[row] <= i + 1) return 0;
+    const int16_t* lr = last_ + row * kTileSize;
+    const __m128i live = _mm_set1_epi16(int16_t(i + 1));
+    uint64_t bits = 0;
+    for (int c = c0 & ~7; c < c1; c += 8) {
+        const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+        bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
+    }
+    return bits & Columns(c0, c1);
+}
+
+} // namespace d3d9sw

@@ -1,0 +1,100 @@
+// The visibility pass of a tile. Before anything is shaded, the tile's records up to its last one
+// that may replace pixels whole are walked for depth alone, to find for each pixel the last
+// fragment that replaces it (passes the depth test, writes every channel, reads nothing of the
+// pixel). Everything drawn on the pixel before that fragment is lost under it: the raster leaves
+// it out and starts the pixel at that fragment, from the depth it met there. Fragments the pass
+// finds failing their depth test (or turned away by their alpha test) are left out too.
+//
+// What keeps the image exact: depth is followed with the spans' own arithmetic, a fragment counts
+// as opaque only where its alpha comes out 255 by that arithmetic, and a pixel whose depth comes to
+// depend on an alpha test the pass cannot decide is left as it stands from there on.
+#pragma once
+
+#include "raster.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace d3d9sw {
+
+// A record as the visibility pass walks its spans in a tile; the walk is built for SSE2 and for
+// AVX2 (tile_visibility.cpp, tile_visibility_avx2.cpp) with the same arithmetic.
+struct VisibilityWalk {
+    enum Alpha : uint8_t {
+        OPAQUE,    // every fragment of the record here is opaque
+        NOT_KNOWN, // none is known to be
+        PER_PIXEL, // the diffuse alpha decides, pixel by pixel
+    };
+    // The record: depth, 1/w and diffuse alpha as the spans evaluate them, (base + d/dy * fy) +
+    // d/dx * fx with fx, fy the pixel's position less the reference.
+    float z0, zdy, zdx, q0, qdy, qdx, a0, ady, adx, refx, refy;
+    int zFunc;
+    bool zTest, zWrite, persp, alphaTest, alphaTestPassesOpaque;
+    Alpha alpha;
+    Cover cover;
+    int16_t last; // the record's position + 1
+    // The tile: its corner, the rows and columns of it inside the depth surface, and the pass's
+    // arrays (kTileSize a row).
+    int tx0, ty0, depthRows, depthColumns;
+    float* z;
+    float* before;
+    int16_t* lastOf;
+    uint64_t* frozen;
+    int16_t* rowLast;
+    // Per span walked, the pixels (bit k: its pixel k) where the record is known to do nothing: it
+    // fails the depth test, or the alpha test turns it away.
+    uint64_t* idle;
+};
+
+// Walks spans packed as row << 16 | first column << 8 | end column (in the tile).
+void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
+void WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+
+class TileVisibility {
+  public:
+    // Walks records [0, count) of tile (tx, ty); count is below 32768. False when no fragment is
+    // hidden (the tile then draws as it stands); true sets each covered pixel of the tile's depth
+    // to the depth its covering fragment met.
+    bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
+             int tx, int ty);
+    // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
+    uint64_t Hidden(int row, int c0, int c1, int i) const;
+    // Whether record i must leave alone every pixel of tile rows [row0, row1).
+    bool HiddenWhole(int row0, int row1, int i) const;
+    // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
+    // in the tile), for the raster to draw without walking the record again, each with the pixels
+    // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
+    const uint32_t* Spans(int i, int* count, const uint64_t** idle) const {
+        const Walked& w = walked_[size_t(i)];
+        *count = w.end - w.begin;
+        *idle = spanIdle_.data() + std::max(w.begin, 0);
+        return w.begin < 0 ? nullptr : spans_.data() + w.begin;
+    }
+
+  private:
+    static constexpr int PIXELS = kTileSize * kTileSize;
+    static constexpr int PAD = 8; // groups of pixels read past the end of the last row
+    void Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1);
+    void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
+              const RecHead& h);
+
+    const Target* t_ = nullptr;
+    int tx0_ = 0, ty0_ = 0;
+    int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
+    bool avx2_ = false;
+    alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
+    alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
+    alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
+    int16_t rowLast_[kTileSize];             // the largest of last_ in each row
+    int16_t rowFirst_[kTileSize];            // the smallest
+    uint64_t frozen_[kTileSize];             // pixels left as they stand
+    struct Walked {
+        int begin, end; // its spans in spans_ (begin -1: not walked)
+    };
+    std::vector<Walked> walked_;
+    std::vector<uint32_t> spans_;
+    std::vector<uint64_t> spanIdle_;
+};
+
+} // namespace d3d9sw

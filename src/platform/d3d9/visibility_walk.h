@@ -1,0 +1,284 @@
+// The visibility pass's walk of a record's spans, written once over a register of pixels: four
+// on SSE2 (tile_visibility.cpp), eight on AVX2 (tile_visibility_avx2.cpp). Each lane runs the
+// arithmetic of the pixel pipeline, so both give what the spans will.
+#pragma once
+
+#include "compare_ops.h"
+#include "tile_visibility.h"
+
+#include <algorithm>
+
+namespace d3d9sw {
+inline namespace D3D9SW_ISA {
+namespace walk {
+
+#ifdef D3D9SW_AVX2
+constexpr int WIDTH = 8;
+using VF = __m256;
+using VI = __m256i;
+D3D9SW_INLINE VF SetF(float v) {
+    return _mm256_set1_ps(v);
+}
+D3D9SW_INLINE VI SetI(int v) {
+    return _mm256_set1_epi32(v);
+}
+D3D9SW_INLINE VF RampF() {
+    return _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+}
+D3D9SW_INLINE VI RampI() {
+    return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+}
+D3D9SW_INLINE VI LaneBits() {
+    return _mm256_set_epi32(128, 64, 32, 16, 8, 4, 2, 1);
+}
+D3D9SW_INLINE VF Add(VF a, VF b) {
+    return _mm256_add_ps(a, b);
+}
+D3D9SW_INLINE VF Mul(VF a, VF b) {
+    return _mm256_mul_ps(a, b);
+}
+D3D9SW_INLINE VF Div(VF a, VF b) {
+    return _mm256_div_ps(a, b);
+}
+D3D9SW_INLINE VI And(VI a, VI b) {
+    return _mm256_and_si256(a, b);
+}
+D3D9SW_INLINE VI AndNot(VI a, VI b) { // ~a & b
+    return _mm256_andnot_si256(a, b);
+}
+D3D9SW_INLINE VI Or(VI a, VI b) {
+    return _mm256_or_si256(a, b);
+}
+D3D9SW_INLINE VI Greater(VI a, VI b) {
+    return _mm256_cmpgt_epi32(a, b);
+}
+D3D9SW_INLINE VI Equal(VI a, VI b) {
+    return _mm256_cmpeq_epi32(a, b);
+}
+D3D9SW_INLINE VI Mask(VF m) {
+    return _mm256_castps_si256(m);
+}
+D3D9SW_INLINE VF MaskF(VI m) {
+    return _mm256_castsi256_ps(m);
+}
+D3D9SW_INLINE VF AtLeast(VF a, VF b) {
+    return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
+}
+D3D9SW_INLINE VF AtMost(VF a, VF b) {
+    return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
+}
+D3D9SW_INLINE VF Above(VF a, VF b) {
+    return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+}
+D3D9SW_INLINE VF AndF(VF a, VF b) {
+    return _mm256_and_ps(a, b);
+}
+D3D9SW_INLINE VF OrF(VF a, VF b) {
+    return _mm256_or_ps(a, b);
+}
+D3D9SW_INLINE VI ToInt(VF a) {
+    return _mm256_cvtps_epi32(a);
+}
+D3D9SW_INLINE VF Load(const float* p) {
+    return _mm256_loadu_ps(p);
+}
+D3D9SW_INLINE void Store(float* p, VF v) {
+    _mm256_storeu_ps(p, v);
+}
+D3D9SW_INLINE int Bits(VI m) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(m));
+}
+D3D9SW_INLINE VF ClampDepth(VF z) {
+    return ClampDepth8(z);
+}
+D3D9SW_INLINE VF DepthPasses(int func, VF z, VF old) {
+    return Compare8(func, z, old);
+}
+// v where mask, else what p holds (16-bit values).
+D3D9SW_INLINE void StoreWhere(int16_t* p, VI mask, int16_t v) {
+    const __m128i m = _mm_packs_epi32(_mm256_castsi256_si128(mask), _mm256_extracti128_si256(mask, 1));
+    __m128i* q = reinterpret_cast<__m128i*>(p);
+    _mm_storeu_si128(q, _mm_blendv_epi8(_mm_loadu_si128(q), _mm_set1_epi16(v), m));
+}
+#else
+constexpr int WIDTH = 4;
+using VF = __m128;
+using VI = __m128i;
+D3D9SW_INLINE VF SetF(float v) {
+    return _mm_set1_ps(v);
+}
+D3D9SW_INLINE VI SetI(int v) {
+    return _mm_set1_epi32(v);
+}
+D3D9SW_INLINE VF RampF() {
+    return _mm_set_ps(3, 2, 1, 0);
+}
+D3D9SW_INLINE VI RampI() {
+    return _mm_set_epi32(3, 2, 1, 0);
+}
+D3D9SW_INLINE VI LaneBits() {
+    return _mm_set_epi32(8, 4, 2, 1);
+}
+D3D9SW_INLINE VF Add(VF a, VF b) {
+    return _mm_add_ps(a, b);
+}
+D3D9SW_INLINE VF Mul(VF a, VF b) {
+    return _mm_mul_ps(a, b);
+}
+D3D9SW_INLINE VF Div(VF a, VF b) {
+    return _mm_div_ps(a, b);
+}
+D3D9SW_INLINE VI And(VI a, VI b) {
+    return _mm_and_si128(a, b);
+}
+D3D9SW_INLINE VI AndNot(VI a, VI b) { // ~a & b
+    return _mm_andnot_si128(a, b);
+}
+D3D9SW_INLINE VI Or(VI a, VI b) {
+    return _mm_or_si128(a, b);
+}
+D3D9SW_INLINE VI Greater(VI a, VI b) {
+    return _mm_cmpgt_epi32(a, b);
+}
+D3D9SW_INLINE VI Equal(VI a, VI b) {
+    return _mm_cmpeq_epi32(a, b);
+}
+D3D9SW_INLINE VI Mask(VF m) {
+    return _mm_castps_si128(m);
+}
+D3D9SW_INLINE VF MaskF(VI m) {
+    return _mm_castsi128_ps(m);
+}
+D3D9SW_INLINE VF AtLeast(VF a, VF b) {
+    return _mm_cmpge_ps(a, b);
+}
+D3D9SW_INLINE VF AtMost(VF a, VF b) {
+    return _mm_cmple_ps(a, b);
+}
+D3D9SW_INLINE VF Above(VF a, VF b) {
+    return _mm_cmpgt_ps(a, b);
+}
+D3D9SW_INLINE VF AndF(VF a, VF b) {
+    return _mm_and_ps(a, b);
+}
+D3D9SW_INLINE VF OrF(VF a, VF b) {
+    return _mm_or_ps(a, b);
+}
+D3D9SW_INLINE VI ToInt(VF a) {
+    return _mm_cvtps_epi32(a);
+}
+D3D9SW_INLINE VF Load(const float* p) {
+    return _mm_loadu_ps(p);
+}
+D3D9SW_INLINE void Store(float* p, VF v) {
+    _mm_storeu_ps(p, v);
+}
+D3D9SW_INLINE int Bits(VI m) {
+    return _mm_movemask_ps(_mm_castsi128_ps(m));
+}
+D3D9SW_INLINE VF ClampDepth(VF z) {
+    return ClampDepth4(z);
+}
+D3D9SW_INLINE VF DepthPasses(int func, VF z, VF old) {
+    return Compare4(func, z, old);
+}
+D3D9SW_INLINE void StoreWhere(int16_t* p, VI mask, int16_t v) {
+    const __m128i m = _mm_packs_epi32(mask, mask);
+    __m128i* q = reinterpret_cast<__m128i*>(p);
+    const __m128i old = _mm_loadl_epi64(q);
+    _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(m, _mm_set1_epi16(v)), _mm_andnot_si128(m, old)));
+}
+#endif
+
+// a where mask, else b.
+D3D9SW_INLINE VF Select(VI mask, VF a, VF b) {
+    return OrF(AndF(MaskF(mask), a), AndF(MaskF(AndNot(mask, SetI(-1))), b));
+}
+
+// Whether each lane's alpha comes out 255 as the pipeline converts it: rounded to nearest (254.5
+// goes to 254), an invalid or out-of-range value to the most negative integer, hence 0.
+D3D9SW_INLINE VI Converts255(VF a) {
+    return Greater(ToInt(a), SetI(254));
+}
+
+// The same for a / q as the pipeline takes it, a * (1 / q) rounded twice, in the lanes of `lanes`.
+// The quotient is decided without dividing where it is clearly above 254.5 (and far below 2^31)
+// or clearly below: with q a positive normal number, two roundings move it by less than 2^-22
+// of itself.
+D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
+    const VF normal = Above(q, SetF(0x1p-100f));
+    const VF above = AndF(AtLeast(a, Mul(q, SetF(254.6f))), AtMost(a, Mul(q, SetF(0x1p30f))));
+    const VF below = AtMost(a, Mul(q, SetF(254.4f)));
+    const VI sure = Mask(AndF(normal, above));
+    const VI decided = Mask(AndF(normal, OrF(above, below)));
+    if (Bits(AndNot(decided, lanes)) == 0) return sure;
+    return Converts255(Mul(a, Div(SetF(1.0f), q)));
+}
+
+inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    const VF zdx = SetF(w.zdx), qdx = SetF(w.qdx), adx = SetF(w.adx), step = SetF(float(WIDTH));
+    const VI lanes = RampI(), laneBits = LaneBits(), all = SetI(-1);
+    const VI opaqueAlways = w.alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
+    for (int sp = 0; sp < count; sp++) {
+        const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
+        const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
+        // The row's values as the spans evaluate them; fx steps by whole pixels from the span's
+        // first (exact: a triangle's reference is a pixel corner, and a line's spans are one pixel
+        // long).
+        const float fy = float(w.ty0 + row) - w.refy;
+        const VF rowZ = SetF(w.z0 + w.zdy * fy), rowQ = SetF(w.q0 + w.qdy * fy),
+                 rowA = SetF(w.a0 + w.ady * fy);
+        VF fx = Add(SetF(float(w.tx0 + c0) - w.refx), RampF());
+        float* z = w.z + row * kTileSize + c0;
+        float* before = w.before + row * kTileSize + c0;
+        int16_t* last = w.lastOf + row * kTileSize + c0;
+        const uint64_t frozen = w.frozen[row] >> c0;
+        uint64_t freeze = 0, idle = 0;
+        bool covered = false;
+        for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
+            VI pass = Greater(SetI(n - k), lanes);
+            if (frozen)
+                pass =
+                    AndNot(Equal(And(SetI(int(frozen >> k) & ((1 << WIDTH) - 1)), laneBits), laneBits), pass);
+            const VI depth = Greater(SetI(depthN - k), lanes);
+            const VF zold = Load(z + k);
+            const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
+            // Lanes outside the depth surface pass; those that fail do nothing at all.
+            if (w.zTest) {
+                const VI known = pass;
+                pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(w.zFunc, zc, zold))));
+                idle |= uint64_t(Bits(AndNot(pass, known))) << k;
+            }
+            if (!Bits(pass)) continue;
+            VI opaque = opaqueAlways;
+            if (w.alpha == VisibilityWalk::PER_PIXEL) {
+                const VF a = Add(rowA, Mul(adx, fx));
+                opaque = w.persp ? OpaqueOver(a, Add(rowQ, Mul(qdx, fx)), pass) : Converts255(a);
+            }
+            if (w.alphaTest) {
+                // Whether a translucent fragment writes depth turns on its texels: the pixel is left
+                // as it stands from here on.
+                if (w.zWrite) freeze |= uint64_t(Bits(AndNot(opaque, And(pass, depth)))) << k;
+                // Opaque fragments the test turns away do nothing either.
+                if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
+                pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
+            }
+            const VI cover = w.cover == COVER_ALWAYS      ? pass
+                             : w.cover == COVER_IF_OPAQUE ? And(pass, opaque)
+                                                          : SetI(0);
+            if (Bits(cover)) {
+                StoreWhere(last + k, cover, w.last);
+                Store(before + k, Select(And(cover, depth), zold, Load(before + k)));
+                covered = true;
+            }
+            if (w.zWrite) Store(z + k, Select(And(pass, depth), zc, zold));
+        }
+        w.frozen[row] |= freeze << c0;
+        w.idle[sp] = idle;
+        if (covered) w.rowLast[row] = w.last;
+    }
+}
+
+} // namespace walk
+} // namespace D3D9SW_ISA
+} // namespace d3d9sw

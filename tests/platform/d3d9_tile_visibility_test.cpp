@@ -1,0 +1,341 @@
+// Fragments a later draw covers whole are left out: every scene gives the bytes it gives with
+// nothing left out, and what is left out is what the states allow.
+#include "d3d9_fixture.h"
+#include "support/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace d3d9test;
+
+namespace {
+
+// What a scene draws with: an opaque and a translucent texture.
+struct CoverScene {
+    TestDevice& t;
+    IDirect3DTexture9* opaque;
+    IDirect3DTexture9* translucent;
+};
+
+// The layer drawn first in every scene, as the sky is: blended over the whole target without
+// writing depth. It alone adds the specular colour, so its pixels can be counted.
+void DrawUnderLayer(CoverScene& s) {
+    IDirect3DDevice9* d = s.t.dev;
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    d->SetTexture(0, s.opaque);
+    s.t.Quad(-0.5f, -0.5f, 95.5f, 79.5f, 0x80FFFFFF, 0.9f, 0, 0, 1, 1, 0x00102030);
+    d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+}
+
+bool IsUnderLayer(const plat::D3D9SpanStat& st) {
+    return st.signature.find("+specular") != std::string::npos;
+}
+
+// The states the draws under test start from: opaque, depth-tested and depth-writing.
+void OpaqueStates(IDirect3DDevice9* d) {
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
+void BlendedStates(IDirect3DDevice9* d) {
+    OpaqueStates(d);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+// Two triangles over most of the target, 1/w varying across them (perspective), one diffuse
+// colour at every corner.
+void DrawCover(CoverScene& s, D3DCOLOR c, float z = 0.5f, IDirect3DTexture9* tex = nullptr) {
+    s.t.dev->SetTexture(0, tex ? tex : s.opaque);
+    Vertex v[4] = {{3.2f, 2.7f, z, 1.0f, c, 0, 0, 0},
+                   {90.4f, 5.1f, z, 0.5f, c, 0, 2, 0},
+                   {1.5f, 76.6f, z, 0.8f, c, 0, 0, 2},
+                   {93.1f, 74.2f, z, 0.3f, c, 0, 2, 2}};
+    EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+}
+
+enum class Hides { Yes, No, Some };
+
+struct CoverCase {
+    const char* name;
+    Hides hidesUnder; // whether pixels of the first layer are left out
+    void (*draw)(CoverScene&);
+};
+
+const CoverCase kCoverCases[] = {
+    {"OpaqueDrawCovers", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0);
+     }},
+    {"DepthWritesOffStillCover", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFF8090A0);
+     }},
+    {"BlendAtFullAlphaCovers", Hides::Yes,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0xFFFFFFFF);
+     }},
+    {"BlendAtVertexAlphaBelowFullKeeps", Hides::No,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0xFEFFFFFF);
+     }},
+    {"BlendOfATranslucentTextureKeeps", Hides::No,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0xFFFFFFFF, 0.5f, s.translucent);
+     }},
+    {"BlendAfterAnOpaqueDraw", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0x80FF0000, 0.5f, s.translucent);
+     }},
+    {"AdditiveBlendKeeps", Hides::No,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         DrawCover(s, 0xFFFFFFFF);
+     }},
+    {"AlphaTestThatMayFailKeeps", Hides::No,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         DrawCover(s, 0xFFFFFFFF, 0.5f, s.translucent);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+     }},
+    {"AlphaTestPassingOpaqueFragmentsCovers", Hides::Yes,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0);
+         DrawCover(s, 0xFFFFFFFF);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+     }},
+    {"AlphaTestedDepthWriterThenACoverBehindIt", Hides::Some,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+     }},
+    {"DepthFunctionGreaterCoversWhereItPasses", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+         DrawCover(s, 0xFF8090A0, 0.2f); // passes nowhere: the depth is cleared to 1
+         DrawCover(s, 0xFF80A090, 1.5f); // clamped to 1: passes nowhere either
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_EQUAL);
+         DrawCover(s, 0xFF90A080, 1.0f); // passes everywhere
+     }},
+    {"CoverTestsTheDepthOfWhatItHides", Hides::Yes,
+     [](CoverScene& s) {
+         // A translucent draw writes depth; the opaque one over it passes only against that depth.
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0x80FFFFFF, 0.3f, s.translucent);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+     }},
+    {"DepthFunctionGreaterThatFailsKeeps", Hides::No,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+         DrawCover(s, 0xFF8090A0, 0.2f);
+     }},
+    {"StencilTestKeeps", Hides::No,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         DrawCover(s, 0xFF8090A0);
+         s.t.dev->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+     }},
+    {"ColourChannelsMaskedKeep", Hides::No,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
+         DrawCover(s, 0xFF8090A0);
+         s.t.dev->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+     }},
+    {"ColourClearCovers", Hides::Yes,
+     [](CoverScene& s) {
+         const D3DRECT r{10, 10, 80, 70};
+         EXPECT_EQ(s.t.dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(30.5f, 20.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.5f);
+     }},
+    {"LinesWritingDepthBeforeACover", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         Vertex line[4] = {{2.0f, 3.0f, 0.3f, 1, 0xFFFF0000, 0, 0, 0},
+                           {90.0f, 60.0f, 0.3f, 1, 0xFFFF0000, 0, 1, 1},
+                           {5.0f, 70.0f, 0.3f, 1, 0xFF00FF00, 0, 0, 0},
+                           {80.0f, 8.0f, 0.7f, 1, 0xFF00FF00, 0, 1, 1}};
+         EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_LINELIST, 2, line, sizeof(Vertex)), D3D_OK);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+     }},
+    {"DepthSurfaceSmallerThanTheTarget", Hides::Some,
+     [](CoverScene& s) {
+         IDirect3DSurface9* small = nullptr;
+         EXPECT_EQ(s.t.dev->CreateDepthStencilSurface(50, 40, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                      &small, nullptr),
+                   D3D_OK);
+         IDirect3DSurface9* keep = nullptr;
+         s.t.dev->GetDepthStencilSurface(&keep);
+         s.t.dev->SetDepthStencilSurface(small);
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+         DrawUnderLayer(s);
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+         DrawCover(s, 0xFF80A090, 0.7f); // hidden in the depth surface, shown outside it
+         s.t.dev->SetDepthStencilSurface(keep);
+         keep->Release();
+         small->Release();
+     }},
+    {"RenderTargetReadBack", Hides::Some,
+     [](CoverScene& s) {
+         IDirect3DDevice9* d = s.t.dev;
+         IDirect3DTexture9* target = nullptr;
+         EXPECT_EQ(d->CreateTexture(96, 80, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &target, nullptr),
+                   D3D_OK);
+         IDirect3DSurface9 *back = nullptr, *rt = nullptr;
+         d->GetRenderTarget(0, &back);
+         target->GetSurfaceLevel(0, &rt);
+         d->SetRenderTarget(0, rt);
+         EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x40302010, 1.0f, 0), D3D_OK);
+         DrawUnderLayer(s);
+         OpaqueStates(d);
+         DrawCover(s, 0xC08090A0, 0.5f); // opaque over the layer; its alpha lands in the target
+         d->SetRenderTarget(0, back);
+         BlendedStates(d);
+         d->SetRenderState(D3DRS_ZENABLE, FALSE);
+         d->SetTexture(0, target);
+         s.t.Quad(-0.5f, -0.5f, 95.5f, 79.5f, 0xFFFFFFFF);
+         d->SetTexture(0, nullptr);
+         rt->Release();
+         back->Release();
+         target->Release();
+     }},
+};
+
+struct CoverDrawn {
+    std::vector<uint32_t> pixels;
+    uint64_t under = 0, shaded = 0;
+};
+
+CoverDrawn DrawCoverCase(const CoverCase& c, bool skip, int threads) {
+    plat::D3D9SetSkipUnseen(skip);
+    plat::D3D9SetThreadCount(threads);
+    TestDevice t(96, 80);
+    std::vector<uint32_t> opaque(16 * 16), translucent(16 * 16);
+    for (size_t i = 0; i < opaque.size(); i++) {
+        opaque[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        translucent[i] = uint32_t(i * 40503u) << 24 | uint32_t(i * 2246822519u >> 8);
+    }
+    CoverScene s{t, t.Texture(16, 16, opaque), t.Texture(16, 16, translucent)};
+    t.Clear(0xFF203040);
+    plat::D3D9CollectSpanStats(true);
+    DrawUnderLayer(s);
+    c.draw(s);
+    CoverDrawn out;
+    out.pixels = t.Pixels();
+    plat::D3D9CollectSpanStats(false);
+    for (const auto& st : plat::D3D9TakeSpanStats()) {
+        out.shaded += st.pixels;
+        if (IsUnderLayer(st)) out.under += st.pixels;
+    }
+    t.dev->SetTexture(0, nullptr);
+    s.opaque->Release();
+    s.translucent->Release();
+    return out;
+}
+
+class D3D9TileVisibilityTest : public testing::TestWithParam<CoverCase> {};
+
+TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
+    ScopedRasterSwitches guard;
+    const CoverCase& c = GetParam();
+    const CoverDrawn all = DrawCoverCase(c, false, 1);
+    ASSERT_GT(all.under, 0u);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const CoverDrawn skipped = DrawCoverCase(c, true, threads);
+        EXPECT_TRUE(skipped.pixels == all.pixels);
+        switch (c.hidesUnder) {
+        case Hides::Yes:
+            EXPECT_LT(skipped.under, all.under / 2);
+            break;
+        case Hides::Some:
+            EXPECT_LT(skipped.under, all.under);
+            EXPECT_GT(skipped.under, 0u);
+            break;
+        case Hides::No:
+            EXPECT_EQ(skipped.under, all.under);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9TileVisibilityTest, testing::ValuesIn(kCoverCases),
+                         [](const testing::TestParamInfo<CoverCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Whether a texture is opaque is found again after its texels change: a texture made translucent
+// no longer covers what is under it.
+std::vector<uint32_t> DrawTextureChangedBetweenFrames(bool skip) {
+    plat::D3D9SetSkipUnseen(skip);
+    TestDevice t(96, 80);
+    IDirect3DTexture9* tex = t.Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    CoverScene s{t, tex, tex};
+    auto frame = [&] {
+        t.Clear(0xFF203040);
+        DrawUnderLayer(s);
+        BlendedStates(t.dev);
+        DrawCover(s, 0xFFFFFFFF, 0.5f, tex);
+    };
+    frame();
+    t.Pixels();
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    static_cast<uint32_t*>(lr.pBits)[0] = 0x20FF0000;
+    EXPECT_EQ(tex->UnlockRect(0), D3D_OK);
+    frame();
+    std::vector<uint32_t> px = t.Pixels();
+    t.dev->SetTexture(0, nullptr);
+    tex->Release();
+    return px;
+}
+
+TEST(D3D9TileVisibilityOpacityTest, ATextureMadeTranslucentNoLongerCovers) {
+    ScopedRasterSwitches guard;
+    EXPECT_TRUE(DrawTextureChangedBetweenFrames(true) == DrawTextureChangedBetweenFrames(false));
+}
+
+} // namespace
