@@ -1,11 +1,14 @@
 #include "present.h"
 
+#include "win32_time.h"
 #include "win32_window.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -54,6 +57,31 @@ namespace plat {
 
 void SetPresentFn(PresentFn fn) {
     g_present.store(fn);
+}
+
+namespace {
+std::atomic<double> g_refreshPeriodMs{0.0};
+} // namespace
+
+void SetRefreshPeriodMs(double ms) {
+    g_refreshPeriodMs.store(ms > 0 ? ms : 0.0);
+}
+
+double RefreshPeriodMs() {
+    return g_refreshPeriodMs.load();
+}
+
+void RefreshPacer::Wait() {
+    const double period = RefreshPeriodMs();
+    if (period <= 0 || ClockIsManual()) return;
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double now = Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (now < nextDue_) {
+        std::this_thread::sleep_for(Ms(nextDue_ - now));
+        nextDue_ += period;
+    } else {
+        nextDue_ = now + period;
+    }
 }
 
 PresentFn GetPresentFn() {

@@ -17,6 +17,23 @@ using PresentFn = void (*)(HWND window, const uint32_t* pixels, int width, int h
 void SetPresentFn(PresentFn fn);
 PresentFn GetPresentFn();
 
+// The screen's refresh period in milliseconds, which a device asked for a presentation interval
+// paces its presents to; 0 (the default, and headless) paces nothing. The window layer sets it
+// from the display's mode when it makes a real window.
+void SetRefreshPeriodMs(double ms);
+double RefreshPeriodMs();
+
+// Paces one present to the refresh period: returns at the earliest one period after the previous
+// paced present (a present that came later starts the count again from itself). Nothing is waited
+// for without a period or while the platform clock is driven by hand.
+class RefreshPacer {
+  public:
+    void Wait();
+
+  private:
+    double nextDue_ = 0; // steady-clock milliseconds
+};
+
 // A frame presented to window: becomes its shown image and goes to the present function.
 void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, int pitch);
 // The same from a thread that may not show it (the rasterizer's, finishing a frame the game

@@ -2,6 +2,7 @@
 #include "platform/present.h"
 #include "support/guards.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -484,4 +485,41 @@ TEST_F(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
     std::vector<uint32_t> shown;
     ASSERT_TRUE(plat::ReadShownImage(nullptr, &shown, nullptr, nullptr));
     EXPECT_TRUE(shown == frames[2]);
+}
+
+// A device asked for a presentation interval paces its presents to the screen's refresh; one asked
+// for immediate presents, a headless process (no refresh period) and a hand-driven clock do not.
+TEST(PresentPacingTest, AnIntervalWaitsForTheRefreshWhileImmediatePresentsDoNot) {
+    struct KeepPeriod {
+        double saved = plat::RefreshPeriodMs();
+        ~KeepPeriod() { plat::SetRefreshPeriodMs(saved); }
+    } keep;
+    const auto withInterval = [](TestDevice& device, UINT interval) {
+        D3DPRESENT_PARAMETERS pp = device.params;
+        pp.PresentationInterval = interval;
+        ASSERT_EQ(device.dev->Reset(&pp), D3D_OK);
+    };
+    const auto elapsedMs = [](IDirect3DDevice9* dev, int presents) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < presents; ++i)
+            EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    TestDevice device;
+    plat::SetRefreshPeriodMs(20);
+    withInterval(device, D3DPRESENT_INTERVAL_ONE);
+    // Three presents after the first are each held to a period after the one before.
+    EXPECT_GE(elapsedMs(device.dev, 4), 3 * 20 - 1);
+
+    // Were any of these paced, the test would not end.
+    plat::SetRefreshPeriodMs(1e7);
+    withInterval(device, D3DPRESENT_INTERVAL_IMMEDIATE);
+    elapsedMs(device.dev, 4);
+    withInterval(device, D3DPRESENT_INTERVAL_ONE);
+    {
+        testing_support::ScopedManualClock manual;
+        elapsedMs(device.dev, 4);
+    }
+    plat::SetRefreshPeriodMs(0);
+    elapsedMs(device.dev, 4);
 }

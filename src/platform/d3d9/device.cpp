@@ -171,6 +171,9 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
                            int(backBuffer->width));
     }
     NotePresent();
+    // An interval asked for (one, or the default of a full-screen swap chain) waits for the
+    // screen's refresh, as a real swap chain would, instead of drawing frames nobody sees.
+    if (params.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) pacer_.Wait();
     return D3D_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include "d3d9.h"
 #include "../d3d9_record.h"
+#include "../present.h"
 #include "raster.h"
 
 #include <atomic>
@@ -222,6 +223,7 @@ class Device final : public IDirect3DDevice9 {
     DeviceLinkPtr link;
     HWND window;
     D3DPRESENT_PARAMETERS params;
+    plat::RefreshPacer pacer_;
     DeviceState st{};
     Surface* backBuffer = nullptr;
     Surface* autoDepth = nullptr;

@@ -116,6 +116,11 @@ void SdlCreateWindow(Window& w) {
     WatchForeignDestroy(w.sdl);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     plat::SetPresentFn(PresentToWindow);
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(w.sdl);
+    const bool known =
+        SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0;
+    plat::SetRefreshPeriodMs(1000.0 / (known ? mode.refresh_rate : 60));
 }
 
 void SdlDestroyWindow(Window& w) {
