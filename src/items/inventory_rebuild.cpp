@@ -47,8 +47,8 @@ bool LacksIcon(uint32_t code) {
 }
 
 void FreeBadChecksum(sITEM& item, const char* page) {
-    Logger::Instance()->Log(LOG_ERROR, "record item %08X (serial %d) on %s fails its checksum: dropped", item.info.code,
-                            item.info.serial, page);
+    Logger::Instance()->Log(LOG_ERROR, "record item %08X (serial %d) on %s fails its checksum: dropped",
+                            item.info.code, item.info.serial, page);
     FreeCarriedItem(&item);
 }
 
@@ -110,8 +110,9 @@ int RebuildFromRecord() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         sITEM& item = page1[i];
         if (!item.inUse) continue;
-        KeepPositionSound(item, 1);
+        // The record holds no sizes: the row's come first, so a bag spot fits the item.
         ApplyDefinitionRow(&item);
+        KeepPositionSound(item, 1);
         if (item.equipPos && !EquipSlotTable[item.equipPos - 1].itemIndex)
             EquipSlotTable[item.equipPos - 1].itemIndex = i + 1;
     }
@@ -123,8 +124,8 @@ int RebuildFromRecord() {
     }
     for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
         if (!page2[i].inUse) continue;
-        KeepPositionSound(page2[i], 2);
         ApplyDefinitionRow(&page2[i]);
+        KeepPositionSound(page2[i], 2);
     }
 
     // The second page: off-window items to a bag spot, a doubled position's later item and
@@ -142,7 +143,8 @@ int RebuildFromRecord() {
             }
             claimed[item.equipPos] = true;
         }
-        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info)) FreeBadChecksum(item, "the second page");
+        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
+            FreeBadChecksum(item, "the second page");
     }
 
     // The first page, likewise; a two-handed weapon keeps its left-hand copy and nothing else there.
@@ -150,19 +152,22 @@ int RebuildFromRecord() {
         sITEM& item = page1[i];
         if (!item.inUse) continue;
         if (OutsideWindow(item)) FindFreeBagSpotOnPage(&item, 1);
-        if (item.equipPos >= 1 && item.equipPos <= 15 && EquipSlotTable[item.equipPos - 1].itemIndex != i + 1) {
+        if (item.equipPos >= 1 && item.equipPos <= 15 &&
+            EquipSlotTable[item.equipPos - 1].itemIndex != i + 1) {
             Logger::Instance()->Log(LOG_ERROR, "record item %08X doubles equipment position %d: dropped",
                                     item.info.code, item.equipPos);
             item.inUse = 0;
             continue;
         }
         if (LacksIcon(item.info.code)) MessageBoxWindow::ShowMessage(16);
-        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info)) FreeBadChecksum(item, "the first page");
+        if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
+            FreeBadChecksum(item, "the first page");
     }
     sITEM* weapon = WornItem(1);
     sITEM* left = WornItem(2);
     if (weapon && weapon->slotMask == SLOT_TWO_HANDED && left && left->info.code != weapon->itemCode) {
-        Logger::Instance()->Log(LOG_ERROR, "record item %08X in the left hand beside a two-handed weapon: dropped",
+        Logger::Instance()->Log(LOG_ERROR,
+                                "record item %08X in the left hand beside a two-handed weapon: dropped",
                                 left->info.code);
         left->inUse = 0;
         EquipSlotTable[1].itemIndex = 0;

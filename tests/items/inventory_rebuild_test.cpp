@@ -128,11 +128,33 @@ TEST_F(RebuildTest, ItemsOutsideTheWindowOrOfNoPositionAreMovedIntoTheBag) {
         EXPECT_GE(item.y, 436) << i;
         EXPECT_LE(item.y + item.pixelHeight, 436 + BAG_HEIGHT) << i;
         for (int j = 0; j < i; ++j)
-            EXPECT_FALSE(item.x == InventoryWindow::page1[j].x && item.y == InventoryWindow::page1[j].y) << i << j;
+            EXPECT_FALSE(item.x == InventoryWindow::page1[j].x && item.y == InventoryWindow::page1[j].y)
+                << i << j;
     }
     EXPECT_EQ(InventoryWindow::page2[3].y, 436);
     for (const sEQUIP_SLOT& row : EquipSlotTable)
         EXPECT_EQ(row.itemIndex, 0);
+}
+
+TEST_F(RebuildTest, AnItemOfNoPositionIsGivenRoomForItsOwnSize) {
+    // The record holds no sizes: the spot is searched with the size of the item's row.
+    Restored(InventoryWindow::page1, 0, ARMOUR, 1, 23, 436);
+    Restored(InventoryWindow::page1, 1, AXE, 2, 585, 445, 40);
+    Restored(InventoryWindow::page2, 0, ARMOUR, 3, 23, 436);
+    Restored(InventoryWindow::page2, 1, AXE, 4, 585, 445, 40);
+    RebuildFromRecord();
+    for (const sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        const sITEM& armour = page[0];
+        const sITEM& axe = page[1];
+        ASSERT_EQ(axe.inUse, 1);
+        EXPECT_EQ(axe.equipPos, 0);
+        EXPECT_EQ(axe.pixelWidth, 44);
+        EXPECT_FALSE(armour.x - axe.pixelWidth < axe.x && axe.x < armour.x + armour.pixelWidth &&
+                     armour.y - axe.pixelHeight < axe.y && axe.y < armour.y + armour.pixelHeight)
+            << "the axe at (" << axe.x << ", " << axe.y << ") lies on the armour";
+        EXPECT_EQ(axe.x, 89);
+        EXPECT_EQ(axe.y, 436);
+    }
 }
 
 TEST_F(RebuildTest, QuestItemsArePutAwayAndTheHeldItemTakenIn) {
