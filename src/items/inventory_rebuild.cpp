@@ -163,6 +163,8 @@ int RebuildFromRecord() {
         if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
             FreeBadChecksum(item, "the first page");
     }
+    // The weapon's own mark stays and it gets its left-hand copy back: clearing both marks would
+    // leave the weapon at position 1 with no mark, worn by nothing and in no bag spot.
     sITEM* weapon = WornItem(1);
     sITEM* left = WornItem(2);
     if (weapon && weapon->slotMask == SLOT_TWO_HANDED && left && left->info.code != weapon->itemCode) {
