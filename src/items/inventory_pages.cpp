@@ -47,7 +47,8 @@ sITEM ExchangeSavedItem = {};
 namespace {
 
 constexpr int SOUND_VOLUME = 400;
-constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
+// Its marks are separate characters after their letters; the bytes stay as written.
+constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
 // The class that holds a kind 0x010A weapon, and the one that holds a kind 0x010B weapon, in both
 // hands.
 constexpr int CLASS_DUAL_DAGGERS = 9, CLASS_DUAL_BRACES = 11;
@@ -80,7 +81,8 @@ void AttachEquipModel(const sITEM& item, int on) {
     SetEquipModel(static_cast<int>(item.itemCode), item.modelSlot, on);
 }
 
-int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sITEM* ignore, int* outX, int* outY) {
+int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sITEM* ignore, int* outX,
+                             int* outY) {
     if (!page) return 0;
     for (int x = BagOriginX; x <= BagOriginX + BAG_WIDTH - width; x += BAG_CELL) {
         for (int y = BagOriginY; y <= BagOriginY + BAG_HEIGHT - height; y += BAG_CELL) {
@@ -88,7 +90,8 @@ int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sIT
             for (int i = 0; i < INVENTORY_PAGE_SLOTS && free; ++i) {
                 const sITEM& it = page[i];
                 if (!it.inUse || &it == ignore) continue;
-                if (it.x - width < x && x < it.x + it.pixelWidth && it.y - height < y && y < it.y + it.pixelHeight)
+                if (it.x - width < x && x < it.x + it.pixelWidth && it.y - height < y &&
+                    y < it.y + it.pixelHeight)
                     free = false;
             }
             if (!free) continue;
@@ -145,8 +148,8 @@ int InventoryWindow::AddItem(sITEM* item, int mode) {
 int PlaceItem(sITEM* item, int unchecked) {
     if (!item) return 0;
     if (!ValidEquipPos(item->equipPos)) {
-        Logger::Instance()->Log(LOG_GAME, "item %08X aimed at equipment position %d: not placed", item->info.code,
-                                item->equipPos);
+        Logger::Instance()->Log(LOG_GAME, "item %08X aimed at equipment position %d: not placed",
+                                item->info.code, item->equipPos);
         return 0;
     }
     if (!unchecked && !InventoryWindow::isOpen && !(item->equipPos >= 11 && item->equipPos <= 13)) return 0;
@@ -210,7 +213,8 @@ int FindFreeBagSpotOnPage(sITEM* item, int page) {
     // Only the item a mark points at gives the mark up (a spare weapon of page 2 has none).
     sITEM* first = InventoryWindow::page1;
     if (item->equipPos >= 1 && item->equipPos <= EQUIP_SLOT_COUNT && item >= first &&
-        item < first + INVENTORY_PAGE_SLOTS && EquipSlotTable[item->equipPos - 1].itemIndex == item - first + 1)
+        item < first + INVENTORY_PAGE_SLOTS &&
+        EquipSlotTable[item->equipPos - 1].itemIndex == item - first + 1)
         EquipSlotTable[item->equipPos - 1].itemIndex = 0;
     item->equipPos = 0;
     const sITEM* items = page == 2 ? InventoryWindow::page2 : InventoryWindow::page1;
@@ -224,7 +228,8 @@ int FindFreeBagSpotOnPage(sITEM* item, int page) {
 int FindBagSpotAvoiding(sITEM* item, int ignoreSlot) {
     if (!item) return 0;
     const sITEM* page = InventoryWindow::page1;
-    const sITEM* ignored = ignoreSlot >= 1 && ignoreSlot <= INVENTORY_PAGE_SLOTS ? &page[ignoreSlot - 1] : nullptr;
+    const sITEM* ignored =
+        ignoreSlot >= 1 && ignoreSlot <= INVENTORY_PAGE_SLOTS ? &page[ignoreSlot - 1] : nullptr;
     if (item->equipPos >= 1 && item->equipPos <= 10) {
         EquipSlotTable[item->equipPos - 1].itemIndex = 0;
         item->equipPos = 0;

@@ -25,11 +25,13 @@ class EventCollectionTest : public ItemsTest {
         ItemsTest::SetUp();
         InventoryWindow::isOpen = 0;
         // Each help page says its own name.
-        for (const char* name : {"BaBelEvent", "NineTailFoxEvent", "CristalEvent", "StarDust", "WatermelonEvent",
-                                 "ChocolateEvent", "Veradun", "CandydaysEvent", "MagicalGreenEvent", "KarasTears",
-                                 "TeacherDay", "Resercher_Start", "Resercher_Pass1", "Resercher_Pass2",
-                                 "Kamiyu_Start", "Kamiyu_Pass", "Eto_Start", "Eto_Pass"})
-            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin", std::string(name) + "\n");
+        for (const char* name :
+             {"BaBelEvent", "NineTailFoxEvent", "CristalEvent", "StarDust", "WatermelonEvent",
+              "ChocolateEvent", "Veradun", "CandydaysEvent", "MagicalGreenEvent", "KarasTears", "TeacherDay",
+              "Resercher_Start", "Resercher_Pass1", "Resercher_Pass2", "Kamiyu_Start", "Kamiyu_Pass",
+              "Eto_Start", "Eto_Pass"})
+            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin",
+                                std::string(name) + "\n");
     }
     void Carry(uint32_t code, int n, bool secondPage = false) {
         sITEM* page = secondPage ? InventoryWindow::page2 : InventoryWindow::page1;
@@ -76,8 +78,8 @@ TEST_F(EventCollectionTest, FoundOrMissing) {
         uint32_t code, otherCode;
         int count, otherCount; // carried
         bool secondPage;
-        int confirmKind;       // -1: the help page
-        const char* text;      // the question's text, or the help page
+        int confirmKind;  // -1: the help page
+        const char* text; // the question's text, or the help page
     } cases[] = {
         {3, 0x08040200, 0, 1, 0, false, 20, "The horn of Babel"},
         {3, 0x08040200, 0, 1, 0, true, 50, "Twisted forest"}, // page 2 does not count for it
@@ -86,15 +88,29 @@ TEST_F(EventCollectionTest, FoundOrMissing) {
         {5, 0x08020100, 0x08020D00, 4, 3, true, 34, "the 7 Crystals"},
         {5, 0x08020100, 0x08020E00, 4, 3, false, -1, "CristalEvent"},
         {6, 0x08040500, 0x08040600, 1, 1, false, 74, "Merry ChristMas"},
-        {8, 0x08012A00, 0, 7, 0, true, 53, "7 dưa hấu"},
+        {8, 0x08012A00, 0, 7, 0, true, 53,
+         "7 d\xc6\xb0"
+         "a h\xc3\xa2\xcc\x81u"},
         {8, 0x08012A00, 0, 6, 0, false, -1, "WatermelonEvent"},
-        {9, 0x08013300, 0, 7, 0, false, 54, "7 mãnh vở của chocolate? "},
-        {11, 0x08013400, 0, 7, 0, false, 56, "7 cục kẹo"},
-        {12, 0x08013500, 0, 7, 0, false, 57, "7 mảnh của Jade"},
-        {12, 0x08013600, 0, 7, 0, false, 58, "7 mảnh của Emerald"},
+        {9, 0x08013300, 0, 7, 0, false, 54,
+         "7 ma\xcc\x83nh v\xc6\xa1\xcc\x89 cu\xcc\x89"
+         "a chocolate? "},
+        {11, 0x08013400, 0, 7, 0, false, 56,
+         "7 cu\xcc\xa3"
+         "c ke\xcc\xa3o"},
+        {12, 0x08013500, 0, 7, 0, false, 57,
+         "7 ma\xcc\x89nh cu\xcc\x89"
+         "a Jade"},
+        {12, 0x08013600, 0, 7, 0, false, 58,
+         "7 ma\xcc\x89nh cu\xcc\x89"
+         "a Emerald"},
         {12, 0x08013500, 0x08013600, 6, 6, false, -1, "MagicalGreenEvent"},
-        {13, 0x08013700, 0, 7, 0, false, 59, "Nước mắt của Kara"},
-        {39, 0x08015000, 0x08015100, 1, 1, false, 72, "Nhà giáo Việt Nam 20/11"},
+        {13, 0x08013700, 0, 7, 0, false, 59,
+         "N\xc6\xb0\xc6\xa1\xcc\x81"
+         "c m\xc4\x83\xcc\x81t cu\xcc\x89"
+         "a Kara"},
+        {39, 0x08015000, 0x08015100, 1, 1, false, 72,
+         "Nha\xcc\x80 gia\xcc\x81o Vi\xc3\xaa\xcc\xa3t Nam 20/11"},
         {39, 0x08015000, 0, 1, 0, false, -1, "TeacherDay"},
     };
     for (const Case& c : cases) {
@@ -143,10 +159,17 @@ TEST_F(EventCollectionTest, TheAmuletQuestsLookAtHowManyAreCarried) {
         int confirmKind;
         const char* page;
     } cases[] = {
-        {14, 0, 0, 60, "Resercher_Start"}, {14, 1, 0, -1, "Resercher_Pass1"}, {14, 0, 1, -1, "Resercher_Pass2"},
-        {14, 2, 0, -1, ""},                {14, 1, 1, -1, "Resercher_Pass1"}, {15, 1, 0, 61, "Kamiyu_Start"},
-        {15, 0, 3, -1, "Kamiyu_Pass"},     {15, 2, 0, -1, ""},                {16, 0, 1, 62, "Eto_Start"},
-        {16, 4, 0, -1, "Eto_Pass"},        {16, 0, 2, -1, ""},
+        {14, 0, 0, 60, "Resercher_Start"},
+        {14, 1, 0, -1, "Resercher_Pass1"},
+        {14, 0, 1, -1, "Resercher_Pass2"},
+        {14, 2, 0, -1, ""},
+        {14, 1, 1, -1, "Resercher_Pass1"},
+        {15, 1, 0, 61, "Kamiyu_Start"},
+        {15, 0, 3, -1, "Kamiyu_Pass"},
+        {15, 2, 0, -1, ""},
+        {16, 0, 1, 62, "Eto_Start"},
+        {16, 4, 0, -1, "Eto_Pass"},
+        {16, 0, 2, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.subCode << " nine " << c.nine << " tail " << c.tail);

@@ -19,9 +19,7 @@ class InventoryPagesTest : public ItemsTest {
 };
 
 TEST_F(InventoryPagesTest, TheBagIsFilledColumnByColumnFromTheTopLeft) {
-    const struct {
-        int x, y;
-    } expected[] = {{23, 436}, {23, 502}, {67, 436}, {67, 502}, {111, 436}};
+    const struct { int x, y; } expected[] = {{23, 436}, {23, 502}, {67, 436}, {67, 502}, {111, 436}};
     for (int i = 0; i < 5; ++i) {
         sITEM item = Box(44, 66, 100 + i);
         ASSERT_EQ(AddToBag(&item), 1) << i;
@@ -40,12 +38,11 @@ TEST_F(InventoryPagesTest, TheSearchIsStrictAtEdgesAndKnowsTheGridsSize) {
         int width, height;
         int found, x, y;
     } cases[] = {
-        {22, 22, 1, 23, 480},  // touching the lower edge does not overlap
-        {44, 44, 1, 23, 480},
-        {22, 132, 1, 67, 436}, // a whole column: the first free one
-        {264, 22, 1, 23, 480}, // the whole width fits under the item
-        {286, 22, 0, 0, 0},    // wider than the grid
-        {22, 154, 0, 0, 0},    // taller than the grid
+        {22, 22, 1, 23, 480},                         // touching the lower edge does not overlap
+        {44, 44, 1, 23, 480},  {22, 132, 1, 67, 436}, // a whole column: the first free one
+        {264, 22, 1, 23, 480},                        // the whole width fits under the item
+        {286, 22, 0, 0, 0},                           // wider than the grid
+        {22, 154, 0, 0, 0},                           // taller than the grid
     };
     for (const Case& c : cases) {
         int x = 0, y = 0;
@@ -64,7 +61,7 @@ TEST_F(InventoryPagesTest, TheSearchIsStrictAtEdgesAndKnowsTheGridsSize) {
 TEST_F(InventoryPagesTest, PotionsGoOntoTheBeltUpToTheCapacity) {
     struct Case {
         const char* what;
-        int beltCount;  // -1: the first belt position is empty
+        int beltCount; // -1: the first belt position is empty
         uint32_t beltCode;
         int count;
         int firstAfter, secondAfter; // counts at belt positions 11 and 12 (-1 empty)
@@ -112,8 +109,8 @@ TEST_F(InventoryPagesTest, EquipmentTakesTheFirstFreePositionThatFits) {
     struct Step {
         uint32_t code;
         int wornAt; // 0: into the bag
-    } steps[] = {{RING, 5},        {RING, 6},   {RING, 0},  {EARRING, 15}, {EARRING, 16},
-                 {ARMOUR, 3},      {ARMOUR, 0}, {SHIELD, 2}, {AXE, 1},     {RUNE, 0}};
+    } steps[] = {{RING, 5},   {RING, 6},   {RING, 0},   {EARRING, 15}, {EARRING, 16},
+                 {ARMOUR, 3}, {ARMOUR, 0}, {SHIELD, 2}, {AXE, 1},      {RUNE, 0}};
     int32_t serial = 300;
     for (const Step& s : steps) {
         sITEM item = Make(s.code, ++serial);
@@ -183,7 +180,9 @@ TEST_F(InventoryPagesTest, TheModesOfAddItem) {
     EXPECT_EQ(placed->y, 436);
     EXPECT_EQ(placed->equipPos, 0);
     EXPECT_EQ(OpenMessage(), MESSAGE_FREE_ROW);
-    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Rune Nhận được món đồ ");
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text,
+                 "Rune Nh\xc3\xa2\xcc\xa3n \xc4\x91\xc6\xb0\xc6\xa1\xcc\xa3"
+                 "c mo\xcc\x81n \xc4\x91\xc3\xb4\xcc\x80 ");
 
     // Mode 3 says so and places as usual.
     std::memset(MessageRows, 0, sizeof MessageRows);
@@ -191,7 +190,9 @@ TEST_F(InventoryPagesTest, TheModesOfAddItem) {
     std::strcpy(third.info.name, "Stone");
     EXPECT_EQ(InventoryWindow::AddItem(&third, 3), 1);
     EXPECT_EQ(BySerial(24)->x, 23);
-    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Stone Nhận được món đồ ");
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text,
+                 "Stone Nh\xc3\xa2\xcc\xa3n \xc4\x91\xc6\xb0\xc6\xa1\xcc\xa3"
+                 "c mo\xcc\x81n \xc4\x91\xc3\xb4\xcc\x80 ");
 }
 
 TEST_F(InventoryPagesTest, NoRoomShowsRowZero) {
