@@ -34,7 +34,8 @@ template <typename Visit> void ForEachCarried(Visit visit) {
 void ClearStaleMarks() {
     for (sEQUIP_SLOT& row : EquipSlotTable) {
         const int index = row.itemIndex;
-        if (index < 1 || index > INVENTORY_PAGE_SLOTS || !InventoryWindow::page1[index - 1].inUse) row.itemIndex = 0;
+        if (index < 1 || index > INVENTORY_PAGE_SLOTS || !InventoryWindow::page1[index - 1].inUse)
+            row.itemIndex = 0;
     }
 }
 
@@ -93,8 +94,10 @@ void FreeCarriedItem(sITEM* item) {
         if (row.itemIndex == static_cast<int>(item - page1) + 1) row.itemIndex = 0;
         if (!IsTwoHandedCopy(*item)) AttachEquipModel(*item, 0);
         if (item->slotMask == SLOT_TWO_HANDED && item->equipPos == 1) {
+            // The copy made when the weapon was worn has no code of its own; one rebuilt from the
+            // record has the weapon's, and goes with the weapon all the same.
             sITEM* left = WornItem(2);
-            if (left && left->itemCode != item->itemCode) {
+            if (left && (left->itemCode != item->itemCode || IsTwoHandedCopy(*left))) {
                 left->inUse = 0;
                 EquipSlotTable[1].itemIndex = 0;
             }
@@ -236,7 +239,8 @@ int TallySets() {
         const sITEM& item = InventoryWindow::page1[i];
         if (!item.inUse || !item.equipPos) continue;
         if (item.info.setId < 0 || item.info.setId > 7) {
-            Logger::Instance()->Log(LOG_GAME, "item %08X names set %d: not counted", item.info.code, item.info.setId);
+            Logger::Instance()->Log(LOG_GAME, "item %08X names set %d: not counted", item.info.code,
+                                    item.info.setId);
             continue;
         }
         InventoryWindow::setTally[i] = {item.info.setId, item.info.setPieces};
@@ -264,8 +268,9 @@ int SocketStatBonus() {
             const int index = SocketBonusIndex(item.info.socketStat[s]);
             const int amount = StoneAmount(item.info.socketStone[s]);
             if (index < 0 || !amount)
-                Logger::Instance()->Log(LOG_GAME, "item %08X socket %d names stat %d and stone %08X: not counted",
-                                        item.info.code, s + 1, item.info.socketStat[s], item.info.socketStone[s]);
+                Logger::Instance()->Log(
+                    LOG_GAME, "item %08X socket %d names stat %d and stone %08X: not counted", item.info.code,
+                    s + 1, item.info.socketStat[s], item.info.socketStone[s]);
             else
                 InventoryWindow::socketBonus[index] += amount;
             for (int c = 0; c < 3; ++c)

@@ -44,9 +44,9 @@ TEST_F(BookkeepingTest, DeleteItemMatchesAllThreeKeysAndTakesTheFirst) {
     } cases[] = {
         {RUNE, 5, keys.checksum + 1, 2, 1, 1}, // a wrong checksum matches nothing
         {RING, 5, keys.checksum, 2, 1, 1},
-        {RUNE, 5, keys.checksum, 1, 1, 0},     // the held one and the first of page 1
+        {RUNE, 5, keys.checksum, 1, 1, 0}, // the held one and the first of page 1
         {RUNE, 5, keys.checksum, 0, 1, 0},
-        {RUNE, 5, keys.checksum, 0, 0, 0},     // then page 2
+        {RUNE, 5, keys.checksum, 0, 0, 0}, // then page 2
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InventoryWindow::DeleteItem(c.code, c.serial, c.checksum), 1);
@@ -67,6 +67,25 @@ TEST_F(BookkeepingTest, ALeftHandCopyWithoutItsWeaponGoes) {
     EXPECT_EQ(WornItem(2), nullptr);
 }
 
+TEST_F(BookkeepingTest, ARestoredLeftHandCopyGoesWithItsWeapon) {
+    // A copy rebuilt from the record carries its weapon's code in its client part too.
+    for (int way = 0; way < 2; ++way) {
+        testing_support::InventoryGuard fresh;
+        sITEM& weapon = Put(0, Make(CLAW, 7), 585, 456, 1);
+        sITEM copy = Make(CLAW, 0);
+        copy.info.checksum = 0;
+        Put(1, copy, 733, 456, 2);
+        const sITEM removed = weapon;
+        if (way == 0)
+            EXPECT_EQ(RemoveItemsLike(&removed), 1);
+        else
+            FreeCarriedItem(&weapon);
+        EXPECT_EQ(WornItem(2), nullptr) << way;
+        EXPECT_EQ(EquipSlotTable[1].itemIndex, 0) << way;
+        EXPECT_EQ(InUse(InventoryWindow::page1), 0) << way;
+    }
+}
+
 TEST_F(BookkeepingTest, CountingByCodeAndByKind) {
     sITEM a = Make(RUNE, 1), b = Make(RUNE, 2), c = Make(RING, 3);
     b.info.specialKind = 3;
@@ -81,12 +100,13 @@ TEST_F(BookkeepingTest, CountingByCodeAndByKind) {
         int kind;
         int count, all;
     } cases[] = {
-        {RUNE, 0, 2, 2},        {RING, 0, 1, 1},      {0, 3, 2, 2},        {RUNE, 3, 2, 4},
-        {0, 0, 0, 0},           {LIFE_POTION, 0, 1, 1}, // a stack counts once
+        {RUNE, 0, 2, 2},       {RING, 0, 1, 1}, {0, 3, 2, 2},
+        {RUNE, 3, 2, 4},       {0, 0, 0, 0},    {LIFE_POTION, 0, 1, 1}, // a stack counts once
         {0x0A0B0C00, 0, 0, 0},
     };
     for (const Case& t : cases) {
-        EXPECT_EQ(InventoryWindow::CountItems(t.code, t.kind), t.count) << std::hex << t.code << " " << t.kind;
+        EXPECT_EQ(InventoryWindow::CountItems(t.code, t.kind), t.count)
+            << std::hex << t.code << " " << t.kind;
         EXPECT_EQ(CountItemsAll(t.code, t.kind), t.all) << std::hex << t.code << " " << t.kind;
     }
 }
@@ -161,13 +181,11 @@ TEST_F(BookkeepingTest, TheQuestViewShowsOnlyQuestItems) {
         int result, viewOn;
         int questX, runeX;
     } cases[] = {
-        {1, 0, 0, 23 + QUEST_VIEW_SHIFT, 45}, // already off
-        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT}, // toggled on
-        {3, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // toggled off
-        {7, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
-        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // switched off
-        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},
-        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
+        {1, 0, 0, 23 + QUEST_VIEW_SHIFT, 45},                                       // already off
+        {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},                                       // toggled on
+        {3, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},                                       // toggled off
+        {7, 1, 1, 23, 45 + QUEST_VIEW_SHIFT}, {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, // switched off
+        {2, 1, 0, 23 + QUEST_VIEW_SHIFT, 45}, {0, 1, 1, 23, 45 + QUEST_VIEW_SHIFT},
         {1, 1, 0, 23 + QUEST_VIEW_SHIFT, 45},
     };
     for (const Case& c : cases) {
@@ -299,7 +317,8 @@ TEST_F(BookkeepingTest, RepairsTakeGoldForWornDownItems) {
         item.info.durability = static_cast<int16_t>(c.durability);
         item.info.maxDurability = static_cast<int16_t>(c.maximum);
         player.money = c.money;
-        EXPECT_EQ(RepairForGold(&item, c.cost), c.repaired) << c.durability << "/" << c.maximum << " " << c.money;
+        EXPECT_EQ(RepairForGold(&item, c.cost), c.repaired)
+            << c.durability << "/" << c.maximum << " " << c.money;
         EXPECT_EQ(player.money, c.moneyAfter);
         if (c.repaired) EXPECT_EQ(item.info.durability, c.maximum);
     }
