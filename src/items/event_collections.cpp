@@ -27,6 +27,8 @@ struct sEVENT_COLLECTION {
     const char* helpFile;
 };
 
+// The texts keep their bytes as written: several letters are a base letter and a separate mark,
+// which an editor that recombines them would change.
 constexpr sEVENT_COLLECTION EventCollections[] = {
     {3, 1, false, true, {0x08040200}, 20, "The horn of Babel", "image\\Dovarada\\Quest\\BaBelEvent.sin"},
     {4,
@@ -54,14 +56,14 @@ constexpr sEVENT_COLLECTION EventCollections[] = {
      74,
      "Merry ChristMas",
      "image\\Dovarada\\Quest\\StarDust.sin"},
-    {8, 7, false, false, {0x08012A00}, 53, "7 dưa hấu", "image\\Dovarada\\Quest\\WatermelonEvent.sin"},
+    {8, 7, false, false, {0x08012A00}, 53, "7 dưa hấu", "image\\Dovarada\\Quest\\WatermelonEvent.sin"},
     {9,
      7,
      false,
      false,
      {0x08013300},
      54,
-     "7 mãnh vở của chocolate? ",
+     "7 mãnh vở của chocolate? ",
      "image\\Dovarada\\Quest\\ChocolateEvent.sin"},
     {10,
      7,
@@ -69,25 +71,25 @@ constexpr sEVENT_COLLECTION EventCollections[] = {
      false,
      {0x08012B00, 0x08012C00, 0x08012D00, 0x08012E00, 0x08012F00, 0x08013000, 0x08013100},
      55,
-     "7 phần của bảng chữ cái",
+     "7 phần của bảng chữ cái",
      "image\\Dovarada\\Quest\\Veradun.sin"},
-    {11, 7, false, false, {0x08013400}, 56, "7 cục kẹo", "image\\Dovarada\\Quest\\CandydaysEvent.sin"},
+    {11, 7, false, false, {0x08013400}, 56, "7 cục kẹo", "image\\Dovarada\\Quest\\CandydaysEvent.sin"},
     {12,
      7,
      false,
      false,
      {0x08013500},
      57,
-     "7 mảnh của Jade",
+     "7 mảnh của Jade",
      "image\\Dovarada\\Quest\\MagicalGreenEvent.sin"},
-    {13, 7, false, false, {0x08013700}, 59, "Nước mắt của Kara", "image\\Dovarada\\Quest\\KarasTears.sin"},
+    {13, 7, false, false, {0x08013700}, 59, "Nước mắt của Kara", "image\\Dovarada\\Quest\\KarasTears.sin"},
     {39,
      2,
      true,
      false,
      {0x08015000, 0x08015100},
      72,
-     "Nhà giáo Việt Nam 20/11",
+     "Nhà giáo Việt Nam 20/11",
      "image\\Dovarada\\Quest\\TeacherDay.sin"},
 };
 // The second chance of sub-code 12: seven emerald pieces instead of the jade ones.
@@ -97,7 +99,7 @@ constexpr sEVENT_COLLECTION EmeraldCollection = {12,
                                                  false,
                                                  {0x08013600},
                                                  58,
-                                                 "7 mảnh của Emerald",
+                                                 "7 mảnh của Emerald",
                                                  "image\\Dovarada\\Quest\\MagicalGreenEvent.sin"};
 
 constexpr uint32_t NINE_AMULET = 0x08040700, TAIL_AMULET = 0x08040800;

@@ -94,8 +94,10 @@ void FreeCarriedItem(sITEM* item) {
         if (row.itemIndex == static_cast<int>(item - page1) + 1) row.itemIndex = 0;
         if (!IsTwoHandedCopy(*item)) AttachEquipModel(*item, 0);
         if (item->slotMask == SLOT_TWO_HANDED && item->equipPos == 1) {
+            // The copy made when the weapon was worn has no code of its own; one rebuilt from the
+            // record has the weapon's, and goes with the weapon all the same.
             sITEM* left = WornItem(2);
-            if (left && left->itemCode != item->itemCode) {
+            if (left && (left->itemCode != item->itemCode || IsTwoHandedCopy(*left))) {
                 left->inUse = 0;
                 EquipSlotTable[1].itemIndex = 0;
             }

@@ -47,7 +47,8 @@ sITEM ExchangeSavedItem = {};
 namespace {
 
 constexpr int SOUND_VOLUME = 400;
-constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
+// Its marks are separate characters after their letters; the bytes stay as written.
+constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
 // The class that holds a kind 0x010A weapon, and the one that holds a kind 0x010B weapon, in both
 // hands.
 constexpr int CLASS_DUAL_DAGGERS = 9, CLASS_DUAL_BRACES = 11;

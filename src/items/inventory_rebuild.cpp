@@ -110,8 +110,9 @@ int RebuildFromRecord() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         sITEM& item = page1[i];
         if (!item.inUse) continue;
-        KeepPositionSound(item, 1);
+        // The record holds no sizes: the row's come first, so a bag spot fits the item.
         ApplyDefinitionRow(&item);
+        KeepPositionSound(item, 1);
         if (item.equipPos && !EquipSlotTable[item.equipPos - 1].itemIndex)
             EquipSlotTable[item.equipPos - 1].itemIndex = i + 1;
     }
@@ -123,8 +124,8 @@ int RebuildFromRecord() {
     }
     for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
         if (!page2[i].inUse) continue;
-        KeepPositionSound(page2[i], 2);
         ApplyDefinitionRow(&page2[i]);
+        KeepPositionSound(page2[i], 2);
     }
 
     // The second page: off-window items to a bag spot, a doubled position's later item and
@@ -162,6 +163,8 @@ int RebuildFromRecord() {
         if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
             FreeBadChecksum(item, "the first page");
     }
+    // The weapon's own mark stays and it gets its left-hand copy back: clearing both marks would
+    // leave the weapon at position 1 with no mark, worn by nothing and in no bag spot.
     sITEM* weapon = WornItem(1);
     sITEM* left = WornItem(2);
     if (weapon && weapon->slotMask == SLOT_TWO_HANDED && left && left->info.code != weapon->itemCode) {

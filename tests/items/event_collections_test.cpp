@@ -88,15 +88,29 @@ TEST_F(EventCollectionTest, FoundOrMissing) {
         {5, 0x08020100, 0x08020D00, 4, 3, true, 34, "the 7 Crystals"},
         {5, 0x08020100, 0x08020E00, 4, 3, false, -1, "CristalEvent"},
         {6, 0x08040500, 0x08040600, 1, 1, false, 74, "Merry ChristMas"},
-        {8, 0x08012A00, 0, 7, 0, true, 53, "7 dưa hấu"},
+        {8, 0x08012A00, 0, 7, 0, true, 53,
+         "7 d\xc6\xb0"
+         "a h\xc3\xa2\xcc\x81u"},
         {8, 0x08012A00, 0, 6, 0, false, -1, "WatermelonEvent"},
-        {9, 0x08013300, 0, 7, 0, false, 54, "7 mãnh vở của chocolate? "},
-        {11, 0x08013400, 0, 7, 0, false, 56, "7 cục kẹo"},
-        {12, 0x08013500, 0, 7, 0, false, 57, "7 mảnh của Jade"},
-        {12, 0x08013600, 0, 7, 0, false, 58, "7 mảnh của Emerald"},
+        {9, 0x08013300, 0, 7, 0, false, 54,
+         "7 ma\xcc\x83nh v\xc6\xa1\xcc\x89 cu\xcc\x89"
+         "a chocolate? "},
+        {11, 0x08013400, 0, 7, 0, false, 56,
+         "7 cu\xcc\xa3"
+         "c ke\xcc\xa3o"},
+        {12, 0x08013500, 0, 7, 0, false, 57,
+         "7 ma\xcc\x89nh cu\xcc\x89"
+         "a Jade"},
+        {12, 0x08013600, 0, 7, 0, false, 58,
+         "7 ma\xcc\x89nh cu\xcc\x89"
+         "a Emerald"},
         {12, 0x08013500, 0x08013600, 6, 6, false, -1, "MagicalGreenEvent"},
-        {13, 0x08013700, 0, 7, 0, false, 59, "Nước mắt của Kara"},
-        {39, 0x08015000, 0x08015100, 1, 1, false, 72, "Nhà giáo Việt Nam 20/11"},
+        {13, 0x08013700, 0, 7, 0, false, 59,
+         "N\xc6\xb0\xc6\xa1\xcc\x81"
+         "c m\xc4\x83\xcc\x81t cu\xcc\x89"
+         "a Kara"},
+        {39, 0x08015000, 0x08015100, 1, 1, false, 72,
+         "Nha\xcc\x80 gia\xcc\x81o Vi\xc3\xaa\xcc\xa3t Nam 20/11"},
         {39, 0x08015000, 0, 1, 0, false, -1, "TeacherDay"},
     };
     for (const Case& c : cases) {

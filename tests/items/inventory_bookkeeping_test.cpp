@@ -67,6 +67,25 @@ TEST_F(BookkeepingTest, ALeftHandCopyWithoutItsWeaponGoes) {
     EXPECT_EQ(WornItem(2), nullptr);
 }
 
+TEST_F(BookkeepingTest, ARestoredLeftHandCopyGoesWithItsWeapon) {
+    // A copy rebuilt from the record carries its weapon's code in its client part too.
+    for (int way = 0; way < 2; ++way) {
+        testing_support::InventoryGuard fresh;
+        sITEM& weapon = Put(0, Make(CLAW, 7), 585, 456, 1);
+        sITEM copy = Make(CLAW, 0);
+        copy.info.checksum = 0;
+        Put(1, copy, 733, 456, 2);
+        const sITEM removed = weapon;
+        if (way == 0)
+            EXPECT_EQ(RemoveItemsLike(&removed), 1);
+        else
+            FreeCarriedItem(&weapon);
+        EXPECT_EQ(WornItem(2), nullptr) << way;
+        EXPECT_EQ(EquipSlotTable[1].itemIndex, 0) << way;
+        EXPECT_EQ(InUse(InventoryWindow::page1), 0) << way;
+    }
+}
+
 TEST_F(BookkeepingTest, CountingByCodeAndByKind) {
     sITEM a = Make(RUNE, 1), b = Make(RUNE, 2), c = Make(RING, 3);
     b.info.specialKind = 3;

@@ -180,7 +180,9 @@ TEST_F(InventoryPagesTest, TheModesOfAddItem) {
     EXPECT_EQ(placed->y, 436);
     EXPECT_EQ(placed->equipPos, 0);
     EXPECT_EQ(OpenMessage(), MESSAGE_FREE_ROW);
-    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Rune Nhận được món đồ ");
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text,
+                 "Rune Nh\xc3\xa2\xcc\xa3n \xc4\x91\xc6\xb0\xc6\xa1\xcc\xa3"
+                 "c mo\xcc\x81n \xc4\x91\xc3\xb4\xcc\x80 ");
 
     // Mode 3 says so and places as usual.
     std::memset(MessageRows, 0, sizeof MessageRows);
@@ -188,7 +190,9 @@ TEST_F(InventoryPagesTest, TheModesOfAddItem) {
     std::strcpy(third.info.name, "Stone");
     EXPECT_EQ(InventoryWindow::AddItem(&third, 3), 1);
     EXPECT_EQ(BySerial(24)->x, 23);
-    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Stone Nhận được món đồ ");
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text,
+                 "Stone Nh\xc3\xa2\xcc\xa3n \xc4\x91\xc6\xb0\xc6\xa1\xcc\xa3"
+                 "c mo\xcc\x81n \xc4\x91\xc3\xb4\xcc\x80 ");
 }
 
 TEST_F(InventoryPagesTest, NoRoomShowsRowZero) {

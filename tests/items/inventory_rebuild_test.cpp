@@ -136,6 +136,27 @@ TEST_F(RebuildTest, ItemsOutsideTheWindowOrOfNoPositionAreMovedIntoTheBag) {
         EXPECT_EQ(row.itemIndex, 0);
 }
 
+TEST_F(RebuildTest, AnItemOfNoPositionIsGivenRoomForItsOwnSize) {
+    // The record holds no sizes: the spot is searched with the size of the item's row.
+    Restored(InventoryWindow::page1, 0, ARMOUR, 1, 23, 436);
+    Restored(InventoryWindow::page1, 1, AXE, 2, 585, 445, 40);
+    Restored(InventoryWindow::page2, 0, ARMOUR, 3, 23, 436);
+    Restored(InventoryWindow::page2, 1, AXE, 4, 585, 445, 40);
+    RebuildFromRecord();
+    for (const sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        const sITEM& armour = page[0];
+        const sITEM& axe = page[1];
+        ASSERT_EQ(axe.inUse, 1);
+        EXPECT_EQ(axe.equipPos, 0);
+        EXPECT_EQ(axe.pixelWidth, 44);
+        EXPECT_FALSE(armour.x - axe.pixelWidth < axe.x && axe.x < armour.x + armour.pixelWidth &&
+                     armour.y - axe.pixelHeight < axe.y && axe.y < armour.y + armour.pixelHeight)
+            << "the axe at (" << axe.x << ", " << axe.y << ") lies on the armour";
+        EXPECT_EQ(axe.x, 89);
+        EXPECT_EQ(axe.y, 436);
+    }
+}
+
 TEST_F(RebuildTest, QuestItemsArePutAwayAndTheHeldItemTakenIn) {
     Restored(InventoryWindow::page1, 5, 0x07010100, 1, 23, 436); // a class quest's item
     Restored(InventoryWindow::page2, 5, 0x07010200, 2, 23, 436);
