@@ -303,14 +303,17 @@ class PendingRingTest : public ::testing::Test {
   protected:
     static constexpr int FIRST_SLOT = 20;
     static constexpr int SLOTS = 12;
-    void SetUp() override { InitPendingRing(); }
-    void TearDown() override {
+    // The slots start and end empty, whatever other suites of the program left in them.
+    void SetUp() override { EmptySlots(); }
+    void TearDown() override { EmptySlots(); }
+    static void EmptySlots() {
         for (int i = 0; i < SLOTS; ++i) {
             smCONNECTION* c = Slot(i);
             DropPendingSends(c);
             AtomicSet(c->pendingRefused, 0);
             AtomicSet(c->send.idle, 0);
             c->refusedLog = {};
+            c->slotIndex = FIRST_SLOT + i; // a table another suite made anew may not say it yet
         }
         InitPendingRing();
     }

@@ -367,7 +367,8 @@ class SendRoomTest : public ServerModeTest {
         }
         ASSERT_TRUE(PumpUntil(waits));
         ASSERT_NE(AtomicGet(p.c->sendWorker), nullptr);
-        EXPECT_EQ(CountActiveSendWorkers(), 0);
+        // The worker marks itself sleeping a moment before it leaves the active count.
+        EXPECT_TRUE(PumpUntil([] { return CountActiveSendWorkers() == 0; }));
     }
     int sent = 0;
 };
