@@ -181,7 +181,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
 int ClosePlayerConnection(smCONNECTION* connection) {
     if (!connection || AtomicGet(connection->sock) == 0) return 1;
     // Never closed without the table: the close waits for the lock (the server's own callers hold
-    // it already, taken before the update lock).
+    // it already, taken before the update lock). The connection's threads are stopped by their
+    // flags and a shutdown of the socket and then joined, or the pool's workers let go of it; no
+    // thread is ever killed.
     LockConnectionTable();
     connection->Close();
     UnlockConnectionTable();
