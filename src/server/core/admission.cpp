@@ -146,6 +146,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     std::memset(static_cast<void*>(slot), 0, sizeof *slot);
     slot->lpsmSock = connection;
     slot->lpRecordDataBuff = recordBuffer;
+    // The stream sequences seen of the other players, kept beside the record, start afresh too.
+    if (int32_t* seen = SeenSeq(PlayerSlotOf(slot)))
+        std::memset(seen, 0, sizeof(int32_t) * static_cast<size_t>(PlayerCapacity));
     slot->nNoticeRead = nNoticeWriteIndex;
     slot->nField = -1;
     slot->nNoticeSerial = nNoticeChangeCount;
