@@ -31,5 +31,7 @@ struct ServerPlaceholderCalls {
     int timedGifts;      // RunTimedGift
     int recordSaveWakes; // rsWakeRecordSaveThread
     int linkedConnectionsCleared;
+    int giftListSaves;             // rsSaveGiftList
+    const void* lastSavedGiftList; // the list it was given
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

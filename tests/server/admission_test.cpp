@@ -65,6 +65,33 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     EXPECT_EQ(welcome[3], WELCOME_VALUE);
 }
 
+TEST_F(ServerTest, AReusedSlotKeepsNothingOfItsFormerPlayer) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_EQ(p, &PlayerTable[0]);
+    std::strcpy(p->szName, "Aria");
+    p->dwSerial = 4711;
+    p->bInGame = 1;
+    p->nMoney = 500;
+    int32_t* seen = SeenSeq(0);
+    ASSERT_NE(seen, nullptr);
+    seen[5] = 77;
+    seen[PlayerCapacity - 1] = 78;
+    ClosePlayerConnection(a.c);
+    ASSERT_EQ(p->lpsmSock, nullptr);
+    Client b = Join();
+    ASSERT_EQ(PlayerOf(b), p);
+    EXPECT_STREQ(p->szName, "");
+    EXPECT_EQ(p->dwSerial, 0);
+    EXPECT_EQ(p->bInGame, 0);
+    EXPECT_EQ(p->nMoney, 0);
+    seen = SeenSeq(0);
+    ASSERT_NE(seen, nullptr);
+    for (int i = 0; i < PlayerCapacity; ++i)
+        EXPECT_EQ(seen[i], 0) << "slot " << i;
+}
+
 TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
     ServerSettings.addressLimit = 1;
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -9,6 +9,8 @@
 #include "net/party_messages.h"
 #include "world/field_record.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
 
@@ -171,6 +173,24 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         EXPECT_EQ(LastLeave.progress, LEAVE_DONE);
     }
     EXPECT_EQ(nOnlinePlayers, 0);
+}
+
+TEST_F(PlayerTableTest, TheWaitingGiftListIsWrittenBackBeforeItIsFreedAtDisconnect) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (bool withList : {true, false}) {
+        SCOPED_TRACE(withList);
+        Client cl = Join();
+        rsPLAYINFO* p = PlayerOf(cl);
+        ASSERT_NE(p, nullptr);
+        std::strcpy(p->szID, "aria01");
+        void* list = withList ? calloc(1, 64) : nullptr;
+        p->pGiftList = list;
+        const ServerPlaceholderCalls before = ServerPlaceholderLog;
+        ClosePlayerConnection(cl.c);
+        EXPECT_EQ(ServerPlaceholderLog.giftListSaves - before.giftListSaves, withList ? 1 : 0);
+        if (withList) EXPECT_EQ(ServerPlaceholderLog.lastSavedGiftList, list);
+        EXPECT_EQ(p->pGiftList, nullptr);
+    }
 }
 
 TEST_F(PlayerTableTest, ALinkPassWithoutALinkedServerNeverTakesTheLock) {

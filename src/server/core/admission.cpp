@@ -146,6 +146,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     std::memset(static_cast<void*>(slot), 0, sizeof *slot);
     slot->lpsmSock = connection;
     slot->lpRecordDataBuff = recordBuffer;
+    // The stream sequences seen of the other players, kept beside the record, start afresh too.
+    if (int32_t* seen = SeenSeq(PlayerSlotOf(slot)))
+        std::memset(seen, 0, sizeof(int32_t) * static_cast<size_t>(PlayerCapacity));
     slot->nNoticeRead = nNoticeWriteIndex;
     slot->nField = -1;
     slot->nNoticeSerial = nNoticeChangeCount;
@@ -181,7 +184,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
 int ClosePlayerConnection(smCONNECTION* connection) {
     if (!connection || AtomicGet(connection->sock) == 0) return 1;
     // Never closed without the table: the close waits for the lock (the server's own callers hold
-    // it already, taken before the update lock).
+    // it already, taken before the update lock). The connection's threads are stopped by their
+    // flags and a shutdown of the socket and then joined, or the pool's workers let go of it; no
+    // thread is ever killed.
     LockConnectionTable();
     connection->Close();
     UnlockConnectionTable();

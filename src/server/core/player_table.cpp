@@ -152,6 +152,8 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     }
     free(p->TransRecordData);
     p->TransRecordData = nullptr;
+    // The gifts not claimed yet go back to the account's gift file before the list goes.
+    if (p->pGiftList) rsSaveGiftList(p);
     free(p->pGiftList);
     p->pGiftList = nullptr;
     NoteLeave(p, LEAVE_SLOT_FREED);

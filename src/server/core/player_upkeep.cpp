@@ -141,6 +141,7 @@ void SlowUpkeep(int index, DWORD now) {
         UpkeepEventTime(p, now);
         if (Passed(p.dwLastRecv + PLAYER_SILENCE_LIMIT_MS, now) ||
             (p.dwKickTime && Passed(p.dwKickTime, now))) {
+            // Written to the server log, so that a player's time-out can be found afterwards.
             Logger::Instance()->Log(LOG_GAME, "ID( %s ) Name( %s ) IP( %s ) TimeOut Message", p.szID,
                                     p.szName, p.lpsmSock->peerText);
             ClosePlayerConnection(p.lpsmSock);

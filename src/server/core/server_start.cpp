@@ -322,6 +322,8 @@ LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_TIMER:
         OnServerTimer();
         return 0;
+    // No message of another process asks for the player count (the queue takes none from outside);
+    // the console's "count" line gives it.
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }

@@ -9,5 +9,8 @@ int rsWriteRecordFile(rsPLAYINFO* player, const char* name, void* record);
 int rsMergeDropList(rsPLAYINFO* player);
 // The record's item check.
 int rsCheckRecordItems(rsPLAYINFO* player, void* record);
+// Writes the player's waiting gifts back to the account's gift file; 0 without an account id or
+// a list.
+int rsSaveGiftList(rsPLAYINFO* player);
 int rsWakeRecordSaveThread();
 void rsFreeRecordSaveQueue();

@@ -20,6 +20,12 @@ int rsMergeDropList(rsPLAYINFO* player) {
 int rsCheckRecordItems(rsPLAYINFO*, void*) {
     return 1;
 }
+// PLACEHOLDER: waits for the gift files; nothing is written.
+int rsSaveGiftList(rsPLAYINFO* player) {
+    ServerPlaceholderLog.giftListSaves++;
+    ServerPlaceholderLog.lastSavedGiftList = player ? player->pGiftList : nullptr;
+    return 0;
+}
 // PLACEHOLDER: waits for the record save thread; there is none to wake.
 int rsWakeRecordSaveThread() {
     ServerPlaceholderLog.recordSaveWakes++;
