@@ -83,6 +83,15 @@ bool IsSharedImage(int image) {
     return image < CLAN_IMG_LEADER_WHC || image > CLAN_IMG_LEADER_H_LIT;
 }
 
+// A window that shares another's image holds a reference of its own, so that each window's Release
+// gives back only what it holds: the chat window and the main menu are both released at the end.
+void HoldImage(IDirect3DTexture9*& slot, IDirect3DTexture9* image) {
+    if (slot == image) return;
+    if (image) image->AddRef();
+    if (slot) slot->Release();
+    slot = image;
+}
+
 } // namespace
 
 CLANEntity::CLANEntity() = default;
@@ -127,13 +136,13 @@ void CLANEntity::ShareImages(CLANEntity* target) const {
     target->scrollImages[CLAN_SCROLL_ICON] = scrollImages[CLAN_SCROLL_ICON];
     target->scrollImages[CLAN_BOX_LINE] = scrollImages[CLAN_BOX_LINE];
     for (int i = 0; i < CLAN_IMG_COUNT; ++i)
-        if (IsSharedImage(i)) target->images[i] = images[i];
+        if (IsSharedImage(i)) HoldImage(target->images[i], images[i]);
 }
 
 void CLANEntity::ShareScrollImages(CLANEntity* target) const {
     if (!target || target == this) return;
     std::memcpy(target->scrollImages, scrollImages, sizeof scrollImages);
-    target->images[CLAN_IMG_CLAN_NAME] = images[CLAN_IMG_CLAN_NAME];
+    HoldImage(target->images[CLAN_IMG_CLAN_NAME], images[CLAN_IMG_CLAN_NAME]);
 }
 
 int CLANEntity::HitTest() {

@@ -1,5 +1,6 @@
 // The clan window base: the hit test and the button rule every window follows, the base layouts
 // of the main menu's own states, and the images it hands to the other windows.
+#include "../platform/d3d9_fixture.h"
 #include "clan_module_fixture.h"
 
 #include <vector>
@@ -92,20 +93,32 @@ TEST_F(ClanEntityTest, TheBaseLayoutsPlaceTheButtonsFromTheBoxAndTheTexts) {
 }
 
 TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {
-    // Stand-in handles: sharing copies them, nothing draws or releases them.
-    std::vector<char> handles(CLAN_IMG_COUNT);
+    d3d9test::TestDevice device;
+    std::vector<IDirect3DTexture9*> textures(CLAN_IMG_COUNT, nullptr);
     CLANEntity source;
-    for (int i = 0; i < CLAN_IMG_COUNT; ++i)
-        source.images[i] = reinterpret_cast<IDirect3DTexture9*>(&handles[static_cast<size_t>(i)]);
+    for (int i = 0; i < CLAN_IMG_COUNT; ++i) {
+        ASSERT_EQ(device.dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                            &textures[static_cast<size_t>(i)], nullptr),
+                  D3D_OK);
+        source.images[i] = textures[static_cast<size_t>(i)];
+        source.images[i]->AddRef(); // the test's own reference, given back at the end
+    }
     source.scrollImages[CLAN_SCROLL_BAR] = 11;
     source.scrollImages[CLAN_SCROLL_ICON] = 12;
     source.scrollImages[CLAN_BOX_LINE] = 13;
+    // The references an image has: one more taken and given back.
+    const auto refs = [](IDirect3DTexture9* t) {
+        t->AddRef();
+        return static_cast<int>(t->Release());
+    };
 
     CLANEntity all, scroll;
     source.ShareImages(&all);
+    source.ShareImages(&all); // a window made ready again holds each image once
     for (int i = 0; i < CLAN_IMG_COUNT; ++i) {
         const bool leader = i >= CLAN_IMG_LEADER_WHC && i <= CLAN_IMG_LEADER_H_LIT;
         EXPECT_EQ(all.images[i], leader ? nullptr : source.images[i]) << i;
+        EXPECT_EQ(refs(textures[static_cast<size_t>(i)]), leader ? 2 : 3) << i;
     }
     EXPECT_EQ(all.scrollImages[CLAN_SCROLL_BAR], 0) << "the bar itself is not shared";
     EXPECT_EQ(all.scrollImages[CLAN_SCROLL_ICON], 12);
@@ -115,8 +128,13 @@ TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {
     EXPECT_EQ(scroll.scrollImages[CLAN_SCROLL_BAR], 11);
     EXPECT_EQ(scroll.images[CLAN_IMG_CLAN_NAME], source.images[CLAN_IMG_CLAN_NAME]);
     EXPECT_EQ(scroll.images[CLAN_IMG_OK], nullptr);
-    for (CLANEntity* w : {&all, &scroll, &source})
-        std::fill(std::begin(w->images), std::end(w->images), nullptr);
+
+    // Each window gives back what it holds: released in any order, every image keeps the test's.
+    scroll.Release();
+    all.Release();
+    source.Release();
+    for (IDirect3DTexture9* t : textures)
+        EXPECT_EQ(t->Release(), 0u);
 }
 
 } // namespace
