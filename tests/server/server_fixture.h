@@ -157,7 +157,8 @@ class ServerTest : public ::testing::Test {
         Client cl = Connect(from);
         EXPECT_TRUE(Pump([&] {
             for (smCONNECTION& c : ConnectionSlots())
-                if (AtomicGet(c.sock) && c.peerPort == cl.localPort) {
+                // Clients from different loopback addresses may be given the same port.
+                if (AtomicGet(c.sock) && c.peerPort == cl.localPort && std::strcmp(c.peerText, from) == 0) {
                     cl.c = &c;
                     return true;
                 }
