@@ -113,9 +113,11 @@ smCONNECTION* LetGo(WorkerRecord* w, smCONNECTION* c, int how) {
         AtomicSet(named, static_cast<WorkerRecord*>(nullptr));
         AtomicSet(AssignTime(c, w), 0u);
     }
-    w->connection = nullptr;
-    w->detached = 0;
+    // The count and the detach mark settle before the worker is seen without a connection, so
+    // whoever waits for that sees them too.
     if (how == LET_GO_LOST) ++WorkerCounters.releases;
+    w->detached = 0;
+    w->connection = nullptr;
     // After a close too: the waiting connections have had their events already, and would
     // otherwise wait until some other worker finishes.
     smCONNECTION* next = nullptr;
