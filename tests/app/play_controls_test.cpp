@@ -1,0 +1,284 @@
+// Every control the README lists, driven as the window system delivers it to the game window in
+// the game view on the sample home town, with a device drawing each frame: a control that answers
+// changes what the player sees, not only a value.
+#include "play_session_fixture.h"
+
+#include "engine/camera_state.h"
+#include "app/graphics_start.h"
+#include "base/settings.h"
+#include "engine/d3d_device.h"
+#include "interface/interface_states.h"
+#include "skills/skill_costs.h"
+#include "skills/skill_services.h"
+#include "support/sample_character.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+namespace play_session {
+
+namespace {
+
+struct View {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The frame the window shows.
+View Shown() {
+    View f;
+    if (!plat::ReadWindowImage(MainWindow, nullptr, 0, &f.width, &f.height)) return f;
+    f.pixels.resize(size_t(f.width) * size_t(f.height));
+    plat::ReadWindowImage(MainWindow, f.pixels.data(), f.pixels.size(), &f.width, &f.height);
+    return f;
+}
+
+// The light of the hour changes every pixel a little from frame to frame; a pixel whose colour
+// moved by more than this (the three channels' differences added) shows something else.
+constexpr int kPixelNoise = 48;
+
+// The share of pixels of the game view (above the main bar) that show something else, in per
+// mille.
+int ChangedPerMille(const View& a, const View& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 0;
+    const int rows = a.height * 3 / 4;
+    int changed = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = size_t(y) * a.width + x;
+            int d = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                d += std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF));
+            changed += d > kPixelNoise;
+        }
+    return static_cast<int>(int64_t(changed) * 1000 / (int64_t(rows) * a.width));
+}
+
+} // namespace
+
+class PlayControlsTest : public PlaySessionTest {
+  public:
+    using ShellFixture::Input;
+
+  protected:
+    ScopedValue<int> cameraMode{InterfaceMainBar::cameraMode};
+    ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
+    ScopedValue<DWORD> disconnect{DisconnectTime};
+    ScopedValue<int> yaw{CameraYaw}, pitch{CameraPitch}, distance{CameraDistance};
+
+    void SetUp() override {
+        PlaySessionTest::SetUp();
+        // The interface's images and the effects (the post-processing among them) as well as the
+        // fields.
+        for (const char* folder : {"image", "effect"})
+            std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::skip_existing);
+        plat::ForgetPathCache();
+        // The settings a fresh game.ini gives.
+        for (SettingOption& o : SettingsWindow::Options)
+            o = SettingOption{};
+        SettingsWindow::ResetToDefaults();
+        for (SettingOption& o : SettingsWindow::Options)
+            o.applied = o.edited;
+        // The device as start-up makes it, with the render states and the texture list.
+        ASSERT_TRUE(InitD3D(MainWindow));
+        ApplyClientSize(1, 800, 600);
+        // The game is entered from the start screens, which set up the drawing buffers.
+        ASSERT_EQ(SetGameMode(1), 1);
+        ASSERT_NO_FATAL_FAILURE(EnterGame());
+        // The session's character id comes without the character's record, which reads as no
+        // character and ends the game: the record is not what these tests are about.
+        DisconnectTime = 0;
+        // The game view settles: the camera's start goals reached, the fields' textures in.
+        for (int i = 0; i < 100; ++i)
+            Frame(20);
+    }
+    void TearDown() override {
+        PlaySessionTest::TearDown();
+        CloseD3d();
+    }
+
+  public:
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Pump();
+            Frame(20);
+        }
+    }
+    // What the same frames change with no input: the view's own motion (the player's idle
+    // motion, the sky).
+    int IdleChange(int frames) {
+        const View before = Shown();
+        Frames(frames);
+        return ChangedPerMille(before, Shown());
+    }
+    void Key(WPARAM key, bool down) {
+        Input(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+    }
+    void HoldKeys(std::initializer_list<WPARAM> keys, int frames) {
+        for (WPARAM k : keys)
+            Key(k, true);
+        Frames(frames);
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
+            Key(*k, false);
+    }
+};
+
+// Each camera control against its value and the frame: the frames with the control held change
+// well beyond what the same frames change on their own.
+TEST_F(PlayControlsTest, CameraKeysAndTheWheelMoveTheView) {
+    struct Case {
+        const char* name;
+        int mode; // the camera mode the control answers in
+        std::function<void(PlayControlsTest&)> act;
+        int* value;
+        int sign; // the way the value moves
+    } cases[] = {
+        {"Left", CAMERA_MODE_FIXED, [](PlayControlsTest& t) { t.HoldKeys({VK_LEFT}, 10); }, &CameraYaw, +1},
+        {"Right", CAMERA_MODE_FIXED, [](PlayControlsTest& t) { t.HoldKeys({VK_RIGHT}, 10); }, &CameraYaw, -1},
+        {"Up", CAMERA_MODE_MANUAL, [](PlayControlsTest& t) { t.HoldKeys({VK_UP}, 20); }, &CameraDistance, -1},
+        {"Down", CAMERA_MODE_MANUAL, [](PlayControlsTest& t) { t.HoldKeys({VK_DOWN}, 20); }, &CameraDistance,
+         +1},
+        {"Ctrl+Down", CAMERA_MODE_MANUAL,
+         [](PlayControlsTest& t) {
+             t.HoldKeys({VK_CONTROL, VK_DOWN}, 10);
+         },
+         &CameraPitch, +1},
+        {"Ctrl+Up", CAMERA_MODE_MANUAL,
+         [](PlayControlsTest& t) {
+             t.HoldKeys({VK_CONTROL, VK_UP}, 10);
+         },
+         &CameraPitch, -1},
+        {"Page Down", CAMERA_MODE_MANUAL, [](PlayControlsTest& t) { t.HoldKeys({VK_NEXT}, 10); },
+         &CameraPitch, -1},
+        {"Page Up", CAMERA_MODE_MANUAL, [](PlayControlsTest& t) { t.HoldKeys({VK_PRIOR}, 10); }, &CameraPitch,
+         +1},
+        {"wheel", CAMERA_MODE_MANUAL,
+         [](PlayControlsTest& t) {
+             for (int i = 0; i < 3; ++i)
+                 t.Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(400, 200));
+             t.Frames(20);
+         },
+         &CameraPitch, -1},
+    };
+    for (const Case& c : cases) {
+        InterfaceMainBar::cameraMode = c.mode;
+        // The camera eases to the mode's own goals, and the last case's values ease out.
+        int idle = 0;
+        for (int tries = 0; tries < 50 && (idle = IdleChange(20)) > 20; ++tries) {
+        }
+        const View before = Shown();
+        const int value = *c.value;
+        c.act(*this);
+        const int changed = ChangedPerMille(before, Shown());
+        EXPECT_EQ(*c.value > value   ? 1
+                  : *c.value < value ? -1
+                                     : 0,
+                  c.sign)
+            << c.name << ": " << value << " -> " << *c.value;
+        EXPECT_GT(changed, idle + 50)
+            << c.name << ": the view changed " << changed << " per mille, " << idle << " on its own";
+    }
+}
+
+TEST_F(PlayControlsTest, ZTurnsThroughTheThreeCameraModes) {
+    const int first = InterfaceMainBar::cameraMode;
+    for (int i = 1; i <= 3; ++i) {
+        Key('Z', true);
+        Frames(2);
+        Key('Z', false);
+        Frames(2);
+        EXPECT_EQ(InterfaceMainBar::cameraMode, (first + i) % 3) << i;
+    }
+}
+
+TEST_F(PlayControlsTest, TheLeftButtonHeldOnTheGroundWalksThePlayer) {
+    smUNIT* own = PlayerUnit;
+    const int x = own->pX, z = own->pZ;
+    const int idle = IdleChange(20);
+    const View before = Shown();
+    // Ahead of the player on the screen, above the main bar and clear of the windows.
+    const LPARAM at = MAKELPARAM(400, 150);
+    Input(WM_MOUSEMOVE, 0, at);
+    Frames(1);
+    Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Frames(5); // 100 ms held
+    Input(WM_LBUTTONUP, 0, at);
+    Frames(15);
+    EXPECT_TRUE(own->pX != x || own->pZ != z) << "the player stands where he stood";
+    const int changed = ChangedPerMille(before, Shown());
+    EXPECT_GT(changed, idle + 50) << changed << " per mille, " << idle << " on its own";
+}
+
+// The right button uses its skill: the sample Fighter's Roar, where skills act (the forest; the
+// town refuses them).
+TEST_F(PlayControlsTest, TheRightButtonUsesItsSkill) {
+    std::unique_ptr<unit_test::SavedBytes> skills = unit_test::Save(PlayerSkillList);
+    ScopedValue<SkillRecord*> right{SelectedRightSkill}, current{lpCurrentSkill};
+    ScopedValue<uint32_t> group{SkillWindow::dwSkillGroup};
+    ScopedBytes<decltype(ChargeStepCounter)> charge{ChargeStepCounter};
+    smUNIT* own = PlayerUnit;
+    // Into the forest by logic steps alone: drawing each frame of the walk would only take time.
+    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, 1700, -16400);
+    own->movingFlag = 1;
+    for (int i = 0; i < 20000 && (own->pX >> 8) < 1650; ++i)
+        Steps(1);
+    own->angleY = smHeadingTo(own->pX >> 8, own->pZ >> 8, own->pX >> 8, -13000);
+    for (int i = 0; i < 20000 && GetUnitField(own) != &FieldTable[2]; ++i)
+        Steps(1);
+    own->movingFlag = 0;
+    ASSERT_EQ(GetUnitField(own), &FieldTable[2])
+        << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
+    smUNITINFO& info = own->smCharInfo;
+    info.classCode = 1; // a Fighter
+    info.level = net_test::SAMPLE_LEVEL;
+    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+    SkillWindow::BuildSkillList();
+    SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
+    ASSERT_NE(roar.dwCode, 0u);
+    roar.nLevel = net_test::SAMPLE_SKILL_LEVEL;
+
+    info.mana = info.manaMax = info.stamina = info.staminaMax = 1000;
+    SelectedRightSkill = &roar;
+    // Charged since its last use.
+    roar.nChargeGauge = roar.nChargeTarget = SKILL_CHARGE_FULL;
+    roar.nChargePeriod = 1;
+    Frames(1);
+    ASSERT_EQ(roar.bUsable, 1);
+    const int mana = GetPlayerMana();
+    const LPARAM at = MAKELPARAM(400, 150);
+    Input(WM_MOUSEMOVE, 0, at);
+    Input(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    Frames(1);
+    Input(WM_RBUTTONUP, 0, at);
+    // The skill is paid for as it starts (the test's model has no skill motion to show it).
+    EXPECT_TRUE(FramesUntil([&] { return GetPlayerMana() == mana - SkillManaCost(&roar); }, 10))
+        << "mana " << mana << " -> " << GetPlayerMana();
+    EXPECT_EQ(roar.nChargeGauge, 0) << "the gauge starts again";
+}
+
+TEST_F(PlayControlsTest, ShiftEscAndClosingTheWindowQuit) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayControlsTest&)> act;
+    } cases[] = {
+        {"Shift+Esc",
+         [](PlayControlsTest& t) {
+             t.Key(VK_SHIFT, true);
+             t.Key(VK_ESCAPE, true);
+             t.Key(VK_ESCAPE, false);
+             t.Key(VK_SHIFT, false);
+         }},
+        {"close", [](PlayControlsTest& t) { t.Input(WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        QuitRequested = 0;
+        c.act(*this);
+        EXPECT_EQ(QuitRequested, 1) << c.name;
+    }
+    QuitRequested = 0;
+}
+
+} // namespace play_session
