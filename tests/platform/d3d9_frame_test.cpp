@@ -92,7 +92,7 @@ TEST(D3D9FrameTest, ReplayOfASavedCaptureDrawsTheCapturedFrame) {
     FrameFixture f;
     plat::D3D9Frame frame = CaptureSample(f);
     const std::vector<uint32_t> drawn = f.t.Pixels();
-    EXPECT_EQ(Fnv1a(drawn), 0x94912ea49c8b4c8eull)
+    EXPECT_EQ(Fnv1a(drawn), 0xb6058fec751e6b12ull)
         << std::hex << "0x" << Fnv1a(drawn); // the image it always gave
     EXPECT_EQ(frame.textures.size(), 2u);    // the texture and the render target, once each
     plat::D3D9Frame loaded;
@@ -208,9 +208,9 @@ struct FrameChecksum {
     uint64_t checksum;
 };
 const FrameChecksum kRecordedChecksums[] = {
-    {"field_ground_1024x768", 0x770cff16f6fd9b8aull}, {"field_ground_800x600", 0x7fe1b727215f602dull},
-    {"field_over_1024x768", 0x579edcd4bdb00258ull},   {"field_over_800x600", 0xd8db59b29c342dc6ull},
-    {"field_usual_1024x768", 0x6315c08eed3ffe2full},  {"field_usual_800x600", 0xecac6c878abb57cdull},
+    {"field_ground_1024x768", 0x22d84c323007ed30ull}, {"field_ground_800x600", 0xbade868721e08043ull},
+    {"field_over_1024x768", 0x9554270c5842c2aull},    {"field_over_800x600", 0xdbdb0d775d06b524ull},
+    {"field_usual_1024x768", 0x80b7fef17d280941ull},  {"field_usual_800x600", 0x6aa92abca8cbf1a3ull},
     {"opening_1024x768", 0xe627d79ccc86487ull},       {"opening_800x600", 0xb390e9ae6b88e4c8ull},
 };
 

@@ -462,6 +462,40 @@ INSTANTIATE_TEST_SUITE_P(Modes, D3D9SamplerTest,
                                            SampleCase{D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.375f,
                                                       0xFF404040}));
 
+// A picture drawn point-sampled at its own size from whole-pixel corners, as the 2D helpers draw
+// the interface's pictures: each pixel's centre falls on a texel's edge, and each pixel shows its
+// own texel, in every path (odd sizes included), never its neighbour's.
+TEST(D3D9RasterTest, APictureAtItsOwnSizeShowsEachTexelOnce) {
+    d3d9test::ScopedRasterSwitches switches;
+    const struct { int w, h; } sizes[] = {{149, 11}, {37, 5}, {64, 32}, {13, 13}, {200, 3}};
+    const struct {
+        const char* name;
+        bool fastSpans, avx2;
+    } paths[] = {{"general", false, false}, {"SSE2 spans", true, false}, {"AVX2 spans", true, true}};
+    for (const auto& path : paths) {
+        plat::D3D9SetFastSpans(path.fastSpans);
+        if (!plat::D3D9SetAvx2(path.avx2) && path.avx2) continue; // no AVX2 on this processor
+        for (const auto& size : sizes) {
+            TestDevice t(256, 64);
+            std::vector<uint32_t> texels(size_t(size.w) * size.h);
+            for (size_t i = 0; i < texels.size(); ++i)
+                texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+            IDirect3DTexture9* tex = t.Texture(size.w, size.h, texels);
+            t.Clear(0xFF000000);
+            t.dev->SetTexture(0, tex);
+            t.dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            t.dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            t.Quad(3, 2, float(3 + size.w), float(2 + size.h), 0xFFFFFFFF);
+            int wrong = 0;
+            for (int y = 0; y < size.h; ++y)
+                for (int x = 0; x < size.w; ++x)
+                    wrong += t.Pixel(3 + x, 2 + y) != texels[size_t(y) * size.w + x];
+            EXPECT_EQ(wrong, 0) << path.name << " " << size.w << "x" << size.h;
+            tex->Release();
+        }
+    }
+}
+
 TEST(D3D9RasterTest, LineStripLeavesOutItsLastPixelWhenAsked) {
     TestDevice t(32, 8);
     t.Clear(0xFF000000);

@@ -78,9 +78,15 @@ D3D9SW_INLINE int Address(int i, int size, bool pow2, int mode) {
     }
 }
 
+// Point sampling takes the texel a coordinate falls in after snapping it to a 256th of a texel, as
+// the hardware's fixed-point texel addressing does. Without the snap a 2D picture drawn at its own
+// size, whose pixel centres fall exactly on texel edges, picks the texel before now and then from
+// the interpolation's rounding: rows and columns of a picture doubled or dropped.
+constexpr float kTexelSnap = 1.0f / 512.0f;
+
 D3D9SW_INLINE __m128i SamplePoint(const TexLevel& L, float u, float v, int addrU, int addrV) {
-    int x = Address(FloorToInt(u * float(L.w)), L.w, L.pow2w, addrU);
-    int y = Address(FloorToInt(v * float(L.h)), L.h, L.pow2h, addrV);
+    int x = Address(FloorToInt(u * float(L.w) + kTexelSnap), L.w, L.pow2w, addrU);
+    int y = Address(FloorToInt(v * float(L.h) + kTexelSnap), L.h, L.pow2h, addrV);
     return Unpack(L.px[y * L.pitch + x]);
 }
 
@@ -294,10 +300,11 @@ D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
 D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
                                 __m256i& hi) {
     __m256i x, y, unused;
-    Index8(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w)))), L.w, addrU == D3DTADDRESS_WRAP, x,
-           unused);
-    Index8(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h)))), L.h, addrV == D3DTADDRESS_WRAP, y,
-           unused);
+    const __m256 snap = _mm256_set1_ps(kTexelSnap);
+    Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w))), snap)), L.w,
+           addrU == D3DTADDRESS_WRAP, x, unused);
+    Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h))), snap)), L.h,
+           addrV == D3DTADDRESS_WRAP, y, unused);
     __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
