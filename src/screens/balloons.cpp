@@ -36,6 +36,21 @@ void AppendBlanks(char* out, int size, int count) {
     out[n] = 0;
 }
 
+// Where the first line's words start after the speaker's name. The layout keeps one blank per byte
+// of the name, which is room enough in a font whose letters are as wide as a blank; in the
+// proportional font the name is wider than its blanks and would be drawn over the words, so they
+// start after the drawn name instead (the wrapping still counts the blanks).
+int WordsAfterName(const char* line, const char* name, int* skip) {
+    *skip = 0;
+    while (line[*skip] == ' ')
+        ++*skip;
+    SIZE blanks{}, drawnName{}, blank{};
+    MeasureDefaultFontText(line, *skip, &blanks);
+    MeasureDefaultFontText(name, -1, &drawnName);
+    MeasureDefaultFontText(" ", 1, &blank);
+    return std::max<int>(blanks.cx, drawnName.cx + blank.cx);
+}
+
 void MeasureLines(StartNoticeBox& box, int count) {
     box.widest = box.tallest = 0;
     for (int i = 0; i < count; ++i) {
@@ -101,6 +116,12 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, in
             char shown[40];
             std::snprintf(shown, sizeof shown, "%s%s", mark ? "   " : "", title);
             DrawDefaultFontText(x + 9, y + 7, shown, TITLE_COLOUR, 0);
+        }
+        if (i == 0 && nameLength) {
+            int skip = 0;
+            const int shift = WordsAfterName(box.lines[0], box.speakerName, &skip);
+            DrawDefaultFontText(x + 9 + shift, y + 7, box.lines[0] + skip, WHITE, 0);
+            continue;
         }
         DrawDefaultFontText(x + 9, y + 7 + i * step, box.lines[i], nameLength ? WHITE : colour, 0);
     }

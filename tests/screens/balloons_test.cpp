@@ -1,0 +1,91 @@
+// Speech balloons drawn in a proportional font: the speaker's name sits on blanks kept for it at
+// the start of the text, so it must not cover the words said.
+#include "screens/balloons.h"
+
+#include "base/process_globals.h"
+#include "d3dx9.h"
+#include "engine/d3d_device.h"
+#include "support/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedValue;
+
+// A font whose blank is narrower than its letters, as in the game's proportional font; it keeps
+// the rows it was asked to draw.
+class ProportionalFont final : public ID3DXFont {
+  public:
+    static constexpr int kBlank = 3, kLetter = 7;
+    struct Row {
+        std::string text;
+        int x;
+    };
+    static int Width(const std::string& text) {
+        int w = 0;
+        for (char c : text)
+            w += c == ' ' ? kBlank : kLetter;
+        return w;
+    }
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetDevice(LPDIRECT3DDEVICE9*) override { return E_NOTIMPL; }
+    HRESULT GetDescA(D3DXFONT_DESCA*) override { return E_NOTIMPL; }
+    HRESULT PreloadCharacters(UINT, UINT) override { return D3D_OK; }
+    HRESULT PreloadTextA(LPCSTR, INT) override { return D3D_OK; }
+    INT DrawTextA(LPD3DXSPRITE, LPCSTR text, INT length, LPRECT rect, DWORD format, D3DCOLOR) override {
+        const std::string s = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left + Width(s);
+            rect->bottom = rect->top + 14;
+        } else {
+            rows.push_back({s, static_cast<int>(rect->left)});
+        }
+        return 14;
+    }
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+    std::vector<Row> rows;
+};
+
+TEST(BalloonsTest, TheSpeakersNameEndsBeforeTheWordsSaid) {
+    ProportionalFont font;
+    ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+    ScopedValue<int> keepWidth{WinSizeX, 800}, keepHeight{WinSizeY, 600};
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"Brindle: hello world", "Brindle:", "hello world"},
+        {"Wm: hi", "Wm:", "hi"},
+        {"Abcdefghijklmnop: x", "Abcdefghijklmnop:", "x"},
+    };
+    for (const Case& c : cases) {
+        font.rows.clear();
+        ASSERT_EQ(DrawChatBalloon(400, 300, c.text, 0, 0, "", 0, 0, 0, 0), 1) << c.text;
+        const ProportionalFont::Row* name = nullptr;
+        const ProportionalFont::Row* said = nullptr;
+        for (const ProportionalFont::Row& r : font.rows) {
+            if (r.text == c.name) name = &r;
+            if (r.text.find(c.said) == 0 || (r.text.find(c.said) != std::string::npos && r.text[0] == ' '))
+                said = &r;
+        }
+        ASSERT_TRUE(name && said) << c.text << [&] {
+            std::string all;
+            for (const ProportionalFont::Row& r : font.rows)
+                all += " [" + r.text + "]";
+            return all;
+        }();
+        const size_t words = said->text.find_first_not_of(' ');
+        const int wordsX = said->x + ProportionalFont::Width(said->text.substr(0, words));
+        EXPECT_LT(name->x + ProportionalFont::Width(name->text), wordsX) << c.text;
+    }
+}
+
+} // namespace
