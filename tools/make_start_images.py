@@ -45,9 +45,15 @@ def panel(w, h, text="", fill=PANEL, edge=EDGE, scale=1):
 
 
 def button(w, h, text, hot):
-    p = Picture(w, h, (70, 90, 140, 255) if hot else (44, 56, 92, 255))
-    p.frame(0, 0, w, h, GOLD_HOT if hot else EDGE)
-    return label(p, text, GOLD_HOT if hot else TEXT)
+    # Drawn 3 pixels in from each side: the screens set some buttons side by side, a picture's
+    # width apart, and they would otherwise touch.
+    face = Picture(w - 6, h - 4, (70, 90, 140, 255) if hot else (44, 56, 92, 255))
+    face.frame(0, 0, w - 6, h - 4, GOLD_HOT if hot else EDGE)
+    label(face, text, GOLD_HOT if hot else TEXT)
+    p = Picture(w, h, CLEAR)
+    for y in range(h - 4):
+        p.px[(y + 2) * w + 3:(y + 2) * w + w - 3] = face.px[y * (w - 6):(y + 1) * (w - 6)]
+    return p
 
 
 def solid(w, h, colour):
