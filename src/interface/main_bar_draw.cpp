@@ -26,6 +26,7 @@ namespace {
 
 constexpr int WIDE_TILES = 23;
 constexpr int CHAT_TEXT_COLUMNS = 44;
+constexpr int CHAT_HISTORY_COLUMNS = 44; // bytes of a history row
 constexpr int SKILL_GAUGE_ROWS = 41;
 constexpr DWORD WHITE = 0xFFFFFF;
 constexpr DWORD BLACK = 0x000000;
@@ -175,13 +176,19 @@ void DrawChatLine() {
         DrawDefaultFontText(21, 583 - raise, line, WHITE, 0);
     }
     if (!InterfaceMainBar::chatPinned) return;
+    // The history is the chat window's selected tab, drawn by the channel drawer: its rows go up
+    // from the given y, 12 pixels apart, cut at 44 bytes, which is what these places and counts
+    // fit (the frame's panes end at these rows). The recent-lines drawer goes down from y, 16
+    // apart, and fades with the show counter: from these places most of its rows would fall
+    // below the panes and the screen, and a pinned box would empty after ten seconds.
     if (raise) {
-        DrawRecentChatLines(TextFont, 16, 565 - raise, 8);
+        DrawChatLines(TextFont, 16, 565 - raise, CHAT_HISTORY_COLUMNS, 8);
     } else if (ChatMode == 1) {
-        DrawRecentChatLines(TextFont, 16, 445 - raise, 3);
-        DrawRecentChatLines(TextFont, 16, 550 - raise, 8);
+        // Above the divider the last general lines, below it the selected tab.
+        DrawChatChannel(TextFont, 16, 445 - raise, CHAT_HISTORY_COLUMNS, 3, 0);
+        DrawChatLines(TextFont, 16, 550 - raise, CHAT_HISTORY_COLUMNS, 8);
     } else {
-        DrawRecentChatLines(TextFont, 16, 550 - raise, 12);
+        DrawChatLines(TextFont, 16, 550 - raise, CHAT_HISTORY_COLUMNS, 12);
     }
 }
 

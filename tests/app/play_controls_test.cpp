@@ -8,10 +8,12 @@
 #include "base/settings.h"
 #include "engine/d3d_device.h"
 #include "interface/interface_states.h"
+#include "net/chat_log.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
 #include "support/sample_character.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -38,21 +40,28 @@ View Shown() {
 // moved by more than this (the three channels' differences added) shows something else.
 constexpr int kPixelNoise = 48;
 
-// The share of pixels of the game view (above the main bar) that show something else, in per
-// mille.
-int ChangedPerMille(const View& a, const View& b) {
+// The share of pixels of a part of the frame that show something else, in per mille: by default
+// the game view above the main bar.
+struct Area {
+    int left, top, right, bottom; // in 800 x 600
+};
+constexpr Area kGameView{0, 0, 800, 450};
+
+int ChangedPerMille(const View& a, const View& b, Area area = kGameView) {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 0;
-    const int rows = a.height * 3 / 4;
+    area.right = std::min(area.right, a.width);
+    area.bottom = std::min(area.bottom, a.height);
     int changed = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < a.width; ++x) {
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
             const size_t i = size_t(y) * a.width + x;
             int d = 0;
             for (int shift = 0; shift < 24; shift += 8)
                 d += std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF));
             changed += d > kPixelNoise;
         }
-    return static_cast<int>(int64_t(changed) * 1000 / (int64_t(rows) * a.width));
+    return static_cast<int>(int64_t(changed) * 1000 /
+                            (int64_t(area.bottom - area.top) * (area.right - area.left)));
 }
 
 } // namespace
@@ -257,6 +266,32 @@ TEST_F(PlayControlsTest, TheRightButtonUsesItsSkill) {
     EXPECT_TRUE(FramesUntil([&] { return GetPlayerMana() == mana - SkillManaCost(&roar); }, 10))
         << "mana " << mana << " -> " << GetPlayerMana();
     EXPECT_EQ(roar.nChargeGauge, 0) << "the gauge starts again";
+}
+
+// Ctrl+Enter pins the chat box, which then shows the chat history: a line said appears in it.
+TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
+    ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
+    HoldKeys({VK_CONTROL, VK_RETURN}, 1);
+    Frames(2);
+    ASSERT_EQ(InterfaceMainBar::chatPinned, 1);
+    // The history's pane, left of the main bar and above the tabs.
+    const Area pane{16, 420, 290, 564};
+    const int idle = [&] {
+        const View before = Shown();
+        Frames(5);
+        return ChangedPerMille(before, Shown(), pane);
+    }();
+    const View before = Shown();
+    Key(VK_RETURN, true);
+    Key(VK_RETURN, false);
+    for (char c : std::string("well met"))
+        Input(WM_CHAR, static_cast<WPARAM>(c), 1);
+    Key(VK_RETURN, true);
+    Key(VK_RETURN, false);
+    Frames(5);
+    EXPECT_EQ(ChatLogRing.writeCount, 1);
+    const int changed = ChangedPerMille(before, Shown(), pane);
+    EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
 }
 
 TEST_F(PlayControlsTest, ShiftEscAndClosingTheWindowQuit) {
