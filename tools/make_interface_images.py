@@ -131,18 +131,30 @@ def menu1():
     for x, y, w, h in slots:
         p.rect(x, y, w, h, SLOT)
         p.frame(x - 1, y - 1, w + 2, h + 2, EDGE)
-    p.rect(215, 72, 40, 26, SLOT)
-    p.frame(214, 71, 42, 28, EDGE)
+    # The experience box runs on into the right panel (XP_BOX_TAIL): the number written in it at
+    # (511, 552) is wider than this panel leaves.
+    p.rect(215, 72, 41, 26, SLOT)
+    p.rect(214, 71, 42, 1, EDGE)
+    p.rect(214, 98, 42, 1, EDGE)
+    p.rect(214, 71, 1, 28, EDGE)
     p.text("XP", EDGE_LIGHT, 228, 60)
     p.rect(72, 116, 70, 9, SLOT)
     p.frame(71, 115, 72, 11, EDGE)
     return p
 
 
+XP_BOX_TAIL = 18  # pixels of the experience box in the right panel
+
+
 def menu2():
     """The right panel (256 x 64 at (544, 536)): the three small buttons and the six menu buttons."""
     p = Picture(256, 64)
     p.bevel(0, 14, 256, 50, PANEL, EDGE_LIGHT, EDGE)
+    # The end of the left panel's experience box.
+    p.rect(0, 8, XP_BOX_TAIL - 1, 26, SLOT)
+    p.rect(0, 7, XP_BOX_TAIL, 1, EDGE)
+    p.rect(0, 34, XP_BOX_TAIL, 1, EDGE)
+    p.rect(XP_BOX_TAIL - 1, 7, 1, 28, EDGE)
     icons = ["R", "C", "M"]
     for i, t in enumerate(icons):
         x = 31 + 24 * i
