@@ -107,7 +107,8 @@ bool ConvertStage(const std::string& file) {
     return true;
 }
 
-// The sample fields: the home town with the models placed on it, and the forest it links to.
+// The sample fields: the home town with the models placed on it, the forest it links to, and the
+// forest west of that with its model.
 bool ConvertFields() {
     static const char* const kTownModels[] = {
         "mill",      "well",      "lamp-01",  "lamp-02",  "lamp-03",  "lamp-04", "crates-01",
@@ -116,7 +117,9 @@ bool ConvertFields() {
     bool ok = ConvertStage("field/zorodive/village-2.ase");
     for (const char* name : kTownModels)
         ok = ConvertModel(std::string("field/zorodive/greenhollow_") + name + ".ase") && ok;
-    return ConvertStage("field/forest/fore-1.ase") && ok;
+    ok = ConvertStage("field/forest/fore-1.ase") && ok;
+    ok = ConvertStage("field/forest/fore-2.ase") && ok;
+    return ConvertModel("field/forest/2ani-01.ase") && ok;
 }
 
 // Merges a character's motion files into its skeleton, then converts its model skinned over it.

@@ -12,6 +12,10 @@ Greenhollow, the home town (field 3 of the field table, stage "zorodive\\village
 Thornwood, the forest north of the town (field 2, stage "forest\\fore-1.ase", linked to the
 town by the border link at 2275, -14828):
   data/field/forest/fore-1.ase               a plain with trees
+Westwood, the forest west of it (field 1, stage "forest\\fore-2.ase", linked to Thornwood by the
+border link at -292, -9548):
+  data/field/forest/fore-2.ase               a plain with trees, meeting Thornwood along its west edge
+  data/field/forest/2ani-01.ase              its placed model: a fallen trunk
 Textures: grass, stone, wall, timber and rock in zorodive/; moss, bark and leaf in forest/.
 
 Both stages lie where the field table puts their fields (map units; the town square is centred
@@ -55,6 +59,12 @@ TILE = 64.0  # the largest side of an upright face
 # The forest north of the town.
 FOREST_X = (1024.0, 5632.0)
 FOREST_Z = (-15104.0, -9984.0)
+# The forest west of it, sharing Thornwood's west edge.
+WESTWOOD_X = (-7680.0, 1024.0)
+WESTWOOD_Z = (-12288.0, -8192.0)
+WESTWOOD_TREES = ((-6900.0, -9400.0), (-5200.0, -10900.0), (-3800.0, -9000.0), (-2600.0, -11400.0),
+                  (-900.0, -10200.0), (300.0, -8900.0))
+FALLEN_TRUNK = (-4600.0, -10100.0)
 TREES = ((1600.0, -13100.0), (2600.0, -12800.0), (3400.0, -13400.0), (4200.0, -12100.0),
          (2100.0, -11600.0), (3900.0, -10600.0), (4900.0, -11500.0))
 
@@ -289,24 +299,35 @@ def write_village(path):
     write_text(path, lines)
 
 
-def write_forest(path):
+def write_forest(path, name="fore-1.ase", extent_x=FOREST_X, extent_z=FOREST_Z, trees=TREES, prefix="thornwood"):
     lines = []
-    scene(lines, "fore-1.ase", 0)
+    scene(lines, name, 0)
     lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 3"]
-    material(lines, 0, "thornwood_moss", "moss.bmp", 1)
-    material(lines, 1, "thornwood_bark", "bark.bmp", 1)
-    material(lines, 2, "thornwood_leaf", "leaf.bmp", 1)
+    material(lines, 0, prefix + "_moss", "moss.bmp", 1)
+    material(lines, 1, prefix + "_bark", "bark.bmp", 1)
+    material(lines, 2, prefix + "_leaf", "leaf.bmp", 1)
     lines.append("}")
-    xs = [FOREST_X[0] + i * COARSE for i in range(int((FOREST_X[1] - FOREST_X[0]) / COARSE) + 1)]
-    zs = [FOREST_Z[0] + i * COARSE for i in range(int((FOREST_Z[1] - FOREST_Z[0]) / COARSE) + 1)]
+    xs = [extent_x[0] + i * COARSE for i in range(int((extent_x[1] - extent_x[0]) / COARSE) + 1)]
+    zs = [extent_z[0] + i * COARSE for i in range(int((extent_z[1] - extent_z[0]) / COARSE) + 1)]
     ground(lines, "ground", xs, zs, forest_height, lambda x, z: 0, 0)
-    for k, (x, z) in enumerate(TREES):
+    for k, (x, z) in enumerate(trees):
         y = forest_height(x, z)
         trunk, crown = Mesh(), Mesh()
         trunk.block(x - 5.0, z - 5.0, x + 5.0, z + 5.0, y - 8.0, y + 70.0)
         trunk.write(lines, "tree_%02d_trunk" % (k + 1), 1)
         crown.block(x - 24.0, z - 24.0, x + 24.0, z + 24.0, y + 60.0, y + 100.0)
         crown.write(lines, "tree_%02d_crown" % (k + 1), 2)
+    write_text(path, lines)
+
+
+def write_fallen_trunk(path):
+    lines = []
+    scene(lines, "2ani-01.ase", 0)
+    single_material_list(lines, "westwood_bark", "bark.bmp")
+    x, z = FALLEN_TRUNK
+    m = Mesh()
+    m.block(x - 60.0, z - 7.0, x + 60.0, z + 7.0, PLAIN, PLAIN + 14.0)
+    m.write(lines, "fallen_trunk", 0)
     write_text(path, lines)
 
 
@@ -483,6 +504,9 @@ def main():
     for name, kind, blocks in PROPS:
         write_prop(os.path.join(town_dir, name), name, kind, blocks)
     write_forest(os.path.join(forest_dir, "fore-1.ase"))
+    write_forest(os.path.join(forest_dir, "fore-2.ase"), "fore-2.ase", WESTWOOD_X, WESTWOOD_Z, WESTWOOD_TREES,
+                 "westwood")
+    write_fallen_trunk(os.path.join(forest_dir, "2ani-01.ase"))
     for folder, name, pixel in ((town_dir, "grass", grass_pixel), (town_dir, "stone", stone_pixel),
                                 (town_dir, "wall", wall_pixel), (town_dir, "timber", timber_pixel),
                                 (town_dir, "rock", rock_pixel), (forest_dir, "moss", moss_pixel),
