@@ -157,6 +157,39 @@ TEST_F(QuestWindowTest, TheRewardChoiceStaysWithinOneToTen) {
     EXPECT_EQ(QuestWindowState.choice, 2); // only in the choice step
 }
 
+TEST_F(QuestWindowTest, TheLevel100HuntStartsAndMovesToItsCountingStep) {
+    info.level = 100;
+    testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, 0);
+    QuestWindow::quest40 = {40, 0, 0, 1, 0, 0, 0, 0};
+    ASSERT_EQ(TalkQuest40Npc(), 1);
+    EXPECT_EQ(QuestWindow::quest40.state, 2) << "the kills count in state 2";
+    EXPECT_EQ(QuestWindow::quest40.target, 48);
+    EXPECT_EQ(QuestWindow::quest40.killsNeeded, 50);
+    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\100LVQuest_2Start.sin");
+}
+
+TEST_F(QuestWindowTest, TheFirstLevel106QuestShowsBeforeAnyOfItsFlags) {
+    info.level = 106;
+    struct Case {
+        int32_t flags;
+        int stateBefore, stateAfter;
+        const char* file;
+    } cases[] = {
+        {0, 0, 0, "106LVQuest_1_Start.sin"},
+        {0, 1, 1, "106LVQuest_1_Path.sin"},
+        {0x08, 0, 3, "106LVQuest_2_Start.sin"},
+        {0x18, 0, 6, "106LVQuest_3_Start.sin"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, c.flags);
+        QuestWindow::quest106 = {256, 0, 0, c.stateBefore, 0, 0, 0, 0};
+        LastQuestText = {};
+        TalkQuest106Npc(1012);
+        EXPECT_EQ(QuestWindow::quest106.state, c.stateAfter) << c.file;
+        EXPECT_EQ(Shown(), std::string("image\\Dovarada\\Quest\\") + c.file);
+    }
+}
+
 TEST_F(QuestWindowTest, TheLevel100FightIsWonOnlyInItsFightSteps) {
     for (int state : {4, 9, 11, 2, 13}) {
         QuestWindow::quest40 = {40, 0, 0, state, 0, 0, 0, 0};
