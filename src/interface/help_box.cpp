@@ -9,6 +9,7 @@
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
+#include "interface/quest_window.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
 #include "units/unit_info.h"
@@ -613,9 +614,10 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         MessageBoxWindow::OpenConfirmBox(48, "");
         return 1;
     }
-    if (s.type == HELP_BOX_REPEAT && h.rowHover) {
+    if (s.type == HELP_BOX_REPEAT && h.rowHover && QuestWindow::quest40.state == 12) {
+        const int row = h.rowHover;
         ClearHelpSlot(index);
-        RunQuestDialogStep(HELP_BOX_REPEAT);
+        ChooseLevel100Reward(row);
         return 1;
     }
     if (s.type == HELP_BOX_SURVEY) {

@@ -346,7 +346,6 @@ int TalkQuest40Npc() {
     switch (r.state) {
     case 1:
         StartHunt(r, 48, "Quái vật tại Nhà máy Perum", 50);
-        r.state = 2;
         ShowFile(40, "100LVQuest_2Start.sin");
         SaveGame();
         break;

@@ -315,7 +315,7 @@ TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
     ASSERT_EQ(Open(13, "q.sin"), 1);
     const sHELP_BOX_SLOT s = First();
     HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
-    EXPECT_EQ(QuestBoxLog.lastDialogType, 13);
+    EXPECT_EQ(ConfirmBoxes[25].open, 1) << "quest 8 not started: its start box";
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
 }
 

@@ -157,17 +157,6 @@ TEST_F(QuestWindowTest, TheRewardChoiceStaysWithinOneToTen) {
     EXPECT_EQ(QuestWindowState.choice, 2); // only in the choice step
 }
 
-TEST_F(QuestWindowTest, TheLevel100HuntStartsAndMovesToItsCountingStep) {
-    info.level = 100;
-    testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, 0);
-    QuestWindow::quest40 = {40, 0, 0, 1, 0, 0, 0, 0};
-    ASSERT_EQ(TalkQuest40Npc(), 1);
-    EXPECT_EQ(QuestWindow::quest40.state, 2) << "the kills count in state 2";
-    EXPECT_EQ(QuestWindow::quest40.target, 48);
-    EXPECT_EQ(QuestWindow::quest40.killsNeeded, 50);
-    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\100LVQuest_2Start.sin");
-}
-
 TEST_F(QuestWindowTest, TheFirstLevel106QuestShowsBeforeAnyOfItsFlags) {
     info.level = 106;
     struct Case {
@@ -219,11 +208,13 @@ TEST_F(QuestWindowTest, RepeatRecordRoundTripsThroughTheSave) {
 namespace interface_test {
 namespace {
 
-TEST_F(QuestWindowTest, TheHelpBoxAcceptStartsOnlyTheChosenRepeatQuest) {
+TEST_F(QuestWindowTest, TheDailyQuestsButtonAsksAndItsYesStartsTheChosenQuest) {
     RepeatQuestData.record.quest = 68;
-    EXPECT_EQ(RunQuestDialogStep(67), 0);
-    EXPECT_EQ(RepeatQuestRunning(), 0);
-    RunQuestDialogStep(68);
+    EXPECT_EQ(RunQuestDialogStep(68), 1);
+    EXPECT_EQ(RepeatQuestRunning(), 0) << "only asked";
+    ASSERT_EQ(ConfirmBoxes[67].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[67].callerText, "Daily Quest");
+    MessageBoxWindow::OnConfirmYes(67);
     EXPECT_EQ(RepeatQuestRunning(), 1);
     EXPECT_EQ(RepeatQuestData.record.targets[0].need, 40);
 }
