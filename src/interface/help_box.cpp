@@ -9,6 +9,7 @@
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
+#include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
@@ -324,6 +325,20 @@ int HelpFirstVisibleLine(const sHELP_BOX_SLOT& s) {
     int first = percent * (s.lineCount - (visible - 1)) / 100;
     if (s.lineCount >= 22) first -= 7;
     return first < 0 ? 0 : first;
+}
+
+int FillQuestMonsterLine(const char* line, char* out, int size) {
+    const QuestStateRecord& quest13 = LevelQuests[13 - LEVEL_QUEST_FIRST];
+    if (!line || !out || size <= 0 || quest13.id != 13 || !std::strstr(line, "$$")) return 0;
+    static const char* const Monsters[3] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
+    const char* name = quest13.target >= 1 && quest13.target <= 3 ? Monsters[quest13.target - 1] : "";
+    char stripped[HELP_LINE_SIZE];
+    int n = 0;
+    for (const char* p = line; *p && n < HELP_LINE_SIZE - 1; ++p)
+        if (*p != '$') stripped[n++] = *p;
+    stripped[n] = 0;
+    FillHelpLine(stripped, 0, name, out, size);
+    return 1;
 }
 
 int SurveyChoiceNumber(const char* line) {
