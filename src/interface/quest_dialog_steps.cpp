@@ -1,5 +1,6 @@
 // The button of a quest dialog's help box: by the box's type it looks at the quest's record and
 // takes the quest's next step, asks its confirm box, gives its reward or tells the server.
+#include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "interface/interface_states.h"
 #include "interface/item_flow.h"
