@@ -267,7 +267,7 @@ int CharStatusWindow::OnLevelUp() {
     if (GuidePet::on) {
         if (const char* const* keys = LevelMessageKeys(level))
             for (int i = 0; i < 3 && keys[i]; ++i)
-                GuidePet::Say(keys[i], 0);
+                GuidePet::Queue(keys[i]);
     }
     ShowLevelUpGuide();
     return 1;
@@ -323,10 +323,10 @@ int ComposeCharStatusTexts() {
     SetText(5, "%d/%d", info->life + lifeShare, info->lifeMax + lifeShare);
     SetText(6, "%d/%d", info->mana, info->manaMax);
     SetText(7, "%d/%d", info->stamina, info->staminaMax);
-    SetText(8, "%d", boost[0] + info->strength + q);
-    SetText(9, "%d", boost[1] + info->spirit + q);
+    SetText(8, "%d", HardTrainingStrength(boost[0] + info->strength + q));
+    SetText(9, "%d", HardTrainingSpirit(boost[1] + info->spirit + q));
     SetText(10, "%d", boost[2] + info->talent + q);
-    SetText(11, "%d", boost[3] + info->agility + q);
+    SetText(11, "%d", HardTrainingAgility(boost[3] + info->agility + q));
     SetText(12, "%d", boost[4] + info->health + q);
     static const int ResistOrder[5] = {0, 5, 2, 4, 3};
     for (int i = 0; i < 5; ++i)
@@ -396,6 +396,7 @@ int CharStatusWindow::KeyDown() {
     if (isOpen) {
         if (!CharStatusState.firstOpenDone) {
             CharStatusState.firstOpenDone = 1;
+            StartScreenEffect(0, 350);
             PlayInterfaceSound(0, 400);
         } else {
             PlayInterfaceSound(21, 400);
@@ -416,7 +417,7 @@ int CharStatusWindow::LButtonDown(int x, int y) {
     const int button = PointButtonAt(x, y);
     pressed = 1;
     if (!button) return 1;
-    if ((KeyDownTable[KEY_B] & 0x80) && FreePoints(info) > 9) SpendPoints(info, button, 9);
+    if (KeyDownTable[KEY_B] && FreePoints(info) > 9) SpendPoints(info, button, 9);
     if (FreePoints(info) >= 1) SpendPoints(info, button, 1);
     return 1;
 }

@@ -16,7 +16,7 @@
 #include <string>
 
 const sGUIDE_MAP_PICTURES GuideMapPictures[GUIDE_MAP_AREAS] = {
-    {"northcapet.bmp", "northcape.bmp", 0, 0},
+    {"Pilait.bmp", "town_PLX-40Y-36.bmp", -40, -36},
     {"frostvalet.bmp", "frostvale.bmp", 0, 0},
     {"pinerunt.bmp", "pinerun.bmp", 0, 0},
     {"ambermoort.bmp", "ambermoor.bmp", 0, 0},

@@ -6,6 +6,8 @@
 #include "base/input_state.h"
 #include "base/random_range.h"
 #include "base/shell_state.h"
+#include "clan/clan_interface.h"
+#include "clan/clan_module.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "gamedata/model_info.h"
@@ -112,6 +114,8 @@ constexpr const char* PetPortraitFiles[4] = {"Pet_terry-pose.tga", "Pet_nepsys-p
 constexpr int TOWN_FIELD_TYPE = 256;
 constexpr int CLOSE_LEFT = 523, CLOSE_RIGHT = 571, CLOSE_TOP = 95, CLOSE_BOTTOM = 118;
 constexpr int PC_BANG_SHOW_DELAY = 210;
+// The tutorial window: 3 by 3 tiles of the clan's framed box beside the portrait.
+constexpr int TUTORIAL_BOX_X = 74, TUTORIAL_BOX_Y = 14, TUTORIAL_BOX_TILES = 3;
 
 int32_t PetPortraits[4] = {-1, -1, -1, -1};
 int32_t PcBangPortraits[4] = {-1, -1, -1, -1};
@@ -389,6 +393,11 @@ int GuidePet::LoadImages() {
 int GuidePet::Draw() {
     const sGUIDE_PET_STATE& g = GuidePetState;
     if (!g.showing) return 1;
+    // The tutorial window borrows the clan's framed box; it is no clan dialog, so the clan's
+    // box-shown mark (which keeps help boxes shut until a clan dialog closes) stays as it was.
+    const int clanBoxShown = boxShown;
+    ClanInterface::DrawFrameBox(TUTORIAL_BOX_X, TUTORIAL_BOX_Y, TUTORIAL_BOX_TILES, TUTORIAL_BOX_TILES);
+    boxShown = clanBoxShown;
     if (kind >= 1 && kind <= 4) DrawIndexedImage(PetPortraits[kind - 1], 10, 20, 64, 64, 255, 0);
     DrawIndexedImage(CloseButtonImages[g.closeButton == 2 ? 1 : 0], 522, 94, 47, 12, 255, 0);
     return 1;

@@ -9,6 +9,8 @@
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
+#include "interface/quest_progress.h"
+#include "interface/quest_window.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
 #include "units/unit_info.h"
@@ -325,6 +327,20 @@ int HelpFirstVisibleLine(const sHELP_BOX_SLOT& s) {
     return first < 0 ? 0 : first;
 }
 
+int FillQuestMonsterLine(const char* line, char* out, int size) {
+    const QuestStateRecord& quest13 = LevelQuests[13 - LEVEL_QUEST_FIRST];
+    if (!line || !out || size <= 0 || quest13.id != 13 || !std::strstr(line, "$$")) return 0;
+    static const char* const Monsters[3] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
+    const char* name = quest13.target >= 1 && quest13.target <= 3 ? Monsters[quest13.target - 1] : "";
+    char stripped[HELP_LINE_SIZE];
+    int n = 0;
+    for (const char* p = line; *p && n < HELP_LINE_SIZE - 1; ++p)
+        if (*p != '$') stripped[n++] = *p;
+    stripped[n] = 0;
+    FillHelpLine(stripped, 0, name, out, size);
+    return 1;
+}
+
 int SurveyChoiceNumber(const char* line) {
     const char* p = std::strchr(line, '>');
     if (!p) return 0;
@@ -613,9 +629,10 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         MessageBoxWindow::OpenConfirmBox(48, "");
         return 1;
     }
-    if (s.type == HELP_BOX_REPEAT && h.rowHover) {
+    if (s.type == HELP_BOX_REPEAT && h.rowHover && QuestWindow::quest40.state == 12) {
+        const int row = h.rowHover;
         ClearHelpSlot(index);
-        RunQuestDialogStep(HELP_BOX_REPEAT);
+        ChooseLevel100Reward(row);
         return 1;
     }
     if (s.type == HELP_BOX_SURVEY) {

@@ -97,6 +97,9 @@ int CountHelpLines(char (*lines)[HELP_LINE_SIZE], int lineCount);
 int HelpFirstVisibleLine(const sHELP_BOX_SLOT& slot);
 // Frees a slot whole.
 void ClearHelpSlot(int index);
+// While quest 13 runs, a line with "$$" loses its '$' marks and takes the quest's monster name in
+// its first "%s" (the file's text is never used as a format). 1 when out was written.
+int FillQuestMonsterLine(const char* line, char* out, int size);
 // A box's choice number in a survey line ("3) ..." gives 3), 0 when the line has none.
 int SurveyChoiceNumber(const char* line);
 

@@ -243,6 +243,8 @@ int HelpBoxWindow::DrawText() {
             const int line = first + k;
             if (line >= HELP_BOX_LINES || !s.lines[line]) break;
             const char* text = s.lines[line];
+            char filled[HELP_LINE_SIZE * 2];
+            if (FillQuestMonsterLine(text, filled, sizeof filled)) text = filled;
             int font = INTERFACE_FONT_NORMAL;
             DWORD colour = LineColour(s, line);
             if (s.type == HELP_BOX_REPEAT && RepeatQuestRunning() && std::strchr(text, '[')) {

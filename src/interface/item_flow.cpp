@@ -1,9 +1,14 @@
+// Items the server gives or updates, the shop list, crafting and processing results, the
+// interface's share of world clicks, the panel's tab toggles and the trainer menu.
 #include "interface/item_flow.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "base/string_utils.h"
+#include "clan/clan_module.h"
+#include "gamedata/job_table.h"
+#include "interface/guide_pet.h"
 #include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
@@ -18,10 +23,11 @@
 #include "net/quest_requests.h"
 #include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"
-#include "interface/interface_services.h"
-#include "interface/quest_window.h"
-#include "world/quest_allowances.h"
 #include "units/unit_info.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
+#include "widgets/message_box.h"
+#include "widgets/window.h"
 #include "world/quest_allowances.h"
 #include "world/run_length.h"
 #include "world/warp_links.h"
@@ -221,6 +227,7 @@ int UpdateItemAttributes(sITEMINFO* item) {
                 carried.info.checksum != item->checksum)
                 continue;
             carried.info = *item;
+            InventoryWindow::CheckItemRequirements(&carried);
             InventoryWindow::RecalcCharacterStats(0);
             return 1;
         }
@@ -266,12 +273,15 @@ int OnShopItemList(int code, const void* message, int length) {
 }
 
 int OnMixResult(sITEMINFO* items, int count) {
+    if (CraftRequest.price > 0) SpendMoney(CraftRequest.price, 1);
     for (int i = 0; items && i < count; ++i) {
         sITEM slot = {};
         if (!MakeItemSlot(&items[i], &slot)) continue;
         PlaceOrThrow(slot);
         MessageBoxWindow::ShowMessage(44);
     }
+    std::memset(CraftWindow::items, 0, sizeof CraftWindow::items);
+    std::memset(&CraftRequest, 0, sizeof CraftRequest);
     CraftWindow::isOpen = 0;
     InventoryWindow::RecalcCharacterStats(0);
     InventoryWindow::RecalcWeight();
@@ -283,14 +293,12 @@ int OnItemProcessResult(const sITEM_PROCESS_RECORD* result) {
     if (!result) return 1;
     const sITEMINFO& processed = result->item.info;
     const bool success = result->result > 0;
+    // The failed item goes with its equipment mark, model and two-handed copy.
+    if (!success) InventoryWindow::DeleteItem(processed.code, processed.serial, processed.checksum);
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             sITEM& carried = page[i];
             if (!carried.inUse) continue;
-            if (!success && SameKeys(carried.info, processed.code, processed.serial, processed.checksum)) {
-                RemoveCarried(carried);
-                continue;
-            }
             // The left hand's copy of a two-handed weapon goes with the weapon, not as a material.
             if (carried.slotMask == 6 && carried.equipPos == 2) continue;
             for (int m = 0; m < ITEM_PROCESS_MATERIALS; ++m) {
@@ -361,7 +369,9 @@ int StartClassQuestFromIcon(int x, int y) {
             file = "image\\Dovarada\\Quest\\ChangeJob4_1Start.sin";
         } else {
             if (Tier() != 3) continue;
-            MessageBoxWindow::OpenConfirmBox(65, "");
+            const sJOB_DATA* next =
+                PlayerInfo ? GetJobData(PlayerInfo->classCode, PlayerInfo->classTier + 1) : nullptr;
+            MessageBoxWindow::OpenConfirmBox(65, next && next->displayName ? next->displayName : "");
             MainBarState.trainerShown = 0;
             return -1;
         }
@@ -385,12 +395,19 @@ bool WindowTakesClick(int x, int y) {
     if (ShopWindow::isOpen && x >= 1 && x <= 383 && y >= 41 && y <= 329) return true;
     if (y > 540 && x > 270) return true;
     if (CharStatusWindow::inputFocus || CharStatusWindow::pressed) return true;
+    if (lpGameCore && ((lpGameCore->messageBox && lpGameCore->messageBox->current &&
+                        lpGameCore->messageBox->current->visible) ||
+                       (lpGameCore->mouse && lpGameCore->mouse->capturedByUI)))
+        return true;
     if (WarpGateWindowOpen) return true;
     if (PartyWindow::slideState == PARTY_SLIDE_SHOWN && x >= 600 && x <= 800 && y >= 158 && y <= 404)
         return true;
     // The party invite's buttons, the clan boxes and the chat's sub-windows, at the mouse.
     if (IsMouseOnSideWindows()) return true;
+    if (guideShown) return true;
     if (PersonalShopWindow::isOpen) return true;
+    // The guide pet's close button under the pointer or pressed.
+    if (GuidePetState.closeButton) return true;
     return false;
 }
 

@@ -148,7 +148,7 @@ void ArrowClick(int kind, int arrow) {
         static const int PRICES[CASTLE_MERCENARY_TYPES] = {50000, 100000, 300000};
         const int64_t price = type >= 1 && type <= CASTLE_MERCENARY_TYPES ? PRICES[type - 1] : 0;
         const int soldiers = type >= 1 && type <= CASTLE_MERCENARY_TYPES ? CastleBoard.soldiers[type - 1] : 0;
-        if (PlayerGold() - next * price < 0 || next >= PlayerGold()) {
+        if (PlayerGold() - next * price < 0) {
             MessageBoxWindow::ShowMessage(3);
             return;
         }
@@ -156,9 +156,15 @@ void ArrowClick(int kind, int arrow) {
             MessageBoxWindow::ShowMessage(56);
             return;
         }
+        if (next >= PlayerGold()) {
+            MessageBoxWindow::ShowMessage(3);
+            return;
+        }
         box.amount = next;
         return;
     }
+    // The castle withdrawal (kind 15) keeps its treasury rule on the arrows too: the viewed
+    // shop's rule would hold it at the count of a shop entry that is not there.
     if (box.amount < 999999999) box.amount = ClampAmount(kind, box.amount + 1, 1);
 }
 

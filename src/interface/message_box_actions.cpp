@@ -152,7 +152,11 @@ void RunAmountAction(int kind, int amount) {
     case 2: {
         if (ThrowRefused() || !HeldItemView().inUse) break;
         const uint32_t code = HeldItemView().code;
-        if (ThrowHeldAmount(amount) && ThrowNeedsSave(code, amount)) SaveGame();
+        const int sound = HeldItem.soundKind;
+        if (ThrowHeldAmount(amount)) {
+            PlayInterfaceSound(sound, SOUND_VOLUME);
+            if (ThrowNeedsSave(code, amount)) SaveGame();
+        }
         ReleaseHeldItem();
         InventoryWindow::RecalcWeight();
         break;
@@ -160,7 +164,11 @@ void RunAmountAction(int kind, int amount) {
     case 3:
         if (ThrowRefused()) break;
         if (amount > PlayerGold()) amount = PlayerGold();
-        if (amount > 0 && DropGold(amount)) SpendMoney(amount, 0);
+        if (amount > 0 && DropGold(amount)) {
+            const int row = FindItemTableIndex(GOLD_ITEM_CODE);
+            if (row >= 0) PlayInterfaceSound(ItemDefTable[row].soundKind, SOUND_VOLUME);
+            SpendMoney(amount, 0);
+        }
         break;
     case 5:
         if (amount > PlayerGold()) amount = PlayerGold();

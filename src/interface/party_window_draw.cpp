@@ -58,9 +58,9 @@ void DrawMembers() {
         const bool hot = PartyPanel.hovered == i || PartyPanel.selected == i;
         Text(baseX + 10, row, m.name, hot ? NAME_HOT_COLOUR : NAME_COLOUR);
         if (m.leader) Text(baseX + 110, row + 5, "Leader", SECOND_COLOUR);
-        DrawColorBox(LIFE_BACK, baseX + 11, row + 13 + 2, 94, 4);
+        DrawColorBox(LIFE_BACK, baseX + 11, row + 13, 94, 4);
         const int blue = ClampPercent(m.lifePercent) * 94 / 100;
-        if (blue > 0) DrawColorBox(LIFE_FRONT, baseX + 11, row + 13 + 2, blue, 4);
+        if (blue > 0) DrawColorBox(LIFE_FRONT, baseX + 11, row + 13, blue, 4);
     }
     if (count == 0) Text(baseX + 10, baseY, "No party", NAME_COLOUR);
     const int tip = PartyTabPage.tooltip;

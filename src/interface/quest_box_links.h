@@ -21,9 +21,16 @@ int AcceptQuestStep(int confirmKind);
 int ResetStatPoints(int mode);
 // PLACEHOLDER: waits for the premium items: uses the chosen item, or its teleport.
 int UsePremiumChoice(int confirmKind);
-// PLACEHOLDER: waits for the quest dialogs' button steps: the button step of a quest dialog box
-// type; only the daily quest's accept (types 60..79) acts.
+// The button step of a quest dialog's help box, by the box's type (quest_dialog_steps.cpp): 1
+// when the type is a quest dialog's.
 int RunQuestDialogStep(int type);
+// The level-100 quest waiting for its reward choice takes the hovered row 1..10 as the choice.
+int ChooseLevel100Reward(int row);
+// The daily quest's report when its targets are done: size, code, its first count, its number, the
+// two done flags, the first target's kill number, 1, the other two kill numbers.
+constexpr uint32_t MSG_DAILY_QUEST_REPORT = 0x48470077;
+constexpr int DAILY_QUEST_REPORT_WORDS = 10;
+void BuildDailyQuestReport(int32_t* out);
 // 1 while a repeat quest runs.
 int RepeatQuestRunning();
 // The warp-gate destination under the mouse as 1..9 (0 none): the help box shows its text.
@@ -32,6 +39,6 @@ extern int32_t SelectedWarpGate;
 int ClearPremiumTeleport();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sQUEST_BOX_LOG {
-    int steps, statResets, premium, lastKind, dialogSteps, lastDialogType;
+    int steps, statResets, premium, lastKind;
 };
 extern sQUEST_BOX_LOG QuestBoxLog;

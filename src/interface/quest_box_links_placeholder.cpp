@@ -20,14 +20,6 @@ int UsePremiumChoice(int confirmKind) {
     QuestBoxLog.lastKind = confirmKind;
     return 0;
 }
-int RunQuestDialogStep(int type) {
-    ++QuestBoxLog.dialogSteps;
-    QuestBoxLog.lastDialogType = type;
-    // The daily quest's accept: the chosen repeat quest starts.
-    if (type >= 60 && type <= 79 && RepeatQuestData.record.quest == type && RepeatQuestData.record.state == 0)
-        return StartRepeatQuest();
-    return 0;
-}
 int RepeatQuestRunning() {
     return RepeatQuestData.record.state == 1;
 }

@@ -613,9 +613,10 @@ int TalkQuest106Npc(int event) {
     QuestStateRecord& r = QuestWindow::quest106;
     if (Level() < 106 || !IsQuestSlotFree(r.id)) return 0;
     const int32_t f = HighQuestFlags;
-    if (!(f & 0x08)) return 0;
     auto bit = [&](int n) { return (f >> n) & 1; };
-    if (!bit(4)) {
+    // Before the first quest is done (bit 3) the state follows no flag: its own texts show.
+    if (!bit(3)) {
+    } else if (!bit(4)) {
         if (r.state == 0)
             r.state = 3;
         else if (InventoryWindow::CountItems(0x07012B00, 0))

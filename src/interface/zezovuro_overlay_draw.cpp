@@ -111,8 +111,9 @@ void DrawZezovuroTexture(const ZezovuroTrack& track, int image, int x, int y) {
 void DrawZezovuroQuad(const ZezovuroTrack& track, int image, float cx, float cy) {
     const int material = ZezovuroMaterials[image];
     if (material < 0) return;
-    const float hw = (static_cast<float>(track.baseWidth) + track.width) / 2.0f;
-    const float hh = (static_cast<float>(track.baseHeight) + track.height) / 2.0f;
+    // The base size and the keys' sizes of a quad are its half-width and half-height.
+    const float hw = static_cast<float>(track.baseWidth) + track.width;
+    const float hh = static_cast<float>(track.baseHeight) + track.height;
     float corners[4][3] = {{-hw, -hh, 0}, {-hw, hh, 0}, {hw, -hh, 0}, {hw, hh, 0}};
     if (track.rotX != 0.0f || track.rotY != 0.0f || track.rotZ != 0.0f) {
         auto radians = [](float degrees) {

@@ -69,6 +69,8 @@ int CancelPersonalShopItem();
 // PLACEHOLDER: waits for the event exchanges: the exchange check of a confirm kind, and sending
 // the prepared request; 1 sent.
 int RunEventExchange(int confirmKind);
+// PLACEHOLDER: waits for the event exchanges: the name of the wing the wing exchange chose.
+const char* ChosenWingName();
 // PLACEHOLDER: waits for the inventory: signs the union core at its place.
 int SignUnionCore();
 // PLACEHOLDER: waits for the socket window.

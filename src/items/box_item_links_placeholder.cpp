@@ -47,6 +47,9 @@ int RunEventExchange(int confirmKind) {
     BoxItemLog.lastExchange = confirmKind;
     return 0;
 }
+const char* ChosenWingName() {
+    return "";
+}
 int SignUnionCore() {
     ++BoxItemLog.unionCore;
     return 0;

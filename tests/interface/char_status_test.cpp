@@ -4,9 +4,11 @@
 #include "box_fixture.h"
 
 #include "interface/char_status.h"
+#include "interface/guide_pet.h"
 #include "interface/main_bar.h"
 #include "interface/progress_services.h"
 #include "net/chat_log.h"
+#include "skills/skill_services.h"
 #include "support/guards.h"
 #include "world/experience.h"
 
@@ -17,6 +19,16 @@ namespace {
 
 constexpr int STRENGTH_X = 570, STRENGTH_Y = 440;
 constexpr int TAKE_BACK_X = 570, TAKE_BACK_Y = 540;
+
+// The guide pet's state holds containers: kept whole by copy.
+class GuidePetGuardForStatus {
+  public:
+    GuidePetGuardForStatus() : state_(GuidePetState) {}
+    ~GuidePetGuardForStatus() { GuidePetState = state_; }
+
+  private:
+    sGUIDE_PET_STATE state_;
+};
 
 class CharStatusTest : public BoxFixture {
   protected:
@@ -44,7 +56,8 @@ class CharStatusTest : public BoxFixture {
         CharStatusWindow::isOpen = 1;
     }
     int& Free() { return info.questCode; }
-    void HoldB(bool held) { KeyDownTable[0x42] = held ? 0x80 : 0; }
+    // The window procedure keeps 1 in a held key's byte.
+    void HoldB(bool held) { KeyDownTable[0x42] = held ? 1 : 0; }
 };
 
 TEST_F(CharStatusTest, PointClicksSpendTenWithBAndOneWithout) {
@@ -137,6 +150,31 @@ TEST_F(CharStatusTest, LevelUpRewardsFollowLevelAndQuestFlags) {
         EXPECT_EQ(info.life, 300);
         EXPECT_EQ(CharStatusWindow::OnLevelUp(), 0); // once per level
     }
+}
+
+TEST_F(CharStatusTest, ALevelUpQueuesTheGuidePetsPagesForTheLevel) {
+    GuidePetGuardForStatus pet;
+    testing_support::ScopedValue<int32_t> on{GuidePet::on, 1};
+    GuidePetState.queued.clear();
+    CharStatusState.levelRewarded = 5;
+    info.level = 6;
+    ASSERT_EQ(CharStatusWindow::OnLevelUp(), 1);
+    ASSERT_EQ(GuidePetState.queued.size(), 2u);
+    EXPECT_EQ(GuidePetState.queued[0], "*Level_Message6-1");
+    EXPECT_EQ(GuidePetState.queued[1], "*Level_Message6-2");
+}
+
+TEST_F(CharStatusTest, HardTrainingRaisesTheShownStrengthSpiritAndAgility) {
+    info.strength = 200;
+    info.spirit = 200;
+    info.talent = 200;
+    info.agility = 200;
+    ASSERT_EQ(SkillWindow::AddHardTraining(100, 1), 1);
+    ComposeCharStatusTexts();
+    EXPECT_STREQ(CharStatusTexts[8], "206");
+    EXPECT_STREQ(CharStatusTexts[9], "206");
+    EXPECT_STREQ(CharStatusTexts[10], "200") << "talent is not trained";
+    EXPECT_STREQ(CharStatusTexts[11], "206");
 }
 
 TEST_F(CharStatusTest, WeightLimitFromStrengthHealthLevelAndStones) {

@@ -2,6 +2,8 @@
 // openers and their refusals, the travel buttons and the ranking board.
 #include "box_fixture.h"
 
+#include "interface/quest_progress.h"
+
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -315,8 +317,28 @@ TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
     ASSERT_EQ(Open(13, "q.sin"), 1);
     const sHELP_BOX_SLOT s = First();
     HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
-    EXPECT_EQ(QuestBoxLog.lastDialogType, 13);
+    EXPECT_EQ(ConfirmBoxes[25].open, 1) << "quest 8 not started: its start box";
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
+}
+
+TEST_F(HelpBoxTest, TheSecondLevel90QuestsMonsterFillsItsMarkedLines) {
+    struct Case {
+        int questId, target;
+        const char* line;
+        int written;
+        const char* out;
+    } cases[] = {
+        {13, 2, "Hunt $$%s$$ now", 1, "Hunt Thiết khủng long  now"},
+        {13, 1, "100% of %s$$", 1, "100% of Địa ấn vương "},
+        {13, 2, "no marks %s", 0, ""},
+        {0, 2, "Hunt $$%s", 0, ""},
+    };
+    for (const Case& c : cases) {
+        LevelQuests[13 - LEVEL_QUEST_FIRST] = {c.questId, 0, c.target, 2, 0, 0, 0, 0};
+        char out[256] = "";
+        EXPECT_EQ(FillQuestMonsterLine(c.line, out, sizeof out), c.written) << c.line;
+        if (c.written) EXPECT_STREQ(out, c.out) << c.line;
+    }
 }
 
 TEST_F(HelpBoxTest, SurveysRecordAnswersAndSendThem) {

@@ -3,6 +3,9 @@
 
 #include "box_fixture.h"
 
+#include "clan/clan_module.h"
+#include "gamedata/job_table.h"
+#include "interface/guide_pet.h"
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"
 #include "items/item_process_record.h"
@@ -11,10 +14,15 @@
 #include "net/server_links.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
+#include "widgets/message_box.h"
+#include "widgets/window.h"
 #include "world/run_length.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace interface_test {
@@ -329,6 +337,76 @@ TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {
         c.setup();
         EXPECT_EQ(CheckInterfaceClick(c.x, c.y), c.expected) << c.name;
     }
+}
+
+// The newer interface's question box or its pointer hold, the clan's level-up guide and the guide
+// pet's close button each keep a world click.
+TEST_F(ItemFlowTest, TheNewerWindowsTheGuideAndThePetKeepWorldClicks) {
+    testing_support::ScopedValue<GameCore*> hubPointer{lpGameCore, nullptr};
+    testing_support::ScopedValue<int> mouseMade{bMouseCreated};
+    testing_support::ScopedValue<int> guide{guideShown, 0};
+    testing_support::ScopedValue<int> petClose{GuidePetState.closeButton, 0};
+    GameCore hub;
+    lpGameCore = &hub;
+    hub.messageBox->current = std::make_shared<UI::Window>(0, 0, 100, 100);
+    hub.messageBox->current->visible = 0;
+    struct Case {
+        const char* name;
+        void (*set)(GameCore&);
+        int expected;
+    } cases[] = {
+        {"nothing of them", [](GameCore&) {}, 0},
+        {"the question box is shown", [](GameCore& h) { h.messageBox->current->visible = 1; }, 1},
+        {"a newer window holds the pointer", [](GameCore& h) { h.mouse->capturedByUI = 1; }, 1},
+        {"the level-up guide is up", [](GameCore&) { guideShown = 1; }, 1},
+        {"the pointer is on the pet's close button", [](GameCore&) { GuidePetState.closeButton = 1; }, 1},
+    };
+    for (const Case& c : cases) {
+        hub.messageBox->current->visible = 0;
+        hub.mouse->capturedByUI = 0;
+        guideShown = 0;
+        GuidePetState.closeButton = 0;
+        c.set(hub);
+        EXPECT_EQ(CheckInterfaceClick(100, 100), c.expected) << c.name;
+    }
+    hub.messageBox->current.reset();
+}
+
+TEST_F(ItemFlowTest, TheFifthClassQuestAsksWithTheNextClassName) {
+    Player(80, 1000, 3);
+    bSkillTrainMode = 1;
+    ClassQuestAvailable[4] = 1;
+    EXPECT_EQ(CheckInterfaceClick(250, 400), 1) << "the open confirm box keeps the click";
+    const sJOB_DATA* next = GetJobData(info.classCode, 4);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ConfirmBoxes[65].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[65].callerText, next->displayName);
+}
+
+TEST_F(ItemFlowTest, UpdatedAttributesAreCheckedAgainstThePlayer) {
+    sITEM& carried = CarryKeyed(4, 0x02010100, 3);
+    sITEMINFO update = carried.info;
+    update.reqLevel = 51; // the player is level 50
+    EXPECT_EQ(UpdateItemAttributes(&update), 1);
+    EXPECT_EQ(carried.info.reqLevel, 51);
+    EXPECT_EQ(carried.info.cannotUse, 1);
+}
+
+TEST_F(ItemFlowTest, AMixResultPaysThePriceWithTaxAndEmptiesTheCraftWindow) {
+    saved.Keep(CraftRequest);
+    saved.Keep(CraftWindow::items);
+    saved.Keep(CraftWindow::isOpen);
+    Player(50, 1000);
+    CastleTax::percent = 10;
+    CraftRequest.price = 200;
+    CraftWindow::isOpen = 1;
+    CraftWindow::items[3].inUse = 1;
+    sITEMINFO made = Attributes(0x02010100);
+    EXPECT_EQ(OnMixResult(&made, 1), 1);
+    EXPECT_EQ(info.money, 780) << "200 and 10% tax";
+    EXPECT_EQ(CraftWindow::items[3].inUse, 0);
+    EXPECT_EQ(CraftWindow::isOpen, 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x02010100, 0), 1);
 }
 
 TEST_F(ItemFlowTest, TheClassQuestIconStartsTheFirstAvailableQuest) {

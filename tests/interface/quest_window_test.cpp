@@ -157,6 +157,28 @@ TEST_F(QuestWindowTest, TheRewardChoiceStaysWithinOneToTen) {
     EXPECT_EQ(QuestWindowState.choice, 2); // only in the choice step
 }
 
+TEST_F(QuestWindowTest, TheFirstLevel106QuestShowsBeforeAnyOfItsFlags) {
+    info.level = 106;
+    struct Case {
+        int32_t flags;
+        int stateBefore, stateAfter;
+        const char* file;
+    } cases[] = {
+        {0, 0, 0, "106LVQuest_1_Start.sin"},
+        {0, 1, 1, "106LVQuest_1_Path.sin"},
+        {0x08, 0, 3, "106LVQuest_2_Start.sin"},
+        {0x18, 0, 6, "106LVQuest_3_Start.sin"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, c.flags);
+        QuestWindow::quest106 = {256, 0, 0, c.stateBefore, 0, 0, 0, 0};
+        LastQuestText = {};
+        TalkQuest106Npc(1012);
+        EXPECT_EQ(QuestWindow::quest106.state, c.stateAfter) << c.file;
+        EXPECT_EQ(Shown(), std::string("image\\Dovarada\\Quest\\") + c.file);
+    }
+}
+
 TEST_F(QuestWindowTest, TheLevel100FightIsWonOnlyInItsFightSteps) {
     for (int state : {4, 9, 11, 2, 13}) {
         QuestWindow::quest40 = {40, 0, 0, state, 0, 0, 0, 0};
@@ -186,11 +208,13 @@ TEST_F(QuestWindowTest, RepeatRecordRoundTripsThroughTheSave) {
 namespace interface_test {
 namespace {
 
-TEST_F(QuestWindowTest, TheHelpBoxAcceptStartsOnlyTheChosenRepeatQuest) {
+TEST_F(QuestWindowTest, TheDailyQuestsButtonAsksAndItsYesStartsTheChosenQuest) {
     RepeatQuestData.record.quest = 68;
-    EXPECT_EQ(RunQuestDialogStep(67), 0);
-    EXPECT_EQ(RepeatQuestRunning(), 0);
-    RunQuestDialogStep(68);
+    EXPECT_EQ(RunQuestDialogStep(68), 1);
+    EXPECT_EQ(RepeatQuestRunning(), 0) << "only asked";
+    ASSERT_EQ(ConfirmBoxes[67].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[67].callerText, "Daily Quest");
+    MessageBoxWindow::OnConfirmYes(67);
     EXPECT_EQ(RepeatQuestRunning(), 1);
     EXPECT_EQ(RepeatQuestData.record.targets[0].need, 40);
 }

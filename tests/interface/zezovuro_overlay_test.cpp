@@ -440,10 +440,11 @@ TEST_F(ZezovuroDrawTest, AMaterialSpriteIsACentredQuadTurnedByItsAnglesWithItsAl
     DrawZezovuroAnims();
     std::vector<d3d9test::Vertex> v = ZezDrawnQuads();
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_FLOAT_EQ(v[0].x, 400 - 32);
-    EXPECT_FLOAT_EQ(v[0].y, 300 - 16);
-    EXPECT_FLOAT_EQ(v[3].x, 400 + 32);
-    EXPECT_FLOAT_EQ(v[3].y, 300 + 16);
+    // Base size 64 x 32 is the half-size: the quad spans twice that.
+    EXPECT_FLOAT_EQ(v[0].x, 400 - 64);
+    EXPECT_FLOAT_EQ(v[0].y, 300 - 32);
+    EXPECT_FLOAT_EQ(v[3].x, 400 + 64);
+    EXPECT_FLOAT_EQ(v[3].y, 300 + 32);
     EXPECT_EQ(v[0].diffuse >> 24, 128u);
 
     ZezovuroTracks[0][0].rotZ = 90.0f; // a quarter turn swaps the half-width and half-height
@@ -452,8 +453,8 @@ TEST_F(ZezovuroDrawTest, AMaterialSpriteIsACentredQuadTurnedByItsAnglesWithItsAl
     DrawZezovuroAnims();
     v = ZezDrawnQuads();
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_NEAR(v[0].x, 400 + 16, 0.1);
-    EXPECT_NEAR(v[0].y, 300 - 32, 0.1);
+    EXPECT_NEAR(v[0].x, 400 + 32, 0.1);
+    EXPECT_NEAR(v[0].y, 300 - 64, 0.1);
 
     WinSizeX = 1600; // the screen scale doubles the horizontal
     ZezovuroTracks[0][0].rotZ = 0.0f;
@@ -462,8 +463,8 @@ TEST_F(ZezovuroDrawTest, AMaterialSpriteIsACentredQuadTurnedByItsAnglesWithItsAl
     DrawZezovuroAnims();
     v = ZezDrawnQuads();
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_FLOAT_EQ(v[0].x, (400 - 32) * 2);
-    EXPECT_FLOAT_EQ(v[0].y, 300 - 16);
+    EXPECT_FLOAT_EQ(v[0].x, (400 - 64) * 2);
+    EXPECT_FLOAT_EQ(v[0].y, 300 - 32);
 }
 
 TEST_F(ZezovuroDrawTest, NothingIsDrawnUnloadedOrForANegativeImage) {

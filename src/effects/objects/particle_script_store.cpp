@@ -288,6 +288,8 @@ CompiledParticleScript* ParticleScriptStore::FindScript(const char* name) {
 
 int ParticleScriptStore::LoadTexture(const char* name) {
     if (!name) return -1;
+    // A registered name is found first: with the limit tested first, a full store would lose the
+    // textures of every sequence started after it filled.
     for (const ParticleTextureEntry& e : textures)
         if (e.name == name) return e.image;
     if (textureCount >= PARTICLE_TEXTURE_MAX) {
