@@ -35,6 +35,7 @@ enum SkillValueRole : uint8_t {
     ROLE_LIFE_BOOST,  // Virtual life's life boost percent
     ROLE_TRAINING,    // Hard Training's stat percent
     ROLE_DAMAGE,      // the base damage pair of the magic lines
+    ROLE_ATTACK_SPEED, // the attack speed percent a running copy adds
 };
 
 // How a line shows its value.

@@ -71,6 +71,12 @@ class UnitStreamTest : public ::testing::Test {
         std::memcpy(m.data() + 4, &code, 4);
         const int32_t id = 11;
         std::memcpy(m.data() + 8, &id, 4);
+        // A stream from a sender with no stage loaded.
+        if (code == MSG_UNIT_STATE_PACKED && size >= UNIT_STREAM_HEADER_SIZE) {
+            const int16_t none = -1;
+            std::memcpy(m.data() + 32, &none, 2);
+            std::memcpy(m.data() + 34, &none, 2);
+        }
         return m;
     }
     static void Put(std::vector<BYTE>& m, int offset, int32_t v) { std::memcpy(m.data() + offset, &v, 4); }
@@ -116,7 +122,9 @@ TEST_F(UnitStreamTest, AStreamBuiltByOneUnitReplaysItsPathOnAnother) {
     std::memcpy(&size, sender_->streamPacket, 4);
     std::memcpy(&records, sender_->streamPacket + 16, 4);
     EXPECT_EQ(size, sender_->streamPacketSize);
-    EXPECT_EQ(size, UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE);
+    // The costume wing's record always goes with the positions.
+    EXPECT_EQ(sender_->streamPacket[43], 1);
+    EXPECT_EQ(size, UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE + UNIT_STREAM_SUB_SIZE);
     ASSERT_EQ(records, 4); // the first, the change of motion (two), the last
 
     ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, size), 1);
