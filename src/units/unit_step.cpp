@@ -107,7 +107,8 @@ constexpr int NoScrollFields[] = {30, 32, 45};
 // Monsters whose death starts their own effect.
 constexpr int DeathEffectMonsters[] = {0x1510, 0x1530, 0x1610, 0x18A0};
 // Boots that carry their own move speed; the skill that does the same.
-constexpr uint32_t MoveSpeedItems[] = {0x02022E00, 0x02022F00, 0x02023000, 0x02023100, 0x02023200, 0x02024200};
+constexpr uint32_t MoveSpeedItems[] = {0x02022E00, 0x02022F00, 0x02023000,
+                                       0x02023100, 0x02023200, 0x02024200};
 constexpr uint32_t MOVE_SPEED_SKILL = 0x06100001;
 constexpr int BOOTS_POSITION = 10;
 // The two sets of what the body shows: the armour and the costume, by position and model kind.
@@ -400,7 +401,8 @@ void StepOwnTimers(smUNIT* unit, bool dead) {
 // Water over the feet but less than 32 units deep, on a stage.
 bool InWater(const smUNIT* unit) {
     const int water = unit->waterHeight;
-    return water != UNIT_NO_WATER && FieldOf(unit) && water >= unit->pY && water < unit->pY + WATER_DEPTH_LIMIT;
+    return water != UNIT_NO_WATER && FieldOf(unit) && water >= unit->pY &&
+           water < unit->pY + WATER_DEPTH_LIMIT;
 }
 
 void StartRippleAhead(const smUNIT* unit, int ahead) {
@@ -796,9 +798,10 @@ void StepOwnCharacter(smUNIT* unit) {
     }
     const int now = MotionStateOf(unit);
     if (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL)
-        unit->frameSpeed = unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
-                               ? unit->motionRepeatSpeed
-                               : unit->attackSpeedFactor * 80 / 256 - (IsSlowStaffMotion(unit) ? PRIESTESS_SLOWDOWN : 0);
+        unit->frameSpeed =
+            unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
+                ? unit->motionRepeatSpeed
+                : unit->attackSpeedFactor * 80 / 256 - (IsSlowStaffMotion(unit) ? PRIESTESS_SLOWDOWN : 0);
     else if (now == MOTION_STATE_HIT || now == MOTION_STATE_EAT)
         unit->frameSpeed = 92;
     if (speedRuns && (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL || now == MOTION_STATE_HIT ||

@@ -88,7 +88,8 @@ constexpr uint32_t HELL_OF_VALHALLA_KEEP = 74;
 constexpr uint32_t KEEP_TIMER_A = 168, KEEP_TIMER_B = 169;
 constexpr int THIRD_ANIMA_LAST_SECONDS = 4; // its last seconds are sent as 0, so the effect ends
 // Kept effects sent while the own running skill of their own runs: the code sent, the skill.
-constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {{43, 0x10020002}, {60, 0x10040003}, {58, 0x50040001}};
+constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {
+    {43, 0x10020002}, {60, 0x10040003}, {58, 0x50040001}};
 // Kept effects started by script name; a removable one ends when its value is not above 0.
 struct KeepEffectName {
     uint32_t code;
@@ -354,14 +355,14 @@ void ShowChange(smUNIT* unit) {
 // (and without one) are shown as monsters; elsewhere they are shown as what they are.
 void ShowForSiege(smUNIT* unit) {
     const smUNIT* own = PlayerUnit;
-    const sFIELD* field = own && own->stageSlot >= 0 && own->stageSlot <= 1 ? PlayStagePair.field[own->stageSlot]
-                                                                           : nullptr;
+    const sFIELD* field =
+        own && own->stageSlot >= 0 && own->stageSlot <= 1 ? PlayStagePair.field[own->stageSlot] : nullptr;
     const sCASTLE_PLACE& place = SiegeWindow::place;
     const bool belowLine =
         field && field->FieldType == FIELD_TYPE_CASTLE && place.lineZ && own->pZ < place.lineZ;
-    const bool siegeField = field && field->FieldNumber == CASTLE_SIEGE_FIELD && SiegeWindow::castle.state == 1 &&
-                            (!place.siegeEndTime || static_cast<int32_t>(GameClock - place.siegeEndTime) < 0) &&
-                            !unit->partyFlag;
+    const bool siegeField =
+        field && field->FieldNumber == CASTLE_SIEGE_FIELD && SiegeWindow::castle.state == 1 &&
+        (!place.siegeEndTime || static_cast<int32_t>(GameClock - place.siegeEndTime) < 0) && !unit->partyFlag;
     if (belowLine || siegeField) {
         smUNITINFO& info = unit->smCharInfo;
         const bool sameClan = info.clanCode && own->smCharInfo.clanCode &&
@@ -399,7 +400,8 @@ int32_t LeftMs(uint32_t end) {
 // The kept effects the own character shows others, in the order they are sent.
 template <class Add> void AppendKeepEffects(const smUNIT* unit, Add& add) {
     sPLAYER_SKILL_STATE& skills = PlayerSkillState;
-    if (const int32_t left = LeftMs(skills.hellOfValhallaEnd)) add(SUB_KEEP_EFFECT, HELL_OF_VALHALLA_KEEP, left);
+    if (const int32_t left = LeftMs(skills.hellOfValhallaEnd))
+        add(SUB_KEEP_EFFECT, HELL_OF_VALHALLA_KEEP, left);
     for (const auto& [code, skill] : RunningKeepSkills)
         if (CheckRunningSkill(skill)) add(SUB_KEEP_EFFECT, code, RunningSkillLeftMs(skill));
     if (const int32_t left = LeftMs(skills.migalEnd))
@@ -655,8 +657,8 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
                 infoRequestTime = GameClock;
                 SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
-                if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters), smCharInfo.monsterCode) !=
-                    std::end(ChangingMonsters))
+                if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
+                              smCharInfo.monsterCode) != std::end(ChangingMonsters))
                     ShowChange(this);
             }
         }
