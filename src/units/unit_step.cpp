@@ -381,6 +381,10 @@ void StepOwnTimers(smUNIT* unit, bool dead) {
         if (timer > 0) --timer;
     for (int32_t& timer : unit->stunSteps)
         if (timer > 0) --timer;
+    // The bonus timers, and the stun and hold that keep the character from acting.
+    for (int32_t* timer :
+         {&unit->bonusTimers[0], &unit->bonusTimers[1], &unit->disableSteps[0], &unit->disableSteps[1]})
+        if (*timer > 0) --*timer;
     StepGlow(unit, dead);
     if (unit->poisonSteps > 0) {
         --unit->poisonSteps;
@@ -769,11 +773,14 @@ void StepOwnCharacter(smUNIT* unit) {
             OwnStep.lastMoveTime = GameClock;
             // Another character in the way: step back once, then stand against it.
             if (unit->pX != oldX || unit->pZ != oldZ || unit->touchingUnit) {
-                if (!FindCharNear(unit->pX, unit->pY, unit->pZ)) {
+                smUNIT* touched = FindCharNear(unit->pX, unit->pY, unit->pZ);
+                if (!touched) {
                     unit->touchingUnit = 0;
                 } else if (!unit->touchingUnit) {
                     unit->pX = oldX;
                     unit->pZ = oldZ;
+                    if (OwnStep.portraitFollowsTouched && touched->smCharInfo.kind == UNIT_KIND_PLAYER)
+                        SetPortraitChar(touched);
                     unit->touchingUnit = FindCharNear(unit->pX, unit->pY, unit->pZ) ? 1 : 0;
                     unit->freeOfUnits = !unit->touchingUnit;
                 }
@@ -860,6 +867,8 @@ void StepOwnCharacter(smUNIT* unit) {
             unit->attackSpeedFactor = AttackSpeedFactor(unit);
         }
     }
+    for (int32_t& counter : unit->controllerCounters)
+        if (counter > 0) --counter;
     if (unit->statusKind && static_cast<int32_t>(GameClock - unit->statusEndTime) > 0) unit->statusKind = 0;
     unit->ringEventCode = static_cast<int16_t>(unit->motionEvent);
     StepRipples(unit, MotionStateOf(unit));

@@ -36,6 +36,7 @@
 #include "units/pet_managers.h"
 #include "units/player_skill_state.h"
 #include "units/unit_messages.h"
+#include "world/consumables.h"
 #include "world/equip_models.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
@@ -456,7 +457,10 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
         for (const auto& [code, steps] : stars)
             if (steps > 0) add(code, steps, 0);
         if (unit->effectValue) add(SUB_EFFECT_VALUE, unit->effectValue, 0);
-        if (unit->speedStatusSteps > 0) add(SUB_SPEED, unit->speedStatusSteps, unit->speedStatusFactor);
+        // A player's speed status shows only with its glow or a factor of its own.
+        if (unit->speedStatusSteps > 0 &&
+            (unit->smCharInfo.kind != UNIT_KIND_PLAYER || unit->glowCounter || unit->speedStatusFactor))
+            add(SUB_SPEED, unit->speedStatusSteps, unit->speedStatusFactor);
         if (unit->poisonSteps > 0) add(SUB_POISON, unit->poisonValue, 0);
         if (unit->unitMark) add(SUB_UNIT_MARK, 0, 0);
         if (unit->abilityValue[0][0] > 0)
@@ -562,14 +566,13 @@ int smUNIT::AddRingPosition(int x, int y, int z, int ax, int heading, int az, in
 }
 
 int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD* b, int count) {
-    if (!primaryDef || !a) return 0;
-    // The count comes from a difference of two received times: one ring at most.
-    count = std::clamp(count, 1, UNIT_RING_SIZE);
+    if (!primaryDef || !a || count < 2) return 0;
     if (!b) {
         Slot(this, ringWriteIndex++) = *a;
         return 1;
     }
-    if (count < 2) return 0;
+    // The count comes from a difference of two received times: one ring at most.
+    count = std::min(count, UNIT_RING_SIZE);
     const int64_t dx = (int64_t(b->x) - a->x) * 256 / count;
     const int64_t dy = (int64_t(b->y) - a->y) * 256 / count;
     const int64_t dz = (int64_t(b->z) - a->z) * 256 / count;
@@ -716,7 +719,7 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
             AddRingSegment(&a, &b, m.Int16(14) - m.Int16(12));
         }
         // A unit far behind its records catches up instead of replaying old moves.
-        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex - 32;
+        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex;
         break;
     }
     case MSG_UNIT_STATE_PACKED: {
@@ -785,9 +788,12 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
 }
 
 void smUNIT::OnInfoApplied() {
-    if (!bodyModel)
-        Logger::Instance()->Log(LOG_ERROR, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
-                                smCharInfo.modelFile, smCharInfo.headModelFile);
+    if (!bodyModel) {
+        char line[256];
+        std::snprintf(line, sizeof line, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
+                      smCharInfo.modelFile, smCharInfo.headModelFile);
+        WriteGameLog(line);
+    }
     floorHeight = pY;
     smCharInfo.appearanceSerial = APPEARANCE_UNKNOWN;
     // A unit appearing on a start point next to the standing own character moves it aside.
@@ -837,7 +843,7 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
     put32(4, static_cast<int32_t>(MSG_UNIT_STATE_PACKED));
     put32(8, static_cast<int32_t>(serverId));
     put32(20, ((ringIndex - count) * step) & 0xFF);
-    put16(24, smCharInfo.life);
+    put16(24, motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life);
     put16(26, smCharInfo.lifeMax);
     // The stage the character stands on first (stage 0 when none), then the other.
     const int first = stageSlot == 1 ? 1 : 0;

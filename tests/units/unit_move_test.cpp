@@ -444,6 +444,34 @@ TEST_F(OwnBoundTest, BelowTheCastleLineOnlyTheOwnersWalkOutsideASiege) {
     }
 }
 
+TEST_F(OwnBoundTest, BumpingIntoAPlayerShowsItInThePortraitWhenFollowing) {
+    Keep(PortraitState);
+    Keep(PortraitChar);
+    struct Case {
+        int follows, kind;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, UNIT_KIND_PLAYER, true}, Case{0, UNIT_KIND_PLAYER, false},
+                          Case{1, UNIT_KIND_MONSTER, false}}) {
+        PortraitState = {};
+        OwnStep.portraitFollowsTouched = c.follows;
+        smUNIT& other = OtherUnits[0];
+        other = smUNIT{};
+        other.inUse = other.ready = 1;
+        other.smCharInfo.kind = c.kind;
+        other.smCharInfo.life = 10;
+        other.lastUpdateTime = GameClock;
+        StandInTown(-150, 0, kEast);
+        other.pX = unit->pX + 20 * kMap;
+        other.pY = unit->pY;
+        other.pZ = unit->pZ;
+        unit->movingFlag = 1;
+        for (int i = 0; i < 30; ++i)
+            unit->Main();
+        EXPECT_EQ(PortraitState.source == &other, c.shown) << "follows " << c.follows << " kind " << c.kind;
+    }
+}
+
 TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     smUNIT& target = OtherUnits[0];
     target.Init();
