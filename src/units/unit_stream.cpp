@@ -334,10 +334,10 @@ int StageFieldNumber(int slot) {
     return PlayStagePair.stage[slot] && field ? field->FieldNumber : -1;
 }
 
-// A stream names the stages by field numbers; -1 is a stage not loaded. A number this client has
-// no field for makes the stream a forgery or from another version: it is not applied.
+// A stream names the stages by field numbers; -1 is a stage not loaded. A number outside the field
+// table makes the stream a forgery or garbage: it is not applied.
 bool IsKnownFieldNumber(int field) {
-    return field == -1 || (field >= 0 && field < FieldCount && field < FIELD_TABLE_SIZE);
+    return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
 }
 
 // A monster whose information changed shows it with the vanish motion's sound.
@@ -726,7 +726,8 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
         if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
         const int32_t records = m.Int32(16);
         if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE))
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
+            !IsKnownFieldNumber(m.Int16(32)) || !IsKnownFieldNumber(m.Int16(34)))
             return 0;
         smCharInfo.life = m.Int16(24);
         smCharInfo.lifeMax = m.Int16(26);

@@ -538,13 +538,12 @@ TEST_F(UnitStreamTest, TheHeaderNamesTheStageUnderTheCharacterFirst) {
     }
 }
 
-TEST_F(UnitStreamTest, AStreamNamingAFieldThisClientLacksChangesNothing) {
-    testing_support::ScopedValue<int> fields{FieldCount, 52};
+TEST_F(UnitStreamTest, AStreamNamingAFieldOutsideTheTableChangesNothing) {
     struct Case {
         int16_t first, second;
         int applied;
     };
-    const Case cases[] = {{-1, -1, 1}, {0, 51, 1}, {52, -1, 0}, {3, -2, 0}, {0x7FFF, 3, 0}};
+    const Case cases[] = {{-1, -1, 1}, {0, 255, 1}, {256, -1, 0}, {3, -2, 0}, {0x7FFF, 3, 0}, {-32768, 0, 0}};
     for (const Case& c : cases) {
         std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44);
         Put16(m, 32, c.first);
@@ -552,6 +551,9 @@ TEST_F(UnitStreamTest, AStreamNamingAFieldThisClientLacksChangesNothing) {
         Put16(m, 24, 77);
         receiver_->smCharInfo.life = 5;
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), c.applied) << c.first << " " << c.second;
+        EXPECT_EQ(receiver_->smCharInfo.life, c.applied ? 77 : 5);
+        receiver_->smCharInfo.life = 5;
+        EXPECT_EQ(receiver_->ApplyStreamRecords(m.data(), 44), c.applied) << "received directly";
         EXPECT_EQ(receiver_->smCharInfo.life, c.applied ? 77 : 5);
     }
 }
@@ -571,7 +573,8 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
     };
     auto noted = [](const char* name, int value) {
         for (int i = 0; i < SkillEffectLog.count; ++i)
-            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0 && SkillEffectLog.calls[i].value == value)
+            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0 &&
+                SkillEffectLog.calls[i].value == value)
                 return true;
         return false;
     };
@@ -667,10 +670,8 @@ TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
         int kind;
     };
     const Case cases[] = {
-        {"another clan", 1, 600, 0, UNIT_KIND_MONSTER},
-        {"no clan", 1, 0, 0, UNIT_KIND_MONSTER},
-        {"the own clan", 1, 500, 0, UNIT_KIND_PLAYER},
-        {"a party member", 1, 600, 1, UNIT_KIND_PLAYER},
+        {"another clan", 1, 600, 0, UNIT_KIND_MONSTER}, {"no clan", 1, 0, 0, UNIT_KIND_MONSTER},
+        {"the own clan", 1, 500, 0, UNIT_KIND_PLAYER},  {"a party member", 1, 600, 1, UNIT_KIND_PLAYER},
         {"no siege", 0, 600, 0, UNIT_KIND_PLAYER},
     };
     for (const Case& c : cases) {
