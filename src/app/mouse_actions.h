@@ -24,7 +24,5 @@ extern int ClickCounter;
 int WorldMouseAction(int code);
 // Posts a double click at a game-view point.
 void DoubleClickRequest(int x, int y);
-// Heading 0..4095 from the screen centre toward the mouse, turned by the camera heading.
-int GetClickDirection();
 // Heading 0..4095 from the player's screen point toward the mouse.
 int GetSideViewDirection();

@@ -14,6 +14,8 @@ void LoadOptionWindowImages();
 int StartCameraShake(int amplitude, int period);
 // Game start: the camera's eased point and its target at the player's position.
 void StartCameraEasingAtPlayer();
+// Heading 0..4095 from the screen centre toward the mouse, turned by the camera heading.
+int GetClickDirection();
 
 // Compares the model files with the built-in table of sizes; a mismatch ends the process.
 void CheckModelFileSizes();

@@ -26,8 +26,8 @@ int OpenClanChatList(int kind);
 int DrawClanChatList();
 int RunClanChatList();
 int CloseClanChatList();
-// 1 while a castle siege runs and the castle door stands, with the z of the door line (world
-// units) in *doorZ; else 0.
+// 1 while a castle siege runs and the castle door stands, with the z of the door line (1/256
+// units, as unit positions) in *doorZ; else 0.
 int IsCastleDoorStanding(int* doorZ);
 int StartTalkSoundDownload();
 int StopTalkSoundDownload();

@@ -41,9 +41,12 @@ int DrawSiegeMark(smUNIT*, int, int) {
     return 0;
 }
 
-// PLACEHOLDER: waits for the siege interface's castle block; no siege runs.
-int IsCastleDoorStanding(int*) {
-    return 0;
+// PLACEHOLDER: waits for the siege interface's castle block; the door stands only as the place
+// record says.
+int IsCastleDoorStanding(int* doorZ) {
+    if (SiegeWindow::castle.state != 1 || !SiegeWindow::place.doorStanding) return 0;
+    if (doorZ) *doorZ = SiegeWindow::place.doorZ;
+    return 1;
 }
 
 // PLACEHOLDER: waits for the castle settings; the percent is only kept.
@@ -59,6 +62,7 @@ int SetZezovuroCrown(int) {
 // PLACEHOLDER: waits for the siege interface; the values are kept, nothing is shown.
 sCASTLE_BLOCK SiegeWindow::castle = {};
 sCASTLE_BLOCK SiegeWindow::previous = {};
+sCASTLE_PLACE SiegeWindow::place = {};
 DWORD SiegeWindow::deadline[2] = {};
 int32_t SiegeWindow::value[2] = {};
 int32_t SiegeWindow::counters[2] = {};

@@ -40,10 +40,21 @@ struct sCASTLE_BLOCK {
     int32_t pair; // two int16 halves
 };
 
+// PLACEHOLDER: the castle's door and line wait for the siege interface's siege data block; while
+// they are zero no door stands and no castle line is known.
+struct sCASTLE_PLACE {
+    int32_t doorStanding; // the castle door stands (it counts only while a siege runs)
+    int32_t doorZ;        // the door line, 1/256 units
+    int32_t doorX[2];     // the door's two x bounds, 1/256 units
+    int32_t lineZ;        // the castle line, 1/256 units; 0 none known
+    DWORD siegeEndTime;   // GameClock; 0 none
+};
+
 constexpr int SIEGE_CRYSTAL_KINDS = 4;
 class SiegeWindow {
   public:
     static sCASTLE_BLOCK castle;
+    static sCASTLE_PLACE place;
     static sCASTLE_BLOCK previous;
     static DWORD deadline[2]; // GameClock
     static int32_t value[2];

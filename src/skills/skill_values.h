@@ -22,19 +22,20 @@ int SkillColumnAt(const int32_t* column, int level); // a mana column; null give
 // What a column means to the code that reads it besides the description.
 enum SkillValueRole : uint8_t {
     ROLE_NONE,
-    ROLE_DURATION,    // seconds the running copy lasts
-    ROLE_EFFECT,      // the running copy's effect value (Extreme Shield, Maximize, Automation)
-    ROLE_ABSORB,      // Physical Absorption's (minimum, maximum) pair
-    ROLE_CONVERSION,  // Agony's percent
-    ROLE_LIFE_COST,   // Raving's life percent (float)
-    ROLE_EVASION,     // evasion percent the received attacks roll against
-    ROLE_BLOCK,       // block percent added on a shield block
-    ROLE_AREA,        // radius of the skill's area
-    ROLE_MAGIC_BOOST, // "IncreMagicDamage:" of Spirit elemental and Third Anima
-    ROLE_MANA_BOOST,  // the mana (skill) boost percent of Third Anima and Rain Maker
-    ROLE_LIFE_BOOST,  // Virtual life's life boost percent
-    ROLE_TRAINING,    // Hard Training's stat percent
-    ROLE_DAMAGE,      // the base damage pair of the magic lines
+    ROLE_DURATION,     // seconds the running copy lasts
+    ROLE_EFFECT,       // the running copy's effect value (Extreme Shield, Maximize, Automation)
+    ROLE_ABSORB,       // Physical Absorption's (minimum, maximum) pair
+    ROLE_CONVERSION,   // Agony's percent
+    ROLE_LIFE_COST,    // Raving's life percent (float)
+    ROLE_EVASION,      // evasion percent the received attacks roll against
+    ROLE_BLOCK,        // block percent added on a shield block
+    ROLE_AREA,         // radius of the skill's area
+    ROLE_MAGIC_BOOST,  // "IncreMagicDamage:" of Spirit elemental and Third Anima
+    ROLE_MANA_BOOST,   // the mana (skill) boost percent of Third Anima and Rain Maker
+    ROLE_LIFE_BOOST,   // Virtual life's life boost percent
+    ROLE_TRAINING,     // Hard Training's stat percent
+    ROLE_DAMAGE,       // the base damage pair of the magic lines
+    ROLE_ATTACK_SPEED, // the attack speed percent a running copy adds
 };
 
 // How a line shows its value.

@@ -11,16 +11,32 @@ struct sPENDING_HEAL {
     int32_t life, mana, stamina;
 };
 
+// PLACEHOLDER: the collection event waits for the event that runs it; while `running` is 0 a
+// finished collection is reported to the server instead.
+struct sCOLLECT_EVENT {
+    int32_t running;
+    int32_t count, target; // collections made toward the event's target
+    char doneText[128];    // shown when the target is reached
+};
+
 struct sOWN_STEP_STATE {
-    DWORD lastMoveTime;      // GameClock of the last step the own character moved
-    int32_t deathReturnMode; // 0 none chosen, 1 revive in place, 2 return to town, 3 quit
-    int32_t noPenalty;       // the death costs nothing (and the character revives after 10 s)
-    uint32_t warpScrollCode; // the warp scroll being used, 0 none
-    int32_t pageSwap;        // an inventory page-swap request, 0 none
-    int32_t walkOneStep;     // stop walking as soon as a step does not move
-    int32_t effectLevel;     // the effect-reduction level: 2 and above starts no dust
-    int32_t quitRequested;   // mode 3 asked the game to close
+    DWORD lastMoveTime;             // GameClock of the last step the own character moved
+    int32_t deathReturnMode;        // 0 none chosen, 1 revive in place, 2 return to town, 3 quit
+    int32_t noPenalty;              // the death costs nothing (and the character revives after 10 s)
+    uint32_t warpScrollCode;        // the warp scroll being used, 0 none
+    int32_t pageSwap;               // an inventory page-swap request, 0 none
+    int32_t weaponSetSwap;          // a request to show the other set of body and costume
+    int32_t weaponSet;              // 0 the body armour is shown, 1 the costume
+    int32_t walkOneStep;            // stop walking as soon as a step does not move
+    int32_t effectLevel;            // the effect-reduction level: 2 and above starts no dust
+    int32_t quitRequested;          // mode 3 asked the game to close
+    int32_t portraitFollowsTouched; // a player the character bumps into is shown in the portrait
     sPENDING_HEAL heal;
+    int32_t collectCount; // collections reported outside the collection event
+    sCOLLECT_EVENT collectEvent;
+    // PLACEHOLDER: the arena a set arena value keeps the own character in waits for the quest that
+    // sets the value; 1/256 units (left x, near z, right x, far z), all 0 while none is known.
+    int32_t arenaRect[4];
     // The expired flags of the timed items on the first inventory page, by slot.
     uint8_t timedItemExpired[100];
 };

@@ -2,17 +2,22 @@
 // playback of a network unit's position ring, and the tail every stepped unit shares.
 #include "units/unit.h"
 
+#include "app/shell_services.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "effects/master/effect_master.h"
 #include "effects/master/effect_particles.h"
 #include "effects/objects/effect_services.h"
+#include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
+#include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/net_services.h"
@@ -20,12 +25,16 @@
 #include "net/request_senders.h"
 #include "net/timed_items.h"
 #include "net/unit_finders.h"
+#include "skills/running_skills.h"
+#include "skills/skill_tables.h"
 #include "skills/skill_use.h"
+#include "skills/skill_values.h"
 #include "gamedata/clan_code.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
 #include "world/char_near.h"
+#include "world/equip_models.h"
 #include "world/experience.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
@@ -97,6 +106,28 @@ constexpr WarpScroll WarpScrolls[] = {{0x06010100, 3}, {0x06010200, 9}, {0x06010
 constexpr int NoScrollFields[] = {30, 32, 45};
 // Monsters whose death starts their own effect.
 constexpr int DeathEffectMonsters[] = {0x1510, 0x1530, 0x1610, 0x18A0};
+// Boots that carry their own move speed; the skill that does the same.
+constexpr uint32_t MoveSpeedItems[] = {0x02022E00, 0x02022F00, 0x02023000,
+                                       0x02023100, 0x02023200, 0x02024200};
+constexpr uint32_t MOVE_SPEED_SKILL = 0x06100001;
+constexpr int BOOTS_POSITION = 10;
+// The two sets of what the body shows: the armour and the costume, by position and model kind.
+constexpr int BODY_POSITION = 3, COSTUME_POSITION = 14;
+constexpr int BODY_MODEL_KIND = 8, COSTUME_MODEL_KIND = 0x4000;
+// Running skills that raise the attack speed by their level's percentage, for their class and
+// weapons.
+constexpr uint32_t AttackSpeedSkills[] = {0x01100002, 0x02040003, 0x10040003, 0x20020001, 0x50080003};
+// A Priestess whose attack motion is made for this staff swings it a little slower.
+constexpr int PRIESTESS_CLASS = 8;
+constexpr uint32_t PRIESTESS_SLOW_STAFF = 0x01040400;
+constexpr int PRIESTESS_SLOWDOWN = 16;
+// The castle door's band reaches 0x3000 in front of its line and 0x1000 behind it.
+constexpr int DOOR_BAND_FRONT = 0x3000, DOOR_BAND_BACK = 0x1000;
+constexpr int SIEGE_RUNNING = 1;
+constexpr int COLLECT_COMMAND = 41;
+constexpr int RIPPLE_LIFETIME = 60000;
+constexpr int RIPPLE_LIFT = FINE / 2;
+constexpr int WATER_DEPTH_LIMIT = 32 * FINE;
 
 template <class T, size_t N, class V> bool Listed(const T (&list)[N], V value) {
     return std::find(std::begin(list), std::end(list), static_cast<T>(value)) != std::end(list);
@@ -141,6 +172,12 @@ void ReviveEffects(smUNIT* unit) {
     StartEffectObject(unit->pX, unit->pY, unit->pZ, REVIVE_EFFECT, 1);
     StartFadingLight(unit->pX, unit->pY, unit->pZ, 100, 100, 100, 0, 200, 10);
     PlayUnitMotionSound(unit);
+}
+
+// A warp or a revive elsewhere: the camera jumps to the unit instead of gliding there.
+void ResetCameraTo(const smUNIT* unit) {
+    EasedCameraPoint = {unit->pX, unit->pY, unit->pZ};
+    EasedCameraTarget = EasedCameraPoint;
 }
 
 void Revive(smUNIT* unit, int protection) {
@@ -245,6 +282,8 @@ bool OwnsCastle(const smUNIT* unit) {
 
 // The dying motion has ended: hold it, or carry out the death-return mode chosen.
 void EndDying(smUNIT* unit) {
+    MessageBoxWindow::CloseAmountBoxes();
+    OpenGuideMap(0);
     const int mode = OwnStep.deathReturnMode;
     if (mode == DEATH_RETURN_NONE) {
         unit->frame = unit->motionEndTick - 80;
@@ -278,6 +317,7 @@ void EndDying(smUNIT* unit) {
         }
     }
     unit->Move(0); // the height of the new point, and the stage under it
+    ResetCameraTo(unit);
     Revive(unit, REVIVE_PROTECTION);
     OwnStep.deathReturnMode = DEATH_RETURN_NONE;
     if (TradeWindow::isOpen) TradeWindow::CancelTrade();
@@ -303,6 +343,7 @@ void EndWarpScroll(smUNIT* unit) {
         if (scroll.code != OwnStep.warpScrollCode || Listed(NoScrollFields, here)) continue;
         SaveGame();
         WarpToField(scroll.field);
+        ResetCameraTo(unit);
         StartEffectObject(unit->pX, unit->pY + EFFECT_HEIGHT, unit->pZ, WARP_EFFECT, 1);
         PlayEffectSound(WARP_SOUND, unit->pX, unit->pY, unit->pZ, 0);
         AttackLockSteps = WARP_PROTECTION;
@@ -340,6 +381,10 @@ void StepOwnTimers(smUNIT* unit, bool dead) {
         if (timer > 0) --timer;
     for (int32_t& timer : unit->stunSteps)
         if (timer > 0) --timer;
+    // The bonus timers, and the stun and hold that keep the character from acting.
+    for (int32_t* timer :
+         {&unit->bonusTimers[0], &unit->bonusTimers[1], &unit->disableSteps[0], &unit->disableSteps[1]})
+        if (*timer > 0) --*timer;
     StepGlow(unit, dead);
     if (unit->poisonSteps > 0) {
         --unit->poisonSteps;
@@ -357,21 +402,51 @@ void StepOwnTimers(smUNIT* unit, bool dead) {
     }
 }
 
-// Footsteps and footprints of the walking own character.
+// Water over the feet but less than 32 units deep, on a stage.
+bool InWater(const smUNIT* unit) {
+    const int water = unit->waterHeight;
+    return water != UNIT_NO_WATER && FieldOf(unit) && water >= unit->pY &&
+           water < unit->pY + WATER_DEPTH_LIMIT;
+}
+
+void StartRippleAhead(const smUNIT* unit, int ahead) {
+    int x, z;
+    PointBeside(unit, 0, ahead, &x, &z);
+    StartWaterRipple(x, unit->waterHeight + RIPPLE_LIFT, z, RIPPLE_LIFETIME);
+}
+
+// Footsteps, footprints and ripples of the walking own character.
 void StepFeet(smUNIT* unit, int advance) {
     if (!Listed(WaterFields, FieldNumberOf(unit))) unit->waterHeight = UNIT_NO_WATER;
     const sFIELD* field = FieldOf(unit);
-    const int water = unit->waterHeight;
-    const bool inWater = water != UNIT_NO_WATER && water >= unit->pY && water < unit->pY + 32 * FINE && field;
+    const bool inWater = InWater(unit);
     for (int event = 0; event < 2; ++event) {
         if (!EventCrossed(unit, event, advance)) continue;
         PlayFootstepSound(unit);
-        if (!inWater && field && field->FieldType == FIELD_TYPE_ICE) {
+        if (inWater) {
+            StartRippleAhead(unit, 8 * FINE);
+        } else if (field && field->FieldType == FIELD_TYPE_ICE) {
             int x, z;
             PointBeside(unit, event == 0 ? 3 * FINE : -3 * FINE, 5 * FINE, &x, &z);
             unit->AddFootprint(event, GameClock, x - unit->pX, z - unit->pZ);
         }
     }
+}
+
+// Ripples around a unit standing or moving in water, faster the busier it is.
+void StepRipples(smUNIT* unit, int state) {
+    if (!InWater(unit)) return;
+    int mask = 63, ahead = 0;
+    if (state == MOTION_STATE_ATTACK || state == MOTION_STATE_SKILL) {
+        mask = 15;
+    } else if (state == MOTION_STATE_RUN) {
+        mask = 15;
+        ahead = 14 * FINE;
+    } else if (state == MOTION_STATE_WALK) {
+        mask = 31;
+        ahead = 8 * FINE;
+    }
+    if ((unit->stepCounter & mask) == 0) StartRippleAhead(unit, ahead);
 }
 
 // Every 8th running step kicks up dust beside the feet on sand and ruins.
@@ -400,8 +475,44 @@ bool IsRepeating(const smUNIT* unit) {
     return unit->motion && unit->motion->repeat;
 }
 
+// The boots of speed and the speed skill give the move speed itself, or 1 once the boots expired.
 int MoveSpeedIndex(const smUNIT* unit) {
-    return std::clamp(unit->smCharInfo.moveSpeed - 1, 0, 8);
+    const int speed = unit->smCharInfo.moveSpeed;
+    const sITEM* boots = WornItem(BOOTS_POSITION);
+    const bool speedBoots = boots && Listed(MoveSpeedItems, boots->info.code);
+    if (!speedBoots && !CheckRunningSkill(MOVE_SPEED_SKILL)) return std::clamp(speed - 1, 0, 8);
+    if (speedBoots && IsTimedItemExpired(&boots->info) == 1) return 1;
+    return speed;
+}
+
+// The attack speed factor of the information, raised by the first running speed skill made for
+// the unit's class and weapon.
+int AttackSpeedFactor(const smUNIT* unit) {
+    const smUNITINFO& info = unit->smCharInfo;
+    int factor = GetMotionSpeedByAttackSpeed(info.attackSpeed + (unit->kind6Weapon ? 16 : 0));
+    const uint32_t group = SkillGroupOfClass(info.classCode);
+    const uint32_t weaponKind = static_cast<uint32_t>(unit->weaponCode) & 0xFFFF0000u;
+    for (const SkillRecord& running : RunningSkillList) {
+        if (!running.nInUse || !Listed(AttackSpeedSkills, running.dwCode)) continue;
+        if (!group || (running.dwCode & 0xFF000000u) != group) continue;
+        const SkillDefinition* def = FindSkillDefinition(running.dwCode);
+        if (!def) continue;
+        bool fits = !def->dwWeaponKinds[0];
+        for (int i = 0; i < SKILL_WEAPON_KINDS && def->dwWeaponKinds[i] && !fits; ++i)
+            fits = def->dwWeaponKinds[i] == weaponKind;
+        if (!fits) continue;
+        return factor + factor * GetSkillValue(running.dwCode, ROLE_ATTACK_SPEED, running.nLevel) / 100;
+    }
+    return factor;
+}
+
+// A Priestess's attack motion made for the slow staff (its first weapon row) plays 16 slower.
+bool IsSlowStaffMotion(const smUNIT* unit) {
+    if (unit->smCharInfo.classCode != PRIESTESS_CLASS || !unit->motion || unit->motion->weaponCount < 1)
+        return false;
+    const int row = unit->motion->weapons[0];
+    return row >= 0 && row != MOTION_NO_WEAPON && row < ITEM_DEF_COUNT &&
+           ItemDefTable[row].itemCode == PRIESTESS_SLOW_STAFF;
 }
 
 // At the end of the motion: loop a repeating one, else hold its last frame.
@@ -423,7 +534,11 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
         (monster && state == MOTION_STATE_STAND && RandomRange(0, 3) == 0))
         PlayUnitMotionSound(unit);
     if ((previous == MOTION_STATE_ATTACK || previous == MOTION_STATE_SKILL) && !unit->strikeDone) {
-        unit->delayedAttackTime = 0;
+        // The records may have skipped the hit frame of the motion just left.
+        if (unit->motion->eventFrame[0]) {
+            unit->ProcessHitFrame(0);
+            unit->delayedAttackTime = 0;
+        }
         unit->ApplyPendingAttack(0);
     } else if (monster && previous == MOTION_STATE_SKILL) {
         unit->ApplyPendingAttack(0);
@@ -437,6 +552,7 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
     }
     if (monster && state == MOTION_STATE_ATTACK) unit->StartMonsterAttackEffect();
     if (state == MOTION_STATE_DIE) {
+        if (Listed(DeathEffectMonsters, unit->smCharInfo.monsterCode)) StartMonsterDeathEffect(unit);
         unit->motionStepCounter = 0;
     } else if (state == MOTION_STATE_RESTART) {
         ReviveEffects(unit);
@@ -580,6 +696,51 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->ready = 1;
 }
 
+// Shows the other set of body and costume: the worn item of the set now shown, or none.
+void SwapShownSet() {
+    OwnStep.weaponSetSwap = 0;
+    OwnStep.weaponSet ^= 1;
+    const bool costume = OwnStep.weaponSet != 0;
+    const int kind = costume ? COSTUME_MODEL_KIND : BODY_MODEL_KIND;
+    if (const sITEM* worn = WornItem(costume ? COSTUME_POSITION : BODY_POSITION))
+        SetEquipModel(static_cast<int>(worn->info.code), kind, 1);
+    else
+        SetEquipModel(0, kind, 0);
+}
+
+// A set arena value keeps the own character inside its arena.
+bool LeavesArena(const smUNIT* unit) {
+    const int32_t* r = OwnStep.arenaRect;
+    if (!unit->smCharInfo.arenaValue || (!r[0] && !r[1] && !r[2] && !r[3])) return false;
+    return unit->pX < r[0] || unit->pX > r[2] || unit->pZ < r[1] || unit->pZ > r[3];
+}
+
+// On the castle field the standing door holds everyone back during a siege, and outside a siege
+// only the owners' clan walks below the castle line.
+bool BlockedAtCastle(const smUNIT* unit, int oldX, int oldZ) {
+    if (FieldNumberOf(unit) != CASTLE_FIELD || (unit->pX == oldX && unit->pZ == oldZ)) return false;
+    const sCASTLE_PLACE& place = SiegeWindow::place;
+    int doorZ = 0;
+    const bool inBand = unit->pZ > place.doorZ - DOOR_BAND_FRONT && unit->pZ < place.doorZ + DOOR_BAND_BACK &&
+                        unit->pX > place.doorX[0] && unit->pX < place.doorX[1];
+    if (inBand) return IsCastleDoorStanding(&doorZ) != 0;
+    if (!place.lineZ || unit->pZ >= place.lineZ || SiegeWindow::castle.state == SIEGE_RUNNING) return false;
+    return !OwnsCastle(unit);
+}
+
+// The collect motion ended: reported to the server, or counted toward the collection event.
+void EndCollect(smUNIT* unit) {
+    unit->collectAction = 0;
+    sCOLLECT_EVENT& event = OwnStep.collectEvent;
+    if (!event.running) {
+        ++OwnStep.collectCount;
+        SendGameCommand(COLLECT_COMMAND, static_cast<int>(unit->serverId), 0, 0);
+    } else if (++event.count == event.target) {
+        event.doneText[sizeof event.doneText - 1] = 0;
+        MessageBoxWindow::ShowText(event.doneText);
+    }
+}
+
 void StepOwnCharacter(smUNIT* unit) {
     const int state = MotionStateOf(unit);
     const bool speedRuns = unit->speedStatusSteps > 0;
@@ -589,6 +750,7 @@ void StepOwnCharacter(smUNIT* unit) {
             InventoryWindow::SwapPage(OwnStep.pageSwap);
             OwnStep.pageSwap = 0;
         }
+        if (OwnStep.weaponSetSwap) SwapShownSet();
         if (unit->smCharInfo.life == 0) unit->smCharInfo.life = unit->smCharInfo.lifeMax / 2;
         if (unit->movingFlag) {
             unit->walkSpeed = (MoveSpeedIndex(unit) + 25) * 10;
@@ -612,14 +774,21 @@ void StepOwnCharacter(smUNIT* unit) {
             OwnStep.lastMoveTime = GameClock;
             // Another character in the way: step back once, then stand against it.
             if (unit->pX != oldX || unit->pZ != oldZ || unit->touchingUnit) {
-                if (!FindCharNear(unit->pX, unit->pY, unit->pZ)) {
+                smUNIT* touched = FindCharNear(unit->pX, unit->pY, unit->pZ);
+                if (!touched) {
                     unit->touchingUnit = 0;
                 } else if (!unit->touchingUnit) {
                     unit->pX = oldX;
                     unit->pZ = oldZ;
+                    if (OwnStep.portraitFollowsTouched && touched->smCharInfo.kind == UNIT_KIND_PLAYER)
+                        SetPortraitChar(touched);
                     unit->touchingUnit = FindCharNear(unit->pX, unit->pY, unit->pZ) ? 1 : 0;
                     unit->freeOfUnits = !unit->touchingUnit;
                 }
+            }
+            if (LeavesArena(unit) || BlockedAtCastle(unit, oldX, oldZ)) {
+                unit->pX = oldX;
+                unit->pZ = oldZ;
             }
             if (unit->pX == oldX && unit->pZ == oldZ && OwnStep.walkOneStep) {
                 unit->movingFlag = 0;
@@ -637,9 +806,10 @@ void StepOwnCharacter(smUNIT* unit) {
     }
     const int now = MotionStateOf(unit);
     if (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL)
-        unit->frameSpeed = unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
-                               ? unit->motionRepeatSpeed
-                               : unit->attackSpeedFactor * 80 / 256;
+        unit->frameSpeed =
+            unit->motionRepeatCount > 0 && unit->motionRepeatSpeed
+                ? unit->motionRepeatSpeed
+                : unit->attackSpeedFactor * 80 / 256 - (IsSlowStaffMotion(unit) ? PRIESTESS_SLOWDOWN : 0);
     else if (now == MOTION_STATE_HIT || now == MOTION_STATE_EAT)
         unit->frameSpeed = 92;
     if (speedRuns && (now == MOTION_STATE_ATTACK || now == MOTION_STATE_SKILL || now == MOTION_STATE_HIT ||
@@ -658,41 +828,51 @@ void StepOwnCharacter(smUNIT* unit) {
     // The eat motion's effects and a revive may have changed the motion.
     const int ending = MotionStateOf(unit);
     if (unit->frame >= unit->motionEndTick) {
+        if (unit->collectAction) EndCollect(unit);
         if (ending == MOTION_STATE_DIE) {
             EndDying(unit);
         } else {
+            // The repeat count is the plays left.
+            if (unit->motionRepeatCount > 0) --unit->motionRepeatCount;
             if (ending == MOTION_STATE_CHEER) SendClanTimeStamp();
             if (ending == MOTION_STATE_EAT && OwnStep.warpScrollCode) EndWarpScroll(unit);
             ApplyPendingHeal(unit);
             if (ending == MOTION_STATE_SKILL && unit->motionEvent) unit->SendSkillAreaStrike();
-            if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL ||
-                 ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
-                !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
-                // The player target is cleared whole: a pending-action flag left set with no
-                // target would outlive the unit it was for.
-                ClearPlayerTarget();
-                unit->movingFlag = 0;
-            }
-            // The repeat count is the plays left: a skill motion that has more restarts with the
-            // skill's next hit.
-            if (unit->motionRepeatCount > 0) --unit->motionRepeatCount;
-            if (unit->motionRepeatCount > 0) {
+            const bool attack = ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL;
+            const bool nextHit = attack && unit->motionEvent && unit->motionRepeatCount > 0;
+            if (nextHit) {
+                // A skill motion with plays left restarts with the skill's next hit.
                 unit->frame = unit->motionStartTick;
-                if ((ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL) && unit->motionEvent)
-                    PlayerSkillHitFrame(unit->motionEvent, unit);
+                PlayerSkillHitFrame(unit->motionEvent, unit);
+            } else {
+                if ((attack || ending == MOTION_STATE_EAT || ending == MOTION_STATE_HIT) &&
+                    !unit->queuedMotionState && lpTargetChar && lpTargetChar == unit->actionTarget) {
+                    // The player target is cleared whole: a pending-action flag left set with no
+                    // target would outlive the unit it was for.
+                    ClearPlayerTarget();
+                    unit->movingFlag = 0;
+                }
+                if (unit->movingFlag && LeftButtonHeld) unit->angleY = GetClickDirection();
+            }
+            if (nextHit) {
+                // restarted above
             } else if (IsRepeating(unit)) {
                 unit->frame -= unit->motionEndTick - unit->motionStartTick;
+            } else if (unit->motionRepeatCount > 0) {
+                unit->frame = unit->motionStartTick; // any motion with plays left plays again
             } else {
                 const int queued = unit->queuedMotionState;
                 unit->queuedMotionState = 0;
                 if (!queued || !unit->SetMotion(queued)) unit->SetMotion(MOTION_STATE_STAND);
             }
-            unit->attackSpeedFactor =
-                GetMotionSpeedByAttackSpeed(unit->smCharInfo.attackSpeed + (unit->kind6Weapon ? 16 : 0));
+            unit->attackSpeedFactor = AttackSpeedFactor(unit);
         }
     }
+    for (int32_t& counter : unit->controllerCounters)
+        if (counter > 0) --counter;
     if (unit->statusKind && static_cast<int32_t>(GameClock - unit->statusEndTime) > 0) unit->statusKind = 0;
     unit->ringEventCode = static_cast<int16_t>(unit->motionEvent);
+    StepRipples(unit, MotionStateOf(unit));
     unit->RecordRingEntry();
 }
 

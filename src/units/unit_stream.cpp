@@ -9,8 +9,14 @@
 #include "clan/clan_windows.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
+#include "effects/master/keep_effects.h"
+#include "effects/master/live_effects.h"
+#include "effects/master/skill_effects.h"
 #include "effects/objects/effect_services.h"
+#include "effects/scripted/effect_types.h"
+#include "effects/scripted/scripted_effects.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -20,18 +26,27 @@
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "net/trade_requests.h"
 #include "net/unit_finders.h"
 #include "gamedata/clan_code.h"
+#include "skills/running_skills.h"
+#include "skills/skill_use.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
+#include "units/player_skill_state.h"
 #include "units/unit_messages.h"
+#include "world/consumables.h"
 #include "world/equip_models.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
+
+int32_t MeritStarEvent = 0;
 
 namespace {
 
@@ -45,15 +60,61 @@ constexpr int JUMP_LIMIT2 = 12100; // 110 units: nearer positions are walked ove
 constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
-constexpr int STREAM_SUB_MAX = 20;
+constexpr int STREAM_SUB_MAX = 40;
 constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
 constexpr int32_t ELEMENT_RESTART_MS = 6000;
-constexpr int WEAPON_EFFECT_STEPS = 350; // the most status sub-records the own character sends
+constexpr int WEAPON_EFFECT_STEPS = 350;
 constexpr int LEVEL_UP_EFFECT = 300;
 constexpr int LEVEL_UP_HEIGHT = 32 * 256;
 constexpr int LEVEL_UP_SOUND = 7;
 constexpr int START_POINT_REACH = 32 * 256;
 constexpr int START_POINT_WALK_STEPS = 100;
+constexpr int SPEED_EFFECT_STEPS = 120;
+constexpr int KEEP_TIMER_STEPS = 350;
+constexpr int KEEP_SECONDS = 5; // kept effects last this long unless the next stream renews them
+constexpr int MERIT_STAR_SECONDS = 604800;
+constexpr uint32_t MERIT_STAR_KIND = 0x48479013;
+constexpr int CHANGE_EFFECT = 3500;
+constexpr int CHANGE_HEIGHT = 48 * 256;
+constexpr int SIZE_FACTOR_LIMIT = 4096;
+constexpr int CASTLE_PLAYER_KIND = UNIT_KIND_PLAYER;
+constexpr int THIRD_ANIMA_END_VALUE = 5;
+// Monsters whose information changes show it.
+constexpr int ChangingMonsters[] = {0x1330, 0x1970, 0x2170};
+// Keep-effect codes of the costume wings (0 with the value 0 removes them).
+constexpr uint32_t WingCodes[] = {0, 0x09010004, 0x09010005, 0x09010006};
+constexpr uint32_t POWER_ENHANCE = 0x01100004;
+constexpr uint32_t THIRD_ANIMA = 0x08100004;
+constexpr uint32_t HELL_OF_VALHALLA_KEEP = 74;
+constexpr uint32_t KEEP_TIMER_A = 168, KEEP_TIMER_B = 169;
+constexpr int THIRD_ANIMA_LAST_SECONDS = 4; // its last seconds are sent as 0, so the effect ends
+// Kept effects sent while the own running skill of their own runs: the code sent, the skill.
+constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {
+    {43, 0x10020002}, {60, 0x10040003}, {58, 0x50040001}};
+// Kept effects started by script name; a removable one ends when its value is not above 0.
+struct KeepEffectName {
+    uint32_t code;
+    const char* name;
+    bool removable;
+};
+constexpr KeepEffectName KeepEffectNames[] = {
+    {43, "Alas", false},
+    {45, "MigalMember", true},
+    {58, "RainMaker2", false},
+    {60, "Inpes", false},
+    {0x20020001, "Skill2_MartialArtist_RageUp_Keep", false},
+    {0x20040001, "Skill3_MartialArtist_I_Bulk_Up_Keep", false},
+    {0x20040003, "Skill3_MartialArtist_WarCry_Keep", false},
+    {0x20080002, "Skill4_MartialArtist_Steelers", false},
+    {0x20100004, "Skill5_MartialArtist_HardTrainingKeep", false},
+    {0x50080003, "MidrandaMember", true},
+};
+
+// What the sub-records of one stream leave for after them.
+struct SubRecordState {
+    int32_t previousShopHash; // the unit's shop title hash before the stream
+    bool glowKept = false, poisonKept = false;
+};
 
 smUNIT_RING_RECORD& Slot(smUNIT* unit, int index) {
     return unit->ring[static_cast<uint32_t>(index) & (UNIT_RING_SIZE - 1)];
@@ -70,9 +131,49 @@ bool IsWalkOrRun(const smUNIT* unit, int motionIndex) {
     return state == MOTION_STATE_WALK || state == MOTION_STATE_RUN;
 }
 
+// Starts, renews or removes the kept effect a stream names on the unit.
+void ApplyKeepEffect(smUNIT* unit, uint32_t code, int32_t value) {
+    if (std::find(std::begin(WingCodes), std::end(WingCodes), code) != std::end(WingCodes)) {
+        SetCostumeWingEffect(unit, value == 1 ? static_cast<int>(code) : 0);
+        return;
+    }
+    for (const KeepEffectName& keep : KeepEffectNames) {
+        if (keep.code != code) continue;
+        if (keep.removable && value <= 0)
+            GetEffectTypeManager()->RemoveEffect(static_cast<int>(code), unit);
+        else
+            StartKeepSkillEffect(keep.name, unit, KEEP_SECONDS, code);
+        return;
+    }
+    switch (code) {
+    case HELL_OF_VALHALLA_KEEP:
+        StartHellOfValhallaEffect(unit, KEEP_SECONDS);
+        break;
+    case KEEP_TIMER_A:
+        unit->effectTimers[2] = KEEP_TIMER_STEPS;
+        break;
+    case KEEP_TIMER_B:
+        unit->effectTimers[3] = KEEP_TIMER_STEPS;
+        break;
+    case POWER_ENHANCE:
+        StartPowerEnhanceEffect(unit, KEEP_SECONDS);
+        break;
+    case THIRD_ANIMA:
+        if (value <= THIRD_ANIMA_END_VALUE)
+            GetEffectTypeManager()->RemoveEffect(static_cast<int>(code), unit);
+        else if (!HasCharEffectCode(unit, static_cast<int>(code)))
+            StartThirdAnimaEffect(unit, value);
+        break;
+    default:
+        // PLACEHOLDER: code 76 waits for the scripted effects' keep-effect of that code; other
+        // codes name nothing.
+        break;
+    }
+}
+
 // Stores a status sub-record's values on the unit. The effects the records start are drawn by
 // the effect code from these values.
-void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glowKept, bool* poisonKept) {
+void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordState* state) {
     const uint32_t code = m.UInt32(offset + 4);
     const int32_t a = m.Int32(offset + 8);
     const int32_t b = m.Int32(offset + 12);
@@ -126,10 +227,16 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
         unit->effectValue = a;
         break;
     case SUB_SPEED:
-        if (b == 0) *glowKept = true;
+        if (b != 0) {
+            unit->effectTimers[0] = unit->effectTimers[1] = SPEED_EFFECT_STEPS;
+        } else {
+            unit->effectTimers[0] = unit->effectTimers[1] = 0;
+            unit->glowCounter = std::max(unit->glowCounter, 1);
+            state->glowKept = true;
+        }
         break;
     case SUB_POISON:
-        *poisonKept = true;
+        state->poisonKept = true;
         if (unit->poisonCounter < 1) unit->poisonCounter = 1;
         break;
     case SUB_ABILITY_VALUE_1:
@@ -142,6 +249,20 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, bool* glow
         break;
     case SUB_SHOP_TITLE:
         unit->shopTitleHash = a;
+        if (a != state->previousShopHash) {
+            unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = 0;
+            std::snprintf(unit->shopSignText, sizeof unit->shopSignText, "%s :", unit->smCharInfo.szName);
+            SendAreaCommand(MSG_PSHOP_SIGN, static_cast<int>(unit->serverId), a, 0, 0);
+        }
+        break;
+    case SUB_MERIT_STAR:
+        if (b)
+            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, MERIT_STAR_KIND);
+        else
+            ShortenCharEffect(unit, MERIT_STAR_KIND, 0);
+        break;
+    case SUB_KEEP_EFFECT:
+        ApplyKeepEffect(unit, static_cast<uint32_t>(a), b);
         break;
     case SUB_UNIT_VALUE:
         unit->unitValue = a;
@@ -207,6 +328,102 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
     unit->lastUpdateTime = GameClock;
 }
 
+// The field number of a loaded stage of the pair, -1 when that stage is not loaded.
+int StageFieldNumber(int slot) {
+    const sFIELD* field = PlayStagePair.field[slot];
+    return PlayStagePair.stage[slot] && field ? field->FieldNumber : -1;
+}
+
+// A stream names the stages by field numbers; -1 is a stage not loaded. A number outside the field
+// table makes the stream a forgery or garbage: it is not applied.
+bool IsKnownFieldNumber(int field) {
+    return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
+}
+
+// A monster whose information changed shows it with the vanish motion's sound.
+void ShowChange(smUNIT* unit) {
+    StartEffectObject(unit->pX, unit->pY + CHANGE_HEIGHT, unit->pZ, CHANGE_EFFECT, 1);
+    StartFadingLight(unit->pX, unit->pY + CHANGE_HEIGHT, unit->pZ, 50, 100, 70, 0, 300, 1);
+    smMOTIONDEF vanish{};
+    vanish.stateCode = MOTION_STATE_WARP;
+    smMOTIONDEF* playing = unit->motion;
+    unit->motion = &vanish;
+    PlayUnitMotionSound(unit);
+    unit->motion = playing;
+}
+
+// In a castle below its line, and in the siege field while the siege runs, players of other clans
+// (and without one) are shown as monsters; elsewhere they are shown as what they are.
+void ShowForSiege(smUNIT* unit) {
+    const smUNIT* own = PlayerUnit;
+    const sFIELD* field =
+        own && own->stageSlot >= 0 && own->stageSlot <= 1 ? PlayStagePair.field[own->stageSlot] : nullptr;
+    const sCASTLE_PLACE& place = SiegeWindow::place;
+    const bool belowLine =
+        field && field->FieldType == FIELD_TYPE_CASTLE && place.lineZ && own->pZ < place.lineZ;
+    const bool siegeField =
+        field && field->FieldNumber == CASTLE_SIEGE_FIELD && SiegeWindow::castle.state == 1 &&
+        (!place.siegeEndTime || static_cast<int32_t>(GameClock - place.siegeEndTime) < 0) && !unit->partyFlag;
+    if (belowLine || siegeField) {
+        smUNITINFO& info = unit->smCharInfo;
+        const bool sameClan = info.clanCode && own->smCharInfo.clanCode &&
+                              NormalizeClanCode(info.clanCode) == NormalizeClanCode(own->smCharInfo.clanCode);
+        if (info.kind == CASTLE_PLAYER_KIND && !unit->savedKind && !sameClan) {
+            info.kind = UNIT_KIND_MONSTER;
+            unit->savedKind = CASTLE_PLAYER_KIND;
+        }
+    } else if (unit->savedKind) {
+        unit->smCharInfo.kind = unit->savedKind;
+        unit->savedKind = 0;
+    }
+}
+
+// PLACEHOLDER: waits for the item list of the costumes that carry wings; no costume shows one.
+uint32_t WornCostumeWing() {
+    return 0;
+}
+
+// The milliseconds left of a running skill, 0 when it does not run.
+int32_t RunningSkillLeftMs(uint32_t code) {
+    for (const SkillRecord& r : RunningSkillList)
+        if (r.nInUse && r.dwCode == code) {
+            const int steps = r.nDurationSec * LOGIC_STEPS_PER_SECOND - r.nElapsedSteps;
+            return steps > 0 ? steps * 1000 / LOGIC_STEPS_PER_SECOND : 0;
+        }
+    return 0;
+}
+
+int32_t LeftMs(uint32_t end) {
+    const int32_t left = static_cast<int32_t>(end - GameClock);
+    return end && left > 0 ? left : 0;
+}
+
+// The kept effects the own character shows others, in the order they are sent.
+template <class Add> void AppendKeepEffects(const smUNIT* unit, Add& add) {
+    sPLAYER_SKILL_STATE& skills = PlayerSkillState;
+    if (const int32_t left = LeftMs(skills.hellOfValhallaEnd))
+        add(SUB_KEEP_EFFECT, HELL_OF_VALHALLA_KEEP, left);
+    for (const auto& [code, skill] : RunningKeepSkills)
+        if (CheckRunningSkill(skill)) add(SUB_KEEP_EFFECT, code, RunningSkillLeftMs(skill));
+    if (const int32_t left = LeftMs(skills.migalEnd))
+        add(SUB_KEEP_EFFECT, 45, left);
+    else
+        skills.migalEnd = 0;
+    const uint32_t wing = WornCostumeWing();
+    add(SUB_KEEP_EFFECT, wing, wing ? 1 : 0);
+    if (const int32_t left = LeftMs(skills.midrandaEnd)) add(SUB_KEEP_EFFECT, 0x50080003, left);
+    for (uint32_t code : {POWER_ENHANCE, 0x20020001u, 0x20040001u})
+        if (CheckRunningSkill(code)) add(SUB_KEEP_EFFECT, code, 1);
+    if (unit->smCharInfo.kind != UNIT_KIND_PLAYER && unit->warCryMark) add(SUB_KEEP_EFFECT, 0x20040003, 1);
+    for (uint32_t code : {0x20080002u, 0x20100004u})
+        if (CheckRunningSkill(code)) add(SUB_KEEP_EFFECT, code, 1);
+    if (CheckRunningSkill(THIRD_ANIMA)) {
+        const int32_t seconds = RunningSkillLeftMs(THIRD_ANIMA) / 1000;
+        add(SUB_KEEP_EFFECT, THIRD_ANIMA, seconds > THIRD_ANIMA_LAST_SECONDS ? seconds : 0);
+    }
+    if (unit->effectTimers[2] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_A, unit->effectTimers[2]);
+}
+
 // The own character's running states as status sub-records after the position records; gives
 // their count (at most STREAM_SUB_MAX).
 int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
@@ -240,7 +457,10 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
         for (const auto& [code, steps] : stars)
             if (steps > 0) add(code, steps, 0);
         if (unit->effectValue) add(SUB_EFFECT_VALUE, unit->effectValue, 0);
-        if (unit->speedStatusSteps > 0) add(SUB_SPEED, unit->speedStatusSteps, unit->speedStatusFactor);
+        // A player's speed status shows only with its glow or a factor of its own.
+        if (unit->speedStatusSteps > 0 &&
+            (unit->smCharInfo.kind != UNIT_KIND_PLAYER || unit->glowCounter || unit->speedStatusFactor))
+            add(SUB_SPEED, unit->speedStatusSteps, unit->speedStatusFactor);
         if (unit->poisonSteps > 0) add(SUB_POISON, unit->poisonValue, 0);
         if (unit->unitMark) add(SUB_UNIT_MARK, 0, 0);
         if (unit->abilityValue[0][0] > 0)
@@ -248,14 +468,11 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
         if (unit->abilityValue[1][0] > 0)
             add(SUB_ABILITY_VALUE_2, unit->abilityValue[1][0], unit->abilityValue[1][1]);
     }
+    if (MeritStarEvent) add(SUB_MERIT_STAR, 0, MeritStarEvent);
+    AppendKeepEffects(unit, add);
     if (unit->shopTitleHash) add(SUB_SHOP_TITLE, unit->shopTitleHash, 0);
     const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);
     if (unit->weaponEffectKind && weaponLeft > 0) add(SUB_WEAPON_EFFECT, unit->weaponEffectKind, weaponLeft);
-    if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
-    if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1])) {
-        BYTE* sub = add(SUB_SIEGE_VALUES, 0, 0);
-        std::memcpy(sub + 16, unit->siegeValues, sizeof unit->siegeValues);
-    }
     // The own pets with the unit they last shot at, sent once.
     if (const int kind = LowLevelPets.OwnPetKind()) {
         add(SUB_PET, kind, LastPetTargetId);
@@ -264,6 +481,12 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
     if (const int kind = PcBangPets.OwnPetKind()) {
         add(SUB_PET_B, kind, LastPcBangPetTargetId);
         LastPcBangPetTargetId = 0;
+    }
+    if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
+    if (unit->effectTimers[3] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_B, unit->effectTimers[3]);
+    if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1])) {
+        BYTE* sub = add(SUB_SIEGE_VALUES, 0, 0);
+        std::memcpy(sub + 16, unit->siegeValues, sizeof unit->siegeValues);
     }
     return count;
 }
@@ -343,14 +566,13 @@ int smUNIT::AddRingPosition(int x, int y, int z, int ax, int heading, int az, in
 }
 
 int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD* b, int count) {
-    if (!primaryDef || !a) return 0;
-    // The count comes from a difference of two received times: one ring at most.
-    count = std::clamp(count, 1, UNIT_RING_SIZE);
+    if (!primaryDef || !a || count < 2) return 0;
     if (!b) {
         Slot(this, ringWriteIndex++) = *a;
         return 1;
     }
-    if (count < 2) return 0;
+    // The count comes from a difference of two received times: one ring at most.
+    count = std::min(count, UNIT_RING_SIZE);
     const int64_t dx = (int64_t(b->x) - a->x) * 256 / count;
     const int64_t dy = (int64_t(b->y) - a->y) * 256 / count;
     const int64_t dz = (int64_t(b->z) - a->z) * 256 / count;
@@ -386,6 +608,7 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         AddRingPosition(m.Int32(12), m.Int32(16), m.Int32(20), m.Int16(24), m.Int16(26), m.Int16(28),
                         m.Int16(30));
         remainingWalkSteps = 0;
+        ShowForSiege(this);
     } else if (code == MSG_UNIT_STATE_PACKED) {
         if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
         const int32_t records = m.Int32(16);
@@ -393,7 +616,8 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
             !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
             !m.CountFits(UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE, subs,
-                         UNIT_STREAM_SUB_SIZE))
+                         UNIT_STREAM_SUB_SIZE) ||
+            !IsKnownFieldNumber(m.Int16(32)) || !IsKnownFieldNumber(m.Int16(34)))
             return 0;
         streamKind = 0;
         smCharInfo.life = m.Int16(24);
@@ -429,21 +653,28 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             }
             streamValue = m.Int32(12);
             const int serial = m.Byte(37);
+            const int known = smCharInfo.appearanceSerial;
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
+            if (known != APPEARANCE_UNKNOWN && serial < known) StartResetEffect(this);
             // Changed information is asked for again, at most once a second.
             if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
                 infoRequestTime = GameClock;
                 SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
+                if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
+                              smCharInfo.monsterCode) != std::end(ChangingMonsters))
+                    ShowChange(this);
             }
         }
+        ShowForSiege(this);
+        SubRecordState state;
+        state.previousShopHash = shopTitleHash;
         shopTitleHash = 0;
         std::memset(abilityValue, 0, sizeof abilityValue);
-        bool glowKept = false, poisonKept = false;
         const int sub0 = rec0 + records * UNIT_STREAM_RECORD_SIZE;
         for (int i = 0; i < subs; ++i)
-            ApplySubRecord(this, m, sub0 + i * UNIT_STREAM_SUB_SIZE, &glowKept, &poisonKept);
-        if (!glowKept && glowCounter > 0) glowCounter = -glowCounter;
-        if (!poisonKept && poisonCounter > 0) poisonCounter = -poisonCounter;
+            ApplySubRecord(this, m, sub0 + i * UNIT_STREAM_SUB_SIZE, &state);
+        if (!state.glowKept && glowCounter > 0) glowCounter = -glowCounter;
+        if (!state.poisonKept && poisonCounter > 0) poisonCounter = -poisonCounter;
     } else {
         return 0;
     }
@@ -488,14 +719,15 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
             AddRingSegment(&a, &b, m.Int16(14) - m.Int16(12));
         }
         // A unit far behind its records catches up instead of replaying old moves.
-        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex - 32;
+        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex;
         break;
     }
     case MSG_UNIT_STATE_PACKED: {
         if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
         const int32_t records = m.Int32(16);
         if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE))
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
+            !IsKnownFieldNumber(m.Int16(32)) || !IsKnownFieldNumber(m.Int16(34)))
             return 0;
         smCharInfo.life = m.Int16(24);
         smCharInfo.lifeMax = m.Int16(26);
@@ -557,9 +789,12 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
 }
 
 void smUNIT::OnInfoApplied() {
-    if (!bodyModel)
-        Logger::Instance()->Log(LOG_ERROR, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
-                                smCharInfo.modelFile, smCharInfo.headModelFile);
+    if (!bodyModel) {
+        char line[256];
+        std::snprintf(line, sizeof line, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
+                      smCharInfo.modelFile, smCharInfo.headModelFile);
+        WriteGameLog(line);
+    }
     floorHeight = pY;
     smCharInfo.appearanceSerial = APPEARANCE_UNKNOWN;
     // A unit appearing on a start point next to the standing own character moves it aside.
@@ -577,7 +812,8 @@ void smUNIT::OnInfoApplied() {
             if (smSTAGE* stage = PlayStagePair.stage[i])
                 if (stage->FindFloor(pX, pY, pZ, height) != STAGE_NO_HEIGHT) stageSlot = i;
     }
-    sizeFactor = smCharInfo.sizeScale < 4096 ? smCharInfo.sizeScale : 1;
+    // Below 4096 the appearance mode is also the size factor; above, it names a look.
+    sizeFactor = smCharInfo.appearanceMode < SIZE_FACTOR_LIMIT ? smCharInfo.appearanceMode : 1;
     streamDetail[0] = 8;
     streamDetail[1] = 0;
     streamDetail[2] = 280;
@@ -608,10 +844,13 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
     put32(4, static_cast<int32_t>(MSG_UNIT_STATE_PACKED));
     put32(8, static_cast<int32_t>(serverId));
     put32(20, ((ringIndex - count) * step) & 0xFF);
-    put16(24, smCharInfo.life);
+    put16(24, motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life);
     put16(26, smCharInfo.lifeMax);
-    put16(32, -1);
-    put16(34, -1);
+    // The stage the character stands on first (stage 0 when none), then the other.
+    const int first = stageSlot == 1 ? 1 : 0;
+    const int second = stageSlot == 0 ? 1 : stageSlot == 1 ? 0 : 0;
+    put16(32, static_cast<int16_t>(StageFieldNumber(first)));
+    put16(34, static_cast<int16_t>(StageFieldNumber(second)));
     out[36] = smCharInfo.infoRevision;
     out[37] = smCharInfo.appearanceSerial;
     out[40] = static_cast<BYTE>(smCharInfo.level);

@@ -1,4 +1,5 @@
 #include "app/mouse_actions.h"
+#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"

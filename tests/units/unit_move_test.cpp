@@ -3,9 +3,11 @@
 // between the two stages on small built stages; reach and line of sight.
 #include "unit_fixture.h"
 
+#include "clan/clan_windows.h"
 #include "engine/ase_stage.h"
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
+#include "units/own_step.h"
 #include "world/field_record.h"
 
 #include <cstdlib>
@@ -333,6 +335,140 @@ TEST_F(UnitMoveTest, TheCastleFieldReachesLessHighUnlessTwoHanded) {
         unit->twoHanded = c.twoHanded;
         EXPECT_EQ(unit->TryAttackPoint(unit->pX, unit->pY + c.dy * kMap, unit->pZ, 40 * kMap, 0), c.result)
             << c.twoHanded << " " << c.dy;
+    }
+}
+
+// The own character walking by its step (1/70 s each) toward a bound for 30 steps: where it stops.
+class OwnBoundTest : public UnitMoveTest {
+  protected:
+    sFIELD castle;
+    void SetUp() override {
+        UnitMoveTest::SetUp();
+        Keep(OwnStep);
+        Keep(SiegeWindow::castle);
+        Keep(SiegeWindow::place);
+        OwnStep = {};
+        SiegeWindow::castle = {};
+        SiegeWindow::place = {};
+        PlayerUnit = unit.get();
+        castle = FieldTable[3]; // the town's ground under the castle's number
+        castle.FieldNumber = 33;
+    }
+    void WalkFrom(int dx, int dz, int heading, int steps = 30) {
+        StandInTown(dx, dz, heading);
+        unit->movingFlag = 1;
+        for (int i = 0; i < steps; ++i)
+            unit->Main();
+    }
+};
+
+TEST_F(OwnBoundTest, TheArenaValueKeepsTheCharacterInsideTheArena) {
+    struct Case {
+        int arenaValue;
+        bool stops;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        unit->smCharInfo.arenaValue = static_cast<int16_t>(c.arenaValue);
+        const int x0 = (kTownX - 150) * kMap, z0 = kTownZ * kMap;
+        const int line = x0 + 5 * kMap;
+        OwnStep.arenaRect[0] = x0 - 10 * kMap;
+        OwnStep.arenaRect[1] = z0 - 10 * kMap;
+        OwnStep.arenaRect[2] = line;
+        OwnStep.arenaRect[3] = z0 + 10 * kMap;
+        WalkFrom(-150, 0, kEast);
+        if (c.stops) {
+            EXPECT_LE(unit->pX, line);
+            EXPECT_GT(unit->pX, line - 2 * kMap) << "it walked up to the line";
+        } else {
+            EXPECT_GT(unit->pX, line + 10 * kMap) << "no arena value: no arena";
+        }
+    }
+}
+
+TEST_F(OwnBoundTest, TheStandingCastleDoorHoldsEveryoneBackDuringASiege) {
+    struct Case {
+        const char* name;
+        int siege, door, field;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"siege, door standing", 1, 1, 33, true},
+        {"no siege", 0, 1, 33, false},
+        {"the door is down", 1, 0, 33, false},
+        {"another field", 1, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStagePair.field[0] = c.field == 33 ? &castle : &FieldTable[3];
+        const int x0 = (kTownX - 150) * kMap, z0 = kTownZ * kMap;
+        SiegeWindow::castle.state = c.siege;
+        SiegeWindow::place.doorStanding = c.door;
+        SiegeWindow::place.doorZ = z0 + 0x800; // the band reaches 0x3000 before the line, 0x1000 after
+        SiegeWindow::place.doorX[0] = x0 + 5 * kMap;
+        SiegeWindow::place.doorX[1] = x0 + 100 * kMap;
+        WalkFrom(-150, 0, kEast);
+        if (c.stops)
+            EXPECT_LE(unit->pX, SiegeWindow::place.doorX[0]);
+        else
+            EXPECT_GT(unit->pX, SiegeWindow::place.doorX[0] + 10 * kMap);
+    }
+}
+
+TEST_F(OwnBoundTest, BelowTheCastleLineOnlyTheOwnersWalkOutsideASiege) {
+    struct Case {
+        const char* name;
+        int siege, clan;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a stranger", 0, 0, true},
+        {"another clan", 0, 4321, true},
+        {"the owners' clan", 0, 1234, false},
+        {"during a siege", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStagePair.field[0] = &castle;
+        SiegeWindow::castle.state = c.siege;
+        SiegeWindow::castle.ownerClan = 1234;
+        unit->smCharInfo.clanCode = c.clan;
+        const int line = (kTownZ - 5) * kMap;
+        SiegeWindow::place.lineZ = line;
+        WalkFrom(-150, 0, kSouth);
+        if (c.stops) {
+            EXPECT_GE(unit->pZ, line);
+            EXPECT_LT(unit->pZ, line + 2 * kMap) << "it walked up to the line";
+        } else {
+            EXPECT_LT(unit->pZ, line - 10 * kMap);
+        }
+    }
+}
+
+TEST_F(OwnBoundTest, BumpingIntoAPlayerShowsItInThePortraitWhenFollowing) {
+    Keep(PortraitState);
+    Keep(PortraitChar);
+    struct Case {
+        int follows, kind;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, UNIT_KIND_PLAYER, true}, Case{0, UNIT_KIND_PLAYER, false},
+                          Case{1, UNIT_KIND_MONSTER, false}}) {
+        PortraitState = {};
+        OwnStep.portraitFollowsTouched = c.follows;
+        smUNIT& other = OtherUnits[0];
+        other = smUNIT{};
+        other.inUse = other.ready = 1;
+        other.smCharInfo.kind = c.kind;
+        other.smCharInfo.life = 10;
+        other.lastUpdateTime = GameClock;
+        StandInTown(-150, 0, kEast);
+        other.pX = unit->pX + 20 * kMap;
+        other.pY = unit->pY;
+        other.pZ = unit->pZ;
+        unit->movingFlag = 1;
+        for (int i = 0; i < 30; ++i)
+            unit->Main();
+        EXPECT_EQ(PortraitState.source == &other, c.shown) << "follows " << c.follows << " kind " << c.kind;
     }
 }
 

@@ -8,7 +8,14 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "effects/master/skill_effects.h"
+#include "interface/interface_services.h"
+#include "interface/interface_states.h"
+#include "interface/message_box.h"
 #include "items/item_services.h"
+#include "skills/running_skills.h"
+#include "world/char_appearance.h"
+#include "world/play_rules.h"
 #include "net/attack_messages.h"
 #include "effects/master/effect_particles.h"
 #include "support/effect_guards.h"
@@ -455,6 +462,252 @@ TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStri
         EXPECT_EQ(other_->pendingAttack[1] == 0, c.applied == 1)
             << "from " << c.previous << " done " << c.strikeDone;
         EXPECT_EQ(other_->strikeDone, 0);
+    }
+}
+
+// A worn item at an equipment position (1..16) of the first page's slot 50 + position.
+void Wear(int position, uint32_t code, uint32_t created = 0) {
+    sITEM& item = InventoryWindow::page1[50 + position];
+    item = {};
+    item.inUse = 1;
+    item.info.code = code;
+    item.info.createdTime = created;
+    EquipSlotTable[position - 1].itemIndex = 50 + position + 1;
+}
+
+TEST_F(UnitStepTest, SpeedBootsAndTheSpeedSkillWalkByTheMoveSpeedItself) {
+    Keep(EquipSlotTable);
+    Keep(RunningSkillList);
+    Keep(ServerClockTime);
+    Keep(ServerClockTick);
+    ServerClockTime = 10000000;
+    ServerClockTick = GameClock;
+    const uint32_t fresh = ServerClockTime - 100, old = ServerClockTime - 7200; // the boots last an hour
+    struct Case {
+        const char* name;
+        uint32_t boots, created;
+        bool skill;
+        int moveSpeed, walkSpeed;
+    };
+    const Case cases[] = {
+        {"plain: the index is the speed less one", 0, 0, false, 3, 270},
+        {"plain: at most index 8", 0, 0, false, 12, 330},
+        {"plain: at least index 0", 0, 0, false, -4, 250},
+        {"plain boots", 0x02020100, fresh, false, 12, 330},
+        {"speed boots", 0x02023200, fresh, false, 12, 370},
+        {"speed boots, another code", 0x02024200, fresh, false, 10, 350},
+        {"expired speed boots", 0x02023200, old, false, 12, 260},
+        {"the speed skill", 0, 0, true, 12, 370},
+        {"the speed skill with expired speed boots", 0x02023200, old, true, 12, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(static_cast<void*>(EquipSlotTable), 0, sizeof EquipSlotTable);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        if (c.boots) Wear(10, c.boots, c.created);
+        if (c.skill) {
+            RunningSkillList[0].nInUse = 1;
+            RunningSkillList[0].dwCode = 0x06100001;
+        }
+        own_->smCharInfo.moveSpeed = c.moveSpeed;
+        own_->movingFlag = 1;
+        own_->Main();
+        EXPECT_EQ(own_->walkSpeed, c.walkSpeed);
+    }
+}
+
+TEST_F(UnitStepTest, RunningSpeedSkillsOfTheClassAndWeaponRaiseTheAttackSpeed) {
+    Keep(RunningSkillList);
+    struct Case {
+        const char* name;
+        uint32_t skill;
+        int level, classCode, weapon, factor;
+    };
+    const Case cases[] = {
+        {"no skill", 0, 0, 1, 0x01010100, 256},
+        {"Swift Axe of a Fighter, level 5: 10 %", 0x02040003, 5, 1, 0x01010100, 281},
+        {"Swift Axe on a Mechanician", 0x02040003, 5, 2, 0x01010100, 256},
+        {"Hyper Sonic with an axe, level 3: 9 %", 0x01100002, 3, 2, 0x01010100, 279},
+        {"Hyper Sonic with a weapon it is not made for", 0x01100002, 3, 2, 0x01040100, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        if (c.skill) {
+            RunningSkillList[3].nInUse = 1;
+            RunningSkillList[3].dwCode = c.skill;
+            RunningSkillList[3].nLevel = c.level;
+        }
+        own_->smCharInfo.classCode = c.classCode;
+        own_->smCharInfo.attackSpeed = 6;
+        own_->weaponCode = c.weapon;
+        own_->SetMotionIndex(ATTACK, 0);
+        ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+        EXPECT_EQ(own_->attackSpeedFactor, c.factor);
+    }
+}
+
+TEST_F(UnitStepTest, APriestessSwingsTheSlowStaffSixteenSlower) {
+    Keep(ItemDefTable[5]);
+    ItemDefTable[5].itemCode = 0x01040400;
+    struct Case {
+        int classCode, weaponRow, frameSpeed;
+    };
+    const Case cases[] = {{8, 5, 64}, {7, 5, 80}, {8, -1, 80}};
+    for (const Case& c : cases) {
+        def_->motions[ATTACK].weaponCount = c.weaponRow < 0 ? 0 : 1;
+        def_->motions[ATTACK].weapons[0] = static_cast<int16_t>(c.weaponRow < 0 ? 0 : c.weaponRow);
+        own_->smCharInfo.classCode = c.classCode;
+        own_->attackSpeedFactor = 256;
+        own_->SetMotionIndex(ATTACK, 0);
+        own_->Main();
+        EXPECT_EQ(own_->frameSpeed, c.frameSpeed) << "class " << c.classCode << " row " << c.weaponRow;
+    }
+    def_->motions[ATTACK].weaponCount = 0;
+}
+
+TEST_F(UnitStepTest, TheShownSetSwapsBetweenBodyAndCostume) {
+    Keep(EquipSlotTable);
+    Keep(PlayerArmourIndex);
+    Keep(PlayerArmourColumn);
+    Keep(PlayerArmourFamily);
+    std::memset(static_cast<void*>(EquipSlotTable), 0, sizeof EquipSlotTable);
+    struct Case {
+        int set;         // the set shown after the swap
+        int armourIndex; // -2: nothing worn there, the body model cleared
+    };
+    for (const Case& c : {Case{1, -2}, Case{0, -2}, Case{1, -2}}) {
+        OwnStep.weaponSetSwap = 1;
+        PlayerArmourIndex = 5;
+        own_->Main();
+        EXPECT_EQ(OwnStep.weaponSetSwap, 0);
+        EXPECT_EQ(OwnStep.weaponSet, c.set);
+        EXPECT_EQ(PlayerArmourIndex, c.armourIndex);
+    }
+    // Not served during an attack: it waits for the character to stand, walk or run.
+    OwnStep.weaponSetSwap = 1;
+    own_->SetMotionIndex(ATTACK, 0);
+    own_->Main();
+    EXPECT_EQ(OwnStep.weaponSetSwap, 1);
+}
+
+TEST_F(UnitStepTest, DyingClosesTheAmountBoxesAndTheGuideMap) {
+    Keep(GuideMapState);
+    Keep(AmountBoxes);
+    Keep(MessageBoxWindow::boxOpen);
+    GuideMapState = 1;
+    AmountBoxes[0].open = 1;
+    MessageBoxWindow::boxOpen = 1;
+    own_->SetMotionIndex(DIE, 0);
+    for (int i = 0; i < 40; ++i)
+        own_->Main();
+    EXPECT_EQ(GuideMapState, 0);
+    EXPECT_EQ(AmountBoxes[0].open, 0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+}
+
+TEST_F(UnitStepTest, AFinishedCollectionIsReportedOrCountedTowardTheEvent) {
+    struct Case {
+        int eventRunning;
+        int reported, counted;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+        OwnStep = {};
+        OwnStep.collectEvent.running = c.eventRunning;
+        OwnStep.collectEvent.target = 5;
+        own_->collectAction = 1;
+        own_->SetMotionIndex(EAT, 0);
+        ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+        EXPECT_EQ(own_->collectAction, 0);
+        EXPECT_EQ(OwnStep.collectCount, c.reported) << "event " << c.eventRunning;
+        EXPECT_EQ(OwnStep.collectEvent.count, c.counted) << "event " << c.eventRunning;
+    }
+}
+
+TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {
+    // Raving's hit on a dead target ends the repeats: the motion plays once more, not three times.
+    struct Case {
+        int targetLife, eventWord;
+        int plays;
+    };
+    const Case cases[] = {{100, 26 | 5 << 8, 3}, {0, 26 | 5 << 8, 2}, {0, 0, 3}};
+    for (const Case& c : cases) {
+        own_->smCharInfo.classCode = 1; // a Fighter
+        other_->smCharInfo.life = static_cast<int16_t>(c.targetLife);
+        own_->actionTarget = other_.get();
+        own_->projectileState = 1; // keeps the target while the motion plays
+        own_->SetMotionIndex(SKILL, 0);
+        own_->motionEvent = c.eventWord;
+        own_->motionRepeatCount = 3;
+        own_->motionRepeatSpeed = 80;
+        int plays = 1;
+        for (int i = 0; i < 400 && own_->motionIndex == SKILL; ++i) {
+            const int before = own_->frame;
+            own_->Main();
+            if (own_->motionIndex == SKILL && own_->frame < before) ++plays;
+        }
+        EXPECT_EQ(plays, c.plays) << "life " << c.targetLife << " event " << c.eventWord;
+        own_->projectileState = 0;
+    }
+}
+
+TEST_F(UnitStepTest, WaterRipplesAroundTheCharacterByWhatItDoes) {
+    Keep(PlayStagePair);
+    Keep(SkillEffectLog);
+    sFIELD field{};
+    field.FieldNumber = 0; // a field where the water is kept
+    PlayStagePair = {};
+    PlayStagePair.field[0] = &field;
+    struct Case {
+        const char* name;
+        int waterAboveFeet; // units; UNIT_NO_WATER none
+        int ripples;        // in 128 steps
+    };
+    const Case cases[] = {
+        {"standing in water: every 64 steps", 10, 2},
+        {"too deep", 32, 0},
+        {"water below the feet", -1, 0},
+        {"no water", UNIT_NO_WATER, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        own_->stageSlot = 0;
+        own_->waterHeight =
+            c.waterAboveFeet == UNIT_NO_WATER ? UNIT_NO_WATER : own_->pY + c.waterAboveFeet * 256;
+        SkillEffectLog = {};
+        for (int i = 0; i < 128; ++i) {
+            own_->stageSlot = 0;
+            own_->Main();
+        }
+        int ripples = 0;
+        for (int i = 0; i < SkillEffectLog.count; ++i)
+            ripples += std::strcmp(SkillEffectLog.calls[i].name, "WaterRipple") == 0;
+        EXPECT_EQ(ripples, c.ripples);
+    }
+}
+
+TEST_F(UnitStepTest, FourMonstersStartTheirDeathEffectWhenTheyDie) {
+    Keep(SkillEffectLog);
+    for (int code : {0x1510, 0x1530, 0x1610, 0x18A0, 0x1520}) {
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->smCharInfo.kind = UNIT_KIND_MONSTER;
+        other_->smCharInfo.monsterCode = code;
+        other_->lastMotionState = MOTION_STATE_STAND;
+        smUNIT_RING_RECORD& r = other_->ring[0];
+        r = {};
+        r.motionIndex = DIE;
+        r.frameWord = static_cast<uint32_t>(DIE * 100 * UNIT_TICKS_PER_FRAME);
+        r.eventCode = -1;
+        other_->ringIndex = 0;
+        other_->ringWriteIndex = 1;
+        SkillEffectLog = {};
+        other_->Main();
+        const bool started = SkillEffectLog.count == 1 &&
+                             std::strcmp(SkillEffectLog.calls[0].name, "MonsterDeath") == 0 &&
+                             SkillEffectLog.calls[0].unit == other_.get();
+        EXPECT_EQ(started, code != 0x1520) << std::hex << code;
     }
 }
 

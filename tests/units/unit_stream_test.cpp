@@ -1,6 +1,8 @@
 // Position streams from one unit to another, the ring that network units play back, the short and
 // full information messages, and the unit step of both controller kinds.
 #include "base/process_globals.h"
+#include "clan/clan_windows.h"
+#include "effects/master/skill_effects.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -10,6 +12,8 @@
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
 #include "units/unit_messages.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
 
 #include "support/effect_guards.h"
 #include "support/guards.h"
@@ -71,6 +75,12 @@ class UnitStreamTest : public ::testing::Test {
         std::memcpy(m.data() + 4, &code, 4);
         const int32_t id = 11;
         std::memcpy(m.data() + 8, &id, 4);
+        // A stream from a sender with no stage loaded.
+        if (code == MSG_UNIT_STATE_PACKED && size >= UNIT_STREAM_HEADER_SIZE) {
+            const int16_t none = -1;
+            std::memcpy(m.data() + 32, &none, 2);
+            std::memcpy(m.data() + 34, &none, 2);
+        }
         return m;
     }
     static void Put(std::vector<BYTE>& m, int offset, int32_t v) { std::memcpy(m.data() + offset, &v, 4); }
@@ -116,7 +126,9 @@ TEST_F(UnitStreamTest, AStreamBuiltByOneUnitReplaysItsPathOnAnother) {
     std::memcpy(&size, sender_->streamPacket, 4);
     std::memcpy(&records, sender_->streamPacket + 16, 4);
     EXPECT_EQ(size, sender_->streamPacketSize);
-    EXPECT_EQ(size, UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE);
+    // The costume wing's record always goes with the positions.
+    EXPECT_EQ(sender_->streamPacket[43], 1);
+    EXPECT_EQ(size, UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE + UNIT_STREAM_SUB_SIZE);
     ASSERT_EQ(records, 4); // the first, the change of motion (two), the last
 
     ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, size), 1);
@@ -488,6 +500,196 @@ TEST_F(UnitStreamTest, TheOwnPetsTravelWithTheirKindAndLastTargetOnce) {
     LowLevelPets.MainAll();
     EXPECT_EQ(LowLevelPets.OwnPetKind(), 0);
     EXPECT_EQ(PcBangPets.OwnPetKind(), 1);
+}
+
+TEST_F(UnitStreamTest, TheHeaderNamesTheStageUnderTheCharacterFirst) {
+    testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    alignas(8) static unsigned char stageBytes[2][8]; // only whether a stage is loaded is read
+    sFIELD fields[2] = {};
+    fields[0].FieldNumber = 3;
+    fields[1].FieldNumber = 0x1234;
+    struct Case {
+        const char* name;
+        int stageSlot;
+        bool secondLoaded;
+        BYTE golden[4]; // bytes 32..35
+    };
+    const Case cases[] = {
+        {"on stage 0", 0, true, {0x03, 0x00, 0x34, 0x12}},
+        {"on stage 1", 1, true, {0x34, 0x12, 0x03, 0x00}},
+        {"on none: stage 0's twice", -1, true, {0x03, 0x00, 0x03, 0x00}},
+        {"on stage 0, the other not loaded", 0, false, {0x03, 0x00, 0xFF, 0xFF}},
+        {"on stage 1, which is not loaded", 1, false, {0xFF, 0xFF, 0x03, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStagePair = {};
+        PlayStagePair.stage[0] = reinterpret_cast<smSTAGE*>(stageBytes[0]);
+        PlayStagePair.field[0] = &fields[0];
+        PlayStagePair.field[1] = &fields[1];
+        if (c.secondLoaded) PlayStagePair.stage[1] = reinterpret_cast<smSTAGE*>(stageBytes[1]);
+        sender_->stageSlot = c.stageSlot;
+        sender_->SetMotionIndex(STAND, 0);
+        for (int i = 0; i < 4; ++i)
+            sender_->RecordRingEntry();
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        EXPECT_EQ(std::vector<BYTE>(sender_->streamPacket + 32, sender_->streamPacket + 36),
+                  std::vector<BYTE>(c.golden, c.golden + 4));
+    }
+}
+
+TEST_F(UnitStreamTest, AStreamNamingAFieldOutsideTheTableChangesNothing) {
+    struct Case {
+        int16_t first, second;
+        int applied;
+    };
+    const Case cases[] = {{-1, -1, 1}, {0, 255, 1}, {256, -1, 0}, {3, -2, 0}, {0x7FFF, 3, 0}, {-32768, 0, 0}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44);
+        Put16(m, 32, c.first);
+        Put16(m, 34, c.second);
+        Put16(m, 24, 77);
+        receiver_->smCharInfo.life = 5;
+        EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), c.applied) << c.first << " " << c.second;
+        EXPECT_EQ(receiver_->smCharInfo.life, c.applied ? 77 : 5);
+        receiver_->smCharInfo.life = 5;
+        EXPECT_EQ(receiver_->ApplyStreamRecords(m.data(), 44), c.applied) << "received directly";
+        EXPECT_EQ(receiver_->smCharInfo.life, c.applied ? 77 : 5);
+    }
+}
+
+TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns) {
+    testing_support::ScopedBytes<sSKILL_EFFECT_LOG> log{SkillEffectLog};
+    std::strcpy(receiver_->smCharInfo.szName, "Orla");
+    auto stream = [&](uint32_t code, int32_t a, int32_t b) {
+        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 36);
+        m[43] = 1;
+        Put(m, 44, 36);
+        Put(m, 48, static_cast<int32_t>(code));
+        Put(m, 52, a);
+        Put(m, 56, b);
+        SkillEffectLog = {};
+        EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    };
+    auto noted = [](const char* name, int value) {
+        for (int i = 0; i < SkillEffectLog.count; ++i)
+            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0 &&
+                SkillEffectLog.calls[i].value == value)
+                return true;
+        return false;
+    };
+
+    // The speed record: B zero keeps (or lights) the glow, B set runs both effect timers.
+    receiver_->glowCounter = 0;
+    stream(SUB_SPEED, 30, 0);
+    EXPECT_EQ(receiver_->glowCounter, 1);
+    receiver_->glowCounter = 40;
+    stream(SUB_SPEED, 30, 9);
+    EXPECT_EQ(receiver_->glowCounter, -40) << "only B zero keeps the glow";
+    EXPECT_EQ(receiver_->effectTimers[0], 120);
+    EXPECT_EQ(receiver_->effectTimers[1], 120);
+    stream(SUB_SPEED, 30, 0);
+    EXPECT_EQ(receiver_->effectTimers[0], 0);
+
+    // The merit star is kept for a week.
+    stream(SUB_MERIT_STAR, 0, 1);
+    EXPECT_TRUE(noted("HighLevelUserMerit_Star", 604800));
+
+    struct Keep {
+        const char* name;
+        uint32_t code;
+        int32_t value;
+        const char* effect; // null: nothing started
+        int noteValue;
+    };
+    const Keep keeps[] = {
+        {"Alas", 43, 9000, "Alas", 5},
+        {"Migal's member", 45, 9000, "MigalMember", 5},
+        {"Migal's member ended", 45, 0, nullptr, 0},
+        {"Rage Up", 0x20020001, 1, "Skill2_MartialArtist_RageUp_Keep", 5},
+        {"Midranda's member", 0x50080003, 500, "MidrandaMember", 5},
+        {"power enhance", 0x01100004, 1, "PowerEnhance", 5},
+        {"a red wing", 0x09010005, 1, "CostumeWing", 0x09010005},
+        {"no wing", 0, 0, "CostumeWing", 0},
+        {"Hell of Valhalla", 74, 3000, "HellOfValhalla", 5},
+        {"a code naming nothing", 0x12345678, 1, nullptr, 0},
+    };
+    for (const Keep& k : keeps) {
+        SCOPED_TRACE(k.name);
+        stream(SUB_KEEP_EFFECT, static_cast<int32_t>(k.code), k.value);
+        if (k.effect)
+            EXPECT_TRUE(noted(k.effect, k.noteValue));
+        else
+            EXPECT_EQ(SkillEffectLog.count, 0);
+    }
+    stream(SUB_KEEP_EFFECT, 168, 1);
+    EXPECT_EQ(receiver_->effectTimers[2], 350);
+
+    // A shop title: the sign is formatted when the title changes, and kept while it stays.
+    stream(SUB_SHOP_TITLE, 4242, 0);
+    EXPECT_EQ(receiver_->shopTitleHash, 4242);
+    EXPECT_STREQ(receiver_->shopSignText, "Orla :");
+    std::strcpy(receiver_->shopSignText, "Orla : fine swords");
+    stream(SUB_SHOP_TITLE, 4242, 0);
+    EXPECT_STREQ(receiver_->shopSignText, "Orla : fine swords");
+}
+
+TEST_F(UnitStreamTest, TheSizeFactorIsTheAppearanceModeBelow4096) {
+    struct Case {
+        int mode, size;
+    };
+    for (const Case& c : {Case{1, 1}, Case{300, 300}, Case{4095, 4095}, Case{4096, 1}, Case{4099, 1}}) {
+        std::vector<BYTE> m = Message(MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE);
+        smUNITINFO info{};
+        info.appearanceMode = c.mode;
+        info.sizeScale = 512; // not the size factor
+        std::memcpy(m.data() + 8, &info, sizeof info);
+        ASSERT_EQ(receiver_->RecvUnitInfo(m.data(), UNIT_INFO_SIZE), 1);
+        EXPECT_EQ(receiver_->sizeFactor, c.size) << c.mode;
+        // The mode's bytes lie at 172 of the information block.
+        int32_t atOffset;
+        std::memcpy(&atOffset, m.data() + 8 + 172, 4);
+        EXPECT_EQ(atOffset, c.mode);
+    }
+}
+
+TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
+    testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    testing_support::ScopedBytes<sCASTLE_BLOCK> castle{SiegeWindow::castle};
+    testing_support::ScopedBytes<sCASTLE_PLACE> place{SiegeWindow::place};
+    sFIELD siegeField{};
+    siegeField.FieldNumber = 33;
+    PlayStagePair = {};
+    PlayStagePair.field[0] = &siegeField;
+    sender_->stageSlot = 0;
+    sender_->smCharInfo.clanCode = 500;
+    SiegeWindow::place = {};
+    struct Case {
+        const char* name;
+        int siege, clan, party;
+        int kind;
+    };
+    const Case cases[] = {
+        {"another clan", 1, 600, 0, UNIT_KIND_MONSTER}, {"no clan", 1, 0, 0, UNIT_KIND_MONSTER},
+        {"the own clan", 1, 500, 0, UNIT_KIND_PLAYER},  {"a party member", 1, 600, 1, UNIT_KIND_PLAYER},
+        {"no siege", 0, 600, 0, UNIT_KIND_PLAYER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiegeWindow::castle.state = c.siege;
+        receiver_->smCharInfo.kind = UNIT_KIND_PLAYER;
+        receiver_->savedKind = 0;
+        receiver_->smCharInfo.clanCode = c.clan;
+        receiver_->partyFlag = c.party;
+        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), 1);
+        EXPECT_EQ(receiver_->smCharInfo.kind, c.kind);
+        // Away from the siege the player is shown as what it is again.
+        SiegeWindow::castle.state = 0;
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), 1);
+        EXPECT_EQ(receiver_->smCharInfo.kind, UNIT_KIND_PLAYER);
+        EXPECT_EQ(receiver_->savedKind, 0);
+    }
 }
 
 } // namespace

@@ -72,5 +72,8 @@ int StartHulkHit2(smUNIT* monster, int type);
 int StartManaShieldHit(smUNIT* unit);
 // The effect a monster's special attack starts on the unit it struck, by monster code.
 int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
+// The death effect of a monster whose dying shows one (monster codes 0x1510, 0x1530, 0x1610 and
+// 0x18A0), chosen by its monster code.
+int StartMonsterDeathEffect(smUNIT* monster);
 // A firework burst of a row of the firework table over a unit.
 int StartFireCracker(smUNIT* unit, int row);

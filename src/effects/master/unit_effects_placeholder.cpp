@@ -1,4 +1,5 @@
 #include "effects/master/effect_master.h"
+#include "effects/master/skill_effects.h"
 
 // PLACEHOLDER: waits for the effect master's weapon glows; nothing is shown.
 int StartClassUpWeaponGlow(smUNIT*) {
@@ -99,4 +100,9 @@ int StartMonsterSpecialHit(int, smUNIT*) {
 // PLACEHOLDER: waits for the effect master's fireworks; nothing is shown.
 int StartFireCracker(smUNIT*, int) {
     return 0;
+}
+// PLACEHOLDER: waits for the monster effects; the death is only noted.
+int StartMonsterDeathEffect(smUNIT* monster) {
+    NoteSkillEffect("MonsterDeath", monster, 0);
+    return 1;
 }

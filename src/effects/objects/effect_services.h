@@ -18,6 +18,8 @@ void ClearCharEffectTable();
 int StartEffectObject(int x, int y, int z, int type, int parameter);
 // A dust cloud of that width and height at the point (world units); only code 1100 makes one.
 int StartDustEffect(int x, int y, int z, int width, int height, int code);
+// A ripple on the water at the point (1/256 units) that lives for the time given.
+int StartWaterRipple(int x, int y, int z, int lifetime);
 // Restarts the 2D screen effect.
 int StartScreenEffect(int a, int b);
 

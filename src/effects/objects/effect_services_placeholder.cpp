@@ -1,5 +1,7 @@
 #include "effects/objects/effect_services.h"
 
+#include "effects/master/skill_effects.h"
+
 // PLACEHOLDER: waits for the effect creators by type code; nothing starts.
 int StartEffectObject(int, int, int, int, int) {
     return 0;
@@ -10,6 +12,11 @@ void ClearCharEffectTable() {}
 
 // PLACEHOLDER: waits for the effect creators by type code; no dust is shown.
 int StartDustEffect(int, int, int, int, int, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the effect objects' water ripple; the start is only noted (with its height).
+int StartWaterRipple(int, int y, int, int) {
+    NoteSkillEffect("WaterRipple", nullptr, y);
     return 1;
 }
 

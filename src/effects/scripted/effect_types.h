@@ -12,6 +12,8 @@ class EffectTypeManager {
     int Draw(int x, int y, int z, int ax, int ay, int az);
     // 1 when an entry with this owner and code is in the placed, summon or timed list.
     int IsActive(smUNIT* owner, int code);
+    // Ends every entry of the code owned by the unit; 1.
+    int RemoveEffect(int code, smUNIT* owner);
 };
 
 // The single manager.

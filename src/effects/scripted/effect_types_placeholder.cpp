@@ -15,3 +15,6 @@ int EffectTypeManager::Draw(int, int, int, int, int, int) {
 int EffectTypeManager::IsActive(smUNIT*, int) {
     return 0;
 }
+int EffectTypeManager::RemoveEffect(int, smUNIT*) {
+    return 1;
+}

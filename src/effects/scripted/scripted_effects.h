@@ -11,3 +11,6 @@ int StartForceOfNatureEffect(smUNIT* unit, int seconds);
 // 1 when an effect of the code owned by the unit runs among the live effects or the scripted
 // effect types, else 0.
 int IsEffectActive(smUNIT* unit, int code);
+// The costume wing of the item code (0x09010004..0x09010006) on the character, replacing any
+// other wing; code 0 removes every wing and adds none.
+int SetCostumeWingEffect(smUNIT* unit, int code);

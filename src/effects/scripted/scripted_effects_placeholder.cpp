@@ -16,3 +16,8 @@ int StartForceOfNatureEffect(smUNIT* unit, int seconds) {
     NoteSkillEffect("ForceOfNature", unit, seconds);
     return 1;
 }
+// PLACEHOLDER: waits for the scripted effects; the wing is only noted (0 for a removal).
+int SetCostumeWingEffect(smUNIT* unit, int code) {
+    NoteSkillEffect("CostumeWing", unit, code);
+    return 1;
+}
