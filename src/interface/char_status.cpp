@@ -391,6 +391,9 @@ int CharStatusWindow::Close() {
 
 int CharStatusWindow::KeyDown() {
     if (!KeyPressedOnce(KEY_C)) return 1;
+    // The window manager closes the windows that give way to this one; the panel itself is
+    // turned on or off by its caller.
+    isOpen = !isOpen;
     InterfaceMainBar::OpenWindow(0, 0, 0);
     GuidePet::Say("*CarStatus", 3);
     if (isOpen) {

@@ -76,6 +76,30 @@ TEST_F(CharStatusTest, PointClicksSpendTenWithBAndOneWithout) {
     }
 }
 
+TEST_F(CharStatusTest, TheCKeyTurnsThePanelOnAndOffAndClosesTheWindowsThatGiveWay) {
+    GuidePetGuardForStatus pet;
+    testing_support::ScopedValue<int32_t> status{CharStatusWindow::isOpen, 0},
+        inventory{InventoryWindow::isOpen, 1};
+    const auto pressC = [] {
+        KeyDownTable['C'] = 1;
+        CharStatusWindow::KeyDown();
+        KeyDownTable['C'] = 0;
+        RefreshKeyLatches();
+    };
+    pressC();
+    EXPECT_EQ(CharStatusWindow::isOpen, 1);
+    EXPECT_EQ(InventoryWindow::isOpen, 0) << "the inventory gives way to the status panel";
+    pressC();
+    EXPECT_EQ(CharStatusWindow::isOpen, 0);
+    // Held down, the key acts once.
+    KeyDownTable['C'] = 1;
+    CharStatusWindow::KeyDown();
+    CharStatusWindow::KeyDown();
+    EXPECT_EQ(CharStatusWindow::isOpen, 1);
+    KeyDownTable['C'] = 0;
+    RefreshKeyLatches();
+}
+
 TEST_F(CharStatusTest, TakingBackNeedsAFreePoint) {
     Free() = 1;
     HoldB(false);
