@@ -7,3 +7,5 @@ int GetCharByteLength(const char* text);
 #include "win32.h"
 void SetAppInstance(HINSTANCE instance, int, int);
 void StepOnly();
+// Adds distance x cos(heading) to the camera position's z and distance x sin(heading) to its x.
+void MoveCameraAlongHeading(int distance, int heading);

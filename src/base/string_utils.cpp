@@ -177,6 +177,9 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
 
 uint32_t DateToSeconds(const SYSTEMTIME* time) {
     if (!time) return 0;
+    // Seconds since the epoch, not (month x days-in-month + day) x 86400 + ...: that sum gives
+    // two dates of different months the same value and later dates smaller ones, so no two
+    // results could be compared or subtracted.
     // Fields outside their range carry over as the C library's mktime lets them (month 13 is
     // January of the next year, day 0 the last day of the month before, minute 60 the next hour):
     // the record is taken as it stands, never refused.

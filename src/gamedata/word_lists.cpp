@@ -97,6 +97,8 @@ static bool NextListLine(const char** cursor, ListLine* line) {
 
 // First position at or after `from` (a character start) where word starts a character of text.
 static size_t FindAtCharStart(const std::string& text, const char* word, int wordLength, size_t from) {
+    // Every character start is tried, the last one included: skipping it would miss a word that
+    // ends the text.
     for (size_t pos = from; pos < text.size(); pos += CharLength(text.c_str() + pos))
         if (text.compare(pos, wordLength, word, wordLength) == 0) return pos;
     return std::string::npos;
@@ -164,6 +166,8 @@ int ContainsListedWord(int list, const char* text) {
     ListLine line;
     while (NextListLine(&cursor, &line)) {
         if (line.wordLength == 0) continue; // an empty word would match everywhere
+        // Every character start is tried, the last one included: skipping it would miss a word
+        // that ends the text.
         for (const char* p = text; *p; p += CharLength(p))
             if (strncmp(p, line.word, line.wordLength) == 0) return 1;
     }
@@ -196,8 +200,9 @@ char* CensorText(char* text, int limit) {
         if (line.wordLength == 0) continue;
         size_t pos = 0;
         while ((pos = FindAtCharStart(work, line.word, line.wordLength, pos)) != std::string::npos) {
-            // A word without a replacement refuses the text: it stays as the caller wrote it.
-            if (line.replacementLength == 0) return text;
+            // A word without a replacement refuses the text: null, and the text stays as the
+            // caller wrote it.
+            if (line.replacementLength == 0) return nullptr;
             size_t replacedLength = work.size() - line.wordLength + line.replacementLength;
             if (replacedLength > (size_t)limit - 1) {
                 work.erase(pos, line.wordLength);

@@ -31,7 +31,7 @@ int ContainsListedWord(int list, const char* text);
 
 // Rewrites text (a buffer of `limit` bytes, 1..WORD_LIST_MAX_LIMIT) in place with the first
 // list's replacements; the blanks of a censored text are removed. A word whose line has no
-// replacement leaves the whole text as it was. Returns text.
+// replacement refuses the text: null, and the text is left as it was. Else returns text.
 char* CensorText(char* text, int limit);
 // Rewrites text (a buffer of `limit` bytes) in place, covering each word of the first list with
 // one '*' per character. Returns text.

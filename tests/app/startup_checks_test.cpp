@@ -1,5 +1,8 @@
 #include "app/shell_helpers.h"
 #include "app/startup_checks.h"
+#include "engine/camera_state.h"
+#include "engine/engine_math.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -121,6 +124,30 @@ TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {
     } cases[] = {{"\x80", 2}, {"\xFF", 2}, {"\xC3\xA9", 2}, {"\x7F", 1}, {"", 1}, {"a", 1}};
     for (const Case& c : cases)
         EXPECT_EQ(GetCharByteLength(c.text), c.length) << static_cast<int>(c.text[0]);
+}
+
+TEST(ShellHelpersTest, MovesTheCameraAlongAHeading) {
+    InitSinCosTables();
+    testing_support::ScopedValue keep(CameraPos);
+    struct Case {
+        int x, z, distance, heading;
+        int wantX, wantZ;
+    } cases[] = {
+        {2000, 1000, 100, 0, 2000, 1100},           // cos 65536: whole distance along z
+        {2000, 1000, 100, 1024, 2099, 1000},        // sin 65535 falls just short of the distance
+        {2000, 1000, 100, 2048, 2000, 900},         // cos -65535 takes just under the distance off
+        {2000, 1000, 100, 4096 + 1024, 2099, 1000}, // the heading is masked
+        {100000, 200000, 10, 0, 100000, 200010},    // far from the origin
+    };
+    for (const Case& c : cases) {
+        CameraPos.x = c.x;
+        CameraPos.z = c.z;
+        CameraPos.y = 7;
+        MoveCameraAlongHeading(c.distance, c.heading);
+        EXPECT_EQ(CameraPos.x, c.wantX) << c.heading;
+        EXPECT_EQ(CameraPos.z, c.wantZ) << c.heading;
+        EXPECT_EQ(CameraPos.y, 7);
+    }
 }
 
 } // namespace

@@ -175,9 +175,11 @@ TEST_F(WordListsTest, CensorsWithReplacements) {
     }
 }
 
-TEST_F(WordListsTest, LeavesTheTextAsItWasWhenAWordHasNoReplacement) {
+TEST_F(WordListsTest, RefusesTheTextWhenAWordHasNoReplacement) {
     LoadFirst("mild\tsoft\nbanned\n");
-    EXPECT_EQ(Censor("mild and banned words"), "mild and banned words");
+    char refused[64] = "mild and banned words";
+    EXPECT_EQ(CensorText(refused, sizeof refused), nullptr);
+    EXPECT_STREQ(refused, "mild and banned words");
     EXPECT_EQ(Censor("just mild"), "justsoft");
 }
 
