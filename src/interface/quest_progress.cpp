@@ -7,6 +7,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_list.h"
 #include "interface/quest_window.h"
+#include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/chat_log.h"
@@ -296,10 +297,11 @@ int IsQuestSlotFree(int quest) {
 }
 
 int DeleteItemsByCode(uint32_t code) {
-    ForEachCarried([&](sITEM& item, bool firstPage) {
+    ForEachCarried([&](sITEM& item, bool) {
         if (item.info.code != code) return;
-        // A worn item leaves its equipment position with it.
-        if (firstPage && item.equipPos) item.equipPos = 0;
+        // A worn item leaves its equipment position as unequipping leaves it: mark cleared and
+        // its model taken off the player.
+        FreeCarriedItem(&item);
         std::memset(&item, 0, sizeof item);
     });
     InventoryWindow::RecalcCharacterStats(0);
@@ -813,9 +815,20 @@ int AbandonQuest() {
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB4);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_GROUP);
     } else if (QuestWindow::quest106.id) {
-        DeleteItemsByCode(0x07012B00);
-        DeleteItemsByCode(0x07012C00);
-        DeleteItemsByCode(0x07012D00);
+        // Each of these quests has its own item; the others' stay with the player.
+        switch (QuestWindow::quest106.id) {
+        case 257:
+            DeleteItemsByCode(0x07012B00);
+            break;
+        case 259:
+            DeleteItemsByCode(0x07012C00);
+            break;
+        case 260:
+            DeleteItemsByCode(0x07012D00);
+            break;
+        default:
+            break;
+        }
         ClearRecord(QuestWindow::quest106);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB4);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_GROUP);

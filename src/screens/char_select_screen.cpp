@@ -445,8 +445,11 @@ void CharSelectScreen::OnMessageBox() {
     }
     if (confirmMode == 4) {
         if (!CharSelectReply) return;
-        int32_t result;
-        std::memcpy(&result, static_cast<const char*>(CharSelectReply) + 12, 4);
+        // The kept reply buffer still holds an earlier, longer reply's bytes behind a short one,
+        // so a reply too short to carry a result is a refusal, not whatever lies at offset 12.
+        int32_t size = 0, result = 0;
+        std::memcpy(&size, CharSelectReply, 4);
+        if (size >= 16) std::memcpy(&result, static_cast<const char*>(CharSelectReply) + 12, 4);
         CharSelectReply = nullptr;
         if (result == 1) {
             targetPage = 5;

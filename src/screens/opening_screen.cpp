@@ -44,6 +44,10 @@ char NewAccountPage[256] = "https://127.0.0.1/";
 
 namespace {
 
+// The shooting stars' points are turned by the camera matrix and scaled down by this shift, which
+// keeps them nearer than the matrix's own scale would.
+constexpr int STAR_TURN_SHIFT = 11;
+
 const char* const OpeningImageFiles[OPENING_IMAGE_COUNT] = {
     "StartImage\\Opening\\GameLogo1.tga",    "StartImage\\Opening\\GameLogo2.tga",
     "StartImage\\Opening\\GameLogo3.tga",    "StartImage\\Opening\\GameLogo4.tga",
@@ -299,9 +303,9 @@ void OpeningScreen::SpawnShootingStar() {
     smVEC3 to{roll >= 10 ? -b : b, -200000, roll >= 30 ? (d % 1000) * 256 : b};
     for (smVEC3* p : {&from, &to}) {
         const smMAT256& m = cameraMatrix;
-        const int x = (p->x * m.m[0][0] + p->y * m.m[1][0] + p->z * m.m[2][0]) >> 8;
-        const int y = (p->x * m.m[0][1] + p->y * m.m[1][1] + p->z * m.m[2][1]) >> 8;
-        const int z = (p->x * m.m[0][2] + p->y * m.m[1][2] + p->z * m.m[2][2]) >> 8;
+        const int x = (p->x * m.m[0][0] + p->y * m.m[1][0] + p->z * m.m[2][0]) >> STAR_TURN_SHIFT;
+        const int y = (p->x * m.m[0][1] + p->y * m.m[1][1] + p->z * m.m[2][1]) >> STAR_TURN_SHIFT;
+        const int z = (p->x * m.m[0][2] + p->y * m.m[1][2] + p->z * m.m[2][2]) >> STAR_TURN_SHIFT;
         *p = {x + PlayerUnit->pX, y + PlayerUnit->pY, z + PlayerUnit->pZ};
     }
     StartSkyParticle(from, to, 0, 0);
@@ -321,11 +325,6 @@ void OpeningScreen::FilterLoginField() {
             SetWindowTextA(ChatEdit, "");
             focusField = focusField ? 0 : 1;
             if (focusField == 1) SetImeOpen(0);
-            // The other field's text goes into the control, its caret at the end.
-            const char* other = focusField ? password : LoginAccount;
-            SetWindowTextA(ChatEdit, other);
-            const int n = int(std::strlen(other));
-            SendMessageA(ChatEdit, EM_SETSEL, n, n);
             return;
         }
         if (field[i] == ' ') {
@@ -504,7 +503,7 @@ int OpeningScreen::Draw() {
     ChatWidth = LOGIN_CHAT_WIDTH;
     Layout();
     CheckSkip();
-    if (lpD3DDevice) lpD3DDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    if (lpD3DDevice) lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor, 1.0f, 0);
 
     const smVEC3& eye = CameraTrack.position;
     const smROT3& angles = CameraTrack.angles;

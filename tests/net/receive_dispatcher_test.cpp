@@ -6,6 +6,10 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/premium_state.h"
+#include "engine/camera_state.h"
+#include "world/event_arena.h"
+#include "world/world_services.h"
+#include "interface/zezovuro_overlay.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/keep_alive_messages.h"
@@ -18,6 +22,7 @@
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
+#include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -419,6 +425,81 @@ TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
     }
 }
 
+TEST_F(DispatcherTest, AWarpPlacesThePlayerAndEnteringTheArenaFromItsTownStartsTheEntryRound) {
+    // Fields built here, without stage files: the pair keeps what it had, so the field the player
+    // stands on is the one the test puts in slot 0.
+    Saved fields(FieldTable, sizeof FieldTable), count(&FieldCount, sizeof FieldCount),
+        pair(&PlayStagePair, sizeof PlayStagePair), arena(&EventArenaState, sizeof EventArenaState),
+        announce(&EventAnnounceAnim, sizeof EventAnnounceAnim), anims(ZezovuroAnims, sizeof ZezovuroAnims),
+        portrait(&PortraitState, sizeof PortraitState), point(&EasedCameraPoint, sizeof EasedCameraPoint),
+        target(&EasedCameraTarget, sizeof EasedCameraTarget);
+    std::memset(static_cast<void*>(FieldTable), 0, sizeof FieldTable);
+    FieldCount = FIELD_COUNT;
+    for (int f : {9, 12, 30}) {
+        FieldTable[f].FieldNumber = f;
+        std::snprintf(FieldTable[f].szStageFile, sizeof FieldTable[f].szStageFile, "field\\none%d.ase", f);
+    }
+    constexpr int BEFORE_ROUND = 3, BEFORE_TARGET = 5;
+    constexpr DWORD BEFORE_END = 1234;
+    struct Case {
+        const char* name;
+        int from, to; // from -1: the player stands on no field
+        bool entryRunning, withPlayer;
+        bool entryRound;
+    } cases[] = {
+        {"from the arena's town into the arena", 9, 30, false, true, true},
+        {"into the arena while its entry animation runs", 9, 30, true, true, false},
+        {"into the arena from another field", 12, 30, false, true, false},
+        {"into the arena from no field", -1, 30, false, true, false},
+        {"from the arena's town elsewhere", 9, 12, false, true, false},
+        {"without a player", 9, 30, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStagePair = {};
+        PlayStagePair.field[0] = c.from >= 0 ? &FieldTable[c.from] : nullptr;
+        own_->stageSlot = 0;
+        own_->pX = own_->pY = own_->pZ = 77;
+        PlayerUnit = c.withPlayer ? own_.get() : nullptr;
+        std::memset(ZezovuroAnims, 0, sizeof ZezovuroAnims);
+        ZezovuroAnims[1].number = c.entryRunning ? 1 : 0;
+        EventArenaState = {};
+        EventArenaState.round = BEFORE_ROUND;
+        EventArenaState.roundEnd = BEFORE_END;
+        EventArenaState.returnTarget = BEFORE_TARGET;
+        PortraitState.shown = 1;
+        EasedCameraPoint = EasedCameraTarget = {1, 2, 3};
+
+        Bytes warp = Message(MSG_WARP_FIELD, 20);
+        Put(warp, 8, 600 * 256);   // z
+        Put(warp, 12, c.to);       // field
+        Put(warp, 16, -300 * 256); // x
+        ASSERT_EQ(Dispatch(warp), 1);
+
+        EXPECT_EQ(PortraitState.shown, 0);
+        if (c.entryRound) {
+            EXPECT_EQ(EventArenaState.round, -2);
+            EXPECT_EQ(EventArenaState.roundEnd, GameClock + 3000);
+            EXPECT_EQ(EventArenaState.returnTarget, 0);
+        } else {
+            EXPECT_EQ(EventArenaState.round, BEFORE_ROUND);
+            EXPECT_EQ(EventArenaState.roundEnd, BEFORE_END);
+            EXPECT_EQ(EventArenaState.returnTarget, BEFORE_TARGET);
+        }
+        if (!c.withPlayer) {
+            EXPECT_EQ(own_->pX, 77);
+            continue;
+        }
+        EXPECT_EQ(own_->pX, -300 * 256);
+        EXPECT_EQ(own_->pZ, 600 * 256);
+        EXPECT_EQ(EasedCameraPoint.x, own_->pX);
+        EXPECT_EQ(EasedCameraPoint.z, own_->pZ);
+        EXPECT_EQ(EasedCameraTarget.x, own_->pX);
+        EXPECT_EQ(EasedCameraTarget.z, own_->pZ);
+        EXPECT_EQ(own_->stageSlot, -1) << "no stage is loaded to stand on";
+    }
+}
+
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
     struct Case {
         int16_t before, after;
@@ -473,46 +554,106 @@ TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
     EXPECT_EQ(unit->pendingAttack[3], 4321);
 }
 
-TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndEverythingElseIsReplayedInOrder) {
+Bytes MonsterInfo(int i) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
+    info.smCharInfo.kind = UNIT_KIND_MONSTER;
+    info.id = 5000 + i;
+    Bytes m(sizeof info);
+    std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFourAreReplayedInOrder) {
     smUNIT* unit = AddUnit(7);
     LoadingBusyFlag = 1;
     EXPECT_EQ(Dispatch(UnitState(7, 900, 0)), 1);
     EXPECT_EQ(Dispatch(GroundItems(1, 1, 1)), 1);
     EXPECT_EQ(HeldMessageCount(), 0);
-    // Far more than one ring of the old 64-entry queue, each a monster's information that the
-    // cache keeps in the order it is applied; one malformed message among them.
-    constexpr int HELD = 100;
+    // More than the queue holds, each a monster's information that the cache keeps in the order it
+    // is applied; one malformed message among them.
+    constexpr int SENT = 100;
     Bytes warp = Message(MSG_WARP_FIELD, 20);
     Put(warp, 12, 999);
-    for (int i = 0; i < HELD; ++i) {
-        TransUnitInfo info{};
-        info.size = sizeof info;
-        info.code = MSG_UNIT_INFO_FULL;
-        std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
-        info.smCharInfo.kind = UNIT_KIND_MONSTER;
-        info.id = 5000 + i;
-        Bytes m(sizeof info);
-        std::memcpy(m.data(), &info, sizeof info);
-        ASSERT_EQ(Dispatch(m), 1) << i;
-        if (i == HELD / 2) {
+    int held = 0, monstersHeld = 0;
+    for (int i = 0; i < SENT; ++i) {
+        const int fits = held < HELD_MESSAGE_LIMIT;
+        ASSERT_EQ(Dispatch(MonsterInfo(i)), fits) << i;
+        held += fits;
+        monstersHeld += fits;
+        if (i == SENT / 4) {
             ASSERT_EQ(Dispatch(warp), 1);
+            ++held;
         }
     }
-    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    ASSERT_EQ(monstersHeld, HELD_MESSAGE_LIMIT - 1);
+    EXPECT_EQ(HeldMessageCount(), HELD_MESSAGE_LIMIT);
     EXPECT_EQ(ReplayHeldMessages(), 0); // the pump is active: untouched
-    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    EXPECT_EQ(HeldMessageCount(), HELD_MESSAGE_LIMIT);
     EXPECT_EQ(UnitInfoCache.count, 0);
 
     LoadingBusyFlag = 0;
     EXPECT_EQ(ReplayHeldMessages(), 1);
     EXPECT_EQ(HeldMessageCount(), 0);
-    ASSERT_EQ(UnitInfoCache.count, HELD);
-    for (int i = 0; i < HELD; ++i)
+    ASSERT_EQ(UnitInfoCache.count, monstersHeld);
+    for (int i = 0; i < monstersHeld; ++i)
         EXPECT_EQ(std::string(UnitInfoCache.info[i].smCharInfo.szName), "monster" + std::to_string(i));
     EXPECT_EQ(unit->pX, 0);
     EXPECT_EQ(ItemsInUse(), 0);
     EXPECT_EQ(ReceiveDispatcher.heldReadCount, ReceiveDispatcher.heldWriteCount);
     EXPECT_EQ(ReplayHeldMessages(), 1); // empty
+    // The next load holds again from an empty queue.
+    LoadingBusyFlag = 1;
+    EXPECT_EQ(Dispatch(MonsterInfo(SENT)), 1);
+    EXPECT_EQ(HeldMessageCount(), 1);
+}
+
+TEST_F(DispatcherTest, AFloodDuringALoadKeepsTheQueueBoundedAndTheRecordPartsArrive) {
+    Saved keptRecord(&CharRecordRecvBuffer, sizeof CharRecordRecvBuffer);
+    BeginCharRecordRecv(&CharRecordRecvBuffer);
+    CharRecordRecvBuffer.active = 0;
+    // The largest record: every part but its last, spread through the flood, so the record stays
+    // incomplete and its received flags show which parts came through.
+    auto record = std::make_unique<sCHAR_RECORD>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
+    record->size = CHAR_RECORD_SIZE;
+    record->code = MSG_RECORD_DATA;
+    constexpr int PARTS = RECORD_PART_MAX - 1;
+    std::vector<Bytes> parts;
+    for (int i = 0; i < PARTS; ++i) {
+        auto part = std::make_unique<sRECORD_PART>();
+        const int size = BuildRecordPart(record.get(), i, part.get());
+        ASSERT_GT(size, 0) << i;
+        const BYTE* at = reinterpret_cast<const BYTE*>(part.get());
+        parts.emplace_back(at, at + size);
+    }
+    // A warp to a field that does not exist: held like any message, changing nothing when replayed.
+    Bytes filler = Message(MSG_WARP_FIELD, 20);
+    Put(filler, 12, 999);
+
+    LoadingBusyFlag = 1;
+    constexpr int FLOOD = 20000;
+    int nextPart = 0, mostHeld = 0;
+    for (int i = 0; i < FLOOD; ++i) {
+        Dispatch(filler);
+        if (i % 1000 == 999 && nextPart < PARTS) {
+            ASSERT_EQ(Dispatch(parts[nextPart]), 1) << "part " << nextPart;
+            ++nextPart;
+        }
+        mostHeld = std::max(mostHeld, HeldMessageCount());
+    }
+    ASSERT_EQ(nextPart, PARTS);
+    EXPECT_EQ(mostHeld, HELD_MESSAGE_LIMIT + PARTS);
+    EXPECT_EQ(ReceiveDispatcher.heldWriteCount - ReceiveDispatcher.heldReadCount, HELD_MESSAGE_LIMIT + PARTS);
+
+    LoadingBusyFlag = 0;
+    EXPECT_EQ(ReplayHeldMessages(), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    EXPECT_EQ(CharRecordRecvBuffer.active, 1);
+    for (int i = 0; i < RECORD_PART_FLAGS; ++i)
+        EXPECT_EQ(CharRecordRecvBuffer.received[i], i < PARTS) << i;
 }
 
 TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {
