@@ -10,6 +10,9 @@
 #include "world/event_arena.h"
 #include "world/world_services.h"
 #include "interface/zezovuro_overlay.h"
+#include "world/delayed_events.h"
+#include "units/model_cache.h"
+#include "items/item_services.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/keep_alive_messages.h"
@@ -41,6 +44,8 @@
 namespace {
 
 using namespace net_test;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 
 // Puts a global's bytes back when the test ends (the unit table is large: kept on the heap).
 class Saved {
@@ -498,6 +503,73 @@ TEST_F(DispatcherTest, AWarpPlacesThePlayerAndEnteringTheArenaFromItsTownStartsT
         EXPECT_EQ(EasedCameraTarget.z, own_->pZ);
         EXPECT_EQ(own_->stageSlot, -1) << "no stage is loaded to stand on";
     }
+}
+
+// Messages as the server lays them out, byte by byte (little-endian words at the listed offsets),
+// not built by this program's own senders: a misreading shared by sender and receiver shows here.
+TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServersOffsets) {
+    ScopedBytes<ModelLoadRing> loads{ModelLoadQueue};
+    ScopedValue<int32_t> percent{InventoryWindow::attackBonusPercent}, flat{InventoryWindow::attackBonusFlat};
+    // MSG_UNIT_FLAG: 8 unused (filled to show it is not read), 12 value.
+    const Bytes unitFlag = {0x10, 0x00, 0x00, 0x00, 0x20, 0x20, 0x32, 0x50,
+                            0xEE, 0xEE, 0xEE, 0xEE, 0x2A, 0x00, 0x00, 0x00};
+    struct FlagCase {
+        int before, after;
+    } flagCases[] = {{0, 0x2A}, {7, 0x2A}, {-1, -1}};
+    for (const FlagCase& c : flagCases) {
+        own_->serverFlag = c.before;
+        ASSERT_EQ(Dispatch(unitFlag), 1);
+        EXPECT_EQ(own_->serverFlag, c.after) << c.before;
+    }
+
+    // MSG_APPEARANCE: 8 expiry (60 s), 12 mode (2), 16 keep-bonus flag.
+    ServerClockTime = 1000000;
+    ServerClockTick = GameClock;
+    struct AppearanceCase {
+        uint8_t keepBonus;
+        int32_t percentAfter;
+    } appearanceCases[] = {{0x00, 15}, {0x01, 3}};
+    for (const AppearanceCase& c : appearanceCases) {
+        const Bytes appearance = {0x14, 0x00, 0x00, 0x00, 0x70, 0x20, 0x32,        0x50, 0x3C, 0x00,
+                                  0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
+        own_->smCharInfo.appearanceMode = 1;
+        own_->smCharInfo.stateEndTime = 0;
+        own_->appearanceEndTime = 0;
+        InventoryWindow::attackBonusPercent = 3;
+        ASSERT_EQ(Dispatch(appearance), 1);
+        EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
+        EXPECT_EQ(own_->appearanceEndTime, 1000000u + 60u);
+        EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
+    }
+}
+
+TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffsets) {
+    ScopedBytes<decltype(DelayedEventTable)> events{DelayedEventTable};
+    std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+    smUNIT* other = AddUnit(0x0102);
+    // Sub-code 352: 8 the number (1 x 8000 + 2 x 400 + 3 x 20 + 4 = 8864 = 0x22A0), 12 the sub-code
+    // (0x160), 16..27 unused, 28 the unit id.
+    const Bytes fireworks = {0x20, 0x00, 0x00, 0x00, 0x5C, 0x00, 0x47, 0x48, 0xA0, 0x22, 0x00,
+                             0x00, 0x60, 0x01, 0x00, 0x00, 0x99, 0x99, 0x00, 0x00, 0x98, 0x98,
+                             0x00, 0x00, 0x97, 0x97, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00};
+    ASSERT_EQ(Dispatch(fireworks), 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DelayedEventTable[i].kind, DELAYED_FIREWORK);
+        EXPECT_EQ(DelayedEventTable[i].unit, other);
+        EXPECT_EQ(DelayedEventTable[i].x, i + 1) << "most significant digit first";
+        EXPECT_EQ(DelayedEventTable[i].dueTime, GameClock + 1000 + 500 * DWORD(i));
+    }
+    // The same bytes naming the player's id at 28 start nothing; a sub-code of 353 is unknown.
+    std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+    Bytes own = fireworks;
+    own[28] = 0xE8, own[29] = 0x03; // 1000
+    ASSERT_EQ(Dispatch(own), 1);
+    Bytes unknown = fireworks;
+    unknown[12] = 0x61;
+    ASSERT_EQ(Dispatch(unknown), 1);
+    for (const sDELAYED_EVENT& row : DelayedEventTable)
+        EXPECT_EQ(row.kind, 0);
 }
 
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
