@@ -167,9 +167,13 @@ void DrawChatLine() {
     if (ActiveChatEdit) {
         char text[256] = {};
         GetWindowTextA(ActiveChatEdit, text, sizeof text);
-        const int length = static_cast<int>(std::strlen(text));
-        const char* tail = text + (length > CHAT_TEXT_COLUMNS ? length - CHAT_TEXT_COLUMNS : 0);
-        char line[CHAT_TEXT_COLUMNS + 8];
+        // The last 44 characters: the cut never falls inside a character's bytes.
+        const char* tail = text + std::strlen(text);
+        for (int characters = 0; tail > text && characters < CHAT_TEXT_COLUMNS;) {
+            --tail;
+            if ((static_cast<unsigned char>(*tail) & 0xC0) != 0x80) ++characters;
+        }
+        char line[sizeof text + 2];
         std::snprintf(line, sizeof line, "  %s", tail);
         DrawDefaultFontText(22, 584 - raise, line, BLACK, 0);
         DrawDefaultFontText(21, 583 - raise, line, WHITE, 0);

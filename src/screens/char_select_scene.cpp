@@ -96,6 +96,13 @@ void FaceFiles(int tribe, int slot, int face, char* plain, char* lit, size_t siz
     std::snprintf(lit, size, "Moryon\\%s%d-b.tga", Stems[slot], number);
 }
 
+// A key pressed in this frame's key table: it dismisses a notice like a click.
+bool AnyKeyPressed() {
+    for (BYTE k : KeyDownTable)
+        if (k == 1) return true;
+    return false;
+}
+
 } // namespace
 
 void CharSelectScreen::LoadScene() {
@@ -427,7 +434,7 @@ void CharSelectScreen::DrawNotice() {
 int CharSelectScreen::Draw() {
     const int w = WinSizeX, h = WinSizeY, mx = MousePosX, my = MousePosY;
     StepFade();
-    if (notice && (LeftButtonHeld || CharSelectDoubleClick)) {
+    if (notice && (LeftButtonHeld || CharSelectDoubleClick || AnyKeyPressed())) {
         if (notice == 10) nameFocusWanted = 1;
         notice = 0;
         LeftButtonHeld = 0;

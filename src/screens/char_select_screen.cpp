@@ -356,8 +356,6 @@ int CharSelectScreen::Main() {
                 page = targetPage;
                 cameraSpeed = 1000;
             }
-        } else {
-            page = targetPage; // back to login: no camera move
         }
     }
     if (targetPage == 5 && (fadeDirection == blackReached)) page = 5;
@@ -389,10 +387,10 @@ void CharSelectScreen::HandleButtons() {
     const int mx = MousePosX, my = MousePosY, down = LeftButtonHeld;
     const bool noCharacters = characterCount == 0;
     if (page == 0 && noCharacters ? newButton.HitTest(mx, my, down) : selectButton.HitTest(mx, my, down)) {
-        PlaySelectSound(3);
+        // The New button in the select button's place opens the tribe page with that page's sound.
+        PlaySelectSound(page == 0 && noCharacters ? 4 : 3);
         if (page == 0) {
             if (noCharacters) {
-                PlaySelectSound(4);
                 targetPage = 1;
             } else if (selected < 0) {
                 OpenNotice(40);

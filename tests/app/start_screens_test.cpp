@@ -443,6 +443,38 @@ TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
     }
 }
 
+TEST_F(CharSelectTest, ANoticeClosesOnAClickOrAKeyAndOtherwiseAfterItsTime) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        const char* name;
+        bool click, key;
+        int notice; // after one frame
+    } cases[] = {{"nothing", false, false, 40}, {"a click", true, false, 0}, {"a key", false, true, 0}};
+    for (const Case& c : cases) {
+        cs.OpenNotice(40);
+        LeftButtonHeld = c.click ? 1 : 0;
+        KeyDownTable['Q'] = c.key ? 1 : 0;
+        DrawStartScreens();
+        LeftButtonHeld = 0;
+        KeyDownTable['Q'] = 0;
+        EXPECT_EQ(cs.notice, c.notice) << c.name;
+    }
+    cs.OpenNotice(40);
+    Step(101);
+    EXPECT_EQ(cs.notice, 0) << "gone by itself";
+}
+
+TEST_F(CharSelectTest, GoingBackToLoginKeepsThePageUntilTheScreenIsBlack) {
+    CharSelectScreen& cs = Select();
+    cs.targetPage = 7;
+    cs.StartFade();
+    EXPECT_EQ(cs.Main(), 1);
+    EXPECT_EQ(cs.page, 0) << "7 is only a target";
+    cs.blackReached = cs.fadeDirection = 1; // the fade-out has finished
+    EXPECT_EQ(cs.Main(), 2);
+    EXPECT_EQ(cs.page, 0);
+}
+
 TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
     CharSelectScreen& cs = Select();
     ASSERT_EQ(cs.characterCount, 2);
