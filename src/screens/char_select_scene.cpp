@@ -47,15 +47,15 @@ struct NoticeText {
     const char* text;
 };
 const NoticeText Notices[] = {
-    {10, 100, "Hãy điền tên nhân vật"},
-    {20, 128, "Vượt quá giới hạn số nhân vật cho phép."},
-    {30, 128, "Tên nhân vật đã tồn tại"},
-    {40, 100, "  Chọn một nhân vật   "},
-    {50, 100, "    Chọn một bộ lạc     "},
-    {60, 100, "    Chọn một class     "},
-    {80, 100, "    Chọn khuôn mặt     "},
-    {90, 128, "Không thể xóa nhân vật là chủ một clan"},
-    {100, 128, "Không thể xác định thông tin clan"},
+    {10, 100, "Hãy điền tên nhân vật"},
+    {20, 128, "Vượt quá giới hạn số nhân vật cho phép."},
+    {30, 128, "Tên nhân vật đã tồn tại"},
+    {40, 100, "  Chọn một nhân vật   "},
+    {50, 100, "    Chọn một bộ lạc     "},
+    {60, 100, "    Chọn một class     "},
+    {80, 100, "    Chọn khuôn mặt     "},
+    {90, 128, "Không thể xóa nhân vật là chủ một clan"},
+    {100, 128, "Không thể xác định thông tin clan"},
 };
 
 const char* const ClassLabels[2][CHAR_SLOTS] = {
@@ -421,8 +421,8 @@ void CharSelectScreen::DrawNotice() {
     const int w = WinSizeX, h = WinSizeY;
     for (const NoticeText& n : Notices)
         if (n.number == notice) noticeBox.DrawTextBox(w / 2 - n.width, h / 2 + h / 6, n.text, 0, 0, 0);
-    static const char* const Questions[4] = {"", "Bạn có muốn xóa?", "Tiếp tục với nhân vật này?",
-                                             "Đồng ý tạo nhân vật này?"};
+    static const char* const Questions[4] = {"", "Bạn có muốn xóa?", "Tiếp tục với nhân vật này?",
+                                             "Đồng ý tạo nhân vật này?"};
     if (confirmBox.shown && confirmMode >= 1 && confirmMode <= 3) {
         const int width = confirmMode == 3 ? 150 : 128;
         confirmBox.Draw(w / 2 - width, h / 2 + h / 6, Questions[confirmMode],

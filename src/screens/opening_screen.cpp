@@ -66,28 +66,28 @@ struct LoginMessage {
     int lineWidth;
 };
 const LoginMessage LoginMessages[] = {
-    {1, "Không thể kết nối với máy chủ ", 295, 0},
-    {2, "     Vui lòng nhập lại ID    ", 295, 0},
-    {3, " Vui lòng nhập lại mật khẩu  ", 295, 0},
-    {4, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
-    {5, "  ID này hiện đang bị sử dụng  ", 295, 0},
-    {7, "  Phiên bản không phù hợp   ", 295, 0},
-    {8, "      Máy chủ bị đầy        ", 295, 0},
-    {9, "    Mất kết nối với máy chủ     ", 275, 0},
-    {10, "   Thời gian cho phép đã hết  ", 295, 0},
-    {11, "   Thời gian cho phép đã hết  ", 295, 0},
-    {12, " Tài khoản chưa được kích hoạt ", 295, 0},
-    {13, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
-    {14, " vui lòng thử lại sau... ", 295, 0},
-    {15, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
-    {16, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
-    {17, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
-    {18, "Kết nối bị từ chối", 285, 30},
-    {23, "Kết nối bị từ chối mãi mãi", 295, 0},
-    {24, "   Kết nối bị từ chối  ", 295, 0},
-    {25, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
+    {1, "Không thể kết nối với máy chủ ", 295, 0},
+    {2, "     Vui lòng nhập lại ID    ", 295, 0},
+    {3, " Vui lòng nhập lại mật khẩu  ", 295, 0},
+    {4, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
+    {5, "  ID này hiện đang bị sử dụng  ", 295, 0},
+    {7, "  Phiên bản không phù hợp   ", 295, 0},
+    {8, "      Máy chủ bị đầy        ", 295, 0},
+    {9, "    Mất kết nối với máy chủ     ", 275, 0},
+    {10, "   Thời gian cho phép đã hết  ", 295, 0},
+    {11, "   Thời gian cho phép đã hết  ", 295, 0},
+    {12, " Tài khoản chưa được kích hoạt ", 295, 0},
+    {13, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
+    {14, " vui lòng thử lại sau... ", 295, 0},
+    {15, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
+    {16, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
+    {17, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
+    {18, "Kết nối bị từ chối", 285, 30},
+    {23, "Kết nối bị từ chối mãi mãi", 295, 0},
+    {24, "   Kết nối bị từ chối  ", 295, 0},
+    {25, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
 };
-constexpr char WAITING_TEXT[] = "Kết nối đang được thiết lập....";
+constexpr char WAITING_TEXT[] = "Kết nối đang được thiết lập....";
 
 constexpr int SOUND_CLICK = 3;
 constexpr int SOUND_ROW = 12;
@@ -551,7 +551,7 @@ int OpeningScreen::Draw() {
                 (state == 5 || shownState == 5) ? ServerListRow[i].name : GameServerRows[i].name;
             const int length = int(strnlen(name, 32));
             const int top = oy + 315 + (h - 12) / 2 + i * h;
-            const int x = ox + 295 - 3 * length;
+            const int x = ox + 295 - 3 * TextColumns(name, length);
             const bool under = selectedRow < 0 && !waiting && !errorMessage &&
                                StartInside(mx, my, ox + 230, top, ox + 370, top + 12);
             const DWORD colour = (i == selectedRow || under) ? RGB(250, 200, 0) : RGB(190, 190, 190);

@@ -79,7 +79,7 @@ TEST_F(QuestProgressTest, RecordsByNumberAndTheirSavedLength) {
 
 TEST_F(QuestProgressTest, MonsterNamesAreBoundedForRepeatNumbers) {
     EXPECT_STREQ(QuestMonsterName(0), "");
-    EXPECT_STREQ(QuestMonsterName(1), "Thạch nhân ");
+    EXPECT_STREQ(QuestMonsterName(1), "Thạch nhân ");
     EXPECT_STREQ(QuestMonsterName(88), "Hyper Machine");
     for (int n : {89, 95, 1000, -1})
         EXPECT_STREQ(QuestMonsterName(n), "") << n;
@@ -140,7 +140,7 @@ TEST_F(QuestProgressTest, AHuntReachingItsNeedClearsTheTargetAndShowsTheText) {
     OnQuestMonsterKilled(44);
     EXPECT_EQ(q.state, 3);
     EXPECT_EQ(q.target, 0);
-    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Độc tinh"), nullptr);
+    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Độc tinh"), nullptr);
 }
 
 TEST_F(QuestProgressTest, SlotIsFreeOnlyForTheRunningQuestOrNone) {
