@@ -22,6 +22,7 @@
 #include "net/unit_finders.h"
 #include "net/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
@@ -559,6 +560,26 @@ TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffs
         EXPECT_EQ(DelayedEventTable[i].unit, other);
         EXPECT_EQ(DelayedEventTable[i].x, i + 1) << "most significant digit first";
         EXPECT_EQ(DelayedEventTable[i].dueTime, GameClock + 1000 + 500 * DWORD(i));
+    }
+    // Sub-code 336: the two units at 8 and 16 (16 read as an id here, not as a height).
+    {
+        testing_support::ScopedLiveEffects effects;
+        smUNIT* second = AddUnit(0x0203);
+        const auto live = [] {
+            int n = 0;
+            for (cASSAEFFECT* e : LiveEffectTable)
+                n += e != nullptr;
+            return n;
+        };
+        const Bytes sparkle = {0x20, 0x00, 0x00, 0x00, 0x5C, 0x00, 0x47, 0x48, 0x02, 0x01, 0x00,
+                               0x00, 0x50, 0x01, 0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        ASSERT_EQ(Dispatch(sparkle), 1);
+        EXPECT_GT(live(), 0) << "the sparkle between the two units";
+        second->inUse = 0;
+        const int before = live();
+        ASSERT_EQ(Dispatch(sparkle), 1);
+        EXPECT_EQ(live(), before) << "one of the two units is gone: nothing";
     }
     // The same bytes naming the player's id at 28 start nothing; a sub-code of 353 is unknown.
     std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
