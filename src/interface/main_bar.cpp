@@ -220,16 +220,16 @@ void UpdateRestartHover() {
     s.restartHover = button;
     if (button == 1) {
         if (s.fieldRestartRefused) {
-            SetLines(s.restartLine, " Không đủ XP", " để bắt đầu lại từ chỗ này");
+            SetLines(s.restartLine, " Không đủ XP", " để bắt đầu lại từ chỗ này");
         } else if (GetPlayerFieldType() == FIELD_TYPE_CASTLE) {
             s.restartHover = 0;
         } else {
-            SetLines(s.restartLine, " Bắt đầu lại từ chỗ này", " Phạt thêm (Gold/XP) 1%");
+            SetLines(s.restartLine, " Bắt đầu lại từ chỗ này", " Phạt thêm (Gold/XP) 1%");
         }
     } else if (button == 2) {
-        SetLines(s.restartLine, " Quay trở về thành", "");
+        SetLines(s.restartLine, " Quay trở về thành", "");
     } else if (button == 3) {
-        SetLines(s.restartLine, " Thoát Game", "");
+        SetLines(s.restartLine, " Thoát Game", "");
     }
     if (++s.restartAutoCounter >= RESTART_STEPS) CloseRestartMenu(2);
 }
@@ -237,7 +237,7 @@ void UpdateRestartHover() {
 void UpdateTrainerHover(int x, int y) {
     sMAIN_BAR_STATE& s = MainBarState;
     if (!s.trainerShown) return;
-    static const char* const Captions[4] = {"", "Học Skill", "Change Class", "Thoát Game"};
+    static const char* const Captions[4] = {"", "Học Skill", "Change Class", "Thoát Game"};
     s.trainerHover = ThreeButtonAt(s.trainerX, s.trainerY, x, y);
     SetLines(s.trainerLine, Captions[s.trainerHover], "");
 }

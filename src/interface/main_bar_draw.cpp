@@ -168,9 +168,13 @@ void DrawChatLine() {
     if (ActiveChatEdit) {
         char text[256] = {};
         GetWindowTextA(ActiveChatEdit, text, sizeof text);
-        const int length = static_cast<int>(std::strlen(text));
-        const char* tail = text + (length > CHAT_TEXT_COLUMNS ? length - CHAT_TEXT_COLUMNS : 0);
-        char line[CHAT_TEXT_COLUMNS + 8];
+        // The last 44 characters: the cut never falls inside a character's bytes.
+        const char* tail = text + std::strlen(text);
+        for (int characters = 0; tail > text && characters < CHAT_TEXT_COLUMNS;) {
+            --tail;
+            if ((static_cast<unsigned char>(*tail) & 0xC0) != 0x80) ++characters;
+        }
+        char line[sizeof text + 2];
         std::snprintf(line, sizeof line, "  %s", tail);
         DrawDefaultFontText(22, 584 - raise, line, BLACK, 0);
         DrawDefaultFontText(21, 583 - raise, line, WHITE, 0);
@@ -203,18 +207,18 @@ void DrawLearningPanel() {
     if (!SkillWindow::selectedSkill) {
         ID3DXFont* normal = InterfaceFonts[INTERFACE_FONT_NORMAL];
         ID3DXFont* bold = InterfaceFonts[INTERFACE_FONT_BOLD];
-        DrawFontText(normal, 100, 145, "    Học Skill/Magic     ", -1, WHITE);
+        DrawFontText(normal, 100, 145, "    Học Skill/Magic     ", -1, WHITE);
         char line[64];
         if (SkillWindow::skillPoints || SkillWindow::eliteSkillPoints) {
-            DrawFontText(normal, 100, 180, "    Lựa chọn một Skill/Magic     ", -1, WHITE);
-            DrawFontText(normal, 100, 200, "      Học hoặc luyện tập       ", -1, WHITE);
+            DrawFontText(normal, 100, 180, "    Lựa chọn một Skill/Magic     ", -1, WHITE);
+            DrawFontText(normal, 100, 200, "      Học hoặc luyện tập       ", -1, WHITE);
             std::snprintf(line, sizeof line, "    Skill Points : %d", SkillWindow::skillPoints);
             DrawFontText(bold, 100, 230, line, -1, Bgr(247, 243, 193));
             std::snprintf(line, sizeof line, "Elite Skill Points : %d ", SkillWindow::eliteSkillPoints);
             DrawFontText(bold, 103, 255, line, -1, Bgr(147, 243, 193));
         } else {
-            DrawFontText(normal, 100, 180, "  Không có đủ điểm Skill ", -1, Bgr(255, 64, 64));
-            DrawFontText(normal, 100, 200, "   để học hay luyện tập", -1, Bgr(255, 64, 64));
+            DrawFontText(normal, 100, 180, "  Không có đủ điểm Skill ", -1, Bgr(255, 64, 64));
+            DrawFontText(normal, 100, 200, "   để học hay luyện tập", -1, Bgr(255, 64, 64));
         }
         bool offered = false, available = false;
         for (int32_t f : TrainerOfferFlags)

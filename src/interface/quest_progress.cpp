@@ -7,6 +7,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_list.h"
 #include "interface/quest_window.h"
+#include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/chat_log.h"
@@ -43,46 +44,46 @@ int32_t LevelUpMarker = 0;
 
 const char* const QuestMonsterNames[QUEST_MONSTER_NAME_COUNT] = {
     "",
-    "Thạch nhân ",
-    "Tàn binh cốt ",
-    "Trảm thủ quái ",
-    "Bọ giáp ",
-    "Cốt xạ thủ ",
-    "Thạch tinh ",
-    "Nấm quỷ ",
-    "Ong độc ",
-    "Đại tinh tinh ",
-    "Xích ma vương ",
-    "Thiết ma vương ",
-    "Thiết thủ vương ",
-    "Địa ấn vương ",
-    "Thiết khủng long ",
-    "Song chuỳ quỷ ",
-    "Thiết binh cốt ",
-    "Sên hổ ",
-    "Thiết càng ",
-    "Xác ướp ",
-    "Quản ngục ",
-    "Hoả nhân",
-    "Thạch vương ",
-    "Thạch thần ",
-    "Vệ giáp binh ",
-    "Nhân mã vương ",
-    "Nhân mã thương ",
-    "Ong chúa ",
-    "Kỵ sĩ ảo ",
-    "Ác ma ",
-    "Phù thủy ",
-    "Đại quái ",
-    "Song đầu quái ",
-    "Tử thần ",
-    "Xú diện ma ",
-    "Xích quỷ ",
-    "Hắc ma vương ",
-    "Thiết hầu ",
-    "Nhân mã chùy ",
-    "Hồng sát thủ ",
-    "Sầu quỷ ",
+    "Thạch nhân ",
+    "Tàn binh cốt ",
+    "Trảm thủ quái ",
+    "Bọ giáp ",
+    "Cốt xạ thủ ",
+    "Thạch tinh ",
+    "Nấm quỷ ",
+    "Ong độc ",
+    "Đại tinh tinh ",
+    "Xích ma vương ",
+    "Thiết ma vương ",
+    "Thiết thủ vương ",
+    "Địa ấn vương ",
+    "Thiết khủng long ",
+    "Song chuỳ quỷ ",
+    "Thiết binh cốt ",
+    "Sên hổ ",
+    "Thiết càng ",
+    "Xác ướp ",
+    "Quản ngục ",
+    "Hoả nhân",
+    "Thạch vương ",
+    "Thạch thần ",
+    "Vệ giáp binh ",
+    "Nhân mã vương ",
+    "Nhân mã thương ",
+    "Ong chúa ",
+    "Kỵ sĩ ảo ",
+    "Ác ma ",
+    "Phù thủy ",
+    "Đại quái ",
+    "Song đầu quái ",
+    "Tử thần ",
+    "Xú diện ma ",
+    "Xích quỷ ",
+    "Hắc ma vương ",
+    "Thiết hầu ",
+    "Nhân mã chùy ",
+    "Hồng sát thủ ",
+    "Sầu quỷ ",
     "Hopy",
     "Rabie",
     "NorthGoblin",
@@ -143,13 +144,13 @@ namespace {
 
 constexpr uint32_t QUEST_TIMER_COLOUR = 0x7D000F80;
 constexpr int CHAT_QUEST_COLOUR = 9;
-const char* const KILL_PROGRESS = "Nhiệm vụ> Đã tiêu diệt được %s %d";
-const char* const KILL_DONE = "<Nhiệm vụ> Đã tiệu diệt được %s : %d";
-const char* const KILL_ORDER = "<Nhiệm vụ> Hãy tiêu diệt %s %d";
-const char* const ITEM_ORDER = "<Nhiệm vụ> Tìm món đồ từ %s";
+const char* const KILL_PROGRESS = "Nhiệm vụ> Đã tiêu diệt được %s %d";
+const char* const KILL_DONE = "<Nhiệm vụ> Đã tiệu diệt được %s : %d";
+const char* const KILL_ORDER = "<Nhiệm vụ> Hãy tiêu diệt %s %d";
+const char* const ITEM_ORDER = "<Nhiệm vụ> Tìm món đồ từ %s";
 const char* const BARGON_DONE = "You have killed 20 Bargons.";
-const char* const QUEST40_FIELD28 = "Quái vật tại Nhà máy Perum";
-const char* const QUEST40_FIELD31 = "Quái vật tại Thung lũng Gallubia";
+const char* const QUEST40_FIELD28 = "Quái vật tại Nhà máy Perum";
+const char* const QUEST40_FIELD31 = "Quái vật tại Thung lũng Gallubia";
 
 int Level() {
     return PlayerInfo ? PlayerInfo->level : 0;
@@ -296,10 +297,11 @@ int IsQuestSlotFree(int quest) {
 }
 
 int DeleteItemsByCode(uint32_t code) {
-    ForEachCarried([&](sITEM& item, bool firstPage) {
+    ForEachCarried([&](sITEM& item, bool) {
         if (item.info.code != code) return;
-        // A worn item leaves its equipment position with it.
-        if (firstPage && item.equipPos) item.equipPos = 0;
+        // A worn item leaves its equipment position as unequipping leaves it: mark cleared and
+        // its model taken off the player.
+        FreeCarriedItem(&item);
         std::memset(&item, 0, sizeof item);
     });
     InventoryWindow::RecalcCharacterStats(0);
@@ -387,15 +389,15 @@ int OnQuestMonsterKilled(int monster) {
     // 4. The level-30 quest.
     QuestStateRecord& q5 = LevelQuests[0];
     if (q5.id == 5 && monster == 1 && q5.state == 1) {
-        if (CountKill(q5, "Thạch nhân ")) {
+        if (CountKill(q5, "Thạch nhân ")) {
             MessageBoxWindow::ShowText(BARGON_DONE);
             q5.state = 2;
         }
     }
 
     // 5. The level quests 6..11.
-    static const char* const LevelNames[] = {"Nấm quỷ ",       "Ong độc ",        "Đại tinh tinh ",
-                                             "Xích ma vương ", "Thiết ma vương ", "Thiết thủ vương  "};
+    static const char* const LevelNames[] = {"Nấm quỷ ",       "Ong độc ",        "Đại tinh tinh ",
+                                             "Xích ma vương ", "Thiết ma vương ", "Thiết thủ vương  "};
     for (int quest = 6; quest <= 11; ++quest) {
         QuestStateRecord& r = LevelQuests[quest - LEVEL_QUEST_FIRST];
         const int countingState = quest == 10 ? 2 : 1;
@@ -405,7 +407,7 @@ int OnQuestMonsterKilled(int monster) {
 
     // 6. The second level-90 quest's sub-target.
     QuestStateRecord& q13 = LevelQuests[13 - LEVEL_QUEST_FIRST];
-    static const char* const Quest13Names[] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
+    static const char* const Quest13Names[] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
     if (q13.id == 13 && q13.state == 2 && q13.target >= 1 && q13.target <= 3 && monster == 12 + q13.target) {
         if (CountKill(q13, Quest13Names[q13.target - 1])) q13.state = 3;
     }
@@ -813,9 +815,20 @@ int AbandonQuest() {
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB4);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_GROUP);
     } else if (QuestWindow::quest106.id) {
-        DeleteItemsByCode(0x07012B00);
-        DeleteItemsByCode(0x07012C00);
-        DeleteItemsByCode(0x07012D00);
+        // Each of these quests has its own item; the others' stay with the player.
+        switch (QuestWindow::quest106.id) {
+        case 257:
+            DeleteItemsByCode(0x07012B00);
+            break;
+        case 259:
+            DeleteItemsByCode(0x07012C00);
+            break;
+        case 260:
+            DeleteItemsByCode(0x07012D00);
+            break;
+        default:
+            break;
+        }
         ClearRecord(QuestWindow::quest106);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB4);
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_GROUP);

@@ -128,6 +128,10 @@ int GrowQuestWeapon(sITEMINFO* item, int grow) {
             item->attackMin = static_cast<int16_t>(item->attackMin + gain);
             item->attackMax = static_cast<int16_t>(item->attackMax + gain);
             item->attackSpeed = 278912;
+            // The range is kept in whole units: the tenths are added and the sum cut back to a
+            // whole number, as the stat is stored.
+            const int tenths = RandomRange(3, 6);
+            item->range = static_cast<int32_t>(static_cast<float>(item->range) + tenths / 10.0f);
         }
         break;
     case 0x01060000:

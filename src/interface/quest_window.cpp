@@ -30,8 +30,8 @@ sREPEAT_QUEST_DATA RepeatQuestData = {};
 
 namespace {
 
-const char* const KILL_ORDER = "<Nhiệm vụ> Hãy tiêu diệt %s %d";
-const char* const KILL_DONE = "<Nhiệm vụ> Đã tiệu diệt được %s : %d";
+const char* const KILL_ORDER = "<Nhiệm vụ> Hãy tiêu diệt %s %d";
+const char* const KILL_DONE = "<Nhiệm vụ> Đã tiệu diệt được %s : %d";
 
 int Level() {
     return PlayerInfo ? PlayerInfo->level : 0;
@@ -131,13 +131,13 @@ const char* Level40TargetName(int quest, int race) {
     const bool m = race == RACE_M;
     switch (quest) {
     case 33:
-        return m ? "Thỏ rừng" : "Sừng gai";
+        return m ? "Thỏ rừng" : "Sừng gai";
     case 35:
-        return m ? "Hắc tinh" : "Độc tinh";
+        return m ? "Hắc tinh" : "Độc tinh";
     case 36:
-        return m ? "Hủ cốt" : "Khô cốt";
+        return m ? "Hủ cốt" : "Khô cốt";
     case 37:
-        return "Độc nhãn ";
+        return "Độc nhãn ";
     default:
         return "";
     }
@@ -345,7 +345,7 @@ int TalkQuest40Npc() {
         "100LVQuest_6Start.sin", nullptr, "100LVQuest_7End.sin"};
     switch (r.state) {
     case 1:
-        StartHunt(r, 48, "Quái vật tại Nhà máy Perum", 50);
+        StartHunt(r, 48, "Quái vật tại Nhà máy Perum", 50);
         ShowFile(40, "100LVQuest_2Start.sin");
         SaveGame();
         break;
@@ -355,7 +355,7 @@ int TalkQuest40Npc() {
         SaveGame();
         break;
     case 6:
-        StartHunt(r, 49, "Quái vật tại Thung lũng Gallubia", 100);
+        StartHunt(r, 49, "Quái vật tại Thung lũng Gallubia", 100);
         r.state = 7;
         RefreshQuestList();
         SaveGame();

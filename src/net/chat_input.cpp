@@ -16,6 +16,7 @@
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "skills/running_skills.h"
+#include "skills/skill_tables.h"
 #include "units/unit.h"
 
 #include <cstdio>
@@ -94,9 +95,17 @@ int RunClientCommand(const char* line) {
     return 0;
 }
 
-// A global-chat line while the global-chat skill runs is dropped (0); otherwise it may go (1).
+// A global-chat line while the global-chat skill runs is dropped (0); otherwise it may go (1) and
+// starts the skill, so the next global line waits until the skill's time is over.
 int AllowGlobalChat() {
-    return CheckRunningSkill(GLOBAL_CHAT_SKILL) ? 0 : 1;
+    if (CheckRunningSkill(GLOBAL_CHAT_SKILL)) return 0;
+    SkillRecord limit = {};
+    if (const SkillRecord* row = FindSkillTemplate(GLOBAL_CHAT_SKILL)) limit = *row;
+    limit.dwCode = GLOBAL_CHAT_SKILL;
+    limit.nDurationSec = GLOBAL_CHAT_SECONDS;
+    AddRunningSkill(&limit);
+    StopConflictingSkills(&limit);
+    return 1;
 }
 
 void ShowOwnSpeech(const char* line) {

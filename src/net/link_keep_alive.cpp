@@ -40,6 +40,9 @@ void RestartAnswerClocks(DWORD now) {
 // Drops a link's connection from every named link, connects the missing links again and closes
 // the old connection once nothing uses it.
 void Reconnect(smCONNECTION* old) {
+    // Every link on the replaced connection is cleared, not only the one found silent: the
+    // connect pass fills only links that are null, so a link left on the old connection (the
+    // Extend link on the User's host) would stay on a dead connection for the rest of the game.
     if (old)
         for (smCONNECTION** link : {&lpConnMain, &lpConnData, &lpConnUser, &lpConnExtend})
             if (*link == old) *link = nullptr;

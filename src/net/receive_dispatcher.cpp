@@ -16,6 +16,7 @@
 #include "net/server_links.h"
 #include "net/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
+#include "world/char_record.h"
 #include "world/loading_pump.h"
 
 #include <algorithm>
@@ -25,11 +26,15 @@
 #include <new>
 
 sRECEIVE_DISPATCHER ReceiveDispatcher;
+static_assert(HELD_RECORD_PART_ROOM >= RECORD_PART_MAX, "a whole record must fit beside the held messages");
 
 namespace {
 
-// Held copies, oldest first.
+// Held copies, oldest first, and how many of them are parts of the character record.
 std::deque<std::unique_ptr<smRECV_RECORD>> HeldMessages;
+int HeldRecordParts;
+// Messages refused because the queue was full, since the last replay.
+int HeldDropped;
 
 // The part of the record in front of the message, and the start of the message, that the unwrap
 // keeps from the received record.
@@ -47,7 +52,24 @@ uint32_t HeaderCode(const BYTE* message) {
     return code;
 }
 
+bool IsRecordPart(const smRECV_RECORD* record) {
+    return HeaderCode(record->data) == MSG_RECORD_DATA;
+}
+
+// A load can go on while the server keeps sending: the queue is bounded so that a flood costs no
+// more than its slots. The parts of the character record have their own room beside it, as a part
+// lost here could never be restored and the record would not be complete.
 int HoldMessage(const smRECV_RECORD* record) {
+    const bool recordPart = IsRecordPart(record);
+    const int others = static_cast<int>(HeldMessages.size()) - HeldRecordParts;
+    if (recordPart ? HeldRecordParts >= HELD_RECORD_PART_ROOM : others >= HELD_MESSAGE_LIMIT) {
+        if (HeldDropped++ == 0)
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "A server message (code %08X) that arrived during a load was dropped: "
+                                    "%d messages are already waiting",
+                                    HeaderCode(record->data), static_cast<int>(HeldMessages.size()));
+        return 0;
+    }
     std::unique_ptr<smRECV_RECORD> copy(new (std::nothrow) smRECV_RECORD);
     if (!copy) {
         Logger::Instance()->Log(LOG_ERROR, "A server message that arrived during a load was lost: no memory");
@@ -55,6 +77,7 @@ int HoldMessage(const smRECV_RECORD* record) {
     }
     std::memcpy(static_cast<void*>(copy.get()), record, sizeof(smRECV_RECORD));
     HeldMessages.push_back(std::move(copy));
+    HeldRecordParts += recordPart;
     ReceiveDispatcher.heldWriteCount++;
     return 1;
 }
@@ -369,10 +392,15 @@ int ReplayHeldMessages() {
     if (HeldMessages.empty()) return 1;
     if (LoadingBusyFlag) return 0;
     EnterCriticalSection(&PlayerTableLock);
+    if (HeldDropped > 1)
+        Logger::Instance()->Log(LOG_ERROR, "%d server messages that arrived during a load were dropped",
+                                HeldDropped);
+    HeldDropped = 0;
     // A replayed message may start a load whose pump holds further messages: they queue behind.
     while (!HeldMessages.empty() && !LoadingBusyFlag) {
         std::unique_ptr<smRECV_RECORD> held = std::move(HeldMessages.front());
         HeldMessages.pop_front();
+        HeldRecordParts -= IsRecordPart(held.get());
         ReceiveDispatcher.heldReadCount++;
         DispatchServerMessage(held.get());
     }
@@ -387,4 +415,5 @@ int HeldMessageCount() {
 void ClearHeldMessages() {
     ReceiveDispatcher.heldReadCount += static_cast<int32_t>(HeldMessages.size());
     HeldMessages.clear();
+    HeldRecordParts = HeldDropped = 0;
 }

@@ -39,9 +39,13 @@ const sMESSAGE_HANDLER* FindMessageHandler(uint32_t code);
 // its handler).
 int HandleServerMessage(smCONNECTION* link, const void* message, int size);
 
-// The dispatcher's state. Messages held during a load are kept in arrival order without a limit
-// of count: a message lost there (a part of the character record) could never be restored, and a
-// load ends, so the queue drains after it.
+// Messages held during a load wait in arrival order: at most HELD_MESSAGE_LIMIT of them, and
+// beside those the parts of one character record, which could never be restored if one were
+// lost. A message past the limit is dropped and logged.
+constexpr int HELD_MESSAGE_LIMIT = 64;
+constexpr int HELD_RECORD_PART_ROOM = 14; // RECORD_PART_MAX
+
+// The dispatcher's state.
 struct sRECEIVE_DISPATCHER {
     int32_t heldWriteCount;  // messages ever held
     int32_t heldReadCount;   // messages ever replayed; both only grow

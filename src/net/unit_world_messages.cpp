@@ -8,6 +8,7 @@
 #include "effects/objects/effect_services.h"
 #include "engine/stage.h"
 #include "gamedata/motion_states.h"
+#include "interface/zezovuro_overlay.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
@@ -27,6 +28,7 @@
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/event_arena.h"
 #include "world/field_warps.h"
 #include "world/play_state.h"
 #include "world/play_rules.h"
@@ -49,6 +51,12 @@ constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
 constexpr int CASTLE_FIELD = 33;
 constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
 constexpr int CASTLE_TAKEN_ANNOUNCEMENT = 14;
+// The arena is field 30, entered from the town of field 9.
+constexpr int ARENA_ENTRY_FIELD = 30;
+constexpr int ARENA_TOWN_FIELD = 9;
+constexpr int ARENA_ENTRY_ANIM = 1;
+constexpr int ARENA_ENTRY_ROUND = -2;
+constexpr DWORD ARENA_ENTRY_MS = 3000;
 constexpr int APPEARANCE_EFFECT = 6500;
 constexpr int EFFECT_SOUND = 4096;
 
@@ -237,6 +245,18 @@ int OnWarpField(const MessageReader& m) {
     if (field < 0 || field > FIELD_NUMBER_MAX || field >= FieldCount || !FieldTable[field].szStageFile[0]) {
         LogDroppedMessage(m, "no such field");
         return 0;
+    }
+    // Entering the arena from its town starts the entry animation and a short round with no
+    // number of its own, which ends by placing the player at the first arena point.
+    if (field == ARENA_ENTRY_FIELD && GetPlayerFieldNumber() == ARENA_TOWN_FIELD) {
+        LoadZezovuroData();
+        if (!ZezovuroAnims[ARENA_ENTRY_ANIM].number) {
+            StartZezovuroAnim(ARENA_ENTRY_ANIM, &EventAnnounceAnim, 0);
+            EventArenaState.round = ARENA_ENTRY_ROUND;
+            EventArenaState.roundEnd = GameClock + ARENA_ENTRY_MS;
+            EventArenaState.returnTarget = 0;
+            StopBgm();
+        }
     }
     ClearPortrait();
     if (!LoadFieldAt(field, x, z)) return 1; // a field this client cannot load: the warp is ignored

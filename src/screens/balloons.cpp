@@ -180,7 +180,8 @@ int DrawTextBalloon(int x, int y, const char* text, int lineWidth, int style) {
 int DrawPortraitBalloon(int x, int y, const char* text, int lineWidth, DWORD colour) {
     if (!text || !text[0]) return 0;
     const int* img = BalloonBox.images + SKIN_CLAN_BOX;
-    const int n = int(std::strlen(text));
+    const int bytes = int(std::strlen(text));
+    const int n = TextColumns(text, bytes);
     int rows = 1, columns = n + (n & 1);
     if (lineWidth > 0 && lineWidth < n) {
         rows = n / lineWidth + (n % lineWidth ? 1 : 0);
@@ -198,8 +199,8 @@ int DrawPortraitBalloon(int x, int y, const char* text, int lineWidth, DWORD col
     DrawImagePart(img[7], float(left + 11), float(bottom), float(6 * columns), 13, 0, 0, 6, 13, 255);
     DrawImageRect(img[8], right, bottom, 0, 0, 11, 13, 255);
     int i = 0;
-    for (int line = 0; i < n && line < rows + 1; ++line) {
-        const int end = LineEndAtWidth(text, i, n, columns);
+    for (int line = 0; i < bytes && line < rows + 1; ++line) {
+        const int end = LineEndAtWidth(text, i, bytes, columns);
         DrawStartText(x + 11 - 6 * columns - 20, y + 13 + 14 * line, text + i, end - i, colour);
         i = end;
     }

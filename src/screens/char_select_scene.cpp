@@ -47,15 +47,15 @@ struct NoticeText {
     const char* text;
 };
 const NoticeText Notices[] = {
-    {10, 100, "Hãy điền tên nhân vật"},
-    {20, 128, "Vượt quá giới hạn số nhân vật cho phép."},
-    {30, 128, "Tên nhân vật đã tồn tại"},
-    {40, 100, "  Chọn một nhân vật   "},
-    {50, 100, "    Chọn một bộ lạc     "},
-    {60, 100, "    Chọn một class     "},
-    {80, 100, "    Chọn khuôn mặt     "},
-    {90, 128, "Không thể xóa nhân vật là chủ một clan"},
-    {100, 128, "Không thể xác định thông tin clan"},
+    {10, 100, "Hãy điền tên nhân vật"},
+    {20, 128, "Vượt quá giới hạn số nhân vật cho phép."},
+    {30, 128, "Tên nhân vật đã tồn tại"},
+    {40, 100, "  Chọn một nhân vật   "},
+    {50, 100, "    Chọn một bộ lạc     "},
+    {60, 100, "    Chọn một class     "},
+    {80, 100, "    Chọn khuôn mặt     "},
+    {90, 128, "Không thể xóa nhân vật là chủ một clan"},
+    {100, 128, "Không thể xác định thông tin clan"},
 };
 
 const char* const ClassLabels[2][CHAR_SLOTS] = {
@@ -94,6 +94,13 @@ void FaceFiles(int tribe, int slot, int face, char* plain, char* lit, size_t siz
     const int number = slot == 1 ? (face == 0 ? 2 : face == 1 ? 1 : 3) : face + 1;
     std::snprintf(plain, size, "Moryon\\%s%d-a.tga", Stems[slot], number);
     std::snprintf(lit, size, "Moryon\\%s%d-b.tga", Stems[slot], number);
+}
+
+// A key pressed in this frame's key table: it dismisses a notice like a click.
+bool AnyKeyPressed() {
+    for (BYTE k : KeyDownTable)
+        if (k == 1) return true;
+    return false;
 }
 
 } // namespace
@@ -414,8 +421,8 @@ void CharSelectScreen::DrawNotice() {
     const int w = WinSizeX, h = WinSizeY;
     for (const NoticeText& n : Notices)
         if (n.number == notice) noticeBox.DrawTextBox(w / 2 - n.width, h / 2 + h / 6, n.text, 0, 0, 0);
-    static const char* const Questions[4] = {"", "Bạn có muốn xóa?", "Tiếp tục với nhân vật này?",
-                                             "Đồng ý tạo nhân vật này?"};
+    static const char* const Questions[4] = {"", "Bạn có muốn xóa?", "Tiếp tục với nhân vật này?",
+                                             "Đồng ý tạo nhân vật này?"};
     if (confirmBox.shown && confirmMode >= 1 && confirmMode <= 3) {
         const int width = confirmMode == 3 ? 150 : 128;
         confirmBox.Draw(w / 2 - width, h / 2 + h / 6, Questions[confirmMode],
@@ -427,7 +434,7 @@ void CharSelectScreen::DrawNotice() {
 int CharSelectScreen::Draw() {
     const int w = WinSizeX, h = WinSizeY, mx = MousePosX, my = MousePosY;
     StepFade();
-    if (notice && (LeftButtonHeld || CharSelectDoubleClick)) {
+    if (notice && (LeftButtonHeld || CharSelectDoubleClick || AnyKeyPressed())) {
         if (notice == 10) nameFocusWanted = 1;
         notice = 0;
         LeftButtonHeld = 0;

@@ -356,8 +356,6 @@ int CharSelectScreen::Main() {
                 page = targetPage;
                 cameraSpeed = 1000;
             }
-        } else {
-            page = targetPage; // back to login: no camera move
         }
     }
     if (targetPage == 5 && (fadeDirection == blackReached)) page = 5;
@@ -389,10 +387,10 @@ void CharSelectScreen::HandleButtons() {
     const int mx = MousePosX, my = MousePosY, down = LeftButtonHeld;
     const bool noCharacters = characterCount == 0;
     if (page == 0 && noCharacters ? newButton.HitTest(mx, my, down) : selectButton.HitTest(mx, my, down)) {
-        PlaySelectSound(3);
+        // The New button in the select button's place opens the tribe page with that page's sound.
+        PlaySelectSound(page == 0 && noCharacters ? 4 : 3);
         if (page == 0) {
             if (noCharacters) {
-                PlaySelectSound(4);
                 targetPage = 1;
             } else if (selected < 0) {
                 OpenNotice(40);
@@ -445,8 +443,11 @@ void CharSelectScreen::OnMessageBox() {
     }
     if (confirmMode == 4) {
         if (!CharSelectReply) return;
-        int32_t result;
-        std::memcpy(&result, static_cast<const char*>(CharSelectReply) + 12, 4);
+        // The kept reply buffer still holds an earlier, longer reply's bytes behind a short one,
+        // so a reply too short to carry a result is a refusal, not whatever lies at offset 12.
+        int32_t size = 0, result = 0;
+        std::memcpy(&size, CharSelectReply, 4);
+        if (size >= 16) std::memcpy(&result, static_cast<const char*>(CharSelectReply) + 12, 4);
         CharSelectReply = nullptr;
         if (result == 1) {
             targetPage = 5;

@@ -44,6 +44,10 @@ char NewAccountPage[256] = "https://127.0.0.1/";
 
 namespace {
 
+// The shooting stars' points are turned by the camera matrix and scaled down by this shift, which
+// keeps them nearer than the matrix's own scale would.
+constexpr int STAR_TURN_SHIFT = 11;
+
 const char* const OpeningImageFiles[OPENING_IMAGE_COUNT] = {
     "StartImage\\Opening\\GameLogo1.tga",    "StartImage\\Opening\\GameLogo2.tga",
     "StartImage\\Opening\\GameLogo3.tga",    "StartImage\\Opening\\GameLogo4.tga",
@@ -62,28 +66,28 @@ struct LoginMessage {
     int lineWidth;
 };
 const LoginMessage LoginMessages[] = {
-    {1, "Không thể kết nối với máy chủ ", 295, 0},
-    {2, "     Vui lòng nhập lại ID    ", 295, 0},
-    {3, " Vui lòng nhập lại mật khẩu  ", 295, 0},
-    {4, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
-    {5, "  ID này hiện đang bị sử dụng  ", 295, 0},
-    {7, "  Phiên bản không phù hợp   ", 295, 0},
-    {8, "      Máy chủ bị đầy        ", 295, 0},
-    {9, "    Mất kết nối với máy chủ     ", 275, 0},
-    {10, "   Thời gian cho phép đã hết  ", 295, 0},
-    {11, "   Thời gian cho phép đã hết  ", 295, 0},
-    {12, " Tài khoản chưa được kích hoạt ", 295, 0},
-    {13, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
-    {14, " vui lòng thử lại sau... ", 295, 0},
-    {15, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
-    {16, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
-    {17, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
-    {18, "Kết nối bị từ chối", 285, 30},
-    {23, "Kết nối bị từ chối mãi mãi", 295, 0},
-    {24, "   Kết nối bị từ chối  ", 295, 0},
-    {25, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
+    {1, "Không thể kết nối với máy chủ ", 295, 0},
+    {2, "     Vui lòng nhập lại ID    ", 295, 0},
+    {3, " Vui lòng nhập lại mật khẩu  ", 295, 0},
+    {4, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
+    {5, "  ID này hiện đang bị sử dụng  ", 295, 0},
+    {7, "  Phiên bản không phù hợp   ", 295, 0},
+    {8, "      Máy chủ bị đầy        ", 295, 0},
+    {9, "    Mất kết nối với máy chủ     ", 275, 0},
+    {10, "   Thời gian cho phép đã hết  ", 295, 0},
+    {11, "   Thời gian cho phép đã hết  ", 295, 0},
+    {12, " Tài khoản chưa được kích hoạt ", 295, 0},
+    {13, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
+    {14, " vui lòng thử lại sau... ", 295, 0},
+    {15, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
+    {16, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
+    {17, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
+    {18, "Kết nối bị từ chối", 285, 30},
+    {23, "Kết nối bị từ chối mãi mãi", 295, 0},
+    {24, "   Kết nối bị từ chối  ", 295, 0},
+    {25, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
 };
-constexpr char WAITING_TEXT[] = "Kết nối đang được thiết lập....";
+constexpr char WAITING_TEXT[] = "Kết nối đang được thiết lập....";
 
 constexpr int SOUND_CLICK = 3;
 constexpr int SOUND_ROW = 12;
@@ -299,9 +303,9 @@ void OpeningScreen::SpawnShootingStar() {
     smVEC3 to{roll >= 10 ? -b : b, -200000, roll >= 30 ? (d % 1000) * 256 : b};
     for (smVEC3* p : {&from, &to}) {
         const smMAT256& m = cameraMatrix;
-        const int x = (p->x * m.m[0][0] + p->y * m.m[1][0] + p->z * m.m[2][0]) >> 8;
-        const int y = (p->x * m.m[0][1] + p->y * m.m[1][1] + p->z * m.m[2][1]) >> 8;
-        const int z = (p->x * m.m[0][2] + p->y * m.m[1][2] + p->z * m.m[2][2]) >> 8;
+        const int x = (p->x * m.m[0][0] + p->y * m.m[1][0] + p->z * m.m[2][0]) >> STAR_TURN_SHIFT;
+        const int y = (p->x * m.m[0][1] + p->y * m.m[1][1] + p->z * m.m[2][1]) >> STAR_TURN_SHIFT;
+        const int z = (p->x * m.m[0][2] + p->y * m.m[1][2] + p->z * m.m[2][2]) >> STAR_TURN_SHIFT;
         *p = {x + PlayerUnit->pX, y + PlayerUnit->pY, z + PlayerUnit->pZ};
     }
     StartSkyParticle(from, to, 0, 0);
@@ -321,11 +325,6 @@ void OpeningScreen::FilterLoginField() {
             SetWindowTextA(ChatEdit, "");
             focusField = focusField ? 0 : 1;
             if (focusField == 1) SetImeOpen(0);
-            // The other field's text goes into the control, its caret at the end.
-            const char* other = focusField ? password : LoginAccount;
-            SetWindowTextA(ChatEdit, other);
-            const int n = int(std::strlen(other));
-            SendMessageA(ChatEdit, EM_SETSEL, n, n);
             return;
         }
         if (field[i] == ' ') {
@@ -504,7 +503,7 @@ int OpeningScreen::Draw() {
     ChatWidth = LOGIN_CHAT_WIDTH;
     Layout();
     CheckSkip();
-    if (lpD3DDevice) lpD3DDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    if (lpD3DDevice) lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor, 1.0f, 0);
 
     const smVEC3& eye = CameraTrack.position;
     const smROT3& angles = CameraTrack.angles;
@@ -552,7 +551,7 @@ int OpeningScreen::Draw() {
                 (state == 5 || shownState == 5) ? ServerListRow[i].name : GameServerRows[i].name;
             const int length = int(strnlen(name, 32));
             const int top = oy + 315 + (h - 12) / 2 + i * h;
-            const int x = ox + 295 - 3 * length;
+            const int x = ox + 295 - 3 * TextColumns(name, length);
             const bool under = selectedRow < 0 && !waiting && !errorMessage &&
                                StartInside(mx, my, ox + 230, top, ox + 370, top + 12);
             const DWORD colour = (i == selectedRow || under) ? RGB(250, 200, 0) : RGB(190, 190, 190);

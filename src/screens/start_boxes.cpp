@@ -102,15 +102,48 @@ int DrawStartText(int x, int y, const char* text, int length, DWORD colour) {
     return DrawDefaultFontText(x, y, line, colour, 0);
 }
 
+namespace {
+
+// The bytes of the UTF-8 character at text[at] (within n) and the columns it takes.
+int CharacterAt(const char* text, int at, int n, int* columns) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    int step = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    step = std::min(step, n - at);
+    *columns = 1;
+    if (step == 3) {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(text + at);
+        const unsigned cp = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+        // Hangul jamo, CJK, Hangul syllables and full-width forms: two bytes in their code pages.
+        if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+            (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6))
+            *columns = 2;
+    } else if (step == 4) {
+        *columns = 2;
+    }
+    return step;
+}
+
+} // namespace
+
+int TextColumns(const char* text, int n) {
+    int columns = 0;
+    for (int at = 0; at < n;) {
+        int width;
+        at += CharacterAt(text, at, n, &width);
+        columns += width;
+    }
+    return columns;
+}
+
 int LineEndAtWidth(const char* text, int start, int n, int width) {
     int end = start, count = 0;
     while (end < n && count < width) {
-        const unsigned char lead = (unsigned char)text[end];
-        int step = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        step = std::min(step, n - end);
-        if (count + step > width && count > 0) break;
+        int columns;
+        const int step = CharacterAt(text, end, n, &columns);
+        if (count + columns > width && count > 0) break;
         end += step;
-        count += step;
+        count += columns;
     }
     return end;
 }
@@ -215,7 +248,8 @@ void StartNoticeBox::LoadImages() {
 
 int StartNoticeBox::DrawTextBox(int x, int y, const char* text, int lineWidth, int extraRows, int style) {
     if (!text || !text[0]) return 0;
-    const int n = int(std::strlen(text));
+    const int bytes = int(std::strlen(text));
+    const int n = TextColumns(text, bytes);
     int rows = 1, columns = n + (n & 1);
     if (lineWidth > 0 && lineWidth < n) {
         rows = n / lineWidth + (n % lineWidth ? 1 : 0);
@@ -247,17 +281,17 @@ int StartNoticeBox::DrawTextBox(int x, int y, const char* text, int lineWidth, i
     }
     textY = y + 16;
     if (lineWidth > 0) {
-        // Lines cut at the width in bytes, a character of two bytes kept whole.
+        // Lines cut at the width in columns, each character kept whole.
         int i = 0, line = 0;
-        while (i < n) {
+        while (i < bytes) {
             if (line > 0 && text[i] == ' ') ++i;
-            const int end = LineEndAtWidth(text, i, n, lineWidth);
+            const int end = LineEndAtWidth(text, i, bytes, lineWidth);
             DrawStartText(x + 17, y + 16 + 15 * line, text + i, end - i, RGB(255, 255, 255));
             i = end;
             ++line;
         }
     } else {
-        DrawStartText(x + 17, y + 16, text, n, RGB(255, 255, 255));
+        DrawStartText(x + 17, y + 16, text, bytes, RGB(255, 255, 255));
     }
     lastX = x;
     lastY = y;

@@ -15,8 +15,12 @@ int DrawImagePart(int image, float x, float y, float width, float height, float 
 int DrawWhiteText(int x, int y, const char* text, int length);
 // Interface-font text of the given length in a 0x00BBGGRR colour.
 int DrawStartText(int x, int y, const char* text, int length, DWORD colour);
-// Where a line of text from start (of n bytes) ends when cut at width bytes, a character of
-// several bytes kept whole (one wider than the width alone still makes a line).
+// The columns the layout gives n bytes of text, as the game's code pages count it: one for each
+// character (a tone mark kept as a character of its own counts as one), two for a character of
+// the double-byte code pages (Hangul, CJK).
+int TextColumns(const char* text, int n);
+// Where a line of text from start (of n bytes) ends when cut at width columns, a character kept
+// whole (one wider than the width alone still makes a line).
 int LineEndAtWidth(const char* text, int start, int n, int width);
 // The class title of a title number 1..11; an empty text for any other.
 const char* GetClassTitle(int title);

@@ -113,6 +113,8 @@ void RestoreBoosters(const sRECORD_GAME& game) {
     auto keep = [&](int pair, uint32_t code, int minutes) {
         if (!player) return;
         player->timedItems[pair][0] = static_cast<int32_t>(code);
+        // The stored time is in minutes, as the booster's own running time (minutes x 60 s) reads
+        // it: the unit's end tick is that many minutes on, so it does not end sixty times sooner.
         player->timedItems[pair][1] = static_cast<int32_t>(GameClock + static_cast<DWORD>(minutes) * 60000u);
     };
     for (int i = 0; i < 4; ++i) {

@@ -176,10 +176,15 @@ TEST_F(StartScreensTest, TheLoginFieldsFilterWhatIsTyped) {
         EXPECT_STREQ(LoginAccount, c.account) << c.typed;
         EXPECT_EQ(Opening().focusField, c.focus) << c.typed;
     }
-    // After the tab the control holds the password field's text, not the account.
+    // The tab empties the control for the other field: neither text is left in it.
+    std::strcpy(Opening().password, "kept");
+    Opening().focusField = 0;
+    Type("fern\t");
+    EXPECT_EQ(Opening().focusField, 1);
+    EXPECT_STREQ(LoginAccount, "fern");
     char text[64];
     GetWindowTextA(ChatEdit, text, sizeof text);
-    EXPECT_STREQ(text, Opening().password);
+    EXPECT_STREQ(text, "");
 }
 
 TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
@@ -415,24 +420,59 @@ TEST_F(CharSelectTest, AnEmptyNameGivesANoticeAndANamedOneTheConfirmBox) {
 
 TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
     CharSelectScreen& cs = Select();
+    // The size field decides whether offset 12 is part of the reply: a short reply in a buffer
+    // that still holds an earlier success behind it is a refusal.
     struct Case {
-        int32_t result;
+        int32_t size, result;
         int targetPage, notice;
         const char* name;
-    } cases[] = {{1, 5, 0, "Wren"}, {0, 0, 30, ""}, {-1, 0, 30, ""}};
+    } cases[] = {{16, 1, 5, 0, "Wren"}, {16, 0, 0, 30, ""}, {16, -1, 0, 30, ""},
+                 {8, 1, 0, 30, ""},     {12, 1, 0, 30, ""}, {20, 1, 5, 0, "Wren"}};
     for (const Case& c : cases) {
         std::strcpy(cs.newName, "Wren");
         cs.targetPage = cs.page = 0;
         cs.notice = 0;
         cs.confirmMode = 4;
-        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_B), 0, c.result};
+        int32_t reply[5] = {c.size, int32_t(MSG_START_SCREEN_B), 0, c.result, 0};
         CharSelectReply = reply;
         cs.OnMessageBox();
-        EXPECT_EQ(cs.targetPage, c.targetPage) << c.result;
-        EXPECT_EQ(cs.notice, c.notice) << c.result;
-        EXPECT_STREQ(cs.newName, c.name) << c.result;
+        EXPECT_EQ(cs.targetPage, c.targetPage) << c.size << " " << c.result;
+        EXPECT_EQ(cs.notice, c.notice) << c.size << " " << c.result;
+        EXPECT_STREQ(cs.newName, c.name) << c.size << " " << c.result;
         EXPECT_EQ(CharSelectReply, nullptr);
     }
+}
+
+TEST_F(CharSelectTest, ANoticeClosesOnAClickOrAKeyAndOtherwiseAfterItsTime) {
+    CharSelectScreen& cs = Select();
+    struct Case {
+        const char* name;
+        bool click, key;
+        int notice; // after one frame
+    } cases[] = {{"nothing", false, false, 40}, {"a click", true, false, 0}, {"a key", false, true, 0}};
+    for (const Case& c : cases) {
+        cs.OpenNotice(40);
+        LeftButtonHeld = c.click ? 1 : 0;
+        KeyDownTable['Q'] = c.key ? 1 : 0;
+        DrawStartScreens();
+        LeftButtonHeld = 0;
+        KeyDownTable['Q'] = 0;
+        EXPECT_EQ(cs.notice, c.notice) << c.name;
+    }
+    cs.OpenNotice(40);
+    Step(101);
+    EXPECT_EQ(cs.notice, 0) << "gone by itself";
+}
+
+TEST_F(CharSelectTest, GoingBackToLoginKeepsThePageUntilTheScreenIsBlack) {
+    CharSelectScreen& cs = Select();
+    cs.targetPage = 7;
+    cs.StartFade();
+    EXPECT_EQ(cs.Main(), 1);
+    EXPECT_EQ(cs.page, 0) << "7 is only a target";
+    cs.blackReached = cs.fadeDirection = 1; // the fade-out has finished
+    EXPECT_EQ(cs.Main(), 2);
+    EXPECT_EQ(cs.page, 0);
 }
 
 TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {

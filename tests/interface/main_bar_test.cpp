@@ -274,10 +274,10 @@ TEST_F(RestartMenuTest, ShowsAfterTheDeadMotionAndPicksTheTownAfterTwentySeconds
 TEST_F(RestartMenuTest, ButtonsHintAndChooseUnlessTheFieldRestartIsRefused) {
     StepAt(ButtonX(2), ButtonY());
     EXPECT_EQ(MainBarState.restartHover, 2);
-    EXPECT_STREQ(MainBarState.restartLine[0], " Quay trở về thành");
+    EXPECT_STREQ(MainBarState.restartLine[0], " Quay trở về thành");
     StepAt(ButtonX(1), ButtonY());
     EXPECT_EQ(MainBarState.restartHover, 1);
-    EXPECT_STREQ(MainBarState.restartLine[0], " Không đủ XP");
+    EXPECT_STREQ(MainBarState.restartLine[0], " Không đủ XP");
     InterfaceMainBar::LButtonDown(ButtonX(1), ButtonY());
     EXPECT_EQ(MainBarState.restartShown, 1) << "restarting here is refused";
     StepAt(ButtonX(3), ButtonY());

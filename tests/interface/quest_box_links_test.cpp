@@ -126,7 +126,7 @@ TEST_F(QuestBoxLinksTest, AStartedQuestTakesItsFirstStep) {
     EXPECT_EQ(hunt.state, 2);
     EXPECT_EQ(hunt.target, 42);
     EXPECT_EQ(hunt.killsNeeded, 5);
-    EXPECT_STREQ(QuestTargetName, "Thỏ rừng");
+    EXPECT_STREQ(QuestTargetName, "Thỏ rừng");
 
     ClearQuestRecords();
     info.level = 100;

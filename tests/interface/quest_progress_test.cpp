@@ -9,6 +9,8 @@
 #include "support/quest_state_guard.h"
 #include "support/guards.h"
 #include "units/unit.h"
+#include "world/char_appearance.h"
+#include "items/item_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
@@ -77,7 +79,7 @@ TEST_F(QuestProgressTest, RecordsByNumberAndTheirSavedLength) {
 
 TEST_F(QuestProgressTest, MonsterNamesAreBoundedForRepeatNumbers) {
     EXPECT_STREQ(QuestMonsterName(0), "");
-    EXPECT_STREQ(QuestMonsterName(1), "Thạch nhân ");
+    EXPECT_STREQ(QuestMonsterName(1), "Thạch nhân ");
     EXPECT_STREQ(QuestMonsterName(88), "Hyper Machine");
     for (int n : {89, 95, 1000, -1})
         EXPECT_STREQ(QuestMonsterName(n), "") << n;
@@ -138,7 +140,7 @@ TEST_F(QuestProgressTest, AHuntReachingItsNeedClearsTheTargetAndShowsTheText) {
     OnQuestMonsterKilled(44);
     EXPECT_EQ(q.state, 3);
     EXPECT_EQ(q.target, 0);
-    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Độc tinh"), nullptr);
+    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Độc tinh"), nullptr);
 }
 
 TEST_F(QuestProgressTest, SlotIsFreeOnlyForTheRunningQuestOrNone) {
@@ -211,6 +213,7 @@ TEST_F(QuestProgressTest, LevelQuestDialogsCheckLevelFlagsAndState) {
         {11, 90, 0x10, 2, "LevelQuest90end.sin"},
         {13, 90, 0, 3, "LevelQuest90_2end.sin"},
         {13, 90, 0x80, 3, ""},
+        {13, 90, 0, 0, "LevelQuest90_2start.sin"},
     };
     for (const Case& c : cases) {
         ClearQuestRecords();
@@ -222,6 +225,26 @@ TEST_F(QuestProgressTest, LevelQuestDialogsCheckLevelFlagsAndState) {
         EXPECT_EQ(TalkLevelQuestNpc(c.quest, 0), 1) << c.quest;
         const std::string expected = c.file[0] ? std::string("image\\Dovarada\\Quest\\") + c.file : "";
         EXPECT_EQ(Shown(), expected) << c.quest << " level " << c.level;
+    }
+}
+
+TEST_F(QuestProgressTest, TheSecondLevel90QuestsFirstTalkWaitsForTheQuestWindowsGroup) {
+    info.level = 90;
+    testing_support::ScopedValue<int32_t> flags(LevelQuestFlags, 0);
+    struct Case {
+        const char* name;
+        bool groupBusy;
+        int result;
+        const char* file;
+    } cases[] = {{"the group free", false, 1, "image\\Dovarada\\Quest\\LevelQuest90_2start.sin"},
+                 {"a hunting quest running", true, 0, ""}};
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        LastQuestText = {};
+        LevelQuests[13 - LEVEL_QUEST_FIRST] = {13, 0, 0, 0, 0, 0, 0, 0};
+        if (c.groupBusy) QuestWindow::level40[2] = {34, 0, 0, 1, 0, 0, 0, 0};
+        EXPECT_EQ(TalkLevelQuestNpc(13, 0), c.result) << c.name;
+        EXPECT_EQ(Shown(), c.file) << c.name;
     }
 }
 
@@ -239,6 +262,53 @@ TEST_F(QuestProgressTest, GivingUpTakesTheFirstRunningQuestWithItsItemsAndIcon) 
     EXPECT_EQ(AbandonQuest(), 1);
     EXPECT_EQ(InventoryWindow::CountItems(0x07010900, 0), 0);
     EXPECT_EQ(AbandonQuest(), 0); // nothing chosen: refused
+}
+
+TEST_F(QuestProgressTest, GivingUpALevel106QuestTakesOnlyThatQuestsItem) {
+    constexpr uint32_t ITEMS[] = {0x07012B00, 0x07012C00, 0x07012D00};
+    struct Case {
+        int quest;
+        uint32_t deleted; // 0 none
+    } cases[] = {{256, 0}, {257, 0x07012B00}, {258, 0}, {259, 0x07012C00}, {260, 0x07012D00}, {261, 0}};
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        for (sITEM& item : InventoryWindow::page1)
+            item = {};
+        QuestWindow::quest106 = {c.quest, 0, 0, 4, 0, 0, 0, 0};
+        for (uint32_t code : ITEMS)
+            Carry(code);
+        EXPECT_EQ(AbandonQuest(), 1) << c.quest;
+        EXPECT_EQ(QuestWindow::quest106.id, 0) << c.quest;
+        for (uint32_t code : ITEMS)
+            EXPECT_EQ(InventoryWindow::CountItems(code, 0), code == c.deleted ? 0 : 1)
+                << c.quest << " item " << std::hex << code;
+    }
+}
+
+TEST_F(QuestProgressTest, DeletingAWornQuestItemTakesItOffLikeUnequipping) {
+    saved.Keep(EquipSlotTable);
+    saved.Keep(PlayerArmourIndex);
+    saved.Keep(PlayerArmourColumn);
+    saved.Keep(PlayerArmourFamily);
+    smUNIT unit{};
+    unit.smCharInfo.kind = UNIT_KIND_PLAYER;
+    PlayerUnit = &unit;
+    constexpr uint32_t ARMOUR = 0x02010200;
+    constexpr int POSITION = 3;
+    for (sITEM& item : InventoryWindow::page1)
+        item = {};
+    sITEM& worn = Carry(ARMOUR);
+    worn.equipPos = POSITION;
+    worn.modelSlot = 8; // the body model
+    EquipSlotTable[POSITION - 1].itemIndex = static_cast<int>(&worn - InventoryWindow::page1) + 1;
+    PlayerArmourIndex = 7;
+    sITEM& other = Carry(0x07012B00);
+
+    EXPECT_EQ(DeleteItemsByCode(ARMOUR), 1);
+    EXPECT_EQ(InventoryWindow::CountItems(ARMOUR, 0), 0);
+    EXPECT_EQ(EquipSlotTable[POSITION - 1].itemIndex, 0) << "its position is free";
+    EXPECT_EQ(PlayerArmourIndex, -2) << "the body model is taken off";
+    EXPECT_EQ(other.inUse, 1);
 }
 
 TEST_F(QuestProgressTest, GivingUpQuest48InItsLastStepTellsTheServerAndWarps) {

@@ -4,6 +4,8 @@
 #include "net/chat_input.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
+#include "skills/running_skills.h"
+#include "skills/skill_services.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,33 @@ TEST_F(ChatRoutingTest, ATypedLineIsShownSpokenAndSentWithItsFirst78Bytes) {
         EXPECT_EQ(ProcessChatInput("/CLAN> again"), 1);
         EXPECT_EQ(TakeUntilMarker().size(), 1u);
     }
+}
+
+TEST_F(ChatRoutingTest, AGlobalLineHoldsTheGlobalChatSkillAndTheNextWaitsUntilItEnds) {
+    ScopedBytes<decltype(RunningSkillList)> running{RunningSkillList};
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    GameClock += 10000;
+    EXPECT_EQ(ProcessChatInput("/GLOBAL> first"), 1);
+    std::vector<Sent> sent = TakeUntilMarker();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "/GLOBAL> first");
+    const int slot = SkillWindow::FindRunningSkill(GLOBAL_CHAT_SKILL);
+    ASSERT_NE(slot, 0) << "the line starts the global-chat skill";
+    EXPECT_EQ(RunningSkillList[slot - 1].nDurationSec, GLOBAL_CHAT_SECONDS);
+
+    GameClock += 10000;
+    EXPECT_EQ(ProcessChatInput("/GLOBAL> second"), 1);
+    EXPECT_TRUE(TakeUntilMarker().empty()) << "refused while the skill runs";
+    GameClock += 10000;
+    EXPECT_EQ(ProcessChatInput("/CLAN> other lines still go"), 1);
+    EXPECT_EQ(TakeUntilMarker().size(), 1u);
+
+    SkillWindow::RemoveRunningSkill(GLOBAL_CHAT_SKILL);
+    GameClock += 10000;
+    EXPECT_EQ(ProcessChatInput("/GLOBAL> third"), 1);
+    sent = TakeUntilMarker();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "/GLOBAL> third");
 }
 
 TEST_F(ChatRoutingTest, APlainLineOnNoStageInAreaModeIsOnlyShown) {

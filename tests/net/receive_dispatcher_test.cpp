@@ -6,6 +6,13 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "interface/premium_state.h"
+#include "engine/camera_state.h"
+#include "world/event_arena.h"
+#include "world/world_services.h"
+#include "interface/zezovuro_overlay.h"
+#include "world/delayed_events.h"
+#include "units/model_cache.h"
+#include "items/item_services.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/keep_alive_messages.h"
@@ -15,9 +22,11 @@
 #include "net/unit_finders.h"
 #include "net/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
+#include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
@@ -25,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,6 +45,8 @@
 namespace {
 
 using namespace net_test;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 
 // Puts a global's bytes back when the test ends (the unit table is large: kept on the heap).
 class Saved {
@@ -419,6 +431,168 @@ TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
     }
 }
 
+TEST_F(DispatcherTest, AWarpPlacesThePlayerAndEnteringTheArenaFromItsTownStartsTheEntryRound) {
+    // Fields built here, without stage files: the pair keeps what it had, so the field the player
+    // stands on is the one the test puts in slot 0.
+    Saved fields(FieldTable, sizeof FieldTable), count(&FieldCount, sizeof FieldCount),
+        pair(&PlayStagePair, sizeof PlayStagePair), arena(&EventArenaState, sizeof EventArenaState),
+        announce(&EventAnnounceAnim, sizeof EventAnnounceAnim), anims(ZezovuroAnims, sizeof ZezovuroAnims),
+        portrait(&PortraitState, sizeof PortraitState), point(&EasedCameraPoint, sizeof EasedCameraPoint),
+        target(&EasedCameraTarget, sizeof EasedCameraTarget);
+    std::memset(static_cast<void*>(FieldTable), 0, sizeof FieldTable);
+    FieldCount = FIELD_COUNT;
+    for (int f : {9, 12, 30}) {
+        FieldTable[f].FieldNumber = f;
+        std::snprintf(FieldTable[f].szStageFile, sizeof FieldTable[f].szStageFile, "field\\none%d.ase", f);
+    }
+    constexpr int BEFORE_ROUND = 3, BEFORE_TARGET = 5;
+    constexpr DWORD BEFORE_END = 1234;
+    struct Case {
+        const char* name;
+        int from, to; // from -1: the player stands on no field
+        bool entryRunning, withPlayer;
+        bool entryRound;
+    } cases[] = {
+        {"from the arena's town into the arena", 9, 30, false, true, true},
+        {"into the arena while its entry animation runs", 9, 30, true, true, false},
+        {"into the arena from another field", 12, 30, false, true, false},
+        {"into the arena from no field", -1, 30, false, true, false},
+        {"from the arena's town elsewhere", 9, 12, false, true, false},
+        {"without a player", 9, 30, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStagePair = {};
+        PlayStagePair.field[0] = c.from >= 0 ? &FieldTable[c.from] : nullptr;
+        own_->stageSlot = 0;
+        own_->pX = own_->pY = own_->pZ = 77;
+        PlayerUnit = c.withPlayer ? own_.get() : nullptr;
+        std::memset(ZezovuroAnims, 0, sizeof ZezovuroAnims);
+        ZezovuroAnims[1].number = c.entryRunning ? 1 : 0;
+        EventArenaState = {};
+        EventArenaState.round = BEFORE_ROUND;
+        EventArenaState.roundEnd = BEFORE_END;
+        EventArenaState.returnTarget = BEFORE_TARGET;
+        PortraitState.shown = 1;
+        EasedCameraPoint = EasedCameraTarget = {1, 2, 3};
+
+        Bytes warp = Message(MSG_WARP_FIELD, 20);
+        Put(warp, 8, 600 * 256);   // z
+        Put(warp, 12, c.to);       // field
+        Put(warp, 16, -300 * 256); // x
+        ASSERT_EQ(Dispatch(warp), 1);
+
+        EXPECT_EQ(PortraitState.shown, 0);
+        if (c.entryRound) {
+            EXPECT_EQ(EventArenaState.round, -2);
+            EXPECT_EQ(EventArenaState.roundEnd, GameClock + 3000);
+            EXPECT_EQ(EventArenaState.returnTarget, 0);
+        } else {
+            EXPECT_EQ(EventArenaState.round, BEFORE_ROUND);
+            EXPECT_EQ(EventArenaState.roundEnd, BEFORE_END);
+            EXPECT_EQ(EventArenaState.returnTarget, BEFORE_TARGET);
+        }
+        if (!c.withPlayer) {
+            EXPECT_EQ(own_->pX, 77);
+            continue;
+        }
+        EXPECT_EQ(own_->pX, -300 * 256);
+        EXPECT_EQ(own_->pZ, 600 * 256);
+        EXPECT_EQ(EasedCameraPoint.x, own_->pX);
+        EXPECT_EQ(EasedCameraPoint.z, own_->pZ);
+        EXPECT_EQ(EasedCameraTarget.x, own_->pX);
+        EXPECT_EQ(EasedCameraTarget.z, own_->pZ);
+        EXPECT_EQ(own_->stageSlot, -1) << "no stage is loaded to stand on";
+    }
+}
+
+// Messages as the server lays them out, byte by byte (little-endian words at the listed offsets),
+// not built by this program's own senders: a misreading shared by sender and receiver shows here.
+TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServersOffsets) {
+    ScopedBytes<ModelLoadRing> loads{ModelLoadQueue};
+    ScopedValue<int32_t> percent{InventoryWindow::attackBonusPercent}, flat{InventoryWindow::attackBonusFlat};
+    // MSG_UNIT_FLAG: 8 unused (filled to show it is not read), 12 value.
+    const Bytes unitFlag = {0x10, 0x00, 0x00, 0x00, 0x20, 0x20, 0x32, 0x50,
+                            0xEE, 0xEE, 0xEE, 0xEE, 0x2A, 0x00, 0x00, 0x00};
+    struct FlagCase {
+        int before, after;
+    } flagCases[] = {{0, 0x2A}, {7, 0x2A}, {-1, -1}};
+    for (const FlagCase& c : flagCases) {
+        own_->serverFlag = c.before;
+        ASSERT_EQ(Dispatch(unitFlag), 1);
+        EXPECT_EQ(own_->serverFlag, c.after) << c.before;
+    }
+
+    // MSG_APPEARANCE: 8 expiry (60 s), 12 mode (2), 16 keep-bonus flag.
+    ServerClockTime = 1000000;
+    ServerClockTick = GameClock;
+    struct AppearanceCase {
+        uint8_t keepBonus;
+        int32_t percentAfter;
+    } appearanceCases[] = {{0x00, 15}, {0x01, 3}};
+    for (const AppearanceCase& c : appearanceCases) {
+        const Bytes appearance = {0x14, 0x00, 0x00, 0x00, 0x70, 0x20, 0x32,        0x50, 0x3C, 0x00,
+                                  0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
+        own_->smCharInfo.appearanceMode = 1;
+        own_->smCharInfo.stateEndTime = 0;
+        own_->appearanceEndTime = 0;
+        InventoryWindow::attackBonusPercent = 3;
+        ASSERT_EQ(Dispatch(appearance), 1);
+        EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
+        EXPECT_EQ(own_->appearanceEndTime, 1000000u + 60u);
+        EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
+    }
+}
+
+TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffsets) {
+    ScopedBytes<decltype(DelayedEventTable)> events{DelayedEventTable};
+    std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+    smUNIT* other = AddUnit(0x0102);
+    // Sub-code 352: 8 the number (1 x 8000 + 2 x 400 + 3 x 20 + 4 = 8864 = 0x22A0), 12 the sub-code
+    // (0x160), 16..27 unused, 28 the unit id.
+    const Bytes fireworks = {0x20, 0x00, 0x00, 0x00, 0x5C, 0x00, 0x47, 0x48, 0xA0, 0x22, 0x00,
+                             0x00, 0x60, 0x01, 0x00, 0x00, 0x99, 0x99, 0x00, 0x00, 0x98, 0x98,
+                             0x00, 0x00, 0x97, 0x97, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00};
+    ASSERT_EQ(Dispatch(fireworks), 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DelayedEventTable[i].kind, DELAYED_FIREWORK);
+        EXPECT_EQ(DelayedEventTable[i].unit, other);
+        EXPECT_EQ(DelayedEventTable[i].x, i + 1) << "most significant digit first";
+        EXPECT_EQ(DelayedEventTable[i].dueTime, GameClock + 1000 + 500 * DWORD(i));
+    }
+    // Sub-code 336: the two units at 8 and 16 (16 read as an id here, not as a height).
+    {
+        testing_support::ScopedLiveEffects effects;
+        smUNIT* second = AddUnit(0x0203);
+        const auto live = [] {
+            int n = 0;
+            for (cASSAEFFECT* e : LiveEffectTable)
+                n += e != nullptr;
+            return n;
+        };
+        const Bytes sparkle = {0x20, 0x00, 0x00, 0x00, 0x5C, 0x00, 0x47, 0x48, 0x02, 0x01, 0x00,
+                               0x00, 0x50, 0x01, 0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        ASSERT_EQ(Dispatch(sparkle), 1);
+        EXPECT_GT(live(), 0) << "the sparkle between the two units";
+        second->inUse = 0;
+        const int before = live();
+        ASSERT_EQ(Dispatch(sparkle), 1);
+        EXPECT_EQ(live(), before) << "one of the two units is gone: nothing";
+    }
+    // The same bytes naming the player's id at 28 start nothing; a sub-code of 353 is unknown.
+    std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+    Bytes own = fireworks;
+    own[28] = 0xE8, own[29] = 0x03; // 1000
+    ASSERT_EQ(Dispatch(own), 1);
+    Bytes unknown = fireworks;
+    unknown[12] = 0x61;
+    ASSERT_EQ(Dispatch(unknown), 1);
+    for (const sDELAYED_EVENT& row : DelayedEventTable)
+        EXPECT_EQ(row.kind, 0);
+}
+
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
     struct Case {
         int16_t before, after;
@@ -473,46 +647,106 @@ TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
     EXPECT_EQ(unit->pendingAttack[3], 4321);
 }
 
-TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndEverythingElseIsReplayedInOrder) {
+Bytes MonsterInfo(int i) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
+    info.smCharInfo.kind = UNIT_KIND_MONSTER;
+    info.id = 5000 + i;
+    Bytes m(sizeof info);
+    std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFourAreReplayedInOrder) {
     smUNIT* unit = AddUnit(7);
     LoadingBusyFlag = 1;
     EXPECT_EQ(Dispatch(UnitState(7, 900, 0)), 1);
     EXPECT_EQ(Dispatch(GroundItems(1, 1, 1)), 1);
     EXPECT_EQ(HeldMessageCount(), 0);
-    // Far more than one ring of the old 64-entry queue, each a monster's information that the
-    // cache keeps in the order it is applied; one malformed message among them.
-    constexpr int HELD = 100;
+    // More than the queue holds, each a monster's information that the cache keeps in the order it
+    // is applied; one malformed message among them.
+    constexpr int SENT = 100;
     Bytes warp = Message(MSG_WARP_FIELD, 20);
     Put(warp, 12, 999);
-    for (int i = 0; i < HELD; ++i) {
-        TransUnitInfo info{};
-        info.size = sizeof info;
-        info.code = MSG_UNIT_INFO_FULL;
-        std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
-        info.smCharInfo.kind = UNIT_KIND_MONSTER;
-        info.id = 5000 + i;
-        Bytes m(sizeof info);
-        std::memcpy(m.data(), &info, sizeof info);
-        ASSERT_EQ(Dispatch(m), 1) << i;
-        if (i == HELD / 2) {
+    int held = 0, monstersHeld = 0;
+    for (int i = 0; i < SENT; ++i) {
+        const int fits = held < HELD_MESSAGE_LIMIT;
+        ASSERT_EQ(Dispatch(MonsterInfo(i)), fits) << i;
+        held += fits;
+        monstersHeld += fits;
+        if (i == SENT / 4) {
             ASSERT_EQ(Dispatch(warp), 1);
+            ++held;
         }
     }
-    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    ASSERT_EQ(monstersHeld, HELD_MESSAGE_LIMIT - 1);
+    EXPECT_EQ(HeldMessageCount(), HELD_MESSAGE_LIMIT);
     EXPECT_EQ(ReplayHeldMessages(), 0); // the pump is active: untouched
-    EXPECT_EQ(HeldMessageCount(), HELD + 1);
+    EXPECT_EQ(HeldMessageCount(), HELD_MESSAGE_LIMIT);
     EXPECT_EQ(UnitInfoCache.count, 0);
 
     LoadingBusyFlag = 0;
     EXPECT_EQ(ReplayHeldMessages(), 1);
     EXPECT_EQ(HeldMessageCount(), 0);
-    ASSERT_EQ(UnitInfoCache.count, HELD);
-    for (int i = 0; i < HELD; ++i)
+    ASSERT_EQ(UnitInfoCache.count, monstersHeld);
+    for (int i = 0; i < monstersHeld; ++i)
         EXPECT_EQ(std::string(UnitInfoCache.info[i].smCharInfo.szName), "monster" + std::to_string(i));
     EXPECT_EQ(unit->pX, 0);
     EXPECT_EQ(ItemsInUse(), 0);
     EXPECT_EQ(ReceiveDispatcher.heldReadCount, ReceiveDispatcher.heldWriteCount);
     EXPECT_EQ(ReplayHeldMessages(), 1); // empty
+    // The next load holds again from an empty queue.
+    LoadingBusyFlag = 1;
+    EXPECT_EQ(Dispatch(MonsterInfo(SENT)), 1);
+    EXPECT_EQ(HeldMessageCount(), 1);
+}
+
+TEST_F(DispatcherTest, AFloodDuringALoadKeepsTheQueueBoundedAndTheRecordPartsArrive) {
+    Saved keptRecord(&CharRecordRecvBuffer, sizeof CharRecordRecvBuffer);
+    BeginCharRecordRecv(&CharRecordRecvBuffer);
+    CharRecordRecvBuffer.active = 0;
+    // The largest record: every part but its last, spread through the flood, so the record stays
+    // incomplete and its received flags show which parts came through.
+    auto record = std::make_unique<sCHAR_RECORD>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
+    record->size = CHAR_RECORD_SIZE;
+    record->code = MSG_RECORD_DATA;
+    constexpr int PARTS = RECORD_PART_MAX - 1;
+    std::vector<Bytes> parts;
+    for (int i = 0; i < PARTS; ++i) {
+        auto part = std::make_unique<sRECORD_PART>();
+        const int size = BuildRecordPart(record.get(), i, part.get());
+        ASSERT_GT(size, 0) << i;
+        const BYTE* at = reinterpret_cast<const BYTE*>(part.get());
+        parts.emplace_back(at, at + size);
+    }
+    // A warp to a field that does not exist: held like any message, changing nothing when replayed.
+    Bytes filler = Message(MSG_WARP_FIELD, 20);
+    Put(filler, 12, 999);
+
+    LoadingBusyFlag = 1;
+    constexpr int FLOOD = 20000;
+    int nextPart = 0, mostHeld = 0;
+    for (int i = 0; i < FLOOD; ++i) {
+        Dispatch(filler);
+        if (i % 1000 == 999 && nextPart < PARTS) {
+            ASSERT_EQ(Dispatch(parts[nextPart]), 1) << "part " << nextPart;
+            ++nextPart;
+        }
+        mostHeld = std::max(mostHeld, HeldMessageCount());
+    }
+    ASSERT_EQ(nextPart, PARTS);
+    EXPECT_EQ(mostHeld, HELD_MESSAGE_LIMIT + PARTS);
+    EXPECT_EQ(ReceiveDispatcher.heldWriteCount - ReceiveDispatcher.heldReadCount, HELD_MESSAGE_LIMIT + PARTS);
+
+    LoadingBusyFlag = 0;
+    EXPECT_EQ(ReplayHeldMessages(), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    EXPECT_EQ(CharRecordRecvBuffer.active, 1);
+    for (int i = 0; i < RECORD_PART_FLAGS; ++i)
+        EXPECT_EQ(CharRecordRecvBuffer.received[i], i < PARTS) << i;
 }
 
 TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {

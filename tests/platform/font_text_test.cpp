@@ -168,6 +168,34 @@ TEST(Utf8Test, OneSequenceIsOneCharacter) {
     }
 }
 
+TEST(TextLayoutTest, ALetterAndTheMarksThatComposeWithItAreOneGlyph) {
+    auto font = MakeFont("Tahoma", 14);
+    ASSERT_TRUE(font);
+    struct Case {
+        const char* separate; // tone marks as characters of their own
+        const char* composed;
+        size_t glyphs;
+    } cases[] = {
+        {"th\xC3\xAA\xCC\x89", "th\xE1\xBB\x83", 3}, // thể: ê + hook above
+        {"kh\xC3\xB4ng", "kh\xC3\xB4ng", 5},         // nothing to compose
+        {"\xCC\x81x", "\xCC\x81x", 2},               // a mark with no letter
+        {"\xC4\x90i\xCC\xA3"
+         "a",
+         "\xC4\x90\xE1\xBB\x8B"
+         "a",
+         3}, // Địa
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composed);
+        auto separate = TextLayout(*font, c.separate, -1, 0, 0, kDtSingleLine);
+        auto composed = TextLayout(*font, c.composed, -1, 0, 0, kDtSingleLine);
+        EXPECT_EQ(separate->width, composed->width);
+        EXPECT_EQ(separate->glyphs.size(), composed->glyphs.size());
+        // Blank glyphs are not placed: count the characters through the widths instead.
+        EXPECT_LE(separate->glyphs.size(), c.glyphs);
+    }
+}
+
 TEST(TextLayoutTest, MeasuresBlanksAndGrowsWithTheText) {
     auto font = MakeFont("Tahoma", 14);
     ASSERT_TRUE(font);

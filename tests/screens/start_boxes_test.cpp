@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,17 +124,41 @@ TEST(StartBoxesTest, LinesAreCutAtTheWidthWithoutSplittingACharacter) {
         {"abcdef", 4, 4, 6},
         {"ab\xC3\xA9"
          "cd",
-         0, 3, 2}, // the two-byte letter does not fit after two
+         0, 3, 4}, // a letter of two bytes is one column
         {"ab\xC3\xA9"
          "cd",
-         0, 4, 4}, // it does after two with a width of four
+         0, 4, 5},
         {"\xE1\xBA\xA1"
          "bc",
-         0, 2, 3},              // a three-byte letter wider than the width: alone
-        {"a\xE1\xBA", 1, 4, 3}, // a cut-off sequence ends at the text's end
+         0, 2, 4}, // a letter of three bytes is one column too
+        {"a\xCC\x81"
+         "bc",
+         0, 2, 3},                             // a tone mark of its own is a column of its own
+        {"\xEA\xB0\x80\xEB\x82\x98", 0, 3, 3}, // Hangul is two columns: the second does not fit
+        {"\xEA\xB0\x80\xEB\x82\x98", 0, 4, 6},
+        {"\xEA\xB0\x80", 0, 1, 3}, // wider than the width: alone
+        {"a\xE1\xBA", 1, 4, 3},    // a cut-off sequence ends at the text's end
     };
     for (const Case& c : cases)
         EXPECT_EQ(LineEndAtWidth(c.text.c_str(), c.start, int(c.text.size()), c.width), c.end) << c.text;
+}
+
+// The texts are kept with their tone marks as characters of their own, as the game's code page
+// keeps them: the layout counts them as that code page does, one column a character.
+TEST(StartBoxesTest, TextColumnsCountAsTheCodePagesDo) {
+    struct Case {
+        const char* text;
+        int columns;
+    } cases[] = {
+        {"Không thể kết nối với máy chủ ", 36},
+        {"Tiếp tục với nhân vật này?", 31},
+        {"Thạch nhân ", 12},
+        {"plain", 5},
+        {"\xEA\xB0\x80\xEB\x82\x98!", 5}, // two Hangul syllables and a mark
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextColumns(c.text, int(std::strlen(c.text))), c.columns) << c.text;
 }
 
 TEST(StartBoxesTest, ANoticeThatWouldCrossTheScreenEdgeIsNotDrawn) {

@@ -1,5 +1,6 @@
 #include "font/text_layout.h"
 
+#include "font/compose.h"
 #include "font/font_face.h"
 
 #include <algorithm>
@@ -124,6 +125,16 @@ std::shared_ptr<const TextRun> TextLayout(Font& font, const char* text, int coun
     for (size_t p = 0; p < len;) {
         size_t start = p;
         uint32_t cp = Utf8Next(text, len, &p);
+        // A letter and the combining marks after it that compose with it are one glyph: texts
+        // keep their tone marks as characters of their own, and a face draws the composed letter
+        // where a mark on its own would stand beside the letter.
+        if (!chars.empty()) {
+            if (const char32_t composed = ComposePair(chars.back().cp, cp)) {
+                chars.back().cp = composed;
+                chars.back().len += int(p - start);
+                continue;
+            }
+        }
         chars.push_back({cp, int(start), int(p - start)});
     }
 

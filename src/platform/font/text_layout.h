@@ -1,6 +1,7 @@
 // Text laid out in a box as DrawText does it, and drawn into an ARGB buffer.
 //
-// Rules: one UTF-8 sequence is one glyph; "\n" (and "\r\n") ends a line unless DT_SINGLELINE;
+// Rules: one UTF-8 sequence is one glyph, but a letter followed by combining marks that compose with
+// it canonically is one glyph, the composed letter; "\n" (and "\r\n") ends a line unless DT_SINGLELINE;
 // DT_WORDBREAK breaks at blanks and never inside a word (a word wider than the box stands alone
 // on its line and overflows); the blanks at a break are dropped, all other blanks take their
 // width (a trailing blank shifts right-aligned text); DT_EXPANDTABS puts tab stops every 8
