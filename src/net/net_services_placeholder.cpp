@@ -11,9 +11,3 @@ int SendTradeRequest(int targetId, int step) {
     NetPlaceholderLog.lastTradeStep = step;
     return 0;
 }
-
-// PLACEHOLDER: waits for the money report; with no Data link nothing is sent.
-int SendMoneyState() {
-    NetPlaceholderLog.moneyStates++;
-    return 0;
-}

@@ -1,6 +1,7 @@
 #include "net/network_upkeep.h"
 
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "engine/engine_config.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
@@ -45,10 +46,7 @@ int FirstNetworkStep() {
         if (!ConnectServerLinks()) return 0;
     }
     NetworkUpkeep.started = 1;
-    ClearHeldMessages();
-    ReceiveDispatcher.heldWriteCount = 0;
-    ReceiveDispatcher.heldReadCount = 0;
-    ReceiveDispatcher.relayLink = lpConnMain;
+    InitReceiveDispatcher(lpConnMain);
     UpdatePlayerPosition();
     if (lpConnData) {
         TakePremiumValues();
@@ -83,8 +81,9 @@ void StreamOwnPosition() {
 }
 
 void ProbeLink(smCONNECTION* link, DWORD lastRecv, DWORD now) {
-    if (link && lastRecv && now - lastRecv > LINK_PROBE_SILENCE && link->pendingReads >= 0)
-        link->pendingReads += LINK_PROBE_READS;
+    // The receive threads and the poll read the count at the same time.
+    if (link && lastRecv && now - lastRecv > LINK_PROBE_SILENCE && AtomicGet(link->pendingReads) >= 0)
+        AtomicAdd(link->pendingReads, LINK_PROBE_READS);
 }
 
 void ProbeLinks() {
@@ -94,11 +93,11 @@ void ProbeLinks() {
     if (lpConnExtend != lpConnMain) ProbeLink(lpConnExtend, ServerLinks.recvTime[LINK_EXTEND], now);
     if (lpConnData && lpConnData != lpConnMain &&
         (now - ServerLinks.recvTime[LINK_DATA] > DATA_PROBE_SILENCE || CharRequestWaitStart))
-        lpConnData->pendingReads += LINK_PROBE_READS;
+        AtomicAdd(lpConnData->pendingReads, LINK_PROBE_READS);
     if (!AreaConnTable.areaMode) return;
     for (smCONNECTION* area : AreaConnTable.link) {
         if (area && area->lastRecvTime && now - area->lastRecvTime > AREA_PROBE_SILENCE) {
-            area->pendingReads += LINK_PROBE_READS;
+            AtomicAdd(area->pendingReads, LINK_PROBE_READS);
             ProbeConnectionRead(area);
         }
     }
@@ -123,7 +122,7 @@ void LaterNetworkStep() {
         CharRequestWaitStart = 0;
     }
     if (NetworkUpkeep.stepCounter % KEEP_ALIVE_STEPS == 0) KeepAliveAndReconnect();
-    if (NetworkUpkeep.stepCounter % LINK_PROBE_STEPS == 0) ProbeLinks();
+    if (NetworkUpkeep.stepCounter % LINK_PROBE_STEPS == 0 && GameMode == 2) ProbeLinks();
 }
 
 void ClosingSteps() {
@@ -183,6 +182,16 @@ int SetDeferredDataMessage(const void* message, int size) {
     const int32_t kept = size;
     std::memcpy(NetworkUpkeep.deferredData, &kept, 4);
     NetworkUpkeep.deferredDataTime = GameClock ? GameClock : 1;
+    return 1;
+}
+
+int InitReceiveDispatcher(smCONNECTION* mainLink) {
+    // The dispatcher runs on the main thread under the player-table lock, so it needs no lock of
+    // its own.
+    ClearHeldMessages();
+    ReceiveDispatcher.heldWriteCount = 0;
+    ReceiveDispatcher.heldReadCount = 0;
+    ReceiveDispatcher.relayLink = mainLink;
     return 1;
 }
 

@@ -42,6 +42,10 @@ int UpdateNetwork();
 // Keeps a copy of a message to send once more on the Data link 800 ms from now; 0 when it is
 // larger than the copy can hold (nothing is kept then).
 int SetDeferredDataMessage(const void* message, int size);
+struct smCONNECTION;
+// Empties the dispatcher's held messages and their counts and makes the Main link its relay
+// link; 1.
+int InitReceiveDispatcher(smCONNECTION* mainLink);
 // The dispatcher's list of recently seen ids, emptied at the first network step.
 extern uint32_t DispatchIdList[DISPATCH_ID_LIST_SIZE];
 int ClearIdList();

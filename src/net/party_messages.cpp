@@ -105,6 +105,7 @@ void OnPartyList(const MessageReader& m) {
         SelectPartyWindowTab(1);
         if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN) TogglePartyTab();
     }
+    PartyPanel.selected = -1; // no member of the new list is selected
     const int rows = RowsHeld(m, PARTY_LIST_COUNT_OFFSET, PARTY_LIST_ROWS_OFFSET, PARTY_LIST_ROW_SIZE);
     for (int k = 0; k < rows; ++k) {
         const int row = PARTY_LIST_ROWS_OFFSET + k * PARTY_LIST_ROW_SIZE;
@@ -141,13 +142,13 @@ void OnPartyUpdate(const MessageReader& m) {
         ForwardPartyMessage(m);
 }
 
-void OnPartyLeave(const MessageReader& m) {
+void OnPartyClear(const MessageReader& m) {
     LeaveParty();
     UpdatePartyFlags(nullptr);
     ForwardPartyMessage(m);
 }
 
-void OnPartyInvite(const MessageReader& m) {
+void OnPrompt(const MessageReader& m) {
     if (WarehouseWindow::isOpen) return;
     char text[PROMPT_TEXT_MAX + 1];
     if (!m.Text(20, std::min(m.size() - 20, PROMPT_TEXT_MAX), text, sizeof text)) text[0] = '\0';
@@ -210,7 +211,7 @@ int NeededSize(uint32_t code) {
         return EFFECT_EVENT_SIZE;
     case MSG_PARTY_LIST:
         return PARTY_LIST_ROWS_OFFSET;
-    case MSG_PARTY_INVITE:
+    case MSG_PROMPT:
         return 20;
     case MSG_PARTY_UPDATE:
         return PARTY_UPDATE_ROWS_OFFSET;
@@ -242,8 +243,6 @@ int WhisperNameOf(const char* text, const char* prefix, char* name, int nameSize
     const size_t prefixLength = std::strlen(prefix);
     if (std::strncmp(text, prefix, prefixLength) != 0) return 0;
     const char* p = text + prefixLength;
-    while (*p == ' ')
-        ++p;
     if (*p != '>') return 0;
     const char* colon = std::strchr(p, ':');
     if (!colon) return 0;
@@ -307,14 +306,14 @@ int RecvPartyMessage(smCONNECTION* link, const void* message, int size) {
     case MSG_PARTY_LIST:
         OnPartyList(m);
         return 1;
-    case MSG_PARTY_INVITE:
-        OnPartyInvite(m);
+    case MSG_PROMPT:
+        OnPrompt(m);
         return 1;
     case MSG_PARTY_UPDATE:
         OnPartyUpdate(m);
         return 1;
-    case MSG_PARTY_LEAVE:
-        OnPartyLeave(m);
+    case MSG_PARTY_CLEAR:
+        OnPartyClear(m);
         return 1;
     case MSG_SKILL_STATE:
         OnSkillState(m);

@@ -196,17 +196,19 @@ bool IsPartySkill(int key) {
     }
 }
 
-// The relayed skills whose skill word carries no level, by the skill number alone.
+// The relayed skill whose skill word carries no level: healing on the named unit.
+void RelayedHealing(int skill, smUNIT* named) {
+    if (skill == 26 && named) {
+        StartHealingEffect(named);
+        SoundAt(5904, named);
+    }
+}
+
+// The relayed skills that act by their number alone, whatever the level.
 void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int level, int value) {
     smUNIT* player = PlayerUnit;
     const int valueA = m.Int32(16);
     switch (skill) {
-    case 26:
-        if (named) {
-            StartHealingEffect(named);
-            SoundAt(5904, named);
-        }
-        break;
     case 168:
         if (valueA == 0x080A0100 || valueA == 0x080B0500) PlayerSkillState.bonusTimer[0] = BONUS_TIMER_STEPS;
         if (valueA == 0x080A1100) PlayerSkillState.bonusTimer[1] = BONUS_TIMER_STEPS;
@@ -303,6 +305,7 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         player->SetMotion(MOTION_REVIVE);
         StartEffectObject(player->pX, player->pY, player->pZ, REVIVE_EFFECT, 0);
         StartFadingLight(player->pX, player->pY, player->pZ, 100, 100, 100, 0, 200, 10);
+        PlayUnitMotionSound(player);
         SetPlayerLife(player->smCharInfo.lifeMax / 2);
         player->targetX = player->pX;
         player->targetY = player->pY;
@@ -335,10 +338,12 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
     case Key(4, 59):
         PlayerSkillState.valhallaFloat = 0;
         SkillWindow::RemoveRunningSkill(0x03040002);
+        if (PlayerSkillState.runningTimerStamp) PlayerSkillState.runningTimerStamp = GameClock;
         break;
     case Key(9, 61):
         PlayerSkillState.shadowValue = 0;
         SkillWindow::RemoveRunningSkill(0x10040004);
+        if (PlayerSkillState.runningTimerStamp) PlayerSkillState.runningTimerStamp = GameClock;
         break;
     default:
         break;
@@ -379,11 +384,11 @@ void OnRelayedSkill(const MessageReader& m) {
     // The value tables have ten rows: a level index past them names no value.
     if (levelIndex >= SKILL_LEVEL_MAX) return;
     const int level = levelIndex + 1;
-    if (word == static_cast<uint32_t>(skill)) {
-        const int value = PartySkillValue(0, skill, level);
-        RelayedSkillByNumber(m, skill, FindUnitById(selector), level, value);
-    }
+    // Skills 168, 208 and 241 belong to the first pass as well as to the last; they act once, in
+    // the last, or a skill word without a level would start their effects and timers twice.
+    if (word == static_cast<uint32_t>(skill)) RelayedHealing(skill, FindUnitById(selector));
     if (selector >= 3 && selector <= 8)
         RelayedSkillByClass(m, selector, skill, levelIndex, level, PartySkillValue(selector, skill, level));
     RelayedSkillByOwnClass(m, selector, skill);
+    RelayedSkillByNumber(m, skill, FindUnitById(selector), level, PartySkillValue(0, skill, level));
 }

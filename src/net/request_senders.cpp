@@ -3,14 +3,18 @@
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "net/box_requests.h"
+#include "items/item_services.h"
 #include "net/connection_table.h"
+#include "net/game_save.h"
 #include "net/message_codes.h"
 #include "net/progress_senders.h"
 #include "net/net_atomic.h"
 #include "net/quest_requests.h"
 #include "net/receive_dispatcher.h"
 #include "net/send_path.h"
+#include "net/net_services.h"
 #include "net/server_links.h"
+#include "net/unit_finders.h"
 #include "gamedata/model_info.h"
 #include "gamedata/clan_code.h"
 #include "units/unit.h"
@@ -171,6 +175,14 @@ int SendEffectAt(int kind, int first, int second, int third) {
                                  0,      PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0,
                                  0,      0};
     return LinkTransmit(lpConnUser, message, sizeof message, 1);
+}
+
+int SendMoneyState() {
+    ++NetPlaceholderLog.moneyStates;
+    // The warehouse's gold is not the player's until the warehouse is saved.
+    if (WarehouseWindow::isOpen && ReceivedWarehouseGold != 0) return 0;
+    const int32_t gold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;
+    return SendRequest(lpConnData, MSG_MONEY_STATE, MoneyCheckWord(gold), gold, 0, 0);
 }
 
 int SendRemovedItemCount(int count) {

@@ -28,6 +28,7 @@ constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
+constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
 constexpr int REQUEST_SIZE = 24;
 constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
 constexpr int LINK_INFO_SIZE = 52;

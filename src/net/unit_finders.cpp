@@ -206,16 +206,16 @@ int IsPickupIdle() {
 }
 
 int ReportOpenWindows() {
-    if (CraftWindow::isOpen && CraftWindow::secondState) return 0;
     struct Row {
         bool open;
         int32_t bits;
+        bool craft = false; // a state of the craft window
     };
     const Row rows[] = {
         {ShopWindow::isOpen && !ShopWindow::secondState, 1},
         {WarehouseWindow::isOpen != 0, 8},
-        {CraftWindow::isOpen != 0, 2},
-        {CraftWindow::secondState != 0, 32},
+        {CraftWindow::isOpen != 0, 2, true},
+        {CraftWindow::secondState != 0, 32, true},
         {AgingWindow::isOpen != 0, 4},
         {SmeltingWindow::isOpen != 0, 48},
         {ManufactureWindow::isOpen != 0, 64},
@@ -226,6 +226,9 @@ int ReportOpenWindows() {
     for (const Row& row : rows) {
         if (!row.open) continue;
         anyOpen = true;
+        // The craft window and its second state open together end the pass where the first of
+        // them is met, after the rows above them were reported.
+        if (row.craft && CraftWindow::isOpen && CraftWindow::secondState) return 0;
         if (ReportedWindowBits & row.bits) continue;
         ReportedWindowBits |= row.bits;
         SendWindowOpenReport(WINDOW_REPORT_KIND, row.bits);

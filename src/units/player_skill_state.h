@@ -24,6 +24,9 @@ struct sPLAYER_SKILL_STATE {
     int32_t holdCounter;
     int32_t shotCounter;
     int32_t visTenusMark;
+    // Game clock of the running-skill timer's last restart, 0 while it is not kept; the server's
+    // end of Valhalla's float or of the shadow restarts it.
+    uint32_t runningTimerStamp;
 };
 // PLACEHOLDER: waits for the unit record's skill fields; kept here for the relayed skills and the
 // running skills' timers and boosters.

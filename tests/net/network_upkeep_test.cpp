@@ -2,10 +2,12 @@
 // the links and sends the character request; the later steps stream the own position, drop stale
 // units, watch the request's answer and probe silent links.
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "net/attack_messages.h"
 #include "net/connection_table.h"
 #include "net/links_fixture.h"
 #include "net/message_codes.h"
+#include "net/net_atomic.h"
 #include "net/network_upkeep.h"
 #include "net/request_senders.h"
 #include "support/guards.h"
@@ -222,6 +224,36 @@ TEST_F(NetworkUpkeepTest, TheDeferredTradeCheckGoesToDataOnceMoreAfterEightHundr
     StepFor(100, 14);
     PumpFor(30);
     EXPECT_EQ(PeerCount(0x48470043), 1);
+}
+
+TEST_F(NetworkUpkeepTest, SilentLinksAreProbedEveryThirtySecondStepInGameModeOnly) {
+    ASSERT_EQ(Step(), 1);
+    ASSERT_NE(lpConnMain, nullptr);
+    ScopedValue<int> mode{GameMode, 2};
+    struct Case {
+        int gameMode;
+        uint32_t step;
+        DWORD silentMs;
+        int added;
+    };
+    const Case cases[] = {
+        {2, 64, 3001, LINK_PROBE_READS},
+        {1, 64, 3001, 0},
+        {2, 65, 3001, 0},
+        {2, 64, 3000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.gameMode << " step " << c.step << " silent " << c.silentMs);
+        AtomicSet(lpConnMain->pendingReads, 0);
+        GameMode = c.gameMode;
+        NetworkUpkeep.stepCounter = c.step;
+        NetworkUpkeep.lastStaleStep = c.step;
+        ServerLinks.recvTime[LINK_MAIN] = GetTickCount() - c.silentMs;
+        Step();
+        EXPECT_EQ(AtomicGet(lpConnMain->pendingReads), c.added);
+    }
+    AtomicSet(lpConnMain->pendingReads, 0);
 }
 
 } // namespace

@@ -267,7 +267,7 @@ TEST_F(PartyMessagesTest, WhisperNamesAreReadFromTheWhisperForms) {
     const std::string longName = "From> " + std::string(60, 'n') + ": x";
     const Case cases[] = {
         {"From> Bob: hi", "From", 1, "Bob"},
-        {"From >Bob:hi", "From", 1, "Bob"},
+        {"From >Bob:hi", "From", 0, ""}, // the ">" follows the word at once
         {"To> A n a: hi", "To", 1, "Ana"},
         {"From> Bob hi", "From", 0, ""}, // no colon
         {"Fromage: x", "From", 0, ""},
@@ -288,7 +288,9 @@ TEST_F(PartyMessagesTest, ThePartyListFillsTheWindowFromTheRowsItHolds) {
         {"Bob", 11, 4, 300, 300, 5, 6},
         {"Cy", 12, 7, 10, 0, 8, 9}, // a maximum of 0: 0 %
     };
+    ScopedValue<int> selected{PartyPanel.selected, 2};
     EXPECT_EQ(Dispatch(PartyList(3, rows)), 1);
+    EXPECT_EQ(PartyPanel.selected, -1) << "no member of a new list is selected";
     EXPECT_EQ(PartyWindow::memberCount, 3);
     EXPECT_EQ(PartyWindow::tab, 1) << "the party tab is shown for a new party";
     EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_IN);
@@ -356,7 +358,7 @@ TEST_F(PartyMessagesTest, LeavingThePartyClearsItAndTheFlags) {
     Dispatch(PartyList(1, {{"Bob", 11, 0, 1, 1, 0, 0}}));
     PartyWindow::slideState = PARTY_SLIDE_SHOWN;
     ASSERT_EQ(member.partyFlag, 1);
-    EXPECT_EQ(Dispatch(Message(MSG_PARTY_LEAVE, 8)), 1);
+    EXPECT_EQ(Dispatch(Message(MSG_PARTY_CLEAR, 8)), 1);
     EXPECT_EQ(PartyWindow::memberCount, 0);
     EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
     EXPECT_EQ(member.partyFlag, 0);
@@ -376,7 +378,7 @@ TEST_F(PartyMessagesTest, TheInvitationShowsUnlessTheWarehouseIsOpen) {
         PartyWindow::inviteShown = 0;
         std::memset(PartyWindow::inviteName, 0, sizeof PartyWindow::inviteName);
         WarehouseWindow::isOpen = c.warehouse;
-        Bytes m = TextMessage(MSG_PARTY_INVITE, 20, c.text);
+        Bytes m = TextMessage(MSG_PROMPT, 20, c.text);
         Put(m, 12, 777);
         EXPECT_EQ(Dispatch(m), 1);
         EXPECT_EQ(PartyWindow::inviteShown, c.shown ? 1 : 0);
@@ -469,9 +471,9 @@ TEST_F(PartyLinksTest, PartyUpdatesAboutThePlayerAndLeavesGoOnToMainAndExtend) {
     ASSERT_NE(lpConnExtend, lpConnMain);
     Dispatch(lpConnUser, PartyUpdate(1, {{"", 11, 1, 1, 1, 1, 1}})); // not the player: kept here
     Dispatch(lpConnUser, PartyUpdate(1, {{"", static_cast<int32_t>(kOwnId), 1, 1, 1, 1, 1}}));
-    Dispatch(lpConnUser, Message(MSG_PARTY_LEAVE, 8));
+    Dispatch(lpConnUser, Message(MSG_PARTY_CLEAR, 8));
     EXPECT_TRUE(PeerTook(MSG_PARTY_UPDATE, 2)) << "once to Main, once to Extend";
-    EXPECT_TRUE(PeerTook(MSG_PARTY_LEAVE, 2));
+    EXPECT_TRUE(PeerTook(MSG_PARTY_CLEAR, 2));
     PeerMessage update = LastTaken(MSG_PARTY_UPDATE);
     EXPECT_FALSE(update.wrapped);
     EXPECT_EQ(update.Word(PARTY_UPDATE_ROWS_OFFSET), static_cast<int32_t>(kOwnId));

@@ -374,15 +374,48 @@ TEST_F(PartySkillsTest, TheOwnClassEndsItsSkillsTheServerNames) {
     struct Case {
         int classCode, skill;
         uint32_t running;
+        uint32_t stampBefore, stampAfter; // the running-skill timer restarts only when it is kept
     };
-    const Case cases[] = {{4, 59, 0x03040002}, {9, 61, 0x10040004}};
+    const Case cases[] = {
+        {4, 59, 0x03040002, 7, 500000},
+        {9, 61, 0x10040004, 7, 500000},
+        {4, 59, 0x03040002, 0, 0},
+    };
     for (const Case& c : cases) {
         self_->smCharInfo.classCode = c.classCode;
         PlayerSkillState.valhallaFloat = PlayerSkillState.shadowValue = 5;
+        PlayerSkillState.runningTimerStamp = c.stampBefore;
         SkillWindow::AddRunningSkill(60, 1, c.running);
         Dispatch(RelayedSkill(0, static_cast<uint32_t>(c.skill) | 0x100));
         EXPECT_EQ(SkillWindow::IsSkillRunning(c.running), 0u) << c.classCode;
         EXPECT_EQ(c.classCode == 4 ? PlayerSkillState.valhallaFloat : PlayerSkillState.shadowValue, 0);
+        EXPECT_EQ(PlayerSkillState.runningTimerStamp, c.stampAfter) << c.classCode;
+    }
+}
+
+TEST_F(PartySkillsTest, SkillsOfTheLastPassActWhateverTheLevel) {
+    struct Case {
+        int selector;
+        uint32_t word;
+        int valueA;
+        std::vector<std::string> effects;
+        int bonusTimer;
+    };
+    const Case cases[] = {
+        {static_cast<int>(OWN), 241 | 2 << 8, 0, {"VirtualLife@own"}, 0},
+        {static_cast<int>(OTHER), 241 | 9 << 8, 0, {"VirtualLife@other"}, 0},
+        {static_cast<int>(OWN), 241, 0, {"VirtualLife@own"}, 0}, // no level: still once
+        {0, 168 | 3 << 8, 0x080A0100, {}, 2100},
+        {static_cast<int>(OTHER), 26 | 1 << 8, 0, {}, 0}, // healing only without a level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selector << " " << std::hex << c.word);
+        Clear();
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        ClearRunning();
+        Dispatch(RelayedSkill(c.selector, c.word, c.valueA));
+        EXPECT_EQ(Effects(), c.effects);
+        EXPECT_EQ(PlayerSkillState.bonusTimer[0], c.bonusTimer);
     }
 }
 

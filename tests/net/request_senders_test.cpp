@@ -2,6 +2,9 @@
 #include "base/process_globals.h"
 #include "net/links_fixture.h"
 #include "items/item_process_record.h"
+#include "items/item_services.h"
+#include "net/game_save.h"
+#include "net/net_services.h"
 #include "net/progress_senders.h"
 #include "net/quest_requests.h"
 #include "net/request_senders.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace net_test {
 namespace {
@@ -141,6 +145,35 @@ TEST_F(RequestSendersTest, ThePositionCarriesTheFieldAndALifeOfZeroWhileDying) {
     EXPECT_EQ(m.Word(8), -1);
     EXPECT_EQ(m.Word(24), 90 << 16);
     PlayerUnit->motion = nullptr;
+}
+
+TEST_F(RequestSendersTest, TheGoldGoesToDataUnlessAnUnsavedWarehouseHoldsGold) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ScopedValue<int> warehouseOpen{WarehouseWindow::isOpen, 0};
+    ScopedValue<int32_t> warehouseGold{ReceivedWarehouseGold, 0};
+    ScopedValue<int32_t> gold{PlayerUnit->smCharInfo.money, 1000};
+    struct Case {
+        int open;
+        int32_t received;
+        int result;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 500, 1}, {1, 500, 0}};
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open " << c.open << " warehouse gold " << c.received);
+        WarehouseWindow::isOpen = c.open;
+        ReceivedWarehouseGold = c.received;
+        EXPECT_EQ(SendMoneyState(), c.result);
+        sent += c.result;
+        ASSERT_TRUE(PeerTook(MSG_MONEY_STATE, sent));
+    }
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(MSG_MONEY_STATE), 3);
+    // size, code, the check word of 1000 gold, the gold, two zero words
+    const uint8_t golden[24] = {24,   0,    0, 0, 0x56, 0x00, 0x47, 0x48, 0x38, 0xBC, 0x62, 0x3A,
+                                0xE8, 0x03, 0, 0, 0,    0,    0,    0,    0,    0,    0,    0};
+    const PeerMessage m = LastTaken(MSG_MONEY_STATE);
+    EXPECT_EQ(m.bytes, std::vector<uint8_t>(golden, golden + 24));
 }
 
 TEST_F(RequestSendersTest, TheDataServerHearsTheStatusOfTheActiveClanOnly) {

@@ -250,8 +250,13 @@ TEST_F(CarriedStateTest, OpenWindowsAreReportedOnceUntilAllClose) {
         {{&CraftWindow::isOpen}, 0, 2, 1},                            //
         {{&CraftWindow::secondState}, 0, 32, 1},                      //
         {{&CraftWindow::isOpen, &CraftWindow::secondState}, 5, 5, 0}, // both at once: nothing changes
-        {{&SmeltingWindow::isOpen}, 0, 48, 1},                        //
-        {{&SmeltingWindow::isOpen}, 16, 16, 1},                       // one of its bits was there
+        // The rows above the craft window are reported before both craft states stop the pass.
+        {{&ShopWindow::isOpen, &WarehouseWindow::isOpen, &CraftWindow::isOpen, &CraftWindow::secondState},
+         0,
+         9,
+         0},
+        {{&SmeltingWindow::isOpen}, 0, 48, 1},  //
+        {{&SmeltingWindow::isOpen}, 16, 16, 1}, // one of its bits was there
         {{&ManufactureWindow::isOpen, &ItemResetWindow::isOpen}, 0, 192, 1},
         {{&SkillWindow::isOpen}, 1, 17, 1}, // an earlier report stays while any window is open
     };
