@@ -72,5 +72,10 @@ int StartHulkHit2(smUNIT* monster, int type);
 int StartManaShieldHit(smUNIT* unit);
 // The effect a monster's special attack starts on the unit it struck, by monster code.
 int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
+// The effect a monster's attack motion starts, by monster code and variant (0, or 1 for the
+// second of two), lasting `steps` effect steps (0: the effect's own time).
+int StartMonsterAttackEffectByCode(int monsterCode, int variant, smUNIT* monster, int steps);
+// The effects a monster shows at its hands while its weapon glow is drawn, at a world point.
+int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z);
 // A firework burst of a row of the firework table over a unit.
 int StartFireCracker(smUNIT* unit, int row);
