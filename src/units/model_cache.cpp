@@ -350,6 +350,8 @@ int ServeModelLoadRequest() {
         ServeUnit(r);
     ModelLoadQueue.readCounter++;
     LeaveCriticalSection(&ModelLoadLock);
+    // The loading pump's busy flag is left alone: the pump puts back its own, and clearing it here
+    // would end an outer pump's hold on server messages while that pump still runs.
     return 1;
 }
 
