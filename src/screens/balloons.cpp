@@ -154,8 +154,8 @@ int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, D
     const int firstLength = int(std::strlen(firstLine)), secondLength = int(std::strlen(second));
     int w = std::max(firstLength + (mark ? 3 : 0), secondLength);
     w = std::min(w, BALLOON_LINE_SIZE);
+    // A plate at the screen's edge is drawn in part: its pieces off the screen draw nothing.
     const int left = x - (w / 2) * 6 - 9, top = y - 52;
-    if (left < 0 || top < 0 || left + 6 * w + 18 >= WinSizeX || top + 40 >= WinSizeY) return 0;
     box.DrawBalloonFrame(SKIN_FRAME_A, left, top, w, 2, BalloonFrameMode == 1, 0, highlight);
     if (markType >= 1 && markType <= 3)
         DrawImageRect(box.images[SKIN_MARK + markType - 1], left + 3 * w - 6, y - 82, 0, 0, 32, 32, 255);

@@ -359,12 +359,12 @@ void CharSelectScreen::DrawInfoPanel(int index) {
     const CharListRow& row = CharListRows[index];
     const int w = WinSizeX, h = WinSizeY;
     const int y0 = h / 5 + h / 2;
-    if (row.hasClan) {
+    // The clan's panel lies over the plain one; without a clan only its lower part does.
+    DrawImageRect(images[CS_USER_INFO], w / 2 - 128, y0, 0, 0, 256, 128, 255);
+    if (row.hasClan)
         DrawImageRect(images[CS_CHAR_INFO], w / 2 - 128, y0, 0, 0, 256, 128, 255);
-    } else {
-        DrawImageRect(images[CS_USER_INFO], w / 2 - 128, y0, 0, 0, 256, 128, 255);
+    else
         DrawImageRect(images[CS_CHAR_INFO], w / 2 - 128, y0 + 13, 0, 33, 256, 95, 255);
-    }
     const int y1 = row.hasClan ? y0 + 15 : y0 - 5, x = w / 2 - 13;
     char level[16];
     std::snprintf(level, sizeof level, "%d", row.level);

@@ -279,8 +279,9 @@ int CharSelectScreen::Main() {
     cameraOffsetY += bobSteps < 80 ? 4 : -4;
     if (page == 0) {
         pulseAlpha += pulseRising ? 1.25f : -1.25f;
-        if (pulseAlpha >= 255.0f) pulseAlpha = 255.0f, pulseRising = 0;
-        if (pulseAlpha <= 100.0f) pulseAlpha = 100.0f, pulseRising = 1;
+        // It turns at 255 and at 100; from its start at 50 it rises through 100 gradually.
+        if (pulseAlpha >= 255.0f) pulseRising = 0;
+        if (pulseAlpha <= 100.0f) pulseRising = 1;
     }
 
     if (page == 6 && blackReached == 0) {

@@ -39,8 +39,8 @@ const char* ReadQuotedToken(char* out, const char* line) {
         ++p;
     }
     out[n] = 0;
-    if (*p != '"') return nullptr; // an unclosed text
-    return p + 1;
+    // A CR or LF ends an unclosed text as a closing quote would; the line's end stays in place.
+    return *p ? p + 1 : p;
 }
 
 int LoadRegFile() {

@@ -28,8 +28,9 @@ int SetRegFileValue(const char* name, const char* value);
 // 1, or 0 when the file cannot be opened (a missing file is an empty table).
 int LoadRegFile();
 int SaveRegFile();
-// Copies one double-quoted text of line into out (REG_TEXT_SIZE bytes, cut to fit); the position
-// after it, or null when the line holds no opening quote.
+// Copies one double-quoted text of line into out (REG_TEXT_SIZE bytes, cut to fit), which ends at
+// the closing quote, a CR or LF, or the line's end; the position after the character that ended
+// it (at the line's end, that end), or null when the line holds no opening quote.
 const char* ReadQuotedToken(char* out, const char* line);
 
 // The table as loaded (for the tests and the settings tools).

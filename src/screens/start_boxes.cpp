@@ -389,9 +389,11 @@ int StartConfirmBox::Draw(int x, int y, const char* text, DWORD colour) {
     const int length = int(std::strlen(text));
     const int columns = std::max(16, length / 2);
     const int width = 12 * columns + 32, height = 80;
-    const int textX = x + width / 2 - (length < 17 ? 6 : 0) - (length / 4) * 12, textY = y + 22;
+    // The question keeps the asked height but follows the box when it is moved in sideways.
+    const int textY = y + 22;
     x = std::max(x, 0);
     if (x + width >= WinSizeX) x = WinSizeX - width;
+    const int textX = x + width / 2 - (length < 17 ? 6 : 0) - (length / 4) * 12;
     y = std::max(y, 0);
     if (y + height >= WinSizeY) y = WinSizeY - height;
     const int* img = box.images;

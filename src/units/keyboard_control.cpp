@@ -87,7 +87,7 @@ smUNIT* FindNearestInFront(bool friends) {
     int reach = MONSTER_REACH;
     if (HoldsRangedWeapon(player))
         reach = player->smCharInfo.attackRange * FINE_UNIT;
-    else if (player->rightHand.itemCode)
+    else if (player->weaponCode)
         reach += player->weaponReach;
     const bool facesRight = (player->angleY & 4095) < 2048;
     smUNIT* best = nullptr;

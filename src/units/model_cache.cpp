@@ -55,6 +55,11 @@ ModelCacheEntry* FindFreeEntry(ModelCache* cache) {
     return nullptr;
 }
 
+// A full animation cache refuses the model; a file that merely fails to load does not.
+bool HasRoomFor(ModelCache* cache, const char* name) {
+    return FindEntry(cache, name, GetNameHash(name)) || FindFreeEntry(cache);
+}
+
 void FillEntry(ModelCacheEntry* e, const char* name, uint32_t hash) {
     std::memset(e->fileName, 0, sizeof(e->fileName));
     std::memcpy(e->fileName, name, std::strlen(name));
@@ -96,6 +101,17 @@ void LoadModelTextures(smMODEL* model) {
 void CopyRequestName(char* out, const char* name) {
     std::memset(out, 0, MODEL_CACHE_NAME);
     if (name && NameFits(name)) std::memcpy(out, name, std::strlen(name));
+}
+
+// A body whose definition names its own head model (the definition's third file name) wears
+// that one; otherwise the head file asked for, whose name the unit's information then keeps.
+ModelCacheEntry* LoadHeadModel(const ModelCacheEntry* body, const char* headFile, smUNIT* unit) {
+    if (body->modelDef && body->modelDef->auxMotionFile[0])
+        return LoadCachedModel(&UnitModelCache, body->modelDef->auxMotionFile);
+    if (!headFile || !headFile[0]) return nullptr;
+    ModelCacheEntry* head = LoadCachedModel(&UnitModelCache, headFile);
+    if (head) std::memcpy(unit->smCharInfo.headModelFile, head->fileName, sizeof(head->fileName));
+    return head;
 }
 
 ModelLoadRequest* TakeRequest() {
@@ -154,11 +170,7 @@ void ServeUnit(ModelLoadRequest* r) {
         unit->inUse = 1;
         std::memcpy(unit->smCharInfo.modelFile, body->fileName, sizeof(unit->smCharInfo.modelFile));
         std::memset(unit->smCharInfo.headModelFile, 0, sizeof(unit->smCharInfo.headModelFile));
-        ModelCacheEntry* head = nullptr;
-        if (r->headFileName[0]) {
-            head = LoadCachedModel(&UnitModelCache, r->headFileName);
-            if (head) std::memcpy(unit->smCharInfo.headModelFile, head->fileName, sizeof(head->fileName));
-        }
+        ModelCacheEntry* head = LoadHeadModel(body, r->headFileName, unit);
         unit->SetHeadModel(head);
         if (lpD3DDevice && (body->refCount == 1 || (head && head->refCount == 1))) {
             LoadModelTextures(body->model);
@@ -224,11 +236,17 @@ ModelCacheEntry* LoadCachedModel(ModelCache* cache, const char* fileName) {
     ModelCacheEntry* skeleton = nullptr;
     ModelCacheEntry* face = nullptr;
     if (cache->animationCache && def->motionFile[0]) {
+        if (!HasRoomFor(cache->animationCache, def->motionFile)) return nullptr;
         skeleton = LoadCachedAnimation(cache->animationCache, def->motionFile);
         if (skeleton) SetCurrentSkeleton(skeleton->model);
     }
-    if (cache->animationCache && def->facialFile[0])
+    if (cache->animationCache && def->facialFile[0]) {
+        if (!HasRoomFor(cache->animationCache, def->facialFile)) {
+            if (skeleton) ReleaseCachedModel(skeleton);
+            return nullptr;
+        }
         face = LoadCachedAnimation(cache->animationCache, def->facialFile);
+    }
 
     smMODEL* model = LoadAseModel(def->modelFile, nullptr);
     SetCurrentSkeleton(nullptr);
@@ -332,6 +350,8 @@ int ServeModelLoadRequest() {
         ServeUnit(r);
     ModelLoadQueue.readCounter++;
     LeaveCriticalSection(&ModelLoadLock);
+    // The loading pump's busy flag is left alone: the pump puts back its own, and clearing it here
+    // would end an outer pump's hold on server messages while that pump still runs.
     return 1;
 }
 
@@ -348,12 +368,7 @@ int LoadUnitModel(smUNIT* unit, const char* bodyFile, const char* headFile, cons
     unit->ready = 1;
     std::memcpy(unit->smCharInfo.modelFile, body->fileName, sizeof(unit->smCharInfo.modelFile));
     std::memset(unit->smCharInfo.headModelFile, 0, sizeof(unit->smCharInfo.headModelFile));
-    ModelCacheEntry* head = nullptr;
-    if (headFile && headFile[0]) {
-        head = LoadCachedModel(&UnitModelCache, headFile);
-        if (head) std::memcpy(unit->smCharInfo.headModelFile, head->fileName, sizeof(head->fileName));
-    }
-    unit->SetHeadModel(head);
+    unit->SetHeadModel(LoadHeadModel(body, headFile, unit));
     return 1;
 }
 
@@ -381,7 +396,7 @@ void smUNIT::SetHeadModel(ModelCacheEntry* entry) {
         headModel = entry->model;
         const smMODEL* bodySkeleton = bodyModel ? bodyModel->skeleton : nullptr;
         const smMODEL* headSkeleton = headModel ? headModel->skeleton : nullptr;
-        if (headSkeleton && headSkeleton == bodySkeleton) {
+        if (headSkeleton == bodySkeleton) {
             hasSecondary = 0;
             defInUse = UNIT_DEF_SHARED;
         } else {

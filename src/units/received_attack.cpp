@@ -7,6 +7,7 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
 #include "effects/objects/effect_services.h"
+#include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -107,22 +108,31 @@ void SetSpeed(smUNIT* own, int steps, int factor, bool glow) {
     if (glow) Glow(own);
 }
 
-// The stars of the stun (style 0) orbit the own character for the stun's seconds.
-void Stun(smUNIT* own, int steps) {
+// A player's stun: the stars (style 0) orbit the own character a second longer than the skill
+// level's seconds of stun.
+void StunWithStars(smUNIT* own, int steps, int level) {
     own->stunSteps[0] = steps;
-    StartOrbitStars(own, steps / 70, 0);
+    StartOrbitStars(own, level + 1, 0);
+}
+
+// The point `distance` fine units ahead of a unit, `lift` above it.
+smVEC3 AheadOf(const smUNIT* unit, int distance, int lift) {
+    smRotatePoint(0, 0, distance, 0, unit->angleY & ANGLE_MASK, 0);
+    return smVEC3{unit->pX + TransformResult.x, unit->pY + lift, unit->pZ + TransformResult.z};
 }
 
 // The status a player's skill leaves on the own character.
 void PlayerSkillEffects(smUNIT* own, int attackerClass, int skill, int level, int* damage) {
+    // The stun is read and cleared: a stunned character's stun ends with the next skill hit.
     const bool stunned = own->stunSteps[0] > 0;
+    own->stunSteps[0] = 0;
     const int byLevel = level * 70;
     switch (skill) {
     case 0x2C:
     case 0x1A:
         if (((attackerClass == 1 || attackerClass == 9) && skill == 0x2C) ||
             (attackerClass == 5 && skill == 0x1A))
-            if (!stunned) Stun(own, ScaleByResistance(byLevel, 0));
+            if (!stunned) StunWithStars(own, ScaleByResistance(byLevel, 0), level);
         return;
     case 0x2A:
         if (attackerClass == 4) SetSpeed(own, ScaleByResistance(byLevel, 3), 180, true);
@@ -150,11 +160,11 @@ void PlayerSkillEffects(smUNIT* own, int attackerClass, int skill, int level, in
         }
         return;
     case 0xB0:
-        *damage = std::max(0, *damage - *damage * std::clamp<int>(own->smCharInfo.resist[2], 0, 100) / 100);
+        *damage = ScaleByResistance(*damage, 2);
         own->effectTimers[2] = 20;
         return;
     case 0xB1:
-        if (!stunned) Stun(own, ScaleByResistance(byLevel, 4));
+        if (!stunned) StunWithStars(own, ScaleByResistance(byLevel, 4), level);
         return;
     case 0xB2:
         SetSpeed(own, ScaleByResistance(byLevel, 3), 200, true);
@@ -194,7 +204,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     case 0x1860:
         if (special && target) {
             if (code == 0x1850) StartMonsterSpecialHit(code, target);
-            if (target == own) Stun(own, 210);
+            if (target == own) own->stunSteps[0] = 210;
         }
         break;
     case 0x1740:
@@ -208,21 +218,23 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
         }
         break;
     case 0x1810:
-        StartIceHitAhead(attacker);
+        StartIceHitAhead(target ? target : own);
         break;
     case 0x2260:
-        if (attacker->smCharInfo.unitSubtype == UNIT_SUBTYPE_SUMMONED && target)
-            StartMonsterHitEffect(target->pX, target->pY + 12 * HIT_FINE, target->pZ + 70 * HIT_FINE, 0x8A5E);
-        else if (key == 'H')
+        if (attacker->smCharInfo.unitSubtype == UNIT_SUBTYPE_SUMMONED && target) {
+            const smVEC3 at = AheadOf(target, 70 * HIT_FINE, 12 * HIT_FINE);
+            StartMonsterHitEffect(at.x, at.y, at.z, 0x8A5E);
+        } else if (key == 'H')
             StartIceValentoPiercing(attacker);
         break;
     case 0x2220:
         if (key == 'H') StartIceHitAhead(attacker);
         break;
     case 0x2230:
-        if (key == 'H')
-            StartMonsterHitEffect(attacker->pX, attacker->pY + 48 * HIT_FINE, attacker->pZ + 75 * HIT_FINE,
-                                  0x8AAC);
+        if (key == 'H') {
+            const smVEC3 at = AheadOf(attacker, 75 * HIT_FINE, 48 * HIT_FINE);
+            StartMonsterHitEffect(at.x, at.y, at.z, 0x8AAC);
+        }
         break;
     case 0x2270:
     case 0x2280:
@@ -320,6 +332,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     if (IsRangedAttacker(smCharInfo.monsterCode) || playerAttack) {
         d2 = 0;
         if (d1 < RANGED_NEAR) d1 = 0;
+        if (smCharInfo.monsterCode == 0x1120) SetSpeed(own, 140, 180, false);
         if (!immediate) {
             // It strikes when its shot arrives.
             delayedAttackTime = GameClock + RANGED_DELAY_MS;
@@ -327,7 +340,6 @@ int smUNIT::ApplyPendingAttack(int immediate) {
             clear.keep = true;
             return 1;
         }
-        if (smCharInfo.monsterCode == 0x1120) SetSpeed(own, 140, 180, false);
     }
 
     int skill = 0, skillLevel = 0;
@@ -372,10 +384,11 @@ int smUNIT::ApplyPendingAttack(int immediate) {
             }
         }
     }
-    if (!avoided && info.block > 0) {
+    // An evaded attack is still rolled for a block: both are shown and counted.
+    if (info.block > 0) {
         int chance = CalcBlockRate(smCharInfo.level);
         if ((static_cast<uint32_t>(own->leftHand.itemCode) & 0xFFFF0000u) == SHIELD_CATEGORY) {
-            if (info.classCode == 2 && (own->abilityBits & 1)) chance += hit.b()[30];
+            if (info.classCode == 2 && (own->abilityBits & 1)) chance += hit.Half(30);
             if (info.classCode == 6) {
                 if (own->abilityBits & 0x10) chance += static_cast<int8_t>(hit.b()[31]);
                 const int knightLevel = SkillWindow::GetSkillLevel(KNIGHT_BLOCK);

@@ -457,6 +457,7 @@ struct smUNIT {
     // The shadow, the weapon glow copies and the clan crown.
     int DrawShadow();
     int DrawWeaponGlow();
+    void DrawMonsterHandEffects();
     // The swing trail of the weapon in a hand (0 right, 1 left) over the last frames of the
     // motion: the faces queued, 0 when nothing was drawn.
     int DrawWeaponTrail(int hand);

@@ -3,6 +3,8 @@
 #include "units/unit.h"
 
 #include "base/process_globals.h"
+#include "effects/master/effect_master.h"
+#include "effects/objects/effect_services.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kBoneChainMax = 32;
+constexpr int MONSTER_ATTACK_EFFECT_STEPS = 70;
+constexpr int MONSTER_FINGER_HIT_EFFECT = 29000;
 constexpr int kClassArcher = 3;
 constexpr int kClassAtalanta = 5;
 constexpr int kClassMagician = 7;
@@ -309,6 +313,59 @@ int smUNIT::AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ) {
     slot->angleY = (-angleY) & ANGLE_MASK;
     slot->angleZ = (face.z - 2048) & ANGLE_MASK;
     return 1;
+}
+
+int smUNIT::StartMonsterAttackEffect() {
+    const int code = smCharInfo.monsterCode;
+    const char key = motion ? motion->keyChar : 0;
+    switch (code) {
+    case 0x1460:
+        if (smCharInfo.level > 64) StartMonsterAttackEffectByCode(code, 0, this, 0);
+        break;
+    case 0x1680:
+        if (key != 'L') StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        break;
+    case 0x1810:
+        if (key != 'B') StartMonsterAttackEffectByCode(code, 0, this, 0);
+        break;
+    case 0x1830:
+        StartMonsterAttackEffectByCode(code, key == 'P' ? 1 : 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        break;
+    case 0x1860:
+        StartMonsterAttackEffectByCode(code, 0, this, 0);
+        break;
+    case 0x2307:
+        StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void smUNIT::DrawMonsterHandEffects() {
+    const int code = smCharInfo.monsterCode;
+    const bool dying = motion && motion->stateCode == MOTION_STATE_DIE;
+    int x, y, z;
+    switch (code) {
+    case 0x1180:
+        // The finger bones stand in the hand slots.
+        for (smMESH* bone : {leftHand.bone, rightHand.bone})
+            if (GetBonePosition(bone, &x, &y, &z)) StartMonsterHitEffect(x, y, z, MONSTER_FINGER_HIT_EFFECT);
+        break;
+    case 0x1220:
+        if (!dying && GetBonePosition(leftHand.bone, &x, &y, &z)) StartMonsterHandEffect(code, this, x, y, z);
+        break;
+    case 0x1270:
+        if (!dying && GetBonePosition(leftHand.bone, &x, &y, &z))
+            StartMonsterHandEffect(code, this, x, y + 5 * 256, z);
+        break;
+    case 0x1340:
+        if (!dying) StartMonsterHandEffect(code, this, pX, pY, pZ);
+        break;
+    default:
+        break;
+    }
 }
 
 int32_t WeaponGlowTint[3] = {};

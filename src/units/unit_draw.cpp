@@ -44,6 +44,12 @@ constexpr int UNIT_SHADOW_DEPTH = 0x30000;
 constexpr int UNIT_TRAIL_DEPTH = 0x28000;
 constexpr int UNIT_LINK_PULL_MOTION = 272;
 constexpr int UNIT_HOLSTER_MOTION = 544;
+// The character classes whose holstered daggers, braces and phantoms hang their own way.
+constexpr int HOLSTER_DAGGER_CLASS = 9;
+constexpr int HOLSTER_PHANTOM_CLASS = 10;
+constexpr int HOLSTER_BRACE_CLASS = 11;
+constexpr int HOLSTER_PHANTOM_TURN = 2250;
+constexpr int HOLSTER_PHANTOM_LIFT = 1000;
 
 constexpr uint32_t CATEGORY_MASK = 0xFFFF0000u;
 constexpr uint32_t CATEGORY_BOWS = 0x01060000;
@@ -251,7 +257,7 @@ int smUNIT::Draw() {
     }
     if (controller == UNIT_CONTROL_NETWORK) {
         const uint32_t silence = streamKind == 0 ? UNIT_SILENCE_KIND0_MS : UNIT_SILENCE_MS;
-        if (GameClock - lastUpdateTime >= silence) {
+        if (GameClock - lastUpdateTime > silence) {
             abilityBits = 0;
             return 1;
         }
@@ -379,14 +385,20 @@ int smUNIT::Draw() {
             weaponCode == leftHand.itemCode && leftHand.itemCode ? &leftHand : &rightHand;
         if (holster && held->model) {
             const uint32_t category = HeldCategoryOf(held->itemCode);
-            if (category == CATEGORY_DAGGERS && weaponClass == 9) {
+            // Three character classes carry their weapon kinds their own way.
+            const int cls = smCharInfo.classCode;
+            smMESH* bone = weaponClass == 2 ? boneInCro : weaponClass == 3 ? boneInBow : boneIn01;
+            if (category == CATEGORY_DAGGERS && cls == HOLSTER_DAGGER_CLASS) {
                 RenderOnBone(held->model, skeletonModel, boneIn07, at, angles, drawFrame, held->glow);
                 RenderOnBone(held->model, skeletonModel, boneIn08, at, angles, drawFrame, held->glow);
-            } else if (category == CATEGORY_BRACES && weaponClass == 11) {
+            } else if (category == CATEGORY_BRACES && cls == HOLSTER_BRACE_CLASS) {
                 RenderOnBone(held->model, skeletonModel, rightForearmBone, at, angles, drawFrame, held->glow);
                 RenderOnBone(held->model, skeletonModel, leftForearmBone, at, angles, drawFrame, held->glow);
+            } else if (category == CATEGORY_PHANTOMS && cls == HOLSTER_PHANTOM_CLASS) {
+                const smROT3 turned{angles.x, angles.y, (angles.z + HOLSTER_PHANTOM_TURN) & ANGLE_MASK};
+                const smVEC3 raised{at.x, at.y + HOLSTER_PHANTOM_LIFT, at.z};
+                RenderOnBone(held->model, skeletonModel, bone, raised, turned, drawFrame, held->glow);
             } else {
-                smMESH* bone = weaponClass == 2 ? boneInCro : weaponClass == 3 ? boneInBow : boneIn01;
                 RenderOnBone(held->model, skeletonModel, bone, at, angles, drawFrame, held->glow);
             }
         } else {
@@ -519,7 +531,9 @@ int smUNIT::DrawShadow() {
 int smUNIT::DrawWeaponGlow() {
     if (!ready || !drawnCount || !primaryDef || hiddenWeapon) return 0;
     if (screenDepth >= UNIT_GLOW_DEPTH) return 0;
-    // The glow pulse rides on the weapons' own draw (SetWeaponGlowColour).
+    // The glow pulse rides on the weapons' own draw (SetWeaponGlowColour); the monsters' hand
+    // effects go with it.
+    DrawMonsterHandEffects();
     const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
     const int state = motion ? motion->stateCode : 0;
     if (player && screenDepth < UNIT_TRAIL_DEPTH && !twoHanded &&

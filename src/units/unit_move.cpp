@@ -107,8 +107,10 @@ int smUNIT::Move(int distance) {
             for (int i = 0; i < 2; ++i) {
                 smSTAGE* stage = PlayStagePair.stage[i];
                 if (!stage) continue;
+                // The first stage's answer stands even when it finds no floor; the second
+                // takes over only by being higher.
                 const int h = stage->FindFloor(pX, pY, pZ, height);
-                if (h != kNoFloor && (slot < 0 || h > floor)) {
+                if (slot < 0 || h > floor) {
                     floor = h;
                     slot = i;
                 }

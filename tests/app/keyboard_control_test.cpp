@@ -210,6 +210,34 @@ TEST_F(KeyboardControlTest, SpaceActsOncePerPressOnTheNearestMonsterInFront) {
     Release(VK_SPACE);
 }
 
+// The reach of 50 units grows by the reach of the weapon in hand, whichever hand holds it.
+TEST_F(KeyboardControlTest, SpaceReachesFartherWithAWeaponInEitherHand) {
+    smUNIT& far = Unit(5, UNIT_KIND_MONSTER, 1060, 0);
+    const struct {
+        const char* name;
+        int rightCode, leftCode, weaponCode;
+        bool reached;
+    } cases[] = {
+        {"bare hands", 0, 0, 0, false},
+        {"a weapon in the right hand", 0x01010100, 0, 0x01010100, true},
+        {"a weapon in the left hand", 0, 0x010A0100, 0x010A0100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPlayerTarget();
+        player.rightHand.itemCode = c.rightCode;
+        player.leftHand.itemCode = c.leftCode;
+        player.weaponCode = c.weaponCode;
+        player.weaponReach = 20 * FINE;
+        Press(VK_SPACE);
+        KeyStep();
+        EXPECT_EQ(lpTargetChar, c.reached ? &far : nullptr);
+        Release(VK_SPACE);
+        KeyStep();
+        player.motion = &stand; // the air swing's motion is left behind
+    }
+}
+
 TEST_F(KeyboardControlTest, SpaceWithoutAMonsterTakesTheNearestGroundItem) {
     DropItem& far = DropItems[2];
     far.inUse = 1;

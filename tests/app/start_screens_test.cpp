@@ -19,6 +19,7 @@
 #include "units/unit.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -378,6 +379,54 @@ TEST_F(CharSelectTest, TheCameraMovesToTheNextPageAndSnapsThere) {
         Step();
     EXPECT_EQ(cs.page, 0);
     EXPECT_EQ(cs.cameraDistance, 76800);
+}
+
+TEST_F(CharSelectTest, ANoticeClosesOnAPressOrAKey) {
+    CharSelectScreen& cs = Select();
+    const struct {
+        const char* what;
+        int notice;
+        bool press, key;
+        int left, focus;
+    } cases[] = {
+        {"a key", 20, false, true, 0, 0},
+        {"a key gives the name field back", 10, false, true, 0, 1},
+        {"a press", 20, true, false, 0, 0},
+        {"neither", 20, false, false, 20, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        cs.notice = c.notice;
+        cs.nameFocusWanted = 0;
+        LeftButtonHeld = c.press ? 1 : 0;
+        if (c.key) KeyDownTable['A'] = 1;
+        cs.Draw();
+        EXPECT_EQ(cs.notice, c.left);
+        EXPECT_EQ(cs.nameFocusWanted, c.focus);
+    }
+    std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+    LeftButtonHeld = 0;
+}
+
+// The New-character image pulses between 100 and 255; from its start at 50 it rises gradually.
+TEST_F(CharSelectTest, TheNewCharacterPulseRisesFromFiftyAndTurnsAtItsEnds) {
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(cs.page, 0);
+    cs.pulseAlpha = 50.0f;
+    cs.pulseRising = 1;
+    cs.Main();
+    EXPECT_FLOAT_EQ(cs.pulseAlpha, 51.25f);
+    float highest = 0, lowest = 255;
+    for (int i = 0; i < 600; ++i) {
+        cs.Main();
+        if (i > 200) {
+            highest = std::max(highest, cs.pulseAlpha);
+            lowest = std::min(lowest, cs.pulseAlpha);
+        }
+    }
+    EXPECT_FLOAT_EQ(highest, 255.0f);
+    EXPECT_FLOAT_EQ(lowest, 100.0f);
 }
 
 TEST_F(CharSelectTest, TheNameFieldKeepsLettersAndDigitsOnly) {

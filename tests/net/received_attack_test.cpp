@@ -256,6 +256,38 @@ TEST_F(ReceivedAttackTest, ARangedMonsterHitsFromAfarOnceItsShotArrives) {
     EXPECT_EQ(Life(), 430) << "400 units count as next to it";
 }
 
+// The slowing shot slows as soon as it is announced, before it arrives.
+TEST_F(ReceivedAttackTest, TheSlowingShotSlowsWhenItIsAnnounced) {
+    attacker->smCharInfo.monsterCode = 0x1120;
+    Place(400);
+    const std::vector<BYTE> m = Hit(100);
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(attacker->ApplyPendingAttack(0), 1);
+    EXPECT_NE(attacker->pendingAttack[1], 0) << "kept for the shot";
+    EXPECT_EQ(PlayerUnit->speedStatusSteps, 140);
+    EXPECT_EQ(PlayerUnit->speedStatusFactor, 180);
+}
+
+// A skill of the 0xB0 kind loses the resistance's share of its damage.
+TEST_F(ReceivedAttackTest, TheResistedSkillLosesTheResistancesShare) {
+    GameDifficulty = 0;
+    attacker->smCharInfo.kind = UNIT_KIND_PLAYER;
+    attacker->savedKind = UNIT_KIND_PLAYER;
+    attacker->smCharInfo.monsterCode = 0;
+    PlayerUnit->smCharInfo.absorb = 0;
+    struct Case {
+        int damage, resist, life;
+    } cases[] = {{200, 50, 400}, {200, 0, 300}, {6, 50, 496}}; // never below 4
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        PlayerUnit->smCharInfo.life = 500;
+        PlayerUnit->smCharInfo.resist[2] = c.resist;
+        Strike(Hit(c.damage, UNIT_KIND_PLAYER, -0xB0, 1));
+        EXPECT_EQ(Life(), c.life);
+        EXPECT_EQ(PlayerUnit->effectTimers[2], 20);
+    }
+}
+
 TEST_F(ReceivedAttackTest, APlayersAttackLandsWhenItArrivesUnlessItsPointIsFarOff) {
     GameDifficulty = 0;
     attacker->smCharInfo.kind = UNIT_KIND_PLAYER;
@@ -325,6 +357,37 @@ TEST_F(ReceivedAttackTest, AnArchersEvasionAvoidsTheHit) {
     win_srand(hit);
     Strike(Hit(100));
     EXPECT_EQ(ReceivedAttackCounts.evades, 1);
+
+    // An evaded attack is still rolled for a block.
+    PlayerUnit->smCharInfo.block = 100;
+    win_srand(evading);
+    Strike(Hit(100));
+    EXPECT_EQ(ReceivedAttackCounts.evades, 2);
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
+}
+
+// A Mechanician with the shield ability adds the attack's block value, a 16-bit word.
+TEST_F(ReceivedAttackTest, AMechanicianAddsTheWholeBlockWord) {
+    smUNITINFO& i = PlayerUnit->smCharInfo;
+    i.classCode = 2;
+    i.block = 1;
+    PlayerUnit->abilityBits = 1;
+    PlayerUnit->leftHand.itemCode = 0x02040100;
+    unsigned seed = 1;
+    for (;; ++seed) {
+        win_srand(seed);
+        const int roll = win_rand() % 100;
+        if (roll >= 1 && roll < 50) break;
+    }
+    std::vector<BYTE> m = Hit(100);
+    const int16_t blockWord = 0x100; // low byte 0: only the whole word raises the chance
+    std::memcpy(m.data() + 30, &blockWord, 2);
+    const int32_t check = static_cast<int32_t>(MakeAttackResultCheck(m.data()));
+    std::memcpy(m.data() + 48, &check, 4);
+    win_srand(seed);
+    Strike(m);
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
+    EXPECT_EQ(Life(), 500);
 }
 
 TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
@@ -335,17 +398,18 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
     PlayerUnit->smCharInfo.resist[0] = 50;
     struct Case {
         int attackerClass, skill, level;
+        int stunBefore;
         int stun, speedSteps, speedFactor, firstSlow;
     };
     const Case cases[] = {
-        {1, 0x2C, 2, 70, 0, 0, 0},    // stun level x 70, halved by the resistance
-        {4, 0x2A, 3, 0, 210, 180, 0}, // speed timer level x 70
-        {7, 0x4C, 2, 0, 140, 210, 140},
-        {2, 0x2C, 2, 0, 0, 0, 0}, // not this class's skill
+        {1, 0x2C, 2, 0, 70, 0, 0, 0},      // stun level x 70, halved by the resistance
+        {1, 0x2C, 2, 300, 0, 0, 0, 0},     // a running stun ends, and no new one starts
+        {4, 0x2A, 3, 300, 0, 210, 180, 0}, // any skill hit ends a running stun
+        {7, 0x4C, 2, 0, 0, 140, 210, 140}, {2, 0x2C, 2, 0, 0, 0, 0, 0}, // not this class's skill
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skill);
-        PlayerUnit->stunSteps[0] = 0;
+        PlayerUnit->stunSteps[0] = c.stunBefore;
         PlayerUnit->speedStatusSteps = PlayerUnit->speedStatusFactor = 0;
         PlayerUnit->effectTimers[0] = 0;
         attacker->smCharInfo.classCode = c.attackerClass;
@@ -355,11 +419,11 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
         }
         Strike(Hit(10, UNIT_KIND_PLAYER, static_cast<int16_t>(-c.skill), static_cast<int16_t>(c.level)));
         EXPECT_EQ(PlayerUnit->stunSteps[0], c.stun);
-        // The stun's stars circle the player for its seconds.
+        // The stun's stars circle the player a second longer than the skill level's seconds.
         int stars = 0;
         for (const cASSAEFFECT* e : LiveEffectTable)
             if (e && e->Owner == PlayerUnit && std::strcmp(e->FileName, "Star.tga") == 0 &&
-                e->Life == c.stun / 70 * 85)
+                e->Life == (c.level + 1) * 85)
                 ++stars;
         EXPECT_EQ(stars, c.stun ? 12 : 0);
         EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);

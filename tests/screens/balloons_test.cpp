@@ -1,5 +1,5 @@
-// Speech balloons drawn in a proportional font: the speaker's name sits on blanks kept for it at
-// the start of the text, so it must not cover the words said.
+// Speech balloons and name plates: the speaker's name, drawn in the proportional font over the
+// blanks kept for it, must not cover the words said; a plate at the screen's edge still shows.
 #include "screens/balloons.h"
 
 #include "base/process_globals.h"
@@ -86,6 +86,21 @@ TEST(BalloonsTest, TheSpeakersNameEndsBeforeTheWordsSaid) {
         const int wordsX = said->x + ProportionalFont::Width(said->text.substr(0, words));
         EXPECT_LT(name->x + ProportionalFont::Width(name->text), wordsX) << c.text;
     }
+}
+
+// A name plate is drawn wherever its unit stands: the pieces that fall off the screen draw
+// nothing, the rest still shows.
+TEST(BalloonsTest, ANamePlateAtTheScreensEdgeIsDrawnInPart) {
+    ScopedValue<int> width{WinSizeX, 800}, height{WinSizeY, 600};
+    const struct {
+        const char* where;
+        int x, y;
+    } cases[] = {
+        {"inside", 400, 300},     {"left edge", 5, 300},     {"top edge", 400, 20},
+        {"right edge", 795, 300}, {"bottom edge", 400, 599},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawNamePlate(c.x, c.y, "Wren", "Hollow", 0, 0, 0, 0, 0, -1), 1) << c.where;
 }
 
 } // namespace

@@ -301,6 +301,30 @@ TEST_F(ModelCacheTest, HeadModelsDecideTheDefinitionInUse) {
     }
 }
 
+// Two rigid models have no skeleton between them: that is one shared (absent) skeleton, and
+// both are drawn.
+TEST_F(ModelCacheTest, ARigidBodyAndHeadShareTheirMissingSkeleton) {
+    MakeModelText("object\\sample\\cratebody.inf", "*모양파일\tcrate.ase\n");
+    const struct {
+        const char* head;
+        int defInUse, hasSecondary;
+    } cases[] = {
+        {nullptr, UNIT_DEF_PRIMARY, 0},
+        {kCrate, UNIT_DEF_SHARED, 0},
+        {kCrawler, UNIT_DEF_PRIMARY, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head ? c.head : "(none)");
+        smUNIT unit;
+        ASSERT_EQ(LoadUnitModel(&unit, "object\\sample\\cratebody.inf", c.head, nullptr, nullptr), 1);
+        EXPECT_EQ(unit.defInUse, c.defInUse);
+        EXPECT_EQ(unit.hasSecondary, c.hasSecondary);
+        EXPECT_EQ(unit.secondaryDef, unit.headEntry ? unit.headEntry->modelDef : nullptr);
+        EXPECT_EQ(unit.faceModel, nullptr);
+        unit.ReleaseModels();
+    }
+}
+
 TEST_F(ModelCacheTest, LoadUnitModelPlacesTheUnitAtItsFirstMotionSlot) {
     smUNIT unit;
     const int position[3] = {256 * 10, 256 * 3, -256 * 7};
@@ -327,6 +351,38 @@ TEST_F(ModelCacheTest, LoadModelAsyncQueuesTheBodyAlone) {
     EXPECT_EQ(unit.headEntry, nullptr);
     EXPECT_STREQ(ModelLoadQueue.requests[0].headFileName, "");
     EXPECT_STREQ(ModelLoadQueue.requests[0].fileName, kCrawler);
+}
+
+// A body whose definition names a head model wears that head, whatever head the caller asks
+// for, and the unit's information keeps no head file name for it.
+TEST_F(ModelCacheTest, ABodyThatNamesItsHeadWearsIt) {
+    MakeModelText("char\\sample\\hood.inf", "*모양파일\thero.ase\n*동작파일\t\"hero_motion.ase\"\n");
+    MakeModelText("char\\sample\\hooded.inf",
+                  "*모양파일\thero.ase\n*동작파일\t\"hero_motion.ase\"\n*보조동작파일\t\"hood.inf\"\n");
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued" : "synchronous");
+        smUNIT unit;
+        if (queued)
+            ASSERT_EQ(QueueUnitModelLoad(&unit, "char\\sample\\hooded.inf", kCrawler), 1);
+        else
+            ASSERT_EQ(LoadUnitModel(&unit, "char\\sample\\hooded.inf", kCrawler, nullptr, nullptr), 1);
+        ASSERT_NE(unit.headEntry, nullptr);
+        EXPECT_STREQ(unit.headEntry->fileName, "char\\sample\\hood.inf");
+        EXPECT_EQ(unit.defInUse, UNIT_DEF_SHARED);
+        EXPECT_STREQ(unit.smCharInfo.headModelFile, "");
+        unit.ReleaseModels();
+    }
+}
+
+// With the animation cache full a model that needs a skeleton is refused.
+TEST_F(ModelCacheTest, AFullAnimationCacheRefusesTheModel) {
+    auto saved = Save(AnimationCache);
+    for (ModelCacheEntry& e : AnimationCache.entries) {
+        e.model = reinterpret_cast<smMODEL*>(&e); // taken; never drawn nor freed here
+        e.nameHash = 0;
+    }
+    EXPECT_EQ(LoadCachedModel(&UnitModelCache, kHero), nullptr);
+    std::memset(static_cast<void*>(&AnimationCache), 0, sizeof(AnimationCache));
 }
 
 } // namespace

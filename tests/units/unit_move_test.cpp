@@ -591,6 +591,38 @@ TEST_F(StageProposalTest, OffTheFirstStageTheSecondCarriesTheUnitAndNeitherLeave
     EXPECT_EQ(unit.stageSlot, 0) << "no slot found: the old one stays";
 }
 
+// Standing still, the floor comes from the first stage, or from the second where it is higher;
+// a stage with no floor at the point still gives its slot, and the unit sinks toward the depth.
+TEST_F(StageProposalTest, StandingStillTakesTheFloorOfTheHigherStage) {
+    struct Case {
+        const char* name;
+        int firstFrom, secondFrom; // map units where each flat stage begins (to 200)
+        int secondHeight;
+        int slot, y;
+    } cases[] = {
+        {"both under the unit, the second higher", -200, -200, 4, 1, 4 * kMap},
+        {"both under the unit, the first higher", -200, -200, -4, 0, 0},
+        {"only the second under the unit", 100, -200, 0, 1, 0},
+        {"neither under the unit", 100, 100, 0, 0, 512 - 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first = stage_test::NewStage(64, 64);
+        second = stage_test::NewStage(64, 64);
+        Build(*first, c.firstFrom, 200, 0);
+        Build(*second, c.secondFrom, 200, c.secondHeight);
+        stage_test::Finish(*first);
+        stage_test::Finish(*second);
+        PlayStagePair.stage[0] = first.get();
+        PlayStagePair.stage[1] = second.get();
+        unit.SetPosition(0, 1024, 0, 0, kEast, 0);
+        unit.stageSlot = -1;
+        unit.Move(0);
+        EXPECT_EQ(unit.stageSlot, c.slot);
+        EXPECT_EQ(unit.pY, c.y);
+    }
+}
+
 TEST_F(StageProposalTest, AWaterSurfaceAboveTheFloorIsKept) {
     // The second material is a non-solid upper surface: water 20 units above the floor.
     stage_test::GiveMaterials(*first, {STAGE_MTRL_SOLID, STAGE_MTRL_UPPER});

@@ -727,6 +727,46 @@ TEST_F(WorldDrawTest, TheLordsDeathEffectStartsOnceWhenHisLastMotionPlays) {
     device->dev->EndScene();
 }
 
+// Holstered, daggers of an Assassin hang on two bones and braces of a Martial artist on the
+// forearms; other classes hang them on the holster bone of the weapon class.
+TEST_F(WorldDrawTest, HolsteredDaggersAndBracesHangByTheCharactersClass) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_TRUE(hero.skeletonModel && hero.skeletonModel->meshCount >= 5);
+    smMESH** bones = hero.skeletonModel->meshes;
+    hero.boneIn01 = bones[0];
+    hero.boneIn07 = bones[1];
+    hero.boneIn08 = bones[2];
+    hero.rightForearmBone = bones[3];
+    hero.leftForearmBone = bones[4];
+    hero.stageSlot = -1; // on no stage: holstered
+    hero.equipmentChanged = 1;
+    smMODEL* held = Quad(0);
+    const struct {
+        int classCode, itemCode;
+        smMESH* lastBone;
+    } cases[] = {
+        {9, 0x010A0100, bones[2]}, {1, 0x010A0100, bones[0]},  {11, 0x010B0100, bones[4]},
+        {1, 0x010B0100, bones[0]}, {10, 0x01090100, bones[0]},
+    };
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " " << std::hex << c.itemCode);
+        hero.smCharInfo.classCode = c.classCode;
+        hero.rightHand.model = held;
+        hero.rightHand.itemCode = c.itemCode;
+        hero.weaponCode = c.itemCode;
+        hero.weaponClass = 1;
+        for (int i = 0; i < held->meshCount; ++i)
+            held->meshes[i]->parent = nullptr;
+        ASSERT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(held->meshes[0]->parent, c.lastBone);
+    }
+    device->dev->EndScene();
+    hero.rightHand.model = nullptr;
+    delete held;
+}
+
 TEST_F(WorldDrawTest, APlayersHolsterBonesAreSavedAndAShotArrowFlies) {
     smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
     // The sample skeleton has no holster bone: its root stands in.

@@ -97,6 +97,14 @@ int StartManaShieldHit(smUNIT*) {
 int StartMonsterSpecialHit(int, smUNIT*) {
     return 0;
 }
+// PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
+int StartMonsterAttackEffectByCode(int, int, smUNIT*, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
+int StartMonsterHandEffect(int, smUNIT*, int, int, int) {
+    return 0;
+}
 // PLACEHOLDER: waits for the effect master's fireworks; nothing is shown.
 int StartFireCracker(smUNIT*, int) {
     return 0;
