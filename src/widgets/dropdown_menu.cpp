@@ -83,13 +83,16 @@ void DropdownMenu::Release() {
 }
 
 void DropdownMenu::Update(float) {
-    if (visible && !closing && group && group->selectedId != GetID()) CloseMenu();
+    if (IsOpen() && group && group->selectedId != GetID()) CloseMenu();
 }
 
 void DropdownMenu::Animate() {
     if (!animating) return;
     if (opening) {
         alpha = std::min(1.0f, alpha + ALPHA_STEP);
+        // A fading menu is done when it is opaque (waiting for an offset that never moves would
+        // leave it animating for good, and a click beside it would never close it); a sliding
+        // one stops in its place rather than one step past it.
         bool done = alpha >= 1.0f;
         if (style == STYLE_SLIDE) {
             slideX += SLIDE_STEP;
@@ -102,6 +105,7 @@ void DropdownMenu::Animate() {
         }
     } else if (closing) {
         alpha = std::max(0.0f, alpha - ALPHA_STEP);
+        // A fading menu hides once transparent; otherwise it could never be closed.
         bool done = alpha <= 0.0f;
         if (style == STYLE_SLIDE) {
             slideX -= SLIDE_STEP;
@@ -122,15 +126,14 @@ void DropdownMenu::Render(int parentX, int parentY, int clipWidth, int clipHeigh
     if (!visible || items.empty() || !topImage || !middleImage || !bottomImage || !singleImage) return;
     const int left = parentX + x + slideX, top = parentY + y + slideY;
     const uint32_t colour = static_cast<uint32_t>(alpha * 255.0f) << 24 | 0xFFFFFF;
-    const int w = std::min(width, clipWidth);
+    const int w = std::min(width, clipWidth), h = std::min(height, clipHeight);
     if (items.size() > 1) {
-        const int bottomY = top + items.front()->GetY() + totalHeight - bottomImage->height + 7;
-        ImageRender::DrawImage(topImage, left, top, w, topImage->height, 0, 0, colour, 1.0f, 0.0f, 16);
-        const int middleTop = top + topImage->height;
+        const int bottomY = top + items.front()->GetY() + totalHeight - h + 7;
+        ImageRender::DrawImage(topImage, left, top, w, h, 0, 0, colour, 1.0f, 0.0f, 16);
+        const int middleTop = top + h;
         if (bottomY > middleTop)
             ImageRender::Draw(middleImage, left, middleTop, w, bottomY - middleTop, colour);
-        ImageRender::DrawImage(bottomImage, left, bottomY, w, bottomImage->height, 0, 0, colour, 1.0f, 0.0f,
-                               16);
+        ImageRender::DrawImage(bottomImage, left, bottomY, w, h, 0, 0, colour, 1.0f, 0.0f, 16);
     } else {
         ImageRender::DrawImage(singleImage, left, top, singleImage->width, singleImage->height, 0, 0, colour,
                                1.0f, 0.0f, 16);

@@ -5,6 +5,7 @@
 #include "engine/d3d_device.h"
 #include "interface/item_flow.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/game_save.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -123,6 +124,7 @@ void CGrandFury::OnExchangeItem(const void* message, int size) {
     if (!message || size < EXCHANGE_SIZE) return;
     sITEM received;
     std::memcpy(&received, static_cast<const uint8_t*>(message) + EXCHANGE_ITEM_AT, sizeof received);
+    if (!ItemInfoWindow::FindItemDef(received.itemCode)) return;
     sITEM slot = {};
     if (!MakeItemSlot(&received.info, &slot)) return;
     slot.inUse = 1;

@@ -5,11 +5,13 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/texture_list.h"
+#include "win32.h"
 #include "win32_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace UI {
 
@@ -83,6 +85,13 @@ ImagePtr ImageLoader::LoadPath(const char* path) {
                                             info.Format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                             colourKey, nullptr, nullptr, &texture) != D3D_OK ||
         !texture) {
+        // A file taken away while the game runs means its data folder is broken: stop here rather
+        // than play on with pictures missing.
+        if (!FileExists(path)) {
+            const std::string text = FormatText("Could not find file %s\n", path);
+            MessageBoxA(nullptr, text.c_str(), "Error", MB_ICONERROR);
+            ExitProcess(0);
+        }
         // The widget draws nothing there; the game goes on.
         Logger::Instance()->Log(LOG_ERROR, "Could not make a texture of %s", path);
         return nullptr;
@@ -107,9 +116,10 @@ std::pair<ImagePtr, ImagePtr> ImageLoader::LoadPair(const std::string& first, co
 
 void ImageLoader::Release(ImagePtr& image) {
     if (!image) return;
-    auto it = std::find(ImageCache.begin(), ImageCache.end(), image);
-    if (it != ImageCache.end()) {
-        if (--image->referenceCount <= 0) {
+    // A record that left the cache already only counts down.
+    if (image->referenceCount-- == 1) {
+        auto it = std::find(ImageCache.begin(), ImageCache.end(), image);
+        if (it != ImageCache.end()) {
             if (image->texture) {
                 image->texture->Release();
                 image->texture = nullptr;

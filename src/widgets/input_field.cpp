@@ -149,6 +149,9 @@ int InputField::CharacterHeight(int index) const {
     return fonts->GetWrappedTextHeight(font, Characters(index, 1).c_str(), RECT{0, 0, width, height});
 }
 
+// The text is placed by its measured width rather than by the device's centring or right
+// alignment: the caret, the click walk and the Ctrl+A shading all start from this one offset, so
+// in a centred field they stay on the characters instead of at the field's left edge.
 int InputField::TextOffset() const {
     const int before = MeasureCharacters(0, caret);
     const int whole = MeasureCharacters(0, GetCharacterCount());
@@ -303,6 +306,8 @@ int InputField::OnChar(CKeyboard* keyboard) {
     const int oldValue = ReadNumber(text);
     const std::string before = text;
     InsertText(typed);
+    // Only a character that went in is corrected: a refused letter in a field holding 0 would
+    // otherwise replace the number.
     if (numeric && text != before) {
         const int value = ReadNumber(text);
         if (text.size() > 1 && value == 0)

@@ -441,7 +441,8 @@ void ItemInfoBox::AddSocketRows(const sITEMINFO& a) {
         if (knownType) gemImageIndex[k] = 3 * type;
         const uint32_t gem = a.socketStone[k];
         const char* grade = nullptr;
-        if (Family(gem) == 0x03130000) {
+        // Only the twenty gem codes of the table change the grade and the picture.
+        if (Family(gem) == 0x03130000 && (gem & 0xFF) == 0) {
             const int index = static_cast<int>((gem >> 8) & 0xFF); // 0x01..0x14
             if (index >= 0x01 && index <= 0x0F) {
                 const int step = (index - 1) % 3; // +5, +10, +15
@@ -453,7 +454,6 @@ void ItemInfoBox::AddSocketRows(const sITEMINFO& a) {
                 gemImageIndex[k] = 15 + (index - 0x10);
             }
         }
-        if ((gem & 0xFF) != 0) grade = nullptr;
         Text* title = socketTexts[3 * k].get();
         Text* gradeText = socketTexts[3 * k + 1].get();
         Text* bonusText = socketTexts[3 * k + 2].get();

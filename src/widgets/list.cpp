@@ -201,8 +201,8 @@ template <class F> std::shared_ptr<Element> List::Place(int parentX, int parentY
         const int index = fromBottom ? n - 1 - k : k;
         if (index >= static_cast<int>(rows.size())) continue;
         std::shared_ptr<Element> row = rows[index];
-        // A hidden row takes a place only when hidden rows count in the content size.
-        if (!row || (!row->visible && !countHidden)) continue;
+        // A hidden row keeps its place: the rows after it do not move up.
+        if (!row) continue;
         const int rowWidth = row->GetWidth(), rowHeight = row->GetHeight();
         Base::Rect rect{parentX + x + insetX, parentY + y + insetY - offset, rowWidth, rowHeight};
         if (horizontal)

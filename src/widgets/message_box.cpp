@@ -258,7 +258,9 @@ int CMessageBox::OnKey(CKeyboard* keyboard) {
     if (current->visible && (code == KEY_RETURN || code == KEY_ESCAPE)) {
         int32_t& heldAtShow = code == KEY_RETURN ? enterHeldAtShow_ : escapeHeldAtShow_;
         // Only a press that began while the box was up answers it: the release (or the repeats) of
-        // the key that opened the box must not.
+        // the key that opened the box must not. A key closes the box as its buttons do, countdown
+        // and added texts included: left behind, they would run on into the next question and show
+        // in it.
         if (keyboard->kind == CKeyboard::kKindKeyDown && !heldAtShow)
             Close(code == KEY_RETURN ? 1 : 0);
         else if (keyboard->kind == CKeyboard::kKindKeyUp)

@@ -115,6 +115,14 @@ int CRelic::CloseWindow() {
     return 1;
 }
 
+int CRelicWindow::GetX() const {
+    return window ? window->GetX() : 0;
+}
+
+int CRelicWindow::GetY() const {
+    return window ? window->GetY() : 0;
+}
+
 void CRelicWindow::Build() {
     for (int k = 0; k < RELIC_COUNT; ++k) {
         lockedImages[k] =

@@ -28,6 +28,9 @@ class CRelicWindow {
   public:
     CRelicWindow() = default;
     virtual ~CRelicWindow() = default;
+    // The window's position on the screen; 0 before the build.
+    virtual int GetX() const;
+    virtual int GetY() const;
 
     // Images, texts, the window with its title, eleven slots and close button; starts hidden.
     void Build();

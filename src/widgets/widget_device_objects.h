@@ -51,7 +51,8 @@ class ImageLoader {
     virtual ~ImageLoader() = default;
 
     // The image at a path built from a format the compiler can see; none when the path is 4
-    // characters or fewer, 256 or more, or the file cannot be read or decoded.
+    // characters or fewer, 256 or more, or the file cannot be read or decoded. A file that is
+    // gone by the time its texture fails ends the game with a message box.
     template <class... Args>
     static ImagePtr Load(FormatLiteral<std::type_identity_t<Args>...> format, Args... args) {
         char path[kFormatSize];
@@ -62,7 +63,7 @@ class ImageLoader {
     static ImagePtr Load(const std::string& path) { return LoadPath(path.c_str()); }
     static std::pair<ImagePtr, ImagePtr> LoadPair(const std::string& first, const std::string& second);
     // Gives one holder's share back; the last share releases the texture and leaves the cache. A
-    // record no longer in the cache is ignored. The holder's pointer is cleared.
+    // record no longer in the cache only counts down. The holder's pointer is cleared.
     static void Release(ImagePtr& image);
 
     static constexpr int kFormatSize = 1024;

@@ -299,6 +299,27 @@ TEST_F(DropdownMenuTest, SlidesInFromTheLeftAndOutAgain) {
     EXPECT_EQ(menu->visible, 0);
 }
 
+TEST_F(DropdownMenuTest, TheFramePiecesAreCutToTheMenusHeightAndTheBottomSitsUnderTheLastItem) {
+    constexpr uint32_t TOP = 0xC00000, MIDDLE = 0x00C000, BOTTOM = 0x0000C0;
+    const struct {
+        const char* name;
+        uint32_t colour;
+    } pieces[] = {{"top.png", TOP}, {"middle.png", MIDDLE}, {"bottom.png", BOTTOM}};
+    for (const auto& piece : pieces) {
+        const uint32_t colour = piece.colour;
+        world->WritePng(piece.name, 60, 30, [colour](int, int) { return 0xFF000000u | colour; });
+    }
+    menu->SetImages("top.png", "middle.png", "bottom.png", "n.png");
+    menu->OpenMenu();
+    Settle();
+    // The menu is 20 high at y 100 with three 20-pixel items: top 100..119, bottom from
+    // 100 + 60 - 20 + 7 = 147, the middle between them.
+    EXPECT_EQ(world->Pixel(103, 110), TOP);
+    EXPECT_EQ(world->Pixel(103, 125), MIDDLE) << "the top piece is cut to the menu's height";
+    EXPECT_EQ(world->Pixel(103, 140), MIDDLE);
+    EXPECT_EQ(world->Pixel(103, 150), BOTTOM);
+}
+
 TEST_F(DropdownMenuTest, AClickedItemFiresTheMenuEventWithItsIdAndClosesIt) {
     menu->OpenMenu();
     Settle();

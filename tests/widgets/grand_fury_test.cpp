@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -370,6 +371,8 @@ TEST_F(GrandFuryTest, TheExchangedItemGoesToTheBagOrElseToTheHand) {
     const int32_t header[2] = {static_cast<int32_t>(message.size()),
                                static_cast<int32_t>(MSG_GRANDFURY_EXCHANGE)};
     std::memcpy(message.data(), header, sizeof header);
+    const uint32_t itemCode = GRANDFURY_REWARD_ROOM_ITEM;
+    std::memcpy(message.data() + 8, &itemCode, sizeof itemCode);
     sITEMINFO info = {};
     info.code = GRANDFURY_REWARD_ROOM_ITEM;
     info.serial = 55;
@@ -389,12 +392,18 @@ TEST_F(GrandFuryTest, TheExchangedItemGoesToTheBagOrElseToTheHand) {
     EXPECT_EQ(HeldItem.inUse, 1);
     EXPECT_EQ(HeldItem.info.serial, 56);
 
-    // An item without a definition changes nothing.
-    HeldItem = {};
-    info.code = 0x0A0B0C00;
-    std::memcpy(message.data() + 264, &info, sizeof info);
-    Send(message);
-    EXPECT_EQ(HeldItem.inUse, 0);
+    // An item without a definition changes nothing, whether the record's code or its attribute
+    // block's code is the unknown one.
+    for (const size_t unknownAt : {size_t{8}, 264 + offsetof(sITEMINFO, code)}) {
+        HeldItem = {};
+        std::memcpy(message.data() + 8, &itemCode, sizeof itemCode);
+        info.code = GRANDFURY_REWARD_ROOM_ITEM;
+        std::memcpy(message.data() + 264, &info, sizeof info);
+        const uint32_t unknown = 0x0A0B0C00;
+        std::memcpy(message.data() + unknownAt, &unknown, sizeof unknown);
+        Send(message);
+        EXPECT_EQ(HeldItem.inUse, 0) << "unknown code at " << unknownAt;
+    }
 }
 
 // The exchange over a real link: the request reaches the server and the items go.

@@ -116,13 +116,15 @@ TEST_F(ImageCacheTest, AReleaseOfARecordNoLongerCachedIsIgnored) {
     ImagePtr fresh = ImageLoader::Load("ramp.png");
     ASSERT_TRUE(fresh);
     ImagePtr staleAgain = stale;
+    const ImagePtr witness = stale;
     ImageLoader::Release(stale);
     ImageLoader::Release(staleAgain);
+    EXPECT_EQ(witness->referenceCount, -2) << "a stale record's releases only count it down";
     EXPECT_EQ(fresh->referenceCount, 1) << "the stale record's releases do not reach the new one";
     EXPECT_EQ(UI::ImageCache.size(), 1u);
     // A stale record draws nothing.
     ClearScreen(0xFF000000 | kBackground);
-    ImageRender::DrawImage(staleAgain, 0, 0, 60, 20, 0, 0, 0xFFFFFFFF, 1.0f, 0.0f, 16);
+    ImageRender::DrawImage(witness, 0, 0, 60, 20, 0, 0, 0xFFFFFFFF, 1.0f, 0.0f, 16);
     EXPECT_EQ(CountLit(0, 0, 60, 20, kBackground), 0);
 }
 

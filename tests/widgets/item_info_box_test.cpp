@@ -334,6 +334,15 @@ TEST_F(ItemInfoBoxTest, SocketsGetTheirTitlesGradesBonusesAndGemPictures) {
     EXPECT_EQ(box->gemImageIndex[1], -1);
     EXPECT_EQ(box->socketTexts[0]->text, "") << "an unknown type has no title";
     EXPECT_EQ(box->socketTexts[3]->text, "");
+
+    // A gem code outside the table (a low byte set) neither grades nor moves the picture.
+    for (const uint32_t gem : {0x03130501u, 0x03131301u}) {
+        item.info.socketStat[0] = 1002;
+        item.info.socketStone[0] = gem;
+        Show(item);
+        EXPECT_EQ(box->gemImageIndex[0], 3) << std::hex << gem;
+        EXPECT_EQ(box->socketTexts[1]->text, " of Spirit") << std::hex << gem;
+    }
 }
 
 TEST_F(ItemInfoBoxTest, PricesAndMarksFollowTheModeAndTheOpenShops) {

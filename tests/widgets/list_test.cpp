@@ -96,6 +96,23 @@ TEST_F(ListTest, RowsAreClippedToTheListAndRowsOutsideItAreNotDrawn) {
     EXPECT_EQ(Pixel(60, 20), BLUE & 0xFFFFFF) << "the background beside the rows";
 }
 
+TEST_F(ListTest, AHiddenRowKeepsItsPlace) {
+    for (const int countHidden : {0, 1}) {
+        ClearScreen();
+        List list(10, 10, 60, 150);
+        list.countHidden = countHidden;
+        list.AddRow(Row(40, 40, RED));
+        auto hidden = Row(40, 40, GREEN);
+        hidden->visible = 0;
+        list.AddRow(hidden);
+        list.AddRow(Row(40, 40, BLUE));
+        list.Render(0, 0, kWidth, kHeight, 0, 0);
+        EXPECT_EQ(Pixel(20, 70), 0u) << "count hidden " << countHidden
+                                     << ": the hidden row's place stays empty";
+        EXPECT_EQ(Pixel(20, 100), BLUE & 0xFFFFFF) << "count hidden " << countHidden;
+    }
+}
+
 TEST_F(ListTest, TheBarMovesTheRowsAndIsDrawnOnlyWhenTheContentOverflows) {
     List list(10, 10, 60, 60);
     list.AddRow(Row(40, 30, RED));
