@@ -21,7 +21,7 @@
 #include "interface/interface_services.h"
 #include "interface/quest_window.h"
 #include "world/quest_allowances.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/quest_allowances.h"
 #include "world/run_length.h"
 #include "world/warp_links.h"

@@ -17,7 +17,7 @@
 #include "interface/quest_box_links.h"
 #include "items/item_services.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/field_record.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"

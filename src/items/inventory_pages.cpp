@@ -10,7 +10,7 @@
 #include "items/item_windows.h"
 #include "net/item_requests.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/equip_models.h"
 
 #include <cstdio>

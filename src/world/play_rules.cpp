@@ -11,7 +11,7 @@
 #include "clan/clan_services.h"
 #include "gamedata/model_info.h"
 #include "interface/quest_services.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
