@@ -4,7 +4,7 @@
 #include "base/shell_state.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 
 #include <benchmark/benchmark.h>

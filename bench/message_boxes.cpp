@@ -7,7 +7,7 @@
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/item_windows.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/run_length.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the number font's glyph table: reading keeps to the two tables, and drawing
 // every character and digit with the glyphs read moves the pen without overflow, whatever the
 // widths and coordinates say.
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 
 #include <cstdint>

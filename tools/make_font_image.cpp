@@ -3,7 +3,7 @@
 // table writer.
 //
 //   make_font_image <game folder>
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -182,6 +182,7 @@ int InitD3D(HWND window) {
     if (!lpGameCore) lpGameCore = new GameCore();
     lpGameCore->Init();
     LoadMinimapEffect();
+    UI::ImageRender::SetEffect(lpMinimapEffect);
     SetDefaultRenderStates();
     InitTextureList();
     SetTextureQuality(SettingsWindow::Applied(SET_TEXTURE_QUALITY));

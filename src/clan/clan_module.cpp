@@ -20,7 +20,7 @@
 #include "interface/interface_states.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "win32.h"
 
 #include <cstdio>

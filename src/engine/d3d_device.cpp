@@ -10,8 +10,6 @@
 #include "engine/graphics_device.h"
 #include "engine/post_process.h"
 #include "engine/render_pipeline.h"
-#include "interface/interface_fonts.h"
-#include "widgets/widget_device_objects.h"
 #include "win32.h"
 
 #include <cstdio>
@@ -93,21 +91,14 @@ struct DeviceHolder {
     void (*reset)();
 };
 
-const DeviceHolder kHolders[] = {
+// The slots without operations belong to subsystems above the engine, which fill them (SetDeviceHolder).
+constinit DeviceHolder kHolders[] = {
     {"TextFont", [] { Lost(TextFont); }, [] { Back(TextFont); }},
     {"TextFontBold", [] { Lost(TextFontBold); }, [] { Back(TextFontBold); }},
-    {"InterfaceFonts",
-     [] {
-         for (ID3DXFont* f : InterfaceFonts)
-             Lost(f);
-     },
-     [] {
-         for (ID3DXFont* f : InterfaceFonts)
-             Back(f);
-     }},
-    {"DXFont", [] { Lost(GetGameCoreFont()); }, [] { Back(GetGameCoreFont()); }},
+    {"InterfaceFonts", nullptr, nullptr},
+    {"DXFont", nullptr, nullptr},
     {"DXPostProcess", [] { Lost(lpPostProcess); }, [] { Back(lpPostProcess); }},
-    {"UI::ImageRender", [] { UI::ImageRender::OnLostDevice(); }, [] { UI::ImageRender::OnResetDevice(); }},
+    {"UI::ImageRender", nullptr, nullptr},
     {"lpD3DLine", [] { Lost(lpD3DLine); }, [] { Back(lpD3DLine); }},
     {"DX::GraphicsDevice", [] { Lost(DX::GetGraphicsDevice().get()); },
      [] { Back(DX::GetGraphicsDevice().get()); }},
@@ -362,12 +353,22 @@ void Reset(int windowed, int width, int height) {
 
 void NotifyDeviceLost() {
     for (const DeviceHolder& h : kHolders)
-        h.lost();
+        if (h.lost) h.lost();
 }
 
 void NotifyDeviceReset() {
     for (const DeviceHolder& h : kHolders)
-        h.reset();
+        if (h.reset) h.reset();
+}
+
+int SetDeviceHolder(const char* name, void (*lost)(), void (*reset)()) {
+    for (DeviceHolder& h : kHolders) {
+        if (std::strcmp(h.name, name) != 0) continue;
+        h.lost = lost;
+        h.reset = reset;
+        return 1;
+    }
+    return 0;
 }
 
 int GetDeviceHolderCount() {

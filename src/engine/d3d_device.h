@@ -51,3 +51,7 @@ void GetBackBufferSize(int* width, int* height);
 // The holders of device objects in fan-out order, by name (for diagnostics and tests).
 int GetDeviceHolderCount();
 const char* GetDeviceHolderName(int index);
+// The holders that subsystems above the engine own (the interface's fonts, the widget layer's
+// font list and image renderer) keep their fixed place in that order: each owner fills its named
+// slot where it keeps the objects, and a slot not filled is skipped. 0 when no slot has the name.
+int SetDeviceHolder(const char* name, void (*lost)(), void (*reset)());

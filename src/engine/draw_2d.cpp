@@ -7,8 +7,6 @@
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
-#include "interface/interface_states.h"
-#include "items/held_item.h"
 
 #include <cstring>
 
@@ -17,6 +15,8 @@ int32_t DrawOffsetX = 0;
 int32_t DrawOffsetY = 0;
 uint8_t bQuadLinearFilter = 0;
 D3DCOLOR DefaultTextColor = 0xFFFFFFFF;
+int (*MouseHoldsItem)() = nullptr;
+int (*WarpGateWindowShown)() = nullptr;
 
 namespace {
 
@@ -217,8 +217,8 @@ void MapMouseToInterface(int* x, int* y, int mode) {
     SavedMouseY = *y;
     int ox = WinSizeX - 800, oy = WinSizeY - 600;
     if (ox <= 0) return;
-    if (*x >= 600 && *y <= WinSizeY - 180 && !(WarpGateWindowOpen && mode == 1)) {
-        if (IsItemHeldOnMouse()) {
+    if (*x >= 600 && *y <= WinSizeY - 180 && !(WarpGateWindowShown && WarpGateWindowShown() && mode == 1)) {
+        if (MouseHoldsItem && MouseHoldsItem()) {
             *x = 0;
         } else {
             *x -= ox;

@@ -41,6 +41,11 @@ void ApplyDrawOffset(int* x, int* y);
 // Moves a screen point into the 800 x 600 interface layout (mode not 0) or puts the saved point
 // back (mode 0).
 void MapMouseToInterface(int* x, int* y, int mode);
+// What the mapping asks of the game above the engine, set where the game keeps it: 1 while an
+// item rides on the mouse (items/inventory_pages.cpp), 1 while the warp gate window is open
+// (interface/warp_gate_window.cpp). Unset, neither is.
+extern int (*MouseHoldsItem)();
+extern int (*WarpGateWindowShown)();
 int DrawFontText(ID3DXFont* font, int x, int y, const char* text, int length, DWORD color);
 bool MeasureFontText(ID3DXFont* font, const char* text, SIZE* size);
 int DrawDefaultFontText(int x, int y, const char* text, DWORD color, int fontSelector);

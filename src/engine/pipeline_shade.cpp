@@ -8,11 +8,11 @@
 #include "engine/fog_lights.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
-#include "interface/interface_services.h"
 
 float ProjScaleX = 1.0f, ProjScaleY = 1.0f, ProjDepthScale = 1.0f, ProjDepthOffset = 0.0f;
 int32_t ProjHalfWidth = 400, ProjHalfHeight = 300;
 smGUIDE_VIEWPORT GuideMapViewport = {0.0f, 0.0f, 1.0f, 1.0f};
+int GuideMapState = 0;
 int FogStart = 1152;
 int FarViewDistance = 2432;
 

@@ -257,6 +257,8 @@ struct smGUIDE_VIEWPORT {
     float divisorX, divisorY;
 };
 extern smGUIDE_VIEWPORT GuideMapViewport;
+// The guide map's state (above 0 while it is drawn); the interface's guide map sets it.
+extern int GuideMapState;
 
 // Fog distances in map units of view depth.
 extern int FogStart;

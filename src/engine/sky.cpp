@@ -4,22 +4,18 @@
 
 #include "base/process_globals.h"
 #include "d3d9.h"
-#include "effects/master/sky_particles.h"
-#include "effects/objects/particle_scripts.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
+#include "engine/player_view.h"
 #include "engine/render_pipeline.h"
-#include "interface/interface_services.h"
-#include "units/unit.h"
 #include "win32.h"
-#include "world/world_input.h"
-#include "world/world_services.h"
 
 #include <cmath>
 #include <cstring>
 
 smSKY MainSky;
+sSKY_PARTICLE_STARTERS SkyParticleStarters = {};
 
 int32_t AreaLightColor[3];
 int32_t AreaLightTarget[3];
@@ -145,10 +141,10 @@ int smSKY::Next() {
 }
 
 int smSKY::GetStrikePath(smVEC3* start, smVEC3* end) const {
-    if (!PlayerUnit) return 0;
-    const smUNIT& player = *PlayerUnit;
-    float dx = float(player.pX - MainPipeline.viewX) / 256.0f;
-    float dz = float(player.pZ - MainPipeline.viewZ) / 256.0f;
+    smPLAYER_POSE player;
+    if (!ReadPlayerPose(&player)) return 0;
+    float dx = float(player.x - MainPipeline.viewX) / 256.0f;
+    float dz = float(player.z - MainPipeline.viewZ) / 256.0f;
     float d = std::sqrt(dx * dx + dz * dz);
     if (d == 0.0f) {
         // The camera stands right above the player: the strike falls ahead of the view instead.
@@ -163,20 +159,21 @@ int smSKY::GetStrikePath(smVEC3* start, smVEC3* end) const {
 
     smRotatePoint(51200, 0, 0, 0, MainPipeline.viewAngleY, 0);
     const smVEC3 side1 = TransformResult;
-    start->x = player.pX + side1.x + int(float(win_rand() % 700 + 100) * 256.0f * dx / d);
-    start->y = player.pY + 130000;
-    start->z = player.pZ + side1.z + int(float(win_rand() % 700 + 100) * 256.0f * dz / d);
+    start->x = player.x + side1.x + int(float(win_rand() % 700 + 100) * 256.0f * dx / d);
+    start->y = player.y + 130000;
+    start->z = player.z + side1.z + int(float(win_rand() % 700 + 100) * 256.0f * dz / d);
 
     smRotatePoint(-51200, 0, 0, 0, MainPipeline.viewAngleY, 0);
     end->x = start->x + TransformResult.x;
-    end->y = player.pY;
+    end->y = player.y;
     end->z = start->z + TransformResult.z;
     return 1;
 }
 
 void smSKY::StartStrike() {
     smVEC3 start, end;
-    if (GetStrikePath(&start, &end)) StartSkyParticle(start, end, 0, 0);
+    if (GetStrikePath(&start, &end) && SkyParticleStarters.strike)
+        SkyParticleStarters.strike(start, end, 0, 0);
 }
 
 void smSKY::StepLightning() {
@@ -208,21 +205,24 @@ void smSKY::StepLightning() {
 
 void smSKY::StepSnow() {
     if (code == 35 || code == 36 || code == 37) {
-        if (!PlayerUnit) return;
-        const smUNIT& player = *PlayerUnit;
+        smPLAYER_POSE player;
+        if (!ReadPlayerPose(&player)) return;
         if (!snowStarted) {
-            snowEmitter = StartParticleScript("Snow", player.pX, player.pY + 100000, player.pZ, 0.0f);
+            snowEmitter =
+                SkyParticleStarters.startScript
+                    ? SkyParticleStarters.startScript("Snow", player.x, player.y + 100000, player.z, 0.0f)
+                    : -1;
             snowStarted = 1;
         }
         // The emitter leads the player by 40 map units so the snow falls where the view looks.
         smRotatePoint(0, 0, 10240, 0, player.angleY, 0);
-        if (snowEmitter != -1)
-            SetParticleScriptPos(snowEmitter, float(player.pX + TransformResult.x), float(player.pY + 30000),
-                                 float(player.pZ + TransformResult.z));
+        if (snowEmitter != -1 && SkyParticleStarters.moveScript)
+            SkyParticleStarters.moveScript(snowEmitter, float(player.x + TransformResult.x),
+                                           float(player.y + 30000), float(player.z + TransformResult.z));
         return;
     }
     snowStarted = 0;
-    if (snowEmitter != -1) StopParticleEmit(snowEmitter);
+    if (snowEmitter != -1 && SkyParticleStarters.stopScript) SkyParticleStarters.stopScript(snowEmitter);
 }
 
 void smSKY::StepFades() {
@@ -370,7 +370,7 @@ int SelectSkyForCode(int code) {
     if ((code == 20 || code == 21) && (GameHour == 1 || GameHour == 2)) code = 512;
     if (code == MainSky.code) return 1;
     if (code == 0) {
-        if (IsIndoorFieldType(GetPlayerFieldType())) return 1;
+        if (IsIndoorFieldType(ReadPlayerFieldType())) return 1;
         MainSky.SetSky(7, 0);
         return 1;
     }
@@ -420,13 +420,13 @@ int ApplyIndoorFieldLight(int fieldType, int fieldNumber) {
 
 int UpdateSkyAndAreaLight() {
     MainSky.Step();
-    ApplyIndoorFieldLight(GetPlayerFieldType(), GetPlayerFieldNumber());
+    ApplyIndoorFieldLight(ReadPlayerFieldType(), ReadPlayerFieldNumber());
     return 1;
 }
 
 int DrawSky(int x, int y, int z, int ax, int ay, int az) {
     // No field under the player (type 0) or an indoor field: no sky.
-    const int type = GetPlayerFieldType();
+    const int type = ReadPlayerFieldType();
     if (type == 0 || IsIndoorFieldType(type)) return 1;
     return MainSky.Draw(x, y, z, ax, ay, az);
 }

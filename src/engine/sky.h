@@ -20,6 +20,19 @@ constexpr int SKY_INDOOR_CODE = 10000; // + the field number while in an indoor 
 constexpr int FIELD_TYPE_INDOOR_A = 1280;
 constexpr int FIELD_TYPE_INDOOR_B = 2048;
 
+// The weather's particles belong to the effects, above the engine: they set these where they keep
+// them (effects/master/sky_particles_placeholder.cpp, effects/objects/particle_emitters.cpp).
+// Unset, the weather starts none.
+struct sSKY_PARTICLE_STARTERS {
+    // A lightning strike falling from one world point to another.
+    void (*strike)(const smVEC3& from, const smVEC3& to, int startValue, int kind);
+    // The snow: a particle script started by name (its index, -1 none), moved and stopped.
+    int (*startScript)(const char* name, int x, int y, int z, float delay);
+    void (*moveScript)(int index, float x, float y, float z);
+    void (*stopScript)(int index);
+};
+extern sSKY_PARTICLE_STARTERS SkyParticleStarters;
+
 struct smSKY_LAYER {
     char fileName[SKY_WORD_MAX];     // the ASE model
     int32_t alphaGroup;              // 0 group A, other group B: which fade applies

@@ -175,6 +175,9 @@ extern int StageStepLimit;
 // The highest upper surface (water) at the destination of the last CheckMove attempt that found
 // a floor, or -32767.
 extern int StageMoveUpperHeight;
+// 1 when another character stands near the point: a slide does not end on one. The characters
+// belong to the world above the engine, which sets this (world/play_rules.cpp). Unset, none does.
+extern int (*CharStandsNear)(int x, int y, int z);
 
 // A coarse sign of ((Q - P) x (R - P)) . (S - P): which side of the plane P, Q, R the point S is.
 int smTriangleSide(const smVEC3* P, const smVEC3* Q, const smVEC3* R, const smVEC3* S);

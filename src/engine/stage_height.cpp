@@ -6,13 +6,13 @@
 
 #include "engine/materials.h"
 #include "engine/stage.h"
-#include "world/char_near.h"
 
 smSTAGE_FACE* StageFaceList[STAGE_COLLECT_MAX];
 int StageFaceCount = 0;
 int StageFaceOverflow = 0;
 int StageStepLimit = STAGE_STEP_LIMIT;
 int StageMoveUpperHeight = STAGE_NO_HEIGHT;
+int (*CharStandsNear)(int x, int y, int z) = nullptr;
 
 namespace {
 
@@ -435,7 +435,7 @@ int smSTAGE::CheckMove(const smVEC3* position, const smROT3* angles, int distanc
 
         if (sliding) {
             if (k == 0) continue;
-            if (FindCharNear(D.x, F, D.z)) continue;
+            if (CharStandsNear && CharStandsNear(D.x, F, D.z)) continue;
         }
         *destination = smVEC3{D.x, F, D.z};
         return k + 1;

@@ -5,7 +5,6 @@
 #include "base/string_utils.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
-#include "world/loading_pump.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@ int TextureFrameTotal = 0;
 int LastImageWidth = 0;
 int LastImageHeight = 0;
 int TextureLoadingOn = 0;
+int (*TextureLoadPump)() = nullptr;
 
 // Any values work as long as the restore and the asset tools agree.
 const uint8_t ImageHeaderOffsets[18] = {0,    0,    0x4B, 0x17, 0xA2, 0x33, 0x6E, 0x91, 0x0D,
@@ -158,7 +158,7 @@ int smTEXTURE::LoadPending() {
         LockTextureList();
         LoadTextureEntry(&e, 0, e.keepFullSize != 1);
         UnlockTextureList();
-        if (++loads % 8 == 0) PumpLoadingMessages();
+        if (++loads % 8 == 0 && TextureLoadPump) TextureLoadPump();
     }
     return 1;
 }

@@ -50,6 +50,10 @@ extern int LastImageWidth;
 extern int LastImageHeight;
 // Set when game start switches texture loading on; loads happen either way.
 extern int TextureLoadingOn;
+// Keeps the window's messages flowing while a long load runs (after every 8 textures): the
+// loading pump of the world above the engine, which sets this (world/loading_lamp.cpp). Unset,
+// a load pumps nothing.
+extern int (*TextureLoadPump)();
 
 int InitTextureList();
 int CloseTextureList();

@@ -4,8 +4,8 @@
 #include "base/logger.h"
 #include "base/star_key_reader.h"
 #include "base/string_utils.h"
-#include "items/item_info.h"
-#include "items/item_services.h"
+#include "gamedata/item_info.h"
+#include "gamedata/item_short_codes.h"
 
 #include <cfloat>
 #include <cstring>
@@ -133,7 +133,7 @@ void ReadDropLine(LineValues& v, int32_t& count, int32_t& total, sDROP_ENTRY* en
     int found = 0;
     for (int i = 0; i < DROP_CODES_PER_LINE && v.buffer[0]; ++i, v.Token()) {
         uint32_t code = 0;
-        if (FindItemDefByShortCode(v.buffer, &code) >= 0) codes[found++] = code;
+        if (LookUpItemShortCode(v.buffer, &code) >= 0) codes[found++] = code;
     }
     for (int i = 0; i < found; ++i)
         AddDropEntry(count, entries, {(int32_t)codes[i], w / found, 0, 0});
@@ -340,7 +340,7 @@ void AppendShopCodes(LineValues& v, sSHOP_LIST& list) {
     for (const char* code = v.Text(); code[0]; code = v.Text()) {
         uint32_t itemCode = 0;
         if (list.count < 0 || list.count >= MONSTER_SHOP_ITEMS) return;
-        if (FindItemDefByShortCode(code, &itemCode) >= 0) list.itemCodes[list.count++] = (int32_t)itemCode;
+        if (LookUpItemShortCode(code, &itemCode) >= 0) list.itemCodes[list.count++] = (int32_t)itemCode;
     }
 }
 
@@ -500,7 +500,7 @@ int ApplyCharLine(StarFileReader& in, const CharKeyEntry& e, smUNITINFO& u, sMON
         break;
     case C_EVENT_ITEM: {
         uint32_t code = 0;
-        if (FindItemDefByShortCode(v.Token(), &code) >= 0) m->services.eventItemCode = (int32_t)code;
+        if (LookUpItemShortCode(v.Token(), &code) >= 0) m->services.eventItemCode = (int32_t)code;
         break;
     }
     case C_SPECIAL_ATTACK:
@@ -541,7 +541,7 @@ int ApplyCharLine(StarFileReader& in, const CharKeyEntry& e, smUNITINFO& u, sMON
     case C_EXTRA_ITEM: {
         const int32_t w = v.Int();
         uint32_t code = 0;
-        if (FindItemDefByShortCode(v.Token(), &code) < 0) break;
+        if (LookUpItemShortCode(v.Token(), &code) < 0) break;
         if (m->extraItemCount >= 0 && m->extraItemCount < MONSTER_EXTRA_ITEMS)
             m->extraItems[m->extraItemCount++] = {(int32_t)code, w, 0, 0};
         break;

@@ -2,7 +2,7 @@
 // star-key grammar, an area's monster spawn settings, and item drop tables.
 #pragma once
 
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstddef>
 #include <cstdint>

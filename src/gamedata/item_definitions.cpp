@@ -3,14 +3,15 @@
 
 #include "base/random_range.h"
 #include "base/star_key_reader.h"
+#include "gamedata/item_short_codes.h"
 #include "gamedata/job_table.h"
-#include "items/item_services.h"
 #include "win32.h"
-#include "world/world_services.h"
 
 #include <cfloat>
 #include <cstring>
 #include <strings.h>
+
+int (*ItemSerialStamper)(sITEMINFO* item) = nullptr;
 
 const sSPEC_REQUIREMENT SpecRequirementTable[SPEC_REQUIREMENT_ROWS] = {
     // job code    level    strength    spirit      talent     agility     health
@@ -231,7 +232,7 @@ int ApplyItemLine(sDEF_ITEMINFO& d, StarFileReader& in, const KeyEntry& e) {
         break;
     case K_CODE: {
         uint32_t code = 0;
-        if (FindItemDefByShortCode(v.Text(), &code) >= 0) it.code = code;
+        if (LookUpItemShortCode(v.Text(), &code) >= 0) it.code = code;
         break;
     }
     case K_UNIQUE:
@@ -529,7 +530,7 @@ int MakeItem(sITEMINFO* item, const sDEF_ITEMINFO* def, int job, int middleHalf,
         std::memset(&it.special, 0, sizeof(it.special));
     }
 
-    StampItemSerial(item);
+    if (ItemSerialStamper) ItemSerialStamper(item);
     return 1;
 }
 
@@ -581,6 +582,6 @@ int MakeItemFromDefinitionFixed(sDEF_ITEMINFO* def) {
     } else {
         std::memset(&it.special, 0, sizeof(it.special));
     }
-    StampItemSerial(&it);
+    if (ItemSerialStamper) ItemSerialStamper(&it);
     return 1;
 }

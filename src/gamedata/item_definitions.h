@@ -3,7 +3,7 @@
 // choosing each ranged value at random and optionally specialising it for a job.
 #pragma once
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +67,11 @@ extern const sSPEC_REQUIREMENT SpecRequirementTable[SPEC_REQUIREMENT_ROWS];
 // Reads a definition file (star-key text, link lines followed). 1 when it was opened, else 0;
 // the record is cleared in both cases.
 int LoadItemDefinitionFile(const char* fileName, sDEF_ITEMINFO* def);
+
+// A made item is stamped with a serial and its checksum by the world's item serials, above the
+// data readers: world/item_serial.cpp sets this where it counts the serials. Unset, an item is
+// made without.
+extern int (*ItemSerialStamper)(sITEMINFO* item);
 
 // Makes one item from a definition. job: 0 none; a class number 1..99: made for that class's
 // first-tier job; 100 + a class number: any job but that class's first-tier job. middleHalf

@@ -7,9 +7,9 @@
 #include "base/star_key_reader.h"
 #include "base/string_utils.h"
 #include "base/text_helpers.h"
+#include "gamedata/item_short_codes.h"
 #include "engine/engine_config.h"
 #include "engine/model.h"
-#include "items/item_services.h"
 #include "win32.h"
 
 #include <cstring>
@@ -88,7 +88,7 @@ void ReadWeapons(smMOTIONDEF* m, const char* p) {
         }
         int row = MOTION_NO_WEAPON;
         if (std::strcmp(value, "없음") != 0) {
-            row = FindItemDefByShortCode(value, nullptr);
+            row = LookUpItemShortCode(value, nullptr);
             if (row < 0 || row >= ITEM_DEF_COUNT) continue;
         }
         if (m->weaponCount < 0 || m->weaponCount >= MOTION_WEAPON_MAX) continue;

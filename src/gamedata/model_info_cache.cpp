@@ -5,7 +5,7 @@
 #include "base/logger.h"
 #include "base/string_utils.h"
 #include "base/text_helpers.h"
-#include "items/item_services.h"
+#include "gamedata/item_short_codes.h"
 #include "win32.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/experience.h"
 
 #include <cstdarg>

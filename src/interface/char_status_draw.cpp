@@ -13,7 +13,7 @@
 #include "interface/interface_services.h"
 #include "interface/main_bar.h"
 #include "net/chat_log.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/world_services.h"
 
 #include <cstdio>

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 
-int GuideMapState = 0;
 sGUIDE_MAP GuideMap = {};
 
 const sGUIDE_MAP_AREA GuideMapAreas[GUIDE_MAP_AREAS] = {

@@ -13,7 +13,7 @@
 #include "interface/quest_window.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "win32.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "interface/quest_box_links.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,6 +15,18 @@ struct FontShape {
 constexpr FontShape FontShapes[3] = {{14, 0, 400}, {14, 0, 700}, {16, 7, 400}};
 constexpr DWORD PITCH_AND_FAMILY = 2;
 
+// The fonts live on the device: a device reset releases and remakes them.
+[[maybe_unused]] const int InterfaceFontsHeld = SetDeviceHolder(
+    "InterfaceFonts",
+    [] {
+        for (ID3DXFont* f : InterfaceFonts)
+            if (f) f->OnLostDevice();
+    },
+    [] {
+        for (ID3DXFont* f : InterfaceFonts)
+            if (f) f->OnResetDevice();
+    });
+
 } // namespace
 
 int ReleaseInterfaceFonts() {

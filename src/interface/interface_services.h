@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
+#include "engine/render_pipeline.h"
 
 struct IDirect3DTexture9;
 
-extern int GuideMapState;
 extern int ZezovuroDataLoaded;
 
 // The interface master: every window's resources at game start, the per-step dispatch, the

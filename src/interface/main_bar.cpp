@@ -21,7 +21,7 @@
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/experience.h"
 #include "world/field_record.h"
 #include "world/world_input.h"

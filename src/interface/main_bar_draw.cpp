@@ -17,7 +17,7 @@
 #include "skills/skill_services.h"
 #include "units/player_input.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdio>
 #include <cstring>

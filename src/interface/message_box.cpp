@@ -15,7 +15,7 @@
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
 #include "units/player_input.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "win32.h"
 #include "world/warp_links.h"
 

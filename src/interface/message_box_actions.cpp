@@ -24,7 +24,7 @@
 #include "net/net_services.h"
 #include "skills/skill_box_links.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "units/unit_services.h"
 #include "win32.h"
 #include "world/warp_links.h"

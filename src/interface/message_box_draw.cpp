@@ -13,7 +13,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "items/box_item_links.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "win32.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "interface/interface_states.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
 

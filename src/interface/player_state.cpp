@@ -17,7 +17,7 @@
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/player_input.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/game_save.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/quest_allowances.h"
 
 #include <initializer_list>

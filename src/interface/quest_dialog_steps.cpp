@@ -22,7 +22,7 @@
 #include "net/request_senders.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/char_restore.h"
 #include "world/quest_allowances.h"
 #include "world/warp_links.h"

@@ -18,7 +18,7 @@
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/quest_allowances.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"

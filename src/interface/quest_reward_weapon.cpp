@@ -5,7 +5,7 @@
 #include "items/box_item_links.h"
 #include "items/item_growth.h"
 #include "items/item_services.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 #include "world/play_rules.h"
 

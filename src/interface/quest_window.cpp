@@ -12,7 +12,7 @@
 #include "net/net_services.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdio>
 #include <cstdlib>

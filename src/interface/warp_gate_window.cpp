@@ -12,12 +12,13 @@
 #include "gamedata/clan_code.h"
 #include "interface/help_box.h"
 #include "interface/interface_services.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "items/item_services.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/field_record.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"
@@ -27,6 +28,12 @@ int32_t SelectedWarpGate = 0;
 sWARP_GATE_STATE WarpGateState;
 
 namespace {
+
+// While the window is open the engine's mouse mapping leaves the mouse where it is.
+[[maybe_unused]] const bool WarpGateWindowShownSet = [] {
+    WarpGateWindowShown = [] { return WarpGateWindowOpen ? 1 : 0; };
+    return true;
+}();
 
 struct sWARP_DESTINATION {
     int x, y; // marker position from the map's corner

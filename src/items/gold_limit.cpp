@@ -4,7 +4,7 @@
 #include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 int64_t GoldCapFor(int level, int classTier) {
     if (level <= 10) return 200000;

@@ -9,7 +9,7 @@
 #include "items/item_services.h"
 #include "net/net_services.h"
 #include "net/request_senders.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 
 #include <cstring>

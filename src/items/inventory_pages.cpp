@@ -2,15 +2,17 @@
 // first-fit search for room in the bag grid.
 #include "base/logger.h"
 #include "base/shell_state.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_states.h"
 #include "items/inventory.h"
+#include "items/held_item.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/item_requests.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/equip_models.h"
 
 #include <cstdio>
@@ -45,6 +47,12 @@ int32_t HoveredItemSlot = 0;
 sITEM ExchangeSavedItem = {};
 
 namespace {
+
+// The engine's mouse mapping keeps the interface's right column from a held item.
+[[maybe_unused]] const bool MouseHoldsItemSet = [] {
+    MouseHoldsItem = IsItemHeldOnMouse;
+    return true;
+}();
 
 constexpr int SOUND_VOLUME = 400;
 // Its marks are separate characters after their letters; the bytes stay as written.

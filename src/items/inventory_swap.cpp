@@ -9,7 +9,7 @@
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/warp_links.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "items/item_growth.h"
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "win32.h"
 
 // A growing weapon gains one point of attack: its low or its high end, chosen at random; the low

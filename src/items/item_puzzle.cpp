@@ -8,7 +8,7 @@
 #include "net/game_save.h"
 #include "net/net_services.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 int32_t PuzzleComplete = 0;
 

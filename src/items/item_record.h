@@ -3,7 +3,7 @@
 // warehouse and the character record carry it byte for byte.
 #pragma once
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "items/item_services.h"
 #include "items/timed_item_list.h"
 #include "net/timed_items.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "widgets/relic.h"
 
 #include <bit>

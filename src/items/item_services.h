@@ -2,13 +2,13 @@
 // the rest of the game calls.
 #pragma once
 
+#include "gamedata/item_short_codes.h"
 #include "items/item_record.h"
 
 #include <cstdint>
 
 // The compiled-in item definitions: the client part of every item by code. Rows past the last
 // filled one are empty (code 0).
-constexpr int ITEM_DEF_COUNT = 1832;
 extern sITEM ItemDefTable[ITEM_DEF_COUNT];
 // The first row whose item code is `code`, or -1.
 int FindItemTableIndex(uint32_t code);

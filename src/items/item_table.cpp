@@ -38,6 +38,8 @@ int FillItemDefTable() {
         d.soundKind = r.soundKind;
         d.weaponKind = r.weaponKind;
     }
+    // The data readers below the items name items by short code: they look them up here.
+    SetItemShortCodeLookup(FindItemDefByShortCode);
     return 1;
 }
 [[maybe_unused]] const int ItemDefTableFilled = FillItemDefTable();

@@ -5,7 +5,7 @@
 // item sent for a field change moves the player.
 #pragma once
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "win32_types.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The lifetime table of timed items by item code, and the expiry test against the server time.
 #include "net/timed_items.h"
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "items/timed_item_list.h"
 #include "world/play_rules.h"
 

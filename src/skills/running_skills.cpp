@@ -10,7 +10,7 @@
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "skills/timed_boosts.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdio>
 #include <cstring>

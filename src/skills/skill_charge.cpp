@@ -6,7 +6,7 @@
 #include "interface/interface_states.h"
 #include "skills/skill_services.h"
 #include "skills/timed_boosts.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/world_services.h"
 
 #include <algorithm>

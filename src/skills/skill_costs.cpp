@@ -10,7 +10,7 @@
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/consumables.h"
 
 SkillRecord* lpCurrentSkill = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/materials.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdio>
 #include <cstring>

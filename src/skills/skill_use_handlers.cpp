@@ -13,7 +13,7 @@
 #include "skills/skill_services.h"
 #include "skills/skill_use.h"
 #include "skills/skill_values.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstddef>
 

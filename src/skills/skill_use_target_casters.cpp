@@ -18,7 +18,7 @@
 #include "skills/skill_use_steps.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
 

@@ -10,7 +10,7 @@
 #include "items/item_services.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cmath>
 #include <cstdio>

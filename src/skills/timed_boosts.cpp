@@ -14,7 +14,7 @@
 #include "skills/skill_values.h"
 #include "sound/game_sound.h"
 #include "units/player_skill_state.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/field_record.h"
 #include "world/world_input.h"
 

@@ -3,7 +3,7 @@
 // positions, the character information block and its timed values; and the unit tables.
 #pragma once
 
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstddef>
 #include <cstdint>

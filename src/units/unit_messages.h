@@ -1,7 +1,7 @@
 // The unit messages' records that other subsystems keep or build.
 #pragma once
 
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,9 @@
 #include "units/unit.h"
 
 #include "base/process_globals.h"
+#include "engine/player_view.h"
 #include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 #include "units/model_cache.h"
 #include "world/model_release.h"
 #include "world/world_services.h"
@@ -11,6 +13,27 @@
 
 smUNIT OtherUnits[OTHER_UNIT_MAX];
 smUNIT* PlayerUnit = nullptr;
+
+namespace {
+
+// The engine's sky and screen effects read the player here.
+int ReadPlayerUnitPose(smPLAYER_POSE* pose) {
+    if (!PlayerUnit) return 0;
+    *pose = {PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, PlayerUnit->angleY};
+    return 1;
+}
+
+int PlayerUnitLiesDead() {
+    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == MOTION_STATE_DIE ? 1 : 0;
+}
+
+[[maybe_unused]] const bool PlayerViewSet = [] {
+    PlayerViewReaders.pose = ReadPlayerUnitPose;
+    PlayerViewReaders.liesDead = PlayerUnitLiesDead;
+    return true;
+}();
+
+} // namespace
 
 smUNIT::smUNIT() {
     // The fields Init leaves alone start cleared too.

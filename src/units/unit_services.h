@@ -3,7 +3,7 @@
 
 #include "gamedata/model_info.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstdint>
 

@@ -21,6 +21,16 @@ namespace {
 
 constexpr double kTickMs = 1000.0;
 
+// The hub's font list lives on the device: a device reset releases and remakes it.
+[[maybe_unused]] const int GameCoreFontHeld = SetDeviceHolder(
+    "DXFont",
+    [] {
+        if (DXFont* f = GetGameCoreFont()) f->OnLostDevice();
+    },
+    [] {
+        if (DXFont* f = GetGameCoreFont()) f->OnResetDevice();
+    });
+
 } // namespace
 
 DXFont* GetGameCoreFont() {

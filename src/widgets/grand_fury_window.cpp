@@ -12,7 +12,7 @@
 #include "items/item_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "widgets/button.h"
 #include "widgets/game_core.h"
 #include "widgets/image_box.h"

@@ -126,4 +126,12 @@ void ImageRender::OnResetDevice() {
     if (SharedSprite) SharedSprite->OnResetDevice();
 }
 
+namespace {
+
+// The sprite lives on the device: a device reset releases and remakes it.
+[[maybe_unused]] const int ImageRenderHeld =
+    SetDeviceHolder("UI::ImageRender", ImageRender::OnLostDevice, ImageRender::OnResetDevice);
+
+} // namespace
+
 } // namespace UI

@@ -12,7 +12,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "sound/game_sound.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
 #include "widgets/item_info_box.h"

@@ -10,7 +10,7 @@
 #include "items/item_stat_labels.h"
 #include "items/item_windows.h"
 #include "skills/skill_services.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "widgets/text.h"
 
 #include <bit>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "interface/quest_services.h"
-#include "items/item_info.h"
-#include "units/unit_info.h"
+#include "gamedata/item_info.h"
+#include "gamedata/unit_info.h"
 #include "world/quest_ring.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "effects/objects/effect_services.h"
 #include "gamedata/job_table.h"
 #include "gamedata/model_info.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "net/progress_senders.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"

@@ -7,6 +7,7 @@
 #include "d3d9.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_config.h"
+#include "engine/player_view.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
@@ -339,3 +340,14 @@ int GetPlayerFieldType() {
     const sFIELD* field = GetUnitField(PlayerUnit);
     return field ? field->FieldType : 0;
 }
+
+namespace {
+
+// The engine's sky reads the player's field here.
+[[maybe_unused]] const bool PlayerFieldViewSet = [] {
+    PlayerViewReaders.fieldType = GetPlayerFieldType;
+    PlayerViewReaders.fieldNumber = GetPlayerFieldNumber;
+    return true;
+}();
+
+} // namespace

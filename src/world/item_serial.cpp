@@ -1,5 +1,6 @@
 #include "world/item_serial.h"
 
+#include "gamedata/item_definitions.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "win32.h"
@@ -68,6 +69,16 @@ int StampItemSerial(sITEMINFO* info) {
     ItemSerialCounter++;
     return 1;
 }
+
+namespace {
+
+// The item rolls of the data readers stamp what they make here.
+[[maybe_unused]] const bool ItemSerialStamperSet = [] {
+    ItemSerialStamper = StampItemSerial;
+    return true;
+}();
+
+} // namespace
 
 int SkipItemSerial() {
     ItemSerialCounter++;

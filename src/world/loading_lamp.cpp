@@ -2,6 +2,7 @@
 #include "world/loading_pump.h"
 
 #include "base/process_globals.h"
+#include "engine/texture_list.h"
 #include "gdi.h"
 
 #include <atomic>
@@ -10,6 +11,12 @@ volatile int LoadingBusyFlag = 0;
 sLOADING_LAMP_STATE LoadingLampState = {};
 
 namespace {
+
+// A long texture load keeps the window's messages flowing through here.
+[[maybe_unused]] const bool TextureLoadPumpSet = [] {
+    TextureLoadPump = PumpLoadingMessages;
+    return true;
+}();
 
 constexpr int LAMP_WIDTH = 74;
 constexpr int LAMP_HEIGHT = 20;

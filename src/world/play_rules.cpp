@@ -7,11 +7,12 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
+#include "engine/stage.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "gamedata/model_info.h"
 #include "interface/quest_services.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
@@ -43,6 +44,12 @@ constexpr int kNearUpdateMs = 7000;
 constexpr int kNearHeight = 4096;
 constexpr int kNearDistance2 = 256; // (16 map units) squared
 constexpr int kSummonedSubtype = 160;
+
+// The engine's slides ask here whether a character stands in the way.
+[[maybe_unused]] const bool CharStandsNearSet = [] {
+    CharStandsNear = [](int x, int y, int z) { return FindCharNear(x, y, z) ? 1 : 0; };
+    return true;
+}();
 
 int32_t Word(const BYTE* p, int offset) {
     int32_t v;

@@ -4,7 +4,7 @@
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/world_services.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "clan_module_fixture.h"
 
 #include "support/temp_dir.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "win32_file.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "gamedata/character_files.h"
 
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

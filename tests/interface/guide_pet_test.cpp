@@ -5,7 +5,7 @@
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 

@@ -21,7 +21,7 @@
 #include "skills/skill_services.h"
 #include "support/clan_module_guard.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "widgets/relic.h"
 #include "world/item_serial.h"
 

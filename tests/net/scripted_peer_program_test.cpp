@@ -11,7 +11,7 @@
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
 #include "units/unit.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/char_record.h"
 #include "units/unit_messages.h"
 

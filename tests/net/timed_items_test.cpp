@@ -2,7 +2,7 @@
 // item-time list of the item data and the cut-off date of the old event items, against a server
 // clock driven by the manual tick clock.
 #include "base/process_globals.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "items/timed_item_list.h"
 #include "net/timed_items.h"
 #include "support/guards.h"

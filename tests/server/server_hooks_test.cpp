@@ -1,6 +1,6 @@
 // The server hooks' fixed answers and the core's small helpers.
 #include "gamedata/clan_code.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "server/core/player_info.h"
 #include "server/core/server_hooks.h"
 #include "support/guards.h"

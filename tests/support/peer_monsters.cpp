@@ -3,7 +3,7 @@
 #include "net/attack_messages.h"
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "units/unit_messages.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "support/message_bytes.h"
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 #include "world/char_record.h"
 #include "world/item_serial.h"
 

@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "gamedata/job_table.h"
 #include "gamedata/model_info.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/consumables.h"

@@ -13,7 +13,7 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/field_record.h"

@@ -9,7 +9,7 @@
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/quest_services.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
 #include "support/guards.h"

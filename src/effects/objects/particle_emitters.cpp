@@ -5,6 +5,7 @@
 #include "effects/objects/effect_files.h"
 #include "effects/objects/particle_script_list.h"
 #include "effects/objects/particle_scripts.h"
+#include "engine/sky.h"
 
 ParticleScriptManager MainParticleScripts;
 
@@ -13,6 +14,14 @@ namespace {
 // How many missing script names are reported; a caller that asks for one every step is logged
 // once, and a flood of names cannot grow the list without end.
 constexpr size_t kMissingReportMax = 1000;
+
+// The sky's snow is a particle script that follows the player.
+[[maybe_unused]] const bool SkySnowSet = [] {
+    SkyParticleStarters.startScript = StartParticleScript;
+    SkyParticleStarters.moveScript = SetParticleScriptPos;
+    SkyParticleStarters.stopScript = StopParticleEmit;
+    return true;
+}();
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "gdi.h"
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 
 #include <cstdarg>
 #include <cstdio>

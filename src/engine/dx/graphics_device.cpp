@@ -2,7 +2,6 @@
 
 #include "base/logger.h"
 #include "engine/dx/factories.h"
-#include "widgets/widget_device_objects.h"
 
 namespace DX {
 
@@ -394,6 +393,5 @@ void LoadMinimapEffect() {
     std::shared_ptr<DX::GraphicsDevice> device = DX::GetGraphicsDevice();
     if (!device) return;
     lpMinimapEffect = device->GetEffectFactory()->GetEffect("Effect\\scripts\\shaders\\UI\\Minimap.fx");
-    UI::ImageRender::SetEffect(lpMinimapEffect);
     if (lpMinimapEffect && lpMinimapEffect->Begin() >= 0) lpMinimapEffect->End();
 }

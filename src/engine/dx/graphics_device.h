@@ -154,5 +154,5 @@ float* ColorToFloat4(D3DCOLOR colour);
 } // namespace DX
 
 extern std::shared_ptr<DX::Effect> lpMinimapEffect;
-// Loads the minimap effect and hands it to the widget layer's image renderer.
+// Loads the minimap effect (the start-up hands it on to the widget layer's image renderer).
 void LoadMinimapEffect();

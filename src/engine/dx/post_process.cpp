@@ -3,9 +3,7 @@
 #include "base/logger.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
-#include "gamedata/model_info.h"
-#include "gamedata/motion_states.h"
-#include "units/unit.h"
+#include "engine/player_view.h"
 
 #include <cstdint>
 
@@ -14,10 +12,6 @@ namespace {
 template <class T> void ReleaseAndClear(T*& object) {
     if (object) object->Release();
     object = nullptr;
-}
-
-bool PlayerLiesDead() {
-    return PlayerUnit && PlayerUnit->motion && PlayerUnit->motion->stateCode == MOTION_STATE_DIE;
 }
 
 } // namespace
@@ -105,7 +99,7 @@ void DXPostProcess::End() {
         lpD3DDevice->SetRenderTarget(0, savedBackBuffer);
         ReleaseAndClear(savedBackBuffer);
     }
-    if (PlayerLiesDead())
+    if (ReadPlayerDead())
         SetMode(1);
     else
         Disable();

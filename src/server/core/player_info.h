@@ -3,7 +3,7 @@
 // record's position in the table.
 #pragma once
 
-#include "units/unit_info.h"
+#include "gamedata/unit_info.h"
 
 #include <cstddef>
 #include <cstdint>

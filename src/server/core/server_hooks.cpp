@@ -3,7 +3,7 @@
 #include "server/core/server_hooks.h"
 
 #include "gamedata/clan_code.h"
-#include "items/item_info.h"
+#include "gamedata/item_info.h"
 #include "server/core/player_info.h"
 #include "server/log/server_logs.h"
 

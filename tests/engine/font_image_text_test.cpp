@@ -3,7 +3,7 @@
 #include "../platform/d3d9_fixture.h"
 
 #include "engine/d3d_device.h"
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The bitmap number font: a glyph page and its glyph and digit tables, drawn as textured quads.
-#include "interface/font_image_text.h"
+#include "engine/font_image_text.h"
 
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
