@@ -344,7 +344,7 @@ int SetCharAppearanceMode(int mode, int seconds) {
     smUNITINFO& info = player->smCharInfo;
     if (mode == 0) {
         info.appearanceMode = 1;
-        player->appearanceEndTime = 0;
+        info.stateEndTime = 0;
         SelectCharModelFiles(player, 0, info.classTier, nullptr, GetHeadModelByCode(player));
     } else {
         if (mode == 3) {
@@ -354,8 +354,10 @@ int SetCharAppearanceMode(int mode, int seconds) {
             info.appearanceMode = 4096 + mode;
             SelectCharModelFiles(player, 1, mode + 3, nullptr, nullptr);
         }
+        // The end time lives in the character information: the play loop ends the look by it and
+        // the saved record carries it.
         const DWORD now = GetServerTime();
-        player->appearanceEndTime = now ? now + DWORD(seconds) : 0;
+        info.stateEndTime = now ? int32_t(now + DWORD(seconds)) : 0;
     }
     AnnounceChange(player);
     if (player->blinkSteps < ALT_LOOK_BLINK_STEPS) player->blinkSteps = ALT_LOOK_BLINK_STEPS;
@@ -426,6 +428,7 @@ int SetEquipModel(int code, int slotKind, int on) {
         return 1;
     }
     if (slotKind == EQUIP_COSTUME || slotKind == EQUIP_ARMOUR) {
+        if (slotKind == EQUIP_COSTUME && EquippedItem(POSITION_COSTUME)) InventoryWindow::costumeView = 1;
         if (!code) {
             SetArmourModel(-1, -1);
             PlayerArmourIndex = -2;

@@ -4,7 +4,6 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "clan/clan_windows.h"
-#include "engine/ase_stage.h"
 #include "engine/engine_config.h"
 #include "engine/fog_lights.h"
 #include "engine/render_pipeline.h"
@@ -102,12 +101,13 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
     stage->lightDirX = smConfig.stageLightX;
     stage->lightDirY = smConfig.stageLightY;
     stage->lightDirZ = smConfig.stageLightZ;
-    if (!LoadAseStage(field->szStageFile, stage) || !stage->props) {
+    // Through the model-load queue: the loading lamp shows and the stage's textures load with it.
+    QueueStageLoad(stage, field->szStageFile);
+    if (!stage->ready || !stage->props) {
         Logger::Instance()->Log(LOG_GAME, "Stage Loading Error ( %s )", field->szStageFile);
         delete stage;
         return nullptr;
     }
-    stage->ready = 1;
     char path[FIELD_OBJECT_PATH_SIZE];
     for (int i = 0; i < field->ObjectCount; ++i) {
         const int animated = field->GetObjectPath(i, path);

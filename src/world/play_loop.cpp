@@ -416,9 +416,9 @@ int ParseGoldText(const char* text) {
     return amount;
 }
 
-void GamePlayMain() {
+int GamePlayMain() {
     smUNIT* player = PlayerUnit;
-    if (!player) return;
+    if (!player) return 1;
     dwPlayTime = GameClock;
     player->Main();
     UpdatePortraitChar();
@@ -454,4 +454,5 @@ void GamePlayMain() {
     RunDelayedEvents();
     if (PendingRecoveryDueTime && dwPlayTime >= PendingRecoveryDueTime) ApplyPendingRecovery();
     ReportOpenWindows();
+    return 1;
 }

@@ -77,3 +77,7 @@ int DecodeRLELimit(const void* packed, int packedSize, void* destination, int li
     if (produced) *produced = j;
     return i;
 }
+
+int DecodeRLE(const void* packed, int packedSize, void* destination, int* produced) {
+    return DecodeRLELimit(packed, packedSize, destination, RLE_DEFAULT_LIMIT, produced);
+}

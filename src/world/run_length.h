@@ -23,5 +23,7 @@ int EncodeRLE(const void* source, void* destination, int length); // limit RLE_D
 // written and the result is -1. Gives the packed bytes consumed: the stored total when the whole
 // stream was read, less when the limit stopped it; the bytes written go to *produced when given.
 int DecodeRLELimit(const void* packed, int packedSize, void* destination, int limit, int* produced = nullptr);
+// The same with the default limit of RLE_DEFAULT_LIMIT bytes.
+int DecodeRLE(const void* packed, int packedSize, void* destination, int* produced = nullptr);
 // The total length stored at the head of a packed stream (0 when fewer than 4 bytes are given).
 int GetRLEStreamLength(const void* packed, int packedSize);

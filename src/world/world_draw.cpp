@@ -7,8 +7,11 @@
 
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
+#include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
+#include "engine/materials.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
@@ -24,7 +27,10 @@
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
 #include "world/field_record.h"
+#include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
 
@@ -39,7 +45,6 @@ int HoverItemRect[4] = {};
 int HoverItemCentre[2] = {};
 sWORLD_GLARE_LIST NearGlares = {};
 sWORLD_GLARE_LIST FarGlares = {};
-int GlareMaterials[2] = {-1, -1};
 
 namespace {
 
@@ -228,24 +233,58 @@ void CollectGlares(smSTAGE& stage, int x, int y, int z) {
         if (depth <= 0 || centre[0] < 0 || centre[0] >= WinSizeX || centre[1] < 0 || centre[1] >= WinSizeY)
             continue;
         const int d = depth - GLARE_DEPTH_SHIFT;
-        sWORLD_GLARE_LIST& list = d > GLARE_FAR_DEPTH ? FarGlares : NearGlares;
+        const bool far = d > GLARE_FAR_DEPTH || IsGlareHidden(centre[0], centre[1], d);
+        sWORLD_GLARE_LIST& list = far ? FarGlares : NearGlares;
         if (list.count >= WORLD_GLARE_MAX) continue;
         list.glare[list.count++] = {&light, centre[0], centre[1], d};
     }
 }
 
-void DrawGlareList(const sWORLD_GLARE_LIST& list, int material, int width) {
-    if (material < 0) return;
+// One batch of camera-facing glare quads with one image; they light the scene but never hide
+// what lies behind them.
+void DrawGlareList(const sWORLD_GLARE_LIST& list, int material, int width, int x, int y, int z, int ax,
+                   int ay, int az) {
+    if (material < 0 || !ImageMaterials || list.count == 0) return;
+    smPIPELINE& p = MainPipeline;
+    p.SetMaterials(ImageMaterials);
+    p.BeginFrame();
+    p.SetView(x, y, z, ax, ay, az);
     for (int i = 0; i < list.count; ++i) {
         const smSTAGE_LIGHT* light = list.glare[i].light;
-        smBILLBOARD bb{light->x, light->y, light->z, width * 256, width * 256, 0.0f,     1.0f,
-                       0.0f,     1.0f,     material, 255,         light->r,    light->g, light->b};
-        MainPipeline.QueueBillboard(&bb);
+        const smBILLBOARD bb{light->x, light->y, light->z, width * 256, width * 256, 0.0f,     1.0f,
+                             0.0f,     1.0f,     material, 255,         light->r,    light->g, light->b};
+        p.QueueBillboard(&bb);
     }
-    MainPipeline.Flush();
+    p.SetClipMask(PIPE_CLIP_LEFT | PIPE_CLIP_RIGHT | PIPE_CLIP_TOP | PIPE_CLIP_BOTTOM);
+    p.ClipAndSort();
+    p.ShadeVertices(0);
+    if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    p.Flush();
+    if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
 }
 
 } // namespace
+
+bool IsGlareHidden(int x, int y, int depth) {
+    const smPIPELINE& p = MainPipeline;
+    if (!p.faces) return false;
+    for (int i = 0; i < p.faceCount; ++i) {
+        const smPIPE_FACE& face = p.faces[i];
+        if (!face.v[0] || !face.v[1] || !face.v[2]) continue;
+        bool nearer = true;
+        float left = face.v[0]->sx, right = left, top = face.v[0]->sy, bottom = top;
+        for (const smPIPE_VERTEX* v : face.v) {
+            if (v->z >= depth) nearer = false;
+            left = std::min(left, v->sx);
+            right = std::max(right, v->sx);
+            top = std::min(top, v->sy);
+            bottom = std::max(bottom, v->sy);
+        }
+        if (nearer && float(x) >= left && float(x) <= right && float(y) >= top && float(y) <= bottom)
+            return true;
+    }
+    return false;
+}
 
 int AddStageLights(smSTAGE* stage, int x, int y, int z) {
     if (!stage || !stage->lights) return 0;
@@ -388,9 +427,10 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
         }
     }
 
-    // A shop window takes the mouse: nothing in the world is under it. (The interface windows of
-    // the game core are asked by the click itself.)
-    if (ShopWindow::isOpen || PersonalShopViewWindow::isOpen) {
+    // A shop window, or a window of the game core holding the mouse, takes the mouse: nothing in
+    // the world is under it.
+    const bool uiHoldsMouse = lpGameCore && lpGameCore->mouse && lpGameCore->mouse->capturedByUI;
+    if (ShopWindow::isOpen || PersonalShopViewWindow::isOpen || uiHoldsMouse) {
         lpHoverChar = nullptr;
         lpHoverItem = nullptr;
         if (MouseCursorKind >= 6 && MouseCursorKind <= 9) MouseCursorKind = 1;
@@ -470,6 +510,7 @@ int DrawCharTranslucentPasses() {
 }
 
 int DrawCharShadows(int x, int y, int z, int ax, int ay, int az) {
+    if (!SettingsWindow::Applied(SET_DYNAMIC_SHADOWS)) return 1;
     SetUnitDrawCamera(x, y, z, ax, ay, az);
     smUNIT* player = PlayerUnit;
     if (player) {
@@ -488,8 +529,9 @@ int DrawCharGlows(int x, int y, int z, int ax, int ay, int az) {
     smUNIT* player = PlayerUnit;
     if (player) player->DrawWeaponGlow();
     DrawGlowSprites(x, y, z, ax, ay, az);
-    DrawGlareList(FarGlares, GlareMaterials[1], 40);
-    DrawGlareList(NearGlares, GlareMaterials[0], 160);
+    // The glare images are interface images registered at game start.
+    DrawGlareList(FarGlares, PlayImages.glare[1], 40, x, y, z, ax, ay, az);
+    DrawGlareList(NearGlares, PlayImages.glare[0], 160, x, y, z, ax, ay, az);
     DrawRainOverlay(ax);
     return player && player->bodyModel ? 1 : 0;
 }

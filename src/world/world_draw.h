@@ -27,8 +27,10 @@ struct sWORLD_GLARE_LIST {
 };
 extern sWORLD_GLARE_LIST NearGlares;
 extern sWORLD_GLARE_LIST FarGlares;
-// The materials the near and far glares are drawn with; -1 until loaded, and then none is drawn.
-extern int GlareMaterials[2];
+
+// A glare at screen point (x, y) and depth d is hidden (drawn small, with the far glares) when a
+// face of the pipeline's queue lies wholly nearer than d and its screen box holds the point.
+bool IsGlareHidden(int x, int y, int depth);
 
 // Adds the stage's enabled point lights near the camera to the pipeline's dynamic lights: the
 // number added.

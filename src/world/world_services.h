@@ -97,7 +97,7 @@ int DrawEventScoreBoard();
 bool IsGroundItemShown(DropItem* item);
 int LoadLoadingLampBitmaps(HWND window);
 int ReleaseLoadingLamp();
-void GamePlayMain();
+int GamePlayMain();
 int InitGamePlay();
 int InitFieldTable();
 int InitStartField();

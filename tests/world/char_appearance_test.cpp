@@ -216,7 +216,7 @@ TEST_F(CharAppearanceTest, TheAlternativeLookEndsAtServerTimeAndBlinksTheUnit) {
         player.blinkSteps = 0;
         EXPECT_EQ(SetCharAppearanceMode(c.mode, c.seconds), 1);
         EXPECT_EQ(player.smCharInfo.appearanceMode, c.appearanceMode);
-        EXPECT_EQ(player.appearanceEndTime, c.endTime);
+        EXPECT_EQ(DWORD(player.smCharInfo.stateEndTime), c.endTime);
         EXPECT_GE(player.blinkSteps, 350);
     }
 }
@@ -257,6 +257,31 @@ TEST_F(CharAppearanceTest, ArmourColumnsComeFromTheItemCodesIndexByte) {
                   HeadModelTables(1, 0, 0));
     EXPECT_EQ(SetCharArmorModel(&bare, ITEM_DEF_COUNT + 5), 1);
     EXPECT_EQ(bare.armourColumn, 0);
+}
+
+// Putting on a costume marks the inventory's costume view only while the costume slot holds an
+// item; plain armour never does.
+TEST_F(CharAppearanceTest, ACostumeInItsSlotSetsTheCostumeView) {
+    testing_support::ScopedValue view(InventoryWindow::costumeView, 0);
+    const struct {
+        const char* name;
+        int slotKind;
+        bool slotFilled;
+        int view;
+    } cases[] = {
+        {"costume worn", 0x4000, true, 1},
+        {"costume slot empty", 0x4000, false, 0},
+        {"armour", 8, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryWindow::costumeView = 0;
+        InventoryWindow::page1[4] = sITEM{};
+        InventoryWindow::page1[4].inUse = c.slotFilled ? 1 : 0;
+        EquipSlotTable[13].itemIndex = 5;
+        EXPECT_EQ(SetEquipModel(0x02100300, c.slotKind, 1), 1);
+        EXPECT_EQ(InventoryWindow::costumeView, c.view);
+    }
 }
 
 TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {

@@ -3,9 +3,11 @@
 #include "base/process_globals.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
+#include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/field_warps.h"
+#include "world/minimap.h"
 #include "world/play_state.h"
 #include "world/warp_links.h"
 #include "world/world_events.h"
@@ -305,3 +307,29 @@ TEST_F(FieldWarpsTest, TheChatPhraseWarpsOnlyFromItsSpotsInItsField) {
 }
 
 } // namespace
+
+// A field's stage goes through the model-load queue; a stage file that does not load leaves the
+// pair as it was.
+TEST_F(FieldWarpsTest, AFieldStageLoadsThroughTheModelLoadQueue) {
+    CopySample({"field/zorodive"});
+    Keep(ModelLoadQueue);
+    Keep(MiniMapStage);
+    sFIELD& town = FieldTable[3];
+    std::strcpy(town.szStageFile, "field\\zorodive\\village-2.ase");
+    sFIELD& missing = FieldTable[4];
+    std::strcpy(missing.szStageFile, "field\\zorodive\\missing.ase");
+    const struct {
+        const char* name;
+        sFIELD* field;
+        bool loaded;
+    } cases[] = {{"the sample town", &town, true}, {"a missing stage file", &missing, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = ModelLoadQueue.writeCounter;
+        smSTAGE* stage = LoadFieldStage(c.field, nullptr);
+        EXPECT_EQ(ModelLoadQueue.writeCounter, before + 1);
+        EXPECT_EQ(stage != nullptr, c.loaded);
+        EXPECT_EQ(PlayStagePair.field[0], &town) << "a failed load keeps the pair";
+    }
+    CloseStagePair();
+}

@@ -112,6 +112,28 @@ TEST(RunLengthTest, PackingIntoASmallLimitKeepsAWellFormedFront) {
     EXPECT_EQ(Pack(in, 5), Stream({0}));
 }
 
+// Without an explicit limit a stream unpacks whole: the 548-byte record of zeros, and runs past
+// a limit the caller did not ask for.
+TEST(RunLengthTest, UnpackingWithTheDefaultLimitReadsTheWholeStream) {
+    const struct {
+        const char* what;
+        Bytes stream;
+        int produced;
+    } cases[] = {
+        {"a record of zeros", {9, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xA8}, 548},
+        {"a lone zero inside a literal run", {8, 0, 0, 0, 3, 0x41, 0, 0x42}, 3},
+        {"an empty stream", {4, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes out(600, 0xCD);
+        int produced = -1;
+        EXPECT_EQ(DecodeRLE(c.stream.data(), int(c.stream.size()), out.data(), &produced),
+                  int(c.stream.size()));
+        EXPECT_EQ(produced, c.produced);
+    }
+}
+
 TEST(RunLengthTest, HostileStreamsNeverWritePastTheLimitNorReadPastTheStream) {
     struct Case {
         const char* what;

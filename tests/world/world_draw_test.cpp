@@ -6,10 +6,13 @@
 
 #include "../platform/d3d9_fixture.h"
 #include "base/input_state.h"
+#include "base/settings.h"
 #include "clan/clan_services.h"
 #include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
+#include "engine/materials.h"
+#include "engine/stage.h"
 #include "engine/projection.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
@@ -21,6 +24,8 @@
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit_bars.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_draw.h"
@@ -188,6 +193,31 @@ TEST_F(WorldDrawTest, TheNearestLiveUnitStrictlyUnderTheMouseIsHoveredAndSetsThe
         Frame();
         EXPECT_EQ(lpHoverChar, c.hovered);
         EXPECT_EQ(lpHoverItem, nullptr);
+        EXPECT_EQ(MouseCursorKind, c.cursor);
+    }
+}
+
+// A window of the game core that holds the mouse hides the world under it like a shop window.
+TEST_F(WorldDrawTest, AGameCoreWindowHoldingTheMouseLeavesNothingHovered) {
+    testing_support::ScopedValue<int> mouseMade{bMouseCreated};
+    testing_support::ScopedValue<GameCore*> core{lpGameCore, nullptr};
+    GameCore hub;
+    lpGameCore = &hub;
+    smUNIT& near = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    Frame();
+    ASSERT_TRUE(near.onScreen);
+    MouseAt(near.screenX, near.screenY);
+    const struct {
+        int captured;
+        smUNIT* hovered;
+        int cursor;
+    } cases[] = {{0, &near, 6}, {1, nullptr, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captured);
+        hub.mouse->capturedByUI = c.captured;
+        MouseCursorKind = 6;
+        Frame();
+        EXPECT_EQ(lpHoverChar, c.hovered);
         EXPECT_EQ(MouseCursorKind, c.cursor);
     }
 }
@@ -497,6 +527,94 @@ TEST_F(WorldDrawTest, TheShadowBlobShowsOnlyForSeenUnitsOnAStageAndFadesWithADea
         ASSERT_GT(unit.drawnCount, 0);
         EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(unit.DrawShadow(), 1); }) > 0, c.shadow);
         EXPECT_EQ(MainPipeline.colourOffsetA, 0);
+    }
+    device->dev->EndScene();
+}
+
+// A glare behind a queued face whose screen box holds it goes to the far list; a face partly
+// behind the glare, or beside it, hides nothing.
+TEST_F(WorldDrawTest, AGlareBehindAQueuedFaceIsHidden) {
+    smPIPELINE& p = MainPipeline;
+    Keep(p.faceCount);
+    Keep(p.faces[0]);
+    smPIPE_VERTEX v[3] = {};
+    const float corners[3][2] = {{100, 100}, {200, 100}, {100, 200}};
+    const struct {
+        const char* name;
+        int x, y, depth;
+        int32_t faceDepth[3];
+        bool hidden;
+    } cases[] = {
+        {"wholly nearer, point inside", 120, 120, 5000, {1000, 2000, 4999}, true},
+        {"one vertex as deep as the glare", 120, 120, 5000, {1000, 2000, 5000}, false},
+        {"point outside the box", 250, 120, 5000, {1000, 1000, 1000}, false},
+        {"point on the box's edge", 100, 150, 5000, {1000, 1000, 1000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            v[i].sx = corners[i][0];
+            v[i].sy = corners[i][1];
+            v[i].z = c.faceDepth[i];
+        }
+        p.faces[0] = smPIPE_FACE{};
+        p.faces[0].v[0] = &v[0];
+        p.faces[0].v[1] = &v[1];
+        p.faces[0].v[2] = &v[2];
+        p.faceCount = 1;
+        EXPECT_EQ(IsGlareHidden(c.x, c.y, c.depth), c.hidden);
+        p.faceCount = 0;
+        EXPECT_FALSE(IsGlareHidden(c.x, c.y, c.depth)) << "no queued face";
+    }
+}
+
+// The glares the stage pass collected are drawn with the glare images of the play screen.
+TEST_F(WorldDrawTest, CollectedGlaresAreDrawnWithTheGlareImages) {
+    Keep(FarGlares);
+    Keep(NearGlares);
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    PlayImages.glare[0] = RegisterImage("image\\bshadow.bmp", nullptr, 0, 0, 0, 5); // additive, as the glares
+    PlayImages.glare[1] = PlayImages.glare[0];
+    ASSERT_GE(PlayImages.glare[0], 0);
+    LoadPendingTextures();
+    smSTAGE_LIGHT light{};
+    light.x = 0;
+    light.y = 20 * 256;
+    light.z = UNIT_Z;
+    light.r = light.g = light.b = 255;
+    device->dev->BeginScene();
+    const auto draws = [&](int far, int near) {
+        FarGlares.count = far;
+        NearGlares.count = near;
+        FarGlares.glare[0] = NearGlares.glare[0] = {&light, W / 2, H / 2, UNIT_Z};
+        return DrawsOf([&] { DrawCharGlows(0, 20 * 256, 0, 0, 0, 0); });
+    };
+    const size_t none = draws(0, 0);
+    EXPECT_GT(draws(1, 0), none);
+    EXPECT_GT(draws(0, 1), none);
+    device->dev->EndScene();
+    MainPipeline.SetMaterials(nullptr);
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
+}
+
+// The shadows are drawn only while the settings' shadow option is on.
+TEST_F(WorldDrawTest, ShadowsFollowTheShadowOption) {
+    Keep(SettingsWindow::Options);
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    unit.smCharInfo.appearanceMode = 1;
+    unit.stageSlot = 0;
+    BuildShadowQuad(1, 4352, 3584);
+    device->dev->BeginScene();
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    ASSERT_EQ(unit.Draw(), 1);
+    for (int option : {1, 0}) {
+        SCOPED_TRACE(option);
+        SettingsWindow::Options[SET_DYNAMIC_SHADOWS].applied = option;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(DrawCharShadows(0, 20 * 256, 0, 0, 0, 0), 1); }) > 0, option == 1);
     }
     device->dev->EndScene();
 }
