@@ -4,6 +4,7 @@
 #include "billboard_fixture.h"
 
 #include "effects/objects/effect_light.h"
+#include "effects/objects/effect_model.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
@@ -73,17 +74,18 @@ TEST_F(EffectCreatorsTest, EachCodePlacesItsRecipe) {
     const struct {
         int code, p, result, groups, firstGroupMembers, sorted, unsorted, lights;
     } cases[] = {
-        {12345, 1, 1, 0, 0, 0, 0, 0},  {100, 1, 1, 1, 1, 0, 0, 0},      {150, 1, 1, 1, 1, 0, 0, 0},
-        {200, 1, 1, 1, 2, 0, 0, 0},    {210, 1, 1, 1, 3, 0, 0, 1},      {300, 1, 1, 1, 35, 0, 0, 1},
-        {600, 1, 1, 0, 0, 1, 30, 0},   {900, 1, 1, 0, 0, 1, 0, 0},      {1000, 1, 1, 0, 0, 1, 0, 0},
-        {1200, 1, 1, 0, 0, 1, 0, 0},   {1300, 1, 1, 0, 0, 20, 0, 0},    {1350, 1, 1, 1, 3, 0, 0, 0},
-        {1400, 1, 0, 1, 100, 0, 0, 0}, {3000, 1, 1, 1, 25, 0, 0, 1},    {3200, 1, 1, 1, 43, 0, 0, 1},
-        {3500, 1, 1, 1, 87, 0, 0, 1},  {4000, 1, 1, 0, 0, 1, 0, 0},     {5000, 1, 1, 1, 1, 0, 0, 0},
-        {7000, 1, 1, 1, 4, 0, 0, 1},   {24000, 1, 1, 1, 4, 0, 0, 0},    {24001, -4, 1, 1, 2, 0, 0, 1},
-        {24001, 0, 1, 1, 22, 0, 0, 1}, {24002, 1, 1, 1, 27, 0, 0, 1},   {24003, 1, 1, 1, 4, 0, 0, 0},
-        {24004, 1, 1, 1, 27, 0, 0, 1}, {35401, 1, 1, 1, 1, 0, 0, 0},    {53000, 1, 1, 1, 5, 0, 0, 1},
-        {54000, 1, 1, 1, 8, 0, 0, 0},  {56000, 1, 1, 1, 31, 0, 0, 1},   {60650, 1, 1, 1, 25, 0, 0, 1},
-        {60651, 2, 1, 1, 32, 0, 0, 1}, {60751, 1, 1, 10, 25, 0, 0, 10}, {60752, 10, 1, 1, 88, 0, 0, 1},
+        {12345, 1, 1, 0, 0, 0, 0, 0},   {100, 1, 1, 1, 1, 0, 0, 0},    {150, 1, 1, 1, 1, 0, 0, 0},
+        {200, 1, 1, 1, 2, 0, 0, 0},     {210, 1, 1, 1, 3, 0, 0, 1},    {300, 1, 1, 1, 35, 0, 0, 1},
+        {500, 1, 1, 0, 0, 1, 0, 0},     {600, 1, 1, 0, 0, 1, 30, 0},   {900, 1, 1, 0, 0, 1, 0, 0},
+        {1000, 1, 1, 0, 0, 1, 0, 0},    {1200, 1, 1, 0, 0, 1, 0, 0},   {1300, 1, 1, 0, 0, 20, 0, 0},
+        {1350, 1, 1, 1, 3, 0, 0, 0},    {1400, 1, 0, 1, 100, 0, 0, 0}, {3000, 1, 1, 1, 25, 0, 0, 1},
+        {3200, 1, 1, 1, 43, 0, 0, 1},   {3500, 1, 1, 1, 87, 0, 0, 1},  {4000, 1, 1, 0, 0, 1, 0, 0},
+        {5000, 1, 1, 1, 1, 0, 0, 0},    {7000, 1, 1, 1, 4, 0, 0, 1},   {24000, 1, 1, 1, 4, 0, 0, 0},
+        {24001, -4, 1, 1, 2, 0, 0, 1},  {24001, 0, 1, 1, 22, 0, 0, 1}, {24002, 1, 1, 1, 27, 0, 0, 1},
+        {24003, 1, 1, 1, 4, 0, 0, 0},   {24004, 1, 1, 1, 27, 0, 0, 1}, {35401, 1, 1, 1, 1, 0, 0, 0},
+        {53000, 1, 1, 1, 5, 0, 0, 1},   {54000, 1, 1, 1, 8, 0, 0, 0},  {56000, 1, 1, 1, 31, 0, 0, 1},
+        {60650, 1, 1, 1, 25, 0, 0, 1},  {60651, 2, 1, 1, 32, 0, 0, 1}, {60751, 1, 1, 10, 25, 0, 0, 10},
+        {60752, 10, 1, 1, 88, 0, 0, 1},
     };
     for (const auto& c : cases) {
         EffectObjects.DeleteAll();
@@ -265,6 +267,46 @@ TEST_F(EffectCreatorsTest, DustBowAndBillboardCreators) {
         EffectObjects.unsorted[i] = new HoEffectObject();
     EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1500), 0);
     EXPECT_EQ(EffectObjects.AddBillboard(0, 0, 0, "Dust1.ini"), 0);
+}
+
+TEST_F(EffectCreatorsTest, TheGameStartModelRisesOnceBelowThePoint) {
+    EffectObjects.endFrames[0] = 2;
+    EffectObjects.CreateEffectObject(100, 5000, 300, 500, 1);
+    auto* pat = dynamic_cast<HoEffectPat*>(EffectObjects.sorted[0]);
+    ASSERT_NE(pat, nullptr);
+    EXPECT_FLOAT_EQ(pat->position[1], 4000.0f);
+    EXPECT_EQ(pat->heading, 2048);
+    EXPECT_EQ(pat->playMode, 100);
+    EXPECT_EQ(pat->endFrame, 2);
+    EXPECT_EQ(pat->frame, 159);
+    EXPECT_EQ(pat->colour, -50);
+    // Frames 159, 239, 319 play; past the end frame (2 x 160 - 1) it ends.
+    const int frames[] = {239, 319, 399};
+    for (int f : frames) {
+        pat->Main();
+        EXPECT_EQ(pat->frame, f);
+        EXPECT_EQ(pat->live, 1);
+    }
+    pat->Main();
+    EXPECT_EQ(pat->live, 0);
+    EXPECT_EQ(pat->endFrame, 0);
+}
+
+TEST_F(EffectCreatorsTest, ALoopingModelRestartsFullyBrightAndFadesAtItsEnd) {
+    HoEffectPat pat;
+    pat.Start(0, 0, 0, 0, 1024, 0, nullptr, 0);
+    EXPECT_EQ(pat.heading, (-1024 - 2048) & 4095);
+    pat.endFrame = 20;
+    pat.Main();
+    EXPECT_EQ(pat.colour, -50) << "no fade far from the end";
+    pat.frame = 3200;
+    pat.Main();
+    EXPECT_EQ(pat.live, 1);
+    EXPECT_EQ(pat.frame, 239);
+    EXPECT_EQ(pat.colour, 255);
+    pat.frame = 3200 - 80 * 15;
+    pat.Main();
+    EXPECT_EQ(pat.colour, 245);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // are code. Everything made belongs to the manager from the moment it is placed.
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_light.h"
+#include "effects/objects/effect_model.h"
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
@@ -201,6 +202,14 @@ int LevelUp(int x, int y, int z) {
         }
     }
     return 1;
+}
+
+// The game-start model rising around the point, played once.
+int GameStart(int x, int y, int z) {
+    auto* pat = new HoEffectPat();
+    pat->Start(x, y - 1000, z, 0, 0, 0, EffectObjects.models[0], 100);
+    pat->endFrame = EffectObjects.endFrames[0];
+    return PlaceSorted(pat) ? 1 : 0;
 }
 
 int Potion(int x, int y, int z, const char* animation) {
@@ -410,6 +419,8 @@ int EffectObjectManager::CreateEffectObject(int x, int y, int z, int code, int p
     switch (code) {
     case 300:
         return LevelUp(x, y, z);
+    case 500:
+        return GameStart(x, y, z);
     case 600:
         return Potion(x, y, z, "Potion1.ini");
     case 700:
