@@ -95,6 +95,10 @@ struct EffectModelFile {
 // false, reading nothing, when the file is missing.
 bool ReadEffectModelFile(const char* path, const char* endFramePath, EffectModelFile* out);
 
+// The slot of the 3D animation model read from that [3DANIMATION] file (its path under
+// "Effect\ObjAnimationData\"), or -1.
+int FindEffectModelSlot(const char* dataFile);
+
 // The first free slot or group of the manager, or -1 when all are used; the group found is
 // cleared first.
 int FindFreeSortedSlot();

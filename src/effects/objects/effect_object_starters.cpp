@@ -35,16 +35,6 @@ int StartChrMoveEffect(smUNIT* character, int code, int seconds) {
     return 1;
 }
 
-int StartMonsterHitEffect(int x, int y, int z, int code) {
-    EffectObjects.CreateMonsterHitEffect(x, y, z, code);
-    return 1;
-}
-
-int StartMonsterSkillEffect(int x, int y, int z, int ax, int ay, int az, int code) {
-    EffectObjects.CreateMonsterSkillEffect(x, y, z, ax, ay, az, code);
-    return 1;
-}
-
 int StartShotEffectObject(int x1, int y1, int z1, int x2, int y2, int z2, int code) {
     EffectObjects.CreateShotEffect(x1, y1, z1, x2, y2, z2, code);
     return 1;

@@ -36,14 +36,6 @@ int EffectObjectManager::CreateStunEffect(int, int, int, int, int) {
 int EffectObjectManager::CreateChrMoveEffect(smUNIT*, int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the monster hit effects; nothing is shown.
-int EffectObjectManager::CreateMonsterHitEffect(int, int, int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the monster skill effects; nothing is shown.
-int EffectObjectManager::CreateMonsterSkillEffect(int, int, int, int, int, int, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the shot effects; nothing is shown.
 int EffectObjectManager::CreateShotEffect(int, int, int, int, int, int, int) {
     return 1;
