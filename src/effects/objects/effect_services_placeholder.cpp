@@ -36,11 +36,7 @@ int EffectObjectManager::CreateStunEffect(int, int, int, int, int) {
 int EffectObjectManager::CreateChrMoveEffect(smUNIT*, int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the shot effects; nothing is shown.
-int EffectObjectManager::CreateShotEffect(int, int, int, int, int, int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the shot effects; nothing is shown.
+// PLACEHOLDER: waits for the flying models of the linked and shadow shots; nothing is shown.
 int EffectObjectManager::CreateShotEffectEx(int, int, int, int, int, int, int, int, int, int) {
     return 1;
 }
