@@ -341,7 +341,7 @@ int Mephit(int x, int y, int z) {
     return 1;
 }
 
-HoEffectObject* LightObject(int x, int y, int z, int strength) {
+HoEffectObject* WarpLight(int x, int y, int z, int strength) {
     auto* light = new HoEffectLight();
     light->Start(x, y, z, 250, 250, 250, 255, strength, 1);
     return light;
@@ -358,8 +358,8 @@ int Warp(int x, int y, int z) {
     const BurstSpec high{"ReturnParticle1.ini", 70, 70, 200, 200, 2, 4, 80, 99, 1365, 16, 16, 97};
     for (int i = 0; i < 20; ++i)
         AddToGroup(*group, Burst(x, y - 14000, z, high), 60 + 4 * i);
-    AddToGroup(*group, LightObject(x, y - 4000, z, 200), 100);
-    AddToGroup(*group, LightObject(x, y - 4000, z, 170), 160);
+    AddToGroup(*group, WarpLight(x, y - 4000, z, 200), 100);
+    AddToGroup(*group, WarpLight(x, y - 4000, z, 170), 160);
     for (int k = 0; k < 25; ++k) {
         HoEffectObject* f =
             Flyer(x + CosOf(136 * k, 3000), y - 9000, z + SinOf(136 * k, 3000), x + CosOf(136 * k, 3100),
@@ -381,7 +381,7 @@ int SmallWarp(int x, int y, int z) {
     const BurstSpec rise{"ReturnParticle1.ini", 50, 50, 100, 100, 3, 7, 40, 59, 1365, 7, 7, 97};
     for (int i = 0; i < 20; ++i)
         if (!AddToGroup(*group, Burst(x, y - 7000, z, rise), 2 * i)) return 0;
-    if (!AddToGroup(*group, LightObject(x, y - 2000, z, 100), 10)) return 0;
+    if (!AddToGroup(*group, WarpLight(x, y - 2000, z, 100), 10)) return 0;
     for (int k = 0; k < 10; ++k) {
         const int fx = x + CosOf(409 * k, 1600), fz = z + SinOf(409 * k, 1600);
         HoEffectObject* f =

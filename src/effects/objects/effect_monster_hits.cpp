@@ -19,18 +19,6 @@ using namespace effect_recipes;
 
 namespace {
 
-// A model animation of the effect models read from that file, with its end frame; a model the
-// data lacks is logged once and the effect ends at its first step.
-HoEffectPat* ModelAnimation(int x, int y, int z, int ax, int ay, int az, const char* dataFile, int value) {
-    const int slot = FindEffectModelSlot(dataFile);
-    auto* pat = new HoEffectPat();
-    smMODEL* model = slot >= 0 ? EffectObjects.models[slot] : nullptr;
-    if (!model) NoteMissingAnimation(dataFile);
-    pat->Start(x, y, z, ax, ay, az, model, value);
-    pat->endFrame = slot >= 0 ? EffectObjects.endFrames[slot] : 0;
-    return pat;
-}
-
 // The fire-like burst some codes place alone in an unsorted slot; it needs a free group to exist
 // all the same.
 int LoneBurst(int x, int y, int z, const char* animation, int size) {

@@ -2,6 +2,8 @@
 
 #include "base/logger.h"
 #include "effects/objects/effect_image_store.h"
+#include "effects/objects/effect_light.h"
+#include "effects/objects/effect_model.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/physics_objects.h"
 #include "engine/engine_math.h"
@@ -80,6 +82,22 @@ HoPrimitiveBillboard* Flyer(int fromX, int fromY, int fromZ, int toX, int toY, i
     const int started =
         b->StartFlyer(fromX, fromY, fromZ, 0, 0, 0, toX, toY, toZ, width, height, animation, speed, flag);
     return Checked(b, started, animation);
+}
+
+HoEffectPat* ModelAnimation(int x, int y, int z, int ax, int ay, int az, const char* dataFile, int value) {
+    const int slot = FindEffectModelSlot(dataFile);
+    auto* pat = new HoEffectPat();
+    smMODEL* model = slot >= 0 ? EffectObjects.models[slot] : nullptr;
+    if (!model) NoteMissingAnimation(dataFile);
+    pat->Start(x, y, z, ax, ay, az, model, value);
+    pat->endFrame = slot >= 0 ? EffectObjects.endFrames[slot] : 0;
+    return pat;
+}
+
+HoEffectLight* LightObject(int x, int y, int z, int r, int g, int b, int a, int strength, int kind) {
+    auto* light = new HoEffectLight();
+    light->Start(x, y, z, r, g, b, a, strength, 1, float(kind));
+    return light;
 }
 
 bool AddToGroup(EffectObjectGroup& group, HoEffectObject* effect, int delay) {

@@ -5,6 +5,8 @@
 
 #include "effects/objects/effect_object_manager.h"
 
+class HoEffectLight;
+class HoEffectPat;
 class HoPrimitiveBillboard;
 
 namespace effect_recipes {
@@ -39,6 +41,13 @@ HoPrimitiveBillboard* Sized(int x, int y, int z, int width, int height, const ch
 HoPrimitiveBillboard* Burst(int x, int y, int z, const BurstSpec& spec);
 HoPrimitiveBillboard* Flyer(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int width, int height,
                             const char* animation, int speed, int flag);
+
+// A model animation of the effect models read from that file (its path under the model folder),
+// with its end frame; a model the data lacks is logged once and the effect ends at its first
+// step.
+HoEffectPat* ModelAnimation(int x, int y, int z, int ax, int ay, int az, const char* dataFile, int value);
+// A light object: it lights the point once when its turn comes.
+HoEffectLight* LightObject(int x, int y, int z, int r, int g, int b, int a, int strength, int kind);
 
 // Adds the effect to the group and starts it: false, with the effect deleted, when the group is
 // full.

@@ -40,19 +40,11 @@ int EffectObjectManager::CreateChrMoveEffect(smUNIT*, int, int) {
 int EffectObjectManager::CreateShotEffectEx(int, int, int, int, int, int, int, int, int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the skill effect objects; nothing is shown.
-int EffectObjectManager::CreateSkillEffect(int, int, int, int, int, int, int, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the character-bound effect objects; nothing is shown.
 int EffectObjectManager::CreateCharEffect(int, int, int, int, int, int, smUNIT*, int, int) {
     return 1;
 }
 // PLACEHOLDER: waits for the aimed effect objects; nothing is shown.
 int EffectObjectManager::CreateTargetEffect(int, int, int, int, int, int, int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the follow sparks; nothing is shown.
-int EffectObjectManager::CreateFollowSparkEffect(int, int, int, int, HoEffectObject*) {
     return 1;
 }
