@@ -7,7 +7,9 @@
 #include "effects/objects/effect_tracker.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
+#include "effects/objects/effect_services.h"
 #include "engine/fog_lights.h"
+#include "world/world_services.h"
 #include "support/effect_guards.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,27 @@ TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
     for (const smFADELIGHT& l : FadingLights)
         lit += l.active && l.r == 255 && l.g == 50;
     EXPECT_EQ(lit, 1);
+}
+
+TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree) {
+    EXPECT_EQ(StartTargetEffectObject(0, 0, 0, 0, 0, 50000, 0x1020004, 8), 1);
+    auto* spear = dynamic_cast<HoEffectTracker*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(spear, nullptr);
+    EXPECT_EQ(spear->followUp, 8);
+    EXPECT_FLOAT_EQ(spear->velocity[2], 1600.0f);
+
+    testing_support::ScopedValue<sPLAY_STAGE_PAIR> stages{PlayStagePair, sPLAY_STAGE_PAIR{}};
+    EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 1000, 2000, 3000, 6000, 0), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[1];
+    std::vector<int> delays;
+    for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i)
+        if (g.members[i]) delays.push_back(g.delays[i]);
+    EXPECT_EQ(delays, (std::vector<int>{0, 0, 10, 10, 20, 20}));
+    auto* bolt = dynamic_cast<HoEffectTracker*>(g.members[0]);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_FLOAT_EQ(bolt->position[1], 57000.0f) << "no stage: the target's height is the ground";
+    EXPECT_EQ(bolt->target[1], -3000);
+    EXPECT_EQ(FindEffect(bolt->carried), g.members[1]);
 }
 
 } // namespace

@@ -44,7 +44,3 @@ int EffectObjectManager::CreateShotEffectEx(int, int, int, int, int, int, int, i
 int EffectObjectManager::CreateCharEffect(int, int, int, int, int, int, smUNIT*, int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the aimed effect objects; nothing is shown.
-int EffectObjectManager::CreateTargetEffect(int, int, int, int, int, int, int, int) {
-    return 1;
-}

@@ -4,6 +4,10 @@
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_tracker.h"
+#include "engine/stage.h"
+#include "world/world_services.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -64,4 +68,46 @@ int EffectObjectManager::CreateShotEffect(int x1, int y1, int z1, int x2, int y2
         // nothing is shown for them.
         return 1;
     }
+}
+
+int EffectObjectManager::CreateTargetEffect(int x1, int y1, int z1, int x2, int y2, int z2, int code, int v) {
+    using namespace effect_recipes;
+    if (code == 0x1020004 || code == 0x7100001) {
+        EffectObjectGroup* g = FreeGroup();
+        if (!g) return 0;
+        auto* tracker = new HoEffectTracker();
+        tracker->Start(x1, y1, z1, x2, y2, z2, code, nullptr, v);
+        return AddToGroup(*g, tracker, 0) ? 1 : 0;
+    }
+    if (code == 6000) {
+        // Three bolts fall from high above the target onto the ground around it.
+        int ground = y2;
+        bool staged = false;
+        for (smSTAGE* stage : PlayStagePair.stage) {
+            if (!stage) continue;
+            const int top = stage->TopHeight(x2, z2);
+            ground = staged ? std::max(ground, top) : top;
+            staged = true;
+        }
+        EffectObjectGroup* g = FreeGroup();
+        if (!g) return 0;
+        const int sx = x2 + 3000, sy = ground + 55000, sz = z2 + 3000;
+        for (int k = 0; k < 3; ++k) {
+            auto* system = new HoParticleSystem();
+            system->StartByCode(sx, sy, sz, EffectObjects.particleTextures[TEXTURE_BUBBLE], 6000);
+            auto* tracker = new HoEffectTracker();
+            tracker->Start(sx, sy, sz, x2 + CosOf(1365 * k, 9000), ground - 5000, z2 + SinOf(1365 * k, 9000),
+                           6000, system, 1);
+            if (!AddToGroup(*g, tracker, 10 * k)) {
+                delete system;
+                return 0;
+            }
+            if (!AddToGroup(*g, system, 10 * k)) return 0;
+        }
+        return 1;
+    }
+    // PLACEHOLDER: the hit lines (6800, 0x3020002), the model flyers (40000, 41000, 60752,
+    // 0x1010002, 0x4010003, 0x4010004, 0x4020003, 0x4020004, 0x4100004) wait for their classes;
+    // nothing is shown for them.
+    return 1;
 }
