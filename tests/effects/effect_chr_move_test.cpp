@@ -1,6 +1,6 @@
 // The script kept on a character: where it starts by code, the refused restart, and its end when
 // the character dies or its slot passes to another unit.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_chr_move.h"
 #include "effects/objects/particle_emitters.h"
@@ -17,24 +17,14 @@
 namespace effect_test {
 namespace {
 
-class EffectChrMoveTest : public BillboardFixture {
+class EffectChrMoveTest : public RecipeFixture {
   protected:
-    testing_support::ScopedScripts scripts;
     std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
 
-    static int Members(const EffectObjectGroup& g) {
-        int n = 0;
-        for (HoEffectObject* m : g.members)
-            n += m != nullptr;
-        return n;
-    }
     void SetUp() override {
-        BillboardFixture::SetUp();
-        for (const char* name : {"SerqbusState2", "ZeltPosion"}) {
-            const std::string text =
-                "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-            MainParticleScripts.store.AddScript(text.c_str(), name);
-        }
+        RecipeFixture::SetUp();
+        for (const char* name : {"SerqbusState2", "ZeltPosion"})
+            Script(name);
         unit->inUse = 1;
         unit->serverId = 77;
         unit->pX = 2560;

@@ -1,7 +1,7 @@
 // Effects made by type code with a seeded rand, counted in the manager's slots and groups: what
 // each recipe places, the delays it gives, its light, what it does when the slots or groups run
 // out, and the names the sample lacks.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
@@ -20,28 +20,8 @@
 namespace effect_test {
 namespace {
 
-class EffectCreatorsTest : public BillboardFixture {
+class EffectCreatorsTest : public RecipeFixture {
   protected:
-    static void SetUpTestSuite() { InitSinCosTables(); }
-    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    testing_support::ScopedScripts scripts;
-
-    void SetUp() override {
-        BillboardFixture::SetUp();
-        ClearFadingLights();
-        effect_recipes::ClearMissingAnimations();
-    }
-    void TearDown() override {
-        effect_recipes::ClearMissingAnimations();
-        BillboardFixture::TearDown();
-    }
-
-    static int Members(const EffectObjectGroup& g) {
-        int n = 0;
-        for (HoEffectObject* m : g.members)
-            n += m != nullptr;
-        return n;
-    }
     static int Filled(HoEffectObject* (&slots)[EFFECT_SLOT_MAX]) {
         int n = 0;
         for (HoEffectObject* e : slots)
@@ -53,18 +33,6 @@ class EffectCreatorsTest : public BillboardFixture {
         for (const EffectObjectGroup& g : EffectObjects.groups)
             n += g.active != 0;
         return n;
-    }
-    static std::vector<const smFADELIGHT*> Lights() {
-        std::vector<const smFADELIGHT*> out;
-        for (const smFADELIGHT& l : FadingLights)
-            if (l.active) out.push_back(&l);
-        return out;
-    }
-    static std::vector<int> Delays(const EffectObjectGroup& g) {
-        std::vector<int> out;
-        for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i)
-            if (g.members[i]) out.push_back(g.delays[i]);
-        return out;
     }
     // A one-key animation of that name, so its billboards start.
     void Known(const std::string& stem) { LoadAnimation(stem, "ImageNum=0\nDelay=4\nBlendValue=255\n", 1); }
@@ -146,9 +114,7 @@ TEST_F(EffectCreatorsTest, APotionFillsOnlyTheFreeUnsortedSlots) {
 }
 
 TEST_F(EffectCreatorsTest, AgingStartsItsScriptAboveThePointAndPlacesNoEffect) {
-    const std::string text =
-        "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-    MainParticleScripts.store.AddScript(text.c_str(), "aging");
+    Script("aging");
     EXPECT_EQ(EffectObjects.CreateEffectObject(512, 256, 768, 5001, 1), 1);
     ASSERT_EQ(MainParticleScripts.emitters.size(), 1u);
     EXPECT_NEAR(MainParticleScripts.emitters[0].position[1] * 256.0f, 10256.0f, 1.0f);

@@ -1,6 +1,6 @@
 // Monster hit and skill effects: the codes the starter shows at once, the recipes composed in a
 // group or a lone slot, and what needs a free group.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
@@ -18,42 +18,14 @@
 namespace effect_test {
 namespace {
 
-class EffectMonsterHitsTest : public BillboardFixture {
+class EffectMonsterHitsTest : public RecipeFixture {
   protected:
-    static void SetUpTestSuite() { InitSinCosTables(); }
-    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    testing_support::ScopedScripts scripts;
-
     void SetUp() override {
-        BillboardFixture::SetUp();
-        ClearFadingLights();
-        effect_recipes::ClearMissingAnimations();
-        for (const char* name : {"HulkHit1", "HulkHit2", "HulkHit3", "MineGolemSkill", "SerqbusMagic1"}) {
-            const std::string text =
-                "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-            MainParticleScripts.store.AddScript(text.c_str(), name);
-        }
+        RecipeFixture::SetUp();
+        for (const char* name : {"HulkHit1", "HulkHit2", "HulkHit3", "MineGolemSkill", "SerqbusMagic1"})
+            Script(name);
     }
-    void TearDown() override {
-        effect_recipes::ClearMissingAnimations();
-        BillboardFixture::TearDown();
-    }
-    static int Members(const EffectObjectGroup& g) {
-        int n = 0;
-        for (HoEffectObject* m : g.members)
-            n += m != nullptr;
-        return n;
-    }
-    static int ActiveLights() {
-        int n = 0;
-        for (const smFADELIGHT& l : FadingLights)
-            n += l.active != 0;
-        return n;
-    }
-    static void AllGroupsBusy(int value) {
-        for (EffectObjectGroup& g : EffectObjects.groups)
-            g.active = value;
-    }
+    static int ActiveLights() { return int(Lights().size()); }
 };
 
 TEST_F(EffectMonsterHitsTest, TheHulkHitStartsExactlyOneOfItsThreeScriptsAndAGreenLight) {

@@ -1,6 +1,6 @@
 // The public effect starters: what each returns whatever its creator placed, the one argument
 // check, the codes the water starter takes and the screen effect's restart.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_recipe_parts.h"
@@ -16,21 +16,8 @@
 namespace effect_test {
 namespace {
 
-class EffectObjectStartersTest : public BillboardFixture {
+class EffectObjectStartersTest : public RecipeFixture {
   protected:
-    static void SetUpTestSuite() { InitSinCosTables(); }
-    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    testing_support::ScopedScripts scripts;
-
-    void SetUp() override {
-        BillboardFixture::SetUp();
-        effect_recipes::ClearMissingAnimations();
-    }
-    void TearDown() override {
-        effect_recipes::ClearMissingAnimations();
-        BillboardFixture::TearDown();
-    }
-
     static int Placed() {
         int n = 0;
         for (int i = 0; i < EFFECT_SLOT_MAX; ++i)
@@ -38,11 +25,6 @@ class EffectObjectStartersTest : public BillboardFixture {
         for (const EffectObjectGroup& g : EffectObjects.groups)
             n += g.active != 0;
         return n;
-    }
-    static void Script(const char* name) {
-        const std::string text =
-            "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-        MainParticleScripts.store.AddScript(text.c_str(), name);
     }
 };
 

@@ -1,6 +1,6 @@
 // Skill effect objects by code: what each recipe places in its group, the roar's models by value,
 // the pike ring at value 0, the impact variants, and the sparks that follow a travelling effect.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
@@ -16,27 +16,8 @@
 namespace effect_test {
 namespace {
 
-class EffectSkillObjectsTest : public BillboardFixture {
+class EffectSkillObjectsTest : public RecipeFixture {
   protected:
-    static void SetUpTestSuite() { InitSinCosTables(); }
-    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    testing_support::ScopedScripts scripts;
-
-    void SetUp() override {
-        BillboardFixture::SetUp();
-        ClearFadingLights();
-        effect_recipes::ClearMissingAnimations();
-    }
-    void TearDown() override {
-        effect_recipes::ClearMissingAnimations();
-        BillboardFixture::TearDown();
-    }
-    static int Members(const EffectObjectGroup& g) {
-        int n = 0;
-        for (HoEffectObject* m : g.members)
-            n += m != nullptr;
-        return n;
-    }
     template <class T> static std::vector<T*> Of(const EffectObjectGroup& g) {
         std::vector<T*> out;
         for (HoEffectObject* m : g.members)
@@ -64,9 +45,7 @@ TEST_F(EffectSkillObjectsTest, RecipesPlaceTheirMembers) {
 }
 
 TEST_F(EffectSkillObjectsTest, TheRoarMakesItsModelsByValueAndAlwaysItsLightsAndScript) {
-    const std::string text =
-        "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-    MainParticleScripts.store.AddScript(text.c_str(), "Skill2FighterRoar1");
+    Script("Skill2FighterRoar1");
     EffectObjects.CreateSkillEffect(0, 0, 0, 0, 100, 0, 60741, 10);
     const auto models = Of<HoEffectPat>(EffectObjects.groups[0]);
     ASSERT_EQ(models.size(), 6u);

@@ -1,6 +1,6 @@
 // Trackers and moving shots: arrival by nearness and the impact it starts, the pass that never
 // arrives, equal points, the step toward the target in whole map units and the time-out.
-#include "billboard_fixture.h"
+#include "recipe_fixture.h"
 
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_recipe_parts.h"
@@ -17,26 +17,8 @@
 namespace effect_test {
 namespace {
 
-class EffectTrackerTest : public BillboardFixture {
+class EffectTrackerTest : public RecipeFixture {
   protected:
-    static void SetUpTestSuite() { InitSinCosTables(); }
-    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    testing_support::ScopedScripts scripts;
-
-    void SetUp() override {
-        BillboardFixture::SetUp();
-        effect_recipes::ClearMissingAnimations();
-    }
-    void TearDown() override {
-        effect_recipes::ClearMissingAnimations();
-        BillboardFixture::TearDown();
-    }
-    static int Members(const EffectObjectGroup& g) {
-        int n = 0;
-        for (HoEffectObject* m : g.members)
-            n += m != nullptr;
-        return n;
-    }
 };
 
 TEST_F(EffectTrackerTest, ATrackerWithin800UnitsArrivesInItsFirstStepAndStartsItsImpact) {

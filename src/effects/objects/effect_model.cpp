@@ -69,18 +69,23 @@ int HoEffectPat::Main() {
     return 1;
 }
 
-int HoEffectPat::Draw(int x, int y, int z, int ax, int ay, int az) {
-    if (!live || !model) return 1;
-    smPIPELINE& p = MainPipeline;
-    p.BeginFrame();
+void DrawEffectModel(smMODEL* model, int frame, const smVEC3& at, const int angles[3], int colour, int x,
+                     int y, int z, int ax, int ay, int az) {
+    MainPipeline.BeginFrame();
     SetColourOffsets(colour);
     model->currentFrame = frame;
-    smVEC3 at{};
-    GetCurrentPos(&at);
-    model->SetPosition(at, smROT3{angleX, heading, angleZ});
+    model->SetPosition(at, smROT3{angles[0], angles[1], angles[2]});
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     model->Render(smVEC3{x, y, z}, smROT3{ax, ay, az});
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     SetColourOffsets(0);
+}
+
+int HoEffectPat::Draw(int x, int y, int z, int ax, int ay, int az) {
+    if (!live || !model) return 1;
+    smVEC3 at{};
+    GetCurrentPos(&at);
+    const int angles[3] = {angleX, heading, angleZ};
+    DrawEffectModel(model, frame, at, angles, colour, x, y, z, ax, ay, az);
     return 1;
 }

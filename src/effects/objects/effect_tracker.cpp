@@ -1,17 +1,15 @@
 #include "effects/objects/effect_tracker.h"
 
-#include "d3d9.h"
+#include "effects/objects/effect_model.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_scripts.h"
-#include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
-#include "engine/model.h"
-#include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "sound/game_sound.h"
 #include "world/world_services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -360,16 +358,8 @@ int HoNewEffectMove::Main() {
 
 int HoNewEffectMove::Draw(int x, int y, int z, int ax, int ay, int az) {
     if (!live || !model) return 1;
-    smPIPELINE& p = MainPipeline;
-    p.BeginFrame();
-    model->currentFrame = frame;
     smVEC3 at{};
     GetCurrentPos(&at);
-    model->SetPosition(at, smROT3{angles[0], angles[1], angles[2]});
-    p.colourOffsetR = p.colourOffsetG = p.colourOffsetB = p.colourOffsetA = colour;
-    if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    model->Render(smVEC3{x, y, z}, smROT3{ax, ay, az});
-    if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    p.colourOffsetR = p.colourOffsetG = p.colourOffsetB = p.colourOffsetA = 0;
+    DrawEffectModel(model, frame, at, angles, colour, x, y, z, ax, ay, az);
     return 1;
 }
