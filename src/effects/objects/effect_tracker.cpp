@@ -2,6 +2,7 @@
 
 #include "effects/objects/effect_model.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/particle_script_store.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
