@@ -12,7 +12,8 @@ effect objects, the particle textures, the screen effect and the game-start mode
   objanimationdata/gamestart/     the game-start model: a ring of glowing panels, read through
                                   its [3DANIMATION] file
 
-The sets are the ones the hit, critical-hit, level-up, blood, dust, light and warp effects use.
+The sets are the ones the hit, critical-hit, level-up, potion, gas, blood, dust, light and warp
+effects use.
 Run once when the pictures change; the outputs are committed.
 Usage: tools/make_effect_images.py [data folder]
 """
@@ -117,6 +118,10 @@ IMAGE_SETS = [
     ("Light1", "light", 32, [glow(WHITE, 1.0, 1.5)]),
     ("Return1", "beam", 16, [streak(BLUE)]),
     ("ReturnParticle1", "spark", 16, [star(BLUE, 4, 1.0, 8), glow(BLUE, 0.8)]),
+    ("Potion1", "drop", 16, [star((255, 70, 60), 4, 1.0, 8), glow((255, 70, 60), 0.8)]),
+    ("Potion2", "drop", 16, [star((80, 130, 255), 4, 1.0, 8), glow((80, 130, 255), 0.8)]),
+    ("Potion3", "drop", 16, [star((120, 255, 110), 4, 1.0, 8), glow((120, 255, 110), 0.8)]),
+    ("Gas1", "gas", 32, [splash((110, 190, 90), s) for s in (0.4, 1.4, 2.4)]),
 ]
 
 # Animations: file stem, image set, start blend, blend type (0 colour, 1 alpha, 2 lamp, 3 shadow),
@@ -134,6 +139,11 @@ ANIMATIONS = [
     ("Light1", "Light1", 0, 2, [0, 0], [4, 12], [220, 0], None),
     ("ReturnParticle1", "ReturnParticle1", 220, 2, [0, 1, 0, 1], [3, 3, 3, 3], [255, 220, 255, 0], None),
     ("Return1", "Return1", 0, 2, [0, 0, 0], [10, 20, 10], [255, 255, 0], None),
+    ("CriticalHit21", "Hit21", 255, 2, [0, 1, 2, 3], [2, 2, 3, 3], [255, 220, 160, 0], [14, 20, 24, 26]),
+    ("Potion1", "Potion1", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
+    ("Potion2", "Potion2", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
+    ("Potion3", "Potion3", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
+    ("Gas1", "Gas1", 0, 1, [0, 1, 2], [6, 8, 12], [200, 140, 0], None),
 ]
 
 # The effect manager's particle textures: file name, painter.

@@ -260,7 +260,7 @@ void ActivateForceOrb(uint32_t code) {
     player->orbEndTime = GameClock + static_cast<DWORD>(seconds) * 1000u;
     StartShelltomWeaponEffect(player, seconds * PLAY_STEPS_PER_SECOND, index - 1);
     SendEffectAt(ORB_EFFECT_SKILL, 0, 0, 0);
-    StartSkillEffectObject(player->pX, player->pY, player->pZ, ORB_START_EFFECT);
+    StartSkillEffectObject(player->pX, player->pY, player->pZ, 0, 0, 0, ORB_START_EFFECT, 0);
     PlayEffectSound(ITEM_USE_SOUND, player->pX, player->pY, player->pZ, 0);
 }
 

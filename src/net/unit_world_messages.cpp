@@ -318,7 +318,7 @@ int OnEffectAt(const MessageReader& m) {
         break;
     case 320:
         if (smUNIT* u = FindUnitById(m.Int32(28))) {
-            StartSkillEffectObject(u->pX, u->pY, u->pZ, APPEARANCE_EFFECT);
+            StartSkillEffectObject(u->pX, u->pY, u->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
             PlayEffectSound(EFFECT_SOUND, u->pX, u->pY, u->pZ, 0);
         }
         break;
@@ -356,7 +356,7 @@ int OnClientFlag(const MessageReader& m) {
 int OnAppearance(const MessageReader& m) {
     if (!PlayerUnit || PlayerUnit->smCharInfo.stateEndTime) return 1;
     SetCharAppearanceMode(m.Int32(12), m.Int32(8));
-    StartSkillEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, APPEARANCE_EFFECT);
+    StartSkillEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
     PlayEffectSound(EFFECT_SOUND, PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0);
     if (m.Int32(16) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
     return 1;

@@ -451,7 +451,7 @@ int GetAreaSkillBonus(smUNIT* caster, smUNIT* other) {
 int StartResetEffect(smUNIT* unit) {
     smUNIT* at = unit ? unit : PlayerUnit;
     if (!at) return 1;
-    StartSkillEffectObject(at->pX, at->pY, at->pZ, RESET_EFFECT);
+    StartSkillEffectObject(at->pX, at->pY, at->pZ, 0, 0, 0, RESET_EFFECT, 0);
     PlayEffectSound(RESET_SOUND, at->pX, at->pY, at->pZ, 0);
     return 1;
 }

@@ -458,7 +458,7 @@ void StepDust(smUNIT* unit) {
     int x, z;
     PointBeside(unit, (unit->stepCounter & 8) ? 4 * FINE : -4 * FINE, 0, &x, &z);
     const int size = static_cast<int>((GameClock / 4) % 16) + 10;
-    StartDustEffect(x / FINE, unit->pY / FINE + 12, z / FINE, size, size, 1100);
+    StartDustEffect(x, unit->pY + 12 * FINE, z, size, size, 1100);
 }
 
 int SpeedFactor(const smUNIT* unit) {
@@ -943,7 +943,7 @@ void smUNIT::StepProjectile() {
     const int x = target->pX, y = target->pY + 22 * FINE, z = target->pZ;
     const int volume = GetDistanceVolume(x, y, z);
     if (projectileKind == 27) {
-        StartSkillEffectObject(x, y, z, projectileKind);
+        StartSkillEffectObject(x, y, z, 0, 0, 0, projectileKind, 0);
         StartFadingLight(x, y, z, 100, 100, 100, 0, 400, 10);
         PlayCommonSound(16, volume);
     } else if (statusKind >= 3 && statusKind <= 5) {
@@ -961,7 +961,7 @@ void smUNIT::StepProjectile() {
     }
     PlayCommonSound(14, volume);
     if (weaponEffectKind && static_cast<int32_t>(weaponEffectEnd - GameClock) > 0)
-        StartSkillEffectObject(x, y, z, weaponEffectKind);
+        StartSkillEffectObject(x, y, z, 0, 0, 0, weaponEffectKind, 0);
     if (this == PlayerUnit) pendingImpactValue = 0;
 }
 

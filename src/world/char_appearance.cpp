@@ -380,7 +380,7 @@ int ChangeHeadModel(int column) {
     QueueUnitModelLoad(player, info.modelFile, info.headModelFile);
     AnnounceChange(player);
     SaveGame();
-    StartSkillEffectObject(player->pX, player->pY, player->pZ, CHANGE_EFFECT);
+    StartSkillEffectObject(player->pX, player->pY, player->pZ, 0, 0, 0, CHANGE_EFFECT, 0);
     PlayEffectSound(CHANGE_SOUND, player->pX, player->pY, player->pZ, 0);
     return 1;
 }
@@ -388,7 +388,7 @@ int ChangeHeadModel(int column) {
 int ResetCharBodyModel() {
     smUNIT* player = PlayerUnit;
     if (!player) return 0;
-    StartSkillEffectObject(player->pX, player->pY, player->pZ, CHANGE_EFFECT);
+    StartSkillEffectObject(player->pX, player->pY, player->pZ, 0, 0, 0, CHANGE_EFFECT, 0);
     PlayEffectSound(CHANGE_SOUND, player->pX, player->pY, player->pZ, 0);
     SelectCharModelFiles(player, 0, player->smCharInfo.classTier, nullptr, nullptr);
     AnnounceChange(player);

@@ -37,7 +37,7 @@ bool IsUnitStillShown(const smUNIT* unit) {
 void CarryOutDelayedEvent(const sDELAYED_EVENT& row) {
     switch (row.kind) {
     case DELAYED_HIT_EXPLOSION:
-        StartSkillEffectObject(row.x, row.y, row.z, DELAYED_HIT_EXPLOSION);
+        StartSkillEffectObject(row.x, row.y, row.z, 0, 0, 0, DELAYED_HIT_EXPLOSION, 0);
         PlayEffectSound(8722, row.x, row.y, row.z, 0);
         StartFadingLight(row.x, row.y, row.z, 100, 0, 0, 0, 500, 10);
         break;

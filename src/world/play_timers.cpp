@@ -168,7 +168,7 @@ void EndAlternativeAppearance(smUNIT* player) {
     const int32_t expiry = player->smCharInfo.stateEndTime;
     if (!expiry || GetServerTime() <= static_cast<DWORD>(expiry)) return;
     SetCharAppearanceMode(0, 0);
-    StartSkillEffectObject(player->pX, player->pY, player->pZ, APPEARANCE_END_EFFECT);
+    StartSkillEffectObject(player->pX, player->pY, player->pZ, 0, 0, 0, APPEARANCE_END_EFFECT, 0);
     PlayEffectSound(APPEARANCE_END_SOUND, player->pX, player->pY, player->pZ, 0);
     const int column = PlayerArmourColumn;
     PlayerArmourColumn = -1; // forgotten, so the body of the same column loads again

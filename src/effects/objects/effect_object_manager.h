@@ -8,6 +8,7 @@
 
 class HoEffectObject;
 class smMODEL;
+struct smUNIT;
 
 constexpr int EFFECT_SLOT_MAX = 500;
 constexpr int EFFECT_GROUP_MAX = 500;
@@ -49,6 +50,27 @@ class EffectObjectManager {
     // Deletes every single effect and clears every active group.
     void DeleteAll();
 
+    // The creators behind the public starters. Each places what the code's recipe makes in the
+    // slots and groups; 1 when the recipe ran (or the code has none), 0 when it stopped for lack
+    // of a slot, a group or a group member (what it placed before keeps running).
+    int CreateEffectObject(int x, int y, int z, int code, int parameter);
+    int CreateDustEffect(int x, int y, int z, int width, int height, int code);
+    int CreateBowEffect(int x, int y, int z, int red, int green, int blue, int alpha, int code);
+    int CreateStunEffect(int x, int y, int z, int code, int value);
+    // One billboard of the animation that plays once: sized, in a sorted slot; or as the
+    // animation gives it, in an unsorted slot. 0 when no slot is free.
+    int AddSizedBillboard(int x, int y, int z, int width, int height, const char* animationName);
+    int AddBillboard(int x, int y, int z, const char* animationName);
+    int CreateChrMoveEffect(smUNIT* character, int code, int seconds);
+    int CreateMonsterHitEffect(int x, int y, int z, int code);
+    int CreateMonsterSkillEffect(int x, int y, int z, int ax, int ay, int az, int code);
+    int CreateShotEffect(int x1, int y1, int z1, int x2, int y2, int z2, int code);
+    int CreateShotEffectEx(int x1, int y1, int z1, int x2, int y2, int z2, int ax, int ay, int az, int code);
+    int CreateSkillEffect(int x, int y, int z, int ax, int ay, int az, int code, int value);
+    int CreateCharEffect(int x, int y, int z, int ax, int ay, int az, smUNIT* character, int code, int value);
+    int CreateTargetEffect(int x1, int y1, int z1, int x2, int y2, int z2, int code, int value);
+    int CreateFollowSparkEffect(int x, int y, int z, int code, HoEffectObject* followed);
+
     HoEffectObject* sorted[EFFECT_SLOT_MAX] = {};
     HoEffectObject* unsorted[EFFECT_SLOT_MAX] = {};
     EffectObjectGroup groups[EFFECT_GROUP_MAX];
@@ -72,6 +94,10 @@ struct EffectModelFile {
 // Reads DataName from the file and AnimationEnd from endFramePath (the file itself when null):
 // false, reading nothing, when the file is missing.
 bool ReadEffectModelFile(const char* path, const char* endFramePath, EffectModelFile* out);
+
+// The slot of the 3D animation model read from that [3DANIMATION] file (its path under
+// "Effect\ObjAnimationData\"), or -1.
+int FindEffectModelSlot(const char* dataFile);
 
 // The first free slot or group of the manager, or -1 when all are used; the group found is
 // cleared first.

@@ -171,3 +171,13 @@ int EffectObjectManager::LoadResources() {
     LoadPendingTextures();
     return 1;
 }
+
+int FindEffectModelSlot(const char* dataFile) {
+    static const char Folder[] = "Effect\\ObjAnimationData\\";
+    if (!dataFile) return -1;
+    for (const AnimationModelRow& row : AnimationModelTable) {
+        if (row.source != FROM_INI) continue;
+        if (_stricmp(row.file + sizeof(Folder) - 1, dataFile) == 0) return row.slot;
+    }
+    return -1;
+}

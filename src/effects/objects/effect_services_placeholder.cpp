@@ -1,32 +1,15 @@
+#include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
 
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the effect creators by type code; nothing starts.
-int StartEffectObject(int, int, int, int, int) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the creators' table of character-bound effects; there is none to empty.
+// PLACEHOLDER: waits for the character-bound effect objects; there is no table to empty.
 void ClearCharEffectTable() {}
 
-// PLACEHOLDER: waits for the effect creators by type code; no dust is shown.
-int StartDustEffect(int, int, int, int, int, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the effect objects' water ripple; the start is only noted (with its height).
 int StartWaterRipple(int, int y, int, int) {
     NoteSkillEffect("WaterRipple", nullptr, y);
     return 1;
-}
-
-// PLACEHOLDER: waits for the public effect starters; the screen effect is not started.
-int StartScreenEffect(int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the skill effect objects; nothing is shown.
-int StartSkillEffectObject(int, int, int, int) {
-    return 0;
 }
 // PLACEHOLDER: waits for the unit event effects; nothing is shown.
 int StartUnitEventEffectA(smUNIT*, int) {
@@ -44,11 +27,16 @@ void SplitBase20Number(int value, int digits[4]) {
         value /= 20;
     }
 }
-// PLACEHOLDER: waits for the travelling effect objects; nothing is shown.
-int StartShotEffectObject(int, int, int, int, int, int, int) {
-    return 0;
+
+// PLACEHOLDER: waits for the stun marks (the band circling a head); nothing is shown.
+int EffectObjectManager::CreateStunEffect(int, int, int, int, int) {
+    return 1;
 }
-// PLACEHOLDER: waits for the monster hit effects; nothing is shown.
-int StartMonsterHitEffect(int, int, int, int) {
-    return 0;
+// PLACEHOLDER: waits for the flying models of the linked and shadow shots; nothing is shown.
+int EffectObjectManager::CreateShotEffectEx(int, int, int, int, int, int, int, int, int, int) {
+    return 1;
+}
+// PLACEHOLDER: waits for the character-bound effect objects; nothing is shown.
+int EffectObjectManager::CreateCharEffect(int, int, int, int, int, int, smUNIT*, int, int) {
+    return 1;
 }

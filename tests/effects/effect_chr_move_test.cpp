@@ -1,0 +1,79 @@
+// The script kept on a character: where it starts by code, the refused restart, and its end when
+// the character dies or its slot passes to another unit.
+#include "recipe_fixture.h"
+
+#include "effects/objects/effect_chr_move.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_script_store.h"
+#include "gamedata/motion_states.h"
+#include "support/effect_guards.h"
+#include "units/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace effect_test {
+namespace {
+
+class EffectChrMoveTest : public RecipeFixture {
+  protected:
+    std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
+
+    void SetUp() override {
+        RecipeFixture::SetUp();
+        for (const char* name : {"SerqbusState2", "ZeltPosion"})
+            Script(name);
+        unit->inUse = 1;
+        unit->serverId = 77;
+        unit->pX = 2560;
+        unit->pY = 5120;
+        unit->pZ = 7680;
+    }
+};
+
+TEST_F(EffectChrMoveTest, TheScriptStartsAtTheCharactersFeetOrAboveByCode) {
+    EXPECT_EQ(EffectObjects.CreateChrMoveEffect(unit.get(), 70010, 2), 1);
+    ASSERT_EQ(MainParticleScripts.emitters.size(), 1u);
+    EXPECT_NEAR(MainParticleScripts.emitters[0].position[1] * 256.0f, 5120.0f, 1.0f);
+    auto* e = dynamic_cast<HoNewEffectChrMove*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->duration, 140);
+    EXPECT_EQ(e->Start(unit.get(), 60700, 1), 0) << "refused while live";
+    EXPECT_EQ(e->GetCode(), 70010);
+
+    EXPECT_EQ(EffectObjects.CreateChrMoveEffect(unit.get(), 60701, 2), 1);
+    EXPECT_EQ(Members(EffectObjects.groups[1]), 0);
+    HoNewEffectChrMove none;
+    EXPECT_EQ(none.Start(nullptr, 60700, 1), 0);
+}
+
+TEST_F(EffectChrMoveTest, ItEndsWhenTheCharacterLeavesItsSlotDiesOrTheTimeIsUp) {
+    const struct {
+        const char* name;
+        int steps; // steps it lives
+        void (*change)(smUNIT&);
+    } cases[] = {
+        {"another unit in the slot", 1, [](smUNIT& u) { u.serverId = 78; }},
+        {"the slot freed", 1, [](smUNIT& u) { u.inUse = 0; }},
+        {"time up", 72, [](smUNIT&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit->serverId = 77;
+        unit->inUse = 1;
+        HoNewEffectChrMove e;
+        ASSERT_EQ(e.Start(unit.get(), 60700, 1), 1);
+        c.change(*unit);
+        int steps = 0;
+        while (e.live && steps < 200) {
+            e.Main();
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+} // namespace
+} // namespace effect_test

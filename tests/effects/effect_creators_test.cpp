@@ -1,0 +1,279 @@
+// Effects made by type code with a seeded rand, counted in the manager's slots and groups: what
+// each recipe places, the delays it gives, its light, what it does when the slots or groups run
+// out, and the names the sample lacks.
+#include "recipe_fixture.h"
+
+#include "effects/objects/effect_light.h"
+#include "effects/objects/effect_model.h"
+#include "effects/objects/effect_recipe_parts.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_script_store.h"
+#include "effects/objects/physics_objects.h"
+#include "engine/fog_lights.h"
+#include "support/effect_guards.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace effect_test {
+namespace {
+
+class EffectCreatorsTest : public RecipeFixture {
+  protected:
+    static int Filled(HoEffectObject* (&slots)[EFFECT_SLOT_MAX]) {
+        int n = 0;
+        for (HoEffectObject* e : slots)
+            n += e != nullptr;
+        return n;
+    }
+    static int ActiveGroups() {
+        int n = 0;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            n += g.active != 0;
+        return n;
+    }
+    // A one-key animation of that name, so its billboards start.
+    void Known(const std::string& stem) { LoadAnimation(stem, "ImageNum=0\nDelay=4\nBlendValue=255\n", 1); }
+};
+
+TEST_F(EffectCreatorsTest, EachCodePlacesItsRecipe) {
+    const struct {
+        int code, p, result, groups, firstGroupMembers, sorted, unsorted, lights;
+    } cases[] = {
+        {12345, 1, 1, 0, 0, 0, 0, 0},   {100, 1, 1, 1, 1, 0, 0, 0},    {150, 1, 1, 1, 1, 0, 0, 0},
+        {200, 1, 1, 1, 2, 0, 0, 0},     {210, 1, 1, 1, 3, 0, 0, 1},    {300, 1, 1, 1, 35, 0, 0, 1},
+        {500, 1, 1, 0, 0, 1, 0, 0},     {600, 1, 1, 0, 0, 1, 30, 0},   {900, 1, 1, 0, 0, 1, 0, 0},
+        {1000, 1, 1, 0, 0, 1, 0, 0},    {1200, 1, 1, 0, 0, 1, 0, 0},   {1300, 1, 1, 0, 0, 20, 0, 0},
+        {1350, 1, 1, 1, 3, 0, 0, 0},    {1400, 1, 0, 1, 100, 0, 0, 0}, {3000, 1, 1, 1, 25, 0, 0, 1},
+        {3200, 1, 1, 1, 43, 0, 0, 1},   {3500, 1, 1, 1, 87, 0, 0, 1},  {4000, 1, 1, 0, 0, 1, 0, 0},
+        {5000, 1, 1, 1, 1, 0, 0, 0},    {7000, 1, 1, 1, 4, 0, 0, 1},   {24000, 1, 1, 1, 4, 0, 0, 0},
+        {24001, -4, 1, 1, 2, 0, 0, 1},  {24001, 0, 1, 1, 22, 0, 0, 1}, {24002, 1, 1, 1, 27, 0, 0, 1},
+        {24003, 1, 1, 1, 4, 0, 0, 0},   {24004, 1, 1, 1, 27, 0, 0, 1}, {35401, 1, 1, 1, 1, 0, 0, 0},
+        {53000, 1, 1, 1, 5, 0, 0, 1},   {54000, 1, 1, 1, 8, 0, 0, 0},  {56000, 1, 1, 1, 31, 0, 0, 1},
+        {60650, 1, 1, 1, 25, 0, 0, 1},  {60651, 2, 1, 1, 32, 0, 0, 1}, {60751, 1, 1, 10, 25, 0, 0, 10},
+        {60752, 10, 1, 1, 88, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateEffectObject(1000, 2000, 3000, c.code, c.p), c.result) << c.code;
+        EXPECT_EQ(ActiveGroups(), c.groups) << c.code;
+        EXPECT_EQ(Members(EffectObjects.groups[0]), c.firstGroupMembers) << c.code;
+        EXPECT_EQ(Filled(EffectObjects.sorted), c.sorted) << c.code;
+        EXPECT_EQ(Filled(EffectObjects.unsorted), c.unsorted) << c.code;
+        EXPECT_EQ(int(Lights().size()), c.lights) << c.code;
+    }
+}
+
+TEST_F(EffectCreatorsTest, DelaysFollowTheRecipe) {
+    EffectObjects.CreateEffectObject(0, 0, 0, 1400, 1);
+    const std::vector<int> d = Delays(EffectObjects.groups[0]);
+    ASSERT_EQ(d.size(), 100u);
+    EXPECT_EQ(d.front(), 0);
+    EXPECT_EQ(d.back(), 396);
+
+    EffectObjects.DeleteAll();
+    EffectObjects.CreateEffectObject(0, 0, 0, 24001, 0);
+    std::vector<int> expected{0, 4};
+    for (int i = 0; i < 20; ++i)
+        expected.push_back(i / 2);
+    EXPECT_EQ(Delays(EffectObjects.groups[0]), expected);
+
+    EffectObjects.DeleteAll();
+    EffectObjects.CreateEffectObject(0, 0, 0, 7000, 1);
+    EXPECT_EQ(Delays(EffectObjects.groups[0]), (std::vector<int>{0, 2, 4, 6}));
+}
+
+TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
+    for (EffectObjectGroup& g : EffectObjects.groups)
+        g.active = 1;
+    EXPECT_EQ(EffectObjects.CreateEffectObject(100, 200, 300, 210, 1), 0);
+    const auto l = Lights();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]->x, 100);
+    EXPECT_EQ(l[0]->r, 200);
+    EXPECT_EQ(l[0]->g, 0);
+    EXPECT_EQ(l[0]->fadeStep, 3);
+    for (const HoEffectObject* e : EffectObjects.sorted)
+        EXPECT_EQ(e, nullptr);
+    for (EffectObjectGroup& g : EffectObjects.groups)
+        g.active = 0;
+}
+
+TEST_F(EffectCreatorsTest, APotionFillsOnlyTheFreeUnsortedSlots) {
+    for (int i = 10; i < EFFECT_SLOT_MAX; ++i)
+        EffectObjects.unsorted[i] = new HoEffectObject();
+    EXPECT_EQ(EffectObjects.CreateEffectObject(0, 0, 0, 600, 1), 1);
+    int potion = 0;
+    for (int i = 0; i < 10; ++i)
+        potion += dynamic_cast<HoPrimitiveBillboard*>(EffectObjects.unsorted[i]) != nullptr;
+    EXPECT_EQ(potion, 10);
+    EXPECT_EQ(Filled(EffectObjects.sorted), 1) << "the light billboard";
+}
+
+TEST_F(EffectCreatorsTest, AgingStartsItsScriptAboveThePointAndPlacesNoEffect) {
+    Script("aging");
+    EXPECT_EQ(EffectObjects.CreateEffectObject(512, 256, 768, 5001, 1), 1);
+    ASSERT_EQ(MainParticleScripts.emitters.size(), 1u);
+    EXPECT_NEAR(MainParticleScripts.emitters[0].position[1] * 256.0f, 10256.0f, 1.0f);
+    EXPECT_EQ(Filled(EffectObjects.sorted) + Filled(EffectObjects.unsorted) + ActiveGroups(), 0);
+    ASSERT_EQ(Lights().size(), 1u);
+    EXPECT_EQ(Lights()[0]->r, 255);
+}
+
+TEST_F(EffectCreatorsTest, BomberEndBillboardsTakeTheirFixedSizeOnlyAtParameterTen) {
+    for (int p : {1, 10}) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 0, 0, 60752, p);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        const int n = Members(g);
+        for (int i = n - 2; i < n; ++i) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(g.members[i]);
+            ASSERT_NE(b, nullptr);
+            EXPECT_FLOAT_EQ(b->sizeX, p == 10 ? 35.0f : 0.0f) << p;
+        }
+    }
+}
+
+TEST_F(EffectCreatorsTest, LandMinesStandOnACircleTenBlastsApart) {
+    Known("Skill_Land_Mining_Effect1");
+    EXPECT_EQ(EffectObjects.CreateEffectObject(100000, 5000, 200000, 60751, 1), 1);
+    for (int k = 0; k < 10; ++k) {
+        const EffectObjectGroup& g = EffectObjects.groups[k];
+        ASSERT_EQ(Members(g), 25) << k;
+        // The next to last member is the first end billboard, at the blast point.
+        const HoEffectObject* end = g.members[23];
+        const double dx = end->position[0] - 100000.0, dz = end->position[2] - 200000.0;
+        const double r = std::hypot(dx, dz);
+        EXPECT_GE(r, 19000.0) << k;
+        EXPECT_LE(r, 23600.0) << k;
+        const double heading = std::atan2(dx, dz) * 4096.0 / (2 * 3.14159265358979);
+        const double want = std::fmod(426.0 * k, 4096.0);
+        EXPECT_NEAR(std::fmod(heading + 4096.0, 4096.0), want, 60.0) << k;
+        EXPECT_EQ(end->position[1], 5000.0f);
+    }
+    for (const smFADELIGHT* l : Lights())
+        EXPECT_EQ(l->x, 100000);
+}
+
+TEST_F(EffectCreatorsTest, BurstParticlesLaunchWithTheirRowsSpeedsAndLife) {
+    Known("PhysicalAbsorbParticle2");
+    EffectObjects.CreateEffectObject(0, 10000, 0, 5000, 1);
+    const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->live, 1);
+    EXPECT_FLOAT_EQ(b->position[1], 5000.0f);
+    EXPECT_FLOAT_EQ(b->sizeX, 8.0f);
+    EXPECT_EQ(b->flags & 0x61, 0x61);
+    const auto* p = dynamic_cast<const HoPhysicsParticle*>(b->physics);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(std::hypot(p->vector[0], p->vector[2]), 70.0, 1.5);
+    EXPECT_FLOAT_EQ(p->vector[1], 200.0f);
+    EXPECT_GE(p->verticalSpeed, 2.0f);
+    EXPECT_LE(p->verticalSpeed, 4.0f);
+    EXPECT_GE(p->stepsLeft, 20);
+    EXPECT_LE(p->stepsLeft, 39);
+    EXPECT_FLOAT_EQ(p->driftStep[1], float(1365 / p->stepsLeft));
+}
+
+TEST_F(EffectCreatorsTest, WarpLightsComeAsLightObjectsThatLightOnceAndEnd) {
+    EffectObjects.CreateEffectObject(0, 20000, 0, 3500, 1);
+    int found = 0;
+    for (HoEffectObject* m : EffectObjects.groups[0].members) {
+        auto* l = dynamic_cast<HoEffectLight*>(m);
+        if (!l) continue;
+        ++found;
+        EXPECT_FLOAT_EQ(l->position[1], 16000.0f);
+        EXPECT_EQ(l->colour[0], 250);
+    }
+    EXPECT_EQ(found, 2);
+
+    ClearFadingLights();
+    HoEffectLight light;
+    ASSERT_EQ(light.Start(1, 2, 3, 10, 20, 30, 40, 50, 6), 1);
+    EXPECT_EQ(light.Start(1, 2, 3, 10, 20, 30, 40, 50, 6), 0) << "refused while live";
+    light.Main();
+    EXPECT_EQ(light.live, 0);
+    ASSERT_EQ(Lights().size(), 1u);
+    EXPECT_EQ(Lights()[0]->z, 3);
+    EXPECT_EQ(Lights()[0]->fadeStep, 6);
+}
+
+TEST_F(EffectCreatorsTest, ANameTheSampleLacksIsRefusedAndLoggedOnce) {
+    EffectObjects.CreateEffectObject(0, 0, 0, 100, 1);
+    EffectObjects.CreateEffectObject(0, 0, 0, 100, 1);
+    EXPECT_EQ(effect_recipes::CountMissingAnimations(), 1);
+    const HoEffectObject* b = EffectObjects.groups[0].members[0];
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->live, 0) << "nothing is shown for it";
+    Known("NormalHit2");
+    EffectObjects.CreateEffectObject(0, 0, 0, 150, 1);
+    EXPECT_EQ(effect_recipes::CountMissingAnimations(), 1);
+}
+
+TEST_F(EffectCreatorsTest, DustBowAndBillboardCreators) {
+    EXPECT_EQ(EffectObjects.CreateDustEffect(0, 0, 0, 20, 20, 1101), 1);
+    EXPECT_EQ(Filled(EffectObjects.sorted), 0);
+    Known("Dust1");
+    EXPECT_EQ(EffectObjects.CreateDustEffect(256, 512, 768, 20, 30, 1100), 1);
+    ASSERT_EQ(Filled(EffectObjects.sorted), 1);
+    const auto* dust = dynamic_cast<const HoPrimitiveBillboard*>(EffectObjects.sorted[0]);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FLOAT_EQ(dust->position[1], 512.0f);
+    EXPECT_FLOAT_EQ(dust->sizeY, 30.0f);
+
+    EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1501), 1);
+    EXPECT_EQ(Filled(EffectObjects.unsorted), 0);
+    EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1500), 1);
+    EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 2520), 1);
+    EXPECT_EQ(Filled(EffectObjects.unsorted), 2);
+    for (int i = 2; i < EFFECT_SLOT_MAX; ++i)
+        EffectObjects.unsorted[i] = new HoEffectObject();
+    EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1500), 0);
+    EXPECT_EQ(EffectObjects.AddBillboard(0, 0, 0, "Dust1.ini"), 0);
+}
+
+TEST_F(EffectCreatorsTest, TheGameStartModelRisesOnceBelowThePoint) {
+    EffectObjects.endFrames[0] = 2;
+    EffectObjects.CreateEffectObject(100, 5000, 300, 500, 1);
+    auto* pat = dynamic_cast<HoEffectPat*>(EffectObjects.sorted[0]);
+    ASSERT_NE(pat, nullptr);
+    EXPECT_FLOAT_EQ(pat->position[1], 4000.0f);
+    EXPECT_EQ(pat->heading, 2048);
+    EXPECT_EQ(pat->playMode, 100);
+    EXPECT_EQ(pat->endFrame, 2);
+    EXPECT_EQ(pat->frame, 159);
+    EXPECT_EQ(pat->colour, -50);
+    // Frames 159, 239, 319 play; past the end frame (2 x 160 - 1) it ends.
+    const int frames[] = {239, 319, 399};
+    for (int f : frames) {
+        pat->Main();
+        EXPECT_EQ(pat->frame, f);
+        EXPECT_EQ(pat->live, 1);
+    }
+    pat->Main();
+    EXPECT_EQ(pat->live, 0);
+    EXPECT_EQ(pat->endFrame, 0);
+}
+
+TEST_F(EffectCreatorsTest, ALoopingModelRestartsFullyBrightAndFadesAtItsEnd) {
+    HoEffectPat pat;
+    pat.Start(0, 0, 0, 0, 1024, 0, nullptr, 0);
+    EXPECT_EQ(pat.heading, (-1024 - 2048) & 4095);
+    pat.endFrame = 20;
+    pat.Main();
+    EXPECT_EQ(pat.colour, -50) << "no fade far from the end";
+    pat.frame = 3200;
+    pat.Main();
+    EXPECT_EQ(pat.live, 1);
+    EXPECT_EQ(pat.frame, 239);
+    EXPECT_EQ(pat.colour, 255);
+    pat.frame = 3200 - 80 * 15;
+    pat.Main();
+    EXPECT_EQ(pat.colour, 245);
+}
+
+} // namespace
+} // namespace effect_test

@@ -1,0 +1,108 @@
+// Skill effect objects by code: what each recipe places in its group, the roar's models by value,
+// the pike ring at value 0, the impact variants, and the sparks that follow a travelling effect.
+#include "recipe_fixture.h"
+
+#include "effects/objects/effect_light.h"
+#include "effects/objects/effect_model.h"
+#include "effects/objects/effect_particle_systems.h"
+#include "effects/objects/effect_recipe_parts.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_script_store.h"
+#include "engine/fog_lights.h"
+#include "support/effect_guards.h"
+
+#include <gtest/gtest.h>
+
+namespace effect_test {
+namespace {
+
+class EffectSkillObjectsTest : public RecipeFixture {
+  protected:
+    template <class T> static std::vector<T*> Of(const EffectObjectGroup& g) {
+        std::vector<T*> out;
+        for (HoEffectObject* m : g.members)
+            if (auto* t = dynamic_cast<T*>(m)) out.push_back(t);
+        return out;
+    }
+};
+
+TEST_F(EffectSkillObjectsTest, RecipesPlaceTheirMembers) {
+    const struct {
+        int code, v, result, members;
+    } cases[] = {
+        {1400, 0, 1, 3},       {2000, 0, 1, 1},       {6500, 0, 0, 100},     {6810, 0, 1, 36},
+        {44001, 0, 1, 2},      {50001, 0, 1, 1},      {60740, 0, 1, 19},     {0x1010001, 0, 1, 19},
+        {61000, 0, 1, 73},     {0x1010003, 0, 1, 74}, {0x1020002, 0, 1, 85}, {0x1020001, 0, 1, 36},
+        {0x1040002, 0, 1, 20}, {0x2020001, 0, 1, 36}, {0x2100003, 0, 1, 36}, {0x4100002, 0, 1, 6},
+        {0x6100003, 0, 1, 15}, {12345, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, c.code, c.v), c.result)
+            << std::hex << c.code;
+        EXPECT_EQ(Members(EffectObjects.groups[0]), c.members) << std::hex << c.code;
+    }
+}
+
+TEST_F(EffectSkillObjectsTest, TheRoarMakesItsModelsByValueAndAlwaysItsLightsAndScript) {
+    Script("Skill2FighterRoar1");
+    EffectObjects.CreateSkillEffect(0, 0, 0, 0, 100, 0, 60741, 10);
+    const auto models = Of<HoEffectPat>(EffectObjects.groups[0]);
+    ASSERT_EQ(models.size(), 6u);
+    std::vector<int> delays;
+    for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i)
+        if (dynamic_cast<HoEffectPat*>(EffectObjects.groups[0].members[i]))
+            delays.push_back(EffectObjects.groups[0].delays[i]);
+    EXPECT_EQ(delays, (std::vector<int>{45, 47, 49, 51, 53, 55}));
+    for (const HoEffectPat* m : models)
+        EXPECT_EQ(m->endFrame, 11);
+    EXPECT_EQ(Of<HoEffectLight>(EffectObjects.groups[0]).size(), 2u);
+    EXPECT_EQ(MainParticleScripts.emitters.size(), 1u);
+
+    EffectObjects.DeleteAll();
+    MainParticleScripts.emitters.clear();
+    EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 60741, -25);
+    EXPECT_TRUE(Of<HoEffectPat>(EffectObjects.groups[0]).empty());
+    EXPECT_EQ(Of<HoEffectLight>(EffectObjects.groups[0]).size(), 2u);
+    EXPECT_EQ(MainParticleScripts.emitters.size(), 1u);
+}
+
+TEST_F(EffectSkillObjectsTest, ThePikeRingAtValueZeroStandsAtThePointWithDustFromEightToEighteenThousand) {
+    EffectObjects.CreateSkillEffect(1000, 0, 2000, 0, 0, 0, 0x3010001, 0);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    const auto pikes = Of<HoEffectPat>(g);
+    const auto dust = Of<HoParticleDest>(g);
+    ASSERT_EQ(pikes.size(), 15u);
+    ASSERT_EQ(dust.size(), 15u);
+    for (const HoEffectPat* p : pikes) {
+        EXPECT_FLOAT_EQ(p->position[0], 1000.0f);
+        EXPECT_FLOAT_EQ(p->position[2], 2000.0f);
+    }
+    for (const HoParticleDest* d : dust) {
+        const double r = std::hypot(d->destination[0] - 1000.0, d->destination[2] - 2000.0);
+        EXPECT_NEAR(r, 18000.0, 800.0);
+    }
+}
+
+TEST_F(EffectSkillObjectsTest, FollowSparksFollowTheirEffectUntilItIsGone) {
+    LoadAnimation("SkillSpark2", "ImageNum=0\nDelay=50\nBlendValue=255\n", 1);
+    auto* leader = new HoEffectObject();
+    leader->live = 1;
+    leader->SetPos(5000, 6000, 7000);
+    EXPECT_EQ(EffectObjects.CreateFollowSparkEffect(0, 0, 0, 24000, leader), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    ASSERT_EQ(Members(g), 4);
+    auto* flash = dynamic_cast<HoPrimitiveBillboard*>(g.members[0]);
+    ASSERT_NE(flash, nullptr);
+    flash->Main();
+    EXPECT_FLOAT_EQ(flash->position[0], 5000.0f);
+    delete leader;
+    flash->Main();
+    EXPECT_FLOAT_EQ(flash->position[0], 5000.0f) << "it goes on from the last place it took";
+    EXPECT_LT(flash->followed.slot, 0);
+    EXPECT_EQ(EffectObjects.CreateFollowSparkEffect(0, 0, 0, 24001, nullptr), 1);
+    EXPECT_EQ(Members(EffectObjects.groups[1]), 0);
+}
+
+} // namespace
+} // namespace effect_test

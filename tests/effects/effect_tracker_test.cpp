@@ -1,0 +1,184 @@
+// Trackers and moving shots: arrival by nearness and the impact it starts, the pass that never
+// arrives, equal points, the step toward the target in whole map units and the time-out.
+#include "recipe_fixture.h"
+
+#include "effects/objects/effect_particle_systems.h"
+#include "effects/objects/effect_recipe_parts.h"
+#include "effects/objects/effect_tracker.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_script_store.h"
+#include "effects/objects/effect_services.h"
+#include "engine/fog_lights.h"
+#include "world/world_services.h"
+#include "support/effect_guards.h"
+
+#include <gtest/gtest.h>
+
+namespace effect_test {
+namespace {
+
+class EffectTrackerTest : public RecipeFixture {
+  protected:
+};
+
+TEST_F(EffectTrackerTest, ATrackerWithin800UnitsArrivesInItsFirstStepAndStartsItsImpact) {
+    EXPECT_EQ(EffectObjects.CreateShotEffect(0, 0, 0, 700, 0, 0, 35100), 1);
+    const EffectObjectGroup& shot = EffectObjects.groups[0];
+    ASSERT_EQ(Members(shot), 2);
+    auto* tracker = dynamic_cast<HoEffectTracker*>(shot.members[0]);
+    auto* system = dynamic_cast<HoParticleSystem*>(shot.members[1]);
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_FLOAT_EQ(tracker->velocity[0], 1300.0f);
+    EXPECT_EQ(FindEffect(tracker->carried), system);
+    tracker->Main();
+    EXPECT_EQ(tracker->live, 0);
+    EXPECT_LT(system->emissionTime, 0.0f) << "the carried effect stops emitting with it";
+    EXPECT_EQ(Members(EffectObjects.groups[1]), 14) << "the power burst 35200";
+}
+
+TEST_F(EffectTrackerTest, ATrackerPassingNearEndsThreeStepsAfterItFirstCameNear) {
+    HoParticleSystem carried;
+    carried.live = 1;
+    HoEffectTracker t;
+    t.Start(0, 0, 0, 950, 0, 0, 35100, &carried, 1);
+    for (float& v : t.velocity)
+        v = 0.0f; // it hangs 950 units off: near, never arrived
+    for (int step = 1; step <= 3; ++step) {
+        t.Main();
+        EXPECT_EQ(t.live, 1) << step;
+    }
+    t.Main();
+    EXPECT_EQ(t.live, 0);
+    EXPECT_LT(carried.emissionTime, 0.0f);
+}
+
+TEST_F(EffectTrackerTest, EqualPointsGiveNoStepAndArriveAtOnce) {
+    HoParticleSystem carried;
+    carried.live = 1;
+    HoEffectTracker t;
+    t.Start(500, 500, 500, 500, 500, 500, 35300, &carried, 1);
+    for (float v : t.velocity)
+        EXPECT_EQ(v, 0.0f);
+    t.Main();
+    EXPECT_EQ(t.live, 0);
+
+    const int32_t a[3] = {0, 0, 0}, b[3] = {255, -255, 200};
+    float u[3] = {1, 1, 1};
+    MapUnitDirection(a, b, u);
+    EXPECT_EQ(u[0], 0.0f);
+    EXPECT_EQ(u[1], 0.0f);
+    EXPECT_EQ(u[2], 0.0f);
+}
+
+TEST_F(EffectTrackerTest, ACarriedEffectDeletedFirstReadsAsGone) {
+    auto* carried = new HoParticleSystem();
+    carried->live = 1;
+    HoEffectTracker t;
+    t.Start(0, 0, 0, 100000, 0, 0, 35100, carried, 1);
+    delete carried;
+    EXPECT_EQ(FindEffect(t.carried), nullptr);
+    t.Main(); // moves on without touching it
+    EXPECT_EQ(t.live, 1);
+    EXPECT_FLOAT_EQ(t.position[0], 1300.0f);
+}
+
+TEST_F(EffectTrackerTest, TrackerSpeedsAndWhatTheyCarryByCode) {
+    HoParticleSystem carried;
+    const struct {
+        int code, parameter;
+        float speed;
+        bool carries;
+        int followUp;
+    } cases[] = {
+        {29002, 5, 1500, true, 1}, {35102, 5, 1000, true, 1},      {60730, 5, 400, true, 1},
+        {35000, 5, 800, true, 1},  {0x1020004, 7, 1600, false, 7}, {29016, 5, 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        HoEffectTracker t;
+        t.Start(0, 0, 0, 0, 0, 100000, c.code, &carried, c.parameter);
+        EXPECT_FLOAT_EQ(t.velocity[2], c.speed) << c.code;
+        EXPECT_EQ(t.carried.slot >= 0, c.carries) << c.code;
+        EXPECT_EQ(t.followUp, c.followUp) << c.code;
+    }
+}
+
+TEST_F(EffectTrackerTest, Shot29016IsAStillTrackerBesideA29010System) {
+    EXPECT_EQ(EffectObjects.CreateShotEffect(100, 200, 300, 9000, 0, 0, 29016), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    auto* tracker = dynamic_cast<HoEffectTracker*>(g.members[0]);
+    auto* system = dynamic_cast<HoParticleSystem*>(g.members[1]);
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(tracker->code, 29016);
+    EXPECT_EQ(tracker->velocity[0], 0.0f);
+    EXPECT_LT(tracker->carried.slot, 0);
+    EXPECT_EQ(system->presetCode, 29010);
+}
+
+TEST_F(EffectTrackerTest, AMovingShotStepsNineMapUnitsTowardItsTarget) {
+    HoNewEffectMove shot;
+    ASSERT_EQ(shot.StartShot(0, 0, 0, 2560, 0, 0, 70001), 1);
+    EXPECT_FLOAT_EQ(shot.velocity[0], 9.0f);
+    EXPECT_FLOAT_EQ(shot.velocity[1], 0.0f);
+    EXPECT_EQ(shot.StartShot(0, 0, 0, 2560, 0, 0, 70001), 0) << "refused while live";
+
+    HoNewEffectMove close;
+    close.StartShot(0, 0, 0, 200, 0, 0, 70001);
+    EXPECT_EQ(close.velocity[0], 0.0f) << "under one map unit apart: no step";
+    close.Main();
+    EXPECT_EQ(close.live, 0) << "it is there already";
+}
+
+TEST_F(EffectTrackerTest, AShotThatNeverArrivesEndsAfter1400Steps) {
+    HoNewEffectMove shot;
+    shot.StartShot(0, 0, 0, 100000, 0, 0, 29014);
+    for (int i = 1; i < MOVE_SHOT_STEPS; ++i)
+        shot.Main();
+    EXPECT_EQ(shot.live, 1);
+    shot.Main();
+    EXPECT_EQ(shot.live, 0);
+}
+
+TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
+    ClearFadingLights();
+    EXPECT_EQ(EffectObjects.CreateShotEffect(0, 1000, 0, 25600, 1000, 0, 70001), 1);
+    auto* shot = dynamic_cast<HoNewEffectMove*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->target[1], 0) << "aimed 1000 lower";
+    int steps = 0;
+    while (shot->live && steps < 200) {
+        shot->Main();
+        ++steps;
+    }
+    EXPECT_EQ(shot->live, 0);
+    EXPECT_LT(steps, 100);
+    int lit = 0;
+    for (const smFADELIGHT& l : FadingLights)
+        lit += l.active && l.r == 255 && l.g == 50;
+    EXPECT_EQ(lit, 1);
+}
+
+TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree) {
+    EXPECT_EQ(StartTargetEffectObject(0, 0, 0, 0, 0, 50000, 0x1020004, 8), 1);
+    auto* spear = dynamic_cast<HoEffectTracker*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(spear, nullptr);
+    EXPECT_EQ(spear->followUp, 8);
+    EXPECT_FLOAT_EQ(spear->velocity[2], 1600.0f);
+
+    testing_support::ScopedValue<sPLAY_STAGE_PAIR> stages{PlayStagePair, sPLAY_STAGE_PAIR{}};
+    EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 1000, 2000, 3000, 6000, 0), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[1];
+    std::vector<int> delays;
+    for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i)
+        if (g.members[i]) delays.push_back(g.delays[i]);
+    EXPECT_EQ(delays, (std::vector<int>{0, 0, 10, 10, 20, 20}));
+    auto* bolt = dynamic_cast<HoEffectTracker*>(g.members[0]);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_FLOAT_EQ(bolt->position[1], 57000.0f) << "no stage: the target's height is the ground";
+    EXPECT_EQ(bolt->target[1], -3000);
+    EXPECT_EQ(FindEffect(bolt->carried), g.members[1]);
+}
+
+} // namespace
+} // namespace effect_test
