@@ -34,8 +34,9 @@ struct sOWN_STEP_STATE {
     sPENDING_HEAL heal;
     int32_t collectCount; // collections reported outside the collection event
     sCOLLECT_EVENT collectEvent;
-    // PLACEHOLDER: the arena a set arena value keeps the own character in waits for the quest that
-    // sets the value; 1/256 units (left x, near z, right x, far z), all 0 while none is known.
+    // PLACEHOLDER: the rectangle a set arena value keeps the own character in waits for whatever
+    // gives its bounds (nothing does yet); 1/256 units (left x, near z, right x, far z), all 0
+    // while none is known, which keeps no one in.
     int32_t arenaRect[4];
     // The expired flags of the timed items on the first inventory page, by slot.
     uint8_t timedItemExpired[100];

@@ -366,6 +366,9 @@ struct smUNIT {
     int32_t statusMarks[2];
     int32_t curseMark, warCryMark;
     int32_t bossMark;     // set once by the large life bar, then kept
+    // The bars a multi-bar boss has left; each refills its life once. The server-driven controller
+    // uses them up; streams show them as hundreds of life.
+    int32_t lifeBars;
     int32_t hiddenWeapon; // no weapon is drawn nor glows
     int32_t leftWeaponHidden;
     int32_t deathEffectStarted;

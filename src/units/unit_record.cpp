@@ -116,6 +116,7 @@ void smUNIT::Init() {
     statusMarks[0] = statusMarks[1] = 0;
     curseMark = warCryMark = 0;
     bossMark = 0;
+    lifeBars = 0;
     hiddenWeapon = leftWeaponHidden = 0;
     deathEffectStarted = 0;
     glowShown[0] = glowShown[1] = 0;

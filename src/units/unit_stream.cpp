@@ -20,6 +20,7 @@
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
 #include "net/connection_table.h"
@@ -83,6 +84,8 @@ constexpr int THIRD_ANIMA_END_VALUE = 5;
 constexpr int ChangingMonsters[] = {0x1330, 0x1970, 0x2170};
 // Keep-effect codes of the costume wings (0 with the value 0 removes them).
 constexpr uint32_t WingCodes[] = {0, 0x09010004, 0x09010005, 0x09010006};
+// The equipment position of the worn costume.
+constexpr int COSTUME_POSITION = 14;
 constexpr uint32_t POWER_ENHANCE = 0x01100004;
 constexpr uint32_t THIRD_ANIMA = 0x08100004;
 constexpr uint32_t HELL_OF_VALHALLA_KEEP = 74;
@@ -378,9 +381,26 @@ void ShowForSiege(smUNIT* unit) {
     }
 }
 
-// PLACEHOLDER: waits for the item list of the costumes that carry wings; no costume shows one.
-uint32_t WornCostumeWing() {
+// The wing a costume carries: each family of the body and the second costume line comes in three
+// runs of four, one per wing.
+uint32_t CostumeWingCode(uint32_t itemCode) {
+    struct WingRun {
+        uint32_t first, last, wing;
+    };
+    constexpr WingRun runs[] = {
+        {0x02065200, 0x02065500, 0x09010006}, {0x02075200, 0x02075500, 0x09010006},
+        {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
+        {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
+    };
+    for (const WingRun& r : runs)
+        if (itemCode >= r.first && itemCode <= r.last && (itemCode & 0xFF) == 0) return r.wing;
     return 0;
+}
+
+// The wing of the costume the own character wears, 0 none.
+uint32_t WornCostumeWing() {
+    const sITEM* costume = WornItem(COSTUME_POSITION);
+    return costume ? CostumeWingCode(costume->info.code) : 0;
 }
 
 // The milliseconds left of a running skill, 0 when it does not run.
@@ -844,8 +864,18 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
     put32(4, static_cast<int32_t>(MSG_UNIT_STATE_PACKED));
     put32(8, static_cast<int32_t>(serverId));
     put32(20, ((ringIndex - count) * step) & 0xFF);
-    put16(24, motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life);
-    put16(26, smCharInfo.lifeMax);
+    if (lifeBars > 0) {
+        // A boss of several bars shows each bar as 100 and the current one by its life percentage,
+        // never 0 while it lives.
+        const int life = smCharInfo.life, maximum = smCharInfo.lifeMax;
+        int percent = maximum > 0 ? static_cast<int>(int64_t(std::max(life, 0)) * 100 / maximum) : 0;
+        if (life > 0) percent = std::max(percent, 1);
+        put16(24, static_cast<int16_t>(std::min(lifeBars * 100 + percent, 32767)));
+        put16(26, static_cast<int16_t>(std::min((lifeBars + 1) * 100, 32767)));
+    } else {
+        put16(24, motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life);
+        put16(26, smCharInfo.lifeMax);
+    }
     // The stage the character stands on first (stage 0 when none), then the other.
     const int first = stageSlot == 1 ? 1 : 0;
     const int second = stageSlot == 0 ? 1 : stageSlot == 1 ? 0 : 0;

@@ -465,6 +465,40 @@ TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStri
     }
 }
 
+TEST_F(UnitStepTest, LeavingAPlayedBackAttackRunsTheNewMotionsHitFrameOnceMore) {
+    // The records may skip a hit frame; a unit leaving an attack or skill whose new motion has a
+    // hit frame runs it once more, which drops the delayed attack.
+    struct Case {
+        int previous, next, nextHasHit, strikeDone;
+        bool dropsDelayedAttack;
+    };
+    const Case cases[] = {
+        {ATTACK, SKILL, 1, 0, true},  {SKILL, ATTACK, 1, 0, true}, {ATTACK, SKILL, 0, 0, false},
+        {ATTACK, SKILL, 1, 1, false}, {WALK, SKILL, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        def_->motions[SKILL].eventFrame[0] = def_->motions[ATTACK].eventFrame[0] =
+            c.nextHasHit ? 5 * UNIT_TICKS_PER_FRAME : 0;
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->SetMotionIndex(c.previous, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->strikeDone = c.strikeDone;
+        other_->delayedAttackTime = GameClock + 60000;
+        smUNIT_RING_RECORD& r = other_->ring[0];
+        r = {};
+        r.motionIndex = static_cast<decltype(r.motionIndex)>(c.next);
+        r.frameWord = static_cast<uint32_t>(c.next * 100 * UNIT_TICKS_PER_FRAME);
+        r.eventCode = -1;
+        other_->ringIndex = 0;
+        other_->ringWriteIndex = 1;
+        other_->Main();
+        EXPECT_EQ(other_->motionIndex, c.next);
+        EXPECT_EQ(other_->delayedAttackTime == 0, c.dropsDelayedAttack)
+            << c.previous << " -> " << c.next << " hit " << c.nextHasHit << " done " << c.strikeDone;
+        EXPECT_EQ(other_->strikeDone, 0);
+    }
+}
+
 // A worn item at an equipment position (1..16) of the first page's slot 50 + position.
 void Wear(int position, uint32_t code, uint32_t created = 0) {
     sITEM& item = InventoryWindow::page1[50 + position];

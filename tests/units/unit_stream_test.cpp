@@ -6,6 +6,7 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "items/item_services.h"
 #include "net/message_codes.h"
 #include "units/unit.h"
 #include "world/model_release.h"
@@ -473,6 +474,39 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
     }
 }
 
+TEST_F(UnitStreamTest, AMultiBarBossSendsItsBarsAsHundredsOfLife) {
+    struct Case {
+        int bars, life, maximum, dying;
+        int16_t sentLife, sentMaximum;
+    };
+    const Case cases[] = {
+        {0, 150, 200, 0, 150, 200}, // an ordinary unit sends its life as it is
+        {0, 150, 200, 1, 0, 200},   // and 0 while dying
+        {2, 100, 400, 0, 225, 300}, // two bars left, a quarter of the current one
+        {1, 1, 1000, 0, 101, 200},  // a sliver of life still shows one point
+        {3, 0, 400, 0, 300, 400},   // out of life: only the bars left
+        {1, 50, 0, 0, 101, 200},    // no maximum: no percentage, but alive
+    };
+    for (const Case& c : cases) {
+        sender_->lifeBars = c.bars;
+        sender_->smCharInfo.life = static_cast<int16_t>(c.life);
+        sender_->smCharInfo.lifeMax = static_cast<int16_t>(c.maximum);
+        sender_->SetMotionIndex(STAND, 0);
+        for (int i = 0; i < 4; ++i)
+            sender_->RecordRingEntry();
+        smMOTIONDEF dying = *sender_->motion;
+        dying.stateCode = MOTION_STATE_DIE;
+        if (c.dying) sender_->motion = &dying;
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        int16_t life, maximum;
+        std::memcpy(&life, sender_->streamPacket + 24, 2);
+        std::memcpy(&maximum, sender_->streamPacket + 26, 2);
+        EXPECT_EQ(life, c.sentLife) << c.bars << " bars, life " << c.life << "/" << c.maximum;
+        EXPECT_EQ(maximum, c.sentMaximum) << c.bars << " bars, life " << c.life << "/" << c.maximum;
+        sender_->SetMotionIndex(STAND, 0);
+    }
+}
+
 TEST_F(UnitStreamTest, TheOwnPetsTravelWithTheirKindAndLastTargetOnce) {
     testing_support::ScopedBytes<decltype(LowLevelPets.slots)> low{LowLevelPets.slots};
     testing_support::ScopedBytes<decltype(PcBangPets.slots)> bang{PcBangPets.slots};
@@ -632,6 +666,47 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
     std::strcpy(receiver_->shopSignText, "Orla : fine swords");
     stream(SUB_SHOP_TITLE, 4242, 0);
     EXPECT_STREQ(receiver_->shopSignText, "Orla : fine swords");
+}
+
+TEST_F(UnitStreamTest, AWornWingCostumeSendsItsWing) {
+    testing_support::ScopedBytes<decltype(InventoryWindow::page1)> page{InventoryWindow::page1};
+    testing_support::ScopedBytes<decltype(EquipSlotTable)> slots{EquipSlotTable};
+    struct Case {
+        uint32_t costume; // 0: none worn
+        uint32_t wing;
+    };
+    const Case cases[] = {
+        {0x02065200, 0x09010006}, {0x02065500, 0x09010006}, {0x02075300, 0x09010006},
+        {0x02066500, 0x09010004}, {0x02076800, 0x09010004}, {0x02066900, 0x09010005},
+        {0x02076C00, 0x09010005}, {0x02065100, 0},          {0x02066D00, 0},
+        {0x02065280, 0},          {0x02056500, 0},          {0, 0},
+    };
+    sender_->SetMotionIndex(STAND, 0);
+    for (int i = 0; i < 4; ++i)
+        sender_->RecordRingEntry();
+    for (const Case& c : cases) {
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        std::memset(static_cast<void*>(EquipSlotTable), 0, sizeof EquipSlotTable);
+        if (c.costume) {
+            sITEM& item = InventoryWindow::page1[20];
+            item.inUse = 1;
+            item.info.code = c.costume;
+            EquipSlotTable[14 - 1].itemIndex = 21;
+        }
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        int32_t records;
+        std::memcpy(&records, sender_->streamPacket + 16, 4);
+        // The wing's record follows the positions whatever is worn: the code and 1, or 0 and 0.
+        const BYTE* sub = sender_->streamPacket + UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE;
+        ASSERT_EQ(sender_->streamPacket[43], 1) << std::hex << c.costume;
+        int32_t code, a, b;
+        std::memcpy(&code, sub + 4, 4);
+        std::memcpy(&a, sub + 8, 4);
+        std::memcpy(&b, sub + 12, 4);
+        EXPECT_EQ(static_cast<uint32_t>(code), SUB_KEEP_EFFECT);
+        EXPECT_EQ(static_cast<uint32_t>(a), c.wing) << std::hex << c.costume;
+        EXPECT_EQ(b, c.wing ? 1 : 0) << std::hex << c.costume;
+    }
 }
 
 TEST_F(UnitStreamTest, TheSizeFactorIsTheAppearanceModeBelow4096) {
