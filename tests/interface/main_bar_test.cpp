@@ -3,10 +3,10 @@
 #include "interface_fixture.h"
 
 #include "clan/clan_dialogs.h"
-#include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "gamedata/motion_states.h"
 #include "support/guards.h"
+#include "support/recording_font.h"
 #include "world/experience.h"
 
 #include <memory>
@@ -316,32 +316,8 @@ TEST_F(MainBarTest, PopUpsTakeTheFirstFreeSlotHoldThenFade) {
     EXPECT_EQ(AddBarPopup(3), 1) << "a freed slot takes the next pop-up";
 }
 
-// A font that keeps the texts it was asked to draw and where.
-class TextRecorder final : public ID3DXFont {
-  public:
-    struct Row {
-        std::string text;
-        int x, y;
-    };
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetDevice(LPDIRECT3DDEVICE9*) override { return E_NOTIMPL; }
-    HRESULT GetDescA(D3DXFONT_DESCA*) override { return E_NOTIMPL; }
-    HRESULT PreloadCharacters(UINT, UINT) override { return D3D_OK; }
-    HRESULT PreloadTextA(LPCSTR, INT) override { return D3D_OK; }
-    INT DrawTextA(LPD3DXSPRITE, LPCSTR text, INT length, LPRECT rect, DWORD, D3DCOLOR) override {
-        rows.push_back({length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length)),
-                        static_cast<int>(rect->left), static_cast<int>(rect->top)});
-        return 12;
-    }
-    HRESULT OnLostDevice() override { return D3D_OK; }
-    HRESULT OnResetDevice() override { return D3D_OK; }
-    std::vector<Row> rows;
-};
-
 TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsTheEdit) {
-    TextRecorder font;
+    testing_support::TextRecordingFont font;
     testing_support::ScopedValue<ID3DXFont*> textFont(TextFont, &font);
     testing_support::ScopedValue<int> held(ClanMakeWindow.holdsChatEdit, 0);
     HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
@@ -354,7 +330,7 @@ TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsT
     SetWindowTextA(edit, typed.c_str());
     const auto chatRows = [&] {
         std::vector<std::string> texts;
-        for (const TextRecorder::Row& r : font.rows)
+        for (const testing_support::TextRecordingFont::Row& r : font.rows)
             if (r.x == 21 && r.y == 583) texts.push_back(r.text);
         return texts;
     };
