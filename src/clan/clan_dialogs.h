@@ -30,6 +30,10 @@ class CLANEntity_make : public CLANEntity {
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
+    // Set while the window has borrowed the chat edit control for the clan name: the main bar
+    // then leaves the chat line to it.
+    // PLACEHOLDER: waits for the clan creation window, which takes and gives back the control.
+    int holdsChatEdit = 0;
 };
 
 // The chief's menu.

@@ -4,6 +4,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "clan/clan_dialogs.h"
 #include "d3d9.h"
 #include "effects/master/effect_master.h"
 #include "engine/d3d_device.h"
@@ -165,7 +166,8 @@ void DrawChatLine() {
     const sMAIN_BAR_STATE& s = MainBarState;
     if (!IsChatBoxShown()) return;
     const int raise = s.chatRaise;
-    if (ActiveChatEdit) {
+    // While the clan creation window has the edit for the clan name, the text is its, not a chat line.
+    if (ActiveChatEdit && !ClanMakeWindow.holdsChatEdit) {
         char text[256] = {};
         GetWindowTextA(ActiveChatEdit, text, sizeof text);
         // The last 44 characters: the cut never falls inside a character's bytes.

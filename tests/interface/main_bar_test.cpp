@@ -2,7 +2,11 @@
 // restart menu after death and the pop-ups.
 #include "interface_fixture.h"
 
+#include "clan/clan_dialogs.h"
+#include "engine/d3d_device.h"
 #include "gamedata/motion_states.h"
+#include "support/guards.h"
+#include "support/recording_font.h"
 #include "world/experience.h"
 
 #include <memory>
@@ -310,6 +314,35 @@ TEST_F(MainBarTest, PopUpsTakeTheFirstFreeSlotHoldThenFade) {
     EXPECT_EQ(p.used, 0);
     EXPECT_EQ(steps, 25);
     EXPECT_EQ(AddBarPopup(3), 1) << "a freed slot takes the next pop-up";
+}
+
+TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsTheEdit) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> textFont(TextFont, &font);
+    testing_support::ScopedValue<int> held(ClanMakeWindow.holdsChatEdit, 0);
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    testing_support::ScopedValue<HWND> active(ActiveChatEdit, edit);
+    // 50 characters, the last ones two bytes each: a cut by bytes would split one.
+    std::string typed(40, 'a');
+    for (int i = 0; i < 10; ++i)
+        typed += "\xC3\xA9";
+    SetWindowTextA(edit, typed.c_str());
+    const auto chatRows = [&] {
+        std::vector<std::string> texts;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows)
+            if (r.x == 21 && r.y == 583) texts.push_back(r.text);
+        return texts;
+    };
+    InterfaceMainBar::Draw();
+    const std::string expected = "  " + std::string(34, 'a') + typed.substr(40);
+    EXPECT_EQ(chatRows(), std::vector<std::string>{expected}) << "the last 44 characters, whole";
+
+    font.rows.clear();
+    ClanMakeWindow.holdsChatEdit = 1;
+    InterfaceMainBar::Draw();
+    EXPECT_TRUE(chatRows().empty()) << "the clan name is typed in the clan window, not the chat line";
+    DestroyWindow(edit);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "d3dx9.h"
 #include "engine/draw_2d.h"
+#include "support/recording_font.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,9 @@ namespace {
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
-// A font that keeps what it was asked to draw: the chat code's rows are what is checked, not the
-// glyphs.
-class RowFont final : public ID3DXFont {
+// The recording font with the colour a line is given and the lines without their shadows.
+class RowFont final : public testing_support::TextRecordingFont {
   public:
-    struct Row {
-        std::string text;
-        int x, y;
-        D3DCOLOR colour;
-    };
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetDevice(LPDIRECT3DDEVICE9*) override { return E_NOTIMPL; }
-    HRESULT GetDescA(D3DXFONT_DESCA*) override { return E_NOTIMPL; }
-    HRESULT PreloadCharacters(UINT, UINT) override { return D3D_OK; }
-    HRESULT PreloadTextA(LPCSTR, INT) override { return D3D_OK; }
-    INT DrawTextA(LPD3DXSPRITE, LPCSTR text, INT length, LPRECT rect, DWORD, D3DCOLOR colour) override {
-        rows.push_back({length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length)),
-                        static_cast<int>(rect->left), static_cast<int>(rect->top), colour});
-        return 12;
-    }
-    HRESULT OnLostDevice() override { return D3D_OK; }
-    HRESULT OnResetDevice() override { return D3D_OK; }
-
     // The colour DrawFontText hands the font for a 0x00BBGGRR colour.
     D3DCOLOR Colour(DWORD bgr) {
         DrawFontText(this, 0, 0, "", 0, bgr);
@@ -56,7 +36,6 @@ class RowFont final : public ID3DXFont {
             lines.push_back(rows[i]);
         return lines;
     }
-    std::vector<Row> rows;
 };
 
 class ChatChannelsTest : public ::testing::Test {

@@ -535,11 +535,10 @@ TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServer
                                   0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
         own_->smCharInfo.appearanceMode = 1;
         own_->smCharInfo.stateEndTime = 0;
-        own_->appearanceEndTime = 0;
         InventoryWindow::attackBonusPercent = 3;
         ASSERT_EQ(Dispatch(appearance), 1);
         EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
-        EXPECT_EQ(own_->appearanceEndTime, 1000000u + 60u);
+        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime), 1000000u + 60u);
         EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
     }
 }
