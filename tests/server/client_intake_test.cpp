@@ -7,7 +7,11 @@
 #include "server_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace server_test {
 namespace {
@@ -70,6 +74,19 @@ class ClientIntakeTest : public ServerTest {
         return m;
     }
 };
+
+// Every file of the game folder but the logs, with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".log") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().string()] = bytes.str();
+    }
+    return files;
+}
 
 // The whole player record but the time it was last heard from.
 std::unique_ptr<rsPLAYINFO> Snapshot(const rsPLAYINFO* p) {
@@ -184,6 +201,7 @@ TEST_F(ClientIntakeTest, AFloodFromOneClientLeavesAnotherServed) {
     Client a, b;
     ScriptedClient flooder = Welcomed(&a);
     ScriptedClient other = Welcomed(&b);
+    const auto filesBefore = FolderFiles(game.dir().path());
     const int dropped = nDroppedClientMessages;
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(flooder.SendWrapped(ScriptedClient::Build(40 + i % 16, 0x7000 + i)));
@@ -191,6 +209,7 @@ TEST_F(ClientIntakeTest, AFloodFromOneClientLeavesAnotherServed) {
     EXPECT_EQ(Answer(other).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
     EXPECT_TRUE(Pump([&] { return nDroppedClientMessages >= dropped + 200; }));
     EXPECT_EQ(PlayerOf(a)->lpsmSock, a.c);
+    EXPECT_TRUE(FolderFiles(game.dir().path()) == filesBefore);
 }
 
 TEST_F(ClientIntakeTest, AMessageNamingAnotherSenderIsDropped) {

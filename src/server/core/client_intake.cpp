@@ -36,6 +36,20 @@ void LogDrop(uint32_t code, int size, const char* reason) {
                             size, reason, nDroppedClientMessages);
 }
 
+// A client decides how often it sends what is logged: at most this many such lines a second.
+constexpr int INFO_LINES_PER_SECOND = 32;
+DWORD InfoLineSecond = 0;
+int InfoLinesThisSecond = 0;
+
+bool InfoLineAllowed() {
+    const DWORD second = dwServerTick / 1000;
+    if (second != InfoLineSecond) {
+        InfoLineSecond = second;
+        InfoLinesThisSecond = 0;
+    }
+    return InfoLinesThisSecond++ < INFO_LINES_PER_SECOND;
+}
+
 // The keep-alives come back as they came; the Main link's answer carries the server time, whose
 // word in milliseconds the client reads as game minutes of 800.
 int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
@@ -50,18 +64,21 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakeClientReady(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: client ready (%d)", PlayerSlotOf(player),
                             m.Int32(REQUEST_VALUE));
     return 1;
 }
 
 int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: net mode %d", PlayerSlotOf(player),
                             m.Int32(REQUEST_VALUE));
     return 1;
 }
 
 int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
     char host[SENDER_TEXT_SIZE];
     m.Text(LINK_INFO_HOST, LINK_INFO_SIZE - LINK_INFO_HOST, host, sizeof host);
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: link %d to %s", PlayerSlotOf(player),

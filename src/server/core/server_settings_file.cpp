@@ -17,7 +17,7 @@
 #include <cstring>
 #include <limits>
 
-sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", ""};
+sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", "", "", ""};
 
 namespace {
 
@@ -71,6 +71,8 @@ const TextSetting TextSettings[] = {
     {"announceHost", ServerHost.announceHost, SERVER_ADDRESS_TEXT_SIZE, SERVER_DEFAULT_LISTEN_ADDRESS,
      TEXT_PLAIN},
     {"limitExemptNetworks", ServerHost.limitExemptNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"trustedLinkNetworks", ServerHost.trustedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"admittedLinkNetworks", ServerHost.admittedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
 };
 
 void SetText(char* field, int size, const char* text) {

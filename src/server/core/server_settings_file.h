@@ -22,6 +22,9 @@ struct sSERVER_HOST_SETTINGS {
     char announceHost[SERVER_ADDRESS_TEXT_SIZE]; // the host the server list names
     // Address ranges whose connections the per-address limit does not count.
     char limitExemptNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    // Address ranges of the servers that may link to this one: trusted, and admitted.
+    char trustedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    char admittedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
     char settingsPath[SERVER_SETTINGS_PATH_SIZE]; // the file read last; empty: none
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
