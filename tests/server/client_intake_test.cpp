@@ -248,9 +248,10 @@ TEST(SenderFieldsTest, EachFieldMustNameTheConnectionsOwnPlayer) {
         int size;
         int named;
     } cases[] = {
-        {0x500, "account1", "Hero", 76, 1}, {0x501, "account1", "Hero", 76, 0},
-        {0x500, "account2", "Hero", 76, 0}, {0x500, "account1", "Hero2", 76, 0},
-        {0x500, "account1", "Her", 76, 0},  {0x500, "account1", "Hero", 75, 0},
+        {0x500, "account1", "Hero", 76, 1},  {0x500, "ACCOUNT1", "hero", 76, 1},
+        {0x501, "account1", "Hero", 76, 0},  {0x500, "account2", "Hero", 76, 0},
+        {0x500, "account1", "Hero2", 76, 0}, {0x500, "account1", "Her", 76, 0},
+        {0x500, "account1", "Hero", 75, 0},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> m = ScriptedClient::Build(76, 0x1, {c.serial});

@@ -1,3 +1,4 @@
+#include "engine/engine_config.h"
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
 #include "support/guards.h"

@@ -1,3 +1,5 @@
+// The one intake of client messages: the shared receive checks, the table of rows and the rows of
+// the keep-alives and the link set-up messages.
 #include "server/core/client_intake.h"
 
 #include "base/logger.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 int nDroppedClientMessages = 0;
 int nHandledClientMessages = 0;
@@ -120,12 +123,13 @@ void SortRows() {
     (void)sorted;
 }
 
-// A text field of the message equal to the player's own text (both cut at SENDER_TEXT_SIZE).
+// A text field of the message equal to the player's own text (both cut at SENDER_TEXT_SIZE);
+// accounts and names are the same whatever the case of their letters.
 bool SameText(const MessageReader& m, int offset, const char* own) {
     char text[SENDER_TEXT_SIZE + 1];
     if (!m.Fits(offset, SENDER_TEXT_SIZE)) return false;
     m.Text(offset, SENDER_TEXT_SIZE, text, sizeof text);
-    return std::strncmp(text, own, SENDER_TEXT_SIZE) == 0;
+    return strncasecmp(text, own, SENDER_TEXT_SIZE) == 0;
 }
 
 } // namespace
