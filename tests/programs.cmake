@@ -35,3 +35,11 @@ set_tests_properties(scripted_peer_program PROPERTIES ENVIRONMENT "${GAME_TEST_E
 add_test(NAME model_info_fails_on_error
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/model_info_fails_on_error.sh $<TARGET_FILE:make_model_info> ${CMAKE_BINARY_DIR}/game)
 set_tests_properties(model_info_fails_on_error PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)
+
+# The server program starts on a copy of the game folder, echoes a keep-alive and, on SIGTERM, ends
+# with status 0 after its shutdown save.
+if(TARGET server)
+  add_test(NAME server_sigterm
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/server_sigterm.sh $<TARGET_FILE:server> ${CMAKE_BINARY_DIR}/game)
+  set_tests_properties(server_sigterm PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)
+endif()

@@ -80,23 +80,25 @@ namespace {
 
 constexpr int PASSWORD_FILE_MAX = 256;
 
-// The first line of an owner-only regular file; 0 (with a log line that names the file, never
-// its content) when it is missing, not ours or open to others.
-int ReadOwnerOnlyFile(const char* path, char* out, int size) {
+} // namespace
+
+int ReadSecretFile(const char* what, const char* path, char* out, int size) {
+    if (!out || size <= 0) return 0;
     out[0] = 0;
+    if (!path || !path[0]) return 0;
     char buffer[PASSWORD_FILE_MAX];
     const int n = plat::ReadPrivateFile(path, buffer, sizeof(buffer));
     if (n < 0) {
         SecureClear(buffer, sizeof(buffer));
         if (n == plat::PRIVATE_FILE_MISSING)
-            Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be opened: %s", path);
+            Logger::Instance()->Log(LOG_ERROR, "%s file cannot be opened: %s", what, path);
         else if (n == plat::PRIVATE_FILE_REFUSED)
             Logger::Instance()->Log(LOG_ERROR,
-                                    "Database password file refused (it must be a file of this user "
+                                    "%s file refused (it must be a file of this user "
                                     "that nobody else can read or write): %s",
-                                    path);
+                                    what, path);
         else
-            Logger::Instance()->Log(LOG_ERROR, "Database password file cannot be read: %s", path);
+            Logger::Instance()->Log(LOG_ERROR, "%s file cannot be read: %s", what, path);
         return 0;
     }
     buffer[std::strcspn(buffer, "\r\n")] = 0;
@@ -104,8 +106,6 @@ int ReadOwnerOnlyFile(const char* path, char* out, int size) {
     SecureClear(buffer, sizeof(buffer));
     return 1;
 }
-
-} // namespace
 
 int GetDatabasePassword(char* out, int size) {
     if (!out || size <= 0) return 0;
@@ -115,7 +115,7 @@ int GetDatabasePassword(char* out, int size) {
         return 1;
     }
     if (const char* path = std::getenv("GAME_DB_PASSWORD_FILE"); path && path[0])
-        return ReadOwnerOnlyFile(path, out, size);
+        return ReadSecretFile("Database password", path, out, size);
     StarCopyText(out, size, DatabaseSettings.password);
     return 1;
 }

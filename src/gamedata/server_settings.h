@@ -77,6 +77,10 @@ int ReadDatabaseSetting(const char* key, const char* position);
 // Copies it into out (size bytes, terminated); 1 when found, 0 when the file was refused or
 // unreadable (out empty). The caller wipes out with SecureClear once it has connected.
 int GetDatabasePassword(char* out, int size);
+// The first line of a secret file: a regular file owned by this user that nobody else can read or
+// write. 1 when read; 0 (out empty, a log line naming `what` and the file, never its content) when
+// it is missing, not ours or open to others.
+int ReadSecretFile(const char* what, const char* path, char* out, int size);
 // Wipes the password kept from the settings key.
 void ClearDatabasePassword();
 // Overwrites memory in a way the compiler does not drop.

@@ -36,10 +36,6 @@ int HeldRecordParts;
 // Messages refused because the queue was full, since the last replay.
 int HeldDropped;
 
-// The part of the record in front of the message, and the start of the message, that the unwrap
-// keeps from the received record.
-constexpr int RECORD_KEEP_BYTES = 300;
-
 int32_t HeaderSize(const BYTE* message) {
     int32_t size;
     std::memcpy(&size, message, 4);
@@ -331,18 +327,44 @@ int HandleServerMessage(smCONNECTION* link, const void* message, int size) {
     return h->handler(m);
 }
 
-int DispatchServerMessage(smRECV_RECORD* record) {
+int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
     if (!record) return 0;
-    const BYTE* message = record->data;
-    const int32_t size = HeaderSize(message);
-    const uint32_t code = HeaderCode(message);
+    const int32_t size = HeaderSize(record->data);
     // The receive thread cut the message by its size field; a record whose fields disagree is
     // not a message.
-    if (size < 8 || size > kMaxMessageSize || size != record->size) {
+    return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
+}
+
+const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
+                                int* wrapped) {
+    if (wrapped) *wrapped = 0;
+    if (!record || !size) return nullptr;
+    const BYTE* message = record->data;
+    const int32_t messageSize = HeaderSize(message);
+    const uint32_t code = HeaderCode(message);
+    if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
+        *size = messageSize;
+        return message;
+    }
+    if (wrapped) *wrapped = 1;
+    const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
+    if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
+    if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
+    const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
+    if (!serialWord) return nullptr;
+    if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return nullptr;
+    *size = messageSize - kWrapGrowth;
+    return out;
+}
+
+int DispatchServerMessage(smRECV_RECORD* record) {
+    if (!record) return 0;
+    if (!ReceivedRecordIsWhole(record)) {
         Logger::Instance()->Log(LOG_ERROR, "Received record of %d bytes with a size field of %d; dropped",
-                                record->size, size);
+                                record->size, HeaderSize(record->data));
         return 0;
     }
+    const uint32_t code = HeaderCode(record->data);
 
     if (LoadingBusyFlag) {
         if (IsDroppedWhileLoading(code)) return 1; // unit states go stale; not replayed
@@ -350,23 +372,13 @@ int DispatchServerMessage(smRECV_RECORD* record) {
     }
 
     smCONNECTION* link = record->Connection();
-    if ((code & 0xFFFF0000u) == kWrapTag || (code & 0xFFFF0000u) == kAltWrapTag) {
-        const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
-        if (alt && !ReplacementDecoder) return 0; // nothing sets a decoder of the reserved form
-        if (size < 16 || !link) return 0;
-        // The unwrapped message goes into a copy: the record stays as it arrived.
-        smRECV_RECORD local;
-        std::memcpy(static_cast<void*>(&local), record, RECORD_KEEP_BYTES);
-        const DWORD serialWord =
-            alt ? ReplacementDecoder(message, local.data) : UnwrapMessage(message, local.data);
-        if (!serialWord) return 0;
-        if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return 0;
-        local.size = size - kWrapGrowth;
-        local.code = HeaderCode(local.data);
-        return HandleServerMessage(link, local.data, local.size);
-    }
+    // The unwrapped message goes into a buffer of its own: the record stays as it arrived.
+    BYTE unwrapped[kSendAreaSize];
+    int size = 0, wrapped = 0;
+    const BYTE* message = OpenReceivedMessage(record, link, unwrapped, &size, &wrapped);
+    if (!message) return 0;
     // Two messages the server sends only wrapped: a plain one did not come from it.
-    if (code == MSG_ITEM_RECEIVED || code == MSG_EXP_GAIN_QUEST) return 0;
+    if (!wrapped && (code == MSG_ITEM_RECEIVED || code == MSG_EXP_GAIN_QUEST)) return 0;
     return HandleServerMessage(link, message, size);
 }
 

@@ -61,6 +61,8 @@ void TurnAwayPeer(SOCKET listenSocket) {
 
 } // namespace
 
+uint32_t ListenHostAddress = 0;
+
 int FillListenAddress(int port, int byName) {
     memset(&ListenAddress, 0, sizeof ListenAddress);
     ListenAddress.sin_family = AF_INET;
@@ -68,7 +70,7 @@ int FillListenAddress(int port, int byName) {
     if (gethostname(ServerHostName, sizeof ServerHostName) != 0) ServerHostName[0] = '\0';
     ServerHostName[sizeof ServerHostName - 1] = '\0';
     if (!byName) {
-        ListenAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+        ListenAddress.sin_addr.s_addr = htonl(ListenHostAddress);
         return 1;
     }
     hostent* h = gethostbyname(ServerHostName);

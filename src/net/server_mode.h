@@ -92,10 +92,13 @@ int CountActiveSendWorkers();  // send workers holding a connection and not wait
 int CountReceiveWaiters();     // connections waiting for a receive worker
 int CountSendWaiters();        // connections waiting for a send worker
 
-// Opens the listening socket on the port (every local address); accept events come to the
+// The host-order address the listening socket binds when not found by name; 0 every address.
+extern uint32_t ListenHostAddress;
+// Opens the listening socket on the port (ListenHostAddress); accept events come to the
 // notification window as WM_USER. 1, or 0 with the failure in the log and no listening socket.
 int StartListenSocket(int port);
-// Fills ListenAddress for the port. byName 0: the host name is stored and the address is any;
+// Fills ListenAddress for the port. byName 0: the host name is stored and the address is
+// ListenHostAddress;
 // otherwise the stored host name is looked up (0 when it is unknown, logged).
 int FillListenAddress(int port, int byName);
 // Accepts the pending peer into the slot: 1; -2 when the event carries an error (nothing

@@ -17,6 +17,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
+#include "server/core/server_settings_file.h"
 #include "server/rules/server_rules.h"
 #include "server/server_services.h"
 #include "support/guards.h"
@@ -216,6 +217,7 @@ class ServerTest : public ::testing::Test {
     testing_support::ScopedConfig config;
     testing_support::ScopedRandState rand_;
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+    ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
     ScopedBytes<ServerPlaceholderCalls> placeholderCalls{ServerPlaceholderLog};
     ScopedBytes<AddressRangeList> exempt{LimitExemptRanges}, trusted{TrustedRanges}, admin{AdminNetworks},
         internal{InternalNetworks};
@@ -232,7 +234,9 @@ class ServerTest : public ::testing::Test {
         minutes{nShutdownMinutes}, online{nOnlinePlayers}, view{nServerView}, acceptFailures{nAcceptFailures},
         acceptError{nLastAcceptError}, socketEvents{nSocketEvents}, staleClosed{nStaleClosed},
         worldRuns{bWorldRuns}, worldSteps{nWorldSteps}, activeUnits{nActiveUnits}, slowTicks{nSlowTicks},
-        worldHour{nWorldHour}, night{bNight}, dropped{nDroppedClientMessages};
+        worldHour{nWorldHour}, night{bNight}, dropped{nDroppedClientMessages},
+        handled{nHandledClientMessages};
+    ScopedValue<uint32_t> listenHost{ListenHostAddress};
     ScopedValue<uint32_t> playersSteps{PlayersStepCount}, sequence{ConnectionSequence};
     ScopedValue<smUNIT*> currentUnit{pCurrentUnit};
 

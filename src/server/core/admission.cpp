@@ -1,6 +1,7 @@
 // Admission of a connection to the player table and the server's own closing of a connection.
 // Addresses are compared as numbers against ranges, never as text.
 #include "server/core/admission.h"
+#include "server/core/server_settings_file.h"
 
 #include "base/logger.h"
 #include "gamedata/server_settings.h"
@@ -109,6 +110,13 @@ int ParseAddressRanges(const char* text, AddressRangeList* list) {
 void ReadNetworkRangeSettings() {
     ParseAddressRanges(ServerSettings.adminNetworks, &AdminNetworks);
     ParseAddressRanges(ServerSettings.internalNetworks, &InternalNetworks);
+    // The settings add to what the administration commands keep; an empty text keeps their list.
+    if (ServerHost.limitExemptNetworks[0]) {
+        AddressRangeList fromSettings;
+        ParseAddressRanges(ServerHost.limitExemptNetworks, &fromSettings);
+        for (int i = 0; i < fromSettings.count; ++i)
+            AddAddressRange(&LimitExemptRanges, fromSettings.ranges[i].low, fromSettings.ranges[i].high);
+    }
 }
 
 int SendWelcome(smCONNECTION* connection, int busyCount) {

@@ -39,7 +39,8 @@ int ParseHostAddress(const char* text, uint32_t* hostAddress);
 // ("10.0.0.5"), a block ("10.0.0.0/24") or a span ("10.0.0.1-10.0.0.9"). Replaces the list;
 // the number of entries refused (each logged).
 int ParseAddressRanges(const char* text, AddressRangeList* list);
-// The two network lists from the server settings.
+// The two network lists from the server settings; the settings' limit-exempt ranges are added to
+// LimitExemptRanges.
 void ReadNetworkRangeSettings();
 
 // 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller).

@@ -1,28 +1,223 @@
+// The one intake of client messages: the shared receive checks, the table of rows and the rows of
+// the keep-alives and the link set-up messages.
 #include "server/core/client_intake.h"
 
 #include "base/logger.h"
 #include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "net/protocol.h"
+#include "net/receive_dispatcher.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
 int nDroppedClientMessages = 0;
+int nHandledClientMessages = 0;
 
 namespace {
+
 // At most one line per this many dropped messages, so a flood does not flood the log.
 constexpr int DROP_LOG_EVERY = 1024;
+constexpr int CLIENT_INFO_SIZE = 396;
+constexpr int CLIENT_INFO_ACCOUNT = 8;
+constexpr int CLIENT_INFO_NAME = 40;
+constexpr int ALIVE_TIME_OFFSET = 16;
+constexpr int LINK_INFO_KIND = 12;
+constexpr int LINK_INFO_HOST = 20;
+constexpr int REQUEST_VALUE = 12;
+
+void LogDrop(uint32_t code, int size, const char* reason) {
+    if (nDroppedClientMessages++ % DROP_LOG_EVERY != 0) return;
+    Logger::Instance()->Log(LOG_GAME,
+                            "server: client message 0x%08X (%d bytes) dropped: %s; %d dropped so far", code,
+                            size, reason, nDroppedClientMessages);
+}
+
+// A client decides how often it sends what is logged: at most this many such lines a second.
+constexpr int INFO_LINES_PER_SECOND = 32;
+DWORD InfoLineSecond = 0;
+int InfoLinesThisSecond = 0;
+
+bool InfoLineAllowed() {
+    const DWORD second = dwServerTick / 1000;
+    if (second != InfoLineSecond) {
+        InfoLineSecond = second;
+        InfoLinesThisSecond = 0;
+    }
+    return InfoLinesThisSecond++ < INFO_LINES_PER_SECOND;
+}
+
+// The keep-alives come back as they came; the Main link's answer carries the server time, whose
+// word in milliseconds the client reads as game minutes of 800.
+int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
+    BYTE echo[KEEP_ALIVE_SIZE];
+    if (!m.Copy(0, KEEP_ALIVE_SIZE, echo)) return 0;
+    if (m.code() == MSG_ALIVE_MAIN) {
+        const uint32_t now = dwServerTick;
+        std::memcpy(echo + ALIVE_TIME_OFFSET, &now, sizeof now);
+    }
+    player->lpsmSock->Send(echo, KEEP_ALIVE_SIZE, 1);
+    return 1;
+}
+
+int TakeClientReady(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: client ready (%d)", PlayerSlotOf(player),
+                            m.Int32(REQUEST_VALUE));
+    return 1;
+}
+
+int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: net mode %d", PlayerSlotOf(player),
+                            m.Int32(REQUEST_VALUE));
+    return 1;
+}
+
+int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
+    if (!InfoLineAllowed()) return 1;
+    char host[SENDER_TEXT_SIZE];
+    m.Text(LINK_INFO_HOST, LINK_INFO_SIZE - LINK_INFO_HOST, host, sizeof host);
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: link %d to %s", PlayerSlotOf(player),
+                            m.Int32(LINK_INFO_KIND), host);
+    return 1;
+}
+
+// It describes the player's machine: taken, and not written anywhere.
+int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+sCLIENT_MESSAGE_HANDLER Rows[] = {
+    {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
+    {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
+    {MSG_ALIVE_USER, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
+    {MSG_ALIVE_EXTEND, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
+    {MSG_ALIVE_AREA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
+    {MSG_CLIENT_READY, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
+    {MSG_NET_MODE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
+    {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
+    {MSG_CLIENT_INFO,
+     CLIENT_INFO_SIZE,
+     CLIENT_INFO_SIZE,
+     CLIENT_LOGGED_IN,
+     TakeClientInfo,
+     {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}, {CLIENT_INFO_NAME, SENDER_NAME}}},
+};
+constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
+
+void SortRows() {
+    static const bool sorted = [] {
+        std::sort(Rows, Rows + ROW_COUNT,
+                  [](const sCLIENT_MESSAGE_HANDLER& a, const sCLIENT_MESSAGE_HANDLER& b) {
+                      return a.code < b.code;
+                  });
+        return true;
+    }();
+    (void)sorted;
+}
+
+// A text field of the message equal to the player's own text (both cut at SENDER_TEXT_SIZE);
+// accounts and names are the same whatever the case of their letters.
+bool SameText(const MessageReader& m, int offset, const char* own) {
+    char text[SENDER_TEXT_SIZE + 1];
+    if (!m.Fits(offset, SENDER_TEXT_SIZE)) return false;
+    m.Text(offset, SENDER_TEXT_SIZE, text, sizeof text);
+    return strncasecmp(text, own, SENDER_TEXT_SIZE) == 0;
+}
+
 } // namespace
 
-// PLACEHOLDER: waits for the server's message handling; every message is dropped, after the
-// player's last-heard time is noted.
+const sCLIENT_MESSAGE_HANDLER* GetClientMessageHandlers(int* count) {
+    SortRows();
+    if (count) *count = ROW_COUNT;
+    return Rows;
+}
+
+const sCLIENT_MESSAGE_HANDLER* FindClientMessageHandler(uint32_t code) {
+    SortRows();
+    const sCLIENT_MESSAGE_HANDLER* begin = Rows;
+    const sCLIENT_MESSAGE_HANDLER* end = Rows + ROW_COUNT;
+    const sCLIENT_MESSAGE_HANDLER* h = std::lower_bound(
+        begin, end, code, [](const sCLIENT_MESSAGE_HANDLER& row, uint32_t c) { return row.code < c; });
+    return h != end && h->code == code ? h : nullptr;
+}
+
+int ClientStateOf(const rsPLAYINFO* player) {
+    if (!player) return -1;
+    if (player->bInGame && player->dwSerial) return CLIENT_IN_GAME;
+    if (player->szID[0]) return CLIENT_LOGGED_IN;
+    return CLIENT_CONNECTED;
+}
+
+int NamesItsSender(const sCLIENT_MESSAGE_HANDLER& row, const rsPLAYINFO* player, const MessageReader& m) {
+    for (const sSENDER_FIELD& f : row.sender) {
+        switch (f.kind) {
+        case SENDER_NONE:
+            break;
+        case SENDER_SERIAL:
+            if (!m.Fits(f.offset, 4) || m.Int32(f.offset) != player->dwSerial) return 0;
+            break;
+        case SENDER_ACCOUNT:
+            if (!SameText(m, f.offset, player->szID)) return 0;
+            break;
+        case SENDER_NAME:
+            if (!SameText(m, f.offset, player->szName)) return 0;
+            break;
+        default:
+            return 0;
+        }
+    }
+    return 1;
+}
+
 LRESULT HandleClientMessage(smRECV_RECORD* record) {
     if (!record) return 0;
     smCONNECTION* c = record->Connection();
     EnterCriticalSection(&csServerUpdate);
-    if (c && c->lpPlayInfo && c->lpPlayInfo->lpsmSock == c) c->lpPlayInfo->dwLastRecv = dwServerTick;
+    rsPLAYINFO* player = c ? c->lpPlayInfo : nullptr;
+    if (!player || player->lpsmSock != c) {
+        LeaveCriticalSection(&csServerUpdate);
+        LogDrop(record->code, record->size, "no player on the connection");
+        return 0;
+    }
+    player->dwLastRecv = dwServerTick;
+    const char* reason = nullptr;
+    BYTE unwrapped[kSendAreaSize];
+    int size = 0;
+    const BYTE* message = nullptr;
+    if (!ReceivedRecordIsWhole(record))
+        reason = "not one whole message";
+    else if (!(message = OpenReceivedMessage(record, c, unwrapped, &size, nullptr)))
+        reason = "failed the checks of the wrapped form";
+    const MessageReader m(message, size, c);
+    const sCLIENT_MESSAGE_HANDLER* row = nullptr;
+    if (!reason) {
+        row = FindClientMessageHandler(m.code());
+        if (!row)
+            reason = "unknown code";
+        else if (m.size() < row->minSize)
+            reason = "too short";
+        else if (m.size() > row->maxSize)
+            reason = "too long";
+        else if (ClientStateOf(player) < row->state)
+            reason = "early for the connection's state";
+        else if (!NamesItsSender(*row, player, m))
+            reason = "names another sender";
+        else if (!row->handler(player, m))
+            reason = "refused by its handler";
+    }
+    if (!reason) ++nHandledClientMessages;
     LeaveCriticalSection(&csServerUpdate);
-    if (nDroppedClientMessages++ % DROP_LOG_EVERY == 0)
-        Logger::Instance()->Log(LOG_GAME,
-                                "server: client message 0x%08X (%d bytes) dropped; %d dropped so far",
-                                record->code, record->size, nDroppedClientMessages);
-    return 0;
+    if (reason) {
+        LogDrop(message ? m.code() : record->code, message ? m.size() : record->size, reason);
+        return 0;
+    }
+    return 1;
 }

@@ -30,6 +30,9 @@ constexpr DWORD SHUTDOWN_FINAL_WAIT_MS = 60000;
 constexpr int NOTICE_KIND_SERVER = 3;
 constexpr int CLOSE_CLIENT_SIZE = 24;
 
+// A console line for the window thread: lParam is a text made by new[], which the window frees.
+constexpr UINT WM_SERVER_CONSOLE_LINE = WM_USER + 120;
+
 // Menu commands, which the headless server takes as console lines.
 enum {
     SERVER_CMD_SHUTDOWN = 129,

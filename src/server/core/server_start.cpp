@@ -16,6 +16,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
+#include "server/core/server_settings_file.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
 #include "server/rules/server_rules.h"
@@ -144,7 +145,10 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
         Logger::Instance()->Log(LOG_ERROR, "server: the tables could not be given %d slots", capacity);
     InitNetwork(1);
     InitGameServer();
-    const int port = smConfig.mainServerPort != 0 ? smConfig.mainServerPort : SERVER_DEFAULT_PORT;
+    const int port = ServerListenPort();
+    uint32_t listenHost = 0;
+    ListenHostAddress =
+        ParseHostAddress(ServerHost.listenAddress, &listenHost) ? listenHost : INADDR_LOOPBACK;
     if (!StartListenSocket(port))
         Logger::Instance()->Log(LOG_ERROR, "server: not listening on port %d", port);
     ServerMenu.stopEnabled = 1;
@@ -322,6 +326,12 @@ LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_TIMER:
         OnServerTimer();
         return 0;
+    case WM_SERVER_CONSOLE_LINE: {
+        const char* line = reinterpret_cast<const char*>(lParam);
+        OnServerConsoleLine(line);
+        delete[] line;
+        return 0;
+    }
     // No message of another process asks for the player count (the queue takes none from outside);
     // the console's "count" line gives it.
     default:

@@ -1,0 +1,236 @@
+// The server's settings file.
+#include "server/core/server_settings_file.h"
+
+#include "base/logger.h"
+#include "engine/engine_config.h"
+#include "server/core/admission.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+
+#include "win32_file.h"
+#include "win32_profile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", "", "", ""};
+
+namespace {
+
+constexpr int32_t INT_MAX_VALUE = std::numeric_limits<int32_t>::max();
+constexpr int VALUE_TEXT_SIZE = 512;
+
+struct IntSetting {
+    const char* key;
+    int32_t sSERVER_SETTINGS::*field;
+    int32_t defaultValue, low, high;
+};
+
+// Every number of the shared record, by its field's name.
+const IntSetting IntSettings[] = {
+    {"specialField", &sSERVER_SETTINGS::specialField, -1, -1, SERVER_AREA_COUNT - 1},
+    {"specialFieldSwitch", &sSERVER_SETTINGS::specialFieldSwitch, 0, 0, 1},
+    {"experienceEvent", &sSERVER_SETTINGS::experienceEvent, 0, 0, 1},
+    {"serverNumber", &sSERVER_SETTINGS::serverNumber, 0, 0, INT_MAX_VALUE},
+    {"worldStep", &sSERVER_SETTINGS::worldStep, 0, 0, 1},
+    {"playerStream", &sSERVER_SETTINGS::playerStream, 0, 0, 1},
+    {"keepRecordBuffers", &sSERVER_SETTINGS::keepRecordBuffers, 0, 0, 1},
+    {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 0, 0, 1},
+    {"playTimeMode", &sSERVER_SETTINGS::playTimeMode, 0, 0, 3},
+    {"areaPlayTime", &sSERVER_SETTINGS::areaPlayTime, 0, 0, 1},
+    {"areaPlayTimeArea", &sSERVER_SETTINGS::areaPlayTimeArea, 0, 0, SERVER_AREA_COUNT - 1},
+    {"areaPlayTimeAll", &sSERVER_SETTINGS::areaPlayTimeAll, 0, 0, 1},
+    {"addressLimit", &sSERVER_SETTINGS::addressLimit, 0, 0, MAX_PLAYER_CAPACITY},
+    {"playerLimit", &sSERVER_SETTINGS::playerLimit, 0, 0, INT_MAX_VALUE},
+    {"playerCapacity", &sSERVER_SETTINGS::playerCapacity, DEFAULT_PLAYER_CAPACITY, PLAYER_BLOCK_SIZE,
+     MAX_PLAYER_CAPACITY},
+    {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
+};
+
+enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };
+struct TextSetting {
+    const char* key;
+    char* field;
+    int size;
+    const char* defaultValue;
+    TextKind kind;
+};
+
+const TextSetting TextSettings[] = {
+    {"linkedServerAddress", ServerSettings.linkedServerAddress, SERVER_ADDRESS_TEXT_SIZE, "",
+     TEXT_ADDRESS_OR_EMPTY},
+    {"adminNetworks", ServerSettings.adminNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"internalNetworks", ServerSettings.internalNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"listenAddress", ServerHost.listenAddress, SERVER_ADDRESS_TEXT_SIZE, SERVER_DEFAULT_LISTEN_ADDRESS,
+     TEXT_ADDRESS},
+    {"serverName", ServerHost.serverName, SERVER_NAME_SIZE, "", TEXT_PLAIN},
+    {"announceHost", ServerHost.announceHost, SERVER_ADDRESS_TEXT_SIZE, SERVER_DEFAULT_LISTEN_ADDRESS,
+     TEXT_PLAIN},
+    {"limitExemptNetworks", ServerHost.limitExemptNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"trustedLinkNetworks", ServerHost.trustedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"admittedLinkNetworks", ServerHost.admittedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+};
+
+void SetText(char* field, int size, const char* text) {
+    std::snprintf(field, static_cast<size_t>(size), "%s", text);
+}
+
+// A whole decimal number in 32 bits, blanks around it allowed.
+bool ParseInt(const char* text, int32_t* value) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || errno != 0) return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end) return false;
+    if (v < std::numeric_limits<int32_t>::min() || v > INT_MAX_VALUE) return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+// The key's text, or false when the file has no such key.
+bool ReadKey(const char* path, const char* key, char* out, int size) {
+    constexpr char MISSING[] = "\x01";
+    GetPrivateProfileStringA(SERVER_SETTINGS_SECTION, key, MISSING, out, static_cast<DWORD>(size), path);
+    return std::strcmp(out, MISSING) != 0;
+}
+
+void Refuse(const char* key, const char* value, const char* why) {
+    Logger::Instance()->Log(LOG_ERROR, "server settings: %s = \"%s\" refused (%s); its default is kept", key,
+                            value, why);
+}
+
+int ReadIntSetting(const char* path, const IntSetting& s) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, s.key, text, sizeof text)) return 0;
+    int32_t v = 0;
+    if (!ParseInt(text, &v)) {
+        Refuse(s.key, text, "not a whole number");
+        return 1;
+    }
+    if (v < s.low || v > s.high) {
+        char why[96];
+        std::snprintf(why, sizeof why, "outside %d..%d", s.low, s.high);
+        Refuse(s.key, text, why);
+        return 1;
+    }
+    if (s.field == &sSERVER_SETTINGS::playerCapacity && v % PLAYER_BLOCK_SIZE != 0) {
+        char why[64];
+        std::snprintf(why, sizeof why, "not a multiple of %d", PLAYER_BLOCK_SIZE);
+        Refuse(s.key, text, why);
+        return 1;
+    }
+    ServerSettings.*s.field = v;
+    return 0;
+}
+
+int ReadTextSetting(const char* path, const TextSetting& s) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, s.key, text, sizeof text)) return 0;
+    if (static_cast<int>(std::strlen(text)) >= s.size) {
+        Refuse(s.key, text, "too long");
+        return 1;
+    }
+    uint32_t host = 0;
+    if ((s.kind == TEXT_ADDRESS || (s.kind == TEXT_ADDRESS_OR_EMPTY && text[0])) &&
+        !ParseHostAddress(text, &host)) {
+        Refuse(s.key, text, "not an IPv4 address");
+        return 1;
+    }
+    if (s.kind == TEXT_RANGES) {
+        AddressRangeList probe;
+        if (ParseAddressRanges(text, &probe) != 0) {
+            Refuse(s.key, text, "not a list of address ranges");
+            return 1;
+        }
+    }
+    SetText(s.field, s.size, text);
+    return 0;
+}
+
+int ReadPortSetting(const char* path) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, "port", text, sizeof text)) return 0;
+    int32_t v = 0;
+    if (!ParseInt(text, &v) || v < 1 || v > 65535) {
+        Refuse("port", text, "outside 1..65535");
+        return 1;
+    }
+    ServerHost.port = v;
+    return 0;
+}
+
+} // namespace
+
+void ResetServerSettings() {
+    std::memset(&ServerSettings, 0, sizeof ServerSettings);
+    for (const IntSetting& s : IntSettings)
+        ServerSettings.*s.field = s.defaultValue;
+    ServerHost.port = 0;
+    for (const TextSetting& s : TextSettings)
+        SetText(s.field, s.size, s.defaultValue);
+    ServerHost.settingsPath[0] = '\0';
+}
+
+int LoadServerSettings(const char* path) {
+    ResetServerSettings();
+    if (!path || !path[0]) return -1;
+    if (static_cast<int>(std::strlen(path)) >= SERVER_SETTINGS_PATH_SIZE) {
+        Logger::Instance()->Log(LOG_ERROR, "server settings: the file name is too long; the defaults stand");
+        return -1;
+    }
+    if (FILE* f = win_fopen(path, "rb")) {
+        std::fclose(f);
+    } else {
+        Logger::Instance()->Log(LOG_GAME, "server settings: no file %s; the defaults stand", path);
+        return -1;
+    }
+    SetText(ServerHost.settingsPath, SERVER_SETTINGS_PATH_SIZE, path);
+    int refused = 0;
+    for (const IntSetting& s : IntSettings)
+        refused += ReadIntSetting(path, s);
+    for (const TextSetting& s : TextSettings)
+        refused += ReadTextSetting(path, s);
+    refused += ReadPortSetting(path);
+    Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
+    return refused;
+}
+
+int GetServerSecret(const char* name, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    out[0] = '\0';
+    if (!name || !name[0]) return 0;
+    char envName[96] = "GAME_SERVER_";
+    size_t n = std::strlen(envName);
+    for (const char* p = name; *p && n + 1 < sizeof envName; ++p)
+        envName[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    envName[n] = '\0';
+    if (const char* env = std::getenv(envName); env && env[0]) {
+        SetText(out, size, env);
+        return 1;
+    }
+    if (!ServerHost.settingsPath[0]) return 0;
+    char text[VALUE_TEXT_SIZE];
+    if (ReadKey(ServerHost.settingsPath, name, text, sizeof text)) {
+        // Never echo the value: it was meant to be secret.
+        Logger::Instance()->Log(LOG_ERROR,
+                                "server settings: the secret %s is not taken from the settings file; set "
+                                "%s or name an owner-only file in %sFile",
+                                name, envName, name);
+        SecureClear(text, sizeof text);
+    }
+    char fileKey[96];
+    std::snprintf(fileKey, sizeof fileKey, "%sFile", name);
+    if (!ReadKey(ServerHost.settingsPath, fileKey, text, sizeof text) || !text[0]) return 0;
+    return ReadSecretFile(name, text, out, size);
+}
+
+int ServerListenPort() {
+    if (ServerHost.port > 0) return ServerHost.port;
+    return smConfig.mainServerPort != 0 ? smConfig.mainServerPort : SERVER_DEFAULT_PORT;
+}

@@ -1,0 +1,44 @@
+// The server's settings file: one profile key per setting, every value range-checked at load (a
+// refused value is logged and its default kept), and the secrets, which never come from the file
+// itself but from the environment or an owner-only file the settings name.
+#pragma once
+
+#include "gamedata/server_settings.h"
+
+#include <cstdint>
+
+constexpr char SERVER_SETTINGS_FILE[] = "server.ini";
+constexpr char SERVER_SETTINGS_SECTION[] = "Server";
+constexpr char SERVER_DEFAULT_LISTEN_ADDRESS[] = "127.0.0.1";
+constexpr int SERVER_NAME_SIZE = 32;
+constexpr int SERVER_SETTINGS_PATH_SIZE = 260;
+constexpr int SERVER_SECRET_SIZE = 256;
+
+// The settings of the server program beside the shared record.
+struct sSERVER_HOST_SETTINGS {
+    char listenAddress[SERVER_ADDRESS_TEXT_SIZE]; // IPv4 text
+    int32_t port; // 0: the engine configuration's Main port, else SERVER_DEFAULT_PORT
+    char serverName[SERVER_NAME_SIZE];
+    char announceHost[SERVER_ADDRESS_TEXT_SIZE]; // the host the server list names
+    // Address ranges whose connections the per-address limit does not count.
+    char limitExemptNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    // Address ranges of the servers that may link to this one: trusted, and admitted.
+    char trustedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    char admittedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    char settingsPath[SERVER_SETTINGS_PATH_SIZE]; // the file read last; empty: none
+};
+extern sSERVER_HOST_SETTINGS ServerHost;
+
+// Both records to their defaults (every setting 0 but the special field -1, the player capacity
+// DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1).
+void ResetServerSettings();
+// Resets, then reads the file. The number of values refused (each logged, its default kept), or -1
+// when the file does not exist (the defaults stand).
+int LoadServerSettings(const char* path);
+// A secret setting: the environment variable GAME_SERVER_<NAME> (the name in capitals), else the
+// owner-only file named by the key "<name>File" of the settings file. A value written under the
+// key itself is never taken. 1 with out filled; 0 (out empty) when there is none or its file was
+// refused. The caller wipes out with SecureClear after use.
+int GetServerSecret(const char* name, char* out, int size);
+// The port the server listens on.
+int ServerListenPort();

@@ -1,0 +1,80 @@
+// The server program: `server [game folder] [--settings FILE]`. Runs the game server in place of
+// the client's start-up, in the game folder, with the settings file (server.ini there unless
+// named). Console lines are the control window's commands; SIGINT and SIGTERM run the shutdown
+// save, and the exit status says whether it ran.
+#include "base/logger.h"
+#include "engine/engine_config.h"
+#include "server/core/server_core.h"
+#include "server/core/server_settings_file.h"
+
+#include "win32.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int CONSOLE_LINE_SIZE = 512;
+
+void PrintUsage() {
+    std::fprintf(stderr, "usage: server [game folder] [--settings FILE]\n");
+}
+
+// Hands each line typed on the console to the window thread. It lives until the process ends: a
+// read of the console cannot be broken off.
+void ReadConsoleLines() {
+    char line[CONSOLE_LINE_SIZE];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const size_t n = std::strlen(line);
+        char* copy = new char[n + 1];
+        std::memcpy(copy, line, n + 1);
+        if (!ServerWindow ||
+            !PostMessageA(ServerWindow, WM_SERVER_CONSOLE_LINE, 0, reinterpret_cast<LPARAM>(copy)))
+            delete[] copy;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* folder = nullptr;
+    std::string settings = SERVER_SETTINGS_FILE;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
+            settings = argv[++i];
+        } else if (argv[i][0] != '-' && !folder) {
+            folder = argv[i];
+        } else {
+            PrintUsage();
+            return 2;
+        }
+    }
+    // A settings file named relative to where the program was started, not to the game folder.
+    if (folder && settings != SERVER_SETTINGS_FILE && settings[0] != '/') {
+        char here[SERVER_SETTINGS_PATH_SIZE];
+        if (GetCurrentDirectoryA(sizeof here, here) > 0) settings = std::string(here) + "/" + settings;
+    }
+    if (folder && !SetCurrentDirectoryA(folder)) {
+        std::fprintf(stderr, "server: cannot enter the game folder %s\n", folder);
+        return 2;
+    }
+    ReadEngineConfig("dravo.ini");
+    LoadServerSettings(settings.c_str());
+    StartGameServer(nullptr, 0, nullptr, SW_HIDE);
+    Logger::Instance()->Log(LOG_GAME, "server: listening on %s:%d; console commands: count, shutdown, exit",
+                            ServerHost.listenAddress, ServerListenPort());
+    std::thread(ReadConsoleLines).detach();
+
+    MSG msg{};
+    while (!ServerExitRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    const int saved = ServerExitRequested;
+    Logger::Instance()->Log(saved ? LOG_GAME : LOG_ERROR, saved ? "server: ended after the shutdown save"
+                                                                : "server: ended without the shutdown save");
+    Logger::Instance()->Close();
+    return saved ? 0 : 1;
+}

@@ -1,0 +1,280 @@
+#include "net/message_reader.h"
+#include "net/request_senders.h"
+#include "net/server_links.h"
+#include "server/core/client_intake.h"
+#include "support/scripted_client.h"
+
+#include "server_fixture.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace server_test {
+namespace {
+
+using testing_support::ScriptedClient;
+
+class ClientIntakeTest : public ServerTest {
+  protected:
+    // A client that joined and read its welcome.
+    ScriptedClient Welcomed(Client* joined) {
+        *joined = Join();
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_NE(PlayerOf(*joined), nullptr);
+        return ScriptedClient(joined->s);
+    }
+
+    // Serves the window until the intake took or dropped one more message.
+    bool Served(int droppedBefore, int handledBefore) {
+        return Pump([&] {
+            return nDroppedClientMessages != droppedBefore || nHandledClientMessages != handledBefore;
+        });
+    }
+
+    // Sends and reports whether the intake handled the message (true) or dropped it (false).
+    template <class Send> bool Outcome(Send send) {
+        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
+        EXPECT_TRUE(send());
+        EXPECT_TRUE(Served(dropped, handled));
+        return nHandledClientMessages == handled + 1 && nDroppedClientMessages == dropped;
+    }
+
+    std::vector<BYTE> Answer(const ScriptedClient& client) {
+        std::vector<BYTE> answer;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            answer = client.ReadAnswer();
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        return answer;
+    }
+
+    // Puts the player into the row's state, with its own names.
+    static void EnterState(rsPLAYINFO* p, int state) {
+        std::snprintf(p->szID, sizeof p->szID, "%s", state >= CLIENT_LOGGED_IN ? "account1" : "");
+        std::snprintf(p->szName, sizeof p->szName, "%s", state >= CLIENT_LOGGED_IN ? "Hero" : "");
+        p->bInGame = state >= CLIENT_IN_GAME;
+        p->dwSerial = state >= CLIENT_IN_GAME ? 0x1234 : 0;
+    }
+
+    // A message the row takes from that player, min bytes.
+    static std::vector<BYTE> ValidFor(const sCLIENT_MESSAGE_HANDLER& row, const rsPLAYINFO* p, int size) {
+        std::vector<BYTE> m = ScriptedClient::Build(size, row.code);
+        for (const sSENDER_FIELD& f : row.sender) {
+            if (f.kind == SENDER_SERIAL) std::memcpy(m.data() + f.offset, &p->dwSerial, 4);
+            if (f.kind == SENDER_ACCOUNT) std::memcpy(m.data() + f.offset, p->szID, std::strlen(p->szID));
+            if (f.kind == SENDER_NAME) std::memcpy(m.data() + f.offset, p->szName, std::strlen(p->szName));
+        }
+        return m;
+    }
+};
+
+// Every file of the game folder but the logs, with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".log") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().string()] = bytes.str();
+    }
+    return files;
+}
+
+// The whole player record but the time it was last heard from.
+std::unique_ptr<rsPLAYINFO> Snapshot(const rsPLAYINFO* p) {
+    auto copy = std::make_unique<rsPLAYINFO>();
+    std::memcpy(static_cast<void*>(copy.get()), p, sizeof *p);
+    copy->dwLastRecv = 0;
+    return copy;
+}
+bool SameRecord(const rsPLAYINFO* p, const rsPLAYINFO* before) {
+    auto now = Snapshot(p);
+    return std::memcmp(now.get(), before, sizeof *before) == 0;
+}
+
+// Every row: the hostile forms are dropped without a change, the connection stays, and the row's
+// own valid message is still taken after them.
+TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    int count = 0;
+    const sCLIENT_MESSAGE_HANDLER* rows = GetClientMessageHandlers(&count);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
+        const sCLIENT_MESSAGE_HANDLER& row = rows[i];
+        SCOPED_TRACE(testing::Message() << std::hex << row.code);
+        EnterState(p, row.state);
+        const std::vector<BYTE> valid = ValidFor(row, p, row.minSize);
+
+        struct Hostile {
+            const char* what;
+            std::function<bool()> send;
+            int state;
+        };
+        std::vector<Hostile> hostile = {
+            {"one byte short", [&] { return client.SendWrapped(ValidFor(row, p, row.minSize - 1)); },
+             row.state},
+            {"the maximum plus one", [&] { return client.SendWrapped(ValidFor(row, p, row.maxSize + 1)); },
+             row.state},
+            {"an unknown code",
+             [&] { return client.SendWrapped(ScriptedClient::Build(row.minSize, row.code ^ 0x00100000)); },
+             row.state},
+            {"a bad sum", [&] { return client.SendWrappedAs(valid, client.lastSerial() + 1, true); },
+             row.state},
+            {"a replayed serial", [&] { return client.SendWrappedAs(valid, client.lastSerial()); },
+             row.state},
+        };
+        if (row.state > CLIENT_CONNECTED)
+            hostile.push_back(
+                {"early for its state", [&] { return client.SendWrapped(valid); }, row.state - 1});
+        for (const Hostile& h : hostile) {
+            SCOPED_TRACE(h.what);
+            EnterState(p, h.state);
+            auto before = Snapshot(p);
+            EXPECT_FALSE(Outcome(h.send));
+            EXPECT_TRUE(SameRecord(p, before.get()));
+            EXPECT_EQ(p->lpsmSock, joined.c);
+            EnterState(p, row.state);
+            EXPECT_TRUE(Outcome([&] { return client.SendWrapped(valid); }));
+            if (row.handler == nullptr) continue;
+            // An echo row answers; read what it sent so the next answer is the next one's.
+            if (row.code == MSG_ALIVE_MAIN || row.code == MSG_ALIVE_DATA || row.code == MSG_ALIVE_USER ||
+                row.code == MSG_ALIVE_EXTEND || row.code == MSG_ALIVE_AREA)
+                EXPECT_EQ(Answer(client).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
+        }
+    }
+    EXPECT_EQ(p->lpsmSock, joined.c);
+}
+
+TEST_F(ClientIntakeTest, PlainMessagesAreTakenAsTheyAre) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    EXPECT_TRUE(Outcome([&] {
+        return client.SendPlain(ScriptedClient::Build(REQUEST_SIZE, MSG_NET_MODE, {0, 2}));
+    }));
+}
+
+TEST_F(ClientIntakeTest, EveryMessageStampsTheLastHeardTime) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    dwServerTick = 0x12345;
+    EXPECT_FALSE(Outcome([&] { return client.SendWrapped(ScriptedClient::Build(32, 0x7777)); }));
+    EXPECT_EQ(PlayerOf(joined)->dwLastRecv, 0x12345u);
+}
+
+TEST_F(ClientIntakeTest, KeepAlivesAreEchoedAsTheLinksReadThem) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    dwServerTick = 800 * 600;
+    for (uint32_t code : {MSG_ALIVE_MAIN, MSG_ALIVE_DATA, MSG_ALIVE_USER, MSG_ALIVE_EXTEND, MSG_ALIVE_AREA}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(client.SendWrapped(ScriptedClient::Build(KEEP_ALIVE_SIZE, code, {7, 1000, 0, 0x4242})));
+        const std::vector<BYTE> echo = Answer(client);
+        ASSERT_EQ(echo.size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
+        MessageReader m(echo.data(), static_cast<int>(echo.size()));
+        EXPECT_EQ(m.Int32(0), KEEP_ALIVE_SIZE);
+        EXPECT_EQ(m.code(), code);
+        EXPECT_EQ(m.Int32(8), 7);
+        EXPECT_EQ(m.Int32(12), 1000);
+        EXPECT_EQ(m.UInt32(16), code == MSG_ALIVE_MAIN ? dwServerTick : 0u);
+        EXPECT_EQ(m.Int32(20), 0x4242); // the area identity comes back unchanged
+    }
+}
+
+// A flood of malformed messages from one client does not keep a second one from being answered.
+TEST_F(ClientIntakeTest, AFloodFromOneClientLeavesAnotherServed) {
+    Start();
+    Client a, b;
+    ScriptedClient flooder = Welcomed(&a);
+    ScriptedClient other = Welcomed(&b);
+    const auto filesBefore = FolderFiles(game.dir().path());
+    const int dropped = nDroppedClientMessages;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(flooder.SendWrapped(ScriptedClient::Build(40 + i % 16, 0x7000 + i)));
+    ASSERT_TRUE(other.SendWrapped(ScriptedClient::Build(KEEP_ALIVE_SIZE, MSG_ALIVE_MAIN)));
+    EXPECT_EQ(Answer(other).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
+    EXPECT_TRUE(Pump([&] { return nDroppedClientMessages >= dropped + 200; }));
+    EXPECT_EQ(PlayerOf(a)->lpsmSock, a.c);
+    EXPECT_TRUE(FolderFiles(game.dir().path()) == filesBefore);
+}
+
+TEST_F(ClientIntakeTest, AMessageNamingAnotherSenderIsDropped) {
+    Start();
+    Client a, b;
+    ScriptedClient client = Welcomed(&a);
+    Welcomed(&b);
+    rsPLAYINFO* mine = PlayerOf(a);
+    rsPLAYINFO* theirs = PlayerOf(b);
+    EnterState(mine, CLIENT_IN_GAME);
+    std::snprintf(theirs->szID, sizeof theirs->szID, "account2");
+    std::snprintf(theirs->szName, sizeof theirs->szName, "Other");
+    const sCLIENT_MESSAGE_HANDLER* row = FindClientMessageHandler(MSG_CLIENT_INFO);
+    ASSERT_NE(row, nullptr);
+    auto before = Snapshot(theirs);
+    EXPECT_FALSE(Outcome([&] { return client.SendWrapped(ValidFor(*row, theirs, row->minSize)); }));
+    EXPECT_TRUE(SameRecord(theirs, before.get()));
+    EXPECT_TRUE(Outcome([&] { return client.SendWrapped(ValidFor(*row, mine, row->minSize)); }));
+}
+
+// The rule on each kind of field, a serial among them.
+TEST(SenderFieldsTest, EachFieldMustNameTheConnectionsOwnPlayer) {
+    auto me = std::make_unique<rsPLAYINFO>();
+    std::memset(static_cast<void*>(me.get()), 0, sizeof *me);
+    me->dwSerial = 0x500;
+    std::snprintf(me->szID, sizeof me->szID, "account1");
+    std::snprintf(me->szName, sizeof me->szName, "Hero");
+    sCLIENT_MESSAGE_HANDLER row{};
+    row.sender[0] = {8, SENDER_SERIAL};
+    row.sender[1] = {12, SENDER_ACCOUNT};
+    row.sender[2] = {44, SENDER_NAME};
+    struct Case {
+        int32_t serial;
+        const char* account;
+        const char* name;
+        int size;
+        int named;
+    } cases[] = {
+        {0x500, "account1", "Hero", 76, 1},  {0x500, "ACCOUNT1", "hero", 76, 1},
+        {0x501, "account1", "Hero", 76, 0},  {0x500, "account2", "Hero", 76, 0},
+        {0x500, "account1", "Hero2", 76, 0}, {0x500, "account1", "Her", 76, 0},
+        {0x500, "account1", "Hero", 75, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> m = ScriptedClient::Build(76, 0x1, {c.serial});
+        std::memcpy(m.data() + 12, c.account, std::strlen(c.account));
+        std::memcpy(m.data() + 44, c.name, std::strlen(c.name));
+        MessageReader reader(m.data(), c.size);
+        EXPECT_EQ(NamesItsSender(row, me.get(), reader), c.named)
+            << c.serial << " " << c.account << " " << c.name;
+    }
+}
+
+TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
+    int count = 0;
+    const sCLIENT_MESSAGE_HANDLER* rows = GetClientMessageHandlers(&count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_GE(rows[i].minSize, 8);
+        EXPECT_LE(rows[i].minSize, rows[i].maxSize);
+        EXPECT_LT(rows[i].maxSize, kMaxWrappedInner);
+        EXPECT_NE(rows[i].handler, nullptr);
+        if (i) EXPECT_LT(rows[i - 1].code, rows[i].code);
+        EXPECT_EQ(FindClientMessageHandler(rows[i].code), &rows[i]);
+    }
+}
+
+} // namespace
+} // namespace server_test

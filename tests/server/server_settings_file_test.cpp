@@ -1,0 +1,143 @@
+#include "engine/engine_config.h"
+#include "server/core/player_info.h"
+#include "server/core/server_settings_file.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using testing_support::ScopedBytes;
+
+class ServerSettingsFileTest : public ::testing::Test {
+  protected:
+    // Writes server.ini with the lines under [Server] and loads it.
+    int Load(const std::string& lines) {
+        game.dir().write("server.ini", "[Server]\n" + lines);
+        return LoadServerSettings("server.ini");
+    }
+    std::string ErrorLog() { return game.dir().read("error.log"); }
+
+    testing_support::ScopedGameDir game;
+    ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+    ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
+    testing_support::ScopedConfig config;
+    testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
+};
+
+TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
+    std::memset(&ServerSettings, 0x55, sizeof ServerSettings);
+    EXPECT_EQ(LoadServerSettings("server.ini"), -1);
+    EXPECT_EQ(ServerSettings.specialField, -1);
+    EXPECT_EQ(ServerSettings.worldStep, 0);
+    EXPECT_EQ(ServerSettings.playerCapacity, DEFAULT_PLAYER_CAPACITY);
+    EXPECT_STREQ(ServerSettings.linkedServerAddress, "");
+    EXPECT_STREQ(ServerHost.listenAddress, "127.0.0.1");
+    EXPECT_STREQ(ServerHost.announceHost, "127.0.0.1");
+    EXPECT_EQ(ServerHost.port, 0);
+    smConfig.mainServerPort = 0;
+    EXPECT_EQ(ServerListenPort(), 23789);
+    smConfig.mainServerPort = 4000;
+    EXPECT_EQ(ServerListenPort(), 4000);
+}
+
+TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
+    EXPECT_EQ(Load("worldStep=1\nplayTimeMode=3\nspecialField=12\nplayerCapacity=4096\nport=4100\n"
+                   "listenAddress=0.0.0.0\nserverName=Sample\nlinkedServerAddress=10.0.0.2\n"
+                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\n"),
+              0);
+    EXPECT_EQ(ServerSettings.worldStep, 1);
+    EXPECT_EQ(ServerSettings.playTimeMode, 3);
+    EXPECT_EQ(ServerSettings.specialField, 12);
+    EXPECT_EQ(ServerSettings.playerCapacity, 4096);
+    EXPECT_EQ(ServerListenPort(), 4100);
+    EXPECT_STREQ(ServerHost.listenAddress, "0.0.0.0");
+    EXPECT_STREQ(ServerHost.serverName, "Sample");
+    EXPECT_STREQ(ServerSettings.linkedServerAddress, "10.0.0.2");
+    EXPECT_STREQ(ServerSettings.adminNetworks, "10.0.0.0/8");
+    EXPECT_STREQ(ServerHost.limitExemptNetworks, "127.0.0.0/8");
+}
+
+// Each refused value is logged and leaves its default.
+TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
+    struct Case {
+        const char* line;
+        const char* key;
+    } cases[] = {
+        {"playerCapacity=100", "playerCapacity"},
+        {"playerCapacity=8192", "playerCapacity"},
+        {"playerCapacity=0", "playerCapacity"},
+        {"playTimeMode=4", "playTimeMode"},
+        {"worldStep=2", "worldStep"},
+        {"specialField=-2", "specialField"},
+        {"specialField=64", "specialField"},
+        {"addressLimit=-1", "addressLimit"},
+        {"worldStep=yes", "worldStep"},
+        {"serverNumber=99999999999", "serverNumber"},
+        {"port=0", "port"},
+        {"port=65536", "port"},
+        {"listenAddress=localhost", "listenAddress"},
+        {"linkedServerAddress=1.2.3", "linkedServerAddress"},
+        {"adminNetworks=10.0.0.0/99", "adminNetworks"},
+        {"serverName=abcdefghijklmnopqrstuvwxyz0123456789", "serverName"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Load(std::string(c.line) + "\n"), 1);
+        EXPECT_NE(ErrorLog().find(std::string("server settings: ") + c.key), std::string::npos);
+        EXPECT_EQ(ServerSettings.playerCapacity, DEFAULT_PLAYER_CAPACITY);
+        EXPECT_EQ(ServerSettings.playTimeMode, 0);
+        EXPECT_EQ(ServerSettings.worldStep, 0);
+        EXPECT_EQ(ServerSettings.specialField, -1);
+        EXPECT_EQ(ServerSettings.addressLimit, 0);
+        EXPECT_EQ(ServerSettings.serverNumber, 0);
+        EXPECT_EQ(ServerHost.port, 0);
+        EXPECT_STREQ(ServerHost.listenAddress, "127.0.0.1");
+        EXPECT_STREQ(ServerHost.serverName, "");
+        EXPECT_STREQ(ServerSettings.linkedServerAddress, "");
+        EXPECT_STREQ(ServerSettings.adminNetworks, "");
+    }
+}
+
+TEST_F(ServerSettingsFileTest, SecretComesFromTheEnvironment) {
+    Load("linkKey=written-here\n");
+    secretEnv.Set("from-env");
+    char secret[SERVER_SECRET_SIZE];
+    EXPECT_EQ(GetServerSecret("linkKey", secret, sizeof secret), 1);
+    EXPECT_STREQ(secret, "from-env");
+}
+
+TEST_F(ServerSettingsFileTest, SecretInTheFileItselfIsNeverTakenNorLogged) {
+    Load("linkKey=written-here\n");
+    char secret[SERVER_SECRET_SIZE];
+    EXPECT_EQ(GetServerSecret("linkKey", secret, sizeof secret), 0);
+    EXPECT_STREQ(secret, "");
+    EXPECT_EQ(ErrorLog().find("written-here"), std::string::npos);
+    EXPECT_NE(ErrorLog().find("linkKey"), std::string::npos);
+}
+
+TEST_F(ServerSettingsFileTest, SecretFileMustBeOwnerOnly) {
+    struct Case {
+        mode_t mode;
+        int found;
+    } cases[] = {{0600, 1}, {0400, 1}, {0644, 0}, {0640, 0}, {0606, 0}};
+    Load("linkKeyFile=link.key\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        game.dir().write("link.key", "from-file\nsecond line\n");
+        ASSERT_EQ(chmod(game.dir().file("link.key").c_str(), c.mode), 0);
+        char secret[SERVER_SECRET_SIZE];
+        EXPECT_EQ(GetServerSecret("linkKey", secret, sizeof secret), c.found);
+        EXPECT_STREQ(secret, c.found ? "from-file" : "");
+        chmod(game.dir().file("link.key").c_str(), 0600);
+    }
+    EXPECT_EQ(ErrorLog().find("from-file"), std::string::npos);
+}
+
+} // namespace
