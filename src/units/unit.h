@@ -365,7 +365,7 @@ struct smUNIT {
     int32_t redFlash, greenFlash, secondFlash;
     int32_t statusMarks[2];
     int32_t curseMark, warCryMark;
-    int32_t bossMark;     // set once by the large life bar, then kept
+    int32_t bossMark; // set once by the large life bar, then kept
     // The bars a multi-bar boss has left; each refills its life once. The server-driven controller
     // uses them up; streams show them as hundreds of life.
     int32_t lifeBars;
