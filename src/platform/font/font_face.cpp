@@ -63,7 +63,7 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Process-wide font state. The FreeType library is declared first so it outlives the fonts.
+// Process-wide font state, alive until the process ends.
 struct FontSystem {
     std::mutex mutex;
     FT_Library library = nullptr;
@@ -73,10 +73,6 @@ struct FontSystem {
     std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<Font>> fonts;
 
     FontSystem() { FT_Init_FreeType(&library); }
-    ~FontSystem() {
-        fonts.clear();
-        if (library) FT_Done_FreeType(library);
-    }
     void Scan() {
         if (scanned) return;
         scanned = true;
@@ -96,8 +92,11 @@ struct FontSystem {
     }
 };
 
+// Never destroyed: a font object the game still holds at exit (a static of its own, destroyed
+// after this one) would otherwise close its face after the library it belongs to is gone, and
+// find this state's lock destroyed. The process's end reclaims it.
 FontSystem& System() {
-    static FontSystem system;
+    static FontSystem& system = *new FontSystem;
     return system;
 }
 
