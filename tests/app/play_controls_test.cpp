@@ -5,6 +5,7 @@
 
 #include "engine/camera_state.h"
 #include "app/graphics_start.h"
+#include "base/input_state.h"
 #include "base/settings.h"
 #include "engine/d3d_device.h"
 #include "interface/interface_states.h"
@@ -75,6 +76,7 @@ class PlayControlsTest : public PlaySessionTest {
     ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
     ScopedValue<DWORD> disconnect{DisconnectTime};
     ScopedValue<int> yaw{CameraYaw}, pitch{CameraPitch}, distance{CameraDistance};
+    ScopedValue<int> mouseX{MousePosX}, mouseY{MousePosY};
 
     void SetUp() override {
         PlaySessionTest::SetUp();
@@ -166,6 +168,8 @@ TEST_F(PlayControlsTest, CameraKeysAndTheWheelMoveTheView) {
          +1},
         {"wheel", CAMERA_MODE_MANUAL,
          [](PlayControlsTest& t) {
+             // Over the game view: over the chat box the wheel scrolls its history instead.
+             t.Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 200));
              for (int i = 0; i < 3; ++i)
                  t.Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(400, 200));
              t.Frames(20);
