@@ -19,11 +19,11 @@ using namespace effect_recipes;
 
 namespace {
 
-struct LightSpec {
+struct LightShape {
     int r, g, b, a, strength, fade;
 };
 
-void StartLight(int x, int y, int z, const LightSpec& l) {
+void StartLight(int x, int y, int z, const LightShape& l) {
     StartFadingLight(x, y, z, l.r, l.g, l.b, l.a, l.strength, l.fade);
 }
 
@@ -41,25 +41,25 @@ struct Piece {
     int lift;   // added to y
     int jitter; // 0..jitter-1 added to each axis (0: none)
     int width, height;
-    const BurstSpec* burst;
+    const BurstShape* burst;
 };
 
 struct ListRecipe {
     int code;
     bool hasLight;
-    LightSpec light;
+    LightShape light;
     Place place;
     Piece pieces[3];
 };
 
-constexpr BurstSpec ReturnBurst1400{
+constexpr BurstShape ReturnBurst1400{
     "ReturnParticle1.ini", 400, 400, 200, 200, 2, 4, 200, 219, 1365, 16, 16, 97};
-constexpr BurstSpec AbsorbBurst{
+constexpr BurstShape AbsorbBurst{
     "PhysicalAbsorbParticle2.ini", 70, 70, 200, 200, 2, 4, 20, 39, 1365, 8, 8, 97};
-constexpr BurstSpec BombDustBurst{
+constexpr BurstShape BombDustBurst{
     "SkillMechanicBombDust1.ini", 100, 100, 100, 100, 6, 8, 10, 29, 1365, 10, 10, 97};
 
-constexpr LightSpec NoLight{0, 0, 0, 0, 0, 0};
+constexpr LightShape NoLight{0, 0, 0, 0, 0, 0};
 
 const ListRecipe ListRecipes[] = {
     {100,
@@ -215,9 +215,9 @@ int GameStart(int x, int y, int z) {
 int Potion(int x, int y, int z, const char* animation) {
     EffectObjects.AddSizedBillboard(x + Roll(0, 49), y + Roll(0, 49), z + Roll(0, 49), 120, 120,
                                     "Light1.ini");
-    const BurstSpec spec{animation, 70, 70, 70, 70, -5, -3, 55, 74, 1865, 8, 8, 97};
+    const BurstShape shape{animation, 70, 70, 70, 70, -5, -3, 55, 74, 1865, 8, 8, 97};
     for (int i = 0; i < 30; ++i)
-        if (!PlaceUnsorted(Burst(x, y, z, spec))) break;
+        if (!PlaceUnsorted(Burst(x, y, z, shape))) break;
     return 1;
 }
 
@@ -243,7 +243,7 @@ HoEffectObject* Streak(int x, int y, int z, double startR, double startQ, double
                  y + int(endQ * d.y), z + int(endR * d.z), 25, Roll(100, 399), animation, speed, 20);
 }
 
-struct MeteorSpec {
+struct MeteorShape {
     const char* burst;
     const char* streak;
     int burstHeight;
@@ -252,8 +252,8 @@ struct MeteorSpec {
     int endSize; // 0: the animation's own size
 };
 
-int MeteorExplosion(EffectObjectGroup& group, int x, int y, int z, int p, const MeteorSpec& m) {
-    const BurstSpec burst{m.burst, 150, 299, 150, 399, -10, -6, 55, 74, 0, 8, m.burstHeight, 18};
+int MeteorExplosion(EffectObjectGroup& group, int x, int y, int z, int p, const MeteorShape& m) {
+    const BurstShape burst{m.burst, 150, 299, 150, 399, -10, -6, 55, 74, 0, 8, m.burstHeight, 18};
     for (int i = 0; i < 3 * p + 8; ++i)
         if (!AddToGroup(group, Burst(x, y, z, burst), i / 4)) return 0;
     const double w = double(4 * p + 120) * (4 * p + 120), u = double(2 * p + 90) * (2 * p + 90);
@@ -269,7 +269,7 @@ int MeteorExplosion(EffectObjectGroup& group, int x, int y, int z, int p, const 
     return 1;
 }
 
-int Meteor(int x, int y, int z, int p, const MeteorSpec& m) {
+int Meteor(int x, int y, int z, int p, const MeteorShape& m) {
     EffectObjectGroup* group = FreeGroup();
     if (!group) return 0;
     return MeteorExplosion(*group, x, y, z, p, m);
@@ -279,7 +279,7 @@ int MeteorStrike(int x, int y, int z) {
     if (FindFreeSortedSlot() < 0) return 0;
     EffectObjectGroup* group = FreeGroup();
     if (!group) return 0;
-    const BurstSpec burst{"ParticleMeteo1.ini", 150, 299, 240, 489, -10, -6, 55, 74, 0, 10, 70, 18};
+    const BurstShape burst{"ParticleMeteo1.ini", 150, 299, 240, 489, -10, -6, 55, 74, 0, 10, 70, 18};
     // A full group drops what it refuses and the run goes on.
     for (int i = 0; i < 20; ++i)
         AddToGroup(*group, Burst(x, y, z, burst), i / 4);
@@ -352,10 +352,10 @@ int Warp(int x, int y, int z) {
     EffectObjectGroup* group = FreeGroup();
     if (!group) return 0;
     // The first three steps drop what a full group refuses and go on.
-    const BurstSpec low{"ReturnParticle1.ini", 70, 70, 200, 200, -8, -6, 60, 79, 2048, 10, 10, 97};
+    const BurstShape low{"ReturnParticle1.ini", 70, 70, 200, 200, -8, -6, 60, 79, 2048, 10, 10, 97};
     for (int i = 0; i < 20; ++i)
         AddToGroup(*group, Burst(x, y + 1000, z, low), 2 * i);
-    const BurstSpec high{"ReturnParticle1.ini", 70, 70, 200, 200, 2, 4, 80, 99, 1365, 16, 16, 97};
+    const BurstShape high{"ReturnParticle1.ini", 70, 70, 200, 200, 2, 4, 80, 99, 1365, 16, 16, 97};
     for (int i = 0; i < 20; ++i)
         AddToGroup(*group, Burst(x, y - 14000, z, high), 60 + 4 * i);
     AddToGroup(*group, WarpLight(x, y - 4000, z, 200), 100);
@@ -378,7 +378,7 @@ int SmallWarp(int x, int y, int z) {
     StartLight(x, y, z, {180, 180, 180, 255, 200, 1});
     EffectObjectGroup* group = FreeGroup();
     if (!group) return 0;
-    const BurstSpec rise{"ReturnParticle1.ini", 50, 50, 100, 100, 3, 7, 40, 59, 1365, 7, 7, 97};
+    const BurstShape rise{"ReturnParticle1.ini", 50, 50, 100, 100, 3, 7, 40, 59, 1365, 7, 7, 97};
     for (int i = 0; i < 20; ++i)
         if (!AddToGroup(*group, Burst(x, y - 7000, z, rise), 2 * i)) return 0;
     if (!AddToGroup(*group, WarpLight(x, y - 2000, z, 100), 10)) return 0;
@@ -392,12 +392,12 @@ int SmallWarp(int x, int y, int z) {
 }
 
 int LandMines(int x, int y, int z, int p) {
-    const MeteorSpec blast{"ParticleMeteo1.ini",
-                           "ParticleMeteo2.ini",
-                           70,
-                           "Skill_Land_Mining_Effect1.ini",
-                           "Skill_Land_Mining_Effect2.ini",
-                           0};
+    const MeteorShape blast{"ParticleMeteo1.ini",
+                            "ParticleMeteo2.ini",
+                            70,
+                            "Skill_Land_Mining_Effect1.ini",
+                            "Skill_Land_Mining_Effect2.ini",
+                            0};
     for (int k = 0; k < 10; ++k) {
         const int bx = x + SinOf(426 * k, Roll(20000, 23499));
         const int bz = z + CosOf(426 * k, Roll(20000, 23499));

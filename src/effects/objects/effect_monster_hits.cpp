@@ -30,7 +30,7 @@ int LoneBurst(int x, int y, int z, const char* animation, int size) {
 enum class SparkKind { Small, Large, Third };
 
 bool BlueSparks(EffectObjectGroup& g, int x, int y, int z, SparkKind kind) {
-    static constexpr BurstSpec Kinds[3] = {
+    static constexpr BurstShape Kinds[3] = {
         {"ParticleMeteo1_blue.ini", 150, 199, 100, 349, -9, -5, 30, 49, 0, 7, 40, 18},
         {"ParticleMeteo1_blue.ini", 170, 219, 100, 349, -15, -8, 30, 49, 0, 14, 80, 18},
         {"ParticleMeteo1_blue.ini", 120, 169, 70, 319, -15, -8, 50, 69, 0, 14, 80, 18},
@@ -41,7 +41,7 @@ bool BlueSparks(EffectObjectGroup& g, int x, int y, int z, SparkKind kind) {
 }
 
 bool Imps(EffectObjectGroup& g, int x, int y, int z) {
-    const BurstSpec imp{"MonsterImp1.ini", 85, 85, 70, 70, 2, 4, 10, 14, 409, 20, 20, 97};
+    const BurstShape imp{"MonsterImp1.ini", 85, 85, 70, 70, 2, 4, 10, 14, 409, 20, 20, 97};
     for (int i = 0; i < 3; ++i)
         if (!AddToGroup(g, Burst(x, y, z, imp), i)) return false;
     return true;
@@ -83,7 +83,7 @@ int Smoke(int x, int y, int z, bool strong) {
         if (!AddToGroup(*g, f, int((int64_t(win_rand()) * i) % 5))) return 0;
     }
     const int speed = strong ? 2 : 1;
-    const BurstSpec puff{
+    const BurstShape puff{
         "MonsterMephit1.ini", 85 * speed, 85 * speed, 70 * speed, 70 * speed, 2, 4, 10, 14, 409,
         20 * speed,           20 * speed, 97};
     for (int i = 0; i < 4; ++i)

@@ -61,7 +61,7 @@ HoPrimitiveBillboard* Sized(int x, int y, int z, int width, int height, const ch
     return Checked(b, b->StartSized(x, y, z, width, height, animation, EFFECT_PLAY_ONCE), animation);
 }
 
-HoPrimitiveBillboard* Burst(int x, int y, int z, const BurstSpec& s) {
+HoPrimitiveBillboard* Burst(int x, int y, int z, const BurstShape& s) {
     auto* b = new HoPrimitiveBillboard();
     Checked(b, b->StartLooped(x, y, z, s.animation, EFFECT_PLAY_LOOP), s.animation);
     const int heading = win_rand() % 4096;

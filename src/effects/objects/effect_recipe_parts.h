@@ -25,7 +25,7 @@ SphereDirection DrawSphereDirection();
 
 // A burst particle's launch: horizontal and vertical speed, gravity and life ranges, the orbit
 // over its life, its size and flag value.
-struct BurstSpec {
+struct BurstShape {
     const char* animation;
     int hLo, hHi, vLo, vHi;
     int gLo, gHi, lifeLo, lifeHi;
@@ -38,7 +38,7 @@ struct BurstSpec {
 // animation (logged once by name).
 HoPrimitiveBillboard* OneShot(int x, int y, int z, const char* animation);
 HoPrimitiveBillboard* Sized(int x, int y, int z, int width, int height, const char* animation);
-HoPrimitiveBillboard* Burst(int x, int y, int z, const BurstSpec& spec);
+HoPrimitiveBillboard* Burst(int x, int y, int z, const BurstShape& shape);
 HoPrimitiveBillboard* Flyer(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int width, int height,
                             const char* animation, int speed, int flag);
 

@@ -39,7 +39,7 @@ HoEffectObject* SphereFlyer(int x, int y, int z, double r, double q, const char*
                  speed, 20);
 }
 
-const BurstSpec SmallBurst{nullptr, 200, 200, 100, 100, -5, 0, 40, 59, 0, 9, 9, 33};
+const BurstShape SmallBurst{nullptr, 200, 200, 100, 100, -5, 0, 40, 59, 0, 9, 9, 33};
 
 int SkillUp(int x, int y, int z) {
     StartFadingLight(x, y, z, 200, 200, 200, 255, 260, 1);
@@ -81,7 +81,7 @@ int RunImpact(int x, int y, int z, const Impact& m) {
     for (int i = 0; i < 20; ++i)
         if (!AddToGroup(*g, SphereFlyer(x, y, z, 400, 256, m.flyer, m.flyerSpeed), i)) return 0;
     if (!m.hit) return 1;
-    BurstSpec burst = SmallBurst;
+    BurstShape burst = SmallBurst;
     burst.animation = m.burst;
     burst.width = burst.height = m.burstSize;
     for (int i = 0; i < 15; ++i)
@@ -97,7 +97,7 @@ int Shield(int x, int y, int z) {
     if (!g) return 0;
     for (int d : {0, 2})
         if (!AddToGroup(*g, OneShot(x, y, z, "SkillExtremeShieldBig.ini"), d)) return 0;
-    BurstSpec burst = SmallBurst;
+    BurstShape burst = SmallBurst;
     burst.animation = "returnParticle1.ini";
     burst.hLo = burst.hHi = 220;
     burst.vLo = burst.vHi = 200;
@@ -110,10 +110,10 @@ int Shield(int x, int y, int z) {
 
 // The absorb's bursts and flyers; the row's lights and billboards follow in the caller.
 bool Absorb(EffectObjectGroup& g, int x, int y, int z, bool smallStart) {
-    const BurstSpec rise{"PhysicalAbsorbParticle2.ini", 120, 120, 400, 400, 2, 4, 30, 49, 1365, 10, 10, 97};
+    const BurstShape rise{"PhysicalAbsorbParticle2.ini", 120, 120, 400, 400, 2, 4, 30, 49, 1365, 10, 10, 97};
     for (int i = 0; i < 20; ++i)
         if (!AddToGroup(g, Burst(x, y - 10000, z, rise), i)) return false;
-    BurstSpec fall = SmallBurst;
+    BurstShape fall = SmallBurst;
     fall.animation = "PhysicalAbsorbParticle2.ini";
     fall.hLo = fall.hHi = 220;
     fall.vLo = fall.vHi = 200;
@@ -250,7 +250,7 @@ int EffectObjectManager::CreateSkillEffect(int x, int y, int z, int ax, int ay, 
         EffectObjectGroup* g = FreeGroup();
         if (!g) return 0;
         if (!AddToGroup(*g, OneShot(x, y, z, "SkillZecram1.ini"), 0)) return 0;
-        const BurstSpec fire{"FireParticle1.ini", 85, 85, 70, 70, 2, 4, 15, 19, 409, 25, 25, 97};
+        const BurstShape fire{"FireParticle1.ini", 85, 85, 70, 70, 2, 4, 15, 19, 409, 25, 25, 97};
         return AddToGroup(*g, Burst(x, y, z, fire), 0) ? 1 : 0;
     }
     case 50001:
