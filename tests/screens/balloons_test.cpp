@@ -6,6 +6,7 @@
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "support/guards.h"
+#include "support/recording_font.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +17,26 @@ namespace {
 
 using testing_support::ScopedValue;
 
-// A font whose blank is narrower than its letters, as in the game's proportional font; it keeps
-// the rows it was asked to draw.
-class ProportionalFont final : public ID3DXFont {
+// A font whose blank is narrower than its letters, as in the game's proportional font; it measures
+// by those widths and keeps the rows it was asked to draw.
+class ProportionalFont final : public testing_support::TextRecordingFont {
   public:
     static constexpr int kBlank = 3, kLetter = 7;
-    struct Row {
-        std::string text;
-        int x;
-    };
     static int Width(const std::string& text) {
         int w = 0;
         for (char c : text)
             w += c == ' ' ? kBlank : kLetter;
         return w;
     }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetDevice(LPDIRECT3DDEVICE9*) override { return E_NOTIMPL; }
-    HRESULT GetDescA(D3DXFONT_DESCA*) override { return E_NOTIMPL; }
-    HRESULT PreloadCharacters(UINT, UINT) override { return D3D_OK; }
-    HRESULT PreloadTextA(LPCSTR, INT) override { return D3D_OK; }
-    INT DrawTextA(LPD3DXSPRITE, LPCSTR text, INT length, LPRECT rect, DWORD format, D3DCOLOR) override {
+    INT DrawTextA(LPD3DXSPRITE sprite, LPCSTR text, INT length, LPRECT rect, DWORD format,
+                  D3DCOLOR colour) override {
+        if (!(format & DT_CALCRECT))
+            return TextRecordingFont::DrawTextA(sprite, text, length, rect, format, colour);
         const std::string s = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
-        if (format & DT_CALCRECT) {
-            rect->right = rect->left + Width(s);
-            rect->bottom = rect->top + 14;
-        } else {
-            rows.push_back({s, static_cast<int>(rect->left)});
-        }
+        rect->right = rect->left + Width(s);
+        rect->bottom = rect->top + 14;
         return 14;
     }
-    HRESULT OnLostDevice() override { return D3D_OK; }
-    HRESULT OnResetDevice() override { return D3D_OK; }
-    std::vector<Row> rows;
 };
 
 TEST(BalloonsTest, TheSpeakersNameEndsBeforeTheWordsSaid) {
@@ -69,16 +55,16 @@ TEST(BalloonsTest, TheSpeakersNameEndsBeforeTheWordsSaid) {
     for (const Case& c : cases) {
         font.rows.clear();
         ASSERT_EQ(DrawChatBalloon(400, 300, c.text, 0, 0, "", 0, 0, 0, 0), 1) << c.text;
-        const ProportionalFont::Row* name = nullptr;
-        const ProportionalFont::Row* said = nullptr;
-        for (const ProportionalFont::Row& r : font.rows) {
+        const testing_support::TextRecordingFont::Row* name = nullptr;
+        const testing_support::TextRecordingFont::Row* said = nullptr;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows) {
             if (r.text == c.name) name = &r;
             if (r.text.find(c.said) == 0 || (r.text.find(c.said) != std::string::npos && r.text[0] == ' '))
                 said = &r;
         }
         ASSERT_TRUE(name && said) << c.text << [&] {
             std::string all;
-            for (const ProportionalFont::Row& r : font.rows)
+            for (const testing_support::TextRecordingFont::Row& r : font.rows)
                 all += " [" + r.text + "]";
             return all;
         }();
