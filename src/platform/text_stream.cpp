@@ -229,3 +229,14 @@ int win_rename(const char* from, const char* to) {
     }
     return result;
 }
+
+bool plat::FlushFolderOf(const char* winPath) {
+    std::string host = plat::HostPath(winPath);
+    size_t slash = host.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}

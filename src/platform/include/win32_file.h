@@ -65,6 +65,12 @@ int win_remove(const char* path);
 // Replaces an existing target in one step (the write-to-a-temporary-then-rename rule relies on it).
 int win_rename(const char* from, const char* to);
 
+namespace plat {
+// Makes the folder entry changes under the folder holding winPath durable (a rename into it
+// survives a power cut). False when the folder cannot be opened or synced.
+bool FlushFolderOf(const char* winPath);
+} // namespace plat
+
 // --- Files ---
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
