@@ -14,9 +14,6 @@ struct ServerPlaceholderCalls {
     int itemCounts;
     uint32_t lastItemCode;
     int lastItemCount;
-    int recordWrites; // rsWriteRecordFile
-    char lastWrittenName[32];
-    int dropListMerges; // rsMergeDropList
     int recordReloads;  // ReloadRecordOnLeave
     int leaveReports;   // ReportPlayerOnLeave
     int partyLeaves;    // LeaveParty
@@ -25,11 +22,9 @@ struct ServerPlaceholderCalls {
     int unitStreams;    // SendUnitStream
     int playerStreams;  // SendPlayerStream
     int lastStreamSlot;
-    int playerCountLogs; // WritePlayerCountLog
     int clockEvents;     // RunClockEvents
     int itemListLoads;   // LoadSpecialItemFile
     int timedGifts;      // RunTimedGift
-    int recordSaveWakes; // rsWakeRecordSaveThread
     int linkedConnectionsCleared;
     int giftListSaves;             // rsSaveGiftList
     const void* lastSavedGiftList; // the list it was given

@@ -328,7 +328,13 @@ int RestoreRecordGame(const sRECORD_GAME* game) {
     return 1;
 }
 
-int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
+int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
+    // A basic attack with a level but no skill 15 is not a state a save makes: it is dropped.
+    if (block->level[0] != 0 && block->level[15] == 0) {
+        block->level[0] = 0;
+        block->mastery[0] = 0;
+        block->keys[0] = 0;
+    }
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
         SkillRecord& skill = PlayerSkillList[row];
         // The record is the server's copy of what the client saved: values the client never writes
@@ -347,11 +353,13 @@ int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
         skill.nHotKeyHand = held.hand;
         skill.nShownSlot = row + 1;
     }
+    PlayerSkillList[0].nLevel = 1;
+    PlayerSkillList[0].nShownSlot = 1;
     SelectedLeftSkill = ButtonSkill(block->leftSkill);
     SelectedRightSkill = ButtonSkill(block->rightSkill);
 
     const int level = PlayerUnit ? PlayerUnit->smCharInfo.level : 0;
-    auto settle = [&](int first, int last, int clearFrom, int minLevel, int bonus, int32_t* freePoints) {
+    auto settle = [&](int first, int last, int minLevel, int bonus, int32_t* freePoints) {
         if (level < minLevel) {
             *freePoints = 0;
             return;
@@ -364,14 +372,14 @@ int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags) {
             *freePoints = points;
             return;
         }
-        for (int row = clearFrom; row <= last; ++row) {
+        for (int row = first; row <= last; ++row) {
             PlayerSkillList[row].nLevel = 0;
             PlayerSkillList[row].nMastery = 0;
         }
         *freePoints = 0;
     };
-    settle(1, 12, 0, 10, GetQuestSkillPointBonus(level, rewardFlags), &SkillWindow::freePoints[0]);
-    settle(13, 20, 13, 60, GetQuestTier4SkillPointBonus(level, LevelQuestFlags), &SkillWindow::freePoints[1]);
+    settle(1, 12, 10, GetQuestSkillPointBonus(level, rewardFlags), &SkillWindow::freePoints[0]);
+    settle(13, 20, 60, GetQuestTier4SkillPointBonus(level, LevelQuestFlags), &SkillWindow::freePoints[1]);
     InventoryWindow::RecalcCharacterStats(0);
     SkillWindow::OnSkillPointsChanged();
     return 1;
@@ -469,7 +477,8 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     // The inventory's own pages are rebuilt and checked; other pages get their client parts only.
     if (page1 == InventoryWindow::page1 && page2 == InventoryWindow::page2) RebuildFromRecord();
     InventoryWindow::ReloadItems();
-    RestoreRecordSkills(&game.skills, game.questRewardFlags);
+    sRECORD_SKILLS skills = game.skills;
+    RestoreRecordSkills(&skills, game.questRewardFlags);
     PlayerSkillList[0].nHotKey = game.attackKeys & 0xF;
     PlayerSkillList[0].nHotKeyHand = (game.attackKeys >> 4) & 0xF;
 

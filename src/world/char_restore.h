@@ -16,7 +16,9 @@ struct sITEM;
 // each) and the held-item record (may be null). 1.
 int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1, sITEM* page2, sITEM* held);
 int RestoreRecordGame(const sRECORD_GAME* game);
-int RestoreRecordSkills(const sRECORD_SKILLS* block, int rewardFlags);
+// The skill rows from the record's skill block; a block whose basic attack has a level while skill
+// 15 has none loses the basic attack's level, count and keys first.
+int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags);
 
 // Recomputes the free stat points of info: 1 when the stats are acceptable, 0 when they had to
 // be reset. flagsA is QuestRewardFlags2, flagsB QuestRewardFlags.

@@ -160,13 +160,13 @@ TEST_F(ServerTest, TheWelcomeCarriesTheBusyCountFromEightHundredPlayersForUntrus
         SCOPED_TRACE(c.from);
         ServerSettings.playerLimit = c.limit;
         nOnlinePlayers = c.onlineBefore;
-        const int linesBefore = ServerPlaceholderLog.playerCountLogs;
+        const int linesBefore = PlayerCountLines();
         Client cl = Join(c.from);
         ASSERT_NE(PlayerOf(cl), nullptr);
         const std::vector<int32_t> welcome = ReadWelcome(cl.s);
         ASSERT_EQ(welcome.size(), 6u);
         EXPECT_EQ(welcome[2], c.busy);
-        EXPECT_EQ(ServerPlaceholderLog.playerCountLogs - linesBefore, c.countLines);
+        EXPECT_EQ(PlayerCountLines() - linesBefore, c.countLines);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "net/server_links.h"
 #include "server/core/client_intake.h"
 #include "support/scripted_client.h"
+#include "world/char_record.h"
 
 #include "server_fixture.h"
 
@@ -125,8 +126,6 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
         std::vector<Hostile> hostile = {
             {"one byte short", [&] { return client.SendWrapped(ValidFor(row, p, row.minSize - 1)); },
              row.state},
-            {"the maximum plus one", [&] { return client.SendWrapped(ValidFor(row, p, row.maxSize + 1)); },
-             row.state},
             {"an unknown code",
              [&] { return client.SendWrapped(ScriptedClient::Build(row.minSize, row.code ^ 0x00100000)); },
              row.state},
@@ -135,6 +134,10 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             {"a replayed serial", [&] { return client.SendWrappedAs(valid, client.lastSerial()); },
              row.state},
         };
+        // A row that takes the largest message has no longer form a stream could carry.
+        if (row.maxSize < kMaxMessageSize)
+            hostile.push_back({"the maximum plus one",
+                               [&] { return client.SendWrapped(ValidFor(row, p, row.maxSize + 1)); }, row.state});
         if (row.state > CLIENT_CONNECTED)
             hostile.push_back(
                 {"early for its state", [&] { return client.SendWrapped(valid); }, row.state - 1});
@@ -152,6 +155,8 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_ALIVE_MAIN || row.code == MSG_ALIVE_DATA || row.code == MSG_ALIVE_USER ||
                 row.code == MSG_ALIVE_EXTEND || row.code == MSG_ALIVE_AREA)
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
+            // A record part that ends a save (here a refused one) is answered.
+            if (row.code == MSG_RECORD_DATA) EXPECT_EQ(Answer(client).size(), 24u);
         }
     }
     EXPECT_EQ(p->lpsmSock, joined.c);
@@ -269,7 +274,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
     for (int i = 0; i < count; ++i) {
         EXPECT_GE(rows[i].minSize, 8);
         EXPECT_LE(rows[i].minSize, rows[i].maxSize);
-        EXPECT_LT(rows[i].maxSize, kMaxWrappedInner);
+        EXPECT_LE(rows[i].maxSize, kMaxMessageSize);
         EXPECT_NE(rows[i].handler, nullptr);
         if (i) EXPECT_LT(rows[i - 1].code, rows[i].code);
         EXPECT_EQ(FindClientMessageHandler(rows[i].code), &rows[i]);

@@ -1,6 +1,7 @@
 // The player table's upkeep and record work: the time-outs at the slow upkeep, the keep-alive
 // probe, the slow upkeep of every block, the save at disconnect, the lookups and the link pass.
 #include "server/server_fixture.h"
+#include "server/record/record_store.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -135,11 +136,12 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
     struct Case {
         const char* recordName;
         int accounting;
-        int writes, merges;
+        bool written;
+        int dropCount; // of the file: the dropped items merged with item accounting on
     } cases[] = {
-        {"ARIA", 0, 6, 0}, // the names agree ignoring case; the placeholder write fails six times
-        {"Aria", 1, 6, 1},
-        {"Bria", 1, 0, 0}, // another character: nothing is saved
+        {"ARIA", 0, true, 0}, // the names agree ignoring case
+        {"Aria", 1, true, 1},
+        {"Bria", 1, false, 0}, // another character: nothing is saved
     };
     ServerSettings.keepRecordBuffers = 1;
     ServerSettings.saveDiagnostics = 1;
@@ -158,16 +160,24 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         std::memcpy(p->lpRecordDataBuff, &size, sizeof size);
         std::strcpy(reinterpret_cast<char*>(p->lpRecordDataBuff) + offsetof(sCHAR_RECORD, info.szName),
                     c.recordName);
+        p->nHeldItems = 1;
+        p->HeldItems[0] = {0x01010100, 7, 9};
         const ServerPlaceholderCalls before = ServerPlaceholderLog;
+        game.dir().write("DataServer/userdata/" + std::to_string(GetUserNameBucket("Aria")) + "/Aria.dat", "");
         ClosePlayerConnection(cl.c);
-        EXPECT_EQ(ServerPlaceholderLog.recordWrites - before.recordWrites, c.writes);
-        EXPECT_EQ(ServerPlaceholderLog.dropListMerges - before.dropListMerges, c.merges);
+        const std::string file = RecordFile("Aria");
+        ASSERT_EQ(file.size(), c.written ? static_cast<size_t>(RECORD_FILE_MIN_SIZE) : 0u);
+        if (c.written) {
+            int32_t dropCount;
+            std::memcpy(&dropCount, file.data() + offsetof(sCHAR_RECORD, dropCount), sizeof dropCount);
+            EXPECT_EQ(dropCount, c.dropCount);
+        }
         EXPECT_EQ(ServerPlaceholderLog.partyLeaves - before.partyLeaves, 1);
         EXPECT_EQ(p->lpsmSock, nullptr);
         EXPECT_EQ(cl.c->lpPlayInfo, nullptr);
         int32_t left;
         std::memcpy(&left, p->lpRecordDataBuff, sizeof left);
-        EXPECT_EQ(left, c.writes ? 0 : size);
+        EXPECT_EQ(left, c.written ? 0 : size);
         EXPECT_STREQ(LastLeave.id, "aria01");
         EXPECT_STREQ(LastLeave.name, "Aria");
         EXPECT_EQ(LastLeave.progress, LEAVE_DONE);

@@ -18,6 +18,8 @@
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
 #include "server/core/server_settings_file.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "server/server_services.h"
 #include "support/guards.h"
@@ -58,6 +60,9 @@ class ServerTest : public ::testing::Test {
         // The field table's start checks that the model folders hold files.
         for (const char* f : {"field/zorodive/", "image/dovarada/items/dropitem/", "effect/sky/skyrain/"})
             game.dir().write(std::string(f) + "sample.smd", "x");
+        // A data tree that exists already: the start makes only its top folders, the record
+        // writers the buckets they use.
+        game.dir().write("DataServer/keep", "");
         plat::ForgetPathCache();
     }
 
@@ -211,6 +216,24 @@ class ServerTest : public ::testing::Test {
 
     static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }
 
+    // The character's record file in the game folder (empty when there is none).
+    std::string RecordFile(const char* name) {
+        return game.dir().read("DataServer/userdata/" + std::to_string(GetUserNameBucket(name)) + "/" + name +
+                               ".dat");
+    }
+
+    // The lines of today's player-count log.
+    int PlayerCountLines() {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        const std::string text = game.dir().read("LogFile/(PlayerCount)" + std::to_string(t.wMonth) + "-" +
+                                                 std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+        int lines = 0;
+        for (char ch : text)
+            lines += ch == '\n';
+        return lines;
+    }
+
     // Declared first: put back last.
     testing_support::ScopedGameDir game;
     testing_support::ScopedWindowLayer windowLayer;
@@ -218,6 +241,7 @@ class ServerTest : public ::testing::Test {
     testing_support::ScopedRandState rand_;
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
     ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
+    ScopedBytes<sRECORD_SETTINGS> recordSettings{RecordSettings};
     ScopedBytes<ServerPlaceholderCalls> placeholderCalls{ServerPlaceholderLog};
     ScopedBytes<AddressRangeList> exempt{LimitExemptRanges}, trusted{TrustedRanges}, admin{AdminNetworks},
         internal{InternalNetworks};

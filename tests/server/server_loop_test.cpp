@@ -1,6 +1,7 @@
 // The server's timer and step loop on a driven clock: the catch-up cap, the world-step switch,
 // the tick wrap, the Exit command and the shutdown save on a signal.
 #include "server/server_fixture.h"
+#include "server/record/record_store.h"
 #include "server/world/server_world.h"
 #include "world/char_record.h"
 
@@ -127,8 +128,10 @@ TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord
     std::raise(SIGTERM);
     EXPECT_EQ(ServerSignalPending(), 1);
     Timer();
-    EXPECT_EQ(ServerPlaceholderLog.recordWrites, 1);
-    EXPECT_STREQ(ServerPlaceholderLog.lastWrittenName, "Aria");
+    const std::string file = RecordFile("Aria");
+    ASSERT_EQ(file.size(), static_cast<size_t>(RECORD_FILE_MIN_SIZE)); // padded to the shortest file
+    EXPECT_EQ(file.compare(offsetof(sCHAR_RECORD, info.szName), 4, "Aria"), 0);
+    EXPECT_EQ(RecordFile("Bria"), "");
     EXPECT_EQ(AtomicGet(bServerStopped), 1);
     EXPECT_EQ(ServerExitRequested, 1);
     EXPECT_EQ(PlayerTable, nullptr); // the tables are freed

@@ -449,7 +449,7 @@ TEST_F(CharRestoreTest, SkillLevelsBeyondTheAllowanceAreCleared) {
     };
     for (const Case& c : cases) {
         EmptyRecord();
-        PlayerSkillList[0].nLevel = 1; // row 0 is kept as it is unless cleared
+        PlayerSkillList[0].nLevel = 0; // row 0 always gets level 1
         PlayerUnit->smCharInfo.level = c.level;
         record.info.level = c.level;
         record.game.questRewardFlags = c.flags;
@@ -471,11 +471,36 @@ TEST_F(CharRestoreTest, SkillLevelsBeyondTheAllowanceAreCleared) {
                                  "/" + std::to_string(c.upper);
         EXPECT_EQ(lower, c.lowerCleared ? 0 : c.lower) << what;
         EXPECT_EQ(upper, c.upperCleared ? 0 : c.upper) << what;
-        EXPECT_EQ(PlayerSkillList[0].nLevel, c.lowerCleared ? 0 : 1) << what;
+        EXPECT_EQ(PlayerSkillList[0].nLevel, 1) << what; // the basic attack is never cleared
+        EXPECT_EQ(PlayerSkillList[0].nShownSlot, 1) << what;
         EXPECT_EQ(PlayerSkillList[12].nMastery, c.lowerCleared ? 0 : 100) << what;
         EXPECT_EQ(PlayerSkillList[13].nMastery, c.upperCleared ? 0 : 100) << what;
         EXPECT_EQ(SkillWindow::freePoints[0], c.free0) << what;
         EXPECT_EQ(SkillWindow::freePoints[1], c.free1) << what;
+    }
+}
+
+TEST_F(CharRestoreTest, ABasicAttackLevelWithoutSkillFifteenIsDropped) {
+    struct Case {
+        uint8_t level0, level15;
+        bool cleared;
+    } cases[] = {{3, 0, true}, {3, 2, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.level0) << "/" << int(c.level15));
+        EmptyRecord();
+        PlayerUnit->smCharInfo.level = 110;
+        sRECORD_SKILLS block = record.game.skills;
+        block.level[0] = c.level0;
+        block.level[15] = c.level15;
+        block.mastery[0] = 77;
+        block.keys[0] = 0x21;
+        RestoreRecordSkills(&block, 0);
+        EXPECT_EQ(block.level[0], c.cleared ? 0 : c.level0);
+        EXPECT_EQ(block.mastery[0], c.cleared ? 0 : 77);
+        EXPECT_EQ(block.keys[0], c.cleared ? 0 : 0x21);
+        EXPECT_EQ(block.level[15], c.level15);
+        EXPECT_EQ(PlayerSkillList[0].nLevel, 1);
+        EXPECT_EQ(PlayerSkillList[15].nLevel, c.level15);
     }
 }
 

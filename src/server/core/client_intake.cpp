@@ -12,6 +12,9 @@
 #include "net/server_links.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/record/record_store.h"
+#include "server/rules/server_rules.h"
+#include "world/char_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +97,27 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
+constexpr int SAVE_ACK_SIZE = 24;
+constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
+
+// A record part of the player's save; the end of the record is answered: result 1 when it was
+// stored, 0 when it was refused, with the castle's tax and owner clan.
+int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
+    static sRECORD_PART part; // the window thread's, under csServerUpdate
+    std::memset(&part, 0, sizeof part);
+    if (!m.Copy(0, m.size(), &part)) return 0;
+    const int result = RecvRecordDataFromClient(GetTransRecordData(player), &part, m.size(), player);
+    if (result == RECORD_PART_TAKEN) return 1;
+    if (result != RECORD_STORED && InfoLineAllowed())
+        Logger::Instance()->Log(LOG_GAME, "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
+                                PlayerSlotOf(player), player->szID, player->szName, result);
+    const int32_t ack[SAVE_ACK_SIZE / 4] = {SAVE_ACK_SIZE,        static_cast<int32_t>(MSG_SAVE_ACK),
+                                            0,                    result == RECORD_STORED ? 1 : 0,
+                                            GetCastleTaxPercent(), GetCastleOwnerClan()};
+    player->lpsmSock->Send(ack, SAVE_ACK_SIZE, 1);
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
@@ -109,6 +133,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_LOGGED_IN,
      TakeClientInfo,
      {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}, {CLIENT_INFO_NAME, SENDER_NAME}}},
+    {MSG_RECORD_DATA, RECORD_PART_MIN_SIZE, static_cast<int32_t>(sizeof(sRECORD_PART)), CLIENT_IN_GAME, TakeRecordPart,
+     {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 

@@ -42,6 +42,25 @@ struct rsTRADE_OFFER {
     int32_t code, key1, key2, amount;
 };
 
+constexpr int RECORD_SKILL_LEVELS = 21;
+constexpr int RECORD_GRANT_SLOTS = 8;
+// What the record module holds of a player between saves: the values a saved record must agree
+// with, kept by the server rather than taken from the client.
+struct rsRECORD_STATE {
+    uint8_t skillLevels[24]; // the first RECORD_SKILL_LEVELS of the last accepted record
+    int32_t classCode;       // the class first seen, while bClassSeen
+    int32_t bClassSeen;
+    int64_t nExpBase;                         // experience of the last accepted record
+    int64_t nExpGranted[RECORD_GRANT_SLOTS];  // experience the server granted since then
+    int32_t bSkipExpCheck;                    // the next save's experience is not weighed
+    int32_t nSuspiciousSaves;
+    int32_t dwSuspiciousExp; // low half of the experience of the last suspicious save
+    uint32_t dwExpCheckTime;
+    uint32_t dwPenaltyTime; // set when the character woke below its field's level
+    int32_t spare;
+};
+static_assert(sizeof(rsRECORD_STATE) == 128);
+
 struct rsPLAYINFO {
     char szServerID[32]; // the server that holds the record file; empty: this one
     char szID[32];       // account id
@@ -132,8 +151,9 @@ struct rsPLAYINFO {
     int32_t nConnectionSeq;
     int32_t RulesPairs[PLAYER_RULES_PAIRS][2];
     char RulesTexts[PLAYER_RULES_PAIRS][PLAYER_RULES_TEXT_SIZE];
-    // Owned by the server rules and the record module.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152];
+    rsRECORD_STATE RecordState;
+    // Owned by the server rules.
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152 - sizeof(rsRECORD_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

@@ -6,6 +6,7 @@
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/record/record_validation.h"
 
 #include "win32_file.h"
 #include "win32_profile.h"
@@ -39,7 +40,7 @@ const IntSetting IntSettings[] = {
     {"worldStep", &sSERVER_SETTINGS::worldStep, 0, 0, 1},
     {"playerStream", &sSERVER_SETTINGS::playerStream, 0, 0, 1},
     {"keepRecordBuffers", &sSERVER_SETTINGS::keepRecordBuffers, 0, 0, 1},
-    {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 0, 0, 1},
+    {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 1, 0, 1},
     {"playTimeMode", &sSERVER_SETTINGS::playTimeMode, 0, 0, 3},
     {"areaPlayTime", &sSERVER_SETTINGS::areaPlayTime, 0, 0, 1},
     {"areaPlayTimeArea", &sSERVER_SETTINGS::areaPlayTimeArea, 0, 0, SERVER_AREA_COUNT - 1},
@@ -49,6 +50,24 @@ const IntSetting IntSettings[] = {
     {"playerCapacity", &sSERVER_SETTINGS::playerCapacity, DEFAULT_PLAYER_CAPACITY, PLAYER_BLOCK_SIZE,
      MAX_PLAYER_CAPACITY},
     {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
+};
+
+// The record checks' settings: each a number of RecordSettings.
+struct RecordSetting {
+    const char* key;
+    int32_t* field;
+    int32_t low, high;
+};
+const RecordSetting RecordSettingRows[] = {
+    {"recordDebug", &RecordSettings.recordDebug, 0, 1},
+    {"skillRegressionCheck", &RecordSettings.skillRegressionCheck, 0, 1},
+    {"expRate1", &RecordSettings.expRates[0], 0, 10000},
+    {"expRate2", &RecordSettings.expRates[1], 0, 10000},
+    {"expRate3", &RecordSettings.expRates[2], 0, 10000},
+    {"expRate4", &RecordSettings.expRates[3], 0, 10000},
+    {"expRate5", &RecordSettings.expRates[4], 0, 10000},
+    {"expCap", &RecordSettings.expCap, 0, 10000},
+    {"scrollRestamp", &RecordSettings.scrollRestamp, 0, 1},
 };
 
 enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };
@@ -153,6 +172,34 @@ int ReadTextSetting(const char* path, const TextSetting& s) {
     return 0;
 }
 
+int ReadRecordSetting(const char* path, const char* key, int32_t* field, int32_t low, int32_t high) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, key, text, sizeof text)) return 0;
+    int32_t v = 0;
+    if (!ParseInt(text, &v) || v < low || v > high) {
+        char why[96];
+        std::snprintf(why, sizeof why, "not a whole number in %d..%d", low, high);
+        Refuse(key, text, why);
+        return 1;
+    }
+    *field = v;
+    return 0;
+}
+
+// The fixed settings of the record checks, then the experience allowance of each ten levels
+// ("expAllowance0" for levels 0..9 up to the last bracket).
+int ReadRecordSettings(const char* path) {
+    int refused = 0;
+    for (const RecordSetting& r : RecordSettingRows)
+        refused += ReadRecordSetting(path, r.key, r.field, r.low, r.high);
+    for (int i = 0; i < EXP_ALLOWANCE_BRACKETS; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "expAllowance%d", i);
+        refused += ReadRecordSetting(path, key, &RecordSettings.expAllowance[i], 0, INT_MAX_VALUE);
+    }
+    return refused;
+}
+
 int ReadPortSetting(const char* path) {
     char text[VALUE_TEXT_SIZE];
     if (!ReadKey(path, "port", text, sizeof text)) return 0;
@@ -175,6 +222,7 @@ void ResetServerSettings() {
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
+    ResetRecordSettings();
 }
 
 int LoadServerSettings(const char* path) {
@@ -197,6 +245,7 @@ int LoadServerSettings(const char* path) {
     for (const TextSetting& s : TextSettings)
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path);
+    refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;
 }

@@ -17,7 +17,9 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/core/server_settings_file.h"
+#include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
@@ -228,6 +230,9 @@ int InitGameServer() {
     szServerNotice[0] = '\0';
     nNoticeChangeCount = 0;
     if (!AllocServerMemory()) return 1;
+    if (!rsPrepareDataFolders() || !MakeServerLogFolders())
+        Logger::Instance()->Log(LOG_ERROR, "server: the data and log folders could not all be made");
+    if (!rsInitRecordSaveQueue()) Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");
     RecordBufferBlock = nullptr;
     if (ServerSettings.keepRecordBuffers) {
         RecordBufferBlock =

@@ -1,7 +1,73 @@
-// The server's dated logs, as the server core calls them.
+// The server's dated logs (one file per kind and day, each line stamped with the time of day),
+// its two report hooks, and the player report thread.
 #pragma once
 
 #include "win32.h"
 
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct smUNITINFO;
+
+constexpr char SERVER_LOG_FOLDER[] = "LogFile";
+constexpr char HACK_LOG_FOLDER[] = "HackLogFile";
+constexpr char EVENT_LOG_FOLDER[] = "EventLog";
+constexpr char DONATION_LOG_FOLDER[] = "CollMoney";
+constexpr int DONATION_TOTAL_TEXT = 256;
+constexpr DWORD PLAYER_REPORT_PERIOD_MS = 120000;
+constexpr int PLAYER_REPORT_LIST_SIZE = 1024;
+
+// A numbered report of the record, warehouse and rule code.
+struct sEVENT_REPORT {
+    int32_t reserved[2];
+    int32_t value1;
+    int32_t kind;
+    int32_t value2;
+    int32_t value3;
+    const char* text;
+    int32_t value4;
+};
+
+// Makes the log folder (the server's start); the writers never make it.
+int MakeServerLogFolders();
+
+// The report hooks: they take their report and write nothing.
+int rsWriteErrorLog(const char* text);
+int rsWriteEventLog(rsPLAYINFO* player, const sEVENT_REPORT* report);
+
+// The death penalty of WriteDeathLog.
+struct sDEATH_PENALTY {
+    int32_t kind; // 1 death, 2 resurrection
+    int32_t percent;
+};
+
+// Each writer appends one line (the time of day first) to its file of the day and gives 1, or 0
+// when the file cannot be opened (its folder missing) or a required player connection is missing.
 int WritePlayerCountLog();
+int WriteDonationLog(rsPLAYINFO* player, int amount);
+int WriteGoldLog(const smUNITINFO* info);
+int WriteWareHouseItemLog(rsPLAYINFO* player, int toWareHouse, int invenMoney, int wareHouseMoney, int page,
+                          const char* itemName, int head, int checksum);
+int WriteWareHouseMoneyLog(rsPLAYINFO* player, int toWareHouse, int money);
+int WriteWareHouseOpenLog(rsPLAYINFO* player, int open);
+int WriteEventEntryLog(rsPLAYINFO* player);
+int WriteRecordQuestLog(rsPLAYINFO* player, int reason, int value, int questGroup);
+int WriteSmeltingLog(rsPLAYINFO* player, const char* itemName, int value1, int value2, int value3);
+int WriteLevel100ItemLog(rsPLAYINFO* player);
+int WriteBossMonsterLog(const smUNITINFO* boss, int event, const char* itemName, rsPLAYINFO* finder);
+int WriteDeathLog(rsPLAYINFO* player, const sDEATH_PENALTY* penalty, const char* text);
+int WriteSummonErrorLog(rsPLAYINFO* player);
+int WriteLevelGiftLog(rsPLAYINFO* player);
+int WriteOnlineRewardLog(rsPLAYINFO* player, const char* itemName);
+// kind names the file: "LogFile\(<kind>)<day>-<month>-<year>.log".
+int rsWriteRecordKindLog(rsPLAYINFO* player, const char* kind, const void* record);
+// The day's donation total held at the start of the day's file; 0 when there is none.
+int ReadDonationTotal(const char* path);
+
+// Every two minutes, the connected players' addresses to the two outside reports (which do
+// nothing here). Nothing starts it.
 DWORD WINAPI rsPlayerReportThread(LPVOID);
+// Empty hooks.
+int LogCharacterDeleted(const char* accountId, const char* recordPath);
+int LogChatText(const char* kind, const char* text);
+int LogItemRuleEvent(rsPLAYINFO* player, int code, const void* record, int zero);

@@ -1,16 +1,100 @@
-// The character record storage, as the server core calls it.
+// The character record storage: a client's record taken in parts, checked and cached, the record
+// files written at logout or at once, and the save queue with its writer thread.
 #pragma once
 
-struct rsPLAYINFO;
+#include <cstdint>
 
-// 1 when the player's cached record was written to its record file, else 0.
+struct rsPLAYINFO;
+struct sRECORD_PART;
+struct sRECORD_GAME;
+struct sITEM_IDENTITY;
+
+// A record of at most this many bytes stays in the player's cache until logout.
+constexpr int RECORD_CACHE_LIMIT = 24576;
+// The shortest record files: the logout write and the save queue's write.
+constexpr int RECORD_FILE_MIN_SIZE = 16384;
+constexpr int RECORD_QUEUE_FILE_MIN_SIZE = 16000;
+constexpr int RECORD_SAVE_QUEUE_SIZE = 128;
+constexpr int RECORD_SAVE_QUEUE_WAKE = 64;
+constexpr uint32_t RECORD_SAVE_WAKE_GAP_MS = 5000;
+
+// Results of RecvRecordDataFromClient.
+enum {
+    RECORD_STORED = 1,
+    RECORD_PART_TAKEN = 0,
+    RECORD_LEVEL_DOWN = -2,
+    RECORD_REFUSED_PART = -4,
+    RECORD_BAD_ITEMS = -5,
+    RECORD_NEGATIVE_EXP = -6,
+    RECORD_BAD_STATS = -8,
+    RECORD_BAD_SKILLS = -10,
+    RECORD_BAD_WEIGHT = -11,
+    RECORD_LEVEL_JUMP = -12,
+    RECORD_OTHER_CLASS = -14,
+    RECORD_OTHER_NAME = -15,
+    RECORD_BAD_SIZE = -22,
+    RECORD_PART_COUNT = -23,
+};
+
+// The reassembly buffer of a player's incoming record (rsPLAYINFO::TransRecordData).
+struct sTRANS_RECORD_DATA {
+    uint8_t data[111376];
+    int32_t TransLastPartCount; // index of the last part taken
+    int32_t spare;
+};
+// Allocates the player's reassembly buffer when it has none; the buffer or null.
+sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player);
+
+// Takes one received part (its message is messageSize bytes): 1 when the record is complete and
+// stored, 0 when more parts are to come, else one of the negative results above.
+int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
+                             rsPLAYINFO* player);
+
+// Reads a record file into buffer (CHAR_RECORD_SIZE bytes): the record's size, or 0 when the file
+// is missing, unreadable, or its size field is below 1, beyond the bytes read or beyond the
+// largest record.
+int rsReadRecordFile(const char* path, void* buffer);
+// A data-server file through the one writer, its missing folders made first. 1 when in place.
+int rsWriteDataFile(const char* path, const void* data, int size);
+// The record file at path becomes the backup (a missing file leaves the backup as it is).
+void rsCopyRecordBackup(const char* path, const char* backupPath);
+// Writes the player's cached record to its record file (the old file kept as the backup): 1 when
+// written, or when the record lives on another server; 0 otherwise (a record that could not be
+// written is left to the save queue). The recovery form merges the server-held state only while
+// the record debug switch is off.
 int rsWriteRecordFile(rsPLAYINFO* player, const char* name, void* record);
+int rsWriteRecordFileForRecovery(rsPLAYINFO* player, const char* name, void* record);
+// With the record debug switch on: the cached record, the second record and the player's item
+// tracking as three files of "DataServerbackup". 1 when written.
+int rsDumpRecordError(rsPLAYINFO* player, const char* name, const void* secondRecord);
 // Copies the player's dropped-item list and money mark into the cached record; 0 without one.
 int rsMergeDropList(rsPLAYINFO* player);
+// Replaces the dropped-item list and the money mark of the character's record file (buffer:
+// CHAR_RECORD_SIZE bytes). 1 when written back.
+int rsUpdateRecordDropList(void* buffer, const char* name, const sITEM_IDENTITY* list, int count,
+                           int moneyMark);
+
 // The record's item check.
 int rsCheckRecordItems(rsPLAYINFO* player, void* record);
+// The server-held potion counts and timed effects written into a record before it is stored.
+int rsPutPotionCounts(rsPLAYINFO* player, sRECORD_GAME* game);
+int rsPutTimedState(rsPLAYINFO* player, sRECORD_GAME* game);
 // Writes the player's waiting gifts back to the account's gift file; 0 without an account id or
 // a list.
 int rsSaveGiftList(rsPLAYINFO* player);
+
+// The save queue: records waiting for the writer thread, which writes them in batches.
+int rsInitRecordSaveQueue();
+// 0 without a queue or a thread, when RECORD_SAVE_QUEUE_SIZE records wait, or for a record size
+// outside 1..CHAR_RECORD_SIZE. A record waiting for the same file is replaced.
+int rsQueueRecordSave(const void* record, rsPLAYINFO* player, const char* path, const char* backupPath);
+// The server's timer: wakes the thread when it last passed more than RECORD_SAVE_WAKE_GAP_MS ago.
 int rsWakeRecordSaveThread();
+// Writes what waits, stops the thread and releases the queue.
 void rsFreeRecordSaveQueue();
+// Records waiting, and the passes the thread has made over a batch.
+int rsRecordSaveQueueCount();
+int rsRecordSavePasses();
+// The record file lock: held while a record file is read, so that none is read half-written.
+void rsLockRecordFiles();
+void rsUnlockRecordFiles();

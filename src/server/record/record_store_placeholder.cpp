@@ -2,22 +2,16 @@
 #include "server/record/record_store.h"
 #include "server/server_services.h"
 
-#include <cstdio>
-
-// PLACEHOLDER: waits for the record files; nothing is written and the write fails.
-int rsWriteRecordFile(rsPLAYINFO*, const char* name, void*) {
-    ServerPlaceholderLog.recordWrites++;
-    snprintf(ServerPlaceholderLog.lastWrittenName, sizeof ServerPlaceholderLog.lastWrittenName, "%s",
-             name ? name : "");
-    return 0;
-}
-// PLACEHOLDER: waits for the record files; the player's list is only noted.
-int rsMergeDropList(rsPLAYINFO* player) {
-    ServerPlaceholderLog.dropListMerges++;
-    return player && player->lpRecordDataBuff ? 1 : 0;
-}
 // PLACEHOLDER: waits for the record item checks; nothing is checked.
 int rsCheckRecordItems(rsPLAYINFO*, void*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the potion counts; the record keeps the counts it has.
+int rsPutPotionCounts(rsPLAYINFO*, sRECORD_GAME*) {
+    return 1;
+}
+// PLACEHOLDER: waits for the timed effects of a loaded record; the record keeps the times it has.
+int rsPutTimedState(rsPLAYINFO*, sRECORD_GAME*) {
     return 1;
 }
 // PLACEHOLDER: waits for the gift files; nothing is written.
@@ -26,10 +20,3 @@ int rsSaveGiftList(rsPLAYINFO* player) {
     ServerPlaceholderLog.lastSavedGiftList = player ? player->pGiftList : nullptr;
     return 0;
 }
-// PLACEHOLDER: waits for the record save thread; there is none to wake.
-int rsWakeRecordSaveThread() {
-    ServerPlaceholderLog.recordSaveWakes++;
-    return 0;
-}
-// PLACEHOLDER: waits for the record save queue; there is none to free.
-void rsFreeRecordSaveQueue() {}

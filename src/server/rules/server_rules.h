@@ -22,3 +22,8 @@ int SendKillLog(smCONNECTION* connection);
 void ResetCastleSiegeState();
 int ReportPlayerOnLeave(rsPLAYINFO* player);
 int ReloadRecordOnLeave(rsPLAYINFO* player);
+// The castle's tax percent and the clan that holds it, as a saving client is told.
+int GetCastleTaxPercent();
+int GetCastleOwnerClan();
+// Whether a boss's monster code is one the boss log names.
+int IsLoggedBossCode(int monsterCode);

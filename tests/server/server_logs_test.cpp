@@ -1,0 +1,171 @@
+// The dated server logs on a driven clock: file names, line formats and the donation total.
+#include "net/connection_table.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/log/server_logs.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include "win32_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testing_support::ScopedValue;
+
+struct LogFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+class ServerLogsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // 5 March 2024, 07:08:09 local time.
+        std::tm t = {};
+        t.tm_year = 2024 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 5;
+        t.tm_hour = 7;
+        t.tm_min = 8;
+        t.tm_sec = 9;
+        t.tm_isdst = -1;
+        plat::ClockSetEpoch(std::mktime(&t));
+        player.reset(static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO))));
+        connection.reset(static_cast<smCONNECTION*>(std::calloc(1, sizeof(smCONNECTION))));
+        std::strcpy(connection->peerText, "10.1.2.3");
+        std::strcpy(player->szID, "acct1");
+        std::strcpy(player->szName, "Hero");
+        player->lpsmSock = connection.get();
+        player->CharInfo.level = 42;
+        player->nField = 9;
+    }
+
+  public:
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedManualClock clock{0};
+    ScopedValue<int> online{nOnlinePlayers};
+    std::unique_ptr<rsPLAYINFO, LogFreeDeleter> player;
+    std::unique_ptr<smCONNECTION, LogFreeDeleter> connection;
+};
+
+TEST_F(ServerLogsTest, AMissingLogFolderIsNotMade) {
+    EXPECT_EQ(WritePlayerCountLog(), 0);
+    EXPECT_FALSE(game.dir().exists("LogFile"));
+    EXPECT_EQ(MakeServerLogFolders(), 1);
+    EXPECT_TRUE(game.dir().exists("LogFile"));
+}
+
+TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
+    ASSERT_EQ(MakeServerLogFolders(), 1);
+    nOnlinePlayers = 17;
+    sDEATH_PENALTY death = {1, 3}, rise = {2, 5}, other = {7, 1};
+    struct Case {
+        const char* file;
+        int (*write)(ServerLogsTest* t, void* arg);
+        void* arg;
+        const char* line;
+    };
+    ServerLogsTest* self = this;
+    const Case cases[] = {
+        {"LogFile/(PlayerCount)3-5-2024.log", [](ServerLogsTest*, void*) { return WritePlayerCountLog(); },
+         nullptr, "7:8:9 - PlayerCount[17]\r\n"},
+        {"LogFile/(Death)3-5-2024.log",
+         [](ServerLogsTest* t, void* a) {
+             return WriteDeathLog(t->player.get(), static_cast<sDEATH_PENALTY*>(a), "a wolf");
+         },
+         &death,
+         "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Level( 42 )/Area( 9 ) Exp( 3% Loss - DEATH "
+         "Penalty) / a "
+         "wolf \r\n"},
+        {"LogFile/(Death)3-5-2024.log",
+         [](ServerLogsTest* t, void* a) {
+             return WriteDeathLog(t->player.get(), static_cast<sDEATH_PENALTY*>(a), "x");
+         },
+         &rise,
+         "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Level( 42 )/Area( 9 ) Exp( 5% Loss - "
+         "RESURRECTION Penalty)\r\n"},
+        {"LogFile/(Death)3-5-2024.log",
+         [](ServerLogsTest* t, void* a) {
+             return WriteDeathLog(t->player.get(), static_cast<sDEATH_PENALTY*>(a), "x");
+         },
+         &other, "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Level( 42 )/Area( 9 ) Exp( 1%) / x \r\n"},
+        {"LogFile/(THROW-ERROR)5-3-2024.log",
+         [](ServerLogsTest* t, void*) {
+             static int32_t record[512];
+             record[0] = 3000;
+             record[1760 / 4] = 2;
+             record[1764 / 4] = 7;
+             return rsWriteRecordKindLog(t->player.get(), "THROW-ERROR", record);
+         },
+         nullptr, "7:8:9 - acct1 - Hero ( throw item ( 2 ) - itemcount ( 7 ) - size ( 3000 ) ) \r\n"},
+        {"LogFile/(WareHouse)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteWareHouseMoneyLog(t->player.get(), 1, 250); }, nullptr,
+         "7:8:9 - (Inven->WareHouse) - ID:( acct1 ) / Name:( Hero ) IP:( 10.1.2.3 ) / Field:( 9 ) / Money:( "
+         "250 )\r\n"},
+        {"LogFile/(Smelting) 3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteSmeltingLog(t->player.get(), "Ore", 1, 2, 3); }, nullptr,
+         "7:8:9 - ID:( acct1 ) / Name:( Hero ) / IP ( 10.1.2.3 ) - Item ( Ore ) ( 1 2 <3> )\r\n"},
+        {"EventLog/3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteEventEntryLog(t->player.get()); }, nullptr,
+         "7:8:9 - ID:( acct1 ) / Name:( Hero ) / IP ( 10.1.2.3 )\r\n"},
+        {"HackLogFile/(Gold)3-5-2024.log",
+         [](ServerLogsTest* t, void*) {
+             t->player->CharInfo.money = 99;
+             std::strcpy(t->player->CharInfo.szName, "Hero");
+             return WriteGoldLog(&t->player->CharInfo);
+         },
+         nullptr, "7:8:9 - Name:( Hero ) Level( 42 ) Money ( 99 )\r\n"},
+        {"LogFile/(Summon-Error)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteSummonErrorLog(t->player.get()); }, nullptr,
+         "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Level( 42 )/Area( 9 )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string before = game.dir().read(c.file);
+        EXPECT_EQ(c.write(self, c.arg), 1);
+        EXPECT_EQ(game.dir().read(c.file), before + c.line);
+    }
+    // Two writes in one second append two lines.
+    EXPECT_EQ(WritePlayerCountLog(), 1);
+    EXPECT_EQ(game.dir().read("LogFile/(PlayerCount)3-5-2024.log"),
+              "7:8:9 - PlayerCount[17]\r\n7:8:9 - PlayerCount[17]\r\n");
+}
+
+TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
+    ASSERT_EQ(MakeServerLogFolders(), 1);
+    sDEATH_PENALTY death = {1, 3};
+    player->CharInfo.level = 29;
+    EXPECT_EQ(WriteDeathLog(player.get(), &death, ""), 0);
+    EXPECT_EQ(WriteSummonErrorLog(player.get()), 0);
+    EXPECT_EQ(WriteLevelGiftLog(player.get()), 1);
+    player->lpsmSock = nullptr;
+    EXPECT_EQ(WriteLevelGiftLog(player.get()), 0);
+    EXPECT_EQ(WriteEventEntryLog(player.get()), 0);
+    EXPECT_EQ(WriteGoldLog(nullptr), 0);
+}
+
+TEST_F(ServerLogsTest, TheDonationFileHoldsTheDaysTotalAndTheLastDonation) {
+    const std::string file = "CollMoney/3-5-2024.txt";
+    EXPECT_EQ(ReadDonationTotal(file.c_str()), 0);
+    ASSERT_EQ(WriteDonationLog(player.get(), 500), 1);
+    const std::string first = game.dir().read(file);
+    EXPECT_EQ(first, std::string("500\0", 4) + "7:8:9 - ID:( acct1 ) / Name:( Hero ) / IP ( 10.1.2.3 ) "
+                                               "Donations ( 500 Gold ) Today's Total( 500 "
+                                               "Gold )\r\n");
+    EXPECT_EQ(ReadDonationTotal("CollMoney\\3-5-2024.txt"), 500);
+    ASSERT_EQ(WriteDonationLog(player.get(), 250), 1);
+    EXPECT_EQ(ReadDonationTotal("CollMoney\\3-5-2024.txt"), 750);
+    EXPECT_NE(game.dir().read(file).find("Donations ( 250 Gold ) Today's Total( 750 Gold )"),
+              std::string::npos);
+    player->lpsmSock = nullptr;
+    EXPECT_EQ(WriteDonationLog(player.get(), 1), 0);
+}
+
+} // namespace
