@@ -1,3 +1,4 @@
+#include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
@@ -137,7 +138,8 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
         // A row that takes the largest message has no longer form a stream could carry.
         if (row.maxSize < kMaxMessageSize)
             hostile.push_back({"the maximum plus one",
-                               [&] { return client.SendWrapped(ValidFor(row, p, row.maxSize + 1)); }, row.state});
+                               [&] { return client.SendWrapped(ValidFor(row, p, row.maxSize + 1)); },
+                               row.state});
         if (row.state > CLIENT_CONNECTED)
             hostile.push_back(
                 {"early for its state", [&] { return client.SendWrapped(valid); }, row.state - 1});
@@ -169,6 +171,62 @@ TEST_F(ClientIntakeTest, PlainMessagesAreTakenAsTheyAre) {
     EXPECT_TRUE(Outcome([&] {
         return client.SendPlain(ScriptedClient::Build(REQUEST_SIZE, MSG_NET_MODE, {0, 2}));
     }));
+}
+
+// A save as the client makes it: its parts (plain when too long to wrap), then the server's answer
+// when the record is complete.
+TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
+    ServerSettings.keepRecordBuffers = 1;
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->lpRecordDataBuff, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    struct Case {
+        const char* what;
+        int size;
+        const char* name;
+        int level;
+        int result;
+    } cases[] = {
+        {"one part", 5000, "Hero", 3, 1},
+        {"three parts, the same session", 16321, "Hero", 4, 1},
+        {"another character", 5000, "Other", 4, 0},
+        {"a lower level", 5000, "Hero", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+        auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+        record->size = c.size;
+        record->code = MSG_RECORD_DATA;
+        std::snprintf(record->info.szName, sizeof record->info.szName, "%s", c.name);
+        record->info.level = c.level;
+        record->info.life = record->info.lifeMax = 100;
+        record->game.field = -1;
+        sRECORD_PART part;
+        for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
+            std::vector<BYTE> m(reinterpret_cast<const BYTE*>(&part),
+                                reinterpret_cast<const BYTE*>(&part) + part.size);
+            EXPECT_TRUE(Outcome(
+                [&] { return part.size <= kMaxWrappedInner ? client.SendWrapped(m) : client.SendPlain(m); }));
+        }
+        const std::vector<BYTE> ack = Answer(client);
+        ASSERT_EQ(ack.size(), 24u);
+        MessageReader m(ack.data(), static_cast<int>(ack.size()));
+        EXPECT_EQ(m.code(), MSG_SAVE_ACK);
+        EXPECT_EQ(m.Int32(12), c.result);
+        if (c.result) p->CharInfo.level = c.level;
+    }
+    int32_t cached;
+    std::memcpy(&cached, p->lpRecordDataBuff, sizeof cached);
+    EXPECT_EQ(cached, 16321);
+    ClosePlayerConnection(joined.c);
+    const std::string file = RecordFile("Hero");
+    ASSERT_EQ(file.size(), 16384u);
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->info.level, 4);
 }
 
 TEST_F(ClientIntakeTest, EveryMessageStampsTheLastHeardTime) {
