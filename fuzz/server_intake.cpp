@@ -45,6 +45,8 @@ void SetUpServer() {
         if (i >= CLIENT_IN_GAME) {
             p.bInGame = 1;
             p.dwSerial = 0x1000 + i;
+            // Its saves are taken into a cache of its own.
+            p.lpRecordDataBuff = static_cast<uint8_t*>(std::calloc(1, PLAYER_RECORD_BUFFER_SIZE));
         }
     }
 }

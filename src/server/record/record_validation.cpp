@@ -9,6 +9,7 @@
 #include "world/quest_allowances.h"
 #include "world/run_length.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -80,7 +81,7 @@ bool RepackItems(sCHAR_RECORD* record, const std::vector<sRECORD_ITEM>& items) {
         packed.insert(packed.end(), buffer, buffer + length);
     }
     if (packed.size() > sizeof record->items) return false;
-    std::memcpy(record->items, packed.data(), packed.size());
+    if (!packed.empty()) std::memcpy(record->items, packed.data(), packed.size());
     record->packedBytes = static_cast<int32_t>(packed.size());
     record->itemCount = static_cast<int32_t>(items.size());
     record->size = CHAR_RECORD_ITEMS_OFFSET + static_cast<int32_t>(packed.size());
@@ -164,28 +165,33 @@ int rsCheckExpGain(rsPLAYINFO* player, sCHAR_RECORD* record) {
         state.bSkipExpCheck = 0;
         return 0;
     }
-    int64_t granted = 0;
+    // Wide sums: the amounts are 64-bit and a rate multiplies them.
+    using Wide = __int128;
+    Wide granted = 0;
     for (int64_t amount : state.nExpGranted)
         granted += amount;
-    const int64_t exp = GetRecordExp(record);
-    const int64_t gain = exp - state.nExpBase;
+    const Wide gain = static_cast<Wide>(GetRecordExp(record)) - state.nExpBase;
     auto normal = [&] {
         state.nSuspiciousSaves = 0;
         state.dwSuspiciousExp = 0;
         return 0;
     };
     if (gain <= granted) return normal();
-    const int64_t excess = gain - granted;
-    int64_t allowance = GetExpAllowance(record->info.level);
+    const Wide excess = gain - granted;
+    Wide allowance = GetExpAllowance(record->info.level);
     for (int i = 0; i < 4; ++i)
         if (RecordSettings.expRates[i]) allowance = RecordSettings.expRates[i] * gain / 100;
     if (RecordSettings.expRates[4]) allowance += RecordSettings.expRates[4] * gain / 100;
-    const int64_t threshold =
-        RecordSettings.expCap > 0 ? RecordSettings.expCap * allowance / 100 : allowance / 2;
+    const Wide threshold = RecordSettings.expCap > 0 ? RecordSettings.expCap * allowance / 100 : allowance / 2;
     if (excess <= threshold || excess <= granted / 2) return normal();
     if (dwServerTick - state.dwExpCheckTime > EXP_CHECK_GAP_MS) ++state.nSuspiciousSaves;
     state.dwSuspiciousExp = record->info.expLow;
-    if (RecordSettings.expCap != 0) SetRecordExp(record, state.nExpBase + granted + granted / 10);
+    if (RecordSettings.expCap != 0) {
+        Wide capped = state.nExpBase + granted + granted / 10;
+        if (capped > INT64_MAX) capped = INT64_MAX;
+        if (capped < 0) capped = 0;
+        SetRecordExp(record, static_cast<int64_t>(capped));
+    }
     return 1;
 }
 
