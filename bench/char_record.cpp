@@ -2,6 +2,9 @@
 // split into its parts, reassembled and restored; the warehouse message with its packing check;
 // one item entry packed and unpacked.
 #include "items/item_services.h"
+#include "server/core/player_info.h"
+#include "server/record/record_store.h"
+#include "server/record/record_validation.h"
 #include "net/game_save.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
@@ -14,8 +17,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +162,132 @@ void BM_ItemEntryPacking(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof(entry)));
 }
 BENCHMARK(BM_ItemEntryPacking);
+
+// The server's side of a save: a player record with a cache, in a folder of its own (the record
+// files of the data server are written there).
+struct SavingPlayer {
+    std::filesystem::path folder, previous;
+    rsPLAYINFO* player;
+    uint8_t* cache;
+    SavingPlayer() {
+        previous = std::filesystem::current_path();
+        folder = std::filesystem::temp_directory_path() / ("record_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        player = static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO)));
+        cache = static_cast<uint8_t*>(std::calloc(1, PLAYER_RECORD_BUFFER_SIZE));
+        player->lpRecordDataBuff = cache;
+        std::strcpy(player->szID, "orrin01");
+        std::strcpy(player->szName, "Orrin");
+        player->nMoneyMark = -1;
+    }
+    ~SavingPlayer() {
+        std::free(player->TransRecordData);
+        std::free(player);
+        std::free(cache);
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+    // A new session's values: the record's level is the first the server sees.
+    void NewSession() {
+        player->CharInfo.level = 0;
+        std::memset(&player->RecordState, 0, sizeof player->RecordState);
+    }
+};
+
+// The carrier's record stretched to size bytes: its own head, then item entries of the packed
+// lengths a full bag has (548 bytes each, the last one what is left).
+std::vector<uint8_t> RecordOfSize(int size) {
+    auto carrier = std::make_unique<Carrier>();
+    PlayerUnit = &carrier->unit;
+    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+    auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+    MakeCharRecord(record, &carrier->unit.smCharInfo, carrier->page1, carrier->page2, nullptr);
+    PlayerUnit = nullptr;
+    record->info.strength = record->info.spirit = record->info.talent = record->info.agility =
+        record->info.health = 20;
+    std::memset(record->game.skills.level, 0, sizeof record->game.skills.level);
+    record->game.field = -1;
+    int left = size - CHAR_RECORD_ITEMS_OFFSET, at = 0, count = 0;
+    while (left > 0) {
+        const int32_t length = left >= 2 * 548 || left == 548 ? 548 : left;
+        std::memcpy(record->items + at, &length, sizeof length);
+        at += length;
+        left -= length;
+        ++count;
+    }
+    record->itemCount = count;
+    record->packedBytes = at;
+    record->size = size;
+    return bytes;
+}
+
+// A save as the server takes it: every part reassembled, the record checked and stored (a record
+// beyond the cache is written at once, through the one writer).
+void BM_ServerTakesRecord(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> record = RecordOfSize(size);
+    std::vector<sRECORD_PART> parts;
+    sRECORD_PART part;
+    for (int i = 0; BuildRecordPart(reinterpret_cast<const sCHAR_RECORD*>(record.data()), i, &part); ++i)
+        parts.push_back(part);
+    SavingPlayer saving;
+    for (auto _ : state) {
+        saving.NewSession();
+        int result = 0;
+        for (const sRECORD_PART& p : parts)
+            result = RecvRecordDataFromClient(GetTransRecordData(saving.player), &p, p.size, saving.player);
+        if (result != RECORD_STORED) state.SkipWithError("the record was refused");
+    }
+    state.counters["parts"] = static_cast<double>(parts.size());
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ServerTakesRecord)->Arg(5000)->Arg(24576)->Arg(111376)->UseRealTime();
+
+// The checks of the largest record alone, without its write: the parts' bounds and copies, then
+// every check a stored record passes.
+void BM_ServerChecksLargestRecord(benchmark::State& state) {
+    const std::vector<uint8_t> record = RecordOfSize(CHAR_RECORD_SIZE);
+    std::vector<sRECORD_PART> parts;
+    sRECORD_PART part;
+    for (int i = 0; BuildRecordPart(reinterpret_cast<const sCHAR_RECORD*>(record.data()), i, &part); ++i)
+        parts.push_back(part);
+    SavingPlayer saving;
+    std::vector<uint8_t> buffer(CHAR_RECORD_SIZE);
+    auto* taken = reinterpret_cast<sCHAR_RECORD*>(buffer.data());
+    for (auto _ : state) {
+        saving.NewSession();
+        for (const sRECORD_PART& p : parts) {
+            if (!CheckRecordPart(&p, p.size)) state.SkipWithError("a part was refused");
+            std::memcpy(buffer.data() + p.index * RECORD_PART_DATA, p.data, static_cast<size_t>(p.length));
+        }
+        smUNITINFO stats = taken->info;
+        const int ok = rsCheckPackedItems(taken) &&
+                       CheckStatPoints(&stats, taken->game.questRewardFlags2, taken->game.questRewardFlags) &&
+                       rsCheckSkillPoints(taken->info.level, taken->game.skills.level, nullptr,
+                                          taken->game.questRewardFlags, taken->game.levelQuestFlags);
+        rsCheckExpGain(saving.player, taken);
+        rsApplyWakeFixups(saving.player, taken);
+        if (!ok) state.SkipWithError("the record failed its checks");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerChecksLargestRecord);
+
+// A logout's write: the old file to the backup, the record (16,384 bytes as written) through the
+// one writer, each flushed to the disk.
+void BM_RecordFileWrite(benchmark::State& state) {
+    const std::vector<uint8_t> record = RecordOfSize(5000);
+    SavingPlayer saving;
+    for (auto _ : state) {
+        std::memcpy(saving.cache, record.data(), 5000);
+        if (rsWriteRecordFile(saving.player, "Orrin", saving.cache) != 1) state.SkipWithError("not written");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordFileWrite)->UseRealTime();
 
 } // namespace
 
