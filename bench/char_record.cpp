@@ -222,15 +222,20 @@ std::vector<uint8_t> RecordOfSize(int size) {
     return bytes;
 }
 
+std::vector<sRECORD_PART> PartsOf(const std::vector<uint8_t>& record) {
+    std::vector<sRECORD_PART> parts;
+    sRECORD_PART part;
+    for (int i = 0; BuildRecordPart(reinterpret_cast<const sCHAR_RECORD*>(record.data()), i, &part); ++i)
+        parts.push_back(part);
+    return parts;
+}
+
 // A save as the server takes it: every part reassembled, the record checked and stored (a record
 // beyond the cache is written at once, through the one writer).
 void BM_ServerTakesRecord(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<uint8_t> record = RecordOfSize(size);
-    std::vector<sRECORD_PART> parts;
-    sRECORD_PART part;
-    for (int i = 0; BuildRecordPart(reinterpret_cast<const sCHAR_RECORD*>(record.data()), i, &part); ++i)
-        parts.push_back(part);
+    const std::vector<sRECORD_PART> parts = PartsOf(record);
     SavingPlayer saving;
     for (auto _ : state) {
         saving.NewSession();
@@ -249,10 +254,7 @@ BENCHMARK(BM_ServerTakesRecord)->Arg(5000)->Arg(24576)->Arg(111376)->UseRealTime
 // every check a stored record passes.
 void BM_ServerChecksLargestRecord(benchmark::State& state) {
     const std::vector<uint8_t> record = RecordOfSize(CHAR_RECORD_SIZE);
-    std::vector<sRECORD_PART> parts;
-    sRECORD_PART part;
-    for (int i = 0; BuildRecordPart(reinterpret_cast<const sCHAR_RECORD*>(record.data()), i, &part); ++i)
-        parts.push_back(part);
+    const std::vector<sRECORD_PART> parts = PartsOf(record);
     SavingPlayer saving;
     std::vector<uint8_t> buffer(CHAR_RECORD_SIZE);
     auto* taken = reinterpret_cast<sCHAR_RECORD*>(buffer.data());

@@ -138,6 +138,40 @@ TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
               "7:8:9 - PlayerCount[17]\r\n7:8:9 - PlayerCount[17]\r\n");
 }
 
+TEST_F(ServerLogsTest, TheCastleLogsTheCheckOfASiegeAndItsSettings) {
+    ASSERT_EQ(MakeServerLogFolders(), 1);
+    sCASTLE_CHECK score = {};
+    for (int i = 0; i < CASTLE_CHECK_CLANS; ++i) {
+        score.clanCode[i] = 100 + i;
+        score.damage[i] = 1000 * i;
+        score.count[i] = i;
+    }
+    score.towerCrystal[0] = -1;
+    score.towerCrystal[3] = 4;
+    smUNITINFO towerInfo = {};
+    towerInfo.life = 700;
+    towerInfo.monsterCode = CASTLE_TOWER_MONSTER_CODE;
+    const sCASTLE_TOWER tower = {&towerInfo, 9, 2, 3};
+    ASSERT_EQ(WriteCastleCheckLog(&score, &tower), 1);
+    const std::string file = "LogFile/(BlessCastle)3-5-2024.log";
+    std::string expected = "=================== Check Time [ 7:8:9 ] =====================\r\n";
+    for (int i = 0; i < CASTLE_CHECK_CLANS; ++i)
+        expected += std::to_string(i + 1) + "> ClanCode[" + std::to_string(100 + i) +
+                    "] Damage:" + std::to_string(1000 * i) + " Count:" + std::to_string(i) + " \r\n";
+    expected += "* Tower Crystal ( -1 0 0 4 )\r\n* ValhallaTower ( 9:700 )/( 2/3 )\r\n";
+    EXPECT_EQ(game.dir().read(file), expected);
+    towerInfo.life = 0; // a fallen tower is not shown
+    ASSERT_EQ(WriteCastleCheckLog(&score, &tower), 1);
+    EXPECT_EQ(game.dir().read(file).size(), 2 * expected.size() - 35);
+
+    const sCASTLE_SETTINGS_LOG settings = {5, {1, 2, 3, 4, 5, 6}, {7, 8, 9}, 10};
+    const std::string before = game.dir().read(file);
+    ASSERT_EQ(WriteCastleSettingsLog(player.get(), 77, 3000, &settings), 1);
+    EXPECT_EQ(game.dir().read(file),
+              before + "7:8:9 - Name(Hero)/IP(10.1.2.3) MasterClan(77) Price(3000)\r\n=> TaxRate(5) "
+                       "Tower(1 2 3 4 5 6) Mercenary(7 8 9) ClanSkill(10)\r\n\r\n");
+}
+
 TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
     ASSERT_EQ(MakeServerLogFolders(), 1);
     sDEATH_PENALTY death = {1, 3};

@@ -109,11 +109,15 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     const int result = RecvRecordDataFromClient(GetTransRecordData(player), &part, m.size(), player);
     if (result == RECORD_PART_TAKEN) return 1;
     if (result != RECORD_STORED && InfoLineAllowed())
-        Logger::Instance()->Log(LOG_GAME, "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
+        Logger::Instance()->Log(LOG_GAME,
+                                "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
                                 PlayerSlotOf(player), player->szID, player->szName, result);
-    const int32_t ack[SAVE_ACK_SIZE / 4] = {SAVE_ACK_SIZE,        static_cast<int32_t>(MSG_SAVE_ACK),
-                                            0,                    result == RECORD_STORED ? 1 : 0,
-                                            GetCastleTaxPercent(), GetCastleOwnerClan()};
+    const int32_t ack[SAVE_ACK_SIZE / 4] = {SAVE_ACK_SIZE,
+                                            static_cast<int32_t>(MSG_SAVE_ACK),
+                                            0,
+                                            result == RECORD_STORED ? 1 : 0,
+                                            GetCastleTaxPercent(),
+                                            GetCastleOwnerClan()};
     player->lpsmSock->Send(ack, SAVE_ACK_SIZE, 1);
     return 1;
 }
@@ -133,7 +137,11 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_LOGGED_IN,
      TakeClientInfo,
      {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}, {CLIENT_INFO_NAME, SENDER_NAME}}},
-    {MSG_RECORD_DATA, RECORD_PART_MIN_SIZE, static_cast<int32_t>(sizeof(sRECORD_PART)), CLIENT_IN_GAME, TakeRecordPart,
+    {MSG_RECORD_DATA,
+     RECORD_PART_MIN_SIZE,
+     static_cast<int32_t>(sizeof(sRECORD_PART)),
+     CLIENT_IN_GAME,
+     TakeRecordPart,
      {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);

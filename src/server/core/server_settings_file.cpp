@@ -68,6 +68,7 @@ const RecordSetting RecordSettingRows[] = {
     {"expRate5", &RecordSettings.expRates[4], 0, 10000},
     {"expCap", &RecordSettings.expCap, 0, 10000},
     {"scrollRestamp", &RecordSettings.scrollRestamp, 0, 1},
+    {"playerReportMode", &RecordSettings.playerReportMode, 0, 2},
 };
 
 enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };

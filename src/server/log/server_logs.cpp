@@ -5,8 +5,10 @@
 #include "base/file_replace.h"
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
+#include "net/net_atomic.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "world/char_record.h"
 
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int LOG_TEXT_SIZE = 512;
+constexpr int CASTLE_LOG_TEXT_SIZE = 4096;
 constexpr int LOG_PATH_SIZE = 256;
 constexpr int DEATH_LOG_MIN_LEVEL = 30;
 constexpr int DEATH_KIND_DEATH = 1;
@@ -125,6 +128,46 @@ int WriteDonationLog(rsPLAYINFO* player, int amount) {
         t.wHour, t.wMinute, t.wSecond, player->szID, player->szName, IpOf(player), amount, total);
     if (n > static_cast<int>(sizeof text)) n = sizeof text;
     return WriteFileReplacing(path, text, static_cast<size_t>(n)) ? 1 : 0;
+}
+
+int WriteCastleCheckLog(const sCASTLE_CHECK* score, const sCASTLE_TOWER* tower) {
+    if (!score) return 0;
+    const SYSTEMTIME t = Now();
+    char text[CASTLE_LOG_TEXT_SIZE];
+    int n = std::snprintf(text, sizeof text,
+                          "=================== Check Time [ %d:%d:%d ] =====================\r\n", t.wHour,
+                          t.wMinute, t.wSecond);
+    for (int i = 0; i < CASTLE_CHECK_CLANS; ++i)
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
+                           "%d> ClanCode[%d] Damage:%d Count:%d \r\n", i + 1, score->clanCode[i],
+                           score->damage[i], score->count[i]);
+    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "* Tower Crystal ( %d %d %d %d )\r\n",
+                       score->towerCrystal[0], score->towerCrystal[1], score->towerCrystal[2],
+                       score->towerCrystal[3]);
+    if (tower && tower->info && tower->info->life > 0 &&
+        tower->info->monsterCode == CASTLE_TOWER_MONSTER_CODE)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
+                      "* ValhallaTower ( %d:%d )/( %d/%d )\r\n", tower->value, tower->info->life,
+                      tower->counter1, tower->counter2);
+    char path[LOG_PATH_SIZE];
+    DatedPath(path, t, "BlessCastle");
+    return AppendText(path, text);
+}
+
+int WriteCastleSettingsLog(rsPLAYINFO* player, int ownerClan, int price, const sCASTLE_SETTINGS_LOG* s) {
+    if (!Connected(player) || !s) return 0;
+    const SYSTEMTIME t = Now();
+    char first[LOG_TEXT_SIZE];
+    std::snprintf(first, sizeof first, "%d:%d:%d - Name(%s)/IP(%s) MasterClan(%d) Price(%d)\r\n", t.wHour,
+                  t.wMinute, t.wSecond, player->szName, IpOf(player), ownerClan, price);
+    char text[CASTLE_LOG_TEXT_SIZE];
+    std::snprintf(text, sizeof text,
+                  "%s=> TaxRate(%d) Tower(%d %d %d %d %d %d) Mercenary(%d %d %d) ClanSkill(%d)\r\n\r\n",
+                  first, s->taxRate, s->tower[0], s->tower[1], s->tower[2], s->tower[3], s->tower[4],
+                  s->tower[5], s->mercenary[0], s->mercenary[1], s->mercenary[2], s->clanSkill);
+    char path[LOG_PATH_SIZE];
+    DatedPath(path, t, "BlessCastle");
+    return AppendText(path, text);
 }
 
 int WriteGoldLog(const smUNITINFO* info) {
@@ -304,8 +347,32 @@ int rsWriteRecordKindLog(rsPLAYINFO* player, const char* kind, const void* recor
                       player->szID, player->szName, words[0], words[1], words[2]);
 }
 
+int ReportConnectedPlayers() {
+    static uint32_t lists[2][PLAYER_REPORT_LIST_SIZE];
+    int counts[2] = {0, 0};
+    EnterCriticalSection(&csServerUpdate);
+    for (int i = 0; PlayerTable && i < PlayerCapacity && i < PLAYER_BLOCK_SIZE; ++i) {
+        const rsPLAYINFO& p = PlayerTable[i];
+        if (!p.lpsmSock || !p.szID[0] || GetPlayerReportState(&p) != 1) continue;
+        const int kind = GetPlayerReportKind(&p) == 1 ? 1 : 0;
+        if (counts[kind] < PLAYER_REPORT_LIST_SIZE)
+            lists[kind][counts[kind]++] = p.lpsmSock->peerAddr.sin_addr.s_addr;
+    }
+    LeaveCriticalSection(&csServerUpdate);
+    for (int kind = 0; kind < 2; ++kind)
+        if (counts[kind]) ReportPlayerAddresses(kind, counts[kind], lists[kind]);
+    return counts[0] + counts[1];
+}
+
+int ReportPlayerAddresses(int, int, const uint32_t*) {
+    return 1;
+}
+
 DWORD WINAPI rsPlayerReportThread(LPVOID) {
-    // Nothing starts this thread, and its reports go nowhere: one pass is enough to keep its shape.
+    while (!AtomicGet(bServerStopped)) {
+        if (RecordSettings.playerReportMode != PLAYER_REPORT_OFF) ReportConnectedPlayers();
+        Sleep(PLAYER_REPORT_PERIOD_MS);
+    }
     return 0;
 }
 

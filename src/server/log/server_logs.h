@@ -35,6 +35,30 @@ int MakeServerLogFolders();
 int rsWriteErrorLog(const char* text);
 int rsWriteEventLog(rsPLAYINFO* player, const sEVENT_REPORT* report);
 
+// What the castle check log reads of a siege score message: the ten leading clans and the tower
+// crystals.
+constexpr int CASTLE_CHECK_CLANS = 10;
+struct sCASTLE_CHECK {
+    int32_t clanCode[CASTLE_CHECK_CLANS];
+    int32_t damage[CASTLE_CHECK_CLANS];
+    int32_t count[CASTLE_CHECK_CLANS];
+    int8_t towerCrystal[4];
+};
+// The castle's tower unit as the check log shows it; null when there is none.
+struct sCASTLE_TOWER {
+    const smUNITINFO* info;
+    int32_t value;
+    int16_t counter1, counter2;
+};
+constexpr int CASTLE_TOWER_MONSTER_CODE = 0x5030;
+// The castle settings a player sent, as their log shows them.
+struct sCASTLE_SETTINGS_LOG {
+    int32_t taxRate;
+    int32_t tower[6];
+    int32_t mercenary[3];
+    int32_t clanSkill;
+};
+
 // The death penalty of WriteDeathLog.
 struct sDEATH_PENALTY {
     int32_t kind; // 1 death, 2 resurrection
@@ -44,6 +68,9 @@ struct sDEATH_PENALTY {
 // Each writer appends one line (the time of day first) to its file of the day and gives 1, or 0
 // when the file cannot be opened (its folder missing) or a required player connection is missing.
 int WritePlayerCountLog();
+int WriteCastleCheckLog(const sCASTLE_CHECK* score, const sCASTLE_TOWER* tower);
+int WriteCastleSettingsLog(rsPLAYINFO* player, int ownerClan, int price,
+                           const sCASTLE_SETTINGS_LOG* settings);
 int WriteDonationLog(rsPLAYINFO* player, int amount);
 int WriteGoldLog(const smUNITINFO* info);
 int WriteWareHouseItemLog(rsPLAYINFO* player, int toWareHouse, int invenMoney, int wareHouseMoney, int page,
@@ -64,9 +91,14 @@ int rsWriteRecordKindLog(rsPLAYINFO* player, const char* kind, const void* recor
 // The day's donation total held at the start of the day's file; 0 when there is none.
 int ReadDonationTotal(const char* path);
 
-// Every two minutes, the connected players' addresses to the two outside reports (which do
-// nothing here). Nothing starts it.
+// Every two minutes (unless the report mode is 2), the addresses of the connected players whose
+// report state is 1, in two lists by their report kind, to the two outside reports (which do
+// nothing here). Nothing starts it; it runs until the server stops.
 DWORD WINAPI rsPlayerReportThread(LPVOID);
+// One pass of the thread: the number of addresses reported.
+int ReportConnectedPlayers();
+// The two outside reports: a count of addresses, then the addresses.
+int ReportPlayerAddresses(int kind, int count, const uint32_t* addresses);
 // Empty hooks.
 int LogCharacterDeleted(const char* accountId, const char* recordPath);
 int LogChatText(const char* kind, const char* text);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int SAVE_TIME_OFFSET = 120; // in sRECORD_GAME: the server's time of the save
 constexpr int WEIGHT_MARGIN = 1500;
-constexpr int CLASS_ADMIN_LEVEL = 2;
 constexpr char LAST_ERROR_FILE[] = "DataServer\\LastError.dat";
 constexpr char ERROR_DUMP_FOLDER[] = "DataServerbackup";
 
@@ -129,8 +128,7 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
         state.classCode = record->info.classCode;
         state.bClassSeen = 1;
     }
-    if (player->nAdminLevel < CLASS_ADMIN_LEVEL && record->info.classCode != state.classCode)
-        return Refuse(trans, RECORD_OTHER_CLASS, true);
+    if (record->info.classCode != state.classCode) return Refuse(trans, RECORD_OTHER_CLASS, true);
     return RECORD_STORED;
 }
 

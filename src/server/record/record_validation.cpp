@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-sRECORD_SETTINGS RecordSettings = {0, 1, {}, 0, 0, {}};
+sRECORD_SETTINGS RecordSettings = {0, 1, {}, 0, 0, 0, {}};
 
 namespace {
 
@@ -182,7 +182,8 @@ int rsCheckExpGain(rsPLAYINFO* player, sCHAR_RECORD* record) {
     for (int i = 0; i < 4; ++i)
         if (RecordSettings.expRates[i]) allowance = RecordSettings.expRates[i] * gain / 100;
     if (RecordSettings.expRates[4]) allowance += RecordSettings.expRates[4] * gain / 100;
-    const Wide threshold = RecordSettings.expCap > 0 ? RecordSettings.expCap * allowance / 100 : allowance / 2;
+    const Wide threshold =
+        RecordSettings.expCap > 0 ? RecordSettings.expCap * allowance / 100 : allowance / 2;
     if (excess <= threshold || excess <= granted / 2) return normal();
     if (dwServerTick - state.dwExpCheckTime > EXP_CHECK_GAP_MS) ++state.nSuspiciousSaves;
     state.dwSuspiciousExp = record->info.expLow;

@@ -11,6 +11,7 @@ struct sCHAR_RECORD;
 // One experience allowance per ten levels; a level beyond the table takes the last bracket.
 constexpr int EXP_ALLOWANCE_BRACKETS = 16;
 constexpr int EXP_RATE_SETTINGS = 5;
+constexpr int PLAYER_REPORT_OFF = 2;
 
 struct sRECORD_SETTINGS {
     int32_t recordDebug;                 // the error files of the recovery path; merges held back
@@ -18,6 +19,7 @@ struct sRECORD_SETTINGS {
     int32_t expRates[EXP_RATE_SETTINGS]; // percent; the first four replace the allowance, the fifth adds
     int32_t expCap;                      // percent of the allowance; 0 keeps experience as saved
     int32_t scrollRestamp;               // the three scroll codes are re-stamped on conversion
+    int32_t playerReportMode;            // PLAYER_REPORT_OFF stops the player report
     int32_t expAllowance[EXP_ALLOWANCE_BRACKETS];
 };
 extern sRECORD_SETTINGS RecordSettings;

@@ -25,5 +25,8 @@ int ReloadRecordOnLeave(rsPLAYINFO* player);
 // The castle's tax percent and the clan that holds it, as a saving client is told.
 int GetCastleTaxPercent();
 int GetCastleOwnerClan();
+// The player report's values of a player: its report state (1: reported) and kind (0 or 1).
+int GetPlayerReportState(const rsPLAYINFO* player);
+int GetPlayerReportKind(const rsPLAYINFO* player);
 // Whether a boss's monster code is one the boss log names.
 int IsLoggedBossCode(int monsterCode);

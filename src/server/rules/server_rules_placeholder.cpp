@@ -60,3 +60,10 @@ int GetCastleTaxPercent() {
 int GetCastleOwnerClan() {
     return 0;
 }
+// PLACEHOLDER: waits for the rules that mark players for the report; nobody is reported.
+int GetPlayerReportState(const rsPLAYINFO*) {
+    return 0;
+}
+int GetPlayerReportKind(const rsPLAYINFO*) {
+    return 0;
+}
