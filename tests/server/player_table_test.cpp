@@ -163,7 +163,8 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         p->nHeldItems = 1;
         p->HeldItems[0] = {0x01010100, 7, 9};
         const ServerPlaceholderCalls before = ServerPlaceholderLog;
-        game.dir().write("DataServer/userdata/" + std::to_string(GetUserNameBucket("Aria")) + "/Aria.dat", "");
+        game.dir().write("DataServer/userdata/" + std::to_string(GetUserNameBucket("Aria")) + "/Aria.dat",
+                         "");
         ClosePlayerConnection(cl.c);
         const std::string file = RecordFile("Aria");
         ASSERT_EQ(file.size(), c.written ? static_cast<size_t>(RECORD_FILE_MIN_SIZE) : 0u);

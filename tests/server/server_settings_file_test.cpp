@@ -1,6 +1,7 @@
 #include "engine/engine_config.h"
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
+#include "server/record/record_validation.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,7 @@ class ServerSettingsFileTest : public ::testing::Test {
     testing_support::ScopedGameDir game;
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
     ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
+    ScopedBytes<sRECORD_SETTINGS> recordSettings{RecordSettings};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -62,6 +64,22 @@ TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_STREQ(ServerSettings.linkedServerAddress, "10.0.0.2");
     EXPECT_STREQ(ServerSettings.adminNetworks, "10.0.0.0/8");
     EXPECT_STREQ(ServerHost.limitExemptNetworks, "127.0.0.0/8");
+}
+
+TEST_F(ServerSettingsFileTest, TheRecordChecksSettingsAreReadWithTheirDefaults) {
+    EXPECT_EQ(Load("expAllowance3=500\nexpAllowance15=9000\nexpCap=50\nexpRate5=10\nrecordDebug=1\n"), 0);
+    EXPECT_EQ(RecordSettings.expAllowance[3], 500);
+    EXPECT_EQ(RecordSettings.expAllowance[15], 9000);
+    EXPECT_EQ(RecordSettings.expCap, 50);
+    EXPECT_EQ(RecordSettings.expRates[4], 10);
+    EXPECT_EQ(RecordSettings.recordDebug, 1);
+    EXPECT_EQ(RecordSettings.skillRegressionCheck, 1); // on unless turned off
+    EXPECT_EQ(ServerSettings.itemAccounting, 1);
+    EXPECT_EQ(Load("skillRegressionCheck=2\nexpAllowance16=5\nexpAllowance0=-1\nitemAccounting=0\n"), 2);
+    EXPECT_EQ(RecordSettings.skillRegressionCheck, 1);
+    EXPECT_EQ(RecordSettings.expAllowance[0], 0);
+    EXPECT_EQ(RecordSettings.recordDebug, 0); // a new load starts from the defaults
+    EXPECT_EQ(ServerSettings.itemAccounting, 0);
 }
 
 // Each refused value is logged and leaves its default.

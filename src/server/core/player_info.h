@@ -50,9 +50,9 @@ struct rsRECORD_STATE {
     uint8_t skillLevels[24]; // the first RECORD_SKILL_LEVELS of the last accepted record
     int32_t classCode;       // the class first seen, while bClassSeen
     int32_t bClassSeen;
-    int64_t nExpBase;                         // experience of the last accepted record
-    int64_t nExpGranted[RECORD_GRANT_SLOTS];  // experience the server granted since then
-    int32_t bSkipExpCheck;                    // the next save's experience is not weighed
+    int64_t nExpBase;                        // experience of the last accepted record
+    int64_t nExpGranted[RECORD_GRANT_SLOTS]; // experience the server granted since then
+    int32_t bSkipExpCheck;                   // the next save's experience is not weighed
     int32_t nSuspiciousSaves;
     int32_t dwSuspiciousExp; // low half of the experience of the last suspicious save
     uint32_t dwExpCheckTime;

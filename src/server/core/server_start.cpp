@@ -232,7 +232,8 @@ int InitGameServer() {
     if (!AllocServerMemory()) return 1;
     if (!rsPrepareDataFolders() || !MakeServerLogFolders())
         Logger::Instance()->Log(LOG_ERROR, "server: the data and log folders could not all be made");
-    if (!rsInitRecordSaveQueue()) Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");
+    if (!rsInitRecordSaveQueue())
+        Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");
     RecordBufferBlock = nullptr;
     if (ServerSettings.keepRecordBuffers) {
         RecordBufferBlock =
