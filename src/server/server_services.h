@@ -14,17 +14,17 @@ struct ServerPlaceholderCalls {
     int itemCounts;
     uint32_t lastItemCode;
     int lastItemCount;
-    int recordReloads;  // ReloadRecordOnLeave
-    int leaveReports;   // ReportPlayerOnLeave
-    int partyLeaves;    // LeaveParty
-    int areaSteps;      // AreaMain
-    int areaLoads;      // LoadArea
-    int unitStreams;    // SendUnitStream
-    int playerStreams;  // SendPlayerStream
+    int recordReloads; // ReloadRecordOnLeave
+    int leaveReports;  // ReportPlayerOnLeave
+    int partyLeaves;   // LeaveParty
+    int areaSteps;     // AreaMain
+    int areaLoads;     // LoadArea
+    int unitStreams;   // SendUnitStream
+    int playerStreams; // SendPlayerStream
     int lastStreamSlot;
-    int clockEvents;     // RunClockEvents
-    int itemListLoads;   // LoadSpecialItemFile
-    int timedGifts;      // RunTimedGift
+    int clockEvents;   // RunClockEvents
+    int itemListLoads; // LoadSpecialItemFile
+    int timedGifts;    // RunTimedGift
     int linkedConnectionsCleared;
     int giftListSaves;             // rsSaveGiftList
     const void* lastSavedGiftList; // the list it was given
