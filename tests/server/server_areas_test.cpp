@@ -2,6 +2,8 @@
 // their file; the area under a point.
 #include "server/world/server_world.h"
 
+#include "gamedata/server_settings.h"
+#include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
@@ -13,7 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 

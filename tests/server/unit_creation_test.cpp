@@ -6,6 +6,7 @@
 #include "world_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -174,6 +175,27 @@ TEST_F(CreationTest, APlayersSummonReplacesTheLastAndGrowsWithTheLevel) {
     EXPECT_EQ(summonArea->liveMonsters, 1);
     EXPECT_EQ(SummonPlayerMonster(p, 12345, 0), nullptr) << "no row";
     EXPECT_EQ(UnitsInUse(), 0);
+}
+
+TEST_F(CreationTest, AUnitTakenAgainKeepsNothingOfItsLastOwner) {
+    ServerArea* summonArea = &AreaTable[32];
+    summonArea->stage = TiledGround(22091, 9673, kGround);
+    SpawnPoint(summonArea, 22091, 9673);
+    summonArea->spawnSet.perSpawn = 3;
+    smUNITINFO* row = Row("Spirit", 8224);
+    Client cl = Join();
+    rsPLAYINFO* p = PlayerOf(cl);
+    p->dwSerial = 99;
+    smUNIT* summon = SummonPlayerMonster(p, 16, 0);
+    ASSERT_NE(summon, nullptr);
+    summon->ReleaseModels();
+    RemoveAreaMonster(summonArea, summon);
+    summonArea->nextSpawnTime[0] = 0;
+    smUNIT* plain = CreateMonsterGroup(summonArea, row, 1);
+    ASSERT_EQ(plain, summon) << "the same unit, taken again";
+    EXPECT_EQ(plain->summoner, nullptr);
+    ASSERT_NE(SummonPlayerMonster(p, 16, 0), nullptr);
+    EXPECT_EQ(plain->inUse, 1) << "not the player's summon any more";
 }
 
 TEST_F(CreationTest, WeakeningLowersAttackThenDefenceInOrder) {

@@ -32,6 +32,8 @@ int MakeItemByCodeText(ItemHolder* holder, const char* text) {
     const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
     if (!def) return 0;
     MakeItemFromDefinitionBasic(&holder->item, def, ItemRolls.classSpecialisation, ItemRolls.middleHalf);
+    // PLACEHOLDER: waits for the item command's upgrade value; nothing sets it yet, so no item is
+    // upgraded.
     WriteItemRecordFile(&holder->item);
     return 1;
 }

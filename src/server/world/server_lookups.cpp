@@ -100,7 +100,6 @@ int IsLoggedBossCode(int32_t code) {
 }
 
 sDEF_ITEMINFO* FindItemDefinitionByCode(uint32_t code) {
-    if (!ItemDefs) return nullptr;
     for (int i = 0; i < nItemDefs; ++i)
         if (ItemDefs[i].item.code == code && ItemDefs[i].item.unique == 0) return &ItemDefs[i];
     return nullptr;
@@ -115,14 +114,13 @@ int CopyItemDefinitionName(uint32_t code, char* buffer) {
 }
 
 smUNITINFO* FindMonsterByDistinctCode(int32_t code) {
-    if (!MonsterRows) return nullptr;
     for (int i = 0; i < nMonsterRows; ++i)
         if (MonsterInfos[i].distinctionCode == code) return &MonsterRows[i];
     return nullptr;
 }
 
 int ApplyMonsterNameOverrides() {
-    for (int i = 0; MonsterRows && i < nMonsterRows; ++i) {
+    for (int i = 0; i < nMonsterRows; ++i) {
         sMONSTER_INFO& info = MonsterInfos[i];
         smUNITINFO& row = MonsterRows[i];
         if (!info.name[0] || !row.szName[0]) continue;

@@ -41,6 +41,15 @@ constexpr int32_t MARKED_CODE = 5568, SECOND_MARKED_CODE = 20496;
 constexpr int32_t PotionKeepers[] = {5760, 6192, 6320, 8656, 8800, 8967, 9031, 9039, 9047};
 constexpr char POTION_KEEPER_NAME[] = "King Fury";
 
+// A unit taken for a new monster or character starts without what its last use left: owner,
+// targets, timers, marks, shop lists.
+void ClearServerValues(smUNIT* unit) {
+    char* from = reinterpret_cast<char*>(&unit->monsterInfo);
+    char* to = reinterpret_cast<char*>(&unit->shopItems) + sizeof unit->shopItems;
+    std::memset(from, 0, static_cast<size_t>(to - from));
+    unit->spawnPoint = -1;
+}
+
 const sMONSTER_INFO* InfoOfRow(const smUNITINFO* row) {
     for (int i = 0; i < nMonsterRows; ++i)
         if (&MonsterRows[i] == row) return &MonsterInfos[i];
@@ -48,6 +57,9 @@ const sMONSTER_INFO* InfoOfRow(const smUNITINFO* row) {
 }
 
 void FillMonster(ServerArea* area, smUNIT* unit, const smUNITINFO* row) {
+    const int32_t point = unit->spawnPoint;
+    ClearServerValues(unit);
+    unit->spawnPoint = point;
     ++area->liveMonsters;
     unit->serverArea = area;
     unit->serverId = NewObjectSerial();
@@ -279,11 +291,10 @@ int CreateAreaNpc(ServerArea* area, TransUnitInfo* record) {
     unit->wanderY = unit->pY;
     unit->wanderZ = unit->pZ;
     unit->serverArea = area;
-    unit->spawnPoint = -1;
+    ClearServerValues(unit);
     unit->wanderRadius2 = NPC_RANGE;
     unit->controller = NPC_STATE;
     std::memcpy(&unit->smCharInfo, &record->smCharInfo, sizeof unit->smCharInfo);
-    std::memset(&unit->monsterInfo, 0, sizeof unit->monsterInfo);
 
     char file[sizeof record->smCharInfo.headModelFile + 1];
     std::memcpy(file, record->smCharInfo.headModelFile, sizeof record->smCharInfo.headModelFile);
