@@ -18,7 +18,6 @@ struct ServerPlaceholderCalls {
     int leaveReports;  // ReportPlayerOnLeave
     int partyLeaves;   // LeaveParty
     int areaSteps;     // AreaMain
-    int areaLoads;     // LoadArea
     int unitStreams;   // SendUnitStream
     int playerStreams; // SendPlayerStream
     int lastStreamSlot;

@@ -3,6 +3,7 @@
 // positions, the character information block and its timed values; and the unit tables.
 #pragma once
 
+#include "gamedata/character_files.h"
 #include "gamedata/unit_info.h"
 
 #include <cstddef>
@@ -16,6 +17,8 @@ struct smMOTIONDEF;
 struct ModelCacheEntry;
 struct smCONNECTION;
 struct ServerArea;
+struct rsPLAYINFO;
+struct sDEF_ITEMINFO;
 
 constexpr int UNIT_RING_SIZE = 256;
 constexpr int UNIT_STREAM_BUFFER = 4096;
@@ -234,7 +237,57 @@ struct smUNIT {
     int32_t watchCountdown;
     int32_t idleLife;
     int32_t eventTag;
-    ServerArea* serverArea;
+    ServerArea* serverArea; // the owning area, which also lists it
+
+    // The rest of the game server's values of a monster or non-player character.
+    sMONSTER_INFO monsterInfo; // the copy of its row's information record
+    int32_t spawnPoint;        // the area's spawn point it came from, -1 none
+    int32_t spawnGroup;
+    int32_t distinctCode;
+    int32_t moveMode;
+    int32_t monsterMarker;
+    int32_t potionUses;
+    int16_t potionUses16[4];
+    uint32_t createdTime;   // dwServerTick
+    rsPLAYINFO* summoner;   // the player whose monster it is
+    int32_t summonerSerial; // that player's dwSerial when summoned
+    uint32_t summonExpiry;  // dwServerTick
+    smUNIT* masterUnit;
+    rsPLAYINFO* ownerPlayer;
+    int32_t ownerId;
+    rsPLAYINFO* targetPlayer;
+    smUNIT* targetUnit;
+    rsPLAYINFO* killerPlayer;
+    smUNIT* killerUnit;
+    int32_t serverStunSteps;
+    int32_t slowSteps, slowSpeed;
+    int32_t freezeMark, secondSlowMark;
+    int32_t poisonTime, poisonDamage;
+    int32_t curseValues[2];
+    rsPLAYINFO* tauntPlayer[2];
+    uint32_t tauntEnd[2];
+    int32_t targetWords[2];
+    int32_t stateWord;
+    int32_t criticalReductions[2][2]; // {end, amount}
+    uint32_t timedChangeEnd;
+    int32_t timedChangeSaved[5];
+    int32_t summonMark;
+    int32_t noSummonTarget;
+    int32_t controlMode;
+    int32_t activityValue;
+    uint32_t lastActivityTime;
+    int32_t placementKind, placementValue;
+    int32_t castleMark, castleValue;
+    int16_t castleCounters[4];
+    int32_t castleClanCode;
+    void* siegeScores;
+    void* clanDamageScores;
+    int16_t specialCounters[2];
+    int32_t eventValues[2];
+    int32_t notMoving; // its model has no walk motion
+    // A non-player character's three shop lists bound to item definition rows.
+    int32_t shopCounts[3];
+    sDEF_ITEMINFO* shopItems[3][MONSTER_SHOP_ITEMS];
 
     // Model definitions.
     int32_t hasSecondary; // the head model has its own skeleton and motions

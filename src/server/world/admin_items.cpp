@@ -1,0 +1,87 @@
+// Items that come into being on the ground or in a player's hands: an administrator's command and
+// the drop of a defined item.
+#include "server/world/server_world.h"
+
+#include "gamedata/item_definitions.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "server/core/player_info.h"
+#include "server/rules/item_makers.h"
+#include "win32.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int ADMIN_ITEM_LEVEL = 4;
+constexpr int QUOTED_NAME_MAX = 31;
+constexpr uint32_t POTION_KIND = 0x0401;
+
+// An item file name: letters, digits and "_@.-", without "..".
+bool IsItemFileName(const char* name) {
+    if (!name[0] || std::strstr(name, "..")) return false;
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '@' || c == '.' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool MakeCommandItem(ItemHolder* holder, const char* text) {
+    if (text[0] == '"') {
+        const char* end = std::strchr(text + 1, '"');
+        if (!end || end - (text + 1) > QUOTED_NAME_MAX) return false;
+        char name[QUOTED_NAME_MAX + 1];
+        const size_t length = static_cast<size_t>(end - (text + 1));
+        std::memcpy(name, text + 1, length);
+        name[length] = '\0';
+        return MakeItemByName(holder, name) != 0;
+    }
+    if (text[0] == '@') return IsItemFileName(text + 1) && ReadItemRecordFile(&holder->item, text + 1) != 0;
+    return MakeItemByCodeText(holder, text) != 0;
+}
+
+} // namespace
+
+int CreateItemForAdmin(rsPLAYINFO* requester, rsPLAYINFO* target, const char* text) {
+    ResetItemRollSettings();
+    if (!requester || !text || requester->nAdminLevel < ADMIN_ITEM_LEVEL) return 0;
+    ItemHolder* holder = static_cast<ItemHolder*>(std::calloc(1, sizeof(ItemHolder)));
+    if (!holder) return 0;
+    int result = 0;
+    if (MakeCommandItem(holder, text)) {
+        if (target) {
+            if (target->lpsmSock) {
+                uint8_t message[ITEM_RECEIVED_SIZE] = {};
+                const int32_t head[2] = {ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED)};
+                std::memcpy(message, head, sizeof head);
+                std::memcpy(message + sizeof head, &holder->item, sizeof(sITEMINFO));
+                target->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+                result = 1;
+            }
+        } else if (ServerArea* area = FindAreaAt(requester->x, requester->z)) {
+            holder->state = 1;
+            if (AddGroundItem(area, holder, requester->x >> 8, requester->y >> 8, requester->z >> 8, 1))
+                result = 1;
+        }
+    }
+    std::free(holder);
+    return result;
+}
+
+int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int potionMax) {
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
+    if (!def) return 0;
+    ItemHolder holder;
+    std::memset(&holder, 0, sizeof holder);
+    MakeItemFromDefinition(&holder.item, def, 0);
+    holder.state = 1;
+    if ((holder.item.code >> 16) == POTION_KIND)
+        holder.item.count = (potionMax > 0 ? rand() % potionMax : 0) + 1;
+    if (GroundItemSlot* slot = AddGroundItem(area, &holder, x >> 8, y >> 8, z >> 8, 1))
+        slot->appearTime += GROUND_ITEM_SHOW_DELAY_MS;
+    return 1;
+}

@@ -1,0 +1,163 @@
+// Items an administrator makes and defined items dropped, on a running test server; and the notice
+// of a removed ground item to the players near it.
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "world_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+using namespace world_test;
+
+constexpr int kField = 4;
+constexpr int kGround = 10;
+
+class AdminItemTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        AreaTable[kField].stage = TiledGround(0, 0, kGround);
+        area = &AreaTable[kField];
+        sDEF_ITEMINFO& def = ItemDefs[0];
+        std::memset(&def, 0, sizeof def);
+        def.item.code = 0x01010100;
+        std::snprintf(def.item.name, sizeof def.item.name, "Oak Axe");
+        sDEF_ITEMINFO& potion = ItemDefs[1];
+        std::memset(&potion, 0, sizeof potion);
+        potion.item.code = 0x04010100;
+        std::snprintf(potion.item.name, sizeof potion.item.name, "Red Tonic");
+        nItemDefs = 2;
+    }
+
+    rsPLAYINFO* Requester(int level) {
+        Client cl = Join();
+        rsPLAYINFO* p = PlayerOf(cl);
+        p->nAdminLevel = level;
+        p->x = 3 * 256;
+        p->y = kGround * 256;
+        p->z = 3 * 256;
+        return p;
+    }
+
+    int ItemsOnGround() const {
+        int n = 0;
+        for (const GroundItemSlot& s : area->groundItems)
+            n += s.inUse;
+        return n;
+    }
+
+    ScopedWorldData data;
+    ServerArea* area = nullptr;
+};
+
+TEST_F(AdminItemTest, EveryFormNeedsLevelFourAndSafeNames) {
+    rsPLAYINFO* admin = Requester(4);
+    rsPLAYINFO* helper = Requester(3);
+    const struct {
+        rsPLAYINFO* who;
+        const char* text;
+        int made;
+    } cases[] = {
+        {helper, "\"Oak Axe\"", 0},
+        {helper, "@backup", 0},
+        {admin, "@../x", 0},
+        {admin, "@a/b", 0},
+        {admin, "@a\\b", 0},
+        {admin, "@", 0},
+        {admin, "\"Oak Axe", 0},                                 // never closed
+        {admin, "\"Oak Axe Of A Name Far Too Long To Fit\"", 0}, // 32 characters or more
+        {admin, "\"Nothing Like It\"", 0},
+        {admin, "\"oak axe\"", 1},
+        {admin, "\"Oak Axe\" and more", 1},
+    };
+    int placed = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(CreateItemForAdmin(c.who, nullptr, c.text), c.made) << c.text;
+        placed += c.made;
+        EXPECT_EQ(ItemsOnGround(), placed) << c.text;
+    }
+    const GroundItemSlot* slot = nullptr;
+    for (const GroundItemSlot& s : area->groundItems)
+        if (s.inUse) slot = &s;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->holder.item.code, 0x01010100u);
+    EXPECT_EQ(slot->holder.state, 1);
+    EXPECT_EQ(slot->owner, 1);
+}
+
+TEST_F(AdminItemTest, AnItemForAPlayerIsSentOnlyOverItsConnection) {
+    rsPLAYINFO* admin = Requester(4);
+    rsPLAYINFO* target = Requester(0);
+    EXPECT_EQ(CreateItemForAdmin(admin, target, "\"Oak Axe\""), 1);
+    EXPECT_EQ(ItemsOnGround(), 0) << "given, not dropped";
+    rsPLAYINFO gone{};
+    EXPECT_EQ(CreateItemForAdmin(admin, &gone, "\"Oak Axe\""), 0);
+    admin->x = 4000 * 256;
+    EXPECT_EQ(CreateItemForAdmin(admin, nullptr, "\"Oak Axe\""), 0) << "no area under the requester";
+}
+
+TEST_F(AdminItemTest, ADefinedItemDropsAfterFiveSecondsWithARolledPotionCount) {
+    testing_support::ScopedManualClock clock(50000);
+    EXPECT_EQ(DropDefinedItem(0x7F000000, area, 0, 0, 0, 5), 0);
+    const struct {
+        uint32_t code;
+        int potionMax;
+    } cases[] = {{0x01010100, 5}, {0x04010100, 5}, {0x04010100, 1}, {0x04010100, 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(DropDefinedItem(c.code, area, 0, kGround * 256, 0, c.potionMax), 1);
+        const GroundItemSlot* slot = nullptr;
+        for (const GroundItemSlot& s : area->groundItems)
+            if (s.inUse) slot = &s;
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->appearTime, 55000u);
+        if (c.code >> 16 == 0x0401) {
+            EXPECT_GE(slot->holder.item.count, 1);
+            EXPECT_LE(slot->holder.item.count, c.potionMax < 1 ? 1 : c.potionMax);
+        }
+        RemoveGroundItem(area, const_cast<GroundItemSlot*>(slot));
+    }
+}
+
+TEST_F(AdminItemTest, TheRemovalNoticeReachesOnlyThePlayersNear) {
+    Client nearCl = Join(), farCl = Join(), outsideCl = Join();
+    const struct {
+        Client* cl;
+        int x, z;
+    } players[] = {{&nearCl, 900, 0}, {&farCl, 905, 905}, {&outsideCl, 0, 4096}};
+    int serial = 10;
+    for (const auto& p : players) {
+        ASSERT_FALSE(ReadWelcome(p.cl->s).empty());
+        rsPLAYINFO* r = PlayerOf(*p.cl);
+        r->dwSerial = ++serial;
+        r->x = p.x * 256;
+        r->z = p.z * 256;
+    }
+    const ItemHolder h = HolderOf(0x01010100);
+    ServerArea* bare = &AreaTable[kField + 1]; // no stage: the item lies where it is put
+    GroundItemSlot* slot = AddGroundItem(bare, &h, 0, 7, 0, 1);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(RemoveGroundItem(bare, slot), 1);
+    const std::vector<BYTE> notice = ReadServing(nearCl.s, GROUND_ITEM_REMOVED_SIZE);
+    ASSERT_EQ(notice.size(), size_t(GROUND_ITEM_REMOVED_SIZE));
+    int32_t words[7];
+    std::memcpy(words, notice.data(), sizeof words);
+    EXPECT_EQ(words[0], GROUND_ITEM_REMOVED_SIZE);
+    EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_GROUND_ITEM_REMOVED);
+    EXPECT_EQ(words[2], 0);
+    EXPECT_EQ(words[3], 7 * 256);
+    // The players further off get a marker next: it must be the first thing they read.
+    const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};
+    for (Client* far : {&farCl, &outsideCl}) {
+        ASSERT_EQ(PlayerOf(*far)->lpsmSock->Transmit(marker, sizeof marker, 1), 1);
+        const std::vector<BYTE> first = ReadServing(far->s, sizeof marker);
+        ASSERT_EQ(first.size(), sizeof marker);
+        EXPECT_EQ(std::memcmp(first.data(), marker, sizeof marker), 0);
+    }
+}
+
+} // namespace

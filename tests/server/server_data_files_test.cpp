@@ -1,0 +1,281 @@
+// The server's data files read at start, in temporary game folders: monster rows, item definitions,
+// gift tables, the area file paths, and the spawn-point and non-player character files.
+#include "server/world/server_world.h"
+
+#include "base/string_utils.h"
+#include "gamedata/item_definitions.h"
+#include "gamedata/server_settings.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+#include "world/run_length.h"
+#include "world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace world_test;
+
+class DataFilesTest : public ::testing::Test {
+  protected:
+    testing_support::ScopedGameDir game;
+    ScopedWorldData data;
+    ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+
+    void Monster(const std::string& file, const std::string& text) {
+        game.dir().write("gameserver/monster/" + file, text);
+    }
+    ServerArea* NewArea() {
+        area.reset(static_cast<ServerArea*>(std::calloc(1, sizeof(ServerArea))));
+        return area.get();
+    }
+    struct FreeArea {
+        void operator()(ServerArea* a) const {
+            ReleaseArea(a);
+            std::free(a);
+        }
+    };
+    std::unique_ptr<ServerArea, FreeArea> area;
+};
+
+TEST_F(DataFilesTest, TheMonsterTableTakesSevenHundredFilesInNameOrder) {
+    for (int i = 0; i <= MONSTER_ROWS_MAX; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "m%03d.inf", MONSTER_ROWS_MAX - i);
+        Monster(name, "*이름\t\"M" + std::to_string(MONSTER_ROWS_MAX - i) + "\"\n*경험치\t10\n");
+    }
+    ASSERT_EQ(LoadMonsterTable(), 1);
+    ASSERT_EQ(nMonsterRows, MONSTER_ROWS_MAX);
+    EXPECT_STREQ(MonsterRows[0].szName, "M0");
+    EXPECT_STREQ(MonsterRows[MONSTER_ROWS_MAX - 1].szName, "M699") << "the 701st file is left out";
+    EXPECT_EQ(MonsterInfos[5].nameHash, GetNameHash("M5"));
+    EXPECT_EQ(MonsterRows[5].expLow, 10);
+}
+
+TEST_F(DataFilesTest, AnEmptyNameTakesItsReplacementAtLoadAndAFullOneOnlyAfterTheAreas) {
+    Monster("a.inf", "*J_NAME\t\"Alpha\"\n*경험치\t10\n");
+    Monster("b.inf", "*이름\t\"Beta\"\n*J_NAME\t\"Gamma\"\n*경험치\t10\n");
+    Monster("c.inf", "*이름\t\"좀비\"\n*J_NAME\t\"Night One\"\n");
+    ServerSettings.experienceEvent = 1;
+    ASSERT_EQ(LoadMonsterTable(), 1);
+    ASSERT_EQ(nMonsterRows, 3);
+    EXPECT_STREQ(MonsterRows[0].szName, "Alpha");
+    EXPECT_STREQ(MonsterInfos[0].name, "");
+    EXPECT_STREQ(MonsterRows[1].szName, "Beta");
+    EXPECT_STREQ(MonsterInfos[1].name, "Gamma");
+    EXPECT_EQ(pNightMonster, &MonsterRows[2]);
+    EXPECT_EQ(MonsterRows[0].expLow, 40) << "the experience event gives four times";
+    EXPECT_EQ(MonsterInfos[0].experience, 40);
+    ASSERT_EQ(ApplyMonsterNameOverrides(), 1);
+    EXPECT_STREQ(MonsterRows[0].szName, "Alpha");
+    EXPECT_STREQ(MonsterRows[1].szName, "Gamma");
+    EXPECT_STREQ(MonsterInfos[1].name, "");
+    EXPECT_STREQ(pNightMonster->szName, "Night One");
+}
+
+TEST_F(DataFilesTest, AnEmptyFolderGivesEmptyTables) {
+    EXPECT_EQ(LoadMonsterTable(), 1);
+    EXPECT_EQ(nMonsterRows, 0);
+    EXPECT_EQ(pNightMonster, nullptr);
+    EXPECT_EQ(LoadItemDefinitionTable(), 1);
+    EXPECT_EQ(nItemDefs, 0);
+    EXPECT_EQ(LoadGiftDropTables(), 1);
+    EXPECT_EQ(nGiftDropTables, 3);
+    EXPECT_EQ(GiftDropTables[0].count, 0);
+}
+
+TEST_F(DataFilesTest, ItemDefinitionsAreLookedUpByCodeWithTheirSecondKeyZero) {
+    game.dir().write("gameserver/openitem/a.txt", "*이름\t\"First Sword\"\n*코드\tWA101\n*무게\t10\n");
+    game.dir().write("gameserver/openitem/b.txt", "*이름\t\"Second Sword\"\n*코드\tWA101\n*무게\t10\n");
+    game.dir().write("gameserver/openitem/c.inc", "*이름\t\"Not Read\"\n");
+    ASSERT_EQ(LoadItemDefinitionTable(), 1);
+    ASSERT_EQ(nItemDefs, 2);
+    const uint32_t code = ItemDefs[0].item.code;
+    EXPECT_EQ(ItemDefs[1].item.code, code);
+    EXPECT_EQ(FindItemDefinitionByCode(code), &ItemDefs[0]);
+    ItemDefs[0].item.unique = 3;
+    EXPECT_EQ(FindItemDefinitionByCode(code), &ItemDefs[1]) << "the first whose second key is 0";
+    char name[32] = "untouched";
+    EXPECT_EQ(CopyItemDefinitionName(code, name), 1);
+    EXPECT_STREQ(name, "Second Sword");
+    EXPECT_EQ(CopyItemDefinitionName(0x7F7F7F7F, name), 0);
+    EXPECT_STREQ(name, "Second Sword");
+
+    // The packed fixed item unpacks to the item record.
+    sITEMINFO unpacked;
+    std::memset(&unpacked, 0xCC, sizeof unpacked);
+    ASSERT_GT(ItemDefs[1].packedSize, 0);
+    DecodeRLELimit(ItemDefs[1].packedItem, ItemDefs[1].packedSize, &unpacked, sizeof unpacked);
+    EXPECT_EQ(unpacked.code, code);
+    EXPECT_STREQ(unpacked.name, "Second Sword");
+}
+
+TEST_F(DataFilesTest, GiftDropTablesComeFromTheirThreeFiles) {
+    game.dir().write("giftdrop/sp186.txt", "*아이템\t100\t돈 1 2\n");
+    game.dir().write("giftdrop/sp187.txt",
+                     "*아이템\t100\t돈 1 2\n*아이템\t100\t돈 3 4\n*아이템\t100\t돈 5 6\n");
+    ASSERT_EQ(LoadGiftDropTables(), 1);
+    EXPECT_EQ(GiftDropTables[0].count, 1);
+    EXPECT_EQ(GiftDropTables[1].count, 0) << "SP189 is missing";
+    EXPECT_EQ(GiftDropTables[2].count, 3);
+}
+
+TEST_F(DataFilesTest, FieldFilePathsTakeTheNameAfterTheLastBackslash) {
+    const struct {
+        const char* stage;
+        const char* extension;
+        const char* path;
+    } cases[] = {
+        {"field\\forest\\fore-1.ase", "spp", "GameServer\\Field\\fore-1.ase.spp"},
+        {"town.ase", "spc", "GameServer\\Field\\town.ase.spc"},
+        {"\\town.ase", "spm", "GameServer\\Field\\\\town.ase.spm"},
+        {"a\\\\b.ase", "spp", "GameServer\\Field\\b.ase.spp"},
+        {"dir\\", "spp", "GameServer\\Field\\.spp"},
+        {"", "spp", "GameServer\\Field\\.spp"},
+    };
+    for (const auto& c : cases) {
+        char out[AREA_PATH_SIZE];
+        EXPECT_EQ(FieldFilePath(out, c.stage, c.extension), out);
+        EXPECT_STREQ(out, c.path) << c.stage;
+    }
+    char out[AREA_PATH_SIZE];
+    FieldFilePath(out, "field\\a-stage-name-far-longer-than-the-path-field-of-an-area-holds.ase", "spp");
+    EXPECT_EQ(std::strlen(out), size_t(AREA_PATH_SIZE - 1)) << "cut to the area's path field";
+}
+
+TEST_F(DataFilesTest, AreaFilesOfAnotherLengthAreRefused) {
+    const struct {
+        const char* file;
+        size_t size;
+        bool spawn;
+        int read;
+    } cases[] = {
+        {"p.spp", AREA_SPAWN_FILE_SIZE, true, 1},      {"p.spp", AREA_SPAWN_FILE_SIZE - 1, true, 0},
+        {"p.spp", AREA_SPAWN_FILE_SIZE + 1, true, 0},  {"p.spp", 0, true, 0},
+        {"n.spc", AREA_NPC_FILE_SIZE, false, 1},       {"n.spc", AREA_NPC_FILE_SIZE - 1, false, 0},
+        {"n.spc", AREA_NPC_FILE_SIZE + 504, false, 0},
+    };
+    for (const auto& c : cases) {
+        game.dir().write(c.file, std::string(c.size, '\x01'));
+        ServerArea* a = NewArea();
+        a->spawnPoints[0].value = 77;
+        const int got = c.spawn ? ReadSpawnPointFile(a, c.file) : ReadNpcFile(a, c.file);
+        EXPECT_EQ(got, c.read) << c.file << " " << c.size;
+        if (c.spawn) {
+            EXPECT_EQ(a->spawnPoints[0].value, c.read ? 0x01010101 : 77);
+            EXPECT_EQ(a->flags, c.read ? AREA_SPAWN_FILE_DONE : 0);
+        } else {
+            EXPECT_EQ(a->flags, c.read ? AREA_NPC_FILE_DONE : 0);
+            if (c.read) {
+                EXPECT_EQ(std::strlen(a->npcRecords[0].smCharInfo.szName), 31u) << "ended within its field";
+                EXPECT_EQ(std::strlen(a->npcRecords[99].smCharInfo.headModelFile), 63u);
+            }
+        }
+    }
+    EXPECT_NE(game.dir().read("error.log").find("p.spp refused"), std::string::npos);
+    ServerArea* a = NewArea();
+    EXPECT_EQ(ReadSpawnPointFile(a, "missing.spp"), 0);
+    EXPECT_EQ(ReadNpcFile(a, "missing.spc"), 0);
+}
+
+TEST_F(DataFilesTest, AnAreaWithoutSettingsAllowsTenMonstersAndAMissingStageLeavesNoArea) {
+    const std::string forest = std::string(GAME_DATA_DIR) + "/field/forest/fore-1.ase";
+    std::FILE* in = std::fopen(forest.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(in);
+    game.dir().write("field/forest/fore-1.ase", bytes);
+
+    ServerArea* a = NewArea();
+    ASSERT_EQ(LoadArea(a, "field\\forest\\fore-1.ase"), 1);
+    EXPECT_NE(a->stage, nullptr);
+    EXPECT_EQ(a->spawnSet.maxLive, 10);
+    EXPECT_EQ(a->spawnSet.actorCount, 0);
+    EXPECT_EQ(a->flags, 0);
+    EXPECT_STREQ(a->spawnFilePath, "GameServer\\Field\\fore-1.ase.spp");
+    EXPECT_STREQ(a->npcFilePath, "GameServer\\Field\\fore-1.ase.spc");
+    EXPECT_STREQ(a->spawnSettingsPath, "GameServer\\Field\\fore-1.ase.spm");
+
+    game.dir().write("gameserver/field/fore-1.ase.spm", "*MAX_ACTOR_POS\t4\n");
+    a = NewArea();
+    ASSERT_EQ(LoadArea(a, "field\\forest\\fore-1.ase"), 1);
+    EXPECT_EQ(a->spawnSet.maxLive, 4);
+
+    a = NewArea();
+    EXPECT_EQ(LoadArea(a, "field\\forest\\missing.ase"), 0);
+    EXPECT_EQ(a->stage, nullptr);
+}
+
+} // namespace
+
+#include "../../tools/area_files_text.h"
+#include "server/server_fixture.h"
+#include "units/unit.h"
+
+#include <filesystem>
+
+namespace {
+
+class SampleAreasTest : public server_test::ServerTest {
+  protected:
+    ScopedWorldData data;
+};
+
+TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"field/forest", "field/zorodive", "gameserver", "giftdrop", "char/monster"}) {
+        fs::create_directories(game.dir().file(folder));
+        fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(MakeAreaFiles(game.dir().path().c_str()), 0);
+    plat::ForgetPathCache();
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    EXPECT_EQ(nMonsterRows, 4);
+    ASSERT_NE(pNightMonster, nullptr);
+    EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
+    EXPECT_EQ(nItemDefs, 5);
+    EXPECT_GT(GiftDropTables[0].count, 0);
+    EXPECT_GT(GiftDropTables[1].count, 0);
+    EXPECT_GT(GiftDropTables[2].count, 0);
+
+    EXPECT_EQ(AreaTable[0].stage, nullptr) << "fore-3 has no stage in the sample";
+    const ServerArea& forest = AreaTable[2];
+    ASSERT_NE(forest.stage, nullptr);
+    EXPECT_EQ(forest.flags, AREA_SPAWN_FILE_DONE | AREA_NPC_FILE_DONE);
+    EXPECT_EQ(forest.spawnPoints[0].value, 1);
+    EXPECT_EQ(forest.spawnPoints[0].x, 1400);
+    EXPECT_EQ(forest.spawnPoints[0].z, -13500);
+    EXPECT_EQ(forest.spawnPoints[3].x, 4600);
+    EXPECT_EQ(forest.spawnPoints[4].value, 0);
+    EXPECT_EQ(forest.spawnSet.actorCount, 3) << "the night monster is named as its file names it";
+    EXPECT_EQ(forest.spawnSet.maxLive, 12);
+    EXPECT_EQ(forest.spawnSet.bossCount, 1);
+
+    const ServerArea& town = AreaTable[3];
+    ASSERT_NE(town.stage, nullptr);
+    EXPECT_EQ(town.spawnSet.maxLive, 10) << "no maximum in its settings";
+    EXPECT_EQ(town.spawnPoints[0].value, 0);
+    ASSERT_NE(town.npcRecords[0].code, 0u);
+    EXPECT_EQ(town.npcRecords[1].code, 0u);
+    smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
+    ASSERT_NE(herbalist, nullptr);
+    EXPECT_STREQ(herbalist->smCharInfo.szName, "Maren the Herbalist");
+    EXPECT_EQ(herbalist->serverArea, &AreaTable[3]);
+    EXPECT_EQ(herbalist->pX, 2640 * 256);
+    EXPECT_EQ(herbalist->shopCounts[1], 2);
+    EXPECT_EQ(herbalist->shopCounts[2], 3);
+    EXPECT_NE(herbalist->shopItems[2][0], nullptr) << "the red tonic is defined";
+}
+
+} // namespace
