@@ -309,6 +309,7 @@ int HoNewEffectMove::StartShot(int fromX, int fromY, int fromZ, int toX, int toY
 
 int HoNewEffectMove::Main() {
     if (!live) return 1;
+    if (ModelStep()) return 1;
     const int c = GetCode();
     const ScriptShot* shot = FindScriptShot(c);
     const Move* move = FindMove(c);
