@@ -318,11 +318,10 @@ int HoEffectPatDest::Main() {
         frame += frameStep / 10;
     } else {
         frame += frameStep;
-        if (frame >= limit) {
-            if (flightState != MODEL_SHOT_FLYING) return 1;
-            frame = EFFECT_MODEL_FRAME - 1;
-        }
+        if (frame >= limit && flightState == MODEL_SHOT_FLYING) frame = EFFECT_MODEL_FRAME - 1;
     }
+    // Arrived, the model plays out where it stopped.
+    if (frame >= limit && flightState != MODEL_SHOT_FLYING) return 1;
     smRotatePoint(0, 0, forwardSpeed, flightAngles[0], flightAngles[1], flightAngles[2]);
     if (!Fly(at)) return 1;
     billboard.SetPos(at.x, at.y, at.z);
