@@ -110,10 +110,11 @@ int HoEffectPatHawk::Main() {
         frame = HAWK_LAP_START;
         --loopCount;
     }
+    // Without its owner the hawk jumps past its last frame, so that its next step ends it.
     if (owner)
         SetPos(owner->pX, owner->pY, owner->pZ);
     else
-        frame = endFrame * EFFECT_MODEL_FRAME - BIRD_FIRST_FRAME;
+        frame = endFrame * EFFECT_MODEL_FRAME;
     return 1;
 }
 
@@ -202,14 +203,12 @@ void HoEffectPatFalcon::Approach() {
 }
 
 void HoEffectPatFalcon::StepState() {
-    int frameStep = 80;
     if (state >= 1) Approach();
     smVEC3 at{};
     GetCurrentPos(&at);
     const int32_t home[3] = {owner->pX, owner->pY + FALCON_RISE, owner->pZ};
     switch (state) {
     case 0:
-        frameStep = 0;
         if (frame == 0) {
             frame = BIRD_FIRST_FRAME;
             int32_t p[3];
@@ -224,7 +223,6 @@ void HoEffectPatFalcon::StepState() {
         }
         break;
     case 1:
-        frameStep = 160;
         if (frame >= 11199) state = 2;
         break;
     case 2: {
@@ -250,7 +248,6 @@ void HoEffectPatFalcon::StepState() {
         break;
     }
     case 3:
-        frameStep = 160;
         if (frame >= 19200) {
             smAnglesTo(at.x, at.y, at.z, attackPoint[0], attackPoint[1], attackPoint[2]);
             attackAngles[0] = TransformResult.x & ANGLE_MASK;
@@ -260,7 +257,6 @@ void HoEffectPatFalcon::StepState() {
         }
         if (frame >= 20799) {
             frame = 20799;
-            frameStep = 0;
             smRotatePoint(0, 0, 2048, attackAngles[0], attackAngles[1], 0);
             offset[0] += float(TransformResult.x);
             offset[1] += float(TransformResult.y);
@@ -316,7 +312,10 @@ void HoEffectPatFalcon::StepState() {
     default:
         break;
     }
-    frame += frameStep;
+    // The frame runs at the pace of the state the step ends in; the dive holds its last frame.
+    constexpr int FrameSteps[7] = {0, 160, 80, 160, 80, 80, 80};
+    if (state == 3 && frame >= 20799) return;
+    if (state >= 0 && state < 7) frame += FrameSteps[state];
 }
 
 void HoEffectPatFalcon::Leave() {
