@@ -193,6 +193,23 @@ void HoEffectPatFalcon::BonePoint(int atFrame, int32_t out[3]) {
     out[2] = p.z + bone[2];
 }
 
+void HoEffectPatFalcon::Aim(const smVEC3& from, const int32_t to[3]) {
+    smAnglesTo(from.x, from.y, from.z, to[0], to[1], to[2]);
+    attackAngles[0] = TransformResult.x & ANGLE_MASK;
+    attackAngles[1] = TransformResult.y & ANGLE_MASK;
+    attackAngles[2] = 0;
+}
+
+double HoEffectPatFalcon::MoveAlongAim(int distance, const int32_t goal[3], smVEC3* at) {
+    smRotatePoint(0, 0, distance, attackAngles[0], attackAngles[1], 0);
+    offset[0] += float(TransformResult.x);
+    offset[1] += float(TransformResult.y);
+    offset[2] += float(TransformResult.z);
+    GetCurrentPos(at);
+    const float now[3] = {float(at->x), float(at->y), float(at->z)};
+    return BirdDistance(now, goal);
+}
+
 void HoEffectPatFalcon::Approach() {
     const int32_t goal[3] = {owner->pX, owner->pY + FalconState.bobHeight + FALCON_HOVER, owner->pZ};
     const double d = BirdDistance(position, goal);
@@ -249,21 +266,12 @@ void HoEffectPatFalcon::StepState() {
     }
     case 3:
         if (frame >= 19200) {
-            smAnglesTo(at.x, at.y, at.z, attackPoint[0], attackPoint[1], attackPoint[2]);
-            attackAngles[0] = TransformResult.x & ANGLE_MASK;
-            attackAngles[1] = TransformResult.y & ANGLE_MASK;
-            attackAngles[2] = 0;
+            Aim(at, attackPoint);
             heading = (0xF800 - attackAngles[1]) & ANGLE_MASK;
         }
         if (frame >= 20799) {
             frame = 20799;
-            smRotatePoint(0, 0, 2048, attackAngles[0], attackAngles[1], 0);
-            offset[0] += float(TransformResult.x);
-            offset[1] += float(TransformResult.y);
-            offset[2] += float(TransformResult.z);
-            GetCurrentPos(&at);
-            const float now[3] = {float(at.x), float(at.y), float(at.z)};
-            if (BirdDistance(now, attackPoint) < 2000.0) {
+            if (MoveAlongAim(2048, attackPoint, &at) < 2000.0) {
                 StartSkillEffectObject(at.x, at.y, at.z, 0, 0, 0, 0x2020001, 0);
                 PlayEffectSound(8977, at.x, at.y, at.z, 0);
                 state = 4;
@@ -275,22 +283,13 @@ void HoEffectPatFalcon::StepState() {
         if (frame >= 23999) {
             int32_t p[3];
             BonePoint(frame, p);
-            smAnglesTo(at.x, at.y, at.z, home[0], home[1], home[2]);
-            attackAngles[0] = TransformResult.x & ANGLE_MASK;
-            attackAngles[1] = TransformResult.y & ANGLE_MASK;
-            attackAngles[2] = 0;
+            Aim(at, home);
             state = 5;
         }
         break;
     case 5: {
         if (frame >= 28800) frame = 24000;
-        smRotatePoint(0, 0, 1536, attackAngles[0], attackAngles[1], 0);
-        offset[0] += float(TransformResult.x);
-        offset[1] += float(TransformResult.y);
-        offset[2] += float(TransformResult.z);
-        GetCurrentPos(&at);
-        const float now[3] = {float(at.x), float(at.y), float(at.z)};
-        if (BirdDistance(now, home) < 12000.0) FalconState.closeFlag = 1;
+        if (MoveAlongAim(1536, home, &at) < 12000.0) FalconState.closeFlag = 1;
         if (FalconState.closeFlag && ++FalconState.closeCounter > 8) {
             FalconState.closeFlag = 0;
             FalconState.closeCounter = 0;

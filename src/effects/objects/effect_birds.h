@@ -10,6 +10,7 @@
 
 class smMESH;
 struct smUNIT;
+struct smVEC3;
 
 class HoEffectPatHawk : public HoEffectPat {
   public:
@@ -76,6 +77,11 @@ class HoEffectPatFalcon : public HoEffectPat {
     void BonePoint(int atFrame, int32_t out[3]);
     void StepState();
     void Approach();
+    // The attack angles from the point toward the other.
+    void Aim(const smVEC3& from, const int32_t to[3]);
+    // The offset moved that far along the attack angles: the new point into at, and its distance
+    // to the goal.
+    double MoveAlongAim(int distance, const int32_t goal[3], smVEC3* at);
     void Leave();
 };
 

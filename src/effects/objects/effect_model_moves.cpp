@@ -41,31 +41,28 @@ void MoveFaceToward(const int32_t from[3], int toX, int toY, int toZ, int32_t an
 
 } // namespace
 
+void HoNewEffectMove::TakeLaunchPoint(const int32_t from[3]) {
+    // Without the bone the launch point and the distance stay 0.
+    if (!AnimateBoneChain(bone, frame, angles[0], angles[1], 0)) return;
+    int32_t p[3];
+    BoneSpacePoint(bone, 0, 0, 0, p);
+    for (int i = 0; i < 3; ++i)
+        launch[i] = from[i] + p[i];
+    startDistance = float(MoveMapDistance(launch, target));
+}
+
 int HoNewEffectMove::StartModelShot(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, smMODEL* m,
                                     int effectCode) {
     if (live || !m) return 0;
-    target[0] = toX;
-    target[1] = toY;
-    target[2] = toZ;
-    SetPos(fromX, fromY, fromZ);
-    SetPosOffset(0, 0, 0);
-    live = 1;
-    SetCode(effectCode);
+    Launch(fromX, fromY, fromZ, toX, toY, toZ, effectCode, 159);
     model = m;
-    frame = 159;
     const int32_t from[3] = {fromX, fromY, fromZ};
     switch (effectCode) {
     case MOVE_CODE_SHADOW:
     case MOVE_CODE_MYSTERY: {
         MoveFaceToward(from, toX, toY, toZ, angles);
         bone = m->FindMesh("root");
-        if (AnimateBoneChain(bone, frame, angles[0], angles[1], 0)) {
-            int32_t p[3];
-            BoneSpacePoint(bone, 0, 0, 0, p);
-            for (int i = 0; i < 3; ++i)
-                launch[i] = from[i] + p[i];
-            startDistance = float(MoveMapDistance(launch, target));
-        }
+        TakeLaunchPoint(from);
         m->currentFrame = 159;
         const bool shadow = effectCode == MOVE_CODE_SHADOW;
         scripts[0] =
@@ -102,25 +99,12 @@ int HoNewEffectMove::StartModelShot(int fromX, int fromY, int fromZ, int toX, in
 int HoNewEffectMove::StartLinked(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, smMODEL* m,
                                  int effectCode) {
     if (live) return 0;
-    target[0] = toX;
-    target[1] = toY;
-    target[2] = toZ;
-    SetPos(fromX, fromY, fromZ);
-    SetPosOffset(0, 0, 0);
-    live = 1;
-    SetCode(effectCode);
+    Launch(fromX, fromY, fromZ, toX, toY, toZ, effectCode, 160);
     model = m;
-    frame = 160;
     const int32_t from[3] = {fromX, fromY, fromZ};
     MoveFaceToward(from, toX, toY, toZ, angles);
     bone = m ? m->FindMesh("Object13") : nullptr;
-    if (AnimateBoneChain(bone, frame, angles[0], angles[1], 0)) {
-        int32_t p[3];
-        BoneSpacePoint(bone, 0, 0, 0, p);
-        for (int i = 0; i < 3; ++i)
-            launch[i] = from[i] + p[i];
-        startDistance = float(MoveMapDistance(launch, target));
-    }
+    TakeLaunchPoint(from);
     if (m) m->currentFrame = 160;
     return 1;
 }

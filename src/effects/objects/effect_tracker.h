@@ -65,6 +65,10 @@ class HoNewEffectMove : public HoEffectObject {
     int32_t countdown = 50;
 
   private:
+    // The start data every start shares: live at the point, aimed at the target, at the frame.
+    void Launch(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int code, int firstFrame);
+    // The launch point and the distance to the target from the bone posed at the frame.
+    void TakeLaunchPoint(const int32_t from[3]);
     // The step of the codes that fly a model or the missiles; false for the other codes.
     bool ModelStep();
 };
