@@ -127,8 +127,7 @@ int HoEffectPatHawk::Draw(int x, int y, int z, int ax, int ay, int az) {
 
 // ---- The falcon ----
 
-int HoEffectPatFalcon::Begin(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn,
-                             smUNIT* character) {
+int HoEffectPatFalcon::Begin(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn) {
     if (owner) {
         ownerId = owner->serverId;
         SetPos(owner->pX, owner->pY + FALCON_RISE, owner->pZ);
@@ -151,7 +150,6 @@ int HoEffectPatFalcon::Begin(int x, int y, int z, int ax, int ay, int az, smMODE
     scripts[0] = scripts[1] = -1;
     rootBone = skeleton ? skeleton->FindMesh("Bip01") : nullptr;
     if (owner) SetPos(owner->pX, owner->pY + FALCON_RISE, owner->pZ);
-    (void)character;
     if (GetCode() == GOLDEN_FALCON) {
         smVEC3 p{};
         GetCurrentPos(&p);
@@ -171,7 +169,7 @@ int HoEffectPatFalcon::Start(int x, int y, int z, int ax, int ay, int az, smMODE
     colours[0] = FalconPairs[level][0];
     colours[1] = FalconPairs[level][1];
     stepValue = FALCON_STEPS_PER_SECOND;
-    return Begin(x, y, z, ax, ay, az, skeleton, drawn, character);
+    return Begin(x, y, z, ax, ay, az, skeleton, drawn);
 }
 
 int HoEffectPatFalcon::StartGolden(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton,
@@ -180,7 +178,7 @@ int HoEffectPatFalcon::StartGolden(int x, int y, int z, int ax, int ay, int az, 
     if (live) return 0;
     Reset();
     duration = seconds * FALCON_STEPS_PER_SECOND;
-    return Begin(x, y, z, ax, ay, az, skeleton, drawn, character);
+    return Begin(x, y, z, ax, ay, az, skeleton, drawn);
 }
 
 void HoEffectPatFalcon::BonePoint(int atFrame, int32_t out[3]) {

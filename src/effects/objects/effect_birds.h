@@ -70,9 +70,8 @@ class HoEffectPatFalcon : public HoEffectPat {
     int32_t scripts[2] = {-1, -1};
 
   private:
-    int Begin(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn,
-              smUNIT* character);
-    bool OwnerHere();
+    // The start steps both starts share, with the owner already kept.
+    int Begin(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn);
     // The bone's world point posed at the frame into out (the current point when it has none).
     void BonePoint(int atFrame, int32_t out[3]);
     void StepState();
