@@ -106,3 +106,42 @@ TEST_F(EffectSkillObjectsTest, FollowSparksFollowTheirEffectUntilItIsGone) {
 
 } // namespace
 } // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectSkillObjectsTest, TheTripleSwingAndTheFlyingPikes) {
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 5000, 0, 44002, 10), 1);
+    const EffectObjectGroup& swing = EffectObjects.groups[0];
+    EXPECT_EQ(Of<HoEffectPat>(swing).size(), 5u);
+    const auto fire = Of<HoParticleDest>(swing);
+    ASSERT_EQ(fire.size(), 10u);
+    EXPECT_FLOAT_EQ(fire[0]->emissionTime, 0.02f * 10 + 0.29f);
+    EXPECT_EQ(fire[0]->destination[1], -2000);
+    EXPECT_EQ(Members(swing), 46);
+    const auto swings = Of<HoEffectPat>(swing);
+    EXPECT_EQ(swings[4]->heading, (-(5000 % 4096 + 2048) - 2048) & 4095) << "the third swing turned back";
+    ASSERT_EQ(Lights().size(), 1u);
+    EXPECT_EQ(Lights()[0]->g, 50);
+
+    EffectObjects.DeleteAll();
+    ClearFadingLights();
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(1000, 0, 0, 0, 0, 0, 0x3020001, 0), 1);
+    const EffectObjectGroup& pikes = EffectObjects.groups[0];
+    EXPECT_EQ(Of<HoEffectPat>(pikes).size(), 10u) << "the model flyers";
+    const auto dust = Of<HoParticleDest>(pikes);
+    ASSERT_EQ(dust.size(), 10u);
+    EXPECT_EQ(dust[0]->destination[0], 1000 + 28000);
+    EXPECT_FLOAT_EQ(dust[0]->emissionTime, 0.29f);
+    ASSERT_EQ(Lights().size(), 1u);
+    EXPECT_EQ(Lights()[0]->b, 255);
+
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 44002, 1), 0);
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 0x3020001, 1), 0);
+    EXPECT_EQ(Lights().size(), 1u) << "no free group: no light";
+    AllGroupsBusy(0);
+}
+
+} // namespace
+} // namespace effect_test

@@ -252,6 +252,15 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
     EXPECT_EQ(EffectObjects.models[0]->materials->materials[0].blendType, 4);
     EXPECT_EQ(EffectObjects.models[1], nullptr);
     EXPECT_EQ(ScreenEffect.store.animationCount, 1);
+    // The companion birds: each skeleton with the root bone the bird poses, each drawn model with
+    // its last frame.
+    const struct { int skeleton, drawn, endFrame; } birds[] = {{4, 5, 120}, {14, 15, 210}, {25, 26, 120}};
+    for (const auto& b : birds) {
+        ASSERT_NE(EffectObjects.models[b.skeleton], nullptr) << b.skeleton;
+        EXPECT_NE(EffectObjects.models[b.skeleton]->FindMesh("Bip01"), nullptr) << b.skeleton;
+        ASSERT_NE(EffectObjects.models[b.drawn], nullptr) << b.drawn;
+        EXPECT_EQ(EffectObjects.endFrames[b.drawn], b.endFrame) << b.drawn;
+    }
 }
 
 } // namespace

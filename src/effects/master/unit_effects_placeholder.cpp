@@ -114,3 +114,11 @@ int StartMonsterDeathEffect(smUNIT* monster) {
     NoteSkillEffect("MonsterDeath", monster, 0);
     return 1;
 }
+// PLACEHOLDER: waits for the effect master's monster shot effects; nothing is shown.
+int StartIronBombHit(int, int, int) {
+    return 0;
+}
+// PLACEHOLDER: waits for the effect master's class shot effects; nothing is shown.
+int StartBombShotExplosion(int, int, int) {
+    return 0;
+}

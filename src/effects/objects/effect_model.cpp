@@ -70,9 +70,12 @@ int HoEffectPat::Main() {
 }
 
 void DrawEffectModel(smMODEL* model, int frame, const smVEC3& at, const int angles[3], int colour, int x,
-                     int y, int z, int ax, int ay, int az) {
+                     int y, int z, int ax, int ay, int az, bool alphaOnly) {
     MainPipeline.BeginFrame();
-    SetColourOffsets(colour);
+    if (alphaOnly)
+        MainPipeline.colourOffsetA = colour;
+    else
+        SetColourOffsets(colour);
     model->currentFrame = frame;
     model->SetPosition(at, smROT3{angles[0], angles[1], angles[2]});
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);

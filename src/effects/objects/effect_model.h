@@ -12,9 +12,10 @@ struct smVEC3;
 
 // Draws the model at its frame, placed at the point with the angles, every shaded vertex's
 // colour and alpha raised by the colour value, without depth writes (effects blend over the
-// scene); the camera is at (x, y, z) with angles (ax, ay, az).
+// scene); the camera is at (x, y, z) with angles (ax, ay, az). With alphaOnly only the alpha is
+// raised.
 void DrawEffectModel(smMODEL* model, int frame, const smVEC3& at, const int angles[3], int colour, int x,
-                     int y, int z, int ax, int ay, int az);
+                     int y, int z, int ax, int ay, int az, bool alphaOnly = false);
 
 constexpr int32_t EFFECT_MODEL_FRAME = 160;
 

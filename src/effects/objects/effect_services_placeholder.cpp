@@ -32,10 +32,6 @@ void SplitBase20Number(int value, int digits[4]) {
 int EffectObjectManager::CreateStunEffect(int, int, int, int, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the flying models of the linked and shadow shots; nothing is shown.
-int EffectObjectManager::CreateShotEffectEx(int, int, int, int, int, int, int, int, int, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the character-bound effect objects; nothing is shown.
 int EffectObjectManager::CreateCharEffect(int, int, int, int, int, int, smUNIT*, int, int) {
     return 1;

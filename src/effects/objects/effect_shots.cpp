@@ -1,5 +1,7 @@
 // Projectiles from an attacker to its target, each in a group of its own: a tracker carrying a
-// particle system, or a moving shot with its particle scripts.
+// particle system, a moving shot with its particle scripts or its model, or a model flying to its
+// target.
+#include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_recipe_parts.h"
@@ -52,6 +54,26 @@ int MovingShot(int x1, int y1, int z1, int x2, int y2, int z2, int code) {
     return AddToGroup(*g, shot, 0) ? 1 : 0;
 }
 
+// A moving shot with a model of the effect models (null: the missile), or linked to the bone of
+// its playing model.
+int ModelMove(int x1, int y1, int z1, int x2, int y2, int z2, const char* dataFile, int code, bool linked) {
+    using namespace effect_recipes;
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    smMODEL* model = EffectObjects.missileModel;
+    if (dataFile) {
+        const int slot = FindEffectModelSlot(dataFile);
+        model = slot >= 0 ? EffectObjects.models[slot] : nullptr;
+        if (!model) NoteMissingAnimation(dataFile);
+    }
+    auto* shot = new HoNewEffectMove();
+    if (linked)
+        shot->StartLinked(x1, y1, z1, x2, y2, z2, model, code);
+    else
+        shot->StartModelShot(x1, y1, z1, x2, y2, z2, model, code);
+    return AddToGroup(*g, shot, 0) ? 1 : 0;
+}
+
 } // namespace
 
 int EffectObjectManager::CreateShotEffect(int x1, int y1, int z1, int x2, int y2, int z2, int code) {
@@ -63,9 +85,32 @@ int EffectObjectManager::CreateShotEffect(int x1, int y1, int z1, int x2, int y2
     case 70001:
     case 70002:
         return MovingShot(x1, y1, z1, x2, y2 - 1000, z2, code);
+    case 35000: {
+        EffectObjectGroup* g = effect_recipes::FreeGroup();
+        if (!g) return 0;
+        HoEffectPatDest* web = ModelFlyer(x1, y1, z1, x2, y2, z2, "MonsterWeb\\WebShot.ini", 35000, 0);
+        return effect_recipes::AddToGroup(*g, web, 0) ? 1 : 0;
+    }
+    case 35630:
+        return ModelMove(x1, y1, z1, x2, y2, z2, nullptr, 35630, false);
+    case 35631:
+        return ModelMove(x1, y1 + 1000, z1, x2, y2 - 3840, z2, nullptr, 35631, false);
+    case 60720:
+        return ModelMove(x1, y1 + 5000, z1, x2, y2 - 3840, z2, nullptr, 35630, false);
     default:
-        // PLACEHOLDER: the model shots (35000, 35630, 35631, 60720) wait for the flying models;
-        // nothing is shown for them.
+        return 1;
+    }
+}
+
+int EffectObjectManager::CreateShotEffectEx(int x1, int y1, int z1, int x2, int y2, int z2, int, int, int,
+                                            int code) {
+    switch (code) {
+    case 29014:
+    case 35639:
+        return ModelMove(x1, y1, z1, x2, y2 - 5000, z2, "Shadow\\ShadowShot1.ini", code, false);
+    case 35633:
+        return ModelMove(x1, y1 + 1000, z1, x2, y2, z2, "Stygianlord\\StygianlordShot1.ini", 35633, true);
+    default:
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 // sparks that follow a travelling effect.
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_primitives.h"
@@ -199,6 +200,56 @@ int PikeRing(int x, int y, int z, int v, bool pikes) {
     return 1;
 }
 
+// A particle flyer whose emission lasts longer with the skill's value.
+HoParticleDest* ValueFlyer(int x, int y, int z, int tx, int ty, int tz, int texture, int type, int v) {
+    auto* flyer = new HoParticleDest();
+    flyer->Start(x, y, z, tx, ty, tz, EffectObjects.particleTextures[texture], type);
+    flyer->emissionTime = 0.02f * float(v) + 0.29f;
+    return flyer;
+}
+
+int TripleSwing(int x, int y, int z, int ay, int v) {
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    StartFadingLight(x, y, z, 255, 50, 50, 255, 200, 3);
+    const char* swing1 = "BrutalSwing\\BrutalSwing1.ini";
+    const char* swing2 = "BrutalSwing\\BrutalSwing2.ini";
+    const int low = y - 2000;
+    const struct {
+        const char* file;
+        int y, heading, delay;
+    } models[] = {
+        {swing1, y, 0, 0},    {swing1, y, 0, 1},           {swing2, low, ay, 0},
+        {swing2, low, ay, 5}, {swing2, low, ay + 2048, 0},
+    };
+    for (const auto& m : models)
+        if (!AddToGroup(*g, ModelAnimation(x, m.y, z, 0, m.heading, 0, m.file, 100), m.delay)) return 0;
+    if (!AddToGroup(*g, Sized(x, y, z, 100, 100, "SkillTripleImpactHit.ini"), 5)) return 0;
+    for (int i = 0; i < 30; ++i)
+        if (!AddToGroup(*g, SphereFlyer(x, y, z, 400, 256, "SkillTripleImpactParticle.ini", 800), i / 2))
+            return 0;
+    for (int k = 0; k < 10; ++k) {
+        HoParticleDest* f = ValueFlyer(x, low, z, x + CosOf(409 * k, 8000), low, z + SinOf(409 * k, 8000),
+                                       TEXTURE_FIRE, 2, v);
+        if (!AddToGroup(*g, f, 10)) return 0;
+    }
+    return 1;
+}
+
+int FlyingPikes(int x, int y, int z, int v) {
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    StartFadingLight(x, y, z, 50, 100, 255, 255, 10 * v + 200, 3);
+    const int radius = 1000 * v + 28000;
+    for (int k = 0; k < 10; ++k) {
+        const int tx = x + CosOf(409 * k, radius), tz = z + SinOf(409 * k, radius);
+        HoEffectPatDest* pike = ModelFlyer(x, y, z, tx, y, tz, "GroundPike\\GroundPike.ini", 0x3020001, 0);
+        if (!AddToGroup(*g, pike, win_rand() % 10)) return 0;
+        if (!AddToGroup(*g, ValueFlyer(x, y, z, tx, y, tz, TEXTURE_BLUE, 0, v), win_rand() % 10)) return 0;
+    }
+    return 1;
+}
+
 int OneGroup(HoEffectObject* first, int delay) {
     EffectObjectGroup* g = FreeGroup();
     if (!g) {
@@ -322,9 +373,11 @@ int EffectObjectManager::CreateSkillEffect(int x, int y, int z, int ax, int ay, 
             if (!AddToGroup(*g, OneShot(x, y + 8000, z, "ThunderRoop2.ini"), d)) return 0;
         return 1;
     }
+    case 44002:
+        return TripleSwing(x, y, z, ay & 4095, v);
+    case 0x3020001:
+        return FlyingPikes(x, y, z, v);
     default:
-        // PLACEHOLDER: 44002 (the triple swing) and 0x3020001 (the flying pikes) wait for the
-        // flying models; nothing is shown for them.
         return 1;
     }
 }

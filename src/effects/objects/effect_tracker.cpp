@@ -283,8 +283,8 @@ const Move* FindMove(int code) {
 
 } // namespace
 
-int HoNewEffectMove::StartShot(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int effectCode) {
-    if (live) return 0;
+void HoNewEffectMove::Launch(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int effectCode,
+                             int firstFrame) {
     target[0] = toX;
     target[1] = toY;
     target[2] = toZ;
@@ -292,7 +292,12 @@ int HoNewEffectMove::StartShot(int fromX, int fromY, int fromZ, int toX, int toY
     SetPosOffset(0, 0, 0);
     live = 1;
     SetCode(effectCode);
-    frame = 159;
+    frame = firstFrame;
+}
+
+int HoNewEffectMove::StartShot(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int effectCode) {
+    if (live) return 0;
+    Launch(fromX, fromY, fromZ, toX, toY, toZ, effectCode, 159);
     const int32_t from[3] = {fromX, fromY, fromZ};
     float u[3];
     MapUnitDirection(from, target, u);
@@ -309,6 +314,7 @@ int HoNewEffectMove::StartShot(int fromX, int fromY, int fromZ, int toX, int toY
 
 int HoNewEffectMove::Main() {
     if (!live) return 1;
+    if (ModelStep()) return 1;
     const int c = GetCode();
     const ScriptShot* shot = FindScriptShot(c);
     const Move* move = FindMove(c);

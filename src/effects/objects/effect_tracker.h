@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class smMODEL;
+class smMESH;
 
 class HoEffectTracker : public HoEffectObject {
   public:
@@ -42,6 +43,11 @@ class HoNewEffectMove : public HoEffectObject {
     // Aimed at the point: the script codes with their script and a step of 9 map units toward
     // it, the moves of 5; other codes stand still. 0 when live.
     int StartShot(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int code);
+    // A shot with a model: the shadow shots (posed by the model's "root" bone, two scripts) and
+    // the missiles. 0 when live or without a model.
+    int StartModelShot(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, smMODEL* model, int code);
+    // A shot launched from the model's "Object13" bone as the model plays. 0 when live.
+    int StartLinked(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, smMODEL* model, int code);
 
     smMODEL* model = nullptr;
     int32_t frame = 159;
@@ -51,6 +57,20 @@ class HoNewEffectMove : public HoEffectObject {
     float velocity[3] = {0, 0, 0}; // map units per step
     int32_t colour = 0;
     int32_t stepCounter = 0;
+    int32_t scriptsStarted = 0;
+    smMESH* bone = nullptr;
+    float startDistance = 0.0f; // map units
+    int32_t launch[3] = {0, 0, 0};
+    int32_t phase = 0;
+    int32_t countdown = 50;
+
+  private:
+    // The start data every start shares: live at the point, aimed at the target, at the frame.
+    void Launch(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int code, int firstFrame);
+    // The launch point and the distance to the target from the bone posed at the frame.
+    void TakeLaunchPoint(const int32_t from[3]);
+    // The step of the codes that fly a model or the missiles; false for the other codes.
+    bool ModelStep();
 };
 
 // The unit vector from one world point toward another in whole map units (each difference
