@@ -15,10 +15,11 @@
 namespace effect_test {
 namespace {
 
-constexpr const char* kSlowKeys = "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
-
 class EffectShieldsTest : public RecipeFixture {
   protected:
+    // Two keys that outlast any test: the band holds its look and blend.
+    static constexpr const char* kSlowKeys =
+        "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
     testing_support::ScopedValue<int32_t> shieldSteps{ShieldEffectSteps, 0};
     testing_support::ScopedBytes<decltype(CharEffectTable)> table{CharEffectTable};
     smUNIT owner;

@@ -15,10 +15,11 @@
 namespace effect_test {
 namespace {
 
-constexpr const char* kSlowKeys = "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
-
 class EffectSweepsTest : public RecipeFixture {
   protected:
+    // Two keys that outlast any test: the band holds its look and blend.
+    static constexpr const char* kSlowKeys =
+        "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
     testing_support::ScopedValue<int32_t> powerSteps{PowerEffectSteps, 0};
 
     static smUNIT* Unit(smUNIT& u, uint32_t id) {
