@@ -4,7 +4,9 @@
 #include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_quads.h"
 #include "effects/objects/particle_script_store.h"
+#include "effects/objects/effect_object.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_math.h"
 #include "engine/materials.h"
 
 #include <cmath>
@@ -128,4 +130,18 @@ bool EffectRibbon::Draw(const int32_t base[3], const Look& look, int x, int y, i
     if (look.depthWritesOff && lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     ++frameStamp;
     return true;
+}
+
+void RotateHeld(int x, int y, int z, int ax, int ay, int az, int32_t out[3]) {
+    constexpr int LIMIT = (1 << 17) - 1;
+    auto held = [](int v) { return v < -LIMIT ? -LIMIT : v > LIMIT ? LIMIT : v; };
+    smRotatePoint(held(x), held(y), held(z), ax & ANGLE_MASK, ay & ANGLE_MASK, az & ANGLE_MASK);
+    out[0] = TransformResult.x;
+    out[1] = TransformResult.y;
+    out[2] = TransformResult.z;
+}
+
+void EffectBasePoint(const HoEffectObject& effect, int32_t out[3]) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = ParticleTruncate(effect.position[i]);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class HoEffectObject;
+
 constexpr int RIBBON_POINT_MAX = 15;
 constexpr int RIBBON_VERTEX_MAX = (RIBBON_POINT_MAX - 1) * 4;
 constexpr int RIBBON_FACE_MAX = (RIBBON_POINT_MAX - 1) * 2;
@@ -53,3 +55,9 @@ struct EffectRibbon {
     smSTAGE_FACE faces[RIBBON_FACE_MAX] = {};
     smPIPE_TEXLINK uvs[RIBBON_FACE_MAX] = {};
 };
+
+// What the banded effects share besides: a point turned by angles (4096 per turn; each part held
+// inside the range the rotation works on, below 2^17) into out, and an effect's base position,
+// truncated.
+void RotateHeld(int x, int y, int z, int ax, int ay, int az, int32_t out[3]);
+void EffectBasePoint(const HoEffectObject& effect, int32_t out[3]);

@@ -29,11 +29,6 @@ constexpr int SPARK_RISE = 3000;
 constexpr int SPARK_DROP = 2000;
 constexpr int AMPLIFIED_CLASS = 4;
 
-int Clamped(int v) {
-    constexpr int LIMIT = (1 << 17) - 1;
-    return v < -LIMIT ? -LIMIT : v > LIMIT ? LIMIT : v;
-}
-
 } // namespace
 
 int HoEffectShield::Start(int x, int y, int z, int shieldKind, int tiltValue, int radius, smUNIT* unit) {
@@ -84,16 +79,17 @@ int HoEffectShield::Main() {
     if (o) SetPos(o->pX, o->pY + SHIELD_RISE, o->pZ);
     ++stepCounter;
     ShieldEffectSteps = (ShieldEffectSteps + 1) % SHARED_PERIOD;
-    const int px = ParticleTruncate(position[0]), py = ParticleTruncate(position[1]),
-              pz = ParticleTruncate(position[2]);
+    int32_t base[3];
+    EffectBasePoint(*this, base);
+    const int px = base[0], py = base[1], pz = base[2];
 
     if (kind == SHIELD_KIND_BAND) {
         orbitAngle = (orbitAngle + SHIELD_ORBIT_STEP) & ANGLE_MASK;
-        smRotatePoint(Clamped(ParticleTruncate(offset[0])), Clamped(ParticleTruncate(offset[1])),
-                      Clamped(ParticleTruncate(offset[2])), 0, orbitAngle, 0);
-        const smVEC3 turned = TransformResult;
-        smRotatePoint(turned.x, turned.y, turned.z, tilt & ANGLE_MASK, 0, 0);
-        const int orbit[3] = {TransformResult.x, TransformResult.y + SHIELD_ORBIT_RISE, TransformResult.z};
+        int32_t turned[3], orbit[3];
+        RotateHeld(ParticleTruncate(offset[0]), ParticleTruncate(offset[1]), ParticleTruncate(offset[2]), 0,
+                   orbitAngle, 0, turned);
+        RotateHeld(turned[0], turned[1], turned[2], tilt, 0, 0, orbit);
+        orbit[1] += SHIELD_ORBIT_RISE;
         billboard.SetPos(px + orbit[0], py + orbit[1], pz + orbit[2]);
         billboard.Main();
         trail.Push(orbit[0], orbit[1], orbit[2]);
@@ -118,8 +114,8 @@ int HoEffectShield::Main() {
 
 int HoEffectShield::Draw(int x, int y, int z, int ax, int ay, int az) {
     if (!live || trail.animation < 0) return 1;
-    const int32_t base[3] = {ParticleTruncate(position[0]), ParticleTruncate(position[1]),
-                             ParticleTruncate(position[2])};
+    int32_t base[3];
+    EffectBasePoint(*this, base);
     EffectRibbon::Look look;
     look.spreadOverGaps = true;
     trail.Draw(base, look, x, y, z, ax, ay, az);

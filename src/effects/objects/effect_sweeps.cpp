@@ -30,16 +30,12 @@ constexpr int STUN_ORBIT_STEP = 81;
 
 constexpr int POWER_SPARK_PERIOD = 6;
 
-// smRotatePoint works on values below 2^17: an offset is held inside that range.
-int Rotatable(float v) {
-    constexpr int LIMIT = (1 << 17) - 1;
-    const int i = ParticleTruncate(v);
-    return i < -LIMIT ? -LIMIT : i > LIMIT ? LIMIT : i;
-}
-
-void Base(const HoEffectObject& e, int32_t out[3]) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = ParticleTruncate(e.position[i]);
+// The effect's offset turned about the vertical axis: the newest point of its band.
+void PushTurnedOffset(HoEffectObject& e, EffectRibbon& trail, int angle) {
+    int32_t p[3];
+    RotateHeld(ParticleTruncate(e.offset[0]), ParticleTruncate(e.offset[1]), ParticleTruncate(e.offset[2]), 0,
+               angle, 0, p);
+    trail.Push(p[0], p[1], p[2]);
 }
 
 } // namespace
@@ -82,16 +78,14 @@ int HoEffectHitLine::Main() {
         return 1;
     }
     sweepAngle += HIT_LINE_SWEEP_STEP;
-    smRotatePoint(Rotatable(offset[0]), Rotatable(offset[1]), Rotatable(offset[2]), 0,
-                  sweepAngle & ANGLE_MASK, 0);
-    trail.Push(TransformResult.x, TransformResult.y, TransformResult.z);
+    PushTurnedOffset(*this, trail, sweepAngle);
     return 1;
 }
 
 int HoEffectHitLine::Draw(int x, int y, int z, int ax, int ay, int az) {
     if (!live || trail.animation < 0) return 1;
     int32_t base[3];
-    Base(*this, base);
+    EffectBasePoint(*this, base);
     EffectRibbon::Look look;
     look.lift = HIT_LINE_LIFT;
     look.depthWritesOff = true;
@@ -123,15 +117,14 @@ int HoEffectStun::Main() {
         SetPos(o->pX, o->pY + STUN_RISE, o->pZ);
     }
     orbitAngle = (orbitAngle + STUN_ORBIT_STEP) & ANGLE_MASK;
-    smRotatePoint(Rotatable(offset[0]), Rotatable(offset[1]), Rotatable(offset[2]), 0, orbitAngle, 0);
-    trail.Push(TransformResult.x, TransformResult.y, TransformResult.z);
+    PushTurnedOffset(*this, trail, orbitAngle);
     return 1;
 }
 
 int HoEffectStun::Draw(int x, int y, int z, int ax, int ay, int az) {
     if (!live || trail.animation < 0) return 1;
     int32_t base[3];
-    Base(*this, base);
+    EffectBasePoint(*this, base);
     EffectRibbon::Look look;
     look.lift = STUN_LIFT;
     look.depthWritesOff = true;
