@@ -3,6 +3,7 @@
 #include "recipe_fixture.h"
 
 #include "effects/objects/char_effects.h"
+#include "effects/objects/effect_services.h"
 #include "effects/objects/effect_shields.h"
 #include "engine/engine_math.h"
 #include "support/guards.h"

@@ -88,7 +88,7 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
             HoEffectShield* s = PlaceShield(*g, x, y, z, character, SHIELD_KIND_BAND, rings[i].tilt,
                                             rings[i].radius, rings[i].delay);
             if (!s) return 0;
-            AddCharEffect(s, character);
+            if (s->live) AddCharEffect(s, character);
         }
         return 1;
     }
