@@ -16,7 +16,6 @@ constexpr int32_t HAWK_CODE = 0x4010001;
 constexpr int32_t FALCON_CODE = 0x4020002;
 constexpr int32_t GOLDEN_FALCON_CODE = 0x4040002;
 constexpr int SHIELD_LIFT = 6000;
-constexpr int AMPLIFIED_CLASS = 4;
 
 bool EntryFree(const CharEffectEntry& e) {
     return !FindEffect(e.effect);
@@ -83,7 +82,7 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
         struct {
             int tilt, radius, delay;
         } rings[3] = {{512, 100 * v + 3000, 0}, {3584, 100 * v + 2500, 8}, {2048, 100 * v + 2500, 10}};
-        const int count = character && character->smCharInfo.classCode == AMPLIFIED_CLASS ? 3 : 2;
+        const int count = character && character->smCharInfo.classCode == SHIELD_AMPLIFIED_CLASS ? 3 : 2;
         for (int i = 0; i < count; ++i) {
             HoEffectShield* s = PlaceShield(*g, x, y, z, character, SHIELD_KIND_BAND, rings[i].tilt,
                                             rings[i].radius, rings[i].delay);

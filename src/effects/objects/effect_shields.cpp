@@ -27,7 +27,6 @@ constexpr int SPARKS_PERIOD = 20;
 constexpr int SHARED_PERIOD = 100;
 constexpr int SPARK_RISE = 3000;
 constexpr int SPARK_DROP = 2000;
-constexpr int AMPLIFIED_CLASS = 4;
 
 } // namespace
 
@@ -35,7 +34,7 @@ int HoEffectShield::Start(int x, int y, int z, int shieldKind, int tiltValue, in
     if (live || !unit) return 0;
     const char* band = nullptr;
     if (shieldKind == SHIELD_KIND_BAND) {
-        const char* spark = unit->smCharInfo.classCode == AMPLIFIED_CLASS
+        const char* spark = unit->smCharInfo.classCode == SHIELD_AMPLIFIED_CLASS
                                 ? "Skill5Pikeman_Amplified_ShieldParticle.ini"
                                 : "ShieldParticle1.ini";
         if (!billboard.Start(x, y, z, spark, EFFECT_PLAY_LOOP, BILLBOARD_FACING))

@@ -18,6 +18,8 @@ constexpr int32_t SHIELD_KIND_SPARKS = 20001;
 // The owner's status bits that keep each kind running.
 constexpr int32_t SHIELD_STATUS_BAND = 0x02;
 constexpr int32_t SHIELD_STATUS_SPARKS = 0x04;
+// The class whose band carries the amplified spark and whose shield call makes a third band.
+constexpr int32_t SHIELD_AMPLIFIED_CLASS = 4;
 // Steps a shield lasts at most (150 seconds).
 constexpr int32_t SHIELD_MAX_STEPS = 10500;
 
