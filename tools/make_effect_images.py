@@ -13,7 +13,7 @@ effect objects, the particle textures, the screen effect and the game-start mode
                                   its [3DANIMATION] file
 
 The sets are the ones the hit, critical-hit, level-up, potion, gas, blood, dust, light and warp
-effects use.
+effects use, and the bands of the shields, sweeps and stun marks with the power rings' sparks.
 Run once when the pictures change; the outputs are committed.
 Usage: tools/make_effect_images.py [data folder]
 """
@@ -101,6 +101,11 @@ def flames(frame):
     return paint
 
 
+def band(colour, bright):
+    """A strip across its width (v), brightest along its middle: the ribbon bands' look."""
+    return lambda u, v: rgba(colour, bright * max(0.0, 1.0 - abs(v)) ** 1.5)
+
+
 GOLD = (255, 210, 90)
 BLUE = (120, 180, 255)
 WHITE = (255, 255, 255)
@@ -122,6 +127,17 @@ IMAGE_SETS = [
     ("Potion2", "drop", 16, [star((80, 130, 255), 4, 1.0, 8), glow((80, 130, 255), 0.8)]),
     ("Potion3", "drop", 16, [star((120, 255, 110), 4, 1.0, 8), glow((120, 255, 110), 0.8)]),
     ("Gas1", "gas", 32, [splash((110, 190, 90), s) for s in (0.4, 1.4, 2.4)]),
+    ("Shield1", "band", 32, [band((160, 220, 255), b) for b in (1.0, 0.8)]),
+    ("Shield2", "spark", 16, [streak((200, 230, 255)), glow((200, 230, 255), 0.8)]),
+    ("ShieldParticle1", "spark", 16, [star((200, 230, 255), 4, 1.0, 8), glow(WHITE, 0.8)]),
+    ("SkillTornado", "band", 32, [band((255, 150, 90), b) for b in (1.0, 0.8)]),
+    ("SkillTornado2", "band", 32, [band((140, 170, 255), b) for b in (1.0, 0.8)]),
+    ("ContinueStun", "band", 32, [band((255, 240, 120), b) for b in (1.0, 0.7)]),
+    ("Power1", "ring", 32, [ring((255, 160, 60), r, 0.2) for r in (0.4, 0.6, 0.8)]),
+    ("Power2", "ring", 32, [ring((120, 160, 255), r, 0.2) for r in (0.4, 0.6, 0.8)]),
+    ("FireParticle1", "fire", 16, [glow((255, 140, 40), 1.0, 1.4), glow((255, 90, 30), 0.8, 1.4)]),
+    ("FireParticle2", "fire", 16, [glow((120, 160, 255), 1.0, 1.4), glow((80, 110, 255), 0.8, 1.4)]),
+    ("PhysicalAbsorbParticle2", "spark", 16, [star(BLUE, 4, 1.0, 8), glow(BLUE, 0.8)]),
 ]
 
 # Animations: file stem, image set, start blend, blend type (0 colour, 1 alpha, 2 lamp, 3 shadow),
@@ -144,6 +160,18 @@ ANIMATIONS = [
     ("Potion2", "Potion2", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
     ("Potion3", "Potion3", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
     ("Gas1", "Gas1", 0, 1, [0, 1, 2], [6, 8, 12], [200, 140, 0], None),
+    ("Shield1", "Shield1", 200, 2, [0, 1, 0, 1], [6, 6, 6, 6], [255, 255, 255, 0], None),
+    ("Shield2", "Shield2", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
+    ("ShieldParticle1", "ShieldParticle1", 255, 2, [0, 1, 0, 1], [3, 3, 3, 3], [255, 220, 255, 0], [8, 10, 8, 6]),
+    ("SkillTornado", "SkillTornado", 200, 2, [0, 1, 0, 1], [4, 4, 4, 4], [255, 255, 255, 0], None),
+    ("SkillTornado2", "SkillTornado2", 200, 2, [0, 1, 0, 1], [4, 4, 4, 4], [255, 255, 255, 0], None),
+    ("ContinueStun", "ContinueStun", 200, 2, [0, 1, 0, 1], [5, 5, 5, 5], [255, 255, 255, 0], None),
+    ("Power1", "Power1", 255, 2, [0, 1, 2, 1, 2], [6, 6, 6, 6, 10], [255, 255, 255, 220, 0], [20, 30, 36, 38, 40]),
+    ("Power2", "Power2", 255, 2, [0, 1, 2, 1, 2], [6, 6, 6, 6, 10], [255, 255, 255, 220, 0], [20, 30, 36, 38, 40]),
+    ("FireParticle1", "FireParticle1", 255, 2, [0, 1, 0, 1], [3, 3, 3, 4], [255, 220, 180, 0], None),
+    ("FireParticle2", "FireParticle2", 255, 2, [0, 1, 0, 1], [3, 3, 3, 4], [255, 220, 180, 0], None),
+    ("PhysicalAbsorbParticle2", "PhysicalAbsorbParticle2", 220, 2, [0, 1, 0, 1], [3, 3, 3, 3],
+     [255, 220, 255, 0], None),
 ]
 
 # The effect manager's particle textures: file name, painter.

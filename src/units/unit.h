@@ -321,6 +321,9 @@ struct smUNIT {
     int32_t sameClan;
 
     int32_t areaSkillX, areaSkillY, areaSkillZ, areaSkillCode;
+    // The shield status: 0x02 while a shield of the 20000 kind is on the unit, 0x04 of the 20001
+    // kind; the shield effects end once their bit clears.
+    int32_t statusBits;
     int32_t collectAction; // the eat motion counts a collection; the mouse buttons are blocked
     int32_t savedKind;     // the real kind while a siege field shows a player as a monster
     int32_t partyFlag;

@@ -95,6 +95,7 @@ void smUNIT::Init() {
     motionRepeatCount = motionRepeatSpeed = 0;
     std::memset(effectTimers, 0, sizeof(effectTimers));
     statusKind = 0;
+    statusBits = 0;
     statusEndTime = 0;
     statusValue = 0;
     speedStatusSteps = speedStatusFactor = 0;

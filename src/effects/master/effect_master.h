@@ -83,5 +83,9 @@ int StartMonsterDeathEffect(smUNIT* monster);
 int StartMonsterAttackEffectByCode(int monsterCode, int variant, smUNIT* monster, int steps);
 // The effects a monster shows at its hands while its weapon glow is drawn, at a world point.
 int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z);
+// The fury hit at a point, turned by the angles (three values each).
+int StartFuryHitEffect(int* point, int* angles);
+// A circle-trap shot from one point to the other; kind 0..2.
+int StartCircleTrapShot(int x1, int y1, int z1, int x2, int y2, int z2, int kind);
 // A firework burst of a row of the firework table over a unit.
 int StartFireCracker(smUNIT* unit, int row);

@@ -1,12 +1,14 @@
 // The hit and skill effects of monsters' attacks: a few codes are a light and a particle script
 // started at once, the rest are composed like the effects by type code, with model animations
 // among the pieces.
+#include "effects/master/effect_master.h"
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/effect_sweeps.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/fog_lights.h"
 #include "win32_sys.h"
@@ -89,6 +91,15 @@ int Smoke(int x, int y, int z, bool strong) {
     for (int i = 0; i < 4; ++i)
         if (!AddToGroup(*g, Burst(x, y, z, puff), i)) return 0;
     return 1;
+}
+
+// A power billboard pulsing hit sparks, alone in its group.
+int PowerRing(int x, int y, int z, int kind) {
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    auto* power = new HoEffectPower();
+    power->Start(x, y, z, kind, EFFECT_PLAY_ONCE, 0);
+    return AddToGroup(*g, power, 0) ? 1 : 0;
 }
 
 struct ScriptHit {
@@ -175,16 +186,22 @@ int EffectObjectManager::CreateMonsterHitEffect(int x, int y, int z, int code) {
     case 35400:
     case 35401:
         return Smoke(x, y, z, code == 35401);
+    case 29000:
+    case 29003:
+        return PowerRing(x, y, z, code == 29000 ? 1 : 2);
     default:
-        // PLACEHOLDER: waits for the power rings (29000, 29003) and the rising and outgoing moves
-        // (35635, 60680, 60681, 60750); nothing is shown for them.
+        // PLACEHOLDER: waits for the rising and outgoing moves (35635, 60680, 60681, 60750);
+        // nothing is shown for them.
         return 1;
     }
 }
 
 int StartMonsterSkillEffect(int x, int y, int z, int ax, int ay, int az, int code) {
-    // PLACEHOLDER: code 35623 waits for the fury hit of the skill effects; nothing is shown.
-    if (code == 35623) return 1;
+    if (code == 35623) {
+        int point[3] = {x, y, z}, angles[3] = {ax, ay, az};
+        StartFuryHitEffect(point, angles);
+        return 1;
+    }
     if (code == 35411) StartParticleScript("HeadCutterHit1", x, y, z, 0.0f);
     if (code == 35626) StartParticleScript("OmiCronHit1", x, y, z, 0.0f);
     if (code == 35511) StartParticleScript("MineGolemSkill", x, y, z, 0.0f);

@@ -3,9 +3,6 @@
 
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the character-bound effect objects; there is no table to empty.
-void ClearCharEffectTable() {}
-
 // PLACEHOLDER: waits for the effect objects' water ripple; the start is only noted (with its height).
 int StartWaterRipple(int, int y, int, int) {
     NoteSkillEffect("WaterRipple", nullptr, y);
@@ -28,11 +25,3 @@ void SplitBase20Number(int value, int digits[4]) {
     }
 }
 
-// PLACEHOLDER: waits for the stun marks (the band circling a head); nothing is shown.
-int EffectObjectManager::CreateStunEffect(int, int, int, int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the character-bound effect objects; nothing is shown.
-int EffectObjectManager::CreateCharEffect(int, int, int, int, int, int, smUNIT*, int, int) {
-    return 1;
-}

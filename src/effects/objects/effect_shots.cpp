@@ -1,6 +1,7 @@
 // Projectiles from an attacker to its target, each in a group of its own: a tracker carrying a
 // particle system, a moving shot with its particle scripts or its model, or a model flying to its
 // target.
+#include "effects/objects/char_effects.h"
 #include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_particle_systems.h"
@@ -151,8 +152,5 @@ int EffectObjectManager::CreateTargetEffect(int x1, int y1, int z1, int x2, int 
         }
         return 1;
     }
-    // PLACEHOLDER: the hit lines (6800, 0x3020002), the model flyers (40000, 41000, 60752,
-    // 0x1010002, 0x4010003, 0x4010004, 0x4020003, 0x4020004, 0x4100004) wait for their classes;
-    // nothing is shown for them.
-    return 1;
+    return CreateAimedEffect(x1, y1, z1, x2, y2, z2, code, v);
 }

@@ -1,0 +1,113 @@
+// Effects aimed from a source at a target: the hit lines that sweep around the target, the
+// arrow rings with their circle-trap shots, and the aiming sparks drawn in to the source.
+#include "recipe_fixture.h"
+
+#include "effects/master/skill_effects.h"
+#include "effects/objects/effect_services.h"
+#include "effects/objects/effect_sweeps.h"
+#include "effects/objects/physics_objects.h"
+#include "support/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace effect_test {
+namespace {
+
+class AimedEffectsTest : public RecipeFixture {
+  protected:
+    // Two keys that outlast any test: the band holds its look and blend.
+    static constexpr const char* kSlowKeys =
+        "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
+    testing_support::ScopedBytes<sSKILL_EFFECT_LOG> skillLog{SkillEffectLog};
+
+    void SetUp() override {
+        RecipeFixture::SetUp();
+        SkillEffectLog = {};
+    }
+    static int Noted(const std::string& name) {
+        int n = 0;
+        for (int i = 0; i < SkillEffectLog.count; ++i)
+            n += name == SkillEffectLog.calls[i].name;
+        return n;
+    }
+};
+
+TEST_F(AimedEffectsTest, HitLinesSweepFromTheSourceAroundTheTargetInTwoLayers) {
+    LoadAnimation("SkillTornado", kSlowKeys);
+    LoadAnimation("SkillTornado2", kSlowKeys);
+    const struct {
+        int code;
+        const char* animation;
+    } cases[] = {{6800, "SkillTornado2.ini"}, {0x3020002, "SkillTornado.ini"}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EXPECT_EQ(StartTargetEffectObject(100, 0, 0, 100, 0, 4000, c.code, 0), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        EXPECT_EQ(Delays(g), (std::vector<int>{0, 2})) << c.code;
+        for (int i = 0; i < 2; ++i) {
+            const auto* line = dynamic_cast<const HoEffectHitLine*>(g.members[i]);
+            ASSERT_NE(line, nullptr) << c.code;
+            EXPECT_EQ(line->followUp, c.code);
+            EXPECT_EQ(line->trail.animation, EffectImages.FindAnimation(c.animation)) << c.code;
+            EXPECT_FLOAT_EQ(line->position[1], 500.0f * i);
+            EXPECT_FLOAT_EQ(line->offset[1], 0.0f) << "both ends are lifted alike";
+            EXPECT_FLOAT_EQ(line->offset[2], 4000.0f);
+        }
+        const auto lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << c.code;
+        EXPECT_EQ(lights[0]->x, 100);
+        EXPECT_EQ(lights[0]->g, 100);
+    }
+}
+
+TEST_F(AimedEffectsTest, WithoutAFreeGroupAnAimedEffectMakesNothingAndLightsNothing) {
+    AllGroupsBusy(1);
+    for (int code : {6800, 0x3020002, 40000, 41000, 60752, 0x1010002, 0x4010003, 0x4010004, 0x4020003})
+        EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 0, 0, 4000, code, 1), 0) << code;
+    EXPECT_TRUE(Lights().empty());
+    EXPECT_EQ(SkillEffectLog.count, 0);
+}
+
+TEST_F(AimedEffectsTest, ArrowRingsSendACircleTrapShotWithEachArrowOfTheTrapKind) {
+    const struct {
+        int code, v, traps;
+    } cases[] = {{41000, 0, 10}, {41000, 4, 12}, {40000, 4, 0}, {41000, -30, 0}};
+    for (const auto& c : cases) {
+        SkillEffectLog = {};
+        EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 0, 0, 40000, c.code, c.v), 1) << c.code;
+        EXPECT_EQ(Noted("CircleTrapShot"), c.traps) << c.code << " v " << c.v;
+        for (int i = 0; i < SkillEffectLog.count; ++i) {
+            EXPECT_GE(SkillEffectLog.calls[i].value, 0);
+            EXPECT_LE(SkillEffectLog.calls[i].value, 2);
+        }
+    }
+}
+
+TEST_F(AimedEffectsTest, AimingSparksAreDrawnInToTheSourceBeforeTheArrow) {
+    LoadAnimation("PerfectAim2", kSlowKeys);
+    EXPECT_EQ(EffectObjects.CreateTargetEffect(1000, 0, 0, 1000, 0, 40000, 0x4010004, 0), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    EXPECT_EQ(Delays(g), (std::vector<int>{0, 3, 6, 9}));
+    for (int k = 0; k < 4; ++k) {
+        const auto* spark = dynamic_cast<const HoPrimitiveBillboard*>(g.members[k]);
+        ASSERT_NE(spark, nullptr);
+        EXPECT_EQ(spark->live, 1);
+        EXPECT_EQ(spark->flags, BILLBOARD_FACING | BILLBOARD_PHYSICS_DEST);
+        ASSERT_NE(spark->physics, nullptr);
+        EXPECT_EQ(spark->physics->kind, PHYSICS_KIND_DEST);
+    }
+}
+
+TEST_F(AimedEffectsTest, TheFuryHitIsAllAMonsterSkillOf35623Starts) {
+    EXPECT_EQ(StartMonsterSkillEffect(0, 3000, 0, 0, 1024, 0, 35623), 1);
+    EXPECT_EQ(Noted("FuryHit"), 1);
+    ASSERT_EQ(SkillEffectLog.count, 1);
+    EXPECT_EQ(SkillEffectLog.calls[0].value, 3000);
+    EXPECT_EQ(EffectObjects.groups[0].active, 0);
+}
+
+} // namespace
+} // namespace effect_test

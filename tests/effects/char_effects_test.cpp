@@ -1,0 +1,179 @@
+// Effects bound to characters: the table that lets a new shield or hawk replace the old one of
+// the same character, the shields by code, and what a refused call leaves alone.
+#include "recipe_fixture.h"
+
+#include "effects/objects/char_effects.h"
+#include "effects/objects/effect_services.h"
+#include "effects/objects/effect_shields.h"
+#include "support/guards.h"
+#include "units/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace effect_test {
+namespace {
+
+constexpr int kHawk = 0x4010001;
+
+// A bound effect that notes each Stop asked of it (a hawk finishing its lap).
+class StoppableEffect : public HoEffectObject {
+  public:
+    explicit StoppableEffect(int effectCode) {
+        code = effectCode;
+        live = 1;
+    }
+    void Stop() override { ++stops; }
+    int stops = 0;
+};
+
+class CharEffectsTest : public RecipeFixture {
+  protected:
+    // Two keys that outlast any test: the band holds its look and blend.
+    static constexpr const char* kSlowKeys =
+        "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
+    testing_support::ScopedValue<int32_t> shieldSteps{ShieldEffectSteps, 0};
+    testing_support::ScopedBytes<decltype(CharEffectTable)> table{CharEffectTable};
+    smUNIT hero;
+    smUNIT other;
+
+    void SetUp() override {
+        RecipeFixture::SetUp();
+        ClearCharEffectTable();
+        for (auto [u, id] : {std::pair{&hero, 7u}, std::pair{&other, 9u}}) {
+            u->inUse = 1;
+            u->serverId = id;
+            u->statusBits = SHIELD_STATUS_BAND | SHIELD_STATUS_SPARKS;
+        }
+        LoadAnimation("Shield1", kSlowKeys);
+        LoadAnimation("Shield2", kSlowKeys);
+        LoadAnimation("ShieldParticle1", kSlowKeys);
+    }
+    static std::vector<HoEffectObject*> Bound() {
+        std::vector<HoEffectObject*> out;
+        for (const CharEffectEntry& e : CharEffectTable)
+            if (HoEffectObject* effect = FindEffect(e.effect)) out.push_back(effect);
+        return out;
+    }
+    static std::vector<const HoEffectShield*> Shields(const EffectObjectGroup& g) {
+        std::vector<const HoEffectShield*> out;
+        for (HoEffectObject* m : g.members)
+            if (const auto* s = dynamic_cast<const HoEffectShield*>(m)) out.push_back(s);
+        return out;
+    }
+};
+
+TEST_F(CharEffectsTest, ShieldsByClassWithTheirPhasesRadiiAndDelays) {
+    const struct {
+        int code, classCode;
+        std::vector<int> tilts, radii, delays;
+        size_t bound;
+    } cases[] = {
+        {SHIELD_KIND_BAND, 3, {512, 3584}, {3500, 3000}, {0, 8}, 2},
+        {SHIELD_KIND_BAND, 4, {512, 3584, 2048}, {3500, 3000, 3000}, {0, 8, 10}, 3},
+        {SHIELD_KIND_SPARKS, 4, {512, 3584}, {3500, 3000}, {0, 8}, 0},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearCharEffectTable();
+        hero.smCharInfo.classCode = c.classCode;
+        EXPECT_EQ(StartCharEffectObject(0, 0, 0, 0, 0, 0, &hero, c.code, 5), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        const auto shields = Shields(g);
+        ASSERT_EQ(shields.size(), c.tilts.size()) << c.code << " class " << c.classCode;
+        for (size_t i = 0; i < shields.size(); ++i) {
+            EXPECT_EQ(shields[i]->code, c.code);
+            EXPECT_EQ(shields[i]->kind, c.code);
+            EXPECT_EQ(shields[i]->tilt, c.tilts[i]);
+            EXPECT_FLOAT_EQ(shields[i]->offset[2], float(c.radii[i]));
+            EXPECT_EQ(shields[i]->live, 1);
+        }
+        EXPECT_EQ(Delays(g), c.delays);
+        EXPECT_EQ(Bound().size(), c.bound) << c.code;
+        EXPECT_EQ(hero.areaSkillCode, SHIELD_KIND_BAND);
+    }
+}
+
+TEST_F(CharEffectsTest, ASecondShieldCallReplacesTheFirstOfTheSameCharacterOnly) {
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, SHIELD_KIND_BAND, 1), 1);
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
+    const auto first = Shields(EffectObjects.groups[1]);
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 2), 1);
+    const auto second = Shields(EffectObjects.groups[2]);
+    for (const HoEffectShield* s : first)
+        EXPECT_EQ(s->live, 0) << "the first call's shields end";
+    for (const HoEffectShield* s : Shields(EffectObjects.groups[0]))
+        EXPECT_EQ(s->live, 1) << "another character's shields stay";
+    const auto bound = Bound();
+    ASSERT_EQ(bound.size(), 4u);
+    for (const HoEffectShield* s : second)
+        EXPECT_NE(std::find(bound.begin(), bound.end(), s), bound.end());
+    EffectObjects.Main();
+    EXPECT_EQ(EffectObjects.groups[1].active, 0) << "the ended shields' group clears";
+}
+
+TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
+    AllGroupsBusy(1);
+    for (int code : {SHIELD_KIND_BAND, SHIELD_KIND_SPARKS, kHawk, 0x4020002, 0x4040002})
+        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, code, 1), 0) << code;
+    for (const HoEffectShield* s : Shields(EffectObjects.groups[0]))
+        EXPECT_EQ(s->live, 1);
+    EXPECT_EQ(Bound().size(), 2u);
+}
+
+TEST_F(CharEffectsTest, AHawkOutsideLevels1To10IsRefusedAndTheRunningOneStays) {
+    auto* hawk = new StoppableEffect(kHawk);
+    ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
+    ASSERT_TRUE(AddCharEffect(hawk, &hero));
+    for (int v : {0, 11}) {
+        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, v), 0) << v;
+        EXPECT_EQ(hawk->stops, 0) << v;
+    }
+    EXPECT_EQ(Bound().size(), 1u);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kHawk, 5), 1);
+    EXPECT_EQ(hawk->stops, 0) << "another character's call";
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(hawk->stops, 1) << "it finishes its lap and leaves";
+    EXPECT_EQ(FindEffect(CharEffectTable[0].effect), nullptr) << "its entry is emptied";
+}
+
+TEST_F(CharEffectsTest, AFullTableLeavesTheEffectRunningButUnbound) {
+    std::vector<std::unique_ptr<StoppableEffect>> fillers;
+    for (int i = 0; i < CHAR_EFFECT_MAX; ++i) {
+        fillers.push_back(std::make_unique<StoppableEffect>(kHawk));
+        ASSERT_TRUE(AddCharEffect(fillers.back().get(), &other));
+    }
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
+    for (const HoEffectShield* s : Shields(EffectObjects.groups[0]))
+        EXPECT_EQ(s->live, 1);
+    EXPECT_EQ(Bound().size(), size_t(CHAR_EFFECT_MAX));
+    fillers.clear();
+    EXPECT_TRUE(Bound().empty()) << "deleted effects read as gone";
+}
+
+TEST_F(CharEffectsTest, AnEntryWhoseCharacterSlotPassedToAnotherUnitIsNotThatUnits) {
+    auto* hawk = new StoppableEffect(kHawk);
+    ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
+    ASSERT_TRUE(AddCharEffect(hawk, &hero));
+    hero.serverId = 8;
+    EXPECT_EQ(CharEffectOf(CharEffectTable[0], &hero, kHawk), nullptr);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(hawk->stops, 0);
+}
+
+TEST_F(CharEffectsTest, LoadingTheEffectDataEmptiesTheTable) {
+    auto* hawk = new StoppableEffect(kHawk);
+    ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
+    ASSERT_TRUE(AddCharEffect(hawk, &hero));
+    ClearCharEffectTable();
+    EXPECT_TRUE(Bound().empty());
+    EXPECT_EQ(EffectObjects.unsorted[0], hawk) << "the effect itself runs on";
+}
+
+} // namespace
+} // namespace effect_test
