@@ -226,8 +226,9 @@ class ServerTest : public ::testing::Test {
     int PlayerCountLines() {
         SYSTEMTIME t;
         GetLocalTime(&t);
-        const std::string text = game.dir().read("LogFile/(PlayerCount)" + std::to_string(t.wMonth) + "-" +
-                                                 std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+        const std::string text =
+            game.dir().read("LogFile/(PlayerCount)" + std::to_string(t.wMonth) + "-" +
+                            std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
         int lines = 0;
         for (char ch : text)
             lines += ch == '\n';

@@ -24,4 +24,3 @@ void SplitBase20Number(int value, int digits[4]) {
         value /= 20;
     }
 }
-
