@@ -43,10 +43,6 @@ sITEM* GetShopItemAtCursor() {
     return nullptr;
 }
 
-// PLACEHOLDER: waits for the stat recomputation; the derived values stay as they are.
-int InventoryWindow::RecalcCharacterStats(int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the warehouse; the window closes without saving what it holds.
 int WarehouseWindow::Close() {
     isOpen = 0;

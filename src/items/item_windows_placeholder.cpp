@@ -24,7 +24,6 @@ int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
-sITEM_STAT_STATE ItemStatState = {};
 int32_t InventoryOverlayImages[2] = {};
 sUSING_ITEM* PlayerUsingItem = nullptr;
 // PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
