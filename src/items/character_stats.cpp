@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -108,7 +109,12 @@ bool SendOnce(Report report) {
 // pass is doing.
 bool PassRunning = false;
 
+// Toward zero; a value past the int range (an item block's float can hold anything) stops at its
+// end, and a NaN counts 0.
 int Trunc(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
     return static_cast<int>(v);
 }
 // Absorption is kept to one decimal.

@@ -99,6 +99,9 @@ class InventoryWindow {
     static int FindFreeBagSpot(sITEM* item);
     // 1 when an item like this one (its code's size) would fit the bag now.
     static int CheckRoomForItem(sITEM* item);
+    // Where the held item would go: the drop area, the target and the exchange slots of the window
+    // state (items/inventory_window.h); 0 when it cannot be placed there.
+    static int DropTargetStep();
     // The carried items of a code (code not 0) or of a special kind (code 0); each counts once.
     static int CountItems(uint32_t code, int kindCode);
 };

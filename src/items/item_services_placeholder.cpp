@@ -25,15 +25,6 @@ int RestoreInventory() {
     return 1;
 }
 
-// PLACEHOLDER: waits for the inventory window; no potion is used.
-int InventoryWindow::KeyDown(int) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the inventory window; the cursor is on no slot.
-sITEM* GetInventorySlotAtCursor() {
-    return nullptr;
-}
 // PLACEHOLDER: waits for the personal-shop view; the cursor is on no slot.
 sITEM* GetPersonalShopSlotAtCursor() {
     return nullptr;

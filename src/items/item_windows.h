@@ -189,8 +189,7 @@ class PersonalShopViewWindow {
     static int Clear();
 };
 
-// PLACEHOLDER: waits for the inventory's pictures; the registered images drawn over held items of
-// 44 x 22 and 22 x 44 (0: none).
+// The inventory's registered images drawn over held items of 44 x 22 and 22 x 44 (0: none).
 extern int32_t InventoryOverlayImages[2];
 // The three prices of an item: its worth by durability, what a shop pays, and the repair cost.
 int CalcItemPrice(const sITEM* item, int32_t prices[3]);
