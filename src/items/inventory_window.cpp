@@ -553,6 +553,7 @@ int InitInventory() {
     InventoryWindow::relicWindow = 0;
     InventoryWindowState = {};
     LoadInventoryImages();
+    LoadInventoryIcons();
     InventoryWindow::ApplyClassTable();
     InventoryWindow::RecalcWeight();
     InventoryWindow::RecalcCharacterStats(0);

@@ -6,6 +6,7 @@
 #include "base/shell_state.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"
+#include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_fonts.h"
@@ -205,9 +206,9 @@ void DrawItems() {
         if (!InventoryWindow::isOpen && !LiesOnBelt(item)) continue;
         const int y = LiesOnBelt(item) ? item.y : SlideY(item.y);
         if (PersonalShopWindow::prices[i]) ItemBox(item, COLOUR_OFFERED);
-        IDirect3DTexture9* icon = item.image ? LoadItemIcon(FindItemTableIndex(item.info.code)) : nullptr;
-        if (icon)
-            DrawClippedImage(item.x, y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
+        if (item.image)
+            DrawIndexedImage(static_cast<int>(item.image), item.x, y, item.pixelWidth, item.pixelHeight, 255,
+                             0);
         else if (item.x > 10)
             DrawColorBox(0xFF000000u | (0x3050u * static_cast<uint32_t>(i + 1)), item.x, y, item.pixelWidth,
                          item.pixelHeight);
@@ -237,13 +238,30 @@ int ReleaseInventoryImages() {
     return 1;
 }
 
+namespace {
+
+// The registered icon of a definition row; 0 when its picture cannot be registered (asked again
+// next time).
+uint32_t RowIcon(int row) {
+    if (row < 0 || row >= ITEM_DEF_COUNT) return 0;
+    sITEM& def = ItemDefTable[row];
+    if (!def.image) {
+        char file[160];
+        std::snprintf(file, sizeof file, "Image\\dovArada\\Items\\%.63s\\it%.15s.bmp", def.imageFolder,
+                      def.shortCode);
+        const int image = RegisterImage(file, nullptr, 0, 0, 0, 1);
+        def.image = image > 0 ? static_cast<uint32_t>(image) : 0;
+    }
+    return def.image;
+}
+
+} // namespace
+
 int LoadInventoryIcons() {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             sITEM& item = page[i];
-            if (!item.inUse) continue;
-            const int row = FindItemTableIndex(item.info.code);
-            item.image = row >= 0 && LoadItemIcon(row) ? static_cast<uint32_t>(row + 1) : 0;
+            if (item.inUse) item.image = RowIcon(FindItemTableIndex(item.info.code));
         }
     }
     return 1;
@@ -251,6 +269,8 @@ int LoadInventoryIcons() {
 
 int ReleaseInventoryIcons() {
     ReleaseItemIcons();
+    for (sITEM& def : ItemDefTable)
+        def.image = 0;
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             page[i].image = 0;
