@@ -2,24 +2,14 @@
 // term, levels 1..10 (the force orbs 1..12), always read through SkillColumnAt.
 #pragma once
 
+#include "skills/skill_value_builders.h"
 #include "skills/skill_values.h"
 
 #include <cstdint>
 
 namespace character_stats {
 
-constexpr SkillColumn Steps(int first, int step) {
-    SkillColumn c{};
-    for (int i = 0; i < SKILL_LEVEL_MAX; ++i)
-        c.v[i] = first + step * i;
-    return c;
-}
-constexpr SkillFloatColumn FloatSteps(float first, float step) {
-    SkillFloatColumn c{};
-    for (int i = 0; i < SKILL_LEVEL_MAX; ++i)
-        c.v[i] = first + step * static_cast<float>(i);
-    return c;
-}
+using skill_values::Linear;
 
 // Running skills, boosters and crowns.
 constexpr uint32_t SK_EXTREME_SHIELD = 0x01010001;
@@ -103,32 +93,32 @@ inline constexpr SkillColumn AutomationColumn = {{30, 35, 40, 44, 48, 52, 55, 58
 inline constexpr SkillColumn MetalArmorColumn = {{6, 11, 16, 20, 24, 28, 31, 34, 36, 38}};
 inline constexpr SkillColumn PhysicalAbsorptionPair[2] = {{{3, 3, 4, 4, 5, 5, 6, 6, 7, 7}},
                                                           {{4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}};
-inline constexpr SkillColumn SparkShieldColumn = Steps(8, 8);
-inline constexpr SkillColumn CompletionColumn = Steps(5, 2);
+inline constexpr SkillColumn SparkShieldColumn = Linear(8, 8);
+inline constexpr SkillColumn CompletionColumn = Linear(5, 2);
 inline constexpr SkillColumn HyperSonicColumn = {{3, 6, 9, 11, 13, 15, 16, 17, 18, 19}};
-inline constexpr SkillColumn PowerEnhancementColumn = Steps(4, 4);
-inline constexpr SkillColumn SwiftAxeColumn = Steps(2, 2);
-inline constexpr SkillColumn BerserkerAttack = Steps(20, 4);
-inline constexpr SkillColumn BerserkerAbsorb = Steps(-2, -2);
-inline constexpr SkillColumn BloodyBerserkerAttack = Steps(110, 30);
-inline constexpr SkillColumn BloodyBerserkerAbsorb = Steps(-5, -2);
+inline constexpr SkillColumn PowerEnhancementColumn = Linear(4, 4);
+inline constexpr SkillColumn SwiftAxeColumn = Linear(2, 2);
+inline constexpr SkillColumn BerserkerAttack = Linear(20, 4);
+inline constexpr SkillColumn BerserkerAbsorb = Linear(-2, -2);
+inline constexpr SkillColumn BloodyBerserkerAttack = Linear(110, 30);
+inline constexpr SkillColumn BloodyBerserkerAbsorb = Linear(-5, -2);
 inline constexpr SkillFloatColumn GoldenFalconColumn = {
     {1.0f, 1.2f, 1.6f, 1.8f, 2.2f, 2.5f, 2.8f, 3.1f, 3.4f, 3.7f}};
-inline constexpr SkillColumn ForceOfNaturalColumn = Steps(20, 10);
+inline constexpr SkillColumn ForceOfNaturalColumn = Linear(20, 10);
 inline constexpr SkillColumn DivineShieldColumn = {{2, 2, 3, 3, 4, 4, 5, 5, 6, 6}};
-inline constexpr SkillColumn GodBlessAttack = Steps(6, 6);
-inline constexpr SkillColumn WindyColumn = Steps(10, 10);
-inline constexpr SkillColumn TriumphColumn = Steps(5, 5);
-inline constexpr SkillColumn FrostJavelinPair[2] = {Steps(40, 2), Steps(50, 4)};
+inline constexpr SkillColumn GodBlessAttack = Linear(6, 6);
+inline constexpr SkillColumn WindyColumn = Linear(10, 10);
+inline constexpr SkillColumn TriumphColumn = Linear(5, 5);
+inline constexpr SkillColumn FrostJavelinPair[2] = {Linear(40, 2), Linear(50, 4)};
 inline constexpr SkillColumn TalariaColumn = {{1, 1, 1, 2, 2, 2, 3, 3, 3, 4}};
-inline constexpr SkillColumn KrishnaDefence = Steps(10, 5);
+inline constexpr SkillColumn KrishnaDefence = Linear(10, 5);
 inline constexpr SkillColumn KrishnaAbsorb = {{2, 2, 2, 5, 5, 5, 8, 8, 8, 10}};
 inline constexpr SkillFloatColumn SpiritElementalColumn = {
     {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f}};
 inline constexpr SkillColumn RainMakerColumn = {{5, 6, 7, 8, 10, 12, 14, 16, 18, 20}};
 inline constexpr SkillColumn InpesColumn = {{2, 4, 6, 8, 10, 11, 12, 13, 14, 15}};
-inline constexpr SkillColumn AdventMigalColumn = Steps(30, 3);
-inline constexpr SkillColumn AdventMidrandaColumn = Steps(2, 3);
+inline constexpr SkillColumn AdventMigalColumn = Linear(30, 3);
+inline constexpr SkillColumn AdventMidrandaColumn = Linear(2, 3);
 // Gold, silver and bronze crowns: the weight capacity they set and their mana percent.
 inline constexpr int CrownWeight[3] = {100, 60, 30};
 inline constexpr int CrownPercent[3] = {15, 10, 5};
@@ -136,50 +126,51 @@ inline constexpr int CrownPercent[3] = {15, 10, 5};
 // Attributes and Zenith.
 inline constexpr SkillColumn PoisonFireAttributeColumn = {{9, 17, 24, 30, 35, 39, 42, 44, 45, 46}};
 inline constexpr SkillColumn IceAttributeColumn = {{8, 15, 21, 26, 30, 33, 36, 39, 42, 45}};
-inline constexpr SkillColumn ZenithColumn = Steps(2, 1);
+inline constexpr SkillColumn ZenithColumn = Linear(2, 1);
 
 // Weapon masteries.
-inline constexpr SkillColumn SwordMasteryColumn = Steps(11, 3);
+inline constexpr SkillColumn SwordMasteryColumn = Linear(11, 3);
 inline constexpr SkillColumn CriticalMasteryColumn = {{9, 11, 12, 13, 14, 15, 16, 17, 18, 19}};
-inline constexpr SkillColumn MechanicMasteryColumn = Steps(5, 4);
+inline constexpr SkillColumn MechanicMasteryColumn = Linear(5, 4);
 inline constexpr SkillColumn MeleeMasteryColumn = {{6, 10, 14, 18, 21, 24, 26, 28, 30, 32}};
 inline constexpr SkillColumn WeaponDefMasteryColumn = {{2, 4, 6, 8, 10, 11, 12, 13, 14, 15}};
-inline constexpr SkillColumn ShootingMasteryColumn = Steps(16, 4);
-inline constexpr SkillColumn DionsEyeColumn = Steps(10, 10);
-inline constexpr SkillColumn FatalMasteryColumn = Steps(8, 3);
+inline constexpr SkillColumn ShootingMasteryColumn = Linear(16, 4);
+inline constexpr SkillColumn DionsEyeColumn = Linear(10, 10);
+inline constexpr SkillColumn FatalMasteryColumn = Linear(8, 3);
 inline constexpr SkillColumn ThrowingMasteryColumn = {{18, 22, 26, 30, 34, 38, 41, 44, 47, 50}};
 inline constexpr SkillColumn DualSwordMasteryColumn = {{5, 7, 9, 11, 14, 17, 20, 23, 27, 31}};
-inline constexpr SkillColumn AttackMasteryColumn = Steps(8, 6);
-inline constexpr SkillColumn StrengthMasteryColumn = Steps(10, 4);
-inline constexpr SkillColumn StaminaMasteryRating = Steps(6, 4);
+inline constexpr SkillColumn AttackMasteryColumn = Linear(8, 6);
+inline constexpr SkillColumn StrengthMasteryColumn = Linear(10, 4);
+inline constexpr SkillColumn StaminaMasteryRating = Linear(6, 4);
 
 // Learned skills, second pass.
-inline constexpr SkillColumn MentalMasteryColumn = Steps(5, 3);
-inline constexpr SkillColumn FireJavelinPair[2] = {Steps(20, 5), Steps(30, 5)};
+inline constexpr SkillColumn MentalMasteryColumn = Linear(5, 3);
+inline constexpr SkillColumn FireJavelinPair[2] = {Linear(20, 5), Linear(30, 5)};
 inline constexpr SkillColumn BoostHealthColumn = {{10, 25, 40, 60, 80, 100, 130, 160, 190, 250}};
 inline constexpr SkillColumn PhysicalTrainingColumn = {{5, 8, 11, 14, 17, 20, 23, 26, 28, 30}};
 inline constexpr SkillFloatColumn MeditationColumn = {
     {0.6f, 1.0f, 1.4f, 1.8f, 2.2f, 2.6f, 3.0f, 3.4f, 3.8f, 4.2f}};
-inline constexpr SkillColumn InnerPeaceColumn = Steps(4, 3);
-inline constexpr SkillColumn StaminaMasteryStamina = Steps(3, 3);
-inline constexpr SkillColumn DefenseMasteryColumn = Steps(20, 5);
-inline constexpr SkillColumn HighRegenerationColumn = Steps(5, 3);
+inline constexpr SkillColumn InnerPeaceColumn = Linear(4, 3);
+inline constexpr SkillColumn StaminaMasteryStamina = Linear(3, 3);
+inline constexpr SkillColumn DefenseMasteryColumn = Linear(20, 5);
+inline constexpr SkillColumn HighRegenerationColumn = Linear(5, 3);
 
 // Running skills, last pass.
-inline constexpr SkillColumn GodBlessRating = Steps(30, 20);
-inline constexpr SkillColumn ConcentrationColumn = Steps(32, 32);
+inline constexpr SkillColumn GodBlessRating = Linear(30, 20);
+inline constexpr SkillColumn ConcentrationColumn = Linear(32, 32);
 inline constexpr SkillColumn HolyBodyColumn = {{8, 12, 16, 19, 22, 25, 27, 29, 31, 33}};
-inline constexpr SkillColumn AmplifiedAttack = Steps(30, 10);
-inline constexpr SkillColumn AmplifiedRating = Steps(30, 5);
-inline constexpr SkillColumn AmplifiedAbsorb = Steps(-5, -2);
-inline constexpr SkillColumn ScoutHawkColumn = Steps(10, 10);
+inline constexpr SkillColumn AmplifiedAttack = Linear(30, 10);
+inline constexpr SkillColumn AmplifiedRating = Linear(30, 5);
+inline constexpr SkillColumn AmplifiedAbsorb = Linear(-5, -2);
+inline constexpr SkillColumn ScoutHawkColumn = Linear(10, 10);
 inline constexpr SkillColumn DrasticSpiritDefence = {{6, 9, 12, 15, 18, 20, 22, 23, 24, 25}};
 inline constexpr SkillColumn DrasticSpiritAbsorb = {{2, 3, 4, 5, 6, 8, 10, 12, 14, 16}};
-inline constexpr SkillFloatColumn RegenerationFieldMana = FloatSteps(1.0f, 1.0f);
+inline constexpr SkillFloatColumn RegenerationFieldMana = {
+    {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}};
 inline constexpr SkillFloatColumn RegenerationFieldLife = {
     {1.2f, 2.4f, 3.6f, 4.8f, 6.0f, 7.2f, 8.4f, 9.6f, 10.8f, 12.0f}};
-inline constexpr SkillColumn SteelersDefence = Steps(5, 6);
-inline constexpr SkillColumn SteelersAbsorb = Steps(5, 2);
+inline constexpr SkillColumn SteelersDefence = Linear(5, 6);
+inline constexpr SkillColumn SteelersAbsorb = Linear(5, 2);
 inline constexpr SkillColumn InstantBulkupColumn = {{10, 20, 30, 40, 50, 65, 80, 95, 110, 125}};
 inline constexpr SkillColumn CreedColumn = {{10, 12, 14, 16, 18, 20, 22, 14, 26, 28}};
 // The force orb's fixed attack addition by orb level 1..12.

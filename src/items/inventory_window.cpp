@@ -21,6 +21,7 @@
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "widgets/relic.h"
+#include "world/equip_models.h"
 #include "world/play_rules.h"
 
 #include <algorithm>
