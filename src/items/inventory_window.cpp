@@ -174,7 +174,8 @@ void PutDownHeld() {
     sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
     if (HeldItem.info.itemFlag == ITEM_FLAG_QUEST &&
         (s.dropArea == DROP_FREE || s.dropArea == DROP_EXCHANGE_BAG)) {
-        FileQuestItem(&HeldItem);
+        // A quest item the filing did not take stays on the mouse.
+        if (!FileQuestItem(&HeldItem)) return;
         if (!QuestViewOn) PlayInterfaceSound(SOUND_QUEST_FILED, WINDOW_SOUND_VOLUME);
         HeldItem = sITEM{};
         return;
@@ -191,10 +192,9 @@ void PutDownHeld() {
     } else if (!HeldItem.equipPos || !WornItem(HeldItem.equipPos)) {
         taken = PlaceItem(&HeldItem, 0);
     }
-    if (!taken && HeldItem.inUse && !KeptWhenRefused(HeldItem) && s.dropArea != DROP_UNUSABLE) {
-        // Nothing took it where it was aimed: it stays on the mouse rather than being lost.
-        return;
-    }
+    // Nothing took it: it goes to the ground, unless it is of a kind never thrown (then, or when
+    // the throw is refused, it stays on the mouse).
+    if (!taken && HeldItem.inUse && !KeptWhenRefused(HeldItem)) taken = ThrowItem(&HeldItem, 0);
     if (taken) {
         InventoryWindow::RecalcWeight();
         InventoryWindow::RecalcCharacterStats(0);
