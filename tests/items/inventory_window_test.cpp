@@ -130,10 +130,11 @@ TEST_F(WindowTest, ShiftAndABeltKeyFillTheBeltFromTheStackUnderTheMouse) {
         KeyDownTable[VK_SHIFT] = 0;
         ASSERT_NE(WornItem(11), nullptr);
         EXPECT_EQ(WornItem(11)->info.count, c.beltAfter);
-        if (c.stackAfter < 0)
+        if (c.stackAfter < 0) {
             EXPECT_EQ(stack.inUse, 0);
-        else
+        } else {
             EXPECT_EQ(stack.info.count, c.stackAfter);
+        }
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F(RequirementsTest, LevelAndStatsWithTheSocketAndRelicBonuses) {
     axe.info.reqStrength = 102;
     EXPECT_EQ(Unusable(axe), 1);
     CharacterBonus.socketBonus[0] = 1; // strength
-    RelicMask = 0x200;                   // one relic that raises every stat
+    RelicMask = 0x200;                 // one relic that raises every stat
     EXPECT_EQ(Unusable(axe), 0);
     RelicMask = 0x1; // a relic of something else
     EXPECT_EQ(Unusable(axe), 1);

@@ -84,8 +84,8 @@ TEST_F(SkillTest, AStartedBoosterSetsItsSlotsAndItsRunningRecord) {
         std::memset(TimedBoosts, 0, sizeof TimedBoosts);
         // The maxima as the last recomputation left them, which the shares are taken from.
         const smUNITINFO& info = Info();
-        const int maximum[TIMED_BOOST_SLOTS] = {info.lifeMax, info.lifeMax, info.manaMax, info.staminaMax,
-                                                info.manaMax, 0};
+        const int maximum[TIMED_BOOST_SLOTS] = {info.lifeMax,    info.lifeMax, info.manaMax,
+                                                info.staminaMax, info.manaMax, 0};
         ASSERT_EQ(SkillWindow::UseBooster(BOOSTER_ITEM | c.item), 1);
         for (int slot : c.slots) {
             const TimedStatBoost& b = TimedBoosts[slot];

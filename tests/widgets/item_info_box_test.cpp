@@ -236,7 +236,7 @@ TEST_F(ItemInfoBoxTest, RequirementsAreColouredAgainstThePlayersEffectiveStats) 
     player.smCharInfo.level = 30;
     player.smCharInfo.strength = 40;
     player.smCharInfo.agility = 10;
-    CharacterBonus.socketBonus[0] = 5;         // strength
+    CharacterBonus.socketBonus[0] = 5;       // strength
     CharacterBonus.bonusFlags = 0x2 | 0x400; // each raises every stat by 1
     struct Case {
         int32_t level, strength, agility;
