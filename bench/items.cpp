@@ -1,10 +1,14 @@
 // The inventory's own work: the rebuild of a carrying character's pages after its record arrived,
 // a delivered item finding its place in a filling bag, the definition lookups the units and the
-// sounds make by item code, and counting a code over both pages as the quests do.
+// sounds make by item code, counting a code over both pages as the quests do, the character's
+// stat pass, the room searches on a crowded page and one step of the open window.
+#include "base/input_state.h"
 #include "base/shell_state.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "gamedata/unit_info.h"
+#include "skills/running_skills.h"
+#include "skills/skill_services.h"
 #include "world/item_serial.h"
 
 #include <benchmark/benchmark.h>
@@ -123,6 +127,113 @@ void BM_CountItems(benchmark::State& state) {
                                  InventoryWindow::CountItems(0x03070100, 0));
 }
 BENCHMARK(BM_CountItems);
+
+// The character as the stat pass sees it in play: 16 worn items (both hands, body, jewels,
+// armlets, gloves, boots, belt and costume), 60 carried, a full list of learned skills and 20
+// running skills.
+void FillForStats() {
+    FillAsRecorded();
+    RebuildFromRecord();
+    sITEM* p1 = InventoryWindow::page1;
+    const struct {
+        uint32_t code;
+        int pos, x, y;
+    } worn[] = {{0x03010100, 4, 305, 439},  {0x03030100, 7, 383, 439},  {0x03020100, 8, 412, 439},
+                {0x02030100, 9, 463, 439},  {0x02020100, 10, 514, 439}, {0x02050100, 14, 649, 445},
+                {0x030A0100, 15, 509, 490}, {0x030A0200, 16, 536, 490}};
+    int slot = 80;
+    for (const auto& w : worn) {
+        p1[slot] = Restored(w.code, 500 + slot, w.x, w.y, w.pos);
+        p1[slot].info.absorb = 1.5f;
+        p1[slot].info.specClass = 0x1;
+        p1[slot].info.special.critical = 2;
+        p1[slot].info.checksum = GetItemChecksum(&p1[slot].info, p1[slot].info.serial);
+        EquipSlotTable[w.pos - 1].itemIndex = slot + 1;
+        ++slot;
+    }
+    const uint32_t running[RUNNING_SKILL_SLOTS] = {
+        0x01010001, 0x01010003, 0x01020002, 0x01020003, 0x01040001, 0x01040004, 0x01080002,
+        0x01100002, 0x01100004, 0x02080002, 0x04040002, 0x05040002, 0x05080003, 0x06100001,
+        0x07100004, 0x08040003, 0x09010001, 0x09010005, 0x20080002, 0x50100001};
+    for (int i = 0; i < RUNNING_SKILL_SLOTS; ++i) {
+        RunningSkillList[i] = {};
+        RunningSkillList[i].dwCode = running[i];
+        RunningSkillList[i].nInUse = 1;
+        RunningSkillList[i].nLevel = 1 + i % 10;
+        RunningSkillList[i].nDurationSec = 600;
+        RunningSkillList[i].Def.dwWeaponKinds[0] = 0x01010000;
+    }
+    for (int row = 1; row <= CLASS_SKILL_COUNT; ++row) {
+        PlayerSkillList[row] = {};
+        PlayerSkillList[row].dwCode = 0x01000000u | ((row - 1) / 4 + 1) << 16 | ((row - 1) % 4 + 1);
+        PlayerSkillList[row].nInUse = 1;
+        PlayerSkillList[row].nLevel = 5;
+        PlayerSkillList[row].Def.dwWeaponKinds[0] = 0x01010000;
+    }
+}
+
+void BM_RecalcCharacterStats(benchmark::State& state) {
+    Player player;
+    FillForStats();
+    InventoryWindow::ApplyClassTable();
+    for (auto _ : state) {
+        InventoryWindow::RecalcCharacterStats(0);
+        benchmark::DoNotOptimize(player.info.attackMax);
+    }
+}
+BENCHMARK(BM_RecalcCharacterStats);
+
+// A bag page holding 70 items: the first-fit search for an armlet and the room test of a
+// delivered one.
+void FillSeventy() {
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    for (sEQUIP_SLOT& row : EquipSlotTable)
+        row.itemIndex = 0;
+    for (int i = 0; i < 70; ++i) {
+        const int row = FindItemTableIndex(0x03070100);
+        InventoryWindow::page1[i] = ItemDefTable[row];
+        InventoryWindow::page1[i].inUse = 1;
+        InventoryWindow::page1[i].x = 23 + 22 * (i % 12);
+        InventoryWindow::page1[i].y = 436 + 22 * (i / 12);
+    }
+}
+
+void BM_FirstFitSearch(benchmark::State& state) {
+    Player player;
+    FillSeventy();
+    for (auto _ : state) {
+        int x = 0, y = 0;
+        benchmark::DoNotOptimize(FindFirstFitSpot(InventoryWindow::page1, 44, 44, &x, &y));
+    }
+}
+BENCHMARK(BM_FirstFitSearch);
+
+void BM_CheckRoomForItem(benchmark::State& state) {
+    Player player;
+    FillSeventy();
+    sITEM armlets = ItemDefTable[FindItemTableIndex(0x03020100)];
+    armlets.info.code = 0x03020100;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InventoryWindow::CheckRoomForItem(&armlets));
+}
+BENCHMARK(BM_CheckRoomForItem);
+
+// One logic step of the open window with both pages full and the mouse over the bag.
+void BM_InventoryWindowStep(benchmark::State& state) {
+    Player player;
+    FillForStats();
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        if (!InventoryWindow::page2[i].inUse)
+            InventoryWindow::page2[i] =
+                Restored(0x03070100, 900 + i, 23 + 22 * (i % 12), 436 + 22 * (i / 12 % 6), 0);
+    InventoryWindow::isOpen = 1;
+    FrameMouseX = 120;
+    FrameMouseY = 470;
+    for (auto _ : state)
+        InventoryWindow::Main();
+    InventoryWindow::isOpen = 0;
+}
+BENCHMARK(BM_InventoryWindowStep);
 
 } // namespace
 

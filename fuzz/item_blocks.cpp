@@ -2,8 +2,9 @@
 // inventory: each 533-byte record is an operation byte and a 532-byte block. The block becomes an
 // item through its definition row (MakeItemSlot) and goes through AddItem with the operation's
 // mode, or its keys and fields drive the other bookkeeping (delete, drop answer, copies, page
-// swaps, sockets and sets, requirements, the belt). Nothing may crash, no mark may point outside
-// the first page, and the pages stay the only places written.
+// swaps, sockets and sets, requirements, the belt); the character's stats are recomputed after
+// each. Nothing may crash, no mark may point outside the first page, and the pages stay the only
+// places written.
 #include "support/scratch_folder.h"
 
 #include "base/shell_state.h"
@@ -61,6 +62,7 @@ void SetUp() {
     p.potionCapacity = 20;
     p.money = 500000;
     PlayerInfo = &p;
+    InventoryWindow::ApplyClassTable();
     sITEM claw = FromRow(0x01020300, 11);
     InventoryWindow::AddItem(&claw, 0);
     sITEM ring = FromRow(0x03040200, 12);
@@ -121,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 9:
             // The block replaces a carried one's, as an answer of the server would.
+            // Signed, so that its numbers reach the stat pass when the item is worn.
+            info.checksum = GetItemChecksum(&info, info.serial);
             InventoryWindow::page1[(operation >> 4) % 8].info = info;
             SocketStatBonus();
             TallySets();
@@ -143,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         InventoryWindow::RecalcWeight();
+        // Every carried block, the worn ones with arbitrary numbers among them, feeds the stats.
+        InventoryWindow::RecalcCharacterStats(0);
         CheckMarks();
     }
     return 0;

@@ -26,7 +26,6 @@ int32_t CharStatusWindow::isOpen = 0;
 int32_t CharStatusWindow::inputFocus = 0;
 int32_t CharStatusWindow::pressed = 0;
 sCHAR_STATUS_STATE CharStatusState = {};
-sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 char CharStatusTexts[STATUS_TEXT_BOXES][32] = {};
 int16_t GravityStoneCount = 0;
 char PlayerClassTitle[32] = {};
@@ -239,10 +238,11 @@ int CharStatusWindow::ResetOneStat(int stat) {
 int CharStatusWindow::RecalcWeightLimit() {
     smUNITINFO* info = PlayerInfo;
     if (!info) return 0;
+    // The recomputation sets a limit without the stones: it runs first, so that this one stands.
+    Recompute();
     int limit = static_cast<int>(2 * info->strength + 1.5 * info->health + 3 * info->level + 60);
     if (GravityStoneCount > 0) limit += 50 * GravityStoneCount;
     info->weightLimit = static_cast<int16_t>(limit);
-    Recompute();
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interface/interface_states.h"
+#include "items/stat_bonus.h"
 
 #include <cstdint>
 
@@ -39,13 +40,7 @@ struct sCHAR_STATUS_STATE {
 };
 extern sCHAR_STATUS_STATE CharStatusState;
 
-// The stat boosts shown beside the five base stats (strength, spirit, talent, agility, health)
-// and the life boost's percent while it runs.
-struct sSTAT_BONUS_DISPLAY {
-    int32_t stats[5];
-    int32_t lifePercent;
-};
-extern sSTAT_BONUS_DISPLAY StatBonusDisplay;
+// (The values shown beside the stats, StatBonusDisplay, are in items/stat_bonus.h.)
 
 // A rectangle of the panel's layout, {left, top, right, bottom} with the panel fully up.
 struct sSTATUS_BOX {

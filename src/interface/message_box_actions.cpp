@@ -283,7 +283,7 @@ void RunConfirmAction(int kind) {
     }
     case 5:
         ResetStatPoints(0);
-        RecalcCharacterStats();
+        InventoryWindow::RecalcCharacterStats(0);
         if (PlayerInfo && PlayerInfo->life > PlayerInfo->lifeMax) SetPlayerLife(PlayerInfo->lifeMax);
         break;
     case 6:

@@ -23,6 +23,7 @@
 #include <cstring>
 
 int32_t BuffFlags = 0;
+sBUFF_STATE_VALUES BuffStateValues = {};
 sREGEN_STATE RegenState = {};
 
 const sHIT_RATE_ROW HitRateTable[HIT_RATE_ROWS + 1] = {

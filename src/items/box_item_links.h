@@ -55,8 +55,6 @@ int ReturnHeldItemToInventory(int mode);
 // marking them not in use.
 int SumGiftVouchers();
 int ClearGiftVouchers();
-// PLACEHOLDER: waits for the inventory; recomputes every derived value of the character.
-int RecalcCharacterStats();
 // PLACEHOLDER: waits for the shops: the held item bought with a count; the held item (or a
 // copy of count of it) sold; the held item released.
 int BuyHeldShopItem(int count);

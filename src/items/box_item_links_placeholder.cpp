@@ -16,9 +16,6 @@ int SumGiftVouchers() {
 int ClearGiftVouchers() {
     return 1;
 }
-int RecalcCharacterStats() {
-    return 1;
-}
 int BuyHeldShopItem(int count) {
     ++BoxItemLog.bought;
     BoxItemLog.lastCount = count;

@@ -81,6 +81,8 @@ int SplitBeltOverflow();
 int ThrowItem(sITEM* item, int force);
 // 1 when the item is one that is never thrown, whatever the force.
 int IsNeverThrown(const sITEM* item);
+// A manufacture or smelting job runs: the inventory takes no click.
+int IsItemJobRunning();
 int CompactQuestItems();
 int FixEquipPositions();
 int TallySets();

@@ -5,6 +5,7 @@
 #include "engine/materials.h"
 #include "interface/interface_states.h"
 #include "items/inventory.h"
+#include "items/stat_bonus.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
@@ -232,7 +233,7 @@ int FixEquipPositions() {
 }
 
 int TallySets() {
-    std::memset(InventoryWindow::setActive, 0, sizeof InventoryWindow::setActive);
+    std::memset(CharacterBonus.setActive, 0, sizeof CharacterBonus.setActive);
     InventoryWindow::setReserved = 0;
     std::memset(InventoryWindow::setTally, 0, sizeof InventoryWindow::setTally);
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
@@ -252,14 +253,14 @@ int TallySets() {
             ++worn;
             if (needed < 0) needed = t.piecesNeeded;
         }
-        if (needed > 0 && worn >= needed) InventoryWindow::setActive[set] = 1;
+        if (needed > 0 && worn >= needed) CharacterBonus.setActive[set] = 1;
     }
     return 1;
 }
 
 int SocketStatBonus() {
-    std::memset(InventoryWindow::socketBonus, 0, sizeof InventoryWindow::socketBonus);
-    std::memset(InventoryWindow::socketCounters, 0, sizeof InventoryWindow::socketCounters);
+    std::memset(CharacterBonus.socketBonus, 0, sizeof CharacterBonus.socketBonus);
+    std::memset(CharacterBonus.socketCounters, 0, sizeof CharacterBonus.socketCounters);
     for (const sITEM& item : InventoryWindow::page1) {
         if (!item.inUse || !item.equipPos) continue;
         if (item.equipPos == 2 && IsTwoHandedCopy(item)) continue;
@@ -272,9 +273,9 @@ int SocketStatBonus() {
                     LOG_GAME, "item %08X socket %d names stat %d and stone %08X: not counted", item.info.code,
                     s + 1, item.info.socketStat[s], item.info.socketStone[s]);
             else
-                InventoryWindow::socketBonus[index] += amount;
+                CharacterBonus.socketBonus[index] += amount;
             for (int c = 0; c < 3; ++c)
-                InventoryWindow::socketCounters[c] += item.info.socketExtra[s][c];
+                CharacterBonus.socketCounters[c] += item.info.socketExtra[s][c];
         }
     }
     return 1;

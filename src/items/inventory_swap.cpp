@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int SOUND_VOLUME = 400;
+constexpr int SWAP_SOUND_VOLUME = 400;
 constexpr int SWAP_LOCK_STEPS = 70;
 constexpr int BELT_FIRST = 11, BELT_LAST = 13;
 
@@ -122,7 +122,7 @@ void SwapWeaponSets() {
         EquipSlotTable[worn.equipPos - 1].itemIndex = slot + 1;
         if (!IsTwoHandedCopy(worn)) {
             AttachEquipModel(worn, 1);
-            PlayInterfaceSound(worn.soundKind, SOUND_VOLUME);
+            PlayInterfaceSound(worn.soundKind, SWAP_SOUND_VOLUME);
         }
     }
     InventoryWindow::RecalcCharacterStats(0);
@@ -249,7 +249,7 @@ int StackOnBelt(sITEM* item) {
                                       : capacity - stack->info.count;
                 stack->info.count += moved;
                 item->info.count -= moved;
-                PlayInterfaceSound(item->soundKind, SOUND_VOLUME);
+                PlayInterfaceSound(item->soundKind, SWAP_SOUND_VOLUME);
             }
             if (item->info.count <= 0) {
                 item->inUse = 0;
@@ -340,7 +340,7 @@ int ThrowItem(sITEM* item, int force) {
     if (IsNeverThrown(item)) return 0;
     const int sound = item->soundKind;
     if (ThrowMouseItem(item) != ITEM_THROW_QUEUED) return 0;
-    PlayInterfaceSound(sound, SOUND_VOLUME);
+    PlayInterfaceSound(sound, SWAP_SOUND_VOLUME);
     item->inUse = 0;
     return 1;
 }

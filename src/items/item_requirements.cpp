@@ -2,6 +2,7 @@
 // relic bonuses, the class rules of costumes, armour and robes, and the force orbs' level ranges.
 #include "base/shell_state.h"
 #include "items/inventory.h"
+#include "items/stat_bonus.h"
 #include "items/item_services.h"
 #include "items/timed_item_list.h"
 #include "net/timed_items.h"
@@ -90,7 +91,7 @@ bool RequirementFails(const smUNITINFO& player, const sITEMINFO& info) {
     if (IsTimedItemExpired(&info)) return true;
     if (player.level < info.reqLevel) return true;
     const int relic = std::popcount(static_cast<uint32_t>(RelicMask) & (0x2u | 0x200u | 0x400u));
-    const int32_t* bonus = InventoryWindow::socketBonus; // strength, health, talent, spirit, agility
+    const int32_t* bonus = CharacterBonus.socketBonus; // strength, health, talent, spirit, agility
     return player.strength + bonus[0] + relic < info.reqStrength ||
            player.spirit + bonus[3] + relic < info.reqSpirit ||
            player.talent + bonus[2] + relic < info.reqTalent ||

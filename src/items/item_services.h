@@ -47,12 +47,7 @@ class InventoryWindow {
     static int32_t premiumKind;
     // The wing of a worn wing costume: worn, and whether the display shows it.
     static int32_t wingCostumeWorn, wingDisplayCurrent;
-    // What the sockets of worn items add: strength, health, talent, spirit, agility; and three
-    // further counters of the stones' extra bytes.
-    static int32_t socketBonus[5];
-    static int32_t socketCounters[3];
-    // By set number 1..7: the set is worn whole.
-    static int32_t setActive[8];
+    // (The socket bonuses and the active sets are CharacterBonus, items/stat_bonus.h.)
     static int32_t setReserved;
     static sSET_TALLY setTally[INVENTORY_PAGE_SLOTS];
     // Steps left of the input lock a page swap starts.
@@ -61,7 +56,13 @@ class InventoryWindow {
     // Re-applies the item definitions' client parts to every carried item, and rebuilds the
     // player's skill list now that the record has named the class.
     static int ReloadItems();
+    // Rebuilds every derived value of the player's record from the worn items, the skills and
+    // the buffs; the argument is not read. 1.
     static int RecalcCharacterStats(int argument);
+    // The class's attack-formula selectors and start values from the job table; 1.
+    static int ApplyClassTable();
+    // The attack-formula selectors ApplyClassTable took from the job table.
+    static int32_t strengthKind, agilityKind, spiritKind;
     // Stores the attack power bonus and recomputes the stats.
     static int SetAttackPowerBonus(int percent, int flat);
     // Removes the item with that identity from the mouse and the first page that holds it,
@@ -98,6 +99,9 @@ class InventoryWindow {
     static int FindFreeBagSpot(sITEM* item);
     // 1 when an item like this one (its code's size) would fit the bag now.
     static int CheckRoomForItem(sITEM* item);
+    // Where the held item would go: the drop area, the target and the exchange slots of the window
+    // state (items/inventory_window.h); 0 when it cannot be placed there.
+    static int DropTargetStep();
     // The carried items of a code (code not 0) or of a special kind (code 0); each counts once.
     static int CountItems(uint32_t code, int kindCode);
 };

@@ -25,15 +25,6 @@ int RestoreInventory() {
     return 1;
 }
 
-// PLACEHOLDER: waits for the inventory window; no potion is used.
-int InventoryWindow::KeyDown(int) {
-    return 0;
-}
-
-// PLACEHOLDER: waits for the inventory window; the cursor is on no slot.
-sITEM* GetInventorySlotAtCursor() {
-    return nullptr;
-}
 // PLACEHOLDER: waits for the personal-shop view; the cursor is on no slot.
 sITEM* GetPersonalShopSlotAtCursor() {
     return nullptr;
@@ -43,10 +34,6 @@ sITEM* GetShopItemAtCursor() {
     return nullptr;
 }
 
-// PLACEHOLDER: waits for the stat recomputation; the derived values stay as they are.
-int InventoryWindow::RecalcCharacterStats(int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the warehouse; the window closes without saving what it holds.
 int WarehouseWindow::Close() {
     isOpen = 0;

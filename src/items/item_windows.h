@@ -189,17 +189,7 @@ class PersonalShopViewWindow {
     static int Clear();
 };
 
-// PLACEHOLDER: the character values the inventory keeps when it recomputes the character, until
-// the inventory exists.
-struct sITEM_STAT_STATE {
-    int32_t statBonus[5];  // strength, health, talent, spirit, agility
-    int32_t bonusFlags;    // bits 0x2, 0x200 and 0x400 each raise every requirement stat by 1
-    int32_t slowHuntSpeed; // hunt-quest items show their attack speed 2 lower
-    int32_t setPieces[8];  // by set id: non-zero when the set counts as worn
-};
-extern sITEM_STAT_STATE ItemStatState;
-// PLACEHOLDER: waits for the inventory's pictures; the registered images drawn over held items of
-// 44 x 22 and 22 x 44 (0: none).
+// The inventory's registered images drawn over held items of 44 x 22 and 22 x 44 (0: none).
 extern int32_t InventoryOverlayImages[2];
 // The three prices of an item: its worth by durability, what a shop pays, and the repair cost.
 int CalcItemPrice(const sITEM* item, int32_t prices[3]);

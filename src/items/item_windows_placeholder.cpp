@@ -24,8 +24,6 @@ int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
-sITEM_STAT_STATE ItemStatState = {};
-int32_t InventoryOverlayImages[2] = {};
 sUSING_ITEM* PlayerUsingItem = nullptr;
 // PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
 sITEM SocketWindow::items[5];
@@ -40,35 +38,8 @@ sITEM ExtraItemWindow::items[15];
 sITEM ManufactureWindow::items[4];
 sITEM ItemResetWindow::items[2];
 
-// PLACEHOLDER: waits for the inventory window's input, steps and drawing.
-int InventoryWindow::Init() {
-    return 1;
-}
-int InventoryWindow::Draw() {
-    return 1;
-}
-int InventoryWindow::DrawText() {
-    return 1;
-}
-int InventoryWindow::Main() {
-    return 1;
-}
-int InventoryWindow::Close() {
-    return 1;
-}
-int InventoryWindow::KeyDown() {
-    return 1;
-}
-int InventoryWindow::LButtonDown(int, int) {
-    return 1;
-}
-int InventoryWindow::LButtonUp(int, int) {
-    return 1;
-}
+// PLACEHOLDER: waits for the inventory's right click (the item-use actions).
 int InventoryWindow::RButtonDown(int, int) {
-    return 1;
-}
-int InventoryWindow::RButtonUp(int, int) {
     return 1;
 }
 
@@ -198,10 +169,6 @@ int RemovePageDuplicates() {
 // PLACEHOLDER: waits for the inventory's item use; nothing is used up.
 int UseUpItem(sUSING_ITEM*) {
     return 0;
-}
-// PLACEHOLDER: waits for the potion belt.
-int ClearPotionBeltSlot(int) {
-    return 1;
 }
 // PLACEHOLDER: waits for the equipment slots; nothing is worn.
 int SendEquippedItem(int, uint32_t) {

@@ -149,15 +149,15 @@ int GetAttackClassStat(const smUNIT* player, bool fourthWithBonus) {
     case 4:
     case 6:
     case 11:
-        return HardTrainingStrength(info.strength + EquipStatBonus.stats[0] + bonusCount);
+        return HardTrainingStrength(info.strength + CharacterBonus.socketBonus[0] + bonusCount);
     case 7:
     case 8:
     case 10:
-        return HardTrainingSpirit(info.spirit + EquipStatBonus.stats[1] + bonusCount);
+        return HardTrainingSpirit(info.spirit + CharacterBonus.socketBonus[3] + bonusCount);
     case 3:
     case 5:
     case 9:
-        return HardTrainingAgility(info.agility + EquipStatBonus.stats[3] +
+        return HardTrainingAgility(info.agility + CharacterBonus.socketBonus[4] +
                                    (fourthWithBonus ? bonusCount : 0));
     default:
         return 0;

@@ -12,7 +12,6 @@
 #include <algorithm>
 
 int32_t ChargeStepCounter[PLAYER_SKILL_ROWS] = {};
-float SkillMasteryBonus = 0.0f;
 
 namespace {
 

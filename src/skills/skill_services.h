@@ -2,6 +2,7 @@
 // record and its restore and the message handlers reach them.
 #pragma once
 
+#include "items/stat_bonus.h"
 #include "skills/skill_record.h"
 
 #include <cstdint>
@@ -11,9 +12,8 @@
 extern SkillRecord PlayerSkillList[PLAYER_SKILL_ROWS];
 // The charge sub-step counter of each list row.
 extern int32_t ChargeStepCounter[PLAYER_SKILL_ROWS];
-// PLACEHOLDER: waits for the inventory's stat recomputation, which keeps the mastery bonus its
-// items give; 0 until then.
-extern float SkillMasteryBonus;
+// The magic mastery the worn items give, as the stat recomputation keeps it.
+inline float& SkillMasteryBonus = StatBonusDisplay.magicMastery;
 // The skills of the left and right mouse buttons, null when none.
 extern SkillRecord* SelectedLeftSkill;
 extern SkillRecord* SelectedRightSkill;

@@ -3,7 +3,6 @@
 #include <iterator>
 
 int32_t SummonAttackMode[SUMMON_KINDS] = {};
-int32_t nBonusSpirit = 0;
 
 int SkillColumnAt(const SkillColumn& column, int level) {
     if (level < 1 || level > SKILL_LEVEL_MAX) return 0;

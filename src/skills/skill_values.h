@@ -2,6 +2,7 @@
 // through, and the label and value lines a skill shows for a level.
 #pragma once
 
+#include "items/stat_bonus.h"
 #include "skills/skill_record.h"
 
 #include <cstdint>
@@ -101,9 +102,8 @@ int GetSkillValuePair(uint32_t code, SkillValueRole role, int level, int* minimu
 // Arcuda, Recall Bloody Knight); 0 the first mode.
 constexpr int SUMMON_KINDS = 5;
 extern int32_t SummonAttackMode[SUMMON_KINDS];
-// PLACEHOLDER: waits for the inventory's stat recomputation, which keeps the spirit its items and
-// skills add; 0 until then.
-extern int32_t nBonusSpirit;
+// The spirit the sockets of worn items add, as the stat recomputation keeps it.
+inline int32_t& nBonusSpirit = CharacterBonus.socketBonus[3];
 
 // One line of a level block: its label (left column) and value (right column), without the
 // carriage returns the description adds.

@@ -8,6 +8,7 @@
 #include "gamedata/job_table.h"
 #include "items/item_services.h"
 #include "items/item_stat_labels.h"
+#include "items/stat_bonus.h"
 #include "items/item_windows.h"
 #include "skills/skill_services.h"
 #include "gamedata/unit_info.h"
@@ -229,7 +230,7 @@ void ItemInfoBox::AddAttributeRows(const sITEMINFO& a) {
     if (a.attackMin || a.attackMax)
         row(STAT_LABEL_ATTACK, FormatRow("%d-%d", a.attackMin, a.attackMax), 0x80 | 0x100, AgedAttack);
     if (a.attackSpeed) {
-        if (ItemStatState.slowHuntSpeed && a.specialKind == 7)
+        if (CharacterBonus.huntItemSlow && a.specialKind == 7)
             row(STAT_LABEL_ATTACK_SPEED, FormatRow("%d", a.attackSpeed - 2), 0x200, {}, NOT_MET);
         else
             row(STAT_LABEL_ATTACK_SPEED, FormatRow("%d", a.attackSpeed), 0x200);
@@ -283,7 +284,7 @@ void ItemInfoBox::AddSetRows(sITEMINFO& a) {
         AddBlankRow();
         return;
     }
-    const bool worn = ItemStatState.setPieces[set] != 0;
+    const bool worn = CharacterBonus.setActive[set] != 0;
     if (worn) ItemInfoWindow::setLines[2] = 1;
     const uint32_t colour = worn ? 0xFF77CEFD : 0xFF808080;
     const SetInfo& info = Sets[set - 1];
@@ -329,8 +330,8 @@ void ItemInfoBox::AddRequirementRows(const sITEMINFO& a, uint32_t callerCode) {
         }
     }
     const int extra =
-        std::popcount(static_cast<uint32_t>(ItemStatState.bonusFlags) & (0x2u | 0x200u | 0x400u));
-    const int32_t* bonus = ItemStatState.statBonus; // strength, health, talent, spirit, agility
+        std::popcount(static_cast<uint32_t>(CharacterBonus.bonusFlags) & (0x2u | 0x200u | 0x400u));
+    const int32_t* bonus = CharacterBonus.socketBonus; // strength, health, talent, spirit, agility
     const smUNITINFO* p = PlayerInfo;
     struct Requirement {
         const char* label;

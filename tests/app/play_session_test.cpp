@@ -284,12 +284,14 @@ TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
         ASSERT_TRUE(FramesUntil([&] { return monster->pendingAttack[1] == 0; }, 200))
             << "the monster's motion " << (monster->motion ? monster->motion->stateCode : -1);
         EXPECT_EQ(monster->motion->stateCode, MOTION_STATE_ATTACK) << "the blow landed at its hit frame";
-        EXPECT_EQ(own->smCharInfo.life, std::max(0, life - damage));
+        // The regeneration, which the recomputed stats keep running, may give a point back in the
+        // frames the blow takes to land.
+        EXPECT_NEAR(own->smCharInfo.life, std::max(0, life - damage), 1);
     };
     const int lifeMax = own->smCharInfo.lifeMax;
     ASSERT_GT(lifeMax, 300);
     ASSERT_NO_FATAL_FAILURE(strike(300));
-    EXPECT_EQ(own->smCharInfo.life, lifeMax - 300);
+    EXPECT_NEAR(own->smCharInfo.life, lifeMax - 300, 1);
     ASSERT_NO_FATAL_FAILURE(strike(lifeMax));
 
     // The player falls; its death, with its killer, goes to the server.

@@ -18,6 +18,7 @@
 #include "widgets/input_objects.h"
 #include "widgets/message_box.h"
 #include "widgets/window.h"
+#include "world/item_serial.h"
 #include "world/run_length.h"
 
 #include <cstdio>
@@ -53,9 +54,13 @@ class ItemFlowTest : public BoxFixture {
         InventoryWindow::shownPage = 0;
         WindowClickTaken = 0;
     }
+    // A block as the server makes it: signed, so that a worn one passes the stat recomputation's
+    // checksum test.
     static sITEMINFO Attributes(uint32_t code) {
         sITEMINFO a = {};
         a.code = code;
+        a.serial = 4000;
+        a.checksum = GetItemChecksum(&a, a.serial);
         return a;
     }
 };

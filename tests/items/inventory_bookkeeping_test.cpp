@@ -246,11 +246,11 @@ TEST_F(BookkeepingTest, ASetCountsWhenEnoughOfItsPiecesAreWorn) {
     piece(2, 10, 4, 0); // a piece that names no count never makes a set
     piece(3, 0, 2, 3);  // carried: not counted
     TallySets();
-    EXPECT_EQ(InventoryWindow::setActive[2], 0);
+    EXPECT_EQ(CharacterBonus.setActive[2], 0);
     piece(4, 7, 2, 1); // the count of the first piece found rules
     TallySets();
-    EXPECT_EQ(InventoryWindow::setActive[2], 1);
-    EXPECT_EQ(InventoryWindow::setActive[4], 0);
+    EXPECT_EQ(CharacterBonus.setActive[2], 1);
+    EXPECT_EQ(CharacterBonus.setActive[4], 0);
     EXPECT_EQ(InventoryWindow::setTally[0].setId, 2);
     EXPECT_EQ(InventoryWindow::setTally[3].setId, 0);
     // A set number beyond the seven counts nothing.
@@ -292,16 +292,16 @@ TEST_F(BookkeepingTest, SocketStonesAddToTheirStats) {
     Put(3, carried, 23, 436);
     SocketStatBonus();
     // strength, health, talent, spirit, agility
-    EXPECT_EQ(InventoryWindow::socketBonus[0], 15);
-    EXPECT_EQ(InventoryWindow::socketBonus[1], 0);
-    EXPECT_EQ(InventoryWindow::socketBonus[2], 25);
-    EXPECT_EQ(InventoryWindow::socketBonus[3], 10);
-    EXPECT_EQ(InventoryWindow::socketBonus[4], 0);
-    EXPECT_EQ(InventoryWindow::socketCounters[0], 3);
-    EXPECT_EQ(InventoryWindow::socketCounters[1], 5);
-    EXPECT_EQ(InventoryWindow::socketCounters[2], 4);
+    EXPECT_EQ(CharacterBonus.socketBonus[0], 15);
+    EXPECT_EQ(CharacterBonus.socketBonus[1], 0);
+    EXPECT_EQ(CharacterBonus.socketBonus[2], 25);
+    EXPECT_EQ(CharacterBonus.socketBonus[3], 10);
+    EXPECT_EQ(CharacterBonus.socketBonus[4], 0);
+    EXPECT_EQ(CharacterBonus.socketCounters[0], 3);
+    EXPECT_EQ(CharacterBonus.socketCounters[1], 5);
+    EXPECT_EQ(CharacterBonus.socketCounters[2], 4);
     SocketStatBonus();
-    EXPECT_EQ(InventoryWindow::socketBonus[0], 15) << "recounted from nothing";
+    EXPECT_EQ(CharacterBonus.socketBonus[0], 15) << "recounted from nothing";
 }
 
 TEST_F(BookkeepingTest, RepairsTakeGoldForWornDownItems) {

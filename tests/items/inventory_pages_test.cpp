@@ -71,7 +71,8 @@ TEST_F(InventoryPagesTest, PotionsGoOntoTheBeltUpToTheCapacity) {
         {"5 onto 18", 18, LIFE_POTION, 5, 20, -1, 3},
         {"5 onto 10", 10, LIFE_POTION, 5, 15, -1, 0},
         {"a full stack is passed over", 20, LIFE_POTION, 7, 20, 7, 0},
-        {"a stack above the capacity sends all to the bag", 25, LIFE_POTION, 4, 25, -1, 4},
+        // The recomputation after the placing splits the old stack's overflow off as well.
+        {"a stack above the capacity sends all to the bag", 25, LIFE_POTION, 4, 20, -1, 9},
         {"another code: the next position", 3, MANA_POTION, 6, 3, 6, 0},
         {"a negative count takes nothing from a stack", 10, LIFE_POTION, -5, 10, -1, 0},
         {"a negative count lays an empty stack", -1, 0, -5, 0, -1, 0},
@@ -79,6 +80,7 @@ TEST_F(InventoryPagesTest, PotionsGoOntoTheBeltUpToTheCapacity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing_support::InventoryGuard each;
+        WearPotionStorage(20);
         if (c.beltCount >= 0) Put(50, Potion(c.beltCode, c.beltCount, 77), 505, 567, 11);
         sITEM potion = Potion(LIFE_POTION, c.count, 88);
         ASSERT_EQ(InventoryWindow::AddItem(&potion, 0), 1);

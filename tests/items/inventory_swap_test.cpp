@@ -155,6 +155,7 @@ TEST_F(SwapTest, NothingIsExchangedWithTheWindowClosedOrNothingUnderTheMouse) {
 }
 
 TEST_F(SwapTest, ABeltStackAboveTheCapacityGivesTheRestToTheBag) {
+    WearPotionStorage(20);
     Put(0, Potion(LIFE_POTION, 25, 1), 505, 567, 11);
     Put(1, Potion(MANA_POTION, 20, 2), 531, 567, 12);
     SplitBeltOverflow();

@@ -4,6 +4,7 @@
 
 #include "base/process_globals.h"
 #include "items/timed_item_list.h"
+#include "items/stat_bonus.h"
 #include "world/play_rules.h"
 
 namespace items_test {
@@ -32,8 +33,8 @@ TEST_F(RequirementsTest, LevelAndStatsWithTheSocketAndRelicBonuses) {
     axe.info.reqLevel = 1;
     axe.info.reqStrength = 102;
     EXPECT_EQ(Unusable(axe), 1);
-    InventoryWindow::socketBonus[0] = 1; // strength
-    RelicMask = 0x200;                   // one relic that raises every stat
+    CharacterBonus.socketBonus[0] = 1; // strength
+    RelicMask = 0x200;                 // one relic that raises every stat
     EXPECT_EQ(Unusable(axe), 0);
     RelicMask = 0x1; // a relic of something else
     EXPECT_EQ(Unusable(axe), 1);
@@ -48,9 +49,9 @@ TEST_F(RequirementsTest, LevelAndStatsWithTheSocketAndRelicBonuses) {
         sITEM item = Make(RING, 2);
         item.info.*c.requirement = 103;
         RelicMask = 0x2 | 0x400;
-        std::memset(InventoryWindow::socketBonus, 0, sizeof InventoryWindow::socketBonus);
+        std::memset(CharacterBonus.socketBonus, 0, sizeof CharacterBonus.socketBonus);
         EXPECT_EQ(Unusable(item), 1) << c.bonusIndex;
-        InventoryWindow::socketBonus[c.bonusIndex] = 1;
+        CharacterBonus.socketBonus[c.bonusIndex] = 1;
         EXPECT_EQ(Unusable(item), 0) << c.bonusIndex;
     }
 }

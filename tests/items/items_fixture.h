@@ -103,6 +103,14 @@ class ItemsTest : public ::testing::Test {
         item.info.checksum = GetItemChecksum(&item.info, serial);
         return item;
     }
+    // Worn armlets whose potion storage sets the belt's capacity: the stat recomputation takes
+    // the capacity from the worn items.
+    static sITEM& WearPotionStorage(int capacity, int slot = 70) {
+        sITEM item = Make(ARMLETS, 9000);
+        item.info.potionStorage = capacity;
+        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
+        return Put(slot, item, 420, 450, 8);
+    }
     // Places an item straight into a slot of page 1 (worn at pos when not 0).
     static sITEM& Put(int slot, const sITEM& item, int x, int y, int pos = 0) {
         sITEM& at = InventoryWindow::page1[slot];

@@ -190,12 +190,16 @@ TEST_F(AttackMessagesTest, AnAreaAttackGoesOutWithItsListAndReleasesIt) {
 }
 
 TEST_F(AttackMessagesTest, TheClassStatTakesTheEquipmentBonusAndTheBonusFlags) {
-    std::unique_ptr<unit_test::SavedBytes> keptBonus = unit_test::Save(EquipStatBonus);
+    std::unique_ptr<unit_test::SavedBytes> keptBonus = unit_test::Save(CharacterBonus);
     smUNITINFO& info = PlayerUnit->smCharInfo;
     info.strength = 31;
     info.spirit = 41;
     info.agility = 51;
-    EquipStatBonus = {{5, 6, 7, 8, 9}, 0x2 | 0x400 | 0x8}; // two of the counted bits
+    CharacterBonus = {};
+    // strength, health, talent, spirit, agility; two of the counted bits
+    const int32_t sockets[5] = {5, 9, 7, 6, 8};
+    std::memcpy(CharacterBonus.socketBonus, sockets, sizeof sockets);
+    CharacterBonus.bonusFlags = 0x2 | 0x400 | 0x8;
     struct Case {
         int classCode;
         bool fourthWithBonus;

@@ -273,7 +273,9 @@ TEST_F(ProgressMessageTest, HostileRecordPartsAreRefusedAndAGoodRecordRestoresOn
     record->info.life = 3000;
     ASSERT_EQ(BuildRecordPart(record.get(), 0, &good), good.size);
     RecvProgressMessage(nullptr, &good, good.size);
-    EXPECT_EQ(PlayerUnit->smCharInfo.life, 500);
+    // The restore recomputes the maximum from the record's stats first.
+    EXPECT_EQ(PlayerUnit->smCharInfo.life, PlayerUnit->smCharInfo.lifeMax / 2);
+    EXPECT_GT(PlayerUnit->smCharInfo.life, 0);
 }
 
 // The game start on the Main link sets the game time and is answered there.

@@ -119,6 +119,8 @@ TEST_F(RunningSkillTimersLinksTest, EachCodeEndsWithItsActionAndNumber) {
         {SKILL_THIRD_ANIMA, 93, -1}, {0x10040004, 61, -1}, {0x50020004, 45, -1}, {0x50040001, 58, -1},
         {0x50080003, 76, -1},        {0x05020001, 0, -1},
     };
+    // A javelin: every weapon term of the stat recomputation holds, so it reports nothing here.
+    Wear(1, 0x01080100);
     int told = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);

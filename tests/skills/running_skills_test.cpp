@@ -137,10 +137,12 @@ TEST_F(SkillTest, TheManaAndLifeBoostsStartWithTheirSkills) {
     ASSERT_EQ(SkillWindow::AddRunningSkill(60, 10, SKILL_RAIN_MAKER), 1);
     EXPECT_EQ(mana.percent, 20) << "Rain Maker: 2, 4, .. 20";
     EXPECT_EQ(mana.durationSec, 60);
+    // The adds above recomputed the maximum life from the record's stats.
+    const int lifeMax = Info().lifeMax;
     ASSERT_EQ(SkillWindow::AddVirtualLife(150, 10), 1);
     const TimedStatBoost& life = TimedBoosts[BOOST_VIRTUAL_LIFE];
     EXPECT_EQ(life.percent, 30) << "12, 14, .. 30 by level";
-    EXPECT_EQ(life.amount, 300);
+    EXPECT_EQ(life.amount, 30 * lifeMax / 100);
     EXPECT_EQ(life.durationSec, 150);
 }
 
@@ -280,6 +282,8 @@ TEST_F(RunningSkillLinksTest, ANewGroupMemberStopsTheOthersAndTellsTheServer) {
         {0x09040003, {0x09040001, 0x09040008, 0x09040009}, {0x09040001, 0x09040008}},
         {0x05020001, {0x05010002, 0x05020004}, {}},
     };
+    // A javelin: every weapon term of the stat recomputation holds, so it reports nothing here.
+    Wear(1, 0x01080100);
     int told = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.added);

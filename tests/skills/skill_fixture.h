@@ -17,9 +17,11 @@
 #include "skills/skill_values.h"
 #include "skills/timed_boosts.h"
 #include "support/guards.h"
+#include "support/stat_recalc_guard.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 #include "world/field_record.h"
+#include "world/item_serial.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@ class SkillGlobalsGuard {
     ScopedValue<int32_t> staminaCost_{nSkillStaminaCost};
     ScopedValue<int32_t> bonusSpirit_{nBonusSpirit};
     ScopedValue<float> masteryBonus_{SkillMasteryBonus};
+    testing_support::StatRecalcGuard stats_;
     ScopedBytes<sPLAYER_SKILL_STATE> skillState_{PlayerSkillState};
     ScopedBytes<sPREMIUM_STATE> premium_{PremiumState};
     ScopedValue<int32_t> consume_{PremiumItemWindow::consumeFlag};
@@ -169,6 +172,9 @@ template <class Base = ::testing::Test> class SkillFixture : public Base {
         item.inUse = 1;
         item.itemCode = code;
         item.info.code = code;
+        // Signed as the server signs it: the stat recomputation takes off a worn item that fails.
+        item.info.serial = 5000 + position;
+        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
         EquipSlotTable[position - 1].itemIndex = position;
         return item;
     }

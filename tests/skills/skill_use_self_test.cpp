@@ -106,11 +106,14 @@ TEST_F(SelfUseTest, EachSkillTestsItsConditionsInItsOwnOrder) {
         SkillRecord& record = Ready(c.classCode, c.code, 2);
         WearFor(record);
         c.fail(*this);
+        // A running Maximize is reported by the stat recomputation when it is put in: only the
+        // refused use must send nothing.
+        const size_t castsBefore = Casts().size();
         EXPECT_EQ(UsePlayerSkill(&record), 0);
         EXPECT_EQ(GetPlayerMana() < 500, c.handlerRan);
         EXPECT_EQ(EventCodeOf(player_->motionEvent), 0) << "no motion started";
+        EXPECT_EQ(Casts().size(), castsBefore) << "nothing cast";
     }
-    EXPECT_TRUE(Casts().empty());
 }
 
 TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {

@@ -78,11 +78,14 @@ TEST_F(SkillTest, AStartedBoosterSetsItsSlotsAndItsRunningRecord) {
         {0x2d00, SKILL_STAMINA_BOOSTER, 86400, {BOOST_STAMINA}},
         {0x2e00, SKILL_BOTH_BOOSTER, 10800, {BOOST_MANA, BOOST_STAMINA}},
     };
-    const int maximum[TIMED_BOOST_SLOTS] = {1000, 1000, 800, 400, 800, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.item);
         std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
         std::memset(TimedBoosts, 0, sizeof TimedBoosts);
+        // The maxima as the last recomputation left them, which the shares are taken from.
+        const smUNITINFO& info = Info();
+        const int maximum[TIMED_BOOST_SLOTS] = {info.lifeMax,    info.lifeMax, info.manaMax,
+                                                info.staminaMax, info.manaMax, 0};
         ASSERT_EQ(SkillWindow::UseBooster(BOOSTER_ITEM | c.item), 1);
         for (int slot : c.slots) {
             const TimedStatBoost& b = TimedBoosts[slot];

@@ -9,6 +9,7 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/stat_bonus.h"
 #include "items/timed_item_list.h"
 
 #include <cstdint>
@@ -34,9 +35,10 @@ class InventoryGuard {
         Keep(InventoryWindow::premiumKind, true);
         Keep(InventoryWindow::wingCostumeWorn, true);
         Keep(InventoryWindow::wingDisplayCurrent, true);
-        Keep(InventoryWindow::socketBonus, true);
-        Keep(InventoryWindow::socketCounters, true);
-        Keep(InventoryWindow::setActive, true);
+        Keep(CharacterBonus, true);
+        Keep(InventoryWindow::strengthKind, false);
+        Keep(InventoryWindow::agilityKind, false);
+        Keep(InventoryWindow::spiritKind, false);
         Keep(InventoryWindow::setReserved, true);
         Keep(InventoryWindow::setTally, true);
         Keep(InventoryWindow::swapLock, true);

@@ -7,6 +7,7 @@
 #include "base/shell_state.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/stat_bonus.h"
 #include "items/timed_item_list.h"
 #include "support/guards.h"
 #include "units/unit.h"
@@ -43,7 +44,7 @@ class ItemInfoBoxTest : public ::testing::Test {
     testing_support::ScopedGameDir gameDir;
     widget_test::RegistryGuard registry;
     widget_test::HubGuard hubGuard;
-    ScopedBytes<sITEM_STAT_STATE> stats{ItemStatState};
+    ScopedBytes<sCHARACTER_BONUS> stats{CharacterBonus};
     ScopedBytes<sITEMINFO> shared{ItemInfoWindow::tooltipInfo};
     ScopedBytes<decltype(ItemInfoWindow::setLines)> setLines{ItemInfoWindow::setLines};
     ScopedBytes<decltype(ItemInfoWindow::priceValues)> prices{ItemInfoWindow::priceValues};
@@ -68,7 +69,7 @@ class ItemInfoBoxTest : public ::testing::Test {
         box = world->hub->itemInfoBox.get();
         ASSERT_TRUE(box);
         PlayerInfo = &player.smCharInfo;
-        ItemStatState = {};
+        CharacterBonus = {};
         HeldItem = {};
     }
     void TearDown() override { world.reset(); }
@@ -183,7 +184,7 @@ TEST_F(ItemInfoBoxTest, AHuntQuestItemSlowedByTheStatusShowsItsSpeedLowered) {
     sITEM item = Item(0x01010100);
     item.info.attackSpeed = 6;
     item.info.specialKind = 7;
-    ItemStatState.slowHuntSpeed = 1;
+    CharacterBonus.huntItemSlow = 1;
     Show(item);
     EXPECT_EQ(RightOf("Tốc độ:  \r"), "4");
     EXPECT_EQ(RightColourOf("Tốc độ:  \r"), NOT_MET);
@@ -214,7 +215,7 @@ TEST_F(ItemInfoBoxTest, ASetIdInTheHighByteIsShownAndWrittenBackAsItsNumber) {
     sITEM item = Item(0x02020100);
     item.info.setId = 0x0300;
     item.info.setPieces = 0x0200;
-    ItemStatState.setPieces[3] = 1;
+    CharacterBonus.setActive[3] = 1;
     Show(item);
     EXPECT_EQ(ItemInfoWindow::tooltipInfo.setId, 3);
     EXPECT_EQ(ItemInfoWindow::tooltipInfo.setPieces, 2);
@@ -225,7 +226,7 @@ TEST_F(ItemInfoBoxTest, ASetIdInTheHighByteIsShownAndWrittenBackAsItsNumber) {
     EXPECT_EQ(ItemInfoWindow::setLines[2], 1);
 
     item.info.setId = 1;
-    ItemStatState.setPieces[1] = 0;
+    CharacterBonus.setActive[1] = 0;
     Show(item);
     EXPECT_EQ(RightColourOf("SetItem:"), 0xFF808080u);
     EXPECT_EQ(ItemInfoWindow::setLines[1], 0) << "set 1 counts no rows";
@@ -235,8 +236,8 @@ TEST_F(ItemInfoBoxTest, RequirementsAreColouredAgainstThePlayersEffectiveStats) 
     player.smCharInfo.level = 30;
     player.smCharInfo.strength = 40;
     player.smCharInfo.agility = 10;
-    ItemStatState.statBonus[0] = 5;         // strength
-    ItemStatState.bonusFlags = 0x2 | 0x400; // each raises every stat by 1
+    CharacterBonus.socketBonus[0] = 5;       // strength
+    CharacterBonus.bonusFlags = 0x2 | 0x400; // each raises every stat by 1
     struct Case {
         int32_t level, strength, agility;
         uint32_t levelColour, strengthColour, agilityColour;

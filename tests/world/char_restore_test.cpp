@@ -5,9 +5,11 @@
 #include "support/clan_web_service.h"
 #include "support/guards.h"
 #include "support/sample_character.h"
+#include "support/stat_recalc_guard.h"
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 
 namespace {
@@ -23,6 +25,7 @@ constexpr uint32_t MANA_POTION = 0x04010300; // row 1, grade 3
 
 class CharRestoreTest : public RecordFixture {
   protected:
+    testing_support::StatRecalcGuard stats;
     sCHAR_RECORD record;
 
     void Make() {
@@ -100,6 +103,9 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     // and the ring 17 once it is worn; room for all of it.
     info.weightLimit = 2000;
     info.weight = 1180 + 12 + 19 + 18 + 17;
+    // The restore recomputes the weight capacity: a weight premium keeps room for all of it.
+    BuffStateValues.weightBonusTime = 1;
+    BuffStateValues.weightBonus = 2000;
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
         PlayerSkillList[row].nLevel = row <= 12 ? (row % 3) : 0;
         PlayerSkillList[row].nMastery = 100 * row;
@@ -164,7 +170,20 @@ TEST_F(CharRestoreTest, ACharacterSavedAndRestoredFromTheSameBytesIsEqual) {
     ASSERT_EQ(complete, 1);
     RestoreCharRecord(&recv.record, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
 
-    EXPECT_EQ(std::memcmp(&info, &savedInfo, sizeof(info)), 0);
+    // The values the stat recomputation derives are recomputed by the restore, not restored.
+    smUNITINFO expected = savedInfo;
+    std::memcpy(&expected.hitPercent, &info.hitPercent,
+                offsetof(smUNITINFO, weight) - offsetof(smUNITINFO, hitPercent));
+    expected.weightLimit = info.weightLimit;
+    std::memcpy(expected.resist, info.resist, sizeof info.resist);
+    expected.lifeMax = info.lifeMax;
+    expected.manaMax = info.manaMax;
+    expected.staminaMax = info.staminaMax;
+    expected.lifeRegen = info.lifeRegen;
+    expected.manaRegen = info.manaRegen;
+    expected.staminaRegen = info.staminaRegen;
+    expected.potionCapacity = info.potionCapacity;
+    EXPECT_EQ(std::memcmp(&info, &expected, sizeof(info)), 0);
     auto sameItem = [](const sITEM& a, const sITEM& b) {
         return a.inUse == b.inUse && (!a.inUse || (a.x == b.x && a.y == b.y && a.equipPos == b.equipPos &&
                                                    !std::memcmp(&a.info, &b.info, sizeof(sITEMINFO))));
@@ -391,9 +410,16 @@ TEST_F(CharRestoreTest, EntriesNamingNoSlotOrBrokenAreLeftOut) {
 TEST_F(CharRestoreTest, ASecondHeldItemGoesToAFreeBagSlot) {
     EmptyRecord();
     AddEntry(Entry(MakeItem(AXE, "Bag Axe", 80, 1), 0), true);
-    const sITEM first = MakeItem(RING, "Held Ring", 81, 2);
-    const sITEM second = MakeItem(AMULET, "Held Amulet", 82, 3);
-    const sITEM third = MakeItem(PLATE, "Held Plate", 83, 4);
+    // Too heavy for the weight capacity the restore recomputes: the rebuild cannot put them away
+    // (worn or in the bag), so where they end is the restore's own choice.
+    auto heavy = [](sITEM item) {
+        item.info.weight = 30000;
+        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
+        return item;
+    };
+    const sITEM first = heavy(MakeItem(RING, "Held Ring", 81, 2));
+    const sITEM second = heavy(MakeItem(AMULET, "Held Amulet", 82, 3));
+    const sITEM third = heavy(MakeItem(PLATE, "Held Plate", 83, 4));
     AddEntry(Entry(first, 0, RECORD_ITEM_SPECIAL), false);
     AddEntry(Entry(second, 0, RECORD_ITEM_SPECIAL), false);
     Restore();

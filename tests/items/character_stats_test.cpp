@@ -1,0 +1,289 @@
+// The character stat recomputation: the sample record of every class, the worn items' rules
+// (positions, two-handed pairs, checksums, caps and rounding), the skills that end themselves,
+// the relic bits, the health booster across a level-up, and the reports it sends.
+#include "items_fixture.h"
+
+#include "base/process_globals.h"
+#include "interface/char_status.h"
+#include "interface/progress_services.h"
+#include "items/stat_bonus.h"
+#include "skills/running_skills.h"
+#include "skills/skill_links_fixture.h"
+#include "skills/skill_services.h"
+#include "skills/timed_boosts.h"
+#include "support/stat_recalc_guard.h"
+#include "units/player_skill_state.h"
+
+#include <functional>
+
+namespace items_test {
+namespace {
+
+constexpr uint32_t BOW = 0x01030100;
+constexpr uint32_t JAVELIN = 0x01080100;
+constexpr uint32_t WINDY = 0x06020001;
+constexpr uint32_t MAXIMIZE = 0x01020002;
+constexpr uint32_t LIFE_BOOSTER = 0x09010007;
+
+class StatsTest : public ItemsTest {
+  protected:
+    testing_support::StatRecalcGuard stats;
+    ScopedBytes<decltype(RunningSkillList)> running{RunningSkillList};
+    ScopedBytes<decltype(PlayerSkillList)> learned{PlayerSkillList};
+    ScopedBytes<decltype(TimedBoosts)> boosts{TimedBoosts};
+    ScopedBytes<sPLAYER_SKILL_STATE> skillState{PlayerSkillState};
+    ScopedValue<DWORD> clock{GameClock, 1000};
+    ScopedValue<int32_t> questFlags{QuestRewardFlags2, 0};
+    ScopedBytes<decltype(PlayerClassTitle)> title{PlayerClassTitle};
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        std::memset(TimedBoosts, 0, sizeof TimedBoosts);
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        BuffFlags = 0;
+        BuffStateValues = {};
+        StatBoosterTerms = {};
+        player.weightLimit = 0;
+        player.potionCapacity = 0;
+    }
+    // The sample record as a class: its table values first, then the pass.
+    void Recalc(int classCode) {
+        player.classCode = classCode;
+        InventoryWindow::ApplyClassTable();
+        InventoryWindow::RecalcCharacterStats(0);
+    }
+    // A worn item of the code at a position, its block changed and signed again.
+    static sITEM& Wear(int slot, uint32_t code, int pos, const std::function<void(sITEMINFO&)>& change = {}) {
+        sITEM item = Make(code, 3000 + slot);
+        if (change) change(item.info);
+        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
+        return Put(slot, item, 600, 450, pos);
+    }
+    static SkillRecord& Running(int row, uint32_t code, int level) {
+        SkillRecord& r = RunningSkillList[row];
+        r = {};
+        r.dwCode = code;
+        r.nInUse = 1;
+        r.nLevel = level;
+        r.nDurationSec = 100;
+        return r;
+    }
+};
+
+TEST_F(StatsTest, TheSampleRecordOfEveryClass) {
+    // Level 50, every stat 100, nothing worn and no skill: what differs by class.
+    struct Case {
+        int classCode;
+        int32_t classMask;
+        int manaKind;
+        int attackMin, attackMax, lifeMax, manaMax;
+    } cases[] = {
+        {1, 0x2, 3, 8, 9, 415, 250},      {2, 0x1, 2, 7, 8, 380, 315},     {3, 0x8, 3, 7, 8, 385, 250},
+        {4, 0x4, 3, 8, 9, 415, 250},      {5, 0x20000, 2, 7, 8, 385, 315}, {6, 0x10000, 2, 8, 9, 415, 315},
+        {7, 0x80000, 1, 7, 8, 335, 455},  {8, 0x40000, 1, 7, 8, 335, 455}, {9, 0x5, 3, 8, 9, 415, 250},
+        {10, 0x50000, 1, 7, 8, 335, 455}, {11, 0x6, 3, 8, 9, 415, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classCode);
+        Recalc(c.classCode);
+        EXPECT_EQ(player.classMask, c.classMask);
+        EXPECT_EQ(player.classValues[1], c.manaKind);
+        EXPECT_STRNE(PlayerClassTitle, "");
+        EXPECT_EQ(player.attackMin, c.attackMin);
+        EXPECT_EQ(player.attackMax, c.attackMax);
+        EXPECT_EQ(player.lifeMax, c.lifeMax);
+        EXPECT_EQ(player.manaMax, c.manaMax);
+        // The same for every class.
+        EXPECT_EQ(player.attackRating, 555);
+        EXPECT_EQ(player.hitPercent, 89);
+        EXPECT_EQ(player.defence, 145);
+        EXPECT_EQ(player.absorb, 12);
+        EXPECT_EQ(player.critical, 0);
+        EXPECT_EQ(player.staminaMax, 535);
+        EXPECT_EQ(player.weightLimit, 560);
+        EXPECT_EQ(player.moveSpeed, 3);
+        EXPECT_EQ(player.sight, 180);
+        EXPECT_EQ(player.potionCapacity, 2);
+        EXPECT_EQ(std::memcmp(&SavedPlayerInfo, &player, sizeof player), 0) << "the saved copy follows";
+    }
+}
+
+TEST_F(StatsTest, AClassOrManaKindOutsideTheTablesLeavesTheMaximum) {
+    player.lifeMax = 1234;
+    player.manaMax = 567;
+    player.classMask = 0x77;
+    player.classValues[1] = 9;
+    std::snprintf(PlayerClassTitle, sizeof PlayerClassTitle, "old");
+    Recalc(12);
+    EXPECT_EQ(player.lifeMax, 1234);
+    EXPECT_EQ(player.manaMax, 567);
+    EXPECT_EQ(player.classMask, 0x77) << "no row of the class: nothing copied";
+    EXPECT_STREQ(PlayerClassTitle, "");
+
+    Recalc(1);
+    player.classValues[1] = 4;
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(player.lifeMax, 415);
+    EXPECT_EQ(player.manaMax, 250) << "a mana kind outside the table keeps the last value";
+}
+
+TEST_F(StatsTest, WornItemsCountOncePerPositionWithTheirCapsAndRounding) {
+    struct Case {
+        const char* what;
+        std::function<void()> wear;
+        int critical, defence, absorb, rating;
+    } cases[] = {
+        {"critical of item and specialisation 60 gives 50",
+         [] {
+             Wear(0, RING, 5, [](sITEMINFO& i) {
+                 i.critical = 40;
+                 i.specClass = 0x2;
+                 i.special.critical = 20;
+             });
+         },
+         50, 145, 12, 555},
+        {"an absorption of 2.37 adds 2.3",
+         [] {
+             Wear(0, RING, 5, [](sITEMINFO& i) {
+                 i.absorb = 2.37f;
+                 i.defence = 20;
+             });
+         },
+         0, 165, 14, 555},
+        {"five absorbing items give a count bonus of 2",
+         [] {
+             for (int pos = 4; pos <= 8; ++pos)
+                 Wear(pos, RING, pos, [](sITEMINFO& i) { i.absorb = 1.0f; });
+         },
+         0, 145, 19, 555},
+        {"of two items at one position the first in slot order counts",
+         [] {
+             Wear(3, RING, 5, [](sITEMINFO& i) { i.critical = 10; });
+             Wear(9, RING, 5, [](sITEMINFO& i) { i.critical = 7; });
+         },
+         10, 145, 12, 555},
+        {"a two-handed weapon counts once: the left-hand copy adds nothing",
+         [] {
+             Wear(0, CLAW, 1, [](sITEMINFO& i) { i.attackRating = 100; });
+             sITEM copy = Make(CLAW, 0);
+             copy.info.attackRating = 100;
+             copy.info.checksum = 0;
+             copy.slotMask = SLOT_TWO_HANDED;
+             Put(1, copy, 740, 450, 2);
+         },
+         0, 145, 12, 655},
+        {"a specialisation of another class adds nothing",
+         [] {
+             Wear(0, RING, 5, [](sITEMINFO& i) {
+                 i.specClass = 0x4;
+                 i.special.critical = 20;
+             });
+         },
+         0, 145, 12, 555},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::InventoryGuard each;
+        c.wear();
+        Recalc(1);
+        EXPECT_EQ(player.critical, c.critical);
+        EXPECT_EQ(player.defence, c.defence);
+        EXPECT_EQ(player.absorb, c.absorb);
+        EXPECT_EQ(player.attackRating, c.rating);
+    }
+}
+
+TEST_F(StatsTest, AWeaponFailingItsChecksumIsTakenOffWithItsCopy) {
+    sITEM& weapon = Wear(0, CLAW, 1, [](sITEMINFO& i) { i.attackRating = 100; });
+    weapon.info.attackRating = 300; // changed after it was signed
+    sITEM copy = Make(CLAW, 0);
+    copy.info.checksum = 0;
+    copy.slotMask = SLOT_TWO_HANDED;
+    Put(1, copy, 740, 450, 2);
+    Recalc(1);
+    EXPECT_EQ(player.attackRating, 555);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 0);
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 0);
+    EXPECT_EQ(EquipSlotTable[1].itemIndex, 0);
+}
+
+TEST_F(StatsTest, WindyNeedsAJavelinOrEndsAtOnce) {
+    struct Case {
+        uint32_t weapon;
+        int elapsed, colour, range;
+    } cases[] = {
+        {JAVELIN, 0, 7, 30},
+        {BOW, 100 * 70, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        testing_support::InventoryGuard each;
+        Wear(0, c.weapon, 1);
+        Running(0, WINDY, 3);
+        Recalc(5);
+        EXPECT_EQ(RunningSkillList[0].nElapsedSteps, c.elapsed);
+        EXPECT_EQ(StatBonusDisplay.colours[COLOUR_RATING], c.colour);
+        EXPECT_EQ(player.attackRange, c.range);
+    }
+}
+
+TEST_F(StatsTest, ThreeRelicBitsRaiseTheStatsButNotEveryTerm) {
+    Recalc(3);
+    const smUNITINFO before = player;
+    BuffFlags = 0x2 | 0x200 | 0x400;
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(CountBonusFlags(), 3);
+    EXPECT_EQ(player.attackRating, before.attackRating) << "the rating takes no relic bit";
+    EXPECT_EQ(player.defence, 145) << "the agility term of the defence neither";
+    EXPECT_EQ(player.lifeMax, 392) << "health 103; the class's agility term stays 100";
+    EXPECT_EQ(player.manaMax, before.manaMax) << "mana kind 3 reads the base spirit";
+    EXPECT_EQ(player.staminaMax, 545);
+    EXPECT_EQ(player.weightLimit, 570);
+}
+
+TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {
+    Recalc(1);
+    ASSERT_EQ(player.lifeMax, 415);
+    TimedBoosts[BOOST_LIFE].amount = 1;
+    Running(0, LIFE_BOOSTER, 1);
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(player.lifeMax, 415 + 62);
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(player.lifeMax, 415 + 62) << "the same level gives the same share";
+    player.level = 51;
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(player.lifeMax, 417 + 62) << "15 % of 415, not of 477";
+    EXPECT_EQ(StatBoosterTerms.life.level, 51);
+    TimedBoosts[BOOST_LIFE].amount = 0;
+    InventoryWindow::RecalcCharacterStats(0);
+    EXPECT_EQ(player.lifeMax, 417) << "an ended booster adds nothing";
+}
+
+// The reports go to the server on the area link: one per term and pass.
+class StatReportsTest : public skills_test::SkillLinksTest {
+  protected:
+    testing_support::InventoryGuard inventory;
+    testing_support::StatRecalcGuard stats;
+};
+
+TEST_F(StatReportsTest, EachTermReportsOncePerRecomputation) {
+    for (int row = 0; row < 3; ++row) {
+        RunningSkillList[row] = {};
+        RunningSkillList[row].dwCode = MAXIMIZE;
+        RunningSkillList[row].nInUse = 1;
+        RunningSkillList[row].nLevel = 4;
+    }
+    const int before = PeerCount(MSG_SKILL_CAST);
+    InventoryWindow::RecalcCharacterStats(0);
+    InventoryWindow::RecalcCharacterStats(0);
+    ASSERT_TRUE(Flushed());
+    EXPECT_EQ(PeerCount(MSG_SKILL_CAST), before + 2);
+    const net_test::PeerMessage cast = LastTaken(MSG_SKILL_CAST);
+    EXPECT_EQ(cast.Word(12), 0x2B | 4 << 8) << "the level goes where the code would";
+}
+
+} // namespace
+} // namespace items_test

@@ -1,0 +1,191 @@
+// The inventory window driven as the interface drives it: the mouse position of the frame, the
+// left button and the keys; what ends on the mouse, on the pages, on the belt and worn.
+#include "items_fixture.h"
+
+#include "base/input_state.h"
+#include "items/inventory_window.h"
+#include "items/stat_bonus.h"
+#include "support/stat_recalc_guard.h"
+#include "win32.h"
+
+namespace items_test {
+namespace {
+
+class WindowTest : public ItemsTest {
+  protected:
+    testing_support::StatRecalcGuard stats;
+    ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
+    ScopedValue<int> mouseX{FrameMouseX, -100};
+    ScopedValue<int> mouseY{FrameMouseY, -100};
+    ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    ScopedValue<sUSING_ITEM*> using_{PlayerUsingItem, nullptr};
+    ScopedBytes<sSHOP_REGISTER_ITEM> register_{ShopRegisterItem};
+    ScopedBytes<decltype(PersonalShopWindow::prices)> prices{PersonalShopWindow::prices};
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        InventoryWindowState = {};
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        InventoryWindow::ApplyClassTable();
+    }
+    // A click as the interface gives it: the step's update at the mouse, then the button.
+    static void Click(int x, int y) {
+        FrameMouseX = x;
+        FrameMouseY = y;
+        InventoryWindow::Main();
+        InventoryWindow::LButtonDown(x, y);
+        InventoryWindow::LButtonUp(x, y);
+    }
+    // The held item moved so that its top left corner lies at (x, y), and a click there.
+    static void DropAt(int x, int y) {
+        HeldItem.x = x;
+        HeldItem.y = y;
+        Click(x + HeldItem.pixelWidth / 2, y + HeldItem.pixelHeight / 2);
+    }
+    static sITEM Iconed(const sITEM& item) {
+        sITEM copy = item;
+        copy.image = 1;
+        return copy;
+    }
+};
+
+TEST_F(WindowTest, AnItemIsHitOnlyStrictlyInsideIt) {
+    Put(0, Make(AXE), 100, 450); // 44 x 88
+    struct Case {
+        int x, y;
+        int slot;
+    } cases[] = {
+        {100, 480, -1}, {101, 480, 0}, {143, 480, 0}, {144, 480, -1},
+        {120, 450, -1}, {120, 451, 0}, {120, 537, 0}, {120, 538, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InventorySlotAt(c.x, c.y), c.slot) << c.x << "," << c.y;
+}
+
+TEST_F(WindowTest, AnItemIsPickedUpAndPutDownInTheBag) {
+    Put(0, Iconed(Make(AXE, 10)), 23, 436);
+    Click(40, 470);
+    ASSERT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.serial, 10);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    DropAt(23 + 5 * BAG_CELL, 436);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    const sITEM* placed = BySerial(10);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->x, 23 + 5 * BAG_CELL);
+    EXPECT_EQ(placed->y, 436);
+}
+
+TEST_F(WindowTest, AHeldItemCoveringTwoBagItemsStaysOnTheMouse) {
+    Put(0, Make(RING, 20), 23 + 4 * BAG_CELL, 436);
+    Put(1, Make(RING, 21), 23 + 4 * BAG_CELL, 436 + BAG_CELL);
+    HeldItem = Make(AXE, 22);
+    DropAt(23 + 4 * BAG_CELL, 436);
+    EXPECT_EQ(InventoryWindowState.dropArea, DROP_REFUSED);
+    EXPECT_EQ(HeldItem.inUse, 1) << "not placed, not lost";
+    EXPECT_EQ(InUse(InventoryWindow::page1), 2);
+}
+
+TEST_F(WindowTest, AWeaponIsWornAndATwoHandedOneTakesBothHands) {
+    HeldItem = Make(AXE, 30);
+    const int32_t* right = EquipSlotTable[0].rect;
+    DropAt(right[0] + 10, right[1] + 10);
+    ASSERT_NE(WornItem(1), nullptr);
+    EXPECT_EQ(WornItem(1)->info.serial, 30);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    // A shield in the other hand, then a two-handed claw onto the axe: the axe comes onto the
+    // mouse, the shield goes to the bag and the claw holds both hands.
+    Put(5, Make(SHIELD, 31), EquipSlotTable[1].rect[0] + 10, EquipSlotTable[1].rect[1] + 20, 2);
+    HeldItem = Make(CLAW, 32);
+    DropAt(right[0] + 10, right[1] + 20);
+    ASSERT_NE(WornItem(1), nullptr);
+    EXPECT_EQ(WornItem(1)->info.serial, 32);
+    ASSERT_NE(WornItem(2), nullptr);
+    EXPECT_EQ(WornItem(2)->info.serial, 0) << "the claw's left-hand copy";
+    EXPECT_EQ(HeldItem.info.serial, 30);
+    const sITEM* shield = BySerial(31);
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->equipPos, 0) << "in the bag";
+}
+
+TEST_F(WindowTest, ShiftAndABeltKeyFillTheBeltFromTheStackUnderTheMouse) {
+    WearPotionStorage(20);
+    InventoryWindow::RecalcCharacterStats(0);
+    ASSERT_EQ(player.potionCapacity, 20);
+    struct Case {
+        int beltBefore; // -1 empty
+        int stack;
+        int beltAfter, stackAfter; // -1: the stack is gone
+    } cases[] = {{18, 5, 20, 3}, {-1, 30, 20, 10}, {-1, 7, 7, -1}, {20, 4, 20, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beltBefore);
+        while (sITEM* belt = WornItem(11))
+            FreeCarriedItem(belt);
+        InventoryWindow::page1[41] = {};
+        if (c.beltBefore >= 0) Put(40, Potion(LIFE_POTION, c.beltBefore, 50), 500, 567, 11);
+        sITEM& stack = Put(41, Potion(LIFE_POTION, c.stack, 51), 23, 436);
+        HoveredItemSlot = 42;
+        KeyDownTable[VK_SHIFT] = 1;
+        InventoryWindow::KeyDown('1');
+        KeyDownTable[VK_SHIFT] = 0;
+        ASSERT_NE(WornItem(11), nullptr);
+        EXPECT_EQ(WornItem(11)->info.count, c.beltAfter);
+        if (c.stackAfter < 0) {
+            EXPECT_EQ(stack.inUse, 0);
+        } else {
+            EXPECT_EQ(stack.info.count, c.stackAfter);
+        }
+    }
+}
+
+TEST_F(WindowTest, AWornItemIsNotTakenOffWhileOverweight) {
+    Put(0, Iconed(Make(ARMOUR, 60)), 655, 440, 3);
+    player.weightLimit = 100;
+    player.weight = 101;
+    ASSERT_EQ(PickUpItem(680, 490, 1), 1);
+    EXPECT_EQ(OpenMessage(), 1);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(WornItem(3), &InventoryWindow::page1[0]);
+}
+
+TEST_F(WindowTest, ThePageAndWeaponSetButtonsAndTheSwapLock) {
+    const int32_t* page2 = InventoryButtons[1];
+    Click(page2[0] + 5, page2[1] + 5);
+    EXPECT_EQ(InventoryWindow::shownPage, 1);
+    EXPECT_GT(InventoryWindow::swapLock, 0);
+    // Within the lock a held item is not put down.
+    HeldItem = Make(RING, 70);
+    DropAt(23, 436);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    HeldItem = sITEM{};
+    const int32_t* set2 = InventoryButtons[3];
+    Click(set2[0] + 5, set2[1] + 5);
+    EXPECT_EQ(InventoryWindow::weaponSet, 0) << "the swap waits for the next step";
+    InventoryWindow::Main();
+    EXPECT_EQ(InventoryWindow::weaponSet, 1);
+    // In the costume view the set buttons do nothing.
+    InventoryWindow::costumeView = 1;
+    const int32_t* set1 = InventoryButtons[2];
+    Click(set1[0] + 5, set1[1] + 5);
+    InventoryWindow::Main();
+    EXPECT_EQ(InventoryWindow::weaponSet, 1);
+}
+
+TEST_F(WindowTest, TheCostumeViewPicksTheCostumeOnTheBodyRectangle) {
+    const int32_t* body = EquipSlotTable[2].rect;
+    Put(0, Iconed(Make(ARMOUR, 80)), body[0], body[1], 3);
+    Put(1, Iconed(Make(ROBE, 81)), body[0], body[1], 14);
+    struct Case {
+        int view;
+        int32_t serial;
+    } cases[] = {{1, 81}, {0, 80}};
+    for (const Case& c : cases) {
+        InventoryWindow::costumeView = c.view;
+        const int slot = InventorySlotAt(body[0] + 20, body[1] + 20);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(InventoryWindow::page1[slot].info.serial, c.serial) << "view " << c.view;
+    }
+}
+
+} // namespace
+} // namespace items_test
