@@ -8,3 +8,5 @@ int StartSkillHitBurst(int code, int x, int y, int z);
 int StartDivineLightningHit(int x, int y, int z);
 int StartClanMonsterSparkHit(int x, int y, int z);
 int StartDivineLightningSpark(int x, int y, int z);
+// The three flying pieces of the bomb arrow's explosion.
+int StartBombShotExplosion(int x, int y, int z);

@@ -33,3 +33,8 @@ int StartDivineLightningSpark(int x, int, int) {
     NoteSkillEffect("DivineLightningSpark", nullptr, x);
     return 1;
 }
+// PLACEHOLDER: waits for the effect master's bomb explosion; each start is only noted (with its x).
+int StartBombShotExplosion(int x, int, int) {
+    NoteSkillEffect("BombShotExplosion", nullptr, x);
+    return 1;
+}
