@@ -5,6 +5,7 @@
 #include "effects/skill/char_auras.h"
 #include "net/chat_input.h"
 #include "units/player_skill_state.h"
+#include <functional>
 
 namespace live_effect_test {
 namespace {

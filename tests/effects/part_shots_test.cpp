@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cmath>
 
 namespace live_effect_test {
 namespace {

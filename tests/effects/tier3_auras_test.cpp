@@ -8,6 +8,8 @@
 #include "skills/running_skills.h"
 
 #include <memory>
+#include <cstring>
+#include <functional>
 
 namespace live_effect_test {
 namespace {

@@ -10,6 +10,7 @@
 #include "effects/skill/tier3_shots.h"
 
 #include <string>
+#include <functional>
 
 namespace live_effect_test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/d3d9_record.h"
 
 #include <string>
+#include <memory>
 
 namespace live_effect_test {
 namespace {

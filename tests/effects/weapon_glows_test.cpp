@@ -5,6 +5,7 @@
 
 #include "effects/skill/char_auras.h"
 #include "effects/skill/weapon_glows.h"
+#include <functional>
 
 namespace live_effect_test {
 namespace {

@@ -11,6 +11,8 @@
 #include "skills/running_skills.h"
 #include "units/unit.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int AURA_TAIL = SKILL_EFFECT_TAIL;
