@@ -373,6 +373,10 @@ struct smUNIT {
     // another character; until then nothing sets them and every character is unmarked.
     int32_t enchantElement;
     int32_t thirdAnimaMark;
+    // The skill-state flags another character's position stream carries (bit 0x10: a shield skill,
+    // Spark Shield or Divine Inhalation, runs). The own character's come from its running skills.
+    // PLACEHOLDER: waits for the position stream's skill-state word; until then nothing sets it.
+    uint32_t skillStateFlags;
 
     smUNIT_FOOTPRINT footprints[UNIT_FOOTPRINT_MAX];
 

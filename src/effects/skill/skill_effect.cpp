@@ -105,6 +105,11 @@ bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnit
 
 void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
                           smVEC3* cameraPos, smROT3* cameraAngle, int fade, bool allFour) {
+    DrawSkillEffectModelFrame(model, keyFrame * 160, pos, angle, cameraPos, cameraAngle, fade, allFour);
+}
+
+void DrawSkillEffectModelFrame(smMODEL* model, int frameTicks, const smVEC3& pos, const smROT3& angle,
+                               smVEC3* cameraPos, smROT3* cameraAngle, int fade, bool allFour) {
     if (!model || !cameraPos || !cameraAngle) return;
     const smRENDER_COLOUR saved = SaveRenderColour();
     if (fade) {
@@ -117,7 +122,7 @@ void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const
         }
         PutRenderColour(faded);
     }
-    model->currentFrame = keyFrame * 160;
+    model->currentFrame = frameTicks;
     model->SetPosition(pos, angle);
     model->Render(*cameraPos, *cameraAngle);
     PutRenderColour(saved);

@@ -72,6 +72,9 @@ bool SkillFlightArrived(const smVEC3& at, const smVEC3& destination, int mapUnit
 // offset (and to all four offsets with `allFour`) around the render and puts them back.
 void DrawSkillEffectModel(smMODEL* model, int keyFrame, const smVEC3& pos, const smROT3& angle,
                           smVEC3* cameraPos, smROT3* cameraAngle, int fade = 0, bool allFour = false);
+// The same at an animation frame in ticks (160 per key frame).
+void DrawSkillEffectModelFrame(smMODEL* model, int frameTicks, const smVEC3& pos, const smROT3& angle,
+                               smVEC3* cameraPos, smROT3* cameraAngle, int fade = 0, bool allFour = false);
 // A batch of faces of one material (two-sided) from the camera, then clipped to the side planes,
 // shaded and drawn when anything was queued.
 void BeginSkillEffectFaces(int material, smVEC3* cameraPos, smROT3* cameraAngle);

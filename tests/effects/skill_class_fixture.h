@@ -1,0 +1,77 @@
+// A fixture for the skill-effect classes: named particle scripts that can be started, a player
+// standing on a field with a posed right and left hand, and the name of the script an emitter
+// runs.
+#pragma once
+
+#include "live_effect_fixture.h"
+
+#include "effects/skill/skill_effect.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace live_effect_test {
+
+// Identity hand bones: a hand-space point (x, y, z) lands at the unit's position plus (x, z, y).
+inline void PoseHands(smUNIT* unit, smMESH* right, smMESH* left) {
+    Mat256Identity(right->nodeMatrix);
+    Mat256Identity(left->nodeMatrix);
+    unit->rightHand.bone = right;
+    unit->leftHand.bone = left;
+    unit->angleY = 2048; // the model's own facing: no turn
+}
+
+class SkillClassFixture : public LiveEffectFixture {
+  protected:
+    ScopedScripts scripts;
+    smMOTIONDEF standing{}, dead{};
+    sFIELD town{}, forest{};
+    smMODEL body{};
+    smMESH rightBone{}, leftBone{};
+
+    void SetUp() override {
+        LiveEffectFixture::SetUp();
+        standing.stateCode = 64;
+        dead.stateCode = 288;
+        town.FieldType = FIELD_TYPE_TOWN;
+        forest.FieldType = FIELD_TYPE_FOREST;
+        PlayStagePair.field[0] = &forest;
+        PlayStagePair.field[1] = &town;
+        Ready(player.get());
+    }
+    // A unit standing on the forest field, drawn, with a body model and posed hands.
+    void Ready(smUNIT* unit) {
+        unit->motion = &standing;
+        unit->stageSlot = 0;
+        unit->drawnCount = 1;
+        unit->bodyModel = &body;
+        PoseHands(unit, &rightBone, &leftBone);
+    }
+    void EnterTown(smUNIT* unit) { unit->stageSlot = 1; }
+
+    static void AddScripts(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const std::string text = std::string("ParticleSystem \"") + name +
+                                     "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+            MainParticleScripts.store.AddScript(text.c_str(), name);
+        }
+    }
+    static const HoNewParticleEmitter& Emitter(int index) {
+        return MainParticleScripts.emitters[size_t(index)];
+    }
+    static std::string ScriptName(int index) { return index < 0 ? std::string() : Emitter(index).systemName; }
+    static smVEC3 ScriptPos(int index) {
+        const HoNewParticleEmitter& e = Emitter(index);
+        return {int(e.position[0] * 256.0f), int(e.position[1] * 256.0f), int(e.position[2] * 256.0f)};
+    }
+    // Stores an effect the test started in the lowest free slot.
+    template <class T> static T* Store(T* effect) {
+        return static_cast<T*>(StoreLiveEffect(FindFreeEffectSlot(), effect));
+    }
+};
+
+} // namespace live_effect_test

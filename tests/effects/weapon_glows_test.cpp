@@ -1,0 +1,229 @@
+// The weapon glows and the circle-trap shot through the live-effect step: the class-up glow's
+// anchors and its end with the weapon, the aging glows of two weapons stopped one by one, and the
+// arc of the trap shot.
+#include "skill_class_fixture.h"
+
+#include "effects/skill/char_auras.h"
+#include "effects/skill/weapon_glows.h"
+#include <functional>
+
+namespace live_effect_test {
+namespace {
+
+class WeaponGlowTest : public SkillClassFixture {
+  protected:
+    void SetUp() override {
+        SkillClassFixture::SetUp();
+        AddScripts({"ClassUpWeapon1", "ClassUpWeapon2", "AgingEffect21", "AgingEffect25",
+                    "Skill5ArcherCircleTrap1"});
+        player->pX = 10000;
+    }
+    void Hold(int32_t right, int length, int32_t left = 0, int leftLength = 0, bool glow = true) {
+        player->rightHand.itemCode = right;
+        player->rightHand.extents[0] = length;
+        player->rightHand.extra[0] = glow && right;
+        player->leftHand.itemCode = left;
+        player->leftHand.extents[0] = leftLength;
+        player->leftHand.extra[0] = glow && left;
+        player->weaponCode = right ? right : left;
+    }
+};
+
+TEST_F(WeaponGlowTest, TheClassUpGlowCirclesItsAnchorOnTheHeldWeapon) {
+    Hold(0x01070100, 4000);
+    auto* glow = Store(new AssaClassUpWeapon());
+    glow->Start(player.get());
+    EXPECT_EQ(glow->Kind, GLOW_KIND_CLASS_UP);
+    EXPECT_EQ(glow->Life, 5000);
+    EXPECT_EQ(glow->Offset, 1500);
+    EXPECT_EQ(ScriptName(glow->Script), "ClassUpWeapon1");
+    EXPECT_EQ(ScriptName(glow->Script4), "ClassUpWeapon2");
+    Steps(1);
+    // A sword of 4000: the anchor 3200 along it; the pair 1490 either side, turned by 70 about z.
+    smRotatePoint(0, 1490, 0, 0, 0, 70);
+    const smVEC3 p = TransformResult;
+    EXPECT_EQ(ScriptPos(glow->Script).x, 10000 + p.x);
+    EXPECT_EQ(ScriptPos(glow->Script).y, 3200 + p.z);
+    EXPECT_EQ(ScriptPos(glow->Script).z, p.y);
+    EXPECT_EQ(Emitter(glow->Script).follow, 1);
+    EXPECT_EQ(Emitter(glow->Script2).follow, 0);
+    EXPECT_NEAR(ScriptPos(glow->Script3).x, 10000 - p.x, 1);
+    EXPECT_EQ(glow->Spin, 70);
+    EXPECT_EQ(glow->Offset, 1490);
+    // The glow never runs out by time.
+    glow->Frame = 4900;
+    Steps(1);
+    EXPECT_EQ(glow->Frame, 4850);
+}
+
+TEST_F(WeaponGlowTest, TheClassUpAnchorFollowsTheWeaponsCategory) {
+    const struct Case {
+        const char* name;
+        int32_t right, left;
+        int length;
+        smVEC3 anchor; // world offset of the anchor (spin and offset cancelled)
+    } cases[] = {
+        {"a javelin", 0x01080100, 0, 1000, {0, -400, 0}}, {"a long sword", 0x01070100, 0, 8000, {0, 6000, 0}},
+        {"a claw", 0x01020100, 0, 1000, {2000, 0, 0}},    {"a wand", 0x01040100, 0, 1000, {0, 700, 0}},
+        {"an axe", 0x01010100, 0, 1000, {0, 500, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(c.right, c.length, c.left, c.length);
+        auto* glow = Store(new AssaClassUpWeapon());
+        glow->Start(player.get());
+        Steps(1);
+        // The mid point of the two circling scripts is the anchor.
+        const smVEC3 a = ScriptPos(glow->Script), b = ScriptPos(glow->Script3);
+        EXPECT_NEAR((a.x + b.x) / 2, 10000 + c.anchor.x, 2);
+        EXPECT_NEAR((a.y + b.y) / 2, c.anchor.y, 2);
+        EXPECT_NEAR((a.z + b.z) / 2, c.anchor.z, 2);
+        InitLiveEffects();
+    }
+}
+
+TEST_F(WeaponGlowTest, TheClassUpGlowEndsWhenTheWeaponOrItsGlowGoes) {
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool ends;
+    } cases[] = {
+        {"a switch to a bow", [this] { Hold(0x01060100, 1000); }, false},
+        {"a bow in the left hand", [this] { Hold(0, 0, 0x01060100, 3000); }, false},
+        {"empty hands", [this] { Hold(0, 0); }, true},
+        {"a shield alone", [this] { Hold(0, 0, 0x02010100, 1000); }, true},
+        {"the weapon in use lost its glow", [this] { player->rightHand.extra[0] = 0; }, true},
+        {"another weapon in use", [this] { player->weaponCode = 0x01010200; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(0x01070100, 4000);
+        auto* glow = Store(new AssaClassUpWeapon());
+        glow->Start(player.get());
+        const int script = glow->Script;
+        Steps(1);
+        c.change();
+        Steps(1);
+        EXPECT_EQ(Count(), c.ends ? 0 : 1);
+        if (c.ends) EXPECT_EQ(Emitter(script).IsVisible(), 0);
+        InitLiveEffects();
+    }
+    // A monster whose model was released loses its glow.
+    auto monster = MakeUnit(9001);
+    Ready(monster.get());
+    monster->rightHand = player->rightHand;
+    auto* glow = Store(new AssaClassUpWeapon());
+    glow->Start(monster.get());
+    monster->inUse = 0;
+    Steps(1);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(WeaponGlowTest, TwoAgingGlowsOfDualDaggersStopOneByOne) {
+    Hold(0x010A0100, 2000, 0x010A0100, 1600);
+    auto* first = Store(new AssaClassUpWeaponNew());
+    first->Start(player.get(), 21, GLOW_KIND_AGING);
+    auto* second = Store(new AssaClassUpWeaponNew());
+    second->Start(player.get(), 25, GLOW_KIND_AGING_SECOND);
+    EXPECT_EQ(ScriptName(first->Script), "AgingEffect21");
+    EXPECT_EQ(ScriptName(second->Script2), "AgingEffect25");
+    EXPECT_EQ(second->Script, -1);
+    Steps(1);
+    EXPECT_EQ(ScriptPos(first->Script).y, 1500) << "a quarter back from the right dagger's tip";
+    EXPECT_EQ(ScriptPos(second->Script2).y, 1200) << "on the left dagger";
+    const int secondScript = second->Script2;
+    EXPECT_EQ(StopWeaponAgingGlow(player.get(), GLOW_KIND_AGING_SECOND), 1);
+    EXPECT_EQ(second->Kind, 0);
+    EXPECT_EQ(second->Script2, -1);
+    EXPECT_EQ(Emitter(secondScript).IsVisible(), 0);
+    EXPECT_EQ(first->Kind, GLOW_KIND_AGING) << "the first glow runs on";
+    EXPECT_NE(first->Script, -1);
+    EXPECT_EQ(StopWeaponAgingGlow(player.get(), GLOW_KIND_AGING_SECOND), 1) << "nothing left to stop";
+    Steps(1);
+    EXPECT_EQ(Count(), 2) << "the stopped glow stays until its end test";
+}
+
+TEST_F(WeaponGlowTest, AnAgingGlowWithoutALevelScriptStillFollowsAndEnds) {
+    Hold(0x01010100, 1000);
+    auto* glow = Store(new AssaClassUpWeaponNew());
+    glow->Start(player.get(), 20, GLOW_KIND_AGING);
+    EXPECT_EQ(glow->Kind, GLOW_KIND_AGING);
+    EXPECT_EQ(glow->Script, -1);
+    Steps(3);
+    EXPECT_EQ(Count(), 1);
+    Hold(0, 0);
+    Steps(1);
+    EXPECT_EQ(Count(), 0);
+    auto* other = Store(new AssaClassUpWeaponNew());
+    other->Start(player.get(), 21, 1500);
+    EXPECT_EQ(other->Kind, 0);
+    EXPECT_EQ(other->Script, -1);
+}
+
+TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
+    const struct Case {
+        const char* name;
+        int32_t right, left;
+        int length;
+        smVEC3 at; // relative to the unit, in world axes
+    } cases[] = {
+        {"a plain claw", 0x01020100, 0, 1000, {2000, 0, -400}},
+        {"a tuned claw", 0x01021800, 0, 1000, {300, 0, -200}},
+        {"a tuned sword", 0x01072C00, 0, 4000, {0, 3200, 1500}},
+        {"a lowered sword", 0x01072E00, 0, 4000, {0, 3200, -1500}},
+        {"a brace", 0x010B0100, 0, 1000, {1000, 0, 0}},
+        {"a left bow untuned", 0, 0x01060100, 2560, {0, 0, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(c.right, c.length, c.left, c.length);
+        auto* glow = Store(new AssaClassUpWeaponNew());
+        glow->Start(player.get(), 21, GLOW_KIND_AGING);
+        Steps(1);
+        const smVEC3 at = ScriptPos(glow->Script);
+        EXPECT_NEAR(at.x, 10000 + c.at.x, 2);
+        EXPECT_NEAR(at.y, c.at.y, 2);
+        EXPECT_NEAR(at.z, c.at.z, 2);
+        InitLiveEffects();
+    }
+}
+
+TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
+    const struct Case {
+        int type;
+        smVEC3 to;
+        float speed;
+        int lastsSteps;
+        bool scripted;
+    } cases[] = {
+        {1, {200 * 256, 0, 0}, 400.0f, 61, true},
+        {3, {200 * 256, 0, 0}, 400.0f, 61, false},
+        {1, {0, 0, 0}, 400.0f, 1, true},              // already there
+        {1, {40000 * 256, 0, 0}, 800.0f, 5000, true}, // too far to arc: flies nowhere until its life
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const smVEC3 from{0, 0, 0};
+        auto* shot = Store(new AssaCircleTrapShot());
+        shot->Start(&from, &c.to, c.type);
+        EXPECT_EQ(shot->Life, 5000);
+        EXPECT_FLOAT_EQ(shot->VerticalSpeed, c.speed);
+        EXPECT_EQ(shot->Script != -1, c.scripted);
+        const int script = shot->Script;
+        int steps = 0;
+        while (Count() && steps < 6000) {
+            Steps(1);
+            ++steps;
+            if (steps == 1 && c.lastsSteps > 1 && c.lastsSteps < 5000) {
+                EXPECT_EQ(shot->Pos.x, 768) << "768 along toward the target";
+                EXPECT_EQ(shot->Spin, 512);
+            }
+        }
+        EXPECT_EQ(steps, c.lastsSteps);
+        if (c.scripted && c.lastsSteps < 5000) EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        InitLiveEffects();
+    }
+}
+
+} // namespace
+} // namespace live_effect_test
