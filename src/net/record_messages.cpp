@@ -164,8 +164,9 @@ void OnRecordPart(const uint8_t* m, int size) {
     }
     ChooseModels(player);
     if (cldata.myPos == 100 || cldata.myPos == 101 || cldata.myPos == 104) {
-        info.clanCode = cldata.clanCode;
-        player->clanMarkSlot = cldata.markNum;
+        // The clan code a unit carries is the clan's mark number; the slot is looked up from it.
+        if (info.clanCode != cldata.markNum) player->clanMarkSlot = -1;
+        info.clanCode = cldata.markNum;
     } else {
         info.clanCode = 0;
     }

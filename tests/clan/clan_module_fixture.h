@@ -54,6 +54,8 @@ class ClanModuleFixture : public ::testing::Test {
         ClanGuideWindow.autoGuide = 1;
         ClanLevelHint.state = -1;
         PlayerInfo = nullptr;
+        webResult = -1;
+        ClanMembershipWindow.ready = ClanReportWindow.ready = 1;
     }
 
     // Declared first: put back after the test's own guards.
