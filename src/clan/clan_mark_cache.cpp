@@ -69,6 +69,16 @@ IDirect3DTexture9* LoadMarkImage(const char* markText, ClanDataFile kind) {
     return LoadImageTexture(path);
 }
 
+// Empties the entry, releasing its images; it counts as taken again.
+void ClearEntry(ClanInfoEntry& entry) {
+    ReleaseTexture(entry.image16);
+    ReleaseTexture(entry.image32);
+    const uint32_t generation = entry.generation + 1;
+    entry = ClanInfoEntry{};
+    entry.generation = generation;
+    entry.suffixValue = -1;
+}
+
 bool InCache(int slot) {
     return slot >= 0 && slot < CLAN_INFO_COUNT;
 }
@@ -171,25 +181,13 @@ int ClanMarkCache::EvictOldest() {
     for (int i = 1; i < CLAN_INFO_COUNT; ++i)
         if (ClanInfo[i].lastUse < ClanInfo[oldest].lastUse) oldest = i;
     victim = oldest;
-    ClanInfoEntry& entry = ClanInfo[oldest];
-    ReleaseTexture(entry.image16);
-    ReleaseTexture(entry.image32);
-    const uint32_t generation = entry.generation + 1;
-    entry = ClanInfoEntry{};
-    entry.generation = generation;
-    entry.suffixValue = -1;
+    ClearEntry(ClanInfo[oldest]);
     return oldest;
 }
 
 void ClanMarkCache::Reset() {
-    for (ClanInfoEntry& entry : ClanInfo) {
-        ReleaseTexture(entry.image16);
-        ReleaseTexture(entry.image32);
-        const uint32_t generation = entry.generation + 1;
-        entry = ClanInfoEntry{};
-        entry.generation = generation;
-        entry.suffixValue = -1;
-    }
+    for (ClanInfoEntry& entry : ClanInfo)
+        ClearEntry(entry);
     currentSlot = -1;
     victim = 0;
 }

@@ -2,10 +2,10 @@
 
 #include "clan/clan_text_helpers.h"
 #include "clan/web/clan_data_paths.h"
+#include "clan/web/clan_web_client.h"
 #include "screens/start_screen_glue.h"
 #include "win32.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,15 +24,10 @@ int ClanTextNumber(const char* text) {
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
         ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') negative = *p++ == '-';
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if (value <= INT_MAX) value = value * 10 + (*p - '0');
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    if (*p == '-' || *p == '+') ++p;
+    // Without digits the text counts 0; the number itself is read as the replies' numbers are.
+    if (*p < '0' || *p > '9') return 0;
+    return WebDBClient::ReadNumber("", text);
 }
 
 void FillClanMarkRecord(ClanMarkRecord* record, const char* markText, const char* name, const char* note) {

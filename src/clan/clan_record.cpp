@@ -262,6 +262,7 @@ int LoadOwnClanMarkRecord(int flag) {
 int SendClanMemberNotice() {
     if (cldata.listCount <= 0) return 0;
     static_assert(sizeof memberNoticeBuffer == sizeof cldata.clanWon);
+    static_assert(CLAN_MEMBER_NAME_SIZE == NAME_LIST_ROW, "the notice sends the list's rows as they are");
     std::memcpy(memberNoticeBuffer, cldata.clanWon, sizeof memberNoticeBuffer);
     const int count = cldata.listCount < CLAN_MEMBER_MAX ? cldata.listCount : CLAN_MEMBER_MAX;
     SendNameList(lpConnData, MSG_CLAN_REFRESH, 0, 0, memberNoticeBuffer, count);

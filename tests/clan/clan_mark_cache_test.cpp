@@ -2,6 +2,7 @@
 // the slot accessors.
 #include "clan/clan_mark_record.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_data_paths.h"
 #include "clan_menu_fixture.h"
 #include "engine/d3d_device.h"
 
@@ -65,6 +66,18 @@ TEST_F(ClanMarkCacheTest, AFailedRequestStaysFailedAndKeepsItsSlot) {
     EXPECT_EQ(ClanInfo[slot].state, CLAN_MARK_FAILED);
     EXPECT_EQ(GetClanMarkSlot(1024000999), slot);
     EXPECT_EQ(GetClanSlotMark(slot), nullptr);
+}
+
+TEST_F(ClanMarkCacheTest, AnAnswerForAnEntryTakenAgainIsNotApplied) {
+    ASSERT_EQ(GetClanMarkSlot(1024000777), 0);
+    // The entry is given up before the answer arrives, and taken for another mark.
+    ClanMarks.Reset();
+    ClanInfo[0].state = CLAN_MARK_READY;
+    ClanInfo[0].markValue = 42;
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_EQ(ClanInfo[0].markValue, 42u);
+    EXPECT_STREQ(ClanInfo[0].record.name, "");
+    EXPECT_EQ(ClanInfo[0].image16, nullptr);
 }
 
 TEST_F(ClanMarkCacheTest, ANewNumberWithTheSameSuffixKeepsItsSlotAndIsAskedAgain) {

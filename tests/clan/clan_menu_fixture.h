@@ -9,6 +9,7 @@
 #include "clan/clan_dialogs.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_record.h"
+#include "clan_module_fixture.h"
 #include "clan_web_fixture.h"
 #include "engine/d3d_device.h"
 #include "gamedata/unit_info.h"
@@ -22,22 +23,8 @@ namespace clan_test {
 class ClanMenuFixture : public ClanWebFixture {
   protected:
     ClanMenuFixture() {
-        C_menuN = C_menuN2 = menuOpen = menuSubKind = 0;
-        mainBoxCapture = sideBoxCapture = boxShown = 0;
-        boxX = CLAN_BOX_X;
-        boxY = CLAN_BOX_Y;
-        hitCount = 0;
-        noticePending = 0;
-        noticeIndex = -1;
-        voiceClanReport = 0;
-        cldata = sCLAN_DATA{};
-        std::memset(charCheckQueue, 0, sizeof charCheckQueue);
-        std::memset(charClanCache, 0, sizeof charClanCache);
-        charCheckCount = charCheckDone = cacheCopyPending = 0;
-        leftClickPending = 0;
+        ResetClanModule();
         mainFrameCount = 100;
-        ClanMainMenu.ready = ClanMembershipWindow.ready = ClanReportWindow.ready = 1;
-        ClanMainMenu.markChanged = ClanMembershipWindow.markChanged = 0;
         player.level = 30;
         player.money = 4321;
         PlayerInfo = &player;

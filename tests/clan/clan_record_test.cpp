@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
