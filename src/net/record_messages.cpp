@@ -167,8 +167,10 @@ void OnRecordPart(const uint8_t* m, int size) {
         // The clan code a unit carries is the clan's mark number; the slot is looked up from it.
         if (info.clanCode != cldata.markNum) player->clanMarkSlot = -1;
         info.clanCode = cldata.markNum;
+        player->clanFlag = cldata.NFlag;
     } else {
         info.clanCode = 0;
+        player->clanFlag = 0;
     }
     if (cldata.myPos) LastClanState = cldata.myPos;
     NextAutoSave();

@@ -63,9 +63,11 @@ void SyncClanRecord(smUNIT* player) {
         // The clan code is the clan's mark number; the mark's cache slot is looked up from it.
         info.clanCode = cldata.markNum;
         player->clanMarkSlot = -1;
+        player->clanFlag = cldata.NFlag;
     } else {
         cldata.markNum = 0;
         info.clanCode = 0;
+        player->clanFlag = 0;
     }
     ++info.infoRevision;
     SendCharStatus();
