@@ -76,7 +76,7 @@ bool IsSummon(const smUNIT* unit) {
 }
 
 bool InPlayerClan(const smUNIT* unit) {
-    return cldata.clanCode != 0 && unit->smCharInfo.clanCode == cldata.clanCode;
+    return cldata.markNum != 0 && unit->smCharInfo.clanCode == cldata.markNum;
 }
 
 bool IsPlayerSummon(const smUNIT* unit) {
@@ -160,11 +160,11 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
         highlight = 1;
     }
 
-    int mark;
+    IDirect3DTexture9* mark;
     const char* clanName;
     if (isPlayer) {
-        mark = cldata.clanCode ? GetClanSlotMark(GetClanMarkSlot(cldata.clanCode)) : 0;
-        clanName = cldata.clanCode ? cldata.name : "";
+        mark = cldata.markNum ? GetClanSlotMark(GetClanMarkSlot(cldata.markNum)) : nullptr;
+        clanName = cldata.markNum ? cldata.name : "";
     } else {
         mark = GetClanSlotMark(unit->clanMarkSlot);
         clanName = GetClanSlotName(unit->clanMarkSlot);

@@ -69,6 +69,13 @@ int ReleaseClanModuleImages() {
     return 1;
 }
 
+IDirect3DTexture9* CachedClanMark16(const char* chaName) {
+    if (!chaName || !chaName[0]) return nullptr;
+    for (const sCLAN_DATA& record : charClanCache)
+        if (record.name[0] && std::strcmp(record.ChaName, chaName) == 0) return record.markImage16;
+    return nullptr;
+}
+
 int QueueCharacterClanCheck(const char* userId, const char* chaName) {
     if (!clanServiceEnabled) return 0;
     for (int i = 0; i < CHAR_CHECK_QUEUE_SIZE; ++i) {

@@ -31,6 +31,8 @@ int ClearCharacterClanChecks();
 int InitClanWebService();
 // Releases the cached records' mark images and clears the checks and the record.
 int ReleaseClanModuleImages();
+// The 16-pixel clan mark of a checked character's cached record, null when none is held.
+IDirect3DTexture9* CachedClanMark16(const char* chaName);
 // 1 queued, -1 when it took the sixth entry, 0 without the service or with six queued.
 int QueueCharacterClanCheck(const char* userId, const char* chaName);
 // Runs the queued checks, one at a time: 1 once all are done.

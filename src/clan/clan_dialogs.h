@@ -6,22 +6,37 @@
 
 #include <cstdint>
 
-// The membership check (state 66).
+// The membership check (state 66): asks the clan web service for the character's place in a
+// clan and fills the clan record; it draws nothing.
 class CLANEntity_IsClanMember : public CLANEntity {
   public:
     int Clear() override;
     int Main() override;
     int SetMenuLayout(int state) override;
+    int Activate(int flag);
 };
 
-// The clan message box (state 1000).
+constexpr int CLAN_REPORT_TEXT_SIZE = 512;
+constexpr int CLAN_STATE_REPORT = 1000;
+
+// The clan message box (state 1000): one text and its OK button, which ends the clan dialog.
 class CLANEntity_report : public CLANEntity {
   public:
     int Clear() override;
     int Main() override;
     int Draw() override;
-    int SetMenuLayout(int state) override;
+    int SetText(const char* text);
+    // Lays the box out for state 1000 with its text at (x, y) from the box origin; any other
+    // state changes nothing.
+    int Open(int state, int x, int y);
+    int Activate(int flag);
+
+    char boxText[CLAN_REPORT_TEXT_SIZE] = {};
 };
+
+// The error box of a clan window: its message "<error text> (<number>)" shown in the message box,
+// the dialog in state 1000 with nothing pending.
+int ShowClanErrorBox(CLANEntity* window, int number);
 
 // The clan creation window.
 class CLANEntity_make : public CLANEntity {
@@ -135,12 +150,6 @@ class LevelUpHint {
 
     int x = 0, y = 0;
     int state = -1; // -1 closed, 0 icon, 1 open
-};
-
-// The clan record's refresh: the membership, clan data and mark asked again.
-class CUpdateCldata {
-  public:
-    static int Refresh();
 };
 
 extern CLANEntity_IsClanMember ClanMembershipWindow;

@@ -22,56 +22,45 @@ int chatListOpen = 0;
 int chatListFetched = 0;
 int partyTabRequest = 0;
 
-// PLACEHOLDER: waits for the main clan menu. A dialog it would run (the menu, the join, creation,
-// chief, member and report states) closes at once; the membership check and the notice pages end
-// themselves.
-int CLANEntity::Main() {
-    if (menuOpen != 1) return 1;
-    if (C_menuN == CLAN_STATE_MEMBERSHIP ||
-        (C_menuN >= CLAN_STATE_NOTICE_FETCH && C_menuN <= CLAN_STATE_NOTICE_CLOSE))
-        return 1;
-    CloseClanDialog();
-    return 1;
-}
+namespace {
 
-// PLACEHOLDER: waits for the membership check: each check ends at once with the position
-// undetermined, so that no character counts as clanless on a guess.
-int CLANEntity_IsClanMember::Clear() {
-    return 1;
-}
-int CLANEntity_IsClanMember::Main() {
-    if (menuOpen != 1 || C_menuN != CLAN_STATE_MEMBERSHIP) return 1;
-    cldata.myPos = CLAN_POS_UNKNOWN;
-    if (cacheCopyPending) {
-        ++charCheckDone;
-        cacheCopyPending = 0;
+// The states the built windows serve: the main clan menu's, the membership check's, the message
+// box's and the notice pages'.
+bool IsServedState(int state) {
+    switch (state) {
+    case 0:
+    case CLAN_STATE_MAIN_MENU:
+    case 201:
+    case CLAN_STATE_MEMBERSHIP:
+    case CLAN_STATE_CLOSE:
+    case 1000:
+    case 1009:
+    case CLAN_STATE_NO_SERVICE:
+    case 1021:
+    case 1022:
+    case 1029:
+        return true;
+    default:
+        return state >= CLAN_STATE_NOTICE_FETCH && state <= CLAN_STATE_NOTICE_CLOSE;
     }
-    CloseClanDialog();
-    return 1;
-}
-int CLANEntity_IsClanMember::SetMenuLayout(int) {
-    return 1;
 }
 
-// PLACEHOLDER: waits for the clan message box; it shows nothing.
-int CLANEntity_report::Clear() {
-    return 1;
+// PLACEHOLDER: waits for the clan creation, chief's, member's and join windows: a dialog handed
+// to one of them closes through the main clan menu.
+void HandBackUnservedDialog() {
+    if (menuOpen != 1 || IsServedState(C_menuN)) return;
+    C_menuN = CLAN_STATE_CLOSE;
+    C_menuN2 = -1;
 }
-int CLANEntity_report::Main() {
-    return 1;
-}
-int CLANEntity_report::Draw() {
-    return 1;
-}
-int CLANEntity_report::SetMenuLayout(int) {
-    return 1;
-}
+
+} // namespace
 
 // PLACEHOLDER: waits for the clan creation window.
 int CLANEntity_make::Clear() {
     return 1;
 }
 int CLANEntity_make::Main() {
+    HandBackUnservedDialog();
     return 1;
 }
 int CLANEntity_make::Draw() {
@@ -86,6 +75,7 @@ int CLANEntity_chip::Clear() {
     return 1;
 }
 int CLANEntity_chip::Main() {
+    HandBackUnservedDialog();
     return 1;
 }
 int CLANEntity_chip::Draw() {
@@ -104,6 +94,7 @@ int CLANEntity_user::Clear() {
     return 1;
 }
 int CLANEntity_user::Main() {
+    HandBackUnservedDialog();
     return 1;
 }
 int CLANEntity_user::Draw() {
@@ -122,6 +113,7 @@ int CLANEntity_JOIN::Clear() {
     return 1;
 }
 int CLANEntity_JOIN::Main() {
+    HandBackUnservedDialog();
     return 1;
 }
 int CLANEntity_JOIN::Draw() {
@@ -261,11 +253,5 @@ int LevelUpHint::DrawBox(int, int, int, int) {
 }
 int LevelUpHint::OnFirstItem(uint32_t itemCode) {
     ClanPlaceholderLog.firstItem = itemCode;
-    return 1;
-}
-
-// PLACEHOLDER: waits for the clan record's refresh; it is only counted.
-int CUpdateCldata::Refresh() {
-    ++ClanPlaceholderLog.dataRefreshed;
     return 1;
 }

@@ -61,10 +61,6 @@ struct sCLAN_DATA {
     IDirect3DTexture9* markImage;   // the clan mark, 32 pixels
     IDirect3DTexture9* markImage16; // and 16 pixels
     int32_t NFlag;                  // "CNFlag=" (0 when absent)
-    // PLACEHOLDER: the play logic and the unit drawing read the clan code and the chief's name
-    // here until the clan record's parsers arrive; they are markNum and clanZang.
-    int32_t clanCode;
-    char leaderName[32];
 };
 
 extern sCLAN_DATA cldata;
@@ -77,10 +73,39 @@ extern int NFlagCopy;
 // character-selection screen.
 extern char memberNoticeBuffer[CLAN_MEMBER_MAX * CLAN_MEMBER_NAME_SIZE];
 
+class CLANEntity;
+
+// Reply parsers: each reads only the keys it names, and a key the reply lacks leaves its field
+// as it was. The full clan data (sets the window's markChanged when the mark number changed, and
+// counts the days left).
+int ParseClanData(CLANEntity* window, const char* reply);
 // Takes the membership page's reply and code: sets the player's clan position and, for a member,
 // chief or sub-chief (1, 2, 5), the clan's fields.
 int ParseClanMembership(const char* reply, int code);
-// Takes the member names of a clan-data reply.
+// The clan name, PFlag and NFlag only.
+int ParseClanNameFlags(CLANEntity* window, const char* reply);
+// The creation cost ("CMoney=", 0 when absent), kept as creationCost too.
+int ParseClanMoney(const char* reply);
+// Takes the member names of a clan-data reply, the player's own name left out once.
 int ParseClanMemberList(const char* reply);
+// The drawn widths of the first member names.
+int MeasureClanMemberNames();
+// The ".rep" record of the player's own clan, written for the disk cache.
+int SaveClanMarkRecord();
+// The own clan's ".rep" record: -1 missing, 0 another number (or damaged, or its images missing),
+// 1 found; with flag set the record is also copied into the character-select cache.
+int LoadOwnClanMarkRecord(int flag);
+// Tells the other members' clients to refresh: 0 without members, else 1.
+int SendClanMemberNotice();
+// The character that accepted an invitation joins the member list.
+int AddClanMember();
 // The refresh of the clan record has completed (on the main thread).
 int OnClanDataRefreshed();
+
+// The refresh of the record from the clan web service: membership, clan data and mark.
+class CUpdateCldata {
+  public:
+    static int Refresh();
+    // Suspends the web worker when no clan dialog runs and no mark was ever requested.
+    static int SuspendIfIdle();
+};

@@ -9,9 +9,10 @@
 #include <cstdint>
 
 struct smUNIT;
-// The clan mark image and clan name of a clan-mark slot of the unit labels; 0 and "" when the
-// slot is empty or unknown.
-int GetClanSlotMark(int slot);
+struct IDirect3DTexture9;
+// The 16-pixel clan mark and clan name of a clan-mark slot of the unit labels; null and "" when
+// the slot is empty or outside the cache.
+IDirect3DTexture9* GetClanSlotMark(int slot);
 const char* GetClanSlotName(int slot);
 // The note of the clan of a clan-mark slot (the portrait's tooltip); "" when none is known.
 const char* GetClanSlotNote(int slot);
@@ -42,5 +43,8 @@ int SetClanWebHosts(const char* host, int port, const char* imageHost, int image
 
 // The siege window with its castle block is declared in clan/clan_windows.h.
 
-// The slot of a clan's mark, -1 while it is not ready.
+// The clan-mark cache's slot of a clan's mark number (a unit's clan code), -1 while nothing is
+// held for it; the slot's small image may still be on its way.
 int GetClanMarkSlot(int clanCode);
+// The same, with the slot's 32-pixel image (re)loaded.
+int GetClanMarkSlotLarge(int clanCode);

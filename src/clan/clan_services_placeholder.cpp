@@ -24,18 +24,6 @@ int StopTalkSoundDownload() {
     return 1;
 }
 
-// PLACEHOLDER: waits for the clan-mark slots; no mark is known.
-int GetClanSlotMark(int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the clan-mark slots; no name is known.
-const char* GetClanSlotName(int) {
-    return "";
-}
-// PLACEHOLDER: waits for the clan-mark slots; no note is known.
-const char* GetClanSlotNote(int) {
-    return "";
-}
 // PLACEHOLDER: waits for the siege interface; no mark is drawn.
 int DrawSiegeMark(smUNIT*, int, int) {
     return 0;

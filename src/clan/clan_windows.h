@@ -93,7 +93,7 @@ extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
 // PLACEHOLDER: what the clan and siege placeholders were last handed, until the clan subsystem
 // shows it (the dispatcher's tests read it).
 struct ClanEventCalls {
-    int dataRefreshed, noticeRequested, castleMenuOpened, scoresSize;
+    int noticeRequested, castleMenuOpened, scoresSize;
     int moneyLeft, moneyPaid, ownerBuff;
     char movieTexts[2][128];
     uint32_t firstItem;

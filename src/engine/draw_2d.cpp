@@ -109,6 +109,15 @@ int DrawIndexedImage(int image, int x, int y, int w, int h, DWORD color, int bri
     return DrawIndexedImageF(image, float(x), float(y), float(w), float(h), color, brightness);
 }
 
+void DrawImageTexture(IDirect3DTexture9* texture, int x, int y, int w, int h) {
+    if (!texture) return;
+    ApplyDrawOffset(&x, &y);
+    D3DSURFACE_DESC desc{};
+    const bool sized = texture->GetLevelDesc(0, &desc) == D3D_OK && desc.Width && desc.Height;
+    DrawTextureRect(texture, x, y, x + w, y + h, 0, 0, sized ? int(desc.Width) : w,
+                    sized ? int(desc.Height) : h, true);
+}
+
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness) {
     // An index outside the image set (a refused registration gives -1) draws nothing.
     if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return 0;

@@ -26,6 +26,9 @@ extern D3DCOLOR DefaultTextColor;
 void DrawTexturedQuad(IDirect3DTexture9* texture, const D2D_VERTEX* vertices, bool alphaBlend);
 void DrawColorBox(D3DCOLOR color, int x, int y, int w, int h);
 int DrawIndexedImage(int image, int x, int y, int w, int h, DWORD color, int brightness);
+// A texture drawn whole into the rectangle (w x h at x, y), blended by its alpha, with the
+// draw offset applied as DrawIndexedImage applies it.
+void DrawImageTexture(IDirect3DTexture9* texture, int x, int y, int w, int h);
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness);
 void DrawIndexedImagePart(int image, float x, float y, float w, float h, float texWidth, float texHeight,
                           float left, float top, float right, float bottom, int alpha);

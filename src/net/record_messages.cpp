@@ -164,10 +164,13 @@ void OnRecordPart(const uint8_t* m, int size) {
     }
     ChooseModels(player);
     if (cldata.myPos == 100 || cldata.myPos == 101 || cldata.myPos == 104) {
-        info.clanCode = cldata.clanCode;
-        player->clanMarkSlot = cldata.markNum;
+        // The clan code a unit carries is the clan's mark number; the slot is looked up from it.
+        if (info.clanCode != cldata.markNum) player->clanMarkSlot = -1;
+        info.clanCode = cldata.markNum;
+        player->clanFlag = cldata.NFlag;
     } else {
         info.clanCode = 0;
+        player->clanFlag = 0;
     }
     if (cldata.myPos) LastClanState = cldata.myPos;
     NextAutoSave();

@@ -63,8 +63,8 @@ void MeasureLines(StartNoticeBox& box, int count) {
 }
 
 // The speech balloon of one frame set (A, B or G).
-int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, int mark, const char* clanName,
-                      DWORD colour, int highlight, int markType, int titleType) {
+int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, IDirect3DTexture9* mark,
+                      const char* clanName, DWORD colour, int highlight, int markType, int titleType) {
     if (!text) return 0;
     StartNoticeBox& box = BalloonBox;
     char title[32];
@@ -98,7 +98,7 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, in
     if (markType >= 1 && markType <= 3)
         DrawImageRect(box.images[SKIN_MARK + markType - 1], x + 3 * columns - 6, y - 30, 0, 0, 32, 32, 255);
     if (mark) {
-        DrawIndexedImage(mark, x + 4, y + 4, 16, 16, 255, 0);
+        DrawImageTexture(mark, x + 4, y + 4, 16, 16);
         if (clanName && clanName[0]) {
             const int n = int(std::strlen(clanName));
             DrawImageRect(box.images[SKIN_CLAN_TAG], x + 3, y - 12, 0, 0, 16, 14, 255);
@@ -131,18 +131,19 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, in
 
 } // namespace
 
-int DrawChatBalloon(int x, int y, const char* text, int lineWidth, int mark, const char* clanName,
-                    DWORD colour, int highlight, int markType, int titleType) {
+int DrawChatBalloon(int x, int y, const char* text, int lineWidth, IDirect3DTexture9* mark,
+                    const char* clanName, DWORD colour, int highlight, int markType, int titleType) {
     return DrawSpeechBalloon(SKIN_FRAME_A, x, y, text, lineWidth, mark, clanName, colour, highlight, markType,
                              titleType);
 }
 
-int DrawChatBalloonB(int x, int y, const char* text, int lineWidth, int mark, DWORD colour, int highlight) {
+int DrawChatBalloonB(int x, int y, const char* text, int lineWidth, IDirect3DTexture9* mark, DWORD colour,
+                     int highlight) {
     return DrawSpeechBalloon(SKIN_FRAME_B, x, y, text, lineWidth, mark, "", colour, highlight, 0, 0);
 }
 
 int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, DWORD firstColour,
-                  DWORD secondColour, int mark, int highlight, int markType, int titleType) {
+                  DWORD secondColour, IDirect3DTexture9* mark, int highlight, int markType, int titleType) {
     StartNoticeBox& box = BalloonBox;
     firstLine = firstLine ? firstLine : "";
     secondLine = secondLine ? secondLine : "";
@@ -168,7 +169,7 @@ int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, D
     DrawDefaultFontText(sx, y - 29, second, secondColour ? secondColour : WHITE, 0);
     if (mark) {
         const int shift = BalloonFrameMode ? 0 : 4;
-        DrawIndexedImage(mark, left + 3 + shift, top + (BalloonFrameMode ? 0 : 1), 16, 16, 255, 0);
+        DrawImageTexture(mark, left + 3 + shift, top + (BalloonFrameMode ? 0 : 1), 16, 16);
     }
     return 1;
 }

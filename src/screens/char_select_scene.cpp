@@ -384,7 +384,7 @@ void CharSelectScreen::DrawInfoPanel(int index) {
     if (row.hasClan) {
         text(w / 2 + 4, y1, row.clanName, int(strnlen(row.clanName, sizeof row.clanName)),
              RGB(230, 240, 255));
-        if (row.clanMark) DrawIndexedImage(row.clanMark, w / 2 - 16, y1 + 77, 16, 16, 255, 0);
+        DrawImageTexture(CachedClanMark16(row.name), w / 2 - 16, y1 + 77, 16, 16);
     }
 }
 

@@ -316,7 +316,8 @@ struct smUNIT {
     int32_t smoothedLife;
 
     // Clan.
-    int32_t clanMarkSlot; // -1 unknown
+    int32_t clanMarkSlot; // the clan-mark cache's slot of the clan code, -1 unknown
+    int32_t clanFlag;     // the clan's flag value the clan service gives ("CNFlag=")
     uint32_t clanMarkLookupTime, clanMarkSetTime;
     int32_t sameClan;
 

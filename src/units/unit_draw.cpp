@@ -471,8 +471,8 @@ int smUNIT::DrawShadow() {
 
     // A clan member's crown above the head, the leader's own crown for the leader.
     if (seen && smCharInfo.kind && sameClan) {
-        const bool leader = cldata.leaderName[0] && std::strncmp(smCharInfo.szName, cldata.leaderName,
-                                                                 sizeof(cldata.leaderName)) == 0;
+        const bool leader = cldata.clanZang[0] &&
+                            std::strncmp(smCharInfo.szName, cldata.clanZang, sizeof(smCharInfo.szName)) == 0;
         smMODEL* crown = PlayModels.crown[leader ? 1 : 0];
         if (crown)
             RenderPosed(crown, {pX, pY + height + CROWN_LIFT, pZ}, {0, int(GameClock & ANGLE_MASK), 0}, 0,

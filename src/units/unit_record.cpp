@@ -124,6 +124,7 @@ void smUNIT::Init() {
     std::memset(afterImages, 0, sizeof(afterImages));
 
     clanMarkSlot = -1;
+    clanFlag = 0;
     clanMarkLookupTime = clanMarkSetTime = 0;
     sameClan = 0;
     grantedExp = 0;

@@ -58,13 +58,16 @@ void RefreshHelpBox() {
 
 void SyncClanRecord(smUNIT* player) {
     smUNITINFO& info = player->smCharInfo;
-    if (!cldata.myPos || cldata.clanCode == info.clanCode) return;
+    if (!cldata.myPos || cldata.markNum == info.clanCode) return;
     if (KeepsClanCode(cldata.myPos)) {
-        info.clanCode = cldata.clanCode;
-        player->clanMarkSlot = cldata.markNum;
+        // The clan code is the clan's mark number; the mark's cache slot is looked up from it.
+        info.clanCode = cldata.markNum;
+        player->clanMarkSlot = -1;
+        player->clanFlag = cldata.NFlag;
     } else {
-        cldata.clanCode = 0;
+        cldata.markNum = 0;
         info.clanCode = 0;
+        player->clanFlag = 0;
     }
     ++info.infoRevision;
     SendCharStatus();

@@ -181,9 +181,10 @@ void DrawNameLines(smUNIT* source, const PortraitBox& b, int preview) {
     const int nameY = b.top + b.height - LINE_HEIGHT - 4;
 
     const int slot = source->clanMarkSlot;
-    const int clanMark = source->smCharInfo.clanCode && slot >= 0 ? GetClanSlotMark(slot) : 0;
+    IDirect3DTexture9* const clanMark =
+        source->smCharInfo.clanCode && slot >= 0 ? GetClanSlotMark(slot) : nullptr;
     if (clanMark) {
-        DrawIndexedImage(clanMark, nameX - MARK_SIZE - 2, nameY, MARK_SIZE, MARK_SIZE, 255, 0);
+        DrawImageTexture(clanMark, nameX - MARK_SIZE - 2, nameY, MARK_SIZE, MARK_SIZE);
         const char* clanName = GetClanSlotName(slot);
         DrawShadowedText(b.centreX - TextWidth(clanName) / 2, nameY - LINE_HEIGHT, clanName, NAME_COLOUR);
         const int mx = MousePosX, my = MousePosY;

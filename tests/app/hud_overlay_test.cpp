@@ -102,7 +102,7 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     offScreen->labelFlags = UNIT_LABEL_F1;
     lpHoverChar = hovered;
     lpTargetChar = selected;
-    cldata.clanCode = 77;
+    cldata.markNum = 77;
     clanMate->smCharInfo.clanCode = 77;
     flagged->labelFlags = UNIT_LABEL_F1;
     DrawHud();

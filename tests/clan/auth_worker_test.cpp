@@ -250,8 +250,10 @@ TEST_F(AuthWorkerTest, ARefreshQueuedWhileAWindowWaitsLeavesTheWindowItsOwnResul
     ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000, 2));
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(webResult, 0);
-    // With no window waiting, the refresh hands on its own result.
+    // With no window waiting, the refresh hands on its own result. The first one's end suspended
+    // the idle worker; a refresh resumes it.
     webResult = -1;
+    ClanAuthWorker.Resume();
     ASSERT_EQ(OneCommand(16), 1);
     ASSERT_TRUE(WaitForWebResult());
     EXPECT_EQ(webResult, 1);

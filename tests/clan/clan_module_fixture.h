@@ -28,31 +28,39 @@ namespace clan_test {
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
+// An idle module without the clan service: no dialog, the record and the checks empty, the input
+// flags down, the windows that act on their own ready.
+inline void ResetClanModule() {
+    C_menuN = C_menuN2 = menuOpen = menuSubKind = 0;
+    mainBoxCapture = sideBoxCapture = boxShown = 0;
+    boxX = CLAN_BOX_X;
+    boxY = CLAN_BOX_Y;
+    clanServiceEnabled = clanHostMissing = 0;
+    hitCount = 0;
+    guideShown = noticePending = 0;
+    noticeIndex = -1;
+    voiceClanReport = 0;
+    cldata = sCLAN_DATA{};
+    std::memset(charCheckQueue, 0, sizeof charCheckQueue);
+    std::memset(charClanCache, 0, sizeof charClanCache);
+    charCheckCount = charCheckDone = cacheCopyPending = 0;
+    guideInput = guideInput2 = upHeld = downHeld = clanMouseDown = guideDrag = wheelDelta = 0;
+    clanNameConfirm = leftClickPending = leftDoubleClick = 0;
+    chatListState = chatListStep = chatListOpen = chatListFetched = partyTabRequest = 0;
+    ClanListScroll = ChatListScroll = GuideScroll = ClanScrollBar{};
+    ClanGuideWindow.mode = -1;
+    ClanGuideWindow.visible = 0;
+    ClanGuideWindow.autoGuide = 1;
+    ClanLevelHint.state = -1;
+    webResult = -1;
+    ClanMainMenu.ready = ClanMembershipWindow.ready = ClanReportWindow.ready = 1;
+    ClanMainMenu.markChanged = ClanMembershipWindow.markChanged = 0;
+}
+
 class ClanModuleFixture : public ::testing::Test {
   protected:
     ClanModuleFixture() {
-        // Every test starts from an idle module without the clan service.
-        C_menuN = C_menuN2 = menuOpen = menuSubKind = 0;
-        mainBoxCapture = sideBoxCapture = boxShown = 0;
-        boxX = CLAN_BOX_X;
-        boxY = CLAN_BOX_Y;
-        clanServiceEnabled = clanHostMissing = 0;
-        hitCount = 0;
-        guideShown = noticePending = 0;
-        noticeIndex = -1;
-        voiceClanReport = 0;
-        cldata = sCLAN_DATA{};
-        std::memset(charCheckQueue, 0, sizeof charCheckQueue);
-        std::memset(charClanCache, 0, sizeof charClanCache);
-        charCheckCount = charCheckDone = cacheCopyPending = 0;
-        guideInput = guideInput2 = upHeld = downHeld = clanMouseDown = guideDrag = wheelDelta = 0;
-        clanNameConfirm = leftClickPending = leftDoubleClick = 0;
-        chatListState = chatListStep = chatListOpen = chatListFetched = partyTabRequest = 0;
-        ClanListScroll = ChatListScroll = GuideScroll = ClanScrollBar{};
-        ClanGuideWindow.mode = -1;
-        ClanGuideWindow.visible = 0;
-        ClanGuideWindow.autoGuide = 1;
-        ClanLevelHint.state = -1;
+        ResetClanModule();
         PlayerInfo = nullptr;
     }
 

@@ -18,18 +18,18 @@ class ClanModuleTest : public ClanModuleFixture {};
 TEST_F(ClanModuleTest, TheFirstNineStepsRunNoWindow) {
     clanServiceEnabled = 1;
     mainFrameCount = 0;
-    // A character's check waits in state 66; the membership check ends it once the windows run.
+    // A character's check waits in state 66; the membership check asks the service once the
+    // windows run.
     StartCharacterClanCheck("warden01", "Brindle", "Harbor");
-    cldata.myPos = 0;
     for (int step = 1; step <= 9; ++step) {
         ClanModuleMain();
-        EXPECT_EQ(cldata.myPos, 0) << "step " << step;
+        EXPECT_EQ(C_menuN2, 0) << "step " << step;
         EXPECT_EQ(menuOpen, 1);
     }
     ClanModuleMain();
     EXPECT_EQ(mainFrameCount, 10);
-    EXPECT_EQ(cldata.myPos, CLAN_POS_UNKNOWN) << "the tenth step runs the windows";
-    EXPECT_EQ(menuOpen, 0);
+    EXPECT_EQ(C_menuN2, 1) << "the tenth step runs the windows";
+    EXPECT_EQ(webResult, -1);
 }
 
 TEST_F(ClanModuleTest, WithTheClanHostMissingOnlyTheNoticeRuns) {
@@ -54,7 +54,12 @@ TEST_F(ClanModuleTest, ABackgroundStepRunsNoWindowAndSaysSo) {
     EXPECT_EQ(RunClanMenus(CLAN_RUN_BACKGROUND), 1);
     EXPECT_EQ(RunClanMenus(CLAN_RUN_QUIET), 1);
     EXPECT_EQ(menuOpen, 1);
+    EXPECT_EQ(C_menuN, CLAN_STATE_MAIN_MENU);
     EXPECT_EQ(RunClanMenus(CLAN_RUN_WINDOWS), 1);
+    EXPECT_EQ(C_menuN, 0) << "the menu asks for the membership";
+    C_menuN = CLAN_STATE_CLOSE;
+    EXPECT_EQ(RunClanMenus(CLAN_RUN_WINDOWS), 1);
+    EXPECT_EQ(menuOpen, 0);
     EXPECT_EQ(RunClanMenus(CLAN_RUN_WINDOWS), 0) << "no dialog runs";
 }
 

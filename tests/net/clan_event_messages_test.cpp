@@ -5,6 +5,7 @@
 #include "clan/clan_module.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "clan/web/clan_web_service.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
@@ -216,10 +217,19 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(ClanPlaceholderLog.moneyPaid, 300);
     EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 700);
     RecvClan(ClanWords(0x48478A00, {}));
+    // The refresh queues the clan record's web request (command 16) and wakes the worker.
+    testing_support::OnExit stopWorker{[] { ClanAuthWorker.AUTH_close(); }};
+    ASSERT_EQ(ClanAuthWorker.AUTH_init(AUTH_SLOT_COUNT), 1);
+    ClanAuthWorker.Suspend();
     RecvClan(ClanWords(0x50320C10, {}));
     EXPECT_EQ(C_menuN, 1010) << "the clan menu without the clan service";
     EXPECT_EQ(mainBoxCapture, 1);
-    EXPECT_EQ(ClanPlaceholderLog.dataRefreshed, 1);
+    EXPECT_EQ(ClanAuthWorker.IsClanWebSuspended(), 0);
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    bool refreshed = false;
+    for (int i = 0; i < ClanAuthWorker.slotCount(); ++i)
+        refreshed |= ClanAuthWorker.Slot(i)->state == AUTH_SLOT_DONE && ClanAuthWorker.Slot(i)->command == 16;
+    EXPECT_TRUE(refreshed);
     RecvClan(ClanWords(0x50320A80, {0, 0x01020300}));
     EXPECT_EQ(ClanPlaceholderLog.firstItem, 0x01020300u);
     RecvClan(ClanWords(0x503220D0, {0, 0, 12}));

@@ -360,5 +360,17 @@ TEST(ScriptedPeerChatTest, ThePeerSkillCommandRelaysAClassSkillOntoThePlayer) {
     EXPECT_EQ(AnswerPeerChatCommand(unterminated).size(), 1u);
 }
 
+TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
+    for (const char* line : {"/peer clanmenu", "/peer clanmenu now", "/peer"}) {
+        const PeerReplies replies = AnswerPeerChatCommand(Chat(line));
+        const bool order = std::string(line) == "/peer clanmenu";
+        ASSERT_EQ(replies.size(), order ? 1u : 0u) << line;
+        if (!order) continue;
+        const PeerMessage menu{1, false, replies[0]};
+        EXPECT_EQ(menu.Code(), 0x48478A00u);
+        EXPECT_EQ(menu.Word(0), 8);
+    }
+}
+
 } // namespace monster_pack
 } // namespace net_test

@@ -3,6 +3,7 @@
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_record.h"
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"
 #include "net/attack_messages.h"
@@ -270,6 +271,26 @@ TEST_F(SkillRequestsTest, TheNameListHashesEachNameAndIsCutWhereItsAreaEnds) {
     EXPECT_EQ(count, fit);
     EXPECT_STREQ(reinterpret_cast<const char*>(cut.data() + 28 + (fit - 1) * 34 + 4),
                  many.data() + (fit - 1) * NAME_LIST_ROW);
+}
+
+TEST_F(SkillRequestsTest, TheClanMemberNoticeSendsTheMemberList) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    testing_support::ScopedBytes<sCLAN_DATA> record{cldata};
+    testing_support::ScopedBytes<decltype(memberNoticeBuffer)> buffer{memberNoticeBuffer};
+    cldata = sCLAN_DATA{};
+    EXPECT_EQ(SendClanMemberNotice(), 0) << "no members, no notice";
+    std::strcpy(cldata.clanWon[0], "Corvin");
+    std::strcpy(cldata.clanWon[1], "Maren");
+    cldata.listCount = 2;
+    EXPECT_EQ(SendClanMemberNotice(), 1);
+    const std::vector<BYTE> m = Taken(MSG_CLAN_REFRESH);
+    ASSERT_GE(m.size(), 28u + 2 * 4 + 7 + 6);
+    int32_t count;
+    std::memcpy(&count, m.data() + 24, 4);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 32), "Corvin");
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 32 + 7 + 4), "Maren");
+    EXPECT_STREQ(memberNoticeBuffer + NAME_LIST_ROW, "Maren");
 }
 
 TEST_F(SkillRequestsTest, TheCastleSettingsKeepTheWindowsPartAndFillTheHead) {

@@ -13,6 +13,9 @@ namespace net_test {
 namespace {
 
 constexpr int kSkillCastSize = 24;
+// The server's order that opens the clan menu: the header alone.
+constexpr uint32_t kClanMenuCode = 0x48478A00;
+constexpr int kClanMenuSize = 8;
 // The classes whose relayed skills the client takes by class number.
 constexpr int kFirstClass = 3, kLastClass = 8;
 
@@ -25,10 +28,15 @@ std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_
     return m;
 }
 
+std::vector<BYTE> MakeClanMenuOrder() {
+    return Message(kClanMenuCode, kClanMenuSize);
+}
+
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat) {
     if (chat.bytes.size() <= static_cast<size_t>(CHAT_MESSAGE_HEADER)) return {};
     const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
     const std::string line(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER));
+    if (line == "/peer clanmenu") return {MakeClanMenuOrder()};
     int classCode = 0, skill = 0, level = 1;
     char rest = 0;
     const int read = std::sscanf(line.c_str(), "/peer_skill %d %d %d %c", &classCode, &skill, &level, &rest);

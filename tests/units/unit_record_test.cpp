@@ -56,6 +56,7 @@ TEST_F(UnitRecordTest, InitResetsAReusedUnitToItsDefaults) {
         {"rightRow", unit.rightRow, -1},
         {"ringEventCode", unit.ringEventCode, -1},
         {"clanMarkSlot", unit.clanMarkSlot, -1},
+        {"clanFlag", unit.clanFlag, 0},
         {"frameSpeed", unit.frameSpeed, 80},
         {"walkSpeed", unit.walkSpeed, 250},
         {"attackSpeedFactor", unit.attackSpeedFactor, 256},

@@ -119,13 +119,17 @@ TEST_F(PlayTimersTest, TheClanRecordIsTakenOrDroppedAtTheMark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state);
         cldata.myPos = c.state;
-        cldata.clanCode = c.recordCode;
-        cldata.markNum = 9;
+        cldata.markNum = c.recordCode; // the clan code is the clan's mark number
         player.smCharInfo.clanCode = c.playerCode;
+        player.clanMarkSlot = 3;
+        cldata.NFlag = 6;
+        player.clanFlag = 1;
         player.smCharInfo.infoRevision = 4;
         StepToMark();
         EXPECT_EQ(player.smCharInfo.clanCode, c.playerAfter);
-        EXPECT_EQ(cldata.clanCode, c.recordAfter);
+        EXPECT_EQ(cldata.markNum, c.recordAfter);
+        EXPECT_EQ(player.clanMarkSlot, c.told && c.playerAfter ? -1 : 3) << "a slot is only a cache index";
+        EXPECT_EQ(player.clanFlag, !c.told ? 1 : c.playerAfter ? 6 : 0);
         EXPECT_EQ(player.smCharInfo.infoRevision, c.told ? 5 : 4);
     }
 }

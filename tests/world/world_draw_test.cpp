@@ -744,7 +744,7 @@ TEST_F(WorldDrawTest, ClanMatesWearTheCrownAndTheLeaderHisOwn) {
         SCOPED_TRACE(c.name);
         mate.stageSlot = -1; // no shadow, so that only the crown draws
         mate.sameClan = c.sameClan;
-        std::snprintf(cldata.leaderName, sizeof(cldata.leaderName), "%s", c.leader);
+        std::snprintf(cldata.clanZang, sizeof(cldata.clanZang), "%s", c.leader);
         ASSERT_EQ(mate.Draw(), 1);
         for (int shown = 0; shown < 2; ++shown) {
             FreePlayModels();

@@ -10,3 +10,7 @@ int CreateVoiceChatMemory();
 int SendVoiceChatRequest();
 // Tells the companion the client closes and lets the shared block go.
 int CloseVoiceChat();
+// Tells the companion the player's clan: his user id and character, the clan's name (none for
+// no clan), its mark number and his position in it.
+int SetVoiceChatClanInfo(const char* userId, const char* chaName, const char* clanName, int markNumber,
+                         int position);

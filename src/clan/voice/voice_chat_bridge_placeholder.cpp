@@ -13,3 +13,7 @@ int SendVoiceChatRequest() {
 int CloseVoiceChat() {
     return 1;
 }
+// PLACEHOLDER: waits for the voice-chat bridge; the membership reaches no companion.
+int SetVoiceChatClanInfo(const char*, const char*, const char*, int, int) {
+    return 0;
+}

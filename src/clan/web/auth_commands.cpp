@@ -72,8 +72,9 @@ int RequestIsPFlag(ClanWebRequest& r) {
     r.result = ClanWebClient.isPFlag(r.userId, r.clanName, r.chaName, r.server, r.flagValue, r.gubun);
     return 1;
 }
-// The clan's record for a mark number, then its image. The cache entry's new state is kept in the
-// request; the completion sets it on the main thread, where the cache is read.
+// The clan's record for a mark number, then its image. The record goes into the request's own
+// result and the entry's new state into the request; the completion applies both on the main
+// thread, where the cache is read.
 int AUTH_proc_ReadClanInfo(ClanWebRequest& r) {
     const int code = ClanWebClient.ReadClanInfo(r.markNumber, r.reply, sizeof r.reply);
     if (code != 1) {
@@ -81,8 +82,8 @@ int AUTH_proc_ReadClanInfo(ClanWebRequest& r) {
         r.result = code;
         return 1;
     }
-    StoreClanInfo(r.markNumber, r.reply, r.markEntry);
-    r.result = ClanWebClient.read_ClanImage2(r.markNumber, r.markEntry);
+    StoreClanInfo(r.markNumber, r.reply, &r.markResult);
+    r.result = ClanWebClient.read_ClanImage2(r.markNumber, &r.markResult);
     r.markState = r.result == 1 ? CLAN_MARK_READY : CLAN_MARK_FAILED;
     return 1;
 }
@@ -90,21 +91,23 @@ int RequestEmpty(ClanWebRequest& r) {
     r.result = 1;
     return 1;
 }
-// Membership, then for a member, chief or sub-chief the clan's data and its mark. The mark number
-// is taken into the request from the membership reply, so the download needs nothing the main
-// thread may be reading.
+// Membership, then for a member, chief or sub-chief the clan's data and its mark. The replies
+// stay in the request (the membership in reply, the clan data in bigReply): the completion
+// parses them into the clan record on the main thread, where the record is read. The mark number
+// is taken from the membership reply, so the download needs nothing the main thread may be
+// writing.
 int RequestCheckClanMemberAll(ClanWebRequest& r) {
     int code = ClanWebClient.isClanMember(r.userId, r.server, r.chaName, r.reply, sizeof r.reply);
+    r.memberCode = code;
     const bool inClan = code == 1 || code == 2 || code == 5;
     r.markNumber[0] = 0;
-    if (inClan) ReplyParser::GetString("CIMG=", r.reply, r.markNumber, sizeof r.markNumber);
-    if (code >= 0 && code <= 5) ParseClanMembership(r.reply, code);
     if (inClan) {
-        code = ClanWebClient.read_ClanData(r.userId, r.server, r.chaName, r.reply, sizeof r.reply);
-        if (code == 1) {
-            ParseClanMemberList(r.reply);
+        ReplyParser::GetString("CIMG=", r.reply, r.markNumber, sizeof r.markNumber);
+        code = ClanWebClient.read_ClanData(r.userId, r.server, r.chaName, r.bigReply, sizeof r.bigReply);
+        if (code == 1)
             code = ClanWebClient.read_ClanImage(r.markNumber);
-        }
+        else
+            r.bigReply[0] = 0;
     }
     r.result = code;
     return 1;
@@ -205,9 +208,7 @@ int CompletePassList(ClanWebRequest& r) {
 }
 
 int CompleteReadClanInfo(ClanWebRequest& r) {
-    if (!r.markEntry) return 1;
-    r.markEntry->state = r.markState;
-    ReloadSmallMark(r.markEntry);
+    ApplyClanMarkResult(r.markEntry, r.markGeneration, r.markResult, r.markState);
     return 1;
 }
 
@@ -218,6 +219,10 @@ void ReleaseTexture(IDirect3DTexture9*& texture) {
 
 // The refreshed record's mark images are loaded again from the files the download wrote.
 int CompleteCheckClanMemberAll(ClanWebRequest& r) {
+    if (r.memberCode >= 0 && r.memberCode <= 5) {
+        ParseClanMembership(r.reply, r.memberCode);
+        if (r.bigReply[0]) ParseClanMemberList(r.bigReply);
+    }
     if (r.result == 1) {
         ReleaseTexture(cldata.markImage);
         ReleaseTexture(cldata.markImage16);

@@ -177,6 +177,7 @@ int AuthWorker::QueueReadClanInfo(const char* markNumber, ClanInfoEntry* markEnt
     auto r = NewRequest(14);
     Put(r->markNumber, markNumber);
     r->markEntry = markEntry;
+    if (markEntry) r->markGeneration = markEntry->generation;
     return Queue(*r, QUEUE_FAILED_CLAN);
 }
 

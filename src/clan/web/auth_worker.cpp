@@ -283,6 +283,9 @@ int AuthWorker::AUTH_enqueue(const ClanWebRequest& request) {
         slot->requestId = request.requestId;
         slot->publish = false;
         slot->markState = 0;
+        slot->markResult = ClanInfoEntry{};
+        slot->markGeneration = request.markGeneration;
+        slot->memberCode = 0;
         std::memset(slot->reply, 0, sizeof slot->reply);
         slot->bigReply[0] = 0;
         slot->next = next;

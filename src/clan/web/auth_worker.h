@@ -3,10 +3,10 @@
 // module's step, publishing the outcome in webResult and webReply.
 #pragma once
 
+#include "clan/clan_mark_cache.h"
+
 #include <cstdint>
 #include <memory>
-
-struct ClanInfoEntry;
 
 constexpr int AUTH_SLOT_COUNT = 10;
 constexpr int AUTH_COMMAND_COUNT = 24;
@@ -66,6 +66,13 @@ struct ClanWebRequest {
     uint32_t requestId;
     bool publish;  // set for the completion: this is the request the module waits on
     int markState; // the cache entry's state that command 14 found (CLAN_MARK_READY or _FAILED)
+    // Command 14's own result, which its completion applies to markEntry when the entry still has
+    // the generation it had when the request was queued.
+    ClanInfoEntry markResult;
+    uint32_t markGeneration;
+    // Command 16: the membership code; the reply holds the membership page's answer and bigReply
+    // the clan data, which the completion parses on the main thread.
+    int memberCode;
 };
 
 // Row 0 runs a request on the worker thread, row 1 completes it on the main thread.

@@ -1,0 +1,276 @@
+// The main clan menu, the membership check and the clan message box against the local clan web
+// service: the codes to the next state and the player's place, the mark downloads, the silent
+// ends of a check and the box's one button.
+#include "clan_menu_fixture.h"
+
+#include "clan/clan_texts.h"
+
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+class ClanMainMenuTest : public ClanMenuFixture {
+  protected:
+    void OpenMenu() {
+        C_menuN = CLAN_STATE_MAIN_MENU;
+        C_menuN2 = 0;
+        menuOpen = 1;
+    }
+    void StartCheck(bool characterSelect) {
+        C_menuN = CLAN_STATE_MEMBERSHIP;
+        C_menuN2 = 0;
+        menuOpen = 1;
+        cacheCopyPending = characterSelect ? 1 : 0;
+    }
+    static std::string ErrorText(int number) {
+        return std::string(ClanTexts[CLAN_TEXT_ERROR_MSG].text) + " (" + std::to_string(number) + ")";
+    }
+};
+
+TEST_F(ClanMainMenuTest, WithoutAClanTheLevelDecides) {
+    menusOnly = true;
+    SetClanIds(USER, "Maren", SERVER);
+    service.AddCharacter(USER, "Maren");
+    struct Case {
+        int level, state;
+    };
+    const Case cases[] = {{39, 1029}, {40, 10}, {1, 1029}};
+    for (const Case& c : cases) {
+        player.level = c.level;
+        OpenMenu();
+        ASSERT_TRUE(StepUntil([] { return C_menuN != CLAN_STATE_MAIN_MENU && C_menuN != 0; })) << c.level;
+        EXPECT_EQ(C_menuN, c.state) << c.level;
+        EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+        EXPECT_EQ(cldata.money, 4321);
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+    // The level box closes on its OK button.
+    player.level = 39;
+    OpenMenu();
+    ASSERT_TRUE(StepUntilState(1029));
+    MousePosX = hitRects[0].left + 1;
+    MousePosY = hitRects[0].top + 1;
+    leftClickPending = 1;
+    ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMainMenuTest, AChiefWithTheMarkOnDiskGoesStraightToTheChiefMenu) {
+    menusOnly = true;
+    // The first run downloads the mark (its files are missing).
+    OpenMenu();
+    ASSERT_TRUE(StepUntilState(201));
+    EXPECT_EQ(cldata.myPos, CLAN_POS_CHIEF);
+    EXPECT_STREQ(cldata.chipFlag, "0");
+    ASSERT_TRUE(StepUntilState(8));
+    EXPECT_TRUE(game.dir().exists(MarkFile(".cl")));
+    EXPECT_TRUE(game.dir().exists(MarkFile("_16.cl")));
+    EXPECT_TRUE(game.dir().exists(MarkFile(".rep")));
+    C_menuN = CLAN_STATE_CLOSE;
+    ASSERT_TRUE(StepUntilClosed());
+    // With the files there (and the same number) no download is made.
+    const size_t images = service.CallsOf("ClanContent/1024000777.bmp").size();
+    OpenMenu();
+    ASSERT_TRUE(StepUntilState(8));
+    EXPECT_EQ(service.CallsOf("ClanContent/1024000777.bmp").size(), images);
+    EXPECT_NE(std::string(cldata.markFile).find("10_000777.cl"), std::string::npos);
+    EXPECT_NE(cldata.markImage16, nullptr);
+    // The chief's window (a stand-in until it is built) hands the dialog back.
+    menusOnly = false;
+    ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMainMenuTest, AChangedMarkIsDownloadedBeforeTheMemberMenu) {
+    menusOnly = true;
+    SetClanIds(MEMBER_USER, MEMBER, SERVER);
+    ClanWebTicket = MEMBER_TICKET;
+    std::strcpy(cldata.markNumText, "1024000555"); // the number the player last saw
+    cldata.markNum = 1024000555;
+    game.dir().write(MarkFile(".cl"), "old");
+    game.dir().write(MarkFile("_16.cl"), "old");
+    OpenMenu();
+    ASSERT_TRUE(StepUntilState(201)) << "files there, but the number changed";
+    EXPECT_EQ(cldata.myPos, CLAN_POS_MEMBER);
+    ASSERT_TRUE(StepUntilState(51));
+    EXPECT_EQ(game.dir().read(MarkFile(".cl")), testing_support::ClanWebService::MarkImage(MARK));
+    C_menuN = CLAN_STATE_CLOSE;
+    ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMainMenuTest, FailuresShowTheirErrorBox) {
+    struct Case {
+        const char* what;
+        std::string page;
+        testing_support::HttpTestReply reply;
+        int box;
+        int myPos;
+    };
+    testing_support::HttpTestReply refused;
+    refused.status = 404;
+    const Case cases[] = {
+        {"membership page unreachable", "ServerMain/isClanMember.asp", Partial("Code=1"), 58,
+         CLAN_POS_UNKNOWN},
+        {"membership code unknown", "ServerMain/isClanMember.asp", Body("Code=100\r\n"), 58,
+         CLAN_POS_UNKNOWN},
+        {"mark not a bitmap", "ClanContent/1024000777.bmp", Body("not a bitmap"), 48, CLAN_POS_CHIEF},
+    };
+    for (const Case& c : cases) {
+        service.ClearScripts();
+        service.Script(c.page, c.reply);
+        OpenMenu();
+        ASSERT_TRUE(StepUntilState(CLAN_STATE_REPORT)) << c.what;
+        EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.box)) << c.what;
+        EXPECT_EQ(cldata.myPos, c.myPos) << c.what;
+        EXPECT_EQ(hitCount, 3);
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+    // A service that cannot be reached at all: 1004 gives 57.
+    ClanWebClient.SetHost("127.0.0.1", 1);
+    OpenMenu();
+    ASSERT_TRUE(StepUntilState(CLAN_STATE_REPORT));
+    EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(57));
+    EXPECT_EQ(cldata.myPos, CLAN_POS_UNKNOWN);
+}
+
+TEST_F(ClanMainMenuTest, TheEntryWithoutTheServiceShowsTheInspectionBox) {
+    C_menuN = CLAN_STATE_NO_SERVICE;
+    menuOpen = 1;
+    RunClanMenus(CLAN_RUN_WINDOWS);
+    EXPECT_EQ(C_menuN, 1009);
+    EXPECT_EQ(hitCount, 3);
+}
+
+TEST_F(ClanMainMenuTest, TheMembershipCodesOfTheCheck) {
+    struct Case {
+        const char* reply;
+        int myPos;
+        int state; // where the check hands over
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Code=0\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, ""},
+        {"Code=3\r\nCName=Drift\r\nCPFlag=2\r\nCNFlag=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, "Drift"},
+        {"Code=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, ""},
+        {"Code=100\r\n", CLAN_POS_UNKNOWN, CLAN_STATE_CLOSE, ""},
+        {"Code=1\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_MEMBER, 1021, "HarborWatch"},
+        {"Code=2\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_CHIEF, 1021, "HarborWatch"},
+        {"Code=5\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_SUB_CHIEF, 1021, "HarborWatch"},
+    };
+    for (const Case& c : cases) {
+        service.ClearScripts();
+        service.Script("ServerMain/isClanMember.asp", Body(c.reply));
+        cldata.myPos = 0;
+        cldata.name[0] = 0;
+        StartCheck(false);
+        ASSERT_TRUE(StepUntil([] { return C_menuN != CLAN_STATE_MEMBERSHIP; })) << c.reply;
+        EXPECT_EQ(cldata.myPos, c.myPos) << c.reply;
+        EXPECT_EQ(C_menuN, c.state) << c.reply;
+        EXPECT_STREQ(cldata.name, c.name) << c.reply;
+        if (std::string(c.reply).compare(0, 6, "Code=3") == 0)
+            EXPECT_EQ(cldata.NFlag, 4) << "code 3 takes the flags";
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+}
+
+TEST_F(ClanMainMenuTest, ACharacterSelectCheckCountsOnceAndFillsTheCache) {
+    // Without a clan: one more check done.
+    SetClanIds(USER, "Maren", SERVER);
+    service.AddCharacter(USER, "Maren");
+    StartCheck(true);
+    ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(charCheckDone, 1);
+    EXPECT_EQ(cacheCopyPending, 0);
+    EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+
+    // The chief: the member list and the mark are read, and the record goes into the cache.
+    SetClanIds(USER, CHIEF, SERVER);
+    StartCheck(true);
+    ASSERT_TRUE(StepUntilState(1021));
+    ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(charCheckDone, 2);
+    EXPECT_STREQ(charClanCache[0].name, CLAN_WORD);
+    EXPECT_STREQ(charClanCache[0].ChaName, CHIEF);
+    EXPECT_NE(charClanCache[0].markImage16, nullptr);
+    EXPECT_EQ(cldata.listCount, 1);
+    EXPECT_STREQ(cldata.clanWon[0], MEMBER);
+
+    // Again, with the matching record on disk: no web read after the membership.
+    ReleaseImages(charClanCache[0]);
+    charClanCache[0] = sCLAN_DATA{};
+    const size_t reads = service.CallsOf("ServerMain/GetAllMyClanMember.asp").size();
+    StartCheck(true);
+    ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(charCheckDone, 3);
+    EXPECT_EQ(service.CallsOf("ServerMain/GetAllMyClanMember.asp").size(), reads);
+    EXPECT_STREQ(charClanCache[0].name, CLAN_WORD);
+}
+
+TEST_F(ClanMainMenuTest, FailuresAfterTheCheckEndItSilently) {
+    struct Case {
+        std::string page;
+        testing_support::HttpTestReply reply;
+        int number;
+    };
+    const Case cases[] = {
+        {"ServerMain/GetAllMyClanMember.asp", Body("Code=100\r\n"), 70},
+        {"ServerMain/GetAllMyClanMember.asp", Body("Code=7\r\n"), 72},
+        {"ClanContent/1024000777.bmp", Body("not a bitmap"), 73},
+    };
+    for (const Case& c : cases) {
+        service.ClearScripts();
+        service.Script(c.page, c.reply);
+        StartCheck(true);
+        const int done = charCheckDone;
+        ASSERT_TRUE(StepUntilClosed()) << c.number;
+        EXPECT_EQ(std::string(ClanMainMenu.message), ErrorText(c.number));
+        EXPECT_EQ(charCheckDone, done + 1) << "counted as finished";
+        EXPECT_NE(C_menuN, CLAN_STATE_REPORT);
+    }
+}
+
+TEST_F(ClanMainMenuTest, AnUnreachableServiceLeavesThePlaceUndetermined) {
+    ClanWebClient.SetHost("127.0.0.1", 1);
+    StartCheck(true);
+    ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(cldata.myPos, CLAN_POS_UNKNOWN);
+    EXPECT_EQ(charCheckDone, 1);
+}
+
+TEST_F(ClanMainMenuTest, TheMessageBoxActsOnlyOnItsButton) {
+    ShowClanErrorBox(&ClanMainMenu, 34);
+    menuOpen = 1;
+    EXPECT_EQ(C_menuN, CLAN_STATE_REPORT);
+    EXPECT_EQ(C_menuN2, -1);
+    const int x0 = boxX, y0 = boxY;
+    struct Case {
+        int x, y;
+        bool closes;
+    };
+    const Case cases[] = {
+        {x0 + 104, y0 + 230, false}, // on the plate, left of the button
+        {x0 + 120, y0 + 222, false}, // on the plate, above the button
+        {x0 + 113, y0 + 226, true},
+    };
+    for (const Case& c : cases) {
+        MousePosX = c.x;
+        MousePosY = c.y;
+        leftClickPending = 1;
+        ClanReportWindow.Main();
+        EXPECT_EQ(leftClickPending, 0) << c.x << "," << c.y;
+        EXPECT_EQ(C_menuN, c.closes ? CLAN_STATE_CLOSE : CLAN_STATE_REPORT) << c.x << "," << c.y;
+    }
+    // Outside state 1000 it neither reacts nor changes its layout.
+    const ClanRect kept = hitRects[0];
+    ClanReportWindow.Open(999, 5, 5);
+    EXPECT_EQ(hitRects[0].left, kept.left);
+    leftClickPending = 1;
+    ClanReportWindow.Main();
+    EXPECT_EQ(leftClickPending, 1);
+    EXPECT_EQ(ClanReportWindow.Draw(), 1);
+}
+
+} // namespace

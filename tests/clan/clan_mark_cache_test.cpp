@@ -1,0 +1,151 @@
+// The clan-mark cache: lookups in memory, on disk and from the local clan web service; eviction;
+// the slot accessors.
+#include "clan/clan_mark_record.h"
+#include "clan/clan_services.h"
+#include "clan/web/clan_data_paths.h"
+#include "clan_menu_fixture.h"
+#include "engine/d3d_device.h"
+
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+class ClanMarkCacheTest : public ClanMenuFixture {
+  protected:
+    // Lets the worker answer every queued mark request and applies the answers.
+    bool CompleteMarks(int count) {
+        if (!ClanAuthWorker.WaitForDone(10000, count)) return false;
+        ClanAuthWorker.AUTH_complete();
+        return true;
+    }
+    // The disk cache of a mark: its record and its small image.
+    void PutOnDisk(const std::string& number, const char* name) {
+        ClanMarkRecord record;
+        FillClanMarkRecord(&record, number.c_str(), name, "a note");
+        ASSERT_TRUE(WriteClanMarkRecord(record));
+        char prefix[3], rest[7];
+        ASSERT_TRUE(SplitClanMarkNumber(number.c_str(), prefix, rest));
+        game.dir().write(std::string("savedata/clanDATA/") + SERVER + "/" + prefix + "_" + rest + "_16.cl",
+                         testing_support::ClanWebService::MarkImage(number));
+    }
+};
+
+TEST_F(ClanMarkCacheTest, AMissIsAskedOfTheServiceAndThenHitsInMemory) {
+    const int slot = GetClanMarkSlot(1024000777);
+    ASSERT_EQ(slot, 0);
+    EXPECT_EQ(ClanInfo[0].state, CLAN_MARK_REQUESTED);
+    EXPECT_EQ(ClanMarks.requestCount, 1);
+    EXPECT_EQ(markRing[markRingIndex], 1024000777);
+    EXPECT_EQ(GetClanSlotMark(slot), nullptr) << "no image before the answer";
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_EQ(ClanInfo[0].state, CLAN_MARK_READY);
+    EXPECT_STREQ(GetClanSlotName(slot), CLAN_WORD);
+    EXPECT_STREQ(GetClanSlotNote(slot), "We keep the harbour lights");
+    EXPECT_NE(GetClanSlotMark(slot), nullptr);
+    EXPECT_TRUE(game.dir().exists(MarkFile(".rep")));
+    EXPECT_TRUE(game.dir().exists(MarkFile("_16.cl")));
+    EXPECT_EQ(GetClanMarkSlot(1024000777), slot);
+    EXPECT_EQ(ClanMarks.requestCount, 1) << "a hit asks nothing";
+    EXPECT_NE(GetClanMarkSlotLarge(1024000777), -1);
+    EXPECT_NE(ClanInfo[slot].image32, nullptr);
+
+    // A second run finds it on disk.
+    ClanMarks.Reset();
+    const int before = ClanMarks.requestCount;
+    EXPECT_EQ(GetClanMarkSlot(1024000777), 0);
+    EXPECT_EQ(ClanInfo[0].state, CLAN_MARK_READY);
+    EXPECT_STREQ(GetClanSlotName(0), CLAN_WORD);
+    EXPECT_EQ(ClanMarks.requestCount, before);
+}
+
+TEST_F(ClanMarkCacheTest, AFailedRequestStaysFailedAndKeepsItsSlot) {
+    const int slot = GetClanMarkSlot(1024000999); // no clan has it
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_EQ(ClanInfo[slot].state, CLAN_MARK_FAILED);
+    EXPECT_EQ(GetClanMarkSlot(1024000999), slot);
+    EXPECT_EQ(GetClanSlotMark(slot), nullptr);
+}
+
+TEST_F(ClanMarkCacheTest, AnAnswerForAnEntryTakenAgainIsNotApplied) {
+    ASSERT_EQ(GetClanMarkSlot(1024000777), 0);
+    // The entry is given up before the answer arrives, and taken for another mark.
+    ClanMarks.Reset();
+    ClanInfo[0].state = CLAN_MARK_READY;
+    ClanInfo[0].markValue = 42;
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_EQ(ClanInfo[0].markValue, 42u);
+    EXPECT_STREQ(ClanInfo[0].record.name, "");
+    EXPECT_EQ(ClanInfo[0].image16, nullptr);
+}
+
+TEST_F(ClanMarkCacheTest, ANewNumberWithTheSameSuffixKeepsItsSlotAndIsAskedAgain) {
+    PutOnDisk("1024000777", CLAN);
+    ASSERT_EQ(GetClanMarkSlot(1024000777), 0);
+    const int before = ClanMarks.requestCount;
+    EXPECT_EQ(GetClanMarkSlot(1099000777), 0) << "the same clan under a new number";
+    EXPECT_EQ(ClanMarks.requestCount, before + 1);
+    EXPECT_STREQ(ClanInfo[0].record.markText, "1024000777") << "kept until the answer";
+    EXPECT_EQ(GetClanMarkSlot(1099000777), 0);
+    EXPECT_EQ(ClanMarks.requestCount, before + 2) << "asked again until the answer";
+}
+
+TEST_F(ClanMarkCacheTest, ADiskMarkWhoseImageDoesNotLoadGivesNoSlot) {
+    PutOnDisk("1024000777", CLAN);
+    game.dir().write(MarkFile("_16.cl"), "not an image");
+    ClanInfo[0].state = CLAN_MARK_READY; // another clan's entry
+    ClanInfo[0].markValue = 5;
+    ClanInfo[0].suffixValue = 5;
+    EXPECT_EQ(ClanMarks.LoadDiskMark(1024000777), -1);
+    EXPECT_EQ(ClanInfo[0].markValue, 5u) << "left as it was";
+    EXPECT_EQ(ClanInfo[1].state, CLAN_MARK_FREE);
+    EXPECT_EQ(ClanMarks.HasDiskMark("1024000777"), 0);
+}
+
+TEST_F(ClanMarkCacheTest, NumbersThatNameNoFileTouchNoDisk) {
+    for (int number : {12345, 7}) {
+        const int slot = GetClanMarkSlot(number);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(ClanInfo[slot].suffixValue, -1);
+    }
+    ASSERT_TRUE(CompleteMarks(2));
+    EXPECT_FALSE(game.dir().exists(std::string("savedata/clanDATA/") + SERVER));
+    EXPECT_EQ(GetClanSlotName(-1), std::string());
+    EXPECT_EQ(GetClanSlotMark(CLAN_INFO_COUNT), nullptr);
+}
+
+// The cache without the service: requests go nowhere, the entries stay requested.
+class ClanMarkCacheFillTest : public ::testing::Test {
+  protected:
+    ClanMarkCacheFillTest() { ClanMarks.Reset(); }
+    ~ClanMarkCacheFillTest() override { ClanMarks.Reset(); }
+    testing_support::ScopedGameDir game_;
+    testing_support::ScopedManualClock clock_{5000};
+    testing_support::ScopedBytes<ClanInfoEntry[CLAN_INFO_COUNT]> cacheGuard_{ClanInfo};
+    testing_support::ScopedBytes<ClanMarkCache> marksGuard_{ClanMarks};
+    testing_support::ScopedBytes<int[CLAN_MARK_RING_SIZE]> ringGuard_{markRing};
+    testing_support::ScopedValue<int> ringIndexGuard_{markRingIndex};
+};
+
+TEST_F(ClanMarkCacheFillTest, FiveHundredMarksFillItAndTheNextEvictsTheOldest) {
+    const auto number = [](int i) { return 100000000 + i * 1000 + 1; };
+    for (int i = 0; i < CLAN_INFO_COUNT; ++i) {
+        ASSERT_EQ(GetClanMarkSlot(number(i)), i);
+        plat::ClockSetMs(5000 + static_cast<ULONGLONG>(i) + 1);
+    }
+    // Slots past 255 are found like the others.
+    for (int i : {0, 255, 256, 300, 499}) {
+        const int before = ClanMarks.requestCount;
+        EXPECT_EQ(GetClanMarkSlot(number(i)), i);
+        EXPECT_EQ(ClanMarks.requestCount, before) << i;
+    }
+    // Entry 1 is now the one used longest ago (0 was just looked up again).
+    EXPECT_EQ(GetClanMarkSlot(number(CLAN_INFO_COUNT)), 1);
+    EXPECT_EQ(ClanMarks.victim, 1);
+    EXPECT_EQ(ClanInfo[1].state, CLAN_MARK_REQUESTED);
+    EXPECT_EQ(ClanInfo[1].markValue, static_cast<uint32_t>(number(CLAN_INFO_COUNT)));
+    EXPECT_EQ(GetClanMarkSlot(number(CLAN_INFO_COUNT)), 1);
+}
+
+} // namespace
