@@ -147,7 +147,7 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(PersonalShopWindow::promptShown);
     saved.Keep(PersonalShopViewWindow::isOpen);
     saved.Keep(PlayerUsingItem);
-    saved.Keep(SkillWindow::isOpen);
+    saved.Keep(SkillWindow::bOpen);
     saved.Keep(SkillWindow::allowLearn);
     saved.Keep(SkillWindow::allowClassChange);
     saved.Keep(SkillWindow::barGauge);
