@@ -80,8 +80,7 @@ void SwitchPage() {
     if (s.page == SKILL_PAGE_TIER_5) LoadSkillPage2();
 }
 
-void SlotHelp(int index) {
-    const int x = MousePosX, y = MousePosY;
+void SlotHelp(int index, int x, int y) {
     if (Inside(x, y, SkillLeftSlotBox) && SelectedLeftSkill) GuidePet::Say("*LeftSkill", index);
     if (Inside(x, y, SkillRightSlotBox) && SelectedRightSkill) GuidePet::Say("*RightSkill", index);
 }
@@ -141,7 +140,7 @@ int SkillWindow::KeyDown() {
 
 int SkillWindow::LButtonDown(int x, int y) {
     sSKILL_WINDOW_STATE& s = SkillWindowState;
-    SlotHelp(1);
+    SlotHelp(1, x, y);
     if (s.closeHover) bOpen = 0;
     if (OnLowerButton(x, y)) LowerSkill();
     const int row = bOpen ? SkillRowAt(x, y) : -1;
@@ -178,7 +177,7 @@ int SkillWindow::LButtonUp(int, int) {
 }
 
 int SkillWindow::RButtonDown(int x, int y) {
-    SlotHelp(2);
+    SlotHelp(2, x, y);
     const int row = bOpen ? SkillRowAt(x, y) : -1;
     if (row >= 0) SkillWindowState.pressedRight = row + 1;
     return 1;

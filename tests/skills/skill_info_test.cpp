@@ -4,6 +4,7 @@
 #include "skills/skill_fixture.h"
 
 #include "clan/castle_tax.h"
+#include "items/item_windows.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_info.h"
 #include "skills/skill_window.h"

@@ -178,7 +178,9 @@ TEST_F(SkillWindowTest, TheClassTierUnlocksItsRows) {
     SkillWindow::UpdateRaiseFlags();
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
         MouseOnRow(row < 17 ? row : 1);
-        if (row < 17) EXPECT_EQ(SkillWindowState.hoverRow != 0, row <= 8) << "row " << row << " shown";
+        if (row < 17) {
+            EXPECT_EQ(SkillWindowState.hoverRow != 0, row <= 8) << "row " << row << " shown";
+        }
         EXPECT_EQ(SkillRowRaisable(row), row <= 8) << row;
     }
 }
