@@ -179,7 +179,7 @@ class CarriedStateTest : public ::testing::Test {
         return {&ShopWindow::isOpen,     &ShopWindow::secondState,   &WarehouseWindow::isOpen,
                 &CraftWindow::isOpen,    &CraftWindow::secondState,  &AgingWindow::isOpen,
                 &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
-                &SkillWindow::bOpen,    &ReportedWindowBits};
+                &SkillWindow::bOpen,     &ReportedWindowBits};
     }
     static sITEM& Slot(int page, int slot) {
         return page == 0 ? InventoryWindow::page1[slot] : InventoryWindow::page2[slot];
