@@ -294,7 +294,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         }
         if (key == VK_ESCAPE && !repeated) {
             const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen ||
-                                    SkillWindow::isOpen || MainBarState.systemMenuShown;
+                                    SkillWindow::bOpen || MainBarState.systemMenuShown;
             if (shift) {
                 TryQuitGame();
             } else if (ChatBoxOpen) {

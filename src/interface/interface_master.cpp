@@ -33,7 +33,7 @@ sWINDOW_SLIDE WindowSlideOffsets[WINDOW_SLIDE_COUNT] = {
     {&CharStatusWindow::isOpen, 0, 0},
     {&InventoryWindow::isOpen, 0, 0},
     {&ShopWindow::isOpen, 0, 0},
-    {&SkillWindow::isOpen, 0, 0},
+    {&SkillWindow::bOpen, 0, 0},
     {&TradeWindow::isOpen, 0, 0},
     {&WarehouseWindow::isOpen, 0, 0},
     {&CraftWindow::isOpen, 0, 0},

@@ -391,7 +391,7 @@ bool WindowTakesClick(int x, int y) {
         ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
         CompoundWindow::isOpen)
         return true;
-    if ((CharStatusWindow::isOpen || InventoryWindow::isOpen || SkillWindow::isOpen) && y > 425) return true;
+    if ((CharStatusWindow::isOpen || InventoryWindow::isOpen || SkillWindow::bOpen) && y > 425) return true;
     if (ShopWindow::isOpen && x >= 1 && x <= 383 && y >= 41 && y <= 329) return true;
     if (y > 540 && x > 270) return true;
     if (CharStatusWindow::inputFocus || CharStatusWindow::pressed) return true;
@@ -465,6 +465,9 @@ int OpenTrainerMenu(int offer) {
     } else if (!TalkChangeJob3Npc()) {
         bSkillTrainMode = 1;
     }
+    // The training message opens the skill panel with the raise mode; the window manager only
+    // closes what conflicts with it.
+    if (bSkillTrainMode == 1) SkillWindow::bOpen = 1;
     InterfaceMainBar::OpenWindow(3, 0, 0);
     if (QuestChangeJob1.id) ClassQuestAvailable[0] = 0;
     if (QuestChangeJob2.id) ClassQuestAvailable[1] = 0;
@@ -483,7 +486,7 @@ int OpenTrainerMenu(int offer) {
 
 int CloseTrainerMenu() {
     bSkillTrainMode = 0;
-    SkillWindow::isOpen = 0;
+    SkillWindow::bOpen = 0;
     TrainerTalkAllowedAt = GameClock + 5000;
     return 1;
 }

@@ -508,7 +508,7 @@ int InterfaceMainBar::Main() {
         s.systemMenuHover = 0;
     }
 
-    const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen || SkillWindow::isOpen;
+    const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen || SkillWindow::bOpen;
     s.chatRaise = windowOpen ? CHAT_RAISE : 0;
     s.chatState = IsChatBoxShown() ? (s.chatRaise ? 2 : 1) : 0;
     chatLayoutSmall = s.chatRaise ? 1 : 0;
@@ -578,7 +578,7 @@ int InterfaceMainBar::LButtonDown(int x, int y) {
         case 1:
             if (SkillWindow::allowLearn) {
                 bSkillTrainMode = 1;
-                SkillWindow::isOpen = 1;
+                SkillWindow::bOpen = 1;
                 OpenWindow(3, 0, 0);
                 s.trainerShown = 0;
             }
@@ -606,7 +606,7 @@ int InterfaceMainBar::LButtonUp(int, int) {
     sMAIN_BAR_STATE& s = MainBarState;
     if (s.menuPressed) {
         int32_t* flags[4] = {nullptr, &CharStatusWindow::isOpen, &InventoryWindow::isOpen,
-                             &SkillWindow::isOpen};
+                             &SkillWindow::bOpen};
         static const int Ids[4] = {0, 0, 1, 3};
         switch (s.menuHover) {
         case 1:

@@ -211,12 +211,12 @@ void DrawLearningPanel() {
         ID3DXFont* bold = InterfaceFonts[INTERFACE_FONT_BOLD];
         DrawFontText(normal, 100, 145, "    Học Skill/Magic     ", -1, WHITE);
         char line[64];
-        if (SkillWindow::skillPoints || SkillWindow::eliteSkillPoints) {
+        if (SkillWindow::freePoints[0] || SkillWindow::freePoints[1]) {
             DrawFontText(normal, 100, 180, "    Lựa chọn một Skill/Magic     ", -1, WHITE);
             DrawFontText(normal, 100, 200, "      Học hoặc luyện tập       ", -1, WHITE);
-            std::snprintf(line, sizeof line, "    Skill Points : %d", SkillWindow::skillPoints);
+            std::snprintf(line, sizeof line, "    Skill Points : %d", SkillWindow::freePoints[0]);
             DrawFontText(bold, 100, 230, line, -1, Bgr(247, 243, 193));
-            std::snprintf(line, sizeof line, "Elite Skill Points : %d ", SkillWindow::eliteSkillPoints);
+            std::snprintf(line, sizeof line, "Elite Skill Points : %d ", SkillWindow::freePoints[1]);
             DrawFontText(bold, 103, 255, line, -1, Bgr(147, 243, 193));
         } else {
             DrawFontText(normal, 100, 180, "  Không có đủ điểm Skill ", -1, Bgr(255, 64, 64));

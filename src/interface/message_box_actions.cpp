@@ -23,6 +23,7 @@
 #include "net/item_throw.h"
 #include "net/net_services.h"
 #include "skills/skill_box_links.h"
+#include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
 #include "units/unit_services.h"
@@ -268,7 +269,7 @@ void RunConfirmAction(int kind) {
         StartQuest(1, 1, 0);
         break;
     case 3:
-        ResetAllSkills(0);
+        SkillWindow::ResetSkills(0);
         break;
     case 4: {
         const int fee = PlayerInfo ? PlayerInfo->level * 300 : 0;

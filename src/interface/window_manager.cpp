@@ -135,7 +135,7 @@ int32_t* FlagOf(uint32_t window) {
     case W_INVENTORY:
         return &InventoryWindow::isOpen;
     case W_SKILL:
-        return &SkillWindow::isOpen;
+        return &SkillWindow::bOpen;
     case W_SHOP:
         return &ShopWindow::isOpen;
     case W_TRADE:

@@ -220,7 +220,7 @@ int ReportOpenWindows() {
         {SmeltingWindow::isOpen != 0, 48},
         {ManufactureWindow::isOpen != 0, 64},
         {ItemResetWindow::isOpen != 0, 128},
-        {SkillWindow::isOpen != 0, 16},
+        {SkillWindow::bOpen != 0, 16},
     };
     bool anyOpen = false;
     for (const Row& row : rows) {

@@ -71,13 +71,13 @@ struct sSKILL_PANEL {
 // boosts, and the skill panel, as the interface master and the main bar reach it.
 class SkillWindow {
   public:
-    static int32_t isOpen;
-    // The learning mode's two permissions.
+    static int32_t bOpen; // the panel is shown
+    // The learning mode's two permissions: a shown row can be raised; a class-change quest is
+    // open.
     static int32_t allowLearn, allowClassChange;
-    static int32_t selectedSkill; // 0 none selected
-    static int32_t skillPoints, eliteSkillPoints;
+    static int32_t selectedSkill;        // the list row + 1 of the raise being confirmed, 0 none
     static sSKILL_BAR_GAUGE barGauge[2]; // left, right
-    static int32_t barButtonsShown;      // the two extra bar buttons are asked for
+    static int32_t barButtonsShown;      // the lowering button is offered over the hovered icon
     // The running skills' percent shares added to the shown life, mana and stamina.
     static int32_t lifePercent, manaPercent, staminaPercent;
     static sSKILL_PANEL learnPanel, tooltipPanel;
@@ -85,6 +85,8 @@ class SkillWindow {
     static int32_t statBonus[3];
     // Free points of the class skills (rows 1..12) and of the upper tiers (rows 13..20).
     static int32_t freePoints[2];
+    // How many list rows the class tier unlocks: 5, 9, 13, 17 or 21.
+    static int32_t nShownRows;
     // The group of the player's class (its codes' top byte in place), 0 when the class has none.
     static uint32_t dwSkillGroup;
 
@@ -126,9 +128,20 @@ class SkillWindow {
     // Starts timed state `index` of the timed-state table: 1, or 0 for an index outside it.
     static int StartTimedState(int index);
 
-    // PLACEHOLDER: waits for the skill description text: builds the description of a record for a
-    // box placed against the anchor (brief: the short form); 1.
+    // Builds the description of a record (skills/skill_info.h) for a box placed against the
+    // anchor point (brief: the short form, placed at the anchor itself); 1.
     static int BuildSkillInfo(SkillRecord* record, const int32_t* anchor, int brief);
+    // Places the description box of n lines against an icon box (left, top, ...); with the flag
+    // at the box's corner itself. Keeps it on the 800 x 600 screen.
+    static int SetDescriptionBoxPos(const int32_t* box, int lines, int flag);
+    // The row count of the class tier and which rows may be raised now.
+    static int UpdateRaiseFlags();
+    // Gives back every learned level as points; without the flag only once. 1 done, 0 refused.
+    static int ResetSkills(int flag);
+    // The mastery percent label beside a hovered icon in raise mode.
+    static int ShowMasteryLabel(SkillRecord* record, const int32_t* box);
+    // Lowers the hovered skill by one level when the lowering list names it; 1 done.
+    static int LowerSkill();
 
     // Boosters bought as items (by item code) and rebuilt from the character record (by the item
     // index, the low 16 bits of the code, with the seconds left).
@@ -136,6 +149,7 @@ class SkillWindow {
     static int RestoreBooster(int itemIndex, int remainingSeconds);
     static int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds);
 
+    // Told after the record's restore set the points; nothing to do.
     static int OnSkillPointsChanged();
     static int Init();
     static int LoadImages();
@@ -150,6 +164,6 @@ class SkillWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    // The two extra buttons the window puts on the main bar.
+    // The lowering button the window puts on the main bar.
     static int DrawBarButtons();
 };

@@ -164,7 +164,7 @@ int DrawMiniMap() {
 
 int IsMouseOnMiniMap() {
     const int W = WinSizeX, H = WinSizeY;
-    if (W <= 800 && SkillWindow::isOpen) return 0;
+    if (W <= 800 && SkillWindow::bOpen) return 0;
     if (!(W - 144 < MousePosX && MousePosX < W - 16 && H - 174 < MousePosY && MousePosY < H - 46)) return 0;
     if (PlayerUnit && PlayerUnit->shopTitleHash) return 0;
     if (IsMiniMapHiddenField(GetPlayerFieldNumber())) return 0;

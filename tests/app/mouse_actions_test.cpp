@@ -319,7 +319,7 @@ namespace {
 
 TEST_F(MouseActionsTest, APressOnTheShownMinimapNeitherWalksNorPicks) {
     testing_support::ScopedValue shown(InterfaceMainBar::minimapShown, 1);
-    testing_support::ScopedValue skills(SkillWindow::isOpen, 0);
+    testing_support::ScopedValue skills(SkillWindow::bOpen, 0);
     struct Case {
         int x, y, minimapShown;
         bool walks;

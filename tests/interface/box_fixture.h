@@ -39,7 +39,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(BoxItemLog);
         saved.Keep(BoxRequestLog);
         saved.Keep(WarpLog);
-        saved.Keep(SkillBoxLog);
         saved.Keep(QuestBoxLog);
         saved.Keep(SkillConfirmPending);
         saved.Keep(SelectedWarpGate);
@@ -56,7 +55,6 @@ class BoxFixture : public InterfaceFixture {
         BoxItemLog = {};
         BoxRequestLog = {};
         WarpLog = {};
-        SkillBoxLog = {};
         QuestBoxLog = {};
         SelectedWarpGate = 0;
         CastleBoard = {};

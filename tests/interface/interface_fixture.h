@@ -19,6 +19,7 @@
 #include "net/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
+#include "skills/skill_window.h"
 #include "support/clan_module_guard.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"
@@ -147,7 +148,7 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(PersonalShopWindow::promptShown);
     saved.Keep(PersonalShopViewWindow::isOpen);
     saved.Keep(PlayerUsingItem);
-    saved.Keep(SkillWindow::isOpen);
+    saved.Keep(SkillWindow::bOpen);
     saved.Keep(SkillWindow::allowLearn);
     saved.Keep(SkillWindow::allowClassChange);
     saved.Keep(SkillWindow::barGauge);
@@ -155,6 +156,14 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(SkillWindow::manaPercent);
     saved.Keep(SkillWindow::staminaPercent);
     saved.Keep(SkillWindow::statBonus);
+    // The skill window's step keeps its hover, tooltip, row count and raise flags.
+    saved.Keep(SkillWindow::selectedSkill);
+    saved.Keep(SkillWindow::tooltipPanel);
+    saved.Keep(SkillWindow::barButtonsShown);
+    saved.Keep(SkillWindow::nShownRows);
+    saved.Keep(SkillWindow::freePoints);
+    saved.Keep(SkillWindowState);
+    saved.Keep(PlayerSkillList);
     saved.Keep(SettingsWindow::IsOpen);
     saved.Keep(NetPlaceholderLog);
     saved.Keep(ItemPlaceholderLog);

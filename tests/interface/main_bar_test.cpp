@@ -24,7 +24,7 @@ class MainBarTest : public InterfaceFixture {
         RelayoutMainBar();
         ActiveChatEdit = nullptr;
         InterfaceMainBar::chatPinned = 0;
-        CharStatusWindow::isOpen = InventoryWindow::isOpen = SkillWindow::isOpen = 0;
+        CharStatusWindow::isOpen = InventoryWindow::isOpen = SkillWindow::bOpen = 0;
         SettingsWindow::IsOpen = false;
     }
     // One step of the bar with the mouse at (x, y), on the screen as in the interface.
@@ -199,7 +199,7 @@ TEST_F(MainBarTest, TheChatBoxRisesOverAnOpenWindowAndItsButtonUnpinsIt) {
     EXPECT_EQ(MainBarState.chatRaise, 0);
     EXPECT_EQ(MainBarState.chatState, 1);
     EXPECT_EQ(InterfaceMainBar::chatLayoutSmall, 0);
-    SkillWindow::isOpen = 1;
+    SkillWindow::bOpen = 1;
     StepAt(400, 300);
     EXPECT_EQ(MainBarState.chatRaise, 170);
     EXPECT_EQ(MainBarState.chatState, 2);

@@ -4,6 +4,10 @@
 
 #include "items/item_services.h"
 #include "net/server_links.h"
+#include "skills/skill_box_links.h"
+#include "skills/skill_info.h"
+#include "skills/skill_window.h"
+#include "support/guards.h"
 
 #include <memory>
 #include <string>
@@ -409,15 +413,138 @@ TEST_F(MessageBoxTest, TheTravelMastersFarthestPlaceCostsItsFeeWithTheTax) {
     EXPECT_EQ(MessageRows[3].open, 1);
 }
 
+// The skill window's raise and reset through the confirm boxes, on the Fighter's list.
+class SkillBoxTest : public MessageBoxTest {
+  protected:
+    testing_support::ScopedBytes<decltype(PlayerSkillList)> list_{PlayerSkillList};
+    testing_support::ScopedBytes<sSKILL_WINDOW_STATE> window_{SkillWindowState};
+    testing_support::ScopedBytes<decltype(SkillWindow::freePoints)> points_{SkillWindow::freePoints};
+    testing_support::ScopedValue<int32_t> rows_{SkillWindow::nShownRows};
+    testing_support::ScopedValue<uint32_t> group_{SkillWindow::dwSkillGroup};
+    testing_support::ScopedValue<SkillRecord*> left_{SelectedLeftSkill};
+    testing_support::ScopedValue<SkillRecord*> right_{SelectedRightSkill};
+    testing_support::ScopedValue<int32_t> frozen_{bInfoFrozen, 0};
+    testing_support::ScopedValue<int32_t> selected_{SkillWindow::selectedSkill, 0};
+    testing_support::ScopedBytes<decltype(szInfoLeft)> infoLeft_{szInfoLeft};
+    testing_support::ScopedBytes<decltype(szInfoRight)> infoRight_{szInfoRight};
+    void SetUp() override {
+        MessageBoxTest::SetUp();
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        SkillWindowState = sSKILL_WINDOW_STATE{};
+        SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 0;
+        info.classTier = 4;
+        SkillWindow::BuildSkillList();
+        SkillWindow::UpdateRaiseFlags();
+    }
+    // Asks the raise of a row as the window does, and answers yes.
+    static void Raise(int row) {
+        SkillWindowState.raiseRecord = &PlayerSkillList[row];
+        SkillConfirmPending = 1;
+        MessageBoxWindow::OpenConfirmBox(0, PlayerSkillList[row].Def.szName);
+        MessageBoxWindow::OnConfirmYes(0);
+    }
+};
+
+TEST_F(SkillBoxTest, ConfirmKindZeroLearnsTheNextLevel) {
+    struct Case {
+        const char* name;
+        int row, level, characterLevel, gold, points[2];
+        int price; // before tax
+        bool learned;
+    } cases[] = {
+        {"level 1 of the first row", 1, 0, 50, 1000000, {1, 0}, 500, true},
+        {"level 4 of the first row", 1, 3, 50, 1000000, {1, 0}, 2000, true},
+        {"the top character level pays nothing", 1, 3, 100, 0, {1, 0}, 0, true},
+        {"without gold", 2, 0, 50, 100, {1, 0}, 1000, false},
+        {"row 13 spends the second pool", 13, 2, 90, 1000000, {0, 1}, 25000 + 2 * 5000, true},
+    };
+    for (const Case& c : cases) {
+        info.level = c.characterLevel;
+        info.money = c.gold;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        LastBoxRequest = {};
+        SkillWindow::freePoints[0] = c.points[0];
+        SkillWindow::freePoints[1] = c.points[1];
+        SkillRecord& r = PlayerSkillList[c.row];
+        r.nLevel = c.level;
+        Raise(c.row);
+        const int withTax = ShopWindow::PriceWithTax(c.price);
+        EXPECT_EQ(r.nLevel, c.level + (c.learned ? 1 : 0)) << c.name;
+        EXPECT_EQ(SkillWindow::freePoints[0] + SkillWindow::freePoints[1], c.learned ? 0 : 1) << c.name;
+        EXPECT_EQ(info.money, c.gold - (c.learned ? withTax : 0)) << c.name;
+        EXPECT_EQ(MessageRows[3].open, c.learned ? 0 : 1) << c.name << ": message 3 without gold";
+        if (c.learned) {
+            EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE) << c.name;
+            EXPECT_EQ(LastBoxRequest.values[0], withTax) << c.name;
+            EXPECT_EQ(LastBoxRequest.values[1], 1) << c.name;
+        }
+        EXPECT_EQ(SkillConfirmPending, 0) << c.name;
+    }
+}
+
+TEST_F(SkillBoxTest, ARaiseCapsTheMasteryByTalentAndHalvesIt) {
+    struct Case {
+        int talent, mastery, expected;
+    } cases[] = {{90, 9000, 3500}, {300, 9000, 2500}, {90, 4000, 2000}};
+    for (const Case& c : cases) {
+        info.talent = c.talent;
+        SkillWindow::freePoints[0] = 1;
+        PlayerSkillList[1].nLevel = 1;
+        PlayerSkillList[1].nMastery = c.mastery;
+        Raise(1);
+        EXPECT_EQ(PlayerSkillList[1].nMastery, c.expected) << c.talent;
+    }
+}
+
+TEST_F(SkillBoxTest, TheReleaseInRaiseModeAsksAndTheAnswerRaises) {
+    testing_support::ScopedValue<int32_t> open(SkillWindow::bOpen, 1);
+    WindowSlideOffsets[3].offset = 256;
+    bSkillTrainMode = 1;
+    info.level = 50;
+    SkillWindow::freePoints[0] = 1;
+    const int32_t* icon = SkillRowBoxes[1].icon;
+    MouseAt(icon[0] + 10, icon[1] + 10);
+    SkillWindow::Main();
+    ASSERT_EQ(PlayerSkillList[1].bCanRaise, 1);
+    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    EXPECT_EQ(SkillWindowState.pressedRaise, 2);
+    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    EXPECT_EQ(ConfirmBoxes[0].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[0].callerText, PlayerSkillList[1].Def.szName);
+    EXPECT_EQ(bInfoFrozen, 1) << "the description holds while the box asks";
+    EXPECT_EQ(SkillWindow::selectedSkill, 2);
+    MessageBoxWindow::OnConfirmYes(0);
+    EXPECT_EQ(PlayerSkillList[1].nLevel, 1);
+    SkillWindow::Main();
+    EXPECT_EQ(bInfoFrozen, 0);
+    EXPECT_EQ(SkillWindow::selectedSkill, 0);
+}
+
+TEST_F(SkillBoxTest, ConfirmKindThreeResetsOnce) {
+    PlayerSkillList[1].nLevel = 4;
+    PlayerSkillList[14].nLevel = 2;
+    MessageBoxWindow::OpenConfirmBox(3, "Skill Point");
+    MessageBoxWindow::OnConfirmYes(3);
+    EXPECT_EQ(PlayerSkillList[1].nLevel, 0);
+    EXPECT_EQ(SkillWindow::freePoints[0], 4);
+    EXPECT_EQ(SkillWindow::freePoints[1], 2);
+    EXPECT_EQ(MessageRows[15].open, 1);
+    PlayerSkillList[1].nLevel = 1;
+    MessageBoxWindow::OpenConfirmBox(3, "Skill Point");
+    MessageBoxWindow::OnConfirmYes(3);
+    EXPECT_EQ(MessageRows[17].open, 1);
+    EXPECT_EQ(PlayerSkillList[1].nLevel, 1);
+}
+
 TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
     struct Case {
         int kind;
         int* counter;
     } cases[] = {
-        {0, &SkillBoxLog.learned},   {3, &SkillBoxLog.resets},   {5, &QuestBoxLog.statResets},
-        {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},     {17, &BoxItemLog.exchanges},
-        {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
-        {68, &BoxItemLog.socket},    {50, &WarpLog.warps},       {10, &WarpLog.gates},
+        {5, &QuestBoxLog.statResets}, {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},
+        {17, &BoxItemLog.exchanges},  {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium},
+        {51, &BoxItemLog.crafting},   {68, &BoxItemLog.socket},    {50, &WarpLog.warps},
+        {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;

@@ -17,7 +17,7 @@ struct Flag {
 const Flag Flags[] = {
     {"status", &CharStatusWindow::isOpen},
     {"inventory", &InventoryWindow::isOpen},
-    {"skill", &SkillWindow::isOpen},
+    {"skill", &SkillWindow::bOpen},
     {"shop", &ShopWindow::isOpen},
     {"trade", &TradeWindow::isOpen},
     {"warehouse", &WarehouseWindow::isOpen},

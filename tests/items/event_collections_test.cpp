@@ -15,7 +15,7 @@ class EventCollectionTest : public ItemsTest {
   protected:
     testing_support::ScopedGameDir gameDir;
     ScopedValue<int32_t> statusOpen{CharStatusWindow::isOpen, 0};
-    ScopedValue<int32_t> skillOpen{SkillWindow::isOpen, 0};
+    ScopedValue<int32_t> skillOpen{SkillWindow::bOpen, 0};
     ScopedValue<int32_t> npcShopOpen{ShopWindow::isOpen, 0};
     ScopedValue<int32_t> viewedShopOpen{PersonalShopViewWindow::isOpen, 0};
     ScopedValue<int32_t> selling{PersonalShopWindow::isSelling, 0};

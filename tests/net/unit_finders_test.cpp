@@ -179,7 +179,7 @@ class CarriedStateTest : public ::testing::Test {
         return {&ShopWindow::isOpen,     &ShopWindow::secondState,   &WarehouseWindow::isOpen,
                 &CraftWindow::isOpen,    &CraftWindow::secondState,  &AgingWindow::isOpen,
                 &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
-                &SkillWindow::isOpen,    &ReportedWindowBits};
+                &SkillWindow::bOpen,     &ReportedWindowBits};
     }
     static sITEM& Slot(int page, int slot) {
         return page == 0 ? InventoryWindow::page1[slot] : InventoryWindow::page2[slot];
@@ -258,7 +258,7 @@ TEST_F(CarriedStateTest, OpenWindowsAreReportedOnceUntilAllClose) {
         {{&SmeltingWindow::isOpen}, 0, 48, 1},  //
         {{&SmeltingWindow::isOpen}, 16, 16, 1}, // one of its bits was there
         {{&ManufactureWindow::isOpen, &ItemResetWindow::isOpen}, 0, 192, 1},
-        {{&SkillWindow::isOpen}, 1, 17, 1}, // an earlier report stays while any window is open
+        {{&SkillWindow::bOpen}, 1, 17, 1}, // an earlier report stays while any window is open
     };
     for (const Case& c : cases) {
         for (int32_t* flag : Flags())

@@ -11,10 +11,12 @@
 #include "interface/premium_state.h"
 #include "items/item_services.h"
 #include "skills/running_skills.h"
+#include "skills/skill_box_links.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
+#include "skills/skill_window.h"
 #include "skills/timed_boosts.h"
 #include "support/guards.h"
 #include "support/stat_recalc_guard.h"
@@ -68,6 +70,24 @@ class SkillGlobalsGuard {
     ScopedValue<DWORD> clock_{GameClock};
     ScopedValue<int> mouseX_{FrameMouseX, -100};
     ScopedValue<int> mouseY_{FrameMouseY, -100};
+    ScopedValue<int> posX_{MousePosX, -100};
+    ScopedValue<int> posY_{MousePosY, -100};
+    // The skill window's own state.
+    ScopedBytes<sSKILL_WINDOW_STATE> window_{SkillWindowState};
+    ScopedBytes<decltype(SkillWindow::freePoints)> points_{SkillWindow::freePoints};
+    ScopedValue<int32_t> shownRows_{SkillWindow::nShownRows};
+    ScopedValue<int32_t> open_{SkillWindow::bOpen, 0};
+    ScopedValue<int32_t> pending_{SkillConfirmPending, 0};
+    ScopedValue<int32_t> selected_{SkillWindow::selectedSkill, 0};
+    ScopedValue<int32_t> learn_{SkillWindow::allowLearn};
+    ScopedValue<int32_t> classChange_{SkillWindow::allowClassChange};
+    ScopedValue<int32_t> barButtons_{SkillWindow::barButtonsShown, 0};
+    ScopedBytes<decltype(SkillWindow::barGauge)> gauges_{SkillWindow::barGauge};
+    ScopedValue<int32_t> lifePercent_{SkillWindow::lifePercent};
+    ScopedValue<int32_t> manaPercent_{SkillWindow::manaPercent};
+    ScopedValue<int32_t> staminaPercent_{SkillWindow::staminaPercent};
+    ScopedBytes<sSKILL_PANEL> tooltip_{SkillWindow::tooltipPanel};
+    ScopedValue<int32_t> train_{bSkillTrainMode, 0};
 };
 
 // Clears the skill state a test starts from.
@@ -93,6 +113,9 @@ inline void ClearSkillState() {
     PremiumItemWindow::consumeFlag = 0;
     BuffBarCount = 0;
     BuffBarHover = -1;
+    SkillWindowState = sSKILL_WINDOW_STATE{};
+    SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 0;
+    SkillWindow::nShownRows = 5;
 }
 
 // The character level each of the 20 list rows needs for its level 1.

@@ -1,7 +1,17 @@
-// The skill window's steps that keep the skill state: the timed states the server starts.
+// The skill window: the timed states the server starts, the raise flags and shown rows, hot keys
+// and the left and right skill, the reset of all skills, the panel's hover and the buff bar's
+// timer pies.
 #include "skills/skill_fixture.h"
 
+#include "../platform/d3d9_fixture.h"
+#include "engine/d3d_device.h"
+#include "interface/interface_states.h"
+#include "skills/skill_info.h"
+#include "win32.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace skills_test {
 namespace {
@@ -16,6 +26,364 @@ TEST_F(SkillTest, TheServerStartsTalariaAsTimedStateZero) {
     for (int index : {-1, 1, 1000})
         EXPECT_EQ(SkillWindow::StartTimedState(index), 0) << index;
     EXPECT_EQ(SkillWindow::FindRunningSkill(0x06100001), 0);
+}
+
+// The panel open and slid in, the keys and the windows the panel's toggle touches kept.
+class SkillWindowTest : public SkillTest {
+  protected:
+    static constexpr int CLASS_FIGHTER = 1;
+    static constexpr int RAVING = 3; // Fighter row 3, either hand
+    static constexpr int ROAR = 7;   // Fighter row 7, the right hand only
+    ScopedBytes<decltype(WindowSlideOffsets)> slides_{WindowSlideOffsets};
+    ScopedBytes<decltype(KeyDownTable)> keys_{KeyDownTable};
+    ScopedBytes<sMAIN_BAR_STATE> bar_{MainBarState};
+    ScopedValue<int32_t> status_{CharStatusWindow::isOpen, 0};
+    ScopedValue<int32_t> inventory_{InventoryWindow::isOpen, 0};
+    ScopedBytes<decltype(szInfoLeft)> infoLeft_{szInfoLeft};
+    ScopedBytes<decltype(szInfoRight)> infoRight_{szInfoRight};
+    ScopedValue<int32_t> frozen_{bInfoFrozen, 0};
+
+    void SetUp() override {
+        SkillTest::SetUp();
+        SetClass(CLASS_FIGHTER);
+        Info().classTier = 1; // rows 0..8
+        WindowSlideOffsets[3].offset = 256;
+        SkillWindow::bOpen = 1;
+        SelectedLeftSkill = &PlayerSkillList[0];
+    }
+    static void Press(int vk) {
+        KeyDownTable[vk] = 1;
+        SkillWindow::KeyDown();
+        KeyDownTable[vk] = 0;
+        RefreshKeyLatches();
+    }
+    // The centre of a row's icon on the slid-in panel.
+    static void MouseOnRow(int row) {
+        MousePosX = (SkillRowBoxes[row].icon[0] + SkillRowBoxes[row].icon[2]) / 2;
+        MousePosY = (SkillRowBoxes[row].icon[1] + SkillRowBoxes[row].icon[3]) / 2;
+        SkillWindow::Main();
+    }
+    static void Click(bool left) {
+        if (left) {
+            SkillWindow::LButtonDown(MousePosX, MousePosY);
+            SkillWindow::LButtonUp(MousePosX, MousePosY);
+        } else {
+            SkillWindow::RButtonDown(MousePosX, MousePosY);
+            SkillWindow::RButtonUp(MousePosX, MousePosY);
+        }
+    }
+};
+
+TEST_F(SkillWindowTest, F3WhileTheLeftButtonHoldsRavingBindsItAndStripsF3Elsewhere) {
+    Learn(RAVING, 2);
+    Learn(1, 1).nHotKey = 3;
+    PlayerSkillList[5].nHotKey = 3;
+    PlayerSkillList[2].nHotKey = 4;
+    MouseOnRow(RAVING);
+    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    Press(VK_F3);
+    EXPECT_EQ(PlayerSkillList[RAVING].nHotKey, 3);
+    EXPECT_EQ(PlayerSkillList[RAVING].nHotKeyHand, 1);
+    EXPECT_EQ(PlayerSkillList[1].nHotKey, 0);
+    EXPECT_EQ(PlayerSkillList[5].nHotKey, 0);
+    EXPECT_EQ(PlayerSkillList[2].nHotKey, 4) << "other keys stay";
+    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[0]) << "the release after a binding is swallowed";
+
+    SelectedLeftSkill = nullptr;
+    Press(VK_F3); // no row held: the key picks its row
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[RAVING]);
+}
+
+TEST_F(SkillWindowTest, ARightOnlySkillNeverGoesOnTheLeftButton) {
+    Learn(ROAR, 3);
+    ASSERT_EQ(PlayerSkillList[ROAR].Def.dwFlags, SKILL_FLAG_RIGHT);
+    MouseOnRow(ROAR);
+    Click(true);
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[0]) << "click and release";
+    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    Press(VK_F5);
+    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    EXPECT_EQ(PlayerSkillList[ROAR].nHotKey, 0) << "not bound for the left button";
+    PlayerSkillList[ROAR].nHotKey = 5; // a stored key word that names the left hand
+    PlayerSkillList[ROAR].nHotKeyHand = 1;
+    Press(VK_F5);
+    EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[0]) << "nor by its key";
+    EXPECT_EQ(SelectedRightSkill, nullptr);
+
+    ASSERT_EQ(SkillWindow::bOpen, 1);
+    ASSERT_EQ(SkillWindowState.hoverRow, ROAR + 1);
+    Click(false);
+    EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[ROAR]) << "the right button takes it";
+    SkillWindow::RButtonDown(MousePosX, MousePosY);
+    Press(VK_F6);
+    SkillWindow::RButtonUp(MousePosX, MousePosY);
+    EXPECT_EQ(PlayerSkillList[ROAR].nHotKey, 6);
+    EXPECT_EQ(PlayerSkillList[ROAR].nHotKeyHand, 2);
+}
+
+TEST_F(SkillWindowTest, ClicksBindOnlyLearnedSkillsOutsideRaiseMode) {
+    struct Case {
+        int level, train;
+        bool chosen;
+    } cases[] = {{0, 0, false}, {2, 0, true}, {2, 1, false}};
+    for (const Case& c : cases) {
+        SelectedLeftSkill = &PlayerSkillList[0];
+        bSkillTrainMode = c.train;
+        Learn(RAVING, c.level);
+        MouseOnRow(RAVING);
+        Click(true);
+        EXPECT_EQ(SelectedLeftSkill == &PlayerSkillList[RAVING], c.chosen) << c.level << " " << c.train;
+    }
+}
+
+TEST_F(SkillWindowTest, RaisingIsOfferedWhenThePreviousRowIsLearnedAndTheLevelSuffices) {
+    SkillWindow::freePoints[0] = 5;
+    PlayerSkillList[1].nLevel = 1;
+    PlayerSkillList[2].nLevel = 0;
+    struct Case {
+        int row, characterLevel;
+        int expected;
+    } cases[] = {
+        {2, 11, 0},             // 12 + 2 x 0 needed
+        {2, 12, 1}, {3, 60, 0}, // row 2 not learned
+        {1, 11, 0},             // 10 + 2 x 1 = 12 needed
+        {1, 12, 1},
+    };
+    for (const Case& c : cases) {
+        Info().level = c.characterLevel;
+        SkillWindow::UpdateRaiseFlags();
+        EXPECT_EQ(PlayerSkillList[c.row].bCanRaise, c.expected) << c.row << " at " << c.characterLevel;
+    }
+    SkillWindow::freePoints[0] = 0;
+    Info().level = 60;
+    SkillWindow::UpdateRaiseFlags();
+    EXPECT_EQ(PlayerSkillList[1].bCanRaise, 0) << "an empty pool raises nothing";
+}
+
+TEST_F(SkillWindowTest, TheClassTierUnlocksItsRows) {
+    struct Case {
+        int tier, rows;
+    } cases[] = {{0, 5}, {1, 9}, {2, 13}, {3, 17}, {4, 21}, {7, 21}};
+    for (const Case& c : cases) {
+        Info().classTier = c.tier;
+        SkillWindow::UpdateRaiseFlags();
+        EXPECT_EQ(SkillWindow::nShownRows, c.rows) << c.tier;
+    }
+    Info().classTier = 1;
+    Info().level = 100;
+    SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 10;
+    for (int row = 0; row < PLAYER_SKILL_ROWS; ++row)
+        PlayerSkillList[row].nLevel = row == 0 ? 1 : 2;
+    SkillWindow::UpdateRaiseFlags();
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
+        MouseOnRow(row < 17 ? row : 1);
+        if (row < 17) {
+            EXPECT_EQ(SkillWindowState.hoverRow != 0, row <= 8) << "row " << row << " shown";
+        }
+        EXPECT_EQ(SkillRowRaisable(row), row <= 8) << row;
+    }
+}
+
+TEST_F(SkillWindowTest, ResetRefundsEachPoolOnceWithoutAGrant) {
+    Info().classTier = 4;
+    SkillWindow::UpdateRaiseFlags();
+    int first = 0, second = 0;
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
+        SkillRecord& r = Learn(row, row % 10 + 1);
+        r.nMastery = r.nMasteryTotal = 500;
+        r.nChargeGauge = 20;
+        (row <= 12 ? first : second) += r.nLevel;
+    }
+    SkillWindow::freePoints[0] = 1;
+    SkillWindow::freePoints[1] = 2;
+    EXPECT_EQ(SkillWindow::ResetSkills(0), 1);
+    EXPECT_EQ(SkillWindow::freePoints[0], 1 + first);
+    EXPECT_EQ(SkillWindow::freePoints[1], 2 + second);
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
+        EXPECT_EQ(PlayerSkillList[row].nLevel, 0) << row;
+        EXPECT_EQ(PlayerSkillList[row].nMastery, 0) << row;
+        EXPECT_EQ(PlayerSkillList[row].nChargeGauge, 0) << row;
+        EXPECT_EQ(PlayerSkillList[row].bCanRaise, 0) << row;
+    }
+    EXPECT_EQ(MessageRows[15].open, 1);
+
+    Learn(1, 3);
+    EXPECT_EQ(SkillWindow::ResetSkills(0), 0) << "once only";
+    EXPECT_EQ(MessageRows[17].open, 1);
+    EXPECT_EQ(PlayerSkillList[1].nLevel, 3);
+
+    SkillWindowState.freeResetGrant = 1;
+    EXPECT_EQ(SkillWindow::ResetSkills(0), 1) << "a grant allows one more";
+    EXPECT_EQ(SkillWindowState.freeResetGrant, 0);
+    Learn(1, 3);
+    EXPECT_EQ(SkillWindow::ResetSkills(1), 1) << "the premium item's reset is always allowed";
+    EXPECT_EQ(PlayerSkillList[1].nLevel, 0);
+}
+
+TEST_F(SkillWindowTest, HoverBuildsTheDescriptionAtTheIconAndTheSlots) {
+    Learn(RAVING, 2);
+    MouseOnRow(RAVING);
+    EXPECT_EQ(SkillWindowState.hoverRow, RAVING + 1);
+    EXPECT_EQ(SkillWindowState.tooltipKind, SKILL_TOOLTIP_SKILL);
+    EXPECT_EQ(PlayerSkillList[RAVING].nShownSlot, RAVING + 1);
+    EXPECT_EQ(std::string(szInfoLeft).rfind("Raving LV:2\r", 0), 0u);
+    EXPECT_EQ(SkillWindow::tooltipPanel.shown, 1);
+    EXPECT_EQ(SkillWindowState.masteryShown, 0) << "the label is for raise mode";
+
+    bSkillTrainMode = 1;
+    PlayerSkillList[RAVING].nMasteryTotal = 4321;
+    MouseOnRow(RAVING);
+    EXPECT_EQ(SkillWindowState.masteryShown, 1);
+    EXPECT_STREQ(SkillWindowState.masteryLabel, "43");
+    EXPECT_EQ(SkillWindowState.masteryX, SkillRowBoxes[RAVING].icon[2] - 17);
+    EXPECT_EQ(SkillWindowState.masteryY, SkillRowBoxes[RAVING].icon[3] - 29);
+    bSkillTrainMode = 0;
+
+    SkillWindow::bOpen = 0;
+    MouseOnRow(RAVING);
+    EXPECT_EQ(SkillWindowState.hoverRow, 0) << "a closed panel has no rows";
+    MousePosX = 360;
+    MousePosY = 560;
+    SkillWindow::Main();
+    EXPECT_EQ(SkillWindowState.toggleRequest, 1);
+    EXPECT_EQ(std::string(szInfoLeft), "Default Attack\r");
+    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    EXPECT_EQ(SkillWindow::bOpen, 1) << "a click on a slot opens the panel";
+}
+
+TEST_F(SkillWindowTest, SKeyTogglesThePanelAndPSwitchesThePage) {
+    SkillWindow::bOpen = 0;
+    Press('S');
+    EXPECT_EQ(SkillWindow::bOpen, 1);
+    EXPECT_EQ(MainBarState.firstOpenDone, 1);
+    Press('P');
+    EXPECT_EQ(SkillWindowState.page, SKILL_PAGE_TIER_5);
+    Info().classTier = 4;
+    Learn(18, 1);
+    MouseOnRow(2); // row 18 stands on row 2's place
+    EXPECT_EQ(SkillWindowState.hoverRow, 19);
+    Press('P');
+    EXPECT_EQ(SkillWindowState.page, SKILL_PAGE_TIERS_1_TO_4);
+    Press('S');
+    EXPECT_EQ(SkillWindow::bOpen, 0);
+    Press('P');
+    EXPECT_EQ(SkillWindowState.page, SKILL_PAGE_TIERS_1_TO_4) << "only while open";
+}
+
+TEST_F(SkillWindowTest, TheBarGaugesFollowTheChosenSkillsCharge) {
+    Learn(RAVING, 1).nChargeGauge = 20;
+    Learn(ROAR, 1).nChargeGauge = 35;
+    SelectedLeftSkill = &PlayerSkillList[RAVING];
+    SelectedRightSkill = &PlayerSkillList[ROAR];
+    SkillWindow::Main();
+    EXPECT_EQ(SkillWindow::barGauge[0].inUse, 1);
+    EXPECT_EQ(SkillWindow::barGauge[0].counter, 20);
+    EXPECT_EQ(SkillWindow::barGauge[1].counter, 35);
+    SelectedLeftSkill = &PlayerSkillList[0];
+    SkillWindow::Main();
+    EXPECT_EQ(SkillWindow::barGauge[0].inUse, 0) << "the normal attack has no gauge";
+}
+
+TEST_F(SkillWindowTest, TheLoweringButtonIsOfferedOnlyForItsList) {
+    Learn(RAVING, 3);
+    MouseOnRow(RAVING);
+    EXPECT_EQ(SkillWindow::barButtonsShown, 0) << "the shipped list is empty";
+    EXPECT_EQ(SkillWindow::LowerSkill(), 0);
+    ScopedBytes<decltype(SkillLowerCodes)> codes{SkillLowerCodes};
+    SkillLowerCodes[0] = PlayerSkillList[RAVING].dwCode;
+    MouseOnRow(RAVING);
+    EXPECT_EQ(SkillWindow::barButtonsShown, 1);
+    SkillWindow::freePoints[0] = 0;
+    EXPECT_EQ(SkillWindow::LowerSkill(), 1);
+    EXPECT_EQ(PlayerSkillList[RAVING].nLevel, 2);
+    EXPECT_EQ(SkillWindow::freePoints[0], 1);
+}
+
+// The buff bar's frame, pie and icon through a recording device of 800 x 600.
+class BuffBarDrawTest : public SkillTest {
+  protected:
+    testing_support::ScopedDeviceGlobals device_;
+    d3d9test::TestDevice d_{800, 600, false};
+    void SetUp() override {
+        SkillTest::SetUp();
+        lpD3DDevice = d_.dev;
+        plat::D3D9SetRecording(d_.dev, true);
+    }
+    void TearDown() override { plat::D3D9SetRecording(d_.dev, false); }
+    std::vector<plat::D3D9DrawRecord> Fans() {
+        std::vector<plat::D3D9DrawRecord> fans;
+        for (const auto& r : plat::D3D9Records(d_.dev))
+            if (r.type == D3DPT_TRIANGLEFAN) fans.push_back(r);
+        return fans;
+    }
+};
+
+TEST_F(BuffBarDrawTest, TheTimerPieHasASegmentForEachSeventySecondPartElapsed) {
+    struct Case {
+        uint32_t code;
+        int seconds, elapsed, alpha, segments;
+        uint32_t colour;
+    } cases[] = {
+        {0x02010003, 100, 0, 255, 0, 0},
+        {0x02010003, 100, 97, 255, 0, 0}, // 7000 steps: 97 is under 1/72
+        {0x02010003, 100, 98, 200, 1, 0xC800ffc8},
+        {0x02010003, 100, 3500, 255, 36, 0xFF00ffc8},
+        {0x09010001, 100, 7000, 128, 72, 0x80ffbe1e},
+        {0x09010001, 100, 9000, 128, 72, 0x80ffbe1e}, // never past a full circle
+    };
+    for (const Case& c : cases) {
+        SkillRecord r{};
+        r.dwCode = c.code;
+        r.nDurationSec = c.seconds;
+        r.nElapsedSteps = c.elapsed;
+        r.nBuffAlpha = c.alpha;
+        EXPECT_EQ(BuffTimerSegments(r), c.segments) << c.elapsed;
+        plat::D3D9SetRecording(d_.dev, false);
+        plat::D3D9SetRecording(d_.dev, true);
+        EXPECT_EQ(DrawBuffTimer(r, 26, 26), c.segments ? 1 : 0);
+        const auto fans = Fans();
+        ASSERT_EQ(fans.size(), c.segments ? 1u : 0u) << c.elapsed;
+        if (!c.segments) continue;
+        EXPECT_EQ(fans[0].primitiveCount, static_cast<UINT>(c.segments));
+        struct V {
+            float x, y, z, rhw;
+            uint32_t colour;
+        };
+        std::vector<V> v(fans[0].vertices.size() / sizeof(V));
+        std::memcpy(v.data(), fans[0].vertices.data(), v.size() * sizeof(V));
+        ASSERT_EQ(v.size(), static_cast<size_t>(c.segments) + 2);
+        EXPECT_FLOAT_EQ(v[0].x, 26);
+        EXPECT_FLOAT_EQ(v[0].y, 26);
+        EXPECT_EQ(v[0].colour, c.colour);
+        EXPECT_NEAR(v[1].x, 26, 1e-3) << "the pie starts straight up";
+        EXPECT_NEAR(v[1].y, 16, 1e-3);
+        const double last = 2 * M_PI * 56 * c.segments / 4096;
+        EXPECT_NEAR(v.back().x, 26 + 10 * std::sin(last), 1e-3);
+        EXPECT_NEAR(v.back().y, 26 - 10 * std::cos(last), 1e-3);
+    }
+}
+
+TEST_F(BuffBarDrawTest, EachShownBuffDrawsItsPieAtItsPlaceAndABlinkingOneNothing) {
+    for (int k = 0; k < 3; ++k) {
+        BuffBar[k] = {};
+        BuffBar[k].dwCode = 0x02010003;
+        BuffBar[k].nDurationSec = 10;
+        BuffBar[k].nElapsedSteps = 350;
+        BuffBar[k].nBuffX = 32 * k;
+        BuffBar[k].nBuffAlpha = 255;
+        BuffBar[k].hBuffIcon = 1;
+    }
+    BuffBar[1].bBuffBlink = 1;
+    BuffBarCount = 3;
+    SkillWindow::DrawBuffBar();
+    const auto fans = Fans();
+    ASSERT_EQ(fans.size(), 2u);
+    float centre[2];
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(&centre[i], fans[static_cast<size_t>(i)].vertices.data(), sizeof(float));
+    EXPECT_FLOAT_EQ(centre[0], 26);
+    EXPECT_FLOAT_EQ(centre[1], 26 + 64);
 }
 
 } // namespace

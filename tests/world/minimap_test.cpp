@@ -49,13 +49,13 @@ class MiniMapTest : public world_test::WorldFixture {
         Keep(MiniMapStage);
         Keep(PlayerUnit);
         Keep(PlayStagePair);
-        Keep(SkillWindow::isOpen);
+        Keep(SkillWindow::bOpen);
         Keep(PartyWindow::memberCount);
         device = std::make_unique<d3d9test::TestDevice>(MINIMAP_SCREEN_W, MINIMAP_SCREEN_H, false);
         lpD3DDevice = device->dev;
         WinSizeX = MINIMAP_SCREEN_W, WinSizeY = MINIMAP_SCREEN_H;
         MousePosX = MousePosY = 0;
-        SkillWindow::isOpen = 0;
+        SkillWindow::bOpen = 0;
         PartyWindow::memberCount = 0;
         for (sMINIMAP_STAGE& e : MiniMapStage)
             e = {};
@@ -180,9 +180,9 @@ TEST_F(MiniMapTest, MouseBoundsAreStrict) {
         EXPECT_EQ(IsMouseOnMiniMap() != 0, c.over);
     }
     MousePosX = MINIMAP_SCREEN_W - 80, MousePosY = MINIMAP_SCREEN_H - 100;
-    SkillWindow::isOpen = 1; // a narrow screen with the skill window open takes the clicks
+    SkillWindow::bOpen = 1; // a narrow screen with the skill window open takes the clicks
     EXPECT_EQ(IsMouseOnMiniMap(), 0);
-    SkillWindow::isOpen = 0;
+    SkillWindow::bOpen = 0;
     field.FieldNumber = 30;
     EXPECT_EQ(IsMouseOnMiniMap(), 0);
     PlayerUnit = nullptr; // on no stage it counts as over
