@@ -4,6 +4,7 @@
 // save, and the exit status says whether it ran.
 #include "base/logger.h"
 #include "engine/engine_config.h"
+#include "net/connection_table.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 
@@ -63,6 +64,15 @@ int main(int argc, char** argv) {
     ReadEngineConfig("dravo.ini");
     LoadServerSettings(settings.c_str());
     StartGameServer(nullptr, 0, nullptr, SW_HIDE);
+    // A server no player can reach has not started: it says so and ends, rather than run on
+    // claiming to listen.
+    if (!ListenSocket || ListenSocket == INVALID_SOCKET) {
+        Logger::Instance()->Log(LOG_ERROR, "server: not listening on %s:%d; ended", ServerHost.listenAddress,
+                                ServerListenPort());
+        ExitGameServer();
+        Logger::Instance()->Close();
+        return 1;
+    }
     Logger::Instance()->Log(LOG_GAME, "server: listening on %s:%d; console commands: count, shutdown, exit",
                             ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
