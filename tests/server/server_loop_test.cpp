@@ -129,6 +129,8 @@ TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord
     Timer();
     EXPECT_EQ(ServerPlaceholderLog.recordWrites, 1);
     EXPECT_STREQ(ServerPlaceholderLog.lastWrittenName, "Aria");
+    // The record store does not write yet: the exit reports the record it lost.
+    EXPECT_EQ(nShutdownSaveFailures, 1);
     EXPECT_EQ(AtomicGet(bServerStopped), 1);
     EXPECT_EQ(ServerExitRequested, 1);
     EXPECT_EQ(PlayerTable, nullptr); // the tables are freed
