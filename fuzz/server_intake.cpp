@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int other = (slot + 1) % STATES;
     std::memcpy(static_cast<void*>(before.get()), &PlayerTable[other], sizeof(rsPLAYINFO));
     size_t at = 1;
-    int serial = kFirstSendSerial;
+    // Each connection's serials go on from one input to the next, as a client's do: restarting
+    // them would make every later wrapped message a replay, dropped before any row is reached.
+    static int serials[STATES] = {kFirstSendSerial, kFirstSendSerial, kFirstSendSerial};
+    int& serial = serials[slot];
     while (at + 3 <= size) {
         const bool wrapped = data[at] & 1;
         size_t length = static_cast<size_t>(data[at + 1] | data[at + 2] << 8) % (kMaxMessageSize + 1);

@@ -42,4 +42,7 @@ if(TARGET server)
   add_test(NAME server_sigterm
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/server_sigterm.sh $<TARGET_FILE:server> ${CMAKE_BINARY_DIR}/game)
   set_tests_properties(server_sigterm PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)
+  add_test(NAME server_port_taken
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/server_port_taken.sh $<TARGET_FILE:server> ${CMAKE_BINARY_DIR}/game)
+  set_tests_properties(server_port_taken PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)
 endif()

@@ -1,9 +1,10 @@
 // The server program: `server [game folder] [--settings FILE]`. Runs the game server in place of
 // the client's start-up, in the game folder, with the settings file (server.ini there unless
 // named). Console lines are the control window's commands; SIGINT and SIGTERM run the shutdown
-// save, and the exit status says whether it ran.
+// save, and the exit status says whether it succeeded.
 #include "base/logger.h"
 #include "engine/engine_config.h"
+#include "net/connection_table.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 
@@ -63,6 +64,15 @@ int main(int argc, char** argv) {
     ReadEngineConfig("dravo.ini");
     LoadServerSettings(settings.c_str());
     StartGameServer(nullptr, 0, nullptr, SW_HIDE);
+    // A server no player can reach has not started: it says so and ends, rather than run on
+    // claiming to listen.
+    if (!ListenSocket || ListenSocket == INVALID_SOCKET) {
+        Logger::Instance()->Log(LOG_ERROR, "server: not listening on %s:%d; ended", ServerHost.listenAddress,
+                                ServerListenPort());
+        ExitGameServer();
+        Logger::Instance()->Close();
+        return 1;
+    }
     Logger::Instance()->Log(LOG_GAME, "server: listening on %s:%d; console commands: count, shutdown, exit",
                             ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
@@ -72,9 +82,15 @@ int main(int argc, char** argv) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    const int saved = ServerExitRequested;
-    Logger::Instance()->Log(saved ? LOG_GAME : LOG_ERROR, saved ? "server: ended after the shutdown save"
-                                                                : "server: ended without the shutdown save");
+    // Succeeded only when the shutdown save ran and wrote every cached record.
+    const int saved = ServerExitRequested && nShutdownSaveFailures == 0;
+    if (saved)
+        Logger::Instance()->Log(LOG_GAME, "server: ended after the shutdown save");
+    else if (ServerExitRequested)
+        Logger::Instance()->Log(LOG_ERROR, "server: ended after the shutdown save; %d records not saved",
+                                nShutdownSaveFailures);
+    else
+        Logger::Instance()->Log(LOG_ERROR, "server: ended without the shutdown save");
     Logger::Instance()->Close();
     return saved ? 0 : 1;
 }

@@ -293,6 +293,32 @@ TEST_F(ClientIntakeTest, AMessageNamingAnotherSenderIsDropped) {
     EXPECT_TRUE(Outcome([&] { return client.SendWrapped(ValidFor(*row, mine, row->minSize)); }));
 }
 
+// The link's host text is the client's: a control byte in it cannot start a log line of its own.
+TEST_F(ClientIntakeTest, LinkInfoTextCannotForgeALogLine) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    dwServerTick = 0x6E5A0000; // a second of its own for the info lines' limit
+    const char* hosts[] = {"10.0.0.1\nforged A", "10.0.0.1\rforged B",
+                           "\x1b"
+                           "forged C",
+                           "\x7f"
+                           "forged D"};
+    for (const char* host : hosts) {
+        SCOPED_TRACE(host);
+        std::vector<BYTE> m = ScriptedClient::Build(LINK_INFO_SIZE, MSG_LINK_INFO, {0, 3});
+        std::memcpy(m.data() + 20, host, std::strlen(host));
+        EXPECT_TRUE(Outcome([&] { return client.SendWrapped(m); }));
+    }
+    const std::string log = game.dir().read("game.log");
+    for (const char* forged : {"forged A", "forged B", "forged C", "forged D"}) {
+        SCOPED_TRACE(forged);
+        const size_t at = log.find(forged);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(log[at - 1], '?');
+    }
+}
+
 // The rule on each kind of field, a serial among them.
 TEST(SenderFieldsTest, EachFieldMustNameTheConnectionsOwnPlayer) {
     auto me = std::make_unique<rsPLAYINFO>();

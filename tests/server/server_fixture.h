@@ -260,7 +260,7 @@ class ServerTest : public ::testing::Test {
         acceptError{nLastAcceptError}, socketEvents{nSocketEvents}, staleClosed{nStaleClosed},
         worldRuns{bWorldRuns}, worldSteps{nWorldSteps}, activeUnits{nActiveUnits}, slowTicks{nSlowTicks},
         worldHour{nWorldHour}, night{bNight}, dropped{nDroppedClientMessages},
-        handled{nHandledClientMessages};
+        handled{nHandledClientMessages}, saveFailures{nShutdownSaveFailures};
     ScopedValue<uint32_t> listenHost{ListenHostAddress};
     ScopedValue<uint32_t> playersSteps{PlayersStepCount}, sequence{ConnectionSequence};
     ScopedValue<smUNIT*> currentUnit{pCurrentUnit};

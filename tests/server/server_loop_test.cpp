@@ -132,6 +132,7 @@ TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord
     ASSERT_EQ(file.size(), static_cast<size_t>(RECORD_FILE_MIN_SIZE)); // padded to the shortest file
     EXPECT_EQ(file.compare(offsetof(sCHAR_RECORD, info.szName), 4, "Aria"), 0);
     EXPECT_EQ(RecordFile("Bria"), "");
+    EXPECT_EQ(nShutdownSaveFailures, 0); // every cached record was written
     EXPECT_EQ(AtomicGet(bServerStopped), 1);
     EXPECT_EQ(ServerExitRequested, 1);
     EXPECT_EQ(PlayerTable, nullptr); // the tables are freed

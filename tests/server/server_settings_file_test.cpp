@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -120,6 +121,46 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         EXPECT_STREQ(ServerHost.serverName, "");
         EXPECT_STREQ(ServerSettings.linkedServerAddress, "");
         EXPECT_STREQ(ServerSettings.adminNetworks, "");
+    }
+}
+
+// Every number: its bounds are taken, one past either bound is refused and leaves the default.
+TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
+    constexpr int32_t NO_LIMIT = INT32_MAX;
+    struct Case {
+        const char* key;
+        int32_t sSERVER_SETTINGS::*field;
+        int32_t defaultValue, low, high;
+    } cases[] = {
+        {"specialField", &sSERVER_SETTINGS::specialField, -1, -1, 63},
+        {"specialFieldSwitch", &sSERVER_SETTINGS::specialFieldSwitch, 0, 0, 1},
+        {"experienceEvent", &sSERVER_SETTINGS::experienceEvent, 0, 0, 1},
+        {"serverNumber", &sSERVER_SETTINGS::serverNumber, 0, 0, NO_LIMIT},
+        {"worldStep", &sSERVER_SETTINGS::worldStep, 0, 0, 1},
+        {"playerStream", &sSERVER_SETTINGS::playerStream, 0, 0, 1},
+        {"keepRecordBuffers", &sSERVER_SETTINGS::keepRecordBuffers, 0, 0, 1},
+        {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 0, 0, 1},
+        {"playTimeMode", &sSERVER_SETTINGS::playTimeMode, 0, 0, 3},
+        {"areaPlayTime", &sSERVER_SETTINGS::areaPlayTime, 0, 0, 1},
+        {"areaPlayTimeArea", &sSERVER_SETTINGS::areaPlayTimeArea, 0, 0, 63},
+        {"areaPlayTimeAll", &sSERVER_SETTINGS::areaPlayTimeAll, 0, 0, 1},
+        {"addressLimit", &sSERVER_SETTINGS::addressLimit, 0, 0, MAX_PLAYER_CAPACITY},
+        {"playerLimit", &sSERVER_SETTINGS::playerLimit, 0, 0, NO_LIMIT},
+        {"playerCapacity", &sSERVER_SETTINGS::playerCapacity, DEFAULT_PLAYER_CAPACITY, 64,
+         MAX_PLAYER_CAPACITY},
+        {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string key = std::string(c.key) + "=";
+        EXPECT_EQ(Load(key + std::to_string(c.low) + "\n"), 0);
+        EXPECT_EQ(ServerSettings.*c.field, c.low);
+        EXPECT_EQ(Load(key + std::to_string(c.high) + "\n"), 0);
+        EXPECT_EQ(ServerSettings.*c.field, c.high);
+        EXPECT_EQ(Load(key + std::to_string(int64_t{c.low} - 1) + "\n"), 1);
+        EXPECT_EQ(ServerSettings.*c.field, c.defaultValue);
+        EXPECT_EQ(Load(key + std::to_string(int64_t{c.high} + 1) + "\n"), 1);
+        EXPECT_EQ(ServerSettings.*c.field, c.defaultValue);
     }
 }
 

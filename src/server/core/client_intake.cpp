@@ -87,6 +87,10 @@ int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     char host[SENDER_TEXT_SIZE];
     m.Text(LINK_INFO_HOST, LINK_INFO_SIZE - LINK_INFO_HOST, host, sizeof host);
+    // The client writes this text: a line break or other control byte in it must not start a
+    // line of its own in the log.
+    for (char* c = host; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: link %d to %s", PlayerSlotOf(player),
                             m.Int32(LINK_INFO_KIND), host);
     return 1;

@@ -115,6 +115,9 @@ void InstallServerSignalHandlers();
 int ServerSignalPending();
 // Set once the shutdown save ran for an exit: the message loop ends.
 extern int ServerExitRequested;
+// The cached records the last shutdown save could not write: an exit that lost one did not
+// succeed.
+extern int nShutdownSaveFailures;
 // The shutdown save for an exit (the Exit command, a signal): the steps stop, the records are
 // saved, the tables freed; the process may end after it. Runs once.
 void ExitGameServer();

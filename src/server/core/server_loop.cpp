@@ -40,6 +40,7 @@ int nWorldHour = 0, bNight = 0;
 smUNIT* pCurrentUnit = nullptr;
 DWORD dwCountdownWake = 0;
 int ServerExitRequested = 0;
+int nShutdownSaveFailures = 0;
 
 namespace {
 

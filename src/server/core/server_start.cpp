@@ -403,6 +403,7 @@ void OnServerConsoleLine(const char* line) {
 }
 
 void ShutdownGameServer() {
+    nShutdownSaveFailures = 0;
     if (PlayerTable) {
         for (int i = 0; i < PlayerCapacity; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
@@ -411,6 +412,10 @@ void ShutdownGameServer() {
             if (rsWriteRecordFile(&p, p.szName, p.lpRecordDataBuff) == 1) {
                 rsMergeDropList(&p);
                 rsCheckRecordItems(&p, p.lpRecordDataBuff);
+            } else {
+                ++nShutdownSaveFailures;
+                Logger::Instance()->Log(LOG_ERROR, "server: the record of %s was not saved at shutdown",
+                                        p.szName);
             }
         }
         for (int i = 0; i < PlayerCapacity; ++i)
