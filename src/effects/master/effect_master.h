@@ -65,9 +65,8 @@ int StartFireHit1(int x, int y, int z);
 int StartIceHit1(int x, int y, int z);
 int StartLightHit1(int x, int y, int z);
 int StartShellTomWeaponHit(int x, int y, int z);
-// The bursts where a missile lands: the iron bomb's pieces and the bomb shot's explosion.
+// The burst where a missile lands: the iron bomb's pieces (the bomb shot's explosion: shot_hit_starters.h).
 int StartIronBombHit(int x, int y, int z);
-int StartBombShotExplosion(int x, int y, int z);
 // Monster hit effects ahead of a monster, and the own character's received-hit effects.
 int StartIceValentoPiercing(smUNIT* monster);
 int StartIceHitAhead(smUNIT* monster);

@@ -2,6 +2,7 @@
 // the linked shot launched from a bone of its playing model, and the two missiles that end in a
 // bomb burst.
 #include "effects/master/effect_master.h"
+#include "effects/master/shot_hit_starters.h"
 #include "effects/objects/effect_tracker.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
