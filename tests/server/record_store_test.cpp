@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -420,6 +421,29 @@ TEST_F(RecordStoreTest, TheErrorFilesAreWrittenOnlyWithRecordDebugOn) {
     EXPECT_EQ(game.dir().read("DataServerbackup/Hero_error.dat").size(), 20000u);
     EXPECT_EQ(game.dir().read("DataServerbackup/Hero_Inven.dat").size(), 20000u);
     EXPECT_EQ(rsDumpRecordError(player.get(), "Hero", nullptr), 0);
+}
+
+TEST_F(RecordStoreTest, TheCachedRecordDumpTakesTheSecondRecordsLength) {
+    RecordSettings.recordDebug = 1;
+    struct Case {
+        int cached, second;
+        size_t fileSize;
+    } cases[] = {
+        {20000, 100, RECORD_FILE_MIN_SIZE},
+        {RECORD_CACHE_LIMIT, 5000, RECORD_FILE_MIN_SIZE},
+        {5000, 20000, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cached);
+        const std::vector<uint8_t> cached = MakeRecord(c.cached, "Hero", 3);
+        std::memcpy(cache.get(), cached.data(), static_cast<size_t>(c.cached));
+        const std::vector<uint8_t> second = MakeRecord(c.second, "Hero", 3);
+        EXPECT_EQ(rsDumpRecordError(player.get(), "Hero", second.data()), 1);
+        const std::string dump = game.dir().read("DataServerbackup/Hero.dat");
+        ASSERT_EQ(dump.size(), c.fileSize);
+        const size_t kept = std::min(dump.size(), static_cast<size_t>(c.cached));
+        EXPECT_EQ(std::memcmp(dump.data(), cached.data(), kept), 0);
+    }
 }
 
 // The save queue on a thread of its own, ended with each test.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -63,9 +64,18 @@ TEST(RecordValidationTest, PackedItemsMustAddUpExactly) {
         std::vector<int32_t> lengths;
         bool fits;
     } cases[] = {
-        {2, 150, {100, 50}, true}, {2, 149, {100, 50}, false}, {2, 151, {100, 50}, false},
-        {0, 0, {}, true},          {1, 100, {-4}, false},      {1, 2, {2}, false},
-        {2, 100, {100, 0}, false}, {1, 200000, {100}, false},
+        {2, 150, {100, 50}, true},
+        {2, 149, {100, 50}, false},
+        {2, 151, {100, 50}, false},
+        {0, 0, {}, true},
+        {1, 100, {-4}, false},
+        {1, 2, {2}, false},
+        {2, 100, {100, 0}, false},
+        {1, 200000, {100}, false},
+        // Entries that do not move the walk on: only a length word, or nothing at all, under a
+        // count that would otherwise be walked in full.
+        {2, 8, {4, 4}, false},
+        {INT32_MAX, 4, {0}, false},
     };
     for (const Case& c : cases) {
         std::memset(record->items, 0, 1024);

@@ -105,6 +105,7 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
             Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", LAST_ERROR_FILE);
         return Refuse(trans, RECORD_BAD_ITEMS, true);
     }
+    // No rank exempts a record from this or the class check: the client wrote it.
     if (held > 0 && level >= 6 && (level - held >= 2 || held - level >= 2))
         return Refuse(trans, RECORD_LEVEL_JUMP, false);
     if (GetRecordExp(record) < 0) return Refuse(trans, RECORD_NEGATIVE_EXP, false);
@@ -135,6 +136,7 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
 // The server's own values go into the accepted record.
 void ApplyServerValues(sCHAR_RECORD* record, rsPLAYINFO* player) {
     std::memcpy(record->info.serverValues, player->CharInfo.serverValues, sizeof record->info.serverValues);
+    rsStoreLevelGiftLevel(player, record);
     rsApplyWakeFixups(player, record);
     std::memcpy(record->game.accountName, player->szID, sizeof record->game.accountName);
     // The gain of the next save is counted from this record.
@@ -281,9 +283,11 @@ int rsDumpRecordError(rsPLAYINFO* player, const char* name, const void* secondRe
     char path[RECORD_PATH_SIZE];
     if (player->lpRecordDataBuff) {
         const int cached = RecordSizeOf(player->lpRecordDataBuff);
-        const int take = cached > 0 && cached <= RECORD_CACHE_LIMIT ? cached : 0;
         std::vector<uint8_t> image(
             static_cast<size_t>(second > RECORD_FILE_MIN_SIZE ? second : RECORD_FILE_MIN_SIZE));
+        // The file's length follows the second record; a longer cached record is cut to it.
+        int take = cached > 0 && cached <= RECORD_CACHE_LIMIT ? cached : 0;
+        if (take > static_cast<int>(image.size())) take = static_cast<int>(image.size());
         std::memcpy(image.data(), player->lpRecordDataBuff, static_cast<size_t>(take));
         std::snprintf(path, sizeof path, "%s\\%s.dat", ERROR_DUMP_FOLDER, name);
         rsWriteDataFile(path, image.data(), static_cast<int>(image.size()));

@@ -7,6 +7,7 @@
 struct rsPLAYINFO;
 struct sRECORD_PART;
 struct sRECORD_GAME;
+struct sCHAR_RECORD;
 struct sITEM_IDENTITY;
 
 // A record of at most this many bytes stays in the player's cache until logout.
@@ -79,6 +80,9 @@ int rsCheckRecordItems(rsPLAYINFO* player, void* record);
 // The server-held potion counts and timed effects written into a record before it is stored.
 int rsPutPotionCounts(rsPLAYINFO* player, sRECORD_GAME* game);
 int rsPutTimedState(rsPLAYINFO* player, sRECORD_GAME* game);
+// While the level gift is on: the player's next gift level and its marker go into an accepted
+// record.
+int rsStoreLevelGiftLevel(rsPLAYINFO* player, sCHAR_RECORD* record);
 // Writes the player's waiting gifts back to the account's gift file; 0 without an account id or
 // a list.
 int rsSaveGiftList(rsPLAYINFO* player);

@@ -14,6 +14,10 @@ int rsPutPotionCounts(rsPLAYINFO*, sRECORD_GAME*) {
 int rsPutTimedState(rsPLAYINFO*, sRECORD_GAME*) {
     return 1;
 }
+// PLACEHOLDER: waits for the level gift and its setting; the record keeps the marker it has.
+int rsStoreLevelGiftLevel(rsPLAYINFO*, sCHAR_RECORD*) {
+    return 1;
+}
 // PLACEHOLDER: waits for the gift files; nothing is written.
 int rsSaveGiftList(rsPLAYINFO* player) {
     ServerPlaceholderLog.giftListSaves++;

@@ -132,7 +132,9 @@ int rsCheckPackedItems(const sCHAR_RECORD* record) {
         if (sum + RLE_HEADER_SIZE > packed) return 0;
         int32_t length;
         std::memcpy(&length, items + sum, sizeof length);
-        if (length < 0 || length > packed - sum) return 0;
+        // An entry holds at least its own length word and one byte: a shorter one would leave the
+        // walk in place for as many entries as the record claims.
+        if (length <= RLE_HEADER_SIZE || length > packed - sum) return 0;
         sum += length;
     }
     return sum == packed ? 1 : 0;
