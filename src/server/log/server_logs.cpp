@@ -10,6 +10,7 @@
 #include "server/core/server_core.h"
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
 #include "world/char_record.h"
 
 #include "win32_file.h"

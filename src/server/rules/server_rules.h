@@ -28,5 +28,3 @@ int GetCastleOwnerClan();
 // The player report's values of a player: its report state (1: reported) and kind (0 or 1).
 int GetPlayerReportState(const rsPLAYINFO* player);
 int GetPlayerReportKind(const rsPLAYINFO* player);
-// Whether a boss's monster code is one the boss log names.
-int IsLoggedBossCode(int monsterCode);
