@@ -1,4 +1,5 @@
 // The dated server logs on a driven clock: file names, line formats and the donation total.
+#include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -203,3 +205,23 @@ TEST_F(ServerLogsTest, TheDonationFileHoldsTheDaysTotalAndTheLastDonation) {
 }
 
 } // namespace
+
+TEST_F(ServerLogsTest, TheBossLogNamesOnlyTheListedBosses) {
+    ASSERT_EQ(MakeServerLogFolders(), 1);
+    const struct {
+        int32_t code;
+        int written;
+    } cases[] = {{0x18B0, 1}, {0x2357, 1}, {0x1234, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        smUNITINFO boss = {};
+        std::snprintf(boss.szName, sizeof boss.szName, "B%X", static_cast<unsigned>(c.code));
+        boss.monsterCode = c.code;
+        EXPECT_EQ(WriteBossMonsterLog(&boss, 0, nullptr, nullptr), c.written) << c.code;
+        const std::string text = game.dir().exists("LogFile/(BossMonster)3-5-2024.log")
+                                     ? game.dir().read("LogFile/(BossMonster)3-5-2024.log")
+                                     : std::string();
+        EXPECT_EQ(text.find(std::string("Boss[") + boss.szName + "] Appear.") != std::string::npos,
+                  c.written == 1)
+            << c.code;
+    }
+}

@@ -48,6 +48,7 @@ bool MakeCommandItem(ItemHolder* holder, const char* text) {
 
 int CreateItemForAdmin(rsPLAYINFO* requester, rsPLAYINFO* target, const char* text) {
     ResetItemRollSettings();
+    // Every form needs an administrator: an item file named by "@" is no exception.
     if (!requester || !text || requester->nAdminLevel < ADMIN_ITEM_LEVEL) return 0;
     ItemHolder* holder = static_cast<ItemHolder*>(std::calloc(1, sizeof(ItemHolder)));
     if (!holder) return 0;
@@ -79,6 +80,7 @@ int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int po
     std::memset(&holder, 0, sizeof holder);
     MakeItemFromDefinition(&holder.item, def, 0);
     holder.state = 1;
+    // A potion maximum of 0 or below gives one potion rather than a division by zero.
     if ((holder.item.code >> 16) == POTION_KIND)
         holder.item.count = (potionMax > 0 ? rand() % potionMax : 0) + 1;
     if (GroundItemSlot* slot = AddGroundItem(area, &holder, x >> 8, y >> 8, z >> 8, 1))

@@ -174,6 +174,7 @@ int ReadNpcFile(ServerArea* area, const char* path) {
     std::vector<TransUnitInfo> records(AREA_NPC_RECORDS);
     if (!ReadExactFile(path, records.data(), AREA_NPC_FILE_SIZE)) return 0;
     std::memcpy(area->npcRecords, records.data(), AREA_NPC_FILE_SIZE);
+    // The file is raw bytes: a text that fills its field ends inside it.
     for (TransUnitInfo& r : area->npcRecords) {
         EndText(r.smCharInfo.szName, sizeof r.smCharInfo.szName);
         EndText(r.smCharInfo.modelFile, sizeof r.smCharInfo.modelFile);
