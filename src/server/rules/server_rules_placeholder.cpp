@@ -49,10 +49,6 @@ int ReloadRecordOnLeave(rsPLAYINFO*) {
     ServerPlaceholderLog.recordReloads++;
     return 0;
 }
-// PLACEHOLDER: waits for the boss rules; no boss is logged.
-int IsLoggedBossCode(int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the castle siege rules; no tax and no owner clan.
 int GetCastleTaxPercent() {
     return 0;
