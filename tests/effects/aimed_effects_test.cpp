@@ -3,13 +3,17 @@
 #include "recipe_fixture.h"
 
 #include "effects/master/skill_effects.h"
+#include "effects/objects/effect_model_shot.h"
+#include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
+#include "engine/model.h"
 #include "effects/objects/effect_sweeps.h"
 #include "effects/objects/physics_objects.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace effect_test {
@@ -21,10 +25,27 @@ class AimedEffectsTest : public RecipeFixture {
     static constexpr const char* kSlowKeys =
         "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
     testing_support::ScopedBytes<sSKILL_EFFECT_LOG> skillLog{SkillEffectLog};
+    testing_support::ScopedBytes<decltype(EffectObjects.models)> models{EffectObjects.models};
+    testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> ends{EffectObjects.endFrames};
+    smMODEL model;
 
     void SetUp() override {
         RecipeFixture::SetUp();
         SkillEffectLog = {};
+        // Every flyer's model, each with its own last frame.
+        for (const char* file : {"WindArrow\\WindArrow.ini", "MonsterIBomber\\MonsterIBomber.ini",
+                                 "MechanicBomb\\MechanicBomb.ini"}) {
+            const int slot = FindEffectModelSlot(file);
+            ASSERT_GE(slot, 0) << file;
+            EffectObjects.models[slot] = &model;
+            EffectObjects.endFrames[slot] = 30 + slot;
+        }
+    }
+    static std::vector<const HoEffectPatDest*> Flyers(const EffectObjectGroup& g) {
+        std::vector<const HoEffectPatDest*> out;
+        for (HoEffectObject* m : g.members)
+            if (const auto* f = dynamic_cast<const HoEffectPatDest*>(m)) out.push_back(f);
+        return out;
     }
     static int Noted(const std::string& name) {
         int n = 0;
@@ -90,7 +111,11 @@ TEST_F(AimedEffectsTest, AimingSparksAreDrawnInToTheSourceBeforeTheArrow) {
     LoadAnimation("PerfectAim2", kSlowKeys);
     EXPECT_EQ(EffectObjects.CreateTargetEffect(1000, 0, 0, 1000, 0, 40000, 0x4010004, 0), 1);
     const EffectObjectGroup& g = EffectObjects.groups[0];
-    EXPECT_EQ(Delays(g), (std::vector<int>{0, 3, 6, 9}));
+    EXPECT_EQ(Delays(g), (std::vector<int>{0, 3, 6, 9, 5}));
+    const auto flyers = Flyers(g);
+    ASSERT_EQ(flyers.size(), 1u);
+    EXPECT_EQ(flyers[0]->code, 0x4010004);
+    EXPECT_EQ(g.members[4], flyers[0]) << "the arrow comes after the sparks";
     for (int k = 0; k < 4; ++k) {
         const auto* spark = dynamic_cast<const HoPrimitiveBillboard*>(g.members[k]);
         ASSERT_NE(spark, nullptr);
@@ -107,6 +132,58 @@ TEST_F(AimedEffectsTest, TheFuryHitIsAllAMonsterSkillOf35623Starts) {
     ASSERT_EQ(SkillEffectLog.count, 1);
     EXPECT_EQ(SkillEffectLog.calls[0].value, 3000);
     EXPECT_EQ(EffectObjects.groups[0].active, 0);
+}
+
+TEST_F(AimedEffectsTest, WithoutSpreadTheArrowRingLiesExactlyOnTheRing) {
+    const int tx = 50000, ty = 1000, tz = -20000;
+    ASSERT_EQ(EffectObjects.CreateTargetEffect(0, 30000, 0, tx, ty, tz, 40000, 0), 1);
+    const auto flyers = Flyers(EffectObjects.groups[0]);
+    ASSERT_EQ(flyers.size(), 10u);
+    const double step = 409 * 2 * M_PI / 4096;
+    for (size_t k = 0; k < flyers.size(); ++k) {
+        const HoEffectPatDest* f = flyers[k];
+        EXPECT_EQ(f->code, 40000);
+        EXPECT_EQ(f->live, 1);
+        EXPECT_EQ(f->target[1], ty);
+        const double dx = f->target[0] - tx, dz = f->target[2] - tz;
+        EXPECT_NEAR(std::hypot(dx, dz), 4000.0, 1.5) << k;
+        // Whole table steps of 409: by the tenth arrow 409.6 would lie 5 steps further on.
+        const double expected = std::remainder(step * double(k), 2 * M_PI);
+        EXPECT_NEAR(std::remainder(std::atan2(dz, dx) - expected, 2 * M_PI), 0.0, 0.002) << k;
+        EXPECT_FLOAT_EQ(f->position[1], 30000.0f) << "each from the source";
+    }
+}
+
+TEST_F(AimedEffectsTest, ModelFlyersCarryTheirCodeValueDelayAndTheirOwnModelsLastFrame) {
+    const struct {
+        int code, v;
+        const char* file;
+        int value, delay;
+        int dx;
+    } cases[] = {
+        {60752, 7, "MonsterIBomber\\MonsterIBomber.ini", 0, 0, 0},
+        {0x1010002, 7, "MechanicBomb\\MechanicBomb.ini", 7, 0, 0},
+        {0x4010003, 7, "WindArrow\\WindArrow.ini", 0, 0, 0},
+        {0x4020004, 7, "WindArrow\\WindArrow.ini", 0, 0, 0},
+        {0x4020003, 7, "WindArrow\\WindArrow.ini", 7, -1, 8000},
+        {0x4100004, 7, "WindArrow\\WindArrow.ini", 7, -1, 8000},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 1000, 0, 40000, c.code, c.v), 1) << c.code;
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        const auto flyers = Flyers(g);
+        ASSERT_EQ(flyers.size(), 1u) << c.code;
+        EXPECT_EQ(flyers[0]->code, c.code);
+        EXPECT_EQ(flyers[0]->followUp, c.value) << c.code;
+        EXPECT_EQ(flyers[0]->endFrame, 30 + FindEffectModelSlot(c.file)) << c.code;
+        EXPECT_EQ(flyers[0]->target[0], 1000 + c.dx) << c.code;
+        const auto delays = Delays(g);
+        if (c.delay >= 0)
+            EXPECT_EQ(delays, (std::vector<int>{c.delay})) << c.code;
+        else
+            EXPECT_LT(delays[0], 30) << c.code;
+    }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "recipe_fixture.h"
 
 #include "effects/objects/char_effects.h"
+#include "effects/objects/effect_birds.h"
+#include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/effect_shields.h"
+#include "skills/companion_skill_tables.h"
 #include "support/guards.h"
 #include "units/unit.h"
 
@@ -18,7 +21,7 @@
 namespace effect_test {
 namespace {
 
-constexpr int kHawk = 0x4010001;
+constexpr int kBoundHawk = 0x4010001;
 
 // A bound effect that notes each Stop asked of it (a hawk finishing its lap).
 class StoppableEffect : public HoEffectObject {
@@ -38,6 +41,7 @@ class CharEffectsTest : public RecipeFixture {
         "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
     testing_support::ScopedValue<int32_t> shieldSteps{ShieldEffectSteps, 0};
     testing_support::ScopedBytes<decltype(CharEffectTable)> table{CharEffectTable};
+    testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> ends{EffectObjects.endFrames};
     smUNIT hero;
     smUNIT other;
 
@@ -48,7 +52,12 @@ class CharEffectsTest : public RecipeFixture {
             u->inUse = 1;
             u->serverId = id;
             u->statusBits = SHIELD_STATUS_BAND | SHIELD_STATUS_SPARKS;
+            u->stageSlot = -1;
         }
+        // Distinct last frames, so that a bird given another model's shows it.
+        EffectObjects.endFrames[HAWK_MODEL_SLOT] = 120;
+        EffectObjects.endFrames[FALCON_MODEL_SLOT] = 210;
+        EffectObjects.endFrames[GOLDEN_FALCON_MODEL_SLOT] = 130;
         LoadAnimation("Shield1", kSlowKeys);
         LoadAnimation("Shield2", kSlowKeys);
         LoadAnimation("ShieldParticle1", kSlowKeys);
@@ -119,7 +128,7 @@ TEST_F(CharEffectsTest, ASecondShieldCallReplacesTheFirstOfTheSameCharacterOnly)
 TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
     AllGroupsBusy(1);
-    for (int code : {SHIELD_KIND_BAND, SHIELD_KIND_SPARKS, kHawk, 0x4020002, 0x4040002})
+    for (int code : {SHIELD_KIND_BAND, SHIELD_KIND_SPARKS, kBoundHawk, 0x4020002, 0x4040002})
         EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, code, 1), 0) << code;
     for (const HoEffectShield* s : Shields(EffectObjects.groups[0]))
         EXPECT_EQ(s->live, 1);
@@ -127,25 +136,27 @@ TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
 }
 
 TEST_F(CharEffectsTest, AHawkOutsideLevels1To10IsRefusedAndTheRunningOneStays) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kBoundHawk);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     for (int v : {0, 11}) {
-        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, v), 0) << v;
+        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, v), 0) << v;
         EXPECT_EQ(hawk->stops, 0) << v;
     }
     EXPECT_EQ(Bound().size(), 1u);
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kHawk, 5), 1);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kBoundHawk, 5), 1);
     EXPECT_EQ(hawk->stops, 0) << "another character's call";
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 5), 1);
     EXPECT_EQ(hawk->stops, 1) << "it finishes its lap and leaves";
-    EXPECT_EQ(FindEffect(CharEffectTable[0].effect), nullptr) << "its entry is emptied";
+    const auto bound = Bound();
+    EXPECT_EQ(bound.size(), 2u) << "the other character's hawk and the new one";
+    EXPECT_EQ(std::find(bound.begin(), bound.end(), hawk), bound.end()) << "its entry is emptied";
 }
 
 TEST_F(CharEffectsTest, AFullTableLeavesTheEffectRunningButUnbound) {
     std::vector<std::unique_ptr<StoppableEffect>> fillers;
     for (int i = 0; i < CHAR_EFFECT_MAX; ++i) {
-        fillers.push_back(std::make_unique<StoppableEffect>(kHawk));
+        fillers.push_back(std::make_unique<StoppableEffect>(kBoundHawk));
         ASSERT_TRUE(AddCharEffect(fillers.back().get(), &other));
     }
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
@@ -157,22 +168,95 @@ TEST_F(CharEffectsTest, AFullTableLeavesTheEffectRunningButUnbound) {
 }
 
 TEST_F(CharEffectsTest, AnEntryWhoseCharacterSlotPassedToAnotherUnitIsNotThatUnits) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kBoundHawk);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     hero.serverId = 8;
-    EXPECT_EQ(CharEffectOf(CharEffectTable[0], &hero, kHawk), nullptr);
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(CharEffectOf(CharEffectTable[0], &hero, kBoundHawk), nullptr);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 5), 1);
     EXPECT_EQ(hawk->stops, 0);
 }
 
 TEST_F(CharEffectsTest, LoadingTheEffectDataEmptiesTheTable) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kBoundHawk);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     ClearCharEffectTable();
     EXPECT_TRUE(Bound().empty());
     EXPECT_EQ(EffectObjects.unsorted[0], hawk) << "the effect itself runs on";
+}
+
+TEST_F(CharEffectsTest, AHawkCirclesItsCharacterForTheLevelsLapsAndIsBound) {
+    const struct { int v; } cases[] = {{1}, {5}, {10}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearCharEffectTable();
+        hero.areaSkillCode = 0;
+        ASSERT_EQ(EffectObjects.CreateCharEffect(100, 200, 300, 0, 1024, 0, &hero, kBoundHawk, c.v), 1)
+            << c.v;
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        const auto* hawk = dynamic_cast<const HoEffectPatHawk*>(g.members[0]);
+        ASSERT_NE(hawk, nullptr) << c.v;
+        EXPECT_EQ(hawk->code, kBoundHawk);
+        EXPECT_EQ(hawk->live, 1);
+        EXPECT_EQ(hawk->loopCount, CompanionSkillTables.hawkValues[c.v]) << c.v;
+        EXPECT_EQ(hawk->loopCount, c.v + 4) << c.v;
+        EXPECT_EQ(hawk->endFrame, 120);
+        EXPECT_EQ(hawk->owner, &hero);
+        EXPECT_EQ(hero.areaSkillCode, kBoundHawk) << "the code is set before the start";
+        EXPECT_EQ(Delays(g), (std::vector<int>{5}));
+        EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{g.members[0]})) << c.v;
+    }
+}
+
+TEST_F(CharEffectsTest, ANewHawkSendsTheOldOneOffAfterItsLap) {
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 8), 1);
+    auto* first = dynamic_cast<HoEffectPatHawk*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 3), 1);
+    EXPECT_EQ(first->loopCount, 1) << "the hawk's own Stop: this lap is its last";
+    EXPECT_EQ(first->live, 1) << "it flies on until the lap ends";
+    HoEffectObject* second = EffectObjects.groups[1].members[0];
+    EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{second}));
+}
+
+TEST_F(CharEffectsTest, AHawkThatEndsByItselfLeavesTheTable) {
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 1), 1);
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kBoundHawk, 1), 1);
+    auto* hawk = dynamic_cast<HoEffectPatHawk*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(hawk, nullptr);
+    ASSERT_EQ(Bound().size(), 2u);
+    hawk->loopCount = 1;
+    hawk->frame = hawk->endFrame * EFFECT_MODEL_FRAME;
+    hawk->Main();
+    EXPECT_EQ(hawk->live, 0);
+    EXPECT_EQ(hero.areaSkillCode, 0);
+    EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{EffectObjects.groups[1].members[0]}))
+        << "only the other character's hawk stays bound";
+    // A new hawk for the character finds no old one to send off.
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 1), 1);
+    EXPECT_EQ(Bound().size(), 2u);
+}
+
+TEST_F(CharEffectsTest, FalconsTakeThePlainFalconsLastFrameAndStayUnbound) {
+    const struct {
+        int code, v, duration;
+    } cases[] = {{0x4020002, 0, 120 * 70}, {0x4020002, 9, 300 * 70}, {0x4040002, 45, 45 * 70}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        hero.areaSkillCode = 0;
+        ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, c.code, c.v), 1) << c.code;
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        const auto* falcon = dynamic_cast<const HoEffectPatFalcon*>(g.members[0]);
+        ASSERT_NE(falcon, nullptr) << c.code;
+        EXPECT_EQ(falcon->code, c.code);
+        EXPECT_EQ(falcon->live, 1) << c.code;
+        EXPECT_EQ(falcon->duration, c.duration) << c.code << " v " << c.v;
+        EXPECT_EQ(falcon->endFrame, 210) << c.code;
+        EXPECT_EQ(hero.areaSkillCode, c.code);
+        EXPECT_EQ(Delays(g), (std::vector<int>{0}));
+        EXPECT_TRUE(Bound().empty()) << c.code;
+    }
 }
 
 } // namespace

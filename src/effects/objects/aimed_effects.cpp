@@ -2,6 +2,7 @@
 // spinning strike, the rings of arrows and the models flying to it.
 #include "effects/master/effect_master.h"
 #include "effects/objects/char_effects.h"
+#include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
@@ -52,7 +53,7 @@ int ArrowRing(int x1, int y1, int z1, int x2, int y2, int z2, int code, int v) {
         const int r = spread > 0 ? Roll(0, spread - 1) : 0;
         const int r2 = spread > 0 ? Roll(0, spread - 1) : 0;
         const int tx = x2 + CosOf(k * s, 4000 + r), tz = z2 + SinOf(k * s, 4000 + r2);
-        HoEffectObject* f = MakeModelFlyer(x1, y1, z1, tx, y2, tz, WIND_ARROW, code, 0);
+        HoEffectObject* f = ModelFlyer(x1, y1, z1, tx, y2, tz, WIND_ARROW, code, 0);
         if (!AddFlyer(*g, f, win_rand() % 30)) return 0;
         PlayEffectSound(9010, x1, y1, z1, 0);
         PlayEffectSound(4880, x1, y1, z1, 0);
@@ -65,7 +66,7 @@ int OneFlyer(int x1, int y1, int z1, int x2, int y2, int z2, const char* dataFil
              int delay) {
     EffectObjectGroup* g = FreeGroup();
     if (!g) return 0;
-    return AddFlyer(*g, MakeModelFlyer(x1, y1, z1, x2, y2, z2, dataFile, code, value), delay) ? 1 : 0;
+    return AddFlyer(*g, ModelFlyer(x1, y1, z1, x2, y2, z2, dataFile, code, value), delay) ? 1 : 0;
 }
 
 // Four sparks drawn in to the source from around it, then the arrow.
@@ -81,7 +82,7 @@ int PerfectAim(int x1, int y1, int z1, int x2, int y2, int z2) {
         spark->AttachPhysics(pull, BILLBOARD_FACING | BILLBOARD_PHYSICS_DEST);
         if (!AddToGroup(*g, spark, 3 * k)) return 0;
     }
-    return AddFlyer(*g, MakeModelFlyer(x1, y1, z1, x2, y2, z2, WIND_ARROW, 0x4010004, 0), 5) ? 1 : 0;
+    return AddFlyer(*g, ModelFlyer(x1, y1, z1, x2, y2, z2, WIND_ARROW, 0x4010004, 0), 5) ? 1 : 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Effects bound to characters by code: the shields and the companion birds.
 #include "effects/objects/char_effects.h"
 
+#include "effects/objects/effect_birds.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
@@ -29,6 +30,32 @@ HoEffectShield* PlaceShield(EffectObjectGroup& g, int x, int y, int z, smUNIT* c
     shield->SetCode(kind);
     shield->Start(x, y + SHIELD_LIFT, z, kind, tilt, radius, character);
     return effect_recipes::AddToGroup(g, shield, delay) ? shield : nullptr;
+}
+
+// A hawk posed by its skeleton and drawn with its skinned model, for that many laps.
+HoEffectObject* MakeScoutHawk(int x, int y, int z, int ax, int ay, int az, smUNIT* character, int loops) {
+    auto* hawk = new HoEffectPatHawk();
+    hawk->SetCode(HAWK_CODE);
+    hawk->Start(x, y, z, ax, ay, az, EffectObjects.models[HAWK_SKELETON_SLOT],
+                EffectObjects.models[HAWK_MODEL_SLOT], character, loops);
+    hawk->endFrame = EffectObjects.endFrames[HAWK_MODEL_SLOT];
+    return hawk;
+}
+
+// The falcon takes the level, the golden falcon seconds. Both keep the plain falcon's last frame:
+// the golden falcon is drawn with its own model but flies the plain falcon's animation.
+HoEffectObject* MakeFalcon(int x, int y, int z, int ax, int ay, int az, smUNIT* character, int code,
+                           int value) {
+    auto* falcon = new HoEffectPatFalcon();
+    falcon->SetCode(code);
+    if (code == GOLDEN_FALCON_CODE)
+        falcon->StartGolden(x, y, z, ax, ay, az, EffectObjects.models[GOLDEN_FALCON_SKELETON_SLOT],
+                            EffectObjects.models[GOLDEN_FALCON_MODEL_SLOT], character, value);
+    else
+        falcon->Start(x, y, z, ax, ay, az, EffectObjects.models[FALCON_SKELETON_SLOT],
+                      EffectObjects.models[FALCON_MODEL_SLOT], character, value);
+    falcon->endFrame = EffectObjects.endFrames[FALCON_MODEL_SLOT];
+    return falcon;
 }
 
 } // namespace
@@ -111,7 +138,6 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
         }
         HoEffectObject* hawk =
             MakeScoutHawk(x, y, z, ax, ay, az, character, CompanionSkillTables.hawkValues[v]);
-        if (!hawk) return 1;
         if (!AddToGroup(*g, hawk, 5)) return 0;
         AddCharEffect(hawk, character);
         return 1;
@@ -120,9 +146,7 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
     case GOLDEN_FALCON_CODE: {
         EffectObjectGroup* g = FreeGroup();
         if (!g) return 0;
-        HoEffectObject* falcon = MakeFalcon(x, y, z, ax, ay, az, character, code, v);
-        if (!falcon) return 1;
-        return AddToGroup(*g, falcon, 0) ? 1 : 0;
+        return AddToGroup(*g, MakeFalcon(x, y, z, ax, ay, az, character, code, v), 0) ? 1 : 0;
     }
     default:
         return 1;

@@ -1,6 +1,5 @@
 // The creators' table of effects bound to characters (shields of the 20000 kind and scout
-// hawks), so that a new one replaces the old one of the same character; and the makers of the
-// companion birds and model flyers the character-bound and aimed recipes place.
+// hawks), so that a new one replaces the old one of the same character.
 #pragma once
 
 #include "effects/objects/effect_object.h"
@@ -29,17 +28,6 @@ bool AddCharEffect(HoEffectObject* effect, smUNIT* character);
 void RemoveCharEffect(HoEffectObject* effect);
 // The live effect of an entry bound to that character with that code, or null.
 HoEffectObject* CharEffectOf(const CharEffectEntry& entry, const smUNIT* character, int code);
-
-// The companion birds and the model flyers, made by their classes' own file: each returns the
-// effect started and given its end frame (a refused start leaves it not live), or null when
-// nothing was made.
-HoEffectObject* MakeScoutHawk(int x, int y, int z, int ax, int ay, int az, smUNIT* character, int loops);
-// Code 0x4020002 takes the level, 0x4040002 (the golden falcon) seconds.
-HoEffectObject* MakeFalcon(int x, int y, int z, int ax, int ay, int az, smUNIT* character, int code,
-                           int value);
-// A model (its data file under the model folder) flying from the first point toward the second.
-HoEffectObject* MakeModelFlyer(int fromX, int fromY, int fromZ, int toX, int toY, int toZ,
-                               const char* dataFile, int code, int value);
 
 // The aimed recipes of the target starter that sweep, ring or fly from the source to the
 // target: hit lines (6800, 0x3020002), arrow rings (40000, 41000) and model flyers; 1 for a

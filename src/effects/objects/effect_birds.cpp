@@ -1,5 +1,6 @@
 #include "effects/objects/effect_birds.h"
 
+#include "effects/objects/char_effects.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
@@ -16,7 +17,7 @@
 #include <cmath>
 
 FalconShared FalconState = {};
-void (*BoundEffectEnded)(HoEffectObject* effect) = nullptr;
+void (*BoundEffectEnded)(HoEffectObject* effect) = RemoveCharEffect;
 
 namespace {
 

@@ -85,5 +85,5 @@ class HoEffectPatFalcon : public HoEffectPat {
 };
 
 // Called with a bird that ended on its own, so that the table of effects bound to characters
-// forgets it; nothing while unset.
+// forgets it (RemoveCharEffect unless replaced); nothing while unset.
 extern void (*BoundEffectEnded)(HoEffectObject* effect);

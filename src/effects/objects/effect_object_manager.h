@@ -15,6 +15,13 @@ constexpr int EFFECT_GROUP_MAX = 500;
 constexpr int EFFECT_GROUP_MEMBERS = 100;
 constexpr int EFFECT_OBJECT_RESOURCE_MAX = 100;
 constexpr int EFFECT_PARTICLE_TEXTURES = 9;
+// The companion birds' model slots: each skeleton is followed by the skinned model drawn on it.
+constexpr int HAWK_SKELETON_SLOT = 4;
+constexpr int HAWK_MODEL_SLOT = 5;
+constexpr int FALCON_SKELETON_SLOT = 14;
+constexpr int FALCON_MODEL_SLOT = 15;
+constexpr int GOLDEN_FALCON_SKELETON_SLOT = 25;
+constexpr int GOLDEN_FALCON_MODEL_SLOT = 26;
 
 class EffectObjectGroup {
   public:
