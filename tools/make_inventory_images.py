@@ -8,7 +8,13 @@
   dovarada/inven/costume-ui.bmp     the costume panel (220 x 116) and its button mark
   dovarada/inven/questitem*.bmp     the quest button on and off, and the quest view's tile
   dovarada/inven/infobox/*.bmp      the labels the hovered buttons show
+  dovarada/inven/nyear_00.bmp       the puzzle board (88 x 88) shown while a piece is carried
+  dovarada/inven/inven-sale.bmp     the own personal shop's label
+  dovarada/indishop/indishop_icon.bmp  the own personal shop's icon
   effect/forceorb/p_0?.tga          the eight frames of the force orb's glow
+  effect/intereffect/uc-0?.bmp      the four frames of the mark over a clan scroll with a destination
+  effect/intereffect/uc-hall.tga    the ring that sparkles over a place of the window
+  effect/particle/invenpaticle?.tga the window's five particles
 
 Everything is drawn from flat shapes and the block font of make_widget_images.py, at the size
 the window draws it. Run once when the pictures change; the files are committed.
@@ -80,6 +86,34 @@ def orb_glow(frame):
     return p
 
 
+def puzzle_board():
+    p = Picture(88, 88)
+    p.rect(0, 0, 88, 88, (40, 34, 24, 255))
+    for i in range(5):
+        p.rect(22 * i - (1 if i == 4 else 0), 0, 1, 88, EDGE)
+        p.rect(0, 22 * i - (1 if i == 4 else 0), 88, 1, EDGE)
+    return p
+
+
+def scroll_mark(frame):
+    p = Picture(22, 22)
+    p.disc(10.5, 10.5, 3 + 2 * frame, (255, 220, 90, 200 - 40 * frame))
+    return p
+
+
+def ring():
+    p = Picture(32, 32)
+    p.disc(15.5, 15.5, 14, (255, 240, 160, 200))
+    p.disc(15.5, 15.5, 10, (0, 0, 0, 0))
+    return p
+
+
+def particle(n):
+    p = Picture(16, 16)
+    p.disc(7.5, 7.5, 3 + n, (255, 200 - 30 * n, 120, 220))
+    return p
+
+
 def pictures():
     out = {
         "dovarada/inven/inven.bmp": panel(),
@@ -99,6 +133,14 @@ def pictures():
         out["dovarada/inven/infobox/%s.bmp" % name] = label(64, 22, text)
     for frame in range(8):
         out["dovarada/effect/forceorb/p_0%d.tga" % (frame + 1)] = orb_glow(frame)
+    out["dovarada/inven/nyear_00.bmp"] = puzzle_board()
+    out["dovarada/inven/inven-sale.bmp"] = label(64, 22, "MY SHOP")
+    out["dovarada/indishop/indishop_icon.bmp"] = button(32, 32, "S", BUTTON_HOT)
+    for frame in range(4):
+        out["dovarada/effect/intereffect/uc-0%d.bmp" % (frame + 1)] = scroll_mark(frame)
+    out["dovarada/effect/intereffect/uc-hall.tga"] = ring()
+    for n in range(5):
+        out["dovarada/effect/particle/invenpaticle%d.tga" % n] = particle(n)
     return out
 
 

@@ -175,8 +175,12 @@ void PutDownHeld() {
     if (HeldItem.info.itemFlag == ITEM_FLAG_QUEST &&
         (s.dropArea == DROP_FREE || s.dropArea == DROP_EXCHANGE_BAG)) {
         // A quest item the filing did not take stays on the mouse.
+        const int x = HeldItem.x, y = HeldItem.y;
         if (!FileQuestItem(&HeldItem)) return;
-        if (!QuestViewOn) PlayInterfaceSound(SOUND_QUEST_FILED, WINDOW_SOUND_VOLUME);
+        if (!QuestViewOn) {
+            PlayInterfaceSound(SOUND_QUEST_FILED, WINDOW_SOUND_VOLUME);
+            SpawnRingSparkle(x, y, 0);
+        }
         HeldItem = sITEM{};
         return;
     }
@@ -184,6 +188,7 @@ void PutDownHeld() {
     InventoryWindow::DropTargetStep();
     if (s.dropArea == DROP_NONE || s.dropArea == DROP_REFUSED || !CanCarry(&HeldItem, 0)) return;
     HoveredItemSlot = s.exchangeSlot;
+    const sITEM placing = HeldItem;
     int taken = 0;
     if (IsPotionItemCode(HeldItem.info.code)) {
         taken = PutHeldPotion(&HeldItem);
@@ -191,6 +196,11 @@ void PutDownHeld() {
         taken = EquipFromHeld(&HeldItem);
     } else if (!HeldItem.equipPos || !WornItem(HeldItem.equipPos)) {
         taken = PlaceItem(&HeldItem, 0);
+    }
+    // An item out of the warehouse that now lies in the inventory is told to the server once.
+    if (taken && WarehouseWindow::isOpen && WarehouseWindow::fromWarehouse) {
+        WarehouseWindow::fromWarehouse = 0;
+        SendWarehouseTakeNotice(&placing);
     }
     // Nothing took it: it goes to the ground, unless it is of a kind never thrown (then, or when
     // the throw is refused, it stays on the mouse).
@@ -509,6 +519,7 @@ int InventoryWindow::Main() {
         if (*lock > 0) --*lock;
     if (HeldItem.inUse) s.holdLock = INVENTORY_HOLD_LOCK_STEPS;
     ++s.steps;
+    StepRingSparkles();
     if (s.steps % INVENTORY_RECALC_PERIOD == 0 || s.steps == INVENTORY_FIRST_RECALC) RecalcCharacterStats(0);
     if (s.weaponSetAsked) {
         SwapPage(s.weaponSetAsked);
@@ -563,5 +574,6 @@ int InitInventory() {
         SetPlayerMana(PlayerInfo->mana);
         SetPlayerStamina(PlayerInfo->stamina);
     }
+    LoadInventoryParticleImages();
     return 1;
 }

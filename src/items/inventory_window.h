@@ -67,3 +67,24 @@ int LoadInventoryIcons();
 int ReleaseInventoryIcons();
 // The force-orb glow's current frame over the item at (x, y).
 int DrawOrbGlow(int x, int y);
+
+// The growing, fading ring over a place of the window (a piece revealed, a quest item filed).
+struct sRING_SPARKLE {
+    int32_t alive, steps, lifetime, image, x, y, alpha, width, height;
+};
+constexpr int RING_SPARKLES = 2;
+constexpr int RING_SPARKLE_LIFETIME = 40;
+extern sRING_SPARKLE RingSparkles[RING_SPARKLES];
+// The window's particle pictures (registered image indexes), loaded by InitInventory: the five
+// particles and the ring.
+constexpr int INVENTORY_PARTICLE_IMAGES = 5;
+extern int32_t InventoryParticleImages[INVENTORY_PARTICLE_IMAGES];
+extern int32_t InventoryRingImage;
+int LoadInventoryParticleImages();
+// Fills the free records (of two) with a new ring at (x, y); alternate takes the interface's
+// other sparkle picture. The number started.
+int SpawnRingSparkle(int x, int y, int alternate);
+// One logic step of every live ring.
+int StepRingSparkles();
+// The rings drawn shiftY lower, as the sliding panel carries them.
+int DrawRingSparkles(int shiftY);

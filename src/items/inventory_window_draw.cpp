@@ -17,8 +17,11 @@
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "skills/skill_record.h"
+#include "skills/skill_services.h"
 
 #include <cstdio>
+#include <cstring>
 
 int32_t InventoryOverlayImages[2] = {};
 
@@ -118,10 +121,22 @@ constexpr int ButtonLabels[INVENTORY_BUTTONS] = {
 
 constexpr D3DCOLOR COLOUR_FREE = 0x80A0EB00, COLOUR_HOVER = 0x80FFFFFF, COLOUR_PICKED = 0x80FFC800;
 constexpr D3DCOLOR COLOUR_REFUSED = 0x80FF0000, COLOUR_OFFERED = 0xB42D85FF;
+constexpr D3DCOLOR COLOUR_PUZZLE_LINE = 0xFFFF8000;
+constexpr int PUZZLE_BOARD_LEFT = 176, PUZZLE_BOARD_SIZE = 88;
+constexpr uint32_t CODE_CLAN_SCROLL = 0x06010500;
+constexpr int SCROLL_MARK_FRAME_STEPS = 8;
 constexpr DWORD TEXT_WHITE = 0xFFFFFF, TEXT_PREMIUM_WEIGHT = 57855;
 
 void Picture(int picture, int x, int y, int w, int h) {
     if (Pictures[picture]) DrawClippedImage(x, y, Pictures[picture], 0, 0, w, h, 1);
+}
+
+// A picture at its own size.
+void WholePicture(int picture, int x, int y) {
+    IDirect3DTexture9* texture = Pictures[picture];
+    D3DSURFACE_DESC desc{};
+    if (texture && texture->GetLevelDesc(0, &desc) == D3D_OK)
+        DrawClippedImage(x, y, texture, 0, 0, static_cast<int>(desc.Width), static_cast<int>(desc.Height), 1);
 }
 
 int Slide() {
@@ -191,7 +206,7 @@ void DrawHighlight() {
     }
 }
 
-void DrawItems() {
+void DrawUnusable() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         const sITEM& item = InventoryWindow::page1[i];
         if (!item.inUse || HiddenInView(item) || !item.info.cannotUse || PersonalShopWindow::prices[i])
@@ -200,6 +215,9 @@ void DrawItems() {
         if (item.equipPos >= 1 && item.equipPos <= 10)
             AreaBox(EquipSlotTable[item.equipPos - 1].rect, COLOUR_REFUSED);
     }
+}
+
+void DrawItems() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         const sITEM& item = InventoryWindow::page1[i];
         if (!item.inUse || HiddenInView(item)) continue;
@@ -214,6 +232,55 @@ void DrawItems() {
                          item.pixelHeight);
         if (ItemCodeFamily(item.info.code) == FAMILY_FORCE_ORB) DrawOrbGlow(item.x, y);
     }
+}
+
+bool IsPuzzlePiece(const sITEM& item) {
+    const uint32_t family = ItemCodeFamily(item.info.code);
+    return family == FAMILY_PUZZLE || family == FAMILY_MOSAIC;
+}
+
+void DrawPuzzleBoard() {
+    if (!HeldItem.inUse || !IsPuzzlePiece(HeldItem)) return;
+    Picture(PIC_PUZZLE_BOARD, BagOriginX + PUZZLE_BOARD_LEFT, SlideY(BagOriginY), PUZZLE_BOARD_SIZE,
+            PUZZLE_BOARD_SIZE);
+}
+
+// The laid puzzle pulses: a yellow veil over the board and an orange line running across and
+// another down it, all with the glow value.
+void DrawPuzzleGlow() {
+    if (!PuzzleComplete) return;
+    const int glow = InventoryWindowState.puzzleGlow;
+    const int left = BagOriginX + PUZZLE_BOARD_LEFT, top = SlideY(BagOriginY);
+    DrawColorBox(D3DCOLOR_ARGB(glow, 255, 255, 0), left, top, PUZZLE_BOARD_SIZE, PUZZLE_BOARD_SIZE);
+    DrawColorBox(COLOUR_PUZZLE_LINE, left, top + glow, PUZZLE_BOARD_SIZE, 2);
+    DrawColorBox(COLOUR_PUZZLE_LINE, left + glow, top, 2, PUZZLE_BOARD_SIZE);
+}
+
+// A clan scroll that already carries a destination keeps it as a second name stored right after
+// the first one's terminating zero.
+bool CarriesDestination(const sITEM& item) {
+    if (item.info.code != CODE_CLAN_SCROLL) return false;
+    const char* name = item.info.name;
+    const size_t first = strnlen(name, sizeof item.info.name);
+    return first + 1 < sizeof item.info.name && name[first + 1] != 0;
+}
+
+void DrawScrollMarks() {
+    const int frame = PIC_FRAME_1 + (InventoryWindowState.steps / SCROLL_MARK_FRAME_STEPS) % 4;
+    for (const sITEM& item : InventoryWindow::page1) {
+        if (!item.inUse || HiddenInView(item) || !CarriesDestination(item)) continue;
+        if (!InventoryWindow::isOpen && !LiesOnBelt(item)) continue;
+        const int y = LiesOnBelt(item) ? item.y : SlideY(item.y);
+        Picture(frame, item.x, y, item.pixelWidth, item.pixelHeight);
+    }
+}
+
+void DrawMouseSkills() {
+    const SkillRecord* skills[2] = {SelectedLeftSkill, SelectedRightSkill};
+    const int xs[2] = {349, 403};
+    for (int i = 0; i < 2; ++i)
+        if (skills[i] && skills[i]->hBuffIcon)
+            DrawIndexedImage(skills[i]->hBuffIcon, xs[i], SlideY(541), 49, 46, 255, 0);
 }
 
 void PutText(int x, int y, const char* text, DWORD colour) {
@@ -317,14 +384,23 @@ int InventoryWindow::Draw() {
         const int32_t* q = InventoryButtons[7];
         Picture(QuestViewOn ? PIC_QUEST_ON : PIC_QUEST_OFF, q[0], SlideY(q[1]), q[2] - q[0], q[3] - q[1]);
         DrawHighlight();
+        DrawRingSparkles(256 - slide);
+        DrawPuzzleBoard();
     }
+    DrawUnusable();
     DrawItems();
+    if (slide > 0) DrawPuzzleGlow();
+    DrawScrollMarks();
     const int hovered = InventoryWindowState.hoveredButton;
     if (slide > 0 && hovered >= 1 && hovered <= INVENTORY_BUTTONS && ButtonLabels[hovered - 1] != PIC_COUNT) {
         const int32_t* b = InventoryButtons[hovered - 1];
         Picture(ButtonLabels[hovered - 1], b[0], SlideY(b[1]) - 27, 64, 22);
     }
-    if (PersonalShopWindow::isSelling) Picture(PIC_SHOP_ICON, 225, 570, 32, 32);
+    if (slide > 0) DrawMouseSkills();
+    if (PersonalShopWindow::isSelling) {
+        WholePicture(PIC_SHOP_ICON, 225, SlideY(570));
+        WholePicture(PIC_SALE, 190, SlideY(543));
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "items/inventory.h"
+#include "items/inventory_window.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "net/game_save.h"
@@ -47,11 +48,6 @@ int PiecesInPlace(const sITEM* placed[2][PUZZLE_PIECES], int counts[2]) {
 }
 
 } // namespace
-
-// PLACEHOLDER: waits for the item-use actions' ring sparkle; nothing sparkles.
-int SpawnRingSparkle(int, int, int) {
-    return 0;
-}
 
 int CheckPuzzleArrangement() {
     const sITEM* placed[2][PUZZLE_PIECES] = {};

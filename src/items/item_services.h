@@ -163,11 +163,15 @@ class WarehouseWindow {
     // The value and the name the server announces with the warehouse.
     static int32_t ownerValue;
     static char ownerName[32];
+    // The item on the mouse was taken out of the warehouse; the inventory reports it when it lands.
+    static int fromWarehouse;
     // Closes the window and saves what it holds; 0 when the close is refused (the window stays).
     static int Close();
 };
 
 int RestoreInventory();
+// Tells the server that the item came out of the open warehouse into the inventory.
+int SendWarehouseTakeNotice(const sITEM* item);
 
 // The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
 // the slot of another player's personal shop, and the NPC shop's item while its window is open
@@ -180,7 +184,8 @@ int ReturnHeldItemAtExit();
 // PLACEHOLDER: calls of the trade cancel and the inventory restore, counted by their
 // placeholders until those windows exist (the shell's quit sequence is tested on them).
 struct ItemPlaceholderCalls {
-    int cancelTrade, restoreInventory;
+    int cancelTrade, restoreInventory, warehouseTakeNotices;
+    uint32_t lastNoticeCode;
 };
 extern ItemPlaceholderCalls ItemPlaceholderLog;
 

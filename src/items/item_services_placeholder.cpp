@@ -19,6 +19,14 @@ int WarehouseWindow::page = 0;
 int32_t WarehouseWindow::ownerValue = 0;
 char WarehouseWindow::ownerName[32] = {};
 sITEM WarehouseWindow::items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
+int WarehouseWindow::fromWarehouse = 0;
+// PLACEHOLDER: waits for the item-use actions' warehouse take notice; counted, nothing is sent.
+int SendWarehouseTakeNotice(const sITEM* item) {
+    if (!item) return 0;
+    ItemPlaceholderLog.warehouseTakeNotices++;
+    ItemPlaceholderLog.lastNoticeCode = item->info.code;
+    return 1;
+}
 // PLACEHOLDER: waits for the warehouse's inventory backup.
 int RestoreInventory() {
     ItemPlaceholderLog.restoreInventory++;

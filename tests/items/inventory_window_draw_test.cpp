@@ -1,0 +1,193 @@
+// The inventory window drawn into the back buffer through the recording device: the puzzle board
+// under a carried piece, the laid puzzle's glow, the mark over a clan scroll that carries a
+// destination; and the ring that sparkles over a place of the window as it grows and fades.
+#include "../platform/d3d9_fixture.h"
+#include "items_fixture.h"
+
+#include "base/process_globals.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_states.h"
+#include "items/inventory_window.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace items_test {
+namespace {
+
+using d3d9test::Vertex;
+
+struct Quad {
+    float left, top, right, bottom;
+    D3DCOLOR diffuse;
+    bool textured;
+};
+
+class WindowDrawTest : public ItemsTest {
+  protected:
+    d3d9test::TestDevice device{800, 600, false};
+    ScopedValue<IDirect3DDevice9*> deviceGuard{lpD3DDevice, device.dev};
+    ScopedValue<int> width{WinSizeX, 800};
+    ScopedValue<int> height{WinSizeY, 600};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedValue<int32_t> puzzle{PuzzleComplete, 0};
+    ScopedValue<int32_t> bagX{BagOriginX, 23};
+    ScopedValue<int32_t> bagY{BagOriginY, 436};
+    testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        InventoryWindowState = {};
+        WindowSlideOffsets[1].offset = 256;
+        InventoryWindow::isOpen = 1;
+        LoadInventoryImages();
+    }
+    void TearDown() override {
+        plat::D3D9SetRecording(device.dev, false);
+        ReleaseInventoryImages();
+        ItemsTest::TearDown();
+    }
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device.dev, true);
+        InventoryWindow::Draw();
+        std::vector<Quad> quads;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.vertices.size() < 4 * sizeof(Vertex)) continue;
+            Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            quads.push_back({v[0].x, v[0].y, v[3].x, v[3].y, v[0].diffuse, r.texture[0] != nullptr});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return quads;
+    }
+    static int Count(const std::vector<Quad>& quads, const Quad& want) {
+        int n = 0;
+        for (const Quad& q : quads)
+            if (q.left == want.left && q.top == want.top && q.right == want.right &&
+                q.bottom == want.bottom && q.textured == want.textured &&
+                (want.diffuse == 0 || q.diffuse == want.diffuse))
+                ++n;
+        return n;
+    }
+};
+
+constexpr float BOARD_LEFT = 23 + 176, BOARD_TOP = 436;
+
+TEST_F(WindowDrawTest, ThePuzzleBoardShowsOnlyUnderACarriedPiece) {
+    struct Case {
+        const char* what;
+        uint32_t held; // 0 nothing held
+        int boards;
+    };
+    const Case cases[] = {
+        {"a puzzle piece", 0x08060100, 1},
+        {"a mosaic piece", 0x08070100, 1},
+        {"another item", AXE, 0},
+        {"nothing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldItem = sITEM{};
+        if (c.held) {
+            HeldItem.inUse = 1;
+            HeldItem.info.code = c.held;
+        }
+        EXPECT_EQ(Count(Drawn(), {BOARD_LEFT, BOARD_TOP, BOARD_LEFT + 88, BOARD_TOP + 88, 0, true}),
+                  c.boards);
+    }
+    HeldItem = sITEM{};
+}
+
+TEST_F(WindowDrawTest, TheLaidPuzzleGlowsWithItsGlowValue) {
+    struct Case {
+        int complete, glow, veils;
+    };
+    const Case cases[] = {{1, 40, 1}, {1, 0, 1}, {0, 40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "complete " << c.complete << ", glow " << c.glow);
+        PuzzleComplete = c.complete;
+        InventoryWindowState.puzzleGlow = c.glow;
+        const std::vector<Quad> quads = Drawn();
+        const float g = static_cast<float>(c.glow);
+        EXPECT_EQ(Count(quads, {BOARD_LEFT, BOARD_TOP, BOARD_LEFT + 88, BOARD_TOP + 88,
+                                D3DCOLOR_ARGB(c.glow, 255, 255, 0), false}),
+                  c.veils);
+        EXPECT_EQ(
+            Count(quads, {BOARD_LEFT, BOARD_TOP + g, BOARD_LEFT + 88, BOARD_TOP + g + 2, 0xFFFF8000, false}),
+            c.veils);
+        EXPECT_EQ(
+            Count(quads, {BOARD_LEFT + g, BOARD_TOP, BOARD_LEFT + g + 2, BOARD_TOP + 88, 0xFFFF8000, false}),
+            c.veils);
+    }
+}
+
+TEST_F(WindowDrawTest, AClanScrollIsMarkedOnlyWhenItCarriesADestination) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        const char* second; // the name stored after the first one's zero
+        bool open;
+        int marks;
+    };
+    const Case cases[] = {
+        {"a destination", 0x06010500, "Hall", true, 1},
+        {"no destination", 0x06010500, "", true, 0},
+        {"another scroll", 0x06010600, "Hall", true, 0},
+        {"window closed", 0x06010500, "Hall", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEM& scroll = InventoryWindow::page1[0];
+        scroll = sITEM{};
+        scroll.inUse = 1;
+        scroll.info.code = c.code;
+        std::strcpy(scroll.info.name, "Scroll");
+        std::strcpy(scroll.info.name + 7, c.second);
+        scroll.x = 100;
+        scroll.y = 450;
+        scroll.pixelWidth = scroll.pixelHeight = 22;
+        InventoryWindow::isOpen = c.open;
+        EXPECT_EQ(Count(Drawn(), {100, 450, 122, 472, 0, true}), c.marks);
+    }
+}
+
+TEST_F(WindowDrawTest, ARingGrowsAboutItsCentreFadesAndEnds) {
+    ScopedBytes<decltype(RingSparkles)> rings{RingSparkles};
+    std::memset(RingSparkles, 0, sizeof RingSparkles);
+    EXPECT_EQ(SpawnRingSparkle(100, 200, 0), RING_SPARKLES);
+    EXPECT_EQ(SpawnRingSparkle(100, 200, 0), 0) << "both records are taken";
+    struct Case {
+        int steps; // taken from the start
+        bool alive;
+        int x, y, size, alpha;
+    };
+    const Case cases[] = {
+        {0, true, 112, 200, 20, 255},
+        {1, true, 111, 199, 22, 249},
+        {10, true, 102, 190, 40, 195},
+        {RING_SPARKLE_LIFETIME, true, 72, 160, 100, 15},
+        {RING_SPARKLE_LIFETIME + 1, false, 0, 0, 0, 0},
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.steps << " steps");
+        for (; taken < c.steps; ++taken)
+            StepRingSparkles();
+        for (const sRING_SPARKLE& ring : RingSparkles) {
+            EXPECT_EQ(ring.alive != 0, c.alive);
+            if (!c.alive) continue;
+            EXPECT_EQ(ring.x, c.x);
+            EXPECT_EQ(ring.y, c.y);
+            EXPECT_EQ(ring.width, c.size);
+            EXPECT_EQ(ring.height, c.size);
+            EXPECT_EQ(ring.alpha, c.alpha);
+        }
+    }
+    EXPECT_EQ(SpawnRingSparkle(0, 0, 0), RING_SPARKLES) << "ended records are free again";
+}
+
+} // namespace
+} // namespace items_test
