@@ -110,7 +110,7 @@ TEST_F(TrailTest, ATrailHoldsThenRunsForItsDurationWhileItsLifeIsKeptUp) {
     const struct Case {
         int duration, hold;
         int lastsSteps;
-    } cases[] = {{100, 0, 100}, {100, 2, 100}, {1, 0, 1}};
+    } cases[] = {{100, 0, 100}, {100, 2, 102}, {10, 5, 15}, {1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.duration << " hold " << c.hold);
         auto* t = Store(new AssaSkillWeaponMotionBlur());
