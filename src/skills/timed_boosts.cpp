@@ -26,7 +26,7 @@ namespace {
 
 constexpr int MESSAGE_SAME_KIND = 57;
 constexpr int SOUND_BOOSTER = 25;
-constexpr int SOUND_VOLUME = 400;
+constexpr int BOOSTER_SOUND_VOLUME = 400;
 constexpr int DurationByIndex[3] = {3600, 10800, 86400};
 constexpr const char* BOOSTER_ICON_FOLDER = "image\\Dovarada\\skill\\keep\\";
 
@@ -205,7 +205,7 @@ int SkillWindow::UseBooster(uint32_t itemCode) {
     ::AddRunningSkill(&record);
     StopConflictingSkills(&record);
     KeepPlayerLevel(*b);
-    PlayInterfaceSound(SOUND_BOOSTER, SOUND_VOLUME);
+    PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
     InventoryWindow::RecalcCharacterStats(0);
     return 1;
 }
@@ -225,7 +225,7 @@ int UseSkillDelayBooster(uint32_t itemCode) {
     const SkillRecord record = BoosterRecord(SKILL_DELAY_BOOSTER, b->seconds);
     AddRunningSkill(&record);
     StopConflictingSkills(&record);
-    PlayInterfaceSound(SOUND_BOOSTER, SOUND_VOLUME);
+    PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
     InventoryWindow::RecalcCharacterStats(0);
     return 1;
 }

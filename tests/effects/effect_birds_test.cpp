@@ -21,7 +21,7 @@
 namespace effect_test {
 namespace {
 
-constexpr int kHawk = 0x4010001;
+constexpr int kBirdHawk = 0x4010001;
 constexpr int kFalcon = 0x4020002;
 constexpr int kGolden = 0x4040002;
 constexpr int kHawkEnd = 120;
@@ -75,7 +75,7 @@ class EffectBirdsTest : public RecipeFixture {
     }
     std::unique_ptr<HoEffectPatHawk> Hawk(int laps) {
         auto h = std::make_unique<HoEffectPatHawk>();
-        h->SetCode(kHawk);
+        h->SetCode(kBirdHawk);
         EXPECT_EQ(h->Start(0, 0, 0, 0, 0, 0, nullptr, nullptr, owner.get(), laps), 1);
         h->endFrame = kHawkEnd;
         return h;
@@ -102,7 +102,7 @@ class EffectBirdsTest : public RecipeFixture {
 
 TEST_F(EffectBirdsTest, TheHawkBindsItselfToItsOwnerAndMarksTheAreaCentre) {
     auto hawk = Hawk(3);
-    EXPECT_EQ(owner->areaSkillCode, kHawk);
+    EXPECT_EQ(owner->areaSkillCode, kBirdHawk);
     EXPECT_EQ(hawk->frame, 159);
     EXPECT_EQ(hawk->loopCount, 3);
     hawk->Main();
@@ -175,7 +175,7 @@ TEST_F(EffectBirdsTest, AHawkWhoseOwnerIsGoneEndsAtItsNextStep) {
         EXPECT_EQ(hawk->live, 1);
         hawk->Main();
         EXPECT_EQ(hawk->live, 0) << freed;
-        EXPECT_EQ(owner->areaSkillCode, kHawk) << "another unit's field is left alone";
+        EXPECT_EQ(owner->areaSkillCode, kBirdHawk) << "another unit's field is left alone";
         owner->inUse = 1;
         owner->serverId = 5;
     }

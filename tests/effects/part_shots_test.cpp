@@ -238,6 +238,26 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
     }
 }
 
+TEST_F(PartShotTest, TheArrivalStepPullsTowardTheDestinationAsTheStepFoundIt) {
+    // Five map units away the first step arrives; the light orb lowers its destination for the
+    // hit, which must not turn that step's pull downward.
+    const struct {
+        int kind;
+        int destYAfter;
+    } cases[] = {{SHOT_LIGHT_ORB, -1500}, {SHOT_SPARK, 0}, {SHOT_CHAIN_SPARK, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        cASSAPARTSHOT* s = Shot({0, 0, 0}, {5 * kMap, 0, 0}, c.kind);
+        Steps(1);
+        ASSERT_EQ(s->ShotState, 1);
+        EXPECT_EQ(s->DestPos.y, c.destYAfter);
+        EXPECT_FLOAT_EQ(s->VelocityF[0], 0.8f);
+        EXPECT_FLOAT_EQ(s->VelocityF[1], 0.0f);
+        EXPECT_EQ(s->Pos.x, int(0.8f * 256.0f));
+        EXPECT_EQ(s->Pos.y, 0);
+    }
+}
+
 TEST_F(PartShotTest, ColumnOfWaterRidesTheGroundSlowsNearItsTargetAndEndsWithItsModel) {
     auto* model = Store(new cASSAEFFECT());
     model->Life = 80;

@@ -107,18 +107,39 @@ TEST_F(TrailTest, EveryTrailStartRebuildsTheSharedStripWithItsTexture) {
 }
 
 TEST_F(TrailTest, ATrailHoldsThenRunsForItsDurationWhileItsLifeIsKeptUp) {
+    UseSkeleton();
     const struct Case {
+        bool bones;
         int duration, hold;
         int lastsSteps;
-    } cases[] = {{100, 0, 100}, {100, 2, 100}, {1, 0, 1}};
+    } cases[] = {{false, 100, 0, 100}, {false, 100, 2, 102}, {false, 10, 5, 15},
+                 {false, 1, 0, 1},     {true, 10, 0, 10},    {true, 10, 2, 12}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.duration << " hold " << c.hold);
-        auto* t = Store(new AssaSkillWeaponMotionBlur());
-        t->Start(player.get(), c.duration);
-        t->HoldSteps = c.hold;
+        SCOPED_TRACE(testing::Message() << c.bones << " " << c.duration << " hold " << c.hold);
+        cASSAEFFECT* e;
+        int32_t* hold;
+        if (c.bones) {
+            auto* t = Store(new cAssaMotionBlur());
+            t->Start(player.get(), "Bip01 R Hand", "Bip01 Tip", c.duration);
+            ASSERT_EQ(t->Life, 50000);
+            t->HoldSteps = c.hold;
+            e = t;
+            hold = &t->HoldSteps;
+        } else {
+            auto* t = Store(new AssaSkillWeaponMotionBlur());
+            t->Start(player.get(), c.duration);
+            t->HoldSteps = c.hold;
+            e = t;
+            hold = &t->HoldSteps;
+        }
         Steps(1);
-        if (c.hold) EXPECT_EQ(t->HoldSteps, c.hold) << "held";
-        int steps = 1;
+        if (c.hold) EXPECT_EQ(*hold, c.hold) << "held";
+        if (c.hold > 1) {
+            Steps(c.hold - 1);
+            EXPECT_EQ(*hold, 0);
+            EXPECT_EQ(e->Frame, 0) << "not drawn in the step the hold ends";
+        }
+        int steps = c.hold > 1 ? c.hold : 1;
         while (Count() && steps < 60000) {
             Steps(1);
             ++steps;

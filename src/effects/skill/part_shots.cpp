@@ -60,12 +60,16 @@ void MoveBy(smVEC3& p, const float* v) {
     p.z += int(v[2]);
 }
 
-// One homing step toward the destination (map-unit velocity); returns the distance before it.
-float HomeIn(smVEC3& pos, const smVEC3& dest, float* v, float slowWithin, bool zeroAsOne) {
-    const float d[3] = {float((dest.x - pos.x) / 256), float((dest.y - pos.y) / 256),
-                        float((dest.z - pos.z) / 256)};
-    float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (dist == 0.0f && zeroAsOne) dist = 1.0f;
+// The component distances (map units) from a point to the destination, and their length.
+float HomingDistances(const smVEC3& pos, const smVEC3& dest, float* d) {
+    d[0] = float((dest.x - pos.x) / 256);
+    d[1] = float((dest.y - pos.y) / 256);
+    d[2] = float((dest.z - pos.z) / 256);
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// One homing step by distances taken at the top of the step (map-unit velocity).
+void HomeIn(smVEC3& pos, float* v, const float* d, float dist, float slowWithin) {
     if (dist > 0.0f)
         for (int i = 0; i < 3; ++i)
             v[i] += d[i] / dist;
@@ -77,7 +81,6 @@ float HomeIn(smVEC3& pos, const smVEC3& dest, float* v, float slowWithin, bool z
         pos.y += int(v[1] * 256.0f);
         pos.z += int(v[2] * 256.0f);
     }
-    return dist;
 }
 
 // The faces of a shot or spark: blended without depth writes, which are on again on every path.
@@ -274,8 +277,12 @@ void cASSAPARTSHOT::MainRay() {
 
 void cASSAPARTSHOT::MainHoming() {
     if (Frame >= Life) return;
+    // The pull is the one toward the destination as the step found it, also in the step that
+    // lowers the destination on arrival.
+    float d[3];
+    const float dist = HomingDistances(Pos, DestPos, d);
     TraceList.AddPoint(&Pos);
-    if (ShotState == 0 && ShotDistance(Pos, DestPos) < 10.0f) {
+    if (ShotState == 0 && dist < 10.0f) {
         ShotState = 1;
         if (ShotKind == SHOT_CHAIN_SPARK) {
             if (HasHitTargets && HitTargetCount >= 2)
@@ -288,7 +295,7 @@ void cASSAPARTSHOT::MainHoming() {
             StartDivineLightningSpark(DestPos.x, DestPos.y, DestPos.z);
         }
     }
-    HomeIn(Pos, DestPos, VelocityF, 80.0f, false);
+    HomeIn(Pos, VelocityF, d, dist, 80.0f);
 }
 
 void cASSAPARTSHOT::MainStraight() {
@@ -439,7 +446,10 @@ void cASSAPARTSPARK::StartWithTexture(const smVEC3* point, const char* texture) 
 
 void cASSAPARTSPARK::Main() {
     if (Frame & 1) TraceList.AddPoint(&Pos);
-    HomeIn(Pos, DestPos, VelocityF, 60.0f, true);
+    float d[3];
+    float dist = HomingDistances(Pos, DestPos, d);
+    if (dist == 0.0f) dist = 1.0f;
+    HomeIn(Pos, VelocityF, d, dist, 60.0f);
     ++Frame;
 }
 

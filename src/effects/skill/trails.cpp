@@ -36,12 +36,14 @@ smVEC3 Translation(const smMESH* bone) {
     return {p[0], p[1], p[2]};
 }
 
-// The trails' shared step: the hold, then the end after Duration, else the life kept up.
+// The trails' shared step: the hold, then the end Duration steps after the hold, else the life
+// kept up. The run is counted by Frame, which also counted the held steps, so Frame starts over
+// when the hold ends: a held trail shows for its whole Duration instead of losing the hold.
 template <class Trail> void StepTrail(Trail& t) {
     if (t.OwnerIsPlayer && t.Owner != PlayerUnit) t.Owner = PlayerUnit;
     ++t.StepCount;
     if (t.HoldSteps) {
-        if (t.StepCount >= t.HoldSteps) t.StepCount = t.HoldSteps = 0;
+        if (t.StepCount >= t.HoldSteps) t.StepCount = t.HoldSteps = t.Frame = 0;
     } else if (t.Frame >= t.Duration) {
         t.Frame = t.Life;
     } else if (t.Frame + TRAIL_KEEP_ALIVE >= t.Life) {

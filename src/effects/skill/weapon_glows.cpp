@@ -58,7 +58,8 @@ void StopAndHide(int32_t script) {
     ShowParticleScript(script, 0);
 }
 
-// The per-item anchors of the aging glow, tuned to the sample's weapon models.
+// The per-item anchors of the aging glow: offsets that fit particular weapon models, by item
+// code; an item without a row keeps its category's anchor.
 struct AnchorTune {
     uint32_t code;
     int dx, dy, dz;
