@@ -30,7 +30,9 @@ void EndCheck() {
 
 void MemberPath() {
     if (cacheCopyPending && LoadOwnClanMarkRecord(1) == 1) {
-        // The disk cache had the clan's record under the same number: no web read.
+        // The disk cache had the clan's record under the same number: no web read. The copy is
+        // done, so the next check (on entering the game, say) is not taken for a character-select
+        // one that would copy again and skip the member list.
         C_menuN2 = 0;
         C_menuN = CLAN_STATE_CLOSE;
         cacheCopyPending = 0;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int SOUND_VOLUME = 400;
+constexpr int WINDOW_SOUND_VOLUME = 400;
 constexpr int SOUND_OPEN = 21;
 constexpr int SOUND_FIRST_OPEN = 0;
 constexpr int SOUND_RAISE = 18;
@@ -117,10 +117,10 @@ void ToggleSkillPanel() {
     InterfaceMainBar::OpenWindow(3, 0, 0);
     if (!SkillWindow::bOpen) return;
     if (MainBarState.firstOpenDone) {
-        PlayInterfaceSound(SOUND_OPEN, SOUND_VOLUME);
+        PlayInterfaceSound(SOUND_OPEN, WINDOW_SOUND_VOLUME);
     } else {
         StartScreenEffect(0, 350);
-        PlayInterfaceSound(SOUND_FIRST_OPEN, SOUND_VOLUME);
+        PlayInterfaceSound(SOUND_FIRST_OPEN, WINDOW_SOUND_VOLUME);
         MainBarState.firstOpenDone = 1;
     }
 }
@@ -216,7 +216,7 @@ int LearnSelectedSkill() {
     ++r->nLevel;
     --SkillWindow::freePoints[pool];
     SendMoneyState();
-    PlayInterfaceSound(SOUND_RAISE, SOUND_VOLUME);
+    PlayInterfaceSound(SOUND_RAISE, WINDOW_SOUND_VOLUME);
     if (AppliesItself(r->dwCode) && r->Def.lpUseHandler) {
         SkillRecord* saved = lpCurrentSkill;
         lpCurrentSkill = r;

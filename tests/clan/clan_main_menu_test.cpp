@@ -3,6 +3,7 @@
 // ends of a check and the box's one button.
 #include "clan_menu_fixture.h"
 
+#include "clan/clan_module.h"
 #include "clan/clan_texts.h"
 
 #include <string>
@@ -207,6 +208,15 @@ TEST_F(ClanMainMenuTest, ACharacterSelectCheckCountsOnceAndFillsTheCache) {
     EXPECT_EQ(charCheckDone, 3);
     EXPECT_EQ(service.CallsOf("ServerMain/GetAllMyClanMember.asp").size(), reads);
     EXPECT_STREQ(charClanCache[0].name, CLAN_WORD);
+    EXPECT_EQ(cacheCopyPending, 0);
+
+    // The check on entering the game that follows is not a character-select one: it reads the
+    // member list from the web and leaves the cache alone.
+    ASSERT_EQ(StartClanMembershipCheck(), 1);
+    ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(service.CallsOf("ServerMain/GetAllMyClanMember.asp").size(), reads + 1);
+    EXPECT_EQ(charCheckDone, 3);
+    EXPECT_STREQ(charClanCache[1].name, "");
 }
 
 TEST_F(ClanMainMenuTest, FailuresAfterTheCheckEndItSilently) {
