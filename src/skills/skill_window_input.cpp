@@ -2,6 +2,7 @@
 // opening the panel and its pages, and raising a skill through the confirm box.
 #include "skills/skill_window.h"
 
+#include "clan/castle_tax.h"
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
@@ -21,10 +22,11 @@
 #include "win32.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-constexpr int SOUND_VOLUME = 400;
+constexpr int PANEL_SOUND_VOLUME = 400;
 constexpr int SOUND_OPEN = 21;
 constexpr int SOUND_FIRST_OPEN = 0;
 constexpr int SOUND_RAISE = 18;
@@ -117,10 +119,10 @@ void ToggleSkillPanel() {
     InterfaceMainBar::OpenWindow(3, 0, 0);
     if (!SkillWindow::bOpen) return;
     if (MainBarState.firstOpenDone) {
-        PlayInterfaceSound(SOUND_OPEN, SOUND_VOLUME);
+        PlayInterfaceSound(SOUND_OPEN, PANEL_SOUND_VOLUME);
     } else {
         StartScreenEffect(0, 350);
-        PlayInterfaceSound(SOUND_FIRST_OPEN, SOUND_VOLUME);
+        PlayInterfaceSound(SOUND_FIRST_OPEN, PANEL_SOUND_VOLUME);
         MainBarState.firstOpenDone = 1;
     }
 }
@@ -206,8 +208,11 @@ int LearnSelectedSkill() {
     if (SkillWindow::freePoints[pool] <= 0) return 0;
     const int price =
         PlayerInfo->level == MAX_CHARACTER_LEVEL ? 0 : SkillRaisePrice(r->Def.nListIndex, r->nLevel);
-    const int withTax = ShopWindow::PriceWithTax(price);
-    if (PlayerInfo->level < MAX_CHARACTER_LEVEL && PlayerInfo->money < withTax) {
+    // The fee the server is told and the gold taken are one amount, the castle's tax included,
+    // so a player who can pay the bare price but not the tax learns nothing for free.
+    const int64_t taxed = price + static_cast<int64_t>(price) * CastleTax::GetPercent() / 100;
+    const int withTax = static_cast<int>(taxed);
+    if (PlayerInfo->level < MAX_CHARACTER_LEVEL && PlayerInfo->money < taxed) {
         MessageBoxWindow::ShowMessage(3);
         return 0;
     }
@@ -216,7 +221,7 @@ int LearnSelectedSkill() {
     ++r->nLevel;
     --SkillWindow::freePoints[pool];
     SendMoneyState();
-    PlayInterfaceSound(SOUND_RAISE, SOUND_VOLUME);
+    PlayInterfaceSound(SOUND_RAISE, PANEL_SOUND_VOLUME);
     if (AppliesItself(r->dwCode) && r->Def.lpUseHandler) {
         SkillRecord* saved = lpCurrentSkill;
         lpCurrentSkill = r;

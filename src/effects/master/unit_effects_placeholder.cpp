@@ -118,7 +118,3 @@ int StartMonsterDeathEffect(smUNIT* monster) {
 int StartIronBombHit(int, int, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the effect master's class shot effects; nothing is shown.
-int StartBombShotExplosion(int, int, int) {
-    return 0;
-}
