@@ -18,7 +18,7 @@
 namespace effect_test {
 namespace {
 
-constexpr int kHawk = 0x4010001;
+constexpr int kHawkEffect = 0x4010001;
 
 // A bound effect that notes each Stop asked of it (a hawk finishing its lap).
 class StoppableEffect : public HoEffectObject {
@@ -119,7 +119,7 @@ TEST_F(CharEffectsTest, ASecondShieldCallReplacesTheFirstOfTheSameCharacterOnly)
 TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
     AllGroupsBusy(1);
-    for (int code : {SHIELD_KIND_BAND, SHIELD_KIND_SPARKS, kHawk, 0x4020002, 0x4040002})
+    for (int code : {SHIELD_KIND_BAND, SHIELD_KIND_SPARKS, kHawkEffect, 0x4020002, 0x4040002})
         EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, code, 1), 0) << code;
     for (const HoEffectShield* s : Shields(EffectObjects.groups[0]))
         EXPECT_EQ(s->live, 1);
@@ -127,17 +127,17 @@ TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
 }
 
 TEST_F(CharEffectsTest, AHawkOutsideLevels1To10IsRefusedAndTheRunningOneStays) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kHawkEffect);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     for (int v : {0, 11}) {
-        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, v), 0) << v;
+        EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawkEffect, v), 0) << v;
         EXPECT_EQ(hawk->stops, 0) << v;
     }
     EXPECT_EQ(Bound().size(), 1u);
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kHawk, 5), 1);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kHawkEffect, 5), 1);
     EXPECT_EQ(hawk->stops, 0) << "another character's call";
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawkEffect, 5), 1);
     EXPECT_EQ(hawk->stops, 1) << "it finishes its lap and leaves";
     EXPECT_EQ(FindEffect(CharEffectTable[0].effect), nullptr) << "its entry is emptied";
 }
@@ -145,7 +145,7 @@ TEST_F(CharEffectsTest, AHawkOutsideLevels1To10IsRefusedAndTheRunningOneStays) {
 TEST_F(CharEffectsTest, AFullTableLeavesTheEffectRunningButUnbound) {
     std::vector<std::unique_ptr<StoppableEffect>> fillers;
     for (int i = 0; i < CHAR_EFFECT_MAX; ++i) {
-        fillers.push_back(std::make_unique<StoppableEffect>(kHawk));
+        fillers.push_back(std::make_unique<StoppableEffect>(kHawkEffect));
         ASSERT_TRUE(AddCharEffect(fillers.back().get(), &other));
     }
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, SHIELD_KIND_BAND, 1), 1);
@@ -157,17 +157,17 @@ TEST_F(CharEffectsTest, AFullTableLeavesTheEffectRunningButUnbound) {
 }
 
 TEST_F(CharEffectsTest, AnEntryWhoseCharacterSlotPassedToAnotherUnitIsNotThatUnits) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kHawkEffect);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     hero.serverId = 8;
-    EXPECT_EQ(CharEffectOf(CharEffectTable[0], &hero, kHawk), nullptr);
-    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawk, 5), 1);
+    EXPECT_EQ(CharEffectOf(CharEffectTable[0], &hero, kHawkEffect), nullptr);
+    EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kHawkEffect, 5), 1);
     EXPECT_EQ(hawk->stops, 0);
 }
 
 TEST_F(CharEffectsTest, LoadingTheEffectDataEmptiesTheTable) {
-    auto* hawk = new StoppableEffect(kHawk);
+    auto* hawk = new StoppableEffect(kHawkEffect);
     ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
     ASSERT_TRUE(AddCharEffect(hawk, &hero));
     ClearCharEffectTable();
