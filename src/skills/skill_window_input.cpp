@@ -2,6 +2,7 @@
 // opening the panel and its pages, and raising a skill through the confirm box.
 #include "skills/skill_window.h"
 
+#include "clan/castle_tax.h"
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
@@ -21,6 +22,7 @@
 #include "win32.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -206,8 +208,11 @@ int LearnSelectedSkill() {
     if (SkillWindow::freePoints[pool] <= 0) return 0;
     const int price =
         PlayerInfo->level == MAX_CHARACTER_LEVEL ? 0 : SkillRaisePrice(r->Def.nListIndex, r->nLevel);
-    const int withTax = ShopWindow::PriceWithTax(price);
-    if (PlayerInfo->level < MAX_CHARACTER_LEVEL && PlayerInfo->money < withTax) {
+    // The fee the server is told and the gold taken are one amount, the castle's tax included,
+    // so a player who can pay the bare price but not the tax learns nothing for free.
+    const int64_t taxed = price + static_cast<int64_t>(price) * CastleTax::GetPercent() / 100;
+    const int withTax = static_cast<int>(taxed);
+    if (PlayerInfo->level < MAX_CHARACTER_LEVEL && PlayerInfo->money < taxed) {
         MessageBoxWindow::ShowMessage(3);
         return 0;
     }

@@ -482,6 +482,32 @@ TEST_F(SkillBoxTest, ConfirmKindZeroLearnsTheNextLevel) {
     }
 }
 
+TEST_F(SkillBoxTest, ARaiseAsksAndTakesThePriceWithTheCastleTax) {
+    CastleTax::percent = 10;
+    info.level = 50;
+    struct Case {
+        const char* name;
+        int gold;
+        bool learned;
+    } cases[] = {
+        {"the price and its tax", 550, true},
+        {"the bare price without its tax", 549, false},
+    };
+    for (const Case& c : cases) {
+        info.money = c.gold;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        LastBoxRequest = {};
+        SkillWindow::freePoints[0] = 1;
+        PlayerSkillList[1].nLevel = 0;
+        Raise(1);
+        EXPECT_EQ(PlayerSkillList[1].nLevel, c.learned ? 1 : 0) << c.name;
+        EXPECT_EQ(info.money, c.learned ? 0 : c.gold) << c.name;
+        EXPECT_EQ(MessageRows[3].open, c.learned ? 0 : 1) << c.name;
+        EXPECT_EQ(LastBoxRequest.values[0], c.learned ? 550 : 0)
+            << c.name << ": the fee told is the fee taken";
+    }
+}
+
 TEST_F(SkillBoxTest, ARaiseCapsTheMasteryByTalentAndHalvesIt) {
     struct Case {
         int talent, mastery, expected;
