@@ -4,6 +4,7 @@
 
 #include "effects/objects/char_effects.h"
 #include "effects/objects/effect_birds.h"
+#include "effects/objects/effect_model.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/effect_shields.h"
@@ -236,6 +237,30 @@ TEST_F(CharEffectsTest, AHawkThatEndsByItselfLeavesTheTable) {
     // A new hawk for the character finds no old one to send off.
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 1), 1);
     EXPECT_EQ(Bound().size(), 2u);
+}
+
+TEST_F(CharEffectsTest, ModelAnimationStartsRefuseALiveEffectAndKeepItsStart) {
+    smMODEL* hawkModels[2] = {EffectObjects.models[HAWK_SKELETON_SLOT],
+                              EffectObjects.models[HAWK_MODEL_SLOT]};
+    const struct {
+        const char* name;
+        std::unique_ptr<HoEffectObject> effect;
+        int (*start)(HoEffectObject&, int x, smUNIT* character, smMODEL* const* models);
+    } cases[] = {
+        {"pattern", std::make_unique<HoEffectPat>(),
+         [](HoEffectObject& e, int x, smUNIT*, smMODEL* const* m) {
+             return static_cast<HoEffectPat&>(e).Start(x, 0, 0, 0, 0, 0, m[1], 100);
+         }},
+        {"hawk", std::make_unique<HoEffectPatHawk>(),
+         [](HoEffectObject& e, int x, smUNIT* c, smMODEL* const* m) {
+             return static_cast<HoEffectPatHawk&>(e).Start(x, 0, 0, 0, 0, 0, m[0], m[1], c, 5);
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.start(*c.effect, 1000, &hero, hawkModels), 1) << c.name;
+        EXPECT_EQ(c.start(*c.effect, 9000, &other, hawkModels), 0) << c.name;
+        EXPECT_FLOAT_EQ(c.effect->position[0], 1000.0f) << c.name;
+    }
 }
 
 TEST_F(CharEffectsTest, FalconsTakeThePlainFalconsLastFrameAndStayUnbound) {

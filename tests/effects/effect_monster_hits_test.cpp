@@ -6,8 +6,10 @@
 #include "effects/objects/effect_model.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/effect_tracker.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
+#include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "support/effect_guards.h"
 
@@ -60,6 +62,51 @@ TEST_F(EffectMonsterHitsTest, GroupRecipesPlaceTheirMembers) {
         EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, c.code), 1) << c.code;
         EXPECT_EQ(Members(EffectObjects.groups[0]), c.members) << c.code;
     }
+}
+
+TEST_F(EffectMonsterHitsTest, RisingAndOutgoingMovesFillTheirGroupOnTheirDelays) {
+    const struct {
+        int code, moveCode, members, lastDelay, lights;
+        bool rising;
+    } cases[] = {{35635, 35634, 10, 63, 1, true},
+                 {60680, 60680, 20, 133, 1, false},
+                 {60681, 60681, 20, 133, 1, false},
+                 {60750, 60750, 20, 19, 0, false}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 1000, 0, c.code), 1) << c.code;
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), c.members) << c.code;
+        EXPECT_EQ(g.delays[c.members - 1], c.lastDelay) << c.code;
+        EXPECT_EQ(ActiveLights(), c.lights) << c.code;
+        auto* m = dynamic_cast<HoNewEffectMove*>(g.members[1]);
+        ASSERT_NE(m, nullptr) << c.code;
+        EXPECT_EQ(m->GetCode(), c.moveCode) << c.code;
+        smVEC3 from{};
+        m->GetCurrentPos(&from);
+        if (c.rising) {
+            EXPECT_EQ(from.y, 0) << c.code;
+            EXPECT_EQ(m->target[0], from.x) << c.code;
+            EXPECT_EQ(m->target[2], from.z) << c.code;
+            EXPECT_GE(m->target[1], 15000) << c.code;
+        } else {
+            EXPECT_EQ(from.y, 9000) << c.code;
+            EXPECT_EQ(m->target[1], 9000) << c.code;
+            // Outward: the target lies farther from the point than the start.
+            const double start = double(from.x) * from.x + double(from.z) * from.z;
+            const double end = double(m->target[0]) * m->target[0] + double(m->target[2]) * m->target[2];
+            EXPECT_GT(end, start) << c.code;
+        }
+    }
+}
+
+TEST_F(EffectMonsterHitsTest, RisingMovesLightOnlyOnceAGroupIsFound) {
+    AllGroupsBusy(1);
+    ClearFadingLights();
+    EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 35635), 0);
+    EXPECT_EQ(ActiveLights(), 0);
+    AllGroupsBusy(0);
 }
 
 TEST_F(EffectMonsterHitsTest, SerqbusMagicRisesAboveThePoint) {

@@ -9,6 +9,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/skill_requests.h"
+#include "skills/companion_skill_tables.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -30,11 +31,6 @@ constexpr int FALCON_STEPS_PER_SECOND = 70;
 constexpr int FALCON_RISE = 20000;
 constexpr int FALCON_HOVER = 17000;
 constexpr int FALCON_OVERTIME = 700;
-
-// Seconds a falcon stays by level, and the two values of each level's row.
-constexpr int32_t FalconSeconds[FALCON_LEVELS] = {120, 140, 160, 180, 200, 220, 240, 260, 280, 300};
-constexpr int32_t FalconPairs[FALCON_LEVELS][2] = {{10, 36}, {12, 40}, {14, 44}, {16, 48}, {18, 52},
-                                                   {20, 56}, {22, 60}, {24, 64}, {26, 68}, {28, 72}};
 
 bool BirdOwnerInTown(const smUNIT* unit) {
     const sFIELD* field = GetUnitField(unit);
@@ -62,6 +58,7 @@ double BirdDistance(const float a[3], const int32_t b[3]) {
 
 int HoEffectPatHawk::Start(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn,
                            smUNIT* character, int value) {
+    if (live) return 0;
     owner = character;
     ownerId = character ? character->serverId : 0;
     if (owner) owner->areaSkillCode = GetCode();
@@ -166,9 +163,9 @@ int HoEffectPatFalcon::Start(int x, int y, int z, int ax, int ay, int az, smMODE
     if (live || level < 0 || level >= FALCON_LEVELS) return 0;
     owner = character;
     Reset();
-    duration = FalconSeconds[level] * FALCON_STEPS_PER_SECOND;
-    colours[0] = FalconPairs[level][0];
-    colours[1] = FalconPairs[level][1];
+    duration = CompanionSkillTables.falconSeconds[level] * FALCON_STEPS_PER_SECOND;
+    colours[0] = CompanionSkillTables.falconPairs[level][0];
+    colours[1] = CompanionSkillTables.falconPairs[level][1];
     stepValue = FALCON_STEPS_PER_SECOND;
     return Begin(x, y, z, ax, ay, az, skeleton, drawn);
 }

@@ -32,6 +32,7 @@ void HoEffectPat::Reset() {
 }
 
 int HoEffectPat::Start(int x, int y, int z, int ax, int ay, int az, smMODEL* m, int v) {
+    if (live) return 0;
     Reset();
     SetPosOffset(0, 0, 0);
     live = 1;

@@ -9,7 +9,9 @@
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/effect_sweeps.h"
+#include "effects/objects/effect_tracker.h"
 #include "effects/objects/particle_scripts.h"
+#include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "win32_sys.h"
 
@@ -102,6 +104,45 @@ int PowerRing(int x, int y, int z, int kind) {
     return AddToGroup(*g, power, 0) ? 1 : 0;
 }
 
+HoEffectObject* Move(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int moveCode) {
+    auto* m = new HoNewEffectMove();
+    m->StartShot(fromX, fromY, fromZ, toX, toY, toZ, moveCode);
+    return m;
+}
+
+// Ten shafts rising straight up from a ring around the point.
+int RisingMoves(int x, int y, int z) {
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    StartFadingLight(x, y, z, 220, 100, 50, 255, 220, 1);
+    for (int k = 0; k < 10; ++k) {
+        const int h = (-409 * k) & ANGLE_MASK;
+        const int fromX = x + CosOf(h, Roll(12000, 17999));
+        const int fromZ = z + SinOf(h, Roll(12000, 17999));
+        const int toY = y + 14000 + Roll(0, 4999);
+        if (!AddToGroup(*g, Move(fromX, y - 1000, fromZ, fromX, toY, fromZ, 35634), 7 * k)) return 0;
+    }
+    return 1;
+}
+
+// Twenty moves flying outward from a ring above the point.
+int OutgoingMoves(int x, int y, int z, int code) {
+    EffectObjectGroup* g = FreeGroup();
+    if (!g) return 0;
+    if (code != 60750) StartFadingLight(x, y, z, 50, 100, 255, 255, 220, 1);
+    const int turn = code == 60750 ? 232 : 256;
+    const int spacing = code == 60750 ? 1 : 7;
+    for (int k = 0; k < 20; ++k) {
+        const int h = (-turn * k) & ANGLE_MASK;
+        const int fromX = x + SinOf(h, Roll(10000, 13499));
+        const int fromZ = z + CosOf(h, Roll(10000, 13499));
+        const int toX = fromX + SinOf(h, Roll(22000, 27999));
+        const int toZ = fromZ + CosOf(h, Roll(22000, 27999));
+        if (!AddToGroup(*g, Move(fromX, y + 8000, fromZ, toX, y + 8000, toZ, code), spacing * k)) return 0;
+    }
+    return 1;
+}
+
 struct ScriptHit {
     int code;
     int light[3];
@@ -189,9 +230,13 @@ int EffectObjectManager::CreateMonsterHitEffect(int x, int y, int z, int code) {
     case 29000:
     case 29003:
         return PowerRing(x, y, z, code == 29000 ? 1 : 2);
+    case 35635:
+        return RisingMoves(x, y, z);
+    case 60680:
+    case 60681:
+    case 60750:
+        return OutgoingMoves(x, y, z, code);
     default:
-        // PLACEHOLDER: waits for the rising and outgoing moves (35635, 60680, 60681, 60750);
-        // nothing is shown for them.
         return 1;
     }
 }
