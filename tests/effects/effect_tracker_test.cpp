@@ -5,6 +5,7 @@
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_tracker.h"
+#include "engine/stage_fixture.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
 #include "effects/objects/effect_services.h"
@@ -178,6 +179,29 @@ TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree
     EXPECT_FLOAT_EQ(bolt->position[1], 57000.0f) << "no stage: the target's height is the ground";
     EXPECT_EQ(bolt->target[1], -3000);
     EXPECT_EQ(FindEffect(bolt->carried), g.members[1]);
+}
+
+TEST_F(EffectTrackerTest, AGroundShotMeetsTheFloorOfTheLoadedStageAlsoBelowZero) {
+    // From height -5000, falling 2000 per step: it ends where the floor rises above its next point.
+    const struct {
+        int floor;
+        bool ends;
+    } cases[] = {{-20000, false}, {-6000, true}, {3000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.floor);
+        auto stage = stage_test::NewStage();
+        stage_test::GiveMaterials(*stage, {STAGE_MTRL_SOLID});
+        stage_test::Flat(*stage, 0, 0, 1000, 1000, c.floor);
+        stage_test::Finish(*stage);
+        sPLAY_STAGE_PAIR pair{};
+        pair.stage[0] = stage.get();
+        testing_support::ScopedValue<sPLAY_STAGE_PAIR> stages{PlayStagePair, pair};
+        HoEffectTracker shot;
+        ASSERT_EQ(shot.Start(500, -5000, 500, 500, -15000, 500, 6000, nullptr, 0), 1);
+        shot.Main();
+        EXPECT_EQ(shot.live == 0, c.ends);
+        EXPECT_FLOAT_EQ(shot.position[1], c.ends ? -5000.0f : -7000.0f);
+    }
 }
 
 } // namespace

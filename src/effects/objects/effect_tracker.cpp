@@ -1,16 +1,15 @@
 #include "effects/objects/effect_tracker.h"
 
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_script_store.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
-#include "engine/stage.h"
 #include "sound/game_sound.h"
 #include "world/world_services.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -224,9 +223,8 @@ int HoEffectTracker::Main() {
     if (HoEffectObject* e = FindEffect(carried)) e->SetPos(p.x, p.y, p.z);
 
     if (c == CODE_GROUND_SHOT) {
-        int ground = 0;
-        for (smSTAGE* stage : PlayStagePair.stage)
-            if (stage) ground = std::max(ground, stage->TopHeight(p.x, p.z));
+        // The higher of the loaded stages' floors, below zero too; with no stage loaded, 0.
+        const int ground = EffectGroundHeight(p.x, p.z, 0);
         if (float(ground) > float(p.y) + velocity[1]) {
             live = 0;
             StopCarried();
