@@ -39,21 +39,6 @@ class PartShotTest : public SkillClassFixture {
         shot->Start(&from, &to, kind);
         return Store(shot);
     }
-    static std::vector<std::string> Noted() {
-        std::vector<std::string> out;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            out.push_back(SkillEffectLog.calls[i].name);
-        return out;
-    }
-    // Steps until the table is empty (at most a bound); the number taken.
-    static int StepsToEnd(int bound = 6000) {
-        int n = 0;
-        while (Count() && n < bound) {
-            Steps(1);
-            ++n;
-        }
-        return n;
-    }
 };
 
 TEST_F(PartShotTest, EachKindTakesItsTextureColourWidthLifeAndScript) {

@@ -5,6 +5,7 @@
 
 #include "live_effect_fixture.h"
 
+#include "effects/master/skill_effects.h"
 #include "effects/skill/skill_effect.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -13,6 +14,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace live_effect_test {
 
@@ -71,6 +73,22 @@ class SkillClassFixture : public LiveEffectFixture {
     // Stores an effect the test started in the lowest free slot.
     template <class T> static T* Store(T* effect) {
         return static_cast<T*>(StoreLiveEffect(FindFreeEffectSlot(), effect));
+    }
+    // The names of the stand-in starters called so far, in order.
+    static std::vector<std::string> Noted() {
+        std::vector<std::string> out;
+        for (int i = 0; i < SkillEffectLog.count; ++i)
+            out.push_back(SkillEffectLog.calls[i].name);
+        return out;
+    }
+    // Steps until the table is empty (at most a bound); the number taken.
+    static int StepsToEnd(int bound = 6000) {
+        int n = 0;
+        while (Count() && n < bound) {
+            Steps(1);
+            ++n;
+        }
+        return n;
     }
 };
 

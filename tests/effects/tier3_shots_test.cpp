@@ -34,20 +34,6 @@ class Tier3ShotTest : public SkillClassFixture {
             game.dir().write(std::string("effect/assaeffect/") + name, image_files::SolidBmp(2, 2, 0xFFFFFF));
         InitLiveEffects();
     }
-    static std::vector<std::string> Noted() {
-        std::vector<std::string> out;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            out.push_back(SkillEffectLog.calls[i].name);
-        return out;
-    }
-    static int StepsToEnd(int bound = 6000) {
-        int n = 0;
-        while (Count() && n < bound) {
-            Steps(1);
-            ++n;
-        }
-        return n;
-    }
 };
 
 TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
