@@ -139,7 +139,7 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
         {"worldStep", &sSERVER_SETTINGS::worldStep, 0, 0, 1},
         {"playerStream", &sSERVER_SETTINGS::playerStream, 0, 0, 1},
         {"keepRecordBuffers", &sSERVER_SETTINGS::keepRecordBuffers, 0, 0, 1},
-        {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 0, 0, 1},
+        {"itemAccounting", &sSERVER_SETTINGS::itemAccounting, 1, 0, 1}, // on unless turned off
         {"playTimeMode", &sSERVER_SETTINGS::playTimeMode, 0, 0, 3},
         {"areaPlayTime", &sSERVER_SETTINGS::areaPlayTime, 0, 0, 1},
         {"areaPlayTimeArea", &sSERVER_SETTINGS::areaPlayTimeArea, 0, 0, 63},
