@@ -189,5 +189,32 @@ TEST_F(WindowDrawTest, ARingGrowsAboutItsCentreFadesAndEnds) {
     EXPECT_EQ(SpawnRingSparkle(0, 0, 0), RING_SPARKLES) << "ended records are free again";
 }
 
+TEST_F(WindowDrawTest, AnItemPlacedWithoutItsIconGetsItWhenFirstDrawn) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool icon; // the sample folder has the row's picture
+    };
+    const Case cases[] = {
+        {"a sample weapon", AXE, true},
+        {"a row whose picture the sample lacks", 0x01010200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEM& item = InventoryWindow::page1[0];
+        item = sITEM{};
+        item.inUse = 1;
+        item.info.code = c.code;
+        item.x = 23;
+        item.y = 436 - 256;
+        item.pixelWidth = 44;
+        item.pixelHeight = 88;
+        const std::vector<Quad> quads = Drawn();
+        EXPECT_EQ(item.image != 0, c.icon);
+        EXPECT_EQ(Count(quads, {23, 436, 23 + 44, 436 + 88, 0, true}), c.icon ? 1 : 0);
+        item = sITEM{};
+    }
+}
+
 } // namespace
 } // namespace items_test
