@@ -331,7 +331,11 @@ uint32_t RowIcon(int row) {
         std::snprintf(file, sizeof file, "Image\\dovArada\\Items\\%.63s\\it%.15s.bmp", def.imageFolder,
                       def.shortCode);
         const int image = RegisterImage(file, nullptr, 0, 0, 0, 1);
-        def.image = image > 0 ? static_cast<uint32_t>(image) : 0;
+        // Read at once so the icon shows in the frame that asked for it; a registration whose
+        // picture cannot be read is no icon (an empty box at every frame otherwise).
+        smTEXTURE_ENTRY* entry = image > 0 ? ImageMaterialArray[image].Texture(0) : nullptr;
+        if (entry && !entry->texture) LoadTextureEntry(entry, 0, 0);
+        def.image = entry && entry->texture ? static_cast<uint32_t>(image) : 0;
         RowIconMissing[row] = def.image == 0;
     }
     return def.image;
