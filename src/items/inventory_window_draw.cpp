@@ -20,8 +20,10 @@
 #include "skills/skill_record.h"
 #include "skills/skill_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 int32_t InventoryOverlayImages[2] = {};
 
@@ -217,11 +219,21 @@ void DrawUnusable() {
     }
 }
 
+uint32_t RowIcon(int row);
+
 void DrawItems() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
-        const sITEM& item = InventoryWindow::page1[i];
+        sITEM& item = InventoryWindow::page1[i];
         if (!item.inUse || HiddenInView(item)) continue;
         if (!InventoryWindow::isOpen && !LiesOnBelt(item)) continue;
+        // Icons are loaded on demand: an item placed after the interface started (the record's,
+        // a picked-up or bought one) gets its row's icon when it is first drawn.
+        if (!item.image) {
+            // A wrapped puzzle piece shows as the pouch until it is revealed.
+            const uint32_t family = ItemCodeFamily(item.info.code);
+            const bool wrapped = (family == FAMILY_PUZZLE || family == FAMILY_MOSAIC) && item.info.count <= 1;
+            item.image = RowIcon(FindItemTableIndex(wrapped ? ITEM_PUZZLE_POUCH : item.info.code));
+        }
         const int y = LiesOnBelt(item) ? item.y : SlideY(item.y);
         if (PersonalShopWindow::prices[i]) ItemBox(item, COLOUR_OFFERED);
         if (item.image)
@@ -307,17 +319,24 @@ int ReleaseInventoryImages() {
 
 namespace {
 
-// The registered icon of a definition row; 0 when its picture cannot be registered (asked again
-// next time).
+// Rows whose picture could not be registered: asked once, not at every frame.
+bool RowIconMissing[ITEM_DEF_COUNT] = {};
+
+// The registered icon of a definition row; 0 when its picture cannot be registered.
 uint32_t RowIcon(int row) {
-    if (row < 0 || row >= ITEM_DEF_COUNT) return 0;
+    if (row < 0 || row >= ITEM_DEF_COUNT || RowIconMissing[row]) return 0;
     sITEM& def = ItemDefTable[row];
     if (!def.image) {
         char file[160];
         std::snprintf(file, sizeof file, "Image\\dovArada\\Items\\%.63s\\it%.15s.bmp", def.imageFolder,
                       def.shortCode);
         const int image = RegisterImage(file, nullptr, 0, 0, 0, 1);
-        def.image = image > 0 ? static_cast<uint32_t>(image) : 0;
+        // Read at once so the icon shows in the frame that asked for it; a registration whose
+        // picture cannot be read is no icon (an empty box at every frame otherwise).
+        smTEXTURE_ENTRY* entry = image > 0 ? ImageMaterialArray[image].Texture(0) : nullptr;
+        if (entry && !entry->texture) LoadTextureEntry(entry, 0, 0);
+        def.image = entry && entry->texture ? static_cast<uint32_t>(image) : 0;
+        RowIconMissing[row] = def.image == 0;
     }
     return def.image;
 }
@@ -338,6 +357,7 @@ int ReleaseInventoryIcons() {
     ReleaseItemIcons();
     for (sITEM& def : ItemDefTable)
         def.image = 0;
+    std::fill(std::begin(RowIconMissing), std::end(RowIconMissing), false);
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             page[i].image = 0;

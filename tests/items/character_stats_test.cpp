@@ -56,10 +56,12 @@ class StatsTest : public ItemsTest {
     }
     // A worn item of the code at a position, its block changed and signed again.
     static sITEM& Wear(int slot, uint32_t code, int pos, const std::function<void(sITEMINFO&)>& change = {}) {
-        sITEM item = Make(code, 3000 + slot);
-        if (change) change(item.info);
-        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
-        return Put(slot, item, 600, 450, pos);
+        // Changed and signed where it lies: gcc 12 at -O2 dropped the second signing of a local
+        // copy just before the copy went to the page, leaving the first checksum behind.
+        sITEM& at = Put(slot, Make(code, 3000 + slot), 600, 450, pos);
+        if (change) change(at.info);
+        at.info.checksum = GetItemChecksum(&at.info, at.info.serial);
+        return at;
     }
     static SkillRecord& Running(int row, uint32_t code, int level) {
         SkillRecord& r = RunningSkillList[row];

@@ -7,10 +7,12 @@
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "engine/materials.h"
 #include "interface/interface_states.h"
 #include "items/inventory_window.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace items_test {
@@ -37,9 +39,16 @@ class WindowDrawTest : public ItemsTest {
     ScopedValue<int32_t> bagX{BagOriginX, 23};
     ScopedValue<int32_t> bagY{BagOriginY, 436};
     testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
+    // A fresh image-material set for the icons registered on demand; its first entry stands for
+    // the images the game registers before any icon, so no icon gets index 0.
+    std::unique_ptr<smMTRL_SET> images = std::make_unique<smMTRL_SET>(64);
+    ScopedValue<smMTRL_SET*> imageSet{ImageMaterials, images.get()};
+    ScopedValue<smMTRL*> imageArray{ImageMaterialArray, images->materials};
 
     void SetUp() override {
         ItemsTest::SetUp();
+        ReleaseInventoryIcons();
+        RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 1);
         InventoryWindowState = {};
         WindowSlideOffsets[1].offset = 256;
         InventoryWindow::isOpen = 1;
@@ -48,6 +57,8 @@ class WindowDrawTest : public ItemsTest {
     void TearDown() override {
         plat::D3D9SetRecording(device.dev, false);
         ReleaseInventoryImages();
+        // The rows' icons and the memo of missing pictures belong to this set: none outlives it.
+        ReleaseInventoryIcons();
         ItemsTest::TearDown();
     }
     std::vector<Quad> Drawn() {
@@ -187,6 +198,33 @@ TEST_F(WindowDrawTest, ARingGrowsAboutItsCentreFadesAndEnds) {
         }
     }
     EXPECT_EQ(SpawnRingSparkle(0, 0, 0), RING_SPARKLES) << "ended records are free again";
+}
+
+TEST_F(WindowDrawTest, AnItemPlacedWithoutItsIconGetsItWhenFirstDrawn) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool icon; // the sample folder has the row's picture
+    };
+    const Case cases[] = {
+        {"a sample weapon", AXE, true},
+        {"a row whose picture the sample lacks", 0x01010200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEM& item = InventoryWindow::page1[0];
+        item = sITEM{};
+        item.inUse = 1;
+        item.info.code = c.code;
+        item.x = 23;
+        item.y = 436; // the window fully open: where it lies is where it shows
+        item.pixelWidth = 44;
+        item.pixelHeight = 88;
+        const std::vector<Quad> quads = Drawn();
+        EXPECT_EQ(item.image != 0, c.icon);
+        EXPECT_EQ(Count(quads, {23, 436, 23 + 44, 436 + 88, 0, true}), c.icon ? 1 : 0);
+        item = sITEM{};
+    }
 }
 
 } // namespace
