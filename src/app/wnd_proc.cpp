@@ -300,7 +300,9 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             } else if (ChatBoxOpen) {
                 ChatBoxOpen = 0;
             } else if (!windowOpen) {
-                if (!SlidePartyWindowIn()) OpenGameMenu();
+                // The game menu belongs to the field: an Esc that skips the opening or leaves a
+                // start screen opened it there, and it was still open when the field showed.
+                if (!SlidePartyWindowIn() && GameMode == 2) OpenGameMenu();
             } else if (!IsItemWindowOpen()) {
                 InterfaceMainBar::OpenWindow(100, 0, 0);
             }

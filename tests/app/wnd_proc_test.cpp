@@ -124,6 +124,19 @@ TEST_F(WndProcTest, KeysSetAndClearTheirByteAndLargeCodesIndexNothing) {
     Send(WM_KEYUP, 0x1234);
 }
 
+TEST_F(WndProcTest, EscapeOpensTheGameMenuOnlyInTheField) {
+    testing_support::ScopedValue<decltype(GameMode)> mode{GameMode};
+    testing_support::ScopedBytes<decltype(MainBarState)> bar{MainBarState};
+    for (int m : {0, 1, 2}) {
+        SCOPED_TRACE(m);
+        GameMode = m;
+        MainBarState.systemMenuShown = 0;
+        Send(WM_KEYDOWN, VK_ESCAPE);
+        Send(WM_KEYUP, VK_ESCAPE);
+        EXPECT_EQ(MainBarState.systemMenuShown, m == 2 ? 1 : 0);
+    }
+}
+
 TEST_F(WndProcTest, CtrlFunctionKeyOpensChatAndAppendsItsMacro) {
     std::strcpy(ShortCutMacros[3], "hello");
     Input(WM_KEYDOWN, VK_CONTROL);

@@ -224,6 +224,17 @@ TEST_F(ModelCacheTest, AStageRequestLoadsTheStageAndMarksItReady) {
     EXPECT_EQ(missing.ready, 0);
 }
 
+TEST_F(ModelCacheTest, AStageLoadsEvenBehindARequestStillWaiting) {
+    // A request taken but not yet served (a loader that queued and did not serve) lies ahead.
+    const int counter = ModelLoadQueue.writeCounter;
+    ModelLoadQueue.requests[counter % MODEL_LOAD_RING] = ModelLoadRequest{};
+    ModelLoadQueue.writeCounter = counter + 1;
+    smSTAGE field;
+    EXPECT_EQ(QueueStageLoad(&field, "field\\zorodive\\village-2.ase"), counter + 2);
+    EXPECT_EQ(ModelLoadQueue.readCounter, counter + 2);
+    EXPECT_EQ(field.ready, 1);
+}
+
 TEST_F(ModelCacheTest, AUnitRequestAttachesTheModelsAndReleasesTheOldOnes) {
     smUNIT unit;
     unit.smCharInfo.classCode = 1;
