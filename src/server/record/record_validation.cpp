@@ -30,7 +30,7 @@ constexpr int EVENT_FIELD_BELOW_LEVEL = 1840;
 // Item fields cleared on an expired item of an older record (byte offsets in sITEMINFO).
 constexpr int ExpiredItemFields[] = {496, 508, 512, 516, 520, 524};
 constexpr uint32_t RestampScrollCodes[] = {0x06010500, 0x06010600, 0x06010700};
-constexpr int ITEM_SPEC_OFFSET = 244;
+constexpr int ITEM_SPECIALIZATION_OFFSET = 244;
 constexpr int ITEM_HEADER_COPY = 212;
 constexpr int ITEM_CHECKSUM_COPY = 216;
 
@@ -253,11 +253,11 @@ int ConvertItemSpecializationMask(sCHAR_RECORD* record) {
     for (sRECORD_ITEM& item : items) {
         sITEMINFO& info = item.info;
         uint8_t* bytes = reinterpret_cast<uint8_t*>(&info);
-        uint32_t spec;
-        std::memcpy(&spec, bytes + ITEM_SPEC_OFFSET, sizeof spec);
-        if (spec != 0 && Expired(info) && record->game.version < MASK_RECORD_VERSION) {
-            spec = ConvertSpecializationValue(spec);
-            std::memcpy(bytes + ITEM_SPEC_OFFSET, &spec, sizeof spec);
+        uint32_t specialization;
+        std::memcpy(&specialization, bytes + ITEM_SPECIALIZATION_OFFSET, sizeof specialization);
+        if (specialization != 0 && Expired(info) && record->game.version < MASK_RECORD_VERSION) {
+            specialization = ConvertSpecializationValue(specialization);
+            std::memcpy(bytes + ITEM_SPECIALIZATION_OFFSET, &specialization, sizeof specialization);
             StampItemSerial(&info);
         }
         if (!RecordSettings.scrollRestamp) continue;
