@@ -5,8 +5,10 @@
 #include "items/timed_item_list.h"
 #include "world/play_rules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -147,14 +149,37 @@ const LifetimeRange kLifetimes[] = {
     {0x08013200, 0, 2592000},
 };
 
-// The lifetime row of a code, or null.
-const LifetimeRange* FindLifetime(uint32_t code) {
-    if (code & 0xFF) return nullptr;
+struct LifetimeOfCode {
+    uint32_t code;
+    int32_t seconds;
+};
+
+// Every code of the table with its lifetime, sorted by code; where rows share a code the
+// earlier row wins, as a scan of the table in order would find. The stat pass asks this for
+// every carried item on every pass, so a binary search replaces that scan.
+std::vector<LifetimeOfCode> SortedLifetimes() {
+    std::vector<LifetimeOfCode> codes;
     for (const LifetimeRange& r : kLifetimes) {
         const uint32_t last = r.last ? r.last : r.first;
-        if (code >= r.first && code <= last) return &r;
+        for (uint32_t code = r.first; code <= last; code += 0x100)
+            codes.push_back({code, r.seconds});
     }
-    return nullptr;
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const LifetimeOfCode& a, const LifetimeOfCode& b) { return a.code < b.code; });
+    codes.erase(
+        std::unique(codes.begin(), codes.end(),
+                    [](const LifetimeOfCode& a, const LifetimeOfCode& b) { return a.code == b.code; }),
+        codes.end());
+    return codes;
+}
+
+// The lifetime of a code, or null when the table does not name it.
+const int32_t* FindLifetime(uint32_t code) {
+    if (code & 0xFF) return nullptr;
+    static const std::vector<LifetimeOfCode> sorted = SortedLifetimes();
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), code,
+                                     [](const LifetimeOfCode& a, uint32_t c) { return a.code < c; });
+    return it != sorted.end() && it->code == code ? &it->seconds : nullptr;
 }
 
 // Made + lifetime before now, on the 32-bit server clock.
@@ -183,10 +208,10 @@ int IsTimedItemExpired(const sITEMINFO* item) {
     const uint32_t made = item->createdTime;
     const uint32_t now = GetServerTime();
 
-    if (const LifetimeRange* row = FindLifetime(code)) {
-        if (row->seconds == kNeverExpires) return 0;
-        if (OlderThan(made, uint32_t(row->seconds), now)) {
-            if (row->seconds == kFiveHours) return item->checksum != 0 ? 1 : 0;
+    if (const int32_t* seconds = FindLifetime(code)) {
+        if (*seconds == kNeverExpires) return 0;
+        if (OlderThan(made, uint32_t(*seconds), now)) {
+            if (*seconds == kFiveHours) return item->checksum != 0 ? 1 : 0;
             return 1;
         }
     }
