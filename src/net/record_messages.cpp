@@ -45,7 +45,6 @@ namespace {
 
 constexpr int MOTION_DEAD = 288;
 constexpr int MOTION_REVIVE = 512;
-constexpr int STAGE_NO_FLOOR = -32767;
 constexpr int EXIT_PATH_OFFSET = 16;
 
 // Reads an int32 body word; the caller has checked the size.
@@ -131,13 +130,7 @@ void WakeInHomeTown(smUNIT* player) {
     PlayUnitMotionSound(player);
     LastFightTime = 0;
     QuitRefusalTime = 0;
-    player->stageSlot = -1;
-    if (smSTAGE* first = PlayStagePair.stage[0]) {
-        player->stageSlot = 0;
-        if (first->FindFloor(player->pX, player->pY, player->pZ, player->height) == STAGE_NO_FLOOR &&
-            PlayStagePair.stage[1])
-            player->stageSlot = 1;
-    }
+    player->FindStageSlot();
 }
 
 void OnRecordPart(const uint8_t* m, int size) {

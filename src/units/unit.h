@@ -447,6 +447,9 @@ struct smUNIT {
     void SetMoveFlag(int flag);
     void SetPosition(int x, int y, int z, int ax, int heading, int az);
     int Move(int distance);
+    // The slot of the stage pair under the unit: the first stage, unless it has no floor here and
+    // the second is loaded; -1 without a first stage.
+    void FindStageSlot();
     int MoveForward(int units);
     int WalkTo(int x, int z); // whole units; returns the heading
     int FaceTo(int x, int z); // whole units; returns the heading

@@ -195,6 +195,14 @@ int smUNIT::Move(int distance) {
     return 1;
 }
 
+void smUNIT::FindStageSlot() {
+    stageSlot = -1;
+    smSTAGE* first = PlayStagePair.stage[0];
+    if (!first) return;
+    stageSlot = 0;
+    if (first->FindFloor(pX, pY, pZ, height) == STAGE_NO_HEIGHT && PlayStagePair.stage[1]) stageSlot = 1;
+}
+
 int smUNIT::MoveForward(int units) {
     return Move(units * 256);
 }

@@ -679,15 +679,15 @@ void StepNetworkUnit(smUNIT* unit) {
         StartFadingLight(unit->pX, unit->pY + height, unit->pZ, 50, 100, 70, 0, 250, 1);
     }
     unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
-    if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
     unit->ProcessHitFrame(0);
+    if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
     if (unit->frame >= unit->motionEndTick) HoldOrLoop(unit);
     unit->skillStrike = 0;
     if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);
     ++unit->ringIndex;
     StepNetworkCounters(unit);
     if (unit->ringIndex % REFIND_FLOOR_EVERY == 0 && unit->smCharInfo.kind != UNIT_KIND_MONSTER)
-        unit->Move(0);
+        unit->FindStageSlot();
     if (unit->delayedAttackTime && static_cast<int32_t>(GameClock - unit->delayedAttackTime) >= 0) {
         unit->delayedAttackTime = 0;
         unit->ApplyPendingAttack(1);

@@ -126,13 +126,7 @@ void SettlePlayerAfterWarp() {
     if (!player) return;
     EasedCameraPoint = {player->pX, player->pY, player->pZ};
     EasedCameraTarget = EasedCameraPoint;
-    player->stageSlot = -1;
-    if (smSTAGE* first = PlayStagePair.stage[0]) {
-        player->stageSlot = 0;
-        if (first->FindFloor(player->pX, player->pY, player->pZ, player->height) == STAGE_NO_HEIGHT &&
-            PlayStagePair.stage[1])
-            player->stageSlot = 1;
-    }
+    player->FindStageSlot();
 }
 
 int sFIELD::CheckGates(int x, int y, int z) {

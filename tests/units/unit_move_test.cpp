@@ -506,6 +506,32 @@ TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     EXPECT_EQ(unit->HasLineToTargetTimed(&target), 0);
 }
 
+TEST_F(UnitMoveTest, APlayedBackUnitFindsItsStageEvery64RecordsWithoutLeavingTheRecordedHeight) {
+    StandInTown(0, 0, kNorth, MOTION_STATE_STAND);
+    const int floor = unit->pY;
+    unit->controller = UNIT_CONTROL_NETWORK;
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->stageSlot = -1;
+    unit->ringIndex = unit->ringWriteIndex = 0;
+    for (int i = 0; i < 64; ++i) {
+        smUNIT_RING_RECORD& r = unit->ring[i];
+        r = {};
+        r.x = unit->pX;
+        r.y = floor + 100 * kMap; // a jump the sender saw
+        r.z = unit->pZ;
+        r.frameWord = 0xFFFF0050u;
+        r.armourRow = r.leftRow = r.rightRow = r.eventCode = -1;
+    }
+    unit->ringWriteIndex = 64;
+    for (int i = 0; i < 63; ++i)
+        unit->Main();
+    EXPECT_EQ(unit->stageSlot, -1) << "not yet";
+    unit->Main();
+    EXPECT_EQ(unit->stageSlot, 0);
+    EXPECT_EQ(unit->pY, floor + 100 * kMap);
+    EXPECT_NE(State(), MOTION_STATE_FALL);
+}
+
 TEST(UnitDistanceTest, SquaredDistanceAndCubeTest) {
     EXPECT_EQ(GetSquaredDistance(0, 0, 3 * 256, 4 * 256), 25);
     EXPECT_EQ(GetSquaredDistance(-300, 0, 0, 0), 4) << "shifts round toward minus infinity";
@@ -635,6 +661,37 @@ TEST_F(StageProposalTest, AWaterSurfaceAboveTheFloorIsKept) {
     EXPECT_EQ(unit.waterHeight, 20 * kMap);
     unit.Move(0);
     EXPECT_EQ(unit.waterHeight, UNIT_NO_WATER) << "only a horizontal move reports water";
+}
+
+TEST_F(StageProposalTest, TheStageSlotIsTheFirstStageUnlessOnlyTheSecondHasAFloor) {
+    struct Case {
+        const char* name;
+        int firstTo;  // the first stage's floor reaches this x (map units)
+        bool second;  // the second stage is loaded
+        bool noFirst; // no first stage at all
+        int slot;
+    } cases[] = {
+        {"a floor on the first", 200, true, false, 0},
+        {"no floor on the first, a second loaded", -100, true, false, 1},
+        {"no floor on the first, no second", -100, false, false, 0},
+        {"no first stage", 200, true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first = stage_test::NewStage(64, 64);
+        Build(*first, -200, c.firstTo, 0);
+        stage_test::Finish(*first);
+        Build(*second, -200, 200, 0);
+        stage_test::Finish(*second);
+        PlayStagePair.stage[0] = c.noFirst ? nullptr : first.get();
+        PlayStagePair.stage[1] = c.second ? second.get() : nullptr;
+        unit.SetPosition(0, 1024, 0, 0, kEast, 0);
+        const int y = unit.pY;
+        unit.stageSlot = 7;
+        unit.FindStageSlot();
+        EXPECT_EQ(unit.stageSlot, c.slot);
+        EXPECT_EQ(unit.pY, y) << "finding the slot moves nothing";
+    }
 }
 
 } // namespace

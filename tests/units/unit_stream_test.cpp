@@ -3,6 +3,7 @@
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
 #include "effects/master/skill_effects.h"
+#include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -209,6 +210,35 @@ TEST_F(UnitStreamTest, SegmentCountsAndFrameAdvancesAreBounded) {
         EXPECT_EQ(u.ring[0].frameWord, c.frameA);
         EXPECT_EQ(u.ring[1].frameWord, 0xFFFF0000u + c.advance);
         EXPECT_EQ(u.ring[(c.written - 1) & 255].frameWord, c.frameB);
+    }
+}
+
+TEST_F(UnitStreamTest, AWalkingSegmentFacesItsWayAndOthersKeepTheirHeading) {
+    struct Case {
+        const char* name;
+        int motion;
+        uint32_t frameA;
+        int bx, bz;
+        int heading; // of the written entries
+    };
+    const int toward = smHeadingTo(0, 0, 2560, 5120) & ANGLE_MASK;
+    const Case cases[] = {
+        {"walking, absolute frame: faces B", WALK, 1000, 2560, 5120, toward},
+        {"running, absolute frame: faces B", RUN, 1000, 2560, 5120, toward},
+        {"standing keeps A's heading", STAND, 1000, 2560, 5120, 700},
+        {"an advance frame word keeps A's heading", WALK, 0xFFFF0050u, 2560, 5120, 700},
+        {"no way to face: A's heading, not north", WALK, 1000, 0, 0, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        smUNIT u;
+        u.primaryDef = def_.get();
+        smUNIT_RING_RECORD a = Record(0, 0, c.frameA, c.motion);
+        a.heading = 700;
+        const smUNIT_RING_RECORD b = Record(c.bx, c.bz, 2000, c.motion);
+        ASSERT_EQ(u.AddRingSegment(&a, &b, 4), 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(u.ring[i].heading, c.heading) << i;
     }
 }
 
