@@ -125,7 +125,7 @@ constexpr int PRIESTESS_SLOWDOWN = 16;
 constexpr int DOOR_BAND_FRONT = 0x3000, DOOR_BAND_BACK = 0x1000;
 constexpr int SIEGE_RUNNING = 1;
 constexpr int COLLECT_COMMAND = 41;
-constexpr int RIPPLE_LIFETIME = 60000;
+constexpr int WATER_RIPPLE_CODE = 60000;
 constexpr int RIPPLE_LIFT = FINE / 2;
 constexpr int WATER_DEPTH_LIMIT = 32 * FINE;
 
@@ -412,7 +412,7 @@ bool InWater(const smUNIT* unit) {
 void StartRippleAhead(const smUNIT* unit, int ahead) {
     int x, z;
     PointBeside(unit, 0, ahead, &x, &z);
-    StartWaterRipple(x, unit->waterHeight + RIPPLE_LIFT, z, RIPPLE_LIFETIME);
+    StartWaterEffect(x, unit->waterHeight + RIPPLE_LIFT, z, WATER_RIPPLE_CODE);
 }
 
 // Footsteps, footprints and ripples of the walking own character.

@@ -18,6 +18,8 @@
 #include "world/play_rules.h"
 #include "net/attack_messages.h"
 #include "effects/master/effect_particles.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_scripts.h"
 #include "support/effect_guards.h"
 #include "units/own_step.h"
 #include "unit_fixture.h"
@@ -687,7 +689,9 @@ TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {
 
 TEST_F(UnitStepTest, WaterRipplesAroundTheCharacterByWhatItDoes) {
     Keep(PlayStagePair);
-    Keep(SkillEffectLog);
+    testing_support::ScopedScripts scripts;
+    MainParticleScripts.store.AddScript(
+        "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n", "Water");
     sFIELD field{};
     field.FieldNumber = 0; // a field where the water is kept
     PlayStagePair = {};
@@ -710,15 +714,14 @@ TEST_F(UnitStepTest, WaterRipplesAroundTheCharacterByWhatItDoes) {
         own_->stageSlot = 0;
         own_->waterHeight =
             c.waterAboveFeet == UNIT_NO_WATER ? UNIT_NO_WATER : own_->pY + c.waterAboveFeet * 256;
-        SkillEffectLog = {};
+        ClearParticleScripts();
         for (int i = 0; i < 128; ++i) {
             own_->stageSlot = 0;
             own_->Main();
         }
-        int ripples = 0;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            ripples += std::strcmp(SkillEffectLog.calls[i].name, "WaterRipple") == 0;
-        EXPECT_EQ(ripples, c.ripples);
+        EXPECT_EQ(static_cast<int>(MainParticleScripts.emitters.size()), c.ripples);
+        for (const auto& e : MainParticleScripts.emitters) // half a unit above the water
+            EXPECT_NEAR(e.position[1] * 256.0f, own_->waterHeight + 128, 1.0f);
     }
 }
 

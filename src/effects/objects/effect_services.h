@@ -49,9 +49,6 @@ int StartFollowSparkEffect(int x, int y, int z, int code, HoEffectObject* follow
 // Code 60000 starts the water splash script at the point; other codes nothing.
 int StartWaterEffect(int x, int y, int z, int code);
 
-// A ripple on the water at the point (1/256 units) that lives for the time given.
-int StartWaterRipple(int x, int y, int z, int lifetime);
-
 // The effects that server messages start on units.
 int StartTargetSparkleEffect(smUNIT* first, smUNIT* second);
 int StartUnitEventEffectA(smUNIT* unit, int value);

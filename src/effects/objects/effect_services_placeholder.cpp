@@ -1,13 +1,6 @@
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
 
-#include "effects/master/skill_effects.h"
-
-// PLACEHOLDER: waits for the effect objects' water ripple; the start is only noted (with its height).
-int StartWaterRipple(int, int y, int, int) {
-    NoteSkillEffect("WaterRipple", nullptr, y);
-    return 1;
-}
 // PLACEHOLDER: waits for the unit event effects; nothing is shown.
 int StartUnitEventEffectA(smUNIT*, int) {
     return 0;
