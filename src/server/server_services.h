@@ -17,7 +17,14 @@ struct ServerPlaceholderCalls {
     int recordReloads; // ReloadRecordOnLeave
     int leaveReports;  // ReportPlayerOnLeave
     int partyLeaves;   // LeaveParty
-    int areaSteps;     // AreaMain
+    int groundItemViews; // SendGroundItemListsOfArea
+    int timedEffectEnds; // EndTimedEffects
+    int castleSteps;     // UpdateCastleSiege
+    int areaEventSteps;  // AreaEventStep
+    int ruleNightSpawns; // RunRuleNightSpawns
+    int lastRuleNight;
+    int itemGrants;      // GiveItemByCode
+    int attackResultHooks;
     int unitStreams;   // SendUnitStream
     int playerStreams; // SendPlayerStream
     int lastStreamSlot;

@@ -269,8 +269,12 @@ struct smUNIT {
     int32_t targetWords[2];
     int32_t stateWord;
     int32_t criticalReductions[2][2]; // {end, amount}
+    // Two timed changes the combat rules make: the first lowered life, attack and skill attack by
+    // the five saved amounts; the second replaced the attack minimum and maximum, saved here.
     uint32_t timedChangeEnd;
     int32_t timedChangeSaved[5];
+    uint32_t timedChange2End;
+    int32_t timedChange2Saved[2];
     int32_t summonMark;
     int32_t noSummonTarget;
     int32_t controlMode;
