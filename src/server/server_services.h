@@ -25,6 +25,8 @@ struct ServerPlaceholderCalls {
     int lastRuleNight;
     int itemGrants;      // GiveItemByCode
     int attackResultHooks;
+    int monsterCurses; // ApplyMonsterCurse
+    int lastCurseKind;
     int unitStreams;   // SendUnitStream
     int playerStreams; // SendPlayerStream
     int lastStreamSlot;

@@ -13,6 +13,7 @@ constexpr uint32_t MSG_MONSTER_AREA_HITS = 0x503220E0;
 constexpr uint32_t MSG_MONSTER_EVENT = 0x50320D00;
 constexpr uint32_t MSG_SKILL_DAMAGE = 0x50320A20;
 constexpr uint32_t MSG_POSITION_EFFECT = 0x4847005C;
+constexpr uint32_t MSG_MONSTER_HEAL = 0x50320A30;
 constexpr int MONSTER_AREA_HITS_HEADER = 44;
 constexpr int MONSTER_AREA_HITS_MAX = 16;
 constexpr int MONSTER_WATCHERS_MAX = 128;
@@ -54,3 +55,17 @@ int HealClanUnits(rsPLAYINFO* player);
 int SendToPlayersNear(rsPLAYINFO* player, void* message);
 // The same as a position effect of 40 bytes.
 int SendPositionEffectNear(rsPLAYINFO* player, void* message);
+
+// What a server-run monster's step reads of the server besides.
+// The boss-alive time: the big boss was seen alive until then (GameClock).
+extern uint32_t BossAliveTime;
+// Percent of a monster's hits on another monster that land.
+extern int MonsterHitChance;
+// A player's place (1/256 units): 1 while the player is connected and in the game, else 0.
+int GetServerPlayerPlace(const rsPLAYINFO* player, int* x, int* y, int* z);
+// The player's id in the game (0 none).
+uint32_t GetServerPlayerId(const rsPLAYINFO* player);
+// A monster that healed itself tells its owner: 1 when sent.
+int SendMonsterHealToOwner(rsPLAYINFO* owner, smUNIT* monster, int amount);
+// A monster's curse on a player for a time (kinds 0x65 and 0x67).
+int ApplyMonsterCurse(rsPLAYINFO* player, smUNIT* monster, int kind, int ms);

@@ -2,6 +2,7 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/server_services.h"
+#include "world/monster_rules.h"
 
 uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
 uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
@@ -96,5 +97,11 @@ int PassAttackResult(rsPLAYINFO*, void*) {
 int GiveItemByCode(rsPLAYINFO*, uint32_t code) {
     ServerPlaceholderLog.itemGrants++;
     ServerPlaceholderLog.lastItemCode = code;
+    return 1;
+}
+// PLACEHOLDER: waits for the timed effect slots; the curse is only noted.
+int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
+    ServerPlaceholderLog.monsterCurses++;
+    ServerPlaceholderLog.lastCurseKind = kind;
     return 1;
 }

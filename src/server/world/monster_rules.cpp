@@ -224,6 +224,28 @@ void SendTo(rsPLAYINFO* player, const void* message, int size) {
 
 } // namespace
 
+uint32_t BossAliveTime = 0;
+int MonsterHitChance = 100;
+
+int GetServerPlayerPlace(const rsPLAYINFO* player, int* x, int* y, int* z) {
+    if (!Connected(player) || !player->dwSerial) return 0;
+    *x = player->x;
+    *y = player->y;
+    *z = player->z;
+    return 1;
+}
+
+uint32_t GetServerPlayerId(const rsPLAYINFO* player) {
+    return player ? static_cast<uint32_t>(player->dwSerial) : 0;
+}
+
+int SendMonsterHealToOwner(rsPLAYINFO* owner, smUNIT* monster, int amount) {
+    if (!Connected(owner) || !monster) return 0;
+    const int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE, static_cast<int32_t>(MSG_MONSTER_HEAL),
+                                               static_cast<int32_t>(monster->serverId), amount, 0, 0};
+    return owner->lpsmSock->Send(m, MONSTER_EVENT_SIZE, 1);
+}
+
 smUNIT* FindMonsterNear(smUNIT* unit, int range) {
     if (!unit || !unit->serverArea) return nullptr;
     ServerArea* area = unit->serverArea;
