@@ -21,11 +21,11 @@
 namespace {
 
 constexpr int FINE_UNITS = 256;
-constexpr int WALK_STEP = 4;          // units per move
-constexpr int WANDER_ADVANCE = 320;   // frame ticks per step
+constexpr int WALK_STEP = 4;        // units per move
+constexpr int WANDER_ADVANCE = 320; // frame ticks per step
 constexpr int SPEED_ONE = 256;
-constexpr int HOLD_LAST_FRAME = 80;   // ticks before the end: the last frame held
-constexpr int IDLE_WANDERER = 304;    // the idle motion of kind 10
+constexpr int HOLD_LAST_FRAME = 80;    // ticks before the end: the last frame held
+constexpr int IDLE_WANDERER = 304;     // the idle motion of kind 10
 constexpr int IDLE_WANDERER_QUIET = 1; // and of kind 11
 
 constexpr int32_t BIG_BOSS = 0x1600;
@@ -38,7 +38,7 @@ constexpr int PROBE_MOVE = 32; // units
 constexpr int PROBE_HOLD = 10;
 constexpr int RETURN_HOLD = 6;
 constexpr int HIT_HOLD = 2;
-constexpr int RUN_NEAR = 512; // units
+constexpr int RUN_NEAR = 512;         // units
 constexpr int RUN_ALLOWANCE_FROM = 6; // the monster's intelligence less 5
 
 constexpr int POTION_PERCENT = 30;
@@ -342,8 +342,8 @@ void WanderOrReturn(smUNIT* u, int state) {
 void Potions(smUNIT* u, int state) {
     smUNITINFO& c = u->smCharInfo;
     const int code = c.monsterCode;
-    if (c.life > 0 && LifeBelow(u, POTION_PERCENT) && u->monsterInfo.potionCount > 0 && state != MOTION_STATE_EAT &&
-        state != MOTION_STATE_DIE) {
+    if (c.life > 0 && LifeBelow(u, POTION_PERCENT) && u->monsterInfo.potionCount > 0 &&
+        state != MOTION_STATE_EAT && state != MOTION_STATE_DIE) {
         if (code == POTION_HEALER) {
             const int heal = c.lifeMax / 4;
             c.life = static_cast<int16_t>(std::min(c.life + heal, static_cast<int>(c.lifeMax)));
@@ -370,7 +370,8 @@ void FollowOwner(smUNIT* u) {
     rsPLAYINFO* owner = OwningPlayer(u);
     PlayerSpot at;
     const bool present = PlaceOfPlayer(owner, &at);
-    const bool ground = present && (!u->ownStage || u->ownStage->FindFloor(at.x, at.y, at.z, 8192) != STAGE_NO_HEIGHT);
+    const bool ground =
+        present && (!u->ownStage || u->ownStage->FindFloor(at.x, at.y, at.z, 8192) != STAGE_NO_HEIGHT);
     if (!present || !ground) {
         KillUnit(u);
         return;
@@ -382,7 +383,8 @@ void FollowOwner(smUNIT* u) {
     }
     const int near = u->targetUnit ? FOLLOW_NEAR : FOLLOW_NEAR_ALONE;
     const int state = MotionOf(u);
-    if (d2 >= static_cast<int64_t>(near) * near && state != MOTION_STATE_ATTACK && state != MOTION_STATE_SKILL) {
+    if (d2 >= static_cast<int64_t>(near) * near && state != MOTION_STATE_ATTACK &&
+        state != MOTION_STATE_SKILL) {
         TurnTo(u, at.x, at.z);
         if (state != MOTION_STATE_WALK) u->SetMotion(MOTION_STATE_WALK);
     }
@@ -406,7 +408,8 @@ void OwnedBoss(smUNIT* u) {
     if (code == POTION_HEALER && PlaceOfPlayer(owner, &at) &&
         GroundDistance2(u->pX, u->pZ, at.x, at.z) < static_cast<int64_t>(FOLLOW_NEAR) * FOLLOW_NEAR &&
         win_rand() % 100 < ARENA_JUMP_PERCENT) {
-        const int x = RandomRange(ARENA_X0, ARENA_X1) * FINE_UNITS, z = RandomRange(ARENA_Z0, ARENA_Z1) * FINE_UNITS;
+        const int x = RandomRange(ARENA_X0, ARENA_X1) * FINE_UNITS,
+                  z = RandomRange(ARENA_Z0, ARENA_Z1) * FINE_UNITS;
         u->SetPosition(x, u->pY, z, u->angleX, u->angleY, u->angleZ);
     }
 }
@@ -456,7 +459,8 @@ void TargetMonster(smUNIT* u, int state) {
             for (int at : BIG_HEAL_STEPS)
                 if (u->motionStepCounter == at) {
                     const int life = u->smCharInfo.life + GetBossCrowdValue(u);
-                    u->smCharInfo.life = static_cast<int16_t>(std::min(life, static_cast<int>(u->smCharInfo.lifeMax)));
+                    u->smCharInfo.life =
+                        static_cast<int16_t>(std::min(life, static_cast<int>(u->smCharInfo.lifeMax)));
                 }
         if (u->motionStepCounter == hitAt) {
             if (state == MOTION_STATE_SKILL && code == EXPLODER)
@@ -517,8 +521,12 @@ void TargetPlayer(smUNIT* u, int state) {
         if (u->monsterInfo.skillArea > 0 && u->motionStepCounter == sendAt) {
             // The skill's box: its radius around a point the skill distance ahead.
             const int ahead = u->monsterInfo.skillDistance * FINE_UNITS;
-            const int cx = u->pX + static_cast<int>((static_cast<int64_t>(ahead) * SinTable[u->angleY & ANGLE_MASK]) >> 16);
-            const int cz = u->pZ + static_cast<int>((static_cast<int64_t>(ahead) * CosTable[u->angleY & ANGLE_MASK]) >> 16);
+            const int cx =
+                u->pX +
+                static_cast<int>((static_cast<int64_t>(ahead) * SinTable[u->angleY & ANGLE_MASK]) >> 16);
+            const int cz =
+                u->pZ +
+                static_cast<int>((static_cast<int64_t>(ahead) * CosTable[u->angleY & ANGLE_MASK]) >> 16);
             const int r = u->monsterInfo.skillArea;
             if (GroundDistance2(at.x, at.z, cx, cz) < static_cast<int64_t>(r) * r) SendMonsterAttack(u, p);
         }
@@ -577,7 +585,8 @@ void StepServerMonster(smUNIT* u) {
         if (u->frame >= u->motionEndTick) u->ReleaseModels();
         return;
     }
-    if (u->smCharInfo.monsterCode == BIG_BOSS && u->smCharInfo.life > 0) BossAliveTime = GameClock + BOSS_ALIVE_MS;
+    if (u->smCharInfo.monsterCode == BIG_BOSS && u->smCharInfo.life > 0)
+        BossAliveTime = GameClock + BOSS_ALIVE_MS;
     MoveMonster(u, state, walk);
     state = MotionOf(u);
     u->frameSpeed = advance;

@@ -241,8 +241,12 @@ uint32_t GetServerPlayerId(const rsPLAYINFO* player) {
 
 int SendMonsterHealToOwner(rsPLAYINFO* owner, smUNIT* monster, int amount) {
     if (!Connected(owner) || !monster) return 0;
-    const int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE, static_cast<int32_t>(MSG_MONSTER_HEAL),
-                                               static_cast<int32_t>(monster->serverId), amount, 0, 0};
+    const int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE,
+                                               static_cast<int32_t>(MSG_MONSTER_HEAL),
+                                               static_cast<int32_t>(monster->serverId),
+                                               amount,
+                                               0,
+                                               0};
     return owner->lpsmSock->Send(m, MONSTER_EVENT_SIZE, 1);
 }
 
