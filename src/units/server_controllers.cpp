@@ -125,19 +125,28 @@ bool OutsideRadius(const smUNIT* u) {
     return u->wanderRadius2 > 0 && GroundDistance2(u->pX, u->pZ, u->wanderX, u->wanderZ) > u->wanderRadius2;
 }
 
-// Walks a step; a unit that runs into another where none stood before steps back and gives the
-// one it met.
+// The bump test of the own character's step: after a move, or while touching one, a character
+// met where none stood before sends the unit back to where it was; the touching mark keeps what
+// the next step saw before its move.
+smUNIT* BumpTest(smUNIT* u, int oldX, int oldZ) {
+    if (u->pX == oldX && u->pZ == oldZ && !u->touchingUnit) return nullptr;
+    smUNIT* met = FindCharNear(u->pX, u->pY, u->pZ);
+    if (!met) {
+        u->touchingUnit = 0;
+        return nullptr;
+    }
+    if (u->touchingUnit) return nullptr;
+    u->pX = oldX;
+    u->pZ = oldZ;
+    u->touchingUnit = FindCharNear(u->pX, u->pY, u->pZ) ? 1 : 0;
+    return met;
+}
+
+// Walks a step: the unit met, when it ran into one.
 smUNIT* WalkBlocked(smUNIT* u, int units) {
     const int oldX = u->pX, oldZ = u->pZ;
-    const bool before = FindCharNear(u->pX, u->pY, u->pZ) != nullptr;
     u->MoveForward(units);
-    smUNIT* met = FindCharNear(u->pX, u->pY, u->pZ);
-    if (met && !before) {
-        u->pX = oldX;
-        u->pZ = oldZ;
-        return met;
-    }
-    return nullptr;
+    return BumpTest(u, oldX, oldZ);
 }
 
 // At the end of a stand a wanderer idles one time in four, else walks off somewhere.
@@ -234,7 +243,6 @@ void MoveMonster(smUNIT* u, int state, int walk) {
     const int code = u->smCharInfo.monsterCode;
     const bool running = state == MOTION_STATE_RUN;
     const int oldX = u->pX, oldZ = u->pZ;
-    const bool before = FindCharNear(u->pX, u->pY, u->pZ) != nullptr;
     int step = walk;
     if (code == DOUBLE_WALKER && u->smCharInfo.displayMode == 1) step *= 2;
     u->MoveForward(step);
@@ -246,13 +254,7 @@ void MoveMonster(smUNIT* u, int state, int walk) {
     }
     for (int i = 0; i < u->walkRepeatCount; ++i)
         u->MoveForward(step * u->walkMultiplier / SPEED_ONE * (running ? 2 : 1));
-    smUNIT* met = FindCharNear(u->pX, u->pY, u->pZ);
-    u->blockingUnit = nullptr;
-    if (met && !before) {
-        u->pX = oldX;
-        u->pZ = oldZ;
-        u->blockingUnit = met;
-    }
+    u->blockingUnit = BumpTest(u, oldX, oldZ);
 }
 
 // Every fifth probe a monster that has hardly moved turns back toward its centre.

@@ -7,12 +7,17 @@
 #include "server/rules/player_combat_values.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "units/server_controllers.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/monster_rules.h"
 #include "world_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace monster_rules_test {
@@ -457,6 +462,52 @@ TEST_F(MonsterRulesTest, NeighboursMastersAndStunsAreFoundInTheArea) {
     EXPECT_EQ(FindUnitByMaster(a), nullptr);
     far->ownerPlayer = owner;
     EXPECT_EQ(FindUnitByMaster(a), far);
+}
+
+TEST_F(MonsterRulesTest, AMultiBarBossCallsTwoEscortsOnEverySecondBar) {
+    Row("Guard", 0x1670);
+    smMODELDEF def;
+    def.motionCount = 2;
+    def.motions[1].stateCode = MOTION_STATE_STAND;
+    def.motions[1].startFrame = 100;
+    def.motions[1].endFrame = 110;
+    def.motions[1].repeat = 1;
+    smMODEL model;
+    smUNIT* boss = Monster(0x1830);
+    boss->primaryDef = &def;
+    boss->bodyModel = &model;
+    boss->ownStage = area->stage;
+    boss->controller = UNIT_CONTROL_SERVER_MONSTER;
+    boss->wanderRadius2 = 0;
+    boss->SetMotionIndex(1, 0);
+    boss->lifeBars = 4;
+    const int before = area->liveMonsters;
+    struct Case {
+        int bars;    // after the bar is used
+        int escorts; // made in all
+    };
+    const Case cases[] = {{3, 0}, {2, 2}, {1, 2}, {0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        boss->smCharInfo.life = 100; // below 11 % of 1000
+        ASSERT_EQ(boss->Main(), 1);
+        EXPECT_EQ(boss->lifeBars, c.bars);
+        EXPECT_EQ(boss->smCharInfo.life, 1000);
+        EXPECT_EQ(area->liveMonsters - before, c.escorts);
+    }
+    // No bars left: the life runs down.
+    boss->smCharInfo.life = 100;
+    boss->Main();
+    EXPECT_EQ(boss->smCharInfo.life, 100);
+    for (int i = 0; i < area->monsterCount; ++i)
+        if (smUNIT* u = area->monsters[i]; u && u != boss) {
+            EXPECT_EQ(u->smCharInfo.monsterCode, 0x1670);
+            EXPECT_LE(std::abs(u->pX - boss->pX), 100 * 256);
+            EXPECT_LE(std::abs(u->pZ - boss->pZ), 100 * 256);
+        }
+    boss->primaryDef = nullptr;
+    boss->bodyModel = nullptr;
+    boss->motion = nullptr;
 }
 
 } // namespace monster_rules_test
