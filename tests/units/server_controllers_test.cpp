@@ -1,6 +1,7 @@
 // The server's unit controllers stepped directly from tables of starting states: wanderers coming
 // home, the stuck probe, potions, summoned monsters following their owner, targets given up, the
 // life a multi-bar boss shows, and the portrait copy.
+#include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -234,7 +235,9 @@ TEST_F(ServerControllerTest, ASummonedMonsterFollowsItsOwner) {
         // A target monster, chased after, turns it its own way.
         if (walks) {
             EXPECT_EQ(State(u.get()), MOTION_STATE_WALK);
-            if (!c.withTarget) EXPECT_EQ(u->angleY, smHeadingTo(u->pX, u->pZ, owner->x, owner->z));
+            if (!c.withTarget) {
+                EXPECT_EQ(u->angleY, smHeadingTo(u->pX, u->pZ, owner->x, owner->z));
+            }
         } else if (!c.withTarget) {
             EXPECT_EQ(State(u.get()), MOTION_STATE_STAND);
         }
@@ -261,7 +264,9 @@ TEST_F(ServerControllerTest, ATargetTooFarAwayIsGivenUp) {
         u->targetUnit = target.get();
         u->Main();
         EXPECT_EQ(u->targetUnit, c.kept ? target.get() : nullptr);
-        if (c.kept) EXPECT_EQ(State(u.get()), MOTION_STATE_WALK); // goes after it
+        if (c.kept) {
+            EXPECT_EQ(State(u.get()), MOTION_STATE_WALK); // goes after it
+        }
     }
 }
 
