@@ -47,3 +47,6 @@ int OnAreaServer(const MessageReader& message);
 
 // The attack-result check word over the body in front of it (bytes 8..47).
 uint32_t MakeAttackResultCheck(const void* message);
+// The check word at +40 of a unit hit: the damage mixed with the target's position (1/256 units),
+// so that a hit replayed at another place or with another damage does not match.
+uint32_t MakeUnitHitCheck(int32_t damage, int32_t x, int32_t y, int32_t z);

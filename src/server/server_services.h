@@ -14,10 +14,19 @@ struct ServerPlaceholderCalls {
     int itemCounts;
     uint32_t lastItemCode;
     int lastItemCount;
-    int recordReloads; // ReloadRecordOnLeave
-    int leaveReports;  // ReportPlayerOnLeave
-    int partyLeaves;   // LeaveParty
-    int areaSteps;     // AreaMain
+    int recordReloads;   // ReloadRecordOnLeave
+    int leaveReports;    // ReportPlayerOnLeave
+    int partyLeaves;     // LeaveParty
+    int groundItemViews; // SendGroundItemListsOfArea
+    int timedEffectEnds; // EndTimedEffects
+    int castleSteps;     // UpdateCastleSiege
+    int areaEventSteps;  // AreaEventStep
+    int ruleNightSpawns; // RunRuleNightSpawns
+    int lastRuleNight;
+    int itemGrants; // GiveItemByCode
+    int attackResultHooks;
+    int monsterCurses; // ApplyMonsterCurse
+    int lastCurseKind;
     int unitStreams;   // SendUnitStream
     int playerStreams; // SendPlayerStream
     int lastStreamSlot;

@@ -192,6 +192,10 @@ struct smUNIT {
     int32_t walkingToTarget;
     int32_t probeX, probeZ, probeCount;
     int32_t queuedMotionState;
+    int32_t holdCounter;     // motion ends left before a returning or chasing monster may stand
+    int32_t walkRepeatCount; // extra walk steps per step, each scaled by the walk multiplier
+    int32_t walkMultiplier;  // x / 256
+    int32_t defeatReported;  // an owned boss told its owner of its defeat
 
     // Motion.
     int32_t expressionFrame, expressionEnd;
@@ -269,8 +273,12 @@ struct smUNIT {
     int32_t targetWords[2];
     int32_t stateWord;
     int32_t criticalReductions[2][2]; // {end, amount}
+    // Two timed changes the combat rules make: the first lowered life, attack and skill attack by
+    // the five saved amounts; the second replaced the attack minimum and maximum, saved here.
     uint32_t timedChangeEnd;
     int32_t timedChangeSaved[5];
+    uint32_t timedChange2End;
+    int32_t timedChange2Saved[2];
     int32_t summonMark;
     int32_t noSummonTarget;
     int32_t controlMode;
@@ -498,6 +506,10 @@ struct smUNIT {
     // One logic step (1/70 s): 0 when the unit was not stepped.
     int Main();
     void RecordRingEntry();
+    // The same for a server-run unit, its target taken from its target monster or player.
+    void RecordRingEntryServer();
+    // Clears (all 0) or sets the three saved target values.
+    void SetActionValues(int a, int b, int c);
     void StepProjectile();
     void PullBackFrame(int percent);
     // The cast effects of a skill event on the target; reserved, x, y and z carry nothing (0).

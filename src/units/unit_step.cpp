@@ -33,6 +33,7 @@
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
+#include "units/server_controllers.h"
 #include "world/char_near.h"
 #include "world/equip_models.h"
 #include "world/experience.h"
@@ -977,9 +978,9 @@ int smUNIT::Main() {
     else if (controller == UNIT_CONTROL_NETWORK)
         StepNetworkUnit(this);
     else if (controller == UNIT_CONTROL_PORTRAIT)
-        StepPortraitCopy(this);
-    else
-        return 1; // the server's own monsters are stepped by its controller
+        StepPortraitCopy(this); // also the server's kind 101
+    else if (!StepServerUnit(this) || !inUse)
+        return 1; // an unknown kind, or a server unit removed by its own step
 
     if (projectileState) StepProjectile();
     if (appearanceFade < 0) appearanceFade = std::min(appearanceFade + 4, 0);

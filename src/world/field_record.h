@@ -118,6 +118,8 @@ struct sFIELD {
     int32_t ArenaCamera[4];
     // The slot of the field's area link: the field number below FIELD_AREA_MAX, else -1.
     int32_t AreaIndex;
+    // 1: the server spawns this field's monsters only at night, and they die at daybreak.
+    int32_t NightSpawnOnly;
 
     // Set-up, used by InitFieldTable: each appends and does nothing (0) when its list is full.
     int SetFiles(const char* stageName, const char* mapName);

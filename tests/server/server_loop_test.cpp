@@ -55,12 +55,12 @@ TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRun
         EXPECT_EQ(bWorldRuns, worldStep);
         smSTAGE* loaded = reinterpret_cast<smSTAGE*>(&AreaTable[1]); // a stage the area step never reads
         AreaTable[0].stage = loaded;
-        const int areaSteps = ServerPlaceholderLog.areaSteps;
+        const int areaSteps = AreaTable[0].stepCounter;
         const int worldSteps = nWorldSteps;
         Timer();
         plat::ClockAdvance(5 * SERVER_STEP_MS);
         EXPECT_EQ(Timer(), 5);
-        EXPECT_EQ(ServerPlaceholderLog.areaSteps - areaSteps, worldStep ? 6 : 0);
+        EXPECT_EQ(AreaTable[0].stepCounter - areaSteps, worldStep ? 6 : 0);
         EXPECT_EQ(nWorldSteps - worldSteps, worldStep ? 6 : 0);
         AreaTable[0].stage = nullptr;
         Stop();

@@ -214,12 +214,13 @@ smUNIT* FindUnitNearPoint(int x, int y, int z) {
     const ServerArea* area = current->serverArea;
     for (int i = 0; i < area->monsterCount && i < AREA_UNIT_LIST_SIZE; ++i) {
         smUNIT* u = area->monsters[i];
-        if (!u || u == current || u->smCharInfo.life <= 0) continue;
+        if (!u || u == current) continue;
+        // The place first: it lies in the unit's first cache lines, its life far behind them.
         const int dy = u->pY - y;
         if (dy <= -8192 || dy >= 8192) continue;
         // Squares of units far across the world pass 2^31: 64-bit sums.
         const int64_t dx = (u->pX - x) >> 8, dz = (u->pZ - z) >> 8;
-        if (dx * dx + dz * dz < 1024) return u;
+        if (dx * dx + dz * dz < 1024 && u->smCharInfo.life > 0) return u;
     }
     return nullptr;
 }

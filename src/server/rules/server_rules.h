@@ -5,6 +5,7 @@
 
 struct rsPLAYINFO;
 struct smCONNECTION;
+struct ServerArea;
 
 constexpr int RULES_SCORE_AREA_SIZE = 176;
 constexpr int RULES_WORK_AREA_SIZE = 72;
@@ -28,3 +29,10 @@ int GetCastleOwnerClan();
 // The player report's values of a player: its report state (1: reported) and kind (0 or 1).
 int GetPlayerReportState(const rsPLAYINFO* player);
 int GetPlayerReportKind(const rsPLAYINFO* player);
+
+// What the area step hands to the rules: the end of timed effects, the castle siege, the area's
+// timed event, and field 3's own spawns when night falls (night 1) or day breaks (0).
+int EndTimedEffects();
+int UpdateCastleSiege();
+int AreaEventStep(ServerArea* area);
+int RunRuleNightSpawns(ServerArea* area, int night);

@@ -1,6 +1,8 @@
 #include "server/core/player_table.h"
+#include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/server_services.h"
+#include "world/monster_rules.h"
 
 uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
 uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
@@ -62,4 +64,44 @@ int GetPlayerReportState(const rsPLAYINFO*) {
 }
 int GetPlayerReportKind(const rsPLAYINFO*) {
     return 0;
+}
+// PLACEHOLDER: waits for the timed effect slots; the call is only noted.
+int EndTimedEffects() {
+    ServerPlaceholderLog.timedEffectEnds++;
+    return 1;
+}
+// PLACEHOLDER: waits for the castle siege rules; no siege runs.
+int UpdateCastleSiege() {
+    ServerPlaceholderLog.castleSteps++;
+    return 0;
+}
+// PLACEHOLDER: waits for the timed boss event; the call is only noted.
+int AreaEventStep(ServerArea*) {
+    ServerPlaceholderLog.areaEventSteps++;
+    return 1;
+}
+// PLACEHOLDER: waits for the rules' night and day spawns of field 3; the call is only noted.
+int RunRuleNightSpawns(ServerArea*, int night) {
+    ServerPlaceholderLog.ruleNightSpawns++;
+    ServerPlaceholderLog.lastRuleNight = night;
+    return 1;
+}
+int bAttackResultMode = 0;
+// PLACEHOLDER: waits for the attack-result hook of the area attack handler; the hit is only
+// noted.
+int PassAttackResult(rsPLAYINFO*, void*) {
+    ServerPlaceholderLog.attackResultHooks++;
+    return 1;
+}
+// PLACEHOLDER: waits for the item grants; no item is made, the call is only noted.
+int GiveItemByCode(rsPLAYINFO*, uint32_t code) {
+    ServerPlaceholderLog.itemGrants++;
+    ServerPlaceholderLog.lastItemCode = code;
+    return 1;
+}
+// PLACEHOLDER: waits for the timed effect slots; the curse is only noted.
+int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
+    ServerPlaceholderLog.monsterCurses++;
+    ServerPlaceholderLog.lastCurseKind = kind;
+    return 1;
 }

@@ -31,6 +31,8 @@ constexpr int32_t AREA_SPAWN_FILE_DONE = 0x1; // the spawn points were read from
 constexpr int32_t AREA_NPC_FILE_DONE = 0x2;   // the non-player characters were read from their file
 
 // Ground items.
+constexpr uint32_t MSG_GROUND_ITEM_LIST = 0x48470050;
+constexpr int GROUND_ITEM_LIST_HEADER = 16;
 constexpr uint32_t MSG_GROUND_ITEM_REMOVED = 0x48470051;
 constexpr int GROUND_ITEM_REMOVED_SIZE = 28;
 constexpr int ITEM_RECEIVED_SIZE = 568;
@@ -207,8 +209,40 @@ smUNIT* SummonPlayerMonster(rsPLAYINFO* player, int kind, int variant);
 int CreateAreaNpc(ServerArea* area, TransUnitInfo* record);
 int BindShopItems(smUNIT* unit);
 
-// The area step (its own later work).
+// The area step: timed changes wear off, monsters spawn where players are near, ground items
+// expire, the castle and event steps run, and the area turns between day and night. 1.
 int AreaMain(ServerArea* area);
+// 1 when the unit was placed at a spawn point, else 0.
 int ChooseSpawnPoint(ServerArea* area, smUNIT* unit);
+// A place on the floor around (x, y, z) (1/256 units): 1 when placed, 0 after eight failed tries.
 int PlaceNearUnit(ServerArea* area, smUNIT* unit, int x, int y, int z);
+// The same placement without resetting the unit.
+int PlaceNearPoint(ServerArea* area, smUNIT* unit, int x, int y, int z);
+// The next spawn scan starts at a random index below the highest used spawn point. 1.
+int PickRandomSpawnStart(ServerArea* area);
+// Counts the players near each spawn point; administrators are shown the points near them.
+int CountPlayersNearSpawnPoints(ServerArea* area);
+int ShowSpawnPointsToAdmin(ServerArea* area, rsPLAYINFO* player);
+// The row the hourly event spawns instead of the one drawn (the same row when it does not fire).
+const smUNITINFO* ReplaceOnHourlyEvent(const smUNITINFO* row, ServerArea* area);
+// Copies a random monster row: 1, or 0 when no rows are loaded.
+int CopyRandomMonsterRow(smUNITINFO* destination);
+// 1 when the pointer is one of the areas of the table.
+int IsAreaRecord(const void* pointer);
+// 0..7, then again from 0.
+int NextCycle8();
 int RunClockEvents();
+
+// Set by the hourly event; the clock-driven events clear it.
+extern int bHourlyEvent;
+// The server's chances of the special spawns, 0 off: `special` in thousandths from the special
+// rows, then ten fixed monsters (the ninth in ten-thousandths).
+constexpr int SPECIAL_SPAWN_CHANCES = 10;
+struct SpecialSpawnSettings {
+    int32_t special;
+    int32_t chance[SPECIAL_SPAWN_CHANCES];
+};
+extern SpecialSpawnSettings SpecialSpawnChances;
+
+// The ground-item view of an area's players.
+int SendGroundItemListsOfArea(ServerArea* area);

@@ -78,7 +78,8 @@ int ChooseSpawnPoint(ServerArea* area, smUNIT* unit) {
     return 1;
 }
 
-int PlaceNearUnit(ServerArea* area, smUNIT* unit, int x, int y, int z) {
+namespace {
+int PlaceNear(ServerArea* area, smUNIT* unit, int x, int y, int z, bool reset) {
     if (!area || !unit || !area->stage) return 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         ++area->placementCounter;
@@ -87,7 +88,7 @@ int PlaceNearUnit(ServerArea* area, smUNIT* unit, int x, int y, int z) {
         if (floor == STAGE_NO_HEIGHT || floor - y >= NEAR_HEIGHT_TOLERANCE ||
             y - floor >= NEAR_HEIGHT_TOLERANCE)
             continue;
-        unit->Init();
+        if (reset) unit->Init();
         unit->ownStage = area->stage;
         unit->SetPosition(x + o.dx, floor, z + o.dz, 0, 0, 0);
         SetHome(unit);
@@ -95,4 +96,13 @@ int PlaceNearUnit(ServerArea* area, smUNIT* unit, int x, int y, int z) {
         return 1;
     }
     return 0;
+}
+} // namespace
+
+int PlaceNearUnit(ServerArea* area, smUNIT* unit, int x, int y, int z) {
+    return PlaceNear(area, unit, x, y, z, true);
+}
+
+int PlaceNearPoint(ServerArea* area, smUNIT* unit, int x, int y, int z) {
+    return PlaceNear(area, unit, x, y, z, false);
 }

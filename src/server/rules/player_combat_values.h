@@ -1,0 +1,39 @@
+// What the rules keep on a player for the fights with monsters: the timed effect entries (an end
+// time on the server clock followed by its values; 0 or a passed end means off), the item
+// protection and monster halving marks, the hits taken, and the attack-result form.
+#pragma once
+
+#include "server/core/player_info.h"
+
+#include <cstdint>
+
+constexpr int PLAYER_EFFECT_ENTRIES = 192;
+
+struct PlayerTimedMark {
+    uint32_t end; // dwServerTick
+    int32_t code;
+    int32_t value;
+};
+
+struct PlayerCombatValues {
+    int32_t effects[PLAYER_EFFECT_ENTRIES];
+    PlayerTimedMark itemProtection; // code: the protecting item
+    PlayerTimedMark monsterHalving; // code: the monster whose hits are halved
+    int32_t hitCount, damageSum;    // hits received from monsters
+    int32_t attackResultMark;       // set: the player's hits come as attack results
+    uint32_t attackResultTime;      // ... once this time has passed
+};
+// The last word of the rules' area belongs to the marked-player rule.
+static_assert(sizeof(PlayerCombatValues) + sizeof(int32_t) <= sizeof(rsPLAYINFO::rulesArea));
+
+inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
+    return reinterpret_cast<PlayerCombatValues*>(player->rulesArea);
+}
+
+// The server's attack-result switch: hits go out as attack results to the players marked for it.
+extern int bAttackResultMode;
+// The attack-result hook sees such a hit before it is sent.
+int PassAttackResult(rsPLAYINFO* player, void* message);
+// Makes the item of a code (no class) and sends it to the player; 1 also when no definition has
+// the code.
+int GiveItemByCode(rsPLAYINFO* player, uint32_t code);

@@ -1,0 +1,371 @@
+// The area step of a running test server with a seeded sequence: which monster a spawn draws,
+// where spawning needs players, the special spawns, the night-only fields, the timed changes and
+// the ground items that run out.
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace area_step_test {
+
+using server_test::Client;
+using server_test::ServerTest;
+using namespace world_test;
+
+constexpr int kStepField = 9;
+constexpr int kStepGround = 10; // map units
+
+class AreaStepTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        area = &AreaTable[kStepField];
+        area->stage = TiledGround(0, 0, kStepGround, 1000, 1000, 0, 128);
+        area->field = &FieldTable[kStepField];
+        FieldTable[kStepField].FieldNumber = kStepField;
+        FieldTable[kStepField].FieldType = 0;
+        FieldTable[kStepField].NightSpawnOnly = 0;
+        sSPAWN_SET& set = area->spawnSet;
+        set.perSpawn = 100;
+        set.maxLive = 100;
+        set.delayMask = 0; // every step may spawn
+        area->nightFlag = bNight;
+        area->spawnPoints[0] = {1, 0, 0};
+        area->playersNear[0] = 1;
+    }
+
+    smUNITINFO* Row(const char* name, int code, int level = 1) {
+        const int i = nMonsterRows++;
+        std::memset(&MonsterRows[i], 0, sizeof MonsterRows[i]);
+        std::memset(&MonsterInfos[i], 0, sizeof MonsterInfos[i]);
+        std::snprintf(MonsterRows[i].szName, sizeof MonsterRows[i].szName, "%s", name);
+        MonsterRows[i].kind = UNIT_KIND_MONSTER;
+        MonsterRows[i].monsterCode = code;
+        MonsterRows[i].level = level;
+        MonsterRows[i].life = MonsterRows[i].lifeMax = 100;
+        MonsterRows[i].attackMin = 10;
+        MonsterRows[i].attackMax = 20;
+        MonsterInfos[i].group[0] = MonsterInfos[i].group[1] = 1;
+        return &MonsterRows[i];
+    }
+
+    void Actor(smUNITINFO* row, int weight) {
+        sSPAWN_SET& set = area->spawnSet;
+        sSPAWN_ACTOR& a = set.actors[set.actorCount++];
+        a.unitInfo = row;
+        a.weight = weight;
+        a.cumulativeWeight = set.totalWeight;
+        set.totalWeight += weight;
+    }
+
+    // The monsters of the area's list, in list order.
+    std::vector<smUNIT*> Monsters() const {
+        std::vector<smUNIT*> out;
+        for (int i = 0; i < area->monsterCount; ++i)
+            if (area->monsters[i]) out.push_back(area->monsters[i]);
+        return out;
+    }
+
+    void ClearMonsters() {
+        for (smUNIT* u : Monsters()) {
+            u->ReleaseModels();
+            RemoveAreaMonster(area, u);
+            --area->liveMonsters;
+        }
+    }
+
+    ScopedWorldData data;
+    ScopedValue<int> rows{nMonsterRows, 0};
+    ScopedValue<int> hourly{bHourlyEvent, 0};
+    ScopedBytes<SpecialSpawnSettings> chances{SpecialSpawnChances};
+    ServerArea* area = nullptr;
+};
+
+TEST_F(AreaStepTest, TheDrawTakesTheActorWhoseWeightRangeHoldsIt) {
+    // Ranges: [0, 1) the beetle, [1, 4) the wolf, [4, 10) the golem.
+    smUNITINFO* rows[3] = {Row("Beetle", 100), Row("Wolf", 200), Row("Golem", 300)};
+    Actor(rows[0], 1);
+    Actor(rows[1], 3);
+    Actor(rows[2], 6);
+    int seen[3] = {};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        win_srand(seed);
+        const int c = win_rand() % 10;
+        const int expected = c < 1 ? 0 : c < 4 ? 1 : 2;
+        ++seen[expected];
+        win_srand(seed);
+        ASSERT_EQ(AreaMain(area), 1);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->smCharInfo.monsterCode, rows[expected]->monsterCode) << "draw " << c;
+        ClearMonsters();
+    }
+    // The seeds reach every actor, so each range was tested.
+    for (int n : seen)
+        EXPECT_GT(n, 0);
+}
+
+TEST_F(AreaStepTest, SpawningWaitsForItsConditions) {
+    Actor(Row("Beetle", 100), 5);
+    struct Case {
+        const char* what;
+        void (*set)(ServerArea*);
+        bool spawns;
+    };
+    const Case cases[] = {
+        {"everything in place", [](ServerArea*) {}, true},
+        {"no player near the point", [](ServerArea* a) { a->playersNear[0] = 0; }, false},
+        {"the area is full", [](ServerArea* a) { a->liveMonsters = a->spawnSet.maxLive; }, false},
+        {"not a spawn step", [](ServerArea* a) { a->spawnSet.delayMask = 0xFFFF; }, false},
+        {"no monster rows", [](ServerArea*) { nMonsterRows = 0; }, false},
+        {"the actors weigh nothing",
+         [](ServerArea* a) {
+             a->spawnSet.totalWeight = 0;
+             a->spawnSet.actors[0].weight = 0;
+         },
+         false},
+        {"the point waits for its delay", [](ServerArea* a) { a->nextSpawnTime[0] = dwServerTick + 1000; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedBytes<ServerArea> keep{*area};
+        ScopedValue<int> keepRows{nMonsterRows};
+        c.set(area);
+        const int live = area->liveMonsters;
+        AreaMain(area);
+        EXPECT_EQ(area->liveMonsters - live, c.spawns ? 1 : 0);
+        for (smUNIT* u : Monsters())
+            u->ReleaseModels();
+    }
+}
+
+TEST_F(AreaStepTest, PlayersNearASpawnPointAreCountedEvery512Steps) {
+    Client cl = Join();
+    rsPLAYINFO* p = PlayerOf(cl);
+    ASSERT_NE(p, nullptr);
+    p->dwSerial = 77;
+    area->spawnPoints[1] = {1, 1000, 0};    // exactly at the edge of sqrt(0x11FFFF)
+    area->spawnPoints[2] = {1, 1100, 0};    // beyond it
+    area->spawnPoints[3] = {1, 5000, 5000}; // far
+    struct Case {
+        int x, z; // map units
+        int counts[4];
+    };
+    const Case cases[] = {{0, 0, {1, 1, 0, 0}}, {1200, 0, {0, 1, 1, 0}}, {-2000, 0, {0, 0, 0, 0}}};
+    area->spawnSet.actorCount = 0; // only the counting here
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        p->x = c.x * 256;
+        p->z = c.z * 256;
+        area->stepCounter = 127;
+        AreaMain(area);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(area->playersNear[i], c.counts[i]) << i;
+    }
+    // Other phases leave the counts alone.
+    p->x = 5000 * 256;
+    p->z = 5000 * 256;
+    area->stepCounter = 128;
+    AreaMain(area);
+    EXPECT_EQ(area->playersNear[3], 0);
+}
+
+TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
+    smUNITINFO* normal = Row("Beetle", 100);
+    MonsterInfos[0].group[0] = MonsterInfos[0].group[1] = 3;
+    Row("Young Knight", 8208, 30);
+    smUNITINFO* knight = Row("Knight", 8208, 60);
+    Row("Eye", 6656, 5);
+    Row("Eye", 6656, 7);
+    smUNITINFO* rare = Row("Rare", 20784);
+    Actor(normal, 5);
+    struct Case {
+        const char* what;
+        int chance; // index into the fixed chances, -1 none
+        int value;  // the chance set
+        unsigned seed;
+        const smUNITINFO* taken;
+        size_t group;
+    };
+    const Case cases[] = {
+        {"all off: the normal draw and its group", -1, 0, 3, normal, 3},
+        {"a sure chance takes the level-60 knight", 0, 1000, 3, knight, 1},
+        {"a chance that does not fire", 0, 0, 3, normal, 3},
+        {"the nine-thousandth chance is in ten-thousandths", 8, 10000, 3, rare, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialSpawnChances = {};
+        if (c.chance >= 0) SpecialSpawnChances.chance[c.chance] = c.value;
+        win_srand(c.seed);
+        AreaMain(area);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), c.group);
+        for (smUNIT* u : made)
+            EXPECT_STREQ(u->smCharInfo.szName, c.taken->szName);
+        ClearMonsters();
+    }
+    // The fourth chance takes the k-th eye by a draw made before its test.
+    SpecialSpawnChances = {};
+    SpecialSpawnChances.chance[3] = 1000;
+    for (unsigned seed = 1; seed < 20; ++seed) {
+        win_srand(seed);
+        win_rand(); // the actor draw
+        win_rand(); // the group size
+        const int k = win_rand() % 4;
+        win_srand(seed);
+        AreaMain(area);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->smCharInfo.monsterCode, 6656);
+        // Two eyes: k 0 the first, any other the last.
+        EXPECT_EQ(made[0]->smCharInfo.level, k == 0 ? 5 : 7) << k;
+        ClearMonsters();
+    }
+}
+
+TEST_F(AreaStepTest, ANightOnlyFieldSpawnsOnlyAtNightAndItsMonstersDieAtDaybreak) {
+    FieldTable[kStepField].NightSpawnOnly = 1;
+    Actor(Row("Ghoul", 100), 5);
+    bNight = 0;
+    area->nightFlag = 0;
+    AreaMain(area);
+    EXPECT_TRUE(Monsters().empty());
+
+    bNight = 1;
+    AreaMain(area);
+    AreaMain(area);
+    const std::vector<smUNIT*> night = Monsters();
+    ASSERT_EQ(night.size(), 2u);
+    EXPECT_EQ(area->nightFlag, 1);
+
+    bNight = 0;
+    area->spawnSet.delayMask = 0xFFFF; // no new spawns: only the daybreak
+    AreaMain(area);
+    EXPECT_EQ(area->nightFlag, 0);
+    for (smUNIT* u : night)
+        EXPECT_EQ(u->smCharInfo.life, 0);
+}
+
+TEST_F(AreaStepTest, AtNightfallTheNonPlayerCharactersBecomeNightMonsters) {
+    FieldTable[kStepField].NightSpawnOnly = 1;
+    pNightMonster = Row("Zombie", 4000);
+    TransUnitInfo record = {};
+    record.code = 1;
+    record.smCharInfo.kind = UNIT_KIND_NPC;
+    std::snprintf(record.smCharInfo.szName, sizeof record.smCharInfo.szName, "Guard");
+    ASSERT_EQ(CreateAreaNpc(area, &record), 1);
+    smUNIT* npc = FindServerUnitBySerial(record.id);
+    ASSERT_NE(npc, nullptr);
+    bNight = 1;
+    area->nightFlag = 0;
+    AreaMain(area);
+    EXPECT_EQ(npc->smCharInfo.kind, UNIT_KIND_MONSTER);
+    EXPECT_STREQ(npc->smCharInfo.szName, "Zombie");
+    EXPECT_EQ(npc->smCharInfo.serial, record.id); // keeps its serial
+    EXPECT_EQ(npc->idleLife, 256);
+    const std::vector<smUNIT*> listed = Monsters();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], npc);
+}
+
+TEST_F(AreaStepTest, Field3RunsTheRulesSpawnsAtEveryTurn) {
+    area->field = &FieldTable[3];
+    FieldTable[3].FieldNumber = 3;
+    FieldTable[3].NightSpawnOnly = 0;
+    area->nightFlag = 0;
+    for (int night : {1, 0}) {
+        bNight = night;
+        const int calls = ServerPlaceholderLog.ruleNightSpawns;
+        AreaMain(area);
+        AreaMain(area); // no change: no call
+        EXPECT_EQ(ServerPlaceholderLog.ruleNightSpawns - calls, 1);
+        EXPECT_EQ(ServerPlaceholderLog.lastRuleNight, night);
+    }
+}
+
+TEST_F(AreaStepTest, TimedChangesOfMonstersWearOffOnSpawnSteps) {
+    Actor(Row("Beetle", 100), 5);
+    AreaMain(area);
+    ASSERT_EQ(Monsters().size(), 1u);
+    smUNIT* m = Monsters()[0];
+    area->spawnSet.actorCount = 0;
+    m->smCharInfo.life = 40;
+    m->smCharInfo.lifeMax = 60;
+    m->monsterInfo.skillAttack[0] = 5;
+    m->monsterInfo.skillAttack[1] = 7;
+    const int32_t saved[5] = {40, 3, 4, 5, 6};
+    std::memcpy(m->timedChangeSaved, saved, sizeof saved);
+    m->timedChangeEnd = dwServerTick + 100;
+    m->timedChange2End = dwServerTick + 100;
+    m->timedChange2Saved[0] = 70;
+    m->timedChange2Saved[1] = 90;
+    AreaMain(area); // not yet ended
+    EXPECT_EQ(m->smCharInfo.life, 40);
+    EXPECT_EQ(m->smCharInfo.attackMin, 10);
+    dwServerTick += 101;
+    area->spawnSet.delayMask = 1;
+    area->stepCounter = 0; // the next step is odd: no pass
+    AreaMain(area);
+    EXPECT_EQ(m->smCharInfo.life, 40);
+    AreaMain(area);
+    EXPECT_EQ(m->smCharInfo.life, 80);
+    EXPECT_EQ(m->smCharInfo.lifeMax, 100);
+    // The second change sets the attack back after the first added to it.
+    EXPECT_EQ(m->smCharInfo.attackMin, 70);
+    EXPECT_EQ(m->smCharInfo.attackMax, 90);
+    EXPECT_EQ(m->monsterInfo.skillAttack[0], 10);
+    EXPECT_EQ(m->monsterInfo.skillAttack[1], 13);
+    EXPECT_EQ(m->timedChangeEnd, 0u);
+    EXPECT_EQ(m->timedChange2End, 0u);
+}
+
+TEST_F(AreaStepTest, GroundItemsRunOutSilently) {
+    const ItemHolder h = HolderOf(0x01010100);
+    GroundItemSlot* slot = AddGroundItem(area, &h, 0, kStepGround, 0, 0);
+    ASSERT_NE(slot, nullptr);
+    slot->expiryTime = dwServerTick + 5;
+    AreaMain(area);
+    EXPECT_EQ(slot->inUse, 1);
+    dwServerTick += 6;
+    AreaMain(area);
+    EXPECT_EQ(slot->inUse, 0);
+}
+
+TEST_F(AreaStepTest, APlacementNearAUnitTurnsThroughTheEightOffsets) {
+    const int offsets[8][2] = {{0, -24}, {24, -24}, {24, 0},  {24, 24},
+                               {0, 24},  {-24, 24}, {-24, 0}, {-24, -24}};
+    smUNIT* unit = FindFreeServerUnit();
+    ASSERT_NE(unit, nullptr);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        area->placementCounter = k - 1;
+        ASSERT_EQ(PlaceNearUnit(area, unit, 0, kStepGround * 256, 0), 1);
+        EXPECT_EQ(unit->pX, offsets[k][0] * 1024);
+        EXPECT_EQ(unit->pZ, offsets[k][1] * 1024);
+        EXPECT_EQ(unit->wanderRadius2, 0x100000);
+    }
+    unit->inUse = 0;
+}
+
+TEST_F(AreaStepTest, TheSpawnScanStartsBelowTheHighestUsedPoint) {
+    area->spawnPoints[0] = {};
+    area->spawnPoints[6] = {1, 10, 10};
+    for (unsigned seed = 1; seed < 30; ++seed) {
+        win_srand(seed);
+        PickRandomSpawnStart(area);
+        EXPECT_GE(area->nextSpawnIndex, 0);
+        EXPECT_LT(area->nextSpawnIndex, 7);
+    }
+    area->spawnPoints[6] = {};
+    PickRandomSpawnStart(area);
+    EXPECT_EQ(area->nextSpawnIndex, 0);
+}
+
+} // namespace area_step_test
