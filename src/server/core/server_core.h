@@ -69,8 +69,6 @@ extern DWORD dwCountdownWake;
 
 extern smUNIT* ServerUnits;     // SERVER_UNIT_COUNT
 extern ServerArea* AreaTable;   // SERVER_AREA_COUNT
-extern uint8_t* WareHouseImage; // the two shared warehouse blocks
-extern uint8_t* WareHouseBlock;
 extern uint8_t* RecordBufferBlock; // PlayerCapacity slices, or none
 
 // The server's entry: the control window, server mode, the tables and data, the listening socket

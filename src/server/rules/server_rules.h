@@ -28,3 +28,7 @@ int GetCastleOwnerClan();
 // The player report's values of a player: its report state (1: reported) and kind (0 or 1).
 int GetPlayerReportState(const rsPLAYINFO* player);
 int GetPlayerReportKind(const rsPLAYINFO* player);
+// The entries of the player's potion list, and the potion counter (0..11) a potion code counts in,
+// -1 for none.
+int GetPotionListCount(const rsPLAYINFO* player);
+int GetPotionCounterIndex(uint32_t code);
