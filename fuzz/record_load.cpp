@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) std::abort();
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    if (rsLoadCharRecord(buffer, player, "Hero", reinterpret_cast<smCONNECTION*>(player), RECORD_SOURCE_FILE)) {
+    if (rsLoadCharRecord(buffer, player, "Hero", reinterpret_cast<smCONNECTION*>(player),
+                         RECORD_SOURCE_FILE)) {
         const sCHAR_RECORD* record = reinterpret_cast<const sCHAR_RECORD*>(buffer);
         if (record->size < 1 || record->size > CHAR_RECORD_SIZE) __builtin_trap();
         rsGetTimedState(player, &record->game);

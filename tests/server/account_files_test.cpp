@@ -1,9 +1,14 @@
 // Account files and the character list: the list sent from the records, records that do not
-// belong, creating and deleting characters, taken names, and accounts imported from another server.
+// belong, creating and deleting characters, taken names, accounts imported from another server,
+// and the sample account of the game folder.
 #include "record_fixture.h"
 
 #include "server/record/account_files.h"
+#include "server/record/record_load.h"
 #include "server/record/record_store.h"
+#include "support/test_paths.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -11,7 +16,8 @@ using namespace record_test;
 
 class AccountFilesTest : public RecordFixture {
   protected:
-    void WriteAccount(const char* id, std::initializer_list<const char*> names, const char* fileId = nullptr) {
+    void WriteAccount(const char* id, std::initializer_list<const char*> names,
+                      const char* fileId = nullptr) {
         sACCOUNT_FILE file = {};
         std::memcpy(file.tailId, ACCOUNT_TAIL_ID, sizeof ACCOUNT_TAIL_ID);
         std::snprintf(file.accountId, sizeof file.accountId, "%s", fileId ? fileId : id);
@@ -44,11 +50,13 @@ class AccountFilesTest : public RecordFixture {
         return path;
     }
     const sCHARACTER_LIST& List() {
-        EXPECT_FALSE(Sent().empty());
-        EXPECT_EQ(Sent().back().size(), static_cast<size_t>(CHARACTER_LIST_SIZE));
-        return *reinterpret_cast<const sCHARACTER_LIST*>(Sent().back().data());
+        EXPECT_FALSE(SentMessages().empty());
+        EXPECT_EQ(SentMessages().back().size(), static_cast<size_t>(CHARACTER_LIST_SIZE));
+        return *reinterpret_cast<const sCHARACTER_LIST*>(SentMessages().back().data());
     }
-    int SendList(const char* id = "acct1") { return rsSendCharacterList(buffer.data(), id, FakeConnection()); }
+    int SendList(const char* id = "acct1") {
+        return rsSendCharacterList(buffer.data(), id, FakeConnection());
+    }
     std::vector<uint8_t> buffer = std::vector<uint8_t>(CHAR_RECORD_SIZE);
 };
 
@@ -59,7 +67,8 @@ TEST_F(AccountFilesTest, AnAccountFileIsExactly240BytesWithItsTailId) {
     struct Case {
         std::string content;
         int read;
-    } cases[] = {{bytes, 1}, {bytes.substr(0, 239), 0}, {bytes + "x", 0}, {"XS" + bytes.substr(2), 0}, {"", 0}};
+    } cases[] = {
+        {bytes, 1}, {bytes.substr(0, 239), 0}, {bytes + "x", 0}, {"XS" + bytes.substr(2), 0}, {"", 0}};
     for (const Case& c : cases) {
         game.dir().write("account.dat", c.content);
         sACCOUNT_FILE file;
@@ -71,11 +80,11 @@ TEST_F(AccountFilesTest, TheListShowsTheAccountsCharactersFromTheirRecords) {
     WriteAccount("acct1", {"Hero", "", "Mage", "Gone"});
     StoreCharacter("Hero", 30);
     std::vector<uint8_t> mage = MakeRecordWith("mage", 44, {}); // the case of a name does not matter
-    AsRecord(mage)->game.field = 32;
-    AsRecord(mage)->info.classCode = 6;
-    AsRecord(mage)->info.arenaValue = 1;
-    AsRecord(mage)->game.extraWarehouseEnd = 999;
-    AsRecord(mage)->game.extraWarehousePage = 2;
+    RecordAt(mage)->game.field = 32;
+    RecordAt(mage)->info.classCode = 6;
+    RecordAt(mage)->info.arenaValue = 1;
+    RecordAt(mage)->game.extraWarehouseEnd = 999;
+    RecordAt(mage)->game.extraWarehousePage = 2;
     WriteRecordFile("Mage", mage);
     EXPECT_EQ(SendList(), 44);
     const sCHARACTER_LIST& list = List();
@@ -164,7 +173,7 @@ TEST_F(AccountFilesTest, DeletedCopiesOfSeasonedCharactersAreKept) {
         for (int round = 0; round < 2; ++round) {
             WriteAccount("acct1", {"Hero"});
             std::vector<uint8_t> r = MakeRecordWith("Hero", c.level, {});
-            AsRecord(r)->info.money = 100 + round;
+            RecordAt(r)->info.money = 100 + round;
             WriteRecordFile("Hero", r);
             EXPECT_EQ(rsDeleteCharacter(buffer.data(), "acct1", "Hero"), 1);
             EXPECT_FALSE(Exists(RecordPath("Hero").c_str()));
@@ -254,7 +263,7 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     WriteFile(path, &other, sizeof other);
     ASSERT_EQ(GetServerUserDataPathByName("Hero", path, "Old"), 1);
     std::vector<uint8_t> r = MakeRecordWith("Hero", 33, {});
-    WriteFile(path, r.data(), static_cast<size_t>(AsRecord(r)->size));
+    WriteFile(path, r.data(), static_cast<size_t>(RecordAt(r)->size));
     EXPECT_EQ(rsImportAccount("acct1@Old", "Old"), 1);
     const sACCOUNT_FILE here = Account("acct1@Old");
     EXPECT_STREQ(here.accountId, "acct1@Old");
@@ -265,6 +274,40 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     const sCHAR_RECORD* imported = reinterpret_cast<const sCHAR_RECORD*>(record.data());
     EXPECT_STREQ(imported->info.szName, "Hero@Old");
     EXPECT_STREQ(imported->game.accountName, "acct1@Old");
+}
+
+} // namespace
+
+namespace {
+
+using namespace record_test;
+
+// The sample data server of the game folder: its account lists its character, whose record loads
+// and whose warehouse opens.
+TEST_F(RecordFixture, TheSampleAccountLoadsWhole) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(GAME_DATA_DIR) / "DataServer", game.dir().file("DataServer"),
+             fs::copy_options::recursive);
+    std::vector<uint8_t> buffer(CHAR_RECORD_SIZE);
+    std::strcpy(player->szID, "sample");
+    player->dwSerial = 9;
+    EXPECT_EQ(rsSendCharacterList(buffer.data(), "sample", FakeConnection()), 12);
+    ASSERT_EQ(SentMessages().size(), 1u);
+    EXPECT_EQ(WordAt(SentMessages()[0], 40), 1);
+    ASSERT_EQ(rsLoadCharRecord(buffer.data(), player.get(), "Orrin", FakeConnection(), RECORD_SOURCE_FILE),
+              1);
+    EXPECT_EQ(RecordAt(buffer)->info.level, 12);
+    ASSERT_EQ(rsCollectRecordItems(buffer.data(), player.get()), 1);
+    EXPECT_EQ(player->ItemTrack[1].key1, 91002);
+    SentMessages().clear();
+    player->nMoney = 10000;
+    rsLoadWareHouseData(player.get());
+    EXPECT_EQ(player->StoreState.nWareHouseMoney, 2500);
+    EXPECT_EQ(player->ItemTrack[PLAYER_TRACKED_ITEMS + 2].key1, 91003);
+    ASSERT_EQ(SentMessages().size(), 2u) << "one part and the info";
+    RecordAt(buffer)->info.money = 4200;
+    EXPECT_EQ(rsCheckRecordItems(player.get(), buffer.data()), 1);
+    EXPECT_EQ(RecordEvents.count, 0) << "everything in it is tracked";
 }
 
 } // namespace

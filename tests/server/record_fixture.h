@@ -27,18 +27,20 @@ namespace record_test {
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
-struct FreeDeleter {
+constexpr uint32_t SWORD = 0x01010100, SHIELD = 0x02010100;
+
+struct RecordFreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
 // Every message the module sent, in order.
-inline std::vector<std::vector<uint8_t>>& Sent() {
+inline std::vector<std::vector<uint8_t>>& SentMessages() {
     static std::vector<std::vector<uint8_t>> sent;
     return sent;
 }
 inline int CatchSend(smCONNECTION*, const void* message, int length) {
     const uint8_t* b = static_cast<const uint8_t*>(message);
-    Sent().emplace_back(b, b + length);
+    SentMessages().emplace_back(b, b + length);
     return 1;
 }
 inline int32_t WordAt(const std::vector<uint8_t>& message, size_t offset) {
@@ -71,7 +73,8 @@ inline sRECORD_ITEM MakeItem(uint32_t code, int32_t serial, int32_t checksum) {
 }
 
 // A record of the name and level whose packed items are the given ones.
-inline std::vector<uint8_t> MakeRecordWith(const char* name, int level, const std::vector<sRECORD_ITEM>& items) {
+inline std::vector<uint8_t> MakeRecordWith(const char* name, int level,
+                                           const std::vector<sRECORD_ITEM>& items) {
     std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
     auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
     r->code = MSG_RECORD_DATA;
@@ -90,7 +93,7 @@ inline std::vector<uint8_t> MakeRecordWith(const char* name, int level, const st
     r->size = CHAR_RECORD_ITEMS_OFFSET + packed;
     return bytes;
 }
-inline sCHAR_RECORD* AsRecord(std::vector<uint8_t>& bytes) {
+inline sCHAR_RECORD* RecordAt(std::vector<uint8_t>& bytes) {
     return reinterpret_cast<sCHAR_RECORD*>(bytes.data());
 }
 
@@ -127,7 +130,7 @@ inline std::vector<uint8_t> ImageOf(std::vector<uint8_t> block) {
 class RecordFixture : public ::testing::Test {
   protected:
     RecordFixture() {
-        Sent().clear();
+        SentMessages().clear();
         player.reset(static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO))));
         std::strcpy(player->szID, "acct1");
         std::strcpy(player->szName, "Hero");
@@ -148,7 +151,8 @@ class RecordFixture : public ::testing::Test {
     void WriteRecordFile(const char* name, const std::vector<uint8_t>& record) {
         char path[RECORD_PATH_SIZE];
         ASSERT_EQ(GetUserDataPath(name, path), 1);
-        WriteFile(path, record.data(), static_cast<size_t>(reinterpret_cast<const sCHAR_RECORD*>(record.data())->size));
+        WriteFile(path, record.data(),
+                  static_cast<size_t>(reinterpret_cast<const sCHAR_RECORD*>(record.data())->size));
     }
     std::string WareHouseFile(const char* id = "acct1") {
         char path[RECORD_PATH_SIZE];
@@ -167,7 +171,7 @@ class RecordFixture : public ::testing::Test {
     ScopedValue<RECORD_SEND_HOOK> sendHook{RecordSendHook, CatchSend};
     ScopedValue<int32_t> clock{dwServerClock};
     ScopedValue<DWORD> tick{dwServerTick};
-    std::unique_ptr<rsPLAYINFO, FreeDeleter> player;
+    std::unique_ptr<rsPLAYINFO, RecordFreeDeleter> player;
 };
 
 } // namespace record_test

@@ -8,8 +8,6 @@ namespace {
 
 using namespace record_test;
 
-constexpr uint32_t SWORD = 0x01010100, SHIELD = 0x02010100;
-
 class RecordItemsTest : public RecordFixture {
   protected:
     void Track(int index, uint32_t code, int32_t serial, int32_t checksum) {
@@ -58,8 +56,8 @@ TEST_F(RecordItemsTest, AnItemTrackedInBothPartsIsReportedAsCopied) {
 
 TEST_F(RecordItemsTest, AnUntrackedItemOnTheDropListIsNotReported) {
     std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {MakeItem(SHIELD, 31, 32)});
-    AsRecord(r)->dropList[0] = {SHIELD, 31, 32};
-    AsRecord(r)->dropCount = 1;
+    RecordAt(r)->dropList[0] = {SHIELD, 31, 32};
+    RecordAt(r)->dropCount = 1;
     player->nMoney = 1000;
     EXPECT_EQ(Check(r), 1);
     EXPECT_EQ(RecordEvents.count, 0);
@@ -80,15 +78,15 @@ TEST_F(RecordItemsTest, MoneyBeyondTheCeilingIsTakenFromGoldThenFromTheWareHouse
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gold);
         std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {});
-        AsRecord(r)->info.money = c.gold;
+        RecordAt(r)->info.money = c.gold;
         player->nMoney = c.ceiling;
         OpenWareHouse(c.stored);
         EXPECT_EQ(Check(r, c.shutdown), 1);
-        EXPECT_EQ(AsRecord(r)->info.money, c.gold2);
+        EXPECT_EQ(RecordAt(r)->info.money, c.gold2);
         EXPECT_EQ(StoredMoney(), c.written ? c.stored2 : c.stored);
         if (c.gold + c.stored > c.ceiling) {
             EXPECT_EQ(player->nMoneyMark, -1);
-            EXPECT_EQ(AsRecord(r)->game.moneyPlusOne, -1);
+            EXPECT_EQ(RecordAt(r)->game.moneyPlusOne, -1);
         }
     }
 }
@@ -111,14 +109,14 @@ TEST_F(RecordItemsTest, WareHouseItemsNothingTracksAreRemoved) {
 
 TEST_F(RecordItemsTest, WithoutAWareHouseGoldAndTheMoneyMarkFollowTheCeiling) {
     std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {});
-    AsRecord(r)->info.money = 900;
-    AsRecord(r)->game.moneyPlusOne = 801;
+    RecordAt(r)->info.money = 900;
+    RecordAt(r)->game.moneyPlusOne = 801;
     player->nMoney = 500;
     player->StoreState.bWareHouseChecked = 1; // its file is gone: checked without it
     EXPECT_EQ(Check(r), 1);
     EXPECT_EQ(player->StoreState.bWareHouseChecked, 0);
-    EXPECT_EQ(AsRecord(r)->info.money, 500);
-    EXPECT_EQ(AsRecord(r)->game.moneyPlusOne, 501);
+    EXPECT_EQ(RecordAt(r)->info.money, 500);
+    EXPECT_EQ(RecordAt(r)->game.moneyPlusOne, 501);
     EXPECT_EQ(CountRecordEvents(EVENT_RECORD_MONEY), 2);
 }
 
@@ -136,10 +134,10 @@ TEST_F(RecordItemsTest, CollectingFillsTheTrackingOnceAndKeepsTheDropList) {
     RecordSettings.potionSetting = 1;
     sRECORD_ITEM potion = MakeItem(0x04010200, 0, 0);
     potion.info.count = 7;
-    std::vector<uint8_t> r =
-        MakeRecordWith("Hero", 10, {MakeItem(SWORD, 1, 2), MakeItem(SWORD, 1, 2), MakeItem(SHIELD, 3, 4), potion});
-    AsRecord(r)->dropList[0] = {SHIELD, 3, 4};
-    AsRecord(r)->dropCount = 1;
+    std::vector<uint8_t> r = MakeRecordWith(
+        "Hero", 10, {MakeItem(SWORD, 1, 2), MakeItem(SWORD, 1, 2), MakeItem(SHIELD, 3, 4), potion});
+    RecordAt(r)->dropList[0] = {SHIELD, 3, 4};
+    RecordAt(r)->dropCount = 1;
     ASSERT_EQ(rsCollectRecordItems(r.data(), player.get()), 1);
     EXPECT_EQ(player->ItemTrack[0].key1, 1);
     EXPECT_EQ(player->ItemTrack[1].code, 0);
@@ -160,9 +158,9 @@ TEST_F(RecordItemsTest, PotionCountsCountOnlyWithMatchingMarkers) {
     EXPECT_EQ(game.potionMarkerCopy, 0);
     EXPECT_EQ(game.potionAllowance[2][3], 10);
 
-    game.potionAllowance[0][0] = 4;  // six used
-    game.potionAllowance[2][1] = 8;  // two used
-    game.potionMarkerCopy = 8;       // differs: not counted
+    game.potionAllowance[0][0] = 4; // six used
+    game.potionAllowance[2][1] = 8; // two used
+    game.potionMarkerCopy = 8;      // differs: not counted
     ASSERT_EQ(rsCheckPotionCounts(player.get(), &game), 1);
     EXPECT_EQ(RecordEvents.count, 0);
     EXPECT_EQ(player->StoreState.potionCounts[0], 10);

@@ -19,21 +19,21 @@ class RecordLoadTest : public RecordFixture {
     int Load(int source = RECORD_SOURCE_FILE) {
         return rsLoadCharRecord(buffer.data(), player.get(), "Hero", FakeConnection(), source);
     }
-    sCHAR_RECORD* Loaded() { return AsRecord(buffer); }
+    sCHAR_RECORD* Loaded() { return RecordAt(buffer); }
     template <class T> T GameAt(int offset) {
         T v;
         std::memcpy(&v, reinterpret_cast<uint8_t*>(&Loaded()->game) + offset, sizeof v);
         return v;
     }
     static void PutGame(std::vector<uint8_t>& record, int offset, int32_t v) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&AsRecord(record)->game) + offset, &v, sizeof v);
+        std::memcpy(reinterpret_cast<uint8_t*>(&RecordAt(record)->game) + offset, &v, sizeof v);
     }
     static void PutGame16(std::vector<uint8_t>& record, int offset, int16_t v) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&AsRecord(record)->game) + offset, &v, sizeof v);
+        std::memcpy(reinterpret_cast<uint8_t*>(&RecordAt(record)->game) + offset, &v, sizeof v);
     }
     std::vector<uint8_t> Stored(int level = 10) {
         std::vector<uint8_t> r = MakeRecordWith("Hero", level, {});
-        SetRecordExp(AsRecord(r), GetLevelExp(level - 1));
+        SetRecordExp(RecordAt(r), GetLevelExp(level - 1));
         return r;
     }
     std::vector<uint8_t> buffer = std::vector<uint8_t>(CHAR_RECORD_SIZE);
@@ -44,11 +44,9 @@ TEST_F(RecordLoadTest, TimedEffectsKeepTheTimeTheyHadLeft) {
         int offset;
         int32_t stored, loaded;
     } cases[] = {
-        {188, 1600, 5600}, // 600 s left at the save, 600 s left now
-        {192, 900, 0},     // ended before the save
-        {436, 0, 0},
-        {412, 2000, 6000},
-        {220, 900, 900}, // the pets keep an end that passed
+        {188, 1600, 5600},                                     // 600 s left at the save, 600 s left now
+        {192, 900, 0},                                         // ended before the save
+        {436, 0, 0},       {412, 2000, 6000}, {220, 900, 900}, // the pets keep an end that passed
         {224, 1999, 5999},
     };
     std::vector<uint8_t> r = Stored();
@@ -56,10 +54,10 @@ TEST_F(RecordLoadTest, TimedEffectsKeepTheTimeTheyHadLeft) {
     for (const Case& c : cases)
         PutGame(r, c.offset, c.stored);
     dwServerClock = 5000;
-    rsShiftTimedEffects(&AsRecord(r)->game);
+    rsShiftTimedEffects(&RecordAt(r)->game);
     for (const Case& c : cases) {
         int32_t v;
-        std::memcpy(&v, reinterpret_cast<uint8_t*>(&AsRecord(r)->game) + c.offset, 4);
+        std::memcpy(&v, reinterpret_cast<uint8_t*>(&RecordAt(r)->game) + c.offset, 4);
         EXPECT_EQ(v, c.loaded) << c.offset;
     }
 }
@@ -67,23 +65,23 @@ TEST_F(RecordLoadTest, TimedEffectsKeepTheTimeTheyHadLeft) {
 TEST_F(RecordLoadTest, ARecordIsReadFromItsSourceAndSentInParts) {
     std::vector<uint8_t> r = Stored();
     r.resize(20000);
-    AsRecord(r)->size = 20000;
+    RecordAt(r)->size = 20000;
     char path[SERVER_RECORD_PATH_SIZE];
     ASSERT_EQ(GetDeletedRecordPath("Hero", path), 1);
     WriteFile(path, r.data(), r.size());
     EXPECT_EQ(Load(RECORD_SOURCE_FILE), 0) << "no record file";
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentMessages().empty());
     ASSERT_EQ(Load(RECORD_SOURCE_DELETED), 1);
-    ASSERT_EQ(Sent().size(), 3u);
-    for (size_t i = 0; i < Sent().size(); ++i) {
-        EXPECT_EQ(static_cast<uint32_t>(WordAt(Sent()[i], 4)), MSG_RECORD_DATA);
-        EXPECT_EQ(WordAt(Sent()[i], 8), static_cast<int>(i));
-        EXPECT_EQ(WordAt(Sent()[i], 12), 3);
+    ASSERT_EQ(SentMessages().size(), 3u);
+    for (size_t i = 0; i < SentMessages().size(); ++i) {
+        EXPECT_EQ(static_cast<uint32_t>(WordAt(SentMessages()[i], 4)), MSG_RECORD_DATA);
+        EXPECT_EQ(WordAt(SentMessages()[i], 8), static_cast<int>(i));
+        EXPECT_EQ(WordAt(SentMessages()[i], 12), 3);
     }
     EXPECT_EQ(Loaded()->info.serial, 77);
 
     // Another server's folder: only where the file is.
-    Sent().clear();
+    SentMessages().clear();
     std::snprintf(RecordSettings.serversRoot, sizeof RecordSettings.serversRoot, "Servers");
     EXPECT_EQ(Load(1001), 0);
     ASSERT_EQ(GetServerUserDataPath("Servers", 1001, "Hero", path), 1);
@@ -101,23 +99,23 @@ TEST_F(RecordLoadTest, ARecordWhoseSizeDoesNotFitItsBytesIsRefused) {
         size_t bytes;
     } cases[] = {{5000, 4000}, {0, 3000}, {-1, 3000}, {CHAR_RECORD_SIZE + 1, CHAR_RECORD_SIZE}};
     for (const Case& c : cases) {
-        AsRecord(r)->size = c.size;
+        RecordAt(r)->size = c.size;
         WriteFile(path, r.data(), c.bytes);
         EXPECT_EQ(Load(), 0) << c.size;
     }
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentMessages().empty());
 }
 
 TEST_F(RecordLoadTest, TheLevelFollowsTheExperience) {
     std::vector<uint8_t> r = Stored(40);
-    SetRecordExp(AsRecord(r), GetLevelExp(40) + 5); // level 41's range
+    SetRecordExp(RecordAt(r), GetLevelExp(40) + 5); // level 41's range
     WriteRecordFile("Hero", r);
     ASSERT_EQ(Load(), 1);
     EXPECT_EQ(Loaded()->info.level, 41);
     EXPECT_EQ(Loaded()->info.nextLevelExp, static_cast<int32_t>(GetLevelExp(40)));
 
-    SetRecordExp(AsRecord(r), -5);
-    AsRecord(r)->info.level = 1;
+    SetRecordExp(RecordAt(r), -5);
+    RecordAt(r)->info.level = 1;
     WriteRecordFile("Hero", r);
     ASSERT_EQ(Load(), 1);
     EXPECT_EQ(GetRecordExp(Loaded()), 0);
@@ -151,12 +149,12 @@ TEST_F(RecordLoadTest, ServerValuesAndOldFieldsAreFixedUp) {
     } cases[] = {{30, 2, 9}, {32, 4, 3}, {32, 9, 3}, {32, 5, 21}, {5, 5, 5}};
     for (const Case& c : cases) {
         std::vector<uint8_t> r = Stored(15);
-        AsRecord(r)->game.field = c.field;
-        AsRecord(r)->info.classCode = c.classCode;
-        AsRecord(r)->info.classTier = 2;
-        AsRecord(r)->info.clanCode = 55;
-        AsRecord(r)->info.confirmWord = 3;
-        AsRecord(r)->info.serverValues[0] = 6;
+        RecordAt(r)->game.field = c.field;
+        RecordAt(r)->info.classCode = c.classCode;
+        RecordAt(r)->info.classTier = 2;
+        RecordAt(r)->info.clanCode = 55;
+        RecordAt(r)->info.confirmWord = 3;
+        RecordAt(r)->info.serverValues[0] = 6;
         WriteRecordFile("Hero", r);
         ASSERT_EQ(Load(), 1);
         EXPECT_EQ(Loaded()->game.field, c.shown) << c.field << " " << c.classCode;
@@ -176,8 +174,8 @@ TEST_F(RecordLoadTest, ServerValuesAndOldFieldsAreFixedUp) {
 
 TEST_F(RecordLoadTest, ARecordWithAMonsterKindIsReportedAndMadeAPlayer) {
     std::vector<uint8_t> r = Stored();
-    AsRecord(r)->info.kind = 3;
-    AsRecord(r)->info.monsterCode = 0x5030;
+    RecordAt(r)->info.kind = 3;
+    RecordAt(r)->info.monsterCode = 0x5030;
     WriteRecordFile("Hero", r);
     ASSERT_EQ(Load(), 1);
     EXPECT_EQ(Loaded()->info.kind, 128);

@@ -9,23 +9,21 @@ namespace {
 
 using namespace record_test;
 
-constexpr uint32_t SWORD = 0x01010100, SHIELD = 0x02010100;
-
 sWAREHOUSE_HEADER* HeaderOf(std::vector<uint8_t>& image) {
     return reinterpret_cast<sWAREHOUSE_HEADER*>(image.data());
 }
 
 // The image cut into the parts a client sends back, each with the gold it states.
-std::vector<sWAREHOUSE_PART> PartsOf(const std::vector<uint8_t>& image, int gold = 0) {
+std::vector<sWAREHOUSE_PART> ReturnedParts(const std::vector<uint8_t>& image, int gold = 0) {
     std::vector<sWAREHOUSE_PART> parts;
     const int size = static_cast<int>(image.size());
-    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_DATA, ++index) {
+    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
         sWAREHOUSE_PART part = {};
-        part.length = std::min(WAREHOUSE_PART_DATA, size - offset);
+        part.length = std::min(WAREHOUSE_PART_CHUNK, size - offset);
         part.size = part.length + 256;
         part.code = MSG_WAREHOUSE_DATA;
         part.index = index;
-        part.count = GetWareHousePartCount(size);
+        part.count = GetWarehousePartCount(size);
         part.gold = gold;
         std::memcpy(part.data, image.data() + offset, static_cast<size_t>(part.length));
         parts.push_back(part);
@@ -39,19 +37,19 @@ class WareHouseTest : public RecordFixture {
         p->ItemTrack[index] = {static_cast<int32_t>(code), serial, checksum};
     }
     void Return(rsPLAYINFO* p, const std::vector<uint8_t>& image, int gold = 0) {
-        for (const sWAREHOUSE_PART& part : PartsOf(image, gold))
+        for (const sWAREHOUSE_PART& part : ReturnedParts(image, gold))
             EXPECT_EQ(rsRecvWareHouse(p, &part, part.size), 0);
     }
     // The parts and the info message sent by an opening.
     std::vector<std::vector<uint8_t>> PartsSent() {
         std::vector<std::vector<uint8_t>> parts;
-        for (const auto& m : Sent())
+        for (const auto& m : SentMessages())
             if (static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_DATA) parts.push_back(m);
         return parts;
     }
     int InfoSent() {
         int n = 0;
-        for (const auto& m : Sent())
+        for (const auto& m : SentMessages())
             n += static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_INFO;
         return n;
     }
@@ -63,7 +61,11 @@ TEST(WareHouseChecksumTest, EachByteCountsSignedTimesItsPlace) {
         int offset;
         uint8_t value;
         int32_t sum;
-    } cases[] = {{0, 0xFF, -1}, {1, 0xFF, -2}, {0, 0x01, 1}, {9, 0x02, 20}, {WAREHOUSE_BLOCK_SIZE - 1, 0x01, WAREHOUSE_BLOCK_SIZE}};
+    } cases[] = {{0, 0xFF, -1},
+                 {1, 0xFF, -2},
+                 {0, 0x01, 1},
+                 {9, 0x02, 20},
+                 {WAREHOUSE_BLOCK_SIZE - 1, 0x01, WAREHOUSE_BLOCK_SIZE}};
     for (const Case& c : cases) {
         std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE, 0);
         block[static_cast<size_t>(c.offset)] = c.value;
@@ -79,9 +81,10 @@ TEST(WareHouseChecksumTest, EachByteCountsSignedTimesItsPlace) {
 TEST(WareHousePartsTest, AnImageGoesInPartsOf7936Bytes) {
     struct Case {
         int size, count;
-    } cases[] = {{288, 0}, {7935, 0}, {7936, 1}, {7937, 2}, {15872, 2}, {15873, 3}, {WAREHOUSE_IMAGE_SIZE, 50}};
+    } cases[] = {
+        {288, 0}, {7935, 0}, {7936, 1}, {7937, 2}, {15872, 2}, {15873, 3}, {WAREHOUSE_IMAGE_SIZE, 50}};
     for (const Case& c : cases)
-        EXPECT_EQ(GetWareHousePartCount(c.size), c.count) << c.size;
+        EXPECT_EQ(GetWarehousePartCount(c.size), c.count) << c.size;
 }
 
 TEST_F(WareHouseTest, ANewAccountGetsAnEmptyImageInOnePart) {
@@ -92,9 +95,9 @@ TEST_F(WareHouseTest, ANewAccountGetsAnEmptyImageInOnePart) {
     EXPECT_EQ(WordAt(parts[0], 12), 0);
     EXPECT_EQ(WordAt(parts[0], 16), 288);
     EXPECT_EQ(WordAt(parts[0], 56), 288) << "the image's size";
-    EXPECT_EQ(WordAt(parts[0], 56 + 12) & 0xFFFF, WAREHOUSE_VERSION);
+    EXPECT_EQ(WordAt(parts[0], 56 + 12) & 0xFFFF, WAREHOUSE_BLOCK_VERSION);
     ASSERT_EQ(InfoSent(), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Sent().back().data()) + 20), "acct1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(SentMessages().back().data()) + 20), "acct1");
     EXPECT_EQ(player->StoreState.bWareHouseSent, 1);
     EXPECT_FALSE(file().size()) << "nothing is written by opening";
 }
@@ -105,7 +108,7 @@ TEST_F(WareHouseTest, AnImageOf15872BytesGoesInTwoParts) {
     sWAREHOUSE_HEADER* h = HeaderOf(image);
     h->size = 15872;
     h->code = MSG_WAREHOUSE_DATA;
-    h->version = WAREHOUSE_VERSION;
+    h->version = WAREHOUSE_BLOCK_VERSION;
     h->packedLength = 15872 - 288;
     uint8_t* stream = image.data() + WAREHOUSE_HEADER_SIZE;
     std::memcpy(stream, &h->packedLength, 4);
@@ -149,7 +152,7 @@ TEST_F(WareHouseTest, AWrongChecksumOrACopiedItemStopsTheOpening) {
     HeaderOf(bad)->dwChkSum += 1;
     WriteWareHouseFile(bad);
     EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentMessages().empty());
     EXPECT_EQ(player->dwDataError & 1, 1);
     EXPECT_EQ(player->StoreState.bWareHouseChecked, 0);
 
@@ -157,7 +160,7 @@ TEST_F(WareHouseTest, AWrongChecksumOrACopiedItemStopsTheOpening) {
     WriteWareHouseFile(ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}})));
     Track(player.get(), 9, SWORD, 5, 6); // also carried: a copy
     EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentMessages().empty());
     EXPECT_EQ(CountRecordEvents(EVENT_ITEM_HELD_TWICE), 1);
     EXPECT_EQ(player->ItemTrack[PLAYER_TRACKED_ITEMS].code, 0);
     // The checks ran for this connection: the second opening sends it.
@@ -174,13 +177,15 @@ TEST_F(WareHouseTest, AFileLongerThanAnImageOrWithAWrongSizeIsRefused) {
     for (const auto& bytes : {wrongSize, tooLong}) {
         WriteWareHouseFile(bytes);
         EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
-        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(SentMessages().empty());
     }
 }
 
 TEST_F(WareHouseTest, AnOlderLayoutIsConvertedAndDropsItemsStampedAhead) {
     std::vector<uint8_t> old(WAREHOUSE_OLD_BLOCK_SIZE, 0);
-    auto slot = [&](int page, int index) { return old.data() + (page * 100 + index) * WAREHOUSE_OLD_SLOT_SIZE; };
+    auto slot = [&](int page, int index) {
+        return old.data() + (page * 100 + index) * WAREHOUSE_OLD_SLOT_SIZE;
+    };
     struct Case {
         int page, index;
         int32_t stamp;
@@ -258,7 +263,8 @@ TEST_F(WareHouseTest, AnUnchangedReturnIsNotWritten) {
 
 TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
     const std::vector<uint8_t> stored = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
-    const std::vector<uint8_t> untracked = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {0, 1, SHIELD, 70, 80}}, 100));
+    const std::vector<uint8_t> untracked =
+        ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {0, 1, SHIELD, 70, 80}}, 100));
     const std::vector<uint8_t> twice = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {2, 0, SWORD, 5, 6}}, 100));
     const std::vector<uint8_t> rich = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100 + 5000));
     std::vector<uint8_t> negativeBlock = MakeBlock({{0, 0, SWORD, 5, 6}});
@@ -271,16 +277,16 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
         const char* what;
         std::vector<sWAREHOUSE_PART> parts;
     };
-    auto beyond = PartsOf(untracked);
+    auto beyond = ReturnedParts(untracked);
     beyond[0].index = 60;
-    auto bigger = PartsOf(untracked);
+    auto bigger = ReturnedParts(untracked);
     bigger[0].length = 7937;
     Case cases[] = {
-        {"an untracked item", PartsOf(untracked)},
-        {"one item in two slots", PartsOf(twice)},
-        {"money above what the player had", PartsOf(rich)},
-        {"negative money", PartsOf(negativeMoney)},
-        {"a wrong checksum", PartsOf(wrongSum)},
+        {"an untracked item", ReturnedParts(untracked)},
+        {"one item in two slots", ReturnedParts(twice)},
+        {"money above what the player had", ReturnedParts(rich)},
+        {"negative money", ReturnedParts(negativeMoney)},
+        {"a wrong checksum", ReturnedParts(wrongSum)},
         {"a part beyond the buffer", beyond},
         {"a part longer than a part", bigger},
     };
@@ -299,7 +305,7 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
         WriteWareHouseFile(stored);
         rsLoadWareHouseData(player.get());
         const std::vector<uint8_t> big(20000, 1);
-        auto parts = PartsOf(big);
+        auto parts = ReturnedParts(big);
         ASSERT_EQ(parts.size(), 3u);
         EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[0], parts[0].size), 0);
         EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[2], parts[2].size), 0);
@@ -320,12 +326,14 @@ TEST_F(WareHouseTest, AReturnNeverSentIsNotWritten) {
 }
 
 TEST_F(WareHouseTest, TwoPlayersWithOpenWareHousesKeepTheirOwn) {
-    std::unique_ptr<rsPLAYINFO, FreeDeleter> other(static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO))));
+    std::unique_ptr<rsPLAYINFO, RecordFreeDeleter> other(
+        static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO))));
     std::strcpy(other->szID, "acct2");
     other->lpsmSock = FakeConnection();
     other->nMoney = player->nMoney = 1000;
     const std::vector<uint8_t> mine = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
-    const std::vector<uint8_t> theirs = ImageOf(MakeBlock({{0, 0, SHIELD, 8, 9}, {0, 1, SHIELD, 10, 11}}, 300));
+    const std::vector<uint8_t> theirs =
+        ImageOf(MakeBlock({{0, 0, SHIELD, 8, 9}, {0, 1, SHIELD, 10, 11}}, 300));
     WriteWareHouseFile(mine, "acct1");
     WriteWareHouseFile(theirs, "acct2");
     rsLoadWareHouseData(player.get());

@@ -128,7 +128,7 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 constexpr int WAREHOUSE_PART_MIN_SIZE = WAREHOUSE_PART_HEADER + 1;
-constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_DATA + 256;
+constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_CHUNK + 256;
 
 // A part of the warehouse the client returns as its window closes; the last one has it written
 // when it checks out.
@@ -161,7 +161,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeRecordPart,
      {}},
-    {MSG_WAREHOUSE_DATA, WAREHOUSE_PART_MIN_SIZE, WAREHOUSE_PART_MAX_SIZE, CLIENT_IN_GAME, TakeWareHousePart, {}},
+    {MSG_WAREHOUSE_DATA,
+     WAREHOUSE_PART_MIN_SIZE,
+     WAREHOUSE_PART_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHousePart,
+     {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 

@@ -115,9 +115,9 @@ int ReadRecordOf(const char* name, void* buffer, char* path) {
 int ServerAccountPath(const char* folder, const char* accountId, char* out) {
     if (!IsAllowedAccountId(accountId)) return 0;
     const bool reserved = IsReservedDeviceName(accountId) != 0;
-    const int n = std::snprintf(out, SERVER_RECORD_PATH_SIZE, "%s\\DataServer\\%s\\%d\\%s%s%s", folder, "userinfo",
-                                GetUserNameBucket(accountId), reserved ? NAME_LIST_RESERVED_PREFIX : "", accountId,
-                                ".dat");
+    const int n = std::snprintf(out, SERVER_RECORD_PATH_SIZE, "%s\\DataServer\\%s\\%d\\%s%s%s", folder,
+                                "userinfo", GetUserNameBucket(accountId),
+                                reserved ? NAME_LIST_RESERVED_PREFIX : "", accountId, ".dat");
     return n > 0 && n < SERVER_RECORD_PATH_SIZE;
 }
 
@@ -141,7 +141,8 @@ int rsReadAccountFile(const char* path, sACCOUNT_FILE* file) {
     const size_t n = std::fread(bytes, 1, sizeof bytes, f);
     std::fclose(f);
     if (n != ACCOUNT_FILE_SIZE || std::memcmp(bytes, ACCOUNT_TAIL_ID, sizeof ACCOUNT_TAIL_ID) != 0) {
-        Logger::Instance()->Log(LOG_ERROR, "data server: %s is no account file (%d bytes)", path, static_cast<int>(n));
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s is no account file (%d bytes)", path,
+                                static_cast<int>(n));
         return 0;
     }
     std::memcpy(file, bytes, ACCOUNT_FILE_SIZE);
@@ -293,7 +294,8 @@ int rsIsNameInNameList(const char* folder, const char* name) {
     if (bytes.empty()) return 0;
     for (size_t at = 0; at < bytes.size(); at += NAME_LIST_ENTRY_SIZE) {
         char entry[NAME_LIST_ENTRY_SIZE + 1] = {};
-        const size_t take = bytes.size() - at < NAME_LIST_ENTRY_SIZE ? bytes.size() - at : NAME_LIST_ENTRY_SIZE;
+        const size_t take =
+            bytes.size() - at < NAME_LIST_ENTRY_SIZE ? bytes.size() - at : NAME_LIST_ENTRY_SIZE;
         std::memcpy(entry, bytes.data() + at, take);
         if (strcasecmp(entry, fileName) == 0) return 0;
     }
@@ -379,8 +381,8 @@ int GetServerUserDataPathByName(const char* charName, char* out, const char* ser
     out[0] = '\0';
     char folder[128];
     if (!IsAllowedCharName(charName) || !GetServerFolder(serverName, folder)) return 0;
-    const int n = std::snprintf(out, SERVER_RECORD_PATH_SIZE, "%s\\DataServer\\%s\\%d\\%s.dat", folder, "userdata",
-                                GetUserNameBucket(charName), charName);
+    const int n = std::snprintf(out, SERVER_RECORD_PATH_SIZE, "%s\\DataServer\\%s\\%d\\%s.dat", folder,
+                                "userdata", GetUserNameBucket(charName), charName);
     if (n < 0 || n >= SERVER_RECORD_PATH_SIZE) {
         out[0] = '\0';
         return 0;

@@ -30,7 +30,8 @@ bool IsPotion(uint32_t code) {
 }
 
 bool KeyMatches(const rsITEM_KEY& entry, const sITEMINFO& info) {
-    return entry.code == static_cast<int32_t>(info.code) && entry.key1 == info.serial && entry.key2 == info.checksum;
+    return entry.code == static_cast<int32_t>(info.code) && entry.key1 == info.serial &&
+           entry.key2 == info.checksum;
 }
 
 // Counts and clears the entries of [first, first + count) that hold the key.
@@ -67,7 +68,8 @@ bool HasKey(const sITEMINFO& info) {
 }
 
 void ReportItem(rsPLAYINFO* player, const sITEMINFO& info, const char* text, int count) {
-    rsReportEvent(player, EVENT_RECORD_ITEM, static_cast<int32_t>(info.code), info.serial, info.checksum, text, count);
+    rsReportEvent(player, EVENT_RECORD_ITEM, static_cast<int32_t>(info.code), info.serial, info.checksum,
+                  text, count);
 }
 
 void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
@@ -84,7 +86,8 @@ void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         } else {
             count = TakeTracked(player->ItemTrack, PLAYER_TRACKED_ITEMS, info);
             if (warehouse)
-                count += TakeTracked(player->ItemTrack + PLAYER_TRACKED_ITEMS, PLAYER_TRACKED_WAREHOUSE_ITEMS, info);
+                count += TakeTracked(player->ItemTrack + PLAYER_TRACKED_ITEMS, PLAYER_TRACKED_WAREHOUSE_ITEMS,
+                                     info);
         }
         if (count > 0) {
             if (IsInRecordDropList(record, &info) && keptCount < RECORD_DROP_LIST_MAX)
@@ -108,25 +111,27 @@ bool CheckWareHouse(rsPLAYINFO* player, sCHAR_RECORD* record, int shutdown) {
     if (!(player->dwDataError & 1)) {
         const int n = rsReadWareHouseFile(player->szID, image.data());
         if (n == 0) state.bWareHouseChecked = 0;
-        if (state.bWareHouseChecked && !rsUnpackWareHouse(image.data(), n, block.data())) state.bWareHouseChecked = 0;
+        if (state.bWareHouseChecked && !rsUnpackWareHouse(image.data(), n, block.data()))
+            state.bWareHouseChecked = 0;
     } else {
         // A warehouse that failed its checksum is not trusted for anything.
         state.bWareHouseChecked = 0;
     }
     if (!state.bWareHouseChecked) return false;
-    if (GetWareHouseChecksum(block.data()) != reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->dwChkSum) {
+    if (GetWareHouseChecksum(block.data()) !=
+        reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->dwChkSum) {
         state.bWareHouseChecked = 0;
         return false;
     }
     int changes = 0;
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
             sITEM* item = GetWareHouseSlot(block.data(), page, slot);
             if (!item->inUse) continue;
             const sITEMINFO& info = item->info;
             int count = TakeTracked(player->ItemTrack, PLAYER_TRACKED_ITEMS, info);
-            count += TakeTracked(player->ItemTrack + PLAYER_TRACKED_ITEMS + page * WAREHOUSE_USED_SLOTS,
-                                 WAREHOUSE_USED_SLOTS, info);
+            count += TakeTracked(player->ItemTrack + PLAYER_TRACKED_ITEMS + page * WAREHOUSE_SHOWN_SLOTS,
+                                 WAREHOUSE_SHOWN_SLOTS, info);
             if (count == 0) {
                 item->inUse = 0;
                 ++changes;
@@ -179,7 +184,8 @@ void CheckMoney(rsPLAYINFO* player, sCHAR_RECORD* record) {
 } // namespace
 
 int rsCheckRecordItems(rsPLAYINFO* player, void* bytes, int shutdown) {
-    if (!player || !bytes || player->nAdminLevel >= ADMIN_EXEMPT_LEVEL || RecordSettings.recordDebug) return 0;
+    if (!player || !bytes || player->nAdminLevel >= ADMIN_EXEMPT_LEVEL || RecordSettings.recordDebug)
+        return 0;
     sCHAR_RECORD* record = static_cast<sCHAR_RECORD*>(bytes);
     if (record->size <= 0) return 0;
     CheckCarriedItems(player, record);

@@ -163,7 +163,8 @@ void ApplyPremium(sCHAR_RECORD* record) {
     }
     if ((game->stateWord1 & PREMIUM_FLAG_LEVEL) && RecordSettings.premiumLevel > record->info.level)
         game->stateWord1 = static_cast<int16_t>(game->stateWord1 - PREMIUM_FLAG_LEVEL);
-    if (RecordSettings.premiumFlags) game->stateWord1 = static_cast<int16_t>(game->stateWord1 | RecordSettings.premiumFlags);
+    if (RecordSettings.premiumFlags)
+        game->stateWord1 = static_cast<int16_t>(game->stateWord1 | RecordSettings.premiumFlags);
 }
 
 // An expiry time extended by minutes; one that is not running starts now.
@@ -198,7 +199,7 @@ int RemapRecordField(int field, int classCode) {
     if (field == FIELD_OLD_TOWN) return FIELD_OLD_TOWN_NOW;
     if (field != FIELD_OLD_START) return field;
     return (classCode >= 0 && classCode <= 4) || classCode == 9 || classCode == 11 ? FIELD_START_FIRST
-                                                                                 : FIELD_START_SECOND;
+                                                                                   : FIELD_START_SECOND;
 }
 
 int SendCharRecordParts(const sCHAR_RECORD* record, smCONNECTION* connection) {
@@ -264,7 +265,8 @@ int rsGetTimedState(rsPLAYINFO* player, const sRECORD_GAME* game) {
     rsSTORE_STATE& state = player->StoreState;
     const uint32_t now = dwServerTick;
     // A timed item is taken only for no longer than such an item may last.
-    const uint16_t orbCode = Get<uint16_t>(game, ORB_OFFSET), orbSeconds = Get<uint16_t>(game, ORB_OFFSET + 2);
+    const uint16_t orbCode = Get<uint16_t>(game, ORB_OFFSET),
+                   orbSeconds = Get<uint16_t>(game, ORB_OFFSET + 2);
     const int32_t orbFull = static_cast<int32_t>(ORB_FAMILY + orbCode);
     if (orbSeconds && GetItemTimeLimit(orbFull) >= orbSeconds) {
         state.orbCode = orbFull;
@@ -297,7 +299,8 @@ int rsGetTimedState(rsPLAYINFO* player, const sRECORD_GAME* game) {
     return 1;
 }
 
-int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNECTION* connection, int source) {
+int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNECTION* connection,
+                     int source) {
     if (!buffer || !player || !name) return 0;
     char path[SERVER_RECORD_PATH_SIZE];
     if (!SourcePath(source, name, path)) return 0;
@@ -332,7 +335,8 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
         info.monsterCode = 0;
     }
     if (RecordSettings.levelGift) rsSetNextGiftLevel(player, &info);
-    if (game->version < CHECKSUM_VERSION && std::memcmp(record->header, CHAR_RECORD_HEADER, sizeof record->header) != 0)
+    if (game->version < CHECKSUM_VERSION &&
+        std::memcmp(record->header, CHAR_RECORD_HEADER, sizeof record->header) != 0)
         game->infoChecksum = static_cast<int32_t>(GetCharInfoChecksum(&info));
     info.confirmWord = 0;
     if (RecordSettings.startField) game->field = RecordSettings.startField;

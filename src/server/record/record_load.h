@@ -11,14 +11,20 @@ struct sRECORD_GAME;
 
 // Where rsLoadCharRecord reads: the record file, the deleted folder, the backup folder; a number
 // above RECORD_SOURCE_SERVER names another server's folder.
-enum { RECORD_SOURCE_FILE = 0, RECORD_SOURCE_DELETED = 1, RECORD_SOURCE_BACKUP = 2, RECORD_SOURCE_SERVER = 1000 };
+enum {
+    RECORD_SOURCE_FILE = 0,
+    RECORD_SOURCE_DELETED = 1,
+    RECORD_SOURCE_BACKUP = 2,
+    RECORD_SOURCE_SERVER = 1000
+};
 // Offsets in sRECORD_GAME of the fields the loader keeps by position.
 constexpr int RECORD_SAVE_TIME = 120;
 constexpr int RECORD_COUNTERS = 420;
 
 // Reads the character's record (buffer: CHAR_RECORD_SIZE bytes), fixes it up for play and sends
 // it to the connection in parts. 1 when sent; 0 without sending for a missing or refused file.
-int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNECTION* connection, int source);
+int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNECTION* connection,
+                     int source);
 // The record in parts to the connection; 1 when every part was taken.
 int SendCharRecordParts(const sCHAR_RECORD* record, smCONNECTION* connection);
 // The record's expiry times moved on by the time since it was saved: each keeps the time it had

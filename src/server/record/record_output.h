@@ -26,8 +26,8 @@ struct sRECORD_EVENTS {
 };
 extern sRECORD_EVENTS RecordEvents;
 // One report to the event hook.
-void rsReportEvent(rsPLAYINFO* player, int kind, int value1, int value2, int value3, const char* text = nullptr,
-                   int value4 = 0);
+void rsReportEvent(rsPLAYINFO* player, int kind, int value1, int value2, int value3,
+                   const char* text = nullptr, int value4 = 0);
 // How many of the kept reports are of that kind.
 int CountRecordEvents(int kind);
 

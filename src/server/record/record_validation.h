@@ -37,15 +37,15 @@ struct sRECORD_SETTINGS {
     int32_t playerReportMode;            // PLAYER_REPORT_OFF stops the player report
     int32_t expAllowance[EXP_ALLOWANCE_BRACKETS];
     // The record loader's fix-ups; 0 each when not configured.
-    int32_t levelReset;       // a loaded level below levelResetBelow becomes levelResetLevel
+    int32_t levelReset; // a loaded level below levelResetBelow becomes levelResetLevel
     int32_t levelResetBelow;
     int32_t levelResetLevel;
     int32_t levelResetTier;
-    int32_t premiumState;     // 1: premium flag 8 gives the premium look for a day
-    int32_t premiumLevel;     // premium flag 4 is dropped below this level
-    int32_t premiumFlags;     // ORed into every loaded record's premium flags
-    int32_t startField;       // replaces the field of every loaded record
-    int32_t potionSetting;    // the potion-count marker; 0 counts no potions
+    int32_t premiumState;  // 1: premium flag 8 gives the premium look for a day
+    int32_t premiumLevel;  // premium flag 4 is dropped below this level
+    int32_t premiumFlags;  // ORed into every loaded record's premium flags
+    int32_t startField;    // replaces the field of every loaded record
+    int32_t potionSetting; // the potion-count marker; 0 counts no potions
     int32_t levelGift;
     sRECORD_EVENT_GIFT eventGifts[RECORD_EVENT_GIFTS];
     // Where other servers' files lie: record files of server numbers above 1000, and the servers

@@ -23,13 +23,14 @@
 #include <vector>
 
 static_assert(sizeof(sITEM) == WAREHOUSE_SLOT_SIZE);
+static_assert(sizeof(sWAREHOUSE) == WAREHOUSE_BLOCK_SIZE);
 static_assert(WAREHOUSE_HEADER_SIZE + WAREHOUSE_PACK_LIMIT + WAREHOUSE_PADDING <= WAREHOUSE_IMAGE_SIZE);
 
 namespace {
 
-constexpr int OLD_LAYOUT_VERSION = 5;      // images below it hold an older layout
-constexpr int SPECIALIZATION_VERSION = 3;  // images below it hold the old specialisation values
-constexpr int MAX_PARTS = (WAREHOUSE_IMAGE_SIZE + WAREHOUSE_PART_DATA - 1) / WAREHOUSE_PART_DATA;
+constexpr int OLD_LAYOUT_VERSION = 5;     // images below it hold an older layout
+constexpr int SPECIALIZATION_VERSION = 3; // images below it hold the old specialisation values
+constexpr int MAX_PARTS = (WAREHOUSE_IMAGE_SIZE + WAREHOUSE_PART_CHUNK - 1) / WAREHOUSE_PART_CHUNK;
 constexpr int PART_SIZE_EXTRA = 256;
 constexpr int SEND_FILE_LIMIT = 8192;
 
@@ -62,7 +63,7 @@ void FillNewImage(uint8_t* image) {
     sWAREHOUSE_HEADER* header = HeaderOf(image);
     header->size = WAREHOUSE_EMPTY_SIZE;
     header->code = MSG_WAREHOUSE_DATA;
-    header->version = WAREHOUSE_VERSION;
+    header->version = WAREHOUSE_BLOCK_VERSION;
 }
 
 // A warehouse file whole (at most capacity bytes); its length, or 0 when missing or longer.
@@ -108,8 +109,8 @@ int UnpackInto(const uint8_t* image, int imageSize, uint8_t* block, int blockSiz
 void PackConverted(const uint8_t* source, uint8_t* image, uint8_t* block) {
     std::memcpy(image, source, WAREHOUSE_HEADER_SIZE);
     sWAREHOUSE_HEADER* header = HeaderOf(image);
-    const int packed = EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE,
-                                      WAREHOUSE_PACK_LIMIT);
+    const int packed =
+        EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
     std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
     header->packedLength = packed;
     header->size = packed + WAREHOUSE_EMPTY_SIZE;
@@ -119,13 +120,13 @@ void PackConverted(const uint8_t* source, uint8_t* image, uint8_t* block) {
 void SendParts(rsPLAYINFO* player, const uint8_t* image) {
     const int size = HeaderOf(image)->size;
     sWAREHOUSE_PART part;
-    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_DATA, ++index) {
-        const int length = size - offset < WAREHOUSE_PART_DATA ? size - offset : WAREHOUSE_PART_DATA;
+    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
+        const int length = size - offset < WAREHOUSE_PART_CHUNK ? size - offset : WAREHOUSE_PART_CHUNK;
         std::memset(&part, 0, sizeof part);
         part.size = length + PART_SIZE_EXTRA;
         part.code = MSG_WAREHOUSE_DATA;
         part.index = index;
-        part.count = GetWareHousePartCount(size);
+        part.count = GetWarehousePartCount(size);
         part.length = length;
         std::memcpy(part.data, image + offset, static_cast<size_t>(length));
         rsSendToConnection(player->lpsmSock, &part, part.size);
@@ -157,23 +158,24 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
     state.bWareHouseChecked = 1;
     std::memset(WareHouseList(player), 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
     if (HeaderOf(image)->packedLength == 0) return 0;
-    const int32_t computed =
-        UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0 ? ~HeaderOf(image)->dwChkSum
-                                                                       : GetWareHouseChecksum(block);
+    const int32_t computed = UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0
+                                 ? ~HeaderOf(image)->dwChkSum
+                                 : GetWareHouseChecksum(block);
     if (computed != HeaderOf(image)->dwChkSum) {
         player->dwDataError |= 1;
         state.bWareHouseChecked = 0;
         char text[256];
-        std::snprintf(text, sizeof text,
-                      "(Error Check Sum ID: %s ) - dwChkSum:(%d), lpPlayInfo->pTransWareHouseSend->dwChkSum:(%d)",
-                      player->szID, computed, HeaderOf(image)->dwChkSum);
+        std::snprintf(
+            text, sizeof text,
+            "(Error Check Sum ID: %s ) - dwChkSum:(%d), lpPlayInfo->pTransWareHouseSend->dwChkSum:(%d)",
+            player->szID, computed, HeaderOf(image)->dwChkSum);
         rsWriteErrorLog(text);
         return -1;
     }
     rsBackupWareHouseFile(player);
     int copies = 0;
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
             if (!Occupied(item)) continue;
             const rsITEM_KEY key = KeyOf(item);
@@ -184,7 +186,7 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
                 rsReportEvent(player, EVENT_ITEM_HELD_TWICE, key.code, key.key1, key.key2, "*WAREHOUSE", 2);
                 ++copies;
             } else {
-                WareHouseList(player)[page * WAREHOUSE_USED_SLOTS + slot] = key;
+                WareHouseList(player)[page * WAREHOUSE_SHOWN_SLOTS + slot] = key;
             }
         }
     state.nWareHouseMoney = GetWareHouseMoney(block);
@@ -194,8 +196,8 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
 // The returned image's items: each occupied slot must be one the server tracks for the player,
 // each tracked entry standing for one slot only.
 bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
-    std::vector<rsITEM_KEY> tracked(player->ItemTrack,
-                                    player->ItemTrack + PLAYER_TRACKED_ITEMS + PLAYER_TRACKED_WAREHOUSE_ITEMS);
+    std::vector<rsITEM_KEY> tracked(player->ItemTrack, player->ItemTrack + PLAYER_TRACKED_ITEMS +
+                                                           PLAYER_TRACKED_WAREHOUSE_ITEMS);
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
         for (int slot = 0; slot < WAREHOUSE_PAGE_SLOTS; ++slot) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
@@ -223,9 +225,9 @@ void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
     rsITEM_KEY* list = WareHouseList(player);
     std::memset(list, 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
-            if (Occupied(item)) list[page * WAREHOUSE_USED_SLOTS + slot] = KeyOf(item);
+            if (Occupied(item)) list[page * WAREHOUSE_SHOWN_SLOTS + slot] = KeyOf(item);
         }
 }
 
@@ -275,30 +277,34 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
     rsSTORE_STATE& state = player->StoreState;
     uint8_t* current = ImageOf(player);
     if (!current || !state.bWareHouseSent) {
-        Logger::Instance()->Log(LOG_ERROR, "data server: %s returned a warehouse it was not sent", player->szID);
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s returned a warehouse it was not sent",
+                                player->szID);
         return 0;
     }
     if (!ImageFits(received, bytes)) {
-        Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s came back malformed; not written",
-                                player->szID);
+        Logger::Instance()->Log(
+            LOG_ERROR, "data server: the warehouse of %s came back malformed; not written", player->szID);
         return 0;
     }
     const sWAREHOUSE_HEADER* in = HeaderOf(received);
     const sWAREHOUSE_HEADER* held = HeaderOf(current);
     if (in->packedLength == held->packedLength && in->version == held->version &&
         static_cast<int64_t>(in->money) - WAREHOUSE_MONEY_OFFSET == state.nWareHouseMoney) {
-        rsReportEvent(player, EVENT_WAREHOUSE_UNCHANGED, 2, state.nSentWareHouseMoney, state.nSentGold, nullptr,
-                      state.nWareHouseMoney);
+        rsReportEvent(player, EVENT_WAREHOUSE_UNCHANGED, 2, state.nSentWareHouseMoney, state.nSentGold,
+                      nullptr, state.nWareHouseMoney);
         return 0;
     }
     std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE);
     if (UnpackInto(received, in->size, block.data(), WAREHOUSE_BLOCK_SIZE) < 0 ||
         GetWareHouseChecksum(block.data()) != in->dwChkSum) {
-        Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s came back with a wrong checksum; "
-                                "not written", player->szID);
+        Logger::Instance()->Log(LOG_ERROR,
+                                "data server: the warehouse of %s came back with a wrong checksum; "
+                                "not written",
+                                player->szID);
         return 0;
     }
-    const sWAREHOUSE_TAIL* tail = reinterpret_cast<const sWAREHOUSE_TAIL*>(block.data() + WAREHOUSE_TAIL_OFFSET);
+    const sWAREHOUSE_TAIL* tail =
+        reinterpret_cast<const sWAREHOUSE_TAIL*>(block.data() + WAREHOUSE_TAIL_OFFSET);
     if (player->nAdminLevel == 0 && tail->money != 0 &&
         static_cast<int64_t>(state.nSentGold) + state.nSentWareHouseMoney !=
             static_cast<int64_t>(tail->money) - WAREHOUSE_MONEY_OFFSET + lastGold)
@@ -309,7 +315,8 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
     if (!MoneyMoves(player, block.data())) return 0;
     if (!rsWriteWareHouseFile(player->szID, received)) {
         state.nWareHouseMoney = moneyBefore;
-        Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s could not be written", player->szID);
+        Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s could not be written",
+                                player->szID);
         return 0;
     }
     RebuildWareHouseList(player, block.data());
@@ -319,10 +326,7 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
 } // namespace
 
 int32_t GetWareHouseChecksum(const uint8_t* block) {
-    uint32_t sum = 0;
-    for (int i = 0; i < WAREHOUSE_BLOCK_SIZE; ++i)
-        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(block[i])) * (i + 1));
-    return static_cast<int32_t>(sum);
+    return static_cast<int32_t>(GetWarehouseSum(reinterpret_cast<const sWAREHOUSE*>(block)));
 }
 
 sITEM* GetWareHouseSlot(uint8_t* block, int page, int slot) {
@@ -332,12 +336,6 @@ sITEM* GetWareHouseSlot(uint8_t* block, int page, int slot) {
 int GetWareHouseMoney(const uint8_t* block) {
     const int32_t stored = reinterpret_cast<const sWAREHOUSE_TAIL*>(block + WAREHOUSE_TAIL_OFFSET)->money;
     return stored == 0 ? 0 : stored - WAREHOUSE_MONEY_OFFSET;
-}
-
-int GetWareHousePartCount(int imageSize) {
-    int count = imageSize / WAREHOUSE_PART_DATA;
-    if (imageSize % WAREHOUSE_PART_DATA && imageSize > WAREHOUSE_PART_DATA) ++count;
-    return count;
 }
 
 int rsAllocWareHouse(rsPLAYINFO* player) {
@@ -366,21 +364,21 @@ int rsUnpackWareHouse(const uint8_t* image, int imageSize, uint8_t* block) {
 int rsPackWareHouse(uint8_t* block, uint8_t* image, int verify) {
     if (!image || !block || bServerStopped) return 0;
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
             sITEM* item = GetWareHouseSlot(block, page, slot);
             if (!Occupied(*item)) std::memset(static_cast<void*>(item), 0, WAREHOUSE_SLOT_SIZE);
         }
     const int32_t sum = GetWareHouseChecksum(block);
     sWAREHOUSE_HEADER* header = HeaderOf(image);
     if (verify && sum != header->dwChkSum) return 0;
-    const int packed = EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE,
-                                      WAREHOUSE_PACK_LIMIT);
+    const int packed =
+        EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
     std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
     header->packedLength = packed;
     header->code = MSG_WAREHOUSE_DATA;
     header->dwChkSum = sum;
     header->size = packed + WAREHOUSE_EMPTY_SIZE;
-    header->version = WAREHOUSE_VERSION;
+    header->version = WAREHOUSE_BLOCK_VERSION;
     header->zero14 = 0;
     header->gold = 0;
     std::memset(header->zero24, 0, sizeof header->zero24);
@@ -430,7 +428,8 @@ int rsSendWareHouseFile(rsPLAYINFO* player, const char* accountId, int serverNum
         // remainder.
         const char* below = std::strchr(local, '\\');
         if (!below || !RecordSettings.serversRoot[0]) return 0;
-        const int n = std::snprintf(path, sizeof path, "%s\\%d%s", RecordSettings.serversRoot, serverNumber, below);
+        const int n =
+            std::snprintf(path, sizeof path, "%s\\%d%s", RecordSettings.serversRoot, serverNumber, below);
         if (n < 0 || n >= static_cast<int>(sizeof path)) return 0;
     } else if (!GetWareHousePath(accountId, path)) {
         return 0;
@@ -456,9 +455,8 @@ int rsConvertOldWareHouse(const uint8_t* oldImage, int imageSize, uint8_t* image
     std::memcpy(block + WAREHOUSE_TAIL_OFFSET, old.data() + WAREHOUSE_OLD_BLOCK_SIZE - WAREHOUSE_TAIL_SIZE,
                 WAREHOUSE_TAIL_SIZE);
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
-            const uint8_t* from =
-                old.data() + (page * WAREHOUSE_PAGE_SLOTS + slot) * WAREHOUSE_OLD_SLOT_SIZE;
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const uint8_t* from = old.data() + (page * WAREHOUSE_PAGE_SLOTS + slot) * WAREHOUSE_OLD_SLOT_SIZE;
             const sITEM* item = reinterpret_cast<const sITEM*>(from);
             int32_t stamp;
             std::memcpy(&stamp, from + WAREHOUSE_OLD_TIME_OFFSET, sizeof stamp);
@@ -476,7 +474,7 @@ int rsConvertOnePageWareHouse(const uint8_t* oldImage, int imageSize, uint8_t* i
     if (UnpackInto(oldImage, imageSize, old.data(), WAREHOUSE_ONE_PAGE_BLOCK_SIZE) < 0) return 0;
     std::memset(block, 0, WAREHOUSE_BLOCK_SIZE);
     std::memcpy(block + WAREHOUSE_TAIL_OFFSET, old.data() + WAREHOUSE_PAGE_SIZE, WAREHOUSE_TAIL_SIZE);
-    std::memcpy(GetWareHouseSlot(block, 1, 0), old.data(), WAREHOUSE_USED_SLOTS * WAREHOUSE_SLOT_SIZE);
+    std::memcpy(GetWareHouseSlot(block, 1, 0), old.data(), WAREHOUSE_SHOWN_SLOTS * WAREHOUSE_SLOT_SIZE);
     PackConverted(oldImage, image, block);
     return 1;
 }
@@ -484,7 +482,7 @@ int rsConvertOnePageWareHouse(const uint8_t* oldImage, int imageSize, uint8_t* i
 int rsConvertWareHouseSpecialization(uint8_t* image, uint8_t* block) {
     if (!image || !block || HeaderOf(image)->version >= SPECIALIZATION_VERSION) return 0;
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
-        for (int slot = 0; slot < WAREHOUSE_USED_SLOTS; ++slot) {
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
             sITEM* item = GetWareHouseSlot(block, page, slot);
             if (!Occupied(*item)) continue;
             if (!ConvertItemInfoSpecialization(&item->info)) RestampScroll(&item->info);
@@ -519,7 +517,8 @@ int rsLoadWareHouseData(rsPLAYINFO* player) {
                                       ? rsConvertOnePageWareHouse(old.data(), n, image, block)
                                       : rsConvertOldWareHouse(old.data(), n, image, block);
             if (!converted) return 0;
-            if (HeaderOf(image)->version < SPECIALIZATION_VERSION) rsConvertWareHouseSpecialization(image, block);
+            if (HeaderOf(image)->version < SPECIALIZATION_VERSION)
+                rsConvertWareHouseSpecialization(image, block);
             imageSize = HeaderOf(image)->size;
         }
     }
@@ -541,7 +540,8 @@ int rsLoadWareHouseData(rsPLAYINFO* player) {
         rsPackWareHouse(block, image, 0);
         if (exists) rsWriteWareHouseFile(player->szID, image);
         char text[128];
-        std::snprintf(text, sizeof text, "rsLoadWareHouseData( ID: %s ) - CopiedItemFlag:(%d)", player->szID, copies);
+        std::snprintf(text, sizeof text, "rsLoadWareHouseData( ID: %s ) - CopiedItemFlag:(%d)", player->szID,
+                      copies);
         rsWriteErrorLog(text);
         return 0;
     }
@@ -555,11 +555,11 @@ int rsRecvWareHouse(rsPLAYINFO* player, const sWAREHOUSE_PART* part, int message
     if (!player || !part || messageSize < WAREHOUSE_PART_HEADER) return 0;
     rsSTORE_STATE& state = player->StoreState;
     const int length = part->length;
-    if (length < 1 || length > WAREHOUSE_PART_DATA || messageSize < WAREHOUSE_PART_HEADER + length)
+    if (length < 1 || length > WAREHOUSE_PART_CHUNK || messageSize < WAREHOUSE_PART_HEADER + length)
         return RefusePart(player, "its length does not fit");
     if (part->index < 0 || part->count < 0 || part->count > MAX_PARTS ||
         part->index >= (part->count == 0 ? 1 : part->count) ||
-        part->index * WAREHOUSE_PART_DATA + length > WAREHOUSE_IMAGE_SIZE)
+        part->index * WAREHOUSE_PART_CHUNK + length > WAREHOUSE_IMAGE_SIZE)
         return RefusePart(player, "its index lies outside the image");
     if (part->index != state.nWareHouseParts) return RefusePart(player, "out of order");
     if (part->index == 0) {
@@ -567,10 +567,11 @@ int rsRecvWareHouse(rsPLAYINFO* player, const sWAREHOUSE_PART* part, int message
         state.pWareHouseRecv = static_cast<uint8_t*>(std::calloc(1, WAREHOUSE_IMAGE_SIZE));
         if (!state.pWareHouseRecv) return 0;
     }
-    std::memcpy(state.pWareHouseRecv + part->index * WAREHOUSE_PART_DATA, part->data, static_cast<size_t>(length));
+    std::memcpy(state.pWareHouseRecv + part->index * WAREHOUSE_PART_CHUNK, part->data,
+                static_cast<size_t>(length));
     ++state.nWareHouseParts;
     if (state.nWareHouseParts < part->count) return 0;
-    TakeReturnedImage(player, state.pWareHouseRecv, part->index * WAREHOUSE_PART_DATA + length, part->gold);
+    TakeReturnedImage(player, state.pWareHouseRecv, part->index * WAREHOUSE_PART_CHUNK + length, part->gold);
     // The window has closed: the player's warehouse goes until it is opened again.
     rsFreeWareHouse(player);
     return 0;

@@ -4,14 +4,15 @@
 // warehouse is open.
 #pragma once
 
+#include "items/item_services.h"
+#include "net/game_save.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 struct sITEM;
 
-constexpr int WAREHOUSE_PAGES = 5;
-constexpr int WAREHOUSE_PAGE_SLOTS = 100;
-constexpr int WAREHOUSE_USED_SLOTS = 81; // only these slots of a page hold items
+// The block is the client's sWAREHOUSE; the image its warehouse message.
 constexpr int WAREHOUSE_SLOT_SIZE = 788;
 constexpr int WAREHOUSE_PAGE_SIZE = WAREHOUSE_PAGE_SLOTS * WAREHOUSE_SLOT_SIZE;
 constexpr int WAREHOUSE_TAIL_OFFSET = WAREHOUSE_PAGES * WAREHOUSE_PAGE_SIZE; // 394,000
@@ -20,25 +21,23 @@ constexpr int WAREHOUSE_BLOCK_SIZE = WAREHOUSE_TAIL_OFFSET + WAREHOUSE_TAIL_SIZE
 constexpr int WAREHOUSE_HEADER_SIZE = 48;
 constexpr int WAREHOUSE_PADDING = 240;
 constexpr int WAREHOUSE_EMPTY_SIZE = WAREHOUSE_HEADER_SIZE + WAREHOUSE_PADDING; // 288
-constexpr int WAREHOUSE_IMAGE_SIZE = 394304;
-constexpr int WAREHOUSE_PACK_LIMIT = 394000;
-constexpr int WAREHOUSE_VERSION = 5;
+constexpr int WAREHOUSE_IMAGE_SIZE = WAREHOUSE_MESSAGE_MAX;
 // Older layouts: five pages of 820-byte slots, and a single page of 788-byte slots.
 constexpr int WAREHOUSE_OLD_SLOT_SIZE = 820;
-constexpr int WAREHOUSE_OLD_BLOCK_SIZE = WAREHOUSE_PAGES * WAREHOUSE_PAGE_SLOTS * WAREHOUSE_OLD_SLOT_SIZE + 16;
+constexpr int WAREHOUSE_OLD_BLOCK_SIZE =
+    WAREHOUSE_PAGES * WAREHOUSE_PAGE_SLOTS * WAREHOUSE_OLD_SLOT_SIZE + 16;
 constexpr int WAREHOUSE_OLD_IMAGE_SIZE = 410304;
 constexpr int WAREHOUSE_OLD_TIME_OFFSET = 748; // the item's time stamp in an old slot
 constexpr int WAREHOUSE_ONE_PAGE_BLOCK_SIZE = WAREHOUSE_PAGE_SIZE + 16;
 
 constexpr uint32_t MSG_WAREHOUSE_INFO = 0x484700FF;
 constexpr int WAREHOUSE_INFO_SIZE = 52;
-constexpr int WAREHOUSE_PART_DATA = 7936;
 constexpr int WAREHOUSE_PART_HEADER = 56;
 constexpr int WAREHOUSE_PART_BUFFER = 8504;
 
 // The header of a warehouse file image; the packed block follows at offset 48.
 struct sWAREHOUSE_HEADER {
-    int32_t size; // packed length + 288
+    int32_t size;  // packed length + 288
     uint32_t code; // MSG_WAREHOUSE_DATA
     int32_t dwChkSum;
     int16_t version;
@@ -72,14 +71,12 @@ struct sWAREHOUSE_PART {
 };
 static_assert(sizeof(sWAREHOUSE_PART) == WAREHOUSE_PART_BUFFER);
 
-// The sum over the block of each byte, taken as signed, times its offset + 1 (wrapping).
+// The block's dwChkSum: the client's sum (each byte, taken as signed, times its offset + 1).
 int32_t GetWareHouseChecksum(const uint8_t* block);
 // The slot of page and index in a block.
 sITEM* GetWareHouseSlot(uint8_t* block, int page, int slot);
 // The money a block holds (0 when none was ever set).
 int GetWareHouseMoney(const uint8_t* block);
-// The part count of an image of that size.
-int GetWareHousePartCount(int imageSize);
 
 // The player's image and block, made when missing (zeroed); 0 when they cannot be made.
 int rsAllocWareHouse(rsPLAYINFO* player);
