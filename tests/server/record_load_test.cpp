@@ -90,6 +90,21 @@ TEST_F(RecordLoadTest, ARecordIsReadFromItsSourceAndSentInParts) {
     EXPECT_EQ(Load(999), 0) << "no such source";
 }
 
+TEST_F(RecordLoadTest, TheServerTakesTheLoadedItemsAndTimedEffects) {
+    std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {MakeItem(SWORD, 3, 4)});
+    SetRecordExp(RecordAt(r), GetLevelExp(9));
+    PutGame(r, RECORD_SAVE_TIME, dwServerClock - 100);
+    PutGame(r, 196, dwServerClock + 500);
+    WriteRecordFile("Hero", r);
+    ASSERT_EQ(Load(), 1);
+    EXPECT_EQ(player->ItemTrack[0].key1, 3);
+    EXPECT_EQ(player->StoreState.timedEnds[2], dwServerClock + 600);
+    // What the server took goes back into the record it writes.
+    sRECORD_GAME game = {};
+    rsPutTimedState(player.get(), &game);
+    EXPECT_EQ(game.vampiricCuspidEnd, dwServerClock + 600);
+}
+
 TEST_F(RecordLoadTest, ARecordWhoseSizeDoesNotFitItsBytesIsRefused) {
     std::vector<uint8_t> r = Stored();
     char path[RECORD_PATH_SIZE];

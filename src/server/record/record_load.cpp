@@ -342,6 +342,10 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
     if (RecordSettings.startField) game->field = RecordSettings.startField;
     rsShiftTimedEffects(game);
     GiveEventGifts(record, name);
+    // From here the server holds what the record carries: the timed state that every record
+    // write puts back, and the items and potions the next save is reconciled with.
+    rsGetTimedState(player, game);
+    rsCollectRecordItems(record, player);
     SendCharRecordParts(record, connection);
     return 1;
 }

@@ -21,8 +21,9 @@ enum {
 constexpr int RECORD_SAVE_TIME = 120;
 constexpr int RECORD_COUNTERS = 420;
 
-// Reads the character's record (buffer: CHAR_RECORD_SIZE bytes), fixes it up for play and sends
-// it to the connection in parts. 1 when sent; 0 without sending for a missing or refused file.
+// Reads the character's record (buffer: CHAR_RECORD_SIZE bytes), fixes it up for play, takes its
+// timed state and its items into the player record and sends it to the connection in parts. 1
+// when sent; 0 without sending (the player record untouched) for a missing or refused file.
 int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNECTION* connection,
                      int source);
 // The record in parts to the connection; 1 when every part was taken.
