@@ -34,7 +34,7 @@ sCHAR_RECORD* ListRecord(void* bytes) {
 
 // A text of a fixed field, always terminated.
 void CopyName(char* to, const char* from) {
-    std::snprintf(to, NAME_SIZE, "%s", from);
+    std::snprintf(to, NAME_SIZE, "%.31s", from);
 }
 bool SameName(const char* a, const char* b) {
     return strncasecmp(a, b, NAME_SIZE) == 0;
