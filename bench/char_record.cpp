@@ -1,10 +1,15 @@
 // The work of a save and of a character's arrival: the record of a carrying character built,
 // split into its parts, reassembled and restored; the warehouse message with its packing check;
-// one item entry packed and unpacked.
+// one item entry packed and unpacked; the server loading a stored record for play, and packing
+// and unpacking an account's warehouse.
 #include "items/item_services.h"
 #include "server/core/player_info.h"
+#include "server/record/record_load.h"
+#include "server/record/record_output.h"
+#include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
+#include "server/record/warehouse_file.h"
 #include "net/game_save.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
@@ -290,6 +295,76 @@ void BM_RecordFileWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RecordFileWrite)->UseRealTime();
+
+int CountSent(smCONNECTION*, const void*, int) {
+    return 1;
+}
+
+// A character entering: its stored record read under the file lock, fixed up and sent in parts
+// (the parts go to a sink, not a socket).
+void BM_ServerLoadsRecord(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> record = RecordOfSize(size);
+    SavingPlayer saving;
+    char path[RECORD_PATH_SIZE];
+    GetUserDataPath("Orrin", path);
+    if (!rsWriteDataFile(path, record.data(), size)) state.SkipWithError("no record file");
+    saving.player->dwSerial = 1234;
+    const RECORD_SEND_HOOK hook = RecordSendHook;
+    RecordSendHook = CountSent;
+    std::vector<uint8_t> buffer(CHAR_RECORD_SIZE);
+    auto* connection = reinterpret_cast<smCONNECTION*>(saving.player);
+    for (auto _ : state)
+        if (!rsLoadCharRecord(buffer.data(), saving.player, "Orrin", connection, RECORD_SOURCE_FILE))
+            state.SkipWithError("the record was not loaded");
+    RecordSendHook = hook;
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ServerLoadsRecord)->Arg(5000)->Arg(24576)->Arg(111376)->UseRealTime();
+
+// A warehouse with that many of its 405 places taken by varied items, and its packed image.
+struct StockedWareHouse {
+    std::vector<uint8_t> block = std::vector<uint8_t>(WAREHOUSE_BLOCK_SIZE, 0);
+    std::vector<uint8_t> image = std::vector<uint8_t>(WAREHOUSE_IMAGE_SIZE, 0);
+    explicit StockedWareHouse(int items) {
+        for (int i = 0; i < items; ++i) {
+            const sITEM item = MakeItem(0x01020300 + (i % 7) * 0x100, 40000 + i, i);
+            std::memcpy(GetWareHouseSlot(block.data(), i / WAREHOUSE_SHOWN_SLOTS, i % WAREHOUSE_SHOWN_SLOTS),
+                        &item, sizeof item);
+        }
+        const int32_t money = 120000 + WAREHOUSE_MONEY_OFFSET;
+        std::memcpy(block.data() + WAREHOUSE_TAIL_OFFSET, &money, sizeof money);
+        rsPackWareHouse(block.data(), image.data(), 0);
+    }
+    int ImageSize() const { return reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->size; }
+};
+
+// The server packing a warehouse it changed: free places cleared, checksum, run-length packing.
+void BM_WareHousePack(benchmark::State& state) {
+    StockedWareHouse stock(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!rsPackWareHouse(stock.block.data(), stock.image.data(), 0)) state.SkipWithError("not packed");
+        benchmark::DoNotOptimize(stock.image[8]);
+    }
+    state.counters["image_bytes"] = stock.ImageSize();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * WAREHOUSE_BLOCK_SIZE);
+}
+BENCHMARK(BM_WareHousePack)->Arg(0)->Arg(202)->Arg(405);
+
+// The first opening of a connection: the stored image unpacked and its checksum taken.
+void BM_WareHouseUnpack(benchmark::State& state) {
+    StockedWareHouse stock(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE);
+    for (auto _ : state) {
+        if (!rsUnpackWareHouse(stock.image.data(), stock.ImageSize(), block.data()))
+            state.SkipWithError("not unpacked");
+        benchmark::DoNotOptimize(GetWareHouseChecksum(block.data()));
+    }
+    state.counters["image_bytes"] = stock.ImageSize();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * WAREHOUSE_BLOCK_SIZE);
+}
+BENCHMARK(BM_WareHouseUnpack)->Arg(0)->Arg(202)->Arg(405);
 
 } // namespace
 

@@ -26,6 +26,9 @@ constexpr int RECORD_PART_DATA = 8160;   // record bytes one part carries at mos
 constexpr int RECORD_PART_OVERHEAD = 32; // header 20 + padding 12
 constexpr int RECORD_PART_MAX = 14;      // parts of the largest record
 constexpr int RECORD_PART_FLAGS = 64;    // part-received flags of the reassembly buffer
+// Warehouse money is stored as money + this offset on both ends; a stored 0 means no money was
+// ever set.
+constexpr int32_t WAREHOUSE_MONEY_OFFSET = 2023;
 
 // One carried item before packing.
 struct sRECORD_ITEM {

@@ -53,7 +53,7 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     EXPECT_EQ(p->nField, -1);
     EXPECT_EQ(p->nMoneyMark, -1);
     EXPECT_EQ(p->dwLastRecv, dwServerTick);
-    EXPECT_EQ(p->pTransWareHouseSend, WareHouseImage);
+    EXPECT_EQ(p->pTransWareHouseSend, nullptr); // made when the player opens its warehouse
     EXPECT_EQ(p->nConnectionSeq, 0);
     EXPECT_EQ(ConnectionSequence, 1u);
     EXPECT_EQ(nOnlinePlayers, 1);

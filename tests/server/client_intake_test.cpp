@@ -3,11 +3,13 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "server/core/client_intake.h"
+#include "server/record/warehouse_file.h"
 #include "support/scripted_client.h"
 #include "world/char_record.h"
 
 #include "server_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +229,55 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
     const std::string file = RecordFile("Hero");
     ASSERT_EQ(file.size(), 16384u);
     EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->info.level, 4);
+}
+
+// A warehouse opened for the player comes back over the wire as its window closes: written when
+// it checks out, refused whole when it holds an item the server does not track.
+TEST_F(ClientIntakeTest, AReturnedWareHouseIsWrittenOnlyWhenItChecksOut) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    p->nMoney = 1000;
+    p->ItemTrack[0] = {0x01010100, 5, 6};
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetWareHousePath(p->szID, path), 1);
+    std::string file = path;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    struct Case {
+        const char* what;
+        int32_t serial;
+        bool written;
+    } cases[] = {{"a carried item put in", 5, true}, {"an item nothing tracks", 77, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnterServerUpdate();
+        rsLoadWareHouseData(p);
+        LeaveServerUpdate();
+        const std::string before = game.dir().read(file);
+        std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE, 0), image(WAREHOUSE_IMAGE_SIZE, 0);
+        sITEM* item = GetWareHouseSlot(block.data(), 0, 0);
+        item->inUse = 1;
+        item->info = {};
+        item->info.code = 0x01010100;
+        item->info.serial = c.serial;
+        item->info.checksum = 6;
+        ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
+        image.resize(static_cast<size_t>(reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->size));
+        ASSERT_LE(image.size(), static_cast<size_t>(WAREHOUSE_PART_CHUNK)) << "one part";
+        sWAREHOUSE_PART part = {};
+        part.code = MSG_WAREHOUSE_DATA;
+        part.length = static_cast<int32_t>(image.size());
+        part.size = part.length + 256;
+        std::memcpy(part.data, image.data(), std::min(image.size(), sizeof part.data));
+        const std::vector<BYTE> m(reinterpret_cast<const BYTE*>(&part),
+                                  reinterpret_cast<const BYTE*>(&part) + part.size);
+        EXPECT_TRUE(Outcome(
+            [&] { return part.size <= kMaxWrappedInner ? client.SendWrapped(m) : client.SendPlain(m); }));
+        EXPECT_EQ(game.dir().read(file), c.written ? std::string(image.begin(), image.end()) : before);
+    }
 }
 
 TEST_F(ClientIntakeTest, EveryMessageStampsTheLastHeardTime) {

@@ -167,8 +167,6 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     slot->dwRulesTimer = dwServerTick + RULES_TIMER_MS;
     slot->nRulesUnitRef[0] = slot->nRulesUnitRef[1] = -1;
     slot->bRulesFlag = 1;
-    slot->pTransWareHouseSend = WareHouseImage;
-    slot->pWareHouseBlock = WareHouseBlock;
     slot->nConnectionSeq = static_cast<int32_t>(ConnectionSequence);
     if (recordBuffer) {
         std::memset(recordBuffer, 0, sizeof(int32_t));

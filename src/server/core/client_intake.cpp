@@ -13,6 +13,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_store.h"
+#include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "world/char_record.h"
 
@@ -126,6 +127,19 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+constexpr int WAREHOUSE_PART_MIN_SIZE = WAREHOUSE_PART_HEADER + 1;
+constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_CHUNK + 256;
+
+// A part of the warehouse the client returns as its window closes; the last one has it written
+// when it checks out.
+int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
+    static sWAREHOUSE_PART part; // the window thread's, under csServerUpdate
+    std::memset(&part, 0, sizeof part);
+    if (!m.Copy(0, m.size(), &part)) return 0;
+    rsRecvWareHouse(player, &part, m.size());
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
@@ -146,6 +160,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      static_cast<int32_t>(sizeof(sRECORD_PART)),
      CLIENT_IN_GAME,
      TakeRecordPart,
+     {}},
+    {MSG_WAREHOUSE_DATA,
+     WAREHOUSE_PART_MIN_SIZE,
+     WAREHOUSE_PART_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHousePart,
      {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);

@@ -61,6 +61,34 @@ struct rsRECORD_STATE {
 };
 static_assert(sizeof(rsRECORD_STATE) == 128);
 
+constexpr int PLAYER_POTION_COUNTERS = 12;
+constexpr int PLAYER_TIMED_ITEMS = 5;   // four boosters and the guard booster
+constexpr int PLAYER_TIMED_ENDS = 16;   // the record's expiry times, in the record module's order
+constexpr int PLAYER_DAY_COUNTERS = 16; // the record's calendar counters, byte for byte
+// What the record module keeps of a player beside its record: the server's own view of the timed
+// effects and potions, and the player's open warehouse.
+struct rsSTORE_STATE {
+    int32_t orbCode;
+    uint32_t dwOrbEnd; // tick count
+    int32_t itemCode[PLAYER_TIMED_ITEMS];
+    uint32_t dwItemEnd[PLAYER_TIMED_ITEMS]; // tick count
+    int32_t timedEnds[PLAYER_TIMED_ENDS];   // calendar seconds
+    int32_t timedGrade;
+    int32_t extraPage;
+    uint8_t counters[PLAYER_DAY_COUNTERS];
+    int32_t potionCounts[PLAYER_POTION_COUNTERS];
+    int32_t bPotionExempt;
+    int32_t bGuidePet; // the PC-room guide pet is out
+    // The warehouse: the parts the client is sending back, and what the server knew when it sent.
+    uint8_t* pWareHouseRecv;
+    int32_t nWareHouseParts;
+    int32_t bWareHouseChecked; // checked since the player connected
+    int32_t bWareHouseSent;
+    int32_t nWareHouseMoney;
+    int32_t nSentGold;
+    int32_t nSentWareHouseMoney;
+};
+
 struct rsPLAYINFO {
     char szServerID[32]; // the server that holds the record file; empty: this one
     char szID[32];       // account id
@@ -152,8 +180,9 @@ struct rsPLAYINFO {
     int32_t RulesPairs[PLAYER_RULES_PAIRS][2];
     char RulesTexts[PLAYER_RULES_PAIRS][PLAYER_RULES_TEXT_SIZE];
     rsRECORD_STATE RecordState;
+    rsSTORE_STATE StoreState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152 - sizeof(rsRECORD_STATE)];
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

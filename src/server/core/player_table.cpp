@@ -12,6 +12,7 @@
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
+#include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -152,6 +153,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     }
     free(p->TransRecordData);
     p->TransRecordData = nullptr;
+    rsFreeWareHouse(p);
     // The gifts not claimed yet go back to the account's gift file before the list goes.
     if (p->pGiftList) rsSaveGiftList(p);
     free(p->pGiftList);

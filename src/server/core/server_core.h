@@ -67,10 +67,8 @@ extern smUNIT* pCurrentUnit;
 // The tick count at which the countdown thread's current wait ends (for the console's status).
 extern DWORD dwCountdownWake;
 
-extern smUNIT* ServerUnits;     // SERVER_UNIT_COUNT
-extern ServerArea* AreaTable;   // SERVER_AREA_COUNT
-extern uint8_t* WareHouseImage; // the two shared warehouse blocks
-extern uint8_t* WareHouseBlock;
+extern smUNIT* ServerUnits;        // SERVER_UNIT_COUNT
+extern ServerArea* AreaTable;      // SERVER_AREA_COUNT
 extern uint8_t* RecordBufferBlock; // PlayerCapacity slices, or none
 
 // The server's entry: the control window, server mode, the tables and data, the listening socket

@@ -7,6 +7,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_validation.h"
+#include "world/experience.h"
 
 #include "win32_file.h"
 #include "win32_profile.h"
@@ -69,6 +70,15 @@ const RecordSetting RecordSettingRows[] = {
     {"expCap", &RecordSettings.expCap, 0, 10000},
     {"scrollRestamp", &RecordSettings.scrollRestamp, 0, 1},
     {"playerReportMode", &RecordSettings.playerReportMode, 0, 2},
+    {"levelReset", &RecordSettings.levelReset, 0, 1},
+    {"levelResetBelow", &RecordSettings.levelResetBelow, 0, LEVEL_MAX},
+    {"levelResetLevel", &RecordSettings.levelResetLevel, 1, LEVEL_MAX},
+    {"levelResetTier", &RecordSettings.levelResetTier, 0, 4},
+    {"premiumState", &RecordSettings.premiumState, 0, 1},
+    {"premiumLevel", &RecordSettings.premiumLevel, 0, LEVEL_MAX + 1},
+    {"premiumFlags", &RecordSettings.premiumFlags, 0, 0x7FFF},
+    {"startField", &RecordSettings.startField, 0, 255},
+    {"potionSetting", &RecordSettings.potionSetting, 0, 0x7FFF},
 };
 
 enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };
@@ -93,6 +103,8 @@ const TextSetting TextSettings[] = {
     {"limitExemptNetworks", ServerHost.limitExemptNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
     {"trustedLinkNetworks", ServerHost.trustedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
     {"admittedLinkNetworks", ServerHost.admittedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"serversRoot", RecordSettings.serversRoot, static_cast<int>(sizeof RecordSettings.serversRoot), "",
+     TEXT_PLAIN},
 };
 
 void SetText(char* field, int size, const char* text) {

@@ -21,6 +21,7 @@
 #include "server/players/player_messages.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
+#include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
@@ -41,8 +42,6 @@ CRITICAL_SECTION csServerUpdate;
 HWND ServerWindow = nullptr;
 smUNIT* ServerUnits = nullptr;
 ServerArea* AreaTable = nullptr;
-uint8_t* WareHouseImage = nullptr;
-uint8_t* WareHouseBlock = nullptr;
 uint8_t* RecordBufferBlock = nullptr;
 
 namespace {
@@ -51,8 +50,6 @@ constexpr char SERVER_CLASS_NAME[] = "GameServerWindow";
 constexpr char SERVER_TITLE[] = "Game Server";
 constexpr int SERVER_ICON = 112;
 constexpr int LOG_PANE_ID = 101;
-constexpr size_t WAREHOUSE_IMAGE_SIZE = 394304;
-constexpr size_t WAREHOUSE_BLOCK_SIZE = 394016;
 
 HINSTANCE ServerInstance = nullptr;
 HWND LogPane = nullptr;
@@ -167,9 +164,7 @@ int AllocServerMemory() {
             new (&ServerUnits[i]) smUNIT();
         std::memset(static_cast<void*>(ServerUnits), 0, sizeof(smUNIT) * SERVER_UNIT_COUNT);
     }
-    WareHouseImage = AllocZeroed<uint8_t>(WAREHOUSE_IMAGE_SIZE);
-    WareHouseBlock = AllocZeroed<uint8_t>(WAREHOUSE_BLOCK_SIZE);
-    if (!PlayerTable || !NoticeRing || !ServerUnits || !WareHouseImage || !WareHouseBlock) {
+    if (!PlayerTable || !NoticeRing || !ServerUnits) {
         Logger::Instance()->Log(LOG_ERROR, "server: the server tables could not be allocated");
         FreeServerMemory();
         return 0;
@@ -178,14 +173,14 @@ int AllocServerMemory() {
 }
 
 int FreeServerMemory() {
+    // Each player's open warehouse is its own.
+    if (PlayerTable)
+        for (int i = 0; i < PlayerCapacity; ++i)
+            rsFreeWareHouse(&PlayerTable[i]);
     free(PlayerTable);
     PlayerTable = nullptr;
     free(NoticeRing);
     NoticeRing = nullptr;
-    free(WareHouseImage);
-    WareHouseImage = nullptr;
-    free(WareHouseBlock);
-    WareHouseBlock = nullptr;
     free(ConnectionAddressBuffer);
     ConnectionAddressBuffer = nullptr;
     FreeSeenSeq();
@@ -411,7 +406,7 @@ void ShutdownGameServer() {
             if (*reinterpret_cast<const int32_t*>(p.lpRecordDataBuff) <= 0) continue;
             if (rsWriteRecordFile(&p, p.szName, p.lpRecordDataBuff) == 1) {
                 rsMergeDropList(&p);
-                rsCheckRecordItems(&p, p.lpRecordDataBuff);
+                rsCheckRecordItems(&p, p.lpRecordDataBuff, 1);
             } else {
                 ++nShutdownSaveFailures;
                 Logger::Instance()->Log(LOG_ERROR, "server: the record of %s was not saved at shutdown",

@@ -9,6 +9,7 @@ struct sRECORD_PART;
 struct sRECORD_GAME;
 struct sCHAR_RECORD;
 struct sITEM_IDENTITY;
+struct smUNITINFO;
 
 // A record of at most this many bytes stays in the player's cache until logout.
 constexpr int RECORD_CACHE_LIMIT = 24576;
@@ -75,14 +76,26 @@ int rsMergeDropList(rsPLAYINFO* player);
 int rsUpdateRecordDropList(void* buffer, const char* name, const sITEM_IDENTITY* list, int count,
                            int moneyMark);
 
-// The record's item check.
-int rsCheckRecordItems(rsPLAYINFO* player, void* record);
+// The record's items and gold, and the warehouse's items and money, against what the server
+// tracks for the player: findings are reported, money beyond what the server allows is taken back
+// and warehouse items nothing tracks are removed (the warehouse file written, except on the
+// shutdown call). 0 when there is nothing to check, else 1.
+int rsCheckRecordItems(rsPLAYINFO* player, void* record, int shutdown = 0);
+// Fills the character part of the item tracking and the potion counters from a record. 1.
+int rsCollectRecordItems(void* record, rsPLAYINFO* player);
+// A record's potion counts against the server's: what the record lacks counts as used. 1.
+int rsCheckPotionCounts(rsPLAYINFO* player, const sRECORD_GAME* game);
 // The server-held potion counts and timed effects written into a record before it is stored.
 int rsPutPotionCounts(rsPLAYINFO* player, sRECORD_GAME* game);
 int rsPutTimedState(rsPLAYINFO* player, sRECORD_GAME* game);
 // While the level gift is on: the player's next gift level and its marker go into an accepted
 // record.
 int rsStoreLevelGiftLevel(rsPLAYINFO* player, sCHAR_RECORD* record);
+// While the level gift is on: the next level of the character's money gift.
+int rsSetNextGiftLevel(rsPLAYINFO* player, smUNITINFO* info);
+// The marker of an event gift (0..2) given to the character: 1 when it exists; and making it.
+int rsHasEventGift(const char* name, int gift);
+int rsMarkEventGift(const char* name, int gift);
 // Writes the player's waiting gifts back to the account's gift file; 0 without an account id or
 // a list.
 int rsSaveGiftList(rsPLAYINFO* player);

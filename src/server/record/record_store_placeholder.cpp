@@ -2,17 +2,17 @@
 #include "server/record/record_store.h"
 #include "server/server_services.h"
 
-// PLACEHOLDER: waits for the record item checks; nothing is checked.
-int rsCheckRecordItems(rsPLAYINFO*, void*) {
+// PLACEHOLDER: waits for the level gift rules; the next gift level stays as it is.
+int rsSetNextGiftLevel(rsPLAYINFO*, smUNITINFO*) {
     return 1;
 }
-// PLACEHOLDER: waits for the potion counts; the record keeps the counts it has.
-int rsPutPotionCounts(rsPLAYINFO*, sRECORD_GAME*) {
+// PLACEHOLDER: waits for the event-gift markers; every gift counts as given.
+int rsHasEventGift(const char*, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the timed effects of a loaded record; the record keeps the times it has.
-int rsPutTimedState(rsPLAYINFO*, sRECORD_GAME*) {
-    return 1;
+// PLACEHOLDER: waits for the event-gift markers; nothing is marked.
+int rsMarkEventGift(const char*, int) {
+    return 0;
 }
 // PLACEHOLDER: waits for the level gift and its setting; the record keeps the marker it has.
 int rsStoreLevelGiftLevel(rsPLAYINFO*, sCHAR_RECORD*) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-sRECORD_SETTINGS RecordSettings = {0, 1, {}, 0, 0, 0, {}};
+sRECORD_SETTINGS RecordSettings = {.recordDebug = 0, .skillRegressionCheck = 1};
 
 namespace {
 
@@ -245,28 +245,36 @@ int ConvertItemSpecialization(sCHAR_RECORD* record, rsPLAYINFO*, const char*) {
     return 1;
 }
 
+int ConvertItemInfoSpecialization(sITEMINFO* info) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(info);
+    uint32_t specialization;
+    std::memcpy(&specialization, bytes + ITEM_SPECIALIZATION_OFFSET, sizeof specialization);
+    if (specialization == 0 || !Expired(*info)) return 0;
+    specialization = ConvertSpecializationValue(specialization);
+    std::memcpy(bytes + ITEM_SPECIALIZATION_OFFSET, &specialization, sizeof specialization);
+    StampItemSerial(info);
+    return 1;
+}
+
+void RestampScroll(sITEMINFO* info) {
+    if (!RecordSettings.scrollRestamp) return;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(info);
+    for (uint32_t code : RestampScrollCodes) {
+        if (info->code != code) continue;
+        StampItemSerial(info);
+        std::memcpy(bytes + ITEM_HEADER_COPY, bytes, 4);
+        std::memcpy(bytes + ITEM_CHECKSUM_COPY, &info->checksum, 4);
+    }
+}
+
 int ConvertItemSpecializationMask(sCHAR_RECORD* record) {
     const int count = record->itemCount;
     if (count < MASK_ITEMS_MIN || count > RECORD_ITEMS_MAX) return ReportConvertFailure();
     std::vector<sRECORD_ITEM> items;
     if (!UnpackItems(record, count, &items)) return ReportConvertFailure();
     for (sRECORD_ITEM& item : items) {
-        sITEMINFO& info = item.info;
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(&info);
-        uint32_t specialization;
-        std::memcpy(&specialization, bytes + ITEM_SPECIALIZATION_OFFSET, sizeof specialization);
-        if (specialization != 0 && Expired(info) && record->game.version < MASK_RECORD_VERSION) {
-            specialization = ConvertSpecializationValue(specialization);
-            std::memcpy(bytes + ITEM_SPECIALIZATION_OFFSET, &specialization, sizeof specialization);
-            StampItemSerial(&info);
-        }
-        if (!RecordSettings.scrollRestamp) continue;
-        for (uint32_t code : RestampScrollCodes) {
-            if (info.code != code) continue;
-            StampItemSerial(&info);
-            std::memcpy(bytes + ITEM_HEADER_COPY, bytes, 4);
-            std::memcpy(bytes + ITEM_CHECKSUM_COPY, &info.checksum, 4);
-        }
+        if (record->game.version < MASK_RECORD_VERSION) ConvertItemInfoSpecialization(&item.info);
+        RestampScroll(&item.info);
     }
     if (!RepackItems(record, items)) return ReportConvertFailure();
     return 1;

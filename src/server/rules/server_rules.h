@@ -36,3 +36,7 @@ int EndTimedEffects();
 int UpdateCastleSiege();
 int AreaEventStep(ServerArea* area);
 int RunRuleNightSpawns(ServerArea* area, int night);
+// The entries of the player's potion list, and the potion counter (0..11) a potion code counts in,
+// -1 for none.
+int GetPotionListCount(const rsPLAYINFO* player);
+int GetPotionCounterIndex(uint32_t code);

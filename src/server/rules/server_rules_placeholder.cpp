@@ -105,3 +105,16 @@ int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
     ServerPlaceholderLog.lastCurseKind = kind;
     return 1;
 }
+// PLACEHOLDER: waits for the potion rules; no player has a potion list.
+int GetPotionListCount(const rsPLAYINFO*) {
+    return 0;
+}
+// PLACEHOLDER: waits for the potion rules; counts by the record's block: families 0x0402, 0x0401
+// and 0x0403, grades 1..4 in the third byte.
+int GetPotionCounterIndex(uint32_t code) {
+    const uint32_t family = code >> 16;
+    const int row = family == 0x0402 ? 0 : family == 0x0401 ? 1 : family == 0x0403 ? 2 : -1;
+    const int grade = static_cast<int>((code >> 8) & 0xFF);
+    if (row < 0 || grade < 1 || grade > 4) return -1;
+    return row * 4 + grade - 1;
+}

@@ -1,0 +1,578 @@
+#include "server/record/warehouse_file.h"
+
+#include "base/logger.h"
+#include "items/item_record.h"
+#include "net/message_codes.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/log/server_logs.h"
+#include "server/record/record_output.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_store.h"
+#include "server/record/record_validation.h"
+#include "world/char_record.h"
+#include "world/item_serial.h"
+#include "world/run_length.h"
+
+#include "win32.h"
+#include "win32_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static_assert(sizeof(sITEM) == WAREHOUSE_SLOT_SIZE);
+static_assert(sizeof(sWAREHOUSE) == WAREHOUSE_BLOCK_SIZE);
+static_assert(WAREHOUSE_HEADER_SIZE + WAREHOUSE_PACK_LIMIT + WAREHOUSE_PADDING <= WAREHOUSE_IMAGE_SIZE);
+
+namespace {
+
+constexpr int OLD_LAYOUT_VERSION = 5;     // images below it hold an older layout
+constexpr int SPECIALIZATION_VERSION = 3; // images below it hold the old specialisation values
+constexpr int MAX_PARTS = (WAREHOUSE_IMAGE_SIZE + WAREHOUSE_PART_CHUNK - 1) / WAREHOUSE_PART_CHUNK;
+constexpr int PART_SIZE_EXTRA = 256;
+constexpr int SEND_FILE_LIMIT = 8192;
+
+sWAREHOUSE_HEADER* HeaderOf(uint8_t* image) {
+    return reinterpret_cast<sWAREHOUSE_HEADER*>(image);
+}
+const sWAREHOUSE_HEADER* HeaderOf(const uint8_t* image) {
+    return reinterpret_cast<const sWAREHOUSE_HEADER*>(image);
+}
+
+uint8_t* ImageOf(rsPLAYINFO* player) {
+    return static_cast<uint8_t*>(player->pTransWareHouseSend);
+}
+uint8_t* BlockOf(rsPLAYINFO* player) {
+    return static_cast<uint8_t*>(player->pWareHouseBlock);
+}
+rsITEM_KEY* WareHouseList(rsPLAYINFO* player) {
+    return player->ItemTrack + PLAYER_TRACKED_ITEMS;
+}
+
+rsITEM_KEY KeyOf(const sITEM& item) {
+    return {static_cast<int32_t>(item.info.code), item.info.serial, item.info.checksum};
+}
+bool SameItemKey(const rsITEM_KEY& a, const rsITEM_KEY& b) {
+    return a.code == b.code && a.key1 == b.key1 && a.key2 == b.key2;
+}
+
+void FillNewImage(uint8_t* image) {
+    std::memset(image, 0, WAREHOUSE_EMPTY_SIZE);
+    sWAREHOUSE_HEADER* header = HeaderOf(image);
+    header->size = WAREHOUSE_EMPTY_SIZE;
+    header->code = MSG_WAREHOUSE_DATA;
+    header->version = WAREHOUSE_BLOCK_VERSION;
+}
+
+// A warehouse file whole (at most capacity bytes); its length, or 0 when missing or longer.
+int ReadWholeFile(const char* path, uint8_t* buffer, int capacity) {
+    FILE* f = win_fopen(path, "rb");
+    if (!f) return 0;
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(capacity), f);
+    const bool more = std::fgetc(f) != EOF;
+    std::fclose(f);
+    if (more) {
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s refused: longer than %d bytes", path, capacity);
+        return 0;
+    }
+    return static_cast<int>(n);
+}
+
+// The header agrees with the bytes the image holds: size = packed length + 288, within them.
+bool ImageFits(const uint8_t* image, int bytes) {
+    if (bytes < WAREHOUSE_HEADER_SIZE) return false;
+    const sWAREHOUSE_HEADER* header = HeaderOf(image);
+    if (header->packedLength < 0 || header->packedLength > bytes - WAREHOUSE_EMPTY_SIZE) return false;
+    return header->size == header->packedLength + WAREHOUSE_EMPTY_SIZE && header->size <= bytes;
+}
+
+bool Occupied(const sITEM& item) {
+    return item.inUse != 0;
+}
+
+// Unpacks the image's stream into a block of blockSize bytes (zeroed first); the bytes written, or
+// -1 when the stream does not fit.
+int UnpackInto(const uint8_t* image, int imageSize, uint8_t* block, int blockSize) {
+    std::memset(block, 0, static_cast<size_t>(blockSize));
+    const int packed = HeaderOf(image)->packedLength;
+    if (packed == 0) return 0;
+    int available = imageSize - WAREHOUSE_HEADER_SIZE;
+    if (packed < available) available = packed;
+    int produced = 0;
+    if (DecodeRLELimit(image + WAREHOUSE_HEADER_SIZE, available, block, blockSize, &produced) < 0) return -1;
+    return produced;
+}
+
+// Packs a converted block behind the source's header fields.
+void PackConverted(const uint8_t* source, uint8_t* image, uint8_t* block) {
+    std::memcpy(image, source, WAREHOUSE_HEADER_SIZE);
+    sWAREHOUSE_HEADER* header = HeaderOf(image);
+    const int packed =
+        EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
+    std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
+    header->packedLength = packed;
+    header->size = packed + WAREHOUSE_EMPTY_SIZE;
+    header->dwChkSum = GetWareHouseChecksum(block);
+}
+
+void SendParts(rsPLAYINFO* player, const uint8_t* image) {
+    const int size = HeaderOf(image)->size;
+    sWAREHOUSE_PART part;
+    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
+        const int length = size - offset < WAREHOUSE_PART_CHUNK ? size - offset : WAREHOUSE_PART_CHUNK;
+        std::memset(&part, 0, sizeof part);
+        part.size = length + PART_SIZE_EXTRA;
+        part.code = MSG_WAREHOUSE_DATA;
+        part.index = index;
+        part.count = GetWarehousePartCount(size);
+        part.length = length;
+        std::memcpy(part.data, image + offset, static_cast<size_t>(length));
+        rsSendToConnection(player->lpsmSock, &part, part.size);
+    }
+}
+
+void SendInfo(rsPLAYINFO* player, int version) {
+    uint8_t info[WAREHOUSE_INFO_SIZE] = {};
+    const int32_t head[3] = {WAREHOUSE_INFO_SIZE, static_cast<int32_t>(MSG_WAREHOUSE_INFO), version};
+    std::memcpy(info, head, sizeof head);
+    std::memcpy(info + 20, player->szID, sizeof player->szID);
+    info[WAREHOUSE_INFO_SIZE - 1] = 0;
+    rsSendToConnection(player->lpsmSock, info, WAREHOUSE_INFO_SIZE);
+}
+
+bool WareHouseFileExists(const char* path) {
+    FILE* f = win_fopen(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The first opening of a connection: the checksum, the backup and the copied-item check. The
+// number of copies found, or -1 for a checksum that does not match.
+int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
+    rsSTORE_STATE& state = player->StoreState;
+    uint8_t* image = ImageOf(player);
+    uint8_t* block = BlockOf(player);
+    state.bWareHouseChecked = 1;
+    std::memset(WareHouseList(player), 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
+    if (HeaderOf(image)->packedLength == 0) return 0;
+    const int32_t computed = UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0
+                                 ? ~HeaderOf(image)->dwChkSum
+                                 : GetWareHouseChecksum(block);
+    if (computed != HeaderOf(image)->dwChkSum) {
+        player->dwDataError |= 1;
+        state.bWareHouseChecked = 0;
+        char text[256];
+        std::snprintf(
+            text, sizeof text,
+            "(Error Check Sum ID: %s ) - dwChkSum:(%d), lpPlayInfo->pTransWareHouseSend->dwChkSum:(%d)",
+            player->szID, computed, HeaderOf(image)->dwChkSum);
+        rsWriteErrorLog(text);
+        return -1;
+    }
+    rsBackupWareHouseFile(player);
+    int copies = 0;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (!Occupied(item)) continue;
+            const rsITEM_KEY key = KeyOf(item);
+            bool copied = false;
+            for (int i = 0; i < PLAYER_TRACKED_ITEMS && !copied; ++i)
+                copied = player->ItemTrack[i].code != 0 && SameItemKey(player->ItemTrack[i], key);
+            if (copied) {
+                rsReportEvent(player, EVENT_ITEM_HELD_TWICE, key.code, key.key1, key.key2, "*WAREHOUSE", 2);
+                ++copies;
+            } else {
+                WareHouseList(player)[page * WAREHOUSE_SHOWN_SLOTS + slot] = key;
+            }
+        }
+    state.nWareHouseMoney = GetWareHouseMoney(block);
+    return copies;
+}
+
+// The returned image's items: each occupied slot must be one the server tracks for the player,
+// each tracked entry standing for one slot only.
+bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
+    std::vector<rsITEM_KEY> tracked(player->ItemTrack, player->ItemTrack + PLAYER_TRACKED_ITEMS +
+                                                           PLAYER_TRACKED_WAREHOUSE_ITEMS);
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_PAGE_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (!Occupied(item)) continue;
+            const rsITEM_KEY key = KeyOf(item);
+            bool found = false;
+            for (rsITEM_KEY& entry : tracked)
+                if (entry.code != 0 && SameItemKey(entry, key)) {
+                    entry.code = 0;
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                Logger::Instance()->Log(LOG_ERROR,
+                                        "data server: the warehouse of %s came back with an item the server "
+                                        "does not track (%08X %d %d); not written",
+                                        player->szID, static_cast<uint32_t>(key.code), key.key1, key.key2);
+                return false;
+            }
+        }
+    return true;
+}
+
+void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
+    rsITEM_KEY* list = WareHouseList(player);
+    std::memset(list, 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (Occupied(item)) list[page * WAREHOUSE_SHOWN_SLOTS + slot] = KeyOf(item);
+        }
+}
+
+// The money of the returned block against what the server holds: true for a good movement (the
+// server's money then follows it).
+bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
+    rsSTORE_STATE& state = player->StoreState;
+    const int32_t stored = reinterpret_cast<const sWAREHOUSE_TAIL*>(block + WAREHOUSE_TAIL_OFFSET)->money;
+    if (stored == 0) return true;
+    bool bad = false;
+    const int64_t money = static_cast<int64_t>(stored) - WAREHOUSE_MONEY_OFFSET;
+    if (stored < WAREHOUSE_MONEY_OFFSET) {
+        rsReportEvent(player, EVENT_WAREHOUSE_NEGATIVE_MONEY, stored, state.nWareHouseMoney, 0);
+        bad = true;
+    } else {
+        const int64_t change = static_cast<int64_t>(state.nWareHouseMoney) - money;
+        if (change > 0 && change > state.nWareHouseMoney) bad = true;
+        if (change < 0 && -change > player->nMoney) bad = true;
+    }
+    if (bad) {
+        rsReportEvent(player, EVENT_RECORD_MONEY, 2, state.nSentWareHouseMoney, static_cast<int32_t>(money));
+        Logger::Instance()->Log(LOG_ERROR,
+                                "data server: the warehouse of %s came back with money %lld it cannot hold "
+                                "(held %d); not written",
+                                player->szID, static_cast<long long>(money), state.nWareHouseMoney);
+        return false;
+    }
+    state.nWareHouseMoney = static_cast<int32_t>(money);
+    return true;
+}
+
+void EndReceive(rsPLAYINFO* player) {
+    std::free(player->StoreState.pWareHouseRecv);
+    player->StoreState.pWareHouseRecv = nullptr;
+    player->StoreState.nWareHouseParts = 0;
+}
+
+// A part refused: nothing of it is copied, and the transfer starts again.
+int RefusePart(rsPLAYINFO* player, const char* why) {
+    Logger::Instance()->Log(LOG_ERROR, "data server: a warehouse part of %s refused: %s", player->szID, why);
+    EndReceive(player);
+    return 0;
+}
+
+// The whole returned image: checked, then written. 1 when written.
+int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int lastGold) {
+    rsSTORE_STATE& state = player->StoreState;
+    uint8_t* current = ImageOf(player);
+    if (!current || !state.bWareHouseSent) {
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s returned a warehouse it was not sent",
+                                player->szID);
+        return 0;
+    }
+    if (!ImageFits(received, bytes)) {
+        Logger::Instance()->Log(
+            LOG_ERROR, "data server: the warehouse of %s came back malformed; not written", player->szID);
+        return 0;
+    }
+    const sWAREHOUSE_HEADER* in = HeaderOf(received);
+    const sWAREHOUSE_HEADER* held = HeaderOf(current);
+    if (in->packedLength == held->packedLength && in->version == held->version &&
+        static_cast<int64_t>(in->money) - WAREHOUSE_MONEY_OFFSET == state.nWareHouseMoney) {
+        rsReportEvent(player, EVENT_WAREHOUSE_UNCHANGED, 2, state.nSentWareHouseMoney, state.nSentGold,
+                      nullptr, state.nWareHouseMoney);
+        return 0;
+    }
+    std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE);
+    if (UnpackInto(received, in->size, block.data(), WAREHOUSE_BLOCK_SIZE) < 0 ||
+        GetWareHouseChecksum(block.data()) != in->dwChkSum) {
+        Logger::Instance()->Log(LOG_ERROR,
+                                "data server: the warehouse of %s came back with a wrong checksum; "
+                                "not written",
+                                player->szID);
+        return 0;
+    }
+    const sWAREHOUSE_TAIL* tail =
+        reinterpret_cast<const sWAREHOUSE_TAIL*>(block.data() + WAREHOUSE_TAIL_OFFSET);
+    if (player->nAdminLevel == 0 && tail->money != 0 &&
+        static_cast<int64_t>(state.nSentGold) + state.nSentWareHouseMoney !=
+            static_cast<int64_t>(tail->money) - WAREHOUSE_MONEY_OFFSET + lastGold)
+        rsReportEvent(player, EVENT_MONEY_NOT_KEPT, state.nSentGold, state.nSentWareHouseMoney,
+                      tail->money - WAREHOUSE_MONEY_OFFSET, nullptr, lastGold);
+    if (!ItemsTracked(player, block.data())) return 0;
+    const int32_t moneyBefore = state.nWareHouseMoney;
+    if (!MoneyMoves(player, block.data())) return 0;
+    if (!rsWriteWareHouseFile(player->szID, received)) {
+        state.nWareHouseMoney = moneyBefore;
+        Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s could not be written",
+                                player->szID);
+        return 0;
+    }
+    RebuildWareHouseList(player, block.data());
+    return 1;
+}
+
+} // namespace
+
+int32_t GetWareHouseChecksum(const uint8_t* block) {
+    return static_cast<int32_t>(GetWarehouseSum(reinterpret_cast<const sWAREHOUSE*>(block)));
+}
+
+sITEM* GetWareHouseSlot(uint8_t* block, int page, int slot) {
+    return reinterpret_cast<sITEM*>(block + page * WAREHOUSE_PAGE_SIZE + slot * WAREHOUSE_SLOT_SIZE);
+}
+
+int GetWareHouseMoney(const uint8_t* block) {
+    const int32_t stored = reinterpret_cast<const sWAREHOUSE_TAIL*>(block + WAREHOUSE_TAIL_OFFSET)->money;
+    return stored == 0 ? 0 : stored - WAREHOUSE_MONEY_OFFSET;
+}
+
+int rsAllocWareHouse(rsPLAYINFO* player) {
+    if (!player) return 0;
+    if (!player->pTransWareHouseSend) player->pTransWareHouseSend = std::calloc(1, WAREHOUSE_IMAGE_SIZE);
+    if (!player->pWareHouseBlock) player->pWareHouseBlock = std::calloc(1, WAREHOUSE_BLOCK_SIZE);
+    if (player->pTransWareHouseSend && player->pWareHouseBlock) return 1;
+    rsFreeWareHouse(player);
+    return 0;
+}
+
+void rsFreeWareHouse(rsPLAYINFO* player) {
+    if (!player) return;
+    std::free(player->pTransWareHouseSend);
+    std::free(player->pWareHouseBlock);
+    player->pTransWareHouseSend = player->pWareHouseBlock = nullptr;
+    player->StoreState.bWareHouseSent = 0;
+    EndReceive(player);
+}
+
+int rsUnpackWareHouse(const uint8_t* image, int imageSize, uint8_t* block) {
+    if (!image || !block || !ImageFits(image, imageSize)) return 0;
+    return UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0 ? 0 : 1;
+}
+
+int rsPackWareHouse(uint8_t* block, uint8_t* image, int verify) {
+    if (!image || !block || bServerStopped) return 0;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            sITEM* item = GetWareHouseSlot(block, page, slot);
+            if (!Occupied(*item)) std::memset(static_cast<void*>(item), 0, WAREHOUSE_SLOT_SIZE);
+        }
+    const int32_t sum = GetWareHouseChecksum(block);
+    sWAREHOUSE_HEADER* header = HeaderOf(image);
+    if (verify && sum != header->dwChkSum) return 0;
+    const int packed =
+        EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
+    std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
+    header->packedLength = packed;
+    header->code = MSG_WAREHOUSE_DATA;
+    header->dwChkSum = sum;
+    header->size = packed + WAREHOUSE_EMPTY_SIZE;
+    header->version = WAREHOUSE_BLOCK_VERSION;
+    header->zero14 = 0;
+    header->gold = 0;
+    std::memset(header->zero24, 0, sizeof header->zero24);
+    return 1;
+}
+
+int rsReadWareHouseFile(const char* accountId, uint8_t* image) {
+    char path[RECORD_PATH_SIZE];
+    if (!image || !GetWareHousePath(accountId, path)) return 0;
+    const int n = ReadWholeFile(path, image, WAREHOUSE_IMAGE_SIZE);
+    if (n == 0) return 0;
+    // An older layout is read again whole by its converter.
+    if (n >= WAREHOUSE_HEADER_SIZE && HeaderOf(image)->version < OLD_LAYOUT_VERSION) return n;
+    if (!ImageFits(image, n)) {
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s refused: its size does not fit its packed length",
+                                path);
+        return 0;
+    }
+    return n;
+}
+
+int rsWriteWareHouseFile(const char* accountId, const uint8_t* image) {
+    char path[RECORD_PATH_SIZE];
+    if (!image || !GetWareHousePath(accountId, path)) return 0;
+    const int size = HeaderOf(image)->size;
+    if (size < WAREHOUSE_EMPTY_SIZE || size > WAREHOUSE_IMAGE_SIZE) return 0;
+    return rsWriteDataFile(path, image, size);
+}
+
+int rsBackupWareHouseFile(rsPLAYINFO* player) {
+    char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];
+    if (!player || !GetWareHousePath(player->szID, path) || !GetWareHouseBackupPath(player->szID, backup))
+        return 0;
+    std::vector<uint8_t> bytes(WAREHOUSE_OLD_IMAGE_SIZE);
+    const int n = ReadWholeFile(path, bytes.data(), WAREHOUSE_OLD_IMAGE_SIZE);
+    if (n == 0) return 0;
+    return rsWriteDataFile(backup, bytes.data(), n);
+}
+
+int rsSendWareHouseFile(rsPLAYINFO* player, const char* accountId, int serverNumber) {
+    if (!player) return 0;
+    char path[SERVER_RECORD_PATH_SIZE];
+    if (serverNumber > 1000) {
+        char local[RECORD_PATH_SIZE];
+        if (!GetWareHousePath(accountId, local)) return 0;
+        // The same tree below another server's folder: "<root>\<number>\" before the "DataServer\" part's
+        // remainder.
+        const char* below = std::strchr(local, '\\');
+        if (!below || !RecordSettings.serversRoot[0]) return 0;
+        const int n =
+            std::snprintf(path, sizeof path, "%s\\%d%s", RecordSettings.serversRoot, serverNumber, below);
+        if (n < 0 || n >= static_cast<int>(sizeof path)) return 0;
+    } else if (!GetWareHousePath(accountId, path)) {
+        return 0;
+    }
+    std::vector<uint8_t> image(WAREHOUSE_IMAGE_SIZE);
+    const int n = ReadWholeFile(path, image.data(), WAREHOUSE_IMAGE_SIZE);
+    if (n < WAREHOUSE_HEADER_SIZE) return 0;
+    player->StoreState.bWareHouseChecked = 0;
+    int size = HeaderOf(image.data())->size;
+    if (size > SEND_FILE_LIMIT) size = SEND_FILE_LIMIT;
+    if (size > n) size = n;
+    if (size < WAREHOUSE_HEADER_SIZE) size = WAREHOUSE_HEADER_SIZE;
+    HeaderOf(image.data())->size = size;
+    rsSendToConnection(player->lpsmSock, image.data(), size);
+    return 1;
+}
+
+int rsConvertOldWareHouse(const uint8_t* oldImage, int imageSize, uint8_t* image, uint8_t* block) {
+    if (imageSize < WAREHOUSE_HEADER_SIZE) return 0;
+    std::vector<uint8_t> old(WAREHOUSE_OLD_BLOCK_SIZE);
+    if (UnpackInto(oldImage, imageSize, old.data(), WAREHOUSE_OLD_BLOCK_SIZE) < 0) return 0;
+    std::memset(block, 0, WAREHOUSE_BLOCK_SIZE);
+    std::memcpy(block + WAREHOUSE_TAIL_OFFSET, old.data() + WAREHOUSE_OLD_BLOCK_SIZE - WAREHOUSE_TAIL_SIZE,
+                WAREHOUSE_TAIL_SIZE);
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const uint8_t* from = old.data() + (page * WAREHOUSE_PAGE_SLOTS + slot) * WAREHOUSE_OLD_SLOT_SIZE;
+            const sITEM* item = reinterpret_cast<const sITEM*>(from);
+            int32_t stamp;
+            std::memcpy(&stamp, from + WAREHOUSE_OLD_TIME_OFFSET, sizeof stamp);
+            // An item stamped after now cannot be genuine.
+            if (!Occupied(*item) || stamp >= dwServerClock) continue;
+            std::memcpy(GetWareHouseSlot(block, page, slot), from, WAREHOUSE_SLOT_SIZE);
+        }
+    PackConverted(oldImage, image, block);
+    return 1;
+}
+
+int rsConvertOnePageWareHouse(const uint8_t* oldImage, int imageSize, uint8_t* image, uint8_t* block) {
+    if (imageSize < WAREHOUSE_HEADER_SIZE) return 0;
+    std::vector<uint8_t> old(WAREHOUSE_ONE_PAGE_BLOCK_SIZE);
+    if (UnpackInto(oldImage, imageSize, old.data(), WAREHOUSE_ONE_PAGE_BLOCK_SIZE) < 0) return 0;
+    std::memset(block, 0, WAREHOUSE_BLOCK_SIZE);
+    std::memcpy(block + WAREHOUSE_TAIL_OFFSET, old.data() + WAREHOUSE_PAGE_SIZE, WAREHOUSE_TAIL_SIZE);
+    std::memcpy(GetWareHouseSlot(block, 1, 0), old.data(), WAREHOUSE_SHOWN_SLOTS * WAREHOUSE_SLOT_SIZE);
+    PackConverted(oldImage, image, block);
+    return 1;
+}
+
+int rsConvertWareHouseSpecialization(uint8_t* image, uint8_t* block) {
+    if (!image || !block || HeaderOf(image)->version >= SPECIALIZATION_VERSION) return 0;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            sITEM* item = GetWareHouseSlot(block, page, slot);
+            if (!Occupied(*item)) continue;
+            if (!ConvertItemInfoSpecialization(&item->info)) RestampScroll(&item->info);
+        }
+    PackConverted(image, image, block);
+    return 1;
+}
+
+int rsLoadWareHouseData(rsPLAYINFO* player) {
+    if (!player || !rsAllocWareHouse(player)) return 0;
+    rsSTORE_STATE& state = player->StoreState;
+    uint8_t* image = ImageOf(player);
+    uint8_t* block = BlockOf(player);
+    std::memset(image, 0, WAREHOUSE_IMAGE_SIZE);
+    std::memset(block, 0, WAREHOUSE_BLOCK_SIZE);
+    char path[RECORD_PATH_SIZE];
+    if (!GetWareHousePath(player->szID, path)) return 0;
+    const bool exists = WareHouseFileExists(path);
+    int imageSize = WAREHOUSE_EMPTY_SIZE;
+    if (!exists) {
+        FillNewImage(image);
+    } else {
+        imageSize = rsReadWareHouseFile(player->szID, image);
+        if (imageSize == 0) return 0;
+        if (HeaderOf(image)->version < OLD_LAYOUT_VERSION) {
+            std::vector<uint8_t> old(WAREHOUSE_OLD_IMAGE_SIZE);
+            const int n = ReadWholeFile(path, old.data(), WAREHOUSE_OLD_IMAGE_SIZE);
+            if (n < WAREHOUSE_HEADER_SIZE) return 0;
+            std::vector<uint8_t> probe(WAREHOUSE_OLD_BLOCK_SIZE);
+            const int produced = UnpackInto(old.data(), n, probe.data(), WAREHOUSE_OLD_BLOCK_SIZE);
+            const int converted = produced >= 0 && produced <= WAREHOUSE_ONE_PAGE_BLOCK_SIZE
+                                      ? rsConvertOnePageWareHouse(old.data(), n, image, block)
+                                      : rsConvertOldWareHouse(old.data(), n, image, block);
+            if (!converted) return 0;
+            if (HeaderOf(image)->version < SPECIALIZATION_VERSION)
+                rsConvertWareHouseSpecialization(image, block);
+            imageSize = HeaderOf(image)->size;
+        }
+    }
+    sWAREHOUSE_HEADER* header = HeaderOf(image);
+    const int result = header->money;
+    header->money = header->gold = 0;
+    int copies = 0;
+    if (!state.bWareHouseChecked) {
+        copies = CheckFirstOpening(player, imageSize);
+        if (copies < 0) return 0;
+    }
+    state.nSentWareHouseMoney = 0;
+    if (header->packedLength != 0) {
+        if (UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0) return 0;
+        state.nSentWareHouseMoney = GetWareHouseMoney(block);
+    }
+    state.nSentGold = player->CharInfo.money;
+    if (copies > 0) {
+        rsPackWareHouse(block, image, 0);
+        if (exists) rsWriteWareHouseFile(player->szID, image);
+        char text[128];
+        std::snprintf(text, sizeof text, "rsLoadWareHouseData( ID: %s ) - CopiedItemFlag:(%d)", player->szID,
+                      copies);
+        rsWriteErrorLog(text);
+        return 0;
+    }
+    SendParts(player, image);
+    state.bWareHouseSent = 1;
+    if (state.bWareHouseChecked) SendInfo(player, header->version);
+    return result;
+}
+
+int rsRecvWareHouse(rsPLAYINFO* player, const sWAREHOUSE_PART* part, int messageSize) {
+    if (!player || !part || messageSize < WAREHOUSE_PART_HEADER) return 0;
+    rsSTORE_STATE& state = player->StoreState;
+    const int length = part->length;
+    if (length < 1 || length > WAREHOUSE_PART_CHUNK || messageSize < WAREHOUSE_PART_HEADER + length)
+        return RefusePart(player, "its length does not fit");
+    if (part->index < 0 || part->count < 0 || part->count > MAX_PARTS ||
+        part->index >= (part->count == 0 ? 1 : part->count) ||
+        part->index * WAREHOUSE_PART_CHUNK + length > WAREHOUSE_IMAGE_SIZE)
+        return RefusePart(player, "its index lies outside the image");
+    if (part->index != state.nWareHouseParts) return RefusePart(player, "out of order");
+    if (part->index == 0) {
+        EndReceive(player);
+        state.pWareHouseRecv = static_cast<uint8_t*>(std::calloc(1, WAREHOUSE_IMAGE_SIZE));
+        if (!state.pWareHouseRecv) return 0;
+    }
+    std::memcpy(state.pWareHouseRecv + part->index * WAREHOUSE_PART_CHUNK, part->data,
+                static_cast<size_t>(length));
+    ++state.nWareHouseParts;
+    if (state.nWareHouseParts < part->count) return 0;
+    TakeReturnedImage(player, state.pWareHouseRecv, part->index * WAREHOUSE_PART_CHUNK + length, part->gold);
+    // The window has closed: the player's warehouse goes until it is opened again.
+    rsFreeWareHouse(player);
+    return 0;
+}

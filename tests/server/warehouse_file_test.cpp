@@ -1,0 +1,370 @@
+// The warehouse: its checksum, opening it (new, stored, converted, failing its checks) and sending
+// it in parts, and taking it back from the client only when it checks out.
+#include "record_fixture.h"
+
+#include "net/message_codes.h"
+#include "server/record/record_store.h"
+
+namespace {
+
+using namespace record_test;
+
+sWAREHOUSE_HEADER* HeaderOf(std::vector<uint8_t>& image) {
+    return reinterpret_cast<sWAREHOUSE_HEADER*>(image.data());
+}
+
+// The image cut into the parts a client sends back, each with the gold it states.
+std::vector<sWAREHOUSE_PART> ReturnedParts(const std::vector<uint8_t>& image, int gold = 0) {
+    std::vector<sWAREHOUSE_PART> parts;
+    const int size = static_cast<int>(image.size());
+    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
+        sWAREHOUSE_PART part = {};
+        part.length = std::min(WAREHOUSE_PART_CHUNK, size - offset);
+        part.size = part.length + 256;
+        part.code = MSG_WAREHOUSE_DATA;
+        part.index = index;
+        part.count = GetWarehousePartCount(size);
+        part.gold = gold;
+        std::memcpy(part.data, image.data() + offset, static_cast<size_t>(part.length));
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+class WareHouseTest : public RecordFixture {
+  protected:
+    void Track(rsPLAYINFO* p, int index, uint32_t code, int32_t serial, int32_t checksum) {
+        p->ItemTrack[index] = {static_cast<int32_t>(code), serial, checksum};
+    }
+    void Return(rsPLAYINFO* p, const std::vector<uint8_t>& image, int gold = 0) {
+        for (const sWAREHOUSE_PART& part : ReturnedParts(image, gold))
+            EXPECT_EQ(rsRecvWareHouse(p, &part, part.size), 0);
+    }
+    // The parts and the info message sent by an opening.
+    std::vector<std::vector<uint8_t>> PartsSent() {
+        std::vector<std::vector<uint8_t>> parts;
+        for (const auto& m : SentMessages())
+            if (static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_DATA) parts.push_back(m);
+        return parts;
+    }
+    int InfoSent() {
+        int n = 0;
+        for (const auto& m : SentMessages())
+            n += static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_INFO;
+        return n;
+    }
+    std::string file() { return WareHouseFile(); }
+};
+
+TEST(WareHouseChecksumTest, EachByteCountsSignedTimesItsPlace) {
+    struct Case {
+        int offset;
+        uint8_t value;
+        int32_t sum;
+    } cases[] = {{0, 0xFF, -1},
+                 {1, 0xFF, -2},
+                 {0, 0x01, 1},
+                 {9, 0x02, 20},
+                 {WAREHOUSE_BLOCK_SIZE - 1, 0x01, WAREHOUSE_BLOCK_SIZE}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE, 0);
+        block[static_cast<size_t>(c.offset)] = c.value;
+        EXPECT_EQ(GetWareHouseChecksum(block.data()), c.sum) << c.offset;
+    }
+    std::vector<uint8_t> full(WAREHOUSE_BLOCK_SIZE, 0xFF);
+    int64_t expected = 0;
+    for (int64_t i = 1; i <= WAREHOUSE_BLOCK_SIZE; ++i)
+        expected -= i;
+    EXPECT_EQ(GetWareHouseChecksum(full.data()), static_cast<int32_t>(static_cast<uint32_t>(expected)));
+}
+
+TEST(WareHousePartsTest, AnImageGoesInPartsOf7936Bytes) {
+    struct Case {
+        int size, count;
+    } cases[] = {
+        {288, 0}, {7935, 0}, {7936, 1}, {7937, 2}, {15872, 2}, {15873, 3}, {WAREHOUSE_IMAGE_SIZE, 50}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetWarehousePartCount(c.size), c.count) << c.size;
+}
+
+TEST_F(WareHouseTest, ANewAccountGetsAnEmptyImageInOnePart) {
+    EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
+    const auto parts = PartsSent();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(WordAt(parts[0], 0), 288 + 256);
+    EXPECT_EQ(WordAt(parts[0], 12), 0);
+    EXPECT_EQ(WordAt(parts[0], 16), 288);
+    EXPECT_EQ(WordAt(parts[0], 56), 288) << "the image's size";
+    EXPECT_EQ(WordAt(parts[0], 56 + 12) & 0xFFFF, WAREHOUSE_BLOCK_VERSION);
+    ASSERT_EQ(InfoSent(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(SentMessages().back().data()) + 20), "acct1");
+    EXPECT_EQ(player->StoreState.bWareHouseSent, 1);
+    EXPECT_FALSE(file().size()) << "nothing is written by opening";
+}
+
+TEST_F(WareHouseTest, AnImageOf15872BytesGoesInTwoParts) {
+    // A stored stream of literal runs of zero bytes, 15,584 packed bytes in all.
+    std::vector<uint8_t> image(15872, 0);
+    sWAREHOUSE_HEADER* h = HeaderOf(image);
+    h->size = 15872;
+    h->code = MSG_WAREHOUSE_DATA;
+    h->version = WAREHOUSE_BLOCK_VERSION;
+    h->packedLength = 15872 - 288;
+    uint8_t* stream = image.data() + WAREHOUSE_HEADER_SIZE;
+    std::memcpy(stream, &h->packedLength, 4);
+    int at = 4;
+    while (at < h->packedLength) {
+        const int run = std::min(127, h->packedLength - at - 1);
+        stream[at] = static_cast<uint8_t>(run);
+        at += run + 1;
+    }
+    WriteWareHouseFile(image);
+    EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
+    const auto parts = PartsSent();
+    ASSERT_EQ(parts.size(), 2u);
+    for (const auto& part : parts) {
+        EXPECT_EQ(WordAt(part, 12), 2);
+        EXPECT_EQ(WordAt(part, 16), 7936);
+    }
+}
+
+TEST_F(WareHouseTest, OpeningGivesTheStoredValueAndTracksTheItems) {
+    std::vector<uint8_t> image = ImageOf(MakeBlock({{1, 4, SWORD, 5, 6}}, 700));
+    HeaderOf(image)->money = 1234;
+    HeaderOf(image)->gold = 99;
+    WriteWareHouseFile(image);
+    EXPECT_EQ(rsLoadWareHouseData(player.get()), 1234);
+    const rsITEM_KEY& entry = player->ItemTrack[PLAYER_TRACKED_ITEMS + 81 + 4];
+    EXPECT_EQ(entry.key1, 5);
+    EXPECT_EQ(player->StoreState.nWareHouseMoney, 700);
+    EXPECT_EQ(player->StoreState.nSentWareHouseMoney, 700);
+    char backup[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetWareHouseBackupPath("acct1", backup), 1);
+    EXPECT_EQ(ReadFile(backup), file()) << "the first opening backs the file up";
+    const auto parts = PartsSent();
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(WordAt(parts[0], 56 + 16), 0) << "offsets 16 and 20 go out zeroed";
+    EXPECT_EQ(WordAt(parts[0], 56 + 20), 0);
+}
+
+TEST_F(WareHouseTest, AWrongChecksumOrACopiedItemStopsTheOpening) {
+    std::vector<uint8_t> bad = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}));
+    HeaderOf(bad)->dwChkSum += 1;
+    WriteWareHouseFile(bad);
+    EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
+    EXPECT_TRUE(SentMessages().empty());
+    EXPECT_EQ(player->dwDataError & 1, 1);
+    EXPECT_EQ(player->StoreState.bWareHouseChecked, 0);
+
+    player->dwDataError = 0;
+    WriteWareHouseFile(ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}})));
+    Track(player.get(), 9, SWORD, 5, 6); // also carried: a copy
+    EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
+    EXPECT_TRUE(SentMessages().empty());
+    EXPECT_EQ(CountRecordEvents(EVENT_ITEM_HELD_TWICE), 1);
+    EXPECT_EQ(player->ItemTrack[PLAYER_TRACKED_ITEMS].code, 0);
+    // The checks ran for this connection: the second opening sends it.
+    rsLoadWareHouseData(player.get());
+    EXPECT_EQ(PartsSent().size(), 1u);
+}
+
+TEST_F(WareHouseTest, AFileLongerThanAnImageOrWithAWrongSizeIsRefused) {
+    std::vector<uint8_t> image = ImageOf(MakeBlock({}, 10));
+    std::vector<uint8_t> wrongSize = image;
+    HeaderOf(wrongSize)->size += 4;
+    std::vector<uint8_t> tooLong(WAREHOUSE_IMAGE_SIZE + 1, 0);
+    std::memcpy(tooLong.data(), image.data(), image.size());
+    for (const auto& bytes : {wrongSize, tooLong}) {
+        WriteWareHouseFile(bytes);
+        EXPECT_EQ(rsLoadWareHouseData(player.get()), 0);
+        EXPECT_TRUE(SentMessages().empty());
+    }
+}
+
+TEST_F(WareHouseTest, AnOlderLayoutIsConvertedAndDropsItemsStampedAhead) {
+    std::vector<uint8_t> old(WAREHOUSE_OLD_BLOCK_SIZE, 0);
+    auto slot = [&](int page, int index) {
+        return old.data() + (page * 100 + index) * WAREHOUSE_OLD_SLOT_SIZE;
+    };
+    struct Case {
+        int page, index;
+        int32_t stamp;
+        bool kept;
+    } cases[] = {{0, 1, 1000, true}, {0, 2, 1800000000, false}, {4, 80, 5, true}, {4, 81, 5, false}};
+    for (const Case& c : cases) {
+        sITEM* item = reinterpret_cast<sITEM*>(slot(c.page, c.index));
+        item->inUse = 1;
+        item->info.code = SHIELD;
+        item->info.serial = c.index;
+        std::memcpy(slot(c.page, c.index) + WAREHOUSE_OLD_TIME_OFFSET, &c.stamp, 4);
+    }
+    const int32_t money = 300 + WAREHOUSE_MONEY_OFFSET;
+    std::memcpy(old.data() + WAREHOUSE_OLD_BLOCK_SIZE - 16, &money, 4);
+    std::vector<uint8_t> image(WAREHOUSE_OLD_IMAGE_SIZE, 0);
+    const int packed = EncodeRLE(old.data(), image.data() + 48, WAREHOUSE_OLD_BLOCK_SIZE);
+    HeaderOf(image)->packedLength = packed;
+    HeaderOf(image)->size = packed + 288;
+    HeaderOf(image)->code = MSG_WAREHOUSE_DATA;
+    HeaderOf(image)->version = 4;
+    image.resize(static_cast<size_t>(packed + 288));
+    WriteWareHouseFile(image);
+    rsLoadWareHouseData(player.get());
+    ASSERT_FALSE(PartsSent().empty());
+    uint8_t* block = static_cast<uint8_t*>(player->pWareHouseBlock);
+    for (const Case& c : cases)
+        EXPECT_EQ(GetWareHouseSlot(block, c.page, c.index)->inUse != 0, c.kept) << c.page << "/" << c.index;
+    EXPECT_EQ(GetWareHouseMoney(block), 300);
+}
+
+TEST_F(WareHouseTest, ReservedNamesKeepTheirFilesUnderAMarkedName) {
+    for (const char* id : {"com5", "con"}) {
+        char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];
+        ASSERT_EQ(GetWareHousePath(id, path), 1);
+        ASSERT_EQ(GetWareHouseBackupPath(id, backup), 1);
+        const std::string marked = std::string("\xEF\xBC\x83") + id + ".dat";
+        EXPECT_NE(std::string(path).find("DataServer\\warehouse\\"), std::string::npos);
+        EXPECT_EQ(std::string(path).substr(std::string(path).size() - marked.size()), marked);
+        EXPECT_NE(std::string(backup).find("warehouse_backup"), std::string::npos);
+        std::strcpy(player->szID, id);
+        const std::vector<uint8_t> image = ImageOf(MakeBlock({}, 5));
+        ASSERT_EQ(rsWriteWareHouseFile(id, image.data()), 1);
+        EXPECT_EQ(ReadFile(path).size(), image.size());
+        EXPECT_EQ(rsBackupWareHouseFile(player.get()), 1);
+        EXPECT_EQ(ReadFile(backup), ReadFile(path));
+    }
+}
+
+TEST_F(WareHouseTest, AReturnThatChecksOutIsWritten) {
+    WriteWareHouseFile(ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100)));
+    player->nMoney = 1000;
+    Track(player.get(), 3, SHIELD, 7, 8); // carried, put into the warehouse
+    rsLoadWareHouseData(player.get());
+    const std::vector<uint8_t> back = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {3, 10, SHIELD, 7, 8}}, 600));
+    Return(player.get(), back, 400);
+    EXPECT_EQ(file(), std::string(back.begin(), back.end()));
+    EXPECT_EQ(player->StoreState.nWareHouseMoney, 600);
+    EXPECT_EQ(player->ItemTrack[PLAYER_TRACKED_ITEMS + 3 * 81 + 10].key1, 7);
+    EXPECT_EQ(player->pTransWareHouseSend, nullptr) << "the closed warehouse is released";
+}
+
+TEST_F(WareHouseTest, AnUnchangedReturnIsNotWritten) {
+    const std::vector<uint8_t> image = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
+    WriteWareHouseFile(image);
+    rsLoadWareHouseData(player.get());
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetWareHousePath("acct1", path), 1);
+    ASSERT_EQ(std::remove(game.dir().file(Slashes(path)).c_str()), 0);
+    std::vector<uint8_t> back = image;
+    HeaderOf(back)->money = 100 + WAREHOUSE_MONEY_OFFSET;
+    Return(player.get(), back);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(CountRecordEvents(EVENT_WAREHOUSE_UNCHANGED), 1);
+}
+
+TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
+    const std::vector<uint8_t> stored = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
+    const std::vector<uint8_t> untracked =
+        ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {0, 1, SHIELD, 70, 80}}, 100));
+    const std::vector<uint8_t> twice = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}, {2, 0, SWORD, 5, 6}}, 100));
+    const std::vector<uint8_t> rich = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100 + 5000));
+    std::vector<uint8_t> negativeBlock = MakeBlock({{0, 0, SWORD, 5, 6}});
+    const int32_t belowOffset = WAREHOUSE_MONEY_OFFSET - 50;
+    std::memcpy(negativeBlock.data() + WAREHOUSE_TAIL_OFFSET, &belowOffset, 4);
+    const std::vector<uint8_t> negativeMoney = ImageOf(negativeBlock);
+    std::vector<uint8_t> wrongSum = ImageOf(MakeBlock({{1, 1, SWORD, 5, 6}}, 100));
+    HeaderOf(wrongSum)->dwChkSum ^= 0x10;
+    struct Case {
+        const char* what;
+        std::vector<sWAREHOUSE_PART> parts;
+    };
+    auto beyond = ReturnedParts(untracked);
+    beyond[0].index = 60;
+    auto bigger = ReturnedParts(untracked);
+    bigger[0].length = 7937;
+    Case cases[] = {
+        {"an untracked item", ReturnedParts(untracked)},
+        {"one item in two slots", ReturnedParts(twice)},
+        {"money above what the player had", ReturnedParts(rich)},
+        {"negative money", ReturnedParts(negativeMoney)},
+        {"a wrong checksum", ReturnedParts(wrongSum)},
+        {"a part beyond the buffer", beyond},
+        {"a part longer than a part", bigger},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWareHouseFile(stored);
+        player->nMoney = 1000;
+        rsLoadWareHouseData(player.get());
+        for (const sWAREHOUSE_PART& part : c.parts)
+            rsRecvWareHouse(player.get(), &part, part.size);
+        EXPECT_EQ(file(), std::string(stored.begin(), stored.end()));
+        EXPECT_EQ(player->StoreState.nWareHouseMoney, 100);
+    }
+    // Parts out of order: the transfer starts again; nothing is copied.
+    {
+        WriteWareHouseFile(stored);
+        rsLoadWareHouseData(player.get());
+        const std::vector<uint8_t> big(20000, 1);
+        auto parts = ReturnedParts(big);
+        ASSERT_EQ(parts.size(), 3u);
+        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[0], parts[0].size), 0);
+        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[2], parts[2].size), 0);
+        EXPECT_EQ(player->StoreState.pWareHouseRecv, nullptr);
+        EXPECT_EQ(player->StoreState.nWareHouseParts, 0);
+        // A message shorter than the length it states.
+        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[0], 56 + 100), 0);
+        EXPECT_EQ(player->StoreState.pWareHouseRecv, nullptr);
+        EXPECT_EQ(file(), std::string(stored.begin(), stored.end()));
+    }
+}
+
+TEST_F(WareHouseTest, AReturnNeverSentIsNotWritten) {
+    const std::vector<uint8_t> stored = ImageOf(MakeBlock({}, 100));
+    WriteWareHouseFile(stored);
+    Return(player.get(), ImageOf(MakeBlock({}, 50)));
+    EXPECT_EQ(file(), std::string(stored.begin(), stored.end()));
+}
+
+TEST_F(WareHouseTest, TwoPlayersWithOpenWareHousesKeepTheirOwn) {
+    std::unique_ptr<rsPLAYINFO, RecordFreeDeleter> other(
+        static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO))));
+    std::strcpy(other->szID, "acct2");
+    other->lpsmSock = FakeConnection();
+    other->nMoney = player->nMoney = 1000;
+    const std::vector<uint8_t> mine = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
+    const std::vector<uint8_t> theirs =
+        ImageOf(MakeBlock({{0, 0, SHIELD, 8, 9}, {0, 1, SHIELD, 10, 11}}, 300));
+    WriteWareHouseFile(mine, "acct1");
+    WriteWareHouseFile(theirs, "acct2");
+    rsLoadWareHouseData(player.get());
+    rsLoadWareHouseData(other.get());
+    EXPECT_NE(player->pTransWareHouseSend, other->pTransWareHouseSend);
+    // Each gives back its own, changed: each file gets its own.
+    const std::vector<uint8_t> myBack = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 150));
+    const std::vector<uint8_t> theirBack = ImageOf(MakeBlock({{0, 1, SHIELD, 10, 11}}, 300));
+    Return(player.get(), myBack);
+    Return(other.get(), theirBack);
+    EXPECT_EQ(WareHouseFile("acct1"), std::string(myBack.begin(), myBack.end()));
+    EXPECT_EQ(WareHouseFile("acct2"), std::string(theirBack.begin(), theirBack.end()));
+    rsFreeWareHouse(other.get());
+}
+
+TEST_F(WareHouseTest, PackingZeroesFreeSlotsAndCanVerify) {
+    std::vector<uint8_t> block = MakeBlock({{0, 0, SWORD, 5, 6}});
+    GetWareHouseSlot(block.data(), 0, 1)->x = 77; // a free slot with leftovers
+    std::vector<uint8_t> image(WAREHOUSE_IMAGE_SIZE, 0);
+    HeaderOf(image)->money = 55;
+    EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 1), 0) << "the image's checksum differs";
+    ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
+    EXPECT_EQ(GetWareHouseSlot(block.data(), 0, 1)->x, 0);
+    EXPECT_EQ(HeaderOf(image)->money, 55) << "kept";
+    EXPECT_EQ(HeaderOf(image)->size, HeaderOf(image)->packedLength + 288);
+    EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 1), 1);
+    std::vector<uint8_t> back(WAREHOUSE_BLOCK_SIZE);
+    ASSERT_EQ(rsUnpackWareHouse(image.data(), HeaderOf(image)->size, back.data()), 1);
+    EXPECT_EQ(back, block);
+    ScopedValue<int> stopped{bServerStopped, 1};
+    EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 0);
+}
+
+} // namespace
