@@ -121,9 +121,9 @@ void Question(CLANEntity_JOIN& window) {
 // State 63: the inviter registers the character that accepted.
 void Register(CLANEntity_JOIN& window) {
     const bool done = ClanWebStep([] {
-        ClanAuthWorker.QueueJoinClanMember(cldata.szID, cldata.gserver, cldata.ChaName, cldata.name,
-                                           cldata.joinChaName, cldata.joinUserId, PlayerInfo ? PlayerInfo->level : 0,
-                                           cldata.joinChaClass, cldata.joinChaLevel, cldata.chipFlag);
+        ClanAuthWorker.QueueJoinClanMember(
+            cldata.szID, cldata.gserver, cldata.ChaName, cldata.name, cldata.joinChaName, cldata.joinUserId,
+            PlayerInfo ? PlayerInfo->level : 0, cldata.joinChaClass, cldata.joinChaLevel, cldata.chipFlag);
     });
     if (!done) return;
     int error = 54;

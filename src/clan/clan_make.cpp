@@ -222,7 +222,8 @@ void Confirm(CLANEntity_make& window) {
     const bool done = ClanWebStep(
         [] {
             ClanAuthWorker.make_Clan(cldata.szID, cldata.gserver, cldata.ChaName, cldata.name, NO_EXPLANATION,
-                                     PlayerInfo ? PlayerInfo->classCode : 0, PlayerInfo ? PlayerInfo->level : 0);
+                                     PlayerInfo ? PlayerInfo->classCode : 0,
+                                     PlayerInfo ? PlayerInfo->level : 0);
         },
         QUEUE_ON_ONE);
     if (!done) return;
@@ -461,8 +462,8 @@ int CLANEntity_make::Draw() {
             GetWindowTextA(ChatEdit, typed, sizeof typed);
             CopyClanText(cldata.name, typed, ClanNameLength(typed, NAME_BYTES));
         }
-        DrawImage(images[CLAN_IMG_BUTTON_PLATE], hitRects[PLATE_4].left, hitRects[PLATE_4].top, CLAN_PLATE_WIDTH,
-                  CLAN_PLATE_HEIGHT);
+        DrawImage(images[CLAN_IMG_BUTTON_PLATE], hitRects[PLATE_4].left, hitRects[PLATE_4].top,
+                  CLAN_PLATE_WIDTH, CLAN_PLATE_HEIGHT);
         DrawPlateButton(OK, PLATE_3, CLAN_IMG_OK, CLAN_IMG_OK_LIT);
         text(ClanTexts[CLAN_TEXT_MSG3].text, TEXT_2);
         const ClanRect& field = hitRects[PLATE_4];
@@ -570,7 +571,8 @@ int CLANEntity_make::SetMenuLayout(int state) {
         break;
     case STATE_READ_CLAN:
     case STATE_READ_MARK:
-        hitRects[0] = Point(ClanTexts[CLAN_TEXT_CLAN_MAKEDOWNINFO].x, ClanTexts[CLAN_TEXT_CLAN_MAKEDOWNINFO].y);
+        hitRects[0] =
+            Point(ClanTexts[CLAN_TEXT_CLAN_MAKEDOWNINFO].x, ClanTexts[CLAN_TEXT_CLAN_MAKEDOWNINFO].y);
         break;
     default:
         break;

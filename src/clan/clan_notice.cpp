@@ -193,17 +193,18 @@ int CLANEntity_Notice::Draw() {
     DrawPlateButton(OK, PLATE, CLAN_IMG_OK, CLAN_IMG_OK_LIT);
     const ClanRect& title = hitRects[TITLE];
     DrawImage(images[CLAN_IMG_TITLE_PLATE], title.left, title.top, TITLE_WIDTH, TITLE_HEIGHT);
-    DrawIndexedImage(scrollImages[CLAN_BOX_LINE], hitRects[CAPTION].left, hitRects[CAPTION].top, BOX_LINE_WIDTH,
-                     BOX_LINE_HEIGHT, 255, 0);
+    DrawIndexedImage(scrollImages[CLAN_BOX_LINE], hitRects[CAPTION].left, hitRects[CAPTION].top,
+                     BOX_LINE_WIDTH, BOX_LINE_HEIGHT, 255, 0);
     for (int dy = 10; dy <= 11; ++dy)
         for (int dx = 50; dx <= 51; ++dx)
             DrawClanText(CAPTION_TEXT, title.left + dx, title.top + dy, CLAN_TEXT_PLAIN);
     const int lines = pageLines[noticeIndex];
     if (lines > NOTICE_VISIBLE_LINES) {
         const ClanRect& track = hitRects[SCROLL_TRACK];
-        DrawTextureBox(scrollImages[CLAN_SCROLL_BAR], static_cast<float>(track.left), static_cast<float>(track.top),
-                       SCROLL_BAR_WIDTH, TRACK_HEIGHT, 0, 0, 255);
-        DrawIndexedImage(scrollImages[CLAN_SCROLL_ICON], thumbX, thumbY, SCROLL_ICON_SIZE, SCROLL_ICON_SIZE, 255, 0);
+        DrawTextureBox(scrollImages[CLAN_SCROLL_BAR], static_cast<float>(track.left),
+                       static_cast<float>(track.top), SCROLL_BAR_WIDTH, TRACK_HEIGHT, 0, 0, 255);
+        DrawIndexedImage(scrollImages[CLAN_SCROLL_ICON], thumbX, thumbY, SCROLL_ICON_SIZE, SCROLL_ICON_SIZE,
+                         255, 0);
     }
     if (firstLine < 0) return 1;
     const ClanRect& origin = hitRects[TEXT_ORIGIN];

@@ -41,7 +41,8 @@ class ClanJoinTest : public net_test::LinksTest, protected clan_test::ClanWebSet
         PlayerInfo = &player;
         service.AddAccount(NEWCOMER_USER, NEWCOMER_TICKET);
         service.AddCharacter(NEWCOMER_USER, NEWCOMER);
-        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(), TICKET);
+        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(),
+                        TICKET);
         InitClanWebService();
         SetClanIds(USER, CHIEF, SERVER);
         std::snprintf(LoginAccount, sizeof LoginAccount, "%s", USER);
@@ -203,7 +204,8 @@ TEST_F(ClanJoinTest, YesAnswersTheInviterAndShowsTheJoinMessage) {
     Click(0);
     ASSERT_TRUE(StepUntilState(1018));
     EXPECT_EQ(ClanJoinWindow.accepted, 1);
-    EXPECT_STREQ(ClanJoinWindow.joinText, "Harbor Watch welcomes you, invited by Brindle. Good luck, Drifter.");
+    EXPECT_STREQ(ClanJoinWindow.joinText,
+                 "Harbor Watch welcomes you, invited by Brindle. Good luck, Drifter.");
     const std::vector<BYTE> m = Taken(MSG_CLAN_EVENT);
     EXPECT_EQ(Word(m, 8), 909) << "to the inviter";
     EXPECT_EQ(Word(m, 12), 2) << "kind 2: the acceptance";

@@ -44,10 +44,10 @@ class ClanMakeTest : public ClanMenuFixture {
         const struct {
             int key;
             const char* text;
-        } texts[] = {{CLAN_TEXT_ERROR_MSG, "Error"},       {CLAN_TEXT_CANCEL_MAKE_CLAN, "Cancelled"},
-                     {CLAN_TEXT_MSG2, "It costs %d"},      {CLAN_TEXT_MSG5, "Found %s?"},
-                     {CLAN_TEXT_NO_NAME, "No name"},       {CLAN_TEXT_MONEY_ERROR_MSG, "Not %d gold"},
-                     {CLAN_TEXT_MSG3, "Clan name"},        {CLAN_TEXT_CLAN_NAME_ERROR, "Taken"}};
+        } texts[] = {{CLAN_TEXT_ERROR_MSG, "Error"},  {CLAN_TEXT_CANCEL_MAKE_CLAN, "Cancelled"},
+                     {CLAN_TEXT_MSG2, "It costs %d"}, {CLAN_TEXT_MSG5, "Found %s?"},
+                     {CLAN_TEXT_NO_NAME, "No name"},  {CLAN_TEXT_MONEY_ERROR_MSG, "Not %d gold"},
+                     {CLAN_TEXT_MSG3, "Clan name"},   {CLAN_TEXT_CLAN_NAME_ERROR, "Taken"}};
         for (const auto& t : texts) {
             std::snprintf(ClanTexts[t.key].text, sizeof ClanTexts[t.key].text, "%s", t.text);
             ClanTexts[t.key].x = 30;
@@ -201,9 +201,11 @@ TEST_F(ClanMakeTest, TheNameKeepsLettersDigitsAndWholeCharactersUpToTwelve) {
         {"NguyễnVăn", "NguyễnVăn"},
         {"abcdefghijkl", "abcdefghijkl"},
         {"abcdefghijklm", "abcdefghijkl"},
-        {"ab\xC3", "ab"},          // a sequence cut short
-        {"ab\xC0\xAF" "cd", "ab"}, // an overlong one
-        {"ab\xED\xA0\x80", "ab"},  // a surrogate
+        {"ab\xC3", "ab"}, // a sequence cut short
+        {"ab\xC0\xAF"
+         "cd",
+         "ab"},                            // an overlong one
+        {"ab\xED\xA0\x80", "ab"},          // a surrogate
         {"ĐườngĐườngĐường", "ĐườngĐường"}, // the name field holds 19 bytes
     };
     for (const Case& c : cases) {

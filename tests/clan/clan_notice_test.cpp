@@ -34,7 +34,8 @@ class ClanNoticeTest : public ClanMenuFixture {
     }
 
     void Announce() {
-        const std::string url = "http://" + service.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
+        const std::string url =
+            "http://" + service.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
         SetClanNoticeUrl(url.c_str());
     }
     static void ClickAt(int x, int y) {
@@ -54,7 +55,7 @@ class ClanNoticeTest : public ClanMenuFixture {
 };
 
 TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesByWidthAndBytes) {
-    const std::string viet = "\xE1\xBA\xBF";  // one column, three bytes
+    const std::string viet = "\xE1\xBA\xBF";   // one column, three bytes
     const std::string hangul = "\xED\x95\x9C"; // two columns, three bytes
     struct Case {
         const char* what;
@@ -64,15 +65,21 @@ TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesByWidthAndBytes) {
     };
     const Case cases[] = {
         {"sixty letters", "Txt=" + std::string(60, 'a'), 1, {std::string(58, 'a'), "aa"}},
-        {"after a break the width starts at 1", "Txt=x\r\n" + std::string(60, 'a'), 2,
+        {"after a break the width starts at 1",
+         "Txt=x\r\n" + std::string(60, 'a'),
+         2,
          {"x", std::string(57, 'a'), "aaa"}},
         {"a carriage return alone breaks too", "Txt=ab\rcd\r", 2, {"ab", "cd"}},
-        {"a tab is four spaces of one column", "Txt=\t" + std::string(57, 'a') + "b", 1,
+        {"a tab is four spaces of one column",
+         "Txt=\t" + std::string(57, 'a') + "b",
+         1,
          {"    " + std::string(57, 'a'), "b"}},
         {"the last partial line is dropped", "Txt=one\r\ntwo", 1, {"one", "two"}},
         {"a break at the start is not a line", "Txt=\r\nab\r\n", 1, {"ab"}},
         {"no text key", "Code=1\r\nab\r\n", 0, {""}},
-        {"three-byte characters stay inside their line", "Txt=" + Repeat(viet, 58), 2,
+        {"three-byte characters stay inside their line",
+         "Txt=" + Repeat(viet, 58),
+         2,
          {Repeat(viet, 21), Repeat(viet, 21), Repeat(viet, 16)}},
         {"wide characters", "Txt=" + Repeat(hangul, 30) + "\r\n", 2, {Repeat(hangul, 21), Repeat(hangul, 9)}},
         {"at most 52 lines", Lines(60), NOTICE_PAGE_LINES, {"line 0"}},

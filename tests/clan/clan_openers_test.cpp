@@ -54,8 +54,8 @@ TEST_F(ClanOpenersTest, EachOpenerOpensItsStateOnlyWhenNoDialogRuns) {
          [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 1, 63, 1, 0},
         {"join seen by a member", 1, 0, 100,
          [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 0, 0, 0, 0},
-        {"join over a dialog", 1, 11, 101, [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); },
-         0, 11, 0, 0},
+        {"join over a dialog", 1, 11, 101,
+         [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 0, 11, 0, 0},
         {"invite", 1, 0, 101, [&] { return InviteToClan(&target); }, 0, 100, 1, 0},
         {"invite over a dialog", 1, 60, 101, [&] { return InviteToClan(&target); }, 0, 60, 0, 0},
     };

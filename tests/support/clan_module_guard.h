@@ -2,9 +2,9 @@
 // the dialog and its box, the web outcome, the notice pages, the player's clan record, the
 // character checks, the input flags the window procedure sets, the scroll bars, the texts and
 // their blink counters, the skin, the windows' flags, images and fields, the pending invitation,
-// the member list, the guide and the hint box, and what the windows' stand-ins keep. Any test whose code reaches the clan module
-// (the interface's start, step and close, the selection screen, the window procedure, the clan
-// messages) declares one.
+// the member list, the guide and the hint box, and what the windows' stand-ins keep. Any test whose code
+// reaches the clan module (the interface's start, step and close, the selection screen, the window procedure,
+// the clan messages) declares one.
 #pragma once
 
 #include "base/input_state.h"
