@@ -180,8 +180,12 @@ TEST_F(ClanJoinTest, TheInvitedSideAsksOnlyAPlayerWithoutAClan) {
         service.Script(MEMBER_PAGE, clan_test::Body(c.reply), 1);
         ASSERT_EQ(OnClanInvitation(CLAN, CHIEF), 1);
         ASSERT_TRUE(StepUntilState(c.state));
-        if (c.subKind >= 0) EXPECT_EQ(menuSubKind, c.subKind);
-        if (c.report[0]) EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        if (c.subKind >= 0) {
+            EXPECT_EQ(menuSubKind, c.subKind);
+        }
+        if (c.report[0]) {
+            EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        }
         if (c.state == 62) {
             // An invitation to a member ends without a word.
             ASSERT_TRUE(StepUntil([] { return menuOpen == 0; }));
@@ -265,7 +269,9 @@ TEST_F(ClanJoinTest, ARefusedRegistrationAddsNobody) {
         RememberClanInvitation(&newcomer);
         ASSERT_EQ(OnClanJoinAccepted(NEWCOMER_ID, c.userId, NEWCOMER, 2, 41), 1);
         ASSERT_TRUE(StepUntilState(c.state));
-        if (c.report[0]) EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        if (c.report[0]) {
+            EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        }
         EXPECT_EQ(cldata.listCount, 0);
         EXPECT_STREQ(cldata.clanWon[0], "");
     }

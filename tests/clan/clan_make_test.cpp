@@ -148,8 +148,12 @@ TEST_F(ClanMakeTest, RefusalsOnTheWayEndInTheirBoxes) {
         Open();
         const bool asks = !c.jangReply[0];
         ASSERT_TRUE(StepUntilState(asks ? 1 : c.state));
-        if (asks) ASSERT_TRUE(ClickTo(0, c.state));
-        if (c.report[0]) EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        if (asks) {
+            ASSERT_TRUE(ClickTo(0, c.state));
+        }
+        if (c.report[0]) {
+            EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        }
         if (c.state == 1016 || c.state == 1017 || c.state == 1028) {
             Click(0);
             ASSERT_TRUE(StepUntilClosed());
@@ -224,7 +228,9 @@ TEST_F(ClanMakeTest, TheNameKeepsLettersDigitsAndWholeCharactersUpToTwelve) {
         EXPECT_STREQ(cldata.name, c.kept);
         DWORD start = 0, end = 0;
         SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (std::strcmp(c.typed, c.kept) != 0) EXPECT_EQ(end, std::strlen(c.kept));
+        if (std::strcmp(c.typed, c.kept) != 0) {
+            EXPECT_EQ(end, std::strlen(c.kept));
+        }
     }
     // A thirteenth typed letter does not stay.
     SetWindowTextA(edit, "");
