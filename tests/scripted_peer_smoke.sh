@@ -2,8 +2,8 @@
 # Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
 # the two recorded login replies (the server list with its clan row), the clan web service that the
 # row names, the monster pack a position of the player brings (with the stunned monster's status
-# stream), a save's acknowledgement, the relay of its own chat command, and that it stops with
-# status 0 on SIGTERM.
+# stream), a save's acknowledgement, the relay of its own chat commands (a skill, a notice page
+# with its text), and that it stops with status 0 on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -78,6 +78,16 @@ struct.pack_into("<iI", chat, 0, len(chat), 0x48471001)
 s.sendall(bytes(chat))
 size, code = read_message()
 assert size == 24 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the skill-cast message, wrapped
+# The notice command: the address of the clan web service's notice page, whose text the client shows.
+line = b"/peer notice\0"
+chat = bytearray(8) + line
+struct.pack_into("<iI", chat, 0, len(chat), 0x48471001)
+s.sendall(bytes(chat))
+size, code = read_message()
+url = "http://%s/ServerMain/ClanNotice.asp" % host
+assert size == 12 + len(url) + 1 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the address, wrapped
+with direct.open("%s?%s" % (url, query), timeout=10) as page:
+    assert b"Txt=" in page.read(), "the notice page has no text"
 s.close()
 PY
 kill -TERM "$pid"

@@ -8,10 +8,12 @@
 // server list names it, with the account's ticket, in its clan row. Test equipment for running the
 // client on its own; it is not a game server.
 //
-// Two answers let the effects be seen in the client:
+// Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
 //     party skill of that class onto the player as the server's skill-cast message does, for
 //     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
+//   - the chat command "/peer notice" names the clan web service's notice page, which the client
+//     then fetches and shows in its notice box;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream.
 #include "clan/web/clan_web_client.h"
@@ -72,7 +74,12 @@ int main(int argc, char** argv) {
     }
     monsters.ServeOn(peer);
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
-    peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
+    // "/peer notice" names the clan web service's notice page.
+    const std::string noticeUrl =
+        "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
+    peer.Respond(MSG_CHAT, [noticeUrl](const net_test::PeerMessage& chat) {
+        return net_test::AnswerPeerChatCommand(chat, noticeUrl);
+    });
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "clan/clan_entity.h"
+#include "clan/clan_module.h"
 
+#include <cstddef>
 #include <cstdint>
+
+struct smUNIT;
 
 // The membership check (state 66): asks the clan web service for the character's place in a
 // clan and fills the clan record; it draws nothing.
@@ -37,19 +41,43 @@ class CLANEntity_report : public CLANEntity {
 // The error box of a clan window: its message "<error text> (<number>)" shown in the message box,
 // the dialog in state 1000 with nothing pending.
 int ShowClanErrorBox(CLANEntity* window, int number);
+// The message box shows the text at (x, y) from the box origin: the dialog in state 1000.
+int ShowClanReport(const char* text, int x, int y);
 
-// The clan creation window.
+// The clan creation window: the chief check, the questions, the clan name typed into the borrowed
+// chat edit control, the name check, the creation and its charge, the new clan's record and mark.
+constexpr int CLAN_NAME_CHARS = 12;
 class CLANEntity_make : public CLANEntity {
   public:
     int Clear() override;
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
+    // ready = flag; the message text cleared.
+    int Activate(int flag);
+    // Takes the chat edit control for the clan name (once): emptied, its limit kept and set.
+    void HoldChatEdit();
+    // Gives the control back: its old limit, no edit taking keys, the input method closed.
+    void ReleaseChatEdit();
+    // Cuts the edit control's text at its first character that may not stand in a clan name, at
+    // the CLAN_NAME_CHARS-th character and where the name field would overflow; the cut text goes
+    // back into the control with the caret at its end. Only while the window holds the control.
+    void FilterName();
+
+    char makeText[CLAN_WINDOW_TEXT_SIZE] = {};
     // Set while the window has borrowed the chat edit control for the clan name: the main bar
-    // then leaves the chat line to it.
-    // PLACEHOLDER: waits for the clan creation window, which takes and gives back the control.
+    // then leaves the chat line to it, and no chat line goes out.
     int holdsChatEdit = 0;
+    int oldLimit = 0;
+    // Set by the error box of a refused clan name: closing the box brings the name entry back.
+    int backToName = 0;
 };
+
+// The clan name as far as it may stand: letters and digits of the Latin alphabet and any other
+// well-formed character of more than one byte, at most CLAN_NAME_CHARS characters and at most
+// limit bytes; cut at the first character that breaks a rule (a malformed sequence too). Its length
+// in bytes.
+size_t ClanNameLength(const char* text, size_t limit);
 
 // The chief's menu.
 class CLANEntity_chip : public CLANEntity {
@@ -71,22 +99,61 @@ class CLANEntity_user : public CLANEntity {
     int Activate(int flag);
 };
 
-// The join window: the invitation question, the new member's registration, the invitation check.
+// The join window: the invitation check, the invited side's question, the new member's
+// registration by the inviter.
+constexpr int CLAN_JOIN_TEXT_SIZE = 256;
+constexpr int CLAN_RESULT_TEXT_SIZE = 1024;
 class CLANEntity_JOIN : public CLANEntity {
   public:
     int Clear() override;
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
+    // ready = flag; the join message cleared.
+    int Activate(int flag);
+
+    int accepted = 0;
+    char joinText[CLAN_JOIN_TEXT_SIZE] = {};
+    char resultText[CLAN_RESULT_TEXT_SIZE] = {};
+    char savedErrorText[CLAN_RESULT_TEXT_SIZE] = {};
 };
 
-// The notice pages the game server announces (states 1030 to 1032).
+// The invitation this client sent last: an answer registers a member only from the character it
+// went to, and only within CLAN_INVITE_ANSWER_MS of GameClock after it was sent.
+constexpr unsigned CLAN_INVITE_ANSWER_MS = 60000;
+struct sCLAN_PENDING_INVITE {
+    int pending;
+    int targetId;  // the invited character's server id
+    char name[32]; // his name as this client knew it
+    unsigned sentAt;
+};
+extern sCLAN_PENDING_INVITE ClanPendingInvite;
+// Notes an invitation sent to the unit.
+int RememberClanInvitation(const smUNIT* target);
+// 1 when senderId answers this client's pending invitation in time: the invitation is taken and
+// the name it went to copied into name; 0 otherwise (an expired one is forgotten).
+int TakeClanInvitationAnswer(int senderId, char* name, size_t size);
+
+// The notice pages (states 1030 to 1032): up to CLAN_NOTICE_PAGES fetched pages, the newest shown.
+constexpr int NOTICE_PAGE_LINES = 52;
+constexpr int NOTICE_LINE_SIZE = 64;
+// A line breaks when its width reaches this many columns (or its bytes would overflow).
+constexpr int NOTICE_LINE_WIDTH = 58;
+constexpr int NOTICE_VISIBLE_LINES = 14;
 class CLANEntity_Notice : public CLANEntity {
   public:
     int Clear() override;
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
+    int Activate(int flag);
+    // Breaks the text of a notice reply (after its first "Txt=") into the page's lines and sets
+    // pageLines[page]: the line count. A page out of range takes nothing (-1).
+    int ParseNoticeText(const char* reply, int page);
+
+    char pages[CLAN_NOTICE_PAGES][NOTICE_PAGE_LINES][NOTICE_LINE_SIZE] = {};
+    int thumbX = 0, thumbY = 0;
+    int firstLine = 0;
 };
 
 // The clan member list, the party window's clan page.

@@ -25,11 +25,28 @@ int partyTabRequest = 0;
 namespace {
 
 // The states the built windows serve: the main clan menu's, the membership check's, the message
-// box's and the notice pages'.
+// box's, the creation window's, the join window's and the notice pages'.
 bool IsServedState(int state) {
     switch (state) {
     case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 41:
+    case CLAN_STATE_JOIN_QUESTION:
+    case 62:
+    case CLAN_STATE_REGISTER_MEMBER:
+    case 65:
     case CLAN_STATE_MAIN_MENU:
+    case 68:
+    case CLAN_STATE_INVITE:
+    case 101:
     case 201:
     case CLAN_STATE_MEMBERSHIP:
     case CLAN_STATE_CLOSE:
@@ -38,15 +55,18 @@ bool IsServedState(int state) {
     case CLAN_STATE_NO_SERVICE:
     case 1021:
     case 1022:
+    case 1027:
+    case 1028:
     case 1029:
         return true;
     default:
-        return state >= CLAN_STATE_NOTICE_FETCH && state <= CLAN_STATE_NOTICE_CLOSE;
+        return (state >= 1014 && state <= 1018) ||
+               (state >= CLAN_STATE_NOTICE_FETCH && state <= CLAN_STATE_NOTICE_CLOSE);
     }
 }
 
-// PLACEHOLDER: waits for the clan creation, chief's, member's and join windows: a dialog handed
-// to one of them closes through the main clan menu.
+// PLACEHOLDER: waits for the chief's and member's menus: a dialog handed to one of them closes
+// through the main clan menu.
 void HandBackUnservedDialog() {
     if (menuOpen != 1 || IsServedState(C_menuN)) return;
     C_menuN = CLAN_STATE_CLOSE;
@@ -54,21 +74,6 @@ void HandBackUnservedDialog() {
 }
 
 } // namespace
-
-// PLACEHOLDER: waits for the clan creation window.
-int CLANEntity_make::Clear() {
-    return 1;
-}
-int CLANEntity_make::Main() {
-    HandBackUnservedDialog();
-    return 1;
-}
-int CLANEntity_make::Draw() {
-    return 1;
-}
-int CLANEntity_make::SetMenuLayout(int) {
-    return 1;
-}
 
 // PLACEHOLDER: waits for the chief's menu.
 int CLANEntity_chip::Clear() {
@@ -105,44 +110,6 @@ int CLANEntity_user::SetMenuLayout(int) {
 }
 int CLANEntity_user::Activate(int flag) {
     ready = flag;
-    return 1;
-}
-
-// PLACEHOLDER: waits for the join window.
-int CLANEntity_JOIN::Clear() {
-    return 1;
-}
-int CLANEntity_JOIN::Main() {
-    HandBackUnservedDialog();
-    return 1;
-}
-int CLANEntity_JOIN::Draw() {
-    return 1;
-}
-int CLANEntity_JOIN::SetMenuLayout(int) {
-    return 1;
-}
-
-// PLACEHOLDER: waits for the notice window: a page is never fetched, so each closes at once as a
-// failed fetch does, and the pages before it with it.
-int CLANEntity_Notice::Clear() {
-    return 1;
-}
-int CLANEntity_Notice::Main() {
-    if (C_menuN < CLAN_STATE_NOTICE_FETCH || C_menuN > CLAN_STATE_NOTICE_CLOSE) return 1;
-    menuOpen = 0;
-    noticeIndex = -1;
-    C_menuN = 0;
-    C_menuN2 = 0;
-    mainBoxCapture = sideBoxCapture = 0;
-    ClearClanWheel();
-    boxShown = 0;
-    return 1;
-}
-int CLANEntity_Notice::Draw() {
-    return 1;
-}
-int CLANEntity_Notice::SetMenuLayout(int) {
     return 1;
 }
 

@@ -30,7 +30,7 @@ struct sVOICE_CHAT_STATE {
 extern sVOICE_CHAT_STATE VoiceChatState;
 
 int IsClanChatInputOn();
-// 1 while chat lines may not be sent.
+// 1 while chat lines may not be sent: the clan creation window holds the chat edit control.
 int IsChatSendBlocked();
 HWND VoiceChatFindWindow();
 int VoiceChatSendTalkState();

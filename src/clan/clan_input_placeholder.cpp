@@ -3,10 +3,6 @@
 // PLACEHOLDER: waits for the voice-chat bridge; never connected.
 sVOICE_CHAT_STATE VoiceChatState = {0, 0, nullptr};
 
-// PLACEHOLDER: waits for the clan module's chat block.
-int IsChatSendBlocked() {
-    return 0;
-}
 // PLACEHOLDER: waits for the voice-chat bridge.
 HWND VoiceChatFindWindow() {
     return nullptr;

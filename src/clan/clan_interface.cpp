@@ -105,6 +105,8 @@ int ClanInterface::Reset() {
         MakeReady(*window);
     ClanChipWindow.Activate(1);
     ClanUserWindow.Activate(1);
+    ClanMakeWindow.Activate(1);
+    ClanJoinWindow.Activate(1);
     ClanGuideWindow.LoadTitles();
     ClanGuideWindow.LoadImages();
     return 1;

@@ -9,6 +9,7 @@
 #include "clan/clan_record.h"
 #include "clan/clan_text_helpers.h"
 #include "clan/clan_texts.h"
+#include "clan/clan_web_step.h"
 #include "clan/web/clan_data_paths.h"
 #include "clan/web/clan_web_service.h"
 #include "d3d9.h"
@@ -55,31 +56,6 @@ void ReleaseImage(IDirect3DTexture9*& image) {
     image = nullptr;
 }
 
-// Both mark images of the record loaded again from their files.
-void ReloadMarkImages(IDirect3DTexture9*& image, IDirect3DTexture9*& image16) {
-    ReleaseImage(image);
-    ReleaseImage(image16);
-    char path[CLAN_DATA_PATH_SIZE], path16[CLAN_DATA_PATH_SIZE];
-    if (!MarkPaths(path, path16)) return;
-    image = LoadImageTexture(path);
-    image16 = LoadImageTexture(path16);
-}
-
-// The step rule of a web state: queue the request, then wait for its result. True with the
-// result in webResult (the worker suspended again).
-template <typename Queue> bool WebStep(Queue queue) {
-    if (C_menuN2 == 0) {
-        webResult = -1;
-        ClanAuthWorker.Resume();
-        queue();
-        C_menuN2 = 1;
-        return false;
-    }
-    if (C_menuN2 != 1 || webResult == -1) return false;
-    ClanAuthWorker.Suspend();
-    return true;
-}
-
 void GoTo(CLANEntity& menu, int state, int step) {
     C_menuN2 = step;
     C_menuN = state;
@@ -103,7 +79,7 @@ void SilentEnd(CLANEntity& menu, int number) {
 }
 
 void Membership(CLANEntity& menu) {
-    const bool done = WebStep([] {
+    const bool done = ClanWebStep([] {
         cldata.money = PlayerInfo ? PlayerInfo->money : 0;
         ClanAuthWorker.QueueIsClanMember(cldata.szID, cldata.gserver, cldata.ChaName);
     });
@@ -180,10 +156,10 @@ void Membership(CLANEntity& menu) {
 }
 
 void MarkDownload(CLANEntity& menu) {
-    if (!WebStep([] { ClanAuthWorker.QueueReadClanImage(cldata.name, cldata.markNumText); })) return;
+    if (!ClanWebStep([] { ClanAuthWorker.QueueReadClanImage(cldata.name, cldata.markNumText); })) return;
     switch (webResult) {
     case 1:
-        ReloadMarkImages(cldata.markImage, cldata.markImage16);
+        ReloadClanMarkImages(cldata.markImage, cldata.markImage16);
         if (cldata.myPos == CLAN_POS_MEMBER || cldata.myPos == CLAN_POS_SUB_CHIEF) {
             C_menuN = STATE_USER_MARK;
             C_menuN2 = 0;
@@ -205,7 +181,7 @@ void MarkDownload(CLANEntity& menu) {
 }
 
 void ClanData(CLANEntity& menu) {
-    if (!WebStep([] { ClanAuthWorker.QueueReadClanData(cldata.szID, cldata.gserver, cldata.clanZang); }))
+    if (!ClanWebStep([] { ClanAuthWorker.QueueReadClanData(cldata.szID, cldata.gserver, cldata.clanZang); }))
         return;
     switch (webResult) {
     case 1:
@@ -227,17 +203,17 @@ void ClanData(CLANEntity& menu) {
 }
 
 void CheckMark(CLANEntity& menu) {
-    if (!WebStep([] { ClanAuthWorker.QueueReadClanImage(cldata.name, cldata.markNumText); })) return;
+    if (!ClanWebStep([] { ClanAuthWorker.QueueReadClanImage(cldata.name, cldata.markNumText); })) return;
     switch (webResult) {
     case 1:
-        ReloadMarkImages(cldata.markImage, cldata.markImage16);
+        ReloadClanMarkImages(cldata.markImage, cldata.markImage16);
         if (cacheCopyPending) {
             for (sCLAN_DATA& cached : charClanCache) {
                 if (cached.name[0]) continue;
                 cached = cldata;
                 // The record holds images of its own, not the player record's.
                 cached.markImage = cached.markImage16 = nullptr;
-                ReloadMarkImages(cached.markImage, cached.markImage16);
+                ReloadClanMarkImages(cached.markImage, cached.markImage16);
                 break;
             }
         }
@@ -256,6 +232,15 @@ void CheckMark(CLANEntity& menu) {
 }
 
 } // namespace
+
+void ReloadClanMarkImages(IDirect3DTexture9*& image, IDirect3DTexture9*& image16) {
+    ReleaseImage(image);
+    ReleaseImage(image16);
+    char path[CLAN_DATA_PATH_SIZE], path16[CLAN_DATA_PATH_SIZE];
+    if (!MarkPaths(path, path16)) return;
+    image = LoadImageTexture(path);
+    image16 = LoadImageTexture(path16);
+}
 
 int CLANEntity::Main() {
     switch (C_menuN) {

@@ -13,13 +13,8 @@ namespace {
 
 constexpr int CLAN_STATE_CLAN_DATA = 1021;
 
-void Report(const char* clanName, int markNumber) {
-    if (voiceClanReport)
-        SetVoiceChatClanInfo(cldata.szID, cldata.ChaName, clanName, markNumber, cldata.myPos);
-}
-
 // The check is over: the main clan menu closes the dialog; a character-select check is counted.
-void EndCheck() {
+void EndMembershipCheck() {
     C_menuN = CLAN_STATE_CLOSE;
     C_menuN2 = 0;
     if (cacheCopyPending) {
@@ -41,10 +36,15 @@ void MemberPath() {
     SaveClanMarkRecord();
     C_menuN = CLAN_STATE_CLAN_DATA;
     C_menuN2 = 0;
-    Report(cldata.name, ClanTextNumber(cldata.markNumText));
+    ReportClanToVoiceChat(cldata.name, ClanTextNumber(cldata.markNumText));
 }
 
 } // namespace
+
+void ReportClanToVoiceChat(const char* clanName, int markNumber) {
+    if (voiceClanReport)
+        SetVoiceChatClanInfo(cldata.szID, cldata.ChaName, clanName, markNumber, cldata.myPos);
+}
 
 int CLANEntity_IsClanMember::Clear() {
     return 1;
@@ -74,14 +74,14 @@ int CLANEntity_IsClanMember::Main() {
     case 0:
     case 4:
         cldata.myPos = CLAN_POS_NONE;
-        EndCheck();
-        Report(nullptr, 0);
+        EndMembershipCheck();
+        ReportClanToVoiceChat(nullptr, 0);
         break;
     case 3:
         ParseClanNameFlags(this, webReply);
         cldata.myPos = CLAN_POS_NONE;
-        EndCheck();
-        Report(nullptr, 0);
+        EndMembershipCheck();
+        ReportClanToVoiceChat(nullptr, 0);
         break;
     case 1:
         cldata.myPos = CLAN_POS_MEMBER;
@@ -103,7 +103,7 @@ int CLANEntity_IsClanMember::Main() {
     default:
         // 100, 1004 and anything else: the place stays undetermined; no box is shown.
         cldata.myPos = CLAN_POS_UNKNOWN;
-        EndCheck();
+        EndMembershipCheck();
         break;
     }
     return 1;

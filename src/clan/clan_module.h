@@ -85,6 +85,8 @@ extern int noticePending;
 extern char PendingNoticeUrl[NOTICE_URL_SIZE];
 // The newest notice page the notice window holds: -1 none, up to CLAN_NOTICE_PAGES - 1.
 extern int noticeIndex;
+// The line count of each notice page: -1 for the first page and 0 for the others until one is read.
+extern int pageLines[CLAN_NOTICE_PAGES];
 // 1 when the page trace "DDD2.txt" was present when the clan module started.
 extern int webTraceOn;
 // 1 once the module asked the windows to report the player's membership to the voice-chat bridge.

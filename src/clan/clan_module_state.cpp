@@ -28,6 +28,7 @@ char noticeUrl[NOTICE_URL_SIZE];
 char PendingNoticeUrl[NOTICE_URL_SIZE];
 int noticePending = 0;
 int noticeIndex = -1;
+int pageLines[CLAN_NOTICE_PAGES] = {-1, 0, 0, 0, 0};
 int webTraceOn = 0;
 int voiceClanReport = 0;
 

@@ -9,7 +9,6 @@
 #include "clan/clan_mark_record.h"
 #include "clan/clan_module.h"
 #include "clan/clan_text_helpers.h"
-#include "clan/voice/voice_chat_bridge.h"
 #include "clan/web/clan_data_paths.h"
 #include "clan/web/clan_web_service.h"
 #include "d3d9.h"
@@ -293,8 +292,6 @@ int CUpdateCldata::SuspendIfIdle() {
 
 int OnClanDataRefreshed() {
     CUpdateCldata::SuspendIfIdle();
-    if (voiceClanReport)
-        SetVoiceChatClanInfo(cldata.szID, cldata.ChaName, cldata.markNum ? cldata.name : nullptr,
-                             cldata.markNum, cldata.myPos);
+    ReportClanToVoiceChat(cldata.markNum ? cldata.name : nullptr, cldata.markNum);
     return 1;
 }

@@ -99,6 +99,11 @@ int LoadOwnClanMarkRecord(int flag);
 int SendClanMemberNotice();
 // The character that accepted an invitation joins the member list.
 int AddClanMember();
+// Both mark images released and loaded again from the files of the record's mark number.
+void ReloadClanMarkImages(IDirect3DTexture9*& image, IDirect3DTexture9*& image16);
+// While membership reporting is on, tells the voice-chat bridge the player's clan (none: no name)
+// and his place in it.
+void ReportClanToVoiceChat(const char* clanName, int markNumber);
 // The refresh of the clan record has completed (on the main thread).
 int OnClanDataRefreshed();
 

@@ -20,10 +20,15 @@ int ShowClanErrorBox(CLANEntity* window, int number) {
     char local[CLAN_WINDOW_TEXT_SIZE];
     if (!message) message = local;
     std::snprintf(message, CLAN_WINDOW_TEXT_SIZE, "%s (%d)", error.text, number);
-    C_menuN = CLAN_STATE_REPORT;
-    ClanReportWindow.SetText(message);
-    ClanReportWindow.Open(CLAN_STATE_REPORT, error.x, error.y);
+    ShowClanReport(message, error.x, error.y);
     C_menuN2 = -1;
+    return 1;
+}
+
+int ShowClanReport(const char* text, int x, int y) {
+    C_menuN = CLAN_STATE_REPORT;
+    ClanReportWindow.SetText(text);
+    ClanReportWindow.Open(CLAN_STATE_REPORT, x, y);
     return 1;
 }
 

@@ -79,10 +79,12 @@ class SiegeWindow {
 
 // The clan module's server events: the clan menu opened (1, or 0 while a dialog runs), an
 // invitation (kept, and its question opened when no dialog runs), an invited character's
-// acceptance seen by a chief or sub-chief, and the clan's data changed.
+// acceptance seen by a chief or sub-chief (the answering character's id, the user id and name the
+// answer carries, his class and level; registered only when this client invited that character
+// within the last minute, under the name it invited), and the clan's data changed.
 int OpenClanMenu();
 int OnClanInvitation(const char* clanName, const char* inviterName);
-int OnClanJoinAccepted(int ignored, const char* userId, const char* chaName, int chaClass, int chaLevel);
+int OnClanJoinAccepted(int senderId, const char* userId, const char* chaName, int chaClass, int chaLevel);
 int RefreshClanData();
 // The castle board's answer to a siege payment: the money left and the money paid.
 int OnSiegeMoneyAnswer(int left, int paid);

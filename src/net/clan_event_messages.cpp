@@ -150,7 +150,8 @@ void OnClanEvent(const MessageReader& m) {
     } else if (kind == 2 && (state == 101 || state == 104)) {
         char block[CLAN_EVENT_TEXT - CLAN_EVENT_BLOCK + 1] = {};
         m.Text(CLAN_EVENT_BLOCK, CLAN_EVENT_TEXT - CLAN_EVENT_BLOCK, block, sizeof block);
-        OnClanJoinAccepted(1, block, text, unit ? unit->smCharInfo.classCode : 0,
+        // The answering character's id: the clan module registers only the one it invited.
+        OnClanJoinAccepted(m.Int32(16), block, text, unit ? unit->smCharInfo.classCode : 0,
                            unit ? unit->smCharInfo.level : 0);
     }
 }

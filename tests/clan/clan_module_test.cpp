@@ -40,12 +40,14 @@ TEST_F(ClanModuleTest, WithTheClanHostMissingOnlyTheNoticeRuns) {
     EXPECT_EQ(RunClanMenus(CLAN_RUN_WINDOWS), 0);
     EXPECT_EQ(cldata.myPos, 0) << "the clan windows stay idle";
     EXPECT_EQ(menuOpen, 1);
-    // A notice page still opens and, never fetched, closes.
+    // A notice page still opens and asks for its page.
     SetClanNoticeUrl("http://notice.example/page");
     menuOpen = 0;
     RunClanMenus(CLAN_RUN_WINDOWS);
-    EXPECT_EQ(noticeIndex, -1);
+    EXPECT_EQ(noticeIndex, 0);
     EXPECT_EQ(noticePending, 0);
+    EXPECT_EQ(C_menuN, CLAN_STATE_NOTICE_FETCH);
+    EXPECT_EQ(C_menuN2, 1) << "the fetch waits for the worker";
 }
 
 TEST_F(ClanModuleTest, ABackgroundStepRunsNoWindowAndSaysSo) {

@@ -5,6 +5,7 @@
 #include "clan/clan_services.h"
 #include "units/unit.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,16 @@ namespace {
 using namespace clan_test;
 
 class ClanOpenersTest : public ClanModuleFixture {};
+
+constexpr int INVITED_ID = 4242;
+
+// This client's invitation to the character INVITED_ID, "Corvin", just sent.
+void PendInvitation() {
+    smUNIT invited{};
+    invited.serverId = INVITED_ID;
+    std::strcpy(invited.smCharInfo.szName, "Corvin");
+    RememberClanInvitation(&invited);
+}
 
 struct OpenerCase {
     const char* what;
@@ -38,18 +49,19 @@ TEST_F(ClanOpenersTest, EachOpenerOpensItsStateOnlyWhenNoDialogRuns) {
         {"invitation over a dialog", 1, 11, 102, [] { return OnClanInvitation("Harbor Watch", "Brindle"); },
          0, 11, 0, 0},
         {"join seen by the chief", 1, 0, 101,
-         [] { return OnClanJoinAccepted(1, "corvin02", "Corvin", 3, 44); }, 1, 63, 1, 0},
+         [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 1, 63, 1, 0},
         {"join seen by the sub-chief", 1, 0, 104,
-         [] { return OnClanJoinAccepted(1, "corvin02", "Corvin", 3, 44); }, 1, 63, 1, 0},
+         [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 1, 63, 1, 0},
         {"join seen by a member", 1, 0, 100,
-         [] { return OnClanJoinAccepted(1, "corvin02", "Corvin", 3, 44); }, 0, 0, 0, 0},
-        {"join over a dialog", 1, 11, 101, [] { return OnClanJoinAccepted(1, "corvin02", "Corvin", 3, 44); },
-         0, 11, 0, 0},
+         [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 0, 0, 0, 0},
+        {"join over a dialog", 1, 11, 101,
+         [] { return OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44); }, 0, 11, 0, 0},
         {"invite", 1, 0, 101, [&] { return InviteToClan(&target); }, 0, 100, 1, 0},
         {"invite over a dialog", 1, 60, 101, [&] { return InviteToClan(&target); }, 0, 60, 0, 0},
     };
     for (const OpenerCase& c : cases) {
         SCOPED_TRACE(c.what);
+        PendInvitation();
         clanServiceEnabled = c.service;
         cldata = sCLAN_DATA{};
         cldata.myPos = c.myPos;
@@ -76,7 +88,8 @@ TEST_F(ClanOpenersTest, EachOpenerOpensItsStateOnlyWhenNoDialogRuns) {
 TEST_F(ClanOpenersTest, TheOpenersKeepWhatTheyAreHanded) {
     clanServiceEnabled = 1;
     cldata.myPos = 101;
-    EXPECT_EQ(OnClanJoinAccepted(1, "corvin02", "Corvin", 3, 44), 1);
+    PendInvitation();
+    EXPECT_EQ(OnClanJoinAccepted(INVITED_ID, "corvin02", "Corvin", 3, 44), 1);
     EXPECT_STREQ(cldata.joinUserId, "corvin02");
     EXPECT_STREQ(cldata.joinChaName, "Corvin");
     EXPECT_EQ(cldata.joinChaClass, 3);

@@ -90,9 +90,10 @@ class ScopedClanWebState {
     int started_;
 };
 
-class ClanWebFixture : public ::testing::Test {
+// The folder, the service and the guards, for a fixture of any base.
+class ClanWebSetup {
   protected:
-    ClanWebFixture() {
+    ClanWebSetup() {
         service.AddAccount(USER, TICKET);
         service.AddCharacter(USER, CHIEF);
         service.AddAccount(MEMBER_USER, MEMBER_TICKET);
@@ -160,5 +161,7 @@ class ClanWebFixture : public ::testing::Test {
     // The worker stops before the service it may be talking to.
     testing_support::OnExit stopWorker{[] { ClanAuthWorker.AUTH_close(); }};
 };
+
+class ClanWebFixture : public ::testing::Test, public ClanWebSetup {};
 
 } // namespace clan_test

@@ -320,7 +320,7 @@ TEST_F(ClanWebPagesTest, TheNoticeIsFetchedOnlyFromTheServiceHosts) {
     client.SetHost("127.0.0.1:1", 1);
     std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", own.c_str(), ClanWebService::NOTICE_PAGE);
     EXPECT_EQ(client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out), 1);
-    EXPECT_NE(std::string(out).find("Notice="), std::string::npos);
+    EXPECT_NE(std::string(out).find("Txt="), std::string::npos);
 }
 
 TEST_F(ClanWebPagesTest, TheTraceShowsNoTicket) {

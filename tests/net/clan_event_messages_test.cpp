@@ -200,16 +200,25 @@ TEST_F(ClanEventMessagesTest, ClanEventsFollowTheClanState) {
 
     menuOpen = C_menuN = 0;
     Put(m, 12, 2);
+    RememberClanInvitation(&other);
     RecvClan(m);
     EXPECT_EQ(menuOpen, 0) << "only a chief or sub-chief sees a join";
     cldata.myPos = 104;
-    Put(m, 16, 999); // an unknown unit gives class and level 0
+    Put(m, 16, 999);
+    RecvClan(m);
+    EXPECT_EQ(menuOpen, 0) << "an answer from a character this client did not invite registers nobody";
+    Put(m, 16, 4242);
     RecvClan(m);
     EXPECT_EQ(C_menuN, 63) << "the new member's registration";
     EXPECT_STREQ(cldata.joinUserId, "blockdata");
-    EXPECT_STREQ(cldata.joinChaName, "Stonehall");
-    EXPECT_EQ(cldata.joinChaClass, 0);
-    EXPECT_EQ(cldata.joinChaLevel, 0);
+    EXPECT_STREQ(cldata.joinChaName, "Brannoc") << "the invited name, not the one the answer claims";
+    EXPECT_EQ(cldata.joinChaClass, 3);
+    EXPECT_EQ(cldata.joinChaLevel, 44);
+
+    // The invitation is taken by its answer: the same answer again opens nothing.
+    menuOpen = C_menuN = 0;
+    RecvClan(m);
+    EXPECT_EQ(menuOpen, 0);
 }
 
 TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {

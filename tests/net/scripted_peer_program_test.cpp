@@ -360,6 +360,22 @@ TEST(ScriptedPeerChatTest, ThePeerSkillCommandRelaysAClassSkillOntoThePlayer) {
     EXPECT_EQ(AnswerPeerChatCommand(unterminated).size(), 1u);
 }
 
+TEST(ScriptedPeerChatTest, TheNoticeCommandNamesTheNoticePage) {
+    const std::string url = "http://127.0.0.1:4100/ServerMain/ClanNotice.asp";
+    EXPECT_TRUE(AnswerPeerChatCommand(Chat("/peer notice")).empty()) << "no page to name";
+    for (const std::string& named : {url, std::string("h")}) {
+        const PeerReplies replies = AnswerPeerChatCommand(Chat("/peer notice"), named);
+        ASSERT_EQ(replies.size(), 1u);
+        const PeerMessage notice{1, false, replies[0]};
+        EXPECT_EQ(notice.Code(), 0x48470036u);
+        EXPECT_EQ(notice.Word(0), static_cast<int32_t>(replies[0].size()));
+        EXPECT_GT(replies[0].size(), 16u) << "the client reads an address only from a longer message";
+        EXPECT_EQ(notice.Word(8), 0) << "no entries before the address";
+        EXPECT_STREQ(reinterpret_cast<const char*>(replies[0].data()) + 12, named.c_str());
+    }
+    EXPECT_TRUE(AnswerPeerChatCommand(Chat("/peer notices"), url).empty());
+}
+
 TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
     for (const char* line : {"/peer clanmenu", "/peer clanmenu now", "/peer"}) {
         const PeerReplies replies = AnswerPeerChatCommand(Chat(line));

@@ -1,10 +1,10 @@
 // Keeps the clan module's process-wide state for the life of the object and puts it back after:
 // the dialog and its box, the web outcome, the notice pages, the player's clan record, the
 // character checks, the input flags the window procedure sets, the scroll bars, the texts and
-// their blink counters, the skin, the windows' flags and images, the member list, the guide and
-// the hint box, and what the windows' stand-ins keep. Any test whose code reaches the clan module
-// (the interface's start, step and close, the selection screen, the window procedure, the clan
-// messages) declares one.
+// their blink counters, the skin, the windows' flags, images and fields, the pending invitation,
+// the member list, the guide and the hint box, and what the windows' stand-ins keep. Any test whose code
+// reaches the clan module (the interface's start, step and close, the selection screen, the window procedure,
+// the clan messages) declares one.
 #pragma once
 
 #include "base/input_state.h"
@@ -31,7 +31,7 @@ class ClanModuleGuard : private KeptGlobals {
         Keep(webResult), Keep(webReply), Keep(clanServiceEnabled), Keep(clanHostMissing);
         Keep(mainFrameCount), Keep(hitCount), Keep(hitRects), Keep(hover), Keep(guideShown);
         Keep(markRing), Keep(markRingIndex);
-        Keep(noticeUrl), Keep(PendingNoticeUrl), Keep(noticePending), Keep(noticeIndex);
+        Keep(noticeUrl), Keep(PendingNoticeUrl), Keep(noticePending), Keep(noticeIndex), Keep(pageLines);
         Keep(webTraceOn), Keep(voiceClanReport);
         Keep(cldata), Keep(memberListCount), Keep(creationCost), Keep(NFlagCopy), Keep(memberNoticeBuffer);
         Keep(charCheckQueue), Keep(charCheckCount), Keep(charCheckDone), Keep(charClanCache);
@@ -55,6 +55,12 @@ class ClanModuleGuard : private KeptGlobals {
             Keep(partyTabRequest);
         Keep(ClanGuideWindow.mode), Keep(ClanGuideWindow.autoGuide), Keep(ClanGuideWindow.visible);
         Keep(ClanLevelHint);
+        Keep(ClanMakeWindow.makeText), Keep(ClanMakeWindow.holdsChatEdit), Keep(ClanMakeWindow.oldLimit);
+        Keep(ClanMakeWindow.backToName);
+        Keep(ClanJoinWindow.accepted), Keep(ClanJoinWindow.joinText), Keep(ClanJoinWindow.resultText);
+        Keep(ClanJoinWindow.savedErrorText), Keep(ClanPendingInvite);
+        Keep(ClanNoticeWindow.pages), Keep(ClanNoticeWindow.thumbX), Keep(ClanNoticeWindow.thumbY);
+        Keep(ClanNoticeWindow.firstLine);
         Keep(ClanPlaceholderLog);
     }
 };

@@ -303,7 +303,7 @@ HttpTestReply ClanWebService::Page(const std::string& page, const ClanWebCall& c
     }
     if (page == Lower(NOTICE_PAGE)) {
         if (int refused = CheckOwner(call, "chname")) return Code(refused);
-        return Code(1, "Notice=the clan meets at dusk\r\n");
+        return Code(1, "Txt=The clan meets at dusk.\r\nBring a torch.\r\n");
     }
     if (page == "servermain/clanchipchange.asp") {
         // Hands the chief's place to chname: the ticket's account must own the chief.

@@ -1,0 +1,263 @@
+// The clan creation window against the local clan web service: the whole founding of a clan, the
+// refusals on the way, the clan name typed into the borrowed chat edit control and its filter.
+#include "base/input_state.h"
+#include "clan/clan_dialogs.h"
+#include "clan/clan_input.h"
+#include "clan_menu_fixture.h"
+#include "win32.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+constexpr char FOUNDER_USER[] = "founder05";
+constexpr int FOUNDER_TICKET = 4410;
+constexpr char FOUNDER[] = "Founder";
+constexpr int COST = 5000;
+// The chat edit control's own limit, which the window gives back.
+constexpr int CHAT_LIMIT = 78;
+constexpr char JANG_PAGE[] = "ServerMain/isCheckClanJang.asp";
+constexpr char CREATE_PAGE[] = "Clan/clanInsert.aspx";
+
+class ClanMakeTest : public ClanMenuFixture {
+  protected:
+    ClanMakeTest() {
+        service.AddAccount(FOUNDER_USER, FOUNDER_TICKET);
+        service.AddCharacter(FOUNDER_USER, FOUNDER);
+        SetClanIds(FOUNDER_USER, FOUNDER, SERVER);
+        ClanWebTicket = FOUNDER_TICKET;
+        player.level = 45;
+        player.money = COST;
+        cldata.money = COST;
+        cldata.ability = 500000;
+        creationCost = COST;
+        edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+        ChatEdit = edit;
+        ActiveChatEdit = nullptr;
+        SendMessageA(edit, EM_LIMITTEXT, CHAT_LIMIT, 0);
+        ClanMakeWindow.holdsChatEdit = 0;
+        ClanMakeWindow.Activate(1);
+        const struct {
+            int key;
+            const char* text;
+        } texts[] = {{CLAN_TEXT_ERROR_MSG, "Error"},  {CLAN_TEXT_CANCEL_MAKE_CLAN, "Cancelled"},
+                     {CLAN_TEXT_MSG2, "It costs %d"}, {CLAN_TEXT_MSG5, "Found %s?"},
+                     {CLAN_TEXT_NO_NAME, "No name"},  {CLAN_TEXT_MONEY_ERROR_MSG, "Not %d gold"},
+                     {CLAN_TEXT_MSG3, "Clan name"},   {CLAN_TEXT_CLAN_NAME_ERROR, "Taken"}};
+        for (const auto& t : texts) {
+            std::snprintf(ClanTexts[t.key].text, sizeof ClanTexts[t.key].text, "%s", t.text);
+            ClanTexts[t.key].x = 30;
+            ClanTexts[t.key].y = 50;
+        }
+    }
+    ~ClanMakeTest() override {
+        ClanMakeWindow.Activate(0);
+        DestroyWindow(edit);
+    }
+
+    // The dialog as the main clan menu hands it over.
+    static void Open() {
+        menuOpen = 1;
+        C_menuN = 10;
+        C_menuN2 = 1;
+    }
+    static void Click(int rect) {
+        MousePosX = hitRects[rect].left;
+        MousePosY = hitRects[rect].top;
+        leftClickPending = 1;
+    }
+    // Clicks a rectangle and steps until the state is reached.
+    bool ClickTo(int rect, int state) {
+        Click(rect);
+        return StepUntilState(state);
+    }
+    // Types the name while the window holds the control and confirms it with Enter.
+    void EnterName(const char* name) {
+        ASSERT_EQ(ClanMakeWindow.holdsChatEdit, 1);
+        SetWindowTextA(edit, name);
+        ClanMakeWindow.Draw();
+        clanNameConfirm = 1;
+    }
+    std::string EditText() const {
+        char text[128] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        return text;
+    }
+    int EditLimit() const { return static_cast<int>(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0)); }
+
+    testing_support::ScopedValue<HWND> chatEdit_{ChatEdit}, activeEdit_{ActiveChatEdit};
+    testing_support::ScopedValue<int> imeOpen_{ImeOpen};
+    HWND edit = nullptr;
+};
+
+TEST_F(ClanMakeTest, AClanIsFoundedChargedReadAndShown) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+    // Gold equal to the cost is enough.
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    EXPECT_EQ(ActiveChatEdit, edit) << "the chat edit control takes the name";
+    EXPECT_EQ(IsChatSendBlocked(), 1);
+    EXPECT_EQ(EditLimit(), static_cast<int>(sizeof cldata.name) - 1);
+    EnterName("Dawn");
+    ASSERT_TRUE(StepUntilState(4));
+    EXPECT_EQ(IsChatSendBlocked(), 0);
+    EXPECT_EQ(ActiveChatEdit, nullptr);
+    EXPECT_EQ(EditLimit(), CHAT_LIMIT) << "the old limit is back";
+    EXPECT_STREQ(cldata.name, "Dawn");
+    ASSERT_TRUE(ClickTo(0, 5));
+    ASSERT_TRUE(ClickTo(0, 7));
+    EXPECT_EQ(player.money, 0) << "the cost is taken";
+    EXPECT_EQ(cldata.myPos, CLAN_POS_CHIEF);
+    EXPECT_NE(cldata.markImage, nullptr);
+    ASSERT_TRUE(service.Clan("Dawn").has_value());
+    EXPECT_EQ(service.Clan("Dawn")->chief, FOUNDER);
+    const auto created = service.CallsOf(CREATE_PAGE);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].value("clName"), "Dawn");
+    Click(0);
+    ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMakeTest, RefusalsOnTheWayEndInTheirBoxes) {
+    struct Case {
+        const char* what;
+        const char* jangReply; // "" the service's own
+        int money, ability;
+        int state;          // where the dialog stops
+        const char* report; // the message box's text, "" none
+    };
+    const Case cases[] = {
+        {"a chief elsewhere", "Code=1", COST, 500000, 1016, ""},
+        {"the check refused", "Code=100", COST, 500000, CLAN_STATE_REPORT, "Error (1)"},
+        {"a code out of the page's", "Code=9", COST, 500000, CLAN_STATE_REPORT, "Error (2)"},
+        {"one gold short", "", COST - 1, 500000, 1017, ""},
+        {"too little ability", "", COST, 9999, 1028, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseClanDialog();
+        if (c.jangReply[0]) service.Script(JANG_PAGE, Body(c.jangReply), 1);
+        cldata.money = c.money;
+        cldata.ability = c.ability;
+        Open();
+        const bool asks = !c.jangReply[0];
+        ASSERT_TRUE(StepUntilState(asks ? 1 : c.state));
+        if (asks) {
+            ASSERT_TRUE(ClickTo(0, c.state));
+        }
+        if (c.report[0]) {
+            EXPECT_STREQ(ClanReportWindow.boxText, c.report);
+        }
+        if (c.state == 1016 || c.state == 1017 || c.state == 1028) {
+            Click(0);
+            ASSERT_TRUE(StepUntilClosed());
+        }
+    }
+}
+
+TEST_F(ClanMakeTest, NoAtTheQuestionShowsTheCancelBox) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(1, CLAN_STATE_REPORT));
+    EXPECT_STREQ(ClanReportWindow.boxText, "Cancelled");
+}
+
+TEST_F(ClanMakeTest, AnEmptyOrTakenNameAsksForTheNameAgain) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    EnterName("");
+    ASSERT_TRUE(StepUntilState(9));
+    EXPECT_EQ(ClanMakeWindow.holdsChatEdit, 0);
+    ASSERT_TRUE(ClickTo(0, 3));
+    EXPECT_EQ(ClanMakeWindow.holdsChatEdit, 1) << "the control is taken again";
+    EnterName(CLAN_WORD);
+    ASSERT_TRUE(StepUntilState(4)) << "the service has no clan of that one word";
+    // The creation finds the name taken after all: its box leads back to the name.
+    ASSERT_TRUE(ClickTo(0, 5));
+    service.Script(CREATE_PAGE, Body("Code=2"), 1);
+    ASSERT_TRUE(ClickTo(0, CLAN_STATE_REPORT));
+    EXPECT_STREQ(ClanReportWindow.boxText, "Error (7)");
+    EXPECT_EQ(player.money, COST) << "nothing charged";
+    ASSERT_TRUE(ClickTo(0, 3));
+    EXPECT_EQ(ClanMakeWindow.holdsChatEdit, 1);
+    EXPECT_EQ(EditText(), "");
+    EXPECT_EQ(menuOpen, 1);
+}
+
+TEST_F(ClanMakeTest, TheNameKeepsLettersDigitsAndWholeCharactersUpToTwelve) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"ab-", "ab"},
+        {"Dawn42", "Dawn42"},
+        {"a b", "a"},
+        {"Hội Rồng", "Hội"},
+        {"NguyễnVăn", "NguyễnVăn"},
+        {"abcdefghijkl", "abcdefghijkl"},
+        {"abcdefghijklm", "abcdefghijkl"},
+        {"ab\xC3", "ab"}, // a sequence cut short
+        {"ab\xC0\xAF"
+         "cd",
+         "ab"},                            // an overlong one
+        {"ab\xED\xA0\x80", "ab"},          // a surrogate
+        {"ĐườngĐườngĐường", "ĐườngĐường"}, // the name field holds 19 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ClanNameLength(c.typed, sizeof cldata.name - 1), std::strlen(c.kept));
+    }
+
+    // While the window holds the control its text is cut as it is drawn, the caret at the end.
+    ClanMakeWindow.SetMenuLayout(3);
+    C_menuN = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetWindowTextA(edit, c.typed);
+        ClanMakeWindow.Draw();
+        EXPECT_EQ(EditText(), c.kept);
+        EXPECT_STREQ(cldata.name, c.kept);
+        DWORD start = 0, end = 0;
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (std::strcmp(c.typed, c.kept) != 0) {
+            EXPECT_EQ(end, std::strlen(c.kept));
+        }
+    }
+    // A thirteenth typed letter does not stay.
+    SetWindowTextA(edit, "");
+    for (char letter = 'a'; letter <= 'm'; ++letter) {
+        SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(letter), 1);
+        ClanMakeWindow.Draw();
+    }
+    EXPECT_EQ(EditText(), "abcdefghijkl");
+
+    // Given back, the control is no longer cut.
+    ClanMakeWindow.ReleaseChatEdit();
+    SetWindowTextA(edit, "a-b");
+    ClanMakeWindow.Draw();
+    EXPECT_EQ(EditText(), "a-b");
+}
+
+TEST_F(ClanMakeTest, TheControlGoesBackWhenTheDialogLeavesTheNameEntry) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    EXPECT_EQ(IsChatSendBlocked(), 1);
+    ClanInterface::Reset();
+    RunClanMenus(CLAN_RUN_WINDOWS);
+    EXPECT_EQ(IsChatSendBlocked(), 0);
+    EXPECT_EQ(EditLimit(), CHAT_LIMIT);
+    EXPECT_EQ(ActiveChatEdit, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The notice window: the notice text laid out in lines, the pages fetched from the local clan web
+// service and stacked, and the scroll bar of a long page.
+#include "clan_menu_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace clan_test;
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A page of `count` numbered lines.
+std::string Lines(int count) {
+    std::string text = "Code=1\r\nTxt=";
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class ClanNoticeTest : public ClanMenuFixture {
+  protected:
+    ClanNoticeTest() {
+        noticeIndex = -1;
+        std::memset(pageLines, 0, sizeof pageLines);
+        pageLines[0] = -1;
+    }
+
+    void Announce() {
+        const std::string url =
+            "http://" + service.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
+        SetClanNoticeUrl(url.c_str());
+    }
+    static void ClickAt(int x, int y) {
+        MousePosX = x;
+        MousePosY = y;
+        leftClickPending = 1;
+    }
+    static void ClickOk() { ClickAt(hitRects[0].left, hitRects[0].top); }
+    // A shown page of `count` lines at index 0.
+    void ShowPage(int count) {
+        ClanNoticeWindow.ParseNoticeText(Lines(count).c_str(), 0);
+        noticeIndex = 0;
+        C_menuN = CLAN_STATE_NOTICE_SHOWN;
+        ClanNoticeWindow.SetMenuLayout(CLAN_STATE_NOTICE_SHOWN);
+    }
+    const char* Line(int page, int line) const { return ClanNoticeWindow.pages[page][line]; }
+};
+
+TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesByWidthAndBytes) {
+    const std::string viet = "\xE1\xBA\xBF";   // one column, three bytes
+    const std::string hangul = "\xED\x95\x9C"; // two columns, three bytes
+    struct Case {
+        const char* what;
+        std::string reply;
+        int lines;
+        std::vector<std::string> stored; // the first lines as stored
+    };
+    const Case cases[] = {
+        {"sixty letters", "Txt=" + std::string(60, 'a'), 1, {std::string(58, 'a'), "aa"}},
+        {"after a break the width starts at 1",
+         "Txt=x\r\n" + std::string(60, 'a'),
+         2,
+         {"x", std::string(57, 'a'), "aaa"}},
+        {"a carriage return alone breaks too", "Txt=ab\rcd\r", 2, {"ab", "cd"}},
+        {"a tab is four spaces of one column",
+         "Txt=\t" + std::string(57, 'a') + "b",
+         1,
+         {"    " + std::string(57, 'a'), "b"}},
+        {"the last partial line is dropped", "Txt=one\r\ntwo", 1, {"one", "two"}},
+        {"a break at the start is not a line", "Txt=\r\nab\r\n", 1, {"ab"}},
+        {"no text key", "Code=1\r\nab\r\n", 0, {""}},
+        {"three-byte characters stay inside their line",
+         "Txt=" + Repeat(viet, 58),
+         2,
+         {Repeat(viet, 21), Repeat(viet, 21), Repeat(viet, 16)}},
+        {"wide characters", "Txt=" + Repeat(hangul, 30) + "\r\n", 2, {Repeat(hangul, 21), Repeat(hangul, 9)}},
+        {"at most 52 lines", Lines(60), NOTICE_PAGE_LINES, {"line 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClanNoticeWindow.ParseNoticeText(c.reply.c_str(), 2), c.lines);
+        EXPECT_EQ(pageLines[2], c.lines);
+        for (size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(std::string(Line(2, static_cast<int>(i))), c.stored[i]) << "line " << i;
+        for (int i = 0; i < NOTICE_PAGE_LINES; ++i)
+            EXPECT_LT(std::strlen(Line(2, i)), static_cast<size_t>(NOTICE_LINE_SIZE));
+    }
+    EXPECT_EQ(ClanNoticeWindow.ParseNoticeText("Txt=a", CLAN_NOTICE_PAGES), -1);
+}
+
+TEST_F(ClanNoticeTest, AnnouncedPagesStackAndClosingShowsTheOneBefore) {
+    Announce();
+    ASSERT_TRUE(StepUntilState(CLAN_STATE_NOTICE_SHOWN));
+    EXPECT_EQ(menuOpen, 0) << "other dialogs may run while a page is shown";
+    EXPECT_EQ(noticeIndex, 0);
+    EXPECT_EQ(pageLines[0], 2);
+    EXPECT_STREQ(Line(0, 0), "The clan meets at dusk.");
+    EXPECT_STREQ(Line(0, 1), "Bring a torch.");
+    const auto fetched = service.CallsOf(testing_support::ClanWebService::NOTICE_PAGE);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].value("chname"), CHIEF);
+
+    service.Script(testing_support::ClanWebService::NOTICE_PAGE, Body(Lines(3)), 1);
+    Announce();
+    ASSERT_TRUE(StepUntil([] { return noticeIndex == 1 && C_menuN == CLAN_STATE_NOTICE_SHOWN; }));
+    EXPECT_EQ(pageLines[1], 3);
+    ClickOk();
+    ASSERT_TRUE(StepUntil([] { return noticeIndex == 0 && C_menuN == CLAN_STATE_NOTICE_SHOWN; }));
+    EXPECT_STREQ(Line(0, 0), "The clan meets at dusk.") << "the older page again";
+    ClickOk();
+    ASSERT_TRUE(StepUntil([] { return C_menuN == 0; }));
+    EXPECT_EQ(noticeIndex, -1);
+    EXPECT_EQ(ClanListScroll.active, 0);
+}
+
+TEST_F(ClanNoticeTest, AFailedFetchClosesItsPageSilently) {
+    service.Script(testing_support::ClanWebService::NOTICE_PAGE, Body("Code=0\r\n"), 1);
+    Announce();
+    ASSERT_TRUE(StepUntil([] { return noticeIndex == -1; }));
+    EXPECT_EQ(C_menuN, 0);
+    EXPECT_EQ(menuOpen, 0);
+}
+
+TEST_F(ClanNoticeTest, ASixthPageWaitsUntilOneCloses) {
+    for (int page = 0; page < CLAN_NOTICE_PAGES; ++page) {
+        Announce();
+        ASSERT_TRUE(StepUntil([page] { return noticeIndex == page && C_menuN == CLAN_STATE_NOTICE_SHOWN; }));
+    }
+    Announce();
+    RunClanMenus(CLAN_RUN_WINDOWS);
+    EXPECT_EQ(noticeIndex, CLAN_NOTICE_PAGES - 1);
+    EXPECT_EQ(noticePending, 1);
+    ClickOk();
+    RunClanMenus(CLAN_RUN_WINDOWS);
+    ASSERT_TRUE(StepUntil([] { return noticePending == 0 && C_menuN == CLAN_STATE_NOTICE_SHOWN; }));
+    EXPECT_EQ(noticeIndex, CLAN_NOTICE_PAGES - 1) << "the waiting page took the closed one's place";
+    EXPECT_EQ(service.CallsOf(testing_support::ClanWebService::NOTICE_PAGE).size(), 6u);
+}
+
+TEST_F(ClanNoticeTest, OnlyAPageOfFifteenLinesScrolls) {
+    ShowPage(14);
+    EXPECT_EQ(ClanListScroll.active, 0);
+    ShowPage(15);
+    ASSERT_EQ(ClanListScroll.active, 1);
+    EXPECT_EQ(hitRects[5].left, boxX + 500);
+    EXPECT_EQ(ClanNoticeWindow.thumbY, boxY - 30);
+    // The wheel turns down to the last line and no further.
+    for (int turn = 0; turn < 5; ++turn) {
+        ASSERT_EQ(ClanTakeMouseWheel(-120), 1);
+        ClanNoticeWindow.Main();
+        EXPECT_EQ(wheelDelta, 0);
+    }
+    EXPECT_EQ(ClanNoticeWindow.firstLine, 1) << "line 14 is the last shown";
+    // A click low on the track shows the last page too.
+    ClickAt(hitRects[5].left, hitRects[5].bottom - 1);
+    ClanNoticeWindow.Main();
+    EXPECT_EQ(ClanNoticeWindow.firstLine, 1);
+    EXPECT_EQ(ClanNoticeWindow.thumbY, hitRects[5].bottom - 9);
+}
+
+TEST_F(ClanNoticeTest, AClickWhereTheTrackWasDoesNothingOnAShortPage) {
+    ShowPage(20);
+    ClanListScroll.Enable(0); // the long page was closed
+    ShowPage(3);
+    ClickAt(hitRects[5].left, hitRects[5].top + 100);
+    ClanNoticeWindow.Main();
+    EXPECT_EQ(ClanNoticeWindow.firstLine, 0) << "every line stays shown";
+    EXPECT_EQ(C_menuN, CLAN_STATE_NOTICE_SHOWN);
+    ClanNoticeWindow.Draw();
+}
+
+} // namespace
