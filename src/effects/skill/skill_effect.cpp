@@ -58,6 +58,14 @@ void cAssaSkillEffect::FollowOwnerWithScript(int script, int height) const {
     ShowParticleScript(script, Owner->drawnCount ? 1 : 0);
 }
 
+uint32_t KeptUnitId(const smUNIT* unit) {
+    return unit ? unit->serverId : 0;
+}
+
+bool IsKeptUnit(const smUNIT* unit, uint32_t id) {
+    return unit && (unit == PlayerUnit || (unit->inUse && unit->serverId == id));
+}
+
 bool IsUnitDead(const smUNIT* unit) {
     return !unit || !unit->motion || unit->motion->stateCode == MOTION_STATE_DIE;
 }

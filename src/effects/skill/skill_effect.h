@@ -47,6 +47,11 @@ class cAssaSkillEffect : public cASSAEFFECT {
     void FollowOwnerWithScript(int script, int height) const;
 };
 
+// The id a unit of the fixed table is kept by (0 for none); the unit is still the one kept while
+// it is the player's record or its slot is in use under that id. A slot that now holds another
+// unit counts as the unit gone.
+uint32_t KeptUnitId(const smUNIT* unit);
+bool IsKeptUnit(const smUNIT* unit, uint32_t id);
 // A character without a current motion, or in its death motion.
 bool IsUnitDead(const smUNIT* unit);
 // A character on a loaded stage whose field is a town.
