@@ -144,6 +144,11 @@ void AssaRunicGuardianBossShot::Start(const smVEC3* from, const smVEC3* to, cons
 }
 
 void AssaRunicGuardianBossShot::Main() {
+    // A shot dropped for want of its texture would hold itself in the landing zone forever.
+    if (Face.material == 0) {
+        Frame = Life;
+        return;
+    }
     float d[3];
     for (int i = 0; i < 3; ++i)
         d[i] = (FlightDest[i] - FlightPos[i]) / 256.0f;
