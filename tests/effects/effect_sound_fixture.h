@@ -9,6 +9,7 @@
 #include "dsound.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
+#include "sound/sound_file_lists.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -34,6 +35,16 @@ class ScopedEffectSounds {
     ScopedEffectSounds(const ScopedEffectSounds&) = delete;
     ScopedEffectSounds& operator=(const ScopedEffectSounds&) = delete;
 
+    // The slot of an effect sound by its code, -1 for none.
+    static int EffectSlot(int code) {
+        for (int row = 0; row < EFFECT_SOUND_COUNT; ++row)
+            if (EffectSoundRows[row].effectCode == code) return EffectSoundStart + row;
+        return -1;
+    }
+    void LoadEffect(const testing_support::TempDir& dir, int code) const {
+        LoadWavIntoSlot(dir.file("wav/effect_tone.wav").c_str(), EffectSlot(code));
+    }
+    static bool PlayingEffect(int code) { return IsWavPlaying(EffectSlot(code)) != 0; }
     static bool Playing(int common) { return IsWavPlaying(CommonSoundStart + common) != 0; }
     // The volume it plays at, 0..400.
     static int Volume(int common) {
@@ -46,6 +57,7 @@ class ScopedEffectSounds {
   private:
     testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options_{SettingsWindow::Options};
     testing_support::ScopedValue<int> commonStart_{CommonSoundStart, CommonSoundStart};
+    testing_support::ScopedValue<int> effectStart_{EffectSoundStart, EffectSoundStart};
 };
 
 } // namespace live_effect_test
