@@ -3,6 +3,7 @@
 #include "effects/master/effect_resources.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_scripts.h"
+#include "effects/skill/tier3_auras.h"
 #include "engine/model.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -110,7 +111,7 @@ void AssaSkillShamanDark::Main() {
 void AssaSkillTriumphOfValhallaShot::Start(smUNIT* from, smUNIT* target, const float* velocity, int seconds) {
     const int material = GetEffectImage("shield1.bmp", 4);
     if (!material || !from) return;
-    if (target && target->bodyModel) TraceBone = target->bodyModel->FindMesh("Bip01 R Hand");
+    if (target && target->bodyModel) TraceBone = FindEffectBone(target->bodyModel, "Bip01 R Hand");
     FlightPos[0] = float(from->pX);
     FlightPos[1] = float(from->pY + VALHALLA_RAISE);
     FlightPos[2] = float(from->pZ);
@@ -186,8 +187,8 @@ void AssaSkillTriumphOfValhallaPart::StartBlessing(smUNIT* owner, int seconds, b
     Script = StartParticleScript("Skill3AtalantaTriumphOfValhalla", Pos.x, Pos.y, Pos.z, 0.0f);
     if (hell) Script2 = StartParticleScript("Skill3AtalantaTriumphOfValhalla", Pos.x, Pos.y, Pos.z, 0.0f);
     if (owner->bodyModel) {
-        TraceBone = owner->bodyModel->FindMesh("Bip01 R Hand");
-        if (hell) TraceBone2 = owner->bodyModel->FindMesh("Bip01 R Forearm");
+        TraceBone = FindEffectBone(owner->bodyModel, "Bip01 R Hand");
+        if (hell) TraceBone2 = FindEffectBone(owner->bodyModel, "Bip01 R Forearm");
     }
     Kind = hell ? EFFECT_KIND_HELL_OF_VALHALLA : EFFECT_KIND_TRIUMPH_OF_VALHALLA;
     Ending = 0;

@@ -4,6 +4,7 @@
 #include "effects/master/effect_resources.h"
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/objects/particle_scripts.h"
+#include "effects/skill/tier3_auras.h"
 #include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "units/unit.h"
@@ -260,7 +261,7 @@ void AssaRunicGuardianLight::Start(smUNIT* unitA, smUNIT* unitB, bool useBone, b
             Script2 =
                 StartParticleScript("IronMonsterRunicGuardianLight3", PointB.x, PointB.y, PointB.z, 0.0f);
     }
-    EffectBone = useBone && unitA && unitA->bodyModel ? unitA->bodyModel->FindMesh("Bip01 Effect") : nullptr;
+    EffectBone = useBone && unitA ? FindEffectBone(unitA->bodyModel, "Bip01 Effect") : nullptr;
     Ending = 0;
 }
 

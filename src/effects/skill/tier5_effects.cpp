@@ -2,6 +2,7 @@
 
 #include "effects/master/shot_hit_starters.h"
 #include "effects/objects/particle_scripts.h"
+#include "effects/skill/tier3_auras.h"
 #include "engine/model.h"
 #include "units/unit.h"
 
@@ -77,7 +78,7 @@ void cAssaBoneScripts::StartBoneScripts(smUNIT* owner, const char* script, const
     Script2 = StartParticleScript(script2, x, y, z, 0.0f);
     Ending = 0;
     Life = life;
-    if (owner->bodyModel) TraceBone = owner->bodyModel->FindMesh(bone);
+    if (owner->bodyModel) TraceBone = FindEffectBone(owner->bodyModel, bone);
 }
 
 void cAssaBoneScripts::BoneScriptStep(bool townEnds) {
