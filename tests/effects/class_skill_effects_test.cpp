@@ -174,7 +174,9 @@ TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
         EXPECT_EQ(blessing->Ending, 1);
         EXPECT_EQ(blessing->Frame, 850 - 140);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
-        if (c.hell) EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+        if (c.hell) {
+            EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+        }
         EXPECT_EQ(StepsToEnd(), 140);
     }
 }
@@ -204,7 +206,9 @@ TEST_F(ClassSkillTest, VanishHoldsItsScriptOnThePikemanWhileBothLive) {
             MainParticleScripts.emitters[size_t(script)].alive = 0;
         Steps(1);
         EXPECT_EQ(Count(), 0);
-        if (c.dies) EXPECT_EQ(Emitter(script).stopEmitting, 0) << "left to end by itself";
+        if (c.dies) {
+            EXPECT_EQ(Emitter(script).stopEmitting, 0) << "left to end by itself";
+        }
     }
 }
 

@@ -72,7 +72,9 @@ TEST_F(ShelltomTest, AThrownShellFliesItsArcAndBurstsByItsType) {
         const int burst = Newest(c.burst);
         ASSERT_NE(burst, -1);
         EXPECT_NEAR(ScriptPos(burst).z, 100 * kMap, 25 * kMap);
-        if (trail != -1) EXPECT_EQ(Emitter(trail).stopEmitting, 1);
+        if (trail != -1) {
+            EXPECT_EQ(Emitter(trail).stopEmitting, 1);
+        }
         EXPECT_TRUE(ScopedEffectSounds::Playing(c.sound));
         EXPECT_FALSE(ScopedEffectSounds::Playing(c.sound == 22 ? 23 : 22));
     }
@@ -113,7 +115,9 @@ TEST_F(ShelltomTest, TheGlowPlacesItsPointsAlongEachKindOfWeapon) {
         EXPECT_EQ(glow->PointCount, c.count);
         EXPECT_EQ(glow->BaseSize, c.baseSize);
         EXPECT_EQ(glow->HasTip, c.hasTip);
-        if (c.hasTip) EXPECT_EQ(glow->TipIndex, c.tipIndex);
+        if (c.hasTip) {
+            EXPECT_EQ(glow->TipIndex, c.tipIndex);
+        }
         EXPECT_EQ(glow->Pulse, 100);
         if (c.right != 0x01061100) {
             EXPECT_EQ(glow->Points[2].x, c.point2.x);

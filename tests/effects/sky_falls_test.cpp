@@ -198,10 +198,14 @@ TEST_F(SkyFallTest, TheSoundsFadeWithThePlayersDistanceAndStayQuietInTheOpening)
         auto* fall = Store(new AssaSkyParticle());
         fall->Start(&top, &foot, 1, 0);
         EXPECT_EQ(ScopedEffectSounds::Playing(20), c.fall > 0);
-        if (c.fall) EXPECT_EQ(ScopedEffectSounds::Volume(20), c.fall);
+        if (c.fall) {
+            EXPECT_EQ(ScopedEffectSounds::Volume(20), c.fall);
+        }
         EXPECT_EQ(StepsToEnd(), 1);
         EXPECT_EQ(ScopedEffectSounds::Playing(21), c.impact > 0);
-        if (c.impact) EXPECT_EQ(ScopedEffectSounds::Volume(21), c.impact);
+        if (c.impact) {
+            EXPECT_EQ(ScopedEffectSounds::Volume(21), c.impact);
+        }
     }
 }
 

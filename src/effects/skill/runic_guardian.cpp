@@ -15,17 +15,13 @@
 
 namespace {
 
-constexpr int RUNIC_FLIGHT_LIFE = 2000;
+constexpr int RUNIC_FLIGHT_LIFE = 2000; // the fan shots
 constexpr int RUNIC_SHOT_LIFE = 5000;
 constexpr int RUNIC_LIGHT_LIFE = 100;
 constexpr int RUNIC_LIGHT_TAIL = 40;
 constexpr int RUNIC_LIGHT_RAISE = 10000;
 constexpr int RUNIC_SKILL_RAISE = 30000;
 constexpr int RUNIC_RIBBON_TAIL = 20;
-
-void PlaceRunicScript(int script, const float* p) {
-    if (script != -1) SetParticleScriptPos(script, p[0], p[1], p[2]);
-}
 
 void MoveRunicScript(int script, const float* p) {
     if (script != -1) MoveParticleScript(script, p[0], p[1], p[2]);
@@ -46,16 +42,8 @@ smVEC3 RaisedUnitPoint(const smUNIT* unit, int raise) {
 void AssaRunicGuardianBossHit::Start(const smVEC3* from, smUNIT* target, const float* velocity, int delay,
                                      smUNIT* const* hitList, int count) {
     if (!from) return;
-    FlightPos[0] = float(from->x);
-    FlightPos[1] = float(from->y);
-    FlightPos[2] = float(from->z);
-    TargetUnit = target;
-    TargetId = KeptUnitId(target);
-    if (velocity) std::copy(velocity, velocity + 3, FlightVelocity);
-    Script = StartParticleScript("IronMonsterRunicGuardianBossWeapon1", from->x, from->y, from->z, 0.0f);
-    Script2 = StartParticleScript("IronMonsterRunicGuardianBossWeapon2", from->x, from->y, from->z, 0.0f);
-    Life = RUNIC_FLIGHT_LIFE;
-    Frame = -delay;
+    StartBall(from, target, velocity, delay, "IronMonsterRunicGuardianBossWeapon1",
+              "IronMonsterRunicGuardianBossWeapon2");
     HitCount = 0;
     PlayerIndex = -1;
     if (count > 0 && hitList) {
@@ -68,10 +56,9 @@ void AssaRunicGuardianBossHit::Start(const smVEC3* from, smUNIT* target, const f
     }
 }
 
+// The shot has arrived (or its target is gone): the hit script, and the links between the
+// characters it hit.
 void AssaRunicGuardianBossHit::Strike() {
-    StopParticleEmit(Script);
-    Frame = Life;
-    Script = -1;
     if (Script2 == -1) return;
     StopParticleScript(Script2);
     StopParticleEmit(Script2);
@@ -93,30 +80,8 @@ void AssaRunicGuardianBossHit::Main() {
         HitList[PlayerIndex] = PlayerUnit;
         HitIds[PlayerIndex] = KeptUnitId(PlayerUnit);
     }
-    // A target that is gone takes the shot's end where it is.
-    if (!IsKeptUnit(TargetUnit, TargetId)) {
-        Strike();
-        return;
-    }
-    const smUNIT* t = TargetUnit;
-    float d[3] = {(float(t->pX) - FlightPos[0]) / 256.0f,
-                  (float(t->pY + t->height / 2) - FlightPos[1]) / 256.0f,
-                  (float(t->pZ) - FlightPos[2]) / 256.0f};
-    const float l = RunicLength(d);
-    if (l < 15.0f || Frame > 100) Strike();
-    if (l > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            FlightVelocity[i] += d[i] / l;
-    if (l < 100.0f)
-        for (float& v : FlightVelocity)
-            v *= 0.85f;
-    if (RunicLength(FlightVelocity) > 10.0f)
-        for (float& v : FlightVelocity)
-            v *= 0.9f;
-    for (int i = 0; i < 3; ++i)
-        FlightPos[i] += FlightVelocity[i] * 256.0f;
-    PlaceRunicScript(Script, FlightPos);
-    MoveRunicScript(Script2, FlightPos);
+    bool targetHere = false;
+    if (BallStep(targetHere)) Strike();
 }
 
 // --- one shot of the boss's fan ---

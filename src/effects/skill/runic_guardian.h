@@ -15,22 +15,17 @@ constexpr int RUNIC_GUARDIAN_HIT_MAX = 100;
 // The kind of the boss's shots that strike where they land.
 constexpr int RUNIC_GUARDIAN_SHOT_STRIKE = 4;
 
-class AssaRunicGuardianBossHit : public cAssaSkillEffect {
+class AssaRunicGuardianBossHit : public cAssaHomingBall {
   public:
     // A list longer than RUNIC_GUARDIAN_HIT_MAX is cut there.
     void Start(const smVEC3* from, smUNIT* target, const float* velocity, int delay, smUNIT* const* hitList,
                int count);
     void Main() override;
 
-    int32_t Script2 = -1;
-    float FlightVelocity[3] = {};
-    smUNIT* TargetUnit = nullptr;
-    float FlightPos[3] = {};
     smUNIT* HitList[RUNIC_GUARDIAN_HIT_MAX] = {};
     int32_t HitCount = 0;
     int32_t PlayerIndex = -1;
-    // The ids the target and the hit characters had at the start.
-    uint32_t TargetId = 0;
+    // The ids the hit characters had at the start.
     uint32_t HitIds[RUNIC_GUARDIAN_HIT_MAX] = {};
 
   private:

@@ -100,27 +100,6 @@ class AssaSkill5HyperSonic : public AssaClassUpWeapon {
     void Main() override;
 };
 
-// A ball that waits its delay, then homes on a character's middle; it arrives within 15 map
-// units or after 100 steps of flight.
-class cAssaHomingBall : public cAssaSkillEffect {
-  public:
-    int32_t Script2 = -1;
-    float FlightVelocity[3] = {};
-    smUNIT* TargetUnit = nullptr;
-    float FlightPos[3] = {};
-    // The id the target had at the start: a target gone from the table ends the flight.
-    uint32_t TargetId = 0;
-
-  protected:
-    void StartBall(const smVEC3* from, smUNIT* target, const float* velocity, int delay, const char* script,
-                   const char* script2);
-    // One step; true in the step it arrives (the scripts already stopped), with `targetHere`
-    // false when the target has gone.
-    bool BallStep(bool& targetHere);
-    // The arrival of the balls that burst with a hit script where they are.
-    void BallBurst(const char* hitScript);
-};
-
 class AssaSkill5PiercingIce : public cAssaHomingBall {
   public:
     void Start(const smVEC3* from, smUNIT* target, const float* velocity, int delay);
