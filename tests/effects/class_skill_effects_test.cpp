@@ -30,12 +30,6 @@ class ClassSkillTest : public SkillClassFixture {
         game.dir().write("effect/assaeffect/shield1.bmp", image_files::SolidBmp(2, 2, 0xFFFFFF));
         InitLiveEffects();
     }
-    static int Running(const std::string& name) {
-        int n = 0;
-        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
-            n += e.alive && e.systemName == name;
-        return n;
-    }
 };
 
 TEST_F(ClassSkillTest, AShamanShotHitsItsTargetByItsHitCode) {

@@ -2,8 +2,8 @@
 // delay, its hit list and the links it asks for, the lightning link's life and tear, the fan
 // shot's ribbon tail, the charged skill's two fans and the plain shot.
 #include "../engine/image_files.h"
-#include "../engine/pipeline_fixture.h"
 #include "skill_class_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/skill/runic_guardian.h"
 
@@ -267,26 +267,7 @@ TEST_F(RunicGuardianTest, ThePlainShotFlies1380UnitsAStepUntilItArrivesOrSixtySt
     }
 }
 
-class RunicGuardianDrawTest : public pipeline_test::PipelineFixture {
-  protected:
-    ScopedValue<smMTRL_SET*> imagesGuard{ImageMaterials, &set};
-    ScopedValue<smMTRL*> imageArrayGuard{ImageMaterialArray, set.materials};
-    smVEC3 camera{0, 0, 0};
-    smROT3 angle{0, 0, 0};
-
-    void SetUp() override {
-        PipelineFixture::SetUp();
-        set.count = set.capacity;
-        Material(3, {Plain(0xFFFFFFFF)});
-    }
-    size_t Draws(cASSAEFFECT& e) {
-        plat::D3D9SetRecording(device.dev, true);
-        e.Draw(&camera, &angle);
-        const size_t n = plat::D3D9Records(device.dev).size();
-        plat::D3D9SetRecording(device.dev, false);
-        return n;
-    }
-};
+using RunicGuardianDrawTest = SkillDrawFixture;
 
 TEST_F(RunicGuardianDrawTest, TheLinkDrawsItsStripOnlyWhileLinked) {
     const struct Case {

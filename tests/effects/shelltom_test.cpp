@@ -2,9 +2,9 @@
 // sound by type, and the weapon glow's points along each kind of weapon, its colours, its limit of
 // ten points and its end; the glow's flares drawn into the recording device.
 #include "../engine/image_files.h"
-#include "../engine/pipeline_fixture.h"
 #include "effect_sound_fixture.h"
 #include "skill_class_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/skill/shelltom.h"
 
@@ -179,27 +179,9 @@ TEST_F(ShelltomTest, TheGlowTakesItsColourByTypeAndEndsFiveStepsBeforeItsLife) {
     EXPECT_EQ(Count(), 0);
 }
 
-class ShelltomDrawTest : public pipeline_test::PipelineFixture {
+class ShelltomDrawTest : public SkillDrawFixture {
   protected:
-    ScopedValue<smMTRL_SET*> imagesGuard{ImageMaterials, &set};
-    ScopedValue<smMTRL*> imageArrayGuard{ImageMaterialArray, set.materials};
-    smVEC3 camera{0, 0, 0};
-    smROT3 angle{0, 0, 0};
     smUNIT owner{};
-
-    void SetUp() override {
-        PipelineFixture::SetUp();
-        set.count = set.capacity;
-        Material(3, {Plain(0xFFFFFFFF)});
-        owner.drawnCount = 1;
-    }
-    size_t Draws(cASSAEFFECT& e) {
-        plat::D3D9SetRecording(device.dev, true);
-        e.Draw(&camera, &angle);
-        const size_t n = plat::D3D9Records(device.dev).size();
-        plat::D3D9SetRecording(device.dev, false);
-        return n;
-    }
 };
 
 TEST_F(ShelltomDrawTest, TheGlowDrawsItsPointsAndTipOnlyWhileItsCharacterIsDrawn) {

@@ -48,12 +48,6 @@ class Tier5Test : public SkillClassFixture {
             game.dir().write(std::string("effect/assaeffect/") + name, image_files::SolidBmp(2, 2, 0xFFFFFF));
         InitLiveEffects();
     }
-    static int Running(const std::string& name) {
-        int n = 0;
-        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
-            n += e.alive && e.systemName == name;
-        return n;
-    }
 };
 
 TEST_F(Tier5Test, KeptAurasLiveTheirSecondsAndA140StepTail) {
