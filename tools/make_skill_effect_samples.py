@@ -14,6 +14,12 @@ registry finds them under data/effect/assaeffect/ by name, whatever the letter c
                                                rising over 90 frames
     at3_splitjavelin40.ase                     the javelin of the split javelin and the bomb arrow
     at3_stormj.ase                             the storm javelin's spear
+  data/effect/assaeffect/skill5/               the thrown shells and the tier-five javelin, sharing
+    skill5.bmp                                 this folder's picture
+    stm01.ase, stm02.ase, stm03.ase            the three Shelltom shells: fans of ribs, each in its
+                                               own colour and a little larger than the last
+    molybam.ase                                the round bomb that bursts with its own sound
+    at5_galaxycoup.ase                         the Galaxy Coup javelin: a shaft with two rings
   data/effect/assaeffect/ft3_bonecrash.bmp     the weapon trail: a band bright at its leading edge
   data/effect/assaeffect/shield1.bmp           the perforating arrow's and split javelin's streak
   data/effect/assaeffect/light3_01.bmp .. 04   the lightning javelin's four frames
@@ -132,6 +138,30 @@ def lightning(frame):
     return pixel
 
 
+def shell(scale, cell):
+    """A scallop shell: ribs fanned out from a hinge, lying in the x-y plane."""
+    boxes = [((-0.8 * scale, -0.6 * scale, -0.4 * scale), (0.8 * scale, 0.0, 0.4 * scale), cell)]
+    for i in range(7):
+        a = math.radians(-60 + 20 * i)
+        x, y = 3.0 * scale * math.sin(a), 3.0 * scale * math.cos(a)
+        boxes.append(((x - 0.35 * scale, y - 0.35 * scale, -0.2 * scale),
+                      (x + 0.35 * scale, y + 0.35 * scale, 0.3 * scale), cell))
+    return boxes
+
+
+def write_skill5(models):
+    write_bmp(os.path.join(models, "skill5.bmp"), 64, 64, cells_pixel(COLOURS))
+    for name, scale, cell in (("stm01.ase", 1.0, (0, 2)), ("stm02.ase", 1.2, (1, 2)), ("stm03.ase", 1.4, (0, 3))):
+        write_rigid(os.path.join(models, name), "skill5", "skill5.bmp", "shell", shell(scale, cell))
+    write_rigid(os.path.join(models, "molybam.ase"), "skill5", "skill5.bmp", "bomb",
+                ring_boxes(2.5, 10, 0.9, 0.0, (0, 1)) + ring_boxes(1.8, 8, 0.8, 1.6, (1, 1)) +
+                ring_boxes(1.8, 8, 0.8, -1.6, (1, 1)) + [((-0.3, -0.3, 2.0), (0.3, 0.3, 3.5), (1, 3))])
+    write_rigid(os.path.join(models, "at5_galaxycoup.ase"), "skill5", "skill5.bmp", "javelin",
+                [((-0.3, -0.3, -11.0), (0.3, 0.3, 11.0), (0, 3)), ((-0.9, -0.9, 9.0), (0.9, 0.9, 12.0), (1, 3))] +
+                [((x - 0.4, y - 0.4, z - 0.2), (x + 0.4, y + 0.4, z + 0.2), (0, 0))
+                 for z in (4.0, 7.0) for x, y in ((2.0, 0.0), (-2.0, 0.0), (0.0, 2.0), (0.0, -2.0))])
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     out = os.path.join(data, "effect", "assaeffect")
@@ -148,6 +178,7 @@ def main():
     write_rigid(os.path.join(models, "at3_stormj.ase"), "skill3", "skill3.bmp", "spear",
                 [((-0.4, -0.4, -14.0), (0.4, 0.4, 14.0), (0, 3)), ((-1.2, -0.2, 11.0), (1.2, 0.2, 15.0), (0, 0))])
     flame_brandish(os.path.join(models, "nt3_flameb36.ase"))
+    write_skill5(os.path.join(out, "skill5"))
     dancing_sword(os.path.join(models, "mg3_dancesd40_110_125.ase"))
     resurrection(os.path.join(models, "b_pt3_resurrection60.ase"))
     write_bmp(os.path.join(out, "ft3_bonecrash.bmp"), 64, 32, trail)

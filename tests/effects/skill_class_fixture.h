@@ -70,6 +70,13 @@ class SkillClassFixture : public LiveEffectFixture {
         const HoNewParticleEmitter& e = Emitter(index);
         return {int(e.position[0] * 256.0f), int(e.position[1] * 256.0f), int(e.position[2] * 256.0f)};
     }
+    // The number of live emitters running the named script.
+    static int Running(const std::string& name) {
+        int n = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            n += e.alive && e.systemName == name;
+        return n;
+    }
     // Stores an effect the test started in the lowest free slot.
     template <class T> static T* Store(T* effect) {
         return static_cast<T*>(StoreLiveEffect(FindFreeEffectSlot(), effect));

@@ -2,13 +2,17 @@
 // with the bones they read, and enough for each model class to start with its model.
 #include "skill_class_fixture.h"
 
+#include "effects/skill/class_skill_effects.h"
+#include "effects/skill/shelltom.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier3_shots.h"
 #include "effects/skill/trails.h"
 #include "engine/model.h"
 #include "engine/texture_list.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace live_effect_test {
@@ -94,6 +98,57 @@ TEST_F(SkillEffectSampleTest, TheModelClassesStartWithTheSampleModels) {
     EXPECT_EQ(flame->Pos.z, flameAt.z);
     EXPECT_NE(ScriptPos(flame->FlameScripts[0]).z, early.z);
     EXPECT_EQ(Count(), 8);
+}
+
+TEST_F(SkillEffectSampleTest, TheShellsAndTheTierFiveJavelinAreThere) {
+    for (const char* resource : {"stm01.ASE", "stm02.ASE", "stm03.ASE", "At5_GalaxyCoup.ASE"})
+        EXPECT_NE(GetEffectResource(resource, 4), nullptr) << resource;
+    EXPECT_NE(GetEffectResource("molybam.ASE", 1), nullptr);
+    const smVEC3 from{0, 0, 0}, to{0, 0, 100 * kMap};
+    for (int type = 0; type <= 3; ++type) {
+        auto* shot = Store(new AssaShelltomShot());
+        shot->Start(&from, &to, type);
+        EXPECT_NE(shot->ShotModel, nullptr) << type;
+    }
+    auto* coup = Store(new AssaSkill5GalaxyCoup());
+    coup->Start(&from, &to, 0);
+    EXPECT_NE(coup->JavelinModel, nullptr);
+}
+
+TEST_F(SkillEffectSampleTest, TheSampleHeroCarriesTheBonesTheTierFiveAndValhallaEffectsFollow) {
+    static const char* const motions[] = {"char\\sample\\hero_stand.ase", "char\\sample\\hero_walk.ase",
+                                          "char\\sample\\hero_run.ase", "char\\sample\\hero_attack.ase"};
+    fs::create_directories(game.dir().file("char/sample"));
+    fs::copy(fs::path(GAME_DATA_DIR) / "char/sample", game.dir().file("char/sample"),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::unique_ptr<smMODEL> skeleton(BuildMotionModel("char\\sample\\hero_motion.ase", motions, 4, 1));
+    ASSERT_TRUE(skeleton);
+    SetCurrentSkeleton(skeleton.get());
+    std::unique_ptr<smMODEL> hero(LoadAseModel("char\\sample\\hero.ase", nullptr));
+    SetCurrentSkeleton(nullptr);
+    ASSERT_TRUE(hero);
+    player->bodyModel = hero.get();
+    AddScripts({"Skill5_Mecanician_PowerEnhance1", "Skill5_Mecanician_PowerEnhance2",
+                "Skill5KnightHolyBenedicHand1", "Skill5KnightHolyBenedicHand2",
+                "Skill3AtalantaTriumphOfValhalla"});
+    auto* power = Store(new AssaSkill5PowerEnhance());
+    power->Start(player.get(), 10);
+    auto* hand = Store(new AssaSkill5HolyBenedicLHand());
+    hand->Start(player.get(), 10);
+    auto* hell = Store(new AssaSkillTriumphOfValhallaPart());
+    hell->StartHell(player.get(), 10);
+    ASSERT_NE(power->TraceBone, nullptr);
+    ASSERT_NE(hand->TraceBone, nullptr);
+    ASSERT_NE(hell->TraceBone, nullptr);
+    ASSERT_NE(hell->TraceBone2, nullptr);
+    Steps(1);
+    // The weapon bone sits in the right hand, well away from the left hand and off the raised start.
+    const smVEC3 weapon = ScriptPos(power->Script), left = ScriptPos(hand->Script);
+    EXPECT_NE(weapon.y, 10000);
+    EXPECT_GT(std::abs(weapon.x - left.x) + std::abs(weapon.z - left.z), 256);
+    EXPECT_NE(ScriptPos(hell->Script).y, ScriptPos(hell->Script2).y) << "hand and forearm";
+    player->bodyModel = &body;
+    InitLiveEffects();
 }
 
 } // namespace

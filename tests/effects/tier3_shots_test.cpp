@@ -3,8 +3,8 @@
 // short lightning javelin, the cast marks, and the draws that put the colour offsets and depth
 // writes back in front of and behind the camera.
 #include "../engine/image_files.h"
-#include "../engine/pipeline_fixture.h"
 #include "skill_class_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/master/skill_effects.h"
 #include "effects/skill/tier3_shots.h"
@@ -243,27 +243,7 @@ TEST_F(Tier3ShotTest, TheCastMarksFollowTheirCharacterAndEndWithTheirScripts) {
     EXPECT_EQ(Count(), 0);
 }
 
-class Tier3ShotDrawTest : public pipeline_test::PipelineFixture {
-  protected:
-    ScopedValue<smMTRL_SET*> imagesGuard{ImageMaterials, &set};
-    ScopedValue<smMTRL*> imageArrayGuard{ImageMaterialArray, set.materials};
-    smVEC3 camera{0, 0, 0};
-    smROT3 angle{0, 0, 0};
-
-    void SetUp() override {
-        PipelineFixture::SetUp();
-        set.count = set.capacity;
-        Material(3, {Plain(0xFFFFFFFF)});
-        Material(4, {Plain(0xFFFFFFFF)});
-    }
-    size_t Draws(cASSAEFFECT& e) {
-        plat::D3D9SetRecording(device.dev, true);
-        e.Draw(&camera, &angle);
-        const size_t n = plat::D3D9Records(device.dev).size();
-        plat::D3D9SetRecording(device.dev, false);
-        return n;
-    }
-};
+using Tier3ShotDrawTest = SkillDrawFixture;
 
 TEST_F(Tier3ShotDrawTest, JavelinLinesDrawInFrontAndLeaveTheRendererAsItWasEitherWay) {
     const struct Case {

@@ -10,3 +10,5 @@ int StartClanMonsterSparkHit(int x, int y, int z);
 int StartDivineLightningSpark(int x, int y, int z);
 // The three flying pieces of the bomb arrow's explosion.
 int StartBombShotExplosion(int x, int y, int z);
+// The Thunder Roop shot arriving: sparks, a light and its script at the point.
+int StartThunderRoopHit(int x, int y, int z);

@@ -38,3 +38,9 @@ int StartBombShotExplosion(int x, int, int) {
     NoteSkillEffect("BombShotExplosion", nullptr, x);
     return 1;
 }
+// PLACEHOLDER: waits for the effect master's Thunder Roop hit; each start is only noted (with its
+// x).
+int StartThunderRoopHit(int x, int, int) {
+    NoteSkillEffect("ThunderRoopHit", nullptr, x);
+    return 1;
+}

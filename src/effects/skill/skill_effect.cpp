@@ -9,12 +9,14 @@
 #include "units/unit.h"
 #include "world/field_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
 constexpr uint32_t FACE_SIDE_PLANES = 60;
+constexpr int HOMING_BALL_LIFE = 2000;
 
 } // namespace
 
@@ -56,6 +58,70 @@ void cAssaSkillEffect::FollowOwnerWithScript(int script, int height) const {
     if (script == -1 || !Owner) return;
     MoveParticleScript(script, float(Owner->pX), float(Owner->pY + height), float(Owner->pZ));
     ShowParticleScript(script, Owner->drawnCount ? 1 : 0);
+}
+
+void cAssaHomingBall::StartBall(const smVEC3* from, smUNIT* target, const float* velocity, int delay,
+                                const char* script, const char* script2) {
+    if (!from) return;
+    FlightPos[0] = float(from->x);
+    FlightPos[1] = float(from->y);
+    FlightPos[2] = float(from->z);
+    TargetUnit = target;
+    TargetId = KeptUnitId(target);
+    if (velocity) std::copy(velocity, velocity + 3, FlightVelocity);
+    if (script) Script = StartParticleScript(script, from->x, from->y, from->z, 0.0f);
+    if (script2) Script2 = StartParticleScript(script2, from->x, from->y, from->z, 0.0f);
+    Life = HOMING_BALL_LIFE;
+    Frame = -delay;
+}
+
+bool cAssaHomingBall::BallStep(bool& targetHere) {
+    targetHere = IsKeptUnit(TargetUnit, TargetId);
+    float d[3] = {};
+    float dist = 0.0f;
+    if (targetHere) {
+        const smUNIT* t = TargetUnit;
+        d[0] = (float(t->pX) - FlightPos[0]) / 256.0f;
+        d[1] = (float(t->pY + t->height / 2) - FlightPos[1]) / 256.0f;
+        d[2] = (float(t->pZ) - FlightPos[2]) / 256.0f;
+        dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+    if (!targetHere || dist < 15.0f || Frame > 100) {
+        StopParticleEmit(Script);
+        Frame = Life;
+        Script = -1;
+        return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        FlightVelocity[i] += d[i] / dist;
+    if (dist < 100.0f)
+        for (float& v : FlightVelocity)
+            v *= 0.85f;
+    if (std::sqrt(FlightVelocity[0] * FlightVelocity[0] + FlightVelocity[1] * FlightVelocity[1] +
+                  FlightVelocity[2] * FlightVelocity[2]) > 10.0f)
+        for (float& v : FlightVelocity)
+            v *= 0.9f;
+    for (int i = 0; i < 3; ++i)
+        FlightPos[i] += FlightVelocity[i] * 256.0f;
+    if (Script != -1) SetParticleScriptPos(Script, FlightPos[0], FlightPos[1], FlightPos[2]);
+    if (Script2 != -1) MoveParticleScript(Script2, FlightPos[0], FlightPos[1], FlightPos[2]);
+    return false;
+}
+
+void cAssaHomingBall::BallBurst(const char* hitScript) {
+    if (Script2 == -1) return;
+    StopParticleScript(Script2);
+    StopParticleEmit(Script2);
+    Script2 = -1;
+    StartParticleScript(hitScript, int(FlightPos[0]), int(FlightPos[1]), int(FlightPos[2]), 0.0f);
+}
+
+uint32_t KeptUnitId(const smUNIT* unit) {
+    return unit ? unit->serverId : 0;
+}
+
+bool IsKeptUnit(const smUNIT* unit, uint32_t id) {
+    return unit && (unit == PlayerUnit || (unit->inUse && unit->serverId == id));
 }
 
 bool IsUnitDead(const smUNIT* unit) {

@@ -47,6 +47,32 @@ class cAssaSkillEffect : public cASSAEFFECT {
     void FollowOwnerWithScript(int script, int height) const;
 };
 
+// A ball that waits its delay, then homes on a character's middle; it arrives within 15 map
+// units or after 100 steps of flight.
+class cAssaHomingBall : public cAssaSkillEffect {
+  public:
+    int32_t Script2 = -1;
+    float FlightVelocity[3] = {};
+    smUNIT* TargetUnit = nullptr;
+    float FlightPos[3] = {};
+    // The id the target had at the start: a target gone from the table ends the flight.
+    uint32_t TargetId = 0;
+
+  protected:
+    void StartBall(const smVEC3* from, smUNIT* target, const float* velocity, int delay, const char* script,
+                   const char* script2);
+    // One step; true in the step it arrives (the scripts already stopped), with `targetHere`
+    // false when the target has gone.
+    bool BallStep(bool& targetHere);
+    // The arrival of the balls that burst with a hit script where they are.
+    void BallBurst(const char* hitScript);
+};
+
+// The id a unit of the fixed table is kept by (0 for none); the unit is still the one kept while
+// it is the player's record or its slot is in use under that id. A slot that now holds another
+// unit counts as the unit gone.
+uint32_t KeptUnitId(const smUNIT* unit);
+bool IsKeptUnit(const smUNIT* unit, uint32_t id);
 // A character without a current motion, or in its death motion.
 bool IsUnitDead(const smUNIT* unit);
 // A character on a loaded stage whose field is a town.

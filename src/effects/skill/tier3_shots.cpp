@@ -281,7 +281,7 @@ void AssaSkill3LightingJavelin::Main() {
     Advance(Pos, FlightAngle, 1792);
     if (ShotDistance(Pos, DestPos) < 15.0f || Frame > 35) {
         Frame = Life;
-        StartDivineLightningHit(Pos.x, Pos.y, Pos.z);
+        (HitStarter ? HitStarter : StartDivineLightningHit)(Pos.x, Pos.y, Pos.z);
         PlayEffectSound(SOUND_LIGHT_HIT, Pos.x, Pos.y, Pos.z, 0);
     }
     FaceAt(Face, Pos);
@@ -431,7 +431,7 @@ void AssaSkill3SplitJavelin::Start(const smVEC3* from, const smVEC3* to, int sta
     ModelFrame = 0;
     StartDelay = startDelay;
     Life = JAVELIN_LIFE;
-    JavelinModel = GetEffectModel("At3_SplitJavelin40.ASE", 4);
+    JavelinModel = GetEffectModel(ModelFile, 4);
     if (JavelinModel) JavelinModel->SetPosition(Pos, ModelAngle(FlightAngle));
     FaceAt(Face, Pos);
     Fade = -255;
@@ -446,7 +446,7 @@ void AssaSkill3SplitJavelin::Main() {
     Advance(Pos, FlightAngle, 2560);
     if (ShotDistance(Pos, DestPos) >= 20.0f && Frame <= StartDelay + 55) return;
     Frame = Life;
-    const int s = StartParticleScript("Skill3AtalantaSplitJavelin1", DestPos.x, DestPos.y, DestPos.z, 0.0f);
+    const int s = StartParticleScript(ArrivalScript, DestPos.x, DestPos.y, DestPos.z, 0.0f);
     if (s != -1) AttachParticleScript(s, FlightAngle.x, FlightAngle.y, FlightAngle.z);
 }
 

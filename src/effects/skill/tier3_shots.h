@@ -58,6 +58,10 @@ class AssaSkill3LightingJavelin : public cAssaSkillEffect {
     int32_t FrameIndex = 0;
     smROT3 FlightAngle{};
 
+  protected:
+    // The hit the javelin starts where it arrives.
+    int (*HitStarter)(int x, int y, int z) = nullptr;
+
   private:
     void Launch(const smVEC3* from, const smVEC3* to, float length, int alpha, int width);
 };
@@ -98,6 +102,11 @@ class AssaSkill3SplitJavelin : public cAssaSkillEffect {
     int32_t ModelFrame = 0;
     int32_t StartDelay = 0;
     int32_t Fade = 0;
+
+  protected:
+    // The javelin's model and the script it starts where it arrives.
+    const char* ModelFile = "At3_SplitJavelin40.ASE";
+    const char* ArrivalScript = "Skill3AtalantaSplitJavelin1";
 };
 
 constexpr int STORM_JAVELIN_FRAMES = 6;

@@ -122,23 +122,26 @@ void AssaCircleTrapShot::Start(const smVEC3* from, const smVEC3* to, int shotTyp
     VerticalSpeed = std::sqrt(dx * dx + dy * dy + dz * dz) >= 30000.0 ? 800.0f : 400.0f;
 }
 
-void AssaCircleTrapShot::Main() {
-    Spin = (Spin + 512) & 4095;
-    const float vx = float((DestPos.x - Pos.x) / 256), vy = float((DestPos.y - Pos.y) / 256),
-                vz = float((DestPos.z - Pos.z) / 256);
+bool StepThrownArc(smVEC3& pos, const smVEC3& destination, int32_t& spin, float& verticalSpeed, int frame) {
+    spin = (spin + 512) & 4095;
+    const float vx = float((destination.x - pos.x) / 256), vy = float((destination.y - pos.y) / 256),
+                vz = float((destination.z - pos.z) / 256);
     const float l = std::sqrt(vx * vx + vy * vy + vz * vz);
-    if (l < 20000.0f) {
-        if (l > 0.0f) {
-            VerticalSpeed += float(int(vy / l * (l > 10000.0f ? 140.0f : 80.0f)));
-            if (VerticalSpeed >= 5000.0f) VerticalSpeed *= 0.75f;
-            Pos.x -= int(vx / l * -768.0f);
-            Pos.z -= int(vz / l * -768.0f);
-        }
-        Pos.y += int(VerticalSpeed);
-        if (l < 25.0f || Frame > 60) {
-            if (Script != -1) StopParticleEmit(Script);
-            Frame = Life;
-        }
+    if (l >= 20000.0f) return false;
+    if (l > 0.0f) {
+        verticalSpeed += float(int(vy / l * (l > 10000.0f ? 140.0f : 80.0f)));
+        if (verticalSpeed >= 5000.0f) verticalSpeed *= 0.75f;
+        pos.x -= int(vx / l * -768.0f);
+        pos.z -= int(vz / l * -768.0f);
+    }
+    pos.y += int(verticalSpeed);
+    return l < 25.0f || frame > 60;
+}
+
+void AssaCircleTrapShot::Main() {
+    if (StepThrownArc(Pos, DestPos, Spin, VerticalSpeed, Frame)) {
+        if (Script != -1) StopParticleEmit(Script);
+        Frame = Life;
     }
     if (Script != -1) SetParticleScriptPos(Script, float(Pos.x), float(Pos.y), float(Pos.z));
 }
@@ -178,12 +181,16 @@ void AssaClassUpWeapon::EndGlow() {
 }
 
 void AssaClassUpWeapon::Main() {
+    if (PlaceGlow(1000, 1600) && !WeaponGlowHolds(Owner, OwnerIsPlayer != 0)) EndGlow();
+}
+
+bool AssaClassUpWeapon::PlaceGlow(int offsetLow, int offsetHigh) {
     FollowPlayerRecord();
     if (Done) {
         Frame = Life;
-        return;
+        return false;
     }
-    if (!Owner) return;
+    if (!Owner) return false;
     if (Frame > Life - GLOW_RESET_TAIL) Frame = Life - GLOW_RESET_TO;
     smUNIT* o = Owner;
     const int32_t right = o->rightHand.itemCode;
@@ -209,17 +216,17 @@ void AssaClassUpWeapon::Main() {
         leftBow = true;
     } else {
         EndGlow();
-        return;
+        return false;
     }
     if (o->kind6Weapon) ApplyAlternateGrip(a);
     Spin += 70;
     if (Spin > 4095) Spin = 0;
     if (OffsetRising) {
         Offset += 10;
-        if (Offset > 1600) OffsetRising = 0;
+        if (Offset > offsetHigh) OffsetRising = 0;
     } else {
         Offset -= 10;
-        if (Offset < 1000) OffsetRising = 1;
+        if (Offset < offsetLow) OffsetRising = 1;
     }
     const bool roll = leftBow || group == GROUP_CLAW || group == GROUP_BOW;
     const smVEC3 p1 = roll ? Turned(0, Offset, 0, Spin, 0, 0) : Turned(0, Offset, 0, 0, 0, Spin);
@@ -235,7 +242,7 @@ void AssaClassUpWeapon::Main() {
     }
     for (int32_t s : {Script, Script2, Script3, Script4})
         ShowByOwner(s, o);
-    if (!WeaponGlowHolds(o, OwnerIsPlayer != 0)) EndGlow();
+    return true;
 }
 
 // --- AssaClassUpWeaponNew ---

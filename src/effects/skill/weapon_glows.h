@@ -16,6 +16,11 @@ constexpr int GLOW_KIND_AGING_SECOND = 1417;
 // The circle-trap shot of this type flies without a script.
 constexpr int CIRCLE_TRAP_SILENT = 3;
 
+// One step of the thrown arc: the spin turns, the shot moves 768 units toward the destination and
+// its vertical speed is pulled toward the destination's height; true in the step it arrives
+// (below 25 map units, or past 60 steps).
+bool StepThrownArc(smVEC3& pos, const smVEC3& destination, int32_t& spin, float& verticalSpeed, int frame);
+
 class AssaCircleTrapShot : public cAssaSkillEffect {
   public:
     void Start(const smVEC3* from, const smVEC3* to, int shotType);
@@ -39,7 +44,10 @@ class AssaClassUpWeapon : public cAssaSkillEffect {
     int32_t Spin = 0;
     int32_t OffsetRising = 0;
 
-  private:
+  protected:
+    // The glow's scripts placed on the held weapon with the offset swinging between the bounds;
+    // false when the step ends there (the glow done, no owner, or both hands empty, which ends it).
+    bool PlaceGlow(int offsetLow, int offsetHigh);
     void EndGlow();
 };
 

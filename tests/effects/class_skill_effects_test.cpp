@@ -1,0 +1,237 @@
+// The other class skills' effects through the live-effect step: the Shaman's shots and their hits
+// by code, the Vigor Ball, the thrown Triumph of Valhalla and the blessing it gives, the held
+// blessings on the right hand and forearm, Vanish held on the Pikeman, and the kept auras of the
+// Priestess found again by their kind.
+#include "../engine/image_files.h"
+#include "effect_sound_fixture.h"
+#include "skill_class_fixture.h"
+
+#include "effects/skill/class_skill_effects.h"
+
+#include <string>
+#include <vector>
+
+namespace live_effect_test {
+namespace {
+
+class ClassSkillTest : public SkillClassFixture {
+  protected:
+    ScopedImages images;
+    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
+
+    void SetUp() override {
+        SkillClassFixture::SetUp();
+        SkillEffectLog.count = 0;
+        AddScripts({"DarkBolt1", "DarkBolt2", "DarkBoltHit", "MonsterNajanHitEffect",
+                    "Skill3PriestessVigorBall1", "Skill3PriestessVigorBall2", "Skill3PriestessVigorBallHit1",
+                    "Skill3AtalantaTriumphOfValhalla", "Skill3PikeVanish1", "S5_Pr_BlessingKrishna",
+                    "Skill3PriestessVirtualLifeMember"});
+        RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+        game.dir().write("effect/assaeffect/shield1.bmp", image_files::SolidBmp(2, 2, 0xFFFFFF));
+        InitLiveEffects();
+    }
+};
+
+TEST_F(ClassSkillTest, AShamanShotHitsItsTargetByItsHitCode) {
+    ScopedEffectSounds sounds(game.dir(), {});
+    sounds.LoadEffect(game.dir(), 18465);
+    auto target = MakeUnit(7, 0, 0, 60 * kMap);
+    const struct Case {
+        const char* name;
+        int code;
+        const char* hit;
+        bool sound;
+        bool leaves;
+    } cases[] = {
+        {"Dark Bolt", SHAMAN_HIT_DARK_BOLT, "DarkBoltHit", true, false},
+        {"Dark Wave", SHAMAN_HIT_DARK_WAVE, "DarkBoltHit", true, false},
+        {"the monster's shot", SHAMAN_HIT_NAJAN, "MonsterNajanHitEffect", false, false},
+        {"hit code 0: silent", 0, "", false, false},
+        {"Dark Bolt whose target left the table", SHAMAN_HIT_DARK_BOLT, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEffectSounds::StopAll();
+        ClearParticleScripts();
+        target->serverId = 7;
+        const smVEC3 from{0, 0, 0};
+        auto* shot = Store(new AssaSkillShamanDark());
+        shot->Start(&from, target.get(), nullptr, 0, "DarkBolt1", "DarkBolt2", c.code);
+        EXPECT_EQ(shot->HitCode, c.code);
+        EXPECT_EQ(ScriptName(shot->Script2), "DarkBolt2");
+        const int script2 = shot->Script2;
+        if (c.leaves) {
+            Steps(1);
+            target->serverId = 70;
+        }
+        EXPECT_LE(StepsToEnd(), 101);
+        EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+        for (const char* hit : {"DarkBoltHit", "MonsterNajanHitEffect"})
+            EXPECT_EQ(Running(hit), std::string(hit) == c.hit ? 1 : 0) << hit;
+        EXPECT_EQ(ScopedEffectSounds::PlayingEffect(18465), c.sound);
+    }
+    // Without its first script the shot does nothing until its life runs out.
+    const smVEC3 from{0, 0, 0};
+    auto* mute = Store(new AssaSkillShamanDark());
+    mute->Start(&from, target.get(), nullptr, 0, nullptr, "DarkBolt2", SHAMAN_HIT_DARK_BOLT);
+    EXPECT_EQ(mute->Script, -1);
+    EXPECT_EQ(StepsToEnd(), 2000);
+}
+
+TEST_F(ClassSkillTest, TheVigorBallBurstsWithItsOwnScripts) {
+    auto target = MakeUnit(7, 0, 0, 60 * kMap);
+    const smVEC3 from{0, 0, 0};
+    const float velocity[3] = {0.0f, 5.0f, 0.0f};
+    auto* ball = Store(new AssaSkill3VigorBall());
+    ball->Start(&from, target.get(), velocity, 3);
+    EXPECT_EQ(ScriptName(ball->Script), "Skill3PriestessVigorBall1");
+    EXPECT_EQ(ScriptName(ball->Script2), "Skill3PriestessVigorBall2");
+    EXPECT_EQ(ball->Frame, -3);
+    EXPECT_LE(StepsToEnd(), 104);
+    EXPECT_EQ(Running("Skill3PriestessVigorBallHit1"), 1);
+}
+
+TEST_F(ClassSkillTest, TheThrownTriumphBlessesItsTargetOnArrivalOrAtItsDeath) {
+    auto thrower = MakeUnit(7, 0, 0, 0);
+    auto target = MakeUnit(8, 0, 0, 200 * kMap);
+    Ready(target.get());
+    const struct Case {
+        const char* name;
+        int at; // the step in which something happens, 0 none
+        bool dies;
+        bool blessed;
+    } cases[] = {{"arrives", 0, false, true},
+                 {"its target dies in flight", 2, true, true},
+                 {"its target leaves the table", 2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkillEffectLog.count = 0;
+        target->motion = &standing;
+        target->serverId = 8;
+        auto* shot = Store(new AssaSkillTriumphOfValhallaShot());
+        shot->Start(thrower.get(), target.get(), nullptr, 30);
+        EXPECT_EQ(shot->Life, 2000);
+        EXPECT_EQ(shot->EffectSeconds, 30);
+        EXPECT_EQ(shot->TraceList.Capacity(), 20);
+        EXPECT_EQ(ScriptPos(shot->Script).y, 10000);
+        const int script = shot->Script;
+        int n = 0;
+        if (c.at) {
+            Steps(c.at);
+            n = c.at;
+            EXPECT_EQ(shot->TraceList.Count(), c.at);
+            if (c.dies)
+                target->motion = &dead;
+            else
+                target->serverId = 80;
+            Steps(1);
+            EXPECT_EQ(Count(), 0) << "at once";
+        } else {
+            n = StepsToEnd();
+            EXPECT_LE(n, 101);
+        }
+        EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        EXPECT_EQ(Emitter(script).visible, 0);
+        if (c.blessed) {
+            ASSERT_EQ(Noted(), std::vector<std::string>{"TriumphOfValhalla"});
+            EXPECT_EQ(SkillEffectLog.calls[0].unit, target.get());
+            EXPECT_EQ(SkillEffectLog.calls[0].value, 30);
+        } else {
+            EXPECT_EQ(Noted(), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
+    const struct Case {
+        const char* name;
+        bool hell;
+        int kind;
+    } cases[] = {{"Triumph of Valhalla", false, EFFECT_KIND_TRIUMPH_OF_VALHALLA},
+                 {"Hell of Valhalla", true, EFFECT_KIND_HELL_OF_VALHALLA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->motion = &standing;
+        auto* blessing = Store(new AssaSkillTriumphOfValhallaPart());
+        if (c.hell)
+            blessing->StartHell(player.get(), 10);
+        else
+            blessing->Start(player.get(), 10);
+        EXPECT_EQ(blessing->Kind, c.kind);
+        EXPECT_EQ(blessing->Life, 850);
+        EXPECT_EQ(ScriptName(blessing->Script), "Skill3AtalantaTriumphOfValhalla");
+        EXPECT_EQ(blessing->Script2 != -1, c.hell);
+        const int script = blessing->Script, script2 = blessing->Script2;
+        Steps(3);
+        player->motion = &dead;
+        Steps(1);
+        EXPECT_EQ(blessing->Ending, 1);
+        EXPECT_EQ(blessing->Frame, 850 - 140);
+        EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        if (c.hell) {
+            EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+        }
+        EXPECT_EQ(StepsToEnd(), 140);
+    }
+}
+
+TEST_F(ClassSkillTest, VanishHoldsItsScriptOnThePikemanWhileBothLive) {
+    const struct Case {
+        const char* name;
+        bool dies;
+    } cases[] = {{"the Pikeman dies", true}, {"the script dies", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->motion = &standing;
+        auto* vanish = Store(new AssaSkill3Vanish());
+        vanish->Start(player.get());
+        EXPECT_EQ(vanish->Life, 7000);
+        EXPECT_EQ(ScriptPos(vanish->Script).y, 10000);
+        const int script = vanish->Script;
+        for (int x : {100, 200, 300}) {
+            player->pX = x * kMap;
+            Steps(1);
+            EXPECT_EQ(ScriptPos(script).x, x * kMap) << "moved with him every step";
+            EXPECT_EQ(ScriptPos(script).y, 1000);
+        }
+        if (c.dies)
+            player->motion = &dead;
+        else
+            MainParticleScripts.emitters[size_t(script)].alive = 0;
+        Steps(1);
+        EXPECT_EQ(Count(), 0);
+        if (c.dies) {
+            EXPECT_EQ(Emitter(script).stopEmitting, 0) << "left to end by itself";
+        }
+    }
+}
+
+TEST_F(ClassSkillTest, ThePriestessAurasMarkTheirCharacterAndAreFoundAgainByKind) {
+    auto member = MakeUnit(7, 50 * kMap, 0, 0);
+    Ready(member.get());
+    auto* life = Store(new AssaSkillVirtualLifeMember());
+    life->Start(member.get(), 20);
+    EXPECT_EQ(life->Kind, EFFECT_KIND_VIRTUAL_LIFE);
+    EXPECT_EQ(life->Life, 20 * 70 + 140);
+    EXPECT_EQ(ScriptName(life->Script), "Skill3PriestessVirtualLifeMember");
+    auto* krishna = Store(new AssaSkillBlessingKrisna());
+    krishna->Start(member.get(), 10);
+    EXPECT_EQ(krishna->Kind, EFFECT_KIND_BLESSING_KRISHNA);
+    EXPECT_EQ(ScriptName(krishna->Script), "S5_Pr_BlessingKrishna");
+    Steps(5);
+    member->pX = 60 * kMap;
+    Steps(1);
+    EXPECT_EQ(ScriptPos(life->Script).x, 60 * kMap);
+    EXPECT_EQ(ScriptPos(life->Script).y, 1000);
+    EXPECT_TRUE(RenewCharEffect(member.get(), EFFECT_KIND_BLESSING_KRISHNA, 20 * 70 + 140));
+    EXPECT_EQ(krishna->Frame, 0);
+    EXPECT_EQ(Count(), 2);
+    // The member leaves the table: both end with their tail.
+    member->serverId = 70;
+    Steps(1);
+    EXPECT_EQ(life->Ending, 1);
+    EXPECT_EQ(krishna->Ending, 1);
+}
+
+} // namespace
+} // namespace live_effect_test
