@@ -24,6 +24,7 @@
 #include "screens/start_screen_glue.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/siege_window_guard.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -101,6 +102,7 @@ Bytes Relay(uint32_t code, int carriedSize, int outerSize, uint32_t carriedCode 
 
 class DispatcherTest : public ::testing::Test {
   protected:
+    testing_support::SiegeWindowGuard siege_;
     void SetUp() override {
         saved_.push_back(std::make_unique<Saved>(OtherUnits, sizeof OtherUnits));
         saved_.push_back(std::make_unique<Saved>(DropItems, sizeof DropItems));
