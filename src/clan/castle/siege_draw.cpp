@@ -235,7 +235,7 @@ void DrawHud() {
     }
     int towers = 0;
     for (int16_t count : hud.towerCounts)
-        if (count > 0) towers += count;
+        towers += count;
     for (int i = 0; i < towers; ++i)
         Texture(Tower, half - 360 + 20 * i, 30, 16, 32);
 }
