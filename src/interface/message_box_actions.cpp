@@ -6,7 +6,7 @@
 #include "base/shell_state.h"
 
 #include "base/string_utils.h"
-#include "clan/castle/siege_board.h"
+#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
@@ -217,9 +217,9 @@ void RunAmountAction(int kind, int amount) {
         break;
     }
     case 12:
-        if (SiegeBoard.open && SiegeBoard.pricePage) {
+        if (ClanBoardMoney.open && ClanBoardMoney.pricePage) {
             SendSiegeRequest(amount, 0);
-            SiegeBoard.priceEntry = 0;
+            ClanBoardMoney.priceEntry = 0;
         }
         break;
     case 15:

@@ -58,7 +58,7 @@ class BoxFixture : public InterfaceFixture {
         WarpLog = {};
         QuestBoxLog = {};
         SelectedWarpGate = 0;
-        SiegeBoard = {};
+        ClanBoardMoney = {};
         SiegeWindow::menu = {};
         SiegeWindow::treasury = {};
         CastleSettings = {};

@@ -121,7 +121,7 @@ TEST_F(ClanEventMessagesTest, ShortMessagesChangeNothing) {
         EXPECT_EQ(RecvClan(m), 1) << std::hex << code;
     }
     EXPECT_EQ(HeldNotice.kept, 0);
-    EXPECT_EQ(SiegeBoard.rewardMoney, 0);
+    EXPECT_EQ(ClanBoardMoney.rewardMoney, 0);
     EXPECT_EQ(SiegeWindow::menu.menuOpen, 0);
     EXPECT_EQ(RecvClanEventMessage(nullptr, nullptr, 0), 1);
 }
@@ -223,7 +223,7 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     ScopedValue<smUNITINFO*> info{PlayerInfo, &own_->smCharInfo};
     RecvClan(ClanWords(0x48478A18, {300, 700}));
     EXPECT_EQ(own_->smCharInfo.money, 1300) << "the board's payout";
-    EXPECT_EQ(SiegeBoard.rewardMoney, 700);
+    EXPECT_EQ(ClanBoardMoney.rewardMoney, 700);
     RecvClan(ClanWords(0x48478A00, {}));
     // The refresh queues the clan record's web request (command 16) and wakes the worker.
     testing_support::OnExit stopWorker{[] { ClanAuthWorker.AUTH_close(); }};

@@ -6,7 +6,7 @@
 // the castle messages or the siege window declares one.
 #pragma once
 
-#include "clan/castle/siege_board.h"
+#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
@@ -23,7 +23,7 @@ class SiegeWindowGuard : private KeptGlobals {
         Keep(SiegeWindow::crystalsUsed), Keep(SiegeDataBlock);
         Keep(SiegeWindow::menu), Keep(CastleSettings), Keep(SiegeWindow::treasury);
         Keep(SiegeWindow::scores), Keep(SiegeWindow::hud), Keep(SiegeWindow::movie);
-        Keep(SiegeWindow::ownerBuffTimer), Keep(castleItemUsed), Keep(SiegeBoard), Keep(VideoState);
+        Keep(SiegeWindow::ownerBuffTimer), Keep(castleItemUsed), Keep(ClanBoardMoney), Keep(VideoState);
         // The siege result opens a help box.
         Keep(HelpBoxState), Keep(HelpBoxWindow::slots);
     }

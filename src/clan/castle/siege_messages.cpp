@@ -1,7 +1,7 @@
 // The server's castle messages as the siege window takes them (the castle menu, the scores, the
 // siege clock and result, the treasury answer, the movie) and the buffs the castle grants: the
 // owner clan's castle option, the Zezovuro crowns and the castle items.
-#include "clan/castle/siege_board.h"
+#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 
 #include "clan/castle_tax.h"
@@ -20,7 +20,7 @@
 #include <cstring>
 
 // PLACEHOLDER: waits for the clan notice board, which owns this state.
-sSIEGE_BOARD SiegeBoard = {};
+sCLAN_BOARD_MONEY ClanBoardMoney = {};
 
 namespace {
 
@@ -199,7 +199,7 @@ int OnSiegeMoneyAnswer(int left, int paid) {
         return 1;
     }
     // PLACEHOLDER: the clan notice board's part waits for the board; it runs on its stand-in state.
-    sSIEGE_BOARD& b = SiegeBoard;
+    sCLAN_BOARD_MONEY& b = ClanBoardMoney;
     if (b.state == 3 || b.state == 4) {
         b.rewardMoney = left;
         if (left) {

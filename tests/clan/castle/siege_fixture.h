@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/input_state.h"
-#include "clan/castle/siege_board.h"
+#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_mark_cache.h"
@@ -51,7 +51,7 @@ class SiegeFixture : public skills_test::SkillFixture<> {
         SiegeWindow::movie = {};
         SiegeWindow::ownerBuffTimer = 0;
         SiegeWindow::counters[0] = SiegeWindow::counters[1] = 0;
-        SiegeBoard = {};
+        ClanBoardMoney = {};
         castleItemUsed = 0;
         cldata = sCLAN_DATA{};
         cldata.myPos = CLAN_POS_CHIEF;

@@ -5,7 +5,7 @@
 
 // PLACEHOLDER: waits for the clan notice board, which owns this state; kept here so that the
 // treasury answer and the price box have it.
-struct sSIEGE_BOARD {
+struct sCLAN_BOARD_MONEY {
     int32_t open;        // the board is shown
     int32_t state;       // the board's state (3 and 4 wait for a treasury answer, 6 withdrawing)
     int32_t pricePage;   // the price page is shown
@@ -14,4 +14,4 @@ struct sSIEGE_BOARD {
     int32_t rewardMoney; // the clan's reward money as last reported
     int32_t withdrawing; // the withdraw flag
 };
-extern sSIEGE_BOARD SiegeBoard;
+extern sCLAN_BOARD_MONEY ClanBoardMoney;
