@@ -11,7 +11,8 @@
 // Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
 //     party skill of that class onto the player as the server's skill-cast message does, for
-//     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer castle" makes the sample
+//     clan the castle's owner in a running siege of 30 minutes and opens the castle menu;
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
 //     then fetches and shows in its notice box;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a

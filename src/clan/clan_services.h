@@ -16,8 +16,6 @@ IDirect3DTexture9* GetClanSlotMark(int slot);
 const char* GetClanSlotName(int slot);
 // The note of the clan of a clan-mark slot (the portrait's tooltip); "" when none is known.
 const char* GetClanSlotNote(int slot);
-// A player's siege mark, drawn at (x, y) while a siege runs in a castle field; 1 when drawn.
-int DrawSiegeMark(smUNIT* unit, int x, int y);
 
 int SetClanChatInputOn(int on);
 // The clan member list, the party window's clan page: opened (kind 1 at once, 0 sliding in; 1, or
@@ -27,21 +25,15 @@ int OpenClanChatList(int kind);
 int DrawClanChatList();
 int RunClanChatList();
 int CloseClanChatList();
-// 1 while a castle siege runs and the castle door stands, with the z of the door line (1/256
-// units, as unit positions) in *doorZ; else 0.
-int IsCastleDoorStanding(int* doorZ);
 int StartTalkSoundDownload();
 int StopTalkSoundDownload();
 
-// The castle tax percent the server sets.
-// Shows the clan-flag buff of that number on the player.
-int SetZezovuroCrown(int flag);
 // The clan web host and image host (with their ports) and the ticket the clan pages send.
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort, int ticket);
 // The same, keeping the ticket.
 int SetClanWebHosts(const char* host, int port, const char* imageHost, int imagePort);
 
-// The siege window with its castle block is declared in clan/clan_windows.h.
+// The siege window, the castle door and the crown buff are declared in clan/castle/siege_window.h.
 
 // The clan-mark cache's slot of a clan's mark number (a unit's clan code), -1 while nothing is
 // held for it; the slot's small image may still be on its way.

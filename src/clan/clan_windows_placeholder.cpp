@@ -1,7 +1,6 @@
 #include "clan/clan_windows.h"
 
-// PLACEHOLDER: the castle windows and the clan notice board wait for theirs; they do nothing and draw
-// nothing.
+// PLACEHOLDER: the clan notice board waits for its window; it does nothing and draws nothing.
 int ClanNoticeBoard::Init() {
     return 1;
 }
@@ -34,24 +33,6 @@ int ClanNoticeBoard::RButtonUp(int, int) {
 }
 // PLACEHOLDER: waits for the clan notice board; the fetched page is not shown.
 int ClanNoticeBoard::OnReply(int, const char*) {
-    return 1;
-}
-int SiegeWindow::Init() {
-    return 1;
-}
-int SiegeWindow::Draw() {
-    return 1;
-}
-int SiegeWindow::DrawText() {
-    return 1;
-}
-int SiegeWindow::Main() {
-    return 1;
-}
-int SiegeWindow::LButtonDown(int, int) {
-    return 1;
-}
-int SiegeWindow::LButtonUp(int, int) {
     return 1;
 }
 // PLACEHOLDER: waits for the castle settings; the rate stays as set (0, no tax).

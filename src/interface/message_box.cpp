@@ -6,7 +6,8 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 
-#include "clan/castle_board.h"
+#include "clan/castle/board_money.h"
+#include "clan/castle/siege_window.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "interface/quest_box_links.h"
@@ -144,15 +145,15 @@ void ArrowClick(int kind, int arrow) {
     }
     if (kind == 16) {
         const int next = box.amount + 1;
-        const int type = CastleBoard.mercenaryType;
-        static const int PRICES[CASTLE_MERCENARY_TYPES] = {50000, 100000, 300000};
-        const int64_t price = type >= 1 && type <= CASTLE_MERCENARY_TYPES ? PRICES[type - 1] : 0;
-        const int soldiers = type >= 1 && type <= CASTLE_MERCENARY_TYPES ? CastleBoard.soldiers[type - 1] : 0;
+        const int type = SiegeWindow::menu.soldierKindPending;
+        const int64_t price = SiegeWindow::SoldierPrice(type);
+        const int soldiers =
+            type >= 1 && type <= CASTLE_SOLDIER_KINDS ? CastleSettings.soldierCounts[type - 1] : 0;
         if (PlayerGold() - next * price < 0) {
             MessageBoxWindow::ShowMessage(3);
             return;
         }
-        if (soldiers + next > CASTLE_MERCENARY_MAX) {
+        if (soldiers + next > CASTLE_SOLDIER_MAX) {
             MessageBoxWindow::ShowMessage(56);
             return;
         }
@@ -288,9 +289,10 @@ int ClampAmount(int kind, int amount, int arrow) {
         }
         return Min(amount, ViewedShopEntry.count);
     case 12:
-        return CastlePriceRule(amount, CastleBoard.priceLimit);
+        return CastlePriceRule(amount, ClanBoardMoney.priceLimit);
     case 15:
-        if (CastleBoard.treasury > 0) return CastlePriceRule(amount, CastleBoard.treasury);
+        if (SiegeWindow::treasury.treasury > 0)
+            return CastlePriceRule(amount, SiegeWindow::treasury.treasury);
         MessageBoxWindow::ShowMessage(60);
         return amount;
     default:
@@ -308,7 +310,7 @@ void CloseConfirmBox(int kind) {
 void CloseAmountBox(int kind) {
     if (kind >= 0 && kind < AMOUNT_KINDS) AmountBoxes[kind].open = 0;
     MessageBoxWindow::boxOpen = AnyAmountOpen() || AnyConfirmOpen() ? 1 : 0;
-    CastleBoard.priceEntry = 0;
+    ClanBoardMoney.priceEntry = 0;
 }
 
 void ResetMessageBoxTables() {
@@ -496,7 +498,8 @@ int MessageBoxWindow::KeyDown() {
             box.amountText[length] = static_cast<char>('0' + d);
             box.amountText[length + 1] = 0;
             const int typed = ParseAmountText(box.amountText);
-            box.amount = kind == 16 ? typed : ClampAmount(kind, typed, 0);
+            // Soldiers are typed up to what the pending kind may still take.
+            box.amount = kind == 16 ? Min(typed, SiegeWindow::SoldierRoom()) : ClampAmount(kind, typed, 0);
             box.digits = CountAmountDigits(box.amount);
         }
         if (kind != 14 && KeyPressedOnce(VK_BACK)) {
@@ -513,7 +516,7 @@ int MessageBoxWindow::KeyDown() {
             box.open = 0;
         // An open confirm box still holds the other windows back.
         boxOpen = AnyConfirmOpen() ? 1 : 0;
-        CastleBoard.priceEntry = 0;
+        ClanBoardMoney.priceEntry = 0;
     }
     for (int kind = 0; kind < CONFIRM_KINDS; ++kind)
         if (ConfirmBoxes[kind].open && KeyPressedOnce(VK_RETURN)) OnConfirmYes(kind);

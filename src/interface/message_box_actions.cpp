@@ -6,7 +6,8 @@
 #include "base/shell_state.h"
 
 #include "base/string_utils.h"
-#include "clan/castle_board.h"
+#include "clan/castle/board_money.h"
+#include "clan/castle/siege_window.h"
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
@@ -119,23 +120,6 @@ int PayNpcFee(int fee, int kind) {
     return 1;
 }
 
-void BuyMercenaries(int amount) {
-    static const int PRICES[CASTLE_MERCENARY_TYPES] = {50000, 100000, 300000};
-    const int type = CastleBoard.mercenaryType;
-    if (!CastleBoard.open || type < 1 || type > CASTLE_MERCENARY_TYPES) return;
-    const int64_t cost = static_cast<int64_t>(PRICES[type - 1]) * amount;
-    // Nothing is bought that the gold does not pay for.
-    if (cost > PlayerGold()) {
-        MessageBoxWindow::ShowMessage(3);
-        return;
-    }
-    CastleBoard.soldiers[type - 1] += amount;
-    CastleBoard.cost = static_cast<int32_t>(cost);
-    SendCastleSettings();
-    SpendMoney(static_cast<int>(cost), 0);
-    BoxSound();
-}
-
 void RunAmountAction(int kind, int amount) {
     switch (kind) {
     case 0:
@@ -233,19 +217,16 @@ void RunAmountAction(int kind, int amount) {
         break;
     }
     case 12:
-        if (CastleBoard.open && CastleBoard.pricePage) {
+        if (ClanBoardMoney.open && ClanBoardMoney.pricePage) {
             SendSiegeRequest(amount, 0);
-            CastleBoard.priceEntry = 0;
+            ClanBoardMoney.priceEntry = 0;
         }
         break;
     case 15:
-        if (CastleBoard.open && amount <= CastleBoard.withdrawLimit && amount <= CastleBoard.treasury) {
-            CastleBoard.treasury -= amount;
-            SendSiegeRequestEx(amount, 0, 1);
-        }
+        SiegeWindow::WithdrawTreasury(amount);
         break;
     case 16:
-        BuyMercenaries(amount);
+        SiegeWindow::BuySoldiers(amount);
         break;
     default:
         break;
@@ -425,16 +406,7 @@ void RunConfirmAction(int kind) {
         BoxSound();
         break;
     case 36:
-        if (PlayerGold() < 500000) {
-            MessageBoxWindow::ShowMessage(3);
-            break;
-        }
-        for (int i = 0; i < CASTLE_TOWER_SLOTS; ++i)
-            if (CastleBoard.towerMarked[i]) CastleBoard.towerType[i] = CastleBoard.chosenTower;
-        CastleBoard.cost = 500000;
-        SpendMoney(500000, 0);
-        SendCastleSettings();
-        BoxSound();
+        SiegeWindow::BuyTowerElement();
         break;
     case 37:
         StartQuestWithCommand(32, 0, 0x07010F00, 32);

@@ -405,7 +405,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_SIEGE_STATE:
         if (!m.Fits(0, 16)) break;
         if (m.Int32(12) == 1)
-            SiegeWindow::OpenCastleMenu();
+            SiegeWindow::OpenCastleMenu(message, size);
         else if (m.Int32(12) == 2)
             SiegeWindow::SetSiegeScores(message, size);
         break;

@@ -95,22 +95,24 @@ void ApplyCastleState(const MessageReader& m, int at) {
     }
     if (kind != CASTLE_KIND_STATE || !m.Fits(at, CASTLE_STATE_SIZE)) return;
     SiegeWindow::previous = SiegeWindow::castle;
-    sCASTLE_BLOCK& c = SiegeWindow::castle;
-    c.valueA = m.UInt16(at + 16);
+    CastleSiegeStatus& c = SiegeWindow::castle;
+    c.gateDown = m.UInt16(at + 16);
     c.state = m.Int16(at + 18);
     c.ownerClan = m.Int32(at + 20);
-    c.valueB = m.Int32(at + 24);
-    c.pair = m.Int32(at + 28);
-    SiegeWindow::SetTimer(static_cast<int16_t>(c.pair >> 16) - static_cast<int16_t>(c.pair & 0xFFFF));
-    SiegeWindow::counters[0] += m.UInt16(at + 32);
-    SiegeWindow::counters[1] += m.UInt16(at + 34);
-    const sCASTLE_BLOCK& p = SiegeWindow::previous;
+    m.Copy(at + 24, sizeof c.soldierCounts, c.soldierCounts);
+    c.elapsedSeconds = m.Int16(at + 28);
+    c.totalSeconds = m.Int16(at + 30);
+    SiegeWindow::SetSiegeTime(c.totalSeconds - c.elapsedSeconds);
+    // The own character's siege and battle points grow by the deltas the record carries.
+    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + m.UInt16(at + 32));
+    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + m.UInt16(at + 34));
+    const CastleSiegeStatus& p = SiegeWindow::previous;
     if (c.state == 3 && p.state == 1) {
         // The siege is decided: nobody attacks for a while, and the winners cheer.
         AttackLockSteps = CASTLE_TAKEN_LOCK_STEPS;
         StopBgm();
         QueueAnnounceSound(CASTLE_TAKEN_ANNOUNCEMENT);
-        SiegeWindow::ShowResult();
+        SiegeWindow::ShowSiegeResult();
         if (PlayerUnit && c.ownerClan && c.ownerClan == NormalizeClanCode(PlayerUnit->smCharInfo.clanCode))
             PlayerUnit->SetMotion(MOTION_STATE_CHEER);
     } else if (c.state == 0 && p.state != 0) {

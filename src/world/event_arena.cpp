@@ -203,7 +203,7 @@ int RunEventArena() {
         PlayEventAnnouncement(a.announceKind);
     a.scoreFlash = std::max(a.scoreFlash - EVENT_FLASH_STEP, 0);
 
-    const sCASTLE_BLOCK& castle = SiegeWindow::castle;
+    const CastleSiegeStatus& castle = SiegeWindow::castle;
     if (player && castle.state == 3 && castle.ownerClan && player->smCharInfo.clanCode &&
         NormalizeClanCode(player->smCharInfo.clanCode) == castle.ownerClan && !player->queuedMotionState)
         player->queuedMotionState = MOTION_STATE_CHEER;

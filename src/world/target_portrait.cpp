@@ -224,6 +224,12 @@ void FollowTarget() {
         s.playerButtons = 0;
 }
 
+// A player's battle points: the own character's as the castle status counts them, another
+// player's as its stream's siege values carry them.
+int BattlePointsOf(const smUNIT* unit) {
+    return unit == PlayerUnit ? SiegeWindow::counters[1] : unit->siegeValues[1];
+}
+
 } // namespace
 
 int ClearPortrait() {
@@ -311,8 +317,8 @@ int DrawCharPortrait(float fx, float fy, int preview) {
 
         if (!preview && source->smCharInfo.kind != UNIT_KIND_NPC && !s.playerButtons) DrawBossBar(source, b);
         if (source->smCharInfo.kind == UNIT_KIND_PLAYER && GetPlayerFieldType() == FIELD_TYPE_CASTLE &&
-            SiegeWindow::castle.state == 1)
-            DrawSiegeMark(source, b.centreX - MARK_SIZE / 2, b.top + b.height);
+            SiegeWindow::castle.state == CASTLE_SIEGE_ON)
+            SiegeWindow::DrawBattlePoint(b.centreX - MARK_SIZE / 2, b.top + b.height, BattlePointsOf(source));
         DrawNameLines(source, b, preview);
 
         if (source->controller == UNIT_CONTROL_NETWORK &&

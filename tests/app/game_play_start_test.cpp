@@ -74,8 +74,8 @@ class StartFieldTest : public device_test::DeviceFixture {
     testing_support::ScopedValue<int32_t> savedCamera{InterfaceMainBar::cameraMode};
     testing_support::ScopedValue<int32_t> savedMinimap{InterfaceMainBar::minimapShown};
     testing_support::ScopedValue<int32_t> savedRun{InterfaceMainBar::runFlag};
-    testing_support::ScopedBytes<sCASTLE_BLOCK> savedCastle{SiegeWindow::castle};
-    testing_support::ScopedBytes<sCASTLE_BLOCK> savedPrevious{SiegeWindow::previous};
+    testing_support::ScopedBytes<CastleSiegeStatus> savedCastle{SiegeWindow::castle};
+    testing_support::ScopedBytes<CastleSiegeStatus> savedPrevious{SiegeWindow::previous};
     CameraAtProcessStart camera;
 
     void SetUp() override {

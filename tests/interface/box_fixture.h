@@ -5,7 +5,6 @@
 
 #include "interface_fixture.h"
 
-#include "clan/castle_board.h"
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
 #include "interface/message_box.h"
@@ -14,6 +13,7 @@
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
 #include "support/quest_state_guard.h"
+#include "support/siege_window_guard.h"
 #include "world/warp_links.h"
 
 namespace interface_test {
@@ -22,6 +22,8 @@ class BoxFixture : public InterfaceFixture {
   protected:
     // The quest steps the boxes run change the quest records.
     testing_support::QuestStateGuard quests;
+    // The castle boxes act on the siege window.
+    testing_support::SiegeWindowGuard siege;
     void SetUp() override {
         InterfaceFixture::SetUp();
         saved.Keep(MessageRows);
@@ -42,7 +44,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(QuestBoxLog);
         saved.Keep(SkillConfirmPending);
         saved.Keep(SelectedWarpGate);
-        saved.Keep(CastleBoard);
         saved.Keep(CastleTax::percent);
         ResetMessageBoxTables();
         HelpBoxState = sHELP_BOX_STATE{};
@@ -57,7 +58,10 @@ class BoxFixture : public InterfaceFixture {
         WarpLog = {};
         QuestBoxLog = {};
         SelectedWarpGate = 0;
-        CastleBoard = {};
+        ClanBoardMoney = {};
+        SiegeWindow::menu = {};
+        SiegeWindow::treasury = {};
+        CastleSettings = {};
         CastleTax::percent = 0;
         InterfaceInputLock = 0;
         Player(50, 1000000);

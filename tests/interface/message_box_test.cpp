@@ -210,7 +210,7 @@ TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
         ResetMessageBoxTables();
         Player(c.level, c.gold, c.tier);
         WarehouseGold = c.warehouse;
-        CastleBoard.priceLimit = 100000000;
+        ClanBoardMoney.priceLimit = 100000000;
         EXPECT_EQ(ClampAmount(c.kind, c.typed, 0), c.expected) << c.name;
     }
 }
@@ -334,18 +334,21 @@ TEST_F(MessageBoxTest, ADonationIsConfirmedOnTheNextStep) {
 }
 
 TEST_F(MessageBoxTest, MercenariesAreHeldToGoldAndTheCastlesRoom) {
-    CastleBoard.open = 1;
-    CastleBoard.mercenaryType = 2; // 100,000 each
-    CastleBoard.soldiers[1] = 18;
+    SiegeWindow::menu.menuOpen = 1;
+    SiegeWindow::menu.soldierKindPending = 2; // 100,000 each
+    CastleSettings.soldierCounts[1] = 18;
     info.money = 1000000;
     MessageBoxWindow::OpenAmountBox(16);
     for (int i = 0; i < 4; ++i)
         ClickBoxAt(UP_X, UP_Y);
     EXPECT_EQ(AmountBoxes[16].amount, 2);
     EXPECT_EQ(MessageRows[56].open, 1);
+    Type("\b\b9");
+    EXPECT_EQ(AmountBoxes[16].amount, 2) << "a typed count stops at the castle's room";
     ClickBoxAt(OK_X, OK_Y);
-    EXPECT_EQ(CastleBoard.soldiers[1], 20);
-    EXPECT_EQ(info.money, 800000);
+    // Without a field link the settings do not go: nothing is bought and nothing charged.
+    EXPECT_EQ(CastleSettings.soldierCounts[1], 18);
+    EXPECT_EQ(info.money, 1000000);
 }
 
 TEST_F(MessageBoxTest, ConfirmKindsWithoutActionOnlyClose) {

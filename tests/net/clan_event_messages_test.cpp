@@ -1,11 +1,13 @@
 #include "net/clan_event_messages.h"
 
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_module.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
 #include "clan/web/clan_web_service.h"
+#include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
@@ -20,12 +22,14 @@
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
+#include "support/siege_window_guard.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/event_arena.h"
 #include "world/experience.h"
 #include "world/quest_ring.h"
 #include "world/quest_allowances.h"
+#include "world/video_rect.h"
 #include "world/world_services.h"
 
 #include "support/message_bytes.h"
@@ -71,6 +75,7 @@ class ClanEventMessagesTest : public ::testing::Test {
     ScopedValue<DWORD> clock_{GameClock, 100000};
     // The clan module the messages reach: put back after the test.
     testing_support::ClanModuleGuard clanModule_;
+    testing_support::SiegeWindowGuard siegeWindow_;
     // The clan dialog the clan messages open, from an idle module without the clan service.
     ScopedValue<int> menuState_{C_menuN, 0}, menuStep_{C_menuN2, 0}, menuOpen_{menuOpen, 0},
         subKind_{menuSubKind, 0}, mainBox_{mainBoxCapture, 0}, sideBox_{sideBoxCapture, 0},
@@ -116,7 +121,8 @@ TEST_F(ClanEventMessagesTest, ShortMessagesChangeNothing) {
         EXPECT_EQ(RecvClan(m), 1) << std::hex << code;
     }
     EXPECT_EQ(HeldNotice.kept, 0);
-    EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 0);
+    EXPECT_EQ(ClanBoardMoney.rewardMoney, 0);
+    EXPECT_EQ(SiegeWindow::menu.menuOpen, 0);
     EXPECT_EQ(RecvClanEventMessage(nullptr, nullptr, 0), 1);
 }
 
@@ -149,25 +155,25 @@ TEST_F(ClanEventMessagesTest, ClassMasterTalkIsQuietForFiveSeconds) {
     EXPECT_EQ(ClassMasterQuietUntil, 0u);
 }
 
-TEST_F(ClanEventMessagesTest, SiegeTextsAreBoundedByTheMessage) {
+TEST_F(ClanEventMessagesTest, TheMovieFileAndTitleAreBoundedByTheMessage) {
     struct Case {
         const char* what;
         std::string body;
-        const char* first;
-        const char* second;
+        const char* title;
     } cases[] = {
-        {"two texts", std::string("Gate\0Falls", 10), "Gate", "Falls"},
-        {"no second text", std::string("Gate\0", 5), "Gate", ""},
-        {"a first text without an end", "GateGate", "GateGate", ""},
-        {"a second text without an end", std::string("A\0BCD", 5), "A", "BCD"},
+        {"file and title", std::string("movie\\gate.wmv\0Falls", 20), "Falls"},
+        {"no title", std::string("movie\\gate.wmv\0", 15), ""},
+        {"a file without an end", "movie\\gate.wmv", ""},
+        {"a title without an end", std::string("movie\\gate.wmv\0BCD", 18), "BCD"},
     };
     for (const Case& c : cases) {
-        ClanPlaceholderLog = {};
+        SiegeWindow::movie = {};
         Bytes m = ClanMessage(0x4847005F, 16);
         Append(m, Bytes(c.body.begin(), c.body.end()));
         RecvClan(m);
-        EXPECT_STREQ(ClanPlaceholderLog.movieTexts[0], c.first) << c.what;
-        EXPECT_STREQ(ClanPlaceholderLog.movieTexts[1], c.second) << c.what;
+        EXPECT_EQ(SiegeWindow::movie.movieOpen, 1) << c.what;
+        EXPECT_STREQ(SiegeWindow::movie.movieTitle, c.title) << c.what;
+        StopVideo();
     }
 }
 
@@ -222,9 +228,11 @@ TEST_F(ClanEventMessagesTest, ClanEventsFollowTheClanState) {
 }
 
 TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
+    own_->smCharInfo.money = 1000;
+    ScopedValue<smUNITINFO*> info{PlayerInfo, &own_->smCharInfo};
     RecvClan(ClanWords(0x48478A18, {300, 700}));
-    EXPECT_EQ(ClanPlaceholderLog.moneyPaid, 300);
-    EXPECT_EQ(ClanPlaceholderLog.moneyLeft, 700);
+    EXPECT_EQ(own_->smCharInfo.money, 1300) << "the board's payout";
+    EXPECT_EQ(ClanBoardMoney.rewardMoney, 700);
     RecvClan(ClanWords(0x48478A00, {}));
     // The refresh queues the clan record's web request (command 16) and wakes the worker.
     testing_support::OnExit stopWorker{[] { ClanAuthWorker.AUTH_close(); }};
@@ -243,10 +251,17 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(ClanPlaceholderLog.firstItem, 0x01020300u);
     RecvClan(ClanWords(0x503220D0, {0, 0, 12}));
     EXPECT_EQ(CastleTax::percent, 12);
-    RecvClan(ClanWords(0x503220C0, {0, 1}));
-    RecvClan(ClanWords(0x503220C0, {0, 2}, 176));
-    EXPECT_EQ(ClanPlaceholderLog.castleMenuOpened, 1);
-    EXPECT_EQ(ClanPlaceholderLog.scoresSize, 176);
+    own_->smCharInfo.clanCode = 4711;
+    SiegeWindow::castle.ownerClan = NormalizeClanCode(4711);
+    Bytes settings = ClanWords(0x503220C0, {0, 1, 0, 0, 7}, CASTLE_SETTINGS_SIZE);
+    RecvClan(settings);
+    EXPECT_EQ(SiegeWindow::menu.menuOpen, 1);
+    EXPECT_EQ(SiegeWindow::menu.chosenTax, 7);
+    Bytes scores = ClanWords(0x503220C0, {0, 2}, 176);
+    Put(scores, 56, 4711);
+    Put(scores, 96, 50);
+    RecvClan(scores);
+    EXPECT_EQ(SiegeWindow::scores[0].score, 50);
     RecvClan(ClanWords(0x4847004A, {0, 5}));
     EXPECT_EQ(ClanPlaceholderLog.noticeRequested, 1);
     Bytes data = ClanWords(0x503220E0, {7}, SIEGE_DATA_SIZE + 40);

@@ -14,6 +14,7 @@
 #include "units/model_cache.h"
 #include "items/item_services.h"
 #include "net/chat_input.h"
+#include "gamedata/clan_code.h"
 #include "net/connection_table.h"
 #include "net/keep_alive_messages.h"
 #include "net/message_codes.h"
@@ -24,6 +25,8 @@
 #include "screens/start_screen_glue.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/peer_chat.h"
+#include "support/siege_window_guard.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -101,6 +104,7 @@ Bytes Relay(uint32_t code, int carriedSize, int outerSize, uint32_t carriedCode 
 
 class DispatcherTest : public ::testing::Test {
   protected:
+    testing_support::SiegeWindowGuard siege_;
     void SetUp() override {
         saved_.push_back(std::make_unique<Saved>(OtherUnits, sizeof OtherUnits));
         saved_.push_back(std::make_unique<Saved>(DropItems, sizeof DropItems));
@@ -590,6 +594,36 @@ TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffs
     ASSERT_EQ(Dispatch(unknown), 1);
     for (const sDELAYED_EVENT& row : DelayedEventTable)
         EXPECT_EQ(row.kind, 0);
+}
+
+// A chat line as the scripted peer takes it.
+PeerMessage PeerChat(const std::string& text) {
+    Bytes m = Message(MSG_CHAT, CHAT_MESSAGE_HEADER + static_cast<int>(text.size()) + 1);
+    std::memcpy(m.data() + CHAT_MESSAGE_HEADER, text.c_str(), text.size() + 1);
+    return {1, false, m};
+}
+
+TEST_F(DispatcherTest, ThePeersCastleCommandMakesTheSampleClanOwnerAndOpensItsMenu) {
+    // The sample character of the scripted peer, with the sample clan's mark as its clan code.
+    own_->serverId = 4242;
+    own_->smCharInfo.clanCode = 1024000777;
+    SiegeWindow::castle = {};
+    SiegeWindow::menu = {};
+    const PeerReplies replies = AnswerPeerChatCommand(PeerChat("/peer castle"));
+    ASSERT_EQ(replies.size(), 2u);
+    ASSERT_EQ(Dispatch(replies[0]), 1);
+    EXPECT_EQ(SiegeWindow::castle.state, CASTLE_SIEGE_ON);
+    EXPECT_EQ(SiegeWindow::castle.ownerClan, NormalizeClanCode(1024000777));
+    EXPECT_EQ(SiegeWindow::castle.totalSeconds, 1800);
+    EXPECT_EQ(SiegeWindow::hud.hudOn, 1) << "the siege HUD counts down";
+    EXPECT_EQ(SiegeWindow::hud.minutes, 30);
+    ASSERT_EQ(Dispatch(replies[1]), 1);
+    EXPECT_EQ(SiegeWindow::menu.menuOpen, 1);
+    EXPECT_EQ(SiegeWindow::menu.menuPage, 1) << "the tax page";
+    EXPECT_EQ(SiegeWindow::menu.chosenTax, 3);
+    EXPECT_EQ(CastleSettings.towers[2].kind, 3);
+    EXPECT_EQ(CastleSettings.soldierCounts[0], 10);
+    EXPECT_EQ(CastleSettings.option, 1);
 }
 
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {

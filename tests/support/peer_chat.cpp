@@ -1,5 +1,6 @@
 #include "support/peer_chat.h"
 
+#include "gamedata/clan_code.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "net/skill_requests.h"
@@ -20,6 +21,13 @@ constexpr int kClanMenuSize = 8;
 // The clan notice address: the text at +12, in a message longer than 16 bytes.
 constexpr int kNoticeTextAt = 12;
 constexpr int kNoticeMinSize = 17;
+// The castle: the sample clan's mark number (the clan code the client takes from its clan record),
+// the sample character's id that the castle sub-record names, and the settings message's size.
+constexpr int32_t kSampleClanCode = 1024000777;
+constexpr int32_t kSampleCharacterId = 4242;
+constexpr int kBundleHeadSize = 16, kCastleRecordSize = 36, kCastleRecordKind = 528;
+constexpr int kCastleSettingsSize = 84;
+constexpr int16_t kSiegeSeconds = 30 * 60;
 // The classes whose relayed skills the client takes by class number.
 constexpr int kFirstClass = 3, kLastClass = 8;
 
@@ -44,6 +52,31 @@ std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
     return m;
 }
 
+std::vector<BYTE> MakeCastleStateOrder() {
+    Bytes m = Message(MSG_UNIT_INFO, kBundleHeadSize); // a bundle of no units, then the castle
+    Bytes castle = Message(MSG_CASTLE_STATE, kCastleRecordSize);
+    Put(castle, 8, kCastleRecordKind);
+    Put(castle, 12, kSampleCharacterId);
+    Put(castle, 16, 1 << 16); // running, the gate standing
+    Put(castle, 20, NormalizeClanCode(kSampleClanCode));
+    Put(castle, 24, 20 | 20 << 8 | 20 << 16);                   // the soldiers standing
+    Put(castle, 28, static_cast<int32_t>(kSiegeSeconds) << 16); // 0 elapsed of 30 minutes
+    Append(m, castle);
+    return m;
+}
+
+std::vector<BYTE> MakeCastleSettingsOrder() {
+    Bytes m = Message(MSG_SIEGE_STATE, kCastleSettingsSize);
+    Put(m, 12, 1);           // the settings
+    Put(m, 24, 3);           // the tax percent
+    Put(m, 28, 1 | 2 << 16); // towers 1 and 2: ice, lightning
+    Put(m, 32, 3 | 1 << 16); // towers 3 and 4: fire, ice
+    Put(m, 36, 0);           // towers 5 and 6: none
+    Put(m, 52, 10 | 5 << 8); // soldiers of kinds 1 and 2
+    Put(m, 56, 1);           // the castle option
+    return m;
+}
+
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& noticeUrl) {
     if (chat.bytes.size() <= static_cast<size_t>(CHAT_MESSAGE_HEADER)) return {};
     const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
@@ -53,6 +86,7 @@ PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& no
         if (noticeUrl.empty()) return {};
         return {MakeClanNoticeUrl(noticeUrl)};
     }
+    if (line == "/peer castle") return {MakeCastleStateOrder(), MakeCastleSettingsOrder()};
     int classCode = 0, skill = 0, level = 1;
     char rest = 0;
     const int read = std::sscanf(line.c_str(), "/peer_skill %d %d %d %c", &classCode, &skill, &level, &rest);

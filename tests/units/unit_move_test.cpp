@@ -338,6 +338,32 @@ TEST_F(UnitMoveTest, TheCastleFieldReachesLessHighUnlessTwoHanded) {
     }
 }
 
+TEST_F(UnitMoveTest, TheStandingCastleGateBlocksAttacksAcrossItsLine) {
+    Keep(SiegeWindow::castle);
+    PlayStagePair.field[0] = &FieldTable[33];
+    unit->smCharInfo.kind = UNIT_KIND_MONSTER;
+    const int gate = CASTLE_GATE_Z * kMap;
+    struct Case {
+        const char* what;
+        int state, gateDown, fromZ, toZ, result;
+    } const cases[] = {
+        {"across the standing gate", 1, 0, gate - 5 * kMap, gate + 5 * kMap, 0},
+        {"across it the other way", 1, 0, gate + 5 * kMap, gate - 5 * kMap, 0},
+        {"on one side of it", 1, 0, gate - 9 * kMap, gate - 1 * kMap, 1},
+        {"the gate is down", 1, 1, gate - 5 * kMap, gate + 5 * kMap, 1},
+        {"no siege runs", 0, 0, gate - 5 * kMap, gate + 5 * kMap, 1},
+        {"the siege is over", 3, 0, gate - 5 * kMap, gate + 5 * kMap, 1},
+    };
+    for (const Case& c : cases) {
+        StandInTown(0, 0, kNorth, MOTION_STATE_STAND);
+        SiegeWindow::castle = {};
+        SiegeWindow::castle.state = c.state;
+        SiegeWindow::castle.gateDown = c.gateDown;
+        unit->pZ = c.fromZ;
+        EXPECT_EQ(unit->TryAttackPoint(unit->pX, unit->pY, c.toZ, 40 * kMap, 0), c.result) << c.what;
+    }
+}
+
 // The own character walking by its step (1/70 s each) toward a bound for 30 steps: where it stops.
 class OwnBoundTest : public UnitMoveTest {
   protected:
@@ -402,7 +428,7 @@ TEST_F(OwnBoundTest, TheStandingCastleDoorHoldsEveryoneBackDuringASiege) {
         PlayStagePair.field[0] = c.field == 33 ? &castle : &FieldTable[3];
         const int x0 = (kTownX - 150) * kMap, z0 = kTownZ * kMap;
         SiegeWindow::castle.state = c.siege;
-        SiegeWindow::place.doorStanding = c.door;
+        SiegeWindow::castle.gateDown = c.door ? 0 : 1;
         SiegeWindow::place.doorZ = z0 + 0x800; // the band reaches 0x3000 before the line, 0x1000 after
         SiegeWindow::place.doorX[0] = x0 + 5 * kMap;
         SiegeWindow::place.doorX[1] = x0 + 100 * kMap;

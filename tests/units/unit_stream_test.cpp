@@ -760,7 +760,7 @@ TEST_F(UnitStreamTest, TheSizeFactorIsTheAppearanceModeBelow4096) {
 
 TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
     testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
-    testing_support::ScopedBytes<sCASTLE_BLOCK> castle{SiegeWindow::castle};
+    testing_support::ScopedBytes<CastleSiegeStatus> castle{SiegeWindow::castle};
     testing_support::ScopedBytes<sCASTLE_PLACE> place{SiegeWindow::place};
     sFIELD siegeField{};
     siegeField.FieldNumber = 33;

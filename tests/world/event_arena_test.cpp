@@ -139,7 +139,7 @@ class EventArenaRunTest : public ::testing::Test {
     ScopedBytes<decltype(ZezovuroTracks)> tracks{ZezovuroTracks};
     ScopedBytes<decltype(ZezovuroAnims)> anims{ZezovuroAnims};
     ScopedValue<int> loaded{ZezovuroDataLoaded, 1};
-    ScopedBytes<sCASTLE_BLOCK> castle{SiegeWindow::castle};
+    ScopedBytes<CastleSiegeStatus> castle{SiegeWindow::castle};
     ScopedBytes<decltype(SettingsWindow::Options)> options{SettingsWindow::Options};
     ScopedBytes<decltype(AnnounceRing)> ring{AnnounceRing};
     ScopedValue<uint32_t> ringWrite{AnnounceWrite}, ringRead{AnnounceRead};

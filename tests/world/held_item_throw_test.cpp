@@ -45,7 +45,7 @@ class HeldItemThrowTest : public LinksTest {
   protected:
     record_test::RecordGlobals globals;
     testing_support::ScopedValue<sITEM_THROW_MESSAGE> pending{PendingItemThrow, sITEM_THROW_MESSAGE{}};
-    testing_support::ScopedValue<sCASTLE_BLOCK> castle{SiegeWindow::castle, sCASTLE_BLOCK{}};
+    testing_support::ScopedValue<CastleSiegeStatus> castle{SiegeWindow::castle, CastleSiegeStatus{}};
     testing_support::ScopedBytes<int32_t[SIEGE_CRYSTAL_KINDS]> crystals{SiegeWindow::crystalsUsed};
     testing_support::ScopedValue<int32_t> inputLock{InterfaceInputLock, 0};
     testing_support::ScopedValue<GameCore*> core{lpGameCore, nullptr};
