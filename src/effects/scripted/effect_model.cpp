@@ -44,20 +44,25 @@ bool HoEffectModelControllerInterface::EndCycle(HoEffectModelInterface& m) {
     return true;
 }
 
-bool HoEffectTextureController::Main(float seconds) {
+bool HoEffectModelControllerInterface::StepQuad(HoEffectModelInterface& m, EffectTextureAnimation& animation,
+                                                float seconds, bool integrateSize) {
     if (!active) return false;
-    HoEffectTextureModel& m = model;
     if (m.elapsedTime >= m.startDelay) {
         Integrate(m.colour, m.colourRate, 4, seconds);
-        Integrate(m.size, m.sizeRate, 3, seconds);
+        // Only the textured quad grows by its size rate; a streak takes sizes from set events.
+        if (integrateSize) Integrate(m.size, m.sizeRate, 3, seconds);
         CopyVec(m.position, worldPosition);
         m.cycleTime += seconds;
         if (m.cycleLength <= m.cycleTime) EndCycle(m);
         ApplyEffectEvents(m, events);
-        m.animation.Step(seconds);
+        animation.Step(seconds);
     }
     m.elapsedTime += seconds;
     return true;
+}
+
+bool HoEffectTextureController::Main(float seconds) {
+    return StepQuad(model, model.animation, seconds, true);
 }
 
 bool HoEffectTextureController::Draw(int camX, int camY, int camZ, int camAngleX, int camAngleY,
@@ -68,18 +73,7 @@ bool HoEffectTextureController::Draw(int camX, int camY, int camZ, int camAngleX
 }
 
 bool HoEffectBillboardAxialController::Main(float seconds) {
-    if (!active) return false;
-    HoEffectBillboardAxialModel& m = model;
-    if (m.elapsedTime >= m.startDelay) {
-        Integrate(m.colour, m.colourRate, 4, seconds);
-        CopyVec(m.position, worldPosition);
-        m.cycleTime += seconds;
-        if (m.cycleLength <= m.cycleTime) EndCycle(m);
-        ApplyEffectEvents(m, events);
-        m.animation.Step(seconds);
-    }
-    m.elapsedTime += seconds;
-    return true;
+    return StepQuad(model, model.animation, seconds, false);
 }
 
 bool HoEffectBillboardAxialController::Draw(int camX, int camY, int camZ, int camAngleX, int camAngleY,

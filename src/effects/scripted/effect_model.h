@@ -43,6 +43,9 @@ class HoEffectModelControllerInterface {
   protected:
     // The loop check at the end of a cycle: false when the loops are used up.
     bool EndCycle(HoEffectModelInterface& model);
+    // One step of a quad's or streak's cycle.
+    bool StepQuad(HoEffectModelInterface& model, EffectTextureAnimation& animation, float seconds,
+                  bool integrateSize);
 };
 
 class HoEffectTextureController : public HoEffectModelControllerInterface {
