@@ -14,3 +14,6 @@ int IsEffectActive(smUNIT* unit, int code);
 // The costume wing of the item code (0x09010004..0x09010006) on the character, replacing any
 // other wing; code 0 removes every wing and adds none.
 int SetCostumeWingEffect(smUNIT* unit, int code);
+// The spark shield's shot from one world point to another: its script at the start, with the
+// flash also its script and a light at the end, and two sparks drawn along the way.
+int StartMagneticShotEffect(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int flash);
