@@ -231,6 +231,64 @@ Begin("Parent")
   End()
 End()
 """,
+    # Berserker auras: red motes rising around the body while the skill lasts.
+    "skillwarriorbetserker.lua": """-- Red motes rising around the body.
+Begin("Parent")
+  Begin("ParticleSystem")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitSpawnBoundingDoughnut(8, 12, -2, 2)
+    InitVelocity(-1, 1, 10, 20, -1, 1)
+    InitSize(3, 5)
+    InitEndTime(0.6, 1.2)
+    InitEmitRate(25)
+    InitParticleNum(30)
+    InitLoop(0)
+    InitColor(255, 60, 40, 255)
+    EventFadeColor(1.2, 255, 30, 20, 0)
+  End()
+End()
+""",
+    "skill5_fighter_bloodyberserker.lua": """-- Dark red motes rising fast around the body.
+Begin("Parent")
+  Begin("ParticleSystem")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitSpawnBoundingDoughnut(8, 14, -2, 2)
+    InitVelocity(-1, 1, 20, 30, -1, 1)
+    InitSize(3, 6)
+    InitEndTime(0.5, 1.0)
+    InitEmitRate(40)
+    InitParticleNum(40)
+    InitLoop(0)
+    InitColor(180, 20, 20, 255)
+    EventFadeColor(1.0, 120, 0, 0, 0)
+  End()
+End()
+""",
+    # The frost javelin: a pale streak in flight and a cold flash where it hits.
+    "skillfrostjavelin.lua": """-- A pale glow carried by the javelin.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitSize(12, 12)
+    InitEndTime(0.2)
+    InitLoop(0)
+    EventColor(0, 180, 220, 255, 255)
+  End()
+End()
+""",
+    "skillvalhallafrostjavellin1.lua": """-- A cold flash where the javelin hits.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, 180, 220, 255, 255)
+    EventFadeColor(0.5, 180, 220, 255, 0)
+    EventSize(0, 10, 10, 10)
+    EventFadeSize(0.5, 30, 30, 30)
+  End()
+End()
+""",
 }
 
 TEXTURES = {

@@ -103,8 +103,8 @@ class HoEffectLineListModel : public HoEffectModelInterface {
 };
 
 enum : int32_t {
-    EFFECT_EVENT_SIZE = 3,
-    EFFECT_EVENT_COLOR = 4,
+    EFFECT_EVENT_KIND_SIZE = 3,
+    EFFECT_EVENT_KIND_COLOR = 4,
 };
 
 class HoEffectEventInterface {
@@ -121,7 +121,7 @@ class HoEffectEventInterface {
 
 class HoEffectEventColor : public HoEffectEventInterface {
   public:
-    HoEffectEventColor() { kind = EFFECT_EVENT_COLOR; }
+    HoEffectEventColor() { kind = EFFECT_EVENT_KIND_COLOR; }
     void Apply(HoEffectModelInterface& model) const override;
 
     float low[4] = {};
@@ -130,7 +130,7 @@ class HoEffectEventColor : public HoEffectEventInterface {
 
 class HoEffectEventSize : public HoEffectEventInterface {
   public:
-    HoEffectEventSize() { kind = EFFECT_EVENT_SIZE; }
+    HoEffectEventSize() { kind = EFFECT_EVENT_KIND_SIZE; }
     void Apply(HoEffectModelInterface& model) const override;
 
     float low[3] = {};

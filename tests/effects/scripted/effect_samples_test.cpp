@@ -29,6 +29,10 @@ TEST_F(EffectSamplesTest, EverySampleBuildsItsElementsAndDraws) {
         {"CostumeWingRedEffect.lua", {EFFECT_KIND_PARTICLE}},
         {"CostumeWingBlueEffect.lua", {EFFECT_KIND_PARTICLE}},
         {"SkillSagittarionForceofNature.lua", {EFFECT_KIND_PARTICLE, EFFECT_KIND_AXIAL}},
+        {"SkillWarriorBetserker.lua", {EFFECT_KIND_PARTICLE}},
+        {"Skill5_Fighter_BloodyBerserker.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillFrostJavelin.lua", {EFFECT_KIND_TEXTURE}},
+        {"SkillValhallaFrostJavellin1.lua", {EFFECT_KIND_TEXTURE}},
     };
     for (const auto& c : cases) {
         auto model = BuildEffectModel((std::string("Effect\\NewEffect\\") + c.name).c_str());
