@@ -355,8 +355,8 @@ void HoEffectType_MusPel::Main(float seconds) {
     if (unit && particleScript >= 0 && IsParticleScriptAlive(particleScript)) {
         int p[3] = {0, 0, 0};
         BonePoint(bone, int(frameTicks), (-unit->angleY - 2048) & 4095, p);
-        MoveParticleScript(particleScript, float(position[0] + p[0]), float(position[1] + p[1] + 1000),
-                           float(position[2] + p[2]));
+        SetParticleScriptPos(particleScript, float(position[0] + p[0]), float(position[1] + p[1] + 1000),
+                             float(position[2] + p[2]));
     }
 }
 

@@ -34,9 +34,10 @@ void Ahead(const smUNIT& c, int heading, int distance, int* x, int* z) {
     *z = c.pZ + TransformResult.z;
 }
 
+// 1 when the model was built and placed, 0 when its script failed.
 int PlaceAt(const char* script, int x, int y, int z, int angleX, int angleY, int angleZ) {
     std::unique_ptr<EffectModel> model = Script(script);
-    if (!model) return 1;
+    if (!model) return 0;
     auto* t = new HoEffectType_Default();
     t->Init(std::move(model), x, y, z, angleX, angleY, angleZ);
     GetEffectTypeManager()->AddEffect(t);
@@ -44,15 +45,16 @@ int PlaceAt(const char* script, int x, int y, int z, int angleX, int angleY, int
 }
 
 int PlaceAtCharacter(smUNIT* c, const char* script, int rise = 0) {
-    if (!c) return 1;
-    return PlaceAt(script, c->pX, c->pY + rise, c->pZ, 0, c->angleY, 0);
+    if (c) PlaceAt(script, c->pX, c->pY + rise, c->pZ, 0, c->angleY, 0);
+    return 1;
 }
 
 int PlaceAhead(smUNIT* c, const char* script) {
     if (!c) return 1;
     int x, z;
     Ahead(*c, c->angleY, 7680, &x, &z);
-    return PlaceAt(script, x, c->pY + 10000, z, 0, c->angleY, 0);
+    PlaceAt(script, x, c->pY + 10000, z, 0, c->angleY, 0);
+    return 1;
 }
 
 // A new carried effect of the script, or null when there is no character or the script fails.
@@ -116,7 +118,8 @@ int StartLancelotChargingStrikeEffect(smUNIT* c) {
     const int heading = PlayerUnit ? PlayerUnit->angleY : c->angleY;
     int x, z;
     Ahead(*c, heading, 7680, &x, &z);
-    return PlaceAt("SkillLancelotChargingStrike1.lua", x, c->pY + 5000, z, 0, c->angleY, 0);
+    PlaceAt("SkillLancelotChargingStrike1.lua", x, c->pY + 5000, z, 0, c->angleY, 0);
+    return 1;
 }
 int StartMetalionCompulsionEffect(smUNIT* c) {
     return PlaceAtCharacter(c, "SkillMetalionCompulsion1.lua");
@@ -126,17 +129,18 @@ int StartMetalionMetalGolemEffect(smUNIT* c) {
 }
 int StartSwordOfJusticeEffect(smUNIT* c) {
     if (!c) return 1;
-    PlaceAtCharacter(c, "SkillSaintNightSwordOfustice.lua");
-    StartFadingLight(c->pX, c->pY, c->pZ, 100, 100, 255, 255, 230, 2);
+    if (PlaceAt("SkillSaintNightSwordOfustice.lua", c->pX, c->pY, c->pZ, 0, c->angleY, 0))
+        StartFadingLight(c->pX, c->pY, c->pZ, 100, 100, 255, 255, 230, 2);
     return 1;
 }
 int StartHallOfValhallaEffect(smUNIT* c) {
     if (!c) return 1;
-    return PlaceAt("SkillValhallaHallofVahalla.lua", c->pX, c->pY + 10000, c->pZ, 0, 0, 0);
+    PlaceAt("SkillValhallaHallofVahalla.lua", c->pX, c->pY + 10000, c->pZ, 0, 0, 0);
+    return 1;
 }
 int StartDestroyerHitEffect(int x, int y, int z) {
-    PlaceAt("SkillWarriorDestroyerHit.lua", x, y + 1000, z, 0, 0, 0);
-    StartFadingLight(x, y, z, 255, 150, 50, 0, 100, 3);
+    if (PlaceAt("SkillWarriorDestroyerHit.lua", x, y + 1000, z, 0, 0, 0))
+        StartFadingLight(x, y, z, 255, 150, 50, 0, 100, 3);
     return 1;
 }
 int StartValentoJusticeModel(smUNIT* c) {
