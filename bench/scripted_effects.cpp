@@ -6,6 +6,7 @@
 // ("step_ms") and the step with the draw ("frame_ms"), at 2 and 1 rasterizer threads, after the
 // models have run for two seconds so that their particles are out. BM_ScriptedEffectBuild times
 // one build of a sample script (the interpreter run, event preparation and first update).
+#include "base/process_globals.h"
 #include "d3d9.h"
 #include "effects/scripted/effect_resource_cache.h"
 #include "effects/scripted/effect_script_builder.h"

@@ -176,6 +176,26 @@ bool QueueFlat(smPIPELINE& p, const EffectQuad& q, const int16_t* colour) {
     return true;
 }
 
+// Queues one quad into the open batch: 1 queued, 0 refused (no texture, no room, a point too
+// near, an unknown kind), -1 accepted with nothing to queue (a streak whose end lies too near).
+int QueueQuad(smPIPELINE& p, const EffectQuad& quad) {
+    if (quad.kind < EFFECT_QUAD_FACING || quad.kind > EFFECT_QUAD_FLAT) return 0;
+    if (!UseImage(quad.texture, quad.blendType) || !HasRoom(p, 4, 2)) return 0;
+    int16_t colour[4];
+    VertexColour(quad.colour, colour);
+    switch (quad.kind) {
+    case EFFECT_QUAD_FACING:
+        return QueueFacing(p, quad, colour) ? 1 : 0;
+    case EFFECT_QUAD_AXIAL: {
+        bool drawn = true;
+        if (!QueueAxial(p, quad, colour, &drawn)) return 0;
+        return drawn ? 1 : -1;
+    }
+    default:
+        return QueueFlat(p, quad, colour) ? 1 : 0;
+    }
+}
+
 } // namespace
 
 bool WorldToView(int x, int y, int z, int* vx, int* vy, int* vz) {
@@ -187,26 +207,24 @@ bool DrawEffectQuad(const EffectQuad& quad, int camX, int camY, int camZ, int ca
                     int camAngleZ) {
     if (quad.kind < EFFECT_QUAD_FACING || quad.kind > EFFECT_QUAD_FLAT) return false;
     smPIPELINE& p = BeginBatch(camX, camY, camZ, camAngleX, camAngleY, camAngleZ);
-    if (!UseImage(quad.texture, quad.blendType) || !HasRoom(p, 4, 2)) return false;
-    int16_t colour[4];
-    VertexColour(quad.colour, colour);
-    bool drawn = true;
+    const int queued = QueueQuad(p, quad);
+    if (queued > 0) FlushBatch(p);
+    return queued != 0;
+}
+
+int DrawEffectQuads(const EffectQuad* quads, int count, int camX, int camY, int camZ, int camAngleX,
+                    int camAngleY, int camAngleZ) {
+    if (!quads || count <= 0) return 0;
+    smPIPELINE& p = BeginBatch(camX, camY, camZ, camAngleX, camAngleY, camAngleZ);
+    int accepted = 0;
     bool queued = false;
-    switch (quad.kind) {
-    case EFFECT_QUAD_FACING:
-        queued = QueueFacing(p, quad, colour);
-        break;
-    case EFFECT_QUAD_AXIAL:
-        queued = QueueAxial(p, quad, colour, &drawn);
-        if (queued && !drawn) return true; // the end lies behind: nothing, but not refused
-        break;
-    default:
-        queued = QueueFlat(p, quad, colour);
-        break;
+    for (int i = 0; i < count; ++i) {
+        const int r = QueueQuad(p, quads[i]);
+        accepted += r != 0 ? 1 : 0;
+        queued = queued || r > 0;
     }
-    if (!queued) return false;
-    FlushBatch(p);
-    return true;
+    if (queued) FlushBatch(p);
+    return accepted;
 }
 
 bool DrawEffectTrail(const HoEffectLineListModel& trail, int camX, int camY, int camZ, int camAngleX,

@@ -50,6 +50,9 @@ bool WorldToView(int x, int y, int z, int* vx, int* vy, int* vz);
 // nothing was queued (no texture, a point too near, an unknown kind), as each says.
 bool DrawEffectQuad(const EffectQuad& quad, int camX, int camY, int camZ, int camAngleX, int camAngleY,
                     int camAngleZ);
+// Quads in one batch (a particle system's, all of one texture and blend): how many were accepted.
+int DrawEffectQuads(const EffectQuad* quads, int count, int camX, int camY, int camZ, int camAngleX,
+                    int camAngleY, int camAngleZ);
 bool DrawEffectTrail(const HoEffectLineListModel& trail, int camX, int camY, int camZ, int camAngleX,
                      int camAngleY, int camAngleZ);
 bool DrawEffectMesh(const EffectMeshDraw& request, int camX, int camY, int camZ, int camAngleX, int camAngleY,

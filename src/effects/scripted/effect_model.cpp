@@ -231,15 +231,16 @@ void HoEffectParticleController::Spawn(HoEffectTextureModel& e) {
 
 bool HoEffectParticleController::Draw(int camX, int camY, int camZ, int camAngleX, int camAngleY,
                                       int camAngleZ) {
-    bool drawn = false;
+    // The particles share their texture and blend: they go to the pipeline as one batch.
+    quads_.clear();
+    EffectQuad q;
     for (const HoEffectTextureModel& e : pool)
-        if (e.visible && DrawEffectTextureModel(e, camX, camY, camZ, camAngleX, camAngleY, camAngleZ))
-            drawn = true;
-    return drawn;
+        if (e.visible && EffectTextureQuad(e, &q)) quads_.push_back(q);
+    return DrawEffectQuads(quads_.data(), int(quads_.size()), camX, camY, camZ, camAngleX, camAngleY,
+                           camAngleZ) > 0;
 }
 
-bool DrawEffectTextureModel(const HoEffectTextureModel& m, int camX, int camY, int camZ, int camAngleX,
-                            int camAngleY, int camAngleZ) {
+bool EffectTextureQuad(const HoEffectTextureModel& m, EffectQuad* out) {
     const char* file = m.animation.Current();
     if (!file) return false;
     EffectQuad q;
@@ -268,7 +269,14 @@ bool DrawEffectTextureModel(const HoEffectTextureModel& m, int camX, int camY, i
     for (int i = 0; i < 4; ++i)
         q.colour[i] = m.colour[i];
     q.blendType = EFFECT_BLEND_LAMP;
-    return DrawEffectQuad(q, camX, camY, camZ, camAngleX, camAngleY, camAngleZ);
+    *out = q;
+    return true;
+}
+
+bool DrawEffectTextureModel(const HoEffectTextureModel& m, int camX, int camY, int camZ, int camAngleX,
+                            int camAngleY, int camAngleZ) {
+    EffectQuad q;
+    return EffectTextureQuad(m, &q) && DrawEffectQuad(q, camX, camY, camZ, camAngleX, camAngleY, camAngleZ);
 }
 
 std::unique_ptr<HoEffectModelControllerInterface> CreateEffectElement(int32_t kind) {

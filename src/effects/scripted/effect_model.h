@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/scripted/effect_draw.h"
 #include "effects/scripted/effect_visuals.h"
 
 // Element kinds, as the script builder opens them.
@@ -117,11 +118,15 @@ class HoEffectParticleController : public HoEffectModelControllerInterface {
 
   private:
     void Spawn(HoEffectTextureModel& e);
+    std::vector<EffectQuad> quads_; // the draw's batch, kept to reuse its room
 };
 
 // A new element of the kind (mesh, texture, axial or particle system), or null for another kind.
 std::unique_ptr<HoEffectModelControllerInterface> CreateEffectElement(int32_t kind);
 
+// The texture quad of a visual object's quad type (always in the lamp blend); false when it has
+// nothing to draw.
+bool EffectTextureQuad(const HoEffectTextureModel& model, EffectQuad* out);
 // Draws a visual object as a texture quad of its quad type (always in the lamp blend).
 bool DrawEffectTextureModel(const HoEffectTextureModel& model, int camX, int camY, int camZ, int camAngleX,
                             int camAngleY, int camAngleZ);

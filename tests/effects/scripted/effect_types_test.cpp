@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "support/effect_guards.h"
