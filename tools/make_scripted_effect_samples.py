@@ -155,55 +155,6 @@ Begin("Parent")
   End()
 End()
 """,
-    # The costume wings: feathers drifting down behind the back, endlessly.
-    "costumewingeffect.lua": """-- White feathers drifting down from the back.
-Begin("Parent")
-  Begin("ParticleSystem")
-    InitTextureName("Res\\\\Texture\\\\Feather.bmp")
-    InitSpawnBoundingBox(-8, 8, -2, 2, -4, 0)
-    InitVelocity(-2, 2, -12, -6, -2, 2)
-    InitSize(3, 5)
-    InitEndTime(1, 2)
-    InitEmitRate(12)
-    InitParticleNum(20)
-    InitLoop(0)
-    InitColor(255, 255, 255, 220)
-    EventFadeColor(2, 255, 255, 255, 0)
-  End()
-End()
-""",
-    "costumewingredeffect.lua": """-- Red feathers drifting down from the back.
-Begin("Parent")
-  Begin("ParticleSystem")
-    InitTextureName("Res\\\\Texture\\\\Feather.bmp")
-    InitSpawnBoundingBox(-8, 8, -2, 2, -4, 0)
-    InitVelocity(-2, 2, -12, -6, -2, 2)
-    InitSize(3, 5)
-    InitEndTime(1, 2)
-    InitEmitRate(12)
-    InitParticleNum(20)
-    InitLoop(0)
-    InitColor(255, 90, 80, 220)
-    EventFadeColor(2, 255, 90, 80, 0)
-  End()
-End()
-""",
-    "costumewingblueeffect.lua": """-- Blue feathers drifting down from the back.
-Begin("Parent")
-  Begin("ParticleSystem")
-    InitTextureName("Res\\\\Texture\\\\Feather.bmp")
-    InitSpawnBoundingBox(-8, 8, -2, 2, -4, 0)
-    InitVelocity(-2, 2, -12, -6, -2, 2)
-    InitSize(3, 5)
-    InitEndTime(1, 2)
-    InitEmitRate(12)
-    InitParticleNum(20)
-    InitLoop(0)
-    InitColor(90, 140, 255, 220)
-    EventFadeColor(2, 90, 140, 255, 0)
-  End()
-End()
-""",
     # Force of Nature: green motes rising around the body with a streak from the ground.
     "skillsagittarionforceofnature.lua": """-- Green motes circling up around the body.
 Begin("Parent")
@@ -290,6 +241,31 @@ Begin("Parent")
 End()
 """,
 }
+
+
+def wing_script(colour_name, r, g, b):
+    """The costume wings: feathers of a colour drifting down behind the back, endlessly."""
+    return """-- %s feathers drifting down from the back.
+Begin("Parent")
+  Begin("ParticleSystem")
+    InitTextureName("Res\\\\Texture\\\\Feather.bmp")
+    InitSpawnBoundingBox(-8, 8, -2, 2, -4, 0)
+    InitVelocity(-2, 2, -12, -6, -2, 2)
+    InitSize(3, 5)
+    InitEndTime(1, 2)
+    InitEmitRate(12)
+    InitParticleNum(20)
+    InitLoop(0)
+    InitColor(%d, %d, %d, 220)
+    EventFadeColor(2, %d, %d, %d, 0)
+  End()
+End()
+""" % (colour_name, r, g, b, r, g, b)
+
+
+SCRIPTS["costumewingeffect.lua"] = wing_script("White", 255, 255, 255)
+SCRIPTS["costumewingredeffect.lua"] = wing_script("Red", 255, 90, 80)
+SCRIPTS["costumewingblueeffect.lua"] = wing_script("Blue", 90, 140, 255)
 
 TEXTURES = {
     "glow1.bmp": glow((255, 255, 255)),

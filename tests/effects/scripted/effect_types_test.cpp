@@ -20,17 +20,6 @@ namespace {
 
 constexpr float kTypeStep = 1.0f / 70.0f;
 
-class ScopedTypeManager {
-  public:
-    ScopedTypeManager() : saved_(ReplaceEffectTypeManager(nullptr)) {}
-    ~ScopedTypeManager() { ReplaceEffectTypeManager(std::move(saved_)); }
-    ScopedTypeManager(const ScopedTypeManager&) = delete;
-    ScopedTypeManager& operator=(const ScopedTypeManager&) = delete;
-
-  private:
-    std::unique_ptr<EffectTypeManager> saved_;
-};
-
 // A type whose owner and code the test sets.
 class Marker : public HoEffectTypeInterface {
   public:
@@ -45,7 +34,7 @@ class Marker : public HoEffectTypeInterface {
 
 class EffectTypesTest : public ScriptedFixture {
   protected:
-    ScopedTypeManager manager;
+    testing_support::ScopedEffectTypes manager;
     particle_test::ScopedParticleScripts scripts;
     testing_support::ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
     smMOTIONDEF stand, dying;

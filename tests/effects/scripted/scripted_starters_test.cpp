@@ -15,20 +15,9 @@
 namespace scripted_test {
 namespace {
 
-class ScopedStarterManager {
-  public:
-    ScopedStarterManager() : saved_(ReplaceEffectTypeManager(nullptr)) {}
-    ~ScopedStarterManager() { ReplaceEffectTypeManager(std::move(saved_)); }
-    ScopedStarterManager(const ScopedStarterManager&) = delete;
-    ScopedStarterManager& operator=(const ScopedStarterManager&) = delete;
-
-  private:
-    std::unique_ptr<EffectTypeManager> saved_;
-};
-
 class ScriptedStartersTest : public ScriptedFixture {
   protected:
-    ScopedStarterManager manager;
+    testing_support::ScopedEffectTypes manager;
     particle_test::ScopedParticleScripts scripts;
     testing_support::ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
     smMOTIONDEF stand;
