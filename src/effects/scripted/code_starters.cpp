@@ -4,11 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "effects/master/effect_starters.h"
+#include "effects/master/live_effects.h"
 #include "effects/master/sky_particles.h"
 #include "effects/objects/particle_scripts.h"
 #include "effects/scripted/effect_script_builder.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "effects/skill/part_shots.h"
+#include "effects/skill/trails.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "units/unit.h"
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int32_t CODE_REGENERATION_FIELD = 0x7080002;
 constexpr int32_t LIGHTNING_DEITY_KIND = 0x50100002;
+constexpr int32_t SKILL_SHOT_KIND = 0x6100004;
 constexpr const char* SHOT_TRAIL = "Effect\\NewEffect\\Res\\TextureHit\\Shield1.tga";
 
 std::unique_ptr<EffectModel> ShotModel(const char* name) {
@@ -210,4 +215,29 @@ int StartLightningStrikeEffect(int x, int y, int z, int kind) {
         StartSkyParticle({x, y + 130000, z + 50000}, {x, y, z}, 0, kind);
     }
     return 1;
+}
+
+int StartSkillShotEffect(smUNIT* from, smUNIT* to) {
+    if (!from || !to) return 1;
+    const int slot = FindFreeEffectSlot();
+    if (slot < 0) return 1;
+    const smVEC3 a{from->pX, from->pY, from->pZ}, b{to->pX, to->pY, to->pZ};
+    auto* e = new cASSAPARTSHOT();
+    e->Start(&a, &b, SKILL_SHOT_KIND);
+    StoreClassEffect(slot, e);
+    return 1;
+}
+
+int StartWeaponBlurEffect(smUNIT* c, float seconds) {
+    if (!c) return 1;
+    const int slot = FindFreeEffectSlot();
+    if (slot < 0) return 1;
+    auto* e = new AssaSkillWeaponMotionBlur();
+    e->Start(c, int(seconds * 70.0f));
+    StoreClassEffect(slot, e);
+    return 1;
+}
+
+int StartWeaponBlurEffect2(smUNIT* c, float seconds) {
+    return StartWeaponBlurEffect(c, seconds);
 }

@@ -61,6 +61,10 @@ int StartFighterDownHitEffect(smUNIT* character);
 // ---- Older effects ----
 // Extend the running effect on the unit, or start it, for seconds.
 int StartPowerEnhanceEffect(smUNIT* unit, int seconds);
+// A skill shot between two characters, and the weapon blur on a character, among the live effects.
+int StartSkillShotEffect(smUNIT* from, smUNIT* to);
+int StartWeaponBlurEffect(smUNIT* character, float seconds);
+int StartWeaponBlurEffect2(smUNIT* character, float seconds);
 // Kind 0: four sky strikes around the point, 30 steps apart; 0x50100002: one strike of that kind.
 int StartLightningStrikeEffect(int x, int y, int z, int kind);
 

@@ -2,6 +2,7 @@
 // starting again, and the particle scripts they start and stop.
 #include "scripted_fixture.h"
 
+#include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
 #include "gamedata/model_info.h"
@@ -129,6 +130,22 @@ TEST_F(ScriptedStartersTest, ScriptedPlacementsStartFromTheSamples) {
     EXPECT_TRUE(shot.flight);
     EXPECT_TRUE(shot.hit);
     EXPECT_TRUE(shot.trail);
+}
+
+TEST_F(ScriptedStartersTest, OlderEffectStartersTakeAFreeLiveSlot) {
+    testing_support::ScopedLiveEffects live;
+    auto taken = [] {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            n += e ? 1 : 0;
+        return n;
+    };
+    StartWeaponBlurEffect(units[0].get(), 2.0f);
+    EXPECT_EQ(taken(), 1);
+    StartSkillShotEffect(units[0].get(), units[1].get());
+    EXPECT_EQ(taken(), 2);
+    StartSkillShotEffect(units[0].get(), nullptr);
+    EXPECT_EQ(taken(), 2);
 }
 
 } // namespace
