@@ -4,6 +4,7 @@
 // list, and the draws that put depth writes back.
 #include "../engine/image_files.h"
 #include "../engine/pipeline_fixture.h"
+#include "effects/scripted/effect_types.h"
 #include "skill_class_fixture.h"
 
 #include "effects/master/skill_effects.h"
@@ -182,9 +183,9 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
         int kept;
         std::vector<std::string> noted;
     } cases[] = {
-        {2, 2, {"CelestialChainLightning", "DivineLightningHit"}},
+        {2, 2, {"DivineLightningHit"}},
         {1, 1, {"DivineLightningHit"}},
-        {21, 20, {"CelestialChainLightning", "DivineLightningHit"}},
+        {21, 20, {"DivineLightningHit"}},
         {-3, 0, {"DivineLightningHit"}},
     };
     for (const Case& c : cases) {
@@ -201,7 +202,9 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
         }
         EXPECT_LT(steps, 150);
         EXPECT_EQ(Noted(), c.noted);
-        if (c.count >= 2) EXPECT_EQ(SkillEffectLog.calls[0].value, c.kept);
+        // The chain is a beam between each neighbouring pair of the kept targets.
+        EXPECT_EQ(GetEffectTypeManager()->Count(), c.kept >= 2 ? c.kept - 1 : 0);
+        GetEffectTypeManager()->Clear();
         EXPECT_GT(s->TraceList.Count(), 0);
         Steps(150 - steps - 1);
         EXPECT_EQ(Count(), 1) << "hovers until its life";

@@ -258,7 +258,7 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
         std::vector<std::string> effects;
     };
     const Case cases[] = {
-        {3, 0x24C, 0, {"ForceOfNature@own"}},
+        {3, 0x24C, 0, {}}, // Force of Nature is a scripted effect: nothing is noted
         {5, 0x23B, 0, {"TriumphOfValhalla@own"}},
         {5, 0x24A, 0, {"HellOfValhalla@own"}},
         {7, 0x25D, 0, {"ThirdAnima@own"}},

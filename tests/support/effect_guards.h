@@ -9,6 +9,7 @@
 #include "effects/master/file_effects.h"
 #include "effects/master/live_effects.h"
 #include "effects/objects/particle_emitters.h"
+#include "effects/scripted/effect_types.h"
 
 #include <cstring>
 #include <memory>
@@ -16,8 +17,20 @@
 
 namespace testing_support {
 
-// The table, the registry (with the files it loaded), the particle pool, the effect master's images
-// and the starters' globals.
+// The scripted effect types' manager, emptied for the test; what the test started is deleted.
+class ScopedEffectTypes {
+  public:
+    ScopedEffectTypes() : saved_(ReplaceEffectTypeManager(nullptr)) {}
+    ~ScopedEffectTypes() { ReplaceEffectTypeManager(std::move(saved_)); }
+    ScopedEffectTypes(const ScopedEffectTypes&) = delete;
+    ScopedEffectTypes& operator=(const ScopedEffectTypes&) = delete;
+
+  private:
+    std::unique_ptr<EffectTypeManager> saved_;
+};
+
+// The table, the registry (with the files it loaded), the particle pool, the effect master's images,
+// the starters' globals and the scripted effect types.
 class ScopedLiveEffects {
   public:
     ScopedLiveEffects()
@@ -73,6 +86,7 @@ class ScopedLiveEffects {
     int32_t sparks_[SPARK_IMAGE_COUNT];
     int32_t masterImages_[4];
     smMODEL* testModel_;
+    ScopedEffectTypes types_;
 };
 
 // The particle-script manager emptied for the test.

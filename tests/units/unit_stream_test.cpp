@@ -673,8 +673,9 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         {"Rage Up", 0x20020001, 1, "Skill2_MartialArtist_RageUp_Keep", 5},
         {"Midranda's member", 0x50080003, 500, "MidrandaMember", 5},
         {"power enhance", 0x01100004, 1, "PowerEnhance", 5},
-        {"a red wing", 0x09010005, 1, "CostumeWing", 0x09010005},
-        {"no wing", 0, 0, "CostumeWing", 0},
+        // Wings are scripted effects (their own tests): nothing is noted for them.
+        {"a red wing", 0x09010005, 1, nullptr, 0},
+        {"no wing", 0, 0, nullptr, 0},
         {"Hell of Valhalla", 74, 3000, "HellOfValhalla", 5},
         {"a code naming nothing", 0x12345678, 1, nullptr, 0},
     };

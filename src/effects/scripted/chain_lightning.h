@@ -1,7 +1,9 @@
 // The chain of lightning beams a celestial shot draws through the characters it hits.
 #pragma once
 
-struct smUNIT;
+#include "effects/scripted/scripted_effects.h"
 
-// A beam between each consecutive pair of the characters; nothing for fewer than two.
-int StartCelestialChainLightning(smUNIT* const* units, int count);
+// The name the shot's hit code calls the chain by.
+inline int StartCelestialChainLightning(smUNIT* const* units, int count) {
+    return StartCelestialChainLightningEffect(units, count);
+}

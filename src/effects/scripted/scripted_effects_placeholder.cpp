@@ -1,23 +1,17 @@
+#include "effects/master/live_effects.h"
+#include "effects/master/skill_effects.h"
 #include "effects/scripted/scripted_effects.h"
 
-#include "effects/master/skill_effects.h"
+namespace {
 
-// PLACEHOLDER: waits for the scripted effects; nothing is shown.
-int StartFrostJavelinEffect(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the scripted effects; the start is only noted.
+constexpr int POWER_ENHANCE_KIND = 0x1100004;
+
+} // namespace
+
 int StartPowerEnhanceEffect(smUNIT* unit, int seconds) {
+    if (RenewCharEffect(unit, POWER_ENHANCE_KIND, seconds * 70)) return 1;
+    // PLACEHOLDER: waits for the tier-five skill-effect classes' power enhancement aura; a new
+    // start is only noted.
     NoteSkillEffect("PowerEnhance", unit, seconds);
-    return 1;
-}
-// PLACEHOLDER: waits for the scripted effects; the start is only noted.
-int StartForceOfNatureEffect(smUNIT* unit, int seconds) {
-    NoteSkillEffect("ForceOfNature", unit, seconds);
-    return 1;
-}
-// PLACEHOLDER: waits for the scripted effects; the wing is only noted (0 for a removal).
-int SetCostumeWingEffect(smUNIT* unit, int code) {
-    NoteSkillEffect("CostumeWing", unit, code);
     return 1;
 }

@@ -1,0 +1,13 @@
+-- A white flash that swells and fades once.
+Begin("Parent")
+  Begin("Billboard")
+    InitAniTextureName("Res\\Texture\\Glow.bmp", 2, 0.1)
+    InitSize(20, 20)
+    InitEndTime(0.6)
+    InitLoop(1)
+    EventColor(0, 255, 255, 255, 255)
+    EventFadeColor(0.6, 255, 255, 255, 0)
+    EventSize(0, 10, 10, 10)
+    EventFadeSize(0.6, 40, 40, 40)
+  End()
+End()

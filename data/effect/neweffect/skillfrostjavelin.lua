@@ -1,0 +1,10 @@
+-- A pale glow carried by the javelin.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\Texture\\Glow.bmp")
+    InitSize(12, 12)
+    InitEndTime(0.2)
+    InitLoop(0)
+    EventColor(0, 180, 220, 255, 255)
+  End()
+End()

@@ -1,0 +1,12 @@
+-- A cold flash where the javelin hits.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\Texture\\Glow.bmp")
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, 180, 220, 255, 255)
+    EventFadeColor(0.5, 180, 220, 255, 0)
+    EventSize(0, 10, 10, 10)
+    EventFadeSize(0.5, 30, 30, 30)
+  End()
+End()

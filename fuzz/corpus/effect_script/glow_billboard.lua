@@ -1,0 +1,1 @@
+Begin("Parent") Begin("Billboard") InitTextureName("glow.bmp") InitSize(5,5) End() End()

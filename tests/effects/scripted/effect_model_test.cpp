@@ -1,0 +1,146 @@
+// Effect models in motion: element cycles and loops, colour and size events, particle emission,
+// spawn volumes, placement, and what a delayed element draws.
+#include "scripted_fixture.h"
+
+#include <cmath>
+
+namespace scripted_test {
+namespace {
+
+constexpr float kStep = 1.0f / 70.0f;
+
+class EffectModelTest : public ScriptedFixture {};
+
+TEST_F(EffectModelTest, ACycleOfNoLengthRestartsEveryUpdateAndLoopsOut) {
+    auto model = Build("Begin('Parent') Begin('Billboard') InitEndTime(0) InitLoop(3) "
+                       "EventColor(0, 10, 20, 30, 40) End() End()");
+    ASSERT_TRUE(model);
+    auto& b = Element<HoEffectTextureController>(*model, 0);
+    EXPECT_EQ(b.cyclesDone, 1.0f) << "the build's update is the first";
+    EXPECT_EQ(b.model.colour[0], 10.0f);
+    b.model.colour[0] = 0.0f;
+    EXPECT_TRUE(model->Main(kStep));
+    EXPECT_EQ(b.model.colour[0], 10.0f) << "time-0 events apply again at each restart";
+    EXPECT_EQ(b.active, 1);
+    model->Main(kStep);
+    EXPECT_EQ(b.active, 0) << "the third update ends the third loop";
+    EXPECT_EQ(b.model.visible, 0);
+    EXPECT_EQ(model->active, 0);
+    EXPECT_FALSE(model->Main(kStep));
+}
+
+TEST_F(EffectModelTest, FadeEventsRampTowardTheNextFadeOfTheirKind) {
+    auto model = Build("Begin('Parent') Begin('Billboard') InitEndTime(5) EventColor(0, 0, 0, 0, 0) "
+                       "EventFadeColor(0.5, 100, 0, 0, 0) EventFadeColor(1.0, 100, 50, 0, 0) "
+                       "EventSize(0, 1, 1, 1) EventFadeSize(1, 3, 1, 1) End() End()");
+    ASSERT_TRUE(model);
+    auto& m = Element<HoEffectTextureController>(*model, 0).model;
+    EXPECT_EQ(m.colour[0], 0.0f);
+    EXPECT_FLOAT_EQ(m.colourRate[0], 200.0f) << "100 over 0.5 s";
+    EXPECT_FLOAT_EQ(m.sizeRate[0], 2.0f);
+    for (int i = 0; i < 35; ++i)
+        model->Main(kStep);
+    EXPECT_NEAR(m.colour[0], 100.0f, 0.5f);
+    EXPECT_NEAR(m.colourRate[0], 0.0f, 0.01f) << "at 0.5 the ramp turns toward the third";
+    EXPECT_NEAR(m.colourRate[1], 100.0f, 1.0f);
+    for (int i = 0; i < 36; ++i)
+        model->Main(kStep);
+    EXPECT_NEAR(m.colour[1], 50.0f, 1.5f);
+    EXPECT_NEAR(m.colourRate[1], 100.0f, 1.0f) << "the last fade keeps the rate it had";
+    EXPECT_NEAR(m.size[0], 3.0f, 0.05f);
+}
+
+TEST_F(EffectModelTest, EmissionCountsToTheParticleCountAndTheStepReachingItSpawnsNothing) {
+    auto model =
+        Build("Begin('Parent') Begin('ParticleSystem') InitEmitRate(30) InitLoop(1) InitParticleNum(50) "
+              "InitEndTime(100) InitTextureName('p.bmp') End() End()");
+    ASSERT_TRUE(model);
+    auto& p = Element<HoEffectParticleController>(*model, 0);
+    for (int i = 0; i < 70 * 4; ++i)
+        model->Main(kStep);
+    EXPECT_GE(p.emittedCount, 50.0f);
+    EXPECT_EQ(p.VisibleCount(), 49);
+    EXPECT_EQ(p.active, 1) << "active while particles live";
+
+    auto shortLived = Build("Begin('Parent') Begin('ParticleSystem') InitEmitRate(70) InitParticleNum(3) "
+                            "InitEndTime(0.1) InitTextureName('p.bmp') End() End()",
+                            "short.lua");
+    auto& q = Element<HoEffectParticleController>(*shortLived, 0);
+    int steps = 0;
+    while (q.active && steps < 200) {
+        shortLived->Main(kStep);
+        ++steps;
+    }
+    EXPECT_EQ(q.active, 0);
+    EXPECT_EQ(q.VisibleCount(), 0) << "it ends once its last particle has died";
+    EXPECT_EQ(shortLived->active, 0);
+}
+
+TEST_F(EffectModelTest, SpawnVolumesPlaceParticlesWhereTheirShapeSays) {
+    const HoEffectBoundingDoughnut doughnut;
+    HoEffectBoundingSphere sphere;
+    sphere.field[0] = sphere.field[1] = 30.0f;
+    for (int i = 0; i < 200; ++i) {
+        float p[3];
+        doughnut.RandomPoint(p);
+        const float ring = std::sqrt(p[0] * p[0] + p[2] * p[2]);
+        EXPECT_NEAR(ring, 50.0f, 10.0f * std::sqrt(2.0f) + 0.01f);
+        EXPECT_LE(std::abs(p[1]), 10.0f);
+        sphere.RandomPoint(p);
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 30.0f, 0.01f);
+    }
+}
+
+TEST_F(EffectModelTest, PlacementMovesActiveElementsByTheirOffsets) {
+    auto model =
+        Build("Begin('Parent') Begin('Billboard') InitPos(1, 2, 3) End() Begin('Billboard') InitLoop(1) "
+              "InitEndTime(0) End() End()");
+    ASSERT_TRUE(model);
+    const float at[3] = {100, 200, 300}, turn[3] = {0, 1024, 0};
+    model->Place(at, turn);
+    const auto& a = Element<HoEffectTextureController>(*model, 0);
+    EXPECT_EQ(a.worldPosition[0], 101.0f);
+    EXPECT_EQ(a.worldPosition[2], 303.0f);
+    EXPECT_EQ(a.worldAngles[1], 1024.0f);
+    EXPECT_EQ(Element<HoEffectTextureController>(*model, 1).worldPosition[0], 0.0f)
+        << "an ended element stays";
+    model->Place(nullptr, nullptr);
+    EXPECT_EQ(model->position[1], 200.0f);
+}
+
+TEST_F(EffectModelTest, ADelayedMeshIsHiddenWhileADelayedBillboardDraws) {
+    Texture("w.bmp");
+    auto model = Build("Begin('Parent') Begin('Billboard') InitStartDelayTime(1) InitSize(4, 4) "
+                       "InitTextureName('w.bmp') End() End()");
+    ASSERT_TRUE(model);
+    const float at[3] = {0, 0, 50};
+    model->Place(at, nullptr);
+    model->Main(kStep);
+    EXPECT_EQ(DrawTriangles(*model), 2) << "drawn unchanged during its delay";
+    HoEffectMeshController mesh;
+    mesh.model.startDelay = 1.0f;
+    mesh.model.meshFile = "Effect\\NewEffect\\none.ase";
+    EXPECT_FALSE(mesh.Draw(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(GetEffectResourceCache()->MeshCount(), 0) << "not even looked up during its delay";
+    mesh.Main(1.0f);
+    mesh.Main(kStep);
+    EXPECT_FALSE(mesh.Draw(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(GetEffectResourceCache()->MeshCount(), 1) << "looked up once the delay is over";
+}
+
+TEST_F(EffectModelTest, TextureAnimationsStepAfterTheirDelay) {
+    EffectTextureAnimation a;
+    a.files = {"a", "b", "c"};
+    a.frameCount = 3;
+    a.frameDelay = 0.1f;
+    std::string seen;
+    for (int i = 0; i < 30; ++i) {
+        seen += a.Current();
+        a.Step(0.06f);
+    }
+    EXPECT_EQ(seen.substr(0, 9), "aaabbbccc");
+    EXPECT_EQ(seen[9], 'a');
+}
+
+} // namespace
+} // namespace scripted_test

@@ -1,0 +1,58 @@
+// The sample effect scripts of the game folder build into the models they describe, and their
+// textures and meshes load.
+#include "scripted_fixture.h"
+
+#include <filesystem>
+
+namespace scripted_test {
+namespace {
+
+class EffectSamplesTest : public ScriptedFixture {
+  protected:
+    void SetUp() override {
+        ScriptedFixture::SetUp();
+        std::filesystem::create_directories(game.dir().file("effect"));
+        std::filesystem::copy(std::string(testing_support::DataDir()) + "/effect/neweffect",
+                              game.dir().file("effect/neweffect"), std::filesystem::copy_options::recursive);
+    }
+};
+
+TEST_F(EffectSamplesTest, EverySampleBuildsItsElementsAndDraws) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> kinds;
+    } cases[] = {
+        {"FlashSample.lua", {EFFECT_KIND_TEXTURE}},
+        {"BurstSample.lua", {EFFECT_KIND_PARTICLE}},
+        {"MeshSample.lua", {EFFECT_KIND_MESH, EFFECT_KIND_TEXTURE}},
+        {"CostumeWingEffect.lua", {EFFECT_KIND_PARTICLE}},
+        {"CostumeWingRedEffect.lua", {EFFECT_KIND_PARTICLE}},
+        {"CostumeWingBlueEffect.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillSagittarionForceofNature.lua", {EFFECT_KIND_PARTICLE, EFFECT_KIND_AXIAL}},
+        {"SkillWarriorBetserker.lua", {EFFECT_KIND_PARTICLE}},
+        {"Skill5_Fighter_BloodyBerserker.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillFrostJavelin.lua", {EFFECT_KIND_TEXTURE}},
+        {"SkillValhallaFrostJavellin1.lua", {EFFECT_KIND_TEXTURE}},
+    };
+    for (const auto& c : cases) {
+        auto model = BuildEffectModel((std::string("Effect\\NewEffect\\") + c.name).c_str());
+        ASSERT_TRUE(model) << c.name;
+        std::vector<int32_t> kinds;
+        for (const auto& e : model->elements)
+            kinds.push_back(e->Kind());
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+        const float at[3] = {0, -20, 150};
+        int drawn = 0;
+        for (int step = 0; step < 30; ++step) {
+            model->Place(at, nullptr);
+            model->Main(1.0f / 70.0f);
+            drawn += DrawTriangles(*model);
+        }
+        EXPECT_GT(drawn, 0) << c.name;
+    }
+    EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+    EXPECT_NE(GetEffectResourceCache()->GetMesh("Effect\\NewEffect\\Res\\Object\\Ring.ase", ""), nullptr);
+}
+
+} // namespace
+} // namespace scripted_test

@@ -1,0 +1,271 @@
+// Effect types and their manager: the lists and their searches, carried effects and their
+// scripts, beams, shots and summons, with characters made for the test.
+#include "scripted_fixture.h"
+
+#include "effects/master/live_effects.h"
+#include "effects/scripted/effect_types.h"
+#include "effects/scripted/scripted_effects.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "support/effect_guards.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <memory>
+
+namespace scripted_test {
+namespace {
+
+constexpr float kTypeStep = 1.0f / 70.0f;
+
+// A type whose owner and code the test sets.
+class Marker : public HoEffectTypeInterface {
+  public:
+    Marker(smUNIT* unit, int c) {
+        owner = unit;
+        code = c;
+    }
+    void Draw(int, int, int, int, int, int) override { ++draws; }
+    void Main(float) override { ++steps; }
+    int steps = 0, draws = 0;
+};
+
+class EffectTypesTest : public ScriptedFixture {
+  protected:
+    testing_support::ScopedEffectTypes manager;
+    particle_test::ScopedParticleScripts scripts;
+    testing_support::ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
+    smMOTIONDEF stand, dying;
+    std::unique_ptr<smUNIT> a = std::make_unique<smUNIT>(), b = std::make_unique<smUNIT>();
+
+    void SetUp() override {
+        ScriptedFixture::SetUp();
+        stand.stateCode = MOTION_STATE_STAND;
+        dying.stateCode = MOTION_STATE_DIE;
+        for (smUNIT* u : {a.get(), b.get()}) {
+            u->inUse = 1;
+            u->motion = &stand;
+            u->stageSlot = -1;
+            u->height = 4000;
+        }
+        a->serverId = 11;
+        b->serverId = 12;
+        b->pX = 100 * 256;
+        MainParticleScripts.store.AddScript(R"(ParticleSystem "x" 1 { EventSequence "s" {
+            Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })",
+                                            "Glow");
+    }
+    std::unique_ptr<EffectModel> Endless() {
+        return Build("Begin('Parent') Begin('Billboard') InitEndTime(1) End() End()", "endless.lua");
+    }
+    static void ManagerSteps(int n) {
+        for (int i = 0; i < n; ++i)
+            GetEffectTypeManager()->Main(kTypeStep);
+    }
+};
+
+TEST_F(EffectTypesTest, ListsReuseEmptySlotsAndSearchByCodeAndOwner) {
+    EffectTypeManager& m = *GetEffectTypeManager();
+    auto* first = new Marker(a.get(), 5);
+    m.AddEffect(first);
+    m.AddEffect(new Marker(b.get(), 5));
+    m.AddSummon(new Marker(a.get(), 6));
+    m.AddTimedEffect(new Marker(a.get(), 7));
+    const struct {
+        smUNIT* owner;
+        int code;
+        int active;
+    } cases[] = {{a.get(), 5, 1}, {b.get(), 5, 1}, {a.get(), 6, 1},
+                 {a.get(), 7, 1}, {b.get(), 7, 0}, {a.get(), 8, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m.IsActive(c.owner, c.code), c.active) << c.code;
+    m.RemoveEffect(99, a.get());
+    EXPECT_EQ(m.Count(), 4) << "an unknown code removes nothing";
+    EXPECT_TRUE(m.ExtendTimedEffect(7, a.get(), 2.5f));
+    EXPECT_FALSE(m.ExtendTimedEffect(5, a.get(), 1.0f)) << "only the timed list is extended";
+    EXPECT_EQ(m.timed[0]->duration, 2.5f);
+    first->alive = 0;
+    ManagerSteps(1);
+    EXPECT_EQ(m.placed[0], nullptr) << "an ended type is deleted at the next step";
+    auto* again = new Marker(a.get(), 9);
+    m.AddEffect(again);
+    EXPECT_EQ(m.placed[0].get(), again) << "its slot is reused";
+    m.RemoveSummon(6, a.get());
+    EXPECT_EQ(m.summons[0], nullptr);
+    m.Draw(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(again->draws, 1);
+}
+
+TEST_F(EffectTypesTest, IsEffectActiveAsksTheLiveTableAndThenTheTypes) {
+    testing_support::ScopedLiveEffects live;
+    GetEffectTypeManager()->AddEffect(new Marker(a.get(), 0x3080001));
+    EXPECT_EQ(IsEffectActive(a.get(), 0x3080001), 1);
+    EXPECT_EQ(IsEffectActive(a.get(), 0x1100004), 0);
+    auto* e = new cASSAEFFECT();
+    e->Kind = 0x1100004;
+    e->Owner = a.get();
+    ASSERT_TRUE(StoreLiveEffect(FindFreeEffectSlot(), e));
+    EXPECT_EQ(IsEffectActive(a.get(), 0x1100004), 1);
+    EXPECT_EQ(IsEffectActive(b.get(), 0x1100004), 0);
+}
+
+TEST_F(EffectTypesTest, ACarriedEffectStopsItsScriptBeforeItsEndAndEndsWithItsDuration) {
+    HoEffectType_Attach_Avater t;
+    t.Init(a.get(), Endless(), 2.0f, 0);
+    t.SetParticleScript(StartParticleScript("Glow", 0, 0, 0, 0.0f));
+    ASSERT_GE(t.particleScript, 0);
+    int stoppedAt = 0, endedAt = 0;
+    for (int step = 1; step <= 200 && t.alive; ++step) {
+        t.Main(kTypeStep);
+        if (t.scriptStopping && !stoppedAt) stoppedAt = step;
+        if (!t.alive) endedAt = step;
+    }
+    EXPECT_NEAR(stoppedAt, 119, 1) << "at 1.7 s";
+    EXPECT_NEAR(endedAt, 140, 1) << "at 2 s";
+}
+
+TEST_F(EffectTypesTest, ACarriedEffectEndsWithItsCharacter) {
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    testing_support::ScopedValue<sFIELD*> field{PlayStagePair.field[0], &town};
+    const struct {
+        const char* what;
+        void (*change)(smUNIT&, smMOTIONDEF*);
+        bool alive;
+    } cases[] = {
+        {"nothing", [](smUNIT&, smMOTIONDEF*) {}, true},
+        {"dying", [](smUNIT& u, smMOTIONDEF* d) { u.motion = d; }, false},
+        {"no longer in use", [](smUNIT& u, smMOTIONDEF*) { u.inUse = 0; }, false},
+        {"in a town", [](smUNIT& u, smMOTIONDEF*) { u.stageSlot = 0; }, false},
+        {"its slot taken by another", [](smUNIT& u, smMOTIONDEF*) { u.serverId = 99; }, false},
+    };
+    for (const auto& c : cases) {
+        a->inUse = 1;
+        a->motion = &stand;
+        a->stageSlot = -1;
+        a->serverId = 11;
+        HoEffectType_Attach_Avater t;
+        t.Init(a.get(), Endless(), 10.0f, 0);
+        c.change(*a, &dying);
+        t.Main(kTypeStep);
+        EXPECT_EQ(bool(t.alive), c.alive) << c.what;
+    }
+    a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, WingsFollowTheBackAndStayUntilRemoved) {
+    HoEffectType_Attach_Avater t;
+    t.Init(a.get(), Endless(), 0.01f, 4500);
+    t.code = EFFECT_WING_RED;
+    a->inUse = 0;
+    t.Main(1.0f);
+    EXPECT_TRUE(t.alive) << "past its duration and without its character: kept";
+}
+
+TEST_F(EffectTypesTest, ABeamEndsAfterOneCycleAndHoldsWhereALeftCharacterWas) {
+    HoEffectType_Attach_AvaterToAvater t;
+    t.beam.loopCount = 1;
+    t.beam.model.cycleLength = 1.0f;
+    t.Init(a.get(), b.get(), -1, -1);
+    t.Main(kTypeStep);
+    EXPECT_FLOAT_EQ(t.fromPoint[1], 2000.0f / 256.0f) << "half the from character's height";
+    EXPECT_FLOAT_EQ(t.toPoint[0], 100.0f);
+    b->inUse = 0;
+    b->pX = 0;
+    int steps = 1;
+    while (t.alive && steps < 200) {
+        t.Main(kTypeStep);
+        ++steps;
+    }
+    EXPECT_FLOAT_EQ(t.toPoint[0], 100.0f);
+    EXPECT_NEAR(steps, 70, 1) << "one cycle of a second";
+    HoEffectType_Attach_AvaterToAvater lone;
+    lone.Init(a.get(), nullptr, -1, -1);
+    EXPECT_FALSE(lone.alive);
+}
+
+TEST_F(EffectTypesTest, ShotsFlyToTheirTargetAndPlayTheirHit) {
+    const struct {
+        bool flight;
+        int32_t code;
+        int state;
+        bool alive;
+    } cases[] = {
+        {true, -1, 2, true},
+        {true, EFFECT_SHOT_BONE_SMASH, 2, false},
+        {false, -1, 1, true},
+    };
+    for (const auto& c : cases) {
+        ShotEffectDesc d;
+        d.to[2] = 80 * 256;
+        if (c.flight) d.flight = Endless();
+        d.hit = Endless();
+        d.trailTexture = "Effect\\NewEffect\\w.bmp";
+        HoEffectType_Avater_Shot_Default shot;
+        shot.code = c.code;
+        shot.Init(d);
+        EXPECT_FLOAT_EQ(shot.step[2], 8.0f);
+        for (int i = 0; i < 12; ++i)
+            shot.Main(kTypeStep);
+        EXPECT_EQ(shot.state, c.state) << c.flight << " " << c.code;
+        EXPECT_EQ(bool(shot.alive), c.alive) << c.flight << " " << c.code;
+        if (!c.flight) EXPECT_EQ(shot.current[2], 0.0f) << "nothing moves without a flight model";
+        if (c.flight && c.code < 0)
+            EXPECT_EQ(shot.trailModel.points.size(), 9u) << "arrived within 10 map units";
+    }
+}
+
+// A summoned creature with a body of the test's and the owner set directly.
+class TestSummon : public HoEffectType_MusPel {
+  public:
+    TestSummon(smUNIT* unit, smMODEL* model, int32_t summonKind) {
+        SetOwner(unit);
+        body = model;
+        kind = summonKind;
+        duration = 100.0f;
+        attackInterval = 1000.0f;
+        letter = 'M';
+    }
+};
+
+TEST_F(EffectTypesTest, ASummonAppearsIdlesFollowsAndFadesOutInATown) {
+    smMODEL body;
+    TestSummon t(a.get(), &body, SUMMON_MUSPEL);
+    t.Main(kTypeStep);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::APPEAR);
+    EXPECT_EQ(t.position[1], a->pY + 10000);
+    for (int i = 0; i < 300 && t.state == HoEffectType_MusPel::APPEAR; ++i)
+        t.Main(kTypeStep);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::IDLE);
+    EXPECT_EQ(t.opacity, 80.0f);
+    smMOTIONDEF walk;
+    walk.stateCode = MOTION_STATE_WALK;
+    a->motion = &walk;
+    a->pX = 100000;
+    t.Main(kTypeStep);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::FOLLOW);
+    const int before = t.position[0];
+    t.Main(kTypeStep);
+    EXPECT_GT(t.position[0], before) << "moving toward the owner";
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    testing_support::ScopedValue<sFIELD*> field{PlayStagePair.field[0], &town};
+    a->stageSlot = 0;
+    t.Main(kTypeStep);
+    t.Main(kTypeStep);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::LEAVE);
+    int steps = 0;
+    while (t.alive && steps < 100) {
+        t.Main(kTypeStep);
+        ++steps;
+    }
+    EXPECT_FALSE(t.alive);
+    EXPECT_EQ(t.opacity, 60.0f);
+    EXPECT_GE(steps, 19) << "fading from 80 to 60 a step at a time";
+    a->stageSlot = -1;
+}
+
+} // namespace
+} // namespace scripted_test
