@@ -113,7 +113,7 @@ WHITE = (255, 255, 255)
 
 # Image sets: file stem, frame stem, size, frame painters.
 IMAGE_SETS = [
-    ("Hit1", "hit", 32, [star(WHITE, 4, r, 6) for r in (0.5, 0.75, 0.95, 1.0)]),
+    ("Hit1", "hit", 32, [star((255, 250, 210), 4, r, 6) for r in (0.5, 0.75, 0.95, 1.0)]),
     ("Hit21", "crit", 32, [star((255, 120, 60), 6, r, 4) for r in (0.55, 0.8, 1.0, 1.0)]),
     ("Hit22", "crit", 32, [ring((255, 200, 120), r, 0.18) for r in (0.3, 0.55, 0.75, 0.9)]),
     ("LevelUp1Left", "left", 32, [arc(GOLD, -1), arc((255, 240, 160), -1)]),
@@ -146,8 +146,8 @@ IMAGE_SETS = [
 # Animations: file stem, image set, start blend, blend type (0 colour, 1 alpha, 2 lamp, 3 shadow),
 # then the keys' frames, steps and blend values, and the sizes of the ones that grow.
 ANIMATIONS = [
-    ("NormalHit1", "Hit1", 255, 2, [0, 1, 2, 3], [2, 2, 3, 3], [255, 230, 160, 0], [10, 14, 16, 18]),
-    ("CriticalHit1", "Hit21", 255, 2, [0, 1, 2, 3], [2, 3, 3, 4], [255, 240, 180, 0], [18, 24, 28, 30]),
+    ("NormalHit1", "Hit1", 255, 2, [0, 1, 2, 3], [3, 3, 4, 4], [255, 240, 180, 0], [22, 30, 36, 40]),
+    ("CriticalHit1", "Hit21", 255, 2, [0, 1, 2, 3], [3, 3, 4, 5], [255, 245, 200, 0], [34, 44, 52, 56]),
     ("LevelUp1Left", "LevelUp1Left", 0, 2, [0, 1, 0, 1, 0], [8, 8, 8, 8, 12], [255, 255, 255, 200, 0], None),
     ("LevelUp1Right", "LevelUp1Right", 0, 2, [0, 1, 0, 1, 0], [8, 8, 8, 8, 12], [255, 255, 255, 200, 0], None),
     ("LevelUpParticle1", "LevelUpParticle1", 255, 2, [0, 1, 0, 1], [4, 4, 4, 4], [255, 200, 255, 0], None),
