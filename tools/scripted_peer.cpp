@@ -8,8 +8,8 @@
 // server list names it, with the account's ticket, in its clan row. Test equipment for running the
 // client on its own; it is not a game server.
 //
-// A trainer (a non-player character) stands in the sample town, a few steps past the border link
-// from the forest; talking to him is answered with the class master's message that opens the skill
+// A trainer (a non-player character) stands on the sample town's square, by its first start point;
+// talking to him is answered with the class master's message that opens the skill
 // panel for training.
 //
 // Two answers let the effects be seen in the client:

@@ -17,10 +17,10 @@ constexpr int TRAINING_OPEN_SIZE = 16;
 class TownTrainer {
   public:
     static constexpr int32_t kId = 9100;
-    // Where he stands, in whole units: on the town's plain, a few steps south of the border link
-    // from the forest, so that a player who walks in meets him at once.
-    static constexpr int32_t kX = 2275;
-    static constexpr int32_t kZ = -15100;
+    // Where he stands, in whole units: on the town square, a few steps from the town's first start
+    // point, where a player who enters the town there meets him at once.
+    static constexpr int32_t kX = 2520;
+    static constexpr int32_t kZ = -18470;
     static constexpr int16_t kHeading = 0;
     static constexpr int kAnnounceRange = 1600; // whole units, as the monster pack's
 
