@@ -121,10 +121,18 @@ class PlayControlsTest : public PlaySessionTest {
     }
     // What the same frames change with no input: the view's own motion (the player's idle
     // motion, the sky).
-    int IdleChange(int frames) {
+    int IdleChange(int frames, Area area = kGameView) {
         const View before = Shown();
         Frames(frames);
-        return ChangedPerMille(before, Shown());
+        return ChangedPerMille(before, Shown(), area);
+    }
+    // The player as the sample Fighter, his skill list built afresh with nothing learned.
+    static void MakeSampleFighter() {
+        smUNITINFO& info = PlayerUnit->smCharInfo;
+        info.classCode = 1;
+        info.level = net_test::SAMPLE_LEVEL;
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        SkillWindow::BuildSkillList();
     }
     void Key(WPARAM key, bool down) {
         Input(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 1 : static_cast<LPARAM>(0xC0000001u));
@@ -245,11 +253,8 @@ TEST_F(PlayControlsTest, TheRightButtonUsesItsSkill) {
     own->movingFlag = 0;
     ASSERT_EQ(GetUnitField(own), &FieldTable[2])
         << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
+    MakeSampleFighter();
     smUNITINFO& info = own->smCharInfo;
-    info.classCode = 1; // a Fighter
-    info.level = net_test::SAMPLE_LEVEL;
-    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
-    SkillWindow::BuildSkillList();
     SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
     ASSERT_NE(roar.dwCode, 0u);
     roar.nLevel = net_test::SAMPLE_SKILL_LEVEL;
@@ -284,11 +289,7 @@ TEST_F(PlayControlsTest, TheSkillKeysOpenThePanelAndBindAndSelectSkills) {
     ScopedValue<int32_t> open{SkillWindow::bOpen, 0}, train{bSkillTrainMode, 0};
     ScopedBytes<sSKILL_WINDOW_STATE> window{SkillWindowState};
     ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
-    smUNITINFO& info = PlayerUnit->smCharInfo;
-    info.classCode = 1; // a Fighter
-    info.level = net_test::SAMPLE_LEVEL;
-    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
-    SkillWindow::BuildSkillList();
+    MakeSampleFighter();
     SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
     SkillRecord& impact = PlayerSkillList[IMPACT_ROW];
     ASSERT_NE(raving.dwCode, 0u);
@@ -306,11 +307,7 @@ TEST_F(PlayControlsTest, TheSkillKeysOpenThePanelAndBindAndSelectSkills) {
     Frames(2);
 
     const Area whole{0, 0, 800, 600};
-    const int idle = [&] {
-        const View before = Shown();
-        Frames(5);
-        return ChangedPerMille(before, Shown(), whole);
-    }();
+    const int idle = IdleChange(5, whole);
     const View closed = Shown();
     HoldKeys({'S'}, 2);
     Frames(5);
@@ -356,11 +353,7 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     ASSERT_EQ(InterfaceMainBar::chatPinned, 1);
     // The history's pane, left of the main bar and above the tabs.
     const Area pane{16, 420, 290, 564};
-    const int idle = [&] {
-        const View before = Shown();
-        Frames(5);
-        return ChangedPerMille(before, Shown(), pane);
-    }();
+    const int idle = IdleChange(5, pane);
     const View before = Shown();
     Key(VK_RETURN, true);
     Key(VK_RETURN, false);

@@ -3,6 +3,7 @@
 // class master's message that opens the skill panel for training; nothing else about him is new.
 #pragma once
 
+#include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class TownTrainer {
     static constexpr int32_t kZ = -18470;
     static constexpr int16_t kHeading = 0;
     static constexpr int kAnnounceRange = 1600; // whole units, as the monster pack's
+    static constexpr int32_t kUnit = 256;       // a whole unit in fixed point
 
     // A position of the player within range brings a bundle with the trainer (his height is the
     // one of the first position that brought him); one out of range, or too short, nothing.
@@ -33,6 +35,9 @@ class TownTrainer {
     PeerReplies OnTalk(const PeerMessage& message) const;
 
   private:
+    // With lock_ held.
+    PeerUnitPlace Place() const { return {kId, kX * kUnit, y_, kZ * kUnit, kHeading}; }
+
     mutable std::mutex lock_;
     bool placed_ = false;
     int32_t y_ = 0; // fixed point
