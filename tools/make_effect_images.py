@@ -9,11 +9,12 @@ effect objects, the particle textures, the screen effect and the game-start mode
   imagedata/particle/*.tga        the nine particle textures of the effect manager
   etc/flame.ini, etc/flame/*.tga  the screen effect: its [IMAGE] and [ANIMATION] in one file,
                                   four frames of a band of flames
-  objanimationdata/gamestart/     the game-start model: a ring of glowing panels, read through
-                                  its [3DANIMATION] file
+  objanimationdata/gamestart/     the game-start model: a ring of glowing panels that rises and
+                                  widens, read through its [3DANIMATION] file
 
-The sets are the ones the hit, critical-hit, level-up, potion, gas, blood, dust, light and warp
-effects use, and the bands of the shields, sweeps and stun marks with the power rings' sparks.
+The sets are the ones the hit, critical-hit (both of the load list), level-up, potion, gas, blood,
+dust, light and warp effects and the forest's night motes use, and the bands of the shields,
+sweeps and stun marks with the power rings' sparks.
 Run once when the pictures change; the outputs are committed.
 Usage: tools/make_effect_images.py [data folder]
 """
@@ -21,7 +22,7 @@ import math
 import os
 import sys
 
-from make_sample_models import material_list, mesh_block, node_tm, scene
+from make_sample_models import TICKS, material_list, mesh_block, node_tm, scene
 from make_settings_images import Picture
 from sample_files import write_text
 
@@ -112,8 +113,9 @@ WHITE = (255, 255, 255)
 
 # Image sets: file stem, frame stem, size, frame painters.
 IMAGE_SETS = [
-    ("Hit1", "hit", 32, [star(WHITE, 4, r, 6) for r in (0.5, 0.75, 0.95, 1.0)]),
+    ("Hit1", "hit", 32, [star((255, 250, 210), 4, r, 6) for r in (0.5, 0.75, 0.95, 1.0)]),
     ("Hit21", "crit", 32, [star((255, 120, 60), 6, r, 4) for r in (0.55, 0.8, 1.0, 1.0)]),
+    ("Hit22", "crit", 32, [ring((255, 200, 120), r, 0.18) for r in (0.3, 0.55, 0.75, 0.9)]),
     ("LevelUp1Left", "left", 32, [arc(GOLD, -1), arc((255, 240, 160), -1)]),
     ("LevelUp1Right", "right", 32, [arc(GOLD, 1), arc((255, 240, 160), 1)]),
     ("LevelUpParticle1", "spark", 16, [star(GOLD, 4, 1.0, 8), glow(GOLD, 0.8)]),
@@ -126,6 +128,7 @@ IMAGE_SETS = [
     ("Potion1", "drop", 16, [star((255, 70, 60), 4, 1.0, 8), glow((255, 70, 60), 0.8)]),
     ("Potion2", "drop", 16, [star((80, 130, 255), 4, 1.0, 8), glow((80, 130, 255), 0.8)]),
     ("Potion3", "drop", 16, [star((120, 255, 110), 4, 1.0, 8), glow((120, 255, 110), 0.8)]),
+    ("Bandi1", "band", 16, [glow((200, 255, 140), 0.9, 1.5), glow((240, 255, 190), 0.7, 1.5)]),
     ("Gas1", "gas", 32, [splash((110, 190, 90), s) for s in (0.4, 1.4, 2.4)]),
     ("Shield1", "band", 32, [band((160, 220, 255), b) for b in (1.0, 0.8)]),
     ("Shield2", "spark", 16, [streak((200, 230, 255)), glow((200, 230, 255), 0.8)]),
@@ -143,8 +146,8 @@ IMAGE_SETS = [
 # Animations: file stem, image set, start blend, blend type (0 colour, 1 alpha, 2 lamp, 3 shadow),
 # then the keys' frames, steps and blend values, and the sizes of the ones that grow.
 ANIMATIONS = [
-    ("NormalHit1", "Hit1", 255, 2, [0, 1, 2, 3], [2, 2, 3, 3], [255, 230, 160, 0], [10, 14, 16, 18]),
-    ("CriticalHit1", "Hit21", 255, 2, [0, 1, 2, 3], [2, 3, 3, 4], [255, 240, 180, 0], [18, 24, 28, 30]),
+    ("NormalHit1", "Hit1", 255, 2, [0, 1, 2, 3], [3, 3, 4, 4], [255, 240, 180, 0], [22, 30, 36, 40]),
+    ("CriticalHit1", "Hit21", 255, 2, [0, 1, 2, 3], [3, 3, 4, 5], [255, 245, 200, 0], [34, 44, 52, 56]),
     ("LevelUp1Left", "LevelUp1Left", 0, 2, [0, 1, 0, 1, 0], [8, 8, 8, 8, 12], [255, 255, 255, 200, 0], None),
     ("LevelUp1Right", "LevelUp1Right", 0, 2, [0, 1, 0, 1, 0], [8, 8, 8, 8, 12], [255, 255, 255, 200, 0], None),
     ("LevelUpParticle1", "LevelUpParticle1", 255, 2, [0, 1, 0, 1], [4, 4, 4, 4], [255, 200, 255, 0], None),
@@ -156,9 +159,11 @@ ANIMATIONS = [
     ("ReturnParticle1", "ReturnParticle1", 220, 2, [0, 1, 0, 1], [3, 3, 3, 3], [255, 220, 255, 0], None),
     ("Return1", "Return1", 0, 2, [0, 0, 0], [10, 20, 10], [255, 255, 0], None),
     ("CriticalHit21", "Hit21", 255, 2, [0, 1, 2, 3], [2, 2, 3, 3], [255, 220, 160, 0], [14, 20, 24, 26]),
+    ("CriticalHit22", "Hit22", 255, 2, [0, 1, 2, 3], [2, 2, 3, 4], [255, 230, 170, 0], [16, 22, 28, 32]),
     ("Potion1", "Potion1", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
     ("Potion2", "Potion2", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
     ("Potion3", "Potion3", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
+    ("Bandi1", "Bandi1", 200, 2, [0, 1, 0, 1], [6, 6, 6, 6], [255, 190, 255, 0], None),
     ("Gas1", "Gas1", 0, 1, [0, 1, 2], [6, 8, 12], [200, 140, 0], None),
     ("Shield1", "Shield1", 200, 2, [0, 1, 0, 1], [6, 6, 6, 6], [255, 255, 255, 0], None),
     ("Shield2", "Shield2", 255, 2, [0, 1, 0, 1], [4, 4, 4, 6], [255, 220, 200, 0], None),
@@ -250,13 +255,22 @@ def write_game_start(root):
         tverts += [(0.0, 0.0), (0.0, 1.0), (1.0, 0.0), (1.0, 1.0)]
         faces += [(base, base + 2, base + 3), (base, base + 3, base + 1)]
         tfaces += [(base, base + 2, base + 3), (base, base + 3, base + 1)]
-    last = 60
+    last = 150
     lines = []
     scene(lines, "gamestart1.ase", last)
     material_list(lines, "gamestart_glow", "gamestart1.tga")
     lines += ["*GEOMOBJECT {", '\t*NODE_NAME "ring"']
     node_tm(lines, "ring", (0.0, 0.0, 0.0), 1)
     mesh_block(lines, verts, faces, tverts, tfaces, [0] * len(faces))
+    # The ring rises out of the ground around the player and widens as it climbs.
+    rise = [(0, -height), (50, -height * 0.3), (100, 0.0), (last, height * 0.4)]
+    widen = [(0, 0.7), (50, 0.9), (100, 1.1), (last, 1.4)]
+    lines += ["\t*TM_ANIMATION {", '\t\t*NODE_NAME "ring"', "\t\t*CONTROL_POS_TRACK {"]
+    lines += ["\t\t\t*CONTROL_POS_SAMPLE %d\t0.0000\t0.0000\t%.4f" % (f * TICKS, z) for f, z in rise]
+    lines += ["\t\t}", "\t\t*CONTROL_SCALE_TRACK {"]
+    lines += ["\t\t\t*CONTROL_SCALE_SAMPLE %d\t%.4f\t%.4f\t1.0000\t0.0000\t0.0000\t0.0000\t0.0000" %
+              (f * TICKS, k, k) for f, k in widen]
+    lines += ["\t\t}", "\t}"]
     lines += ["\t*MATERIAL_REF 0", "}"]
     write_text(os.path.join(folder, "gamestart1.ase"), lines)
     ini(os.path.join(folder, "gamestart1.ini"), "3DANIMATION",

@@ -10,8 +10,9 @@
   data/char/monster/mirecrawler/mirecrawler.ase          the crawler: body and two claws, each
   data/char/monster/mirecrawler/mirecrawler_motions.ase  over one bone; its motions in one file
   data/char/monster/mirecrawler/mirecrawler.bmp
-  data/image/dovarada/items/dropitem/itws201.ase         a sword and a round shield, the models
-  data/image/dovarada/items/dropitem/itds101.ase         a unit holds in its hands
+  data/image/dovarada/items/dropitem/itws201.ase         a sword, a round shield and a hatchet
+  data/image/dovarada/items/dropitem/itds101.ase         (the sample character's), the models a
+  data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands
   data/image/dovarada/items/dropitem/itemsample.bmp
   data/char/tmabcd/b002.ase          the class-1 body in plate armour (the armour column 2), over the
   data/char/tmabcd/b_*.ase           hero's skeleton, with its own copies of the hero's motions
@@ -583,6 +584,12 @@ SWORD_BOXES = [
     ((-0.5, -3.0, 1.5), (0.5, 3.0, 2.5), (0, 1)),    # guard
     ((-0.25, -1.0, 2.5), (0.25, 1.0, 22.0), (0, 0)),  # blade
 ]
+# The hatchet: a wooden haft 16 units long and a steel head to one side of its top.
+HATCHET_BOXES = [
+    ((-0.45, -0.45, -2.0), (0.45, 0.45, 16.0), (1, 1)),  # haft
+    ((-0.3, 0.45, 11.5), (0.3, 5.0, 15.5), (0, 0)),      # blade
+    ((-0.5, -1.2, 12.5), (0.5, 0.45, 14.5), (0, 0)),     # poll
+]
 SHIELD_BOXES = [
     ((-1.0, -6.0, -6.0), (0.0, 6.0, 6.0), (1, 1)),
     ((-1.6, -1.5, -1.5), (-1.0, 1.5, 1.5), (0, 1)),  # boss
@@ -640,6 +647,7 @@ def main():
     items = os.path.join(data, "image", "dovarada", "items", "dropitem")
     write_boxes_model(os.path.join(items, "itws201.ase"), "item_sample", "itemsample.bmp", "sword", SWORD_BOXES)
     write_boxes_model(os.path.join(items, "itds101.ase"), "item_sample", "itemsample.bmp", "shield", SHIELD_BOXES)
+    write_boxes_model(os.path.join(items, "itwa101.ase"), "item_sample", "itemsample.bmp", "hatchet", HATCHET_BOXES)
     write_bmp(os.path.join(items, "itemsample.bmp"), 64, 64, cell_pixel(ITEM_COLOURS))
     armour = os.path.join(data, "char", "tmabcd")
     write_hero(os.path.join(armour, "b002.ase"), ARMOUR_PARTS, "plate_armour", "b002.bmp")

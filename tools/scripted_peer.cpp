@@ -8,6 +8,10 @@
 // server list names it, with the account's ticket, in its clan row. Test equipment for running the
 // client on its own; it is not a game server.
 //
+// A trainer (a non-player character) stands on the sample town's square, by its first start point;
+// talking to him is answered with the class master's message that opens the skill
+// panel for training.
+//
 // Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
 //     party skill of that class onto the player as the server's skill-cast message does, for
@@ -18,11 +22,14 @@
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream.
 #include "clan/web/clan_web_client.h"
+#include "net/attack_messages.h"
 #include "net/chat_input.h"
 #include "net/login_request.h"
+#include "net/message_codes.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "support/peer_trainer.h"
 #include "net/request_senders.h"
 #include "support/sample_character.h"
 #include "support/scripted_peer.h"
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
 
     // Made before the peer, so that they outlive the serving thread that calls them.
     net_test::MonsterPack monsters;
+    net_test::TownTrainer trainer;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -74,6 +82,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     monsters.ServeOn(peer);
+    // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
+    // information request or an attack that names him is his.
+    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer](const net_test::PeerMessage& m) {
+        net_test::PeerReplies replies = monsters.OnPosition(m);
+        for (std::vector<BYTE>& r : trainer.OnPosition(m))
+            replies.push_back(std::move(r));
+        return replies;
+    });
+    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer](const net_test::PeerMessage& m) {
+        net_test::PeerReplies replies = trainer.OnInfoRequest(m);
+        return replies.empty() ? monsters.OnInfoRequest(m) : replies;
+    });
+    peer.Respond(MSG_ATTACK, [&monsters, &trainer](const net_test::PeerMessage& m) {
+        net_test::PeerReplies replies = trainer.OnTalk(m);
+        return replies.empty() ? monsters.OnAttack(m) : replies;
+    });
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =

@@ -12,6 +12,7 @@
 #include "net/chat_log.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
+#include "skills/skill_window.h"
 #include "support/sample_character.h"
 
 #include <algorithm>
@@ -120,10 +121,18 @@ class PlayControlsTest : public PlaySessionTest {
     }
     // What the same frames change with no input: the view's own motion (the player's idle
     // motion, the sky).
-    int IdleChange(int frames) {
+    int IdleChange(int frames, Area area = kGameView) {
         const View before = Shown();
         Frames(frames);
-        return ChangedPerMille(before, Shown());
+        return ChangedPerMille(before, Shown(), area);
+    }
+    // The player as the sample Fighter, his skill list built afresh with nothing learned.
+    static void MakeSampleFighter() {
+        smUNITINFO& info = PlayerUnit->smCharInfo;
+        info.classCode = 1;
+        info.level = net_test::SAMPLE_LEVEL;
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        SkillWindow::BuildSkillList();
     }
     void Key(WPARAM key, bool down) {
         Input(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 1 : static_cast<LPARAM>(0xC0000001u));
@@ -244,11 +253,8 @@ TEST_F(PlayControlsTest, TheRightButtonUsesItsSkill) {
     own->movingFlag = 0;
     ASSERT_EQ(GetUnitField(own), &FieldTable[2])
         << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8);
+    MakeSampleFighter();
     smUNITINFO& info = own->smCharInfo;
-    info.classCode = 1; // a Fighter
-    info.level = net_test::SAMPLE_LEVEL;
-    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
-    SkillWindow::BuildSkillList();
     SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
     ASSERT_NE(roar.dwCode, 0u);
     roar.nLevel = net_test::SAMPLE_SKILL_LEVEL;
@@ -272,6 +278,73 @@ TEST_F(PlayControlsTest, TheRightButtonUsesItsSkill) {
     EXPECT_EQ(roar.nChargeGauge, 0) << "the gauge starts again";
 }
 
+// S opens and closes the skill panel; F1..F8 pick the skills bound to them onto the buttons, and
+// bind the row held in the open panel. A Fighter before his first class change sees his first five
+// rows: Raving (row 3) goes on the left button by F1, Impact (row 4) on the right by F2.
+TEST_F(PlayControlsTest, TheSkillKeysOpenThePanelAndBindAndSelectSkills) {
+    constexpr int IMPACT_ROW = 4;
+    std::unique_ptr<unit_test::SavedBytes> skills = unit_test::Save(PlayerSkillList);
+    ScopedValue<SkillRecord*> left{SelectedLeftSkill}, right{SelectedRightSkill}, current{lpCurrentSkill};
+    ScopedValue<uint32_t> group{SkillWindow::dwSkillGroup};
+    ScopedValue<int32_t> open{SkillWindow::bOpen, 0}, train{bSkillTrainMode, 0};
+    ScopedBytes<sSKILL_WINDOW_STATE> window{SkillWindowState};
+    ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
+    MakeSampleFighter();
+    SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
+    SkillRecord& impact = PlayerSkillList[IMPACT_ROW];
+    ASSERT_NE(raving.dwCode, 0u);
+    ASSERT_NE(impact.dwCode, 0u);
+    struct Bound {
+        SkillRecord* record;
+        int key, hand;
+    } bound[] = {{&raving, 1, 1}, {&impact, 2, 2}};
+    for (const Bound& b : bound) {
+        b.record->nLevel = net_test::SAMPLE_SKILL_LEVEL;
+        b.record->nHotKey = b.key;
+        b.record->nHotKeyHand = b.hand;
+    }
+    SelectedLeftSkill = SelectedRightSkill = nullptr;
+    Frames(2);
+
+    const Area whole{0, 0, 800, 600};
+    const int idle = IdleChange(5, whole);
+    const View closed = Shown();
+    HoldKeys({'S'}, 2);
+    Frames(5);
+    ASSERT_EQ(SkillWindow::bOpen, 1);
+    const int changed = ChangedPerMille(closed, Shown(), whole);
+    EXPECT_GT(changed, idle + 50) << changed << " per mille, " << idle << " on its own";
+
+    HoldKeys({VK_F2}, 2);
+    EXPECT_EQ(SelectedRightSkill, &impact);
+    HoldKeys({VK_F1}, 2);
+    EXPECT_EQ(SelectedLeftSkill, &raving);
+
+    // Impact held with the right button in the open panel takes F3 (and leaves F2), and F3 then
+    // picks it.
+    int32_t box[4];
+    SkillRowScreenBox(IMPACT_ROW, box);
+    const LPARAM at = MAKELPARAM((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    Input(WM_MOUSEMOVE, 0, at);
+    Frames(2);
+    Input(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    Frames(2);
+    HoldKeys({VK_F3}, 2);
+    Input(WM_RBUTTONUP, 0, at);
+    Frames(2);
+    EXPECT_EQ(impact.nHotKey, 3);
+    EXPECT_EQ(impact.nHotKeyHand, 2);
+    SelectedRightSkill = nullptr;
+    HoldKeys({VK_F2}, 2);
+    EXPECT_EQ(SelectedRightSkill, nullptr) << "F2 names nothing any more";
+    HoldKeys({VK_F3}, 2);
+    EXPECT_EQ(SelectedRightSkill, &impact);
+
+    HoldKeys({'S'}, 2);
+    Frames(2);
+    EXPECT_EQ(SkillWindow::bOpen, 0);
+}
+
 // Ctrl+Enter pins the chat box, which then shows the chat history: a line said appears in it.
 TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
@@ -280,11 +353,7 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     ASSERT_EQ(InterfaceMainBar::chatPinned, 1);
     // The history's pane, left of the main bar and above the tabs.
     const Area pane{16, 420, 290, 564};
-    const int idle = [&] {
-        const View before = Shown();
-        Frames(5);
-        return ChangedPerMille(before, Shown(), pane);
-    }();
+    const int idle = IdleChange(5, pane);
     const View before = Shown();
     Key(VK_RETURN, true);
     Key(VK_RETURN, false);

@@ -238,7 +238,8 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
     LoadEffectData();
     for (const char* name : {"NormalHit1.ini", "CriticalHit1.ini", "Light1.ini", "dust1.ini", "Blood1.ini",
                              "ReturnParticle1.ini", "Return1.ini", "LevelUp.ini", "LevelUp1Left.ini",
-                             "LevelUp1Right.ini", "LevelUpParticle1.ini", "LevelUpLight1.ini"}) {
+                             "LevelUp1Right.ini", "LevelUpParticle1.ini", "LevelUpLight1.ini",
+                             "CriticalHit21.ini", "CriticalHit22.ini", "Bandi1.ini"}) {
         const int a = EffectImages.FindAnimation(name);
         ASSERT_GE(a, 0) << name;
         EXPECT_GE(EffectImages.AnimationImage(a), 0) << name << " shows a loaded image set";
@@ -248,7 +249,7 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
     for (int i = 0; i < EFFECT_PARTICLE_TEXTURES; ++i)
         EXPECT_GE(EffectObjects.particleTextures[i], 0) << "particle texture " << i;
     ASSERT_NE(EffectObjects.models[0], nullptr) << "the game-start model";
-    EXPECT_EQ(EffectObjects.endFrames[0], 60);
+    EXPECT_EQ(EffectObjects.endFrames[0], 150);
     EXPECT_EQ(EffectObjects.models[0]->materials->materials[0].blendType, 4);
     EXPECT_EQ(EffectObjects.models[1], nullptr);
     EXPECT_EQ(ScreenEffect.store.animationCount, 1);

@@ -1,6 +1,6 @@
 // What the scripted peer program answers beyond the recorded replies: the monster pack (where it is
 // laid, which monsters each position of the player brings, the information asked for them, the
-// stunned monster), the saves' acknowledgement and its chat command.
+// stunned monster), the town's trainer, the saves' acknowledgement and its chat command.
 #include "effects/master/file_effects.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
@@ -10,6 +10,7 @@
 #include "support/message_bytes.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "support/peer_trainer.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"
 #include "world/char_record.h"
@@ -385,6 +386,81 @@ TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
         const PeerMessage menu{1, false, replies[0]};
         EXPECT_EQ(menu.Code(), 0x48478A00u);
         EXPECT_EQ(menu.Word(0), 8);
+    }
+}
+
+// The trainer is announced to a player within range of where he stands, at the height of the
+// first position that brought him; out of range or from a broken message, not.
+TEST(TownTrainerTest, APlayerNearHimIsToldOfTheTrainer) {
+    TownTrainer trainer;
+    const int x = TownTrainer::kX, z = TownTrainer::kZ, range = TownTrainer::kAnnounceRange;
+    struct Case {
+        int px, pz, py;
+        bool told;
+    } cases[] = {
+        {x + range + 10, z, 5, false}, // out of range
+        {x, z + 100, 24, true},        // the first that brings him sets his height
+        {x - range, z, 30, true},      // at the edge
+        {x, z - range - 1, 24, false}, {x + 3, z - 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        const PeerReplies replies = trainer.OnPosition(Positions({{c.px, c.pz}}, c.py));
+        ASSERT_EQ(replies.size(), c.told ? 1u : 0u) << c.px << ", " << c.pz;
+        if (!c.told) continue;
+        EXPECT_EQ(BundleIds(replies[0]), (std::set<int32_t>{TownTrainer::kId}));
+        const PeerMessage bundle{1, false, replies[0]};
+        EXPECT_EQ(bundle.Word(16 + 12), x * 256);
+        EXPECT_EQ(bundle.Word(16 + 16), 24 * 256) << "his height stays that of his first announcement";
+        EXPECT_EQ(bundle.Word(16 + 20), z * 256);
+    }
+    PeerMessage broken = Positions({{x, z}});
+    broken.bytes.resize(UNIT_STREAM_HEADER_SIZE);
+    EXPECT_TRUE(trainer.OnPosition(broken).empty());
+}
+
+TEST(TownTrainerTest, InformationIsGivenForTheTrainerOnly) {
+    TownTrainer trainer;
+    trainer.OnPosition(Positions({{TownTrainer::kX, TownTrainer::kZ}}, 24));
+    const PeerReplies replies = trainer.OnInfoRequest(InfoRequest(TownTrainer::kId));
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_EQ(replies[0].size(), sizeof(TransUnitInfo));
+    TransUnitInfo info;
+    std::memcpy(&info, replies[0].data(), sizeof info);
+    EXPECT_EQ(info.code, MSG_UNIT_INFO_FULL);
+    EXPECT_EQ(info.id, TownTrainer::kId);
+    EXPECT_EQ(info.smCharInfo.kind, UNIT_KIND_NPC);
+    EXPECT_EQ(info.x, TownTrainer::kX * 256);
+    EXPECT_EQ(info.y, 24 * 256);
+    EXPECT_EQ(info.z, TownTrainer::kZ * 256);
+    EXPECT_GT(info.smCharInfo.life, 0) << "a character with no life is let go";
+    for (int32_t other : {kFirst, 4242, TownTrainer::kId + 1})
+        EXPECT_TRUE(trainer.OnInfoRequest(InfoRequest(other)).empty()) << other;
+    PeerMessage cut = InfoRequest(TownTrainer::kId);
+    cut.bytes.resize(11);
+    EXPECT_TRUE(trainer.OnInfoRequest(cut).empty());
+}
+
+// Talking to him (the attack message naming him) opens the training, plain offer 0; an attack on
+// anyone else, or one cut short, is not his to answer.
+TEST(TownTrainerTest, TalkingToTheTrainerOpensTheTraining) {
+    const TownTrainer trainer;
+    struct Case {
+        PeerMessage talk;
+        bool answered;
+    } cases[] = {
+        {Attack(TownTrainer::kId, 0), true},
+        {Attack(TownTrainer::kId, 55), true},
+        {Attack(kFirst, 0), false},
+        {Attack(TownTrainer::kId, 0, ATTACK_SIZE - 1), false},
+    };
+    for (const Case& c : cases) {
+        const PeerReplies replies = trainer.OnTalk(c.talk);
+        ASSERT_EQ(replies.size(), c.answered ? 1u : 0u) << c.talk.Word(16);
+        if (!c.answered) continue;
+        const PeerMessage open{1, false, replies[0]};
+        EXPECT_EQ(open.Code(), MSG_TRAINING_OPEN);
+        EXPECT_EQ(open.Word(0), TRAINING_OPEN_SIZE);
+        EXPECT_EQ(open.Word(12), 0) << "the plain training";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "gamedata/unit_info.h"
 #include "units/unit_messages.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -59,15 +60,15 @@ std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax) {
     return m;
 }
 
-std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
+std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& look) {
     TransUnitInfo info{};
     info.size = sizeof info;
     info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Mire Crawler");
-    std::strcpy(info.smCharInfo.modelFile, "char\\monster\\mirecrawler\\mirecrawler.inf");
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.smCharInfo.level = 1;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = kMonsterLife;
+    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "%s", look.name);
+    std::snprintf(info.smCharInfo.modelFile, sizeof info.smCharInfo.modelFile, "%s", look.modelFile);
+    info.smCharInfo.kind = look.kind;
+    info.smCharInfo.level = look.level;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = look.life;
     info.id = place.id;
     info.x = place.x;
     info.y = place.y;
@@ -75,6 +76,24 @@ std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
     std::vector<BYTE> m(sizeof info);
     std::memcpy(m.data(), &info, sizeof info);
     return m;
+}
+
+std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
+    return MakeUnitInfo(place, {"Mire Crawler", "char\\monster\\mirecrawler\\mirecrawler.inf",
+                                UNIT_KIND_MONSTER, 1, kMonsterLife});
+}
+
+bool LastPlayerPlace(const PeerMessage& message, int32_t* x, int32_t* y, int32_t* z) {
+    // [time][x, y, z, ...] after the header, one record after another.
+    const int32_t records = message.Word(16);
+    if (records < 1 || static_cast<int64_t>(message.bytes.size()) <
+                           UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE)
+        return false;
+    const int last = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
+    *x = message.Word(last);
+    *y = message.Word(last + 4);
+    *z = message.Word(last + 8);
+    return true;
 }
 
 MonsterPack::MonsterPack(std::vector<PeerUnitPlace> offsets) : offsets_(std::move(offsets)) {}
@@ -140,13 +159,8 @@ int MonsterPack::LifeOf(int32_t id) const {
 }
 
 PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
-    // The player's last record says where he is now: [time][x, y, z, ...] after the header.
-    const int32_t records = message.Word(16);
-    if (records < 1 || static_cast<int64_t>(message.bytes.size()) <
-                           UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE)
-        return {};
-    const int last = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
-    const int32_t x = message.Word(last), y = message.Word(last + 4), z = message.Word(last + 8);
+    int32_t x, y, z;
+    if (!LastPlayerPlace(message, &x, &y, &z)) return {};
 
     std::vector<PeerUnitPlace> near;
     int32_t stunSteps = -1; // -1: the stunned monster is not announced

@@ -25,8 +25,21 @@ std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
 // A status stream of a unit without positions, carrying one stun sub-record of that many steps
 // left (0: the stun is over) and the unit's life.
 std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);
+// What a unit's whole information tells of it beside its place.
+struct PeerUnitLook {
+    const char* name;
+    const char* modelFile;
+    int32_t kind; // UNIT_KIND_*
+    int32_t level;
+    int16_t life; // also its most
+};
+// A unit's whole information at a place.
+std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& look);
 // The whole information of the sample monster (the Mire Crawler) at a place.
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place);
+// Where the player's position stream says he is now (its last record, fixed point); false for a
+// message without a whole record.
+bool LastPlayerPlace(const PeerMessage& message, int32_t* x, int32_t* y, int32_t* z);
 // A status stream of a unit without positions, carrying only its life.
 std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax);
 

@@ -184,6 +184,19 @@ TEST_F(UnitBonesTest, ASwordFollowsTheRaisedArmOfTheAttack) {
     EXPECT_LT(dy, -2000);
 }
 
+// The sample character's hatchet has its model: without it the weapon point is unknown and a
+// blow shows no hit sparks. Its head stands up from the fist, 16 units to the top of the haft.
+TEST_F(UnitBonesTest, TheSampleHatchetGivesTheBlowsTheirWeaponPoint) {
+    auto unit = Hero(1, 2048);
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(unit->SetWeaponModel(kAxe, 1), 1);
+    ASSERT_NE(unit->rightHand.model, nullptr) << "the sample folder has the hatchet's model";
+    EXPECT_EQ(unit->weaponCode, kAxe);
+    EXPECT_EQ(unit->rightHand.extents[0], 16 * 256);
+    const Point bone = Bone(*unit, unit->rightHand.bone);
+    ExpectNear(Weapon(*unit), {bone.x, bone.y + 8 * 256, bone.z}, 3, "hatchet at rest");
+}
+
 TEST_F(UnitBonesTest, HandsChooseTheirBonesByClassAndItem) {
     // A martial artist's left brace shows the item's left-hand model.
     const std::string folder = "image/dovarada/items/dropitem/";
