@@ -13,13 +13,17 @@
 //     party skill of that class onto the player as the server's skill-cast message does, for
 //     example "/peer_skill 8 43 3" for Holy Reflection at level 3;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
-//     server reports a stun in the monster's status stream.
+//     server reports a stun in the monster's status stream;
+//   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
+//     items), whose purchases and sales the peer answers; and the player is given one sample item
+//     when the pack is laid, taken once the client's acknowledgement is confirmed.
 #include "clan/web/clan_web_client.h"
 #include "net/chat_input.h"
 #include "net/login_request.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "support/peer_shop.h"
 #include "net/request_senders.h"
 #include "support/sample_character.h"
 #include "support/scripted_peer.h"
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
 
     // Made before the peer, so that they outlive the serving thread that calls them.
     net_test::MonsterPack monsters;
+    net_test::PeerShop shop;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -70,7 +75,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    monsters.AddShopKeeper(&shop);
     monsters.ServeOn(peer);
+    shop.ServeOn(peer);
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
     peer.Respond(MSG_CHAT, net_test::AnswerPeerChatCommand);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);

@@ -9,6 +9,7 @@
 
 #include "clan/castle_tax.h"
 #include "interface/interface_states.h"
+#include "skills/skill_services.h"
 #include "interface/quest_progress.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
@@ -22,6 +23,7 @@
 #include "net/received_items.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
+#include "support/peer_shop.h"
 #include "support/quest_state_guard.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
@@ -438,6 +440,78 @@ TEST_F(ItemMessagesTest, TheEventTicketIsRemovedAndItemsPlacedAreDeleted) {
     Put(place, 20, runeInfo.checksum);
     Dispatch(place);
     EXPECT_EQ(Carried(kRune), 0);
+}
+
+} // namespace
+} // namespace net_test
+
+namespace net_test {
+namespace {
+
+// The scripted peer's shop keeper as the running client meets him.
+class PeerShopTest : public ItemMessagesTest {
+  protected:
+    PeerShop shop;
+    ScopedBytes<decltype(ShopWindow::items)> lists{ShopWindow::items};
+    ScopedBytes<decltype(ShopWindow::shown)> shown{ShopWindow::shown};
+    ScopedValue<int32_t> tab{ShopTab, SHOP_TAB_ATTACK};
+    ScopedValue<int32_t> pair{ShopPairPending, 0};
+    ScopedValue<int32_t> byList{ShopOpenedByList, 0};
+    ScopedValue<int32_t> pageStart{ShopPageStart, 0};
+    ScopedValue<int32_t> arrow{ShopArrowState, 0};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedValue<int32_t> statusOpen{CharStatusWindow::isOpen, 0};
+    ScopedValue<decltype(SkillWindow::bOpen)> skillOpen{SkillWindow::bOpen, 0};
+
+    void SetUp() override {
+        ItemMessagesTest::SetUp();
+        shop.ServeOn(*peer);
+    }
+    // What the peer pushes, handed to the client's item messages in order.
+    static void Take(const PeerReplies& replies) {
+        for (const std::vector<BYTE>& m : replies)
+            RecvItemMessage(lpConnData, m.data(), static_cast<int>(m.size()));
+    }
+};
+
+TEST_F(PeerShopTest, TheTalkOpensBothListsAndAPurchaseIsPaidOnItsEcho) {
+    InventoryWindow::isOpen = 0;
+    Take(shop.OnTalk());
+    EXPECT_EQ(ShopWindow::isOpen, 1);
+    EXPECT_EQ(ShopPairPending, 0) << "the pair came whole";
+    int offered = 0;
+    for (const sITEM& item : ShopWindow::items)
+        offered += item.inUse != 0;
+    EXPECT_EQ(offered, static_cast<int>(PeerShop::AttackList().size() + PeerShop::DefenceList().size()));
+    // A potion of the attack list, bought through the peer.
+    sITEM* potion = nullptr;
+    for (sITEM& item : ShopWindow::shown)
+        if (item.inUse && item.info.code == 0x04020100) potion = &item;
+    ASSERT_NE(potion, nullptr);
+    ASSERT_EQ(BuyShopItem(potion, 3), 1);
+    ASSERT_TRUE(PumpUntil([&] { return ShopPurchasePending == 0; })) << "the echo comes back";
+    EXPECT_EQ(PlayerInfo->money, 10000 - 60);
+    int potions = 0;
+    for (const sITEM& item : InventoryWindow::page1)
+        if (item.inUse && item.info.code == 0x04020100) potions += item.info.count;
+    EXPECT_EQ(potions, 3);
+}
+
+TEST_F(PeerShopTest, TheGiftIsTakenOnceTheServerConfirmsTheAcknowledgement) {
+    InventoryWindow::isOpen = 0;
+    Take(shop.Gift());
+    EXPECT_TRUE(shop.Gift().empty()) << "one gift";
+    ASSERT_TRUE(PumpUntil([&] { return Carried(PeerShop::kGiftCode) == 1; }));
+}
+
+TEST_F(PeerShopTest, ASaleIsPaidWhatThePeerNames) {
+    sITEM& axe = InventoryWindow::page1[0];
+    const sITEMINFO info = MakeInfo(kAxe, 0xE001, 2000);
+    ASSERT_EQ(MakeItemSlot(&info, &axe), 1);
+    axe.x = BagOriginX;
+    axe.y = BagOriginY;
+    ASSERT_EQ(SellItemToShop(&axe, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return PlayerInfo->money == 10000 + PeerShop::kSalePrice; }));
 }
 
 } // namespace
