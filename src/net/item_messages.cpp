@@ -4,6 +4,7 @@
 #include "net/item_messages.h"
 
 #include "base/logger.h"
+#include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
 #include "interface/item_flow.h"
@@ -22,6 +23,7 @@
 #include "net/received_items.h"
 #include "net/request_senders.h"
 #include "net/send_path.h"
+#include "net/server_links.h"
 #include "net/skill_requests.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -162,12 +164,24 @@ int OnSubmitAnswer(const uint8_t* m, int size) {
     ItemSubmitPending = 0;
     Save();
     SendEffectAt(272, 0, 0, 0);
+    // The worn copy shows the changed item: a right hand of the classes that hold their weapon in
+    // both hands takes it on both sides.
+    const int classCode = PlayerInfo ? PlayerInfo->classCode : 0;
     for (int pos = 1; pos <= 2; ++pos) {
         const int index = EquipSlotTable[pos - 1].itemIndex;
         if (index < 1 || index > INVENTORY_PAGE_SLOTS) continue;
         const sITEM& worn = InventoryWindow::page1[index - 1];
-        if (!worn.inUse || worn.info.code != info.code || worn.info.serial != info.serial) continue;
-        SetEquipModel(static_cast<int>(worn.info.code), worn.modelSlot, 1);
+        if (!worn.inUse || worn.info.code != info.code || worn.info.dropKey2 != info.dropKey2 ||
+            worn.info.dropKey3 != info.dropKey3)
+            continue;
+        const uint32_t family = info.code >> 16;
+        const int code = static_cast<int>(worn.itemCode);
+        if (pos == 1 && ((classCode == 9 && family == 0x010A) || (classCode == 11 && family == 0x010B))) {
+            SetEquipModel(code, 4, 1);
+            SetEquipModel(code, 2, 1);
+        } else {
+            SetEquipModel(code, worn.modelSlot, 1);
+        }
     }
     return 1;
 }

@@ -85,8 +85,8 @@ class ShopWindowTest : public ItemsTest {
     static void FillBag() {
         int slot = 0;
         for (int r = 0; r < BAG_HEIGHT / BAG_CELL; ++r)
-            for (int c = 0; c < BAG_WIDTH / BAG_CELL; ++c)
-                Put(slot++, Make(RUNE, 4000 + slot), BagOriginX + c * BAG_CELL, BagOriginY + r * BAG_CELL);
+            for (int c = 0; c < BAG_WIDTH / BAG_CELL; ++c, ++slot)
+                Put(slot, Make(RUNE, 4000 + slot), BagOriginX + c * BAG_CELL, BagOriginY + r * BAG_CELL);
     }
     // Moves the mouse to a point of the window (x relative to its left edge) and runs its step.
     static void HoverAt(int x, int y) {
@@ -245,6 +245,30 @@ TEST_F(ShopWindowTest, HoveringAnItemShowsItsPriceAndCells) {
     EXPECT_EQ(ShopHoverRect[3], axe.pixelHeight / SHOP_CELL);
     HoverAt(axe.x, axe.y + 1);
     EXPECT_EQ(ShopHoverItem, 0) << "the left edge is outside";
+}
+
+TEST_F(ShopWindowTest, AClickOnAnItemOpensTheQuantityBoxThatBuysIt) {
+    struct Case {
+        uint32_t code;
+        int box;
+    } cases[] = {{AXE, 14}, {LIFE_POTION, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        std::memset(AmountBoxes, 0, sizeof AmountBoxes);
+        ShopPurchasePending = 0;
+        Receive(c.code, 1, 1);
+        sITEM& item = ShopWindow::shown[0];
+        HoverAt(item.x + 1, item.y + 1);
+        ShopWindow::LButtonDown(0, 0);
+        ASSERT_EQ(AmountBoxes[c.box].open, 1);
+        EXPECT_EQ(ShopBoxTarget, &item);
+        EXPECT_EQ(ShopSelectedItem, 1);
+        AmountBoxes[c.box].amount = 2;
+        MessageBoxWindow::OnAmountOk(c.box);
+        EXPECT_EQ(ShopPurchasePending, 1) << "the purchase was asked for";
+        EXPECT_EQ(ShopBoxTarget == nullptr, c.box == 0) << "the potion box forgets its item";
+        ShopBoxTarget = nullptr;
+    }
 }
 
 TEST_F(ShopWindowTest, APurchaseIsCheckedBeforeItIsAsked) {
