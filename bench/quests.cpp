@@ -7,6 +7,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "gamedata/unit_info.h"
 #include "world/run_length.h"
 
@@ -44,8 +45,8 @@ void BM_ShopListOf30Items(benchmark::State& state) {
     const uint32_t code = MSG_SHOP_ITEM_LIST;
     const int32_t count = 30, kind = 1;
     std::memcpy(&m[4], &code, 4);
+    std::memcpy(&m[8], &kind, 4);
     std::memcpy(&m[12], &count, 4);
-    std::memcpy(&m[16], &kind, 4);
     for (int i = 0; i < count; ++i) {
         sITEMINFO block = {};
         block.code = 0x02010100 + i * 0x100;
@@ -56,7 +57,7 @@ void BM_ShopListOf30Items(benchmark::State& state) {
         m.insert(m.end(), packed.begin(), packed.begin() + n);
     }
     for (auto _ : state) {
-        ShopWindow::secondPart = 0;
+        ShopPairPending = 0;
         benchmark::DoNotOptimize(OnShopItemList(code, m.data(), static_cast<int>(m.size())));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(m.size()));

@@ -2,9 +2,16 @@
 // dispatcher as a receive thread hands them over, with a game state set up once: the own unit,
 // known network units with a model definition, ground items. The first byte (the size field is
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
-// so that it is held and then replayed. No handler may read or write outside the message, the
-// unit table or the unit's own records.
+// so that it is held and then replayed. The player carries a few items and an NPC shop is open,
+// so that the item deliveries, the shop's answers and the item updates find what they act on. No
+// handler may read or write outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "gamedata/unit_info.h"
+#include "interface/item_flow.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
@@ -38,6 +45,28 @@ void SetUpGame() {
     own->serverId = 1000;
     own->primaryDef = def;
     PlayerUnit = own;
+    PlayerInfo = &own->smCharInfo;
+    own->smCharInfo.classCode = 1;
+    own->smCharInfo.level = 40;
+    own->smCharInfo.money = 50000;
+    own->smCharInfo.weightLimit = 2000;
+    // Carried items: an axe and potions in the bag; a shop list of two items.
+    const uint32_t carried[] = {0x01010100, 0x04020100, 0x03070100};
+    for (int i = 0; i < 3; ++i) {
+        sITEMINFO info = {};
+        info.code = carried[i];
+        info.serial = 0x4400 + i;
+        info.checksum = 0x1234 + 0x4400 + i;
+        info.count = 5;
+        sITEM& slot = InventoryWindow::page1[i];
+        if (MakeItemSlot(&info, &slot)) {
+            slot.x = 23 + 66 * i;
+            slot.y = 436;
+        }
+        if (i < 2) MakeItemSlot(&info, &ShopWindow::items[i]);
+    }
+    ShopWindow::isOpen = 1;
+    ShowShopPage(0, 0);
     for (int i = 0; i < KNOWN_UNITS; ++i) {
         OtherUnits[i].Init();
         OtherUnits[i].inUse = 1;

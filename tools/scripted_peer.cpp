@@ -20,7 +20,10 @@
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
 //     then fetches and shows in its notice box;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
-//     server reports a stun in the monster's status stream.
+//     server reports a stun in the monster's status stream;
+//   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
+//     items), whose purchases and sales the peer answers; and the player is given one sample item
+//     when the pack is laid, taken once the client's acknowledgement is confirmed.
 #include "clan/web/clan_web_client.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
@@ -30,6 +33,7 @@
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
 #include "support/peer_trainer.h"
+#include "support/peer_shop.h"
 #include "net/request_senders.h"
 #include "support/sample_character.h"
 #include "support/scripted_peer.h"
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     // Made before the peer, so that they outlive the serving thread that calls them.
     net_test::MonsterPack monsters;
     net_test::TownTrainer trainer;
+    net_test::PeerShop shop;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    monsters.AddShopKeeper(&shop);
     monsters.ServeOn(peer);
     // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
     // information request or an attack that names him is his.
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
         net_test::PeerReplies replies = trainer.OnTalk(m);
         return replies.empty() ? monsters.OnAttack(m) : replies;
     });
+    shop.ServeOn(peer);
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =

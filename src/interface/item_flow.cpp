@@ -20,6 +20,7 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "net/game_save.h"
 #include "net/quest_requests.h"
 #include "screens/start_screen_glue.h"
@@ -238,10 +239,14 @@ int UpdateItemAttributes(sITEMINFO* item) {
 int OnShopItemList(int code, const void* message, int length) {
     if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !message || length < 32) return 1;
     const auto* bytes = static_cast<const uint8_t*>(message);
-    int32_t count = 0, kind = 0;
+    int32_t kind = 0, count = 0;
+    std::memcpy(&kind, bytes + 8, 4);
     std::memcpy(&count, bytes + 12, 4);
-    std::memcpy(&kind, bytes + 16, 4);
-    // A half holds 30 items; a count past it (or past the message's blocks) is cut there.
+    if (kind < SHOP_TAB_ATTACK || kind > SHOP_TAB_SINGLE) {
+        Logger::Instance()->Log(LOG_GAME, "shop list of unknown kind %d dropped", kind);
+        return 1;
+    }
+    // A list holds 30 items; a count past it (or past the message's blocks) is cut there.
     if (count > SHOP_HALF_ITEMS) {
         Logger::Instance()->Log(LOG_GAME, "shop list of %d items cut to %d", count, SHOP_HALF_ITEMS);
         count = SHOP_HALF_ITEMS;
@@ -259,16 +264,7 @@ int OnShopItemList(int code, const void* message, int length) {
         at += used;
         ++unpacked;
     }
-    if (HelpBoxWindow::IsOpen()) return 1;
-    ShopWindow::listKind = kind == 2 ? 1 : kind;
-    if (!ShopWindow::secondPart) std::memset(ShopWindow::items, 0, sizeof ShopWindow::items);
-    ShopWindow::secondPart = kind == 3 ? 0 : !ShopWindow::secondPart;
-    sITEM* half = ShopWindow::items + (kind == 2 ? SHOP_HALF_ITEMS : 0);
-    for (int i = 0; i < unpacked; ++i)
-        MakeItemSlot(&Blocks[i], &half[i]);
-    ShopWindow::filled = 1;
-    ShopWindow::Reset();
-    InterfaceMainBar::OpenWindow(2, 0, 0);
+    OpenShopFromList(Blocks, unpacked, kind);
     return 1;
 }
 

@@ -24,7 +24,8 @@ int PutReceivedItem(sITEMINFO* item);
 int PutItemOnCursor(sITEMINFO* item);
 int UpdateItemAttributes(sITEMINFO* item);
 constexpr uint32_t MSG_SHOP_ITEM_LIST = 0x48470054;
-// The shop's item list message: 12 count, 16 list kind, from 32 the packed attribute blocks.
+// The shop's item list message: 8 list kind (1..3), 12 count, from 32 the packed attribute
+// blocks; fills and opens the NPC shop (OpenShopFromList).
 int OnShopItemList(int code, const void* message, int length);
 int OnMixResult(sITEMINFO* items, int count);
 struct sITEM_PROCESS_RECORD;

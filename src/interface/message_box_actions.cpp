@@ -18,6 +18,7 @@
 #include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "net/box_requests.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
@@ -125,14 +126,13 @@ void RunAmountAction(int kind, int amount) {
     case 0:
     case 14:
         if (kind == 0 && PersonalShopWindow::isOpen) break;
-        BuyHeldShopItem(amount);
-        if (kind == 0) ReleaseHeldItem();
+        if (ShopBoxTarget && !ShopPurchasePending) BuyShopItem(ShopBoxTarget, amount);
+        if (kind == 0) ShopBoxTarget = nullptr;
         InventoryWindow::RecalcWeight();
         break;
     case 1:
-        SellHeldItem(amount);
-        ReleaseHeldItem();
-        InventoryWindow::RecalcWeight();
+        SellPotionStack(ShopBoxTarget, amount);
+        ShopBoxTarget = nullptr;
         break;
     case 2: {
         if (ThrowRefused() || !HeldItemView().inUse) break;
@@ -309,7 +309,7 @@ void RunConfirmAction(int kind) {
         MessageBoxWindow::OpenStarBox();
         break;
     case 13:
-        SellHeldItem(1);
+        SellItemToShop(&HeldItem, 1);
         break;
     case 14:
         StartQuest(4, 1, 0);

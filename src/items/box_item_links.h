@@ -18,7 +18,8 @@ struct sHELD_ITEM_VIEW {
     int32_t potionCount; // the potions one registered price covers
     int32_t equipped;    // its equipment mark
 };
-// The held item (HeldItem) as the boxes read it.
+// The held item (HeldItem) as the boxes read it; with nothing held, the item the shop opened the
+// quantity box for (ShopBoxTarget), priced at the shop's price.
 sHELD_ITEM_VIEW HeldItemView();
 
 // The entry of another player's personal shop being bought from.
@@ -55,10 +56,7 @@ int ReturnHeldItemToInventory(int mode);
 // marking them not in use.
 int SumGiftVouchers();
 int ClearGiftVouchers();
-// PLACEHOLDER: waits for the shops: the held item bought with a count; the held item (or a
-// copy of count of it) sold; the held item released.
-int BuyHeldShopItem(int count);
-int SellHeldItem(int count);
+// PLACEHOLDER: waits for the item-use actions: the held item released after a throw.
 int ReleaseHeldItem();
 // PLACEHOLDER: waits for the personal shops: registers the held item at that price; cancels
 // the selected registration.
@@ -77,7 +75,7 @@ int SendSocketRequest();
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int bought, sold, released, registered, cancelled, exchanges, lastExchange, unionCore, socket, crafting;
+    int released, registered, cancelled, exchanges, lastExchange, unionCore, socket, crafting;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

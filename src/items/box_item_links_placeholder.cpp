@@ -16,16 +16,6 @@ int SumGiftVouchers() {
 int ClearGiftVouchers() {
     return 1;
 }
-int BuyHeldShopItem(int count) {
-    ++BoxItemLog.bought;
-    BoxItemLog.lastCount = count;
-    return 0;
-}
-int SellHeldItem(int count) {
-    ++BoxItemLog.sold;
-    BoxItemLog.lastCount = count;
-    return 0;
-}
 int ReleaseHeldItem() {
     ++BoxItemLog.released;
     return 1;

@@ -4,6 +4,7 @@
 #include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
+#include "items/shop_window.h"
 #include "gamedata/unit_info.h"
 
 int64_t GoldCapFor(int level, int classTier) {
@@ -38,12 +39,13 @@ int ReturnHeldItemToInventory(int mode) {
 }
 
 sHELD_ITEM_VIEW HeldItemView() {
-    const sITEM& held = HeldItem;
+    const bool shop = !HeldItem.inUse && ShopBoxTarget;
+    const sITEM& held = shop ? *ShopBoxTarget : HeldItem;
     sHELD_ITEM_VIEW view = {};
     view.inUse = held.inUse;
     view.code = held.info.code;
     view.count = held.info.count;
-    view.price = held.salePrice;
+    view.price = shop ? held.info.price : held.salePrice;
     view.weight = held.info.weight;
     view.classMask = static_cast<uint32_t>(held.slotMask);
     view.potionCount = IsPotionItemCode(held.info.code) ? held.info.count : 1;

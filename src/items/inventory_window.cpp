@@ -17,6 +17,7 @@
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -43,6 +44,7 @@ constexpr int COSTUME_POS = 14;
 constexpr int WINDOW_SOUND_VOLUME = 400;
 constexpr int SOUND_REOPEN = 21, SOUND_OPEN = 0, SOUND_QUEST_FILED = 25;
 constexpr int MESSAGE_OVERWEIGHT = 1, MESSAGE_NO_ICON = 16;
+constexpr int SOUND_REPAIR = 22;
 constexpr int CONFIRM_OVERWEIGHT_TAKE = 66;
 constexpr int AMOUNT_SPLIT_POTION = 2, AMOUNT_DROP_GOLD = 3, AMOUNT_WAREHOUSE_GOLD = 6;
 constexpr int AMOUNT_SHOP_PRICE = 10;
@@ -316,8 +318,20 @@ int PickUpItem(int x, int y, int mode) {
         MessageBoxWindow::ShowMessage(MESSAGE_NO_ICON);
         return 1;
     }
+    if (ShopWindow::isOpen && ShopCursorMode == SHOP_CURSOR_REPAIR) {
+        RepairForGold(&item, ShopRepairCost(&item));
+        PlayInterfaceSound(SOUND_REPAIR, WINDOW_SOUND_VOLUME);
+        return 1;
+    }
     item.originX = item.x;
     item.originY = item.y;
+    if (ShopWindow::isOpen && ShopCursorMode == SHOP_CURSOR_SELL) {
+        const uint32_t code = item.info.code;
+        const bool kept = !item.info.checksum || IsPotionItemCode(code) || code == 0x08040100 ||
+                          code == 0x07010700 || code == 0x07010800 || item.info.specialKind == 7;
+        if (!kept) SellItemToShop(&item, 1);
+        return 1;
+    }
     if (Overweight()) {
         if (IsPotionItemCode(item.info.code))
             MessageBoxWindow::OpenAmountBox(AMOUNT_SPLIT_POTION);

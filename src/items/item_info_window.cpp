@@ -28,9 +28,6 @@ int32_t ItemInfoWindow::frameImages[FRAME_IMAGES] = {-1, -1, -1, -1, -1, -1, -1,
 IDirect3DTexture9* ItemInfoWindow::bitmaps[BITMAPS] = {};
 IDirect3DTexture9* ItemInfoWindow::stonePictures[STONE_PICTURES] = {};
 
-// PLACEHOLDER: waits for the NPC shop window, which keeps and reads it.
-int32_t ShopCursorMode = 0;
-
 namespace {
 
 // Quest items that no shop buys, nobody throws and no trade takes, and the upgraded quest

@@ -37,10 +37,6 @@ int RestoreInventory() {
 sITEM* GetPersonalShopSlotAtCursor() {
     return nullptr;
 }
-// PLACEHOLDER: waits for the NPC shop window; the cursor is on no shop item.
-sITEM* GetShopItemAtCursor() {
-    return nullptr;
-}
 
 // PLACEHOLDER: waits for the warehouse; the window closes without saving what it holds.
 int WarehouseWindow::Close() {

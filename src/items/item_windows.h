@@ -66,7 +66,7 @@ struct sITEM_REFUSAL_LIST {
 extern sITEM_REFUSAL_LIST SaleRefusalList, ThrowRefusalList, TradeRefusalList;
 // True when the list refuses the item (its code, family or special kind).
 bool IsRefusedBy(const sITEM_REFUSAL_LIST& list, const sITEMINFO& info);
-// PLACEHOLDER: the NPC shop's cursor mode (1 normal), until the shop window keeps it.
+// The NPC shop's cursor mode (items/shop_window.h: 1 normal, 2 sell, 3 buy, 4 repair, 0 holding).
 extern int32_t ShopCursorMode;
 
 constexpr int SHOP_HALF_ITEMS = 30;
@@ -74,12 +74,13 @@ class ShopWindow {
   public:
     static int32_t isOpen;
     static int32_t secondState; // the shop's second state (selling to it) is shown
-    // The NPC shop's item area: two halves of SHOP_HALF_ITEMS, the second-part flag, the list
-    // kind last received and whether a list filled it.
+    // The NPC's two lists as received (list 0, then list 1, SHOP_HALF_ITEMS each), and the page
+    // laid out in the shop's grid.
     static sITEM items[2 * SHOP_HALF_ITEMS];
-    static int32_t secondPart, listKind, filled;
-    static int Reset();
+    static sITEM shown[SHOP_HALF_ITEMS];
     static int Init();
+    static int LoadImages();
+    static int ReleaseImages();
     static int Draw();
     static int DrawText();
     static int Main();
@@ -89,8 +90,10 @@ class ShopWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    // The price plus the castle tax percent.
+    // The price plus the castle tax percent; 0 for a price of 0.
     static int PriceWithTax(int price);
+    // 1 when the player's gold covers the price and its tax.
+    static int CanAfford(int64_t price);
 };
 
 // The socket (and rune stone) window: mode 14 socket, 15 rune stone, with the opener's values.

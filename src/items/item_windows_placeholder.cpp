@@ -3,8 +3,6 @@
 
 // PLACEHOLDER: the item windows wait for the items subsystem: their flags are kept, every window
 // method does nothing and no window is ever drawn.
-int32_t ShopWindow::isOpen = 0;
-int32_t ShopWindow::secondState = 0;
 int32_t SocketWindow::isOpen = 0;
 int32_t SocketWindow::mode = 0;
 int32_t SocketWindow::value = 0;
@@ -75,49 +73,6 @@ int TradeWindow::RButtonUp(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the NPC shop window; its item area is kept, never drawn.
-sITEM ShopWindow::items[2 * SHOP_HALF_ITEMS] = {};
-int32_t ShopWindow::secondPart = 0;
-int32_t ShopWindow::listKind = 0;
-int32_t ShopWindow::filled = 0;
-int ShopWindow::Reset() {
-    return 1;
-}
-int ShopWindow::Init() {
-    return 1;
-}
-int ShopWindow::Draw() {
-    return 1;
-}
-int ShopWindow::DrawText() {
-    return 1;
-}
-int ShopWindow::Main() {
-    return 1;
-}
-int ShopWindow::Close() {
-    return 1;
-}
-int ShopWindow::KeyDown() {
-    return 1;
-}
-int ShopWindow::LButtonDown(int, int) {
-    return 1;
-}
-int ShopWindow::LButtonUp(int, int) {
-    return 1;
-}
-int ShopWindow::RButtonDown(int, int) {
-    return 1;
-}
-int ShopWindow::RButtonUp(int, int) {
-    return 1;
-}
-// PLACEHOLDER: waits for the castle tax; no tax.
-int ShopWindow::PriceWithTax(int price) {
-    return price;
-}
-
 // PLACEHOLDER: waits for the socket window.
 int SocketWindow::Init() {
     return 1;
@@ -168,10 +123,6 @@ int RemovePageDuplicates() {
 }
 // PLACEHOLDER: waits for the inventory's item use; nothing is used up.
 int UseUpItem(sUSING_ITEM*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the equipment slots; nothing is worn.
-int SendEquippedItem(int, uint32_t) {
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "items/item_windows.h"
 #include "net/clan_event_messages.h"
 #include "net/game_save.h"
+#include "net/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
 #include "net/message_families.h"
 #include "net/message_reader.h"
 #include "net/net_services.h"
@@ -62,7 +63,6 @@ constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
 constexpr uint32_t MSG_SIEGE_SKILL = 0x50320A35;
-constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 constexpr uint32_t MSG_GUIDE_PAGE = 0x50320A80;
 constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
 constexpr uint32_t MSG_QUEST_EVENT = 0x50320D00;

@@ -1,8 +1,50 @@
-// Item requests of the inventory to the servers.
+// Item requests to the servers: an item handed in for a server-side change, the periodic check of
+// a carried item, a sale to a non-player shop, an item dropped or used, the text of the inventory's
+// input and a help box's selection. Each gives 1 when its message was handed to the send path.
 #pragma once
+
+#include <cstdint>
 
 struct sITEMINFO;
 
-// Sends one placed item's attribute block to the User link, at most once every ten seconds; 1
-// sent.
+constexpr uint32_t MSG_ITEM_SUBMIT = 0x50320204;
+constexpr uint32_t MSG_ITEM_CHECK = 0x50320300;
+constexpr uint32_t MSG_SHOP_SELL = 0x50320212;
+constexpr uint32_t MSG_ITEM_DROP = 0x50320205;
+constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
+constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
+constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
+// The item message the submit, check, sale and drop share: the attribute block at 8, three values
+// at 540, 544 and 548, then 16 zero bytes.
+constexpr int ITEM_MESSAGE_SIZE = 568;
+constexpr int ITEM_USED_SIZE = 24;
+constexpr int ITEM_TEXT_SIZE = 272;
+constexpr int ITEM_TEXT_MAX = 255; // bytes of text, its terminator apart
+constexpr int TEXT_BOX_SIZE = 36;
+constexpr int TEXT_BOX_DATA_MAX = 12;
+// The item check goes out at most once in this many milliseconds of the game clock.
+constexpr uint32_t ITEM_CHECK_INTERVAL = 10000;
+
+// Set while a submitted item waits for the server's answer: no further item is submitted.
+extern int32_t ItemSubmitPending;
+// The game clock of the last item check, 0 at start.
+extern uint32_t ItemCheckTime;
+
+// MSG_ITEM_SUBMIT on the Data link: 0 without sending while a submit waits; 1 (and the wait
+// starts) when sent.
+int SendItemToServer(const sITEMINFO* info);
+// MSG_ITEM_CHECK on the User link, at most once every ten seconds (the gate is taken also
+// without the link); 1 when the gate let it through.
 int SendItemToUserServer(const sITEMINFO* info);
+// MSG_SHOP_SELL on the Data link: the count and the player's gold before the sale.
+int SendShopSell(const sITEMINFO* info, int count);
+// MSG_ITEM_DROP on the Data link; an item whose name field holds a second text goes as
+// MSG_ITEM_DROP_MAIN to Main (Data when Main is absent), and nothing in a room field.
+int SendItemDrop(const sITEMINFO* info);
+// MSG_ITEM_USED on the Data link: the item's keys and its count word.
+int SendItemUsed(const sITEMINFO* info);
+// MSG_ITEM_TEXT on the area link: at most ITEM_TEXT_MAX bytes of the text; 0 for a longer one.
+int SendItemText(const char* text);
+// MSG_TEXT_BOX on the Data link: the kind and the first length bytes of data (at most 12; 0 and
+// nothing sent for a length outside 0..12). 1 otherwise.
+int SendBoxSelection(int kind, int length, const void* data);

@@ -1,9 +1,5 @@
 #include "net/message_families.h"
 
-// PLACEHOLDER: waits for the item delivery and item-window result messages; nothing changes.
-int RecvItemMessage(smCONNECTION*, const void*, int) {
-    return 1;
-}
 // PLACEHOLDER: waits for the trade and personal-shop messages; nothing changes.
 int RecvTradeMessage(smCONNECTION*, const void*, int) {
     return 1;

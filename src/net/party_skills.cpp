@@ -31,8 +31,8 @@
 namespace {
 
 constexpr int PARTY_SKILL_IDS_OFFSET = 36;
-constexpr int MOTION_DEAD = 288;
-constexpr int MOTION_REVIVE = 512;
+constexpr int PARTY_MOTION_DEAD = 288;
+constexpr int PARTY_MOTION_REVIVE = 512;
 constexpr int REVIVE_EFFECT = 500;
 constexpr int REVIVE_NO_ATTACK_STEPS = 350;
 constexpr int BONUS_TIMER_STEPS = 2100;
@@ -300,9 +300,9 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         StartHolyReflectionEffect(player, value);
         break;
     case Key(8, 59):
-        if (!player->motion || player->motion->stateCode != MOTION_DEAD) break;
+        if (!player->motion || player->motion->stateCode != PARTY_MOTION_DEAD) break;
         SendSkillCast(59, levelIndex, 0, 0);
-        player->SetMotion(MOTION_REVIVE);
+        player->SetMotion(PARTY_MOTION_REVIVE);
         StartEffectObject(player->pX, player->pY, player->pZ, REVIVE_EFFECT, 0);
         StartFadingLight(player->pX, player->pY, player->pZ, 100, 100, 100, 0, 200, 10);
         PlayUnitMotionSound(player);

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "net/box_requests.h"    // SendGameCommand
+#include "net/item_requests.h"   // SendItemUsed
 #include "net/request_senders.h" // level status, removed items, character information, net mode
 #include "net/skill_requests.h"  // the active clan code
 
 #include <cstdint>
 
 struct sITEMINFO;
-
-// An item that was used up, to the Data link.
-int SendItemUsed(const sITEMINFO* info);

@@ -217,6 +217,11 @@ int32_t MakeItemThrowCheck(int32_t count, int32_t checksum) {
     return static_cast<int32_t>(MakeCheckWord(words, sizeof words));
 }
 
+int32_t MakeItemReceiptCheck(int32_t gold, int32_t checksum, uint32_t code) {
+    const int32_t words[3] = {gold, checksum, static_cast<int32_t>(code)};
+    return static_cast<int32_t>(MakeCheckWord(words, sizeof words));
+}
+
 int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
     if (carried) *carried = nullptr;
     if (!relay || relaySize < RELAY_MESSAGE_OFFSET + RELAY_MESSAGE_MIN) return 0;

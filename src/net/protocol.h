@@ -64,6 +64,9 @@ uint64_t MakeCheckWord64(const void* bytes, int length);
 int32_t MakeQuestAnswerCheck(int step, int32_t experience);
 // The check word of an item throw notice over the item's count word and checksum.
 int32_t MakeItemThrowCheck(int32_t count, int32_t checksum);
+// The check word of a delivery's acknowledgement over the delivered gold word, the item's
+// checksum and its code.
+int32_t MakeItemReceiptCheck(int32_t gold, int32_t checksum, uint32_t code);
 
 // A relay: the server hands the client a whole message (its own header and body) to forward on
 // another link. The carried message starts at this offset of the relay, and is forwarded only

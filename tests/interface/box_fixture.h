@@ -10,6 +10,7 @@
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/shop_window.h"
 #include "net/box_requests.h"
 #include "skills/skill_box_links.h"
 #include "support/quest_state_guard.h"
@@ -39,6 +40,9 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(WarehouseGold);
         saved.Keep(WarehouseChanged);
         saved.Keep(BoxItemLog);
+        saved.Keep(ShopPurchasePending);
+        saved.Keep(ShopBoxTarget);
+        saved.Keep(ShopCursorMode);
         saved.Keep(BoxRequestLog);
         saved.Keep(WarpLog);
         saved.Keep(QuestBoxLog);
@@ -54,6 +58,8 @@ class BoxFixture : public InterfaceFixture {
         PersonalShopPriceTotal = 0;
         TradeOfferGold = TradeOfferReady = WarehouseGold = WarehouseChanged = 0;
         BoxItemLog = {};
+        ShopPurchasePending = 0;
+        ShopBoxTarget = nullptr;
         BoxRequestLog = {};
         WarpLog = {};
         QuestBoxLog = {};

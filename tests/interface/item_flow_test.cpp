@@ -10,6 +10,7 @@
 #include "interface/quest_progress.h"
 #include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "net/quest_requests.h"
 #include "net/server_links.h"
 #include "support/guards.h"
@@ -34,9 +35,13 @@ class ItemFlowTest : public BoxFixture {
     void SetUp() override {
         BoxFixture::SetUp();
         saved.Keep(ShopWindow::items);
-        saved.Keep(ShopWindow::secondPart);
-        saved.Keep(ShopWindow::listKind);
-        saved.Keep(ShopWindow::filled);
+        saved.Keep(ShopWindow::shown);
+        saved.Keep(ShopWindow::isOpen);
+        saved.Keep(ShopPairPending);
+        saved.Keep(ShopTab);
+        saved.Keep(ShopOpenedByList);
+        saved.Keep(ShopPageStart);
+        saved.Keep(ShopArrowState);
         saved.Keep(InventoryWindow::shownPage);
         saved.Keep(PartyWindow::slideState);
         saved.Keep(PartyWindow::tab);
@@ -256,8 +261,8 @@ std::vector<uint8_t> ShopList(int count, int kind, int blocks) {
     std::vector<uint8_t> m(32);
     const uint32_t code = MSG_SHOP_ITEM_LIST;
     std::memcpy(&m[4], &code, 4);
+    std::memcpy(&m[8], &kind, 4);
     std::memcpy(&m[12], &count, 4);
-    std::memcpy(&m[16], &kind, 4);
     for (int i = 0; i < blocks; ++i) {
         sITEMINFO block = {};
         block.code = 0x02010100;
@@ -288,10 +293,11 @@ TEST_F(ItemFlowTest, ShopListsFillTheirHalfAndAreBounded) {
         {"a count past the half is cut at 30", 200, 1, 31, 30},
         {"a count past the message's blocks stops at the last block", 12, 1, 3, 3},
         {"a negative count fills nothing", -5, 1, 2, 0},
+        {"a kind the shop does not have is dropped", 2, 7, 2, 0},
     };
     for (const Case& c : cases) {
-        std::memset(ShopWindow::items, 0, sizeof ShopWindow::items);
-        ShopWindow::secondPart = 0;
+        std::memset(static_cast<void*>(ShopWindow::items), 0, sizeof ShopWindow::items);
+        ShopPairPending = 0;
         const std::vector<uint8_t> m = ShopList(c.count, c.kind, c.blocks);
         EXPECT_EQ(OnShopItemList(MSG_SHOP_ITEM_LIST, m.data(), static_cast<int>(m.size())), 1);
         EXPECT_EQ(ShopItemsInUse(), c.inUse) << c.name;
@@ -301,15 +307,15 @@ TEST_F(ItemFlowTest, ShopListsFillTheirHalfAndAreBounded) {
 TEST_F(ItemFlowTest, TheSecondHalfFollowsTheFirst) {
     const std::vector<uint8_t> first = ShopList(2, 1, 2);
     const std::vector<uint8_t> second = ShopList(3, 2, 3);
-    ShopWindow::secondPart = 0;
+    ShopPairPending = 0;
     OnShopItemList(MSG_SHOP_ITEM_LIST, first.data(), static_cast<int>(first.size()));
-    EXPECT_EQ(ShopWindow::secondPart, 1);
+    EXPECT_EQ(ShopPairPending, 1);
     OnShopItemList(MSG_SHOP_ITEM_LIST, second.data(), static_cast<int>(second.size()));
-    EXPECT_EQ(ShopWindow::secondPart, 0);
-    EXPECT_EQ(ShopWindow::listKind, 1); // kind 2 is kept as 1
+    EXPECT_EQ(ShopPairPending, 0);
+    EXPECT_EQ(ShopTab, 1); // kind 2 is kept as 1
     EXPECT_EQ(ShopItemsInUse(), 5);
     EXPECT_EQ(ShopWindow::items[SHOP_HALF_ITEMS + 2].info.price, 102);
-    EXPECT_EQ(ShopWindow::filled, 1);
+    EXPECT_EQ(ShopOpenedByList, 1);
 }
 
 TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {

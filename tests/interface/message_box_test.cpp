@@ -156,7 +156,7 @@ TEST_F(MessageBoxTest, EnterOnAnEmptyAmountClosesWithoutAction) {
     Press(VK_RETURN);
     EXPECT_EQ(AmountBoxes[0].open, 0);
     EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
-    EXPECT_EQ(BoxItemLog.bought, 0);
+    EXPECT_EQ(ShopPurchasePending, 0) << "nothing was bought";
     EXPECT_EQ(MessageBoxWindow::OnAmountOk(0), 0);
 }
 
@@ -570,10 +570,9 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets}, {8, &BoxItemLog.unionCore},  {13, &BoxItemLog.sold},
-        {17, &BoxItemLog.exchanges},  {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium},
-        {51, &BoxItemLog.crafting},   {68, &BoxItemLog.socket},    {50, &WarpLog.warps},
-        {10, &WarpLog.gates},
+        {5, &QuestBoxLog.statResets}, {8, &BoxItemLog.unionCore}, {17, &BoxItemLog.exchanges},
+        {19, &BoxItemLog.cancelled},  {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
+        {68, &BoxItemLog.socket},     {50, &WarpLog.warps},       {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;
@@ -582,6 +581,14 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         EXPECT_EQ(*c.counter, before + 1) << c.kind;
         EXPECT_EQ(MessageBoxWindow::boxOpen, 0) << c.kind;
     }
+}
+
+TEST_F(MessageBoxTest, TheSaleConfirmationKeepsTheHeldItemWhenNoRequestWentOut) {
+    Hold(0x02010100, 1, 100, 1);
+    MessageBoxWindow::OpenConfirmBox(13, "");
+    MessageBoxWindow::OnConfirmYes(13);
+    EXPECT_EQ(HeldItem.inUse, 1) << "no Data link carried the sale";
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
 }
 
 TEST_F(MessageBoxTest, PromotionRaisesTheTierAndOffersTheSkillReset) {

@@ -3,6 +3,7 @@
 #include "net/attack_messages.h"
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
+#include "support/peer_shop.h"
 #include "gamedata/unit_info.h"
 #include "units/unit_messages.h"
 
@@ -106,6 +107,11 @@ std::vector<PeerUnitPlace> MonsterPack::DefaultOffsets() {
             {kFirstId + 4, -130, 0, -75, 512}, {kFirstId + 5, -130, 0, 75, 1024}};
 }
 
+void MonsterPack::AddShopKeeper(PeerShop* shop) {
+    std::lock_guard<std::mutex> guard(lock_);
+    shop_ = shop;
+}
+
 void MonsterPack::StunOnAndOff(int32_t id) {
     std::lock_guard<std::mutex> guard(lock_);
     stunned_ = id;
@@ -134,6 +140,7 @@ PeerReplies MonsterPack::Strike(int32_t id, int32_t power) {
 PeerReplies MonsterPack::OnAttack(const PeerMessage& message) {
     if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE)) return {};
     std::lock_guard<std::mutex> guard(lock_);
+    if (shop_ && keeper_.id && message.Word(16) == keeper_.id) return shop_->OnTalk();
     return Strike(message.Word(16), message.Word(32));
 }
 
@@ -165,9 +172,16 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     std::vector<PeerUnitPlace> near;
     int32_t stunSteps = -1; // -1: the stunned monster is not announced
     int16_t stunnedLife = kMonsterLife;
+    PeerReplies gift;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (monsters_.empty()) {
+            if (shop_) {
+                const PeerUnitPlace& o = PeerShop::kKeeperOffset;
+                keeper_ = {o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading};
+                gift = shop_->Gift();
+                if (log_) std::fprintf(log_, "peer: shop keeper %d stands beside them\n", o.id);
+            }
             for (const PeerUnitPlace& o : offsets_) {
                 monsters_.push_back({o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading});
                 lives_.push_back(kMonsterLife);
@@ -188,21 +202,27 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
                 stunSteps = phase < kStunAnswers ? (kStunAnswers - phase) * kStunStepsPerAnswer : 0;
             }
         }
+        if (keeper_.id) {
+            const int64_t dx = (keeper_.x - int64_t(x)) / kFixed, dz = (keeper_.z - int64_t(z)) / kFixed;
+            if (dx * dx + dz * dz <= int64_t(kAnnounceRange) * kAnnounceRange) near.push_back(keeper_);
+        }
     }
-    if (near.empty()) return {};
+    if (near.empty()) return gift;
     std::vector<BYTE> bundle = MakeUnitStateBundle(near);
     if (stunSteps >= 0) {
         // After its position, so that it reaches a unit the bundle has just made.
         Append(bundle, MakeStunStream(stunned_, stunSteps, stunnedLife));
         Put(bundle, 8, static_cast<int32_t>(near.size()) + 1);
     }
-    return {bundle};
+    gift.insert(gift.begin(), bundle);
+    return gift;
 }
 
 PeerReplies MonsterPack::OnInfoRequest(const PeerMessage& message) const {
     if (message.bytes.size() < 12) return {};
     const int32_t id = message.Word(8);
     std::lock_guard<std::mutex> guard(lock_);
+    if (keeper_.id && id == keeper_.id) return {PeerShop::MakeKeeperInfo(keeper_)};
     for (const PeerUnitPlace& m : monsters_)
         if (m.id == id) return {MakeMonsterInfo(m)};
     return {};

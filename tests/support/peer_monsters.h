@@ -13,6 +13,8 @@
 
 namespace net_test {
 
+class PeerShop;
+
 // A unit where the peer says it stands: server id, position (fixed point) and heading.
 struct PeerUnitPlace {
     int32_t id;
@@ -79,6 +81,11 @@ class MonsterPack {
     PeerReplies OnAttack(const PeerMessage& message);
     PeerReplies OnAreaAttack(const PeerMessage& message);
 
+    // From now on a shop keeper stands beside the pack: announced with it, his information given
+    // when asked, a talk to him (an attack on him) answered with his shop's lists, and the shop's
+    // gift given with the first bundle. The shop outlives the serving.
+    void AddShopKeeper(PeerShop* shop);
+
     // Where the pack is laid, as a line.
     void SetLog(FILE* log) { log_ = log; }
 
@@ -96,6 +103,8 @@ class MonsterPack {
     std::vector<int16_t> lives_; // beside monsters_
     int32_t stunned_ = 0;        // 0: none
     int stunAnswers_ = 0;        // bundles that announced the stunned monster
+    PeerShop* shop_ = nullptr;
+    PeerUnitPlace keeper_{}; // laid with the pack when a shop keeper was added
     FILE* log_ = nullptr;
 
     // With lock_ held: the stream that tells of the blow, or nothing for a monster not alive.

@@ -1,0 +1,518 @@
+// Item deliveries, the item requests and the shop's messages against the scripted peer: what the
+// client acknowledges and takes, the bytes of each request, and the purchase and sale round trips.
+#include "net/item_messages.h"
+
+#include "interface/item_flow.h"
+#include "interface/message_box.h"
+#include "net/message_families.h"
+#include "items/inventory_window.h"
+
+#include "clan/castle_tax.h"
+#include "interface/interface_states.h"
+#include "skills/skill_services.h"
+#include "interface/quest_progress.h"
+#include "items/inventory.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "items/shop_window.h"
+#include "net/attack_messages.h"
+#include "net/item_requests.h"
+#include "net/item_throw.h"
+#include "net/links_fixture.h"
+#include "net/protocol.h"
+#include "net/received_items.h"
+#include "support/guards.h"
+#include "support/message_bytes.h"
+#include "support/peer_shop.h"
+#include "support/quest_state_guard.h"
+#include "world/field_record.h"
+#include "world/item_serial.h"
+#include "world/record_fixture.h"
+#include "world/run_length.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr uint32_t kRune = 0x03070100; // carried only, 22 x 22
+constexpr uint32_t kAxe = 0x01010100;
+
+sITEMINFO MakeInfo(uint32_t code, int32_t serial, int price = 0) {
+    sITEMINFO info{};
+    info.code = code;
+    info.price = price;
+    info.durability = info.maxDurability = 100;
+    std::snprintf(info.name, sizeof info.name, "Item %08X", code);
+    info.serial = serial;
+    info.checksum = GetItemChecksum(&info, serial);
+    return info;
+}
+
+// A delivery of the item; a gold item carries its amount in the block's word at 204 (message 212).
+Bytes Delivery(const sITEMINFO& info, int32_t tail = 0) {
+    Bytes m = Message(MSG_ITEM_RECEIVED, RECEIVED_ITEM_SIZE);
+    std::memcpy(m.data() + 8, &info, sizeof info);
+    for (int i = 0; i < 4; ++i)
+        Put(m, DELIVERY_TAIL + 4 * i, tail + i);
+    return m;
+}
+Bytes Echo(const sITEMINFO& info) {
+    Bytes m = Message(MSG_ITEM_RECEIVED_B, ITEM_RECEIPT_SIZE);
+    Put(m, 8, info.serial);
+    Put(m, 12, static_cast<int32_t>(info.code));
+    Put(m, 16, info.checksum);
+    return m;
+}
+
+class ItemMessagesTest : public LinksTest {
+  protected:
+    record_test::RecordGlobals globals;
+    testing_support::QuestStateGuard quests;
+    ScopedBytes<sRECEIVED_ITEM_RING> ring{ReceivedItemRing};
+    ScopedBytes<decltype(PendingDelivery)> delivery{PendingDelivery};
+    ScopedValue<int32_t> submit{ItemSubmitPending, 0};
+    ScopedValue<uint32_t> checkTime{ItemCheckTime, 0};
+    ScopedValue<sITEM_THROW_MESSAGE> throwing{PendingItemThrow, sITEM_THROW_MESSAGE{}};
+    ScopedBytes<sFIRST_HIT_RECORD> firstHits{FirstHitRecord};
+    ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 0};
+    ScopedValue<int32_t> pending{ShopPurchasePending, 0};
+    ScopedValue<int32_t> cursor{ShopCursorMode, SHOP_CURSOR_NORMAL};
+    ScopedValue<int32_t> tax{CastleTax::percent, 0};
+    ScopedBytes<decltype(MessageRows)> rows{MessageRows};
+    ScopedValue<int32_t> inventoryOpen{InventoryWindow::isOpen, 1};
+    ScopedBytes<sSERVER_STAT_BONUS> statBonus{ServerStatBonus};
+    ScopedValue<int32_t> itemSerial{ItemSerialCounter};
+    int marker = 0;
+
+    void SetUp() override {
+        LinksTest::SetUp();
+        PlayerUnit = globals.player.get();
+        PlayerUnit->serverId = kOwnId;
+        PlayerUnit->stageSlot = 0;
+        PlayerInfo->weightLimit = 1000;
+        PlayerInfo->money = 10000;
+        std::memset(&ReceivedItemRing, 0, sizeof ReceivedItemRing);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        GameClock = 200000;
+        LastSaveAckTime = GameClock;
+        Configure("127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4");
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        ASSERT_NE(lpConnMain, lpConnData);
+        ASSERT_TRUE(PumpUntilDispatched(MSG_DATA_STATE, 4));
+        dwSaveSentTime = 0;
+        QuitSaveSent = 0;
+    }
+
+    // The peer's number of the link's connection, once every earlier message on it was taken.
+    int Flush(smCONNECTION* link) {
+        const int value = 0x7B000000 + ++marker;
+        if (!SendLinkCheck(value, link)) return -1;
+        int number = -1;
+        PumpUntil([&] {
+            for (const PeerMessage& m : peer->Received())
+                if (m.Code() == MSG_LINK_CHECK && m.Word(12) == value) number = m.connection;
+            return number >= 0;
+        });
+        return number;
+    }
+    std::vector<PeerMessage> TakenOn(smCONNECTION* link, uint32_t code) {
+        const int number = Flush(link);
+        std::vector<PeerMessage> out;
+        for (const PeerMessage& m : peer->Received())
+            if (m.connection == number && m.Code() == code) out.push_back(m);
+        return out;
+    }
+    static int Dispatch(const Bytes& m) {
+        return RecvItemMessage(lpConnData, m.data(), static_cast<int>(m.size()));
+    }
+    static int Carried(uint32_t code) { return InventoryWindow::CountItems(code, 0); }
+};
+
+TEST(ItemReceiptCheckTest, TheCheckWordIsTheOneTheServerComputes) {
+    EXPECT_EQ(static_cast<uint32_t>(MakeItemReceiptCheck(0, 0x1234, 0x03070100)), 0x60F6F5C2u);
+    EXPECT_EQ(static_cast<uint32_t>(MakeItemReceiptCheck(2000, -7, 0x05010100)), 0xFFA140A3u);
+}
+
+TEST_F(ItemMessagesTest, ADeliveryIsAcknowledgedAndTakenOnceOnItsEcho) {
+    const sITEMINFO rune = MakeInfo(kRune, 0x4401);
+    Dispatch(Delivery(rune, 50));
+    EXPECT_EQ(Carried(kRune), 0) << "nothing is taken before the server confirms";
+    const std::vector<PeerMessage> acks = TakenOn(lpConnData, MSG_ITEM_RECEIVED_B);
+    ASSERT_EQ(acks.size(), 1u);
+    const int32_t expected[10] = {40,
+                                  static_cast<int32_t>(MSG_ITEM_RECEIVED_B),
+                                  0x4401,
+                                  static_cast<int32_t>(kRune),
+                                  rune.checksum,
+                                  MakeItemReceiptCheck(0, rune.checksum, kRune),
+                                  51,
+                                  50,
+                                  52,
+                                  53};
+    ASSERT_EQ(acks[0].bytes.size(), sizeof expected);
+    EXPECT_EQ(std::memcmp(acks[0].bytes.data(), expected, sizeof expected), 0);
+    Dispatch(Echo(rune));
+    EXPECT_EQ(Carried(kRune) + (HeldItem.inUse && HeldItem.info.code == kRune), 1);
+    HeldItem.inUse = 0;
+    Dispatch(Echo(rune));
+    EXPECT_EQ(Carried(kRune), 0) << "an echo applies its delivery once";
+    EXPECT_EQ(HeldItem.inUse, 0);
+}
+
+TEST_F(ItemMessagesTest, TwoDeliveriesOfOneCodeAreTakenEachOnItsOwnEcho) {
+    InventoryWindow::isOpen = 0; // taken into the bag, not onto the mouse
+    const sITEMINFO first = MakeInfo(kRune, 0x5501), second = MakeInfo(kRune, 0x5502);
+    Dispatch(Delivery(first));
+    Dispatch(Delivery(second));
+    Dispatch(Echo(second));
+    EXPECT_EQ(Carried(kRune), 1);
+    Dispatch(Echo(MakeInfo(kRune, 0x5503)));
+    EXPECT_EQ(Carried(kRune), 1) << "an echo naming no held copy is ignored";
+    Dispatch(Echo(first));
+    EXPECT_EQ(Carried(kRune), 2);
+}
+
+TEST_F(ItemMessagesTest, ShortOrRefusedDeliveriesAreNeitherKeptNorAcknowledged) {
+    Bytes shortOne = Delivery(MakeInfo(kRune, 0x6601));
+    shortOne.resize(RECEIVED_ITEM_SIZE - 1);
+    Put(shortOne, 0, RECEIVED_ITEM_SIZE - 1);
+    Dispatch(shortOne);
+    Dispatch(Delivery(MakeInfo(0x09020100, 0x6602))); // a making material outside its quest
+    EXPECT_EQ(ReceivedItemRing.writeCount, 0);
+    EXPECT_TRUE(TakenOn(lpConnData, MSG_ITEM_RECEIVED_B).empty());
+}
+
+TEST_F(ItemMessagesTest, GoldOverTheLimitGoesBackToTheGroundAndLargeAmountsSave) {
+    struct Case {
+        const char* name;
+        int money, amount;
+        int moneyAfter;
+        bool saved, thrown;
+    } cases[] = {
+        {"2,000 gold saves", 1000, 2000, 3000, true, false},
+        {"below 2,000 does not", 1000, 1999, 2999, false, false},
+        {"over the carried-gold limit", 199000, 2000, 199000, false, true},
+    };
+    PlayerInfo->level = 5;
+    int serial = 0x7700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dwSaveSentTime = 0;
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        PlayerInfo->money = c.money;
+        sITEMINFO gold = MakeInfo(ITEM_CODE_GOLD, ++serial);
+        gold.reserved204 = c.amount;
+        gold.checksum = GetItemChecksum(&gold, gold.serial);
+        Dispatch(Delivery(gold));
+        Dispatch(Echo(gold));
+        EXPECT_EQ(PlayerInfo->money, c.moneyAfter);
+        EXPECT_EQ(dwSaveSentTime != 0, c.saved);
+        EXPECT_EQ(PendingItemThrow.code != 0, c.thrown);
+    }
+}
+
+TEST_F(ItemMessagesTest, TheRunningQuestsDecideWhichQuestItemsAreAccepted) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        void (*setup)();
+        int accepted;
+    } cases[] = {
+        {"an ordinary item", kAxe, [] {}, 1},
+        {"making materials outside their quest", 0x09010200, [] {}, 0},
+        {"the hammer token outside its quest", 0x07011000, [] {}, 0},
+        {"the hammer token in its quest", 0x07011000, [] { QuestWindow::level40[6].id = 38; }, 1},
+        {"the third class quest's item", 0x07010600, [] { QuestChangeJob3.id = 4; }, 1},
+        {"the third class quest's item outside it", 0x07010600, [] {}, 0},
+        {"the level-80 item", 0x07010A00, [] { LevelQuests[12 - LEVEL_QUEST_FIRST].id = 12; }, 1},
+        {"materials in mode 2 without the stone", 0x09020100, [] { QuestChangeJob2.id = 2; }, 0},
+        {"the other material in mode 2", 0x09020200, [] { QuestChangeJob2.id = 2; }, 0},
+        {"anything else in mode 2", kAxe, [] { QuestChangeJob2.id = 2; }, 1},
+        {"the fourth quest's item before its monster was hit", 0x07010D00,
+         [] {
+             QuestChangeJob4.id = 16;
+             QuestChangeJob4.state = 5;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        QuestChangeJob2 = QuestChangeJob3 = QuestChangeJob4 = QuestStateRecord{};
+        LevelQuests[12 - LEVEL_QUEST_FIRST] = QuestStateRecord{};
+        QuestWindow::level40[6] = QuestStateRecord{};
+        c.setup();
+        const Bytes m = Delivery(MakeInfo(c.code, 0x100));
+        EXPECT_EQ(ItemAcceptable(m.data()), c.accepted) << c.name;
+    }
+}
+
+TEST_F(ItemMessagesTest, ASubmitWaitsForItsAnswer) {
+    const sITEMINFO axe = MakeInfo(kAxe, 0x8801);
+    EXPECT_EQ(SendItemToServer(&axe), 1);
+    EXPECT_EQ(SendItemToServer(&axe), 0) << "a submit waits";
+    Bytes answer = Message(MSG_ITEM_SUBMIT, 8 + static_cast<int>(sizeof axe));
+    std::memcpy(answer.data() + 8, &axe, sizeof axe);
+    Dispatch(answer);
+    EXPECT_EQ(ItemSubmitPending, 0);
+    EXPECT_EQ(SendItemToServer(&axe), 1);
+    const std::vector<PeerMessage> taken = TakenOn(lpConnData, MSG_ITEM_SUBMIT);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].bytes.size(), static_cast<size_t>(ITEM_MESSAGE_SIZE));
+    EXPECT_EQ(taken[0].Word(8 + 4), 0x8801);
+}
+
+TEST_F(ItemMessagesTest, TheItemCheckGoesOutOnceInTenSecondsEvenWithoutItsLink) {
+    const sITEMINFO axe = MakeInfo(kAxe, 0x8901);
+    smCONNECTION* user = lpConnUser;
+    lpConnUser = nullptr;
+    EXPECT_EQ(SendItemToUserServer(&axe), 1) << "the gate is taken without the link";
+    lpConnUser = user;
+    GameClock += ITEM_CHECK_INTERVAL - 1;
+    EXPECT_EQ(SendItemToUserServer(&axe), 0);
+    GameClock += 1;
+    EXPECT_EQ(SendItemToUserServer(&axe), 1);
+    EXPECT_EQ(TakenOn(lpConnUser, MSG_ITEM_CHECK).size(), 1u);
+}
+
+TEST_F(ItemMessagesTest, AnItemNamingADestinationGoesToMainExceptInARoom) {
+    sITEMINFO scroll = MakeInfo(0x06010100, 0x9001);
+    std::memset(scroll.name, 0, sizeof scroll.name);
+    std::memcpy(scroll.name, "Scroll\0Dest", 11);
+    PlayerUnit->pX = 11;
+    PlayerUnit->pY = 22;
+    PlayerUnit->pZ = 33;
+    sFIELD room{};
+    room.FieldType = FIELD_TYPE_ROOM;
+    PlayStagePair.field[0] = &room;
+    EXPECT_EQ(SendItemDrop(&scroll), 0) << "nothing in a room field";
+    PlayStagePair.field[0] = nullptr;
+    EXPECT_EQ(SendItemDrop(&scroll), 1);
+    const std::vector<PeerMessage> main = TakenOn(lpConnMain, MSG_ITEM_DROP_MAIN);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0].Word(540), 11);
+    EXPECT_EQ(main[0].Word(548), 33);
+    // A name whose field is full has no second text: the search stays inside the field.
+    std::memset(scroll.name, 'A', sizeof scroll.name);
+    EXPECT_EQ(SendItemDrop(&scroll), 1);
+    EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_DROP).size(), 1u);
+}
+
+TEST_F(ItemMessagesTest, TheSendersWriteTheirFields) {
+    PlayerInfo->money = 4321;
+    const sITEMINFO axe = MakeInfo(kAxe, 0x9101);
+    ASSERT_EQ(SendShopSell(&axe, 3), 1);
+    sITEMINFO potion = MakeInfo(0x04010100, 0x9102);
+    potion.count = 17;
+    ASSERT_EQ(SendItemUsed(&potion), 1);
+    const uint8_t data[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(SendBoxSelection(5, 12, data), 1);
+    EXPECT_EQ(SendBoxSelection(5, 13, data), 0) << "more than the message holds";
+    const std::vector<PeerMessage> sales = TakenOn(lpConnData, MSG_SHOP_SELL);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].bytes.size(), 568u);
+    EXPECT_EQ(sales[0].Word(540), 3);
+    EXPECT_EQ(sales[0].Word(544), 4321);
+    EXPECT_EQ(sales[0].Word(548), 0);
+    const std::vector<PeerMessage> used = TakenOn(lpConnData, MSG_ITEM_USED);
+    ASSERT_EQ(used.size(), 1u);
+    const int32_t usedWords[6] = {
+        24, static_cast<int32_t>(MSG_ITEM_USED), 0x9102, 0x04010100, potion.checksum, 17};
+    ASSERT_EQ(used[0].bytes.size(), sizeof usedWords);
+    EXPECT_EQ(std::memcmp(used[0].bytes.data(), usedWords, sizeof usedWords), 0);
+    const std::vector<PeerMessage> boxes = TakenOn(lpConnData, MSG_TEXT_BOX);
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes[0].bytes.size(), 36u);
+    EXPECT_EQ(boxes[0].Word(8), 12);
+    EXPECT_EQ(boxes[0].Word(12), 5);
+    EXPECT_EQ(boxes[0].Word(16), 0);
+    EXPECT_EQ(std::memcmp(boxes[0].bytes.data() + 24, data, 12), 0);
+}
+
+TEST_F(ItemMessagesTest, TheItemTextKeepsItsLimit) {
+    sFIELD field{};
+    field.ServerKind = 1; // a field whose server is the Main link
+    PlayStagePair.field[0] = &field;
+    ASSERT_NE(GetAreaConnection(), nullptr);
+    const std::string longest(ITEM_TEXT_MAX, 'x');
+    EXPECT_EQ(SendItemText((longest + "y").c_str()), 0);
+    EXPECT_EQ(SendItemText(longest.c_str()), 1);
+    const std::vector<PeerMessage> texts = TakenOn(GetAreaConnection(), MSG_ITEM_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(texts[0].bytes.size(), 272u);
+    EXPECT_EQ(texts[0].bytes[16 + ITEM_TEXT_MAX - 1], 'x');
+    EXPECT_EQ(texts[0].bytes[16 + ITEM_TEXT_MAX], 0);
+}
+
+TEST_F(ItemMessagesTest, APurchaseRoundTripPaysWithTax) {
+    CastleTax::percent = 10;
+    InventoryWindow::isOpen = 0;
+    sITEM rune = {};
+    const sITEMINFO info = MakeInfo(kRune, 0xA001, 500);
+    ASSERT_EQ(MakeItemSlot(&info, &rune), 1);
+    ASSERT_EQ(BuyShopItem(&rune, 2), 1);
+    EXPECT_EQ(ShopPurchasePending, 1);
+    EXPECT_EQ(PlayerInfo->money, 10000) << "paid only on the echo";
+    const std::vector<PeerMessage> asked = TakenOn(lpConnData, MSG_SHOP_BUY);
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].bytes.size(), static_cast<size_t>(SHOP_BUY_SIZE));
+    EXPECT_EQ(asked[0].Word(SHOP_BUY_COUNT_OFFSET), 2);
+    Bytes echo(asked[0].bytes);
+    RecvItemMessage(lpConnData, echo.data(), static_cast<int>(echo.size()));
+    EXPECT_EQ(ShopPurchasePending, 0);
+    EXPECT_EQ(PlayerInfo->money, 10000 - 1100);
+    EXPECT_EQ(Carried(kRune), 1);
+}
+
+TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswer) {
+    sITEM& axe = InventoryWindow::page1[0];
+    const sITEMINFO info = MakeInfo(kAxe, 0xB001, 2000);
+    ASSERT_EQ(MakeItemSlot(&info, &axe), 1);
+    axe.x = BagOriginX;
+    axe.y = BagOriginY;
+    axe.image = 1;
+    ShopWindow::isOpen = 1;
+    ShopCursorMode = SHOP_CURSOR_SELL;
+    PickUpItem(axe.x + 1, axe.y + 1, 1);
+    EXPECT_EQ(axe.inUse, 0) << "sold at once";
+    const std::vector<PeerMessage> sales = TakenOn(lpConnData, MSG_SHOP_SELL);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].Word(8 + 4), 0xB001);
+    Bytes answer = Message(MSG_SHOP_SELL, 24);
+    Put(answer, 8, 0xB001);
+    Put(answer, 12, static_cast<int32_t>(kAxe));
+    Put(answer, 16, axe.info.checksum);
+    Put(answer, 20, 400);
+    Dispatch(answer);
+    EXPECT_EQ(PlayerInfo->money, 10400);
+}
+
+TEST_F(ItemMessagesTest, PackedItemsAreBoundedByWhatUnpacked) {
+    InventoryWindow::isOpen = 0;
+    struct Case {
+        const char* name;
+        int blocks, named, taken;
+    } cases[] = {
+        {"as named", 2, 2, 2},
+        {"a count beyond the unpacked blocks", 2, 9, 2},
+        {"a count above sixteen", 16, 40, 16},
+        {"a negative count", 2, -3, 0},
+    };
+    int serial = 0xC000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::vector<sITEMINFO> items;
+        for (int i = 0; i < c.blocks; ++i)
+            items.push_back(MakeInfo(kRune, ++serial));
+        const int bytes = static_cast<int>(items.size() * sizeof(sITEMINFO));
+        std::vector<uint8_t> packed(static_cast<size_t>(GetRLEPackedBound(bytes)));
+        const int n = EncodeRLE(items.data(), packed.data(), bytes);
+        Bytes m = Message(uint32_t{0x50320214}, PACKED_ITEMS_HEADER);
+        Put(m, 20, c.named);
+        Append(m, Bytes(packed.begin(), packed.begin() + n));
+        Dispatch(m);
+        EXPECT_EQ(Carried(kRune), c.taken);
+    }
+}
+
+TEST_F(ItemMessagesTest, TheEventTicketIsRemovedAndItemsPlacedAreDeleted) {
+    InventoryWindow::isOpen = 0;
+    sITEM ticket = {};
+    const sITEMINFO ticketInfo = MakeInfo(0x08011000, 0xD001);
+    ASSERT_EQ(MakeItemSlot(&ticketInfo, &ticket), 1);
+    ASSERT_EQ(InventoryWindow::AddItem(&ticket, 1), 1);
+    sITEM rune = {};
+    const sITEMINFO runeInfo = MakeInfo(kRune, 0xD002);
+    ASSERT_EQ(MakeItemSlot(&runeInfo, &rune), 1);
+    ASSERT_EQ(InventoryWindow::AddItem(&rune, 1), 1);
+    Dispatch(Message(uint32_t{0x48471006}, 8));
+    EXPECT_EQ(Carried(0x08011000), 0);
+    Bytes place = Message(uint32_t{0x50320310}, 24);
+    Put(place, 12, static_cast<int32_t>(kRune));
+    Put(place, 16, runeInfo.serial);
+    Put(place, 20, runeInfo.checksum);
+    Dispatch(place);
+    EXPECT_EQ(Carried(kRune), 0);
+}
+
+} // namespace
+} // namespace net_test
+
+namespace net_test {
+namespace {
+
+// The scripted peer's shop keeper as the running client meets him.
+class PeerShopTest : public ItemMessagesTest {
+  protected:
+    PeerShop shop;
+    ScopedBytes<decltype(ShopWindow::items)> lists{ShopWindow::items};
+    ScopedBytes<decltype(ShopWindow::shown)> shown{ShopWindow::shown};
+    ScopedValue<int32_t> tab{ShopTab, SHOP_TAB_ATTACK};
+    ScopedValue<int32_t> pair{ShopPairPending, 0};
+    ScopedValue<int32_t> byList{ShopOpenedByList, 0};
+    ScopedValue<int32_t> pageStart{ShopPageStart, 0};
+    ScopedValue<int32_t> arrow{ShopArrowState, 0};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedValue<int32_t> statusOpen{CharStatusWindow::isOpen, 0};
+    ScopedValue<decltype(SkillWindow::bOpen)> skillOpen{SkillWindow::bOpen, 0};
+
+    void SetUp() override {
+        ItemMessagesTest::SetUp();
+        shop.ServeOn(*peer);
+    }
+    // What the peer pushes, handed to the client's item messages in order.
+    static void Take(const PeerReplies& replies) {
+        for (const std::vector<BYTE>& m : replies)
+            RecvItemMessage(lpConnData, m.data(), static_cast<int>(m.size()));
+    }
+};
+
+TEST_F(PeerShopTest, TheTalkOpensBothListsAndAPurchaseIsPaidOnItsEcho) {
+    InventoryWindow::isOpen = 0;
+    Take(shop.OnTalk());
+    EXPECT_EQ(ShopWindow::isOpen, 1);
+    EXPECT_EQ(ShopPairPending, 0) << "the pair came whole";
+    int offered = 0;
+    for (const sITEM& item : ShopWindow::items)
+        offered += item.inUse != 0;
+    EXPECT_EQ(offered, static_cast<int>(PeerShop::AttackList().size() + PeerShop::DefenceList().size()));
+    // A potion of the attack list, bought through the peer.
+    sITEM* potion = nullptr;
+    for (sITEM& item : ShopWindow::shown)
+        if (item.inUse && item.info.code == 0x04020100) potion = &item;
+    ASSERT_NE(potion, nullptr);
+    ASSERT_EQ(BuyShopItem(potion, 3), 1);
+    ASSERT_TRUE(PumpUntil([&] { return ShopPurchasePending == 0; })) << "the echo comes back";
+    EXPECT_EQ(PlayerInfo->money, 10000 - 60);
+    int potions = 0;
+    for (const sITEM& item : InventoryWindow::page1)
+        if (item.inUse && item.info.code == 0x04020100) potions += item.info.count;
+    EXPECT_EQ(potions, 3);
+}
+
+TEST_F(PeerShopTest, TheGiftIsTakenOnceTheServerConfirmsTheAcknowledgement) {
+    InventoryWindow::isOpen = 0;
+    Take(shop.Gift());
+    EXPECT_TRUE(shop.Gift().empty()) << "one gift";
+    ASSERT_TRUE(PumpUntil([&] { return Carried(PeerShop::kGiftCode) == 1; }));
+}
+
+TEST_F(PeerShopTest, ASaleIsPaidWhatThePeerNames) {
+    sITEM& axe = InventoryWindow::page1[0];
+    const sITEMINFO info = MakeInfo(kAxe, 0xE001, 2000);
+    ASSERT_EQ(MakeItemSlot(&info, &axe), 1);
+    axe.x = BagOriginX;
+    axe.y = BagOriginY;
+    ASSERT_EQ(SellItemToShop(&axe, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return PlayerInfo->money == 10000 + PeerShop::kSalePrice; }));
+}
+
+} // namespace
+} // namespace net_test

@@ -1,0 +1,134 @@
+#include "support/peer_shop.h"
+
+#include "gamedata/item_info.h"
+#include "gamedata/unit_info.h"
+#include "items/shop_window.h"
+#include "net/item_requests.h"
+#include "net/message_codes.h"
+#include "net/received_items.h"
+#include "net/request_senders.h"
+#include "support/message_bytes.h"
+#include "units/unit_messages.h"
+#include "world/item_serial.h"
+#include "world/run_length.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace net_test {
+
+namespace {
+
+constexpr uint32_t MSG_SHOP_LIST = 0x48470054;
+constexpr uint32_t MSG_SHOP_BUY_RESULT = 0x50320210;
+
+} // namespace
+
+sITEMINFO MakePeerItem(uint32_t code, int32_t price, int32_t serial) {
+    sITEMINFO info{};
+    info.code = code;
+    info.price = price;
+    info.durability = info.maxDurability = 100;
+    info.count = 1;
+    std::snprintf(info.name, sizeof info.name, "Sample %08X", code);
+    info.serial = serial;
+    info.checksum = GetItemChecksum(&info, serial);
+    return info;
+}
+
+std::vector<BYTE> MakeShopList(int kind, const std::vector<PeerShopItem>& items, int32_t firstSerial) {
+    std::vector<BYTE> m = Message(MSG_SHOP_LIST, 32);
+    Put(m, 8, kind);
+    Put(m, 12, static_cast<int32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const sITEMINFO info =
+            MakePeerItem(items[i].code, items[i].price, firstSerial + static_cast<int32_t>(i));
+        std::vector<BYTE> packed(static_cast<size_t>(GetRLEPackedBound(sizeof info)));
+        const int n = EncodeRLE(&info, packed.data(), sizeof info);
+        Append(m, std::vector<BYTE>(packed.begin(), packed.begin() + n));
+    }
+    return m;
+}
+
+std::vector<BYTE> MakeItemDelivery(const sITEMINFO& info) {
+    std::vector<BYTE> m = Message(MSG_ITEM_RECEIVED, RECEIVED_ITEM_SIZE);
+    std::memcpy(m.data() + 8, &info, sizeof info);
+    return m;
+}
+
+std::vector<PeerShopItem> PeerShop::AttackList() {
+    return {{0x01010100, 1200}, {0x01020100, 1800}, {0x04020100, 20}, {0x04010100, 25}};
+}
+
+std::vector<PeerShopItem> PeerShop::DefenceList() {
+    return {{0x02010100, 2500}, {0x02040100, 900}, {0x03040100, 3000}};
+}
+
+std::vector<BYTE> PeerShop::MakeKeeperInfo(const PeerUnitPlace& place) {
+    TransUnitInfo info{};
+    info.size = sizeof info;
+    info.code = MSG_UNIT_INFO_FULL;
+    std::strcpy(info.smCharInfo.szName, "Tobin the Trader");
+    std::strcpy(info.smCharInfo.modelFile, "char\\sample\\hero.inf");
+    info.smCharInfo.kind = UNIT_KIND_NPC;
+    info.smCharInfo.level = 1;
+    info.smCharInfo.life = info.smCharInfo.lifeMax = 100;
+    info.id = place.id;
+    info.x = place.x;
+    info.y = place.y;
+    info.z = place.z;
+    std::vector<BYTE> m(sizeof info);
+    std::memcpy(m.data(), &info, sizeof info);
+    return m;
+}
+
+PeerReplies PeerShop::OnTalk() {
+    const int32_t serial = nextSerial_.fetch_add(16);
+    return {MakeShopList(1, AttackList(), serial), MakeShopList(2, DefenceList(), serial + 8)};
+}
+
+PeerReplies PeerShop::OnBuy(const PeerMessage& request) {
+    if (request.bytes.size() < static_cast<size_t>(SHOP_BUY_SIZE)) return {};
+    std::vector<BYTE> echo(request.bytes.begin(), request.bytes.begin() + SHOP_BUY_SIZE);
+    sITEMINFO info;
+    std::memcpy(&info, echo.data() + 8 + 256, sizeof info);
+    // The bought item is a new one: a serial of its own and the checksum that goes with it.
+    info.serial = nextSerial_.fetch_add(1);
+    info.checksum = GetItemChecksum(&info, info.serial);
+    std::memcpy(echo.data() + 8 + 256, &info, sizeof info);
+    Put(echo, 4, static_cast<int32_t>(MSG_SHOP_BUY_RESULT));
+    return {echo};
+}
+
+PeerReplies PeerShop::OnSell(const PeerMessage& request) const {
+    if (request.bytes.size() < static_cast<size_t>(ITEM_MESSAGE_SIZE)) return {};
+    const int32_t count = request.Word(540) > 0 ? request.Word(540) : 1;
+    std::vector<BYTE> reply = Message(MSG_SHOP_SELL, 24);
+    Put(reply, 8, request.Word(8 + 4));   // serial
+    Put(reply, 12, request.Word(8 + 24)); // code
+    Put(reply, 16, request.Word(8 + 16)); // checksum
+    Put(reply, 20, kSalePrice * count);
+    return {reply};
+}
+
+PeerReplies PeerShop::Gift() {
+    if (gave_.exchange(true)) return {};
+    return {MakeItemDelivery(MakePeerItem(kGiftCode, 400, nextSerial_.fetch_add(1)))};
+}
+
+PeerReplies PeerShop::OnReceipt(const PeerMessage& receipt) const {
+    if (receipt.bytes.size() < static_cast<size_t>(ITEM_RECEIPT_SIZE)) return {};
+    std::vector<BYTE> echo = Message(MSG_ITEM_RECEIVED_B, ITEM_RECEIPT_SIZE);
+    Put(echo, 8, receipt.Word(8));
+    Put(echo, 12, receipt.Word(12));
+    Put(echo, 16, receipt.Word(16));
+    return {echo};
+}
+
+void PeerShop::ServeOn(ScriptedPeer& peer) {
+    peer.Respond(MSG_SHOP_BUY, [this](const PeerMessage& m) { return OnBuy(m); });
+    peer.Respond(MSG_SHOP_SELL, [this](const PeerMessage& m) { return OnSell(m); });
+    peer.Respond(MSG_ITEM_RECEIVED_B, [this](const PeerMessage& m) { return OnReceipt(m); });
+}
+
+} // namespace net_test
