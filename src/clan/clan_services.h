@@ -30,6 +30,8 @@ int CloseClanChatList();
 // 1 while a castle siege runs and the castle door stands, with the z of the door line (1/256
 // units, as unit positions) in *doorZ; else 0.
 int IsCastleDoorStanding(int* doorZ);
+// The NPC talk-sound download of the game mode (clan/web/talk_sound_download.h): 1 when ready,
+// 0 when off or failed; the stop gives 1 when the thread ended, 0 when it was left running.
 int StartTalkSoundDownload();
 int StopTalkSoundDownload();
 
