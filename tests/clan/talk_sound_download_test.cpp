@@ -1,6 +1,7 @@
 // The NPC talk-sound download against a local HTTP host serving containers: the queue ring, what
 // counts as a whole file, the thread's wake-up, and a stop that ends a hung transfer.
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_service.h"
 #include "clan/web/talk_sound_download.h"
 #include "gamedata/zip_container.h"
 
@@ -50,7 +51,8 @@ class TalkSoundDownloadTest : public ::testing::Test {
 
     void SetUp() override {
         ResetTalkSoundDownload();
-        game.dir().write("game.ini", "[Web]\nNpcSoundHost=127.0.0.1:" + std::to_string(host.port()) + "\n");
+        game.dir().write("game.ini",
+                         "[ClanWeb]\nNpcSoundHost=127.0.0.1:" + std::to_string(host.port()) + "\n");
     }
     void TearDown() override {
         StopTalkSoundDownload();
@@ -62,15 +64,7 @@ class TalkSoundDownloadTest : public ::testing::Test {
     std::string Unpacked(const std::string& name) { return game.dir().read("SaveData/TalkWav/" + name); }
 };
 
-TEST_F(TalkSoundDownloadTest, TheHostComesFromTheSettingsAndTheFoldersAreMade) {
-    char hostName[128];
-    ReadTalkSoundHost(hostName, sizeof hostName);
-    EXPECT_EQ(std::string(hostName), "127.0.0.1:" + std::to_string(host.port()));
-    game.dir().write("game.ini", "[Screen]\nWidth=800\n");
-    ReadTalkSoundHost(hostName, sizeof hostName);
-    EXPECT_STREQ(hostName, "127.0.0.1") << "the default";
-
-    game.dir().write("game.ini", "[Web]\nNpcSoundHost=127.0.0.1:" + std::to_string(host.port()) + "\n");
+TEST_F(TalkSoundDownloadTest, AStartMakesTheFoldersAndNothingIsQueuedBeforeIt) {
     EXPECT_EQ(QueueTalkSound("a.zvq"), 0) << "not started";
     ASSERT_EQ(StartTalkSoundDownload(), 1);
     EXPECT_TRUE(game.dir().exists("SaveData/TalkWav"));

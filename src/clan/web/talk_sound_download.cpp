@@ -3,6 +3,7 @@
 
 #include "base/logger.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_service.h"
 #include "gamedata/zip_container.h"
 #include "win32.h"
 #include "wininet.h"
@@ -22,10 +23,6 @@ TalkSoundRing TalkSoundQueue;
 namespace {
 
 constexpr char AGENT[] = "WinThrHttp";
-constexpr char SETTINGS_FILE[] = ".\\game.ini";
-constexpr char HOST_SECTION[] = "Web";
-constexpr char HOST_KEY[] = "NpcSoundHost";
-constexpr char DEFAULT_HOST[] = "127.0.0.1";
 constexpr int URL_SIZE = 256;
 constexpr int OPEN_TRIES = 2;
 // A stop gives a thread whose transfer was aborted this long to end before it is left behind.
@@ -97,13 +94,6 @@ bool NamesRequestedFile(const ContainerHeader& header, const char* requested) {
 
 } // namespace
 
-void ReadTalkSoundHost(char* host, int size) {
-    if (!host || size < 1) return;
-    GetPrivateProfileStringA(HOST_SECTION, HOST_KEY, DEFAULT_HOST, host, static_cast<DWORD>(size),
-                             SETTINGS_FILE);
-    if (!host[0]) std::snprintf(host, static_cast<size_t>(size), "%s", DEFAULT_HOST);
-}
-
 int StartTalkSoundDownload() {
     if (Off.load()) return 0;
     {
@@ -129,7 +119,7 @@ int StartTalkSoundDownload() {
             Core = std::move(core);
         }
         char host[TALK_SOUND_BASE_SIZE];
-        ReadTalkSoundHost(host, sizeof host);
+        ReadNpcSoundHost(host, sizeof host);
         char address[TALK_SOUND_BASE_SIZE];
         // A host too long for the address would fetch from a cut one.
         const int length = std::snprintf(address, sizeof address, "http://%.*s/NPCSound/",

@@ -1,6 +1,7 @@
 // The NPC talk-sound download: a thread that fetches queued file names from the NPC sound host,
 // each as one compressed container, and unpacks it into "SaveData\TalkWav\". It runs at most once
-// per process, from the start of the first game mode to its end; once off it stays off.
+// per process, from the start of the first game mode to its end; once off it stays off. The host
+// is game.ini's [ClanWeb] NpcSoundHost.
 #pragma once
 
 #include "win32_types.h"
@@ -26,9 +27,6 @@ int QueueTalkSound(const char* name);
 int WakeTalkSoundDownload();
 int IsTalkSoundDownloadBusy();
 int SetTalkSoundBaseUrl(const char* address);
-
-// The NPC sound host, from game.ini's [Web] NpcSoundHost (the default is the sample's own host).
-void ReadTalkSoundHost(char* host, int size);
 
 // The thread's work, callable on their own: every queued name in turn (the first failure switches
 // the download off), and one name (1 when it arrived whole and unpacked).
