@@ -96,6 +96,5 @@ struct ClanEventCalls {
     int noticeRequested, castleMenuOpened, scoresSize;
     int moneyLeft, moneyPaid, ownerBuff;
     char movieTexts[2][128];
-    uint32_t firstItem;
 };
 extern ClanEventCalls ClanPlaceholderLog;
