@@ -7,10 +7,12 @@
   image/dovarada/help/gh-box01.tga .. gh-box09.tga          the hint box's nine tiles
   image/dovarada/help/g_help-on.bmp, g_help-off.bmp         the auto-guide switch (36 x 24)
   image/clanimage/help/autohelp/levelup_content.ini         the pages: text file and picture of
-                                                            levels 1 (both peoples), 2 and 15
-                                                            and the two first-item hints
+                                                            every guide level (both peoples
+                                                            where they differ) and the two
+                                                            first-item hints
   image/clanimage/help/autohelp/levelsubj.ini               the list's 28 titles
-  image/clanimage/help/autohelp/*.txt, *.tga                the page texts and 128 x 128 pictures
+  image/clanimage/help/autohelp/*.txt, *.tga                the page texts and four 128 x 128
+                                                            pictures the pages share
 
 Flat shapes and the block font of make_widget_images.py. Run once when the files change; they
 are committed.
@@ -32,7 +34,7 @@ LEVELS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 20, 22, 25, 30, 39, 40,
 
 # The pages: section, text key, picture key, text file, picture file, lines.
 PAGES = [
-    ("CreateCha_Temscron", "Key0", "Guide1", "start_a.txt", "start_a.tga", [
+    ("CreateCha_Temscron", "Key0", "Guide1", "start_a.txt", "picture_0.tga", [
         "Welcome to the forest.",
         "Click the ground to walk there;",
         "click a monster to attack it.",
@@ -40,24 +42,40 @@ PAGES = [
         "Potions on the belt: keys 1 to 3.",
         "Press the guide icon any time",
         "to read these pages again."]),
-    ("CreateCha_Moraion", "Key1", "Guide2", "start_b.txt", "start_b.tga", [
+    ("CreateCha_Moraion", "Key1", "Guide2", "start_b.txt", "picture_1.tga", [
         "Welcome, traveller.",
         "Your skills grow with your level:",
         "open them with S."]),
-    ("Level_2", "Key2", "Guide3", "level_2.txt", "level_2.tga", [
+    ("Level_2", "Key2", "Guide3", "level_2.txt", "picture_2.tga", [
         "Level 2!",
         "Each level gives stat points:",
         "spend them in the status window."]),
-    ("Level_15", "Key11", "Guide12", "level_15.txt", "level_15.tga", [
+    ("Level_15", "Key11", "Guide12", "level_15.txt", "picture_3.tga", [
         "Level 15.",
         "Clans open to you now."]),
-    ("Level_1_W", "Key29", "Guide25", "first_weapon.txt", "first_weapon.tga", [
+    ("Level_1_W", "Key29", "Guide25", "first_weapon.txt", "picture_0.tga", [
         "A new weapon!",
         "Drag it onto the hand slot",
         "of your bag to wield it."]),
-    ("Level_1_D", "Key30", "Guide26", "first_item.txt", "first_item.tga", [
+    ("Level_1_D", "Key30", "Guide26", "first_item.txt", "picture_1.tga", [
         "A new item!",
         "Open the bag with V to see it."]),
+]
+
+
+# The page table's other rows: section, text key, picture key (levels 2 to 80).
+OTHER_PAGES = [
+    ("Level_3", "Key3", "Guide4", 3), ("Level_4", "Key4", "Guide5", 4), ("Level_5", "Key5", "Guide6", 5),
+    ("Level_6", "Key6", "Guide7", 6), ("Level_7", "Key24", "Guide26", 7), ("Level_8", "Key7", "Guide8", 8),
+    ("Level_9", "Key25", "Guide27", 9), ("Level_10_Temscron", "Key8", "Guide9", 10),
+    ("Level_10_Moraion", "Key9", "Guide10", 10), ("Level_11", "Key11", "Guide11", 11),
+    ("Level_12", "Key10", "Guide11", 12), ("Level_17", "Key12", "Guide13", 17),
+    ("Level_20_Temscron", "Key13", "Guide14", 20), ("Level_20_Moraion", "Key24", "Guide15", 20),
+    ("Level_22", "Key14", "Guide16", 22), ("Level_25", "Key15", "Guide17", 25), ("Level_30", "Key16", "Guide18", 30),
+    ("Level_39", "Key26", "Guide26", 39), ("Level_40", "Key17", "Guide19", 40), ("Level_50", "Key18", "Guide20", 50),
+    ("Level_55", "Key19", "Guide21", 55), ("Level_60", "Key20", "Guide22", 60), ("Level_65", "Key21", "Guide23", 65),
+    ("Level_70", "Key22", "Guide24", 70), ("Level_75", "Key28", "Guide24", 75), ("Level_79", "Key79", "Guide79", 79),
+    ("Level_80", "Key23", "Guide25", 80),
 ]
 
 
@@ -133,11 +151,18 @@ def main():
     game_path = "image\\clanImage\\Help\\AutoHelp\\"
     content = []
     pictures = {}
-    for i, (section, text_key, picture_key, text_file, picture_file, lines) in enumerate(PAGES):
+    pages = list(PAGES)
+    for section, text_key, picture_key, level in OTHER_PAGES:
+        pages.append((section, text_key, picture_key, section.lower() + ".txt", "picture_%d.tga" % (level % 4), [
+            "Level %d." % level,
+            "Your stat points wait in the status window.",
+            "New skills may be trained in town."]))
+    for section, text_key, picture_key, text_file, picture_file, lines in pages:
         content += ["[%s]" % section, "%s=%s%s" % (text_key, game_path, text_file),
                     "%s=%s%s" % (picture_key, game_path, picture_file), ""]
         write_text(os.path.join(folder, text_file), "\r\n".join(lines))
-        pictures[picture_file] = page_picture(i)
+    for name in sorted({page[4] for page in pages}):
+        pictures[name] = page_picture(len(pictures) % 4)
     write_pictures(folder, pictures)
     write_text(os.path.join(folder, "levelup_content.ini"), "\r\n".join(content))
     titles = []
