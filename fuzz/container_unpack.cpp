@@ -1,5 +1,7 @@
 // Containers as the NPC talk-sound download hands them over: whatever bytes arrived, once the
-// header's total size matches their count. Also read back as a container file.
+// header's total size matches their count, and the download's own check of what arrived for a
+// name. Also read back as a container file.
+#include "clan/web/talk_sound_download.h"
 #include "gamedata/zip_container.h"
 #include "win32.h"
 
@@ -25,6 +27,8 @@ static void EnterScratchFolder() {
     if (!mkdtemp(ScratchFolder) || chdir(ScratchFolder) != 0) abort();
     atexit(RemoveScratchFolder);
     CreateDirectoryA("talk", nullptr);
+    CreateDirectoryA("SaveData", nullptr);
+    CreateDirectoryA("SaveData\\TalkWav", nullptr);
 }
 
 // Unpacked files would pile up over a run: remove what the container named.
@@ -44,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fwrite(data, 1, size, file);
     fclose(file);
     if (UnZipFile("in.zvq") == ZIP_OK) RemoveOutput("", data);
+
+    // The download asks for the name the container stores, and for another.
+    if (size >= sizeof(ContainerHeader)) {
+        ContainerHeader header;
+        memcpy(&header, data, sizeof(header));
+        const std::string stored(header.name, strnlen(header.name, sizeof(header.name)));
+        for (const char* asked : {stored.c_str(), "voice.wav"})
+            if (UnpackTalkSound(asked, reinterpret_cast<const char*>(data), static_cast<DWORD>(size)))
+                RemoveOutput(TALK_SOUND_FOLDER, data);
+    }
 
     if (size < sizeof(ContainerHeader)) return 0;
     int32_t total;

@@ -1,9 +1,10 @@
-// The clan windows the module steps, draws and resets, each one instance for the process, and the
-// level-up guide and hint box it runs beside them.
+// The clan windows the module steps, draws and resets, each one instance for the process; the
+// level-up guide and hint box it runs beside them come with them.
 #pragma once
 
 #include "clan/clan_entity.h"
 #include "clan/clan_module.h"
+#include "clan/level_up_guide.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -180,45 +181,6 @@ extern int chatListFetched;
 extern int partyTabRequest;
 int ClearClanChatListOpen();
 
-// The level-up guide.
-class CGuideHelp : public CLANEntity {
-  public:
-    int Clear() override;
-    int Main() override;
-    int Draw() override;
-    int SetMenuLayout(int state) override;
-    int SetEntryCount(int level);
-    int SetMode(int newMode);
-    int LoadTitles();
-    int LoadImages();
-    int Close();
-
-    int mode = -1;     // -1 closed, 0 list, 1 page
-    int autoGuide = 1; // the level-up hints are shown
-    int visible = 0;
-};
-
-// The level-up hint box.
-class LevelUpHint {
-  public:
-    int SetPosition(int newX, int newY);
-    // 1 when the level has a guide page for the class (then loaded).
-    int LoadLevelPage(int level, int classCode);
-    int SetState(int newState);
-    int SetMenuLayout(int open);
-    int Main();
-    int Draw();
-    int Close();
-    int LoadImages();
-    // The tiled speech box the guide pet borrows.
-    static int DrawBox(int x, int y, int cols, int rows);
-    // The server names the first item of a kind the player received.
-    static int OnFirstItem(uint32_t itemCode);
-
-    int x = 0, y = 0;
-    int state = -1; // -1 closed, 0 icon, 1 open
-};
-
 extern CLANEntity_IsClanMember ClanMembershipWindow;
 extern CLANEntity_report ClanReportWindow;
 extern CLANEntity_make ClanMakeWindow;
@@ -227,5 +189,3 @@ extern CLANEntity_user ClanUserWindow;
 extern CLANEntity_JOIN ClanJoinWindow;
 extern CLANEntity_Notice ClanNoticeWindow;
 extern CLANEntity_chatting ClanChatWindow;
-extern CGuideHelp ClanGuideWindow;
-extern LevelUpHint ClanLevelHint;

@@ -13,8 +13,6 @@ CLANEntity_user ClanUserWindow;
 CLANEntity_JOIN ClanJoinWindow;
 CLANEntity_Notice ClanNoticeWindow;
 CLANEntity_chatting ClanChatWindow;
-CGuideHelp ClanGuideWindow;
-LevelUpHint ClanLevelHint;
 
 int chatListState = 0;
 int chatListStep = 0;
@@ -147,78 +145,5 @@ int CLANEntity_chatting::RegisterPanelImages() {
 }
 int ClearClanChatListOpen() {
     chatListOpen = 0;
-    return 1;
-}
-
-// PLACEHOLDER: waits for the level-up guide: it holds no pages; it opens and closes as its flags
-// say and draws nothing.
-int CGuideHelp::Clear() {
-    return 1;
-}
-int CGuideHelp::Main() {
-    return 1;
-}
-int CGuideHelp::Draw() {
-    return 1;
-}
-int CGuideHelp::SetMenuLayout(int) {
-    return 1;
-}
-int CGuideHelp::SetEntryCount(int) {
-    return 1;
-}
-int CGuideHelp::SetMode(int newMode) {
-    mode = newMode;
-    return 1;
-}
-int CGuideHelp::LoadTitles() {
-    return 1;
-}
-int CGuideHelp::LoadImages() {
-    return 1;
-}
-int CGuideHelp::Close() {
-    guideShown = 0;
-    mode = -1;
-    visible = 0;
-    boxShown = 0;
-    GuideScroll.Enable(0);
-    return 1;
-}
-
-// PLACEHOLDER: waits for the level-up hint box: no level has a page, so no hint shows.
-int LevelUpHint::SetPosition(int newX, int newY) {
-    x = newX;
-    y = newY;
-    return 1;
-}
-int LevelUpHint::LoadLevelPage(int, int) {
-    return 0;
-}
-int LevelUpHint::SetState(int newState) {
-    state = newState;
-    return 1;
-}
-int LevelUpHint::SetMenuLayout(int) {
-    return 1;
-}
-int LevelUpHint::Main() {
-    return 1;
-}
-int LevelUpHint::Draw() {
-    return 1;
-}
-int LevelUpHint::Close() {
-    state = -1;
-    return 1;
-}
-int LevelUpHint::LoadImages() {
-    return 1;
-}
-int LevelUpHint::DrawBox(int, int, int, int) {
-    return 0;
-}
-int LevelUpHint::OnFirstItem(uint32_t itemCode) {
-    ClanPlaceholderLog.firstItem = itemCode;
     return 1;
 }

@@ -15,14 +15,6 @@ int SetClanChatInputOn(int on) {
 int IsClanChatInputOn() {
     return ClanChatInputOn;
 }
-// PLACEHOLDER: waits for the NPC talk-sound download thread.
-int StartTalkSoundDownload() {
-    return 1;
-}
-// PLACEHOLDER: waits for the NPC talk-sound download thread.
-int StopTalkSoundDownload() {
-    return 1;
-}
 
 // PLACEHOLDER: waits for the castle settings; the percent is only kept.
 int CastleTax::SetPercent(int value) {

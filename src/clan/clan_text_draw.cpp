@@ -12,6 +12,8 @@ int ClanTextBlink = 0;
 int ClanTextRedBlink = 0;
 int ClanTextGreenBlink = 0;
 int ClanTextRgbBlink = 0;
+int GuideTextBlink = 0;
+int GuideTextLitBlink = 0;
 
 namespace {
 
@@ -69,4 +71,9 @@ int DrawClanTextGreen(const char* text, int x, int y, int kind) {
 void DrawClanTextRGB(const char* text, int x, int y, int r, int g, int b, int kind) {
     const DWORD colour = RGB(r & 0xFF, g & 0xFF, b & 0xFF);
     DrawLines(text, x, y, colour, RGB(0, 0, 0), colour, kind, ClanTextRgbBlink);
+}
+
+int DrawGuideText(const char* text, int x, int y, int lit, int kind) {
+    if (lit) return DrawLines(text, x, y, RGB(255, 200, 100), GREY_SHADOW, WHITE, kind, GuideTextLitBlink);
+    return DrawLines(text, x, y, RGB(255, 240, 200), GREY_SHADOW, WHITE, kind, GuideTextBlink);
 }

@@ -17,6 +17,8 @@ extern int ClanTextBlink;
 extern int ClanTextRedBlink;
 extern int ClanTextGreenBlink;
 extern int ClanTextRgbBlink;
+extern int GuideTextBlink;
+extern int GuideTextLitBlink;
 
 // The y below the last line; with the caret, the blink counter.
 int DrawClanText(const char* text, int x, int y, int kind);
@@ -24,3 +26,5 @@ void DrawClanTextRed(const char* text, int x, int y, int kind);
 int DrawClanTextGreen(const char* text, int x, int y, int kind);
 // In the given colour, the caret too, over a black shadow.
 void DrawClanTextRGB(const char* text, int x, int y, int r, int g, int b, int kind);
+// The level-up guide's title and list rows: pale yellow, or orange for the lit row.
+int DrawGuideText(const char* text, int x, int y, int lit, int kind);

@@ -45,6 +45,5 @@ int RefreshClanData();
 // dispatcher's tests read it).
 struct ClanEventCalls {
     int noticeRequested;
-    uint32_t firstItem;
 };
 extern ClanEventCalls ClanPlaceholderLog;

@@ -6,6 +6,7 @@
 #include "clan/clan_module.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "clan/level_up_guide.h"
 #include "clan/web/clan_web_service.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
@@ -248,7 +249,10 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
         refreshed |= ClanAuthWorker.Slot(i)->state == AUTH_SLOT_DONE && ClanAuthWorker.Slot(i)->command == 16;
     EXPECT_TRUE(refreshed);
     RecvClan(ClanWords(0x50320A80, {0, 0x01020300}));
-    EXPECT_EQ(ClanPlaceholderLog.firstItem, 0x01020300u);
+    EXPECT_EQ(pendingHint, 1) << "a weapon";
+    RecvClan(ClanWords(0x50320A80, {0, 0x02010300}));
+    EXPECT_EQ(pendingHint, 2);
+    pendingHint = 0;
     RecvClan(ClanWords(0x503220D0, {0, 0, 12}));
     EXPECT_EQ(CastleTax::percent, 12);
     own_->smCharInfo.clanCode = 4711;

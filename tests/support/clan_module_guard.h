@@ -19,6 +19,7 @@
 #include "clan/clan_text_helpers.h"
 #include "clan/clan_texts.h"
 #include "clan/clan_windows.h"
+#include "clan/level_up_guide.h"
 #include "support/kept_globals.h"
 
 namespace testing_support {
@@ -53,8 +54,13 @@ class ClanModuleGuard : private KeptGlobals {
         }
         Keep(chatListState), Keep(chatListStep), Keep(chatListOpen), Keep(chatListFetched),
             Keep(partyTabRequest);
-        Keep(ClanGuideWindow.mode), Keep(ClanGuideWindow.autoGuide), Keep(ClanGuideWindow.visible);
-        Keep(ClanLevelHint);
+        CGuideHelp& guide = ClanGuideWindow;
+        Keep(guide.mode), Keep(guide.autoGuide), Keep(guide.visible), Keep(guide.page), Keep(guide.pageLevel);
+        Keep(guide.thumbX), Keep(guide.thumbY), Keep(guide.firstLine), Keep(guide.titles),
+            Keep(guide.entryCount);
+        Keep(guide.rowLit), Keep(guide.maxFirstRow), Keep(guide.icons), Keep(guide.toggleOn),
+            Keep(guide.toggleOff);
+        Keep(ClanLevelHint), Keep(pendingHint), Keep(GuideTextBlink), Keep(GuideTextLitBlink);
         Keep(ClanMakeWindow.makeText), Keep(ClanMakeWindow.holdsChatEdit), Keep(ClanMakeWindow.oldLimit);
         Keep(ClanMakeWindow.backToName);
         Keep(ClanJoinWindow.accepted), Keep(ClanJoinWindow.joinText), Keep(ClanJoinWindow.resultText);

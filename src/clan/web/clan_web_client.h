@@ -29,6 +29,7 @@ constexpr int WEB_WORD_SIZE = 32;               // GetString's usual destination
 // WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one.
 constexpr int WEB_TEXT_REPLY_LIMIT = 65536;
 constexpr int WEB_UPLOAD_CHUNKS = 30;
+constexpr int WEB_UPLOAD_CHUNK_BYTES = 2048; // file bytes per upload chunk
 constexpr int WEB_PAGE_TRIES = 7;
 constexpr int WEB_BINARY_TRIES = 6;
 // The membership check of the record restore: one try, over within this time.
@@ -108,6 +109,24 @@ class WebDBClient {
     // The raw reply into out (terminated); always 0.
     int Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out,
                  int outSize);
+    // The web account pages: the log-in (with its check page when the account is known) and
+    // the end of play, each giving the "account=" code or a transport code. An unknown account
+    // gives its code; nothing is registered.
+    int WebLogin(const char* userId, const char* password, const char* unused, int startTime);
+    int WebLoginEnd(const char* userId, const char* unused, const char* ip, int useTime);
+    // The "account:" code of the clan table's column 0..10; 1004 without a request for another.
+    int ReadClanNameColumn(int index);
+    // Sends the file of the server's clan-data folder in hex chunks: the last transport result;
+    // 1004 without a request for a missing, empty or too large file (more than 30 chunks).
+    int UploadClanImage(const char* fileName);
+    // The upload chunk table from the data: the previous chunks freed, none for more than 30.
+    void SplitHexChunks(const char* data, int size);
+    // A raw request (with its NUL) over TCP to the image host, the answer into reply (replySize
+    // bytes, terminated) with its length in *replyLength: 1001 answered and closed, 1002/1003 no
+    // socket layer, 1004 not connected, 1006 no answer within answerTimeout or the connection
+    // broke, 1009 an answer still running after 10 seconds.
+    int SocketPost(const char* text, char* reply, int replySize, int* replyLength);
+
     // Download the clan mark of the number and store it with its 16-pixel copy: 1 stored, 2 not.
     int read_ClanImage(const char* markNumber);
     int read_ClanImage2(const char* markNumber, ClanInfoEntry* entry);
@@ -165,6 +184,11 @@ void WriteWebLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void WebClientTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The URL as the trace shows it: the value of every "ticket=" as "***".
 void MaskTicketsForTrace(const char* url, char* out, int outSize);
+// The log-in host of QvxLogin, from "game.ini" ([ClanWeb] LoginHost); none by default.
+void ReadQvxLoginHost(char* out, int outSize);
+// Points the global client at the log-in host (port 80, 20 s answers) and posts the log-in
+// page: the transport result; 1004 without a request when no log-in host is set.
+int QvxLogin();
 // The sub-chief ticket of "game.ini" ([ClanWeb] SubChiefTicket, four digits), else the default.
 int ReadSubChiefTicket();
 constexpr int DEFAULT_SUB_CHIEF_TICKET = 4817;

@@ -5,119 +5,17 @@
 #include "clan/clan_module.h"
 #include "clan/web/clan_web_client.h"
 #include "clan/web/clan_web_service.h"
+#include "clan/web/web_page.h"
 #include "win32.h"
 
 #include <cstring>
 #include <string>
 
+using namespace web_page;
+
 namespace {
 
 constexpr char CUT_TRACE[] = "isClanMember() 너무길어서 잘랐다.";
-
-// Appends text percent-encoded: everything but letters, digits and "-._~".
-void AppendValue(std::string* out, const char* text) {
-    static const char HEX[] = "0123456789ABCDEF";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out->push_back(static_cast<char>(c));
-        } else {
-            out->push_back('%');
-            out->push_back(HEX[c >> 4]);
-            out->push_back(HEX[c & 15]);
-        }
-    }
-}
-
-// A page address: "http://<host>/<path>" and its query pairs, in the order they are added.
-class PageUrl {
-  public:
-    PageUrl(const char* host, const char* path) : text_("http://") {
-        text_ += host ? host : "";
-        text_ += '/';
-        text_ += path;
-    }
-    PageUrl& Text(const char* key, const char* value) {
-        Key(key);
-        AppendValue(&text_, value);
-        return *this;
-    }
-    PageUrl& Number(const char* key, int value) {
-        Key(key);
-        text_ += std::to_string(value);
-        return *this;
-    }
-    // "key=value" pairs joined by "&" (the leader menu's banish list): each key as given, each
-    // value encoded. A pair ends only at an "&" that starts another "clwon<digits>=" key, so an
-    // "&" inside a name stays in its value.
-    PageUrl& Pairs(const char* pairs) {
-        const char* p = pairs ? pairs : "";
-        while (*p) {
-            const char* equals = std::strchr(p, '=');
-            if (!equals) break;
-            const char* end = equals + 1;
-            while (*end && !StartsPair(end))
-                ++end;
-            Key(std::string(p, static_cast<size_t>(equals - p)).c_str());
-            AppendValue(&text_, std::string(equals + 1, static_cast<size_t>(end - equals - 1)).c_str());
-            p = *end ? end + 1 : end;
-        }
-        return *this;
-    }
-    const std::string& str() const { return text_; }
-    const char* c_str() const { return text_.c_str(); }
-
-  private:
-    static bool StartsPair(const char* p) {
-        if (std::strncmp(p, "&clwon", 6) != 0) return false;
-        p += 6;
-        if (*p < '0' || *p > '9') return false;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        return *p == '=';
-    }
-    void Key(const char* key) {
-        text_ += first_ ? '?' : '&';
-        first_ = false;
-        text_ += key;
-        text_ += '=';
-    }
-    std::string text_;
-    bool first_ = true;
-};
-
-enum PageKind { KIND_A, KIND_B };
-enum PageTrace { TRACE_NONE, TRACE_PLAIN, TRACE_WITH_RESULT };
-
-struct PageInfo {
-    const char* name; // as the trace names it
-    const char* key;
-    PageKind kind;
-    PageTrace trace;
-    bool noTimeout;
-};
-
-void TraceSent(const PageInfo& page, const std::string& url, int fetch) {
-    std::string masked(url.size() + 64, '\0');
-    MaskTicketsForTrace(url.c_str(), masked.data(), static_cast<int>(masked.size()));
-    const int length = static_cast<int>(url.size());
-    if (page.trace == TRACE_WITH_RESULT)
-        WriteWebLog("%s() 보낸것 길이 : %d(ret_chk %d) 내용 : %s ", page.name, length, fetch, masked.c_str());
-    else
-        WriteWebLog("%s() 보낸것 길이 : %d 내용 : %s ", page.name, length, masked.c_str());
-}
-
-// Copies a reply into the caller's field, cut to fit; true when it had to be cut.
-bool StoreReply(const char* reply, char* out, int outSize) {
-    if (!out || outSize <= 0) return false;
-    const size_t length = std::strlen(reply);
-    const size_t n = length < static_cast<size_t>(outSize) ? length : static_cast<size_t>(outSize - 1);
-    std::memcpy(out, reply, n);
-    out[n] = 0;
-    return n < length;
-}
 
 // Whether an address is a plain http address on host: "http://", then exactly the host (with its
 // port, as the client holds it) up to "/", "?", "#" or the end, with no user part.
@@ -127,46 +25,6 @@ bool IsOnHost(const char* url, const char* host) {
     const size_t length = std::strcspn(authority, "/?#");
     return length == std::strlen(host) && _strnicmp(authority, host, length) == 0 &&
            std::memchr(authority, '@', length) == nullptr;
-}
-
-} // namespace
-
-int WebDBClient::FetchPage(const char* url, char* reply, bool noTimeout) {
-    const int tries = pageTries_ ? pageTries_ : WEB_PAGE_TRIES;
-    int fetch = WEB_INCOMPLETE;
-    for (int i = 0; i < tries && fetch == WEB_INCOMPLETE; ++i)
-        fetch = noTimeout ? HttpGetNoTimeout(url, reply) : HttpGet(url, reply);
-    return fetch;
-}
-
-namespace {
-
-void TraceReceived(const PageInfo& page, const char* reply) {
-    WriteWebLog("%s() 받은것 길이 : %d 내용 : %s ", page.name, static_cast<int>(std::strlen(reply)), reply);
-}
-
-// A kind A page reads its key unless the transport failed outright: a partial reply of the last
-// try may still hold it.
-int ReadKindA(const PageInfo& page, int fetch, const char* reply) {
-    if (fetch >= WEB_NO_SOCKET_LAYER && fetch <= WEB_NO_ANSWER) return fetch;
-    return WebDBClient::ReadNumber(page.key, reply);
-}
-
-// Fetches a text page and reads its key by its kind; the reply stays in `reply`.
-int RunPage(WebDBClient& client, const PageInfo& page, const PageUrl& url, char* reply) {
-    const int fetch = client.FetchPage(url.c_str(), reply, page.noTimeout);
-    if (page.trace != TRACE_NONE) {
-        TraceSent(page, url.str(), fetch);
-        TraceReceived(page, reply);
-    }
-    if (page.kind == KIND_A) return ReadKindA(page, fetch, reply);
-    return fetch == WEB_FETCHED ? WebDBClient::ReadNumber(page.key, reply) : fetch;
-}
-
-// The same for a page that keeps no reply.
-int RunPage(WebDBClient& client, const PageInfo& page, const PageUrl& url) {
-    char reply[WEB_PAGE_REPLY_SIZE];
-    return RunPage(client, page, url, reply);
 }
 
 } // namespace

@@ -86,6 +86,12 @@ int ReadSubChiefTicket() {
     return (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
 }
 
+void ReadQvxLoginHost(char* out, int outSize) {
+    if (!out || outSize <= 0) return;
+    GetPrivateProfileStringA(SETTINGS_SECTION, "LoginHost", "", out, static_cast<DWORD>(outSize),
+                             SETTINGS_FILE);
+}
+
 void ReadNpcSoundHost(char* out, int outSize) {
     if (!out || outSize <= 0) return;
     GetPrivateProfileStringA(SETTINGS_SECTION, "NpcSoundHost", DEFAULT_NPC_SOUND_HOST, out,

@@ -67,7 +67,10 @@ WebDBClient::WebDBClient() : subChiefTicket(DEFAULT_SUB_CHIEF_TICKET) {
         chunk = nullptr;
 }
 
-WebDBClient::~WebDBClient() = default;
+WebDBClient::~WebDBClient() {
+    for (char* chunk : uploadChunks)
+        delete[] chunk;
+}
 
 void WebDBClient::SetHost(const char* newHost, int newPort) {
     if (!newHost) return;

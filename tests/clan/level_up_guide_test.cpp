@@ -1,0 +1,392 @@
+// The level-up guide and hint box: the unlocked entries by level, the page files and their line
+// rules, the list and page layouts and clicks, the hint's icon, box, link and first-item hints,
+// and the sample folder's pages.
+#include "../platform/d3d9_fixture.h"
+#include "clan_module_fixture.h"
+
+#include "base/process_globals.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "clan/level_up_guide.h"
+#include "gamedata/unit_info.h"
+#include "interface/interface_states.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "win32_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace clan_test;
+using testing_support::ScopedGameDir;
+
+std::string Lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i + 1);
+    return text;
+}
+
+class LevelUpGuideTest : public ClanModuleFixture {
+  protected:
+    ScopedGameDir game;
+    smUNITINFO player{};
+    ScopedValue<DWORD> clock_{GameClock, 100000};
+    ScopedBytes<sHELP_BOX_SLOT[HELP_BOX_SLOTS]> helpSlots_{HelpBoxWindow::slots};
+
+    LevelUpGuideTest() {
+        player.level = 1;
+        player.classCode = 1;
+        PlayerInfo = &player;
+        ClanGuideWindow.page = {};
+        ClanLevelHint = LevelUpHint{};
+        pendingHint = 0;
+    }
+    // A page file naming one text file (and a picture that is not there) for a section.
+    void WritePage(const char* section, const char* textKey, const std::string& text,
+                   const std::string& textPath = "image\\clanImage\\Help\\AutoHelp\\page.txt") {
+        game.dir().write("image/clanImage/Help/AutoHelp/LevelUp_Content.ini",
+                         std::string("[") + section + "]\r\n" + textKey + "=" + textPath +
+                             "\r\nPicture=none.tga\r\n");
+        game.dir().write("image/clanImage/Help/AutoHelp/page.txt", text);
+        plat::ForgetPathCache();
+    }
+    void Click(int x, int y) {
+        MousePosX = x;
+        MousePosY = y;
+        guideInput = guideInput2 = 1;
+    }
+};
+
+TEST_F(LevelUpGuideTest, TheLevelUnlocksItsEntries) {
+    struct Case {
+        int level, count;
+    } cases[] = {{1, 1},   {9, 9},   {11, 11}, {12, 12}, {13, 12}, {14, 12}, {15, 13}, {16, 13},
+                 {39, 19}, {38, 18}, {40, 20}, {78, 26}, {79, 27}, {80, 28}, {200, 28}};
+    for (const Case& c : cases) {
+        ClanGuideWindow.SetEntryCount(c.level);
+        EXPECT_EQ(ClanGuideWindow.entryCount, c.count) << c.level;
+    }
+    ClanGuideWindow.SetEntryCount(0);
+    EXPECT_EQ(ClanGuideWindow.entryCount, 28) << "a level below 1 leaves the count";
+    ClanGuideWindow.SetEntryCount(20);
+    EXPECT_EQ(ClanGuideWindow.maxFirstRow, 5);
+}
+
+TEST_F(LevelUpGuideTest, PageTextsBreakAtCarriageReturns) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"two lines", "one\r\ntwo", {"one", "two"}},
+        {"a last line end adds no line", "one\r\ntwo\r\n", {"one", "two"}},
+        {"an empty line ends the page", "one\r\n\r\nnever", {"one"}},
+        {"a lone carriage return breaks the line", "one\rtwo", {"one", "two"}},
+        {"a carriage return at the end", "one\r", {"one"}},
+        {"nothing", "", {}},
+        {"a line feed alone is text", "a\nb", {"a\nb"}},
+    };
+    GuidePage page{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParseGuidePage(&page, c.text.c_str());
+        ASSERT_EQ(page.lineCount, static_cast<int>(c.lines.size()));
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(page.lines[i], c.lines[i]);
+    }
+}
+
+TEST_F(LevelUpGuideTest, LongPagesAndLinesAreCutWhereACharacterBegins) {
+    GuidePage page{};
+    ParseGuidePage(&page, Lines(150).c_str());
+    EXPECT_EQ(page.lineCount, GUIDE_PAGE_LINES);
+    EXPECT_STREQ(page.lines[99], "line 100");
+    std::string longLine(98, 'x');
+    longLine += "\xC3\xA9tail"; // a two-byte letter across byte 99
+    ParseGuidePage(&page, longLine.c_str());
+    EXPECT_EQ(std::string(page.lines[0]), std::string(98, 'x'));
+}
+
+TEST_F(LevelUpGuideTest, APageIsReadFromTheGameFolderOnly) {
+    struct Case {
+        const char* name;
+        std::string path;
+        int lines;
+    } cases[] = {
+        {"a page of the folder", "image\\clanImage\\Help\\AutoHelp\\page.txt", 3},
+        {"an absolute path", "/etc/hostname", 0},
+        {"a drive", "C:\\page.txt", 0},
+        {"through \"..\"", "image\\..\\page.txt", 0},
+        {"a missing file", "image\\nothing.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePage("Level_2", "Key2", Lines(3), c.path);
+        game.dir().write("page.txt", Lines(5)); // there, but named through ".."
+        ClanGuideWindow.LoadPage("Level_2", "Key2", "Picture");
+        EXPECT_EQ(ClanGuideWindow.page.lineCount, c.lines);
+    }
+    WritePage("Level_2", "Key2", Lines(3));
+    ClanGuideWindow.LoadPage("Level_2", "Other", "Picture");
+    EXPECT_EQ(ClanGuideWindow.page.lineCount, 0) << "a missing key reads \"Error\", which names no file";
+}
+
+TEST_F(LevelUpGuideTest, EachGuideLevelHasItsPageAndPeopleSplitThree) {
+    GuidePageKeys k{};
+    struct Case {
+        int level, classCode;
+        const char* section;
+        const char* textKey;
+        const char* pictureKey;
+    } cases[] = {
+        {1, 4, "CreateCha_Temscron", "Key0", "Guide1"},
+        {1, 5, "CreateCha_Moraion", "Key1", "Guide2"},
+        {4, 1, "Level_4", "Key4", "Guide5"},
+        {10, 2, "Level_10_Temscron", "Key8", "Guide9"},
+        {10, 7, "Level_10_Moraion", "Key9", "Guide10"},
+        {20, 9, "Level_20_Moraion", "Key24", "Guide15"},
+        {75, 1, "Level_75", "Key28", "Guide24"},
+        {80, 1, "Level_80", "Key23", "Guide25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(FindGuidePage(c.level, c.classCode, &k));
+        EXPECT_STREQ(k.section, c.section);
+        EXPECT_STREQ(k.textKey, c.textKey);
+        EXPECT_STREQ(k.pictureKey, c.pictureKey);
+    }
+    for (int level : {13, 14, 16, 81, 0})
+        EXPECT_FALSE(FindGuidePage(level, 1, &k)) << level;
+    for (int level : GuideLevels)
+        EXPECT_TRUE(FindGuidePage(level, 1, &k) && FindGuidePage(level, 5, &k)) << level;
+}
+
+TEST_F(LevelUpGuideTest, ThePageScrollsFromFourteenLines) {
+    for (int lines : {13, 14}) {
+        SCOPED_TRACE(lines);
+        ClanGuideWindow.ParsePage(Lines(lines).c_str());
+        ClanGuideWindow.SetMenuLayout(1);
+        EXPECT_EQ(GuideScroll.active, lines > 13 ? 1 : 0);
+        EXPECT_EQ(hitCount, 16);
+        EXPECT_EQ(ClanGuideWindow.thumbX, 598);
+    }
+    for (int entries : {10, 11}) {
+        ClanGuideWindow.entryCount = entries;
+        ClanGuideWindow.SetMenuLayout(0);
+        EXPECT_EQ(hitCount, 25);
+        EXPECT_EQ(GuideScroll.FirstLine(GuideScroll.top + 246), entries - 10) << entries;
+    }
+}
+
+TEST_F(LevelUpGuideTest, TheListShowsTheNewestLevelFirstAndItsLastRowOpensLevelOne) {
+    WritePage("CreateCha_Moraion", "Key1", "first page of the other people");
+    player.level = 3;
+    player.classCode = 6;
+    OpenGuideList();
+    EXPECT_EQ(ClanGuideWindow.entryCount, 3);
+    // Row 0 is level 3, row 2 (the last) level 1 of the character's people.
+    Click(270, 91 + 24 * 2 + 5);
+    ClanGuideWindow.Main();
+    EXPECT_EQ(ClanGuideWindow.mode, 1);
+    EXPECT_EQ(ClanGuideWindow.pageLevel, 1);
+    EXPECT_STREQ(ClanGuideWindow.page.lines[0], "first page of the other people");
+    // Back to the list, then close.
+    Click(240, 370);
+    ClanGuideWindow.Main();
+    EXPECT_EQ(ClanGuideWindow.mode, 0);
+    Click(410, 370);
+    ClanGuideWindow.Main();
+    EXPECT_EQ(ClanGuideWindow.mode, -1);
+    EXPECT_EQ(ClanGuideWindow.visible, 0);
+    EXPECT_EQ(guideShown, 0);
+}
+
+TEST_F(LevelUpGuideTest, TheSwitchTurnsTheLevelHintsOffButNotTheFirstItemHint) {
+    WritePage("Level_2", "Key2", Lines(3));
+    OpenGuideList();
+    Click(560, 365);
+    ClanGuideWindow.Main();
+    EXPECT_EQ(ClanGuideWindow.autoGuide, 0);
+    player.level = 2;
+    ShowLevelUpGuide();
+    EXPECT_EQ(ClanLevelHint.state, -1) << "hints are off";
+    LevelUpHint::OnFirstItem(0x01030100);
+    EXPECT_EQ(pendingHint, 1);
+    ClanLevelHint.Main();
+    EXPECT_EQ(ClanLevelHint.state, 1) << "the first-item hint shows all the same";
+    EXPECT_EQ(pendingHint, 0);
+}
+
+TEST_F(LevelUpGuideTest, AGuideLevelShowsTheBlinkingIconAndOtherLevelsNothing) {
+    WritePage("Level_15", "Key11", Lines(2));
+    player.level = 13;
+    ShowLevelUpGuide();
+    EXPECT_EQ(ClanLevelHint.state, -1);
+    player.level = 15;
+    ShowLevelUpGuide();
+    EXPECT_EQ(ClanLevelHint.state, 0);
+    EXPECT_EQ(ClanLevelHint.rectCount, 2);
+    MousePosX = MousePosY = 500;
+    ClanLevelHint.Main(); // the first step starts the clock
+    const int first = ClanLevelHint.blink;
+    GameClock += 699;
+    ClanLevelHint.Main();
+    EXPECT_EQ(ClanLevelHint.blink, first) << "not yet";
+    GameClock += 1;
+    ClanLevelHint.Main();
+    EXPECT_NE(ClanLevelHint.blink, first);
+    // A click on the icon opens the box.
+    Click(20, 20);
+    ClanLevelHint.Main();
+    EXPECT_EQ(ClanLevelHint.state, 1);
+    EXPECT_EQ(ClanLevelHint.rectCount, 6);
+}
+
+TEST_F(LevelUpGuideTest, SevenLinesShowFiveAndTheLinkWhichOpensTheGuideOnTheLevel) {
+    for (int lines : {6, 7}) {
+        SCOPED_TRACE(lines);
+        WritePage("Level_2", "Key2", Lines(lines));
+        ClanLevelHint.LoadLevelPage(2, 1);
+        EXPECT_EQ(ClanLevelHint.lineCount, 6);
+        EXPECT_EQ(ClanLevelHint.more, lines > 6 ? 1 : 0);
+    }
+    player.level = 2;
+    ClanLevelHint.SetMenuLayout(1);
+    ClanLevelHint.state = 1;
+    const LevelUpHint::Rect link = ClanLevelHint.rects[0];
+    EXPECT_EQ(link.left, 5 + 70);
+    EXPECT_EQ(link.top, 5 + 13 * 6 + 32 + 4);
+    Click(link.left + 3, link.top + 3);
+    ClanLevelHint.Main();
+    EXPECT_EQ(ClanLevelHint.state, -1);
+    EXPECT_EQ(ClanGuideWindow.visible, 1);
+    EXPECT_EQ(ClanGuideWindow.mode, 1);
+    EXPECT_EQ(ClanGuideWindow.pageLevel, 2);
+    EXPECT_EQ(guideShown, 1);
+}
+
+TEST_F(LevelUpGuideTest, TheFirstItemPicksTheWeaponHintByCategoryAndKind) {
+    struct Case {
+        uint32_t code;
+        int hint;
+    } cases[] = {{0x01010100, 1}, {0x01080200, 1}, {0x01090100, 2}, {0x01000100, 2}, {0x02010100, 2}};
+    for (const Case& c : cases) {
+        LevelUpHint::OnFirstItem(c.code);
+        EXPECT_EQ(pendingHint, c.hint) << std::hex << c.code;
+    }
+}
+
+TEST_F(LevelUpGuideTest, TheSampleFolderHasTheFirstPagesAndTitles) {
+    const char* folder = "image/clanimage/help/autohelp";
+    std::filesystem::create_directories(game.dir().file(folder));
+    std::filesystem::copy(std::filesystem::path(GAME_DATA_DIR) / folder, game.dir().file(folder));
+    plat::ForgetPathCache();
+    ClanGuideWindow.LoadTitles();
+    EXPECT_STREQ(ClanGuideWindow.titles[0], "Level 1");
+    EXPECT_STREQ(ClanGuideWindow.titles[27], "Level 80");
+    for (int classCode : {1, 5}) {
+        EXPECT_EQ(ClanLevelHint.LoadLevelPage(1, classCode), 1);
+        EXPECT_GT(ClanLevelHint.page.lineCount, 0) << classCode;
+    }
+    EXPECT_EQ(ClanLevelHint.more, 0);
+    ClanLevelHint.LoadLevelPage(1, 1);
+    EXPECT_EQ(ClanLevelHint.more, 1) << "the first page has seven lines";
+    for (auto [section, key] : {std::pair{"Level_1_W", "Key29"},
+                                {"Level_1_D", "Key30"},
+                                {"Level_15", "Key11"},
+                                {"Level_2", "Key2"}}) {
+        ClanGuideWindow.LoadPage(section, key, "none");
+        EXPECT_GT(ClanGuideWindow.page.lineCount, 0) << section;
+    }
+}
+
+// A solid 32-bit TGA, top row first.
+std::string SolidTga(int w, int h, uint32_t rgb) {
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = static_cast<char>(w & 0xFF), t[13] = static_cast<char>(w >> 8);
+    t[14] = static_cast<char>(h & 0xFF), t[15] = static_cast<char>(h >> 8);
+    t[16] = 32;
+    t[17] = 0x28;
+    for (int i = 0; i < w * h; ++i) {
+        t += static_cast<char>(rgb & 0xFF);
+        t += static_cast<char>((rgb >> 8) & 0xFF);
+        t += static_cast<char>((rgb >> 16) & 0xFF);
+        t += static_cast<char>(0xFF);
+    }
+    return t;
+}
+
+// The hint box's tiles, each its own colour, drawn into the back buffer.
+class HintBoxDrawTest : public ClanModuleFixture {
+  protected:
+    static constexpr uint32_t TILES[9] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF,
+                                          0xFF00FF, 0xFF8000, 0x0080FF, 0x80FF00};
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    ScopedGameDir game;
+    ScopedValue<int32_t> offsetFlags_{DrawOffsetFlags, 0};
+    std::unique_ptr<d3d9test::TestDevice> device;
+
+    void SetUp() override {
+        for (int k = 1; k <= 9; ++k)
+            game.dir().write("image/Dovarada/Help/GH-Box0" + std::to_string(k) + ".tga",
+                             SolidTga(8, 8, TILES[k - 1]));
+        plat::ForgetPathCache();
+        device = std::make_unique<d3d9test::TestDevice>(160, 120, false);
+        lpD3DDevice = device->dev;
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        ClanLevelHint.LoadImages();
+        LoadPendingTextures();
+    }
+    void TearDown() override {
+        ClanLevelHint.Clear();
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+        device.reset();
+    }
+    // The tile whose colour the pixel shows (drawn at alpha 250 over black), 0 none.
+    int TileAt(int x, int y) {
+        const uint32_t c = device->Pixel(x, y) & 0xFFFFFF;
+        for (int k = 1; k <= 9; ++k) {
+            bool same = true;
+            for (int shift : {0, 8, 16}) {
+                const int want = (TILES[k - 1] >> shift) & 0xFF, got = (c >> shift) & 0xFF;
+                same = same && std::abs(want * 250 / 255 - got) <= 3;
+            }
+            if (same) return k;
+        }
+        return 0;
+    }
+};
+
+TEST_F(HintBoxDrawTest, TheNineTilesLieWhereTheBoxPutsThem) {
+    device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->dev->BeginScene();
+    // Two columns, one row at (8, 10): the right column at 8 + 32 + 32 = 72, the bottom row at
+    // 10 + 32 + 13 + 10 - 5 = 60.
+    LevelUpHint::DrawBox(8, 10, 2, 1);
+    device->dev->EndScene();
+    struct Probe {
+        int x, y, tile;
+    } probes[] = {
+        {8, 10, 1},  {39, 41, 1}, {40, 10, 2}, {71, 41, 2},  {72, 10, 3},  {103, 41, 3}, {8, 42, 4},
+        {39, 57, 4}, {40, 42, 5}, {71, 57, 5}, {72, 42, 6},  {103, 57, 6}, {8, 60, 7},   {39, 91, 7},
+        {40, 60, 8}, {71, 91, 8}, {72, 60, 9}, {103, 91, 9}, {7, 10, 0},   {104, 10, 0}, {8, 92, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(TileAt(p.x, p.y), p.tile) << p.x << "," << p.y;
+}
+
+} // namespace
