@@ -230,6 +230,70 @@ TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
     }
 }
 
+TEST_F(AreaStepTest, TheBossOverrideTakesItsRowAloneWhileItRuns) {
+    smUNITINFO* normal = Row("Beetle", 100);
+    MonsterInfos[0].group[0] = MonsterInfos[0].group[1] = 3;
+    smUNITINFO* boss = Row("Warlord", 900);
+    Actor(normal, 5);
+    struct Case {
+        const char* what;
+        int endsIn; // ms from now
+        int chance; // thousandths
+        bool row;
+        const smUNITINFO* taken;
+        size_t group;
+    };
+    const Case cases[] = {
+        {"a sure chance while it runs", 1000, 1000, true, boss, 1},
+        {"over", -1, 1000, true, normal, 3},
+        {"no chance", 1000, 0, true, normal, 3},
+        {"no row", 1000, 1000, false, normal, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        area->bossOverrideEnd = dwServerTick + static_cast<uint32_t>(c.endsIn);
+        area->bossOverrideChance = c.chance;
+        area->bossOverrideRow = c.row ? boss : nullptr;
+        AreaMain(area);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), c.group);
+        for (smUNIT* u : made)
+            EXPECT_STREQ(u->smCharInfo.szName, c.taken->szName);
+        ClearMonsters();
+    }
+    area->bossOverrideRow = nullptr;
+}
+
+TEST_F(AreaStepTest, TheHourlyEventTurnsSomeOfOneMonsterIntoAnother) {
+    smUNITINFO* from = Row("Piglet", 4224);
+    smUNITINFO* other = Row("Beetle", 100);
+    smUNITINFO* to = Row("Hog", 4400);
+    Row("Second Hog", 4400);
+    int replaced = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        win_srand(seed);
+        const bool fires = win_rand() % 100 <= 30;
+        replaced += fires;
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(from, area), fires ? to : from);
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(other, area), other);
+    }
+    EXPECT_GT(replaced, 0);
+    EXPECT_LT(replaced, 30);
+    // Forty of them in the area already: no more.
+    Actor(to, 1);
+    for (int i = 0; i < 40; ++i)
+        AreaMain(area);
+    ASSERT_EQ(Monsters().size(), 40u);
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(from, area), from);
+    }
+    ClearMonsters();
+}
+
 TEST_F(AreaStepTest, ANightOnlyFieldSpawnsOnlyAtNightAndItsMonstersDieAtDaybreak) {
     FieldTable[kStepField].NightSpawnOnly = 1;
     Actor(Row("Ghoul", 100), 5);
