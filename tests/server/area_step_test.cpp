@@ -7,8 +7,11 @@
 #include "world/field_record.h"
 #include "world_fixture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace area_step_test {
 
@@ -174,6 +177,67 @@ TEST_F(AreaStepTest, PlayersNearASpawnPointAreCountedEvery512Steps) {
     area->stepCounter = 128;
     AreaMain(area);
     EXPECT_EQ(area->playersNear[3], 0);
+}
+
+TEST_F(AreaStepTest, AnAdministratorIsShownTheSpawnPointsNearHim) {
+    Client admin = Join(), plain = Join();
+    ASSERT_FALSE(ReadWelcome(admin.s).empty());
+    ASSERT_FALSE(ReadWelcome(plain.s).empty());
+    rsPLAYINFO* a = PlayerOf(admin);
+    rsPLAYINFO* p = PlayerOf(plain);
+    a->dwSerial = 81;
+    a->nAdminLevel = 2;
+    p->dwSerial = 82;
+    p->nAdminLevel = 1;
+    // Seventeen points near both of them: the list stops at sixteen.
+    for (int i = 0; i < 17; ++i)
+        area->spawnPoints[i] = {100 + i, 10 * i, -5 * i};
+    ASSERT_EQ(ShowSpawnPointsToAdmin(area, p), 0);
+    ASSERT_EQ(ShowSpawnPointsToAdmin(area, a), 16);
+    // The plain player is sent nothing: the administrator's list is what each reads first.
+    for (const Client* cl : {&admin, &plain}) {
+        const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};
+        ASSERT_EQ(PlayerOf(*cl)->lpsmSock->Transmit(marker, sizeof marker, 1), 1);
+    }
+    auto next = [&](const Client& cl) {
+        std::vector<BYTE> m;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            m = net_test::ReadFramed(cl.s);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
+        std::vector<BYTE> inner(m.size());
+        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
+        inner.resize(m.size() - kWrapGrowth);
+        return inner;
+    };
+    auto word = [](const std::vector<BYTE>& m, size_t at) {
+        int32_t v = 0;
+        if (at + 4 <= m.size()) std::memcpy(&v, m.data() + at, 4);
+        return v;
+    };
+    const std::vector<BYTE> list = next(admin);
+    ASSERT_EQ(list.size(), 16u + 96u * 16);
+    EXPECT_EQ(word(list, 0), 16 + 96 * 16);
+    EXPECT_EQ(static_cast<uint32_t>(word(list, 4)), 0x48470050u);
+    EXPECT_EQ(word(list, 8), 1);
+    EXPECT_EQ(word(list, 12), 16);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const size_t e = 16 + 96 * static_cast<size_t>(i);
+        EXPECT_EQ(word(list, e), 100 + i);
+        EXPECT_EQ(word(list, e + 4), 0);
+        EXPECT_EQ(word(list, e + 8), 0); // no item
+        EXPECT_EQ(word(list, e + 12), 10 * i * 256);
+        EXPECT_EQ(word(list, e + 16), 0);
+        EXPECT_EQ(word(list, e + 20), -5 * i * 256);
+        EXPECT_EQ(list[e + 24], 0); // no name
+    }
+    EXPECT_EQ(word(next(admin), 4), 0x48470001);
+    EXPECT_EQ(word(next(plain), 4), 0x48470001);
 }
 
 TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
