@@ -73,7 +73,8 @@ constexpr int CURSE_MS = 10000;
 constexpr int NEAR_MONSTER_RANGE = 200;
 constexpr int32_t STUN_FREER = 0x1340;
 constexpr int EAT_INSTEAD_PERCENT = 20;
-constexpr int AREA_STRIKE_RANGE = 100, AREA_STRIKE_POWER = 154; // 60 % of 256
+// The big boss's blow also strikes the players around its target, three times in five, at half power.
+constexpr int AREA_STRIKE_RANGE = 100, AREA_STRIKE_PERCENT = 60, AREA_STRIKE_POWER = 128;
 
 constexpr int POISON_EVERY = 16;
 
@@ -427,9 +428,9 @@ void StrikeMonster(smUNIT* u, smUNIT* victim, bool skill) {
                        : RandomRange(c.attackMin, c.attackMax);
     if (InList(EightfoldBosses, c.monsterCode)) damage *= 8;
     smUNITINFO& v = victim->smCharInfo;
-    if (c.monsterCode == KILLER) damage = v.life;
     damage -= damage * v.absorb / 100;
     if (damage < 0) damage = 0;
+    if (c.monsterCode == KILLER) damage = v.life; // kills outright, whatever the victim absorbs
     v.life = static_cast<int16_t>(std::max(0, v.life - damage));
     if (!victim->targetUnit || win_rand() % 2 == 0) victim->targetUnit = u; // retaliates
     if (v.life <= 0) {
@@ -513,7 +514,8 @@ void TargetPlayer(smUNIT* u, int state) {
         if (u->motionStepCounter == (code == BIG_BOSS ? BIG_HIT_STEP : HIT_STEP)) {
             ApplyPlayerAuraDamage(p, u);
             if (code == GROUP_LIMITED) SummonMonster(u, GROUP_SPAWN, u->pX, u->pY, u->pZ, GROUP_SPAWN_LIMIT);
-            if (code == BIG_BOSS) MonsterAreaAttack(u, p, AREA_STRIKE_RANGE, AREA_STRIKE_POWER);
+            if (code == BIG_BOSS && win_rand() % 100 < AREA_STRIKE_PERCENT)
+                MonsterAreaAttack(u, p, AREA_STRIKE_RANGE, AREA_STRIKE_POWER);
         }
         return;
     }

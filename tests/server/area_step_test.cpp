@@ -7,8 +7,11 @@
 #include "world/field_record.h"
 #include "world_fixture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace area_step_test {
 
@@ -176,6 +179,67 @@ TEST_F(AreaStepTest, PlayersNearASpawnPointAreCountedEvery512Steps) {
     EXPECT_EQ(area->playersNear[3], 0);
 }
 
+TEST_F(AreaStepTest, AnAdministratorIsShownTheSpawnPointsNearHim) {
+    Client admin = Join(), plain = Join();
+    ASSERT_FALSE(ReadWelcome(admin.s).empty());
+    ASSERT_FALSE(ReadWelcome(plain.s).empty());
+    rsPLAYINFO* a = PlayerOf(admin);
+    rsPLAYINFO* p = PlayerOf(plain);
+    a->dwSerial = 81;
+    a->nAdminLevel = 2;
+    p->dwSerial = 82;
+    p->nAdminLevel = 1;
+    // Seventeen points near both of them: the list stops at sixteen.
+    for (int i = 0; i < 17; ++i)
+        area->spawnPoints[i] = {100 + i, 10 * i, -5 * i};
+    ASSERT_EQ(ShowSpawnPointsToAdmin(area, p), 0);
+    ASSERT_EQ(ShowSpawnPointsToAdmin(area, a), 16);
+    // The plain player is sent nothing: the administrator's list is what each reads first.
+    for (const Client* cl : {&admin, &plain}) {
+        const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};
+        ASSERT_EQ(PlayerOf(*cl)->lpsmSock->Transmit(marker, sizeof marker, 1), 1);
+    }
+    auto next = [&](const Client& cl) {
+        std::vector<BYTE> m;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            m = net_test::ReadFramed(cl.s);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
+        std::vector<BYTE> inner(m.size());
+        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
+        inner.resize(m.size() - kWrapGrowth);
+        return inner;
+    };
+    auto word = [](const std::vector<BYTE>& m, size_t at) {
+        int32_t v = 0;
+        if (at + 4 <= m.size()) std::memcpy(&v, m.data() + at, 4);
+        return v;
+    };
+    const std::vector<BYTE> list = next(admin);
+    ASSERT_EQ(list.size(), 16u + 96u * 16);
+    EXPECT_EQ(word(list, 0), 16 + 96 * 16);
+    EXPECT_EQ(static_cast<uint32_t>(word(list, 4)), 0x48470050u);
+    EXPECT_EQ(word(list, 8), 1);
+    EXPECT_EQ(word(list, 12), 16);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const size_t e = 16 + 96 * static_cast<size_t>(i);
+        EXPECT_EQ(word(list, e), 100 + i);
+        EXPECT_EQ(word(list, e + 4), 0);
+        EXPECT_EQ(word(list, e + 8), 0); // no item
+        EXPECT_EQ(word(list, e + 12), 10 * i * 256);
+        EXPECT_EQ(word(list, e + 16), 0);
+        EXPECT_EQ(word(list, e + 20), -5 * i * 256);
+        EXPECT_EQ(list[e + 24], 0); // no name
+    }
+    EXPECT_EQ(word(next(admin), 4), 0x48470001);
+    EXPECT_EQ(word(next(plain), 4), 0x48470001);
+}
+
 TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
     smUNITINFO* normal = Row("Beetle", 100);
     MonsterInfos[0].group[0] = MonsterInfos[0].group[1] = 3;
@@ -228,6 +292,70 @@ TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
         EXPECT_EQ(made[0]->smCharInfo.level, k == 0 ? 5 : 7) << k;
         ClearMonsters();
     }
+}
+
+TEST_F(AreaStepTest, TheBossOverrideTakesItsRowAloneWhileItRuns) {
+    smUNITINFO* normal = Row("Beetle", 100);
+    MonsterInfos[0].group[0] = MonsterInfos[0].group[1] = 3;
+    smUNITINFO* boss = Row("Warlord", 900);
+    Actor(normal, 5);
+    struct Case {
+        const char* what;
+        int endsIn; // ms from now
+        int chance; // thousandths
+        bool row;
+        const smUNITINFO* taken;
+        size_t group;
+    };
+    const Case cases[] = {
+        {"a sure chance while it runs", 1000, 1000, true, boss, 1},
+        {"over", -1, 1000, true, normal, 3},
+        {"no chance", 1000, 0, true, normal, 3},
+        {"no row", 1000, 1000, false, normal, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        area->bossOverrideEnd = dwServerTick + static_cast<uint32_t>(c.endsIn);
+        area->bossOverrideChance = c.chance;
+        area->bossOverrideRow = c.row ? boss : nullptr;
+        AreaMain(area);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), c.group);
+        for (smUNIT* u : made)
+            EXPECT_STREQ(u->smCharInfo.szName, c.taken->szName);
+        ClearMonsters();
+    }
+    area->bossOverrideRow = nullptr;
+}
+
+TEST_F(AreaStepTest, TheHourlyEventTurnsSomeOfOneMonsterIntoAnother) {
+    smUNITINFO* from = Row("Piglet", 4224);
+    smUNITINFO* other = Row("Beetle", 100);
+    smUNITINFO* to = Row("Hog", 4400);
+    Row("Second Hog", 4400);
+    int replaced = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        win_srand(seed);
+        const bool fires = win_rand() % 100 <= 30;
+        replaced += fires;
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(from, area), fires ? to : from);
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(other, area), other);
+    }
+    EXPECT_GT(replaced, 0);
+    EXPECT_LT(replaced, 30);
+    // Forty of them in the area already: no more.
+    Actor(to, 1);
+    for (int i = 0; i < 40; ++i)
+        AreaMain(area);
+    ASSERT_EQ(Monsters().size(), 40u);
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        win_srand(seed);
+        EXPECT_EQ(ReplaceOnHourlyEvent(from, area), from);
+    }
+    ClearMonsters();
 }
 
 TEST_F(AreaStepTest, ANightOnlyFieldSpawnsOnlyAtNightAndItsMonstersDieAtDaybreak) {

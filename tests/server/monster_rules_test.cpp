@@ -383,6 +383,52 @@ TEST_F(MonsterRulesTest, TheAreaAttackHitsAtMost16AroundTheTargetButNeverTheTarg
     EXPECT_EQ(MonsterAreaAttack(m, ps[0], 100, 128), 0);
 }
 
+TEST_F(MonsterRulesTest, TheBigBossStrikesAroundItsTargetSometimesAtHalfPower) {
+    smMODELDEF def;
+    def.motionCount = 2;
+    def.motions[1].stateCode = MOTION_STATE_ATTACK;
+    def.motions[1].startFrame = 100;
+    def.motions[1].endFrame = 200;
+    smMODEL model;
+    smUNIT* boss = Monster(0x1600);
+    boss->primaryDef = &def;
+    boss->bodyModel = &model;
+    boss->ownStage = area->stage;
+    boss->controller = UNIT_CONTROL_SERVER_MONSTER;
+    boss->wanderRadius2 = 0;
+    Client targetClient, nearClient;
+    rsPLAYINFO* target = Player(targetClient, 801, 20, 0);
+    Player(nearClient, 802, 60, 0); // 40 from the target
+    ScopedValue<uint32_t> alive{BossAliveTime};
+    testing_support::ScopedRandState seeded{4711};
+    constexpr int kTries = 100;
+    int strikes = 0;
+    for (int i = 0; i < kTries; ++i) {
+        boss->SetMotionIndex(1, 0);
+        boss->motionStepCounter = 80; // the big boss's hit step
+        boss->targetPlayer = target;
+        ASSERT_EQ(boss->Main(), 1);
+        Mark(target);
+        for (std::vector<BYTE> m = Next(targetClient); !IsMark(m); m = Next(targetClient)) {
+            ASSERT_EQ(Word(m, 4), MSG_MONSTER_AREA_HITS);
+            ++strikes;
+        }
+        Mark(PlayerOf(nearClient));
+        for (std::vector<BYTE> m = Next(nearClient); !IsMark(m); m = Next(nearClient)) {
+            if (Word(m, 4) != MSG_UNIT_HIT) continue;
+            // Half of 100..120.
+            EXPECT_GE(static_cast<int>(Word(m, 36)), 50);
+            EXPECT_LE(static_cast<int>(Word(m, 36)), 60);
+        }
+    }
+    // Three times in five.
+    EXPECT_GT(strikes, kTries * 2 / 5);
+    EXPECT_LT(strikes, kTries * 4 / 5);
+    boss->primaryDef = nullptr;
+    boss->bodyModel = nullptr;
+    boss->motion = nullptr;
+}
+
 TEST_F(MonsterRulesTest, ARunningAuraHurtsAnUndeadAttacker) {
     Client cl;
     rsPLAYINFO* p = Player(cl, 503);

@@ -271,21 +271,36 @@ TEST_F(ServerControllerTest, ATargetTooFarAwayIsGivenUp) {
 }
 
 TEST_F(ServerControllerTest, AMonsterInReachOfItsTargetAttacksAndHitsAtStep40) {
-    auto u = Unit(UNIT_CONTROL_SERVER_MONSTER);
-    u->smCharInfo.attackMin = u->smCharInfo.attackMax = 30;
-    auto target = Unit(UNIT_CONTROL_SERVER_MONSTER, 50, 0);
-    target->smCharInfo.absorb = 10;
-    u->targetUnit = target.get();
-    ScopedValue<int> chance{MonsterHitChance, 100};
-    u->Main();
-    ASSERT_EQ(State(u.get()), MOTION_STATE_ATTACK);
-    int steps = 1;
-    for (; steps < 30 && target->smCharInfo.life == 100; ++steps)
+    struct Case {
+        int code;
+        int absorb; // of the target, percent
+        int life;   // the target's after the hit
+    };
+    const Case cases[] = {{0x1000, 10, 73},   // 30 less its 10 %
+                          {0x1000, 100, 100}, // all of it absorbed
+                          {0x1830, 50, 0},    // this one kills whatever is absorbed
+                          {0x1830, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.absorb);
+        auto u = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        u->smCharInfo.monsterCode = c.code;
+        u->smCharInfo.attackMin = u->smCharInfo.attackMax = 30;
+        auto target = Unit(UNIT_CONTROL_SERVER_MONSTER, 50, 0);
+        target->smCharInfo.absorb = c.absorb;
+        u->targetUnit = target.get();
+        ScopedValue<int> chance{MonsterHitChance, 100};
         u->Main();
-    EXPECT_EQ(steps, 11);                   // the hit at motion step 40: the tenth step of the attack
-    EXPECT_EQ(target->smCharInfo.life, 73); // 30 less its 10 %
-    EXPECT_EQ(target->targetUnit, u.get()); // it fights back
-    EXPECT_EQ(State(target.get()), MOTION_STATE_HIT);
+        ASSERT_EQ(State(u.get()), MOTION_STATE_ATTACK);
+        for (int steps = 1; steps < 10; ++steps) {
+            u->Main();
+            ASSERT_EQ(target->smCharInfo.life, 100) << steps;
+        }
+        u->Main(); // the hit at motion step 40: the tenth step of the attack
+        EXPECT_EQ(target->smCharInfo.life, c.life);
+        EXPECT_EQ(target->targetUnit, u.get()); // it fights back
+        EXPECT_EQ(State(target.get()), c.life > 0 ? MOTION_STATE_HIT : MOTION_STATE_DIE);
+    }
 }
 
 TEST_F(ServerControllerTest, AMultiBarBossUsesABarAndRefills) {
