@@ -259,11 +259,27 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     std::memcpy(other.tailId, ACCOUNT_TAIL_ID, sizeof ACCOUNT_TAIL_ID);
     std::strcpy(other.accountId, "acct1");
     std::strcpy(other.names[0], "Hero");
+    std::strcpy(other.names[1], "Big");
     std::strcpy(other.names[2], "Ghost"); // no record there
+    std::strcpy(other.names[3], "Tiny");
     WriteFile(path, &other, sizeof other);
     ASSERT_EQ(GetServerUserDataPathByName("Hero", path, "Old"), 1);
     std::vector<uint8_t> r = MakeRecordWith("Hero", 33, {});
     WriteFile(path, r.data(), static_cast<size_t>(RecordAt(r)->size));
+    // A long record read before a short one: nothing of it may pad the short one's file.
+    constexpr int BIG_SIZE = 20000;
+    std::vector<uint8_t> big = MakeRecordWith("Big", 40, {});
+    const int bigUsed = RecordAt(big)->size;
+    big.resize(BIG_SIZE, 0x5A);
+    std::fill(big.begin() + bigUsed, big.end(), uint8_t{0x5A});
+    RecordAt(big)->size = BIG_SIZE;
+    ASSERT_EQ(GetServerUserDataPathByName("Big", path, "Old"), 1);
+    WriteFile(path, big.data(), big.size());
+    std::vector<uint8_t> tiny = MakeRecordWith("Tiny", 12, {});
+    const int tinySize = RecordAt(tiny)->size;
+    ASSERT_LT(tinySize, RECORD_FILE_MIN_SIZE);
+    ASSERT_EQ(GetServerUserDataPathByName("Tiny", path, "Old"), 1);
+    WriteFile(path, tiny.data(), static_cast<size_t>(tinySize));
     EXPECT_EQ(rsImportAccount("acct1@Old", "Old"), 1);
     const sACCOUNT_FILE here = Account("acct1@Old");
     EXPECT_STREQ(here.accountId, "acct1@Old");
@@ -274,6 +290,10 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     const sCHAR_RECORD* imported = reinterpret_cast<const sCHAR_RECORD*>(record.data());
     EXPECT_STREQ(imported->info.szName, "Hero@Old");
     EXPECT_STREQ(imported->game.accountName, "acct1@Old");
+    EXPECT_EQ(ReadFile(RecordPath("Big@Old").c_str()).size(), static_cast<size_t>(BIG_SIZE));
+    const std::string small = ReadFile(RecordPath("Tiny@Old").c_str());
+    ASSERT_EQ(small.size(), static_cast<size_t>(RECORD_FILE_MIN_SIZE));
+    EXPECT_EQ(small.find_first_not_of('\0', static_cast<size_t>(tinySize)), std::string::npos);
 }
 
 } // namespace

@@ -69,11 +69,12 @@ TEST_F(RecordItemsTest, MoneyBeyondTheCeilingIsTakenFromGoldThenFromTheWareHouse
         int gold2, stored2;
         int shutdown;
         bool written;
+        int held; // the server's warehouse money afterwards: what the file holds
     } cases[] = {
-        {1000, 500, 1200, 700, 500, 0, false},
-        {100, 500, 300, 0, 300, 0, true},
-        {100, 500, 300, 0, 500, 1, false}, // the shutdown call writes no warehouse
-        {100, 500, 9000, 100, 500, 0, false},
+        {1000, 500, 1200, 700, 500, 0, false, 500},
+        {100, 500, 300, 0, 300, 0, true, 300},
+        {100, 500, 300, 0, 500, 1, false, 500}, // the shutdown call writes no warehouse
+        {100, 500, 9000, 100, 500, 0, false, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gold);
@@ -81,9 +82,11 @@ TEST_F(RecordItemsTest, MoneyBeyondTheCeilingIsTakenFromGoldThenFromTheWareHouse
         RecordAt(r)->info.money = c.gold;
         player->nMoney = c.ceiling;
         OpenWareHouse(c.stored);
+        player->StoreState.nWareHouseMoney = 0;
         EXPECT_EQ(Check(r, c.shutdown), 1);
         EXPECT_EQ(RecordAt(r)->info.money, c.gold2);
         EXPECT_EQ(StoredMoney(), c.written ? c.stored2 : c.stored);
+        EXPECT_EQ(player->StoreState.nWareHouseMoney, c.held);
         if (c.gold + c.stored > c.ceiling) {
             EXPECT_EQ(player->nMoneyMark, -1);
             EXPECT_EQ(RecordAt(r)->game.moneyPlusOne, -1);

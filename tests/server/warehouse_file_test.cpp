@@ -216,6 +216,36 @@ TEST_F(WareHouseTest, AnOlderLayoutIsConvertedAndDropsItemsStampedAhead) {
     EXPECT_EQ(GetWareHouseMoney(block), 300);
 }
 
+TEST_F(WareHouseTest, AnOlderLayoutLongerThanACurrentImageStillLoads) {
+    // Nearly full old pages pack beyond the current image's limit, yet within the old one.
+    std::vector<uint8_t> old(WAREHOUSE_OLD_BLOCK_SIZE, 0);
+    const int32_t stamp = 1000;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int index = 0; index < 97; ++index) {
+            uint8_t* slot = old.data() + (page * 100 + index) * WAREHOUSE_OLD_SLOT_SIZE;
+            std::memset(slot, 0x11, WAREHOUSE_OLD_SLOT_SIZE);
+            std::memcpy(slot + WAREHOUSE_OLD_TIME_OFFSET, &stamp, 4);
+        }
+    std::vector<uint8_t> image(WAREHOUSE_OLD_IMAGE_SIZE, 0);
+    const int packed = EncodeRLELimit(old.data(), image.data() + 48, WAREHOUSE_OLD_BLOCK_SIZE,
+                                      WAREHOUSE_OLD_IMAGE_SIZE - 288);
+    HeaderOf(image)->packedLength = packed;
+    HeaderOf(image)->size = packed + 288;
+    HeaderOf(image)->code = MSG_WAREHOUSE_DATA;
+    HeaderOf(image)->version = 4;
+    image.resize(static_cast<size_t>(packed + 288));
+    ASSERT_GT(image.size(), static_cast<size_t>(WAREHOUSE_IMAGE_SIZE));
+    WriteWareHouseFile(image);
+    rsLoadWareHouseData(player.get());
+    ASSERT_FALSE(PartsSent().empty());
+    uint8_t* block = static_cast<uint8_t*>(player->pWareHouseBlock);
+    for (int page : {0, 4}) {
+        EXPECT_NE(GetWareHouseSlot(block, page, 0)->inUse, 0) << page;
+        EXPECT_NE(GetWareHouseSlot(block, page, 80)->inUse, 0) << page;
+        EXPECT_EQ(GetWareHouseSlot(block, page, 81)->inUse, 0) << page;
+    }
+}
+
 TEST_F(WareHouseTest, ReservedNamesKeepTheirFilesUnderAMarkedName) {
     for (const char* id : {"com5", "con"}) {
         char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];

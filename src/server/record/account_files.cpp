@@ -12,6 +12,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -324,7 +325,9 @@ int rsImportAccount(const char* accountId, const char* serverName) {
             continue;
         }
         CopyName(file.names[i], renamed);
-        record->size = 0;
+        // A record shorter than the written length is padded with zeros, never with the bytes of
+        // the character read before it.
+        std::fill(buffer.begin(), buffer.end(), uint8_t{0});
         if (!GetServerUserDataPathByName(name, path, serverName)) continue;
         const int size = rsReadRecordFile(path, buffer.data());
         if (size <= 0) continue;

@@ -145,6 +145,8 @@ bool CheckWareHouse(rsPLAYINFO* player, sCHAR_RECORD* record, int shutdown) {
         }
     sWAREHOUSE_TAIL* tail = reinterpret_cast<sWAREHOUSE_TAIL*>(block.data() + WAREHOUSE_TAIL_OFFSET);
     const int64_t money = tail->money == 0 ? 0 : static_cast<int64_t>(tail->money) - WAREHOUSE_MONEY_OFFSET;
+    // The next return of the warehouse is measured against what its file holds.
+    state.nWareHouseMoney = static_cast<int32_t>(money);
     int32_t& gold = record->info.money;
     if (gold < 0) gold = 0;
     const int64_t total = static_cast<int64_t>(gold) + money;
@@ -162,8 +164,9 @@ bool CheckWareHouse(rsPLAYINFO* player, sCHAR_RECORD* record, int shutdown) {
         }
         gold = static_cast<int32_t>(left);
     }
-    if (changes && !shutdown && rsPackWareHouse(block.data(), image.data(), 0))
-        rsWriteWareHouseFile(player->szID, image.data());
+    if (changes && !shutdown && rsPackWareHouse(block.data(), image.data(), 0) &&
+        rsWriteWareHouseFile(player->szID, image.data()))
+        state.nWareHouseMoney = GetWareHouseMoney(block.data());
     return true;
 }
 

@@ -66,18 +66,26 @@ void FillNewImage(uint8_t* image) {
     header->version = WAREHOUSE_BLOCK_VERSION;
 }
 
-// A warehouse file whole (at most capacity bytes); its length, or 0 when missing or longer.
-int ReadWholeFile(const char* path, uint8_t* buffer, int capacity) {
+// The first capacity bytes of a warehouse file; their count, 0 when missing. *more tells whether
+// the file goes on.
+int ReadFileStart(const char* path, uint8_t* buffer, int capacity, bool* more) {
     FILE* f = win_fopen(path, "rb");
     if (!f) return 0;
     const size_t n = std::fread(buffer, 1, static_cast<size_t>(capacity), f);
-    const bool more = std::fgetc(f) != EOF;
+    *more = std::fgetc(f) != EOF;
     std::fclose(f);
+    return static_cast<int>(n);
+}
+
+// A warehouse file whole (at most capacity bytes); its length, or 0 when missing or longer.
+int ReadWholeFile(const char* path, uint8_t* buffer, int capacity) {
+    bool more = false;
+    const int n = ReadFileStart(path, buffer, capacity, &more);
     if (more) {
         Logger::Instance()->Log(LOG_ERROR, "data server: %s refused: longer than %d bytes", path, capacity);
         return 0;
     }
-    return static_cast<int>(n);
+    return n;
 }
 
 // The header agrees with the bytes the image holds: size = packed length + 288, within them.
@@ -388,10 +396,17 @@ int rsPackWareHouse(uint8_t* block, uint8_t* image, int verify) {
 int rsReadWareHouseFile(const char* accountId, uint8_t* image) {
     char path[RECORD_PATH_SIZE];
     if (!image || !GetWareHousePath(accountId, path)) return 0;
-    const int n = ReadWholeFile(path, image, WAREHOUSE_IMAGE_SIZE);
+    bool more = false;
+    const int n = ReadFileStart(path, image, WAREHOUSE_IMAGE_SIZE, &more);
     if (n == 0) return 0;
-    // An older layout is read again whole by its converter.
+    // An older layout, whose five larger pages may pack beyond the current image, is read again
+    // whole (to its own limit) by its converter.
     if (n >= WAREHOUSE_HEADER_SIZE && HeaderOf(image)->version < OLD_LAYOUT_VERSION) return n;
+    if (more) {
+        Logger::Instance()->Log(LOG_ERROR, "data server: %s refused: longer than %d bytes", path,
+                                WAREHOUSE_IMAGE_SIZE);
+        return 0;
+    }
     if (!ImageFits(image, n)) {
         Logger::Instance()->Log(LOG_ERROR, "data server: %s refused: its size does not fit its packed length",
                                 path);

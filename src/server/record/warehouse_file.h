@@ -105,8 +105,9 @@ int rsBackupWareHouseFile(rsPLAYINFO* player);
 // Sends the start of a stored warehouse file (this server's, or another server's when
 // serverNumber is above 1000) as one message; 0 when there is no file.
 int rsSendWareHouseFile(rsPLAYINFO* player, const char* accountId, int serverNumber);
-// Reads the player's warehouse file into its image; the file's size, 0 when missing or refused
-// (larger than the image, its size field not packed length + 288).
+// Reads the player's warehouse file into its image; the bytes read, 0 when missing or refused
+// (larger than the image, its size field not packed length + 288). A file of an older layout is
+// only read as far as the image holds: its converter reads it again whole.
 int rsReadWareHouseFile(const char* accountId, uint8_t* image);
 
 // The old five-page layout (its image of imageSize bytes) into the current image and block; 1, or
