@@ -6,6 +6,7 @@
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "clan/castle_tax.h"
+#include "clan/clan_services.h"
 #include "engine/draw_2d.h"
 #include "engine/font_image_text.h"
 #include "gamedata/clan_code.h"
@@ -231,7 +232,10 @@ void DrawHud() {
         const int y = 30 + 17 * r;
         std::snprintf(text, sizeof text, "%d", row.score);
         DrawFontImageText(text, half + 120, y, row.clanCode == own ? YELLOW : 0xFFFF8000, 0.6f);
-        if (row.markImage) DrawImageTexture(row.markImage, half + 20, y, 16, 16);
+        // The mark cache releases a slot's picture when it reloads or gives the slot away: the
+        // row's copy is drawn only while the cache still holds it.
+        if (row.markImage && GetClanSlotMark(row.markSlot) == row.markImage)
+            DrawImageTexture(row.markImage, half + 20, y, 16, 16);
     }
     int towers = 0;
     for (int16_t count : hud.towerCounts)

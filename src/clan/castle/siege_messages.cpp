@@ -225,7 +225,13 @@ int SiegeWindow::ApplyOwnerBuff(int value) {
         RemoveAll(CastleOptionBuffCodes);
         return 1;
     }
-    if (value >= 1 && value <= 3) SwitchBuff(CastleOptionBuffCodes, CastleOptionBuffCodes[value - 1]);
+    if (value >= 1 && value <= 3) {
+        SwitchBuff(CastleOptionBuffCodes, CastleOptionBuffCodes[value - 1]);
+        return 1;
+    }
+    // A notice without an option (the castle set to none) takes the option buffs away.
+    RemoveAll(CastleOptionBuffCodes);
+    InventoryWindow::RecalcCharacterStats(0);
     return 1;
 }
 

@@ -439,6 +439,7 @@ int SiegeWindow::BuySoldiers(int count) {
     if (count > SoldierRoom()) count = SoldierRoom();
     if (count <= 0) return 0;
     const int64_t cost = static_cast<int64_t>(count) * SoldierPrice(kind);
+    // Soldiers the player cannot pay for are neither sent nor charged (as for a tower element).
     if (cost > PlayerGold()) {
         MessageBoxWindow::ShowMessage(MESSAGE_NOT_ENOUGH_GOLD);
         return 0;

@@ -7,6 +7,7 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "clan/castle/siege_window.h"
+#include "clan/clan_mark_cache.h"
 #include "clan/clan_record.h"
 #include "engine/draw_2d.h"
 #include "engine/font_image_text.h"
@@ -192,6 +193,28 @@ TEST_F(SiegeDrawTest, TheHudShowsTheClansTheirScoresAndTheTowers) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(BackBufferPixel(40 + 20 * i + 5, 30 + 20), grey) << i;
     EXPECT_NE(BackBufferPixel(40 + 60 + 5, 30 + 20), grey);
+}
+
+TEST_F(SiegeDrawTest, AScoreRowShowsItsMarkOnlyWhileTheCacheHoldsIt) {
+    ScopedBytes<decltype(ClanInfo)> cache{ClanInfo};
+    SiegeWindow::castle.totalSeconds = 1800;
+    SiegeWindow::castle.elapsedSeconds = 100;
+    SiegeWindow::SetSiegeTime(1700);
+    // A grey sample picture stands for the clan's mark.
+    IDirect3DTexture9* mark = LoadImageTexture("image\\Dovarada\\Siege\\Tower_image.bmp");
+    ASSERT_NE(mark, nullptr);
+    SiegeWindow::scores[0] = {1, 600, 0, "Ironhold", 777, mark};
+    const struct {
+        IDirect3DTexture9* held; // what the cache slot holds now
+        bool drawn;
+    } cases[] = {{mark, true}, {nullptr, false}};
+    for (const auto& c : cases) {
+        ClanInfo[0].image16 = c.held;
+        Frame("siege_hud_mark.png");
+        EXPECT_EQ(BackBufferPixel(400 + 20 + 4, 30 + 12) == 0x606060u, c.drawn) << c.drawn;
+    }
+    ClanInfo[0].image16 = nullptr;
+    ReleaseObject(&mark);
 }
 
 TEST_F(SiegeDrawTest, TheMovieWindowDrawsItsFrameAndButtons) {

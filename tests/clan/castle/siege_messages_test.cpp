@@ -209,11 +209,16 @@ TEST_F(SiegeMessagesTest, TheOwnerBuffFollowsTheOwnerClanAndRestartsItsTimer) {
     EXPECT_TRUE(Runs(EVASION));
     EXPECT_FALSE(Runs(ATTACK));
     EXPECT_FALSE(Runs(ABSORPTION));
-    // A value beyond the options changes nothing but the timer.
-    SiegeWindow::ownerBuffTimer = 5;
-    SiegeWindow::ApplyOwnerBuff(9);
-    EXPECT_TRUE(Runs(EVASION));
-    EXPECT_EQ(SiegeWindow::ownerBuffTimer, 0);
+    // A value without an option takes the option buffs away and restarts the timer.
+    for (int none : {0, 9}) {
+        SiegeWindow::ApplyOwnerBuff(3);
+        ASSERT_TRUE(Runs(EVASION));
+        SiegeWindow::ownerBuffTimer = 5;
+        SiegeWindow::ApplyOwnerBuff(none);
+        EXPECT_FALSE(Runs(EVASION)) << "value " << none;
+        EXPECT_EQ(SiegeWindow::ownerBuffTimer, 0);
+    }
+    SiegeWindow::ApplyOwnerBuff(3);
     // A player who left the owner clan loses them at the next notice.
     Info().clanCode = 42;
     SiegeWindow::ApplyOwnerBuff(1);
