@@ -665,8 +665,10 @@ void StepNetworkUnit(smUNIT* unit) {
 
     if (r.frameWord < FRAME_ADVANCE) {
         // A record names a motion of the same model; an index the model lacks is not played.
-        if (r.motionIndex != 0 && (r.motionIndex != unit->motionIndex || !unit->motion)) {
-            const int secondary = (r.frameWord >> 24) && unit->hasSecondary;
+        // The same motion index of the other definition is another motion.
+        const int secondary = (r.frameWord >> 24) && unit->hasSecondary ? 1 : 0;
+        if (r.motionIndex != 0 &&
+            (r.motionIndex != unit->motionIndex || !unit->motion || secondary != unit->secondaryActive)) {
             unit->secondaryActive = secondary;
             unit->SetMotionIndex(r.motionIndex, unit->hasSecondary);
         }

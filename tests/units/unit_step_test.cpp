@@ -437,6 +437,29 @@ TEST_F(UnitStepTest, RageAndGlowOfAPlayedBackUnitMoveOnlyWhileItHasRecordsToPlay
     }
 }
 
+TEST_F(UnitStepTest, ARecordsSecondaryFlagPicksTheDefinitionOfItsMotion) {
+    const std::unique_ptr<smMODELDEF> secondaryDef = MakeDef();
+    other_->secondaryDef = secondaryDef.get();
+    struct Case {
+        int hasSecondary;
+        uint32_t topByte;
+        bool secondary; // the motion is taken from the second definition
+    };
+    const Case cases[] = {{1, 0, false}, {1, 1, true}, {1, 1, true}, {1, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        other_->hasSecondary = c.hasSecondary;
+        PushRecord(other_.get(), WALK);
+        smUNIT_RING_RECORD& r =
+            other_->ring[static_cast<uint32_t>(other_->ringWriteIndex - 1) & (UNIT_RING_SIZE - 1)];
+        r.frameWord = c.topByte << 24 | static_cast<uint32_t>(WALK * 100 * UNIT_TICKS_PER_FRAME + 160);
+        other_->Main();
+        const smMODELDEF* def = c.secondary ? secondaryDef.get() : def_.get();
+        EXPECT_EQ(other_->motion, &def->motions[WALK]) << c.hasSecondary << " " << c.topByte;
+        EXPECT_EQ(other_->secondaryActive, c.secondary ? 1 : 0);
+    }
+    other_->secondaryDef = nullptr;
+}
+
 TEST_F(UnitStepTest, AnIdleRelayedUnitIsSentAgainOnceItsSendIntervalHasPassed) {
     int connection = 0; // only its presence counts
     struct Case {
