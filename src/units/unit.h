@@ -502,6 +502,9 @@ struct smUNIT {
     // Position ring of a network unit.
     int AddRingPosition(int x, int y, int z, int ax, int heading, int az, int motionIndex);
     int AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD* b, int count);
+    // A unit with its own connection may be sent its stream again once its send interval has
+    // passed since the last send: the sent flag is cleared and the timer restarts 16 ms back.
+    void RefreshStreamTimer();
 
     // One logic step (1/70 s): 0 when the unit was not stepped.
     int Main();

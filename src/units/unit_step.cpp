@@ -333,7 +333,11 @@ void CountDeadSteps(smUNIT* unit) {
     const sITEMINFO* item = FindInventoryItemByCode(RESURRECTION_ITEM);
     const bool byItem = item && field && field->FieldType == FIELD_TYPE_CASTLE;
     if (!byItem && !OwnStep.noPenalty) return;
-    if (byItem) SendItemUsed(item);
+    if (byItem) {
+        const sITEMINFO used = *item; // the slot is freed below
+        SendItemUsed(&used);
+        InventoryWindow::DeleteItem(used.code, used.serial, used.checksum);
+    }
     Revive(unit, ITEM_REVIVE_PROTECTION);
 }
 
@@ -565,17 +569,24 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
     }
 }
 
-// Rage, glow, display values, the smoothed life, timers and the clan mark of a played-back unit.
-void StepNetworkCounters(smUNIT* unit) {
+// Rage and glow of a played-back unit: they move only while records are played.
+void StepPlayedCounters(smUNIT* unit) {
     const int state = MotionStateOf(unit);
-    smUNITINFO& info = unit->smCharInfo;
-    if (info.monsterCode == RAGING_MONSTER && (state == MOTION_STATE_ATTACK || state == MOTION_STATE_HIT)) {
+    if (unit->smCharInfo.monsterCode == RAGING_MONSTER &&
+        (state == MOTION_STATE_ATTACK || state == MOTION_STATE_HIT)) {
         unit->rageCounter[0] = std::min(unit->rageCounter[0] + 2, RAGE_MAX);
     } else {
         for (int32_t& rage : unit->rageCounter)
             rage = std::max(rage - 1, 0);
     }
     StepGlow(unit, state == MOTION_STATE_DIE);
+}
+
+// Display values, the smoothed life, timers and the clan mark of a played-back unit, with or
+// without records to play.
+void StepNetworkCounters(smUNIT* unit) {
+    const int state = MotionStateOf(unit);
+    smUNITINFO& info = unit->smCharInfo;
     if (info.monsterCode == VANISHING_MONSTER) {
         if (state == MOTION_STATE_RUN && (unit->stepCounter & 1) == 0)
             StartParticleByCode(PARTICLE_YELLOW_SPARK, unit->pX + RandomRange(-24, 24) * FINE,
@@ -625,6 +636,7 @@ void StepNetworkUnit(smUNIT* unit) {
             else
                 HoldOrLoop(unit);
         }
+        if (unit->streamConnection) unit->RefreshStreamTimer(); // a unit the server relays
         StepNetworkCounters(unit);
         return;
     }
@@ -653,8 +665,10 @@ void StepNetworkUnit(smUNIT* unit) {
 
     if (r.frameWord < FRAME_ADVANCE) {
         // A record names a motion of the same model; an index the model lacks is not played.
-        if (r.motionIndex != 0 && (r.motionIndex != unit->motionIndex || !unit->motion)) {
-            const int secondary = (r.frameWord >> 24) && unit->hasSecondary;
+        // The same motion index of the other definition is another motion.
+        const int secondary = (r.frameWord >> 24) && unit->hasSecondary ? 1 : 0;
+        if (r.motionIndex != 0 &&
+            (r.motionIndex != unit->motionIndex || !unit->motion || secondary != unit->secondaryActive)) {
             unit->secondaryActive = secondary;
             unit->SetMotionIndex(r.motionIndex, unit->hasSecondary);
         }
@@ -686,7 +700,7 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->skillStrike = 0;
     if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);
     ++unit->ringIndex;
-    StepNetworkCounters(unit);
+    StepPlayedCounters(unit);
     if (unit->ringIndex % REFIND_FLOOR_EVERY == 0 && unit->smCharInfo.kind != UNIT_KIND_MONSTER)
         unit->FindStageSlot();
     if (unit->delayedAttackTime && static_cast<int32_t>(GameClock - unit->delayedAttackTime) >= 0) {
@@ -695,6 +709,7 @@ void StepNetworkUnit(smUNIT* unit) {
     }
     unit->lastMotionState = MotionStateOf(unit);
     unit->ready = 1;
+    StepNetworkCounters(unit);
 }
 
 // Shows the other set of body and costume: the worn item of the set now shown, or none.
@@ -724,7 +739,7 @@ bool BlockedAtCastle(const smUNIT* unit, int oldX, int oldZ) {
     int doorZ = 0;
     const bool inBand = unit->pZ > place.doorZ - DOOR_BAND_FRONT && unit->pZ < place.doorZ + DOOR_BAND_BACK &&
                         unit->pX > place.doorX[0] && unit->pX < place.doorX[1];
-    if (inBand) return IsCastleDoorStanding(&doorZ) != 0;
+    if (inBand) return SiegeWindow::castle.state == SIEGE_RUNNING && IsCastleDoorStanding(&doorZ) != 0;
     if (!place.lineZ || unit->pZ >= place.lineZ || SiegeWindow::castle.state == SIEGE_RUNNING) return false;
     return !OwnsCastle(unit);
 }
@@ -838,6 +853,11 @@ void StepOwnCharacter(smUNIT* unit) {
             if (ending == MOTION_STATE_CHEER) SendClanTimeStamp();
             if (ending == MOTION_STATE_EAT && OwnStep.warpScrollCode) EndWarpScroll(unit);
             ApplyPendingHeal(unit);
+            // A page swap asked for during an action waits until its plays are over.
+            if (OwnStep.pageSwap && unit->motionRepeatCount <= 0) {
+                InventoryWindow::SwapPage(OwnStep.pageSwap);
+                OwnStep.pageSwap = 0;
+            }
             if (ending == MOTION_STATE_SKILL && unit->motionEvent) unit->SendSkillAreaStrike();
             const bool attack = ending == MOTION_STATE_ATTACK || ending == MOTION_STATE_SKILL;
             const bool nextHit = attack && unit->motionEvent && unit->motionRepeatCount > 0;
@@ -950,6 +970,8 @@ void smUNIT::StepProjectile() {
     } else if (statusKind >= 3 && statusKind <= 5) {
         static constexpr int Colours[3][3] = {{100, 0, 0}, {0, 0, 100}, {0, 0, 100}};
         static constexpr int Sounds[3] = {10275, 10273, 10277};
+        static constexpr int (*Hits[3])(int, int, int) = {StartFireHit1, StartIceHit1, StartLightHit1};
+        Hits[statusKind - 3](x, y, z);
         const int* c = Colours[statusKind - 3];
         StartFadingLight(x, y, z, c[0], c[1], c[2], 0, 400, 10);
         PlayEffectSound(Sounds[statusKind - 3], x, y, z, 0);

@@ -80,6 +80,7 @@ constexpr int CHANGE_HEIGHT = 48 * 256;
 constexpr int SIZE_FACTOR_LIMIT = 4096;
 constexpr int CASTLE_PLAYER_KIND = UNIT_KIND_PLAYER;
 constexpr int THIRD_ANIMA_END_VALUE = 5;
+constexpr uint32_t STREAM_TIMER_BACK_MS = 16;
 // Monsters whose information changes show it.
 constexpr int ChangingMonsters[] = {0x1330, 0x1970, 0x2170};
 // Keep-effect codes of the costume wings (0 with the value 0 removes them).
@@ -617,6 +618,12 @@ int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD
     Slot(this, first).frameWord = a->frameWord;
     Slot(this, ringWriteIndex - 1).frameWord = b->frameWord;
     return 1;
+}
+
+void smUNIT::RefreshStreamTimer() {
+    if (GameClock - lastSendTime <= static_cast<uint32_t>(std::max(sendInterval, 0))) return;
+    streamSent = 0;
+    lastSendTime = GameClock - STREAM_TIMER_BACK_MS;
 }
 
 int smUNIT::ApplyStreamPacket(const void* message, int size) {

@@ -2,6 +2,7 @@
 // eat motion, pending heal and walk-one-step; a played-back unit's counters and attacks; the
 // flight and impact of a projectile; the timed items' expired flags.
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
 #include "engine/engine_math.h"
@@ -64,6 +65,8 @@ std::unique_ptr<smMODELDEF> MakeDef() {
 }
 
 using unit_test::SavedBytes;
+
+constexpr uint32_t FRAME_ADVANCE_WORD = 0xFFFF0000u; // a record's frame word that advances the frame
 
 class UnitStepTest : public ::testing::Test {
   protected:
@@ -269,6 +272,50 @@ TEST_F(UnitStepTest, LyingDeadFor700StepsRevivesOnlyWithoutPenaltyOrTheItemInACa
     }
 }
 
+TEST_F(UnitStepTest, TheResurrectionItemInACastleFieldRevivesAndIsUsedUp) {
+    Keep(PlayStagePair);
+    Keep(EquipSlotTable);
+    Keep(HeldItem);
+    Keep(PlayerInfo);
+    std::memset(static_cast<void*>(EquipSlotTable), 0, sizeof EquipSlotTable);
+    HeldItem = {};
+    struct Case {
+        const char* name;
+        int fieldType;
+        bool carried;
+        bool revives;
+    };
+    const Case cases[] = {
+        {"the item in a castle field", FIELD_TYPE_CASTLE, true, true},
+        {"no item in a castle field", FIELD_TYPE_CASTLE, false, false},
+        {"the item in a town", FIELD_TYPE_TOWN, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        PlayerInfo = &own_->smCharInfo;
+        sFIELD field{};
+        field.FieldType = c.fieldType;
+        PlayStagePair = {};
+        PlayStagePair.field[0] = &field;
+        sITEM& slot = InventoryWindow::page1[3];
+        slot = {};
+        slot.inUse = c.carried ? 1 : 0;
+        slot.itemCode = slot.info.code = 0x080A0500;
+        slot.info.serial = 77;
+        slot.info.checksum = 99;
+        own_->SetMotionIndex(DIE, 0);
+        own_->smCharInfo.life = 0;
+        for (int i = 0; i < 700; ++i) {
+            own_->stageSlot = 0; // the step re-finds no stage here
+            own_->Main();
+        }
+        EXPECT_EQ(own_->motionIndex, c.revives ? RESTART : DIE);
+        EXPECT_EQ(slot.inUse != 0, c.carried && !c.revives) << "used up only when it revived";
+    }
+}
+
 TEST_F(UnitStepTest, APendingHealIsAppliedAtTheEndOfAMotionWithinTheMaxima) {
     own_->smCharInfo.life = 50;
     own_->smCharInfo.mana = 90;
@@ -332,21 +379,107 @@ TEST_F(UnitStepTest, TimedItemsOfTheFirstPageGetTheirExpiredFlag) {
         EXPECT_EQ(OwnStep.timedItemExpired[i] != 7, cases[i].marked == 1) << std::hex << cases[i].code;
 }
 
+// Appends a record of the motion at the unit's place, as a stream brings them.
+void PushRecord(smUNIT* u, int motionIndex) {
+    smUNIT_RING_RECORD& r = u->ring[static_cast<uint32_t>(u->ringWriteIndex) & (UNIT_RING_SIZE - 1)];
+    r = {};
+    r.x = u->pX;
+    r.y = u->pY;
+    r.z = u->pZ;
+    r.motionIndex = static_cast<int16_t>(motionIndex);
+    r.frameWord = FRAME_ADVANCE_WORD | 80;
+    r.eventCode = -1;
+    ++u->ringWriteIndex;
+}
+
 TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
     other_->smCharInfo.kind = UNIT_KIND_MONSTER;
     other_->smCharInfo.monsterCode = 0x1030;
     other_->SetMotionIndex(ATTACK, 0);
     other_->lastMotionState = MOTION_STATE_ATTACK;
     for (int i = 0; i < 60; ++i) {
-        other_->ringIndex = other_->ringWriteIndex; // no records: the attack plays on
-        other_->SetMotionIndex(ATTACK, 0);
+        PushRecord(other_.get(), ATTACK);
         other_->Main();
     }
     EXPECT_EQ(other_->rageCounter[0], 100);
     other_->SetMotionIndex(STAND, 0);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        PushRecord(other_.get(), STAND);
         other_->Main();
+    }
     EXPECT_EQ(other_->rageCounter[0], 90);
+}
+
+TEST_F(UnitStepTest, RageAndGlowOfAPlayedBackUnitMoveOnlyWhileItHasRecordsToPlay) {
+    other_->smCharInfo.kind = UNIT_KIND_MONSTER;
+    other_->smCharInfo.monsterCode = 0x1030;
+    struct Case {
+        int motion;
+        bool records;
+        int rage, glow; // after one step from rage 50, glow 10
+    };
+    const Case cases[] = {
+        {ATTACK, true, 52, 11},
+        {STAND, true, 49, 11},
+        {ATTACK, false, 50, 10},
+        {STAND, false, 50, 10},
+    };
+    for (const Case& c : cases) {
+        other_->SetMotionIndex(c.motion, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->ringIndex = other_->ringWriteIndex;
+        if (c.records) PushRecord(other_.get(), c.motion);
+        other_->rageCounter[0] = 50;
+        other_->glowCounter = 10;
+        other_->Main();
+        EXPECT_EQ(other_->rageCounter[0], c.rage) << c.motion << " records " << c.records;
+        EXPECT_EQ(other_->glowCounter, c.glow) << c.motion << " records " << c.records;
+    }
+}
+
+TEST_F(UnitStepTest, ARecordsSecondaryFlagPicksTheDefinitionOfItsMotion) {
+    const std::unique_ptr<smMODELDEF> secondaryDef = MakeDef();
+    other_->secondaryDef = secondaryDef.get();
+    struct Case {
+        int hasSecondary;
+        uint32_t topByte;
+        bool secondary; // the motion is taken from the second definition
+    };
+    const Case cases[] = {{1, 0, false}, {1, 1, true}, {1, 1, true}, {1, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        other_->hasSecondary = c.hasSecondary;
+        PushRecord(other_.get(), WALK);
+        smUNIT_RING_RECORD& r =
+            other_->ring[static_cast<uint32_t>(other_->ringWriteIndex - 1) & (UNIT_RING_SIZE - 1)];
+        r.frameWord = c.topByte << 24 | static_cast<uint32_t>(WALK * 100 * UNIT_TICKS_PER_FRAME + 160);
+        other_->Main();
+        const smMODELDEF* def = c.secondary ? secondaryDef.get() : def_.get();
+        EXPECT_EQ(other_->motion, &def->motions[WALK]) << c.hasSecondary << " " << c.topByte;
+        EXPECT_EQ(other_->secondaryActive, c.secondary ? 1 : 0);
+    }
+    other_->secondaryDef = nullptr;
+}
+
+TEST_F(UnitStepTest, AnIdleRelayedUnitIsSentAgainOnceItsSendIntervalHasPassed) {
+    int connection = 0; // only its presence counts
+    struct Case {
+        bool connected;
+        uint32_t sinceSend;
+        int sentAfter;
+    };
+    const Case cases[] = {{true, 200, 0}, {true, 100, 1}, {true, 50, 1}, {false, 200, 1}};
+    for (const Case& c : cases) {
+        other_->streamConnection = c.connected ? &connection : nullptr;
+        other_->sendInterval = 100;
+        other_->lastSendTime = GameClock - c.sinceSend;
+        other_->streamSent = 1;
+        other_->ringIndex = other_->ringWriteIndex; // nothing to play
+        other_->Main();
+        EXPECT_EQ(other_->streamSent, c.sentAfter) << c.connected << " " << c.sinceSend;
+        EXPECT_EQ(other_->lastSendTime, c.sentAfter ? GameClock - c.sinceSend : GameClock - 16)
+            << c.connected << " " << c.sinceSend;
+    }
+    other_->streamConnection = nullptr;
 }
 
 TEST_F(UnitStepTest, TheVanishingMonsterShedsAYellowSparkEverySecondStepWhileItRuns) {
@@ -625,6 +758,35 @@ TEST_F(UnitStepTest, TheShownSetSwapsBetweenBodyAndCostume) {
     own_->SetMotionIndex(ATTACK, 0);
     own_->Main();
     EXPECT_EQ(OwnStep.weaponSetSwap, 1);
+}
+
+TEST_F(UnitStepTest, APageSwapAskedDuringAnActionIsServedWhenItsPlaysAreOver) {
+    Keep(InventoryWindow::swapLock);
+    Keep(InventoryWindow::shownPage);
+    Keep(InventoryWindow::displayValues);
+    InventoryWindow::shownPage = 0;
+    struct Case {
+        int repeats; // plays left when the motion starts
+        int pageSwapAfter;
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 1}}) {
+        OwnStep.pageSwap = 1; // the page already shown: nothing moves
+        InventoryWindow::displayValues[0] = 0;
+        own_->SetMotionIndex(HIT, 0);
+        own_->motionRepeatCount = c.repeats;
+        own_->motionRepeatSpeed = 80;
+        int before = own_->frame, steps = 0;
+        // Until the first end of the motion: it restarts or stands.
+        for (; steps < 100; ++steps) {
+            own_->Main();
+            if (own_->motionIndex != HIT || own_->frame < before) break;
+            before = own_->frame;
+            EXPECT_EQ(OwnStep.pageSwap, 1) << "not served before the motion ends";
+        }
+        ASSERT_LT(steps, 100);
+        EXPECT_EQ(OwnStep.pageSwap, c.pageSwapAfter) << "repeats " << c.repeats;
+        EXPECT_EQ(InventoryWindow::displayValues[0], c.pageSwapAfter ? 0 : 1) << "repeats " << c.repeats;
+    }
 }
 
 TEST_F(UnitStepTest, DyingClosesTheAmountBoxesAndTheGuideMap) {
