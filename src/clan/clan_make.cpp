@@ -456,7 +456,9 @@ int CLANEntity_make::Draw() {
         text(formatted, TEXT_2);
         return 1;
     case STATE_NAME: {
-        if (holdsChatEdit) {
+        // Enter ends a chat line and so empties the control before the next step confirms the
+        // name: until that step the name stays as it was typed.
+        if (holdsChatEdit && !clanNameConfirm) {
             FilterName();
             char typed[NAME_READ_SIZE] = {};
             GetWindowTextA(ChatEdit, typed, sizeof typed);

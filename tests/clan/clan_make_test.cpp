@@ -192,6 +192,21 @@ TEST_F(ClanMakeTest, AnEmptyOrTakenNameAsksForTheNameAgain) {
     EXPECT_EQ(menuOpen, 1);
 }
 
+TEST_F(ClanMakeTest, AFrameDrawnBetweenEnterAndTheNextStepKeepsTheTypedName) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    EnterName(CLAN_WORD);
+    // The window procedure ends the chat line on Enter and empties the control; a frame is drawn
+    // before the step that takes the confirmation.
+    SetWindowTextA(edit, "");
+    ClanMakeWindow.Draw();
+    EXPECT_STREQ(cldata.name, CLAN_WORD);
+    ASSERT_TRUE(StepUntilState(4)) << "the typed name is checked, not refused as empty";
+    EXPECT_STREQ(cldata.name, CLAN_WORD);
+}
+
 TEST_F(ClanMakeTest, TheNameKeepsLettersDigitsAndWholeCharactersUpToTwelve) {
     struct Case {
         const char* typed;
