@@ -224,8 +224,10 @@ int UpdateItemAttributes(sITEMINFO* item) {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             sITEM& carried = page[i];
-            if (!carried.inUse || carried.info.code != item->code || carried.info.serial != item->serial ||
-                carried.info.checksum != item->checksum)
+            // The item is found by its code and its two keys at 212 and 216: the new block may carry
+            // a new serial and checksum.
+            if (!carried.inUse || carried.info.code != item->code ||
+                carried.info.dropKey2 != item->dropKey2 || carried.info.dropKey3 != item->dropKey3)
                 continue;
             carried.info = *item;
             InventoryWindow::CheckItemRequirements(&carried);

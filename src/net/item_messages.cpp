@@ -98,6 +98,7 @@ void ApplyDelivery(const uint8_t* held) {
         const int32_t kind = ItemMessageWord(PendingDelivery, DELIVERY_KIND);
         if (code == ITEM_CODE_GOLD) {
             const int32_t amount = ItemMessageWord(PendingDelivery, DELIVERY_GOLD);
+            // A gold item of no or negative amount would take gold away: it goes back to the ground.
             if (amount > 0 && CheckGoldLimit(amount)) {
                 AddMoney(amount);
                 PlayInterfaceSound(SOUND_GOLD, SOUND_VOLUME);

@@ -403,6 +403,24 @@ TEST_F(ItemFlowTest, UpdatedAttributesAreCheckedAgainstThePlayer) {
     EXPECT_EQ(carried.info.cannotUse, 1);
 }
 
+TEST_F(ItemFlowTest, UpdatedAttributesFindTheItemByItsTwoKeys) {
+    sITEM& other = CarryKeyed(4, 0x02010100, 3);
+    other.info.dropKey2 = 11;
+    other.info.dropKey3 = 12;
+    sITEM& target = CarryKeyed(5, 0x02010100, 3);
+    target.info.dropKey2 = 21;
+    target.info.dropKey3 = 22;
+    sITEMINFO update = target.info;
+    update.serial = 99; // the server re-signs the changed block
+    update.checksum = 777;
+    update.attackMax = 40;
+    EXPECT_EQ(UpdateItemAttributes(&update), 1);
+    EXPECT_EQ(target.info.attackMax, 40);
+    EXPECT_EQ(target.info.checksum, 777);
+    EXPECT_EQ(other.info.attackMax, 0) << "same code, other keys: kept";
+    EXPECT_EQ(other.info.checksum, 21);
+}
+
 TEST_F(ItemFlowTest, AMixResultPaysThePriceWithTaxAndEmptiesTheCraftWindow) {
     saved.Keep(CraftRequest);
     saved.Keep(CraftWindow::items);

@@ -10,7 +10,7 @@ int savedPort;
 
 namespace {
 
-constexpr char AGENT[] = "AppName";
+constexpr char TRANSPORT_AGENT[] = "AppName";
 
 // A Content-Length text as a decimal number: leading blanks and a sign allowed, 0 when no digit
 // follows them; a value past the int range reads as its end.
@@ -32,7 +32,7 @@ void SetDword(HINTERNET handle, DWORD option, DWORD value) {
 // Opens a session with the reply limit (and, above 0, the receive time-out) and registers it with
 // the client; null when it cannot be opened or the client's transfers are stopped.
 HINTERNET OpenSession(WebDBClient* client, DWORD replyLimit, int receiveTimeoutMs) {
-    HINTERNET session = InternetOpenA(AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET session = InternetOpenA(TRANSPORT_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return nullptr;
     SetDword(session, INTERNET_OPTION_MAX_REPLY_SIZE, replyLimit);
     if (receiveTimeoutMs > 0)
