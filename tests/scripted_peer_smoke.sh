@@ -56,7 +56,8 @@ query = "userid=warden01&gserver=x&chname=Brindle&ticket=2741"
 direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
 with direct.open("http://%s/ServerMain/isClanMember.asp?%s" % (host, query), timeout=10) as page:
     assert page.read().startswith(b"Code=2"), "the sample character is not the sample clan's chief"
-# A position stream of one record: the pack of six is laid around it and announced in one bundle,
+# A position stream of one record: the pack of six and the shop keeper are laid around it and
+# announced in one bundle,
 # the first monster's stun in a status stream of its own after them.
 stream = bytearray(44 + 40)
 struct.pack_into("<iIii", stream, 0, len(stream), 0x48470013, 4242, 0)
@@ -64,7 +65,9 @@ struct.pack_into("<i", stream, 16, 1)
 struct.pack_into("<iiii", stream, 44, 0, -1000 * 256, 0, -17000 * 256)
 s.sendall(bytes(stream))
 size, code = read_message()
-assert size == 16 + 6 * 40 + (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # a unit bundle, wrapped
+assert size == 16 + 7 * 40 + (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # the pack and the shop keeper, wrapped
+size, code = read_message()
+assert size == 568 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the shop keeper's gift item, wrapped
 # A saved record in one part: its acknowledgement.
 part = bytearray(20 + 8 + 12)
 struct.pack_into("<iIiii", part, 0, len(part), 0x48470081, 0, 0, 8)
