@@ -216,5 +216,32 @@ TEST_F(WindowTest, TheCostumeViewPicksTheCostumeOnTheBodyRectangle) {
     }
 }
 
+TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
+    struct Case {
+        uint32_t code;
+        int effect;
+    } cases[] = {
+        {0x02065200, 0x09010006},
+        {0x02065500, 0x09010006},
+        {0x02075300, 0x09010006},
+        {0x02066500, 0x09010004},
+        {0x02076800, 0x09010004},
+        {0x02066900, 0x09010005},
+        {0x02076C00, 0x09010005},
+        {0x02065100, 0},
+        {0x02065600, 0},
+        {0x02066D00, 0},
+        {0x02085200, 0},
+        {0x03065200, 0},
+        // Between two listed codes: the low byte set past the last one of a range.
+        {0x02065501, 0},
+        {0x020655FF, 0},
+        {0x02076C01, 0},
+        {0x020668FF, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CostumeWingEffect(c.code), c.effect) << std::hex << c.code;
+}
+
 } // namespace
 } // namespace items_test
