@@ -349,7 +349,10 @@ int PickUpItem(int x, int y, int mode) {
         InventoryWindow::wingDisplayCurrent = 0;
     }
     sITEM taken = {};
-    if (!TakeTwoHandedPair(&item, &taken)) {
+    if (TakeTwoHandedPair(&item, &taken)) {
+        // The pair leaves the hands with its marks only: the weapon's model comes off here.
+        AttachEquipModel(taken, 0);
+    } else {
         taken = item;
         FreeCarriedItem(&item);
     }

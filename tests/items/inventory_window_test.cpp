@@ -3,10 +3,13 @@
 #include "items_fixture.h"
 
 #include "base/input_state.h"
+#include "engine/model.h"
 #include "items/inventory_window.h"
 #include "items/stat_bonus.h"
 #include "support/stat_recalc_guard.h"
 #include "win32.h"
+
+#include <memory>
 
 namespace items_test {
 namespace {
@@ -135,6 +138,28 @@ TEST_F(WindowTest, AWeaponIsWornAndATwoHandedOneTakesBothHands) {
     const sITEM* shield = BySerial(31);
     ASSERT_NE(shield, nullptr);
     EXPECT_EQ(shield->equipPos, 0) << "in the bag";
+}
+
+TEST_F(WindowTest, PickingUpAWornTwoHandedWeaponTakesItsModelOffTheHand) {
+    HeldItem = Iconed(Make(CLAW, 40));
+    const int32_t* right = EquipSlotTable[0].rect;
+    DropAt(right[0] + 10, right[1] + 20);
+    ASSERT_NE(WornItem(1), nullptr);
+    ASSERT_NE(WornItem(2), nullptr) << "the left-hand copy";
+    // The player's right hand shows the claw.
+    auto unit = std::make_unique<smUNIT>();
+    smMESH bone{};
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->smCharInfo.classCode = 1;
+    unit->rightHand.bone = &bone;
+    unit->rightHand.itemCode = static_cast<int>(CLAW);
+    PlayerUnit = unit.get();
+    Click((right[0] + right[2]) / 2, (right[1] + right[3]) / 2);
+    PlayerUnit = nullptr;
+    EXPECT_EQ(HeldItem.info.serial, 40);
+    EXPECT_EQ(WornItem(1), nullptr);
+    EXPECT_EQ(WornItem(2), nullptr);
+    EXPECT_EQ(unit->rightHand.itemCode, 0) << "the model left the hand";
 }
 
 TEST_F(WindowTest, ShiftAndABeltKeyFillTheBeltFromTheStackUnderTheMouse) {
