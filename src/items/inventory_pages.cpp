@@ -10,6 +10,7 @@
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/inventory_window.h"
 #include "net/item_requests.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
@@ -59,9 +60,7 @@ constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
 constexpr int CLASS_DUAL_DAGGERS = 9, CLASS_DUAL_BRACES = 11;
 
 bool IsWingCostume(uint32_t code) {
-    const uint32_t family = code & 0xFFFF0000u, number = (code >> 8) & 0xFF;
-    if (family != 0x02060000 && family != 0x02070000) return false;
-    return (number >= 0x52 && number <= 0x55) || (number >= 0x65 && number <= 0x6C);
+    return CostumeWingEffect(code) != 0;
 }
 
 bool HandsHoldItem() {

@@ -77,20 +77,9 @@ bool Overweight() {
     return PlayerInfo && PlayerInfo->weight > PlayerInfo->weightLimit;
 }
 
-// The wing effect a costume code shows, 0 none.
-int WingEffectOf(uint32_t code) {
-    const uint32_t low = code & 0xFFFF00u;
-    const uint32_t family = code & 0xFF000000u;
-    if (family != 0x02000000u || ((code >> 16) & 0xFF) < 0x06 || ((code >> 16) & 0xFF) > 0x07) return 0;
-    if (low % 0x10000 >= 0x5200 && low % 0x10000 <= 0x5500) return 0x09010006;
-    if (low % 0x10000 >= 0x6500 && low % 0x10000 <= 0x6800) return 0x09010004;
-    if (low % 0x10000 >= 0x6900 && low % 0x10000 <= 0x6C00) return 0x09010005;
-    return 0;
-}
-
 int WornWingEffect() {
     const sITEM* costume = WornItem(COSTUME_POS);
-    return costume ? WingEffectOf(costume->info.code) : 0;
+    return costume ? CostumeWingEffect(costume->info.code) : 0;
 }
 
 void RemoveWingEffects() {
@@ -259,6 +248,22 @@ void ClickButton(int button) {
 
 } // namespace
 
+int CostumeWingEffect(uint32_t code) {
+    // Whole codes, bounds included: a code between two listed ones (its low byte set) shows none.
+    struct WingRange {
+        uint32_t first, last;
+        int effect;
+    };
+    static constexpr WingRange Ranges[] = {
+        {0x02065200, 0x02065500, 0x09010006}, {0x02075200, 0x02075500, 0x09010006},
+        {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
+        {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
+    };
+    for (const WingRange& r : Ranges)
+        if (code >= r.first && code <= r.last) return r.effect;
+    return 0;
+}
+
 bool RectsOverlap(int left, int top, int right, int bottom, const int32_t rect[4]) {
     return std::min(right, rect[2]) > std::max(left, rect[0]) &&
            std::min(bottom, rect[3]) > std::max(top, rect[1]);
@@ -339,12 +344,15 @@ int PickUpItem(int x, int y, int mode) {
             MessageBoxWindow::OpenConfirmBox(CONFIRM_OVERWEIGHT_TAKE, item.info.name);
         return 1;
     }
-    if (item.equipPos == COSTUME_POS && WingEffectOf(item.info.code)) {
+    if (item.equipPos == COSTUME_POS && CostumeWingEffect(item.info.code)) {
         InventoryWindow::wingCostumeWorn = 0;
         InventoryWindow::wingDisplayCurrent = 0;
     }
     sITEM taken = {};
-    if (!TakeTwoHandedPair(&item, &taken)) {
+    if (TakeTwoHandedPair(&item, &taken)) {
+        // The pair leaves the hands with its marks only: the weapon's model comes off here.
+        AttachEquipModel(taken, 0);
+    } else {
         taken = item;
         FreeCarriedItem(&item);
     }

@@ -3,10 +3,13 @@
 #include "items_fixture.h"
 
 #include "base/input_state.h"
+#include "engine/model.h"
 #include "items/inventory_window.h"
 #include "items/stat_bonus.h"
 #include "support/stat_recalc_guard.h"
 #include "win32.h"
+
+#include <memory>
 
 namespace items_test {
 namespace {
@@ -137,6 +140,28 @@ TEST_F(WindowTest, AWeaponIsWornAndATwoHandedOneTakesBothHands) {
     EXPECT_EQ(shield->equipPos, 0) << "in the bag";
 }
 
+TEST_F(WindowTest, PickingUpAWornTwoHandedWeaponTakesItsModelOffTheHand) {
+    HeldItem = Iconed(Make(CLAW, 40));
+    const int32_t* right = EquipSlotTable[0].rect;
+    DropAt(right[0] + 10, right[1] + 20);
+    ASSERT_NE(WornItem(1), nullptr);
+    ASSERT_NE(WornItem(2), nullptr) << "the left-hand copy";
+    // The player's right hand shows the claw.
+    auto unit = std::make_unique<smUNIT>();
+    smMESH bone{};
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->smCharInfo.classCode = 1;
+    unit->rightHand.bone = &bone;
+    unit->rightHand.itemCode = static_cast<int>(CLAW);
+    PlayerUnit = unit.get();
+    Click((right[0] + right[2]) / 2, (right[1] + right[3]) / 2);
+    PlayerUnit = nullptr;
+    EXPECT_EQ(HeldItem.info.serial, 40);
+    EXPECT_EQ(WornItem(1), nullptr);
+    EXPECT_EQ(WornItem(2), nullptr);
+    EXPECT_EQ(unit->rightHand.itemCode, 0) << "the model left the hand";
+}
+
 TEST_F(WindowTest, ShiftAndABeltKeyFillTheBeltFromTheStackUnderTheMouse) {
     WearPotionStorage(20);
     InventoryWindow::RecalcCharacterStats(0);
@@ -214,6 +239,33 @@ TEST_F(WindowTest, TheCostumeViewPicksTheCostumeOnTheBodyRectangle) {
         ASSERT_GE(slot, 0);
         EXPECT_EQ(InventoryWindow::page1[slot].info.serial, c.serial) << "view " << c.view;
     }
+}
+
+TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
+    struct Case {
+        uint32_t code;
+        int effect;
+    } cases[] = {
+        {0x02065200, 0x09010006},
+        {0x02065500, 0x09010006},
+        {0x02075300, 0x09010006},
+        {0x02066500, 0x09010004},
+        {0x02076800, 0x09010004},
+        {0x02066900, 0x09010005},
+        {0x02076C00, 0x09010005},
+        {0x02065100, 0},
+        {0x02065600, 0},
+        {0x02066D00, 0},
+        {0x02085200, 0},
+        {0x03065200, 0},
+        // Between two listed codes: the low byte set past the last one of a range.
+        {0x02065501, 0},
+        {0x020655FF, 0},
+        {0x02076C01, 0},
+        {0x020668FF, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CostumeWingEffect(c.code), c.effect) << std::hex << c.code;
 }
 
 } // namespace
