@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int OK = 0, TEXT_ORIGIN = 1, PLATE = 2, TITLE = 3, CAPTION = 4, SCROLL_TRACK = 5;
+constexpr int NOTICE_OK = 0, TEXT_ORIGIN = 1, PLATE = 2, TITLE = 3, CAPTION = 4, SCROLL_TRACK = 5;
 constexpr int NOTICE_HIT_COUNT = 6;
 // From this many lines a page scrolls.
 constexpr int SCROLLED_LINES = NOTICE_VISIBLE_LINES + 1;
@@ -162,7 +162,7 @@ int CLANEntity_Notice::Main() {
         if (click == SCROLL_TRACK && PageScrolls()) {
             firstLine = ClanListScroll.FirstLine(MousePosY);
             thumbY = MousePosY - THUMB_HALF;
-        } else if (click == OK) {
+        } else if (click == NOTICE_OK) {
             C_menuN = CLAN_STATE_NOTICE_CLOSE;
             C_menuN2 = -1;
         }
@@ -190,7 +190,7 @@ int CLANEntity_Notice::Main() {
 
 int CLANEntity_Notice::Draw() {
     if (C_menuN != CLAN_STATE_NOTICE_SHOWN || noticeIndex < 0 || noticeIndex >= CLAN_NOTICE_PAGES) return 1;
-    DrawPlateButton(OK, PLATE, CLAN_IMG_OK, CLAN_IMG_OK_LIT);
+    DrawPlateButton(NOTICE_OK, PLATE, CLAN_IMG_OK, CLAN_IMG_OK_LIT);
     const ClanRect& title = hitRects[TITLE];
     DrawImage(images[CLAN_IMG_TITLE_PLATE], title.left, title.top, TITLE_WIDTH, TITLE_HEIGHT);
     DrawIndexedImage(scrollImages[CLAN_BOX_LINE], hitRects[CAPTION].left, hitRects[CAPTION].top,
@@ -218,7 +218,7 @@ int CLANEntity_Notice::SetMenuLayout(int state) {
     firstLine = 0;
     if (state != CLAN_STATE_NOTICE_SHOWN) return 1;
     hitCount = NOTICE_HIT_COUNT;
-    hitRects[OK] = {402, 396, 434, 412};
+    hitRects[NOTICE_OK] = {402, 396, 434, 412};
     hitRects[TEXT_ORIGIN] = {238, 81, 238, 81};
     hitRects[PLATE] = {393, 392, 457, 408};
     hitRects[TITLE] = {341, 27, 457, 408};
