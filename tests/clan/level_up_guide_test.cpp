@@ -389,4 +389,72 @@ TEST_F(HintBoxDrawTest, TheNineTilesLieWhereTheBoxPutsThem) {
         EXPECT_EQ(TileAt(p.x, p.y), p.tile) << p.x << "," << p.y;
 }
 
+// The guide's page drawn into the back buffer: its picture, except on the pages of levels 9 and 39.
+class GuidePageDrawTest : public ClanModuleFixture {
+  protected:
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    ScopedGameDir game;
+    ScopedValue<int32_t> offsetFlags_{DrawOffsetFlags, 0};
+    std::unique_ptr<d3d9test::TestDevice> device;
+
+    void SetUp() override {
+        game.dir().write("image/page.tga", SolidTga(128, 128, 0x00FF00));
+        game.dir().write("image/Dovarada/Help/scl_bar.tga", SolidTga(8, 256, 0xFF0000));
+        plat::ForgetPathCache();
+        device = std::make_unique<d3d9test::TestDevice>(640, 480, false);
+        lpD3DDevice = device->dev;
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        ClanGuideWindow.page = {};
+        ClanGuideWindow.LoadPicture("image\\page.tga");
+        ClanGuideWindow.LoadImages();
+        LoadPendingTextures();
+    }
+    void TearDown() override {
+        ReleaseGuidePicture(&ClanGuideWindow.page);
+        ClanGuideWindow.Clear();
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+        device.reset();
+    }
+};
+
+TEST_F(GuidePageDrawTest, ThePictureIsLeftOutOnThePagesOfLevelsNineAndThirtyNine) {
+    ASSERT_NE(ClanGuideWindow.page.picture, nullptr);
+    ClanGuideWindow.visible = 1;
+    ClanGuideWindow.SetMode(1);
+    ClanGuideWindow.SetMenuLayout(1);
+    for (int level : {2, 9, 39, 40}) {
+        SCOPED_TRACE(level);
+        ClanGuideWindow.pageLevel = level;
+        device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->dev->BeginScene();
+        ClanGuideWindow.Draw();
+        device->dev->EndScene();
+        const bool shown = level != 9 && level != 39;
+        // The middle and the far corner of the 128 x 128 picture at (430, 220).
+        for (auto [x, y] : {std::pair{494, 284}, {557, 347}})
+            EXPECT_EQ(device->Pixel(x, y) & 0xFFFFFF, shown ? 0x00FF00u : 0u) << x << "," << y;
+    }
+}
+
+TEST_F(GuidePageDrawTest, TheListDrawsItsScrollBarFromElevenEntries) {
+    ClanGuideWindow.visible = 1;
+    ClanGuideWindow.SetMode(0);
+    for (int entries : {10, 11}) {
+        SCOPED_TRACE(entries);
+        ClanGuideWindow.entryCount = entries;
+        ClanGuideWindow.SetMenuLayout(0);
+        device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->dev->BeginScene();
+        ClanGuideWindow.Draw();
+        device->dev->EndScene();
+        // The bar's middle, below the thumb.
+        EXPECT_EQ(device->Pixel(605, 75 + 200) & 0xFFFFFF, entries > 10 ? 0xFF0000u : 0u);
+    }
+}
+
 } // namespace

@@ -22,7 +22,7 @@ TalkSoundRing TalkSoundQueue;
 
 namespace {
 
-constexpr char AGENT[] = "WinThrHttp";
+constexpr char TALK_SOUND_AGENT[] = "WinThrHttp";
 constexpr int URL_SIZE = 256;
 constexpr int OPEN_TRIES = 2;
 // A stop gives a thread whose transfer was aborted this long to end before it is left behind.
@@ -99,7 +99,7 @@ int StartTalkSoundDownload() {
     {
         std::lock_guard<std::mutex> guard(InternetLock);
         if (!Internet) {
-            Internet = InternetOpenA(AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+            Internet = InternetOpenA(TALK_SOUND_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
             if (Internet) {
                 // A reply past the container limit could never be whole: it is not kept.
                 DWORD limit = ZIP_MAX_SIZE;
