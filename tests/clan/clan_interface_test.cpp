@@ -1,5 +1,6 @@
 // The clan frame box drawn into the back buffer: a tile of each skin image at its place, the box's
 // extent from its columns and rows, and when it draws nothing.
+#include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "clan_module_fixture.h"
 
@@ -26,23 +27,6 @@ constexpr uint32_t TileColours[CLAN_SKIN_SCROLL_ICON] = {
     0x404040, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC86400, 0x0064C8, 0x64C800,
 };
 
-// A solid 32-bit TGA, top row first.
-std::string SolidTga(int w, int h, uint32_t rgb) {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = static_cast<char>(w & 0xFF), t[13] = static_cast<char>(w >> 8);
-    t[14] = static_cast<char>(h & 0xFF), t[15] = static_cast<char>(h >> 8);
-    t[16] = 32;
-    t[17] = 0x28;
-    for (int i = 0; i < w * h; ++i) {
-        t += static_cast<char>(rgb & 0xFF);
-        t += static_cast<char>((rgb >> 8) & 0xFF);
-        t += static_cast<char>((rgb >> 16) & 0xFF);
-        t += static_cast<char>(0xFF);
-    }
-    return t;
-}
-
 class ClanFrameBoxTest : public ClanModuleFixture {
   protected:
     testing_support::ScopedDeviceGlobals deviceGlobals;
@@ -57,7 +41,7 @@ class ClanFrameBoxTest : public ClanModuleFixture {
             "box5",      "box6",          "box7",        "box8", "box9"};
         for (int i = 0; i < CLAN_SKIN_SCROLL_ICON; ++i)
             game.dir().write(std::string("image/Dovarada/Help/") + Names[i] + ".tga",
-                             SolidTga(8, 8, TileColours[i]));
+                             image_files::SolidTga(8, 8, 0xFF000000u | TileColours[i]));
         plat::ForgetPathCache();
         device = std::make_unique<d3d9test::TestDevice>(SCREEN_W, SCREEN_H, false);
         lpD3DDevice = device->dev;

@@ -1,6 +1,7 @@
 // The level-up guide and hint box: the unlocked entries by level, the page files and their line
 // rules, the list and page layouts and clicks, the hint's icon, box, link and first-item hints,
 // and the sample folder's pages.
+#include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "clan_module_fixture.h"
 
@@ -308,23 +309,6 @@ TEST_F(LevelUpGuideTest, TheSampleFolderHasTheFirstPagesAndTitles) {
     }
 }
 
-// A solid 32-bit TGA, top row first.
-std::string SolidTga(int w, int h, uint32_t rgb) {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = static_cast<char>(w & 0xFF), t[13] = static_cast<char>(w >> 8);
-    t[14] = static_cast<char>(h & 0xFF), t[15] = static_cast<char>(h >> 8);
-    t[16] = 32;
-    t[17] = 0x28;
-    for (int i = 0; i < w * h; ++i) {
-        t += static_cast<char>(rgb & 0xFF);
-        t += static_cast<char>((rgb >> 8) & 0xFF);
-        t += static_cast<char>((rgb >> 16) & 0xFF);
-        t += static_cast<char>(0xFF);
-    }
-    return t;
-}
-
 // The hint box's tiles, each its own colour, drawn into the back buffer.
 class HintBoxDrawTest : public ClanModuleFixture {
   protected:
@@ -338,7 +322,7 @@ class HintBoxDrawTest : public ClanModuleFixture {
     void SetUp() override {
         for (int k = 1; k <= 9; ++k)
             game.dir().write("image/Dovarada/Help/GH-Box0" + std::to_string(k) + ".tga",
-                             SolidTga(8, 8, TILES[k - 1]));
+                             image_files::SolidTga(8, 8, 0xFF000000u | TILES[k - 1]));
         plat::ForgetPathCache();
         device = std::make_unique<d3d9test::TestDevice>(160, 120, false);
         lpD3DDevice = device->dev;
@@ -398,8 +382,8 @@ class GuidePageDrawTest : public ClanModuleFixture {
     std::unique_ptr<d3d9test::TestDevice> device;
 
     void SetUp() override {
-        game.dir().write("image/page.tga", SolidTga(128, 128, 0x00FF00));
-        game.dir().write("image/Dovarada/Help/scl_bar.tga", SolidTga(8, 256, 0xFF0000));
+        game.dir().write("image/page.tga", image_files::SolidTga(128, 128, 0xFF00FF00u));
+        game.dir().write("image/Dovarada/Help/scl_bar.tga", image_files::SolidTga(8, 256, 0xFFFF0000u));
         plat::ForgetPathCache();
         device = std::make_unique<d3d9test::TestDevice>(640, 480, false);
         lpD3DDevice = device->dev;
