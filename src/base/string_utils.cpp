@@ -55,6 +55,11 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maximum) {
 
 // --- Files, names and the clipboard ---
 
+bool IsPathInsideGameFolder(const char* path) {
+    if (!path || !path[0] || path[0] == '\\' || path[0] == '/' || std::strchr(path, ':')) return false;
+    return std::strstr(path, "..") == nullptr;
+}
+
 bool FileExists(const std::string& path) {
     FILE* file = win_fopen(path.c_str(), "rb");
     if (!file) return false;

@@ -14,6 +14,8 @@ struct SYSTEMTIME;
 // --- Files, names and the clipboard ---
 bool FileExists(const std::string& path);    // the file opens for binary reading
 long GetFileLength(const std::string& path); // 0 when the file does not open
+// A relative path that stays inside the game folder: no drive, no leading separator, no "..".
+bool IsPathInsideGameFolder(const char* path);
 // The text after the last '.', lower-cased, trailing white space removed; empty without a '.'
 // or when a '/' or '\' follows the last '.'.
 std::string GetFileExtension(const std::string& name);

@@ -166,11 +166,6 @@ void DrawIcon(int image, int x, int y, int w, int h) {
 
 } // namespace
 
-bool IsPathInsideGameFolder(const char* path) {
-    if (!path || !path[0] || path[0] == '\\' || path[0] == '/' || std::strchr(path, ':')) return false;
-    return std::strstr(path, "..") == nullptr;
-}
-
 bool FindGuidePage(int level, int classCode, GuidePageKeys* keys) {
     const int people = classCode >= 5 ? 2 : 1;
     for (const PageRow& row : PAGE_ROWS) {

@@ -46,8 +46,6 @@ void ParseGuidePage(GuidePage* page, const char* text);
 // relative path inside the game folder is not read.
 void LoadGuidePage(GuidePage* page, const char* section, const char* textKey, const char* pictureKey);
 void ReleaseGuidePicture(GuidePage* page);
-// A relative path that stays inside the game folder: no drive, no leading separator, no "..".
-bool IsPathInsideGameFolder(const char* path);
 
 // The level-up guide window, a clan window drawn in the 9 x 9 frame box at (208, 11).
 class CGuideHelp : public CLANEntity {

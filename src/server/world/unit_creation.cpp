@@ -2,6 +2,7 @@
 // name at a place, a player's summoned monster, and an area's non-player character.
 #include "server/world/server_world.h"
 
+#include "base/string_utils.h"
 #include "gamedata/item_definitions.h"
 #include "gamedata/motion_states.h"
 #include "server/core/player_info.h"
@@ -124,12 +125,6 @@ void FinishMonster(smUNIT* unit, int marker) {
         (marker == 2 && unit->smCharInfo.monsterCode == SECOND_MARKED_CODE))
         unit->monsterMarker = marker;
     ++nMonstersCreated;
-}
-
-// A relative path inside the game folder: no drive, no leading separator, no "..".
-bool IsGameFolderPath(const char* path) {
-    if (!path[0] || path[0] == '\\' || path[0] == '/' || std::strchr(path, ':')) return false;
-    return std::strstr(path, "..") == nullptr;
 }
 
 const smUNITINFO* FindRowByName(const char* name) {
@@ -299,7 +294,7 @@ int CreateAreaNpc(ServerArea* area, TransUnitInfo* record) {
     char file[sizeof record->smCharInfo.headModelFile + 1];
     std::memcpy(file, record->smCharInfo.headModelFile, sizeof record->smCharInfo.headModelFile);
     file[sizeof record->smCharInfo.headModelFile] = '\0';
-    if (file[0] && IsGameFolderPath(file)) {
+    if (file[0] && IsPathInsideGameFolder(file)) {
         char chat[CHARACTER_CHAT_SIZE];
         LoadCharacterInfoFile(file, &unit->smCharInfo, &unit->monsterInfo, chat);
         unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = '\0';
