@@ -18,7 +18,9 @@
 //     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer castle" makes the sample
 //     clan the castle's owner in a running siege of 30 minutes and opens the castle menu;
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
-//     then fetches and shows in its notice box;
+//     then fetches and shows in its notice box; "/peer board" opens the clan notice board, whose
+//     pages the clan web service answers with the sample clan managing the castle; "/peer tax 10"
+//     reports a castle tax of 10 %;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream;
 //   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
@@ -81,6 +83,14 @@ int main(int argc, char** argv) {
     clan.chief = net_test::SampleCharacterName();
     clan.markNumber = "1024000777";
     clanWeb.AddClan(clan);
+    testing_support::ClanWebBoard board;
+    board.managingClan = clan.name;
+    board.income = 1250000;
+    board.tax = 3;
+    board.total = 4800000;
+    board.reward = 600000;
+    board.ranking = {clan.name};
+    clanWeb.SetBoard(board);
     net_test::ScriptedPeer peer(port);
     if (!peer.ok()) {
         std::fprintf(stderr, "scripted_peer: cannot listen on 127.0.0.1:%d\n", port);

@@ -1,6 +1,5 @@
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
-#include "clan/castle_tax.h"
 
 namespace {
 int ClanChatInputOn = 0;
@@ -14,10 +13,4 @@ int SetClanChatInputOn(int on) {
 // PLACEHOLDER: waits for the clan chat input; the switch as last set.
 int IsClanChatInputOn() {
     return ClanChatInputOn;
-}
-
-// PLACEHOLDER: waits for the castle settings; the percent is only kept.
-int CastleTax::SetPercent(int value) {
-    percent = value;
-    return 1;
 }

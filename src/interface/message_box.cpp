@@ -6,7 +6,7 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 
-#include "clan/castle/board_money.h"
+#include "clan/castle/notice_board.h"
 #include "clan/castle/siege_window.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
@@ -289,7 +289,7 @@ int ClampAmount(int kind, int amount, int arrow) {
         }
         return Min(amount, ViewedShopEntry.count);
     case 12:
-        return CastlePriceRule(amount, ClanBoardMoney.priceLimit);
+        return CastlePriceRule(amount, ClanNoticeBoard::WithdrawLimit());
     case 15:
         if (SiegeWindow::treasury.treasury > 0)
             return CastlePriceRule(amount, SiegeWindow::treasury.treasury);
@@ -310,7 +310,7 @@ void CloseConfirmBox(int kind) {
 void CloseAmountBox(int kind) {
     if (kind >= 0 && kind < AMOUNT_KINDS) AmountBoxes[kind].open = 0;
     MessageBoxWindow::boxOpen = AnyAmountOpen() || AnyConfirmOpen() ? 1 : 0;
-    ClanBoardMoney.priceEntry = 0;
+    ClanNoticeBoard::EndWithdraw();
 }
 
 void ResetMessageBoxTables() {
@@ -516,7 +516,7 @@ int MessageBoxWindow::KeyDown() {
             box.open = 0;
         // An open confirm box still holds the other windows back.
         boxOpen = AnyConfirmOpen() ? 1 : 0;
-        ClanBoardMoney.priceEntry = 0;
+        ClanNoticeBoard::EndWithdraw();
     }
     for (int kind = 0; kind < CONFIRM_KINDS; ++kind)
         if (ConfirmBoxes[kind].open && KeyPressedOnce(VK_RETURN)) OnConfirmYes(kind);

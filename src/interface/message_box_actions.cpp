@@ -6,7 +6,7 @@
 #include "base/shell_state.h"
 
 #include "base/string_utils.h"
-#include "clan/castle/board_money.h"
+#include "clan/castle/notice_board.h"
 #include "clan/castle/siege_window.h"
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
@@ -217,10 +217,7 @@ void RunAmountAction(int kind, int amount) {
         break;
     }
     case 12:
-        if (ClanBoardMoney.open && ClanBoardMoney.pricePage) {
-            SendSiegeRequest(amount, 0);
-            ClanBoardMoney.priceEntry = 0;
-        }
+        ClanNoticeBoard::ConfirmWithdraw(amount);
         break;
     case 15:
         SiegeWindow::WithdrawTreasury(amount);

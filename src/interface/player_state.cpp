@@ -119,8 +119,7 @@ void SetPlayerStamina(int value) {
 
 int SpendMoney(int amount, int withTax) {
     if (amount < 0 || !PlayerInfo) return 0;
-    int64_t cost = amount;
-    if (withTax) cost += static_cast<int64_t>(amount) * CastleTax::GetPercent() / 100;
+    const int64_t cost = withTax ? CastleTax::TaxedPrice(amount) : amount;
     // A purchase the gold does not cover changes nothing.
     if (cost > PlayerInfo->money) return 0;
     PlayerInfo->money -= static_cast<int32_t>(cost);

@@ -125,8 +125,7 @@ int PlayerLevelNow() {
 
 // The fee with the castle tax, as the confirm box's payment will take it.
 bool CanPay(int fee) {
-    const int64_t cost = fee + static_cast<int64_t>(fee) * CastleTax::GetPercent() / 100;
-    return PlayerInfo && PlayerInfo->money >= cost;
+    return PlayerInfo && CastleTax::CanAfford(PlayerInfo->money, fee);
 }
 
 void AskConfirm(const char* name) {

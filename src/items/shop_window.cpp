@@ -125,14 +125,14 @@ int ShopLeft() {
 
 int ShopWindow::PriceWithTax(int price) {
     if (price == 0) return 0;
-    const int64_t taxed = price + static_cast<int64_t>(price) * CastleTax::GetPercent() / 100;
+    const int64_t taxed = CastleTax::TaxedPrice(price);
     if (taxed > INT_MAX) return INT_MAX;
     if (taxed < INT_MIN) return INT_MIN;
     return static_cast<int>(taxed);
 }
 
 int ShopWindow::CanAfford(int64_t price) {
-    return Money() - price * CastleTax::GetPercent() / 100 - price >= 0;
+    return CastleTax::CanAfford(Money(), price);
 }
 
 int OpenShopFromList(const sITEMINFO* items, int count, int kind) {

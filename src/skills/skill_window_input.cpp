@@ -210,7 +210,7 @@ int LearnSelectedSkill() {
         PlayerInfo->level == MAX_CHARACTER_LEVEL ? 0 : SkillRaisePrice(r->Def.nListIndex, r->nLevel);
     // The fee the server is told and the gold taken are one amount, the castle's tax included,
     // so a player who can pay the bare price but not the tax learns nothing for free.
-    const int64_t taxed = price + static_cast<int64_t>(price) * CastleTax::GetPercent() / 100;
+    const int64_t taxed = CastleTax::TaxedPrice(price);
     const int withTax = static_cast<int>(taxed);
     if (PlayerInfo->level < MAX_CHARACTER_LEVEL && PlayerInfo->money < taxed) {
         MessageBoxWindow::ShowMessage(3);

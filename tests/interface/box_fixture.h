@@ -64,7 +64,7 @@ class BoxFixture : public InterfaceFixture {
         WarpLog = {};
         QuestBoxLog = {};
         SelectedWarpGate = 0;
-        ClanBoardMoney = {};
+        testing_support::NoticeBoardGuard::Clear();
         SiegeWindow::menu = {};
         SiegeWindow::treasury = {};
         CastleSettings = {};

@@ -210,7 +210,7 @@ TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
         ResetMessageBoxTables();
         Player(c.level, c.gold, c.tier);
         WarehouseGold = c.warehouse;
-        ClanBoardMoney.priceLimit = 100000000;
+        ClanNoticeBoard::rewardMoney = 100000000;
         EXPECT_EQ(ClampAmount(c.kind, c.typed, 0), c.expected) << c.name;
     }
 }

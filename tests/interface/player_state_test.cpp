@@ -57,6 +57,8 @@ TEST_F(PlayerStateTest, SpendingChecksTheGoldFirstAndAddsTheCastleTax) {
         {1000, 300, 1, 1, 670},
         {1000, 1000, 0, 1, 0},
         {1000, 1000, 1, 0, 1000}, // 1100 with the tax: refused, nothing taken
+        {1100, 1000, 1, 1, 0},    // the gold just covers price and tax
+        {1099, 1000, 1, 0, 1099}, // one short
         {1000, 1001, 0, 0, 1000},
         {1000, -5, 0, 0, 1000},
         {1000, 0, 1, 1, 1000},

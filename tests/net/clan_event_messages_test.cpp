@@ -103,7 +103,6 @@ class ClanEventMessagesTest : public ::testing::Test {
     ScopedValue<int> bgmTrack_{BgmCurrentTrack}, bgmRequest_{BgmRequestedTrack}, bgmFade_{BgmFadeLevel};
 
     void SetUp() override {
-        ClanPlaceholderLog = {};
         EventArenaState = {};
         HeldNotice = {};
         std::memset(MessageRows, 0, sizeof MessageRows);
@@ -122,7 +121,7 @@ TEST_F(ClanEventMessagesTest, ShortMessagesChangeNothing) {
         EXPECT_EQ(RecvClan(m), 1) << std::hex << code;
     }
     EXPECT_EQ(HeldNotice.kept, 0);
-    EXPECT_EQ(ClanBoardMoney.rewardMoney, 0);
+    EXPECT_EQ(ClanNoticeBoard::rewardMoney, 0);
     EXPECT_EQ(SiegeWindow::menu.menuOpen, 0);
     EXPECT_EQ(RecvClanEventMessage(nullptr, nullptr, 0), 1);
 }
@@ -233,7 +232,7 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     ScopedValue<smUNITINFO*> info{PlayerInfo, &own_->smCharInfo};
     RecvClan(ClanWords(0x48478A18, {300, 700}));
     EXPECT_EQ(own_->smCharInfo.money, 1300) << "the board's payout";
-    EXPECT_EQ(ClanBoardMoney.rewardMoney, 700);
+    EXPECT_EQ(ClanNoticeBoard::rewardMoney, 700);
     RecvClan(ClanWords(0x48478A00, {}));
     // The refresh queues the clan record's web request (command 16) and wakes the worker.
     testing_support::OnExit stopWorker{[] { ClanAuthWorker.AUTH_close(); }};
@@ -254,7 +253,11 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(pendingHint, 2);
     pendingHint = 0;
     RecvClan(ClanWords(0x503220D0, {0, 0, 12}));
-    EXPECT_EQ(CastleTax::percent, 12);
+    EXPECT_EQ(CastleTax::percent, 10) << "held to the menu's range";
+    RecvClan(ClanWords(0x503220D0, {0, 0, -5}));
+    EXPECT_EQ(CastleTax::percent, 0);
+    RecvClan(ClanWords(0x503220D0, {0, 0, 4}));
+    EXPECT_EQ(CastleTax::percent, 4);
     own_->smCharInfo.clanCode = 4711;
     SiegeWindow::castle.ownerClan = NormalizeClanCode(4711);
     Bytes settings = ClanWords(0x503220C0, {0, 1, 0, 0, 7}, CASTLE_SETTINGS_SIZE);
@@ -266,8 +269,20 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     Put(scores, 96, 50);
     RecvClan(scores);
     EXPECT_EQ(SiegeWindow::scores[0].score, 50);
+    // The board's open message queues its information page (command 23, page 1).
     RecvClan(ClanWords(0x4847004A, {0, 5}));
-    EXPECT_EQ(ClanPlaceholderLog.noticeRequested, 1);
+    const auto boardAsked = [] {
+        for (int i = 0; i < ClanAuthWorker.slotCount(); ++i) {
+            const auto* slot = ClanAuthWorker.Slot(i);
+            if (slot->state == AUTH_SLOT_DONE && slot->command == 23 && slot->pageIndex == NOTICE_PAGE_INFO)
+                return true;
+        }
+        return false;
+    };
+    // Each wait is for one more finished request, until the board's is among them.
+    for (int done = 1; done <= ClanAuthWorker.slotCount() && !boardAsked(); ++done)
+        ClanAuthWorker.WaitForDone(10000, done);
+    EXPECT_TRUE(boardAsked());
     Bytes data = ClanWords(0x503220E0, {7}, SIEGE_DATA_SIZE + 40);
     RecvClan(data);
     EXPECT_EQ(0, std::memcmp(SiegeDataBlock, data.data(), SIEGE_DATA_SIZE));

@@ -109,13 +109,13 @@ TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
 
     plat::ClockAdvance(500);
     GameClock = GetTickCount();
-    SendAck(1, 12, 808);
+    SendAck(1, 7, 808);
     EXPECT_EQ(dwSaveSentTime, 0u);
     EXPECT_EQ(IsGameSaveAcknowledged(), 1);
     EXPECT_EQ(LastSaveAckTime, GameClock);
     EXPECT_EQ(dwAutoSaveTime, GameClock + AUTO_SAVE_INTERVAL);
     EXPECT_EQ(SaveFailCount, 0);
-    EXPECT_EQ(CastleTax::GetPercent(), 12);
+    EXPECT_EQ(CastleTax::GetPercent(), 7);
     EXPECT_EQ(ActiveClanCode, 808);
     SendAck(0, 12, 808); // a failed save is counted
     EXPECT_EQ(SaveFailCount, 1);

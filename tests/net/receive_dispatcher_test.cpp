@@ -4,6 +4,7 @@
 #include "support/message_bytes.h"
 
 #include "base/process_globals.h"
+#include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "interface/premium_state.h"
 #include "engine/camera_state.h"
@@ -624,6 +625,14 @@ TEST_F(DispatcherTest, ThePeersCastleCommandMakesTheSampleClanOwnerAndOpensItsMe
     EXPECT_EQ(CastleSettings.towers[2].kind, 3);
     EXPECT_EQ(CastleSettings.soldierCounts[0], 10);
     EXPECT_EQ(CastleSettings.option, 1);
+}
+
+TEST_F(DispatcherTest, ThePeersTaxCommandSetsTheCastleTax) {
+    ScopedValue<int32_t> tax{CastleTax::percent, 0};
+    const PeerReplies replies = AnswerPeerChatCommand(PeerChat("/peer tax 10"));
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_EQ(Dispatch(replies[0]), 1);
+    EXPECT_EQ(CastleTax::GetPercent(), 10);
 }
 
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {

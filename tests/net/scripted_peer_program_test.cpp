@@ -377,6 +377,28 @@ TEST(ScriptedPeerChatTest, TheNoticeCommandNamesTheNoticePage) {
     EXPECT_TRUE(AnswerPeerChatCommand(Chat("/peer notices"), url).empty());
 }
 
+TEST(ScriptedPeerChatTest, TheBoardAndTaxCommandsSendTheServersOrders) {
+    struct Case {
+        const char* line;
+        uint32_t code; // 0: no answer
+        int at;
+        int32_t value;
+    } const cases[] = {
+        {"/peer board", 0x4847004Au, 12, 5}, {"/peer tax 10", 0x503220D0u, 16, 10},
+        {"/peer tax 0", 0x503220D0u, 16, 0}, {"/peer tax", 0, 0, 0},
+        {"/peer tax 10 more", 0, 0, 0},      {"/peer boards", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PeerReplies replies = AnswerPeerChatCommand(Chat(c.line));
+        ASSERT_EQ(replies.size(), c.code ? 1u : 0u) << c.line;
+        if (!c.code) continue;
+        const PeerMessage order{1, false, replies[0]};
+        EXPECT_EQ(order.Code(), c.code) << c.line;
+        EXPECT_EQ(order.Word(0), 24) << c.line;
+        EXPECT_EQ(order.Word(c.at), c.value) << c.line;
+    }
+}
+
 TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
     for (const char* line : {"/peer clanmenu", "/peer clanmenu now", "/peer"}) {
         const PeerReplies replies = AnswerPeerChatCommand(Chat(line));

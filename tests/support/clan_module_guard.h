@@ -67,7 +67,6 @@ class ClanModuleGuard : private KeptGlobals {
         Keep(ClanJoinWindow.savedErrorText), Keep(ClanPendingInvite);
         Keep(ClanNoticeWindow.pages), Keep(ClanNoticeWindow.thumbX), Keep(ClanNoticeWindow.thumbY);
         Keep(ClanNoticeWindow.firstLine);
-        Keep(ClanPlaceholderLog);
     }
 };
 

@@ -123,6 +123,38 @@ std::string ClanWebService::MarkImage(const std::string& markNumber) {
     return image;
 }
 
+void ClanWebService::SetBoard(const ClanWebBoard& board) {
+    std::lock_guard<std::mutex> guard(lock_);
+    board_ = board;
+}
+
+HttpTestReply ClanWebService::BoardPage(const ClanWebCall& call) {
+    const std::string index = call.value("index");
+    if (index == "3") {
+        std::string page;
+        for (const std::string& name : board_.ranking) {
+            const ClanWebClan* clan = FindClan(name);
+            if (!clan) continue;
+            std::string word = clan->name;
+            for (char& c : word)
+                if (c == ' ') c = '_';
+            const size_t row = page.empty() ? 0 : std::count(page.begin(), page.end(), '\n');
+            page += "CIMG=" + clan->markNumber + " CName=" + word +
+                    " CPoint=" + std::to_string(1000000 * (board_.ranking.size() - row)) +
+                    " CDate=" + clan->regiDate + "\r\n";
+        }
+        return Text(page.empty() ? "Code=2\r\n" : "Code=1\r\n" + page);
+    }
+    const ClanWebClan* clan = FindClan(board_.managingClan);
+    if (!clan) return Text("Code=0|");
+    const bool chief = clan->chief == call.value("chname");
+    return Text("Code=" + (chief ? board_.chiefCode : board_.otherCode) + "|CName=" + clan->name +
+                "|CNote=" + clan->note + "|CZang=" + clan->chief + "|CIMG=" + clan->markNumber +
+                "|TotalEMoney=" + std::to_string(board_.income) + "|CTax=" + std::to_string(board_.tax) +
+                "|TotalMoney=" + std::to_string(board_.total) +
+                "|CClanMoney=" + std::to_string(board_.reward) + "|");
+}
+
 HttpTestReply ClanWebService::Answer(const HttpTestRequest& request) {
     ClanWebCall call;
     call.target = request.target;
@@ -343,8 +375,7 @@ HttpTestReply ClanWebService::Page(const std::string& page, const ClanWebCall& c
         if (page == "qalvem/clan_warehouseright.php") clan->warehouseRights = call.value("whRight");
         return Text("account=1\r\n");
     }
-    if (page == "servermain/sod2info.asp")
-        return Text("Sod2 page " + call.value("index") + " for " + call.value("chname"));
+    if (page == "servermain/sod2info.asp") return BoardPage(call);
     if (page.compare(0, 12, "clancontent/") == 0 && page.size() > 16 &&
         page.compare(page.size() - 4, 4, ".bmp") == 0) {
         const std::string number = page.substr(12, page.size() - 16);

@@ -38,6 +38,18 @@ struct ClanWebClan {
     std::string warehouseRights;
 };
 
+// The Zezovuro pages (sod2info.asp): the clan that manages the castle with its figures, the code
+// each character is answered with, and the ranking of the clans. Index 1 answers the managing
+// clan's fields, index 3 the ranking as "key=value" words (a blank in a clan's name is written
+// as "_", since the words are split at blanks).
+struct ClanWebBoard {
+    std::string managingClan;    // a clan of the service; none: the page answers "Code=0" alone
+    std::string chiefCode = "4"; // the code the managing clan's chief gets
+    std::string otherCode = "6"; // every other character's
+    int income = 0, tax = 0, total = 0, reward = 0;
+    std::vector<std::string> ranking; // clans of the service, first to last; none: "Code=2"
+};
+
 // One request as the service took it.
 struct ClanWebCall {
     std::string page;                          // the path, without its leading "/" and query
@@ -63,6 +75,7 @@ class ClanWebService {
     void AddAccount(const std::string& userId, int ticket);
     void AddCharacter(const std::string& userId, const std::string& name);
     void AddClan(const ClanWebClan& clan);
+    void SetBoard(const ClanWebBoard& board);
     // The clan as the pages left it.
     std::optional<ClanWebClan> Clan(const std::string& name) const;
     // The page of the notice address the game server hands over (a path of this service).
@@ -96,6 +109,7 @@ class ClanWebService {
     ClanWebClan* ClanOf(const std::string& character);
     ClanWebClan* FindClan(const std::string& name);
     std::string Record(const ClanWebClan& clan) const;
+    HttpTestReply BoardPage(const ClanWebCall& call);
 
     const int subChiefTicket_;
     mutable std::mutex lock_;
@@ -103,6 +117,7 @@ class ClanWebService {
     std::map<std::string, int> tickets_;            // user id -> ticket
     std::map<std::string, std::string> characters_; // character -> user id
     std::vector<ClanWebClan> clans_;
+    ClanWebBoard board_;
     std::map<std::string, ScriptedReply> scripts_; // page in lower case
     std::vector<ClanWebCall> calls_;
     int nextMark_ = 0;

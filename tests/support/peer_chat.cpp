@@ -18,6 +18,10 @@ constexpr int kSkillCastSize = 24;
 // The server's order that opens the clan menu: the header alone.
 constexpr uint32_t kClanMenuCode = 0x48478A00;
 constexpr int kClanMenuSize = 8;
+// The board's order (the event-end message with 5 at +12) and the tax report (its value at +16).
+constexpr uint32_t kEventEndCode = 0x4847004A, kCastleTaxCode = 0x503220D0;
+constexpr int kShortOrderSize = 24;
+constexpr int32_t kNoticeBoardOrder = 5;
 // The clan notice address: the text at +12, in a message longer than 16 bytes.
 constexpr int kNoticeTextAt = 12;
 constexpr int kNoticeMinSize = 17;
@@ -49,6 +53,18 @@ std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
     const int size = kNoticeTextAt + static_cast<int>(url.size()) + 1;
     Bytes m = Message(MSG_CLAN_NOTICE_URL, size < kNoticeMinSize ? kNoticeMinSize : size);
     std::memcpy(m.data() + kNoticeTextAt, url.data(), url.size());
+    return m;
+}
+
+std::vector<BYTE> MakeNoticeBoardOrder() {
+    Bytes m = Message(kEventEndCode, kShortOrderSize);
+    Put(m, 12, kNoticeBoardOrder);
+    return m;
+}
+
+std::vector<BYTE> MakeCastleTaxReport(int32_t percent) {
+    Bytes m = Message(kCastleTaxCode, kShortOrderSize);
+    Put(m, 16, percent);
     return m;
 }
 
@@ -87,6 +103,11 @@ PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& no
         return {MakeClanNoticeUrl(noticeUrl)};
     }
     if (line == "/peer castle") return {MakeCastleStateOrder(), MakeCastleSettingsOrder()};
+    if (line == "/peer board") return {MakeNoticeBoardOrder()};
+    int percent = 0;
+    char after = 0;
+    if (std::sscanf(line.c_str(), "/peer tax %d %c", &percent, &after) == 1)
+        return {MakeCastleTaxReport(percent)};
     int classCode = 0, skill = 0, level = 1;
     char rest = 0;
     const int read = std::sscanf(line.c_str(), "/peer_skill %d %d %d %c", &classCode, &skill, &level, &rest);

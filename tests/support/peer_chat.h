@@ -4,7 +4,8 @@
 // shown in the running client; "/peer clanmenu" sends the server's order that opens the clan menu;
 // "/peer notice" sends the address of a clan notice page.
 // "/peer castle" makes the sample clan the castle's owner in a running siege of 30 minutes and then
-// opens the castle menu, as the castle's status and settings messages do.
+// opens the castle menu, as the castle's status and settings messages do. "/peer board" opens the
+// clan notice board; "/peer tax N" reports a castle tax of N percent.
 #pragma once
 
 #include "support/scripted_peer.h"
@@ -27,8 +28,13 @@ std::vector<BYTE> MakeCastleStateOrder();
 // The castle-settings message that opens the castle menu: tax 3 %, four towers, 15 soldiers,
 // castle option 1.
 std::vector<BYTE> MakeCastleSettingsOrder();
+// The server's message that opens the clan notice board.
+std::vector<BYTE> MakeNoticeBoardOrder();
+// The server's report of the castle tax in percent.
+std::vector<BYTE> MakeCastleTaxReport(int32_t percent);
 // The answer to a chat line: the clan menu order for "/peer clanmenu"; the notice address for "/peer
-// notice" (when one is given); the castle's status and settings for "/peer castle"; the relay of a
+// notice" (when one is given); the castle's status and settings for "/peer castle"; the board's order for
+// "/peer board"; the tax report for "/peer tax N"; the relay of a
 // "/peer_skill" command with a class 3..8, a skill 0..255 and a level 1..10; any other line, or a
 // message too short for its text, nothing.
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& noticeUrl = "");

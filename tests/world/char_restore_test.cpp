@@ -578,7 +578,7 @@ TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     EXPECT_EQ(words.word[0], 0x12345);
     EXPECT_EQ(words.word[1], -2);
     EXPECT_EQ(words.word[2], 7);
-    EXPECT_EQ(CastleTax::GetPercent(), 15);
+    EXPECT_EQ(CastleTax::GetPercent(), 10) << "held to the menu's range";
     EXPECT_EQ(ActiveClanCode, 4711);
     EXPECT_EQ(PlayerUnit->smCharInfo.money, 999);
     EXPECT_EQ(InventoryWindow::displayValues[0], 3);

@@ -1,9 +1,9 @@
 // The server's castle messages as the siege window takes them (the castle menu, the scores, the
 // siege clock and result, the treasury answer, the movie) and the buffs the castle grants: the
 // owner clan's castle option, the Zezovuro crowns and the castle items.
-#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 
+#include "clan/castle/notice_board.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_services.h"
@@ -19,15 +19,11 @@
 
 #include <cstring>
 
-// PLACEHOLDER: waits for the clan notice board, which owns this state.
-sCLAN_BOARD_MONEY ClanBoardMoney = {};
-
 namespace {
 
 constexpr uint32_t CROWN_CODES[3] = {0x0F010001, 0x0F010002, 0x0F010003};
 constexpr int CASTLE_BUFF_SECONDS = 60;
-constexpr int MESSAGE_SAME_ITEM_RUNS = 57, MESSAGE_NO_CLAN_REWARD = 40;
-constexpr int AMOUNT_BOX_BOARD_PRICE = 12;
+constexpr int MESSAGE_SAME_ITEM_RUNS = 57;
 
 struct CastleItem {
     uint32_t code;
@@ -198,25 +194,8 @@ int OnSiegeMoneyAnswer(int left, int paid) {
         }
         return 1;
     }
-    // PLACEHOLDER: the clan notice board's part waits for the board; it runs on its stand-in state.
-    sCLAN_BOARD_MONEY& b = ClanBoardMoney;
-    if (b.state == 3 || b.state == 4) {
-        b.rewardMoney = left;
-        if (left) {
-            MessageBoxWindow::OpenAmountBox(AMOUNT_BOX_BOARD_PRICE);
-            b.withdrawing = 1;
-            b.state = 6;
-        } else if (b.state == 4) {
-            b.state = 1;
-        } else {
-            MessageBoxWindow::ShowMessage(MESSAGE_NO_CLAN_REWARD);
-        }
-    }
-    if (paid) {
-        PaidOut(paid);
-        b.rewardMoney = left;
-    }
-    return 1;
+    // Otherwise the answer is the notice board's reward.
+    return ClanNoticeBoard::OnMoneyAnswer(left, paid);
 }
 
 int SiegeWindow::ApplyOwnerBuff(int value) {

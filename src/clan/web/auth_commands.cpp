@@ -238,7 +238,7 @@ int CompleteCheckClanMemberAll(ClanWebRequest& r) {
 }
 
 int CompleteSod2Info(ClanWebRequest& r) {
-    ClanNoticeBoard::OnReply(r.pageIndex, r.bigReply);
+    ClanNoticeBoard::OnReply(r.pageIndex, r.bigReply, static_cast<int>(sizeof r.bigReply));
     return 1;
 }
 

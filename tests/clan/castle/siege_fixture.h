@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/input_state.h"
-#include "clan/castle/board_money.h"
 #include "clan/castle/siege_window.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_mark_cache.h"
@@ -51,7 +50,7 @@ class SiegeFixture : public skills_test::SkillFixture<> {
         SiegeWindow::movie = {};
         SiegeWindow::ownerBuffTimer = 0;
         SiegeWindow::counters[0] = SiegeWindow::counters[1] = 0;
-        ClanBoardMoney = {};
+        testing_support::NoticeBoardGuard::Clear();
         castleItemUsed = 0;
         cldata = sCLAN_DATA{};
         cldata.myPos = CLAN_POS_CHIEF;

@@ -182,12 +182,12 @@ TEST_F(SiegeMessagesTest, TheTreasuryAnswerFillsTheOpenMenuOrTheNoticeBoard) {
     };
     for (const Case& c : cases) {
         ResetMessageBoxTables();
-        ClanBoardMoney = {};
-        ClanBoardMoney.state = c.state;
+        testing_support::NoticeBoardGuard::Clear();
+        ClanNoticeBoard::state = c.state;
         const int gold = Info().money;
         OnSiegeMoneyAnswer(c.left, c.paid);
-        EXPECT_EQ(ClanBoardMoney.state, c.stateAfter) << c.what;
-        EXPECT_EQ(ClanBoardMoney.rewardMoney, c.reward) << c.what;
+        EXPECT_EQ(ClanNoticeBoard::state, c.stateAfter) << c.what;
+        EXPECT_EQ(ClanNoticeBoard::rewardMoney, c.reward) << c.what;
         EXPECT_EQ(AmountBoxes[12].open, c.priceBox) << c.what;
         EXPECT_EQ(OpenMessage(), c.message) << c.what;
         EXPECT_EQ(Info().money, gold + c.paid) << c.what;
