@@ -302,9 +302,7 @@ int ClanNoticeBoard::Open(int x, int y, int w, int h, const sNOTICE_BUTTON* butt
 }
 
 int ClanNoticeBoard::Close() {
-    const int32_t pending = frame.pending;
     frame = {};
-    frame.pending = pending;
     state = 0;
     page = 0;
     MessageBoxWindow::boxOpen = 0;
