@@ -271,18 +271,13 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(SiegeWindow::scores[0].score, 50);
     // The board's open message queues its information page (command 23, page 1).
     RecvClan(ClanWords(0x4847004A, {0, 5}));
-    const auto boardAsked = [] {
-        for (int i = 0; i < ClanAuthWorker.slotCount(); ++i) {
-            const auto* slot = ClanAuthWorker.Slot(i);
-            if (slot->state == AUTH_SLOT_DONE && slot->command == 23 && slot->pageIndex == NOTICE_PAGE_INFO)
-                return true;
-        }
-        return false;
-    };
-    // Each wait is for one more finished request, until the board's is among them.
-    for (int done = 1; done <= ClanAuthWorker.slotCount() && !boardAsked(); ++done)
-        ClanAuthWorker.WaitForDone(10000, done);
-    EXPECT_TRUE(boardAsked());
+    // Only this thread writes a slot's command and page index (the worker reads them), so they are
+    // read here while the worker may still run the request.
+    bool boardAsked = false;
+    for (int i = 0; i < ClanAuthWorker.slotCount(); ++i)
+        boardAsked |=
+            ClanAuthWorker.Slot(i)->command == 23 && ClanAuthWorker.Slot(i)->pageIndex == NOTICE_PAGE_INFO;
+    EXPECT_TRUE(boardAsked);
     Bytes data = ClanWords(0x503220E0, {7}, SIEGE_DATA_SIZE + 40);
     RecvClan(data);
     EXPECT_EQ(0, std::memcmp(SiegeDataBlock, data.data(), SIEGE_DATA_SIZE));
