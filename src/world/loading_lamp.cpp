@@ -35,7 +35,8 @@ DWORD WINAPI LoadingLampThread(LPVOID) {
     for (;;) {
         while (!Running()) {
             SuspendThread(GetCurrentThread());
-            if (QuitRequested) return 1;
+            // Its own flag, not the quit flag: the main thread writes that one unlocked.
+            if (std::atomic_ref<volatile int>(LoadingLampState.ending).load()) return 1;
         }
         // Never while a frame is presented: the lamp draws straight onto the window.
         EnterCriticalSection(&RenderLock);
@@ -71,11 +72,13 @@ int ReleaseLoadingLamp() {
     // At quit the waiting thread is woken so that it ends; it no longer draws with the handles.
     if (LoadingLampState.thread && QuitRequested) {
         SetRunning(0);
+        std::atomic_ref<volatile int>(LoadingLampState.ending).store(1);
         ResumeThread(LoadingLampState.thread);
         WaitForSingleObject(LoadingLampState.thread, LAMP_END_WAIT_MS);
         CloseHandle(LoadingLampState.thread);
         LoadingLampState.thread = nullptr;
         LoadingLampState.threadId = 0;
+        std::atomic_ref<volatile int>(LoadingLampState.ending).store(0);
     }
     for (int i = 0; i < 2; ++i) {
         if (LoadingLampState.memoryDc[i]) DeleteDC(LoadingLampState.memoryDc[i]);

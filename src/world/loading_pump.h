@@ -19,7 +19,8 @@ struct sLOADING_LAMP_STATE {
     volatile int running;
     HBITMAP bitmap[2]; // "IDB_LOADIMG", "IDB_LOADINGLAMP" (loaded, never drawn)
     HDC memoryDc[2];
-    volatile int turns; // frames drawn since the thread started
+    volatile int turns;  // frames drawn since the thread started
+    volatile int ending; // set before the quit wakes the thread, so that it returns
 };
 extern sLOADING_LAMP_STATE LoadingLampState;
 
