@@ -279,5 +279,39 @@ TEST_F(ServerMessagesTest, AWareHouseRequestOfAnotherServersPlayerSendsNothing) 
     EXPECT_TRUE(NothingBefore(a));
 }
 
+TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
+    Start();
+    Player a = InGame(0x801, 0, 0, 0);
+    Player b = InGame(0x802, 50, 0, 50);
+    EXPECT_EQ(SendAccountNames(a.p), 1);
+    std::vector<BYTE> m = Next(a);
+    ASSERT_EQ(Code(m), MSG_RELAY_TO_MAIN);
+    EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET), 136);
+    EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 20), "acct2049");
+    EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 52), "Hero2049");
+
+    const int32_t values[5] = {1, 2, 3, 4, 5};
+    a.p->CharInfo.level = 42;
+    EXPECT_EQ(SendLevelEvent(a.p, values), 1);
+    m = Next(a);
+    ASSERT_EQ(Code(m), MSG_RELAY_TO_DATA);
+    EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 4), static_cast<int32_t>(MSG_LEVEL_EVENT));
+    EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 12), 42);
+    EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 32), 5);
+    EXPECT_EQ(static_cast<DWORD>(Word(m, RELAY_MESSAGE_OFFSET + 36)),
+              MakeCheckWord(m.data() + RELAY_MESSAGE_OFFSET + 12, 24));
+
+    const int32_t near[4] = {16, static_cast<int32_t>(MSG_UNIT_STATE_D), 0, 0x802};
+    EXPECT_EQ(SendUnitInfoShortById(a.p, near), 1);
+    m = Next(a);
+    ASSERT_EQ(Code(m), MSG_UNIT_INFO_SHORT);
+    EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_INFO_SHORT_SIZE));
+    EXPECT_EQ(Word(m, 8), 0x802);
+    EXPECT_EQ(Word(m, 12), 50 * 256);
+    b.p->x = 3000 * 256;
+    EXPECT_EQ(SendUnitInfoShortById(a.p, near), 0);
+    EXPECT_TRUE(NothingBefore(a));
+}
+
 } // namespace
 } // namespace server_test

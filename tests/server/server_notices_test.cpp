@@ -5,11 +5,14 @@
 #include "server/core/player_info.h"
 #include "server/record/warehouse_file.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 
+#include "win32_time.h"
 #include "win32_types.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -110,10 +113,18 @@ TEST(BroadcastRangeTest, ReachesEverySideToThreeHundredUnits) {
         int dx, dy, dz; // map units from the source to the player
         int in;
     } cases[] = {
-        {300, 0, 0, 1},     {0, 0, -300, 1}, {212, 0, 212, 1}, {-212, 0, 212, 1},
-        {301, 0, 0, 0},     {0, 0, 301, 0},  {400, 0, 400, 0}, // the old test passed the diagonals at any
-                                                               // distance
-        {-213, 0, -213, 0}, {0, -80, 0, 1},  {0, -81, 0, 0},   {0, 500, 0, 1},
+        {300, 0, 0, 1},
+        {0, 0, -300, 1},
+        {212, 0, 212, 1},
+        {-212, 0, 212, 1},
+        {301, 0, 0, 0},
+        {0, 0, 301, 0},
+        {400, 0, 400, 0}, // the old test passed the diagonals at any
+                          // distance
+        {-213, 0, -213, 0},
+        {0, -80, 0, 1},
+        {0, -81, 0, 0},
+        {0, 500, 0, 1},
     };
     for (const Case& c : cases) {
         q->x = c.dx * 256;
@@ -165,6 +176,103 @@ TEST(WareHouseHandOffTest, OnlyTheRecordsOfThisServerAreSent) {
     p->dwDataError = 0;
     p->lpRecordDataBuff = nullptr;
     EXPECT_EQ(SendWareHousetoClient(p.get()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A player on a connection that has no socket: what it is sent goes nowhere.
+struct OfflinePlayer {
+    OfflinePlayer() {
+        std::snprintf(p->szID, sizeof p->szID, "acct");
+        std::snprintf(p->szName, sizeof p->szName, "Hero");
+        std::snprintf(c->peerText, sizeof c->peerText, "127.0.0.9");
+        p->lpsmSock = c.get();
+    }
+    std::unique_ptr<rsPLAYINFO> p = std::make_unique<rsPLAYINFO>();
+    std::unique_ptr<smCONNECTION> c = std::make_unique<smCONNECTION>();
+};
+
+TEST(RecordThreadTest, OnlyAServerLinkMayStartTheRecordWriter) {
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    OfflinePlayer pl;
+    std::vector<uint8_t> request(96);
+    for (int kind : {LINK_KIND_CLIENT}) {
+        pl.p->nLinkKind = kind;
+        EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 0);
+        EXPECT_EQ(MessageSettings.dataServerMode, 0);
+    }
+    pl.p->nLinkKind = LINK_KIND_SERVER;
+    EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 1);
+    pl.p->lpsmSock = nullptr;
+    EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 0);
+}
+
+TEST(ServerMoneyTest, StatsAndPaymentsCheckTheirAmounts) {
+    ScopedBytes<int64_t[2]> totals{ServerMoneyTotals};
+    OfflinePlayer pl;
+    struct Case {
+        int32_t amount, kind;
+        int result;
+        int64_t first, second;
+    } cases[] = {
+        {-1, 1, 0, 0, 0},        {1000001, 1, 0, 0, 0}, {500, 1, 1, 500, 0}, {1000000, 2, 1, 500, 1000000},
+        {7, 3, 1, 500, 1000000}, // another kind changes nothing
+    };
+    std::memset(ServerMoneyTotals, 0, sizeof ServerMoneyTotals);
+    for (const Case& c : cases) {
+        const int32_t request[4] = {16, 0, c.amount, c.kind};
+        EXPECT_EQ(AddServerMoneyStat(pl.p.get(), request), c.result) << c.amount;
+        EXPECT_EQ(ServerMoneyTotals[0], c.first);
+        EXPECT_EQ(ServerMoneyTotals[1], c.second);
+    }
+
+    pl.p->nMoney = 100;
+    const int32_t tooMuch[4] = {16, 0, 0, 101}, none[4] = {16, 0, 0, 0}, some[4] = {16, 0, 0, 60};
+    EXPECT_EQ(PayWithText(pl.p.get(), tooMuch), 0);
+    EXPECT_EQ(PayWithText(pl.p.get(), none), 0);
+    EXPECT_EQ(pl.p->nMoney, 100);
+    EXPECT_EQ(PayWithText(pl.p.get(), some), 1);
+    EXPECT_EQ(pl.p->nMoney, 40);
+}
+
+TEST(NamedNoticeTest, NamesMustEndInsideTheirFields) {
+    OfflinePlayer pl;
+    std::vector<uint8_t> request(NAMED_REQUEST_SIZE);
+    std::memcpy(&request[20], "Alpha", 5);
+    std::memcpy(&request[52], "Bravo", 5);
+    EXPECT_EQ(SendNamedNotice(pl.p.get(), request.data()), 1);
+    std::memset(&request[52], 'x', 32);
+    EXPECT_EQ(SendNamedNotice(pl.p.get(), request.data()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdminLogTest, CommandsAreTracedUpToTheConfiguredLevel) {
+    testing_support::ScopedGameDir game;
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    OfflinePlayer pl;
+    MessageSettings.dataServerMode = 1;
+    MessageSettings.traceLevel = 0;
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 1), 0);
+    MessageSettings.traceLevel = 2;
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 3), 0);
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone\r\nforged line", 2), 1);
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const std::string text =
+        game.dir().read(std::string(ADMIN_LOG_FOLDER) + "/(Admin)" + std::to_string(t.wMonth) + "-" +
+                        std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+    const std::string tail =
+        " - ID( acct ) Name( Hero ) IP( 127.0.0.9 ) AdminLv( 2 )> /kick someone  forged line\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    pl.p->lpsmSock = nullptr;
+    EXPECT_EQ(WriteAdminLog(pl.p.get(), "x", 1), 0);
 }
 
 } // namespace

@@ -178,8 +178,24 @@ int SendCurrentNotice(rsPLAYINFO* player);
 // Unit information: a server unit or a connected player near the requester.
 int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
 int SendUnitInfoById(rsPLAYINFO* player, const void* request);
+// The short form, for players only: their place and the start of their information.
+int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
+
+// Small signals and their relays.
+struct rsITEM_KEY;
+int SendAccountNames(rsPLAYINFO* player);
+int SendMainValue(smCONNECTION* connection, int value);
+int SendPlainSignal(smCONNECTION* connection);
+int SendTimerReset(rsPLAYINFO* player);
+int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c);
+int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item);
+int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
+// A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
+// ended within its field.
+constexpr int NAMED_REQUEST_SIZE = 84;
+int SendNamedNotice(rsPLAYINFO* player, const void* request);
 
 // Play time.
 int GetPlayTimeRewardPercent(const rsPLAYINFO* player);

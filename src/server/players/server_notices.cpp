@@ -68,6 +68,9 @@ constexpr int MONEY_STAT_REASONS[2] = {460, 470};
 constexpr int RECORD_REQUEST_ID = 8;
 constexpr int RECORD_REQUEST_NAME = 40;
 constexpr int ADMIN_LOG_PATH_SIZE = 256;
+constexpr int ACCOUNT_NAMES_SIZE = 136;
+constexpr int ITEM_NOTE_SIZE = 28;
+constexpr int LEVEL_EVENT_SIZE = 40;
 
 // A text message: its size, or 0 for no text. kind is +8; MSG_PLAYER_TEXT has 0 there.
 int BuildText(uint8_t* out, uint32_t code, int kind, const char* text) {
@@ -259,6 +262,23 @@ int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
     return 0;
 }
 
+int SendUnitInfoShortById(rsPLAYINFO* player, const void* request) {
+    if (!player || !player->lpsmSock || !request) return 0;
+    const int32_t id = ReadInt(request, 12);
+    for (int i = 0; id && PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
+        if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
+        uint8_t m[UNIT_INFO_SHORT_SIZE] = {};
+        const int32_t head[6] = {
+            UNIT_INFO_SHORT_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_SHORT), q.dwSerial, q.x, q.y, q.z};
+        std::memcpy(m, head, sizeof head);
+        std::memcpy(m + 40, &q.CharInfo, UNIT_INFO_SHORT_SIZE - 40);
+        return player->lpsmSock->Send(m, UNIT_INFO_SHORT_SIZE, 1);
+    }
+    return 0;
+}
+
 int SendServerInfo(smCONNECTION* connection, int value) {
     if (!connection) return 0;
     static uint8_t message[SERVER_INFO_HEADER + SERVER_INFO_ROWS * SERVER_INFO_ROW];
@@ -283,6 +303,68 @@ int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     player->x = x;
     player->z = z;
     return result;
+}
+
+int SendAccountNames(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return 0;
+    uint8_t m[ACCOUNT_NAMES_SIZE] = {};
+    const int32_t head[2] = {ACCOUNT_NAMES_SIZE, static_cast<int32_t>(MSG_ACCOUNT_NAMES)};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 20, player->szID, sizeof player->szID);
+    std::memcpy(m + 52, player->szName, sizeof player->szName);
+    m[20 + 31] = m[52 + 31] = 0;
+    return RelayToMainLink(player->lpsmSock, m);
+}
+
+int SendMainValue(smCONNECTION* connection, int value) {
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_MAIN_VALUE), value};
+    return RelayToMainLink(connection, m);
+}
+
+int SendPlainSignal(smCONNECTION* connection) {
+    if (!connection) return 0;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_PLAIN_SIGNAL)};
+    return connection->Send(m, SIGNAL_SIZE, 1);
+}
+
+int SendTimerReset(rsPLAYINFO* player) {
+    return SendCommand24(player, MSG_TIMER_RESET, 0, 0, 0, 0);
+}
+
+int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c) {
+    if (!player || !player->lpsmSock) return 0;
+    const int32_t m[ITEM_NOTE_SIZE / 4] = {ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), a, b, c};
+    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+}
+
+int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item) {
+    if (!player || !player->lpsmSock || !item) return 0;
+    const int32_t m[ITEM_NOTE_SIZE / 4] = {
+        ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), 0, item->code, item->key1, item->key2};
+    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+}
+
+int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
+    if (!player || !player->lpsmSock || !values) return 0;
+    int32_t m[LEVEL_EVENT_SIZE / 4] = {LEVEL_EVENT_SIZE, static_cast<int32_t>(MSG_LEVEL_EVENT), 0,
+                                       player->CharInfo.level};
+    std::memcpy(m + 4, values, 5 * sizeof(int32_t));
+    // The Data link weighs the level and values against the check word before it takes them.
+    m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
+    return RelayToDataLink(player->lpsmSock, m);
+}
+
+int SendNamedNotice(rsPLAYINFO* player, const void* request) {
+    if (!player || !request) return 0;
+    const uint8_t* r = static_cast<const uint8_t*>(request);
+    if (strnlen(reinterpret_cast<const char*>(r + 20), 32) >= 32 ||
+        strnlen(reinterpret_cast<const char*>(r + 52), 32) >= 32)
+        return 0;
+    char text[NOTICE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, ServerText(TEXT_NAMED_NOTICE), reinterpret_cast<const char*>(r + 20),
+                  reinterpret_cast<const char*>(r + 52));
+    SendText(player, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text);
+    return 1;
 }
 
 int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime) {
