@@ -77,18 +77,6 @@ bool InGame(const rsPLAYINFO& p) {
     return p.lpsmSock && p.bInGame && p.dwSerial;
 }
 
-// A notice text message of the kind: its size, or 0 for no text.
-int BuildNotice(uint8_t* out, int kind, const char* text) {
-    if (!text) return 0;
-    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
-    const int size = length + NOTICE_HEADER_SIZE;
-    std::memset(out, 0, static_cast<size_t>(size));
-    const int32_t head[4] = {size, static_cast<int32_t>(MSG_NOTICE_TEXT), kind, 0};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + 16, text, static_cast<size_t>(length));
-    return size;
-}
-
 // The buff scroll's level by code and class: 4, 8, or 0 when the class may not use it.
 int BuffScrollLevel(uint32_t code, int classCode) {
     const bool casterClass = classCode == 3 || classCode == 5 || classCode == 8;
@@ -157,7 +145,7 @@ int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32
 int SendNoticeText(rsPLAYINFO* player, const char* text) {
     if (!player || !player->lpsmSock) return 1;
     uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildNotice(m, 0, text);
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, 0, text);
     if (size) player->lpsmSock->Transmit(m, size, 1);
     return 1;
 }
@@ -359,7 +347,7 @@ int MidnightResetAt(const SYSTEMTIME& now) {
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-        const int size = BuildNotice(m, NOTICE_KIND_SERVER, ServerText(TEXT_MIDNIGHT));
+        const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, ServerText(TEXT_MIDNIGHT));
         p.lpsmSock->Transmit(m, size, 1);
         ++reset;
     }

@@ -104,6 +104,11 @@ enum {
 };
 const char* ServerText(int id);
 
+// A text message (a notice, or a player text with kind 0) into out (NOTICE_TEXT_SIZE +
+// NOTICE_HEADER_SIZE bytes): the text cut to 255 bytes at +16, the kind at +8. Its size, or 0 for
+// no text.
+int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text);
+
 // The 24-byte signals: the send result.
 int SendOpenWindow6(smCONNECTION* connection, int value);
 int SendOpenWindow7(smCONNECTION* connection);

@@ -6,6 +6,7 @@
 #include "gamedata/server_settings.h"
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
+#include "net/message_codes.h"
 #include "net/party_messages.h"
 #include "net/protocol.h"
 #include "server/core/player_info.h"
@@ -72,22 +73,10 @@ constexpr int ACCOUNT_NAMES_SIZE = 136;
 constexpr int ITEM_NOTE_SIZE = 28;
 constexpr int LEVEL_EVENT_SIZE = 40;
 
-// A text message: its size, or 0 for no text. kind is +8; MSG_PLAYER_TEXT has 0 there.
-int BuildText(uint8_t* out, uint32_t code, int kind, const char* text) {
-    if (!text) return 0;
-    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
-    const int size = length + NOTICE_HEADER_SIZE;
-    std::memset(out, 0, static_cast<size_t>(size));
-    const int32_t head[4] = {size, static_cast<int32_t>(code), kind, 0};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + 16, text, static_cast<size_t>(length));
-    return size;
-}
-
 int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
     if (!player || !player->lpsmSock) return 0;
     uint8_t m[TEXT_MESSAGE_SIZE];
-    const int size = BuildText(m, code, kind, text);
+    const int size = BuildTextMessage(m, code, kind, text);
     return size ? player->lpsmSock->Transmit(m, size, 1) : 0;
 }
 
@@ -126,6 +115,17 @@ void ReadName(const void* message, int offset, char* out) {
 }
 
 } // namespace
+
+int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text) {
+    if (!out || !text) return 0;
+    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
+    const int size = length + NOTICE_HEADER_SIZE;
+    std::memset(out, 0, static_cast<size_t>(size));
+    const int32_t head[4] = {size, static_cast<int32_t>(code), kind, 0};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + 16, text, static_cast<size_t>(length));
+    return size;
+}
 
 const char* ServerText(int id) {
     return id >= 0 && id < SERVER_TEXT_COUNT ? ServerTexts[id] : "";
@@ -173,7 +173,7 @@ int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* m
 
 int BroadcastText(int kind, const char* text) {
     uint8_t m[TEXT_MESSAGE_SIZE];
-    const int size = BuildText(m, MSG_NOTICE_TEXT, kind, text);
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, kind, text);
     if (!size || !PlayerTable) return 0;
     int sent = 0;
     for (int i = 0; i < PlayerCapacity; ++i)
