@@ -182,7 +182,8 @@ TEST(WareHouseHandOffTest, OnlyTheRecordsOfThisServerAreSent) {
 
 namespace {
 
-// A player on a connection that has no socket: what it is sent goes nowhere.
+// A player on a connection that has no socket. Nothing may be sent to it: a message it could not
+// take would wait in the send ring after the connection is gone.
 struct OfflinePlayer {
     OfflinePlayer() {
         std::snprintf(p->szID, sizeof p->szID, "acct");
@@ -229,6 +230,7 @@ TEST(ServerMoneyTest, StatsAndPaymentsCheckTheirAmounts) {
     }
 
     pl.p->nMoney = 100;
+    pl.p->lpsmSock = nullptr; // the payment's text is not sent
     const int32_t tooMuch[4] = {16, 0, 0, 101}, none[4] = {16, 0, 0, 0}, some[4] = {16, 0, 0, 60};
     EXPECT_EQ(PayWithText(pl.p.get(), tooMuch), 0);
     EXPECT_EQ(PayWithText(pl.p.get(), none), 0);
@@ -239,6 +241,7 @@ TEST(ServerMoneyTest, StatsAndPaymentsCheckTheirAmounts) {
 
 TEST(NamedNoticeTest, NamesMustEndInsideTheirFields) {
     OfflinePlayer pl;
+    pl.p->lpsmSock = nullptr; // the notice is not sent
     std::vector<uint8_t> request(NAMED_REQUEST_SIZE);
     std::memcpy(&request[20], "Alpha", 5);
     std::memcpy(&request[52], "Bravo", 5);
