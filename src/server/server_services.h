@@ -14,8 +14,6 @@ struct ServerPlaceholderCalls {
     int itemCounts;
     uint32_t lastItemCode;
     int lastItemCount;
-    int recordReloads;   // ReloadRecordOnLeave
-    int leaveReports;    // ReportPlayerOnLeave
     int partyLeaves;     // LeaveParty
     int groundItemViews; // SendGroundItemListsOfArea
     int timedEffectEnds; // EndTimedEffects

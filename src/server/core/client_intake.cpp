@@ -12,6 +12,7 @@
 #include "net/server_links.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/server_messages.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
@@ -140,7 +141,35 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+// A client asks for the information of a unit it sees, and for its warehouse (sending back the
+// window signal it was given).
+constexpr int CHAR_INFO_REQUEST_SIZE = 24;
+constexpr int CHAR_INFO_REQUEST_ID = 8;
+constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
+
+int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
+    int32_t request[UNIT_INFO_REQUEST_SIZE / 4] = {};
+    // The client names the unit at +8; the sender reads it at +12.
+    request[3] = m.Int32(CHAR_INFO_REQUEST_ID);
+    SendUnitInfoById(player, request);
+    return 1;
+}
+
+int TakeWareHouseRequest(rsPLAYINFO* player, const MessageReader&) {
+    SendWareHousetoClient(player);
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
+    // Unit information and the warehouse.
+    {MSG_REQUEST_CHAR_INFO,
+     CHAR_INFO_REQUEST_SIZE,
+     CHAR_INFO_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeCharInfoRequest,
+     {}},
+    {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // Keep-alives and the link set-up.
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_USER, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},

@@ -25,10 +25,6 @@ int RunTimedGift(rsPLAYINFO* player) {
     if (player) player->dwGiftTime = 0;
     return 1;
 }
-// PLACEHOLDER: waits for the play-time messages; nothing is sent.
-int SendPlayTimeNotice(rsPLAYINFO*, uint32_t) {
-    return 0;
-}
 // PLACEHOLDER: waits for the parties; the player's party fields are cleared.
 int LeaveParty(rsPLAYINFO* player) {
     ServerPlaceholderLog.partyLeaves++;

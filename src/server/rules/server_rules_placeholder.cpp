@@ -41,16 +41,6 @@ int SendKillLog(smCONNECTION*) {
 }
 // PLACEHOLDER: waits for the castle siege rules; there is no state to reset.
 void ResetCastleSiegeState() {}
-// PLACEHOLDER: waits for the leave report; the call is only noted.
-int ReportPlayerOnLeave(rsPLAYINFO*) {
-    ServerPlaceholderLog.leaveReports++;
-    return 1;
-}
-// PLACEHOLDER: waits for the record recovery; nothing is reloaded.
-int ReloadRecordOnLeave(rsPLAYINFO*) {
-    ServerPlaceholderLog.recordReloads++;
-    return 0;
-}
 // PLACEHOLDER: waits for the castle siege rules; no tax and no owner clan.
 int GetCastleTaxPercent() {
     return 0;

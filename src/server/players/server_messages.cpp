@@ -1,0 +1,374 @@
+// The server's signals, notice texts, shop lists and timed effects for players, and the area
+// broadcasts.
+#include "server/players/server_messages.h"
+
+#include "gamedata/item_definitions.h"
+#include "gamedata/server_settings.h"
+#include "gamedata/unit_info.h"
+#include "net/chat_input.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/party_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
+#include "server/players/player_messages.h"
+#include "server/record/warehouse_file.h"
+#include "server/rules/player_combat_values.h"
+#include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "world/monster_rules.h"
+
+#include "win32_time.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+int32_t LastDamageValue = 0;
+int32_t LastDamageFlag = 0;
+
+namespace {
+
+constexpr uint32_t MSG_WINDOW_6 = 0x48470049;
+constexpr uint32_t MSG_WINDOW_7 = 0x4847004D;
+constexpr uint32_t MSG_WINDOW_10 = 0x50325000;
+constexpr uint32_t MSG_WINDOW_12 = 0x484700A6;
+constexpr uint32_t MSG_WINDOW_BY_ID = 0x48470024;
+constexpr uint32_t MSG_WINDOW_DATA = 0x48470048;
+constexpr uint32_t MSG_CLAN_BOARD = 0x4847004A;
+constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
+constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100;
+constexpr uint32_t MSG_EVENT_WINDOW_17 = 0x50325124;
+constexpr uint32_t MSG_EVENT_SIGNAL = 0x50326000;
+constexpr uint32_t MSG_VALUE_SIGNAL = 0x48470045;
+constexpr int RING_CHAT_HEADER = 13;
+constexpr int RING_JUMP_AFTER = 32;
+constexpr int RING_JUMP_BACK = 8;
+constexpr int COMBAT_KIND_FLAGGED = 6;
+constexpr int COMBAT_KIND_PLAIN = 5;
+constexpr uint32_t LUCK_ITEM_CODE = 0x08013800;
+constexpr int32_t LUCK_SECONDS = 10800;
+constexpr int FIELD_ITEM_KIND_ALL = 36;
+constexpr uint32_t FIELD_ITEM_WIDE = 0x02350C00;
+constexpr uint32_t FIELD_ITEM_WIDE_FIRST = 1280;
+constexpr int BUFF_SCROLL_SKILL = 241;
+constexpr int BUFF_SCROLL_END_ENTRY = 38;
+constexpr int BUFF_SCROLL_VALUE_ENTRY = 39;
+constexpr int MIDNIGHT_CLEAR_SECOND = 5;
+
+// Per field below 36, the highest allowed item of the 0x0235 kind.
+constexpr uint32_t FieldItemTable[FIELD_ITEM_KIND_ALL] = {
+    0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600,
+    0x02350600, 0x02350700, 0x02350700, 0x02350700, 0x02350800, 0x02350700, 0x02350700, 0x02350800,
+    0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350600, 0x02350C00, 0x02350C00,
+    0x02350800, 0x02350800, 0x02350C00, 0x02350C00, 0x02350C00, 0x02350600, 0x02350600, 0x02350C00,
+    0x02350600, 0x02350600, 0x02350600, 0x02350600};
+
+int SendSignal(smCONNECTION* connection, uint32_t code, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+               int32_t d = 0) {
+    if (!connection) return 0;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(code), a, b, c, d};
+    return connection->Send(m, SIGNAL_SIZE, 1);
+}
+
+bool InGame(const rsPLAYINFO& p) {
+    return p.lpsmSock && p.bInGame && p.dwSerial;
+}
+
+// The buff scroll's level by code and class: 4, 8, or 0 when the class may not use it.
+int BuffScrollLevel(uint32_t code, int classCode) {
+    const bool casterClass = classCode == 3 || classCode == 5 || classCode == 8;
+    switch (code) {
+    case 0x08080100:
+        return casterClass ? 0 : 4;
+    case 0x08080200:
+        return casterClass ? 0 : 8;
+    case 0x08080300:
+        return casterClass ? 4 : 0;
+    case 0x08080400:
+        return casterClass ? 8 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int SendOpenWindow6(smCONNECTION* connection, int value) {
+    return SendSignal(connection, MSG_WINDOW_6, value);
+}
+int SendOpenWindow7(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_WINDOW_7, 0, MessageSettings.windowValue7);
+}
+int SendOpenWindow10(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_WINDOW_10);
+}
+int SendOpenWindow12(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_WINDOW_12);
+}
+int SendOpenWindowById(smCONNECTION* connection, int windowId) {
+    return SendSignal(connection, MSG_WINDOW_BY_ID, windowId, MessageSettings.windowValueA,
+                      MessageSettings.windowValueB);
+}
+int SendOpenWindowData(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_WINDOW_DATA);
+}
+int SendClanBoardSignal(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_CLAN_BOARD);
+}
+int SendClanStateSignal(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_CLAN_STATE);
+}
+int SendClanMenu(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_CLAN_MENU);
+}
+int SendEventWindowSignal(smCONNECTION* connection, int kind) {
+    if (kind == 16) return SendSignal(connection, MSG_EVENT_WINDOW_16, 0, MessageSettings.eventWindowValue);
+    return SendSignal(connection, kind == 17 ? MSG_EVENT_WINDOW_17 : 0);
+}
+int SendEventSignal(smCONNECTION* connection) {
+    return SendSignal(connection, MSG_EVENT_SIGNAL);
+}
+int SendValueSignal(smCONNECTION* connection, int value) {
+    return SendSignal(connection, MSG_VALUE_SIGNAL, 0, value == MessageSettings.plainValue ? 0 : value);
+}
+int SendSaveRequest(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return 0;
+    return SendSignal(player->lpsmSock, MSG_SAVE_NOW);
+}
+int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
+    return player ? SendSignal(player->lpsmSock, code, a, b, c, d) : 0;
+}
+
+int SendNoticeText(rsPLAYINFO* player, const char* text) {
+    if (!player || !player->lpsmSock) return 1;
+    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, 0, text);
+    if (size) player->lpsmSock->Transmit(m, size, 1);
+    return 1;
+}
+
+int SendFromNotice(rsPLAYINFO* player, const char* text) {
+    char line[NOTICE_TEXT_SIZE];
+    std::snprintf(line, sizeof line, "From> %s: %s", ServerText(TEXT_FROM_SENDER), text ? text : "");
+    return SendNoticeText(player, line);
+}
+
+int SendNoticeRing() {
+    if (!NoticeRing || !PlayerTable) return 0;
+    int sent = 0;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (!InGame(p) || p.nNoticeRead >= nNoticeWriteIndex) continue;
+        if (nNoticeWriteIndex - p.nNoticeRead > RING_JUMP_AFTER)
+            p.nNoticeRead = nNoticeWriteIndex - RING_JUMP_BACK;
+        const NoticeRingEntry& e = NoticeRing[p.nNoticeRead & (NOTICE_RING_SIZE - 1)];
+        const int length = static_cast<int>(strnlen(e.text, NOTICE_TEXT_SIZE - 1));
+        uint8_t m[NOTICE_TEXT_SIZE + RING_CHAT_HEADER] = {};
+        const int32_t head[3] = {length + RING_CHAT_HEADER, static_cast<int32_t>(MSG_CHAT), e.value};
+        std::memcpy(m, head, sizeof head);
+        std::memcpy(m + 12, e.text, static_cast<size_t>(length));
+        if (p.lpsmSock->Send(m, length + RING_CHAT_HEADER, 1)) {
+            ++p.nNoticeRead;
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc) {
+    if (!connection || !npc) return 0;
+    static uint8_t message[NPC_SHOP_LIMIT]; // the window thread's, under csServerUpdate
+    for (int k = 0; k < 3; ++k) {
+        const int entries = std::clamp(npc->shopCounts[k], 0, MONSTER_SHOP_ITEMS);
+        if (entries == 0) continue;
+        std::memset(message, 0, NPC_SHOP_HEADER_SIZE);
+        int size = NPC_SHOP_HEADER_SIZE, count = 0;
+        for (int i = 0; i < entries; ++i) {
+            const sDEF_ITEMINFO* def = npc->shopItems[k][i];
+            if (!def) continue;
+            const int packed = def->packedSize;
+            if (packed <= 0 || packed > ITEM_DEF_PACKED_SIZE || size + packed >= NPC_SHOP_LIMIT) continue;
+            std::memcpy(message + size, def->packedItem, static_cast<size_t>(packed));
+            size += packed;
+            ++count;
+        }
+        const int32_t head[4] = {size, static_cast<int32_t>(MSG_NPC_SHOP), k + 1, count};
+        std::memcpy(message, head, sizeof head);
+        connection->Transmit(message, size, 1);
+    }
+    return 1;
+}
+
+int SendSiegeScoreToLink(smUNIT* unit) {
+    if (!unit || !unit->siegeScores) return 0;
+    SiegeScoreEntry* list = static_cast<SiegeScoreEntry*>(unit->siegeScores);
+    int32_t m[SIEGE_SCORE_SIZE / 4] = {};
+    m[0] = SIEGE_SCORE_SIZE;
+    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
+    m[2] = SIEGE_SCORE_KIND;
+    m[3] = ServerSettings.serverNumber;
+    m[8] = unit->smCharInfo.serial;
+    m[9] = static_cast<int32_t>(dwServerTick);
+    for (int row = 0; row < SIEGE_SCORE_ROWS; ++row) {
+        SiegeScoreEntry* best = nullptr;
+        for (int i = 0; i < SIEGE_SCORE_ENTRIES; ++i)
+            if (list[i].clanCode && (!best || list[i].damage > best->damage)) best = &list[i];
+        if (!best) break;
+        m[10 + row] = best->clanCode;
+        m[20 + row] = best->damage;
+        m[30 + row] = best->value;
+        best->clanCode = 0;
+    }
+    if (!ServerSettings.linkedServerAddress[0]) return 1;
+    smCONNECTION* link = PickLinkedConnection();
+    return link ? link->Send(m, SIEGE_SCORE_SIZE, 1) : 0;
+}
+
+int SendWareHousetoClient(rsPLAYINFO* player) {
+    if (!player || (player->dwDataError & 1) || !player->lpRecordDataBuff) return 0;
+    int32_t cachedSize = 0;
+    std::memcpy(&cachedSize, player->lpRecordDataBuff, sizeof cachedSize);
+    if (!player->szID[0] || player->szServerID[0] || cachedSize <= 0) return 0;
+    return rsLoadWareHouseData(player);
+}
+
+int IsInBroadcastRange(int sourceX, int sourceY, int sourceZ, const rsPLAYINFO* player) {
+    const int64_t dx = (sourceX - player->x) >> 8, dz = (sourceZ - player->z) >> 8;
+    if (dx * dx + dz * dz > BROADCAST_RANGE2) return 0;
+    // Rounded down to whole map units: a player above the source always passes.
+    const int below = (sourceY - player->y) & ~0xFF;
+    return below <= BROADCAST_BELOW ? 1 : 0;
+}
+
+int BroadcastToAreaPlayers(rsPLAYINFO* player, void* message) {
+    if (!player || !message || !PlayerTable || player->nField == BROADCAST_SKIP_FIELD) return 0;
+    int32_t size = 0;
+    std::memcpy(&size, message, sizeof size);
+    if (size < 12 || size > kMaxMessageSize) return 0;
+    std::memcpy(static_cast<uint8_t*>(message) + 8, &player->dwSerial, 4);
+    int sent = 0;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (&q == player || !q.lpsmSock || q.nField != player->nField) continue;
+        if (!IsInBroadcastRange(player->x, player->y, player->z, &q)) continue;
+        q.lpsmSock->Send(message, size, 1);
+        ++sent;
+    }
+    return sent;
+}
+
+int BroadcastLastDamage(smUNIT* unit) {
+    if (!unit || unit->smCharInfo.kind != UNIT_KIND_MONSTER || LastDamageValue <= 0) return 0;
+    const int32_t m[COMBAT_INFO_SIZE / 4] = {
+        COMBAT_INFO_SIZE, static_cast<int32_t>(MSG_COMBAT_INFO), unit->smCharInfo.serial,
+        LastDamageFlag == 1 ? COMBAT_KIND_FLAGGED : COMBAT_KIND_PLAIN, LastDamageValue};
+    int sent = 0;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (!q.lpsmSock || q.nField == BROADCAST_SKIP_FIELD) continue;
+        if (!IsInBroadcastRange(unit->pX, unit->pY, unit->pZ, &q)) continue;
+        q.lpsmSock->Send(m, COMBAT_INFO_SIZE, 1);
+        ++sent;
+    }
+    LastDamageValue = 0;
+    LastDamageFlag = 0;
+    return sent;
+}
+
+int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
+    if (!player) return 0;
+    const int level = BuffScrollLevel(code, player->CharInfo.classCode);
+    if (!level) return 0;
+    // The level tables of the scroll's skill: seconds and value of levels 4 and 8.
+    const int seconds = level == 4 ? 180 : 260;
+    const int value = level == 4 ? 18 : 26;
+    PlayerCombatValues* v = CombatValuesOf(player);
+    v->effects[BUFF_SCROLL_END_ENTRY] =
+        static_cast<int32_t>(dwServerTick + static_cast<DWORD>(seconds) * 1000);
+    v->effects[BUFF_SCROLL_VALUE_ENTRY] = value;
+    int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
+                                  static_cast<int32_t>(MSG_SKILL_CAST),
+                                  player->dwSerial,
+                                  level * 256 + BUFF_SCROLL_SKILL,
+                                  0,
+                                  0};
+    SendToPlayersNear(player, m);
+    return 1;
+}
+
+int UseLongBuffItem(uint32_t code, rsPLAYINFO* player) {
+    if (code != LUCK_ITEM_CODE) return -1;
+    if (!player) return 0;
+    SendSignal(player->lpsmSock, MSG_ITEM_LUCK, LUCK_SECONDS, 3, 1);
+    return 1;
+}
+
+int IsFieldItemAllowed(uint32_t code, rsPLAYINFO* player) {
+    if (!player || player->nField < 0) return 0;
+    if (player->nField >= FIELD_ITEM_KIND_ALL) return 1;
+    const uint32_t allowed = FieldItemTable[player->nField];
+    const uint32_t index = code & 0xFFFF;
+    if (index > (allowed & 0xFFFF)) return 0;
+    if (allowed == FIELD_ITEM_WIDE && index < FIELD_ITEM_WIDE_FIRST) return 0;
+    return 1;
+}
+
+int SendPremiumTimeNotice(rsPLAYINFO* player, int seconds) {
+    if (!player || (player->nPremiumFlags & 3)) return 0;
+    if (player->dwPremiumExpiry <= 0) return 0;
+    const int64_t left = std::max<int64_t>(static_cast<int64_t>(player->dwPremiumExpiry) - dwServerClock, 0);
+    const int minutes = static_cast<int>(left / 60 + seconds / 60);
+    char text[NOTICE_TEXT_SIZE];
+    int n = 0;
+    if (seconds) n = std::snprintf(text, sizeof text, "%s", ServerText(TEXT_PREMIUM_ADDED_PREFIX));
+    if (minutes >= 60)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ServerText(TEXT_PREMIUM_LEFT_HOURS),
+                      minutes / 60, minutes % 60);
+    else
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ServerText(TEXT_PREMIUM_LEFT_MINUTES),
+                      minutes);
+    SendNoticeText(player, text);
+    return 1;
+}
+
+int MidnightResetAt(const SYSTEMTIME& now) {
+    static int calls = 0; // the window thread's
+    if (now.wSecond == MIDNIGHT_CLEAR_SECOND) calls = 0;
+    if (now.wHour != 0 || now.wMinute != 0 || now.wSecond != 0) return 0;
+    if (calls++ != 0) return 0;
+    int reset = 0;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (!InGame(p) || p.nDailyCount1 == 0) continue;
+        SendSignal(p.lpsmSock, MSG_DAILY_RESET);
+        p.nDailyCount1 = 0;
+        p.nDailyCount2 = 0;
+        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+        const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, ServerText(TEXT_MIDNIGHT));
+        p.lpsmSock->Transmit(m, size, 1);
+        ++reset;
+    }
+    return reset;
+}
+
+int MidnightReset() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return MidnightResetAt(now);
+}
+
+int IsNewMinuteAt23At(const SYSTEMTIME& now) {
+    static int lastMinute = -1; // the window thread's
+    if (now.wHour != 23 || now.wMinute == lastMinute) return 0;
+    lastMinute = now.wMinute;
+    return 1;
+}
+
+int IsNewMinuteAt23() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return IsNewMinuteAt23At(now);
+}

@@ -1,0 +1,223 @@
+// The small messages the server sends to one player or to the players around a place: window
+// signals, notice texts, the shop lists, the warehouse hand-off, relays a client forwards to its
+// other links, unit information, play-time notices, the administrator trace, and the daily and
+// minute clocks.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct smCONNECTION;
+struct smUNIT;
+struct SYSTEMTIME;
+
+// Codes of the messages built here that no other part of the game names.
+constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
+constexpr uint32_t MSG_NPC_SHOP = 0x48470054;
+constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
+constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
+constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
+constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
+constexpr uint32_t MSG_WARP = 0x48470040;
+constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
+constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
+constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
+constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
+constexpr uint32_t MSG_LIST_NOTICE = 0x50320C10;
+constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
+constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
+constexpr uint32_t MSG_ITEM_LUCK = 0x50322070;
+constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
+
+constexpr int SIGNAL_SIZE = 24;
+constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
+constexpr int PLAYER_TEXT_MAX = 255;
+constexpr int NPC_SHOP_HEADER_SIZE = 32;
+constexpr int NPC_SHOP_LIMIT = 8192; // a shop list stays below it
+constexpr int SIEGE_SCORE_SIZE = 176;
+constexpr int SIEGE_SCORE_KIND = 4384;
+constexpr int SIEGE_SCORE_ENTRIES = 100;
+constexpr int SIEGE_SCORE_ROWS = 10;
+// Within this many map units of the source, on every side, a broadcast reaches a player.
+constexpr int64_t BROADCAST_RANGE2 = 90000;
+// A player at most this far below the source (world units, whole multiples of 256) is reached.
+constexpr int BROADCAST_BELOW = 0x5000;
+constexpr int BROADCAST_SKIP_FIELD = 30;
+constexpr int COMBAT_INFO_SIZE = 20;
+// The relay codes: the client forwards the carried message to its Data, Main or area link, or
+// resets its own counters on the state relays.
+constexpr uint32_t MSG_RELAY_TO_DATA = 0x50320100;
+constexpr uint32_t MSG_RELAY_TO_MAIN = 0x50320110;
+constexpr uint32_t MSG_RELAY_TO_AREA = 0x50320120;
+constexpr int RELAY_INNER_MAX = 4096;
+// The unit information a client may ask for: units and players of its own field within this
+// range (map units squared, and on each axis) of its character.
+constexpr int64_t UNIT_INFO_RANGE2 = 0x120000;
+constexpr int UNIT_INFO_AXIS = 4096;
+constexpr int UNIT_INFO_FULL_SIZE = 504;
+constexpr int UNIT_INFO_SHORT_SIZE = 232;
+constexpr int UNIT_INFO_SHORT_LONG_SIZE = 392;
+constexpr int UNIT_INFO_REQUEST_SIZE = 16; // the request's unit id at +12
+constexpr int SERVER_INFO_HEADER = 44;
+constexpr int SERVER_INFO_ROW = 108;
+constexpr int SERVER_INFO_ROWS = 16;
+constexpr int ADMIN_LOG_LINE_SIZE = 512;
+constexpr char ADMIN_LOG_FOLDER[] = "LogAdmin";
+constexpr int PLAY_TIME_UNLIMITED_MINUTES = 129600;
+constexpr int SERVER_MONEY_STAT_MAX = 1000000;
+constexpr int PAYMENT_REASON = 640;
+constexpr int LEVEL_CAP_LOG_KIND = 99;
+constexpr int LEVEL_CAP_LOG_REASON = 21;
+
+// What the server's configuration sets for these senders; nothing in this program fills them.
+struct sSERVER_MESSAGE_SETTINGS {
+    int32_t windowValue7; // +12 of window 7's signal
+    int32_t windowValueA; // +12 and +16 of the window-by-id signal
+    int32_t windowValueB;
+    int32_t eventWindowValue; // +12 of the kind-16 event window signal
+    int32_t plainValue;       // the value signal sends 0 in its place
+    int32_t levelCap;         // 0: none
+    int32_t traceLevel;       // 0: administrator commands are not traced
+    int32_t dataServerMode;   // set once the record writer runs here
+};
+extern sSERVER_MESSAGE_SETTINGS MessageSettings;
+
+// The server's texts: the given ones as the game shows them, and neutral ones of our own.
+enum {
+    TEXT_FROM_SENDER,
+    TEXT_PREMIUM_UNTIL_DAY,
+    TEXT_PREMIUM_UNTIL_HOUR,
+    TEXT_PREMIUM_LEFT_HOURS,
+    TEXT_PREMIUM_LEFT_MINUTES,
+    TEXT_PREMIUM_ADDED_PREFIX,
+    TEXT_MIDNIGHT,
+    TEXT_CURRENT_NOTICE,
+    TEXT_NAMED_NOTICE,
+    TEXT_PAYMENT,
+    TEXT_PLAY_1H,
+    TEXT_PLAY_2H,
+    TEXT_PLAY_3H,
+    TEXT_PLAY_TIRED,
+    TEXT_PLAY_UNHEALTHY,
+    TEXT_NET_STATS,
+    SERVER_TEXT_COUNT
+};
+const char* ServerText(int id);
+
+// A text message (a notice, or a player text with kind 0) into out (NOTICE_TEXT_SIZE +
+// NOTICE_HEADER_SIZE bytes): the text cut to 255 bytes at +16, the kind at +8. Its size, or 0 for
+// no text.
+int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text);
+
+// The 24-byte signals: the send result.
+int SendOpenWindow6(smCONNECTION* connection, int value);
+int SendOpenWindow7(smCONNECTION* connection);
+int SendOpenWindow10(smCONNECTION* connection);
+int SendOpenWindow12(smCONNECTION* connection);
+int SendOpenWindowById(smCONNECTION* connection, int windowId);
+int SendOpenWindowData(smCONNECTION* connection);
+int SendClanBoardSignal(smCONNECTION* connection);
+int SendClanStateSignal(smCONNECTION* connection);
+int SendClanMenu(smCONNECTION* connection);
+int SendEventWindowSignal(smCONNECTION* connection, int kind);
+int SendEventSignal(smCONNECTION* connection);
+int SendValueSignal(smCONNECTION* connection, int value);
+int SendSaveRequest(rsPLAYINFO* player);
+int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d);
+
+// Text lines for the chat log: 1.
+int SendNoticeText(rsPLAYINFO* player, const char* text);
+int SendFromNotice(rsPLAYINFO* player, const char* text);
+// The next entries of the notice ring to every player in the game that is behind: players sent.
+int SendNoticeRing();
+// The three shop lists of a non-player character, empty ones skipped: 1.
+int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc);
+// The attack list's ten leading clans to the linked server (taken out of the unit's list).
+struct SiegeScoreEntry {
+    int32_t clanCode, damage, value;
+};
+int SendSiegeScoreToLink(smUNIT* unit);
+int SendWareHousetoClient(rsPLAYINFO* player);
+// Players of the source's field near it on every side and not far below it.
+int IsInBroadcastRange(int sourceX, int sourceY, int sourceZ, const rsPLAYINFO* player);
+int BroadcastToAreaPlayers(rsPLAYINFO* player, void* message);
+// The last damage dealt to a monster, for the players around it; cleared once sent.
+extern int32_t LastDamageValue;
+extern int32_t LastDamageFlag;
+int BroadcastLastDamage(smUNIT* unit);
+// The buff scroll of the player's class: its effect for a time, shown to the players near. 1, or 0
+// for a code the class may not use.
+int UseBuffScroll(rsPLAYINFO* player, uint32_t code);
+int UseLongBuffItem(uint32_t code, rsPLAYINFO* player);
+int IsFieldItemAllowed(uint32_t code, rsPLAYINFO* player);
+int SendPremiumTimeNotice(rsPLAYINFO* player, int seconds);
+// At 00:00:00 local time, once: the daily counters of the players in the game are cleared.
+int MidnightReset();
+int MidnightResetAt(const SYSTEMTIME& now);
+// 1 once per minute of the hour 23.
+int IsNewMinuteAt23();
+int IsNewMinuteAt23At(const SYSTEMTIME& now);
+
+// Relays: the message (at most 4,096 bytes, with a whole header inside it) behind the relay's
+// header; the send result, or 0 for no connection or a message that is not whole.
+int IsRelayableMessage(const void* message, int available);
+// The relay into out (RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX bytes) of a message that lies within
+// available bytes: its size, or 0.
+int BuildRelayMessage(uint32_t relayCode, const void* message, int available, void* out);
+int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* message);
+int RelayToDataLink(smCONNECTION* connection, const void* message);
+int RelayToMainLink(smCONNECTION* connection, const void* message);
+int RelayToAreaLink(smCONNECTION* connection, const void* message);
+// The six relays on which the client resets its own counters; 0 for another code.
+int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* message);
+
+// Notices and texts.
+int BroadcastText(int kind, const char* text);
+int BroadcastTextFormat(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int SendPlayerTextFormat(rsPLAYINFO* player, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int SendTextToAdmin(rsPLAYINFO* player, const char* text);
+int SendNetStats(rsPLAYINFO* player);
+int SetServerNoticeText(const char* text);
+int SendCurrentNotice(rsPLAYINFO* player);
+
+// Unit information: a server unit or a connected player near the requester.
+int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
+int SendUnitInfoById(rsPLAYINFO* player, const void* request);
+// The short form, for players only: their place and the start of their information.
+int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+int SendServerInfo(smCONNECTION* connection, int value);
+int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
+
+// Small signals and their relays.
+struct rsITEM_KEY;
+int SendAccountNames(rsPLAYINFO* player);
+int SendMainValue(smCONNECTION* connection, int value);
+int SendPlainSignal(smCONNECTION* connection);
+int SendTimerReset(rsPLAYINFO* player);
+int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c);
+int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item);
+int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
+// A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
+// ended within its field.
+constexpr int NAMED_REQUEST_SIZE = 84;
+int SendNamedNotice(rsPLAYINFO* player, const void* request);
+
+// Play time.
+int GetPlayTimeRewardPercent(const rsPLAYINFO* player);
+
+// The administrator trace and its log.
+int TraceAdminCommand(rsPLAYINFO* player, const char* text, int level);
+int WriteAdminLog(rsPLAYINFO* player, const char* text, int level);
+
+// Money.
+int PayWithText(rsPLAYINFO* player, const void* request);
+extern int64_t ServerMoneyTotals[2];
+int AddServerMoneyStat(rsPLAYINFO* player, const void* request);
+
+// The record writer: started only for a link the server trusts.
+int CountQueuedRecordJobs();
+int StartRecordThread(rsPLAYINFO* player, const void* request);
+
+// The next word of a command line into out (capacity bytes, always ended; a longer word is cut):
+// the position of the character that stopped it.
+int ReadWord(char* out, int capacity, const char* text);

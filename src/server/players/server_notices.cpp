@@ -1,0 +1,543 @@
+// The server's texts, notices to one player or to all, the relays a client forwards to its other
+// links, unit information for a client, play time, the administrator trace, money requests, the
+// record writer's start and the command-line word reader.
+#include "server/players/server_messages.h"
+
+#include "gamedata/server_settings.h"
+#include "gamedata/unit_info.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/party_messages.h"
+#include "net/protocol.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/log/item_log_records.h"
+#include "server/players/player_messages.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_store.h"
+#include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "world/char_record.h"
+#include "world/experience.h"
+
+#include "win32_file.h"
+#include "win32_thread.h"
+#include "win32_time.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+sSERVER_MESSAGE_SETTINGS MessageSettings = {};
+int64_t ServerMoneyTotals[2] = {};
+
+namespace {
+
+constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
+    "Server",
+    "Premium time until %d-%02d-%02d",
+    "Premium time until %d-%02d-%02d %02d:%02d",
+    "Premium time left: %d hours %d minutes",
+    "Premium time left: %d minutes",
+    "Premium time added. ",
+    "A new day has begun: the daily counts start again.",
+    "Notice: %s",
+    "%s asks about %s",
+    "Paid %d gold.",
+    " 您累计在线时间已满1小时. ",
+    " 您累计在线时间已满2小时. ",
+    " 您累计在线时间已满3小时.您的游戏收益将降为1/2.请您下线休息,做适当身体活动. ",
+    " 您进入疲劳游戏时间.您的游戏收益将降为1/2.请尽快下线休息,适当运动,合理安排学习生活. ",
+    " 您进入不健康游戏时间.请下线休息.您的游戏收益已降为0.下线时间累计满5小时后可恢复正常. ",
+    "> Rcv(%d) Snd(%d) ScoopRcv(%d) ScoopFail(%d) SndFail(%d) RcvFail(%d)",
+};
+
+constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
+constexpr uint32_t ClientStateRelays[] = {0x50320130, 0x50320140, 0x50320150,
+                                          0x50320160, 0x50320161, 0x50320162};
+constexpr int32_t HIDDEN_ATTACK_MIN = 1000;
+constexpr int32_t HIDDEN_ATTACK_MAX = 9999;
+constexpr int PLAY_MINUTE_MS = 60000;
+constexpr int PAY_AMOUNT = 12;
+constexpr int MONEY_STAT_AMOUNT = 8;
+constexpr int MONEY_STAT_KIND = 12;
+constexpr int MONEY_STAT_REASONS[2] = {460, 470};
+constexpr int RECORD_REQUEST_ID = 8;
+constexpr int RECORD_REQUEST_NAME = 40;
+constexpr int ADMIN_LOG_PATH_SIZE = 256;
+constexpr int ACCOUNT_NAMES_SIZE = 136;
+constexpr int ITEM_NOTE_SIZE = 28;
+constexpr int LEVEL_EVENT_SIZE = 40;
+
+int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
+    if (!player || !player->lpsmSock) return 0;
+    uint8_t m[TEXT_MESSAGE_SIZE];
+    const int size = BuildTextMessage(m, code, kind, text);
+    return size ? player->lpsmSock->Transmit(m, size, 1) : 0;
+}
+
+int64_t Squared(int64_t v) {
+    return v * v;
+}
+
+// Within the unit-stream range of the player, horizontally in map units.
+bool NearPlayer(const rsPLAYINFO* player, int x, int z) {
+    const int64_t dx = static_cast<int64_t>(x - player->x) >> 8,
+                  dz = static_cast<int64_t>(z - player->z) >> 8;
+    return dx > -UNIT_INFO_AXIS && dx < UNIT_INFO_AXIS && dz > -UNIT_INFO_AXIS && dz < UNIT_INFO_AXIS &&
+           Squared(dx) + Squared(dz) < UNIT_INFO_RANGE2;
+}
+
+int SendFullInfo(rsPLAYINFO* player, const smUNITINFO& info, int32_t id, int x, int y, int z) {
+    uint8_t m[UNIT_INFO_FULL_SIZE] = {};
+    const int32_t head[2] = {UNIT_INFO_FULL_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_FULL)};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 8, &info, sizeof info);
+    const int32_t tail[4] = {id, x, y, z};
+    std::memcpy(m + 8 + sizeof info, tail, sizeof tail);
+    return player->lpsmSock->Send(m, UNIT_INFO_FULL_SIZE, 1);
+}
+
+int32_t ReadInt(const void* message, int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(message) + offset, sizeof v);
+    return v;
+}
+
+// A 32-byte text of a request, always ended.
+void ReadName(const void* message, int offset, char* out) {
+    std::memcpy(out, static_cast<const uint8_t*>(message) + offset, 32);
+    out[31] = '\0';
+}
+
+} // namespace
+
+int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text) {
+    if (!out || !text) return 0;
+    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
+    const int size = length + NOTICE_HEADER_SIZE;
+    std::memset(out, 0, static_cast<size_t>(size));
+    const int32_t head[4] = {size, static_cast<int32_t>(code), kind, 0};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + 16, text, static_cast<size_t>(length));
+    return size;
+}
+
+const char* ServerText(int id) {
+    return id >= 0 && id < SERVER_TEXT_COUNT ? ServerTexts[id] : "";
+}
+
+int IsRelayableMessage(const void* message, int available) {
+    if (!message || available < static_cast<int>(sizeof(smPACKET_HEADER))) return 0;
+    const int32_t size = ReadInt(message, 0);
+    return size >= static_cast<int32_t>(sizeof(smPACKET_HEADER)) && size <= RELAY_INNER_MAX &&
+                   size <= available
+               ? 1
+               : 0;
+}
+
+int BuildRelayMessage(uint32_t relayCode, const void* message, int available, void* out) {
+    if (!out || !IsRelayableMessage(message, available)) return 0;
+    const int32_t inner = ReadInt(message, 0);
+    const int32_t head[2] = {inner + RELAY_MESSAGE_OFFSET, static_cast<int32_t>(relayCode)};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(static_cast<uint8_t*>(out) + RELAY_MESSAGE_OFFSET, message, static_cast<size_t>(inner));
+    return inner + RELAY_MESSAGE_OFFSET;
+}
+
+int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* message) {
+    if (!connection) return 0;
+    uint8_t relay[RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX];
+    const int size = BuildRelayMessage(relayCode, message, RELAY_INNER_MAX, relay);
+    return size ? connection->Send(relay, size, 1) : 0;
+}
+
+int RelayToDataLink(smCONNECTION* connection, const void* message) {
+    return RelayMessage(connection, MSG_RELAY_TO_DATA, message);
+}
+int RelayToMainLink(smCONNECTION* connection, const void* message) {
+    return RelayMessage(connection, MSG_RELAY_TO_MAIN, message);
+}
+int RelayToAreaLink(smCONNECTION* connection, const void* message) {
+    return RelayMessage(connection, MSG_RELAY_TO_AREA, message);
+}
+int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* message) {
+    for (uint32_t code : ClientStateRelays)
+        if (code == relayCode) return RelayMessage(connection, relayCode, message);
+    return 0;
+}
+
+int BroadcastText(int kind, const char* text) {
+    uint8_t m[TEXT_MESSAGE_SIZE];
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, kind, text);
+    if (!size || !PlayerTable) return 0;
+    int sent = 0;
+    for (int i = 0; i < PlayerCapacity; ++i)
+        if (PlayerTable[i].lpsmSock) {
+            PlayerTable[i].lpsmSock->Transmit(m, size, 1);
+            ++sent;
+        }
+    return sent;
+}
+
+int BroadcastTextFormat(int kind, const char* format, ...) {
+    char text[NOTICE_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return BroadcastText(kind, text);
+}
+
+int SendPlayerTextFormat(rsPLAYINFO* player, const char* format, ...) {
+    char text[PLAYER_TEXT_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return SendText(player, MSG_PLAYER_TEXT, 0, text);
+}
+
+int SendTextToAdmin(rsPLAYINFO* player, const char* text) {
+    if (!player || player->nAdminLevel <= 2) return 0;
+    SendText(player, MSG_NOTICE_TEXT, 0, text);
+    return 1;
+}
+
+int SendNetStats(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return 0;
+    const int32_t* s = player->lpsmSock->stats;
+    char text[NOTICE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, ServerText(TEXT_NET_STATS), s[0], s[1], s[2], s[3], s[4], s[5]);
+    return SendText(player, MSG_NOTICE_TEXT, 0, text);
+}
+
+int SetServerNoticeText(const char* text) {
+    std::snprintf(szServerNotice, sizeof szServerNotice, "%s", text ? text : "");
+    ++nNoticeChangeCount;
+    return 1;
+}
+
+int SendCurrentNotice(rsPLAYINFO* player) {
+    if (!player) return 0;
+    char text[NOTICE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, ServerText(TEXT_CURRENT_NOTICE), szServerNotice);
+    player->nNoticeSerial = nNoticeChangeCount;
+    return SendText(player, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text);
+}
+
+int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player) {
+    if (!unit || !player || !player->lpsmSock) return 0;
+    smUNITINFO info = unit->smCharInfo;
+    if (player->nAdminLevel == 0) {
+        info.attackMin = HIDDEN_ATTACK_MIN;
+        info.attackMax = HIDDEN_ATTACK_MAX;
+    }
+    return SendFullInfo(player, info, unit->smCharInfo.serial, unit->pX, unit->pY, unit->pZ);
+}
+
+int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
+    if (!player || !player->lpsmSock || !request || player->nField < 0) return 0;
+    const int32_t id = ReadInt(request, 12);
+    if (!id) return 0;
+    // Only what the player's unit stream could show it: its own field, within the stream's range.
+    const ServerArea* area = AreaOfField(player->nField);
+    if (area && ServerUnits)
+        for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+            smUNIT& u = ServerUnits[i];
+            if (!u.inUse || u.smCharInfo.serial != id) continue;
+            if (u.serverArea != area || !NearPlayer(player, u.pX, u.pZ)) return 0;
+            return SendUnitInfo(&u, player);
+        }
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
+        if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
+        return SendFullInfo(player, q.CharInfo, q.dwSerial, q.x, q.y, q.z);
+    }
+    return 0;
+}
+
+int SendUnitInfoShortById(rsPLAYINFO* player, const void* request) {
+    if (!player || !player->lpsmSock || !request) return 0;
+    const int32_t id = ReadInt(request, 12);
+    for (int i = 0; id && PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
+        if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
+        uint8_t m[UNIT_INFO_SHORT_SIZE] = {};
+        const int32_t head[6] = {
+            UNIT_INFO_SHORT_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_SHORT), q.dwSerial, q.x, q.y, q.z};
+        std::memcpy(m, head, sizeof head);
+        std::memcpy(m + 40, &q.CharInfo, UNIT_INFO_SHORT_SIZE - 40);
+        return player->lpsmSock->Send(m, UNIT_INFO_SHORT_SIZE, 1);
+    }
+    return 0;
+}
+
+int SendServerInfo(smCONNECTION* connection, int value) {
+    if (!connection) return 0;
+    static uint8_t message[SERVER_INFO_HEADER + SERVER_INFO_ROWS * SERVER_INFO_ROW];
+    static int size = 0;
+    if (!size) {
+        const int rows = std::min(ServerList.gameRowCount, SERVER_LIST_ROWS);
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(message + SERVER_INFO_HEADER + i * SERVER_INFO_ROW, &ServerList.rows[i],
+                        sizeof ServerList.rows[i]);
+        size = SERVER_INFO_HEADER + std::max(rows, 0) * SERVER_INFO_ROW;
+        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_INFO), ServerSettings.serverNumber, 0,
+                                 std::max(rows, 0)};
+        std::memcpy(message, head, sizeof head);
+    }
+    std::memcpy(message + 12, &value, sizeof value);
+    return connection->Send(message, size, 1);
+}
+
+int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
+    if (!player) return 0;
+    const int result = SendCommand24(player, MSG_WARP, x, z, field == -1 ? player->nField : field, 0);
+    player->x = x;
+    player->z = z;
+    return result;
+}
+
+int SendAccountNames(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return 0;
+    uint8_t m[ACCOUNT_NAMES_SIZE] = {};
+    const int32_t head[2] = {ACCOUNT_NAMES_SIZE, static_cast<int32_t>(MSG_ACCOUNT_NAMES)};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 20, player->szID, sizeof player->szID);
+    std::memcpy(m + 52, player->szName, sizeof player->szName);
+    m[20 + 31] = m[52 + 31] = 0;
+    return RelayToMainLink(player->lpsmSock, m);
+}
+
+int SendMainValue(smCONNECTION* connection, int value) {
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_MAIN_VALUE), value};
+    return RelayToMainLink(connection, m);
+}
+
+int SendPlainSignal(smCONNECTION* connection) {
+    if (!connection) return 0;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_PLAIN_SIGNAL)};
+    return connection->Send(m, SIGNAL_SIZE, 1);
+}
+
+int SendTimerReset(rsPLAYINFO* player) {
+    return SendCommand24(player, MSG_TIMER_RESET, 0, 0, 0, 0);
+}
+
+int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c) {
+    if (!player || !player->lpsmSock) return 0;
+    const int32_t m[ITEM_NOTE_SIZE / 4] = {ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), a, b, c};
+    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+}
+
+int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item) {
+    if (!player || !player->lpsmSock || !item) return 0;
+    const int32_t m[ITEM_NOTE_SIZE / 4] = {
+        ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), 0, item->code, item->key1, item->key2};
+    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+}
+
+int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
+    if (!player || !player->lpsmSock || !values) return 0;
+    int32_t m[LEVEL_EVENT_SIZE / 4] = {LEVEL_EVENT_SIZE, static_cast<int32_t>(MSG_LEVEL_EVENT), 0,
+                                       player->CharInfo.level};
+    std::memcpy(m + 4, values, 5 * sizeof(int32_t));
+    // The Data link weighs the level and values against the check word before it takes them.
+    m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
+    return RelayToDataLink(player->lpsmSock, m);
+}
+
+int SendNamedNotice(rsPLAYINFO* player, const void* request) {
+    if (!player || !request) return 0;
+    const uint8_t* r = static_cast<const uint8_t*>(request);
+    if (strnlen(reinterpret_cast<const char*>(r + 20), 32) >= 32 ||
+        strnlen(reinterpret_cast<const char*>(r + 52), 32) >= 32)
+        return 0;
+    char text[NOTICE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, ServerText(TEXT_NAMED_NOTICE), reinterpret_cast<const char*>(r + 20),
+                  reinterpret_cast<const char*>(r + 52));
+    SendText(player, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text);
+    return 1;
+}
+
+int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime) {
+    if (!player) return 0;
+    const uint32_t m = player->dwPlayTime / PLAY_MINUTE_MS, p = previousPlayTime / PLAY_MINUTE_MS;
+    int text = -1;
+    auto crossed = [&](uint32_t minute) { return m >= minute && p < minute; };
+    if (crossed(60))
+        text = TEXT_PLAY_1H;
+    else if (crossed(120))
+        text = TEXT_PLAY_2H;
+    else if (crossed(180))
+        text = TEXT_PLAY_3H;
+    else if (crossed(210) || crossed(240) || crossed(270))
+        text = TEXT_PLAY_TIRED;
+    else if (m >= 300) {
+        // Every quarter of an hour: a new hour or minute 15, 30 or 45 reached since the last look.
+        const bool newHour = m / 60 != p / 60;
+        bool quarter = false;
+        for (uint32_t q = 15; q <= 45; q += 15)
+            quarter = quarter || (m % 60 >= q && (p / 60 != m / 60 || p % 60 < q));
+        if (newHour || quarter) text = TEXT_PLAY_UNHEALTHY;
+    }
+    if (text >= 0) SendText(player, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, ServerText(text));
+    return 0;
+}
+
+// The players whose play time is limited: those the play-time notices go to.
+static bool HasPlayLimit() {
+    return ServerSettings.playTimeMode == 3;
+}
+
+int GetPlayTimeRewardPercent(const rsPLAYINFO* player) {
+    if (!player || !HasPlayLimit()) return 100;
+    const uint32_t hours = player->dwPlayTime / (60 * PLAY_MINUTE_MS);
+    if (hours <= 2) return 100;
+    return hours <= 4 ? 50 : 0;
+}
+
+int ReportPlayerOnLeave(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock || !player->szID[0] || !player->szName[0]) return 0;
+    const char* address = player->lpsmSock->peerText;
+    smUNITINFO& info = player->CharInfo;
+    const int cap = MessageSettings.levelCap;
+    if (cap > 0 && info.level > 0 && info.level < cap) {
+        const int before = info.level;
+        const int64_t exp = GetCharExp(&info);
+        const int level =
+            GetLevelFromExp(static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32));
+        if (level >= cap)
+            LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, before, 0, "", LEVEL_CAP_LOG_REASON);
+    }
+    ReportCharacterOnLeave(3, address, player->szID, player->szName, player->szPremiumCode, 1, info.classCode,
+                           GetCharExp(&info), info.level,
+                           player->nMoney - player->StoreState.nWareHouseMoney);
+    const int32_t left = player->dwPremiumExpiry > 0 ? (player->dwPremiumExpiry - dwServerClock) / 60 : 0;
+    ReportAccountOnLeave(257, address, player->szID, player->szName, player->szPremiumCode, info.classCode,
+                         "",
+                         player->dwPremiumExpiry > 0 ? (left > 0 ? left : 0) : PLAY_TIME_UNLIMITED_MINUTES);
+    if (player->szPremiumCode[0])
+        ReportPremiumOnLeave(player->szID, player->szName, address, player->szPremiumCode,
+                             player->nPremiumAmount, player->nPremiumMinutes, "", player->nPremiumKind);
+    if (HasPlayLimit()) ReportPlayTimeSeconds(player, static_cast<int>(player->dwPlayTime / 1000));
+    return 1;
+}
+
+int ReloadRecordOnLeave(rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff || !player->szID[0] || !player->szName[0]) return 0;
+    char path[SERVER_RECORD_PATH_SIZE];
+    if (!GetUserDataPath(player->szName, path)) return 0;
+    void* fresh = std::calloc(1, CHAR_RECORD_SIZE);
+    if (!fresh) return 0;
+    const int size = rsReadRecordFile(path, fresh);
+    const int done = size > 0 ? rsCheckRecordItems(player, fresh) : 0;
+    std::free(fresh);
+    return done ? 1 : 0;
+}
+
+int TraceAdminCommand(rsPLAYINFO* player, const char* text, int level) {
+    if (!player || !text || !MessageSettings.traceLevel || level > MessageSettings.traceLevel) return 0;
+    if (MessageSettings.dataServerMode) return WriteAdminLog(player, text, level);
+    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
+    uint8_t m[TEXT_MESSAGE_SIZE] = {};
+    const int32_t head[4] = {length + NOTICE_HEADER_SIZE, static_cast<int32_t>(MSG_ADMIN_TRACE), level,
+                             player->dwSerial};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 16, text, static_cast<size_t>(length));
+    RelayToDataLink(player->lpsmSock, m);
+    return 1;
+}
+
+int WriteAdminLog(rsPLAYINFO* player, const char* text, int level) {
+    if (!player || !player->lpsmSock || !text) return 0;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    CreateDirectoryA(ADMIN_LOG_FOLDER, nullptr);
+    char path[ADMIN_LOG_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s\\(Admin)%d-%d-%d.log", ADMIN_LOG_FOLDER, t.wMonth, t.wDay, t.wYear);
+    // One line each: a line break the command carries would start a line of its own.
+    char command[ADMIN_LOG_LINE_SIZE];
+    std::snprintf(command, sizeof command, "%s", text);
+    for (char* c = command; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
+    char line[ADMIN_LOG_LINE_SIZE * 2];
+    const int n = std::snprintf(
+        line, sizeof line, "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) AdminLv( %d )> %s\r\n", t.wHour,
+        t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText, level, command);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    const DWORD length = static_cast<DWORD>(std::min<int>(n, static_cast<int>(sizeof line) - 1));
+    const BOOL ok = WriteFile(file, line, length, &written, nullptr);
+    CloseHandle(file);
+    return ok && written == length ? 1 : 0;
+}
+
+int PayWithText(rsPLAYINFO* player, const void* request) {
+    if (!player || !request) return 0;
+    const int32_t amount = ReadInt(request, PAY_AMOUNT);
+    if (amount <= 0 || player->nMoney < amount) return 0;
+    player->nMoney -= amount;
+    OnMoneyPaid(player, amount, PAYMENT_REASON);
+    ReportPayment(player, amount);
+    SendPlayerTextFormat(player, ServerText(TEXT_PAYMENT), amount);
+    return 1;
+}
+
+int AddServerMoneyStat(rsPLAYINFO* player, const void* request) {
+    if (!player || !request) return 0;
+    const int32_t amount = ReadInt(request, MONEY_STAT_AMOUNT);
+    if (amount < 0 || amount > SERVER_MONEY_STAT_MAX) return 0;
+    const int32_t kind = ReadInt(request, MONEY_STAT_KIND);
+    if (kind != 1 && kind != 2) return 1;
+    ServerMoneyTotals[kind - 1] += amount;
+    return OnMoneyReceived(player, amount, MONEY_STAT_REASONS[kind - 1]);
+}
+
+int CountQueuedRecordJobs() {
+    return static_cast<int>(RecordJobs.writeCount - RecordJobs.readCount);
+}
+
+int StartRecordThread(rsPLAYINFO* player, const void* request) {
+    if (!player || !player->lpsmSock || !request) return 0;
+    // Another game server may hand this server its records; a game client never may.
+    if (player->nLinkKind == LINK_KIND_CLIENT) return 0;
+    static int started = 0; // the window thread's
+    if (!started) {
+        started = 1;
+        HANDLE thread = CreateThread(nullptr, 0, RecordWriterThread, nullptr, 0, nullptr);
+        if (thread) {
+            SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
+            CloseHandle(thread);
+        }
+        MessageSettings.dataServerMode = 1;
+    }
+    char id[32], name[32];
+    ReadName(request, RECORD_REQUEST_ID, id);
+    ReadName(request, RECORD_REQUEST_NAME, name);
+    return RequestRecordSave(player, id, name, player->lpsmSock->peerText, request);
+}
+
+int ReadWord(char* out, int capacity, const char* text) {
+    if (!out || capacity <= 0) return 0;
+    out[0] = '\0';
+    if (!text) return 0;
+    int at = 0;
+    while (text[at] == '\t' || text[at] == ' ' || text[at] == ':')
+        ++at;
+    int n = 0;
+    for (; text[at] && !std::strchr(" \t\r\n:", text[at]); ++at)
+        if (n < capacity - 1) out[n++] = text[at];
+    out[n] = '\0';
+    return at;
+}

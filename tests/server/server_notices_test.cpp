@@ -1,0 +1,281 @@
+#include "server/players/server_messages.h"
+
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "server/core/player_info.h"
+#include "server/record/warehouse_file.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include "win32_time.h"
+#include "win32_types.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+TEST(ReadWordTest, SplitsACommandLine) {
+    struct Case {
+        const char* text;
+        int capacity;
+        const char* word;
+        int stop;
+    } cases[] = {
+        {":  go home", 32, "go", 5},
+        {"\t\t:word", 32, "word", 7},
+        {"one:two", 32, "one", 3},
+        {"line\r\n", 32, "line", 4},
+        {"", 32, "", 0},
+        {"   ", 32, "", 3},
+        {"averyveryverylongword rest", 5, "aver", 21}, // cut to the capacity, stops at the word's end
+        {"x", 1, "", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> out(static_cast<size_t>(c.capacity) + 4, '#');
+        EXPECT_EQ(ReadWord(out.data(), c.capacity, c.text), c.stop) << c.text;
+        EXPECT_STREQ(out.data(), c.word) << c.text;
+        EXPECT_EQ(out[static_cast<size_t>(c.capacity)], '#') << "wrote past the capacity: " << c.text;
+    }
+    EXPECT_EQ(ReadWord(nullptr, 8, "go"), 0);
+    char out[4] = "abc";
+    EXPECT_EQ(ReadWord(out, 4, nullptr), 0);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(RelayCheckTest, TheCarriedMessageMustBeWholeAndSmall) {
+    struct Case {
+        int32_t size;
+        int available;
+        int ok;
+    } cases[] = {
+        {8, 8, 1},  {24, 24, 1},  {4096, 4096, 1}, {4097, 8192, 0}, {7, 64, 0},
+        {0, 64, 0}, {-24, 64, 0}, {32, 24, 0},     {24, 4, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> m(static_cast<size_t>(std::max(c.available, 8)));
+        std::memcpy(m.data(), &c.size, 4);
+        EXPECT_EQ(IsRelayableMessage(m.data(), c.available), c.ok) << c.size << " in " << c.available;
+    }
+    EXPECT_EQ(IsRelayableMessage(nullptr, 64), 0);
+    const int32_t m[6] = {24, 1};
+    EXPECT_EQ(RelayToDataLink(nullptr, m), 0);
+    EXPECT_EQ(RelayClientState(nullptr, 0x50320130, m), 0);
+}
+
+TEST(PlayTimeTest, TheRewardFallsWithTheHoursPlayed) {
+    ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+    auto p = std::make_unique<rsPLAYINFO>();
+    constexpr uint32_t MINUTE = 60000;
+    struct Case {
+        uint32_t minutes;
+        int percent;
+    } cases[] = {{0, 100}, {179, 100}, {180, 50}, {299, 50}, {300, 0}, {900, 0}};
+    ServerSettings.playTimeMode = 3;
+    for (const Case& c : cases) {
+        p->dwPlayTime = c.minutes * MINUTE;
+        EXPECT_EQ(GetPlayTimeRewardPercent(p.get()), c.percent) << c.minutes;
+    }
+    ServerSettings.playTimeMode = 0; // no play limit
+    EXPECT_EQ(GetPlayTimeRewardPercent(p.get()), 100);
+}
+
+TEST(FieldItemTest, EachFieldAllowsItsGrades) {
+    auto p = std::make_unique<rsPLAYINFO>();
+    struct Case {
+        int field;
+        uint32_t code;
+        int allowed;
+    } cases[] = {
+        {22, 0x02350400, 0}, {22, 0x02350600, 1}, {22, 0x02350C00, 1}, {22, 0x02350C01, 0},
+        {0, 0x02350600, 1},  {0, 0x02350601, 0},  {0, 0x02350100, 1},  {9, 0x02350700, 1},
+        {9, 0x02350800, 0},  {12, 0x02350800, 1}, {31, 0x02350400, 0}, {35, 0x02350601, 0},
+        {36, 0x0235FFFF, 1}, {-1, 0x02350100, 0},
+    };
+    for (const Case& c : cases) {
+        p->nField = c.field;
+        EXPECT_EQ(IsFieldItemAllowed(c.code, p.get()), c.allowed) << c.field << " " << std::hex << c.code;
+    }
+    EXPECT_EQ(IsFieldItemAllowed(0x02350100, nullptr), 0);
+}
+
+TEST(BroadcastRangeTest, ReachesEverySideToThreeHundredUnits) {
+    auto q = std::make_unique<rsPLAYINFO>();
+    struct Case {
+        int dx, dy, dz; // map units from the source to the player
+        int in;
+    } cases[] = {
+        {300, 0, 0, 1},
+        {0, 0, -300, 1},
+        {212, 0, 212, 1},
+        {-212, 0, 212, 1},
+        {301, 0, 0, 0},
+        {0, 0, 301, 0},
+        {400, 0, 400, 0}, // the old test passed the diagonals at any
+                          // distance
+        {-213, 0, -213, 0},
+        {0, -80, 0, 1},
+        {0, -81, 0, 0},
+        {0, 500, 0, 1},
+    };
+    for (const Case& c : cases) {
+        q->x = c.dx * 256;
+        q->y = c.dy * 256;
+        q->z = c.dz * 256;
+        EXPECT_EQ(IsInBroadcastRange(0, 0, 0, q.get()), c.in) << c.dx << "," << c.dy << "," << c.dz;
+    }
+}
+
+SYSTEMTIME At(int hour, int minute, int second) {
+    SYSTEMTIME t{};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 14;
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    return t;
+}
+
+TEST(ServerClockTest, TheMinuteAt23IsToldOnce) {
+    IsNewMinuteAt23At(At(23, 1, 0)); // whatever an earlier run left
+    EXPECT_EQ(IsNewMinuteAt23At(At(23, 2, 0)), 1);
+    EXPECT_EQ(IsNewMinuteAt23At(At(23, 2, 30)), 0);
+    EXPECT_EQ(IsNewMinuteAt23At(At(22, 3, 0)), 0);
+    EXPECT_EQ(IsNewMinuteAt23At(At(23, 3, 0)), 1);
+    EXPECT_EQ(IsNewMinuteAt23At(At(23, 1, 0)), 1);
+}
+
+TEST(ServerClockTest, MidnightActsOnceInItsSecond) {
+    ScopedValue<rsPLAYINFO*> table{PlayerTable, nullptr};
+    MidnightResetAt(At(0, 0, 5));               // clears what an earlier run left
+    EXPECT_EQ(MidnightResetAt(At(0, 0, 0)), 0); // no players: nothing to reset, but the second is used
+    EXPECT_EQ(MidnightResetAt(At(23, 59, 59)), 0);
+}
+
+TEST(WareHouseHandOffTest, OnlyTheRecordsOfThisServerAreSent) {
+    auto p = std::make_unique<rsPLAYINFO>();
+    std::vector<uint8_t> record(PLAYER_RECORD_BUFFER_SIZE);
+    const int32_t size = 4000;
+    std::memcpy(record.data(), &size, 4);
+    std::snprintf(p->szID, sizeof p->szID, "acct");
+    std::snprintf(p->szServerID, sizeof p->szServerID, "other");
+    p->lpRecordDataBuff = record.data();
+    EXPECT_EQ(SendWareHousetoClient(p.get()), 0); // another server's
+    p->szServerID[0] = '\0';
+    p->dwDataError = 1;
+    EXPECT_EQ(SendWareHousetoClient(p.get()), 0); // its warehouse failed its checksum
+    p->dwDataError = 0;
+    p->lpRecordDataBuff = nullptr;
+    EXPECT_EQ(SendWareHousetoClient(p.get()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A player on a connection that has no socket. Nothing may be sent to it: a message it could not
+// take would wait in the send ring after the connection is gone.
+struct OfflinePlayer {
+    OfflinePlayer() {
+        std::snprintf(p->szID, sizeof p->szID, "acct");
+        std::snprintf(p->szName, sizeof p->szName, "Hero");
+        std::snprintf(c->peerText, sizeof c->peerText, "127.0.0.9");
+        p->lpsmSock = c.get();
+    }
+    std::unique_ptr<rsPLAYINFO> p = std::make_unique<rsPLAYINFO>();
+    std::unique_ptr<smCONNECTION> c = std::make_unique<smCONNECTION>();
+};
+
+TEST(RecordThreadTest, OnlyAServerLinkMayStartTheRecordWriter) {
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    OfflinePlayer pl;
+    std::vector<uint8_t> request(96);
+    for (int kind : {LINK_KIND_CLIENT}) {
+        pl.p->nLinkKind = kind;
+        EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 0);
+        EXPECT_EQ(MessageSettings.dataServerMode, 0);
+    }
+    pl.p->nLinkKind = LINK_KIND_SERVER;
+    EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 1);
+    pl.p->lpsmSock = nullptr;
+    EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 0);
+}
+
+TEST(ServerMoneyTest, StatsAndPaymentsCheckTheirAmounts) {
+    ScopedBytes<int64_t[2]> totals{ServerMoneyTotals};
+    OfflinePlayer pl;
+    struct Case {
+        int32_t amount, kind;
+        int result;
+        int64_t first, second;
+    } cases[] = {
+        {-1, 1, 0, 0, 0},        {1000001, 1, 0, 0, 0}, {500, 1, 1, 500, 0}, {1000000, 2, 1, 500, 1000000},
+        {7, 3, 1, 500, 1000000}, // another kind changes nothing
+    };
+    std::memset(ServerMoneyTotals, 0, sizeof ServerMoneyTotals);
+    for (const Case& c : cases) {
+        const int32_t request[4] = {16, 0, c.amount, c.kind};
+        EXPECT_EQ(AddServerMoneyStat(pl.p.get(), request), c.result) << c.amount;
+        EXPECT_EQ(ServerMoneyTotals[0], c.first);
+        EXPECT_EQ(ServerMoneyTotals[1], c.second);
+    }
+
+    pl.p->nMoney = 100;
+    pl.p->lpsmSock = nullptr; // the payment's text is not sent
+    const int32_t tooMuch[4] = {16, 0, 0, 101}, none[4] = {16, 0, 0, 0}, some[4] = {16, 0, 0, 60};
+    EXPECT_EQ(PayWithText(pl.p.get(), tooMuch), 0);
+    EXPECT_EQ(PayWithText(pl.p.get(), none), 0);
+    EXPECT_EQ(pl.p->nMoney, 100);
+    EXPECT_EQ(PayWithText(pl.p.get(), some), 1);
+    EXPECT_EQ(pl.p->nMoney, 40);
+}
+
+TEST(NamedNoticeTest, NamesMustEndInsideTheirFields) {
+    OfflinePlayer pl;
+    pl.p->lpsmSock = nullptr; // the notice is not sent
+    std::vector<uint8_t> request(NAMED_REQUEST_SIZE);
+    std::memcpy(&request[20], "Alpha", 5);
+    std::memcpy(&request[52], "Bravo", 5);
+    EXPECT_EQ(SendNamedNotice(pl.p.get(), request.data()), 1);
+    std::memset(&request[52], 'x', 32);
+    EXPECT_EQ(SendNamedNotice(pl.p.get(), request.data()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdminLogTest, CommandsAreTracedUpToTheConfiguredLevel) {
+    testing_support::ScopedGameDir game;
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    OfflinePlayer pl;
+    MessageSettings.dataServerMode = 1;
+    MessageSettings.traceLevel = 0;
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 1), 0);
+    MessageSettings.traceLevel = 2;
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 3), 0);
+    EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone\r\nforged line", 2), 1);
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const std::string text =
+        game.dir().read(std::string(ADMIN_LOG_FOLDER) + "/(Admin)" + std::to_string(t.wMonth) + "-" +
+                        std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+    const std::string tail =
+        " - ID( acct ) Name( Hero ) IP( 127.0.0.9 ) AdminLv( 2 )> /kick someone  forged line\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    pl.p->lpsmSock = nullptr;
+    EXPECT_EQ(WriteAdminLog(pl.p.get(), "x", 1), 0);
+}
+
+} // namespace
