@@ -17,7 +17,6 @@ struct ServerPlaceholderCalls {
     int recordReloads;   // ReloadRecordOnLeave
     int leaveReports;    // ReportPlayerOnLeave
     int partyLeaves;     // LeaveParty
-    int groundItemViews; // SendGroundItemListsOfArea
     int timedEffectEnds; // EndTimedEffects
     int castleSteps;     // UpdateCastleSiege
     int areaEventSteps;  // AreaEventStep
@@ -27,9 +26,6 @@ struct ServerPlaceholderCalls {
     int attackResultHooks;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
-    int unitStreams;   // SendUnitStream
-    int playerStreams; // SendPlayerStream
-    int lastStreamSlot;
     int clockEvents;   // RunClockEvents
     int itemListLoads; // LoadSpecialItemFile
     int timedGifts;    // RunTimedGift
