@@ -117,6 +117,13 @@ World& TheWorld() {
     return world;
 }
 
+void Report(benchmark::State& state, int64_t calls, int stepsBetweenCalls) {
+    state.SetItemsProcessed(calls);
+    const double perCall = calls ? static_cast<double>(BytesSent) / static_cast<double>(calls) : 0;
+    state.counters["bytes_per_call"] = perCall;
+    state.counters["bytes_per_player_s"] = perCall * kStepsPerSecond / stepsBetweenCalls;
+}
+
 void BM_UnitStream(benchmark::State& state) {
     TheWorld();
     BytesSent = 0;
@@ -125,10 +132,7 @@ void BM_UnitStream(benchmark::State& state) {
         SendUnitStream(&PlayerTable[calls % kPlayers]);
         ++calls;
     }
-    state.SetItemsProcessed(calls);
-    const double perCall = calls ? static_cast<double>(BytesSent) / static_cast<double>(calls) : 0;
-    state.counters["bytes_per_call"] = perCall;
-    state.counters["bytes_per_player_s"] = perCall * kStepsPerSecond / 64.0;
+    Report(state, calls, 64);
 }
 BENCHMARK(BM_UnitStream)->Unit(benchmark::kMicrosecond);
 
@@ -147,10 +151,7 @@ void BM_PlayerStream(benchmark::State& state) {
         SendPlayerStream(&PlayerTable[calls % kPlayers]);
         ++calls;
     }
-    state.SetItemsProcessed(calls);
-    const double perCall = calls ? static_cast<double>(BytesSent) / static_cast<double>(calls) : 0;
-    state.counters["bytes_per_call"] = perCall;
-    state.counters["bytes_per_player_s"] = perCall * kStepsPerSecond / 32.0;
+    Report(state, calls, 32);
 }
 BENCHMARK(BM_PlayerStream)->Unit(benchmark::kMicrosecond);
 

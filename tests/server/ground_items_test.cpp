@@ -15,8 +15,6 @@ namespace {
 
 using testing_support::ScriptedClient;
 
-constexpr uint32_t MSG_TEST_MARK = 0x7E7E0002;
-
 struct Entry {
     int32_t inUse;
     uint32_t code;
@@ -47,41 +45,6 @@ class GroundItemsTest : public ServerTest {
   protected:
     void SetUp() override { Start(); }
 
-    rsPLAYINFO* Enter(Client* c, int serial, int x, int z) {
-        *c = Join();
-        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
-        rsPLAYINFO* p = PlayerOf(*c);
-        p->bInGame = 1;
-        p->dwSerial = serial;
-        p->x = x * 256;
-        p->z = z * 256;
-        p->dwLastRecv = dwServerTick;
-        return p;
-    }
-
-    // The messages the client got before a mark sent now.
-    std::vector<std::vector<BYTE>> Drain(const Client& c) {
-        const std::vector<BYTE> mark = ScriptedClient::Build(24, MSG_TEST_MARK);
-        PlayerOf(c)->lpsmSock->Send(mark.data(), 24, 1);
-        std::vector<std::vector<BYTE>> got;
-        ScriptedClient sc(c.s);
-        for (;;) {
-            std::vector<BYTE> m;
-            std::atomic<bool> done{false};
-            std::thread reader([&] {
-                m = sc.ReadAnswer();
-                done = true;
-            });
-            Pump([&] { return done.load(); });
-            reader.join();
-            uint32_t code = 0;
-            if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-            if (m.empty() || code == MSG_TEST_MARK) break;
-            got.push_back(m);
-        }
-        return got;
-    }
-
     GroundItemSlot& Item(int slot, uint32_t code, int x, int z, int valuable, const char* name = "Axe",
                          int count = 1) {
         GroundItemSlot& s = area->groundItems[slot];
@@ -104,7 +67,7 @@ class GroundItemsTest : public ServerTest {
 
 TEST_F(GroundItemsTest, TheListCarriesSixteenValuableItemsFirstInSlotOrder) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     Item(0, 0x04010100, 5, 5, 0, "Potion");
     for (int i = 0; i < 20; ++i)
         Item(10 + i, 0x01010100 + i, i, 0, 1);
@@ -128,7 +91,7 @@ TEST_F(GroundItemsTest, TheListCarriesSixteenValuableItemsFirstInSlotOrder) {
 
 TEST_F(GroundItemsTest, EntriesShowTheirTextAndTimeWindow) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     struct Case {
         const char* what;
         uint32_t code;
@@ -168,9 +131,9 @@ TEST_F(GroundItemsTest, EntriesShowTheirTextAndTimeWindow) {
 
 TEST_F(GroundItemsTest, BroadcastsReachPlayersNearTheItemAndGroupsOnlyTheirParty) {
     Client a, b, c;
-    rsPLAYINFO* near = Enter(&a, 0x1001, 500, 0);
-    rsPLAYINFO* far = Enter(&b, 0x1002, 545, 0);
-    rsPLAYINFO* other = Enter(&c, 0x1003, 0, 100);
+    rsPLAYINFO* near = EnterAt(&a, 0x1001, 500, 0);
+    rsPLAYINFO* far = EnterAt(&b, 0x1002, 545, 0);
+    rsPLAYINFO* other = EnterAt(&c, 0x1003, 0, 100);
     GroundItemSlot& s = Item(5, 0x01010100, 0, 0, 1);
     ASSERT_EQ(BroadcastGroundItem(area.get(), &s), 1);
     EXPECT_EQ(Drain(a).size(), 1u);
@@ -194,8 +157,8 @@ TEST_F(GroundItemsTest, BroadcastsReachPlayersNearTheItemAndGroupsOnlyTheirParty
 
 TEST_F(GroundItemsTest, TheAreaListGoesOnlyToPlayersHeardFromLately) {
     Client a, b;
-    rsPLAYINFO* heard = Enter(&a, 0x1001, 0, 0);
-    rsPLAYINFO* quiet = Enter(&b, 0x1002, 0, 0);
+    rsPLAYINFO* heard = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* quiet = EnterAt(&b, 0x1002, 0, 0);
     heard->dwLastRecv = dwServerTick;
     quiet->dwLastRecv = dwServerTick - GROUND_ITEM_HEARD_MS;
     Item(1, 0x01010100, 0, 0, 1);

@@ -6,6 +6,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/party_messages.h"
+#include "server/core/player_table.h"
 #include "server/players/player_messages.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
@@ -21,8 +22,6 @@ namespace server_test {
 namespace {
 
 using testing_support::ScriptedClient;
-
-constexpr uint32_t MSG_TEST_MARK = 0x7E7E0001;
 
 struct Record {
     uint32_t code;
@@ -77,45 +76,6 @@ class StreamTest : public ServerTest {
         ServerTest::TearDown();
     }
 
-    // A client in the game as serial at (x, z) map units, with a stream of its own just now.
-    rsPLAYINFO* Enter(Client* c, int serial, int x, int z) {
-        *c = Join();
-        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
-        rsPLAYINFO* p = PlayerOf(*c);
-        EXPECT_NE(p, nullptr);
-        std::snprintf(p->szID, sizeof p->szID, "account%d", serial);
-        std::snprintf(p->szName, sizeof p->szName, "Hero%d", serial);
-        p->bInGame = 1;
-        p->dwSerial = serial;
-        p->nField = 0;
-        p->x = x * 256;
-        p->z = z * 256;
-        p->dwLastStream = dwServerTick;
-        return p;
-    }
-
-    // Everything the client got before a mark sent now.
-    std::vector<std::vector<BYTE>> Drain(const Client& c) {
-        const std::vector<BYTE> mark = ScriptedClient::Build(24, MSG_TEST_MARK);
-        PlayerOf(c)->lpsmSock->Send(mark.data(), 24, 1);
-        std::vector<std::vector<BYTE>> got;
-        ScriptedClient sc(c.s);
-        for (;;) {
-            std::vector<BYTE> m;
-            std::atomic<bool> done{false};
-            std::thread reader([&] {
-                m = sc.ReadAnswer();
-                done = true;
-            });
-            Pump([&] { return done.load(); });
-            reader.join();
-            uint32_t code = 0;
-            if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-            if (m.empty() || code == MSG_TEST_MARK) break;
-            got.push_back(m);
-        }
-        return got;
-    }
     std::vector<Bundle> Bundles(const Client& c) {
         std::vector<Bundle> out;
         for (const auto& m : Drain(c))
@@ -171,7 +131,7 @@ class StreamTest : public ServerTest {
 
 TEST_F(StreamTest, UnitStreamListsNearUnitsInFullFarOnesShortAndLeavesFarDeadOut) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     Unit(10, 0x2010, 100, 0);                     // near: full
     Unit(11, 0x2011, 0, 600);                     // far: short
     Unit(12, 0x2012, 700, 0).motion = &dieMotion; // far and dead: left out
@@ -196,7 +156,7 @@ TEST_F(StreamTest, UnitStreamListsNearUnitsInFullFarOnesShortAndLeavesFarDeadOut
 
 TEST_F(StreamTest, UnitStreamStaysWithinItsBytesAndGoesOnWhereItStopped) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     for (int i = 0; i < 6; ++i)
         Unit(100 + i, 0x2100 + i, 10 * i, 0, 1000);
     ASSERT_EQ(SendUnitStream(p), 1);
@@ -217,7 +177,7 @@ TEST_F(StreamTest, UnitStreamStaysWithinItsBytesAndGoesOnWhereItStopped) {
 
 TEST_F(StreamTest, UnitStreamStopsPastItsPointsAndPutsTheFocusFirst) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     for (int i = 0; i < 40; ++i)
         Unit(200 + i, 0x2200 + i, 700, i);
     smUNIT& focus = Unit(500, 0x2500, 50, 0);
@@ -239,7 +199,7 @@ TEST_F(StreamTest, UnitStreamStopsPastItsPointsAndPutsTheFocusFirst) {
 
 TEST_F(StreamTest, SummonFieldShowsOnlyTheOwnSummonsBelowAdministrators) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     p->nField = SUMMON_FIELD;
     Unit(10, 0x2010, 10, 0).summonerSerial = 0x1001;
     Unit(11, 0x2011, 20, 0).summonerSerial = 0x1002;
@@ -260,8 +220,8 @@ TEST_F(StreamTest, SummonFieldShowsOnlyTheOwnSummonsBelowAdministrators) {
 
 TEST_F(StreamTest, PlayerStreamSendsNothingTheFirstTimeThenTheNewestStreams) {
     Client a, b;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
-    rsPLAYINFO* q = Enter(&b, 0x1002, 100, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 100, 0);
     Moves(q, 1);
     ASSERT_EQ(SendPlayerStream(p), 1);
     EXPECT_TRUE(Listed(Bundles(a), MSG_UNIT_STATE_PACKED).empty());
@@ -282,10 +242,10 @@ TEST_F(StreamTest, PlayerStreamSendsNothingTheFirstTimeThenTheNewestStreams) {
 
 TEST_F(StreamTest, PlayerStreamSkipsHiddenAndFarPlayersAndShortensTheMiddleDistance) {
     Client a, b, c, d;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
-    rsPLAYINFO* hidden = Enter(&b, 0x1002, 10, 0);
-    rsPLAYINFO* middle = Enter(&c, 0x1003, 600, 0);
-    rsPLAYINFO* far = Enter(&d, 0x1004, 1100, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* hidden = EnterAt(&b, 0x1002, 10, 0);
+    rsPLAYINFO* middle = EnterAt(&c, 0x1003, 600, 0);
+    rsPLAYINFO* far = EnterAt(&d, 0x1004, 1100, 0);
     hidden->bHidden = 1;
     hidden->nAdminLevel = 4;
     for (rsPLAYINFO* q : {hidden, middle, far})
@@ -304,8 +264,8 @@ TEST_F(StreamTest, PlayerStreamSkipsHiddenAndFarPlayersAndShortensTheMiddleDista
 
 TEST_F(StreamTest, PlayerStreamSendsAStandingPlayerNearbyOnEveryCall) {
     Client a, b;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
-    rsPLAYINFO* q = Enter(&b, 0x1002, 100, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 100, 0);
     Stands(q);
     EXPECT_EQ(q->bStanding, 1);
     ASSERT_EQ(SendPlayerStream(p), 1);
@@ -318,11 +278,11 @@ TEST_F(StreamTest, PlayerStreamSendsAStandingPlayerNearbyOnEveryCall) {
 
 TEST_F(StreamTest, PlayerStreamStaysBelowItsBytesAndComesBackToTheSameSlot) {
     Client a;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
     std::vector<Client> others(3);
     std::vector<rsPLAYINFO*> qs;
     for (int i = 0; i < 3; ++i)
-        qs.push_back(Enter(&others[static_cast<size_t>(i)], 0x1100 + i, 10 * i, 0));
+        qs.push_back(EnterAt(&others[static_cast<size_t>(i)], 0x1100 + i, 10 * i, 0));
     // Streams of 2,000 bytes: two make a message of 4,016 bytes, a third would pass 4,096.
     auto big = [](rsPLAYINFO* q, int n) {
         std::vector<BYTE> m = ScriptedClient::Build(2000, MSG_UNIT_STATE_B, {q->dwSerial, n});
@@ -364,11 +324,11 @@ TEST_F(StreamTest, ChatIsRelayedWithinItsRange) {
         {"the summon field", MSG_CHAT, SUMMON_FIELD, {10, 20, 30}, {0, 2, 3}, {false, false, true}, false},
     };
     Client sc;
-    rsPLAYINFO* speaker = Enter(&sc, 0x1001, 0, 0);
+    rsPLAYINFO* speaker = EnterAt(&sc, 0x1001, 0, 0);
     std::vector<Client> listeners(3);
     std::vector<rsPLAYINFO*> ls;
     for (int i = 0; i < 3; ++i)
-        ls.push_back(Enter(&listeners[static_cast<size_t>(i)], 0x1100 + i, 0, 0));
+        ls.push_back(EnterAt(&listeners[static_cast<size_t>(i)], 0x1100 + i, 0, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         speaker->nField = c.field;
@@ -403,8 +363,8 @@ TEST_F(StreamTest, ChatIsRelayedWithinItsRange) {
 
 TEST_F(StreamTest, AnIdlePlayerGetsItsShoutBackButNoPlayerStream) {
     Client a, b;
-    rsPLAYINFO* p = Enter(&a, 0x1001, 0, 0);
-    rsPLAYINFO* q = Enter(&b, 0x1002, 10, 0);
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 10, 0);
     Moves(q, 1);
     p->dwLastStream = dwServerTick - PLAYER_STREAM_IDLE_MS;
     std::snprintf(p->szChat, sizeof p->szChat, "Hero4097: anyone?");
@@ -416,6 +376,57 @@ TEST_F(StreamTest, AnIdlePlayerGetsItsShoutBackButNoPlayerStream) {
     std::memcpy(&code, got[0].data() + 4, 4);
     EXPECT_EQ(code, MSG_NOTICE_TEXT);
     EXPECT_EQ(p->nStreamsSent, 0);
+}
+
+// Through the server itself: each client's stream and chat come in by the intake, the player step
+// relays them to the other.
+TEST_F(StreamTest, TwoClientsSeeEachOtherMoveAndChatThroughTheServerStep) {
+    ServerSettings.playerStream = 1;
+    Client a, b;
+    rsPLAYINFO* pa = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* pb = EnterAt(&b, 0x1002, 100, 0);
+    ScriptedClient ca(a.s), cb(b.s);
+    auto send = [&](ScriptedClient& c, const std::vector<BYTE>& m) {
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        ASSERT_TRUE(c.SendWrapped(m));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        ASSERT_EQ(nHandledClientMessages, handled + 1);
+    };
+    auto stream = [](rsPLAYINFO* p, int n) {
+        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE,
+                                                    MSG_UNIT_STATE_PACKED, {p->dwSerial, n, 2});
+        const int16_t fields[2] = {-1, -1};
+        std::memcpy(m.data() + 32, fields, sizeof fields);
+        return m;
+    };
+    auto steps = [] {
+        for (int i = 0; i < PLAYER_BLOCK_SIZE; ++i)
+            ServerPlayersStep();
+    };
+    send(ca, stream(pa, 1));
+    send(cb, stream(pb, 1));
+    steps();
+    send(ca, stream(pa, 2));
+    send(cb, stream(pb, 2));
+    std::vector<BYTE> line = ScriptedClient::Build(8 + 6, MSG_CHAT);
+    std::memcpy(line.data() + 8, "hello", 6);
+    send(ca, line);
+    steps();
+    const std::vector<std::vector<BYTE>> toB = Drain(b);
+    std::vector<Bundle> bundles;
+    bool heard = false;
+    for (const auto& m : toB) {
+        bundles.push_back(Parse(m));
+        heard = heard || (bundles.back().code == MSG_NOTICE_TEXT &&
+                          std::strcmp(reinterpret_cast<const char*>(m.data() + 16), "hello") == 0);
+    }
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(Listed(bundles, MSG_UNIT_STATE_PACKED), std::vector<int32_t>{2});
+    std::vector<Bundle> toA;
+    for (const auto& m : Drain(a))
+        toA.push_back(Parse(m));
+    EXPECT_EQ(Listed(toA, MSG_UNIT_STATE_PACKED), std::vector<int32_t>{2});
 }
 
 } // namespace
