@@ -3,7 +3,8 @@
 // them near enough to go in full). Each unit keeps a state record of 4 to 20 position records;
 // each player sends a movement stream of 6 records with two status sub-records once a second.
 // A call builds the message and wraps it as the connection's send does; the connections have no
-// socket, so the bytes are counted at the wrap. Reported: microseconds per call and bytes sent per
+// socket, so the bytes are counted at the wrap (their messages wait in the pending send ring until
+// it is full, and are refused with a log line after that). Reported: microseconds per call and bytes sent per
 // player per second (a unit stream every 64 steps, a player stream every 32, at 70 steps a
 // second). Run it on one core:
 //   taskset -c 0 build/release/bench/bench_server_streams

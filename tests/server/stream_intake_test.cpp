@@ -198,10 +198,11 @@ TEST_F(StreamIntakeTest, ChatLinesMustEndInsideTheMessageAndShoutsCarryTheSpeake
         player->bShout = 0;
         EXPECT_EQ(TakeChat(player.get(), MessageReader(c.message.data(), static_cast<int>(c.message.size()))),
                   c.result);
-        if (c.chat)
+        if (c.chat) {
             EXPECT_STREQ(player->szChat, c.chat);
-        else
+        } else {
             EXPECT_EQ(std::strlen(player->szChat), 255u);
+        }
         EXPECT_EQ(player->bShout, c.shout);
     }
 }

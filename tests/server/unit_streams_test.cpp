@@ -355,7 +355,9 @@ TEST_F(StreamTest, ChatIsRelayedWithinItsRange) {
         for (size_t i = 0; i < ls.size(); ++i) {
             const auto texts = notices(Drain(listeners[i]));
             EXPECT_EQ(texts.size(), c.hears[i] ? 1u : 0u) << i;
-            if (!texts.empty()) EXPECT_EQ(texts[0], expected);
+            if (!texts.empty()) {
+                EXPECT_EQ(texts[0], expected);
+            }
         }
         EXPECT_EQ(notices(Drain(sc)).size(), c.speakerHears ? 1u : 0u);
     }
