@@ -15,7 +15,11 @@
 
 sDATABASE_SETTINGS DatabaseSettings;
 sSERVER_LIST ServerList;
-sSERVER_SETTINGS ServerSettings;
+sSERVER_SETTINGS ServerSettings = [] {
+    sSERVER_SETTINGS s{};
+    s.arenaField = -1;
+    return s;
+}();
 
 void SecureClear(void* memory, size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
@@ -28,6 +32,7 @@ void ClearServerSettingRecords() {
     std::memset(&ServerList, 0, sizeof(ServerList));
     std::memset(&ServerSettings, 0, sizeof(ServerSettings));
     ServerSettings.specialField = -1;
+    ServerSettings.arenaField = -1;
 }
 
 namespace {

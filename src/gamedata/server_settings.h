@@ -59,10 +59,17 @@ struct sSERVER_SETTINGS {
     // countdown and trusted; further internal networks, trusted. Empty: none.
     char adminNetworks[SERVER_NETWORKS_TEXT_SIZE];
     char internalNetworks[SERVER_NETWORKS_TEXT_SIZE];
+    // The battle field's event record in the unit stream: the field, the height above which it
+    // counts (map units), the switch that makes every field a battle field, and the arena (-1 none).
+    int32_t battleField;
+    int32_t battleHeight;
+    int32_t allFieldsBattle;
+    int32_t arenaField;
 };
 extern sSERVER_SETTINGS ServerSettings;
 
-// Clears the three records (the special field becomes -1), as the engine configuration's start does.
+// Clears the three records (the special field and the arena field become -1), as the engine configuration's
+// start does.
 void ClearServerSettingRecords();
 
 // Applies one line of the database settings; key is the line's key, position just after it.

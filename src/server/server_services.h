@@ -15,7 +15,6 @@ struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
     int lastItemCount;
     int partyLeaves;     // LeaveParty
-    int groundItemViews; // SendGroundItemListsOfArea
     int timedEffectEnds; // EndTimedEffects
     int castleSteps;     // UpdateCastleSiege
     int areaEventSteps;  // AreaEventStep
@@ -25,9 +24,6 @@ struct ServerPlaceholderCalls {
     int attackResultHooks;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
-    int unitStreams;   // SendUnitStream
-    int playerStreams; // SendPlayerStream
-    int lastStreamSlot;
     int clockEvents;   // RunClockEvents
     int itemListLoads; // LoadSpecialItemFile
     int timedGifts;    // RunTimedGift

@@ -25,6 +25,7 @@
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/loopback_socket.h"
+#include "support/scripted_client.h"
 #include "support/temp_dir.h"
 #include "units/model_cache.h"
 #include "world/server_hooks.h"
@@ -212,6 +213,48 @@ class ServerTest : public ::testing::Test {
         Pump([&] { return done.load(); });
         reader.join();
         return ended;
+    }
+
+    // A client that joined and read its welcome, in the game as `serial` at (x, z) map units in
+    // field 0, heard from and with a stream of its own just now.
+    rsPLAYINFO* EnterAt(Client* c, int serial, int x, int z) {
+        *c = Join();
+        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        rsPLAYINFO* p = PlayerOf(*c);
+        if (!p) return nullptr;
+        std::snprintf(p->szID, sizeof p->szID, "account%d", serial);
+        std::snprintf(p->szName, sizeof p->szName, "Hero%d", serial);
+        p->bInGame = 1;
+        p->dwSerial = serial;
+        p->nField = 0;
+        p->x = x * 256;
+        p->z = z * 256;
+        p->dwLastRecv = p->dwLastStream = dwServerTick;
+        return p;
+    }
+
+    // Everything the server sent the client before a mark it is sent now, unwrapped, in order.
+    std::vector<std::vector<BYTE>> Drain(const Client& cl) {
+        constexpr uint32_t MARK = 0x7E7E0001;
+        const std::vector<BYTE> mark = testing_support::ScriptedClient::Build(24, MARK);
+        if (!PlayerOf(cl) || !PlayerOf(cl)->lpsmSock->Send(mark.data(), 24, 1)) return {};
+        std::vector<std::vector<BYTE>> got;
+        const testing_support::ScriptedClient reader(cl.s);
+        for (;;) {
+            std::vector<BYTE> m;
+            std::atomic<bool> done{false};
+            std::thread t([&] {
+                m = reader.ReadAnswer();
+                done = true;
+            });
+            Pump([&] { return done.load(); });
+            t.join();
+            uint32_t code = 0;
+            if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+            if (m.empty() || code == MARK) break;
+            got.push_back(m);
+        }
+        return got;
     }
 
     static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }

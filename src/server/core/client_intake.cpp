@@ -4,6 +4,7 @@
 
 #include "base/logger.h"
 #include "net/connection_table.h"
+#include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
@@ -13,6 +14,8 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
+#include "server/players/unit_streams.h"
+#include "units/unit_messages.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
@@ -128,6 +131,10 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+constexpr int PLAYER_POSITION_SIZE = 28;
+constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
+constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
+
 constexpr int WAREHOUSE_PART_MIN_SIZE = WAREHOUSE_PART_HEADER + 1;
 constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_CHUNK + 256;
 
@@ -196,6 +203,34 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeWareHousePart,
      {}},
+    // The character's movement, position and chat, which other players see.
+    {MSG_UNIT_STATE,
+     UNIT_STATE_SIZE,
+     PLAYER_STREAM_SIZE,
+     CLIENT_IN_GAME,
+     TakeUnitStream,
+     {{8, SENDER_SERIAL}}},
+    {MSG_UNIT_STATE_B,
+     UNIT_STATE_B_SIZE,
+     PLAYER_STREAM_SIZE,
+     CLIENT_IN_GAME,
+     TakeUnitStream,
+     {{8, SENDER_SERIAL}}},
+    {MSG_UNIT_STATE_C,
+     UNIT_STATE_C_SIZE,
+     PLAYER_STREAM_SIZE,
+     CLIENT_IN_GAME,
+     TakeUnitStream,
+     {{8, SENDER_SERIAL}}},
+    {MSG_UNIT_STATE_PACKED,
+     UNIT_STREAM_HEADER_SIZE,
+     PLAYER_STREAM_SIZE,
+     CLIENT_IN_GAME,
+     TakeUnitStream,
+     {{8, SENDER_SERIAL}}},
+    {MSG_PLAYER_POSITION, PLAYER_POSITION_SIZE, PLAYER_POSITION_SIZE, CLIENT_IN_GAME, TakePlayerPosition, {}},
+    {MSG_CHAT, CHAT_MIN_SIZE, CHAT_MAX_SIZE, CLIENT_IN_GAME, TakeChat, {}},
+    {MSG_CHAT_WHISPER_ALL, CHAT_MIN_SIZE, CHAT_MAX_SIZE, CLIENT_IN_GAME, TakeChat, {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 

@@ -7,18 +7,6 @@ int32_t nNoticeWriteIndex = 0;
 char szServerNotice[NOTICE_TEXT_SIZE];
 int32_t nNoticeChangeCount = 0;
 
-// PLACEHOLDER: waits for the unit streams to clients; nothing is sent.
-int SendUnitStream(rsPLAYINFO* player) {
-    ServerPlaceholderLog.unitStreams++;
-    ServerPlaceholderLog.lastStreamSlot = PlayerSlotOf(player);
-    return 1;
-}
-// PLACEHOLDER: waits for the player streams to clients; nothing is sent.
-int SendPlayerStream(rsPLAYINFO* player) {
-    ServerPlaceholderLog.playerStreams++;
-    ServerPlaceholderLog.lastStreamSlot = PlayerSlotOf(player);
-    return 1;
-}
 // PLACEHOLDER: waits for the timed gifts; the gift time is cleared so it is not asked again.
 int RunTimedGift(rsPLAYINFO* player) {
     ServerPlaceholderLog.timedGifts++;

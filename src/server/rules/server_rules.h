@@ -40,3 +40,17 @@ int RunRuleNightSpawns(ServerArea* area, int night);
 // -1 for none.
 int GetPotionListCount(const rsPLAYINFO* player);
 int GetPotionCounterIndex(uint32_t code);
+
+// What the unit stream tells of the field events: the field of the running field event (-1 when
+// none runs or it has ended), the castle siege as the siege record holds it, and a player's league
+// value, cleared once taken.
+int GetRunningFieldEvent();
+struct CastleSiegeView {
+    int32_t state;
+    int32_t gateDown; // 16 bits
+    int32_t ownerClan;
+    uint8_t soldiers[4];
+    int16_t elapsedSeconds, totalSeconds;
+};
+int GetCastleSiegeView(CastleSiegeView* out);
+int TakeLeagueValue(rsPLAYINFO* player);

@@ -108,3 +108,16 @@ int GetPotionCounterIndex(uint32_t code) {
     if (row < 0 || grade < 1 || grade > 4) return -1;
     return row * 4 + grade - 1;
 }
+// PLACEHOLDER: waits for the field events of the rules; none runs.
+int GetRunningFieldEvent() {
+    return -1;
+}
+// PLACEHOLDER: waits for the castle siege rules; the siege record is empty.
+int GetCastleSiegeView(CastleSiegeView* out) {
+    if (out) *out = CastleSiegeView{};
+    return 0;
+}
+// PLACEHOLDER: waits for the league rules; no player has a league value.
+int TakeLeagueValue(rsPLAYINFO*) {
+    return 0;
+}

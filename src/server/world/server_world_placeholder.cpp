@@ -6,8 +6,3 @@ int RunClockEvents() {
     ServerPlaceholderLog.clockEvents++;
     return 1;
 }
-// PLACEHOLDER: waits for the ground-item views; no list is sent.
-int SendGroundItemListsOfArea(ServerArea*) {
-    ServerPlaceholderLog.groundItemViews++;
-    return 1;
-}

@@ -1,0 +1,175 @@
+// What a client tells of its own character: its movement streams, kept for the other players'
+// player streams; its position; its chat line. A stream is relayed to other clients byte for byte,
+// so it is kept only when it passes the checks those clients' stream reader applies.
+#include "server/players/unit_streams.h"
+
+#include "engine/stage.h"
+#include "net/chat_input.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "net/request_senders.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "units/unit_messages.h"
+#include "world/field_record.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int UNIT_ID_OFFSET = 8;
+constexpr int PACKED_RECORDS = 16;
+constexpr int PACKED_FIELD_A = 32;
+constexpr int PACKED_FIELD_B = 34;
+constexpr int PACKED_SUBS = 43;
+constexpr int POSITION_FIELD = 8;
+constexpr int POSITION_X = 12;
+constexpr int SUB_CODE = 4;
+
+constexpr uint32_t SubRecordCodes[] = {
+    SUB_WEAPON_GLOW,     SUB_STATUS_EFFECT, SUB_STUN,         SUB_ABILITY_2,  SUB_EFFECT_VALUE,
+    SUB_ABILITY_3,       SUB_SPEED,         SUB_POISON,       SUB_ABILITY_4,  SUB_ABILITY_VALUE_1,
+    SUB_ABILITY_VALUE_2, SUB_SHOP_TITLE,    SUB_PET,          SUB_PET_B,      SUB_UNIT_VALUE,
+    SUB_WEAPON_EFFECT,   SUB_UNIT_MARK,     SUB_SIEGE_VALUES, SUB_MERIT_STAR, SUB_KEEP_EFFECT,
+};
+
+bool IsKnownField(int field) {
+    return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
+}
+
+// The position a stream ends at, and the field it names (-1: the one the player is in).
+struct StreamEnd {
+    bool has = false;
+    int x = 0, y = 0, z = 0;
+    int field = -1;
+};
+
+StreamEnd EndOf(const MessageReader& m) {
+    StreamEnd e;
+    int at = -1;
+    switch (m.code()) {
+    case MSG_UNIT_STATE:
+        at = POSITION_X;
+        break;
+    case MSG_UNIT_STATE_B:
+        at = 52;
+        break;
+    case MSG_UNIT_STATE_C:
+        at = 56;
+        break;
+    case MSG_UNIT_STATE_PACKED: {
+        const int records = m.Int32(PACKED_RECORDS);
+        if (records > 0) at = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
+        e.field = m.Int16(PACKED_FIELD_A);
+        break;
+    }
+    default:
+        break;
+    }
+    if (at < 0) return e;
+    e.has = true;
+    e.x = m.Int32(at);
+    e.y = m.Int32(at + 4);
+    e.z = m.Int32(at + 8);
+    return e;
+}
+
+// A standing character sends one position, or a packed stream of at most one record.
+bool IsStandingStream(const MessageReader& m) {
+    return m.code() == MSG_UNIT_STATE || (m.code() == MSG_UNIT_STATE_PACKED && m.Int32(PACKED_RECORDS) < 2);
+}
+
+// Position and field are taken only for a loaded area whose stage holds the point.
+void TakePosition(rsPLAYINFO* p, int field, int x, int y, int z) {
+    ServerArea* area = AreaOfField(field);
+    if (!area || !area->stage) return;
+    const smSTAGE* s = area->stage;
+    if (x < s->minX || x > s->maxX || z < s->minZ || z > s->maxZ) return;
+    p->nField = field;
+    p->x = x;
+    p->y = y;
+    p->z = z;
+}
+
+} // namespace
+
+int IsWellFormedStream(const MessageReader& m) {
+    if (m.size() < 8 || m.size() > PLAYER_STREAM_SIZE || m.Int32(0) != m.size()) return 0;
+    switch (m.code()) {
+    case MSG_UNIT_STATE:
+        return m.size() >= UNIT_STATE_SIZE;
+    case MSG_UNIT_STATE_B:
+        return m.size() >= UNIT_STATE_B_SIZE;
+    case MSG_UNIT_STATE_C:
+        return m.size() >= UNIT_STATE_C_SIZE;
+    case MSG_UNIT_STATE_PACKED: {
+        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
+        const int32_t records = m.Int32(PACKED_RECORDS);
+        const int subs = m.Byte(PACKED_SUBS);
+        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
+            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE))
+            return 0;
+        const int sub0 = UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE;
+        if (!m.CountFits(sub0, subs, UNIT_STREAM_SUB_SIZE)) return 0;
+        if (!IsKnownField(m.Int16(PACKED_FIELD_A)) || !IsKnownField(m.Int16(PACKED_FIELD_B))) return 0;
+        for (int i = 0; i < subs; ++i) {
+            const uint32_t code = m.UInt32(sub0 + i * UNIT_STREAM_SUB_SIZE + SUB_CODE);
+            if (std::find(std::begin(SubRecordCodes), std::end(SubRecordCodes), code) ==
+                std::end(SubRecordCodes))
+                return 0;
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int TakeUnitStream(rsPLAYINFO* p, const MessageReader& m) {
+    if (!IsWellFormedStream(m) || m.Int32(UNIT_ID_OFFSET) != p->dwSerial) return 0;
+    const int size = m.size();
+    if (IsStandingStream(m)) {
+        m.Copy(0, size, p->StandStream);
+        p->bStanding = 1;
+        // A character that only ever stood is still listed.
+        if (p->nStreamSeq == 0) p->nStreamSeq = 1;
+    } else {
+        m.Copy(0, size, p->StreamRing[p->nStreamSeq & (PLAYER_STREAM_RING - 1)]);
+        ++p->nStreamSeq;
+        p->bStanding = 0;
+    }
+    p->dwLastStream = dwServerTick;
+    const StreamEnd e = EndOf(m);
+    if (e.has) TakePosition(p, e.field >= 0 ? e.field : p->nField, e.x, e.y, e.z);
+    return 1;
+}
+
+int TakePlayerPosition(rsPLAYINFO* p, const MessageReader& m) {
+    TakePosition(p, m.Int32(POSITION_FIELD), m.Int32(POSITION_X), m.Int32(POSITION_X + 4),
+                 m.Int32(POSITION_X + 8));
+    return 1;
+}
+
+int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
+    const int room = m.size() - CHAT_MESSAGE_HEADER;
+    const BYTE* text = m.Bytes(CHAT_MESSAGE_HEADER, room);
+    if (!text) return 0;
+    const BYTE* end = static_cast<const BYTE*>(std::memchr(text, 0, static_cast<size_t>(room)));
+    if (!end || end - text > CHAT_TEXT_MAX) return 0;
+    const char* line = reinterpret_cast<const char*>(text);
+    if (m.code() == MSG_CHAT_WHISPER_ALL) {
+        // The speaker's name is the server's to write: whatever name the client put first goes.
+        const char* said = std::strstr(line, ": ");
+        said = said ? said + 2 : line;
+        std::snprintf(p->szChat, sizeof p->szChat, "%.32s: %s", p->szName, said);
+        p->bShout = 1;
+    } else {
+        std::memcpy(p->szChat, line, static_cast<size_t>(end - text) + 1);
+        p->bShout = 0;
+    }
+    return 1;
+}

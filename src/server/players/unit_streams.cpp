@@ -1,0 +1,319 @@
+// The unit stream and the player stream a client gets from the server. Both carry a points budget
+// and go on where the last message stopped, so that every nearby unit and player is covered over a
+// few messages without large bursts: near ones in full, far ones as short position records.
+#include "server/players/unit_streams.h"
+
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/party_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/players/player_messages.h"
+#include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int CASTLE_MONSTER_A = 20528;
+constexpr int CASTLE_MONSTER_B = 20496;
+constexpr int SHOUT_ADMIN_LEVEL = 3;
+constexpr int SUMMON_ADMIN_LEVEL = 4;
+constexpr int NO_BATTLE_FIELD_MAX = 10;
+constexpr int NO_BATTLE_FIELD_TOWN = 21;
+constexpr int NO_BATTLE_FIELD_ABOVE = 34;
+constexpr int NOTICE_TEXT_HEADER = 16;
+
+// One message under construction: the bundle header, then whole records.
+struct Bundle {
+    uint8_t bytes[PLAYER_BUNDLE_LIMIT];
+    int length = UNIT_BUNDLE_HEADER;
+    int records = 0;
+
+    void Put32(int offset, int32_t v) { std::memcpy(bytes + offset, &v, 4); }
+    void Put16(int offset, int16_t v) { std::memcpy(bytes + offset, &v, 2); }
+    // Appends a record; the caller made sure it fits.
+    uint8_t* Add(const void* record, int size) {
+        uint8_t* at = bytes + length;
+        if (record)
+            std::memcpy(at, record, static_cast<size_t>(size));
+        else
+            std::memset(at, 0, static_cast<size_t>(size));
+        length += size;
+        ++records;
+        return at;
+    }
+    int Send(rsPLAYINFO* player, uint32_t tag) {
+        Put32(0, length);
+        Put32(4, static_cast<int32_t>(MSG_UNIT_INFO));
+        Put32(8, records);
+        Put32(12, static_cast<int32_t>(tag));
+        return player->lpsmSock ? player->lpsmSock->Send(bytes, length, 1) : 0;
+    }
+};
+
+void PutShortRecord(uint8_t* at, int32_t serial, int x, int y, int z) {
+    const int32_t head[6] = {SHORT_RECORD_SIZE, static_cast<int32_t>(MSG_UNIT_STATE), serial, x, y, z};
+    std::memcpy(at, head, sizeof head);
+}
+
+// A unit's own state record: kept with its byte length, and small enough for any bundle.
+int StateRecordLength(const smUNIT& u) {
+    const int n = u.streamPacketSize;
+    return n >= 8 && n <= UNIT_BUNDLE_LIMIT - UNIT_BUNDLE_HEADER ? n : 0;
+}
+
+bool IsDead(const smUNIT& u) {
+    return u.motion && u.motion->stateCode == MOTION_STATE_DIE;
+}
+
+int32_t AreaFlags(int field) {
+    return AreaTable && field >= 0 && field < SERVER_AREA_COUNT ? AreaTable[field].flags : 0;
+}
+
+void AddEvent(Bundle& b, const rsPLAYINFO* p, int kind, int32_t value) {
+    if (b.length + UNIT_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
+    const int32_t e[6] = {UNIT_EVENT_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), kind, p->dwSerial, value, 0};
+    b.Add(e, UNIT_EVENT_SIZE);
+}
+
+void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
+    if (b.length + UNIT_EVENT_SIEGE_SIZE > PLAYER_BUNDLE_LIMIT) return;
+    CastleSiegeView siege{};
+    GetCastleSiegeView(&siege);
+    uint8_t e[UNIT_EVENT_SIEGE_SIZE] = {};
+    const int32_t head[5] = {UNIT_EVENT_SIEGE_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), UNIT_EVENT_SIEGE,
+                             p->dwSerial, siege.state * 65536 + (siege.gateDown & 0xFFFF)};
+    std::memcpy(e, head, sizeof head);
+    std::memcpy(e + 20, &siege.ownerClan, 4);
+    std::memcpy(e + 24, siege.soldiers, 4);
+    std::memcpy(e + 28, &siege.elapsedSeconds, 2);
+    std::memcpy(e + 30, &siege.totalSeconds, 2);
+    const int32_t league = TakeLeagueValue(p);
+    std::memcpy(e + 32, &league, 4);
+    b.Add(e, UNIT_EVENT_SIEGE_SIZE);
+}
+
+void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
+    const int field = p->nField;
+    const int eventField = GetRunningFieldEvent();
+    if (eventField >= 0 && field == eventField) AddEvent(b, p, UNIT_EVENT_FIELD, eventField);
+    if (field == CASTLE_FIELD && AreaFlags(CASTLE_FIELD)) AddSiegeEvent(b, p);
+    const sSERVER_SETTINGS& s = ServerSettings;
+    if (!s.allFieldsBattle) {
+        if (field == s.battleField && AreaFlags(s.battleField) &&
+            static_cast<int64_t>(p->z) > static_cast<int64_t>(s.battleHeight) * 256) {
+            if (CheckBattleField(s.battleField) == 1) AddEvent(b, p, UNIT_EVENT_BATTLE, s.battleField);
+        } else if (s.arenaField >= 0 && field == s.arenaField && AreaFlags(s.arenaField)) {
+            AddEvent(b, p, UNIT_EVENT_BATTLE, s.arenaField);
+        }
+    } else if (s.arenaField >= 0 && AreaFlags(field) && field > NO_BATTLE_FIELD_MAX &&
+               field != NO_BATTLE_FIELD_TOWN && field <= NO_BATTLE_FIELD_ABOVE) {
+        AddEvent(b, p, UNIT_EVENT_BATTLE, field);
+    }
+}
+
+bool IsInGame(const rsPLAYINFO& q) {
+    return q.lpsmSock && q.bInGame && q.dwSerial;
+}
+
+// The chat line the player said since its last player stream, to everyone in reach.
+void RelayChat(rsPLAYINFO* p) {
+    const size_t length = strnlen(p->szChat, CHAT_TEXT_MAX);
+    uint8_t m[NOTICE_TEXT_HEADER + CHAT_TEXT_MAX + 1] = {};
+    const int32_t size = static_cast<int32_t>(NOTICE_TEXT_HEADER + length + 1);
+    const int32_t head[4] = {
+        size, static_cast<int32_t>(MSG_NOTICE_TEXT),
+        p->bShout ? p->bShout : static_cast<int32_t>(p->lpsmSock ? p->lpsmSock->peerAddr.sin_addr.s_addr : 0),
+        p->dwSerial};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + NOTICE_TEXT_HEADER, p->szChat, length);
+    const int64_t limit = p->bShout ? SHOUT_RANGE : STREAM_NEAR_RANGE;
+    if (p->bShout && p->lpsmSock) p->lpsmSock->Send(m, size, 1);
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& q = PlayerTable[i];
+        if (&q == p || !IsInGame(q)) continue;
+        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) continue;
+        const int64_t d2 = StreamDistance2(p->x, p->z, q.x, q.z);
+        if (d2 < 0 || d2 >= limit) continue;
+        q.lpsmSock->Send(m, size, 1);
+    }
+    p->szChat[0] = 0;
+}
+
+} // namespace
+
+int64_t StreamDistance2(int ax, int az, int bx, int bz) {
+    const int64_t dx = (static_cast<int64_t>(ax) - bx) / 256;
+    const int64_t dz = (static_cast<int64_t>(az) - bz) / 256;
+    if (std::llabs(dx) >= STREAM_AXIS_LIMIT || std::llabs(dz) >= STREAM_AXIS_LIMIT) return -1;
+    return dx * dx + dz * dz;
+}
+
+int StoredStreamLength(const uint8_t* stream) {
+    int32_t n;
+    std::memcpy(&n, stream, 4);
+    return n >= 8 && n <= PLAYER_STREAM_SIZE ? n : 0;
+}
+
+int SendUnitStream(rsPLAYINFO* p) {
+    if (!p || !p->lpsmSock || !ServerUnits) return 1;
+    Bundle b;
+    const uint32_t tag = (static_cast<uint32_t>(p->nStreamsSent) & 0xFFFFFF) | UNIT_BUNDLE_UNIT_FLAG;
+    int points = 0;
+    // In the summon field only the player's own summons show, unless it is an administrator.
+    const bool ownOnly = p->nField == SUMMON_FIELD && p->nAdminLevel < SUMMON_ADMIN_LEVEL;
+
+    smUNIT* focus = p->pFocus;
+    if (focus && focus >= ServerUnits && focus < ServerUnits + SERVER_UNIT_COUNT && focus->inUse &&
+        static_cast<int32_t>(focus->serverId) == p->dwFocusSerial && StateRecordLength(*focus)) {
+        const int64_t d2 = StreamDistance2(p->x, p->z, focus->pX, focus->pZ);
+        if (d2 >= 0 && d2 < STREAM_NEAR_RANGE) {
+            b.Add(focus->streamPacket, StateRecordLength(*focus));
+            points = 3;
+            focus->watchCountdown = UNIT_WATCH_STEPS;
+        } else {
+            focus = nullptr;
+        }
+    } else {
+        focus = nullptr;
+    }
+    p->pFocus = focus;
+
+    const int start = p->nNextUnit & (SERVER_UNIT_COUNT - 1);
+    int next = start;
+    bool sent = false;
+    for (int visited = 0; visited < SERVER_UNIT_COUNT; ++visited) {
+        const int index = (start + visited) & (SERVER_UNIT_COUNT - 1);
+        smUNIT& u = ServerUnits[index];
+        if (!u.inUse || &u == focus) continue;
+        const int stateLength = StateRecordLength(u);
+        if (!stateLength) continue;
+        if (ownOnly && u.summonerSerial != p->dwSerial && u.summoner != p) continue;
+        const int64_t d2 = StreamDistance2(p->x, p->z, u.pX, u.pZ);
+        if (d2 < 0 || d2 >= STREAM_FAR_RANGE) continue;
+        const int code = u.smCharInfo.monsterCode;
+        const bool full = d2 < STREAM_NEAR_RANGE ||
+                          (p->nField == CASTLE_FIELD &&
+                           (code == CASTLE_MONSTER_A || code == CASTLE_MONSTER_B) && u.castleMark);
+        if (!full && IsDead(u)) continue;
+        const int size = full ? stateLength : SHORT_RECORD_SIZE;
+        if (b.length + size > UNIT_BUNDLE_LIMIT) {
+            b.Send(p, tag);
+            sent = true;
+            next = index;
+            break;
+        }
+        if (full) {
+            b.Add(u.streamPacket, stateLength);
+            points += 3;
+        } else {
+            uint8_t* r = b.Add(nullptr, SHORT_RECORD_SIZE);
+            PutShortRecord(r, static_cast<int32_t>(u.serverId), u.pX, u.pY, u.pZ);
+            const int16_t angles[3] = {static_cast<int16_t>(u.angleX), static_cast<int16_t>(u.angleY),
+                                       static_cast<int16_t>(u.angleZ)};
+            std::memcpy(r + 24, angles, sizeof angles);
+            const int16_t state = static_cast<int16_t>(u.motion ? u.motion->stateCode : 0);
+            std::memcpy(r + 30, &state, 2);
+            std::memcpy(r + 32, &u.frame, 4);
+            std::memcpy(r + 36, &u.unitValue, 4);
+            points += 1;
+        }
+        u.watchCountdown = UNIT_WATCH_STEPS;
+        if (points > UNIT_STREAM_POINTS_MAX) {
+            next = index + 1;
+            break;
+        }
+    }
+    if (!sent) {
+        AddEventRecords(b, p);
+        b.Send(p, tag);
+    }
+    ++p->nStreamsSent;
+    p->nNextUnit = next & (SERVER_UNIT_COUNT - 1);
+    return 1;
+}
+
+int SendPlayerStream(rsPLAYINFO* p) {
+    if (!p || !p->lpsmSock || !PlayerTable) return 0;
+    if (p->pPartyLeader == p && !ServerSettings.linkedServerAddress[0]) SendPartyPositions(p);
+    if (p->szChat[0]) RelayChat(p);
+    if (static_cast<int32_t>(dwServerTick - p->dwLastStream) >= static_cast<int32_t>(PLAYER_STREAM_IDLE_MS))
+        return 0;
+    const int self = PlayerSlotOf(p);
+    int32_t* seen = self >= 0 ? SeenSeq(self) : nullptr;
+    if (!seen) return 0;
+
+    Bundle b;
+    const uint32_t tag = static_cast<uint32_t>(p->nStreamsSent) & 0xFFFFFF;
+    const int n = PlayerCapacity;
+    const int start = p->nNextPlayer >= 0 && p->nNextPlayer < n ? p->nNextPlayer : 0;
+    int next = start;
+    int points = 0;
+    bool sent = false;
+    for (int visited = 0; visited < n; ++visited) {
+        const int qi = (start + visited) % n;
+        if (qi == 0 && visited > 0) {
+            p->nStreamPointsLast = p->nStreamPoints;
+            p->nStreamPoints = 0;
+        }
+        rsPLAYINFO& q = PlayerTable[qi];
+        if (&q == p || !IsInGame(q) || q.nStreamSeq == 0 || q.bHidden) continue;
+        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) continue;
+        const int64_t d2 = StreamDistance2(p->x, p->z, q.x, q.z);
+        if (d2 < 0 || d2 >= STREAM_FAR_RANGE) continue;
+
+        int32_t o = seen[qi];
+        const int32_t u = q.nStreamSeq;
+        const uint8_t* stream;
+        bool standing = false;
+        int32_t seenAfter = o;
+        if (q.bStanding && o >= u) {
+            if (d2 >= STREAM_NEAR_RANGE) continue;
+            stream = q.StandStream;
+            standing = true;
+        } else if (o == 0 || o >= u) {
+            seen[qi] = u;
+            continue;
+        } else {
+            if (u - o > 3) o = u - 3;
+            seenAfter = o + 1;
+            stream = q.StreamRing[o & (PLAYER_STREAM_RING - 1)];
+        }
+        const int stored = StoredStreamLength(stream);
+        const bool shortForm =
+            !stored || d2 >= STREAM_NEAR_RANGE ||
+            (p->nStreamPointsLast > PLAYER_STREAM_CROWDED && d2 > STREAM_CROWD_RANGE && !standing);
+        const int size = shortForm ? SHORT_RECORD_SIZE : stored;
+        if (b.length + size >= PLAYER_BUNDLE_LIMIT) {
+            b.Send(p, tag);
+            sent = true;
+            next = qi;
+            break;
+        }
+        if (shortForm) {
+            PutShortRecord(b.Add(nullptr, SHORT_RECORD_SIZE), q.dwSerial, q.x, q.y, q.z);
+            points += 1;
+        } else {
+            b.Add(stream, stored);
+            points += standing ? 2 : 4;
+        }
+        seen[qi] = seenAfter;
+        if (points >= PLAYER_STREAM_POINTS_MAX) {
+            next = qi + 1;
+            break;
+        }
+    }
+    if (!sent && (b.records || (p->nStreamsSent & 3) == 0)) b.Send(p, tag);
+    ++p->nStreamsSent;
+    p->nNextPlayer = next % n;
+    p->nStreamPoints += points;
+    return 1;
+}

@@ -1,0 +1,171 @@
+#include "server/players/ground_items.h"
+
+#include "net/connection_table.h"
+#include "server/world/server_world.h"
+#include "support/scripted_client.h"
+
+#include "server_fixture.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace server_test {
+namespace {
+
+using testing_support::ScriptedClient;
+
+struct Entry {
+    int32_t inUse;
+    uint32_t code;
+    int32_t x, z;
+    std::string text;
+    int32_t value;
+};
+
+std::vector<Entry> Entries(const std::vector<BYTE>& m) {
+    std::vector<Entry> out;
+    int32_t count;
+    std::memcpy(&count, m.data() + 12, 4);
+    for (int i = 0; i < count; ++i) {
+        const BYTE* e = m.data() + 16 + GROUND_ITEM_ENTRY_SIZE * i;
+        Entry x;
+        std::memcpy(&x.inUse, e, 4);
+        std::memcpy(&x.code, e + 8, 4);
+        std::memcpy(&x.x, e + 12, 4);
+        std::memcpy(&x.z, e + 20, 4);
+        x.text = reinterpret_cast<const char*>(e + 24);
+        std::memcpy(&x.value, e + 92, 4);
+        out.push_back(x);
+    }
+    return out;
+}
+
+class GroundItemsTest : public ServerTest {
+  protected:
+    void SetUp() override { Start(); }
+
+    GroundItemSlot& Item(int slot, uint32_t code, int x, int z, int valuable, const char* name = "Axe",
+                         int count = 1) {
+        GroundItemSlot& s = area->groundItems[slot];
+        s.inUse = 1;
+        s.x = x;
+        s.z = z;
+        s.holder.item.code = code;
+        std::snprintf(s.holder.item.name, sizeof s.holder.item.name, "%s", name);
+        s.holder.item.count = count;
+        s.holder.item.specClass = 7;
+        const uint32_t now = GetTickCount();
+        s.appearTime = now - 1000;
+        s.expiryTime = now + 60000;
+        s.valuable = valuable;
+        return s;
+    }
+
+    std::unique_ptr<ServerArea> area{new ServerArea()};
+};
+
+TEST_F(GroundItemsTest, TheListCarriesSixteenValuableItemsFirstInSlotOrder) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    Item(0, 0x04010100, 5, 5, 0, "Potion");
+    for (int i = 0; i < 20; ++i)
+        Item(10 + i, 0x01010100 + i, i, 0, 1);
+    Item(40, 0x01020100, 950, 0, 1); // beyond about 905 units
+    ASSERT_EQ(SendGroundItemList(area.get(), p), 1);
+    const auto got = Drain(a);
+    ASSERT_EQ(got.size(), 1u);
+    int32_t head[4];
+    std::memcpy(head, got[0].data(), sizeof head);
+    EXPECT_EQ(head[0], 16 + 96 * 16);
+    EXPECT_EQ(static_cast<uint32_t>(head[1]), MSG_GROUND_ITEM_LIST);
+    EXPECT_EQ(head[2], 1);
+    const auto e = Entries(got[0]);
+    ASSERT_EQ(e.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(e[static_cast<size_t>(i)].code, 0x01010100u + static_cast<uint32_t>(i));
+        EXPECT_EQ(e[static_cast<size_t>(i)].x, i * 256);
+    }
+    EXPECT_EQ(e[0].value, 7);
+}
+
+TEST_F(GroundItemsTest, EntriesShowTheirTextAndTimeWindow) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count;
+        int appearedMsAgo, expiresInMs;
+        bool listed;
+        uint32_t shownCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a potion stack", 0x04010100, 5, 1000, 60000, true, 0x04010100, "Potionx5"},
+        {"a single potion", 0x04010100, 1, 1000, 60000, true, 0x04010100, "Potion"},
+        {"a kind 0x0806 item", 0x08060300, 1, 1000, 60000, true, GROUND_ITEM_SEALED_CODE,
+         GroundItemSealedText},
+        {"a kind 0x0807 stack", 0x08070300, 2, 1000, 60000, true, 0x08070300, "Potion"},
+        {"not yet appeared", 0x04010100, 1, -1000, 60000, false, 0, nullptr},
+        {"within its last 10 s", 0x04010100, 1, 1000, 9000, false, 0, nullptr},
+        {"appeared 10 s before its expiry", 0x04010100, 1, 1000, 9000 - 1000 + 1000, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroundItemSlot& s = Item(3, c.code, 1, 1, 1, "Potion", c.count);
+        const uint32_t now = GetTickCount();
+        s.appearTime = now - static_cast<uint32_t>(c.appearedMsAgo);
+        s.expiryTime = now + static_cast<uint32_t>(c.expiresInMs);
+        if (std::string(c.what) == "appeared 10 s before its expiry") s.expiryTime = s.appearTime + 10000;
+        EXPECT_EQ(SendGroundItemList(area.get(), p), c.listed ? 1 : 0);
+        const auto got = Drain(a);
+        ASSERT_EQ(got.size(), c.listed ? 1u : 0u);
+        if (!c.listed) continue;
+        const auto e = Entries(got[0]);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].code, c.shownCode);
+        EXPECT_EQ(e[0].text, c.text);
+    }
+}
+
+TEST_F(GroundItemsTest, BroadcastsReachPlayersNearTheItemAndGroupsOnlyTheirParty) {
+    Client a, b, c;
+    rsPLAYINFO* near = EnterAt(&a, 0x1001, 500, 0);
+    rsPLAYINFO* far = EnterAt(&b, 0x1002, 545, 0);
+    rsPLAYINFO* other = EnterAt(&c, 0x1003, 0, 100);
+    GroundItemSlot& s = Item(5, 0x01010100, 0, 0, 1);
+    ASSERT_EQ(BroadcastGroundItem(area.get(), &s), 1);
+    EXPECT_EQ(Drain(a).size(), 1u);
+    EXPECT_EQ(Drain(b).size(), 0u);
+    EXPECT_EQ(Drain(c).size(), 1u);
+    // A party of near and far led by near: other is not in it.
+    near->pPartyLeader = near;
+    near->nPartyRole = 1;
+    far->pPartyLeader = near;
+    far->nPartyRole = 2;
+    far->x = 10 * 256;
+    ASSERT_EQ(BroadcastGroundItemToGroup(far, &s), 1);
+    EXPECT_EQ(Drain(a).size(), 1u);
+    const auto got = Drain(b);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].size(), static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE));
+    EXPECT_EQ(Drain(c).size(), 0u);
+    EXPECT_EQ(BroadcastGroundItemToGroup(other, &s), 0);
+    near->pPartyLeader = far->pPartyLeader = nullptr;
+}
+
+TEST_F(GroundItemsTest, TheAreaListGoesOnlyToPlayersHeardFromLately) {
+    Client a, b;
+    rsPLAYINFO* heard = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* quiet = EnterAt(&b, 0x1002, 0, 0);
+    heard->dwLastRecv = dwServerTick;
+    quiet->dwLastRecv = dwServerTick - GROUND_ITEM_HEARD_MS;
+    Item(1, 0x01010100, 0, 0, 1);
+    ASSERT_EQ(SendGroundItemListsOfArea(area.get()), 1);
+    EXPECT_EQ(Drain(a).size(), 1u);
+    EXPECT_EQ(Drain(b).size(), 0u);
+}
+
+} // namespace
+} // namespace server_test

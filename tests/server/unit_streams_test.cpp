@@ -1,0 +1,435 @@
+#include "server/players/unit_streams.h"
+
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "net/chat_input.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "net/party_messages.h"
+#include "server/core/player_table.h"
+#include "server/players/player_messages.h"
+#include "support/scripted_client.h"
+#include "units/unit.h"
+#include "units/unit_messages.h"
+
+#include "server_fixture.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace server_test {
+namespace {
+
+using testing_support::ScriptedClient;
+
+struct Record {
+    uint32_t code;
+    int32_t size;
+    int32_t serial; // +8
+    int32_t word12; // +12
+};
+struct Bundle {
+    uint32_t code = 0;
+    int32_t size = 0, count = 0;
+    uint32_t tag = 0;
+    std::vector<Record> records;
+    std::vector<BYTE> bytes;
+};
+
+Bundle Parse(const std::vector<BYTE>& m) {
+    Bundle b;
+    b.bytes = m;
+    if (m.size() < 8) return b;
+    std::memcpy(&b.size, m.data(), 4);
+    std::memcpy(&b.code, m.data() + 4, 4);
+    if (b.code != MSG_UNIT_INFO || m.size() < 16) return b;
+    std::memcpy(&b.count, m.data() + 8, 4);
+    std::memcpy(&b.tag, m.data() + 12, 4);
+    size_t at = 16;
+    while (at + 16 <= m.size()) {
+        Record r;
+        std::memcpy(&r.size, m.data() + at, 4);
+        std::memcpy(&r.code, m.data() + at + 4, 4);
+        std::memcpy(&r.serial, m.data() + at + 8, 4);
+        std::memcpy(&r.word12, m.data() + at + 12, 4);
+        b.records.push_back(r);
+        if (r.size < 8) break;
+        at += static_cast<size_t>(r.size);
+    }
+    return b;
+}
+
+class StreamTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        Start();
+        dieMotion.stateCode = MOTION_STATE_DIE;
+    }
+    void TearDown() override {
+        if (ServerUnits)
+            for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+                ServerUnits[i].inUse = 0;
+                ServerUnits[i].motion = nullptr;
+                ServerUnits[i].streamPacketSize = 0;
+            }
+        ServerTest::TearDown();
+    }
+
+    std::vector<Bundle> Bundles(const Client& c) {
+        std::vector<Bundle> out;
+        for (const auto& m : Drain(c))
+            out.push_back(Parse(m));
+        return out;
+    }
+
+    // A server unit at (x, z) map units with a state record of size bytes.
+    smUNIT& Unit(int index, int serial, int x, int z, int size = 100) {
+        smUNIT& u = ServerUnits[index];
+        u.inUse = 1;
+        u.serverId = static_cast<uint32_t>(serial);
+        u.pX = x * 256;
+        u.pZ = z * 256;
+        u.motion = nullptr;
+        std::memset(u.streamPacket, 0, static_cast<size_t>(size));
+        const int32_t head[3] = {size, static_cast<int32_t>(MSG_UNIT_STATE_PACKED), serial};
+        std::memcpy(u.streamPacket, head, sizeof head);
+        u.streamPacketSize = size;
+        return u;
+    }
+
+    // A ring stream of the player marked with n, taken through the intake.
+    static void Moves(rsPLAYINFO* p, int n) {
+        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE,
+                                                    MSG_UNIT_STATE_PACKED, {p->dwSerial, n, 2});
+        const int16_t fields[2] = {-1, -1};
+        std::memcpy(m.data() + 32, fields, sizeof fields);
+        // The records stand where the player is.
+        for (int r = 0; r < 2; ++r) {
+            const int32_t at[3] = {p->x, p->y, p->z};
+            std::memcpy(m.data() + UNIT_STREAM_HEADER_SIZE + r * UNIT_STREAM_RECORD_SIZE + 4, at, sizeof at);
+        }
+        EXPECT_EQ(TakeUnitStream(p, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
+    }
+    static void Stands(rsPLAYINFO* p) {
+        std::vector<BYTE> m =
+            ScriptedClient::Build(UNIT_STATE_SIZE, MSG_UNIT_STATE, {p->dwSerial, p->x, p->y, p->z});
+        EXPECT_EQ(TakeUnitStream(p, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
+    }
+
+    // The serials (or stream marks) the bundles list, full and short.
+    static std::vector<int32_t> Listed(const std::vector<Bundle>& bundles, uint32_t code) {
+        std::vector<int32_t> out;
+        for (const Bundle& b : bundles)
+            for (const Record& r : b.records)
+                if (r.code == code) out.push_back(code == MSG_UNIT_STATE ? r.serial : r.word12);
+        return out;
+    }
+
+    smMOTIONDEF dieMotion{};
+};
+
+TEST_F(StreamTest, UnitStreamListsNearUnitsInFullFarOnesShortAndLeavesFarDeadOut) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    Unit(10, 0x2010, 100, 0);                     // near: full
+    Unit(11, 0x2011, 0, 600);                     // far: short
+    Unit(12, 0x2012, 700, 0).motion = &dieMotion; // far and dead: left out
+    Unit(13, 0x2013, 536, 0).motion = &dieMotion; // within 0x48000 and dead: full
+    Unit(14, 0x2014, 1100, 0);                    // beyond 0x120000: left out
+    Unit(15, 0x2015, 0, 4100);                    // an axis 4096 or more apart: left out
+    ASSERT_EQ(SendUnitStream(p), 1);
+    const std::vector<Bundle> got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].tag, 0x80000000u);
+    EXPECT_EQ(got[0].count, 3);
+    EXPECT_EQ(got[0].size, static_cast<int32_t>(got[0].bytes.size()));
+    std::set<int32_t> full;
+    for (const Record& r : got[0].records)
+        if (r.code == MSG_UNIT_STATE_PACKED) full.insert(r.serial);
+    EXPECT_EQ(full, (std::set<int32_t>{0x2010, 0x2013}));
+    EXPECT_EQ(Listed(got, MSG_UNIT_STATE), std::vector<int32_t>{0x2011});
+    EXPECT_EQ(ServerUnits[10].watchCountdown, UNIT_WATCH_STEPS);
+    EXPECT_EQ(ServerUnits[11].watchCountdown, UNIT_WATCH_STEPS);
+    EXPECT_EQ(p->nStreamsSent, 1);
+}
+
+TEST_F(StreamTest, UnitStreamStaysWithinItsBytesAndGoesOnWhereItStopped) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    for (int i = 0; i < 6; ++i)
+        Unit(100 + i, 0x2100 + i, 10 * i, 0, 1000);
+    ASSERT_EQ(SendUnitStream(p), 1);
+    std::vector<Bundle> got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_LE(got[0].size, UNIT_BUNDLE_LIMIT);
+    EXPECT_EQ(got[0].count, 4);
+    EXPECT_EQ(p->nNextUnit, 104);
+    ASSERT_EQ(SendUnitStream(p), 1);
+    got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    // The pass starts at the first unit left out and wraps round to the others.
+    ASSERT_EQ(got[0].count, 4);
+    EXPECT_EQ(got[0].records[0].serial, 0x2104);
+    EXPECT_EQ(got[0].records[1].serial, 0x2105);
+    EXPECT_EQ(got[0].records[2].serial, 0x2100);
+}
+
+TEST_F(StreamTest, UnitStreamStopsPastItsPointsAndPutsTheFocusFirst) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    for (int i = 0; i < 40; ++i)
+        Unit(200 + i, 0x2200 + i, 700, i);
+    smUNIT& focus = Unit(500, 0x2500, 50, 0);
+    p->pFocus = &focus;
+    p->dwFocusSerial = 0x2500;
+    ASSERT_EQ(SendUnitStream(p), 1);
+    std::vector<Bundle> got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    // The focus counts 3 points, each short record 1: the pass stops once past 27.
+    ASSERT_EQ(got[0].count, 26);
+    EXPECT_EQ(got[0].records[0].serial, 0x2500);
+    EXPECT_EQ(p->pFocus, &focus);
+    // A focus out of range is let go.
+    focus.pX = 900 * 256;
+    ASSERT_EQ(SendUnitStream(p), 1);
+    Bundles(a);
+    EXPECT_EQ(p->pFocus, nullptr);
+}
+
+TEST_F(StreamTest, SummonFieldShowsOnlyTheOwnSummonsBelowAdministrators) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    p->nField = SUMMON_FIELD;
+    Unit(10, 0x2010, 10, 0).summonerSerial = 0x1001;
+    Unit(11, 0x2011, 20, 0).summonerSerial = 0x1002;
+    struct Case {
+        int admin;
+        std::set<int32_t> listed;
+    };
+    for (const Case& c : {Case{0, {0x2010}}, Case{4, {0x2010, 0x2011}}}) {
+        p->nAdminLevel = c.admin;
+        ASSERT_EQ(SendUnitStream(p), 1);
+        std::set<int32_t> listed;
+        for (const Bundle& b : Bundles(a))
+            for (const Record& r : b.records)
+                listed.insert(r.serial);
+        EXPECT_EQ(listed, c.listed) << c.admin;
+    }
+}
+
+TEST_F(StreamTest, PlayerStreamSendsNothingTheFirstTimeThenTheNewestStreams) {
+    Client a, b;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 100, 0);
+    Moves(q, 1);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    EXPECT_TRUE(Listed(Bundles(a), MSG_UNIT_STATE_PACKED).empty());
+    Moves(q, 2);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    EXPECT_EQ(Listed(Bundles(a), MSG_UNIT_STATE_PACKED), std::vector<int32_t>{2});
+    // Five streams behind: the three newest come, one a call.
+    for (int n = 3; n <= 7; ++n)
+        Moves(q, n);
+    std::vector<int32_t> sent;
+    for (int call = 0; call < 4; ++call) {
+        ASSERT_EQ(SendPlayerStream(p), 1);
+        for (int32_t n : Listed(Bundles(a), MSG_UNIT_STATE_PACKED))
+            sent.push_back(n);
+    }
+    EXPECT_EQ(sent, (std::vector<int32_t>{5, 6, 7}));
+}
+
+TEST_F(StreamTest, PlayerStreamSkipsHiddenAndFarPlayersAndShortensTheMiddleDistance) {
+    Client a, b, c, d;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* hidden = EnterAt(&b, 0x1002, 10, 0);
+    rsPLAYINFO* middle = EnterAt(&c, 0x1003, 600, 0);
+    rsPLAYINFO* far = EnterAt(&d, 0x1004, 1100, 0);
+    hidden->bHidden = 1;
+    hidden->nAdminLevel = 4;
+    for (rsPLAYINFO* q : {hidden, middle, far})
+        Moves(q, 1);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    Bundles(a);
+    for (rsPLAYINFO* q : {hidden, middle, far})
+        Moves(q, 2);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    const std::vector<Bundle> got = Bundles(a);
+    EXPECT_TRUE(Listed(got, MSG_UNIT_STATE_PACKED).empty());
+    EXPECT_EQ(Listed(got, MSG_UNIT_STATE), std::vector<int32_t>{0x1003});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].tag & 0x80000000u, 0u);
+}
+
+TEST_F(StreamTest, PlayerStreamSendsAStandingPlayerNearbyOnEveryCall) {
+    Client a, b;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 100, 0);
+    Stands(q);
+    EXPECT_EQ(q->bStanding, 1);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    Bundles(a);
+    for (int call = 0; call < 2; ++call) {
+        ASSERT_EQ(SendPlayerStream(p), 1);
+        EXPECT_EQ(Listed(Bundles(a), MSG_UNIT_STATE), std::vector<int32_t>{0x1002});
+    }
+}
+
+TEST_F(StreamTest, PlayerStreamStaysBelowItsBytesAndComesBackToTheSameSlot) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    std::vector<Client> others(3);
+    std::vector<rsPLAYINFO*> qs;
+    for (int i = 0; i < 3; ++i)
+        qs.push_back(EnterAt(&others[static_cast<size_t>(i)], 0x1100 + i, 10 * i, 0));
+    // Streams of 2,000 bytes: two make a message of 4,016 bytes, a third would pass 4,096.
+    auto big = [](rsPLAYINFO* q, int n) {
+        std::vector<BYTE> m = ScriptedClient::Build(2000, MSG_UNIT_STATE_B, {q->dwSerial, n});
+        EXPECT_EQ(TakeUnitStream(q, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
+    };
+    for (rsPLAYINFO* q : qs)
+        big(q, 1);
+    SendPlayerStream(p);
+    Bundles(a);
+    for (rsPLAYINFO* q : qs)
+        big(q, 2);
+    p->nNextPlayer = PlayerSlotOf(qs[0]);
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    std::vector<Bundle> got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].count, 2);
+    EXPECT_LT(got[0].size, PLAYER_BUNDLE_LIMIT);
+    EXPECT_EQ(p->nNextPlayer, PlayerSlotOf(qs[2]));
+    ASSERT_EQ(SendPlayerStream(p), 1);
+    got = Bundles(a);
+    ASSERT_FALSE(got.empty());
+    ASSERT_GE(got[0].records.size(), 1u);
+    EXPECT_EQ(got[0].records[0].serial, 0x1102);
+}
+
+TEST_F(StreamTest, ChatIsRelayedWithinItsRange) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int field;
+        std::vector<int> distances; // of the listeners, map units
+        std::vector<int> admin;
+        std::vector<bool> hears;
+        bool speakerHears;
+    };
+    const Case cases[] = {
+        {"speech", MSG_CHAT, 0, {500, 545, 1000}, {0, 0, 0}, {true, false, false}, false},
+        {"shout", MSG_CHAT_WHISPER_ALL, 0, {1000, 1780, 1820}, {0, 0, 0}, {true, true, false}, true},
+        {"the summon field", MSG_CHAT, SUMMON_FIELD, {10, 20, 30}, {0, 2, 3}, {false, false, true}, false},
+    };
+    Client sc;
+    rsPLAYINFO* speaker = EnterAt(&sc, 0x1001, 0, 0);
+    std::vector<Client> listeners(3);
+    std::vector<rsPLAYINFO*> ls;
+    for (int i = 0; i < 3; ++i)
+        ls.push_back(EnterAt(&listeners[static_cast<size_t>(i)], 0x1100 + i, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        speaker->nField = c.field;
+        for (size_t i = 0; i < ls.size(); ++i) {
+            ls[i]->nField = c.field;
+            ls[i]->x = c.distances[i] * 256;
+            ls[i]->nAdminLevel = c.admin[i];
+        }
+        std::vector<BYTE> line = ScriptedClient::Build(8 + 16, c.code);
+        std::memcpy(line.data() + 8, "Someone: hello", 15);
+        ASSERT_EQ(TakeChat(speaker, MessageReader(line.data(), static_cast<int>(line.size()))), 1);
+        ASSERT_EQ(SendPlayerStream(speaker), 1);
+        EXPECT_EQ(speaker->szChat[0], 0);
+        auto notices = [](const std::vector<std::vector<BYTE>>& got) {
+            std::vector<std::string> texts;
+            for (const auto& m : got) {
+                uint32_t code;
+                std::memcpy(&code, m.data() + 4, 4);
+                if (code == MSG_NOTICE_TEXT) texts.emplace_back(reinterpret_cast<const char*>(m.data() + 16));
+            }
+            return texts;
+        };
+        const std::string expected = c.code == MSG_CHAT ? "Someone: hello" : "Hero4097: hello";
+        for (size_t i = 0; i < ls.size(); ++i) {
+            const auto texts = notices(Drain(listeners[i]));
+            EXPECT_EQ(texts.size(), c.hears[i] ? 1u : 0u) << i;
+            if (!texts.empty()) {
+                EXPECT_EQ(texts[0], expected);
+            }
+        }
+        EXPECT_EQ(notices(Drain(sc)).size(), c.speakerHears ? 1u : 0u);
+    }
+}
+
+TEST_F(StreamTest, AnIdlePlayerGetsItsShoutBackButNoPlayerStream) {
+    Client a, b;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* q = EnterAt(&b, 0x1002, 10, 0);
+    Moves(q, 1);
+    p->dwLastStream = dwServerTick - PLAYER_STREAM_IDLE_MS;
+    std::snprintf(p->szChat, sizeof p->szChat, "Hero4097: anyone?");
+    p->bShout = 1;
+    EXPECT_EQ(SendPlayerStream(p), 0);
+    const auto got = Drain(a);
+    ASSERT_EQ(got.size(), 1u);
+    uint32_t code;
+    std::memcpy(&code, got[0].data() + 4, 4);
+    EXPECT_EQ(code, MSG_NOTICE_TEXT);
+    EXPECT_EQ(p->nStreamsSent, 0);
+}
+
+// Through the server itself: each client's stream and chat come in by the intake, the player step
+// relays them to the other.
+TEST_F(StreamTest, TwoClientsSeeEachOtherMoveAndChatThroughTheServerStep) {
+    ServerSettings.playerStream = 1;
+    Client a, b;
+    rsPLAYINFO* pa = EnterAt(&a, 0x1001, 0, 0);
+    rsPLAYINFO* pb = EnterAt(&b, 0x1002, 100, 0);
+    ScriptedClient ca(a.s), cb(b.s);
+    auto send = [&](ScriptedClient& c, const std::vector<BYTE>& m) {
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        ASSERT_TRUE(c.SendWrapped(m));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        ASSERT_EQ(nHandledClientMessages, handled + 1);
+    };
+    auto stream = [](rsPLAYINFO* p, int n) {
+        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE,
+                                                    MSG_UNIT_STATE_PACKED, {p->dwSerial, n, 2});
+        const int16_t fields[2] = {-1, -1};
+        std::memcpy(m.data() + 32, fields, sizeof fields);
+        return m;
+    };
+    auto steps = [] {
+        for (int i = 0; i < PLAYER_BLOCK_SIZE; ++i)
+            ServerPlayersStep();
+    };
+    send(ca, stream(pa, 1));
+    send(cb, stream(pb, 1));
+    steps();
+    send(ca, stream(pa, 2));
+    send(cb, stream(pb, 2));
+    std::vector<BYTE> line = ScriptedClient::Build(8 + 6, MSG_CHAT);
+    std::memcpy(line.data() + 8, "hello", 6);
+    send(ca, line);
+    steps();
+    const std::vector<std::vector<BYTE>> toB = Drain(b);
+    std::vector<Bundle> bundles;
+    bool heard = false;
+    for (const auto& m : toB) {
+        bundles.push_back(Parse(m));
+        heard = heard || (bundles.back().code == MSG_NOTICE_TEXT &&
+                          std::strcmp(reinterpret_cast<const char*>(m.data() + 16), "hello") == 0);
+    }
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(Listed(bundles, MSG_UNIT_STATE_PACKED), std::vector<int32_t>{2});
+    std::vector<Bundle> toA;
+    for (const auto& m : Drain(a))
+        toA.push_back(Parse(m));
+    EXPECT_EQ(Listed(toA, MSG_UNIT_STATE_PACKED), std::vector<int32_t>{2});
+}
+
+} // namespace
+} // namespace server_test
