@@ -43,7 +43,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         std::function<cAssaSkillEffect*(const smVEC3&)> start;
         smVEC3 to;
         int steps;
-        std::vector<std::string> noted;
+        int pieces; // of the explosion on arrival
         const char* script;
     } cases[] = {
         {"a bomb arrow",
@@ -54,7 +54,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          6,
-         {"BombShotExplosion"},
+         3,
          "Skill3ArcherBombShot1"},
         {"a bomb arrow too far",
          [&](const smVEC3& to) {
@@ -64,7 +64,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 10000 * kMap},
          61,
-         {"BombShotExplosion"},
+         3,
          "Skill3ArcherBombShot1"},
         {"a fire shot",
          [&](const smVEC3& to) {
@@ -74,7 +74,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          10,
-         {},
+         0,
          "FireJavelinFire"},
         {"an element 2 shot: the lightning script and no hit",
          [&](const smVEC3& to) {
@@ -84,7 +84,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          10,
-         {},
+         0,
          "EnchantWeaponLight"},
     };
     for (const Case& c : cases) {
@@ -95,9 +95,10 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         EXPECT_EQ(ScriptName(e->Script), c.script);
         EXPECT_EQ(ScriptPos(e->Script).z, 0) << "the script starts at the start point";
         const int script = e->Script;
-        EXPECT_EQ(StepsToEnd(), c.steps);
-        EXPECT_EQ(Noted(), c.noted);
+        EXPECT_EQ(StepsUntilGone(e), c.steps);
+        EXPECT_EQ(CountOf<AssaSkill3BombShotExplision>(), c.pieces);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        ClearTable();
     }
     // Without its script a bomb arrow flies on to the end of its life.
     MainParticleScripts = ParticleScriptManager();

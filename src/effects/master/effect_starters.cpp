@@ -4,6 +4,7 @@
 #include "base/random_range.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_scripts.h"
+#include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "units/unit.h"
 
@@ -12,6 +13,9 @@ namespace {
 constexpr uint32_t SOUL_SHOCK = 0x10020003;
 constexpr int SCRIPT_OVER_HEAD = 2560;
 constexpr int SOUL_SHOCK_AHEAD = 6144;
+constexpr const char* LEFT_HAND_BONE = "Bip01 L Hand";
+// Where a hand effect goes on a unit whose model lacks the hand.
+constexpr int HAND_FALLBACK_UP = 10000;
 
 } // namespace
 
@@ -27,13 +31,31 @@ smVEC3 PointAheadOfUnit(const smUNIT* unit, int distance, int turn, bool tilted)
 }
 
 bool GetUnitMeshPoint(smUNIT* unit, const char* meshName, smVEC3* out) {
+    return unit && GetUnitMeshPointAt(unit, meshName, unit->frame, unit->angleX, unit->angleZ, out);
+}
+
+bool GetUnitMeshPointAt(smUNIT* unit, const char* meshName, int frame, int angleX, int angleZ, smVEC3* out) {
     if (!unit || !unit->bodyModel || !meshName || !out) return false;
     smMESH* mesh = unit->bodyModel->FindMesh(meshName);
-    if (!mesh || !AnimateBoneChain(mesh, unit->frame, unit->angleX, unit->angleY, unit->angleZ)) return false;
+    if (!mesh || !AnimateBoneChain(mesh, frame, angleX, unit->angleY, angleZ)) return false;
     const smMAT256& w = mesh->worldMatrix;
     // The matrix keeps height in its third component.
     *out = {unit->pX + w.m[3][0], unit->pY + w.m[3][2], unit->pZ + w.m[3][1]};
     return true;
+}
+
+smVEC3 GetLeftHandPoint(smUNIT* unit) {
+    smVEC3 at{};
+    if (GetUnitMeshPointAt(unit, LEFT_HAND_BONE, unit->frame, 0, 0, &at)) return at;
+    return {unit->pX, unit->pY + HAND_FALLBACK_UP, unit->pZ};
+}
+
+void StartLightAt(const smVEC3& point, int red, int green, int blue, int alpha, int strength, int fadeStep) {
+    StartFadingLight(point.x, point.y, point.z, red, green, blue, alpha, strength, fadeStep);
+}
+
+int StartScriptAt(const char* script, const smVEC3& point, float delay) {
+    return StartParticleScript(script, point.x, point.y, point.z, delay);
 }
 
 void TurnScriptAtRandom(int emitter) {

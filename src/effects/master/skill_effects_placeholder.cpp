@@ -8,22 +8,6 @@ void NoteSkillEffect(const char* name, smUNIT* unit, int value) {
     SkillEffectLog.calls[SkillEffectLog.count++] = {name, unit, value};
 }
 
-int StartHolyValorMember(smUNIT* unit, int seconds) {
-    NoteSkillEffect("HolyValorMember", unit, seconds);
-    return 1;
-}
-int StartHolyBenedicShot(smUNIT* unit) {
-    NoteSkillEffect("HolyBenedicShot", unit, 0);
-    return 1;
-}
-int StartHolyBenedicEffect(smUNIT* unit, int seconds) {
-    NoteSkillEffect("HolyBenedic", unit, seconds);
-    return 1;
-}
-int StartExtinctionEffect(smUNIT* unit) {
-    NoteSkillEffect("Extinction", unit, 0);
-    return 1;
-}
 int StartHealingEffect(smUNIT* unit) {
     NoteSkillEffect("Healing", unit, 0);
     return 1;
