@@ -491,7 +491,10 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
         // Each style's three rings of stars, of its own image, for the stun's seconds.
         int stars[2] = {};
         for (const cASSAEFFECT* e : LiveEffectTable)
-            if (e && e->Owner == receiver_.get()) ++stars[std::strcmp(e->FileName, "Star.tga") == 0 ? 0 : 1];
+            if (e && e->Owner == receiver_.get()) {
+                if (std::strcmp(e->FileName, "Star.tga") == 0) ++stars[0];
+                if (std::strcmp(e->FileName, "Star_P.tga") == 0) ++stars[1];
+            }
         EXPECT_EQ(stars[0], c.stars ? 12 : 0);
         EXPECT_EQ(stars[1], c.stars ? 12 : 0) << "Star_P.tga";
         EXPECT_EQ(receiver_->poisonCounter, c.life ? 1 : 0);

@@ -67,7 +67,8 @@ int StartEnchant(smUNIT* unit, int seconds, int auraKind, bool cast) {
     if (!unit) return 0;
     ShortenCharEffect(unit, AURA_KIND_ENCHANT, ENCHANT_OVERLAP);
     StartAura(unit, auraKind, seconds, cast ? ENCHANT_SCRIPT_DELAY : 0.0f);
-    if (cast) StartParticleScript("EnchantWeaponJang", unit->pX, unit->pY + ENCHANT_SCRIPT_UP, unit->pZ, 0.0f);
+    if (cast)
+        StartParticleScript("EnchantWeaponJang", unit->pX, unit->pY + ENCHANT_SCRIPT_UP, unit->pZ, 0.0f);
     return 1;
 }
 
@@ -93,8 +94,8 @@ const FlareBurstSet HolyValorFlares[2] = {
     {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 100, 180, 230, 255},
     {40, "flare.tga", 200, 0, 8000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 100, 180, 230, 255},
 };
-const FlareBurstSet DivineInhalationFlares = {30,   "flare.bmp", 130, 1, 0,     -100, 100, 5000, 7000, 0,
-                                              2,    150,         -12000, 500, 0, 100,  255, 255, 255};
+const FlareBurstSet DivineInhalationFlares = {30, "flare.bmp", 130,    1,   0, -100, 100, 5000, 7000, 0,
+                                              2,  150,         -12000, 500, 0, 100,  255, 255,  255};
 
 int StartFlareBurst(const FlareBurstSet& set, const smVEC3& point) {
     const smVEC3 centre{point.x, point.y + set.up, point.z};
@@ -134,7 +135,8 @@ int StartAmplifiedEffect(smUNIT* unit, int seconds) {
 
 int StartBlessingKrishnaEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
-    if (RenewCharEffect(unit, int(KIND_BLESSING_KRISHNA), seconds * STEPS_PER_SECOND + RENEW_MARGIN)) return 1;
+    if (RenewCharEffect(unit, int(KIND_BLESSING_KRISHNA), seconds * STEPS_PER_SECOND + RENEW_MARGIN))
+        return 1;
     StartFollowerFace(unit);
     StartClassEffect<AssaSkillBlessingKrisna>(unit, seconds);
     return 1;

@@ -15,9 +15,9 @@ struct smUNIT;
 struct FlareBurstSet {
     int32_t count;
     const char* texture;
-    int32_t life;        // steps, plus i x lifePerStreak
+    int32_t life; // steps, plus i x lifePerStreak
     int32_t lifePerStreak;
-    int32_t up;          // the centre's height over the given point
+    int32_t up; // the centre's height over the given point
     int32_t dirMin, dirMax;
     int32_t radiusMin, radiusMax;
     int32_t delayAdd, delayDiv; // streak i waits i / delayDiv + delayAdd steps

@@ -201,13 +201,15 @@ int StartDiastrophismEffect(smUNIT* unit) {
 int StartEvadeShotScript(smUNIT* unit) {
     if (!unit) return 0;
     const smVEC3 ahead = PointAheadOfUnit(unit, EVADE_SHOT_AHEAD);
-    StartParticleScript("Skill5_Acher_EvadeShot4", ahead.x, ahead.y + SCRIPT_OVER_HEAD, ahead.z, EVADE_SHOT_DELAY);
+    StartParticleScript("Skill5_Acher_EvadeShot4", ahead.x, ahead.y + SCRIPT_OVER_HEAD, ahead.z,
+                        EVADE_SHOT_DELAY);
     return 1;
 }
 
 int StartEvadeShotEffect(smUNIT* unit) {
     if (!unit) return 0;
-    StartParticleScript("Skill5_Acher_Evade_ShotEffect", unit->pX, unit->pY + EVADE_EFFECT_UP, unit->pZ, 0.0f);
+    StartParticleScript("Skill5_Acher_Evade_ShotEffect", unit->pX, unit->pY + EVADE_EFFECT_UP, unit->pZ,
+                        0.0f);
     return 1;
 }
 

@@ -65,7 +65,8 @@ int StartWeaponAgingGlow(smUNIT* unit, int level, int value) {
         StopWeaponAgingGlow(unit, GLOW_KIND_AGING);
         StopWeaponAgingGlow(unit, GLOW_KIND_AGING_SECOND);
     }
-    if (value < AGING_GLOW_MIN_VALUE || IsEffectActive(unit, GLOW_KIND_AGING) || !EitherHandGlows(unit)) return 0;
+    if (value < AGING_GLOW_MIN_VALUE || IsEffectActive(unit, GLOW_KIND_AGING) || !EitherHandGlows(unit))
+        return 0;
     StartClassEffect<AssaClassUpWeaponNew>(unit, level, GLOW_KIND_AGING);
     const uint32_t kind = uint32_t(unit->rightHand.itemCode) & ITEM_KIND_MASK;
     for (uint32_t twoWeapon : TWO_WEAPON_KINDS)
