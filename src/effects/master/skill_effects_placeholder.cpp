@@ -28,7 +28,3 @@ int StartVirtualLifeEffect(smUNIT* unit, int seconds) {
     NoteSkillEffect("VirtualLife", unit, seconds);
     return 1;
 }
-int StartLightBeamEffect(int, int, int, int, int, int) {
-    NoteSkillEffect("LightBeam", nullptr, 0);
-    return 1;
-}

@@ -2,14 +2,6 @@
 #include "effects/master/skill_effects.h"
 
 // PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartSkyBeamEffect(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartSkyBeamEffectLong(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
 int StartVenomSpearHit(smUNIT*) {
     return 0;
 }
