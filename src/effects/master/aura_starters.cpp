@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int STEPS_PER_SECOND = 70;
 // Kept and renewed buffs run two seconds past their time.
 constexpr int RENEW_MARGIN = 140;
 // The enchant being replaced ends within this many steps.
@@ -122,7 +121,7 @@ int StartFlareBurst(const FlareBurstSet& set, const smVEC3& point) {
         const smVEC3 at{centre.x + int(ux * r), centre.y + int(uy * r), centre.z + int(uz * r)};
         cASSAEFFECT* e = MakeFileEffect(set.life + i * set.lifePerStreak, set.texture, nullptr, &at, 0);
         if (!e) continue;
-        e->FaceMode = FACE_MODE_LINE;
+        e->FaceMode = set.billboard ? FACE_MODE_CAMERA : FACE_MODE_LINE;
         e->MoveCode = int32_t(MOVE_VELOCITY);
         e->Face.r = set.red;
         e->Face.g = set.green;
@@ -131,7 +130,8 @@ int StartFlareBurst(const FlareBurstSet& set, const smVEC3& point) {
         e->SizeW = set.width + (set.widthRandom ? RandomRange(0, set.widthRandom) : 0);
         e->Frame = -(i / set.delayDiv + set.delayAdd);
         e->Velocity = {int(ux * float(set.speed)), int(uy * float(set.speed)), int(uz * float(set.speed))};
-        e->LineDir = {int(ux * float(set.line)), int(uy * float(set.line)), int(uz * float(set.line))};
+        if (!set.billboard)
+            e->LineDir = {int(ux * float(set.line)), int(uy * float(set.line)), int(uz * float(set.line))};
         ++made;
     }
     return made;

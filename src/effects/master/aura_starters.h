@@ -25,6 +25,7 @@ struct FlareBurstSet {
     int32_t line;               // negative: inward
     int32_t width, widthRandom; // width + a random 0..widthRandom
     int32_t red, green, blue, alpha;
+    int32_t billboard; // 1: faces turned to the camera, without a line
 };
 // Builds the set around the point (the set's `up` added); a streak that finds no slot is skipped.
 // The number of streaks made.

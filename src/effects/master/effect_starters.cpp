@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t SOUL_SHOCK = 0x10020003;
-constexpr int SCRIPT_OVER_HEAD = 2560;
 constexpr int SOUL_SHOCK_AHEAD = 6144;
 constexpr const char* LEFT_HAND_BONE = "Bip01 L Hand";
 // Where a hand effect goes on a unit whose model lacks the hand.

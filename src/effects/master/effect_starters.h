@@ -7,6 +7,11 @@
 
 struct smUNIT;
 
+// Logic steps in a second of a skill's time.
+constexpr int STEPS_PER_SECOND = 70;
+// The height of a script over a character's head.
+constexpr int SCRIPT_OVER_HEAD = 2560;
+
 // Shape 3: CreateFileEffect into LastEffectSlot, and the effect made there, or null when none
 // was (a full table): the piece's settings are then skipped.
 cASSAEFFECT* MakeFileEffect(int life, const char* fileName, smUNIT* owner, const smVEC3* point, int height,

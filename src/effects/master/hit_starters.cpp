@@ -18,7 +18,6 @@ constexpr int GRAND_CROSS_RAISE = 4000;
 constexpr int GRAND_CROSS_MODEL_RAISE = 1000;
 constexpr int BLADE_THROW = 12288;
 constexpr int EVADE_SHOT_AHEAD = 25600;
-constexpr int SCRIPT_OVER_HEAD = 2560;
 constexpr float EVADE_SHOT_DELAY = 1.2f;
 constexpr int EVADE_EFFECT_UP = 3000;
 constexpr int TWIST_JAVELIN_UP = 2000;

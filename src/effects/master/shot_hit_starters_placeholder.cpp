@@ -23,9 +23,3 @@ int StartDivineLightningSpark(int x, int, int) {
     NoteSkillEffect("DivineLightningSpark", nullptr, x);
     return 1;
 }
-// PLACEHOLDER: waits for the effect master's Thunder Roop hit; each start is only noted (with its
-// x).
-int StartThunderRoopHit(int x, int, int) {
-    NoteSkillEffect("ThunderRoopHit", nullptr, x);
-    return 1;
-}

@@ -1,10 +1,6 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartVenomSpearHit(smUNIT*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the effect master's monster skill effects; nothing is shown.
 int StartMonsterAreaEffect(smUNIT*) {
     return 0;

@@ -23,7 +23,6 @@ constexpr int AGING_GLOW_MIN_VALUE = 100;
 constexpr int BOX_TRAIL_STEPS = 45;
 constexpr int BOX_TRAIL_HOLD = 15;
 constexpr int BOX_TRAIL_ALPHA = -180;
-constexpr int STEPS_PER_SECOND = 70;
 constexpr int WEAPON_AURA_SECONDS = 3;
 constexpr int FINAL_SPEAR_SECONDS = 2;
 constexpr int SMASH_RAISE = 3000;
