@@ -21,3 +21,20 @@ int StartVenomSpearCast(smUNIT* unit);
 int StartRayWeaponTrail(smUNIT* unit, int seconds);
 int StartThunderRoopShot(const smVEC3* from, const smVEC3* to);
 int StartThunderRoopHit(const smVEC3* point);
+
+// Knight and Atalanta.
+int StartSaintBladeHit1(const smVEC3* point);
+int StartSaintBladeHit2(const smVEC3* point);
+// The Divine Inhalation burst without ending a running one first.
+int StartDivineInhalationEffect(smUNIT* unit, float seconds);
+int StartGodlyShieldEffect(smUNIT* unit);
+int StartWindyAura(smUNIT* unit, int seconds);
+int StartTwistJavelinShot(const smVEC3* from, const smVEC3* to);
+int StartTwistJavelin2(smUNIT* unit, smUNIT* other, float delay);
+int StartStormJavelin(const smVEC3* from, const smVEC3* to);
+// count javelins aimed round the target point, which is moved by each javelin's offset in turn.
+int StartSplitJavelin(const smVEC3* from, smVEC3* to, int count);
+// The slot of the shot, -1 when none was free.
+int StartTriumphOfValhallaShot(smUNIT* from, smUNIT* to, int seconds);
+int StartFrostJavelinAura(smUNIT* unit, float seconds);
+int StartTalariaEffect(smUNIT* unit, float seconds);
