@@ -186,16 +186,10 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
     const struct Case {
         int count;
         int kept;
-        std::vector<std::string> noted;
-    } cases[] = {
-        {2, 2, {"DivineLightningHit"}},
-        {1, 1, {"DivineLightningHit"}},
-        {21, 20, {"DivineLightningHit"}},
-        {-3, 0, {"DivineLightningHit"}},
-    };
+    } cases[] = {{2, 2}, {1, 1}, {21, 20}, {-3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        SkillEffectLog.count = 0;
+        ClearFadingLights();
         cASSAPARTSHOT* s = Shot({0, 0, 0}, {0, 0, 40 * kMap}, SHOT_CHAIN_SPARK);
         s->SetHitTargets(list, c.count);
         EXPECT_EQ(s->HitTargetCount, c.kept);
@@ -206,16 +200,17 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
             ++steps;
         }
         EXPECT_LT(steps, 150);
-        EXPECT_EQ(Noted(), c.noted);
+        EXPECT_EQ(CountOf<cASSAPARTSPARK>(), 5) << "the divine lightning's hit";
         // The chain is a beam between each neighbouring pair of the kept targets.
         EXPECT_EQ(GetEffectTypeManager()->Count(), c.kept >= 2 ? c.kept - 1 : 0);
         GetEffectTypeManager()->Clear();
         EXPECT_GT(s->TraceList.Count(), 0);
         Steps(150 - steps - 1);
-        EXPECT_EQ(Count(), 1) << "hovers until its life";
-        EXPECT_EQ(Noted().size(), c.noted.size()) << "the arrival starts once";
+        EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 1) << "hovers until its life";
+        EXPECT_EQ(Lights().size(), 1u) << "the arrival starts once";
         Steps(1);
-        EXPECT_EQ(Count(), 0);
+        EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 0);
+        ClearTable();
     }
     const struct {
         int kind;

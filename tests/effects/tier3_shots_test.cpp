@@ -7,6 +7,7 @@
 #include "skill_draw_fixture.h"
 
 #include "effects/master/skill_effects.h"
+#include "effects/skill/part_shots.h"
 #include "effects/skill/tier3_shots.h"
 
 #include <string>
@@ -134,7 +135,7 @@ TEST_F(Tier3ShotTest, ALightningJavelinAndItsShortFormDrawTheirLinesAndHitOnce) 
     } cases[] = {{false, 15000, 4000, 230}, {true, 12000, 3500, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isShort ? "short" : "long");
-        SkillEffectLog.count = 0;
+        ClearFadingLights();
         auto* j = Store(new AssaSkill3LightingJavelin());
         if (c.isShort)
             j->StartShort(&from, &to);
@@ -152,8 +153,10 @@ TEST_F(Tier3ShotTest, ALightningJavelinAndItsShortFormDrawTheirLinesAndHitOnce) 
         EXPECT_EQ(j->Face.material, j->FrameMaterial[1]);
         Steps(3);
         EXPECT_EQ(j->FrameIndex, 0) << "wraps after the fourth image";
-        EXPECT_EQ(StepsToEnd(), 7) << "within 15 map units of the target in step 11";
-        EXPECT_EQ(Noted(), std::vector<std::string>{"DivineLightningHit"});
+        EXPECT_EQ(StepsUntilGone(j), 7) << "within 15 map units of the target in step 11";
+        EXPECT_EQ(CountOf<cASSAPARTSPARK>(), 5) << "the divine lightning's hit, once";
+        EXPECT_EQ(Lights().size(), 1u);
+        ClearTable();
     }
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-// Kept and renewed buffs run two seconds past their time.
-constexpr int RENEW_MARGIN = 140;
 // The enchant being replaced ends within this many steps.
 constexpr int ENCHANT_OVERLAP = 3;
 constexpr int ENCHANT_SCRIPT_UP = 2000;
@@ -93,19 +91,19 @@ void StartFlarePair(const FlareBurstSet (&sets)[2], smUNIT* unit) {
 // --- Flare bursts ---
 
 const FlareBurstSet ConcentrationFlares[2] = {
-    {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 255, 150, 50, 255},
-    {40, "flare.tga", 200, 0, 8000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 255, 150, 50, 255},
+    {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 255, 150, 50, 255, 0},
+    {40, "flare.tga", 200, 0, 8000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 255, 150, 50, 255, 0},
 };
 const FlareBurstSet DrasticSpiritFlares[2] = {
-    {20, "flare.tga", 80, 0, 7000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 130, 100, 220, 200},
-    {40, "flare.tga", 200, 0, 7000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 140, 100, 220, 255},
+    {20, "flare.tga", 80, 0, 7000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 130, 100, 220, 200, 0},
+    {40, "flare.tga", 200, 0, 7000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 140, 100, 220, 255, 0},
 };
 const FlareBurstSet HolyValorFlares[2] = {
-    {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 100, 180, 230, 255},
-    {40, "flare.tga", 200, 0, 8000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 100, 180, 230, 255},
+    {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 100, 180, 230, 255, 0},
+    {40, "flare.tga", 200, 0, 8000, -100, 100, 5000, 7000, 15, 2, 150, -12000, 500, 0, 100, 180, 230, 255, 0},
 };
 const FlareBurstSet DivineInhalationFlares = {30, "flare.bmp", 130,    1,   0, -100, 100, 5000, 7000, 0,
-                                              2,  150,         -12000, 500, 0, 100,  255, 255,  255};
+                                              2,  150,         -12000, 500, 0, 100,  255, 255,  255,  0};
 
 int StartFlareBurst(const FlareBurstSet& set, const smVEC3& point) {
     const smVEC3 centre{point.x, point.y + set.up, point.z};

@@ -38,3 +38,17 @@ int StartSplitJavelin(const smVEC3* from, smVEC3* to, int count);
 int StartTriumphOfValhallaShot(smUNIT* from, smUNIT* to, int seconds);
 int StartFrostJavelinAura(smUNIT* unit, float seconds);
 int StartTalariaEffect(smUNIT* unit, float seconds);
+
+// Priestess, Magician, Shaman and Martial Artist.
+int StartResurrectionShot(smUNIT* unit);
+int StartResurrectionPart(smUNIT* unit);
+int StartVigorBall(smUNIT* unit, smUNIT* target);
+// A kind-120 spark falling on the first unit of the list, which it then strikes in turn (at most 20).
+int StartFallingSparkShot(smUNIT* const* targets, int count);
+int StartDivineLightningHit(const smVEC3* point);
+int StartSpiritElementalEffect(smUNIT* unit, int seconds);
+int StartPrimaIgnisShot(smUNIT* unit);
+// The slot of the shot; the code itself for a code it does not know (nothing is made).
+int StartShamanDarkShot(smUNIT* unit, smUNIT* target, int code);
+int StartJudgementShot(const smVEC3* from, const smVEC3* to, int kind);
+int StartTigerCannonShot(const smVEC3* from, const smVEC3* to);

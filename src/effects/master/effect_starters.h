@@ -9,6 +9,8 @@ struct smUNIT;
 
 // Logic steps in a second of a skill's time.
 constexpr int STEPS_PER_SECOND = 70;
+// Kept and renewed buffs run two seconds past their time.
+constexpr int RENEW_MARGIN = 140;
 // The height of a script over a character's head.
 constexpr int SCRIPT_OVER_HEAD = 2560;
 

@@ -7,11 +7,6 @@ int StartSkillHitBurst(int code, int, int, int) {
     NoteSkillEffect("SkillHitBurst", nullptr, code);
     return 1;
 }
-// PLACEHOLDER: waits for the effect master's lightning hits; each start is only noted (with its x).
-int StartDivineLightningHit(int x, int, int) {
-    NoteSkillEffect("DivineLightningHit", nullptr, x);
-    return 1;
-}
 // PLACEHOLDER: waits for the effect master's monster spark hits; each start is only noted (with its
 // x).
 int StartClanMonsterSparkHit(int x, int, int) {

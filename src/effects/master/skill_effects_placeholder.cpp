@@ -16,7 +16,3 @@ int StartThirdAnimaEffect(smUNIT* unit, int value) {
     NoteSkillEffect("ThirdAnima", unit, value);
     return 1;
 }
-int StartVirtualLifeEffect(smUNIT* unit, int seconds) {
-    NoteSkillEffect("VirtualLife", unit, seconds);
-    return 1;
-}
