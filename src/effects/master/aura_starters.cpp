@@ -28,6 +28,8 @@ constexpr int HAND_EFFECT_SECONDS = 3;
 constexpr int METAL_ARMOR_OBJECT = 61000;
 constexpr int GOLDEN_FALCON_OBJECT = 0x4040002;
 constexpr int SERQBUS_HIT = 70005;
+// The follower star shows 20 frames of 6 steps.
+constexpr int FOLLOWER_STEPS = 120;
 
 // The Saint Blade's cast: a bubble and a cross riding 4000 over the unit for a second, and eight
 // stars rising from a ring round it, one a step.
@@ -40,30 +42,10 @@ constexpr int SAINT_BLADE_RING = 5000;
 constexpr int SAINT_BLADE_STAR_RISE = 100;
 constexpr int SAINT_BLADE_STAR_SIZE = 1500;
 
-// The follower face over a blessed unit: it waits 60 steps, then shows for 20 frames of 6 steps.
-constexpr int FOLLOWER_DELAY = 60;
-constexpr int FOLLOWER_FRAMES = 20;
-constexpr int FOLLOWER_FRAME_STEPS = 6;
-constexpr int FOLLOWER_UP = 1000;
-
-smVEC3 UnitPos(const smUNIT* unit) {
-    return {unit->pX, unit->pY, unit->pZ};
-}
-
-// A star that rides 1000 above the unit's feet.
+// The follower star over a blessed unit. Made with life 0 it would end before it is first drawn:
+// it shows its frames instead.
 void StartFollowerFace(smUNIT* unit) {
-    const smVEC3 at = UnitPos(unit);
-    cASSAEFFECT* e = MakeFileEffect(0, "Star.tga", nullptr, &at, 0);
-    if (!e) return;
-    // Made with life 0 the face would end before it is first drawn: it shows its frames instead.
-    e->Life = FOLLOWER_FRAMES * FOLLOWER_FRAME_STEPS;
-    e->Frame = -FOLLOWER_DELAY;
-    e->AniCount = FOLLOWER_FRAMES;
-    e->AniDelay = FOLLOWER_FRAME_STEPS;
-    e->MoveCode = MOVE_STICK_TO_OWNER;
-    e->Owner = unit;
-    e->FollowLatched = 1;
-    e->MoveDelta = {0, FOLLOWER_UP, 0};
+    StartRidingFace(unit, "Star.tga", FOLLOWER_STEPS);
 }
 
 int StartAura(smUNIT* unit, int auraKind, int seconds, float delay) {
@@ -81,7 +63,7 @@ int StartEnchant(smUNIT* unit, int seconds, int auraKind, bool cast) {
 }
 
 void StartFlarePair(const FlareBurstSet (&sets)[2], smUNIT* unit) {
-    const smVEC3 at = UnitPos(unit);
+    const smVEC3 at = UnitPosition(unit);
     StartFlareBurst(sets[0], at);
     StartFlareBurst(sets[1], at);
 }
@@ -310,7 +292,7 @@ int StartSerqbusStateThree(smUNIT* unit, int seconds) {
 
 int StartSaintBladeCast(smUNIT* unit) {
     if (!unit) return 0;
-    const smVEC3 at = UnitPos(unit);
+    const smVEC3 at = UnitPosition(unit);
     if (cASSAEFFECT* bubble =
             MakeFileEffect(SAINT_BLADE_STEPS, "Bubble1.bmp", unit, nullptr, SAINT_BLADE_UP)) {
         bubble->MoveCode = MOVE_STICK_TO_OWNER;

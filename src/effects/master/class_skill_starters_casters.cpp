@@ -29,9 +29,6 @@ constexpr int SPARK_FROM = 100000;
 constexpr int SPARK_TO = 5000;
 constexpr int PRIMA_IGNIS_AHEAD = 7680;
 constexpr int PRIMA_IGNIS_UP = 10000;
-constexpr int DIVINE_SPARKS = 5;
-constexpr int VIRTUAL_LIFE_DELAY = 60;
-constexpr int VIRTUAL_LIFE_UP = 1000;
 
 // The side a two-handed throw goes: left on the motion's first hit frame, right on the later ones.
 int SideAngle(const smUNIT* unit) {
@@ -70,16 +67,7 @@ int StartVigorBall(smUNIT* unit, smUNIT* target) {
 int StartVirtualLifeEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     if (RenewCharEffect(unit, KIND_VIRTUAL_LIFE, seconds * STEPS_PER_SECOND + RENEW_MARGIN)) return 1;
-    const smVEC3 at{unit->pX, unit->pY, unit->pZ};
-    if (cASSAEFFECT* e = MakeFileEffect(0, "Pt3_VirtualLife20.ASE", nullptr, &at, 0)) {
-        e->Frame = -VIRTUAL_LIFE_DELAY;
-        e->AniCount = 20;
-        e->AniDelay = 6;
-        e->MoveCode = MOVE_STICK_TO_OWNER;
-        e->Owner = unit;
-        e->FollowLatched = 1;
-        e->MoveDelta = {0, VIRTUAL_LIFE_UP, 0};
-    }
+    StartRidingFace(unit, "Pt3_VirtualLife20.ASE", 0);
     StartClassEffect<AssaSkillVirtualLifeMember>(unit, seconds);
     return 1;
 }
@@ -95,13 +83,7 @@ int StartFallingSparkShot(smUNIT* const* targets, int count) {
 }
 
 int StartDivineLightningHit(const smVEC3* point) {
-    if (!point) return 0;
-    for (int i = 0; i < DIVINE_SPARKS; ++i)
-        if (cASSAPARTSPARK* spark = StartClassEffect<cASSAPARTSPARK>(point))
-            spark->Frame = RandomRange(0, 20);
-    StartLightAt(*point, 255, 255, 255, 255, 100, 2);
-    StartScriptAt("DivineLightning", *point);
-    return 1;
+    return StartSparkHitBurst(point, "DivineLightning");
 }
 
 int StartDivineLightningHit(int x, int y, int z) {

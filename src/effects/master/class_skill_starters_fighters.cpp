@@ -28,7 +28,6 @@ constexpr float SPARK_SHIELD_DELAY = 0.2f;
 constexpr int VANISH_UP = 6000;
 constexpr int VENOM_CAST_AHEAD = 6400;
 constexpr int VENOM_CAST_UP = 1000;
-constexpr int THUNDER_ROOP_SPARKS = 5;
 
 const FlareBurstSet SwiftAxeFlares[2] = {
     {20, "flare.tga", 80, 0, 8000, -18, 18, 19000, 20000, 0, 2, -400, -8000, 400, 0, 50, 80, 255, 255, 0},
@@ -158,13 +157,7 @@ int StartThunderRoopShot(const smVEC3* from, const smVEC3* to) {
 }
 
 int StartThunderRoopHit(const smVEC3* point) {
-    if (!point) return 0;
-    for (int i = 0; i < THUNDER_ROOP_SPARKS; ++i)
-        if (cASSAPARTSPARK* spark = StartClassEffect<cASSAPARTSPARK>(point))
-            spark->Frame = RandomRange(0, 20);
-    StartLightAt(*point, 255, 255, 255, 255, 100, 2);
-    StartScriptAt("Skill5ArcherThubderRoopShot2", *point);
-    return 1;
+    return StartSparkHitBurst(point, "Skill5ArcherThubderRoopShot2");
 }
 
 int StartThunderRoopHit(int x, int y, int z) {

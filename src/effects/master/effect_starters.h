@@ -44,6 +44,13 @@ bool GetUnitMeshPointAt(smUNIT* unit, const char* meshName, int frame, int angle
 // The world position of the unit's "Bip01 L Hand" at its current frame, upright; the unit's
 // position 10000 up without a model or that bone.
 smVEC3 GetLeftHandPoint(smUNIT* unit);
+// The unit's position.
+smVEC3 UnitPosition(const smUNIT* unit);
+// A face or model made at the unit's position that waits 60 steps and then rides 1000 above the
+// unit's feet, showing 20 frames of 6 steps; null when the table is full.
+cASSAEFFECT* StartRidingFace(smUNIT* unit, const char* fileName, int life);
+// Five sparks at the point, each some steps into its life, a white light and the script.
+int StartSparkHitBurst(const smVEC3* point, const char* script);
 // A fading light at a point: colour (red, green, blue, alpha), strength and fade step.
 void StartLightAt(const smVEC3& point, int red, int green, int blue, int alpha, int strength, int fadeStep);
 // StartParticleScript at a point, with a delay in seconds.

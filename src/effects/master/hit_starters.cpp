@@ -25,10 +25,6 @@ constexpr int BRANDISH_SCRIPT_UP = 2000;
 constexpr float BRANDISH_SCRIPT_DELAY = 0.1f;
 constexpr int EFFECT_OBJECT_7000 = 7000;
 
-smVEC3 UnitPos(const smUNIT* unit) {
-    return {unit->pX, unit->pY, unit->pZ};
-}
-
 // A model played once at the point.
 cASSAEFFECT* StartModelAt(const char* model, const smVEC3& point, int aniCount, int aniDelay) {
     cASSAEFFECT* e = MakeFileEffect(0, model, nullptr, &point, 0);
@@ -53,7 +49,7 @@ void TurnScript(int emitter, int angle) {
 // Throws two blades sideways from the unit; the second one's position, or the unit's when none was
 // made.
 smVEC3 ThrowBlades(smUNIT* unit, const char* model, bool splash) {
-    smVEC3 last = UnitPos(unit);
+    smVEC3 last = UnitPosition(unit);
     for (int i = 0; i < 2; ++i) {
         cASSAEFFECT* blade = MakeFileEffect(0, model, unit, nullptr, 0);
         if (!blade) continue;
@@ -90,7 +86,7 @@ int StartFireHit2(const smVEC3* point) {
 }
 int StartFireHit2OnUnit(smUNIT* unit) {
     if (!unit) return 0;
-    const smVEC3 at = UnitPos(unit);
+    const smVEC3 at = UnitPosition(unit);
     return StartFireHit2(&at);
 }
 int StartIceHit1(const smVEC3* point) {
@@ -189,7 +185,7 @@ int StartFlameBrandishEffect(smUNIT* unit) {
 
 int StartDiastrophismEffect(smUNIT* unit) {
     if (!unit) return 0;
-    const smVEC3 at = UnitPos(unit);
+    const smVEC3 at = UnitPosition(unit);
     StartLightAt(at, -150, -150, -255, 255, 300, 2);
     StartModelAt("Mg3_Diastrophism24.ASE", at, 24, 3);
     StartScriptAt("Skill3MagicianDiastrophism1", at);
@@ -214,7 +210,7 @@ int StartEvadeShotEffect(smUNIT* unit) {
 
 int StartFinalSpearHit(smUNIT* unit) {
     if (!unit) return 0;
-    const smVEC3 at = UnitPos(unit);
+    const smVEC3 at = UnitPosition(unit);
     StartScriptAt("Skill5_PikeMan_FinalSpear3", at);
     if (cASSAEFFECT* spear = StartModelAt("pk5_FinalSpear.ASE", at, 24, 3)) spear->Frame = -2;
     StartScriptAt("Skill5_PikeMan_FinalSpear4", at);
