@@ -3,6 +3,7 @@
 #include "effects/master/file_effects.h"
 #include "effects/master/skill_effects.h"
 #include "effects/skill/char_auras.h"
+#include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier5_effects.h"
 #include "support/effect_guards.h"
@@ -107,6 +108,9 @@ template <class Base> class PartySkillsFixture : public Base {
         if (dynamic_cast<const AssaSkill5HolyBenedicShot*>(e)) return "HolyBenedicShot";
         if (dynamic_cast<const AssaSkill5HolyBenedicPart*>(e)) return "HolyBenedic";
         if (dynamic_cast<const AssaSkill3Extinction*>(e)) return "Extinction";
+        if (dynamic_cast<const AssaSkillVirtualLifeMember*>(e)) return "VirtualLife";
+        if (dynamic_cast<const AssaSkillTriumphOfValhallaPart*>(e))
+            return e->Kind == 0x6080001 ? "HellOfValhalla" : "TriumphOfValhalla";
         return nullptr;
     }
     // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
