@@ -8,6 +8,7 @@
 #include "effects/skill/part_shots.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace live_effect_test {
@@ -86,6 +87,54 @@ TEST_F(CasterStartersTest, FallingSparksStrikeTheirListedTargets) {
     EXPECT_EQ(shot->DestPos.x, 1000);
     EXPECT_EQ(StartFallingSparkShot(nullptr, 2), 0);
     EXPECT_EQ(StartFallingSparkShot(list, 0), 0);
+}
+
+} // namespace
+} // namespace live_effect_test
+
+namespace live_effect_test {
+namespace {
+
+// Every unit starter of the class skills and the buffs, with no unit and with a standing one: no
+// crash, and at most the pieces a starter makes.
+TEST_F(CasterStartersTest, EveryUnitStarterTakesANullAndAStandardUnit) {
+    auto target = MakeUnit(9, 0, 0, 50 * kMap);
+    Ready(target.get());
+    smUNIT* other = target.get();
+    const std::vector<std::function<void(smUNIT*)>> starters = {
+        [](smUNIT* u) { StartSwiftAxeEffect(u, 3); },
+        [](smUNIT* u) { StartEnchantLightAura(u, 2.0f); },
+        [](smUNIT* u) { StartHitEffect60750(u); },
+        [](smUNIT* u) { StartSparkShieldCast(u, 3); },
+        [](smUNIT* u) { StartVanishEffect(u); },
+        [](smUNIT* u) { StartVenomSpearHit(u); },
+        [](smUNIT* u) { StartVenomSpearCast(u); },
+        [](smUNIT* u) { StartRayWeaponTrail(u, 2); },
+        [](smUNIT* u) { StartDivineInhalationEffect(u, 3.0f); },
+        [](smUNIT* u) { StartGodlyShieldEffect(u); },
+        [](smUNIT* u) { StartWindyAura(u, 3); },
+        [&](smUNIT* u) { StartTwistJavelin2(u, other, 0.5f); },
+        [](smUNIT* u) { StartTriumphOfValhallaEffect(u, 3); },
+        [&](smUNIT* u) { StartTriumphOfValhallaShot(u, other, 3); },
+        [](smUNIT* u) { StartHellOfValhallaEffect(u, 3); },
+        [](smUNIT* u) { StartFrostJavelinAura(u, 3.0f); },
+        [](smUNIT* u) { StartTalariaEffect(u, 3.0f); },
+        [](smUNIT* u) { StartResurrectionShot(u); },
+        [](smUNIT* u) { StartResurrectionPart(u); },
+        [&](smUNIT* u) { StartVigorBall(u, other); },
+        [](smUNIT* u) { StartVirtualLifeEffect(u, 3); },
+        [](smUNIT* u) { StartSpiritElementalEffect(u, 3); },
+        [](smUNIT* u) { StartPrimaIgnisShot(u); },
+        [&](smUNIT* u) { StartShamanDarkShot(u, other, 0x50010001); },
+    };
+    for (size_t i = 0; i < starters.size(); ++i) {
+        SCOPED_TRACE(i);
+        starters[i](nullptr);
+        starters[i](player.get());
+        EXPECT_LE(Count(), 200);
+        Steps(3);
+        ClearTable();
+    }
 }
 
 } // namespace
