@@ -4,6 +4,7 @@
 
 #include "base/process_globals.h"
 #include "win32.h"
+#include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
 #include "effects/objects/effect_services.h"
@@ -437,7 +438,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     const int guard = hit.Half(30);
     if (info.classCode == 7 && guard > 0) {
         info.mana = static_cast<int16_t>(std::max(0, info.mana - guard));
-        StartManaShieldHit(own);
+        StartEnergyShieldDefence(own);
     }
     if (info.classCode == 8 && smCharInfo.unitSubtype == UNIT_SUBTYPE_UNDEAD && (own->abilityBits & 0x20))
         info.life = static_cast<int16_t>(std::min<int>(info.life + hit.b()[30], info.lifeMax));

@@ -115,11 +115,11 @@ void Shoot(smUNIT* unit, uint32_t kind, int x, int y, int z) {
     if (kind != KIND_WAND && kind != KIND_PHANTOM) return;
     switch (unit->statusKind) {
     case ELEMENT_FIRE:
-        StartFireShot(unit, target);
+        StartFireShot(x, y, z, tx, ty, tz);
         PlayEffectSound(PickOfTwo(6176), unit->pX, unit->pY, unit->pZ, 0);
         break;
     case ELEMENT_ICE:
-        StartIceShot(unit, target);
+        StartIceShot(x, y, z, tx, ty, tz);
         PlayEffectSound(PickOfTwo(10304), unit->pX, unit->pY, unit->pZ, 0);
         break;
     case ELEMENT_LIGHTNING:

@@ -3,6 +3,8 @@
 #include "recipe_fixture.h"
 
 #include "effects/master/skill_effects.h"
+#include "effects/skill/weapon_glows.h"
+#include "support/effect_guards.h"
 #include "effects/objects/effect_model_shot.h"
 #include "effects/objects/effect_object_manager.h"
 #include "effects/objects/effect_services.h"
@@ -25,6 +27,7 @@ class AimedEffectsTest : public RecipeFixture {
     static constexpr const char* kSlowKeys =
         "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
     testing_support::ScopedBytes<sSKILL_EFFECT_LOG> skillLog{SkillEffectLog};
+    testing_support::ScopedLiveEffects liveEffects;
     testing_support::ScopedBytes<decltype(EffectObjects.models)> models{EffectObjects.models};
     testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> ends{EffectObjects.endFrames};
     smMODEL model;
@@ -97,13 +100,18 @@ TEST_F(AimedEffectsTest, ArrowRingsSendACircleTrapShotWithEachArrowOfTheTrapKind
         int code, v, traps;
     } cases[] = {{41000, 0, 10}, {41000, 4, 12}, {40000, 4, 0}, {41000, -30, 0}};
     for (const auto& c : cases) {
-        SkillEffectLog = {};
         EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 0, 0, 40000, c.code, c.v), 1) << c.code;
-        EXPECT_EQ(Noted("CircleTrapShot"), c.traps) << c.code << " v " << c.v;
-        for (int i = 0; i < SkillEffectLog.count; ++i) {
-            EXPECT_GE(SkillEffectLog.calls[i].value, 0);
-            EXPECT_LE(SkillEffectLog.calls[i].value, 2);
+        int traps = 0;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            if (const auto* trap = dynamic_cast<const AssaCircleTrapShot*>(e)) {
+                ++traps;
+                EXPECT_GE(trap->ShotType, 0);
+                EXPECT_LE(trap->ShotType, 2);
+            }
+            delete e;
+            e = nullptr;
         }
+        EXPECT_EQ(traps, c.traps) << c.code << " v " << c.v;
     }
 }
 

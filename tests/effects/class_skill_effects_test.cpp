@@ -125,20 +125,22 @@ TEST_F(ClassSkillTest, TheThrownTriumphBlessesItsTargetOnArrivalOrAtItsDeath) {
             else
                 target->serverId = 80;
             Steps(1);
-            EXPECT_EQ(Count(), 0) << "at once";
+            EXPECT_EQ(CountOf<AssaSkillTriumphOfValhallaShot>(), 0) << "at once";
         } else {
-            n = StepsToEnd();
+            n = StepsUntilGone(shot);
             EXPECT_LE(n, 101);
         }
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
         EXPECT_EQ(Emitter(script).visible, 0);
-        if (c.blessed) {
-            ASSERT_EQ(Noted(), std::vector<std::string>{"TriumphOfValhalla"});
-            EXPECT_EQ(SkillEffectLog.calls[0].unit, target.get());
-            EXPECT_EQ(SkillEffectLog.calls[0].value, 30);
-        } else {
-            EXPECT_EQ(Noted(), std::vector<std::string>{});
-        }
+        // The blessing is the Triumph aura on the target, 30 seconds long.
+        int blessed = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* part = dynamic_cast<const AssaSkillTriumphOfValhallaPart*>(e)) {
+                ++blessed;
+                EXPECT_EQ(part->Owner, target.get());
+            }
+        EXPECT_EQ(blessed, c.blessed ? 1 : 0);
+        ClearTable();
     }
 }
 

@@ -28,7 +28,8 @@ class PartShotTest : public SkillClassFixture {
         SkillClassFixture::SetUp();
         SkillEffectLog.count = 0;
         AddScripts({"FireShot1", "FireBigShot1", "IceShot1", "FireJavelinFire",
-                    "Skill5AtalantaSnippyFearShot", "ColumnOfWater1", "TwistJavelin1", "TwistJavelin2"});
+                    "Skill5AtalantaSnippyFearShot", "ColumnOfWater1", "TwistJavelin1", "TwistJavelin2",
+                    "ColumnOfWater2"});
         RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
         for (const char* name : {"Ray01.bmp", "Ray02.bmp", "Ray03.bmp", "Ray04.bmp", "spark01_01.bmp",
                                  "spark04_01.bmp", "light_G003.bmp", "fire-b3.bmp"})
@@ -117,12 +118,12 @@ TEST_F(PartShotTest, AStraightShotArrivesAndBurstsOrWithoutItsScriptFliesOn) {
         int kind;
         bool script;
         int steps;
-        std::vector<std::string> hits;
+        int light; // the strength of the hit's light, 0 for none
     } cases[] = {
-        {SHOT_FIRE, true, 15, {}}, // the fire hit has no note
-        {SHOT_FIRE_BIG, true, 15, {"FireBigHit"}},
-        {SHOT_ICE, true, 15, {}},
-        {SHOT_FIRE, false, 150, {}},
+        {SHOT_FIRE, true, 15, 120},
+        {SHOT_FIRE_BIG, true, 15, 200},
+        {SHOT_ICE, true, 15, 120},
+        {SHOT_FIRE, false, 150, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -132,9 +133,12 @@ TEST_F(PartShotTest, AStraightShotArrivesAndBurstsOrWithoutItsScriptFliesOn) {
         EXPECT_EQ(s->LineDir.z, -8000);
         EXPECT_FLOAT_EQ(s->VelocityF[2], 1800.0f);
         const int script = s->Script;
-        EXPECT_EQ(StepsToEnd(), c.steps);
-        EXPECT_EQ(Noted(), c.hits);
+        ClearFadingLights();
+        EXPECT_EQ(StepsUntilGone(s), c.steps);
+        const std::vector<smFADELIGHT> lights = Lights();
+        EXPECT_EQ(lights.empty() ? 0 : lights.back().strength, c.light);
         if (c.script) EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        ClearTable();
     }
 }
 
@@ -158,7 +162,8 @@ TEST_F(PartShotTest, BetweenCoincidingPointsTheDirectionalShotsStandStillAndArri
         for (float v : s->VelocityF)
             EXPECT_EQ(v, 0.0f);
         EXPECT_EQ(s->LineDir.x, 0);
-        EXPECT_EQ(StepsToEnd(), 1) << kind;
+        EXPECT_EQ(StepsUntilGone(s), 1) << kind;
+        ClearTable();
     }
     auto* carried = Store(new cASSAEFFECT());
     carried->Life = 1000;
@@ -181,16 +186,10 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
     const struct Case {
         int count;
         int kept;
-        std::vector<std::string> noted;
-    } cases[] = {
-        {2, 2, {"DivineLightningHit"}},
-        {1, 1, {"DivineLightningHit"}},
-        {21, 20, {"DivineLightningHit"}},
-        {-3, 0, {"DivineLightningHit"}},
-    };
+    } cases[] = {{2, 2}, {1, 1}, {21, 20}, {-3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        SkillEffectLog.count = 0;
+        ClearFadingLights();
         cASSAPARTSHOT* s = Shot({0, 0, 0}, {0, 0, 40 * kMap}, SHOT_CHAIN_SPARK);
         s->SetHitTargets(list, c.count);
         EXPECT_EQ(s->HitTargetCount, c.kept);
@@ -201,16 +200,17 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
             ++steps;
         }
         EXPECT_LT(steps, 150);
-        EXPECT_EQ(Noted(), c.noted);
+        EXPECT_EQ(CountOf<cASSAPARTSPARK>(), 5) << "the divine lightning's hit";
         // The chain is a beam between each neighbouring pair of the kept targets.
         EXPECT_EQ(GetEffectTypeManager()->Count(), c.kept >= 2 ? c.kept - 1 : 0);
         GetEffectTypeManager()->Clear();
         EXPECT_GT(s->TraceList.Count(), 0);
         Steps(150 - steps - 1);
-        EXPECT_EQ(Count(), 1) << "hovers until its life";
-        EXPECT_EQ(Noted().size(), c.noted.size()) << "the arrival starts once";
+        EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 1) << "hovers until its life";
+        EXPECT_EQ(Lights().size(), 1u) << "the arrival starts once";
         Steps(1);
-        EXPECT_EQ(Count(), 0);
+        EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 0);
+        ClearTable();
     }
     const struct {
         int kind;
@@ -263,14 +263,14 @@ TEST_F(PartShotTest, ColumnOfWaterRidesTheGroundSlowsNearItsTargetAndEndsWithIts
         ++steps;
     }
     ASSERT_EQ(shot->ShotState, 2);
-    EXPECT_EQ(Noted(), std::vector<std::string>{"ColumnOfWaterHit"});
+    EXPECT_EQ(Running("ColumnOfWater2"), 1) << "its hit";
     EXPECT_FLOAT_EQ(shot->VelocityF[0], 900.0f * 0.15f);
     EXPECT_EQ(model->Pos.y, -500) << "just under the ground";
     EXPECT_EQ(ScriptPos(shot->Script).x, model->Pos.x);
     const int script = shot->Script;
     model->Frame = model->Life - 1; // the model's last step
     Steps(1);
-    EXPECT_EQ(Count(), 0) << "the shot ends with its model";
+    EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 0) << "the shot ends with its model";
     EXPECT_EQ(Emitter(script).stopEmitting, 1);
 }
 

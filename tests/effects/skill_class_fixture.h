@@ -7,6 +7,7 @@
 
 #include "effects/master/skill_effects.h"
 #include "effects/skill/skill_effect.h"
+#include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "units/unit.h"
@@ -30,6 +31,7 @@ inline void PoseHands(smUNIT* unit, smMESH* right, smMESH* left) {
 class SkillClassFixture : public LiveEffectFixture {
   protected:
     ScopedScripts scripts;
+    ScopedBytes<decltype(FadingLights)> lightsGuard{FadingLights};
     smMOTIONDEF standing{}, dead{};
     sFIELD town{}, forest{};
     smMODEL body{};
@@ -37,6 +39,7 @@ class SkillClassFixture : public LiveEffectFixture {
 
     void SetUp() override {
         LiveEffectFixture::SetUp();
+        ClearFadingLights();
         standing.stateCode = 64;
         dead.stateCode = 288;
         town.FieldType = FIELD_TYPE_TOWN;
@@ -87,6 +90,39 @@ class SkillClassFixture : public LiveEffectFixture {
         for (int i = 0; i < SkillEffectLog.count; ++i)
             out.push_back(SkillEffectLog.calls[i].name);
         return out;
+    }
+    // Steps until the effect is deleted (at most a bound); the number taken. Whatever it started
+    // may still run.
+    static int StepsUntilGone(const cASSAEFFECT* effect, int bound = 6000) {
+        int slot = 0;
+        while (slot < LIVE_EFFECT_MAX && LiveEffectTable[slot] != effect)
+            ++slot;
+        if (slot == LIVE_EFFECT_MAX) return 0;
+        const LiveEffectHandle handle = GetLiveEffectHandle(slot);
+        int n = 0;
+        while (ResolveLiveEffect(handle) && n < bound) {
+            Steps(1);
+            ++n;
+        }
+        return n;
+    }
+    // The fading lights running, in the order of their slots.
+    static std::vector<smFADELIGHT> Lights() {
+        std::vector<smFADELIGHT> out;
+        for (const smFADELIGHT& l : FadingLights)
+            if (l.active) out.push_back(l);
+        return out;
+    }
+    // The live effects of a class.
+    template <class T> static int CountOf() {
+        return Count([](const cASSAEFFECT& e) { return dynamic_cast<const T*>(&e) != nullptr; });
+    }
+    // Deletes every live effect.
+    static void ClearTable() {
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
     }
     // Steps until the table is empty (at most a bound); the number taken.
     static int StepsToEnd(int bound = 6000) {

@@ -7,6 +7,7 @@
 #include "skill_draw_fixture.h"
 
 #include "effects/master/skill_effects.h"
+#include "effects/skill/part_shots.h"
 #include "effects/skill/tier3_shots.h"
 
 #include <string>
@@ -43,7 +44,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         std::function<cAssaSkillEffect*(const smVEC3&)> start;
         smVEC3 to;
         int steps;
-        std::vector<std::string> noted;
+        int pieces; // of the explosion on arrival
         const char* script;
     } cases[] = {
         {"a bomb arrow",
@@ -54,7 +55,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          6,
-         {"BombShotExplosion"},
+         3,
          "Skill3ArcherBombShot1"},
         {"a bomb arrow too far",
          [&](const smVEC3& to) {
@@ -64,7 +65,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 10000 * kMap},
          61,
-         {"BombShotExplosion"},
+         3,
          "Skill3ArcherBombShot1"},
         {"a fire shot",
          [&](const smVEC3& to) {
@@ -74,7 +75,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          10,
-         {},
+         0,
          "FireJavelinFire"},
         {"an element 2 shot: the lightning script and no hit",
          [&](const smVEC3& to) {
@@ -84,7 +85,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          },
          {0, 0, 100 * kMap},
          10,
-         {},
+         0,
          "EnchantWeaponLight"},
     };
     for (const Case& c : cases) {
@@ -95,9 +96,10 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         EXPECT_EQ(ScriptName(e->Script), c.script);
         EXPECT_EQ(ScriptPos(e->Script).z, 0) << "the script starts at the start point";
         const int script = e->Script;
-        EXPECT_EQ(StepsToEnd(), c.steps);
-        EXPECT_EQ(Noted(), c.noted);
+        EXPECT_EQ(StepsUntilGone(e), c.steps);
+        EXPECT_EQ(CountOf<AssaSkill3BombShotExplision>(), c.pieces);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        ClearTable();
     }
     // Without its script a bomb arrow flies on to the end of its life.
     MainParticleScripts = ParticleScriptManager();
@@ -133,7 +135,7 @@ TEST_F(Tier3ShotTest, ALightningJavelinAndItsShortFormDrawTheirLinesAndHitOnce) 
     } cases[] = {{false, 15000, 4000, 230}, {true, 12000, 3500, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isShort ? "short" : "long");
-        SkillEffectLog.count = 0;
+        ClearFadingLights();
         auto* j = Store(new AssaSkill3LightingJavelin());
         if (c.isShort)
             j->StartShort(&from, &to);
@@ -151,8 +153,10 @@ TEST_F(Tier3ShotTest, ALightningJavelinAndItsShortFormDrawTheirLinesAndHitOnce) 
         EXPECT_EQ(j->Face.material, j->FrameMaterial[1]);
         Steps(3);
         EXPECT_EQ(j->FrameIndex, 0) << "wraps after the fourth image";
-        EXPECT_EQ(StepsToEnd(), 7) << "within 15 map units of the target in step 11";
-        EXPECT_EQ(Noted(), std::vector<std::string>{"DivineLightningHit"});
+        EXPECT_EQ(StepsUntilGone(j), 7) << "within 15 map units of the target in step 11";
+        EXPECT_EQ(CountOf<cASSAPARTSPARK>(), 5) << "the divine lightning's hit, once";
+        EXPECT_EQ(Lights().size(), 1u);
+        ClearTable();
     }
 }
 

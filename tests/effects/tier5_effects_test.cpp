@@ -295,8 +295,11 @@ TEST_F(Tier5Test, ThunderRoopAndGalaxyCoupArriveWithTheirOwnHits) {
     auto* roop = Store(new AssaSkill5ThunderRoop());
     roop->Start(&from, &to);
     EXPECT_EQ(roop->Face.width, 4000);
+    ClearFadingLights();
     StepsToEnd();
-    EXPECT_EQ(Noted(), std::vector<std::string>{"ThunderRoopHit"});
+    const std::vector<smFADELIGHT> lights = Lights();
+    ASSERT_FALSE(lights.empty()) << "its hit";
+    EXPECT_EQ(lights.back().strength, 100);
     auto* coup = Store(new AssaSkill5GalaxyCoup());
     coup->Start(&from, &to, 0);
     StepsToEnd();

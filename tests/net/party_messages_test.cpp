@@ -2,7 +2,9 @@
 // and over units, whispers from denied names, the party list and its updates from good and
 // hostile counts, the invitation, the effect-event count and the skill notices; and behind the
 // links, what the client sends on for them.
-#include "effects/master/path_effects.h"
+#include "effects/master/live_effects.h"
+#include "effects/skill/part_shots.h"
+#include "support/effect_guards.h"
 #include "interface/party_window.h"
 #include "items/item_services.h"
 #include "net/chat_test_globals.h"
@@ -92,7 +94,6 @@ class PartyGlobalsGuard {
         PartyWindow::tab = 0;
         PartyWindow::inviteShown = 0;
         FirstWhisperNoticed = 0;
-        PathEffectStarts = 0;
         WarehouseWindow::isOpen = 0;
         for (int i = 0; i < 2; ++i) {
             std::memcpy(units_[i].get(), static_cast<void*>(&OtherUnits[i]), sizeof(smUNIT));
@@ -114,8 +115,7 @@ class PartyGlobalsGuard {
     ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
     ScopedBytes<decltype(PartyWindow::inviteName)> inviteName_{PartyWindow::inviteName};
     ScopedValue<int> count_{PartyWindow::memberCount}, slide_{PartyWindow::slideState},
-        tab_{PartyWindow::tab}, inviteShown_{PartyWindow::inviteShown}, inviteId_{PartyWindow::inviteId},
-        starts_{PathEffectStarts};
+        tab_{PartyWindow::tab}, inviteShown_{PartyWindow::inviteShown}, inviteId_{PartyWindow::inviteId};
     ScopedValue<int32_t> whisper_{FirstWhisperNoticed}, warehouse_{WarehouseWindow::isOpen};
 };
 
@@ -395,17 +395,25 @@ TEST_F(PartyMessagesTest, TheEffectEventCountIsClamped) {
         int starts;
     };
     const Case cases[] = {{0, 0}, {3, 3}, {16, 16}, {1000000, EFFECT_EVENT_MAX_STARTS}, {-4, 0}};
+    testing_support::ScopedLiveEffects effects;
+    const auto paths = [] {
+        int n = 0;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            n += dynamic_cast<cASSAPARTSHOT*>(e) != nullptr;
+            delete e;
+            e = nullptr;
+        }
+        return n;
+    };
     for (const Case& c : cases) {
-        PathEffectStarts = 0;
         Bytes m = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE);
         Put(m, 40, c.count);
         EXPECT_EQ(Dispatch(m), 1);
-        EXPECT_EQ(PathEffectStarts, c.starts) << c.count;
+        EXPECT_EQ(paths(), c.starts) << c.count;
     }
-    PathEffectStarts = 0;
     Bytes shortEvent = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE - 1);
     Dispatch(shortEvent);
-    EXPECT_EQ(PathEffectStarts, 0);
+    EXPECT_EQ(paths(), 0);
 }
 
 TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {

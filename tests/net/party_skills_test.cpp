@@ -2,6 +2,10 @@
 // player gets, what a blocking skill turns into, and hostile levels and counts.
 #include "effects/master/file_effects.h"
 #include "effects/master/skill_effects.h"
+#include "effects/skill/char_auras.h"
+#include "effects/skill/class_skill_effects.h"
+#include "effects/skill/tier3_auras.h"
+#include "effects/skill/tier5_effects.h"
 #include "support/effect_guards.h"
 #include "net/chat_input.h"
 #include "support/peer_chat.h"
@@ -97,8 +101,21 @@ template <class Base> class PartySkillsFixture : public Base {
                : unit == &OtherUnits[1] ? "other"
                                         : "-";
     }
+    // The party buffs' effect classes by the name of their starter; null for any other effect.
+    static const char* BuffName(const cASSAEFFECT* e) {
+        if (const auto* aura = dynamic_cast<const cASSAChar*>(e))
+            return aura->AuraKind == AURA_HOLY_VALOR_NOW ? "HolyValorMember" : nullptr;
+        if (dynamic_cast<const AssaSkill5HolyBenedicShot*>(e)) return "HolyBenedicShot";
+        if (dynamic_cast<const AssaSkill5HolyBenedicPart*>(e)) return "HolyBenedic";
+        if (dynamic_cast<const AssaSkill3Extinction*>(e)) return "Extinction";
+        if (dynamic_cast<const AssaSkillVirtualLifeMember*>(e)) return "VirtualLife";
+        if (dynamic_cast<const AssaSkillTriumphOfValhallaPart*>(e))
+            return e->Kind == 0x6080001 ? "HellOfValhalla" : "TriumphOfValhalla";
+        return nullptr;
+    }
     // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
-    // noted by name, then the live effects by kind, then the particle scripts over a unit.
+    // noted by name, then the party buffs' classes and the live effects by kind, then the particle scripts
+    // over a unit.
     std::vector<std::string> Effects() const {
         std::vector<std::string> out;
         for (int i = 0; i < SkillEffectLog.count; ++i) {
@@ -106,6 +123,8 @@ template <class Base> class PartySkillsFixture : public Base {
             out.push_back(std::string(c.name) + "@" + Who(c.unit));
         }
         const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const char* name = BuffName(e)) out.push_back(std::string(name) + "@" + Who(e->Owner));
         for (const smUNIT* unit : units)
             if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION))
                 out.push_back(std::string("HolyReflection@") + Who(unit));

@@ -491,7 +491,10 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
         // Each style's three rings of stars, of its own image, for the stun's seconds.
         int stars[2] = {};
         for (const cASSAEFFECT* e : LiveEffectTable)
-            if (e && e->Owner == receiver_.get()) ++stars[std::strcmp(e->FileName, "Star.tga") == 0 ? 0 : 1];
+            if (e && e->Owner == receiver_.get()) {
+                if (std::strcmp(e->FileName, "Star.tga") == 0) ++stars[0];
+                if (std::strcmp(e->FileName, "Star_P.tga") == 0) ++stars[1];
+            }
         EXPECT_EQ(stars[0], c.stars ? 12 : 0);
         EXPECT_EQ(stars[1], c.stars ? 12 : 0) << "Star_P.tga";
         EXPECT_EQ(receiver_->poisonCounter, c.life ? 1 : 0);
@@ -676,7 +679,6 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         // Wings are scripted effects (their own tests): nothing is noted for them.
         {"a red wing", 0x09010005, 1, nullptr, 0},
         {"no wing", 0, 0, nullptr, 0},
-        {"Hell of Valhalla", 74, 3000, "HellOfValhalla", 5},
         {"a code naming nothing", 0x12345678, 1, nullptr, 0},
     };
     for (const Keep& k : keeps) {
@@ -687,6 +689,9 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         else
             EXPECT_EQ(SkillEffectLog.count, 0);
     }
+    // Hell of Valhalla is the Valhalla aura of that kind on the unit.
+    stream(SUB_KEEP_EFFECT, 74, 3000);
+    EXPECT_EQ(IsLiveEffectOnUnit(receiver_.get(), 0x6080001), 1);
     stream(SUB_KEEP_EFFECT, 168, 1);
     EXPECT_EQ(receiver_->effectTimers[2], 350);
 

@@ -71,7 +71,6 @@ int StartIronBombHit(int x, int y, int z);
 int StartIceValentoPiercing(smUNIT* monster);
 int StartIceHitAhead(smUNIT* monster);
 int StartHulkHit2(smUNIT* monster, int type);
-int StartManaShieldHit(smUNIT* unit);
 // The effect a monster's special attack starts on the unit it struck, by monster code.
 int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
 // The death effect of a monster whose dying shows one (monster codes 0x1510, 0x1530, 0x1610 and

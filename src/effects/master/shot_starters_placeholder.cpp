@@ -7,8 +7,3 @@ int StartFuryHitEffect(int* point, int*) {
     NoteSkillEffect("FuryHit", nullptr, point ? point[1] : 0);
     return 1;
 }
-// PLACEHOLDER: waits for the circle-trap shot's class; the start is only noted (with its kind).
-int StartCircleTrapShot(int, int, int, int, int, int, int kind) {
-    NoteSkillEffect("CircleTrapShot", nullptr, kind);
-    return 1;
-}

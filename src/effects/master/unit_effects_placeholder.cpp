@@ -1,76 +1,8 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the effect master's weapon glows; nothing is shown.
-int StartClassUpWeaponGlow(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's weapon glows; nothing is shown.
-int StartWeaponAgingGlow(smUNIT*, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartEnchantWeaponFire(smUNIT*, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartEnchantWeaponIce(smUNIT*, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartEnchantWeaponLight(smUNIT*, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartSkyBeamEffect(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartSkyBeamEffectLong(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartFinalSpearHit(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartVenomSpearHit(smUNIT*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the effect master's monster skill effects; nothing is shown.
 int StartMonsterAreaEffect(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartFireShot(smUNIT*, smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartIceShot(smUNIT*, smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartFireShot(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartIceShot(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartLightningStrike(int, int, int, int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartFireHit1(int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartIceHit1(int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's element effects; nothing is shown.
-int StartLightHit1(int, int, int) {
     return 0;
 }
 // PLACEHOLDER: waits for the effect master's weapon effects; nothing is shown.
@@ -87,10 +19,6 @@ int StartIceHitAhead(smUNIT*) {
 }
 // PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
 int StartHulkHit2(smUNIT*, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's skill effects; nothing is shown.
-int StartManaShieldHit(smUNIT*) {
     return 0;
 }
 // PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.

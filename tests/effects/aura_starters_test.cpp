@@ -1,0 +1,216 @@
+// The buff and state starters: the enchant that replaces another, holy valor against drastic
+// spirit, the renewed Holy Benedic, the flare streaks of a cast, the hand point and its fallback,
+// and what the guarded starters build.
+#include "skill_class_fixture.h"
+
+#include "effects/master/aura_starters.h"
+#include "effects/master/effect_master.h"
+#include "effects/skill/char_auras.h"
+#include "effects/skill/tier3_auras.h"
+#include "effects/skill/tier5_effects.h"
+#include "units/player_skill_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace live_effect_test {
+namespace {
+
+class AuraStartersTest : public SkillClassFixture {
+  protected:
+    ScopedBytes<sPLAYER_SKILL_STATE> skillGuard{PlayerSkillState};
+
+    void SetUp() override {
+        SkillClassFixture::SetUp();
+        AddScripts({"EnchantWeaponFire1", "EnchantWeaponFire2", "EnchantWeaponFire3", "EnchantWeaponIce",
+                    "EnchantWeaponLight", "EnchantWeaponJang", "HolyValor", "DrasticSpirit",
+                    "Skill3KnightDivineInhalation1"});
+        player->pX = 1000;
+        player->pY = 2000;
+        player->pZ = 3000;
+        player->rightHand.itemCode = 0x01010100;
+        player->rightHand.extents[0] = 4000;
+    }
+    static int Auras(const smUNIT* unit, int kind) {
+        return Count([&](const cASSAEFFECT& e) {
+            const auto* a = dynamic_cast<const cASSAChar*>(&e);
+            return a && a->Owner == unit && a->Kind == kind;
+        });
+    }
+    static int AuraKinds(const smUNIT* unit, int auraKind) {
+        return Count([&](const cASSAEFFECT& e) {
+            const auto* a = dynamic_cast<const cASSAChar*>(&e);
+            return a && a->Owner == unit && a->AuraKind == auraKind;
+        });
+    }
+    static int Streaks(const char* texture) {
+        return Count([&](const cASSAEFFECT& e) {
+            return std::strcmp(e.FileName, texture) == 0 && e.FaceMode == FACE_MODE_LINE;
+        });
+    }
+};
+
+TEST_F(AuraStartersTest, ASecondEnchantOfAnotherElementEndsTheFirstWithinThreeSteps) {
+    const struct Case {
+        const char* name;
+        std::function<int(smUNIT*, int)> first, second;
+        int secondKind;
+        bool castScript;
+    } cases[] = {
+        {"fire then ice", StartEnchantWeaponFire, StartEnchantWeaponIce, AURA_ENCHANT_ICE, true},
+        {"ice then lightning", StartEnchantWeaponIce, StartEnchantWeaponLight, AURA_ENCHANT_LIGHT, true},
+        {"quiet lightning then quiet fire", StartEnchantWeaponLightQuiet, StartEnchantWeaponFireQuiet,
+         AURA_ENCHANT_FIRE, false},
+        {"quiet ice then fire", StartEnchantWeaponIceQuiet, StartEnchantWeaponFire, AURA_ENCHANT_FIRE, true},
+    };
+    // The player's enchant state keeps an enchant aura on.
+    PlayerSkillState.enchantKind = 3;
+    PlayerSkillState.enchantEnd = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        EXPECT_EQ(c.first(player.get(), 30), 1);
+        Steps(10);
+        EXPECT_EQ(c.second(player.get(), 30), 1);
+        EXPECT_EQ(Auras(player.get(), AURA_KIND_ENCHANT), 2) << "both show in the overlap";
+        Steps(3);
+        EXPECT_EQ(Auras(player.get(), AURA_KIND_ENCHANT), 1);
+        EXPECT_EQ(AuraKinds(player.get(), c.secondKind), 1) << "the second stays";
+    }
+    MainParticleScripts = ParticleScriptManager();
+    AddScripts({"EnchantWeaponJang"});
+    StartEnchantWeaponFire(player.get(), 1);
+    EXPECT_EQ(Running("EnchantWeaponJang"), 1);
+    StartEnchantWeaponFireQuiet(player.get(), 1);
+    EXPECT_EQ(Running("EnchantWeaponJang"), 1) << "the quiet one casts no script";
+}
+
+TEST_F(AuraStartersTest, HolyValorIsRefusedWhileADrasticSpiritRunsAndGivesWayToOne) {
+    EXPECT_EQ(StartHolyValorEffect(player.get(), 30), 1);
+    EXPECT_EQ(Streaks("flare.tga"), 60) << "two sets of flares, 20 and 40";
+    EXPECT_EQ(Auras(player.get(), AURA_KIND_HOLY_VALOR), 1);
+    EXPECT_EQ(StartDrasticSpiritEffect(player.get(), 30), 1);
+    Steps(EFFECT_SHORTEN_DEFAULT);
+    EXPECT_EQ(Auras(player.get(), AURA_KIND_HOLY_VALOR), 0) << "the drastic spirit ended the holy valor";
+    ASSERT_EQ(Auras(player.get(), AURA_KIND_DRASTIC_SPIRIT), 1);
+
+    const int before = Count();
+    EXPECT_EQ(StartHolyValorMember(player.get(), 30), 0);
+    EXPECT_EQ(StartHolyValorEffect(player.get(), 30), 0);
+    EXPECT_EQ(Count(), before) << "nothing, not even the flares";
+
+    auto member = MakeUnit(7, 5000, 0, 0);
+    Ready(member.get());
+    EXPECT_EQ(StartHolyValorMember(member.get(), 30), 1) << "another unit is free of it";
+    EXPECT_EQ(AuraKinds(member.get(), AURA_HOLY_VALOR_NOW), 1);
+    EXPECT_EQ(StartHolyValorMember(nullptr, 30), 0);
+}
+
+TEST_F(AuraStartersTest, ASecondHolyBenedicRenewsTheRunningOne) {
+    EXPECT_EQ(StartHolyBenedicEffect(player.get(), 10), 1);
+    ASSERT_EQ(CountOf<AssaSkill5HolyBenedicPart>(), 1);
+    cASSAEFFECT* part = nullptr;
+    for (cASSAEFFECT* e : LiveEffectTable)
+        if (dynamic_cast<AssaSkill5HolyBenedicPart*>(e)) part = e;
+    EXPECT_EQ(part->Life, 10 * 70 + 140) << "a fresh one lives s x 70 + 140";
+    EXPECT_EQ(CountFile("Star.tga"), 1) << "the follower face";
+    Steps(100);
+    EXPECT_EQ(StartHolyBenedicEffect(player.get(), 20), 1);
+    EXPECT_EQ(CountOf<AssaSkill5HolyBenedicPart>(), 1) << "no second one";
+    EXPECT_EQ(part->Frame, 0);
+    EXPECT_EQ(part->Life, 20 * 70);
+    EXPECT_EQ(CountFile("Star.tga"), 1) << "a renewal adds no face";
+}
+
+TEST_F(AuraStartersTest, TheFollowerFaceWaitsThenRidesAboveTheUnit) {
+    player->pY = 0;
+    StartBlessingKrishnaEffect(player.get(), 10);
+    cASSAEFFECT* face = nullptr;
+    for (cASSAEFFECT* e : LiveEffectTable)
+        if (e && std::strcmp(e->FileName, "Star.tga") == 0) face = e;
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Frame, -60);
+    EXPECT_EQ(face->MoveCode, MOVE_STICK_TO_OWNER);
+    EXPECT_EQ(face->Owner, player.get());
+    player->pX += 5000;
+    Steps(70);
+    EXPECT_EQ(face->Pos.x, player->pX);
+    EXPECT_EQ(face->Pos.y, 1000) << "1000 above the feet";
+    EXPECT_EQ(StartBlessingKrishnaEffect(player.get(), 10), 1);
+    EXPECT_EQ(CountFile("Star.tga"), 1) << "renewed, no second face";
+}
+
+TEST_F(AuraStartersTest, FlareStreaksFlyThroughTheCentreTwoAtATime) {
+    const smVEC3 at{0, 0, 0};
+    const int made = StartFlareBurst(ConcentrationFlares[0], at);
+    ASSERT_EQ(made, 20);
+    const smVEC3 centre{0, 8000, 0};
+    for (const cASSAEFFECT* e : LiveEffectTable) {
+        if (!e) continue;
+        const double dx = e->Pos.x - centre.x, dy = e->Pos.y - centre.y, dz = e->Pos.z - centre.z;
+        const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+        EXPECT_GE(r, 19000 - 3);
+        EXPECT_LE(r, 20000 + 3);
+        // Inward: the velocity and the line point back at the centre.
+        EXPECT_LT(e->Velocity.x * dx + e->Velocity.y * dy + e->Velocity.z * dz, 0);
+        EXPECT_LT(e->LineDir.x * dx + e->LineDir.y * dy + e->LineDir.z * dz, 0);
+        EXPECT_EQ(e->Face.r, 255);
+        EXPECT_EQ(e->Face.g, 150);
+        EXPECT_EQ(e->SizeW, 400);
+        EXPECT_EQ(e->Life, 80);
+    }
+    std::vector<int> delays;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e) delays.push_back(-e->Frame);
+    EXPECT_EQ(delays, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}));
+
+    ClearTable();
+    StartFlareBurst(ConcentrationFlares[1], at);
+    for (const cASSAEFFECT* e : LiveEffectTable) {
+        if (!e) continue;
+        const double dx = e->Pos.x, dy = e->Pos.y - 8000, dz = e->Pos.z;
+        EXPECT_GT(e->Velocity.x * dx + e->Velocity.y * dy + e->Velocity.z * dz, 0) << "outward";
+        EXPECT_LT(e->LineDir.x * dx + e->LineDir.y * dy + e->LineDir.z * dz, 0) << "its line inward";
+        EXPECT_GE(-e->Frame, 15);
+    }
+}
+
+TEST_F(AuraStartersTest, AFullTableSkipsTheStreaksAndKeepsTheOthers) {
+    FillTable();
+    delete LiveEffectTable[7];
+    LiveEffectTable[7] = nullptr;
+    EXPECT_EQ(StartFlareBurst(HolyValorFlares[1], {0, 0, 0}), 1);
+}
+
+TEST_F(AuraStartersTest, TheDivineBurstGathersAtTheLeftHandOrHighAboveWithoutOne) {
+    player->bodyModel = nullptr;
+    StartDivineInhalationBurst(player.get(), 10);
+    const std::vector<smFADELIGHT> lights = Lights();
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].y, 2000 + 10000) << "without a model: 10000 above the unit";
+    EXPECT_EQ(lights[0].strength, 250);
+    EXPECT_EQ(Streaks("flare.bmp"), 30);
+    int longest = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && std::strcmp(e->FileName, "flare.bmp") == 0) longest = std::max(longest, int(e->Life));
+    EXPECT_EQ(longest, 130 + 29) << "each streak lives a step longer than the one before";
+    EXPECT_EQ(CountOf<AssaSkill3DivineInhalation>(), 1);
+    EXPECT_EQ(Running("Skill3KnightDivineInhalation1"), 1);
+}
+
+TEST_F(AuraStartersTest, TheEnergyShieldDefenceAndTheStatesBuildTheirClass) {
+    EXPECT_EQ(StartEnergyShieldDefence(player.get()), 1);
+    EXPECT_EQ(CountOf<AssaSkill3EnergyShieldDefence>(), 1);
+    EXPECT_EQ(StartSerqbusStateThree(player.get(), 5), 1);
+    EXPECT_EQ(AuraKinds(player.get(), AURA_SERQBUS_3), 1);
+    Steps(50);
+    EXPECT_EQ(StartSerqbusStateThree(player.get(), 8), 1);
+    EXPECT_EQ(AuraKinds(player.get(), AURA_SERQBUS_3), 1) << "renewed";
+    EXPECT_EQ(StartEnchantMemberMark(player.get()), 1);
+    EXPECT_EQ(AuraKinds(player.get(), AURA_ENCHANT_MEMBER), 1);
+}
+
+} // namespace
+} // namespace live_effect_test

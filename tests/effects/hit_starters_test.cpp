@@ -1,0 +1,152 @@
+// The hit starters: the raised point that moves the caller's point, the turned hits, the thrown
+// blades by heading, and the lights and models the element hits show.
+#include "skill_class_fixture.h"
+
+#include "effects/master/effect_master.h"
+#include "effects/master/hit_starters.h"
+#include "effects/master/shot_hit_starters.h"
+#include "effects/skill/tier3_auras.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace live_effect_test {
+namespace {
+
+class HitStartersTest : public SkillClassFixture {
+  protected:
+    void SetUp() override {
+        SkillClassFixture::SetUp();
+        AddScripts({"Skill3Hit3", "Skill3Hit4", "Skill3Hit5", "Skill3Hit7", "FireHit1", "IceHit1",
+                    "LightHit1", "Skill3KnightFlameBrandish1"});
+    }
+    static std::vector<cASSAEFFECT*> Files(const char* file) {
+        std::vector<cASSAEFFECT*> out;
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, file) == 0) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(HitStartersTest, ARaisedPointMovesTheCallersPointEachTime) {
+    const struct Case {
+        const char* name;
+        int (*start)(smVEC3*);
+        int strength;
+    } cases[] = {
+        {"Skill3Hit3", StartSkill3Hit3, 250},
+        {"Skill3Hit7", StartSkill3Hit7, 250},
+        {"crescent moon", StartCrescentMoonHit, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFadingLights();
+        smVEC3 point{100, 1000, 300};
+        EXPECT_EQ(c.start(&point), 1);
+        EXPECT_EQ(c.start(&point), 1);
+        EXPECT_EQ(point.y, 7000) << "raised twice";
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 2u);
+        EXPECT_EQ(lights[0].y, 4000);
+        EXPECT_EQ(lights[1].y, 7000) << "the second burst is 3000 above the first";
+        EXPECT_EQ(lights[1].strength, c.strength);
+        EXPECT_EQ(c.start(nullptr), 0);
+    }
+    EXPECT_EQ(Running("Skill3Hit3"), 2);
+}
+
+TEST_F(HitStartersTest, TheGrandCrossLightsThePointAndTurnsItsModel) {
+    smVEC3 point{0, 0, 0};
+    EXPECT_EQ(StartGrandCrossHit(&point, 1000), 1);
+    EXPECT_EQ(point.y, 5000) << "4000 for the script, 1000 more for the model";
+    const std::vector<smFADELIGHT> lights = Lights();
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].y, 0) << "the light at the point before it rose";
+    for (const cASSAEFFECT* cross : Files("Nt3_GrandCross20.ASE")) {
+        EXPECT_EQ(cross->Angle.y, (-1000) & 4095);
+        EXPECT_EQ(cross->Pos.y, 5000);
+    }
+    smVEC3 other{0, 0, 0};
+    EXPECT_EQ(StartSkill3Hit4(&other, 512), 1);
+    EXPECT_EQ(other.y, 3000);
+}
+
+TEST_F(HitStartersTest, ThrownBladesLeaveSidewaysAndFaceTheUnitsWay) {
+    player->pX = player->pY = player->pZ = 0;
+    player->angleY = 0;
+    StartCrescentMoonBlades(player.get());
+    const std::vector<cASSAEFFECT*> blades = Files("CresentMoon.ASE");
+    for (const cASSAEFFECT* b : blades) {
+        EXPECT_EQ(b->Angle.y, 0) << "(-heading) AND 4095";
+        const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
+                                   double(b->Pos.z) * b->Pos.z);
+        EXPECT_NEAR(r, 12288, 64);
+    }
+    if (blades.size() == 2) {
+        EXPECT_EQ(blades[0]->Pos.x, blades[1]->Pos.x) << "both get the same placement";
+    }
+    ASSERT_FALSE(Lights().empty());
+    EXPECT_EQ(Lights().back().strength, 200);
+}
+
+TEST_F(HitStartersTest, AtHeading1024TheBladesScatterAtRandomOnTheSphere) {
+    player->pX = player->pY = player->pZ = 0;
+    player->angleY = 1024;
+    StartFlameBrandishEffect(player.get());
+    for (const cASSAEFFECT* b : Files("Brabdish.ASE")) {
+        const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
+                                   double(b->Pos.z) * b->Pos.z);
+        EXPECT_NEAR(r, 12288, 64);
+        EXPECT_EQ(b->Angle.y, (-1024) & 4095);
+    }
+    EXPECT_EQ(CountOf<AssaSkill3FlameBrandish>(), 1);
+    EXPECT_EQ(Lights().size(), 1u);
+}
+
+TEST_F(HitStartersTest, ElementHitsLightThePoint) {
+    const struct Case {
+        const char* name;
+        int (*start)(int, int, int);
+        int red, strength;
+        const char* script;
+    } cases[] = {
+        {"fire", StartFireHit1, 255, 120, "FireHit1"},
+        {"big fire", StartFireBigHit, 255, 200, nullptr},
+        {"ice", StartIceHit1, 150, 120, "IceHit1"},
+        {"light", StartLightHit1, 255, 150, "LightHit1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFadingLights();
+        MainParticleScripts.ResetEmitters();
+        EXPECT_EQ(c.start(10, 20, 30), 1);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].r, c.red);
+        EXPECT_EQ(lights[0].strength, c.strength);
+        EXPECT_EQ(lights[0].x, 10);
+        if (c.script) EXPECT_EQ(Running(c.script), 1);
+    }
+}
+
+TEST_F(HitStartersTest, UnitHitsDoNothingWithoutAUnit) {
+    for (auto start :
+         {StartFireHit2OnUnit, StartCrescentMoonBlades, StartFlameBrandishEffect, StartDiastrophismEffect,
+          StartEvadeShotScript, StartEvadeShotEffect, StartFinalSpearHit})
+        EXPECT_EQ(start(nullptr), 0);
+    EXPECT_EQ(StartTwistJavelinDelayed(nullptr, nullptr, 1.0f), 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_TRUE(Lights().empty());
+}
+
+TEST_F(HitStartersTest, TheDiastrophismDarkensThePoint) {
+    StartDiastrophismEffect(player.get());
+    const std::vector<smFADELIGHT> lights = Lights();
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].r, -150);
+    EXPECT_EQ(lights[0].b, -255);
+    EXPECT_EQ(lights[0].strength, 300);
+}
+
+} // namespace
+} // namespace live_effect_test

@@ -1,0 +1,138 @@
+// The shot starters: the water column by level, the ring of Galaxy Coup that moves the caller's
+// point, the lightning strike's spark lines, the bomb's pieces and the beams round a bone.
+#include "skill_class_fixture.h"
+
+#include "effects/master/effect_master.h"
+#include "effects/master/shot_starters.h"
+#include "effects/skill/part_shots.h"
+#include "effects/skill/tier3_shots.h"
+#include "effects/skill/tier5_effects.h"
+
+namespace live_effect_test {
+namespace {
+
+class ShotStartersTest : public SkillClassFixture {
+  protected:
+    void SetUp() override {
+        SkillClassFixture::SetUp();
+        AddScripts({"LightStart1", "LightHit1", "Skill3ArcherBombShotHit1", "Skill3ArcherBombShotHit2"});
+    }
+    static const cASSAEFFECT* Carried(const char* file) {
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, file) == 0) return e;
+        return nullptr;
+    }
+};
+
+TEST_F(ShotStartersTest, TheWaterColumnIsChosenByLevel) {
+    const smVEC3 from{0, 0, 0}, to{100 * kMap, 0, 0};
+    const struct Case {
+        int level;
+        const char* model; // null: nothing is built
+    } cases[] = {{3, "ColumnOfWaterLV_123.ASE"},
+                 {4, "ColumnOfWaterLV_456.ASE"},
+                 {9, "ColumnOfWaterLV_789.ASE"},
+                 {10, "ColumnOfWaterLV_10.ASE"},
+                 {0, nullptr},
+                 {11, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        ClearTable();
+        EXPECT_EQ(StartColumnOfWaterShot(&from, &to, c.level), c.model ? 1 : 0);
+        EXPECT_EQ(CountOf<cASSAPARTSHOT>(), c.model ? 1 : 0);
+        if (!c.model) {
+            EXPECT_EQ(Count(), 0);
+            continue;
+        }
+        const cASSAEFFECT* column = Carried(c.model);
+        if (!column) continue; // the model is not in the sample folder: the shot flies alone
+        EXPECT_EQ(column->MoveCode, int32_t(MOVE_SPIN));
+        EXPECT_EQ(column->SpinSpeed.y, -50);
+    }
+}
+
+TEST_F(ShotStartersTest, GalaxyCoupTurnsItsRingAndMovesTheCallersPoint) {
+    smVEC3 point{1000, 0, 2000};
+    EXPECT_EQ(StartGalaxyCoupEffect(nullptr, &point, 4), 1);
+    EXPECT_EQ(CountOf<AssaSkill5GalaxyCoup>(), 4);
+    // (0, 1280, 0) turned about z by 0, 1024, 2048 and 3072 sums to nothing but rounding.
+    smVEC3 expect{1000, 0, 2000};
+    for (int k = 0; k < 4; ++k) {
+        smRotatePoint(0, 1280, 0, 0, 0, k * 1024);
+        expect.x += TransformResult.x;
+        expect.y += TransformResult.y;
+        expect.z += TransformResult.z;
+    }
+    EXPECT_EQ(point.x, expect.x);
+    EXPECT_EQ(point.y, expect.y);
+    EXPECT_EQ(point.z, expect.z);
+    EXPECT_NEAR(point.x, 1000, 4);
+    EXPECT_NEAR(point.y, 0, 4);
+
+    ClearTable();
+    smVEC3 still{5, 6, 7};
+    EXPECT_EQ(StartGalaxyCoupEffect(nullptr, &still, 0), 0);
+    EXPECT_EQ(StartGalaxyCoupEffect(nullptr, &still, -3), 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(still.x, 5);
+}
+
+TEST_F(ShotStartersTest, TheLightningStrikesSparkLinesPointAtTheTargetWhateverTheDistance) {
+    for (int distance : {kMap, 5000 * kMap}) {
+        SCOPED_TRACE(distance);
+        ClearTable();
+        ClearFadingLights();
+        const smVEC3 from{100, 200, 300}, to{100 + distance, 200 - distance / 2, 300};
+        EXPECT_EQ(StartLightningStrike(&from, &to), 1);
+        int lines = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable) {
+            if (!e || std::strcmp(e->FileName, "spark01_01.bmp") != 0) continue;
+            ++lines;
+            EXPECT_EQ(e->FaceMode, FACE_MODE_LINE);
+            EXPECT_EQ(e->LineDir.x, distance);
+            EXPECT_EQ(e->LineDir.y, -distance / 2);
+            EXPECT_EQ(e->Pos.x, from.x);
+            EXPECT_EQ(e->SizeW, 5000);
+        }
+        EXPECT_EQ(lines, 2);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].x, to.x);
+        EXPECT_EQ(lights[0].strength, 150);
+    }
+    EXPECT_EQ(Running("LightStart1"), 2);
+}
+
+TEST_F(ShotStartersTest, TheBombExplodesInThreePiecesThatRiseAndFall) {
+    const smVEC3 at{0, 0, 0};
+    EXPECT_EQ(StartBombShotExplosion(&at), 1);
+    int pieces = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* p = dynamic_cast<const AssaSkill3BombShotExplision*>(e)) {
+            ++pieces;
+            EXPECT_GE(p->PieceVelocity[0], -1200.0f);
+            EXPECT_LE(p->PieceVelocity[0], 1199.0f);
+            EXPECT_GE(p->PieceVelocity[1], 800.0f);
+            EXPECT_LE(p->PieceVelocity[1], 1299.0f);
+            EXPECT_GE(p->PieceDrift[1], -670.0f);
+            EXPECT_LE(p->PieceDrift[1], -171.0f);
+            EXPECT_EQ(p->PieceDrift[0], 0.0f);
+        }
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(Running("Skill3ArcherBombShotHit1"), 1);
+    EXPECT_EQ(Lights().size(), 1u);
+}
+
+TEST_F(ShotStartersTest, ShotsWithoutTheirUnitOrBoneBuildNothing) {
+    player->bodyModel = nullptr;
+    EXPECT_EQ(StartBoneBeamRain(player.get()), 0);
+    EXPECT_EQ(StartBoneBeamRain(nullptr), 0);
+    EXPECT_EQ(StartFallingSpark(nullptr), 0);
+    EXPECT_EQ(StartPiercingIceShot(nullptr, nullptr), 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(StartFallingSpark(player.get()), 1);
+    EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 1);
+}
+
+} // namespace
+} // namespace live_effect_test
