@@ -22,6 +22,7 @@
 
 #include "winsock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -42,8 +43,9 @@ void PutWord(uint8_t* m, int offset, int32_t value) {
     std::memcpy(m + offset, &value, sizeof value);
 }
 
+// The settings' texts are always terminated.
 void PutText(uint8_t* m, int offset, int width, const char* text) {
-    const size_t n = strnlen(text, static_cast<size_t>(width - 1));
+    const size_t n = std::min(std::strlen(text), static_cast<size_t>(width - 1));
     std::memcpy(m + offset, text, n);
 }
 
@@ -248,7 +250,7 @@ int TakeClientVersion(rsPLAYINFO* player, const MessageReader& m) {
         return 1;
     }
     CloseOthers(player, [&](const rsPLAYINFO& other) { return strcasecmp(other.szName, name) == 0; });
-    std::snprintf(player->szName, sizeof player->szName, "%s", name);
+    std::snprintf(player->szName, sizeof player->szName, "%.31s", name);
     player->dwSerial = static_cast<int32_t>(NewObjectSerial());
     if (rsLoadCharRecord(RecordWork, player, name, player->lpsmSock, RECORD_SOURCE_FILE)) {
         HoldLoadedRecord(player, reinterpret_cast<const sCHAR_RECORD*>(RecordWork));
