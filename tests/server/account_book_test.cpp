@@ -210,7 +210,9 @@ TEST_F(AccountBookTest, AnUnknownIdIsMadeOnlyWhenAllowedAndOfTheAllowedSet) {
         sACCOUNT_ENTRY made{};
         EXPECT_EQ(CheckAccountLogin(c.id, password, 0x7F000001, c.allow, &made), c.result);
         EXPECT_EQ(FindAccount(c.id, nullptr), c.result == LOGIN_ACCEPTED ? 1 : 0);
-        if (c.result == LOGIN_ACCEPTED) EXPECT_STREQ(made.id, c.id);
+        if (c.result == LOGIN_ACCEPTED) {
+            EXPECT_STREQ(made.id, c.id);
+        }
     }
     EXPECT_EQ(AccountCount(), 1);
 }
