@@ -28,15 +28,16 @@ void file_replace::SetBeforeRenameHook(BeforeRenameHook hook) {
     beforeRename.store(hook);
 }
 
-bool WriteFileReplacing(const char* path, const void* data, size_t size) {
+bool WriteFileReplacing(const char* path, const void* data, size_t size, bool ownerOnly) {
     if (!path || !*path || (size > 0 && !data)) return false;
     char suffix[32];
     std::snprintf(suffix, sizeof(suffix), ".%lu.%u.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
                   tempCounter.fetch_add(1));
     std::string temp = std::string(path) + suffix;
 
-    HANDLE file =
-        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ownerOnly ? plat::CreatePrivateFile(temp.c_str(), GENERIC_WRITE, CREATE_ALWAYS)
+                            : CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = WriteAll(file, data, size) && FlushFileBuffers(file);
     CloseHandle(file);

@@ -8,7 +8,8 @@
 
 // Writes size bytes of data as the file at path (a game path, "\" or "/" separators). True when
 // the new file is in place; on false the old file (if any) is untouched and no temporary is left.
-bool WriteFileReplacing(const char* path, const void* data, size_t size);
+// With ownerOnly the new file may be read and written by this user only.
+bool WriteFileReplacing(const char* path, const void* data, size_t size, bool ownerOnly = false);
 
 namespace file_replace {
 // Test seam: called after the temporary file is written and flushed, before the rename; false

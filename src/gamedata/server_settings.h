@@ -54,6 +54,7 @@ struct sSERVER_SETTINGS {
     int32_t playerLimit;     // the configured player limit the welcome's busy count is told against
     int32_t playerCapacity;  // slots of the player table: 0 the default, else a multiple of 64
     int32_t saveDiagnostics; // the last leaving player and how far its leave went are kept
+    int32_t localPlay;       // an unknown account logging in from a loopback address is made
     char linkedServerAddress[SERVER_ADDRESS_TEXT_SIZE]; // IPv4 text; empty: no link
     // Address ranges (see ParseAddressRanges): administration networks, let in during the shutdown
     // countdown and trusted; further internal networks, trusted. Empty: none.

@@ -5,10 +5,13 @@
 #include "base/logger.h"
 #include "engine/engine_config.h"
 #include "net/connection_table.h"
+#include "server/accounts/account_book.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 
 #include "win32.h"
+
+#include <termios.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,18 +26,52 @@ void PrintUsage() {
     std::fprintf(stderr, "usage: server [game folder] [--settings FILE]\n");
 }
 
+constexpr int CONSOLE_STDIN = 0;
+
+// The password an account line asks for, read with the terminal's echo off (a console that is no
+// terminal gives its next line as it is). False at the end of the input.
+bool ReadPassword(char* out, int size) {
+    std::fprintf(stderr, "password: ");
+    std::fflush(stderr);
+    termios old{};
+    const bool terminal = tcgetattr(CONSOLE_STDIN, &old) == 0;
+    if (terminal) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(CONSOLE_STDIN, TCSAFLUSH, &quiet);
+    }
+    const bool read = std::fgets(out, size, stdin) != nullptr;
+    if (terminal) {
+        tcsetattr(CONSOLE_STDIN, TCSAFLUSH, &old);
+        std::fprintf(stderr, "\n");
+    }
+    return read;
+}
+
 // Hands each line typed on the console to the window thread. It lives until the process ends: a
 // read of the console cannot be broken off.
 void ReadConsoleLines() {
     char line[CONSOLE_LINE_SIZE];
+    char password[ACCOUNT_PASSWORD_SIZE];
     while (std::fgets(line, sizeof line, stdin)) {
-        const size_t n = std::strlen(line);
-        char* copy = new char[n + 1];
-        std::memcpy(copy, line, n + 1);
+        size_t n = std::strcspn(line, "\r\n");
+        line[n] = '\0';
+        password[0] = '\0';
+        if (AccountLineNeedsPassword(line) && !ReadPassword(password, sizeof password)) break;
+        const size_t p = std::strcspn(password, "\r\n");
+        password[p] = '\0';
+        char* copy = new char[n + 1 + p + 1];
+        std::memcpy(copy, line, n);
+        copy[n] = '\n';
+        std::memcpy(copy + n + 1, password, p + 1);
+        SecureClear(password, sizeof password);
         if (!ServerWindow ||
-            !PostMessageA(ServerWindow, WM_SERVER_CONSOLE_LINE, 0, reinterpret_cast<LPARAM>(copy)))
+            !PostMessageA(ServerWindow, WM_SERVER_CONSOLE_LINE, 0, reinterpret_cast<LPARAM>(copy))) {
+            SecureClear(copy, n + 1 + p);
             delete[] copy;
+        }
     }
+    SecureClear(password, sizeof password);
 }
 
 } // namespace
@@ -73,7 +110,8 @@ int main(int argc, char** argv) {
         Logger::Instance()->Close();
         return 1;
     }
-    Logger::Instance()->Log(LOG_GAME, "server: listening on %s:%d; console commands: count, shutdown, exit",
+    Logger::Instance()->Log(LOG_GAME,
+                            "server: listening on %s:%d; console commands: count, shutdown, exit, account",
                             ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
 

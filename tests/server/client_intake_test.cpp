@@ -1,3 +1,5 @@
+#include "net/area_links.h"
+#include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/request_senders.h"
@@ -65,6 +67,13 @@ class ClientIntakeTest : public ServerTest {
         std::snprintf(p->szName, sizeof p->szName, "%s", state >= CLIENT_LOGGED_IN ? "Hero" : "");
         p->bInGame = state >= CLIENT_IN_GAME;
         p->dwSerial = state >= CLIENT_IN_GAME ? 0x1234 : 0;
+    }
+
+    static bool IsLoginRow(uint32_t code) {
+        for (uint32_t c : {MSG_LOGIN_REQUEST, MSG_LOGIN_REQUEST_B, MSG_LOGIN_REQUEST_C, MSG_CLIENT_VERSION,
+                           MSG_GAME_START_ACK, MSG_CHAR_INFO})
+            if (code == c) return true;
+        return false;
     }
 
     // A message the row takes from that player, min bytes.
@@ -153,6 +162,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             EXPECT_TRUE(SameRecord(p, before.get()));
             EXPECT_EQ(p->lpsmSock, joined.c);
             EnterState(p, row.state);
+            // The login's rows answer, close or refuse by the account's state: login_messages_test
+            // sends them their valid forms.
+            if (IsLoginRow(row.code)) continue;
             EXPECT_TRUE(Outcome([&] { return client.SendWrapped(valid); }));
             if (row.handler == nullptr) continue;
             // An echo row answers; read what it sent so the next answer is the next one's.

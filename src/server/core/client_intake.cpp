@@ -3,14 +3,18 @@
 #include "server/core/client_intake.h"
 
 #include "base/logger.h"
+#include "gamedata/server_settings.h"
+#include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/chat_input.h"
+#include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
 #include "net/receive_dispatcher.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "server/accounts/login_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -231,6 +235,34 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PLAYER_POSITION, PLAYER_POSITION_SIZE, PLAYER_POSITION_SIZE, CLIENT_IN_GAME, TakePlayerPosition, {}},
     {MSG_CHAT, CHAT_MIN_SIZE, CHAT_MAX_SIZE, CLIENT_IN_GAME, TakeChat, {}},
     {MSG_CHAT_WHISPER_ALL, CHAT_MIN_SIZE, CHAT_MAX_SIZE, CLIENT_IN_GAME, TakeChat, {}},
+    // The login before anything else, the character requests once logged in, and the character's
+    // own messages once it entered.
+    {MSG_LOGIN_REQUEST, LOGIN_REQUEST_SIZE, LOGIN_REQUEST_SIZE, CLIENT_CONNECTED, TakeLoginRequest, {}},
+    {MSG_LOGIN_REQUEST_C,
+     LOGIN_REQUEST_SIZE,
+     LOGIN_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakeCreateCharacter,
+     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+    {MSG_LOGIN_REQUEST_B,
+     LOGIN_REQUEST_SIZE,
+     LOGIN_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakeDeleteCharacter,
+     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+    {MSG_CLIENT_VERSION, CLIENT_VERSION_SIZE, CLIENT_VERSION_SIZE, CLIENT_LOGGED_IN, TakeClientVersion, {}},
+    {MSG_GAME_START_ACK,
+     GAME_START_ACK_SIZE,
+     GAME_START_ACK_SIZE,
+     CLIENT_LOGGED_IN,
+     TakeGameStartAck,
+     {{GAME_START_ACK_SERIAL, SENDER_SERIAL}}},
+    {MSG_CHAR_INFO,
+     CHAR_INFO_SIZE,
+     CHAR_INFO_SIZE,
+     CLIENT_IN_GAME,
+     TakeCharInfo,
+     {{CHAR_INFO_SERIAL, SENDER_SERIAL}, {CHAR_INFO_UNIT, SENDER_NAME}}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 
@@ -302,10 +334,11 @@ int NamesItsSender(const sCLIENT_MESSAGE_HANDLER& row, const rsPLAYINFO* player,
 LRESULT HandleClientMessage(smRECV_RECORD* record) {
     if (!record) return 0;
     smCONNECTION* c = record->Connection();
-    EnterCriticalSection(&csServerUpdate);
+    // A handler may close connections (a login replaces the account's old one).
+    EnterServerUpdate();
     rsPLAYINFO* player = c ? c->lpPlayInfo : nullptr;
     if (!player || player->lpsmSock != c) {
-        LeaveCriticalSection(&csServerUpdate);
+        LeaveServerUpdate();
         LogDrop(record->code, record->size, "no player on the connection");
         return 0;
     }
@@ -336,9 +369,13 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
             reason = "refused by its handler";
     }
     if (!reason) ++nHandledClientMessages;
-    LeaveCriticalSection(&csServerUpdate);
+    const uint32_t code = message ? m.code() : record->code;
+    const int shownSize = message ? m.size() : record->size;
+    // The login's password goes no further than its check.
+    if (message == unwrapped && code == MSG_LOGIN_REQUEST) SecureClear(unwrapped, static_cast<size_t>(size));
+    LeaveServerUpdate();
     if (reason) {
-        LogDrop(message ? m.code() : record->code, message ? m.size() : record->size, reason);
+        LogDrop(code, shownSize, reason);
         return 0;
     }
     return 1;

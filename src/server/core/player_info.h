@@ -57,7 +57,7 @@ struct rsRECORD_STATE {
     int32_t dwSuspiciousExp; // low half of the experience of the last suspicious save
     uint32_t dwExpCheckTime;
     uint32_t dwPenaltyTime; // set when the character woke below its field's level
-    int32_t spare;
+    int32_t bNewCharacter;  // no record stored yet: the first must be of level 1
 };
 static_assert(sizeof(rsRECORD_STATE) == 128);
 

@@ -100,7 +100,8 @@ void ShutdownGameServer();
 void OnServerTimer();
 // A menu command (a console line carries its number).
 void OnServerCommand(int command);
-// A console line: a command number, or a word ("count", "shutdown", "exit").
+// A console line: a command number, or a word ("count", "shutdown", "exit", "account ..."; the
+// account lines that set a password carry it after a line break).
 void OnServerConsoleLine(const char* line);
 
 // csServerUpdate inside the connection-table lock, so that the holder may close connections.

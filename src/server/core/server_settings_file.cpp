@@ -19,7 +19,7 @@
 #include <cstring>
 #include <limits>
 
-sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", "", "", ""};
+sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0};
 
 namespace {
 
@@ -51,6 +51,7 @@ const IntSetting IntSettings[] = {
     {"playerCapacity", &sSERVER_SETTINGS::playerCapacity, DEFAULT_PLAYER_CAPACITY, PLAYER_BLOCK_SIZE,
      MAX_PLAYER_CAPACITY},
     {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
+    {"localPlay", &sSERVER_SETTINGS::localPlay, 0, 0, 1},
 };
 
 // The record checks' settings: each a number of RecordSettings.
@@ -103,6 +104,7 @@ const TextSetting TextSettings[] = {
     {"limitExemptNetworks", ServerHost.limitExemptNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
     {"trustedLinkNetworks", ServerHost.trustedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
     {"admittedLinkNetworks", ServerHost.admittedLinkNetworks, SERVER_NETWORKS_TEXT_SIZE, "", TEXT_RANGES},
+    {"clanWebHost", ServerHost.clanWebHost, SERVER_ADDRESS_TEXT_SIZE, "", TEXT_ADDRESS_OR_EMPTY},
     {"serversRoot", RecordSettings.serversRoot, static_cast<int>(sizeof RecordSettings.serversRoot), "",
      TEXT_PLAIN},
 };
@@ -213,15 +215,15 @@ int ReadRecordSettings(const char* path) {
     return refused;
 }
 
-int ReadPortSetting(const char* path) {
+int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     char text[VALUE_TEXT_SIZE];
-    if (!ReadKey(path, "port", text, sizeof text)) return 0;
+    if (!ReadKey(path, key, text, sizeof text)) return 0;
     int32_t v = 0;
     if (!ParseInt(text, &v) || v < 1 || v > 65535) {
-        Refuse("port", text, "outside 1..65535");
+        Refuse(key, text, "outside 1..65535");
         return 1;
     }
-    ServerHost.port = v;
+    *field = v;
     return 0;
 }
 
@@ -232,6 +234,7 @@ void ResetServerSettings() {
     for (const IntSetting& s : IntSettings)
         ServerSettings.*s.field = s.defaultValue;
     ServerHost.port = 0;
+    ServerHost.clanWebPort = 0;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
@@ -257,7 +260,8 @@ int LoadServerSettings(const char* path) {
         refused += ReadIntSetting(path, s);
     for (const TextSetting& s : TextSettings)
         refused += ReadTextSetting(path, s);
-    refused += ReadPortSetting(path);
+    refused += ReadPortSetting(path, "port", &ServerHost.port);
+    refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
     refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;

@@ -26,6 +26,9 @@ struct sSERVER_HOST_SETTINGS {
     char trustedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
     char admittedLinkNetworks[SERVER_NETWORKS_TEXT_SIZE];
     char settingsPath[SERVER_SETTINGS_PATH_SIZE]; // the file read last; empty: none
+    // The clan web service the server list names (with its port); empty: no clan row.
+    char clanWebHost[SERVER_ADDRESS_TEXT_SIZE];
+    int32_t clanWebPort;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 

@@ -11,6 +11,7 @@
 #include "net/connection_table.h"
 #include "net/server_mode.h"
 #include "net/socket_window_messages.h"
+#include "server/accounts/account_book.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -19,6 +20,7 @@
 #include "server/core/server_settings_file.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "server/record/account_files.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
@@ -148,6 +150,11 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
     uint32_t listenHost = 0;
     ListenHostAddress =
         ParseHostAddress(ServerHost.listenAddress, &listenHost) ? listenHost : INADDR_LOOPBACK;
+    // The login carries the password merely scrambled: off this machine it is readable on the way.
+    if ((ListenHostAddress & 0xFF000000u) != 0x7F000000u)
+        Logger::Instance()->Log(LOG_ERROR,
+                                "server: listening on %s: passwords cross that network unencrypted",
+                                ServerHost.listenAddress);
     if (!StartListenSocket(port))
         Logger::Instance()->Log(LOG_ERROR, "server: not listening on port %d", port);
     ServerMenu.stopEnabled = 1;
@@ -227,6 +234,7 @@ int InitGameServer() {
     if (!AllocServerMemory()) return 1;
     if (!rsPrepareDataFolders() || !MakeServerLogFolders())
         Logger::Instance()->Log(LOG_ERROR, "server: the data and log folders could not all be made");
+    LoadAccountBook();
     if (!rsInitRecordSaveQueue())
         Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");
     RecordBufferBlock = nullptr;
@@ -328,8 +336,10 @@ LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         OnServerTimer();
         return 0;
     case WM_SERVER_CONSOLE_LINE: {
-        const char* line = reinterpret_cast<const char*>(lParam);
+        char* line = reinterpret_cast<char*>(lParam);
         OnServerConsoleLine(line);
+        // It may carry a password typed for an account.
+        if (line) SecureClear(line, std::strlen(line));
         delete[] line;
         return 0;
     }
@@ -379,7 +389,9 @@ void OnServerConsoleLine(const char* line) {
     }
     word[n] = '\0';
     if (!word[0]) return;
-    if (strcasecmp(word, "count") == 0) {
+    if (strcasecmp(word, "account") == 0) {
+        AccountConsoleLine(line);
+    } else if (strcasecmp(word, "count") == 0) {
         Logger::Instance()->Log(LOG_GAME, "players online: %d", nOnlinePlayers);
     } else if (strcasecmp(word, "shutdown") == 0) {
         OnServerCommand(SERVER_CMD_SHUTDOWN);
@@ -419,6 +431,8 @@ void ShutdownGameServer() {
     free(RecordBufferBlock);
     RecordBufferBlock = nullptr;
     rsFreeRecordSaveQueue();
+    ClearAccountBook();
+    rsForgetNewCharacters();
     OnServerShutdown();
     EnterServerUpdate();
     // The connections outlive the table: they are told it is gone.

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -180,7 +182,7 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
         record->size = 0;
         const int size = ReadRecordOf(slot, buffer, path);
         if (size <= 0) {
-            if (!IsFile(path)) {
+            if (!IsFile(path) && !rsIsNewCharacter(slot)) {
                 slot[0] = '\0';
                 cleared = true;
             }
@@ -218,6 +220,33 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
     return highest;
 }
 
+namespace {
+std::set<std::string> NewCharacters; // names in lower case
+
+std::string LowerName(const char* name) {
+    std::string key(name ? name : "");
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+} // namespace
+
+void rsNoteNewCharacter(const char* name) {
+    if (name && name[0]) NewCharacters.insert(LowerName(name));
+}
+
+int rsIsNewCharacter(const char* name) {
+    return name && NewCharacters.count(LowerName(name)) ? 1 : 0;
+}
+
+void rsForgetNewCharacter(const char* name) {
+    if (name) NewCharacters.erase(LowerName(name));
+}
+
+void rsForgetNewCharacters() {
+    NewCharacters.clear();
+}
+
 int rsCreateCharacter(const void* newRecord, const char* accountId, const char* name, int listOnly) {
     if (!accountId || !name || !IsAllowedCharName(name)) return 0;
     if (!listOnly && rsIsNameTaken(name)) return 0;
@@ -251,6 +280,7 @@ int rsDeleteCharacter(void* buffer, const char* accountId, const char* name) {
     if (!found) return 1;
     found[0] = '\0';
     if (!WriteAccountFile(accountId, &file)) return 1;
+    rsForgetNewCharacter(name);
     if (size > 0) {
         const int level = ListRecord(buffer)->info.level;
         // A character of some standing keeps its first deleted copy; a young one's is replaced.
@@ -271,7 +301,7 @@ int rsIsAccountCharacter(const char* accountId, const char* name) {
 
 int rsIsNameTaken(const char* name) {
     if (!name || std::strlen(name) > CREATED_NAME_MAX || !IsAllowedCharName(name)) return 1;
-    if (!rsIsNameInNameList(NAME_LIST_FOLDER, name)) return 1;
+    if (!rsIsNameInNameList(NAME_LIST_FOLDER, name) || rsIsNewCharacter(name)) return 1;
     char path[RECORD_PATH_SIZE];
     return GetUserDataPath(name, path) && IsFile(path) ? 1 : 0;
 }

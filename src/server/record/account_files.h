@@ -64,6 +64,12 @@ int rsCreateCharacter(const void* newRecord, const char* accountId, const char* 
 // Removes the name from the account and moves its record to the deleted folder. 1 (also for a
 // name the account does not list, which is left alone); 0 without an account file.
 int rsDeleteCharacter(void* buffer, const char* accountId, const char* name);
+// Characters made for the list only wait for their first save to get a record file; until then
+// (for the server's run) their slots are kept by the character list and their names are taken.
+void rsNoteNewCharacter(const char* name);
+int rsIsNewCharacter(const char* name);
+void rsForgetNewCharacter(const char* name);
+void rsForgetNewCharacters();
 // 1 when the account file names this account and lists the character.
 int rsIsAccountCharacter(const char* accountId, const char* name);
 // 1 when the name is too long, reserved in the name list, or has a record file.

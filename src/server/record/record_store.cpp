@@ -100,6 +100,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
     const int held = player->CharInfo.level;
     const int level = record->info.level;
     if (level < held) return Refuse(trans, RECORD_LEVEL_DOWN, true);
+    // A character the server made has no level of its own to bring yet.
+    if (player->RecordState.bNewCharacter && level != 1) return Refuse(trans, RECORD_LEVEL_JUMP, false);
     if (!rsCheckPackedItems(record)) {
         if (!rsWriteDataFile(LAST_ERROR_FILE, record, size))
             Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", LAST_ERROR_FILE);
@@ -142,6 +144,7 @@ void ApplyServerValues(sCHAR_RECORD* record, rsPLAYINFO* player) {
     // The gain of the next save is counted from this record.
     player->RecordState.nExpBase = GetRecordExp(record);
     std::memset(player->RecordState.nExpGranted, 0, sizeof player->RecordState.nExpGranted);
+    player->RecordState.bNewCharacter = 0;
 }
 
 // A record too large for the cache is written at once.
@@ -236,6 +239,12 @@ int rsWriteDataFile(const char* path, const void* data, int size) {
     if (!path || size < 0) return 0;
     MakeFoldersOf(path);
     return WriteFileReplacing(path, data, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+int rsWritePrivateDataFile(const char* path, const void* data, int size) {
+    if (!path || size < 0) return 0;
+    MakeFoldersOf(path);
+    return WriteFileReplacing(path, data, static_cast<size_t>(size), true) ? 1 : 0;
 }
 
 void rsCopyRecordBackup(const char* path, const char* backupPath) {

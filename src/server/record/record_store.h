@@ -58,6 +58,8 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
 int rsReadRecordFile(const char* path, void* buffer);
 // A data-server file through the one writer, its missing folders made first. 1 when in place.
 int rsWriteDataFile(const char* path, const void* data, int size);
+// The same for a file only this user may read and write (the accounts).
+int rsWritePrivateDataFile(const char* path, const void* data, int size);
 // The record file at path becomes the backup (a missing file leaves the backup as it is).
 void rsCopyRecordBackup(const char* path, const char* backupPath);
 // Writes the player's cached record to its record file (the old file kept as the backup): 1 when

@@ -1,0 +1,450 @@
+// The accounts file, the password hashes and the failure counts of the logins.
+#include "server/accounts/account_book.h"
+
+#include "base/logger.h"
+#include "gamedata/server_settings.h"
+#include "server/core/server_core.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_store.h"
+
+#include "win32_file.h"
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <strings.h>
+
+static_assert(ACCOUNT_HASH_SIZE == crypto_pwhash_STRBYTES);
+
+sACCOUNT_HASH_COST AccountHashCost = {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+
+namespace {
+
+constexpr char HASH_PREFIX[] = "$argon2id$";
+constexpr int64_t LOCK_TIME_MAX = int64_t{1} << 40;
+// The failure counts keep at most this many addresses and ids; past it the expired ones go.
+constexpr size_t FAILURE_KEYS_MAX = 4096;
+
+std::vector<sACCOUNT_ENTRY> Accounts;
+
+struct FailureCount {
+    DWORD times[LOGIN_FAILURE_LIMIT];
+    int count;
+    DWORD lockedUntil;
+    int locked;
+};
+std::map<std::string, FailureCount> AccountFailures;
+std::map<uint32_t, FailureCount> AddressFailures;
+
+bool SodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+std::string KeyOf(const char* id) {
+    std::string key(id);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+sACCOUNT_ENTRY* Find(const char* id) {
+    if (!id) return nullptr;
+    for (sACCOUNT_ENTRY& a : Accounts)
+        if (strcasecmp(a.id, id) == 0) return &a;
+    return nullptr;
+}
+
+bool Passed(DWORD when, DWORD now) {
+    return static_cast<int32_t>(now - when) >= 0;
+}
+
+bool IsLocked(FailureCount& f, DWORD now) {
+    if (!f.locked) return false;
+    if (!Passed(f.lockedUntil, now)) return true;
+    f = FailureCount{};
+    return false;
+}
+
+// The failures older than the window no longer count.
+void DropOld(FailureCount& f, DWORD now) {
+    int kept = 0;
+    for (int i = 0; i < f.count; ++i)
+        if (static_cast<int32_t>(now - f.times[i]) < static_cast<int32_t>(LOGIN_FAILURE_WINDOW_MS))
+            f.times[kept++] = f.times[i];
+    f.count = kept;
+}
+
+void CountFailure(FailureCount& f, DWORD now) {
+    if (IsLocked(f, now)) return;
+    DropOld(f, now);
+    f.times[f.count++] = now;
+    if (f.count >= LOGIN_FAILURE_LIMIT) {
+        f.locked = 1;
+        f.lockedUntil = now + LOGIN_LOCK_MS;
+        f.count = 0;
+    }
+}
+
+template <class Map> void Prune(Map& map, DWORD now) {
+    if (map.size() < FAILURE_KEYS_MAX) return;
+    for (auto it = map.begin(); it != map.end();) {
+        FailureCount& f = it->second;
+        DropOld(f, now);
+        if (!IsLocked(f, now) && f.count == 0)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+void NoteFailure(const char* id, uint32_t address) {
+    const DWORD now = dwServerTick;
+    Prune(AddressFailures, now);
+    CountFailure(AddressFailures[address], now);
+    // Only ids of the allowed set are counted: the rest never reach an account.
+    if (id && IsAllowedAccountId(id)) {
+        Prune(AccountFailures, now);
+        CountFailure(AccountFailures[KeyOf(id)], now);
+    }
+}
+
+bool IsAccountLockedByTime(const sACCOUNT_ENTRY& a) {
+    return a.lockUntil > 0 && a.lockUntil > static_cast<int64_t>(std::time(nullptr));
+}
+
+bool MakeHash(const char* password, char* hash) {
+    if (!SodiumReady()) return false;
+    return crypto_pwhash_str(hash, password, std::strlen(password), AccountHashCost.operations,
+                             AccountHashCost.memory) == 0;
+}
+
+bool Save(const std::vector<sACCOUNT_ENTRY>& accounts) {
+    const std::vector<char> text = FormatAccountsText(accounts);
+    if (!rsWritePrivateDataFile(ACCOUNTS_FILE, text.data(), static_cast<int>(text.size()))) {
+        Logger::Instance()->Log(LOG_ERROR, "accounts: %s could not be written; the change is undone",
+                                ACCOUNTS_FILE);
+        return false;
+    }
+    return true;
+}
+
+// A change goes to the file first: the book only changes when the file did.
+bool Commit(const std::vector<sACCOUNT_ENTRY>& changed) {
+    if (!Save(changed)) return false;
+    Accounts = changed;
+    return true;
+}
+
+bool ParseWhole(const char* text, int64_t low, int64_t high, int64_t* out) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end || errno != 0 || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool IsHashText(const char* hash) {
+    const size_t n = std::strlen(hash);
+    if (n >= static_cast<size_t>(ACCOUNT_HASH_SIZE)) return false;
+    if (std::strncmp(hash, HASH_PREFIX, sizeof HASH_PREFIX - 1) != 0) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(hash[i]) <= ' ' || static_cast<unsigned char>(hash[i]) >= 0x7F)
+            return false;
+    return true;
+}
+
+// One line split at blanks into at most six words (a sixth means too many).
+int SplitWords(char* line, char* words[6]) {
+    int n = 0;
+    char* p = line;
+    while (*p && n < 6) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p) break;
+        words[n++] = p;
+        while (*p && *p != ' ' && *p != '\t')
+            ++p;
+        if (*p) *p++ = '\0';
+    }
+    return n;
+}
+
+bool ParseLine(char* line, const std::vector<sACCOUNT_ENTRY>& before, sACCOUNT_ENTRY* out) {
+    char* words[6];
+    if (SplitWords(line, words) != 5) return false;
+    sACCOUNT_ENTRY a{};
+    int64_t number = 0, admin = 0, lock = 0;
+    if (!IsAllowedAccountId(words[0]) || !ParseWhole(words[1], 1, INT32_MAX, &number) ||
+        !ParseWhole(words[2], 0, ACCOUNT_ADMIN_LEVEL_MAX, &admin) ||
+        !ParseWhole(words[3], 0, LOCK_TIME_MAX, &lock) || !IsHashText(words[4]))
+        return false;
+    for (const sACCOUNT_ENTRY& b : before)
+        if (strcasecmp(b.id, words[0]) == 0 || b.number == number) return false;
+    std::snprintf(a.id, sizeof a.id, "%s", words[0]);
+    a.number = static_cast<int32_t>(number);
+    a.adminLevel = static_cast<int32_t>(admin);
+    a.lockUntil = lock;
+    std::snprintf(a.hash, sizeof a.hash, "%s", words[4]);
+    *out = a;
+    return true;
+}
+
+int NextNumber() {
+    int32_t highest = 0;
+    for (const sACCOUNT_ENTRY& a : Accounts)
+        if (a.number > highest) highest = a.number;
+    return highest < INT32_MAX ? highest + 1 : 0;
+}
+
+} // namespace
+
+sACCOUNT_HASH_COST DefaultAccountHashCost() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+sACCOUNT_HASH_COST LeastAccountHashCost() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts) {
+    accounts->clear();
+    int refused = 0;
+    size_t at = 0;
+    while (text && at < size) {
+        size_t end = at;
+        while (end < size && text[end] != '\n')
+            ++end;
+        size_t length = end - at;
+        if (length > 0 && text[at + length - 1] == '\r') --length;
+        const bool hasZero = std::memchr(text + at, '\0', length) != nullptr;
+        if (length >= ACCOUNT_LINE_MAX || hasZero) {
+            ++refused;
+        } else {
+            char line[ACCOUNT_LINE_MAX];
+            std::memcpy(line, text + at, length);
+            line[length] = '\0';
+            const char* first = line + std::strspn(line, " \t");
+            if (*first && *first != '#') {
+                sACCOUNT_ENTRY a;
+                if (ParseLine(line, *accounts, &a))
+                    accounts->push_back(a);
+                else
+                    ++refused;
+            }
+        }
+        at = end + 1;
+    }
+    return refused;
+}
+
+std::vector<char> FormatAccountsText(const std::vector<sACCOUNT_ENTRY>& accounts) {
+    std::string text = "# id number admin lockUntil hash\n";
+    for (const sACCOUNT_ENTRY& a : accounts) {
+        char line[ACCOUNT_LINE_MAX];
+        std::snprintf(line, sizeof line, "%s %d %d %lld %s\n", a.id, a.number, a.adminLevel,
+                      static_cast<long long>(a.lockUntil), a.hash);
+        text += line;
+    }
+    return std::vector<char>(text.begin(), text.end());
+}
+
+int LoadAccountBook() {
+    Accounts.clear();
+    ResetLoginFailures();
+    FILE* f = win_fopen(ACCOUNTS_FILE, "rb");
+    if (!f) return 1;
+    std::vector<char> text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.insert(text.end(), chunk, chunk + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        Logger::Instance()->Log(LOG_ERROR, "accounts: %s could not be read", ACCOUNTS_FILE);
+        return 0;
+    }
+    const int refused = ParseAccountsText(text.data(), text.size(), &Accounts);
+    if (refused)
+        Logger::Instance()->Log(LOG_ERROR, "accounts: %d lines of %s refused", refused, ACCOUNTS_FILE);
+    Logger::Instance()->Log(LOG_GAME, "accounts: %d read", static_cast<int>(Accounts.size()));
+    return 1;
+}
+
+void ClearAccountBook() {
+    Accounts.clear();
+    Accounts.shrink_to_fit();
+    ResetLoginFailures();
+}
+
+int AccountCount() {
+    return static_cast<int>(Accounts.size());
+}
+
+int FindAccount(const char* id, sACCOUNT_ENTRY* out) {
+    const sACCOUNT_ENTRY* a = Find(id);
+    if (!a) return 0;
+    if (out) *out = *a;
+    return 1;
+}
+
+int AddAccount(const char* id, const char* password) {
+    if (!id || !IsAllowedAccountId(id) || Find(id) || !password || !password[0]) return 0;
+    sACCOUNT_ENTRY a{};
+    std::snprintf(a.id, sizeof a.id, "%s", id);
+    a.number = NextNumber();
+    if (a.number <= 0 || !MakeHash(password, a.hash)) return 0;
+    std::vector<sACCOUNT_ENTRY> changed = Accounts;
+    changed.push_back(a);
+    return Commit(changed) ? 1 : 0;
+}
+
+int SetAccountPassword(const char* id, const char* password) {
+    const sACCOUNT_ENTRY* a = Find(id);
+    if (!a || !password || !password[0]) return 0;
+    char hash[ACCOUNT_HASH_SIZE];
+    if (!MakeHash(password, hash)) return 0;
+    std::vector<sACCOUNT_ENTRY> changed = Accounts;
+    std::memcpy(changed[static_cast<size_t>(a - Accounts.data())].hash, hash, sizeof hash);
+    return Commit(changed) ? 1 : 0;
+}
+
+int SetAccountAdminLevel(const char* id, int level) {
+    const sACCOUNT_ENTRY* a = Find(id);
+    if (!a || level < 0 || level > ACCOUNT_ADMIN_LEVEL_MAX) return 0;
+    std::vector<sACCOUNT_ENTRY> changed = Accounts;
+    changed[static_cast<size_t>(a - Accounts.data())].adminLevel = level;
+    return Commit(changed) ? 1 : 0;
+}
+
+int UnlockAccount(const char* id) {
+    const sACCOUNT_ENTRY* a = Find(id);
+    if (!a) return 0;
+    AccountFailures.erase(KeyOf(a->id));
+    if (a->lockUntil == 0) return 1;
+    std::vector<sACCOUNT_ENTRY> changed = Accounts;
+    changed[static_cast<size_t>(a - Accounts.data())].lockUntil = 0;
+    return Commit(changed) ? 1 : 0;
+}
+
+int IsLoginLocked(const char* id, uint32_t hostAddress) {
+    const DWORD now = dwServerTick;
+    if (auto it = AddressFailures.find(hostAddress); it != AddressFailures.end() && IsLocked(it->second, now))
+        return 1;
+    if (!id || !IsAllowedAccountId(id)) return 0;
+    if (auto it = AccountFailures.find(KeyOf(id)); it != AccountFailures.end() && IsLocked(it->second, now))
+        return 1;
+    const sACCOUNT_ENTRY* a = Find(id);
+    return a && IsAccountLockedByTime(*a) ? 1 : 0;
+}
+
+void ResetLoginFailures() {
+    AccountFailures.clear();
+    AddressFailures.clear();
+}
+
+int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
+                      sACCOUNT_ENTRY* out) {
+    const size_t passwordLength = password ? std::strlen(password) : 0;
+    int result = LOGIN_ACCEPTED;
+    if (IsLoginLocked(id, hostAddress)) {
+        result = LOGIN_LOCKED;
+    } else if (!id || !IsAllowedAccountId(id)) {
+        result = LOGIN_UNKNOWN_ACCOUNT;
+        NoteFailure(id, hostAddress);
+    } else if (const sACCOUNT_ENTRY* a = Find(id)) {
+        if (!SodiumReady() ||
+            crypto_pwhash_str_verify(a->hash, password ? password : "", passwordLength) != 0) {
+            result = LOGIN_WRONG_PASSWORD;
+            NoteFailure(id, hostAddress);
+        } else {
+            if (out) *out = *a;
+            AccountFailures.erase(KeyOf(id));
+        }
+    } else if (allowCreate && passwordLength > 0 && AddAccount(id, password)) {
+        Logger::Instance()->Log(LOG_GAME, "accounts: %s made by its first local login", id);
+        FindAccount(id, out);
+    } else {
+        result = LOGIN_UNKNOWN_ACCOUNT;
+        NoteFailure(id, hostAddress);
+    }
+    if (password) SecureClear(password, passwordLength);
+    return result;
+}
+
+int AccountLineNeedsPassword(const char* line) {
+    if (!line) return 0;
+    char word[3][16] = {};
+    if (std::sscanf(line, "%15s %15s %15s", word[0], word[1], word[2]) < 3) return 0;
+    return strcasecmp(word[0], "account") == 0 &&
+                   (strcasecmp(word[1], "add") == 0 || strcasecmp(word[1], "password") == 0)
+               ? 1
+               : 0;
+}
+
+int AccountConsoleLine(const char* line) {
+    if (!line) return 0;
+    const char* lineEnd = std::strchr(line, '\n');
+    const size_t firstLength = lineEnd ? static_cast<size_t>(lineEnd - line) : std::strlen(line);
+    if (firstLength >= ACCOUNT_LINE_MAX) return 0;
+    char first[ACCOUNT_LINE_MAX];
+    std::memcpy(first, line, firstLength);
+    first[firstLength] = '\0';
+    char* words[6] = {};
+    const int n = SplitWords(first, words);
+    if (n < 1 || strcasecmp(words[0], "account") != 0) return 0;
+    const char* verb = n > 1 ? words[1] : "";
+    const char* id = n > 2 ? words[2] : "";
+    // Ids are logged only once they are of the allowed set: a typed control byte stays out of it.
+    const char* shown = IsAllowedAccountId(id) ? id : "(not an account id)";
+    char password[ACCOUNT_PASSWORD_SIZE] = "";
+    if (lineEnd) {
+        const char* p = lineEnd + 1;
+        const size_t length = std::strcspn(p, "\r\n");
+        if (length < sizeof password) {
+            std::memcpy(password, p, length);
+            password[length] = '\0';
+        }
+    }
+    int done = 0;
+    const char* what = "";
+    if (strcasecmp(verb, "add") == 0 && n == 3) {
+        what = "added";
+        done = AddAccount(id, password);
+    } else if (strcasecmp(verb, "password") == 0 && n == 3) {
+        what = "given a new password";
+        done = SetAccountPassword(id, password);
+    } else if (strcasecmp(verb, "admin") == 0 && n == 4) {
+        int64_t level = -1;
+        what = "given the administrator level";
+        done = ParseWhole(words[3], 0, ACCOUNT_ADMIN_LEVEL_MAX, &level) &&
+               SetAccountAdminLevel(id, static_cast<int>(level));
+    } else if (strcasecmp(verb, "unlock") == 0 && n == 3) {
+        what = "unlocked";
+        done = UnlockAccount(id);
+    } else {
+        SecureClear(password, sizeof password);
+        Logger::Instance()->Log(LOG_GAME,
+                                "account commands: account add ID, account password ID, account admin ID "
+                                "LEVEL (0..%d), account unlock ID",
+                                ACCOUNT_ADMIN_LEVEL_MAX);
+        return 1;
+    }
+    SecureClear(password, sizeof password);
+    if (done)
+        Logger::Instance()->Log(LOG_GAME, "account %s %s", shown, what);
+    else
+        Logger::Instance()->Log(LOG_GAME,
+                                "account %s not %s (unknown or taken id, empty password or "
+                                "a level out of range)",
+                                shown, what);
+    return 1;
+}

@@ -1,0 +1,94 @@
+// The server's accounts: who may log in, with a salted password hash (Argon2id, the salt inside the
+// hash text), the account's number, its administrator level and an optional lock time. They live in
+// one owner-only text file of the data folder, written whole; the failed logins of the server's run
+// are counted per account and per address, and too many of them lock both for a while.
+#pragma once
+
+#include "win32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr char ACCOUNTS_FILE[] = "DataServer\\accounts.txt";
+constexpr int ACCOUNT_ID_SIZE = 32;
+// Room for the hash text with its terminating zero (the hashing library's own size).
+constexpr int ACCOUNT_HASH_SIZE = 128;
+constexpr int ACCOUNT_PASSWORD_SIZE = 64;
+constexpr int ACCOUNT_ADMIN_LEVEL_MAX = 4;
+constexpr int ACCOUNT_LINE_MAX = 512;
+
+// Failed logins: this many within the window lock the account and the address for the lock time.
+constexpr int LOGIN_FAILURE_LIMIT = 5;
+constexpr DWORD LOGIN_FAILURE_WINDOW_MS = 600000;
+constexpr DWORD LOGIN_LOCK_MS = 600000;
+
+// Results of a login check; the negative ones are the codes the login screen shows.
+enum {
+    LOGIN_ACCEPTED = 1,
+    LOGIN_UNKNOWN_ACCOUNT = -1,
+    LOGIN_WRONG_PASSWORD = -2,
+    LOGIN_SERVER_FULL = -16,
+    LOGIN_LOCKED = -18,
+};
+
+struct sACCOUNT_ENTRY {
+    char id[ACCOUNT_ID_SIZE];
+    int32_t number;     // 1.., unique
+    int32_t adminLevel; // 0..ACCOUNT_ADMIN_LEVEL_MAX; only the console sets it
+    int64_t lockUntil;  // calendar seconds; 0: not locked
+    char hash[ACCOUNT_HASH_SIZE];
+};
+
+// The cost of the hashes made from now on (a check reads the cost from the hash it checks).
+struct sACCOUNT_HASH_COST {
+    unsigned long long operations;
+    size_t memory;
+};
+extern sACCOUNT_HASH_COST AccountHashCost;
+// The interactive cost of the hashing library (the default), and its least (tests).
+sACCOUNT_HASH_COST DefaultAccountHashCost();
+sACCOUNT_HASH_COST LeastAccountHashCost();
+
+// Reads the accounts text: one account a line, "id number admin lockUntil hash", blank lines and
+// lines starting with "#" skipped. Lines that break a rule (an id outside the allowed set or
+// listed before, a number not above 0 or used before, an admin level or lock time out of range,
+// a hash that is no Argon2id text) are left out and counted. The number of lines refused.
+int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts);
+// The accounts as the file holds them.
+std::vector<char> FormatAccountsText(const std::vector<sACCOUNT_ENTRY>& accounts);
+
+// The server's start: reads ACCOUNTS_FILE (a missing file is an empty book). 1, or 0 when the file
+// could not be read (the book is then empty and nothing is written over the file).
+int LoadAccountBook();
+// Forgets the book and the failure counts (the server's shutdown).
+void ClearAccountBook();
+int AccountCount();
+// A copy of the account (ids are the same whatever the case of their letters); 0 when none.
+int FindAccount(const char* id, sACCOUNT_ENTRY* out);
+
+// Each changes the book and writes the file (through the data server's writer, owner-only);
+// 1 when done, 0 when refused (the id not allowed, taken or unknown, an empty password, a level
+// out of range, the file not written: the book is then as before).
+int AddAccount(const char* id, const char* password);
+int SetAccountPassword(const char* id, const char* password);
+int SetAccountAdminLevel(const char* id, int level);
+// Clears the lock time and the failure counts of the account.
+int UnlockAccount(const char* id);
+
+// The login check: the locks, then the account, then the password (compared by the hashing
+// library). A failure is counted for the account and the address. With allowCreate an unknown id
+// becomes an account with this password. The password is wiped before it returns. LOGIN_ACCEPTED
+// with out filled, else a negative LOGIN_ result.
+int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
+                      sACCOUNT_ENTRY* out);
+// 1 while the account or the address is locked by failures or the account by its lock time.
+int IsLoginLocked(const char* id, uint32_t hostAddress);
+void ResetLoginFailures();
+
+// The console's account lines: "account add ID", "account password ID", "account admin ID LEVEL",
+// "account unlock ID". The two that set a password take it from the text after the first line
+// break. 1 when the line was an account line (done or refused, logged either way), else 0.
+int AccountConsoleLine(const char* line);
+// 1 when the line is one of the two account lines that need a password typed after it.
+int AccountLineNeedsPassword(const char* line);

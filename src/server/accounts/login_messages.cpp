@@ -1,0 +1,300 @@
+// The login, the character requests and entering the world.
+#include "server/accounts/login_messages.h"
+
+#include "base/logger.h"
+#include "base/string_utils.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "server/accounts/account_book.h"
+#include "server/core/admission.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/core/server_settings_file.h"
+#include "server/record/account_files.h"
+#include "server/record/record_load.h"
+#include "server/record/record_output.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_validation.h"
+#include "server/world/server_world.h"
+#include "world/char_record.h"
+
+#include "winsock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t LOOPBACK_NETWORK = 0x7F000000u;
+constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
+
+// The record buffer of the list and the loads: the window thread's, under csServerUpdate.
+uint8_t RecordWork[CHAR_RECORD_SIZE];
+
+uint32_t PeerHostAddress(const rsPLAYINFO* player) {
+    return player->lpsmSock ? ntohl(player->lpsmSock->peerAddr.sin_addr.s_addr) : 0;
+}
+
+void PutWord(uint8_t* m, int offset, int32_t value) {
+    std::memcpy(m + offset, &value, sizeof value);
+}
+
+// The settings' texts are always terminated.
+void PutText(uint8_t* m, int offset, int width, const char* text) {
+    const size_t n = std::min(std::strlen(text), static_cast<size_t>(width - 1));
+    std::memcpy(m + offset, text, n);
+}
+
+int Send(rsPLAYINFO* player, const void* message, int size) {
+    return rsSendToConnection(player->lpsmSock, message, size);
+}
+
+void SendLoginResult(rsPLAYINFO* player, int code) {
+    uint8_t m[LOGIN_RESULT_SIZE] = {};
+    PutWord(m, 0, LOGIN_RESULT_SIZE);
+    PutWord(m, 4, static_cast<int32_t>(MSG_LOGIN_RESULT));
+    PutWord(m, LOGIN_RESULT_CODE, code);
+    Send(player, m, LOGIN_RESULT_SIZE);
+}
+
+int LoggedInPlayers(const rsPLAYINFO* except) {
+    int n = 0;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i)
+        if (&PlayerTable[i] != except && PlayerTable[i].lpsmSock && PlayerTable[i].szID[0]) ++n;
+    return n;
+}
+
+// Every other connection whose player matches goes, its record saved on the way out.
+template <class Match> void CloseOthers(const rsPLAYINFO* player, Match match) {
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& other = PlayerTable[i];
+        if (&other == player || !other.lpsmSock || !match(other)) continue;
+        Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) closed for a new login", i,
+                                other.szID, other.szName);
+        ClosePlayerConnection(other.lpsmSock);
+    }
+}
+
+void CloseForRequest(rsPLAYINFO* player, const char* why) {
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) closed: %s", PlayerSlotOf(player),
+                            player->szID, why);
+    ClosePlayerConnection(player->lpsmSock);
+}
+
+// The answer to a character request: the request itself, without the machine's description, with
+// its result.
+void SendCharacterAnswer(rsPLAYINFO* player, const MessageReader& m, int result) {
+    uint8_t answer[LOGIN_REQUEST_SIZE] = {};
+    m.Copy(0, LOGIN_MACHINE_OFFSET, answer);
+    PutWord(answer, CHARACTER_ANSWER_RESULT, result);
+    Send(player, answer, LOGIN_REQUEST_SIZE);
+}
+
+bool IsNewName(const char* name) {
+    return std::strlen(name) <= static_cast<size_t>(CREATED_NAME_MAX) && std::strchr(name, '@') == nullptr &&
+           IsAllowedCharName(name) && !rsIsNameTaken(name);
+}
+
+void SendEnterAnswers(rsPLAYINFO* player) {
+    sACCOUNT_ENTRY account{};
+    FindAccount(player->szID, &account);
+    const int32_t id[CHAR_ID_SIZE / 4] = {CHAR_ID_SIZE, static_cast<int32_t>(MSG_CHAR_ID), account.number,
+                                          player->dwSerial};
+    Send(player, id, CHAR_ID_SIZE);
+    const int32_t start[GAME_START_SIZE / 4] = {GAME_START_SIZE, static_cast<int32_t>(MSG_GAME_START),
+                                                static_cast<int32_t>(dwServerTick), 0};
+    Send(player, start, GAME_START_SIZE);
+}
+
+// What the server holds of a loaded character: its values, and the record checks' starting point.
+void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
+    player->CharInfo = record->info;
+    player->nField = record->game.field;
+    player->x = record->game.x;
+    player->y = 0;
+    player->z = record->game.z;
+    rsRECORD_STATE& state = player->RecordState;
+    std::memcpy(state.skillLevels, record->game.skills.level, RECORD_SKILL_LEVELS);
+    state.classCode = record->info.classCode;
+    state.bClassSeen = 1;
+    state.nExpBase = GetRecordExp(record);
+    std::memset(state.nExpGranted, 0, sizeof state.nExpGranted);
+    state.bSkipExpCheck = 0;
+}
+
+// A character with no record yet: level 1, no experience, its class taken from its first save.
+void HoldNewCharacter(rsPLAYINFO* player) {
+    std::memset(&player->CharInfo, 0, sizeof player->CharInfo);
+    std::snprintf(player->CharInfo.szName, sizeof player->CharInfo.szName, "%s", player->szName);
+    player->CharInfo.level = 1;
+    player->nField = -1;
+    player->x = player->y = player->z = 0;
+    std::memset(&player->RecordState, 0, sizeof player->RecordState);
+    player->RecordState.bNewCharacter = 1;
+}
+
+} // namespace
+
+int MayCreateOnLogin(uint32_t hostAddress) {
+    return ServerSettings.localPlay && (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
+}
+
+int BuildServerList(uint8_t* out, uint32_t serverTime) {
+    const bool clan = ServerHost.clanWebHost[0] != '\0';
+    const int size = SERVER_LIST_HEADER + SERVER_LIST_ROW * (clan ? 2 : 1);
+    std::memset(out, 0, static_cast<size_t>(size));
+    PutWord(out, 0, size);
+    PutWord(out, 4, static_cast<int32_t>(MSG_SERVER_LIST_ANSWER));
+    PutText(out, 8, SERVER_LIST_NAME_SIZE, ServerHost.serverName);
+    PutWord(out, SERVER_LIST_TIME, static_cast<int32_t>(serverTime));
+    PutWord(out, SERVER_LIST_COUNT, 1);
+    // One process serves the login, the data and the game: every link comes back to it.
+    uint8_t* row = out + SERVER_LIST_HEADER;
+    PutText(row, 0, 32, ServerHost.serverName);
+    const int port = ServerListenPort();
+    for (int link = 0; link < 3; ++link) {
+        PutText(row, 32 + 20 * link, 20, ServerHost.announceHost);
+        PutWord(row, 92 + 4 * link, port);
+    }
+    if (clan) {
+        PutWord(out, SERVER_LIST_CLAN_FLAG, 1);
+        uint8_t* clanRow = row + SERVER_LIST_ROW;
+        PutText(clanRow, 32, 20, ServerHost.clanWebHost);
+        PutText(clanRow, 52, 20, ServerHost.clanWebHost);
+        PutWord(clanRow, 92, ServerHost.clanWebPort);
+        PutWord(clanRow, 96, ServerHost.clanWebPort);
+    }
+    return size;
+}
+
+int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
+    if (player->szID[0]) return 0; // one login a connection
+    char id[LOGIN_TEXT_SIZE + 1];
+    char password[LOGIN_TEXT_SIZE + 1];
+    m.Text(LOGIN_ACCOUNT_OFFSET, LOGIN_TEXT_SIZE, id, sizeof id);
+    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, password, sizeof password);
+    const uint32_t address = PeerHostAddress(player);
+    sACCOUNT_ENTRY account{};
+    int result = CheckAccountLogin(id, password, address, MayCreateOnLogin(address), &account);
+    SecureClear(password, sizeof password);
+    if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
+        LoggedInPlayers(player) >= ServerSettings.playerLimit)
+        result = LOGIN_SERVER_FULL;
+    const char* shown = IsAllowedAccountId(id) ? id : "(not an account id)";
+    if (result != LOGIN_ACCEPTED) {
+        Logger::Instance()->Log(LOG_GAME, "server: slot %d: login of %s from %s refused (%d)",
+                                PlayerSlotOf(player), shown, player->lpsmSock->peerText, result);
+        SendLoginResult(player, result);
+        return 1;
+    }
+    // A client that crashed comes back at once: its old connection goes, saved.
+    CloseOthers(player, [&](const rsPLAYINFO& other) { return strcasecmp(other.szID, account.id) == 0; });
+    std::snprintf(player->szID, sizeof player->szID, "%s", account.id);
+    player->dwIDHash = GetNameHash(player->szID);
+    player->nAdminLevel = account.adminLevel;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) logged in from %s", PlayerSlotOf(player),
+                            player->szID, player->lpsmSock->peerText);
+    rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
+    uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
+    Send(player, list, BuildServerList(list, dwServerTick));
+    return 1;
+}
+
+int TakeCreateCharacter(rsPLAYINFO* player, const MessageReader& m) {
+    char name[LOGIN_TEXT_SIZE + 1];
+    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, name, sizeof name);
+    int made = 0;
+    if (!player->szName[0] && IsNewName(name) && rsCreateCharacter(nullptr, player->szID, name, 1)) {
+        rsNoteNewCharacter(name);
+        made = 1;
+        Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) made the character %s", player->szID, name);
+    }
+    SendCharacterAnswer(player, m, made);
+    rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
+    return 1;
+}
+
+int TakeDeleteCharacter(rsPLAYINFO* player, const MessageReader& m) {
+    char name[LOGIN_TEXT_SIZE + 1];
+    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, name, sizeof name);
+    int deleted = 0;
+    if (!player->szName[0] && IsAllowedCharName(name) && rsIsAccountCharacter(player->szID, name)) {
+        deleted = rsDeleteCharacter(RecordWork, player->szID, name);
+        if (deleted)
+            Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) deleted the character %s", player->szID,
+                                    name);
+    }
+    SendCharacterAnswer(player, m, deleted);
+    rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
+    return 1;
+}
+
+int TakeClientVersion(rsPLAYINFO* player, const MessageReader& m) {
+    char name[LOGIN_TEXT_SIZE + 1];
+    m.Text(CLIENT_VERSION_NAME, LOGIN_TEXT_SIZE, name, sizeof name);
+    if (player->szName[0]) {
+        // Asked again for the same character: the same answers.
+        if (strcasecmp(name, player->szName) == 0 && player->dwSerial) {
+            SendEnterAnswers(player);
+            return 1;
+        }
+        CloseForRequest(player, "a second character asked for on one login");
+        return 1;
+    }
+    if (!IsAllowedCharName(name) || !rsIsAccountCharacter(player->szID, name)) {
+        CloseForRequest(player, "a character not of the account asked for");
+        return 1;
+    }
+    CloseOthers(player, [&](const rsPLAYINFO& other) { return strcasecmp(other.szName, name) == 0; });
+    std::snprintf(player->szName, sizeof player->szName, "%.31s", name);
+    player->dwSerial = static_cast<int32_t>(NewObjectSerial());
+    if (rsLoadCharRecord(RecordWork, player, name, player->lpsmSock, RECORD_SOURCE_FILE)) {
+        HoldLoadedRecord(player, reinterpret_cast<const sCHAR_RECORD*>(RecordWork));
+    } else if (rsIsNewCharacter(name)) {
+        HoldNewCharacter(player);
+    } else {
+        player->szName[0] = '\0';
+        player->dwSerial = 0;
+        CloseForRequest(player, "the character's record could not be loaded");
+        return 1;
+    }
+    player->CharInfo.serial = player->dwSerial;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) enters", PlayerSlotOf(player),
+                            player->szID, player->szName);
+    SendEnterAnswers(player);
+    return 1;
+}
+
+int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
+    if (!player->szName[0] || !player->dwSerial) return 0;
+    if (!player->bInGame) player->dwEnterTime = dwServerTick;
+    player->bInGame = 1;
+    return 1;
+}
+
+int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
+    smUNITINFO info;
+    if (!m.Copy(CHAR_INFO_UNIT, static_cast<int>(sizeof info), &info)) return 0;
+    // What the server holds stays: only the rest is the client's to say.
+    const smUNITINFO& held = player->CharInfo;
+    std::memcpy(info.szName, held.szName, sizeof info.szName);
+    info.serial = held.serial;
+    info.level = held.level;
+    info.expLow = held.expLow;
+    info.expHigh = held.expHigh;
+    info.strength = held.strength;
+    info.spirit = held.spirit;
+    info.talent = held.talent;
+    info.agility = held.agility;
+    info.health = held.health;
+    if (player->RecordState.bClassSeen) info.classCode = held.classCode;
+    player->CharInfo = info;
+    player->x = m.Int32(CHAR_INFO_POSITION);
+    player->y = m.Int32(CHAR_INFO_POSITION + 4);
+    player->z = m.Int32(CHAR_INFO_POSITION + 8);
+    return 1;
+}

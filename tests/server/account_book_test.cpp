@@ -1,0 +1,220 @@
+#include "server/accounts/account_book.h"
+
+#include "gamedata/server_settings.h"
+#include "server/core/server_core.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+// The accounts of a temporary game folder, hashed at the least cost; the book is emptied after.
+class AccountBookTest : public ::testing::Test {
+  protected:
+    AccountBookTest() {
+        AccountHashCost = LeastAccountHashCost();
+        game.dir().write("DataServer/keep", "");
+        ClearAccountBook();
+    }
+    ~AccountBookTest() override { ClearAccountBook(); }
+
+    std::string File() { return game.dir().read("DataServer/accounts.txt"); }
+
+    testing_support::ScopedGameDir game;
+    ScopedBytes<sACCOUNT_HASH_COST> cost{AccountHashCost};
+    ScopedValue<DWORD> tick{dwServerTick};
+};
+
+constexpr char kHash[] = "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2g";
+
+TEST(AccountsText, EachRuleRefusesItsLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int kept, refused;
+    } cases[] = {
+        {"one account", std::string("ann 1 0 0 ") + kHash + "\n", 1, 0},
+        {"comments, blanks and a CR", std::string("# x\n\n  \nann 1 2 5 ") + kHash + "\r\n", 1, 0},
+        {"no line break at the end", std::string("ann 1 0 0 ") + kHash, 1, 0},
+        {"an id outside the set", std::string("../x 1 0 0 ") + kHash + "\n", 0, 1},
+        {"an id of 31 characters", std::string(31, 'a') + " 1 0 0 " + kHash + "\n", 0, 1},
+        {"the same id in other letters", std::string("ann 1 0 0 ") + kHash + "\nANN 2 0 0 " + kHash + "\n", 1,
+         1},
+        {"the same number", std::string("ann 1 0 0 ") + kHash + "\nbob 1 0 0 " + kHash + "\n", 1, 1},
+        {"number 0", std::string("ann 0 0 0 ") + kHash + "\n", 0, 1},
+        {"an admin level too high", std::string("ann 1 9 0 ") + kHash + "\n", 0, 1},
+        {"a negative lock", std::string("ann 1 0 -1 ") + kHash + "\n", 0, 1},
+        {"a word missing", "ann 1 0 0\n", 0, 1},
+        {"a word too many", std::string("ann 1 0 0 ") + kHash + " x\n", 0, 1},
+        {"a hash of another kind", "ann 1 0 0 $2y$10$abcdefghijk\n", 0, 1},
+        {"a zero byte", std::string("ann 1 0 0 ") + kHash + std::string(1, '\0') + "\n", 0, 1},
+        {"a line too long", std::string("ann 1 0 0 ") + std::string(600, 'x') + "\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<sACCOUNT_ENTRY> accounts;
+        EXPECT_EQ(ParseAccountsText(c.text.data(), c.text.size(), &accounts), c.refused);
+        EXPECT_EQ(static_cast<int>(accounts.size()), c.kept);
+    }
+}
+
+TEST(AccountsText, WhatIsWrittenReadsBackTheSame) {
+    std::vector<sACCOUNT_ENTRY> accounts(2);
+    accounts[0] = {"ann", 1, 0, 0, ""};
+    accounts[1] = {"Bob_2-x", 7, 3, 1900000000, ""};
+    for (sACCOUNT_ENTRY& a : accounts)
+        std::snprintf(a.hash, sizeof a.hash, "%s", kHash);
+    const std::vector<char> text = FormatAccountsText(accounts);
+    std::vector<sACCOUNT_ENTRY> back;
+    ASSERT_EQ(ParseAccountsText(text.data(), text.size(), &back), 0);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_STREQ(back[1].id, "Bob_2-x");
+    EXPECT_EQ(back[1].number, 7);
+    EXPECT_EQ(back[1].adminLevel, 3);
+    EXPECT_EQ(back[1].lockUntil, 1900000000);
+    EXPECT_STREQ(back[1].hash, kHash);
+}
+
+TEST_F(AccountBookTest, TheFileIsOwnerOnlyHoldsHashesAndReadsBack) {
+    ASSERT_EQ(AddAccount("ann", "secret-one"), 1);
+    ASSERT_EQ(AddAccount("bob", "secret-two"), 1);
+    EXPECT_EQ(AddAccount("ANN", "x"), 0) << "taken, whatever the letters";
+    EXPECT_EQ(AddAccount("a/b", "x"), 0);
+    EXPECT_EQ(AddAccount("carl", ""), 0);
+    const std::string text = File();
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_NE(text.find("$argon2id$"), std::string::npos);
+    const auto perms = std::filesystem::status(game.dir().file("DataServer/accounts.txt")).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    ClearAccountBook();
+    ASSERT_EQ(LoadAccountBook(), 1);
+    sACCOUNT_ENTRY bob{};
+    ASSERT_EQ(FindAccount("BOB", &bob), 1);
+    EXPECT_EQ(bob.number, 2);
+    char password[] = "secret-two";
+    EXPECT_EQ(CheckAccountLogin("bob", password, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+    EXPECT_STREQ(password, "") << "the password is wiped";
+}
+
+TEST_F(AccountBookTest, ConsoleLinesSetPasswordsLevelsAndUnlock) {
+    ASSERT_EQ(AccountConsoleLine("account add ann\nfirst"), 1);
+    struct Case {
+        const char* line;
+        int admin;
+    } cases[] = {
+        {"account password ann\nsecond", 0}, {"account admin ann 3", 3},    {"account admin ann 99", 3},
+        {"account admin nobody 1", 3},       {"account frobnicate ann", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(AccountConsoleLine(c.line), 1);
+        sACCOUNT_ENTRY a{};
+        ASSERT_EQ(FindAccount("ann", &a), 1);
+        EXPECT_EQ(a.adminLevel, c.admin);
+    }
+    EXPECT_EQ(AccountConsoleLine("count"), 0);
+    char old[] = "first", now[] = "second";
+    EXPECT_EQ(CheckAccountLogin("ann", old, 1, 0, nullptr), LOGIN_WRONG_PASSWORD);
+    EXPECT_EQ(CheckAccountLogin("ann", now, 1, 0, nullptr), LOGIN_ACCEPTED);
+    EXPECT_EQ(File().find("second"), std::string::npos);
+    EXPECT_EQ(AccountLineNeedsPassword("account add ann"), 1);
+    EXPECT_EQ(AccountLineNeedsPassword("ACCOUNT password ann"), 1);
+    EXPECT_EQ(AccountLineNeedsPassword("account admin ann 2"), 0);
+    EXPECT_EQ(AccountLineNeedsPassword("account add"), 0);
+}
+
+// Five failures within the window lock the account and the address, from any connection, for the
+// lock time; the console's unlock clears the account's.
+TEST_F(AccountBookTest, FiveFailuresLockTheAccountAndTheAddress) {
+    ASSERT_EQ(AddAccount("ann", "right"), 1);
+    dwServerTick = 1000;
+    for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+        char wrong[] = "wrong";
+        EXPECT_EQ(CheckAccountLogin("ann", wrong, 0x7F000001 + static_cast<uint32_t>(i), 0, nullptr),
+                  LOGIN_WRONG_PASSWORD);
+    }
+    char right[] = "right";
+    EXPECT_EQ(CheckAccountLogin("ann", right, 0x7F000009, 0, nullptr), LOGIN_LOCKED) << "any address";
+    dwServerTick += LOGIN_LOCK_MS;
+    std::snprintf(right, sizeof right, "right");
+    EXPECT_EQ(CheckAccountLogin("ann", right, 0x7F000009, 0, nullptr), LOGIN_ACCEPTED) << "the lock ran out";
+
+    // Failures spread wider than the window never add up.
+    for (int i = 0; i < 2 * LOGIN_FAILURE_LIMIT; ++i) {
+        dwServerTick += LOGIN_FAILURE_WINDOW_MS / 4;
+        char wrong[] = "wrong";
+        EXPECT_EQ(CheckAccountLogin("ann", wrong, 0x7F00000A + static_cast<uint32_t>(i), 0, nullptr),
+                  LOGIN_WRONG_PASSWORD);
+    }
+
+    // One address trying many ids is locked for all of them.
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+        char any[] = "x";
+        EXPECT_EQ(CheckAccountLogin(("nobody" + std::to_string(i)).c_str(), any, 0x0A000005, 0, nullptr),
+                  LOGIN_UNKNOWN_ACCOUNT);
+    }
+    char pw[] = "pw";
+    EXPECT_EQ(CheckAccountLogin("bob", pw, 0x0A000005, 0, nullptr), LOGIN_LOCKED);
+    EXPECT_EQ(UnlockAccount("bob"), 1);
+    std::snprintf(pw, sizeof pw, "pw");
+    EXPECT_EQ(CheckAccountLogin("bob", pw, 0x0A000005, 0, nullptr), LOGIN_LOCKED) << "the address stays";
+    std::snprintf(pw, sizeof pw, "pw");
+    EXPECT_EQ(CheckAccountLogin("bob", pw, 0x0A000006, 0, nullptr), LOGIN_ACCEPTED);
+}
+
+TEST_F(AccountBookTest, ALockTimeInTheFileRefusesUntilUnlocked) {
+    ASSERT_EQ(AddAccount("ann", "right"), 1);
+    std::string text = File();
+    const size_t at = text.find("ann 1 0 0 ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "ann 1 0 4000000000 ");
+    game.dir().write("DataServer/accounts.txt", text);
+    ASSERT_EQ(LoadAccountBook(), 1);
+    char right[] = "right";
+    EXPECT_EQ(CheckAccountLogin("ann", right, 1, 0, nullptr), LOGIN_LOCKED);
+    EXPECT_EQ(AccountConsoleLine("account unlock ann"), 1);
+    std::snprintf(right, sizeof right, "right");
+    EXPECT_EQ(CheckAccountLogin("ann", right, 1, 0, nullptr), LOGIN_ACCEPTED);
+    EXPECT_NE(File().find("ann 1 0 0 "), std::string::npos);
+}
+
+TEST_F(AccountBookTest, AnUnknownIdIsMadeOnlyWhenAllowedAndOfTheAllowedSet) {
+    struct Case {
+        const char* id;
+        const char* password;
+        int allow, result;
+    } cases[] = {
+        {"newone", "pw", 1, LOGIN_ACCEPTED},
+        {"other", "pw", 0, LOGIN_UNKNOWN_ACCOUNT},
+        {"empty", "", 1, LOGIN_UNKNOWN_ACCOUNT},
+        {"../x", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
+        {"a/b", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
+        {"a\x01z", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ResetLoginFailures();
+        char password[16];
+        std::snprintf(password, sizeof password, "%s", c.password);
+        sACCOUNT_ENTRY made{};
+        EXPECT_EQ(CheckAccountLogin(c.id, password, 0x7F000001, c.allow, &made), c.result);
+        EXPECT_EQ(FindAccount(c.id, nullptr), c.result == LOGIN_ACCEPTED ? 1 : 0);
+        if (c.result == LOGIN_ACCEPTED) {
+            EXPECT_STREQ(made.id, c.id);
+        }
+    }
+    EXPECT_EQ(AccountCount(), 1);
+}
+
+} // namespace

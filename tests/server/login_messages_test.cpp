@@ -1,0 +1,465 @@
+#include "server/accounts/login_messages.h"
+
+#include "base/string_utils.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "net/request_senders.h"
+#include "server/accounts/account_book.h"
+#include "server/record/account_files.h"
+#include "support/scripted_client.h"
+#include "world/char_record.h"
+
+#include "server_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace server_test {
+namespace {
+
+using testing_support::ScriptedClient;
+using Message = std::vector<BYTE>;
+
+int32_t Word(const Message& m, int offset) {
+    int32_t v = 0;
+    if (offset >= 0 && static_cast<size_t>(offset) + 4 <= m.size()) std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+
+uint32_t CodeOf(const Message& m) {
+    return static_cast<uint32_t>(Word(m, 4));
+}
+
+std::string TextAt(const Message& m, int offset, int width) {
+    if (static_cast<size_t>(offset + width) > m.size()) return "";
+    const char* p = reinterpret_cast<const char*>(m.data() + offset);
+    return std::string(p, strnlen(p, static_cast<size_t>(width)));
+}
+
+struct Session {
+    Client joined;
+    ScriptedClient client;
+};
+
+// A server on a temporary game folder, clients that log in over loopback, and the accounts hashed
+// at the least cost.
+class LoginTest : public ServerTest {
+  protected:
+    LoginTest() {
+        AccountHashCost = LeastAccountHashCost();
+        ServerSettings.keepRecordBuffers = 1;
+        ServerSettings.localPlay = 0;
+    }
+
+    Session Open(const char* from = "127.0.0.1") {
+        Session s;
+        s.joined = Join(from);
+        EXPECT_EQ(ReadWelcome(s.joined.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        s.client = ScriptedClient(s.joined.s);
+        return s;
+    }
+
+    // The login record as the client builds it, with a description of the machine behind the texts.
+    static Message Request(uint32_t code, const std::string& id, const std::string& second) {
+        Message m = ScriptedClient::Build(LOGIN_REQUEST_SIZE, code);
+        std::memcpy(m.data() + LOGIN_ACCOUNT_OFFSET, id.data(), std::min<size_t>(id.size(), LOGIN_TEXT_SIZE));
+        std::memcpy(m.data() + LOGIN_SECOND_TEXT_OFFSET, second.data(),
+                    std::min<size_t>(second.size(), LOGIN_TEXT_SIZE));
+        std::memcpy(m.data() + LOGIN_MACHINE_OFFSET, "AA-BB-CC-DD-EE-FF", 17);
+        return m;
+    }
+
+    Message Answer(const ScriptedClient& client) {
+        Message answer;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            answer = client.ReadAnswer();
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        return answer;
+    }
+
+    // The login's answers: the refusal alone, or the character list and the server list.
+    std::vector<Message> Login(Session& s, const std::string& id, const std::string& password) {
+        EXPECT_TRUE(s.client.SendWrapped(Request(MSG_LOGIN_REQUEST, id, password)));
+        std::vector<Message> answers{Answer(s.client)};
+        if (CodeOf(answers[0]) == MSG_CHARACTER_LIST) answers.push_back(Answer(s.client));
+        return answers;
+    }
+
+    Session LoggedIn(const std::string& id, const std::string& password) {
+        Session s = Open();
+        const std::vector<Message> answers = Login(s, id, password);
+        EXPECT_EQ(answers.size(), 2u);
+        return s;
+    }
+
+    // A character request's answer (its result) and the list after it (its count).
+    std::pair<int, int> CharacterRequest(Session& s, uint32_t code, const std::string& id,
+                                         const std::string& name) {
+        EXPECT_TRUE(s.client.SendWrapped(Request(code, id, name)));
+        const Message answer = Answer(s.client);
+        EXPECT_EQ(CodeOf(answer), code);
+        EXPECT_EQ(answer.size(), static_cast<size_t>(LOGIN_REQUEST_SIZE));
+        EXPECT_EQ(TextAt(answer, LOGIN_MACHINE_OFFSET, 20), "") << "the machine is not echoed";
+        const Message list = Answer(s.client);
+        EXPECT_EQ(CodeOf(list), MSG_CHARACTER_LIST);
+        return {Word(answer, CHARACTER_ANSWER_RESULT), Word(list, 40)};
+    }
+
+    // Asks to play the character; the codes of the answers up to the game start (the record's
+    // parts first when it has one).
+    std::vector<uint32_t> Enter(Session& s, const std::string& name) {
+        Message m = ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION, {0, 0, 10121});
+        std::memcpy(m.data() + CLIENT_VERSION_NAME, name.data(), name.size());
+        EXPECT_TRUE(s.client.SendPlain(m));
+        std::vector<uint32_t> codes;
+        while (codes.size() < 16) {
+            const Message answer = Answer(s.client);
+            if (answer.empty()) break;
+            codes.push_back(CodeOf(answer));
+            if (CodeOf(answer) == MSG_CHAR_ID) {
+                EXPECT_EQ(Word(answer, 12), PlayerOf(s.joined) ? PlayerOf(s.joined)->dwSerial : -1);
+            }
+            if (CodeOf(answer) == MSG_GAME_START) break;
+        }
+        return codes;
+    }
+
+    void Acknowledge(Session& s, int32_t serial) {
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        ASSERT_TRUE(
+            s.client.SendPlain(ScriptedClient::Build(GAME_START_ACK_SIZE, MSG_GAME_START_ACK, {serial})));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+    }
+
+    // A save of the character as the client sends it; the acknowledgement's result.
+    int Save(Session& s, const char* name, int level, int classCode, int x) {
+        std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+        auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+        record->size = 5000;
+        record->code = MSG_RECORD_DATA;
+        std::snprintf(record->info.szName, sizeof record->info.szName, "%s", name);
+        record->info.level = level;
+        record->info.classCode = classCode;
+        record->info.life = record->info.lifeMax = 100;
+        record->game.field = -1;
+        record->game.x = x;
+        sRECORD_PART part;
+        for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
+            Message m(reinterpret_cast<const BYTE*>(&part), reinterpret_cast<const BYTE*>(&part) + part.size);
+            EXPECT_TRUE(s.client.SendWrapped(m));
+        }
+        const Message ack = Answer(s.client);
+        EXPECT_EQ(CodeOf(ack), MSG_SAVE_ACK);
+        return Word(ack, 12);
+    }
+
+    // Logs in, makes the character and enters it: the session in the game.
+    Session InGame(const std::string& id, const std::string& password, const std::string& name) {
+        Session s = LoggedIn(id, password);
+        EXPECT_EQ(CharacterRequest(s, MSG_LOGIN_REQUEST_C, id, name).first, 1);
+        EXPECT_EQ(Enter(s, name), (std::vector<uint32_t>{MSG_CHAR_ID, MSG_GAME_START}));
+        rsPLAYINFO* p = PlayerOf(s.joined);
+        EXPECT_NE(p, nullptr);
+        if (p) Acknowledge(s, p->dwSerial);
+        return s;
+    }
+
+    ScopedBytes<sACCOUNT_HASH_COST> cost{AccountHashCost};
+};
+
+TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
+    ServerSettings.playerLimit = 2;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "right"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    ASSERT_EQ(AddAccount("carol", "pw"), 1);
+    ASSERT_EQ(AccountConsoleLine("account admin alice 2"), 1);
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* password;
+        int result; // 1: both lists
+    } cases[] = {
+        {"unknown", "nobody", "x", LOGIN_UNKNOWN_ACCOUNT},
+        {"wrong password", "alice", "wrong", LOGIN_WRONG_PASSWORD},
+        {"accepted", "alice", "right", 1},
+        {"accepted, the limit reached", "bob", "pw", 1},
+        {"full", "carol", "pw", LOGIN_SERVER_FULL},
+    };
+    std::vector<Session> sessions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sessions.push_back(Open());
+        const std::vector<Message> answers = Login(sessions.back(), c.id, c.password);
+        rsPLAYINFO* p = PlayerOf(sessions.back().joined);
+        ASSERT_NE(p, nullptr);
+        if (c.result != 1) {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(CodeOf(answers[0]), MSG_LOGIN_RESULT);
+            EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), c.result);
+            EXPECT_STREQ(p->szID, "");
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(TextAt(answers[0], 8, 32), c.id);
+        EXPECT_EQ(Word(answers[0], 40), 0) << "no characters yet";
+        const Message& list = answers[1];
+        EXPECT_EQ(CodeOf(list), MSG_SERVER_LIST_ANSWER);
+        EXPECT_EQ(Word(list, SERVER_LIST_COUNT), 1);
+        EXPECT_EQ(Word(list, SERVER_LIST_CLAN_FLAG), 0) << "no clan web host named";
+        ASSERT_EQ(list.size(), static_cast<size_t>(SERVER_LIST_HEADER + SERVER_LIST_ROW));
+        for (int link = 0; link < 3; ++link) {
+            EXPECT_EQ(TextAt(list, SERVER_LIST_HEADER + 32 + 20 * link, 20), "127.0.0.1");
+            EXPECT_EQ(Word(list, SERVER_LIST_HEADER + 92 + 4 * link), port) << "the server's own port";
+        }
+        EXPECT_STREQ(p->szID, c.id);
+        EXPECT_EQ(p->dwIDHash, GetNameHash(c.id));
+        EXPECT_EQ(p->nAdminLevel, std::strcmp(c.id, "alice") == 0 ? 2 : 0) << "from the accounts only";
+    }
+    const std::string logs = game.dir().read("game.log") + game.dir().read("error.log");
+    for (const char* secret : {"right", "wrong", "AA-BB-CC"})
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(LoginTest, AClanWebHostInTheSettingsAddsTheClanRow) {
+    std::snprintf(ServerHost.clanWebHost, sizeof ServerHost.clanWebHost, "127.0.0.5");
+    ServerHost.clanWebPort = 8080;
+    uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
+    const int size = BuildServerList(list, 77);
+    ASSERT_EQ(size, SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW);
+    const Message m(list, list + size);
+    EXPECT_EQ(Word(m, SERVER_LIST_TIME), 77);
+    EXPECT_EQ(Word(m, SERVER_LIST_CLAN_FLAG), 1);
+    EXPECT_EQ(Word(m, SERVER_LIST_COUNT), 1);
+    EXPECT_EQ(TextAt(m, SERVER_LIST_HEADER + SERVER_LIST_ROW + 32, 20), "127.0.0.5");
+    EXPECT_EQ(Word(m, SERVER_LIST_HEADER + SERVER_LIST_ROW + 92), 8080);
+}
+
+TEST_F(LoginTest, HostileIdsAreRefusedAndMakeNothing) {
+    ServerSettings.localPlay = 1;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const std::string& id : {std::string(31, 'a'), std::string("a\x01z"), std::string("../x"),
+                                  std::string("a/b"), std::string(32, 'b')}) {
+        SCOPED_TRACE(id);
+        ResetLoginFailures();
+        Session s = Open();
+        const std::vector<Message> answers = Login(s, id, "pw");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_UNKNOWN_ACCOUNT);
+    }
+    EXPECT_EQ(AccountCount(), 0);
+    EXPECT_FALSE(game.dir().exists("DataServer/accounts.txt"));
+}
+
+TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
+    struct Case {
+        int setting;
+        uint32_t address;
+        int may;
+    } cases[] = {
+        {1, 0x7F000001, 1}, {1, 0x7F0A0B0C, 1}, {1, 0x0A000001, 0}, {1, 0xC0A80001, 0}, {0, 0x7F000001, 0},
+    };
+    for (const Case& c : cases) {
+        ServerSettings.localPlay = c.setting;
+        EXPECT_EQ(MayCreateOnLogin(c.address), c.may) << std::hex << c.address;
+    }
+    for (int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        ServerSettings.localPlay = setting;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Session s = Open();
+        const std::vector<Message> answers = Login(s, "newcomer", "typed");
+        EXPECT_EQ(answers.size(), setting ? 2u : 1u);
+        EXPECT_EQ(AccountCount(), setting);
+        Stop();
+    }
+    // Made once, the account keeps the typed password.
+    ServerSettings.localPlay = 1;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Session s = Open();
+    ASSERT_EQ(Login(s, "newcomer", "other").size(), 1u);
+    Session t = Open();
+    EXPECT_EQ(Login(t, "newcomer", "typed").size(), 2u);
+}
+
+TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "right"), 1);
+    for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+        Session s = Open();
+        const std::vector<Message> answers = Login(s, "alice", "wrong");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_WRONG_PASSWORD);
+    }
+    Session s = Open();
+    const std::vector<Message> answers = Login(s, "alice", "right");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_LOCKED);
+}
+
+TEST_F(LoginTest, CharactersAreMadeListedAndDeletedWithTheirRefusals) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = LoggedIn("alice", "pw");
+    game.dir().write("DataServer/userdata/" + std::to_string(GetUserNameBucket("Stored")) + "/Stored.dat",
+                     "x");
+    struct Case {
+        const char* what;
+        uint32_t code;
+        const char* name;
+        int result;
+        bool listed; // in the account file afterwards
+    } cases[] = {
+        {"made", MSG_LOGIN_REQUEST_C, "Hero", 1, true},
+        {"taken by the same account", MSG_LOGIN_REQUEST_C, "hero", 0, true},
+        {"a record file has the name", MSG_LOGIN_REQUEST_C, "Stored", 0, false},
+        {"not a name", MSG_LOGIN_REQUEST_C, "a b", 0, false},
+        {"a path", MSG_LOGIN_REQUEST_C, "../x", 0, false},
+        {"a server suffix", MSG_LOGIN_REQUEST_C, "Hero@srv", 0, false},
+        {"eighteen characters", MSG_LOGIN_REQUEST_C, "abcdefghijklmnopqr", 0, false},
+        {"a second", MSG_LOGIN_REQUEST_C, "Second", 1, true},
+        {"deleted", MSG_LOGIN_REQUEST_B, "Second", 1, false},
+        {"not the account's", MSG_LOGIN_REQUEST_B, "Stored", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CharacterRequest(s, c.code, "alice", c.name).first, c.result);
+        EXPECT_EQ(rsIsAccountCharacter("alice", c.name), c.listed ? 1 : 0);
+    }
+    // A made name is taken for every other account until it is deleted.
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    Session b = LoggedIn("bob", "pw");
+    EXPECT_EQ(CharacterRequest(b, MSG_LOGIN_REQUEST_C, "bob", "Hero").first, 0);
+    EXPECT_EQ(CharacterRequest(s, MSG_LOGIN_REQUEST_B, "alice", "Hero").first, 1);
+    EXPECT_EQ(CharacterRequest(b, MSG_LOGIN_REQUEST_C, "bob", "Hero").first, 1);
+}
+
+TEST_F(LoginTest, AnotherAccountsCharacterCannotBeDeletedOrPlayed) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    Session a = LoggedIn("alice", "pw");
+    ASSERT_EQ(CharacterRequest(a, MSG_LOGIN_REQUEST_C, "alice", "Hero").first, 1);
+    Session b = LoggedIn("bob", "pw");
+    EXPECT_EQ(CharacterRequest(b, MSG_LOGIN_REQUEST_B, "bob", "Hero").first, 0);
+    // Naming alice's account from bob's connection is not even taken.
+    const int dropped = nDroppedClientMessages;
+    ASSERT_TRUE(b.client.SendWrapped(Request(MSG_LOGIN_REQUEST_B, "alice", "Hero")));
+    EXPECT_TRUE(Pump([&] { return nDroppedClientMessages > dropped; }));
+    EXPECT_EQ(rsIsAccountCharacter("alice", "Hero"), 1);
+
+    Message m = ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION);
+    std::memcpy(m.data() + CLIENT_VERSION_NAME, "Hero", 4);
+    ASSERT_TRUE(b.client.SendPlain(m));
+    EXPECT_TRUE(SeesEnd(b.joined.s)) << "the connection is closed";
+    EXPECT_EQ(PlayerOf(a.joined)->szName[0], '\0');
+}
+
+// Entering: the answers in their order, the acknowledgement, the first save as level 1, and after a
+// restart the same character loaded with its record.
+TEST_F(LoginTest, ACharacterEntersSavesAndComesBackAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    {
+        Session s = InGame("alice", "pw", "Hero");
+        rsPLAYINFO* p = PlayerOf(s.joined);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->bInGame);
+        EXPECT_EQ(ClientStateOf(p), CLIENT_IN_GAME);
+        EXPECT_EQ(Save(s, "Hero", 5, 2, 111), 0) << "a new character's first record is of level 1";
+        EXPECT_EQ(Save(s, "Hero", 1, 2, 4321), 1);
+        EXPECT_EQ(Save(s, "Hero", 1, 3, 4321), 0) << "the class is held from the first save";
+        closesocket(s.joined.s);
+        clients.clear();
+        ASSERT_TRUE(Pump([&] { return RecordFile("Hero").size() >= 5000u; }));
+    }
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Session s = Open();
+    const std::vector<Message> answers = Login(s, "alice", "pw");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Word(answers[0], 40), 1);
+    EXPECT_EQ(TextAt(answers[0], 44, 32), "Hero");
+    const std::vector<uint32_t> codes = Enter(s, "Hero");
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], MSG_RECORD_DATA);
+    EXPECT_EQ(codes[codes.size() - 2], MSG_CHAR_ID);
+    EXPECT_EQ(codes.back(), MSG_GAME_START);
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->bInGame) << "until the acknowledgement";
+    EXPECT_EQ(p->CharInfo.level, 1);
+    EXPECT_EQ(p->CharInfo.classCode, 2);
+    EXPECT_EQ(p->x, 4321);
+    EXPECT_EQ(p->CharInfo.serial, p->dwSerial);
+    Acknowledge(s, p->dwSerial + 1);
+    EXPECT_FALSE(p->bInGame) << "another serial";
+    Acknowledge(s, p->dwSerial);
+    EXPECT_TRUE(p->bInGame);
+}
+
+TEST_F(LoginTest, ASecondLoginClosesTheFirstAfterSavingItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session first = InGame("alice", "pw", "Hero");
+    ASSERT_EQ(Save(first, "Hero", 1, 2, 99), 1);
+    EXPECT_EQ(RecordFile("Hero"), "") << "kept in memory until logout";
+    Session second = Open();
+    ASSERT_EQ(Login(second, "alice", "pw").size(), 2u);
+    EXPECT_TRUE(SeesEnd(first.joined.s));
+    const std::string file = RecordFile("Hero");
+    ASSERT_GE(file.size(), 5000u);
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->game.x, 99);
+    EXPECT_STREQ(PlayerOf(second.joined)->szID, "alice");
+}
+
+TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = InGame("alice", "pw", "Hero");
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    p->CharInfo.strength = 20;
+    struct Case {
+        const char* what;
+        int32_t serial;
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"another id", p->dwSerial + 1, "Hero", false},
+        {"another name", p->dwSerial, "Villain", false},
+        {"its own", p->dwSerial, "Hero", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
+        smUNITINFO info{};
+        std::snprintf(info.szName, sizeof info.szName, "%s", c.name);
+        info.level = 90;
+        info.strength = 500;
+        info.money = 1234;
+        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
+        std::memcpy(m.data() + CHAR_INFO_SERIAL, &c.serial, 4);
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        ASSERT_TRUE(s.client.SendWrapped(m));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        EXPECT_EQ(nHandledClientMessages != handled, c.taken);
+        EXPECT_EQ(p->CharInfo.money, c.taken ? 1234 : 0);
+        EXPECT_EQ(p->CharInfo.level, 1) << "held";
+        EXPECT_EQ(p->CharInfo.strength, 20) << "held";
+        EXPECT_STREQ(p->CharInfo.szName, "Hero");
+    }
+}
+
+} // namespace
+} // namespace server_test
