@@ -54,6 +54,7 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     " 您进入疲劳游戏时间.您的游戏收益将降为1/2.请尽快下线休息,适当运动,合理安排学习生活. ",
     " 您进入不健康游戏时间.请下线休息.您的游戏收益已降为0.下线时间累计满5小时后可恢复正常. ",
     "> Rcv(%d) Snd(%d) ScoopRcv(%d) ScoopFail(%d) SndFail(%d) RcvFail(%d)",
+    "Sealed item",
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
