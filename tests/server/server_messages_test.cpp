@@ -507,6 +507,53 @@ TEST_F(ServerMessagesTest, MidnightClearsTheDailyCountsOfPlayersWhoHaveThem) {
         EXPECT_TRUE(NothingBefore(*pl));
 }
 
+TEST_F(ServerMessagesTest, AListNoticeReachesThePlayersNamedByIdAndName) {
+    Start();
+    Player sender = InGame(0xD01, 0, 0, 0);
+    Player named = InGame(0xD02, 0, 0, 0);
+    Player renamed = InGame(0xD03, 0, 0, 0);
+    // Entries: {id, zero-ended name} after the count at +24.
+    auto pack = [](int32_t count, const std::vector<std::pair<int32_t, std::string>>& entries) {
+        std::vector<BYTE> list(28);
+        std::memcpy(list.data() + 24, &count, 4);
+        for (const auto& [id, name] : entries) {
+            const size_t at = list.size();
+            list.resize(at + 4 + name.size() + 1);
+            std::memcpy(list.data() + at, &id, 4);
+            std::memcpy(list.data() + at + 4, name.c_str(), name.size() + 1);
+        }
+        const int32_t size = static_cast<int32_t>(list.size());
+        std::memcpy(list.data(), &size, 4);
+        return list;
+    };
+    const std::vector<BYTE> list = pack(3, {{0xD02, "Hero3330"}, {0xD03, "Someone"}, {0x9999, "Hero3330"}});
+    EXPECT_EQ(NotifyListedPlayers(sender.p, list.data(), static_cast<int>(list.size())), 1);
+    const std::vector<BYTE> m = Next(named);
+    ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
+    EXPECT_EQ(Code(m), MSG_LIST_NOTICE);
+    EXPECT_EQ(Word(m, 8), 0xD01);
+
+    struct Case {
+        const char* what;
+        std::vector<BYTE> list;
+        int size;
+    };
+    std::vector<Case> refused = {
+        {"a count above 63", pack(64, {{0xD02, "Hero3330"}}), 0},
+        {"a negative count", pack(-1, {{0xD02, "Hero3330"}}), 0},
+        {"a count beyond the entries", pack(2, {{0xD02, "Hero3330"}}), 0},
+        {"a name not ended inside the list", pack(1, {{0xD02, "Hero3330"}}), -1},
+        {"shorter than its count", pack(1, {}), 0},
+    };
+    for (Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const int size = static_cast<int>(c.list.size()) + c.size;
+        EXPECT_EQ(NotifyListedPlayers(sender.p, c.list.data(), size), 0);
+    }
+    for (Player* pl : {&sender, &named, &renamed})
+        EXPECT_TRUE(NothingBefore(*pl));
+}
+
 TEST(SiegeScoreTest, TheTenLeadingClansAreTakenOutOfTheList) {
     ScopedValue<int32_t> number{ServerSettings.serverNumber, 7};
     auto unit = std::make_unique<smUNIT>();

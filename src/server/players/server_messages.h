@@ -203,6 +203,10 @@ int SendTimerReset(rsPLAYINFO* player);
 int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c);
 int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item);
 int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
+// The list notice, carrying the sender's id, to each player of a packed {id, name} list (size bytes:
+// the count at +24, at most 63 entries) found by both id and name: the players reached, 0 for a
+// list that does not lie whole within its bytes.
+int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size);
 // A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
 // ended within its field.
 constexpr int NAMED_REQUEST_SIZE = 84;
