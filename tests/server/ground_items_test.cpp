@@ -1,4 +1,5 @@
 #include "server/players/ground_items.h"
+#include "server/players/server_messages.h"
 
 #include "net/connection_table.h"
 #include "server/world/server_world.h"
@@ -105,7 +106,7 @@ TEST_F(GroundItemsTest, EntriesShowTheirTextAndTimeWindow) {
         {"a potion stack", 0x04010100, 5, 1000, 60000, true, 0x04010100, "Potionx5"},
         {"a single potion", 0x04010100, 1, 1000, 60000, true, 0x04010100, "Potion"},
         {"a kind 0x0806 item", 0x08060300, 1, 1000, 60000, true, GROUND_ITEM_SEALED_CODE,
-         GroundItemSealedText},
+         ServerText(TEXT_SEALED_ITEM)},
         {"a kind 0x0807 stack", 0x08070300, 2, 1000, 60000, true, 0x08070300, "Potion"},
         {"not yet appeared", 0x04010100, 1, -1000, 60000, false, 0, nullptr},
         {"within its last 10 s", 0x04010100, 1, 1000, 9000, false, 0, nullptr},

@@ -6,14 +6,19 @@
 #include "net/message_codes.h"
 #include "net/party_messages.h"
 #include "net/protocol.h"
+#include "server/core/player_table.h"
 #include "server/players/player_messages.h"
+#include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 
+#include "win32_time.h"
+
 #include "server_fixture.h"
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -311,6 +316,291 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     b.p->x = 3000 * 256;
     EXPECT_EQ(SendUnitInfoShortById(a.p, near), 0);
     EXPECT_TRUE(NothingBefore(a));
+}
+
+TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
+    Start();
+    Player a = InGame(0x901, 0, 0, 0);
+    ScopedValue<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    MessageSettings.windowValue7 = 71;
+    MessageSettings.windowValueA = 81;
+    MessageSettings.windowValueB = 82;
+    MessageSettings.eventWindowValue = 91;
+    MessageSettings.plainValue = 5;
+    smCONNECTION* c = a.client.c;
+    struct Case {
+        const char* what;
+        std::function<int()> send;
+        uint32_t code;
+        int32_t values[4];
+    };
+    const Case cases[] = {
+        {"window 6", [&] { return SendOpenWindow6(c, 200); }, 0x48470049, {200, 0, 0, 0}},
+        {"window 7", [&] { return SendOpenWindow7(c); }, 0x4847004D, {0, 71, 0, 0}},
+        {"window 10", [&] { return SendOpenWindow10(c); }, 0x50325000, {0, 0, 0, 0}},
+        {"window 12", [&] { return SendOpenWindow12(c); }, 0x484700A6, {0, 0, 0, 0}},
+        {"window by id", [&] { return SendOpenWindowById(c, 9); }, 0x48470024, {9, 81, 82, 0}},
+        {"data window", [&] { return SendOpenWindowData(c); }, 0x48470048, {0, 0, 0, 0}},
+        {"clan board", [&] { return SendClanBoardSignal(c); }, 0x4847004A, {0, 0, 0, 0}},
+        {"clan state", [&] { return SendClanStateSignal(c); }, 0x4847004F, {0, 0, 0, 0}},
+        {"clan menu", [&] { return SendClanMenu(c); }, 0x48478A00, {0, 0, 0, 0}},
+        {"event window 16", [&] { return SendEventWindowSignal(c, 16); }, 0x50325100, {0, 91, 0, 0}},
+        {"event window 17", [&] { return SendEventWindowSignal(c, 17); }, 0x50325124, {0, 0, 0, 0}},
+        {"event window of another kind", [&] { return SendEventWindowSignal(c, 3); }, 0, {0, 0, 0, 0}},
+        {"event signal", [&] { return SendEventSignal(c); }, 0x50326000, {0, 0, 0, 0}},
+        {"a value", [&] { return SendValueSignal(c, 7); }, 0x48470045, {0, 7, 0, 0}},
+        {"the configured value", [&] { return SendValueSignal(c, 5); }, 0x48470045, {0, 0, 0, 0}},
+        {"save request", [&] { return SendSaveRequest(a.p); }, 0x484700E8, {0, 0, 0, 0}},
+        {"warp to the own field",
+         [&] { return WarpPlayer(a.p, 1234, 5678, -1); },
+         MSG_WARP,
+         {1234, 5678, FIELD, 0}},
+        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {256, 512, 9, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_NE(k.send(), 0);
+        const std::vector<BYTE> m = Next(a);
+        ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
+        EXPECT_EQ(Word(m, 0), SIGNAL_SIZE);
+        EXPECT_EQ(Code(m), k.code);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Word(m, 8 + 4 * static_cast<size_t>(i)), k.values[i]) << "value " << i;
+    }
+    // The warp moves the player on the server too; the height stays.
+    EXPECT_EQ(a.p->x, 256);
+    EXPECT_EQ(a.p->z, 512);
+    EXPECT_EQ(a.p->y, 0);
+    EXPECT_EQ(a.p->nField, FIELD);
+    EXPECT_TRUE(NothingBefore(a));
+}
+
+TEST_F(ServerMessagesTest, TheLastDamageReachesThePlayersAroundTheMonsterOnce) {
+    Start();
+    Player nearby = InGame(0xA01, 1000, 0, 1000 + 250);
+    Player far = InGame(0xA02, 1000 + 250, 0, 1000 + 250);
+    Player arena = InGame(0xA03, 1000, 0, 1000, 30);
+    ScopedValue<int32_t> value{LastDamageValue};
+    ScopedValue<int32_t> flag{LastDamageFlag};
+    auto unit = std::make_unique<smUNIT>();
+    unit->smCharInfo.serial = 0x7777;
+    unit->pX = 1000 * 256;
+    unit->pZ = 1000 * 256;
+
+    struct Case {
+        const char* what;
+        int kind;
+        int32_t value, flag;
+        int32_t sentKind; // 0: nothing sent, the value kept
+    };
+    const Case cases[] = {
+        {"a flagged hit", UNIT_KIND_MONSTER, 345, 1, 6},
+        {"a plain hit", UNIT_KIND_MONSTER, 12, 0, 5},
+        {"no damage", UNIT_KIND_MONSTER, 0, 1, 0},
+        {"not a monster", UNIT_KIND_PLAYER, 50, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit->smCharInfo.kind = c.kind;
+        LastDamageValue = c.value;
+        LastDamageFlag = c.flag;
+        EXPECT_EQ(BroadcastLastDamage(unit.get()), c.sentKind ? 1 : 0);
+        if (c.sentKind) {
+            const std::vector<BYTE> m = Next(nearby);
+            ASSERT_EQ(m.size(), static_cast<size_t>(COMBAT_INFO_SIZE));
+            EXPECT_EQ(Code(m), MSG_COMBAT_INFO);
+            EXPECT_EQ(Word(m, 8), 0x7777);
+            EXPECT_EQ(Word(m, 12), c.sentKind);
+            EXPECT_EQ(Word(m, 16), c.value);
+            EXPECT_EQ(LastDamageValue, 0);
+            EXPECT_EQ(LastDamageFlag, 0);
+        } else {
+            EXPECT_EQ(LastDamageValue, c.value);
+        }
+        for (Player* pl : {&nearby, &far, &arena})
+            EXPECT_TRUE(NothingBefore(*pl));
+    }
+}
+
+TEST_F(ServerMessagesTest, BuffItemsSetTheirEffectAndTellWhoIsNear) {
+    Start();
+    Player a = InGame(0xB01, 100, 0, 100);
+    Player b = InGame(0xB02, 120, 0, 100);
+    struct Case {
+        uint32_t code;
+        int classCode;
+        int level; // 0: refused
+    };
+    const Case cases[] = {
+        {0x08080100, 1, 4}, {0x08080200, 2, 8}, {0x08080300, 3, 4}, {0x08080400, 8, 8},
+        {0x08080100, 5, 0}, {0x08080300, 1, 0}, {0x08080500, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << " class " << std::dec << c.classCode);
+        a.p->CharInfo.classCode = c.classCode;
+        PlayerCombatValues* v = CombatValuesOf(a.p);
+        v->effects[38] = 0;
+        v->effects[39] = 0;
+        const DWORD before = dwServerTick;
+        EXPECT_EQ(UseBuffScroll(a.p, c.code), c.level ? 1 : 0);
+        if (!c.level) {
+            EXPECT_EQ(v->effects[39], 0);
+            continue;
+        }
+        const int32_t seconds = c.level == 4 ? 180 : 260;
+        EXPECT_GE(static_cast<int32_t>(v->effects[38] - before), seconds * 1000);
+        EXPECT_LE(static_cast<int32_t>(v->effects[38] - dwServerTick), seconds * 1000);
+        EXPECT_EQ(v->effects[39], c.level == 4 ? 18 : 26);
+        for (Player* pl : {&a, &b}) {
+            const std::vector<BYTE> m = Next(*pl);
+            EXPECT_EQ(Code(m), MSG_SKILL_CAST);
+            EXPECT_EQ(Word(m, 8), 0xB01);
+            EXPECT_EQ(Word(m, 12), c.level * 256 + 241);
+        }
+    }
+    EXPECT_TRUE(NothingBefore(b));
+
+    EXPECT_EQ(UseLongBuffItem(0x08013801, a.p), -1);
+    EXPECT_TRUE(NothingBefore(a));
+    EXPECT_EQ(UseLongBuffItem(0x08013800, a.p), 1);
+    const std::vector<BYTE> luck = Next(a);
+    ASSERT_EQ(luck.size(), static_cast<size_t>(SIGNAL_SIZE));
+    EXPECT_EQ(Code(luck), MSG_ITEM_LUCK);
+    EXPECT_EQ(Word(luck, 8), 10800);
+    EXPECT_EQ(Word(luck, 12), 3);
+    EXPECT_EQ(Word(luck, 16), 1);
+    EXPECT_TRUE(NothingBefore(b));
+}
+
+TEST_F(ServerMessagesTest, MidnightClearsTheDailyCountsOfPlayersWhoHaveThem) {
+    Start();
+    Player counted = InGame(0xC01, 0, 0, 0);
+    Player idle = InGame(0xC02, 0, 0, 0);
+    counted.p->nDailyCount1 = 3;
+    counted.p->nDailyCount2 = 4;
+    idle.p->nDailyCount2 = 9; // only the first count decides
+    SYSTEMTIME t{};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 15;
+    t.wSecond = 5;
+    MidnightResetAt(t); // whatever an earlier run left
+    t.wSecond = 0;
+    EXPECT_EQ(MidnightResetAt(t), 1);
+    std::vector<BYTE> m = Next(counted);
+    ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
+    EXPECT_EQ(Code(m), MSG_DAILY_RESET);
+    m = Next(counted);
+    EXPECT_EQ(Code(m), MSG_NOTICE_TEXT);
+    EXPECT_EQ(Word(m, 8), 3);
+    EXPECT_EQ(TextAt(m, 16), ServerText(TEXT_MIDNIGHT));
+    EXPECT_EQ(counted.p->nDailyCount1, 0);
+    EXPECT_EQ(counted.p->nDailyCount2, 0);
+    EXPECT_EQ(idle.p->nDailyCount2, 9);
+
+    counted.p->nDailyCount1 = 1;
+    EXPECT_EQ(MidnightResetAt(t), 0); // the same second again
+    t.wSecond = 1;
+    EXPECT_EQ(MidnightResetAt(t), 0);
+    EXPECT_EQ(counted.p->nDailyCount1, 1);
+    for (Player* pl : {&counted, &idle})
+        EXPECT_TRUE(NothingBefore(*pl));
+}
+
+TEST_F(ServerMessagesTest, AListNoticeReachesThePlayersNamedByIdAndName) {
+    Start();
+    Player sender = InGame(0xD01, 0, 0, 0);
+    Player named = InGame(0xD02, 0, 0, 0);
+    Player renamed = InGame(0xD03, 0, 0, 0);
+    // Entries: {id, zero-ended name} after the count at +24.
+    auto pack = [](int32_t count, const std::vector<std::pair<int32_t, std::string>>& entries) {
+        std::vector<BYTE> list(28);
+        std::memcpy(list.data() + 24, &count, 4);
+        for (const auto& [id, name] : entries) {
+            const size_t at = list.size();
+            list.resize(at + 4 + name.size() + 1);
+            std::memcpy(list.data() + at, &id, 4);
+            std::memcpy(list.data() + at + 4, name.c_str(), name.size() + 1);
+        }
+        const int32_t size = static_cast<int32_t>(list.size());
+        std::memcpy(list.data(), &size, 4);
+        return list;
+    };
+    const std::vector<BYTE> list = pack(3, {{0xD02, "Hero3330"}, {0xD03, "Someone"}, {0x9999, "Hero3330"}});
+    EXPECT_EQ(NotifyListedPlayers(sender.p, list.data(), static_cast<int>(list.size())), 1);
+    const std::vector<BYTE> m = Next(named);
+    ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
+    EXPECT_EQ(Code(m), MSG_LIST_NOTICE);
+    EXPECT_EQ(Word(m, 8), 0xD01);
+
+    struct Case {
+        const char* what;
+        std::vector<BYTE> list;
+        int size;
+    };
+    std::vector<Case> refused = {
+        {"a count above 63", pack(64, {{0xD02, "Hero3330"}}), 0},
+        {"a negative count", pack(-1, {{0xD02, "Hero3330"}}), 0},
+        {"a count beyond the entries", pack(2, {{0xD02, "Hero3330"}}), 0},
+        {"a name not ended inside the list", pack(1, {{0xD02, "Hero3330"}}), -1},
+        {"shorter than its count", pack(1, {}), 0},
+    };
+    for (Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const int size = static_cast<int>(c.list.size()) + c.size;
+        EXPECT_EQ(NotifyListedPlayers(sender.p, c.list.data(), size), 0);
+    }
+    for (Player* pl : {&sender, &named, &renamed})
+        EXPECT_TRUE(NothingBefore(*pl));
+}
+
+TEST(SiegeScoreTest, TheTenLeadingClansAreTakenOutOfTheList) {
+    ScopedValue<int32_t> number{ServerSettings.serverNumber, 7};
+    auto unit = std::make_unique<smUNIT>();
+    unit->smCharInfo.serial = 0x4455;
+    int32_t m[SIEGE_SCORE_SIZE / 4];
+    EXPECT_EQ(BuildSiegeScoreList(unit.get(), m), 0);
+    EXPECT_EQ(SendSiegeScoreToLink(unit.get()), 0);
+
+    std::vector<SiegeScoreEntry> list(SIEGE_SCORE_ENTRIES);
+    unit->siegeScores = list.data();
+    // Twelve clans; clans 5 and 6 tie, and the one without a clan code has the most damage.
+    for (int i = 0; i < 12; ++i)
+        list[static_cast<size_t>(i * 3)] = {100 + i, 1000 + i * 10, i};
+    list[15].damage = list[18].damage = 2000;
+    list[50] = {0, 99999, 1};
+    std::memset(m, 0xEE, sizeof m);
+    ASSERT_EQ(BuildSiegeScoreList(unit.get(), m), SIEGE_SCORE_SIZE);
+    EXPECT_EQ(m[0], SIEGE_SCORE_SIZE);
+    EXPECT_EQ(static_cast<uint32_t>(m[1]), MSG_LINK_COMMAND);
+    EXPECT_EQ(m[2], 4384);
+    EXPECT_EQ(m[3], 7);
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(m[i], 0);
+    EXPECT_EQ(m[8], 0x4455);
+    const int32_t clans[10] = {105, 106, 111, 110, 109, 108, 107, 104, 103, 102};
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        const int i = clans[row] - 100;
+        EXPECT_EQ(m[10 + row], clans[row]);
+        EXPECT_EQ(m[20 + row], list[static_cast<size_t>(i * 3)].damage);
+        EXPECT_EQ(m[30 + row], i);
+        EXPECT_EQ(list[static_cast<size_t>(i * 3)].clanCode, 0);
+    }
+    EXPECT_EQ(list[0].clanCode, 100);
+    EXPECT_EQ(list[3].clanCode, 101);
+
+    // Two left: the next list has two rows and zeros after them.
+    {
+        ScopedValue<sSERVER_SETTINGS> settings{ServerSettings};
+        ServerSettings.linkedServerAddress[0] = 0;
+        EXPECT_EQ(SendSiegeScoreToLink(unit.get()), 1);
+    }
+    EXPECT_EQ(list[0].clanCode, 0);
+    EXPECT_EQ(list[3].clanCode, 0);
+    ASSERT_EQ(BuildSiegeScoreList(unit.get(), m), SIEGE_SCORE_SIZE);
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(m[10 + row], 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "net/connection_table.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/server_messages.h"
 #include "server/world/server_world.h"
 #include "win32.h"
 
@@ -12,15 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
-const char GroundItemSealedText[] = "Sealed item";
-
 namespace {
 
 constexpr int ENTRY_TEXT = 24;
 constexpr int ENTRY_TEXT_SIZE = 64;
 constexpr int ENTRY_VALUE = 92;
 constexpr int LIST_KIND = 1;
-constexpr int64_t GROUND_ITEM_RANGE2 = 0x48000;
+constexpr int64_t ITEM_BROADCAST_RANGE2 = 0x48000;
 constexpr uint32_t POTION_FAMILY = 0x04;
 
 // The horizontal distance test between a player (world units) and a slot (whole units).
@@ -39,7 +38,7 @@ void FillEntry(uint8_t* e, const GroundItemSlot& s) {
     char text[ENTRY_TEXT_SIZE];
     if ((kind == 0x0806 || kind == 0x0807) && item.count < 2) {
         code = GROUND_ITEM_SEALED_CODE;
-        std::snprintf(text, sizeof text, "%s", GroundItemSealedText);
+        std::snprintf(text, sizeof text, "%s", ServerText(TEXT_SEALED_ITEM));
     } else if ((code >> 24) == POTION_FAMILY && item.count >= 2) {
         std::snprintf(text, sizeof text, "%.32sx%d", item.name, item.count);
     } else {
@@ -68,7 +67,7 @@ template <class Wants> int BroadcastTo(GroundItemSlot* slot, Wants wants) {
     FillEntry(m + 16, *slot);
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
-        if (PlayerInGame(q) && Near(q, *slot, GROUND_ITEM_RANGE2) && wants(q))
+        if (PlayerInGame(q) && Near(q, *slot, ITEM_BROADCAST_RANGE2) && wants(q))
             q.lpsmSock->Send(m, GROUND_ITEM_SINGLE_SIZE, 1);
     }
     return 1;

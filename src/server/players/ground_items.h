@@ -14,7 +14,6 @@ constexpr int GROUND_ITEM_SINGLE_SIZE = 16 + GROUND_ITEM_ENTRY_SIZE;
 constexpr uint32_t GROUND_ITEM_HIDE_BEFORE_MS = 10000; // not shown in its last 10 s
 constexpr uint32_t GROUND_ITEM_HEARD_MS = 1500;
 constexpr uint32_t GROUND_ITEM_SEALED_CODE = 0x08060000;
-extern const char GroundItemSealedText[];
 
 // The list of the ground items near the player, valuable ones first: 1 when one was sent.
 int SendGroundItemList(ServerArea* area, rsPLAYINFO* player);

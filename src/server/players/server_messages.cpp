@@ -202,8 +202,8 @@ int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc) {
     return 1;
 }
 
-int SendSiegeScoreToLink(smUNIT* unit) {
-    if (!unit || !unit->siegeScores) return 0;
+int BuildSiegeScoreList(smUNIT* unit, void* out) {
+    if (!unit || !unit->siegeScores || !out) return 0;
     SiegeScoreEntry* list = static_cast<SiegeScoreEntry*>(unit->siegeScores);
     int32_t m[SIEGE_SCORE_SIZE / 4] = {};
     m[0] = SIEGE_SCORE_SIZE;
@@ -222,6 +222,13 @@ int SendSiegeScoreToLink(smUNIT* unit) {
         m[30 + row] = best->value;
         best->clanCode = 0;
     }
+    std::memcpy(out, m, sizeof m);
+    return SIEGE_SCORE_SIZE;
+}
+
+int SendSiegeScoreToLink(smUNIT* unit) {
+    int32_t m[SIEGE_SCORE_SIZE / 4];
+    if (!BuildSiegeScoreList(unit, m)) return 0;
     if (!ServerSettings.linkedServerAddress[0]) return 1;
     smCONNECTION* link = PickLinkedConnection();
     return link ? link->Send(m, SIEGE_SCORE_SIZE, 1) : 0;

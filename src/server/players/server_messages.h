@@ -38,7 +38,9 @@ constexpr int SIEGE_SCORE_SIZE = 176;
 constexpr int SIEGE_SCORE_KIND = 4384;
 constexpr int SIEGE_SCORE_ENTRIES = 100;
 constexpr int SIEGE_SCORE_ROWS = 10;
-// Within this many map units of the source, on every side, a broadcast reaches a player.
+// Within 300 map units of the source, on every side, a broadcast reaches a player: the squared
+// distance, not the difference of the squared offsets, which would reach far players on the
+// diagonals and miss near ones.
 constexpr int64_t BROADCAST_RANGE2 = 90000;
 // A player at most this far below the source (world units, whole multiples of 256) is reached.
 constexpr int BROADCAST_BELOW = 0x5000;
@@ -100,6 +102,7 @@ enum {
     TEXT_PLAY_TIRED,
     TEXT_PLAY_UNHEALTHY,
     TEXT_NET_STATS,
+    TEXT_SEALED_ITEM,
     SERVER_TEXT_COUNT
 };
 const char* ServerText(int id);
@@ -136,6 +139,9 @@ int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc);
 struct SiegeScoreEntry {
     int32_t clanCode, damage, value;
 };
+// The list message into out (SIEGE_SCORE_SIZE bytes), the chosen entries taken out of the unit's
+// list: its size, or 0 when the unit has no attack list.
+int BuildSiegeScoreList(smUNIT* unit, void* out);
 int SendSiegeScoreToLink(smUNIT* unit);
 int SendWareHousetoClient(rsPLAYINFO* player);
 // Players of the source's field near it on every side and not far below it.
@@ -197,6 +203,10 @@ int SendTimerReset(rsPLAYINFO* player);
 int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c);
 int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item);
 int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
+// The list notice, carrying the sender's id, to each player of a packed {id, name} list (size bytes:
+// the count at +24, at most 63 entries) found by both id and name: the players reached, 0 for a
+// list that does not lie whole within its bytes.
+int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size);
 // A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
 // ended within its field.
 constexpr int NAMED_REQUEST_SIZE = 84;

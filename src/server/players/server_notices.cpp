@@ -9,6 +9,7 @@
 #include "net/message_codes.h"
 #include "net/party_messages.h"
 #include "net/protocol.h"
+#include "net/unit_finders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -54,6 +55,7 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     " 您进入疲劳游戏时间.您的游戏收益将降为1/2.请尽快下线休息,适当运动,合理安排学习生活. ",
     " 您进入不健康游戏时间.请下线休息.您的游戏收益已降为0.下线时间累计满5小时后可恢复正常. ",
     "> Rcv(%d) Snd(%d) ScoopRcv(%d) ScoopFail(%d) SndFail(%d) RcvFail(%d)",
+    "Sealed item",
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
@@ -352,6 +354,26 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
     // The Data link weighs the level and values against the check word before it takes them.
     m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
     return RelayToDataLink(player->lpsmSock, m);
+}
+
+int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size) {
+    if (!sender || !list || !PlayerTable) return 0;
+    sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
+    int count = 0;
+    if (!UnpackNameList(list, size, entries, &count, nullptr)) return 0;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    int sent = 0;
+    for (int e = 0; e < count; ++e)
+        for (int i = 0; i < PlayerCapacity; ++i) {
+            rsPLAYINFO& q = PlayerTable[i];
+            if (!q.lpsmSock || !q.bInGame || q.dwSerial != entries[e].id ||
+                strncmp(q.szName, entries[e].name, sizeof q.szName) != 0)
+                continue;
+            q.lpsmSock->Send(m, SIGNAL_SIZE, 1);
+            ++sent;
+            break;
+        }
+    return sent;
 }
 
 int SendNamedNotice(rsPLAYINFO* player, const void* request) {
