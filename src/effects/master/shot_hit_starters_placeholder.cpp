@@ -12,11 +12,6 @@ int StartColumnOfWaterHit(int x, int, int) {
     NoteSkillEffect("ColumnOfWaterHit", nullptr, x);
     return 1;
 }
-// PLACEHOLDER: waits for the effect master's hit bursts; each start is only noted (with its code).
-int StartSkillHitBurst(int code, int, int, int) {
-    NoteSkillEffect("SkillHitBurst", nullptr, code);
-    return 1;
-}
 // PLACEHOLDER: waits for the effect master's lightning hits; each start is only noted (with its x).
 int StartDivineLightningHit(int x, int, int) {
     NoteSkillEffect("DivineLightningHit", nullptr, x);

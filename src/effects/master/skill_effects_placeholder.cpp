@@ -24,20 +24,12 @@ int StartExtinctionEffect(smUNIT* unit) {
     NoteSkillEffect("Extinction", unit, 0);
     return 1;
 }
-int StartHealingEffect(smUNIT* unit) {
-    NoteSkillEffect("Healing", unit, 0);
-    return 1;
-}
 int StartHellOfValhallaEffect(smUNIT* unit, int seconds) {
     NoteSkillEffect("HellOfValhalla", unit, seconds);
     return 1;
 }
 int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds) {
     NoteSkillEffect("TriumphOfValhalla", unit, seconds);
-    return 1;
-}
-int StartThirdAnimaEffect(smUNIT* unit, int value) {
-    NoteSkillEffect("ThirdAnima", unit, value);
     return 1;
 }
 int StartVirtualLifeEffect(smUNIT* unit, int seconds) {
