@@ -60,7 +60,9 @@ TEST_F(CraftingEffectsTest, EachLayoutPutsItsSparklesOnTheSlots) {
         const char* name;
         int (*start)();
         int count;
-        InterfaceParticle first, last; // x, y, frame and image are compared
+        struct {
+            int x, y;
+        } first, last;
     } cases[] = {
         {"double grid", StartDoubleGridSparkles, 24, {49, 284}, {253, 350}},
         {"grid and trio", StartGridAndTrioSparkles, 15, {49, 284}, {255, 329}},
@@ -110,7 +112,9 @@ TEST_F(CraftingEffectsTest, TwoAgingSlotsBurstAt110And120AndTheRequestGoesOutAt1
             bursts.push_back(step);
         if (!done && ProcessDone) done = step;
         if (!sent && ProcessRequestLog.aging) sent = step;
-        if (step == 110) EXPECT_EQ(Particles(INTERFACE_PARTICLE_BURST), 25);
+        if (step == 110) {
+            EXPECT_EQ(Particles(INTERFACE_PARTICLE_BURST), 25);
+        }
     }
     EXPECT_EQ(bursts, (std::vector<int>{110, 120}));
     EXPECT_EQ(done, 130);

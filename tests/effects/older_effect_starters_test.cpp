@@ -135,7 +135,9 @@ TEST_F(OlderEffectStartersTest, EveryStarterRunsItsRecordsToTheirEnd) {
             Updates(1);
             most = std::max(most, InUse());
             for (const SkillEffectRecord& r : SkillEffectRecords)
-                if (r.InUse) ASSERT_TRUE(KnownKind(r.Kind)) << r.Kind;
+                if (r.InUse) {
+                    ASSERT_TRUE(KnownKind(r.Kind)) << r.Kind;
+                }
         }
         EXPECT_LT(most, SKILL_EFFECT_RECORD_MAX);
         EXPECT_EQ(InUse(), 0) << "everything ends within 400 steps";
