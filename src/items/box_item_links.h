@@ -71,11 +71,12 @@ const char* ChosenWingName();
 int SignUnionCore();
 // PLACEHOLDER: waits for the socket window.
 int SendSocketRequest();
-// PLACEHOLDER: waits for the crafting window: starts its effect and marks the crafting started.
+// The crafting confirmation: the slot sparkles and the wait before the slots burst; 0 (nothing)
+// while a sequence shows its sparkles. (Defined with the crafting effects.)
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int released, registered, cancelled, exchanges, lastExchange, unionCore, socket, crafting;
+    int released, registered, cancelled, exchanges, lastExchange, unionCore, socket;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

@@ -45,7 +45,3 @@ int SendSocketRequest() {
     ++BoxItemLog.socket;
     return 0;
 }
-int StartCraftingEffect() {
-    ++BoxItemLog.crafting;
-    return 0;
-}

@@ -125,27 +125,39 @@ class CompoundWindow {
 // The item-processing windows the window manager opens and closes by their flags.
 // Their slots hold carried items while they are open: the character record saves them and the
 // identity search looks into them.
+// Each has a request routine that sends its processing request once (nothing while
+// ItemRequestPending is set, which it sets); the burst waves recompute a window's slot sum after a
+// slot bursts.
 class CraftWindow {
   public:
     static int32_t isOpen;
     static int32_t secondState; // the craft window's second state is open
     static sITEM items[15];
+    // The window's own pending mark: its request still goes out after it closed.
+    static int32_t ownPendingMark;
+    static int SendRequest();
+    static int ComputeSlotChecksum();
 };
 class AgingWindow {
   public:
     static int32_t isOpen;
     static int32_t modeFlag; // the server opened it in its second mode
     static sITEM items[15];
+    static int SendRequest();
 };
 class SmeltingWindow {
   public:
     static int32_t isOpen;
     static sITEM items[5];
+    static int SendRequest();
+    static int ComputeSlotChecksum();
 };
+// The sixth item-processing window: its request routine does nothing.
 class ExtraItemWindow {
   public:
     static int32_t isOpen;
     static sITEM items[15];
+    static int SendRequest();
 };
 class ManufactureWindow {
   public:
@@ -155,6 +167,8 @@ class ManufactureWindow {
     static int32_t recipesHeld;
     // The recipe list the server sent in parts, assembled (size bytes).
     static int SetList(const uint8_t* list, int size);
+    static int SendRequest();
+    static int ComputeSlotChecksum();
 };
 constexpr int MANUFACTURE_LIST_SIZE = 9308;
 constexpr int MANUFACTURE_PART_STRIDE = 7936;
@@ -162,7 +176,20 @@ class ItemResetWindow {
   public:
     static int32_t isOpen;
     static sITEM items[2];
+    static int SendRequest();
+    static int ComputeSlotChecksum();
 };
+// The item windows' request-pending flag, and the vertical origin of their slot grids (pixels).
+extern int32_t ItemRequestPending;
+extern int32_t ItemWindowOriginY;
+struct InterfaceParticle;
+// Draws one interface particle as a textured quad at its place with its size, image and colour.
+int DrawInterfaceParticle(const InterfaceParticle* particle);
+// PLACEHOLDER: the request routines called, by window, until the windows send their requests.
+struct sPROCESS_REQUEST_LOG {
+    int32_t craft, aging, smelting, manufacture, itemReset, sixth;
+};
+extern sPROCESS_REQUEST_LOG ProcessRequestLog;
 
 // The player's own personal shop: two open flags (set up, selling) and its inline prompt.
 class PersonalShopWindow {

@@ -151,8 +151,12 @@ TEST_F(PartShotTest, AJavelinFliesAlongItsAim) {
         EXPECT_NEAR(s->Pos.z, 3072, 2);
         const int steps = StepsToEnd();
         EXPECT_EQ(steps, 13) << "1536 a step from 3072 to within 15 map units of 25600";
-        EXPECT_EQ(Noted(), kind == SHOT_SNIPPY_FEAR ? std::vector<std::string>{"SkillHitBurst"}
-                                                    : std::vector<std::string>{});
+        // Snippy Fear's burst: its beams among the older skill-effect records.
+        int beams = 0;
+        for (const SkillEffectRecord& r : SkillEffectRecords)
+            beams += r.InUse && r.Kind == RECORD_KIND_HIT_BEAM ? 1 : 0;
+        EXPECT_EQ(beams, kind == SHOT_SNIPPY_FEAR ? 30 : 0);
+        ClearSkillEffectRecords();
     }
 }
 

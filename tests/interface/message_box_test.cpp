@@ -7,6 +7,7 @@
 #include "skills/skill_box_links.h"
 #include "skills/skill_info.h"
 #include "skills/skill_window.h"
+#include "support/crafting_guard.h"
 #include "support/guards.h"
 
 #include <memory>
@@ -566,12 +567,13 @@ TEST_F(SkillBoxTest, ConfirmKindThreeResetsOnce) {
 }
 
 TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
+    testing_support::ScopedCraftingEffects crafting;
     struct Case {
         int kind;
         int* counter;
     } cases[] = {
         {5, &QuestBoxLog.statResets}, {8, &BoxItemLog.unionCore}, {17, &BoxItemLog.exchanges},
-        {19, &BoxItemLog.cancelled},  {44, &QuestBoxLog.premium}, {51, &BoxItemLog.crafting},
+        {19, &BoxItemLog.cancelled},  {44, &QuestBoxLog.premium}, {51, &ProcessWaiting},
         {68, &BoxItemLog.socket},     {50, &WarpLog.warps},       {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {

@@ -125,6 +125,17 @@ template <class Base> class PartySkillsFixture : public Base {
         const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
         for (const cASSAEFFECT* e : LiveEffectTable)
             if (const char* name = BuffName(e)) out.push_back(std::string(name) + "@" + Who(e->Owner));
+        const struct {
+            int32_t kind;
+            const char* name;
+        } recordKinds[] = {{RECORD_KIND_HEALING, "Healing"}, {RECORD_KIND_THIRD_ANIMA, "ThirdAnima"}};
+        for (const auto& k : recordKinds)
+            for (const smUNIT* unit : units)
+                for (const SkillEffectRecord& r : SkillEffectRecords)
+                    if (r.InUse && r.Kind == k.kind && r.Owner == unit) {
+                        out.push_back(std::string(k.name) + "@" + Who(unit));
+                        break;
+                    }
         for (const smUNIT* unit : units)
             if (IsLiveEffectOnUnit(unit, SKILL_HOLY_REFLECTION))
                 out.push_back(std::string("HolyReflection@") + Who(unit));
@@ -139,6 +150,7 @@ template <class Base> class PartySkillsFixture : public Base {
     }
     void Clear() {
         std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
+        ClearSkillEffectRecords();
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
             e = nullptr;

@@ -8,6 +8,8 @@
 #include "effects/master/effect_resources.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/live_effects.h"
+#include "effects/master/older_effect_starters.h"
+#include "effects/master/skill_effect_records.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/scripted/effect_types.h"
 
@@ -29,8 +31,38 @@ class ScopedEffectTypes {
     std::unique_ptr<EffectTypeManager> saved_;
 };
 
+// The older skill-effect records and the call counters of their starters, emptied for the test;
+// what the test made is ended (its quads freed).
+class ScopedSkillEffectRecords {
+  public:
+    ScopedSkillEffectRecords()
+        : table_(std::make_unique<SkillEffectRecord[]>(SKILL_EFFECT_RECORD_MAX)),
+          counters_{MonsterSparkTrailCalls, MonsterLightGlowCalls, BurstTrailCalls, ShieldGlowCalls,
+                    ShieldGlowSteps} {
+        std::memcpy(static_cast<void*>(table_.get()), SkillEffectRecords, sizeof SkillEffectRecords);
+        std::memset(static_cast<void*>(SkillEffectRecords), 0, sizeof SkillEffectRecords);
+        MonsterSparkTrailCalls = MonsterLightGlowCalls = BurstTrailCalls = ShieldGlowCalls = ShieldGlowSteps =
+            0;
+    }
+    ~ScopedSkillEffectRecords() {
+        ClearSkillEffectRecords();
+        std::memcpy(static_cast<void*>(SkillEffectRecords), table_.get(), sizeof SkillEffectRecords);
+        MonsterSparkTrailCalls = counters_[0];
+        MonsterLightGlowCalls = counters_[1];
+        BurstTrailCalls = counters_[2];
+        ShieldGlowCalls = counters_[3];
+        ShieldGlowSteps = counters_[4];
+    }
+    ScopedSkillEffectRecords(const ScopedSkillEffectRecords&) = delete;
+    ScopedSkillEffectRecords& operator=(const ScopedSkillEffectRecords&) = delete;
+
+  private:
+    std::unique_ptr<SkillEffectRecord[]> table_;
+    int32_t counters_[5];
+};
+
 // The table, the registry (with the files it loaded), the particle pool, the effect master's images,
-// the starters' globals and the scripted effect types.
+// the starters' globals, the older skill-effect records and the scripted effect types.
 class ScopedLiveEffects {
   public:
     ScopedLiveEffects()
@@ -53,6 +85,8 @@ class ScopedLiveEffects {
         EffectResourcePreload = 1;
     }
     ~ScopedLiveEffects() {
+        // The records may draw models of the registry's file cache: they end first.
+        records_.reset();
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
             e = nullptr;
@@ -87,6 +121,7 @@ class ScopedLiveEffects {
     int32_t masterImages_[4];
     smMODEL* testModel_;
     ScopedEffectTypes types_;
+    std::unique_ptr<ScopedSkillEffectRecords> records_ = std::make_unique<ScopedSkillEffectRecords>();
 };
 
 // The particle-script manager emptied for the test.

@@ -4,11 +4,3 @@
 int StartShelltomWeaponEffect(smUNIT*, int, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the interface particles; nothing is drawn.
-int DrawInterfaceParticles() {
-    return 1;
-}
-// PLACEHOLDER: waits for the magic-circle effect; nothing starts.
-int StartMagicCircle(int, int, int, int, int) {
-    return 0;
-}

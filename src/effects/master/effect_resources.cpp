@@ -209,6 +209,14 @@ smMODEL* LoadCachedAseModel(const char* path) {
     return c.model;
 }
 
+smMODEL* LoadCachedAseSkeleton(const char* path) {
+    return path ? LoadSkeletonFile(path) : nullptr;
+}
+
+smMODEL* LoadCachedBonedAseModel(const char* path, smMODEL* skeleton) {
+    return path ? LoadModelFile(path, EFFECT_RESOURCE_BONED_MODEL, skeleton) : nullptr;
+}
+
 void* GetEffectResource(const char* name, int blendKind) {
     if (!name || std::strlen(name) > EFFECT_RESOURCE_NAME_SIZE - 1) return nullptr;
     for (int i = 0; i < EffectResourceCount; ++i) {

@@ -60,5 +60,9 @@ int RegisterEffectImage(const char* path, int twoSided, int sourceFlag, int scal
 // An ASE model loaded once for the process and kept by the registry's file cache (a later call
 // with the same path gives the same model); null when it cannot be loaded.
 smMODEL* LoadCachedAseModel(const char* path);
+// The same for a skeleton, and for a model bound to that skeleton (its normals cleared): both are
+// kept for the process, so the model outlives every user and its skeleton outlives the model.
+smMODEL* LoadCachedAseSkeleton(const char* path);
+smMODEL* LoadCachedBonedAseModel(const char* path, smMODEL* skeleton);
 // Forgets and frees everything the registry and its file cache loaded (tests, shutdown).
 void FreeEffectResourceCache();

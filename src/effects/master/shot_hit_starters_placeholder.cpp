@@ -2,11 +2,6 @@
 
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the effect master's hit bursts; each start is only noted (with its code).
-int StartSkillHitBurst(int code, int, int, int) {
-    NoteSkillEffect("SkillHitBurst", nullptr, code);
-    return 1;
-}
 // PLACEHOLDER: waits for the effect master's monster spark hits; each start is only noted (with its
 // x).
 int StartClanMonsterSparkHit(int x, int, int) {

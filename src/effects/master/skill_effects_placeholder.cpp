@@ -8,11 +8,3 @@ void NoteSkillEffect(const char* name, smUNIT* unit, int value) {
     SkillEffectLog.calls[SkillEffectLog.count++] = {name, unit, value};
 }
 
-int StartHealingEffect(smUNIT* unit) {
-    NoteSkillEffect("Healing", unit, 0);
-    return 1;
-}
-int StartThirdAnimaEffect(smUNIT* unit, int value) {
-    NoteSkillEffect("ThirdAnima", unit, value);
-    return 1;
-}

@@ -1,0 +1,351 @@
+// The older skill-effect starters and their kind steps: every starter against the real table,
+// the Multi Spark fan and its one burst, the hit burst's codes, the magic circles, the every-nth
+// starters, the monster bolt's end, the spear sparks' frames and the models kept by file.
+#include "live_effect_fixture.h"
+
+#include "effects/master/effect_master.h"
+#include "effects/master/older_effect_starters.h"
+#include "effects/master/shot_hit_starters.h"
+#include "effects/master/skill_effect_records.h"
+#include "effects/master/skill_effects.h"
+#include "engine/fog_lights.h"
+#include "engine/model.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace live_effect_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OlderEffectStartersTest : public LiveEffectFixture {
+  protected:
+    ScopedImages images{1000};
+    ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    std::unique_ptr<smUNIT> caster = MakeUnit(2, 10 * kMap, 0, 10 * kMap);
+    std::unique_ptr<smUNIT> target = MakeUnit(3, 10 * kMap, 0, 60 * kMap);
+
+    void SetUp() override {
+        LiveEffectFixture::SetUp();
+        std::memset(FadingLights, 0, sizeof FadingLights);
+        SetCurrentSkeleton(nullptr);
+    }
+    void TearDown() override { SetCurrentSkeleton(nullptr); }
+    static void Updates(int n) {
+        for (int i = 0; i < n; ++i)
+            UpdateSkillEffectRecords();
+    }
+    static int InUse(int kind = -1) {
+        int n = 0;
+        for (const SkillEffectRecord& r : SkillEffectRecords)
+            n += r.InUse && (kind == -1 || r.Kind == kind) ? 1 : 0;
+        return n;
+    }
+    static int Lights() {
+        int n = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            n += l.active ? 1 : 0;
+        return n;
+    }
+    // The record of the kind on the owner (the last such), or null.
+    static SkillEffectRecord* Find(int kind, const smUNIT* owner) {
+        SkillEffectRecord* found = nullptr;
+        for (SkillEffectRecord& r : SkillEffectRecords)
+            if (r.InUse && r.Kind == kind && r.Owner == owner) found = &r;
+        return found;
+    }
+    static bool KnownKind(int kind) {
+        static const std::set<int> kinds = {
+            0,         1,         1001,      1003,      1004,      1010,      2000,      2002,      2003,
+            2004,      2005,      2008,      2009,      10000,     10005,     10007,     10009,     10010,
+            10014,     10015,     10017,     10019,     0x5010001, 0x5010002, 0x6010001, 0x6010004, 0x7010001,
+            0x7010003, 0x8010001, 0x8010003, 0x8100001, 0x8100002, 0x8100004};
+        return kinds.count(kind) > 0;
+    }
+};
+
+TEST_F(OlderEffectStartersTest, EveryStarterRunsItsRecordsToTheirEnd) {
+    const smVEC3 p{20 * kMap, 5 * kMap, 30 * kMap};
+    smUNIT* c = caster.get();
+    smUNIT* t = target.get();
+    struct Case {
+        const char* name;
+        std::function<int()> start;
+        int result, records;
+    } cases[] = {
+        {"Agony", [&] { return StartAgonyEffect(c); }, 1, 1},
+        {"Silraphim", [&] { return StartSilraphimEffect(c); }, 1, 1},
+        {"Vis Tenus", [&] { return StartVisTenusEffect(c); }, 1, 1},
+        {"Healing", [&] { return StartHealingEffect(c); }, 1, 2},
+        {"Holy Body", [&] { return StartHolyBodyEffect(c); }, 1, 202},
+        {"Third Anima", [&] { return StartThirdAnimaEffect(c, 2); }, 1, 5},
+        {"Zenith", [&] { return StartZenithEffect(c, 2); }, 1, 5},
+        {"Multi Spark", [&] { return StartMultiSparkEffect(c, t, 3); }, 1, 3},
+        {"Multi Spark without a target", [&] { return StartMultiSparkEffect(c, nullptr, 2); }, 1, 2},
+        {"Sword Blast", [&] { return StartSwordBlastEffect(c, t); }, 1, 1},
+        {"Bigger Spear", [&] { return StartBiggerSpearEffect(c, t); }, 1, 1},
+        {"Bigger Spear without a target", [&] { return StartBiggerSpearEffect(c, nullptr); }, 1, 1},
+        {"Soul Breaker (live effects only)", [&] { return StartSoulBreakerEffect(c); }, 1, 0},
+        {"monster bolt", [&] { return StartMonsterBolt(c, t); }, 1, 1},
+        {"monster light glow", [&] { return StartMonsterLightGlow(&p); }, 1, 1},
+        {"monster spark trail (first call)", [&] { return StartMonsterSparkTrail(&p); }, 1, 0},
+        {"Farina sparks", [&] { return StartFarinaSparks(&p); }, 1, 5},
+        {"Shield Strike glow", [&] { return StartShieldStrikeGlow(&p); }, 1, 6},
+        {"Farina hit burst", [&] { return StartSkillHitBurst(0x6010002, p.x, p.y, p.z); }, 1, 61},
+        {"Bigger Spear hit burst", [&] { return StartSkillHitBurst(0x6010004, p.x, p.y, p.z); }, 1, 71},
+        {"Multi Spark hit burst", [&] { return StartSkillHitBurst(0x7010003, p.x, p.y, p.z); }, 1, 66},
+        {"hit beams", [&] { return StartHitBeams(&p, 5, 128, 4); }, 1, 4},
+        {"hit sparks", [&] { return StartHitSparks(&p, 5, 1000, 4); }, 1, 4},
+        {"light flash", [&] { return StartLightFlash(&p, 10000); }, 1, 1},
+        {"Holy Body swirl", [&] { return StartHolyBodySwirl(&p, 5); }, 1, 200},
+        {"Healing sparks", [&] { return StartHealingSparks(&p, 5, 3, 500, 50, 10); }, 1, 6},
+        {"bolt puffs", [&] { return StartBoltPuffs(&p); }, 1, 2},
+        {"bolt burst", [&] { return StartBoltBurst(&p); }, 1, 4},
+        {"burst trail", [&] { return StartBurstTrail(&p); }, 1, 1},
+        {"spark trail dot", [&] { return StartSparkTrailDot(&p); }, 1, 1},
+        {"Agony ember", [&] { return StartAgonyEmber(&p); }, 1, 1},
+        {"Vis Tenus ember", [&] { return StartVisTenusEmber(&p); }, 1, 1},
+        {"Multi Spark trail", [&] { return StartMultiSparkTrail(&p); }, 1, 1},
+        {"Shield Strike spark", [&] { return StartShieldStrikeSpark(&p); }, 1, 1},
+        {"Silraphim sparks", [&] { return StartSilraphimSparks(&p); }, 1, 10},
+        {"Sword Blast sparks", [&] { return StartSwordBlastSparks(&p); }, 1, 15},
+        {"Bigger Spear sparks", [&] { return StartBiggerSpearSparks(&p); }, 1, 5},
+        {"no Agony without a character", [] { return StartAgonyEffect(nullptr); }, 0, 0},
+        {"no Silraphim without a character", [] { return StartSilraphimEffect(nullptr); }, 0, 0},
+        {"no Vis Tenus without a character", [] { return StartVisTenusEffect(nullptr); }, 0, 0},
+        {"no Healing without a character", [] { return StartHealingEffect(nullptr); }, 0, 0},
+        {"no Holy Body without a character", [] { return StartHolyBodyEffect(nullptr); }, 0, 0},
+        {"no Third Anima without a character", [] { return StartThirdAnimaEffect(nullptr, 3); }, 0, 0},
+        {"no Zenith without a character", [] { return StartZenithEffect(nullptr, 3); }, 0, 0},
+        {"no Multi Spark without a caster", [&] { return StartMultiSparkEffect(nullptr, t, 3); }, 0, 0},
+        {"no Sword Blast without a caster", [&] { return StartSwordBlastEffect(nullptr, t); }, 0, 0},
+        {"no Bigger Spear without a caster", [&] { return StartBiggerSpearEffect(nullptr, t); }, 0, 0},
+        {"no Soul Breaker without a character", [] { return StartSoulBreakerEffect(nullptr); }, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearSkillEffectRecords();
+        EXPECT_EQ(k.start(), k.result);
+        EXPECT_EQ(InUse(), k.records);
+        int most = 0;
+        for (int step = 0; step < 400 && InUse() > 0; ++step) {
+            Updates(1);
+            most = std::max(most, InUse());
+            for (const SkillEffectRecord& r : SkillEffectRecords)
+                if (r.InUse) {
+                    ASSERT_TRUE(KnownKind(r.Kind)) << r.Kind;
+                }
+        }
+        EXPECT_LT(most, SKILL_EFFECT_RECORD_MAX);
+        EXPECT_EQ(InUse(), 0) << "everything ends within 400 steps";
+    }
+}
+
+TEST_F(OlderEffectStartersTest, MultiSparkFansItsSparksAndOnlyTheFirstBursts) {
+    ASSERT_EQ(StartMultiSparkEffect(caster.get(), nullptr, 3), 1);
+    const smVEC3 at{caster->pX, caster->pY + 7000, caster->pZ};
+    const SkillEffectRecord* r = SkillEffectRecords;
+    EXPECT_EQ(r[0].Face.x - at.x, -2816);
+    EXPECT_EQ(r[1].Face.x - at.x, 5888);
+    EXPECT_EQ(r[2].Face.x - at.x, 0);
+    EXPECT_EQ(r[2].Face.y - at.y, 6656) << "the last of an odd count goes up";
+    EXPECT_EQ(r[0].Side, 1);
+    EXPECT_EQ(r[1].Side + r[2].Side, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r[i].Hidden, 1);
+    Updates(42); // frame 43
+    EXPECT_EQ(InUse(RECORD_KIND_HIT_BEAM), 0);
+    Updates(1); // frame 44
+    EXPECT_EQ(InUse(RECORD_KIND_HIT_BEAM), 30) << "one burst";
+    EXPECT_EQ(InUse(RECORD_KIND_HIT_SPARK), 35);
+}
+
+TEST_F(OlderEffectStartersTest, AHitBurstOfAnUnlistedCodeMakesNothing) {
+    const struct Case {
+        int code, records, lights;
+    } cases[] = {{0x6100004, 61, 1}, {0x1234567, 0, 0}, {0x6010001, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ClearSkillEffectRecords();
+        std::memset(FadingLights, 0, sizeof FadingLights);
+        StartSkillHitBurst(c.code, 0, 0, 0);
+        EXPECT_EQ(InUse(), c.records);
+        EXPECT_EQ(Lights(), c.lights);
+    }
+}
+
+TEST_F(OlderEffectStartersTest, MagicCirclesAndSquaresByTypeAndSize) {
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+        const char *model, *ground, *star;
+        int groundWidth, starWidth, spin;
+    } cases[] = {
+        {"large circle of type 0", [] { return StartMagicCircle(0, 0, 0, 0, 1); }, "MAAM2.ASE", "maam2.tga",
+         "star05Q_03.bmp", 48000, 62000, 0},
+        {"circle of type 0", [] { return StartMagicCircle(0, 0, 0, 0, 0); }, nullptr, nullptr, nullptr, 0, 0,
+         0},
+        {"circle of type 1", [] { return StartMagicCircle(0, 0, 0, 1, 0); }, "MAAM1.ASE", "mama.tga",
+         "star05C_03.bmp", 15900, 18600, 0},
+        {"circle of type 10", [] { return StartMagicCircle(0, 0, 0, 10, 0); }, "MAAM6.ASE", "ShamanMagic.tga",
+         "star05Q_03.bmp", 14400, 18600, 100},
+        {"square of type 3", [] { return StartMagicSquare(0, 0, 0, 3); }, "MAAM5.ASE", "N_summon_01_1.bmp",
+         "star05Q_03.bmp", 26500, 31000, 0},
+        {"square of type 4", [] { return StartMagicSquare(0, 0, 0, 4); }, nullptr, nullptr, nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        c.start();
+        if (!c.model) {
+            EXPECT_EQ(Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(Count(), 3);
+        const cASSAEFFECT* model = LiveEffectTable[0];
+        const cASSAEFFECT* ground = LiveEffectTable[1];
+        const cASSAEFFECT* star = LiveEffectTable[2];
+        EXPECT_STREQ(model->FileName, c.model);
+        EXPECT_EQ(model->AniCount * model->AniDelay, 80);
+        EXPECT_STREQ(ground->FileName, c.ground);
+        EXPECT_EQ(ground->SizeW, c.groundWidth);
+        EXPECT_EQ(ground->SpinSpeed.y, c.spin);
+        EXPECT_EQ(ground->Life, 160);
+        EXPECT_EQ(ground->FaceMode, FACE_MODE_ORIENTED);
+        EXPECT_STREQ(star->FileName, c.star);
+        EXPECT_EQ(star->SizeW, c.starWidth);
+        EXPECT_EQ(star->MaxAlpha, 120);
+        EXPECT_EQ(ground->Pos.y, 1500);
+    }
+}
+
+TEST_F(OlderEffectStartersTest, EveryNthCallStartersAct) {
+    const smVEC3 p{0, 0, 0};
+    std::vector<int> trailCalls, glowCalls;
+    for (int call = 1; call <= 40; ++call) {
+        const int before = InUse(RECORD_KIND_MONSTER_SPARK_TRAIL);
+        StartMonsterSparkTrail(&p);
+        if (InUse(RECORD_KIND_MONSTER_SPARK_TRAIL) > before) trailCalls.push_back(call);
+        const int glowsBefore = InUse(RECORD_KIND_MONSTER_GLOW);
+        StartMonsterLightGlow(&p);
+        if (InUse(RECORD_KIND_MONSTER_GLOW) > glowsBefore) glowCalls.push_back(call);
+    }
+    EXPECT_EQ(trailCalls, (std::vector<int>{16, 32}));
+    EXPECT_EQ(glowCalls, (std::vector<int>{9, 18, 27, 36}));
+    EXPECT_EQ(InUse(0), 40) << "the plain glow at every call";
+}
+
+TEST_F(OlderEffectStartersTest, AMonsterBoltThatNeverPassesItsTargetBurstsAtFrame49) {
+    ASSERT_EQ(StartMonsterBolt(caster.get(), nullptr), 1);
+    SkillEffectRecord& bolt = SkillEffectRecords[0];
+    EXPECT_EQ(bolt.Hidden, 1);
+    EXPECT_EQ(bolt.Velocity.y, 600);
+    int burstFrame = 0;
+    for (int step = 0; step < 60 && !burstFrame; ++step) {
+        const int frame = bolt.Frame + 1;
+        Updates(1);
+        if (InUse(RECORD_KIND_BOLT_BURST) > 0) burstFrame = frame;
+    }
+    EXPECT_EQ(burstFrame, 49);
+    EXPECT_EQ(InUse(RECORD_KIND_MONSTER_BOLT), 0);
+
+    ClearSkillEffectRecords();
+    // Aimed at a target close by, it passes it in x and z at its seventh step.
+    auto near = MakeUnit(4, caster->pX - 2000, 0, caster->pZ - 2000);
+    StartMonsterBolt(caster.get(), near.get());
+    Updates(6);
+    EXPECT_EQ(InUse(RECORD_KIND_MONSTER_BOLT), 1);
+    Updates(1);
+    EXPECT_EQ(InUse(RECORD_KIND_MONSTER_BOLT), 0);
+    EXPECT_EQ(InUse(RECORD_KIND_BOLT_BURST), 4);
+}
+
+TEST_F(OlderEffectStartersTest, BiggerSpearSparksShowTheSpearImagesInTurn) {
+    for (int i = 0; i < 7; ++i)
+        VigorSpearImages[i] = 101 + i;
+    const smVEC3 p{0, 0, 0};
+    StartBiggerSpearSparks(&p);
+    SkillEffectRecord& r = SkillEffectRecords[0];
+    EXPECT_EQ(r.Face.material, 101);
+    std::vector<int> shown;
+    for (int step = 0; step < 18; ++step) {
+        Updates(1);
+        if (step % 3 == 1) shown.push_back(r.Face.material); // the frames change at 3, 6, 9 ...
+    }
+    EXPECT_EQ(shown, (std::vector<int>{103, 104, 105, 106, 107, 101}));
+    std::memset(VigorSpearImages, 0, sizeof VigorSpearImages);
+}
+
+TEST_F(OlderEffectStartersTest, ThirdAnimaSpiritsCircleTheirOwnerAndEndWithTheirTime) {
+    ASSERT_EQ(StartThirdAnimaEffect(caster.get(), 2), 1);
+    for (int i = 0; i < 5; ++i) {
+        const SkillEffectRecord& r = SkillEffectRecords[i];
+        EXPECT_EQ(r.Kind, RECORD_KIND_THIRD_ANIMA);
+        EXPECT_EQ(r.Phase, 768 * (i + 1));
+        EXPECT_EQ(r.Life, 140);
+        EXPECT_EQ(r.QuadHalfW, 1000);
+        EXPECT_NE(r.Model, nullptr);
+    }
+    caster->pX += 5000;
+    Updates(1);
+    const SkillEffectRecord& first = SkillEffectRecords[0];
+    EXPECT_EQ(first.Pos.y, caster->pY + 7000);
+    EXPECT_NEAR(std::hypot(first.Pos.x - caster->pX, first.Pos.z - caster->pZ), 4096.0, 2.0);
+    EXPECT_EQ(first.Angle.y, (-2 * first.Phase - 1024) & 4095);
+    Updates(140);
+    EXPECT_EQ(InUse(), 0);
+}
+
+TEST_F(OlderEffectStartersTest, HealingRisesOnItsOwnerAndStaysPutWithoutOne) {
+    StartHealingEffect(caster.get());
+    SkillEffectRecord& healing = SkillEffectRecords[1];
+    ASSERT_EQ(healing.Kind, RECORD_KIND_HEALING);
+    Updates(1);
+    for (const SkillEffectRecord& r : SkillEffectRecords)
+        EXPECT_FALSE(r.InUse && r.Hidden) << "the skeleton's record ends at once";
+    EXPECT_EQ(healing.Pos.y, caster->pY + 7000 + 220);
+    EXPECT_EQ(healing.Phase, 281);
+    EXPECT_GT(InUse(RECORD_KIND_HEALING_SPARK), 0);
+    const smVEC3 was = healing.Pos;
+    healing.Owner = nullptr;
+    Updates(1);
+    EXPECT_EQ(healing.Pos.x, was.x);
+    EXPECT_EQ(healing.Pos.y, was.y);
+}
+
+TEST_F(OlderEffectStartersTest, ModelsAndTheirSkeletonAreLoadedOncePerFile) {
+    const fs::path to = game.dir().file("image/dovarada/effect/skilleffect/healing");
+    fs::create_directories(to);
+    fs::copy(fs::path(GAME_DATA_DIR) / "image/dovarada/effect/skilleffect/healing", to,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    StartHealingEffect(caster.get());
+    ASSERT_EQ(SkillEffectRecords[0].Hidden, 1);
+    smMODEL* skeleton = SkillEffectRecords[0].Model;
+    smMODEL* model = SkillEffectRecords[1].Model;
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->FindMesh("leaf1"), nullptr);
+    EXPECT_EQ(GetCurrentSkeleton(), nullptr);
+    Updates(1);
+    StartHealingEffect(target.get());
+    const SkillEffectRecord* second = Find(RECORD_KIND_HEALING, target.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Model, model) << "the second start draws the same model";
+    const SkillEffectRecord* bones = Find(0, target.get());
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(bones->Model, skeleton);
+    for (int i = 0; i < 300; ++i)
+        Updates(1);
+    EXPECT_EQ(InUse(), 0);
+    StartHealingEffect(caster.get());
+    EXPECT_EQ(SkillEffectRecords[1].Model, model) << "kept after every record that drew it ended";
+}
+
+} // namespace
+} // namespace live_effect_test
