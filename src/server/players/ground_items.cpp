@@ -20,7 +20,7 @@ constexpr int ENTRY_TEXT = 24;
 constexpr int ENTRY_TEXT_SIZE = 64;
 constexpr int ENTRY_VALUE = 92;
 constexpr int LIST_KIND = 1;
-constexpr int64_t BROADCAST_RANGE2 = 0x48000;
+constexpr int64_t GROUND_ITEM_RANGE2 = 0x48000;
 constexpr uint32_t POTION_FAMILY = 0x04;
 
 // The horizontal distance test between a player (world units) and a slot (whole units).
@@ -68,7 +68,7 @@ template <class Wants> int BroadcastTo(GroundItemSlot* slot, Wants wants) {
     FillEntry(m + 16, *slot);
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
-        if (PlayerInGame(q) && Near(q, *slot, BROADCAST_RANGE2) && wants(q))
+        if (PlayerInGame(q) && Near(q, *slot, GROUND_ITEM_RANGE2) && wants(q))
             q.lpsmSock->Send(m, GROUND_ITEM_SINGLE_SIZE, 1);
     }
     return 1;
