@@ -531,7 +531,7 @@ TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
     struct Case {
         const char* fee;
         std::function<void()> pay;
-        int taken, told; // told: the fee the server is told (0: none)
+        int taken, told; // told: the fee the server is told (0: nothing told)
     } const cases[] = {
         {"a skill's first level (500)",
          [] {
@@ -564,7 +564,7 @@ TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
         LastBoxRequest = {};
         c.pay();
         EXPECT_EQ(1000000 - info.money, c.taken) << c.fee;
-        if (c.told) EXPECT_EQ(LastBoxRequest.values[0], c.told) << c.fee;
+        EXPECT_EQ(LastBoxRequest.values[0], c.told) << c.fee;
     }
     // The prices shown and the gold checked before a purchase.
     EXPECT_EQ(ShopWindow::PriceWithTax(99), 108);
