@@ -94,6 +94,12 @@ bool AnyConfirmOpen() {
     return false;
 }
 
+// The gate the other windows wait on after a box closes: another box still up, or the open clan
+// notice board, which holds them back through the same gate.
+int32_t GateAfterBoxes() {
+    return AnyAmountOpen() || AnyConfirmOpen() || ClanNoticeBoard::frame.open ? 1 : 0;
+}
+
 void ReturnChatField() {
     if (!MessageBoxState.chatLent) return;
     MessageBoxState.chatLent = 0;
@@ -302,14 +308,14 @@ int ClampAmount(int kind, int amount, int arrow) {
 
 void CloseConfirmBox(int kind) {
     if (kind >= 0 && kind < CONFIRM_KINDS) ConfirmBoxes[kind].open = 0;
-    MessageBoxWindow::boxOpen = AnyAmountOpen() || AnyConfirmOpen() ? 1 : 0;
+    MessageBoxWindow::boxOpen = GateAfterBoxes();
     SkillConfirmPending = 0;
     HelpBoxState.linkedHelp = 0;
 }
 
 void CloseAmountBox(int kind) {
     if (kind >= 0 && kind < AMOUNT_KINDS) AmountBoxes[kind].open = 0;
-    MessageBoxWindow::boxOpen = AnyAmountOpen() || AnyConfirmOpen() ? 1 : 0;
+    MessageBoxWindow::boxOpen = GateAfterBoxes();
     ClanNoticeBoard::EndWithdraw();
 }
 
@@ -429,13 +435,18 @@ int MessageBoxWindow::OpenConfirmBox(int kind, const char* text) {
     return 1;
 }
 
+int AnyMessageBoxUp() {
+    return AnyAmountOpen() || AnyConfirmOpen() ? 1 : 0;
+}
+
 int MessageBoxWindow::CloseAmountBoxes() {
     for (sAMOUNT_BOX& box : AmountBoxes) {
         box.open = 0;
         box.amountText[0] = 0;
         box.amount = 0;
     }
-    boxOpen = 0;
+    boxOpen = GateAfterBoxes();
+    ClanNoticeBoard::EndWithdraw();
     return 1;
 }
 
@@ -514,8 +525,8 @@ int MessageBoxWindow::KeyDown() {
     if (AnyAmountOpen() && KeyPressedOnce(VK_ESCAPE)) {
         for (sAMOUNT_BOX& box : AmountBoxes)
             box.open = 0;
-        // An open confirm box still holds the other windows back.
-        boxOpen = AnyConfirmOpen() ? 1 : 0;
+        // An open confirm box or the notice board still holds the other windows back.
+        boxOpen = GateAfterBoxes();
         ClanNoticeBoard::EndWithdraw();
     }
     for (int kind = 0; kind < CONFIRM_KINDS; ++kind)

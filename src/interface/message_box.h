@@ -129,6 +129,8 @@ extern const sBOX_LINES AmountBoxLines[AMOUNT_KINDS];
 extern const sBOX_LINES ConfirmBoxLines[CONFIRM_KINDS];
 // Puts every table back to its compiled-in texts with nothing open.
 void ResetMessageBoxTables();
+// 1 while an amount or a confirm box is up.
+int AnyMessageBoxUp();
 
 // The registered images and textures of the boxes.
 enum eMESSAGE_BOX_IMAGE {

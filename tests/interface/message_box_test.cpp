@@ -2,14 +2,20 @@
 // arrows and clamps, confirm boxes and their answers, and the special boxes.
 #include "box_fixture.h"
 
+#include "clan/castle_tax.h"
+#include "interface/warp_gate_window.h"
 #include "items/item_services.h"
+#include "net/connection_table.h"
+#include "net/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_info.h"
 #include "skills/skill_window.h"
 #include "support/crafting_guard.h"
 #include "support/guards.h"
+#include "support/peer_chat.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -510,6 +516,66 @@ TEST_F(SkillBoxTest, ARaiseAsksAndTakesThePriceWithTheCastleTax) {
         EXPECT_EQ(LastBoxRequest.values[0], c.learned ? 550 : 0)
             << c.name << ": the fee told is the fee taken";
     }
+}
+
+// The castle tax as the server reports it (the scripted peer's "/peer tax 10"), through the
+// receive dispatcher, in every fee the player pays to a non-player character.
+TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
+    testing_support::ScopedBytes<sWARP_GATE_STATE> gate{WarpGateState};
+    const std::vector<BYTE> report = net_test::MakeCastleTaxReport(10);
+    auto record = std::make_unique<smRECV_RECORD>();
+    record->size = static_cast<int32_t>(report.size());
+    std::memcpy(record->data, report.data(), report.size());
+    ASSERT_EQ(DispatchServerMessage(record.get()), 1);
+    ASSERT_EQ(CastleTax::GetPercent(), 10);
+
+    struct Case {
+        const char* fee;
+        std::function<void()> pay;
+        int taken, told; // told: the fee the server is told (0: nothing told)
+    } const cases[] = {
+        {"a skill's first level (500)",
+         [] {
+             SkillWindow::freePoints[0] = 1;
+             PlayerSkillList[1].nLevel = 0;
+             Raise(1);
+         },
+         550, 550},
+        {"the travel master's farthest place (1000)",
+         [] {
+             HelpBoxState.travelChoice = 4;
+             MessageBoxWindow::OpenConfirmBox(29, "");
+             MessageBoxWindow::OnConfirmYes(29);
+         },
+         1100, 1100},
+        {"a warp gate of six places (500)",
+         [] {
+             WarpGateState.count = 6;
+             WarpGateState.chosen = 4;
+             WarpGateState.chosenCastle = WarpGateState.freeTravel = 0;
+             ASSERT_EQ(WarpGateWindow::ChosenFee(), 500);
+             MessageBoxWindow::OpenConfirmBox(10, "");
+             MessageBoxWindow::OnConfirmYes(10);
+         },
+         550, 550},
+        {"a shop purchase or a mix (99)", [] { SpendMoney(99, 1); }, 108, 0},
+    };
+    for (const Case& c : cases) {
+        info.money = 1000000;
+        LastBoxRequest = {};
+        c.pay();
+        EXPECT_EQ(1000000 - info.money, c.taken) << c.fee;
+        EXPECT_EQ(LastBoxRequest.values[0], c.told) << c.fee;
+    }
+    // The prices shown and the gold checked before a purchase.
+    EXPECT_EQ(ShopWindow::PriceWithTax(99), 108);
+    info.money = 108;
+    EXPECT_EQ(ShopWindow::CanAfford(99), 1);
+    info.money = 107;
+    EXPECT_EQ(ShopWindow::CanAfford(99), 0);
+    char lines[4][HELP_LINE_SIZE] = {"%d", "%d", "%d", "%d"};
+    FillHelpFees(HELP_BOX_TRAVEL, 0, lines, 4);
+    EXPECT_STREQ(lines[3], "1100") << "the travel master's list";
 }
 
 TEST_F(SkillBoxTest, ARaiseCapsTheMasteryByTalentAndHalvesIt) {

@@ -305,7 +305,8 @@ int ClanNoticeBoard::Close() {
     frame = {};
     state = 0;
     page = 0;
-    MessageBoxWindow::boxOpen = 0;
+    // The gate is shared with the message boxes: one still up goes on holding the windows back.
+    MessageBoxWindow::boxOpen = AnyMessageBoxUp();
     requestPending = 0;
     return 1;
 }

@@ -312,6 +312,45 @@ TEST_F(NoticeBoardTest, ButtonsReactByStateAndPage) {
     EXPECT_EQ(ClanNoticeBoard::frame.open, 0);
 }
 
+// The board and the message boxes hold the other windows back through one gate: a box that closes
+// leaves it shut while the board is up, and the board's close leaves it shut while a box is up.
+TEST_F(NoticeBoardTest, TheBoardAndTheBoxesShareOneGate) {
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+        int gate, withdrawOpen;
+    } const cases[] = {
+        {"the reward box cancelled", [] { MessageBoxWindow::OnAmountOk(12); }, 1, 0},
+        {"every amount box closed", [] { MessageBoxWindow::CloseAmountBoxes(); }, 1, 0},
+        {"the board closed under the reward box", [] { ClanNoticeBoard::Close(); }, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ResetMessageBoxTables();
+        ClanNoticeBoard::Close();
+        ClanNoticeBoard::withdrawOpen = 0;
+        OpenOn(1, 6);
+        ClanNoticeBoard::rewardMoney = 500;
+        MouseAt(BUTTON_X[2], BUTTON_Y);
+        ClanNoticeBoard::LButtonDown(BUTTON_X[2], BUTTON_Y);
+        ASSERT_EQ(AmountBoxes[12].open, 1) << c.what;
+        c.close();
+        EXPECT_EQ(MessageBoxWindow::boxOpen, c.gate) << c.what;
+        EXPECT_EQ(ClanNoticeBoard::withdrawOpen, c.withdrawOpen) << c.what;
+    }
+    // The board's close button under a confirm box that the server opened.
+    ResetMessageBoxTables();
+    ClanNoticeBoard::Close();
+    ClanNoticeBoard::withdrawOpen = 0;
+    OpenOn(1, 1);
+    MessageBoxWindow::OpenConfirmBox(2, "");
+    MouseAt(BUTTON_X[3], BUTTON_Y);
+    ClanNoticeBoard::LButtonDown(BUTTON_X[3], BUTTON_Y);
+    EXPECT_EQ(ClanNoticeBoard::frame.open, 0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 1) << "the confirm box still holds the windows back";
+    CloseConfirmBox(2);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+}
+
 TEST_F(NoticeBoardTest, TheRankingButtonRestsWhileARequestIsPending) {
     StartService();
     OpenOn(1, 1);
