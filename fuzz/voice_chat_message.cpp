@@ -4,6 +4,7 @@
 #include "clan/voice/voice_chat_bridge.h"
 #include "net/chat_log.h"
 #include "platform/file_mapping.h"
+#include "win32.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plat::SetSharedMemoryScope(("fuzz-" + std::to_string(getpid())).c_str());
         VoiceBridge.memory.SetSize(VOICE_BLOCK_SIZE);
         VoiceBridge.memory.SetName(VOICE_BLOCK_NAME);
-        return InitMemoryMap(VoiceBridge.memory) == 1;
+        if (InitMemoryMap(VoiceBridge.memory) != 1) return false;
+        // The view stays; closing the maker's handle takes the name, so no run leaves one behind.
+        CloseHandle(VoiceBridge.memory.mapping);
+        VoiceBridge.memory.mapping = nullptr;
+        return true;
     }();
     if (!mapped) std::abort();
     VoiceBridge.memory.Write(data, static_cast<int>(size < VOICE_BLOCK_SIZE ? size : VOICE_BLOCK_SIZE));
