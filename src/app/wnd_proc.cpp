@@ -13,6 +13,8 @@
 #include "base/shell_state.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
+#include "clan/voice/mic_mixer.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/engine_config.h"
@@ -263,10 +265,10 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         MousePosY = RawMouseY;
         if (key == VK_ESCAPE) return 0;
     }
-    if (key == 'G' && VoiceChatState.connected && !VoiceChatState.talking) {
-        if (!VoiceChatState.window) VoiceChatState.window = VoiceChatFindWindow();
-        VoiceChatState.talking = 1;
-        VoiceChatSendTalkState();
+    if (key == 'G' && voiceConnected && !pushToTalk) {
+        if (!micMixerOpen) micMixerOpen = OpenMicMixer();
+        pushToTalk = 1;
+        RequestPushToTalk();
     }
     bool ctrl = KeyHeld(VK_CONTROL), shift = KeyHeld(VK_SHIFT);
     bool skipToChat = false;
@@ -325,9 +327,9 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         SetKeyByte(key, 0);
         return 0;
     }
-    if (key == 'G' && VoiceChatState.talking) {
-        VoiceChatState.talking = 0;
-        VoiceChatSendTalkState();
+    if (key == 'G' && voiceConnected && pushToTalk) {
+        pushToTalk = 0;
+        RequestPushToTalk();
     }
     ForwardToChat(message, key, lParam);
     SetKeyByte(key, 0);
@@ -630,7 +632,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         DispatchSocketEvent(wParam, static_cast<int>(lParam));
         return 0;
     case WM_USER + 3:
-        VoiceChatOnBridgeMessage(wParam, lParam);
+        OnVoiceChatMessage();
         return 0;
     case WM_USER + 11:
         ReceiveMessage(reinterpret_cast<smRECV_RECORD*>(wParam));

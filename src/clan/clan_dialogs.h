@@ -4,6 +4,7 @@
 
 #include "clan/clan_entity.h"
 #include "clan/clan_module.h"
+#include "clan/clan_record.h"
 #include "clan/level_up_guide.h"
 
 #include <cstddef>
@@ -157,9 +158,19 @@ class CLANEntity_Notice : public CLANEntity {
     int firstLine = 0;
 };
 
-// The clan member list, the party window's clan page.
+// The clan member list, the party window's clan page: the other members eight rows at a time,
+// a whisper target picked among them, the clan chat switch and the voice-chat options panel.
+constexpr int CHAT_LIST_RECT_COUNT = 30;
+constexpr int CHAT_LIST_ROWS = 8;
+constexpr int CHAT_LIST_IMAGE_COUNT = 20;
+constexpr int CHAT_LIST_PANEL_IMAGES = 3;
+constexpr int CHAT_LIST_MARK_PATH_SIZE = 128;
+// A row is stored as its display index plus this (0: none).
+constexpr int CHAT_ROW_BASE = 4;
 class CLANEntity_chatting : public CLANEntity {
   public:
+    CLANEntity_chatting();
+    ~CLANEntity_chatting() override;
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
@@ -169,16 +180,55 @@ class CLANEntity_chatting : public CLANEntity {
     int SkipSlide();
     int LoadImages();
     int RegisterPanelImages();
+    // The first live rectangle that holds the mouse (bounds included), -1 none.
+    int HitTest() const;
+    // A click on a member icon (row + CHAT_ROW_BASE): a pending row becomes the whisper target,
+    // else the row becomes pending.
+    int ClickMemberIcon(int row);
+    // A double click on a name: the pending row becomes the target and the whisper starts; when it
+    // already is the target, the target is cleared.
+    int PickMemberName(int row);
+    // One step of the open list: hover, wheel, the click and a double click on a name.
+    int RunOpenList();
+    // The panel's frame at panelX (and the voice panel's while it is open).
+    void DrawPanel();
+    // Loads the mark of the record's mark number when its file changed: false when the file could
+    // not be loaded (the window then downloads it, state 910).
+    bool CheckMarkFile();
+
+    char markPath[CHAT_LIST_MARK_PATH_SIZE] = {};
+    IDirect3DTexture9* markTexture = nullptr;
+    IDirect3DTexture9* panelTextures[CHAT_LIST_IMAGE_COUNT] = {};
+    int panelImages[CHAT_LIST_PANEL_IMAGES] = {};
+    int firstRow = 0;
+    int thumbX = 0, thumbY = 0;
+    int slideStep = 0;
+    int panelX = 800;
+    ClanRect rects[CHAT_LIST_RECT_COUNT] = {};
+    int rectCount = 0;
+    int clanChatInput = 0;
+    int volumeLevel = 0;
 };
 
-// The member list's state (0 idle, 903 reading the list, 904 sliding in, 906 open ...), the step
-// of its web request, whether it is open and whether the list was ever read; and what it asks of
-// the party window (1 or 2 that page, 3 close).
+// The member list's state (0 idle, 901 closing, 903 reading the list, 904 sliding in, 906 open,
+// 910 downloading the mark, 254 web error, 1000 page not reachable), the step of its web request,
+// whether it is open and whether the list was ever read; and what it asks of the party window (1
+// or 2 that page, 3 close).
 extern int chatListState;
 extern int chatListStep;
 extern int chatListOpen;
 extern int chatListFetched;
 extern int partyTabRequest;
+// The voice-chat options panel is shown.
+extern int voicePanelOpen;
+// The selected row and the whisper target's row, each display index + CHAT_ROW_BASE (0 none).
+extern int pendingRow;
+extern int chatTargetRow;
+// One mark per member-list entry (the chief's menu shares them).
+extern int memberMarks[CLAN_MEMBER_MAX];
+// The names the list shows, in order: rebuilt from the clan record's member list.
+extern char chatDisplayList[CLAN_MEMBER_MAX][CLAN_MEMBER_NAME_SIZE];
+int BuildClanChatDisplayList();
 int ClearClanChatListOpen();
 
 extern CLANEntity_IsClanMember ClanMembershipWindow;

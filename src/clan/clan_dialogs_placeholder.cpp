@@ -12,13 +12,6 @@ CLANEntity_chip ClanChipWindow;
 CLANEntity_user ClanUserWindow;
 CLANEntity_JOIN ClanJoinWindow;
 CLANEntity_Notice ClanNoticeWindow;
-CLANEntity_chatting ClanChatWindow;
-
-int chatListState = 0;
-int chatListStep = 0;
-int chatListOpen = 0;
-int chatListFetched = 0;
-int partyTabRequest = 0;
 
 namespace {
 
@@ -108,42 +101,5 @@ int CLANEntity_user::SetMenuLayout(int) {
 }
 int CLANEntity_user::Activate(int flag) {
     ready = flag;
-    return 1;
-}
-
-// PLACEHOLDER: waits for the clan member list; it draws nothing and asks nothing of the party
-// window.
-int CLANEntity_chatting::Main() {
-    partyTabRequest = 0;
-    return 1;
-}
-int CLANEntity_chatting::Draw() {
-    return 1;
-}
-int CLANEntity_chatting::SetMenuLayout(int) {
-    return 1;
-}
-int CLANEntity_chatting::Release() {
-    return CLANEntity::Release();
-}
-int CLANEntity_chatting::Activate(int flag) {
-    ready = flag;
-    return ResetSlide();
-}
-int CLANEntity_chatting::ResetSlide() {
-    return 1;
-}
-int CLANEntity_chatting::SkipSlide() {
-    chatListOpen = 1;
-    return 1;
-}
-int CLANEntity_chatting::LoadImages() {
-    return 1;
-}
-int CLANEntity_chatting::RegisterPanelImages() {
-    return 1;
-}
-int ClearClanChatListOpen() {
-    chatListOpen = 0;
     return 1;
 }

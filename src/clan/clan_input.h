@@ -1,4 +1,5 @@
-// The clan module's input from the window procedure, and the voice-chat bridge.
+// The clan module's input from the window procedure; the voice-chat bridge is in
+// clan/voice/voice_chat_bridge.h.
 #pragma once
 
 #include "win32.h"
@@ -22,16 +23,6 @@ int ClanInputMessage(UINT message, int key);
 // 1 when one of the clan scroll bars is active and took the wheel (delta not 0).
 int ClanTakeMouseWheel(int delta);
 
-struct sVOICE_CHAT_STATE {
-    int connected;
-    int talking;
-    HWND window;
-};
-extern sVOICE_CHAT_STATE VoiceChatState;
-
 int IsClanChatInputOn();
 // 1 while chat lines may not be sent: the clan creation window holds the chat edit control.
 int IsChatSendBlocked();
-HWND VoiceChatFindWindow();
-int VoiceChatSendTalkState();
-int VoiceChatOnBridgeMessage(WPARAM wParam, LPARAM lParam);

@@ -25,6 +25,8 @@ int OpenClanChatList(int kind);
 int DrawClanChatList();
 int RunClanChatList();
 int CloseClanChatList();
+// The whisper target of the member list cleared (the party window closes from the clan page).
+int ClearClanChatTarget();
 // The NPC talk-sound download of the game mode (clan/web/talk_sound_download.h): 1 when ready,
 // 0 when off or failed; the stop gives 1 when the thread ended, 0 when it was left running.
 int StartTalkSoundDownload();

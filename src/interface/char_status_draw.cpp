@@ -5,7 +5,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
-#include "clan/clan_input.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
@@ -142,7 +142,7 @@ void DrawChatFrame() {
     DrawStatusPicture(STATUS_TEX_TAB1 + s.chatTab, 100, 564, 256, 16);
     DrawStatusPicture(STATUS_TEX_SIZE1 + s.chatSize, 4, 564, 45, 16);
     if (s.chatSize == 1) DrawStatusPicture(STATUS_TEX_DIVIDER, 10, 460, 287, 3);
-    if (VoiceChatState.connected)
+    if (voiceConnected)
         DrawStatusImage(StatusImages[STATUS_IMG_MIKE], 283, s.chatSize == 1 ? 464 : 409, 32, 32);
     DrawChatScroll(lines, 13, 289, 416, 140, 285, 549.0f, 4.2f);
 }

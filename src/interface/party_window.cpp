@@ -348,7 +348,10 @@ int PartyWindow::Main() {
         if (p.tabX > PANEL_HIDDEN_X) p.tabX = PANEL_HIDDEN_X;
         if (p.x >= PANEL_HIDDEN_X) {
             p.x = p.tabX = PANEL_HIDDEN_X;
-            if (tab == 3) CloseClanChatList();
+            if (tab == 3) {
+                CloseClanChatList();
+                ClearClanChatTarget();
+            }
             tab = 2;
             p.selected = p.hovered = -1;
             slideState = PARTY_SLIDE_HIDDEN;

@@ -120,6 +120,51 @@ TEST_F(WindowQueueTest, TerminatingABlockedSenderCompletesItsSendWithZero) {
     CloseHandle(thread);
 }
 
+TEST_F(WindowQueueTest, ATimedSendGivesUpOnAnOwnerThatDoesNotPump) {
+    std::atomic<bool> returned{false};
+    LRESULT sent = -1;
+    DWORD error = 0;
+    DWORD_PTR result = 7;
+    std::thread sender([&] {
+        sent = SendMessageTimeoutA(window, WM_USER + 11, 21, 0, SMTO_ABORTIFHUNG, 50, &result);
+        error = GetLastError();
+        returned = true;
+    });
+    sender.join();
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 0u);
+    // The message it gave up on is not run later.
+    Drain();
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(WindowQueueTest, ATimedSendReturnsTheResultOnceTheOwnerPumps) {
+    std::atomic<bool> returned{false};
+    LRESULT sent = 0;
+    DWORD_PTR result = 0;
+    const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
+    std::thread sender([&] {
+        sent = SendMessageTimeoutA(window, WM_USER + 11, 21, 0, SMTO_NORMAL, 60000, &result);
+        returned = true;
+    });
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    sender.join();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(result, 42u);
+    ASSERT_EQ(seen.size(), 1u);
+}
+
+TEST_F(WindowQueueTest, ATimedSendOnTheOwnerThreadOrToNoWindow) {
+    DWORD_PTR result = 0;
+    EXPECT_EQ(SendMessageTimeoutA(window, WM_USER + 11, 4, 0, SMTO_NORMAL, 10, &result), 1);
+    EXPECT_EQ(result, 8u);
+    EXPECT_EQ(SendMessageTimeoutA(nullptr, WM_USER + 11, 4, 0, SMTO_NORMAL, 10, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(WindowQueueTest, SendOnTheOwnerThreadCallsTheProcedureAtOnce) {
     EXPECT_EQ(SendMessageA(window, WM_USER + 11, 4, 0), 8);
     ASSERT_EQ(seen.size(), 1u);

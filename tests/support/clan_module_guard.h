@@ -2,9 +2,9 @@
 // the dialog and its box, the web outcome, the notice pages, the player's clan record, the
 // character checks, the input flags the window procedure sets, the scroll bars, the texts and
 // their blink counters, the skin, the windows' flags, images and fields, the pending invitation,
-// the member list, the guide and the hint box, and what the windows' stand-ins keep. Any test whose code
-// reaches the clan module (the interface's start, step and close, the selection screen, the window procedure,
-// the clan messages) declares one.
+// the member list and the voice-chat bridge's state, the guide and the hint box, and what the windows'
+// stand-ins keep. Any test whose code reaches the clan module (the interface's start, step and close, the
+// selection screen, the window procedure, the clan messages) declares one.
 #pragma once
 
 #include "base/input_state.h"
@@ -20,6 +20,8 @@
 #include "clan/clan_texts.h"
 #include "clan/clan_windows.h"
 #include "clan/level_up_guide.h"
+#include "clan/voice/mic_mixer.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "support/kept_globals.h"
 
 namespace testing_support {
@@ -54,6 +56,14 @@ class ClanModuleGuard : private KeptGlobals {
         }
         Keep(chatListState), Keep(chatListStep), Keep(chatListOpen), Keep(chatListFetched),
             Keep(partyTabRequest);
+        Keep(voicePanelOpen), Keep(pendingRow), Keep(chatTargetRow), Keep(memberMarks), Keep(chatDisplayList);
+        CLANEntity_chatting& chat = ClanChatWindow;
+        Keep(chat.markPath), Keep(chat.markTexture), Keep(chat.panelTextures), Keep(chat.panelImages);
+        Keep(chat.firstRow), Keep(chat.thumbX), Keep(chat.thumbY), Keep(chat.slideStep), Keep(chat.panelX);
+        Keep(chat.rects), Keep(chat.rectCount), Keep(chat.clanChatInput), Keep(chat.volumeLevel);
+        Keep(micMixerOpen), Keep(TheMicMixer);
+        Keep(VoiceBridge), Keep(voiceServerIp), Keep(voiceServerPort), Keep(voiceConnected), Keep(pushToTalk);
+        Keep(clanInfoSent), Keep(recentSpeakers), Keep(voiceStatusText);
         CGuideHelp& guide = ClanGuideWindow;
         Keep(guide.mode), Keep(guide.autoGuide), Keep(guide.visible), Keep(guide.page), Keep(guide.pageLevel);
         Keep(guide.thumbX), Keep(guide.thumbY), Keep(guide.firstLine), Keep(guide.titles),

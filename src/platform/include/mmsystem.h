@@ -178,7 +178,9 @@ MMRESULT mmioAscend(HMMIO h, LPMMCKINFO ck, UINT flags);
 MMRESULT mmioCreateChunk(HMMIO h, LPMMCKINFO ck, UINT flags);
 FOURCC mmioStringToFOURCCA(LPCSTR text, UINT flags);
 
-// --- Audio mixer devices: none exist here, so opening device 0 fails ---
+// --- Audio mixer devices: none exist here, so opening device 0 fails (a test may install one) ---
+#define MIXERR_INVALLINE 1024
+#define MIXERR_INVALCONTROL 1025
 DECLARE_HANDLE(HMIXER);
 DECLARE_HANDLE(HMIXEROBJ);
 typedef HMIXER* LPHMIXER;

@@ -114,6 +114,20 @@ BOOL FlushFileBuffers(HANDLE file);
 // Closes any handle of the layer: files, find handles, threads, events, mappings.
 BOOL CloseHandle(HANDLE handle);
 
+// --- Named shared memory: a mapping of the paging file (INVALID_HANDLE_VALUE) under a name that
+// is this user's own (mode 0600); a name that exists is opened (last error ERROR_ALREADY_EXISTS),
+// and the process that made it removes the name when its handle closes. ---
+#define PAGE_READONLY 0x02u
+#define PAGE_READWRITE 0x04u
+#define FILE_MAP_WRITE 0x0002u
+#define FILE_MAP_READ 0x0004u
+#define FILE_MAP_ALL_ACCESS 0x000F001Fu
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES sa, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                          LPCSTR name);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
+BOOL UnmapViewOfFile(LPCVOID view);
+#define CreateFileMapping CreateFileMappingA
+
 BOOL DeleteFileA(LPCSTR path);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL MoveFileA(LPCSTR from, LPCSTR to);

@@ -390,6 +390,16 @@ void PostQuitMessage(int code);
 // thread has run it inside PeekMessage, GetMessage or SendMessage.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WaitMessage();
+// As SendMessageA, but a sender on another thread gives up after `timeout` ms of real time when the
+// window's thread has not run the message by then (0, last error ERROR_TIMEOUT; the message is
+// then not run). Nonzero when it ran, its result in *result.
+#define SMTO_NORMAL 0x0000u
+#define SMTO_BLOCK 0x0001u
+#define SMTO_ABORTIFHUNG 0x0002u
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            PDWORD_PTR result);
+#define SendMessageTimeout SendMessageTimeoutA
+
 #define PeekMessage PeekMessageA
 #define GetMessage GetMessageA
 #define DispatchMessage DispatchMessageA

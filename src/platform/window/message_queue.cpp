@@ -3,6 +3,7 @@
 #include "blocked_calls.h"
 #include "window/window_state.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -394,6 +395,65 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     return job.result;
+}
+
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+                            PDWORD_PTR result) {
+    std::unique_lock<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (w->owner == std::this_thread::get_id()) {
+        WNDPROC proc = w->proc;
+        lock.unlock();
+        const LRESULT r = proc ? proc(hwnd, message, wParam, lParam) : 0;
+        if (result) *result = static_cast<DWORD_PTR>(r);
+        return 1;
+    }
+    static const bool hooked = plat::AddThreadTerminateHook(OnThreadTerminated);
+    (void)hooked;
+    // On the heap: a job the window's thread is running when the sender gives up outlives the wait.
+    auto* job = new SentMessage;
+    job->sender = GetCurrentThreadId();
+    job->hwnd = hwnd;
+    job->message = message;
+    job->wParam = wParam;
+    job->lParam = lParam;
+    S().sent.push_back(job);
+    S().cv.notify_all();
+    const std::thread::id me = std::this_thread::get_id();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
+    auto ownsWindows = [&] {
+        for (const Window& x : S().windows)
+            if (x.used && x.owner == me) return true;
+        return false;
+    };
+    while (!job->done && std::chrono::steady_clock::now() < deadline) {
+        const bool owner = ownsWindows();
+        const auto slice =
+            std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        (owner ? S().cv : job->finished).wait_until(lock, slice);
+        if (owner && !job->done) ServeSent(lock);
+    }
+    if (job->done) {
+        const LRESULT r = job->result;
+        delete job;
+        if (result) *result = static_cast<DWORD_PTR>(r);
+        return 1;
+    }
+    auto queued = std::find(S().sent.begin(), S().sent.end(), job);
+    if (queued != S().sent.end()) {
+        S().sent.erase(queued);
+        delete job;
+    } else {
+        job->abandoned = true; // being run now: its runner deletes it
+    }
+    if (result) *result = 0;
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {

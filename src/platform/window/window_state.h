@@ -80,11 +80,18 @@ struct SentMessage {
     LPARAM lParam;
     LRESULT result = 0;
     bool done = false;
+    // Set by a sender that gave up while the window's thread was running the job: the job is
+    // then the runner's to delete when it completes.
+    bool abandoned = false;
     // A sender that owns no window waits on this alone, so finishing one job wakes its sender
-    // and not every thread waiting on the queue. Lock held.
+    // and not every thread waiting on the queue. Lock held; the job may be gone after it.
     std::condition_variable finished;
     void Complete() {
         done = true;
+        if (abandoned) {
+            delete this;
+            return;
+        }
         finished.notify_all();
     }
 };
