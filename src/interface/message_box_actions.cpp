@@ -477,8 +477,7 @@ int SendBoxRequest(uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
 int AcceptRewardOffer(const char* typedNumber) {
     sREWARD_OFFER& r = MessageBoxState.reward;
     // The cap's refusal shows its own message.
-    if (!r.gold || CheckGoldLimit(r.gold))
-        SendInputBoxAnswer(static_cast<int32_t>(r.item.code), typedNumber);
+    if (!r.gold || CheckGoldLimit(r.gold)) SendInputBoxAnswer(static_cast<int32_t>(r.item.code), typedNumber);
     r.open = 0;
     return 1;
 }

@@ -271,7 +271,6 @@ int InventoryWindow::CheckRoomForItem(sITEM* item) {
     return TrialPlaceInTrialPage(&trial);
 }
 
-
 int MakeTwoHandedCopy(sITEM* item) {
     if (!item || item->slotMask != SLOT_TWO_HANDED) return 1;
     auto centre = [](const sITEM& it, const sEQUIP_SLOT& slot, int32_t* x, int32_t* y) {

@@ -29,10 +29,6 @@ bool Overlaps(const sITEM& item, int x, int y, int w, int h) {
     return item.x - w < x && x < item.x + item.pixelWidth && item.y - h < y && y < item.y + item.pixelHeight;
 }
 
-int TradeLeft() {
-    return WindowSlideOffsets[WINDOW_TRADE_SLIDE].offset - FAMILY_SLIDE_FULL;
-}
-
 bool Inside(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
@@ -67,7 +63,7 @@ void TradeRequestBoxStep() {
 }
 
 void TradeStep() {
-    const int left = TradeLeft();
+    const int left = TradeWindowLeft();
     const int y0 = TRADE_FAMILY_Y0;
     const int x = MousePosX - left, y = MousePosY;
     if (Inside(x, y, 253, y0 + 310, 278, y0 + 336)) TradeFamily.hoverButton = TRADE_BUTTON_CHECK;
@@ -138,6 +134,10 @@ void TradeClick(int x, int y) {
 }
 
 } // namespace
+
+int TradeWindowLeft() {
+    return WindowSlideOffsets[WINDOW_TRADE_SLIDE].offset - FAMILY_SLIDE_FULL;
+}
 
 void ClearPlaceRect() {
     TradeFamily.placeRect = {};

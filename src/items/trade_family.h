@@ -63,6 +63,8 @@ constexpr int TRADE_FAMILY_Y0 = -50;
 // The partner's offer is drawn and hit this much higher than its stored y.
 constexpr int PARTNER_OFFER_RAISE = 110;
 
+// The trade window's left edge: its slide in the window manager less the full slide.
+int TradeWindowLeft();
 // Zeroes the placement rectangle.
 void ClearPlaceRect();
 // The first occupied slot of window kind 0..6 whose item overlaps the rectangle (strictly), not

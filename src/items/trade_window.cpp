@@ -1,4 +1,5 @@
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "gamedata/item_info.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
@@ -104,10 +105,10 @@ void GiveGold(int32_t gold) {
 }
 
 int CarriedWeight() {
-    return PlayerUnit ? PlayerUnit->smCharInfo.weight : 0;
+    return PlayerInfo ? PlayerInfo->weight : 0;
 }
 int WeightCapacity() {
-    return PlayerUnit ? PlayerUnit->smCharInfo.weightLimit : 0;
+    return PlayerInfo ? PlayerInfo->weightLimit : 0;
 }
 
 // The kind families and codes a trade never takes.
@@ -250,8 +251,8 @@ int TradeWindow::CheckOwnOffer() {
 
 int TradeWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
-    const int y0 = TRADE_FAMILY_Y0;
-    if (!FitHeldItemInArea(item, 21, y0 + 245, 219, y0 + 333, FAMILY_TRADE)) return 0;
+    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    if (!FitHeldItemInArea(item, left + 21, y0 + 245, left + 219, y0 + 333, FAMILY_TRADE)) return 0;
     if (TradeFamily.cursorState == CURSOR_PLACE && RefusedForTrade(item->info))
         TradeFamily.cursorState = CURSOR_REFUSED;
     return 1;

@@ -1,6 +1,7 @@
 // The trade and box messages of the receive dispatcher: a trade between two players from the
 // request to the exchange, and the answers to the message boxes.
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_services.h"
@@ -34,7 +35,7 @@ int32_t Word(const uint8_t* message, int offset) {
 }
 
 bool Overweight() {
-    return PlayerUnit && PlayerUnit->smCharInfo.weight > PlayerUnit->smCharInfo.weightLimit;
+    return PlayerInfo && PlayerInfo->weight > PlayerInfo->weightLimit;
 }
 
 void ShowOverweight() {

@@ -268,7 +268,8 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
         EXPECT_EQ(ItemPlaceholderLog.restoreInventory, c.restores);
         EXPECT_EQ(HeldItem.inUse, 0);
-        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1 + c.cancels) << "the held and the offered rune, once each";
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1 + c.cancels)
+            << "the held and the offered rune, once each";
     }
 }
 
