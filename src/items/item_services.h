@@ -190,6 +190,9 @@ class TradeWindow {
     // Sends the ready once while both sides are checked; 1 when it went out now.
     static int SendReadyWhenBoth();
     static int Init();
+    // The trade's eight pictures (cancel, its hint, the button, the check marks and the frame).
+    static int LoadImages();
+    static int ReleaseImages();
     static int Draw();
     static int DrawText();
     static int Main();

@@ -13,6 +13,7 @@
 #include "world/item_serial.h"
 
 #include <cstring>
+#include <initializer_list>
 
 sTRADE_FAMILY_STATE TradeFamily = {};
 sITEM TradeWindow::trialPage[INVENTORY_PAGE_SLOTS];
@@ -309,7 +310,7 @@ int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise)
 
 int TradeWindow::Init() {
     TradeFamily = {};
-    return 1;
+    return LoadImages();
 }
 
 int TradeWindow::Main() {
@@ -334,15 +335,6 @@ int TradeWindow::LButtonDown(int x, int y) {
     return 1;
 }
 
-int TradeWindow::Draw() {
-    return 1;
-}
-int TradeWindow::DrawText() {
-    return 1;
-}
-int TradeWindow::Close() {
-    return 1;
-}
 int TradeWindow::KeyDown() {
     return 1;
 }

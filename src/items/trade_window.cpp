@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 int TradeWindow::isOpen = 0;
 int TradeWindow::partnerId = 0;
