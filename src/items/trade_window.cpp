@@ -6,6 +6,7 @@
 #include "items/box_item_links.h"
 #include "items/held_item.h"
 #include "items/inventory.h"
+#include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"
@@ -174,6 +175,26 @@ int TradeWindow::StartTrade(int id, const char* name) {
     lastPartnerOfferSize = 0;
     ClearOwnOffer();
     ClearPartnerOffer();
+    return 1;
+}
+
+int TradeWindow::RefreshPartnerList() {
+    // A puzzle piece that is not a whole stack shows the first piece's icon.
+    constexpr uint32_t PUZZLE_FAMILY_A = 0x08060000u, PUZZLE_FAMILY_B = 0x08070000u;
+    for (sITEM& item : partnerOffer.items) {
+        if (!item.inUse) continue;
+        const uint32_t family = item.info.code & 0xFFFF0000u;
+        int row = FindItemTableIndex(item.info.code);
+        if ((family == PUZZLE_FAMILY_A || family == PUZZLE_FAMILY_B) && item.info.count <= 1) {
+            for (int i = 0; i < ITEM_DEF_COUNT; ++i) {
+                if ((ItemDefTable[i].itemCode & 0xFFFF0000u) == PUZZLE_FAMILY_A) {
+                    row = i;
+                    break;
+                }
+            }
+        }
+        if (row >= 0) LoadItemIcon(row);
+    }
     return 1;
 }
 

@@ -53,7 +53,8 @@ void DrawOffer(const sITEM* items, int raise, int side) {
         const int y = item.y - raise;
         if (TradeFamily.hoverSlot == i + 1 && TradeFamily.hoverSide == side)
             DrawColorBox(TRADE_HOVER_COLOUR, item.x, y, item.pixelWidth, item.pixelHeight);
-        if (item.info.cannotUse) DrawColorBox(TRADE_UNUSABLE_COLOUR, item.x, y, item.pixelWidth, item.pixelHeight);
+        if (item.info.cannotUse)
+            DrawColorBox(TRADE_UNUSABLE_COLOUR, item.x, y, item.pixelWidth, item.pixelHeight);
         if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
             DrawClippedImage(item.x, y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
     }
@@ -108,12 +109,14 @@ int TradeWindow::Draw() {
     DrawPicture(TPIC_FRAME, left, y0 + 120);
     const sPLACE_RECT& r = TradeFamily.placeRect;
     if (r.w && r.h && (TradeFamily.cursorState == CURSOR_PLACE || TradeFamily.cursorState == CURSOR_REFUSED))
-        DrawColorBox(TradeFamily.cursorState == CURSOR_PLACE ? TRADE_PLACE_COLOUR : TRADE_REFUSED_COLOUR, r.x, r.y,
-                     r.w, r.h);
+        DrawColorBox(TradeFamily.cursorState == CURSOR_PLACE ? TRADE_PLACE_COLOUR : TRADE_REFUSED_COLOUR, r.x,
+                     r.y, r.w, r.h);
     DrawOffer(partnerOffer.items, PARTNER_OFFER_RAISE, 2);
     DrawOffer(ownOffer, 0, 1);
-    if (ownChecked && !TradeFamily.offerTakenLock) DrawPicture(TPIC_CHECK, left + 253, y0 + 310);
-    else if (TradeFamily.offerTakenLock) DrawPicture(TPIC_CHECK_GREY, left + 253, y0 + 310);
+    if (ownChecked && !TradeFamily.offerTakenLock)
+        DrawPicture(TPIC_CHECK, left + 253, y0 + 310);
+    else if (TradeFamily.offerTakenLock)
+        DrawPicture(TPIC_CHECK_GREY, left + 253, y0 + 310);
     if (partnerOffer.checked) DrawPicture(TPIC_CHECK, left + 252, y0 + 221);
     if (TradeFamily.hoverButton == TRADE_BUTTON_CANCEL) DrawPicture(TPIC_CANCEL, left + 305, y0 + 314);
     if (TradeFamily.hoverButton == TRADE_BUTTON_CHECK)

@@ -5,7 +5,6 @@
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/quest_services.h"
-#include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
@@ -26,7 +25,6 @@
 namespace {
 
 constexpr int CHANGE_CANCEL_COUNT = 3;
-constexpr uint32_t PUZZLE_FAMILY_A = 0x08060000u, PUZZLE_FAMILY_B = 0x08070000u;
 
 int32_t Word(const uint8_t* message, int offset) {
     int32_t value = 0;
@@ -127,23 +125,6 @@ bool UnpackPartnerList(const uint8_t* message, int size, sTRADE_OFFER* offer) {
     return consumed > 0 && consumed == stored && produced == static_cast<int>(sizeof *offer);
 }
 
-void LoadPartnerIcons() {
-    for (sITEM& item : TradeWindow::partnerOffer.items) {
-        if (!item.inUse) continue;
-        const uint32_t family = item.info.code & 0xFFFF0000u;
-        int row = FindItemTableIndex(item.info.code);
-        if ((family == PUZZLE_FAMILY_A || family == PUZZLE_FAMILY_B) && item.info.count <= 1) {
-            for (int i = 0; i < ITEM_DEF_COUNT; ++i) {
-                if ((ItemDefTable[i].itemCode & 0xFFFF0000u) == PUZZLE_FAMILY_A) {
-                    row = i;
-                    break;
-                }
-            }
-        }
-        if (row >= 0) LoadItemIcon(row);
-    }
-}
-
 void OnTradeItems(const uint8_t* message, int size) {
     if (!TradeWindow::isOpen || size < 12 || Word(message, 8) != TradeWindow::partnerId) return;
     static sTRADE_OFFER received;
@@ -151,7 +132,7 @@ void OnTradeItems(const uint8_t* message, int size) {
     std::memcpy(static_cast<void*>(&TradeWindow::partnerOffer), &received, sizeof received);
     std::memcpy(TradeWindow::lastPartnerOffer, message, static_cast<size_t>(size));
     TradeWindow::lastPartnerOfferSize = size;
-    LoadPartnerIcons();
+    TradeWindow::RefreshPartnerList();
     TradeWindow::SendReadyWhenBoth();
     TradeWindow::partnerChangedLock = 1;
     TradeWindow::partnerChangedAge = 0;

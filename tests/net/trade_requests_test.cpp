@@ -12,6 +12,7 @@
 #include "net/trade_requests.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"
+#include "support/peer_trader.h"
 #include "support/trade_guard.h"
 #include "world/item_serial.h"
 #include "world/run_length.h"
@@ -300,6 +301,25 @@ TEST_F(TradeRequestsTest, AWholeTradeWithThePeerAsPartner) {
     EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 0);
     EXPECT_EQ(PlayerInfo->money, 750);
     EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
+}
+
+TEST_F(TradeRequestsTest, ThePeersTraderAcceptsOffersHisRuneAndFinishes) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    PeerTrader trader;
+    peer->Respond(MSG_TRADE_REQUEST, [&trader](const PeerMessage& m) { return trader.OnTradeRequest(m); });
+    peer->Respond(MSG_TRADE_ITEMS, [&trader](const PeerMessage& m) { return trader.OnTradeItems(m); });
+    peer->Respond(MSG_TRADE_FINISH, [&trader](const PeerMessage& m) { return trader.OnTradeReady(m); });
+    peer->Respond(MSG_TRADE_OFFER_CHECK, [&trader](const PeerMessage& m) { return trader.OnTradeKeys(m); });
+    OtherUnits[0].serverId = PeerTrader::kId;
+    ASSERT_EQ(SendTradeRequest(PeerTrader::kId, TRADE_STEP_ASK), 1);
+    ASSERT_TRUE(PumpUntil([] { return TradeWindow::partnerOffer.items[0].inUse != 0; }));
+    EXPECT_EQ(TradeWindow::partnerOffer.items[0].info.code, PeerTrader::kItemCode);
+    EXPECT_EQ(TradeWindow::partnerOffer.checked, 1);
+    TradeWindow::partnerChangedLock = 0; // its 141 frames passed
+    ASSERT_EQ(TradeWindow::CheckOwnOffer(), 1);
+    ASSERT_TRUE(PumpUntil([] { return TradeWindow::isOpen == 0; }));
+    EXPECT_EQ(MessageRows[6].open, 0) << "not cancelled";
+    EXPECT_EQ(InventoryWindow::CountItems(PeerTrader::kItemCode, 0), 1) << "his rune is the player's";
 }
 
 TEST_F(TradeRequestsTest, AFarRequestIsIgnoredAndTheCancelComesBackToTheBag) {
