@@ -100,7 +100,7 @@ int TradeWindow::ReleaseImages() {
 }
 
 int TradeWindow::Close() {
-    return ReleaseImages();
+    return 1;
 }
 
 int TradeWindow::Draw() {

@@ -10,6 +10,7 @@
 #include "items/shop_window.h"
 #include "items/trade_family.h"
 #include "net/message_families.h"
+#include "net/net_services.h"
 #include "net/network_upkeep.h"
 #include "net/server_links.h"
 #include "net/trade_requests.h"

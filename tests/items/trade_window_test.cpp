@@ -3,6 +3,7 @@
 // and the family's bag and slot helpers.
 #include "items_fixture.h"
 
+#include "base/process_globals.h"
 #include "interface/party_window.h"
 #include "items/trade_family.h"
 #include "net/message_families.h"

@@ -1,6 +1,7 @@
 // The trade and box requests' bytes, and a whole trade with the scripted peer as the partner's
 // client and the server that relays it.
 #include "base/shell_state.h"
+#include "base/string_utils.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "interface/party_window.h"
