@@ -92,6 +92,7 @@ class TradeRequestsTest : public LinksTest {
 
     void SetUp() override {
         LinksTest::SetUp();
+        std::memset(MessageRows, 0, sizeof MessageRows);
         PlayerInfo = &PlayerUnit->smCharInfo;
         PlayerInfo->weightLimit = 1000;
         PlayerInfo->money = 500;
