@@ -3,8 +3,9 @@
 // known network units with a model definition, ground items. The first byte (the size field is
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
 // so that it is held and then replayed. The player carries a few items and an NPC shop is open,
-// so that the item deliveries, the shop's answers and the item updates find what they act on. No
-// handler may read or write outside the message, the unit table or the unit's own records.
+// so that the item deliveries, the shop's answers and the item updates find what they act on; a
+// trade with a known unit is open with an item in each offer. No handler may read or write
+// outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
@@ -22,6 +23,7 @@
 #include "world/loading_pump.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,6 +76,14 @@ void SetUpGame() {
         OtherUnits[i].controller = UNIT_CONTROL_NETWORK;
         OtherUnits[i].primaryDef = def;
     }
+    // A trade with the first unit is open and both offers hold an item, so that the trade's lists,
+    // checks and finishes find what they compare.
+    std::snprintf(OtherUnits[0].smCharInfo.szName, sizeof OtherUnits[0].smCharInfo.szName, "%s", "Wren");
+    TradeWindow::isOpen = 1;
+    TradeWindow::partnerId = 1;
+    TradeWindow::ownOffer[0] = InventoryWindow::page1[0];
+    TradeWindow::partnerOffer.items[0] = InventoryWindow::page1[2];
+    TradeWindow::partnerOffer.gold = 250;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # the two recorded login replies (the server list with its clan row), the clan web service that the
 # row names, the monster pack a position of the player brings (with the stunned monster's status
 # stream), a save's acknowledgement, the relay of its own chat commands (a skill, a notice page
-# with its text), and that it stops with status 0 on SIGTERM.
+# with its text), the trader's acceptance of a trade and his offer, and that it stops with status 0
+# on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -91,6 +92,15 @@ url = "http://%s/ServerMain/ClanNotice.asp" % host
 assert size == 12 + len(url) + 1 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the address, wrapped
 with direct.open("%s?%s" % (url, query), timeout=10) as page:
     assert b"Txt=" in page.read(), "the notice page has no text"
+# The trader accepts a trade asked of him (step 1 back), and the start brings his offer.
+ask = struct.pack("<iIiiii", 24, 0x48470042, 0, 9200, 4242, 0)
+s.sendall(ask)
+size, code = read_message()
+assert size == 24 + 8 and code >> 16 == 0x8001, (size, hex(code))  # his acceptance, wrapped
+start = struct.pack("<iIiiii", 24, 0x48470042, 2, 9200, 4242, 0)
+s.sendall(start)
+size, code = read_message()
+assert 48 < size - 8 <= 4048 and code >> 16 == 0x8001, (size, hex(code))  # his offer's list, wrapped
 s.close()
 PY
 kill -TERM "$pid"

@@ -10,7 +10,9 @@
 //
 // A trainer (a non-player character) stands on the sample town's square, by its first start point;
 // talking to him is answered with the class master's message that opens the skill
-// panel for training.
+// panel for training. A second character, a trader, stands beside him: he accepts a trade the
+// player asks of him, offers one sample item, checks, and finishes (the peer relays both sides'
+// messages as a server would).
 //
 // Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
@@ -34,9 +36,11 @@
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "support/peer_trader.h"
 #include "support/peer_trainer.h"
 #include "support/peer_shop.h"
 #include "net/request_senders.h"
+#include "net/trade_requests.h"
 #include "support/sample_character.h"
 #include "support/scripted_peer.h"
 #include "win32.h"
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
     // Made before the peer, so that they outlive the serving thread that calls them.
     net_test::MonsterPack monsters;
     net_test::TownTrainer trainer;
+    net_test::PeerTrader trader;
     net_test::PeerShop shop;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
@@ -100,16 +105,27 @@ int main(int argc, char** argv) {
     monsters.ServeOn(peer);
     // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
     // information request or an attack that names him is his.
-    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer](const net_test::PeerMessage& m) {
+    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = monsters.OnPosition(m);
         for (std::vector<BYTE>& r : trainer.OnPosition(m))
             replies.push_back(std::move(r));
+        for (std::vector<BYTE>& r : trader.OnPosition(m))
+            replies.push_back(std::move(r));
         return replies;
     });
-    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer](const net_test::PeerMessage& m) {
+    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = trainer.OnInfoRequest(m);
+        if (replies.empty()) replies = trader.OnInfoRequest(m);
         return replies.empty() ? monsters.OnInfoRequest(m) : replies;
     });
+    peer.Respond(MSG_TRADE_REQUEST,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnTradeRequest(m); });
+    peer.Respond(MSG_TRADE_ITEMS,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnTradeItems(m); });
+    peer.Respond(MSG_TRADE_FINISH,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnTradeReady(m); });
+    peer.Respond(MSG_TRADE_OFFER_CHECK,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnTradeKeys(m); });
     peer.Respond(MSG_ATTACK, [&monsters, &trainer](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = trainer.OnTalk(m);
         return replies.empty() ? monsters.OnAttack(m) : replies;

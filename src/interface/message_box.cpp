@@ -14,6 +14,8 @@
 #include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
+#include "net/net_services.h"
+#include "net/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "units/player_input.h"
 #include "gamedata/unit_info.h"
@@ -392,11 +394,12 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
     box.digits = 1;
     boxOpen = 1;
     MessageBoxState.chatLent = 0;
-    if (kind == 5 && TradeOfferGold > 0) {
+    if (kind == 5 && TradeWindow::ownGold > 0) {
         // Gold already offered comes back before a new amount is asked for.
-        AddMoney(TradeOfferGold);
-        TradeOfferGold = 0;
-        SendTradeItems();
+        AddMoney(TradeWindow::ownGold);
+        TradeWindow::ownGold = 0;
+        SendMoneyState();
+        SendTradeItems(TradeWindow::partnerId);
     }
     return 1;
 }
@@ -553,7 +556,7 @@ int MessageBoxWindow::LButtonDown(int, int) {
             } else if (s.reward.needsNumber) {
                 OpenConfirmBox(11, "Nhập vào mã số kiểm soát");
             } else {
-                AcceptRewardOffer(0);
+                AcceptRewardOffer(nullptr);
             }
         } else if (s.reward.noHover) {
             s.reward.open = 0;
@@ -574,7 +577,7 @@ int MessageBoxWindow::LButtonDown(int, int) {
             OnAmountOk(kind);
         } else if (s.buttonHover == 2) {
             CloseAmountBox(kind);
-            if (kind == 5) TradeOfferGold = 0;
+            if (kind == 5) TradeWindow::ownGold = 0;
         }
     }
     return 1;

@@ -35,9 +35,8 @@ constexpr int WAREHOUSE_GOLD_MAX = 100000000;
 
 // Server messages the boxes send.
 constexpr uint32_t MSG_WAREHOUSE_GOLD = 0x484700D5;
-constexpr uint32_t MSG_STAR_PURCHASE = 0x48478A12;
 constexpr uint32_t MSG_DONATION = 0x48478A16;
-constexpr uint32_t MSG_REWARD_ACCEPT = 0x48478A80;
+// The service payment's code (net/trade_requests.h sends it; a skill's fee is still built raw).
 constexpr uint32_t MSG_NPC_FEE = 0x4847005E;
 
 struct sMESSAGE_ROW {
@@ -191,9 +190,9 @@ void CopyBoxText(char* out, int size, const char* text);
 void CloseConfirmBox(int kind);
 // Closes the amount box of kind and clears the box-open and castle price-entry flags.
 void CloseAmountBox(int kind);
-// Accepts the reward offer: sends its item code with the hash of the typed control number (0
-// when none was asked for) and closes the offer; a gold offer over the gold cap is refused.
-int AcceptRewardOffer(uint32_t numberHash);
+// Accepts the reward offer: sends its item code with the typed control number (null when none
+// was asked for) and closes the offer; a gold offer over the gold cap is refused.
+int AcceptRewardOffer(const char* typedNumber);
 // The 24-byte requests of the boxes (size, code, four values); the last one is kept.
 struct sBOX_REQUEST {
     int32_t size;

@@ -24,6 +24,7 @@
 #include "net/connection_table.h"
 #include "net/item_throw.h"
 #include "net/net_services.h"
+#include "net/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
@@ -117,7 +118,7 @@ int PayNpcFee(int fee, int kind) {
         MessageBoxWindow::ShowMessage(3);
         return 0;
     }
-    SendBoxRequest(MSG_NPC_FEE, ShopWindow::PriceWithTax(fee), kind, 0, 0);
+    SendServicePayment(ShopWindow::PriceWithTax(fee), kind);
     return 1;
 }
 
@@ -158,10 +159,10 @@ void RunAmountAction(int kind, int amount) {
     case 5:
         if (amount > PlayerGold()) amount = PlayerGold();
         if (!SpendMoney(amount, 0)) break;
-        TradeOfferGold = amount;
-        TradeOfferReady = 0;
+        TradeWindow::ownGold = amount;
+        TradeWindow::ownChecked = 0;
         BoxSound();
-        SendTradeItems();
+        SendTradeItems(TradeWindow::partnerId);
         break;
     case 6:
         amount = ClampAmount(6, amount, 0);
@@ -190,7 +191,7 @@ void RunAmountAction(int kind, int amount) {
             break;
         }
         const int cost = static_cast<int>(stars * STAR_PRICE);
-        SendBoxRequest(MSG_STAR_PURCHASE, cost, 1, 0, 0);
+        SendTradeConfirm(cost, 1);
         SpendMoney(cost, 0);
         BoxSound();
         MessageBoxWindow::OpenStarBox();
@@ -295,13 +296,13 @@ void RunConfirmAction(int kind) {
     case 11: {
         char typed[AMOUNT_TEXT_SIZE] = {};
         if (ChatEdit) GetWindowTextA(ChatEdit, typed, sizeof typed);
-        AcceptRewardOffer(GetNameHash(typed));
+        AcceptRewardOffer(typed);
         MessageBoxState.chatLent = 0;
         if (ChatEdit) SetWindowTextA(ChatEdit, "");
         break;
     }
     case 12:
-        SendBoxRequest(MSG_STAR_PURCHASE, MessageBoxState.voucherTotal, 0, 0, 0);
+        SendTradeConfirm(MessageBoxState.voucherTotal, 0);
         MessageBoxWindow::RemoveGiftVouchers();
         MessageBoxWindow::OpenStarBox();
         break;
@@ -470,12 +471,10 @@ int SendBoxRequest(uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
     return lpConnData->Send(&LastBoxRequest, LastBoxRequest.size, 1);
 }
 
-int AcceptRewardOffer(uint32_t numberHash) {
+int AcceptRewardOffer(const char* typedNumber) {
     sREWARD_OFFER& r = MessageBoxState.reward;
     // The cap's refusal shows its own message.
-    if (!r.gold || CheckGoldLimit(r.gold))
-        SendBoxRequest(MSG_REWARD_ACCEPT, static_cast<int32_t>(r.item.code), static_cast<int32_t>(numberHash),
-                       0, 0);
+    if (!r.gold || CheckGoldLimit(r.gold)) SendInputBoxAnswer(static_cast<int32_t>(r.item.code), typedNumber);
     r.open = 0;
     return 1;
 }
@@ -503,7 +502,7 @@ int MessageBoxWindow::OnConfirmYes(int kind) {
 
 int MessageBoxWindow::OpenStarBox() {
     sMESSAGE_BOX_STATE& s = MessageBoxState;
-    SendBoxRequest(MSG_STAR_PURCHASE, 0, 0, 0, 0);
+    SendTradeConfirm(0, 0);
     s.star.open = 1;
     s.voucherTotal = SumGiftVouchers();
     if (s.voucherTotal > 0) OpenConfirmBox(12, "상품권으로");

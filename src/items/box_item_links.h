@@ -35,9 +35,6 @@ extern sSHOP_ENTRY_VIEW ViewedShopEntry;
 // PLACEHOLDER: waits for the personal shops; the prices already registered in the own shop.
 extern int64_t PersonalShopPriceTotal;
 
-// PLACEHOLDER: waits for the trade window; the gold offered and the offer's ready mark.
-extern int32_t TradeOfferGold;
-extern int32_t TradeOfferReady;
 // PLACEHOLDER: waits for the warehouse; its gold and changed mark.
 extern int32_t WarehouseGold;
 extern int32_t WarehouseChanged;

@@ -4,8 +4,6 @@
 // windows; the operations record their calls and change nothing.
 sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 int64_t PersonalShopPriceTotal = 0;
-int32_t TradeOfferGold = 0;
-int32_t TradeOfferReady = 0;
 int32_t WarehouseGold = 0;
 int32_t WarehouseChanged = 0;
 sBOX_ITEM_LOG BoxItemLog = {};

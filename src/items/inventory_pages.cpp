@@ -271,26 +271,6 @@ int InventoryWindow::CheckRoomForItem(sITEM* item) {
     return TrialPlaceInTrialPage(&trial);
 }
 
-// PLACEHOLDER: waits for the trade family's trial page; the trial placement is the bag's own
-// first-fit search.
-sITEM TradeWindow::trialPage[INVENTORY_PAGE_SLOTS];
-int TrialPlaceInTrialPage(sITEM* item) {
-    if (!item) return 0;
-    int x = 0, y = 0;
-    if (!FindFirstFitSpot(TradeWindow::trialPage, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
-    for (sITEM& slot : TradeWindow::trialPage) {
-        if (slot.inUse) continue;
-        slot = *item;
-        slot.inUse = 1;
-        slot.x = slot.targetX = x;
-        slot.y = slot.targetY = y;
-        slot.equipPos = 0;
-        item->inUse = 0;
-        return 1;
-    }
-    return 0;
-}
-
 int MakeTwoHandedCopy(sITEM* item) {
     if (!item || item->slotMask != SLOT_TWO_HANDED) return 1;
     auto centre = [](const sITEM& it, const sEQUIP_SLOT& slot, int32_t* x, int32_t* y) {

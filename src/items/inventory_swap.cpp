@@ -6,6 +6,7 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
+#include "items/trade_family.h"
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"
 #include "sound/game_sound.h"
@@ -136,9 +137,8 @@ void BagOrThrow(sITEM* item) {
 
 } // namespace
 
-// PLACEHOLDER: waits for the trade family's busy state; no manufacture or smelting job runs.
 int IsItemJobRunning() {
-    return 0;
+    return TradeFamily.processBusy ? 1 : 0;
 }
 
 int InventoryWindow::SwapPage(int kind) {

@@ -126,16 +126,75 @@ int AddEquippedAgingCount(int slotKind, int mode);
 int RestoreForceOrb(int series, uint32_t code, int remainingSeconds);
 
 constexpr int TRADE_OFFER_SLOTS = 20;
+// An offer as it goes over the wire: the 20 slots, the gold put in, the total weight of the
+// offered items and the side's own check mark.
+struct sTRADE_OFFER {
+    sITEM items[TRADE_OFFER_SLOTS];
+    int32_t gold;
+    int32_t weight;
+    int32_t checked;
+    int32_t unused;
+};
+static_assert(sizeof(sTRADE_OFFER) == 15776, "a trade offer is 15776 bytes");
+// The largest MSG_TRADE_ITEMS a partner can send: the header, a packed offer of at most 4000
+// bytes and the 12 bytes the size counts past it.
+constexpr int TRADE_ITEMS_MAX_SIZE = 36 + 4000 + 12;
+
 class TradeWindow {
   public:
     static int isOpen;
+    // The partner of the open trade, or the player whose request waits for an answer.
     static int partnerId;
-    // Both sides accepted the offers (own, partner's); the finish went out for this trade.
-    static int accepted[2];
-    static int finishSent;
-    static int CancelTrade();
+    static char partnerName[32];
+    static int requestPending;
+    // The own offer: its slots, the gold put in (it left the player's gold then), the offered
+    // weight and the own check mark.
     static sITEM ownOffer[TRADE_OFFER_SLOTS];
+    static int32_t ownGold, ownWeight, ownChecked;
+    static sTRADE_OFFER partnerOffer;
+    // The handshake: the own ready message went out; the partner's ready came while checked;
+    // the partner's keys came and matched; partner changes counted while checked.
+    static int readySent, finalConfirmed, partnerKeysReceived, changeCount;
+    // 1 over the request box's accept button, 2 over decline.
+    static int requestAnswer;
+    // The cancel button may act despite the quiet time; a new partner offer blocks the check.
+    static int cancelAllowed, partnerChangedLock;
+    // The last MSG_TRADE_ITEMS of the partner as received, and its size (0 none).
+    static uint8_t lastPartnerOffer[TRADE_ITEMS_MAX_SIZE];
+    static int lastPartnerOfferSize;
+    // Frame counters of the request's expiry and the locks.
+    static int requestAge, cancelAllowedAge, partnerChangedAge;
+    // The portrait shows the partner and is held while the trade lasts.
+    static int portraitHeld;
+    // Cancels the open trade: the offer and its gold return to the player unless the partner's
+    // ready came first; 1.
+    static int CancelTrade();
+    // Opens the trade with the character (its id and name); 1, 0 when a trade is already open.
+    static int StartTrade(int id, const char* name);
+    // Loads the icons of the partner's offered items for the window to draw them.
+    static int RefreshPartnerList();
+    // The held item into the first free own slot and the offer sent; 0 with message 5 when the
+    // 20 slots are taken.
+    static int PlaceInOffer(sITEM* item);
+    // The partner's items into the bag (thrown when no room) and its gold to the player.
+    static int TakePartnerItems();
+    // The own side's check that the partner's offer can be taken: weight, bag room, gold cap.
+    static int CheckCanReceive();
+    // The trade member of the family's fit: where the held item would go in the own offer.
+    static int FitHeldItem(sITEM* item);
+    // Clears the own offer and its gold, moves the partner's offer in and saves.
+    static int FinishTrade();
+    // The offered weight of an offer's slots: a potion stack counts by its count.
+    static int OfferWeight(const sITEM* items);
+    // Marks the own offer checked after CheckCanReceive and sends it; the ready goes out when
+    // both are checked. 0 when the check failed.
+    static int CheckOwnOffer();
+    // Sends the ready once while both sides are checked; 1 when it went out now.
+    static int SendReadyWhenBoth();
     static int Init();
+    // The trade's eight pictures (cancel, its hint, the button, the check marks and the frame).
+    static int LoadImages();
+    static int ReleaseImages();
     static int Draw();
     static int DrawText();
     static int Main();
@@ -145,9 +204,13 @@ class TradeWindow {
     static int LButtonUp(int x, int y);
     static int RButtonDown(int x, int y);
     static int RButtonUp(int x, int y);
-    // The page on which the trade family tries whether items would fit the bag.
+    // The page on which the trade family tries whether items would fit the bag, and the copy of
+    // the partner's offer tried there.
     static sITEM trialPage[INVENTORY_PAGE_SLOTS];
+    static sITEM partnerCopy[TRADE_OFFER_SLOTS];
 };
+// Builds the own offer as it goes over the wire.
+void BuildOwnOffer(sTRADE_OFFER* offer);
 // Places the item on the trial page at the bag's first free spot: 1, and the source freed; 0
 // when no spot or no slot is free.
 int TrialPlaceInTrialPage(sITEM* item);
@@ -181,10 +244,10 @@ sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();
 // At shutdown the held item goes back into the inventory; 1.
 int ReturnHeldItemAtExit();
-// PLACEHOLDER: calls of the trade cancel and the inventory restore, counted by their
-// placeholders until those windows exist (the shell's quit sequence is tested on them).
+// PLACEHOLDER: calls of the inventory restore, counted by its placeholder until the warehouse
+// exists (the shell's quit sequence is tested on it).
 struct ItemPlaceholderCalls {
-    int cancelTrade, restoreInventory, warehouseTakeNotices;
+    int restoreInventory, warehouseTakeNotices;
     uint32_t lastNoticeCode;
 };
 extern ItemPlaceholderCalls ItemPlaceholderLog;

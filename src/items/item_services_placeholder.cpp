@@ -1,18 +1,7 @@
 #include "items/item_services.h"
 
-// PLACEHOLDER: waits for the trade window; never open.
-int TradeWindow::isOpen = 0;
-int TradeWindow::partnerId = 0;
-int TradeWindow::accepted[2] = {};
-int TradeWindow::finishSent = 0;
-sITEM TradeWindow::ownOffer[TRADE_OFFER_SLOTS];
 ItemPlaceholderCalls ItemPlaceholderLog = {};
 
-// PLACEHOLDER: waits for the trade window.
-int TradeWindow::CancelTrade() {
-    ItemPlaceholderLog.cancelTrade++;
-    return 1;
-}
 // PLACEHOLDER: waits for the warehouse window; never open.
 int WarehouseWindow::isOpen = 0;
 int WarehouseWindow::page = 0;

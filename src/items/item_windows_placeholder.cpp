@@ -41,38 +41,6 @@ int InventoryWindow::RButtonDown(int, int) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the trade window.
-int TradeWindow::Init() {
-    return 1;
-}
-int TradeWindow::Draw() {
-    return 1;
-}
-int TradeWindow::DrawText() {
-    return 1;
-}
-int TradeWindow::Main() {
-    return 1;
-}
-int TradeWindow::Close() {
-    return 1;
-}
-int TradeWindow::KeyDown() {
-    return 1;
-}
-int TradeWindow::LButtonDown(int, int) {
-    return 1;
-}
-int TradeWindow::LButtonUp(int, int) {
-    return 1;
-}
-int TradeWindow::RButtonDown(int, int) {
-    return 1;
-}
-int TradeWindow::RButtonUp(int, int) {
-    return 1;
-}
-
 // PLACEHOLDER: waits for the socket window.
 int SocketWindow::Init() {
     return 1;

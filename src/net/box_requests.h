@@ -3,8 +3,7 @@
 
 #include "net/skill_requests.h" // the siege requests
 
-// PLACEHOLDER: each waits for its request sender; nothing is sent and 0 is returned.
-int SendTradeItems();
+// PLACEHOLDER: waits for its request sender; nothing is sent and 0 is returned.
 int SendShopPurchase(int ownerId, int entry, int count, int price);
 // Built in request_senders.cpp; they record their calls below as well.
 int SendGameCommand(int command, int a, int b, int c);
@@ -14,7 +13,7 @@ int SendAreaEventCommand(int command, int a, int b);
 int SendResearchReply(int kind, const uint8_t* answers, int count);
 // Counts of the calls above, for the tests of the box actions.
 struct sBOX_REQUEST_LOG {
-    int tradeItems, siege, siegeEx, shopPurchase, gameCommand, areaEvent, research;
+    int siege, siegeEx, shopPurchase, gameCommand, areaEvent, research;
     int lastSiegeAmount, lastPurchaseCount, lastGameCommand;
 };
 extern sBOX_REQUEST_LOG BoxRequestLog;

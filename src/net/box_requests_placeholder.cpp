@@ -2,10 +2,6 @@
 
 // PLACEHOLDER: waits for the request senders; calls are recorded and nothing is sent.
 sBOX_REQUEST_LOG BoxRequestLog = {};
-int SendTradeItems() {
-    ++BoxRequestLog.tradeItems;
-    return 0;
-}
 int SendShopPurchase(int, int, int count, int) {
     ++BoxRequestLog.shopPurchase;
     BoxRequestLog.lastPurchaseCount = count;

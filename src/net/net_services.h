@@ -9,6 +9,7 @@
 struct ID3DXFont;
 
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
+// MSG_TRADE_REQUEST on User: step 0 asks, 2 starts, 3 cancels (net/trade_requests.h).
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it): 24 bytes, the money
 // check word at 8 and the gold at 12. Nothing (0) while the warehouse window is open with the gold
@@ -16,12 +17,8 @@ int SendTradeRequest(int targetId, int step);
 int SendMoneyState();
 // The own character's information to the server that asked for it.
 int SendCharInfo();
-// PLACEHOLDER: what the trade-request placeholder was asked, until the request is really sent
-// (the shell's quit sequence is tested on it); and the gold reports asked of SendMoneyState,
-// which the interface's gold changes are tested on.
+// The gold reports asked of SendMoneyState, which the interface's gold changes are tested on.
 struct NetPlaceholderCalls {
-    int tradeRequests;
-    int lastTradeTarget, lastTradeStep;
     int moneyStates;
 };
 extern NetPlaceholderCalls NetPlaceholderLog;

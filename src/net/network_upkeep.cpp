@@ -104,11 +104,8 @@ void ProbeLinks() {
 }
 
 void LaterNetworkStep() {
-    if (TradeWindow::isOpen && TradeWindow::accepted[0] && TradeWindow::accepted[1] &&
-        !TradeWindow::finishSent) {
-        SendTradeFinish(TradeWindow::partnerId);
-        TradeWindow::finishSent = 1;
-    }
+    // The side whose check arrived second sends its ready here.
+    TradeWindow::SendReadyWhenBoth();
     if (NetworkUpkeep.tradeQuietTime && GameClock > NetworkUpkeep.tradeQuietTime)
         NetworkUpkeep.tradeQuietTime = 0;
     if (NetworkUpkeep.stepCounter - NetworkUpkeep.lastStaleStep >= STALE_CHECK_STEPS) {

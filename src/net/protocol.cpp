@@ -233,3 +233,8 @@ int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
     if (carried) *carried = inner;
     return size;
 }
+
+int32_t MakeTradePotionCheck(int32_t checksum, int32_t count) {
+    const uint32_t v = (static_cast<uint32_t>(checksum) << 16) | (static_cast<uint32_t>(count) & 0xFFFFu);
+    return static_cast<int32_t>(v ^ ((v ^ (TRADE_POTION_CHECK_KEY << 16)) >> 16));
+}

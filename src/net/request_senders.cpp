@@ -34,6 +34,7 @@ int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
     return LinkTransmit(connection, message, sizeof message, 1);
 }
 
+NetPlaceholderCalls NetPlaceholderLog = {};
 DWORD CharRequestWaitStart = 0;
 
 void BuildCharInfo(BYTE* message) {

@@ -1,16 +1,94 @@
-// Requests of the trade and personal-shop family.
+// Requests of the trade, personal-shop and message-box family.
 #pragma once
 
 #include <cstdint>
 
 struct smUNIT;
+struct sTRADE_OFFER;
 
+constexpr uint32_t MSG_TRADE_ITEMS = 0x48470041;
+constexpr uint32_t MSG_TRADE_REQUEST = 0x48470042;
+constexpr uint32_t MSG_TRADE_OFFER_CHECK = 0x48470043;
+constexpr uint32_t MSG_TRADE_FINISH = 0x48470044;
+constexpr uint32_t MSG_SERVICE_PAYMENT = 0x4847005E;
+constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
+constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
+constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
+constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
+constexpr uint32_t MSG_MONEY_BOX = 0x48478A16;
+constexpr uint32_t MSG_INPUT_BOX_ANSWER = 0x48478A80;
 constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;
+constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;
 // Asks the area server for the sign text of a character's open shop.
 constexpr uint32_t MSG_PSHOP_SIGN = 0x48478AC0;
+constexpr uint32_t MSG_PSHOP_BUY = 0x48478AD0;
+
+// The trade request's steps.
+constexpr int TRADE_STEP_ASK = 0, TRADE_STEP_ACCEPT = 1, TRADE_STEP_START = 2, TRADE_STEP_CANCEL = 3;
+constexpr int TRADE_REQUEST_SIZE = 24;
+// MSG_TRADE_ITEMS: the header up to the packed offer, the packed offer's limit, and the bytes the
+// size counts past it.
+constexpr int TRADE_ITEMS_HEADER = 36;
+constexpr int TRADE_LIST_LIMIT = 4000;
+constexpr int TRADE_ITEMS_TAIL = 12;
+constexpr int TRADE_CHECK_SIZE = 264;
+constexpr int TRADE_FINISH_SIZE = 340;
+// The quiet time after a trade list, check or finish: no cancel, quit or unit step meanwhile.
+constexpr int TRADE_QUIET_MS = 3000;
+// The word offsets of the check and the finish.
+constexpr int TRADE_CHECK_CODES = 20, TRADE_CHECK_SERIALS = 100, TRADE_CHECK_SUMS = 180,
+              TRADE_CHECK_GOLD = 260;
+constexpr int TRADE_FINISH_OWN_CODES = 20, TRADE_FINISH_OWN_SUMS = 100, TRADE_FINISH_OTHER_CODES = 180,
+              TRADE_FINISH_OTHER_SUMS = 260;
+
+// The last trade request built (sent or not, the link may be absent): the quit sequence, the
+// window manager and the dispatcher are tested on it.
+struct sTRADE_REQUEST_MESSAGE {
+    int32_t size;
+    uint32_t code;
+    int32_t step;
+    int32_t partnerId;
+    int32_t ownId;
+    int32_t unused;
+};
+static_assert(sizeof(sTRADE_REQUEST_MESSAGE) == TRADE_REQUEST_SIZE);
+extern sTRADE_REQUEST_MESSAGE LastTradeRequest;
+extern int TradeRequestCount;
+// The trade lists built for sending (sent or not).
+extern int TradeListCount;
+
+// A potion's item code: its top byte is 0x04.
+inline bool IsPotionCode(uint32_t code) {
+    return (code >> 24) == 0x04;
+}
 
 // Asks the area server for the personal shop a character has open: 24 bytes, the character's
 // id at 8 and the own id at 16.
 int SendShopViewRequest(smUNIT* unit);
-// The finish of a trade both sides accepted, to Main and then User.
+
+// MSG_TRADE_ITEMS of the offer for the partner, built into message (TRADE_ITEMS_MAX_SIZE
+// bytes): unused slots cleared, used slots without their serial, packed from offset 36. Gives
+// the message's size, or 0 when the packed offer exceeds 4000 bytes.
+int BuildTradeItemList(const sTRADE_OFFER* offer, int partnerId, uint8_t* message);
+// The own offer to the partner on Main, only when User is present.
+int SendTradeItems(int partnerId);
+int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId);
+// MSG_TRADE_OFFER_CHECK of the own offer on Data, its copy sent once more later; nothing while
+// the link is being dropped or an offered item is still carried. 1 unless the link is dropped.
+int SendTradeCheck(int partnerId);
+int SendTradeCheckList(const sTRADE_OFFER* offer, int partnerId);
+// MSG_TRADE_FINISH with both offers' codes and checksums, to Main and then User; 0 while the link
+// is being dropped or when an own offered item fails its checksum.
 int SendTradeFinish(int partnerId);
+// The message boxes' answers, on Data; the last one built is kept (sent or not).
+struct sBOX_ANSWER {
+    int32_t size;
+    uint32_t code;
+    int32_t values[4]; // the words at 8, 12, 16 and 20
+};
+extern sBOX_ANSWER LastBoxAnswer;
+int SendTradeConfirm(int value, int flag);
+int SendMoneyBoxAmount(int amount);
+int SendInputBoxAnswer(int value, const char* text);
+int SendInputBoxValue(int value);
+int SendServicePayment(int amount, int kind);

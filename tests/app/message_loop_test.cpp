@@ -4,6 +4,8 @@
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
+#include "net/trade_requests.h"
+#include "support/trade_guard.h"
 #include "gamedata/unit_info.h"
 #include "world/world_services.h"
 
@@ -180,8 +182,8 @@ struct QuitSequenceGuard {
     int mode = GameMode, requested = QuitRequested, saveSent = QuitSaveSent;
     DWORD hold = QuitHoldUntil, stamp = dwSaveSentTime, clock = GameClock;
     smCONNECTION* link = lpConnMain;
-    int tradeOpen = TradeWindow::isOpen, partner = TradeWindow::partnerId,
-        warehouseOpen = WarehouseWindow::isOpen;
+    testing_support::TradeGuard trade;
+    int warehouseOpen = WarehouseWindow::isOpen;
     NetPlaceholderCalls net = NetPlaceholderLog;
     ItemPlaceholderCalls items = ItemPlaceholderLog;
     testing_support::ScopedBytes<sITEM> held{HeldItem};
@@ -202,8 +204,6 @@ struct QuitSequenceGuard {
         dwSaveSentTime = stamp;
         GameClock = clock;
         lpConnMain = link;
-        TradeWindow::isOpen = tradeOpen;
-        TradeWindow::partnerId = partner;
         WarehouseWindow::isOpen = warehouseOpen;
         NetPlaceholderLog = net;
         ItemPlaceholderLog = items;
@@ -227,7 +227,6 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QuitSequenceGuard guard;
-        NetPlaceholderLog = {};
         ItemPlaceholderLog = {};
         GameMode = 2;
         lpConnMain = reinterpret_cast<smCONNECTION*>(&g_link);
@@ -242,6 +241,11 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         HeldItem = ItemDefTable[FindItemTableIndex(RUNE)];
         HeldItem.info.code = RUNE;
         HeldItem.inUse = 1;
+        // A second rune in the offer: the cancel gives it back, once.
+        if (c.tradeOpen) {
+            TradeWindow::ownOffer[0] = HeldItem;
+            TradeWindow::ownOffer[0].inUse = 1;
+        }
         QuitSaveSent = 0;
         QuitHoldUntil = 0;
         QuitRequested = 1;
@@ -255,15 +259,17 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         GameClock = 1000 + 15001;
         EXPECT_EQ(CheckQuitRequest(), 1);
         EXPECT_EQ(QuitSaveSent, 1);
-        EXPECT_EQ(NetPlaceholderLog.tradeRequests, c.tradeRequests);
+        EXPECT_EQ(TradeRequestCount, c.tradeRequests);
         if (c.tradeRequests) {
-            EXPECT_EQ(NetPlaceholderLog.lastTradeTarget, 4711);
-            EXPECT_EQ(NetPlaceholderLog.lastTradeStep, 3);
+            EXPECT_EQ(LastTradeRequest.partnerId, 4711);
+            EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL);
         }
-        EXPECT_EQ(ItemPlaceholderLog.cancelTrade, c.cancels);
+        EXPECT_EQ(TradeWindow::isOpen, 0);
+        EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
         EXPECT_EQ(ItemPlaceholderLog.restoreInventory, c.restores);
         EXPECT_EQ(HeldItem.inUse, 0);
-        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1);
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1 + c.cancels)
+            << "the held and the offered rune, once each";
     }
 }
 

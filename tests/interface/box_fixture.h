@@ -12,6 +12,7 @@
 #include "items/box_item_links.h"
 #include "items/shop_window.h"
 #include "net/box_requests.h"
+#include "net/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "support/quest_state_guard.h"
 #include "support/siege_window_guard.h"
@@ -35,8 +36,12 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(LastBoxRequest);
         saved.Keep(ViewedShopEntry);
         saved.Keep(PersonalShopPriceTotal);
-        saved.Keep(TradeOfferGold);
-        saved.Keep(TradeOfferReady);
+        saved.Keep(TradeWindow::ownGold);
+        saved.Keep(TradeWindow::ownChecked);
+        saved.Keep(TradeWindow::partnerId);
+        saved.Keep(LastBoxAnswer);
+        saved.Keep(LastTradeRequest);
+        saved.Keep(TradeRequestCount);
         saved.Keep(WarehouseGold);
         saved.Keep(WarehouseChanged);
         saved.Keep(BoxItemLog);
@@ -56,7 +61,8 @@ class BoxFixture : public InterfaceFixture {
         LastBoxRequest = {};
         ViewedShopEntry = {};
         PersonalShopPriceTotal = 0;
-        TradeOfferGold = TradeOfferReady = WarehouseGold = WarehouseChanged = 0;
+        TradeWindow::ownGold = TradeWindow::ownChecked = WarehouseGold = WarehouseChanged = 0;
+        LastBoxAnswer = {};
         BoxItemLog = {};
         ShopPurchasePending = 0;
         ShopBoxTarget = nullptr;

@@ -21,6 +21,7 @@
 #include "skills/skill_services.h"
 #include "skills/skill_window.h"
 #include "support/clan_module_guard.h"
+#include "support/trade_guard.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"
 
@@ -204,6 +205,7 @@ class InterfaceFixture : public ::testing::Test {
   protected:
     // The interface's windows reach the clan module (its frame box, its member list).
     testing_support::ClanModuleGuard clanModule;
+    testing_support::TradeGuard trade;
     SavedGlobals saved;
     smUNITINFO info{};
     smUNITINFO* savedInfo = PlayerInfo;

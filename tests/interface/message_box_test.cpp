@@ -261,11 +261,12 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
     EXPECT_EQ(AmountBoxes[6].x, BOX_X);
     EXPECT_EQ(MessageBoxWindow::OpenAmountBox(AMOUNT_KINDS), 0);
 
-    TradeOfferGold = 500;
+    TradeWindow::ownGold = 500;
+    const int lists = TradeListCount;
     MessageBoxWindow::OpenAmountBox(5);
     EXPECT_EQ(info.money, 1000500);
-    EXPECT_EQ(TradeOfferGold, 0);
-    EXPECT_EQ(BoxRequestLog.tradeItems, 1);
+    EXPECT_EQ(TradeWindow::ownGold, 0);
+    EXPECT_EQ(TradeListCount, lists + 1) << "the offer without its gold goes to the partner";
 
     Hold(0x04010100, 9, 0, 0);
     MessageBoxWindow::OpenAmountBox(1);
@@ -303,7 +304,7 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     MessageBoxWindow::OpenAmountBox(5);
     Type("700");
     Press(VK_RETURN);
-    EXPECT_EQ(TradeOfferGold, 700);
+    EXPECT_EQ(TradeWindow::ownGold, 700);
     EXPECT_EQ(info.money, 1000000 - 2000 - 700);
 }
 
@@ -314,8 +315,8 @@ TEST_F(MessageBoxTest, StarsAreBoughtOnlyForTheGoldThereIs) {
     EXPECT_EQ(MessageBoxWindow::OnAmountOk(8), 1);
     EXPECT_EQ(info.money, 0);
     EXPECT_EQ(MessageBoxState.star.open, 1);
-    EXPECT_EQ(LastBoxRequest.code, MSG_STAR_PURCHASE);
-    EXPECT_EQ(LastBoxRequest.values[0], 0) << "the star box asks for the count afterwards";
+    EXPECT_EQ(LastBoxAnswer.code, MSG_TRADE_CONFIRM);
+    EXPECT_EQ(LastBoxAnswer.values[1], 0) << "the star box asks for the count afterwards";
 
     MessageBoxWindow::OpenAmountBox(8);
     AmountBoxes[8].amount = 1;
@@ -410,8 +411,8 @@ TEST_F(MessageBoxTest, TheTravelMastersFarthestPlaceCostsItsFeeWithTheTax) {
     MessageBoxWindow::OpenConfirmBox(29, "");
     MessageBoxWindow::OnConfirmYes(29);
     EXPECT_EQ(info.money, 1000000 - 1100);
-    EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE);
-    EXPECT_EQ(LastBoxRequest.values[0], ShopWindow::PriceWithTax(1000));
+    EXPECT_EQ(LastBoxAnswer.code, MSG_SERVICE_PAYMENT);
+    EXPECT_EQ(LastBoxAnswer.values[0], ShopWindow::PriceWithTax(1000));
     EXPECT_EQ(WarpLog.lastField, 12);
 
     info.money = 50;
@@ -729,29 +730,30 @@ TEST_F(MessageBoxTest, TheRewardOfferIsAcceptedRefusedOrAsksForTheNumber) {
     r.item.code = 0x02010200;
     ClickBoxAt(yesX, yesY);
     EXPECT_EQ(r.open, 0);
-    EXPECT_EQ(LastBoxRequest.code, MSG_REWARD_ACCEPT);
-    EXPECT_EQ(static_cast<uint32_t>(LastBoxRequest.values[0]), 0x02010200u);
+    EXPECT_EQ(LastBoxAnswer.code, MSG_INPUT_BOX_ANSWER);
+    EXPECT_EQ(LastBoxAnswer.values[0], 0) << "no number asked for: no name hash";
+    EXPECT_EQ(static_cast<uint32_t>(LastBoxAnswer.values[1]), 0x02010200u) << "the item code is the value";
 
     r.open = 1;
     r.needsNumber = 1;
-    LastBoxRequest = {};
+    LastBoxAnswer = {};
     ClickBoxAt(yesX, yesY);
     EXPECT_EQ(r.open, 1) << "kept until the number is answered";
     ASSERT_EQ(ConfirmBoxes[11].open, 1);
     EXPECT_EQ(MessageBoxState.chatLent, 1);
     MessageBoxWindow::OnConfirmYes(11);
     EXPECT_EQ(r.open, 0);
-    EXPECT_EQ(LastBoxRequest.code, MSG_REWARD_ACCEPT);
+    EXPECT_EQ(LastBoxAnswer.code, MSG_INPUT_BOX_ANSWER);
     EXPECT_EQ(MessageBoxState.chatLent, 0);
 
     r = {};
     r.open = 1;
     r.gold = 5000000;
     Player(12, 300000); // a cap of 600,000
-    LastBoxRequest = {};
+    LastBoxAnswer = {};
     ClickBoxAt(yesX, yesY);
     EXPECT_EQ(MessageRows[13].open, 1) << "gold past the cap is refused";
-    EXPECT_EQ(LastBoxRequest.code, 0u);
+    EXPECT_EQ(LastBoxAnswer.code, 0u);
 
     r.open = 1;
     ClickBoxAt(noX, yesY);
@@ -774,7 +776,7 @@ TEST_F(MessageBoxTest, TheControlNumberIsMasked) {
 TEST_F(MessageBoxTest, TheStarBoxAsksForTheCountAndTheVanishedNoticeClosesOnOk) {
     MessageBoxWindow::OpenStarBox();
     EXPECT_EQ(MessageBoxState.star.open, 1);
-    EXPECT_EQ(LastBoxRequest.code, MSG_STAR_PURCHASE);
+    EXPECT_EQ(LastBoxAnswer.code, MSG_TRADE_CONFIRM);
     EXPECT_EQ(ConfirmBoxes[12].open, 0) << "no vouchers carried";
     ClickBoxAt(230, 282);
     EXPECT_EQ(AmountBoxes[8].open, 1) << "the buy button asks how many";

@@ -213,9 +213,9 @@ TEST_F(WarpGateTest, TheConfirmBoxPaysTheFeeWithTaxAndTravelsOrCancelsWhenTheGol
     ASSERT_EQ(ConfirmBoxes[10].open, 1);
     MessageBoxWindow::OnConfirmYes(10);
     EXPECT_EQ(unit->smCharInfo.money, 10000 - 550) << "500 gold and its 10% tax";
-    EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE);
-    EXPECT_EQ(LastBoxRequest.values[0], ShopWindow::PriceWithTax(500));
-    EXPECT_EQ(LastBoxRequest.values[1], 2);
+    EXPECT_EQ(LastBoxAnswer.code, MSG_SERVICE_PAYMENT);
+    EXPECT_EQ(LastBoxAnswer.values[0], ShopWindow::PriceWithTax(500));
+    EXPECT_EQ(LastBoxAnswer.values[1], 2);
     EXPECT_EQ(WarpLog.lastGate, 6) << "the travel goes to the gate's field";
 
     // The tax counts when the click checks the gold.
@@ -240,11 +240,11 @@ TEST_F(WarpGateTest, TheConfirmBoxPaysTheFeeWithTaxAndTravelsOrCancelsWhenTheGol
 
     // A free gate travels without a fee request.
     ResetMessageBoxTables();
-    LastBoxRequest = {};
+    LastBoxAnswer = {};
     WarpGateWindow::Open();
     ClickDestination(0);
     MessageBoxWindow::OnConfirmYes(10);
-    EXPECT_EQ(LastBoxRequest.code, 0u);
+    EXPECT_EQ(LastBoxAnswer.code, 0u);
     EXPECT_EQ(WarpLog.lastGate, 3);
 }
 

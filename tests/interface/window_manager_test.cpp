@@ -168,13 +168,13 @@ TEST_F(WindowManagerTest, ThePremiumHelpPageCancelsARunningTrade) {
     OpenOnly("trade");
     TradeWindow::partnerId = 4321;
     HelpBoxWindow::slots[0].type = HELP_BOX_PREMIUM;
-    NetPlaceholderLog = {};
-    ItemPlaceholderLog = {};
+    const int requests = TradeRequestCount;
     InterfaceMainBar::OpenWindow(2, 0, 0);
-    EXPECT_EQ(NetPlaceholderLog.tradeRequests, 1);
-    EXPECT_EQ(NetPlaceholderLog.lastTradeTarget, 4321);
-    EXPECT_EQ(NetPlaceholderLog.lastTradeStep, 3);
-    EXPECT_EQ(ItemPlaceholderLog.cancelTrade, 1);
+    EXPECT_EQ(TradeRequestCount, requests + 1);
+    EXPECT_EQ(LastTradeRequest.code, MSG_TRADE_REQUEST);
+    EXPECT_EQ(LastTradeRequest.partnerId, 4321);
+    EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL);
+    EXPECT_EQ(TradeWindow::isOpen, 0) << "the trade was cancelled";
 }
 
 TEST_F(WindowManagerTest, TheOwnShopSellingRefusesViewingAnother) {

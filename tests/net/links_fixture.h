@@ -20,6 +20,7 @@
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/scripted_peer.h"
+#include "support/trade_guard.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_record.h"
@@ -127,8 +128,7 @@ class LinksTest : public LoopbackTest {
     static constexpr uint32_t kOwnId = 4242;
     // What the senders and the upkeep keep between calls.
     testing_support::ScopedValue<sPOSITION_THINNING> thinning_{PositionThinning, sPOSITION_THINNING{}};
-    testing_support::ScopedBytes<int[2]> tradeAccepted_{TradeWindow::accepted};
-    testing_support::ScopedValue<int> tradeFinishSent_{TradeWindow::finishSent, 0};
+    testing_support::TradeGuard trade_;
     testing_support::ScopedBytes<uint32_t[DISPATCH_ID_LIST_SIZE]> idList_{DispatchIdList};
 
     void SetUp() override {

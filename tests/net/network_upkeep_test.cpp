@@ -195,11 +195,11 @@ TEST_F(NetworkUpkeepTest, ATradeBothSidesAcceptedIsFinishedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.open << c.own << c.partner);
         TradeWindow::isOpen = c.open;
-        TradeWindow::accepted[0] = c.own;
-        TradeWindow::accepted[1] = c.partner;
-        TradeWindow::finishSent = 0;
+        TradeWindow::ownChecked = c.own;
+        TradeWindow::partnerOffer.checked = c.partner;
+        TradeWindow::readySent = 0;
         StepFor(1, 14);
-        EXPECT_EQ(TradeWindow::finishSent, c.finished);
+        EXPECT_EQ(TradeWindow::readySent, c.finished);
     }
 }
 

@@ -1,0 +1,349 @@
+#include "items/trade_family.h"
+
+#include "base/input_state.h"
+#include "interface/interface_states.h"
+#include "items/inventory.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/net_services.h"
+#include "net/network_upkeep.h"
+#include "net/trade_requests.h"
+#include "net/unit_finders.h"
+#include "sound/game_sound.h"
+#include "world/item_serial.h"
+
+#include <cstring>
+#include <initializer_list>
+
+sTRADE_FAMILY_STATE TradeFamily = {};
+sITEM TradeWindow::trialPage[INVENTORY_PAGE_SLOTS];
+
+namespace {
+
+constexpr int FAMILY_SOUND_VOLUME = 400;
+constexpr int FAMILY_SLIDE_FULL = 384;
+constexpr int WINDOW_TRADE_SLIDE = 4;
+constexpr int FIT_OVERHANG = 11;
+constexpr int BAG_CELL_COLUMNS = 12, BAG_CELL_ROWS = 6;
+
+bool Overlaps(const sITEM& item, int x, int y, int w, int h) {
+    return item.x - w < x && x < item.x + item.pixelWidth && item.y - h < y && y < item.y + item.pixelHeight;
+}
+
+bool Inside(int x, int y, int left, int top, int right, int bottom) {
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+// Counts a frame of a timed flag: cleared once it ran the frames; the counter restarts while clear.
+void AgeFlag(int32_t* flag, int32_t* age, int frames) {
+    if (!*flag) {
+        *age = 0;
+        return;
+    }
+    if (++*age >= frames) {
+        *flag = 0;
+        *age = 0;
+    }
+}
+
+bool CanTakeOwnBack() {
+    return !TradeWindow::finalConfirmed && !TradeWindow::readySent && !TradeWindow::ownChecked;
+}
+
+void TradeRequestBoxStep() {
+    if (!TradeWindow::requestPending) return;
+    if (++TradeWindow::requestAge >= TRADE_REQUEST_FRAMES) {
+        TradeWindow::requestPending = 0;
+        TradeWindow::requestAge = 0;
+        return;
+    }
+    if (MousePosX >= 651 && MousePosX <= 667) {
+        if (MousePosY >= 15 && MousePosY <= 31) TradeWindow::requestAnswer = 1;
+        if (MousePosY >= 36 && MousePosY <= 52) TradeWindow::requestAnswer = 2;
+    }
+}
+
+void TradeStep() {
+    const int left = TradeWindowLeft();
+    const int y0 = TRADE_FAMILY_Y0;
+    const int x = MousePosX - left, y = MousePosY;
+    if (Inside(x, y, 253, y0 + 310, 278, y0 + 336)) TradeFamily.hoverButton = TRADE_BUTTON_CHECK;
+    if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.hoverButton = TRADE_BUTTON_CANCEL;
+    if (Inside(x, y, 235 + 10, 205, 260 + 10, 226)) TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
+    if (!HeldItem.inUse) {
+        TradeFamily.hoverSide = 0;
+        if (PickUpFromSlots(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, MousePosX, MousePosY, 0, 0)) {
+            TradeFamily.hoverSide = 1;
+        } else if (PickUpFromSlots(TradeWindow::partnerOffer.items, TRADE_OFFER_SLOTS, MousePosX, MousePosY,
+                                   0, PARTNER_OFFER_RAISE)) {
+            TradeFamily.hoverSide = 2;
+        }
+    } else {
+        TradeWindow::FitHeldItem(&HeldItem);
+    }
+    AgeFlag(&TradeFamily.offerTakenLock, &TradeFamily.offerTakenAge, OFFER_TAKEN_FRAMES);
+    AgeFlag(&TradeWindow::partnerChangedLock, &TradeWindow::partnerChangedAge, PARTNER_CHANGED_FRAMES);
+    if (TradeWindow::ownChecked && TradeWindow::partnerOffer.checked) {
+        if (!TradeWindow::cancelAllowed && ++TradeWindow::cancelAllowedAge >= CANCEL_ALLOWED_FRAMES)
+            TradeWindow::cancelAllowed = 1;
+    } else {
+        TradeWindow::cancelAllowed = 0;
+        TradeWindow::cancelAllowedAge = 0;
+    }
+}
+
+void TradeClick(int x, int y) {
+    if (TradeWindow::requestPending) {
+        if (TradeWindow::requestAnswer == 2) {
+            TradeWindow::requestPending = 0;
+        } else if (TradeWindow::requestAnswer == 1 && !HeldItem.inUse) {
+            if (IsPlayerNearby(TradeWindow::partnerId))
+                SendTradeRequest(TradeWindow::partnerId, TRADE_STEP_ACCEPT);
+            TradeWindow::requestPending = 0;
+        }
+    }
+    if (!TradeWindow::isOpen) return;
+    if (HeldItem.inUse) {
+        if (TradeFamily.cursorState == CURSOR_PLACE) TradeWindow::PlaceInOffer(&HeldItem);
+        return;
+    }
+    switch (TradeFamily.hoverButton) {
+    case TRADE_BUTTON_CHECK:
+        TradeWindow::CheckOwnOffer();
+        return;
+    case TRADE_BUTTON_CANCEL:
+        if (!NetworkUpkeep.tradeQuietTime || TradeWindow::cancelAllowed) {
+            SendTradeRequest(TradeWindow::partnerId, TRADE_STEP_CANCEL);
+            InventoryWindow::isOpen = 0;
+            TradeWindow::CancelTrade();
+        }
+        return;
+    case TRADE_BUTTON_GOLD:
+        if (CanTakeOwnBack()) MessageBoxWindow::OpenAmountBox(5);
+        return;
+    default:
+        break;
+    }
+    if (!CanTakeOwnBack()) return;
+    if (PickUpFromSlots(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, x, y, 1, 0)) {
+        TradeFamily.offerTakenLock = 1;
+        TradeFamily.offerTakenAge = 0;
+        TradeWindow::ownChecked = 0;
+        TradeWindow::ownWeight = TradeWindow::OfferWeight(TradeWindow::ownOffer);
+        SendTradeItems(TradeWindow::partnerId);
+    }
+}
+
+} // namespace
+
+int TradeWindowLeft() {
+    return WindowSlideOffsets[WINDOW_TRADE_SLIDE].offset - FAMILY_SLIDE_FULL;
+}
+
+void ClearPlaceRect() {
+    TradeFamily.placeRect = {};
+}
+
+sITEM* FamilySlots(int kind, int* count) {
+    int n = 0;
+    sITEM* slots = nullptr;
+    switch (kind) {
+    case FAMILY_TRADE:
+        slots = TradeWindow::ownOffer, n = TRADE_OFFER_SLOTS;
+        break;
+    case FAMILY_WAREHOUSE:
+        if (WarehouseWindow::page >= 0 && WarehouseWindow::page < WAREHOUSE_PAGES)
+            slots = WarehouseWindow::items[WarehouseWindow::page], n = WAREHOUSE_SHOWN_SLOTS;
+        break;
+    case FAMILY_CRAFT:
+        slots = CraftWindow::items, n = static_cast<int>(sizeof CraftWindow::items / sizeof(sITEM));
+        break;
+    case FAMILY_AGING:
+        slots = AgingWindow::items, n = static_cast<int>(sizeof AgingWindow::items / sizeof(sITEM));
+        break;
+    case FAMILY_SMELTING:
+        slots = SmeltingWindow::items, n = static_cast<int>(sizeof SmeltingWindow::items / sizeof(sITEM));
+        break;
+    case FAMILY_MANUFACTURE:
+        slots = ManufactureWindow::items,
+        n = static_cast<int>(sizeof ManufactureWindow::items / sizeof(sITEM));
+        break;
+    case FAMILY_ITEM_RESET:
+        slots = ItemResetWindow::items, n = static_cast<int>(sizeof ItemResetWindow::items / sizeof(sITEM));
+        break;
+    default:
+        break;
+    }
+    if (count) *count = slots ? n : 0;
+    return slots;
+}
+
+int FindSlotOverlap(const sPLACE_RECT& rect, int skipSlot, int kind) {
+    int count = 0;
+    sITEM* slots = FamilySlots(kind, &count);
+    for (int i = 0; i < count; ++i) {
+        if (!slots[i].inUse || i + 1 == skipSlot) continue;
+        if (Overlaps(slots[i], rect.x, rect.y, rect.w, rect.h)) return i + 1;
+    }
+    return 0;
+}
+
+int FindFreeBagPosition(sITEM* item) {
+    if (!item) return 0;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpot(InventoryWindow::page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    item->targetX = x;
+    item->targetY = y;
+    item->equipPos = 0;
+    return 1;
+}
+
+int CountFreeBagCells() {
+    int free = 0;
+    for (int column = 0; column < BAG_CELL_COLUMNS; ++column) {
+        for (int row = 0; row < BAG_CELL_ROWS; ++row) {
+            const int x = BagOriginX + BAG_CELL * column, y = BagOriginY + BAG_CELL * row;
+            bool covered = false;
+            for (const sITEM& item : InventoryWindow::page1) {
+                if (item.inUse && Overlaps(item, x, y, BAG_CELL, BAG_CELL)) {
+                    covered = true;
+                    break;
+                }
+            }
+            free += covered ? 0 : 1;
+        }
+    }
+    return free;
+}
+
+int TrialPlaceInTrialPage(sITEM* item) {
+    if (!item) return 0;
+    int x = 0, y = 0;
+    if (!FindFirstFitSpot(TradeWindow::trialPage, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    for (sITEM& slot : TradeWindow::trialPage) {
+        if (slot.inUse) continue;
+        slot = *item;
+        slot.inUse = 1;
+        slot.x = slot.targetX = x;
+        slot.y = slot.targetY = y;
+        slot.equipPos = 0;
+        item->inUse = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int RemoveCopiesFromInventory(const sITEM* item) {
+    if (!item) return 0;
+    int removed = 0;
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
+            if (!page[i].inUse || !IsSameItem(&page[i].info, &item->info)) continue;
+            page[i].inUse = 0;
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int kind) {
+    TradeFamily.cursorState = CURSOR_NONE;
+    TradeFamily.overlapSlot = 0;
+    ClearPlaceRect();
+    if (!item) return 0;
+    const int columns = item->pixelWidth / BAG_CELL, rows = item->pixelHeight / BAG_CELL;
+    bool found = false;
+    int snappedX = 0, snappedY = 0;
+    for (int i = 0; i < columns && !found; ++i) {
+        for (int j = 0; j < rows && !found; ++j) {
+            const int cx = item->x + 11 + BAG_CELL * i, cy = item->y + 11 + BAG_CELL * j;
+            if (cx < left || cx >= right || cy < top || cy >= bottom) continue;
+            snappedX = left + (cx - left) / BAG_CELL * BAG_CELL - BAG_CELL * i;
+            snappedY = top + (cy - top) / BAG_CELL * BAG_CELL - BAG_CELL * j;
+            found = true;
+        }
+    }
+    if (!found) return 0;
+    TradeFamily.placeRect = {snappedX, snappedY, item->pixelWidth, item->pixelHeight};
+    if (snappedX + item->pixelWidth > right + FIT_OVERHANG ||
+        snappedY + item->pixelHeight > bottom + FIT_OVERHANG || snappedX < left - FIT_OVERHANG ||
+        snappedY < top - FIT_OVERHANG) {
+        ClearPlaceRect();
+        return 0;
+    }
+    item->targetX = snappedX;
+    item->targetY = snappedY;
+    item->equipPos = 0;
+    TradeFamily.cursorState = CURSOR_PLACE;
+    TradeFamily.overlapSlot = FindSlotOverlap(TradeFamily.placeRect, 0, kind);
+    if (TradeFamily.overlapSlot) TradeFamily.cursorState = CURSOR_REFUSED;
+    return 1;
+}
+
+int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise) {
+    TradeFamily.hoverSlot = 0;
+    if (!slots) return 0;
+    for (int i = 0; i < count; ++i) {
+        sITEM& item = slots[i];
+        const int top = item.y - raise;
+        if (!item.inUse ||
+            !(item.x < x && x < item.x + item.pixelWidth && top < y && y < top + item.pixelHeight))
+            continue;
+        if (!click) {
+            TradeFamily.hoverSlot = i + 1;
+            TradeFamily.cursorState = CURSOR_INFO;
+            if (item.info.socketState[0] || item.info.socketState[1]) {
+                ItemInfoWindow::SetShownItem(&item);
+                ItemInfoWindow::socketViewShown = 1;
+            }
+            ItemInfoWindow::ShowItemTooltip(&item, 2, 0);
+            return i + 1;
+        }
+        HeldItem = item;
+        std::memset(static_cast<void*>(&item), 0, sizeof item);
+        PlayInterfaceSound(HeldItem.soundKind, FAMILY_SOUND_VOLUME);
+        TradeFamily.cursorState = CURSOR_NONE;
+        return i + 1;
+    }
+    return 0;
+}
+
+int TradeWindow::Init() {
+    TradeFamily = {};
+    return LoadImages();
+}
+
+int TradeWindow::Main() {
+    AgeFlag(&TradeFamily.requestLock, &TradeFamily.requestLockAge, REQUEST_LOCK_FRAMES);
+    AgeFlag(&TradeFamily.animLock, &TradeFamily.animLockAge, ANIM_LOCK_FRAMES);
+    TradeFamily.processButton = 0;
+    TradeFamily.hoverButton = 0;
+    requestAnswer = 0;
+    TradeRequestBoxStep();
+    if (isOpen) TradeStep();
+    const bool anyResult = TradeFamily.resultFlags[0] || TradeFamily.resultFlags[1] ||
+                           TradeFamily.resultFlags[2] || TradeFamily.resultFlags[3];
+    if (anyResult && ++TradeFamily.resultAge >= RESULT_FRAMES) {
+        std::memset(TradeFamily.resultFlags, 0, sizeof TradeFamily.resultFlags);
+        TradeFamily.resultAge = 0;
+    }
+    return 1;
+}
+
+int TradeWindow::LButtonDown(int x, int y) {
+    TradeClick(x, y);
+    return 1;
+}
+
+int TradeWindow::KeyDown() {
+    return 1;
+}
+int TradeWindow::LButtonUp(int, int) {
+    return 1;
+}
+int TradeWindow::RButtonDown(int, int) {
+    return 1;
+}
+int TradeWindow::RButtonUp(int, int) {
+    return 1;
+}

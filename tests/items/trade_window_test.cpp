@@ -1,0 +1,510 @@
+// A trade between two players as the client sees it: the partner's messages handed to the
+// dispatcher's trade entry, the own offer built, checked and cancelled through the trade window,
+// and the family's bag and slot helpers.
+#include "items_fixture.h"
+
+#include "base/process_globals.h"
+#include "interface/party_window.h"
+#include "items/trade_family.h"
+#include "net/message_families.h"
+#include "net/protocol.h"
+#include "net/server_links.h"
+#include "net/trade_requests.h"
+#include "support/trade_guard.h"
+#include "world/run_length.h"
+#include "world/world_services.h"
+
+#include <vector>
+
+namespace items_test {
+namespace {
+
+constexpr int OWN_ID = 500;
+constexpr int PARTNER_ID = 77;
+
+// One slot of the other-units table, kept whole for the test.
+class UnitSlotGuard {
+  public:
+    explicit UnitSlotGuard(smUNIT& unit)
+        : unit_(unit),
+          bytes_(reinterpret_cast<uint8_t*>(&unit), reinterpret_cast<uint8_t*>(&unit) + sizeof unit) {}
+    ~UnitSlotGuard() { std::memcpy(static_cast<void*>(&unit_), bytes_.data(), bytes_.size()); }
+    UnitSlotGuard(const UnitSlotGuard&) = delete;
+    UnitSlotGuard& operator=(const UnitSlotGuard&) = delete;
+
+  private:
+    smUNIT& unit_;
+    std::vector<uint8_t> bytes_;
+};
+
+class TradeWindowTest : public ItemsTest {
+  protected:
+    testing_support::TradeGuard trade;
+    UnitSlotGuard partnerSlot{OtherUnits[0]};
+    ScopedBytes<sPORTRAIT_STATE> portrait{PortraitState};
+    ScopedBytes<decltype(PartyListNames)> whispers{PartyListNames};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedBytes<sMAIN_BAR_STATE> mainBar{MainBarState};
+    ScopedValue<int32_t> npcShop{ShopWindow::isOpen, 0};
+    ScopedValue<int32_t> viewedShop{PersonalShopViewWindow::isOpen, 0};
+    ScopedValue<int32_t> statusOpen{CharStatusWindow::isOpen, 0};
+    ScopedValue<DWORD> disconnect{DisconnectTime, 0};
+    ScopedValue<DWORD> clock{GameClock, 10000};
+    std::unique_ptr<smUNIT> own = std::make_unique<smUNIT>();
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        own->serverId = OWN_ID;
+        PlayerUnit = own.get();
+        smUNIT& partner = OtherUnits[0];
+        std::memset(static_cast<void*>(&partner.smCharInfo), 0, sizeof partner.smCharInfo);
+        partner.inUse = 1;
+        partner.serverId = PARTNER_ID;
+        std::snprintf(partner.smCharInfo.szName, sizeof partner.smCharInfo.szName, "%s", "Wren");
+        Place(100);
+    }
+    // The partner this many units east of the player.
+    static void Place(int units) {
+        OtherUnits[0].pX = units * 256;
+        OtherUnits[0].pY = OtherUnits[0].pZ = 0;
+    }
+    static int Receive(const std::vector<uint8_t>& message) {
+        return RecvTradeMessage(nullptr, message.data(), static_cast<int>(message.size()));
+    }
+    static std::vector<uint8_t> Words(std::initializer_list<int32_t> words, size_t size) {
+        std::vector<uint8_t> m(size, 0);
+        size_t at = 0;
+        for (int32_t w : words) {
+            std::memcpy(m.data() + at, &w, 4);
+            at += 4;
+        }
+        std::memcpy(m.data(), &size, 4);
+        return m;
+    }
+    static std::vector<uint8_t> Request(int step, int sender = PARTNER_ID) {
+        return Words({0, static_cast<int32_t>(MSG_TRADE_REQUEST), step, OWN_ID, sender}, TRADE_REQUEST_SIZE);
+    }
+    // The partner's list as its client packs it.
+    static std::vector<uint8_t> Items(const sTRADE_OFFER& offer, int sender = PARTNER_ID) {
+        std::vector<uint8_t> m(TRADE_ITEMS_MAX_SIZE, 0);
+        const int size = BuildTradeItemList(&offer, OWN_ID, m.data());
+        m.resize(static_cast<size_t>(size));
+        std::memcpy(m.data() + 8, &sender, 4);
+        return m;
+    }
+    static void Put(std::vector<uint8_t>& m, int offset, int32_t value) {
+        std::memcpy(m.data() + offset, &value, 4);
+    }
+    // The partner's ready: its own list, then the list it sees of ours.
+    static std::vector<uint8_t> Ready(const sTRADE_OFFER& theirs, int sender = PARTNER_ID) {
+        std::vector<uint8_t> m =
+            Words({0, static_cast<int32_t>(MSG_TRADE_FINISH), sender, OWN_ID}, TRADE_FINISH_SIZE);
+        for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
+            if (theirs.items[i].inUse) {
+                Put(m, TRADE_FINISH_OWN_CODES + 4 * i, static_cast<int32_t>(theirs.items[i].info.code));
+                Put(m, TRADE_FINISH_OWN_SUMS + 4 * i, theirs.items[i].info.checksum);
+            }
+            const sITEM& ours = TradeWindow::ownOffer[i];
+            if (ours.inUse) {
+                Put(m, TRADE_FINISH_OTHER_CODES + 4 * i, static_cast<int32_t>(ours.info.code));
+                Put(m, TRADE_FINISH_OTHER_SUMS + 4 * i, ours.info.checksum);
+            }
+        }
+        return m;
+    }
+    // The partner's keys: codes, serials and checksums (a potion's as its check word).
+    static std::vector<uint8_t> Keys(const sTRADE_OFFER& theirs, int sender = PARTNER_ID) {
+        std::vector<uint8_t> m =
+            Words({0, static_cast<int32_t>(MSG_TRADE_OFFER_CHECK), sender, OWN_ID}, TRADE_CHECK_SIZE);
+        for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
+            const sITEM& item = theirs.items[i];
+            if (!item.inUse) continue;
+            const int32_t sum = IsPotionCode(item.info.code)
+                                    ? MakeTradePotionCheck(item.info.checksum, item.info.count)
+                                    : item.info.checksum;
+            Put(m, TRADE_CHECK_CODES + 4 * i, static_cast<int32_t>(item.info.code));
+            Put(m, TRADE_CHECK_SERIALS + 4 * i, item.info.serial);
+            Put(m, TRADE_CHECK_SUMS + 4 * i, sum);
+        }
+        Put(m, TRADE_CHECK_GOLD, theirs.gold);
+        return m;
+    }
+    // An open trade with the partner: the own offer holds an axe, the partner offers a rune and
+    // gold; both sides checked.
+    sTRADE_OFFER OpenCheckedTrade() {
+        EXPECT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        EXPECT_EQ(TradeWindow::isOpen, 1);
+        TradeWindow::ownOffer[0] = Make(AXE, 3100);
+        TradeWindow::ownChecked = 1;
+        sTRADE_OFFER theirs{};
+        theirs.items[0] = Make(RUNE, 4100);
+        theirs.items[0].x = 21;
+        theirs.items[0].y = 200;
+        theirs.gold = 700;
+        theirs.checked = 1;
+        Receive(Items(theirs));
+        return theirs;
+    }
+};
+
+TEST_F(TradeWindowTest, ARequestIsAnsweredByItsStepWhenThePartnerMayTrade) {
+    struct Case {
+        const char* what;
+        int step;
+        int distance;
+        bool overweight, warehouse, npcShop, unnamed;
+        int pending, open;
+        int startSent; // step 2 went back
+    } cases[] = {
+        {"a near request waits for the answer", 0, 100, false, false, false, false, 1, 0, 0},
+        {"a request from 256 units is ignored", 0, 256, false, false, false, false, 0, 0, 0},
+        {"an overweight player is told", 0, 100, true, false, false, false, 0, 0, 0},
+        {"the warehouse blocks every step", 0, 100, false, true, false, false, 0, 0, 0},
+        {"an unnamed sender is ignored", 2, 100, false, false, false, true, 0, 0, 0},
+        {"an acceptance starts the trade and tells the partner", 1, 100, false, false, false, false, 0, 1, 1},
+        {"an acceptance while the NPC shop is open is ignored", 1, 100, false, false, true, false, 0, 0, 0},
+        {"an acceptance from afar is ignored", 1, 300, false, false, false, false, 0, 0, 0},
+        {"a start opens the trade", 2, 1000, false, false, false, false, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeWindow::isOpen = TradeWindow::requestPending = 0;
+        TradeWindow::partnerId = 0;
+        LastTradeRequest = {};
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        Place(c.distance);
+        player.weight = c.overweight ? 1001 : 0;
+        WarehouseWindow::isOpen = c.warehouse;
+        ShopWindow::isOpen = c.npcShop;
+        OtherUnits[0].smCharInfo.szName[0] = c.unnamed ? 0 : 'W';
+        EXPECT_EQ(Receive(Request(c.step)), 1);
+        EXPECT_EQ(TradeWindow::requestPending, c.pending);
+        EXPECT_EQ(TradeWindow::isOpen, c.open);
+        if (c.pending || c.open) {
+            EXPECT_EQ(TradeWindow::partnerId, PARTNER_ID);
+            EXPECT_STREQ(TradeWindow::partnerName, "Wren");
+            EXPECT_STREQ(PartyListNames[PARTY_LIST_RECENT][0], "Wren");
+        }
+        EXPECT_EQ(LastTradeRequest.step, c.startSent ? TRADE_STEP_START : 0);
+        if (c.startSent) EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+    }
+}
+
+TEST_F(TradeWindowTest, ASecondTradeIsRefusedWhileOneIsOpen) {
+    ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+    OtherUnits[0].serverId = PARTNER_ID + 1;
+    Receive(Request(TRADE_STEP_START, PARTNER_ID + 1));
+    Receive(Request(TRADE_STEP_ASK, PARTNER_ID + 1));
+    EXPECT_EQ(TradeWindow::partnerId, PARTNER_ID);
+    EXPECT_EQ(TradeWindow::requestPending, 0);
+}
+
+TEST_F(TradeWindowTest, ALongPartnerNameIsCutAndTerminated) {
+    std::memset(OtherUnits[0].smCharInfo.szName, 'n', sizeof OtherUnits[0].smCharInfo.szName);
+    Receive(Request(TRADE_STEP_START));
+    EXPECT_EQ(std::strlen(TradeWindow::partnerName), sizeof TradeWindow::partnerName - 1);
+}
+
+TEST_F(TradeWindowTest, TheThirdChangeOfThePartnersOfferWhileCheckedCancels) {
+    Receive(Request(TRADE_STEP_START));
+    TradeWindow::ownOffer[0] = Make(AXE, 3100);
+    sTRADE_OFFER theirs{};
+    theirs.items[0] = Make(RUNE, 4100);
+    for (int change = 1; change <= 3; ++change) {
+        SCOPED_TRACE(change);
+        TradeWindow::ownChecked = 1;
+        const int lists = TradeListCount;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        theirs.gold = change;
+        Receive(Items(theirs));
+        EXPECT_EQ(TradeWindow::partnerOffer.gold, change < 3 ? change : 0) << "a cancel empties both offers";
+        EXPECT_EQ(TradeWindow::ownChecked, 0);
+        EXPECT_EQ(TradeWindow::partnerChangedLock, change < 3 ? 1 : 0);
+        if (change < 3) {
+            EXPECT_EQ(MessageRows[12].open, 1) << "the player is told the offer changed";
+            EXPECT_EQ(TradeListCount, lists + 1) << "the own offer goes again";
+            EXPECT_EQ(TradeWindow::isOpen, 1);
+        } else {
+            EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL);
+            EXPECT_EQ(TradeWindow::isOpen, 0);
+            EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 1) << "the offered axe came back";
+        }
+    }
+}
+
+TEST_F(TradeWindowTest, OnlyAWholePartnerListFromThePartnerIsTaken) {
+    Receive(Request(TRADE_STEP_START));
+    sTRADE_OFFER theirs{};
+    theirs.items[0] = Make(RUNE, 4100);
+    theirs.gold = 55;
+    const std::vector<uint8_t> whole = Items(theirs);
+    // A stream whose runs unpack past the offer.
+    std::vector<uint8_t> overlong(whole.begin(), whole.begin() + TRADE_ITEMS_HEADER);
+    std::vector<uint8_t> big(sizeof(sTRADE_OFFER) + 300, 0);
+    big[0] = 1;
+    std::vector<uint8_t> packed(GetRLEPackedBound(static_cast<int>(big.size())));
+    packed.resize(static_cast<size_t>(EncodeRLE(big.data(), packed.data(), static_cast<int>(big.size()))));
+    overlong.insert(overlong.end(), packed.begin(), packed.end());
+    overlong.resize(overlong.size() + TRADE_ITEMS_TAIL);
+    const int32_t overlongSize = static_cast<int32_t>(overlong.size());
+    std::memcpy(overlong.data(), &overlongSize, 4);
+    std::vector<uint8_t> tooLarge(whole);
+    tooLarge.resize(TRADE_ITEMS_MAX_SIZE + 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> message;
+        int size; // handed over
+        int32_t gold;
+    } cases[] = {
+        {"a list cut short", whole, static_cast<int>(whole.size()) - 20, 0},
+        {"a list that unpacks past the offer", overlong, static_cast<int>(overlong.size()), 0},
+        {"more bytes than a list can have", tooLarge, static_cast<int>(tooLarge.size()), 0},
+        {"a list from another player", Items(theirs, PARTNER_ID + 1), static_cast<int>(whole.size()), 0},
+        {"the partner's whole list", whole, static_cast<int>(whole.size()), 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RecvTradeMessage(nullptr, c.message.data(), c.size), 1);
+        EXPECT_EQ(TradeWindow::partnerOffer.gold, c.gold);
+        EXPECT_EQ(TradeWindow::partnerOffer.items[0].inUse, c.gold ? 1 : 0);
+    }
+    EXPECT_EQ(TradeWindow::partnerOffer.items[0].info.serial, 0) << "the list carries no serial";
+}
+
+TEST_F(TradeWindowTest, ATradeFinishesOnceBothListsAreConfirmedInEitherOrder) {
+    for (bool readyFirst : {true, false}) {
+        SCOPED_TRACE(readyFirst ? "ready, then keys" : "keys, then ready");
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        TradeWindow::isOpen = 0;
+        player.money = 1000;
+        const sTRADE_OFFER theirs = OpenCheckedTrade();
+        ASSERT_EQ(TradeWindow::partnerOffer.checked, 1);
+        EXPECT_EQ(TradeWindow::readySent, 1) << "both checked: the ready went out";
+        if (readyFirst) {
+            Receive(Ready(theirs));
+            EXPECT_EQ(TradeWindow::finalConfirmed, 1);
+            EXPECT_EQ(TradeWindow::isOpen, 1);
+            Receive(Keys(theirs));
+        } else {
+            Receive(Keys(theirs));
+            EXPECT_EQ(TradeWindow::partnerKeysReceived, 1);
+            EXPECT_EQ(TradeWindow::isOpen, 1);
+            Receive(Ready(theirs));
+        }
+        EXPECT_EQ(TradeWindow::isOpen, 0);
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1) << "the partner's rune is ours";
+        EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 0) << "the own axe went";
+        EXPECT_EQ(player.money, 1700);
+        EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
+        EXPECT_GE(NetworkUpkeep.tradeQuietTime, GameClock + 3000);
+    }
+}
+
+TEST_F(TradeWindowTest, TheKeysRestoreTheSerialsAndAWrongEntryCancels) {
+    struct Case {
+        const char* what;
+        uint32_t code;   // of the partner's entry 0 in the keys
+        int32_t serial;  // of that entry
+        bool sumMatches; // its checksum word
+        int open;        // the trade still runs (the keys matched)
+    } cases[] = {
+        {"the matching keys", RUNE, 4100, true, 1},
+        {"another code", AXE, 4100, true, 0},
+        {"another checksum", RUNE, 4100, false, 0},
+        {"a serial of 0 frees the slot", RUNE, 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        TradeWindow::isOpen = 0;
+        sTRADE_OFFER theirs = OpenCheckedTrade();
+        theirs.items[0].info.code = c.code;
+        theirs.items[0].info.serial = c.serial;
+        if (!c.sumMatches) theirs.items[0].info.checksum ^= 1;
+        Receive(Keys(theirs));
+        EXPECT_EQ(TradeWindow::isOpen, c.open);
+        EXPECT_EQ(TradeWindow::partnerKeysReceived, c.open);
+        if (c.open) {
+            EXPECT_EQ(TradeWindow::partnerOffer.items[0].info.serial, c.serial);
+            EXPECT_EQ(TradeWindow::partnerOffer.items[0].inUse, c.serial ? 1 : 0);
+        } else {
+            EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 1) << "a cancel gives the own offer back";
+        }
+    }
+}
+
+TEST_F(TradeWindowTest, APotionStackIsMatchedByItsCheckWord) {
+    Receive(Request(TRADE_STEP_START));
+    sTRADE_OFFER theirs{};
+    theirs.items[0] = Potion(LIFE_POTION, 7, 4200);
+    Receive(Items(theirs));
+    std::vector<uint8_t> keys = Keys(theirs);
+    int32_t word = 0;
+    std::memcpy(&word, keys.data() + TRADE_CHECK_SUMS, 4);
+    EXPECT_EQ(static_cast<uint32_t>(word) >> 16,
+              static_cast<uint32_t>(theirs.items[0].info.checksum) & 0xFFFFu);
+    EXPECT_NE(word, theirs.items[0].info.checksum);
+    Receive(keys);
+    EXPECT_EQ(TradeWindow::partnerKeysReceived, 1);
+    EXPECT_EQ(TradeWindow::isOpen, 1);
+
+    TradeWindow::partnerKeysReceived = 0;
+    Put(keys, TRADE_CHECK_SUMS, word ^ 0x10000);
+    Receive(keys);
+    EXPECT_EQ(TradeWindow::isOpen, 0) << "the high half differs";
+}
+
+TEST_F(TradeWindowTest, ReadyAndKeysCountOnlyFromThePartner) {
+    const sTRADE_OFFER theirs = OpenCheckedTrade();
+    Receive(Ready(theirs, PARTNER_ID + 1));
+    Receive(Keys(theirs, PARTNER_ID + 1));
+    EXPECT_EQ(TradeWindow::finalConfirmed, 0);
+    EXPECT_EQ(TradeWindow::partnerKeysReceived, 0);
+    EXPECT_EQ(TradeWindow::isOpen, 1);
+    DisconnectTime = 5;
+    Receive(Ready(theirs));
+    EXPECT_EQ(TradeWindow::finalConfirmed, 0) << "ignored while the link is dropped";
+}
+
+TEST_F(TradeWindowTest, AReadyWhileNotCheckedCancelsAndAfterItNothingComesBack) {
+    sTRADE_OFFER theirs = OpenCheckedTrade();
+    TradeWindow::ownChecked = 0;
+    Receive(Ready(theirs));
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 1);
+
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    theirs = OpenCheckedTrade();
+    TradeWindow::ownGold = 300;
+    player.money = 0;
+    Receive(Ready(theirs));
+    ASSERT_EQ(TradeWindow::finalConfirmed, 1);
+    Receive(Request(TRADE_STEP_CANCEL));
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 0)
+        << "after the partner's ready the offer counts as given";
+    EXPECT_EQ(player.money, 0);
+}
+
+TEST_F(TradeWindowTest, TheTwentyFirstItemIsRefused) {
+    Receive(Request(TRADE_STEP_START));
+    for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
+        sITEM rune = Make(RUNE, 100 + i);
+        ASSERT_EQ(TradeWindow::PlaceInOffer(&rune), 1) << i;
+        EXPECT_EQ(rune.inUse, 0);
+    }
+    sITEM extra = Make(RUNE, 999);
+    EXPECT_EQ(TradeWindow::PlaceInOffer(&extra), 0);
+    EXPECT_EQ(extra.inUse, 1) << "nothing moves";
+    EXPECT_EQ(MessageRows[5].open, 1);
+}
+
+TEST_F(TradeWindowTest, TheCheckFailsWhenThePartnersOfferCannotBeTaken) {
+    struct Case {
+        const char* what;
+        int weight; // of each partner item
+        int items;  // axes offered
+        int32_t gold;
+        int64_t carried; // own gold
+        int accepted;
+        int message; // the row shown, -1 none
+    } cases[] = {
+        {"what fits", 10, 2, 100, 0, 1, -1},
+        {"too heavy", 600, 2, 0, 0, 0, 1},
+        {"no room in the bag", 1, 18, 0, 0, 0, 0},
+        {"gold past the cap", 1, 1, 100, 100000000, 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        player.money = static_cast<int32_t>(c.carried);
+        std::memset(static_cast<void*>(&TradeWindow::partnerOffer), 0, sizeof TradeWindow::partnerOffer);
+        for (int i = 0; i < c.items; ++i)
+            TradeWindow::partnerOffer.items[i] = Make(AXE, 100 + i, c.weight);
+        TradeWindow::partnerOffer.gold = c.gold;
+        EXPECT_EQ(TradeWindow::CheckCanReceive(), c.accepted);
+        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1);
+    }
+}
+
+TEST_F(TradeWindowTest, APotionStackWeighsItsCount) {
+    sITEM items[TRADE_OFFER_SLOTS] = {};
+    items[0] = Make(AXE, 1, 30);
+    items[1] = Potion(LIFE_POTION, 12);
+    items[1].info.weight = 500;
+    ASSERT_EQ(items[1].slotMask, SLOT_POTION);
+    EXPECT_EQ(TradeWindow::OfferWeight(items), 42);
+}
+
+TEST_F(TradeWindowTest, TheFamilyFindsOverlapsFreeCellsAndTrialPlaces) {
+    TradeWindow::ownOffer[2] = Make(AXE);
+    TradeWindow::ownOffer[2].x = 43;
+    TradeWindow::ownOffer[2].y = 200; // 44 x 88
+    struct Case {
+        sPLACE_RECT rect;
+        int skip, found;
+    } cases[] = {
+        {{43, 200, 22, 22}, 0, 3},                                 // on it
+        {{65, 266, 22, 22}, 0, 3},                                 // its last cell
+        {{87, 200, 22, 22}, 0, 0},                                 // right of it: the edges touch
+        {{21, 200 - 22, 22, 22}, 0, 0}, {{43, 200, 22, 22}, 3, 0}, // skipped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSlotOverlap(c.rect, c.skip, FAMILY_TRADE), c.found) << c.rect.x << "," << c.rect.y;
+
+    EXPECT_EQ(CountFreeBagCells(), 72);
+    sITEM& axe = InventoryWindow::page1[0] = Make(AXE);
+    axe.x = 23;
+    axe.y = 436;
+    EXPECT_EQ(CountFreeBagCells(), 72 - 8) << "an item of 44 x 88 covers 2 x 4 cells";
+    sITEM next = Make(AXE);
+    ASSERT_EQ(FindFreeBagPosition(&next), 1);
+    EXPECT_EQ(next.targetX, 23 + 44);
+    EXPECT_EQ(next.targetY, 436);
+
+    std::memcpy(static_cast<void*>(TradeWindow::trialPage), InventoryWindow::page1,
+                sizeof TradeWindow::trialPage);
+    int placed = 0;
+    for (sITEM trial = Make(AXE); TrialPlaceInTrialPage(&trial); trial = Make(AXE)) {
+        EXPECT_EQ(trial.inUse, 0) << "the source is freed";
+        ++placed;
+    }
+    EXPECT_EQ(placed, 5) << "the bag of 12 x 6 cells holds six axes side by side, one of them carried";
+    EXPECT_EQ(CountFreeBagCells(), 72 - 8) << "the trial leaves the bag alone";
+}
+
+TEST_F(TradeWindowTest, TheFitRefusesAnOverhangAnOccupiedCellAndWhatATradeNeverTakes) {
+    Receive(Request(TRADE_STEP_START));
+    WindowSlideOffsets[4].offset = 384;
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int x, y;
+        int16_t originMark;
+        int state;
+    } cases[] = {
+        {"a free place", AXE, 21, 200, 0, CURSOR_PLACE},
+        {"over the offered item", AXE, 100, 200, 0, CURSOR_REFUSED},
+        {"more than 11 pixels past the bottom", AXE, 21, 260, 0, CURSOR_NONE},
+        {"an item of the first origin mark", AXE, 21, 200, 1, CURSOR_REFUSED},
+        {"a refused family", 0x080B0100, 21, 200, 0, CURSOR_REFUSED},
+    };
+    TradeWindow::ownOffer[0] = Make(RUNE);
+    TradeWindow::ownOffer[0].x = 109;
+    TradeWindow::ownOffer[0].y = 217;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEM held = Make(AXE);
+        held.info.code = c.code;
+        held.info.originMark = c.originMark;
+        held.x = c.x;
+        held.y = c.y;
+        TradeWindow::FitHeldItem(&held);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        if (c.state == CURSOR_NONE) EXPECT_EQ(TradeFamily.placeRect.w, 0) << "the highlight is cleared";
+    }
+}
+
+} // namespace
+} // namespace items_test
