@@ -7,4 +7,3 @@ void NoteSkillEffect(const char* name, smUNIT* unit, int value) {
     if (SkillEffectLog.count >= SKILL_EFFECT_LOG_SIZE) return;
     SkillEffectLog.calls[SkillEffectLog.count++] = {name, unit, value};
 }
-
