@@ -523,6 +523,7 @@ TEST_F(SkillBoxTest, ARaiseAsksAndTakesThePriceWithTheCastleTax) {
 // receive dispatcher, in every fee the player pays to a non-player character.
 TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
     testing_support::ScopedBytes<sWARP_GATE_STATE> gate{WarpGateState};
+    testing_support::ScopedBytes<sBOX_ANSWER> answer{LastBoxAnswer};
     const std::vector<BYTE> report = net_test::MakeCastleTaxReport(10);
     auto record = std::make_unique<smRECV_RECORD>();
     record->size = static_cast<int32_t>(report.size());
@@ -564,9 +565,13 @@ TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
     for (const Case& c : cases) {
         info.money = 1000000;
         LastBoxRequest = {};
+        LastBoxAnswer = {};
         c.pay();
         EXPECT_EQ(1000000 - info.money, c.taken) << c.fee;
-        EXPECT_EQ(LastBoxRequest.values[0], c.told) << c.fee;
+        // The skill window still writes its fee raw; the help boxes pay through the service sender.
+        const int told =
+            LastBoxAnswer.code == MSG_SERVICE_PAYMENT ? LastBoxAnswer.values[0] : LastBoxRequest.values[0];
+        EXPECT_EQ(told, c.told) << c.fee;
     }
     // The prices shown and the gold checked before a purchase.
     EXPECT_EQ(ShopWindow::PriceWithTax(99), 108);
