@@ -3,6 +3,9 @@
 #include "skill_class_fixture.h"
 
 #include "effects/master/class_skill_starters.h"
+#include "effects/master/older_effect_starters.h"
+#include "effects/master/older_effects.h"
+#include "effects/master/skill_effect_records.h"
 #include "effects/master/skill_effects.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/part_shots.h"
@@ -75,6 +78,40 @@ TEST_F(CasterStartersTest, VirtualLifeOnAUnitThatShowsItOnlyRestartsIt) {
     EXPECT_EQ(member->Life, 20 * 70 + 140);
 }
 
+// Spirit Elemental ends the caster's Third Anima spirits, whether the caster is the player or a
+// party member, and no one else's, even when another character's spirit holds the first record.
+TEST_F(CasterStartersTest, SpiritElementalEndsOnlyTheCastersThirdAnimaSpirits) {
+    auto member = MakeUnit(7), stranger = MakeUnit(8);
+    Ready(member.get());
+    const struct Record {
+        smUNIT* owner;
+        int kind;
+    } records[] = {{stranger.get(), RECORD_KIND_THIRD_ANIMA}, {player.get(), RECORD_KIND_THIRD_ANIMA},
+                   {member.get(), RECORD_KIND_THIRD_ANIMA},   {player.get(), RECORD_KIND_ZENITH},
+                   {member.get(), RECORD_KIND_ZENITH},        {stranger.get(), RECORD_KIND_THIRD_ANIMA},
+                   {member.get(), RECORD_KIND_THIRD_ANIMA}};
+    for (smUNIT* caster : {player.get(), member.get()}) {
+        SCOPED_TRACE(caster == player.get() ? "the player" : "a party member");
+        ClearSkillEffectRecords();
+        for (const Record& r : records) {
+            const int i = FindFreeSkillEffectRecord();
+            const smVEC3 at{0, 0, 0};
+            InitSkillEffectRecord(i, 1, nullptr, &at, 0);
+            SkillEffectRecords[i].Face.material = 7;
+            SkillEffectRecords[i].Life = 500;
+            SkillEffectRecords[i].Kind = r.kind;
+            SkillEffectRecords[i].Owner = r.owner;
+        }
+        UpdateSkillEffectRecords();
+        StartSpiritElementalEffect(caster, 3);
+        UpdateSkillEffectRecords();
+        for (size_t i = 0; i < std::size(records); ++i) {
+            const bool ends = records[i].owner == caster && records[i].kind == RECORD_KIND_THIRD_ANIMA;
+            EXPECT_EQ(SkillEffectRecords[i].InUse, ends ? 0 : 1) << i;
+        }
+    }
+}
+
 TEST_F(CasterStartersTest, FallingSparksStrikeTheirListedTargets) {
     auto a = MakeUnit(11, 1000, 0, 0), b = MakeUnit(12);
     smUNIT* list[2] = {a.get(), b.get()};
@@ -95,43 +132,103 @@ TEST_F(CasterStartersTest, FallingSparksStrikeTheirListedTargets) {
 namespace live_effect_test {
 namespace {
 
-// Every unit starter of the class skills and the buffs, with no unit and with a standing one: no
-// crash, and at most the pieces a starter makes.
+// Every unit starter of these classes' skills, with no unit and with a standing one: no crash, and
+// exactly the live pieces its table states (flares, lines, models, class effects; scripts and
+// lights are elsewhere). A starter that tests its unit makes nothing without one.
 TEST_F(CasterStartersTest, EveryUnitStarterTakesANullAndAStandardUnit) {
     auto target = MakeUnit(9, 0, 0, 50 * kMap);
     Ready(target.get());
     smUNIT* other = target.get();
-    const std::vector<std::function<void(smUNIT*)>> starters = {
-        [](smUNIT* u) { StartSwiftAxeEffect(u, 3); },
-        [](smUNIT* u) { StartEnchantLightAura(u, 2.0f); },
-        [](smUNIT* u) { StartHitEffect60750(u); },
-        [](smUNIT* u) { StartSparkShieldCast(u, 3); },
-        [](smUNIT* u) { StartVanishEffect(u); },
-        [](smUNIT* u) { StartVenomSpearHit(u); },
-        [](smUNIT* u) { StartVenomSpearCast(u); },
-        [](smUNIT* u) { StartRayWeaponTrail(u, 2); },
-        [](smUNIT* u) { StartDivineInhalationEffect(u, 3.0f); },
-        [](smUNIT* u) { StartGodlyShieldEffect(u); },
-        [](smUNIT* u) { StartWindyAura(u, 3); },
-        [&](smUNIT* u) { StartTwistJavelin2(u, other, 0.5f); },
-        [](smUNIT* u) { StartTriumphOfValhallaEffect(u, 3); },
-        [&](smUNIT* u) { StartTriumphOfValhallaShot(u, other, 3); },
-        [](smUNIT* u) { StartHellOfValhallaEffect(u, 3); },
-        [](smUNIT* u) { StartFrostJavelinAura(u, 3.0f); },
-        [](smUNIT* u) { StartTalariaEffect(u, 3.0f); },
-        [](smUNIT* u) { StartResurrectionShot(u); },
-        [](smUNIT* u) { StartResurrectionPart(u); },
-        [&](smUNIT* u) { StartVigorBall(u, other); },
-        [](smUNIT* u) { StartVirtualLifeEffect(u, 3); },
-        [](smUNIT* u) { StartSpiritElementalEffect(u, 3); },
-        [](smUNIT* u) { StartPrimaIgnisShot(u); },
-        [&](smUNIT* u) { StartShamanDarkShot(u, other, 0x50010001); },
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*)> start;
+        int pieces;
+        bool testsUnit;
+    } cases[] = {
+        {"swift axe", [](smUNIT* u) { StartSwiftAxeEffect(u, 3); }, 20 + 40 + 1, true},
+        {"enchant light", [](smUNIT* u) { StartEnchantLightAura(u, 2.0f); }, 1, false},
+        {"hit 60750", [](smUNIT* u) { StartHitEffect60750(u); }, 0, true},
+        {"spark shield", [](smUNIT* u) { StartSparkShieldCast(u, 3); }, 4 + 1, true},
+        {"vanish", [](smUNIT* u) { StartVanishEffect(u); }, 100 + 1, true},
+        {"venom hit", [](smUNIT* u) { StartVenomSpearHit(u); }, 1, true},
+        {"venom cast", [](smUNIT* u) { StartVenomSpearCast(u); }, 0, true},
+        {"ray trail", [](smUNIT* u) { StartRayWeaponTrail(u, 2); }, 1, false},
+        {"divine inhalation", [](smUNIT* u) { StartDivineInhalationEffect(u, 3.0f); }, 30 + 1, true},
+        {"godly shield", [](smUNIT* u) { StartGodlyShieldEffect(u); }, 20 + 40, true},
+        {"windy", [](smUNIT* u) { StartWindyAura(u, 3); }, 1, false},
+        {"twist javelin 2", [&](smUNIT* u) { StartTwistJavelin2(u, other, 0.5f); }, 0, true},
+        {"triumph", [](smUNIT* u) { StartTriumphOfValhallaEffect(u, 3); }, 1, false},
+        {"triumph shot", [&](smUNIT* u) { StartTriumphOfValhallaShot(u, other, 3); }, 1, false},
+        {"hell", [](smUNIT* u) { StartHellOfValhallaEffect(u, 3); }, 1, true},
+        {"frost javelin", [](smUNIT* u) { StartFrostJavelinAura(u, 3.0f); }, -1, true},
+        {"talaria", [](smUNIT* u) { StartTalariaEffect(u, 3.0f); }, 1, true},
+        {"resurrection shot", [](smUNIT* u) { StartResurrectionShot(u); }, 1, false},
+        {"resurrection part", [](smUNIT* u) { StartResurrectionPart(u); }, 1, false},
+        {"vigor ball", [&](smUNIT* u) { StartVigorBall(u, other); }, 1, true},
+        {"virtual life", [](smUNIT* u) { StartVirtualLifeEffect(u, 3); }, 2, true},
+        {"spirit elemental", [](smUNIT* u) { StartSpiritElementalEffect(u, 3); }, 1, true},
+        {"prima ignis", [](smUNIT* u) { StartPrimaIgnisShot(u); }, 1, true},
+        {"dark bolt", [&](smUNIT* u) { StartShamanDarkShot(u, other, 0x50010001); }, 1, true},
     };
-    for (size_t i = 0; i < starters.size(); ++i) {
-        SCOPED_TRACE(i);
-        starters[i](nullptr);
-        starters[i](player.get());
-        EXPECT_LE(Count(), 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start(nullptr);
+        if (c.testsUnit) EXPECT_EQ(Count(), 0);
+        ClearTable();
+        c.start(player.get());
+        if (c.pieces >= 0) {
+            EXPECT_EQ(Count(), c.pieces);
+        }
+        Steps(3);
+        ClearTable();
+    }
+}
+
+// The starters given points: nothing without them (for those that test them: the shots started
+// from the shot classes leave that to the class), the stated pieces with them.
+TEST_F(CasterStartersTest, EveryPointStarterTakesNullAndStandardPoints) {
+    const smVEC3 a{1000, 2000, 3000}, b{9000, 2500, -4000};
+    auto target = MakeUnit(9, b.x, b.y, b.z);
+    smUNIT* list[1] = {target.get()};
+    using Start = std::function<int(const smVEC3*, const smVEC3*)>;
+    constexpr int kUntested = 99;
+    const struct Case {
+        const char* name;
+        Start start;
+        int pieces;
+        int withoutPoints; // what a call without points gives; kUntested: left to the class
+    } cases[] = {
+        {"discharge", [](auto f, auto t) { return StartSparkShieldDischarge(f, t); }, 2, 0},
+        {"impulsion", [](auto f, auto) { return StartImpulsionHit(f); }, -1, -1},
+        {"thunder roop shot", [](auto f, auto t) { return StartThunderRoopShot(f, t); }, 1, kUntested},
+        {"thunder roop hit", [](auto f, auto) { return StartThunderRoopHit(f); }, 5, 0},
+        {"saint blade 1", [](auto f, auto) { return StartSaintBladeHit1(f); }, 0, -1},
+        {"saint blade 2", [](auto f, auto) { return StartSaintBladeHit2(f); }, 0, -1},
+        {"twist javelin", [](auto f, auto t) { return StartTwistJavelinShot(f, t); }, 2, 0},
+        {"storm javelin", [](auto f, auto t) { return StartStormJavelin(f, t); }, 1, kUntested},
+        {"split javelin",
+         [](auto f, auto t) {
+             smVEC3 to = t ? *t : smVEC3{};
+             return StartSplitJavelin(f, t ? &to : nullptr, 3);
+         },
+         3, 0},
+        {"falling sparks", [&](auto f, auto) { return StartFallingSparkShot(f ? list : nullptr, 1); }, 1, 0},
+        {"divine lightning", [](auto f, auto) { return StartDivineLightningHit(f); }, 5, 0},
+        {"judgement", [](auto f, auto t) { return StartJudgementShot(f, t, 0x50080002); }, 1, 0},
+        {"tiger cannon", [](auto f, auto t) { return StartTigerCannonShot(f, t); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        if (c.withoutPoints != kUntested) {
+            EXPECT_EQ(c.start(nullptr, nullptr), c.withoutPoints);
+            EXPECT_EQ(Count(), 0);
+        }
+        c.start(&a, &b);
+        if (c.pieces >= 0) {
+            EXPECT_EQ(Count(), c.pieces);
+        }
         Steps(3);
         ClearTable();
     }

@@ -2,7 +2,7 @@
 #include "base/random_range.h"
 #include "effects/master/class_skill_starters.h"
 #include "effects/master/effect_starters.h"
-#include "effects/master/skill_effect_links.h"
+#include "effects/master/skill_effect_records.h"
 #include "effects/master/shot_hit_starters.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_scripts.h"
@@ -95,8 +95,9 @@ int StartSpiritElementalEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     ShortenCharEffect(unit, KIND_SPIRIT_ELEMENTAL, 0);
     if (IsEffectActive(unit, KIND_THIRD_ANIMA)) ShortenCharEffect(unit, KIND_THIRD_ANIMA, 0);
-    // Only the caster's own Third Anima spirits end, not whichever records happen to come first.
-    if (unit == PlayerUnit) EndOwnSkillEffect(uint32_t(KIND_THIRD_ANIMA));
+    // The caster's own Third Anima spirits end, whoever cast (the player or a party member), by
+    // kind and owner: never whichever records happen to come first, nor another character's.
+    EndUnitSkillEffect(unit, uint32_t(KIND_THIRD_ANIMA));
     StartClassEffect<AssaSkill3SpiritElemental>(unit, seconds);
     return 1;
 }
