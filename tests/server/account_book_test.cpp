@@ -132,6 +132,29 @@ TEST_F(AccountBookTest, ConsoleLinesSetPasswordsLevelsAndUnlock) {
     EXPECT_EQ(AccountLineNeedsPassword("account add"), 0);
 }
 
+// A password longer than a login can carry is refused: the account could never log in with it.
+TEST_F(AccountBookTest, APasswordLongerThanALoginCarriesIsRefused) {
+    const std::string longest(ACCOUNT_PASSWORD_MAX, 'p'), tooLong(ACCOUNT_PASSWORD_MAX + 1, 'q');
+    struct Case {
+        const char* what;
+        int (*change)(const char*, const char*);
+        const char* id;
+        const std::string& password;
+        int done;
+    } cases[] = {
+        {"added, the longest", AddAccount, "ann", longest, 1},
+        {"set, too long", SetAccountPassword, "ann", tooLong, 0},
+        {"added, too long", AddAccount, "bea", tooLong, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.change(c.id, c.password.c_str()), c.done);
+    }
+    EXPECT_EQ(FindAccount("bea", nullptr), 0);
+    std::string typed = longest;
+    EXPECT_EQ(CheckAccountLogin("ann", typed.data(), 1, 0, nullptr), LOGIN_ACCEPTED) << "the password kept";
+}
+
 // Five failures within the window lock the account and the address, from any connection, for the
 // lock time; the console's unlock clears the account's.
 TEST_F(AccountBookTest, FiveFailuresLockTheAccountAndTheAddress) {

@@ -7,6 +7,7 @@
 #include "server/accounts/account_book.h"
 #include "server/record/account_files.h"
 #include "support/scripted_client.h"
+#include "win32_time.h"
 #include "world/char_record.h"
 
 #include "server_fixture.h"
@@ -194,8 +195,10 @@ TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
         {"accepted", "alice", "right", 1},
         {"accepted, the limit reached", "bob", "pw", 1},
         {"full", "carol", "pw", LOGIN_SERVER_FULL},
+        {"full, but the account's own connection is replaced", "bob", "pw", 1},
     };
     std::vector<Session> sessions;
+    const int64_t before = win_time(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sessions.push_back(Open());
@@ -215,6 +218,9 @@ TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
         const Message& list = answers[1];
         EXPECT_EQ(CodeOf(list), MSG_SERVER_LIST_ANSWER);
         EXPECT_EQ(Word(list, SERVER_LIST_COUNT), 1);
+        const int64_t time = static_cast<uint32_t>(Word(list, SERVER_LIST_TIME));
+        EXPECT_GE(time, before) << "calendar seconds";
+        EXPECT_LE(time, static_cast<int64_t>(win_time(nullptr)));
         EXPECT_EQ(Word(list, SERVER_LIST_CLAN_FLAG), 0) << "no clan web host named";
         ASSERT_EQ(list.size(), static_cast<size_t>(SERVER_LIST_HEADER + SERVER_LIST_ROW));
         for (int link = 0; link < 3; ++link) {
@@ -228,6 +234,27 @@ TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
     const std::string logs = game.dir().read("game.log") + game.dir().read("error.log");
     for (const char* secret : {"right", "wrong", "AA-BB-CC"})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+}
+
+// The received bytes of a login keep no password, whichever form it came in.
+TEST_F(LoginTest, TheReceivedLoginKeepsNoPassword) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "Secret-Word"), 1);
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "plain");
+        Session s = Open();
+        const Message request = Request(MSG_LOGIN_REQUEST, "alice", "Secret-Word");
+        ASSERT_TRUE(wrapped ? s.client.SendWrapped(request) : s.client.SendPlain(request));
+        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_CHARACTER_LIST);
+        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST_ANSWER);
+        rsPLAYINFO* p = PlayerOf(s.joined);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->lpsmSock, nullptr);
+        const BYTE* data = p->lpsmSock->recv.data;
+        const std::string held(reinterpret_cast<const char*>(data), sizeof p->lpsmSock->recv.data);
+        EXPECT_EQ(held.find("Secret-Word"), std::string::npos);
+        EXPECT_EQ(held.find("AA-BB-CC"), std::string::npos);
+    }
 }
 
 TEST_F(LoginTest, AClanWebHostInTheSettingsAddsTheClanRow) {

@@ -120,7 +120,7 @@ bool IsAccountLockedByTime(const sACCOUNT_ENTRY& a) {
 }
 
 bool MakeHash(const char* password, char* hash) {
-    if (!SodiumReady()) return false;
+    if (!SodiumReady() || std::strlen(password) > static_cast<size_t>(ACCOUNT_PASSWORD_MAX)) return false;
     return crypto_pwhash_str(hash, password, std::strlen(password), AccountHashCost.operations,
                              AccountHashCost.memory) == 0;
 }

@@ -15,6 +15,9 @@ constexpr int ACCOUNT_ID_SIZE = 32;
 // Room for the hash text with its terminating zero (the hashing library's own size).
 constexpr int ACCOUNT_HASH_SIZE = 128;
 constexpr int ACCOUNT_PASSWORD_SIZE = 64;
+// The longest password a login can carry (its text field of 32 bytes holds a terminated text): a
+// longer one could never be typed at the login screen.
+constexpr int ACCOUNT_PASSWORD_MAX = 31;
 constexpr int ACCOUNT_ADMIN_LEVEL_MAX = 4;
 constexpr int ACCOUNT_LINE_MAX = 512;
 
@@ -69,7 +72,8 @@ int FindAccount(const char* id, sACCOUNT_ENTRY* out);
 
 // Each changes the book and writes the file (through the data server's writer, owner-only);
 // 1 when done, 0 when refused (the id not allowed, taken or unknown, an empty password, a level
-// out of range, the file not written: the book is then as before).
+// out of range, a password longer than ACCOUNT_PASSWORD_MAX, the file not written: the book is then
+// as before).
 int AddAccount(const char* id, const char* password);
 int SetAccountPassword(const char* id, const char* password);
 int SetAccountAdminLevel(const char* id, int level);

@@ -20,6 +20,7 @@
 #include "server/world/server_world.h"
 #include "world/char_record.h"
 
+#include "win32_time.h"
 #include "winsock.h"
 
 #include <algorithm>
@@ -61,10 +62,14 @@ void SendLoginResult(rsPLAYINFO* player, int code) {
     Send(player, m, LOGIN_RESULT_SIZE);
 }
 
-int LoggedInPlayers(const rsPLAYINFO* except) {
+// The account's own connections are not counted: the login replaces them.
+int LoggedInPlayers(const rsPLAYINFO* except, const char* accountId) {
     int n = 0;
-    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i)
-        if (&PlayerTable[i] != except && PlayerTable[i].lpsmSock && PlayerTable[i].szID[0]) ++n;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        const rsPLAYINFO& other = PlayerTable[i];
+        if (&other != except && other.lpsmSock && other.szID[0] && strcasecmp(other.szID, accountId) != 0)
+            ++n;
+    }
     return n;
 }
 
@@ -182,7 +187,7 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
     int result = CheckAccountLogin(id, password, address, MayCreateOnLogin(address), &account);
     SecureClear(password, sizeof password);
     if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
-        LoggedInPlayers(player) >= ServerSettings.playerLimit)
+        LoggedInPlayers(player, account.id) >= ServerSettings.playerLimit)
         result = LOGIN_SERVER_FULL;
     const char* shown = IsAllowedAccountId(id) ? id : "(not an account id)";
     if (result != LOGIN_ACCEPTED) {
@@ -200,7 +205,8 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
                             player->szID, player->lpsmSock->peerText);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
-    Send(player, list, BuildServerList(list, dwServerTick));
+    // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
+    Send(player, list, BuildServerList(list, static_cast<uint32_t>(win_time(nullptr))));
     return 1;
 }
 

@@ -58,6 +58,6 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& message);
 // is on and the address is this machine's own (127.0.0.0/8).
 int MayCreateOnLogin(uint32_t hostAddress);
 
-// The server list for this server's own address and port; its size. out: SERVER_LIST_HEADER + two
-// rows.
+// The server list for this server's own address and port, serverTime in calendar seconds; its size.
+// out: SERVER_LIST_HEADER + two rows.
 int BuildServerList(uint8_t* out, uint32_t serverTime);

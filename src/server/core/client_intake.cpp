@@ -371,8 +371,13 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
     if (!reason) ++nHandledClientMessages;
     const uint32_t code = message ? m.code() : record->code;
     const int shownSize = message ? m.size() : record->size;
-    // The login's password goes no further than its check.
-    if (message == unwrapped && code == MSG_LOGIN_REQUEST) SecureClear(unwrapped, static_cast<size_t>(size));
+    // The login's password goes no further than its check: the unwrapped copy and the received
+    // bytes, which hold it in the clear when the login came plain.
+    if (code == MSG_LOGIN_REQUEST) {
+        if (message == unwrapped) SecureClear(unwrapped, static_cast<size_t>(size));
+        if (record->size > 0)
+            SecureClear(record->data, std::min(static_cast<size_t>(record->size), sizeof record->data));
+    }
     LeaveServerUpdate();
     if (reason) {
         LogDrop(code, shownSize, reason);
