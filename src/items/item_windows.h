@@ -137,6 +137,10 @@ class CraftWindow {
     static int32_t ownPendingMark;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    // The shared pick-up over the craft slots (click 0 hovers, 1 takes onto the mouse): the item
+    // stays while materials or the charm lie beside it, and nothing moves while a request is
+    // pending. Gives the 1-based slot hit, 0 none.
+    static int PickUp(int x, int y, int click);
 };
 class AgingWindow {
   public:
