@@ -141,6 +141,9 @@ class CraftWindow {
     // stays while materials or the charm lie beside it, and nothing moves while a request is
     // pending. Gives the 1-based slot hit, 0 none.
     static int PickUp(int x, int y, int click);
+    // Gives every item back to the bag (thrown where it does not fit), clears the request and the
+    // fee and closes the window; 0 (nothing moves) while a request is pending.
+    static int ReturnItems();
 };
 class AgingWindow {
   public:

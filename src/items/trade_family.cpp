@@ -6,6 +6,7 @@
 #include "interface/message_box.h"
 #include "items/box_item_links.h"
 #include "items/inventory.h"
+#include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/net_services.h"
@@ -14,6 +15,7 @@
 #include "net/unit_finders.h"
 #include "sound/game_sound.h"
 #include "world/item_serial.h"
+#include "world/warp_links.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -158,6 +160,26 @@ void ProcessStep() {
     // PLACEHOLDER: waits for the aging, smelting, manufacture and item-reset windows' hovers and
     // every member's fit of the held item.
     if (CraftWindow::isOpen && !HeldItem.inUse) CraftWindow::PickUp(MousePosX, MousePosY, 0);
+}
+
+bool ProcessAnimationRunning() {
+    return ProcessWaiting || ProcessBursting || SlotSparklesShown || TradeFamily.animLock;
+}
+
+// The processing windows' clicks with nothing held: the cancel button and taking items out, both
+// ignored while the animation runs or a request is pending.
+void ProcessClick(int x, int y) {
+    if (!AnyProcessWindowOpen() || HeldItem.inUse || ProcessAnimationRunning() || ItemRequestPending) return;
+    if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL) {
+        // PLACEHOLDER: waits for the processing windows' own bag-room checks before their items
+        // go back (what finds no room is thrown on the ground meanwhile), and for the other
+        // members' returns.
+        if (CraftWindow::isOpen) CraftWindow::ReturnItems();
+        return;
+    }
+    // PLACEHOLDER: waits for the processing windows' start checks (the start button) and the other
+    // members' clicks.
+    if (CraftWindow::isOpen) CraftWindow::PickUp(x, y, 1);
 }
 
 } // namespace
@@ -372,6 +394,25 @@ int CraftWindow::PickUp(int x, int y, int click) {
     return hit;
 }
 
+int ReturnSlotsToBag(sITEM* slots, int count) {
+    if (ItemRequestPending) return 0;
+    for (int i = 0; slots && i < count; ++i) {
+        if (!slots[i].inUse) continue;
+        if (!InventoryWindow::AddItem(&slots[i], 0)) ThrowMouseItem(&slots[i]);
+        std::memset(static_cast<void*>(&slots[i]), 0, sizeof slots[i]);
+    }
+    return 1;
+}
+
+int CraftWindow::ReturnItems() {
+    if (!ReturnSlotsToBag(items, static_cast<int>(sizeof items / sizeof(sITEM)))) return 0;
+    std::memset(static_cast<void*>(&CraftRequest), 0, sizeof CraftRequest);
+    TradeFamily.currentFee = 0;
+    isOpen = 0;
+    InventoryWindow::RecalcWeight();
+    return 1;
+}
+
 bool AnyProcessWindowOpen() {
     return CraftWindow::isOpen || AgingWindow::isOpen || SmeltingWindow::isOpen ||
            ManufactureWindow::isOpen || ItemResetWindow::isOpen;
@@ -422,6 +463,7 @@ int TradeWindow::Main() {
 int TradeWindow::LButtonDown(int x, int y) {
     if (InterfaceInputLock) return 1;
     TradeClick(x, y);
+    ProcessClick(x, y);
     return 1;
 }
 

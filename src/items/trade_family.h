@@ -99,3 +99,6 @@ bool AnyProcessWindowOpen();
 // manufacture, while the mixing lock holds. Sets the animation lock, and the mixing lock when
 // mixing is set (the craft window's mixing start).
 int StartProcessing(bool mixing);
+// A processing window's items back to the bag, each thrown on the ground where it does not fit,
+// the slots emptied; 0 (nothing moves) while a processing request is pending.
+int ReturnSlotsToBag(sITEM* slots, int count);

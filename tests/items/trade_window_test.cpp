@@ -189,7 +189,9 @@ TEST_F(TradeWindowTest, ARequestIsAnsweredByItsStepWhenThePartnerMayTrade) {
             EXPECT_STREQ(PartyListNames[PARTY_LIST_RECENT][0], "Wren");
         }
         EXPECT_EQ(LastTradeRequest.step, c.startSent ? TRADE_STEP_START : 0);
-        if (c.startSent) EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+        if (c.startSent) {
+            EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+        }
     }
 }
 
@@ -427,7 +429,9 @@ TEST_F(TradeWindowTest, TheCheckFailsWhenThePartnersOfferCannotBeTaken) {
             TradeWindow::partnerOffer.items[i] = Make(AXE, 100 + i, c.weight);
         TradeWindow::partnerOffer.gold = c.gold;
         EXPECT_EQ(TradeWindow::CheckCanReceive(), c.accepted);
-        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1);
+        if (c.message >= 0) {
+            EXPECT_EQ(MessageRows[c.message].open, 1);
+        }
     }
 }
 
@@ -505,7 +509,9 @@ TEST_F(TradeWindowTest, TheFitRefusesAnOverhangAnOccupiedCellAndWhatATradeNeverT
         held.y = c.y;
         TradeWindow::FitHeldItem(&held);
         EXPECT_EQ(TradeFamily.cursorState, c.state);
-        if (c.state == CURSOR_NONE) EXPECT_EQ(TradeFamily.placeRect.w, 0) << "the highlight is cleared";
+        if (c.state == CURSOR_NONE) {
+            EXPECT_EQ(TradeFamily.placeRect.w, 0) << "the highlight is cleared";
+        }
     }
 }
 
@@ -685,6 +691,43 @@ TEST_F(TradeWindowTest, NoClickReachesTheTradeWhileTheInterfaceIsLocked) {
     TradeWindow::LButtonDown(0, 0);
     EXPECT_EQ(TradeWindow::ownGold, 500);
     EXPECT_EQ(AmountBoxes[5].open, 0);
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
+    struct Case {
+        const char* what;
+        bool pending, animating;
+        bool returned;
+    } cases[] = {
+        {"nothing under way", false, false, true},
+        {"a request pending", true, false, false},
+        {"the animation running", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        CraftWindow::isOpen = 1;
+        HeldItem.inUse = 0;
+        Lay(0, AXE, 58, 193);
+        Lay(1, RUNE, 218, 193);
+        ItemRequestPending = c.pending ? 1 : 0;
+        ProcessWaiting = c.animating ? 1 : 0;
+        TradeFamily.currentFee = 300;
+        TradeFamily.processButton = PROCESS_BUTTON_CANCEL;
+        TradeWindow::LButtonDown(0, 0);
+        EXPECT_EQ(CraftWindow::isOpen, c.returned ? 0 : 1);
+        EXPECT_EQ(CraftWindow::items[0].inUse, c.returned ? 0 : 1);
+        EXPECT_EQ(BySerial(100) != nullptr, c.returned) << "the item is in the bag";
+        EXPECT_EQ(BySerial(101) != nullptr, c.returned) << "and the material";
+        EXPECT_EQ(TradeFamily.currentFee, c.returned ? 0 : 300);
+    }
 }
 
 } // namespace
