@@ -6,7 +6,6 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
-#include "items/trade_family.h"
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"
 #include "sound/game_sound.h"
@@ -138,7 +137,7 @@ void BagOrThrow(sITEM* item) {
 } // namespace
 
 int IsItemJobRunning() {
-    return TradeFamily.processBusy ? 1 : 0;
+    return ItemRequestPending ? 1 : 0;
 }
 
 int InventoryWindow::SwapPage(int kind) {

@@ -137,6 +137,13 @@ class CraftWindow {
     static int32_t ownPendingMark;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    // The shared pick-up over the craft slots (click 0 hovers, 1 takes onto the mouse): the item
+    // stays while materials or the charm lie beside it, and nothing moves while a request is
+    // pending. Gives the 1-based slot hit, 0 none.
+    static int PickUp(int x, int y, int click);
+    // Gives every item back to the bag (thrown where it does not fit), clears the request and the
+    // fee and closes the window; 0 (nothing moves) while a request is pending.
+    static int ReturnItems();
 };
 class AgingWindow {
   public:

@@ -1,8 +1,12 @@
 #include "items/trade_family.h"
 
 #include "base/input_state.h"
+#include "effects/master/crafting_effects.h"
 #include "interface/interface_states.h"
+#include "interface/message_box.h"
+#include "items/box_item_links.h"
 #include "items/inventory.h"
+#include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/net_services.h"
@@ -11,6 +15,7 @@
 #include "net/unit_finders.h"
 #include "sound/game_sound.h"
 #include "world/item_serial.h"
+#include "world/warp_links.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -119,7 +124,15 @@ void TradeClick(int x, int y) {
         }
         return;
     case TRADE_BUTTON_GOLD:
-        if (CanTakeOwnBack()) MessageBoxWindow::OpenAmountBox(5);
+        if (!CanTakeOwnBack()) return;
+        // Gold already offered comes back first: the box asks for the whole amount anew.
+        if (TradeWindow::ownGold > 0) {
+            AddMoney(TradeWindow::ownGold);
+            TradeWindow::ownGold = 0;
+            SendMoneyState();
+            SendTradeItems(TradeWindow::partnerId);
+        }
+        MessageBoxWindow::OpenAmountBox(5);
         return;
     default:
         break;
@@ -132,6 +145,41 @@ void TradeClick(int x, int y) {
         TradeWindow::ownWeight = TradeWindow::OfferWeight(TradeWindow::ownOffer);
         SendTradeItems(TradeWindow::partnerId);
     }
+}
+
+// The processing windows' buttons and hovers: the buttons only with nothing held and no animation
+// under way; each open member hovers its slots (nothing held) or fits the held item.
+void ProcessStep() {
+    const int x = MousePosX - TradeWindowLeft(), y = MousePosY, y0 = TRADE_FAMILY_Y0;
+    if (!HeldItem.inUse && !TradeFamily.animLock) {
+        if (Inside(x, y, PROCESS_START_LEFT, y0 + PROCESS_START_TOP, PROCESS_START_RIGHT,
+                   y0 + PROCESS_START_BOTTOM))
+            TradeFamily.processButton = PROCESS_BUTTON_START;
+        if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.processButton = PROCESS_BUTTON_CANCEL;
+    }
+    // PLACEHOLDER: waits for the aging, smelting, manufacture and item-reset windows' hovers and
+    // every member's fit of the held item.
+    if (CraftWindow::isOpen && !HeldItem.inUse) CraftWindow::PickUp(MousePosX, MousePosY, 0);
+}
+
+bool ProcessAnimationRunning() {
+    return ProcessWaiting || ProcessBursting || SlotSparklesShown || TradeFamily.animLock;
+}
+
+// The processing windows' clicks with nothing held: the cancel button and taking items out, both
+// ignored while the animation runs or a request is pending.
+void ProcessClick(int x, int y) {
+    if (!AnyProcessWindowOpen() || HeldItem.inUse || ProcessAnimationRunning() || ItemRequestPending) return;
+    if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL) {
+        // PLACEHOLDER: waits for the processing windows' own bag-room checks before their items
+        // go back (what finds no room is thrown on the ground meanwhile), and for the other
+        // members' returns.
+        if (CraftWindow::isOpen) CraftWindow::ReturnItems();
+        return;
+    }
+    // PLACEHOLDER: waits for the processing windows' start checks (the start button) and the other
+    // members' clicks.
+    if (CraftWindow::isOpen) CraftWindow::PickUp(x, y, 1);
 }
 
 } // namespace
@@ -280,15 +328,24 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
     return 1;
 }
 
+int HitSlot(const sITEM* slots, int count, int x, int y, int raise) {
+    if (!slots) return 0;
+    for (int i = 0; i < count; ++i) {
+        const sITEM& item = slots[i];
+        const int top = item.y - raise;
+        if (item.inUse && item.x < x && x < item.x + item.pixelWidth && top < y && y < top + item.pixelHeight)
+            return i + 1;
+    }
+    return 0;
+}
+
 int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise) {
     TradeFamily.hoverSlot = 0;
     if (!slots) return 0;
-    for (int i = 0; i < count; ++i) {
+    const int hit = HitSlot(slots, count, x, y, raise);
+    if (hit) {
+        const int i = hit - 1;
         sITEM& item = slots[i];
-        const int top = item.y - raise;
-        if (!item.inUse ||
-            !(item.x < x && x < item.x + item.pixelWidth && top < y && y < top + item.pixelHeight))
-            continue;
         if (!click) {
             TradeFamily.hoverSlot = i + 1;
             TradeFamily.cursorState = CURSOR_INFO;
@@ -308,12 +365,82 @@ int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise)
     return 0;
 }
 
+int CraftWindow::PickUp(int x, int y, int click) {
+    constexpr int CRAFT_SLOTS = static_cast<int>(sizeof items / sizeof(sITEM));
+    constexpr int FIRST_MATERIAL = 1, LAST_MATERIAL = 13, CHARM_SLOT = 14;
+    constexpr int MATERIALS_BESIDE_MESSAGE = 71;
+    if (!click) return PickUpFromSlots(items, CRAFT_SLOTS, x, y, 0, 0);
+    // While the request is out its items are no longer the player's to take: the click is ignored.
+    if (ItemRequestPending) return 0;
+    const int hit = HitSlot(items, CRAFT_SLOTS, x, y, 0);
+    if (!hit) return 0;
+    if (hit == 1) {
+        for (int i = FIRST_MATERIAL; i <= CHARM_SLOT; ++i) {
+            if (items[i].inUse) {
+                MessageBoxWindow::ShowMessage(MATERIALS_BESIDE_MESSAGE);
+                return 0;
+            }
+        }
+    }
+    PickUpFromSlots(items, CRAFT_SLOTS, x, y, 1, 0);
+    // One pass: each material whose predecessor is free moves down into it.
+    for (int i = FIRST_MATERIAL + 1; i <= LAST_MATERIAL; ++i) {
+        if (items[i].inUse && !items[i - 1].inUse) {
+            items[i - 1] = items[i];
+            std::memset(static_cast<void*>(&items[i]), 0, sizeof items[i]);
+        }
+    }
+    // PLACEHOLDER: waits for the craft window's forms: the alchemy form recomputes its fee here.
+    return hit;
+}
+
+int ReturnSlotsToBag(sITEM* slots, int count) {
+    if (ItemRequestPending) return 0;
+    for (int i = 0; slots && i < count; ++i) {
+        if (!slots[i].inUse) continue;
+        if (!InventoryWindow::AddItem(&slots[i], 0)) ThrowMouseItem(&slots[i]);
+        std::memset(static_cast<void*>(&slots[i]), 0, sizeof slots[i]);
+    }
+    return 1;
+}
+
+int CraftWindow::ReturnItems() {
+    if (!ReturnSlotsToBag(items, static_cast<int>(sizeof items / sizeof(sITEM)))) return 0;
+    std::memset(static_cast<void*>(&CraftRequest), 0, sizeof CraftRequest);
+    TradeFamily.currentFee = 0;
+    isOpen = 0;
+    InventoryWindow::RecalcWeight();
+    return 1;
+}
+
+bool AnyProcessWindowOpen() {
+    return CraftWindow::isOpen || AgingWindow::isOpen || SmeltingWindow::isOpen ||
+           ManufactureWindow::isOpen || ItemResetWindow::isOpen;
+}
+
+int StartProcessing(bool mixing) {
+    if (TradeFamily.animLock || ItemRequestPending || ProcessWaiting || ProcessBursting || SlotSparklesShown)
+        return 0;
+    const bool waitsForMixing = CraftWindow::isOpen || SmeltingWindow::isOpen || ManufactureWindow::isOpen;
+    if (waitsForMixing && TradeFamily.requestLock) return 0;
+    if (!StartCraftingEffect()) return 0;
+    TradeFamily.animLock = 1;
+    TradeFamily.animLockAge = 0;
+    if (mixing) {
+        TradeFamily.requestLock = 1;
+        TradeFamily.requestLockAge = 0;
+    }
+    return 1;
+}
+
 int TradeWindow::Init() {
     TradeFamily = {};
     return LoadImages();
 }
 
 int TradeWindow::Main() {
+    // PLACEHOLDER: waits for the craft window's forms: in its alchemy form the busy state ends
+    // after ALCHEMY_BUSY_FRAMES when no result came.
     AgeFlag(&TradeFamily.requestLock, &TradeFamily.requestLockAge, REQUEST_LOCK_FRAMES);
     AgeFlag(&TradeFamily.animLock, &TradeFamily.animLockAge, ANIM_LOCK_FRAMES);
     TradeFamily.processButton = 0;
@@ -321,9 +448,12 @@ int TradeWindow::Main() {
     requestAnswer = 0;
     TradeRequestBoxStep();
     if (isOpen) TradeStep();
+    if (AnyProcessWindowOpen()) ProcessStep();
     const bool anyResult = TradeFamily.resultFlags[0] || TradeFamily.resultFlags[1] ||
                            TradeFamily.resultFlags[2] || TradeFamily.resultFlags[3];
-    if (anyResult && ++TradeFamily.resultAge >= RESULT_FRAMES) {
+    if (!anyResult) {
+        TradeFamily.resultAge = 0;
+    } else if (++TradeFamily.resultAge >= RESULT_FRAMES) {
         std::memset(TradeFamily.resultFlags, 0, sizeof TradeFamily.resultFlags);
         TradeFamily.resultAge = 0;
     }
@@ -331,7 +461,9 @@ int TradeWindow::Main() {
 }
 
 int TradeWindow::LButtonDown(int x, int y) {
+    if (InterfaceInputLock) return 1;
     TradeClick(x, y);
+    ProcessClick(x, y);
     return 1;
 }
 

@@ -37,7 +37,8 @@ struct sTRADE_FAMILY_STATE {
     sPLACE_RECT placeRect;
     int32_t overlapSlot;   // 1-based, 0 none
     int32_t processButton; // 1 start, 2 cancel
-    int32_t processBusy;
+    // The busy state of a sent processing request is ItemRequestPending (item_windows.h): the
+    // request senders and the animation's guard already keep it.
     int32_t requestLock;
     int32_t animLock;
     char resultText[128];
@@ -84,3 +85,20 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
 // The shared pick-up over a member's slots with the mouse; click 1 takes the hit item onto the
 // mouse. Gives the 1-based slot hit, 0 none. raise: how much higher the slots are hit.
 int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise);
+// The occupied slot the mouse lies strictly inside (its item raised by raise): 1-based, 0 none.
+int HitSlot(const sITEM* slots, int count, int x, int y, int raise);
+// The item-processing windows' start and cancel buttons, in window coordinates.
+constexpr int PROCESS_START_LEFT = 158, PROCESS_START_TOP = 222, PROCESS_START_RIGHT = 184,
+              PROCESS_START_BOTTOM = 248;
+constexpr int PROCESS_BUTTON_START = 1, PROCESS_BUTTON_CANCEL = 2;
+// Whether any of the item-processing windows (craft, aging, smelting, manufacture, item reset) is
+// open.
+bool AnyProcessWindowOpen();
+// Starts the processing animation of the open processing window once its own checks passed:
+// refused (0) while the animation or a request is under way, or, for craft, smelting and
+// manufacture, while the mixing lock holds. Sets the animation lock, and the mixing lock when
+// mixing is set (the craft window's mixing start).
+int StartProcessing(bool mixing);
+// A processing window's items back to the bag, each thrown on the ground where it does not fit,
+// the slots emptied; 0 (nothing moves) while a processing request is pending.
+int ReturnSlotsToBag(sITEM* slots, int count);

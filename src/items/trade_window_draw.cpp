@@ -32,6 +32,9 @@ const char* const TradePictureFiles[TPIC_COUNT] = {
     "Image\\DovArada\\shopall\\Trade_Check_Glay.bmp",      "Image\\DovArada\\shopall\\Trade_Check_Info.bmp",
     "Image\\DovArada\\shopall\\Trade_Check_Delay.bmp",     "Image\\DovArada\\shopall\\Trade_0.bmp"};
 IDirect3DTexture9* TradePictures[TPIC_COUNT] = {};
+// The aging stone plan's icons, by stone kind 1..18; loaded with the trade pictures and kept.
+constexpr int STONE_KINDS = 18, FIRST_STONE_PICTURE = 101;
+IDirect3DTexture9* StoneIcons[STONE_KINDS] = {};
 
 constexpr D3DCOLOR TRADE_PLACE_COLOUR = 0x8000C000, TRADE_REFUSED_COLOUR = 0x80FF0000,
                    TRADE_HOVER_COLOUR = 0x80A0EB00, TRADE_UNUSABLE_COLOUR = 0x80FF0000;
@@ -90,6 +93,13 @@ void PutSide(int left, int top, const char* name, int weight, int gold) {
 int TradeWindow::LoadImages() {
     for (int i = 0; i < TPIC_COUNT; ++i)
         if (!TradePictures[i]) TradePictures[i] = LoadImageTexture(TradePictureFiles[i]);
+    char path[64];
+    for (int i = 0; i < STONE_KINDS; ++i) {
+        if (StoneIcons[i]) continue;
+        std::snprintf(path, sizeof path, "Image\\DovArada\\shopall\\Aging\\itos%d_.bmp",
+                      FIRST_STONE_PICTURE + i);
+        StoneIcons[i] = LoadImageTexture(path);
+    }
     return 1;
 }
 

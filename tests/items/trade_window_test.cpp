@@ -3,8 +3,11 @@
 // and the family's bag and slot helpers.
 #include "items_fixture.h"
 
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "effects/master/crafting_effects.h"
 #include "interface/party_window.h"
+#include "items/inventory.h"
 #include "items/trade_family.h"
 #include "net/message_families.h"
 #include "net/protocol.h"
@@ -186,7 +189,9 @@ TEST_F(TradeWindowTest, ARequestIsAnsweredByItsStepWhenThePartnerMayTrade) {
             EXPECT_STREQ(PartyListNames[PARTY_LIST_RECENT][0], "Wren");
         }
         EXPECT_EQ(LastTradeRequest.step, c.startSent ? TRADE_STEP_START : 0);
-        if (c.startSent) EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+        if (c.startSent) {
+            EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+        }
     }
 }
 
@@ -424,7 +429,9 @@ TEST_F(TradeWindowTest, TheCheckFailsWhenThePartnersOfferCannotBeTaken) {
             TradeWindow::partnerOffer.items[i] = Make(AXE, 100 + i, c.weight);
         TradeWindow::partnerOffer.gold = c.gold;
         EXPECT_EQ(TradeWindow::CheckCanReceive(), c.accepted);
-        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1);
+        if (c.message >= 0) {
+            EXPECT_EQ(MessageRows[c.message].open, 1);
+        }
     }
 }
 
@@ -502,7 +509,224 @@ TEST_F(TradeWindowTest, TheFitRefusesAnOverhangAnOccupiedCellAndWhatATradeNeverT
         held.y = c.y;
         TradeWindow::FitHeldItem(&held);
         EXPECT_EQ(TradeFamily.cursorState, c.state);
-        if (c.state == CURSOR_NONE) EXPECT_EQ(TradeFamily.placeRect.w, 0) << "the highlight is cleared";
+        if (c.state == CURSOR_NONE) {
+            EXPECT_EQ(TradeFamily.placeRect.w, 0) << "the highlight is cleared";
+        }
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+TEST_F(TradeWindowTest, TheGoldButtonGivesOfferedGoldBackBeforeAskingAnew) {
+    struct Case {
+        const char* what;
+        int32_t offered;
+        int32_t moneyAfter;
+        int listsSent;
+    } cases[] = {
+        {"no gold offered", 0, 100000, 0},
+        {"gold offered", 500, 100500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.money = 100000;
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        TradeWindow::ownGold = c.offered;
+        AmountBoxes[5].open = 0;
+        const int lists = TradeListCount;
+        TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
+        TradeWindow::LButtonDown(0, 0);
+        EXPECT_EQ(TradeWindow::ownGold, 0);
+        EXPECT_EQ(player.money, c.moneyAfter);
+        EXPECT_EQ(TradeListCount - lists, c.listsSent) << "the partner sees the gold gone";
+        EXPECT_EQ(AmountBoxes[5].open, 1);
+        TradeWindow::isOpen = 0;
+    }
+}
+
+TEST_F(TradeWindowTest, AnItemJobRunsWhileAProcessingRequestIsPending) {
+    ScopedValue<int32_t> pending{ItemRequestPending, 0};
+    EXPECT_EQ(IsItemJobRunning(), 0);
+    ItemRequestPending = 1;
+    EXPECT_EQ(IsItemJobRunning(), 1);
+}
+
+class CraftFamilyTest : public TradeWindowTest {
+  protected:
+    ScopedBytes<decltype(CraftWindow::items)> craftItems{CraftWindow::items};
+    ScopedValue<int32_t> pending{ItemRequestPending, 0};
+    ScopedBytes<decltype(InterfaceParticles)> particles{InterfaceParticles};
+    ScopedValue<int32_t> waiting{ProcessWaiting, 0};
+    ScopedValue<int32_t> waitSteps{ProcessWaitSteps, 0};
+    ScopedValue<int32_t> bursting{ProcessBursting, 0};
+    ScopedValue<int32_t> sparkles{SlotSparklesShown, 0};
+    ScopedValue<int32_t> window{ProcessWindow, 0};
+    ScopedValue<int32_t> sent{ProcessRequestSent, 0};
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+
+    void SetUp() override {
+        TradeWindowTest::SetUp();
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        CraftWindow::isOpen = 1;
+    }
+    static void Lay(int slot, uint32_t code, int x, int y) {
+        CraftWindow::items[slot] = Make(code, 100 + slot);
+        CraftWindow::items[slot].x = x;
+        CraftWindow::items[slot].y = y;
+    }
+};
+
+TEST_F(CraftFamilyTest, TheCraftPickUpKeepsTheItemBesideMaterialsAndClosesTheGap) {
+    struct Case {
+        const char* what;
+        bool material1, material2, material3, charm, pending;
+        int clickX, clickY; // inside slot 0 (58..124, 193..281) or material 1 (218..240, 193..215)
+        int taken;          // 1-based slot on the mouse, 0 none
+        bool message71;
+    } cases[] = {
+        {"the item alone", false, false, false, false, false, 80, 230, 1, false},
+        {"the item beside a material", true, false, false, false, false, 80, 230, 0, true},
+        {"the item beside the charm", false, false, false, true, false, 80, 230, 0, true},
+        {"a material; the later ones close up", true, true, true, false, false, 229, 204, 2, false},
+        {"anything while the request is pending", true, false, false, false, true, 229, 204, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        HeldItem.inUse = 0;
+        Lay(0, AXE, 58, 193);
+        if (c.material1) Lay(1, RUNE, 218, 193);
+        if (c.material2) Lay(2, RUNE, 240, 193);
+        if (c.material3) Lay(3, RUNE, 262, 193);
+        if (c.charm) Lay(14, RUNE, 159, 218);
+        ItemRequestPending = c.pending ? 1 : 0;
+        EXPECT_EQ(CraftWindow::PickUp(c.clickX, c.clickY, 1), c.taken);
+        EXPECT_EQ(MessageRows[71].open != 0, c.message71);
+        EXPECT_EQ(HeldItem.inUse != 0, c.taken != 0);
+        if (c.taken == 2) {
+            EXPECT_EQ(HeldItem.info.serial, 101);
+            EXPECT_EQ(CraftWindow::items[1].info.serial, 102) << "the second material moved down";
+            EXPECT_EQ(CraftWindow::items[2].info.serial, 103) << "and the third after it";
+            EXPECT_EQ(CraftWindow::items[3].inUse, 0);
+        }
+    }
+}
+
+TEST_F(CraftFamilyTest, TheProcessingStartsOncePerPressAndWaitsForItsLocks) {
+    struct Case {
+        const char* what;
+        int32_t animLock, requestLock;
+        bool craftOpen, mixing;
+        int started;
+        int32_t requestLockAfter;
+    } cases[] = {
+        {"a mixing start", 0, 0, true, true, 1, 1},
+        {"an aging start", 0, 0, false, false, 1, 0},
+        {"while the animation lock holds", 1, 0, true, true, 0, 0},
+        {"craft while the mixing lock holds", 0, 1, true, true, 0, 1},
+        {"aging does not wait for the mixing lock", 0, 1, false, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessWaiting = SlotSparklesShown = 0;
+        std::memset(static_cast<void*>(InterfaceParticles), 0, sizeof InterfaceParticles);
+        CraftWindow::isOpen = c.craftOpen ? 1 : 0;
+        AgingWindow::isOpen = c.craftOpen ? 0 : 1;
+        TradeFamily.animLock = c.animLock;
+        TradeFamily.requestLock = c.requestLock;
+        EXPECT_EQ(StartProcessing(c.mixing), c.started);
+        EXPECT_EQ(TradeFamily.requestLock, c.requestLockAfter);
+        if (!c.started) continue;
+        EXPECT_EQ(TradeFamily.animLock, 1);
+        EXPECT_EQ(ProcessWaiting, 1) << "the animation runs before any request";
+        EXPECT_EQ(ItemRequestPending, 0);
+        TradeFamily.animLock = 0;
+        EXPECT_EQ(StartProcessing(c.mixing), 0) << "a second press within the animation";
+    }
+}
+
+TEST_F(CraftFamilyTest, TheStartAndCancelButtonsAreHoveredOnlyWithoutAnAnimation) {
+    WindowSlideOffsets[4].offset = 384;
+    struct Case {
+        const char* what;
+        int x, y;
+        int32_t animLock;
+        bool held;
+        int button;
+    } cases[] = {
+        {"the start button", 170, TRADE_FAMILY_Y0 + 230, 0, false, PROCESS_BUTTON_START},
+        {"the cancel button", 310, TRADE_FAMILY_Y0 + 320, 0, false, PROCESS_BUTTON_CANCEL},
+        {"the start button while animating", 170, TRADE_FAMILY_Y0 + 230, 1, false, 0},
+        {"the start button with an item held", 170, TRADE_FAMILY_Y0 + 230, 0, true, 0},
+        {"beside the buttons", 140, TRADE_FAMILY_Y0 + 230, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MousePosX = c.x;
+        MousePosY = c.y;
+        TradeFamily.animLock = c.animLock;
+        HeldItem = c.held ? Make(RUNE) : sITEM{};
+        TradeWindow::Main();
+        EXPECT_EQ(TradeFamily.processButton, c.button);
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+TEST_F(TradeWindowTest, NoClickReachesTheTradeWhileTheInterfaceIsLocked) {
+    ScopedValue<int32_t> lock{InterfaceInputLock, 1};
+    ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+    TradeWindow::ownGold = 500;
+    TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
+    TradeWindow::LButtonDown(0, 0);
+    EXPECT_EQ(TradeWindow::ownGold, 500);
+    EXPECT_EQ(AmountBoxes[5].open, 0);
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
+    struct Case {
+        const char* what;
+        bool pending, animating;
+        bool returned;
+    } cases[] = {
+        {"nothing under way", false, false, true},
+        {"a request pending", true, false, false},
+        {"the animation running", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        CraftWindow::isOpen = 1;
+        HeldItem.inUse = 0;
+        Lay(0, AXE, 58, 193);
+        Lay(1, RUNE, 218, 193);
+        ItemRequestPending = c.pending ? 1 : 0;
+        ProcessWaiting = c.animating ? 1 : 0;
+        TradeFamily.currentFee = 300;
+        TradeFamily.processButton = PROCESS_BUTTON_CANCEL;
+        TradeWindow::LButtonDown(0, 0);
+        EXPECT_EQ(CraftWindow::isOpen, c.returned ? 0 : 1);
+        EXPECT_EQ(CraftWindow::items[0].inUse, c.returned ? 0 : 1);
+        EXPECT_EQ(BySerial(100) != nullptr, c.returned) << "the item is in the bag";
+        EXPECT_EQ(BySerial(101) != nullptr, c.returned) << "and the material";
+        EXPECT_EQ(TradeFamily.currentFee, c.returned ? 0 : 300);
     }
 }
 
