@@ -451,7 +451,12 @@ int CLANEntity_chatting::RunOpenList() {
         // The scroll bar, the page tabs and the names keep the press while the button is held.
         if (hit != LIST_RECT_SCROLL && hit != LIST_RECT_PAGE1 && hit != LIST_RECT_PAGE2 && !nameRow)
             clanMouseDown = 0;
-        if (hit == LIST_RECT_CHAT) {
+        // The voice panel's buttons lie over the game beside the list: while the panel is closed a
+        // press there is not theirs (it would switch the microphone on unseen), as for the hover.
+        const bool hiddenPanelButton = hit >= LIST_RECT_PANEL_CLOSE && hit <= LIST_RECT_UP && !voicePanelOpen;
+        if (hiddenPanelButton) {
+            // consumed, nothing else
+        } else if (hit == LIST_RECT_CHAT) {
             ToggleClanChat();
         } else if (hit == LIST_RECT_EXIT) {
             CloseMemberList();

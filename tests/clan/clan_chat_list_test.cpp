@@ -277,6 +277,28 @@ TEST_F(ClanChatListTest, TheVoicePanelAndItsVolumeButtons) {
     EXPECT_EQ(voicePanelOpen, 0);
 }
 
+TEST_F(ClanChatListTest, TheClosedVoicePanelsButtonsDoNothing) {
+    plat::InstallTestMixer(10);
+    testing_support::OnExit removeMixer{[] { plat::RemoveTestMixer(); }};
+    plat::SetTestMixerVolume(12345);
+    Member(CLAN_POS_MEMBER, {"Ann"});
+    voiceConnected = 1;
+    OpenList();
+    Click(MIKE);
+    ASSERT_EQ(micMixerOpen, 1);
+    Click(MIKE);
+    ASSERT_EQ(voicePanelOpen, 0);
+    ClanChatWindow.volumeLevel = 40;
+    for (int button : {ON, UP, DOWN}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        EXPECT_EQ(clanMouseDown, 0) << "the press is consumed";
+        EXPECT_EQ(pushToTalk, 0);
+        EXPECT_EQ(ClanChatWindow.volumeLevel, 40);
+        EXPECT_EQ(plat::TestMixerVolume(), 12345u);
+    }
+}
+
 TEST_F(ClanChatListTest, WithoutAMixerTheVolumeButtonsDoNothing) {
     Member(CLAN_POS_MEMBER, {"Ann"});
     voiceConnected = 1;

@@ -45,12 +45,15 @@ void NoteMixerDestination(sMIXER_DESTINATION& destination, int index, const MIXE
 } // namespace
 
 int OpenMicMixer() {
+    // A retry (the last open found no microphone) lets the earlier handle go first: each failed
+    // opening of the chat window's voice panel would otherwise keep one more device handle open.
+    if (TheMicMixer.mixer) mixerClose(TheMicMixer.mixer);
+    TheMicMixer.mixer = nullptr;
     MIXERCAPSA caps = {};
     HMIXER mixer = nullptr;
     if (mixerGetDevCapsA(0, &caps, sizeof caps) != MMSYSERR_NOERROR ||
         mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR)
         mixer = nullptr;
-    if (TheMicMixer.mixer && mixer && TheMicMixer.mixer != mixer) mixerClose(TheMicMixer.mixer);
     TheMicMixer.mixer = mixer;
     if (!mixer) return 0;
     return FindMixerLines();

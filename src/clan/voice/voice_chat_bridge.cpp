@@ -20,6 +20,7 @@ int pushToTalk = 0;
 int clanInfoSent = 0;
 sVOICE_SPEAKER recentSpeakers[VOICE_SPEAKER_SLOTS] = {};
 char voiceStatusText[VOICE_STATUS_TEXT_SIZE] = {};
+UINT voiceSendTimeoutMs = VOICE_SEND_TIMEOUT_MS;
 
 namespace {
 
@@ -66,7 +67,7 @@ int32_t ReadVoiceInt(const unsigned char* bytes) {
 bool NotifyVoiceCompanion(LPARAM lParam) {
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(VoiceBridge.companionWindow, VOICE_CHAT_MESSAGE, 0, lParam,
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, VOICE_SEND_TIMEOUT_MS, &result) != 0;
+                               SMTO_NORMAL | SMTO_ABORTIFHUNG, voiceSendTimeoutMs, &result) != 0;
 }
 
 bool VoiceLauncherFileExists() {

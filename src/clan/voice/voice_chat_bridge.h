@@ -15,6 +15,9 @@ constexpr UINT VOICE_CHAT_MESSAGE = 0x0400 + 3; // WM_USER + 3
 // A send to the companion gives up after this: a companion that stops serving its window never
 // holds the game's main thread longer.
 constexpr UINT VOICE_SEND_TIMEOUT_MS = 1000;
+// The wait of each send: VOICE_SEND_TIMEOUT_MS. Tests whose stand-in companion answers on a loaded
+// machine wait longer, so that a slow answer is not taken for one that never comes.
+extern UINT voiceSendTimeoutMs;
 constexpr int VOICE_DEFAULT_PORT = 7000;
 constexpr int VOICE_SPEAKER_SLOTS = 15;
 constexpr DWORD VOICE_SPEAKER_MS = 15000;

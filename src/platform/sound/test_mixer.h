@@ -14,5 +14,7 @@ bool TestMixerInstalled();
 DWORD TestMixerVolume();
 void SetTestMixerVolume(DWORD value);
 bool TestMixerMuted();
+// Handles opened and not yet closed.
+int TestMixerOpenHandles();
 
 } // namespace plat

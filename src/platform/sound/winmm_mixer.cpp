@@ -123,6 +123,10 @@ bool TestMixerMuted() {
     std::lock_guard<std::mutex> lock(TestMixerDevice().mu);
     return TestMixerDevice().muted;
 }
+int TestMixerOpenHandles() {
+    std::lock_guard<std::mutex> lock(TestMixerDevice().mu);
+    return TestMixerDevice().openCount;
+}
 
 } // namespace plat
 

@@ -65,6 +65,16 @@ TEST_F(MicMixerTest, NoDeviceNoMixer) {
     EXPECT_EQ(GetMicVolume(TheMicMixer.micLine), -1);
 }
 
+TEST_F(MicMixerTest, AnOpeningRetriedKeepsOneDeviceHandle) {
+    // One step: the device opens but has no usable microphone, so the voice panel tries again.
+    ScopedTestMixer device(1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(OpenMicMixer(), 0);
+        EXPECT_EQ(plat::TestMixerOpenHandles(), 1);
+    }
+}
+
 TEST_F(MicMixerTest, GetAndSetAtTheEnds) {
     ScopedTestMixer device(101);
     ASSERT_EQ(OpenMicMixer(), 1);

@@ -272,6 +272,7 @@ TEST_F(VoiceChatBridgeTest, AMessageWithoutABlockChangesNothing) {
 TEST_F(VoiceChatBridgeTest, ACompanionThatStopsServingHoldsNoStepForLong) {
     VoiceCompanion companion;
     Link(companion);
+    voiceSendTimeoutMs = VOICE_SEND_TIMEOUT_MS; // the fixture's guard restores it
     companion.StopServing();
     // Each send gives up after the timeout; the record is not handed over later either.
     EXPECT_EQ(SendVoiceChatRequest(), 1);

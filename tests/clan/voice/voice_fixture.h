@@ -83,6 +83,9 @@ class VoiceBridgeTest : public ::testing::Test {
     ScopedValue<HWND> mainWindow_{MainWindow};
     ScopedBytes<smCHAT_LOG_RING> chatLog_{ChatLogRing};
     ScopedValue<int> chatShow_{ChatShowCounter};
+    // A stand-in that is merely slow under load still answers; the test of one that stops serving
+    // puts the game's own timeout back.
+    ScopedValue<UINT> sendTimeout_{voiceSendTimeoutMs, 60000u};
     ScopedBytes<decltype(LoginAccount)> account_{LoginAccount};
     ScopedBytes<decltype(ServerGroupName)> server_{ServerGroupName};
     int chatStart_ = ChatLogRing.writeCount;
