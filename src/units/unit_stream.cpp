@@ -7,6 +7,7 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "clan/clan_windows.h"
+#include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
@@ -207,10 +208,11 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordS
                 unit->statusKind == a &&
                 std::abs(static_cast<int32_t>(end - unit->statusEndTime)) < ELEMENT_RESTART_MS;
             if (!running) {
+                // A state that arrives shows the aura alone: the cast burst belongs to the cast.
                 const int seconds = std::max(b, 0) / 1000;
-                if (a == 3) StartEnchantWeaponFire(unit, seconds);
-                if (a == 4) StartEnchantWeaponIce(unit, seconds);
-                if (a == 5) StartEnchantWeaponLight(unit, seconds);
+                if (a == 3) StartEnchantWeaponFireQuiet(unit, seconds);
+                if (a == 4) StartEnchantWeaponIceQuiet(unit, seconds);
+                if (a == 5) StartEnchantWeaponLightQuiet(unit, seconds);
             }
             unit->statusKind = a;
             unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));

@@ -212,5 +212,54 @@ TEST_F(AuraStartersTest, TheEnergyShieldDefenceAndTheStatesBuildTheirClass) {
     EXPECT_EQ(AuraKinds(player.get(), AURA_ENCHANT_MEMBER), 1);
 }
 
+TEST_F(AuraStartersTest, TheAmplifiedAuraMultipliesItsSecondsTwice) {
+    EXPECT_EQ(StartAmplifiedEffect(player.get(), 3), 1);
+    const cASSAEFFECT* aura = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (dynamic_cast<const AssaSkill5Amplified*>(e)) aura = e;
+    ASSERT_NE(aura, nullptr);
+    EXPECT_EQ(aura->Life, 3 * 4900 + 140) << "the starter passes s x 70 as seconds";
+}
+
+TEST_F(AuraStartersTest, WithoutAUnitNothingStays) {
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+    } cases[] = {
+        {"amplified", [] { return StartAmplifiedEffect(nullptr, 3); }},
+        {"blessing krishna", [] { return StartBlessingKrishnaEffect(nullptr, 3); }},
+        {"concentration", [] { return StartConcentrationEffect(nullptr, 3); }},
+        {"dancing sword", [] { return StartDancingSwordFire(nullptr, 1, 2); }},
+        {"divine aura", [] { return StartDivineInhalationAura(nullptr, 3); }},
+        {"divine burst", [] { return StartDivineInhalationBurst(nullptr, 3); }},
+        {"drastic spirit", [] { return StartDrasticSpiritEffect(nullptr, 3); }},
+        {"enchant", [] { return StartEnchantWeaponIce(nullptr, 3); }},
+        {"quiet enchant", [] { return StartEnchantWeaponLightQuiet(nullptr, 3); }},
+        {"member mark", [] { return StartEnchantMemberMark(nullptr); }},
+        {"energy shield", [] { return StartEnergyShieldEffect(nullptr, 3); }},
+        {"shield defence", [] { return StartEnergyShieldDefence(nullptr); }},
+        {"extinction", [] { return StartExtinctionEffect(nullptr); }},
+        {"golden falcon", [] { return StartGoldenFalconEffect(nullptr, 3); }},
+        {"holy benedic", [] { return StartHolyBenedicEffect(nullptr, 3); }},
+        {"benedic hand", [] { return StartHolyBenedicLeftHand(nullptr); }},
+        {"benedic shot", [] { return StartHolyBenedicShot(nullptr); }},
+        {"incantation", [] { return StartHolyIncantationEffect(nullptr, 3); }},
+        {"incantation hand", [] { return StartHolyIncantationHand(nullptr); }},
+        {"incantation shot", [] { return StartHolyIncantationShot(nullptr); }},
+        {"holy valor", [] { return StartHolyValorEffect(nullptr, 3); }},
+        {"hyper sonic", [] { return StartHyperSonicEffect(nullptr, 3); }},
+        {"metal armor", [] { return StartMetalArmorEffect(nullptr, 3); }},
+        {"serqbus", [] { return StartSerqbusStateThree(nullptr, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start();
+        // A kept aura without its owner still runs its 140-step fade, unseen.
+        Steps(142);
+        EXPECT_EQ(Count(), 0) << "nothing stays without a unit";
+    }
+}
+
 } // namespace
 } // namespace live_effect_test

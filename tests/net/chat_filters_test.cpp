@@ -4,6 +4,7 @@
 #include "net/chat_history.h"
 #include "net/chat_input.h"
 #include "net/chat_test_globals.h"
+#include "support/effect_guards.h"
 #include "units/unit.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ class ChatFiltersTest : public ::testing::Test {
     ChatGlobalsGuard chat_;
     std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
     ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
+    // The top-ranker mark is a kept effect on the player.
+    testing_support::ScopedLiveEffects liveEffects_;
     ScopedValue<smCONNECTION*> main_{lpConnMain, nullptr}, data_{lpConnData, nullptr},
         user_{lpConnUser, nullptr}, extend_{lpConnExtend, nullptr};
 };

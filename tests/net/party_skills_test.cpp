@@ -101,10 +101,26 @@ template <class Base> class PartySkillsFixture : public Base {
                : unit == &OtherUnits[1] ? "other"
                                         : "-";
     }
+    // The kept effects by the script they keep.
+    static const char* KeptName(int kind) {
+        switch (uint32_t(kind)) {
+        case 0x10020002:
+            return "Alas";
+        case 0x50020004:
+            return "MigalMember";
+        case 0x50080003:
+            return "MidrandaMember";
+        case 0x20100004:
+            return "Skill5_MartialArtist_HardTrainingKeep";
+        default:
+            return "kept";
+        }
+    }
     // The party buffs' effect classes by the name of their starter; null for any other effect.
     static const char* BuffName(const cASSAEFFECT* e) {
         if (const auto* aura = dynamic_cast<const cASSAChar*>(e))
             return aura->AuraKind == AURA_HOLY_VALOR_NOW ? "HolyValorMember" : nullptr;
+        if (dynamic_cast<const CKeepSkillEffect*>(e)) return KeptName(e->Kind);
         if (dynamic_cast<const AssaSkill5HolyBenedicShot*>(e)) return "HolyBenedicShot";
         if (dynamic_cast<const AssaSkill5HolyBenedicPart*>(e)) return "HolyBenedic";
         if (dynamic_cast<const AssaSkill3Extinction*>(e)) return "Extinction";

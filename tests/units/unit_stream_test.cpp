@@ -3,6 +3,8 @@
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
 #include "effects/master/skill_effects.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/skill/char_auras.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -625,6 +627,41 @@ TEST_F(UnitStreamTest, AStreamNamingAFieldOutsideTheTableChangesNothing) {
     }
 }
 
+// A weapon-enchant state that arrives shows the element's aura on the unit without the cast burst
+// over it.
+TEST_F(UnitStreamTest, AReceivedWeaponEnchantStateShowsItsAuraWithoutTheCastScript) {
+    testing_support::ScopedScripts scripts;
+    MainParticleScripts.store.AddScript(
+        "ParticleSystem \"EnchantWeaponJang\" 1\n{\n EventSequence \"s\"\n {\n }\n}\n", "EnchantWeaponJang");
+    const struct {
+        int32_t element;
+        int auraKind;
+    } cases[] = {{3, AURA_ENCHANT_FIRE}, {4, AURA_ENCHANT_ICE}, {5, AURA_ENCHANT_LIGHT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        receiver_->statusKind = 0;
+        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 36);
+        m[43] = 1;
+        Put(m, 44, 36);
+        Put(m, 48, static_cast<int32_t>(SUB_STATUS_EFFECT));
+        Put(m, 52, c.element);
+        Put(m, 56, 9000);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+        int auras = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* a = dynamic_cast<const cASSAChar*>(e))
+                if (a->Owner == receiver_.get() && a->AuraKind == c.auraKind) {
+                    ++auras;
+                    EXPECT_EQ(a->Life, 9 * 70 + 210) << "the state's seconds";
+                }
+        EXPECT_EQ(auras, 1);
+        int casts = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.IsAlive() && e.systemName == "EnchantWeaponJang") ++casts;
+        EXPECT_EQ(casts, 0) << "no cast script over a unit whose state arrived";
+    }
+}
+
 TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns) {
     testing_support::ScopedBytes<sSKILL_EFFECT_LOG> log{SkillEffectLog};
     std::strcpy(receiver_->smCharInfo.szName, "Orla");
@@ -660,21 +697,21 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
 
     // The merit star is kept for a week.
     stream(SUB_MERIT_STAR, 0, 1);
-    EXPECT_TRUE(noted("HighLevelUserMerit_Star", 604800));
+    EXPECT_EQ(IsLiveEffectOnUnit(receiver_.get(), 0x48479013), 1);
 
     struct Keep {
         const char* name;
         uint32_t code;
         int32_t value;
-        const char* effect; // null: nothing started
+        const char* effect; // null: nothing started; "kept": a kept effect of the code on the unit
         int noteValue;
     };
     const Keep keeps[] = {
-        {"Alas", 43, 9000, "Alas", 5},
-        {"Migal's member", 45, 9000, "MigalMember", 5},
+        {"Alas", 43, 9000, "kept", 0},
+        {"Migal's member", 45, 9000, "kept", 0},
         {"Migal's member ended", 45, 0, nullptr, 0},
-        {"Rage Up", 0x20020001, 1, "Skill2_MartialArtist_RageUp_Keep", 5},
-        {"Midranda's member", 0x50080003, 500, "MidrandaMember", 5},
+        {"Rage Up", 0x20020001, 1, "kept", 0},
+        {"Midranda's member", 0x50080003, 500, "kept", 0},
         {"power enhance", 0x01100004, 1, "PowerEnhance", 5},
         // Wings are scripted effects (their own tests): nothing is noted for them.
         {"a red wing", 0x09010005, 1, nullptr, 0},
@@ -684,7 +721,9 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
     for (const Keep& k : keeps) {
         SCOPED_TRACE(k.name);
         stream(SUB_KEEP_EFFECT, static_cast<int32_t>(k.code), k.value);
-        if (k.effect)
+        if (k.effect && std::strcmp(k.effect, "kept") == 0)
+            EXPECT_EQ(IsLiveEffectOnUnit(receiver_.get(), static_cast<int>(k.code)), 1);
+        else if (k.effect)
             EXPECT_TRUE(noted(k.effect, k.noteValue));
         else
             EXPECT_EQ(SkillEffectLog.count, 0);

@@ -8,6 +8,7 @@
 #include "base/input_state.h"
 #include "base/settings.h"
 #include "clan/clan_services.h"
+#include "effects/master/live_effects.h"
 #include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
@@ -800,14 +801,19 @@ TEST_F(WorldDrawTest, StatusMarksStartTheirKeptEffectsAndTheClampComesBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SkillEffectLog = {};
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
         unit.curseMark = c.curse;
         unit.warCryMark = c.warCry;
         unit.statusMarks[1] = c.markTwo;
         ASSERT_EQ(unit.SetMotion(c.dying ? MOTION_DYING : MOTION_STAND), 1);
         unit.motionStepCounter = 0;
         EXPECT_EQ(unit.Draw(), 1);
-        EXPECT_EQ(EffectsNamed("CurseLazy2"), c.curses);
-        EXPECT_EQ(EffectsNamed("Skill3_MartialArtist_WarCry_Keep"), c.warCries);
+        // The marks' kept effects, by their kinds.
+        EXPECT_EQ(IsLiveEffectOnUnit(&unit, 0x50010003), c.curses);
+        EXPECT_EQ(IsLiveEffectOnUnit(&unit, 0x20040003), c.warCries);
         EXPECT_EQ(MainPipeline.colourClamp, 0);
         EXPECT_EQ(MainPipeline.colourOffsetR, 0);
     }
