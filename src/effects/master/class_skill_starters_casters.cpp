@@ -4,6 +4,7 @@
 #include "effects/master/effect_starters.h"
 #include "effects/master/skill_effect_links.h"
 #include "effects/master/shot_hit_starters.h"
+#include "effects/master/skill_effect_records.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_scripts.h"
 #include "effects/scripted/scripted_effects.h"
@@ -96,7 +97,7 @@ int StartSpiritElementalEffect(smUNIT* unit, int seconds) {
     ShortenCharEffect(unit, KIND_SPIRIT_ELEMENTAL, 0);
     if (IsEffectActive(unit, KIND_THIRD_ANIMA)) ShortenCharEffect(unit, KIND_THIRD_ANIMA, 0);
     // Only the caster's own Third Anima spirits end, not whichever records happen to come first.
-    if (unit == PlayerUnit) EndOwnSkillEffect(uint32_t(KIND_THIRD_ANIMA));
+    EndUnitSkillEffect(unit, uint32_t(KIND_THIRD_ANIMA));
     StartClassEffect<AssaSkill3SpiritElemental>(unit, seconds);
     return 1;
 }
