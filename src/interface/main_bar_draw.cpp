@@ -242,7 +242,7 @@ void DrawTooltipBackground() {
 void DrawQuestMark() {
     if (!QuestMarkPending || !PlayerUnit) return;
     QuestMarkPending = 0;
-    StartMagicCircle(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 1, 0);
+    StartMagicCircle(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 2, 1);
 }
 
 void DrawBlockedLifeBar() {

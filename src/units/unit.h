@@ -377,9 +377,9 @@ struct smUNIT {
     int32_t chargeStart, chargeEnd; // the charge interval of the current motion, ticks
     int32_t castingFlag;
     // The marks the party skills aimed at a character test: its weapon enchantment element (0 none,
-    // 3 fire, 4 ice, 5 lightning) and a running Third Anima.
-    // PLACEHOLDER: waits for the effect starters that put the enchantment and the Third Anima on
-    // another character; until then nothing sets them and every character is unmarked.
+    // 3 fire, 4 ice, 5 lightning) and a running Third Anima (set while its spirits run).
+    // PLACEHOLDER: waits for the effect starters that put the enchantment on another character;
+    // until then nothing sets it and every character is unenchanted.
     int32_t enchantElement;
     int32_t thirdAnimaMark;
     // The skill-state flags another character's position stream carries (bit 0x10: a shield skill,

@@ -3,6 +3,7 @@
 // starters, the monster bolt's end, the spear sparks' frames and the models kept by file.
 #include "live_effect_fixture.h"
 
+#include "effects/master/class_skill_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/older_effect_starters.h"
 #include "effects/master/shot_hit_starters.h"
@@ -32,6 +33,8 @@ class OlderEffectStartersTest : public LiveEffectFixture {
         LiveEffectFixture::SetUp();
         std::memset(FadingLights, 0, sizeof FadingLights);
         SetCurrentSkeleton(nullptr);
+        // Both were drawn in the last frame: spirits end on an owner that is not shown.
+        caster->drawnCount = target->drawnCount = 1;
     }
     void TearDown() override { SetCurrentSkeleton(nullptr); }
     static void Updates(int n) {
@@ -300,6 +303,47 @@ TEST_F(OlderEffectStartersTest, ThirdAnimaSpiritsCircleTheirOwnerAndEndWithTheir
     EXPECT_EQ(first.Angle.y, (-2 * first.Phase - 1024) & 4095);
     Updates(140);
     EXPECT_EQ(InUse(), 0);
+}
+
+TEST_F(OlderEffectStartersTest, ThirdAnimaMarksItsOwnerWhileItsSpiritsRun) {
+    ASSERT_EQ(StartThirdAnimaEffect(caster.get(), 1), 1);
+    EXPECT_EQ(caster->thirdAnimaMark, 1) << "a party member with spirits is not cast on again";
+    Updates(69);
+    EXPECT_EQ(caster->thirdAnimaMark, 1);
+    Updates(1);
+    EXPECT_EQ(InUse(), 0);
+    EXPECT_EQ(caster->thirdAnimaMark, 0) << "cleared when the last spirit ends";
+}
+
+TEST_F(OlderEffectStartersTest, SpiritElementalEndsOnlyItsCastersThirdAnimaSpirits) {
+    // The player's spirits come first in the table: another caster's Spirit Elemental leaves them.
+    struct Case {
+        const char* name;
+        bool casterIsPlayer;
+    } cases[] = {{"another character", false}, {"the player", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearSkillEffectRecords();
+        player->drawnCount = 1;
+        StartThirdAnimaEffect(player.get(), 10);
+        StartThirdAnimaEffect(caster.get(), 10);
+        ASSERT_EQ(InUse(RECORD_KIND_THIRD_ANIMA), 10);
+        smUNIT* spiritCaster = c.casterIsPlayer ? player.get() : caster.get();
+        smUNIT* bystander = c.casterIsPlayer ? caster.get() : player.get();
+        StartSpiritElementalEffect(spiritCaster, 3);
+        Updates(1);
+        int casters = 0, bystanders = 0;
+        for (const SkillEffectRecord& r : SkillEffectRecords) {
+            if (!r.InUse || r.Kind != RECORD_KIND_THIRD_ANIMA) continue;
+            casters += r.Owner == spiritCaster ? 1 : 0;
+            bystanders += r.Owner == bystander ? 1 : 0;
+        }
+        EXPECT_EQ(casters, 0);
+        EXPECT_EQ(bystanders, 5);
+        EXPECT_EQ(spiritCaster->thirdAnimaMark, 0);
+        EXPECT_EQ(bystander->thirdAnimaMark, 1);
+    }
+    ClearSkillEffectRecords();
 }
 
 TEST_F(OlderEffectStartersTest, HealingRisesOnItsOwnerAndStaysPutWithoutOne) {

@@ -171,6 +171,7 @@ TEST_F(SkillEffectRecordsTest, FadesGrowthAndShrinkWorkOnFacesAndModels) {
 
 TEST_F(SkillEffectRecordsTest, OnlyThePlayersThirdAnimaSpiritsEndByKind) {
     auto other = MakeUnit(9);
+    player->drawnCount = other->drawnCount = 1;
     std::vector<SkillEffectRecord*> own, theirs;
     for (int i = 0; i < 3; ++i) {
         SkillEffectRecord& r = Face(500);
@@ -211,10 +212,12 @@ TEST_F(SkillEffectRecordsTest, ThirdAnimaSpiritsEndWhenTheirOwnerDiesOrLeaves) {
         {"alive", [](smUNIT&) {}, false},
         {"dying", [&](smUNIT& u) { u.motion = &dying; }, true},
         {"gone", [](smUNIT& u) { u.inUse = 0; }, true},
+        {"not shown", [](smUNIT& u) { u.drawnCount = 0; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto owner = MakeUnit(5);
+        owner->drawnCount = 1;
         owner->thirdAnimaMark = 1;
         SkillEffectRecord& r = Face(500);
         r.Kind = RECORD_KIND_THIRD_ANIMA;

@@ -4,7 +4,10 @@
 
 #include "clan/clan_dialogs.h"
 #include "engine/d3d_device.h"
+#include "effects/master/live_effects.h"
 #include "gamedata/motion_states.h"
+#include "interface/quest_services.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/recording_font.h"
 #include "world/experience.h"
@@ -343,6 +346,22 @@ TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsT
     InterfaceMainBar::Draw();
     EXPECT_TRUE(chatRows().empty()) << "the clan name is typed in the clan window, not the chat line";
     DestroyWindow(edit);
+}
+
+TEST_F(MainBarTest, AQuestMarkIsTheLargeMagicCircleAtThePlayer) {
+    testing_support::ScopedLiveEffects effects;
+    std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
+    unit->pX = 1000;
+    unit->pY = 2000;
+    unit->pZ = 3000;
+    PlayerUnit = unit.get();
+    testing_support::ScopedValue<int32_t> mark(QuestMarkPending, 1);
+    InterfaceMainBar::Draw();
+    EXPECT_EQ(QuestMarkPending, 0);
+    ASSERT_NE(LiveEffectTable[0], nullptr);
+    ASSERT_NE(LiveEffectTable[1], nullptr);
+    EXPECT_STREQ(LiveEffectTable[0]->FileName, "MAAM2.ASE");
+    EXPECT_EQ(LiveEffectTable[1]->SizeW, 48000) << "the large ground face";
 }
 
 } // namespace

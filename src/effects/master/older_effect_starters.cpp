@@ -697,7 +697,12 @@ int StartHolyBodyEffect(smUNIT* unit) {
 int StartThirdAnimaEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     if (IsEffectActive(unit, SPIRIT_ELEMENTAL_KIND)) ShortenCharEffect(unit, SPIRIT_ELEMENTAL_KIND, 0);
-    return StartSpirits(unit, seconds, RECORD_KIND_THIRD_ANIMA, ThirdAnimaImages, 1000);
+    StartSpirits(unit, seconds, RECORD_KIND_THIRD_ANIMA, ThirdAnimaImages, 1000);
+    // Party casts test the mark so that a running Third Anima is not cast again; the record step
+    // clears it when the last spirit ends.
+    for (const SkillEffectRecord& r : SkillEffectRecords)
+        if (r.InUse && r.Kind == RECORD_KIND_THIRD_ANIMA && r.Owner == unit) unit->thirdAnimaMark = 1;
+    return 1;
 }
 
 int StartZenithEffect(smUNIT* unit, int seconds) {

@@ -46,7 +46,7 @@ bool IsModelRecord(const SkillEffectRecord& r) {
 
 // An owner a Third Anima spirit can no longer ride on.
 bool SpiritOwnerGone(const smUNIT* owner) {
-    if (!owner->inUse) return true;
+    if (!owner->inUse || !owner->drawnCount) return true;
     if (owner->motion && owner->motion->stateCode == MOTION_STATE_DIE) return true;
     const sFIELD* field = GetUnitField(owner);
     return field && field->FieldType == FIELD_TYPE_TOWN;
@@ -146,6 +146,14 @@ void DrawRecordModel(SkillEffectRecord& r, const smVEC3* cameraPos, const smROT3
     r.Model->SetPosition(r.Pos, r.DrawAngle);
     r.Model->Render(*cameraPos, *cameraAngle);
     if (tinted) PutRenderColour(saved);
+}
+
+// The owner's Third Anima mark stays while any of its spirits still runs (a recast overlaps the
+// old spirits' last step).
+void ClearThirdAnimaMark(smUNIT* owner) {
+    for (const SkillEffectRecord& r : SkillEffectRecords)
+        if (r.InUse && r.Kind == RECORD_KIND_THIRD_ANIMA && r.Owner == owner) return;
+    owner->thirdAnimaMark = 0;
 }
 
 void EmptySortList() {
@@ -282,7 +290,9 @@ int UpdateSkillEffectRecords() {
         if (!r.InUse) continue;
         StepFades(r);
         if (r.Life != ENDLESS_LIFE && r.Frame > r.Life) {
+            smUNIT* spiritOwner = r.Kind == RECORD_KIND_THIRD_ANIMA ? r.Owner : nullptr;
             EndSkillEffectRecord(&r);
+            if (spiritOwner) ClearThirdAnimaMark(spiritOwner);
             continue;
         }
         StepAnimation(r);
