@@ -83,6 +83,9 @@ TEST_F(CasterStartersTest, VirtualLifeOnAUnitThatShowsItOnlyRestartsIt) {
 TEST_F(CasterStartersTest, SpiritElementalEndsOnlyTheCastersThirdAnimaSpirits) {
     auto member = MakeUnit(7), stranger = MakeUnit(8);
     Ready(member.get());
+    // Spirits of an owner not drawn last frame end on their own: every owner here is shown.
+    for (smUNIT* u : {player.get(), member.get(), stranger.get()})
+        u->drawnCount = 1;
     const struct Record {
         smUNIT* owner;
         int kind;
