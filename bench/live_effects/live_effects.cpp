@@ -35,6 +35,7 @@
 #include "units/unit.h"
 #include "world/world_services.h"
 
+#include "../allocation_count.h"
 #include "../bench_device.h"
 
 #include <benchmark/benchmark.h>
@@ -44,22 +45,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // the replacements below pair malloc and free
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
