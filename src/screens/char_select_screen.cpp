@@ -37,6 +37,17 @@ int HandOverStartField = -1;
 int HandOverStartX = 0, HandOverStartZ = 0;
 int HandOverNewValues[6];
 
+void HandOverListedCharacter(const CharListRow& row) {
+    std::snprintf(HandOverBodyFile, sizeof HandOverBodyFile, "%s", row.modelFile);
+    std::snprintf(HandOverHeadFile, sizeof HandOverHeadFile, "%s", row.headModelFile);
+    std::snprintf(szCharName, sizeof szCharName, "%s", row.name);
+    HandOverJob = row.jobCode;
+    HandOverStartField = row.startField;
+    HandOverStartX = row.startX;
+    HandOverStartZ = row.startZ;
+    std::memset(HandOverNewValues, 0, sizeof HandOverNewValues); // its record brings its stats
+}
+
 const NewCharacterRow NewCharacterTable[2][CHAR_SLOTS] = {
     {
         {"a001.ini", {"tmh-a01.inf", "tmh-a02.inf", "tmh-a03.inf"}, 2, {24, 8, 25, 18, 24}},
@@ -286,14 +297,7 @@ int CharSelectScreen::Main() {
 
     if (page == 6 && blackReached == 0) {
         if (confirmMode == 2 && selected >= 0 && selected < CharListCount) {
-            const CharListRow& row = CharListRows[selected];
-            std::snprintf(HandOverBodyFile, sizeof HandOverBodyFile, "%s", row.modelFile);
-            std::snprintf(HandOverHeadFile, sizeof HandOverHeadFile, "%s", row.headModelFile);
-            std::snprintf(szCharName, sizeof szCharName, "%s", row.name);
-            HandOverJob = row.jobCode;
-            HandOverStartField = row.startField;
-            HandOverStartX = row.startX;
-            HandOverStartZ = row.startZ;
+            HandOverListedCharacter(CharListRows[selected]);
             confirmMode = 0;
             return 3;
         }
@@ -303,6 +307,8 @@ int CharSelectScreen::Main() {
             FilePath(HandOverBodyFile, sizeof HandOverBodyFile, row.body);
             FilePath(HandOverHeadFile, sizeof HandOverHeadFile, row.heads[chosenFace]);
             HandOverJob = row.job;
+            HandOverStartField = -1; // a new character starts in the home town
+            HandOverStartX = HandOverStartZ = 0;
             HandOverNewValues[0] = row.job;
             for (int i = 0; i < 5; ++i)
                 HandOverNewValues[i + 1] = row.values[i];

@@ -233,6 +233,9 @@ extern int HandOverJob;
 extern int HandOverStartField; // -1 the home town
 extern int HandOverStartX, HandOverStartZ;
 extern int HandOverNewValues[6];
+// Hands a character of the server's list over to the game start (the name included).
+struct CharListRow;
+void HandOverListedCharacter(const CharListRow& row);
 
 // The account setting of the login screen.
 constexpr char LOGIN_SETTINGS_KEY[] = "SOFTWARE\\Solmark Pictures\\VeradunSaga";

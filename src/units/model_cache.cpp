@@ -115,6 +115,8 @@ ModelCacheEntry* LoadHeadModel(const ModelCacheEntry* body, const char* headFile
 }
 
 ModelLoadRequest* TakeRequest() {
+    // Set up before the request is written: setting up later empties the queue and loses it.
+    if (!ModelLoadLockMade) InitModelCaches();
     ModelLoadRequest* r = &ModelLoadQueue.requests[ModelLoadQueue.writeCounter & (MODEL_LOAD_RING - 1)];
     ModelLoadQueue.writeCounter++;
     r->stage = nullptr;

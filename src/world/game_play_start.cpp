@@ -63,14 +63,6 @@ void PutIntoSlot(int slot, smSTAGE* stage, sFIELD* field) {
     PlayStagePair.field[slot] = field;
 }
 
-// The character chosen on the selection screen, or null.
-const CharListRow* ChosenCharacter() {
-    if (!szCharName[0]) return nullptr;
-    for (int i = 0; i < CharListCount && i < CHAR_LIST_MAX; ++i)
-        if (!std::strcmp(CharListRows[i].name, szCharName)) return &CharListRows[i];
-    return nullptr;
-}
-
 void SetPlayerDefaults(smUNIT* player) {
     smUNITINFO& info = player->smCharInfo;
     info.level = 1;
@@ -134,12 +126,12 @@ int InitStartField() {
     PlayStagePair.fileName[1][0] = 0;
     LoadMiniMapImages();
     InitFieldTable();
-    const CharListRow* chosen = ChosenCharacter();
-    if (!chosen || chosen->startField < 0) {
+    // Where character selection handed the chosen character over: a new one has no saved field.
+    if (HandOverStartField < 0) {
         LoadHomeTownAtStart();
-    } else if (chosen->startX == TOWN_ENTRY_X && chosen->startZ == TOWN_ENTRY_Z) {
+    } else if (HandOverStartX == TOWN_ENTRY_X && HandOverStartZ == TOWN_ENTRY_Z) {
         LoadTownAtEntryPoint(&smConfig.startX, &smConfig.startZ);
-    } else if (!LoadFieldAt(chosen->startField, chosen->startX, chosen->startZ, &smConfig.startX,
+    } else if (!LoadFieldAt(HandOverStartField, HandOverStartX, HandOverStartZ, &smConfig.startX,
                             &smConfig.startZ)) {
         LoadHomeTownAtStart(); // a saved field this client does not know
     }
@@ -175,11 +167,20 @@ int InitGamePlay() {
     if (player) {
         const int position[3] = {smConfig.startX, 0, smConfig.startZ};
         const int angles[3] = {0, 0, 0};
-        const CharListRow* chosen = ChosenCharacter();
         int loaded = 0;
-        if (chosen && chosen->modelFile[0]) {
-            loaded = LoadUnitModel(player, chosen->modelFile, chosen->headModelFile, position, angles);
-            player->smCharInfo.classCode = chosen->jobCode;
+        // The hand-over of character selection, which also holds a character made just now: it
+        // is in no list the server sent, and its class must be set before the server's answer to
+        // the game start arrives (a player without a class is sent off).
+        if (HandOverBodyFile[0]) {
+            loaded = LoadUnitModel(player, HandOverBodyFile, HandOverHeadFile[0] ? HandOverHeadFile : nullptr,
+                                   position, angles);
+            player->smCharInfo.classCode = HandOverJob;
+            if (HandOverNewValues[0]) {
+                smUNITINFO& info = player->smCharInfo;
+                int32_t* stats[5] = {&info.strength, &info.spirit, &info.talent, &info.agility, &info.health};
+                for (int i = 0; i < 5; ++i)
+                    *stats[i] = HandOverNewValues[i + 1];
+            }
         } else {
             loaded =
                 LoadUnitModel(player, smConfig.devModelFile[0] ? smConfig.devModelFile : DEFAULT_PLAYER_MODEL,

@@ -3,6 +3,7 @@
 #include "engine/render_pipeline.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
+#include "support/hand_over_guard.h"
 
 #include <cstring>
 #include <string>
@@ -109,7 +110,7 @@ TEST_F(FrameLoopTest, BackgroundFrameSleepsAndDropsTheRightButton) {
 // and its fade-out black, then the chosen character's loading picture faded in.
 TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
     testing_support::ScopedValue<int> rows{CharListCount, 1};
-    testing_support::ScopedBytes<decltype(szCharName)> name{szCharName};
+    testing_support::HandOverGuard handOver; // the character name among it
     ASSERT_EQ(SetGameMode(1), 1);
     EXPECT_EQ(GameMode, 1);
     EXPECT_NE(lpOpeningScreen, nullptr);

@@ -19,6 +19,7 @@
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
+#include "support/hand_over_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/play_models.h"
@@ -77,6 +78,8 @@ class StartFieldTest : public device_test::DeviceFixture {
     testing_support::ScopedBytes<CastleSiegeStatus> savedCastle{SiegeWindow::castle};
     testing_support::ScopedBytes<CastleSiegeStatus> savedPrevious{SiegeWindow::previous};
     CameraAtProcessStart camera;
+    // The start reads the character selection handed over: none, unless a test hands one.
+    testing_support::HandOverGuard handOver;
 
     void SetUp() override {
         DeviceFixture::SetUp();
@@ -211,24 +214,46 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
 TEST_F(StartFieldTest, ASavedFieldThisClientDoesNotKnowStartsInTheHomeTown) {
     ASSERT_TRUE(StartDevice(320, 240));
     delete LoadAseStage("field\\zorodive\\village-2.ase", nullptr);
-    // The character list names the chosen character with a field number no table holds.
-    CharListRow saved = CharListRows[0];
-    const int savedCount = CharListCount;
-    char savedName[CHAR_NAME_SIZE];
-    std::memcpy(savedName, szCharName, sizeof savedName);
-    CharListRows[0] = {};
-    std::snprintf(CharListRows[0].name, sizeof CharListRows[0].name, "Wren");
-    CharListRows[0].startField = 300;
-    CharListRows[0].startX = 5 * 256;
-    CharListRows[0].startZ = 7 * 256;
-    CharListCount = 1;
-    std::snprintf(szCharName, sizeof szCharName, "Wren");
+    // Character selection hands over the chosen character with a field number no table holds.
+    HandOverStartField = 300;
+    HandOverStartX = 5 * 256;
+    HandOverStartZ = 7 * 256;
     EXPECT_EQ(InitStartField(), 1);
     EXPECT_EQ(PlayStagePair.field[0], &FieldTable[3]);
     EXPECT_EQ(smConfig.startX, -1047 * 256);
-    CharListRows[0] = saved;
-    CharListCount = savedCount;
-    std::memcpy(szCharName, savedName, sizeof savedName);
+}
+
+// A character made just now is in no list the server sent: the game start takes it from the
+// hand-over, and the server's answer to the start needs its class.
+TEST_F(StartFieldTest, TheHandedOverCharacterGivesThePlayerItsModelClassAndNewStats) {
+    ASSERT_TRUE(StartDevice(320, 240));
+    std::filesystem::create_directories(gameDir.dir().file("char/tmabcd"));
+    std::filesystem::copy(std::string(GAME_DATA_DIR) + "/char/tmabcd", gameDir.dir().file("char/tmabcd"),
+                          std::filesystem::copy_options::recursive);
+    HandOverJob = 1;
+    // The sample folder's models have no current cache, which asks the game to quit.
+    testing_support::ScopedValue<int> quit{QuitRequested};
+    std::snprintf(HandOverBodyFile, sizeof HandOverBodyFile, "char\\tmABCD\\b001.ini");
+    HandOverHeadFile[0] = 0;
+    const int made[6] = {1, 28, 6, 21, 17, 27};
+    struct Case {
+        const char* what;
+        bool isNew;
+    } cases[] = {{"a new character takes its table's stats", true},
+                 {"a listed character waits for its record's", false}};
+    for (const Case& c : cases) {
+        player = smUNIT{};
+        std::memcpy(HandOverNewValues, made, sizeof made);
+        if (!c.isNew) std::memset(HandOverNewValues, 0, sizeof HandOverNewValues);
+        ASSERT_EQ(InitGamePlay(), 1) << c.what;
+        const smUNITINFO& info = player.smCharInfo;
+        EXPECT_EQ(info.classCode, 1) << c.what;
+        EXPECT_NE(player.bodyEntry, nullptr) << c.what << ": the body model is loaded";
+        const int stats[5] = {info.strength, info.spirit, info.talent, info.agility, info.health};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(stats[i], c.isNew ? made[i + 1] : 0) << c.what << ", stat " << i;
+        EXPECT_EQ(CloseGamePlay(), 1);
+    }
 }
 
 } // namespace

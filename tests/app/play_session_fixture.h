@@ -23,6 +23,7 @@
 #include "screens/start_screens.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
+#include "support/hand_over_guard.h"
 #include "support/scripted_peer.h"
 #include "units/combat.h"
 #include "units/model_cache.h"
@@ -62,14 +63,15 @@ using net_test::Put;
 // Every global the session changes beyond the shell's own, put back after the test.
 struct SessionGlobals {
     ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
-    ScopedBytes<decltype(szCharName)> charName{szCharName};
+    testing_support::HandOverGuard handOver; // the character name among it
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
     ScopedValue<int> charCount{CharListCount};
     ScopedBytes<smCONFIG> config{smConfig};
     ScopedBytes<sSERVER_LINK_STATE> links{ServerLinks};
     ScopedValue<smCONNECTION*> data{lpConnData}, user{lpConnUser}, extend{lpConnExtend};
     ScopedValue<int> dataPort{DataLinkPort}, portServer{PortServerPort};
-    ScopedValue<HWND> notify{NotifyWindow};
+    ScopedValue<HWND> notify{NotifyWindow}, activeEdit{ActiveChatEdit};
+    ScopedValue<int> chatBox{ChatBoxOpen}; // the chat box a test pins
     ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
     ScopedValue<smUNIT*> player{PlayerUnit};
     ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
@@ -204,7 +206,9 @@ class PlaySessionTest : public ShellFixture {
     }
     // The game start on the sample home town; the first network step's character request brings
     // the id and the game start.
+    // What the selection screen does when the listed character is chosen, then the game start.
     void EnterGame() {
+        HandOverListedCharacter(CharListRows[0]);
         std::vector<BYTE> id = Message(MSG_CHAR_ID, 16);
         Put(id, 8, 1);
         Put(id, 12, kOwnId);

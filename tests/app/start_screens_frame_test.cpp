@@ -20,6 +20,7 @@
 #include "screens/start_screens.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
+#include "support/hand_over_guard.h"
 #include "units/unit.h"
 #include "world/world_services.h"
 
@@ -46,6 +47,7 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
     ScopedValue<int> serverCount{ServerCount}, charCount{CharListCount}, mouseX{MousePosX}, mouseY{MousePosY},
         left{LeftButtonHeld};
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
+    testing_support::HandOverGuard handOver;
     ScopedValue<smUNIT*> player{PlayerUnit};
     ScopedValue<int32_t> chatWidth{ChatWidth};
     ScopedValue<HWND> chatEdit{ChatEdit}, activeEdit{ActiveChatEdit};

@@ -14,6 +14,7 @@
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
+#include "support/hand_over_guard.h"
 #include "support/scripted_peer.h"
 #include "support/tcp_test_peers.h"
 #include "units/unit.h"
@@ -34,7 +35,7 @@ namespace {
 // Every global the start screens and the links change, put back after the test.
 struct StartScreenGlobals {
     ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
-    ScopedBytes<decltype(szCharName)> charName{szCharName};
+    testing_support::HandOverGuard handOver; // the character name among it
     ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount};
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};

@@ -8,6 +8,7 @@
 
 #include "net/message_codes.h"
 #include "net/party_messages.h"
+#include "net/protocol.h"
 #include "world/field_record.h"
 
 #include <cstdlib>
@@ -282,6 +283,45 @@ TEST_F(PlayerTableTest, ThePlayTimeLimitWarnsInItsLastMinutesThenSendsThePlayerA
         }
     }
     AreaTable[2].stage = nullptr;
+}
+
+// The client forwards a relay only when its carried message fits where its reader looks for it.
+TEST_F(PlayerTableTest, TheTownTimeGoesToTheDataLinkAsARelayTheClientCanForward) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ReadWelcome(a.s).size(), 6u);
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    testing_support::ScopedValue<sFIELD*> field{AreaTable[2].field, &town};
+    p->nField = 2;
+    p->dwSerial = 4711;
+    p->dwLastRecv = dwServerTick;
+    p->dwTownReport = dwServerTick - 1;
+    p->dwTownTime = 90000;
+    StepAt(SLOW_UPKEEP_PERIOD);
+    EXPECT_EQ(p->dwTownTime, 0u);
+    EXPECT_EQ(p->dwTownReport, dwServerTick + TOWN_REPORT_MS);
+    std::vector<BYTE> m;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        m = net_test::ReadFramed(a.s);
+        done = true;
+    });
+    Pump([&] { return done.load(); });
+    reader.join();
+    ASSERT_GE(m.size(), 8u);
+    std::vector<BYTE> relay(m.size());
+    const DWORD size = UnwrapMessage(m.data(), relay.data());
+    ASSERT_NE(size, 0u);
+    const BYTE* carried = nullptr;
+    ASSERT_EQ(GetRelayedMessage(relay.data(), static_cast<int>(size), &carried), 24);
+    int32_t inner[4];
+    std::memcpy(inner, carried, sizeof inner);
+    EXPECT_EQ(static_cast<uint32_t>(inner[1]), MSG_TOWN_TIME);
+    EXPECT_EQ(inner[2], 4711);
+    EXPECT_EQ(inner[3], 90000);
 }
 
 TEST_F(PlayerTableTest, AClientMessageIsDroppedAfterThePlayerIsNotedAsHeard) {

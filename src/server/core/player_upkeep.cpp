@@ -13,6 +13,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
 
@@ -23,7 +24,6 @@ uint32_t PlayersStepCount = 0;
 
 namespace {
 
-constexpr int RELAY_HEADER_SIZE = 16;
 constexpr int TOWN_TIME_SIZE = 24;
 constexpr uint32_t PLAY_MINUTE_MS = 60000;
 constexpr int32_t APPEARANCE_HOLD_SECONDS = 60;
@@ -98,15 +98,9 @@ void UpkeepTownTime(rsPLAYINFO& p, DWORD now) {
     if (Passed(p.dwTownReport, now)) {
         p.dwTownReport = now + TOWN_REPORT_MS;
         // To the data server, wrapped as a relay the client passes on.
-        int32_t m[(RELAY_HEADER_SIZE + TOWN_TIME_SIZE) / 4] = {};
-        m[0] = RELAY_HEADER_SIZE + TOWN_TIME_SIZE;
-        m[1] = static_cast<int32_t>(MSG_RELAY_DATA);
-        int32_t* inner = m + RELAY_HEADER_SIZE / 4;
-        inner[0] = TOWN_TIME_SIZE;
-        inner[1] = static_cast<int32_t>(MSG_TOWN_TIME);
-        inner[2] = p.dwSerial;
-        inner[3] = static_cast<int32_t>(p.dwTownTime);
-        p.lpsmSock->Send(m, sizeof m, 1);
+        const int32_t m[TOWN_TIME_SIZE / 4] = {TOWN_TIME_SIZE, static_cast<int32_t>(MSG_TOWN_TIME),
+                                               p.dwSerial, static_cast<int32_t>(p.dwTownTime)};
+        RelayToDataLink(p.lpsmSock, m);
         p.dwTownTime = 0;
     } else {
         p.dwTownTime += now - p.dwTownTimeLast;
