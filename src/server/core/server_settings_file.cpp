@@ -251,6 +251,8 @@ void ResetServerSettings() {
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
     ResetRecordSettings();
+    DropSettings = sDROP_SETTINGS{};
+    GrantSettings = sGRANT_SETTINGS{};
 }
 
 int LoadServerSettings(const char* path) {
