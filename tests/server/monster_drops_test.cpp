@@ -1,17 +1,22 @@
 // The drops of a killed monster and the random drop, over small definition and drop tables with the
 // game's random sequence seeded.
 #include "server/core/player_info.h"
+#include "server/players/ground_items.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
+#include "server/server_fixture.h"
 #include "support/guards.h"
 #include "units/unit.h"
 #include "world/item_serial.h"
 #include "world_fixture.h"
+#include "../../tools/area_files_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 
@@ -197,6 +202,75 @@ TEST_F(MonsterDropTest, ARandomDropIsGoldOrADefinitionByTheClock) {
             }
         }
     }
+}
+
+// The sample folder's monsters killed for a player: each drops from its own table (nothing, gold in
+// its range, or one of its sample items), and what drops lies on the field for the player to see.
+class SampleDropTest : public server_test::ServerTest {
+  protected:
+    ScopedWorldData data;
+    testing_support::ScopedBytes<sDROP_COUNTS> counts_{DropCounts};
+};
+
+TEST_F(SampleDropTest, EverySampleMonsterDropsFromItsTable) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"field/forest", "field/zorodive", "gameserver", "giftdrop", "char/monster"}) {
+        fs::create_directories(game.dir().file(folder));
+        fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(MakeAreaFiles(game.dir().path().c_str()), 0);
+    plat::ForgetPathCache();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_GT(nMonsterRows, 0);
+    ServerArea& forest = AreaTable[2];
+    ASSERT_NE(forest.stage, nullptr);
+
+    testing_support::ScopedRandState rolls(2024);
+    Client cl;
+    rsPLAYINFO* killer = EnterAt(&cl, 31, 1400, -13500);
+    ASSERT_NE(killer, nullptr);
+    killer->nField = 2;
+    auto monster = std::make_unique<smUNIT>();
+    for (int row = 0; row < nMonsterRows; ++row) {
+        monster->smCharInfo = MonsterRows[row];
+        monster->monsterInfo = MonsterInfos[row];
+        monster->placementKind = 0;
+        killer->CharInfo.level = MonsterRows[row].level;
+        const sMONSTER_INFO& info = MonsterInfos[row];
+        ASSERT_GT(info.dropTotalWeight, 0) << MonsterRows[row].szName << " has a drop table";
+        int gold = 0, items = 0, laid = 0;
+        for (int kill = 0; kill < 300; ++kill) {
+            ItemHolder holder;
+            if (!RollMonsterDrop(killer, monster.get(), &holder)) continue;
+            bool listed = false;
+            for (int i = 0; i < info.dropCount; ++i) {
+                const sDROP_ENTRY& e = info.drops[i];
+                if (static_cast<uint32_t>(e.itemCode) != holder.item.code) continue;
+                listed = holder.item.code != ITEM_CODE_GOLD ||
+                         (holder.item.reserved204 >= e.moneyMin && holder.item.reserved204 <= e.moneyMax);
+            }
+            EXPECT_TRUE(listed) << MonsterRows[row].szName << " dropped " << holder.item.name;
+            (holder.item.code == ITEM_CODE_GOLD ? gold : items)++;
+            if (laid++ < 4) {
+                holder.state = 1;
+                GroundItemSlot* slot = AddGroundItem(&forest, &holder, 1400, 0, -13500, 1);
+                ASSERT_NE(slot, nullptr);
+                EXPECT_EQ(BroadcastGroundItem(&forest, slot), 1);
+            }
+        }
+        EXPECT_GT(gold, 0) << MonsterRows[row].szName;
+        EXPECT_GT(items, 0) << MonsterRows[row].szName;
+    }
+    EXPECT_GT(DropCounts.gold, 0);
+    EXPECT_GT(DropCounts.items, 0);
+    int seen = 0;
+    for (const std::vector<BYTE>& m : Drain(cl)) {
+        uint32_t code = 0;
+        std::memcpy(&code, m.data() + 4, 4);
+        seen += code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE);
+    }
+    EXPECT_EQ(seen, 4 * nMonsterRows) << "the player near the drops is shown each";
 }
 
 } // namespace
