@@ -227,7 +227,7 @@ TEST_F(SampleDropTest, EverySampleMonsterDropsFromItsTable) {
     ASSERT_NE(forest.stage, nullptr);
 
     testing_support::ScopedRandState rolls(2024);
-    Client cl;
+    server_test::Client cl;
     rsPLAYINFO* killer = EnterAt(&cl, 31, 1400, -13500);
     ASSERT_NE(killer, nullptr);
     killer->nField = 2;
