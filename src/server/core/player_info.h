@@ -148,7 +148,7 @@ struct rsPLAYINFO {
     int64_t nPartyExp64;
     int32_t nGoldShared;
     int32_t nGoldGranted; // gold the rules gave, which the gold grant's check value carries
-    uint32_t dwKickTime; // when set, the player is disconnected at this time
+    uint32_t dwKickTime;  // when set, the player is disconnected at this time
     int32_t nPartyRole;
     rsPLAYINFO* pPartyLeader;
     rsPLAYINFO* pPartyMembers[PLAYER_PARTY_MEMBERS];
