@@ -20,7 +20,6 @@ struct ServerPlaceholderCalls {
     int areaEventSteps;  // AreaEventStep
     int ruleNightSpawns; // RunRuleNightSpawns
     int lastRuleNight;
-    int itemGrants; // GiveItemByCode
     int attackResultHooks;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;

@@ -2,6 +2,8 @@
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/record_validation.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +32,8 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
     ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
     ScopedBytes<sRECORD_SETTINGS> recordSettings{RecordSettings};
+    ScopedBytes<sDROP_SETTINGS> dropSettings{DropSettings};
+    ScopedBytes<sGRANT_SETTINGS> grantSettings{GrantSettings};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -81,6 +85,24 @@ TEST_F(ServerSettingsFileTest, TheRecordChecksSettingsAreReadWithTheirDefaults) 
     EXPECT_EQ(RecordSettings.expAllowance[0], 0);
     EXPECT_EQ(RecordSettings.recordDebug, 0); // a new load starts from the defaults
     EXPECT_EQ(ServerSettings.itemAccounting, 0);
+}
+
+TEST_F(ServerSettingsFileTest, TheDropEventsAndTheExperienceRelayAreRead) {
+    EXPECT_EQ(Load("dropEvent1=1\ndropEvent3=250\ndropEvent15=40\ndropEvent22=10000\nemptyDropsOff=1\n"
+                   "expRelay=1\n"),
+              0);
+    EXPECT_EQ(DropSettings.events[1], 1);
+    EXPECT_EQ(DropSettings.events[3], 250);
+    EXPECT_EQ(DropSettings.eventItemChance, 40) << "the fifteenth event is the event item chance";
+    EXPECT_EQ(DropSettings.events[15], 0);
+    EXPECT_EQ(DropSettings.events[22], 10000);
+    EXPECT_EQ(DropSettings.emptyDropsOff, 1);
+    EXPECT_EQ(GrantSettings.expRelay, 1);
+    EXPECT_EQ(Load("dropEvent1=2\ndropEvent4=10001\ndropEvent5=-1\nexpRelay=3\n"), 4);
+    EXPECT_EQ(DropSettings.events[1], 0);
+    EXPECT_EQ(DropSettings.events[3], 0) << "a new load starts from the defaults";
+    EXPECT_EQ(DropSettings.events[4], 0);
+    EXPECT_EQ(GrantSettings.expRelay, 0);
 }
 
 // Each refused value is logged and leaves its default.

@@ -147,7 +147,8 @@ struct rsPLAYINFO {
     int64_t nExp64;
     int64_t nPartyExp64;
     int32_t nGoldShared;
-    uint32_t dwKickTime; // when set, the player is disconnected at this time
+    int32_t nGoldGranted; // gold the rules gave, which the gold grant's check value carries
+    uint32_t dwKickTime;  // when set, the player is disconnected at this time
     int32_t nPartyRole;
     rsPLAYINFO* pPartyLeader;
     rsPLAYINFO* pPartyMembers[PLAYER_PARTY_MEMBERS];
@@ -182,7 +183,7 @@ struct rsPLAYINFO {
     rsRECORD_STATE RecordState;
     rsSTORE_STATE StoreState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32152 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32156 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

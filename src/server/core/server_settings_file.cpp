@@ -7,6 +7,8 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_validation.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
 #include "world/experience.h"
 
 #include "win32_file.h"
@@ -212,6 +214,16 @@ int ReadRecordSettings(const char* path) {
         std::snprintf(key, sizeof key, "expAllowance%d", i);
         refused += ReadRecordSetting(path, key, &RecordSettings.expAllowance[i], 0, INT_MAX_VALUE);
     }
+    // The drop events: event 1 a switch, the others chances in 1/10,000 ("dropEvent15" is the
+    // event item chance).
+    for (int i = 1; i < DROP_EVENT_COUNT; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "dropEvent%d", i);
+        int32_t* field = i == 15 ? &DropSettings.eventItemChance : &DropSettings.events[i];
+        refused += ReadRecordSetting(path, key, field, 0, i == 1 ? 1 : DROP_ROLL);
+    }
+    refused += ReadRecordSetting(path, "emptyDropsOff", &DropSettings.emptyDropsOff, 0, 1);
+    refused += ReadRecordSetting(path, "expRelay", &GrantSettings.expRelay, 0, 1);
     return refused;
 }
 
@@ -239,6 +251,8 @@ void ResetServerSettings() {
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
     ResetRecordSettings();
+    DropSettings = sDROP_SETTINGS{};
+    GrantSettings = sGRANT_SETTINGS{};
 }
 
 int LoadServerSettings(const char* path) {

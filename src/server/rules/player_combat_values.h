@@ -34,6 +34,3 @@ inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
 extern int bAttackResultMode;
 // The attack-result hook sees such a hit before it is sent.
 int PassAttackResult(rsPLAYINFO* player, void* message);
-// Makes the item of a code (no class) and sends it to the player; 1 also when no definition has
-// the code.
-int GiveItemByCode(rsPLAYINFO* player, uint32_t code);

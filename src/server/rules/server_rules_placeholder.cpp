@@ -83,12 +83,6 @@ int PassAttackResult(rsPLAYINFO*, void*) {
     ServerPlaceholderLog.attackResultHooks++;
     return 1;
 }
-// PLACEHOLDER: waits for the item grants; no item is made, the call is only noted.
-int GiveItemByCode(rsPLAYINFO*, uint32_t code) {
-    ServerPlaceholderLog.itemGrants++;
-    ServerPlaceholderLog.lastItemCode = code;
-    return 1;
-}
 // PLACEHOLDER: waits for the timed effect slots; the curse is only noted.
 int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
     ServerPlaceholderLog.monsterCurses++;

@@ -11,6 +11,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"

@@ -1,0 +1,164 @@
+#include "server/rules/item_grants.h"
+
+#include "gamedata/item_definitions.h"
+#include "gamedata/item_info.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/record_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/players/server_messages.h"
+#include "server/world/server_world.h"
+#include "world/experience.h"
+#include "world/item_serial.h"
+
+#include <cstdio>
+#include <cstring>
+
+sGRANT_SETTINGS GrantSettings = {};
+
+namespace {
+
+constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
+constexpr uint32_t POTION_FAMILY = 0x04;
+constexpr int EXP_GRANT_LOW = 16, EXP_GRANT_HIGH = 20, EXP_GRANT_CHECK = 24;
+
+sDEF_ITEMINFO* FindDefinitionWithKey(uint32_t code, int32_t key) {
+    for (int i = 0; i < nItemDefs; ++i)
+        if (ItemDefs[i].item.code == code && ItemDefs[i].item.unique == key) return &ItemDefs[i];
+    return nullptr;
+}
+
+void BuildDelivery(uint8_t* message, const sITEMINFO* item) {
+    std::memset(message, 0, ITEM_RECEIVED_SIZE);
+    const int32_t head[2] = {ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED)};
+    std::memcpy(message, head, sizeof head);
+    std::memcpy(message + ITEM_DELIVERY_ITEM_OFFSET, item, sizeof(sITEMINFO));
+}
+
+int GiveForClass(rsPLAYINFO* player, const sDEF_ITEMINFO* def, uint32_t code, int n) {
+    if (!player) return 0;
+    if (!def) return 1;
+    sITEMINFO item;
+    std::memset(&item, 0, sizeof item);
+    if ((code >> 24) == POTION_FAMILY) {
+        MakeItemFromDefinition(&item, def, 0);
+        item.count = n;
+    } else {
+        MakeItemFromDefinition(&item, def, n);
+    }
+    SendItemToPlayer(player, &item);
+    return 1;
+}
+
+} // namespace
+
+sDEF_ITEMINFO* FindItemDefinitionAnyKey(uint32_t code) {
+    for (int i = 0; i < nItemDefs; ++i)
+        if (ItemDefs[i].item.code == code) return &ItemDefs[i];
+    return nullptr;
+}
+
+void MakeGoldItem(sITEMINFO* item, int amount) {
+    std::memset(item, 0, sizeof *item);
+    item->code = ITEM_CODE_GOLD;
+    std::snprintf(item->name, sizeof item->name, "%d Gold", amount);
+    item->reserved204 = amount;
+}
+
+int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
+    if (!player || !player->lpsmSock || !item) return 0;
+    uint8_t message[ITEM_RECEIVED_SIZE];
+    BuildDelivery(message, item);
+    return player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+}
+
+sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code) {
+    if (!player) return nullptr;
+    sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
+    if (!def) return nullptr;
+    sITEMINFO item;
+    std::memset(&item, 0, sizeof item);
+    MakeItemFromDefinition(&item, def, 0);
+    SendItemToPlayer(player, &item);
+    return def;
+}
+
+int GiveItemByCode(rsPLAYINFO* player, uint32_t code) {
+    if (!player) return 0;
+    GiveItemByCodeGetDefinition(player, code);
+    return 1;
+}
+
+int GiveItemForClass(rsPLAYINFO* player, uint32_t code, int n) {
+    return GiveForClass(player, FindItemDefinitionByCode(code), code, n);
+}
+
+int GiveItemForClassKey(rsPLAYINFO* player, uint32_t code, int n, int32_t key) {
+    return GiveForClass(player, FindDefinitionWithKey(code, key), code, n);
+}
+
+int GiveValueCoupon(rsPLAYINFO* player, int32_t value) {
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(VALUE_COUPON_CODE);
+    if (!player || !def) return 0;
+    sITEMINFO item;
+    std::memset(&item, 0, sizeof item);
+    MakeItemFromDefinition(&item, def, 0);
+    item.price = value;
+    StampItemSerial(&item);
+    SendItemToPlayer(player, &item);
+    return 1;
+}
+
+int GiveGold(rsPLAYINFO* player, int32_t amount) {
+    if (!player) return 0;
+    sITEMINFO item;
+    MakeGoldItem(&item, amount);
+    StampItemSerial(&item);
+    // Wraps rather than overflows: the client only compares the check value.
+    player->nGoldGranted =
+        static_cast<int32_t>(static_cast<uint32_t>(player->nGoldGranted) + static_cast<uint32_t>(amount));
+    uint8_t message[ITEM_RECEIVED_SIZE];
+    BuildDelivery(message, &item);
+    const uint32_t clock = dwServerTick;
+    const int32_t check = MakeGoldGrantCheck(item.checksum, clock, player->nGoldGranted);
+    std::memcpy(message + GOLD_GRANT_CLOCK, &clock, 4);
+    std::memcpy(message + GOLD_GRANT_CHECKSUM, &item.checksum, 4);
+    std::memcpy(message + GOLD_GRANT_CHECK, &check, 4);
+    if (player->lpsmSock) player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+    return 1;
+}
+
+int GrantExperience(rsPLAYINFO* player, int64_t amount) {
+    if (!player) return 0;
+    uint8_t m[EXP_GRANT_SIZE] = {};
+    const int32_t head[2] = {EXP_GRANT_SIZE, static_cast<int32_t>(MSG_EXP_GRANT)};
+    std::memcpy(m, head, sizeof head);
+    const uint64_t bits = static_cast<uint64_t>(amount);
+    const uint32_t low = static_cast<uint32_t>(bits), high = static_cast<uint32_t>(bits >> 32);
+    std::memcpy(m + EXP_GRANT_LOW, &low, 4);
+    std::memcpy(m + EXP_GRANT_HIGH, &high, 4);
+    // The server that keeps the records grants it; the relayed form carries no check value.
+    if (GrantSettings.expRelay) return RelayToDataLink(player->lpsmSock, m) ? 1 : 0;
+    const int64_t exp = static_cast<int64_t>(static_cast<uint64_t>(GetCharExp(&player->CharInfo)) + bits);
+    SetCharExp(&player->CharInfo, static_cast<int32_t>(static_cast<uint32_t>(exp)),
+               static_cast<int32_t>(static_cast<uint64_t>(exp) >> 32));
+    auto add = [bits](int64_t& counter) {
+        counter = static_cast<int64_t>(static_cast<uint64_t>(counter) + bits);
+    };
+    add(player->nExp64);
+    // The record check weighs a save's gain against what this server granted.
+    add(player->RecordState
+            .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS]);
+    const uint64_t check = MakeExpCheckedCheck(m);
+    std::memcpy(m + EXP_GRANT_CHECK, &check, 8);
+    if (!player->lpsmSock) return 0;
+    return player->lpsmSock->Send(m, EXP_GRANT_SIZE, 1) ? 1 : 0;
+}
+
+int GetItemDefinitionRequirement(const sITEMINFO* item) {
+    if (!item) return 0;
+    const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(item->code);
+    return def ? def->item.reqLevel : 0;
+}

@@ -1,0 +1,281 @@
+// Items, gold and experience the rules hand a player on a running test server, as its client
+// receives them; and the reward rolls over small definition and gift tables, rand seeded.
+#include "net/message_codes.h"
+#include "net/record_messages.h"
+#include "server/players/server_messages.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/reward_rolls.h"
+#include "server/server_fixture.h"
+#include "units/unit.h"
+#include "world/experience.h"
+#include "world/item_serial.h"
+#include "world_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+using namespace world_test;
+
+using Message = std::vector<BYTE>;
+
+int32_t WordAt(const Message& m, int offset) {
+    int32_t v = 0;
+    std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+
+sITEMINFO ItemOf(const Message& m) {
+    sITEMINFO item;
+    std::memcpy(&item, m.data() + 8, sizeof item);
+    return item;
+}
+
+class ItemGrantTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        nItemDefs = 0;
+        player = EnterAt(&cl, 21, 0, 0);
+        ASSERT_NE(player, nullptr);
+    }
+
+    sDEF_ITEMINFO& Define(uint32_t code, int32_t key = 0, int reqLevel = 0) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        std::memset(&def, 0, sizeof def);
+        def.item.code = code;
+        def.item.unique = key;
+        def.item.reqLevel = reqLevel;
+        std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
+        return def;
+    }
+
+    // The item deliveries the client got since the last look.
+    std::vector<sITEMINFO> Deliveries() {
+        std::vector<sITEMINFO> items;
+        for (const Message& m : Drain(cl))
+            if (m.size() == ITEM_RECEIVED_SIZE && static_cast<uint32_t>(WordAt(m, 4)) == MSG_ITEM_RECEIVED)
+                items.push_back(ItemOf(m));
+        return items;
+    }
+
+    ScopedWorldData data;
+    testing_support::ScopedBytes<sGRANT_SETTINGS> grantSettings_{GrantSettings};
+    Client cl;
+    rsPLAYINFO* player = nullptr;
+};
+
+TEST_F(ItemGrantTest, ItemsByCodeAndForAClassAreSentUnstamped) {
+    Define(0x01010100);
+    Define(0x01010100, 5);
+    Define(0x04010200);
+    EXPECT_EQ(GiveItemByCode(player, 0x7F000000), 1) << "no definition still answers 1";
+    EXPECT_EQ(GiveItemByCodeGetDefinition(player, 0x7F000000), nullptr);
+    EXPECT_EQ(GiveItemByCodeGetDefinition(player, 0x01010100), &ItemDefs[0]);
+    EXPECT_EQ(GiveItemForClass(player, 0x04010200, 7), 1);
+    EXPECT_EQ(GiveItemForClassKey(player, 0x01010100, 2, 5), 1);
+    EXPECT_EQ(GiveItemByCode(nullptr, 0x01010100), 0);
+    const std::vector<sITEMINFO> got = Deliveries();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].code, 0x01010100u);
+    EXPECT_EQ(got[0].serial, 0);
+    EXPECT_EQ(got[1].code, 0x04010200u);
+    EXPECT_EQ(got[1].count, 7) << "a potion code takes n as its stack";
+    EXPECT_EQ(got[2].unique, 5) << "the row of the asked second key";
+}
+
+TEST_F(ItemGrantTest, AValueCouponIsPriced) {
+    EXPECT_EQ(GiveValueCoupon(player, 900), 0) << "no coupon defined";
+    Define(VALUE_COUPON_CODE);
+    EXPECT_EQ(GiveValueCoupon(player, 900), 1);
+    const std::vector<sITEMINFO> got = Deliveries();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].code, VALUE_COUPON_CODE);
+    EXPECT_EQ(got[0].price, 900);
+}
+
+TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
+    const int amounts[] = {250, 40};
+    int32_t granted = 0;
+    for (int amount : amounts) {
+        ASSERT_EQ(GiveGold(player, amount), 1);
+        granted += amount;
+        EXPECT_EQ(player->nGoldGranted, granted);
+        std::vector<Message> got = Drain(cl);
+        ASSERT_EQ(got.size(), 1u);
+        const Message& m = got[0];
+        ASSERT_EQ(m.size(), static_cast<size_t>(ITEM_RECEIVED_SIZE));
+        const sITEMINFO item = ItemOf(m);
+        char name[32];
+        std::snprintf(name, sizeof name, "%d Gold", amount);
+        EXPECT_EQ(item.code, ITEM_CODE_GOLD);
+        EXPECT_STREQ(item.name, name);
+        EXPECT_EQ(item.reserved204, amount);
+        EXPECT_TRUE(VerifyItemChecksum(&item));
+        EXPECT_EQ(WordAt(m, GOLD_GRANT_CHECKSUM), item.checksum);
+        EXPECT_EQ(
+            WordAt(m, GOLD_GRANT_CHECK),
+            MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(WordAt(m, GOLD_GRANT_CLOCK)), granted));
+        EXPECT_NE(WordAt(m, GOLD_GRANT_CHECK),
+                  MakeGoldGrantCheck(item.checksum, WordAt(m, GOLD_GRANT_CLOCK), 0));
+    }
+}
+
+TEST_F(ItemGrantTest, ExperienceIsGrantedDirectlyOrOnlyRelayed) {
+    SetCharExp(&player->CharInfo, 1000, 0);
+    const int64_t amount = (int64_t{1} << 32) + 500;
+    GrantSettings.expRelay = 1;
+    EXPECT_EQ(GrantExperience(player, amount), 1);
+    EXPECT_EQ(GetCharExp(&player->CharInfo), 1000) << "a relayed grant changes nothing here";
+    std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_TO_DATA);
+    const Message inner(got[0].begin() + RELAY_MESSAGE_OFFSET, got[0].end());
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(inner, 4)), MSG_EXP_GRANT);
+    EXPECT_EQ(WordAt(inner, 24), 0) << "the relayed form has no check value";
+
+    GrantSettings.expRelay = 0;
+    EXPECT_EQ(GrantExperience(player, amount), 1);
+    EXPECT_EQ(GetCharExp(&player->CharInfo), 1000 + amount);
+    EXPECT_EQ(player->nExp64, amount);
+    got = Drain(cl);
+    ASSERT_EQ(got.size(), 1u);
+    const Message& m = got[0];
+    ASSERT_EQ(m.size(), static_cast<size_t>(EXP_GRANT_SIZE));
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(m, 4)), MSG_EXP_GRANT);
+    EXPECT_EQ(WordAt(m, 16), 500);
+    EXPECT_EQ(WordAt(m, 20), 1);
+    uint64_t check;
+    std::memcpy(&check, m.data() + 24, 8);
+    EXPECT_EQ(check, MakeExpCheckedCheck(m.data())) << "the client's check accepts it";
+}
+
+TEST_F(ItemGrantTest, TheRequirementComesFromTheFirstRowOfTheCode) {
+    Define(0x01010100, 3, 12);
+    Define(0x01010100, 0, 20);
+    sITEMINFO item{};
+    item.code = 0x01010100;
+    EXPECT_EQ(GetItemDefinitionRequirement(&item), 12);
+    item.code = 0x01010200;
+    EXPECT_EQ(GetItemDefinitionRequirement(&item), 0);
+}
+
+TEST_F(ItemGrantTest, GiftTablesWithoutTriesOrWeightGiveNothing) {
+    Define(0x02010100);
+    const struct {
+        const char* what;
+        int32_t kind;
+        int table, tries, weight, code;
+        int answer;
+        size_t given;
+    } cases[] = {
+        {"no tries", 0, 0, 0, 10, 0x02010100, 1, 0},   {"no weight", 0, 0, 3, 0, 0x02010100, 1, 0},
+        {"nothing chosen", 0x6900, 1, 1, 10, 0, 0, 0}, {"no definition", 0x16700, 2, 1, 10, 0x02019900, 0, 0},
+        {"given", 0x6700, 2, 2, 10, 0x02010100, 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::memset(GiftDropTables, 0, sizeof GiftDropTables);
+        sDROP_TABLE& t = GiftDropTables[c.table];
+        t.count = 1;
+        t.itemCounter = c.tries;
+        t.totalWeight = c.weight;
+        t.entries[0] = {c.code, c.weight, 0, 0};
+        EXPECT_EQ(GiveRandomGiftItem(player, c.kind), c.answer) << c.what;
+        EXPECT_EQ(Deliveries().size(), c.given) << c.what;
+    }
+}
+
+TEST_F(ItemGrantTest, RewardBoxBGivesTenOfItsFirstEntryPastTheRowsWeights) {
+    Define(0x04010400);
+    int high = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        testing_support::ScopedRandState rolls(seed);
+        const unsigned state = plat::RandState();
+        const int roll = win_rand() % 10000;
+        win_srand(state);
+        const int given = OpenRewardBoxB(player, 0x08010100);
+        if (roll < 2000 || roll >= 8600) {
+            ++high;
+            ASSERT_EQ(given, 1) << roll;
+            const std::vector<sITEMINFO> got = Deliveries();
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].code, 0x04010400u);
+            EXPECT_EQ(got[0].count, 10);
+        } else {
+            EXPECT_EQ(given, 0) << "only the first entry is defined; roll " << roll;
+        }
+    }
+    EXPECT_GT(high, 0);
+    EXPECT_EQ(OpenRewardBoxB(player, 0x08020600), 0) << "not a reward box";
+}
+
+TEST_F(ItemGrantTest, RewardBoxANeverYieldsItsLastTwoEntries) {
+    testing_support::ScopedRandState rolls(7);
+    Define(0x08022E00);
+    Define(0x08016600);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(OpenRewardBoxA(player, 0x08010600), 0);
+    Define(0x03070100); // entry 11: a stack of 30
+    int given = 0;
+    for (int i = 0; i < 300; ++i)
+        given += OpenRewardBoxA(player, 0x08010600);
+    EXPECT_GT(given, 0);
+    for (const sITEMINFO& item : Deliveries())
+        EXPECT_EQ(item.count, 30);
+}
+
+TEST_F(ItemGrantTest, KillEventItemsFollowTheLevelsAndSkipTheFourthEntry) {
+    testing_support::ScopedRandState rolls(99);
+    auto monster = std::make_unique<smUNIT>();
+    monster->placementKind = 0;
+    const struct {
+        int player, monster, placement;
+        bool any;
+    } cases[] = {
+        {40, 56, 0, false}, {30, 45, 0, true},    {10, 19, 0, false},
+        {10, 18, 0, true},  {30, 30, 256, false}, {30, 30, 0, true},
+    };
+    for (const auto& c : cases) {
+        player->CharInfo.level = c.player;
+        monster->smCharInfo.level = c.monster;
+        monster->placementKind = c.placement;
+        bool any = false;
+        for (int i = 0; i < 2000; ++i) {
+            const uint32_t code = PickEventItemForKill(player, monster.get());
+            ASSERT_NE(code, 0x08070100u);
+            any |= code != 0;
+        }
+        EXPECT_EQ(any, c.any) << c.player << " against " << c.monster;
+    }
+}
+
+TEST_F(ItemGrantTest, AKillLaysAnEventItemOnTheGroundNowAndThen) {
+    constexpr int kField = 4;
+    AreaTable[kField].stage = TiledGround(0, 0, 10);
+    for (uint32_t code = 0x08090100; code <= 0x08090700; code += 0x100)
+        Define(code);
+    auto monster = std::make_unique<smUNIT>();
+    monster->serverArea = &AreaTable[kField];
+    monster->pX = monster->pZ = 0;
+    monster->pY = 10 * 256;
+    testing_support::ScopedRandState rolls(3);
+    int dropped = 0;
+    for (int i = 0; i < 2000; ++i)
+        dropped += DropEventItemOnKill(monster.get());
+    EXPECT_GT(dropped, 10);
+    EXPECT_LT(dropped, 80);
+    int onGround = 0;
+    for (const GroundItemSlot& s : AreaTable[kField].groundItems)
+        if (s.inUse) {
+            ++onGround;
+            EXPECT_EQ(s.holder.item.code >> 12, 0x08090u);
+        }
+    EXPECT_EQ(onGround, dropped);
+}
+
+} // namespace

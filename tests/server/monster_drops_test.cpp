@@ -1,0 +1,276 @@
+// The drops of a killed monster and the random drop, over small definition and drop tables with the
+// game's random sequence seeded.
+#include "server/core/player_info.h"
+#include "server/players/ground_items.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
+#include "server/rules/reward_rolls.h"
+#include "server/server_fixture.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "world/item_serial.h"
+#include "world_fixture.h"
+#include "../../tools/area_files_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+using namespace world_test;
+
+constexpr uint32_t kOwnItem = 0x01010100;
+constexpr uint32_t kRuleAItem = 0x08011000; // drop event 3
+constexpr uint32_t kRuleBItem = 0x08013300; // drop event 6
+
+class MonsterDropTest : public ::testing::Test {
+  protected:
+    MonsterDropTest() {
+        nItemDefs = 0;
+        for (uint32_t code : {kOwnItem, kRuleAItem, kRuleBItem})
+            Define(code);
+        killer->nField = 0;
+        killer->CharInfo.level = 30;
+        monster->smCharInfo.level = 30;
+        monster->smCharInfo.monsterCode = 0;
+        monster->placementKind = 0;
+        SetTable({{static_cast<int32_t>(kOwnItem), 1, 0, 0}});
+    }
+
+    sDEF_ITEMINFO& Define(uint32_t code, int32_t key = 0) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        std::memset(&def, 0, sizeof def);
+        def.item.code = code;
+        def.item.unique = key;
+        std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
+        return def;
+    }
+
+    void SetTable(std::initializer_list<sDROP_ENTRY> entries) {
+        sMONSTER_INFO& info = monster->monsterInfo;
+        info.dropCount = 0;
+        info.dropTotalWeight = 0;
+        for (const sDROP_ENTRY& e : entries) {
+            info.drops[info.dropCount++] = e;
+            info.dropTotalWeight += e.weight;
+        }
+    }
+
+    // The code of the kill's drop, 0 for none.
+    uint32_t Kill() { return RollMonsterDrop(killer.get(), monster.get(), &holder) ? holder.item.code : 0; }
+
+    ScopedWorldData data;
+    testing_support::ScopedRandState rand_{12345};
+    testing_support::ScopedBytes<sDROP_SETTINGS> settings_{DropSettings};
+    testing_support::ScopedBytes<sDROP_COUNTS> counts_{DropCounts};
+    std::unique_ptr<rsPLAYINFO> killer = std::make_unique<rsPLAYINFO>();
+    std::unique_ptr<smUNIT> monster = std::make_unique<smUNIT>();
+    ItemHolder holder{};
+};
+
+TEST_F(MonsterDropTest, TheLevelRulesOfTheEventDrops) {
+    DropSettings.events[3] = DROP_ROLL; // rule A, always
+    DropSettings.events[6] = DROP_ROLL; // rule B, always
+    const struct {
+        int player, monster;
+        uint32_t drop;
+    } cases[] = {
+        {40, 56, kOwnItem},   // 16 apart: neither rule
+        {30, 15, kRuleBItem}, // 15 apart below level 20: B only
+        {30, 22, kRuleAItem}, // 8 apart: A
+        {12, 20, kRuleAItem}, // 8 apart at level 20
+        {30, 45, kRuleAItem}, // 15 apart at level 45
+    };
+    for (const auto& c : cases) {
+        killer->CharInfo.level = c.player;
+        monster->smCharInfo.level = c.monster;
+        EXPECT_EQ(Kill(), c.drop) << c.player << " against " << c.monster;
+    }
+    DropSettings.events[3] = 0;
+    killer->CharInfo.level = 30;
+    monster->smCharInfo.level = 30;
+    EXPECT_EQ(Kill(), kRuleBItem) << "a rule switched off is passed over";
+    ItemDefs[1].item.code = 0x7F7F7F7F;
+    DropSettings.events[3] = DROP_ROLL;
+    EXPECT_EQ(Kill(), kRuleBItem) << "a rule without a definition makes nothing and the next is tried";
+}
+
+TEST_F(MonsterDropTest, HalfTheKillsDropFromATableOfNothingAndAnItem) {
+    SetTable({{0, 50, 0, 0}, {static_cast<int32_t>(kOwnItem), 50, 0, 0}});
+    constexpr int kKills = 4000;
+    int dropped = 0;
+    for (int i = 0; i < kKills; ++i)
+        dropped += Kill() == kOwnItem;
+    EXPECT_GT(dropped, kKills * 45 / 100);
+    EXPECT_LT(dropped, kKills * 55 / 100);
+}
+
+TEST_F(MonsterDropTest, AFirstEntryOfNothingEmptiesOneKillInAHundredUnlessSwitchedOff) {
+    // Nothing weighs 0, so the draw always takes the item: what does not drop ended before it.
+    SetTable({{0, 0, 0, 0}, {static_cast<int32_t>(kOwnItem), 50, 0, 0}});
+    constexpr int kKills = 10000;
+    for (int off : {0, 1}) {
+        DropSettings.emptyDropsOff = off;
+        int empty = 0;
+        for (int i = 0; i < kKills; ++i)
+            empty += Kill() == 0;
+        if (off) {
+            EXPECT_EQ(empty, 0);
+        } else {
+            EXPECT_GT(empty, kKills / 200);
+            EXPECT_LT(empty, kKills * 2 / 100);
+        }
+    }
+}
+
+TEST_F(MonsterDropTest, AMonsterWithoutPositiveWeightDropsNothing) {
+    DropSettings.events[3] = DROP_ROLL;
+    const struct {
+        const char* what;
+        int count, total;
+    } cases[] = {{"no entries", 0, 50}, {"no weight", 1, 0}, {"negative weight", 1, -5}};
+    for (const auto& c : cases) {
+        monster->monsterInfo.dropCount = c.count;
+        monster->monsterInfo.dropTotalWeight = c.total;
+        EXPECT_EQ(Kill(), 0u) << c.what;
+    }
+}
+
+TEST_F(MonsterDropTest, ADropLimitedItemStopsAtItsLimit) {
+    ItemDefs[0].occurrenceLimit = 2;
+    EXPECT_EQ(Kill(), kOwnItem);
+    EXPECT_EQ(Kill(), kOwnItem);
+    EXPECT_EQ(Kill(), 0u);
+    EXPECT_EQ(ItemDefs[0].occurrenceCount, 2);
+    EXPECT_EQ(DropCounts.items, 2);
+}
+
+TEST_F(MonsterDropTest, GoldIsNamedWithItsAmountAndStamped) {
+    SetTable({{static_cast<int32_t>(ITEM_CODE_GOLD), 10, 5, 20}});
+    int64_t total = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Kill(), ITEM_CODE_GOLD);
+        const int amount = holder.item.reserved204;
+        EXPECT_GE(amount, 5);
+        EXPECT_LE(amount, 20);
+        char name[32];
+        std::snprintf(name, sizeof name, "%d Gold", amount);
+        EXPECT_STREQ(holder.item.name, name);
+        EXPECT_TRUE(VerifyItemChecksum(&holder.item));
+        total += amount;
+    }
+    EXPECT_EQ(DropCounts.gold, total);
+}
+
+TEST_F(MonsterDropTest, TheEventItemChanceTakesTheKillsEventItem) {
+    Define(0x08060100);
+    DropSettings.eventItemChance = DROP_ROLL;
+    int events = 0;
+    for (int i = 0; i < 200; ++i)
+        events += Kill() == 0x08060100;
+    EXPECT_GT(events, 0) << "the first event item, when its roll comes";
+    monster->placementKind = EVENT_PLACEMENT_KIND;
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(Kill(), kOwnItem) << "a monster an event placed earns none";
+}
+
+TEST_F(MonsterDropTest, ARandomDropIsGoldOrADefinitionByTheClock) {
+    Define(0x02020200, 7); // a keyed row gives nothing
+    const struct {
+        ULONGLONG tick;
+        bool gold;
+    } cases[] = {{0x1000, true}, {0x1010, false}, {0x1020, false}, {0x100F, true}};
+    for (const auto& c : cases) {
+        testing_support::ScopedManualClock clock(c.tick);
+        for (int i = 0; i < 30; ++i) {
+            const int made = RollRandomDrop(&holder);
+            if (c.gold) {
+                ASSERT_EQ(made, 1);
+                EXPECT_EQ(holder.item.code, ITEM_CODE_GOLD);
+                EXPECT_GE(holder.item.reserved204, 1);
+                EXPECT_LE(holder.item.reserved204, 100);
+            } else if (made) {
+                EXPECT_NE(holder.item.code, 0x02020200u);
+                EXPECT_NE(holder.item.code, 0u);
+            } else {
+                EXPECT_EQ(holder.item.code, 0u);
+            }
+        }
+    }
+}
+
+// The sample folder's monsters killed for a player: each drops from its own table (nothing, gold in
+// its range, or one of its sample items), and what drops lies on the field for the player to see.
+class SampleDropTest : public server_test::ServerTest {
+  protected:
+    ScopedWorldData data;
+    testing_support::ScopedBytes<sDROP_COUNTS> counts_{DropCounts};
+};
+
+TEST_F(SampleDropTest, EverySampleMonsterDropsFromItsTable) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"field/forest", "field/zorodive", "gameserver", "giftdrop", "char/monster"}) {
+        fs::create_directories(game.dir().file(folder));
+        fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(MakeAreaFiles(game.dir().path().c_str()), 0);
+    plat::ForgetPathCache();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_GT(nMonsterRows, 0);
+    ServerArea& forest = AreaTable[2];
+    ASSERT_NE(forest.stage, nullptr);
+
+    testing_support::ScopedRandState rolls(2024);
+    server_test::Client cl;
+    rsPLAYINFO* killer = EnterAt(&cl, 31, 1400, -13500);
+    ASSERT_NE(killer, nullptr);
+    killer->nField = 2;
+    auto monster = std::make_unique<smUNIT>();
+    for (int row = 0; row < nMonsterRows; ++row) {
+        monster->smCharInfo = MonsterRows[row];
+        monster->monsterInfo = MonsterInfos[row];
+        monster->placementKind = 0;
+        killer->CharInfo.level = MonsterRows[row].level;
+        const sMONSTER_INFO& info = MonsterInfos[row];
+        ASSERT_GT(info.dropTotalWeight, 0) << MonsterRows[row].szName << " has a drop table";
+        int gold = 0, items = 0, laid = 0;
+        for (int kill = 0; kill < 300; ++kill) {
+            ItemHolder holder;
+            if (!RollMonsterDrop(killer, monster.get(), &holder)) continue;
+            bool listed = false;
+            for (int i = 0; i < info.dropCount; ++i) {
+                const sDROP_ENTRY& e = info.drops[i];
+                if (static_cast<uint32_t>(e.itemCode) != holder.item.code) continue;
+                listed = holder.item.code != ITEM_CODE_GOLD ||
+                         (holder.item.reserved204 >= e.moneyMin && holder.item.reserved204 <= e.moneyMax);
+            }
+            EXPECT_TRUE(listed) << MonsterRows[row].szName << " dropped " << holder.item.name;
+            (holder.item.code == ITEM_CODE_GOLD ? gold : items)++;
+            if (laid++ < 4) {
+                holder.state = 1;
+                GroundItemSlot* slot = AddGroundItem(&forest, &holder, 1400, 0, -13500, 1);
+                ASSERT_NE(slot, nullptr);
+                EXPECT_EQ(BroadcastGroundItem(&forest, slot), 1);
+            }
+        }
+        EXPECT_GT(gold, 0) << MonsterRows[row].szName;
+        EXPECT_GT(items, 0) << MonsterRows[row].szName;
+    }
+    EXPECT_GT(DropCounts.gold, 0);
+    EXPECT_GT(DropCounts.items, 0);
+    int seen = 0;
+    for (const std::vector<BYTE>& m : Drain(cl)) {
+        uint32_t code = 0;
+        std::memcpy(&code, m.data() + 4, 4);
+        seen += code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE);
+    }
+    EXPECT_EQ(seen, 4 * nMonsterRows) << "the player near the drops is shown each";
+}
+
+} // namespace
