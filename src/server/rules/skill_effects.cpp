@@ -3,10 +3,12 @@
 #include "base/random_range.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
+#include "net/party_messages.h"
 #include "net/skill_requests.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/players/server_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "skills/skill_tables.h"
@@ -412,7 +414,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         rsPLAYINFO* to = target ? target : player;
         if (target && IsEffectActive(target, E_ATALANTA_90)) break;
         Set(to, E_ATALANTA_90, D, L + 1);
-        SendSignal24(to, MSG_TIMED_EFFECT, L + 1, 1);
+        SendSignal24(to, MSG_SKILL_STATE, L + 1, 1);
         break;
     }
     case 6027:
@@ -581,13 +583,18 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
     }
 }
 
-int RelayPartySkill(rsPLAYINFO* sender, void* message, int size) {
-    if (!sender || !message || size < PARTY_SKILL_IDS_AT + 4) return 0;
+int PartySkillListFits(const void* message, int size) {
+    if (!message || size < PARTY_SKILL_IDS_AT + 4) return 0;
     const int count = Word(message, PARTY_SKILL_COUNT_AT);
+    return count >= 0 && count <= PARTY_SKILL_MAX_IDS && PARTY_SKILL_IDS_AT + 4 * count <= size ? 1 : 0;
+}
+
+int RelayPartySkill(rsPLAYINFO* sender, void* message, int size) {
     // The list is the client's: it must fit the message, name the sender first and reach only
     // the sender's party.
-    if (count < 1 || count > PARTY_SKILL_MAX_IDS || PARTY_SKILL_IDS_AT + 4 * count > size) return 0;
-    if (Word(message, PARTY_SKILL_IDS_AT) != sender->dwSerial) return 0;
+    if (!sender || !PartySkillListFits(message, size)) return 0;
+    const int count = Word(message, PARTY_SKILL_COUNT_AT);
+    if (count < 1 || Word(message, PARTY_SKILL_IDS_AT) != sender->dwSerial) return 0;
     const int casterClass = sender->CharInfo.classCode;
     for (int i = 0; i < count; ++i) {
         const int32_t id = Word(message, PARTY_SKILL_IDS_AT + 4 * i);
@@ -657,7 +664,7 @@ int EndTimedEffects() {
         int32_t* e = Effects(&p);
         if (e[E_ATALANTA_90] && e[E_ATALANTA_90 + 1] && Passed(static_cast<uint32_t>(e[E_ATALANTA_90]))) {
             Clear(&p, E_ATALANTA_90, E_ATALANTA_90 + 1);
-            SendSignal24(&p, MSG_TIMED_EFFECT, 0, 2);
+            SendSignal24(&p, MSG_SKILL_STATE, 0, 2);
         }
     }
     return 1;

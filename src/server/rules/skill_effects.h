@@ -7,8 +7,8 @@
 
 struct rsPLAYINFO;
 
-constexpr uint32_t MSG_TIMED_EFFECT = 0x484700C2;
-constexpr uint32_t MSG_ITEM_LUCK = 0x50322070;
+// The start and end of a timed effect go out as MSG_SKILL_STATE (net/party_messages.h: +8 the
+// effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (server_messages.h).
 constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
 constexpr int SKILL_CAST_SIZE = 24;
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
@@ -43,8 +43,8 @@ int GetHeldSkillLevel(const rsPLAYINFO* player, uint32_t code);
 bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values = 1);
 
 // A skill cast the player's client reports (24 bytes, rewritten: +8 becomes the caster's class):
-// 1 when taken, 0 for a level outside 1..10, a skill the character has not learned, or a target
-// that is not a connected player of the caster's field within the skill's range.
+// 1 when taken, 0 when ignored: a level outside 1..10, a skill the character has not learned,
+// or a target that is not a connected player of the caster's field within the skill's range.
 int HandleSkillCast(rsPLAYINFO* player, void* message);
 // A skill cancelled (+12 the skill number): clears its entries. 1.
 int ClearSkillEffect(rsPLAYINFO* player, const void* message);
@@ -55,6 +55,8 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass);
 // 0 when the list does not fit the message, holds more than PARTY_SKILL_MAX_IDS ids or does
 // not start with the sender.
 int RelayPartySkill(rsPLAYINFO* sender, void* message, int size);
+// 1 when the relay's count (0..PARTY_SKILL_MAX_IDS) and its ids lie inside the message.
+int PartySkillListFits(const void* message, int size);
 // The message (its own size first) to every other connected member of the player's party.
 int ShareWithParty(rsPLAYINFO* player, const void* message);
 // A heal (+16 a unit id, +12 the amount) of a monster, or relayed to a player.
