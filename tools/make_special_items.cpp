@@ -19,10 +19,8 @@ struct Entry {
 
 // Invented identities: nothing in the sample folder holds these items yet.
 constexpr Entry SampleEntries[] = {
-    {0x02350100, 410001, 0x1A2B3C01, 0},
-    {0x02350200, 410002, 0x1A2B3C02, 0},
-    {0x02350300, 410003, 0x1A2B3C03, 0},
-    {0x01010A00, 410004, 0x1A2B3C04, 0},
+    {0x02350100, 410001, 0x1A2B3C01, 0}, {0x02350200, 410002, 0x1A2B3C02, 0},
+    {0x02350300, 410003, 0x1A2B3C03, 0}, {0x01010A00, 410004, 0x1A2B3C04, 0},
     {0x02010B00, 410005, 0x1A2B3C05, 0},
 };
 
