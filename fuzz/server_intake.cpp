@@ -2,7 +2,8 @@
 // the server's intake for connections in each state: connected, logged in, in the game. The
 // server's tables are set up once; the connections have no socket, so answers go nowhere. No
 // message may read or write outside itself, nor change the record of a player other than the
-// connection's own.
+// connection's own. The in-game character has a class and every skill, so its skill casts and
+// party skill relays are taken by the rules.
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/protocol.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int STATES = 3;
+constexpr int SKILL_CLASSES = 11;
 
 void SetUpServer() {
     fuzz_support::EnterScratchFolder("server_intake");
@@ -45,6 +47,9 @@ void SetUpServer() {
         if (i >= CLIENT_IN_GAME) {
             p.bInGame = 1;
             p.dwSerial = 0x1000 + i;
+            // A character that learned every skill, so its casts reach the rules.
+            p.CharInfo.level = 60;
+            std::memset(p.RecordState.skillLevels, 10, RECORD_SKILL_LEVELS);
             // Its saves are taken into a cache of its own.
             p.lpRecordDataBuff = static_cast<uint8_t*>(std::calloc(1, PLAYER_RECORD_BUFFER_SIZE));
         }
@@ -63,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // two bytes of length and the bytes.
     const int slot = data[0] % STATES;
     const int other = (slot + 1) % STATES;
+    // The in-game character's class comes from the rest of the first byte (1..11).
+    PlayerTable[CLIENT_IN_GAME].CharInfo.classCode = data[0] / STATES % SKILL_CLASSES + 1;
     std::memcpy(static_cast<void*>(before.get()), &PlayerTable[other], sizeof(rsPLAYINFO));
     size_t at = 1;
     // Each connection's serials go on from one input to the next, as a client's do: restarting

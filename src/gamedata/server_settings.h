@@ -66,6 +66,9 @@ struct sSERVER_SETTINGS {
     int32_t battleHeight;
     int32_t allFieldsBattle;
     int32_t arenaField;
+    int32_t itemTracking; // the server keeps its own list of each player's items
+    int32_t luckEvent;    // players with the luck flag are told of the luck event
+    int32_t gateHeal;     // a castle gate may be healed
 };
 extern sSERVER_SETTINGS ServerSettings;
 

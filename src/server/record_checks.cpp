@@ -1,13 +1,13 @@
 #include "server/record_checks.h"
 
-#include "server/server_services.h"
+#include "server/rules/item_lists.h"
 #include "world/char_record.h"
 #include "world/run_length.h"
 
 #include <cstdint>
 
-int DecodeRLEItemHeader(smUNIT* player, const void* packed, int packedSize, sRECORD_ITEM* entry, int limit,
-                        const sCHAR_RECORD* record) {
+int DecodeRLEItemHeader(rsPLAYINFO* player, const void* packed, int packedSize, sRECORD_ITEM* entry,
+                        int limit, const sCHAR_RECORD* record) {
     constexpr int ENTRY_SIZE = static_cast<int>(sizeof(sRECORD_ITEM));
     if (limit > ENTRY_SIZE) limit = ENTRY_SIZE;
     if (limit < 0) limit = 0;
@@ -20,6 +20,6 @@ int DecodeRLEItemHeader(smUNIT* player, const void* packed, int packedSize, sREC
         position = DecodeRLELimit(packed, packedSize, entry, ENTRY_SIZE);
     }
     if (!IsInRecordDropList(record, &entry->info))
-        AddServerItemCount(player, entry->info.code, entry->info.count ? entry->info.count : 1);
+        AddPotionCount(player, entry->info.code, entry->info.count > 0 ? entry->info.count : 1);
     return position;
 }

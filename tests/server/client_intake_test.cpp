@@ -76,11 +76,13 @@ class ClientIntakeTest : public ServerTest {
         return false;
     }
 
-    // A message the row takes from that player, min bytes.
+    // A message the row takes from that player, min bytes (a sender field at the end of the
+    // message is left out of a shorter one).
     static std::vector<BYTE> ValidFor(const sCLIENT_MESSAGE_HANDLER& row, const rsPLAYINFO* p, int size) {
         std::vector<BYTE> m = ScriptedClient::Build(size, row.code);
         for (const sSENDER_FIELD& f : row.sender) {
-            if (f.kind == SENDER_SERIAL) std::memcpy(m.data() + f.offset, &p->dwSerial, 4);
+            if (f.kind == SENDER_SERIAL && f.offset + 4 <= size)
+                std::memcpy(m.data() + f.offset, &p->dwSerial, 4);
             if (f.kind == SENDER_ACCOUNT) std::memcpy(m.data() + f.offset, p->szID, std::strlen(p->szID));
             if (f.kind == SENDER_NAME) std::memcpy(m.data() + f.offset, p->szName, std::strlen(p->szName));
         }

@@ -2,6 +2,7 @@
 // the tick wrap, the Exit command and the shutdown save on a signal.
 #include "server/server_fixture.h"
 #include "server/record/record_store.h"
+#include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "world/char_record.h"
 
@@ -145,8 +146,17 @@ TEST_F(ServerLoopTest, ConsoleLinesGiveTheCountAndRunTheMenuCommands) {
     EXPECT_NE(game.dir().read("game.log").find("players online: 1"), std::string::npos);
     OnServerConsoleLine(" 137\n");
     EXPECT_EQ(nServerView, 2);
+    // The special item lists are read again: two entries now, one of each list.
+    std::string items(SPECIAL_ITEM_ENTRIES_AT + 2 * SPECIAL_ITEM_ENTRY_SIZE, '\0');
+    const int32_t head[2] = {0, 2};
+    const int32_t entries[8] = {0x02350100, 11, 12, 0, 0x01010100, 21, 22, 0};
+    std::memcpy(&items[SPECIAL_ITEM_COUNT_AT - 4], head, sizeof head);
+    std::memcpy(&items[SPECIAL_ITEM_ENTRIES_AT], entries, sizeof entries);
+    game.dir().write("cpItem.dat", items);
+    EXPECT_EQ(IsSpecialItem(0x02350100, 11, 12), 0);
     OnServerConsoleLine("reload");
-    EXPECT_EQ(ServerPlaceholderLog.itemListLoads, 2); // at start and now
+    EXPECT_EQ(IsSpecialItem(0x02350100, 11, 12), 1);
+    EXPECT_EQ(IsSpecialItem(0x01010100, 21, 22), 1);
     OnServerConsoleLine("what");
     EXPECT_NE(game.dir().read("game.log").find("unknown command: what"), std::string::npos);
     // The player-count message of other processes is not answered.

@@ -171,6 +171,9 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
         {"playerCapacity", &sSERVER_SETTINGS::playerCapacity, DEFAULT_PLAYER_CAPACITY, 64,
          MAX_PLAYER_CAPACITY},
         {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
+        {"itemTracking", &sSERVER_SETTINGS::itemTracking, 0, 0, 1},
+        {"luckEvent", &sSERVER_SETTINGS::luckEvent, 0, 0, 1},
+        {"gateHeal", &sSERVER_SETTINGS::gateHeal, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -14,6 +14,7 @@
 #include "net/receive_dispatcher.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "net/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -23,6 +24,7 @@
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
+#include "server/rules/skill_effects.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -171,7 +173,34 @@ int TakeWareHouseRequest(rsPLAYINFO* player, const MessageReader&) {
     return 1;
 }
 
+// A skill the character cast, and a party skill the caster's client hands to the members around
+// it: the rules check the skill, its level and whom it reaches.
+constexpr int PARTY_SKILL_MIN_SIZE = PARTY_SKILL_IDS_AT + 4;
+constexpr int PARTY_SKILL_MAX_SIZE = AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS;
+
+int TakeSkillCast(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t cast[SKILL_CAST_SIZE];
+    if (!m.Copy(0, SKILL_CAST_SIZE, cast)) return 0;
+    HandleSkillCast(player, cast); // a cast the rules ignore is still a well-formed message
+    return 1;
+}
+
+int TakePartySkill(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t relay[PARTY_SKILL_MAX_SIZE] = {};
+    if (!m.Copy(0, m.size(), relay) || !PartySkillListFits(relay, m.size())) return 0;
+    RelayPartySkill(player, relay, m.size());
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
+    // Skills.
+    {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
+    {MSG_AREA_PLAYERS,
+     PARTY_SKILL_MIN_SIZE,
+     PARTY_SKILL_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakePartySkill,
+     {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,

@@ -54,6 +54,9 @@ const IntSetting IntSettings[] = {
      MAX_PLAYER_CAPACITY},
     {"saveDiagnostics", &sSERVER_SETTINGS::saveDiagnostics, 0, 0, 1},
     {"localPlay", &sSERVER_SETTINGS::localPlay, 0, 0, 1},
+    {"itemTracking", &sSERVER_SETTINGS::itemTracking, 0, 0, 1},
+    {"luckEvent", &sSERVER_SETTINGS::luckEvent, 0, 0, 1},
+    {"gateHeal", &sSERVER_SETTINGS::gateHeal, 0, 0, 1},
 };
 
 // The record checks' settings: each a number of RecordSettings.

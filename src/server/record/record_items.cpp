@@ -8,6 +8,7 @@
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/server_rules.h"
 #include "world/char_record.h"
 #include "world/run_length.h"

@@ -22,6 +22,14 @@ struct PlayerCombatValues {
     int32_t hitCount, damageSum;    // hits received from monsters
     int32_t attackResultMark;       // set: the player's hits come as attack results
     uint32_t attackResultTime;      // ... once this time has passed
+    // The timed premium items: three slots {code, end, value}, a fourth end time, and the castle
+    // scroll {end, kind 1..10, value}.
+    PlayerTimedMark premium[3]; // code, end as the marks
+    uint32_t premiumEnd4;
+    PlayerTimedMark castleScroll; // code: the scroll's kind
+    // The item codes the server watches for this player.
+    int32_t watchCodes[16];
+    int32_t watchCount;
 };
 // The last word of the rules' area belongs to the marked-player rule.
 static_assert(sizeof(PlayerCombatValues) + sizeof(int32_t) <= sizeof(rsPLAYINFO::rulesArea));

@@ -36,10 +36,8 @@ int EndTimedEffects();
 int UpdateCastleSiege();
 int AreaEventStep(ServerArea* area);
 int RunRuleNightSpawns(ServerArea* area, int night);
-// The entries of the player's potion list, and the potion counter (0..11) a potion code counts in,
-// -1 for none.
+// The entries of the player's potion list (the potion counter of a code: item_lists.h).
 int GetPotionListCount(const rsPLAYINFO* player);
-int GetPotionCounterIndex(uint32_t code);
 
 // What the unit stream tells of the field events: the field of the running field event (-1 when
 // none runs or it has ended), the castle siege as the siege record holds it, and a player's league

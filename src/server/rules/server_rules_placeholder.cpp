@@ -8,13 +8,6 @@ uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
 uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
 int32_t QuestRandomNumber = 0;
 
-// PLACEHOLDER: waits for the special item lists; the lists stay empty.
-int LoadSpecialItemFile() {
-    ServerPlaceholderLog.itemListLoads++;
-    return 0;
-}
-// PLACEHOLDER: waits for the special item lists; there are none to free.
-void FreeSpecialItemLists() {}
 // PLACEHOLDER: waits for the linked-server rules; the link thread is not started.
 int StartLinkedServer() {
     return 0;
@@ -55,11 +48,6 @@ int GetPlayerReportState(const rsPLAYINFO*) {
 int GetPlayerReportKind(const rsPLAYINFO*) {
     return 0;
 }
-// PLACEHOLDER: waits for the timed effect slots; the call is only noted.
-int EndTimedEffects() {
-    ServerPlaceholderLog.timedEffectEnds++;
-    return 1;
-}
 // PLACEHOLDER: waits for the castle siege rules; no siege runs.
 int UpdateCastleSiege() {
     ServerPlaceholderLog.castleSteps++;
@@ -92,15 +80,6 @@ int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
 // PLACEHOLDER: waits for the potion rules; no player has a potion list.
 int GetPotionListCount(const rsPLAYINFO*) {
     return 0;
-}
-// PLACEHOLDER: waits for the potion rules; counts by the record's block: families 0x0402, 0x0401
-// and 0x0403, grades 1..4 in the third byte.
-int GetPotionCounterIndex(uint32_t code) {
-    const uint32_t family = code >> 16;
-    const int row = family == 0x0402 ? 0 : family == 0x0401 ? 1 : family == 0x0403 ? 2 : -1;
-    const int grade = static_cast<int>((code >> 8) & 0xFF);
-    if (row < 0 || grade < 1 || grade > 4) return -1;
-    return row * 4 + grade - 1;
 }
 // PLACEHOLDER: waits for the field events of the rules; none runs.
 int GetRunningFieldEvent() {

@@ -1,0 +1,163 @@
+#include "server/rules/item_lists.h"
+
+#include "gamedata/item_info.h"
+#include "gamedata/server_settings.h"
+#include "server/core/player_info.h"
+#include "server/record/record_validation.h"
+#include "server/rules/player_combat_values.h"
+
+#include <cstring>
+
+const uint8_t* ListedNameRows = nullptr;
+int ListedNameRowCount = 0;
+
+namespace {
+
+bool Untracked(uint32_t code) {
+    return !ServerSettings.itemTracking || (code >> 24) == 0x04 || code == GOLD_ITEM_CODE;
+}
+
+bool Same(const rsITEM_KEY& key, uint32_t code, int32_t serial, int32_t checksum) {
+    return static_cast<uint32_t>(key.code) == code && key.key1 == serial && key.key2 == checksum;
+}
+
+rsITEM_KEY* WareHouseItems(rsPLAYINFO* player) {
+    return player->ItemTrack + PLAYER_TRACKED_ITEMS;
+}
+
+bool WareHouseOpen(const rsPLAYINFO* player) {
+    return player->StoreState.bWareHouseChecked != 0;
+}
+
+} // namespace
+
+int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
+    if (!player || Untracked(code)) return TRACK_UNTRACKED;
+    int freeSlot = -1;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+        const rsITEM_KEY& key = player->ItemTrack[i];
+        if (Same(key, code, serial, checksum)) return i;
+        if (key.code == 0) freeSlot = i;
+    }
+    // An item taken out of the warehouse is no longer one of its items.
+    if (WareHouseOpen(player))
+        for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i)
+            if (Same(WareHouseItems(player)[i], code, serial, checksum)) WareHouseItems(player)[i] = {};
+    if (freeSlot < 0) return TRACK_FULL;
+    player->ItemTrack[freeSlot] = {static_cast<int32_t>(code), serial, checksum};
+    return freeSlot;
+}
+
+int FindTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
+    if (!player || Untracked(code)) return TRACK_UNTRACKED;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        if (Same(player->ItemTrack[i], code, serial, checksum)) return i;
+    if (WareHouseOpen(player))
+        for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i)
+            if (Same(WareHouseItems(player)[i], code, serial, checksum)) return TRACK_UNTRACKED;
+    return -1;
+}
+
+int FindTrackedCode(rsPLAYINFO* player, uint32_t code) {
+    if (!player || Untracked(code)) return TRACK_UNTRACKED;
+    if (!WareHouseOpen(player)) return -1;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        if (static_cast<uint32_t>(player->ItemTrack[i].code) == code) return i;
+    for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i)
+        if (static_cast<uint32_t>(WareHouseItems(player)[i].code) == code) return TRACK_UNTRACKED;
+    return -1;
+}
+
+int RemoveTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
+    if (!player || Untracked(code)) return TRACK_UNTRACKED;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        if (Same(player->ItemTrack[i], code, serial, checksum)) {
+            player->ItemTrack[i] = {};
+            return i;
+        }
+    if (WareHouseOpen(player))
+        for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i)
+            if (Same(WareHouseItems(player)[i], code, serial, checksum)) {
+                WareHouseItems(player)[i] = {};
+                return TRACK_UNTRACKED;
+            }
+    return -1;
+}
+
+int GetPotionCounterIndex(uint32_t code) {
+    const uint32_t kind = code >> 16;
+    const int row = kind == 0x0402 ? 0 : kind == 0x0401 ? 1 : kind == 0x0403 ? 2 : -1;
+    const int size = static_cast<int>((code >> 8) & 0xFF);
+    if (row < 0 || size < 1 || size > 4 || (code & 0xFF) != 0) return -1;
+    return row * 4 + size - 1;
+}
+
+int AddPotionCount(rsPLAYINFO* player, uint32_t code, int n) {
+    const int index = GetPotionCounterIndex(code);
+    if (!player || !RecordSettings.potionSetting || index < 0) return 0;
+    int32_t& counter = player->StoreState.potionCounts[index];
+    const int64_t sum = static_cast<int64_t>(counter) + n;
+    const int32_t clamped = sum > INT32_MAX   ? INT32_MAX
+                            : sum < INT32_MIN ? INT32_MIN
+                                              : static_cast<int32_t>(sum);
+    counter = clamped < 0 && n < 0 ? 0 : clamped;
+    return clamped;
+}
+
+int GetPotionCount(const rsPLAYINFO* player, uint32_t code) {
+    const int index = GetPotionCounterIndex(code);
+    return player && index >= 0 ? player->StoreState.potionCounts[index] : 0;
+}
+
+int AddWatchCode(rsPLAYINFO* player, uint32_t code) {
+    if (!player) return 0;
+    PlayerCombatValues& v = *CombatValuesOf(player);
+    if (v.watchCount >= WATCH_CODES_MAX) return 0;
+    if (!IsWatchCode(player, code)) v.watchCodes[v.watchCount++] = static_cast<int32_t>(code);
+    return 1;
+}
+
+int IsWatchCode(const rsPLAYINFO* player, uint32_t code) {
+    if (!player) return 0;
+    const PlayerCombatValues& v = *CombatValuesOf(const_cast<rsPLAYINFO*>(player));
+    const int count = v.watchCount < WATCH_CODES_MAX ? v.watchCount : WATCH_CODES_MAX;
+    for (int i = 0; i < count; ++i)
+        if (static_cast<uint32_t>(v.watchCodes[i]) == code) return 1;
+    return 0;
+}
+
+int IsSameItemRecord(const sITEMINFO* a, const sITEMINFO* b) {
+    if (!a || !b || a->code == 0 || a->code != b->code) return 0;
+    if (a->serial == b->serial && a->buildStamp == b->buildStamp && a->checksum == b->checksum) return 1;
+    // dropKey2 and dropKey3 hold the serial and checksum the item had before its last stamp.
+    if (a->dropKey2 == b->serial && a->dropKey3 == b->checksum) return 1;
+    if (b->dropKey2 == a->serial && b->dropKey3 == a->checksum) return 1;
+    return a->dropKey2 && a->dropKey3 && a->dropKey2 == b->dropKey2 && a->dropKey3 == b->dropKey3 ? 1 : 0;
+}
+
+int RemoveFromItemBox(sITEM_BOX_RECORD* box, const sITEMINFO* item) {
+    if (!box || !item || item->code >= 0x04010000 || (item->code & 0xFFFF) <= 2047) return 1;
+    for (int i = 0; i < ITEM_BOX_RECORDS; ++i) {
+        if (box[i].code == 0) continue;
+        sITEMINFO held;
+        std::memcpy(&held, box[i].item, sizeof held);
+        if (IsSameItemRecord(&held, item)) {
+            std::memset(&box[i], 0, sizeof box[i]);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int IsListedName(const char* name) {
+    if (!name || !ListedNameRows) return 0;
+    for (int row = 0; row < ListedNameRowCount; ++row)
+        for (int n = 0; n < LISTED_NAMES_PER_ROW; ++n) {
+            const char* listed = reinterpret_cast<const char*>(ListedNameRows + row * LISTED_NAME_ROW_SIZE +
+                                                               n * LISTED_NAME_STRIDE);
+            if (listed[0] && std::strncmp(listed, name, LISTED_NAME_STRIDE) == 0 &&
+                std::strlen(name) < static_cast<size_t>(LISTED_NAME_STRIDE))
+                return 1;
+        }
+    return 0;
+}

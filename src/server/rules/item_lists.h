@@ -1,0 +1,82 @@
+// The server's own lists of what a player holds: the tracked items (and the warehouse items while
+// the warehouse is open), the potion counters, a short watch list of item codes; beside them the
+// server-wide special item lists read from "cpItem.dat", the item box, and the listed names.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct sITEMINFO;
+
+constexpr int TRACK_UNTRACKED = 300; // the answer for an item the lists do not follow
+constexpr int TRACK_FULL = -1;
+constexpr uint32_t GOLD_ITEM_CODE = 0x05010100;
+constexpr int WATCH_CODES_MAX = 16;
+
+// The slot of the item in the tracked list, adding it to the last free slot when absent (and
+// freeing its copies among the warehouse items while the warehouse is open): TRACK_UNTRACKED for
+// codes the lists do not follow, TRACK_FULL when no slot is free.
+int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+// The slot holding the item; TRACK_UNTRACKED for an untracked code or an item found among the
+// open warehouse's items; TRACK_FULL (-1) when absent.
+int FindTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+// The first slot holding the code, with the same other answers; a code found nowhere, or only
+// with the warehouse closed, gives -1.
+int FindTrackedCode(rsPLAYINFO* player, uint32_t code);
+// Clears the item's slot: the slot, TRACK_UNTRACKED for an untracked code or a warehouse item
+// that was cleared, -1 when absent.
+int RemoveTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+
+// The potion counter (0..11) a code counts in: row 0 kind 0x0402, row 1 0x0401, row 2 0x0403,
+// size 1..4 in the third byte; -1 for any other code.
+int GetPotionCounterIndex(uint32_t code);
+// Adds n to the code's counter and gives the sum; a negative sum from a negative n leaves the
+// counter at 0 (the sum is still given). 0 and no change while potions are not counted or for
+// any other code.
+int AddPotionCount(rsPLAYINFO* player, uint32_t code, int n);
+int GetPotionCount(const rsPLAYINFO* player, uint32_t code);
+
+// 0 when the list is full, else 1 (the code added when absent).
+int AddWatchCode(rsPLAYINFO* player, uint32_t code);
+int IsWatchCode(const rsPLAYINFO* player, uint32_t code);
+
+// 1 when both items carry the same nonzero code and are the same instance: the same serial,
+// build stamp and checksum, or one's earlier serial and checksum (before its last stamp) are the
+// other's, or both have the same earlier pair.
+int IsSameItemRecord(const sITEMINFO* a, const sITEMINFO* b);
+
+constexpr int ITEM_BOX_RECORDS = 1024;
+constexpr int ITEM_BOX_RECORD_SIZE = 572;
+struct sITEM_BOX_RECORD {
+    uint32_t code; // 0: free
+    int32_t reserved[9];
+    uint8_t item[532]; // the sITEMINFO
+};
+static_assert(sizeof(sITEM_BOX_RECORD) == ITEM_BOX_RECORD_SIZE);
+// Clears the box's record of an item equal to this one: 0 when one was cleared, else 1. Only
+// kept items (codes below 0x04010000 whose low 16 bits lie above 2047) are looked for.
+int RemoveFromItemBox(sITEM_BOX_RECORD* box, const sITEMINFO* item);
+
+// The special item lists of "cpItem.dat" (LoadSpecialItemFile, FreeSpecialItemLists in
+// server_rules.h): 1 when the item is listed in the list of its category.
+int IsSpecialItem(uint32_t code, int32_t serial, int32_t checksum);
+// The same for an item, by its earlier serial and checksum when both are set, else its own.
+int IsSpecialItemRecord(const sITEMINFO* item);
+constexpr int SPECIAL_ITEM_FILE_SIZE = 65600;
+constexpr int SPECIAL_ITEM_COUNT_AT = 16;
+constexpr int SPECIAL_ITEM_ENTRIES_AT = 64;
+constexpr int SPECIAL_ITEM_ENTRY_SIZE = 16;
+constexpr int SPECIAL_ITEMS_MAX = 4095;
+// Builds the lists from the bytes of a special item file: 1, or 0 (the lists left empty) when it
+// lists more than SPECIAL_ITEMS_MAX entries or entries past its bytes.
+int LoadSpecialItemBytes(const void* bytes, int size);
+// The entries of the first list (codes 0x0235xxxx) and of the second.
+int GetSpecialItemCount(int list);
+
+// The name table: rows of 108 bytes, each holding three names 20 bytes apart. Empty unless set.
+constexpr int LISTED_NAME_ROW_SIZE = 108;
+constexpr int LISTED_NAMES_PER_ROW = 3;
+constexpr int LISTED_NAME_STRIDE = 20;
+extern const uint8_t* ListedNameRows;
+extern int ListedNameRowCount;
+int IsListedName(const char* name);

@@ -1,0 +1,68 @@
+// The timed effects a player's skills, party skills and premium items set in the player's effect
+// array (an end time on the server clock followed by its values), their clearing, and the few
+// messages that tell clients of them.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+
+// The start and end of a timed effect go out as MSG_SKILL_STATE (net/party_messages.h: +8 the
+// effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (server_messages.h).
+constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
+constexpr int SKILL_CAST_SIZE = 24;
+constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
+constexpr int ITEM_EFFECT_START_KIND = 168;
+constexpr int LUCK_EVENT_VALUE = 8640;
+constexpr int LUCK_ITEM_VALUE = 600;
+// The party skill relay (MSG_AREA_PLAYERS): +8 skill number, +12 level, +28 the caster's class
+// once relayed, +32 the count, +36 the ids, the caster's first.
+constexpr int PARTY_SKILL_COUNT_AT = 32;
+constexpr int PARTY_SKILL_IDS_AT = 36;
+constexpr int PARTY_SKILL_CLASS_AT = 28;
+constexpr int PARTY_SKILL_MAX_IDS = 6;
+constexpr int SIEGE_FIELD_NUMBER = 33;
+
+// The arrays of a skill by level index 0..9, as the casts read them.
+struct SkillCastArrays {
+    int32_t duration[10]; // seconds
+    int32_t value[10];
+    int32_t value2[10];
+    int32_t percent[10];
+    int32_t minimum[10], maximum[10];
+    int32_t range; // world units; 0 when the skill has none
+};
+// The skill code of a class's skill number (0 for none), and its arrays (false for a code without
+// a row of values).
+uint32_t GetCastSkillCode(int classCode, int skillNumber);
+bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out);
+// The level (0..10) the server holds for a skill code of the player's class.
+int GetHeldSkillLevel(const rsPLAYINFO* player, uint32_t code);
+
+// 1 while the effect whose end entry this is runs; a passed end is cleared with its values.
+bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values = 1);
+
+// A skill cast the player's client reports (24 bytes, rewritten: +8 becomes the caster's class):
+// 1 when taken, 0 when ignored: a level outside 1..10, a skill the character has not learned,
+// or a target that is not a connected player of the caster's field within the skill's range.
+int HandleSkillCast(rsPLAYINFO* player, void* message);
+// A skill cancelled (+12 the skill number): clears its entries. 1.
+int ClearSkillEffect(rsPLAYINFO* player, const void* message);
+// A party skill reaching one member: 1 when applied or accepted.
+int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass);
+// The party skill relay of the player's client (size bytes): for the caster and each listed
+// member of its party, a member that takes the skill gets the message with the caster's class.
+// 0 when the list does not fit the message, holds more than PARTY_SKILL_MAX_IDS ids or does
+// not start with the sender.
+int RelayPartySkill(rsPLAYINFO* sender, void* message, int size);
+// 1 when the relay's count (0..PARTY_SKILL_MAX_IDS) and its ids lie inside the message.
+int PartySkillListFits(const void* message, int size);
+// The message (its own size first) to every other connected member of the player's party.
+int ShareWithParty(rsPLAYINFO* player, const void* message);
+// A heal (+16 a unit id, +12 the amount) of a monster, or relayed to a player.
+int HealUnitOrRelay(void* message);
+// EndTimedEffects, once per area step, is declared with the area step's rules (server_rules.h).
+// A timed premium item used by the player: 1 when taken, 0 when refused.
+int ApplyPremiumItem(uint32_t code, rsPLAYINFO* player);
+int SendItemEffectStart(rsPLAYINFO* player, uint32_t code);
+int SendPlayerFlags(rsPLAYINFO* player);

@@ -1,0 +1,570 @@
+// The timed effects of skill casts, party skills and premium items on a running test server with
+// real clients: what each cast sets, whom it reaches, what it refuses, and what the clients hear.
+#include "net/party_messages.h"
+#include "net/skill_requests.h"
+#include "server/players/server_messages.h"
+#include "server/rules/player_combat_values.h"
+#include "server/rules/skill_effects.h"
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "support/scripted_client.h"
+#include "units/unit.h"
+#include "world/monster_rules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace skill_effects_test {
+
+using server_test::Client;
+using server_test::ServerTest;
+
+constexpr DWORD kNow = 500000;
+
+class SkillEffectsTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        dwServerTick = kNow;
+    }
+
+    rsPLAYINFO* Player(Client* cl, int serial, int classCode, int x = 0, int z = 0) {
+        rsPLAYINFO* p = EnterAt(cl, serial, x, z);
+        if (p) {
+            p->CharInfo.classCode = classCode;
+            p->CharInfo.level = 60;
+        }
+        return p;
+    }
+
+    // The character learned the class's skill number at that level.
+    static void Learn(rsPLAYINFO* p, int number, int level) {
+        const uint32_t code = GetCastSkillCode(p->CharInfo.classCode, number);
+        ASSERT_NE(code, 0u) << number;
+        int tier = 0;
+        while (((code >> 16) & 0xFF) != (1u << tier))
+            ++tier;
+        p->RecordState.skillLevels[tier * 4 + static_cast<int>(code & 0xFF)] = static_cast<uint8_t>(level);
+    }
+
+    static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
+        const int32_t m[6] = {
+            SKILL_CAST_SIZE, static_cast<int32_t>(MSG_SKILL_CAST), 0, number | (level << 8), at16, at20};
+        std::vector<uint8_t> bytes(sizeof m);
+        std::memcpy(bytes.data(), m, sizeof m);
+        return bytes;
+    }
+
+    static int Cast(rsPLAYINFO* p, int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
+        std::vector<uint8_t> m = CastMessage(number, level, at16, at20);
+        return HandleSkillCast(p, m.data());
+    }
+
+    static int32_t* E(rsPLAYINFO* p) { return CombatValuesOf(p)->effects; }
+
+    static int32_t EndAfter(int classCode, int number, int L) {
+        SkillCastArrays a{};
+        GetSkillCastArrays(GetCastSkillCode(classCode, number), &a);
+        return static_cast<int32_t>(kNow + static_cast<DWORD>(a.duration[L]) * 1000);
+    }
+
+    static int32_t Word(const std::vector<BYTE>& m, int at) {
+        int32_t v = 0;
+        if (m.size() >= static_cast<size_t>(at + 4)) std::memcpy(&v, m.data() + at, 4);
+        return v;
+    }
+
+    // The messages of a code the client got.
+    std::vector<std::vector<BYTE>> Got(const Client& cl, uint32_t code) {
+        std::vector<std::vector<BYTE>> out;
+        for (std::vector<BYTE>& m : Drain(cl))
+            if (static_cast<uint32_t>(Word(m, 4)) == code) out.push_back(std::move(m));
+        return out;
+    }
+};
+
+// Each row of the cast table sets its entries and nothing else (level 3 learned at 10).
+TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 700, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int classCode, number;
+        std::vector<int> entries; // the end entry first
+        bool valueIsLevel;
+        int32_t at16 = 0;
+    } cases[] = {
+        {1, 75, {57, 58}, true},
+        {1, 93, {89, 90}, true},
+        {2, 26, {18, 19}, false},
+        {2, 28, {16, 17}, false},
+        {2, 43, {14, 15}, false},
+        {2, 44, {12, 13}, false},
+        {2, 58, {28, 29}, false, 3},
+        {2, 61, {30, 31}, false, 3},
+        {2, 76, {55, 56}, true},
+        {2, 91, {84, 85}, false},
+        {3, 42, {32, 33}, false},
+        {3, 59, {32, 33}, false, 3},
+        {3, 76, {63, 64}, false},
+        {4, 59, {51, 52}, true},
+        {4, 74, {59, 60}, true},
+        {4, 76, {61, 62}, true},
+        {4, 92, {91, 92}, true},
+        {5, 59, {36, 37}, false},
+        {5, 74, {71, 72}, false, 3},
+        {5, 76, {73, 74}, true},
+        {6, 27, {20, 21}, false},
+        {6, 45, {65, 66}, true},
+        {6, 58, {34, 35}, true},
+        {6, 75, {67, 68}, true},
+        {6, 76, {69, 70}, false},
+        {6, 93, {93, 94}, false},
+        {7, 58, {40, 41}, false},
+        {7, 60, {42, 43}, false},
+        {7, 61, {48, 49}, false},
+        {7, 93, {46, 47}, false},
+        {8, 43, {24, 25}, false},
+        {8, 61, {38, 39}, false},
+        {8, 75, {77}, false},
+        {8, 77, {78, 79}, true},
+        {8, 92, {80, 81}, true},
+        {8, 93, {82, 83}, true},
+        {9, 61, {97, 98}, true},
+        {10, 58, {101, 102}, false},
+        // The summons and a skill of no row change nothing.
+        {2, 77, {}, false},
+        {3, 74, {}, false},
+        {1, 26, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.number);
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
+        p->CharInfo.classCode = c.classCode;
+        Learn(p, c.number, 10);
+        EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1);
+        const std::set<int> set(c.entries.begin(), c.entries.end());
+        for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
+            if (!set.count(i)) EXPECT_EQ(E(p)[i], 0) << "entry " << i;
+        if (c.entries.empty()) continue;
+        EXPECT_EQ(E(p)[c.entries[0]], EndAfter(c.classCode, c.number, 2));
+        if (c.valueIsLevel) EXPECT_EQ(E(p)[c.entries[1]], 2);
+    }
+}
+
+TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 701, 1);
+    ASSERT_NE(p, nullptr);
+    // Not learned: nothing.
+    EXPECT_EQ(Cast(p, 75, 9), 0);
+    EXPECT_EQ(E(p)[57], 0);
+    // Above the held level: the held level.
+    Learn(p, 75, 2);
+    EXPECT_EQ(Cast(p, 75, 9), 1);
+    EXPECT_EQ(E(p)[58], 1);
+    EXPECT_EQ(E(p)[57], EndAfter(1, 75, 1));
+    // No level in the level bits nor at +8: ignored; the level at +8 when the bits are 0.
+    std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+    std::vector<uint8_t> m = CastMessage(75, 0);
+    EXPECT_EQ(HandleSkillCast(p, m.data()), 0);
+    EXPECT_EQ(E(p)[57], 0);
+    const int32_t two = 2;
+    std::memcpy(m.data() + 8, &two, 4);
+    EXPECT_EQ(HandleSkillCast(p, m.data()), 1);
+    EXPECT_EQ(E(p)[58], 1);
+    int32_t written = 0;
+    std::memcpy(&written, m.data() + 8, 4);
+    EXPECT_EQ(written, 1); // the caster's class
+    // A level outside 1..10 is ignored.
+    EXPECT_EQ(Cast(p, 75, 11), 0);
+}
+
+// A target must be a connected player of the caster's field within the skill's range.
+TEST_F(SkillEffectsTest, ATargetIsReachedOnlyNearInTheSameField) {
+    Client ca, cb;
+    rsPLAYINFO* caster = Player(&ca, 710, 8);
+    rsPLAYINFO* target = Player(&cb, 711, 1, 250, 0);
+    ASSERT_TRUE(caster && target);
+    Learn(caster, 61, 5);
+    struct Case {
+        const char* what;
+        int field, x;
+        int32_t id;
+        int answer;
+    } cases[] = {
+        {"another field", 3, 250, 711, 0},
+        {"out of range", 0, 301, 711, 0},
+        {"no such player", 0, 250, 799, 0},
+        {"near in the same field", 0, 250, 711, 1},
+    };
+    for (const Case& c : cases) {
+        std::memset(CombatValuesOf(target), 0, sizeof(PlayerCombatValues));
+        target->nField = c.field;
+        target->x = c.x * 256;
+        EXPECT_EQ(Cast(caster, 61, 3, c.id), c.answer) << c.what;
+        EXPECT_EQ(E(target)[38] != 0, c.answer == 1) << c.what;
+        EXPECT_EQ(E(caster)[38], 0) << c.what;
+    }
+    const std::vector<std::vector<BYTE>> relayed = Got(cb, MSG_SKILL_CAST);
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_EQ(Word(relayed[0], 8), 8); // the caster's class
+    // A target with the entry running keeps it and hears nothing.
+    dwServerTick += 1000;
+    const int32_t end = E(target)[38];
+    EXPECT_EQ(Cast(caster, 61, 3, 711), 1);
+    EXPECT_EQ(E(target)[38], end);
+    EXPECT_TRUE(Got(cb, MSG_SKILL_CAST).empty());
+}
+
+TEST_F(SkillEffectsTest, RunningEntriesKeepOthersFromTheAtalantaSkills) {
+    Client ca, cb;
+    rsPLAYINFO* caster = Player(&ca, 720, 5);
+    rsPLAYINFO* other = Player(&cb, 721, 5, 100, 0);
+    ASSERT_TRUE(caster && other);
+    Learn(caster, 59, 10);
+    Learn(caster, 74, 10);
+    // A target whose entry 71 runs is not given skill 59.
+    E(other)[71] = static_cast<int32_t>(kNow + 5000);
+    EXPECT_EQ(Cast(caster, 59, 2, 721), 1);
+    EXPECT_EQ(E(other)[36], 0);
+    E(other)[71] = 0;
+    EXPECT_EQ(Cast(caster, 59, 2, 721), 1);
+    EXPECT_NE(E(other)[36], 0);
+    // A nearby player whose entry 36 runs is not given skill 74; without it, it is.
+    EXPECT_EQ(Cast(caster, 74, 2, 3), 1);
+    EXPECT_EQ(E(other)[71], 0);
+    EXPECT_NE(E(caster)[71], 0);
+    EXPECT_EQ(E(caster)[36], 0); // the caster's own 59 is cleared
+    E(other)[36] = 0;
+    EXPECT_EQ(Cast(caster, 74, 2, 3), 1);
+    EXPECT_NE(E(other)[71], 0);
+}
+
+TEST_F(SkillEffectsTest, ClassEightSkillNinetyThreeSetsItsTwoEntriesOnly) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 730, 8);
+    ASSERT_NE(p, nullptr);
+    for (int number : {43, 61, 75, 77, 92, 93})
+        Learn(p, number, 10);
+    for (int number : {43, 61, 75, 77, 92}) {
+        EXPECT_EQ(Cast(p, number, 4), 1);
+        EXPECT_EQ(E(p)[82], 0) << number;
+        EXPECT_EQ(E(p)[83], 0) << number;
+    }
+    std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+    EXPECT_EQ(Cast(p, 93, 4), 1);
+    for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
+        if (i != 82 && i != 83) EXPECT_EQ(E(p)[i], 0) << i;
+    EXPECT_EQ(E(p)[83], 3);
+    EXPECT_EQ(Cast(p, 92, 4), 1); // other skills leave 82 and 83 alone
+    EXPECT_EQ(E(p)[83], 3);
+}
+
+TEST_F(SkillEffectsTest, AClearedSkillClearsItsEntries) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 740, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int classCode;
+        int32_t number;
+        std::vector<std::pair<int, int>> cleared;
+    } cases[] = {
+        {1, 0, {{12, 52}, {55, 71}, {73, 102}, {105, 105}, {107, 107}}},
+        {8, 93, {{46, 47}, {82, 83}}},
+        {8, 61, {{38, 39}}},
+        {2, 93, {{46, 47}, {86, 88}}},
+        {6, 0x05020001, {{22, 23}}},
+        {10, 45, {{99, 100}}},
+        {3, 45, {{99, 100}}},
+        {5, 90, {{75, 76}}},
+        {4, 75, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.number);
+        p->CharInfo.classCode = c.classCode;
+        for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
+            E(p)[i] = 1;
+        const int32_t m[6] = {SKILL_CAST_SIZE, 0, 0, c.number, 0, 0};
+        EXPECT_EQ(ClearSkillEffect(p, m), 1);
+        for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i) {
+            bool cleared = false;
+            for (const auto& r : c.cleared)
+                cleared |= i >= r.first && i <= r.second;
+            EXPECT_EQ(E(p)[i], cleared ? 0 : 1) << i;
+        }
+    }
+}
+
+// The party relay: the sender first, then its party; a longer list or a stranger is refused.
+TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
+    Client ca, cb, cc;
+    rsPLAYINFO* caster = Player(&ca, 750, 2);
+    rsPLAYINFO* member = Player(&cb, 751, 4);
+    rsPLAYINFO* stranger = Player(&cc, 752, 4);
+    ASSERT_TRUE(caster && member && stranger);
+    caster->pPartyLeader = member->pPartyLeader = caster;
+    caster->pPartyMembers[0] = caster;
+    caster->pPartyMembers[1] = member;
+    auto relay = [](std::vector<int32_t> ids, int32_t count) {
+        std::vector<int32_t> m(9 + ids.size(), 0);
+        m[0] = static_cast<int32_t>(m.size() * 4);
+        m[1] = static_cast<int32_t>(MSG_AREA_PLAYERS);
+        m[2] = 93; // the skill
+        m[3] = 4;  // its level
+        m[8] = count;
+        std::copy(ids.begin(), ids.end(), m.begin() + 9);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ids;
+        int32_t count;
+        int answer;
+        bool casterGets, memberGets;
+    } cases[] = {
+        {"a count of 7", {750, 751, 752, 0, 0, 0, 0}, 7, 0, false, false},
+        {"a count past the message", {750, 751}, 3, 0, false, false},
+        {"not sent by the caster", {751, 750}, 2, 0, false, false},
+        {"the caster, a member and a stranger", {750, 751, 752}, 3, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> m = relay(c.ids, c.count);
+        EXPECT_EQ(RelayPartySkill(caster, m.data(), m[0]), c.answer) << c.what;
+        EXPECT_EQ(E(caster)[86] != 0, c.casterGets) << c.what;
+        EXPECT_EQ(E(member)[86] != 0, c.memberGets) << c.what;
+        EXPECT_EQ(E(stranger)[86], 0) << c.what;
+    }
+    EXPECT_EQ(E(caster)[88], 1); // the caster's own copy
+    EXPECT_EQ(E(member)[88], 0);
+    const auto heard = Got(cb, MSG_AREA_PLAYERS);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(Word(heard[0], PARTY_SKILL_CLASS_AT), 2);
+    EXPECT_TRUE(Got(cc, MSG_AREA_PLAYERS).empty());
+    // A member with the entry running takes it no more.
+    std::vector<int32_t> again = relay({750, 751}, 2);
+    EXPECT_EQ(ApplyPartySkill(member, again.data(), 2), 0);
+}
+
+TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 760, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int casterClass, number, level;
+        int answer;
+        int entry; // the end entry it sets, 0 none
+    } cases[] = {
+        {2, 93, 3, 1, 86}, {2, 42, 3, 0, 0},   {6, 42, 3, 1, 22}, {6, 93, 3, 1, 93},
+        {9, 61, 3, 1, 95}, {10, 45, 3, 1, 99}, {10, 76, 3, 1, 0}, {11, 93, 3, 1, 0},
+        {11, 92, 3, 0, 0}, {3, 93, 3, 0, 0},   {2, 93, 0, 0, 0},  {2, 93, 11, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.casterClass << " skill " << c.number);
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), c.number, c.level, 0, 0, 0, 0, 1, 760};
+        EXPECT_EQ(ApplyPartySkill(p, m, c.casterClass), c.answer);
+        for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
+            if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) EXPECT_EQ(E(p)[i], 0) << i;
+        if (c.entry) EXPECT_NE(E(p)[c.entry], 0);
+    }
+    // While entry 22 runs the knight's party skill goes on as skill 93.
+    std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 42, 3, 0, 0, 0, 0, 1, 760};
+    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    EXPECT_EQ(E(p)[93], 0);
+    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    EXPECT_NE(E(p)[93], 0);
+    EXPECT_EQ(ApplyPartySkill(p, m, 6), 0);
+}
+
+TEST_F(SkillEffectsTest, PremiumItems) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 770, 1);
+    ASSERT_NE(p, nullptr);
+    enum Slot { NONE, P1, P2, P3, P32, END4, PROTECT, HALVE, SCROLL };
+    struct Case {
+        uint32_t code;
+        int field;
+        int answer;
+        Slot slot;
+        int seconds;
+        int32_t markCode, value; // the mark's code (0: the item's) and value
+        bool told;               // the item effect start is sent
+    } cases[] = {
+        {0x080A1500, 0, 1, P1, 3600, 0, 15, false},       {0x080A1700, 0, 1, P1, 86400, 0, 15, false},
+        {0x080A1900, 0, 1, P2, 10800, 0, 15, false},      {0x080A2A00, 0, 1, P2, 86400, 0, 15, false},
+        {0x080A2B00, 0, 1, P3, 3600, 0, 15, false},       {0x080A2E00, 0, 1, P32, 10800, 0, 15, false},
+        {0x080A3400, 0, 1, END4, 10800, 0, 0, false},     {0x080B0500, 0, 1, PROTECT, 30, 0, 2, true},
+        {0x080B0700, 0, 1, PROTECT, 3600, 0, 15, true},   {0x080B0C00, 0, 1, NONE, 0, 0, 0, false},
+        {0x080B6800, 0, 1, NONE, 0, 0, 0, false},         {0x080A0100, 0, 0, NONE, 0, 0, 0, false},
+        {0x080A0100, 33, 1, PROTECT, 30, 0, 2, true},     {0x080A1100, 33, 1, PROTECT, 30, 0, 2, true},
+        {0x080A0300, 33, 1, PROTECT, 30, 0, 5, true},     {0x080A0400, 33, 0, NONE, 0, 0, 0, false},
+        {0x080A0400, 0, 0, NONE, 0, 0, 0, false},         {0x080A0500, 33, 0, NONE, 0, 0, 0, false},
+        {0x080A0700, 33, 1, HALVE, 60, 0x5022, 50, true}, {0x080A0900, 33, 1, SCROLL, 60, 1, 20, true},
+        {0x080A0B00, 33, 1, SCROLL, 60, 4, 20, true},     {0x080A1300, 33, 1, SCROLL, 60, 10, 20, true},
+        {0x080A0900, 0, 0, NONE, 0, 0, 0, false},         {0x080C0100, 0, 0, NONE, 0, 0, 0, false},
+        {0x080C0100, 33, 1, NONE, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " in field " << c.field);
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        p->nField = c.field;
+        EXPECT_EQ(ApplyPremiumItem(c.code, p), c.answer);
+        const PlayerCombatValues& v = *CombatValuesOf(p);
+        const uint32_t end = kNow + static_cast<uint32_t>(c.seconds) * 1000;
+        const int32_t markCode = c.markCode ? c.markCode : static_cast<int32_t>(c.code);
+        auto expectMark = [&](const PlayerTimedMark& m, bool set) {
+            EXPECT_EQ(m.end, set ? end : 0u);
+            EXPECT_EQ(m.code, set ? markCode : 0);
+            EXPECT_EQ(m.value, set ? c.value : 0);
+        };
+        expectMark(v.premium[0], c.slot == P1);
+        expectMark(v.premium[1], c.slot == P2 || c.slot == P32);
+        expectMark(v.premium[2], c.slot == P3 || c.slot == P32);
+        expectMark(v.itemProtection, c.slot == PROTECT);
+        expectMark(v.monsterHalving, c.slot == HALVE);
+        expectMark(v.castleScroll, c.slot == SCROLL);
+        EXPECT_EQ(v.premiumEnd4, c.slot == END4 ? end : 0u);
+        const auto told = Got(cl, MSG_SKILL_CAST);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(Word(told[0], 8), 770);
+            EXPECT_EQ(Word(told[0], 12), ITEM_EFFECT_START_KIND);
+            EXPECT_EQ(static_cast<uint32_t>(Word(told[0], 16)), c.code);
+        }
+    }
+    // The luck item tells the player.
+    EXPECT_EQ(ApplyPremiumItem(0x080B0900, p), 1);
+    const auto luck = Got(cl, MSG_ITEM_LUCK);
+    ASSERT_EQ(luck.size(), 1u);
+    EXPECT_EQ(Word(luck[0], 8), LUCK_ITEM_VALUE);
+    EXPECT_TRUE(Word(luck[0], 12) == 1 || Word(luck[0], 12) == 2);
+}
+
+TEST_F(SkillEffectsTest, TimedEffectsEndAndAreTold) {
+    Client ca, cb;
+    rsPLAYINFO* ended = Player(&ca, 780, 5);
+    rsPLAYINFO* running = Player(&cb, 781, 5);
+    ASSERT_TRUE(ended && running);
+    Learn(ended, 90, 10);
+    EXPECT_EQ(Cast(ended, 90, 4), 1);
+    EXPECT_EQ(E(ended)[76], 4);
+    const auto started = Got(ca, MSG_SKILL_STATE);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(Word(started[0], 8), 4);
+    EXPECT_EQ(Word(started[0], 12), 1);
+    E(ended)[75] = static_cast<int32_t>(kNow - 1);
+    E(running)[75] = static_cast<int32_t>(kNow + 1000);
+    E(running)[76] = 2;
+    EXPECT_EQ(EndTimedEffects(), 1);
+    EXPECT_EQ(E(ended)[75], 0);
+    EXPECT_EQ(E(ended)[76], 0);
+    EXPECT_EQ(E(running)[76], 2);
+    const auto end = Got(ca, MSG_SKILL_STATE);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(Word(end[0], 8), 0);
+    EXPECT_EQ(Word(end[0], 12), 2);
+    EXPECT_TRUE(Got(cb, MSG_SKILL_STATE).empty());
+}
+
+TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 790, 8);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int32_t monsterCode;
+        int castleMark, gateHeal;
+        int life;
+    } cases[] = {
+        {"a monster", 0x1001, 0, 0, 100},
+        {"a castle crystal", 0x5030, 7, 0, 40},
+        {"a crystal of no castle", 0x5030, 0, 0, 100},
+        {"a gate", 0x5010, 0, 0, 40},
+        {"a gate that may be healed", 0x5010, 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        smUNIT* u = FindFreeServerUnit();
+        ASSERT_NE(u, nullptr);
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->castleClanCode = c.castleMark;
+        u->smCharInfo.monsterCode = c.monsterCode;
+        u->smCharInfo.life = 40;
+        u->smCharInfo.lifeMax = 100;
+        ServerSettings.gateHeal = c.gateHeal;
+        int32_t m[6] = {SKILL_CAST_SIZE,
+                        static_cast<int32_t>(MSG_MONSTER_HEAL),
+                        0,
+                        500,
+                        static_cast<int32_t>(u->serverId),
+                        0};
+        HealUnitOrRelay(m);
+        EXPECT_EQ(u->smCharInfo.life, c.life) << c.what;
+        u->inUse = 0;
+    }
+    // A player hears the heal, lowered while entry 38 runs.
+    for (int32_t running : {0, 1}) {
+        E(p)[38] = running ? static_cast<int32_t>(kNow + 1000) : 0;
+        E(p)[39] = 20;
+        int32_t m[6] = {SKILL_CAST_SIZE, static_cast<int32_t>(MSG_MONSTER_HEAL), 0, 500, 790, 0};
+        EXPECT_EQ(HealUnitOrRelay(m), 1);
+        const auto heard = Got(cl, MSG_MONSTER_HEAL);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(Word(heard[0], 12), running ? 400 : 500);
+    }
+}
+
+TEST_F(SkillEffectsTest, PlayerFlagsAreTold) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 795, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int flags, luckEvent;
+        size_t luck, flagsTold;
+    } cases[] = {{8, 1, 1, 0}, {8, 0, 0, 0}, {4, 1, 0, 1}, {12, 1, 1, 1}, {0, 1, 0, 0}};
+    for (const Case& c : cases) {
+        p->nPremiumFlags = c.flags;
+        ServerSettings.luckEvent = c.luckEvent;
+        EXPECT_EQ(SendPlayerFlags(p), 1);
+        const auto all = Drain(cl);
+        size_t luck = 0, flags = 0;
+        for (const auto& m : all) {
+            if (static_cast<uint32_t>(Word(m, 4)) == MSG_ITEM_LUCK && Word(m, 8) == LUCK_EVENT_VALUE) ++luck;
+            if (static_cast<uint32_t>(Word(m, 4)) == MSG_PLAYER_FLAGS && Word(m, 12) == c.flags &&
+                Word(m, 20) == 1)
+                ++flags;
+        }
+        EXPECT_EQ(luck, c.luck) << c.flags;
+        EXPECT_EQ(flags, c.flagsTold) << c.flags;
+    }
+}
+
+// The client's own messages through the intake.
+TEST_F(SkillEffectsTest, CastsAndRelaysComeThroughTheIntake) {
+    Client ca, cb;
+    rsPLAYINFO* caster = Player(&ca, 800, 2);
+    rsPLAYINFO* member = Player(&cb, 801, 4);
+    ASSERT_TRUE(caster && member);
+    caster->pPartyLeader = member->pPartyLeader = caster;
+    caster->pPartyMembers[0] = caster;
+    caster->pPartyMembers[1] = member;
+    Learn(caster, 26, 10);
+    testing_support::ScriptedClient client(ca.s);
+    std::vector<uint8_t> cast = CastMessage(26, 3);
+    ASSERT_TRUE(client.SendWrapped(std::vector<BYTE>(cast.begin(), cast.end())));
+    EXPECT_TRUE(Pump([&] { return E(caster)[18] != 0; }));
+    const int32_t relay[11] = {44, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 2, 0, 0, 0, 0, 2, 800, 801};
+    std::vector<BYTE> bytes(sizeof relay);
+    std::memcpy(bytes.data(), relay, sizeof relay);
+    ASSERT_TRUE(client.SendWrapped(bytes));
+    EXPECT_TRUE(Pump([&] { return E(member)[86] != 0; }));
+    EXPECT_NE(E(caster)[86], 0);
+}
+
+} // namespace skill_effects_test
