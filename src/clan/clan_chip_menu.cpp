@@ -145,7 +145,9 @@ template <typename Queue> void Send(Queue queue, int queueStep = 0) {
 }
 
 void QueueKFlag(const char* value, const char* kind) {
-    Send([&] { ClanAuthWorker.QueueCheckKFlag(cldata.szID, cldata.name, cldata.ChaName, cldata.gserver, value, kind); });
+    Send([&] {
+        ClanAuthWorker.QueueCheckKFlag(cldata.szID, cldata.name, cldata.ChaName, cldata.gserver, value, kind);
+    });
 }
 
 void DaysLeftNotice(CLANEntity_chip& window) {
@@ -347,8 +349,8 @@ void SubSeen(CLANEntity_chip& window) {
 
 void CompletedSeen(CLANEntity_chip& window) {
     if (!ClanWebStep([] {
-            ClanAuthWorker.QueueIsPFlag(cldata.szID, cldata.name, cldata.ChaName, cldata.gserver, cldata.PFlag,
-                                        "0");
+            ClanAuthWorker.QueueIsPFlag(cldata.szID, cldata.name, cldata.ChaName, cldata.gserver,
+                                        cldata.PFlag, "0");
         }))
         return;
     if (webResult == 1)
@@ -760,10 +762,12 @@ void Appoint(CLANEntity_chip& window) {
     char chosen[CLAN_MEMBER_NAME_SIZE];
     CopyClanText(chosen, ChosenName(window));
     if (C_menuN2 == 1) {
-        Send([&] {
-            ClanAuthWorker.QueueAppointSubChip(cldata.szID, cldata.ChaName, cldata.name, cldata.gserver, chosen);
-        },
-             1);
+        Send(
+            [&] {
+                ClanAuthWorker.QueueAppointSubChip(cldata.szID, cldata.ChaName, cldata.name, cldata.gserver,
+                                                   chosen);
+            },
+            1);
         return;
     }
     if (!ResultIn(2)) return;
@@ -797,11 +801,12 @@ void Appoint(CLANEntity_chip& window) {
 
 void ReleaseSub(CLANEntity_chip& window) {
     if (C_menuN2 == 1) {
-        Send([] {
-            ClanAuthWorker.QueueReleaseSubChip(cldata.szID, cldata.ChaName, cldata.name, cldata.gserver,
-                                               cldata.subChip);
-        },
-             1);
+        Send(
+            [] {
+                ClanAuthWorker.QueueReleaseSubChip(cldata.szID, cldata.ChaName, cldata.name, cldata.gserver,
+                                                   cldata.subChip);
+            },
+            1);
         return;
     }
     if (!ResultIn(2)) return;
@@ -1003,7 +1008,7 @@ int CLANEntity_chip::Main() {
     case BREAK_UP_ASK:
         if (Question(*this) == OK) {
             CopyClanText(breakUpText, ClanTexts[Is(cldata.stats, "0") ? CLAN_TEXT_NO_RECORD_RELEASE_MSG
-                                                                       : CLAN_TEXT_RE_CONF_RELEASE_MSG]
+                                                                      : CLAN_TEXT_RE_CONF_RELEASE_MSG]
                                           .text);
             GoTo(*this, BREAK_UP_CONFIRM);
         }
@@ -1018,7 +1023,8 @@ int CLANEntity_chip::Main() {
         if (Click() == OK) GoTo(*this, CLAN_STATE_CLOSE);
         break;
     case HAND_OVER_ASK:
-        if (Question(*this) == OK) GoTo(*this, cldata.money < CLAN_HAND_OVER_COST ? NO_MONEY : NEW_CHIEF_LIST);
+        if (Question(*this) == OK)
+            GoTo(*this, cldata.money < CLAN_HAND_OVER_COST ? NO_MONEY : NEW_CHIEF_LIST);
         break;
     case NEW_CHIEF_LIST: {
         const int button = ChoiceList(*this);

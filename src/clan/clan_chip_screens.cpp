@@ -174,7 +174,8 @@ const char* StateText(CLANEntity_chip& window, int state, int* key) {
         *key = CLAN_TEXT_RE_MOVE_HEADER_MSG;
         return ClanTexts[*key].text;
     case 39:
-        *key = window.enoughLeft ? CLAN_TEXT_REMOVE_SECOND_RESULT : CLAN_TEXT_REMOVE_SHOWRT_CLAN_WON_RESULT_MSG;
+        *key =
+            window.enoughLeft ? CLAN_TEXT_REMOVE_SECOND_RESULT : CLAN_TEXT_REMOVE_SHOWRT_CLAN_WON_RESULT_MSG;
         return ClanTexts[*key].text;
     default:
         *key = FormatStateText(window, state);
@@ -215,9 +216,10 @@ void SetupBar(CLANEntity_chip& window, int lines, int bar) {
 
 void DrawBar(const CLANEntity_chip& window, int bar) {
     const ClanRect& track = hitRects[bar];
-    CLANEntity::DrawImage(window.images[CLAN_IMG_LIST_SCROLL_BAR], track.left, track.top, BAR_WIDTH, BAR_HEIGHT);
-    DrawIndexedImage(window.scrollImages[CLAN_SCROLL_ICON], window.thumbX, window.thumbY, THUMB_SIZE, THUMB_SIZE,
-                     255, 0);
+    CLANEntity::DrawImage(window.images[CLAN_IMG_LIST_SCROLL_BAR], track.left, track.top, BAR_WIDTH,
+                          BAR_HEIGHT);
+    DrawIndexedImage(window.scrollImages[CLAN_SCROLL_ICON], window.thumbX, window.thumbY, THUMB_SIZE,
+                     THUMB_SIZE, 255, 0);
 }
 
 void DrawLine(const CLANEntity_chip& window, int x, int y) {
@@ -240,16 +242,18 @@ int DrawBanishNames(int x, int y) {
 
 void DrawMenu(const CLANEntity_chip& window) {
     const ClanRect* r = hitRects;
-    CLANEntity::DrawImage(window.images[CLAN_IMG_TITLE_PLATE], r[MENU_TITLE].left, r[MENU_TITLE].top, TITLE_WIDTH,
-                          TITLE_HEIGHT);
+    CLANEntity::DrawImage(window.images[CLAN_IMG_TITLE_PLATE], r[MENU_TITLE].left, r[MENU_TITLE].top,
+                          TITLE_WIDTH, TITLE_HEIGHT);
     CLANEntity::DrawImage(window.images[CLAN_IMG_MARK_BOX], r[MENU_MARK_BOX].left, r[MENU_MARK_BOX].top,
                           MARK_BOX_WIDTH, MARK_BOX_HEIGHT);
     CLANEntity::DrawImage(cldata.markImage, r[MENU_MARK].left, r[MENU_MARK].top, MARK_SIZE, MARK_SIZE);
     const struct {
         int rect;
         ClanImage image;
-    } captions[] = {{MENU_BREAK_UP, CLAN_IMG_CAPTION_CR}, {MENU_BANISH, CLAN_IMG_CAPTION_R},
-                    {MENU_LEAVE, CLAN_IMG_CAPTION_LC},    {MENU_SUB, CLAN_IMG_CAPTION_SUB},
+    } captions[] = {{MENU_BREAK_UP, CLAN_IMG_CAPTION_CR},
+                    {MENU_BANISH, CLAN_IMG_CAPTION_R},
+                    {MENU_LEAVE, CLAN_IMG_CAPTION_LC},
+                    {MENU_SUB, CLAN_IMG_CAPTION_SUB},
                     {MENU_HELP, CLAN_IMG_CAPTION_H}};
     for (const auto& caption : captions) {
         const ClanImage image = static_cast<ClanImage>(caption.image + (hover[caption.rect] > 0 ? 1 : 0));
@@ -277,8 +281,8 @@ void DrawList(CLANEntity_chip& window, int state) {
         const int row = window.firstRow + k;
         if (row < 0 || row >= memberListCount || row >= CLAN_MEMBER_MAX) break;
         const int y = boxY + 60 + ROW_HEIGHT * k;
-        CLANEntity::DrawImage(window.images[memberMarks[row] ? CLAN_IMG_MEMBER_1 : CLAN_IMG_MEMBER_0], boxX + 50, y,
-                              ICON_WIDTH, ICON_HEIGHT);
+        CLANEntity::DrawImage(window.images[memberMarks[row] ? CLAN_IMG_MEMBER_1 : CLAN_IMG_MEMBER_0],
+                              boxX + 50, y, ICON_WIDTH, ICON_HEIGHT);
         const char* name = cldata.clanWon[row];
         if (state == 1047 && cldata.subChip[0] && std::strcmp(name, cldata.subChip) == 0)
             DrawClanTextRed(name, boxX + 110, y, CLAN_TEXT_PLAIN);
@@ -325,15 +329,18 @@ void DrawQuestion(CLANEntity_chip& window, int state) {
         return;
     }
     if (state == 35) {
-        const ClanText& after = ClanTexts[window.enoughLeft ? CLAN_TEXT_REMOVE_SECOND : CLAN_TEXT_REMOVE_SHORT_CLAN_WON_MSG];
-        const int y = DrawBanishNames(boxX + after.x, boxY + after.y - (window.enoughLeft ? NAME_SPACING : 0));
+        const ClanText& after =
+            ClanTexts[window.enoughLeft ? CLAN_TEXT_REMOVE_SECOND : CLAN_TEXT_REMOVE_SHORT_CLAN_WON_MSG];
+        const int y =
+            DrawBanishNames(boxX + after.x, boxY + after.y - (window.enoughLeft ? NAME_SPACING : 0));
         DrawClanText(after.text, boxX + after.x, y, CLAN_TEXT_PLAIN);
         return;
     }
     int key = -1;
     const char* text = StateText(window, state, &key);
     if (key < 0) return;
-    DrawClanText(text, boxX + ClanTexts[key].x, boxY + ClanTexts[key].y + (handOver ? 30 : 0), CLAN_TEXT_PLAIN);
+    DrawClanText(text, boxX + ClanTexts[key].x, boxY + ClanTexts[key].y + (handOver ? 30 : 0),
+                 CLAN_TEXT_PLAIN);
 }
 
 void DrawNotice(CLANEntity_chip& window, int state) {

@@ -104,7 +104,8 @@ void RegistrationNotices(CLANEntity_user& window) {
         GoTo(window, NOT_COMPLETE);
     } else if (complete && Is(cldata.PFlag, "0")) {
         CopyClanText(cldata.PFlag, "2");
-        FormatClanText(window.promptText, sizeof window.promptText, CLAN_TEXT_MAKE_FINISH_CLAN_WON, cldata.name);
+        FormatClanText(window.promptText, sizeof window.promptText, CLAN_TEXT_MAKE_FINISH_CLAN_WON,
+                       cldata.name);
         LayoutClanTextAs(CLAN_TEXT_MAKE_FINISH_CLAN_WON, window.promptText);
         GoTo(window, COMPLETED);
     } else if (complete && Is(cldata.PFlag, "2") && memberListCount < ENOUGH_MEMBERS) {
@@ -287,7 +288,9 @@ void LeaveConfirm(CLANEntity_user& window) {
         OpenMenu(window);
         return;
     }
-    if (!ClanWebStep([] { ClanAuthWorker.QueueSecession(cldata.szID, cldata.gserver, cldata.ChaName, cldata.name); })) {
+    if (!ClanWebStep([] {
+            ClanAuthWorker.QueueSecession(cldata.szID, cldata.gserver, cldata.ChaName, cldata.name);
+        })) {
         // The layout stays as it is while the loading text shows.
         if (C_menuN2 == 1 && webResult == -1) C_menuN = LEAVE_WAIT;
         return;
@@ -296,8 +299,8 @@ void LeaveConfirm(CLANEntity_user& window) {
     case 1:
     case 3:
         cldata.myPos = CLAN_POS_NONE;
-        FormatClanText(window.noticeText, sizeof window.noticeText, CLAN_TEXT_FINISH_SECESSION_MSG, cldata.name,
-                       cldata.ChaName);
+        FormatClanText(window.noticeText, sizeof window.noticeText, CLAN_TEXT_FINISH_SECESSION_MSG,
+                       cldata.name, cldata.ChaName);
         GoTo(window, LEFT);
         C_menuN2 = -1;
         SendClanMemberNotice();
@@ -347,7 +350,8 @@ void Help(CLANEntity_user& window) {
 void Gone(CLANEntity_user& window) {
     const int flag = std::atoi(cldata.PFlag);
     if (flag == 101 || flag == 102) {
-        FormatClanText(window.noticeText, sizeof window.noticeText, CLAN_TEXT_CLAN_USER_RELEASE_MSG, cldata.name);
+        FormatClanText(window.noticeText, sizeof window.noticeText, CLAN_TEXT_CLAN_USER_RELEASE_MSG,
+                       cldata.name);
         GoTo(window, RELEASED_BY_CHIEF);
     } else if (flag == 110) {
         GoTo(window, REMOVED);
@@ -418,15 +422,16 @@ void DrawClanHeader(const CLANEntity_user& window) {
 void DrawOkBox(const CLANEntity_user& window, int button) {
     CLANEntity::DrawImage(window.images[CLAN_IMG_BUTTON_PLATE], boxX + 104, boxY + 222, CLAN_PLATE_WIDTH,
                           CLAN_PLATE_HEIGHT);
-    CLANEntity::DrawImage(window.images[hover[button] >= 1 ? CLAN_IMG_OK_LIT : CLAN_IMG_OK], boxX + 113, boxY + 226,
-                          CLAN_BUTTON_WIDTH, CLAN_BUTTON_HEIGHT);
+    CLANEntity::DrawImage(window.images[hover[button] >= 1 ? CLAN_IMG_OK_LIT : CLAN_IMG_OK], boxX + 113,
+                          boxY + 226, CLAN_BUTTON_WIDTH, CLAN_BUTTON_HEIGHT);
 }
 
 void DrawMenu(const CLANEntity_user& window) {
     DrawClanHeader(window);
     DrawIndexedImage(window.scrollImages[CLAN_BOX_LINE], boxX + 9, boxY + 109, 240, 10, 255, 0);
-    CLANEntity::DrawImage(window.images[hover[MENU_LEAVE] >= 1 ? CLAN_IMG_CAPTION_OUT_LIT : CLAN_IMG_CAPTION_OUT],
-                          boxX + 64, boxY + 127, 120, 30);
+    CLANEntity::DrawImage(
+        window.images[hover[MENU_LEAVE] >= 1 ? CLAN_IMG_CAPTION_OUT_LIT : CLAN_IMG_CAPTION_OUT], boxX + 64,
+        boxY + 127, 120, 30);
     CLANEntity::DrawImage(window.images[hover[MENU_HELP] >= 1 ? CLAN_IMG_CAPTION_H_LIT : CLAN_IMG_CAPTION_H],
                           boxX + 64, boxY + 167, 120, 30);
     CLANEntity::DrawImage(window.images[CLAN_IMG_BUTTON_PLATE], boxX + 104, boxY + 222, CLAN_PLATE_WIDTH,
@@ -441,7 +446,8 @@ void DrawAsk(CLANEntity_user& window, int state) {
     window.DrawPlateButton(ASK_CANCEL, 1, CLAN_IMG_CANCEL, CLAN_IMG_CANCEL_LIT);
     if (state == LEAVE_ASK) {
         FormatStateText(window, state);
-        DrawClanText(window.promptText, boxX + ClanTexts[CLAN_TEXT_SECESSION].x, boxY + TEXT_Y, CLAN_TEXT_PLAIN);
+        DrawClanText(window.promptText, boxX + ClanTexts[CLAN_TEXT_SECESSION].x, boxY + TEXT_Y,
+                     CLAN_TEXT_PLAIN);
     } else {
         const ClanText& text = ClanTexts[CLAN_TEXT_SECESSION_MSG];
         DrawClanText(text.text, boxX + text.x, boxY + TEXT_Y, CLAN_TEXT_PLAIN);
@@ -665,7 +671,8 @@ int CLANEntity_user::SetMenuLayout(int state) {
     case HANDED_NOTICE:
     case APPOINTED_NOTICE:
     case RELEASED_SUB_NOTICE: {
-        const bool wide = state == NOT_COMPLETE || state == RELEASED || state == COMPLETED || state == FEW_MEMBERS;
+        const bool wide =
+            state == NOT_COMPLETE || state == RELEASED || state == COMPLETED || state == FEW_MEMBERS;
         ClearRects(NOTICE_RECTS);
         hitRects[NOTICE_OK] = Span(113, 226, wide ? 177 : 145, 242);
         hitRects[1] = At(104, 222);
@@ -690,7 +697,8 @@ int CLANEntity_user::Draw() {
     case LEFT:
         DrawClanHeader(*this);
         DrawOkBox(*this, LEFT_OK);
-        DrawClanText(noticeText, boxX + ClanTexts[CLAN_TEXT_FINISH_SECESSION_MSG].x, boxY + TEXT_Y, CLAN_TEXT_PLAIN);
+        DrawClanText(noticeText, boxX + ClanTexts[CLAN_TEXT_FINISH_SECESSION_MSG].x, boxY + TEXT_Y,
+                     CLAN_TEXT_PLAIN);
         return 1;
     case HELP:
         DrawHelp(*this);
