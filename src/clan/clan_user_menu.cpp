@@ -382,8 +382,9 @@ int FormatStateText(CLANEntity_user& window, int state) {
         return key;
     case NOT_COMPLETE:
         key = CLAN_TEXT_CLAN_USER_NO_MAKE_MSG;
-        FormatClanText(window.promptText, sizeof window.promptText, key, cldata.name);
-        break;
+        FormatClanText(window.noticeText, sizeof window.noticeText, key, cldata.name);
+        LayoutClanTextAs(key, window.noticeText);
+        return key;
     case REMOVED:
         key = CLAN_TEXT_CLAN_USER_REMOVE;
         FormatClanText(window.noticeText, sizeof window.noticeText, key, cldata.name, cldata.ChaName);
@@ -480,10 +481,6 @@ void DrawNotice(CLANEntity_user& window, int state) {
         y = ClanTexts[key].y;
     };
     switch (state) {
-    case NOT_COMPLETE:
-        at(FormatStateText(window, state));
-        text = window.promptText;
-        break;
     case RELEASED:
         text = ClanTexts[CLAN_TEXT_CLAN_USER_RELEASE].text;
         x = 55;
