@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 int kflagStage = 0;
 char clwonItem[CLAN_BANISH_ITEM_SIZE] = {};
@@ -124,6 +125,16 @@ void PercentDecodeInPlace(char* text) {
     *out = 0;
 }
 
+struct ResultError {
+    int result, number;
+};
+// The error number of a request's result by the table, else other.
+int ErrorFor(int result, std::initializer_list<ResultError> table, int other) {
+    for (const ResultError& entry : table)
+        if (entry.result == result) return entry.number;
+    return other;
+}
+
 // One button step: the hovered rectangle marked, the click taken; -1 without one.
 int Click() {
     return CLANEntity::TakeButtonClick();
@@ -177,38 +188,17 @@ void RegistrationNotices(CLANEntity_chip& window) {
     }
 }
 
-// The release notice first while there is a sub-chief, else the appointment notice.
-void SubChiefNotices(CLANEntity_chip& window) {
-    window.subReleaseFirst = cldata.subChip[0] ? 1 : 0;
-    GoTo(window, window.subReleaseFirst ? RELEASED_SUB_NOTICE : APPOINTED_NOTICE);
-}
-
-void KFlagNotices(CLANEntity_chip& window) {
-    switch (cldata.KFlagValue) {
-    case 1:
-    case 5:
-    case 17:
-    case 21:
-        kflagStage = 1;
+// The KFlag notice's state, or the registration notices.
+void ShowKFlagNotice(CLANEntity_chip& window, KFlagNotice notice) {
+    switch (notice) {
+    case KFLAG_HANDED:
         GoTo(window, HANDED_NOTICE);
         return;
-    case 4:
-    case 7:
-    case 52:
-    case 55:
-        kflagStage = 1;
+    case KFLAG_APPOINTED:
         GoTo(window, APPOINTED_NOTICE);
         return;
-    case 16:
-    case 19:
-    case 23:
-    case 28:
-        kflagStage = 1;
+    case KFLAG_RELEASED:
         GoTo(window, RELEASED_SUB_NOTICE);
-        return;
-    case 20:
-        kflagStage = 1;
-        SubChiefNotices(window);
         return;
     default:
         RegistrationNotices(window);
@@ -227,19 +217,13 @@ void Opening(CLANEntity_chip& window) {
             OpenMenu(window);
             return;
         }
-        KFlagNotices(window);
-        return;
-    case 0:
-        ShowClanErrorBox(&window, 31);
-        return;
-    case 100:
-        ShowClanErrorBox(&window, 32);
-        return;
-    case 1004:
-        ShowClanErrorBox(&window, 33);
+        ShowKFlagNotice(window, FirstKFlagNotice(cldata.KFlagValue, window.subReleaseFirst));
         return;
     default:
-        CloseDialog(window);
+        if (const int error = ErrorFor(webResult, {{0, 31}, {100, 32}, {1004, 33}}, 0))
+            ShowClanErrorBox(&window, error);
+        else
+            CloseDialog(window);
         return;
     }
 }
@@ -267,27 +251,7 @@ void HandedSeen(CLANEntity_chip& window) {
         return;
     }
     C_menuN2 = -1;
-    switch (flag) {
-    case 1:
-        if (kflagStage == 1) kflagStage = 0;
-        RegistrationNotices(window);
-        return;
-    case 17:
-        kflagStage = 1;
-        GoTo(window, RELEASED_SUB_NOTICE);
-        return;
-    case 5:
-        kflagStage = 1;
-        GoTo(window, APPOINTED_NOTICE);
-        return;
-    case 21:
-        kflagStage = 1;
-        SubChiefNotices(window);
-        return;
-    default:
-        RegistrationNotices(window);
-        return;
-    }
+    ShowKFlagNotice(window, NoticeAfterHandOver(flag, window.subReleaseFirst));
 }
 
 // The acknowledgement of a sub-chief notice.
@@ -458,29 +422,14 @@ void BanishList(CLANEntity_chip& window) {
             return;
         }
         ClanAuthWorker.Suspend();
-        switch (webResult) {
-        case 1:
-        case 3:
+        if (webResult == 1 || webResult == 3) {
             SendClanMemberNotice();
             C_menuN2 = 0;
             GoTo(window, BANISHED_LATE);
-            return;
-        case 0:
-            ShowClanErrorBox(&window, 12);
-            return;
-        case 2:
-            ShowClanErrorBox(&window, 13);
-            return;
-        case 100:
-            ShowClanErrorBox(&window, 14);
-            return;
-        case 1004:
-            ShowClanErrorBox(&window, 15);
-            return;
-        default:
-            ShowClanErrorBox(&window, 16);
-            return;
+        } else {
+            ShowClanErrorBox(&window, ErrorFor(webResult, {{0, 12}, {2, 13}, {100, 14}, {1004, 15}}, 16));
         }
+        return;
     }
     if (ScrollList(window.firstRow, window.thumbY, LIST_BAR)) return;
     const int button = Click();
@@ -529,30 +478,15 @@ void BanishConfirm(CLANEntity_chip& window) {
     } else if (C_menuN2 == 1 && webResult == -1) {
         GoTo(window, BANISH_WAIT);
     } else if (ResultIn(1)) {
-        switch (webResult) {
-        case 1:
-        case 3:
+        if (webResult == 1 || webResult == 3) {
             C_menuN2 = 0;
             SendClanMemberNotice();
             if (window.markedCount > 0) cldata.nCurrentClanWon_Num -= window.markedCount;
             GoTo(window, BANISHED);
-            return;
-        case 0:
-            ShowClanErrorBox(&window, 17);
-            return;
-        case 2:
-            ShowClanErrorBox(&window, 18);
-            return;
-        case 100:
-            ShowClanErrorBox(&window, 19);
-            return;
-        case 1004:
-            ShowClanErrorBox(&window, 20);
-            return;
-        default:
-            ShowClanErrorBox(&window, 21);
-            return;
+        } else {
+            ShowClanErrorBox(&window, ErrorFor(webResult, {{0, 17}, {2, 18}, {100, 19}, {1004, 20}}, 21));
         }
+        return;
     }
     // The buttons still answer in the step that went to the loading screen: Cancel then leaves the
     // request to the list, which completes it.
@@ -601,31 +535,16 @@ void BreakUpConfirm(CLANEntity_chip& window) {
         return;
     }
     if (!ResultIn(1)) return;
-    switch (webResult) {
-    case 1:
-        C_menuN2 = 0;
-        cldata.myPos = CLAN_POS_NONE;
-        GoTo(window, BROKEN_UP);
-        SendClanMemberNotice();
-        EmptyClanRecord();
-        ReportClanToVoiceChat(nullptr, 0);
-        return;
-    case 0:
-        ShowClanErrorBox(&window, 22);
-        return;
-    case 2:
-        ShowClanErrorBox(&window, 23);
-        return;
-    case 100:
-        ShowClanErrorBox(&window, 24);
-        return;
-    case 1004:
-        ShowClanErrorBox(&window, 25);
-        return;
-    default:
-        ShowClanErrorBox(&window, 26);
+    if (webResult != 1) {
+        ShowClanErrorBox(&window, ErrorFor(webResult, {{0, 22}, {2, 23}, {100, 24}, {1004, 25}}, 26));
         return;
     }
+    C_menuN2 = 0;
+    cldata.myPos = CLAN_POS_NONE;
+    GoTo(window, BROKEN_UP);
+    SendClanMemberNotice();
+    EmptyClanRecord();
+    ReportClanToVoiceChat(nullptr, 0);
 }
 
 // The one-choice lists of the new chief and the sub-chief: a click chooses that member alone, a
@@ -651,7 +570,8 @@ const char* ChosenName(const CLANEntity_chip& window) {
 }
 
 // An error of a request whose box also leaves the step at 0, except when the page was not reached.
-void RequestError(CLANEntity_chip& window, int number, bool unreachable) {
+void RequestError(CLANEntity_chip& window, int number) {
+    const bool unreachable = webResult == 1004;
     ShowClanErrorBox(&window, number);
     if (!unreachable) C_menuN2 = 0;
 }
@@ -676,23 +596,8 @@ void HandOver(CLANEntity_chip& window) {
         C_menuN2 = 0;
         GoTo(window, NO_LEVEL);
         return;
-    case 2:
-        RequestError(window, 83, false);
-        return;
-    case 3:
-        RequestError(window, 82, false);
-        return;
-    case 5:
-        RequestError(window, 80, false);
-        return;
-    case 100:
-        RequestError(window, 76, false);
-        return;
-    case 1004:
-        RequestError(window, 77, true);
-        return;
     default:
-        RequestError(window, 78, false);
+        RequestError(window, ErrorFor(webResult, {{2, 83}, {3, 82}, {5, 80}, {100, 76}, {1004, 77}}, 78));
         return;
     }
 }
@@ -714,23 +619,13 @@ void HandOverFlag(CLANEntity_chip& window) {
 void SubRead(CLANEntity_chip& window) {
     if (!ClanWebStep([] { ClanAuthWorker.QueueReadClanData(cldata.szID, cldata.gserver, cldata.clanZang); }))
         return;
-    switch (webResult) {
-    case 1:
+    if (webResult == 1) {
         ParseClanMemberList(webReply);
         GoTo(window, SUB_LIST);
-        return;
-    case 0:
-        ShowClanErrorBox(&window, 101);
-        return;
-    case 100:
-        ShowClanErrorBox(&window, 102);
-        return;
-    case 1004:
-        ShowClanErrorBox(&window, 103);
-        return;
-    default:
+    } else if (const int error = ErrorFor(webResult, {{0, 101}, {100, 102}, {1004, 103}}, 0)) {
+        ShowClanErrorBox(&window, error);
+    } else {
         CloseDialog(window);
-        return;
     }
 }
 
@@ -771,32 +666,14 @@ void Appoint(CLANEntity_chip& window) {
         return;
     }
     if (!ResultIn(2)) return;
-    switch (webResult) {
-    case 1:
-        C_menuN2 = 0;
-        CopyClanText(cldata.subChip, chosen);
-        GoTo(window, APPOINTED);
-        SendClanMemberNotice();
-        return;
-    case 0:
-        RequestError(window, 90, false);
-        return;
-    case 2:
-        RequestError(window, 91, false);
-        return;
-    case 3:
-        RequestError(window, 100, false);
-        return;
-    case 100:
-        RequestError(window, 92, false);
-        return;
-    case 1004:
-        RequestError(window, 93, true);
-        return;
-    default:
-        RequestError(window, 94, false);
+    if (webResult != 1) {
+        RequestError(window, ErrorFor(webResult, {{0, 90}, {2, 91}, {3, 100}, {100, 92}, {1004, 93}}, 94));
         return;
     }
+    C_menuN2 = 0;
+    CopyClanText(cldata.subChip, chosen);
+    GoTo(window, APPOINTED);
+    SendClanMemberNotice();
 }
 
 void ReleaseSub(CLANEntity_chip& window) {
@@ -810,30 +687,15 @@ void ReleaseSub(CLANEntity_chip& window) {
         return;
     }
     if (!ResultIn(2)) return;
-    switch (webResult) {
-    case 1:
-        C_menuN2 = 0;
-        GoTo(window, RELEASED_SUB);
-        SendClanMemberNotice();
-        // A new sub-chief was chosen: his appointment follows at once.
-        if (window.replaceSubChip) GoTo(window, APPOINT_ASK);
-        return;
-    case 0:
-        RequestError(window, 95, false);
-        return;
-    case 2:
-        RequestError(window, 96, false);
-        return;
-    case 100:
-        RequestError(window, 97, false);
-        return;
-    case 1004:
-        RequestError(window, 98, true);
-        return;
-    default:
-        RequestError(window, 99, false);
+    if (webResult != 1) {
+        RequestError(window, ErrorFor(webResult, {{0, 95}, {2, 96}, {100, 97}, {1004, 98}}, 99));
         return;
     }
+    C_menuN2 = 0;
+    GoTo(window, RELEASED_SUB);
+    SendClanMemberNotice();
+    // A new sub-chief was chosen: his appointment follows at once.
+    if (window.replaceSubChip) GoTo(window, APPOINT_ASK);
 }
 
 void Help(CLANEntity_chip& window) {
@@ -868,6 +730,54 @@ void LayoutClanTextAs(int key, const char* text) {
     CopyClanText(record.text, text);
     LayoutClanText(record);
     std::memcpy(record.text, saved, sizeof saved);
+}
+
+KFlagNotice FirstKFlagNotice(int kflag, int& subReleaseFirst) {
+    switch (kflag) {
+    case 1:
+    case 5:
+    case 17:
+    case 21:
+        kflagStage = 1;
+        return KFLAG_HANDED;
+    case 4:
+    case 7:
+    case 52:
+    case 55:
+        kflagStage = 1;
+        return KFLAG_APPOINTED;
+    case 16:
+    case 19:
+    case 23:
+    case 28:
+        kflagStage = 1;
+        return KFLAG_RELEASED;
+    case 20:
+        kflagStage = 1;
+        // The release notice first while there is a sub-chief, else the appointment notice.
+        subReleaseFirst = cldata.subChip[0] ? 1 : 0;
+        return subReleaseFirst ? KFLAG_RELEASED : KFLAG_APPOINTED;
+    default:
+        return KFLAG_NO_NOTICE;
+    }
+}
+
+KFlagNotice NoticeAfterHandOver(int kflag, int& subReleaseFirst) {
+    switch (kflag) {
+    case 1:
+        if (kflagStage == 1) kflagStage = 0;
+        return KFLAG_NO_NOTICE;
+    case 5:
+        kflagStage = 1;
+        return KFLAG_APPOINTED;
+    case 17:
+        kflagStage = 1;
+        return KFLAG_RELEASED;
+    case 21:
+        return FirstKFlagNotice(20, subReleaseFirst);
+    default:
+        return KFLAG_NO_NOTICE;
+    }
 }
 
 const char* KFlagSeenValue(int kflag, int stage, int subReleaseFirst) {

@@ -140,6 +140,12 @@ extern int kflagStage;
 extern char clwonItem[CLAN_BANISH_ITEM_SIZE];
 extern char clwonList[CLAN_BANISH_LIST_SIZE];
 extern int clwonCounter;
+// The KFlag notices of the chief's and member's menus: the first one a flag brings (kflagStage then
+// 1; for flag 20 the release notice first while there is a sub-chief), and the one that follows
+// the acknowledged hand-over notice; none: the registration notices come next.
+enum KFlagNotice { KFLAG_NO_NOTICE, KFLAG_HANDED, KFLAG_APPOINTED, KFLAG_RELEASED };
+KFlagNotice FirstKFlagNotice(int kflag, int& subReleaseFirst);
+KFlagNotice NoticeAfterHandOver(int kflag, int& subReleaseFirst);
 // The value a KFlag notice is acknowledged with for the flag and stage, null when none is sent.
 const char* KFlagSeenValue(int kflag, int stage, int subReleaseFirst);
 // A clan text formatted with the values, only when its conversions are the ones its key takes

@@ -115,9 +115,21 @@ void RegistrationNotices(CLANEntity_user& window) {
     }
 }
 
-void SubChiefNotices(CLANEntity_user& window) {
-    window.subReleaseFirst = cldata.subChip[0] ? 1 : 0;
-    GoTo(window, window.subReleaseFirst ? RELEASED_SUB_NOTICE : APPOINTED_NOTICE);
+void ShowKFlagNotice(CLANEntity_user& window, KFlagNotice notice) {
+    switch (notice) {
+    case KFLAG_HANDED:
+        GoTo(window, HANDED_NOTICE);
+        return;
+    case KFLAG_APPOINTED:
+        GoTo(window, APPOINTED_NOTICE);
+        return;
+    case KFLAG_RELEASED:
+        GoTo(window, RELEASED_SUB_NOTICE);
+        return;
+    default:
+        RegistrationNotices(window);
+        return;
+    }
 }
 
 void Read(CLANEntity_user& window) {
@@ -126,36 +138,8 @@ void Read(CLANEntity_user& window) {
     switch (webResult) {
     case 1:
         ParseClanMemberList(webReply);
-        switch (cldata.KFlagValue) {
-        case 1:
-        case 5:
-        case 17:
-        case 21:
-            kflagStage = 1;
-            GoTo(window, HANDED_NOTICE);
-            return;
-        case 4:
-        case 7:
-        case 52:
-        case 55:
-            kflagStage = 1;
-            GoTo(window, APPOINTED_NOTICE);
-            return;
-        case 16:
-        case 19:
-        case 23:
-        case 28:
-            kflagStage = 1;
-            GoTo(window, RELEASED_SUB_NOTICE);
-            return;
-        case 20:
-            kflagStage = 1;
-            SubChiefNotices(window);
-            return;
-        default:
-            RegistrationNotices(window);
-            return;
-        }
+        ShowKFlagNotice(window, FirstKFlagNotice(cldata.KFlagValue, window.subReleaseFirst));
+        return;
     case 0:
         ShowClanErrorBox(&window, 44);
         return;
@@ -189,27 +173,7 @@ void HandedSeen(CLANEntity_user& window) {
         return;
     }
     if (!ResultIn() || !SeenAccepted(window)) return;
-    switch (flag) {
-    case 1:
-        if (kflagStage == 1) kflagStage = 0;
-        RegistrationNotices(window);
-        return;
-    case 17:
-        kflagStage = 1;
-        GoTo(window, RELEASED_SUB_NOTICE);
-        return;
-    case 5:
-        kflagStage = 1;
-        GoTo(window, APPOINTED_NOTICE);
-        return;
-    case 21:
-        kflagStage = 1;
-        SubChiefNotices(window);
-        return;
-    default:
-        RegistrationNotices(window);
-        return;
-    }
+    ShowKFlagNotice(window, NoticeAfterHandOver(flag, window.subReleaseFirst));
 }
 
 void SubSeen(CLANEntity_user& window) {
