@@ -451,7 +451,7 @@ void LayoutHelp(CLANEntity_chip& window) {
 } // namespace chip_screens
 
 int ClanNameX(const char* name) {
-    const int half = static_cast<int>(strnlen(name ? name : "", CLAN_TEXT_SIZE)) / 2;
+    const int half = static_cast<int>(name ? std::strlen(name) : 0) / 2;
     return boxX + 128 - 11 * (half / 2) - (half % 2 ? 11 : 3);
 }
 
