@@ -8,8 +8,10 @@
   dovarada/messagebox/button_*.bmp              OK, Cancel, Yes and No, grey and lit (32 x 16)
   dovarada/chipbutton/help1.bmp                 the help picture
   clanimage/chipbutton/*.bmp                    the mark box, the help button, the leader menu's
-                                                buttons and captions, the list bar, the title and
-                                                the clan name field
+                                                buttons, the chief and member menus' captions
+                                                (banish, break up, hand over, sub-chief, leave,
+                                                help), the list bar, the title and the clan name
+                                                field
   clanimage/messagebox/o*.bmp, button_deport_*  the small OK button and the banish button
   party/party_man_*.bmp                         the member icons (13 x 17)
 
@@ -98,7 +100,7 @@ def pictures():
     line = Picture(240, 10)
     line.rect(0, 4, 240, 2, EDGE)
     named["dovarada/help/box_line.tga"] = line
-    named["dovarada/help/box-test-title.bmp"] = plate(152, 28, "CLAN")
+    named["dovarada/help/box-test-title.bmp"] = plate(152, 28)
     named["dovarada/help/box-test-title2.bmp"] = plate(48, 23)
     for label, word in (("ok", "OK"), ("cancel", "X"), ("yes", "YES"), ("no", "NO")):
         named["dovarada/messagebox/button_%s_glay.bmp" % label] = button(32, 16, word, False)
@@ -126,8 +128,8 @@ def pictures():
     field = Picture(100, 20, FRAME_INNER)
     field.frame(0, 0, 100, 20, EDGE)
     named[chip + "clan_name.bmp"] = field
-    for name, word in (("r", "MEMBERS"), ("cr", "MARK"), ("m", "MAKE"), ("h", "HELP"), ("out", "LEAVE"),
-                       ("lc", "CHIEF"), ("sub", "SUB-CHIEF")):
+    for name, word in (("r", "BANISH"), ("cr", "BREAK UP"), ("m", "MAKE"), ("h", "HELP"), ("out", "LEAVE"),
+                       ("lc", "HAND OVER"), ("sub", "SUB-CHIEF")):
         named[chip + "txt_%s_.bmp" % name] = button(120, 30, word, False)
         named[chip + "txt_%s.bmp" % name] = button(120, 30, word, True)
     named["party/party_man_0.bmp"] = member_icon(GREY)

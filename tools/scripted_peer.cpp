@@ -4,7 +4,8 @@
 // monsters around the player's first position, which it announces as he moves, logging every
 // message, until interrupted. Its character is a sample Fighter with two learned skills on the
 // forest field, sent as a character record ahead of the game start. Beside it runs a local clan
-// web service on a free loopback port, with a sample clan whose chief is the sample character; the
+// web service on a free loopback port, with a sample clan whose chief is the sample character and
+// five other members (so that the chief's menu can banish, hand over and name a sub-chief); the
 // server list names it, with the account's ticket, in its clan row. Test equipment for running the
 // client on its own; it is not a game server.
 //
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     clan.note = "We keep the harbour lights";
     clan.chief = net_test::SampleCharacterName();
     clan.markNumber = "1024000777";
+    clan.members = {"Corvin", "Dell", "Esk", "Fenn", "Gale"};
     clanWeb.AddClan(clan);
     testing_support::ClanWebBoard board;
     board.managingClan = clan.name;

@@ -5,6 +5,7 @@
 #include "clan/clan_entity.h"
 #include "clan/clan_module.h"
 #include "clan/clan_record.h"
+#include "clan/clan_texts.h"
 #include "clan/level_up_guide.h"
 
 #include <cstddef>
@@ -81,17 +82,43 @@ class CLANEntity_make : public CLANEntity {
 // in bytes.
 size_t ClanNameLength(const char* text, size_t limit);
 
-// The chief's menu.
+// The chief's menu: the pending notices, then banishing, breaking up, handing the clan over and the
+// sub-chief, each one request to the clan web service.
+constexpr int CLAN_BANISH_MAX = 5;
+constexpr int CLAN_BANISH_LIST_SIZE = 500;
+// One "clwon<n>=<name>" pair, the name percent-encoded: room for the longest member name.
+constexpr int CLAN_BANISH_ITEM_SIZE = 100;
+constexpr int CLAN_LIST_ROWS = 8;
+// The gold a hand-over costs.
+constexpr int CLAN_HAND_OVER_COST = 300000;
 class CLANEntity_chip : public CLANEntity {
   public:
+    CLANEntity_chip();
     int Clear() override;
     int Main() override;
     int Draw() override;
     int SetMenuLayout(int state) override;
     int Activate(int flag);
+    // Builds banishList from the marked members, in list order: the number of pairs.
+    int BuildBanishList();
+    // The text of a notice formatted into noticeText and laid out at its record's position.
+    void PrepareNotice(int key);
+
+    int markedCount = 0;
+    int subReleaseFirst = 0;
+    int firstRow = 0;
+    int thumbX = 0, thumbY = 0;
+    char banishList[CLAN_BANISH_LIST_SIZE] = {};
+    char breakUpText[CLAN_TEXT_SIZE] = {};
+    int skipNotices = 0;
+    char noticeText[CLAN_TEXT_SIZE] = {};
+    int enoughLeft = 0;
+    int replaceSubChip = 0;
+    int chosenMember = -1;
 };
 
-// The member's menu.
+// The member's menu: the pending notices, leaving the clan and the help text.
+constexpr int CLAN_USER_TEXT_SIZE = 256;
 class CLANEntity_user : public CLANEntity {
   public:
     int Clear() override;
@@ -99,7 +126,36 @@ class CLANEntity_user : public CLANEntity {
     int Draw() override;
     int SetMenuLayout(int state) override;
     int Activate(int flag);
+
+    int firstLine = 0;
+    int thumbX = 0, thumbY = 0;
+    char noticeText[CLAN_USER_TEXT_SIZE] = {};
+    char promptText[CLAN_USER_TEXT_SIZE] = {};
+    int subReleaseFirst = 0;
 };
+
+// Which KFlag notice the chief's and member's menus show (0 none yet, 1 the first, 2 the second).
+extern int kflagStage;
+// The banish list under construction: one pair, the pairs so far and the next pair's number.
+extern char clwonItem[CLAN_BANISH_ITEM_SIZE];
+extern char clwonList[CLAN_BANISH_LIST_SIZE];
+extern int clwonCounter;
+// The KFlag notices of the chief's and member's menus: the first one a flag brings (kflagStage then
+// 1; for flag 20 the release notice first while there is a sub-chief), and the one that follows
+// the acknowledged hand-over notice; none: the registration notices come next.
+enum KFlagNotice { KFLAG_NO_NOTICE, KFLAG_HANDED, KFLAG_APPOINTED, KFLAG_RELEASED };
+KFlagNotice FirstKFlagNotice(int kflag, int& subReleaseFirst);
+KFlagNotice NoticeAfterHandOver(int kflag, int& subReleaseFirst);
+// The value a KFlag notice is acknowledged with for the flag and stage, null when none is sent.
+const char* KFlagSeenValue(int kflag, int stage, int subReleaseFirst);
+// A clan text formatted with the values, only when its conversions are the ones its key takes
+// (else empty): into out (size bytes).
+void FormatClanText(char* out, size_t size, int key, ...);
+// Lays the text out in the key's record: the record takes the text, is placed, and gets its own
+// text back, so that its position fits the text.
+void LayoutClanTextAs(int key, const char* text);
+// The x at which the chief's and member's menus draw the clan name.
+int ClanNameX(const char* name);
 
 // The join window: the invitation check, the invited side's question, the new member's
 // registration by the inviter.

@@ -78,9 +78,9 @@ TEST_F(ClanMainMenuTest, AChiefWithTheMarkOnDiskGoesStraightToTheChiefMenu) {
     EXPECT_EQ(service.CallsOf("ClanContent/1024000777.bmp").size(), images);
     EXPECT_NE(std::string(cldata.markFile).find("10_000777.cl"), std::string::npos);
     EXPECT_NE(cldata.markImage16, nullptr);
-    // The chief's window (a stand-in until it is built) hands the dialog back.
+    // The chief's window takes the dialog on: the clan is read and its completion notice shown.
     menusOnly = false;
-    ASSERT_TRUE(StepUntilClosed());
+    ASSERT_TRUE(StepUntilState(70));
 }
 
 TEST_F(ClanMainMenuTest, AChangedMarkIsDownloadedBeforeTheMemberMenu) {

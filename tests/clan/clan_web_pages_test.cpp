@@ -64,6 +64,13 @@ TEST_F(ClanWebPagesTest, EveryPageSendsItsPathAndKeysWithEachValueEncoded) {
          [&] { client.Banishiment(ODD_USER, ODD_SERVER, VIET, "Clan", "clwon1=Ab&c&clwon2=Đức"); },
          "/ServerMain/clanWonRelease.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
              "&clName=Clan&clwon1=Ab%26c&clwon2=%C4%90%E1%BB%A9c&ticket=" + t},
+        {"Banishiment of names the chief menu encoded",
+         [&] {
+             client.Banishiment(ODD_USER, ODD_SERVER, VIET, "Clan",
+                                "clwon1=%41%62%26%63&clwon2=%c4%90%e1%bb%a9c");
+         },
+         "/ServerMain/clanWonRelease.asp?userid=" + u + "&gserver=" + s + "&chname=" + v +
+             "&clName=Clan&clwon1=Ab%26c&clwon2=%C4%90%E1%BB%A9c&ticket=" + t},
         {"WarhouseRight", [&] { client.WarhouseRight("Clan", "1&2"); },
          "/qalvem/clan_WarehouseRight.php?clName=Clan&whRight=1%262&ticket=" + t},
         {"updateFlag", [&] { client.updateFlag("Clan#2"); },

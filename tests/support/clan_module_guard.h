@@ -2,8 +2,8 @@
 // the dialog and its box, the web outcome, the notice pages, the player's clan record, the
 // character checks, the input flags the window procedure sets, the scroll bars, the texts and
 // their blink counters, the skin, the windows' flags, images and fields, the pending invitation,
-// the member list and the voice-chat bridge's state, the guide and the hint box, and what the windows'
-// stand-ins keep. Any test whose code reaches the clan module (the interface's start, step and close, the
+// the member list and the voice-chat bridge's state, the guide and the hint box, and the chief's and
+// member's menus. Any test whose code reaches the clan module (the interface's start, step and close, the
 // selection screen, the window procedure, the clan messages) declares one.
 #pragma once
 
@@ -77,6 +77,15 @@ class ClanModuleGuard : private KeptGlobals {
         Keep(ClanJoinWindow.savedErrorText), Keep(ClanPendingInvite);
         Keep(ClanNoticeWindow.pages), Keep(ClanNoticeWindow.thumbX), Keep(ClanNoticeWindow.thumbY);
         Keep(ClanNoticeWindow.firstLine);
+        Keep(kflagStage), Keep(clwonItem), Keep(clwonList), Keep(clwonCounter);
+        CLANEntity_chip& chip = ClanChipWindow;
+        Keep(chip.markedCount), Keep(chip.subReleaseFirst), Keep(chip.firstRow), Keep(chip.thumbX);
+        Keep(chip.thumbY), Keep(chip.banishList), Keep(chip.breakUpText), Keep(chip.skipNotices);
+        Keep(chip.noticeText), Keep(chip.enoughLeft), Keep(chip.replaceSubChip), Keep(chip.chosenMember);
+        CLANEntity_user& user = ClanUserWindow;
+        Keep(user.firstLine), Keep(user.thumbX), Keep(user.thumbY), Keep(user.noticeText),
+            Keep(user.promptText);
+        Keep(user.subReleaseFirst);
     }
 };
 

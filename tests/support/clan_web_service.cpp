@@ -67,6 +67,16 @@ void ClanWebService::AddClan(const ClanWebClan& clan) {
     clans_.push_back(clan);
 }
 
+void ClanWebService::ReplaceClan(const ClanWebClan& clan) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (ClanWebClan& held : clans_)
+        if (held.name == clan.name) {
+            held = clan;
+            return;
+        }
+    clans_.push_back(clan);
+}
+
 std::optional<ClanWebClan> ClanWebService::Clan(const std::string& name) const {
     std::lock_guard<std::mutex> guard(lock_);
     for (const ClanWebClan& clan : clans_)
@@ -199,6 +209,13 @@ int ClanWebService::CheckOwner(const ClanWebCall& call, const char* nameKey) con
     return it != characters_.end() && it->second == userId ? 0 : REFUSED;
 }
 
+bool ClanWebService::HasMemberIn(const std::string& userId, const ClanWebClan* clan) {
+    if (!clan) return false;
+    for (const auto& character : characters_)
+        if (character.second == userId && ClanOf(character.first) == clan) return true;
+    return false;
+}
+
 ClanWebClan* ClanWebService::ClanOf(const std::string& character) {
     for (ClanWebClan& clan : clans_)
         if (clan.chief == character || clan.subChief == character ||
@@ -234,7 +251,10 @@ HttpTestReply ClanWebService::Page(const std::string& page, const ClanWebCall& c
         return Code(code, Record(*clan));
     }
     if (page == "servermain/getallmyclanmember.asp") {
-        if (int refused = CheckOwner(call, "chname")) return Code(refused);
+        // The menus ask for the list under the chief's name: any member's account may read it.
+        if (CheckOwner(call, "chname") && (CheckTicket(call.value("userid"), call.value("ticket")) ||
+                                           !HasMemberIn(call.value("userid"), ClanOf(chname))))
+            return Code(REFUSED);
         const ClanWebClan* clan = ClanOf(chname);
         if (!clan) return Code(0);
         std::string list = "CMem=" + clan->chief + "\r\n";

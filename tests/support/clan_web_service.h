@@ -75,6 +75,8 @@ class ClanWebService {
     void AddAccount(const std::string& userId, int ticket);
     void AddCharacter(const std::string& userId, const std::string& name);
     void AddClan(const ClanWebClan& clan);
+    // The clan of that name replaced (added when there is none).
+    void ReplaceClan(const ClanWebClan& clan);
     void SetBoard(const ClanWebBoard& board);
     // The clan as the pages left it.
     std::optional<ClanWebClan> Clan(const std::string& name) const;
@@ -107,6 +109,8 @@ class ClanWebService {
     bool AnyTicket(const std::string& ticket) const;
     int CheckOwner(const ClanWebCall& call, const char* nameKey) const;
     ClanWebClan* ClanOf(const std::string& character);
+    // Whether a character of the account stands in the clan.
+    bool HasMemberIn(const std::string& userId, const ClanWebClan* clan);
     ClanWebClan* FindClan(const std::string& name);
     std::string Record(const ClanWebClan& clan) const;
     HttpTestReply BoardPage(const ClanWebCall& call);

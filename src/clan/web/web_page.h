@@ -30,9 +30,10 @@ class PageUrl {
         text_ += std::to_string(value);
         return *this;
     }
-    // "key=value" pairs joined by "&" (the leader menu's banish list): each key as given, each
-    // value encoded. A pair ends only at an "&" that starts another "clwon<digits>=" key, so an
-    // "&" inside a name stays in its value.
+    // "key=value" pairs joined by "&" (the chief menu's banish list): each key as given, each
+    // value encoded. The menu sends its names percent-encoded: a value's "%" and two hex digits
+    // are read back first, so that a name is encoded once. A pair ends only at an "&" that starts
+    // another "clwon<digits>=" key, so an "&" inside a raw name stays in its value.
     PageUrl& Pairs(const char* pairs) {
         const char* p = pairs ? pairs : "";
         while (*p) {
@@ -42,7 +43,7 @@ class PageUrl {
             while (*end && !StartsPair(end))
                 ++end;
             Key(std::string(p, static_cast<size_t>(equals - p)).c_str());
-            AppendValue(&text_, std::string(equals + 1, static_cast<size_t>(end - equals - 1)).c_str());
+            AppendValue(&text_, Decoded(equals + 1, end).c_str());
             p = *end ? end + 1 : end;
         }
         return *this;
@@ -51,6 +52,24 @@ class PageUrl {
     const char* c_str() const { return text_.c_str(); }
 
   private:
+    static int Hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    static std::string Decoded(const char* p, const char* end) {
+        std::string out;
+        while (p < end) {
+            if (*p == '%' && end - p >= 3 && Hex(p[1]) >= 0 && Hex(p[2]) >= 0) {
+                out += static_cast<char>(Hex(p[1]) * 16 + Hex(p[2]));
+                p += 3;
+            } else {
+                out += *p++;
+            }
+        }
+        return out;
+    }
     static bool StartsPair(const char* p) {
         if (std::strncmp(p, "&clwon", 6) != 0) return false;
         p += 6;

@@ -1,0 +1,423 @@
+// The chief's menu against the local clan web service: the notices and their acknowledgements, the
+// banish list and its fragment, breaking up, handing over, the sub-chief, help and the refusals.
+#include "clan_chief_fixture.h"
+
+#include "clan/clan_scroll_bar.h"
+#include "clan/clan_text_helpers.h"
+#include "clan/web/web_text_helpers.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+constexpr char BANISH_PAGE[] = "ServerMain/clanWonRelease.asp";
+constexpr char HAND_OVER_PAGE[] = "ServerMain/clanChipChange.asp";
+
+class ClanChipMenuTest : public ClanChiefFixture {};
+
+TEST_F(ClanChipMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemInOrder) {
+    for (const KFlagCase& c : KFlagCases()) {
+        SCOPED_TRACE(c.kflag);
+        cldata.KFlagValue = c.kflag;
+        std::snprintf(cldata.subChip, sizeof cldata.subChip, "%s", c.subChip);
+        std::snprintf(cldata.oldSubChipName, sizeof cldata.oldSubChipName, "Old");
+        const size_t before = service.CallsOf("ServerMain/isKflag.asp").size();
+        Open(ClanChipWindow, 8, 0);
+        std::vector<int> shown;
+        for (;;) {
+            ASSERT_TRUE(StepToAny({1042, 1054, 1055, 20, 30, 70, 1000}));
+            if (C_menuN == 20 || C_menuN == 30 || C_menuN == 70 || C_menuN == 1000) break;
+            shown.push_back(C_menuN);
+            ASSERT_LE(shown.size(), 4u);
+            Press(0);
+        }
+        EXPECT_EQ(C_menuN, 20);
+        EXPECT_EQ(shown, c.notices);
+        std::vector<std::string> seen;
+        for (const std::string& value : c.seen)
+            seen.push_back(value + "/0");
+        EXPECT_EQ(SeenReports(before), seen);
+    }
+}
+
+TEST_F(ClanChipMenuTest, AFlagAndStageOutsideTheTablesSendNothingAndWait) {
+    const struct {
+        int kflag, stage, subReleaseFirst;
+        const char* value;
+    } cases[] = {
+        {4, 0, 0, "8"},     {7, 0, 0, nullptr},  {7, 2, 0, "8"},      {16, 0, 0, "32"}, {17, 0, 0, nullptr},
+        {17, 1, 0, "32"},   {19, 2, 0, nullptr}, {20, 0, 1, nullptr}, {20, 1, 1, "32"}, {20, 1, 0, "8"},
+        {21, 2, 1, "8"},    {21, 2, 0, "32"},    {23, 0, 0, nullptr}, {23, 1, 0, "32"}, {23, 2, 0, "8"},
+        {1, 1, 0, nullptr}, {64, 1, 0, nullptr}, {4, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* value = KFlagSeenValue(c.kflag, c.stage, c.subReleaseFirst);
+        EXPECT_STREQ(value ? value : "-", c.value ? c.value : "-") << c.kflag << " " << c.stage;
+    }
+    // KFlag 17 in the second stage: nothing goes out, the window stays.
+    cldata.KFlagValue = 17;
+    kflagStage = 2;
+    Open(ClanChipWindow, 1060, 0);
+    for (int step = 0; step < 3; ++step)
+        RunClanMenus(CLAN_RUN_WINDOWS);
+    EXPECT_EQ(C_menuN, 1060);
+    EXPECT_EQ(C_menuN2, 1);
+    EXPECT_EQ(webResult, -1);
+}
+
+TEST_F(ClanChipMenuTest, TheRegistrationNoticesFollowStatsPFlagAndTheMembers) {
+    const struct {
+        const char *stats, *pflag;
+        bool few;
+        int lastDay, state;
+        const char *text, *pflagAfter;
+    } cases[] = {
+        {"1", "0", false, 0, 70, "Harbor Watch is complete", "2"},
+        {"1", "0", true, 0, 70, "Harbor Watch is complete", "2"},
+        {"0", "0", false, 0, 30, "3 days left", "0"},
+        {"0", "0", false, 1, 30, "5 hours 7 minutes left", "0"},
+        {"1", "2", true, 0, 30, "3 days left", "2"},
+        {"1", "2", false, 0, 20, "", "2"},
+        {"0", "2", true, 0, 20, "", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stats) + c.pflag + (c.few ? " few" : "") + std::to_string(c.lastDay));
+        testing_support::ClanWebClan read = clan;
+        if (c.few) read.members = {MEMBER, "Dell", "Esk"};
+        service.ReplaceClan(read);
+        std::snprintf(cldata.stats, sizeof cldata.stats, "%s", c.stats);
+        std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
+        cldata.daysLeft = 3;
+        cldata.lastDay = c.lastDay;
+        cldata.hoursLeft = 5;
+        cldata.minutesLeft = 7;
+        Open(ClanChipWindow, 8, 0);
+        ASSERT_TRUE(StepToAny({20, 30, 70, 1000}));
+        EXPECT_EQ(C_menuN, c.state);
+        if (c.state != 20) EXPECT_STREQ(ClanChipWindow.noticeText, c.text);
+        EXPECT_STREQ(cldata.PFlag, c.pflagAfter);
+        if (c.state == 70) {
+            // Seen: "2" is reported, then the menu.
+            const size_t before = service.CallsOf("ServerMain/isPFlag.asp").size();
+            Press(0);
+            ASSERT_TRUE(StepToAny({20, 1000}));
+            EXPECT_EQ(C_menuN, 20);
+            const auto calls = service.CallsOf("ServerMain/isPFlag.asp");
+            ASSERT_EQ(calls.size(), before + 1);
+            EXPECT_EQ(calls.back().value("PFlag"), "2");
+            EXPECT_EQ(calls.back().value("Gubun"), "0");
+            EXPECT_EQ(service.Clan(CLAN)->pFlag, "2");
+        } else if (c.state == 30) {
+            Press(0);
+            EXPECT_EQ(C_menuN, 20);
+        }
+    }
+}
+
+TEST_F(ClanChipMenuTest, TwoMarkedNamesGoEncodedAndAreReadBackDecoded) {
+    OpenChiefMenu();
+    Press(3);
+    ASSERT_EQ(C_menuN, 27);
+    const int amp = RowOf(ODD_AMP), utf8 = RowOf(ODD_UTF8);
+    ASSERT_GE(amp, 0);
+    ASSERT_GE(utf8, 0);
+    ASSERT_LT(utf8, CLAN_LIST_ROWS);
+    Press(4 + amp);
+    ClanChipWindow.Draw(); // the names' rectangles are set while drawing
+    Press(14 + utf8);
+    EXPECT_EQ(ClanChipWindow.markedCount, 2);
+    Press(0);
+    ASSERT_EQ(C_menuN, 35);
+    char first[CLAN_BANISH_ITEM_SIZE], second[CLAN_BANISH_ITEM_SIZE];
+    PercentEncode(amp < utf8 ? ODD_AMP : ODD_UTF8, first, sizeof first);
+    PercentEncode(amp < utf8 ? ODD_UTF8 : ODD_AMP, second, sizeof second);
+    EXPECT_EQ(std::string(ClanChipWindow.banishList), std::string("clwon1=") + first + "&clwon2=" + second);
+    EXPECT_STREQ(ClanWebParams[0], amp < utf8 ? ODD_AMP : ODD_UTF8);
+    EXPECT_STREQ(ClanWebParams[1], amp < utf8 ? ODD_UTF8 : ODD_AMP);
+    EXPECT_STREQ(ClanWebParams[2], "");
+    // Six members less two leaves four: the warning before, the short result after.
+    EXPECT_EQ(ClanChipWindow.enoughLeft, 0);
+    const int members = cldata.nCurrentClanWon_Num = 7;
+    Press(0);
+    ASSERT_TRUE(StepToAny({39, 1000}));
+    ASSERT_EQ(C_menuN, 39);
+    EXPECT_EQ(cldata.nCurrentClanWon_Num, members - 2);
+    const auto call = service.CallsOf(BANISH_PAGE).back();
+    EXPECT_EQ(call.value(amp < utf8 ? "clwon1" : "clwon2"), ODD_AMP);
+    EXPECT_EQ(call.value(amp < utf8 ? "clwon2" : "clwon1"), ODD_UTF8);
+    const auto left = service.Clan(CLAN)->members;
+    EXPECT_EQ(std::count(left.begin(), left.end(), ODD_AMP), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), ODD_UTF8), 0);
+    // OK reads the clan again and goes straight to the menu.
+    Press(0);
+    ASSERT_TRUE(StepToAny({20, 1000}));
+    EXPECT_EQ(C_menuN, 20);
+    EXPECT_EQ(memberListCount, 4);
+}
+
+TEST_F(ClanChipMenuTest, FiveMarksAtMostAndOneOfFiveCanBeUnmarked) {
+    OpenChiefMenu();
+    Press(3);
+    for (int row = 0; row < 6; ++row)
+        Press(4 + row);
+    EXPECT_EQ(ClanChipWindow.markedCount, 5);
+    EXPECT_EQ(memberMarks[5], 0) << "the sixth mark is refused";
+    Press(4 + 2);
+    EXPECT_EQ(ClanChipWindow.markedCount, 4);
+    EXPECT_EQ(memberMarks[2], 0);
+    Press(4 + 5);
+    EXPECT_EQ(memberMarks[5], 1);
+    Press(0);
+    ASSERT_EQ(C_menuN, 35);
+    EXPECT_EQ(ClanChipWindow.enoughLeft, 0);
+    // Cancel clears everything and goes back to the list; a single mark leaves five members.
+    Press(1);
+    ASSERT_EQ(C_menuN, 27);
+    EXPECT_STREQ(ClanChipWindow.banishList, "");
+    EXPECT_EQ(clwonCounter, 1);
+    Press(4);
+    Press(0);
+    ASSERT_EQ(C_menuN, 35);
+    EXPECT_EQ(ClanChipWindow.enoughLeft, 1);
+    EXPECT_EQ(std::string(ClanChipWindow.banishList).rfind("clwon1=", 0), 0u);
+    // Nothing marked: the menu.
+    Press(1);
+    Press(0);
+    EXPECT_EQ(C_menuN, 20);
+}
+
+TEST_F(ClanChipMenuTest, AResultPendingWhenCancelLeftTheConfirmationCompletesInTheList) {
+    const struct {
+        const char* reply;
+        int state, error;
+    } cases[] = {
+        {"Code=1\r\n", 32, 0},    {"Code=3\r\n", 32, 0},      {"Code=0\r\n", 1000, 12},
+        {"Code=2\r\n", 1000, 13}, {"Code=100\r\n", 1000, 14}, {"Code=1004\r\n", 1000, 15},
+        {"Code=7\r\n", 1000, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        OpenChiefMenu();
+        Press(3);
+        Press(4);
+        Press(0);
+        ASSERT_EQ(C_menuN, 35);
+        service.Script(BANISH_PAGE, Body(c.reply), 1);
+        // Yes and, in the step that sends, Cancel: the list takes the request over.
+        Press(0);
+        Press(1);
+        ASSERT_EQ(C_menuN, 27);
+        ASSERT_EQ(C_menuN2, 1);
+        ASSERT_TRUE(StepToAny({32, 1000}));
+        EXPECT_EQ(C_menuN, c.state);
+        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        if (c.state == 32) {
+            Press(0);
+            EXPECT_EQ(C_menuN, 8);
+            EXPECT_EQ(C_menuN2, 0);
+        }
+    }
+}
+
+TEST_F(ClanChipMenuTest, TheHandOverCostsItsGoldOnlyOnceTheServiceAccepts) {
+    const struct {
+        int money;
+        const char* reply; // null: the service's own answer
+        int state, error, moneyAfter;
+    } cases[] = {
+        {299999, nullptr, 1034, 0, 299999},
+        {300000, "Code=4\r\n", 1038, 0, 300000},
+        {300000, "Code=6\r\n", 1038, 0, 300000},
+        {300000, "Code=100\r\n", 1000, 76, 300000},
+        {300000, "Code=2\r\n", 1000, 83, 300000},
+        {300000, "Code=1004\r\n", 1000, 77, 300000},
+        {300000, nullptr, 1035, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply ? c.reply : "service");
+        player.money = cldata.money = c.money;
+        OpenChiefMenu();
+        Press(18);
+        ASSERT_EQ(C_menuN, 1036);
+        Press(0);
+        if (c.state == 1034) {
+            EXPECT_EQ(C_menuN, 1034);
+            EXPECT_TRUE(service.CallsOf(HAND_OVER_PAGE).empty());
+            Press(0);
+            EXPECT_EQ(C_menuN, 20);
+            continue;
+        }
+        ASSERT_EQ(C_menuN, 1033);
+        const int row = RowOf(MEMBER);
+        Press(4 + row);
+        EXPECT_EQ(ClanChipWindow.chosenMember, row);
+        Press(0);
+        ASSERT_EQ(C_menuN, 1037);
+        if (c.reply) service.Script(HAND_OVER_PAGE, Body(c.reply), 1);
+        const size_t seen = service.CallsOf("ServerMain/isKflag.asp").size();
+        Press(0);
+        ASSERT_TRUE(StepToAny({c.state, 1000}));
+        EXPECT_EQ(C_menuN, c.state);
+        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        EXPECT_EQ(player.money, c.moneyAfter);
+        EXPECT_EQ(service.CallsOf(HAND_OVER_PAGE).back().value("chname"), MEMBER);
+        if (c.state == 1035) {
+            EXPECT_EQ(service.Clan(CLAN)->chief, MEMBER);
+            EXPECT_EQ(SeenReports(seen), std::vector<std::string>{"200/1"});
+            Press(0);
+            EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+        }
+    }
+}
+
+TEST_F(ClanChipMenuTest, TheSubChiefIsReleasedOrReplacedWithoutAStop) {
+    clan.subChief = "Dell";
+    clan.members.erase(std::find(clan.members.begin(), clan.members.end(), "Dell"));
+    service.ReplaceClan(clan);
+    std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
+    // Choosing the sub-chief himself releases him.
+    OpenChiefMenu();
+    Press(19);
+    ASSERT_TRUE(StepToAny({1047, 1000}));
+    ASSERT_EQ(C_menuN, 1047);
+    const int dell = RowOf("Dell");
+    ASSERT_GE(dell, 0);
+    Press(4 + dell);
+    Press(4 + dell);
+    EXPECT_EQ(memberMarks[dell], 0) << "a second click clears the mark";
+    EXPECT_EQ(ClanChipWindow.chosenMember, dell) << "and keeps him chosen";
+    Press(0);
+    ASSERT_EQ(C_menuN, 1050);
+    EXPECT_EQ(ClanChipWindow.replaceSubChip, 0);
+    Press(0);
+    ASSERT_TRUE(StepToAny({1051, 1000}));
+    ASSERT_EQ(C_menuN, 1051);
+    EXPECT_EQ(service.Clan(CLAN)->subChief, "");
+    Press(0);
+    EXPECT_EQ(C_menuN, 20);
+    EXPECT_STREQ(cldata.subChip, "");
+
+    // Another member while there is a sub-chief: the old one goes, the new one's question follows.
+    service.ReplaceClan(clan);
+    std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
+    Press(19);
+    ASSERT_TRUE(StepToAny({1047, 1000}));
+    Press(4 + RowOf("Esk"));
+    Press(0);
+    ASSERT_EQ(C_menuN, 1050);
+    EXPECT_EQ(ClanChipWindow.replaceSubChip, 1);
+    Press(0);
+    ASSERT_TRUE(StepUntil([] { return C_menuN != 1053; }));
+    EXPECT_EQ(C_menuN, 1048);
+    Press(0);
+    ASSERT_TRUE(StepToAny({1049, 1000}));
+    ASSERT_EQ(C_menuN, 1049);
+    EXPECT_EQ(service.Clan(CLAN)->subChief, "Esk");
+    EXPECT_STREQ(cldata.subChip, "Esk");
+}
+
+TEST_F(ClanChipMenuTest, BreakingUpEmptiesTheRecord) {
+    std::snprintf(chatDisplayList[0], sizeof chatDisplayList[0], "%s", MEMBER);
+    OpenChiefMenu();
+    Press(4);
+    ASSERT_EQ(C_menuN, 28);
+    Press(0);
+    ASSERT_EQ(C_menuN, 33);
+    EXPECT_STREQ(ClanChipWindow.breakUpText, "Really break up?");
+    Press(0);
+    ASSERT_TRUE(StepToAny({34, 1000}));
+    ASSERT_EQ(C_menuN, 34);
+    EXPECT_FALSE(service.Clan(CLAN).has_value());
+    EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+    EXPECT_STREQ(cldata.name, "");
+    EXPECT_STREQ(cldata.clanZang, "");
+    EXPECT_STREQ(cldata.PFlag, "");
+    EXPECT_EQ(cldata.markNum, 0);
+    EXPECT_STREQ(chatDisplayList[0], "");
+    Press(0);
+    EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+}
+
+TEST_F(ClanChipMenuTest, TheServiceRefusesATicketThatIsNotTheChiefs) {
+    OpenChiefMenu();
+    ClanWebTicket = MEMBER_TICKET;
+    const struct { int button, error; } cases[] = {{4, 24}, {3, 19}};
+    for (const auto& c : cases) {
+        Open(ClanChipWindow, 20, -1);
+        Press(c.button);
+        if (C_menuN == 27) Press(4);
+        Press(0);
+        Press(0);
+        ASSERT_TRUE(StepToAny({1000, 34, 39}));
+        EXPECT_EQ(C_menuN, 1000);
+        EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+    }
+    EXPECT_TRUE(service.Clan(CLAN).has_value());
+    EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size());
+    // The box's OK ends the dialog.
+    Press(0);
+    EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+}
+
+TEST_F(ClanChipMenuTest, HelpScrollsOnlyPastEightLines) {
+    for (int lines : {8, 9}) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "Help line " + std::to_string(i + 1) + "\r\n";
+        game.dir().write("image/clanImage/Help/Help.msg", text);
+        plat::ForgetPathCache();
+        OpenChiefMenu();
+        Press(5);
+        ASSERT_EQ(C_menuN, 31);
+        EXPECT_EQ(ClanTextLineCount, lines);
+        EXPECT_EQ(ClanListScroll.active, lines > 8 ? 1 : 0);
+        EXPECT_EQ(hitRects[5].left, lines > 8 ? boxX + 236 : -1);
+        // Each turn moves the thumb one line; the list never goes past its last full page.
+        std::vector<int> rows;
+        for (int turn = 1; turn <= 4; ++turn) {
+            wheelDelta = -120;
+            RunClanMenus(CLAN_RUN_WINDOWS);
+            rows.push_back(ClanChipWindow.firstRow);
+        }
+        EXPECT_EQ(rows.back(), lines > 8 ? 1 : 0);
+        EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), rows.back());
+        Press(0);
+        EXPECT_EQ(C_menuN, 20);
+        EXPECT_EQ(ClanListScroll.active, 0);
+    }
+}
+
+TEST_F(ClanChipMenuTest, AReleasedClanIsShownOnceAndReportedSeen) {
+    Open(ClanChipWindow, 1023, -1);
+    RunClanMenus(CLAN_RUN_WINDOWS);
+    ASSERT_EQ(C_menuN, 1024);
+    Press(0);
+    ASSERT_TRUE(StepUntilClosed());
+    const auto calls = service.CallsOf("ServerMain/isPFlag.asp");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().value("PFlag"), "100");
+    EXPECT_EQ(calls.back().value("Gubun"), "0");
+}
+
+TEST_F(ClanChipMenuTest, WithoutRegistrationThereIsNoHandOverAndNoSubChief) {
+    std::snprintf(cldata.stats, sizeof cldata.stats, "0");
+    OpenChiefMenu();
+    for (int button : {18, 19}) {
+        Open(ClanChipWindow, 20, -1);
+        const ClanRect& r = hitRects[button];
+        MousePosX = r.left + 1;
+        MousePosY = r.top + 1;
+        RunClanMenus(CLAN_RUN_WINDOWS);
+        EXPECT_EQ(hover[button], -1) << "its caption stays dark";
+        Press(button);
+        EXPECT_EQ(C_menuN, button == 18 ? 1040 : 1064);
+        Press(0);
+        EXPECT_EQ(C_menuN, 20);
+    }
+}
+
+} // namespace

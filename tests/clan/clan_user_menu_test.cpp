@@ -1,0 +1,228 @@
+// The member's menu against the local clan web service: the notices and their acknowledgements with
+// the member's kind, the registration notices, leaving the clan, help and the released clan.
+#include "clan_chief_fixture.h"
+
+#include "clan/clan_scroll_bar.h"
+#include "clan/clan_text_helpers.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace clan_test;
+
+constexpr char LEAVE_PAGE[] = "ServerMain/clanWonSelfLeave.asp";
+
+class ClanUserMenuTest : public ClanChiefFixture {
+  protected:
+    ClanUserMenuTest() {
+        SetClanIds(MEMBER_USER, MEMBER, SERVER);
+        ClanWebTicket = MEMBER_TICKET;
+        cldata.myPos = CLAN_POS_MEMBER;
+        SetText(CLAN_TEXT_CLAN_WON_6_DOWN, "Fewer than six");
+        SetText(CLAN_TEXT_CLAN_USER_NO_MAKE_MSG, "%s is not registered");
+    }
+    static int MemberState(int chiefState) {
+        return chiefState == 1042 ? 1043 : chiefState == 1054 ? 1056 : 1057;
+    }
+    void OpenMemberMenu() {
+        Open(ClanUserWindow, 50, -1);
+        ASSERT_TRUE(StepToAny({40, 1000}));
+        ASSERT_EQ(C_menuN, 40);
+    }
+};
+
+TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembersKind) {
+    for (const KFlagCase& c : KFlagCases()) {
+        SCOPED_TRACE(c.kflag);
+        cldata.KFlagValue = c.kflag;
+        std::snprintf(cldata.subChip, sizeof cldata.subChip, "%s", c.subChip);
+        const size_t before = service.CallsOf("ServerMain/isKflag.asp").size();
+        Open(ClanUserWindow, 50, -1);
+        std::vector<int> shown;
+        for (;;) {
+            ASSERT_TRUE(StepToAny({1043, 1056, 1057, 40, 45, 73, 74, 1000}));
+            if (C_menuN != 1043 && C_menuN != 1056 && C_menuN != 1057) break;
+            shown.push_back(C_menuN);
+            ASSERT_LE(shown.size(), 4u);
+            Press(0);
+        }
+        EXPECT_EQ(C_menuN, 40);
+        std::vector<int> expected;
+        for (int state : c.notices)
+            expected.push_back(MemberState(state));
+        EXPECT_EQ(shown, expected);
+        std::vector<std::string> seen;
+        for (const std::string& value : c.seen)
+            seen.push_back(value + "/1");
+        EXPECT_EQ(SeenReports(before), seen);
+    }
+}
+
+TEST_F(ClanUserMenuTest, TheRegistrationNoticesOfAMember) {
+    const struct {
+        const char *stats, *pflag;
+        bool few;
+        int state;
+    } cases[] = {
+        {"1", "0", false, 73},
+        {"0", "0", false, 45},
+        {"1", "2", true, 74},
+        {"1", "2", false, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stats) + c.pflag + (c.few ? " few" : ""));
+        testing_support::ClanWebClan read = clan;
+        if (c.few) read.members = {MEMBER, "Dell", "Esk", "Fenn"};
+        service.ReplaceClan(read);
+        std::snprintf(cldata.stats, sizeof cldata.stats, "%s", c.stats);
+        std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
+        // The few members' notice comes every time the menu opens.
+        for (int visit = 0; visit < (c.few ? 2 : 1); ++visit) {
+            Open(ClanUserWindow, 50, -1);
+            ASSERT_TRUE(StepToAny({40, 45, 73, 74, 1000}));
+            EXPECT_EQ(C_menuN, c.state);
+        }
+        if (c.state == 73) {
+            EXPECT_STREQ(ClanUserWindow.promptText, "Harbor Watch is complete, member");
+            EXPECT_STREQ(cldata.PFlag, "2");
+            Press(0);
+            ASSERT_TRUE(StepToAny({40, 1000}));
+            EXPECT_EQ(C_menuN, 40);
+            const auto calls = service.CallsOf("ServerMain/isPFlag.asp");
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.back().value("PFlag"), "2");
+            EXPECT_EQ(calls.back().value("Gubun"), "1");
+        } else if (c.state != 40) {
+            Press(0);
+            EXPECT_EQ(C_menuN, 40);
+        }
+    }
+}
+
+TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
+    const struct {
+        const char* reply; // null: the service's own answer
+        int state, error;
+    } cases[] = {
+        {nullptr, 48, 0},
+        {"Code=3\r\n", 48, 0},
+        {"Code=0\r\n", 1000, 34},
+        {"Code=2\r\n", 1000, 35},
+        // The worker hands a leave result of 4 on as one it does not pass: another result.
+        {"Code=4\r\n", 1000, 39},
+        {"Code=100\r\n", 1000, 37},
+        {"Code=1004\r\n", 1000, 38},
+        {"Code=9\r\n", 1000, 39},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply ? c.reply : "service");
+        service.ReplaceClan(clan);
+        std::snprintf(cldata.name, sizeof cldata.name, "%s", CLAN);
+        std::snprintf(cldata.note, sizeof cldata.note, "note");
+        std::snprintf(cldata.clanZang, sizeof cldata.clanZang, "%s", CHIEF);
+        std::snprintf(cldata.markNumText, sizeof cldata.markNumText, "%s", MARK);
+        cldata.markNum = 1024000777;
+        std::snprintf(cldata.stats, sizeof cldata.stats, "1");
+        std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "2");
+        std::snprintf(chatDisplayList[0], sizeof chatDisplayList[0], "%s", CHIEF);
+        cldata.myPos = CLAN_POS_MEMBER;
+        OpenMemberMenu();
+        Press(2);
+        ASSERT_EQ(C_menuN, 42);
+        Press(2);
+        ASSERT_EQ(C_menuN, 47);
+        if (c.reply) service.Script(LEAVE_PAGE, Body(c.reply), 1);
+        Press(2);
+        ASSERT_TRUE(StepToAny({48, 1000}));
+        EXPECT_EQ(C_menuN, c.state);
+        if (c.error) {
+            EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+            continue;
+        }
+        EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+        EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch: Corvin left");
+        if (!c.reply) EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size() - 1);
+        Press(3);
+        EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+        // The clan's fields are emptied by name; the player's own stay.
+        EXPECT_STREQ(cldata.name, "");
+        EXPECT_STREQ(cldata.note, "");
+        EXPECT_STREQ(cldata.clanZang, "");
+        EXPECT_STREQ(cldata.markNumText, "");
+        EXPECT_EQ(cldata.markNum, 0);
+        EXPECT_STREQ(cldata.PFlag, "");
+        EXPECT_STREQ(chatDisplayList[0], "");
+        EXPECT_STREQ(cldata.stats, "1");
+        EXPECT_STREQ(cldata.ChaName, MEMBER);
+        EXPECT_STREQ(cldata.szID, MEMBER_USER);
+    }
+}
+
+TEST_F(ClanUserMenuTest, HelpScrollsOnlyPastEightLines) {
+    for (int lines : {8, 9}) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "Member help " + std::to_string(i + 1) + "\r\n";
+        game.dir().write("image/clanImage/Help/clanuser_help.msg", text);
+        plat::ForgetPathCache();
+        OpenMemberMenu();
+        Press(3);
+        ASSERT_EQ(C_menuN, 46);
+        EXPECT_EQ(ClanTextLineCount, lines);
+        EXPECT_EQ(ClanListScroll.active, lines > 8 ? 1 : 0);
+        std::vector<int> rows;
+        for (int turn = 1; turn <= 4; ++turn) {
+            wheelDelta = -120;
+            RunClanMenus(CLAN_RUN_WINDOWS);
+            rows.push_back(ClanUserWindow.firstLine);
+        }
+        EXPECT_EQ(rows.back(), lines > 8 ? 1 : 0);
+        EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), rows.back());
+        Press(0);
+        EXPECT_EQ(C_menuN, 40);
+        EXPECT_EQ(ClanListScroll.active, 0);
+    }
+}
+
+TEST_F(ClanUserMenuTest, AReleasedClanOrARemovalIsShownOnceAndReportedSeen) {
+    SetText(CLAN_TEXT_CLAN_USER_RELEASE_MSG, "%s was broken up");
+    const struct {
+        const char* pflag;
+        int state;
+    } cases[] = {{"101", 1020}, {"102", 1020}, {"110", 1019}, {"0", 53}, {"100", 53}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pflag);
+        std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
+        Open(ClanUserWindow, 1026, -1);
+        RunClanMenus(CLAN_RUN_WINDOWS);
+        ASSERT_EQ(C_menuN, c.state);
+        if (c.state == 1020) EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch was broken up");
+        const size_t before = service.CallsOf("ServerMain/isPFlag.asp").size();
+        Press(0);
+        ASSERT_EQ(C_menuN, 55);
+        ASSERT_TRUE(StepUntilClosed());
+        const auto calls = service.CallsOf("ServerMain/isPFlag.asp");
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().value("PFlag"), "100");
+        EXPECT_EQ(calls.back().value("Gubun"), "1");
+    }
+}
+
+TEST_F(ClanUserMenuTest, AFormatThatIsNotTheKeysIsNeverFilled) {
+    // A text whose conversions are not the key's is shown empty rather than filled.
+    SetText(CLAN_TEXT_LEAVE_CLAN_MESSAGE, "%s %s %n");
+    cldata.KFlagValue = 1;
+    Open(ClanUserWindow, 50, -1);
+    ASSERT_TRUE(StepToAny({1043, 1000}));
+    ClanUserWindow.Draw();
+    EXPECT_STREQ(ClanUserWindow.noticeText, "");
+    SetText(CLAN_TEXT_LEAVE_CLAN_MESSAGE, "%s gave %s the clan");
+    std::snprintf(cldata.oldChipName, sizeof cldata.oldChipName, "Oldman");
+    ClanUserWindow.Draw();
+    EXPECT_STREQ(ClanUserWindow.noticeText, "Oldman gave Brindle the clan");
+}
+
+} // namespace
