@@ -25,12 +25,11 @@
 #include "win32.h"
 
 #include "bench_device.h"
+#include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -120,20 +119,6 @@ class ScriptedScene {
     smMOTIONDEF stand;
     std::vector<std::unique_ptr<smUNIT>> units;
 };
-
-// The processor time of every thread of the process: on a loaded machine it tells what a frame
-// costs when its threads are not kept waiting.
-double ProcessCpuMs() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void BM_ScriptedEffectsFrame(benchmark::State& state) {
     plat::D3D9SetThreadCount(int(state.range(0)));
