@@ -4,7 +4,9 @@
 // effect-type manager and drawn from the camera at 1024x768 through the pipeline and the
 // software rasterizer to the finished back buffer. Per frame: the manager's step alone
 // ("step_ms") and the step with the draw ("frame_ms"), at 2 and 1 rasterizer threads, after the
-// models have run for two seconds so that their particles are out. BM_ScriptedEffectBuild times
+// models have run for two seconds so that their particles are out; with the median frame and the
+// processor time of all the process's threads per frame ("cpu_ms"), which a loaded machine
+// inflates less than the wall time. BM_ScriptedEffectBuild times
 // one build of a sample script (the interpreter run, event preparation and first update).
 #include "base/process_globals.h"
 #include "d3d9.h"
@@ -23,6 +25,7 @@
 #include "win32.h"
 
 #include "bench_device.h"
+#include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,9 +125,13 @@ void BM_ScriptedEffectsFrame(benchmark::State& state) {
     ScriptedScene scene;
     double stepTotal = 0, frameTotal = 0;
     long frames = 0;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
         double step = 0, frame = 0;
+        const double c0 = ProcessCpuMs();
         scene.Frame(&step, &frame);
+        cpu.push_back(ProcessCpuMs() - c0);
+        wall.push_back(frame * 1000.0);
         state.SetIterationTime(frame);
         stepTotal += step;
         frameTotal += frame;
@@ -132,6 +139,8 @@ void BM_ScriptedEffectsFrame(benchmark::State& state) {
     }
     state.counters["step_ms"] = stepTotal * 1000.0 / double(frames);
     state.counters["frame_ms"] = frameTotal * 1000.0 / double(frames);
+    state.counters["median_ms"] = Median(wall);
+    state.counters["cpu_ms"] = Median(cpu);
     state.counters["models"] = double(GetEffectTypeManager()->Count());
     plat::D3D9SetThreadCount(0);
 }

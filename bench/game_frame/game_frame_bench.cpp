@@ -9,6 +9,8 @@
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
+#include "../frame_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,18 +82,6 @@ class ReplayDevice {
     IDirect3DDevice9* dev = nullptr;
     std::unique_ptr<plat::D3D9FrameReplay> replay;
 };
-
-double ProcessCpuMs() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // What one replay of the frame shades: the pixels the span routines take (shaded), those of them
 // that pass the depth and alpha tests and are written, and the share of the shaded ones the

@@ -435,3 +435,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanTest, testing::ValuesIn(kCommonCases), C
 INSTANTIATE_TEST_SUITE_P(Cases, D3D9ComposedSpanTest, testing::ValuesIn(kComposedCases), CaseName);
 
 } // namespace
+
+namespace {
+
+// Many small triangles about the tiles' shared columns (64, 128), the depth surface's right edge
+// (130) and the frame's (150), drawn as the particles draw: additive with source alpha, point
+// sampled, depth tested, with and without depth writes.
+std::vector<uint32_t> DrawEdgeParticles(Path path, int threads, bool zWrite) {
+    PathGuard guard(path);
+    testing_support::ScopedRasterThreads raster(threads);
+    TestDevice t(150, 110);
+    IDirect3DDevice9* d = t.dev;
+    IDirect3DSurface9* depth = nullptr;
+    EXPECT_EQ(
+        d->CreateDepthStencilSurface(130, 100, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+        D3D_OK);
+    d->SetDepthStencilSurface(depth);
+    std::vector<uint32_t> texels(16 * 16);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = uint32_t(i * 2654435761u);
+    IDirect3DTexture9* tex = t.Texture(16, 16, texels);
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, zWrite);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.6f, 0), D3D_OK);
+    uint32_t seed = 4242;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    const float edges[] = {64.0f, 128.0f, 130.0f, 150.0f};
+    for (int i = 0; i < 400; i++) {
+        const float cx = edges[i % 4] + rnd(-9.0f, 9.0f), cy = rnd(-4.0f, 114.0f), size = rnd(1.5f, 7.0f);
+        V2 v[3];
+        for (V2& p : v)
+            p = {cx + rnd(-size, size),
+                 cy + rnd(-size, size),
+                 rnd(0.0f, 1.0f),
+                 1.0f,
+                 (uint32_t(rnd(0, 255)) << 24) | (seed & 0xFFFFFF),
+                 0,
+                 rnd(0.0f, 1.0f),
+                 rnd(0.0f, 1.0f),
+                 0.0f,
+                 0.0f};
+        EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V2)), D3D_OK);
+    }
+    std::vector<uint32_t> out = t.Pixels();
+    d->SetTexture(0, nullptr);
+    d->SetDepthStencilSurface(nullptr);
+    depth->Release();
+    tex->Release();
+    return out;
+}
+
+// The specialised spans write whole groups of pixels past a short span where the drawing thread
+// owns them: up to its tile's edge, and for depth up to the depth surface's. Whatever the threads,
+// the pixels outside the spans keep what they held.
+TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipelineDraws) {
+    for (const bool zWrite : {false, true}) {
+        SCOPED_TRACE(zWrite ? "depth written" : "depth kept");
+        const std::vector<uint32_t> general = DrawEdgeParticles(Path::General, 1, zWrite);
+        int drawn = 0;
+        for (uint32_t p : general)
+            drawn += p != 0xFF102030u;
+        EXPECT_GT(drawn, 1000);
+        EXPECT_TRUE(DrawEdgeParticles(Path::Sse2, 4, zWrite) == general) << "SSE2";
+        if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite) == general) << "AVX2";
+        }
+    }
+}
+
+} // namespace

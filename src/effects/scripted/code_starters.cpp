@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effects/master/effect_starters.h"
+#include "effects/master/file_effects.h"
 #include "effects/master/live_effects.h"
 #include "effects/master/sky_particles.h"
 #include "effects/objects/particle_scripts.h"
@@ -22,6 +23,12 @@ namespace {
 constexpr int32_t CODE_REGENERATION_FIELD = 0x7080002;
 constexpr int32_t LIGHTNING_DEITY_KIND = 0x50100002;
 constexpr int32_t SKILL_SHOT_KIND = 0x6100004;
+// The power dash's two models each step 1024 to the character's left and face its way; the tornado
+// rises and turns.
+constexpr int POWER_DASH_STEP_ASIDE = 1024;
+constexpr int TORNADO_MOTION = 0xFF0; // velocity and spin
+constexpr int TORNADO_RISE = 200;
+constexpr int TORNADO_TURN = -200;
 constexpr const char* SHOT_TRAIL = "Effect\\NewEffect\\Res\\TextureHit\\Shield1.tga";
 
 std::unique_ptr<EffectModel> ShotModel(const char* name) {
@@ -195,6 +202,46 @@ int StartFighterDownHitEffect(smUNIT* c) {
     if (!c || !c->GetWeaponPosition(&x, &y, &z)) return 1;
     StartParticleScript("Skill5_Fighter_DownHit", x, y, z, 0.0f);
     StartFadingLight(x, c->pY, z, 255, 100, 50, 0, 190, 3);
+    return 1;
+}
+
+int StartRollingSmashDownEffect(int x, int y, int z) {
+    StartParticleScript("Skill5_Meca_RollingSmash_Down", x, y, z, 0.0f);
+    return 1;
+}
+int StartRollingSmashHitEffect(int x, int y, int z) {
+    StartParticleScript("Skill5_Meca_RollingSmash_Hit", x, y, z, 0.0f);
+    return 1;
+}
+
+int StartPowerDashEffect(smUNIT* c) {
+    if (!c) return 1;
+    cASSAEFFECT* last = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        cASSAEFFECT* e = MakeFileEffect(0, "PowerDash.ASE", c, nullptr, 0);
+        if (!e) continue;
+        e->AniCount = 20;
+        e->AniDelay = 2;
+        e->ScatterVec.x = POWER_DASH_STEP_ASIDE;
+        e->Angle.y = (c->angleY - 1024) & ANGLE_MASK;
+        ScatterEffect(e);
+        e->Angle.y = -c->angleY & ANGLE_MASK;
+        StartSplashBurst(&e->Pos, 0, 0);
+        last = e;
+    }
+    if (last) StartFadingLight(last->Pos.x, last->Pos.y, last->Pos.z, 255, 120, 0, 255, 200, 1);
+    return 1;
+}
+
+int StartTornadoEffect(int x, int y, int z) {
+    const smVEC3 at{x, y, z};
+    cASSAEFFECT* e = MakeFileEffect(0, "Tornado.ASE", nullptr, &at, 0);
+    if (!e) return 1;
+    e->AniCount = 20;
+    e->AniDelay = 3;
+    e->MoveCode = TORNADO_MOTION;
+    e->Velocity.y = TORNADO_RISE;
+    e->SpinSpeed.y = TORNADO_TURN;
     return 1;
 }
 

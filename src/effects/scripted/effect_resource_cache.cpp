@@ -1,6 +1,7 @@
 #include "effects/scripted/effect_resource_cache.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/logger.h"
 #include "effects/scripted/effect_draw.h"
@@ -39,7 +40,7 @@ EffectMeshEntry::~EffectMeshEntry() {
 
 smMODEL* EffectResourceCache::GetMesh(const char* meshFile, const char* skeletonFile) {
     if (!meshFile) return nullptr;
-    auto found = meshes_.find(meshFile);
+    auto found = meshes_.find(std::string_view(meshFile));
     if (found != meshes_.end()) return found->second->model;
     auto entry = std::make_unique<EffectMeshEntry>();
     if (NameFits(meshFile)) {
@@ -64,7 +65,7 @@ smMODEL* EffectResourceCache::GetMesh(const char* meshFile, const char* skeleton
 
 int EffectResourceCache::GetTexture(const char* file) {
     if (!file) return -1;
-    auto found = textures_.find(file);
+    auto found = textures_.find(std::string_view(file));
     if (found != textures_.end()) return found->second;
     int index = -1;
     if (NameFits(file) && ImageMaterials) {
@@ -76,7 +77,7 @@ int EffectResourceCache::GetTexture(const char* file) {
 }
 
 const EffectMeshEntry* EffectResourceCache::FindMesh(const char* meshFile) const {
-    auto found = meshes_.find(meshFile ? meshFile : "");
+    auto found = meshes_.find(std::string_view(meshFile ? meshFile : ""));
     return found == meshes_.end() ? nullptr : found->second.get();
 }
 

@@ -2,6 +2,7 @@
 // by file name for the rest of the process.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,8 +40,9 @@ class EffectResourceCache {
     const EffectMeshEntry* FindMesh(const char* meshFile) const;
 
   private:
-    std::map<std::string, std::unique_ptr<EffectMeshEntry>> meshes_;
-    std::map<std::string, int> textures_;
+    // Looked up by the caller's text as it is: every particle asks for its texture every frame.
+    std::map<std::string, std::unique_ptr<EffectMeshEntry>, std::less<>> meshes_;
+    std::map<std::string, int, std::less<>> textures_;
 };
 
 // The cache, created empty on the first call.

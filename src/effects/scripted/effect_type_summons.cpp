@@ -13,6 +13,7 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "net/skill_requests.h"
 #include "net/unit_finders.h"
 #include "units/unit.h"
 
@@ -21,12 +22,6 @@ namespace {
 constexpr float kTicksPerSecond = 4800.0f;
 constexpr int kSphereLoopTicks = 9280;
 constexpr int kFieldLoopTicks = 6400;
-
-// PLACEHOLDER: waits for the network layer's summon and spark-shield hits (single attacks of kinds
-// 332, 333 and 348 with their experience worth and sounds); until then no hit is sent.
-void SendSparkShieldHit(smUNIT*) {}
-void SendMusPelHit(smUNIT*) {}
-void SendRamielHit(smUNIT*) {}
 
 // PLACEHOLDER: waits for the characters' summon letter and summon-kind field; until then the
 // letter follows the summon kind (MusPel for its kind, Ramiel for any other) and is not copied.
@@ -117,7 +112,7 @@ void HoEffectType_Magnetic_Sphere::Main(float seconds) {
                 MoveParticleScript(scripts[i], float(x), float(y), float(z));
             if (target && target->inUse) {
                 StartMagneticShotEffect(x, y, z, target->pX, target->pY + 5000, target->pZ, i == 0 ? 1 : 0);
-                if (i == 0 && unit == PlayerUnit) SendSparkShieldHit(target);
+                if (i == 0 && unit == PlayerUnit) SendCompanionAttack332(target);
             }
         }
     if (elapsed >= duration || !EffectOwnerCanKeep(unit)) End();
@@ -296,9 +291,9 @@ void HoEffectType_MusPel::Update() {
             StartFadingLight(target->pX, target->pY, target->pZ, 255, 150, 50, 0, 180, 3);
             if (owner == PlayerUnit) {
                 if (letter == 'M')
-                    SendMusPelHit(target);
+                    SendCompanionAttack333(target);
                 else
-                    SendRamielHit(target);
+                    SendCompanionAttack348(target);
             }
         }
         if (frameTicks >= 60800.0f) nextState = FOLLOW;

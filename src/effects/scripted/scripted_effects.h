@@ -57,6 +57,9 @@ int StartSummonArcudaEffect(smUNIT* character);
 int StartGalaxyCoupEffect(smUNIT* character);
 int StartBlessingKrishnaEffect(smUNIT* character);
 int StartFighterDownHitEffect(smUNIT* character);
+// At a world point (x, y the height, z): the rolling smash's strike on the ground and its hit.
+int StartRollingSmashDownEffect(int x, int y, int z);
+int StartRollingSmashHitEffect(int x, int y, int z);
 
 // ---- Older effects ----
 // Extend the running effect on the unit, or start it, for seconds.
@@ -65,6 +68,10 @@ int StartPowerEnhanceEffect(smUNIT* unit, int seconds);
 int StartSkillShotEffect(smUNIT* from, smUNIT* to);
 int StartWeaponBlurEffect(smUNIT* character, float seconds);
 int StartWeaponBlurEffect2(smUNIT* character, float seconds);
+// Two dash models thrown beside the character, each with a splash burst, and a light at the last.
+int StartPowerDashEffect(smUNIT* character);
+// A rising, turning tornado model at the world point.
+int StartTornadoEffect(int x, int y, int z);
 // Kind 0: four sky strikes around the point, 30 steps apart; 0x50100002: one strike of that kind.
 int StartLightningStrikeEffect(int x, int y, int z, int kind);
 

@@ -117,6 +117,10 @@ struct Target {
     int pitch, w, h;
     float* depth; // may be null
     int dpitch, dw, dh;
+    // The column past the pixels of each row that the drawing thread alone writes (its tile's
+    // right edge): a span routine may read and write back unchanged pixels up to it. 0: only the
+    // span's own pixels.
+    int rowEnd;
 };
 
 // Attribute planes, value = base + dx * (x - refx) + dy * (y - refy). Attributes are multiplied by

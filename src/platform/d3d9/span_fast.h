@@ -7,6 +7,8 @@
 #include "span_stats.h"
 #include "stage_ops.h"
 
+#include <algorithm>
+
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
 namespace {
@@ -197,6 +199,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const bool lessEqual = zFunc == D3DCMP_LESSEQUAL;
     float rowQ, rowZ, fx0;
     [[maybe_unused]] float rowFy;
+    // Pixels from the span's start that may be read and written back whole (at least the span).
+    [[maybe_unused]] int room = 0, zroom = 0;
     __m128 rowCol, rowTc = _mm_setzero_ps();
     __m128i flatColor;
     uint32_t* cp;
@@ -296,7 +300,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
             const __m256 zc = ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)));
             if (zTest) {
-                const __m256 zold = n - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
+                const __m256 zold =
+                    zroom - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
                 pass = _mm256_and_si256(pass, _mm256_castps_si256(Compare8(zFunc, zc, zold)));
                 if (_mm256_testz_si256(pass, pass)) continue; // the whole group is hidden
             }
@@ -371,8 +376,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 if (_mm256_testz_si256(pass, pass)) continue;
             }
             // Masked stores are slow on some processors (microcoded): whole groups store plainly,
-            // the last one lane by lane.
-            const bool whole = n - i >= 8;
+            // the outside lanes given back what they held, where the thread owns them (short spans
+            // inside a tile); a group at the tile's edge stores lane by lane.
+            const bool whole = room - i >= 8;
             const __m256i old = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + i))
                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(cp + i), pass);
             // SRCALPHA / INVSRCALPHA at alpha 255 gives the source itself (Mul is exact at 0 and
@@ -390,20 +396,24 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
             if (counting)
                 written += unsigned(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(pass))));
+            const unsigned live = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
             if (whole) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + i), _mm256_blendv_epi8(old, out, pass));
-                if (zWrite)
-                    _mm256_storeu_ps(
-                        zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
             } else {
                 alignas(32) uint32_t o[8];
-                alignas(32) float zo[8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(o), out);
-                _mm256_store_ps(zo, zc);
-                for (unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); m; m &= m - 1) {
-                    const int k = __builtin_ctz(m);
-                    cp[i + k] = o[k];
-                    if (zWrite) zp[i + k] = zo[k];
+                for (unsigned m = live; m; m &= m - 1)
+                    cp[i + __builtin_ctz(m)] = o[__builtin_ctz(m)];
+            }
+            if (zWrite) {
+                if (zroom - i >= 8) {
+                    _mm256_storeu_ps(
+                        zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
+                } else {
+                    alignas(32) float zo[8];
+                    _mm256_store_ps(zo, zc);
+                    for (unsigned m = live; m; m &= m - 1)
+                        zp[i + __builtin_ctz(m)] = zo[__builtin_ctz(m)];
                 }
             }
         }
@@ -491,6 +501,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         cp = t.color + size_t(y) * t.pitch + x0;
         zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
         const int n = x1 - x0;
+        room = std::max(n, t.rowEnd - x0);
+        zroom = depth ? std::max(n, std::min(t.rowEnd, t.dw) - x0) : n;
         int i = quads ? quadRun(n) : 0;
         for (; i < n; i++) {
             Front f;

@@ -253,6 +253,9 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                 int count, int visibleFrom, int tx, int ty) {
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
+    // The tile's rows are this thread's alone: the spans may write whole groups up to its edge.
+    Target own = t;
+    own.rowEnd = tx1;
     TileVisibility* vis = nullptr;
     bool hides = false;
     if (visibleFrom > 1) {
@@ -304,7 +307,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
-            SpanBatch batch(states[h.state], pl, t);
+            SpanBatch batch(states[h.state], pl, own);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);

@@ -5,11 +5,14 @@
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "support/effect_guards.h"
 #include "units/unit.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -146,6 +149,112 @@ TEST_F(ScriptedStartersTest, OlderEffectStartersTakeAFreeLiveSlot) {
     EXPECT_EQ(taken(), 2);
     StartSkillShotEffect(units[0].get(), nullptr);
     EXPECT_EQ(taken(), 2);
+}
+
+TEST_F(ScriptedStartersTest, RollingSmashScriptsStartAtTheWorldPoint) {
+    const struct Case {
+        const char* script;
+        int (*start)(int, int, int);
+    } cases[] = {
+        {"Skill5_Meca_RollingSmash_Down", StartRollingSmashDownEffect},
+        {"Skill5_Meca_RollingSmash_Hit", StartRollingSmashHitEffect},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("ParticleSystem \"") + c.script + R"(" 1 { EventSequence "s" {
+                Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+        MainParticleScripts.store.AddScript(text.c_str(), c.script);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        MainParticleScripts.ResetEmitters();
+        EXPECT_EQ(c.start(1000, 2000, -3000), 1);
+        ASSERT_EQ(LiveScripts(), 1);
+        int found = -1;
+        for (int i = 0; i < 300; ++i)
+            if (IsParticleScriptAlive(i)) found = i;
+        const auto& e = MainParticleScripts.emitters[size_t(found)];
+        EXPECT_EQ(e.systemName, c.script);
+        // The emitter keeps map units: the point's x, its height and z, each over 256.
+        EXPECT_FLOAT_EQ(e.position[0], 1000.0f / 256.0f);
+        EXPECT_FLOAT_EQ(e.position[1], 2000.0f / 256.0f);
+        EXPECT_FLOAT_EQ(e.position[2], -3000.0f / 256.0f);
+    }
+}
+
+class OlderModelStartersTest : public ScriptedStartersTest {
+  protected:
+    testing_support::ScopedLiveEffects live;
+    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    void SetUp() override {
+        ScriptedStartersTest::SetUp();
+        ClearFadingLights();
+    }
+    static std::vector<cASSAEFFECT*> Files(const char* file) {
+        std::vector<cASSAEFFECT*> out;
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, file) == 0) out.push_back(e);
+        return out;
+    }
+    static std::vector<smFADELIGHT> Lights() {
+        std::vector<smFADELIGHT> out;
+        for (const smFADELIGHT& l : FadingLights)
+            if (l.active) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(OlderModelStartersTest, PowerDashThrowsTwoModelsAsideFacingTheCharactersWay) {
+    const int headings[] = {0, 1024, 3000};
+    for (int heading : headings) {
+        SCOPED_TRACE(heading);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        ClearFadingLights();
+        smUNIT* c = units[1].get();
+        c->pY = 500;
+        c->angleY = heading;
+        EXPECT_EQ(StartPowerDashEffect(c), 1);
+        const std::vector<cASSAEFFECT*> dash = Files("PowerDash.ASE");
+        ASSERT_EQ(dash.size(), 2u);
+        for (const cASSAEFFECT* e : dash) {
+            EXPECT_EQ(e->Owner, c);
+            EXPECT_EQ(e->AniCount, 20);
+            EXPECT_EQ(e->AniDelay, 2);
+            EXPECT_EQ(e->Angle.y, -heading & 4095);
+            // One step of 1024 away from the character, level with it.
+            const double dx = e->Pos.x - c->pX, dy = e->Pos.y - c->pY, dz = e->Pos.z - c->pZ;
+            EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1024.0, 8.0);
+        }
+        const std::vector<smFADELIGHT> l = Lights();
+        ASSERT_FALSE(l.empty());
+        const smFADELIGHT& last = l.back();
+        EXPECT_EQ(last.x, dash[1]->Pos.x);
+        EXPECT_EQ(last.z, dash[1]->Pos.z);
+        EXPECT_EQ(last.r, 255);
+        EXPECT_EQ(last.g, 120);
+        EXPECT_EQ(last.b, 0);
+        EXPECT_EQ(last.strength, 200);
+    }
+    EXPECT_EQ(StartPowerDashEffect(nullptr), 1);
+}
+
+TEST_F(OlderModelStartersTest, TheTornadoRisesAndTurnsAtThePoint) {
+    EXPECT_EQ(StartTornadoEffect(256, 512, 768), 1);
+    const std::vector<cASSAEFFECT*> t = Files("Tornado.ASE");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0]->Owner, nullptr);
+    EXPECT_EQ(t[0]->Pos.x, 256);
+    EXPECT_EQ(t[0]->Pos.y, 512);
+    EXPECT_EQ(t[0]->Pos.z, 768);
+    EXPECT_EQ(t[0]->AniCount, 20);
+    EXPECT_EQ(t[0]->AniDelay, 3);
+    const int y = t[0]->Pos.y, spin = t[0]->SpinAngle.y;
+    UpdateLiveEffects();
+    UpdateLiveEffects();
+    EXPECT_GT(t[0]->Pos.y, y) << "it rises";
+    EXPECT_NE(t[0]->SpinAngle.y, spin) << "and turns";
 }
 
 } // namespace
