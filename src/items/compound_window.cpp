@@ -287,7 +287,9 @@ int RecvCompoundResult(const uint8_t* message, int size) {
 }
 
 int CompoundWindow::Init() {
-    ClearAll();
+    // A window that holds items keeps them: only a closed one starts from nothing.
+    if (!isOpen) ClearAll();
+    CompoundCloseHover = 0;
     return LoadImages();
 }
 
