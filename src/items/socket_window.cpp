@@ -311,6 +311,14 @@ const char* const SocketPictureFiles[SOCKET_PIC_COUNT] = {"Image\\DovArada\\Shop
                                                           "Image\\DovArada\\shopall\\Trade_Cancel.bmp"};
 IDirect3DTexture9* SocketPictures[SOCKET_PIC_COUNT] = {};
 
+// The finished item the answer just put into the inventory: a sent item with the same keys is
+// that item, not a copy to delete.
+const sITEMINFO* FinishedItem = nullptr;
+bool IsFinishedItem(const sITEMINFO& info) {
+    return FinishedItem && FinishedItem->code == info.code && FinishedItem->serial == info.serial &&
+           FinishedItem->checksum == info.checksum;
+}
+
 void DrawPicture(int picture, int x, int y, int w, int h) {
     if (IDirect3DTexture9* texture = SocketPictures[picture]) DrawClippedImage(x, y, texture, 0, 0, w, h, 1);
 }
@@ -425,7 +433,8 @@ int SocketWindow::SendSocketRequest() {
 int SocketWindow::OnServerResult() {
     const int64_t fee = GetSocketFee();
     for (sITEM* slot : {&single[0], &items[0], &items[1], &items[2], &items[3], &items[4], &single[1]})
-        if (slot->inUse) InventoryWindow::DeleteItem(slot->info.code, slot->info.serial, slot->info.checksum);
+        if (slot->inUse && !IsFinishedItem(slot->info))
+            InventoryWindow::DeleteItem(slot->info.code, slot->info.serial, slot->info.checksum);
     SocketStonesNeeded = SocketStonesPlaced = 0;
     SocketReady = SocketRequestSent = SocketCloseHover = 0;
     for (sITEM& slot : items)
@@ -452,8 +461,11 @@ int RecvSocketResult(const uint8_t* message, int size) {
     sITEM item;
     std::memcpy(&item, message + 8, sizeof item);
     item.inUse = 1;
+    const sITEMINFO finished = item.info;
     if (!InventoryWindow::AddItem(&item, 0)) ThrowMouseItem(&item);
+    FinishedItem = &finished;
     if (SocketWindow::isOpen) SocketWindow::OnServerResult();
+    FinishedItem = nullptr;
     SendMoneyState();
     MessageBoxWindow::ShowMessage(MESSAGE_DONE);
     return 1;

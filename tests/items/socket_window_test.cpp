@@ -221,6 +221,19 @@ TEST_F(SocketWindowTest, ASuccessfulAnswerPaysTheFeeDeletesTheSentItemsAndCloses
     EXPECT_EQ(MessageRows[129].open, 1);
 }
 
+TEST_F(SocketWindowTest, AFinishedItemThatKeepsTheMainItemsKeysIsNotDeletedAsACopy) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    for (int i = 0; i < 3; ++i)
+        Offer(Make(STONE_A, 65 + i));
+    sITEM finished = SocketWindow::single[0];
+    finished.info.socketState[0] = 1;
+    const std::vector<uint8_t> answer = SocketAnswer(finished, 1);
+    RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+    const sITEM* carried = BySerial(500);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->info.socketState[0], 1);
+}
+
 TEST_F(SocketWindowTest, WithoutTheGoldTheRequestIsRefusedWithAMessage) {
     ASSERT_EQ(Offer(Weapon(0, 0, 80, 60000)), 1);
     player.money = 100;
