@@ -486,6 +486,11 @@ int SocketWindow::Main() {
         SocketRoomWarning = SocketWarningTimer = 0;
     SocketHoverShown = 0;
     if (OnMain(MousePosX, MousePosY)) {
+        const sITEMINFO& info = MainItem().info;
+        if (info.socketState[0] || info.socketState[1]) {
+            ItemInfoWindow::SetShownItem(&MainItem());
+            ItemInfoWindow::socketViewShown = 1;
+        }
         ItemInfoWindow::ShowItemTooltip(&MainItem(), 0, 0);
         SocketHoverShown = 1;
     } else if (OnSlotItem(ToolItem(), MousePosX, MousePosY)) {

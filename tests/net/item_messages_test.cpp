@@ -23,6 +23,7 @@
 #include "net/received_items.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
+#include "support/peer_processing.h"
 #include "support/peer_shop.h"
 #include "support/quest_state_guard.h"
 #include "world/field_record.h"
@@ -316,6 +317,29 @@ TEST_F(ItemMessagesTest, TheSocketRequestCarriesTheSevenSlotsAndTheMode) {
     EXPECT_EQ(taken[0].Word(796 + 256 + 4), 0) << "an empty stone slot is zero";
     EXPECT_EQ(taken[0].Word(1584 + 256 + 4), 0x8B02);
     EXPECT_EQ(taken[0].Word(5524), SOCKET_WINDOW_ID);
+}
+
+TEST_F(ItemMessagesTest, ThePeersSocketAnswerOpensTheSocketOfTheCarriedItem) {
+    ScopedBytes<decltype(SocketWindow::items)> stones{SocketWindow::items};
+    ScopedBytes<decltype(SocketWindow::single)> single{SocketWindow::single};
+    ScopedValue<int32_t> open{SocketWindow::isOpen, 1};
+    ScopedValue<int32_t> mode{SocketWindow::SocketMode, SOCKET_WINDOW_ID};
+    ScopedValue<int32_t> socketFree{SocketWindow::SocketFreeOfFee, 1};
+    ScopedValue<int32_t> sent{SocketWindow::SocketRequestSent, 0};
+    std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+    std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+    peer->Respond(0x48470025, AnswerSocketRequest);
+    SocketWindow::single[0].info = MakeInfo(kAxe, 0x8C01);
+    SocketWindow::single[0].inUse = 1;
+    ASSERT_EQ(SocketWindow::SendSocketRequest(), 1);
+    ASSERT_TRUE(PumpUntilDispatched(0x48470026));
+    EXPECT_EQ(SocketWindow::isOpen, 0);
+    const sITEM* carried = nullptr;
+    for (const sITEM& item : InventoryWindow::page1)
+        if (item.inUse && item.info.serial == 0x8C01) carried = &item;
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->info.socketState[0], 1);
+    EXPECT_EQ(carried->info.socketStat[0], 1001);
 }
 
 TEST_F(ItemMessagesTest, TheItemCheckGoesOutOnceInTenSecondsEvenWithoutItsLink) {
