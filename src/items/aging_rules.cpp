@@ -11,11 +11,11 @@ int32_t AgingStepCount = 0;
 
 namespace {
 
-uint32_t FamilyOf(uint32_t code) {
+uint32_t AgingFamily(uint32_t code) {
     return code & 0xFFFF0000u;
 }
 
-bool FamilyIn(uint32_t family, std::initializer_list<uint32_t> families) {
+bool AgingFamilyIn(uint32_t family, std::initializer_list<uint32_t> families) {
     return std::find(families.begin(), families.end(), family) != families.end();
 }
 
@@ -27,7 +27,7 @@ constexpr int AgingDownSteps[3][6] = {
     {4, 5, 6, 7, 8, 9},
 };
 
-int DownColumn(int level) {
+int AgingDownColumn(int level) {
     if (level <= 10) return 0;
     if (level == 11) return 1;
     if (level < 20) return 2;
@@ -38,88 +38,88 @@ int DownColumn(int level) {
 
 // The multiple an aged item's step loses: n itself below level 10, the table's value from level
 // 10 on (nothing for a depth the table does not hold).
-int DownMultiple(int n, int oldLevel, bool absorb) {
+int AgingDownMultiple(int n, int oldLevel, bool absorb) {
     if (oldLevel < 10) return n;
     if (n < 1 || n > 3 || (absorb && n == 1)) return 0;
-    return AgingDownSteps[n - 1][DownColumn(oldLevel)];
+    return AgingDownSteps[n - 1][AgingDownColumn(oldLevel)];
 }
 
-bool OddAndSet(int level) {
+bool AgingLevelOdd(int level) {
     return level != 0 && (level & 1) != 0;
 }
 
-void StepAttack(sITEMINFO* info, int n, int oldLevel) {
-    const int loss = DownMultiple(n, oldLevel, false);
+void AgingDownAttack(sITEMINFO* info, int n, int oldLevel) {
+    const int loss = AgingDownMultiple(n, oldLevel, false);
     info->attackMin = static_cast<int16_t>(info->attackMin - loss);
     info->attackMax = static_cast<int16_t>(info->attackMax - loss);
 }
 
-void StepRating(sITEMINFO* info, int n, int k) {
+void AgingDownRating(sITEMINFO* info, int n, int k) {
     info->attackRating -= n * k;
 }
 
-void StepCritical(sITEMINFO* info, int n) {
+void AgingDownCritical(sITEMINFO* info, int n) {
     info->critical -= 1;
-    if (n > 2 && OddAndSet(info->agingLevel)) info->critical -= 1;
+    if (n > 2 && AgingLevelOdd(info->agingLevel)) info->critical -= 1;
 }
 
-void StepBlock(sITEMINFO* info, int n) {
+void AgingDownBlock(sITEMINFO* info, int n) {
     info->blockRate -= 1.0f;
-    if (n > 2 && OddAndSet(info->agingLevel)) info->blockRate -= 1.0f;
+    if (n > 2 && AgingLevelOdd(info->agingLevel)) info->blockRate -= 1.0f;
 }
 
-void StepAbsorb(sITEMINFO* info, int n, int oldLevel, float a) {
-    info->absorb -= static_cast<float>(DownMultiple(n, oldLevel, true)) * a;
+void AgingDownAbsorb(sITEMINFO* info, int n, int oldLevel, float a) {
+    info->absorb -= static_cast<float>(AgingDownMultiple(n, oldLevel, true)) * a;
 }
 
-void StepDefence(sITEMINFO* info, int n, int p) {
+void AgingDownDefence(sITEMINFO* info, int n, int p) {
     for (int i = 0; i < n; ++i)
         info->defence = static_cast<int32_t>(static_cast<double>(info->defence) * 100.0 / (100.0 + p));
 }
 
-void StepDurability(sITEMINFO* info, int n) {
+void AgingDownDurability(sITEMINFO* info, int n) {
     const int grown = static_cast<int16_t>(info->maxDurability + (info->maxDurability / 100 + 1) * n);
     info->maxDurability = static_cast<int16_t>(std::max(grown, 0));
     if (info->durability > info->maxDurability) info->durability = info->maxDurability;
 }
 
-void ApplyFamilySteps(sITEMINFO* info, int n, int oldLevel) {
-    const uint32_t family = FamilyOf(info->code);
-    if (FamilyIn(family, {0x01010000, 0x01030000})) {
-        StepAttack(info, n, oldLevel);
-        StepRating(info, n, 10);
-        StepDurability(info, n);
-    } else if (FamilyIn(family, {0x01020000, 0x01050000, 0x01070000, 0x010A0000, 0x010B0000})) {
-        StepAttack(info, n, oldLevel);
-        StepRating(info, n, 5);
-        StepCritical(info, n);
-    } else if (FamilyIn(family, {0x01040000, 0x01090000})) {
-        StepAttack(info, n, oldLevel);
-        StepRating(info, n, 10);
+void ApplyAgingDownSteps(sITEMINFO* info, int n, int oldLevel) {
+    const uint32_t family = AgingFamily(info->code);
+    if (AgingFamilyIn(family, {0x01010000, 0x01030000})) {
+        AgingDownAttack(info, n, oldLevel);
+        AgingDownRating(info, n, 10);
+        AgingDownDurability(info, n);
+    } else if (AgingFamilyIn(family, {0x01020000, 0x01050000, 0x01070000, 0x010A0000, 0x010B0000})) {
+        AgingDownAttack(info, n, oldLevel);
+        AgingDownRating(info, n, 5);
+        AgingDownCritical(info, n);
+    } else if (AgingFamilyIn(family, {0x01040000, 0x01090000})) {
+        AgingDownAttack(info, n, oldLevel);
+        AgingDownRating(info, n, 10);
         info->addMana -= static_cast<float>(10 * n);
     } else if (family == 0x01060000) {
-        StepAttack(info, n, oldLevel);
-        StepCritical(info, n);
-        StepDurability(info, n);
+        AgingDownAttack(info, n, oldLevel);
+        AgingDownCritical(info, n);
+        AgingDownDurability(info, n);
     } else if (family == 0x01080000) {
-        StepAttack(info, n, oldLevel);
-        StepCritical(info, n);
+        AgingDownAttack(info, n, oldLevel);
+        AgingDownCritical(info, n);
     } else if (family == 0x02040000) {
-        StepBlock(info, n);
-        StepAbsorb(info, n, oldLevel, 0.2f);
-        StepDurability(info, n);
-    } else if (FamilyIn(family, {0x02010000, 0x02050000, 0x02120000, 0x02130000})) {
-        StepDefence(info, n, 5);
-        StepAbsorb(info, n, oldLevel, 0.5f);
-        StepDurability(info, n);
-    } else if (FamilyIn(family, {0x02020000, 0x02030000, 0x03030000})) {
-        StepDefence(info, n, 10);
-        StepAbsorb(info, n, oldLevel, 0.5f);
-        StepDurability(info, n);
+        AgingDownBlock(info, n);
+        AgingDownAbsorb(info, n, oldLevel, 0.2f);
+        AgingDownDurability(info, n);
+    } else if (AgingFamilyIn(family, {0x02010000, 0x02050000, 0x02120000, 0x02130000})) {
+        AgingDownDefence(info, n, 5);
+        AgingDownAbsorb(info, n, oldLevel, 0.5f);
+        AgingDownDurability(info, n);
+    } else if (AgingFamilyIn(family, {0x02020000, 0x02030000, 0x03030000})) {
+        AgingDownDefence(info, n, 10);
+        AgingDownAbsorb(info, n, oldLevel, 0.5f);
+        AgingDownDurability(info, n);
     } else if (family == 0x03020000) {
-        StepDefence(info, n, 10);
-        StepRating(info, n, 5);
-        StepDurability(info, n);
+        AgingDownDefence(info, n, 10);
+        AgingDownRating(info, n, 5);
+        AgingDownDurability(info, n);
     }
 }
 
@@ -148,7 +148,7 @@ int AgeItemDown(sITEMINFO* info, int failDepth) {
     AgingStepCount = n;
     const int oldLevel = info->agingLevel;
     info->agingLevel = static_cast<int16_t>(oldLevel - n);
-    ApplyFamilySteps(info, n, oldLevel);
+    ApplyAgingDownSteps(info, n, oldLevel);
     info->maturingState = 0;
     info->maturingCount = 0;
     info->maturingMax = 0;
@@ -178,7 +178,7 @@ int AddEquippedAgingCount(int slotKind, int mode) {
     if (index < 1 || index > INVENTORY_PAGE_SLOTS) return 0;
     sITEM& item = InventoryWindow::page1[index - 1];
     if (!item.inUse || !item.info.maturingState || item.info.specialKind != 2) return 0;
-    const uint32_t family = FamilyOf(item.info.code);
+    const uint32_t family = AgingFamily(item.info.code);
     bool counts = false;
     for (uint32_t f : kind.families)
         counts = counts || (f != 0 && f == family);

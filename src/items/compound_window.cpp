@@ -37,7 +37,8 @@ namespace {
 
 constexpr uint32_t MSG_COMPOUND_REQUEST = 0x50325125;
 constexpr int COMPOUND_MESSAGE_SIZE = 3164;
-constexpr int MESSAGE_NO_GOLD = 3, MESSAGE_MIX_FAILED = 8, MESSAGE_FAILED = 115, MESSAGE_DONE = 129;
+constexpr int COMPOUND_MESSAGE_NO_GOLD = 3, COMPOUND_MESSAGE_NO_FEE = 8, COMPOUND_MESSAGE_FAILED = 115,
+              COMPOUND_MESSAGE_DONE = 129;
 constexpr uint32_t SPECIAL_ITEM = 0x08111900;
 
 struct sCOMPOUND_MESSAGE {
@@ -61,20 +62,20 @@ constexpr sCOMPOUND_PRICE CompoundRunePrices[] = {
 };
 constexpr uint32_t CompoundAdditives[] = {0x03070100, 0x03070200, 0x03070400, 0x03070500};
 
-sITEM& Rune1() {
+sITEM& CompoundRune1() {
     return CompoundWindow::items[0];
 }
-sITEM& Rune2() {
+sITEM& CompoundRune2() {
     return CompoundWindow::items[1];
 }
-sITEM& Additive() {
+sITEM& CompoundAdditive() {
     return CompoundWindow::single[0];
 }
-sITEM& Special() {
+sITEM& CompoundSpecial() {
     return CompoundWindow::single[1];
 }
 
-int Slide() {
+int CompoundSlide() {
     return WindowSlideOffsets[COMPOUND_WINDOW_ID].offset;
 }
 
@@ -82,39 +83,39 @@ int Slide() {
 struct sCOMPOUND_RECTS {
     int left, top, closeLeft, closeTop, buttonLeft, buttonTop;
 };
-sCOMPOUND_RECTS Rects() {
-    const int left = Slide() - 361, top = 35;
+sCOMPOUND_RECTS CompoundRects() {
+    const int left = CompoundSlide() - 361, top = 35;
     return {left, top, left + 286, top + 180, left + 140, top + 85};
 }
-bool InBox(int x, int y, int left, int top, int size) {
+bool InCompoundBox(int x, int y, int left, int top, int size) {
     return x >= left && x <= left + size && y >= top && y <= top + size;
 }
 
-bool IsRune(uint32_t code) {
+bool IsCompoundRune(uint32_t code) {
     for (const sCOMPOUND_PRICE& row : CompoundRunePrices)
         for (uint32_t rune : row.codes)
             if (rune == code) return true;
     return false;
 }
-bool IsAdditive(uint32_t code) {
+bool IsCompoundAdditive(uint32_t code) {
     for (uint32_t additive : CompoundAdditives)
         if (additive == code) return true;
     return false;
 }
 
-void ToInventoryOrGround(sITEM* item) {
+void CompoundItemBack(sITEM* item) {
     if (!item->inUse) return;
     if (!InventoryWindow::AddItem(item, 0)) ThrowMouseItem(item);
     *item = sITEM{};
 }
 
-void SetPrice(uint32_t code) {
+void SetCompoundPrice(uint32_t code) {
     CompoundWindow::CompoundPrice = CompoundItemPrice(code);
     std::snprintf(CompoundWindow::CompoundPriceText, sizeof CompoundWindow::CompoundPriceText, "%d",
                   CompoundWindow::CompoundPrice);
 }
 
-void ClearAll() {
+void ClearCompound() {
     CompoundWindow::isOpen = 0;
     CompoundWindow::CompoundStage = 0;
     CompoundWindow::CompoundPrice = 0;
@@ -127,14 +128,14 @@ void ClearAll() {
         slot = sITEM{};
 }
 
-void PlaceAt(sITEM& slot, const sITEM* item, int x, int y) {
+void PlaceCompoundItem(sITEM& slot, const sITEM* item, int x, int y) {
     slot = *item;
     slot.x = x;
     slot.y = y;
     slot.inUse = 1;
 }
 
-bool TakesClicks() {
+bool CompoundTakesClicks() {
     return CompoundWindow::isOpen && !InventoryWindowState.clickKeepsHeld &&
            !CompoundWindow::CompoundRequestSent;
 }
@@ -160,7 +161,7 @@ const char* const CompoundPictureFiles[COMPOUND_PIC_COUNT] = {
 };
 IDirect3DTexture9* CompoundPictures[COMPOUND_PIC_COUNT] = {};
 
-void DrawPicture(int picture, int x, int y, int w, int h) {
+void DrawCompoundPicture(int picture, int x, int y, int w, int h) {
     if (IDirect3DTexture9* texture = CompoundPictures[picture])
         DrawClippedImage(x, y, texture, 0, 0, w, h, 1);
 }
@@ -171,29 +172,29 @@ int CompoundItemPrice(uint32_t code) {
     for (const sCOMPOUND_PRICE& row : CompoundRunePrices)
         for (uint32_t rune : row.codes)
             if (rune == code) return row.price;
-    if (IsAdditive(code) || code == SPECIAL_ITEM) return 0;
+    if (IsCompoundAdditive(code) || code == SPECIAL_ITEM) return 0;
     return -1;
 }
 
 int CompoundWindow::PutItem(sITEM* item) {
     if (!item || !item->inUse) return 0;
     const uint32_t code = item->info.code;
-    const int slide = Slide();
+    const int slide = CompoundSlide();
     const int runeX = (66 - item->pixelWidth) / 2 + slide - 321;
-    if (CompoundStage == 0 && !Rune1().inUse && IsRune(code)) {
-        PlaceAt(Rune1(), item, runeX, (44 - item->pixelHeight) / 2 + 93);
-        SetPrice(code);
+    if (CompoundStage == 0 && !CompoundRune1().inUse && IsCompoundRune(code)) {
+        PlaceCompoundItem(CompoundRune1(), item, runeX, (44 - item->pixelHeight) / 2 + 93);
+        SetCompoundPrice(code);
         CompoundStage = 1;
-    } else if (CompoundStage == 1 && Rune1().inUse && !Rune2().inUse && code == Rune1().info.code &&
-               IsRune(code)) {
-        PlaceAt(Rune2(), item, runeX, (44 - item->pixelHeight) / 2 + 132);
-        SetPrice(code);
+    } else if (CompoundStage == 1 && CompoundRune1().inUse && !CompoundRune2().inUse &&
+               code == CompoundRune1().info.code && IsCompoundRune(code)) {
+        PlaceCompoundItem(CompoundRune2(), item, runeX, (44 - item->pixelHeight) / 2 + 132);
+        SetCompoundPrice(code);
         CompoundStage = 2;
         CompoundReady = CanPay();
-    } else if (CompoundStage == 2 && IsAdditive(code) && !Additive().inUse) {
-        PlaceAt(Additive(), item, slide - 137, 124);
-    } else if (CompoundStage == 2 && code == SPECIAL_ITEM && !Special().inUse) {
-        PlaceAt(Special(), item, slide - 219, 168);
+    } else if (CompoundStage == 2 && IsCompoundAdditive(code) && !CompoundAdditive().inUse) {
+        PlaceCompoundItem(CompoundAdditive(), item, slide - 137, 124);
+    } else if (CompoundStage == 2 && code == SPECIAL_ITEM && !CompoundSpecial().inUse) {
+        PlaceCompoundItem(CompoundSpecial(), item, slide - 219, 168);
     } else {
         return 0;
     }
@@ -205,19 +206,19 @@ int CompoundWindow::TakeBack(int x, int y, int toInventory) {
     if (x < 90) return 0;
     sITEM* hit = nullptr;
     if (y > 107 && y < 121 && x < 101)
-        hit = &Rune1();
+        hit = &CompoundRune1();
     else if (y >= 147 && y <= 160 && x <= 100)
-        hit = &Rune2();
+        hit = &CompoundRune2();
     if (!hit || !hit->inUse) return 0;
     if (toInventory) {
-        ToInventoryOrGround(hit);
+        CompoundItemBack(hit);
     } else {
         HeldItem = *hit;
         HeldItem.inUse = 1;
         *hit = sITEM{};
     }
-    ToInventoryOrGround(&Additive());
-    ToInventoryOrGround(&Special());
+    CompoundItemBack(&CompoundAdditive());
+    CompoundItemBack(&CompoundSpecial());
     std::memset(CompoundPriceText, 0, sizeof CompoundPriceText);
     if (CompoundStage > 0) --CompoundStage;
     CompoundReady = CompoundRequestSent = CompoundPrice = 0;
@@ -232,20 +233,20 @@ int CompoundWindow::CanPay() {
 
 int CompoundWindow::SendRequest() {
     if (!CanPay()) {
-        MessageBoxWindow::ShowMessage(MESSAGE_MIX_FAILED);
+        MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_NO_FEE);
         return 0;
     }
     CompoundRequestSent = 1;
-    if (!Rune1().inUse || !Rune2().inUse || !lpConnData) return 0;
+    if (!CompoundRune1().inUse || !CompoundRune2().inUse || !lpConnData) return 0;
     static sCOMPOUND_MESSAGE request;
     request = {};
     request.size = COMPOUND_MESSAGE_SIZE;
     request.code = MSG_COMPOUND_REQUEST;
     request.price = CompoundPrice;
-    request.runes[0] = Rune1();
-    request.runes[1] = Rune2();
-    if (Additive().inUse) request.additive = Additive();
-    if (Special().inUse) request.special = Special();
+    request.runes[0] = CompoundRune1();
+    request.runes[1] = CompoundRune2();
+    if (CompoundAdditive().inUse) request.additive = CompoundAdditive();
+    if (CompoundSpecial().inUse) request.special = CompoundSpecial();
     return LinkSend(lpConnData, &request, COMPOUND_MESSAGE_SIZE, 1);
 }
 
@@ -253,20 +254,20 @@ int CompoundWindow::CompleteCompound() {
     if (CompoundPrice > 0) SpendMoney(CompoundPrice, 0);
     InventoryWindow::RecalcWeight();
     SaveGame();
-    ClearAll();
+    ClearCompound();
     return 1;
 }
 
 int CompoundWindow::Close(int failed) {
-    ToInventoryOrGround(&Rune1());
+    CompoundItemBack(&CompoundRune1());
     if (!failed) {
-        ToInventoryOrGround(&Rune2());
-        ToInventoryOrGround(&Additive());
-        ToInventoryOrGround(&Special());
+        CompoundItemBack(&CompoundRune2());
+        CompoundItemBack(&CompoundAdditive());
+        CompoundItemBack(&CompoundSpecial());
     } else if (CompoundPrice > 0) {
         SpendMoney(CompoundPrice, 0);
     }
-    ClearAll();
+    ClearCompound();
     InventoryWindow::RecalcWeight();
     return 1;
 }
@@ -277,18 +278,18 @@ int RecvCompoundResult(const uint8_t* message, int size) {
     std::memcpy(&result, message + 8, 4);
     if (result < 0) {
         if (CompoundWindow::isOpen) CompoundWindow::Close(1);
-        MessageBoxWindow::ShowMessage(MESSAGE_FAILED);
+        MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_FAILED);
         return 1;
     }
     if (CompoundWindow::isOpen) CompoundWindow::CompleteCompound();
     SendMoneyState();
-    MessageBoxWindow::ShowMessage(MESSAGE_DONE);
+    MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_DONE);
     return 1;
 }
 
 int CompoundWindow::Init() {
     // A window that holds items keeps them: only a closed one starts from nothing.
-    if (!isOpen) ClearAll();
+    if (!isOpen) ClearCompound();
     CompoundCloseHover = 0;
     return LoadImages();
 }
@@ -301,18 +302,18 @@ int CompoundWindow::LoadImages() {
 
 int CompoundWindow::Main() {
     if (!isOpen) return 1;
-    const sCOMPOUND_RECTS r = Rects();
-    CompoundCloseHover = InBox(MousePosX, MousePosY, r.closeLeft, r.closeTop, 19) ? 1 : 0;
+    const sCOMPOUND_RECTS r = CompoundRects();
+    CompoundCloseHover = InCompoundBox(MousePosX, MousePosY, r.closeLeft, r.closeTop, 19) ? 1 : 0;
     return 1;
 }
 
 int CompoundWindow::LButtonDown(int x, int y) {
-    if (!TakesClicks()) return 0;
-    const sCOMPOUND_RECTS r = Rects();
-    if (InBox(x, y, r.closeLeft, r.closeTop, 19)) return Close(0);
-    if (InBox(x, y, r.buttonLeft, r.buttonTop, 26)) {
+    if (!CompoundTakesClicks()) return 0;
+    const sCOMPOUND_RECTS r = CompoundRects();
+    if (InCompoundBox(x, y, r.closeLeft, r.closeTop, 19)) return Close(0);
+    if (InCompoundBox(x, y, r.buttonLeft, r.buttonTop, 26)) {
         if (CompoundStage == 2 && !CanPay()) {
-            MessageBoxWindow::ShowMessage(MESSAGE_NO_GOLD);
+            MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_NO_GOLD);
             return 1;
         }
         if (CompoundReady) SendRequest();
@@ -323,26 +324,26 @@ int CompoundWindow::LButtonDown(int x, int y) {
 }
 
 int CompoundWindow::RButtonDown(int x, int y) {
-    if (!TakesClicks()) return 0;
+    if (!CompoundTakesClicks()) return 0;
     return TakeBack(x, y, 1);
 }
 
 int CompoundWindow::Draw() {
     if (!isOpen) return 1;
-    const int slide = Slide();
-    const sCOMPOUND_RECTS r = Rects();
-    DrawPicture(COMPOUND_PIC_PANEL, slide - 378, -8, 344, 264);
-    DrawPicture(COMPOUND_PIC_MAIN, r.left, r.top, 320, 208);
-    DrawPicture(COMPOUND_PIC_TITLE, slide - 151, 1, 111, 32);
-    DrawPicture(COMPOUND_PIC_MONEY, slide - 176, 217, 98, 21);
-    for (const sITEM* slot : {&Rune1(), &Rune2(), &Additive(), &Special()}) {
+    const int slide = CompoundSlide();
+    const sCOMPOUND_RECTS r = CompoundRects();
+    DrawCompoundPicture(COMPOUND_PIC_PANEL, slide - 378, -8, 344, 264);
+    DrawCompoundPicture(COMPOUND_PIC_MAIN, r.left, r.top, 320, 208);
+    DrawCompoundPicture(COMPOUND_PIC_TITLE, slide - 151, 1, 111, 32);
+    DrawCompoundPicture(COMPOUND_PIC_MONEY, slide - 176, 217, 98, 21);
+    for (const sITEM* slot : {&CompoundRune1(), &CompoundRune2(), &CompoundAdditive(), &CompoundSpecial()}) {
         if (!slot->inUse) continue;
         if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(slot->info.code)))
             DrawClippedImage(slot->x, slot->y, icon, 0, 0, slot->pixelWidth, slot->pixelHeight, 1);
     }
-    if (CompoundReady) DrawPicture(COMPOUND_PIC_BUTTON, r.buttonLeft, r.buttonTop, 26, 26);
-    if (CompoundCloseHover) DrawPicture(COMPOUND_PIC_CLOSE, r.closeLeft, r.closeTop, 19, 19);
-    if (Rune1().inUse && Rune2().inUse)
+    if (CompoundReady) DrawCompoundPicture(COMPOUND_PIC_BUTTON, r.buttonLeft, r.buttonTop, 26, 26);
+    if (CompoundCloseHover) DrawCompoundPicture(COMPOUND_PIC_CLOSE, r.closeLeft, r.closeTop, 19, 19);
+    if (CompoundRune1().inUse && CompoundRune2().inUse)
         DrawFontText(InterfaceFonts[INTERFACE_FONT_NORMAL],
                      CenterTextX(200, 275, CompoundPriceText) + slide - 336, 221, CompoundPriceText, -1,
                      0xFFFFFF);

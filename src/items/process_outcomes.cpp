@@ -25,7 +25,7 @@ constexpr uint32_t RUNE_MATERIAL_FAMILY = 0x03070000;
 constexpr int CHARM_A_OFFSET = 956, CHARM_B_OFFSET = 968;
 constexpr uint32_t ALCHEMY_ITEM_CODE = 1000;
 
-uint32_t FamilyOf(uint32_t code) {
+uint32_t OutcomeFamily(uint32_t code) {
     return code & 0xFFFF0000u;
 }
 
@@ -80,8 +80,8 @@ struct sMIX_STEP {
     int32_t mode;
 };
 
-void SetRow(sMIX_RECIPE& row, std::initializer_list<std::pair<int, int>> sheltoms,
-            std::initializer_list<sMIX_STEP> steps, const char* text) {
+void SetMixRow(sMIX_RECIPE& row, std::initializer_list<std::pair<int, int>> sheltoms,
+               std::initializer_list<sMIX_STEP> steps, const char* text) {
     std::memset(row.counts, 0, sizeof row.counts);
     for (const auto& [kind, count] : sheltoms)
         row.counts[kind - 1] = count;
@@ -103,19 +103,19 @@ void SetFillerRow(sMIX_RECIPE& row, int group, int n) {
     switch (group) {
     case 0:
         std::snprintf(text, sizeof text, "Attack Rating +%d\r", 5 * count);
-        SetRow(row, {{kind, count}}, {{MIX_ATTACK_RATING, 5.0f * count, 1}}, text);
+        SetMixRow(row, {{kind, count}}, {{MIX_ATTACK_RATING, 5.0f * count, 1}}, text);
         break;
     case 1:
         std::snprintf(text, sizeof text, "Defense Rating +%d\r", 10 * count);
-        SetRow(row, {{kind, count}}, {{MIX_DEFENCE, 10.0f * count, 1}}, text);
+        SetMixRow(row, {{kind, count}}, {{MIX_DEFENCE, 10.0f * count, 1}}, text);
         break;
     case 2:
         std::snprintf(text, sizeof text, "Block Rating +%d%%\r", count);
-        SetRow(row, {{kind, count}}, {{MIX_BLOCK, static_cast<float>(count), 1}}, text);
+        SetMixRow(row, {{kind, count}}, {{MIX_BLOCK, static_cast<float>(count), 1}}, text);
         break;
     default:
         std::snprintf(text, sizeof text, "Mana +%d\r", 5 * count);
-        SetRow(row, {{kind, count}}, {{MIX_MANA, 5.0f * count, 1}}, text);
+        SetMixRow(row, {{kind, count}}, {{MIX_MANA, 5.0f * count, 1}}, text);
         break;
     }
 }
@@ -132,7 +132,7 @@ void SetSmallRow(sMIX_RECIPE& row, int group, int n) {
     const float value = step.value * static_cast<float>(n + 1);
     char text[64];
     std::snprintf(text, sizeof text, "%s +%d\r", Names[group - 4], static_cast<int>(value));
-    SetRow(row, {{9 + 2 * n, 2}, {10 + 2 * n, 2}}, {{step.kind, value, step.mode}}, text);
+    SetMixRow(row, {{9 + 2 * n, 2}, {10 + 2 * n, 2}}, {{step.kind, value, step.mode}}, text);
 }
 
 std::vector<sMIX_RECIPE> BuildMixRecipes() {
@@ -153,57 +153,57 @@ std::vector<sMIX_RECIPE> BuildMixRecipes() {
                 row.families[f++] = family;
             const int n = r - group.first;
             if (g < 4 && n < 5)
-                SetRow(row, {{n + 1, 5}}, {ResistSteps[n]}, ResistTexts[n]);
+                SetMixRow(row, {{n + 1, 5}}, {ResistSteps[n]}, ResistTexts[n]);
             else if (g < 4)
                 SetFillerRow(row, g, filler++);
             else
                 SetSmallRow(row, g, n);
         }
     }
-    SetRow(rows[5], {{6, 1}}, {{MIX_CRITICAL, 1, 1}}, "Critical +1%\r");
-    SetRow(rows[8], {{1, 1}, {2, 1}}, {{MIX_ATTACK_RATING, 20, 2}}, "Attack Rating +20%\r");
-    SetRow(rows[12], {{1, 2}, {3, 2}, {4, 2}},
-           {{MIX_ATTACK_RATING, 20, 1}, {MIX_ATTACK_MIN, 1, 1}, {MIX_ATTACK_MAX, 1, 1}},
-           "Attack Rating +20\rMin Attack +1\rMax Attack +1\r");
-    SetRow(rows[41], {{7, 1}}, {{MIX_ABSORB, 0.6f, 1}}, "Absorption Rating +0.6\r");
-    SetRow(
+    SetMixRow(rows[5], {{6, 1}}, {{MIX_CRITICAL, 1, 1}}, "Critical +1%\r");
+    SetMixRow(rows[8], {{1, 1}, {2, 1}}, {{MIX_ATTACK_RATING, 20, 2}}, "Attack Rating +20%\r");
+    SetMixRow(rows[12], {{1, 2}, {3, 2}, {4, 2}},
+              {{MIX_ATTACK_RATING, 20, 1}, {MIX_ATTACK_MIN, 1, 1}, {MIX_ATTACK_MAX, 1, 1}},
+              "Attack Rating +20\rMin Attack +1\rMax Attack +1\r");
+    SetMixRow(rows[41], {{7, 1}}, {{MIX_ABSORB, 0.6f, 1}}, "Absorption Rating +0.6\r");
+    SetMixRow(
         rows[60], {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}},
         {{MIX_ORGANIC, 5, 1}, {MIX_POISON, 5, 1}, {MIX_FROST, 5, 1}, {MIX_FIRE, 5, 1}, {MIX_LIGHTNING, 5, 1}},
         "Organic Property +5\rPoison Property +5\rFrost Property +5\rFlame Property +5\rLightning Property "
         "+5\r");
-    SetRow(rows[103], {{6, 1}}, {{MIX_MANA_REGEN, 0.3f, 1}}, "Mana Regen +0.3\r");
-    SetRow(rows[141], {{9, 3}, {10, 2}, {11, 1}, {12, 6}},
-           {{MIX_DEFENCE, 50, 1}, {MIX_MOVE_SPEED, 0.5f, 1}, {MIX_LIFE, 10, 1}, {MIX_ABSORB, 6.0f, 1}},
-           "Defense Rating +50\rMove Speed +0.5\rHP +10\rAbsorption Rating +6.0\r");
+    SetMixRow(rows[103], {{6, 1}}, {{MIX_MANA_REGEN, 0.3f, 1}}, "Mana Regen +0.3\r");
+    SetMixRow(rows[141], {{9, 3}, {10, 2}, {11, 1}, {12, 6}},
+              {{MIX_DEFENCE, 50, 1}, {MIX_MOVE_SPEED, 0.5f, 1}, {MIX_LIFE, 10, 1}, {MIX_ABSORB, 6.0f, 1}},
+              "Defense Rating +50\rMove Speed +0.5\rHP +10\rAbsorption Rating +6.0\r");
     return rows;
 }
 
 const std::vector<sMIX_RECIPE> MixRecipeRows = BuildMixRecipes();
 
 // Adds to a field: the value, or (mode 2) the value in percent of `base`.
-template <class T> void AddTo(T& field, float value, int mode, float base) {
+template <class T> void AddMixValue(T& field, float value, int mode, float base) {
     const float add = mode == 2 ? value / 100.0f * base : value;
     field = static_cast<T>(static_cast<float>(field) + add);
 }
 
-void ApplyModifier(sITEMINFO& info, int32_t kind, float value, int mode) {
-    auto add = [&](auto& field) { AddTo(field, value, mode, static_cast<float>(field)); };
+void ApplyMixModifier(sITEMINFO& info, int32_t kind, float value, int mode) {
+    auto add = [&](auto& field) { AddMixValue(field, value, mode, static_cast<float>(field)); };
     switch (kind) {
     // The resistances always add.
     case MIX_FIRE:
-        AddTo(info.resist[2], value, 1, 0);
+        AddMixValue(info.resist[2], value, 1, 0);
         break;
     case MIX_FROST:
-        AddTo(info.resist[3], value, 1, 0);
+        AddMixValue(info.resist[3], value, 1, 0);
         break;
     case MIX_LIGHTNING:
-        AddTo(info.resist[4], value, 1, 0);
+        AddMixValue(info.resist[4], value, 1, 0);
         break;
     case MIX_POISON:
-        AddTo(info.resist[5], value, 1, 0);
+        AddMixValue(info.resist[5], value, 1, 0);
         break;
     case MIX_ORGANIC:
-        AddTo(info.resist[0], value, 1, 0);
+        AddMixValue(info.resist[0], value, 1, 0);
         break;
     case MIX_CRITICAL:
         add(info.critical);
@@ -221,7 +221,7 @@ void ApplyModifier(sITEMINFO& info, int32_t kind, float value, int mode) {
         add(info.attackSpeed);
         break;
     case MIX_ABSORB:
-        AddTo(info.absorb, value, mode, GetArmorStatBonus(&info));
+        AddMixValue(info.absorb, value, mode, GetArmorStatBonus(&info));
         break;
     case MIX_DEFENCE:
         add(info.defence);
@@ -286,7 +286,7 @@ const sMAKING_RECIPE MakingRecipes[] = {
 };
 
 // The item's code and the material codes, non-zero, sorted.
-std::vector<uint32_t> OfferedCodes(const sITEM_PROCESS_RECORD& request) {
+std::vector<uint32_t> OfferedMakingCodes(const sITEM_PROCESS_RECORD& request) {
     std::vector<uint32_t> codes;
     if (request.item.info.code) codes.push_back(request.item.info.code);
     for (uint32_t code : request.codes)
@@ -296,7 +296,7 @@ std::vector<uint32_t> OfferedCodes(const sITEM_PROCESS_RECORD& request) {
 }
 
 const sMAKING_RECIPE* MatchMakingRecipe(const sITEM_PROCESS_RECORD& request) {
-    const std::vector<uint32_t> offered = OfferedCodes(request);
+    const std::vector<uint32_t> offered = OfferedMakingCodes(request);
     for (const sMAKING_RECIPE& recipe : MakingRecipes) {
         std::vector<uint32_t> asked;
         for (uint32_t code : recipe.materials)
@@ -380,9 +380,9 @@ bool StonesMatchPlan(const sITEM_PROCESS_RECORD& request, int level) {
     return true;
 }
 
-bool Agable(const sITEMINFO& info) {
+bool IsAgableItem(const sITEMINFO& info) {
     if (info.code == 0x03050100) return true;
-    const uint32_t family = FamilyOf(info.code);
+    const uint32_t family = OutcomeFamily(info.code);
     if (family >= 0x01010000 && family <= 0x010B0000) return true;
     for (uint32_t f : {0x02010000u, 0x02020000u, 0x02030000u, 0x02040000u, 0x02050000u, 0x02120000u,
                        0x02130000u, 0x03020000u, 0x03030000u})
@@ -390,7 +390,7 @@ bool Agable(const sITEMINFO& info) {
     return false;
 }
 
-int CharmKind(uint32_t code, std::initializer_list<uint32_t> codes) {
+int AgingCharmKind(uint32_t code, std::initializer_list<uint32_t> codes) {
     int kind = 1;
     for (uint32_t c : codes) {
         if (c == code) return kind;
@@ -399,7 +399,7 @@ int CharmKind(uint32_t code, std::initializer_list<uint32_t> codes) {
     return 0;
 }
 
-uint32_t RecordWord(const sITEM_PROCESS_RECORD& request, int offset) {
+uint32_t ProcessRecordWord(const sITEM_PROCESS_RECORD& request, int offset) {
     uint32_t word;
     std::memcpy(&word, reinterpret_cast<const uint8_t*>(&request) + offset, 4);
     return word;
@@ -408,7 +408,7 @@ uint32_t RecordWord(const sITEM_PROCESS_RECORD& request, int offset) {
 enum AgingOutcome { AGING_LOST, AGING_DOWN_1, AGING_DOWN_2, AGING_UP_1, AGING_UP_2, AGING_KEPT };
 
 // The down table: one level down below the first bound, two below the second, else lost.
-AgingOutcome DownOutcome(int level, int h) {
+AgingOutcome AgingDownOutcome(int level, int h) {
     struct sBOUNDS {
         int one, two;
     };
@@ -433,7 +433,7 @@ AgingOutcome RollAging(int level, int charmA, int mode) {
         if ((charmA == 0 || charmA == 2 || charmA == 3) && level < 10 && l < DoubleStepChance(level))
             outcome = AGING_UP_2;
     } else {
-        outcome = DownOutcome(level, h);
+        outcome = AgingDownOutcome(level, h);
         if (charmA == 5 && outcome == AGING_LOST) outcome = AGING_KEPT;
     }
     if (AgingRuleSettings.agingCap && level >= AgingRuleSettings.agingCap) outcome = AGING_LOST;
@@ -442,7 +442,7 @@ AgingOutcome RollAging(int level, int charmA, int mode) {
     return outcome;
 }
 
-int Fail(sITEM_PROCESS_RECORD* request) {
+int FailRequest(sITEM_PROCESS_RECORD* request) {
     request->result = 0;
     return 0;
 }
@@ -465,7 +465,7 @@ int MaturingMaxFor(uint32_t code, int level) {
                                                   468,  608,  790,  1026, 1332,  1730,  2247, 2918, 3790,
                                                   4922, 6392, 7862, 9332, 10802, 12272, 13742};
     if (code == 0x03050100) return 1200;
-    const uint32_t family = FamilyOf(code);
+    const uint32_t family = OutcomeFamily(code);
     const int at = std::clamp(level, 0, AGING_LEVELS - 1);
     for (uint32_t f : {0x01010000u, 0x01030000u, 0x01040000u, 0x01060000u, 0x01080000u, 0x01090000u})
         if (family == f) return Weapons1[at];
@@ -489,18 +489,18 @@ int EvaluateMix(sITEM_PROCESS_RECORD* request) {
                 break;
             }
         const int needed = RunesNeeded(rune);
-        if (needed == 0) return Fail(request);
+        if (needed == 0) return FailRequest(request);
         for (int i = 0; i < needed; ++i)
-            if (request->codes[i] != rune) return Fail(request);
+            if (request->codes[i] != rune) return FailRequest(request);
         request->result = 1;
         return RUNE_RECIPE_KIND;
     }
     int counts[SHELTOM_KINDS] = {};
     for (uint32_t code : request->codes) {
         if (!code) continue;
-        if (FamilyOf(code) == RUNE_MATERIAL_FAMILY) return Fail(request);
+        if (OutcomeFamily(code) == RUNE_MATERIAL_FAMILY) return FailRequest(request);
         const uint32_t low = code & 0xFFFF;
-        if (FamilyOf(code) == SHELTOM_FAMILY && low >= 0x0100 && low <= 0x0E00 && (low & 0xFF) == 0)
+        if (OutcomeFamily(code) == SHELTOM_FAMILY && low >= 0x0100 && low <= 0x0E00 && (low & 0xFF) == 0)
             ++counts[low / 0x100 - 1];
     }
     for (int r = 0; r < MIX_RECIPE_ROWS; ++r) {
@@ -517,7 +517,7 @@ int EvaluateMix(sITEM_PROCESS_RECORD* request) {
         info.agingLevel = static_cast<int16_t>(highest);
         for (int m = 0; m < MIX_MODIFIERS; ++m) {
             if (!row.kinds[m]) continue;
-            ApplyModifier(info, row.kinds[m], row.values[m], row.modes[m]);
+            ApplyMixModifier(info, row.kinds[m], row.values[m], row.modes[m]);
             info.mixMask |= row.kinds[m];
         }
         StampItemSerial(&info);
@@ -526,7 +526,7 @@ int EvaluateMix(sITEM_PROCESS_RECORD* request) {
         request->result = 1;
         return 1;
     }
-    return Fail(request);
+    return FailRequest(request);
 }
 
 int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
@@ -542,22 +542,22 @@ int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
         request->result = 1;
         return 1;
     }
-    if (mode >= 1) return Fail(request);
-    const uint32_t family = FamilyOf(info.code);
-    if (family == 0x03010000 || family == 0x03040000 || family == SHELTOM_FAMILY) return Fail(request);
+    if (mode >= 1) return FailRequest(request);
+    const uint32_t family = OutcomeFamily(info.code);
+    if (family == 0x03010000 || family == 0x03040000 || family == SHELTOM_FAMILY) return FailRequest(request);
     const int level = info.agingLevel;
-    if (!StonesMatchPlan(*request, level)) return Fail(request);
-    if (!Agable(info) || !CanAgeItem(&request->item)) return Fail(request);
+    if (!StonesMatchPlan(*request, level)) return FailRequest(request);
+    if (!IsAgableItem(info) || !CanAgeItem(&request->item)) return FailRequest(request);
 
-    const int charmA = CharmKind(RecordWord(*request, CHARM_A_OFFSET),
-                                 {0x080B0A00, 0x080B0B00, 0x080B4C00, 0x080B4D00, 0x080B6500});
-    const int charmB =
-        CharmKind(RecordWord(*request, CHARM_B_OFFSET), {0x08111000, 0x08111100, 0x08113E00, 0x08113F00});
+    const int charmA = AgingCharmKind(ProcessRecordWord(*request, CHARM_A_OFFSET),
+                                      {0x080B0A00, 0x080B0B00, 0x080B4C00, 0x080B4D00, 0x080B6500});
+    const int charmB = AgingCharmKind(ProcessRecordWord(*request, CHARM_B_OFFSET),
+                                      {0x08111000, 0x08111100, 0x08113E00, 0x08113F00});
     const AgingOutcome outcome = RollAging(level, charmA, mode);
     if (outcome == AGING_LOST) {
         // The item is not returned.
         request->item = sITEM{};
-        return Fail(request);
+        return FailRequest(request);
     }
     // Every aging first raises the level; a failure then takes back one more level than it
     // costs.
@@ -588,13 +588,13 @@ int AnswerProcessRequest(sITEM_PROCESS_RECORD* request, int aging, ProcessItemFi
     const sITEMINFO& sent = request->item.info;
     if (sent.code != ALCHEMY_ITEM_CODE || aging) {
         const sITEM* own = find(sent.code, sent.serial, sent.checksum, context);
-        if (!own) return Fail(request);
+        if (!own) return FailRequest(request);
         request->item = *own;
     }
     for (int i = 0; i < ITEM_PROCESS_KEYS; ++i) {
         if (!request->codes[i]) continue;
         const sITEM* material = find(request->codes[i], request->serials[i], request->checksums[i], context);
-        if (!material) return Fail(request);
+        if (!material) return FailRequest(request);
     }
     return aging ? EvaluateAging(request, 0) : EvaluateMix(request);
 }

@@ -55,7 +55,7 @@ constexpr uint32_t SOCKET_TOOL_1 = 0x080C5600, SOCKET_TOOL_2 = 0x080C7100;
 constexpr uint32_t RUNE_TOOL_1 = 0x080C5500, RUNE_TOOL_2 = 0x080C7000;
 constexpr int SOCKET_MIN_LEVEL = 80;
 constexpr int CONFIRM_RUNE_LOSS = 68;
-constexpr int MESSAGE_NOT_USABLE = 2, MESSAGE_MIX_FAILED = 8, MESSAGE_DONE = 129;
+constexpr int SOCKET_MESSAGE_NOT_USABLE = 2, SOCKET_MESSAGE_NO_FEE = 8, SOCKET_MESSAGE_DONE = 129;
 
 // The request and the answer: the seven slots, then the mode (the result in an answer).
 struct sSOCKET_MESSAGE {
@@ -68,71 +68,72 @@ struct sSOCKET_MESSAGE {
 };
 static_assert(sizeof(sSOCKET_MESSAGE) == SOCKET_MESSAGE_SIZE);
 
-uint32_t FamilyOf(uint32_t code) {
+uint32_t SocketFamily(uint32_t code) {
     return code & 0xFFFF0000u;
 }
-uint32_t IndexOf(uint32_t code) {
+uint32_t SocketIndex(uint32_t code) {
     return code & 0xFFFFu;
 }
 
-sITEM& MainItem() {
+sITEM& SocketMainItem() {
     return SocketWindow::single[0];
 }
-sITEM& ToolItem() {
+sITEM& SocketToolItem() {
     return SocketWindow::single[1];
 }
-bool RuneMode() {
+bool SocketRuneMode() {
     return SocketWindow::SocketMode == RUNE_WINDOW_ID;
 }
 
 bool TakesSockets(uint32_t code) {
-    const uint32_t family = FamilyOf(code);
+    const uint32_t family = SocketFamily(code);
     if (family >= 0x01010000 && family <= 0x010B0000) return true;
     return family == 0x02010000 || family == 0x02050000 || family == 0x02120000 || family == 0x02130000;
 }
 
-int64_t Gold() {
+int64_t SocketGold() {
     return PlayerInfo ? PlayerInfo->money : 0;
 }
 
 // The fee before the gold test: 0 when free, else twice the main item's price.
-int64_t PlainFee() {
-    const bool free = RuneMode() ? SocketWindow::RuneFreeOfFee != 0 : SocketWindow::SocketFreeOfFee != 0;
-    if (free || ToolItem().inUse) return 0;
+int64_t PlainSocketFee() {
+    const bool free =
+        SocketRuneMode() ? SocketWindow::RuneFreeOfFee != 0 : SocketWindow::SocketFreeOfFee != 0;
+    if (free || SocketToolItem().inUse) return 0;
     const sITEM& first = SocketWindow::items[0];
-    if (first.inUse && FamilyOf(first.info.code) == STONE_FAMILY &&
-        IndexOf(first.info.code) >= FREE_STONE_INDEX)
+    if (first.inUse && SocketFamily(first.info.code) == STONE_FAMILY &&
+        SocketIndex(first.info.code) >= FREE_STONE_INDEX)
         return 0;
-    return 2 * static_cast<int64_t>(MainItem().info.price);
+    return 2 * static_cast<int64_t>(SocketMainItem().info.price);
 }
 
-int32_t FeeAllowsReady() {
+int32_t SocketFeeAllowsReady() {
     return GetSocketFee() != -1 ? 1 : 0;
 }
 
-bool NeedReached() {
+bool SocketNeedReached() {
     const int need = SocketWindow::SocketStonesNeeded;
     return need > 0 && SocketWindow::SocketStonesPlaced >= need;
 }
 
 // A first-fit trial of the item over the bag, nothing moved.
-bool FitsInBag(const sITEM& item) {
+bool FitsInSocketBag(const sITEM& item) {
     int x = 0, y = 0;
     return FindFirstFitSpot(InventoryWindow::page1, item.pixelWidth, item.pixelHeight, &x, &y) != 0;
 }
 
-void ToInventoryOrGround(sITEM* item) {
+void SocketItemBack(sITEM* item) {
     item->inUse = 1;
     if (!InventoryWindow::AddItem(item, 0)) ThrowMouseItem(item);
     *item = sITEM{};
 }
 
 // Every used slot goes back to the inventory; the counts and the flags are reset.
-void GiveEverythingBack() {
-    if (MainItem().inUse) ToInventoryOrGround(&MainItem());
+void GiveSocketItemsBack() {
+    if (SocketMainItem().inUse) SocketItemBack(&SocketMainItem());
     for (sITEM& stone : SocketWindow::items)
-        if (stone.inUse) ToInventoryOrGround(&stone);
-    if (ToolItem().inUse) ToInventoryOrGround(&ToolItem());
+        if (stone.inUse) SocketItemBack(&stone);
+    if (SocketToolItem().inUse) SocketItemBack(&SocketToolItem());
     for (sITEM& slot : SocketWindow::single)
         slot = sITEM{};
     SocketWindow::SocketStonesNeeded = SocketWindow::SocketStonesPlaced = 0;
@@ -140,48 +141,49 @@ void GiveEverythingBack() {
     InventoryWindow::RecalcWeight();
 }
 
-void CloseWindow() {
+void CloseSocketWindow() {
     SocketWindow::isOpen = 0;
     SocketWindow::SocketMode = 0;
 }
 
 // Fixed click boxes, edges included.
-bool In(int x, int y, int left, int top, int right, int bottom) {
+bool InSocketBox(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
-bool OnClose(int x, int y) {
-    return In(x, y, 306, 219, 325, 238);
+bool OnSocketClose(int x, int y) {
+    return InSocketBox(x, y, 306, 219, 325, 238);
 }
-bool OnStart(int x, int y) {
-    return In(x, y, 161, 127, 187, 153);
+bool OnSocketStart(int x, int y) {
+    return InSocketBox(x, y, 161, 127, 187, 153);
 }
 // The main item's hover and click box, of the item's size.
-bool OnMain(int x, int y) {
-    const sITEM& item = MainItem();
+bool OnSocketMain(int x, int y) {
+    const sITEM& item = SocketMainItem();
     if (!item.inUse) return false;
     const int left = (66 - item.pixelWidth) / 2 + 48, top = (88 - item.pixelHeight) / 2 + 100;
-    return In(x, y, left, top, left + item.pixelWidth, top + item.pixelHeight);
+    return InSocketBox(x, y, left, top, left + item.pixelWidth, top + item.pixelHeight);
 }
-bool OnSlotItem(const sITEM& item, int x, int y) {
-    return item.inUse && In(x, y, item.x, item.y, item.x + item.pixelWidth, item.y + item.pixelHeight);
+bool OnSocketSlotItem(const sITEM& item, int x, int y) {
+    return item.inUse &&
+           InSocketBox(x, y, item.x, item.y, item.x + item.pixelWidth, item.y + item.pixelHeight);
 }
 
-void PlaceStone(sITEM* item, int slot) {
+void PlaceSocketStone(sITEM* item, int slot) {
     sITEM& to = SocketWindow::items[slot];
     to = *item;
     to.x = 221 + 21 * (slot % 3);
     to.y = 100 + 23 * (slot / 3);
     to.inUse = 1;
 }
-void PlaceTool(sITEM* item) {
-    sITEM& to = ToolItem();
+void PlaceSocketTool(sITEM* item) {
+    sITEM& to = SocketToolItem();
     to = *item;
     to.x = 161;
     to.y = 174;
     to.inUse = 1;
 }
-void PlaceMain(sITEM* item) {
-    sITEM& to = MainItem();
+void PlaceSocketMain(sITEM* item) {
+    sITEM& to = SocketMainItem();
     to = *item;
     to.x = (66 - item->pixelWidth) / 2 + 63;
     to.y = (88 - item->pixelHeight) / 2 + 100;
@@ -189,7 +191,7 @@ void PlaceMain(sITEM* item) {
 }
 
 int PutInSocketMode(sITEM* item) {
-    const sITEM& main = MainItem();
+    const sITEM& main = SocketMainItem();
     const int need = SocketWindow::SocketStonesNeeded;
     if (need > 0 && SocketWindow::SocketStonesPlaced >= need) return 0;
     if (IsSocketStone(item, 0)) {
@@ -199,12 +201,12 @@ int PutInSocketMode(sITEM* item) {
         while (slot < SOCKET_STONE_SLOTS && SocketWindow::items[slot].inUse)
             ++slot;
         if (slot == SOCKET_STONE_SLOTS) return 0;
-        PlaceStone(item, slot);
+        PlaceSocketStone(item, slot);
         ++SocketWindow::SocketStonesPlaced;
-        SocketWindow::SocketReady = NeedReached() ? FeeAllowsReady() : 0;
+        SocketWindow::SocketReady = SocketNeedReached() ? SocketFeeAllowsReady() : 0;
         return 1;
     }
-    if (SocketWindow::SocketStonesPlaced != 0 || ToolItem().inUse) return 0;
+    if (SocketWindow::SocketStonesPlaced != 0 || SocketToolItem().inUse) return 0;
     const uint32_t code = item->info.code;
     bool fits = false;
     if (code == SOCKET_TOOL_1)
@@ -212,14 +214,14 @@ int PutInSocketMode(sITEM* item) {
     else if (code == SOCKET_TOOL_2)
         fits = main.info.socketState[1] != 0 || main.info.socketState[0] != 0;
     if (!fits) return 0;
-    PlaceTool(item);
-    SocketWindow::SocketReady = FeeAllowsReady();
+    PlaceSocketTool(item);
+    SocketWindow::SocketReady = SocketFeeAllowsReady();
     return 1;
 }
 
 int PutInRuneMode(sITEM* item) {
-    const sITEMINFO& main = MainItem().info;
-    if (SocketWindow::items[0].inUse || ToolItem().inUse) return 0;
+    const sITEMINFO& main = SocketMainItem().info;
+    if (SocketWindow::items[0].inUse || SocketToolItem().inUse) return 0;
     if (IsSocketStone(item, 1)) {
         const int colour = GetSocketColour(item->info.code);
         const bool first =
@@ -227,64 +229,64 @@ int PutInRuneMode(sITEM* item) {
         const bool second =
             main.socketState[1] == 1 && main.socketStone[1] == 0 && colour == main.socketStat[1];
         if (!first && !second) return 0;
-        PlaceStone(item, 0);
-        SocketWindow::SocketReady = FeeAllowsReady();
+        PlaceSocketStone(item, 0);
+        SocketWindow::SocketReady = SocketFeeAllowsReady();
         return 1;
     }
     const uint32_t code = item->info.code;
     const bool fits = (code == RUNE_TOOL_1 && main.socketState[0] != 0 && main.socketStone[0] != 0) ||
                       (code == RUNE_TOOL_2 && main.socketState[1] != 0 && main.socketStone[1] != 0);
     if (!fits) return 0;
-    PlaceTool(item);
-    SocketWindow::SocketReady = FeeAllowsReady();
+    PlaceSocketTool(item);
+    SocketWindow::SocketReady = SocketFeeAllowsReady();
     return 1;
 }
 
 // Takes the slot under the mouse onto the mouse (toInventory 0) or into the inventory.
-int TakeBack(int x, int y, int toInventory) {
+int TakeSocketSlotBack(int x, int y, int toInventory) {
     auto hand = [toInventory](sITEM* slot) {
         if (toInventory) {
-            ToInventoryOrGround(slot);
+            SocketItemBack(slot);
         } else {
             HeldItem = *slot;
             HeldItem.inUse = 1;
             *slot = sITEM{};
         }
     };
-    if (OnMain(x, y)) {
-        if (toInventory && !FitsInBag(MainItem())) {
+    if (OnSocketMain(x, y)) {
+        if (toInventory && !FitsInSocketBag(SocketMainItem())) {
             SocketWindow::SocketRoomWarning = 1;
             return 0;
         }
         if (toInventory) {
-            GiveEverythingBack();
+            GiveSocketItemsBack();
             return 1;
         }
-        hand(&MainItem());
+        hand(&SocketMainItem());
         for (sITEM& stone : SocketWindow::items)
-            if (stone.inUse) ToInventoryOrGround(&stone);
-        if (ToolItem().inUse) ToInventoryOrGround(&ToolItem());
+            if (stone.inUse) SocketItemBack(&stone);
+        if (SocketToolItem().inUse) SocketItemBack(&SocketToolItem());
         SocketWindow::SocketStonesNeeded = SocketWindow::SocketStonesPlaced = 0;
         SocketWindow::SocketReady = 0;
         InventoryWindow::RecalcWeight();
         return 1;
     }
     for (sITEM& stone : SocketWindow::items) {
-        if (!OnSlotItem(stone, x, y)) continue;
+        if (!OnSocketSlotItem(stone, x, y)) continue;
         hand(&stone);
         if (SocketWindow::SocketStonesPlaced > 0) --SocketWindow::SocketStonesPlaced;
-        SocketWindow::SocketReady = NeedReached() && GetSocketFee() != -1 ? 1 : 0;
+        SocketWindow::SocketReady = SocketNeedReached() && GetSocketFee() != -1 ? 1 : 0;
         return 1;
     }
-    if (OnSlotItem(ToolItem(), x, y)) {
-        hand(&ToolItem());
+    if (OnSocketSlotItem(SocketToolItem(), x, y)) {
+        hand(&SocketToolItem());
         SocketWindow::SocketReady = 0;
         return 1;
     }
     return 0;
 }
 
-bool TakesClicks() {
+bool SocketTakesClicks() {
     return SocketWindow::isOpen && !InventoryWindowState.clickKeepsHeld && !SocketWindow::SocketRequestSent;
 }
 
@@ -319,22 +321,22 @@ bool IsFinishedItem(const sITEMINFO& info) {
            FinishedItem->checksum == info.checksum;
 }
 
-void DrawPicture(int picture, int x, int y, int w, int h) {
+void DrawSocketPicture(int picture, int x, int y, int w, int h) {
     if (IDirect3DTexture9* texture = SocketPictures[picture]) DrawClippedImage(x, y, texture, 0, 0, w, h, 1);
 }
-void DrawSlotItem(const sITEM& item) {
+void DrawSocketSlotItem(const sITEM& item) {
     if (!item.inUse) return;
     if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
         DrawClippedImage(item.x, item.y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
 }
-void DrawLine(int x, int y, const char* text) {
+void DrawSocketLine(int x, int y, const char* text) {
     DrawFontText(InterfaceFonts[INTERFACE_FONT_NORMAL], x, y, text, -1, 0xFFFFFF);
 }
 
 } // namespace
 
 int GetSocketColour(uint32_t code) {
-    const uint32_t index = IndexOf(code);
+    const uint32_t index = SocketIndex(code);
     if (index >= 0x0100 && index <= 0x0F00 && (index & 0xFF) == 0)
         return 1001 + static_cast<int>((index / 0x100 - 1) / 3);
     if (index >= 0x1000 && index <= 0x1400 && (index & 0xFF) == 0)
@@ -345,7 +347,7 @@ int GetSocketColour(uint32_t code) {
 int CheckSocketItem(const sITEM* item, int runeMode) {
     if (!item) return 0;
     if (!TakesSockets(item->info.code)) {
-        MessageBoxWindow::ShowMessage(MESSAGE_NOT_USABLE);
+        MessageBoxWindow::ShowMessage(SOCKET_MESSAGE_NOT_USABLE);
         return 0;
     }
     const int first = item->info.socketState[0], second = item->info.socketState[1];
@@ -362,22 +364,24 @@ int CheckSocketItem(const sITEM* item, int runeMode) {
 
 int IsSocketStone(const sITEM* item, int runeMode) {
     if (!item) return 0;
-    const uint32_t code = item->info.code, index = IndexOf(code);
+    const uint32_t code = item->info.code, index = SocketIndex(code);
     if (runeMode)
-        return FamilyOf(code) == RUNE_FAMILY && index >= 0x0100 && index <= 0x1400 && (index & 0xFF) == 0 ? 1
-                                                                                                          : 0;
-    return FamilyOf(code) == STONE_FAMILY && index >= 0x4F00 && index <= 0x5400 && (index & 0xFF) == 0 ? 1
-                                                                                                       : 0;
+        return SocketFamily(code) == RUNE_FAMILY && index >= 0x0100 && index <= 0x1400 && (index & 0xFF) == 0
+                   ? 1
+                   : 0;
+    return SocketFamily(code) == STONE_FAMILY && index >= 0x4F00 && index <= 0x5400 && (index & 0xFF) == 0
+               ? 1
+               : 0;
 }
 
 int PutItemInSocketWindow(sITEM* item) {
     if (!item || !item->inUse) return 0;
     item->equipPos = 0;
-    const bool rune = RuneMode();
+    const bool rune = SocketRuneMode();
     int taken = 0;
-    if (!MainItem().inUse) {
+    if (!SocketMainItem().inUse) {
         if (CheckSocketItem(item, rune ? 1 : 0)) {
-            PlaceMain(item);
+            PlaceSocketMain(item);
             taken = 1;
         }
     } else if (!SocketWindow::SocketReady) {
@@ -388,15 +392,15 @@ int PutItemInSocketWindow(sITEM* item) {
 }
 
 int64_t GetSocketFee() {
-    const int64_t fee = PlainFee();
-    if (fee > 0 && Gold() < fee) return -1;
+    const int64_t fee = PlainSocketFee();
+    if (fee > 0 && SocketGold() < fee) return -1;
     return fee;
 }
 
 int StartSocketProcess() {
-    const sITEMINFO& main = MainItem().info;
-    if (!RuneMode() && ToolItem().inUse) {
-        const uint32_t tool = ToolItem().info.code;
+    const sITEMINFO& main = SocketMainItem().info;
+    if (!SocketRuneMode() && SocketToolItem().inUse) {
+        const uint32_t tool = SocketToolItem().info.code;
         const bool losesRune =
             (tool == SOCKET_TOOL_1 && main.socketState[0] == 1 && main.socketStone[0] != 0) ||
             (tool == SOCKET_TOOL_2 && main.socketState[0] == 1 && main.socketState[1] == 1 &&
@@ -411,9 +415,9 @@ int SendSocketRequest() {
 }
 
 int SocketWindow::SendSocketRequest() {
-    if (!MainItem().inUse) return 0;
+    if (!SocketMainItem().inUse) return 0;
     if (GetSocketFee() == -1) {
-        MessageBoxWindow::ShowMessage(MESSAGE_MIX_FAILED);
+        MessageBoxWindow::ShowMessage(SOCKET_MESSAGE_NO_FEE);
         return 0;
     }
     SocketRequestSent = 1;
@@ -422,10 +426,10 @@ int SocketWindow::SendSocketRequest() {
     request = {};
     request.size = SOCKET_MESSAGE_SIZE;
     request.code = MSG_SOCKET_REQUEST;
-    request.main = MainItem();
+    request.main = SocketMainItem();
     for (int i = 0; i < SOCKET_STONE_SLOTS; ++i)
         if (items[i].inUse) request.stones[i] = items[i];
-    if (ToolItem().inUse) request.tool = ToolItem();
+    if (SocketToolItem().inUse) request.tool = SocketToolItem();
     request.mode = SocketMode;
     return LinkSend(lpConnData, &request, SOCKET_MESSAGE_SIZE, 1);
 }
@@ -444,7 +448,7 @@ int SocketWindow::OnServerResult() {
     if (fee > 0) SpendMoney(static_cast<int>(fee), 0);
     InventoryWindow::RecalcWeight();
     SaveGame();
-    CloseWindow();
+    CloseSocketWindow();
     return 1;
 }
 
@@ -467,7 +471,7 @@ int RecvSocketResult(const uint8_t* message, int size) {
     if (SocketWindow::isOpen) SocketWindow::OnServerResult();
     FinishedItem = nullptr;
     SendMoneyState();
-    MessageBoxWindow::ShowMessage(MESSAGE_DONE);
+    MessageBoxWindow::ShowMessage(SOCKET_MESSAGE_DONE);
     return 1;
 }
 
@@ -481,38 +485,38 @@ int SocketWindow::Init() {
 
 int SocketWindow::Main() {
     if (!isOpen) return 1;
-    SocketCloseHover = OnClose(MousePosX, MousePosY) ? 1 : 0;
+    SocketCloseHover = OnSocketClose(MousePosX, MousePosY) ? 1 : 0;
     if (SocketRoomWarning && ++SocketWarningTimer > SOCKET_WARNING_FRAMES)
         SocketRoomWarning = SocketWarningTimer = 0;
     SocketHoverShown = 0;
-    if (OnMain(MousePosX, MousePosY)) {
-        const sITEMINFO& info = MainItem().info;
+    if (OnSocketMain(MousePosX, MousePosY)) {
+        const sITEMINFO& info = SocketMainItem().info;
         if (info.socketState[0] || info.socketState[1]) {
-            ItemInfoWindow::SetShownItem(&MainItem());
+            ItemInfoWindow::SetShownItem(&SocketMainItem());
             ItemInfoWindow::socketViewShown = 1;
         }
-        ItemInfoWindow::ShowItemTooltip(&MainItem(), 0, 0);
+        ItemInfoWindow::ShowItemTooltip(&SocketMainItem(), 0, 0);
         SocketHoverShown = 1;
-    } else if (OnSlotItem(ToolItem(), MousePosX, MousePosY)) {
-        ItemInfoWindow::ShowItemTooltip(&ToolItem(), 0, 0);
+    } else if (OnSocketSlotItem(SocketToolItem(), MousePosX, MousePosY)) {
+        ItemInfoWindow::ShowItemTooltip(&SocketToolItem(), 0, 0);
         SocketHoverShown = 1;
     }
     return 1;
 }
 
 int SocketWindow::LButtonDown(int x, int y) {
-    if (!TakesClicks()) return 0;
-    if (OnClose(x, y)) {
-        if (MainItem().inUse && !FitsInBag(MainItem())) {
+    if (!SocketTakesClicks()) return 0;
+    if (OnSocketClose(x, y)) {
+        if (SocketMainItem().inUse && !FitsInSocketBag(SocketMainItem())) {
             SocketRoomWarning = 1;
             return 1;
         }
-        GiveEverythingBack();
-        CloseWindow();
+        GiveSocketItemsBack();
+        CloseSocketWindow();
         return 1;
     }
-    if (SocketReady && OnStart(x, y)) {
-        if (!FitsInBag(MainItem())) {
+    if (SocketReady && OnSocketStart(x, y)) {
+        if (!FitsInSocketBag(SocketMainItem())) {
             SocketRoomWarning = 1;
             return 1;
         }
@@ -520,36 +524,36 @@ int SocketWindow::LButtonDown(int x, int y) {
         return 1;
     }
     if (HeldItem.inUse) return PutItemInSocketWindow(&HeldItem);
-    return TakeBack(x, y, 0);
+    return TakeSocketSlotBack(x, y, 0);
 }
 
 int SocketWindow::RButtonDown(int x, int y) {
-    if (!TakesClicks() || HeldItem.inUse) return 0;
-    return TakeBack(x, y, 1);
+    if (!SocketTakesClicks() || HeldItem.inUse) return 0;
+    return TakeSocketSlotBack(x, y, 1);
 }
 
 int SocketWindow::Draw() {
     if (!isOpen) return 1;
     const int slide =
         WindowSlideOffsets[SocketMode == RUNE_WINDOW_ID ? RUNE_WINDOW_ID : SOCKET_WINDOW_ID].offset;
-    const bool rune = RuneMode();
-    DrawPicture(SOCKET_PIC_PANEL, slide - 381, -5, 344, 264);
-    DrawPicture(rune ? SOCKET_PIC_RUNE_MAIN : SOCKET_PIC_SOCKET_MAIN, slide - 364, 40, 320, 208);
-    DrawPicture(rune ? SOCKET_PIC_RUNE_TITLE : SOCKET_PIC_SOCKET_TITLE, slide - 161, 1, 111, 32);
-    DrawPicture(SOCKET_PIC_MONEY, slide - 179, 217, 98, 21);
-    DrawSlotItem(MainItem());
+    const bool rune = SocketRuneMode();
+    DrawSocketPicture(SOCKET_PIC_PANEL, slide - 381, -5, 344, 264);
+    DrawSocketPicture(rune ? SOCKET_PIC_RUNE_MAIN : SOCKET_PIC_SOCKET_MAIN, slide - 364, 40, 320, 208);
+    DrawSocketPicture(rune ? SOCKET_PIC_RUNE_TITLE : SOCKET_PIC_SOCKET_TITLE, slide - 161, 1, 111, 32);
+    DrawSocketPicture(SOCKET_PIC_MONEY, slide - 179, 217, 98, 21);
+    DrawSocketSlotItem(SocketMainItem());
     for (const sITEM& stone : items)
-        DrawSlotItem(stone);
-    DrawSlotItem(ToolItem());
-    if (SocketReady) DrawPicture(SOCKET_PIC_BUTTON, 161, 127, 26, 26);
-    if (SocketCloseHover) DrawPicture(SOCKET_PIC_CLOSE, 306, 219, 19, 19);
+        DrawSocketSlotItem(stone);
+    DrawSocketSlotItem(SocketToolItem());
+    if (SocketReady) DrawSocketPicture(SOCKET_PIC_BUTTON, 161, 127, 26, 26);
+    if (SocketCloseHover) DrawSocketPicture(SOCKET_PIC_CLOSE, 306, 219, 19, 19);
     char fee[24];
-    std::snprintf(fee, sizeof fee, "%lld", static_cast<long long>(PlainFee()));
-    DrawLine(CenterTextX(200, 275, fee) + 45, 225, fee);
+    std::snprintf(fee, sizeof fee, "%lld", static_cast<long long>(PlainSocketFee()));
+    DrawSocketLine(CenterTextX(200, 275, fee) + 45, 225, fee);
     if (SocketRoomWarning) {
         DrawTooltipBox(420, 300, 22, 4, 255);
-        DrawLine(460, 313, "Không đủ khoảng trống trong ngăn chứa đồ  ");
-        DrawLine(455, 335, "Hãy đảm bảo khoảng trống");
+        DrawSocketLine(460, 313, "Không đủ khoảng trống trong ngăn chứa đồ  ");
+        DrawSocketLine(455, 335, "Hãy đảm bảo khoảng trống");
     }
     return 1;
 }
