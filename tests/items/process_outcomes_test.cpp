@@ -278,7 +278,9 @@ TEST_F(ProcessOutcomesTest, AMakingRecipeTurnsItsMaterialsIntoTheMadeItem) {
             request.codes[i] = c.material;
         const int result = EvaluateAging(&request, 1);
         EXPECT_EQ(result, c.made ? 1 : 0) << c.count;
-        if (c.made) EXPECT_EQ(request.item.info.code, c.made);
+        if (c.made) {
+            EXPECT_EQ(request.item.info.code, c.made);
+        }
     }
 }
 
@@ -316,7 +318,9 @@ TEST_F(ProcessOutcomesTest, TheServerAnswersFromItsOwnItemsFoundByTheirKeys) {
         request.serials[0] = c.unknownMaterial ? 1 : stone.info.serial;
         request.checksums[0] = stone.info.checksum;
         EXPECT_EQ(AnswerProcessRequest(&request, 0, FindServerItem, nullptr), c.result) << c.what;
-        if (c.result) EXPECT_EQ(request.item.info.critical, 4) << c.what;
+        if (c.result) {
+            EXPECT_EQ(request.item.info.critical, 4) << c.what;
+        }
     }
     ServerItems.clear();
 }
