@@ -4,7 +4,8 @@
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
 // so that it is held and then replayed. The player carries a few items and an NPC shop is open,
 // so that the item deliveries, the shop's answers and the item updates find what they act on; a
-// trade with a known unit is open with an item in each offer. No handler may read or write
+// trade with a known unit is open with an item in each offer; the socket and compound windows
+// are open with their items. No handler may read or write
 // outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -86,6 +87,39 @@ void SetUpGame() {
     TradeWindow::partnerOffer.gold = 250;
 }
 
+// The socket window (a weapon and three stones) and the compound window (two equal runes) stand
+// open with items of their own keys, so that their answers find what they act on; a successful
+// answer closes them, so each input finds them open again.
+void OpenProcessingWindows() {
+    static const auto item = [](uint32_t code, int32_t serial) {
+        sITEMINFO info = {};
+        info.code = code;
+        info.serial = serial;
+        info.checksum = 0x7700 + serial;
+        info.price = 100;
+        sITEM slot = {};
+        if (!MakeItemSlot(&info, &slot)) slot.info = info;
+        slot.inUse = 1;
+        return slot;
+    };
+    SocketWindow::isOpen = 1;
+    SocketWindow::SocketMode = SOCKET_WINDOW_ID;
+    SocketWindow::single[0] = item(0x01010100, 0x5500);
+    SocketWindow::single[1] = sITEM{};
+    for (int i = 0; i < SOCKET_STONE_SLOTS; ++i)
+        SocketWindow::items[i] = i < 3 ? item(0x080C4F00, 0x5501 + i) : sITEM{};
+    SocketWindow::SocketStonesNeeded = SocketWindow::SocketStonesPlaced = 3;
+    SocketWindow::SocketReady = SocketWindow::SocketRequestSent = 1;
+    CompoundWindow::isOpen = 1;
+    CompoundWindow::CompoundStage = 2;
+    CompoundWindow::CompoundPrice = 1000000;
+    CompoundWindow::items[0] = item(0x03130100, 0x5510);
+    CompoundWindow::items[1] = item(0x03130100, 0x5511);
+    CompoundWindow::single[0] = item(0x03070200, 0x5512);
+    CompoundWindow::single[1] = sITEM{};
+    CompoundWindow::CompoundRequestSent = 1;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record->data, &length, 4);
     record->size = length;
 
+    OpenProcessingWindows();
     LoadingBusyFlag = whileLoading ? 1 : 0;
     DispatchServerMessage(record);
     LoadingBusyFlag = 0;

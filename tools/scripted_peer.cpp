@@ -28,7 +28,9 @@
 //     server reports a stun in the monster's status stream;
 //   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
 //     items), whose purchases and sales the peer answers; and the player is given one sample item
-//     when the pack is laid, taken once the client's acknowledgement is confirmed.
+//     when the pack is laid, taken once the client's acknowledgement is confirmed;
+//   - "/peer socket", "/peer runes" and "/peer compound" open the socket, rune-stone and rune
+//     compound windows, whose requests the peer answers with a success.
 #include "clan/web/clan_web_client.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
@@ -37,6 +39,7 @@
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_monsters.h"
+#include "support/peer_processing.h"
 #include "support/peer_trader.h"
 #include "support/peer_trainer.h"
 #include "support/peer_shop.h"
@@ -138,8 +141,16 @@ int main(int argc, char** argv) {
     const std::string noticeUrl =
         "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
     peer.Respond(MSG_CHAT, [noticeUrl](const net_test::PeerMessage& chat) {
-        return net_test::AnswerPeerChatCommand(chat, noticeUrl);
+        net_test::PeerReplies replies = net_test::AnswerPeerChatCommand(chat, noticeUrl);
+        if (replies.empty() && chat.bytes.size() > static_cast<size_t>(CHAT_MESSAGE_HEADER)) {
+            const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
+            replies = net_test::AnswerProcessingChat(
+                std::string(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER)));
+        }
+        return replies;
     });
+    peer.Respond(0x48470025, net_test::AnswerSocketRequest);   // MSG_SOCKET_REQUEST
+    peer.Respond(0x50325125, net_test::AnswerCompoundRequest); // MSG_COMPOUND_REQUEST
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.

@@ -12,6 +12,8 @@
 #include "net/box_requests.h"
 #include "net/chat_log.h"
 #include "net/net_services.h"
+#include "items/item_process_record.h"
+#include "net/process_requests.h"
 #include "net/quest_requests.h"
 #include "world/quest_allowances.h"
 #include "engine/materials.h"
@@ -436,7 +438,10 @@ int CountQuestItemKill(int monster, int field) {
     }
     if (counts) --item.info.maturingCount;
     if (item.info.maturingCount < 1) {
-        SendItemProcessRequest(&item);
+        // The quest weapon goes to the server as the item of a processing request.
+        sITEM_PROCESS_RECORD request = {};
+        request.item = item;
+        SendItemProcessRequest(&request);
         QuestItemWaiting = 1;
         QuestItemCopy = item;
     }

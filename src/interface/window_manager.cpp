@@ -249,9 +249,9 @@ int InterfaceMainBar::OpenWindow(int id, int value, int param) {
         break;
     case 14:
     case 15:
-        SocketWindow::mode = id;
-        SocketWindow::value = value;
-        SocketWindow::param = param;
+        SocketWindow::SocketMode = id;
+        SocketWindow::SocketFreeOfFee = value;
+        SocketWindow::RuneFreeOfFee = param;
         break;
     default:
         break;

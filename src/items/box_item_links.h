@@ -66,14 +66,14 @@ int RunEventExchange(int confirmKind);
 const char* ChosenWingName();
 // PLACEHOLDER: waits for the inventory: signs the union core at its place.
 int SignUnionCore();
-// PLACEHOLDER: waits for the socket window.
+// The rune-loss confirmation's yes: the socket window's request (SocketWindow::SendSocketRequest).
 int SendSocketRequest();
 // The crafting confirmation: the slot sparkles and the wait before the slots burst; 0 (nothing)
 // while a sequence shows its sparkles. (Defined with the crafting effects.)
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int released, registered, cancelled, exchanges, lastExchange, unionCore, socket;
+    int released, registered, cancelled, exchanges, lastExchange, unionCore;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

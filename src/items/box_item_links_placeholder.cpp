@@ -39,7 +39,3 @@ int SignUnionCore() {
     ++BoxItemLog.unionCore;
     return 0;
 }
-int SendSocketRequest() {
-    ++BoxItemLog.socket;
-    return 0;
-}

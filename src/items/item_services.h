@@ -118,8 +118,9 @@ struct sEQUIP_SLOT {
 constexpr int EQUIP_SLOT_COUNT = 16;
 extern sEQUIP_SLOT EquipSlotTable[EQUIP_SLOT_COUNT];
 
-// Raises the maturing count of the equipped item of that slot kind (100 weapon, 101 weapon on a
-// strong hit, 0x66 shield, 0x67..0x6B armour pieces) when it is a maturing item.
+// Counts one hit for the worn maturing item of a slot kind (100 and 101 weapons by family, 102
+// shield, 103 orb, 104 armour, 105 boots, 106 gloves, 107 armlets): mode 0 adds one, mode 1 fills
+// the counter. A full counter hands the item to the server. 1 when the item counted, else 0.
 int AddEquippedAgingCount(int slotKind, int mode);
 
 // A running force orb put back from the character record (series 1..3 by its code range).

@@ -36,7 +36,3 @@ int WarehouseWindow::Close() {
 int RestoreForceOrb(int, uint32_t, int) {
     return 1;
 }
-// PLACEHOLDER: waits for the item maturing; nothing matures.
-int AddEquippedAgingCount(int, int) {
-    return 0;
-}

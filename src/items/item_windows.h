@@ -96,31 +96,87 @@ class ShopWindow {
     static int CanAfford(int64_t price);
 };
 
-// The socket (and rune stone) window: mode 14 socket, 15 rune stone, with the opener's values.
+// The socket window (mode 14: stones open sockets) and the rune-stone window (mode 15: a rune set
+// into an open socket, or a tool taking one out). Its seven slots: the main item (single[0]),
+// five stone slots (items) and the tool (single[1]); they hold carried items while it is open.
+constexpr int SOCKET_STONE_SLOTS = 5;
+constexpr int SOCKET_WINDOW_ID = 14, RUNE_WINDOW_ID = 15;
 class SocketWindow {
   public:
     static int32_t isOpen;
-    static int32_t mode, value, param;
-    static sITEM items[5];
+    static sITEM items[SOCKET_STONE_SLOTS];
     static sITEM single[2];
+    static int32_t SocketMode; // the id of the window that opened it: 14 or 15
+    // Stones the main item needs: 3 or 5, -1 none possible, 0 not set.
+    static int32_t SocketStonesNeeded, SocketStonesPlaced;
+    static int32_t SocketReady, SocketCloseHover;
+    // Given by the server when it opens the window.
+    static int32_t SocketFreeOfFee, RuneFreeOfFee;
+    // Set when the request went out; while set the window takes no clicks.
+    static int32_t SocketRequestSent;
+    static int32_t SocketHoverShown;
+    // The bag-has-no-room warning and the frames it has been shown.
+    static int32_t SocketRoomWarning, SocketWarningTimer;
     static int Init();
     static int Draw();
     static int Main();
     static int LButtonDown(int x, int y);
     static int RButtonDown(int x, int y);
+    // Sends the seven slots to the server (nothing when the fee cannot be paid); 1 sent.
+    static int SendSocketRequest();
+    // A successful answer: the fee paid, the sent items deleted, the window closed.
+    static int OnServerResult();
 };
+// The colour (1001..1005) of a rune's code by its index, 0 for another index.
+int GetSocketColour(uint32_t code);
+// Whether the item may be the main item; sets SocketStonesNeeded in the socket window.
+int CheckSocketItem(const sITEM* item, int runeMode);
+// In the socket window whether the item is a socket stone; in the rune-stone window a rune.
+int IsSocketStone(const sITEM* item, int runeMode);
+// Places the held item into the window: 1 taken (it leaves the mouse), 0 refused.
+int PutItemInSocketWindow(sITEM* item);
+// The fee: 0 when free, -1 when the gold does not cover it.
+int64_t GetSocketFee();
+// Asks before a tool destroys a rune, else sends at once.
+int StartSocketProcess();
+// MSG_SOCKET_RESULT as the receive dispatcher hands it.
+int RecvSocketResult(const uint8_t* message, int size);
 
+// The rune compound window (id 17): two equal runes, an optional additive and special item, for
+// a fee set by the rune. Its slots: the two runes (items), the additive (single[0]) and the special
+// item (single[1]).
+constexpr int COMPOUND_WINDOW_ID = 17;
 class CompoundWindow {
   public:
     static int32_t isOpen;
     static sITEM items[2];
     static sITEM single[2];
+    static int32_t CompoundStage; // runes placed, 0..2
+    static int32_t CompoundPrice;
+    static char CompoundPriceText[12];
+    static int32_t CompoundRequestSent, CompoundReady, CompoundCloseHover;
     static int Init();
+    static int LoadImages();
     static int Draw();
     static int Main();
     static int LButtonDown(int x, int y);
     static int RButtonDown(int x, int y);
+    // Places the held item: 1 taken (it leaves the mouse).
+    static int PutItem(sITEM* item);
+    // Takes a rune back at the click: onto the mouse, or into the inventory (toInventory 1).
+    static int TakeBack(int x, int y, int toInventory);
+    static int CanPay();
+    static int SendRequest();
+    // A successful answer: the fee paid and the window cleared and closed.
+    static int CompleteCompound();
+    // Gives the items back and closes; after a failure only rune 1 comes back and the fee is paid.
+    static int Close(int failed);
 };
+// The fee a code sets when it is accepted: a rune's fee, 0 for the additives and the special
+// item, -1 for a code the window refuses.
+int CompoundItemPrice(uint32_t code);
+// MSG_COMPOUND_RESULT as the receive dispatcher hands it.
+int RecvCompoundResult(const uint8_t* message, int size);
 
 // The item-processing windows the window manager opens and closes by their flags.
 // Their slots hold carried items while they are open: the character record saves them and the

@@ -45,6 +45,8 @@ constexpr uint32_t MSG_ITEM_PLACE = 0x50320310;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
 constexpr uint32_t MSG_STAT_BONUS = 0x50320F00;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
+constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
+constexpr uint32_t MSG_COMPOUND_RESULT = 0x50325126;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;
 constexpr int SOUND_GOLD = 18, SOUND_VOLUME = 400;
@@ -337,10 +339,14 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         return OnStatBonus(m, size);
     case MSG_ITEM_INFO_UPDATE:
         return OnInfoUpdate(m, size);
+    case MSG_SOCKET_RESULT:
+        return RecvSocketResult(m, size);
+    case MSG_COMPOUND_RESULT:
+        return RecvCompoundResult(m, size);
     default:
         // PLACEHOLDER: the warehouse (its data and opening) and the item-processing windows'
-        // results (socket, craft, aging, smelting, manufacture, item reset, compound) wait for
-        // their windows; nothing changes.
+        // results (craft, aging, smelting, manufacture, item reset) wait for their windows;
+        // nothing changes.
         return 1;
     }
 }

@@ -3,23 +3,19 @@
 
 #include <cstdint>
 
-struct sITEM;
 struct sITEM_PROCESS_RECORD;
 
 constexpr uint32_t MSG_QUEST_ABANDON = 0x48470102;
 constexpr uint32_t MSG_EVENT_ITEMS_REMOVED = 0x4847005B;
 // A user command: the code with four values.
 int SendUserCommand(uint32_t code, int a, int b, int c, int d);
-// MSG_ITEM_PROCESS (980 bytes) with the item record at offset 16.
-int SendItemProcessRequest(const sITEM* item);
 constexpr uint32_t MSG_CRAFT_REQUEST = 0x50320208;
 // The prepared crafting request, its size and code filled in, on the Data link; 0 without it.
 int SendCraftRequest(sITEM_PROCESS_RECORD* request);
 // Calls of the senders above, for the tests of the quest flows.
 struct sQUEST_REQUEST_LOG {
-    int userCommands, processRequests;
+    int userCommands;
     uint32_t lastCode;
     int lastValues[4];
-    uint32_t lastItemCode;
 };
 extern sQUEST_REQUEST_LOG QuestRequestLog;

@@ -199,6 +199,9 @@ int SendDataCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnData, code, b, a, c, d);
 }
 
+// Calls of the user command, which the quest-flow tests read.
+sQUEST_REQUEST_LOG QuestRequestLog = {};
+
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
     ++QuestRequestLog.userCommands;
     QuestRequestLog.lastCode = code;

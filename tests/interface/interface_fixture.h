@@ -134,9 +134,9 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(WarehouseWindow::isOpen);
     saved.Keep(ShopWindow::isOpen);
     saved.Keep(SocketWindow::isOpen);
-    saved.Keep(SocketWindow::mode);
-    saved.Keep(SocketWindow::value);
-    saved.Keep(SocketWindow::param);
+    saved.Keep(SocketWindow::SocketMode);
+    saved.Keep(SocketWindow::SocketFreeOfFee);
+    saved.Keep(SocketWindow::RuneFreeOfFee);
     saved.Keep(CompoundWindow::isOpen);
     saved.Keep(CraftWindow::isOpen);
     saved.Keep(AgingWindow::isOpen);

@@ -646,7 +646,7 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
     } cases[] = {
         {5, &QuestBoxLog.statResets}, {8, &BoxItemLog.unionCore}, {17, &BoxItemLog.exchanges},
         {19, &BoxItemLog.cancelled},  {44, &QuestBoxLog.premium}, {51, &ProcessWaiting},
-        {68, &BoxItemLog.socket},     {50, &WarpLog.warps},       {10, &WarpLog.gates},
+        {50, &WarpLog.warps},         {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;

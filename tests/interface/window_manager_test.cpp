@@ -118,9 +118,9 @@ TEST_F(WindowManagerTest, AnOpenFlagKeepsItsValue) {
 TEST_F(WindowManagerTest, TheSocketWindowTakesItsModeAndValues) {
     OpenOnly("");
     InterfaceMainBar::OpenWindow(15, 7, 9);
-    EXPECT_EQ(SocketWindow::mode, 15);
-    EXPECT_EQ(SocketWindow::value, 7);
-    EXPECT_EQ(SocketWindow::param, 9);
+    EXPECT_EQ(SocketWindow::SocketMode, 15);
+    EXPECT_EQ(SocketWindow::SocketFreeOfFee, 7);
+    EXPECT_EQ(SocketWindow::RuneFreeOfFee, 9);
 }
 
 struct RefusalCase {

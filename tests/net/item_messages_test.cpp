@@ -23,6 +23,7 @@
 #include "net/received_items.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
+#include "support/peer_processing.h"
 #include "support/peer_shop.h"
 #include "support/quest_state_guard.h"
 #include "world/field_record.h"
@@ -266,6 +267,79 @@ TEST_F(ItemMessagesTest, ASubmitWaitsForItsAnswer) {
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].bytes.size(), static_cast<size_t>(ITEM_MESSAGE_SIZE));
     EXPECT_EQ(taken[0].Word(8 + 4), 0x8801);
+}
+
+TEST_F(ItemMessagesTest, AFullMaturingCounterSubmitsTheWornItemAndAnEndlessOneNever) {
+    struct Case {
+        const char* what;
+        int16_t count, max;
+        size_t submits;
+    } cases[] = {
+        {"the counter without an end", 50, 0, 0}, {"one hit short", 8, 10, 0}, {"the last hit", 9, 10, 1}};
+    size_t submitted = 0;
+    for (const Case& c : cases) {
+        ItemSubmitPending = 0;
+        sITEM& worn = InventoryWindow::page1[5];
+        worn = sITEM{};
+        worn.info = MakeInfo(kAxe, 0x8A01);
+        worn.inUse = 1;
+        worn.equipPos = 1;
+        worn.info.specialKind = 2;
+        worn.info.maturingState = 1;
+        worn.info.maturingCount = c.count;
+        worn.info.maturingMax = c.max;
+        EquipSlotTable[0].itemIndex = 6;
+        EXPECT_EQ(AddEquippedAgingCount(100, 0), 1) << c.what;
+        submitted += c.submits;
+        EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_SUBMIT).size(), submitted) << c.what;
+    }
+}
+
+TEST_F(ItemMessagesTest, TheSocketRequestCarriesTheSevenSlotsAndTheMode) {
+    ScopedBytes<decltype(SocketWindow::items)> stones{SocketWindow::items};
+    ScopedBytes<decltype(SocketWindow::single)> single{SocketWindow::single};
+    ScopedValue<int32_t> open{SocketWindow::isOpen, 1};
+    ScopedValue<int32_t> mode{SocketWindow::SocketMode, SOCKET_WINDOW_ID};
+    ScopedValue<int32_t> socketFree{SocketWindow::SocketFreeOfFee, 1};
+    ScopedValue<int32_t> sent{SocketWindow::SocketRequestSent, 0};
+    std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+    std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+    SocketWindow::single[0].info = MakeInfo(kAxe, 0x8B01);
+    SocketWindow::single[0].inUse = 1;
+    SocketWindow::items[1].info = MakeInfo(0x080C4F00, 0x8B02);
+    SocketWindow::items[1].inUse = 1;
+    EXPECT_EQ(SocketWindow::SendSocketRequest(), 1);
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 1);
+    const std::vector<PeerMessage> taken = TakenOn(lpConnData, 0x48470025);
+    ASSERT_EQ(taken.size(), 1u);
+    ASSERT_EQ(taken[0].bytes.size(), 5528u);
+    EXPECT_EQ(taken[0].Word(8 + 256 + 4), 0x8B01) << "the main item";
+    EXPECT_EQ(taken[0].Word(796 + 256 + 4), 0) << "an empty stone slot is zero";
+    EXPECT_EQ(taken[0].Word(1584 + 256 + 4), 0x8B02);
+    EXPECT_EQ(taken[0].Word(5524), SOCKET_WINDOW_ID);
+}
+
+TEST_F(ItemMessagesTest, ThePeersSocketAnswerOpensTheSocketOfTheCarriedItem) {
+    ScopedBytes<decltype(SocketWindow::items)> stones{SocketWindow::items};
+    ScopedBytes<decltype(SocketWindow::single)> single{SocketWindow::single};
+    ScopedValue<int32_t> open{SocketWindow::isOpen, 1};
+    ScopedValue<int32_t> mode{SocketWindow::SocketMode, SOCKET_WINDOW_ID};
+    ScopedValue<int32_t> socketFree{SocketWindow::SocketFreeOfFee, 1};
+    ScopedValue<int32_t> sent{SocketWindow::SocketRequestSent, 0};
+    std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+    std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+    peer->Respond(0x48470025, AnswerSocketRequest);
+    SocketWindow::single[0].info = MakeInfo(kAxe, 0x8C01);
+    SocketWindow::single[0].inUse = 1;
+    ASSERT_EQ(SocketWindow::SendSocketRequest(), 1);
+    ASSERT_TRUE(PumpUntilDispatched(0x48470026));
+    EXPECT_EQ(SocketWindow::isOpen, 0);
+    const sITEM* carried = nullptr;
+    for (const sITEM& item : InventoryWindow::page1)
+        if (item.inUse && item.info.serial == 0x8C01) carried = &item;
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->info.socketState[0], 1);
+    EXPECT_EQ(carried->info.socketStat[0], 1001);
 }
 
 TEST_F(ItemMessagesTest, TheItemCheckGoesOutOnceInTenSecondsEvenWithoutItsLink) {

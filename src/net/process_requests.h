@@ -1,0 +1,28 @@
+// The requests of the item-processing windows: each window fills its own request record and a
+// sender writes the record's size and code into its first eight bytes and sends it whole on the
+// Data link. The record keeps the header afterwards.
+#pragma once
+
+#include <cstdint>
+
+struct sITEM_PROCESS_RECORD;
+
+constexpr uint32_t MSG_CRAFT_OPEN = 0x50320200;
+constexpr uint32_t MSG_ITEM_PROCESS = 0x50320202;
+constexpr uint32_t MSG_MANUFACTURE_REQUEST = 0x50326001;
+constexpr uint32_t MSG_ITEM_RESET_REQUEST = 0x50326006;
+constexpr uint32_t MSG_SMELTING_REQUEST = 0x50325001;
+
+constexpr int MANUFACTURE_REQUEST_SIZE = 876;
+constexpr int ITEM_RESET_REQUEST_SIZE = 820;
+constexpr int SMELTING_REQUEST_SIZE = 884;
+
+// The 980-byte processing records (aging, the quest dialog; the craft window's mixing). Each
+// gives the send's result, 0 without the Data link or a record.
+int SendItemProcessRequest(sITEM_PROCESS_RECORD* request);
+int SendCraftOpenRequest(sITEM_PROCESS_RECORD* request);
+// The manufacture (876 bytes), item-reset (820) and smelting (884) windows' records, which must
+// be at least that long.
+int SendManufactureRequest(void* request);
+int SendItemResetRequest(void* request);
+int SendSmeltingRequest(void* request);

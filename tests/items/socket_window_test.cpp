@@ -1,0 +1,268 @@
+// The socket and rune-stone window: what it takes as main item, stones, rune and tool, its fee,
+// and what the server's answer does.
+#include "items/inventory_window.h"
+#include "items/items_fixture.h"
+#include "net/message_families.h"
+#include "net/server_links.h"
+
+#include <cstring>
+#include <vector>
+
+namespace items_test {
+namespace {
+
+constexpr uint32_t STONE_A = 0x080C4F00, STONE_B = 0x080C5100, FREE_STONE = 0x080C5000;
+constexpr uint32_t SOCKET_TOOL_1 = 0x080C5600, SOCKET_TOOL_2 = 0x080C7100, RUNE_TOOL_1 = 0x080C5500;
+constexpr uint32_t RED_RUNE = 0x03130100, BLUE_RUNE = 0x03130A00;
+constexpr int RED = 1001, BLUE = 1004;
+
+class SocketWindowTest : public ItemsTest {
+  protected:
+    ScopedBytes<decltype(SocketWindow::items)> stones{SocketWindow::items};
+    ScopedBytes<decltype(SocketWindow::single)> single{SocketWindow::single};
+    ScopedValue<int32_t> mode{SocketWindow::SocketMode, SOCKET_WINDOW_ID};
+    ScopedValue<int32_t> needed{SocketWindow::SocketStonesNeeded, 0};
+    ScopedValue<int32_t> placed{SocketWindow::SocketStonesPlaced, 0};
+    ScopedValue<int32_t> ready{SocketWindow::SocketReady, 0};
+    ScopedValue<int32_t> hover{SocketWindow::SocketCloseHover, 0};
+    ScopedValue<int32_t> socketFree{SocketWindow::SocketFreeOfFee, 0};
+    ScopedValue<int32_t> runeFree{SocketWindow::RuneFreeOfFee, 0};
+    ScopedValue<int32_t> sent{SocketWindow::SocketRequestSent, 0};
+    ScopedValue<int32_t> warning{SocketWindow::SocketRoomWarning, 0};
+    ScopedValue<int32_t> timer{SocketWindow::SocketWarningTimer, 0};
+    ScopedBytes<sINVENTORY_WINDOW_STATE> windowState{InventoryWindowState};
+    ScopedValue<int32_t> serials{ItemSerialCounter};
+    ScopedValue<smCONNECTION*> data{lpConnData, nullptr};
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        SocketWindow::isOpen = 1;
+        std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+        std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+        InventoryWindowState.clickKeepsHeld = 0;
+    }
+    static sITEM Weapon(int16_t socket1, int16_t socket2, int reqLevel = 80, int price = 1000) {
+        sITEM item = Make(AXE, 500);
+        item.info.socketState[0] = socket1;
+        item.info.socketState[1] = socket2;
+        item.info.reqLevel = reqLevel;
+        item.info.price = price;
+        return item;
+    }
+    // Hands the item to the window as the held item would be: 1 taken.
+    static int Offer(sITEM item) {
+        item.inUse = 1;
+        return PutItemInSocketWindow(&item);
+    }
+    static int StonesIn() {
+        int n = 0;
+        for (const sITEM& stone : SocketWindow::items)
+            n += stone.inUse != 0;
+        return n;
+    }
+};
+
+TEST_F(SocketWindowTest, TheSocketStatesTellHowManyStonesTheMainItemNeeds) {
+    struct Case {
+        int16_t first, second;
+        int reqLevel;
+        int taken, needed;
+    } cases[] = {
+        {0, 0, 80, 1, 3},  {0, 1, 80, 1, 5}, {1, 0, 80, 1, 5},
+        {1, 1, 80, 1, -1}, {2, 0, 80, 0, 0}, {0, 0, 79, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SocketWindow::SocketStonesNeeded = 0;
+        const sITEM item = Weapon(c.first, c.second, c.reqLevel);
+        EXPECT_EQ(CheckSocketItem(&item, 0), c.taken) << c.first << "," << c.second << " L" << c.reqLevel;
+        EXPECT_EQ(SocketWindow::SocketStonesNeeded, c.needed) << c.first << "," << c.second;
+    }
+    const sITEM ring = Make(RING);
+    EXPECT_EQ(CheckSocketItem(&ring, 0), 0);
+    EXPECT_EQ(MessageRows[2].open, 1) << "an item of another family is told off";
+    const sITEM open = Weapon(1, 0, 10);
+    EXPECT_EQ(CheckSocketItem(&open, 1), 1) << "the rune-stone window asks only for an open socket";
+    const sITEM closed = Weapon(0, 0);
+    EXPECT_EQ(CheckSocketItem(&closed, 1), 0);
+}
+
+TEST_F(SocketWindowTest, ThreeEqualStonesMakeTheWindowReadyAndAFourthIsRefused) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    EXPECT_EQ(Offer(Make(STONE_A, 11)), 1);
+    EXPECT_EQ(Offer(Make(STONE_B, 12)), 0) << "stones must be equal";
+    EXPECT_EQ(Offer(Make(STONE_A, 13)), 1);
+    EXPECT_EQ(SocketWindow::SocketReady, 0);
+    EXPECT_EQ(Offer(Make(STONE_A, 14)), 1);
+    EXPECT_EQ(SocketWindow::SocketStonesPlaced, 3);
+    EXPECT_EQ(SocketWindow::SocketReady, 1) << "the gold covers twice the price";
+    EXPECT_EQ(GetSocketFee(), 2000);
+    EXPECT_EQ(Offer(Make(STONE_A, 15)), 0);
+    EXPECT_EQ(StonesIn(), 3);
+}
+
+TEST_F(SocketWindowTest, TheFeeIsTwiceThePriceUnlessFreeAndNotReadyWhenTheGoldFallsShort) {
+    struct Case {
+        const char* what;
+        uint32_t stone;
+        int price, gold, socketFree;
+        int64_t fee;
+        int ready;
+    } cases[] = {
+        {"a paid stone", STONE_A, 1000, 100000, 0, 2000, 1},
+        {"the gold short of the fee", STONE_A, 1000, 1999, 0, -1, 0},
+        {"a stone from 0x5000 on is free", FREE_STONE, 1000, 0, 0, 0, 1},
+        {"a window opened free", STONE_A, 1000, 0, 1, 0, 1},
+        {"a price near the top of 32 bits", STONE_A, 2000000000, 2147483647, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+        std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+        SocketWindow::SocketStonesPlaced = SocketWindow::SocketReady = 0;
+        SocketWindow::SocketFreeOfFee = c.socketFree;
+        player.money = c.gold;
+        ASSERT_EQ(Offer(Weapon(0, 0, 80, c.price)), 1) << c.what;
+        for (int i = 0; i < 3; ++i)
+            Offer(Make(c.stone, 20 + i));
+        EXPECT_EQ(GetSocketFee(), c.fee) << c.what;
+        EXPECT_EQ(SocketWindow::SocketReady, c.ready) << c.what;
+    }
+}
+
+TEST_F(SocketWindowTest, AToolGoesInOnlyForTheSocketItOpens) {
+    struct Case {
+        int16_t first, second;
+        uint32_t tool;
+        int taken;
+    } cases[] = {
+        {1, 0, SOCKET_TOOL_1, 1}, {0, 0, SOCKET_TOOL_1, 0}, {1, 1, SOCKET_TOOL_2, 1},
+        {1, 0, SOCKET_TOOL_2, 1}, {0, 0, SOCKET_TOOL_2, 0}, {1, 0, RUNE_TOOL_1, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+        SocketWindow::SocketReady = 0;
+        ASSERT_EQ(Offer(Weapon(c.first, c.second)), 1);
+        EXPECT_EQ(Offer(Make(c.tool, 30)), c.taken) << std::hex << c.tool << " " << c.first << c.second;
+        EXPECT_EQ(SocketWindow::single[1].inUse, c.taken);
+    }
+}
+
+TEST_F(SocketWindowTest, ARuneFitsAnOpenSocketOfItsColourOnly) {
+    EXPECT_EQ(GetSocketColour(RED_RUNE), RED);
+    EXPECT_EQ(GetSocketColour(0x03131000), RED);
+    EXPECT_EQ(GetSocketColour(0x03130600), 1002);
+    EXPECT_EQ(GetSocketColour(0x03131400), 1005);
+    EXPECT_EQ(GetSocketColour(BLUE_RUNE), BLUE);
+    EXPECT_EQ(GetSocketColour(0x03131500), 0);
+    SocketWindow::SocketMode = RUNE_WINDOW_ID;
+    struct Case {
+        int colour;
+        uint32_t rune, setRune;
+        int taken;
+    } cases[] = {
+        {RED, RED_RUNE, 0, 1}, {BLUE, RED_RUNE, 0, 0}, {RED, RED_RUNE, RED_RUNE, 0}, {BLUE, BLUE_RUNE, 0, 1}};
+    for (const Case& c : cases) {
+        std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
+        std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+        SocketWindow::SocketReady = 0;
+        sITEM main = Weapon(1, 0);
+        main.info.socketStat[0] = c.colour;
+        main.info.socketStone[0] = c.setRune;
+        ASSERT_EQ(Offer(main), 1);
+        EXPECT_EQ(Offer(Make(c.rune, 40)), c.taken) << c.colour << " " << std::hex << c.rune;
+        EXPECT_EQ(SocketWindow::SocketReady, c.taken);
+    }
+    EXPECT_EQ(Offer(Make(STONE_A, 41)), 0) << "a socket stone is no rune";
+}
+
+// The answer of the server: the 5528-byte record with the finished item at 8 and the result last.
+std::vector<uint8_t> SocketAnswer(const sITEM& item, int32_t result) {
+    std::vector<uint8_t> m(5528);
+    const int32_t head[2] = {5528, 0x48470026};
+    std::memcpy(m.data(), head, 8);
+    std::memcpy(m.data() + 8, &item, sizeof item);
+    std::memcpy(m.data() + 5524, &result, 4);
+    return m;
+}
+
+TEST_F(SocketWindowTest, AFailedAnswerChangesNothingButLetsThePlayerTakeTheItemsBack) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    for (int i = 0; i < 3; ++i)
+        Offer(Make(STONE_A, 50 + i));
+    ASSERT_EQ(SocketWindow::SendSocketRequest(), 0) << "no Data link: nothing goes out";
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 1);
+    EXPECT_EQ(SocketWindow::LButtonDown(0, 0), 0) << "no clicks while the request waits";
+    const std::vector<uint8_t> answer = SocketAnswer(Weapon(1, 0), -1);
+    RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+    EXPECT_EQ(player.money, 100000);
+    EXPECT_EQ(SocketWindow::single[0].inUse, 1);
+    EXPECT_EQ(StonesIn(), 3);
+    EXPECT_EQ(InUse(InventoryWindow::page1), 0) << "no item was added";
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 0);
+    EXPECT_EQ(OpenMessage(), -1);
+}
+
+TEST_F(SocketWindowTest, ASuccessfulAnswerPaysTheFeeDeletesTheSentItemsAndCloses) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    for (int i = 0; i < 3; ++i)
+        Offer(Make(STONE_A, 60 + i));
+    // A copy of a stone left in the bag (as the character record may bring it back) goes too.
+    Put(0, SocketWindow::items[0], BagOriginX, BagOriginY);
+    sITEM finished = Weapon(1, 0);
+    finished.info.serial = 777;
+    const std::vector<uint8_t> answer = SocketAnswer(finished, 1);
+    RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+    EXPECT_EQ(player.money, 100000 - 2000);
+    EXPECT_EQ(SocketWindow::isOpen, 0);
+    EXPECT_EQ(SocketWindow::SocketMode, 0);
+    EXPECT_EQ(SocketWindow::single[0].inUse, 0);
+    EXPECT_EQ(StonesIn(), 0);
+    EXPECT_EQ(BySerial(60), nullptr);
+    ASSERT_NE(BySerial(777), nullptr) << "the finished item is carried";
+    EXPECT_EQ(MessageRows[129].open, 1);
+}
+
+TEST_F(SocketWindowTest, AFinishedItemThatKeepsTheMainItemsKeysIsNotDeletedAsACopy) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    for (int i = 0; i < 3; ++i)
+        Offer(Make(STONE_A, 65 + i));
+    sITEM finished = SocketWindow::single[0];
+    finished.info.socketState[0] = 1;
+    const std::vector<uint8_t> answer = SocketAnswer(finished, 1);
+    RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+    const sITEM* carried = BySerial(500);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->info.socketState[0], 1);
+}
+
+TEST_F(SocketWindowTest, WithoutTheGoldTheRequestIsRefusedWithAMessage) {
+    ASSERT_EQ(Offer(Weapon(0, 0, 80, 60000)), 1);
+    player.money = 100;
+    EXPECT_EQ(SocketWindow::SendSocketRequest(), 0);
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 0);
+    EXPECT_EQ(MessageRows[8].open, 1);
+}
+
+TEST_F(SocketWindowTest, TheCloseBoxGivesEveryItemBack) {
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    Offer(Make(STONE_A, 70));
+    EXPECT_EQ(SocketWindow::LButtonDown(310, 225), 1);
+    EXPECT_EQ(SocketWindow::isOpen, 0);
+    EXPECT_NE(BySerial(500), nullptr);
+    EXPECT_NE(BySerial(70), nullptr);
+    EXPECT_EQ(SocketWindow::single[0].inUse, 0);
+}
+
+TEST_F(SocketWindowTest, ARuneLostToAToolIsAskedAboutFirst) {
+    sITEM main = Weapon(1, 0);
+    main.info.socketStone[0] = RED_RUNE;
+    ASSERT_EQ(Offer(main), 1);
+    ASSERT_EQ(Offer(Make(SOCKET_TOOL_1, 80)), 1);
+    StartSocketProcess();
+    EXPECT_EQ(ConfirmBoxes[68].open, 1);
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 0);
+    MessageBoxWindow::OnConfirmYes(68);
+    EXPECT_EQ(SocketWindow::SocketRequestSent, 1) << "yes sends the request";
+}
+
+} // namespace
+} // namespace items_test
