@@ -66,7 +66,7 @@ struct.pack_into("<i", stream, 16, 1)
 struct.pack_into("<iiii", stream, 44, 0, -1000 * 256, 0, -17000 * 256)
 s.sendall(bytes(stream))
 size, code = read_message()
-assert size == 16 + 7 * 40 + (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # the pack and the shop keeper, wrapped
+assert size == 16 + 7 * 40 + 2 * (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # the pack with its stun and enchant states and the shop keeper, wrapped
 size, code = read_message()
 assert size == 568 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the shop keeper's gift item, wrapped
 # A saved record in one part: its acknowledgement.

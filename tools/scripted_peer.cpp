@@ -26,6 +26,8 @@
 //     reports a castle tax of 10 %;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream;
+//   - the second carries a weapon-enchant state, fire, ice and lightning in turn, as a server
+//     reports it in the same stream;
 //   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
 //     items), whose purchases and sales the peer answers; and the player is given one sample item
 //     when the pack is laid, taken once the client's acknowledgement is confirmed;
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
     });
     shop.ServeOn(peer);
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
+    monsters.EnchantInTurns(net_test::MonsterPack::kFirstId + 1);
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =
         "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;

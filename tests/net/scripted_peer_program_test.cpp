@@ -270,9 +270,9 @@ int32_t StunStepsIn(const std::vector<BYTE>& bundle) {
     int at = 16;
     int32_t steps = -1;
     for (int i = 0; i < count; ++i) {
-        if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED) {
+        if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED &&
+            static_cast<uint32_t>(m.Word(at + UNIT_STREAM_HEADER_SIZE + 4)) == SUB_STUN) {
             EXPECT_EQ(m.Word(at + 8), kFirst);
-            EXPECT_EQ(static_cast<uint32_t>(m.Word(at + UNIT_STREAM_HEADER_SIZE + 4)), SUB_STUN);
             steps = m.Word(at + UNIT_STREAM_HEADER_SIZE + 8);
         }
         at += m.Word(at);
@@ -300,6 +300,40 @@ TEST(MonsterPackTest, TheStunnedMonsterCountsItsStunDownThenRests) {
     EXPECT_EQ(StunStepsIn(pack.OnPosition(Positions({{0, 0}}))[0]), steps[1]);
     MonsterPack plain({{kFirst, 0, 0, 50, 0}});
     EXPECT_EQ(StunStepsIn(plain.OnPosition(Positions({{0, 0}}))[0]), -1) << "no stun unless asked";
+}
+
+// The enchant element the bundle carries for the monster, 0 when it carries none.
+int32_t EnchantIn(const std::vector<BYTE>& bundle, int32_t id) {
+    const PeerMessage m{1, false, bundle};
+    int32_t element = 0;
+    for (int i = 0, at = 16; i < m.Word(8); ++i, at += m.Word(at))
+        if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED && m.Word(at + 8) == id &&
+            static_cast<uint32_t>(m.Word(at + UNIT_STREAM_HEADER_SIZE + 4)) == SUB_STATUS_EFFECT) {
+            EXPECT_EQ(m.Word(at + UNIT_STREAM_HEADER_SIZE + 12), MonsterPack::kEnchantMs);
+            element = m.Word(at + UNIT_STREAM_HEADER_SIZE + 8);
+        }
+    return element;
+}
+
+TEST(MonsterPackTest, TheEnchantedMonsterCarriesFireIceAndLightningInTurnBesideTheStun) {
+    MonsterPack pack({{kFirst, 0, 0, 50, 0}, {kFirst + 1, 0, 0, -50, 0}});
+    pack.StunOnAndOff(kFirst);
+    pack.EnchantInTurns(kFirst + 1);
+    std::vector<int32_t> elements;
+    for (int i = 0; i < 3 * MonsterPack::kEnchantAnswers + 1; ++i) {
+        const PeerReplies replies = pack.OnPosition(Positions({{0, 0}}));
+        ASSERT_EQ(replies.size(), 1u);
+        elements.push_back(EnchantIn(replies[0], kFirst + 1));
+        EXPECT_GE(StunStepsIn(replies[0]), 0) << "the stun stream stays in the bundle";
+        EXPECT_EQ(EnchantIn(replies[0], kFirst), 0) << "only the enchanted monster";
+    }
+    EXPECT_EQ(elements.front(), 3);
+    EXPECT_EQ(elements[MonsterPack::kEnchantAnswers - 1], 3);
+    EXPECT_EQ(elements[MonsterPack::kEnchantAnswers], 4);
+    EXPECT_EQ(elements[2 * MonsterPack::kEnchantAnswers], 5);
+    EXPECT_EQ(elements.back(), 3) << "and fire again";
+    MonsterPack plain({{kFirst, 0, 0, 50, 0}});
+    EXPECT_EQ(EnchantIn(plain.OnPosition(Positions({{0, 0}}))[0], kFirst), 0) << "none unless asked";
 }
 
 TEST(MonsterPackTest, TheStunStreamPutsTheStunsStarsOnTheMonster) {

@@ -51,6 +51,15 @@ std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life) {
     return m;
 }
 
+std::vector<BYTE> MakeEnchantStream(int32_t id, int32_t element, int32_t ms, int16_t life) {
+    std::vector<BYTE> m = MakeStunStream(id, 0, life);
+    const int sub = UNIT_STREAM_HEADER_SIZE;
+    Put(m, sub + 4, static_cast<int32_t>(SUB_STATUS_EFFECT));
+    Put(m, sub + 8, element);
+    Put(m, sub + 12, ms);
+    return m;
+}
+
 std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax) {
     std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
     Put(m, 8, id);
@@ -118,6 +127,12 @@ void MonsterPack::StunOnAndOff(int32_t id) {
     stunAnswers_ = 0;
 }
 
+void MonsterPack::EnchantInTurns(int32_t id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    enchanted_ = id;
+    enchantAnswers_ = 0;
+}
+
 void MonsterPack::ServeOn(ScriptedPeer& peer) {
     peer.Respond(MSG_UNIT_STATE_PACKED, [this](const PeerMessage& m) { return OnPosition(m); });
     peer.Respond(MSG_REQUEST_CHAR_INFO, [this](const PeerMessage& m) { return OnInfoRequest(m); });
@@ -172,6 +187,8 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     std::vector<PeerUnitPlace> near;
     int32_t stunSteps = -1; // -1: the stunned monster is not announced
     int16_t stunnedLife = kMonsterLife;
+    int32_t element = 0; // 0: the enchanted monster is not announced
+    int16_t enchantedLife = kMonsterLife;
     PeerReplies gift;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -201,6 +218,10 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
                 const int phase = stunAnswers_++ % (kStunAnswers + kStunRestAnswers);
                 stunSteps = phase < kStunAnswers ? (kStunAnswers - phase) * kStunStepsPerAnswer : 0;
             }
+            if (m.id == enchanted_) {
+                enchantedLife = lives_[i];
+                element = 3 + (enchantAnswers_++ / kEnchantAnswers) % 3;
+            }
         }
         if (keeper_.id) {
             const int64_t dx = (keeper_.x - int64_t(x)) / kFixed, dz = (keeper_.z - int64_t(z)) / kFixed;
@@ -209,11 +230,17 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     }
     if (near.empty()) return gift;
     std::vector<BYTE> bundle = MakeUnitStateBundle(near);
+    // The states go after the positions, so that they reach units the bundle has just made.
+    int32_t count = static_cast<int32_t>(near.size());
     if (stunSteps >= 0) {
-        // After its position, so that it reaches a unit the bundle has just made.
         Append(bundle, MakeStunStream(stunned_, stunSteps, stunnedLife));
-        Put(bundle, 8, static_cast<int32_t>(near.size()) + 1);
+        ++count;
     }
+    if (element) {
+        Append(bundle, MakeEnchantStream(enchanted_, element, kEnchantMs, enchantedLife));
+        ++count;
+    }
+    Put(bundle, 8, count);
     gift.insert(gift.begin(), bundle);
     return gift;
 }

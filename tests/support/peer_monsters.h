@@ -27,6 +27,9 @@ std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
 // A status stream of a unit without positions, carrying one stun sub-record of that many steps
 // left (0: the stun is over) and the unit's life.
 std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);
+// A status stream of a unit without positions, carrying one weapon-enchant state (element 3 fire,
+// 4 ice, 5 lightning) with the milliseconds it has left, and the unit's life.
+std::vector<BYTE> MakeEnchantStream(int32_t id, int32_t element, int32_t ms, int16_t life);
 // What a unit's whole information tells of it beside its place.
 struct PeerUnitLook {
     const char* name;
@@ -60,12 +63,19 @@ class MonsterPack {
     static constexpr int kStunAnswers = 20;
     static constexpr int kStunRestAnswers = 5;
     static constexpr int kStunStepsPerAnswer = 35;
+    // The enchanted monster's cycle: each element (fire, ice, lightning in turn) over this many
+    // answers, each answer renewing the state to kEnchantMs left.
+    static constexpr int kEnchantAnswers = 20;
+    static constexpr int32_t kEnchantMs = 10000;
 
     // Answers the peer's position messages and information requests from now on.
     void ServeOn(ScriptedPeer& peer);
     // From now on the monster of that id is stunned on and off, as a server tells of a stun: each
     // bundle that announces it also carries its status stream with the stun's steps left.
     void StunOnAndOff(int32_t id);
+    // From now on the monster of that id carries a weapon-enchant state, its element changing in
+    // turn: each bundle that announces it also carries that state.
+    void EnchantInTurns(int32_t id);
 
     // Life of a monster of the pack; a blow takes its power, at least kLeastBlow.
     static constexpr int16_t kMonsterLife = 80;
@@ -103,6 +113,8 @@ class MonsterPack {
     std::vector<int16_t> lives_; // beside monsters_
     int32_t stunned_ = 0;        // 0: none
     int stunAnswers_ = 0;        // bundles that announced the stunned monster
+    int32_t enchanted_ = 0;      // 0: none
+    int enchantAnswers_ = 0;     // bundles that announced the enchanted monster
     PeerShop* shop_ = nullptr;
     PeerUnitPlace keeper_{}; // laid with the pack when a shop keeper was added
     FILE* log_ = nullptr;
