@@ -132,11 +132,24 @@ class CraftWindow {
   public:
     static int32_t isOpen;
     static int32_t secondState; // the craft window's second state is open
+    // Slot 0 the item, 1..13 the materials (the grid shows twelve), 14 the charm.
     static sITEM items[15];
+    // The slots as they were when the request went out: what the result deletes from the bag.
+    static sITEM backup[15];
+    static int32_t alchemyForm;     // opened by the alchemy keeper
+    static int32_t alchemyFee;      // the summed fees of the placed sheltoms
+    static int32_t runeRecipeReady; // the placed runes form a complete rune recipe
+    // The sum of the used slots' keys, recomputed after a slot bursts.
+    static int32_t slotChecksum;
     // The window's own pending mark: its request still goes out after it closed.
     static int32_t ownPendingMark;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    // The verdict on the held item over the window (TradeFamily.cursorState and placeRect).
+    static int FitHeldItem(sITEM* item);
+    // The click with an item held: its refusals, then PlaceHeldItem. 1 when the item was placed.
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
     // The shared pick-up over the craft slots (click 0 hovers, 1 takes onto the mouse): the item
     // stays while materials or the charm lie beside it, and nothing moves while a request is
     // pending. Gives the 1-based slot hit, 0 none.
@@ -144,13 +157,37 @@ class CraftWindow {
     // Gives every item back to the bag (thrown where it does not fit), clears the request and the
     // fee and closes the window; 0 (nothing moves) while a request is pending.
     static int ReturnItems();
+    static int RecalcAlchemyFee();
+    static int CheckRuneRecipe();
+    // The start and cancel buttons' checks; 1 when the processing started or the items went back.
+    static int Start();
+    static int Cancel();
+    // The server's answer to a mixing or rune request (the 980-byte record).
+    static int OnMixResult(const void* message, int size);
 };
 class AgingWindow {
   public:
     static int32_t isOpen;
-    static int32_t modeFlag; // the server opened it in its second mode
-    static sITEM items[15];
+    static int32_t modeFlag;  // the server opened it in its second mode
+    static int32_t freeAging; // the keeper ages without a fee
+    // Slot 0 the item, stones in the first free of 1..15, charm A in 14 and charm B in 15.
+    static sITEM items[16];
+    static sITEM backup[16];
+    static int32_t stonePlan[12]; // the sheltom kind asked at each grid cell, 0 none
+    static int32_t placedStones;
+    static int32_t agingReady;
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item, int kind);
+    static int PickUp(int x, int y, int click);
+    // Gives every item back; keepOpen leaves the window open.
+    static int ReturnItems(int keepOpen);
+    static int UpdatePlan(const sITEM* item);
+    static int CheckMakeRecipe();
     static int SendRequest();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 class SmeltingWindow {
   public:

@@ -28,8 +28,6 @@ sITEM SocketWindow::items[5];
 sITEM SocketWindow::single[2];
 sITEM CompoundWindow::items[2];
 sITEM CompoundWindow::single[2];
-sITEM CraftWindow::items[15];
-sITEM AgingWindow::items[15];
 sITEM SmeltingWindow::items[5];
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];

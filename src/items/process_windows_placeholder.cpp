@@ -4,7 +4,6 @@
 // the pending flag as the real one does), no slot sum is kept and no particle is drawn.
 int32_t CraftWindow::ownPendingMark = 0;
 int32_t ItemRequestPending = 0;
-int32_t ItemWindowOriginY = 0;
 sPROCESS_REQUEST_LOG ProcessRequestLog = {};
 
 namespace {
@@ -17,15 +16,6 @@ int TakeRequest() {
 
 } // namespace
 
-int CraftWindow::SendRequest() {
-    ++ProcessRequestLog.craft;
-    ownPendingMark = 0;
-    return TakeRequest();
-}
-int AgingWindow::SendRequest() {
-    ++ProcessRequestLog.aging;
-    return TakeRequest();
-}
 int SmeltingWindow::SendRequest() {
     ++ProcessRequestLog.smelting;
     return TakeRequest();
@@ -40,9 +30,6 @@ int ItemResetWindow::SendRequest() {
 }
 int ExtraItemWindow::SendRequest() {
     ++ProcessRequestLog.sixth;
-    return 0;
-}
-int CraftWindow::ComputeSlotChecksum() {
     return 0;
 }
 int SmeltingWindow::ComputeSlotChecksum() {

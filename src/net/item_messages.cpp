@@ -12,7 +12,9 @@
 #include "items/inventory.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
+#include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "items/process_windows.h"
 #include "items/shop_window.h"
 #include "net/attack_messages.h"
 #include "net/connection_table.h"
@@ -20,6 +22,7 @@
 #include "net/item_requests.h"
 #include "net/item_throw.h"
 #include "net/message_families.h"
+#include "net/quest_requests.h"
 #include "net/received_items.h"
 #include "net/request_senders.h"
 #include "net/send_path.h"
@@ -293,6 +296,27 @@ int RefreshItemArrays() {
     return 1;
 }
 
+namespace {
+
+// The item a mixing or aging answer consumed: deleted by its keys on a success (any result for
+// aging, result 1 for mixing); saved once it is gone, or at once after a failure.
+int OnConsumedItem(const uint8_t* m, int size, bool anyResult) {
+    constexpr int CODE_AT = 296, SERIAL_AT = 484, CHECKSUM_AT = 488;
+    if (size < CHECKSUM_AT + 4) return 1;
+    const int32_t result = ItemMessageWord(m, 12);
+    if (anyResult ? result == 0 : result != 1) {
+        Save();
+        return 1;
+    }
+    const auto code = static_cast<uint32_t>(ItemMessageWord(m, CODE_AT));
+    const int32_t serial = ItemMessageWord(m, SERIAL_AT), checksum = ItemMessageWord(m, CHECKSUM_AT);
+    InventoryWindow::DeleteItem(code, serial, checksum);
+    if (!FindItemBySerial(code, serial, checksum)) Save();
+    return 1;
+}
+
+} // namespace
+
 int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
     if (!message || size < 8) return 1;
     const auto* m = static_cast<const uint8_t*>(message);
@@ -337,10 +361,24 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         return OnStatBonus(m, size);
     case MSG_ITEM_INFO_UPDATE:
         return OnInfoUpdate(m, size);
+    case MSG_MIX_REQUEST:
+        CraftWindow::OnMixResult(m, size);
+        return OnConsumedItem(m, size, false);
+    case MSG_AGING_REQUEST:
+        AgingWindow::OnResult(m, size);
+        return OnConsumedItem(m, size, true);
+    case MSG_CRAFT_REQUEST:
+        if (size >= ITEM_PROCESS_RECORD_SIZE) {
+            sITEM_PROCESS_RECORD result;
+            std::memcpy(&result, m, sizeof result);
+            OnItemProcessResult(&result);
+        }
+        Save();
+        return 1;
     default:
         // PLACEHOLDER: the warehouse (its data and opening) and the item-processing windows'
-        // results (socket, craft, aging, smelting, manufacture, item reset, compound) wait for
-        // their windows; nothing changes.
+        // results (socket, smelting, manufacture, item reset, compound) wait for their windows;
+        // nothing changes.
         return 1;
     }
 }
