@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record->data, &length, 4);
     record->size = length;
 
+    // The craft and aging windows are open with an item each, so that their answers find them.
+    CraftWindow::isOpen = AgingWindow::isOpen = 1;
+    if (!CraftWindow::items[0].inUse) CraftWindow::items[0] = InventoryWindow::page1[0];
+    if (!AgingWindow::items[0].inUse) AgingWindow::items[0] = InventoryWindow::page1[0];
     LoadingBusyFlag = whileLoading ? 1 : 0;
     DispatchServerMessage(record);
     LoadingBusyFlag = 0;

@@ -1,6 +1,7 @@
 #include "items/process_windows.h"
 
 #include "items/item_process_record.h"
+#include "items/item_input.h"
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -108,4 +109,8 @@ void EndProcessRequest() {
     ItemRequestPending = 0;
     TradeFamily.animLock = TradeFamily.animLockAge = 0;
     TradeFamily.requestLock = TradeFamily.requestLockAge = 0;
+}
+
+int IsItemWindowOpen() {
+    return AnyProcessWindowOpen() || SocketWindow::isOpen || CompoundWindow::isOpen ? 1 : 0;
 }
