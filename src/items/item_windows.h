@@ -192,9 +192,24 @@ class AgingWindow {
 class SmeltingWindow {
   public:
     static int32_t isOpen;
+    static int32_t fee;
+    // Slots 0..2 the ores, crystals or spinels, 3 unused, 4 the sheltom.
     static sITEM items[5];
+    static sITEM backup[5];
+    static int32_t slotChecksum;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int RecalcFee();
+    // The sheltom kind that smelts this material; 0 for none.
+    static int SheltomKindFor(uint32_t code);
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 // The sixth item-processing window: its request routine does nothing.
 class ExtraItemWindow {
@@ -203,25 +218,70 @@ class ExtraItemWindow {
     static sITEM items[15];
     static int SendRequest();
 };
+// A row of the server's manufacture price list.
+struct sMANUFACTURE_PRICE {
+    int32_t code, weight, price;
+    char name[32];
+};
+constexpr int MANUFACTURE_PRICE_ROWS = 211;
+// The list as the server sent it, kept while the program runs; code 0 ends the filled rows.
+extern sMANUFACTURE_PRICE ManufacturePriceList[MANUFACTURE_PRICE_ROWS];
+struct sMANUFACTURE_PREDICTION {
+    int32_t code, weight, fee;
+    char name[32];
+};
 class ManufactureWindow {
   public:
     static int32_t isOpen;
+    static int32_t fee;
+    static int32_t expectedCode;
+    // Slot 0 the recipe, 1..3 the materials.
     static sITEM items[4];
+    static sITEM backup[4];
+    static int32_t slotChecksum;
+    // The last prediction, for the confirm box.
+    static sMANUFACTURE_PREDICTION prediction;
     // The recipe list from the server's answer is held: no new request is needed.
     static int32_t recipesHeld;
     // The recipe list the server sent in parts, assembled (size bytes).
     static int SetList(const uint8_t* list, int size);
+    static int FillPriceList(const uint8_t* list, int size);
+    // The recipe number of a recipe's low word; -1 none.
+    static int RecipeNumber(int lowWord);
+    static sMANUFACTURE_PREDICTION Predict();
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
+    // The answer for a bonus item.
+    static int OnResult2(const void* message, int size);
 };
 constexpr int MANUFACTURE_LIST_SIZE = 9308;
 constexpr int MANUFACTURE_PART_STRIDE = 7936;
 class ItemResetWindow {
   public:
     static int32_t isOpen;
+    static int32_t stonePlaced;
+    // Slot 0 the item, 1 the reset stone.
     static sITEM items[2];
+    static sITEM backup[2];
+    static int32_t slotChecksum;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 // The item windows' request-pending flag, and the vertical origin of their slot grids (pixels).
 extern int32_t ItemRequestPending;

@@ -28,11 +28,8 @@ sITEM SocketWindow::items[5];
 sITEM SocketWindow::single[2];
 sITEM CompoundWindow::items[2];
 sITEM CompoundWindow::single[2];
-sITEM SmeltingWindow::items[5];
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];
-sITEM ManufactureWindow::items[4];
-sITEM ItemResetWindow::items[2];
 
 // PLACEHOLDER: waits for the inventory's right click (the item-use actions).
 int InventoryWindow::RButtonDown(int, int) {
@@ -90,10 +87,4 @@ int RemovePageDuplicates() {
 // PLACEHOLDER: waits for the inventory's item use; nothing is used up.
 int UseUpItem(sUSING_ITEM*) {
     return 0;
-}
-
-// PLACEHOLDER: waits for the manufacture window; the list is taken as held, its rows unread.
-int ManufactureWindow::SetList(const uint8_t*, int) {
-    recipesHeld = 1;
-    return 1;
 }

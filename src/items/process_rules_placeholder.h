@@ -20,3 +20,9 @@ struct sMAKING_RECIPE {
 };
 // The making recipes and their count.
 const sMAKING_RECIPE* MakingRecipes(int* count);
+
+// The smelting (884 bytes), manufacture (876) and item reset (820) requests as the windows fill
+// them, sent on the Data link.
+int SendSmeltingRequest(const void* request, int size);
+int SendManufactureRequest(const void* request, int size);
+int SendItemResetRequest(const void* request, int size);

@@ -114,3 +114,27 @@ void EndProcessRequest() {
 int IsItemWindowOpen() {
     return AnyProcessWindowOpen() || SocketWindow::isOpen || CompoundWindow::isOpen ? 1 : 0;
 }
+
+const sITEMINFO* ReplyItemInfo(const uint8_t* message, int itemAt) {
+    static sITEM item;
+    std::memcpy(static_cast<void*>(&item), message + itemAt, sizeof item);
+    return &item.info;
+}
+
+void SetItemNameResult(const sITEMINFO& info, int flag) {
+    char text[sizeof info.name + 2] = {};
+    size_t n = 0;
+    while (n < sizeof info.name && info.name[n])
+        ++n;
+    std::memcpy(text, info.name, n);
+    text[n] = '\r';
+    SetResultText(text, static_cast<int>(sizeof text));
+    if (flag >= 0 && flag < 4) TradeFamily.resultFlags[flag] = 1;
+    TradeFamily.resultAge = 0;
+}
+
+void DeleteBackedUpItems(const sITEM* slots, int count) {
+    for (int i = 0; slots && i < count; ++i)
+        if (slots[i].inUse)
+            InventoryWindow::DeleteItem(slots[i].info.code, slots[i].info.serial, slots[i].info.checksum);
+}

@@ -57,3 +57,11 @@ void ClearItemSlots(sITEM* slots, int count);
 void AddOrThrowItem(sITEM* item);
 // The answer came: the busy state and the animation and mixing locks end.
 void EndProcessRequest();
+// Where a processing reply carries the made item (an sITEM), and the end of it.
+constexpr int PROCESS_REPLY_ITEM_AT = 16, PROCESS_REPLY_ITEM_END = 16 + 788;
+// The attribute block of the sITEM at that offset of a reply (copied out, aligned).
+const sITEMINFO* ReplyItemInfo(const uint8_t* message, int itemAt);
+// The made item's name and a line end become the result text; the window's result flag is set.
+void SetItemNameResult(const sITEMINFO& info, int flag);
+// Deletes from the bag every item the backed-up slots held, by its keys.
+void DeleteBackedUpItems(const sITEM* slots, int count);

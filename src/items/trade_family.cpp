@@ -161,10 +161,16 @@ void ProcessStep() {
     if (HeldItem.inUse) {
         if (CraftWindow::isOpen) CraftWindow::FitHeldItem(&HeldItem);
         if (AgingWindow::isOpen) AgingWindow::FitHeldItem(&HeldItem);
+        if (SmeltingWindow::isOpen) SmeltingWindow::FitHeldItem(&HeldItem);
+        if (ManufactureWindow::isOpen) ManufactureWindow::FitHeldItem(&HeldItem);
+        if (ItemResetWindow::isOpen) ItemResetWindow::FitHeldItem(&HeldItem);
         return;
     }
     if (CraftWindow::isOpen) CraftWindow::PickUp(MousePosX, MousePosY, 0);
     if (AgingWindow::isOpen) AgingWindow::PickUp(MousePosX, MousePosY, 0);
+    if (SmeltingWindow::isOpen) SmeltingWindow::PickUp(MousePosX, MousePosY, 0);
+    if (ManufactureWindow::isOpen) ManufactureWindow::PickUp(MousePosX, MousePosY, 0);
+    if (ItemResetWindow::isOpen) ItemResetWindow::PickUp(MousePosX, MousePosY, 0);
 }
 
 bool ProcessAnimationRunning() {
@@ -173,25 +179,40 @@ bool ProcessAnimationRunning() {
 
 // The processing windows' clicks with nothing held: the cancel button and taking items out, both
 // ignored while the animation runs or a request is pending.
+// The processing windows' members in one table: each open one answers the click.
+struct sPROCESS_MEMBER {
+    int32_t* isOpen;
+    int (*clickHeld)(sITEM*);
+    int (*start)();
+    int (*cancel)();
+    int (*pickUp)(int, int, int);
+};
+const sPROCESS_MEMBER ProcessMembers[] = {
+    {&CraftWindow::isOpen, CraftWindow::ClickHeldItem, CraftWindow::Start, CraftWindow::Cancel,
+     CraftWindow::PickUp},
+    {&AgingWindow::isOpen, AgingWindow::ClickHeldItem, AgingWindow::Start, AgingWindow::Cancel,
+     AgingWindow::PickUp},
+    {&SmeltingWindow::isOpen, SmeltingWindow::ClickHeldItem, SmeltingWindow::Start, SmeltingWindow::Cancel,
+     SmeltingWindow::PickUp},
+    {&ManufactureWindow::isOpen, ManufactureWindow::ClickHeldItem, ManufactureWindow::Start,
+     ManufactureWindow::Cancel, ManufactureWindow::PickUp},
+    {&ItemResetWindow::isOpen, ItemResetWindow::ClickHeldItem, ItemResetWindow::Start,
+     ItemResetWindow::Cancel, ItemResetWindow::PickUp},
+};
+
 void ProcessClick(int x, int y) {
     if (!AnyProcessWindowOpen() || ProcessAnimationRunning() || ItemRequestPending) return;
-    if (HeldItem.inUse) {
-        if (CraftWindow::isOpen) CraftWindow::ClickHeldItem(&HeldItem);
-        if (AgingWindow::isOpen) AgingWindow::ClickHeldItem(&HeldItem);
-        return;
+    for (const sPROCESS_MEMBER& member : ProcessMembers) {
+        if (!*member.isOpen) continue;
+        if (HeldItem.inUse)
+            member.clickHeld(&HeldItem);
+        else if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL)
+            member.cancel();
+        else if (TradeFamily.processButton == PROCESS_BUTTON_START)
+            member.start();
+        else
+            member.pickUp(x, y, 1);
     }
-    if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL) {
-        if (CraftWindow::isOpen) CraftWindow::Cancel();
-        if (AgingWindow::isOpen) AgingWindow::Cancel();
-        return;
-    }
-    if (TradeFamily.processButton == PROCESS_BUTTON_START) {
-        if (CraftWindow::isOpen) CraftWindow::Start();
-        if (AgingWindow::isOpen) AgingWindow::Start();
-        return;
-    }
-    if (CraftWindow::isOpen) CraftWindow::PickUp(x, y, 1);
-    if (AgingWindow::isOpen) AgingWindow::PickUp(x, y, 1);
 }
 
 } // namespace

@@ -48,6 +48,10 @@ constexpr uint32_t MSG_ITEM_PLACE = 0x50320310;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
 constexpr uint32_t MSG_STAT_BONUS = 0x50320F00;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
+constexpr uint32_t MSG_SMELTING_REQUEST = 0x50325001;
+constexpr uint32_t MSG_MANUFACTURE_REQUEST = 0x50326001;
+constexpr uint32_t MSG_ITEM_RESET_REQUEST = 0x50326006;
+constexpr uint32_t MSG_MANUFACTURE_RESULT = 0x5032600B;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;
 constexpr int SOUND_GOLD = 18, SOUND_VOLUME = 400;
@@ -375,10 +379,25 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         }
         Save();
         return 1;
+    case MSG_SMELTING_REQUEST:
+        SmeltingWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_MANUFACTURE_REQUEST:
+        ManufactureWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_ITEM_RESET_REQUEST:
+        ItemResetWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_MANUFACTURE_RESULT:
+        ManufactureWindow::OnResult2(m, size);
+        Save();
+        return 1;
     default:
-        // PLACEHOLDER: the warehouse (its data and opening) and the item-processing windows'
-        // results (socket, smelting, manufacture, item reset, compound) wait for their windows;
-        // nothing changes.
+        // PLACEHOLDER: the warehouse (its data and opening) and the socket and compound windows'
+        // results wait for their windows; nothing changes.
         return 1;
     }
 }
