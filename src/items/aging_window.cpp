@@ -1,5 +1,7 @@
 // The aging window of the trade family: an item, the sheltoms its aging level asks for on the
 // twelve cells of the plan, up to two charms, and the making materials of the making recipes.
+#include "base/shell_state.h"
+#include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
 #include "interface/item_flow.h"
 #include "interface/message_box.h"
@@ -15,6 +17,7 @@
 #include "net/game_save.h"
 #include "net/net_services.h"
 #include "sound/game_sound.h"
+#include "units/unit.h"
 #include "world/warp_links.h"
 
 #include <cstring>
@@ -34,7 +37,7 @@ constexpr int AGED_SLOT = 0, FIRST_STONE = 1, LAST_STONE = 13, KEYED_STONES = 12
 constexpr int GRID_LEFT = 218, GRID_TOP = 193, GRID_COLUMNS = 3;
 constexpr uint32_t MAKING_ITEM_FAMILY = 0x09010000, MAKING_STONE_FAMILY = 0x09020000;
 constexpr uint32_t QUEST_ITEM_FAMILY = 0x07010000;
-constexpr int QUEST_WEAPON_KIND = 7;
+constexpr int QUEST_WEAPON_KIND = 7, QUEST_LEVEL_EFFECT = 5001;
 constexpr int AGING_NO_ROOM = 0, AGING_NO_GOLD = 3, MESSAGE_CANNOT_AGE = 11, MESSAGE_QUEST_LEVEL = 26,
               MESSAGE_STONES_PLACED = 70, MESSAGE_MATERIALS_BESIDE = 71;
 constexpr int SOUND_DOWN = 23, SOUND_UP = 25, AGING_SOUND_VOLUME = 400;
@@ -125,6 +128,8 @@ void OnQuestWeaponResult(const sITEM_PROCESS_RECORD& result) {
         if (InventoryWindow::AddItem(&made, 0)) {
             MessageBoxWindow::ShowMessage(MESSAGE_QUEST_LEVEL);
             PlayInterfaceSound(SOUND_UP, AGING_SOUND_VOLUME);
+            if (PlayerUnit)
+                StartEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, QUEST_LEVEL_EFFECT, 0);
             RefreshQuestWindow();
         }
     } else if (QuestItemWaiting) {
