@@ -1,11 +1,15 @@
 // The craft and aging windows: what they take and refuse, the alchemy fees, the rune ranges, the
 // stone plans, the requests they fill and the answers they show.
+#include "effects/master/crafting_effects.h"
+#include "effects/master/effect_master.h"
+#include "effects/master/older_effects.h"
 #include "items/process_rules_placeholder.h"
 #include "items/process_windows.h"
 #include "items/trade_family.h"
 #include "items/item_process_record.h"
 #include "items_fixture.h"
 #include "net/message_families.h"
+#include "support/crafting_guard.h"
 
 #include <string>
 #include <vector>
@@ -436,6 +440,41 @@ TEST_F(ProcessWindowsTest, TheMakingMaterialsCoverARecipeExactly) {
             AgingWindow::items[1 + i] = Make(c.stone, 10 + i);
         EXPECT_EQ(AgingWindow::CheckMakeRecipe(), c.ready);
         EXPECT_EQ(AgingWindow::agingReady, c.ready);
+    }
+}
+
+TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothing) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    for (bool closeMidway : {false, true}) {
+        SCOPED_TRACE(closeMidway ? "closed midway" : "left open");
+        testing_support::ScopedCraftingEffects crafting;
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(&CraftRequest), 0, sizeof CraftRequest);
+        TradeFamily = {};
+        CraftWindow::isOpen = 1;
+        CraftWindow::items[0] = Make(AXE, 11);
+        CraftWindow::items[0].x = 70;
+        CraftWindow::items[0].y = 200;
+        CraftWindow::items[1] = Stone(0x0100, 21);
+        CraftWindow::items[1].x = 220;
+        CraftWindow::items[1].y = 150;
+        ASSERT_EQ(CraftWindow::Start(), 1);
+        EXPECT_EQ(TradeFamily.requestLock, 1) << "a mix holds the mixing lock";
+        for (int step = 0; step < 600 && !ProcessRequestSent; ++step) {
+            if (closeMidway && step == 10) CraftWindow::isOpen = 0;
+            UpdateInterfaceParticles();
+            StepProcessAnimation();
+        }
+        if (closeMidway) {
+            EXPECT_EQ(CraftRequest.step, 0) << "no request went out";
+            EXPECT_EQ(ItemRequestPending, 0);
+            EXPECT_EQ(CraftWindow::items[1].x, 220) << "the material lies where it lay";
+        } else {
+            EXPECT_EQ(CraftRequest.step, ProcessRequestNumber);
+            EXPECT_EQ(CraftRequest.codes[0], SHELTOM | 0x0100u);
+            EXPECT_EQ(ItemRequestPending, 1);
+            ItemRequestPending = 0;
+        }
     }
 }
 
