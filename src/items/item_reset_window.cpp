@@ -28,7 +28,6 @@ constexpr int ITEM_RESET_REQUEST_SIZE = 820, RESET_REPLY_ITEM_AT = 20;
 constexpr int RESET_MESSAGE_NO_ROOM = 0, RESET_MESSAGE_STONE_IN = 86, RESET_MESSAGE_NO_ITEM = 87,
               RESET_MESSAGE_BUSY = 88, RESET_MESSAGE_FAILED = 89, RESET_MESSAGE_DONE = 90;
 
-#pragma pack(push, 1)
 struct sITEM_RESET_REQUEST {
     int32_t size;
     uint32_t code;
@@ -38,7 +37,6 @@ struct sITEM_RESET_REQUEST {
     uint32_t stoneCode;
     int32_t stoneSerial, stoneChecksum;
 };
-#pragma pack(pop)
 static_assert(sizeof(sITEM_RESET_REQUEST) == ITEM_RESET_REQUEST_SIZE);
 static_assert(offsetof(sITEM_RESET_REQUEST, stoneCode) == 808);
 

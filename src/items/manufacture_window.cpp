@@ -88,7 +88,6 @@ struct sTRIPLE {
     uint32_t codes[3];
 };
 
-#pragma pack(push, 1)
 struct sMANUFACTURE_REQUEST {
     int32_t size;
     uint32_t code;
@@ -102,7 +101,6 @@ struct sMANUFACTURE_REQUEST {
     uint8_t tail[12];
     int32_t expectedCode;
 };
-#pragma pack(pop)
 static_assert(sizeof(sMANUFACTURE_REQUEST) == MANUFACTURE_REQUEST_SIZE);
 static_assert(offsetof(sMANUFACTURE_REQUEST, codes) == 804);
 static_assert(offsetof(sMANUFACTURE_REQUEST, number) == 852);
@@ -393,20 +391,7 @@ int ManufactureWindow::Start() {
 }
 
 int ManufactureWindow::Cancel() {
-    int used = 0;
-    for (const sITEM& slot : items) {
-        if (!slot.inUse) continue;
-        ++used;
-        sITEM probe = slot;
-        if (!FindFreeBagPosition(&probe)) {
-            ShowBagSpaceWarning();
-            return 0;
-        }
-    }
-    if (CountFreeBagCells() < used) {
-        ShowBagSpaceWarning();
-        return 0;
-    }
+    if (!SlotsFitBag(items, static_cast<int>(sizeof items / sizeof items[0]))) return 0;
     return ReturnItems();
 }
 
@@ -418,12 +403,7 @@ int ManufactureWindow::SendRequest() {
     sMANUFACTURE_REQUEST request = {};
     request.size = MANUFACTURE_REQUEST_SIZE;
     request.code = MSG_MANUFACTURE;
-    for (int i = 0; i < MANU_SLOTS; ++i) {
-        if (!items[i].inUse) continue;
-        request.codes[i] = items[i].info.code;
-        request.serials[i] = items[i].info.serial;
-        request.checksums[i] = items[i].info.checksum;
-    }
+    FillSlotKeys(items, MANU_SLOTS, request.codes, request.serials, request.checksums);
     request.number = ++ProcessRequestNumber;
     request.fee = fee;
     request.expectedCode = expectedCode;

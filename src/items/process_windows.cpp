@@ -138,3 +138,30 @@ void DeleteBackedUpItems(const sITEM* slots, int count) {
         if (slots[i].inUse)
             InventoryWindow::DeleteItem(slots[i].info.code, slots[i].info.serial, slots[i].info.checksum);
 }
+
+int SlotsFitBag(const sITEM* slots, int count) {
+    int used = 0;
+    for (int i = 0; slots && i < count; ++i) {
+        if (!slots[i].inUse) continue;
+        ++used;
+        sITEM probe = slots[i];
+        if (!FindFreeBagPosition(&probe)) {
+            ShowBagSpaceWarning();
+            return 0;
+        }
+    }
+    if (CountFreeBagCells() < used) {
+        ShowBagSpaceWarning();
+        return 0;
+    }
+    return 1;
+}
+
+void FillSlotKeys(const sITEM* slots, int count, uint32_t* codes, int32_t* serials, int32_t* checksums) {
+    for (int i = 0; slots && i < count; ++i) {
+        if (!slots[i].inUse) continue;
+        codes[i] = slots[i].info.code;
+        serials[i] = slots[i].info.serial;
+        checksums[i] = slots[i].info.checksum;
+    }
+}

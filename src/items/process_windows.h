@@ -65,3 +65,8 @@ const sITEMINFO* ReplyItemInfo(const uint8_t* message, int itemAt);
 void SetItemNameResult(const sITEMINFO& info, int flag);
 // Deletes from the bag every item the backed-up slots held, by its keys.
 void DeleteBackedUpItems(const sITEM* slots, int count);
+// Every used slot finds a bag position and the free bag cells cover them; else the bag-space
+// text is shown. 1 when they all fit.
+int SlotsFitBag(const sITEM* slots, int count);
+// The codes and keys of the used slots into three parallel arrays of count entries.
+void FillSlotKeys(const sITEM* slots, int count, uint32_t* codes, int32_t* serials, int32_t* checksums);

@@ -37,7 +37,6 @@ constexpr int8_t OreKinds[] = {6, 7, 8, 9, 10, 11, 12, 13};
 constexpr int8_t CrystalKinds[] = {7, 8, 9, 10, 11, 12, 13, 14, 3, 4, 5, 3, 4, 5};
 constexpr int8_t SpinelKinds[] = {9, 10, 11, 12, 13, 14, 15};
 
-#pragma pack(push, 1)
 struct sSMELTING_REQUEST {
     int32_t size;
     uint32_t code;
@@ -50,7 +49,6 @@ struct sSMELTING_REQUEST {
     int32_t fee;
     uint8_t tail[12];
 };
-#pragma pack(pop)
 static_assert(sizeof(sSMELTING_REQUEST) == SMELTING_REQUEST_SIZE);
 static_assert(offsetof(sSMELTING_REQUEST, codes) == 804);
 static_assert(offsetof(sSMELTING_REQUEST, number) == 864);
@@ -193,20 +191,7 @@ int SmeltingWindow::Start() {
 }
 
 int SmeltingWindow::Cancel() {
-    int used = 0;
-    for (const sITEM& slot : items) {
-        if (!slot.inUse) continue;
-        ++used;
-        sITEM probe = slot;
-        if (!FindFreeBagPosition(&probe)) {
-            ShowBagSpaceWarning();
-            return 0;
-        }
-    }
-    if (CountFreeBagCells() < used) {
-        ShowBagSpaceWarning();
-        return 0;
-    }
+    if (!SlotsFitBag(items, static_cast<int>(sizeof items / sizeof items[0]))) return 0;
     return ReturnItems();
 }
 
@@ -218,12 +203,7 @@ int SmeltingWindow::SendRequest() {
     sSMELTING_REQUEST request = {};
     request.size = SMELTING_REQUEST_SIZE;
     request.code = MSG_SMELTING;
-    for (int i = 0; i < SMELT_SLOTS; ++i) {
-        if (!items[i].inUse) continue;
-        request.codes[i] = items[i].info.code;
-        request.serials[i] = items[i].info.serial;
-        request.checksums[i] = items[i].info.checksum;
-    }
+    FillSlotKeys(items, SMELT_SLOTS, request.codes, request.serials, request.checksums);
     request.number = ++ProcessRequestNumber;
     request.fee = fee;
     SendSmeltingRequest(&request, SMELTING_REQUEST_SIZE);
