@@ -23,7 +23,7 @@ int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
 sUSING_ITEM* PlayerUsingItem = nullptr;
-// PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
+// PLACEHOLDER: the socket, compound and sixth windows' slots; none is ever open, so they stay empty.
 sITEM SocketWindow::items[5];
 sITEM SocketWindow::single[2];
 sITEM CompoundWindow::items[2];
