@@ -135,6 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record->size = length;
 
     OpenProcessingWindows();
+    // The processing windows are open with an item each, so that their answers find them.
+    CraftWindow::isOpen = AgingWindow::isOpen = SmeltingWindow::isOpen = ManufactureWindow::isOpen = 1;
+    ItemResetWindow::isOpen = 1;
+    if (!SmeltingWindow::items[0].inUse) SmeltingWindow::items[0] = InventoryWindow::page1[2];
+    if (!ManufactureWindow::items[1].inUse) ManufactureWindow::items[1] = InventoryWindow::page1[2];
+    if (!ItemResetWindow::items[0].inUse) ItemResetWindow::items[0] = InventoryWindow::page1[0];
+    ManufactureWindow::fee = SmeltingWindow::fee = 100;
+    if (!CraftWindow::items[0].inUse) CraftWindow::items[0] = InventoryWindow::page1[0];
+    if (!AgingWindow::items[0].inUse) AgingWindow::items[0] = InventoryWindow::page1[0];
     LoadingBusyFlag = whileLoading ? 1 : 0;
     DispatchServerMessage(record);
     LoadingBusyFlag = 0;

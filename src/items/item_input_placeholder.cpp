@@ -8,7 +8,3 @@ int TryOpenGuideMap() {
 int ToggleSelectedSwitchSkill() {
     return 0;
 }
-// PLACEHOLDER: waits for the item-processing windows; none is open.
-int IsItemWindowOpen() {
-    return 0;
-}

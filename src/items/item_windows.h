@@ -188,11 +188,24 @@ class CraftWindow {
   public:
     static int32_t isOpen;
     static int32_t secondState; // the craft window's second state is open
+    // Slot 0 the item, 1..13 the materials (the grid shows twelve), 14 the charm.
     static sITEM items[15];
+    // The slots as they were when the request went out: what the result deletes from the bag.
+    static sITEM backup[15];
+    static int32_t alchemyForm;     // opened by the alchemy keeper
+    static int32_t alchemyFee;      // the summed fees of the placed sheltoms
+    static int32_t runeRecipeReady; // the placed runes form a complete rune recipe
+    // The sum of the used slots' keys, recomputed after a slot bursts.
+    static int32_t slotChecksum;
     // The window's own pending mark: its request still goes out after it closed.
     static int32_t ownPendingMark;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    // The verdict on the held item over the window (TradeFamily.cursorState and placeRect).
+    static int FitHeldItem(sITEM* item);
+    // The click with an item held: its refusals, then PlaceHeldItem. 1 when the item was placed.
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
     // The shared pick-up over the craft slots (click 0 hovers, 1 takes onto the mouse): the item
     // stays while materials or the charm lie beside it, and nothing moves while a request is
     // pending. Gives the 1-based slot hit, 0 none.
@@ -200,20 +213,59 @@ class CraftWindow {
     // Gives every item back to the bag (thrown where it does not fit), clears the request and the
     // fee and closes the window; 0 (nothing moves) while a request is pending.
     static int ReturnItems();
+    static int RecalcAlchemyFee();
+    static int CheckRuneRecipe();
+    // The start and cancel buttons' checks; 1 when the processing started or the items went back.
+    static int Start();
+    static int Cancel();
+    // The server's answer to a mixing or rune request (the 980-byte record).
+    static int OnMixResult(const void* message, int size);
 };
 class AgingWindow {
   public:
     static int32_t isOpen;
-    static int32_t modeFlag; // the server opened it in its second mode
-    static sITEM items[15];
+    static int32_t modeFlag;  // the server opened it in its second mode
+    static int32_t freeAging; // the keeper ages without a fee
+    // Slot 0 the item, stones in the first free of 1..15, charm A in 14 and charm B in 15.
+    static sITEM items[16];
+    static sITEM backup[16];
+    static int32_t stonePlan[12]; // the sheltom kind asked at each grid cell, 0 none
+    static int32_t placedStones;
+    static int32_t agingReady;
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item, int kind);
+    static int PickUp(int x, int y, int click);
+    // Gives every item back; keepOpen leaves the window open.
+    static int ReturnItems(int keepOpen);
+    static int UpdatePlan(const sITEM* item);
+    static int CheckMakeRecipe();
     static int SendRequest();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 class SmeltingWindow {
   public:
     static int32_t isOpen;
+    static int32_t fee;
+    // Slots 0..2 the ores, crystals or spinels, 3 unused, 4 the sheltom.
     static sITEM items[5];
+    static sITEM backup[5];
+    static int32_t slotChecksum;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int RecalcFee();
+    // The sheltom kind that smelts this material; 0 for none.
+    static int SheltomKindFor(uint32_t code);
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 // The sixth item-processing window: its request routine does nothing.
 class ExtraItemWindow {
@@ -222,25 +274,70 @@ class ExtraItemWindow {
     static sITEM items[15];
     static int SendRequest();
 };
+// A row of the server's manufacture price list.
+struct sMANUFACTURE_PRICE {
+    int32_t code, weight, price;
+    char name[32];
+};
+constexpr int MANUFACTURE_PRICE_ROWS = 211;
+// The list as the server sent it, kept while the program runs; code 0 ends the filled rows.
+extern sMANUFACTURE_PRICE ManufacturePriceList[MANUFACTURE_PRICE_ROWS];
+struct sMANUFACTURE_PREDICTION {
+    int32_t code, weight, fee;
+    char name[32];
+};
 class ManufactureWindow {
   public:
     static int32_t isOpen;
+    static int32_t fee;
+    static int32_t expectedCode;
+    // Slot 0 the recipe, 1..3 the materials.
     static sITEM items[4];
+    static sITEM backup[4];
+    static int32_t slotChecksum;
+    // The last prediction, for the confirm box.
+    static sMANUFACTURE_PREDICTION prediction;
     // The recipe list from the server's answer is held: no new request is needed.
     static int32_t recipesHeld;
     // The recipe list the server sent in parts, assembled (size bytes).
     static int SetList(const uint8_t* list, int size);
+    static int FillPriceList(const uint8_t* list, int size);
+    // The recipe number of a recipe's low word; -1 none.
+    static int RecipeNumber(int lowWord);
+    static sMANUFACTURE_PREDICTION Predict();
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
+    // The answer for a bonus item.
+    static int OnResult2(const void* message, int size);
 };
 constexpr int MANUFACTURE_LIST_SIZE = 9308;
 constexpr int MANUFACTURE_PART_STRIDE = 7936;
 class ItemResetWindow {
   public:
     static int32_t isOpen;
+    static int32_t stonePlaced;
+    // Slot 0 the item, 1 the reset stone.
     static sITEM items[2];
+    static sITEM backup[2];
+    static int32_t slotChecksum;
     static int SendRequest();
     static int ComputeSlotChecksum();
+    static int FitHeldItem(sITEM* item);
+    static int ClickHeldItem(sITEM* item);
+    static int PlaceHeldItem(sITEM* item);
+    static int PickUp(int x, int y, int click);
+    static int ReturnItems();
+    static int Start();
+    static int Cancel();
+    static int OnResult(const void* message, int size);
 };
 // The item windows' request-pending flag, and the vertical origin of their slot grids (pixels).
 extern int32_t ItemRequestPending;

@@ -18,14 +18,9 @@ int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
 sUSING_ITEM* PlayerUsingItem = nullptr;
-// PLACEHOLDER: the item-processing windows' slots; none is ever open, so they stay empty.
-sITEM CraftWindow::items[15];
-sITEM AgingWindow::items[15];
-sITEM SmeltingWindow::items[5];
+// PLACEHOLDER: the sixth window's slots; it is never open, so they stay empty.
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];
-sITEM ManufactureWindow::items[4];
-sITEM ItemResetWindow::items[2];
 
 // PLACEHOLDER: waits for the inventory's right click (the item-use actions).
 int InventoryWindow::RButtonDown(int, int) {
@@ -49,10 +44,4 @@ int RemovePageDuplicates() {
 // PLACEHOLDER: waits for the inventory's item use; nothing is used up.
 int UseUpItem(sUSING_ITEM*) {
     return 0;
-}
-
-// PLACEHOLDER: waits for the manufacture window; the list is taken as held, its rows unread.
-int ManufactureWindow::SetList(const uint8_t*, int) {
-    recipesHeld = 1;
-    return 1;
 }

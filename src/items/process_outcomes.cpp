@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -20,7 +21,6 @@ int (*AgingRoll)(int lo, int hi) = RandomRange;
 
 namespace {
 
-constexpr uint32_t SHELTOM_FAMILY = 0x02350000;
 constexpr uint32_t RUNE_MATERIAL_FAMILY = 0x03070000;
 constexpr int CHARM_A_OFFSET = 956, CHARM_B_OFFSET = 968;
 constexpr uint32_t ALCHEMY_ITEM_CODE = 1000;
@@ -270,12 +270,7 @@ int RunesNeeded(uint32_t code) {
     return 0;
 }
 
-struct sMAKING_RECIPE {
-    uint32_t materials[15];
-    uint32_t unused;
-    uint32_t result;
-};
-const sMAKING_RECIPE MakingRecipes[] = {
+const sMAKING_RECIPE MakingRecipeTable[] = {
     {{0x09010100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100,
       0x09020100, 0x09020100},
      0,
@@ -297,7 +292,7 @@ std::vector<uint32_t> OfferedMakingCodes(const sITEM_PROCESS_RECORD& request) {
 
 const sMAKING_RECIPE* MatchMakingRecipe(const sITEM_PROCESS_RECORD& request) {
     const std::vector<uint32_t> offered = OfferedMakingCodes(request);
-    for (const sMAKING_RECIPE& recipe : MakingRecipes) {
+    for (const sMAKING_RECIPE& recipe : MakingRecipeTable) {
         std::vector<uint32_t> asked;
         for (uint32_t code : recipe.materials)
             if (code) asked.push_back(code);
@@ -450,6 +445,15 @@ int FailRequest(sITEM_PROCESS_RECORD* request) {
 } // namespace
 
 const sMIX_RECIPE* const MixRecipes = MixRecipeRows.data();
+
+const char* MixRecipeText(int row) {
+    return row >= 0 && row < MIX_RECIPE_FILLED ? MixRecipes[row].text : nullptr;
+}
+
+const sMAKING_RECIPE* MakingRecipes(int* count) {
+    if (count) *count = static_cast<int>(std::size(MakingRecipeTable));
+    return MakingRecipeTable;
+}
 
 int MaturingMaxFor(uint32_t code, int level) {
     static const uint16_t Weapons1[AGING_LEVELS] = {

@@ -12,6 +12,7 @@ constexpr int MIX_RECIPE_ROWS = 500;
 constexpr int MIX_RECIPE_FILLED = 144;
 constexpr int MIX_RECIPE_FAMILIES = 11;
 constexpr int SHELTOM_KINDS = 14;
+constexpr uint32_t SHELTOM_FAMILY = 0x02350000; // the first-series sheltoms
 constexpr int MIX_MODIFIERS = 8;
 constexpr int MIX_TEXT_SIZE = 256;
 constexpr int RUNE_RECIPE_KIND = 2000;
@@ -30,6 +31,19 @@ struct sMIX_RECIPE {
 };
 static_assert(sizeof(sMIX_RECIPE) == 456, "a mixing recipe row is 456 bytes");
 extern const sMIX_RECIPE* const MixRecipes; // MIX_RECIPE_ROWS rows
+// The text of a filled mixing recipe row (MIX_TEXT_SIZE bytes, lines ended by '\r'), or null for
+// a row outside the filled ones: what the craft window shows of a mix result.
+const char* MixRecipeText(int row);
+
+// A making recipe: up to fifteen material codes (0 unused) and the code made.
+constexpr int MAKING_RECIPE_MATERIALS = 15;
+struct sMAKING_RECIPE {
+    uint32_t materials[MAKING_RECIPE_MATERIALS];
+    uint32_t unused;
+    uint32_t result;
+};
+// The making recipes and their count (the aging window shows the one its items fill).
+const sMAKING_RECIPE* MakingRecipes(int* count);
 
 // The mixing and rune outcome: writes the result (1 success, 0 failure) and, for a mix, the
 // matched row into the request's kind word, and changes the request's item. Gives the result,

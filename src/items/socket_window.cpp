@@ -49,7 +49,7 @@ constexpr int SOCKET_MESSAGE_RESULT = 5524;
 constexpr int SOCKET_WARNING_FRAMES = 699;
 
 constexpr uint32_t STONE_FAMILY = 0x080C0000;
-constexpr uint32_t RUNE_FAMILY = 0x03130000;
+constexpr uint32_t SOCKET_RUNE_FAMILY = 0x03130000;
 constexpr uint32_t FREE_STONE_INDEX = 0x5000;
 constexpr uint32_t SOCKET_TOOL_1 = 0x080C5600, SOCKET_TOOL_2 = 0x080C7100;
 constexpr uint32_t RUNE_TOOL_1 = 0x080C5500, RUNE_TOOL_2 = 0x080C7000;
@@ -366,7 +366,8 @@ int IsSocketStone(const sITEM* item, int runeMode) {
     if (!item) return 0;
     const uint32_t code = item->info.code, index = SocketIndex(code);
     if (runeMode)
-        return SocketFamily(code) == RUNE_FAMILY && index >= 0x0100 && index <= 0x1400 && (index & 0xFF) == 0
+        return SocketFamily(code) == SOCKET_RUNE_FAMILY && index >= 0x0100 && index <= 0x1400 &&
+                       (index & 0xFF) == 0
                    ? 1
                    : 0;
     return SocketFamily(code) == STONE_FAMILY && index >= 0x4F00 && index <= 0x5400 && (index & 0xFF) == 0

@@ -9,6 +9,7 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/process_windows.h"
 #include "net/net_services.h"
 #include "net/network_upkeep.h"
 #include "net/trade_requests.h"
@@ -157,9 +158,19 @@ void ProcessStep() {
             TradeFamily.processButton = PROCESS_BUTTON_START;
         if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.processButton = PROCESS_BUTTON_CANCEL;
     }
-    // PLACEHOLDER: waits for the aging, smelting, manufacture and item-reset windows' hovers and
-    // every member's fit of the held item.
-    if (CraftWindow::isOpen && !HeldItem.inUse) CraftWindow::PickUp(MousePosX, MousePosY, 0);
+    if (HeldItem.inUse) {
+        if (CraftWindow::isOpen) CraftWindow::FitHeldItem(&HeldItem);
+        if (AgingWindow::isOpen) AgingWindow::FitHeldItem(&HeldItem);
+        if (SmeltingWindow::isOpen) SmeltingWindow::FitHeldItem(&HeldItem);
+        if (ManufactureWindow::isOpen) ManufactureWindow::FitHeldItem(&HeldItem);
+        if (ItemResetWindow::isOpen) ItemResetWindow::FitHeldItem(&HeldItem);
+        return;
+    }
+    if (CraftWindow::isOpen) CraftWindow::PickUp(MousePosX, MousePosY, 0);
+    if (AgingWindow::isOpen) AgingWindow::PickUp(MousePosX, MousePosY, 0);
+    if (SmeltingWindow::isOpen) SmeltingWindow::PickUp(MousePosX, MousePosY, 0);
+    if (ManufactureWindow::isOpen) ManufactureWindow::PickUp(MousePosX, MousePosY, 0);
+    if (ItemResetWindow::isOpen) ItemResetWindow::PickUp(MousePosX, MousePosY, 0);
 }
 
 bool ProcessAnimationRunning() {
@@ -168,18 +179,40 @@ bool ProcessAnimationRunning() {
 
 // The processing windows' clicks with nothing held: the cancel button and taking items out, both
 // ignored while the animation runs or a request is pending.
+// The processing windows' members in one table: each open one answers the click.
+struct sPROCESS_MEMBER {
+    int32_t* isOpen;
+    int (*clickHeld)(sITEM*);
+    int (*start)();
+    int (*cancel)();
+    int (*pickUp)(int, int, int);
+};
+const sPROCESS_MEMBER ProcessMembers[] = {
+    {&CraftWindow::isOpen, CraftWindow::ClickHeldItem, CraftWindow::Start, CraftWindow::Cancel,
+     CraftWindow::PickUp},
+    {&AgingWindow::isOpen, AgingWindow::ClickHeldItem, AgingWindow::Start, AgingWindow::Cancel,
+     AgingWindow::PickUp},
+    {&SmeltingWindow::isOpen, SmeltingWindow::ClickHeldItem, SmeltingWindow::Start, SmeltingWindow::Cancel,
+     SmeltingWindow::PickUp},
+    {&ManufactureWindow::isOpen, ManufactureWindow::ClickHeldItem, ManufactureWindow::Start,
+     ManufactureWindow::Cancel, ManufactureWindow::PickUp},
+    {&ItemResetWindow::isOpen, ItemResetWindow::ClickHeldItem, ItemResetWindow::Start,
+     ItemResetWindow::Cancel, ItemResetWindow::PickUp},
+};
+
 void ProcessClick(int x, int y) {
-    if (!AnyProcessWindowOpen() || HeldItem.inUse || ProcessAnimationRunning() || ItemRequestPending) return;
-    if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL) {
-        // PLACEHOLDER: waits for the processing windows' own bag-room checks before their items
-        // go back (what finds no room is thrown on the ground meanwhile), and for the other
-        // members' returns.
-        if (CraftWindow::isOpen) CraftWindow::ReturnItems();
-        return;
+    if (!AnyProcessWindowOpen() || ProcessAnimationRunning() || ItemRequestPending) return;
+    for (const sPROCESS_MEMBER& member : ProcessMembers) {
+        if (!*member.isOpen) continue;
+        if (HeldItem.inUse)
+            member.clickHeld(&HeldItem);
+        else if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL)
+            member.cancel();
+        else if (TradeFamily.processButton == PROCESS_BUTTON_START)
+            member.start();
+        else
+            member.pickUp(x, y, 1);
     }
-    // PLACEHOLDER: waits for the processing windows' start checks (the start button) and the other
-    // members' clicks.
-    if (CraftWindow::isOpen) CraftWindow::PickUp(x, y, 1);
 }
 
 } // namespace
@@ -328,6 +361,91 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
     return 1;
 }
 
+namespace {
+
+// Sets the verdict once the item's place is known: the target, the rectangle and an overlap.
+int FitAt(sITEM* item, int x, int y, int kind) {
+    TradeFamily.placeRect = {x, y, item->pixelWidth, item->pixelHeight};
+    item->targetX = x;
+    item->targetY = y;
+    item->equipPos = 0;
+    TradeFamily.cursorState = CURSOR_PLACE;
+    TradeFamily.overlapSlot = FindSlotOverlap(TradeFamily.placeRect, 0, kind);
+    if (TradeFamily.overlapSlot) TradeFamily.cursorState = CURSOR_REFUSED;
+    return 1;
+}
+
+void ClearFit() {
+    TradeFamily.cursorState = CURSOR_NONE;
+    TradeFamily.overlapSlot = 0;
+    ClearPlaceRect();
+}
+
+} // namespace
+
+int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind) {
+    ClearFit();
+    if (!item) return 0;
+    const int cx = item->x + item->pixelWidth / 2, cy = item->y + item->pixelHeight / 2;
+    if (!Inside(cx, cy, left, top, right, bottom)) return 0;
+    return FitAt(item, left + (right - left - item->pixelWidth) / 2,
+                 top + (bottom - top - item->pixelHeight) / 2, kind);
+}
+
+int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind) {
+    ClearFit();
+    if (!item) return 0;
+    const int cx = item->x + BAG_CELL / 2, cy = item->y + BAG_CELL / 2;
+    if (!Inside(cx, cy, cellX, cellY, cellX + BAG_CELL - 1, cellY + BAG_CELL - 1)) return 0;
+    return FitAt(item, cellX, cellY, kind);
+}
+
+void TakeHeldIntoSlot(sITEM* item, sITEM* slot) {
+    if (!item || !slot) return;
+    *slot = *item;
+    slot->inUse = 1;
+    slot->x = item->targetX;
+    slot->y = item->targetY;
+    PlayInterfaceSound(item->soundKind, FAMILY_SOUND_VOLUME);
+    std::memset(static_cast<void*>(item), 0, sizeof *item);
+    TradeFamily.cursorState = CURSOR_NONE;
+    InventoryWindow::RecalcWeight();
+}
+
+void SetResultText(const char* text, int size) {
+    constexpr int TEXT_SIZE = static_cast<int>(sizeof TradeFamily.resultText);
+    std::memset(TradeFamily.resultText, 0, sizeof TradeFamily.resultText);
+    int length = 0;
+    while (text && length < size && text[length])
+        ++length;
+    // A longer text keeps its lines up to the last line end that still fits with the terminator.
+    if (length >= TEXT_SIZE) {
+        int cut = 0;
+        for (int i = 0; i < TEXT_SIZE - 1; ++i)
+            if (text[i] == '\r' || text[i] == '\n') cut = i + 1;
+        length = cut;
+    }
+    if (length > 0) std::memcpy(TradeFamily.resultText, text, static_cast<size_t>(length));
+    int lines = 0;
+    for (int i = 0; i < length; ++i)
+        lines += text[i] == '\r' ? 1 : 0;
+    if (length > 0 && text[length - 1] != '\r') ++lines;
+    TradeFamily.resultTiles[1] = lines + 1;
+}
+
+void ShowBagSpaceWarning() {
+    static const char text[] = "Hãy đảm bảo không gian hòm đồ\r";
+    SetResultText(text, static_cast<int>(sizeof text));
+    TradeFamily.resultFlags[RESULT_BAG_SPACE] = 1;
+    TradeFamily.resultAge = 0;
+}
+
+int FirstFreeSlot(const sITEM* slots, int first, int last) {
+    for (int i = first; slots && i <= last; ++i)
+        if (!slots[i].inUse) return i;
+    return -1;
+}
+
 int HitSlot(const sITEM* slots, int count, int x, int y, int raise) {
     if (!slots) return 0;
     for (int i = 0; i < count; ++i) {
@@ -390,7 +508,7 @@ int CraftWindow::PickUp(int x, int y, int click) {
             std::memset(static_cast<void*>(&items[i]), 0, sizeof items[i]);
         }
     }
-    // PLACEHOLDER: waits for the craft window's forms: the alchemy form recomputes its fee here.
+    if (alchemyForm) RecalcAlchemyFee();
     return hit;
 }
 
@@ -435,12 +553,20 @@ int StartProcessing(bool mixing) {
 
 int TradeWindow::Init() {
     TradeFamily = {};
+    ItemWindowOriginY = TRADE_FAMILY_Y0;
     return LoadImages();
 }
 
 int TradeWindow::Main() {
-    // PLACEHOLDER: waits for the craft window's forms: in its alchemy form the busy state ends
-    // after ALCHEMY_BUSY_FRAMES when no result came.
+    // The alchemy keeper may never answer: its busy state ends on its own.
+    if (CraftWindow::isOpen && CraftWindow::alchemyForm && ItemRequestPending) {
+        if (++TradeFamily.busyAge >= ALCHEMY_BUSY_FRAMES) {
+            ItemRequestPending = 0;
+            TradeFamily.busyAge = 0;
+        }
+    } else {
+        TradeFamily.busyAge = 0;
+    }
     AgeFlag(&TradeFamily.requestLock, &TradeFamily.requestLockAge, REQUEST_LOCK_FRAMES);
     AgeFlag(&TradeFamily.animLock, &TradeFamily.animLockAge, ANIM_LOCK_FRAMES);
     TradeFamily.processButton = 0;

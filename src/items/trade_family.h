@@ -82,6 +82,17 @@ sITEM* FamilySlots(int kind, int* count);
 // The shared fit over a grid area of the kind: sets placeRect, the item's target, cursorState and
 // overlapSlot. 1 when a position was found.
 int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int kind);
+// The fit over a box that takes one item centred (the item's middle over the box) and over a
+// single cell (the item's first cell over it): as FitHeldItemInArea. 1 when the item is over it.
+int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind);
+int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind);
+// Takes the held item into a window slot at its fitted target; the mouse is left empty.
+void TakeHeldIntoSlot(sITEM* item, sITEM* slot);
+// Copies a result text into the family's result box, cut at the last line end that fits, and
+// sets the box's height by its lines.
+void SetResultText(const char* text, int size);
+// The first free slot of slots[first..last], or -1.
+int FirstFreeSlot(const sITEM* slots, int first, int last);
 // The shared pick-up over a member's slots with the mouse; click 1 takes the hit item onto the
 // mouse. Gives the 1-based slot hit, 0 none. raise: how much higher the slots are hit.
 int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise);

@@ -1,5 +1,6 @@
 // What the trade window draws: both offers (the partner's above the own), the placement and
-// hover highlights, the check marks, and the names, weights and gold of both sides.
+// hover highlights, the check marks, and the names, weights and gold of both sides; and the
+// processing members: their slots, the aging stone plan, the buttons, the fee and the result box.
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "engine/texture_list.h"
@@ -9,7 +10,11 @@
 #include "items/inventory.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "items/trade_family.h"
+
+#include <cstdint>
+#include <cstring>
 
 #include <cstdio>
 
@@ -88,6 +93,142 @@ void PutSide(int left, int top, const char* name, int weight, int gold) {
     PutTradeText(left + 160, top + 18, text);
 }
 
+constexpr D3DCOLOR PROCESS_BUTTON_COLOUR = 0x60FFFFFF, RESULT_BOX_COLOUR = 0xC0000000;
+constexpr int RESULT_BOX_X = 230, RESULT_BOX_Y = 200, RESULT_TILE = 16;
+const char* const AlchemyPictureFiles[3] = {"Image\\DovArada\\shopall\\shop_alchemy.bmp",
+                                            "Image\\DovArada\\shopall\\Bt_alchemy.bmp",
+                                            "Image\\DovArada\\shopall\\title_alchemy.bmp"};
+IDirect3DTexture9* AlchemyPictures[3] = {};
+
+void DrawTexture(IDirect3DTexture9* texture, int x, int y) {
+    if (!texture) return;
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    DrawClippedImage(x, y, texture, 0, 0, static_cast<int>(desc.Width), static_cast<int>(desc.Height), 1);
+}
+
+// The slots of a processing member: the hover highlight and each item's icon.
+void DrawSlots(const sITEM* items, int count) {
+    for (int i = 0; i < count; ++i) {
+        const sITEM& item = items[i];
+        if (!item.inUse) continue;
+        if (TradeFamily.hoverSlot == i + 1)
+            DrawColorBox(TRADE_HOVER_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
+        if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
+            DrawClippedImage(item.x, item.y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
+    }
+}
+
+void DrawPlaceRect() {
+    const sPLACE_RECT& r = TradeFamily.placeRect;
+    if (!r.w || !r.h) return;
+    if (TradeFamily.cursorState == CURSOR_PLACE || TradeFamily.cursorState == CURSOR_SWAP)
+        DrawColorBox(TRADE_PLACE_COLOUR, r.x, r.y, r.w, r.h);
+    else if (TradeFamily.cursorState == CURSOR_REFUSED)
+        DrawColorBox(TRADE_REFUSED_COLOUR, r.x, r.y, r.w, r.h);
+}
+
+bool AnyResult() {
+    for (int32_t flag : TradeFamily.resultFlags)
+        if (flag) return true;
+    return false;
+}
+
+void DrawProcessMembers() {
+    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    if (CraftWindow::isOpen && CraftWindow::alchemyForm) {
+        for (int i = 0; i < 3; ++i)
+            if (!AlchemyPictures[i]) AlchemyPictures[i] = LoadImageTexture(AlchemyPictureFiles[i]);
+        DrawTexture(AlchemyPictures[0], left, y0 + 120);
+        DrawTexture(AlchemyPictures[2], left, y0 + 120);
+    }
+    if (AgingWindow::isOpen) {
+        // The plan's stone icons on the cells that still wait for their stone.
+        for (int cell = 0; cell < 12; ++cell) {
+            const int kind = AgingWindow::stonePlan[cell];
+            if (kind < 1 || kind > STONE_KINDS) continue;
+            DrawTexture(StoneIcons[kind - 1], left + 218 + BAG_CELL * (cell % 3),
+                        y0 + 193 + BAG_CELL * (cell / 3));
+        }
+    }
+    if (SmeltingWindow::isOpen && SmeltingWindow::items[0].inUse) {
+        const int kind = SmeltingWindow::SheltomKindFor(SmeltingWindow::items[0].info.code);
+        if (kind >= 1 && kind <= STONE_KINDS) DrawTexture(StoneIcons[kind - 1], left + 240, y0 + 223);
+    }
+    DrawPlaceRect();
+    if (CraftWindow::isOpen) DrawSlots(CraftWindow::items, 15);
+    if (AgingWindow::isOpen) DrawSlots(AgingWindow::items, 16);
+    if (SmeltingWindow::isOpen) DrawSlots(SmeltingWindow::items, 5);
+    if (ManufactureWindow::isOpen) DrawSlots(ManufactureWindow::items, 4);
+    if (ItemResetWindow::isOpen) DrawSlots(ItemResetWindow::items, 2);
+    if (TradeFamily.processButton == PROCESS_BUTTON_START)
+        DrawColorBox(PROCESS_BUTTON_COLOUR, left + PROCESS_START_LEFT, y0 + PROCESS_START_TOP,
+                     PROCESS_START_RIGHT - PROCESS_START_LEFT, PROCESS_START_BOTTOM - PROCESS_START_TOP);
+    if (TradeFamily.processButton == PROCESS_BUTTON_CANCEL) DrawPicture(TPIC_CANCEL, left + 305, y0 + 314);
+}
+
+void DrawResultBox() {
+    if (!AnyResult()) return;
+    const int columns = TradeFamily.resultTiles[0] > 0 ? TradeFamily.resultTiles[0] : 12;
+    const int rows = TradeFamily.resultTiles[1] > 0 ? TradeFamily.resultTiles[1] + 1 : 3;
+    DrawColorBox(RESULT_BOX_COLOUR, RESULT_BOX_X, RESULT_BOX_Y, columns * RESULT_TILE, rows * RESULT_TILE);
+}
+
+// The processing members' fee, as the fee box shows it.
+int ProcessFee() {
+    if (AgingWindow::isOpen) {
+        const sITEM& aged = AgingWindow::items[0];
+        if (AgingWindow::freeAging || !aged.inUse) return 0;
+        const int64_t fee = (static_cast<int64_t>(aged.info.agingLevel) + 1) * aged.info.price / 2;
+        return fee > INT32_MAX ? INT32_MAX : static_cast<int>(fee);
+    }
+    if (CraftWindow::isOpen) {
+        if (CraftWindow::alchemyForm) return ShopWindow::PriceWithTax(CraftWindow::alchemyFee);
+        const sITEM& item = CraftWindow::items[0];
+        if (!item.inUse) return 0;
+        bool sheltom = false, rune = false;
+        for (int i = 1; i <= 13; ++i) {
+            if (!CraftWindow::items[i].inUse) continue;
+            const uint32_t family = CraftWindow::items[i].info.code & 0xFFFF0000u;
+            sheltom = sheltom || family == 0x02350000u;
+            rune = rune || family == 0x03070000u;
+        }
+        if (!sheltom && rune && item.info.reqLevel == 100) return 0;
+        return ShopWindow::PriceWithTax(item.info.price);
+    }
+    if (SmeltingWindow::isOpen) return SmeltingWindow::fee;
+    if (ManufactureWindow::isOpen) return ManufactureWindow::fee;
+    return -1;
+}
+
+void PutProcessTexts() {
+    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    const int fee = ProcessFee();
+    if (fee >= 0) {
+        char text[32] = {};
+        FormatNumberWithCommas(fee, text);
+        PutTradeText(left + 220, y0 + 340, text);
+    }
+    if (!AnyResult()) return;
+    const char* heading = TradeFamily.resultFlags[3]   ? "Hòm đồ đã đầy"
+                          : TradeFamily.resultFlags[0] ? "Kết quả Mix"
+                          : TradeFamily.resultFlags[1] ? "Kết quả luyện kim"
+                                                       : "Kết quả chế tạo";
+    PutTradeText(283, 213, heading);
+    const char* line = TradeFamily.resultText;
+    for (int i = 0; *line; ++i) {
+        const char* end = line;
+        while (*end && *end != '\r')
+            ++end;
+        char text[sizeof TradeFamily.resultText] = {};
+        const int length = static_cast<int>(end - line);
+        std::memcpy(text, line, static_cast<size_t>(length));
+        const int x = 369 - 11 * (length / 2) - (length < 13 ? 6 : 0);
+        PutTradeText(x, 238 + 18 * i, text);
+        line = *end ? end + 1 : end;
+    }
+}
+
 } // namespace
 
 int TradeWindow::LoadImages() {
@@ -106,6 +247,8 @@ int TradeWindow::LoadImages() {
 int TradeWindow::ReleaseImages() {
     for (IDirect3DTexture9*& picture : TradePictures)
         ReleaseObject(&picture);
+    for (IDirect3DTexture9*& picture : AlchemyPictures)
+        ReleaseObject(&picture);
     return 1;
 }
 
@@ -114,6 +257,8 @@ int TradeWindow::Close() {
 }
 
 int TradeWindow::Draw() {
+    if (AnyProcessWindowOpen() && WindowSlideOffsets[TRADE_SLIDE].offset > 0) DrawProcessMembers();
+    DrawResultBox();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     DrawPicture(TPIC_FRAME, left, y0 + 120);
@@ -136,6 +281,7 @@ int TradeWindow::Draw() {
 
 int TradeWindow::DrawText() {
     if (requestPending) PutTradeText(551, 20, partnerName);
+    if (AnyProcessWindowOpen() || AnyResult()) PutProcessTexts();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     PutPotionCounts(partnerOffer.items, PARTNER_OFFER_RAISE);

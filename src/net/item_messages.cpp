@@ -12,14 +12,18 @@
 #include "items/inventory.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
+#include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "items/process_windows.h"
 #include "items/shop_window.h"
 #include "net/attack_messages.h"
 #include "net/connection_table.h"
 #include "net/game_save.h"
 #include "net/item_requests.h"
 #include "net/item_throw.h"
+#include "net/process_requests.h"
 #include "net/message_families.h"
+#include "net/quest_requests.h"
 #include "net/received_items.h"
 #include "net/request_senders.h"
 #include "net/send_path.h"
@@ -47,6 +51,7 @@ constexpr uint32_t MSG_STAT_BONUS = 0x50320F00;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
 constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
 constexpr uint32_t MSG_COMPOUND_RESULT = 0x50325126;
+constexpr uint32_t MSG_MANUFACTURE_RESULT = 0x5032600B;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;
 constexpr int SOUND_GOLD = 18, SOUND_VOLUME = 400;
@@ -295,6 +300,27 @@ int RefreshItemArrays() {
     return 1;
 }
 
+namespace {
+
+// The item a mixing or aging answer consumed: deleted by its keys on a success (any result for
+// aging, result 1 for mixing); saved once it is gone, or at once after a failure.
+int OnConsumedItem(const uint8_t* m, int size, bool anyResult) {
+    constexpr int CODE_AT = 296, SERIAL_AT = 484, CHECKSUM_AT = 488;
+    if (size < CHECKSUM_AT + 4) return 1;
+    const int32_t result = ItemMessageWord(m, 12);
+    if (anyResult ? result == 0 : result != 1) {
+        Save();
+        return 1;
+    }
+    const auto code = static_cast<uint32_t>(ItemMessageWord(m, CODE_AT));
+    const int32_t serial = ItemMessageWord(m, SERIAL_AT), checksum = ItemMessageWord(m, CHECKSUM_AT);
+    InventoryWindow::DeleteItem(code, serial, checksum);
+    if (!FindItemBySerial(code, serial, checksum)) Save();
+    return 1;
+}
+
+} // namespace
+
 int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
     if (!message || size < 8) return 1;
     const auto* m = static_cast<const uint8_t*>(message);
@@ -343,10 +369,38 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         return RecvSocketResult(m, size);
     case MSG_COMPOUND_RESULT:
         return RecvCompoundResult(m, size);
+    case MSG_CRAFT_OPEN:
+        CraftWindow::OnMixResult(m, size);
+        return OnConsumedItem(m, size, false);
+    case MSG_ITEM_PROCESS:
+        AgingWindow::OnResult(m, size);
+        return OnConsumedItem(m, size, true);
+    case MSG_CRAFT_REQUEST:
+        if (size >= ITEM_PROCESS_RECORD_SIZE) {
+            sITEM_PROCESS_RECORD result;
+            std::memcpy(&result, m, sizeof result);
+            OnItemProcessResult(&result);
+        }
+        Save();
+        return 1;
+    case MSG_SMELTING_REQUEST:
+        SmeltingWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_MANUFACTURE_REQUEST:
+        ManufactureWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_ITEM_RESET_REQUEST:
+        ItemResetWindow::OnResult(m, size);
+        Save();
+        return 1;
+    case MSG_MANUFACTURE_RESULT:
+        ManufactureWindow::OnResult2(m, size);
+        Save();
+        return 1;
     default:
-        // PLACEHOLDER: the warehouse (its data and opening) and the item-processing windows'
-        // results (craft, aging, smelting, manufacture, item reset) wait for their windows;
-        // nothing changes.
+        // PLACEHOLDER: the warehouse (its data and opening) waits for its window; nothing changes.
         return 1;
     }
 }

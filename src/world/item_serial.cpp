@@ -133,7 +133,7 @@ sITEMINFO* FindItemBySerial(uint32_t code, int32_t serial, int32_t checksum) {
         {true, &HeldItem, 1},
         {WarehouseWindow::isOpen != 0, WarehouseWindow::items[page], WAREHOUSE_SHOWN_SLOTS},
         {CraftWindow::isOpen != 0, CraftWindow::items, 15},
-        {AgingWindow::isOpen != 0, AgingWindow::items, 15},
+        {AgingWindow::isOpen != 0, AgingWindow::items, 16},
         {SocketWindow::isOpen != 0, SocketWindow::items, 5},
         {SocketWindow::isOpen != 0, SocketWindow::single, 2},
         {CompoundWindow::isOpen != 0, &CompoundWindow::single[0], 1},

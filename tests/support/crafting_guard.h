@@ -41,8 +41,9 @@ class ScopedCraftingEffects {
             *v = 0;
         AgingCraftSlotIndex = 1;
         ProcessRequestLog = {};
-        for (sITEM* items : {CraftWindow::items, AgingWindow::items, ExtraItemWindow::items})
-            std::memset(static_cast<void*>(items), 0, sizeof(sITEM) * 15);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
+        std::memset(static_cast<void*>(ExtraItemWindow::items), 0, sizeof ExtraItemWindow::items);
         std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
         std::memset(static_cast<void*>(ManufactureWindow::items), 0, sizeof ManufactureWindow::items);
         std::memset(static_cast<void*>(ItemResetWindow::items), 0, sizeof ItemResetWindow::items);
