@@ -91,7 +91,8 @@ TEST_F(RunicGuardianTest, TheBossShotWaitsItsDelayThenHomesAndHandsOnItsHitList)
         EXPECT_GT(shot->FlightPos[0], 0.0f);
         if (c.thirdGone) third->serverId = 99;
         EXPECT_LE(StepsUntilGone(shot), 101);
-        EXPECT_EQ(Lights(), c.linked >= 2 ? c.linked - 1 : 0) << "a link between each two characters handed on";
+        EXPECT_EQ(Lights(), c.linked >= 2 ? c.linked - 1 : 0)
+            << "a link between each two characters handed on";
         StepsToEnd();
         EXPECT_EQ(Emitter(script2).stopEmitting, 1);
         EXPECT_EQ(Lights(), 0);

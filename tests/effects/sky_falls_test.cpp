@@ -49,7 +49,7 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
         std::function<cAssaSkillEffect*()> start;
         const char* script; // started at once, "" when delayed
         const char* delayed;
-        int wait; // steps before the delayed script starts
+        int wait;           // steps before the delayed script starts
         const char* impact; // the impact's script, "" for none
         int unused;
     } cases[] = {

@@ -593,6 +593,13 @@ TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffs
     Bytes unknown = fireworks;
     unknown[12] = 0x61;
     ASSERT_EQ(Dispatch(unknown), 1);
+    // A number without four base-20 digits (-1, 160000) schedules no firework at all.
+    for (const uint32_t number : {0xFFFFFFFFu, 160000u}) {
+        Bytes outside = fireworks;
+        for (int b = 0; b < 4; ++b)
+            outside[size_t(8 + b)] = uint8_t(number >> (8 * b));
+        ASSERT_EQ(Dispatch(outside), 1);
+    }
     for (const sDELAYED_EVENT& row : DelayedEventTable)
         EXPECT_EQ(row.kind, 0);
 }

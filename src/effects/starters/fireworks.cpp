@@ -17,8 +17,8 @@ constexpr int ROCKET_RISE = 25600;
 constexpr float BURST_DELAY = 1.0f;
 constexpr int NO_BOMB = 3;
 
-const char* const BurstScripts[] = {"FireCrackerAll", "FireCrackerHeart", "FireCrackerMoon", "FireCrackerStar",
-                                    "FireCrackerNormal"};
+const char* const BurstScripts[] = {"FireCrackerAll", "FireCrackerHeart", "FireCrackerMoon",
+                                    "FireCrackerStar", "FireCrackerNormal"};
 const char* const BombScripts[] = {"FireCrackerBombHeart", "FireCrackerBombMoon", "FireCrackerBombStar"};
 
 } // namespace

@@ -77,7 +77,8 @@ int StartAheadScript(smUNIT* unit, const char* script, int ahead, int up, bool t
 int StartSideHits(smUNIT* unit, const char* script) {
     if (!unit) return 0;
     for (const int turn : {-MOUNTAIN_SIDE_TURN, MOUNTAIN_SIDE_TURN})
-        StartScriptAt(script, Raised(PointAheadOfUnit(unit, MOUNTAIN_SIDE_AHEAD, turn, false), MOUNTAIN_SIDE_UP));
+        StartScriptAt(script,
+                      Raised(PointAheadOfUnit(unit, MOUNTAIN_SIDE_AHEAD, turn, false), MOUNTAIN_SIDE_UP));
     return 1;
 }
 
@@ -120,7 +121,8 @@ int AttachFlyingScript(cASSAEFFECT* effect, const char* script, int flight) {
     smRotatePoint(0, 0, flight, effect->Angle.x & ANGLE_MASK, (ownerHeading - 2048) & ANGLE_MASK, 0);
     effect->MoveCode = int32_t(MOVE_VELOCITY);
     effect->Kind = EFFECT_THRUST_SCRIPT;
-    effect->Velocity = {-TransformResult.x / PIERCING_FLIGHT_STEPS, 0, -TransformResult.z / PIERCING_FLIGHT_STEPS};
+    effect->Velocity = {-TransformResult.x / PIERCING_FLIGHT_STEPS, 0,
+                        -TransformResult.z / PIERCING_FLIGHT_STEPS};
     return 1;
 }
 
@@ -204,7 +206,8 @@ int StartStoneGolemAttack(smUNIT* unit) {
     cASSAEFFECT* e = StartModelAt("m_StoneGolem.ASE", model, 30, 2, unit->angleY, 1);
     if (e) e->NoFadeIn = 1;
     smRotatePoint(0, 0, 30720, unit->angleX & ANGLE_MASK, unit->angleY & ANGLE_MASK, 0);
-    StartScriptAt("StoneGolemHit1", {model.x + TransformResult.x, model.y + 1500, model.z + TransformResult.z});
+    StartScriptAt("StoneGolemHit1",
+                  {model.x + TransformResult.x, model.y + 1500, model.z + TransformResult.z});
     return 1;
 }
 

@@ -32,8 +32,8 @@ bool AuraRuns(smUNIT* unit, int kind) {
     return !unit || IsEffectActive(unit, kind);
 }
 
-void StartAuraPieces(smUNIT* unit, int guardKind, const AuraPiece* pieces, int count, int follow = FOLLOW,
-                     float boneScale = 1.0f) {
+void StartAuraPieceList(smUNIT* unit, int guardKind, const AuraPiece* pieces, int count, int follow,
+                        float boneScale) {
     if (AuraRuns(unit, guardKind)) return;
     for (int i = 0; i < count; ++i)
         StartBoneScript(unit, pieces[i].bone, pieces[i].script, follow, NO_LIMIT, pieces[i].kind, boneScale);
@@ -42,7 +42,7 @@ void StartAuraPieces(smUNIT* unit, int guardKind, const AuraPiece* pieces, int c
 template <int N>
 void StartAuraPieces(smUNIT* unit, int guardKind, const AuraPiece (&pieces)[N], int follow = FOLLOW,
                      float boneScale = 1.0f) {
-    StartAuraPieces(unit, guardKind, pieces, N, follow, boneScale);
+    StartAuraPieceList(unit, guardKind, pieces, N, follow, boneScale);
 }
 
 const AuraPiece FuryEyePieces[] = {{"Bip EyeT01", "FuryEye", AURA_FURY_EYE},
@@ -53,8 +53,9 @@ const AuraPiece ClanMonsterPieces[] = {{"Bip01 center", "ClanMonster1", AURA_CLA
 const AuraPiece PigonFirePieces[] = {{"Bip01 L Finger1", "MonsterPigonFire1", AURA_PIGON_FIRE},
                                      {"Bip01 R Finger1", "MonsterPigonFire1", AURA_PIGON_FIRE},
                                      {"Bip01 Tail", "MonsterPigonFireTail", AURA_PIGON_FIRE}};
-const AuraPiece RunicBossPieces[] = {{"Bip01 Effect", "IronMonsterRunicGuardianBossWeapon2", AURA_RUNIC_GUARDIAN},
-                                     {"Bip01 Pelvis", "IronMonsterRunicGuardianBossJin2", AURA_RUNIC_GUARDIAN}};
+const AuraPiece RunicBossPieces[] = {
+    {"Bip01 Effect", "IronMonsterRunicGuardianBossWeapon2", AURA_RUNIC_GUARDIAN},
+    {"Bip01 Pelvis", "IronMonsterRunicGuardianBossJin2", AURA_RUNIC_GUARDIAN}};
 const AuraPiece RunicHandPieces[] = {{"Bip01 L Hand", "IronMonsterRunicGuardianHand", AURA_RUNIC_GUARDIAN},
                                      {"Bip01 R Hand", "IronMonsterRunicGuardianHand", AURA_RUNIC_GUARDIAN}};
 
@@ -65,19 +66,25 @@ const AuraPiece GreedyPieces[] = {{"Bip01 L Finger1", "GreedyBody", AURA_GREEDY}
                                   {"Bip01 R Finger1", "GreedyBody", AURA_GREEDY}};
 const AuraPiece YagdithaPieces[] = {{"Bip01 Spine", "YagdithaBody", AURA_YAGDITHA}};
 const AuraPiece ChaosKaraStaffPieces[] = {{"Bip01 ob", "ChaosKaraStaff", AURA_CHAOS_KARA}};
-const AuraPiece ChaosKaraBodyPieces[] = {
-    {"Bip01 L Finger1", "ChaosKaraStaff", AURA_CHAOS_KARA}, {"Bip01 R Finger1", "ChaosKaraStaff", AURA_CHAOS_KARA},
-    {"Bip01 Neck", "ClanMonster1", AURA_CLAN_MONSTER},      {"Bip01Skirt03", "ClanMonster2", AURA_CLAN_MONSTER},
-    {"Bip01Skirt04", "ClanMonster2", AURA_CLAN_MONSTER},    {"Bip01Skirt07", "ClanMonster2", AURA_CLAN_MONSTER},
-    {"Bip01Skirt08", "ClanMonster2", AURA_CLAN_MONSTER},    {"Bip01Skirt11", "ClanMonster2", AURA_CLAN_MONSTER},
-    {"Bip01Skirt12", "ClanMonster2", AURA_CLAN_MONSTER},    {"Bip01Skirt15", "ClanMonster2", AURA_CLAN_MONSTER},
-    {"Bip01Skirt16", "ClanMonster2", AURA_CLAN_MONSTER}};
+const AuraPiece ChaosKaraBodyPieces[] = {{"Bip01 L Finger1", "ChaosKaraStaff", AURA_CHAOS_KARA},
+                                         {"Bip01 R Finger1", "ChaosKaraStaff", AURA_CHAOS_KARA},
+                                         {"Bip01 Neck", "ClanMonster1", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt03", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt04", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt07", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt08", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt11", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt12", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt15", "ClanMonster2", AURA_CLAN_MONSTER},
+                                         {"Bip01Skirt16", "ClanMonster2", AURA_CLAN_MONSTER}};
 // The first two are the eyes, which grow with the monster.
-const AuraPiece IceValentoPieces[] = {
-    {"BIP01fire07", "IceValentoLEye", AURA_ICE_VALENTO},  {"BIP01fire08", "IceValentoREye", AURA_ICE_VALENTO},
-    {"BIP01fire01", "IceValentoBody", AURA_ICE_VALENTO},  {"BIP01fire03", "IceValentoJoint", AURA_ICE_VALENTO},
-    {"BIP01fire04", "IceValentoJoint", AURA_ICE_VALENTO}, {"BIP01fire05", "IceValentoJoint", AURA_ICE_VALENTO},
-    {"BIP01fire06", "IceValentoJoint", AURA_ICE_VALENTO}};
+const AuraPiece IceValentoPieces[] = {{"BIP01fire07", "IceValentoLEye", AURA_ICE_VALENTO},
+                                      {"BIP01fire08", "IceValentoREye", AURA_ICE_VALENTO},
+                                      {"BIP01fire01", "IceValentoBody", AURA_ICE_VALENTO},
+                                      {"BIP01fire03", "IceValentoJoint", AURA_ICE_VALENTO},
+                                      {"BIP01fire04", "IceValentoJoint", AURA_ICE_VALENTO},
+                                      {"BIP01fire05", "IceValentoJoint", AURA_ICE_VALENTO},
+                                      {"BIP01fire06", "IceValentoJoint", AURA_ICE_VALENTO}};
 constexpr int ICE_VALENTO_EYES = 2;
 const AuraPiece MidrandaPieces[] = {{"Bip01 L UpperArm", "MonsterMidrandaUpperArm", AURA_MIDRANDA},
                                     {"Bip01 R UpperArm", "MonsterMidrandaUpperArm", AURA_MIDRANDA},

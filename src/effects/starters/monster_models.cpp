@@ -47,7 +47,8 @@ struct JusticeModel {
     int frames;
     int frameSteps;
 };
-constexpr JusticeModel JusticeModels[] = {{"Nt_4-4.ASE", 16, 2}, {"Nt_4-41.ASE", 18, 3}, {"Nt_4-42.ASE", 20, 4}};
+constexpr JusticeModel JusticeModels[] = {
+    {"Nt_4-4.ASE", 16, 2}, {"Nt_4-41.ASE", 18, 3}, {"Nt_4-42.ASE", 20, 4}};
 
 // The point `ahead` in front of the unit, turned by (angle X, heading, 1); y stays the unit's
 // unless `full`.

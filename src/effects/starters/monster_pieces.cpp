@@ -21,7 +21,8 @@ cAssaTraceCharMeshParticle* StartBoneScript(smUNIT* unit, const char* bone, cons
     return piece;
 }
 
-cAssaMotionBlur* StartBoneTrail(smUNIT* unit, const char* bone1, const char* bone2, int steps, float boneScale) {
+cAssaMotionBlur* StartBoneTrail(smUNIT* unit, const char* bone1, const char* bone2, int steps,
+                                float boneScale) {
     auto* trail = StartClassEffect<cAssaMotionBlur>(unit, bone1, bone2, steps);
     if (trail) trail->BoneScale = boneScale;
     return trail;

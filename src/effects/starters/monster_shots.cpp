@@ -46,8 +46,10 @@ void KeepShotRange(const smUNIT* monster, const smVEC3& from, smVEC3* to) {
     const float dz = float(to->z - from.z) / 256.0f;
     const int distance = int(std::sqrt(dx * dx + dy * dy + dz * dz) * 256.0f);
     int range = 0;
-    if (distance > MONSTER_SHOT_RANGE_MAX) range = MONSTER_SHOT_RANGE_MAX;
-    else if (distance < MONSTER_SHOT_RANGE_MIN) range = MONSTER_SHOT_RANGE_MIN;
+    if (distance > MONSTER_SHOT_RANGE_MAX)
+        range = MONSTER_SHOT_RANGE_MAX;
+    else if (distance < MONSTER_SHOT_RANGE_MIN)
+        range = MONSTER_SHOT_RANGE_MIN;
     if (range) *to = PointAheadOfUnit(monster, range);
 }
 
@@ -136,13 +138,15 @@ void StartShelltomShot(const smVEC3& from, const smVEC3& to, int type) {
 int StartSnailShot(smUNIT* monster, smVEC3* to) {
     if (!monster || !to) return 0;
     smRotatePoint(0, 0, SNAIL_SHOT_BACK, monster->angleX & ANGLE_MASK, monster->angleY & ANGLE_MASK, 0);
-    const smVEC3 from{monster->pX + TransformResult.x, monster->pY + SNAIL_SHOT_UP, monster->pZ + TransformResult.z};
+    const smVEC3 from{monster->pX + TransformResult.x, monster->pY + SNAIL_SHOT_UP,
+                      monster->pZ + TransformResult.z};
     return StartRangedShot(monster, to, SnailShot, from);
 }
 
 int StartThornCrawlerShot(smUNIT* monster, smVEC3* to) {
     if (!monster || !to) return 0;
-    return StartRangedShot(monster, to, ThornCrawlerShot, Raised(UnitPosition(monster), THORN_CRAWLER_SHOT_UP));
+    return StartRangedShot(monster, to, ThornCrawlerShot,
+                           Raised(UnitPosition(monster), THORN_CRAWLER_SHOT_UP));
 }
 
 void StartSadnessShotSpread(smUNIT* monster) {
@@ -153,7 +157,8 @@ void StartSadnessShotSpread(smUNIT* monster) {
     const smVEC3 start{from.x, monster->pY + 23000, from.z};
     for (const int offset : Offsets) {
         smRotatePoint(0, 0, 256, 0, (monster->angleY + offset) & ANGLE_MASK, 1);
-        const float velocity[3] = {float(TransformResult.x) / 0.2f, -1000.0f, float(TransformResult.z) / 0.2f};
+        const float velocity[3] = {float(TransformResult.x) / 0.2f, -1000.0f,
+                                   float(TransformResult.z) / 0.2f};
         ThrowBall(start, velocity, "IronMonsterSadnessShot");
     }
 }

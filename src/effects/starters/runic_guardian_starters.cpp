@@ -29,8 +29,8 @@ constexpr float SKILL_HIT_REACH = 1000.0f;
 constexpr float SKILL_HIT_SHAKE_DIVISOR = 25.0f;
 
 // The streaks that gather 26000 over the boss while its skill charges.
-const FlareBurstSet BossSkillFlares = {100, "Shield1.bmp", 50, 0,   26000, -80, 80,  19000, 20000, 0, 1,
-                                       -600, 14000,        600, 500, 255,   150, 50, 255,   0};
+const FlareBurstSet BossSkillFlares = {100, "Shield1.bmp", 50,    0,   26000, -80, 80,  19000, 20000, 0,
+                                       1,   -600,          14000, 600, 500,   255, 150, 50,    255,   0};
 
 void StartLightningLine(const char* texture, const smVEC3& top, const smVEC3& foot) {
     cASSAEFFECT* e = MakeFileEffect(LIGHTNING_LIFE, texture, nullptr, &top, 0);
@@ -68,7 +68,8 @@ int StartRunicGuardianBossHit(smUNIT* boss, smUNIT* target, smUNIT* const* hitLi
     const smVEC3 from = Raised(UnitPosition(boss), BOSS_HIT_UP);
     const int side = boss->motionHitCount == 1 ? boss->angleY - 512 : boss->angleY + 512;
     smRotatePoint(0, 0, RandomRange(512, 1023), 0, side & ANGLE_MASK, 0);
-    const float velocity[3] = {float(TransformResult.x * 2) / 256.0f, 0.0f, float(TransformResult.z * 2) / 256.0f};
+    const float velocity[3] = {float(TransformResult.x * 2) / 256.0f, 0.0f,
+                               float(TransformResult.z * 2) / 256.0f};
     const int slot = FindFreeEffectSlot();
     auto* shot = new AssaRunicGuardianBossHit();
     shot->Start(&from, target, velocity, 0, count ? hitList : nullptr, count);
@@ -95,7 +96,8 @@ int StartRunicGuardianBossShots(smUNIT* boss, int kind) {
         const int r = RandomRange(0, 512);
         smRotatePoint(0, 3072, -1280, 0, (i * (r + 768)) & ANGLE_MASK, 0);
         const smVEC3 turned = TransformResult;
-        const float direction[3] = {float(turned.x) / 256.0f, float(turned.y) / 256.0f, float(turned.z) / 256.0f};
+        const float direction[3] = {float(turned.x) / 256.0f, float(turned.y) / 256.0f,
+                                    float(turned.z) / 256.0f};
         smVEC3 to = UnitPosition(boss);
         if (i) {
             to.x += 8 * turned.x;

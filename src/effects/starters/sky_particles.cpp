@@ -89,8 +89,8 @@ void StartMeteorSpiral(smUNIT* monster) {
     if (!monster) return;
     const smVEC3 from{monster->pX, monster->pY + FALL_HEIGHT, monster->pZ + SPIRAL_FROM_BEHIND};
     for (int k = 0; k < int(std::size(Spiral)); ++k) {
-        const smVEC3 to =
-            UnitPointTurned(monster, 0, 0, Spiral[k].distance, monster->angleX, monster->angleY + Spiral[k].turn, 1);
+        const smVEC3 to = UnitPointTurned(monster, 0, 0, Spiral[k].distance, monster->angleX,
+                                          monster->angleY + Spiral[k].turn, 1);
         StartSkyParticle(from, to, SPIRAL_STEP_DELAY * k, 0);
     }
 }
