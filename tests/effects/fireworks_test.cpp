@@ -5,6 +5,9 @@
 #include "effects/master/effect_master.h"
 #include "effects/starters/fireworks.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace live_effect_test {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "effects/master/effect_master.h"
 #include "effects/master/runic_guardian_starters.h"
+#include "effects/master/shot_hit_starters.h"
 #include "effects/master/sky_particles.h"
 #include "effects/starters/fireworks.h"
 #include "effects/starters/monster_shots.h"

@@ -6,6 +6,8 @@
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/skill/runic_guardian.h"
 
+#include <string>
+
 namespace live_effect_test {
 namespace {
 

@@ -5,6 +5,7 @@
 #include "effects/master/hit_starters.h"
 #include "effects/master/skill_effect_records.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/particle_scripts.h"
 #include "effects/starters/monster_pieces.h"
 #include "effects/starters/monster_starters.h"
 #include "units/unit.h"
