@@ -23,7 +23,8 @@
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
 //     then fetches and shows in its notice box; "/peer board" opens the clan notice board, whose
 //     pages the clan web service answers with the sample clan managing the castle; "/peer tax 10"
-//     reports a castle tax of 10 %;
+//     reports a castle tax of 10 %; "/peer fireworks [number]" has the first monster of the pack
+//     show the four fireworks of the number (by default rows 0, 6, 11 and 16), one after another;
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream;
 //   - the second carries a weapon-enchant state, fire, ice and lightning in turn, as a server

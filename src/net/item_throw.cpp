@@ -7,6 +7,7 @@
 #include "base/shell_state.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/fireworks.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "items/item_record.h"
@@ -227,11 +228,11 @@ void ShowTimerPet(const sPREMIUM_TIMER& timer) {
 // Four firework digits over the player, half a second apart, and the cheer.
 void RunNumberDraw() {
     const int number = (std::rand() % NUMBER_DRAW_RANGE) * 2;
-    int digits[4] = {};
-    SplitBase20Number(number, digits);
+    const uint32_t split = SplitBase20Number(number);
     if (PlayerUnit) {
-        for (int i = 0; i < 4; ++i)
-            AddDelayedCharEvent(PlayerUnit, DELAYED_FIREWORK, GameClock + NUMBER_DRAW_GAP * i, digits[i]);
+        for (int i = 0; i < 4 && split != BASE20_INVALID; ++i)
+            AddDelayedCharEvent(PlayerUnit, DELAYED_FIREWORK, GameClock + NUMBER_DRAW_GAP * i,
+                                Base20Digit(split, i));
         PlayerUnit->queuedMotionState = MOTION_STATE_CHEER;
     }
     SendEffectAt(NUMBER_DRAW_EFFECT, number, 0, 0);

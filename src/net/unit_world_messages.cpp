@@ -6,6 +6,7 @@
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/fireworks.h"
 #include "engine/stage.h"
 #include "gamedata/motion_states.h"
 #include "interface/zezovuro_overlay.h"
@@ -30,6 +31,7 @@
 #include "world/field_record.h"
 #include "world/event_arena.h"
 #include "world/field_warps.h"
+#include "world/delayed_events.h"
 #include "world/play_state.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
@@ -341,10 +343,11 @@ int OnEffectAt(const MessageReader& m) {
     case 352: {
         smUNIT* u = FindUnitById(m.Int32(28));
         if (!u || u == PlayerUnit) break;
-        int digits[4];
-        SplitBase20Number(m.Int32(8), digits);
+        // Another player's number comes from the message: one without four digits shows nothing.
+        const uint32_t split = SplitBase20Number(m.Int32(8));
+        if (split == BASE20_INVALID) break;
         for (int i = 0; i < 4; ++i)
-            AddDelayedCharEvent(u, 0x12000010, GameClock + 1000 + 500 * i, digits[i]);
+            AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
         break;
     }
     default:

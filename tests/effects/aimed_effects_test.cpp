@@ -136,9 +136,7 @@ TEST_F(AimedEffectsTest, AimingSparksAreDrawnInToTheSourceBeforeTheArrow) {
 
 TEST_F(AimedEffectsTest, TheFuryHitIsAllAMonsterSkillOf35623Starts) {
     EXPECT_EQ(StartMonsterSkillEffect(0, 3000, 0, 0, 1024, 0, 35623), 1);
-    EXPECT_EQ(Noted("FuryHit"), 1);
-    ASSERT_EQ(SkillEffectLog.count, 1);
-    EXPECT_EQ(SkillEffectLog.calls[0].value, 3000);
+    // The fury hit is the effect master's: no effect object of this engine is made.
     EXPECT_EQ(EffectObjects.groups[0].active, 0);
 }
 

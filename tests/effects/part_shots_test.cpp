@@ -216,17 +216,23 @@ TEST_F(PartShotTest, AChainSparkStartsItsChainThroughTwoOrMoreTargetsThenHovers)
         EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 0);
         ClearTable();
     }
+    // The orb and the spark burst into sparks with a light where they arrive.
     const struct {
         int kind;
-        const char* noted;
-        int destY;
-    } others[] = {{SHOT_LIGHT_ORB, "ClanMonsterSparkHit", -1500}, {SHOT_SPARK, "DivineLightningSpark", 0}};
+        int sparks;
+        int red;
+    } others[] = {{SHOT_LIGHT_ORB, 4, 200}, {SHOT_SPARK, 5, 255}};
     for (const auto& o : others) {
-        SkillEffectLog.count = 0;
+        ClearFadingLights();
         cASSAPARTSHOT* s = Shot({0, 0, 0}, {0, 0, 40 * kMap}, o.kind);
-        StepsToEnd();
-        EXPECT_EQ(Noted(), std::vector<std::string>{o.noted});
-        EXPECT_EQ(s == nullptr, false);
+        ASSERT_NE(s, nullptr);
+        int steps = 0;
+        while (Lights().empty() && steps++ < 1000)
+            Steps(1);
+        ASSERT_EQ(Lights().size(), 1u);
+        EXPECT_EQ(Lights()[0].r, o.red);
+        EXPECT_EQ(CountOf<cASSAPARTSPARK>(), o.sparks);
+        ClearTable();
     }
 }
 

@@ -28,8 +28,27 @@ namespace fs = std::filesystem;
 
 constexpr int kMap = 256;
 
-const char* const kSampleScripts[] = {"Fire",      "snow",        "FireHit1",  "MonsterHit1", "LightHit1",
-                                      "Piercing1", "DefenseInfo", "BlockInfo", "EvadeInfo",   "CriticalInfo"};
+const char* const kSampleScripts[] = {"Fire",
+                                      "snow",
+                                      "FireHit1",
+                                      "MonsterHit1",
+                                      "LightHit1",
+                                      "Piercing1",
+                                      "DefenseInfo",
+                                      "BlockInfo",
+                                      "EvadeInfo",
+                                      "CriticalInfo",
+                                      "TerrainFire",
+                                      "PressOfDeity1",
+                                      "IronMonsterBombHit1",
+                                      "FireCrackerAll",
+                                      "FireCrackerHeart",
+                                      "FireCrackerMoon",
+                                      "FireCrackerStar",
+                                      "FireCrackerNormal",
+                                      "FireCrackerBombHeart",
+                                      "FireCrackerBombMoon",
+                                      "FireCrackerBombStar"};
 
 // The sample's effect folders and field in a scratch game folder.
 void CopySample(testing_support::TempDir& dir, const char* folder) {

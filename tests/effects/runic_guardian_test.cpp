@@ -6,6 +6,7 @@
 #include "skill_draw_fixture.h"
 
 #include "effects/skill/runic_guardian.h"
+#include "engine/camera_state.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@ class RunicGuardianTest : public SkillClassFixture {
   protected:
     ScopedImages images;
     ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
+    ScopedBytes<sCAMERA_SHAKE> shake{CameraShake};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
@@ -88,10 +90,11 @@ TEST_F(RunicGuardianTest, TheBossShotWaitsItsDelayThenHomesAndHandsOnItsHitList)
         Steps(1);
         EXPECT_GT(shot->FlightPos[0], 0.0f);
         if (c.thirdGone) third->serverId = 99;
-        const int steps = StepsToEnd();
-        EXPECT_LE(steps, 101);
+        EXPECT_LE(StepsUntilGone(shot), 101);
+        EXPECT_EQ(Lights(), c.linked >= 2 ? c.linked - 1 : 0)
+            << "a link between each two characters handed on";
+        StepsToEnd();
         EXPECT_EQ(Emitter(script2).stopEmitting, 1);
-        EXPECT_EQ(NotedValue("RunicGuardianLightChain"), c.linked);
         EXPECT_EQ(Lights(), 0);
     }
 }
@@ -114,8 +117,9 @@ TEST_F(RunicGuardianTest, AHitListLongerThanTheShotHoldsIsCutAndThePlayerIsFollo
     SkillEffectLog.count = 0;
     Steps(1);
     EXPECT_EQ(shot->HitList[5], replaced.get());
-    StepsToEnd();
-    EXPECT_EQ(NotedValue("RunicGuardianLightChain"), RUNIC_GUARDIAN_HIT_MAX);
+    StepsUntilGone(shot);
+    EXPECT_EQ(Lights(), RUNIC_GUARDIAN_HIT_MAX - 1);
+    ClearTable();
 }
 
 TEST_F(RunicGuardianTest, ABossShotWhoseTargetLeftTheTableStrikesWhereItIs) {
@@ -212,8 +216,11 @@ TEST_F(RunicGuardianTest, AFanShotCutsItsScriptWhereItLandsAndItsRibbonFadesForT
         EXPECT_EQ(StepsToEnd(), 21);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
         EXPECT_EQ(Emitter(script).visible, 0);
-        EXPECT_EQ(Noted(),
-                  c.hitFlag ? std::vector<std::string>{"RunicGuardianSkillHit"} : std::vector<std::string>{});
+        int darkening = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            darkening += l.active && l.r == -150 && l.b == -255;
+        EXPECT_EQ(darkening, c.hitFlag ? 1 : 0) << "only the marked shot strikes";
+        ClearFadingLights();
     }
 }
 
@@ -236,13 +243,22 @@ TEST_F(RunicGuardianTest, TheChargedSkillRainsItsFansAsItEnds) {
         EXPECT_EQ(ScriptPos(skill->Script).y, 30000);
         Steps(10);
         if (c.dies) boss->motion = &dead;
-        const int steps = StepsToEnd();
+        const int steps = StepsUntilGone(skill);
         // The end begins at Frame 121 (or when the boss dies); the second fan 21 steps later.
         EXPECT_EQ(steps, c.dies ? 22 : 132);
-        std::vector<int> kinds;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            kinds.push_back(SkillEffectLog.calls[i].value);
-        EXPECT_EQ(kinds, c.kinds);
+        int shots = 0, marked = 0, strikes = 0;
+        const int strikeImage = GetEffectImage("shield1.bmp", 4);
+        for (const cASSAEFFECT* e : LiveEffectTable) {
+            const auto* shot = dynamic_cast<const AssaRunicGuardianBossShot*>(e);
+            if (!shot) continue;
+            ++shots;
+            marked += shot->HitFlag;
+            strikes += shot->Face.material == strikeImage;
+        }
+        EXPECT_EQ(shots, 10) << "two fans of five";
+        EXPECT_EQ(marked, 2) << "the first shot of each fan";
+        EXPECT_EQ(strikes, 5) << "the fan of kind " << c.kinds[1];
+        ClearTable();
     }
 }
 

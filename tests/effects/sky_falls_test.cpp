@@ -31,7 +31,8 @@ class SkyFallTest : public SkillClassFixture {
         SkillEffectLog.count = 0;
         CameraShake = {};
         AddScripts({"TerrainFire", "TerrainFireSmall", "IceWorm1", "IceWorm2", "ChaosKaraMeteo",
-                    "PressOfDeity2", "ChaosKaraMeteoHit"});
+                    "PressOfDeity2", "ChaosKaraMeteoHit", "FireBigHit1", "PressOfDeity1",
+                    "IronMonsterBombHit1"});
         stage_test::Flat(*ground, -4 * stage_test::kCell, -4 * stage_test::kCell, 4 * stage_test::kCell,
                          4 * stage_test::kCell, 0);
         stage_test::Finish(*ground);
@@ -48,9 +49,9 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
         std::function<cAssaSkillEffect*()> start;
         const char* script; // started at once, "" when delayed
         const char* delayed;
-        int wait; // steps before the delayed script starts
-        const char* impact;
-        int impactValue;
+        int wait;           // steps before the delayed script starts
+        const char* impact; // the impact's script, "" for none
+        int unused;
     } cases[] = {
         {"falling fire, start kind 1",
          [&] {
@@ -58,53 +59,56 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
              e->Start(&top, &foot, 1, 0);
              return e;
          },
-         "TerrainFire", "", 0, "SkyParticleImpact", 0},
+         "TerrainFire", "", 0, "FireBigHit1", 0},
         {"the Chaos Kara meteor as a sky particle, start kind 2",
          [&] {
              auto* e = Store(new AssaSkyParticle());
              e->Start(&top, &foot, 2, 5);
              return e;
          },
-         "ChaosKaraMeteo", "", 0, "SkyParticleImpact", 0},
+         "ChaosKaraMeteo", "", 0, "FireBigHit1", 0},
         {"start kind 0: the delayed script in the first step",
          [&] {
              auto* e = Store(new AssaSkyParticle());
              e->Start(&top, &foot, 0, 0);
              return e;
          },
-         "", "TerrainFire", 1, "SkyParticleImpact", 0},
+         "", "TerrainFire", 1, "FireBigHit1", 0},
         {"start kind 30: hangs for 30 steps",
          [&] {
              auto* e = Store(new AssaSkyParticle());
              e->Start(&top, &foot, 30, 0);
              return e;
          },
-         "", "TerrainFire", 30, "SkyParticleImpact", 0},
+         "", "TerrainFire", 30, "FireBigHit1", 0},
         {"the Press of Deity",
          [&] {
              auto* e = Store(new AssaSkyParticle());
              e->Start(&top, &foot, 0, SKY_KIND_PRESS_OF_DEITY);
              return e;
          },
-         "", "PressOfDeity2", 1, "SkyParticleImpact", SKY_KIND_PRESS_OF_DEITY},
+         "", "PressOfDeity2", 1, "PressOfDeity1", 0},
         {"an ice meteor of type 2",
          [&] {
              auto* e = Store(new AssaSkyMeteoParticle());
              e->Start(&top, &foot, 0, 2);
              return e;
          },
-         "IceWorm1", "", 0, "SkyMeteoImpact", 2},
+         "IceWorm1", "", 0, "", 0},
         {"a meteor of another type waits its delay",
          [&] {
              auto* e = Store(new AssaSkyMeteoParticle());
              e->Start(&top, &foot, 5, 7);
              return e;
          },
-         "", "TerrainFire", 5, "SkyMeteoImpact", 7},
+         "", "TerrainFire", 5, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SkillEffectLog.count = 0;
+        ClearFadingLights();
+        CameraShake = {};
+        const int impactsBefore = Running(c.impact);
         cAssaSkillEffect* e = c.start();
         EXPECT_EQ(e->Life, 2000);
         EXPECT_EQ(ScriptName(e->Script), c.script);
@@ -118,8 +122,12 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
         const int script = e->Script;
         EXPECT_EQ(StepsToEnd(), 64);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
-        ASSERT_EQ(Noted(), std::vector<std::string>{c.impact});
-        EXPECT_EQ(SkillEffectLog.calls[0].value, c.impactValue);
+        EXPECT_EQ(Running(c.impact) - impactsBefore, *c.impact ? 1 : 0);
+        int impactLights = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            impactLights += l.active && l.r == 255 && l.g == 200 && l.b == 100;
+        EXPECT_EQ(impactLights, 1);
+        EXPECT_EQ(CameraShake.amplitude, (500 - 100) / 15) << "the player stands 100 map units away";
     }
 }
 

@@ -593,6 +593,13 @@ TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffs
     Bytes unknown = fireworks;
     unknown[12] = 0x61;
     ASSERT_EQ(Dispatch(unknown), 1);
+    // A number without four base-20 digits (-1, 160000) schedules no firework at all.
+    for (const uint32_t number : {0xFFFFFFFFu, 160000u}) {
+        Bytes outside = fireworks;
+        for (int b = 0; b < 4; ++b)
+            outside[size_t(8 + b)] = uint8_t(number >> (8 * b));
+        ASSERT_EQ(Dispatch(outside), 1);
+    }
     for (const sDELAYED_EVENT& row : DelayedEventTable)
         EXPECT_EQ(row.kind, 0);
 }
@@ -625,6 +632,31 @@ TEST_F(DispatcherTest, ThePeersCastleCommandMakesTheSampleClanOwnerAndOpensItsMe
     EXPECT_EQ(CastleSettings.towers[2].kind, 3);
     EXPECT_EQ(CastleSettings.soldierCounts[0], 10);
     EXPECT_EQ(CastleSettings.option, 1);
+}
+
+TEST_F(DispatcherTest, ThePeersFireworksCommandSchedulesFourFireworksOverItsMonster) {
+    ScopedBytes<decltype(DelayedEventTable)> events{DelayedEventTable};
+    std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+    smUNIT* monster = AddUnit(9001);
+    const struct Case {
+        const char* line;
+        std::vector<int> rows; // none: nothing scheduled
+    } cases[] = {{"/peer fireworks", {0, 6, 11, 16}},
+                 {"/peer fireworks 8864", {1, 2, 3, 4}},
+                 {"/peer fireworks -1", {}},
+                 {"/peer fireworks 160000", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
+        const PeerReplies replies = AnswerPeerChatCommand(PeerChat(c.line));
+        ASSERT_EQ(replies.size(), 1u);
+        ASSERT_EQ(Dispatch(replies[0]), 1);
+        std::vector<int> rows;
+        for (const sDELAYED_EVENT& row : DelayedEventTable)
+            if (row.kind == DELAYED_FIREWORK && row.unit == monster) rows.push_back(row.x);
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(AnswerPeerChatCommand(PeerChat("/peer fireworks 12 more")).empty());
 }
 
 TEST_F(DispatcherTest, ThePeersTaxCommandSetsTheCastleTax) {

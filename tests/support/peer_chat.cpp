@@ -5,6 +5,7 @@
 #include "net/message_codes.h"
 #include "net/skill_requests.h"
 #include "support/message_bytes.h"
+#include "support/peer_monsters.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,11 @@ constexpr int32_t kSampleCharacterId = 4242;
 constexpr int kBundleHeadSize = 16, kCastleRecordSize = 36, kCastleRecordKind = 528;
 constexpr int kCastleSettingsSize = 84;
 constexpr int16_t kSiegeSeconds = 30 * 60;
+// The firework message: the effect-at message with sub-code 352, the number at +8 and the unit at
+// +28; the first monster of the pack shows them. The default number picks rows 0, 6, 11 and 16.
+constexpr int kEffectAtSize = 32;
+constexpr int32_t kFireworkSubCode = 352;
+constexpr int32_t kDefaultFireworks = 0 * 8000 + 6 * 400 + 11 * 20 + 16;
 // The classes whose relayed skills the client takes by class number.
 constexpr int kFirstClass = 3, kLastClass = 8;
 
@@ -93,6 +99,14 @@ std::vector<BYTE> MakeCastleSettingsOrder() {
     return m;
 }
 
+std::vector<BYTE> MakeFireworksOver(int32_t unitId, int32_t number) {
+    Bytes m = Message(MSG_EFFECT_AT, kEffectAtSize);
+    Put(m, 8, number);
+    Put(m, 12, kFireworkSubCode);
+    Put(m, 28, unitId);
+    return m;
+}
+
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& noticeUrl) {
     if (chat.bytes.size() <= static_cast<size_t>(CHAT_MESSAGE_HEADER)) return {};
     const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
@@ -104,6 +118,11 @@ PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& no
     }
     if (line == "/peer castle") return {MakeCastleStateOrder(), MakeCastleSettingsOrder()};
     if (line == "/peer board") return {MakeNoticeBoardOrder()};
+    if (line == "/peer fireworks") return {MakeFireworksOver(MonsterPack::kFirstId, kDefaultFireworks)};
+    int32_t number = 0;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "/peer fireworks %d %c", &number, &extra) == 1)
+        return {MakeFireworksOver(MonsterPack::kFirstId, number)};
     int percent = 0;
     char after = 0;
     if (std::sscanf(line.c_str(), "/peer tax %d %c", &percent, &after) == 1)

@@ -5,7 +5,8 @@
 // "/peer notice" sends the address of a clan notice page.
 // "/peer castle" makes the sample clan the castle's owner in a running siege of 30 minutes and then
 // opens the castle menu, as the castle's status and settings messages do. "/peer board" opens the
-// clan notice board; "/peer tax N" reports a castle tax of N percent.
+// clan notice board; "/peer tax N" reports a castle tax of N percent. "/peer fireworks [number]" has
+// the first monster of the pack show the fireworks of the number (four base-20 digits, one row each).
 #pragma once
 
 #include "support/scripted_peer.h"
@@ -30,11 +31,14 @@ std::vector<BYTE> MakeCastleStateOrder();
 std::vector<BYTE> MakeCastleSettingsOrder();
 // The server's message that opens the clan notice board.
 std::vector<BYTE> MakeNoticeBoardOrder();
+// The effect-at message that shows the fireworks of a number over a unit.
+std::vector<BYTE> MakeFireworksOver(int32_t unitId, int32_t number);
 // The server's report of the castle tax in percent.
 std::vector<BYTE> MakeCastleTaxReport(int32_t percent);
 // The answer to a chat line: the clan menu order for "/peer clanmenu"; the notice address for "/peer
 // notice" (when one is given); the castle's status and settings for "/peer castle"; the board's order for
-// "/peer board"; the tax report for "/peer tax N"; the relay of a
+// "/peer board"; the tax report for "/peer tax N"; the fireworks over the first monster for
+// "/peer fireworks [number]"; the relay of a
 // "/peer_skill" command with a class 3..8, a skill 0..255 and a level 1..10; any other line, or a
 // message too short for its text, nothing.
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& noticeUrl = "");

@@ -1,26 +1,6 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/skill_effects.h"
 
-// PLACEHOLDER: waits for the effect master's monster skill effects; nothing is shown.
-int StartMonsterAreaEffect(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's weapon effects; nothing is shown.
-int StartShellTomWeaponHit(int, int, int) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
-int StartIceValentoPiercing(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
-int StartIceHitAhead(smUNIT*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
-int StartHulkHit2(smUNIT*, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the effect master's monster effects; nothing is shown.
 int StartMonsterSpecialHit(int, smUNIT*) {
     return 0;
@@ -33,16 +13,8 @@ int StartMonsterAttackEffectByCode(int, int, smUNIT*, int) {
 int StartMonsterHandEffect(int, smUNIT*, int, int, int) {
     return 0;
 }
-// PLACEHOLDER: waits for the effect master's fireworks; nothing is shown.
-int StartFireCracker(smUNIT*, int) {
-    return 0;
-}
 // PLACEHOLDER: waits for the monster effects; the death is only noted.
 int StartMonsterDeathEffect(smUNIT* monster) {
     NoteSkillEffect("MonsterDeath", monster, 0);
     return 1;
-}
-// PLACEHOLDER: waits for the effect master's monster shot effects; nothing is shown.
-int StartIronBombHit(int, int, int) {
-    return 0;
 }

@@ -53,5 +53,3 @@ int StartWaterEffect(int x, int y, int z, int code);
 int StartTargetSparkleEffect(smUNIT* first, smUNIT* second);
 int StartUnitEventEffectA(smUNIT* unit, int value);
 int StartUnitEventEffectB(smUNIT* unit);
-// The four base-20 digits of value (0..159999), most significant first.
-void SplitBase20Number(int value, int digits[4]);

@@ -1,0 +1,106 @@
+// The firework sequence: the split of a number into four rows (and the numbers that have none),
+// the table's rows, and one firework's rocket, burst and bomb.
+#include "monster_fixture.h"
+
+#include "effects/master/effect_master.h"
+#include "effects/starters/fireworks.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace live_effect_test {
+namespace {
+
+TEST(SplitBase20NumberTest, PacksTheFourDigitsMostSignificantFirst) {
+    const struct Case {
+        int32_t n;
+        uint32_t split;
+    } cases[] = {{0, 0x00000000u},           {19, 0x00000013u},    {20, 0x00000100u},
+                 {8000, 0x01000000u},        {8864, 0x01020304u},  {159999, 0x13131313u},
+                 {160000, BASE20_INVALID},   {-1, BASE20_INVALID}, {INT32_MIN, BASE20_INVALID},
+                 {INT32_MAX, BASE20_INVALID}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(SplitBase20Number(c.n), c.split);
+    }
+    EXPECT_EQ(PackFourBytes(1, 2, 3, 4), 0x01020304u);
+    EXPECT_EQ(Base20Digit(0x01020304u, 0), 1);
+    EXPECT_EQ(Base20Digit(0x01020304u, 3), 4);
+}
+
+TEST(SplitBase20NumberTest, EveryDigitOfAValidNumberIsARow) {
+    for (int32_t n = 0; n <= BASE20_MAX; n += 7) {
+        const uint32_t split = SplitBase20Number(n);
+        int back = 0;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_LT(Base20Digit(split, i), FIRECRACKER_ROWS) << n;
+            back = back * 20 + Base20Digit(split, i);
+        }
+        ASSERT_EQ(back, n);
+    }
+}
+
+TEST(FireCrackerTableTest, RowIIsBurstIDivFourAndBombIModFour) {
+    for (int i = 0; i < FIRECRACKER_ROWS; ++i) {
+        EXPECT_EQ(FireCrackerTable[i].burstKind, i / 4);
+        EXPECT_EQ(FireCrackerTable[i].bombKind, i % 4);
+    }
+}
+
+class FireworksTest : public MonsterFixture {
+  protected:
+    void SetUp() override {
+        MonsterFixture::SetUp();
+        AddScripts({"FireCrackerAll", "FireCrackerHeart", "FireCrackerMoon", "FireCrackerStar",
+                    "FireCrackerNormal", "FireCrackerBombHeart", "FireCrackerBombMoon",
+                    "FireCrackerBombStar"});
+    }
+    static int Rockets() {
+        int n = 0;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            n += g.active != 0;
+        return n;
+    }
+};
+
+TEST_F(FireworksTest, ARowShowsItsRocketBurstAndBomb) {
+    const struct Case {
+        int row;
+        const char* burst;
+        const char* bomb;
+    } cases[] = {{3, "FireCrackerAll", nullptr},
+                 {0, "FireCrackerAll", "FireCrackerBombHeart"},
+                 {6, "FireCrackerHeart", "FireCrackerBombStar"},
+                 {19, "FireCrackerNormal", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ClearParticleScripts();
+        EXPECT_EQ(StartFireCracker(monster.get(), c.row), 1);
+        ASSERT_EQ(MainParticleScripts.emitters.size(), c.bomb ? 2u : 1u);
+        const auto burst = Scripts(c.burst);
+        ASSERT_EQ(burst.size(), 1u);
+        EXPECT_FLOAT_EQ(burst[0]->startDelay, 1.0f);
+        const smVEC3 at = At(burst[0]);
+        // 11520..14080 over the character, then 25600 higher; up to 5120 to either side.
+        EXPECT_GE(at.y, 11520 + 25600 - 1);
+        EXPECT_LE(at.y, 14080 + 25600 + 1);
+        EXPECT_LE(std::abs(at.x), 5121);
+        EXPECT_LE(std::abs(at.z), 5121);
+        if (c.bomb) {
+            ASSERT_EQ(Scripts(c.bomb).size(), 1u);
+            EXPECT_EQ(At(Scripts(c.bomb)[0]).y, at.y);
+        }
+    }
+    EXPECT_GT(Rockets(), 0) << "the rising rocket";
+}
+
+TEST_F(FireworksTest, RowsOutsideTheTableAndMissingUnitsShowNothing) {
+    for (const int row : {20, 255, -1})
+        EXPECT_EQ(StartFireCracker(monster.get(), row), 0);
+    EXPECT_EQ(StartFireCracker(nullptr, 0), 0);
+    EXPECT_TRUE(MainParticleScripts.emitters.empty());
+    EXPECT_EQ(Rockets(), 0);
+}
+
+} // namespace
+} // namespace live_effect_test

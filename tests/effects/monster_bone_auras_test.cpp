@@ -1,0 +1,152 @@
+// The monsters' bone auras refuse a second start by kind, the doom guard's swing grows with the
+// monster, the state auras renew instead of stacking and the Shelltom glow renews every copy.
+#include "monster_fixture.h"
+
+#include "effects/skill/char_auras.h"
+#include "effects/skill/shelltom.h"
+#include "effects/skill/trails.h"
+#include "effects/starters/monster_starters.h"
+
+#include <cmath>
+
+namespace live_effect_test {
+namespace {
+
+class MonsterBoneAurasTest : public MonsterFixture {
+  protected:
+    void SetUp() override {
+        MonsterFixture::SetUp();
+        AddScripts({"DoomGuard", "DoomGuardBig", "MonsterHit1", "DoomGuardBigHit", "FuryEye"});
+    }
+};
+
+TEST_F(MonsterBoneAurasTest, ASecondAppearanceDoesNotDoubleAnAura) {
+    const struct Case {
+        const char* name;
+        void (*start)(smUNIT*);
+        int kind;
+        int pieces;
+    } cases[] = {
+        {"fury eyes", [](smUNIT* u) { StartFuryEyeAura(u); }, AURA_FURY_EYE, 2},
+        {"clan monster", [](smUNIT* u) { StartClanMonsterAura(u); }, AURA_CLAN_MONSTER, 4},
+        {"pigon fire", StartPigonFireAura, AURA_PIGON_FIRE, 3},
+        {"chain golem", StartChainGolemAura, AURA_CHAIN_GOLEM, 2},
+        {"runic boss", StartRunicGuardianBossAura, AURA_RUNIC_GUARDIAN, 2},
+        {"runic hands", StartRunicGuardianHandAura, AURA_RUNIC_GUARDIAN, 2},
+        {"arhdyra", StartArhdyraBodyAura, AURA_ARHDYRA, 1},
+        {"greedy", StartGreedyBodyAura, AURA_GREEDY, 2},
+        {"chaos kara staff", StartChaosKaraStaffAura, AURA_CHAOS_KARA, 1},
+        {"ice valento", StartIceValentoBodyAura, AURA_ICE_VALENTO, 7},
+        {"midranda", StartMidrandaBodyAura, AURA_MIDRANDA, 5},
+        {"ice kelvezu boss", StartIceKelvezuBossAura, AURA_ICE_KELVEZU_BOSS, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(monster.get());
+        EXPECT_EQ(Count(), c.pieces);
+        EXPECT_EQ(CountOwned(monster.get(), c.kind), c.pieces) << "every piece carries the kind";
+        c.start(monster.get());
+        EXPECT_EQ(Count(), c.pieces) << "the second start is refused";
+        ClearTable();
+    }
+}
+
+TEST_F(MonsterBoneAurasTest, TheChaosKaraBodyGuardsOnTheStaffKindOnly) {
+    StartChaosKaraBodyAura(monster.get());
+    EXPECT_EQ(Count(), 11);
+    EXPECT_EQ(CountOwned(monster.get(), AURA_CHAOS_KARA), 2);
+    EXPECT_EQ(CountOwned(monster.get(), AURA_CLAN_MONSTER), 9);
+    ClearTable();
+    StartChaosKaraStaffAura(monster.get());
+    StartChaosKaraBodyAura(monster.get());
+    EXPECT_EQ(Count(), 1) << "a staff aura keeps the neck and skirt pieces away";
+}
+
+TEST_F(MonsterBoneAurasTest, EyesScaleWithTheMonster) {
+    monster->smCharInfo.sizeScale = 512;
+    StartFuryEyeAura(monster.get());
+    for (auto* eye : All<cAssaTraceCharMeshParticle>())
+        EXPECT_FLOAT_EQ(eye->BoneScale, 2.0f);
+    ClearTable();
+    StartIceValentoBodyAura(monster.get());
+    const auto pieces = All<cAssaTraceCharMeshParticle>();
+    ASSERT_EQ(pieces.size(), 7u);
+    EXPECT_FLOAT_EQ(pieces[0]->BoneScale, 2.0f);
+    EXPECT_FLOAT_EQ(pieces[1]->BoneScale, 2.0f);
+    EXPECT_FLOAT_EQ(pieces[2]->BoneScale, 1.0f) << "only the eyes grow";
+}
+
+TEST_F(MonsterBoneAurasTest, TheDoomGuardsSwingGrowsWithItsSize) {
+    const struct Case {
+        int size;
+        const char* boneScript;
+        const char* hitScript;
+        float scale;
+    } cases[] = {{512, "DoomGuardBig", "DoomGuardBigHit", 2.0f}, {256, "DoomGuard", "MonsterHit1", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ClearParticleScripts();
+        monster->smCharInfo.sizeScale = int16_t(c.size);
+        EXPECT_EQ(StartDoomGuardAttack(monster.get()), 1);
+        const auto traces = All<cAssaTraceCharMeshParticle>();
+        const auto trails = All<cAssaMotionBlur>();
+        ASSERT_EQ(traces.size(), 1u);
+        ASSERT_EQ(trails.size(), 1u);
+        EXPECT_EQ(ScriptName(traces[0]->Script), c.boneScript);
+        EXPECT_FLOAT_EQ(traces[0]->BoneScale, c.scale);
+        EXPECT_FLOAT_EQ(trails[0]->BoneScale, c.scale);
+        const auto hits = Scripts(c.hitScript);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(At(hits[0]).z, 12800 + c.size) << "heading 0 looks along z";
+        EXPECT_EQ(At(hits[0]).y, 2560);
+        EXPECT_FLOAT_EQ(hits[0]->startDelay, 0.5f);
+        ClearTable();
+        ClearParticleScripts();
+        EXPECT_EQ(StartDoomGuardSkill(monster.get()), 1);
+        const auto skillHits = Scripts(c.hitScript);
+        ASSERT_EQ(skillHits.size(), 2u);
+        EXPECT_EQ(At(skillHits[0]).z, 17920 + c.size);
+        EXPECT_FLOAT_EQ(skillHits[0]->startDelay, 0.3f);
+        EXPECT_FLOAT_EQ(skillHits[1]->startDelay, 1.0f);
+        ClearTable();
+    }
+}
+
+TEST_F(MonsterBoneAurasTest, AStateAuraRenewsInsteadOfStacking) {
+    EXPECT_EQ(StartSerqbusStateAura(player.get(), 10), 1);
+    ASSERT_EQ(CountOwned(player.get(), STATE_AURA_SERQBUS1), 1);
+    auto* aura = All<cASSAChar>().at(0);
+    EXPECT_EQ(aura->Life, 700);
+    Steps(100);
+    EXPECT_EQ(StartSerqbusStateAura(player.get(), 5), 1);
+    EXPECT_EQ(CountOwned(player.get(), STATE_AURA_SERQBUS1), 1) << "one aura";
+    EXPECT_EQ(aura->Frame, 0);
+    EXPECT_EQ(aura->Life, 350);
+    EXPECT_EQ(StartZeltPosionAura(player.get(), 5), 1);
+    EXPECT_EQ(CountOwned(player.get(), STATE_AURA_ZELT_POSION), 1) << "another kind is an aura of its own";
+    EXPECT_EQ(StartZeltPosionAura(nullptr, 5), 0);
+}
+
+TEST_F(MonsterBoneAurasTest, TheShelltomGlowRenewsEveryCopyOrMakesOne) {
+    StartShelltomWeaponEffect(player.get(), 700, 1);
+    EXPECT_EQ(All<AssaShelltomUpWeapon2>().size(), 1u) << "none ran: one is made";
+    ClearTable();
+    // Two running copies on the player (as an older record could leave) and one on another unit.
+    for (smUNIT* owner : {player.get(), player.get(), monster.get()}) {
+        cASSAEFFECT* glow = Add(0, 300);
+        glow->Kind = SHELLTOM_GLOW_KIND;
+        glow->Owner = owner;
+    }
+    Steps(50);
+    StartShelltomWeaponEffect(player.get(), 900, 2);
+    EXPECT_EQ(Count(), 3) << "none added";
+    for (const cASSAEFFECT* e : LiveEffectTable) {
+        if (!e) continue;
+        const bool mine = e->Owner == player.get();
+        EXPECT_EQ(e->Frame, mine ? 0 : 50);
+        EXPECT_EQ(e->Life, mine ? 900 : 300);
+    }
+}
+
+} // namespace
+} // namespace live_effect_test

@@ -1,0 +1,111 @@
+// The sky falls' starters: the kinds that fall, the spiral's targets and delays, the meteor rain,
+// and the impacts' shake by the player's distance (none past its reach).
+#include "monster_fixture.h"
+
+#include "effects/master/sky_particles.h"
+#include "effects/skill/sky_falls.h"
+
+namespace live_effect_test {
+namespace {
+
+class SkyParticlesTest : public MonsterFixture {
+  protected:
+    void SetUp() override {
+        MonsterFixture::SetUp();
+        AddScripts({"FireBigHit1", "PressOfDeity1", "IronMonsterBombHit1"});
+        player->pX = player->pY = player->pZ = 0;
+    }
+};
+
+TEST_F(SkyParticlesTest, OnlyKindZeroAndThePressOfDeityFall) {
+    const smVEC3 from{0, 130000, 0}, to{0, 0, 0};
+    StartSkyParticle(from, to, 0, 5);
+    EXPECT_EQ(Count(), 0);
+    StartSkyParticle(from, to, 0, 0);
+    StartSkyParticle(from, to, 0, SKY_KIND_PRESS_OF_DEITY);
+    EXPECT_EQ(All<AssaSkyParticle>().size(), 2u);
+}
+
+TEST_F(SkyParticlesTest, TheSpiralGoesOnceRoundTheMonster) {
+    monster->pX = 1000;
+    StartMeteorSpiral(monster.get());
+    const auto falls = All<AssaSkyParticle>();
+    ASSERT_EQ(falls.size(), 8u);
+    const int distances[] = {66560, 53760, 40960, 53760, 66560, 53760, 40960, 53760};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const AssaSkyParticle* f = falls[size_t(k)];
+        EXPECT_EQ(f->StartDelay, 10 * k);
+        EXPECT_FLOAT_EQ(f->FallPos[1], 130000.0f);
+        EXPECT_FLOAT_EQ(f->FallPos[2], 50000.0f);
+        // The fall heads for the point an eighth of a turn on each time.
+        smRotatePoint(0, 0, distances[k], 0, 512 * k, 1);
+        const smVEC3 to{1000 + TransformResult.x, TransformResult.y, TransformResult.z};
+        const float ratioX = float(to.x - 1000) / float(to.y - 130000);
+        const float ratioZ = float(to.z - 50000) / float(to.y - 130000);
+        EXPECT_NEAR(f->FallVelocity[0] / f->FallVelocity[1], ratioX, 1e-3f);
+        EXPECT_NEAR(f->FallVelocity[2] / f->FallVelocity[1], ratioZ, 1e-3f);
+    }
+    EXPECT_GT(falls[2]->FallVelocity[0], 0.0f) << "a quarter turn on, the fall leans toward +x";
+    EXPECT_LT(falls[6]->FallVelocity[0], 0.0f);
+}
+
+TEST_F(SkyParticlesTest, TheMeteorRainFallsFourTimesThirtyStepsApart) {
+    EXPECT_EQ(StartChaosKaraMeteorRainOn(monster.get()), 1);
+    const auto falls = All<ZeltAssaChaosKaraMeteo>();
+    ASSERT_EQ(falls.size(), 4u);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[2], 60000.0f);
+    EXPECT_FLOAT_EQ(falls[2]->FallPos[0], 10000.0f);
+    EXPECT_FLOAT_EQ(falls[3]->FallPos[0], -10000.0f);
+    ClearTable();
+    EXPECT_EQ(StartChaosKaraMeteorRainOn(nullptr), 1);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(SkyParticlesTest, MeteorsFallOntoTheUnitByFlag) {
+    const struct Case {
+        void (*start)(smUNIT*, int);
+        int flag;
+        int type;
+    } cases[] = {{StartFireMeteorFall, 1, 0},
+                 {StartFireMeteorFall, 0, 1},
+                 {StartIceMeteorFall, 1, 2},
+                 {StartIceMeteorFall, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        c.start(monster.get(), c.flag);
+        const auto meteors = All<AssaSkyMeteoParticle>();
+        ASSERT_EQ(meteors.size(), 1u);
+        EXPECT_EQ(meteors[0]->MeteorType, c.type);
+        EXPECT_FLOAT_EQ(meteors[0]->FallPos[2], 51000.0f);
+        ClearTable();
+    }
+}
+
+TEST_F(SkyParticlesTest, AnImpactShakesTheCameraByTheDistanceAndNotPastItsReach) {
+    const struct Case {
+        int mapUnits;
+        int shake;
+    } cases[] = {{0, 33}, {50, 30}, {499, 0}, {500, 0}, {1000, 0}, {5000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapUnits);
+        CameraShake = {};
+        ClearFadingLights();
+        StartSkyParticleImpact({c.mapUnits * kMap, 0, 0}, 0);
+        EXPECT_EQ(CameraShake.amplitude, c.shake);
+        EXPECT_EQ(CameraShake.active, c.shake ? 1 : 0);
+        ASSERT_EQ(Lights().size(), 1u);
+        EXPECT_EQ(Lights()[0].g, 200);
+    }
+    ClearParticleScripts();
+    StartSkyParticleImpact({0, 0, 0}, SKY_KIND_PRESS_OF_DEITY);
+    EXPECT_EQ(Scripts("PressOfDeity1").size(), 1u);
+    StartSkyMeteoImpact({0, 0, 0}, 1);
+    EXPECT_EQ(Scripts("IronMonsterBombHit1").size(), 1u);
+    const size_t before = MainParticleScripts.emitters.size();
+    StartSkyMeteoImpact({0, 0, 0}, 2);
+    EXPECT_EQ(MainParticleScripts.emitters.size(), before) << "an ice meteor lands without a script";
+}
+
+} // namespace
+} // namespace live_effect_test
