@@ -6,8 +6,10 @@
 #include "clan/clan_text_helpers.h"
 #include "clan/web/web_text_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,43 @@ TEST_F(ClanChipMenuTest, TwoMarkedNamesGoEncodedAndAreReadBackDecoded) {
     ASSERT_TRUE(StepToAny({20, 1000}));
     EXPECT_EQ(C_menuN, 20);
     EXPECT_EQ(memberListCount, 4);
+}
+
+TEST_F(ClanChipMenuTest, LongNamesAreReadBackWholeFromTheEncodedFragment) {
+    // Encoded, each of these takes more bytes than a split field holds.
+    const char* const names[] = {"Đặng Thị Ánh Dương", "Trần Đức Anh Tuấn", "Abcdefghijklmnopqrstuvwxyz12"};
+    testing_support::ClanWebClan read = clan;
+    read.members = {MEMBER, "Dell"};
+    for (const char* name : names) {
+        ASSERT_LT(std::strlen(name), static_cast<size_t>(CLAN_MEMBER_NAME_SIZE));
+        ASSERT_GT(std::strlen(name) * 3, static_cast<size_t>(CLAN_WEB_PARAM_SIZE));
+        read.members.push_back(name);
+        service.AddCharacter("other", name);
+    }
+    service.ReplaceClan(read);
+    OpenChiefMenu();
+    Press(3);
+    ASSERT_EQ(C_menuN, 27);
+    std::vector<std::string> marked;
+    for (const char* name : names) {
+        const int row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_LT(row, CLAN_LIST_ROWS);
+        Press(4 + row);
+        marked.push_back(name);
+    }
+    std::sort(marked.begin(), marked.end(),
+              [](const std::string& a, const std::string& b) { return RowOf(a.c_str()) < RowOf(b.c_str()); });
+    Press(0);
+    ASSERT_EQ(C_menuN, 35);
+    for (size_t i = 0; i < marked.size(); ++i)
+        EXPECT_EQ(std::string(ClanWebParams[i]), marked[i]);
+    Press(0);
+    ASSERT_TRUE(StepToAny({39, 1000}));
+    ASSERT_EQ(C_menuN, 39);
+    const auto call = service.CallsOf(BANISH_PAGE).back();
+    for (size_t i = 0; i < marked.size(); ++i)
+        EXPECT_EQ(call.value("clwon" + std::to_string(i + 1)), marked[i]);
 }
 
 TEST_F(ClanChipMenuTest, FiveMarksAtMostAndOneOfFiveCanBeUnmarked) {
