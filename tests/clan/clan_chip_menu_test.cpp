@@ -99,7 +99,9 @@ TEST_F(ClanChipMenuTest, TheRegistrationNoticesFollowStatsPFlagAndTheMembers) {
         Open(ClanChipWindow, 8, 0);
         ASSERT_TRUE(StepToAny({20, 30, 70, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.state != 20) EXPECT_STREQ(ClanChipWindow.noticeText, c.text);
+        if (c.state != 20) {
+            EXPECT_STREQ(ClanChipWindow.noticeText, c.text);
+        }
         EXPECT_STREQ(cldata.PFlag, c.pflagAfter);
         if (c.state == 70) {
             // Seen: "2" is reported, then the menu.
@@ -252,7 +254,9 @@ TEST_F(ClanChipMenuTest, AResultPendingWhenCancelLeftTheConfirmationCompletesInT
         ASSERT_EQ(C_menuN2, 1);
         ASSERT_TRUE(StepToAny({32, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        if (c.error) {
+            EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        }
         if (c.state == 32) {
             Press(0);
             EXPECT_EQ(C_menuN, 8);
@@ -300,7 +304,9 @@ TEST_F(ClanChipMenuTest, TheHandOverCostsItsGoldOnlyOnceTheServiceAccepts) {
         Press(0);
         ASSERT_TRUE(StepToAny({c.state, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        if (c.error) {
+            EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        }
         EXPECT_EQ(player.money, c.moneyAfter);
         EXPECT_EQ(service.CallsOf(HAND_OVER_PAGE).back().value("chname"), MEMBER);
         if (c.state == 1035) {
