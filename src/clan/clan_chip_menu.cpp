@@ -125,6 +125,26 @@ void PercentDecodeInPlace(char* text) {
     *out = 0;
 }
 
+// The marked names read back from the fragment into the split fields, each decoded before it is
+// cut to its field: encoded, a name takes three times its bytes, more than a field holds.
+void SplitBanishNames(const char* fragment) {
+    SplitClanWebParams(fragment);
+    int field = 0;
+    for (const char* pair = fragment; *pair && field < CLAN_WEB_PARAM_COUNT; ++field) {
+        const char* end = std::strchr(pair, '&');
+        if (!end) end = pair + std::strlen(pair);
+        if (const void* equals = std::memchr(pair, '=', static_cast<size_t>(end - pair))) {
+            const char* value = static_cast<const char*>(equals) + 1;
+            char name[CLAN_BANISH_ITEM_SIZE];
+            CopyClanText(name, sizeof name, value, static_cast<size_t>(end - value));
+            PercentDecodeInPlace(name);
+            CopyClanText(ClanWebParams[field], CLAN_WEB_PARAM_SIZE, name, sizeof name);
+        }
+        if (!*end) break;
+        pair = end + 1;
+    }
+}
+
 struct ResultError {
     int result, number;
 };
@@ -438,9 +458,7 @@ void BanishList(CLANEntity_chip& window) {
             OpenMenu(window);
             return;
         }
-        SplitClanWebParams(window.banishList);
-        for (char* name : ClanWebParams)
-            PercentDecodeInPlace(name);
+        SplitBanishNames(window.banishList);
         window.enoughLeft = memberListCount - window.markedCount >= ENOUGH_MEMBERS ? 1 : 0;
         GoTo(window, BANISH_CONFIRM);
         return;

@@ -6,8 +6,10 @@
 #include "clan/clan_text_helpers.h"
 #include "clan/web/web_text_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,7 +99,9 @@ TEST_F(ClanChipMenuTest, TheRegistrationNoticesFollowStatsPFlagAndTheMembers) {
         Open(ClanChipWindow, 8, 0);
         ASSERT_TRUE(StepToAny({20, 30, 70, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.state != 20) EXPECT_STREQ(ClanChipWindow.noticeText, c.text);
+        if (c.state != 20) {
+            EXPECT_STREQ(ClanChipWindow.noticeText, c.text);
+        }
         EXPECT_STREQ(cldata.PFlag, c.pflagAfter);
         if (c.state == 70) {
             // Seen: "2" is reported, then the menu.
@@ -158,6 +162,43 @@ TEST_F(ClanChipMenuTest, TwoMarkedNamesGoEncodedAndAreReadBackDecoded) {
     EXPECT_EQ(memberListCount, 4);
 }
 
+TEST_F(ClanChipMenuTest, LongNamesAreReadBackWholeFromTheEncodedFragment) {
+    // Encoded, each of these takes more bytes than a split field holds.
+    const char* const names[] = {"Đặng Thị Ánh Dương", "Trần Đức Anh Tuấn", "Abcdefghijklmnopqrstuvwxyz12"};
+    testing_support::ClanWebClan read = clan;
+    read.members = {MEMBER, "Dell"};
+    for (const char* name : names) {
+        ASSERT_LT(std::strlen(name), static_cast<size_t>(CLAN_MEMBER_NAME_SIZE));
+        ASSERT_GT(std::strlen(name) * 3, static_cast<size_t>(CLAN_WEB_PARAM_SIZE));
+        read.members.push_back(name);
+        service.AddCharacter("other", name);
+    }
+    service.ReplaceClan(read);
+    OpenChiefMenu();
+    Press(3);
+    ASSERT_EQ(C_menuN, 27);
+    std::vector<std::string> marked;
+    for (const char* name : names) {
+        const int row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_LT(row, CLAN_LIST_ROWS);
+        Press(4 + row);
+        marked.push_back(name);
+    }
+    std::sort(marked.begin(), marked.end(),
+              [](const std::string& a, const std::string& b) { return RowOf(a.c_str()) < RowOf(b.c_str()); });
+    Press(0);
+    ASSERT_EQ(C_menuN, 35);
+    for (size_t i = 0; i < marked.size(); ++i)
+        EXPECT_EQ(std::string(ClanWebParams[i]), marked[i]);
+    Press(0);
+    ASSERT_TRUE(StepToAny({39, 1000}));
+    ASSERT_EQ(C_menuN, 39);
+    const auto call = service.CallsOf(BANISH_PAGE).back();
+    for (size_t i = 0; i < marked.size(); ++i)
+        EXPECT_EQ(call.value("clwon" + std::to_string(i + 1)), marked[i]);
+}
+
 TEST_F(ClanChipMenuTest, FiveMarksAtMostAndOneOfFiveCanBeUnmarked) {
     OpenChiefMenu();
     Press(3);
@@ -213,7 +254,9 @@ TEST_F(ClanChipMenuTest, AResultPendingWhenCancelLeftTheConfirmationCompletesInT
         ASSERT_EQ(C_menuN2, 1);
         ASSERT_TRUE(StepToAny({32, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        if (c.error) {
+            EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        }
         if (c.state == 32) {
             Press(0);
             EXPECT_EQ(C_menuN, 8);
@@ -261,7 +304,9 @@ TEST_F(ClanChipMenuTest, TheHandOverCostsItsGoldOnlyOnceTheServiceAccepts) {
         Press(0);
         ASSERT_TRUE(StepToAny({c.state, 1000}));
         EXPECT_EQ(C_menuN, c.state);
-        if (c.error) EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        if (c.error) {
+            EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+        }
         EXPECT_EQ(player.money, c.moneyAfter);
         EXPECT_EQ(service.CallsOf(HAND_OVER_PAGE).back().value("chname"), MEMBER);
         if (c.state == 1035) {
