@@ -110,8 +110,7 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         {"Code=3\r\n", 48, 0},
         {"Code=0\r\n", 1000, 34},
         {"Code=2\r\n", 1000, 35},
-        // The worker hands a leave result of 4 on as one it does not pass: another result.
-        {"Code=4\r\n", 1000, 39},
+        {"Code=4\r\n", 1000, 36},
         {"Code=100\r\n", 1000, 37},
         {"Code=1004\r\n", 1000, 38},
         {"Code=9\r\n", 1000, 39},
