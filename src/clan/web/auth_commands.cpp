@@ -158,6 +158,7 @@ struct PassList {
     PassRange ranges[5];
 };
 constexpr PassRange ERROR_1004 = {1004, 1004, false};
+// The member's leave (9) hands on 4 too: his menu has its own error box for it.
 const PassList PassLists[AUTH_COMMAND_COUNT + 1] = {
     {},
     {{{0, 5, true}, {100, 100, false}, ERROR_1004}},                                  // 1
@@ -168,23 +169,22 @@ const PassList PassLists[AUTH_COMMAND_COUNT + 1] = {
     {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                 // 6
     {{{1, 1, false}, {100, 102, false}}},                                             // 7
     {{{1, 1, false}, {100, 102, false}}},                                             // 8
-    // The member's leave: 4 is handed on too, so that his menu can tell it from an unknown answer.
-    {{{0, 4, false}, {100, 101, false}, ERROR_1004}},               // 9
-    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},               // 10
-    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},               // 11
-    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},               // 12
-    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},               // 13
-    {},                                                             // 14
-    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},               // 15
-    {{{0, 1, false}, {100, 102, false}, ERROR_1004}},               // 16
-    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, ERROR_1004}}, // 17
-    {{{1, 6, false}, {100, 100, false}, ERROR_1004}},               // 18
-    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},               // 19
-    {{{0, 3, false}, {100, 100, false}, ERROR_1004}},               // 20
-    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},               // 21
-    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},               // 22
-    {},                                                             // 23
-    {{{0, 1, false}}},                                              // 24
+    {{{0, 4, false}, {100, 101, false}, ERROR_1004}},                                 // 9
+    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                 // 10
+    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 11
+    {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 12
+    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                 // 13
+    {},                                                                               // 14
+    {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                 // 15
+    {{{0, 1, false}, {100, 102, false}, ERROR_1004}},                                 // 16
+    {{{0, 0, false}, {1, 1, true}, {100, 100, false}, ERROR_1004}},                   // 17
+    {{{1, 6, false}, {100, 100, false}, ERROR_1004}},                                 // 18
+    {{{0, 1, false}, {100, 100, false}, ERROR_1004}},                                 // 19
+    {{{0, 3, false}, {100, 100, false}, ERROR_1004}},                                 // 20
+    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                 // 21
+    {{{0, 2, false}, {100, 100, false}, ERROR_1004}},                                 // 22
+    {},                                                                               // 23
+    {{{0, 1, false}}},                                                                // 24
 };
 
 // Publishes the request's result (and, for a copy code, its reply) when the module waits on it.
