@@ -373,8 +373,6 @@ int FormatStateText(CLANEntity_user& window, int state) {
     default:
         return -1;
     }
-    LayoutClanTextAs(key, window.promptText);
-    return key;
 }
 
 void DrawClanHeader(const CLANEntity_user& window) {

@@ -154,6 +154,11 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     EXPECT_EQ(Run([] { return OneCommand(12); }), WEB_INCOMPLETE);
     service.Script("ServerMain/isCheckClanName.asp", Body("Code=103"));
     EXPECT_EQ(Run([] { return OneCommand(12); }), 103);
+    // The member's leave hands on 4 (its own error box), not 5.
+    service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=4"));
+    EXPECT_EQ(Run([] { return OneCommand(9); }), 4);
+    service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=5"));
+    EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
 }
 
 TEST_F(AuthWorkerTest, ReplyCopiesFollowTheCommandsCopyCodes) {

@@ -96,6 +96,11 @@ TEST_F(ClanMainMenuTest, AChangedMarkIsDownloadedBeforeTheMemberMenu) {
     EXPECT_EQ(cldata.myPos, CLAN_POS_MEMBER);
     ASSERT_TRUE(StepUntilState(51));
     EXPECT_EQ(game.dir().read(MarkFile(".cl")), testing_support::ClanWebService::MarkImage(MARK));
+    // The member's window takes the dialog on: the clan is read and, as the sample clan's
+    // registration is new to him, his own completion notice is shown.
+    menusOnly = false;
+    ASSERT_TRUE(StepUntilState(73));
+    EXPECT_EQ(hitRects[0].right, boxX + 177) << "the member's notice layout";
     C_menuN = CLAN_STATE_CLOSE;
     ASSERT_TRUE(StepUntilClosed());
 }

@@ -4,6 +4,7 @@
 
 #include "clan/clan_scroll_bar.h"
 #include "clan/clan_text_helpers.h"
+#include "clan/voice/voice_chat_bridge.h"
 
 #include <cstring>
 #include <string>
@@ -110,8 +111,7 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         {"Code=3\r\n", 48, 0},
         {"Code=0\r\n", 1000, 34},
         {"Code=2\r\n", 1000, 35},
-        // The worker hands a leave result of 4 on as one it does not pass: another result.
-        {"Code=4\r\n", 1000, 39},
+        {"Code=4\r\n", 1000, 36},
         {"Code=100\r\n", 1000, 37},
         {"Code=1004\r\n", 1000, 38},
         {"Code=9\r\n", 1000, 39},
@@ -128,6 +128,12 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "2");
         std::snprintf(chatDisplayList[0], sizeof chatDisplayList[0], "%s", CHIEF);
         cldata.myPos = CLAN_POS_MEMBER;
+        // The voice bridge hears of the leave (the module guard restores it).
+        voiceClanReport = 1;
+        VoiceBridge.enabled = 1;
+        clanInfoSent = 0;
+        VoiceBridge.clanRecord = {};
+        VoiceBridge.clanRecord.role = -1;
         OpenMemberMenu();
         Press(2);
         ASSERT_EQ(C_menuN, 42);
@@ -139,11 +145,18 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         EXPECT_EQ(C_menuN, c.state);
         if (c.error) {
             EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+            EXPECT_EQ(VoiceBridge.clanRecord.role, -1) << "a refused leave is not reported";
             continue;
         }
         EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
+        EXPECT_EQ(VoiceBridge.clanRecord.role, CLAN_POS_NONE);
+        EXPECT_EQ(VoiceBridge.clanRecord.clanNumber, 0);
+        EXPECT_STREQ(VoiceBridge.clanRecord.clanName, "");
+        EXPECT_STREQ(VoiceBridge.clanRecord.chaName, MEMBER);
         EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch: Corvin left");
-        if (!c.reply) EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size() - 1);
+        if (!c.reply) {
+            EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size() - 1);
+        }
         Press(3);
         EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
         // The clan's fields are emptied by name; the player's own stay.
@@ -199,7 +212,9 @@ TEST_F(ClanUserMenuTest, AReleasedClanOrARemovalIsShownOnceAndReportedSeen) {
         Open(ClanUserWindow, 1026, -1);
         RunClanMenus(CLAN_RUN_WINDOWS);
         ASSERT_EQ(C_menuN, c.state);
-        if (c.state == 1020) EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch was broken up");
+        if (c.state == 1020) {
+            EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch was broken up");
+        }
         const size_t before = service.CallsOf("ServerMain/isPFlag.asp").size();
         Press(0);
         ASSERT_EQ(C_menuN, 55);
