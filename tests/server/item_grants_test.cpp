@@ -191,6 +191,7 @@ TEST_F(ItemGrantTest, GiftTablesWithoutTriesOrWeightGiveNothing) {
 }
 
 TEST_F(ItemGrantTest, RewardBoxBGivesTenOfItsFirstEntryPastTheRowsWeights) {
+    Define(0x04010400, 7); // a keyed row of the code is not box B's
     Define(0x04010400);
     int high = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -206,6 +207,7 @@ TEST_F(ItemGrantTest, RewardBoxBGivesTenOfItsFirstEntryPastTheRowsWeights) {
             ASSERT_EQ(got.size(), 1u);
             EXPECT_EQ(got[0].code, 0x04010400u);
             EXPECT_EQ(got[0].count, 10);
+            EXPECT_EQ(got[0].unique, 0);
         } else {
             EXPECT_EQ(given, 0) << "only the first entry is defined; roll " << roll;
         }
@@ -220,13 +222,15 @@ TEST_F(ItemGrantTest, RewardBoxANeverYieldsItsLastTwoEntries) {
     Define(0x08016600);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(OpenRewardBoxA(player, 0x08010600), 0);
-    Define(0x03070100); // entry 11: a stack of 30
+    Define(0x03070100, 4); // entry 11: a stack of 30, from the first row of its code whatever its key
     int given = 0;
     for (int i = 0; i < 300; ++i)
         given += OpenRewardBoxA(player, 0x08010600);
     EXPECT_GT(given, 0);
-    for (const sITEMINFO& item : Deliveries())
+    for (const sITEMINFO& item : Deliveries()) {
         EXPECT_EQ(item.count, 30);
+        EXPECT_EQ(item.unique, 4);
+    }
 }
 
 TEST_F(ItemGrantTest, KillEventItemsFollowTheLevelsAndSkipTheFourthEntry) {

@@ -11,9 +11,15 @@
 #include "world/item_serial.h"
 #include "world_fixture.h"
 #include "../../tools/area_files_text.h"
+#include "net/message_codes.h"
+#include "net/record_messages.h"
+#include "world/experience.h"
+#include "net/server_links.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +33,24 @@ using namespace world_test;
 constexpr uint32_t kOwnItem = 0x01010100;
 constexpr uint32_t kRuleAItem = 0x08011000; // drop event 3
 constexpr uint32_t kRuleBItem = 0x08013300; // drop event 6
+
+sDEF_ITEMINFO& Define(uint32_t code, int32_t key = 0) {
+    sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+    std::memset(&def, 0, sizeof def);
+    def.item.code = code;
+    def.item.unique = key;
+    std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
+    return def;
+}
+
+void FillDropTable(sMONSTER_INFO& info, std::initializer_list<sDROP_ENTRY> entries) {
+    info.dropCount = 0;
+    info.dropTotalWeight = 0;
+    for (const sDROP_ENTRY& e : entries) {
+        info.drops[info.dropCount++] = e;
+        info.dropTotalWeight += e.weight;
+    }
+}
 
 class MonsterDropTest : public ::testing::Test {
   protected:
@@ -42,23 +66,8 @@ class MonsterDropTest : public ::testing::Test {
         SetTable({{static_cast<int32_t>(kOwnItem), 1, 0, 0}});
     }
 
-    sDEF_ITEMINFO& Define(uint32_t code, int32_t key = 0) {
-        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
-        std::memset(&def, 0, sizeof def);
-        def.item.code = code;
-        def.item.unique = key;
-        std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
-        return def;
-    }
-
     void SetTable(std::initializer_list<sDROP_ENTRY> entries) {
-        sMONSTER_INFO& info = monster->monsterInfo;
-        info.dropCount = 0;
-        info.dropTotalWeight = 0;
-        for (const sDROP_ENTRY& e : entries) {
-            info.drops[info.dropCount++] = e;
-            info.dropTotalWeight += e.weight;
-        }
+        FillDropTable(monster->monsterInfo, entries);
     }
 
     // The code of the kill's drop, 0 for none.
@@ -98,6 +107,32 @@ TEST_F(MonsterDropTest, TheLevelRulesOfTheEventDrops) {
     ItemDefs[1].item.code = 0x7F7F7F7F;
     DropSettings.events[3] = DROP_ROLL;
     EXPECT_EQ(Kill(), kRuleBItem) << "a rule without a definition makes nothing and the next is tried";
+}
+
+TEST_F(MonsterDropTest, TheLevelScaledEventChancesTakeAnySetting) {
+    // Rule 16 scales its chance by the killer's level, rule 20 by the level span: the largest
+    // setting the configuration can hold still means every kill.
+    for (uint32_t code : {0x08040300u, 0x08040400u, 0x08040500u})
+        Define(code);
+    const struct {
+        int rule, player, monster;
+        uint32_t first, second;
+    } cases[] = {
+        {16, 30, 30, 0x08040300, 0x08040400},
+        {16, 70, 70, 0x08040300, 0x08040400},
+        {20, 30, 25, 0x08040500, 0x08040500},
+        {20, 30, 20, 0x08040500, 0x08040500},
+    };
+    for (const auto& c : cases) {
+        DropSettings = {};
+        DropSettings.events[c.rule] = INT32_MAX;
+        killer->CharInfo.level = c.player;
+        monster->smCharInfo.level = c.monster;
+        for (int i = 0; i < 20; ++i) {
+            const uint32_t drop = Kill();
+            EXPECT_TRUE(drop == c.first || drop == c.second) << "rule " << c.rule << " dropped " << drop;
+        }
+    }
 }
 
 TEST_F(MonsterDropTest, HalfTheKillsDropFromATableOfNothingAndAnItem) {
@@ -271,6 +306,112 @@ TEST_F(SampleDropTest, EverySampleMonsterDropsFromItsTable) {
         seen += code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE);
     }
     EXPECT_EQ(seen, 4 * nMonsterRows) << "the player near the drops is shown each";
+}
+
+// A monster killed for a player on a running server: it drops from its own table, the drop is shown
+// to the player, and what the rules grant for the kill reaches the client, which takes the
+// experience by its own check and finds the gold's and the item's checks sound.
+class KillForAPlayerTest : public server_test::ServerTest {
+  protected:
+    ScopedWorldData data;
+    // The character the client keeps, with no Data link to save through.
+    smUNIT clientPlayer;
+    testing_support::ScopedValue<smUNIT*> playerUnit_{PlayerUnit, &clientPlayer};
+    testing_support::ScopedValue<smCONNECTION*> dataLink_{lpConnData, nullptr};
+    testing_support::ScopedBytes<sDROP_SETTINGS> settings_{DropSettings};
+    testing_support::ScopedBytes<sDROP_COUNTS> counts_{DropCounts};
+    testing_support::ScopedBytes<sGRANT_SETTINGS> grants_{GrantSettings};
+};
+
+TEST_F(KillForAPlayerTest, TheDropComesFromTheTableAndTheClientTakesTheGrants) {
+    constexpr int kField = 4;
+    constexpr uint32_t kDropItem = 0x01010100, kGift = 0x02010100;
+    constexpr int64_t kExp = 4321; // well inside the client character's level
+    ASSERT_NO_FATAL_FAILURE(Start());
+    nItemDefs = 0;
+    Define(kDropItem);
+    Define(kGift);
+    AreaTable[kField].stage = TiledGround(0, 0, 10);
+    server_test::Client cl;
+    rsPLAYINFO* player = EnterAt(&cl, 41, 0, 0);
+    ASSERT_NE(player, nullptr);
+    player->nField = kField;
+    player->CharInfo.level = 30;
+    auto monster = std::make_unique<smUNIT>();
+    monster->smCharInfo.level = 31;
+    std::snprintf(monster->smCharInfo.szName, sizeof monster->smCharInfo.szName, "Bog Lurker");
+    monster->serverArea = &AreaTable[kField];
+    FillDropTable(monster->monsterInfo, {{0, 20, 0, 0},
+                                         {static_cast<int32_t>(ITEM_CODE_GOLD), 40, 5, 20},
+                                         {static_cast<int32_t>(kDropItem), 40, 0, 0}});
+
+    testing_support::ScopedRandState rolls(31);
+    std::vector<uint32_t> laid;
+    for (int kill = 0; kill < 40; ++kill) {
+        ItemHolder holder;
+        if (!RollMonsterDrop(player, monster.get(), &holder)) continue;
+        const sITEMINFO& item = holder.item;
+        ASSERT_TRUE(item.code == kDropItem || item.code == ITEM_CODE_GOLD) << item.name;
+        if (item.code == ITEM_CODE_GOLD) {
+            EXPECT_GE(item.reserved204, 5);
+            EXPECT_LE(item.reserved204, 20);
+            EXPECT_TRUE(VerifyItemChecksum(&item));
+        }
+        holder.state = 1;
+        GroundItemSlot* slot =
+            AddGroundItem(monster->serverArea, &holder, 0, 10, static_cast<int>(laid.size()), 1);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_EQ(BroadcastGroundItem(monster->serverArea, slot), 1);
+        laid.push_back(item.code);
+    }
+    EXPECT_NE(std::find(laid.begin(), laid.end(), kDropItem), laid.end());
+    EXPECT_NE(std::find(laid.begin(), laid.end(), ITEM_CODE_GOLD), laid.end());
+    EXPECT_LT(laid.size(), 40u) << "the table's nothing weighs a fifth";
+
+    clientPlayer.smCharInfo.level = 60;
+    SetCharExp(&clientPlayer.smCharInfo, static_cast<int32_t>(LevelExpTable[59] + 777), 0);
+    const int64_t expBefore = GetCharExp(&PlayerUnit->smCharInfo);
+    const int64_t serverExpBefore = GetCharExp(&player->CharInfo);
+    ASSERT_EQ(GrantExperience(player, kExp), 1);
+    ASSERT_EQ(GiveGold(player, 250), 1);
+    ASSERT_EQ(GiveItemByCode(player, kGift), 1);
+
+    std::vector<uint32_t> shown;
+    int expMessages = 0;
+    std::vector<sITEMINFO> received;
+    for (const std::vector<BYTE>& m : Drain(cl)) {
+        uint32_t code = 0;
+        std::memcpy(&code, m.data() + 4, 4);
+        if (code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE)) {
+            uint32_t itemCode = 0;
+            std::memcpy(&itemCode, m.data() + 24, 4);
+            shown.push_back(itemCode);
+        } else if (code == MSG_EXP_GRANT) {
+            ++expMessages;
+            EXPECT_EQ(RecvProgressMessage(nullptr, m.data(), static_cast<int>(m.size())), 1);
+        } else if (code == MSG_ITEM_RECEIVED && m.size() == static_cast<size_t>(ITEM_RECEIVED_SIZE)) {
+            sITEMINFO item;
+            std::memcpy(&item, m.data() + 8, sizeof item);
+            received.push_back(item);
+            if (item.code != ITEM_CODE_GOLD) continue;
+            int32_t clock = 0, checksum = 0, check = 0;
+            std::memcpy(&clock, m.data() + GOLD_GRANT_CLOCK, 4);
+            std::memcpy(&checksum, m.data() + GOLD_GRANT_CHECKSUM, 4);
+            std::memcpy(&check, m.data() + GOLD_GRANT_CHECK, 4);
+            EXPECT_TRUE(VerifyItemChecksum(&item));
+            EXPECT_EQ(checksum, item.checksum);
+            EXPECT_EQ(check, MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(clock), 250));
+        }
+    }
+    EXPECT_EQ(shown, laid) << "each drop is shown to the player beside it";
+    EXPECT_EQ(expMessages, 1);
+    EXPECT_EQ(GetCharExp(&PlayerUnit->smCharInfo) - expBefore, kExp) << "the client took the experience";
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].code, ITEM_CODE_GOLD);
+    EXPECT_EQ(received[0].reserved204, 250);
+    EXPECT_EQ(received[1].code, kGift);
+    EXPECT_EQ(player->nGoldGranted, 250);
+    EXPECT_EQ(GetCharExp(&player->CharInfo) - serverExpBefore, kExp);
 }
 
 } // namespace

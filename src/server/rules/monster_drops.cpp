@@ -67,16 +67,17 @@ bool PassesLevelRule(LevelRule rule, const Kill& k) {
 
 // The chance (in 1/10,000) an event rule's setting gives this kill.
 int EventChance(int rule, const Kill& k) {
-    const int setting = DropSettings.events[rule];
+    // Widened: the configuration may set any chance, and a share of a large one must not wrap.
+    const int64_t setting = DropSettings.events[rule];
     if (rule == 16) {
         const int percent = k.playerLevel <= 19   ? 40
                             : k.playerLevel <= 39 ? 60
                             : k.playerLevel <= 59 ? 80
                                                   : 100;
-        return setting * percent / 100;
+        return static_cast<int>(setting * percent / 100);
     }
-    if (rule == 20) return k.span == CLOSE_SPAN ? setting : setting * 30 / 100;
-    return setting;
+    if (rule == 20) return static_cast<int>(k.span == CLOSE_SPAN ? setting : setting * 30 / 100);
+    return static_cast<int>(setting);
 }
 
 int FieldLevelLimit(int field) {

@@ -128,9 +128,8 @@ template <size_t N> uint32_t FirstAboveFigure(const RewardEntry (&entries)[N], i
     return 0;
 }
 
-// Makes, stamps and sends the first definition of the code, with a stack count when above 0.
-int GiveBoxItem(rsPLAYINFO* player, uint32_t code, int stack) {
-    const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(code);
+// Makes, stamps and sends the definition, with a stack count when above 0; 0 without one.
+int GiveBoxItem(rsPLAYINFO* player, const sDEF_ITEMINFO* def, int stack) {
     if (!def) return 0;
     sITEMINFO item;
     std::memset(&item, 0, sizeof item);
@@ -182,7 +181,8 @@ int OpenRewardBoxA(rsPLAYINFO* player, uint32_t boxCode) {
     if (!player || !IsRewardBox(boxCode)) return 0;
     const int entry = RunningSumWinner(BoxAEntries, win_rand() % BOX_ROLL, 0);
     const bool stacked = entry == BOX_A_STACK_FIRST || entry == BOX_A_STACK_LAST;
-    return GiveBoxItem(player, BoxAEntries[entry].code, stacked ? BOX_A_STACK : 0);
+    // Box A takes the first row of the code whatever its second key.
+    return GiveBoxItem(player, FindItemDefinitionAnyKey(BoxAEntries[entry].code), stacked ? BOX_A_STACK : 0);
 }
 
 int OpenRewardBoxB(rsPLAYINFO* player, uint32_t boxCode) {
@@ -191,7 +191,8 @@ int OpenRewardBoxB(rsPLAYINFO* player, uint32_t boxCode) {
     for (size_t i = 0; i < sizeof BoxBRowKeys / sizeof BoxBRowKeys[0]; ++i)
         if ((boxCode & 0xFFFF) == BoxBRowKeys[i]) row = static_cast<int>(i) + 1;
     const int entry = RunningSumWinner(BoxBRows[row], win_rand() % BOX_ROLL, 0);
-    return GiveBoxItem(player, BoxBRows[row][entry].code, entry == 0 ? BOX_B_STACK : 0);
+    return GiveBoxItem(player, FindItemDefinitionByCode(BoxBRows[row][entry].code),
+                       entry == 0 ? BOX_B_STACK : 0);
 }
 
 int DropEventItemOnKill(smUNIT* monster) {
