@@ -25,6 +25,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/skill_requests.h"
+#include "net/warehouse_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/equip_models.h"
@@ -337,10 +338,15 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         return OnStatBonus(m, size);
     case MSG_ITEM_INFO_UPDATE:
         return OnInfoUpdate(m, size);
+    case MSG_WAREHOUSE_DATA:
+        ReceiveWarehousePart(m, size);
+        return 1;
+    case MSG_WAREHOUSE_OPEN:
+        OnWarehouseOpen(m, size);
+        return 1;
     default:
-        // PLACEHOLDER: the warehouse (its data and opening) and the item-processing windows'
-        // results (socket, craft, aging, smelting, manufacture, item reset, compound) wait for
-        // their windows; nothing changes.
+        // PLACEHOLDER: the item-processing windows' results (socket, craft, aging, smelting,
+        // manufacture, item reset, compound) wait for their windows; nothing changes.
         return 1;
     }
 }
