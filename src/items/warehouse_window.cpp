@@ -97,8 +97,10 @@ bool RefusedForWarehouse(const sITEMINFO& info) {
     return IsRefusedBy(TradeRefusalList, info);
 }
 
+// {field number at 8, open at 12, carried gold at 16}: the command sender puts its second value
+// first.
 void SendState(int open) {
-    SendDataCommand(MSG_WAREHOUSE_STATE, GetPlayerFieldNumber(), open, CarriedGold(), 0);
+    SendDataCommand(MSG_WAREHOUSE_STATE, open, GetPlayerFieldNumber(), CarriedGold(), 0);
 }
 
 // Tells the server which item went from the bag into the warehouse.

@@ -85,7 +85,8 @@ void OpenReceivedWarehouse() {
     WarehouseWindow::page = 0;
     WarehouseWindow::LoadIcons();
     BackupInventory();
-    SendDataCommand(MSG_WAREHOUSE_STATE, GetPlayerFieldNumber(), 1, PlayerInfo ? PlayerInfo->money : 0, 0);
+    // The field number goes at 8 and the open mark at 12: the sender puts its second value first.
+    SendDataCommand(MSG_WAREHOUSE_STATE, 1, GetPlayerFieldNumber(), PlayerInfo ? PlayerInfo->money : 0, 0);
 }
 
 } // namespace
