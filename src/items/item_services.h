@@ -275,6 +275,9 @@ class WarehouseWindow {
     static int Main();
     static int LButtonDown(int x, int y);
     static int LButtonUp(int x, int y);
+    // The page's items with the placement, swap and twin highlights; the stored gold and the page.
+    static int Draw();
+    static int DrawText();
     // The pages beyond the first the player may use (0..4).
     static int ExtraPages();
 };

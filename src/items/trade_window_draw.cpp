@@ -114,6 +114,7 @@ int TradeWindow::Close() {
 }
 
 int TradeWindow::Draw() {
+    WarehouseWindow::Draw();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     DrawPicture(TPIC_FRAME, left, y0 + 120);
@@ -135,6 +136,7 @@ int TradeWindow::Draw() {
 }
 
 int TradeWindow::DrawText() {
+    WarehouseWindow::DrawText();
     if (requestPending) PutTradeText(551, 20, partnerName);
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
