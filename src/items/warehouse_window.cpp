@@ -60,7 +60,8 @@ constexpr int PUT_LOG_SIZE = 164;
 constexpr int WAREHOUSE_SOUND_VOLUME = 400;
 constexpr int WAREHOUSE_LIMIT_WORD = 300;
 constexpr int GOLD_OUT_BOX = 7;
-constexpr int MESSAGE_NO_BAG_ROOM = 0, MESSAGE_TOO_HEAVY = 1, MESSAGE_NO_POTIONS = 7, MESSAGE_TOO_MANY = 10;
+constexpr int WAREHOUSE_NO_BAG_ROOM = 0, WAREHOUSE_TOO_HEAVY = 1, WAREHOUSE_NO_POTIONS = 7,
+              WAREHOUSE_TOO_MANY = 10;
 constexpr uint32_t FAMILY_PUZZLE_PIECE = 0x08060000, FAMILY_PUZZLE_MOSAIC = 0x08070000;
 constexpr int PUZZLE_REVEALED_COUNT = 2;
 constexpr int FIRST_PAGE_KIND = 18; // premium kinds 18..21: one to four extra pages
@@ -70,20 +71,20 @@ constexpr int GOLD_LEFT = 231, GOLD_RIGHT = 251, GOLD_TOP = 213, GOLD_BOTTOM = 2
 constexpr int CLOSE_LEFT = 305, CLOSE_RIGHT = 324, CLOSE_TOP = 314, CLOSE_BOTTOM = 334;
 constexpr int TAB_TOP = 242, TAB_BOTTOM = 264, TAB_LEFT = 228, TAB_WIDTH = 22, TAB_STEP = 21;
 
-bool Inside(int x, int y, int left, int top, int right, int bottom) {
+bool InWarehouseRect(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
-sITEM* CurrentPage() {
+sITEM* CurrentWarehousePage() {
     const int page = WarehouseWindow::page;
     return page >= 0 && page < WAREHOUSE_PAGES ? WarehouseWindow::items[page] : nullptr;
 }
 
-void FreeSlot(sITEM* item) {
+void FreeWarehouseSlot(sITEM* item) {
     std::memset(static_cast<void*>(item), 0, sizeof *item);
 }
 
-int32_t CarriedGold() {
+int32_t WarehouseCarriedGold() {
     return PlayerInfo ? PlayerInfo->money : 0;
 }
 
@@ -99,16 +100,16 @@ bool RefusedForWarehouse(const sITEMINFO& info) {
 
 // {field number at 8, open at 12, carried gold at 16}: the command sender puts its second value
 // first.
-void SendState(int open) {
-    SendDataCommand(MSG_WAREHOUSE_STATE, open, GetPlayerFieldNumber(), CarriedGold(), 0);
+void SendWarehouseState(int open) {
+    SendDataCommand(MSG_WAREHOUSE_STATE, open, GetPlayerFieldNumber(), WarehouseCarriedGold(), 0);
 }
 
 // Tells the server which item went from the bag into the warehouse.
-void SendPutLog(const sITEM& item) {
+void SendWarehousePutLog(const sITEM& item) {
     if (!lpConnData) return;
     uint8_t m[PUT_LOG_SIZE] = {};
-    const int32_t words[] = {PUT_LOG_SIZE, static_cast<int32_t>(MSG_WAREHOUSE_PUT_LOG), CarriedGold(),
-                             WarehouseWindow::block.gold};
+    const int32_t words[] = {PUT_LOG_SIZE, static_cast<int32_t>(MSG_WAREHOUSE_PUT_LOG),
+                             WarehouseCarriedGold(), WarehouseWindow::block.gold};
     std::memcpy(m, words, sizeof words);
     const size_t nameLength = strnlen(item.info.name, sizeof item.info.name);
     std::memcpy(m + 16, item.info.name, nameLength);
@@ -119,13 +120,13 @@ void SendPutLog(const sITEM& item) {
 }
 
 // After an item from the bag went in: the server hears of it once.
-void ReportPut(const sITEM& stored) {
+void ReportWarehousePut(const sITEM& stored) {
     if (!WarehouseWindow::fromInventory || !InventoryWindow::isOpen) return;
     WarehouseWindow::fromInventory = 0;
-    SendPutLog(stored);
+    SendWarehousePutLog(stored);
 }
 
-void SetDefinition(sITEM* item, int row) {
+void SetWarehouseIconRow(sITEM* item, int row) {
     item->pixelWidth = ItemDefTable[row].pixelWidth;
     item->pixelHeight = ItemDefTable[row].pixelHeight;
     LoadItemIcon(row);
@@ -138,10 +139,10 @@ int FirstRowOfFamily(uint32_t family) {
 }
 
 // The held item goes in: swapped, refused, or into the first free slot.
-void PutHeld() {
+void PutHeldInWarehouse() {
     const sITEM before = HeldItem;
     if (WarehouseWindow::PutHeldItem(&HeldItem)) return;
-    if (WarehouseWindow::PlaceInFirstFree(&HeldItem)) ReportPut(before);
+    if (WarehouseWindow::PlaceInFirstFree(&HeldItem)) ReportWarehousePut(before);
 }
 
 } // namespace
@@ -178,18 +179,18 @@ int WarehouseWindow::LoadIcons() {
             item.info.count != PUZZLE_REVEALED_COUNT) {
             const int pouch = FirstRowOfFamily(FAMILY_PUZZLE_PIECE);
             if (pouch >= 0) {
-                SetDefinition(&item, pouch);
+                SetWarehouseIconRow(&item, pouch);
                 continue;
             }
         }
-        SetDefinition(&item, row);
+        SetWarehouseIconRow(&item, row);
     }
     InterfaceMainBar::OpenWindow(WAREHOUSE_WINDOW_ID, 0, 0);
     return 1;
 }
 
 int WarehouseWindow::HasNoTwin(const sITEM* item, int slot) {
-    const sITEM* slots = CurrentPage();
+    const sITEM* slots = CurrentWarehousePage();
     if (!item || !slots) return 1;
     for (int j = 0; j < WAREHOUSE_SHOWN_SLOTS; ++j) {
         if (j == slot || !slots[j].inUse || !IsSameItem(&item->info, &slots[j].info)) continue;
@@ -216,14 +217,14 @@ int WarehouseWindow::RecalcWeight() {
 }
 
 int WarehouseWindow::PlaceInFirstFree(sITEM* held) {
-    sITEM* slots = CurrentPage();
+    sITEM* slots = CurrentWarehousePage();
     if (!held || !slots) return 0;
     for (int i = 0; i < WAREHOUSE_SHOWN_SLOTS; ++i) {
         if (slots[i].inUse) continue;
         slots[i] = *held;
         slots[i].x = held->targetX;
         slots[i].y = held->targetY;
-        FreeSlot(held);
+        FreeWarehouseSlot(held);
         PlayInterfaceSound(slots[i].soundKind, WAREHOUSE_SOUND_VOLUME);
         RecalcWeight();
         return 1;
@@ -232,20 +233,20 @@ int WarehouseWindow::PlaceInFirstFree(sITEM* held) {
 }
 
 int WarehouseWindow::PutHeldItem(sITEM* held) {
-    sITEM* slots = CurrentPage();
+    sITEM* slots = CurrentWarehousePage();
     if (!held || !slots) return 1;
     if (held->slotMask == SLOT_POTION) {
-        MessageBoxWindow::ShowMessage(MESSAGE_NO_POTIONS);
+        MessageBoxWindow::ShowMessage(WAREHOUSE_NO_POTIONS);
         return 1;
     }
     if (block.weightCapacity < block.weightUsed + held->info.weight) {
-        MessageBoxWindow::ShowMessage(MESSAGE_TOO_HEAVY);
+        MessageBoxWindow::ShowMessage(WAREHOUSE_TOO_HEAVY);
         return 1;
     }
     const int k = TradeFamily.overlapSlot;
     if (k < 1 || k > WAREHOUSE_SHOWN_SLOTS) return 0;
     sITEM taken = slots[k - 1];
-    FreeSlot(&slots[k - 1]);
+    FreeWarehouseSlot(&slots[k - 1]);
     taken.x = held->x;
     taken.y = held->y;
     const sITEM going = *held;
@@ -256,13 +257,13 @@ int WarehouseWindow::PutHeldItem(sITEM* held) {
     }
     *held = taken;
     RecalcWeight();
-    ReportPut(going);
+    ReportWarehousePut(going);
     fromWarehouse = 1;
     return 1;
 }
 
 int WarehouseWindow::PickUp(int x, int y, int click) {
-    sITEM* slots = CurrentPage();
+    sITEM* slots = CurrentWarehousePage();
     if (!slots) return 0;
     if (!click) return PickUpFromSlots(slots, WAREHOUSE_SHOWN_SLOTS, x, y, 0, 0);
     const int hit = HitSlot(slots, WAREHOUSE_SHOWN_SLOTS, x, y, 0);
@@ -271,7 +272,7 @@ int WarehouseWindow::PickUp(int x, int y, int click) {
     probe.pixelWidth = 44;
     probe.pixelHeight = 88;
     if (!InventoryWindow::FindFreeBagSpot(&probe)) {
-        MessageBoxWindow::ShowMessage(MESSAGE_NO_BAG_ROOM);
+        MessageBoxWindow::ShowMessage(WAREHOUSE_NO_BAG_ROOM);
         return 0;
     }
     if (!HasNoTwin(&slots[hit - 1], hit - 1)) return 0;
@@ -296,7 +297,7 @@ int WarehouseWindow::FitHeldItem(sITEM* item) {
         TradeFamily.cursorState = CURSOR_PLACE;
         return 1;
     }
-    const sITEM* slots = CurrentPage();
+    const sITEM* slots = CurrentWarehousePage();
     if (!HasNoTwin(&slots[k - 1], k - 1)) {
         TradeFamily.cursorState = CURSOR_REFUSED;
         TradeFamily.overlapSlot = 0;
@@ -315,11 +316,11 @@ int WarehouseWindow::Close() {
             ReleaseInventoryBackup();
         } else {
             RestoreInventory();
-            MessageBoxWindow::ShowMessage(MESSAGE_TOO_MANY);
+            MessageBoxWindow::ShowMessage(WAREHOUSE_TOO_MANY);
             return 0;
         }
     }
-    SendState(0);
+    SendWarehouseState(0);
     warehouseChanged = 0;
     return 1;
 }
@@ -338,7 +339,7 @@ int WarehouseWindow::Main() {
             if (x >= tabLeft && x <= tabLeft + TAB_WIDTH && k <= extra) hoverTab = k;
         }
     }
-    closeHover = Inside(x, y, CLOSE_LEFT, y0 + CLOSE_TOP, CLOSE_RIGHT, y0 + CLOSE_BOTTOM) ? 1 : 0;
+    closeHover = InWarehouseRect(x, y, CLOSE_LEFT, y0 + CLOSE_TOP, CLOSE_RIGHT, y0 + CLOSE_BOTTOM) ? 1 : 0;
     if (HeldItem.inUse)
         FitHeldItem(&HeldItem);
     else
@@ -351,12 +352,13 @@ int WarehouseWindow::LButtonDown(int x, int y) {
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const int wx = x - left;
     if (closeHover && !HeldItem.inUse) return Close();
-    if (Inside(wx, y, GOLD_LEFT, y0 + GOLD_TOP, GOLD_RIGHT, y0 + GOLD_BOTTOM) && !HeldItem.inUse) {
+    if (InWarehouseRect(wx, y, GOLD_LEFT, y0 + GOLD_TOP, GOLD_RIGHT, y0 + GOLD_BOTTOM) && !HeldItem.inUse) {
         MessageBoxWindow::OpenAmountBox(GOLD_OUT_BOX);
         return 1;
     }
     if (HeldItem.inUse) {
-        if (TradeFamily.cursorState != CURSOR_NONE && TradeFamily.cursorState != CURSOR_REFUSED) PutHeld();
+        if (TradeFamily.cursorState != CURSOR_NONE && TradeFamily.cursorState != CURSOR_REFUSED)
+            PutHeldInWarehouse();
         return 1;
     }
     return PickUp(x, y, 1) ? 1 : 0;
@@ -377,7 +379,7 @@ int BackupInventory() {
     std::memcpy(static_cast<void*>(backup->page1), InventoryWindow::page1, sizeof backup->page1);
     std::memcpy(static_cast<void*>(backup->page2), InventoryWindow::page2, sizeof backup->page2);
     std::memcpy(static_cast<void*>(backup->equipSlots), EquipSlotTable, sizeof backup->equipSlots);
-    backup->gold = CarriedGold();
+    backup->gold = WarehouseCarriedGold();
     return 1;
 }
 
@@ -401,7 +403,7 @@ int RestoreInventory() {
     std::memcpy(static_cast<void*>(InventoryWindow::page1), backup->page1, sizeof backup->page1);
     std::memcpy(static_cast<void*>(InventoryWindow::page2), backup->page2, sizeof backup->page2);
     std::memcpy(static_cast<void*>(EquipSlotTable), backup->equipSlots, sizeof backup->equipSlots);
-    FreeSlot(&HeldItem);
+    FreeWarehouseSlot(&HeldItem);
     for (int row = 0; row < HAND_ROWS; ++row) {
         const int index = EquipSlotTable[row].itemIndex;
         if (index >= 1 && index <= INVENTORY_PAGE_SLOTS && InventoryWindow::page1[index - 1].inUse)
@@ -414,14 +416,14 @@ int RestoreInventory() {
 }
 
 int RemovePageDuplicates() {
-    sITEM* slots = CurrentPage();
+    sITEM* slots = CurrentWarehousePage();
     if (!slots) return 0;
     int removed = 0;
     for (int i = 0; i < WAREHOUSE_SHOWN_SLOTS; ++i) {
         if (!slots[i].inUse) continue;
         for (int j = 0; j < WAREHOUSE_SHOWN_SLOTS; ++j) {
             if (j == i || !slots[j].inUse || !IsSameItem(&slots[i].info, &slots[j].info)) continue;
-            FreeSlot(&slots[j]);
+            FreeWarehouseSlot(&slots[j]);
             ++removed;
             break;
         }

@@ -20,12 +20,12 @@ constexpr D3DCOLOR PLACE_COLOUR = 0x8000C000, REFUSED_COLOUR = 0x80FF0000, SWAP_
 constexpr DWORD TEXT_COLOUR = 0xFFFFFF;
 constexpr int GOLD_TEXT_X = 150, GOLD_TEXT_Y = 218, PAGE_TEXT_X = 230, PAGE_TEXT_Y = 270;
 
-void PutText(int x, int y, const char* text) {
+void PutWarehouseText(int x, int y, const char* text) {
     if (InterfaceFonts[INTERFACE_FONT_NORMAL])
         DrawFontText(InterfaceFonts[INTERFACE_FONT_NORMAL], x, y, text, -1, TEXT_COLOUR);
 }
 
-bool Marked(int slot) {
+bool MarkedAsTwin(int slot) {
     for (int32_t mark : WarehouseWindow::duplicateMarks)
         if (mark == slot + 1) return true;
     return false;
@@ -45,7 +45,7 @@ int WarehouseWindow::Draw() {
         if (!item.inUse) continue;
         if (TradeFamily.cursorState == CURSOR_SWAP && TradeFamily.overlapSlot == i + 1)
             DrawColorBox(SWAP_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
-        else if (Marked(i))
+        else if (MarkedAsTwin(i))
             DrawColorBox(TWIN_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
         else if (TradeFamily.hoverSlot == i + 1)
             DrawColorBox(HOVER_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
@@ -62,13 +62,13 @@ int WarehouseWindow::DrawText() {
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     char text[32];
     FormatNumberWithCommas(GetWarehouseGold(), text);
-    PutText(left + GOLD_TEXT_X, y0 + GOLD_TEXT_Y, text);
+    PutWarehouseText(left + GOLD_TEXT_X, y0 + GOLD_TEXT_Y, text);
     std::snprintf(text, sizeof text, "Trang: %d/%d", page + 1, ExtraPages() + 1);
-    PutText(left + PAGE_TEXT_X, y0 + PAGE_TEXT_Y, text);
+    PutWarehouseText(left + PAGE_TEXT_X, y0 + PAGE_TEXT_Y, text);
     for (const sITEM& item : items[page]) {
         if (!item.inUse || item.slotMask != SLOT_POTION) continue;
         std::snprintf(text, sizeof text, "%d", item.info.count);
-        PutText(item.x, item.y, text);
+        PutWarehouseText(item.x, item.y, text);
     }
     return 1;
 }

@@ -31,37 +31,37 @@ constexpr uint32_t MSG_WAREHOUSE_STATE = 0x48470109;
 constexpr uint32_t FAMILY_SEALED = 0x08010000; // kept only while not yet used
 constexpr int SEALED_USED_ABOVE = 1;
 
-int32_t Word(const uint8_t* m, int offset) {
+int32_t WarehouseWord(const uint8_t* m, int offset) {
     int32_t value;
     std::memcpy(&value, m + offset, 4);
     return value;
 }
 
-int32_t OwnGold() {
+int32_t WarehouseOwnGold() {
     if (PlayerUnit) return PlayerUnit->smCharInfo.money;
     return PlayerInfo ? PlayerInfo->money : 0;
 }
 
-bool ReceptionBlocked() {
+bool WarehouseReceptionBlocked() {
     return WarehouseWindow::isOpen || TradeWindow::isOpen || PersonalShopWindow::isOpen ||
            PersonalShopViewWindow::isOpen;
 }
 
-void DropTransfer() {
+void DropWarehouseTransfer() {
     WarehouseReception.partCount = 0;
     WarehouseReception.filled = 0;
 }
 
 // The gold the save's consistency test starts from.
-void KeepGoldValues(const sWAREHOUSE& block) {
-    const int32_t own = OwnGold();
+void KeepWarehouseGold(const sWAREHOUSE& block) {
+    const int32_t own = WarehouseOwnGold();
     ReceivedWarehouseGold = block.gold;
     WarehouseTotals.ownGold = own;
     WarehouseTotals.total = static_cast<int64_t>(own) + block.gold;
 }
 
 // Items the warehouse may no longer hold: used sealed items and those whose time ran out.
-void DropSpentItems(sWAREHOUSE* block) {
+void DropSpentWarehouseItems(sWAREHOUSE* block) {
     for (sITEM& item : block->items) {
         if (!item.inUse) continue;
         if ((item.info.code & 0xFFFF0000u) == FAMILY_SEALED && item.info.count > SEALED_USED_ABOVE) {
@@ -93,13 +93,13 @@ void OpenReceivedWarehouse() {
 
 int UnpackWarehouse(const uint8_t* record, int received, sWAREHOUSE* block) {
     if (!record || !block || received < WAREHOUSE_RECORD_HEADER) return 0;
-    const uint32_t sum = static_cast<uint32_t>(Word(record, 8));
-    const int32_t stored = Word(record, 44);
+    const uint32_t sum = static_cast<uint32_t>(WarehouseWord(record, 8));
+    const int32_t stored = WarehouseWord(record, 44);
     if (stored == 0) {
         std::memset(static_cast<void*>(block), 0, sizeof *block);
         block->gold = WAREHOUSE_MONEY_OFFSET;
         block->weightUsed = EMPTY_WAREHOUSE_WEIGHT;
-        KeepGoldValues(*block);
+        KeepWarehouseGold(*block);
         return 1;
     }
     // The packed data never reaches past what arrived.
@@ -111,38 +111,38 @@ int UnpackWarehouse(const uint8_t* record, int received, sWAREHOUSE* block) {
     if (GetWarehouseSum(unpacked.get()) != sum) return 0;
     if (stored != LastWarehouseLength && LastWarehouseSum != 0 && LastWarehouseSum != sum) return 0;
     std::memcpy(static_cast<void*>(block), unpacked.get(), sizeof *block);
-    KeepGoldValues(*block);
-    DropSpentItems(block);
+    KeepWarehouseGold(*block);
+    DropSpentWarehouseItems(block);
     return 1;
 }
 
 int ReceiveWarehousePart(const void* message, int size) {
     if (!message || size < WAREHOUSE_PART_DATA) return 0;
     const auto* m = static_cast<const uint8_t*>(message);
-    const int32_t index = Word(m, 8);
-    const int32_t count = Word(m, 12);
-    const int32_t length = Word(m, 16);
+    const int32_t index = WarehouseWord(m, 8);
+    const int32_t count = WarehouseWord(m, 12);
+    const int32_t length = WarehouseWord(m, 16);
     const int64_t at = static_cast<int64_t>(index) * WAREHOUSE_PART_CHUNK;
     if (index < 0 || length < 0 || at + length > WAREHOUSE_MESSAGE_MAX ||
         length > size - WAREHOUSE_PART_DATA) {
-        DropTransfer();
+        DropWarehouseTransfer();
         return 0;
     }
     if (index == 0) {
         std::memset(WarehouseReception.buffer, 0, sizeof WarehouseReception.buffer);
         // A part 0 starts a new transfer: what an earlier, broken one counted is forgotten.
-        DropTransfer();
+        DropWarehouseTransfer();
     }
     std::memcpy(WarehouseReception.buffer + at, m + WAREHOUSE_PART_DATA, static_cast<size_t>(length));
     if (at + length > WarehouseReception.filled)
         WarehouseReception.filled = static_cast<int32_t>(at + length);
 
-    if (WarehouseReception.partCount < count - 1 || ReceptionBlocked()) {
+    if (WarehouseReception.partCount < count - 1 || WarehouseReceptionBlocked()) {
         ++WarehouseReception.partCount;
         return 0;
     }
     const int filled = WarehouseReception.filled;
-    DropTransfer();
+    DropWarehouseTransfer();
     if (!UnpackWarehouse(WarehouseReception.buffer, filled, &WarehouseWindow::block)) return 0;
     OpenReceivedWarehouse();
     return 1;
