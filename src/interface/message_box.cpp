@@ -269,7 +269,8 @@ int ClampAmount(int kind, int amount, int arrow) {
     }
     case 6:
         amount = Min(amount, gold);
-        return Min(amount, WAREHOUSE_GOLD_MAX - GetWarehouseGold() < 0 ? 0 : WAREHOUSE_GOLD_MAX - GetWarehouseGold());
+        return Min(amount,
+                   WAREHOUSE_GOLD_MAX - GetWarehouseGold() < 0 ? 0 : WAREHOUSE_GOLD_MAX - GetWarehouseGold());
     case 7: {
         amount = Min(amount, GetWarehouseGold());
         const int64_t room = PlayerGoldCap() - gold;

@@ -283,7 +283,7 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
         EXPECT_EQ(InventoryWindow::CountItems(ARMOUR, 0), c.restores) << "the bag of the opening is back";
         EXPECT_EQ(WarehouseWindow::inventoryBackup, nullptr);
         EXPECT_EQ(HeldItem.inUse, 0);
-        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), c.runes) << "the held and the offered rune, once each";
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), c.runes) << "each rune comes back once at most";
     }
 }
 
