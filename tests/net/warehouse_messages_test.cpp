@@ -306,7 +306,9 @@ TEST_F(WarehouseMessagesTest, TheKeepersOpeningIsEchoedUnlessItCannotBe) {
         Dispatch(open);
         const std::vector<PeerMessage> echoes = TakenOn(lpConnData, MSG_WAREHOUSE_OPEN);
         EXPECT_EQ(echoes.size() - before, c.echoes);
-        if (echoes.size() > before) EXPECT_EQ(echoes.back().Word(8), 0x5151);
+        if (echoes.size() > before) {
+            EXPECT_EQ(echoes.back().Word(8), 0x5151);
+        }
         EXPECT_EQ(MessageRows[MESSAGE_FREE_ROW].open != 0, c.weight > 1000);
         std::memset(MessageRows, 0, sizeof MessageRows);
     }
