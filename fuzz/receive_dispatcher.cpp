@@ -4,9 +4,10 @@
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
 // so that it is held and then replayed. The player carries a few items and an NPC shop is open,
 // so that the item deliveries, the shop's answers and the item updates find what they act on; a
-// trade with a known unit is open with an item in each offer; the socket and compound windows
-// are open with their items. No handler may read or write
-// outside the message, the unit table or the unit's own records.
+// trade with a known unit is open with an item in each offer, unless the first byte's second bit
+// closes it for that message; a warehouse transfer is under way; the processing windows (socket,
+// compound, craft, aging, smelting, manufacture, item reset) are open with their items. No handler
+// may read or write outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
@@ -18,6 +19,7 @@
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
 #include "net/receive_dispatcher.h"
+#include "net/warehouse_messages.h"
 #include "support/scratch_folder.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
@@ -85,6 +87,9 @@ void SetUpGame() {
     TradeWindow::ownOffer[0] = InventoryWindow::page1[0];
     TradeWindow::partnerOffer.items[0] = InventoryWindow::page1[2];
     TradeWindow::partnerOffer.gold = 250;
+    // A warehouse on its way: the first part of a two-part record has arrived.
+    WarehouseReception.partCount = 1;
+    WarehouseReception.filled = WAREHOUSE_PART_CHUNK;
 }
 
 // The socket window (a weapon and three stones) and the compound window (two equal runes) stand
@@ -145,10 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!CraftWindow::items[0].inUse) CraftWindow::items[0] = InventoryWindow::page1[0];
     if (!AgingWindow::items[0].inUse) AgingWindow::items[0] = InventoryWindow::page1[0];
     LoadingBusyFlag = whileLoading ? 1 : 0;
+    // The second bit closes the trade for this message, so that a warehouse can complete and open.
+    TradeWindow::isOpen = (data[0] & 2) ? 0 : 1;
     DispatchServerMessage(record);
     LoadingBusyFlag = 0;
     ReplayHeldMessages();
 
+    // A warehouse that opened closes again without sending, its inventory copy let go.
+    WarehouseWindow::isOpen = 0;
+    ReleaseInventoryBackup();
     // Units the bundles made are let go again, so that every input finds room in the table.
     for (int i = KNOWN_UNITS; i < OTHER_UNIT_MAX; ++i)
         OtherUnits[i].inUse = 0;

@@ -269,9 +269,10 @@ int ClampAmount(int kind, int amount, int arrow) {
     }
     case 6:
         amount = Min(amount, gold);
-        return Min(amount, WAREHOUSE_GOLD_MAX - WarehouseGold < 0 ? 0 : WAREHOUSE_GOLD_MAX - WarehouseGold);
+        return Min(amount,
+                   WAREHOUSE_GOLD_MAX - GetWarehouseGold() < 0 ? 0 : WAREHOUSE_GOLD_MAX - GetWarehouseGold());
     case 7: {
-        amount = Min(amount, WarehouseGold);
+        amount = Min(amount, GetWarehouseGold());
         const int64_t room = PlayerGoldCap() - gold;
         if (amount > room) amount = room > 0 ? static_cast<int>(room) : 0;
         return amount;

@@ -167,9 +167,8 @@ void RunAmountAction(int kind, int amount) {
     case 6:
         amount = ClampAmount(6, amount, 0);
         if (amount < 1 || !SpendMoney(amount, 0)) break;
-        WarehouseGold += amount;
+        ChangeWarehouseGold(amount);
         BoxSound();
-        WarehouseChanged = 1;
         SendBoxRequest(MSG_WAREHOUSE_GOLD, amount, GetPlayerFieldNumber(), 1, 0);
         break;
     case 7:
@@ -177,9 +176,8 @@ void RunAmountAction(int kind, int amount) {
         amount = ClampAmount(7, amount, 0);
         if (amount < 1) break;
         AddMoney(amount);
-        WarehouseGold -= amount;
+        ChangeWarehouseGold(-static_cast<int64_t>(amount));
         BoxSound();
-        WarehouseChanged = 1;
         SendBoxRequest(MSG_WAREHOUSE_GOLD, amount, GetPlayerFieldNumber(), 0, 0);
         break;
     case 8: {

@@ -35,10 +35,6 @@ extern sSHOP_ENTRY_VIEW ViewedShopEntry;
 // PLACEHOLDER: waits for the personal shops; the prices already registered in the own shop.
 extern int64_t PersonalShopPriceTotal;
 
-// PLACEHOLDER: waits for the warehouse; its gold and changed mark.
-extern int32_t WarehouseGold;
-extern int32_t WarehouseChanged;
-
 // 1 when the player's gold plus the amount stays within the carried-gold cap; else message row
 // 13 and 0.
 int CheckGoldLimit(int amount);

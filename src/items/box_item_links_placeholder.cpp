@@ -1,11 +1,9 @@
 #include "items/box_item_links.h"
 
-// PLACEHOLDER: the shop entries, the trade offer and the warehouse gold wait for the item
-// windows; the operations record their calls and change nothing.
+// PLACEHOLDER: the shop entries and the trade offer wait for the item windows; the operations
+// record their calls and change nothing.
 sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 int64_t PersonalShopPriceTotal = 0;
-int32_t WarehouseGold = 0;
-int32_t WarehouseChanged = 0;
 sBOX_ITEM_LOG BoxItemLog = {};
 
 int SumGiftVouchers() {

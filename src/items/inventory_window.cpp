@@ -358,6 +358,8 @@ int PickUpItem(int x, int y, int mode) {
     }
     HeldItem = taken;
     HeldItem.inUse = 1;
+    // The warehouse reports the item to the server when it goes in.
+    if (WarehouseWindow::isOpen) WarehouseWindow::fromInventory = 1;
     s.clickKeepsHeld = 1;
     InventoryWindow::RecalcWeight();
     InventoryWindow::RecalcCharacterStats(0);

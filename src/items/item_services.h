@@ -219,21 +219,87 @@ int TrialPlaceInTrialPage(sITEM* item);
 constexpr int WAREHOUSE_PAGES = 5;
 constexpr int WAREHOUSE_PAGE_SLOTS = 100;
 constexpr int WAREHOUSE_SHOWN_SLOTS = 81; // the slots of a page the window shows
+constexpr int WAREHOUSE_DUPLICATE_MARKS = 10;
+constexpr int WAREHOUSE_WEIGHT_CAPACITY = 30000;
+constexpr int WAREHOUSE_WINDOW_ID = 5;
+struct sWAREHOUSE;
+struct sINVENTORY_BACKUP;
 class WarehouseWindow {
   public:
     static int isOpen;
     static int page; // shown page 0..4
-    static sITEM items[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
+    // The one warehouse block (net/game_save.h), as received and as sent back.
+    static sWAREHOUSE block;
+    // The block's items seen as five pages.
+    static sITEM (&items)[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];
     // The value and the name the server announces with the warehouse.
     static int32_t ownerValue;
     static char ownerName[32];
     // The item on the mouse was taken out of the warehouse; the inventory reports it when it lands.
     static int fromWarehouse;
-    // Closes the window and saves what it holds; 0 when the close is refused (the window stays).
+    // The item on the mouse was taken out of the inventory while the warehouse was open.
+    static int fromInventory;
+    // Set by every put and take: the block goes back to the server at closing.
+    static int warehouseChanged;
+    // Set by Close; cleared at every opening.
+    static int closedByButton;
+    // Set while open, kept after closing until the close guard ran.
+    static int openSeen;
+    static int hoverTab; // the page tab under the mouse, -1 none
+    static int closeHover;
+    // 1-based slots of the current page drawn as twins; 0 free.
+    static int32_t duplicateMarks[WAREHOUSE_DUPLICATE_MARKS];
+    // The inventory and gold as they were at opening; null when none is held.
+    static sINVENTORY_BACKUP* inventoryBackup;
+
+    // Clears the window's marks and counters.
+    static int Init();
+    // Sizes and icons of every stored item from the definition table, then opens window id 5.
+    static int LoadIcons();
+    // 1 when no other used slot of the current page holds the same item as item (slot 0-based
+    // is its own); else 0, with the twin's 1-based number put into the first free mark.
+    static int HasNoTwin(const sITEM* item, int slot);
+    // Puts the held item on the current page: 0 when nothing overlapped (the caller then uses
+    // PlaceInFirstFree), 1 when it was swapped or refused.
+    static int PutHeldItem(sITEM* held);
+    // The first unused shown slot of the current page takes the held item at its target; 0 full.
+    static int PlaceInFirstFree(sITEM* held);
+    // click 0 hovers, 1 takes the item under the mouse onto it. The 1-based slot, 0 none.
+    static int PickUp(int x, int y, int click);
+    // Where the held item would go on the current page: cursorState and overlapSlot.
+    static int FitHeldItem(sITEM* item);
+    static int RecalcWeight();
+    // Closes the window and sends the block when it changed; 0 when it could not be sent (the
+    // inventory is then put back).
     static int Close();
+    // The trade family's frame and clicks for the warehouse.
+    static int Main();
+    static int LButtonDown(int x, int y);
+    static int LButtonUp(int x, int y);
+    // The page's items with the placement, swap and twin highlights; the stored gold and the page.
+    static int Draw();
+    static int DrawText();
+    // The pages beyond the first the player may use (0..4).
+    static int ExtraPages();
 };
 
+// Takes the copy of the inventory and the carried gold that the warehouse puts back.
+int BackupInventory();
+// Puts the inventory and the gold back as BackupInventory took them and releases the copy; 0
+// when no copy was held.
 int RestoreInventory();
+// Drops the inventory copy without putting it back.
+int ReleaseInventoryBackup();
+// Frees, for each used slot of the current page, the first other slot holding the same item.
+int RemovePageDuplicates();
+// The stored gold as the player sees it (never below 0).
+int32_t GetWarehouseGold();
+// Adds amount (negative: takes it out) to the stored gold and marks the warehouse changed; 0
+// when the result would not fit.
+int ChangeWarehouseGold(int64_t amount);
+// The closing guard at the end of the trade family's frame: a warehouse closed by another path
+// than Close puts the inventory back.
+int WarehouseCloseGuard();
 // Tells the server that the item came out of the open warehouse into the inventory.
 int SendWarehouseTakeNotice(const sITEM* item);
 
@@ -245,10 +311,9 @@ sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();
 // At shutdown the held item goes back into the inventory; 1.
 int ReturnHeldItemAtExit();
-// PLACEHOLDER: calls of the inventory restore, counted by its placeholder until the warehouse
-// exists (the shell's quit sequence is tested on it).
+// PLACEHOLDER: calls of the warehouse take notice, counted by its placeholder.
 struct ItemPlaceholderCalls {
-    int restoreInventory, warehouseTakeNotices;
+    int warehouseTakeNotices;
     uint32_t lastNoticeCode;
 };
 extern ItemPlaceholderCalls ItemPlaceholderLog;

@@ -384,9 +384,6 @@ extern int32_t InventoryOverlayImages[2];
 // The three prices of an item: its worth by durability, what a shop pays, and the repair cost.
 int CalcItemPrice(const sITEM* item, int32_t prices[3]);
 
-// Drops the items of the warehouse's current page that are duplicates (after it opens).
-int RemovePageDuplicates();
-
 // PLACEHOLDER: the item the player's unit is using, as the potion use reads and changes it,
 // until the item record exists.
 struct sUSING_ITEM {

@@ -37,10 +37,6 @@ int PersonalShopViewWindow::Clear() {
     isOpen = 0;
     return 1;
 }
-// PLACEHOLDER: waits for the warehouse pages.
-int RemovePageDuplicates() {
-    return 1;
-}
 // PLACEHOLDER: waits for the inventory's item use; nothing is used up.
 int UseUpItem(sUSING_ITEM*) {
     return 0;

@@ -574,6 +574,7 @@ int TradeWindow::Main() {
     requestAnswer = 0;
     TradeRequestBoxStep();
     if (isOpen) TradeStep();
+    WarehouseWindow::Main();
     if (AnyProcessWindowOpen()) ProcessStep();
     const bool anyResult = TradeFamily.resultFlags[0] || TradeFamily.resultFlags[1] ||
                            TradeFamily.resultFlags[2] || TradeFamily.resultFlags[3];
@@ -583,12 +584,14 @@ int TradeWindow::Main() {
         std::memset(TradeFamily.resultFlags, 0, sizeof TradeFamily.resultFlags);
         TradeFamily.resultAge = 0;
     }
+    WarehouseCloseGuard();
     return 1;
 }
 
 int TradeWindow::LButtonDown(int x, int y) {
     if (InterfaceInputLock) return 1;
     TradeClick(x, y);
+    WarehouseWindow::LButtonDown(x, y);
     ProcessClick(x, y);
     return 1;
 }
@@ -596,7 +599,8 @@ int TradeWindow::LButtonDown(int x, int y) {
 int TradeWindow::KeyDown() {
     return 1;
 }
-int TradeWindow::LButtonUp(int, int) {
+int TradeWindow::LButtonUp(int x, int y) {
+    WarehouseWindow::LButtonUp(x, y);
     return 1;
 }
 int TradeWindow::RButtonDown(int, int) {

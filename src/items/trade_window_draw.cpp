@@ -259,6 +259,7 @@ int TradeWindow::Close() {
 int TradeWindow::Draw() {
     if (AnyProcessWindowOpen() && WindowSlideOffsets[TRADE_SLIDE].offset > 0) DrawProcessMembers();
     DrawResultBox();
+    WarehouseWindow::Draw();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     DrawPicture(TPIC_FRAME, left, y0 + 120);
@@ -280,6 +281,7 @@ int TradeWindow::Draw() {
 }
 
 int TradeWindow::DrawText() {
+    WarehouseWindow::DrawText();
     if (requestPending) PutTradeText(551, 20, partnerName);
     if (AnyProcessWindowOpen() || AnyResult()) PutProcessTexts();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;

@@ -5,6 +5,7 @@
 
 #include "items/item_record.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Sends the whole character record on the Data link: 1 when sent, 0 when refused (no Data link,
@@ -19,14 +20,20 @@ int CheckAutoSave();
 constexpr uint32_t AUTO_SAVE_INTERVAL = 300000; // after each acknowledgement
 constexpr uint32_t SAVE_RETRY_AFTER = 8000;
 
-// The warehouse: 500 items, its gold and three words the reception fills.
+// The warehouse: 500 items (five pages of 100), its gold and the weights the window keeps. The
+// warehouse window's pages are this block (WarehouseWindow::block).
 constexpr int WAREHOUSE_ITEMS = 500;
 struct sWAREHOUSE {
     sITEM items[WAREHOUSE_ITEMS];
-    int32_t gold;
-    int32_t words[3];
+    int32_t gold; // the stored gold plus WAREHOUSE_MONEY_OFFSET
+    int16_t weightUsed;
+    int16_t weightCapacity;
+    int32_t limitWord;
+    int32_t unused;
 };
 static_assert(sizeof(sWAREHOUSE) == 394016);
+static_assert(offsetof(sWAREHOUSE, gold) == 394000);
+static_assert(offsetof(sWAREHOUSE, weightUsed) == 394004);
 constexpr int WAREHOUSE_MESSAGE_MAX = 394304;
 constexpr int WAREHOUSE_PACK_LIMIT = 394000;
 constexpr int WAREHOUSE_PART_CHUNK = 7936;

@@ -29,6 +29,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/skill_requests.h"
+#include "net/warehouse_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/equip_models.h"
@@ -399,8 +400,14 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
         ManufactureWindow::OnResult2(m, size);
         Save();
         return 1;
+    case MSG_WAREHOUSE_DATA:
+        ReceiveWarehousePart(m, size);
+        return 1;
+    case MSG_WAREHOUSE_OPEN:
+        OnWarehouseOpen(m, size);
+        return 1;
     default:
-        // PLACEHOLDER: the warehouse (its data and opening) waits for its window; nothing changes.
+        // A code no window takes changes nothing.
         return 1;
     }
 }

@@ -12,6 +12,7 @@
 #include "net/message_families.h"
 #include "net/net_services.h"
 #include "net/network_upkeep.h"
+#include "net/pshop_messages.h"
 #include "net/server_links.h"
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
@@ -160,7 +161,7 @@ bool SlotMatches(const sITEM& item, uint32_t code, int32_t sum, bool checkPotion
            (static_cast<uint32_t>(item.info.checksum) & 0xFFFFu);
 }
 
-void StartQuietTime() {
+void StartAnswerQuietTime() {
     NetworkUpkeep.tradeQuietTime = GameClock + TRADE_QUIET_MS;
 }
 
@@ -168,7 +169,7 @@ void OnTradeKeys(const uint8_t* message, int size) {
     if (size < TRADE_CHECK_SIZE || DisconnectTime || TradeWindow::partnerKeysReceived || !TradeWindow::isOpen)
         return;
     if (Word(message, 8) != TradeWindow::partnerId) return;
-    StartQuietTime();
+    StartAnswerQuietTime();
     if (TradeWindow::lastPartnerOfferSize) {
         // The blocks as the partner's list showed them, before anything here touched them.
         static sTRADE_OFFER kept;
@@ -204,7 +205,7 @@ void OnTradeReady(const uint8_t* message, int size) {
     }
     TradeWindow::finalConfirmed = 1;
     TradeWindow::partnerOffer.checked = 1;
-    StartQuietTime();
+    StartAnswerQuietTime();
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
         const uint32_t theirCode = static_cast<uint32_t>(Word(message, TRADE_FINISH_OWN_CODES + 4 * i));
         const int32_t theirSum = Word(message, TRADE_FINISH_OWN_SUMS + 4 * i);
@@ -259,10 +260,13 @@ int RecvTradeMessage(smCONNECTION*, const void* message, int size) {
         // PLACEHOLDER: waits for the prize boxes of the inventory; the answer is not shown.
         return 1;
     case MSG_PSHOP_VIEW:
-    case MSG_PSHOP_DATA:
     case MSG_PSHOP_SIGN:
+        RecvPersonalShopMessage(bytes, size);
+        return 1;
+    case MSG_PSHOP_DATA:
     case MSG_PSHOP_BUY:
-        // PLACEHOLDER: waits for the personal shops; their messages change nothing.
+        // PLACEHOLDER: waits for the personal-shop windows (the viewed shop's contents and the
+        // purchase answers); these messages change nothing.
         return 1;
     default:
         return 0;

@@ -12,10 +12,12 @@
 #include "items/box_item_links.h"
 #include "items/shop_window.h"
 #include "net/box_requests.h"
+#include "net/game_save.h"
 #include "net/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "support/quest_state_guard.h"
 #include "support/siege_window_guard.h"
+#include "world/char_record.h"
 #include "world/warp_links.h"
 
 namespace interface_test {
@@ -42,8 +44,8 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(LastBoxAnswer);
         saved.Keep(LastTradeRequest);
         saved.Keep(TradeRequestCount);
-        saved.Keep(WarehouseGold);
-        saved.Keep(WarehouseChanged);
+        saved.Keep(WarehouseWindow::block);
+        saved.Keep(WarehouseWindow::warehouseChanged);
         saved.Keep(BoxItemLog);
         saved.Keep(ShopPurchasePending);
         saved.Keep(ShopBoxTarget);
@@ -61,7 +63,8 @@ class BoxFixture : public InterfaceFixture {
         LastBoxRequest = {};
         ViewedShopEntry = {};
         PersonalShopPriceTotal = 0;
-        TradeWindow::ownGold = TradeWindow::ownChecked = WarehouseGold = WarehouseChanged = 0;
+        TradeWindow::ownGold = TradeWindow::ownChecked = WarehouseWindow::warehouseChanged = 0;
+        WarehouseWindow::block.gold = WAREHOUSE_MONEY_OFFSET;
         LastBoxAnswer = {};
         BoxItemLog = {};
         ShopPurchasePending = 0;

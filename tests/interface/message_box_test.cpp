@@ -216,7 +216,7 @@ TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
     for (const Case& c : cases) {
         ResetMessageBoxTables();
         Player(c.level, c.gold, c.tier);
-        WarehouseGold = c.warehouse;
+        WarehouseWindow::block.gold = c.warehouse + WAREHOUSE_MONEY_OFFSET;
         ClanNoticeBoard::rewardMoney = 100000000;
         EXPECT_EQ(ClampAmount(c.kind, c.typed, 0), c.expected) << c.name;
     }
@@ -282,8 +282,8 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     Type("2500");
     Press(VK_RETURN);
     EXPECT_EQ(info.money, 1000000 - 2500);
-    EXPECT_EQ(WarehouseGold, 2500);
-    EXPECT_EQ(WarehouseChanged, 1);
+    EXPECT_EQ(GetWarehouseGold(), 2500);
+    EXPECT_EQ(WarehouseWindow::warehouseChanged, 1);
     EXPECT_EQ(LastBoxRequest.code, MSG_WAREHOUSE_GOLD);
     EXPECT_EQ(LastBoxRequest.values[0], 2500);
     EXPECT_EQ(LastBoxRequest.values[2], 1);
@@ -291,7 +291,7 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     MessageBoxWindow::OpenAmountBox(7);
     Type("500");
     ClickBoxAt(OK_X, OK_Y);
-    EXPECT_EQ(WarehouseGold, 2000);
+    EXPECT_EQ(GetWarehouseGold(), 2000);
     EXPECT_EQ(info.money, 1000000 - 2000);
     EXPECT_EQ(LastBoxRequest.values[2], 0);
 
@@ -299,7 +299,7 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     MessageBoxWindow::OpenAmountBox(7);
     Type("500");
     Press(VK_RETURN);
-    EXPECT_EQ(WarehouseGold, 2000) << "nothing is taken out of a closed warehouse";
+    EXPECT_EQ(GetWarehouseGold(), 2000) << "nothing is taken out of a closed warehouse";
 
     MessageBoxWindow::OpenAmountBox(5);
     Type("700");
