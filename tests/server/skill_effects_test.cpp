@@ -42,11 +42,9 @@ class SkillEffectsTest : public ServerTest {
     // The character learned the class's skill number at that level.
     static void Learn(rsPLAYINFO* p, int number, int level) {
         const uint32_t code = GetCastSkillCode(p->CharInfo.classCode, number);
-        ASSERT_NE(code, 0u) << number;
-        int tier = 0;
-        while (((code >> 16) & 0xFF) != (1u << tier))
-            ++tier;
-        p->RecordState.skillLevels[tier * 4 + static_cast<int>(code & 0xFF)] = static_cast<uint8_t>(level);
+        const int row = GetSkillRow(p->CharInfo.classCode, code);
+        ASSERT_NE(row, 0) << number;
+        p->RecordState.skillLevels[row] = static_cast<uint8_t>(level);
     }
 
     static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
@@ -181,6 +179,68 @@ TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
     EXPECT_EQ(written, 1); // the caster's class
     // A level outside 1..10 is ignored.
     EXPECT_EQ(Cast(p, 75, 11), 0);
+}
+
+// The record keeps the levels in the rows of the character's skill list, which follow the class's
+// skills in table order: the Mechanician's Poison Attribute (0x01010004) stands before Physical
+// Absorption (0x01010003, skill 28).
+TEST_F(SkillEffectsTest, LevelsAreHeldInTheRowsOfTheSkillList) {
+    struct Row {
+        int classCode;
+        uint32_t code;
+        int row;
+    } rows[] = {
+        {2, 0x01010001, 1}, {2, 0x01010004, 3},  {2, 0x01010003, 4}, {2, 0x01020001, 5}, {2, 0x01100004, 20},
+        {8, 0x07020004, 8}, {3, 0x04080004, 16}, {2, 0x07010001, 0}, {0, 0x01010001, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetSkillRow(r.classCode, r.code), r.row) << r.classCode << " " << std::hex << r.code;
+
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 705, 2);
+    ASSERT_NE(p, nullptr);
+    p->RecordState.skillLevels[3] = 5; // Poison Attribute only
+    EXPECT_EQ(Cast(p, 28, 3), 0);
+    EXPECT_EQ(E(p)[16], 0);
+    p->RecordState.skillLevels[3] = 0;
+    p->RecordState.skillLevels[4] = 5; // Physical Absorption
+    EXPECT_EQ(Cast(p, 28, 3), 1);
+    EXPECT_EQ(E(p)[16], EndAfter(2, 28, 2));
+}
+
+// Values read from skill lines with a format of their own: Spark's damage pair scaled by Spark
+// Shield, Triumph's bonus (alone and inside Hall of Valhalla), Power Enhancement's party boost.
+TEST_F(SkillEffectsTest, ValuesOfFormattedSkillLines) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 706, 2);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int classCode, number;
+        int32_t at16;
+        int entry;
+        int32_t value;
+    } cases[] = {
+        // Spark at level 3: 14-24; Spark Shield at level 3 takes 50 %.
+        {"spark shield", 2, 61, 3, 31, (7 << 16) | 12},
+        // Triumph at level 3: 15, plus a level 60 caster's 15.
+        {"triumph", 5, 59, 0, 37, 30},
+        // Hall of Valhalla at level 3: 5, with Triumph's 15 + 15 in the high half.
+        {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5},
+    };
+    for (const Case& c : cases) {
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
+        p->CharInfo.classCode = c.classCode;
+        Learn(p, c.number, 10);
+        EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1) << c.what;
+        EXPECT_EQ(E(p)[c.entry], c.value) << c.what;
+    }
+    // Power Enhancement at level 3 boosts the party by 12.
+    std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 3, 0, 0, 0, 0, 1, 706};
+    EXPECT_EQ(ApplyPartySkill(p, m, 2), 1);
+    EXPECT_EQ(E(p)[87], 12);
 }
 
 // A target must be a connected player of the caster's field within the skill's range.
