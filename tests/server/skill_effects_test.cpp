@@ -146,10 +146,14 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
         EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1);
         const std::set<int> set(c.entries.begin(), c.entries.end());
         for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
-            if (!set.count(i)) EXPECT_EQ(E(p)[i], 0) << "entry " << i;
+            if (!set.count(i)) {
+                EXPECT_EQ(E(p)[i], 0) << "entry " << i;
+            }
         if (c.entries.empty()) continue;
         EXPECT_EQ(E(p)[c.entries[0]], EndAfter(c.classCode, c.number, 2));
-        if (c.valueIsLevel) EXPECT_EQ(E(p)[c.entries[1]], 2);
+        if (c.valueIsLevel) {
+            EXPECT_EQ(E(p)[c.entries[1]], 2);
+        }
     }
 }
 
@@ -318,7 +322,9 @@ TEST_F(SkillEffectsTest, ClassEightSkillNinetyThreeSetsItsTwoEntriesOnly) {
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
     EXPECT_EQ(Cast(p, 93, 4), 1);
     for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
-        if (i != 82 && i != 83) EXPECT_EQ(E(p)[i], 0) << i;
+        if (i != 82 && i != 83) {
+            EXPECT_EQ(E(p)[i], 0) << i;
+        }
     EXPECT_EQ(E(p)[83], 3);
     EXPECT_EQ(Cast(p, 92, 4), 1); // other skills leave 82 and 83 alone
     EXPECT_EQ(E(p)[83], 3);
@@ -428,8 +434,12 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
         int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), c.number, c.level, 0, 0, 0, 0, 1, 760};
         EXPECT_EQ(ApplyPartySkill(p, m, c.casterClass), c.answer);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
-            if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) EXPECT_EQ(E(p)[i], 0) << i;
-        if (c.entry) EXPECT_NE(E(p)[c.entry], 0);
+            if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) {
+                EXPECT_EQ(E(p)[i], 0) << i;
+            }
+        if (c.entry) {
+            EXPECT_NE(E(p)[c.entry], 0);
+        }
     }
     // While entry 22 runs the knight's party skill goes on as skill 93.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
