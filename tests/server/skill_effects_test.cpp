@@ -213,8 +213,9 @@ TEST_F(SkillEffectsTest, LevelsAreHeldInTheRowsOfTheSkillList) {
 }
 
 // Values read from skill lines with a format of their own: Spark's damage pair scaled by Spark
-// Shield, Triumph's bonus (alone and inside Hall of Valhalla), Power Enhancement's party boost.
-TEST_F(SkillEffectsTest, ValuesOfFormattedSkillLines) {
+// Shield, Triumph's bonus (alone and inside Hall of Valhalla), Power Enhancement's party boost;
+// and a duration that is the skill's own, not another line in seconds (Frost Javelin's freezing).
+TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
     Client cl;
     rsPLAYINFO* p = Player(&cl, 706, 2);
     ASSERT_NE(p, nullptr);
@@ -224,6 +225,7 @@ TEST_F(SkillEffectsTest, ValuesOfFormattedSkillLines) {
         int32_t at16;
         int entry;
         int32_t value;
+        int seconds = 160; // the standard duration at level 3
     } cases[] = {
         // Spark at level 3: 14-24; Spark Shield at level 3 takes 50 %.
         {"spark shield", 2, 61, 3, 31, (7 << 16) | 12},
@@ -231,6 +233,8 @@ TEST_F(SkillEffectsTest, ValuesOfFormattedSkillLines) {
         {"triumph", 5, 59, 0, 37, 30},
         // Hall of Valhalla at level 3: 5, with Triumph's 15 + 15 in the high half.
         {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5},
+        // Frost Javelin freezes for 3 s at level 3 but lasts its duration.
+        {"frost javelin", 5, 76, 0, 74, 2},
     };
     for (const Case& c : cases) {
         std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
@@ -239,6 +243,7 @@ TEST_F(SkillEffectsTest, ValuesOfFormattedSkillLines) {
         Learn(p, c.number, 10);
         EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1) << c.what;
         EXPECT_EQ(E(p)[c.entry], c.value) << c.what;
+        EXPECT_EQ(E(p)[c.entry - 1], static_cast<int32_t>(kNow + c.seconds * 1000)) << c.what;
     }
     // Power Enhancement at level 3 boosts the party by 12.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));

@@ -225,12 +225,19 @@ bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out) {
     *out = SkillCastArrays{};
     const SkillValueEntry* entry = code ? FindSkillValues(code) : nullptr;
     if (!entry) return false;
+    // The skill's own duration line wins over other lines in seconds (Frost Javelin's freezing
+    // time stands before its duration).
+    bool withDuration = false;
+    for (const SkillValueLine& line : entry->lines) {
+        if (line.form == FORM_END) break;
+        withDuration |= line.role == ROLE_DURATION;
+    }
     bool duration = false, pair = false, percent = false, range = false;
     int values = 0;
     for (const SkillValueLine& line : entry->lines) {
         if (line.form == FORM_END) break;
         const int32_t* a = line.a.v;
-        if (!duration && (line.role == ROLE_DURATION || line.form == FORM_SECONDS)) {
+        if (!duration && (line.role == ROLE_DURATION || (!withDuration && line.form == FORM_SECONDS))) {
             std::memcpy(out->duration, a, sizeof out->duration);
             duration = true;
         } else if (!range && line.role == ROLE_AREA) {
