@@ -42,11 +42,9 @@ class SkillEffectsTest : public ServerTest {
     // The character learned the class's skill number at that level.
     static void Learn(rsPLAYINFO* p, int number, int level) {
         const uint32_t code = GetCastSkillCode(p->CharInfo.classCode, number);
-        ASSERT_NE(code, 0u) << number;
-        int tier = 0;
-        while (((code >> 16) & 0xFF) != (1u << tier))
-            ++tier;
-        p->RecordState.skillLevels[tier * 4 + static_cast<int>(code & 0xFF)] = static_cast<uint8_t>(level);
+        const int row = GetSkillRow(p->CharInfo.classCode, code);
+        ASSERT_NE(row, 0) << number;
+        p->RecordState.skillLevels[row] = static_cast<uint8_t>(level);
     }
 
     static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
@@ -148,10 +146,14 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
         EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1);
         const std::set<int> set(c.entries.begin(), c.entries.end());
         for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
-            if (!set.count(i)) EXPECT_EQ(E(p)[i], 0) << "entry " << i;
+            if (!set.count(i)) {
+                EXPECT_EQ(E(p)[i], 0) << "entry " << i;
+            }
         if (c.entries.empty()) continue;
         EXPECT_EQ(E(p)[c.entries[0]], EndAfter(c.classCode, c.number, 2));
-        if (c.valueIsLevel) EXPECT_EQ(E(p)[c.entries[1]], 2);
+        if (c.valueIsLevel) {
+            EXPECT_EQ(E(p)[c.entries[1]], 2);
+        }
     }
 }
 
@@ -181,6 +183,73 @@ TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
     EXPECT_EQ(written, 1); // the caster's class
     // A level outside 1..10 is ignored.
     EXPECT_EQ(Cast(p, 75, 11), 0);
+}
+
+// The record keeps the levels in the rows of the character's skill list, which follow the class's
+// skills in table order: the Mechanician's Poison Attribute (0x01010004) stands before Physical
+// Absorption (0x01010003, skill 28).
+TEST_F(SkillEffectsTest, LevelsAreHeldInTheRowsOfTheSkillList) {
+    struct Row {
+        int classCode;
+        uint32_t code;
+        int row;
+    } rows[] = {
+        {2, 0x01010001, 1}, {2, 0x01010004, 3},  {2, 0x01010003, 4}, {2, 0x01020001, 5}, {2, 0x01100004, 20},
+        {8, 0x07020004, 8}, {3, 0x04080004, 16}, {2, 0x07010001, 0}, {0, 0x01010001, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetSkillRow(r.classCode, r.code), r.row) << r.classCode << " " << std::hex << r.code;
+
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 705, 2);
+    ASSERT_NE(p, nullptr);
+    p->RecordState.skillLevels[3] = 5; // Poison Attribute only
+    EXPECT_EQ(Cast(p, 28, 3), 0);
+    EXPECT_EQ(E(p)[16], 0);
+    p->RecordState.skillLevels[3] = 0;
+    p->RecordState.skillLevels[4] = 5; // Physical Absorption
+    EXPECT_EQ(Cast(p, 28, 3), 1);
+    EXPECT_EQ(E(p)[16], EndAfter(2, 28, 2));
+}
+
+// Values read from skill lines with a format of their own: Spark's damage pair scaled by Spark
+// Shield, Triumph's bonus (alone and inside Hall of Valhalla), Power Enhancement's party boost;
+// and a duration that is the skill's own, not another line in seconds (Frost Javelin's freezing).
+TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 706, 2);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int classCode, number;
+        int32_t at16;
+        int entry;
+        int32_t value;
+        int seconds = 160; // the standard duration at level 3
+    } cases[] = {
+        // Spark at level 3: 14-24; Spark Shield at level 3 takes 50 %.
+        {"spark shield", 2, 61, 3, 31, (7 << 16) | 12},
+        // Triumph at level 3: 15, plus a level 60 caster's 15.
+        {"triumph", 5, 59, 0, 37, 30},
+        // Hall of Valhalla at level 3: 5, with Triumph's 15 + 15 in the high half.
+        {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5},
+        // Frost Javelin freezes for 3 s at level 3 but lasts its duration.
+        {"frost javelin", 5, 76, 0, 74, 2},
+    };
+    for (const Case& c : cases) {
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
+        p->CharInfo.classCode = c.classCode;
+        Learn(p, c.number, 10);
+        EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1) << c.what;
+        EXPECT_EQ(E(p)[c.entry], c.value) << c.what;
+        EXPECT_EQ(E(p)[c.entry - 1], static_cast<int32_t>(kNow + c.seconds * 1000)) << c.what;
+    }
+    // Power Enhancement at level 3 boosts the party by 12.
+    std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 3, 0, 0, 0, 0, 1, 706};
+    EXPECT_EQ(ApplyPartySkill(p, m, 2), 1);
+    EXPECT_EQ(E(p)[87], 12);
 }
 
 // A target must be a connected player of the caster's field within the skill's range.
@@ -258,7 +327,9 @@ TEST_F(SkillEffectsTest, ClassEightSkillNinetyThreeSetsItsTwoEntriesOnly) {
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
     EXPECT_EQ(Cast(p, 93, 4), 1);
     for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
-        if (i != 82 && i != 83) EXPECT_EQ(E(p)[i], 0) << i;
+        if (i != 82 && i != 83) {
+            EXPECT_EQ(E(p)[i], 0) << i;
+        }
     EXPECT_EQ(E(p)[83], 3);
     EXPECT_EQ(Cast(p, 92, 4), 1); // other skills leave 82 and 83 alone
     EXPECT_EQ(E(p)[83], 3);
@@ -368,8 +439,12 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
         int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), c.number, c.level, 0, 0, 0, 0, 1, 760};
         EXPECT_EQ(ApplyPartySkill(p, m, c.casterClass), c.answer);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
-            if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) EXPECT_EQ(E(p)[i], 0) << i;
-        if (c.entry) EXPECT_NE(E(p)[c.entry], 0);
+            if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) {
+                EXPECT_EQ(E(p)[i], 0) << i;
+            }
+        if (c.entry) {
+            EXPECT_NE(E(p)[c.entry], 0);
+        }
     }
     // While entry 22 runs the knight's party skill goes on as skill 93.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));

@@ -11,6 +11,7 @@
 #include "server/players/server_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
+#include "skills/skill_record.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "units/unit.h"
@@ -224,12 +225,19 @@ bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out) {
     *out = SkillCastArrays{};
     const SkillValueEntry* entry = code ? FindSkillValues(code) : nullptr;
     if (!entry) return false;
+    // The skill's own duration line wins over other lines in seconds (Frost Javelin's freezing
+    // time stands before its duration).
+    bool withDuration = false;
+    for (const SkillValueLine& line : entry->lines) {
+        if (line.form == FORM_END) break;
+        withDuration |= line.role == ROLE_DURATION;
+    }
     bool duration = false, pair = false, percent = false, range = false;
     int values = 0;
     for (const SkillValueLine& line : entry->lines) {
         if (line.form == FORM_END) break;
         const int32_t* a = line.a.v;
-        if (!duration && (line.role == ROLE_DURATION || line.form == FORM_SECONDS)) {
+        if (!duration && (line.role == ROLE_DURATION || (!withDuration && line.form == FORM_SECONDS))) {
             std::memcpy(out->duration, a, sizeof out->duration);
             duration = true;
         } else if (!range && line.role == ROLE_AREA) {
@@ -239,6 +247,19 @@ bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out) {
             std::memcpy(out->minimum, a, sizeof out->minimum);
             std::memcpy(out->maximum, line.b.v, sizeof out->maximum);
             pair = true;
+        } else if (line.form == FORM_FORMAT) {
+            // A line with its own format still carries the skill's numbers: its first column is
+            // a value (Triumph's bonus, the party boost of Power Enhancement), and with a second
+            // column it is the skill's pair (Spark's damage, which Spark Shield scales).
+            bool second = false;
+            for (int32_t v : line.b.v)
+                second |= v != 0;
+            if (!pair && second) {
+                std::memcpy(out->minimum, a, sizeof out->minimum);
+                std::memcpy(out->maximum, line.b.v, sizeof out->maximum);
+                pair = true;
+            }
+            if (values < 2) std::memcpy(values++ == 0 ? out->value : out->value2, a, sizeof out->value);
         } else if (line.form == FORM_NUMBER || line.form == FORM_PERCENT ||
                    line.form == FORM_PERCENT_AFTER_1) {
             if (line.form != FORM_NUMBER && !percent) {
@@ -251,16 +272,23 @@ bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out) {
     return true;
 }
 
+int GetSkillRow(int classCode, uint32_t code) {
+    const uint32_t group = SkillGroupOfClass(classCode);
+    if (!code || !group || (code & SKILL_GROUP_MASK) != group) return 0;
+    // The rows follow the class's skills in table order, not their tier and position (the
+    // Mechanician's third and fourth skills stand the other way round).
+    int row = 0;
+    for (const SkillRecord& tpl : SkillTemplateTable) {
+        if ((tpl.dwCode & SKILL_GROUP_MASK) != group) continue;
+        if (++row > CLASS_SKILL_ROWS_HELD) return 0;
+        if (tpl.dwCode == code) return row;
+    }
+    return 0;
+}
+
 int GetHeldSkillLevel(const rsPLAYINFO* player, uint32_t code) {
-    if (!player || !code || (code & 0xFF000000) != SkillGroupOfClass(player->CharInfo.classCode)) return 0;
-    const uint32_t tierBit = (code >> 16) & 0xFF;
-    const int position = static_cast<int>(code & 0xFF);
-    int tier = 0;
-    while (tier < 5 && tierBit != (1u << tier))
-        ++tier;
-    if (tier == 5 || position < 1 || position > 4) return 0;
-    const int row = tier * 4 + position;
-    if (row > CLASS_SKILL_ROWS_HELD) return 0;
+    const int row = player ? GetSkillRow(player->CharInfo.classCode, code) : 0;
+    if (!row) return 0;
     const int level = player->RecordState.skillLevels[row];
     return level <= LEVELS ? level : LEVELS;
 }

@@ -36,6 +36,8 @@ struct SkillCastArrays {
 // a row of values).
 uint32_t GetCastSkillCode(int classCode, int skillNumber);
 bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out);
+// The row (1..20) of the character's skill list that holds a skill code of the class, 0 for none.
+int GetSkillRow(int classCode, uint32_t code);
 // The level (0..10) the server holds for a skill code of the player's class.
 int GetHeldSkillLevel(const rsPLAYINFO* player, uint32_t code);
 
