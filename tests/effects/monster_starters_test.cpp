@@ -8,6 +8,7 @@
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/master/shot_hit_starters.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/particle_scripts.h"
 #include "effects/objects/physics_objects.h"
 #include "effects/master/sky_particles.h"
 #include "effects/starters/fireworks.h"
@@ -15,10 +16,15 @@
 #include "effects/starters/monster_starters.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace live_effect_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct StarterCase {
     const char* name;
@@ -191,21 +197,16 @@ TEST_F(MonsterStartersSmokeTest, EveryStarterRunsWithAndWithoutItsUnit) {
     }
 }
 
-// The recording device installed as the game's for a monster test: the pipeline bench, with the
-// image materials plain and white, opened after the monster fixture and closed before it.
+// The recording device installed as the game's for a monster test: the pipeline bench, opened
+// after the monster fixture and closed before it.
 class StarterDrawBench : public pipeline_test::PipelineFixture {
   public:
     void TestBody() override {}
-    void Open() {
-        SetUp();
-        set.count = set.capacity;
-        for (int i = 1; i < set.capacity; ++i)
-            Material(i, {Plain(0xFFFFFFFF)});
-    }
+    void Open() { SetUp(); }
     void Close() { TearDown(); }
-    // The device calls of one frame of every effect body, seen from behind the monster.
+    // The device calls of one frame of every effect body, seen from far behind the monster.
     size_t Frame() {
-        const smVEC3 eye{0, 8000, -40000};
+        const smVEC3 eye{0, 8000, -120000};
         plat::D3D9SetRecording(device.dev, true);
         EffectMaster::Draw(eye.x, eye.y, eye.z, 0, 0, 0);
         DrawEffectSystems(eye.x, eye.y, eye.z, 0, 0, 0);
@@ -213,20 +214,24 @@ class StarterDrawBench : public pipeline_test::PipelineFixture {
         plat::D3D9SetRecording(device.dev, false);
         return n;
     }
-
-  private:
-    testing_support::ScopedValue<smMTRL_SET*> imagesGuard{ImageMaterials, &set};
-    testing_support::ScopedValue<smMTRL*> imageArrayGuard{ImageMaterialArray, set.materials};
 };
 
+// The monster starters over the sample game folder's particle scripts, drawn into the bench.
 class MonsterStartersDrawTest : public MonsterFixture {
   protected:
     testing_support::ScopedValue<int32_t> effectsSwitch{SettingsWindow::Options[SET_EFFECTS].applied, 1};
     StarterDrawBench bench;
+    ScopedImages images{1000}; // after the bench: its textures go before the device
 
     void SetUp() override {
         MonsterFixture::SetUp();
         bench.Open();
+        for (const char* folder : {"effect", "game"}) {
+            fs::create_directories(game.dir().file(folder));
+            fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        LoadParticleScripts();
     }
     void TearDown() override {
         Clear();
@@ -243,26 +248,29 @@ class MonsterStartersDrawTest : public MonsterFixture {
     }
 };
 
-// Each starter's pieces, stepped through their first second and drawn every step: nothing reads
-// or writes out of bounds on the way to the device (the sanitizers watch), and the family as a
-// whole reaches it.
+// Each starter's pieces, stepped through their first two seconds and drawn every step: nothing
+// reads or writes out of bounds on the way to the device (the sanitizers watch), and the starters
+// whose scripts the sample folder has reach it.
 TEST_F(MonsterStartersDrawTest, EveryStarterDrawsThroughTheDevice) {
     std::unique_ptr<smUNIT> target = MakeUnit(60, 0, 0, 20000);
     Ready(target.get());
-    size_t drawn = 0;
+    std::map<std::string, size_t> drawn;
     for (const StarterCase& c : UnitStarters(target.get())) {
         SCOPED_TRACE(c.name);
         c.start(monster.get());
-        for (int step = 0; step < 70; ++step) {
+        for (int step = 0; step < 140; ++step) {
             EffectMaster::Main();
             EffectObjects.Main();
             MainPhysicsObjects();
             MainParticleScripts.Update();
-            drawn += bench.Frame();
+            drawn[c.name] += bench.Frame();
         }
         Clear();
     }
-    EXPECT_GT(drawn, 0u);
+    // "MonsterHit1" (a doom guard of normal size), "Piercing1", and the firework's rocket and
+    // "FireCrackerAll" burst are in the sample.
+    for (const char* name : {"DoomGuardAttack", "PiercingSpin", "FireCracker"})
+        EXPECT_GT(drawn[name], 0u) << name;
 }
 
 TEST_F(MonsterStartersSmokeTest, PointStartersRunAnywhere) {
