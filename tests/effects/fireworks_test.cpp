@@ -3,6 +3,8 @@
 #include "monster_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "effects/objects/effect_particle_systems.h"
+#include "effects/objects/effect_tracker.h"
 #include "effects/starters/fireworks.h"
 
 #include <cstdint>
@@ -92,6 +94,27 @@ TEST_F(FireworksTest, ARowShowsItsRocketBurstAndBomb) {
         }
     }
     EXPECT_GT(Rockets(), 0) << "the rising rocket";
+}
+
+TEST_F(FireworksTest, TheRocketRisesStraightUpTrailingSparks) {
+    ASSERT_EQ(StartFireCracker(monster.get(), 3), 1);
+    const HoEffectTracker* rocket = nullptr;
+    const HoParticleSystem* trail = nullptr;
+    for (const EffectObjectGroup& g : EffectObjects.groups)
+        for (HoEffectObject* m : g.members) {
+            if (auto* t = dynamic_cast<HoEffectTracker*>(m); t && t->code == 60730) rocket = t;
+            if (auto* p = dynamic_cast<HoParticleSystem*>(m); p && p->presetCode == 60730) trail = p;
+        }
+    ASSERT_NE(rocket, nullptr);
+    ASSERT_NE(trail, nullptr) << "the rocket carries its spark trail";
+    const float startY = rocket->position[1];
+    for (int i = 0; i < 20; ++i)
+        EffectObjects.Main();
+    EXPECT_GT(rocket->position[1], startY) << "it rises";
+    EXPECT_EQ(rocket->velocity[0], 0.0f);
+    EXPECT_EQ(rocket->velocity[2], 0.0f);
+    EXPECT_EQ(rocket->target[1] - int(startY), 25600) << "to the burst point";
+    EXPECT_GT(trail->liveParticles, 0);
 }
 
 TEST_F(FireworksTest, RowsOutsideTheTableAndMissingUnitsShowNothing) {

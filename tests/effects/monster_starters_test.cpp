@@ -1,31 +1,40 @@
 // Every monster starter, with no unit and with a standard monster at normal size and a seeded
 // random: none crashes, none makes anything without its unit, and each leaves at most the pieces
 // it states (live effects; scripts and effect objects are counted by their own tests).
+#include "../engine/pipeline_fixture.h"
 #include "monster_fixture.h"
 
 #include "effects/master/effect_master.h"
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/master/shot_hit_starters.h"
+#include "effects/objects/effect_services.h"
+#include "effects/objects/particle_scripts.h"
+#include "effects/objects/physics_objects.h"
 #include "effects/master/sky_particles.h"
 #include "effects/starters/fireworks.h"
 #include "effects/starters/monster_shots.h"
 #include "effects/starters/monster_starters.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace live_effect_test {
 namespace {
 
-class MonsterStartersSmokeTest : public MonsterFixture {};
+namespace fs = std::filesystem;
 
-TEST_F(MonsterStartersSmokeTest, EveryStarterRunsWithAndWithoutItsUnit) {
-    std::unique_ptr<smUNIT> target = MakeUnit(60, 0, 0, 20000);
-    smUNIT* t = target.get();
-    const struct Case {
-        const char* name;
-        std::function<void(smUNIT*)> start;
-        int most; // live effects at most with a unit
-    } cases[] = {
+struct StarterCase {
+    const char* name;
+    std::function<void(smUNIT*)> start;
+    int most; // live effects at most with a unit
+};
+
+// Every unit starter, shooting (where it shoots) at the target t.
+std::vector<StarterCase> UnitStarters(smUNIT* t) {
+    return {
         {"FuryEyeAura", [](smUNIT* u) { StartFuryEyeAura(u); }, 2},
         {"ClanMonsterAura", [](smUNIT* u) { StartClanMonsterAura(u); }, 4},
         {"PigonFireAura", StartPigonFireAura, 3},
@@ -169,7 +178,13 @@ TEST_F(MonsterStartersSmokeTest, EveryStarterRunsWithAndWithoutItsUnit) {
         {"ChaosKaraNormalIfAny", [](smUNIT* u) { StartChaosKaraNormalIfAny(u); }, 1},
         {"FireCracker", [](smUNIT* u) { StartFireCracker(u, 3); }, 0},
     };
-    for (const Case& c : cases) {
+}
+
+class MonsterStartersSmokeTest : public MonsterFixture {};
+
+TEST_F(MonsterStartersSmokeTest, EveryStarterRunsWithAndWithoutItsUnit) {
+    std::unique_ptr<smUNIT> target = MakeUnit(60, 0, 0, 20000);
+    for (const StarterCase& c : UnitStarters(target.get())) {
         SCOPED_TRACE(c.name);
         c.start(nullptr);
         EXPECT_EQ(Count(), 0) << "nothing without the unit";
@@ -180,6 +195,82 @@ TEST_F(MonsterStartersSmokeTest, EveryStarterRunsWithAndWithoutItsUnit) {
         ClearParticleScripts();
         ClearFadingLights();
     }
+}
+
+// The recording device installed as the game's for a monster test: the pipeline bench, opened
+// after the monster fixture and closed before it.
+class StarterDrawBench : public pipeline_test::PipelineFixture {
+  public:
+    void TestBody() override {}
+    void Open() { SetUp(); }
+    void Close() { TearDown(); }
+    // The device calls of one frame of every effect body, seen from far behind the monster.
+    size_t Frame() {
+        const smVEC3 eye{0, 8000, -120000};
+        plat::D3D9SetRecording(device.dev, true);
+        EffectMaster::Draw(eye.x, eye.y, eye.z, 0, 0, 0);
+        DrawEffectSystems(eye.x, eye.y, eye.z, 0, 0, 0);
+        const size_t n = plat::D3D9Records(device.dev).size();
+        plat::D3D9SetRecording(device.dev, false);
+        return n;
+    }
+};
+
+// The monster starters over the sample game folder's particle scripts, drawn into the bench.
+class MonsterStartersDrawTest : public MonsterFixture {
+  protected:
+    testing_support::ScopedValue<int32_t> effectsSwitch{SettingsWindow::Options[SET_EFFECTS].applied, 1};
+    StarterDrawBench bench;
+    ScopedImages images{1000}; // after the bench: its textures go before the device
+
+    void SetUp() override {
+        MonsterFixture::SetUp();
+        bench.Open();
+        for (const char* folder : {"effect", "game"}) {
+            fs::create_directories(game.dir().file(folder));
+            fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        LoadParticleScripts();
+    }
+    void TearDown() override {
+        Clear();
+        EffectImages.Reset(); // its textures live on the bench's device
+        bench.Close();
+        MonsterFixture::TearDown();
+    }
+    static void Clear() {
+        ClearTable();
+        ClearParticleScripts();
+        ClearFadingLights();
+        EffectObjects.DeleteAll();
+        ClearPhysicsObjects();
+    }
+};
+
+// Each starter's pieces, stepped through their first two seconds and drawn every step: nothing
+// reads or writes out of bounds on the way to the device (the sanitizers watch), and the starters
+// whose scripts the sample folder has reach it.
+TEST_F(MonsterStartersDrawTest, EveryStarterDrawsThroughTheDevice) {
+    std::unique_ptr<smUNIT> target = MakeUnit(60, 0, 0, 20000);
+    Ready(target.get());
+    std::map<std::string, size_t> drawn;
+    for (const StarterCase& c : UnitStarters(target.get())) {
+        SCOPED_TRACE(c.name);
+        c.start(monster.get());
+        for (int step = 0; step < 140; ++step) {
+            EffectMaster::Main();
+            EffectObjects.Main();
+            MainPhysicsObjects();
+            MainParticleScripts.Update();
+            drawn[c.name] += bench.Frame();
+        }
+        Clear();
+    }
+    // "MonsterHit1" (a doom guard of normal size), "Piercing1", and the firework's rocket and
+    // "FireCrackerAll" burst are in the sample.
+    for (const char* name : {"DoomGuardAttack", "PiercingSpin", "FireCracker"})
+        EXPECT_GT(drawn[name], 0u) << name;
 }
 
 TEST_F(MonsterStartersSmokeTest, PointStartersRunAnywhere) {
