@@ -215,12 +215,14 @@ TEST_F(ProcessWindowsTest, AResultTextIsCutAtTheLastLineEndThatFits) {
         const char* what;
         std::string text;
         std::string shown;
+        int boxRows; // two 16-pixel tiles a line and two more
     } cases[] = {
-        {"short", "Critical +1%\r", "Critical +1%\r"},
-        {"two lines", "a\rb\r", "a\rb\r"},
+        {"short", "Critical +1%\r", "Critical +1%\r", 4},
+        {"two lines", "a\rb\r", "a\rb\r", 6},
+        {"a last line without its end", "a\rb\rc", "a\rb\rc", 8},
         {"too long: whole lines only", std::string(100, 'x') + "\r" + std::string(100, 'y') + "\r",
-         std::string(100, 'x') + "\r"},
-        {"too long without a line end", std::string(200, 'z'), ""},
+         std::string(100, 'x') + "\r", 4},
+        {"too long without a line end", std::string(200, 'z'), "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,6 +231,8 @@ TEST_F(ProcessWindowsTest, AResultTextIsCutAtTheLastLineEndThatFits) {
         SetResultText(row, MIX_TEXT_SIZE);
         EXPECT_EQ(std::string(TradeFamily.resultText), c.shown);
         EXPECT_EQ(TradeFamily.resultText[sizeof TradeFamily.resultText - 1], '\0');
+        EXPECT_EQ(TradeFamily.resultTiles[0], 14);
+        EXPECT_EQ(TradeFamily.resultTiles[1], c.boxRows);
     }
     // A full 256-byte row with no terminator stays inside the box.
     char full[MIX_TEXT_SIZE];
