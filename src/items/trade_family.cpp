@@ -1,6 +1,7 @@
 #include "items/trade_family.h"
 
 #include "base/input_state.h"
+#include "engine/materials.h"
 #include "effects/master/crafting_effects.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
@@ -187,17 +188,18 @@ struct sPROCESS_MEMBER {
     int (*cancel)();
     int (*pickUp)(int, int, int);
 };
+// In the order the clicks reach them: craft, item reset, aging, smelting, manufacture.
 const sPROCESS_MEMBER ProcessMembers[] = {
     {&CraftWindow::isOpen, CraftWindow::ClickHeldItem, CraftWindow::Start, CraftWindow::Cancel,
      CraftWindow::PickUp},
+    {&ItemResetWindow::isOpen, ItemResetWindow::ClickHeldItem, ItemResetWindow::Start,
+     ItemResetWindow::Cancel, ItemResetWindow::PickUp},
     {&AgingWindow::isOpen, AgingWindow::ClickHeldItem, AgingWindow::Start, AgingWindow::Cancel,
      AgingWindow::PickUp},
     {&SmeltingWindow::isOpen, SmeltingWindow::ClickHeldItem, SmeltingWindow::Start, SmeltingWindow::Cancel,
      SmeltingWindow::PickUp},
     {&ManufactureWindow::isOpen, ManufactureWindow::ClickHeldItem, ManufactureWindow::Start,
      ManufactureWindow::Cancel, ManufactureWindow::PickUp},
-    {&ItemResetWindow::isOpen, ItemResetWindow::ClickHeldItem, ItemResetWindow::Start,
-     ItemResetWindow::Cancel, ItemResetWindow::PickUp},
 };
 
 void ProcessClick(int x, int y) {
@@ -430,7 +432,8 @@ void SetResultText(const char* text, int size) {
     for (int i = 0; i < length; ++i)
         lines += text[i] == '\r' ? 1 : 0;
     if (length > 0 && text[length - 1] != '\r') ++lines;
-    TradeFamily.resultTiles[1] = lines + 1;
+    TradeFamily.resultTiles[0] = RESULT_BOX_COLUMNS;
+    TradeFamily.resultTiles[1] = 2 * lines + 2;
 }
 
 void ShowBagSpaceWarning() {
@@ -553,6 +556,14 @@ int StartProcessing(bool mixing) {
 
 int TradeWindow::Init() {
     TradeFamily = {};
+    ClearItemSlots(CraftWindow::items, static_cast<int>(sizeof CraftWindow::items / sizeof(sITEM)));
+    std::memset(static_cast<void*>(&CraftRequest), 0, sizeof CraftRequest);
+    TradeFamily.buttonImages[0] =
+        RegisterImage("Image\\DovArada\\shopall\\TradeButtonMain.tga", nullptr, 0, 0, 0, 1);
+    TradeFamily.buttonImages[1] =
+        RegisterImage("Image\\DovArada\\shopall\\ButtonCancel.tga", nullptr, 0, 0, 0, 1);
+    std::memset(ManufacturePriceList, 0, sizeof ManufacturePriceList);
+    ManufactureWindow::recipesHeld = 0;
     ItemWindowOriginY = TRADE_FAMILY_Y0;
     return LoadImages();
 }

@@ -47,7 +47,11 @@ struct sTRADE_FAMILY_STATE {
     int32_t currentFee;
     // Frame counters of the timed locks and flags.
     int32_t offerTakenAge, busyAge, requestLockAge, animLockAge, resultAge;
+    // The registered trade and cancel button pictures (image indices).
+    int32_t buttonImages[2];
 };
+// The result box is this many 16-pixel tiles wide; its height is two tiles a line and two more.
+constexpr int RESULT_BOX_COLUMNS = 14;
 extern sTRADE_FAMILY_STATE TradeFamily;
 
 // The frame lengths of the family's timed locks.

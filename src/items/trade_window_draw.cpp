@@ -100,6 +100,27 @@ const char* const AlchemyPictureFiles[3] = {"Image\\DovArada\\shopall\\shop_alch
                                             "Image\\DovArada\\shopall\\title_alchemy.bmp"};
 IDirect3DTexture9* AlchemyPictures[3] = {};
 
+// Each processing member's background and title, in the order craft, aging, smelting,
+// manufacture, item reset; the result box's nine 16-pixel tiles (corners, edges, middle) in one
+// 48 x 48 picture.
+enum MemberPicture { MPIC_CRAFT, MPIC_AGING, MPIC_SMELTING, MPIC_MANUFACTURE, MPIC_ITEM_RESET, MPIC_COUNT };
+const char* const MemberBackgroundFiles[MPIC_COUNT] = {"Image\\DovArada\\shopall\\Craft\\craftmain.bmp",
+                                                       "Image\\DovArada\\shopall\\Aging\\agingmain.bmp",
+                                                       "Image\\DovArada\\shopall\\Smelting\\smeltmain.bmp",
+                                                       "Image\\DovArada\\shopall\\Manufacture\\manumain.bmp",
+                                                       "Image\\DovArada\\shopall\\ItemReset\\resetmain.bmp"};
+const char* const MemberTitleFiles[MPIC_COUNT] = {"Image\\DovArada\\shopall\\Craft\\crafttitle.bmp",
+                                                  "Image\\DovArada\\shopall\\Aging\\agingtitle.bmp",
+                                                  "Image\\DovArada\\shopall\\Smelting\\smelttitle.bmp",
+                                                  "Image\\DovArada\\shopall\\Manufacture\\manutitle.bmp",
+                                                  "Image\\DovArada\\shopall\\ItemReset\\resettitle.bmp"};
+IDirect3DTexture9* MemberBackgrounds[MPIC_COUNT] = {};
+IDirect3DTexture9* MemberTitles[MPIC_COUNT] = {};
+const char* const ResultBoxFile = "Image\\DovArada\\shopall\\ResultBox.bmp";
+IDirect3DTexture9* ResultBoxTiles = nullptr;
+// Where a member's background and title stand in window coordinates (below the origin).
+constexpr int MEMBER_BACKGROUND_TOP = 120, MEMBER_TITLE_X = 116, MEMBER_TITLE_TOP = 126;
+
 void DrawTexture(IDirect3DTexture9* texture, int x, int y) {
     if (!texture) return;
     D3DSURFACE_DESC desc{};
@@ -136,11 +157,21 @@ bool AnyResult() {
 
 void DrawProcessMembers() {
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
-    if (CraftWindow::isOpen && CraftWindow::alchemyForm) {
+    const bool alchemy = CraftWindow::isOpen && CraftWindow::alchemyForm;
+    const int32_t open[MPIC_COUNT] = {CraftWindow::isOpen && !alchemy, AgingWindow::isOpen,
+                                      SmeltingWindow::isOpen, ManufactureWindow::isOpen,
+                                      ItemResetWindow::isOpen};
+    for (int i = 0; i < MPIC_COUNT; ++i) {
+        if (!open[i]) continue;
+        DrawTexture(MemberBackgrounds[i], left, y0 + MEMBER_BACKGROUND_TOP);
+        DrawTexture(MemberTitles[i], left + MEMBER_TITLE_X, y0 + MEMBER_TITLE_TOP);
+    }
+    if (alchemy) {
         for (int i = 0; i < 3; ++i)
             if (!AlchemyPictures[i]) AlchemyPictures[i] = LoadImageTexture(AlchemyPictureFiles[i]);
-        DrawTexture(AlchemyPictures[0], left, y0 + 120);
-        DrawTexture(AlchemyPictures[2], left, y0 + 120);
+        DrawTexture(AlchemyPictures[0], left, y0 + MEMBER_BACKGROUND_TOP);
+        DrawTexture(AlchemyPictures[2], left + MEMBER_TITLE_X, y0 + MEMBER_TITLE_TOP);
+        DrawTexture(AlchemyPictures[1], left + PROCESS_START_LEFT, y0 + PROCESS_START_TOP);
     }
     if (AgingWindow::isOpen) {
         // The plan's stone icons on the cells that still wait for their stone.
@@ -169,9 +200,25 @@ void DrawProcessMembers() {
 
 void DrawResultBox() {
     if (!AnyResult()) return;
-    const int columns = TradeFamily.resultTiles[0] > 0 ? TradeFamily.resultTiles[0] : 12;
-    const int rows = TradeFamily.resultTiles[1] > 0 ? TradeFamily.resultTiles[1] + 1 : 3;
-    DrawColorBox(RESULT_BOX_COLOUR, RESULT_BOX_X, RESULT_BOX_Y, columns * RESULT_TILE, rows * RESULT_TILE);
+    const int columns = TradeFamily.resultTiles[0] > 0 ? TradeFamily.resultTiles[0] : RESULT_BOX_COLUMNS;
+    const int rows = TradeFamily.resultTiles[1] > 0 ? TradeFamily.resultTiles[1] : 4;
+    if (!ResultBoxTiles) {
+        DrawColorBox(RESULT_BOX_COLOUR, RESULT_BOX_X, RESULT_BOX_Y, columns * RESULT_TILE,
+                     rows * RESULT_TILE);
+        return;
+    }
+    // Corner tiles at the corners, edge tiles along the sides, the middle tile inside.
+    const auto source = [](int i, int last) {
+        return i == 0 ? 0 : i == last ? 2 * RESULT_TILE : RESULT_TILE;
+    };
+    for (int row = 0; row < rows; ++row) {
+        const int sy = source(row, rows - 1);
+        for (int column = 0; column < columns; ++column) {
+            const int sx = source(column, columns - 1);
+            DrawClippedImage(RESULT_BOX_X + RESULT_TILE * column, RESULT_BOX_Y + RESULT_TILE * row,
+                             ResultBoxTiles, sx, sy, sx + RESULT_TILE, sy + RESULT_TILE, 1);
+        }
+    }
 }
 
 // The processing members' fee, as the fee box shows it.
@@ -241,6 +288,11 @@ int TradeWindow::LoadImages() {
                       FIRST_STONE_PICTURE + i);
         StoneIcons[i] = LoadImageTexture(path);
     }
+    for (int i = 0; i < MPIC_COUNT; ++i) {
+        if (!MemberBackgrounds[i]) MemberBackgrounds[i] = LoadImageTexture(MemberBackgroundFiles[i]);
+        if (!MemberTitles[i]) MemberTitles[i] = LoadImageTexture(MemberTitleFiles[i]);
+    }
+    if (!ResultBoxTiles) ResultBoxTiles = LoadImageTexture(ResultBoxFile);
     return 1;
 }
 
@@ -249,6 +301,11 @@ int TradeWindow::ReleaseImages() {
         ReleaseObject(&picture);
     for (IDirect3DTexture9*& picture : AlchemyPictures)
         ReleaseObject(&picture);
+    for (IDirect3DTexture9*& picture : MemberBackgrounds)
+        ReleaseObject(&picture);
+    for (IDirect3DTexture9*& picture : MemberTitles)
+        ReleaseObject(&picture);
+    ReleaseObject(&ResultBoxTiles);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "effects/master/crafting_effects.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/older_effects.h"
+#include "engine/materials.h"
 #include "items/process_outcomes.h"
 #include "net/process_requests.h"
 #include "items/process_windows.h"
@@ -215,12 +216,14 @@ TEST_F(ProcessWindowsTest, AResultTextIsCutAtTheLastLineEndThatFits) {
         const char* what;
         std::string text;
         std::string shown;
+        int boxRows; // two 16-pixel tiles a line and two more
     } cases[] = {
-        {"short", "Critical +1%\r", "Critical +1%\r"},
-        {"two lines", "a\rb\r", "a\rb\r"},
+        {"short", "Critical +1%\r", "Critical +1%\r", 4},
+        {"two lines", "a\rb\r", "a\rb\r", 6},
+        {"a last line without its end", "a\rb\rc", "a\rb\rc", 8},
         {"too long: whole lines only", std::string(100, 'x') + "\r" + std::string(100, 'y') + "\r",
-         std::string(100, 'x') + "\r"},
-        {"too long without a line end", std::string(200, 'z'), ""},
+         std::string(100, 'x') + "\r", 4},
+        {"too long without a line end", std::string(200, 'z'), "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,6 +232,8 @@ TEST_F(ProcessWindowsTest, AResultTextIsCutAtTheLastLineEndThatFits) {
         SetResultText(row, MIX_TEXT_SIZE);
         EXPECT_EQ(std::string(TradeFamily.resultText), c.shown);
         EXPECT_EQ(TradeFamily.resultText[sizeof TradeFamily.resultText - 1], '\0');
+        EXPECT_EQ(TradeFamily.resultTiles[0], 14);
+        EXPECT_EQ(TradeFamily.resultTiles[1], c.boxRows);
     }
     // A full 256-byte row with no terminator stays inside the box.
     char full[MIX_TEXT_SIZE];
@@ -477,6 +482,34 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
             ItemRequestPending = 0;
         }
     }
+}
+
+TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTheTwoButtons) {
+    ScopedBytes<decltype(ManufacturePriceList)> prices{ManufacturePriceList};
+    ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
+    ScopedValue<int32_t> origin{ItemWindowOriginY, 0};
+    // The buttons go into a material set of the test's own.
+    ScopedValue<smMTRL_SET*> images{ImageMaterials};
+    ScopedValue<smMTRL*> imageArray{ImageMaterialArray};
+    smMTRL_SET set(16);
+    ImageMaterials = &set;
+    ImageMaterialArray = set.materials;
+    CraftWindow::items[0] = Make(0x01010100, 5);
+    CraftWindow::items[14] = Make(0x080B6A00, 6);
+    CraftRequest.size = ITEM_PROCESS_RECORD_SIZE;
+    ManufacturePriceList[0].code = 0x01011000;
+    TradeFamily.resultFlags[RESULT_MIX] = 1;
+    ASSERT_EQ(TradeWindow::Init(), 1);
+    EXPECT_EQ(CraftWindow::items[0].inUse, 0);
+    EXPECT_EQ(CraftWindow::items[14].inUse, 0);
+    EXPECT_EQ(CraftRequest.size, 0);
+    EXPECT_EQ(ManufacturePriceList[0].code, 0);
+    EXPECT_EQ(ManufactureWindow::recipesHeld, 0) << "the list is asked for again on the next open";
+    EXPECT_EQ(TradeFamily.resultFlags[RESULT_MIX], 0);
+    EXPECT_EQ(ItemWindowOriginY, TRADE_FAMILY_Y0);
+    EXPECT_GE(TradeFamily.buttonImages[0], 0);
+    EXPECT_GE(TradeFamily.buttonImages[1], 0);
+    EXPECT_NE(TradeFamily.buttonImages[0], TradeFamily.buttonImages[1]);
 }
 
 } // namespace

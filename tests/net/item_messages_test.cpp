@@ -589,4 +589,48 @@ TEST_F(PeerShopTest, ASaleIsPaidWhatThePeerNames) {
 }
 
 } // namespace
+TEST_F(ItemMessagesTest, TheProcessingKeepersOpenTheirWindowsAndAnEmptyPriceListIsAskedFor) {
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0}, manufacture{ManufactureWindow::isOpen, 0},
+        reset{ItemResetWindow::isOpen, 0}, recipes{ManufactureWindow::recipesHeld, 0};
+    sFIELD field{};
+    field.ServerKind = 1; // the list request goes on the link of the player's field
+    PlayStagePair.field[0] = &field;
+    ASSERT_NE(GetAreaConnection(), nullptr);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int32_t* open;
+    } cases[] = {
+        {"smelting", 0x50325000, &SmeltingWindow::isOpen},
+        {"manufacture", 0x50326000, &ManufactureWindow::isOpen},
+        {"item reset", 0x484700A6, &ItemResetWindow::isOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmeltingWindow::isOpen = ManufactureWindow::isOpen = ItemResetWindow::isOpen = 0;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        const int32_t words[4] = {16, static_cast<int32_t>(c.code), 0, 0};
+        // Above the carried weight's limit the keeper's window stays shut.
+        PlayerUnit->smCharInfo.weightLimit = 1000;
+        PlayerUnit->smCharInfo.weight = 1001;
+        RecvClanEventMessage(lpConnData, words, sizeof words);
+        EXPECT_EQ(*c.open, 0);
+        PlayerUnit->smCharInfo.weight = 1000;
+        RecvClanEventMessage(lpConnData, words, sizeof words);
+        EXPECT_EQ(*c.open, 1);
+    }
+    // Only the manufacture window asks, and only while the list is empty.
+    std::vector<PeerMessage> asked = TakenOn(GetAreaConnection(), 0x50326002);
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].bytes.size(), 24u);
+    for (int at = 8; at < 24; at += 4)
+        EXPECT_EQ(asked[0].Word(at), 0) << at;
+    ManufactureWindow::isOpen = 0;
+    ManufactureWindow::recipesHeld = 1;
+    const int32_t open[4] = {16, 0x50326000, 0, 0};
+    RecvClanEventMessage(lpConnData, open, sizeof open);
+    EXPECT_EQ(ManufactureWindow::isOpen, 1);
+    EXPECT_EQ(TakenOn(GetAreaConnection(), 0x50326002).size(), 1u) << "the held list is not asked for again";
+}
+
 } // namespace net_test

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the sample pictures of the trade window and the item-processing windows (craft,
+alchemy, aging, smelting, manufacture, item reset) under data/image/dovarada/shopall/:
+
+  Trade_0.bmp                       the trade window's background (344 x 240): both offers' grids
+  Trade_Cancel.bmp, Trade_CancelInfo.bmp   the cancel button lit and its hint
+  Trade_Check*.bmp                  the check mark: set, greyed, its hint and its wait hint
+  TradeButton/ButtonOk.bmp          the answer button
+  TradeButtonMain.tga, ButtonCancel.tga    the two registered buttons
+  Aging/itos101_.bmp .. itos118_.bmp       the stone icons of kinds 1..18 (22 x 22)
+  shop_alchemy.bmp, Bt_alchemy.bmp, title_alchemy.bmp   the alchemy form's background, start
+                                    button and title
+  Craft/, Aging/, Smelting/, Manufacture/, ItemReset/  each member's background (344 x 280,
+                                    its slots where the window takes items) and title (111 x 32)
+  ResultBox.bmp                     the result box's nine 16 x 16 tiles in one 48 x 48 picture
+
+The backgrounds are drawn 120 pixels below the family's vertical origin, so a slot at window y
+Y0 + n stands at picture row n - 120. Drawn from flat shapes and the block font of
+make_interface_images.py. Run once when the pictures change; the files are committed.
+Usage: tools/make_trade_family_images.py [data folder]
+"""
+from make_interface_images import (BUTTON, BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT,
+                                   Picture, button, image_folder, label, write_pictures)
+
+TOP = 120  # the background's top below the vertical origin
+MAIN_BOX = (58, 193 - TOP, 66, 88)
+START = (158, 222 - TOP, 26, 26)
+CANCEL = (305, 314 - TOP, 20, 20)
+FEE = (215, 336 - TOP, 100, 18)
+
+
+def cells(columns, rows, x, y):
+    return [(x + 22 * c, y + 22 * r, 22, 22) for r in range(rows) for c in range(columns)]
+
+
+def background(w, h, slots, name):
+    p = Picture(w, h)
+    p.bevel(0, 0, w, h, PANEL, EDGE_LIGHT, EDGE)
+    for x, y, sw, sh in slots:
+        p.rect(x, y, sw, sh, SLOT)
+        p.frame(x, y, sw, sh, EDGE)
+    p.text(name, EDGE_LIGHT, 8, h - 14)
+    return p
+
+
+def member(slots, name):
+    return background(344, 280, [MAIN_BOX, START, CANCEL, FEE] + slots, name)
+
+
+GRID = cells(3, 4, 218, 193 - TOP)
+CHARM_A = [(159, 268 - TOP, 22, 22)]
+CHARM_B = [(159, 176 - TOP, 22, 22)]
+SMELTING = cells(2, 2, 69, 212 - TOP) + [(240, 223 - TOP, 22, 22)]
+MANUFACTURE = [(240, 159 - TOP, 22, 22), (215, 190 - TOP, 22, 22), (265, 190 - TOP, 22, 22)]
+ITEM_RESET = [(241, 224 - TOP, 22, 22)]
+
+# Stone kinds 1..18: one hue each.
+STONE_COLOURS = [(60 + (i * 53) % 190, 80 + (i * 97) % 170, 90 + (i * 31) % 160, 255) for i in range(18)]
+
+
+def stone(i):
+    p = Picture(22, 22)
+    p.rect(0, 0, 22, 22, PANEL_DARK)
+    p.disc(10.5, 10.5, 8, STONE_COLOURS[i])
+    p.text(str(i + 1), TEXT)
+    return p
+
+
+def check(fill):
+    p = Picture(26, 26)
+    p.bevel(0, 0, 26, 26, fill, EDGE_LIGHT, PANEL_DARK)
+    for k in range(6):
+        p.rect(6 + k, 12 + k, 2, 2, EDGE_LIGHT)
+        p.rect(12 + k, 17 - 2 * k, 2, 2, EDGE_LIGHT)
+    return p
+
+
+def result_tiles():
+    p = Picture(48, 48)
+    p.rect(0, 0, 48, 48, PANEL_DARK)
+    p.frame(0, 0, 48, 48, EDGE_LIGHT)
+    p.frame(1, 1, 46, 46, EDGE)
+    return p
+
+
+def pictures():
+    out = {
+        "Trade_0.bmp": background(344, 240, cells(9, 4, 21, 245 - 110 - TOP) + cells(9, 4, 21, 245 - TOP) +
+                                  [CANCEL, (253, 310 - TOP, 26, 26)], "TRADE"),
+        "Trade_Cancel.bmp": button(20, 20, "X", BUTTON_HOT),
+        "Trade_CancelInfo.bmp": label(80, 20, "CANCEL"),
+        "TradeButton/ButtonOk.bmp": button(26, 26, "OK", BUTTON_HOT),
+        "Trade_Check.bmp": check(BUTTON_HOT),
+        "Trade_Check_Glay.bmp": check(PANEL_DARK),
+        "Trade_Check_Info.bmp": label(80, 20, "CHECK"),
+        "Trade_Check_Delay.bmp": label(80, 20, "WAIT"),
+        "TradeButtonMain.tga": button(26, 26, "T", BUTTON),
+        "ButtonCancel.tga": button(20, 20, "X", BUTTON),
+        "shop_alchemy.bmp": member(GRID + CHARM_A, "ALCHEMY"),
+        "Bt_alchemy.bmp": button(26, 26, "GO", BUTTON_HOT),
+        "title_alchemy.bmp": label(111, 32, "ALCHEMY"),
+        "Craft/craftmain.bmp": member(GRID + CHARM_A, "CRAFT"),
+        "Craft/crafttitle.bmp": label(111, 32, "CRAFT"),
+        "Aging/agingmain.bmp": member(GRID + CHARM_A + CHARM_B, "AGING"),
+        "Aging/agingtitle.bmp": label(111, 32, "AGING"),
+        "Smelting/smeltmain.bmp": member(SMELTING, "SMELTING"),
+        "Smelting/smelttitle.bmp": label(111, 32, "SMELTING"),
+        "Manufacture/manumain.bmp": member(MANUFACTURE, "MANUFACTURE"),
+        "Manufacture/manutitle.bmp": label(111, 32, "MANUFACTURE"),
+        "ItemReset/resetmain.bmp": member(ITEM_RESET, "ITEM RESET"),
+        "ItemReset/resettitle.bmp": label(111, 32, "RESET"),
+        "ResultBox.bmp": result_tiles(),
+    }
+    for i in range(18):
+        out["Aging/itos%d_.bmp" % (101 + i)] = stone(i)
+    return {("dovarada/shopall/" + name).lower(): picture for name, picture in out.items()}
+
+
+def main():
+    write_pictures(image_folder(), pictures())
+
+
+if __name__ == "__main__":
+    main()
