@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -589,16 +588,33 @@ int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
 
 int AnswerProcessRequest(sITEM_PROCESS_RECORD* request, int aging, ProcessItemFinder find, void* context) {
     if (!request || !find) return 0;
+    // Each key names one carried item: a material listed twice, or the item listed again as a
+    // material, would count one item as several sheltoms.
+    const sITEM* found[ITEM_PROCESS_KEYS + 1] = {};
+    int foundCount = 0;
     const sITEMINFO& sent = request->item.info;
     if (sent.code != ALCHEMY_ITEM_CODE || aging) {
         const sITEM* own = find(sent.code, sent.serial, sent.checksum, context);
         if (!own) return FailRequest(request);
         request->item = *own;
+        found[foundCount++] = own;
     }
     for (int i = 0; i < ITEM_PROCESS_KEYS; ++i) {
         if (!request->codes[i]) continue;
         const sITEM* material = find(request->codes[i], request->serials[i], request->checksums[i], context);
-        if (!material) return FailRequest(request);
+        if (!material || std::find(found, found + foundCount, material) != found + foundCount)
+            return FailRequest(request);
+        found[foundCount++] = material;
+    }
+    // The charms change the aging odds: they count only when the player carries them.
+    if (aging) {
+        for (int offset : {CHARM_A_OFFSET, CHARM_B_OFFSET}) {
+            const uint32_t code = ProcessRecordWord(*request, offset);
+            if (!code) continue;
+            const auto serial = static_cast<int32_t>(ProcessRecordWord(*request, offset + 4));
+            const auto checksum = static_cast<int32_t>(ProcessRecordWord(*request, offset + 8));
+            if (!find(code, serial, checksum, context)) return FailRequest(request);
+        }
     }
     return aging ? EvaluateAging(request, 0) : EvaluateMix(request);
 }

@@ -325,5 +325,56 @@ TEST_F(ProcessOutcomesTest, TheServerAnswersFromItsOwnItemsFoundByTheirKeys) {
     ServerItems.clear();
 }
 
+TEST_F(ProcessOutcomesTest, EachKeyNamesOneCarriedItemAndCharmsCountOnlyWhenCarried) {
+    // Lists the request's materials with the keys of server items made for them: each material
+    // its own item, or (sameKeys) every material the keys of the first one.
+    auto keyMaterials = [this](bool sameKeys) {
+        for (int i = 0; i < ITEM_PROCESS_KEYS && request.codes[i]; ++i) {
+            ServerItems.push_back(Make(request.codes[i], 5000 + i));
+            const sITEM& named = sameKeys ? ServerItems[1] : ServerItems.back();
+            request.serials[i] = named.info.serial;
+            request.checksums[i] = named.info.checksum;
+        }
+    };
+    Rolls({0, 0, 99});
+    struct Case {
+        const char* what;
+        bool aging, sameKeys, itemAsMaterial, charm, charmCarried;
+        int result;
+    } cases[] = {
+        {"five sheltoms, five items", false, false, false, false, false, 1},
+        {"one sheltom named five times", false, true, false, false, false, 0},
+        {"an aging with its own stones", true, false, false, false, false, 3},
+        {"an aging with a carried charm", true, false, false, true, true, 3},
+        {"an aging with a charm not carried", true, false, false, true, false, 0},
+        {"the item named again as a material", true, false, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        ServerItems = {Make(c.aging ? AXE : ARMOUR, 4100)};
+        if (c.aging) {
+            AgeRequest(AXE, 0, c.charm ? 5 : 0);
+        } else {
+            Mix(ARMOUR, {Sheltom(1), Sheltom(1), Sheltom(1), Sheltom(1), Sheltom(1)});
+        }
+        request.item = ServerItems[0];
+        keyMaterials(c.sameKeys);
+        if (c.itemAsMaterial) {
+            request.codes[11] = request.item.info.code;
+            request.serials[11] = request.item.info.serial;
+            request.checksums[11] = request.item.info.checksum;
+        }
+        if (c.charm) {
+            const sITEM charm = Make(CHARM_A[5], 7000);
+            if (c.charmCarried) ServerItems.push_back(charm);
+            std::memcpy(reinterpret_cast<uint8_t*>(&request) + 960, &charm.info.serial, 4);
+            std::memcpy(reinterpret_cast<uint8_t*>(&request) + 964, &charm.info.checksum, 4);
+        }
+        NextRoll = 0;
+        EXPECT_EQ(AnswerProcessRequest(&request, c.aging ? 1 : 0, FindServerItem, nullptr), c.result)
+            << c.what;
+    }
+    ServerItems.clear();
+}
+
 } // namespace
 } // namespace items_test
