@@ -5,6 +5,7 @@
 #include "effects/skill/char_auras.h"
 #include "effects/skill/shelltom.h"
 #include "effects/skill/trails.h"
+#include "effects/scripted/scripted_effects.h"
 #include "effects/starters/monster_starters.h"
 
 #include <cmath>
@@ -30,6 +31,8 @@ TEST_F(MonsterBoneAurasTest, ASecondAppearanceDoesNotDoubleAnAura) {
         {"fury eyes", [](smUNIT* u) { StartFuryEyeAura(u); }, AURA_FURY_EYE, 2},
         {"clan monster", [](smUNIT* u) { StartClanMonsterAura(u); }, AURA_CLAN_MONSTER, 4},
         {"pigon fire", StartPigonFireAura, AURA_PIGON_FIRE, 3},
+        {"pigon fire by its scripted starter", [](smUNIT* u) { StartMonsterPigonFireEffect(u); },
+         AURA_PIGON_FIRE, 3},
         {"chain golem", StartChainGolemAura, AURA_CHAIN_GOLEM, 2},
         {"runic boss", StartRunicGuardianBossAura, AURA_RUNIC_GUARDIAN, 2},
         {"runic hands", StartRunicGuardianHandAura, AURA_RUNIC_GUARDIAN, 2},

@@ -122,6 +122,7 @@ template <class Base> class PartySkillsFixture : public Base {
             return aura->AuraKind == AURA_HOLY_VALOR_NOW ? "HolyValorMember" : nullptr;
         if (dynamic_cast<const CKeepSkillEffect*>(e)) return KeptName(e->Kind);
         if (dynamic_cast<const AssaSkill5HolyBenedicShot*>(e)) return "HolyBenedicShot";
+        if (dynamic_cast<const AssaSkill5PowerEnhance*>(e)) return "PowerEnhance";
         if (dynamic_cast<const AssaSkill5HolyBenedicPart*>(e)) return "HolyBenedic";
         if (dynamic_cast<const AssaSkill3Extinction*>(e)) return "Extinction";
         if (dynamic_cast<const AssaSkillVirtualLifeMember*>(e)) return "VirtualLife";

@@ -5,6 +5,7 @@
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/skill/char_auras.h"
+#include "effects/skill/tier5_effects.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -675,13 +676,6 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         SkillEffectLog = {};
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
     };
-    auto noted = [](const char* name, int value) {
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0 &&
-                SkillEffectLog.calls[i].value == value)
-                return true;
-        return false;
-    };
 
     // The speed record: B zero keeps (or lights) the glow, B set runs both effect timers.
     receiver_->glowCounter = 0;
@@ -703,30 +697,42 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         const char* name;
         uint32_t code;
         int32_t value;
-        const char* effect; // null: nothing started; "kept": a kept effect of the code on the unit
-        int noteValue;
+        // null: nothing started; "kept": a kept effect of the code on the unit; "power": the
+        // power enhancement glow of the code on the unit, and nothing noted
+        const char* effect;
+    };
+    auto powerGlows = [&] {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (dynamic_cast<const AssaSkill5PowerEnhance*>(e) && e->Owner == receiver_.get() &&
+                e->Kind == 0x01100004)
+                ++n;
+        return n;
     };
     const Keep keeps[] = {
-        {"Alas", 43, 9000, "kept", 0},
-        {"Migal's member", 45, 9000, "kept", 0},
-        {"Migal's member ended", 45, 0, nullptr, 0},
-        {"Rage Up", 0x20020001, 1, "kept", 0},
-        {"Midranda's member", 0x50080003, 500, "kept", 0},
-        {"power enhance", 0x01100004, 1, "PowerEnhance", 5},
+        {"Alas", 43, 9000, "kept"},
+        {"Migal's member", 45, 9000, "kept"},
+        {"Migal's member ended", 45, 0, nullptr},
+        {"Rage Up", 0x20020001, 1, "kept"},
+        {"Midranda's member", 0x50080003, 500, "kept"},
+        {"power enhance", 0x01100004, 1, "power"},
+        {"power enhance again renews it", 0x01100004, 1, "power"},
         // Wings are scripted effects (their own tests): nothing is noted for them.
-        {"a red wing", 0x09010005, 1, nullptr, 0},
-        {"no wing", 0, 0, nullptr, 0},
-        {"a code naming nothing", 0x12345678, 1, nullptr, 0},
+        {"a red wing", 0x09010005, 1, nullptr},
+        {"no wing", 0, 0, nullptr},
+        {"a code naming nothing", 0x12345678, 1, nullptr},
     };
     for (const Keep& k : keeps) {
         SCOPED_TRACE(k.name);
         stream(SUB_KEEP_EFFECT, static_cast<int32_t>(k.code), k.value);
-        if (k.effect && std::strcmp(k.effect, "kept") == 0)
+        if (k.effect && std::strcmp(k.effect, "kept") == 0) {
             EXPECT_EQ(IsLiveEffectOnUnit(receiver_.get(), static_cast<int>(k.code)), 1);
-        else if (k.effect)
-            EXPECT_TRUE(noted(k.effect, k.noteValue));
-        else
+        } else if (k.effect && std::strcmp(k.effect, "power") == 0) {
+            EXPECT_EQ(powerGlows(), 1);
             EXPECT_EQ(SkillEffectLog.count, 0);
+        } else {
+            EXPECT_EQ(SkillEffectLog.count, 0);
+        }
     }
     // Hell of Valhalla is the Valhalla aura of that kind on the unit.
     stream(SUB_KEEP_EFFECT, 74, 3000);

@@ -1,11 +1,12 @@
 // The starters that set their effect types up in code: fields, summons, shots and beams; and
-// those that start particle scripts or sky strikes only.
+// those that start particle scripts or sky strikes only, and those that start older live effects.
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "effects/master/effect_starters.h"
 #include "effects/master/file_effects.h"
+#include "effects/master/hit_starters.h"
 #include "effects/master/live_effects.h"
 #include "effects/master/sky_particles.h"
 #include "effects/objects/particle_scripts.h"
@@ -13,7 +14,9 @@
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
 #include "effects/skill/part_shots.h"
+#include "effects/skill/tier5_effects.h"
 #include "effects/skill/trails.h"
+#include "effects/starters/monster_starters.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "units/unit.h"
@@ -23,6 +26,9 @@ namespace {
 constexpr int32_t CODE_REGENERATION_FIELD = 0x7080002;
 constexpr int32_t LIGHTNING_DEITY_KIND = 0x50100002;
 constexpr int32_t SKILL_SHOT_KIND = 0x6100004;
+constexpr int32_t POWER_ENHANCE_KIND = 0x1100004;
+constexpr int FRONT_HIT_AHEAD = 7680;
+constexpr int FRONT_HIT_RISE = 5000;
 // The power dash's two models each step 1024 to the character's left and face its way; the tornado
 // rises and turns.
 constexpr int POWER_DASH_STEP_ASIDE = 1024;
@@ -287,4 +293,32 @@ int StartWeaponBlurEffect(smUNIT* c, float seconds) {
 
 int StartWeaponBlurEffect2(smUNIT* c, float seconds) {
     return StartWeaponBlurEffect(c, seconds);
+}
+
+int StartPowerEnhanceEffect(smUNIT* unit, int seconds) {
+    if (!unit) return 1;
+    if (RenewCharEffect(unit, POWER_ENHANCE_KIND, seconds * 70)) return 1;
+    StartClassEffect<AssaSkill5PowerEnhance>(unit, seconds);
+    return 1;
+}
+
+int StartPowerEnhanceStartEffect(smUNIT* unit, int seconds) {
+    if (!unit) return 1;
+    StartPowerEnhanceEffect(unit, seconds);
+    return ScriptAt(unit, "Skill5_Meca_PowerEnhance_Start");
+}
+
+int StartFrontHitEffect(smUNIT* c) {
+    if (!c) return 1;
+    // Ahead along the player's own heading: the hit lands where the player faces.
+    const int heading = PlayerUnit ? PlayerUnit->angleY : c->angleY;
+    smRotatePoint(0, 0, FRONT_HIT_AHEAD, 0, heading & 4095, 0);
+    smVEC3 at{c->pX + TransformResult.x, c->pY + FRONT_HIT_RISE, c->pZ + TransformResult.z};
+    StartSkill3Hit3(&at);
+    return 1;
+}
+
+int StartMonsterPigonFireEffect(smUNIT* monster) {
+    if (monster) StartPigonFireAura(monster);
+    return 1;
 }

@@ -26,6 +26,8 @@ int StartFrostJavelinHitEffect(smUNIT* character, float seconds);
 int StartLancelotAssassinEyeEffect(smUNIT* character, float seconds);
 int StartForceOfNatureEffect(smUNIT* character, float seconds);
 int StartForceOfNature2Effect(smUNIT* character, float seconds);
+// The godly shield on the character first, then the blessing carried above it.
+int StartGodsBlessEffect(smUNIT* character, float seconds);
 // Each stops the other's last particle script first.
 int StartBerserkerEffect(smUNIT* character, float seconds);
 int StartBloodyBerserkerEffect(smUNIT* character, float seconds);
@@ -64,6 +66,12 @@ int StartRollingSmashHitEffect(int x, int y, int z);
 // ---- Older effects ----
 // Extend the running effect on the unit, or start it, for seconds.
 int StartPowerEnhanceEffect(smUNIT* unit, int seconds);
+// The same, then the start burst's script at the character.
+int StartPowerEnhanceStartEffect(smUNIT* unit, int seconds);
+// The third-tier hit ahead of the character along the player's own heading.
+int StartFrontHitEffect(smUNIT* character);
+// The Pigon's fire on its fingers and tail.
+int StartMonsterPigonFireEffect(smUNIT* monster);
 // A skill shot between two characters, and the weapon blur on a character, among the live effects.
 int StartSkillShotEffect(smUNIT* from, smUNIT* to);
 int StartWeaponBlurEffect(smUNIT* character, float seconds);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/master/class_skill_starters.h"
 #include "effects/objects/particle_scripts.h"
 #include "effects/scripted/effect_script_builder.h"
 #include "effects/scripted/effect_types.h"
@@ -18,6 +19,7 @@ constexpr int32_t CODE_FORCE_OF_NATURE = 0x4080004;
 // Wings last as long as the item: a month.
 constexpr float WING_SECONDS = 2592000.0f;
 constexpr int WING_HEIGHT = 4500;
+constexpr int GODS_BLESS_HEIGHT = 4500;
 
 // The process's last berserker and bloody-berserker scripts, -1 when none runs.
 int LastBerserkerScript = -1;
@@ -162,6 +164,11 @@ int StartForceOfNatureEffect(smUNIT* c, float seconds) {
 }
 int StartForceOfNature2Effect(smUNIT* c, float seconds) {
     return StartTimed(c, "SkillSagittarionForceofNature2.lua", seconds, 0, CODE_FORCE_OF_NATURE);
+}
+int StartGodsBlessEffect(smUNIT* c, float seconds) {
+    if (!c) return 1;
+    StartGodlyShieldEffect(c);
+    return StartPlacedCarried(c, "SkillSaintNightGodsBless.lua", seconds, GODS_BLESS_HEIGHT);
 }
 int StartBerserkerEffect(smUNIT* c, float seconds) {
     return StartBerserkerKind(c, seconds, "SkillWarriorBetserker.lua", "Skill4Betserker",

@@ -3,6 +3,7 @@
 #include "scripted_fixture.h"
 
 #include "effects/master/live_effects.h"
+#include "effects/skill/tier5_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
 #include "engine/fog_lights.h"
@@ -43,12 +44,22 @@ class ScriptedStartersTest : public ScriptedFixture {
         std::filesystem::copy(std::string(testing_support::DataDir()) + "/effect/neweffect",
                               game.dir().file("effect/neweffect"), std::filesystem::copy_options::recursive);
         for (const char* name :
-             {"Skill4CelestialChainLightingLight", "Skill4Betserker", "Skill5_Fighter_BloodyBerserker"})
-            MainParticleScripts.store.AddScript(R"(ParticleSystem "x" 1 { EventSequence "s" {
-                Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })",
-                                                name);
+             {"Skill4CelestialChainLightingLight", "Skill4Betserker", "Skill5_Fighter_BloodyBerserker",
+              "GodlyShield", "Skill5_Meca_PowerEnhance_Start", "Skill3Hit3"}) {
+            // Each system is named after its script, so an emitter tells which script it runs.
+            const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
+                Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+            MainParticleScripts.store.AddScript(text.c_str(), name);
+        }
     }
     EffectTypeManager& M() { return *GetEffectTypeManager(); }
+    // The live emitters of the particle script.
+    static std::vector<const HoNewParticleEmitter*> Emitters(const char* name) {
+        std::vector<const HoNewParticleEmitter*> out;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.IsAlive() && e.systemName == name) out.push_back(&e);
+        return out;
+    }
     static int LiveScripts() {
         int n = 0;
         for (int i = 0; i < 300; ++i)
@@ -133,6 +144,75 @@ TEST_F(ScriptedStartersTest, ScriptedPlacementsStartFromTheSamples) {
     EXPECT_TRUE(shot.flight);
     EXPECT_TRUE(shot.hit);
     EXPECT_TRUE(shot.trail);
+}
+
+TEST_F(ScriptedStartersTest, GodsBlessStartsTheGodlyShieldFirstAndCarriesItsModelHigh) {
+    const struct Case {
+        const char* name;
+        bool script; // the blessing's script is in the game folder
+    } cases[] = {{"with its script", true}, {"without its script", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        M().Clear();
+        MainParticleScripts.ResetEmitters();
+        if (!k.script)
+            std::filesystem::remove(game.dir().file("effect/neweffect/skillsaintnightgodsbless.lua"));
+        smUNIT* c = units[1].get();
+        EXPECT_EQ(StartGodsBlessEffect(c, 6.0f), 1);
+        EXPECT_EQ(Emitters("GodlyShield").size(), 1u) << "the shield starts whatever the script does";
+        ASSERT_EQ(M().Count(), k.script ? 1 : 0);
+        if (!k.script) continue;
+        ASSERT_EQ(M().placed.size(), 1u);
+        auto& t = static_cast<HoEffectType_Attach_Avater&>(*M().placed[0]);
+        EXPECT_EQ(t.owner, c);
+        EXPECT_EQ(t.duration, 6.0f);
+        EXPECT_EQ(t.code, -1) << "no code: it neither extends nor is removed by code";
+        EXPECT_FLOAT_EQ(t.heightOffset, 4500.0f / 256.0f);
+    }
+}
+
+TEST_F(ScriptedStartersTest, PowerEnhanceStartAddsItsBurstToTheGlow) {
+    testing_support::ScopedLiveEffects live;
+    smUNIT* c = units[2].get();
+    EXPECT_EQ(StartPowerEnhanceStartEffect(c, 3), 1);
+    int glows = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        glows += dynamic_cast<const AssaSkill5PowerEnhance*>(e) && e->Owner == c ? 1 : 0;
+    EXPECT_EQ(glows, 1);
+    const auto burst = Emitters("Skill5_Meca_PowerEnhance_Start");
+    ASSERT_EQ(burst.size(), 1u);
+    EXPECT_FLOAT_EQ(burst[0]->position[0], float(c->pX) / 256.0f);
+    EXPECT_EQ(StartPowerEnhanceStartEffect(nullptr, 3), 1);
+    EXPECT_EQ(Emitters("Skill5_Meca_PowerEnhance_Start").size(), 1u);
+}
+
+TEST_F(ScriptedStartersTest, FrontHitLandsAheadAlongThePlayersHeading) {
+    smUNIT* c = units[1].get();
+    c->pY = 2000;
+    c->angleY = 0;
+    const struct Case {
+        const char* name;
+        bool player; // a player whose heading is a quarter turn from the character's
+        bool alongX; // the hit lies ahead along x (else along z)
+    } cases[] = {{"the player's heading wins", true, true}, {"no player: the character's", false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MainParticleScripts.ResetEmitters();
+        smUNIT* p = units[0].get();
+        p->angleY = 1024;
+        PlayerUnit = k.player ? p : nullptr;
+        EXPECT_EQ(StartFrontHitEffect(c), 1);
+        const auto hit = Emitters("Skill3Hit3");
+        ASSERT_EQ(hit.size(), 1u);
+        const float dx = hit[0]->position[0] * 256.0f - float(c->pX);
+        const float dz = hit[0]->position[2] * 256.0f - float(c->pZ);
+        EXPECT_NEAR(std::fabs(k.alongX ? dx : dz), 7680.0f, 2.0f);
+        EXPECT_NEAR(k.alongX ? dz : dx, 0.0f, 2.0f);
+        // 5000 up, and the hit's own 3000 above that.
+        EXPECT_NEAR(hit[0]->position[1] * 256.0f, float(c->pY + 8000), 1.0f);
+    }
+    PlayerUnit = nullptr;
+    EXPECT_EQ(StartFrontHitEffect(nullptr), 1);
 }
 
 TEST_F(ScriptedStartersTest, OlderEffectStartersTakeAFreeLiveSlot) {
