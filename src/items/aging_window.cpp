@@ -357,7 +357,6 @@ int AgingWindow::Cancel() {
 }
 
 int AgingWindow::SendRequest() {
-    ++ProcessRequestLog.aging;
     if (ItemRequestPending) return 0;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);
     ItemRequestPending = 1;

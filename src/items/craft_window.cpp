@@ -298,7 +298,6 @@ int CraftWindow::Cancel() {
 }
 
 int CraftWindow::SendRequest() {
-    ++ProcessRequestLog.craft;
     ownPendingMark = 0;
     if (ItemRequestPending) return 0;
     ItemRequestPending = 1;

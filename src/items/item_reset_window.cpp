@@ -136,7 +136,6 @@ int ItemResetWindow::Start() {
 }
 
 int ItemResetWindow::SendRequest() {
-    ++ProcessRequestLog.itemReset;
     if (ItemRequestPending) return 0;
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);

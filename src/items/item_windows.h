@@ -345,11 +345,6 @@ extern int32_t ItemWindowOriginY;
 struct InterfaceParticle;
 // Draws one interface particle as a textured quad at its place with its size, image and colour.
 int DrawInterfaceParticle(const InterfaceParticle* particle);
-// PLACEHOLDER: the request routines called, by window, until the windows send their requests.
-struct sPROCESS_REQUEST_LOG {
-    int32_t craft, aging, smelting, manufacture, itemReset, sixth;
-};
-extern sPROCESS_REQUEST_LOG ProcessRequestLog;
 
 // The player's own personal shop: two open flags (set up, selling) and its inline prompt.
 class PersonalShopWindow {

@@ -396,7 +396,6 @@ int ManufactureWindow::Cancel() {
 }
 
 int ManufactureWindow::SendRequest() {
-    ++ProcessRequestLog.manufacture;
     if (ItemRequestPending) return 0;
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);

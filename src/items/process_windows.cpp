@@ -21,6 +21,15 @@ constexpr uint32_t SecondSeriesLowWords[SHELTOM_KINDS] = {0x1500, 0x1600, 0x1700
 
 } // namespace
 
+// The processing windows' shared busy state.
+int32_t CraftWindow::ownPendingMark = 0;
+int32_t ItemRequestPending = 0;
+
+// The sixth window's process has no request of its own: its slots burst and nothing is sent.
+int ExtraItemWindow::SendRequest() {
+    return 0;
+}
+
 bool InRuns(uint32_t code, const sCODE_RUN* runs, size_t count) {
     if (code & 0xFF) return false;
     for (size_t i = 0; i < count; ++i)

@@ -196,7 +196,6 @@ int SmeltingWindow::Cancel() {
 }
 
 int SmeltingWindow::SendRequest() {
-    ++ProcessRequestLog.smelting;
     if (ItemRequestPending) return 0;
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);

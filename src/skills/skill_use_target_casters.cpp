@@ -479,7 +479,8 @@ TargetResult Magician(const Use& u) {
              u.weaponMin, u.weaponMax);
         return ThenFallback();
     case 0x08020003: { // Enchant Weapon on a party member
-        if (!IsPlayerTarget(u) || u.target->enchantElement || !u.target->weaponCode || !Handler(u)) {
+        if (!IsPlayerTarget(u) || IsWeaponEnchantState(u.target->statusKind) || !u.target->weaponCode ||
+            !Handler(u)) {
             ClearTarget();
             return TARGET_FALLBACK;
         }

@@ -26,6 +26,10 @@ constexpr int UNIT_FOOTPRINT_MAX = 20;
 constexpr int UNIT_TEXT_SIZE = 256;
 constexpr int UNIT_TIMED_ITEM_MAX = 8;
 constexpr int UNIT_EFFECT_TIMER_MAX = 16;
+// The status kinds that are a weapon enchantment: 3 fire, 4 ice, 5 lightning.
+constexpr bool IsWeaponEnchantState(int32_t statusKind) {
+    return statusKind >= 3 && statusKind <= 5;
+}
 
 // Frame positions and motion ranges are kept in ticks of 1/160 frame.
 constexpr int UNIT_TICKS_PER_FRAME = 160;
@@ -318,6 +322,7 @@ struct smUNIT {
     int32_t appearanceFade;
     int32_t motionRepeatCount, motionRepeatSpeed;
     int32_t effectTimers[UNIT_EFFECT_TIMER_MAX];
+    // The received status state (a weapon enchantment among them) and the game clock of its end.
     int32_t statusKind;
     uint32_t statusEndTime;
     int32_t statusValue;
@@ -376,11 +381,8 @@ struct smUNIT {
     uint32_t summonerId;            // server id of the player who summoned it (subtype 160)
     int32_t chargeStart, chargeEnd; // the charge interval of the current motion, ticks
     int32_t castingFlag;
-    // The marks the party skills aimed at a character test: its weapon enchantment element (0 none,
-    // 3 fire, 4 ice, 5 lightning) and a running Third Anima (set while its spirits run).
-    // PLACEHOLDER: waits for the effect starters that put the enchantment on another character;
-    // until then nothing sets it and every character is unenchanted.
-    int32_t enchantElement;
+    // The mark the party skills aimed at a character test: a running Third Anima (set while its
+    // spirits run). Its weapon enchantment is the status state (IsWeaponEnchantState).
     int32_t thirdAnimaMark;
     // The skill-state flags another character's position stream carries (bit 0x10: a shield skill,
     // Spark Shield or Divine Inhalation, runs). The own character's come from its running skills.

@@ -238,6 +238,45 @@ TEST_F(CharAuraTest, AnEnchantAuraFollowsTheWeaponAndEndsWithTheEnchant) {
     EXPECT_EQ(Count(), 0);
 }
 
+// Another character's enchant aura lasts while its received weapon-enchant state runs and ends
+// once the state is gone or is not an enchantment.
+TEST_F(CharAuraTest, AnotherCharactersEnchantFollowsItsReceivedState) {
+    const struct Case {
+        const char* name;
+        int32_t statusKind;
+        bool lasts;
+    } cases[] = {{"fire", 3, true},
+                 {"ice", 4, true},
+                 {"lightning", 5, true},
+                 {"a stun", 1, false},
+                 {"none", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitLiveEffects();
+        std::unique_ptr<smUNIT> other = MakeUnit(77, 5000, 0, 5000);
+        Ready(other.get());
+        other->rightHand.itemCode = 0x01010100;
+        other->rightHand.extents[0] = 1000;
+        other->statusKind = c.statusKind;
+        other->statusEndTime = GameClock + 9000;
+        cASSAChar* aura = StartAura(AURA_ENCHANT_ICE, 9 * 70, 0.0f, other.get());
+        const int script = aura->WeaponScript[0];
+        ASSERT_NE(script, -1);
+        Steps(1);
+        EXPECT_EQ(aura->Ended, c.lasts ? 0 : 1);
+        EXPECT_EQ(Emitter(script).stopEmitting, c.lasts ? 0 : 1);
+        if (!c.lasts) continue;
+        Steps(4);
+        EXPECT_EQ(aura->Ended, 0);
+        other->statusKind = 0; // the state's end passed
+        Steps(1);
+        EXPECT_EQ(aura->Ended, 1);
+        EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        Steps(2);
+        EXPECT_EQ(Count(), 0);
+    }
+}
+
 TEST_F(CharAuraTest, AWeaponSwapRestartsTheScriptsOnlyWithOneHandFree) {
     Enchant(true);
     const struct Case {

@@ -1,34 +1,80 @@
 // The crafting windows' animation: the slot sparkles' layouts, the wait, the burst waves and the
 // request, the hold, and a sequence tied to its window (closing it cancels and puts the items
-// back); the interface particles' flight, frames and fade.
+// back); the interface particles' flight, frames and fade. The windows' requests are read as the
+// scripted peer took them on the Data link.
 #include "effects/master/crafting_effects.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/older_effects.h"
 #include "items/box_item_links.h"
+#include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "items/process_windows.h"
+#include "net/links_fixture.h"
+#include "net/net_services.h"
+#include "net/process_requests.h"
+#include "net/quest_requests.h"
+#include "net/send_path.h"
 #include "support/crafting_guard.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
+using net_test::LinksTest;
+using net_test::PeerMessage;
 using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 
-class CraftingEffectsTest : public ::testing::Test {
+// A message no window sends: once the peer took it, whatever the windows sent before it is there.
+constexpr uint32_t MSG_TEST_MARKER = 0x7E5E0001;
+
+class CraftingEffectsTest : public LinksTest {
   protected:
     testing_support::ScopedCraftingEffects crafting;
     testing_support::ScopedRandState seed{77};
     ScopedBytes<decltype(ParImages)> par_{ParImages};
     ScopedBytes<decltype(AgingImages)> aging_{AgingImages};
+    ScopedBytes<sITEM_PROCESS_RECORD> craftRequest_{CraftRequest};
+    ScopedBytes<sITEM_PROCESS_RECORD> agingRequest_{AgingRequest};
+    ScopedBytes<decltype(CraftWindow::backup)> craftBackup_{CraftWindow::backup};
+    ScopedBytes<decltype(AgingWindow::backup)> agingBackup_{AgingWindow::backup};
+    ScopedBytes<decltype(SmeltingWindow::backup)> smeltBackup_{SmeltingWindow::backup};
+    ScopedValue<int32_t> number_{ProcessRequestNumber, 0};
+    ScopedValue<int32_t> alchemy_{CraftWindow::alchemyForm, 0};
+    ScopedValue<int32_t> freeAging_{AgingWindow::freeAging, 1};
+    ScopedBytes<NetPlaceholderCalls> netLog_{NetPlaceholderLog};
 
     void SetUp() override {
+        LinksTest::SetUp();
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        std::memset(static_cast<void*>(&CraftRequest), 0, sizeof CraftRequest);
+        std::memset(static_cast<void*>(&AgingRequest), 0, sizeof AgingRequest);
         for (int i = 0; i < 4; ++i)
             ParImages[i] = 60 + i;
         for (int i = 0; i < 5; ++i)
             AgingImages[i] = 70 + i;
+    }
+    // Waits until the peer took a marker sent after everything the windows sent so far.
+    void Flush() {
+        static int markers = 0;
+        const int32_t marker[4] = {16, static_cast<int32_t>(MSG_TEST_MARKER), ++markers, 0};
+        const int before = PeerCount(MSG_TEST_MARKER);
+        ASSERT_EQ(LinkSend(lpConnData, marker, sizeof marker, 1), 1);
+        ASSERT_TRUE(PeerTook(MSG_TEST_MARKER, before + 1));
+    }
+    // The one message with the code the peer took, checked to be the whole record the window sent.
+    void ExpectSentOnce(uint32_t code, const void* record, int size) {
+        Flush();
+        ASSERT_EQ(PeerCount(code), 1) << std::hex << code;
+        const PeerMessage sent = LastTaken(code);
+        ASSERT_EQ(sent.bytes.size(), static_cast<size_t>(size));
+        if (record) {
+            EXPECT_EQ(std::memcmp(sent.bytes.data(), record, size), 0) << "the record as filled";
+        }
     }
     static void Fill(sITEM& slot, int x, int y) {
         slot.inUse = 1;
@@ -111,7 +157,7 @@ TEST_F(CraftingEffectsTest, TwoAgingSlotsBurstAt110And120AndTheRequestGoesOutAt1
         if ((AgingWindow::items[1].x == 10000) + (AgingWindow::items[2].x == 10000) > parked)
             bursts.push_back(step);
         if (!done && ProcessDone) done = step;
-        if (!sent && ProcessRequestLog.aging) sent = step;
+        if (!sent && AgingRequest.step) sent = step;
         if (step == 110) {
             EXPECT_EQ(Particles(INTERFACE_PARTICLE_BURST), 25);
         }
@@ -119,7 +165,8 @@ TEST_F(CraftingEffectsTest, TwoAgingSlotsBurstAt110And120AndTheRequestGoesOutAt1
     EXPECT_EQ(bursts, (std::vector<int>{110, 120}));
     EXPECT_EQ(done, 130);
     EXPECT_EQ(sent, 131);
-    EXPECT_EQ(ProcessRequestLog.aging, 1);
+    ExpectSentOnce(MSG_ITEM_PROCESS, &AgingRequest, ITEM_PROCESS_RECORD_SIZE);
+    EXPECT_EQ(AgingRequest.step, ProcessRequestNumber);
     EXPECT_EQ(ItemRequestPending, 1);
     EXPECT_EQ(AgingCraftSlotIndex, 1);
     Steps(700);
@@ -134,7 +181,7 @@ TEST_F(CraftingEffectsTest, ClosingTheWindowDuringTheHoldClearsTheDoneState) {
     StartAging();
     Steps(125);
     ASSERT_EQ(ProcessDone, 1);
-    ASSERT_EQ(ProcessRequestLog.aging, 1);
+    ASSERT_TRUE(PeerTook(MSG_ITEM_PROCESS)) << "the request went out";
     AgingWindow::isOpen = 0;
     Steps(1);
     EXPECT_EQ(ProcessDone, 0);
@@ -172,7 +219,9 @@ TEST_F(CraftingEffectsTest, ClosingTheWindowMidSequenceCancelsItAndPutsItsItemsB
         Fill(CraftWindow::items[1], 50, 60);
         Steps(400);
         EXPECT_EQ(CraftWindow::items[1].x, 50);
-        EXPECT_EQ(ProcessRequestLog.craft + ProcessRequestLog.aging, 0);
+        Flush();
+        for (uint32_t code : {MSG_ITEM_PROCESS, MSG_CRAFT_OPEN, MSG_CRAFT_REQUEST})
+            EXPECT_EQ(PeerCount(code), 0) << std::hex << code;
     }
 }
 
@@ -192,8 +241,9 @@ TEST_F(CraftingEffectsTest, OnlyTheStartingWindowBurstsAndSends) {
     Steps(140);
     EXPECT_EQ(CraftWindow::items[1].x, 10000);
     EXPECT_EQ(AgingWindow::items[1].x, 120) << "the other window's slot stays";
-    EXPECT_EQ(ProcessRequestLog.craft, 1);
-    EXPECT_EQ(ProcessRequestLog.aging, 0);
+    ExpectSentOnce(MSG_CRAFT_OPEN, &CraftRequest, ITEM_PROCESS_RECORD_SIZE);
+    EXPECT_EQ(CraftWindow::ownPendingMark, 0) << "its mark went with the request";
+    EXPECT_EQ(PeerCount(MSG_ITEM_PROCESS), 0) << "the aging window sent nothing";
 }
 
 TEST_F(CraftingEffectsTest, SmeltingBurstsItsFilledSlotsUpToTheFifth) {
@@ -214,7 +264,14 @@ TEST_F(CraftingEffectsTest, SmeltingBurstsItsFilledSlotsUpToTheFifth) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 4}));
     EXPECT_EQ(SmeltingSlotIndex, 0);
     Steps(1);
-    EXPECT_EQ(ProcessRequestLog.smelting, 1);
+    ExpectSentOnce(MSG_SMELTING_REQUEST, nullptr, SMELTING_REQUEST_SIZE);
+    const PeerMessage sent = LastTaken(MSG_SMELTING_REQUEST);
+    // The request's number sits after the header, the unused block and the three key rows.
+    constexpr size_t NUMBER_OFFSET = 16 + 788 + 3 * 5 * 4;
+    int32_t number = 0;
+    std::memcpy(&number, sent.bytes.data() + NUMBER_OFFSET, sizeof number);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(ProcessRequestNumber, 1);
 }
 
 TEST_F(CraftingEffectsTest, ParticlesMoveByDirectionAndFade) {

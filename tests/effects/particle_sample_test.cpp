@@ -48,7 +48,13 @@ const char* const kSampleScripts[] = {"Fire",
                                       "FireCrackerNormal",
                                       "FireCrackerBombHeart",
                                       "FireCrackerBombMoon",
-                                      "FireCrackerBombStar"};
+                                      "FireCrackerBombStar",
+                                      "EnchantWeaponFire1",
+                                      "EnchantWeaponFire2",
+                                      "EnchantWeaponFire3",
+                                      "EnchantWeaponIce",
+                                      "EnchantWeaponLight",
+                                      "EnchantWeaponJang"};
 
 // The sample's effect folders and field in a scratch game folder.
 void CopySample(testing_support::TempDir& dir, const char* folder) {

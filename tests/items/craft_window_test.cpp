@@ -39,7 +39,6 @@ class ProcessWindowsTest : public ItemsTest {
     ScopedBytes<sTRADE_FAMILY_STATE> family{TradeFamily};
     ScopedBytes<sITEM_PROCESS_RECORD> craftRequest{CraftRequest};
     ScopedBytes<sITEM_PROCESS_RECORD> agingRequest{AgingRequest};
-    ScopedBytes<sPROCESS_REQUEST_LOG> log{ProcessRequestLog};
     ScopedBytes<sITEM> held{HeldItem};
 
     void SetUp() override {

@@ -32,7 +32,6 @@ class ProcessWindowsBTest : public ItemsTest {
     ScopedValue<int32_t> pending{ItemRequestPending, 0};
     ScopedValue<int32_t> number{ProcessRequestNumber, 0};
     ScopedBytes<sTRADE_FAMILY_STATE> family{TradeFamily};
-    ScopedBytes<sPROCESS_REQUEST_LOG> log{ProcessRequestLog};
     ScopedBytes<sITEM> heldItem{HeldItem};
 
     void SetUp() override {

@@ -1,7 +1,6 @@
 // The crafting windows' animation state emptied for a test and put back after it: the interface
 // particles, the process state and slot indexes, and what the animation reads and writes of the
-// item-processing windows (their open flags and slots, the pending flag, the grid origin, the
-// request log).
+// item-processing windows (their open flags and slots, the pending flag, the grid origin).
 #pragma once
 
 #include "effects/master/crafting_effects.h"
@@ -40,7 +39,6 @@ class ScopedCraftingEffects {
                            &CraftWindow::ownPendingMark})
             *v = 0;
         AgingCraftSlotIndex = 1;
-        ProcessRequestLog = {};
         std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
         std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
         std::memset(static_cast<void*>(ExtraItemWindow::items), 0, sizeof ExtraItemWindow::items);
@@ -61,7 +59,6 @@ class ScopedCraftingEffects {
         craftOpen_{CraftWindow::isOpen}, agingOpen_{AgingWindow::isOpen}, smeltOpen_{SmeltingWindow::isOpen},
         manuOpen_{ManufactureWindow::isOpen}, resetOpen_{ItemResetWindow::isOpen},
         sixthOpen_{ExtraItemWindow::isOpen}, craftMark_{CraftWindow::ownPendingMark};
-    ScopedBytes<sPROCESS_REQUEST_LOG> log_{ProcessRequestLog};
     ScopedBytes<decltype(CraftWindow::items)> craftItems_{CraftWindow::items};
     ScopedBytes<decltype(AgingWindow::items)> agingItems_{AgingWindow::items};
     ScopedBytes<decltype(SmeltingWindow::items)> smeltItems_{SmeltingWindow::items};

@@ -115,8 +115,10 @@ bool GetJavelinPoint(smUNIT* unit, WeaponPointSet* points) {
 uint32_t GetUnitEnchantEnd(const smUNIT* unit) {
     if (!unit) return 0;
     if (unit == PlayerUnit) return PlayerSkillState.enchantKind ? PlayerSkillState.enchantEnd : 0;
-    // Other characters carry only their enchant element: on while it is set.
-    return unit->enchantElement ? 1 : 0;
+    // Another character's enchant is the weapon-enchant state its stream carries, kept until the
+    // state's end passes; an end that happens to fall on clock 0 still counts as on.
+    if (!IsWeaponEnchantState(unit->statusKind)) return 0;
+    return unit->statusEndTime ? unit->statusEndTime : 1;
 }
 
 // --- cASSAChar ---
