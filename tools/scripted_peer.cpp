@@ -33,7 +33,10 @@
 //     items), whose purchases and sales the peer answers; and the player is given one sample item
 //     when the pack is laid, taken once the client's acknowledgement is confirmed;
 //   - "/peer socket", "/peer runes" and "/peer compound" open the socket, rune-stone and rune
-//     compound windows, whose requests the peer answers with a success.
+//     compound windows, whose requests the peer answers with a success; "/peer mix", "/peer aging",
+//     "/peer smelting", "/peer manufacture" and "/peer reset" open the craft, aging, smelting,
+//     manufacture and item-reset windows: mixes and agings are answered by the server's own rules,
+//     the other requests with a success that hands back the made (or reset) item.
 #include "clan/web/clan_web_client.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     });
     peer.Respond(0x48470025, net_test::AnswerSocketRequest);   // MSG_SOCKET_REQUEST
     peer.Respond(0x50325125, net_test::AnswerCompoundRequest); // MSG_COMPOUND_REQUEST
+    net_test::AnswerProcessingRequests(peer);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.

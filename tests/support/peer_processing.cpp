@@ -1,6 +1,9 @@
 #include "support/peer_processing.h"
 
+#include "items/item_process_record.h"
 #include "items/item_record.h"
+#include "items/process_outcomes.h"
+#include "net/process_requests.h"
 #include "support/message_bytes.h"
 
 #include <cstring>
@@ -17,6 +20,39 @@ constexpr int kCompoundMessageSize = 3164;
 constexpr int kSocketWindow = 14, kRuneWindow = 15;
 // The colour the peer gives an opened socket: red, which the red runes fit.
 constexpr int32_t kRedSocket = 1001;
+// The orders that open the item-processing windows: 16 bytes, a value at 12.
+constexpr uint32_t kCraftOpenCode = 0x48470049, kAgingOpenCode = 0x4847004D, kSmeltingOpenCode = 0x50325000;
+constexpr uint32_t kManufactureOpenCode = 0x50326000, kResetOpenCode = 0x484700A6;
+constexpr int kProcessOpenSize = 16;
+// Where a made item goes in the smelting and manufacture answers, and the reset one's item.
+constexpr int kMadeItemAt = 16, kResetItemAt = 20, kFirstMaterialAt = 804, kExpectedCodeAt = 872;
+constexpr int kResultAt = 12;
+
+// The request sent back under its own code with the result set.
+std::vector<BYTE> Succeeded(const PeerMessage& request) {
+    std::vector<BYTE> m = request.bytes;
+    Put(m, kResultAt, 1);
+    return m;
+}
+
+// A made item of the code, written into the answer's item at `at`.
+void PutMadeItem(std::vector<BYTE>& m, int at, uint32_t code) {
+    sITEM made{};
+    std::memcpy(&made, m.data() + at, sizeof made);
+    made.info.code = code;
+    std::memcpy(m.data() + at, &made, sizeof made);
+}
+
+// The record of a 980-byte processing request, or false for another size.
+bool ProcessRecord(const PeerMessage& request, sITEM_PROCESS_RECORD* record) {
+    if (request.bytes.size() != sizeof *record) return false;
+    std::memcpy(record, request.bytes.data(), sizeof *record);
+    return true;
+}
+std::vector<BYTE> RecordBytes(const sITEM_PROCESS_RECORD& record) {
+    const auto* at = reinterpret_cast<const BYTE*>(&record);
+    return std::vector<BYTE>(at, at + sizeof record);
+}
 
 } // namespace
 
@@ -32,10 +68,21 @@ std::vector<BYTE> MakeCompoundWindowOrder() {
     return Message(kCompoundOpenCode, kCompoundOpenSize);
 }
 
+std::vector<BYTE> MakeProcessWindowOrder(uint32_t code, int32_t value) {
+    std::vector<BYTE> m = Message(code, kProcessOpenSize);
+    Put(m, 12, value);
+    return m;
+}
+
 PeerReplies AnswerProcessingChat(const std::string& line) {
     if (line == "/peer socket") return {MakeSocketWindowOrder(kSocketWindow, 0)};
     if (line == "/peer runes") return {MakeSocketWindowOrder(kRuneWindow, 0)};
     if (line == "/peer compound") return {MakeCompoundWindowOrder()};
+    if (line == "/peer mix") return {MakeProcessWindowOrder(kCraftOpenCode, 0)};
+    if (line == "/peer aging") return {MakeProcessWindowOrder(kAgingOpenCode, 0)};
+    if (line == "/peer smelting") return {MakeProcessWindowOrder(kSmeltingOpenCode, 0)};
+    if (line == "/peer manufacture") return {MakeProcessWindowOrder(kManufactureOpenCode, 0)};
+    if (line == "/peer reset") return {MakeProcessWindowOrder(kResetOpenCode, 0)};
     return {};
 }
 
@@ -68,6 +115,48 @@ PeerReplies AnswerCompoundRequest(const PeerMessage& request) {
     Put(m, 4, static_cast<int32_t>(kCompoundResultCode));
     Put(m, 8, 0);
     return {m};
+}
+
+PeerReplies AnswerMixRequest(const PeerMessage& request) {
+    sITEM_PROCESS_RECORD record;
+    if (!ProcessRecord(request, &record)) return {};
+    EvaluateMix(&record);
+    return {RecordBytes(record)};
+}
+
+PeerReplies AnswerAgingRequest(const PeerMessage& request) {
+    sITEM_PROCESS_RECORD record;
+    if (!ProcessRecord(request, &record)) return {};
+    EvaluateAging(&record, 0);
+    return {RecordBytes(record)};
+}
+
+PeerReplies AnswerSmeltingRequest(const PeerMessage& request) {
+    if (request.bytes.size() != static_cast<size_t>(SMELTING_REQUEST_SIZE)) return {};
+    std::vector<BYTE> m = Succeeded(request);
+    PutMadeItem(m, kMadeItemAt, static_cast<uint32_t>(request.Word(kFirstMaterialAt)));
+    return {m};
+}
+
+PeerReplies AnswerManufactureRequest(const PeerMessage& request) {
+    if (request.bytes.size() != static_cast<size_t>(MANUFACTURE_REQUEST_SIZE)) return {};
+    std::vector<BYTE> m = Succeeded(request);
+    PutMadeItem(m, kMadeItemAt, static_cast<uint32_t>(request.Word(kExpectedCodeAt)));
+    return {m};
+}
+
+PeerReplies AnswerItemResetRequest(const PeerMessage& request) {
+    if (request.bytes.size() != static_cast<size_t>(ITEM_RESET_REQUEST_SIZE)) return {};
+    static_assert(kResetItemAt + sizeof(sITEM) <= ITEM_RESET_REQUEST_SIZE);
+    return {Succeeded(request)};
+}
+
+void AnswerProcessingRequests(ScriptedPeer& peer) {
+    peer.Respond(MSG_CRAFT_OPEN, AnswerMixRequest);
+    peer.Respond(MSG_ITEM_PROCESS, AnswerAgingRequest);
+    peer.Respond(MSG_SMELTING_REQUEST, AnswerSmeltingRequest);
+    peer.Respond(MSG_MANUFACTURE_REQUEST, AnswerManufactureRequest);
+    peer.Respond(MSG_ITEM_RESET_REQUEST, AnswerItemResetRequest);
 }
 
 } // namespace net_test
