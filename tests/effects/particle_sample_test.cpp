@@ -55,7 +55,10 @@ const char* const kSampleScripts[] = {"Fire",
                                       "EnchantWeaponFire3",
                                       "EnchantWeaponIce",
                                       "EnchantWeaponLight",
-                                      "EnchantWeaponJang"};
+                                      "EnchantWeaponJang",
+                                      "Skill5_Mecanician_PowerEnhance1",
+                                      "Skill5_Mecanician_PowerEnhance2",
+                                      "Skill5_Meca_PowerEnhance_Start"};
 
 // The sample's effect folders and field in a scratch game folder.
 void CopySample(testing_support::TempDir& dir, const char* folder) {
