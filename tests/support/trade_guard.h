@@ -4,6 +4,8 @@
 // and deferred copy.
 #pragma once
 
+#include "support/kept_globals.h"
+
 #include "items/item_services.h"
 #include "items/trade_family.h"
 #include "net/network_upkeep.h"
@@ -15,7 +17,7 @@
 
 namespace testing_support {
 
-class TradeGuard {
+class TradeGuard : public KeptGlobals {
   public:
     TradeGuard() {
         Keep(TradeWindow::isOpen);
@@ -50,25 +52,8 @@ class TradeGuard {
         Keep(NetworkUpkeep.tradeQuietTime);
         Keep(NetworkUpkeep.deferredDataTime);
         Keep(NetworkUpkeep.deferredData);
+        ClearKept();
     }
-    ~TradeGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            std::memcpy(it->at, it->bytes.data(), it->bytes.size());
-    }
-    TradeGuard(const TradeGuard&) = delete;
-    TradeGuard& operator=(const TradeGuard&) = delete;
-
-  private:
-    template <class T> void Keep(T& global) {
-        auto* p = reinterpret_cast<uint8_t*>(&global);
-        saved_.push_back({&global, std::vector<uint8_t>(p, p + sizeof(T))});
-        std::memset(p, 0, sizeof(T));
-    }
-    struct Saved {
-        void* at;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Saved> saved_;
 };
 
 } // namespace testing_support

@@ -3,6 +3,8 @@
 // windows that block the reception, and the inventory copy (released at the end).
 #pragma once
 
+#include "support/kept_globals.h"
+
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/game_save.h"
@@ -14,7 +16,7 @@
 
 namespace testing_support {
 
-class WarehouseGuard {
+class WarehouseGuard : public KeptGlobals {
   public:
     WarehouseGuard() {
         ReleaseInventoryBackup();
@@ -36,26 +38,11 @@ class WarehouseGuard {
         Keep(LastWarehouseLength);
         Keep(PersonalShopWindow::isOpen);
         Keep(PersonalShopViewWindow::isOpen);
+        ClearKept();
     }
     ~WarehouseGuard() {
         ReleaseInventoryBackup();
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            std::memcpy(it->at, it->bytes.data(), it->bytes.size());
     }
-    WarehouseGuard(const WarehouseGuard&) = delete;
-    WarehouseGuard& operator=(const WarehouseGuard&) = delete;
-
-  private:
-    template <class T> void Keep(T& global) {
-        auto* p = reinterpret_cast<uint8_t*>(&global);
-        saved_.push_back({&global, std::vector<uint8_t>(p, p + sizeof(T))});
-        std::memset(p, 0, sizeof(T));
-    }
-    struct Saved {
-        void* at;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Saved> saved_;
 };
 
 } // namespace testing_support
