@@ -40,9 +40,7 @@ class WarehouseGuard : public KeptGlobals {
         Keep(PersonalShopViewWindow::isOpen);
         ClearKept();
     }
-    ~WarehouseGuard() {
-        ReleaseInventoryBackup();
-    }
+    ~WarehouseGuard() { ReleaseInventoryBackup(); }
 };
 
 } // namespace testing_support
