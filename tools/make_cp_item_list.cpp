@@ -1,7 +1,7 @@
 // Writes the server's sample special item list, cpItem.dat, into the game folder: a few items of
 // each of its two lists (the 0x0235 codes and the others), in the layout the server reads.
 //
-//   make_special_items <game folder>
+//   make_cp_item_list <game folder>
 #include "server/rules/item_lists.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ constexpr Entry SampleEntries[] = {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_special_items <game folder>\n");
+        std::fprintf(stderr, "usage: make_cp_item_list <game folder>\n");
         return 2;
     }
     constexpr int count = static_cast<int>(sizeof SampleEntries / sizeof SampleEntries[0]);
@@ -40,13 +40,13 @@ int main(int argc, char** argv) {
     std::memcpy(&bytes[SPECIAL_ITEM_ENTRIES_AT], SampleEntries, sizeof SampleEntries);
     // A check of the writer against the reader the server uses.
     if (!LoadSpecialItemBytes(bytes.data(), static_cast<int>(bytes.size())) || GetSpecialItemCount(0) != 3) {
-        std::fprintf(stderr, "make_special_items: the list does not read back\n");
+        std::fprintf(stderr, "make_cp_item_list: the list does not read back\n");
         return 1;
     }
     const std::string path = std::string(argv[1]) + "/cpItem.dat";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        std::fprintf(stderr, "make_special_items: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "make_cp_item_list: cannot write %s\n", path.c_str());
         if (f) std::fclose(f);
         return 1;
     }

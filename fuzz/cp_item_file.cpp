@@ -11,7 +11,7 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (fuzz_support::EnterScratchFolder("special_item_file"), true);
+    static const bool ready = (fuzz_support::EnterScratchFolder("cp_item_file"), true);
     (void)ready;
     FILE* f = std::fopen("cpItem.dat", "wb");
     if (!f) std::abort();
