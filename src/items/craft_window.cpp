@@ -37,7 +37,6 @@ constexpr int ITEM_SLOT = 0, FIRST_MATERIAL = 1, LAST_MATERIAL = 13, KEYED_MATER
 constexpr int CRAFT_SLOTS = 15;
 constexpr uint32_t CRAFT_CHARM = 0x080B6A00;
 constexpr int32_t ALCHEMY_ITEM_CODE = 1000;
-constexpr int32_t RUNE_REQUEST = 2000;
 constexpr int MESSAGE_NO_ROOM = 0, MESSAGE_NO_GOLD = 3, MESSAGE_CANNOT_MIX = 4, MESSAGE_MIX_FAILED = 8,
               MESSAGE_RUNE_LEVEL = 63, MESSAGE_TRANSFORMED = 64, MESSAGE_CHARM_SET = 91;
 constexpr int SOUND_FAILED = 23, SOUND_VOLUME = 400;
@@ -49,11 +48,12 @@ constexpr int32_t AlchemyFeeTable[SHELTOM_KINDS] = {200,   500,   1000,  2000,  
 
 struct sRUNE_ROW {
     uint32_t code;
-    int32_t levelFrom, levelTo, needed, value;
+    int32_t levelFrom, levelTo, value;
 };
+// How many of each a recipe takes is the outcome rules' (RunesNeeded).
 constexpr sRUNE_ROW RuneTable[] = {
-    {0x03070100, 0, 105, 2, 100000}, {0x03070200, 40, 79, 4, 50000},    {0x03070300, 0, 39, 8, 2000},
-    {0x03070400, 0, 80, 2, 70000},   {0x03070500, 106, 130, 2, 150000},
+    {0x03070100, 0, 105, 100000}, {0x03070200, 40, 79, 50000},    {0x03070300, 0, 39, 2000},
+    {0x03070400, 0, 80, 70000},   {0x03070500, 106, 130, 150000},
 };
 
 bool IsRune(uint32_t code) {
@@ -150,7 +150,8 @@ int CraftWindow::CheckRuneRecipe() {
         if (!rune) ++others;
     }
     for (size_t r = 0; r < sizeof RuneTable / sizeof RuneTable[0]; ++r) {
-        if (runes[r] >= RuneTable[r].needed && others == 0 && runeCount == RuneTable[r].needed) {
+        const int needed = RunesNeeded(RuneTable[r].code);
+        if (runes[r] >= needed && others == 0 && runeCount == needed) {
             runeRecipeReady = 1;
             return 1;
         }
@@ -308,7 +309,7 @@ int CraftWindow::SendRequest() {
         CraftRequest.price = alchemyFee;
     }
     if (runeRecipeReady) {
-        CraftRequest.kind = RUNE_REQUEST;
+        CraftRequest.kind = RUNE_RECIPE_KIND;
         runeRecipeReady = 0;
     }
     if (items[ITEM_SLOT].inUse) {
@@ -344,7 +345,7 @@ int CraftWindow::OnMixResult(const void* message, int size) {
     if (result.result != 0) {
         sITEM made = {};
         MakeItemSlot(&result.item.info, &made);
-        if (result.kind == RUNE_REQUEST) {
+        if (result.kind == RUNE_RECIPE_KIND) {
             if (!InventoryWindow::AddItem(&made, 1)) {
                 ThrowMouseItem(&made);
                 ClearItemSlots(items, CRAFT_SLOTS);
@@ -362,7 +363,7 @@ int CraftWindow::OnMixResult(const void* message, int size) {
             AddOrThrowItem(&made);
             if (sent.inUse) InventoryWindow::DeleteItem(sent.info.code, sent.info.serial, sent.info.checksum);
         }
-        const bool freeRune = result.kind == RUNE_REQUEST && sent.info.reqLevel == RUNE_FREE_LEVEL;
+        const bool freeRune = result.kind == RUNE_RECIPE_KIND && sent.info.reqLevel == RUNE_FREE_LEVEL;
         const int fee = freeRune || !sent.inUse ? 0 : sent.info.price;
         if (fee > 0) SpendMoney(fee, 1);
         SendMoneyState();

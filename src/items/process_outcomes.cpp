@@ -263,12 +263,6 @@ struct sRUNE_NEED {
 constexpr sRUNE_NEED RuneNeeds[] = {
     {0x03070100, 2}, {0x03070200, 4}, {0x03070300, 8}, {0x03070400, 2}, {0x03070500, 2},
 };
-int RunesNeeded(uint32_t code) {
-    for (const sRUNE_NEED& rune : RuneNeeds)
-        if (rune.code == code) return rune.needed;
-    return 0;
-}
-
 const sMAKING_RECIPE MakingRecipeTable[] = {
     {{0x09010100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100,
       0x09020100, 0x09020100},
@@ -444,6 +438,12 @@ int FailRequest(sITEM_PROCESS_RECORD* request) {
 } // namespace
 
 const sMIX_RECIPE* const MixRecipes = MixRecipeRows.data();
+
+int RunesNeeded(uint32_t code) {
+    for (const sRUNE_NEED& rune : RuneNeeds)
+        if (rune.code == code) return rune.needed;
+    return 0;
+}
 
 const char* MixRecipeText(int row) {
     return row >= 0 && row < MIX_RECIPE_FILLED ? MixRecipes[row].text : nullptr;

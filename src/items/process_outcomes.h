@@ -35,6 +35,9 @@ extern const sMIX_RECIPE* const MixRecipes; // MIX_RECIPE_ROWS rows
 // a row outside the filled ones: what the craft window shows of a mix result.
 const char* MixRecipeText(int row);
 
+// How many runes of this code a rune recipe takes; 0 for a code that is no recipe's rune.
+int RunesNeeded(uint32_t code);
+
 // A making recipe: up to fifteen material codes (0 unused) and the code made.
 constexpr int MAKING_RECIPE_MATERIALS = 15;
 struct sMAKING_RECIPE {
