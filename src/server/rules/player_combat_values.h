@@ -15,6 +15,20 @@ struct PlayerTimedMark {
     int32_t value;
 };
 
+// The server's view of a player's attack, kept beside the rules' combat values: the attack power
+// and critical value the messages are clamped to, the replay guard of the one guarded skill, the
+// running force orb and the calendar ends of the life- and mana-draining effects.
+struct PlayerAttackValues {
+    int16_t attackMin, attackMax, critical;
+    int16_t unused;
+    int32_t guardedCounter;
+    uint32_t guardedStamp;
+    int32_t orbCode;
+    uint32_t orbEnd; // dwServerTick
+    int32_t orbBonus;
+    int32_t vampiricEnd, vampiricExEnd, manaRechargeEnd; // dwServerClock seconds
+};
+
 struct PlayerCombatValues {
     int32_t effects[PLAYER_EFFECT_ENTRIES];
     PlayerTimedMark itemProtection; // code: the protecting item
@@ -30,12 +44,16 @@ struct PlayerCombatValues {
     // The item codes the server watches for this player.
     int32_t watchCodes[16];
     int32_t watchCount;
+    PlayerAttackValues attack;
 };
 // The last word of the rules' area belongs to the marked-player rule.
 static_assert(sizeof(PlayerCombatValues) + sizeof(int32_t) <= sizeof(rsPLAYINFO::rulesArea));
 
 inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
     return reinterpret_cast<PlayerCombatValues*>(player->rulesArea);
+}
+inline PlayerAttackValues* AttackValuesOf(rsPLAYINFO* player) {
+    return &CombatValuesOf(player)->attack;
 }
 
 // The server's attack-result switch: hits go out as attack results to the players marked for it.
