@@ -1,0 +1,82 @@
+// The server's judgement of a player's attacks: the records an attack fills for its main target
+// and for the further targets of an area attack, the evaluation by class and skill that fills them,
+// and what the filled records do to monsters and players.
+#pragma once
+
+#include "server/core/player_info.h"
+#include "server/rules/player_combat_values.h"
+
+#include <cstdint>
+
+struct smUNIT;
+
+// The smallest area-attack message the handler reads (its target list follows).
+constexpr int AREA_ATTACK_HEAD_SIZE = 96;
+constexpr int ATTACK_MESSAGE_SIZE = 92;
+
+constexpr int AREA_ATTACK_TARGETS = 41;
+
+struct TargetAttackRecord {
+    int32_t reserved[2];
+    int32_t attackerSerial;
+    int32_t unused;
+    int32_t x, y, z; // 1/256 units
+    uint32_t hitFlags;
+    int32_t range; // 4096
+    int32_t damage;
+};
+static_assert(sizeof(TargetAttackRecord) == 40);
+
+struct AreaAttackRecord {
+    int32_t reserved[2];
+    int32_t attackerSerial;
+    int32_t x, y, z; // 1/256 units
+    int32_t effectKind;
+    int32_t radius; // whole units
+    int32_t damage; // or the effect's value
+    int32_t unused;
+    int32_t count; // 0..AREA_ATTACK_TARGETS
+    int32_t targets[AREA_ATTACK_TARGETS];
+};
+static_assert(sizeof(AreaAttackRecord) == 208);
+
+// Area attack: fills both records by the player's class and the message's skill; 1 when filled
+// (or ended early by a stealth end), 0 when the attack is refused.
+int EvaluateAreaSkill(rsPLAYINFO* player, smUNIT* mainTarget, TargetAttackRecord* target,
+                      AreaAttackRecord* area, uint8_t* message);
+// Single-target attack: the main target's damage and hit flags from the message's skill; 1 when
+// the attack goes on with the record as filled, 0 when refused or complete without damage.
+int EvaluateSkillAttack(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* record, uint8_t* message);
+// The attacker's running timed effects added to a single-target attack; 1.
+int ApplyAttackerEffects(rsPLAYINFO* player, void* unused, TargetAttackRecord* record, uint8_t* message);
+// Whether the player may use the skill number at all (level steps, learned skills).
+int HasSkillLevelFor(rsPLAYINFO* player, int skillNumber);
+
+// The area-attack message of a player's own connection: 1 when evaluated, 0 when ignored.
+int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message);
+// A running force orb's bonus on an area attack (or, for AddForceOrbBonus, on a single target);
+// 1 when a bonus was added.
+int AddRangeForceOrbBonus(rsPLAYINFO* player, smUNIT* target, AreaAttackRecord* area, int skillValue,
+                          int attackMin, int attackMax);
+int AddForceOrbBonus(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* record, int skillValue,
+                     int attackMin, int attackMax);
+void ApplyVampiricEffects(rsPLAYINFO* player, smUNIT* target, int hits, int power, int skillNumber);
+// A trace line for administrators above level 2; 1 when sent.
+int SendAdminTrace(rsPLAYINFO* player, const char* text);
+
+void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int areaNumber, int skillValue);
+int GetMonsterCriticalChance(rsPLAYINFO* player, smUNIT* monster, int critical);
+int RecordMonsterDamageScore(rsPLAYINFO* player, smUNIT* monster, int damage);
+int IsPlayerNearPoint(int x, int y, int z, rsPLAYINFO* player);
+int IsUnitInRange(int x, int y, int z, smUNIT* unit, int rangeSquared);
+
+int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue);
+// statusSkill: the negated skill number of a status effect, or 0.
+int ApplyPlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage, uint32_t hitFlags,
+                      int statusSkill, int statusStrength);
+int ApplySinglePlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, TargetAttackRecord* record);
+int GetPlayerCriticalChance(rsPLAYINFO* attacker, rsPLAYINFO* target, int critical);
+int RecordPlayerDamageScore(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage);
+int RelayAttackRecordToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area);
+int CountAttackRecord(rsPLAYINFO* attacker, AreaAttackRecord* area);
+int CountAndRelayAttackRecord(rsPLAYINFO* attacker, AreaAttackRecord* area);
