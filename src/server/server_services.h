@@ -16,9 +16,6 @@ struct ServerPlaceholderCalls {
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int clockEvents; // RunClockEvents
-    int timedGifts;  // RunTimedGift
     int linkedConnectionsCleared;
-    int giftListSaves;             // rsSaveGiftList
-    const void* lastSavedGiftList; // the list it was given
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

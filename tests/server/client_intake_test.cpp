@@ -5,6 +5,7 @@
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "server/core/client_intake.h"
+#include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "support/scripted_client.h"
 #include "world/char_record.h"
@@ -175,6 +176,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
             // A record part that ends a save (here a refused one) is answered.
             if (row.code == MSG_RECORD_DATA) EXPECT_EQ(Answer(client).size(), 24u);
+            // The item-processing requests answer with their result (here a refusal).
+            if (row.code == MSG_COMPOUND_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{COMPOUND_SIZE});
+            if (row.code == MSG_SOCKET_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
         }
     }
     EXPECT_EQ(p->lpsmSock, joined.c);

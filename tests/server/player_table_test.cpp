@@ -1,5 +1,6 @@
 // The player table's upkeep and record work: the time-outs at the slow upkeep, the keep-alive
 // probe, the slow upkeep of every block, the save at disconnect, the lookups and the link pass.
+#include "server/record/gift_files.h"
 #include "server/server_fixture.h"
 #include "server/record/record_store.h"
 #include "server/world/server_world.h"
@@ -189,18 +190,28 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
 
 TEST_F(PlayerTableTest, TheWaitingGiftListIsWrittenBackBeforeItIsFreedAtDisconnect) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetPostBoxPath("aria01", path), 1);
+    std::string file(path);
+    for (char& c : file)
+        if (c == '\\') c = '/';
     for (bool withList : {true, false}) {
         SCOPED_TRACE(withList);
+        game.dir().write(file, "before\r\n");
         Client cl = Join();
         rsPLAYINFO* p = PlayerOf(cl);
         ASSERT_NE(p, nullptr);
         std::strcpy(p->szID, "aria01");
-        void* list = withList ? calloc(1, 64) : nullptr;
+        sGIFT_LIST* list = nullptr;
+        if (withList) {
+            list = static_cast<sGIFT_LIST*>(calloc(1, sizeof(sGIFT_LIST)));
+            const char line[] = "* MONEY 500 \"for you\" 0\r\n";
+            rsParseGiftList(line, sizeof line - 1, list);
+        }
         p->pGiftList = list;
-        const ServerPlaceholderCalls before = ServerPlaceholderLog;
         ClosePlayerConnection(cl.c);
-        EXPECT_EQ(ServerPlaceholderLog.giftListSaves - before.giftListSaves, withList ? 1 : 0);
-        if (withList) EXPECT_EQ(ServerPlaceholderLog.lastSavedGiftList, list);
+        EXPECT_EQ(game.dir().read(file),
+                  withList ? "*\t\tMONEY\t\t500\t\t\"for you\"\t0\t\r\r\n" : "before\r\n");
         EXPECT_EQ(p->pGiftList, nullptr);
     }
 }

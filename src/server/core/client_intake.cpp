@@ -23,6 +23,8 @@
 #include "units/unit_messages.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/gift_items.h"
+#include "server/rules/item_processing.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "world/char_record.h"
@@ -292,6 +294,11 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeCharInfo,
      {{CHAR_INFO_SERIAL, SENDER_SERIAL}, {CHAR_INFO_UNIT, SENDER_NAME}}},
+    // Gifts, item offers and the item-processing windows.
+    {MSG_GIFT_ITEM, GIFT_CLAIM_SIZE, GIFT_CLAIM_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
+    {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
+    {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
+    {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 

@@ -87,6 +87,9 @@ struct rsSTORE_STATE {
     int32_t nWareHouseMoney;
     int32_t nSentGold;
     int32_t nSentWareHouseMoney;
+    // The level gift: the level the character entered at and the level of its next money gift.
+    int32_t nEntryLevel;
+    int32_t nNextGiftLevel;
 };
 
 struct rsPLAYINFO {

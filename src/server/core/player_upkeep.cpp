@@ -14,6 +14,7 @@
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/rules/gift_items.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
 
@@ -131,7 +132,7 @@ void SlowUpkeep(int index, DWORD now) {
             p.CharInfo.stateEndTime = 0;
             p.CharInfo.appearanceMode = 1;
         }
-        if (p.dwGiftTime && Passed(p.dwGiftTime, now)) RunTimedGift(&p);
+        if (p.dwGiftTime && Passed(p.dwGiftTime, now)) GiveTimedGift(&p);
         UpkeepEventTime(p, now);
         if (Passed(p.dwLastRecv + PLAYER_SILENCE_LIMIT_MS, now) ||
             (p.dwKickTime && Passed(p.dwKickTime, now))) {

@@ -19,6 +19,5 @@ extern int32_t nNoticeChangeCount;
 
 int SendUnitStream(rsPLAYINFO* player);
 int SendPlayerStream(rsPLAYINFO* player);
-int RunTimedGift(rsPLAYINFO* player);
 int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime);
 int LeaveParty(rsPLAYINFO* player);

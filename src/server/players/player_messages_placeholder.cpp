@@ -7,12 +7,6 @@ int32_t nNoticeWriteIndex = 0;
 char szServerNotice[NOTICE_TEXT_SIZE];
 int32_t nNoticeChangeCount = 0;
 
-// PLACEHOLDER: waits for the timed gifts; the gift time is cleared so it is not asked again.
-int RunTimedGift(rsPLAYINFO* player) {
-    ServerPlaceholderLog.timedGifts++;
-    if (player) player->dwGiftTime = 0;
-    return 1;
-}
 // PLACEHOLDER: waits for the parties; the player's party fields are cleared.
 int LeaveParty(rsPLAYINFO* player) {
     ServerPlaceholderLog.partyLeaves++;

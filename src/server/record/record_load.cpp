@@ -1,4 +1,5 @@
 #include "server/record/record_load.h"
+#include "server/record/gift_files.h"
 
 #include "base/logger.h"
 #include "items/timed_item_list.h"
@@ -334,7 +335,10 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
         info.kind = UNIT_KIND_PLAYER_RECORD;
         info.monsterCode = 0;
     }
-    if (RecordSettings.levelGift) rsSetNextGiftLevel(player, &info);
+    if (RecordSettings.levelGift) {
+        player->StoreState.nEntryLevel = info.level;
+        rsSetNextGiftLevel(player, &info);
+    }
     if (game->version < CHECKSUM_VERSION &&
         std::memcmp(record->header, CHAR_RECORD_HEADER, sizeof record->header) != 0)
         game->infoChecksum = static_cast<int32_t>(GetCharInfoChecksum(&info));

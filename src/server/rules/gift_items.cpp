@@ -1,0 +1,372 @@
+#include "server/rules/gift_items.h"
+
+#include "gamedata/item_definitions.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/log/item_log_records.h"
+#include "server/players/server_messages.h"
+#include "server/record/gift_files.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/item_makers.h"
+#include "server/world/server_world.h"
+#include "world/item_serial.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr char GiftRefusedText[] = "Too many wrong gift numbers were entered.";
+constexpr char GiftWrongKeyText[] = "The gift number is not right.";
+constexpr char GiftReceivedText[] = "You received %s.";
+constexpr char TimedGiftText[] = "A gift for you: %s.";
+
+constexpr uint32_t GIFT_POTION_MASK = 0xFF000000;
+constexpr uint32_t GIFT_POTION_FAMILY = 0x04000000;
+
+bool IsPotion(uint32_t code) {
+    return (code & GIFT_POTION_MASK) == GIFT_POTION_FAMILY;
+}
+
+// Wrong keys per account, for the server's run: a reconnect does not start the count again.
+std::map<std::string, int>& KeyErrors() {
+    static std::map<std::string, int> errors;
+    return errors;
+}
+std::string AccountKey(const char* id) {
+    std::string s(id ? id : "");
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool IsForPlayer(const sGIFT_ENTRY& e, const rsPLAYINFO* player) {
+    return e.inUse && (std::strcmp(e.target, "*") == 0 || strcasecmp(e.target, player->szName) == 0);
+}
+
+struct GiftAnswer {
+    int32_t size;
+    uint32_t code;
+    char itemName[32];
+    char message[128];
+    uint32_t nextCode;
+    int32_t nextValue;
+    int32_t further[4];
+    int32_t hasItem;
+    int32_t count;
+    sITEMINFO item;
+};
+static_assert(sizeof(GiftAnswer) == GIFT_ANSWER_ITEM_SIZE);
+
+void FillAnswerFrom(GiftAnswer* a, const sGIFT_ENTRY& e, const char* name) {
+    std::snprintf(a->itemName, sizeof a->itemName, "%s", name);
+    std::snprintf(a->message, sizeof a->message, "%s", e.text);
+    a->nextCode = e.code;
+    a->nextValue = e.amountValue;
+    a->further[0] = e.hasKey;
+    a->further[1] = e.spare[0];
+    a->further[2] = e.spare[1];
+    a->further[3] = e.spare[2];
+}
+
+// The name of the stored item's file: what follows the "@", or the gift's text when nothing does.
+const char* BackupFileName(const sGIFT_ENTRY& e) {
+    return e.what[0] == '@' && e.what[1] ? e.what + 1 : e.text;
+}
+
+void GiveBackupItem(rsPLAYINFO* player, sGIFT_ENTRY* e) {
+    ItemHolder holder = {};
+    if (!ReadItemFileForGift(&holder, BackupFileName(*e))) return;
+    if (player->lpsmSock) {
+        if (holder.item.header == 12) ResetItemTimedFields(&holder.item);
+        SendItemToPlayer(player, &holder.item);
+        std::memset(e, 0, sizeof *e);
+    } else if (ServerArea* area = FindAreaAt(player->x, player->z)) {
+        AddGroundItem(area, &holder, player->x >> 8, player->y >> 8, player->z >> 8, 1);
+    }
+    SendPlayerTextFormat(player, GiftReceivedText, holder.item.name);
+}
+
+void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, GiftAnswer* answer) {
+    const uint32_t code = e->code;
+    if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
+        std::memset(&answer->item, 0, sizeof answer->item);
+        answer->item.code = code;
+        answer->item.reserved204 = e->amountValue;
+        StampItemSerial(&answer->item);
+        answer->hasItem = 1;
+        if (code == GIFT_CODE_MONEY) {
+            OnMoneyReceived(player, e->amountValue, GIFT_MONEY_REASON);
+        } else {
+            player->nExp64 += e->amountValue;
+            player->RecordState
+                .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS] +=
+                e->amountValue;
+        }
+        LogItemEvent(player, static_cast<int32_t>(code), e->amountValue, answer->item.checksum,
+                     GIFT_LOG_REASON);
+        return;
+    }
+    if (code == GIFT_CODE_BACKUP) {
+        GiveBackupItem(player, e);
+        return;
+    }
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
+    if (!def) return;
+    MakeItemFromDefinitionEx(&answer->item, def, e->amountValue, 1);
+    answer->hasItem = 1;
+    if (IsPotion(code)) {
+        answer->item.count = e->amountValue;
+        AddPotionCount(player, code, e->amountValue);
+    } else {
+        TrackItem(player, code, answer->item.serial, answer->item.checksum);
+    }
+    LogItemEvent(player, static_cast<int32_t>(code), answer->item.serial, answer->item.checksum,
+                 GIFT_LOG_REASON);
+}
+
+void SetKeyErrors(rsPLAYINFO* player, int n) {
+    KeyErrors()[AccountKey(player->szID)] = n;
+    player->nGiftKeyErrors = n;
+}
+
+int TimedGiftCode(const rsPLAYINFO* player, bool twin) {
+    const int stage = player->nGiftStage;
+    const int cls = player->CharInfo.classCode;
+    if (stage == 1) {
+        switch (cls) {
+        case 3:
+            return 0x01060100;
+        case 5:
+            return 0x01080100;
+        case 7:
+        case 8:
+            return 0x01040100;
+        case 9:
+            if (!twin) return 0x010A0100;
+            break;
+        case 10:
+            return twin ? 0x010A0100 : 0x01090100;
+        case 11:
+            if (!twin) return 0x010B0100;
+            break;
+        default:
+            break;
+        }
+        static const int Random[3] = {0x01070100, 0x01010100, 0x01030100};
+        return Random[win_rand() % 3];
+    }
+    if (stage == 2) return cls == 7 || cls == 8 ? 0x02050100 : 0x02010100;
+    return 0x08020100;
+}
+
+int GiveGiftOfStage(rsPLAYINFO* player, bool twin) {
+    if (!player) return 1;
+    if (player->nGiftStage < 1 || player->nGiftStage > 5) return 1;
+    const int code = TimedGiftCode(player, twin);
+    if (const sDEF_ITEMINFO* def = GiveItemByCodeGetDefinition(player, static_cast<uint32_t>(code))) {
+        SendPlayerTextFormat(player, TimedGiftText, def->item.name);
+        SendCommand24(player, MSG_FIRST_ITEM_HINT, 0, code, 0, 0);
+    }
+    player->nGiftStage++;
+    player->dwGiftTime = dwServerTick + TIMED_GIFT_GAP_MS;
+    return 1;
+}
+
+int32_t OfferWord(const void* m, int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(m) + offset, 4);
+    return v;
+}
+void PutOfferWord(void* m, int offset, int32_t v) {
+    std::memcpy(static_cast<uint8_t*>(m) + offset, &v, 4);
+}
+
+bool Holds(rsPLAYINFO* player, uint32_t code, int32_t key1, int32_t key2, int count) {
+    if (IsPotion(code)) return GetPotionCount(player, code) >= count;
+    return FindTrackedItem(player, code, key1, key2) != TRACK_FULL;
+}
+
+} // namespace
+
+int GiftKeyErrorsOf(const char* accountId) {
+    auto it = KeyErrors().find(AccountKey(accountId));
+    return it == KeyErrors().end() ? 0 : it->second;
+}
+void ForgetGiftKeyErrors() {
+    KeyErrors().clear();
+}
+
+int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
+    if (!player) return 0;
+    if (!player->pGiftList) rsLoadGiftList(player);
+    auto* list = static_cast<sGIFT_LIST*>(player->pGiftList);
+    if (!list) return 0;
+    player->nGiftKeyErrors = GiftKeyErrorsOf(player->szID);
+    if (player->nGiftKeyErrors >= GIFT_KEY_ERRORS_MAX) {
+        SendPlayerTextFormat(player, "%s", GiftRefusedText);
+        return 0;
+    }
+    GiftAnswer answer;
+    std::memset(&answer, 0, sizeof answer);
+    if (code != 0) {
+        for (sGIFT_ENTRY& e : list->entries) {
+            if (e.code != code || !IsForPlayer(e, player)) continue;
+            if (e.hasKey && e.keyHash != key) {
+                SetKeyErrors(player, player->nGiftKeyErrors + 1);
+                SendPlayerTextFormat(player, "%s", GiftWrongKeyText);
+            } else {
+                e.inUse = 0;
+                SetKeyErrors(player, 0);
+                GiveEntry(player, &e, &answer);
+                rsSaveGiftList(player);
+            }
+            break;
+        }
+    }
+    for (sGIFT_ENTRY& e : list->entries) {
+        if (!IsForPlayer(e, player)) continue;
+        if (e.code == GIFT_CODE_MONEY || e.code == GIFT_CODE_EXP) {
+            FillAnswerFrom(&answer, e, e.what);
+            break;
+        }
+        if (e.what[0] == '@') {
+            e.code = GIFT_CODE_BACKUP;
+            FillAnswerFrom(&answer, e, BACKUP_ITEM_NAME);
+            answer.count = BACKUP_ITEM_COUNT;
+            continue;
+        }
+        const sDEF_ITEMINFO* def = FindItemDefinitionByCode(e.code);
+        FillAnswerFrom(&answer, e, def ? def->item.name : e.what);
+        answer.count = def ? def->item.count : 0;
+        break;
+    }
+    answer.size = answer.hasItem ? GIFT_ANSWER_ITEM_SIZE : GIFT_ANSWER_SIZE;
+    answer.code = MSG_GIFT_ITEM;
+    if (player->lpsmSock) player->lpsmSock->Send(&answer, answer.size, 1);
+    return 1;
+}
+
+int ReplaceHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
+    if (!player || player->nHeldItems <= 0) return 0;
+    const int n = player->nHeldItems < PLAYER_HELD_ITEMS ? player->nHeldItems : PLAYER_HELD_ITEMS;
+    int at = 0;
+    for (int i = 1; i < n; ++i)
+        if ((player->HeldItems[i].code & 0xFFFF) < (player->HeldItems[at].code & 0xFFFF)) at = i;
+    player->HeldItems[at] = {code, key1, key2};
+    return 1;
+}
+
+int AddHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
+    if (!player) return 0;
+    if (IsPotion(static_cast<uint32_t>(code))) return 1;
+    for (int i = 0; i < player->nHeldItems && i < PLAYER_HELD_ITEMS; ++i) {
+        const rsITEM_KEY& h = player->HeldItems[i];
+        if (h.code == code && h.key1 == key1 && h.key2 == key2) return 1;
+    }
+    if (player->nHeldItems >= HELD_ITEMS_LISTED) return ReplaceHeldItem(player, code, key1, key2), 1;
+    player->HeldItems[player->nHeldItems++] = {code, key1, key2};
+    return 1;
+}
+
+int AddHeldItemAndSave(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
+    if (!player) return 0;
+    const int before = player->nHeldItems;
+    AddHeldItem(player, code, key1, key2);
+    if (player->nHeldItems != before && player->nHeldItems > HELD_ITEMS_SAVE_ABOVE) SendSaveRequest(player);
+    return 1;
+}
+
+int AddHeldItemsFromRecord(rsPLAYINFO* player, const void* record, int recordSize) {
+    if (!player || !record || recordSize < 16) return 0;
+    const int32_t n = OfferWord(record, 8);
+    for (int32_t i = 0; i < n && 16 + (i + 1) * 12 <= recordSize; ++i) {
+        const int at = 16 + i * 12;
+        const int32_t code = OfferWord(record, at), k1 = OfferWord(record, at + 4),
+                      k2 = OfferWord(record, at + 8);
+        if (player->nHeldItems < HELD_ITEMS_LISTED)
+            player->HeldItems[player->nHeldItems++] = {code, k1, k2};
+        else
+            ReplaceHeldItem(player, code, k1, k2);
+    }
+    return 1;
+}
+
+int GiveTimedGift(rsPLAYINFO* player) {
+    return GiveGiftOfStage(player, false);
+}
+int GiveTimedGiftB(rsPLAYINFO* player) {
+    return GiveGiftOfStage(player, true);
+}
+
+int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
+    if (!first || !second || !message || first == second) return 0;
+    // Both traders are in the game and in one field.
+    if (!first->lpsmSock || !second->lpsmSock || !first->dwSerial || !second->dwSerial ||
+        first->nField != second->nField)
+        return 0;
+    const uint32_t code = static_cast<uint32_t>(OfferWord(message, 24));
+    const int32_t key2 = OfferWord(message, 28), key1 = OfferWord(message, 32);
+    const int32_t count = OfferWord(message, 36), amount = OfferWord(message, 40),
+                  step = OfferWord(message, 44);
+    if (amount < 0) return 0;
+    if (IsPotion(code) && count < 1) return 0;
+    if (step == OFFER_STEP_REQUEST) {
+        if (amount > ITEM_OFFER_MAX_AMOUNT || static_cast<int32_t>(dwServerTick - first->dwTradeNext) < 0)
+            return 0;
+        if (first->nMoney < amount) return 0;
+        if (!Holds(second, code, key1, key2, count)) {
+            PutOfferWord(message, 8, second->dwSerial);
+            PutOfferWord(message, 16, first->dwSerial);
+            PutOfferWord(message, 44, OFFER_STEP_SOLD);
+            first->lpsmSock->Send(message, OfferWord(message, 0), 1);
+            return 0;
+        }
+        first->dwTradeNext = dwServerTick + ITEM_OFFER_GAP_MS;
+        const rsTRADE_OFFER offer{static_cast<int32_t>(code), key1, key2, amount};
+        if (first->nTradeOffers == 0) std::memset(first->TradeOffers, 0, sizeof first->TradeOffers);
+        for (const rsTRADE_OFFER& o : first->TradeOffers)
+            if (std::memcmp(&o, &offer, sizeof o) == 0) return 1;
+        first->TradeOffers[first->nTradeOffers & (PLAYER_TRADE_OFFERS - 1)] = offer;
+        first->nTradeOffers++;
+        return 1;
+    }
+    if (step != OFFER_STEP_DONE || amount > ITEM_ACCEPT_MAX_AMOUNT) return 0;
+    const rsTRADE_OFFER offer{static_cast<int32_t>(code), key1, key2, amount};
+    bool offered = false;
+    for (const rsTRADE_OFFER& o : second->TradeOffers)
+        offered = offered || std::memcmp(&o, &offer, sizeof o) == 0;
+    if (!offered || second->nMoney < amount) return 0;
+    if (IsPotion(code)) {
+        if (GetPotionCount(first, code) < count) return 0;
+        AddPotionCount(first, code, -count);
+        AddPotionCount(second, code, count);
+    } else {
+        if (RemoveTrackedItem(first, code, key1, key2) == TRACK_FULL) return 0;
+        TrackItem(second, code, key1, key2);
+    }
+    OnMoneyPaid(second, amount, ITEM_OFFER_MONEY_REASON);
+    OnMoneyReceived(first, amount, ITEM_OFFER_MONEY_REASON);
+    const rsITEM_KEY entry{static_cast<int32_t>(code), key1, key2};
+    LogExchange(first, second, &entry, amount);
+    return 1;
+}
+
+int SendLinkedOrData(rsPLAYINFO* player, int32_t value1, int32_t value2, int32_t value3, int toData) {
+    if (!player || !player->lpsmSock) return 0;
+    int32_t m[6] = {
+        24, static_cast<int32_t>(MSG_LINKED_VALUES), value1, value2, value3, ServerSettings.serverNumber};
+    return toData ? RelayToDataLink(player->lpsmSock, m) : RelayToMainLink(player->lpsmSock, m);
+}
+
+int ReadItemFileForGift(ItemHolder* holder, const char* name) {
+    if (!holder) return 0;
+    return ReadItemRecordFile(&holder->item, name);
+}

@@ -1,0 +1,57 @@
+// Player services that hand items to a player or follow them: claiming the account's waiting
+// gifts, the timed gifts of a new character, the list of items taken from the player since the
+// last save, the check of item offers between two players, and the Main/Data relay of a value.
+#pragma once
+
+#include <cstdint>
+
+struct ItemHolder;
+struct rsPLAYINFO;
+
+constexpr uint32_t MSG_GIFT_ITEM = 0x48478A80;
+constexpr int GIFT_CLAIM_SIZE = 24; // +8 item code, +12 key hash
+constexpr int GIFT_ANSWER_SIZE = 200;
+constexpr int GIFT_ANSWER_ITEM_SIZE = 732;
+constexpr int GIFT_KEY_ERRORS_MAX = 5;
+constexpr int GIFT_MONEY_REASON = 600;
+constexpr int GIFT_LOG_REASON = 13;
+constexpr int BACKUP_ITEM_COUNT = 50;
+constexpr char BACKUP_ITEM_NAME[] = "Backup Item/Lag item";
+
+constexpr int HELD_ITEMS_LISTED = 63;
+constexpr int HELD_ITEMS_SAVE_ABOVE = 16;
+
+constexpr uint32_t MSG_FIRST_ITEM_HINT = 0x50320A80;
+constexpr uint32_t TIMED_GIFT_GAP_MS = 60000;
+
+constexpr uint32_t MSG_LINKED_VALUES = 0x503220F0;
+
+constexpr uint32_t MSG_ITEM_OFFER = 0x48478AD0;
+constexpr int ITEM_OFFER_SIZE = 68;
+constexpr int ITEM_OFFER_MAX_AMOUNT = 100000000;
+constexpr int ITEM_ACCEPT_MAX_AMOUNT = 150000000;
+constexpr uint32_t ITEM_OFFER_GAP_MS = 500;
+constexpr int ITEM_OFFER_MONEY_REASON = 320;
+enum { OFFER_STEP_REQUEST = 1, OFFER_STEP_DONE = 2, OFFER_STEP_SOLD = 3 };
+
+// 1 when an answer was sent, 0 when refused.
+int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key);
+// Wrong gift keys counted for the account during this run of the server (they survive a reconnect).
+int GiftKeyErrorsOf(const char* accountId);
+void ForgetGiftKeyErrors();
+
+int AddHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
+int AddHeldItemAndSave(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
+int ReplaceHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
+// record: a count at +8 and that many {code, key 1, key 2} from +16 (bounded by recordSize).
+int AddHeldItemsFromRecord(rsPLAYINFO* player, const void* record, int recordSize);
+
+int GiveTimedGift(rsPLAYINFO* player);
+int GiveTimedGiftB(rsPLAYINFO* player);
+
+// first is the sender; in step 1 it buys what second holds, in step 2 it hands the item over.
+// message is the ITEM_OFFER_SIZE-byte offer. 1 when accepted.
+int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message);
+
+int SendLinkedOrData(rsPLAYINFO* player, int32_t value1, int32_t value2, int32_t value3, int toData);
+int ReadItemFileForGift(ItemHolder* holder, const char* name);

@@ -1,0 +1,307 @@
+#include "server/rules/item_processing.h"
+
+#include "base/random_range.h"
+#include "gamedata/item_definitions.h"
+#include "gamedata/item_info.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_hooks.h"
+#include "server/log/item_log_records.h"
+#include "server/record/record_store.h"
+#include "server/rules/gift_items.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/item_makers.h"
+#include "server/world/server_world.h"
+#include "world/item_serial.h"
+#include "win32.h"
+#include "win32_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+sITEM_PROCESS_SETTINGS ItemProcessSettings = {};
+int64_t ProcessingMoneySpent = 0;
+
+namespace {
+
+constexpr int CLIENT_INFO_AT = 256;
+constexpr int STONE_AT = COMPOUND_ITEMS_AT;
+constexpr int BASE_AT = COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE;
+constexpr int BOOSTER_AT = COMPOUND_ITEMS_AT + 2 * CLIENT_ITEM_SIZE;
+constexpr int CHARM_AT = COMPOUND_ITEMS_AT + 3 * CLIENT_ITEM_SIZE;
+constexpr int COMPOUND_OPTION_CHANCE = 5;
+constexpr int CHARM_OPTION_CHANCE = 100;
+constexpr int PROCESS_LOG_REASON = 560;
+constexpr int SOCKET_KIND_14 = 14, SOCKET_KIND_15 = 15;
+constexpr int SOCKET_REASON_14 = 510, SOCKET_REASON_15 = 520;
+constexpr uint32_t FREE_SOCKET_FIRST = 0x080C5000, FREE_SOCKET_LAST = 0x080CFFFF;
+constexpr uint32_t KEPT_ITEM_FAMILY = 0x0235;
+constexpr int KEPT_ITEM_FIRST_INDEX = 1280;
+
+int32_t RequestWord(const void* m, int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(m) + offset, 4);
+    return v;
+}
+void PutRequestWord(void* m, int offset, int32_t v) {
+    std::memcpy(static_cast<uint8_t*>(m) + offset, &v, 4);
+}
+
+// A client item of a request: its code and identity.
+struct NamedItem {
+    uint32_t code;
+    int32_t serial, checksum;
+};
+NamedItem ItemAt(const void* m, int at) {
+    return {static_cast<uint32_t>(RequestWord(m, at)), RequestWord(m, at + CLIENT_INFO_AT + 4),
+            RequestWord(m, at + CLIENT_INFO_AT + 16)};
+}
+bool IsHeld(rsPLAYINFO* player, const NamedItem& item) {
+    return FindTrackedItem(player, item.code, item.serial, item.checksum) != TRACK_FULL;
+}
+// Takes a checked item out of the player's list, notes it as taken since the save and logs it.
+void Consume(rsPLAYINFO* player, const NamedItem& item) {
+    RemoveTrackedItem(player, item.code, item.serial, item.checksum);
+    AddHeldItem(player, static_cast<int32_t>(item.code), item.serial, item.checksum);
+    LogItemEvent(player, static_cast<int32_t>(item.code), item.serial, item.checksum, PROCESS_LOG_REASON);
+}
+
+void TakeMoney(rsPLAYINFO* player, int amount, int reason) {
+    if (amount == 0) return;
+    OnMoneyPaid(player, amount, reason);
+    player->nMoney -= amount;
+    ProcessingMoneySpent += amount;
+}
+
+void Answer(rsPLAYINFO* player, void* message, uint32_t code, int resultAt, int result, int size) {
+    PutRequestWord(message, 0, size);
+    PutRequestWord(message, 4, static_cast<int32_t>(code));
+    PutRequestWord(message, resultAt, result);
+    if (player->lpsmSock) player->lpsmSock->Send(message, size, 1);
+}
+
+struct Grade {
+    uint32_t code;
+    int chance;
+    uint32_t product;
+};
+// The stones of the five families and their three grades; the last grade of each goes on to the
+// family's finished stone.
+const Grade CompoundGrades[] = {
+    {0x03130100, 30, 0x03130200}, {0x03130200, 12, 0x03130300}, {0x03130300, 4, 0x03131000},
+    {0x03130400, 30, 0x03130500}, {0x03130500, 12, 0x03130600}, {0x03130600, 4, 0x03131100},
+    {0x03130700, 30, 0x03130800}, {0x03130800, 12, 0x03130900}, {0x03130900, 4, 0x03131200},
+    {0x03130A00, 30, 0x03130B00}, {0x03130B00, 12, 0x03130C00}, {0x03130C00, 4, 0x03131300},
+    {0x03130D00, 30, 0x03130E00}, {0x03130E00, 12, 0x03130F00}, {0x03130F00, 4, 0x03131400},
+};
+struct Booster {
+    uint32_t code;
+    int chance;
+};
+const Booster Boosters[] = {{0x03070100, 7}, {0x03070200, 2}, {0x03070400, 5}, {0x03070500, 10}};
+
+// Every item of a compound request that would be taken: 0, or the answer's error.
+int CheckCompoundItems(rsPLAYINFO* player, const void* m) {
+    const NamedItem booster = ItemAt(m, BOOSTER_AT), charm = ItemAt(m, CHARM_AT);
+    if (booster.code && !IsHeld(player, booster)) return COMPOUND_NO_BOOSTER;
+    if (charm.code && charm.code != COMPOUND_CHARM_CODE) return COMPOUND_WRONG_CHARM;
+    if (charm.code && !IsHeld(player, charm)) return COMPOUND_NO_BOOSTER;
+    if (!IsHeld(player, ItemAt(m, STONE_AT))) return COMPOUND_NO_STONE;
+    if (!IsHeld(player, ItemAt(m, BASE_AT))) return COMPOUND_NO_BASE;
+    return 0;
+}
+
+bool ItemFolder(char* out, size_t size) {
+    const char* folder =
+        ItemProcessSettings.itemLogFolder[0] ? ItemProcessSettings.itemLogFolder : ITEM_RECORD_FOLDER;
+    return std::snprintf(out, size, "%s", folder) < static_cast<int>(size);
+}
+
+} // namespace
+
+int RollCompoundResult(rsPLAYINFO* player, void* message) {
+    if (!player || !message) return 0;
+    const NamedItem stone = ItemAt(message, STONE_AT), base = ItemAt(message, BASE_AT);
+    const NamedItem booster = ItemAt(message, BOOSTER_AT), charm = ItemAt(message, CHARM_AT);
+    int chance = 0;
+    uint32_t product = 0x03130000 | ((stone.code & 0xFFFF) + 256);
+    for (const Grade& g : CompoundGrades)
+        if (g.code == stone.code) {
+            chance = g.chance;
+            product = g.product;
+        }
+    const int error = CheckCompoundItems(player, message);
+    if (error) {
+        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, error, COMPOUND_SIZE);
+        return 0;
+    }
+    for (const Booster& b : Boosters)
+        if (b.code == booster.code) chance += b.chance;
+    if (booster.code) Consume(player, booster);
+    int optionChance = COMPOUND_OPTION_CHANCE;
+    if (charm.code) {
+        Consume(player, charm);
+        optionChance = CHARM_OPTION_CHANCE;
+    }
+    const int roll = win_rand() % 100 + 1;
+    if (chance < roll) {
+        Consume(player, base);
+        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_ROLL_FAILED, COMPOUND_SIZE);
+        return 1;
+    }
+    Consume(player, stone);
+    Consume(player, base);
+    for (int i = 0; i < nItemDefs; ++i) {
+        if (ItemDefs[i].item.code != product) continue;
+        sITEMINFO item;
+        std::memset(&item, 0, sizeof item);
+        MakeItemFromDefinition(&item, &ItemDefs[i], 0);
+        const bool option = win_rand() % 100 < optionChance;
+        if (option) {
+            const int kind = RandomRange(1, 3);
+            reinterpret_cast<uint8_t*>(&item)[ITEM_OPTION_AT + kind - 1] =
+                static_cast<uint8_t>(RandomRange(100, 255));
+        }
+        StampItemSerial(&item);
+        SendItemToPlayer(player, &item);
+        if (option) WriteItemRecordFile(&item);
+    }
+    Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_DONE, COMPOUND_SIZE);
+    return 1;
+}
+
+int HandleCompoundRequest(rsPLAYINFO* player, void* message) {
+    if (!player || !message) return 0;
+    const int32_t amount = RequestWord(message, COMPOUND_AMOUNT_AT);
+    // The amount comes from the client: a negative one would pay the player.
+    if (amount < 0) return 0;
+    if (player->nMoney < amount) {
+        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_NO_MONEY, COMPOUND_SIZE);
+        return 1;
+    }
+    if (ItemAt(message, STONE_AT).code != ItemAt(message, BASE_AT).code) {
+        TakeMoney(player, amount, COMPOUND_MONEY_REASON);
+        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_STONES_DIFFER,
+               COMPOUND_SIZE);
+        return 1;
+    }
+    const int error = CheckCompoundItems(player, message);
+    if (error) {
+        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, error, COMPOUND_SIZE);
+        return 1;
+    }
+    TakeMoney(player, amount, COMPOUND_MONEY_REASON);
+    RollCompoundResult(player, message);
+    return 1;
+}
+
+int HandleSocketRequest(rsPLAYINFO* player, void* message) {
+    if (!player || !message) return 0;
+    const NamedItem worked = ItemAt(message, SOCKET_ITEM_AT);
+    const int kind = RequestWord(message, SOCKET_KIND_AT);
+    auto refuse = [&](int result) {
+        Answer(player, message, MSG_SOCKET_RESULT, SOCKET_KIND_AT, result, SOCKET_SIZE);
+        return 1;
+    };
+    // The level requirement and the price are the definition's, not the client's copy; and the
+    // worked item must be one the player holds.
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(worked.code);
+    if (!def || def->item.reqLevel < SOCKET_LEVEL_MIN || !IsHeld(player, worked))
+        return refuse(SOCKET_LOW_LEVEL);
+    const NamedItem pass = ItemAt(message, SOCKET_PASS_AT);
+    int price = 0;
+    if (!pass.code) {
+        price = 2 * def->item.price;
+        if ((kind == SOCKET_KIND_14 && ItemProcessSettings.freeSocket14) ||
+            (kind == SOCKET_KIND_15 && ItemProcessSettings.freeSocket15) ||
+            (worked.code >= FREE_SOCKET_FIRST && worked.code <= FREE_SOCKET_LAST))
+            price = 0;
+        if (price < 0 || player->nMoney < price) return refuse(SOCKET_NO_MONEY);
+    }
+    NamedItem stones[SOCKET_STONES];
+    for (int i = 0; i < SOCKET_STONES; ++i) {
+        stones[i] = ItemAt(message, SOCKET_STONES_AT + i * CLIENT_ITEM_SIZE);
+        if (stones[i].code && !IsHeld(player, stones[i])) return refuse(SOCKET_NO_STONE);
+    }
+    if (pass.code && !IsHeld(player, pass)) return refuse(SOCKET_NO_PASS);
+    TakeMoney(player, price, kind == SOCKET_KIND_15 ? SOCKET_REASON_15 : SOCKET_REASON_14);
+    for (const NamedItem& s : stones)
+        if (s.code) Consume(player, s);
+    if (pass.code) Consume(player, pass);
+    return 1;
+}
+
+int IsAllowedItemFileName(const char* name) {
+    if (!name || !name[0] || std::strstr(name, "..")) return 0;
+    int n = 0;
+    for (const char* c = name; *c; ++c, ++n) {
+        const bool ok = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+                        *c == '_' || *c == '@' || *c == '.' || *c == '-';
+        if (!ok || n >= 64) return 0;
+    }
+    return 1;
+}
+
+int WriteItemRecordFile(const sITEMINFO* item) {
+    if (!item) return 0;
+    char folder[64], path[160];
+    if (!ItemFolder(folder, sizeof folder)) return 0;
+    std::snprintf(path, sizeof path, "%s\\%d@%d.itm", folder, item->serial, item->checksum);
+    return rsWriteDataFile(path, item, static_cast<int>(sizeof *item));
+}
+
+int WriteReceivedItemRecordFile(const void* message, int size) {
+    if (!message || size != ITEM_RECEIVED_SIZE) return 0;
+    sITEMINFO item;
+    std::memcpy(&item, static_cast<const uint8_t*>(message) + 8, sizeof item);
+    if ((item.code >> 16) != KEPT_ITEM_FAMILY || static_cast<int>(item.code & 0xFFFF) < KEPT_ITEM_FIRST_INDEX)
+        return 0;
+    return WriteItemRecordFile(&item);
+}
+
+int ReadItemRecordFile(sITEMINFO* item, const char* name) {
+    if (!item || !IsAllowedItemFileName(name)) return 0;
+    char folder[64], path[160];
+    if (!ItemFolder(folder, sizeof folder)) return 0;
+    std::snprintf(path, sizeof path, "%s\\%s.itm", folder, name);
+    FILE* f = win_fopen(path, "rb");
+    if (!f) return 0;
+    sITEMINFO read;
+    const size_t n = std::fread(&read, 1, sizeof read, f);
+    std::fclose(f);
+    if (n != sizeof read) return 0;
+    *item = read;
+    return 1;
+}
+
+int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& m) {
+    ClaimGift(player, m.UInt32(8), m.UInt32(12));
+    return 1;
+}
+
+int TakeItemOffer(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t offer[ITEM_OFFER_SIZE];
+    if (!m.Copy(0, ITEM_OFFER_SIZE, offer)) return 0;
+    rsPLAYINFO* other = FindPlayerBySerial(RequestWord(offer, 8));
+    if (other && CheckItemOffer(player, other, offer) && other->lpsmSock)
+        other->lpsmSock->Send(offer, ITEM_OFFER_SIZE, 1);
+    return 1;
+}
+
+int TakeCompoundRequest(rsPLAYINFO* player, const MessageReader& m) {
+    std::vector<uint8_t> request(COMPOUND_SIZE);
+    if (!m.Copy(0, COMPOUND_SIZE, request.data())) return 0;
+    return HandleCompoundRequest(player, request.data());
+}
+
+int TakeSocketRequest(rsPLAYINFO* player, const MessageReader& m) {
+    std::vector<uint8_t> request(SOCKET_SIZE);
+    if (!m.Copy(0, SOCKET_SIZE, request.data())) return 0;
+    HandleSocketRequest(player, request.data());
+    return 1;
+}

@@ -1,0 +1,72 @@
+// The server side of the compound and socket windows: every item a request names is checked in
+// the player's item list before anything is taken, then consumed; and the item record files that
+// keep a copy of special items.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct sITEMINFO;
+class MessageReader;
+
+constexpr uint32_t MSG_COMPOUND_REQUEST = 0x50325125;
+constexpr uint32_t MSG_COMPOUND_RESULT = 0x50325126;
+constexpr int COMPOUND_SIZE = 3164;
+constexpr int COMPOUND_AMOUNT_AT = 8;
+constexpr int COMPOUND_ITEMS_AT = 12; // stone to upgrade, base stone, booster, charm
+constexpr uint32_t COMPOUND_CHARM_CODE = 0x08111900;
+constexpr int COMPOUND_MONEY_REASON = 560;
+enum {
+    COMPOUND_DONE = 11,
+    COMPOUND_ROLL_FAILED = -12,
+    COMPOUND_WRONG_CHARM = -120,
+    COMPOUND_NO_STONE = -123,
+    COMPOUND_NO_BASE = -124,
+    COMPOUND_NO_BOOSTER = -125,
+    COMPOUND_NO_MONEY = 134,
+    COMPOUND_STONES_DIFFER = 135,
+};
+
+constexpr uint32_t MSG_SOCKET_REQUEST = 0x48470025;
+constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
+constexpr int SOCKET_SIZE = 5528;
+constexpr int SOCKET_ITEM_AT = 8;
+constexpr int SOCKET_STONES_AT = 796;
+constexpr int SOCKET_STONES = 5;
+constexpr int SOCKET_PASS_AT = 4736;
+constexpr int SOCKET_KIND_AT = 5524;
+constexpr int SOCKET_LEVEL_MIN = 80;
+enum { SOCKET_LOW_LEVEL = -101, SOCKET_NO_MONEY = -102, SOCKET_NO_STONE = -103, SOCKET_NO_PASS = -104 };
+
+constexpr int CLIENT_ITEM_SIZE = 788; // the client's sITEM: code at +0, its sITEMINFO at +256
+constexpr int ITEM_OPTION_AT = 520;   // hit points, mana, stamina: one byte each
+constexpr char ITEM_RECORD_FOLDER[] = "LogItemData";
+
+// What the server's configuration sets for these requests; 0 and empty when not configured.
+struct sITEM_PROCESS_SETTINGS {
+    char itemLogFolder[64]; // empty: ITEM_RECORD_FOLDER
+    int32_t freeSocket14;
+    int32_t freeSocket15;
+};
+extern sITEM_PROCESS_SETTINGS ItemProcessSettings;
+// Money spent on processing during this run.
+extern int64_t ProcessingMoneySpent;
+
+// Each answers the player with the request turned into its result (a done socket request is not
+// answered). 0 when the request was refused without an answer.
+int HandleCompoundRequest(rsPLAYINFO* player, void* message);
+int RollCompoundResult(rsPLAYINFO* player, void* message);
+int HandleSocketRequest(rsPLAYINFO* player, void* message);
+
+// The item record files (ReadItemRecordFile and WriteItemRecordFile, in item_makers.h):
+// "<serial>@<checksum>.itm" written in the item folder; "<name>.itm" read from it, whole, for
+// names of letters, digits, "_", "@", "." and "-" only, never "..".
+// For a whole item delivery of a kept item (0x0235xxxx from index 1280): its file; else 0.
+int WriteReceivedItemRecordFile(const void* message, int size);
+int IsAllowedItemFileName(const char* name);
+
+// The intake's handlers of the gift claim, the item offer and the two requests.
+int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& message);
+int TakeItemOffer(rsPLAYINFO* player, const MessageReader& message);
+int TakeCompoundRequest(rsPLAYINFO* player, const MessageReader& message);
+int TakeSocketRequest(rsPLAYINFO* player, const MessageReader& message);
