@@ -182,7 +182,7 @@ TEST_F(GiftFilesTest, TheMoneyGiftMovesTheNextLevelOn) {
 
 TEST_F(GiftFilesTest, ResetItemTimedFieldsClearsTheSocketsAndStamps) {
     sITEMINFO item = {};
-    item.code = 0x01010100;
+    item.code = 0x04010100; // a kind the stamp renews
     item.socketState[0] = 3;
     item.socketStone[1] = 9;
     item.socketExtra[1][2] = 4;
@@ -190,7 +190,7 @@ TEST_F(GiftFilesTest, ResetItemTimedFieldsClearsTheSocketsAndStamps) {
     EXPECT_EQ(item.socketState[0], 0);
     EXPECT_EQ(item.socketStone[1], 0u);
     EXPECT_EQ(item.socketExtra[1][2], 0);
-    EXPECT_NE(item.checksum, 0) << "stamped anew";
+    EXPECT_TRUE(VerifyItemChecksum(&item));
 }
 
 } // namespace

@@ -98,7 +98,6 @@ void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, GiftAnswer* answer) {
     const uint32_t code = e->code;
     if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
         std::memset(&answer->item, 0, sizeof answer->item);
-        answer->item.code = code;
         answer->item.reserved204 = e->amountValue;
         StampItemSerial(&answer->item);
         answer->hasItem = 1;
