@@ -1,0 +1,188 @@
+// Gift claims, the held-item list and item offers between two players on a running test server.
+#include "server/players/server_messages.h"
+#include "server/record/gift_files.h"
+#include "server/record/record_paths.h"
+#include "server/rules/gift_items.h"
+#include "server/rules/item_lists.h"
+#include "server/server_fixture.h"
+#include "world_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+using namespace world_test;
+using Message = std::vector<BYTE>;
+
+int32_t WordAt(const Message& m, int offset) {
+    int32_t v = 0;
+    if (m.size() >= static_cast<size_t>(offset + 4)) std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+int Count(const std::vector<Message>& got, uint32_t code) {
+    int n = 0;
+    for (const Message& m : got)
+        n += static_cast<uint32_t>(WordAt(m, 4)) == code;
+    return n;
+}
+
+class GiftItemsTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ForgetGiftKeyErrors();
+        ServerSettings.itemTracking = 1;
+        player = EnterAt(&cl, 21, 0, 0);
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override {
+        ForgetGiftKeyErrors();
+        ServerTest::TearDown();
+    }
+    void WriteGifts(const std::string& text) {
+        char path[RECORD_PATH_SIZE];
+        ASSERT_EQ(GetPostBoxPath(player->szID, path), 1);
+        std::string file(path);
+        for (char& c : file)
+            if (c == '\\') c = '/';
+        game.dir().write(file, text);
+        std::free(player->pGiftList);
+        player->pGiftList = nullptr;
+    }
+    const sGIFT_LIST& List() const { return *static_cast<const sGIFT_LIST*>(player->pGiftList); }
+
+    ScopedWorldData data;
+    Client cl;
+    rsPLAYINFO* player = nullptr;
+};
+
+TEST_F(GiftItemsTest, AWrongKeyIsCountedPerAccountAndTheFifthStopsEveryClaim) {
+    WriteGifts("* MONEY 700 \"with key\" 0 1234\n");
+    for (int i = 1; i <= GIFT_KEY_ERRORS_MAX; ++i) {
+        EXPECT_EQ(ClaimGift(player, GIFT_CODE_MONEY, 0), 1);
+        EXPECT_EQ(GiftKeyErrorsOf(player->szID), i);
+        EXPECT_EQ(List().entries[0].inUse, 1) << "the gift stays";
+    }
+    EXPECT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 0) << "also with the right key";
+    EXPECT_EQ(ClaimGift(player, 0, 0), 0);
+    // A reconnect starts nothing again: the count is the account's.
+    player->nGiftKeyErrors = 0;
+    std::free(player->pGiftList);
+    player->pGiftList = nullptr;
+    EXPECT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 0);
+    EXPECT_EQ(List().entries[0].inUse, 1);
+}
+
+TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
+    WriteGifts("* MONEY 700 \"gold\" 0 1234\nHero21 EXP 90 \"exp\"\nSomeoneElse EXP 5 \"not yours\"\n");
+    ASSERT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 1);
+    EXPECT_EQ(List().entries[0].inUse, 0);
+    std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(Count(got, MSG_GIFT_ITEM), 1);
+    const Message& answer = got.back();
+    EXPECT_EQ(answer.size(), size_t{GIFT_ANSWER_ITEM_SIZE});
+    EXPECT_EQ(WordAt(answer, 192), 1);
+    EXPECT_EQ(WordAt(answer, 200 + 204), 700) << "the amount in the record's value field";
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(answer, 168)), GIFT_CODE_EXP) << "the next gift is listed";
+    EXPECT_EQ(WordAt(answer, 172), 90);
+
+    const int64_t exp = player->nExp64;
+    ASSERT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1);
+    EXPECT_EQ(player->nExp64, exp + 90);
+    EXPECT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1) << "only another character's gift is left";
+    EXPECT_EQ(List().entries[2].inUse, 1);
+    got = Drain(cl);
+    ASSERT_EQ(Count(got, MSG_GIFT_ITEM), 2);
+    EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
+    EXPECT_EQ(WordAt(got.back(), 168), 0) << "nothing waits for this character";
+}
+
+TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {
+    WriteGifts("Hero21 MONEY 300 \"gold\"\n");
+    ASSERT_EQ(ClaimGift(player, 0, 0), 1);
+    EXPECT_EQ(List().entries[0].inUse, 1);
+    const std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].size(), size_t{GIFT_ANSWER_SIZE});
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 168)), GIFT_CODE_MONEY);
+    EXPECT_EQ(WordAt(got[0], 172), 300);
+}
+
+TEST_F(GiftItemsTest, TheHeldListKeepsSixtyThreeAndReplacesTheSmallestIndex) {
+    for (int i = 0; i < HELD_ITEMS_LISTED; ++i)
+        AddHeldItem(player, 0x01010100 + 0x10 + i, i, i);
+    EXPECT_EQ(AddHeldItem(player, 0x04010100, 1, 1), 1);
+    EXPECT_EQ(player->nHeldItems, HELD_ITEMS_LISTED) << "potions are not listed";
+    AddHeldItem(player, 0x01010105, 9, 9);
+    EXPECT_EQ(player->nHeldItems, HELD_ITEMS_LISTED);
+    EXPECT_EQ(player->HeldItems[0].code, 0x01010105) << "the entry of the smallest item index went";
+    EXPECT_EQ(player->HeldItems[1].code, 0x01010111);
+    AddHeldItem(player, 0x01010105, 9, 9);
+    EXPECT_EQ(player->HeldItems[1].code, 0x01010111) << "a listed item is not added twice";
+}
+
+class ItemOfferTest : public GiftItemsTest {
+  protected:
+    void SetUp() override {
+        GiftItemsTest::SetUp();
+        seller = EnterAt(&sellerClient, 22, 0, 0);
+        ASSERT_NE(seller, nullptr);
+        player->nMoney = 5000;
+    }
+    std::vector<uint8_t> Offer(uint32_t code, int count, int amount, int step) {
+        std::vector<uint8_t> m(ITEM_OFFER_SIZE, 0);
+        const int32_t words[] = {ITEM_OFFER_SIZE, static_cast<int32_t>(MSG_ITEM_OFFER)};
+        std::memcpy(m.data(), words, sizeof words);
+        const int32_t body[] = {static_cast<int32_t>(code), 8, 7, count, amount, step};
+        std::memcpy(m.data() + 24, body, sizeof body);
+        return m;
+    }
+    Client sellerClient;
+    rsPLAYINFO* seller = nullptr;
+};
+
+TEST_F(ItemOfferTest, OffersAreAcceptedOnlyWhenEverythingIsThere) {
+    TrackItem(seller, 0x01010100, 7, 8);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count, amount;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a held item within the money", 0x01010100, 0, 100, 1},
+        {"more than the buyer has", 0x01010100, 0, 6000, 0},
+        {"a negative amount", 0x01010100, 0, -1, 0},
+        {"an item the seller lacks", 0x01020100, 0, 100, 0},
+        {"a potion count below one", 0x04010100, 0, 100, 0},
+        {"above the offer limit", 0x01010100, 0, ITEM_OFFER_MAX_AMOUNT + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->dwTradeNext = dwServerTick - 1;
+        std::vector<uint8_t> m = Offer(c.code, c.count, c.amount, OFFER_STEP_REQUEST);
+        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), c.expected);
+    }
+    EXPECT_EQ(player->nTradeOffers, 1);
+    player->dwTradeNext = dwServerTick - 1;
+    seller->nField = 3;
+    std::vector<uint8_t> far = Offer(0x01010100, 0, 100, OFFER_STEP_REQUEST);
+    EXPECT_EQ(CheckItemOffer(player, seller, far.data()), 0) << "the traders must share a field";
+    seller->nField = 0;
+
+    // The seller hands it over: the offer is in the buyer's ring.
+    std::vector<uint8_t> done = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, done.data()), 1);
+    EXPECT_EQ(FindTrackedItem(seller, 0x01010100, 7, 8), TRACK_FULL);
+    EXPECT_GE(FindTrackedItem(player, 0x01010100, 7, 8), 0);
+    std::vector<uint8_t> again = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, again.data()), 0) << "the item is gone";
+    std::vector<uint8_t> other = Offer(0x01010100, 0, 99, OFFER_STEP_DONE);
+    EXPECT_EQ(CheckItemOffer(player, seller, other.data()), 0) << "never offered";
+}
+
+} // namespace
