@@ -18,15 +18,15 @@ using server_test::ServerTest;
 using namespace world_test;
 using Message = std::vector<BYTE>;
 
-int32_t WordAt(const Message& m, int offset) {
+int32_t GiftWordAt(const Message& m, int offset) {
     int32_t v = 0;
     if (m.size() >= static_cast<size_t>(offset + 4)) std::memcpy(&v, m.data() + offset, 4);
     return v;
 }
-int Count(const std::vector<Message>& got, uint32_t code) {
+int CountCode(const std::vector<Message>& got, uint32_t code) {
     int n = 0;
     for (const Message& m : got)
-        n += static_cast<uint32_t>(WordAt(m, 4)) == code;
+        n += static_cast<uint32_t>(GiftWordAt(m, 4)) == code;
     return n;
 }
 
@@ -82,13 +82,13 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 1);
     EXPECT_EQ(List().entries[0].inUse, 0);
     std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(Count(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
     const Message& answer = got.back();
     EXPECT_EQ(answer.size(), size_t{GIFT_ANSWER_ITEM_SIZE});
-    EXPECT_EQ(WordAt(answer, 192), 1);
-    EXPECT_EQ(WordAt(answer, 200 + 204), 700) << "the amount in the record's value field";
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(answer, 168)), GIFT_CODE_EXP) << "the next gift is listed";
-    EXPECT_EQ(WordAt(answer, 172), 90);
+    EXPECT_EQ(GiftWordAt(answer, 192), 1);
+    EXPECT_EQ(GiftWordAt(answer, 200 + 204), 700) << "the amount in the record's value field";
+    EXPECT_EQ(static_cast<uint32_t>(GiftWordAt(answer, 168)), GIFT_CODE_EXP) << "the next gift is listed";
+    EXPECT_EQ(GiftWordAt(answer, 172), 90);
 
     const int64_t exp = player->nExp64;
     ASSERT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1);
@@ -96,9 +96,9 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     EXPECT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1) << "only another character's gift is left";
     EXPECT_EQ(List().entries[2].inUse, 1);
     got = Drain(cl);
-    ASSERT_EQ(Count(got, MSG_GIFT_ITEM), 2);
+    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 2);
     EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
-    EXPECT_EQ(WordAt(got.back(), 168), 0) << "nothing waits for this character";
+    EXPECT_EQ(GiftWordAt(got.back(), 168), 0) << "nothing waits for this character";
 }
 
 TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {
@@ -108,8 +108,8 @@ TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {
     const std::vector<Message> got = Drain(cl);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].size(), size_t{GIFT_ANSWER_SIZE});
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 168)), GIFT_CODE_MONEY);
-    EXPECT_EQ(WordAt(got[0], 172), 300);
+    EXPECT_EQ(static_cast<uint32_t>(GiftWordAt(got[0], 168)), GIFT_CODE_MONEY);
+    EXPECT_EQ(GiftWordAt(got[0], 172), 300);
 }
 
 TEST_F(GiftItemsTest, TheHeldListKeepsSixtyThreeAndReplacesTheSmallestIndex) {

@@ -1,0 +1,232 @@
+// Compound and socket requests of a player whose items the server tracks, and the item record
+// files, on a running test server.
+#include "server/rules/item_processing.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/item_makers.h"
+#include "server/server_fixture.h"
+#include "world_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+using namespace world_test;
+using Message = std::vector<BYTE>;
+
+constexpr uint32_t STONE = 0x03130300, BOOSTER = 0x03070500, SOCKET_STONE = 0x02350100;
+constexpr uint32_t ARMOUR = 0x02020100, PASS = 0x08100100;
+
+int32_t RequestWordAt(const Message& m, int offset) {
+    int32_t v = 0;
+    if (m.size() >= static_cast<size_t>(offset + 4)) std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+void PutItem(std::vector<uint8_t>& m, int at, uint32_t code, int32_t serial) {
+    const int32_t checksum = serial + 1;
+    std::memcpy(m.data() + at, &code, 4);
+    std::memcpy(m.data() + at + 256 + 4, &serial, 4);
+    std::memcpy(m.data() + at + 256 + 16, &checksum, 4);
+}
+
+class ItemProcessingTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ServerSettings.itemTracking = 1;
+        player = EnterAt(&cl, 21, 0, 0);
+        ASSERT_NE(player, nullptr);
+        player->nMoney = 10000;
+        nItemDefs = 0;
+    }
+    void Hold(uint32_t code, int32_t serial) { TrackItem(player, code, serial, serial + 1); }
+    bool Holds(uint32_t code, int32_t serial) {
+        return FindTrackedItem(player, code, serial, serial + 1) != TRACK_FULL;
+    }
+    sDEF_ITEMINFO& Define(uint32_t code, int reqLevel = 0, int price = 0) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        std::memset(&def, 0, sizeof def);
+        def.item.code = code;
+        def.item.reqLevel = reqLevel;
+        def.item.price = price;
+        return def;
+    }
+    std::vector<uint8_t> Compound(int amount, uint32_t stone, uint32_t base, uint32_t booster = 0,
+                                  uint32_t charm = 0) {
+        std::vector<uint8_t> m(COMPOUND_SIZE, 0);
+        const int32_t head[] = {COMPOUND_SIZE, static_cast<int32_t>(MSG_COMPOUND_REQUEST), amount};
+        std::memcpy(m.data(), head, sizeof head);
+        PutItem(m, COMPOUND_ITEMS_AT, stone, 1);
+        PutItem(m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, base, 2);
+        if (booster) PutItem(m, COMPOUND_ITEMS_AT + 2 * CLIENT_ITEM_SIZE, booster, 3);
+        if (charm) PutItem(m, COMPOUND_ITEMS_AT + 3 * CLIENT_ITEM_SIZE, charm, 4);
+        return m;
+    }
+    int32_t LastResult(int at) {
+        const std::vector<Message> got = Drain(cl);
+        return got.empty() ? 0 : RequestWordAt(got.back(), at);
+    }
+
+    ScopedWorldData data;
+    testing_support::ScopedBytes<sITEM_PROCESS_SETTINGS> settings_{ItemProcessSettings};
+    testing_support::ScopedValue<int64_t> spent_{ProcessingMoneySpent};
+    testing_support::ScopedRandState rand_{3};
+    Client cl;
+    rsPLAYINFO* player = nullptr;
+};
+
+TEST_F(ItemProcessingTest, TwoDifferentStonesTakeOnlyTheMoney) {
+    Hold(STONE, 1);
+    Hold(0x03130200, 2);
+    std::vector<uint8_t> m = Compound(300, STONE, 0x03130200);
+    EXPECT_EQ(HandleCompoundRequest(player, m.data()), 1);
+    EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), COMPOUND_STONES_DIFFER);
+    EXPECT_EQ(player->nMoney, 9700);
+    EXPECT_EQ(ProcessingMoneySpent, 300);
+    EXPECT_TRUE(Holds(STONE, 1));
+    EXPECT_TRUE(Holds(0x03130200, 2));
+}
+
+TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
+    Hold(STONE, 1);
+    Hold(STONE, 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> m;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"a missing booster", Compound(300, STONE, STONE, BOOSTER), COMPOUND_NO_BOOSTER},
+        {"a wrong charm", Compound(300, STONE, STONE, 0, 0x08111800), COMPOUND_WRONG_CHARM},
+        {"a missing charm", Compound(300, STONE, STONE, 0, COMPOUND_CHARM_CODE), COMPOUND_NO_BOOSTER},
+        {"too little money", Compound(20000, STONE, STONE), COMPOUND_NO_MONEY},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HandleCompoundRequest(player, c.m.data()), 1);
+        EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), c.result);
+        EXPECT_EQ(player->nMoney, 10000);
+        EXPECT_TRUE(Holds(STONE, 1));
+        EXPECT_TRUE(Holds(STONE, 2));
+    }
+    std::vector<uint8_t> negative = Compound(-500, STONE, STONE);
+    EXPECT_EQ(HandleCompoundRequest(player, negative.data()), 0) << "a negative amount is refused";
+    EXPECT_EQ(player->nMoney, 10000);
+}
+
+TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGrade) {
+    Define(0x03131000);
+    int failed = 0, made = 0;
+    for (int i = 0; i < 60 && (failed == 0 || made == 0); ++i) {
+        Hold(STONE, 1);
+        Hold(STONE, 2);
+        std::vector<uint8_t> m = Compound(0, STONE, STONE);
+        ASSERT_EQ(HandleCompoundRequest(player, m.data()), 1);
+        const std::vector<Message> got = Drain(cl);
+        ASSERT_FALSE(got.empty());
+        const int32_t result = RequestWordAt(got.back(), COMPOUND_AMOUNT_AT);
+        EXPECT_FALSE(Holds(STONE, 2)) << "the base stone is taken either way";
+        if (result == COMPOUND_ROLL_FAILED) {
+            ++failed;
+            EXPECT_TRUE(Holds(STONE, 1)) << "the stone to upgrade stays on a failed roll";
+        } else {
+            ASSERT_EQ(result, COMPOUND_DONE);
+            ++made;
+            EXPECT_FALSE(Holds(STONE, 1));
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), 0x03131000u)
+                << "the last grade goes on to the family's finished stone";
+        }
+        RemoveTrackedItem(player, STONE, 1, 2);
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(made, 0);
+}
+
+class SocketTest : public ItemProcessingTest {
+  protected:
+    std::vector<uint8_t> Socket(uint32_t item, int clientLevel, int clientPrice, bool withPass) {
+        std::vector<uint8_t> m(SOCKET_SIZE, 0);
+        const int32_t head[] = {SOCKET_SIZE, static_cast<int32_t>(MSG_SOCKET_REQUEST)};
+        std::memcpy(m.data(), head, sizeof head);
+        PutItem(m, SOCKET_ITEM_AT, item, 10);
+        std::memcpy(m.data() + SOCKET_ITEM_AT + 256 + 168, &clientLevel, 4);
+        std::memcpy(m.data() + SOCKET_ITEM_AT + 256 + 64, &clientPrice, 4);
+        PutItem(m, SOCKET_STONES_AT, SOCKET_STONE, 11);
+        PutItem(m, SOCKET_STONES_AT + 2 * CLIENT_ITEM_SIZE, SOCKET_STONE, 12);
+        if (withPass) PutItem(m, SOCKET_PASS_AT, PASS, 13);
+        const int32_t kind = 14;
+        std::memcpy(m.data() + SOCKET_KIND_AT, &kind, 4);
+        return m;
+    }
+};
+
+TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
+    Define(ARMOUR, 80, 1000);
+    Define(0x02020200, 60, 1000);
+    Hold(ARMOUR, 10);
+    Hold(0x02020200, 10);
+    Hold(SOCKET_STONE, 11);
+    struct Case {
+        const char* what;
+        uint32_t item;
+        int clientLevel, clientPrice;
+        bool pass, holdsStone12;
+        int32_t result; // 0: done, no answer
+    };
+    const Case cases[] = {
+        {"a client copy claiming level 80", 0x02020200, 80, 0, false, true, SOCKET_LOW_LEVEL},
+        {"an item not held", 0x02020300, 90, 0, false, true, SOCKET_LOW_LEVEL},
+        {"a missing stone", ARMOUR, 0, 0, false, false, SOCKET_NO_STONE},
+        {"a missing pass", ARMOUR, 0, 0, true, true, SOCKET_NO_PASS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.holdsStone12)
+            Hold(SOCKET_STONE, 12);
+        else
+            RemoveTrackedItem(player, SOCKET_STONE, 12, 13);
+        std::vector<uint8_t> m = Socket(c.item, c.clientLevel, c.clientPrice, c.pass);
+        EXPECT_EQ(HandleSocketRequest(player, m.data()), 1);
+        EXPECT_EQ(LastResult(SOCKET_KIND_AT), c.result);
+        EXPECT_EQ(player->nMoney, 10000) << "nothing is taken";
+        EXPECT_TRUE(Holds(SOCKET_STONE, 11));
+    }
+    // Exactly level 80, priced by the definition although the client says 0.
+    Hold(SOCKET_STONE, 12);
+    std::vector<uint8_t> m = Socket(ARMOUR, 0, 0, false);
+    EXPECT_EQ(HandleSocketRequest(player, m.data()), 1);
+    EXPECT_EQ(player->nMoney, 8000);
+    EXPECT_FALSE(Holds(SOCKET_STONE, 11));
+    EXPECT_FALSE(Holds(SOCKET_STONE, 12));
+    EXPECT_TRUE(Drain(cl).empty()) << "a done request is not answered";
+}
+
+TEST_F(ItemProcessingTest, ItemRecordFilesAreWrittenForKeptItemsAndReadBySafeNames) {
+    std::vector<uint8_t> delivery(ITEM_RECEIVED_SIZE, 0);
+    sITEMINFO item = {};
+    item.serial = 55;
+    item.checksum = 66;
+    struct Case {
+        uint32_t code;
+        int written;
+    };
+    const Case cases[] = {{0x023504FF, 0}, {0x02350500, 1}, {0x02360500, 0}};
+    for (const Case& c : cases) {
+        item.code = c.code;
+        std::memcpy(delivery.data() + 8, &item, sizeof item);
+        EXPECT_EQ(WriteReceivedItemRecordFile(delivery.data(), ITEM_RECEIVED_SIZE), c.written)
+            << std::hex << c.code;
+    }
+    sITEMINFO read = {};
+    EXPECT_EQ(ReadItemRecordFile(&read, "55@66"), 1);
+    EXPECT_EQ(read.code, 0x02350500u);
+    for (const char* bad : {"../55@66", "LogItemData\\55@66", "", "a/b", ".."})
+        EXPECT_EQ(ReadItemRecordFile(&read, bad), 0) << bad;
+    game.dir().write("LogItemData/short.itm", "abc");
+    EXPECT_EQ(ReadItemRecordFile(&read, "short"), 0) << "a file shorter than a record";
+}
+
+} // namespace
