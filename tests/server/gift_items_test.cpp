@@ -1,4 +1,5 @@
 // Gift claims, the held-item list and item offers between two players on a running test server.
+#include "base/string_utils.h"
 #include "server/players/server_messages.h"
 #include "server/record/gift_files.h"
 #include "server/record/record_paths.h"
