@@ -103,7 +103,7 @@ TEST_F(AreaSkillTest, SkillMustBeLearnedAtTheNamedLevel) {
 TEST_F(AreaSkillTest, TargetListLongerThanTheRowAllowsIsRefused) {
     Be(1);
     Learn(76);
-    const int limit = ValuesOf(1, 76, 0).t2;
+    const int limit = ValuesOf(1, 76, 0).count;
     ASSERT_EQ(limit, 5); // its count line at level 1
     EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, limit + 1}), 1);
     EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, limit + 2}), 0);
@@ -257,7 +257,8 @@ TEST_F(AreaSkillTest, PoisonCloudUsesHalfTheLimitedFurtherPower) {
         ScopedValue roll(SkillRoll, &RollHigh);
         Be(c.classCode, 80, 100, 150);
         Learn(c.number);
-        const int limit = ValuesOf(c.classCode, c.number, 0).t;
+        const int limit = ValuesOf(c.classCode, c.number, 0).count;
+        ASSERT_GT(limit, 0);
         ASSERT_EQ(Evaluate({Skill(c.number, 1), 100, 150, 400, 900, 10, 0, limit}), 1);
         EXPECT_EQ(area.effectKind, 106);
         EXPECT_EQ(area.damage, 150 / 2);

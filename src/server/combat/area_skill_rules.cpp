@@ -54,8 +54,8 @@ enum MainValue : uint8_t {
 };
 enum Limit : uint8_t {
     LIMIT_NONE,
-    LIMIT_T2,      // the skill's count line
-    LIMIT_T2_MAIN, // the count line, plus the main target
+    LIMIT_COUNT,      // the skill's count line
+    LIMIT_COUNT_MAIN, // the count line, plus the main target
 };
 
 struct AreaRow {
@@ -72,11 +72,11 @@ struct AreaRow {
 constexpr AreaRow AreaRows[] = {
     {1, 44, 2, RADIUS_SKILL, AV_T, MV_NONE, LIMIT_NONE, 0, 0},
     {1, 45, 100, 70, AV_POWER_HALF, MV_NONE, LIMIT_NONE, FLAGS_FIRE, 0},
-    {1, 76, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_T2_MAIN, 0, 0},
-    {1, 92, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_T2_MAIN, 0, 0},
+    {1, 76, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_COUNT_MAIN, 0, 0},
+    {1, 92, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_COUNT_MAIN, 0, 0},
     {2, 27, 0, RADIUS_SKILL, AV_PAIR_HALF, MV_SAME, LIMIT_NONE, 0, 0},
     {2, 74, 101, RADIUS_SKILL, AV_PAIR, MV_NONE, LIMIT_NONE, 0, 0},
-    {2, 90, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_T2_MAIN, 0, 0},
+    {2, 90, 0, RADIUS_SKILL, AV_PAIR, MV_POWER, LIMIT_COUNT_MAIN, 0, 0},
     {3, 61, 0, RADIUS_SKILL_WIDE, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
     {3, 75, 0, RADIUS_KEEP, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
     {3, 92, 0, RADIUS_SKILL, AV_PREVIOUS, MV_NONE, LIMIT_NONE, 0, 0},
@@ -84,7 +84,7 @@ constexpr AreaRow AreaRows[] = {
     {4, 26, 1, RADIUS_SKILL, AV_PAIR, MV_NONE, LIMIT_NONE, 0, 0},
     {4, 42, 3, RADIUS_SKILL, AV_PAIR, MV_NONE, LIMIT_NONE, 0, 0},
     {4, 43, 0, RADIUS_KEEP, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
-    {4, 91, KIND_KEEP, 0, AV_PAIR, MV_A, LIMIT_T2, 0, 0},
+    {4, 91, KIND_KEEP, 0, AV_PAIR, MV_A, LIMIT_COUNT, 0, 0},
     {5, 26, 5, RADIUS_KEEP, AV_PAIR_TOP, MV_NONE, LIMIT_NONE, 0, 5},
     {5, 44, 4, RADIUS_KEEP, AV_LEVEL, MV_NONE, LIMIT_NONE, 0, 0},
     {5, 61, 0, 340, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
@@ -125,9 +125,9 @@ constexpr MagicRow MagicRows[] = {
     {7, 75, 100, RADIUS_KEEP, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, true},
     {7, 77, 100, RADIUS_SKILL, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, false},
     {7, 90, 0, RADIUS_KEEP, BOOST_SPIRIT, 2, 1, 1, LADDER_HIGH, false, true, LIMIT_NONE, false},
-    {8, 42, 103, RADIUS_KEEP, BOOST_SPIRIT, 6, 3, 2, LADDER_STEP, false, false, LIMIT_T2, false},
+    {8, 42, 103, RADIUS_KEEP, BOOST_SPIRIT, 6, 3, 2, LADDER_STEP, false, false, LIMIT_COUNT, false},
     {8, 74, 3, RADIUS_KEEP, BOOST_SPIRIT, 6, 3, 2, LADDER_NONE, false, false, LIMIT_NONE, false},
-    {8, 76, 101, RADIUS_SKILL, BOOST_SPIRIT, 2, 1, 2, LADDER_THREE, false, false, LIMIT_T2, false},
+    {8, 76, 101, RADIUS_SKILL, BOOST_SPIRIT, 2, 1, 2, LADDER_THREE, false, false, LIMIT_COUNT, false},
     {8, 90, 0, RADIUS_SKILL, BOOST_SPIRIT, 2, 1, 2, LADDER_HIGH, false, true, LIMIT_NONE, false},
     {10, 59, 0, RADIUS_SKILL, BOOST_SPIRIT, 6, 3, 2, LADDER_STEP, true, false, LIMIT_NONE, false},
     {10, 77, 0, RADIUS_SKILL, BOOST_SPIRIT, 3, 2, 1, LADDER_STEP, false, false, LIMIT_NONE, false},
@@ -164,10 +164,10 @@ int RadiusOf(const Context& c, int radius) {
 
 bool WithinLimit(const Context& c, Limit limit) {
     switch (limit) {
-    case LIMIT_T2:
-        return c.area->count <= c.t.t2;
-    case LIMIT_T2_MAIN:
-        return c.area->count <= c.t.t2 + 1;
+    case LIMIT_COUNT:
+        return c.area->count <= c.t.count;
+    case LIMIT_COUNT_MAIN:
+        return c.area->count <= c.t.count + 1;
     default:
         return true;
     }
@@ -238,7 +238,8 @@ int ApplyMagicRow(Context& c, const MagicRow& row) {
     if (row.needsPower && (aMin < c.mMin || aMax < c.mMax)) return 0;
     c.area->effectKind = row.kind;
     if (c.classCode == 8 && c.number == 76)
-        c.area->radius = c.t.t * c.t.t2; // its area grows with its count
+        // Two factors where the skill has them, else its area line.
+        c.area->radius = c.t.t && c.t.t2 ? c.t.t * c.t.t2 : c.t.area;
     else
         c.area->radius = RadiusOf(c, row.radius);
     const int k = LadderAt(row.ladder, c.index);
@@ -268,7 +269,7 @@ int LevelLadder(int level, int index) {
 
 // The poison cloud of classes 4 and 9: half the further power, limited by the skill's count.
 int PoisonCloud(Context& c) {
-    if (c.area->count > c.t.t) return 0;
+    if (c.area->count > c.t.count) return 0;
     c.area->effectKind = 106;
     c.area->damage = Roll(c.mMin / 2, c.mMax / 2);
     c.target->hitFlags |= FLAGS_POISON;
@@ -412,7 +413,7 @@ int ApplyOwnRow(Context& c) {
     }
     case 9 * 256 + 90:
     case 11 * 256 + 92: {
-        if (c.area->count > c.t.t2) return 0;
+        if (c.area->count > c.t.count) return 0;
         const int r = Roll(c.t.pairMin, c.t.pairMax);
         c.area->effectKind = 0;
         c.area->radius = c.t.area;

@@ -85,7 +85,7 @@ SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex) {
     if (!entry || levelIndex < 0 || levelIndex >= LEVELS) return out;
     const int level = levelIndex + 1;
     int values = 0;
-    bool pair = false, seconds = false, area = false;
+    bool pair = false, seconds = false, area = false, count = false;
     for (const SkillValueLine& line : entry->lines) {
         if (line.form == FORM_END) break;
         const int a = SkillColumnAt(line.a, level), b = SkillColumnAt(line.b, level);
@@ -99,10 +99,13 @@ SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex) {
             if (!pair) out.pairMin = a, out.pairMax = b;
             pair = true;
         } else if (line.form != FORM_EMPTY && line.form != FORM_LABEL) {
-            (values == 0 ? out.t : values == 1 ? out.t2 : out.t3) = values < 3 ? a : 0;
+            if (values < 3) (values == 0 ? out.t : values == 1 ? out.t2 : out.t3) = a;
             ++values;
+            if (!count && (line.form == FORM_NUMBER || line.form == FORM_FORMAT)) out.count = a;
+            count |= line.form == FORM_NUMBER || line.form == FORM_FORMAT;
         }
     }
+    if (!values) out.t = out.seconds;
     if (!area) out.area = out.t;
     return out;
 }

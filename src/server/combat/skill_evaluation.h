@@ -44,10 +44,12 @@ int HeldLevelOf(const rsPLAYINFO* player, int skillNumber);
 bool HasSkillLearnedAt(const rsPLAYINFO* player, int skillNumber, int level);
 
 // The per-level values of one class skill at a level index: its first, second and third value
-// lines (T, T2, T3), its pair line, its duration and its area line (the first value line when
-// it has none).
+// lines (T, T2, T3; a skill whose only value is its duration has that as T), its pair line, its
+// duration, its area line (the first value line when it has none) and its count line (the first
+// plain number: how many targets or hits it allows).
 struct SkillLevelValues {
     int t = 0, t2 = 0, t3 = 0;
+    int count = 0;
     int pairMin = 0, pairMax = 0;
     int seconds = 0;
     int area = 0;
