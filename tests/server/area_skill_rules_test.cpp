@@ -1,0 +1,276 @@
+// The area evaluation of a player's skills: which skills a character may use at all, the stealth
+// an attack ends, the target limits, and the records each row fills with the rolls at either end.
+#include "server/skill_evaluation_fixture.h"
+
+#include "world/monster_rules.h"
+
+namespace area_skill_rules_test {
+
+using namespace skill_evaluation_test;
+using skill_eval::ValuesOf;
+
+// The area message's words the evaluation reads.
+struct AreaMessage {
+    int skill;
+    int aMin = 100, aMax = 150;
+    int mMin = 0, mMax = 0;
+    int critical = 10, stat = 0;
+    int count = 0;
+};
+
+class AreaSkillTest : public SkillEvaluationTest {
+  protected:
+    int Evaluate(const AreaMessage& am, smUNIT* mainTarget = nullptr) {
+        std::memset(message, 0, sizeof message);
+        skill_eval::Put16(message, 36, am.aMin);
+        skill_eval::Put16(message, 38, am.aMax);
+        skill_eval::Put16(message, 40, am.mMin);
+        skill_eval::Put16(message, 42, am.mMax);
+        skill_eval::Put16(message, 44, am.critical);
+        skill_eval::Put16(message, 46, am.stat);
+        skill_eval::Put32(message, 48, am.skill);
+        target = TargetAttackRecord{};
+        area = AreaAttackRecord{};
+        area.radius = 200;
+        area.count = am.count;
+        for (int i = 0; i < am.count && i < AREA_ATTACK_TARGETS; ++i)
+            area.targets[i] = 7000 + i;
+        return EvaluateAreaSkill(player, mainTarget, &target, &area, message);
+    }
+
+    uint8_t message[AREA_ATTACK_HEAD_SIZE + 4 * AREA_ATTACK_TARGETS] = {};
+    TargetAttackRecord target{};
+    AreaAttackRecord area{};
+};
+
+int Skill(int number, int level, int weaponKind = 0) {
+    return number | (level << 8) | (weaponKind << 12);
+}
+
+TEST_F(AreaSkillTest, LevelBitsOutsideOneToTenAreRefused) {
+    Be(1);
+    Learn(44);
+    for (int level : {0, 11, 12, 13, 14, 15})
+        EXPECT_EQ(Evaluate({Skill(44, level)}), 0) << level;
+    for (int level : {1, 10})
+        EXPECT_EQ(Evaluate({Skill(44, level)}), 1) << level;
+}
+
+TEST_F(AreaSkillTest, CharacterLevelByTheNumbersStep) {
+    struct Case {
+        int classCode, number, level, learned, expected;
+    } cases[] = {
+        {2, 42, 30, 10, 0},                                         // step 10 needs 39
+        {2, 42, 38, 10, 0}, {2, 42, 39, 10, 1}, {1, 45, 8, 10, 0},  // step 13 needs 59
+        {1, 45, 58, 10, 0}, {1, 45, 59, 10, 1}, {1, 44, 39, 10, 1}, // step 12
+        {2, 27, 38, 10, 0},                                         // step 11
+        {2, 27, 39, 10, 1}, {1, 76, 59, 10, 1},                     // step 12
+        {4, 58, 1, 10, 1},                                          // classes 4 and 7 pass the level rule
+        {7, 90, 1, 10, 1},  {5, 26, 1, 10, 1},                      // so do numbers 26 and 43
+        {4, 43, 1, 10, 1},  {1, 44, 80, 0, 0},                      // but only a learned skill
+        {4, 58, 80, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Be(c.classCode, c.level);
+        if (c.learned) Learn(c.number, c.learned);
+        EXPECT_EQ(HasSkillLevelFor(player, c.number), c.expected)
+            << c.classCode << "/" << c.number << " at " << c.level;
+    }
+    Be(3, 1);
+    EXPECT_EQ(HasSkillLevelFor(player, 192), 1);
+    EXPECT_EQ(HasSkillLevelFor(player, 193), 1);
+    EXPECT_EQ(HasSkillLevelFor(nullptr, 44), 0);
+}
+
+TEST_F(AreaSkillTest, StepTenSkillAtLevelThirtyRefusedAtThirtyNineTaken) {
+    Be(2, 30);
+    Learn(42);
+    EXPECT_EQ(Evaluate({Skill(42, 1)}), 0);
+    Be(2, 39);
+    Learn(42);
+    EXPECT_EQ(Evaluate({Skill(42, 1)}), 1);
+}
+
+TEST_F(AreaSkillTest, SkillMustBeLearnedAtTheNamedLevel) {
+    Be(1);
+    EXPECT_EQ(Evaluate({Skill(44, 1)}), 0); // not learned
+    Learn(44, 3);
+    EXPECT_EQ(Evaluate({Skill(44, 4)}), 0);
+    EXPECT_EQ(Evaluate({Skill(44, 3)}), 1);
+    EXPECT_EQ(Evaluate({Skill(44, 1)}), 1);
+}
+
+TEST_F(AreaSkillTest, TargetListLongerThanTheRowAllowsIsRefused) {
+    Be(1);
+    Learn(76);
+    const int limit = ValuesOf(1, 76, 0).count;
+    ASSERT_EQ(limit, 5); // its count line at level 1
+    EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, limit + 1}), 1);
+    EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, limit + 2}), 0);
+    EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, AREA_ATTACK_TARGETS + 1}), 0);
+}
+
+TEST_F(AreaSkillTest, StealthEndsBeforeTheSkill) {
+    struct Case {
+        int classCode, entry, skillNumber;
+    } cases[] = {{4, 51, 59}, {9, 97, 61}};
+    for (const Case& c : cases) {
+        Be(c.classCode);
+        Learn(c.classCode == 4 ? 43 : 44);
+        E()[c.entry] = static_cast<int32_t>(NOW + 5000);
+        E()[c.entry + 1] = 3;
+        // Even a refused skill (level bits 11) would not come this far; a learned one does.
+        EXPECT_EQ(Evaluate({Skill(c.classCode == 4 ? 43 : 44, 1)}), 1);
+        EXPECT_EQ(E()[c.entry], 0);
+        EXPECT_EQ(E()[c.entry + 1], 0);
+        const auto got = Got(MSG_SKILL_DAMAGE);
+        ASSERT_EQ(got.size(), 1u) << c.classCode;
+        EXPECT_EQ(WordOf(got[0], 0), 24);
+        EXPECT_EQ(WordOf(got[0], 8), 0);
+        EXPECT_EQ(WordOf(got[0], 12), c.skillNumber);
+    }
+}
+
+TEST_F(AreaSkillTest, StealthAlreadyRunOutEndsTheEvaluationEmpty) {
+    Be(4);
+    // Not learned: the evaluation would refuse it, but it ends before.
+    E()[51] = static_cast<int32_t>(NOW - 1);
+    EXPECT_EQ(Evaluate({Skill(43, 1)}), 1);
+    EXPECT_EQ(E()[51], 0);
+    EXPECT_EQ(area.damage, 0);
+    EXPECT_EQ(target.damage, 0);
+    EXPECT_TRUE(Got(MSG_SKILL_DAMAGE).empty());
+}
+
+TEST_F(AreaSkillTest, FurtherPowerAndStatAreLimitedToTheServers) {
+    ScopedValue roll(SkillRoll, &RollHigh);
+    Be(7, 80, 100, 150);
+    Learn(59);
+    // Power as claimed would be refused (below M); M is cut to the server's 100..150 first.
+    AreaMessage am{Skill(59, 1), 100, 150, 5000, 6000, 10, 30000};
+    ASSERT_EQ(Evaluate(am), 1);
+    EXPECT_EQ(skill_eval::Get16(message, 40), 100);
+    EXPECT_EQ(skill_eval::Get16(message, 42), 150);
+    EXPECT_EQ(skill_eval::Get16(message, 46), 120);
+    const auto t = ValuesOf(7, 59, 0);
+    EXPECT_EQ(area.damage, t.pairMax + 150 + 120 / 3 + 80 / 2);
+    // A power below M stays refused for the row that needs it.
+    EXPECT_EQ(Evaluate({Skill(59, 1), 10, 20, 50, 60, 10, 0}), 0);
+}
+
+// Each row with the rolls at the bottom and at the top of their ranges.
+TEST_F(AreaSkillTest, RowsFillTheRecords) {
+    struct Case {
+        int classCode, number, level;
+        int kind, radius; // -2: the skill's area at the level
+        int lowArea, highArea, lowMain, highMain;
+        uint32_t flags;
+    };
+    const auto t = [](int cls, int number, int level) { return ValuesOf(cls, number, level - 1); };
+    // A = 100..150, level 80, S and M 0.
+    const auto f176 = t(1, 76, 1);
+    const auto f145 = t(1, 45, 2);
+    const auto m227 = t(2, 27, 3);
+    const auto a361 = t(3, 61, 1);
+    const auto k444 = t(4, 44, 2);
+    const auto p444 = t(5, 44, 7);
+    const auto s1144 = t(11, 44, 4);
+    const auto m245 = t(2, 45, 1);
+    const Case cases[] = {
+        {1, 76, 1, 0, -2, f176.pairMin, f176.pairMax, 100 + 100 * f176.t / 100, 150 + 150 * f176.t / 100, 0},
+        {1, 45, 2, 100, 70, (100 + 100 * f145.t / 100) / 2, (150 + 150 * f145.t / 100) / 2, 0, 0, 0x30000},
+        {2, 27, 3, 0, -2, m227.pairMin / 2, m227.pairMax / 2, m227.pairMin / 2, m227.pairMax / 2, 0},
+        {2, 45, 1, 101, -2, m245.pairMin + 16, m245.pairMax + 16, 0, 0, 0},
+        {3, 61, 1, 0, -1, 100 + 100 * a361.t / 100, 150 + 150 * a361.t / 100, 0, 0, 0},
+        {4, 44, 2, 0, 180, 0, 0, 0, 0, 0},
+        {5, 44, 7, 4, 200, 7, 7, 0, 0, 0},
+        {8, 60, 10, 6, 200, 10, 10, 0, 0, 0},
+        {11, 44, 4, 0, 200, 100 * s1144.t / 100, 150 * s1144.t / 100, 0, 0, 0},
+        {7, 76, 1, 7, 200, 0, 0, 0, 0, 0},
+    };
+    (void)k444;
+    (void)p444;
+    for (const Case& c : cases) {
+        for (bool high : {false, true}) {
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(c.classCode, 80);
+            Learn(c.number);
+            ASSERT_EQ(Evaluate({Skill(c.number, c.level)}), 1) << c.classCode << "/" << c.number;
+            const auto v = t(c.classCode, c.number, c.level);
+            const int radius = c.radius == -2 ? v.area : c.radius == -1 ? v.area + 340 : c.radius;
+            EXPECT_EQ(area.effectKind, c.kind) << c.classCode << "/" << c.number;
+            EXPECT_EQ(area.radius, radius) << c.classCode << "/" << c.number;
+            if (c.classCode == 4 && c.number == 44) {
+                const int a = (high ? 150 : 100) + (high ? 150 : 100) * v.t / 100;
+                EXPECT_EQ(area.damage, a + a * 5 * c.level / 100);
+            } else {
+                EXPECT_EQ(area.damage, high ? c.highArea : c.lowArea)
+                    << c.classCode << "/" << c.number << high;
+            }
+            EXPECT_EQ(target.damage, high ? c.highMain : c.lowMain) << c.classCode << "/" << c.number << high;
+            EXPECT_EQ(target.hitFlags, c.flags) << c.classCode << "/" << c.number;
+        }
+    }
+}
+
+TEST_F(AreaSkillTest, ArcherRadiusGrowsFromItsArea) {
+    Be(3);
+    Learn(61);
+    ASSERT_EQ(Evaluate({Skill(61, 1)}), 1);
+    EXPECT_EQ(area.radius, ValuesOf(3, 61, 0).area + 340);
+}
+
+TEST_F(AreaSkillTest, MagicianFireShareAndBoost) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(7, 40);
+    Learn(29);
+    const auto v = ValuesOf(7, 29, 3); // level index 3: the ladder adds Lv
+    E()[42] = static_cast<int32_t>(NOW + 1000);
+    E()[43] = 50;
+    E()[46] = static_cast<int32_t>(NOW - 1); // run out: cleared, adds nothing
+    E()[47] = 100;
+    ASSERT_EQ(Evaluate({Skill(29, 4), 100, 150, 0, 0, 10, 60}), 1);
+    const int d = v.pairMin + v.pairMin * 50 / 100 + 40 + 60 / 6;
+    EXPECT_EQ(target.damage, d);
+    EXPECT_EQ(area.damage, d * 70 / 100);
+    EXPECT_EQ(area.effectKind, 100);
+    EXPECT_EQ(target.hitFlags, 0x30000u);
+    EXPECT_EQ(E()[46], 0);
+    EXPECT_EQ(E()[47], 0);
+}
+
+TEST_F(AreaSkillTest, KnightsMainTargetAmongTheListedGetsNothingExtra) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(4);
+    Learn(44);
+    smUNIT* m = Monster();
+    m->smCharInfo.serial = 7001;
+    ASSERT_EQ(Evaluate({Skill(44, 1), 100, 150, 0, 0, 10, 0, 3}, m), 1);
+    EXPECT_EQ(target.damage, 0);
+}
+
+TEST_F(AreaSkillTest, PoisonCloudUsesHalfTheLimitedFurtherPower) {
+    struct Case {
+        int classCode, number;
+    } cases[] = {{4, 58}, {9, 76}};
+    for (const Case& c : cases) {
+        ScopedValue roll(SkillRoll, &RollHigh);
+        Be(c.classCode, 80, 100, 150);
+        Learn(c.number);
+        const int limit = ValuesOf(c.classCode, c.number, 0).count;
+        ASSERT_GT(limit, 0);
+        ASSERT_EQ(Evaluate({Skill(c.number, 1), 100, 150, 400, 900, 10, 0, limit}), 1);
+        EXPECT_EQ(area.effectKind, 106);
+        EXPECT_EQ(area.damage, 150 / 2);
+        EXPECT_EQ(target.hitFlags, 0x60000u);
+        EXPECT_EQ(Evaluate({Skill(c.number, 1), 100, 150, 400, 900, 10, 0, limit + 1}), 0);
+    }
+}
+
+TEST_F(AreaSkillTest, PairOutsideTheTableIsRefused) {
+    Be(1);
+    Learn(26);
+    EXPECT_EQ(Evaluate({Skill(26, 1)}), 0);
+}
+
+} // namespace area_skill_rules_test
