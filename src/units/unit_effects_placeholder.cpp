@@ -5,18 +5,8 @@
 int smUNIT::StartMonsterSkillCast() {
     return 1;
 }
-// PLACEHOLDER: waits for the class skill tables; a skill's cast shows nothing.
-int StartClassSkillCast(smUNIT*, int, int, int, smUNIT*) {
-    return 1;
-}
-// PLACEHOLDER: waits for the class skill tables; a skill's hit frame shows and sends nothing
+// PLACEHOLDER: waits for the class skill rows; a skill's hit frame shows and sends nothing
 // beyond the plain hit rules.
-int FighterSkillHit(smUNIT*) {
-    return 1;
-}
-int MechanicianSkillHit(smUNIT*) {
-    return 1;
-}
 int ArcherSkillHit(smUNIT*) {
     return 1;
 }

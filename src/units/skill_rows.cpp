@@ -1,0 +1,170 @@
+// The lookup of the class skill rows, the cast and hit-frame runs through them, and the shapes the
+// hit rows share.
+#include "units/skill_rows.h"
+
+#include "effects/objects/effect_services.h"
+#include "engine/fog_lights.h"
+#include "net/attack_messages.h"
+#include "skills/skill_values.h"
+#include "sound/game_sound.h"
+#include "units/combat.h"
+#include "units/unit.h"
+#include "world/play_state.h"
+
+namespace {
+
+constexpr SkillRowTable NO_ROWS{nullptr, 0};
+
+// The built classes' tables by class code - 1.
+// PLACEHOLDER: waits for the rows of the Archer, Pikeman, Atalanta, Knight, Magician, Priestess,
+// Assassin, Shaman and Martial artist; until then their skills show nothing.
+const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {&FighterSkillRows,
+                                                               &MechanicianSkillRows,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr};
+
+void RunData(SkillRowUse& use, const SkillEffectData& data) {
+    if ((data.flags & ROW_NEEDS_LEVEL) && use.level < 1) return;
+    smUNIT* unit = use.unit;
+    if (data.flags & ROW_SKILL_STRIKE) unit->skillStrike = 1;
+    if (data.flags & ROW_HIDE_WEAPON) unit->hiddenWeapon = 1;
+    if (data.objectType)
+        skill_rows::SkillObjectAt(use, unit->pX, unit->pY + data.objectRaise, unit->pZ, data.objectType,
+                                  data.objectAim);
+    if (data.starter) data.starter(unit, use.Duration());
+    if (data.sound) skill_rows::Sound(use, data.sound);
+    if (data.sound2) skill_rows::Sound(use, data.sound2);
+}
+
+SkillRowUse MakeUse(smUNIT* unit, const SkillEffectRow* row, int word, smUNIT* target) {
+    return {unit,
+            target,
+            row,
+            word,
+            EventCodeOf(word),
+            CheckedSkillLevel(EventLevelOf(word)),
+            EventVariantOf(word),
+            unit == PlayerUnit};
+}
+
+} // namespace
+
+int CheckedSkillLevel(int level) {
+    return level >= 1 && level <= SKILL_LEVEL_MAX ? level : 0;
+}
+
+int SkillRowUse::Duration() const {
+    return row ? GetSkillValue(row->skillCode, ROLE_DURATION, level) : 0;
+}
+
+int SkillRowUse::Value(int line, int column) const {
+    const SkillValueEntry* entry = row ? FindSkillValues(row->skillCode) : nullptr;
+    if (!entry || line < 0 || line >= SKILL_VALUE_LINES) return 0;
+    const SkillValueLine& l = entry->lines[line];
+    return SkillColumnAt(column == 0 ? l.a : column == 1 ? l.b : l.c, level);
+}
+
+int SkillRowUse::HitCount() const {
+    return unit->motionHitCount;
+}
+
+SkillRowTable ClassSkillRows(int classCode) {
+    if (classCode < 1 || classCode > CLASS_SKILL_CLASSES || !ClassTables[classCode - 1]) return NO_ROWS;
+    return *ClassTables[classCode - 1];
+}
+
+const SkillEffectRow* FindSkillEffectRow(int classCode, int eventCode) {
+    const SkillRowTable table = ClassSkillRows(classCode);
+    for (size_t i = 0; i < table.count; ++i)
+        if (table.rows[i].eventCode == eventCode) return &table.rows[i];
+    return nullptr;
+}
+
+int StartClassSkillCast(smUNIT* unit, int eventCode, int level, int variant, smUNIT* target) {
+    const SkillEffectRow* row = FindSkillEffectRow(unit->smCharInfo.classCode, eventCode);
+    if (!row) return 1;
+    SkillRowUse use = MakeUse(unit, row, eventCode | (level & 0xF) << 8 | (variant & 0xF) << 12, target);
+    RunData(use, row->cast);
+    if (row->castStep) row->castStep(use);
+    return 1;
+}
+
+int RunClassSkillHit(smUNIT* unit, int classCode) {
+    if (unit->motionEvent < 0) return 1;
+    const SkillEffectRow* row = FindSkillEffectRow(classCode, EventCodeOf(unit->motionEvent));
+    if (!row) return 1;
+    SkillRowUse use = MakeUse(unit, row, unit->motionEvent, unit->actionTarget);
+    RunData(use, row->hit);
+    if (row->hitStep) row->hitStep(use);
+    return 1;
+}
+
+int FighterSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 1);
+}
+int MechanicianSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 2);
+}
+
+namespace skill_rows {
+
+void Sound(const SkillRowUse& use, int code) {
+    PlayEffectSound(code, use.unit->pX, use.unit->pY, use.unit->pZ, 0);
+}
+
+void MissSound(const SkillRowUse& use) {
+    PlaySoundByKey(use.unit->pX, use.unit->pY, use.unit->pZ, 13);
+}
+
+void Light(int x, int y, int z, int red, int green, int blue, int strength) {
+    StartFadingLight(x, y, z, red, green, blue, 0, strength, 10);
+}
+
+bool WeaponPoint(smUNIT* unit, int* x, int* y, int* z) {
+    return unit->GetWeaponPosition(x, y, z) != 0;
+}
+
+void SkillObjectAt(const SkillRowUse& use, int x, int y, int z, int type, SkillObjectAim aim) {
+    const smUNIT* u = use.unit;
+    const bool heading = aim == SEO_HEADING || aim == SEO_HEADING_LEVEL;
+    const int value = aim == SEO_LEVEL || aim == SEO_HEADING_LEVEL ? use.level : 0;
+    if (aim == SEO_ANGLES)
+        StartSkillEffectObject(x, y, z, u->angleX, u->angleY, u->angleZ, type, value);
+    else
+        StartSkillEffectObject(x, y, z, 0, heading ? u->angleY : 0, 0, type, value);
+}
+
+int SingleAttack(SkillRowUse& use, int value1, int successState, int accuracy) {
+    if (!use.own || !use.target) return 0;
+    const int damage = SendSingleAttack(use.target, value1, 0, 0, 0, use.eventWord, accuracy);
+    if (damage) {
+        SetHitExpValue(use.target, damage);
+        use.unit->attackResult = successState;
+    } else {
+        use.unit->attackResult = -1;
+    }
+    return damage;
+}
+
+RaisedPower::RaisedPower(smUNIT* unit, int percent, bool amount)
+    : unit_(unit), saved_(unit->smCharInfo.attackMin) {
+    unit->smCharInfo.attackMin = amount ? saved_ + percent : saved_ + saved_ * percent / 100;
+}
+
+RaisedPower::~RaisedPower() {
+    unit_->smCharInfo.attackMin = saved_;
+}
+
+int AreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary, int low, int high) {
+    if (!use.own) return 0;
+    return SendAreaAttack(x, y, z, primary, low, high, 0, 0, use.eventWord);
+}
+
+} // namespace skill_rows

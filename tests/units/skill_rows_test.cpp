@@ -1,0 +1,192 @@
+// The class skill rows: which (class, event) pairs have a row, the checked level, what a cast
+// marks on the unit, and which hit frames the own character attacks from.
+#include "base/process_globals.h"
+#include "gamedata/motion_states.h"
+#include "net/attack_messages.h"
+#include "skills/skill_values.h"
+#include "support/guards.h"
+#include "unit_fixture.h"
+#include "units/combat.h"
+#include "units/skill_rows.h"
+#include "units/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace skill_rows_test {
+
+using unit_test::SavedBytes;
+
+class SkillRowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Keep(PlayerUnit);
+        Keep(GameClock);
+        Keep(AttackAgingPending);
+        Keep(AttackSerial);
+        GameClock = 100000;
+        own_ = std::make_unique<smUNIT>();
+        other_ = std::make_unique<smUNIT>();
+        target_ = std::make_unique<smUNIT>();
+        for (smUNIT* u : {own_.get(), other_.get()}) {
+            u->smCharInfo.kind = UNIT_KIND_PLAYER;
+            u->inUse = 1;
+        }
+        target_->smCharInfo.kind = UNIT_KIND_MONSTER;
+        target_->inUse = 1;
+        PlayerUnit = own_.get();
+    }
+    template <class T> void Keep(T& value) {
+        saved_.push_back(std::make_unique<SavedBytes>(static_cast<void*>(&value), sizeof value));
+    }
+    // The hit frame of the unit's event word with the hit counter and attack state.
+    static void Hit(smUNIT* u, int classCode, int word, int hits, int state, smUNIT* target) {
+        u->smCharInfo.classCode = classCode;
+        u->motionEvent = word;
+        u->motionHitCount = hits;
+        u->attackResult = state;
+        u->actionTarget = target;
+        RunClassSkillHit(u, classCode);
+    }
+
+    std::vector<std::unique_ptr<SavedBytes>> saved_;
+    std::unique_ptr<smUNIT> own_, other_, target_;
+};
+
+TEST_F(SkillRowsTest, EachClassEventFindsItsSkillOrNothing) {
+    struct Case {
+        int classCode, event;
+        const char* skill; // null: no row
+    };
+    const Case cases[] = {
+        {1, 26, "Raving"},
+        {1, 42, "Triple Impact"},
+        {1, 61, "Bone Crash"},
+        {1, 93, "Bloody Berserker"},
+        {1, 30, nullptr},
+        {1, 77, nullptr},
+        {2, 29, "Poison Attribute"},
+        {2, 60, nullptr},
+        {2, 61, "Spark Shield"},
+        {2, 77, "Metal Glolem"},
+        {2, 93, "Power Enhancement"},
+        {0, 26, nullptr},
+        {12, 26, nullptr},
+        {-1, 26, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.classCode) + "/" + std::to_string(c.event));
+        const SkillEffectRow* row = FindSkillEffectRow(c.classCode, c.event);
+        if (!c.skill) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->skill, c.skill);
+    }
+}
+
+TEST_F(SkillRowsTest, EveryRowIsASkillEventOfItsOwnClassOnce) {
+    for (int cls = 1; cls <= CLASS_SKILL_CLASSES; ++cls) {
+        const SkillRowTable table = ClassSkillRows(cls);
+        std::set<int> seen;
+        for (size_t i = 0; i < table.count; ++i) {
+            const SkillEffectRow& row = table.rows[i];
+            SCOPED_TRACE(row.skill);
+            EXPECT_EQ(row.classCode, cls);
+            EXPECT_TRUE(seen.insert(row.eventCode).second) << "event listed twice";
+            const int tier = row.eventCode >> 4, position = row.eventCode - tier * 16 - 9;
+            EXPECT_TRUE(tier >= 1 && tier <= 5 && position >= 1 && position <= 4) << int(row.eventCode);
+            EXPECT_NE(FindSkillValues(row.skillCode), nullptr) << "the row reads a skill's values";
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, ALevelOutsideOneToTenReadsAsZero) {
+    const int cases[][2] = {{0, 0}, {1, 1}, {5, 5}, {10, 10}, {11, 0}, {12, 0}, {15, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckedSkillLevel(c[0]), c[1]) << c[0];
+    // Concentration's duration by the level bits of a network word.
+    const SkillEffectRow* row = FindSkillEffectRow(1, 58);
+    ASSERT_NE(row, nullptr);
+    for (int bits : {0, 1, 10, 12, 15}) {
+        SkillRowUse use{own_.get(), nullptr, row, 58 | bits << 8, 58, CheckedSkillLevel(bits), 0, true};
+        EXPECT_EQ(use.Duration(), GetSkillValue(row->skillCode, ROLE_DURATION, bits <= 10 ? bits : 0))
+            << bits;
+        if (bits > 10) EXPECT_EQ(use.Duration(), 0);
+    }
+}
+
+TEST_F(SkillRowsTest, ACastMarksTheUnitAsItsRowSays) {
+    struct Case {
+        const char* what;
+        int classCode, event;
+        int skillStrike, hiddenWeapon, statusBits;
+    };
+    const Case cases[] = {
+        {"Raving strikes large", 1, 26, 1, 0, 0},
+        {"Impact strikes large", 1, 27, 1, 0, 0},
+        {"Triple Impact marks nothing", 1, 42, 0, 0, 0},
+        {"Mechanic Bomb hides the weapon", 2, 27, 0, 1, 0},
+        {"Spark hides the weapon", 2, 45, 0, 1, 0},
+        {"Physical Absorption shows its shield", 2, 28, 0, 0, 0x02},
+        {"Maximize shows its shield", 2, 43, 0, 0, 0x04},
+        {"Automation shows its shield", 2, 44, 0, 0, 0x04},
+        {"an event the class does not list", 1, 30, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT unit;
+        unit.smCharInfo.kind = UNIT_KIND_PLAYER;
+        unit.smCharInfo.classCode = c.classCode;
+        unit.StartSkillEffect(c.event | 3 << 8, 0, nullptr, 0, 0, 0);
+        EXPECT_EQ(unit.skillStrike, c.skillStrike);
+        EXPECT_EQ(unit.hiddenWeapon, c.hiddenWeapon);
+        EXPECT_EQ(unit.statusBits, c.statusBits);
+    }
+}
+
+// Without a link every attack the own character tries fails: its attack state becomes -1. A row
+// that sends nothing leaves the state as it was.
+TEST_F(SkillRowsTest, OnlyTheOwnCharacterAttacksAndOnlyWhereItsRowDoes) {
+    struct Case {
+        const char* what;
+        int classCode, word, hits, state;
+        bool own, withTarget;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        {"Triple Impact after a miss marks nothing and sends nothing", 1, 42 | 3 << 8, 1, -1, true, true, -1},
+        {"Bone Crash attacks at its first hit", 1, 61 | 3 << 8, 1, 0, true, true, -1},
+        {"Bone Crash sends nothing at its second hit", 1, 61 | 3 << 8, 2, 0, true, true, 0},
+        {"Bone Crash without a target sends nothing", 1, 61 | 3 << 8, 1, 0, true, false, 0},
+        {"another player's Bone Crash sends nothing", 1, 61 | 3 << 8, 1, 0, false, true, 0},
+        {"Destroyer attacks while under three hits", 1, 74 | 3 << 8, 2, 0, true, true, -1},
+        {"Destroyer's third hit sends nothing", 1, 74 | 3 << 8, 3, 0, true, true, 0},
+        {"Power Dash attacks", 1, 91 | 3 << 8, 1, 0, true, true, -1},
+        {"Grand Smash attacks at its first hit", 2, 59 | 3 << 8, 1, 0, true, true, -1},
+        {"Rolling Smash attacks from its first hit on", 2, 92 | 3 << 8, 2, 0, true, true, -1},
+        {"an event the class does not list", 1, 30 | 3 << 8, 1, 0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        Hit(u, c.classCode, c.word, c.hits, c.state, c.withTarget ? target_.get() : nullptr);
+        EXPECT_EQ(u->attackResult, c.stateAfter);
+    }
+}
+
+TEST_F(SkillRowsTest, ImpactMaturesTheWeaponOnlyOnDamageAndKeepsThePower) {
+    own_->smCharInfo.attackMin = 40;
+    AttackAgingPending = 1;
+    Hit(own_.get(), 1, 27 | 5 << 8, 1, 0, target_.get());
+    EXPECT_EQ(AttackAgingPending, 1) << "no damage without a link";
+    EXPECT_EQ(own_->smCharInfo.attackMin, 40) << "the raised power is put back";
+}
+
+} // namespace skill_rows_test
