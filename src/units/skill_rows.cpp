@@ -3,12 +3,16 @@
 #include "units/skill_rows.h"
 
 #include "effects/objects/effect_services.h"
+#include "base/input_state.h"
+#include "engine/engine_math.h"
 #include "engine/fog_lights.h"
+#include "gamedata/model_info.h"
 #include "net/attack_messages.h"
 #include "skills/skill_values.h"
 #include "sound/game_sound.h"
 #include "units/combat.h"
 #include "units/unit.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 
 namespace {
@@ -16,19 +20,21 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Archer, Pikeman, Atalanta, Knight, Magician, Priestess,
+// PLACEHOLDER: waits for the rows of the Atalanta, Knight, Magician, Priestess,
 // Assassin, Shaman and Martial artist; until then their skills show nothing.
-const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {&FighterSkillRows,
-                                                               &MechanicianSkillRows,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr};
+const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
+    &FighterSkillRows, // 1
+    &MechanicianSkillRows,
+    &ArcherSkillRows,
+    &PikemanSkillRows,
+    nullptr, // 5 Atalanta
+    nullptr, // 6 Knight
+    nullptr, // 7 Magician
+    nullptr, // 8 Priestess
+    nullptr, // 9 Assassin
+    nullptr, // 10 Shaman
+    nullptr, // 11 Martial artist
+};
 
 void RunData(SkillRowUse& use, const SkillEffectData& data) {
     if ((data.flags & ROW_NEEDS_LEVEL) && use.level < 1) return;
@@ -75,6 +81,28 @@ int SkillRowUse::HitCount() const {
     return unit->motionHitCount;
 }
 
+int SkillRowUse::MotionTick() const {
+    return unit->motion ? unit->frame - unit->motionStartTick : 0;
+}
+
+int SkillRowUse::EventFrame(int index) const {
+    return unit->motion && index >= 0 && index < 4 ? unit->motion->eventFrame[index] : 0;
+}
+
+sOWN_SKILL_ROW_STATE OwnSkillRowState = {};
+
+// Ours: the hit numbers spread over the seven hits of the motion as evenly as the count allows.
+const int8_t ShadowMasterPatterns[SHADOW_PATTERN_ROWS][SHADOW_PATTERN_HITS] = {
+    {}, {4}, {2, 6}, {1, 4, 7}, {1, 3, 5, 7}, {1, 2, 4, 6, 7}, {1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7},
+};
+
+int ShadowMasterStrikes(int value, int hit) {
+    if (value < 0 || value >= SHADOW_PATTERN_ROWS || hit < 1) return 0;
+    for (int8_t entry : ShadowMasterPatterns[value])
+        if (entry == hit) return 1;
+    return 0;
+}
+
 SkillRowTable ClassSkillRows(int classCode) {
     if (classCode < 1 || classCode > CLASS_SKILL_CLASSES || !ClassTables[classCode - 1]) return NO_ROWS;
     return *ClassTables[classCode - 1];
@@ -111,6 +139,12 @@ int FighterSkillHit(smUNIT* unit) {
 }
 int MechanicianSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 2);
+}
+int ArcherSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 3);
+}
+int PikemanSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 4);
 }
 
 namespace skill_rows {
@@ -160,6 +194,19 @@ RaisedPower::RaisedPower(smUNIT* unit, int percent, bool amount)
 
 RaisedPower::~RaisedPower() {
     unit_->smCharInfo.attackMin = saved_;
+}
+
+void EndCharge(SkillRowUse& use) {
+    use.unit->motionRepeatSpeed = GetSkillMotionSpeed(7);
+    use.unit->motionRepeatCount = 1;
+    RightButtonHeld = 0;
+    ClearPlayerTarget();
+}
+
+bool ShotPoints(SkillRowUse& use, int raise, smVEC3* from, smVEC3* to) {
+    if (!use.target || !WeaponPoint(use.unit, &from->x, &from->y, &from->z)) return false;
+    *to = {use.target->pX, use.target->pY + raise, use.target->pZ};
+    return true;
 }
 
 int AreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary, int low, int high) {

@@ -27,6 +27,10 @@ struct SkillRowUse {
     // The level's value of the skill's value line (its first column, or its second).
     int Value(int line, int column = 0) const;
     int HitCount() const;
+    // The frame position from the motion's start, ticks; 0 without a motion.
+    int MotionTick() const;
+    // The motion's event frame (0..3), ticks from its start; 0 without a motion.
+    int EventFrame(int index) const;
 };
 
 // A starter on the unit: every effect starter that takes the unit is adapted to this shape; the
@@ -99,6 +103,9 @@ template <int (*F)(smUNIT*, int)> int ForSeconds(smUNIT* unit, int seconds) {
 template <int (*F)(smUNIT*, float)> int ForSecondsF(smUNIT* unit, int seconds) {
     return F(unit, static_cast<float>(seconds));
 }
+template <int (*F)(smUNIT*, int), int N> int ForFixedSeconds(smUNIT* unit, int) {
+    return F(unit, N);
+}
 template <int (*F)(smUNIT*, float), int N> int ForFixed(smUNIT* unit, int) {
     return F(unit, static_cast<float>(N));
 }
@@ -125,11 +132,33 @@ class RaisedPower {
     smUNIT* unit_;
     int saved_;
 };
+// The own character's single attack without the accuracy roll, and the charged skills' end:
+// the motion speed of a released charge, the right button let go and the target cleared.
+void EndCharge(SkillRowUse& use);
+// The weapon point, and the target raised by h; false without a target or a weapon point.
+bool ShotPoints(SkillRowUse& use, int raise, struct smVEC3* from, struct smVEC3* to);
 // The own character's area attack of the target list at the point, with a damage range or none.
 int AreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary, int low = 0, int high = 0);
 
 } // namespace skill_rows
 
+// What the rows keep of the own character's skills: the attacks a charging or combination
+// skill has sent in its motion, and the game clock at which its stealth ends (0 none).
+struct sOWN_SKILL_ROW_STATE {
+    int32_t chargeHitCount;
+    uint32_t stealthEndTime;
+};
+extern sOWN_SKILL_ROW_STATE OwnSkillRowState;
+
+// The Shadow Master hit patterns: row n lists the hit numbers (1..7) that strike when the
+// combination value is n; a zero entry strikes at no hit.
+constexpr int SHADOW_PATTERN_ROWS = 8, SHADOW_PATTERN_HITS = 7;
+extern const int8_t ShadowMasterPatterns[SHADOW_PATTERN_ROWS][SHADOW_PATTERN_HITS];
+// 1 when the hit number strikes in the pattern of that value; 0 for a value with no row.
+int ShadowMasterStrikes(int value, int hit);
+
 // The classes' tables.
 extern const SkillRowTable FighterSkillRows;
 extern const SkillRowTable MechanicianSkillRows;
+extern const SkillRowTable ArcherSkillRows;
+extern const SkillRowTable PikemanSkillRows;

@@ -9,6 +9,9 @@
 #include "units/combat.h"
 #include "units/skill_rows.h"
 #include "units/unit.h"
+#include "base/input_state.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,16 @@ class SkillRowsTest : public ::testing::Test {
         Keep(GameClock);
         Keep(AttackAgingPending);
         Keep(AttackSerial);
+        Keep(SkillChargeReleased);
+        Keep(RightButtonHeld);
+        Keep(OwnSkillRowState);
+        Keep(TargetSkillHand);
+        Keep(bTargetAction);
+        Keep(bAutoAttack);
+        Keep(lpTargetChar);
+        Keep(lpTargetItem);
         GameClock = 100000;
+        OwnSkillRowState = {};
         own_ = std::make_unique<smUNIT>();
         other_ = std::make_unique<smUNIT>();
         target_ = std::make_unique<smUNIT>();
@@ -74,6 +86,12 @@ TEST_F(SkillRowsTest, EachClassEventFindsItsSkillOrNothing) {
         {2, 60, nullptr},
         {2, 61, "Spark Shield"},
         {2, 77, "Metal Glolem"},
+        {3, 42, "Falcon"},
+        {3, 74, "Recall Wolverine"},
+        {3, 29, nullptr},
+        {4, 27, "Critical Hit"},
+        {4, 77, "Shadow Master"},
+        {4, 61, nullptr},
         {2, 93, "Power Enhancement"},
         {0, 26, nullptr},
         {12, 26, nullptr},
@@ -187,6 +205,110 @@ TEST_F(SkillRowsTest, ImpactMaturesTheWeaponOnlyOnDamageAndKeepsThePower) {
     Hit(own_.get(), 1, 27 | 5 << 8, 1, 0, target_.get());
     EXPECT_EQ(AttackAgingPending, 1) << "no damage without a link";
     EXPECT_EQ(own_->smCharInfo.attackMin, 40) << "the raised power is put back";
+}
+
+// A motion with its second event frame at 20 frames and the unit that many ticks into it.
+class ChargedSkillTest : public SkillRowsTest {
+  protected:
+    void Into(smUNIT* u, int classCode, int word, int rel) {
+        motion_.stateCode = MOTION_STATE_SKILL;
+        motion_.eventFrame[0] = 10 * UNIT_TICKS_PER_FRAME;
+        motion_.eventFrame[1] = 20 * UNIT_TICKS_PER_FRAME;
+        motion_.eventFrame[2] = 30 * UNIT_TICKS_PER_FRAME;
+        u->motion = &motion_;
+        u->motionStartTick = 1000 * UNIT_TICKS_PER_FRAME;
+        u->frame = u->motionStartTick + rel;
+        u->smCharInfo.classCode = classCode;
+        u->motionEvent = word;
+        u->actionTarget = target_.get();
+    }
+    smMOTIONDEF motion_{};
+};
+
+TEST_F(ChargedSkillTest, PhoenixShotSendsASingleAttackOnlyWhenReleasedEarly) {
+    struct Case {
+        const char* what;
+        int released, rel;
+        int stateAfter, releasedAfter;
+        bool chargeEnded;
+    };
+    const Case cases[] = {
+        {"released early: the single attack (no link: -1)", 1, 25 * UNIT_TICKS_PER_FRAME, -1, 1, true},
+        {"a full charge: the box attack keeps the state", 0, 25 * UNIT_TICKS_PER_FRAME, 0, 0, true},
+        {"still charging: the flag is cleared, nothing sent", 1, 15 * UNIT_TICKS_PER_FRAME, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Into(own_.get(), 3, 75 | 4 << 8, c.rel);
+        own_->attackResult = 0;
+        own_->motionRepeatCount = 0;
+        SkillChargeReleased = c.released;
+        RightButtonHeld = 1;
+        RunClassSkillHit(own_.get(), 3);
+        EXPECT_EQ(own_->attackResult, c.stateAfter);
+        EXPECT_EQ(SkillChargeReleased, c.releasedAfter);
+        EXPECT_EQ(own_->motionRepeatCount, c.chargeEnded ? 1 : 0);
+        EXPECT_EQ(RightButtonHeld, c.chargeEnded ? 0 : 1);
+    }
+}
+
+TEST_F(ChargedSkillTest, ChargingStrikeSendsAtMostThreeAttacksPerCast) {
+    Into(own_.get(), 4, 75 | 4 << 8, 0);
+    own_->StartSkillEffect(75 | 4 << 8, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(OwnSkillRowState.chargeHitCount, 0);
+    for (int hit = 1; hit <= 5; ++hit) {
+        SCOPED_TRACE(hit);
+        Into(own_.get(), 4, 75 | 4 << 8, 30 * UNIT_TICKS_PER_FRAME + hit);
+        own_->motionHitCount = hit;
+        own_->attackResult = 0;
+        RunClassSkillHit(own_.get(), 4);
+        EXPECT_EQ(OwnSkillRowState.chargeHitCount, hit < 3 ? hit : 3);
+        EXPECT_EQ(own_->attackResult, hit <= 3 ? -1 : 0) << "a fourth hit sends nothing";
+        EXPECT_EQ(own_->motionWork[0], own_->motionStartTick + 22400);
+    }
+}
+
+TEST_F(SkillRowsTest, VagueHidesTheOwnCharacterForVaguesOwnDuration) {
+    const SkillEffectRow* vague = FindSkillEffectRow(4, 76);
+    ASSERT_NE(vague, nullptr);
+    const int seconds = GetSkillValue(vague->skillCode, ROLE_DURATION, 4);
+    ASSERT_GT(seconds, 0);
+    Hit(own_.get(), 4, 76 | 4 << 8, 1, 0, nullptr);
+    EXPECT_EQ(own_->invisibleSteps[0], seconds * 70);
+    EXPECT_EQ(own_->invisibleKind, 4);
+    EXPECT_EQ(OwnSkillRowState.stealthEndTime, GameClock + static_cast<uint32_t>(seconds) * 1000);
+    Hit(other_.get(), 4, 76 | 4 << 8, 1, 0, nullptr);
+    EXPECT_EQ(other_->invisibleSteps[0], 0) << "another player's Vague hides nothing here";
+}
+
+TEST_F(SkillRowsTest, AFalconSendsTheHawkAway) {
+    own_->smCharInfo.classCode = 3;
+    for (int event : {26, 42, 59}) {
+        SCOPED_TRACE(event);
+        own_->areaSkillCode = 0x7777;
+        own_->hiddenWeapon = 0;
+        own_->StartSkillEffect(event | 2 << 8, 0, nullptr, 0, 0, 0);
+        EXPECT_NE(own_->areaSkillCode, 0x7777);
+        EXPECT_EQ(own_->hiddenWeapon, 1);
+    }
+}
+
+TEST_F(SkillRowsTest, ShadowMasterStrikesOnlyAtItsPatternsHits) {
+    struct Case {
+        int value, hit, strikes;
+    };
+    const Case cases[] = {{3, 1, 1},  {3, 2, 0}, {3, 7, 1},  {7, 5, 1}, {5, 3, 0}, {0, 1, 0},
+                          {-1, 1, 0}, {8, 1, 0}, {99, 4, 0}, {4, 0, 0}, {4, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShadowMasterStrikes(c.value, c.hit), c.strikes) << c.value << "/" << c.hit;
+    // Every value the skill's table gives has a row.
+    const SkillEffectRow* row = FindSkillEffectRow(4, 77);
+    ASSERT_NE(row, nullptr);
+    for (int level = 1; level <= 10; ++level) {
+        SkillRowUse use{own_.get(), nullptr, row, 77, 77, level, 0, true};
+        const int value = use.Value(1);
+        EXPECT_TRUE(value >= 1 && value < SHADOW_PATTERN_ROWS) << level;
+    }
 }
 
 } // namespace skill_rows_test
