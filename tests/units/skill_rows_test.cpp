@@ -4,6 +4,8 @@
 #include "gamedata/motion_states.h"
 #include "net/attack_messages.h"
 #include "skills/skill_values.h"
+#include "effects/objects/effect_object_manager.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "unit_fixture.h"
 #include "units/combat.h"
@@ -66,8 +68,13 @@ class SkillRowsTest : public ::testing::Test {
         RunClassSkillHit(u, classCode);
     }
 
+    // The effects a cast or hit started are bound to the test's units: they go before the units.
+    void TearDown() override { EffectObjects.DeleteAll(); }
+
     std::vector<std::unique_ptr<SavedBytes>> saved_;
     std::unique_ptr<smUNIT> own_, other_, target_;
+    testing_support::ScopedLiveEffects liveEffects_;
+    testing_support::ScopedScripts scripts_;
 };
 
 TEST_F(SkillRowsTest, EachClassEventFindsItsSkillOrNothing) {
