@@ -20,15 +20,15 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Atalanta, Knight, Magician, Priestess,
+// PLACEHOLDER: waits for the rows of the Magician, Priestess,
 // Assassin, Shaman and Martial artist; until then their skills show nothing.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &FighterSkillRows, // 1
     &MechanicianSkillRows,
     &ArcherSkillRows,
     &PikemanSkillRows,
-    nullptr, // 5 Atalanta
-    nullptr, // 6 Knight
+    &AtalantaSkillRows,
+    &KnightSkillRows,
     nullptr, // 7 Magician
     nullptr, // 8 Priestess
     nullptr, // 9 Assassin
@@ -37,7 +37,6 @@ const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
 };
 
 void RunData(SkillRowUse& use, const SkillEffectData& data) {
-    if ((data.flags & ROW_NEEDS_LEVEL) && use.level < 1) return;
     smUNIT* unit = use.unit;
     if (data.flags & ROW_SKILL_STRIKE) unit->skillStrike = 1;
     if (data.flags & ROW_HIDE_WEAPON) unit->hiddenWeapon = 1;
@@ -119,6 +118,7 @@ int StartClassSkillCast(smUNIT* unit, int eventCode, int level, int variant, smU
     const SkillEffectRow* row = FindSkillEffectRow(unit->smCharInfo.classCode, eventCode);
     if (!row) return 1;
     SkillRowUse use = MakeUse(unit, row, eventCode | (level & 0xF) << 8 | (variant & 0xF) << 12, target);
+    if ((row->cast.flags & ROW_NEEDS_LEVEL) && use.level < 1) return 1;
     RunData(use, row->cast);
     if (row->castStep) row->castStep(use);
     return 1;
@@ -129,6 +129,7 @@ int RunClassSkillHit(smUNIT* unit, int classCode) {
     const SkillEffectRow* row = FindSkillEffectRow(classCode, EventCodeOf(unit->motionEvent));
     if (!row) return 1;
     SkillRowUse use = MakeUse(unit, row, unit->motionEvent, unit->actionTarget);
+    if ((row->hit.flags & ROW_NEEDS_LEVEL) && use.level < 1) return 1;
     RunData(use, row->hit);
     if (row->hitStep) row->hitStep(use);
     return 1;
@@ -145,6 +146,12 @@ int ArcherSkillHit(smUNIT* unit) {
 }
 int PikemanSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 4);
+}
+int AtalantaSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 5);
+}
+int KnightSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 6);
 }
 
 namespace skill_rows {

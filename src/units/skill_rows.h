@@ -49,7 +49,7 @@ enum SkillObjectAim : uint8_t {
 enum SkillRowFlag : uint8_t {
     ROW_SKILL_STRIKE = 0x01, // the motion's hits show the large hit effect
     ROW_HIDE_WEAPON = 0x02,  // the weapon is not drawn during the motion
-    ROW_NEEDS_LEVEL = 0x04,  // nothing happens at level 0
+    ROW_NEEDS_LEVEL = 0x04,  // nothing of the cast or the hit (its step too) happens at level 0
 };
 
 // The plain part of a cast or a hit: sounds at the unit, a skill effect object and a starter on
@@ -162,3 +162,5 @@ extern const SkillRowTable FighterSkillRows;
 extern const SkillRowTable MechanicianSkillRows;
 extern const SkillRowTable ArcherSkillRows;
 extern const SkillRowTable PikemanSkillRows;
+extern const SkillRowTable AtalantaSkillRows;
+extern const SkillRowTable KnightSkillRows;

@@ -4,6 +4,7 @@
 #include "gamedata/motion_states.h"
 #include "net/attack_messages.h"
 #include "skills/skill_values.h"
+#include "effects/master/live_effects.h"
 #include "effects/objects/effect_object_manager.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
@@ -316,6 +317,58 @@ TEST_F(SkillRowsTest, ShadowMasterStrikesOnlyAtItsPatternsHits) {
         const int value = use.Value(1);
         EXPECT_TRUE(value >= 1 && value < SHADOW_PATTERN_ROWS) << level;
     }
+}
+
+// The live effects bound to the unit, as owner or target.
+int EffectsOn(const smUNIT* unit) {
+    int n = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        n += e && (e->Owner == unit || e->Target == unit);
+    return n;
+}
+
+TEST_F(SkillRowsTest, SelfAndPartySkillsLandWhereTheirRowSays) {
+    struct Case {
+        const char* what;
+        int classCode, word;
+        int targetKind; // 0 none, else the target's kind; -1 the caster itself
+        bool onCaster, onTarget;
+    };
+    const Case cases[] = {
+        {"Triumph of Valhalla without a target stays on the caster", 5, 59 | 3 << 8, 0, true, false},
+        {"Triumph of Valhalla on a monster shows nothing", 5, 59 | 3 << 8, UNIT_KIND_MONSTER, false, false},
+        {"Talaria without a target lands on the caster", 5, 90 | 3 << 8, 0, true, false},
+        {"Talaria lands on its target", 5, 90 | 3 << 8, UNIT_KIND_PLAYER, false, true},
+        {"Holy Benedic on oneself lands on the caster", 6, 93 | 3 << 8, -1, true, false},
+        {"Holy Benedic on a monster lands on the caster", 6, 93 | 3 << 8, UNIT_KIND_MONSTER, true, false},
+        {"Holy Benedic on another player lands on that player", 6, 93 | 3 << 8, UNIT_KIND_PLAYER, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto caster = std::make_unique<smUNIT>();
+        auto aimed = std::make_unique<smUNIT>();
+        caster->smCharInfo.kind = UNIT_KIND_PLAYER;
+        aimed->smCharInfo.kind = c.targetKind > 0 ? c.targetKind : UNIT_KIND_PLAYER;
+        caster->inUse = aimed->inUse = 1;
+        smUNIT* target = c.targetKind == 0 ? nullptr : c.targetKind < 0 ? caster.get() : aimed.get();
+        Hit(caster.get(), c.classCode, c.word, 1, 0, target);
+        EXPECT_EQ(EffectsOn(caster.get()) > 0, c.onCaster);
+        EXPECT_EQ(EffectsOn(aimed.get()) > 0, c.onTarget);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, AVengeanceOfAnotherPlayerSendsNothingAndAMissShowsNoShot) {
+    Hit(other_.get(), 5, 77 | 3 << 8, 1, 0, target_.get());
+    EXPECT_EQ(other_->attackResult, 0);
+    Hit(own_.get(), 5, 77 | 3 << 8, 1, 0, target_.get());
+    EXPECT_EQ(own_->attackResult, -1) << "the own character tried its attack";
+    Hit(own_.get(), 5, 77 | 3 << 8, 2, 0, target_.get());
+    EXPECT_EQ(own_->attackResult, 0) << "only the first hit attacks";
 }
 
 } // namespace skill_rows_test
