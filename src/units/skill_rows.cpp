@@ -20,7 +20,7 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Magician, Priestess,
+// PLACEHOLDER: waits for the rows of the Priestess,
 // Assassin, Shaman and Martial artist; until then their skills show nothing.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &FighterSkillRows, // 1
@@ -29,7 +29,7 @@ const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &PikemanSkillRows,
     &AtalantaSkillRows,
     &KnightSkillRows,
-    nullptr, // 7 Magician
+    &MagicianSkillRows,
     nullptr, // 8 Priestess
     nullptr, // 9 Assassin
     nullptr, // 10 Shaman
@@ -153,6 +153,9 @@ int AtalantaSkillHit(smUNIT* unit) {
 int KnightSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 6);
 }
+int MagicianSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 7);
+}
 
 namespace skill_rows {
 
@@ -208,6 +211,18 @@ void EndCharge(SkillRowUse& use) {
     use.unit->motionRepeatCount = 1;
     RightButtonHeld = 0;
     ClearPlayerTarget();
+}
+
+smVEC3 Ahead(const smUNIT* unit, int distance, int raise) {
+    const int heading = unit->angleY & ANGLE_MASK;
+    return {unit->pX + static_cast<int>((static_cast<int64_t>(distance) * SinTable[heading]) >> 16),
+            unit->pY + raise,
+            unit->pZ + static_cast<int>((static_cast<int64_t>(distance) * CosTable[heading]) >> 16)};
+}
+
+smVEC3 CastingFront(const smUNIT* unit) {
+    constexpr int FRONT = 6144;
+    return Ahead(unit, FRONT, FRONT);
 }
 
 bool ShotPoints(SkillRowUse& use, int raise, smVEC3* from, smVEC3* to) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct smUNIT;
+struct smVEC3;
 
 constexpr int CLASS_SKILL_CLASSES = 11;
 
@@ -135,8 +136,12 @@ class RaisedPower {
 // The own character's single attack without the accuracy roll, and the charged skills' end:
 // the motion speed of a released charge, the right button let go and the target cleared.
 void EndCharge(SkillRowUse& use);
+// The point d ahead of the unit along its heading, raised by h.
+smVEC3 Ahead(const smUNIT* unit, int distance, int raise);
+// The casting front point: in front of and above the unit.
+smVEC3 CastingFront(const smUNIT* unit);
 // The weapon point, and the target raised by h; false without a target or a weapon point.
-bool ShotPoints(SkillRowUse& use, int raise, struct smVEC3* from, struct smVEC3* to);
+bool ShotPoints(SkillRowUse& use, int raise, smVEC3* from, smVEC3* to);
 // The own character's area attack of the target list at the point, with a damage range or none.
 int AreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary, int low = 0, int high = 0);
 
@@ -164,3 +169,4 @@ extern const SkillRowTable ArcherSkillRows;
 extern const SkillRowTable PikemanSkillRows;
 extern const SkillRowTable AtalantaSkillRows;
 extern const SkillRowTable KnightSkillRows;
+extern const SkillRowTable MagicianSkillRows;

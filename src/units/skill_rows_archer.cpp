@@ -130,11 +130,8 @@ void PhoenixShotHit(SkillRowUse& use) {
         if (use.own) SkillChargeReleased = 0;
         return;
     }
-    const int heading = u->angleY & ANGLE_MASK;
-    const int aheadX = static_cast<int>((static_cast<int64_t>(PHOENIX_AHEAD) * SinTable[heading]) >> 16);
-    const int aheadZ = static_cast<int>((static_cast<int64_t>(PHOENIX_AHEAD) * CosTable[heading]) >> 16);
-    StartPhoenixShotEffect(0, u->pX + aheadX, u->pY + ARCHER_SHOT_RAISE, u->pZ + aheadZ, t->pX,
-                           t->pY + ARCHER_SHOT_RAISE, t->pZ);
+    const smVEC3 from = Ahead(u, PHOENIX_AHEAD, ARCHER_SHOT_RAISE);
+    StartPhoenixShotEffect(0, from.x, from.y, from.z, t->pX, t->pY + ARCHER_SHOT_RAISE, t->pZ);
     if (use.own) {
         StopEffectSound(PHOENIX_CHARGE_SOUND);
         if (SkillChargeReleased) {

@@ -105,25 +105,12 @@ void HellOfValhallaHit(SkillRowUse& use) {
     StartHellOfValhallaEffect(use.unit, use.Duration());
 }
 
-// A point d ahead of the unit along its heading, raised by h.
-smVEC3 Ahead(const smUNIT* u, int distance, int raise) {
-    const int heading = u->angleY & ANGLE_MASK;
-    return {u->pX + static_cast<int>((static_cast<int64_t>(distance) * SinTable[heading]) >> 16),
-            u->pY + raise,
-            u->pZ + static_cast<int>((static_cast<int64_t>(distance) * CosTable[heading]) >> 16)};
-}
-
 void XRageHit(SkillRowUse& use) {
     smUNIT* t = use.target;
     if (!t || use.level < 1) return;
     const smVEC3 from = Ahead(use.unit, RAGE_AHEAD, 0);
     StartXRageEffect(from.x, from.y, from.z, t->pX, t->pY + RAGE_RAISE, t->pZ);
     Sound(use, 17697 + win_rand() % 3);
-}
-
-// The casting front point: in front of and above the unit.
-smVEC3 CastingFront(const smUNIT* u) {
-    return Ahead(u, RAGE_AHEAD, RAGE_AHEAD);
 }
 
 void VengeanceHit(SkillRowUse& use) {

@@ -371,4 +371,49 @@ TEST_F(SkillRowsTest, AVengeanceOfAnotherPlayerSendsNothingAndAMissShowsNoShot) 
     EXPECT_EQ(own_->attackResult, 0) << "only the first hit attacks";
 }
 
+TEST_F(SkillRowsTest, OnlyTheOwnMagicianEnchantsItsWeaponAtTheCast) {
+    const SkillEffectRow* row = FindSkillEffectRow(7, 43);
+    ASSERT_NE(row, nullptr);
+    const int seconds = GetSkillValue(row->skillCode, ROLE_DURATION, 3);
+    struct Case {
+        const char* what;
+        bool own, withTarget;
+        int variant, element;
+    };
+    const Case cases[] = {
+        {"ice", true, false, 0, 4},
+        {"lightning", true, false, 1, 5},
+        {"fire", true, false, 2, 3},
+        {"an unknown variant", true, false, 3, 0},
+        {"aimed at another player", true, true, 0, 0},
+        {"another player's cast", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        u->smCharInfo.classCode = 7;
+        u->statusKind = 0;
+        u->statusEndTime = 0;
+        u->StartSkillEffect(43 | 3 << 8 | c.variant << 12, 0, c.withTarget ? target_.get() : nullptr, 0, 0,
+                            0);
+        EXPECT_EQ(u->statusKind, c.element);
+        EXPECT_EQ(u->statusEndTime, c.element ? GameClock + static_cast<uint32_t>(seconds) * 1000 : 0u);
+    }
+}
+
+TEST_F(SkillRowsTest, ALevelOfTwelveInANetworkWordShowsWhatLevelZeroShows) {
+    for (int bits : {0, 12, 3}) {
+        SCOPED_TRACE(bits);
+        auto u = std::make_unique<smUNIT>();
+        u->smCharInfo.kind = UNIT_KIND_PLAYER;
+        u->inUse = 1;
+        Hit(u.get(), 5, 76 | bits << 8, 1, 0, nullptr); // the Frost Javelin aura needs a level
+        EXPECT_EQ(EffectsOn(u.get()) > 0, bits == 3);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
 } // namespace skill_rows_test
