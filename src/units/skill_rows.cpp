@@ -20,8 +20,8 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Priestess,
-// Assassin, Shaman and Martial artist; until then their skills show nothing.
+// PLACEHOLDER: waits for the rows of the Assassin, Shaman and Martial artist; until then their skills show
+// nothing.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &FighterSkillRows, // 1
     &MechanicianSkillRows,
@@ -30,7 +30,7 @@ const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &AtalantaSkillRows,
     &KnightSkillRows,
     &MagicianSkillRows,
-    nullptr, // 8 Priestess
+    &PriestessSkillRows,
     nullptr, // 9 Assassin
     nullptr, // 10 Shaman
     nullptr, // 11 Martial artist
@@ -156,6 +156,9 @@ int KnightSkillHit(smUNIT* unit) {
 int MagicianSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 7);
 }
+int PriestessSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 8);
+}
 
 namespace skill_rows {
 
@@ -204,6 +207,23 @@ RaisedPower::RaisedPower(smUNIT* unit, int percent, bool amount)
 
 RaisedPower::~RaisedPower() {
     unit_->smCharInfo.attackMin = saved_;
+}
+
+int WeaponSingleAttack(SkillRowUse& use) {
+    if (!use.own || !use.target) return 0;
+    int low, high;
+    WornWeaponAttack(use.unit, &low, &high);
+    const int damage = SendSingleAttack(use.target, low, high, 0, 0, use.eventWord, 0);
+    if (damage) SetHitExpValue(use.target, damage);
+    use.unit->attackResult = damage ? 0 : -1;
+    return damage;
+}
+
+int WeaponAreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary) {
+    if (!use.own) return 0;
+    int low, high;
+    WornWeaponAttack(use.unit, &low, &high);
+    return AreaAttack(use, x, y, z, primary, low, high);
 }
 
 void EndCharge(SkillRowUse& use) {

@@ -142,6 +142,10 @@ smVEC3 Ahead(const smUNIT* unit, int distance, int raise);
 smVEC3 CastingFront(const smUNIT* unit);
 // The weapon point, and the target raised by h; false without a target or a weapon point.
 bool ShotPoints(SkillRowUse& use, int raise, smVEC3* from, smVEC3* to);
+// The own character's attacks with its weapon's damage range: a single attack without roll (on
+// damage the hit's worth is kept and the state set to 0, else -1), and an area attack.
+int WeaponSingleAttack(SkillRowUse& use);
+int WeaponAreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary);
 // The own character's area attack of the target list at the point, with a damage range or none.
 int AreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary, int low = 0, int high = 0);
 
@@ -170,3 +174,4 @@ extern const SkillRowTable PikemanSkillRows;
 extern const SkillRowTable AtalantaSkillRows;
 extern const SkillRowTable KnightSkillRows;
 extern const SkillRowTable MagicianSkillRows;
+extern const SkillRowTable PriestessSkillRows;

@@ -46,14 +46,6 @@ void ShotAtTarget(const SkillRowUse& use, int type) {
     StartShotEffectObject(from.x, from.y, from.z, t->pX, t->pY + BOLT_RAISE, t->pZ, type);
 }
 
-// The own character's area attack with its weapon's damage range.
-void WeaponAreaAttack(SkillRowUse& use, int x, int y, int z, smUNIT* primary) {
-    if (!use.own) return;
-    int low, high;
-    WornWeaponAttack(use.unit, &low, &high);
-    AreaAttack(use, x, y, z, primary, low, high);
-}
-
 void FireBoltHit(SkillRowUse& use) {
     if (!use.target) return;
     ShotAtTarget(use, 35101);
@@ -184,13 +176,7 @@ void VisTenusHit(SkillRowUse& use) {
 
 void PrimaIgnisHit(SkillRowUse& use) {
     StartPrimaIgnisShot(use.unit);
-    if (use.own && use.target) {
-        int low, high;
-        WornWeaponAttack(use.unit, &low, &high);
-        const int damage = SendSingleAttack(use.target, low, high, 0, 0, use.eventWord, 0);
-        if (damage) SetHitExpValue(use.target, damage);
-        use.unit->attackResult = damage ? 0 : -1;
-    }
+    WeaponSingleAttack(use);
     Sound(use, 18209 + (win_rand() & 1));
 }
 

@@ -416,4 +416,61 @@ TEST_F(SkillRowsTest, ALevelOfTwelveInANetworkWordShowsWhatLevelZeroShows) {
     }
 }
 
+TEST_F(SkillRowsTest, HolyMindWeakensWithTheTargetsResistance) {
+    struct Case {
+        int resistance;
+        bool shown;
+    };
+    const Case cases[] = {{0, true}, {90, true}, {94, false}, {100, false}, {250, false}, {-20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resistance);
+        auto target = std::make_unique<smUNIT>();
+        target->inUse = 1;
+        target->smCharInfo.kind = UNIT_KIND_MONSTER;
+        target->smCharInfo.resist[0] = static_cast<int16_t>(c.resistance);
+        own_->smCharInfo.classCode = 8;
+        own_->StartSkillEffect(29 | 3 << 8, 0, target.get(), 0, 0, 0);
+        EXPECT_EQ(EffectsOn(target.get()) > 0, c.shown);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, GrandHealingReachesOnlyLivingPartyMembersNearby) {
+    Keep(OtherUnits);
+    std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+    smMOTIONDEF dead{};
+    dead.stateCode = MOTION_STATE_DIE;
+    struct Case {
+        const char* what;
+        int party, kind, distance;
+        bool isDead, healed;
+    };
+    const Case cases[] = {
+        {"a party member nearby", 1, UNIT_KIND_PLAYER, 50, false, true},
+        {"a player outside the party", 0, UNIT_KIND_PLAYER, 50, false, false},
+        {"a dead party member", 1, UNIT_KIND_PLAYER, 50, true, false},
+        {"a party member far away", 1, UNIT_KIND_PLAYER, 5000, false, false},
+        {"a monster", 1, UNIT_KIND_MONSTER, 50, false, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        smUNIT& u = OtherUnits[i];
+        u.inUse = 1;
+        u.partyFlag = c.party;
+        u.smCharInfo.kind = c.kind;
+        u.pX = own_->pX + c.distance * 256;
+        u.motion = c.isDead ? &dead : nullptr;
+    }
+    Hit(own_.get(), 8, 44 | 5 << 8, 1, 0, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(EffectsOn(&OtherUnits[i]) > 0, cases[i].healed) << cases[i].what;
+    for (cASSAEFFECT*& e : LiveEffectTable) {
+        delete e;
+        e = nullptr;
+    }
+}
+
 } // namespace skill_rows_test
