@@ -20,7 +20,7 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Assassin, Shaman and Martial artist; until then their skills show
+// PLACEHOLDER: waits for the rows of the Shaman and Martial artist; until then their skills show
 // nothing.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &FighterSkillRows, // 1
@@ -31,7 +31,7 @@ const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &KnightSkillRows,
     &MagicianSkillRows,
     &PriestessSkillRows,
-    nullptr, // 9 Assassin
+    &AssassinSkillRows,
     nullptr, // 10 Shaman
     nullptr, // 11 Martial artist
 };
@@ -158,6 +158,9 @@ int MagicianSkillHit(smUNIT* unit) {
 }
 int PriestessSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 8);
+}
+int AssassinSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 9);
 }
 
 namespace skill_rows {

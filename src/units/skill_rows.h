@@ -175,3 +175,4 @@ extern const SkillRowTable AtalantaSkillRows;
 extern const SkillRowTable KnightSkillRows;
 extern const SkillRowTable MagicianSkillRows;
 extern const SkillRowTable PriestessSkillRows;
+extern const SkillRowTable AssassinSkillRows;

@@ -197,6 +197,12 @@ TEST_F(SkillRowsTest, OnlyTheOwnCharacterAttacksAndOnlyWhereItsRowDoes) {
         {"Power Dash attacks", 1, 91 | 3 << 8, 1, 0, true, true, -1},
         {"Grand Smash attacks at its first hit", 2, 59 | 3 << 8, 1, 0, true, true, -1},
         {"Rolling Smash attacks from its first hit on", 2, 92 | 3 << 8, 2, 0, true, true, -1},
+        {"Stingger's first hit sends nothing", 9, 26 | 3 << 8, 1, 0, true, true, 0},
+        {"Stingger attacks at its second hit", 9, 26 | 3 << 8, 2, 0, true, true, -1},
+        {"Stingger's third hit sends nothing", 9, 26 | 3 << 8, 3, 0, true, true, 0},
+        {"Violence Stab attacks at its first hit", 9, 92 | 3 << 8, 1, 0, true, true, -1},
+        {"Violence Stab attacks past its scripts too", 9, 92 | 3 << 8, 4, 0, true, true, -1},
+        {"another Assassin's Violence Stab sends nothing", 9, 92 | 3 << 8, 1, 0, false, true, 0},
         {"an event the class does not list", 1, 30 | 3 << 8, 1, 0, true, true, 0},
     };
     for (const Case& c : cases) {
