@@ -20,7 +20,7 @@ namespace {
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
 // The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Shaman and Martial artist; until then their skills show
+// PLACEHOLDER: waits for the rows of the Martial artist; until then their skills show
 // nothing.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &FighterSkillRows, // 1
@@ -32,7 +32,7 @@ const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
     &MagicianSkillRows,
     &PriestessSkillRows,
     &AssassinSkillRows,
-    nullptr, // 10 Shaman
+    &ShamanSkillRows,
     nullptr, // 11 Martial artist
 };
 
@@ -162,11 +162,18 @@ int PriestessSkillHit(smUNIT* unit) {
 int AssassinSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 9);
 }
+int ShamanSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 10);
+}
 
 namespace skill_rows {
 
 void Sound(const SkillRowUse& use, int code) {
     PlayEffectSound(code, use.unit->pX, use.unit->pY, use.unit->pZ, 0);
+}
+
+void SoundAtTarget(const SkillRowUse& use, int code) {
+    PlayEffectSound(code, use.target->pX, use.target->pY, use.target->pZ, 0);
 }
 
 void MissSound(const SkillRowUse& use) {

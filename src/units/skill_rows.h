@@ -113,6 +113,8 @@ template <int (*F)(smUNIT*, float), int N> int ForFixed(smUNIT* unit, int) {
 
 void Sound(const SkillRowUse& use, int code);
 void MissSound(const SkillRowUse& use);
+// The sound at the target's position (the row has a target).
+void SoundAtTarget(const SkillRowUse& use, int code);
 // A fading light at the point, (100, 0, 0, 0, 400, 10) unless given.
 void Light(int x, int y, int z, int red = 100, int green = 0, int blue = 0, int strength = 400);
 // The weapon point; false when it cannot be found.
@@ -176,3 +178,4 @@ extern const SkillRowTable KnightSkillRows;
 extern const SkillRowTable MagicianSkillRows;
 extern const SkillRowTable PriestessSkillRows;
 extern const SkillRowTable AssassinSkillRows;
+extern const SkillRowTable ShamanSkillRows;

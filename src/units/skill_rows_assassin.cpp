@@ -20,11 +20,6 @@ namespace {
 constexpr uint32_t WISP = 0x10010004, ALAS = 0x10020002, SOUL_SHOCK = 0x10020003, INPES = 0x10040003;
 constexpr int ASSASSIN_STEPS_PER_SECOND = 70, ALAS_PARTY_RADIUS = 350, BEAT_UP_RADIUS = 70;
 
-void SoundAtTarget(const SkillRowUse& use, int code) {
-    const smUNIT* t = use.target;
-    PlayEffectSound(code, t->pX, t->pY, t->pZ, 0);
-}
-
 void ScriptOn(const char* script, smUNIT* unit) {
     StartScriptOnChar(script, unit, 0);
 }

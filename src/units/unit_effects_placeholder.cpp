@@ -7,9 +7,6 @@ int smUNIT::StartMonsterSkillCast() {
 }
 // PLACEHOLDER: waits for the class skill rows; a skill's hit frame shows and sends nothing
 // beyond the plain hit rules.
-int ShamanSkillHit(smUNIT*) {
-    return 1;
-}
 int MartialArtistSkillHit(smUNIT*) {
     return 1;
 }

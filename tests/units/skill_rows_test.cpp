@@ -203,6 +203,8 @@ TEST_F(SkillRowsTest, OnlyTheOwnCharacterAttacksAndOnlyWhereItsRowDoes) {
         {"Violence Stab attacks at its first hit", 9, 92 | 3 << 8, 1, 0, true, true, -1},
         {"Violence Stab attacks past its scripts too", 9, 92 | 3 << 8, 4, 0, true, true, -1},
         {"another Assassin's Violence Stab sends nothing", 9, 92 | 3 << 8, 1, 0, false, true, 0},
+        {"Soul Manacle attacks at its first hit", 10, 43 | 3 << 8, 1, 0, true, true, -1},
+        {"Soul Manacle's second hit sends nothing", 10, 43 | 3 << 8, 2, 0, true, true, 0},
         {"an event the class does not list", 1, 30 | 3 << 8, 1, 0, true, true, 0},
     };
     for (const Case& c : cases) {
@@ -476,6 +478,21 @@ TEST_F(SkillRowsTest, GrandHealingReachesOnlyLivingPartyMembersNearby) {
     for (cASSAEFFECT*& e : LiveEffectTable) {
         delete e;
         e = nullptr;
+    }
+}
+
+TEST_F(SkillRowsTest, PressOfDeityCastsWithoutTheCircle) {
+    own_->smCharInfo.classCode = 10;
+    for (int event : {26, 91}) {
+        SCOPED_TRACE(event);
+        own_->StartSkillEffect(event | 3 << 8, 0, nullptr, 0, 0, 0);
+        int live = 0;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            live += e != nullptr;
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(live > 0, event == 26) << "Dark Bolt draws the circle, Press Of Deity does not";
     }
 }
 
