@@ -19,21 +19,11 @@ namespace {
 
 constexpr SkillRowTable NO_ROWS{nullptr, 0};
 
-// The built classes' tables by class code - 1.
-// PLACEHOLDER: waits for the rows of the Martial artist; until then their skills show
-// nothing.
+// The classes' tables by class code - 1.
 const SkillRowTable* const ClassTables[CLASS_SKILL_CLASSES] = {
-    &FighterSkillRows, // 1
-    &MechanicianSkillRows,
-    &ArcherSkillRows,
-    &PikemanSkillRows,
-    &AtalantaSkillRows,
-    &KnightSkillRows,
-    &MagicianSkillRows,
-    &PriestessSkillRows,
-    &AssassinSkillRows,
-    &ShamanSkillRows,
-    nullptr, // 11 Martial artist
+    &FighterSkillRows,  &MechanicianSkillRows, &ArcherSkillRows,        &PikemanSkillRows,
+    &AtalantaSkillRows, &KnightSkillRows,      &MagicianSkillRows,      &PriestessSkillRows,
+    &AssassinSkillRows, &ShamanSkillRows,      &MartialArtistSkillRows,
 };
 
 void RunData(SkillRowUse& use, const SkillEffectData& data) {
@@ -164,6 +154,9 @@ int AssassinSkillHit(smUNIT* unit) {
 }
 int ShamanSkillHit(smUNIT* unit) {
     return RunClassSkillHit(unit, 10);
+}
+int MartialArtistSkillHit(smUNIT* unit) {
+    return RunClassSkillHit(unit, 11);
 }
 
 namespace skill_rows {

@@ -179,3 +179,4 @@ extern const SkillRowTable MagicianSkillRows;
 extern const SkillRowTable PriestessSkillRows;
 extern const SkillRowTable AssassinSkillRows;
 extern const SkillRowTable ShamanSkillRows;
+extern const SkillRowTable MartialArtistSkillRows;

@@ -5,11 +5,6 @@
 int smUNIT::StartMonsterSkillCast() {
     return 1;
 }
-// PLACEHOLDER: waits for the class skill rows; a skill's hit frame shows and sends nothing
-// beyond the plain hit rules.
-int MartialArtistSkillHit(smUNIT*) {
-    return 1;
-}
 // PLACEHOLDER: waits for the monster skill tables; the pending attack is applied when the motion
 // ends.
 int MonsterSkillHit(smUNIT*) {

@@ -205,7 +205,10 @@ TEST_F(SkillRowsTest, OnlyTheOwnCharacterAttacksAndOnlyWhereItsRowDoes) {
         {"another Assassin's Violence Stab sends nothing", 9, 92 | 3 << 8, 1, 0, false, true, 0},
         {"Soul Manacle attacks at its first hit", 10, 43 | 3 << 8, 1, 0, true, true, -1},
         {"Soul Manacle's second hit sends nothing", 10, 43 | 3 << 8, 2, 0, true, true, 0},
+        {"Line breaking attacks at its second hit", 11, 92 | 3 << 8, 2, 0, true, true, -1},
+        {"Line breaking's third hit sends nothing", 11, 92 | 3 << 8, 3, 0, true, true, 0},
         {"an event the class does not list", 1, 30 | 3 << 8, 1, 0, true, true, 0},
+        {"a Martial artist's event 27 is no skill", 11, 27 | 3 << 8, 1, 0, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
