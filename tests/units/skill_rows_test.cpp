@@ -144,7 +144,9 @@ TEST_F(SkillRowsTest, ALevelOutsideOneToTenReadsAsZero) {
         SkillRowUse use{own_.get(), nullptr, row, 58 | bits << 8, 58, CheckedSkillLevel(bits), 0, true};
         EXPECT_EQ(use.Duration(), GetSkillValue(row->skillCode, ROLE_DURATION, bits <= 10 ? bits : 0))
             << bits;
-        if (bits > 10) EXPECT_EQ(use.Duration(), 0);
+        if (bits > 10) {
+            EXPECT_EQ(use.Duration(), 0);
+        }
     }
 }
 
