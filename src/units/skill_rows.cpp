@@ -2,6 +2,7 @@
 // hit rows share.
 #include "units/skill_rows.h"
 
+#include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "base/input_state.h"
 #include "engine/engine_math.h"
@@ -175,6 +176,10 @@ void MissSound(const SkillRowUse& use) {
 
 void Light(int x, int y, int z, int red, int green, int blue, int strength) {
     StartFadingLight(x, y, z, red, green, blue, 0, strength, 10);
+}
+
+void MagicCircle(const SkillRowUse& use, int type) {
+    StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, type, 0);
 }
 
 bool WeaponPoint(smUNIT* unit, int* x, int* y, int* z) {

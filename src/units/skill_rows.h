@@ -117,6 +117,8 @@ void MissSound(const SkillRowUse& use);
 void SoundAtTarget(const SkillRowUse& use, int code);
 // A fading light at the point, (100, 0, 0, 0, 400, 10) unless given.
 void Light(int x, int y, int z, int red = 100, int green = 0, int blue = 0, int strength = 400);
+// The magic circle of that type at the unit.
+void MagicCircle(const SkillRowUse& use, int type);
 // The weapon point; false when it cannot be found.
 bool WeaponPoint(smUNIT* unit, int* x, int* y, int* z);
 void SkillObjectAt(const SkillRowUse& use, int x, int y, int z, int type, SkillObjectAim aim);

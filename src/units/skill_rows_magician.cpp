@@ -30,14 +30,10 @@ namespace {
 constexpr int MAGIC_CIRCLE = 2, BOLT_RAISE = 5120, RAY_RAISE = 8192;
 constexpr int ELEMENT_FIRE = 3, ELEMENT_ICE = 4, ELEMENT_LIGHTNING = 5;
 
-void MagicCircle(const SkillRowUse& use) {
-    StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, MAGIC_CIRCLE, 0);
-}
-
 // The cast every spell without its own sounds shares.
 void SpellCast(SkillRowUse& use) {
     Sound(use, 6144);
-    MagicCircle(use);
+    MagicCircle(use, MAGIC_CIRCLE);
 }
 
 void ShotAtTarget(const SkillRowUse& use, int type) {
@@ -153,7 +149,7 @@ void MeteorHit(SkillRowUse& use) {
 }
 
 void SilraphimCast(SkillRowUse& use) {
-    StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, MAGIC_CIRCLE, 0);
+    MagicCircle(use, MAGIC_CIRCLE);
     StartSilraphimEffect(use.unit);
 }
 
@@ -186,7 +182,7 @@ void ThirdAnimaHit(SkillRowUse& use) {
 }
 
 void MagicCircleCast(SkillRowUse& use) {
-    MagicCircle(use);
+    MagicCircle(use, MAGIC_CIRCLE);
 }
 
 const SkillEffectRow MagicianRows[] = {

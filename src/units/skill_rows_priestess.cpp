@@ -32,18 +32,14 @@ namespace {
 constexpr int HOLY_CIRCLE = 1, HOLY_BOLT_RAISE = 5120, SPIRIT_RAISE = 6144, GLACIAL_AHEAD = 16384;
 constexpr int HOLY_MIND_STEPS = 15, REGENERATION_HEIGHT = 4096, DIVINE_LIGHTNING_RADIUS = 180;
 
-void HolyCircle(const SkillRowUse& use) {
-    StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, HOLY_CIRCLE, 0);
-}
-
 // The cast every prayer without its own sounds shares.
 void PrayerCast(SkillRowUse& use) {
     Sound(use, 5888);
-    HolyCircle(use);
+    MagicCircle(use, HOLY_CIRCLE);
 }
 
 void HolyCircleCast(SkillRowUse& use) {
-    HolyCircle(use);
+    MagicCircle(use, HOLY_CIRCLE);
 }
 
 void HealingCast(SkillRowUse& use) {

@@ -26,7 +26,7 @@ constexpr uint32_t ADVENT_MIGAL = 0x50020004, RAIN_MAKER = 0x50040001, ADVENT_MI
 
 // Every Shaman cast but Press Of Deity's: the row's sound, the circle, then its script.
 void ShamanCircle(SkillRowUse& use) {
-    StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, SHAMAN_CIRCLE, 0);
+    MagicCircle(use, SHAMAN_CIRCLE);
 }
 
 template <const char* SCRIPT> void ShamanScriptCast(SkillRowUse& use) {
