@@ -3,9 +3,10 @@
 // keep-alive messages with the recorded replies, acknowledges the saves, and lays a pack of sample
 // monsters around the player's first position, which it announces as he moves, logging every
 // message, until interrupted. Its character is a sample Fighter with two learned skills on the
-// forest field, sent as a character record ahead of the game start. Beside it runs a local clan
-// web service on a free loopback port, with a sample clan whose chief is the sample character and
-// five other members (so that the chief's menu can banish, hand over and name a sub-chief); the
+// forest field (or, with --class N or PEER_CLASS=N, the same body as a character of class N with
+// all its skills learned), sent as a character record ahead of the game start. Beside it runs a
+// local clan web service on a free loopback port, with a sample clan whose chief is the sample
+// character and five other members (so that the chief's menu can banish, hand over and name a sub-chief); the
 // server list names it, with the account's ticket, in its clan row. Test equipment for running the
 // client on its own; it is not a game server.
 //
@@ -62,13 +63,28 @@
 #include <cstring>
 #include <pthread.h>
 
+namespace {
+
+// The class the sample character is offered as: --class N, else the PEER_CLASS variable, else the
+// Fighter. Any code outside 1..11 gives the Fighter.
+int SampleClass(const char* given) {
+    if (!given) given = std::getenv("PEER_CLASS");
+    const int code = given ? std::atoi(given) : 1;
+    return code >= 1 && code <= net_test::SAMPLE_CLASSES ? code : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     int port = 23789;
+    const char* sampleClass = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
+            sampleClass = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--class 1..11]\n", argv[0]);
             return 2;
         }
     }
@@ -162,7 +178,7 @@ int main(int argc, char** argv) {
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.
-    const net_test::PeerReplies record = net_test::MakeSampleRecordParts();
+    const net_test::PeerReplies record = net_test::MakeClassSampleRecordParts(SampleClass(sampleClass));
     peer.Respond(MSG_CLIENT_VERSION, [record](const net_test::PeerMessage& request) {
         net_test::PeerReplies replies = record;
         for (std::vector<BYTE>& m : net_test::RecordedReplies(request, 0, GetTickCount()))

@@ -103,6 +103,17 @@ uint8_t Keys(int key, int hand) {
     return static_cast<uint8_t>(hand << 4 | key);
 }
 
+// The record in the parts the data server sends it in.
+PeerReplies RecordParts(const sCHAR_RECORD* record) {
+    PeerReplies parts;
+    auto part = std::make_unique<sRECORD_PART>();
+    for (int index = 0; BuildRecordPart(record, index, part.get()); ++index) {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(part.get());
+        parts.emplace_back(bytes, bytes + part->size);
+    }
+    return parts;
+}
+
 } // namespace
 
 std::vector<BYTE> MakeSampleCharList(const char* account) {
@@ -137,16 +148,34 @@ void MakeSampleRecord(sCHAR_RECORD* record) {
     skills.rightSkill = SAMPLE_ROAR_ROW + 2;
 }
 
+void MakeClassSampleRecord(sCHAR_RECORD* record, int classCode) {
+    MakeSampleRecord(record);
+    if (classCode < 2 || classCode > SAMPLE_CLASSES) return;
+    record->info.classCode = classCode;
+    record->info.level = SAMPLE_CLASS_LEVEL;
+    sRECORD_SKILLS& skills = record->game.skills;
+    std::memset(&skills, 0, sizeof skills);
+    // As many levels as the character's skill points allow: three in each of the first three
+    // tiers, two in each of the last two.
+    constexpr int FIRST_ROW = 1, LAST_EARLY_ROW = 12, LAST_ROW = 20, RIGHT_ROW = 5;
+    for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
+        skills.level[row] = row <= LAST_EARLY_ROW ? 3 : 2;
+    skills.keys[FIRST_ROW] = Keys(1, kLeftHand);
+    skills.keys[RIGHT_ROW] = Keys(2, kRightHand);
+    skills.leftSkill = FIRST_ROW + 2;
+    skills.rightSkill = RIGHT_ROW + 2;
+}
+
+PeerReplies MakeClassSampleRecordParts(int classCode) {
+    auto record = std::make_unique<sCHAR_RECORD>();
+    MakeClassSampleRecord(record.get(), classCode);
+    return RecordParts(record.get());
+}
+
 PeerReplies MakeSampleRecordParts() {
     auto record = std::make_unique<sCHAR_RECORD>();
     MakeSampleRecord(record.get());
-    PeerReplies parts;
-    auto part = std::make_unique<sRECORD_PART>();
-    for (int index = 0; BuildRecordPart(record.get(), index, part.get()); ++index) {
-        const BYTE* bytes = reinterpret_cast<const BYTE*>(part.get());
-        parts.emplace_back(bytes, bytes + part->size);
-    }
-    return parts;
+    return RecordParts(record.get());
 }
 
 } // namespace net_test

@@ -269,6 +269,35 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     EXPECT_EQ(RestoredDuplicateCount, 0);
 }
 
+// The peer offers the same body as a character of every class, so that each class's skills can
+// be tried: the class comes back with its own skills learned and the first and fifth on the
+// buttons.
+TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
+    for (int cls = 2; cls <= net_test::SAMPLE_CLASSES; ++cls) {
+        SCOPED_TRACE(cls);
+        const net_test::PeerReplies parts = net_test::MakeClassSampleRecordParts(cls);
+        ASSERT_FALSE(parts.empty());
+        sCHAR_RECORD_RECV& recv = CharRecordRecvBuffer;
+        BeginCharRecordRecv(&recv);
+        int complete = 0;
+        for (const std::vector<BYTE>& part : parts)
+            complete += RecvCharRecordPart(&recv, reinterpret_cast<const sRECORD_PART*>(part.data()),
+                                           static_cast<int>(part.size()));
+        ASSERT_EQ(complete, 1);
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        smUNITINFO& info = PlayerUnit->smCharInfo;
+        RestoreCharRecord(&recv.record, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+        EXPECT_EQ(info.classCode, cls);
+        ASSERT_NE(SelectedLeftSkill, nullptr);
+        ASSERT_NE(SelectedRightSkill, nullptr);
+        EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[1]);
+        EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[5]);
+        EXPECT_GT(PlayerSkillList[1].nLevel, 0);
+        EXPECT_GT(PlayerSkillList[5].nLevel, 0);
+        EXPECT_GT(PlayerSkillList[20].nLevel, 0) << "the last tier is within his points too";
+    }
+}
+
 TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
     ServerClockTime = 1700000000;
     ServerClockTick = GameClock;

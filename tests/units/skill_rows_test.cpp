@@ -1,0 +1,504 @@
+// The class skill rows: which (class, event) pairs have a row, the checked level, what a cast
+// marks on the unit, and which hit frames the own character attacks from.
+#include "base/process_globals.h"
+#include "gamedata/motion_states.h"
+#include "net/attack_messages.h"
+#include "skills/skill_values.h"
+#include "effects/master/live_effects.h"
+#include "effects/objects/effect_object_manager.h"
+#include "support/effect_guards.h"
+#include "support/guards.h"
+#include "unit_fixture.h"
+#include "units/combat.h"
+#include "units/skill_rows.h"
+#include "units/unit.h"
+#include "base/input_state.h"
+#include "world/play_state.h"
+#include "world/world_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace skill_rows_test {
+
+using unit_test::SavedBytes;
+
+class SkillRowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Keep(PlayerUnit);
+        Keep(GameClock);
+        Keep(AttackAgingPending);
+        Keep(AttackSerial);
+        Keep(SkillChargeReleased);
+        Keep(RightButtonHeld);
+        Keep(OwnSkillRowState);
+        Keep(TargetSkillHand);
+        Keep(bTargetAction);
+        Keep(bAutoAttack);
+        Keep(lpTargetChar);
+        Keep(lpTargetItem);
+        GameClock = 100000;
+        OwnSkillRowState = {};
+        own_ = std::make_unique<smUNIT>();
+        other_ = std::make_unique<smUNIT>();
+        target_ = std::make_unique<smUNIT>();
+        for (smUNIT* u : {own_.get(), other_.get()}) {
+            u->smCharInfo.kind = UNIT_KIND_PLAYER;
+            u->inUse = 1;
+        }
+        target_->smCharInfo.kind = UNIT_KIND_MONSTER;
+        target_->inUse = 1;
+        PlayerUnit = own_.get();
+    }
+    template <class T> void Keep(T& value) {
+        saved_.push_back(std::make_unique<SavedBytes>(static_cast<void*>(&value), sizeof value));
+    }
+    // The hit frame of the unit's event word with the hit counter and attack state.
+    static void Hit(smUNIT* u, int classCode, int word, int hits, int state, smUNIT* target) {
+        u->smCharInfo.classCode = classCode;
+        u->motionEvent = word;
+        u->motionHitCount = hits;
+        u->attackResult = state;
+        u->actionTarget = target;
+        RunClassSkillHit(u, classCode);
+    }
+
+    // The effects a cast or hit started are bound to the test's units: they go before the units.
+    void TearDown() override { EffectObjects.DeleteAll(); }
+
+    std::vector<std::unique_ptr<SavedBytes>> saved_;
+    std::unique_ptr<smUNIT> own_, other_, target_;
+    testing_support::ScopedLiveEffects liveEffects_;
+    testing_support::ScopedScripts scripts_;
+};
+
+TEST_F(SkillRowsTest, EachClassEventFindsItsSkillOrNothing) {
+    struct Case {
+        int classCode, event;
+        const char* skill; // null: no row
+    };
+    const Case cases[] = {
+        {1, 26, "Raving"},
+        {1, 42, "Triple Impact"},
+        {1, 61, "Bone Crash"},
+        {1, 93, "Bloody Berserker"},
+        {1, 30, nullptr},
+        {1, 77, nullptr},
+        {2, 29, "Poison Attribute"},
+        {2, 60, nullptr},
+        {2, 61, "Spark Shield"},
+        {2, 77, "Metal Glolem"},
+        {3, 42, "Falcon"},
+        {3, 74, "Recall Wolverine"},
+        {3, 29, nullptr},
+        {4, 27, "Critical Hit"},
+        {4, 77, "Shadow Master"},
+        {4, 61, nullptr},
+        {2, 93, "Power Enhancement"},
+        {0, 26, nullptr},
+        {12, 26, nullptr},
+        {-1, 26, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.classCode) + "/" + std::to_string(c.event));
+        const SkillEffectRow* row = FindSkillEffectRow(c.classCode, c.event);
+        if (!c.skill) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->skill, c.skill);
+    }
+}
+
+TEST_F(SkillRowsTest, EveryRowIsASkillEventOfItsOwnClassOnce) {
+    for (int cls = 1; cls <= CLASS_SKILL_CLASSES; ++cls) {
+        const SkillRowTable table = ClassSkillRows(cls);
+        std::set<int> seen;
+        for (size_t i = 0; i < table.count; ++i) {
+            const SkillEffectRow& row = table.rows[i];
+            SCOPED_TRACE(row.skill);
+            EXPECT_EQ(row.classCode, cls);
+            EXPECT_TRUE(seen.insert(row.eventCode).second) << "event listed twice";
+            const int tier = row.eventCode >> 4, position = row.eventCode - tier * 16 - 9;
+            EXPECT_TRUE(tier >= 1 && tier <= 5 && position >= 1 && position <= 4) << int(row.eventCode);
+            EXPECT_NE(FindSkillValues(row.skillCode), nullptr) << "the row reads a skill's values";
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, ALevelOutsideOneToTenReadsAsZero) {
+    const int cases[][2] = {{0, 0}, {1, 1}, {5, 5}, {10, 10}, {11, 0}, {12, 0}, {15, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckedSkillLevel(c[0]), c[1]) << c[0];
+    // Concentration's duration by the level bits of a network word.
+    const SkillEffectRow* row = FindSkillEffectRow(1, 58);
+    ASSERT_NE(row, nullptr);
+    for (int bits : {0, 1, 10, 12, 15}) {
+        SkillRowUse use{own_.get(), nullptr, row, 58 | bits << 8, 58, CheckedSkillLevel(bits), 0, true};
+        EXPECT_EQ(use.Duration(), GetSkillValue(row->skillCode, ROLE_DURATION, bits <= 10 ? bits : 0))
+            << bits;
+        if (bits > 10) {
+            EXPECT_EQ(use.Duration(), 0);
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, ACastMarksTheUnitAsItsRowSays) {
+    struct Case {
+        const char* what;
+        int classCode, event;
+        int skillStrike, hiddenWeapon, statusBits;
+    };
+    const Case cases[] = {
+        {"Raving strikes large", 1, 26, 1, 0, 0},
+        {"Impact strikes large", 1, 27, 1, 0, 0},
+        {"Triple Impact marks nothing", 1, 42, 0, 0, 0},
+        {"Mechanic Bomb hides the weapon", 2, 27, 0, 1, 0},
+        {"Spark hides the weapon", 2, 45, 0, 1, 0},
+        {"Physical Absorption shows its shield", 2, 28, 0, 0, 0x02},
+        {"Maximize shows its shield", 2, 43, 0, 0, 0x04},
+        {"Automation shows its shield", 2, 44, 0, 0, 0x04},
+        {"an event the class does not list", 1, 30, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT unit;
+        unit.smCharInfo.kind = UNIT_KIND_PLAYER;
+        unit.smCharInfo.classCode = c.classCode;
+        unit.StartSkillEffect(c.event | 3 << 8, 0, nullptr, 0, 0, 0);
+        EXPECT_EQ(unit.skillStrike, c.skillStrike);
+        EXPECT_EQ(unit.hiddenWeapon, c.hiddenWeapon);
+        EXPECT_EQ(unit.statusBits, c.statusBits);
+    }
+}
+
+// Without a link every attack the own character tries fails: its attack state becomes -1. A row
+// that sends nothing leaves the state as it was.
+TEST_F(SkillRowsTest, OnlyTheOwnCharacterAttacksAndOnlyWhereItsRowDoes) {
+    struct Case {
+        const char* what;
+        int classCode, word, hits, state;
+        bool own, withTarget;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        {"Triple Impact after a miss marks nothing and sends nothing", 1, 42 | 3 << 8, 1, -1, true, true, -1},
+        {"Bone Crash attacks at its first hit", 1, 61 | 3 << 8, 1, 0, true, true, -1},
+        {"Bone Crash sends nothing at its second hit", 1, 61 | 3 << 8, 2, 0, true, true, 0},
+        {"Bone Crash without a target sends nothing", 1, 61 | 3 << 8, 1, 0, true, false, 0},
+        {"another player's Bone Crash sends nothing", 1, 61 | 3 << 8, 1, 0, false, true, 0},
+        {"Destroyer attacks while under three hits", 1, 74 | 3 << 8, 2, 0, true, true, -1},
+        {"Destroyer's third hit sends nothing", 1, 74 | 3 << 8, 3, 0, true, true, 0},
+        {"Power Dash attacks", 1, 91 | 3 << 8, 1, 0, true, true, -1},
+        {"Grand Smash attacks at its first hit", 2, 59 | 3 << 8, 1, 0, true, true, -1},
+        {"Rolling Smash attacks from its first hit on", 2, 92 | 3 << 8, 2, 0, true, true, -1},
+        {"Stingger's first hit sends nothing", 9, 26 | 3 << 8, 1, 0, true, true, 0},
+        {"Stingger attacks at its second hit", 9, 26 | 3 << 8, 2, 0, true, true, -1},
+        {"Stingger's third hit sends nothing", 9, 26 | 3 << 8, 3, 0, true, true, 0},
+        {"Violence Stab attacks at its first hit", 9, 92 | 3 << 8, 1, 0, true, true, -1},
+        {"Violence Stab attacks past its scripts too", 9, 92 | 3 << 8, 4, 0, true, true, -1},
+        {"another Assassin's Violence Stab sends nothing", 9, 92 | 3 << 8, 1, 0, false, true, 0},
+        {"Soul Manacle attacks at its first hit", 10, 43 | 3 << 8, 1, 0, true, true, -1},
+        {"Soul Manacle's second hit sends nothing", 10, 43 | 3 << 8, 2, 0, true, true, 0},
+        {"Line breaking attacks at its second hit", 11, 92 | 3 << 8, 2, 0, true, true, -1},
+        {"Line breaking's third hit sends nothing", 11, 92 | 3 << 8, 3, 0, true, true, 0},
+        {"an event the class does not list", 1, 30 | 3 << 8, 1, 0, true, true, 0},
+        {"a Martial artist's event 27 is no skill", 11, 27 | 3 << 8, 1, 0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        Hit(u, c.classCode, c.word, c.hits, c.state, c.withTarget ? target_.get() : nullptr);
+        EXPECT_EQ(u->attackResult, c.stateAfter);
+    }
+}
+
+TEST_F(SkillRowsTest, ImpactMaturesTheWeaponOnlyOnDamageAndKeepsThePower) {
+    own_->smCharInfo.attackMin = 40;
+    AttackAgingPending = 1;
+    Hit(own_.get(), 1, 27 | 5 << 8, 1, 0, target_.get());
+    EXPECT_EQ(AttackAgingPending, 1) << "no damage without a link";
+    EXPECT_EQ(own_->smCharInfo.attackMin, 40) << "the raised power is put back";
+}
+
+// A motion with its second event frame at 20 frames and the unit that many ticks into it.
+class ChargedSkillTest : public SkillRowsTest {
+  protected:
+    void Into(smUNIT* u, int classCode, int word, int rel) {
+        motion_.stateCode = MOTION_STATE_SKILL;
+        motion_.eventFrame[0] = 10 * UNIT_TICKS_PER_FRAME;
+        motion_.eventFrame[1] = 20 * UNIT_TICKS_PER_FRAME;
+        motion_.eventFrame[2] = 30 * UNIT_TICKS_PER_FRAME;
+        u->motion = &motion_;
+        u->motionStartTick = 1000 * UNIT_TICKS_PER_FRAME;
+        u->frame = u->motionStartTick + rel;
+        u->smCharInfo.classCode = classCode;
+        u->motionEvent = word;
+        u->actionTarget = target_.get();
+    }
+    smMOTIONDEF motion_{};
+};
+
+TEST_F(ChargedSkillTest, PhoenixShotSendsASingleAttackOnlyWhenReleasedEarly) {
+    struct Case {
+        const char* what;
+        int released, rel;
+        int stateAfter, releasedAfter;
+        bool chargeEnded;
+    };
+    const Case cases[] = {
+        {"released early: the single attack (no link: -1)", 1, 25 * UNIT_TICKS_PER_FRAME, -1, 1, true},
+        {"a full charge: the box attack keeps the state", 0, 25 * UNIT_TICKS_PER_FRAME, 0, 0, true},
+        {"still charging: the flag is cleared, nothing sent", 1, 15 * UNIT_TICKS_PER_FRAME, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Into(own_.get(), 3, 75 | 4 << 8, c.rel);
+        own_->attackResult = 0;
+        own_->motionRepeatCount = 0;
+        SkillChargeReleased = c.released;
+        RightButtonHeld = 1;
+        RunClassSkillHit(own_.get(), 3);
+        EXPECT_EQ(own_->attackResult, c.stateAfter);
+        EXPECT_EQ(SkillChargeReleased, c.releasedAfter);
+        EXPECT_EQ(own_->motionRepeatCount, c.chargeEnded ? 1 : 0);
+        EXPECT_EQ(RightButtonHeld, c.chargeEnded ? 0 : 1);
+    }
+}
+
+TEST_F(ChargedSkillTest, ChargingStrikeSendsAtMostThreeAttacksPerCast) {
+    Into(own_.get(), 4, 75 | 4 << 8, 0);
+    own_->StartSkillEffect(75 | 4 << 8, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(OwnSkillRowState.chargeHitCount, 0);
+    for (int hit = 1; hit <= 5; ++hit) {
+        SCOPED_TRACE(hit);
+        Into(own_.get(), 4, 75 | 4 << 8, 30 * UNIT_TICKS_PER_FRAME + hit);
+        own_->motionHitCount = hit;
+        own_->attackResult = 0;
+        RunClassSkillHit(own_.get(), 4);
+        EXPECT_EQ(OwnSkillRowState.chargeHitCount, hit < 3 ? hit : 3);
+        EXPECT_EQ(own_->attackResult, hit <= 3 ? -1 : 0) << "a fourth hit sends nothing";
+        EXPECT_EQ(own_->motionWork[0], own_->motionStartTick + 22400);
+    }
+}
+
+TEST_F(SkillRowsTest, VagueHidesTheOwnCharacterForVaguesOwnDuration) {
+    const SkillEffectRow* vague = FindSkillEffectRow(4, 76);
+    ASSERT_NE(vague, nullptr);
+    const int seconds = GetSkillValue(vague->skillCode, ROLE_DURATION, 4);
+    ASSERT_GT(seconds, 0);
+    Hit(own_.get(), 4, 76 | 4 << 8, 1, 0, nullptr);
+    EXPECT_EQ(own_->invisibleSteps[0], seconds * 70);
+    EXPECT_EQ(own_->invisibleKind, 4);
+    EXPECT_EQ(OwnSkillRowState.stealthEndTime, GameClock + static_cast<uint32_t>(seconds) * 1000);
+    Hit(other_.get(), 4, 76 | 4 << 8, 1, 0, nullptr);
+    EXPECT_EQ(other_->invisibleSteps[0], 0) << "another player's Vague hides nothing here";
+}
+
+TEST_F(SkillRowsTest, AFalconSendsTheHawkAway) {
+    own_->smCharInfo.classCode = 3;
+    for (int event : {26, 42, 59}) {
+        SCOPED_TRACE(event);
+        own_->areaSkillCode = 0x7777;
+        own_->hiddenWeapon = 0;
+        own_->StartSkillEffect(event | 2 << 8, 0, nullptr, 0, 0, 0);
+        EXPECT_NE(own_->areaSkillCode, 0x7777);
+        EXPECT_EQ(own_->hiddenWeapon, 1);
+    }
+}
+
+TEST_F(SkillRowsTest, ShadowMasterStrikesOnlyAtItsPatternsHits) {
+    struct Case {
+        int value, hit, strikes;
+    };
+    const Case cases[] = {{3, 1, 1},  {3, 2, 0}, {3, 7, 1},  {7, 5, 1}, {5, 3, 0}, {0, 1, 0},
+                          {-1, 1, 0}, {8, 1, 0}, {99, 4, 0}, {4, 0, 0}, {4, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShadowMasterStrikes(c.value, c.hit), c.strikes) << c.value << "/" << c.hit;
+    // Every value the skill's table gives has a row.
+    const SkillEffectRow* row = FindSkillEffectRow(4, 77);
+    ASSERT_NE(row, nullptr);
+    for (int level = 1; level <= 10; ++level) {
+        SkillRowUse use{own_.get(), nullptr, row, 77, 77, level, 0, true};
+        const int value = use.Value(1);
+        EXPECT_TRUE(value >= 1 && value < SHADOW_PATTERN_ROWS) << level;
+    }
+}
+
+// The live effects bound to the unit, as owner or target.
+int EffectsOn(const smUNIT* unit) {
+    int n = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        n += e && (e->Owner == unit || e->Target == unit);
+    return n;
+}
+
+TEST_F(SkillRowsTest, SelfAndPartySkillsLandWhereTheirRowSays) {
+    struct Case {
+        const char* what;
+        int classCode, word;
+        int targetKind; // 0 none, else the target's kind; -1 the caster itself
+        bool onCaster, onTarget;
+    };
+    const Case cases[] = {
+        {"Triumph of Valhalla without a target stays on the caster", 5, 59 | 3 << 8, 0, true, false},
+        {"Triumph of Valhalla on a monster shows nothing", 5, 59 | 3 << 8, UNIT_KIND_MONSTER, false, false},
+        {"Talaria without a target lands on the caster", 5, 90 | 3 << 8, 0, true, false},
+        {"Talaria lands on its target", 5, 90 | 3 << 8, UNIT_KIND_PLAYER, false, true},
+        {"Holy Benedic on oneself lands on the caster", 6, 93 | 3 << 8, -1, true, false},
+        {"Holy Benedic on a monster lands on the caster", 6, 93 | 3 << 8, UNIT_KIND_MONSTER, true, false},
+        {"Holy Benedic on another player lands on that player", 6, 93 | 3 << 8, UNIT_KIND_PLAYER, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto caster = std::make_unique<smUNIT>();
+        auto aimed = std::make_unique<smUNIT>();
+        caster->smCharInfo.kind = UNIT_KIND_PLAYER;
+        aimed->smCharInfo.kind = c.targetKind > 0 ? c.targetKind : UNIT_KIND_PLAYER;
+        caster->inUse = aimed->inUse = 1;
+        smUNIT* target = c.targetKind == 0 ? nullptr : c.targetKind < 0 ? caster.get() : aimed.get();
+        Hit(caster.get(), c.classCode, c.word, 1, 0, target);
+        EXPECT_EQ(EffectsOn(caster.get()) > 0, c.onCaster);
+        EXPECT_EQ(EffectsOn(aimed.get()) > 0, c.onTarget);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, AVengeanceOfAnotherPlayerSendsNothingAndAMissShowsNoShot) {
+    Hit(other_.get(), 5, 77 | 3 << 8, 1, 0, target_.get());
+    EXPECT_EQ(other_->attackResult, 0);
+    Hit(own_.get(), 5, 77 | 3 << 8, 1, 0, target_.get());
+    EXPECT_EQ(own_->attackResult, -1) << "the own character tried its attack";
+    Hit(own_.get(), 5, 77 | 3 << 8, 2, 0, target_.get());
+    EXPECT_EQ(own_->attackResult, 0) << "only the first hit attacks";
+}
+
+TEST_F(SkillRowsTest, OnlyTheOwnMagicianEnchantsItsWeaponAtTheCast) {
+    const SkillEffectRow* row = FindSkillEffectRow(7, 43);
+    ASSERT_NE(row, nullptr);
+    const int seconds = GetSkillValue(row->skillCode, ROLE_DURATION, 3);
+    struct Case {
+        const char* what;
+        bool own, withTarget;
+        int variant, element;
+    };
+    const Case cases[] = {
+        {"ice", true, false, 0, 4},
+        {"lightning", true, false, 1, 5},
+        {"fire", true, false, 2, 3},
+        {"an unknown variant", true, false, 3, 0},
+        {"aimed at another player", true, true, 0, 0},
+        {"another player's cast", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        u->smCharInfo.classCode = 7;
+        u->statusKind = 0;
+        u->statusEndTime = 0;
+        u->StartSkillEffect(43 | 3 << 8 | c.variant << 12, 0, c.withTarget ? target_.get() : nullptr, 0, 0,
+                            0);
+        EXPECT_EQ(u->statusKind, c.element);
+        EXPECT_EQ(u->statusEndTime, c.element ? GameClock + static_cast<uint32_t>(seconds) * 1000 : 0u);
+    }
+}
+
+TEST_F(SkillRowsTest, ALevelOfTwelveInANetworkWordShowsWhatLevelZeroShows) {
+    for (int bits : {0, 12, 3}) {
+        SCOPED_TRACE(bits);
+        auto u = std::make_unique<smUNIT>();
+        u->smCharInfo.kind = UNIT_KIND_PLAYER;
+        u->inUse = 1;
+        Hit(u.get(), 5, 76 | bits << 8, 1, 0, nullptr); // the Frost Javelin aura needs a level
+        EXPECT_EQ(EffectsOn(u.get()) > 0, bits == 3);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, HolyMindWeakensWithTheTargetsResistance) {
+    struct Case {
+        int resistance;
+        bool shown;
+    };
+    const Case cases[] = {{0, true}, {90, true}, {94, false}, {100, false}, {250, false}, {-20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resistance);
+        auto target = std::make_unique<smUNIT>();
+        target->inUse = 1;
+        target->smCharInfo.kind = UNIT_KIND_MONSTER;
+        target->smCharInfo.resist[0] = static_cast<int16_t>(c.resistance);
+        own_->smCharInfo.classCode = 8;
+        own_->StartSkillEffect(29 | 3 << 8, 0, target.get(), 0, 0, 0);
+        EXPECT_EQ(EffectsOn(target.get()) > 0, c.shown);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+TEST_F(SkillRowsTest, GrandHealingReachesOnlyLivingPartyMembersNearby) {
+    Keep(OtherUnits);
+    std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+    smMOTIONDEF dead{};
+    dead.stateCode = MOTION_STATE_DIE;
+    struct Case {
+        const char* what;
+        int party, kind, distance;
+        bool isDead, healed;
+    };
+    const Case cases[] = {
+        {"a party member nearby", 1, UNIT_KIND_PLAYER, 50, false, true},
+        {"a player outside the party", 0, UNIT_KIND_PLAYER, 50, false, false},
+        {"a dead party member", 1, UNIT_KIND_PLAYER, 50, true, false},
+        {"a party member far away", 1, UNIT_KIND_PLAYER, 5000, false, false},
+        {"a monster", 1, UNIT_KIND_MONSTER, 50, false, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        smUNIT& u = OtherUnits[i];
+        u.inUse = 1;
+        u.partyFlag = c.party;
+        u.smCharInfo.kind = c.kind;
+        u.pX = own_->pX + c.distance * 256;
+        u.motion = c.isDead ? &dead : nullptr;
+    }
+    Hit(own_.get(), 8, 44 | 5 << 8, 1, 0, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(EffectsOn(&OtherUnits[i]) > 0, cases[i].healed) << cases[i].what;
+    for (cASSAEFFECT*& e : LiveEffectTable) {
+        delete e;
+        e = nullptr;
+    }
+}
+
+TEST_F(SkillRowsTest, PressOfDeityCastsWithoutTheCircle) {
+    own_->smCharInfo.classCode = 10;
+    for (int event : {26, 91}) {
+        SCOPED_TRACE(event);
+        own_->StartSkillEffect(event | 3 << 8, 0, nullptr, 0, 0, 0);
+        int live = 0;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            live += e != nullptr;
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(live > 0, event == 26) << "Dark Bolt draws the circle, Press Of Deity does not";
+    }
+}
+
+} // namespace skill_rows_test
