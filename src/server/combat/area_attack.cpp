@@ -162,21 +162,12 @@ int IsPlayerDamageAllowed(const rsPLAYINFO* player) {
     return player->nField == CASTLE_FIELD || player->nField == ServerSettings.pvpField;
 }
 
-int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
-    if (!player || !message) return 0;
+smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttackRecord* target,
+                              AreaAttackRecord* area) {
     PlayerAttackValues* server = AttackValuesOf(player);
-    const int skillValue = Get32(message, AREA_SKILL);
     // The attacker and its field are the connection's, whatever the message says.
     Put32(message, AREA_ATTACKER, player->dwSerial);
     Put16(message, AREA_FIELD, static_cast<int16_t>(player->nField));
-
-    if (player->CharInfo.classCode == MAGICIAN && (skillValue & 0xFF) == GUARDED_SKILL) {
-        const int32_t counter = Get32(message, AREA_COUNTER);
-        const uint32_t stamp = static_cast<uint32_t>(Get32(message, AREA_STAMP));
-        if (counter <= server->guardedCounter || stamp <= server->guardedStamp) return 0;
-        server->guardedCounter = counter;
-        server->guardedStamp = stamp;
-    }
     if (Get16(message, AREA_ATTACK_MIN) > server->attackMin ||
         Get16(message, AREA_ATTACK_MAX) > server->attackMax ||
         Get16(message, AREA_CRITICAL) > server->critical) {
@@ -189,36 +180,55 @@ int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
     if (Get16(message, AREA_POWER_B) > server->attackMax) Put16(message, AREA_POWER_B, server->attackMax);
 
     const int x = Get32(message, AREA_X), y = Get32(message, AREA_Y), z = Get32(message, AREA_Z);
-    TargetAttackRecord target = {};
-    AreaAttackRecord area = {};
+    *target = {};
+    *area = {};
     smUNIT* mainTarget = nullptr;
     if (const int32_t serial = Get32(message, AREA_MAIN_TARGET))
         mainTarget = FindAreaUnitBySerial(serial, player->nField);
     if (mainTarget) {
-        target.attackerSerial = player->dwSerial;
-        target.x = x;
-        target.y = y;
-        target.z = z;
-        target.range = RECORD_RANGE;
+        target->attackerSerial = player->dwSerial;
+        target->x = x;
+        target->y = y;
+        target->z = z;
+        target->range = RECORD_RANGE;
     }
-    area.attackerSerial = player->dwSerial;
-    area.x = x;
-    area.y = y;
-    area.z = z;
-    area.radius = DEFAULT_RADIUS;
+    area->attackerSerial = player->dwSerial;
+    area->x = x;
+    area->y = y;
+    area->z = z;
+    area->radius = DEFAULT_RADIUS;
     const int32_t count = Get32(message, AREA_COUNT);
     if (count >= 1 && count <= AREA_ATTACK_TARGETS) {
-        area.count = count;
-        std::memcpy(area.targets, message + AREA_TARGETS, sizeof(int32_t) * count);
+        area->count = count;
+        std::memcpy(area->targets, message + AREA_TARGETS, sizeof(int32_t) * count);
     }
 
+    return mainTarget;
+}
+
+int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
+    if (!player || !message) return 0;
+    PlayerAttackValues* server = AttackValuesOf(player);
+    const int skillValue = Get32(message, AREA_SKILL);
+
+    if (player->CharInfo.classCode == MAGICIAN && (skillValue & 0xFF) == GUARDED_SKILL) {
+        const int32_t counter = Get32(message, AREA_COUNTER);
+        const uint32_t stamp = static_cast<uint32_t>(Get32(message, AREA_STAMP));
+        if (counter <= server->guardedCounter || stamp <= server->guardedStamp) return 0;
+        server->guardedCounter = counter;
+        server->guardedStamp = stamp;
+    }
+    TargetAttackRecord target = {};
+    AreaAttackRecord area = {};
+    smUNIT* mainTarget = FillAreaAttackRecords(player, message, &target, &area);
     if (!EvaluateAreaSkill(player, mainTarget, &target, &area, message)) return 0;
     // The evaluation names at most the list's size.
     if (area.count < 0 || area.count > AREA_ATTACK_TARGETS) area.count = 0;
     AddRangeForceOrbBonus(player, mainTarget, &area, skillValue, Get16(message, AREA_ATTACK_MIN),
                           Get16(message, AREA_ATTACK_MAX));
     const int hits = area.count + (mainTarget ? 1 : 0);
-    const int power = hits ? (area.count * area.damage + target.damage) / hits : 0;
+    const int power =
+        hits ? Clamp32((static_cast<int64_t>(area.count) * area.damage + target.damage) / hits) : 0;
     ApplyVampiricEffects(player, mainTarget, hits, power, skillValue & 0xFF);
     if (area.count > 0) {
         ApplyAreaAttackToMonsters(player, &area, player->nField, skillValue);

@@ -65,7 +65,7 @@ int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message) {
     record.z = target->pZ;
     record.range = SINGLE_RANGE;
     const int low = server->attackMin, high = server->attackMax;
-    record.damage = high > low ? low + rand() % (high - low + 1) : low;
+    record.damage = high > low ? low + win_rand() % (high - low + 1) : low;
     AddForceOrbBonus(player, target, &record, skill, low, high);
     ApplyAttackerEffects(player, nullptr, &record, message);
     if (skill && !EvaluateSkillAttack(player, target, &record, message)) return 1;

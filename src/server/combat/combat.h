@@ -105,6 +105,10 @@ constexpr uint32_t MSG_EVADED = 0x50320A50;
 constexpr int COMBAT_REPLY_SIZE = 24;
 constexpr int UNDEAD_CUT_SERIALS = 8;
 
+// The handler's first steps: the message's attacker, field and attack values made the server's,
+// the main target (of the player's own area) and both records filled; the main target or none.
+smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttackRecord* target,
+                              AreaAttackRecord* area);
 // Whether the player's area attacks may hurt other players where it stands.
 int IsPlayerDamageAllowed(const rsPLAYINFO* player);
 // The single-target attack message of a player's own connection (ATTACK_MESSAGE_SIZE bytes): 1 when

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/core/server_core.h"
+#include "win32.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,7 +86,7 @@ inline void SetLife(int16_t* life, int64_t value) {
 }
 
 inline int Roll() {
-    return rand() % 100;
+    return win_rand() % 100;
 }
 
 inline int32_t Get32(const uint8_t* m, int at) {

@@ -174,8 +174,8 @@ void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int* v, int
         if (skill == 44 && race == UNIT_SUBTYPE_MUTANT) *v += Percent(*v, 30);
         if (skill == 58) {
             m->poisonTime = PoisonSeconds[level] * MONSTER_STEPS_PER_SECOND;
-            m->poisonDamage =
-                PoisonDamage4[level][0] + rand() % (PoisonDamage4[level][1] - PoisonDamage4[level][0] + 1);
+            m->poisonDamage = PoisonDamage4[level][0] +
+                              win_rand() % (PoisonDamage4[level][1] - PoisonDamage4[level][0] + 1);
         }
         break;
     case 5:
@@ -196,8 +196,8 @@ void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int* v, int
     case 9:
         if (skill == 76) {
             m->poisonTime = PoisonSeconds[level] * MONSTER_STEPS_PER_SECOND;
-            m->poisonDamage =
-                PoisonDamage9[level][0] + rand() % (PoisonDamage9[level][1] - PoisonDamage9[level][0] + 1);
+            m->poisonDamage = PoisonDamage9[level][0] +
+                              win_rand() % (PoisonDamage9[level][1] - PoisonDamage9[level][0] + 1);
         }
         break;
     case 11:
