@@ -158,7 +158,9 @@ TEST_F(AreaAttackTest, OnlyOneToFortyOneTargetsAreCopied) {
         AreaAttackRecord record;
         FillAreaAttackRecords(p, m.data(), &target, &record);
         EXPECT_EQ(record.count, c.want);
-        if (c.want) EXPECT_EQ(record.targets[c.want - 1], 500 + c.want - 1);
+        if (c.want) {
+            EXPECT_EQ(record.targets[c.want - 1], 500 + c.want - 1);
+        }
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(AttackIntakeTest, ASingleAttackIsJudgedWithTheServersOwn) {
         c.change(message);
         EXPECT_TRUE(Send(message));
         EXPECT_EQ(1000 - m->smCharInfo.life, c.lifeLost);
-        if (c.lifeLost) EXPECT_EQ(p->pFocus, m);
+        if (c.lifeLost) {
+            EXPECT_EQ(p->pFocus, m);
+        }
         p->pFocus = nullptr;
         RemoveAreaMonster(area, m);
         m->inUse = 0;

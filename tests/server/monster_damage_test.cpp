@@ -147,8 +147,12 @@ TEST_F(MonsterDamageTest, PushesAndFlinchesFollowTheStunRateAndTheBossRules) {
         const int x = m->pX, z = m->pZ;
         ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skill);
         EXPECT_EQ(m->pX != x || m->pZ != z, c.moved);
-        if (c.moved) EXPECT_GT(m->pX, x); // away from the player at 0, 0
-        if (c.kind == 1 && c.moved) EXPECT_EQ(m->stateWord, 64);
+        if (c.moved) {
+            EXPECT_GT(m->pX, x); // away from the player at 0, 0
+        }
+        if (c.kind == 1 && c.moved) {
+            EXPECT_EQ(m->stateWord, 64);
+        }
         RemoveAreaMonster(area, m);
         m->inUse = 0;
     }
