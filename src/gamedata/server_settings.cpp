@@ -33,6 +33,8 @@ void ClearServerSettingRecords() {
     std::memset(&ServerSettings, 0, sizeof(ServerSettings));
     ServerSettings.specialField = -1;
     ServerSettings.arenaField = -1;
+    ServerSettings.pvpField = -1;
+    ServerSettings.pvpClassDivisor = 5;
 }
 
 namespace {

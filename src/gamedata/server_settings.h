@@ -69,6 +69,15 @@ struct sSERVER_SETTINGS {
     int32_t itemTracking; // the server keeps its own list of each player's items
     int32_t luckEvent;    // players with the luck flag are told of the luck event
     int32_t gateHeal;     // a castle gate may be healed
+    // Fights between players: allowed everywhere (switch), the whole server a fighting server
+    // (mode), the one field where players may fight besides the castle (-1 none), the event's
+    // fighting mode (2: administrators only outside the field), and the divisor of a player's
+    // damage on another of a different kind of class (at least 1).
+    int32_t pvpSwitch;
+    int32_t pvpServer;
+    int32_t pvpField;
+    int32_t pvpEventMode;
+    int32_t pvpClassDivisor;
 };
 extern sSERVER_SETTINGS ServerSettings;
 

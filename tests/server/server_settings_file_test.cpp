@@ -174,6 +174,11 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
         {"itemTracking", &sSERVER_SETTINGS::itemTracking, 0, 0, 1},
         {"luckEvent", &sSERVER_SETTINGS::luckEvent, 0, 0, 1},
         {"gateHeal", &sSERVER_SETTINGS::gateHeal, 0, 0, 1},
+        {"pvpSwitch", &sSERVER_SETTINGS::pvpSwitch, 0, 0, 1},
+        {"pvpServer", &sSERVER_SETTINGS::pvpServer, 0, 0, 1},
+        {"pvpField", &sSERVER_SETTINGS::pvpField, -1, -1, 63},
+        {"pvpEventMode", &sSERVER_SETTINGS::pvpEventMode, 0, 0, 2},
+        {"pvpClassDivisor", &sSERVER_SETTINGS::pvpClassDivisor, 5, 1, 100}, // 0 would divide by zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

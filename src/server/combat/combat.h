@@ -80,3 +80,47 @@ int RecordPlayerDamageScore(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage
 int RelayAttackRecordToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area);
 int CountAttackRecord(rsPLAYINFO* attacker, AreaAttackRecord* area);
 int CountAndRelayAttackRecord(rsPLAYINFO* attacker, AreaAttackRecord* area);
+
+// What the attack rules count on a player beside its combat values: the attack records it made
+// (their count and damage) and its siege points.
+struct PlayerAttackTally {
+    int32_t attackCount, attackDamage;
+    int16_t siegeScore;
+    int16_t unused;
+    int32_t lastAttackSerial; // of the last single-target attack taken
+};
+static_assert(sizeof(PlayerCombatValues) + sizeof(PlayerAttackTally) + sizeof(int32_t) <=
+              sizeof(rsPLAYINFO::rulesArea));
+inline PlayerAttackTally* AttackTallyOf(rsPLAYINFO* player) {
+    return reinterpret_cast<PlayerAttackTally*>(player->rulesArea + sizeof(PlayerCombatValues));
+}
+
+// The messages of the attack rules.
+constexpr uint32_t MSG_AREA_DAMAGE_TOTAL = 0x50322030;
+constexpr uint32_t MSG_VAMPIRIC_HEAL = 0x484700D6;
+constexpr uint32_t MSG_VAMPIRIC_HEAL_EX = 0x484700D7;
+constexpr uint32_t MSG_MANA_RECHARGE = 0x484700D8;
+constexpr uint32_t MSG_LIFE_CUT_TOTAL = 0x50320B00;
+constexpr uint32_t MSG_EVADED = 0x50320A50;
+constexpr int COMBAT_REPLY_SIZE = 24;
+constexpr int UNDEAD_CUT_SERIALS = 8;
+
+// The handler's first steps: the message's attacker, field and attack values made the server's,
+// the main target (of the player's own area) and both records filled; the main target or none.
+smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttackRecord* target,
+                              AreaAttackRecord* area);
+// Whether the player's area attacks may hurt other players where it stands.
+int IsPlayerDamageAllowed(const rsPLAYINFO* player);
+// The single-target attack message of a player's own connection (ATTACK_MESSAGE_SIZE bytes): 1 when
+// evaluated, 0 when ignored.
+int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message);
+// A single-target hit on a monster by the monster rules: the element of the hit flags against the
+// monster's resistance, a critical by the player's critical value, absorption, the flinch, the
+// scores and the death with its killer. The damage taken.
+int ApplyHitToMonster(rsPLAYINFO* player, smUNIT* monster, int damage, uint32_t hitFlags, int critical);
+
+// The intake of the two attack messages (whole messages of the player's own connection, their
+// sizes checked): 1 for a well-formed message, evaluated or not.
+class MessageReader;
+int TakeAreaAttack(rsPLAYINFO* player, const MessageReader& message);
+int TakeSingleAttack(rsPLAYINFO* player, const MessageReader& message);

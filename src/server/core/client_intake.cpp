@@ -16,6 +16,8 @@
 #include "net/server_links.h"
 #include "net/skill_requests.h"
 #include "server/accounts/login_messages.h"
+#include "server/combat/combat.h"
+#include "net/attack_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -195,6 +197,9 @@ int TakePartySkill(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 sCLIENT_MESSAGE_HANDLER Rows[] = {
+    // Attacks: the attacker and field are the connection's whatever the message says.
+    {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
+    {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,

@@ -57,6 +57,12 @@ const IntSetting IntSettings[] = {
     {"itemTracking", &sSERVER_SETTINGS::itemTracking, 0, 0, 1},
     {"luckEvent", &sSERVER_SETTINGS::luckEvent, 0, 0, 1},
     {"gateHeal", &sSERVER_SETTINGS::gateHeal, 0, 0, 1},
+    {"pvpSwitch", &sSERVER_SETTINGS::pvpSwitch, 0, 0, 1},
+    {"pvpServer", &sSERVER_SETTINGS::pvpServer, 0, 0, 1},
+    {"pvpField", &sSERVER_SETTINGS::pvpField, -1, -1, SERVER_AREA_COUNT - 1},
+    {"pvpEventMode", &sSERVER_SETTINGS::pvpEventMode, 0, 0, 2},
+    // A divisor below 1 would divide by zero or turn damage into healing.
+    {"pvpClassDivisor", &sSERVER_SETTINGS::pvpClassDivisor, 5, 1, 100},
 };
 
 // The record checks' settings: each a number of RecordSettings.

@@ -1,0 +1,314 @@
+// The area attack handler on a running test server: the replay guard, the message's values and
+// names made the server's, the target list's bound, the force orbs, the draining effects and what
+// only administrators are told.
+#include "combat_fixture.h"
+
+#include "net/attack_messages.h"
+
+namespace area_attack_test {
+
+using namespace combat_test;
+
+constexpr int kSerial = 7001;
+
+class AreaAttackTest : public CombatTest {
+  protected:
+    // An area attack message as the client builds it.
+    static std::vector<uint8_t> Message(int skillValue, std::initializer_list<int32_t> targets = {}) {
+        std::vector<uint8_t> m(AREA_ATTACK_MAX_SIZE, 0);
+        Put(m, 0, AREA_ATTACK_HEADER + 4 * static_cast<int>(targets.size()) + AREA_ATTACK_TAIL);
+        Put(m, 4, static_cast<int32_t>(MSG_AREA_ATTACK));
+        Put(m, 48, skillValue);
+        Put(m, 92, static_cast<int32_t>(targets.size()));
+        int at = 96;
+        for (int32_t t : targets) {
+            Put(m, at, t);
+            at += 4;
+        }
+        return m;
+    }
+    static void Put(std::vector<uint8_t>& m, int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); }
+    static void Put16(std::vector<uint8_t>& m, int at, int16_t v) { std::memcpy(m.data() + at, &v, 2); }
+    static int Get16(const std::vector<uint8_t>& m, int at) {
+        int16_t v;
+        std::memcpy(&v, m.data() + at, 2);
+        return v;
+    }
+};
+
+TEST_F(AreaAttackTest, AMagiciansGuardedSkillIsTakenOnlyWithARisingCounterAndStamp) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    p->CharInfo.classCode = 7;
+    PlayerAttackValues* a = AttackValuesOf(p);
+    a->guardedCounter = 10;
+    a->guardedStamp = 1000;
+    struct Case {
+        const char* what;
+        int32_t counter;
+        uint32_t stamp;
+        int result;
+    };
+    // Each accepted message becomes the new mark the next one must pass.
+    const Case cases[] = {
+        {"the same counter", 10, 2000, 0},
+        {"a lower counter", 9, 2000, 0},
+        {"a higher counter with the same stamp", 11, 1000, 0},
+        {"both higher", 11, 1001, 1},
+        {"the accepted one again", 11, 1001, 0},
+        {"a stamp past the signed range", 12, 0x80000000u, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> m = Message(0x100 | 43);
+        Put(m, 52, static_cast<int32_t>(c.stamp));
+        Put(m, 56, c.counter);
+        EXPECT_EQ(HandleAreaAttack(p, m.data()), c.result);
+    }
+    EXPECT_EQ(a->guardedCounter, 12);
+    EXPECT_EQ(a->guardedStamp, 0x80000000u);
+    // Another class is not guarded.
+    p->CharInfo.classCode = 1;
+    std::vector<uint8_t> m = Message(0x100 | 43);
+    EXPECT_EQ(HandleAreaAttack(p, m.data()), 1);
+    // A player who is told nothing hears nothing of it.
+    EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+TEST_F(AreaAttackTest, TheMessageIsFilledWithTheServersValuesAndNames) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial, 0, 0);
+    PlayerAttackValues* a = AttackValuesOf(p);
+    a->attackMin = 100;
+    a->attackMax = 150;
+    a->critical = 12;
+    smUNIT* own = Monster();
+    // The same serial in another area is no target.
+    ServerArea* other = &AreaTable[kCombatField + 1];
+    smUNIT* elsewhere = FindFreeServerUnit();
+    elsewhere->Init();
+    elsewhere->inUse = 1;
+    elsewhere->serverId = 99999;
+    elsewhere->smCharInfo.kind = UNIT_KIND_MONSTER;
+    other->stage = world_test::TiledGround(0, 0, kCombatGround);
+    AddAreaMonster(other, elsewhere);
+
+    struct Case {
+        const char* what;
+        int16_t min, max, critical, powerA, powerB;
+        int wantMin, wantMax, wantCritical, wantA, wantB;
+    };
+    const Case cases[] = {
+        {"inflated", 5000, 6000, 12, 5000, 6000, 100, 150, 12, 100, 150},
+        {"an inflated critical alone", 50, 60, 90, 10, 10, 100, 150, 12, 10, 10},
+        {"within the server's", 90, 140, 5, 20, 30, 90, 140, 5, 20, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> m = Message(0);
+        Put16(m, 36, c.min);
+        Put16(m, 38, c.max);
+        Put16(m, 44, c.critical);
+        Put16(m, 40, c.powerA);
+        Put16(m, 42, c.powerB);
+        Put(m, 8, kSerial + 1);         // another attacker
+        Put16(m, 68, kCombatField + 1); // another field
+        Put(m, 88, static_cast<int32_t>(own->serverId));
+        TargetAttackRecord target;
+        AreaAttackRecord record;
+        EXPECT_EQ(FillAreaAttackRecords(p, m.data(), &target, &record), own);
+        EXPECT_EQ(Get16(m, 36), c.wantMin);
+        EXPECT_EQ(Get16(m, 38), c.wantMax);
+        EXPECT_EQ(Get16(m, 44), c.wantCritical);
+        EXPECT_EQ(Get16(m, 40), c.wantA);
+        EXPECT_EQ(Get16(m, 42), c.wantB);
+        int32_t attacker;
+        std::memcpy(&attacker, m.data() + 8, 4);
+        EXPECT_EQ(attacker, kSerial);
+        EXPECT_EQ(Get16(m, 68), kCombatField);
+        EXPECT_EQ(target.attackerSerial, kSerial);
+        EXPECT_EQ(target.range, 4096);
+        EXPECT_EQ(record.attackerSerial, kSerial);
+        EXPECT_EQ(record.radius, 200);
+    }
+    std::vector<uint8_t> m = Message(0);
+    Put16(m, 68, kCombatField + 1);
+    Put(m, 88, 99999);
+    TargetAttackRecord target;
+    AreaAttackRecord record;
+    EXPECT_EQ(FillAreaAttackRecords(p, m.data(), &target, &record), nullptr);
+    EXPECT_EQ(target.attackerSerial, 0);
+    ReleaseArea(other);
+}
+
+TEST_F(AreaAttackTest, OnlyOneToFortyOneTargetsAreCopied) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    struct Case {
+        int count;
+        int want;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{41, 41}, Case{42, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.count);
+        std::vector<uint8_t> m = Message(0);
+        Put(m, 92, c.count);
+        for (int i = 0; i < 41; ++i)
+            Put(m, 96 + 4 * i, 500 + i);
+        TargetAttackRecord target;
+        AreaAttackRecord record;
+        FillAreaAttackRecords(p, m.data(), &target, &record);
+        EXPECT_EQ(record.count, c.want);
+        if (c.want) {
+            EXPECT_EQ(record.targets[c.want - 1], 500 + c.want - 1);
+        }
+    }
+}
+
+TEST_F(AreaAttackTest, ForceOrbsAddTheirBonusByAttackAndStep) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    p->CharInfo.classCode = 1;
+    PlayerAttackValues* a = AttackValuesOf(p);
+    struct Case {
+        const char* what;
+        int32_t code;
+        int bonus, skillValue, classCode, min, max;
+        bool area; // the range orb rule, else the single-target one
+        int result, damage;
+    };
+    const Case cases[] = {
+        {"a range orb, no step", 0x03063000, 30, 0, 1, 200, 300, true, 1, 80},
+        {"a range orb, step 13", 0x03063000, 30, 0x10D, 1, 200, 300, true, 1, 120},
+        {"a range orb, step 3", 0x03063000, 30, 0x103, 1, 200, 300, true, 1, 64},
+        {"a range orb, whole-step code", 0x03062B00, 30, 0x150, 1, 200, 300, true, 1, 82},
+        {"an excluded skill", 0x03063000, 30, 58, 3, 200, 300, true, 0, 0},
+        {"an excluded skill of any class", 0x03063000, 30, 193, 4, 200, 300, true, 0, 0},
+        {"an average out of range", 0x03063000, 30, 0, 1, 3000, 3100, true, 1, 30},
+        {"a single-target orb kind", 0x03060700, 30, 0, 1, 200, 300, true, 0, 0},
+        {"a single-target orb", 0x03060C00, 30, 0, 1, 200, 300, false, 1, 80},
+        {"a range orb on a single target", 0x03063000, 30, 0, 1, 200, 300, false, 0, 0},
+        {"the single rule's excluded skill", 0x03060C00, 30, 45, 1, 200, 300, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->orbCode = c.code;
+        a->orbEnd = dwServerTick + 10000;
+        a->orbBonus = c.bonus;
+        p->CharInfo.classCode = c.classCode;
+        AreaAttackRecord record = {};
+        TargetAttackRecord target = {};
+        const int result = c.area ? AddRangeForceOrbBonus(p, nullptr, &record, c.skillValue, c.min, c.max)
+                                  : AddForceOrbBonus(p, nullptr, &target, c.skillValue, c.min, c.max);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(c.area ? record.damage : target.damage, c.damage);
+    }
+    // An orb whose time passed is cleared and adds nothing.
+    a->orbCode = 0x03063000;
+    a->orbBonus = 30;
+    a->orbEnd = dwServerTick - 1;
+    AreaAttackRecord record = {};
+    EXPECT_EQ(AddRangeForceOrbBonus(p, nullptr, &record, 0, 200, 300), 0);
+    EXPECT_EQ(record.damage, 0);
+    EXPECT_EQ(a->orbCode, 0);
+    EXPECT_EQ(a->orbEnd, 0u);
+    EXPECT_EQ(a->orbBonus, 0);
+}
+
+TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* m = Monster();
+    p->CharInfo.classCode = 1;
+    p->CharInfo.strength = 50;
+    p->CharInfo.spirit = 50;
+    dwServerClock = 100000;
+    PlayerAttackValues* a = AttackValuesOf(p);
+    struct Case {
+        const char* what;
+        int32_t PlayerAttackValues::*end;
+        uint32_t code;
+        int amount;
+    };
+    const Case cases[] = {
+        // a = 1.3, b = 3.0: trunc(1.3 x 3.0 x 3 + 1).
+        {"vampiric cuspid", &PlayerAttackValues::vampiricEnd, MSG_VAMPIRIC_HEAL, 12},
+        // a = 3/7 + 1, b = 60/15 = 4: trunc(1.4286 x 4 x 3 + 1) = 18.
+        {"vampiric cuspid EX", &PlayerAttackValues::vampiricExEnd, MSG_VAMPIRIC_HEAL_EX, 18},
+        // a = 1.3, b = 60/13: exactly 19, but in single precision the sum falls just short of it.
+        {"mana recharging", &PlayerAttackValues::manaRechargeEnd, MSG_MANA_RECHARGE, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->*c.end = dwServerClock + 600;
+        ApplyVampiricEffects(p, m, 3, 100, 10);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{c.code});
+        EXPECT_EQ(static_cast<int32_t>(Word(got[0], 12)), c.amount);
+        EXPECT_EQ(static_cast<int32_t>(Word(got[0], 20)), kSerial);
+        a->*c.end = 0;
+    }
+    struct Quiet {
+        const char* what;
+        int skill;
+        std::function<void()> set;
+    };
+    a->vampiricEnd = dwServerClock + 600;
+    const Quiet quiet[] = {
+        {"an excluded skill", 44, [] {}},
+        {"the castle field", 10, [&] { p->nField = CASTLE_FIELD; }},
+        {"a summoned creature", 10, [&] { m->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED; }},
+    };
+    for (const Quiet& q : quiet) {
+        SCOPED_TRACE(q.what);
+        q.set();
+        ApplyVampiricEffects(p, m, 3, 100, q.skill);
+        EXPECT_TRUE(CodesBeforeMark(cl).empty());
+    }
+    p->nField = kCombatField;
+    m->smCharInfo.unitSubtype = 0;
+    ApplyVampiricEffects(p, nullptr, 3, 100, 10);
+    EXPECT_TRUE(CodesBeforeMark(cl).empty());
+    // An effect whose time has come is cleared.
+    a->vampiricEnd = dwServerClock;
+    ApplyVampiricEffects(p, m, 3, 100, 10);
+    EXPECT_EQ(a->vampiricEnd, 0);
+    EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+TEST_F(AreaAttackTest, OnlyAdministratorsAreToldTotalsAndTraces) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    PlayerAttackValues* a = AttackValuesOf(p);
+    struct Case {
+        int adminLevel;
+        bool trace;
+    };
+    for (const Case& c : {Case{0, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.adminLevel);
+        p->nAdminLevel = c.adminLevel;
+        EXPECT_EQ(SendAdminTrace(p, "> a line"), c.trace ? 1 : 0);
+        a->orbCode = 0x03063000;
+        a->orbEnd = dwServerTick + 10000;
+        a->orbBonus = 30;
+        AreaAttackRecord record = {};
+        AddRangeForceOrbBonus(p, nullptr, &record, 0, 200, 300);
+        std::vector<std::vector<BYTE>> got;
+        const std::vector<uint32_t> codes = CodesBeforeMark(cl, &got);
+        if (!c.trace) {
+            EXPECT_TRUE(codes.empty());
+            continue;
+        }
+        ASSERT_EQ(codes, (std::vector<uint32_t>{MSG_NOTICE_TEXT, MSG_NOTICE_TEXT}));
+        EXPECT_STREQ(reinterpret_cast<const char*>(got[0].data() + 16), "> a line");
+        EXPECT_EQ(Word(got[0], 0), std::strlen("> a line") + 32);
+        EXPECT_STREQ(reinterpret_cast<const char*>(got[1].data() + 16),
+                     "> Attack ( RangeForceOrb + 80 ) (80)");
+    }
+    // An ordinary player's area attack brings it no total.
+    p->nAdminLevel = 0;
+    std::vector<uint8_t> m = Message(0);
+    HandleAreaAttack(p, m.data());
+    EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+} // namespace area_attack_test

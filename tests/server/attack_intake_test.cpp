@@ -1,0 +1,136 @@
+// The attack messages of a scripted client on a running test server: a single-target attack is
+// judged with the server's own attacker, field and values, and a far, dead or foreign target or a
+// replayed serial changes nothing.
+#include "combat_fixture.h"
+
+#include "net/attack_messages.h"
+#include "server/core/client_intake.h"
+#include "support/scripted_client.h"
+
+namespace attack_intake_test {
+
+using namespace combat_test;
+using testing_support::ScriptedClient;
+
+constexpr int kSerial = 7301;
+
+class AttackIntakeTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        p = Player(cl, kSerial);
+        PlayerAttackValues* a = AttackValuesOf(p);
+        a->attackMin = a->attackMax = 100;
+        a->critical = 0;
+        client = std::make_unique<ScriptedClient>(cl.s);
+    }
+
+    // A single attack on the unit as the client builds it, with the next attack serial.
+    std::vector<BYTE> Attack(const smUNIT* target) {
+        std::vector<BYTE> m = ScriptedClient::Build(ATTACK_SIZE, MSG_ATTACK);
+        Put(m, 12, kSerial);
+        Put(m, 16, static_cast<int32_t>(target->serverId));
+        Put(m, 20, target->pX);
+        Put(m, 24, target->pY);
+        Put(m, 28, target->pZ);
+        Put16(m, 40, 100);
+        Put16(m, 42, 100);
+        Put(m, 60, ++attackSerial);
+        Put16(m, 72, kCombatField);
+        return m;
+    }
+    static void Put(std::vector<BYTE>& m, int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); }
+    static void Put16(std::vector<BYTE>& m, int at, int16_t v) { std::memcpy(m.data() + at, &v, 2); }
+
+    // Sends and waits until the intake handled or dropped it: true when handled.
+    bool Send(const std::vector<BYTE>& m) {
+        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
+        EXPECT_TRUE(client->SendWrapped(m));
+        EXPECT_TRUE(
+            Pump([&] { return nDroppedClientMessages != dropped || nHandledClientMessages != handled; }));
+        return nHandledClientMessages == handled + 1;
+    }
+
+    Client cl;
+    rsPLAYINFO* p = nullptr;
+    std::unique_ptr<ScriptedClient> client;
+    int32_t attackSerial = 0;
+};
+
+TEST_F(AttackIntakeTest, ASingleAttackIsJudgedWithTheServersOwn) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<BYTE>&)> change;
+        int lifeLost;
+    };
+    const Case cases[] = {
+        {"as sent", [](std::vector<BYTE>&) {}, 100},
+        {"inflated values",
+         [](std::vector<BYTE>& m) { Put16(m, 40, 5000), Put16(m, 42, 6000), Put16(m, 48, 900); }, 100},
+        {"another attacker", [](std::vector<BYTE>& m) { Put(m, 12, kSerial + 5); }, 100},
+        {"another field", [](std::vector<BYTE>& m) { Put16(m, 72, kCombatField + 1); }, 100},
+        {"a replayed serial", [&](std::vector<BYTE>& m) { Put(m, 60, attackSerial - 1); }, 0},
+        {"an unknown target", [](std::vector<BYTE>& m) { Put(m, 16, 123456); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* m = Monster();
+        std::vector<BYTE> message = Attack(m);
+        c.change(message);
+        EXPECT_TRUE(Send(message));
+        EXPECT_EQ(1000 - m->smCharInfo.life, c.lifeLost);
+        if (c.lifeLost) {
+            EXPECT_EQ(p->pFocus, m);
+        }
+        p->pFocus = nullptr;
+        RemoveAreaMonster(area, m);
+        m->inUse = 0;
+    }
+}
+
+TEST_F(AttackIntakeTest, FarDeadAndForeignTargetsAreNotHit) {
+    smUNIT* far = Monster(0x100, 400, 0);
+    smUNIT* dead = Monster(0x100, 5, 0);
+    dead->smCharInfo.life = 0;
+    smUNIT* npc = Monster(0x100, 0, 5);
+    npc->smCharInfo.kind = 0;
+    for (smUNIT* m : {far, dead, npc})
+        EXPECT_TRUE(Send(Attack(m)));
+    EXPECT_EQ(far->smCharInfo.life, 1000);
+    EXPECT_EQ(dead->smCharInfo.life, 0);
+    EXPECT_EQ(npc->smCharInfo.life, 1000);
+    // A killing blow names the player.
+    smUNIT* weak = Monster(0x100, 3, 3);
+    weak->smCharInfo.life = 60;
+    EXPECT_TRUE(Send(Attack(weak)));
+    EXPECT_LT(weak->smCharInfo.life, 1);
+    EXPECT_EQ(weak->killerPlayer, p);
+}
+
+TEST_F(AttackIntakeTest, AreaAttacksOfAnySizeInTheRowAreTaken) {
+    struct Case {
+        const char* what;
+        int size, count;
+    };
+    const Case cases[] = {
+        {"the header alone", AREA_ATTACK_HEADER, 0},
+        {"one target", AREA_ATTACK_HEADER + 4 + AREA_ATTACK_TAIL, 1},
+        {"a count past the message", AREA_ATTACK_HEADER + 4, 30},
+        {"a negative count", AREA_ATTACK_HEADER, -5},
+        {"the longest", AREA_ATTACK_MAX_SIZE, ATTACK_TARGET_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> m = ScriptedClient::Build(c.size, MSG_AREA_ATTACK);
+        Put(m, 8, kSerial);
+        Put(m, 16, p->x);
+        Put(m, 20, p->y);
+        Put(m, 24, p->z);
+        Put(m, AREA_ATTACK_COUNT_OFFSET, c.count);
+        EXPECT_TRUE(Send(m));
+    }
+    // One byte past the longest is not.
+    EXPECT_FALSE(Send(ScriptedClient::Build(AREA_ATTACK_MAX_SIZE + 4, MSG_AREA_ATTACK)));
+}
+
+} // namespace attack_intake_test

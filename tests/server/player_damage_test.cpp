@@ -1,0 +1,307 @@
+// Hits of one player on another on a running test server: the area record turned into hits, where
+// players may fight, the protections, reductions and evasions, the single-target reduction with
+// its class divisor, and the relay and count of records.
+#include "combat_fixture.h"
+
+#include "net/unit_world_messages.h"
+
+namespace player_damage_test {
+
+using namespace combat_test;
+
+constexpr int kAttacker = 7201, kTarget = 7202;
+
+class PlayerDamageTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        a = Player(ca, kAttacker, 0, 0);
+        t = Player(ct, kTarget, 20, 0);
+        ServerSettings.pvpSwitch = 1;
+    }
+
+    // The hits the target's client got before a marker: their damage words, or -1 for an evasion.
+    std::vector<int> Hits(std::vector<std::vector<BYTE>>* messages = nullptr) {
+        std::vector<std::vector<BYTE>> got;
+        const std::vector<uint32_t> codes = CodesBeforeMark(ct, &got);
+        std::vector<int> hits;
+        for (size_t i = 0; i < codes.size(); ++i)
+            hits.push_back(codes[i] == MSG_EVADED ? -1 : static_cast<int>(Word(got[i], 36)));
+        if (messages) *messages = got;
+        return hits;
+    }
+
+    AreaAttackRecord ToTarget(int kind, int damage) {
+        AreaAttackRecord r = {};
+        r.effectKind = kind;
+        r.damage = damage;
+        r.radius = 200;
+        r.x = t->x;
+        r.y = t->y;
+        r.z = t->z;
+        r.count = 1;
+        r.targets[0] = kTarget;
+        return r;
+    }
+
+    Client ca, ct;
+    rsPLAYINFO* a = nullptr;
+    rsPLAYINFO* t = nullptr;
+};
+
+TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
+    struct Case {
+        const char* what;
+        int kind, damage, resistIndex, resist;
+        int want; // -2: nothing sent
+    };
+    const Case cases[] = {
+        {"fire 500 against 20", 100, 500, 2, 20, 80},
+        {"lightning 500", 101, 500, 4, 0, 100},
+        {"ice that the resistance cancels", 104, 500, 3, 100, -2},
+        {"a slow sends 1", 7, 0, 0, 0, 1},
+        {"a stun sends 1", 2, 5, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
+        t->CharInfo.resist[c.resistIndex] = static_cast<int16_t>(c.resist);
+        AreaAttackRecord r = ToTarget(c.kind, c.damage);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        std::vector<std::vector<BYTE>> got;
+        const std::vector<int> hits = Hits(&got);
+        if (c.want == -2) {
+            EXPECT_TRUE(hits.empty());
+            continue;
+        }
+        ASSERT_EQ(hits, std::vector<int>{c.want});
+        const std::vector<BYTE>& m = got[0];
+        EXPECT_EQ(Word(m, 4), MSG_UNIT_HIT);
+        EXPECT_EQ(Word(m, 8), static_cast<uint32_t>(kAttacker));
+        EXPECT_EQ(Word(m, 12), static_cast<uint32_t>(kTarget));
+        EXPECT_EQ(Word(m, 28), 0x80u);
+        EXPECT_EQ(Word(m, 40), MakeUnitHitCheck(c.want, t->x, t->y, t->z));
+        EXPECT_EQ(Word(m, 48), MakeAttackResultCheck(m.data()));
+    }
+    // A target of another field is no target.
+    t->nField = kCombatField + 1;
+    AreaAttackRecord r = ToTarget(0, 500);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    EXPECT_TRUE(Hits().empty());
+}
+
+TEST_F(PlayerDamageTest, WhereTwoPlayersMayFight) {
+    FieldTable[kCombatField].FieldType = FIELD_TYPE_CASTLE;
+    struct Case {
+        const char* what;
+        int pvpSwitch, pvpServer, pvpField, eventMode, adminLevel;
+        int attackerZ, targetZ; // whole units
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the switch set", 1, 0, -1, 0, 0, -30000, -20000, true},
+        {"a target above the castle line", 0, 0, -1, 0, 0, -30000, -20000, false},
+        {"a target above the line, the attacker in the fighting field", 0, 0, kCombatField, 0, 0, -30000,
+         -20000, true},
+        {"an attacker above the line", 0, 0, kCombatField, 0, 0, -20000, -30000, false},
+        {"both below the line", 0, 0, -1, 0, 0, -30000, -30000, true},
+        {"an event for administrators", 1, 0, -1, 2, 0, -30000, -30000, false},
+        {"a fighting server without the switch", 0, 1, kCombatField, 0, 0, -30000, -30000, false},
+        {"an administrator of level 3", 0, 1, -1, 2, 3, -20000, -20000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerSettings.pvpSwitch = c.pvpSwitch;
+        ServerSettings.pvpServer = c.pvpServer;
+        ServerSettings.pvpField = c.pvpField;
+        ServerSettings.pvpEventMode = c.eventMode;
+        a->nAdminLevel = c.adminLevel;
+        a->z = c.attackerZ * 256;
+        t->z = c.targetZ * 256;
+        ApplyPlayerDamage(a, t, 10, 0x80, 0, 0);
+        EXPECT_EQ(Hits().size(), c.sent ? 1u : 0u);
+    }
+    a->nAdminLevel = 0;
+}
+
+TEST_F(PlayerDamageTest, ProtectionsReductionsAndEvasions) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    const uint32_t later = dwServerTick + 100000;
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int damage;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {"no effect", [] {}, 50, {50}},
+        {"full protection",
+         [&] {
+             v.itemProtection = {later, 0x080B0500, 0};
+         },
+         50,
+         {}},
+        {"castle protection outside the castle",
+         [&] {
+             v.itemProtection = {later, 0x080A0100, 0};
+         },
+         50,
+         {50}},
+        {"an evasion scroll that always works",
+         [&] {
+             v.itemProtection = {later, 0x080B0700, 100};
+         },
+         50,
+         {-1}},
+        {"a passed protection",
+         [&] {
+             v.itemProtection = {dwServerTick - 1, 0x080B0500, 0};
+         },
+         50,
+         {50}},
+        {"a flat reduction",
+         [&] { v.effects[16] = static_cast<int32_t>(later), v.effects[17] = 20; },
+         50,
+         {30}},
+        {"a flat reduction past the damage",
+         [&] { v.effects[16] = static_cast<int32_t>(later), v.effects[17] = 60; },
+         50,
+         {}},
+        {"a passed reduction",
+         [&] { v.effects[16] = static_cast<int32_t>(dwServerTick - 1), v.effects[17] = 60; },
+         50,
+         {50}},
+        {"a percent reduction",
+         [&] { v.effects[38] = static_cast<int32_t>(later), v.effects[39] = 30; },
+         50,
+         {35}},
+        {"a level table reduction",
+         [&] { v.effects[82] = static_cast<int32_t>(later), v.effects[83] = 10; },
+         50,
+         {40}},
+        {"a growing table",
+         [&] { v.effects[57] = static_cast<int32_t>(later), v.effects[58] = 1; },
+         50,
+         {52}},
+        {"a resistance table",
+         [&] { v.effects[67] = static_cast<int32_t>(later), v.effects[68] = 10; },
+         50,
+         {40}},
+        {"an evasion that always works",
+         [&] { v.effects[95] = static_cast<int32_t>(later), v.effects[96] = 100; },
+         50,
+         {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.itemProtection = {};
+        std::memset(v.effects, 0, sizeof v.effects);
+        c.set();
+        ApplyPlayerDamage(a, t, c.damage, 0x80, 0, 0);
+        EXPECT_EQ(Hits(), c.want);
+    }
+    EXPECT_EQ(v.effects[16], 0); // the passed one was cleared when read
+    // The evasion names its kind and the attacker.
+    std::memset(v.effects, 0, sizeof v.effects);
+    v.itemProtection = {later, 0x080B0700, 100};
+    ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(Hits(&got), std::vector<int>{-1});
+    EXPECT_EQ(Word(got[0], 8), 0x080B0700u);
+    EXPECT_EQ(Word(got[0], 16), static_cast<uint32_t>(kAttacker));
+    v.itemProtection = {};
+    // The damage stone of the attacker's castle scroll raises hits on its class.
+    t->CharInfo.classCode = 4;
+    CombatValuesOf(a)->castleScroll = {later, 4, 50};
+    ApplyPlayerDamage(a, t, 50, 0x80, -43, 7);
+    ASSERT_EQ(Hits(&got), std::vector<int>{75});
+    EXPECT_EQ(Word(got[0], 44), (7u << 16) | 0xFFD5u);
+}
+
+TEST_F(PlayerDamageTest, EvasionScrollsWorkAboutAsOftenAsTheirValue) {
+    testing_support::ScopedRandState seeded(12345);
+    CombatValuesOf(t)->itemProtection = {dwServerTick + 100000, 0x080B0700, 15};
+    constexpr int kTries = 400;
+    int evaded = 0;
+    for (int i = 0; i < kTries; ++i) {
+        ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+        for (int h : Hits())
+            evaded += h == -1;
+    }
+    EXPECT_GT(evaded, kTries * 8 / 100);
+    EXPECT_LT(evaded, kTries * 22 / 100);
+}
+
+TEST_F(PlayerDamageTest, SingleTargetHitsAreDividedAndLowered) {
+    struct Case {
+        const char* what;
+        int attackerClass, targetClass, attackerLevel, targetLevel, divisor, damage;
+        uint32_t flags;
+        int want;
+    };
+    const Case cases[] = {
+        {"a level 20 on a level 60: 1 becomes 0 and is sent", 1, 1, 20, 60, 5, 1, 0, 0},
+        {"the default divisor", 1, 1, 50, 50, 5, 100, 0, 20},
+        {"a level below lowers it", 1, 1, 40, 50, 5, 100, 0, 18},
+        {"the class divisor", 2, 1, 50, 50, 4, 100, 0, 25},
+        {"the class divisor, same class", 2, 2, 50, 50, 4, 100, 0, 20},
+        {"a class divisor of 0 is taken as 5", 5, 1, 50, 50, 0, 100, 0, 20},
+        {"fire against 50", 1, 1, 50, 50, 5, 100, 3u << 16, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->CharInfo.classCode = c.attackerClass;
+        t->CharInfo.classCode = c.targetClass;
+        a->CharInfo.level = c.attackerLevel;
+        t->CharInfo.level = c.targetLevel;
+        t->CharInfo.resist[2] = 50;
+        ServerSettings.pvpClassDivisor = c.divisor;
+        TargetAttackRecord r = {};
+        r.damage = c.damage;
+        r.hitFlags = c.flags;
+        ApplySinglePlayerDamage(a, t, &r);
+        EXPECT_EQ(Hits(), std::vector<int>{c.want});
+    }
+    // Without the switch, outside the castle and the fighting field, an ordinary player is refused.
+    ServerSettings.pvpSwitch = 0;
+    TargetAttackRecord r = {};
+    r.damage = 100;
+    EXPECT_EQ(ApplySinglePlayerDamage(a, t, &r), 0);
+    EXPECT_TRUE(Hits().empty());
+}
+
+TEST_F(PlayerDamageTest, RelayAndCount) {
+    a->CharInfo.level = 30;
+    t->CharInfo.level = 30;
+    AreaAttackRecord r = ToTarget(0, 44);
+    EXPECT_EQ(CountAndRelayAttackRecord(a, &r), 1);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(Hits(&got), std::vector<int>{44});
+    EXPECT_EQ(Word(got[0], 28), 1u);
+    EXPECT_EQ(AttackTallyOf(a)->attackCount, 1);
+    EXPECT_EQ(AttackTallyOf(a)->attackDamage, 44);
+    EXPECT_EQ(CombatValuesOf(t)->hitCount, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> set, reset;
+    };
+    const Case refused[] = {
+        {"a stun record", [&] { r.effectKind = 2; }, [&] { r.effectKind = 0; }},
+        {"a low attacker", [&] { a->CharInfo.level = 20; }, [&] { a->CharInfo.level = 30; }},
+        {"a low target", [&] { t->CharInfo.level = 20; }, [&] { t->CharInfo.level = 30; }},
+        {"no switch", [] { ServerSettings.pvpSwitch = 0; }, [] { ServerSettings.pvpSwitch = 1; }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        RelayAttackRecordToPlayers(a, &r);
+        c.reset();
+        EXPECT_TRUE(Hits().empty());
+    }
+    a->bHidden = 1;
+    EXPECT_EQ(CountAttackRecord(a, &r), 0);
+    EXPECT_EQ(AttackTallyOf(a)->attackCount, 2);
+    EXPECT_EQ(GetPlayerCriticalChance(a, t, 80), 70);
+}
+
+} // namespace player_damage_test
