@@ -15,27 +15,6 @@ SkillRollFn SkillRoll = RandomRange;
 
 namespace skill_eval {
 
-int16_t Get16(const uint8_t* m, int at) {
-    int16_t v;
-    std::memcpy(&v, m + at, sizeof v);
-    return v;
-}
-
-void Put16(uint8_t* m, int at, int v) {
-    const int16_t w = static_cast<int16_t>(v);
-    std::memcpy(m + at, &w, sizeof w);
-}
-
-int32_t Get32(const uint8_t* m, int at) {
-    int32_t v;
-    std::memcpy(&v, m + at, sizeof v);
-    return v;
-}
-
-void Put32(uint8_t* m, int at, int32_t v) {
-    std::memcpy(m + at, &v, sizeof v);
-}
-
 void ClampPowerPair(rsPLAYINFO* player, uint8_t* m, int at) {
     const PlayerAttackValues* server = AttackValuesOf(player);
     if (Get16(m, at) > server->attackMin) Put16(m, at, server->attackMin);

@@ -3,6 +3,8 @@
 // boosts and the multipliers that grow with a skill's level.
 #pragma once
 
+#include "server/combat/combat_rules.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -25,10 +27,10 @@ constexpr int STEALTH_SKILL_9 = 61;
 constexpr int BOOST_ENTRY_A = 42;
 constexpr int BOOST_ENTRY_B = 46;
 
-int16_t Get16(const uint8_t* m, int at);
-void Put16(uint8_t* m, int at, int v);
-int32_t Get32(const uint8_t* m, int at);
-void Put32(uint8_t* m, int at, int32_t v);
+using combat_rules::Get16;
+using combat_rules::Get32;
+using combat_rules::Put16;
+using combat_rules::Put32;
 
 // A power pair of the message (two int16 words from `at`) limited to the server's attack
 // minimum and maximum for the player, written back.
