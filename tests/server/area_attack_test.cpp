@@ -4,6 +4,7 @@
 #include "combat_fixture.h"
 
 #include "net/attack_messages.h"
+#include "server/rules/skill_effects.h"
 
 namespace area_attack_test {
 
@@ -40,6 +41,7 @@ TEST_F(AreaAttackTest, AMagiciansGuardedSkillIsTakenOnlyWithARisingCounterAndSta
     Client cl;
     rsPLAYINFO* p = Player(cl, kSerial);
     p->CharInfo.classCode = 7;
+    p->RecordState.skillLevels[GetSkillRow(7, GetCastSkillCode(7, 43))] = 1;
     PlayerAttackValues* a = AttackValuesOf(p);
     a->guardedCounter = 10;
     a->guardedStamp = 1000;
@@ -47,30 +49,43 @@ TEST_F(AreaAttackTest, AMagiciansGuardedSkillIsTakenOnlyWithARisingCounterAndSta
         const char* what;
         int32_t counter;
         uint32_t stamp;
-        int result;
+        bool taken; // the message passes the guard and becomes its new mark
     };
-    // Each accepted message becomes the new mark the next one must pass.
     const Case cases[] = {
-        {"the same counter", 10, 2000, 0},
-        {"a lower counter", 9, 2000, 0},
-        {"a higher counter with the same stamp", 11, 1000, 0},
-        {"both higher", 11, 1001, 1},
-        {"the accepted one again", 11, 1001, 0},
-        {"a stamp past the signed range", 12, 0x80000000u, 1},
+        {"the same counter", 10, 2000, false},
+        {"a lower counter", 9, 2000, false},
+        {"a higher counter with the same stamp", 11, 1000, false},
+        {"both higher", 11, 1001, true},
+        {"the accepted one again", 11, 1001, false},
+        {"a stamp past the signed range", 12, 0x80000000u, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const int32_t counterBefore = a->guardedCounter;
+        const uint32_t stampBefore = a->guardedStamp;
         std::vector<uint8_t> m = Message(0x100 | 43);
         Put(m, 52, static_cast<int32_t>(c.stamp));
         Put(m, 56, c.counter);
-        EXPECT_EQ(HandleAreaAttack(p, m.data()), c.result);
+        const int result = HandleAreaAttack(p, m.data());
+        if (c.taken) {
+            EXPECT_EQ(a->guardedCounter, c.counter);
+            EXPECT_EQ(a->guardedStamp, c.stamp);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(a->guardedCounter, counterBefore);
+            EXPECT_EQ(a->guardedStamp, stampBefore);
+        }
     }
     EXPECT_EQ(a->guardedCounter, 12);
     EXPECT_EQ(a->guardedStamp, 0x80000000u);
-    // Another class is not guarded.
+    // Another class is not guarded: its message neither waits for nor moves the mark.
     p->CharInfo.classCode = 1;
     std::vector<uint8_t> m = Message(0x100 | 43);
-    EXPECT_EQ(HandleAreaAttack(p, m.data()), 1);
+    Put(m, 52, static_cast<int32_t>(0x80000001u));
+    Put(m, 56, 13);
+    HandleAreaAttack(p, m.data());
+    EXPECT_EQ(a->guardedCounter, 12);
+    EXPECT_EQ(a->guardedStamp, 0x80000000u);
     // A player who is told nothing hears nothing of it.
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
 }
