@@ -170,6 +170,38 @@ TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGr
     EXPECT_GT(made, 0);
 }
 
+TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
+    struct Case {
+        uint32_t stone, product;
+    };
+    const Case cases[] = {{0x03130300, 0x03131000},
+                          {0x03130600, 0x03131100},
+                          {0x03130900, 0x03131200},
+                          {0x03130C00, 0x03131300},
+                          {0x03130F00, 0x03131400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stone);
+        nItemDefs = 0;
+        Define(c.product);
+        bool made = false;
+        for (int i = 0; i < 200 && !made; ++i) {
+            Hold(c.stone, 1);
+            Hold(c.stone, 2);
+            Hold(BOOSTER, 3);
+            std::vector<uint8_t> m = Compound(0, c.stone, c.stone, BOOSTER);
+            ASSERT_EQ(HandleCompoundRequest(player, m.data()), 1);
+            const std::vector<Message> got = Drain(cl);
+            ASSERT_FALSE(got.empty());
+            if (RequestWordAt(got.back(), COMPOUND_AMOUNT_AT) != COMPOUND_DONE) continue;
+            made = true;
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), c.product);
+        }
+        EXPECT_TRUE(made);
+        RemoveTrackedItem(player, c.stone, 1, 2);
+    }
+}
+
 class SocketTest : public ItemProcessingTest {
   protected:
     std::vector<uint8_t> Socket(uint32_t item, int clientLevel, int clientPrice, bool withPass) {
