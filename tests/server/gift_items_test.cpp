@@ -186,4 +186,22 @@ TEST_F(ItemOfferTest, OffersAreAcceptedOnlyWhenEverythingIsThere) {
     EXPECT_EQ(CheckItemOffer(player, seller, other.data()), 0) << "never offered";
 }
 
+TEST_F(ItemOfferTest, TheSoldAnswerIsTheOfferSizeWhateverTheClientClaims) {
+    Drain(cl);
+    for (const int32_t claimed : {ITEM_OFFER_SIZE, 4000, -1, 0}) {
+        SCOPED_TRACE(claimed);
+        player->dwTradeNext = dwServerTick - 1;
+        std::vector<uint8_t> m = Offer(0x01020100, 0, 100, OFFER_STEP_REQUEST);
+        std::memcpy(m.data(), &claimed, 4);
+        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), 0) << "the seller lacks the item";
+        const std::vector<Message> got = Drain(cl);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].size(), size_t{ITEM_OFFER_SIZE});
+        EXPECT_EQ(GiftWordAt(got[0], 0), ITEM_OFFER_SIZE);
+        EXPECT_EQ(GiftWordAt(got[0], 44), OFFER_STEP_SOLD);
+        EXPECT_EQ(GiftWordAt(got[0], 8), seller->dwSerial);
+        EXPECT_EQ(GiftWordAt(got[0], 16), player->dwSerial);
+    }
+}
+
 } // namespace

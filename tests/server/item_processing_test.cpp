@@ -116,6 +116,31 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
     EXPECT_EQ(player->nMoney, 10000);
 }
 
+TEST_F(ItemProcessingTest, AnItemNamedTwiceIsHeldOnlyOnce) {
+    Define(0x03131000);
+    Hold(STONE, 1);
+    Hold(BOOSTER, 3);
+    Hold(BOOSTER, 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> m;
+    };
+    Case cases[] = {
+        {"one stone as both stones", Compound(0, STONE, STONE, BOOSTER)},
+        {"the booster as the base stone", Compound(0, BOOSTER, BOOSTER, BOOSTER)},
+    };
+    PutItem(cases[0].m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, STONE, 1);
+    PutItem(cases[1].m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, BOOSTER, 3);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HandleCompoundRequest(player, c.m.data()), 1);
+        EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), COMPOUND_NO_BASE);
+        EXPECT_TRUE(Holds(STONE, 1));
+        EXPECT_TRUE(Holds(BOOSTER, 1));
+        EXPECT_TRUE(Holds(BOOSTER, 3));
+    }
+}
+
 TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGrade) {
     Define(0x03131000);
     int failed = 0, made = 0;
@@ -143,6 +168,38 @@ TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGr
     }
     EXPECT_GT(failed, 0);
     EXPECT_GT(made, 0);
+}
+
+TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
+    struct Case {
+        uint32_t stone, product;
+    };
+    const Case cases[] = {{0x03130300, 0x03131000},
+                          {0x03130600, 0x03131100},
+                          {0x03130900, 0x03131200},
+                          {0x03130C00, 0x03131300},
+                          {0x03130F00, 0x03131400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stone);
+        nItemDefs = 0;
+        Define(c.product);
+        bool made = false;
+        for (int i = 0; i < 200 && !made; ++i) {
+            Hold(c.stone, 1);
+            Hold(c.stone, 2);
+            Hold(BOOSTER, 3);
+            std::vector<uint8_t> m = Compound(0, c.stone, c.stone, BOOSTER);
+            ASSERT_EQ(HandleCompoundRequest(player, m.data()), 1);
+            const std::vector<Message> got = Drain(cl);
+            ASSERT_FALSE(got.empty());
+            if (RequestWordAt(got.back(), COMPOUND_AMOUNT_AT) != COMPOUND_DONE) continue;
+            made = true;
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), c.product);
+        }
+        EXPECT_TRUE(made);
+        RemoveTrackedItem(player, c.stone, 1, 2);
+    }
 }
 
 class SocketTest : public ItemProcessingTest {
@@ -194,6 +251,20 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
         EXPECT_EQ(player->nMoney, 10000) << "nothing is taken";
         EXPECT_TRUE(Holds(SOCKET_STONE, 11));
     }
+    // One held stone named in two slots, or as the pass, is there only once.
+    Hold(SOCKET_STONE, 12);
+    std::vector<uint8_t> twice = Socket(ARMOUR, 0, 0, false);
+    PutItem(twice, SOCKET_STONES_AT + 2 * CLIENT_ITEM_SIZE, SOCKET_STONE, 11);
+    EXPECT_EQ(HandleSocketRequest(player, twice.data()), 1);
+    EXPECT_EQ(LastResult(SOCKET_KIND_AT), SOCKET_NO_STONE);
+    std::vector<uint8_t> asPass = Socket(ARMOUR, 0, 0, false);
+    PutItem(asPass, SOCKET_PASS_AT, SOCKET_STONE, 12);
+    EXPECT_EQ(HandleSocketRequest(player, asPass.data()), 1);
+    EXPECT_EQ(LastResult(SOCKET_KIND_AT), SOCKET_NO_PASS);
+    EXPECT_EQ(player->nMoney, 10000);
+    EXPECT_TRUE(Holds(SOCKET_STONE, 11));
+    EXPECT_TRUE(Holds(SOCKET_STONE, 12));
+
     // Exactly level 80, priced by the definition although the client says 0.
     Hold(SOCKET_STONE, 12);
     std::vector<uint8_t> m = Socket(ARMOUR, 0, 0, false);

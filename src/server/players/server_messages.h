@@ -103,6 +103,10 @@ enum {
     TEXT_PLAY_UNHEALTHY,
     TEXT_NET_STATS,
     TEXT_SEALED_ITEM,
+    TEXT_GIFT_REFUSED,
+    TEXT_GIFT_WRONG_KEY,
+    TEXT_GIFT_RECEIVED, // the item's name
+    TEXT_TIMED_GIFT,    // the item's name
     SERVER_TEXT_COUNT
 };
 const char* ServerText(int id);

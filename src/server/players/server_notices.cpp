@@ -56,6 +56,10 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     " 您进入不健康游戏时间.请下线休息.您的游戏收益已降为0.下线时间累计满5小时后可恢复正常. ",
     "> Rcv(%d) Snd(%d) ScoopRcv(%d) ScoopFail(%d) SndFail(%d) RcvFail(%d)",
     "Sealed item",
+    "Too many wrong gift numbers were entered.",
+    "The gift number is not right.",
+    "You received %s.",
+    "A gift for you: %s.",
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;

@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr char GiftRefusedText[] = "Too many wrong gift numbers were entered.";
-constexpr char GiftWrongKeyText[] = "The gift number is not right.";
-constexpr char GiftReceivedText[] = "You received %s.";
-constexpr char TimedGiftText[] = "A gift for you: %s.";
-
 constexpr uint32_t GIFT_POTION_MASK = 0xFF000000;
 constexpr uint32_t GIFT_POTION_FAMILY = 0x04000000;
 
@@ -91,7 +86,7 @@ void GiveBackupItem(rsPLAYINFO* player, sGIFT_ENTRY* e) {
     } else if (ServerArea* area = FindAreaAt(player->x, player->z)) {
         AddGroundItem(area, &holder, player->x >> 8, player->y >> 8, player->z >> 8, 1);
     }
-    SendPlayerTextFormat(player, GiftReceivedText, holder.item.name);
+    SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
 }
 
 void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, GiftAnswer* answer) {
@@ -171,7 +166,7 @@ int GiveGiftOfStage(rsPLAYINFO* player, bool twin) {
     if (player->nGiftStage < 1 || player->nGiftStage > 5) return 1;
     const int code = TimedGiftCode(player, twin);
     if (const sDEF_ITEMINFO* def = GiveItemByCodeGetDefinition(player, static_cast<uint32_t>(code))) {
-        SendPlayerTextFormat(player, TimedGiftText, def->item.name);
+        SendPlayerTextFormat(player, ServerText(TEXT_TIMED_GIFT), def->item.name);
         SendCommand24(player, MSG_FIRST_ITEM_HINT, 0, code, 0, 0);
     }
     player->nGiftStage++;
@@ -210,7 +205,7 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
     if (!list) return 0;
     player->nGiftKeyErrors = GiftKeyErrorsOf(player->szID);
     if (player->nGiftKeyErrors >= GIFT_KEY_ERRORS_MAX) {
-        SendPlayerTextFormat(player, "%s", GiftRefusedText);
+        SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_REFUSED));
         return 0;
     }
     GiftAnswer answer;
@@ -220,7 +215,7 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
             if (e.code != code || !IsForPlayer(e, player)) continue;
             if (e.hasKey && e.keyHash != key) {
                 SetKeyErrors(player, player->nGiftKeyErrors + 1);
-                SendPlayerTextFormat(player, "%s", GiftWrongKeyText);
+                SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_WRONG_KEY));
             } else {
                 e.inUse = 0;
                 SetKeyErrors(player, 0);
@@ -315,6 +310,8 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
     const int32_t key2 = OfferWord(message, 28), key1 = OfferWord(message, 32);
     const int32_t count = OfferWord(message, 36), amount = OfferWord(message, 40),
                   step = OfferWord(message, 44);
+    // The amount and count come from the client: a negative one would move money or potions the
+    // wrong way.
     if (amount < 0) return 0;
     if (IsPotion(code) && count < 1) return 0;
     if (step == OFFER_STEP_REQUEST) {
@@ -325,7 +322,9 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
             PutOfferWord(message, 8, second->dwSerial);
             PutOfferWord(message, 16, first->dwSerial);
             PutOfferWord(message, 44, OFFER_STEP_SOLD);
-            first->lpsmSock->Send(message, OfferWord(message, 0), 1);
+            // The size word is the client's: the answer is never longer than the offer itself.
+            PutOfferWord(message, 0, ITEM_OFFER_SIZE);
+            first->lpsmSock->Send(message, ITEM_OFFER_SIZE, 1);
             return 0;
         }
         first->dwTradeNext = dwServerTick + ITEM_OFFER_GAP_MS;

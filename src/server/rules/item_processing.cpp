@@ -64,6 +64,25 @@ NamedItem ItemAt(const void* m, int at) {
 bool IsHeld(rsPLAYINFO* player, const NamedItem& item) {
     return FindTrackedItem(player, item.code, item.serial, item.checksum) != TRACK_FULL;
 }
+// The items of one request already checked: an item named twice is held only once, so the second
+// naming counts as absent (one stone must not pass as both stones of a compound).
+class CheckedItems {
+  public:
+    bool Take(rsPLAYINFO* player, const NamedItem& item) {
+        for (int i = 0; i < n_; ++i)
+            if (items_[i].code == item.code && items_[i].serial == item.serial &&
+                items_[i].checksum == item.checksum)
+                return false;
+        if (!IsHeld(player, item)) return false;
+        if (n_ < MAX) items_[n_++] = item;
+        return true;
+    }
+
+  private:
+    static constexpr int MAX = SOCKET_STONES + 2;
+    NamedItem items_[MAX] = {};
+    int n_ = 0;
+};
 // Takes a checked item out of the player's list, notes it as taken since the save and logs it.
 void Consume(rsPLAYINFO* player, const NamedItem& item) {
     RemoveTrackedItem(player, item.code, item.serial, item.checksum);
@@ -108,11 +127,12 @@ const Booster Boosters[] = {{0x03070100, 7}, {0x03070200, 2}, {0x03070400, 5}, {
 // Every item of a compound request that would be taken: 0, or the answer's error.
 int CheckCompoundItems(rsPLAYINFO* player, const void* m) {
     const NamedItem booster = ItemAt(m, BOOSTER_AT), charm = ItemAt(m, CHARM_AT);
-    if (booster.code && !IsHeld(player, booster)) return COMPOUND_NO_BOOSTER;
+    CheckedItems checked;
+    if (booster.code && !checked.Take(player, booster)) return COMPOUND_NO_BOOSTER;
     if (charm.code && charm.code != COMPOUND_CHARM_CODE) return COMPOUND_WRONG_CHARM;
-    if (charm.code && !IsHeld(player, charm)) return COMPOUND_NO_BOOSTER;
-    if (!IsHeld(player, ItemAt(m, STONE_AT))) return COMPOUND_NO_STONE;
-    if (!IsHeld(player, ItemAt(m, BASE_AT))) return COMPOUND_NO_BASE;
+    if (charm.code && !checked.Take(player, charm)) return COMPOUND_NO_BOOSTER;
+    if (!checked.Take(player, ItemAt(m, STONE_AT))) return COMPOUND_NO_STONE;
+    if (!checked.Take(player, ItemAt(m, BASE_AT))) return COMPOUND_NO_BASE;
     return 0;
 }
 
@@ -224,11 +244,12 @@ int HandleSocketRequest(rsPLAYINFO* player, void* message) {
         if (price < 0 || player->nMoney < price) return refuse(SOCKET_NO_MONEY);
     }
     NamedItem stones[SOCKET_STONES];
+    CheckedItems checked;
     for (int i = 0; i < SOCKET_STONES; ++i) {
         stones[i] = ItemAt(message, SOCKET_STONES_AT + i * CLIENT_ITEM_SIZE);
-        if (stones[i].code && !IsHeld(player, stones[i])) return refuse(SOCKET_NO_STONE);
+        if (stones[i].code && !checked.Take(player, stones[i])) return refuse(SOCKET_NO_STONE);
     }
-    if (pass.code && !IsHeld(player, pass)) return refuse(SOCKET_NO_PASS);
+    if (pass.code && !checked.Take(player, pass)) return refuse(SOCKET_NO_PASS);
     TakeMoney(player, price, kind == SOCKET_KIND_15 ? SOCKET_REASON_15 : SOCKET_REASON_14);
     for (const NamedItem& s : stones)
         if (s.code) Consume(player, s);

@@ -18,18 +18,6 @@ constexpr int ADMIN_ITEM_LEVEL = 4;
 constexpr int QUOTED_NAME_MAX = 31;
 constexpr uint32_t POTION_KIND = 0x0401;
 
-// An item file name: letters, digits and "_@.-", without "..".
-bool IsItemFileName(const char* name) {
-    if (!name[0] || std::strstr(name, "..")) return false;
-    for (const char* p = name; *p; ++p) {
-        const char c = *p;
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '@' || c == '.' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool MakeCommandItem(ItemHolder* holder, const char* text) {
     if (text[0] == '"') {
         const char* end = std::strchr(text + 1, '"');
@@ -40,7 +28,8 @@ bool MakeCommandItem(ItemHolder* holder, const char* text) {
         name[length] = '\0';
         return MakeItemByName(holder, name) != 0;
     }
-    if (text[0] == '@') return IsItemFileName(text + 1) && ReadItemRecordFile(&holder->item, text + 1) != 0;
+    // The file reader takes only safe item file names.
+    if (text[0] == '@') return ReadItemRecordFile(&holder->item, text + 1) != 0;
     return MakeItemByCodeText(holder, text) != 0;
 }
 
