@@ -267,6 +267,23 @@ TEST_F(AreaSkillTest, PoisonCloudUsesHalfTheLimitedFurtherPower) {
     }
 }
 
+// The magic rows roll from the damage pair of the skill's magic line (Divine Lightning 14..22 at
+// level 1), not from a value line.
+TEST_F(AreaSkillTest, MagicRowsRollFromTheMagicLinesPair) {
+    const auto v = ValuesOf(8, 42, 0);
+    EXPECT_EQ(v.pairMin, 14);
+    EXPECT_EQ(v.pairMax, 22);
+    EXPECT_EQ(v.count, 3);
+    for (bool high : {false, true}) {
+        ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+        Be(8, 80, 100, 150);
+        Learn(42);
+        ASSERT_EQ(Evaluate({Skill(42, 1), 100, 150, 20, 30, 10, 60, 3}), 1);
+        EXPECT_EQ(area.effectKind, 103);
+        EXPECT_EQ(area.damage, high ? 22 + 60 / 3 + 40 + 30 : 14 + 60 / 6 + 40 + 20) << high;
+    }
+}
+
 TEST_F(AreaSkillTest, PairOutsideTheTableIsRefused) {
     Be(1);
     Learn(26);

@@ -185,6 +185,18 @@ TEST_F(SingleSkillTest, HitCountAboveTheLimitIsRefused) {
     EXPECT_EQ(C(), 0);
 }
 
+// Multi Spark multiplies its roll by the sparks the client counts, at most the 2 it throws at
+// level 1, from its damage pair 8..15.
+TEST_F(SingleSkillTest, SparkCountIsAtMostTheSkillsMaximum) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(8);
+    Learn(28);
+    for (int n : {1, 2, 15}) {
+        ASSERT_EQ(Evaluate({Skill(28, 1, n), 100, 150, 0, 0}), 1);
+        EXPECT_EQ(record.damage, (n < 2 ? n : 2) * 8) << n;
+    }
+}
+
 TEST_F(SingleSkillTest, FighterCriticalLevelIsAtMostTheLearnedOne) {
     ScopedValue roll(SkillRoll, &RollHigh);
     Be(1);

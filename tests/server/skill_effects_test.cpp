@@ -212,6 +212,32 @@ TEST_F(SkillEffectsTest, LevelsAreHeldInTheRowsOfTheSkillList) {
     EXPECT_EQ(E(p)[16], EndAfter(2, 28, 2));
 }
 
+// The numbers the clients put in casts and attacks name each class's skills by the motion events
+// of its skills: seven classes count only a tier's active skills, the others every position.
+TEST_F(SkillEffectsTest, SkillNumbersNameTheSkillsOfTheirMotionEvents) {
+    struct Row {
+        int classCode, number;
+        uint32_t code;
+    } rows[] = {
+        {1, 26, 0x02010003},  {1, 27, 0x02010004}, {1, 43, 0x02020002},  {1, 76, 0x02080003}, // Fighter
+        {2, 28, 0x01010003},  {2, 29, 0x01010004}, {2, 61, 0x01040004},                       // Mechanician
+        {3, 26, 0x04010001},  {3, 27, 0x04010003}, {3, 28, 0x04010004},  {3, 42, 0x04020002}, // Archer
+        {3, 43, 0x04020003},  {3, 44, 0x04020004}, {3, 74, 0x04080001},  {3, 75, 0x04080003},
+        {3, 76, 0x04080004},  {3, 93, 0x04100004}, {4, 27, 0x03010003},  {4, 28, 0x03010004},
+        {4, 43, 0x03020002},  {4, 44, 0x03020004}, // Pikeman
+        {4, 59, 0x03040002},  {4, 60, 0x03040004}, {4, 77, 0x03080004},  {5, 28, 0x06010004},
+        {5, 45, 0x06020004},  {5, 61, 0x06040004},                                            // Atalanta
+        {6, 27, 0x05010002},  {6, 28, 0x05010004}, {6, 58, 0x05040002},  {6, 59, 0x05040003}, // Knight
+        {6, 60, 0x05040004},  {6, 77, 0x05080004}, {7, 29, 0x08010004},  {7, 42, 0x08020002},
+        {7, 43, 0x08020003},  {7, 44, 0x08020004},                                             // Magician
+        {7, 61, 0x08040004},  {8, 42, 0x07020002}, {8, 44, 0x07020004},  {8, 76, 0x07080003},  // Priestess
+        {9, 29, 0x10010004},  {9, 76, 0x10080003}, {10, 61, 0x50040004}, {11, 28, 0x20010003}, // others
+        {11, 91, 0x20100002},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetCastSkillCode(r.classCode, r.number), r.code) << r.classCode << "/" << r.number;
+}
+
 // Values read from skill lines with a format of their own: Spark's damage pair scaled by Spark
 // Shield, Triumph's bonus (alone and inside Hall of Valhalla), Power Enhancement's party boost;
 // and a duration that is the skill's own, not another line in seconds (Frost Javelin's freezing).

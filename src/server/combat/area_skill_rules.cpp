@@ -421,6 +421,9 @@ int ApplyOwnRow(Context& c) {
         return 1;
     }
     case 11 * 256 + 60:
+        // PLACEHOLDER: the main target (c.mainTarget) also takes the curse that the monster damage
+        // rules lay on the listed monsters for this skill; it waits for that curse to be callable
+        // for one unit, and is not copied here.
         c.area->effectKind = 0;
         c.area->radius = c.t.area;
         c.area->damage = 0;

@@ -524,7 +524,9 @@ int ApplyOwnRow(const Context& c) {
     }
     case 8 * 256 + 28: {
         const int k = LadderAt(LADDER_STEP, L);
-        d = c.n * Roll(c.t.pairMin + c.s() / 8 + k * c.mMin(), c.t.pairMax + c.s() / 6 + k * c.mMax());
+        // The client counts the sparks that hit; no more than the skill throws at its level.
+        const int sparks = c.n < c.t.t ? c.n : c.t.t;
+        d = sparks * Roll(c.t.pairMin + c.s() / 8 + k * c.mMin(), c.t.pairMax + c.s() / 6 + k * c.mMax());
         c.SetC(0);
         return 1;
     }

@@ -57,6 +57,15 @@ bool HasSkillLearnedAt(const rsPLAYINFO* player, int skillNumber, int level) {
     return level >= 1 && HeldLevelOf(player, skillNumber) >= level;
 }
 
+namespace {
+
+// The magic damage lines show their pair with the caster's bonuses; the pair itself is the skill's.
+bool IsMagicPair(SkillValueForm form) {
+    return form == FORM_MAGIC || form == FORM_MAGIC_TILDE || form == FORM_BOOST;
+}
+
+} // namespace
+
 SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex) {
     SkillLevelValues out;
     const uint32_t code = GetCastSkillCode(classCode, skillNumber);
@@ -74,7 +83,7 @@ SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex) {
         } else if (line.role == ROLE_DURATION || line.form == FORM_SECONDS) {
             if (!seconds) out.seconds = a;
             seconds = true;
-        } else if (line.form == FORM_PAIR || (line.form == FORM_FORMAT && b)) {
+        } else if (line.form == FORM_PAIR || (line.form == FORM_FORMAT && b) || IsMagicPair(line.form)) {
             if (!pair) out.pairMin = a, out.pairMax = b;
             pair = true;
         } else if (line.form != FORM_EMPTY && line.form != FORM_LABEL) {

@@ -78,14 +78,19 @@ constexpr int NEAR_RANGE_ATALANTA = 350;
 constexpr int LEVEL_BONUS_MAX_LEVEL = 150;
 constexpr int POSITION_EFFECT_KIND = 304;
 
-// Skill numbers whose code is not the one their tier position gives.
+// Skill numbers whose code is not the one their tier position gives: the Fighter, Pikeman,
+// Archer, Atalanta, Knight, Magician and Priestess count only a tier's active skills, so a passive
+// skill shifts the numbers of those after it.
 struct NumberException {
     int classCode, number;
     uint32_t code;
 };
 constexpr NumberException NumberExceptions[] = {
-    {3, 42, 0x04020002}, {3, 76, 0x04080004}, {6, 58, 0x05040002}, {7, 43, 0x08020003},
-    {8, 42, 0x07020002}, {8, 43, 0x07020003}, {8, 44, 0x07020004},
+    {1, 26, 0x02010003}, {1, 27, 0x02010004}, {3, 27, 0x04010003}, {3, 28, 0x04010004}, {3, 42, 0x04020002},
+    {3, 43, 0x04020003}, {3, 44, 0x04020004}, {3, 75, 0x04080003}, {3, 76, 0x04080004}, {4, 27, 0x03010003},
+    {4, 28, 0x03010004}, {4, 44, 0x03020004}, {4, 60, 0x03040004}, {5, 28, 0x06010004}, {6, 28, 0x05010004},
+    {6, 58, 0x05040002}, {6, 59, 0x05040003}, {6, 60, 0x05040004}, {7, 42, 0x08020002}, {7, 43, 0x08020003},
+    {7, 44, 0x08020004}, {8, 42, 0x07020002}, {8, 43, 0x07020003}, {8, 44, 0x07020004},
 };
 
 int32_t* Effects(rsPLAYINFO* player) {
