@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.
-    const net_test::PeerReplies record = net_test::MakeClassSampleRecordParts(SampleClass(sampleClass));
+    const int classCode = SampleClass(sampleClass);
+    const net_test::PeerReplies record = net_test::MakeClassSampleRecordParts(classCode);
     peer.Respond(MSG_CLIENT_VERSION, [record](const net_test::PeerMessage& request) {
         net_test::PeerReplies replies = record;
         for (std::vector<BYTE>& m : net_test::RecordedReplies(request, 0, GetTickCount()))
@@ -188,13 +189,13 @@ int main(int argc, char** argv) {
 
     net_test::ClanWebRow row{clanWeb.host(), clanWeb.port(), clanWeb.host(), clanWeb.port(), CLAN_WEB_TICKET};
     const int ownPort = peer.port();
-    peer.Respond(MSG_LOGIN_REQUEST, [&clanWeb, row, ownPort](const net_test::PeerMessage& login) {
+    peer.Respond(MSG_LOGIN_REQUEST, [&clanWeb, row, ownPort, classCode](const net_test::PeerMessage& login) {
         net_test::PeerReplies replies = net_test::RecordedReplies(login, ownPort, 0);
         const std::string account = net_test::AccountOf(login);
         if (replies.size() == 2 && !account.empty()) {
             clanWeb.AddAccount(account, row.ticket);
             clanWeb.AddCharacter(account, net_test::SampleCharacterName());
-            replies[0] = net_test::MakeSampleCharList(account.c_str());
+            replies[0] = net_test::MakeSampleCharList(account.c_str(), classCode);
             replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);
         }
         return replies;

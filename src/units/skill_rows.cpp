@@ -3,6 +3,7 @@
 #include "units/skill_rows.h"
 
 #include "effects/master/effect_master.h"
+#include "effects/master/older_effect_starters.h"
 #include "effects/objects/effect_services.h"
 #include "base/input_state.h"
 #include "engine/engine_math.h"
@@ -180,6 +181,10 @@ void Light(int x, int y, int z, int red, int green, int blue, int strength) {
 
 void MagicCircle(const SkillRowUse& use, int type) {
     StartMagicCircle(use.unit->pX, use.unit->pY, use.unit->pZ, type, 0);
+}
+
+void MagicSquare(const SkillRowUse& use, int type) {
+    StartMagicSquare(use.unit->pX, use.unit->pY, use.unit->pZ, type);
 }
 
 bool WeaponPoint(smUNIT* unit, int* x, int* y, int* z) {

@@ -119,6 +119,8 @@ void SoundAtTarget(const SkillRowUse& use, int code);
 void Light(int x, int y, int z, int red = 100, int green = 0, int blue = 0, int strength = 400);
 // The magic circle of that type at the unit.
 void MagicCircle(const SkillRowUse& use, int type);
+// The magic square of that type at the unit: the higher tiers' casts draw it instead of a circle.
+void MagicSquare(const SkillRowUse& use, int type);
 // The weapon point; false when it cannot be found.
 bool WeaponPoint(smUNIT* unit, int* x, int* y, int* z);
 void SkillObjectAt(const SkillRowUse& use, int x, int y, int z, int type, SkillObjectAim aim);

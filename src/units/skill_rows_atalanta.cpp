@@ -136,7 +136,7 @@ void TalariaHit(SkillRowUse& use) {
 void GalaxyCoupCast(SkillRowUse& use) {
     smUNIT* u = use.unit;
     Sound(use, 4400);
-    MagicCircle(use, 3);
+    MagicSquare(use, 3);
     StartGalaxyCoupEffect(u);
     if (use.target) {
         smVEC3 at{use.target->pX, use.target->pY + JAVELIN_RAISE, use.target->pZ};

@@ -198,6 +198,8 @@ const SkillEffectRow FighterRows[] = {
      nullptr,
      {},
      DestroyerHit},
+    // Berserker and Bloody Berserker leave the unit's drawn size as it is: the draw reads no size
+    // boost, and nothing would ever end one.
     {1,
      75,
      0x02080002,

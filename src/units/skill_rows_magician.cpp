@@ -149,7 +149,7 @@ void MeteorHit(SkillRowUse& use) {
 }
 
 void SilraphimCast(SkillRowUse& use) {
-    MagicCircle(use, MAGIC_CIRCLE);
+    MagicSquare(use, MAGIC_CIRCLE);
     StartSilraphimEffect(use.unit);
 }
 
@@ -164,6 +164,8 @@ void VisTenusCast(SkillRowUse& use) {
     if (use.target) StartVisTenusEffect(use.target);
 }
 
+// The target keeps its size: a halved size scale would need a shrink time counted down and the
+// remembered size put back, and nothing gives it back, so the unit would stay small for good.
 void VisTenusHit(SkillRowUse& use) {
     if (use.target) ShotAtTarget(use, 35203);
     SingleAttack(use);
@@ -183,6 +185,11 @@ void ThirdAnimaHit(SkillRowUse& use) {
 
 void MagicCircleCast(SkillRowUse& use) {
     MagicCircle(use, MAGIC_CIRCLE);
+}
+
+// Third Anima's cast shows the square only: its orbs take a duration and come at the hit frame.
+void MagicSquareCast(SkillRowUse& use) {
+    MagicSquare(use, MAGIC_CIRCLE);
 }
 
 const SkillEffectRow MagicianRows[] = {
@@ -232,8 +239,8 @@ const SkillEffectRow MagicianRows[] = {
     {7, 77, 0x08080004, "Meteor", {}, SpellCast, {}, MeteorHit},
     {7, 90, 0x08100001, "Silraphim", {.sound = 16448}, SilraphimCast, {}, SilraphimHit},
     {7, 91, 0x08100002, "Vis Tenus", {.sound = 16944}, VisTenusCast, {}, VisTenusHit},
-    {7, 92, 0x08100003, "Prima Ignis", {.sound = 18211}, MagicCircleCast, {}, PrimaIgnisHit},
-    {7, 93, 0x08100004, "Third Anima", {.sound = 6144}, MagicCircleCast, {}, ThirdAnimaHit},
+    {7, 92, 0x08100003, "Prima Ignis", {.sound = 18211}, MagicSquareCast, {}, PrimaIgnisHit},
+    {7, 93, 0x08100004, "Third Anima", {.sound = 6144}, MagicSquareCast, {}, ThirdAnimaHit},
 };
 
 } // namespace

@@ -194,6 +194,7 @@ void FinalSpearCast(SkillRowUse& use) {
     if (use.target) StartFinalSpearWeapon(use.unit);
 }
 
+// The skill has no per-level target count: the area message's own limit bounds the list.
 void FinalSpearHit(SkillRowUse& use) {
     int x, y, z;
     if (!use.target || use.HitCount() < 1 || !WeaponPoint(use.unit, &x, &y, &z)) return;

@@ -42,6 +42,10 @@ void HolyCircleCast(SkillRowUse& use) {
     MagicCircle(use, HOLY_CIRCLE);
 }
 
+void HolySquareCast(SkillRowUse& use) {
+    MagicSquare(use, HOLY_CIRCLE);
+}
+
 void HealingCast(SkillRowUse& use) {
     smUNIT* t = use.target;
     if (t) {
@@ -257,7 +261,7 @@ const SkillEffectRow PriestessRows[] = {
      {.sound = 17986, .flags = ROW_NEEDS_LEVEL},
      SummonMuspellHit},
     {8, 90, 0x07100001, "Spirit Impact", {}, nullptr, {}, SpiritImpactHit},
-    {8, 91, 0x07100002, "Piercing Ice", {.sound = 13376}, HolyCircleCast, {}, PiercingIceHit},
+    {8, 91, 0x07100002, "Piercing Ice", {.sound = 13376}, HolySquareCast, {}, PiercingIceHit},
     {8,
      92,
      0x07100003,
@@ -266,7 +270,7 @@ const SkillEffectRow PriestessRows[] = {
      nullptr,
      {.sound = 10032, .flags = ROW_NEEDS_LEVEL},
      SummonMuspellHit},
-    {8, 93, 0x07100004, "Blessing Krishna", {.sound = 10272}, HolyCircleCast, {}, BlessingKrishnaHit},
+    {8, 93, 0x07100004, "Blessing Krishna", {.sound = 10272}, HolySquareCast, {}, BlessingKrishnaHit},
 };
 
 } // namespace

@@ -116,8 +116,9 @@ PeerReplies RecordParts(const sCHAR_RECORD* record) {
 
 } // namespace
 
-std::vector<BYTE> MakeSampleCharList(const char* account) {
+std::vector<BYTE> MakeSampleCharList(const char* account, int classCode) {
     std::vector<BYTE> m = MakeCharList(account);
+    Put(m, kListEntries + 160, classCode >= 1 && classCode <= SAMPLE_CLASSES ? classCode : kCharJob);
     Put(m, kListEntries + 164, SAMPLE_LEVEL);
     Put(m, kListEntries + 176, SAMPLE_FIELD);
     Put(m, kListEntries + 180, SAMPLE_X * kMap);

@@ -22,8 +22,10 @@ constexpr int SAMPLE_LEVEL = 30;
 constexpr int SAMPLE_RAVING_ROW = 3, SAMPLE_ROAR_ROW = 7;
 constexpr int SAMPLE_SKILL_LEVEL = 5;
 
-// The account's character list naming the sample character at his level and on his field.
-std::vector<BYTE> MakeSampleCharList(const char* account);
+// The account's character list naming the sample character at his level and on his field, as a
+// character of the class (the Fighter for any code outside 1..11): the client builds its skill
+// list for the class the list names.
+std::vector<BYTE> MakeSampleCharList(const char* account, int classCode = 1);
 // Fills the sample character's record with the client's record writer. The writer reads (and
 // leaves alone) the client's own state: call it while nothing else runs the client.
 void MakeSampleRecord(sCHAR_RECORD* record);

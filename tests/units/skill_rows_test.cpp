@@ -3,16 +3,19 @@
 #include "base/process_globals.h"
 #include "gamedata/motion_states.h"
 #include "net/attack_messages.h"
+#include "skills/running_skills.h"
 #include "skills/skill_values.h"
 #include "effects/master/live_effects.h"
 #include "effects/objects/effect_object_manager.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/stat_recalc_guard.h"
 #include "unit_fixture.h"
 #include "units/combat.h"
 #include "units/skill_rows.h"
 #include "units/unit.h"
 #include "base/input_state.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
 
@@ -498,6 +501,124 @@ TEST_F(SkillRowsTest, PressOfDeityCastsWithoutTheCircle) {
             e = nullptr;
         }
         EXPECT_EQ(live > 0, event == 26) << "Dark Bolt draws the circle, Press Of Deity does not";
+    }
+}
+
+// The attack-target list gets back all but its scratch buffer, which an area attack frees and the
+// next pick makes anew: the buffer the list holds now stays, and an empty list without one.
+class AttackTargetsGuard {
+  public:
+    AttackTargetsGuard() : saved_(AttackTargets) {}
+    ~AttackTargetsGuard() {
+        uint8_t* buffer = AttackTargets.message;
+        AttackTargets = saved_;
+        AttackTargets.message = buffer;
+        if (!buffer) AttackTargets.unitCount = 0;
+    }
+    AttackTargetsGuard(const AttackTargetsGuard&) = delete;
+    AttackTargetsGuard& operator=(const AttackTargetsGuard&) = delete;
+
+  private:
+    sATTACK_TARGETS saved_;
+};
+
+// Every attack the own character sends counts one on the attack serial, link or none; a monster
+// stands beside it so that the area rows find someone to strike.
+TEST_F(SkillRowsTest, TheAttacksAHitFrameSends) {
+    Keep(OtherUnits);
+    Keep(LastFightTime);
+    Keep(AttackLockSteps);
+    AttackTargetsGuard targets;
+    AttackLockSteps = 0;
+    std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+    smUNIT& monster = OtherUnits[0];
+    monster.inUse = 1;
+    monster.serverId = 9001;
+    monster.smCharInfo.kind = UNIT_KIND_MONSTER;
+    monster.smCharInfo.life = 100;
+    monster.pX = own_->pX + 20 * 256;
+    struct Case {
+        const char* what;
+        int classCode, word, hits;
+        bool own, withTarget;
+        int sent;
+    };
+    const Case cases[] = {
+        {"Curse Lazy: the area attack and the tail attack", 10, 28 | 3 << 8, 1, true, true, 2},
+        {"Curse Lazy's second hit", 10, 28 | 3 << 8, 2, true, true, 0},
+        {"another Shaman's Curse Lazy", 10, 28 | 3 << 8, 1, false, true, 0},
+        {"Chasing Hunt: the area attack and the tail attack", 10, 44 | 3 << 8, 1, true, true, 2},
+        {"Chasing Hunt without a target strikes the area only", 10, 44 | 3 << 8, 1, true, false, 1},
+        {"Mechanic Bomb", 2, 27 | 3 << 8, 1, true, true, 1},
+        {"Mechanic Bomb at level 0", 2, 27, 1, true, true, 0},
+        {"Mechanic Bomb at a network level of 12", 2, 27 | 12 << 8, 1, true, true, 0},
+        {"another Mechanician's Mechanic Bomb", 2, 27 | 3 << 8, 1, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        const uint32_t before = AttackSerial;
+        Hit(u, c.classCode, c.word, c.hits, 0, c.withTarget ? &monster : nullptr);
+        EXPECT_EQ(AttackSerial - before, static_cast<uint32_t>(c.sent));
+        EffectObjects.DeleteAll();
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+}
+
+// The running-skill entry and the summon's effect share the Advent Midranda duration.
+TEST_F(SkillRowsTest, AdventMidrandaRunsForItsOwnDuration) {
+    Keep(RunningSkillList);
+    testing_support::StatRecalcGuard stats;
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    constexpr uint32_t MIDRANDA = 0x50080003;
+    const int seconds = GetSkillValue(MIDRANDA, ROLE_DURATION, 4);
+    ASSERT_GT(seconds, 0);
+    Hit(other_.get(), 10, 76 | 4 << 8, 1, 0, nullptr);
+    for (const SkillRecord& r : RunningSkillList)
+        EXPECT_EQ(r.nInUse, 0) << "another Shaman's summon runs nothing here";
+    Hit(own_.get(), 10, 76 | 4 << 8, 1, 0, nullptr);
+    const SkillRecord* entry = nullptr;
+    for (const SkillRecord& r : RunningSkillList)
+        if (r.nInUse && r.dwCode == MIDRANDA) entry = &r;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->nDurationSec, seconds);
+    EXPECT_EQ(entry->nLevel, 4);
+    for (cASSAEFFECT*& e : LiveEffectTable) {
+        delete e;
+        e = nullptr;
+    }
+}
+
+// The higher tiers' casts draw a magic square; the lower ones keep the circle.
+TEST_F(SkillRowsTest, TheHigherTiersCastAMagicSquare) {
+    struct Case {
+        int classCode, event;
+        const char* model;
+    };
+    const Case cases[] = {
+        {5, 91, "MAAM5.ASE"}, // Galaxy Coup
+        {7, 90, "MAAM4.ASE"}, // Silraphim
+        {7, 92, "MAAM4.ASE"}, // Prima Ignis
+        {7, 93, "MAAM4.ASE"}, // Third Anima
+        {8, 91, "MAAM3.ASE"}, // Piercing Ice
+        {8, 93, "MAAM3.ASE"}, // Blessing Krishna
+        {7, 74, "MAAM2.ASE"}, // Fire Element keeps the circle
+        {8, 43, "MAAM1.ASE"}, // Holy Reflection keeps the circle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.classCode) + "/" + std::to_string(c.event));
+        own_->smCharInfo.classCode = c.classCode;
+        own_->StartSkillEffect(c.event | 3 << 8, 0, nullptr, 0, 0, 0);
+        std::set<std::string> models;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            if (e && std::strstr(e->FileName, "MAAM")) models.insert(e->FileName);
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(models, std::set<std::string>{c.model});
     }
 }
 

@@ -9,8 +9,10 @@
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -295,6 +297,21 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
         EXPECT_GT(PlayerSkillList[1].nLevel, 0);
         EXPECT_GT(PlayerSkillList[5].nLevel, 0);
         EXPECT_GT(PlayerSkillList[20].nLevel, 0) << "the last tier is within his points too";
+    }
+}
+
+// The character list names the same class: the client builds its skill list for the class the
+// list names, before the record comes.
+TEST_F(CharRestoreTest, TheScriptedPeersCharacterListNamesTheOfferedClass) {
+    constexpr size_t JOB_AT = 44 + 160; // the first entry's job word
+    const int cases[][2] = {{1, 1}, {7, 7}, {11, 11}, {0, 1}, {12, 1}, {-3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const std::vector<BYTE> list = net_test::MakeSampleCharList("account", c[0]);
+        ASSERT_GE(list.size(), JOB_AT + 4);
+        int32_t job = 0;
+        std::memcpy(&job, list.data() + JOB_AT, sizeof job);
+        EXPECT_EQ(job, c[1]);
     }
 }
 
