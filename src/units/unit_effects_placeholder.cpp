@@ -1,10 +1,6 @@
 #include "units/combat.h"
 #include "units/unit.h"
 
-// PLACEHOLDER: waits for the monster skill effects; nothing is shown.
-int smUNIT::StartMonsterSkillCast() {
-    return 1;
-}
 // PLACEHOLDER: waits for the class skill tables; a skill's cast shows nothing.
 int StartClassSkillCast(smUNIT*, int, int, int, smUNIT*) {
     return 1;
@@ -42,14 +38,5 @@ int ShamanSkillHit(smUNIT*) {
     return 1;
 }
 int MartialArtistSkillHit(smUNIT*) {
-    return 1;
-}
-// PLACEHOLDER: waits for the monster skill tables; the pending attack is applied when the motion
-// ends.
-int MonsterSkillHit(smUNIT*) {
-    return 1;
-}
-// PLACEHOLDER: waits for the monster hit tables; a monster's plain hit shows nothing.
-int ShowMonsterPlainHit(smUNIT*) {
     return 1;
 }
