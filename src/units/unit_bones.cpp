@@ -5,6 +5,7 @@
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/monster_starters.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
@@ -316,26 +317,28 @@ int smUNIT::AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ) {
 }
 
 int smUNIT::StartMonsterAttackEffect() {
-    const int code = smCharInfo.monsterCode;
     const char key = motion ? motion->keyChar : 0;
-    switch (code) {
+    switch (smCharInfo.monsterCode) {
     case 0x1460:
-        if (smCharInfo.level > 64) StartMonsterAttackEffectByCode(code, 0, this, 0);
+        if (smCharInfo.level > 64) StartDoomGuardAttack(this);
         break;
     case 0x1680:
-        if (key != 'L') StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        if (key != 'L') StartGhoBoneTrail(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     case 0x1810:
-        if (key != 'B') StartMonsterAttackEffectByCode(code, 0, this, 0);
+        if (key != 'B') StartDevilBirdTrails(this);
         break;
     case 0x1830:
-        StartMonsterAttackEffectByCode(code, key == 'P' ? 1 : 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        if (key == 'P')
+            StartWingTrails(this, MONSTER_ATTACK_EFFECT_STEPS);
+        else
+            StartTailTrails(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     case 0x1860:
-        StartMonsterAttackEffectByCode(code, 0, this, 0);
+        StartAswBoneTrail(this);
         break;
     case 0x2307:
-        StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        StartWeaponBoneTrail(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     default:
         break;
