@@ -305,6 +305,35 @@ TEST_F(UnitBonesTest, WeaponsAreForPlayersWithTheBones) {
     }
 }
 
+TEST_F(UnitBonesTest, SomeMonstersCarryTheirEffectsOnBonesTheirCodeNames) {
+    const struct {
+        int code, kind;
+        const char* left; // nullptr: the class's own left bone (the crawler has none)
+    } cases[] = {
+        {0x1220, UNIT_KIND_MONSTER, "Bip01"},
+        {0x1270, UNIT_KIND_MONSTER, nullptr}, // "Bip05": not in the crawler
+        {0x1220, UNIT_KIND_PLAYER, nullptr},
+        {0x1230, UNIT_KIND_MONSTER, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto crawler = MakeUnit(kCrawler, 0, c.kind);
+        ASSERT_TRUE(crawler);
+        crawler->smCharInfo.monsterCode = c.code;
+        crawler->OnInfoApplied();
+        if (!c.left) {
+            EXPECT_EQ(crawler->leftHand.bone, nullptr);
+            continue;
+        }
+        ASSERT_NE(crawler->leftHand.bone, nullptr);
+        EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
+        // A reloaded body keeps the bone the code names.
+        crawler->AttachModelBones(crawler->bodyModel);
+        ASSERT_NE(crawler->leftHand.bone, nullptr);
+        EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
+    }
+}
+
 TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {
     auto unit = Hero(1);
     ASSERT_TRUE(unit);
