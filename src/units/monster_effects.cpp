@@ -2,6 +2,7 @@
 // lookup, the shapes most rows take, and the seal strike.
 #include "units/monster_effects.h"
 
+#include "base/process_globals.h"
 #include "base/random_range.h"
 #include "clan/castle/siege_window.h"
 #include "effects/master/effect_master.h"

@@ -1,5 +1,6 @@
 // Bones of the sample hero, weapons and shields in its hands on a posed skeleton, footprints and
 // the weapon glow.
+#include "support/peer_monsters.h"
 #include "unit_fixture.h"
 
 #include "../engine/stage_fixture.h"
@@ -332,6 +333,19 @@ TEST_F(UnitBonesTest, SomeMonstersCarryTheirEffectsOnBonesTheirCodeNames) {
         ASSERT_NE(crawler->leftHand.bone, nullptr);
         EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
     }
+}
+
+TEST_F(UnitBonesTest, TheSampleMonsterHasTheAttackAndSkillMotionsThePeerPlays) {
+    auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+    ASSERT_TRUE(crawler);
+    const smMODELDEF* def = crawler->primaryDef;
+    ASSERT_GT(def->motionCount, net_test::kCrawlerSkillMotion);
+    EXPECT_EQ(def->motions[net_test::kCrawlerAttackMotion].stateCode, MOTION_STATE_ATTACK);
+    EXPECT_EQ(def->motions[net_test::kCrawlerAttackMotion].startFrame, net_test::kCrawlerAttackFrames[0]);
+    const smMOTIONDEF& skill = def->motions[net_test::kCrawlerSkillMotion];
+    EXPECT_EQ(skill.stateCode, MOTION_STATE_SKILL);
+    EXPECT_EQ(skill.keyChar, 'J');
+    EXPECT_NE(skill.eventFrame[0], 0);
 }
 
 TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {
