@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     shop.ServeOn(peer);
     monsters.StunOnAndOff(net_test::MonsterPack::kFirstId);
     monsters.EnchantInTurns(net_test::MonsterPack::kFirstId + 1);
+    monsters.AttackInTurns();
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =
         "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;

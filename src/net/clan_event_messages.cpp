@@ -68,7 +68,6 @@ constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
 constexpr uint32_t MSG_QUEST_EVENT = 0x50320D00;
 constexpr uint32_t MSG_ARENA_EVENT = 0x503220B0;
 constexpr uint32_t MSG_CASTLE_TAX = 0x503220D0;
-constexpr uint32_t MSG_SIEGE_DATA = 0x503220E0;
 constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000;
 constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;
 constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;

@@ -8,6 +8,7 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/monster_starters.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
@@ -50,6 +51,8 @@ constexpr DWORD RANGED_DELAY_MS = 1100;
 constexpr int PLAYER_ATTACK = 128;
 constexpr int LEVEL_GAP_FOR_AGING = 11;
 constexpr int RESPAWN_PROTECTION_MAX = 999;
+// How long the poison a monster's hit brings shows on the unit it struck, seconds.
+constexpr int POISON_AURA_SECONDS = 5;
 constexpr uint32_t DEATH_REPORT_CODE = 0x50320E00;
 constexpr int EVENT_FIELD = 32;
 constexpr uint32_t SHIELD_CATEGORY = 0x02040000;
@@ -182,7 +185,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     const char key = attacker->motion ? attacker->motion->keyChar : 0;
     switch (code) {
     case 0x1880:
-        if (special && target) StartMonsterSpecialHit(code, target);
+        if (special && target) StartHellHoundAttack(target);
         break;
     case 0x1680:
     case 0x1660:
@@ -204,14 +207,14 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     case 0x1850:
     case 0x1860:
         if (special && target) {
-            if (code == 0x1850) StartMonsterSpecialHit(code, target);
+            if (code == 0x1850) StartEffectObject60741(target);
             if (target == own) own->stunSteps[0] = 210;
         }
         break;
     case 0x1740:
     case 0x19D0:
         if ((code == 0x19D0 || special) && target) {
-            StartMonsterSpecialHit(code, target);
+            StartZeltPosionAura(target, POISON_AURA_SECONDS);
             if (target == own) {
                 own->poisonValue = 1;
                 own->poisonSteps = ScaleByResistance(350, 5);
@@ -242,7 +245,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
         if (key == 'H') StartHulkHit2(attacker, 1);
         break;
     case 0x2456:
-        if (special && target) StartMonsterSpecialHit(code, target);
+        if (special && target) StartBonehoundSkill(target);
         break;
     default:
         break;

@@ -1,10 +1,12 @@
 // Bones of a unit's body model, the weapon and shield models in its hands, facial expressions,
 // footprints and the weapon glow pulse.
 #include "units/unit.h"
+#include "units/monster_effects.h"
 
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/monster_starters.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
@@ -58,6 +60,27 @@ const char* LeftBoneName(int classCode, int itemCode) {
     if (category == kCategoryDaggers && classCode == kClassAssassin) return "Bip weapon05";
     return "Bip01 L Hand";
 }
+
+// The bones some monsters carry their effects on, by monster code: left, right and special
+// (nullptr: the bone the class would use).
+struct MonsterBones {
+    int32_t code;
+    const char *left, *right, *special;
+};
+constexpr MonsterBones MonsterBoneRows[] = {
+    {0x1180, "Bip01 L Finger1", "Bip01 R Finger1", nullptr},
+    {0x1220, "Bip01", nullptr, nullptr},
+    {0x1270, "Bip05", nullptr, nullptr},
+    {0x12E0, "Bip01 L UpperArm", "Bip01 R UpperArm", nullptr},
+    {0x18F0, nullptr, "Bip01 R Hand", nullptr},
+    {0x1910, nullptr, "Bip01 R Hand", nullptr},
+    {0x1950, nullptr, nullptr, "bip01 wea"},
+    {0x2020, nullptr, nullptr, "bip01 weapon"},
+    {0x2030, nullptr, nullptr, "Bip01 staff02"},
+    {0x5100, nullptr, nullptr, "Bip01 Effect"},
+    {0x5110, nullptr, nullptr, "Bip01 Effect"},
+    {0x5120, nullptr, nullptr, "Bip01 Effect"},
+};
 
 const char* SpecialBoneName(int classCode) {
     switch (classCode) {
@@ -148,8 +171,20 @@ void smUNIT::AttachModelBones(smMODEL* model) {
     rightForearmBone = FindBone(skeletonModel, "Bip01 R Forearm");
     leftForearmBone = FindBone(skeletonModel, "Bip01 L Forearm");
     specialBone = FindBone(skeletonModel, SpecialBoneName(classCode));
+    AttachMonsterBones(this);
     height = model ? model->verticalExtent : 0;
     collisionRadius = model ? model->radius * 160 / 256 : 0;
+}
+
+void AttachMonsterBones(smUNIT* unit) {
+    if (unit->smCharInfo.kind != UNIT_KIND_MONSTER) return;
+    for (const MonsterBones& b : MonsterBoneRows) {
+        if (b.code != unit->smCharInfo.monsterCode) continue;
+        if (b.left) unit->leftHand.bone = FindBone(unit->skeletonModel, b.left);
+        if (b.right) unit->rightHand.bone = FindBone(unit->skeletonModel, b.right);
+        if (b.special) unit->specialBone = FindBone(unit->skeletonModel, b.special);
+        return;
+    }
 }
 
 int AnimateBoneChain(smMESH* bone, int frame, int angleX, int heading, int angleZ) {
@@ -316,26 +351,28 @@ int smUNIT::AddFootprint(int foot, uint32_t time, int offsetX, int offsetZ) {
 }
 
 int smUNIT::StartMonsterAttackEffect() {
-    const int code = smCharInfo.monsterCode;
     const char key = motion ? motion->keyChar : 0;
-    switch (code) {
+    switch (smCharInfo.monsterCode) {
     case 0x1460:
-        if (smCharInfo.level > 64) StartMonsterAttackEffectByCode(code, 0, this, 0);
+        if (smCharInfo.level > 64) StartDoomGuardAttack(this);
         break;
     case 0x1680:
-        if (key != 'L') StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        if (key != 'L') StartGhoBoneTrail(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     case 0x1810:
-        if (key != 'B') StartMonsterAttackEffectByCode(code, 0, this, 0);
+        if (key != 'B') StartDevilBirdTrails(this);
         break;
     case 0x1830:
-        StartMonsterAttackEffectByCode(code, key == 'P' ? 1 : 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        if (key == 'P')
+            StartWingTrails(this, MONSTER_ATTACK_EFFECT_STEPS);
+        else
+            StartTailTrails(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     case 0x1860:
-        StartMonsterAttackEffectByCode(code, 0, this, 0);
+        StartAswBoneTrail(this);
         break;
     case 0x2307:
-        StartMonsterAttackEffectByCode(code, 0, this, MONSTER_ATTACK_EFFECT_STEPS);
+        StartWeaponBoneTrail(this, MONSTER_ATTACK_EFFECT_STEPS);
         break;
     default:
         break;

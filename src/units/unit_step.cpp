@@ -11,6 +11,7 @@
 #include "effects/master/effect_master.h"
 #include "effects/master/effect_particles.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/monster_starters.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
@@ -106,7 +107,14 @@ struct WarpScroll {
 constexpr WarpScroll WarpScrolls[] = {{0x06010100, 3}, {0x06010200, 9}, {0x06010400, 21}};
 constexpr int NoScrollFields[] = {30, 32, 45};
 // Monsters whose death starts their own effect.
-constexpr int DeathEffectMonsters[] = {0x1510, 0x1530, 0x1610, 0x18A0};
+struct DeathEffect {
+    int code;
+    int (*start)(smUNIT* monster);
+};
+constexpr DeathEffect DeathEffects[] = {{0x1510, StartDeadZoneDeath},
+                                        {0x1530, StartHyperDeath},
+                                        {0x1610, StartMisticSpinelSkill},
+                                        {0x18A0, StartDarkMageDeath}};
 // Boots that carry their own move speed; the skill that does the same.
 constexpr uint32_t MoveSpeedItems[] = {0x02022E00, 0x02022F00, 0x02023000,
                                        0x02023100, 0x02023200, 0x02024200};
@@ -557,7 +565,8 @@ void OnNetworkStateChange(smUNIT* unit, int previous, int eventCode) {
     }
     if (monster && state == MOTION_STATE_ATTACK) unit->StartMonsterAttackEffect();
     if (state == MOTION_STATE_DIE) {
-        if (Listed(DeathEffectMonsters, unit->smCharInfo.monsterCode)) StartMonsterDeathEffect(unit);
+        for (const DeathEffect& d : DeathEffects)
+            if (d.code == unit->smCharInfo.monsterCode) d.start(unit);
         unit->motionStepCounter = 0;
     } else if (state == MOTION_STATE_RESTART) {
         ReviveEffects(unit);

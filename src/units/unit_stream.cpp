@@ -31,7 +31,9 @@
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
 #include "gamedata/clan_code.h"
+#include "effects/starters/monster_starters.h"
 #include "skills/running_skills.h"
+#include "units/monster_effects.h"
 #include "skills/skill_use.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
@@ -817,6 +819,44 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
     return 1;
 }
 
+namespace {
+
+// The auras a monster carries for as long as it is in view, by monster code; a starter that finds
+// its aura already running starts nothing, so a repeated description does not stack it.
+struct PermanentAura {
+    int32_t code;
+    void (*start)(smUNIT* monster);
+    bool notSummoned; // not on a summoned unit (subtype 160)
+};
+constexpr PermanentAura PermanentAuras[] = {
+    {0x1310, [](smUNIT* m) { StartFuryEyeAura(m); }, false},
+    {0x1470, [](smUNIT* m) { StartClanMonsterAura(m); }, false},
+    {0x1500, StartChainGolemAura, false},
+    {0x1580, StartRunicGuardianHandAura, false},
+    {0x1600, StartRunicGuardianBossAura, false},
+    {0x1670, StartChaosKaraStaffAura, false},
+    {0x1680, StartIceValentoBodyAura, false},
+    {0x1830, StartIceKelvezuBossAura, false},
+    {0x3030, StartPigonFireAura, false},
+    {0x2260, StartChaosKaraBodyAura, true},
+    {0x2307, StartDraxosBodyAura, true},
+    {0x2347, StartGreedyBodyAura, true},
+    {0x234F, StartMidrandaBodyAura, true},
+    {0x2353, StartArhdyraBodyAura, true},
+    {0x2355, StartFaugnBodyAura, true},
+    {0x2357, StartYagdithaBodyAura, true},
+};
+
+void StartPermanentAura(smUNIT* unit) {
+    for (const PermanentAura& a : PermanentAuras)
+        if (a.code == unit->smCharInfo.monsterCode) {
+            if (!a.notSummoned || unit->smCharInfo.unitSubtype != UNIT_SUBTYPE_SUMMONED) a.start(unit);
+            return;
+        }
+}
+
+} // namespace
+
 void smUNIT::OnInfoApplied() {
     if (!bodyModel) {
         char line[256];
@@ -848,6 +888,8 @@ void smUNIT::OnInfoApplied() {
     streamDetail[2] = 280;
     ringIndex = ringWriteIndex = 0;
     appearanceFade = -256;
+    AttachMonsterBones(this);
+    if (smCharInfo.kind == UNIT_KIND_MONSTER) StartPermanentAura(this);
 }
 
 int smUNIT::SendUnitInfo(smCONNECTION* connection) {

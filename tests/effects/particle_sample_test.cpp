@@ -32,6 +32,8 @@ const char* const kSampleScripts[] = {"Fire",
                                       "snow",
                                       "FireHit1",
                                       "MonsterHit1",
+                                      "HulkHit1",
+                                      "LizardCommanderHit",
                                       "LightHit1",
                                       "Piercing1",
                                       "DefenseInfo",
@@ -115,8 +117,8 @@ TEST_F(ParticleSampleTest, TheWidgetLayersCopiesAreTheSameFiles) {
 TEST_F(ParticleSampleTest, ScriptsTheSampleLacksStayMissingAndAreLoggedOnce) {
     LoadParticleScripts();
     TakeLog();
-    EXPECT_EQ(StartParticleScript("HulkHit1", 0, 0, 0, 0.0f), -1);
-    EXPECT_EQ(StartParticleScript("HulkHit1", 0, 0, 0, 0.0f), -1);
+    EXPECT_EQ(StartParticleScript("HulkHit2", 0, 0, 0, 0.0f), -1);
+    EXPECT_EQ(StartParticleScript("HulkHit2", 0, 0, 0, 0.0f), -1);
     EXPECT_EQ(TakeLog().size(), 1u);
     EXPECT_GE(StartParticleScript("Snow", 0, 0, 0, 0.0f), 0) << "the sky asks for it in capitals";
 }

@@ -281,6 +281,37 @@ int32_t StunStepsIn(const std::vector<BYTE>& bundle) {
     return steps;
 }
 
+TEST(MonsterPackTest, MonstersNearThePlayerPlayTheirMotionAtHimOneAtATime) {
+    // The first two carry a plain attack's code and a skill's; the third stands out of reach.
+    MonsterPack pack({{kFirst, 0, 0, 50, 0},
+                      {kFirst + 5, 0, 0, -50, 0},
+                      {kFirst + 2, MonsterPack::kAttackReach + 100, 0, 0, 0}});
+    EXPECT_EQ(pack.OnPosition(Positions({{0, 0}})).size(), 1u) << "no attacks until asked";
+    pack.AttackInTurns();
+    const PeerReplies replies = pack.OnPosition(Positions({{0, 0}}));
+    ASSERT_EQ(replies.size(), 2u);
+    // The monster whose motion plays is left out of the positions.
+    EXPECT_EQ(BundleIds(replies[0]), (std::set<int32_t>{kFirst + 5, kFirst + 2}));
+    const PeerMessage attack{1, false, replies[1]};
+    EXPECT_EQ(attack.Code(), MSG_UNIT_STATE_PACKED);
+    EXPECT_EQ(attack.Word(8), kFirst);
+    ASSERT_EQ(attack.Word(16), 2);
+    ASSERT_EQ(replies[1].size(), static_cast<size_t>(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE));
+    for (int i = 0; i < 2; ++i) {
+        const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
+        int16_t motion;
+        std::memcpy(&motion, replies[1].data() + at + 26, 2);
+        EXPECT_EQ(motion,
+                  PeerMonsterUsesSkill(PeerMonsterCode(kFirst)) ? kCrawlerSkillMotion : kCrawlerAttackMotion);
+        EXPECT_EQ(attack.Word(at + 36), 4242) << "aimed at the player";
+    }
+    // Not again until its time has come.
+    EXPECT_EQ(pack.OnPosition(Positions({{0, 0}})).size(), 1u);
+    // The codes cover a skill and plain attacks.
+    EXPECT_FALSE(PeerMonsterUsesSkill(PeerMonsterCode(kFirst)));
+    EXPECT_TRUE(PeerMonsterUsesSkill(PeerMonsterCode(kFirst + 5)));
+}
+
 TEST(MonsterPackTest, TheStunnedMonsterCountsItsStunDownThenRests) {
     MonsterPack pack({{kFirst, 0, 0, 50, 0}, {kFirst + 1, 0, 0, -50, 0}});
     pack.StunOnAndOff(kFirst);

@@ -7,6 +7,9 @@
 #include "gamedata/unit_info.h"
 #include "units/unit_messages.h"
 
+#include "engine/engine_math.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -79,6 +82,7 @@ std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& l
     info.smCharInfo.kind = look.kind;
     info.smCharInfo.level = look.level;
     info.smCharInfo.life = info.smCharInfo.lifeMax = look.life;
+    info.smCharInfo.monsterCode = look.monsterCode;
     info.id = place.id;
     info.x = place.x;
     info.y = place.y;
@@ -88,9 +92,53 @@ std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& l
     return m;
 }
 
+int32_t PeerMonsterCode(int32_t id) {
+    // A gas cloud, a heavy hit, a shot, a script on the target, a cast and a skill hit.
+    static constexpr int32_t kCodes[] = {4272, 4864, 4128, 8969, 4880, 4352};
+    const int32_t n = static_cast<int32_t>(sizeof kCodes / sizeof kCodes[0]);
+    const int32_t i = id - MonsterPack::kFirstId;
+    return kCodes[((i % n) + n) % n];
+}
+
+bool PeerMonsterUsesSkill(int32_t code) {
+    return code == 4880 || code == 4352;
+}
+
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place) {
     return MakeUnitInfo(place, {"Mire Crawler", "char\\monster\\mirecrawler\\mirecrawler.inf",
-                                UNIT_KIND_MONSTER, 1, kMonsterLife});
+                                UNIT_KIND_MONSTER, 20, kMonsterLife, PeerMonsterCode(place.id)});
+}
+
+std::vector<BYTE> MakeAttackStream(const PeerUnitPlace& monster, int32_t targetId, int32_t tx, int32_t tz,
+                                   int16_t motion, int16_t life) {
+    constexpr int kRecords = 2;
+    constexpr int kTicksPerFrame = 160, kTicksPerStep = 80;
+    std::vector<BYTE> m =
+        Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + kRecords * UNIT_STREAM_RECORD_SIZE);
+    Put(m, 8, monster.id);
+    Put(m, 16, kRecords);
+    Put16(m, 24, life);
+    Put16(m, 26, kMonsterLife);
+    m[40] = 20; // level
+    const int16_t heading = static_cast<int16_t>(smHeadingTo(monster.x, monster.z, tx, tz) & ANGLE_MASK);
+    const int32_t frames[kRecords] = {kCrawlerAttackFrames[0] * kTicksPerFrame,
+                                      kCrawlerAttackFrames[1] * kTicksPerFrame};
+    for (int i = 0; i < kRecords; ++i) {
+        const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
+        Put(m, at, (frames[i] - frames[0]) / kTicksPerStep); // the time, in steps
+        Put(m, at + 4, monster.x);
+        Put(m, at + 8, monster.y);
+        Put(m, at + 12, monster.z);
+        Put(m, at + 16, frames[i]); // absolute frame positions
+        Put16(m, at + 22, heading);
+        Put16(m, at + 26, motion);
+        Put16(m, at + 28, -1); // the item rows: none
+        Put16(m, at + 30, -1);
+        Put16(m, at + 32, -1);
+        Put16(m, at + 34, -1); // no event
+        Put(m, at + 36, targetId);
+    }
+    return m;
 }
 
 bool LastPlayerPlace(const PeerMessage& message, int32_t* x, int32_t* y, int32_t* z) {
@@ -125,6 +173,11 @@ void MonsterPack::StunOnAndOff(int32_t id) {
     std::lock_guard<std::mutex> guard(lock_);
     stunned_ = id;
     stunAnswers_ = 0;
+}
+
+void MonsterPack::AttackInTurns() {
+    std::lock_guard<std::mutex> guard(lock_);
+    attacking_ = true;
 }
 
 void MonsterPack::EnchantInTurns(int32_t id) {
@@ -228,6 +281,23 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
             if (dx * dx + dz * dz <= int64_t(kAnnounceRange) * kAnnounceRange) near.push_back(keeper_);
         }
     }
+    PeerReplies attack;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        attack = AttackInTurn(message.Word(8), x, z);
+        // The bundle's positions would cut the motion short.
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        if (attacker_ && now < attackEndMs_)
+            for (size_t i = 0; i < near.size(); ++i)
+                if (near[i].id == attacker_) {
+                    near.erase(near.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+    }
+    for (std::vector<BYTE>& a : attack)
+        gift.push_back(std::move(a));
     if (near.empty()) return gift;
     std::vector<BYTE> bundle = MakeUnitStateBundle(near);
     // The states go after the positions, so that they reach units the bundle has just made.
@@ -243,6 +313,32 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     Put(bundle, 8, count);
     gift.insert(gift.begin(), bundle);
     return gift;
+}
+
+PeerReplies MonsterPack::AttackInTurn(int32_t playerId, int32_t x, int32_t z) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (!attacking_ || now < nextAttackMs_ || monsters_.empty()) return {};
+    const int n = static_cast<int>(monsters_.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (attackTurn_ + k) % n;
+        const PeerUnitPlace& m = monsters_[i];
+        if (lives_[i] <= 0) continue;
+        const int64_t dx = (m.x - int64_t(x)) / kFixed, dz = (m.z - int64_t(z)) / kFixed;
+        if (dx * dx + dz * dz > int64_t(kAttackReach) * kAttackReach) continue;
+        attackTurn_ = i + 1;
+        attacker_ = m.id;
+        attackEndMs_ = now + kAttackPlaysMs;
+        nextAttackMs_ = now + kAttackEveryMs;
+        const int32_t code = PeerMonsterCode(m.id);
+        const int16_t motion = PeerMonsterUsesSkill(code) ? kCrawlerSkillMotion : kCrawlerAttackMotion;
+        if (log_)
+            std::fprintf(log_, "peer: monster %d (code %d) plays motion %d at the player\n", m.id, code,
+                         motion);
+        return {MakeAttackStream(m, playerId, x, z, motion, lives_[i])};
+    }
+    return {};
 }
 
 PeerReplies MonsterPack::OnInfoRequest(const PeerMessage& message) const {

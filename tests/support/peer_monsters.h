@@ -36,12 +36,27 @@ struct PeerUnitLook {
     const char* modelFile;
     int32_t kind; // UNIT_KIND_*
     int32_t level;
-    int16_t life; // also its most
+    int16_t life;            // also its most
+    int32_t monsterCode = 0; // selects a monster's effects; 0 for others
 };
 // A unit's whole information at a place.
 std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& look);
-// The whole information of the sample monster (the Mire Crawler) at a place.
+// The whole information of the sample monster (the Mire Crawler) at a place, carrying the monster
+// code of its id (PeerMonsterCode).
 std::vector<BYTE> MakeMonsterInfo(const PeerUnitPlace& place);
+// The monster codes the pack's monsters carry in turn, by id: each shows another shape of the
+// monsters' attack and skill effects.
+int32_t PeerMonsterCode(int32_t id);
+// Whether a monster of that code attacks with its skill motion rather than its attack motion.
+bool PeerMonsterUsesSkill(int32_t code);
+// The sample monster's attack and skill motions, as its model information numbers them.
+constexpr int16_t kCrawlerAttackMotion = 12;
+constexpr int16_t kCrawlerSkillMotion = 15;
+constexpr int kCrawlerAttackFrames[2] = {80, 110};
+// A monster's motion at the player, as a server's unit stream tells of it: two records at the
+// monster's place, facing the target, over the motion's frames, with the target's id.
+std::vector<BYTE> MakeAttackStream(const PeerUnitPlace& monster, int32_t targetId, int32_t tx, int32_t tz,
+                                   int16_t motion, int16_t life);
 // Where the player's position stream says he is now (its last record, fixed point); false for a
 // message without a whole record.
 bool LastPlayerPlace(const PeerMessage& message, int32_t* x, int32_t* y, int32_t* z);
@@ -68,11 +83,21 @@ class MonsterPack {
     static constexpr int kEnchantAnswers = 20;
     static constexpr int32_t kEnchantMs = 10000;
 
+    // After AttackInTurns, while the player stands within this many whole units of a living
+    // monster, one monster at a time (in turn) plays its attack or skill motion at him every
+    // kAttackEveryMs; no damage is sent. The monster is left out of the position bundles while its
+    // motion plays.
+    static constexpr int kAttackReach = 400;
+    static constexpr int kAttackEveryMs = 3000;
+    static constexpr int kAttackPlaysMs = 2000;
+
     // Answers the peer's position messages and information requests from now on.
     void ServeOn(ScriptedPeer& peer);
     // From now on the monster of that id is stunned on and off, as a server tells of a stun: each
     // bundle that announces it also carries its status stream with the stun's steps left.
     void StunOnAndOff(int32_t id);
+    // From now on the monsters near the player attack him in turn (without damage).
+    void AttackInTurns();
     // From now on the monster of that id carries a weapon-enchant state, its element changing in
     // turn: each bundle that announces it also carries that state.
     void EnchantInTurns(int32_t id);
@@ -119,6 +144,14 @@ class MonsterPack {
     PeerUnitPlace keeper_{}; // laid with the pack when a shop keeper was added
     FILE* log_ = nullptr;
 
+    bool attacking_ = false;
+    int attackTurn_ = 0;
+    int64_t nextAttackMs_ = 0, attackEndMs_ = 0; // steady clock
+    int32_t attacker_ = 0;                       // 0: none plays
+
+    // With lock_ held: the next monster in turn within reach of the player at x, z plays its
+    // motion at him when its time has come; that monster's stream, or nothing.
+    PeerReplies AttackInTurn(int32_t playerId, int32_t x, int32_t z);
     // With lock_ held: the stream that tells of the blow, or nothing for a monster not alive.
     PeerReplies Strike(int32_t id, int32_t power);
 };

@@ -1,5 +1,6 @@
 // Bones of the sample hero, weapons and shields in its hands on a posed skeleton, footprints and
 // the weapon glow.
+#include "support/peer_monsters.h"
 #include "unit_fixture.h"
 
 #include "../engine/stage_fixture.h"
@@ -303,6 +304,48 @@ TEST_F(UnitBonesTest, WeaponsAreForPlayersWithTheBones) {
         EXPECT_EQ(crawler->SetWeaponModel(kSword, 1), 0) << classCode;
         EXPECT_EQ(crawler->SetWeaponModel(kShield, 2), 0) << classCode;
     }
+}
+
+TEST_F(UnitBonesTest, SomeMonstersCarryTheirEffectsOnBonesTheirCodeNames) {
+    const struct {
+        int code, kind;
+        const char* left; // nullptr: the class's own left bone (the crawler has none)
+    } cases[] = {
+        {0x1220, UNIT_KIND_MONSTER, "Bip01"},
+        {0x1270, UNIT_KIND_MONSTER, nullptr}, // "Bip05": not in the crawler
+        {0x1220, UNIT_KIND_PLAYER, nullptr},
+        {0x1230, UNIT_KIND_MONSTER, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto crawler = MakeUnit(kCrawler, 0, c.kind);
+        ASSERT_TRUE(crawler);
+        crawler->smCharInfo.monsterCode = c.code;
+        crawler->OnInfoApplied();
+        if (!c.left) {
+            EXPECT_EQ(crawler->leftHand.bone, nullptr);
+            continue;
+        }
+        ASSERT_NE(crawler->leftHand.bone, nullptr);
+        EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
+        // A reloaded body keeps the bone the code names.
+        crawler->AttachModelBones(crawler->bodyModel);
+        ASSERT_NE(crawler->leftHand.bone, nullptr);
+        EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
+    }
+}
+
+TEST_F(UnitBonesTest, TheSampleMonsterHasTheAttackAndSkillMotionsThePeerPlays) {
+    auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+    ASSERT_TRUE(crawler);
+    const smMODELDEF* def = crawler->primaryDef;
+    ASSERT_GT(def->motionCount, net_test::kCrawlerSkillMotion);
+    EXPECT_EQ(def->motions[net_test::kCrawlerAttackMotion].stateCode, MOTION_STATE_ATTACK);
+    EXPECT_EQ(def->motions[net_test::kCrawlerAttackMotion].startFrame, net_test::kCrawlerAttackFrames[0]);
+    const smMOTIONDEF& skill = def->motions[net_test::kCrawlerSkillMotion];
+    EXPECT_EQ(skill.stateCode, MOTION_STATE_SKILL);
+    EXPECT_EQ(skill.keyChar, 'J');
+    EXPECT_NE(skill.eventFrame[0], 0);
 }
 
 TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {

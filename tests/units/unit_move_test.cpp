@@ -7,6 +7,7 @@
 #include "engine/ase_stage.h"
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
+#include "units/combat.h"
 #include "units/own_step.h"
 #include "world/field_record.h"
 
@@ -530,6 +531,34 @@ TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     EXPECT_EQ(unit->HasLineToTargetTimed(&target), 1);
     unit->lineOfSightTime = GameClock - 2000;
     EXPECT_EQ(unit->HasLineToTargetTimed(&target), 0);
+}
+
+TEST_F(UnitMoveTest, AnArcherMonsterShootsOnlyAlongALineOfSight) {
+    smUNIT& target = OtherUnits[0];
+    target.Init();
+    const struct {
+        const char* name;
+        int code, fromDx, fromDz, toDx, toDz;
+        int launched;
+    } cases[] = {
+        {"across the open square", 4544, -100, 0, 60, 0, 1},
+        {"behind the wall", 4544, 80, 20, 80, 110, 0},
+        {"a dark guard behind the wall", 6288, 80, 20, 80, 110, 0},
+        {"a dark guard across the square", 6288, -100, 0, 60, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTown(c.fromDx, c.fromDz, kNorth, MOTION_STATE_STAND);
+        target.SetPosition((kTownX + c.toDx) * kMap, 0, (kTownZ + c.toDz) * kMap, 0, 0, 0);
+        unit->smCharInfo.monsterCode = c.code;
+        unit->actionTarget = &target;
+        unit->lineOfSightTime = 0;
+        unit->projectileState = 0;
+        unit->weaponCode = 0;
+        ShowMonsterPlainHit(unit.get());
+        EXPECT_EQ(unit->projectileState, c.launched);
+        EXPECT_EQ(unit->weaponCode, c.launched ? 0x1060000 : 0);
+    }
 }
 
 TEST_F(UnitMoveTest, APlayedBackUnitFindsItsStageEvery64RecordsWithoutLeavingTheRecordedHeight) {

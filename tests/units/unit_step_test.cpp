@@ -34,6 +34,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace unit_step_test {
@@ -887,9 +888,15 @@ TEST_F(UnitStepTest, WaterRipplesAroundTheCharacterByWhatItDoes) {
     }
 }
 
-TEST_F(UnitStepTest, FourMonstersStartTheirDeathEffectWhenTheyDie) {
-    Keep(SkillEffectLog);
+TEST_F(UnitStepTest, FourMonstersStartTheirDeathEffectOnceWhenTheyDie) {
+    testing_support::ScopedScripts scripts;
+    const std::string text =
+        "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+    for (const char* name : {"IronMonsterDeadZoneDead", "IronMonsterHyperDead", "IceMisticSpinelSkill1",
+                             "LostMonsterDarkMageDead"})
+        MainParticleScripts.store.AddScript(text.c_str(), name);
     for (int code : {0x1510, 0x1530, 0x1610, 0x18A0, 0x1520}) {
+        MainParticleScripts.emitters.clear();
         other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
         other_->smCharInfo.kind = UNIT_KIND_MONSTER;
         other_->smCharInfo.monsterCode = code;
@@ -901,12 +908,10 @@ TEST_F(UnitStepTest, FourMonstersStartTheirDeathEffectWhenTheyDie) {
         r.eventCode = -1;
         other_->ringIndex = 0;
         other_->ringWriteIndex = 1;
-        SkillEffectLog = {};
         other_->Main();
-        const bool started = SkillEffectLog.count == 1 &&
-                             std::strcmp(SkillEffectLog.calls[0].name, "MonsterDeath") == 0 &&
-                             SkillEffectLog.calls[0].unit == other_.get();
-        EXPECT_EQ(started, code != 0x1520) << std::hex << code;
+        // Later steps of the same death start nothing more.
+        other_->Main();
+        EXPECT_EQ(MainParticleScripts.emitters.size(), code != 0x1520 ? 1u : 0u) << std::hex << code;
     }
 }
 

@@ -110,6 +110,8 @@ constexpr int OWNER_BUFF_STOPPED = 42000;
 constexpr int SIEGE_CRYSTAL_KINDS = 4;
 // The siege data block the server sends whole.
 constexpr int SIEGE_DATA_SIZE = 212;
+// Its message code, which the block keeps at 4 while its list of unit ids is unused.
+constexpr uint32_t MSG_SIEGE_DATA = 0x503220E0;
 extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
 
 class SiegeWindow {

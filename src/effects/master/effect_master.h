@@ -71,14 +71,6 @@ int StartIronBombHit(int x, int y, int z);
 int StartIceValentoPiercing(smUNIT* monster);
 int StartIceHitAhead(smUNIT* monster);
 int StartHulkHit2(smUNIT* monster, int type);
-// The effect a monster's special attack starts on the unit it struck, by monster code.
-int StartMonsterSpecialHit(int monsterCode, smUNIT* target);
-// The death effect of a monster whose dying shows one (monster codes 0x1510, 0x1530, 0x1610 and
-// 0x18A0), chosen by its monster code.
-int StartMonsterDeathEffect(smUNIT* monster);
-// The effect a monster's attack motion starts, by monster code and variant (0, or 1 for the
-// second of two), lasting `steps` effect steps (0: the effect's own time).
-int StartMonsterAttackEffectByCode(int monsterCode, int variant, smUNIT* monster, int steps);
 // The effects a monster shows at its hands while its weapon glow is drawn, at a world point.
 int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z);
 // The fury hit at a point, turned by the angles (three values each).

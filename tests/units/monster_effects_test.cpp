@@ -1,0 +1,315 @@
+// The monsters' effect tables: which row a monster code, key letter, hit count and subtype pick,
+// the scripts the script rows start, and the timed values a few rows set on the own character.
+#include "units/monster_effects.h"
+
+#include "base/process_globals.h"
+#include "clan/castle/siege_window.h"
+#include "effects/objects/particle_emitters.h"
+#include "effects/objects/particle_scripts.h"
+#include "engine/engine_math.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "gamedata/unit_info.h"
+#include "interface/char_status.h"
+#include "support/effect_guards.h"
+#include "support/kept_globals.h"
+#include "support/siege_window_guard.h"
+#include "units/combat.h"
+#include "units/unit.h"
+#include "world/play_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace monster_effects_test {
+namespace {
+
+using Fx = MonsterFxShape;
+
+class MonsterEffectsTest : public ::testing::Test, protected testing_support::KeptGlobals {
+  protected:
+    testing_support::SiegeWindowGuard siege_;
+    testing_support::ScopedScripts scripts_;
+
+    void SetUp() override {
+        Keep(PlayerUnit);
+        Keep(GameClock);
+        Keep(CharStatusState);
+        InitSinCosTables();
+        GameClock = 500000;
+        std::memset(static_cast<void*>(&CharStatusState), 0, sizeof CharStatusState);
+        monster_ = std::make_unique<smUNIT>();
+        target_ = std::make_unique<smUNIT>();
+        own_ = std::make_unique<smUNIT>();
+        monster_->smCharInfo.kind = UNIT_KIND_MONSTER;
+        monster_->motion = &motion_;
+        motion_.stateCode = MOTION_STATE_SKILL;
+        target_->smCharInfo.kind = UNIT_KIND_MONSTER;
+        target_->pZ = 20000;
+        own_->smCharInfo.kind = UNIT_KIND_PLAYER;
+        own_->pZ = 20000;
+        PlayerUnit = own_.get();
+    }
+    smUNIT* Monster(int code, char key = 0, int hit = 1, smUNIT* target = nullptr) {
+        monster_->smCharInfo.monsterCode = code;
+        motion_.keyChar = key;
+        monster_->motionHitCount = hit;
+        monster_->actionTarget = target;
+        return monster_.get();
+    }
+    static void Script(const char* name) {
+        const std::string text =
+            "ParticleSystem \"p\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    }
+
+    smMOTIONDEF motion_{};
+    std::unique_ptr<smUNIT> monster_, target_, own_;
+};
+
+struct Pick {
+    const char* table;
+    int code;
+    char key;
+    int hit;
+    bool summoned;
+    bool found;
+    Fx shape;
+    int a;
+    const char* script;
+};
+
+TEST_F(MonsterEffectsTest, TheCodeKeyHitCountAndSubtypePickOneRow) {
+    const Pick picks[] = {
+        {"plain", 4272, 0, 1, false, true, Fx::EffectObject, 6144, nullptr},
+        {"plain", 4864, 'H', 1, false, true, Fx::HulkHit, 13824, nullptr},
+        {"plain", 5408, 0, 1, false, true, Fx::HulkHit, 19200, nullptr},
+        {"plain", 4128, 0, 1, false, true, Fx::Starter, 0, nullptr},
+        {"plain", 8969, 'Q', 1, false, true, Fx::ScriptTarget, 0, "LizardCommanderHit"},
+        {"plain", 8965, 'J', 1, false, false, Fx::Starter, 0, nullptr},
+        {"plain", 9031, 'J', 1, false, true, Fx::ScriptTarget, 0, "GreedyHit2"},
+        {"plain", 6336, 'I', 1, false, true, Fx::HulkHit, 13824, nullptr},
+        {"plain", 6336, 'H', 1, false, true, Fx::Starter, 0, nullptr},
+        {"plain", 6416, 'H', 1, false, true, Fx::Arrow, 0, nullptr},
+        {"plain", 12304, 0, 1, false, true, Fx::SizedHit, 50, nullptr},
+        {"plain", 1234, 0, 1, false, false, Fx::Starter, 0, nullptr},
+        {"skill", 4352, 0, 1, false, true, Fx::SkillAhead, 15360, nullptr},
+        {"skill", 5760, 'N', 1, true, true, Fx::HitAhead, 17920, nullptr},
+        {"skill", 5760, 'N', 1, false, true, Fx::Starter, 0, nullptr},
+        {"skill", 5760, 'P', 1, false, false, Fx::Starter, 0, nullptr},
+        {"skill", 8967, 'J', 1, false, true, Fx::ScriptTarget, 0, "DraxosSkill1"},
+        {"skill", 8967, 'J', 2, false, true, Fx::ScriptTarget, 0, "DraxosSkill2"},
+        {"skill", 8967, 'J', 3, false, false, Fx::Starter, 0, nullptr},
+        {"skill", 9036, 'J', 1, false, false, Fx::Starter, 0, nullptr},
+        {"skill", 9036, 'J', 2, false, true, Fx::ScriptTarget, 0, "MonsterNajanSkill2"},
+        {"skill", 8464, 'k', 1, false, true, Fx::Starter, 0, nullptr},
+        {"skill", 8464, 'K', 1, false, false, Fx::Starter, 0, nullptr},
+        {"skill", 8964, 'J', 1, false, true, Fx::TargetObject, 15360, nullptr},
+        {"cast", 4880, 'S', 1, false, true, Fx::SkillAhead, 0, nullptr},
+        {"cast", 9029, 'J', 1, false, true, Fx::ScriptSelf, 0, "AceroStart"},
+        {"cast", 9029, 'H', 1, false, false, Fx::Starter, 0, nullptr},
+        {"cast", 6384, 'H', 1, false, true, Fx::Sound, 0, nullptr},
+    };
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(std::string(p.table) + " " + std::to_string(p.code) + " " + (p.key ? p.key : '-') +
+                     " hit " + std::to_string(p.hit));
+        smUNIT* m = Monster(p.code, p.key, p.hit);
+        m->smCharInfo.unitSubtype = p.summoned ? UNIT_SUBTYPE_SUMMONED : 0;
+        const MonsterFxRow* table = MonsterPlainHitRows;
+        int count = MonsterPlainHitRowCount;
+        if (std::string(p.table) == "skill") table = MonsterSkillHitRows, count = MonsterSkillHitRowCount;
+        if (std::string(p.table) == "cast") table = MonsterCastRows, count = MonsterCastRowCount;
+        const MonsterFxRow* row = FindMonsterFxRow(table, count, m);
+        ASSERT_EQ(row != nullptr, p.found);
+        if (!row) continue;
+        EXPECT_EQ(row->shape, p.shape);
+        EXPECT_EQ(row->a, p.a);
+        if (p.script) EXPECT_STREQ(row->script, p.script);
+        if (p.shape == Fx::Starter) EXPECT_NE(row->starter, nullptr);
+    }
+}
+
+TEST_F(MonsterEffectsTest, ScriptRowsStartTheirScriptOnlyWithATargetAndTheirKey) {
+    for (const char* name : {"LizardCommanderHit", "GreedyHit1", "GreedyHit2", "DraxosSkill1", "AceroStart"})
+        Script(name);
+    const struct {
+        bool skill;
+        int code;
+        char key;
+        int hit;
+        bool target;
+        size_t scripts;
+    } cases[] = {
+        {false, 8969, 'H', 1, true, 1}, {false, 8969, 'H', 1, false, 0}, {false, 9031, 'H', 1, true, 1},
+        {false, 9031, 'K', 1, true, 0}, {true, 8967, 'J', 1, true, 1},   {true, 8967, 'J', 2, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.key + " hit " + std::to_string(c.hit));
+        MainParticleScripts.emitters.clear();
+        smUNIT* m = Monster(c.code, c.key, c.hit, c.target ? target_.get() : nullptr);
+        if (c.skill)
+            MonsterSkillHit(m);
+        else
+            ShowMonsterPlainHit(m);
+        EXPECT_EQ(MainParticleScripts.emitters.size(), c.scripts);
+    }
+    // The Acero's cast shows its script on itself, target or not.
+    MainParticleScripts.emitters.clear();
+    Monster(9029, 'J')->StartMonsterSkillCast();
+    EXPECT_EQ(MainParticleScripts.emitters.size(), 1u);
+}
+
+TEST_F(MonsterEffectsTest, ASkillHitWithoutARowStillAppliesThePendingAttack) {
+    for (int code : {1234, 4304, 8967}) {
+        SCOPED_TRACE(code);
+        smUNIT* m = Monster(code, 'Z', 5, target_.get());
+        m->pendingAttack[1] = 0x48470030;
+        EXPECT_EQ(MonsterSkillHit(m), 1);
+        EXPECT_EQ(m->pendingAttack[1], 0);
+    }
+}
+
+TEST_F(MonsterEffectsTest, TheSealStrikeLowersTheFirstBonusOnlyWhenItHoldsNothingAndRenewsItsEnd) {
+    sSTAT_BONUS& first = CharStatusState.bonuses[0];
+    const struct {
+        int code;
+        char key;
+        bool skill;
+        int before;
+        int low, high;
+    } cases[] = {
+        {8768, 'P', false, 0, 10, 16},  // the Seal Crasher's plain hit
+        {8768, 'P', true, 0, 10, 16},   // and its skill hit
+        {5648, 'J', true, 0, 10, 16},   // the Mystic
+        {8768, 'P', false, -4, -4, -4}, // a running value is kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        first = {};
+        first.absorb = c.before;
+        first.endTime = 1;
+        smUNIT* m = Monster(c.code, c.key, 1, own_.get());
+        if (c.skill)
+            MonsterSkillHit(m);
+        else
+            ShowMonsterPlainHit(m);
+        if (c.before == 0) {
+            EXPECT_LE(first.absorb, -c.low);
+            EXPECT_GE(first.absorb, -c.high);
+        } else {
+            EXPECT_EQ(first.absorb, c.before);
+        }
+        EXPECT_EQ(first.endTime, static_cast<int32_t>(GameClock + MONSTER_CURSE_MS));
+    }
+    // Another unit struck, or the wrong key, leaves the own character's values alone.
+    first = {};
+    ShowMonsterPlainHit(Monster(8768, 'P', 1, target_.get()));
+    ShowMonsterPlainHit(Monster(8768, 'H', 1, own_.get()));
+    EXPECT_EQ(first.absorb, 0);
+    EXPECT_EQ(first.endTime, 0);
+}
+
+TEST_F(MonsterEffectsTest, TheSuccubusCurseByLevelAndTarget) {
+    const struct {
+        int level;
+        bool onOwn;
+        int absorbFloor, damageFloor; // the lowest values the curse may set (0: untouched)
+    } cases[] = {
+        {75, true, -6, 0},  {77, true, 0, 0},  {77, false, 0, 0},
+        {85, true, 0, -15}, {85, false, 0, 0}, {90, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.onOwn ? " own" : " monster"));
+        CharStatusState.bonuses[0] = {};
+        CharStatusState.bonuses[1] = {};
+        smUNIT* m = Monster(4800, 0, 1, c.onOwn ? own_.get() : target_.get());
+        m->smCharInfo.level = c.level;
+        MonsterSkillHit(m);
+        const sSTAT_BONUS &first = CharStatusState.bonuses[0], &second = CharStatusState.bonuses[1];
+        if (c.absorbFloor) {
+            EXPECT_GE(first.absorb, c.absorbFloor);
+            EXPECT_LE(first.absorb, -2);
+        } else {
+            EXPECT_EQ(first.absorb, 0);
+        }
+        if (c.damageFloor) {
+            EXPECT_GE(second.damageMin, c.damageFloor);
+            EXPECT_LE(second.damageMin, -10);
+            EXPECT_EQ(second.damageMax, second.damageMin);
+            EXPECT_EQ(second.endTime, static_cast<int32_t>(GameClock + MONSTER_CURSE_MS));
+        } else {
+            EXPECT_EQ(second.damageMin, 0);
+            EXPECT_EQ(second.endTime, 0);
+        }
+    }
+}
+
+void PutSiegeList(uint32_t code, int32_t count) {
+    std::memset(SiegeDataBlock, 0, sizeof SiegeDataBlock);
+    const int32_t size = SIEGE_DATA_SIZE;
+    std::memcpy(SiegeDataBlock, &size, 4);
+    std::memcpy(SiegeDataBlock + 4, &code, 4);
+    std::memcpy(SiegeDataBlock + SIEGE_BLOCK_COUNT_AT, &count, 4);
+    for (int32_t i = 0; i < SIEGE_BLOCK_IDS_MAX; ++i) {
+        const int32_t id = 7000 + i;
+        std::memcpy(SiegeDataBlock + SIEGE_BLOCK_IDS_AT + 4 * i, &id, 4);
+    }
+}
+
+uint32_t SiegeBlockCode() {
+    uint32_t code;
+    std::memcpy(&code, SiegeDataBlock + 4, 4);
+    return code;
+}
+
+TEST_F(MonsterEffectsTest, TheBabelHitConsumesTheKeptSiegeList) {
+    const struct {
+        uint32_t code;
+        int32_t count;
+        bool target;
+        bool consumed;
+    } cases[] = {
+        {MSG_SIEGE_DATA, 2, true, true},   {MSG_SIEGE_DATA, 40, true, true}, // more than 32 ids: 32 read
+        {MSG_SIEGE_DATA, 1, true, false},  {MSG_SIEGE_DATA, -5, true, false},
+        {MSG_SIEGE_DATA, 2, false, false}, {0x12345678, 2, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count));
+        PutSiegeList(c.code, c.count);
+        ShowMonsterPlainHit(Monster(5632, 0, 1, c.target ? target_.get() : nullptr));
+        EXPECT_EQ(SiegeBlockCode(), c.consumed ? 0u : c.code);
+    }
+}
+
+TEST_F(MonsterEffectsTest, TheRedCrystalTintsOnlyTheCastleClanStandingNear) {
+    SiegeWindow::castle.ownerClan = 3012;
+    const struct {
+        int clan;
+        int dx, dz; // whole units from the crystal
+        int tint;
+    } cases[] = {
+        {3012, 150, -150, CRYSTAL_TINT_STEPS},
+        {3012, 151, 0, 0},
+        {3012, 0, -151, 0},
+        {4012, 0, 0, 0},
+        {0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clan) + " " + std::to_string(c.dx) + "," + std::to_string(c.dz));
+        own_->tintSteps = 0;
+        own_->smCharInfo.clanCode = c.clan;
+        own_->pX = 40000 * 256 + c.dx * 256;
+        own_->pZ = -2000 * 256 + c.dz * 256;
+        smUNIT* m = Monster(20512, 0, 1);
+        m->pX = 40000 * 256;
+        m->pZ = -2000 * 256;
+        MonsterSkillHit(m);
+        EXPECT_EQ(own_->tintSteps, c.tint);
+    }
+}
+
+} // namespace
+} // namespace monster_effects_test
