@@ -241,7 +241,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     plat::ForgetPathCache();
     ASSERT_NO_FATAL_FAILURE(Start());
 
-    EXPECT_EQ(nMonsterRows, 4);
+    EXPECT_EQ(nMonsterRows, 5);
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
     EXPECT_EQ(nItemDefs, 5);
@@ -264,8 +264,14 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
 
     const ServerArea& town = AreaTable[3];
     ASSERT_NE(town.stage, nullptr);
-    EXPECT_EQ(town.spawnSet.maxLive, 10) << "no maximum in its settings";
-    EXPECT_EQ(town.spawnPoints[0].value, 0);
+    // A weak monster of day and night near the start point.
+    EXPECT_EQ(town.spawnSet.maxLive, 3);
+    ASSERT_EQ(town.spawnSet.actorCount, 1);
+    EXPECT_STREQ(town.spawnSet.actors[0].unitInfo->szName, "Meadow Grub");
+    EXPECT_EQ(town.spawnPoints[0].value, 1);
+    EXPECT_EQ(town.spawnPoints[0].x, 2680);
+    EXPECT_EQ(town.spawnPoints[0].z, -18420);
+    EXPECT_EQ(town.spawnPoints[1].value, 0);
     ASSERT_NE(town.npcRecords[0].code, 0u);
     EXPECT_EQ(town.npcRecords[1].code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
