@@ -219,8 +219,10 @@ TEST_F(DataFilesTest, AnAreaWithoutSettingsAllowsTenMonstersAndAMissingStageLeav
 
 #include "../../tools/area_files_text.h"
 #include "server/server_fixture.h"
+#include "engine/engine_math.h"
 #include "units/unit.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -296,6 +298,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
 // day and by night.
 TEST_F(SampleAreasTest, TheTownBringsAWeakMonsterToAPlayerAtItsStartPoint) {
     testing_support::ScopedManualClock clock{1000000};
+    InitSinCosTables(); // as the server's engine configuration does
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
     bWorldRuns = 1;
     struct Case {
@@ -324,6 +327,15 @@ TEST_F(SampleAreasTest, TheTownBringsAWeakMonsterToAPlayerAtItsStartPoint) {
         }
         ASSERT_NE(chaser, nullptr);
         EXPECT_STREQ(chaser->smCharInfo.szName, "Meadow Grub");
+        // It comes for him: closer after a few seconds.
+        auto away = [&] { return std::hypot((chaser->pX - p->x) / 256.0, (chaser->pZ - p->z) / 256.0); };
+        const double first = away();
+        for (int i = 0; i < 200; ++i) {
+            plat::ClockAdvance(SERVER_STEP_MS);
+            dwServerTick = GetTickCount();
+            ServerWorldStep();
+        }
+        EXPECT_LT(away(), first);
         p->lpsmSock->Close();
         ASSERT_TRUE(Pump([&] { return !PlayerOf(cl); }));
     }
