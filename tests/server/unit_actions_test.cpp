@@ -213,7 +213,8 @@ TEST_F(UnitActionsTest, AMonsterWalksToItsPlayerAndItsBlowsArriveWithTheCheckWor
         closest = std::min(closest, (target->x - m->pX) / 256);
     }
     EXPECT_EQ(m->targetPlayer, target);
-    EXPECT_LE(closest, 80); // walked into reach
+    EXPECT_LE(closest, 80);            // walked into reach
+    EXPECT_GT(m->streamPacketSize, 0); // what the players near it are streamed
     const auto hits = OfCode(Drain(nearCl), MSG_UNIT_HIT);
     ASSERT_GE(hits.size(), 2u);
     for (const auto& h : hits) {

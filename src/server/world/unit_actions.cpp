@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int64_t TARGET_CHOICE_RANGE = 300; // whole units
+// A unit's state record covers the steps since the last unit stream a player got (one every 64).
+constexpr int STATE_RECORD_STEPS = 64;
 
 int64_t Distance2(const smUNIT& u, const rsPLAYINFO& p) {
     const int64_t dx = (static_cast<int64_t>(u.pX) - p.x) >> 8;
@@ -74,7 +76,8 @@ int StepServerUnits() {
             if (!u.targetPlayer && !u.targetUnit) u.targetPlayer = ChooseTargetPlayer(&u);
         }
         pCurrentUnit = &u;
-        u.Main();
+        // What the players near it are streamed: its last state record, made from its newest steps.
+        if (u.Main() && u.inUse) u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS, 1);
         ++stepped;
     }
     pCurrentUnit = nullptr;
