@@ -41,6 +41,7 @@ enum : int { STAND = 1, WALK, ATTACK, DIE, HIT, SKILL, MOTION_COUNT };
 class UnitActionsTest : public ServerTest {
   protected:
     void SetUp() override {
+        ClearPlayerDeaths();
         ASSERT_NO_FATAL_FAILURE(Start());
         InitSinCosTables();
         for (int f : {kField, kOtherField}) {
@@ -72,6 +73,7 @@ class UnitActionsTest : public ServerTest {
             u->bodyModel = nullptr;
             u->motion = nullptr;
         }
+        ClearPlayerDeaths(); // the deaths the test reported
         ServerTest::TearDown();
     }
 

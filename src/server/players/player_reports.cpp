@@ -24,7 +24,8 @@ constexpr int DEATH_TEXT_SIZE = 64;
 
 // Where each slot's player fell, while it lies there.
 struct Death {
-    int32_t serial; // 0: none
+    int32_t serial;     // 0: none
+    int32_t connection; // the connection's sequence: a new connection of the slot is alive
     int32_t field;
     int32_t x, z; // world units
 };
@@ -45,7 +46,8 @@ int64_t Away2(int64_t x1, int64_t z1, int64_t x2, int64_t z2) {
 int IsPlayerDeadForMonsters(const rsPLAYINFO* player) {
     const Death* d = DeathOf(player);
     if (!d || !d->serial) return 0;
-    return d->serial == player->dwSerial && d->field == player->nField &&
+    return d->serial == player->dwSerial && d->connection == player->nConnectionSeq &&
+                   d->field == player->nField &&
                    Away2(d->x, d->z, player->x, player->z) <= DEAD_STILL_RANGE * DEAD_STILL_RANGE
                ? 1
                : 0;
@@ -60,7 +62,7 @@ int TakeDeathReport(rsPLAYINFO* player, const MessageReader& m) {
     if (!d) return 0;
     switch (m.Int32(REPORT_KIND)) {
     case DEATH_REPORT_DIED: {
-        *d = {player->dwSerial, player->nField, player->x, player->z};
+        *d = {player->dwSerial, player->nConnectionSeq, player->nField, player->x, player->z};
         // The unit named is the killer's; its code or cause follows.
         char text[DEATH_TEXT_SIZE];
         std::snprintf(text, sizeof text, "killed by unit %d (%d)", m.Int32(REPORT_UNIT),
