@@ -7,6 +7,7 @@
 #include "server/core/client_intake.h"
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/player_combat_values.h"
 #include "support/scripted_client.h"
 #include "world/char_record.h"
 
@@ -225,7 +226,11 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
         std::snprintf(record->info.szName, sizeof record->info.szName, "%s", c.name);
         record->info.level = c.level;
         record->info.life = record->info.lifeMax = 100;
+        record->info.attackMin = c.level * 10;
+        record->info.attackMax = c.level * 10 + 5;
+        record->info.critical = c.level;
         record->game.field = -1;
+        const PlayerAttackValues before = *AttackValuesOf(p);
         sRECORD_PART part;
         for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
             std::vector<BYTE> m(reinterpret_cast<const BYTE*>(&part),
@@ -239,6 +244,11 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
         EXPECT_EQ(m.code(), MSG_SAVE_ACK);
         EXPECT_EQ(m.Int32(12), c.result);
         if (c.result) p->CharInfo.level = c.level;
+        // The server's attack values are those of the last accepted record.
+        const PlayerAttackValues& v = *AttackValuesOf(p);
+        EXPECT_EQ(v.attackMin, c.result ? c.level * 10 : before.attackMin);
+        EXPECT_EQ(v.attackMax, c.result ? c.level * 10 + 5 : before.attackMax);
+        EXPECT_EQ(v.critical, c.result ? c.level : before.critical);
     }
     int32_t cached;
     std::memcpy(&cached, p->lpRecordDataBuff, sizeof cached);

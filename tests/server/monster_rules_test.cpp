@@ -410,6 +410,7 @@ TEST_F(MonsterRulesTest, TheBigBossStrikesAroundItsTargetSometimesAtHalfPower) {
         ASSERT_EQ(boss->Main(), 1);
         Mark(target);
         for (std::vector<BYTE> m = Next(targetClient); !IsMark(m); m = Next(targetClient)) {
+            if (Word(m, 4) == MSG_UNIT_HIT) continue; // the blow itself
             ASSERT_EQ(Word(m, 4), MSG_MONSTER_AREA_HITS);
             ++strikes;
         }

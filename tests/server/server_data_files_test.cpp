@@ -219,29 +219,37 @@ TEST_F(DataFilesTest, AnAreaWithoutSettingsAllowsTenMonstersAndAMissingStageLeav
 
 #include "../../tools/area_files_text.h"
 #include "server/server_fixture.h"
+#include "engine/engine_math.h"
 #include "units/unit.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
 
 class SampleAreasTest : public server_test::ServerTest {
   protected:
+    // The server started on a copy of the sample folder, with its area files made.
+    void StartOnSample() {
+        namespace fs = std::filesystem;
+        for (const char* folder :
+             {"field/forest", "field/zorodive", "gameserver", "giftdrop", "char/monster"}) {
+            fs::create_directories(game.dir().file(folder));
+            fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        ASSERT_EQ(MakeAreaFiles(game.dir().path().c_str()), 0);
+        plat::ForgetPathCache();
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+
     ScopedWorldData data;
 };
 
 TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
-    namespace fs = std::filesystem;
-    for (const char* folder : {"field/forest", "field/zorodive", "gameserver", "giftdrop", "char/monster"}) {
-        fs::create_directories(game.dir().file(folder));
-        fs::copy(fs::path(GAME_DATA_DIR) / folder, game.dir().file(folder),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    ASSERT_EQ(MakeAreaFiles(game.dir().path().c_str()), 0);
-    plat::ForgetPathCache();
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
 
-    EXPECT_EQ(nMonsterRows, 4);
+    EXPECT_EQ(nMonsterRows, 5);
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
     EXPECT_EQ(nItemDefs, 5);
@@ -264,8 +272,16 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
 
     const ServerArea& town = AreaTable[3];
     ASSERT_NE(town.stage, nullptr);
-    EXPECT_EQ(town.spawnSet.maxLive, 10) << "no maximum in its settings";
-    EXPECT_EQ(town.spawnPoints[0].value, 0);
+    // A weak monster of day and night near the start point.
+    EXPECT_EQ(town.spawnSet.maxLive, 3);
+    ASSERT_EQ(town.spawnSet.actorCount, 1);
+    EXPECT_STREQ(town.spawnSet.actors[0].unitInfo->szName, "Meadow Grub");
+    EXPECT_EQ(town.spawnPoints[0].value, 1);
+    EXPECT_EQ(town.spawnPoints[0].x, 2680);
+    EXPECT_EQ(town.spawnPoints[0].z, -18420);
+    EXPECT_EQ(town.spawnPoints[1].x, -960);
+    EXPECT_EQ(town.spawnPoints[1].z, -16840);
+    EXPECT_EQ(town.spawnPoints[2].value, 0);
     ASSERT_NE(town.npcRecords[0].code, 0u);
     EXPECT_EQ(town.npcRecords[1].code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
@@ -276,6 +292,53 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(herbalist->shopCounts[1], 2);
     EXPECT_EQ(herbalist->shopCounts[2], 3);
     EXPECT_NE(herbalist->shopItems[2][0], nullptr) << "the red tonic is defined";
+}
+
+// A player standing at either of the town's start points soon has a Meadow Grub coming for him, by
+// day and by night.
+TEST_F(SampleAreasTest, TheTownBringsAWeakMonsterToAPlayerAtItsStartPoint) {
+    testing_support::ScopedManualClock clock{1000000};
+    InitSinCosTables(); // as the server's engine configuration does
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    bWorldRuns = 1;
+    struct Case {
+        int x, z; // a start point, map units
+        int night;
+    };
+    const Case cases[] = {{2592, -18566, 0}, {-1047, -16973, 1}, {2592, -18566, 1}, {-1047, -16973, 0}};
+    int serial = 3001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(c.night);
+        bNight = c.night;
+        server_test::Client cl;
+        rsPLAYINFO* p = EnterAt(&cl, serial++, c.x, c.z);
+        ASSERT_NE(p, nullptr);
+        p->nField = 3;
+        ServerArea& town = AreaTable[3];
+        smUNIT* chaser = nullptr;
+        // Bounded: the spawn point waits ten seconds between monsters.
+        for (int i = 0; i < 4000 && !chaser; ++i) {
+            plat::ClockAdvance(SERVER_STEP_MS);
+            dwServerTick = GetTickCount();
+            ServerWorldStep();
+            for (int k = 0; k < town.monsterCount && !chaser; ++k)
+                if (smUNIT* u = town.monsters[k]; u && u->targetPlayer == p) chaser = u;
+        }
+        ASSERT_NE(chaser, nullptr);
+        EXPECT_STREQ(chaser->smCharInfo.szName, "Meadow Grub");
+        // It comes for him: closer after a few seconds.
+        auto away = [&] { return std::hypot((chaser->pX - p->x) / 256.0, (chaser->pZ - p->z) / 256.0); };
+        const double first = away();
+        for (int i = 0; i < 200; ++i) {
+            plat::ClockAdvance(SERVER_STEP_MS);
+            dwServerTick = GetTickCount();
+            ServerWorldStep();
+        }
+        EXPECT_LT(away(), first);
+        p->lpsmSock->Close();
+        ASSERT_TRUE(Pump([&] { return !PlayerOf(cl); }));
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "net/attack_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
 #include "units/unit_messages.h"
@@ -27,11 +28,13 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "world/char_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -116,6 +119,16 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
+// The attack the server clamps the player's attack messages to: for now the one the character's
+// last accepted record states.
+void TakeAttackValues(rsPLAYINFO* player, const sCHAR_RECORD& record) {
+    PlayerAttackValues* v = AttackValuesOf(player);
+    const smUNITINFO& info = record.info;
+    v->attackMin = static_cast<int16_t>(std::clamp<int32_t>(info.attackMin, 0, INT16_MAX));
+    v->attackMax = static_cast<int16_t>(std::clamp<int32_t>(info.attackMax, 0, INT16_MAX));
+    v->critical = static_cast<int16_t>(std::clamp<int32_t>(info.critical, 0, INT16_MAX));
+}
+
 constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -125,8 +138,11 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     static sRECORD_PART part; // the window thread's, under csServerUpdate
     std::memset(&part, 0, sizeof part);
     if (!m.Copy(0, m.size(), &part)) return 0;
-    const int result = RecvRecordDataFromClient(GetTransRecordData(player), &part, m.size(), player);
+    sTRANS_RECORD_DATA* trans = GetTransRecordData(player);
+    const int result = RecvRecordDataFromClient(trans, &part, m.size(), player);
     if (result == RECORD_PART_TAKEN) return 1;
+    if (result == RECORD_STORED && trans)
+        TakeAttackValues(player, *reinterpret_cast<const sCHAR_RECORD*>(trans->data));
     if (result != RECORD_STORED && InfoLineAllowed())
         Logger::Instance()->Log(LOG_GAME,
                                 "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
@@ -200,6 +216,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},
+    // The player's death, and its pick-up of an item on the ground.
+    {MSG_DEATH_REPORT, DEATH_REPORT_SIZE, DEATH_REPORT_SIZE, CLIENT_IN_GAME, TakeDeathReport, {}},
+    {MSG_ITEM_RECEIVED, PICK_UP_REQUEST_SIZE, PICK_UP_REQUEST_SIZE, CLIENT_IN_GAME, TakePickUpRequest, {}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,

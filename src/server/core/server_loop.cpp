@@ -145,6 +145,9 @@ int ServerWorldStep() {
     if (AreaTable)
         for (int i = 0; i < SERVER_AREA_COUNT; ++i)
             if (AreaTable[i].stage) AreaMain(&AreaTable[i]);
+    // The units act after their areas, and what they killed is paid for at once.
+    StepServerUnits();
+    CreditMonsterKills();
     if (nWorldSteps % WORLD_HOUR_PERIOD == 0) {
         nWorldHour = GetGameHour();
         bNight = nWorldHour < 4 || nWorldHour > 22 ? 1 : 0;

@@ -27,8 +27,6 @@ constexpr int LOG_TEXT_SIZE = 512;
 constexpr int CASTLE_LOG_TEXT_SIZE = 4096;
 constexpr int LOG_PATH_SIZE = 256;
 constexpr int DEATH_LOG_MIN_LEVEL = 30;
-constexpr int DEATH_KIND_DEATH = 1;
-constexpr int DEATH_KIND_RESURRECTION = 2;
 
 SYSTEMTIME Now() {
     SYSTEMTIME t;

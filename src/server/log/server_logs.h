@@ -60,6 +60,8 @@ struct sCASTLE_SETTINGS_LOG {
 };
 
 // The death penalty of WriteDeathLog.
+constexpr int DEATH_KIND_DEATH = 1;
+constexpr int DEATH_KIND_RESURRECTION = 2;
 struct sDEATH_PENALTY {
     int32_t kind; // 1 death, 2 resurrection
     int32_t percent;

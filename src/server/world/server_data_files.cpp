@@ -213,6 +213,8 @@ int LoadArea(ServerArea* area, const char* stagePath) {
         area->stage = nullptr;
         return 0;
     }
+    // Loaded whole: its monsters may walk on it (a stage not marked ready refuses every move).
+    stage->ready = 1;
     area->stage = stage;
     ReadSpawnPointFile(area, FieldFilePath(area->spawnFilePath, stagePath, "spp"));
     ReadNpcFile(area, FieldFilePath(area->npcFilePath, stagePath, "spc"));

@@ -246,3 +246,18 @@ extern SpecialSpawnSettings SpecialSpawnChances;
 
 // The ground-item view of an area's players.
 int SendGroundItemListsOfArea(ServerArea* area);
+
+// The units' part of the world step (after the area step): every unit in use steps; a monster of
+// the server's controller without a player to fight first takes the nearest in-game, living player
+// of its area within 300 units who is not a hidden administrator, and lets go of one who left the
+// area or died. The count of units stepped.
+int StepServerUnits();
+// 1 when the player may be a monster's target in that area.
+int IsTargetablePlayer(const rsPLAYINFO* player, const ServerArea* area);
+// The nearest such player to the monster, or none.
+rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster);
+// A dead monster with a killer player pays that player once (experience, its drop laid on the
+// ground and shown, the event item) and forgets the killer: 1 when it paid, else 0.
+int CreditMonsterKill(smUNIT* monster);
+// The same for every server unit: the count of kills paid.
+int CreditMonsterKills();

@@ -1,0 +1,108 @@
+// What a player's client reports of its own play: its death, which keeps the monsters off it until
+// it revives, and its reach for an item on the ground, which the server hands over once.
+#include "server/players/player_reports.h"
+
+#include "gamedata/item_info.h"
+#include "net/message_reader.h"
+#include "server/core/player_info.h"
+#include "server/log/server_logs.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/world/server_world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int REPORT_KIND = 8, REPORT_UNIT = 12, REPORT_VALUE = 16;
+constexpr int PICK_UP_X = 12, PICK_UP_Y = 16, PICK_UP_Z = 20, PICK_UP_ID = 24;
+// A dead player does not walk: one seen this far (whole units) from where it fell has revived.
+constexpr int64_t DEAD_STILL_RANGE = 64;
+constexpr int DEATH_TEXT_SIZE = 64;
+
+// Where each slot's player fell, while it lies there.
+struct Death {
+    int32_t serial;     // 0: none
+    int32_t connection; // the connection's sequence: a new connection of the slot is alive
+    int32_t field;
+    int32_t x, z; // world units
+};
+Death Deaths[MAX_PLAYER_CAPACITY];
+
+Death* DeathOf(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    return slot >= 0 && slot < MAX_PLAYER_CAPACITY ? &Deaths[slot] : nullptr;
+}
+
+int64_t Away2(int64_t x1, int64_t z1, int64_t x2, int64_t z2) {
+    const int64_t dx = (x1 - x2) / 256, dz = (z1 - z2) / 256;
+    return dx * dx + dz * dz;
+}
+
+} // namespace
+
+int IsPlayerDeadForMonsters(const rsPLAYINFO* player) {
+    const Death* d = DeathOf(player);
+    if (!d || !d->serial) return 0;
+    return d->serial == player->dwSerial && d->connection == player->nConnectionSeq &&
+                   d->field == player->nField &&
+                   Away2(d->x, d->z, player->x, player->z) <= DEAD_STILL_RANGE * DEAD_STILL_RANGE
+               ? 1
+               : 0;
+}
+
+void ClearPlayerDeaths() {
+    std::memset(Deaths, 0, sizeof Deaths);
+}
+
+int TakeDeathReport(rsPLAYINFO* player, const MessageReader& m) {
+    Death* d = DeathOf(player);
+    if (!d) return 0;
+    switch (m.Int32(REPORT_KIND)) {
+    case DEATH_REPORT_DIED: {
+        *d = {player->dwSerial, player->nConnectionSeq, player->nField, player->x, player->z};
+        // The unit named is the killer's; its code or cause follows.
+        char text[DEATH_TEXT_SIZE];
+        std::snprintf(text, sizeof text, "killed by unit %d (%d)", m.Int32(REPORT_UNIT),
+                      m.Int32(REPORT_VALUE));
+        const sDEATH_PENALTY penalty = {DEATH_KIND_DEATH, 0};
+        WriteDeathLog(player, &penalty, text);
+        return 1;
+    }
+    case DEATH_REPORT_REVIVED: {
+        // The reviving unit is the player's own.
+        if (m.Int32(REPORT_UNIT) != player->dwSerial) return 0;
+        *d = {};
+        const sDEATH_PENALTY penalty = {DEATH_KIND_RESURRECTION, m.Int32(REPORT_VALUE)};
+        WriteDeathLog(player, &penalty, nullptr);
+        return 1;
+    }
+    default:
+        return 1; // the data link's copy of a death already heard
+    }
+}
+
+int PickUpGroundItem(rsPLAYINFO* player, int x, int y, int z, int32_t id) {
+    if (!player) return 0;
+    ServerArea* area = AreaOfField(player->nField);
+    if (!area) return 0;
+    GroundItemSlot* slot = FindGroundItemAt(area, x >> 8, y >> 8, z >> 8);
+    if (!slot || slot->holder.item.specClass != id) return 0;
+    const int64_t dx = static_cast<int64_t>(player->x >> 8) - slot->x;
+    const int64_t dz = static_cast<int64_t>(player->z >> 8) - slot->z;
+    if (dx * dx + dz * dz > static_cast<int64_t>(PICK_UP_REACH) * PICK_UP_REACH) return 0;
+    // Off the ground before anything is handed over, so a second request finds nothing.
+    sITEMINFO item = slot->holder.item;
+    RemoveGroundItem(area, slot);
+    TrackItem(player, item.code, item.serial, item.checksum);
+    if (item.code == ITEM_CODE_GOLD) return GiveGold(player, item.reserved204);
+    SendItemToPlayer(player, &item);
+    return 1;
+}
+
+int TakePickUpRequest(rsPLAYINFO* player, const MessageReader& m) {
+    PickUpGroundItem(player, m.Int32(PICK_UP_X), m.Int32(PICK_UP_Y), m.Int32(PICK_UP_Z), m.Int32(PICK_UP_ID));
+    return 1;
+}

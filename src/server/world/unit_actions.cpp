@@ -1,0 +1,114 @@
+// What the server's units do in each world step: every unit in use takes its step, a monster
+// without a player to fight picks the nearest one it may fight, and a monster that died by a
+// player's hand pays that player once: experience, its drop on the ground and the event item.
+#include "server/world/server_world.h"
+
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
+#include "server/players/ground_items.h"
+#include "server/players/player_reports.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
+#include "server/rules/reward_rolls.h"
+#include "units/server_controllers.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int64_t TARGET_CHOICE_RANGE = 300; // whole units
+// A unit's state record covers the steps since the last unit stream a player got (one every 64).
+constexpr int STATE_RECORD_STEPS = 64;
+
+int64_t Distance2(const smUNIT& u, const rsPLAYINFO& p) {
+    const int64_t dx = (static_cast<int64_t>(u.pX) - p.x) >> 8;
+    const int64_t dz = (static_cast<int64_t>(u.pZ) - p.z) >> 8;
+    return dx * dx + dz * dz;
+}
+
+bool IsDead(const smUNIT& u) {
+    return u.smCharInfo.life <= 0 || (u.motion && u.motion->stateCode == MOTION_STATE_DIE);
+}
+
+int AreaFieldNumber(const ServerArea* area) {
+    return area && area->field ? area->field->FieldNumber : -1;
+}
+
+} // namespace
+
+int IsTargetablePlayer(const rsPLAYINFO* player, const ServerArea* area) {
+    if (!player || !area || !player->lpsmSock || !player->bInGame || !player->dwSerial) return 0;
+    if (player->bHidden && player->nAdminLevel > 0) return 0;
+    if (player->nField != AreaFieldNumber(area)) return 0;
+    return IsPlayerDeadForMonsters(player) ? 0 : 1;
+}
+
+rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster) {
+    if (!monster || !monster->serverArea || !PlayerTable) return nullptr;
+    rsPLAYINFO* best = nullptr;
+    int64_t bestDistance2 = TARGET_CHOICE_RANGE * TARGET_CHOICE_RANGE + 1;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (!IsTargetablePlayer(&p, monster->serverArea)) continue;
+        const int64_t d2 = Distance2(*monster, p);
+        if (d2 < bestDistance2) {
+            best = &p;
+            bestDistance2 = d2;
+        }
+    }
+    return best;
+}
+
+int StepServerUnits() {
+    if (!ServerUnits) return 0;
+    int stepped = 0;
+    for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+        smUNIT& u = ServerUnits[i];
+        if (!u.inUse) continue;
+        if (u.smCharInfo.kind == UNIT_KIND_MONSTER && u.controller == UNIT_CONTROL_SERVER_MONSTER &&
+            !IsDead(u) && !u.ownerPlayer) {
+            if (u.targetPlayer && !IsTargetablePlayer(u.targetPlayer, u.serverArea)) u.targetPlayer = nullptr;
+            if (!u.targetPlayer && !u.targetUnit) u.targetPlayer = ChooseTargetPlayer(&u);
+        }
+        pCurrentUnit = &u;
+        // What the players near it are streamed: its last state record, made from its newest steps.
+        if (u.Main() && u.inUse) u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS, 1);
+        ++stepped;
+    }
+    pCurrentUnit = nullptr;
+    return stepped;
+}
+
+int CreditMonsterKill(smUNIT* monster) {
+    if (!monster || !monster->inUse || !monster->killerPlayer || !IsDead(*monster)) return 0;
+    rsPLAYINFO* killer = monster->killerPlayer;
+    // Cleared first: whatever else ends this life later finds nothing left to pay.
+    monster->killerPlayer = nullptr;
+    if (!killer->lpsmSock || !killer->bInGame || !killer->dwSerial) return 0;
+    GrantExperience(killer, monster->monsterInfo.experience);
+    ItemHolder holder;
+    if (RollMonsterDrop(killer, monster, &holder) && monster->serverArea) {
+        holder.state = 1;
+        if (GroundItemSlot* slot = AddGroundItem(monster->serverArea, &holder, monster->pX >> 8,
+                                                 monster->pY >> 8, monster->pZ >> 8, killer->dwSerial))
+            BroadcastGroundItem(monster->serverArea, slot);
+    }
+    DropEventItemOnKill(monster);
+    return 1;
+}
+
+int CreditMonsterKills() {
+    if (!ServerUnits) return 0;
+    int credited = 0;
+    for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+        smUNIT& u = ServerUnits[i];
+        if (u.inUse && u.killerPlayer && u.smCharInfo.kind == UNIT_KIND_MONSTER)
+            credited += CreditMonsterKill(&u);
+    }
+    return credited;
+}

@@ -1,0 +1,378 @@
+// The server's monsters in its world step, on a running test server with real clients over
+// loopback, seeded rand and a driven clock: which player a monster takes, its walk and blows, the
+// players it leaves alone or lets go, a kill paid once, and the drop picked up once.
+#include "engine/engine_math.h"
+#include "engine/model.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "net/message_codes.h"
+#include "net/record_messages.h"
+#include "net/unit_world_messages.h"
+#include "server/players/player_reports.h"
+#include "world/experience.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/monster_drops.h"
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "units/server_controllers.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace unit_actions_test {
+
+using server_test::Client;
+using server_test::ServerTest;
+using testing_support::ScriptedClient;
+using namespace world_test;
+
+constexpr int kField = 12;
+constexpr int kOtherField = 13;
+constexpr int kGround = 10; // map units
+constexpr int kExperience = 123;
+
+enum : int { STAND = 1, WALK, ATTACK, DIE, HIT, SKILL, MOTION_COUNT };
+
+class UnitActionsTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ClearPlayerDeaths();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        InitSinCosTables();
+        for (int f : {kField, kOtherField}) {
+            AreaTable[f].stage = TiledGround(0, 0, kGround, 1000, 1000, 0, 128);
+            AreaTable[f].field = &FieldTable[f];
+            FieldTable[f].FieldNumber = f;
+        }
+        area = &AreaTable[kField];
+        def.motionCount = MOTION_COUNT;
+        const int states[MOTION_COUNT] = {0,
+                                          MOTION_STATE_STAND,
+                                          MOTION_STATE_WALK,
+                                          MOTION_STATE_ATTACK,
+                                          MOTION_STATE_DIE,
+                                          MOTION_STATE_HIT,
+                                          MOTION_STATE_SKILL};
+        for (int i = 1; i < MOTION_COUNT; ++i) {
+            def.motions[i].stateCode = states[i];
+            def.motions[i].startFrame = i * 100;
+            // The attacks last twenty steps, the rest five.
+            def.motions[i].endFrame = i * 100 + (i == ATTACK || i == SKILL ? 40 : 10);
+            def.motions[i].repeat = i == WALK;
+        }
+    }
+
+    void TearDown() override {
+        for (smUNIT* u : made) {
+            u->primaryDef = nullptr;
+            u->bodyModel = nullptr;
+            u->motion = nullptr;
+        }
+        ClearPlayerDeaths(); // the deaths the test reported
+        ServerTest::TearDown();
+    }
+
+    // A monster of the server's controller standing at (x, z) map units, its table holding gold only.
+    smUNIT* Monster(int x = 0, int z = 0) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->spawnPoint = -1;
+        u->serverId = NewObjectSerial();
+        u->controller = UNIT_CONTROL_SERVER_MONSTER;
+        u->primaryDef = &def;
+        u->bodyModel = &model;
+        u->ownStage = area->stage;
+        u->height = 32 * 256;
+        u->pX = x * 256;
+        u->pY = u->floorHeight = kGround * 256;
+        u->pZ = z * 256;
+        u->idleLife = 1 << 20;
+        u->wanderRadius2 = 1 << 30;
+        smUNITINFO& c = u->smCharInfo;
+        c.kind = UNIT_KIND_MONSTER;
+        c.monsterCode = 0x1000;
+        c.level = 5;
+        c.life = c.lifeMax = 100;
+        c.attackMin = 6;
+        c.attackMax = 9;
+        c.attackRating = 50;
+        u->monsterInfo.experience = kExperience;
+        u->monsterInfo.drops[0] = {static_cast<int32_t>(ITEM_CODE_GOLD), 10, 5, 20};
+        u->monsterInfo.dropCount = 1;
+        u->monsterInfo.dropTotalWeight = 10;
+        AddAreaMonster(area, u);
+        u->SetMotionIndex(STAND, 0);
+        made.push_back(u);
+        return u;
+    }
+
+    // A player in the game in the area's field at (x, z) map units.
+    rsPLAYINFO* Player(Client* cl, int serial, int x, int z) {
+        rsPLAYINFO* p = EnterAt(cl, serial, x, z);
+        if (!p) return nullptr;
+        p->nField = kField;
+        p->y = kGround * 256;
+        p->CharInfo.level = 5;
+        return p;
+    }
+
+    // Sends the message as the client and serves the window until the intake took or dropped it.
+    bool Sent(ScriptedClient& client, const std::vector<BYTE>& m) {
+        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
+        if (!client.SendWrapped(m)) return false;
+        return Pump([&] { return nDroppedClientMessages != dropped || nHandledClientMessages != handled; }) &&
+               nHandledClientMessages == handled + 1;
+    }
+
+    static uint32_t Word(const std::vector<BYTE>& m, int at) {
+        uint32_t v = 0;
+        std::memcpy(&v, m.data() + at, 4);
+        return v;
+    }
+    static std::vector<std::vector<BYTE>> OfCode(const std::vector<std::vector<BYTE>>& all, uint32_t code) {
+        std::vector<std::vector<BYTE>> out;
+        for (const auto& m : all)
+            if (m.size() >= 8 && Word(m, 4) == code) out.push_back(m);
+        return out;
+    }
+
+    int GroundItemsIn(ServerArea* a) {
+        int n = 0;
+        for (const GroundItemSlot& s : a->groundItems)
+            n += s.inUse ? 1 : 0;
+        return n;
+    }
+
+    testing_support::ScopedManualClock clock{1000000};
+    ScopedWorldData data;
+    ScopedBytes<sDROP_SETTINGS> dropSettings{DropSettings};
+    ScopedBytes<sDROP_COUNTS> dropCounts{DropCounts};
+    ServerArea* area = nullptr;
+    smMODELDEF def;
+    smMODEL model;
+    std::vector<smUNIT*> made;
+};
+
+TEST_F(UnitActionsTest, AMonsterTakesTheNearestPlayerItMayFight) {
+    struct Case {
+        const char* what;
+        std::function<void(rsPLAYINFO*)> spoil; // done to the nearer player
+        int chosen;                             // serial, 0 none
+    };
+    const Case cases[] = {
+        {"the nearer one", [](rsPLAYINFO*) {}, 601},
+        {"a hidden administrator is left alone",
+         [](rsPLAYINFO* p) {
+             p->bHidden = 1;
+             p->nAdminLevel = 4;
+         },
+         602},
+        {"an administrator who shows himself is not", [](rsPLAYINFO* p) { p->nAdminLevel = 4; }, 601},
+        {"one of another field", [](rsPLAYINFO* p) { p->nField = kOtherField; }, 602},
+        {"one not in the game", [](rsPLAYINFO* p) { p->bInGame = 0; }, 602},
+        {"one beyond 300 units", [](rsPLAYINFO* p) { p->x = 301 * 256; }, 602},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client a, b;
+        rsPLAYINFO* nearer = Player(&a, 601, 100, 0);
+        rsPLAYINFO* farther = Player(&b, 602, 0, -250);
+        ASSERT_NE(nearer, nullptr);
+        ASSERT_NE(farther, nullptr);
+        c.spoil(nearer);
+        smUNIT* m = Monster();
+        EXPECT_EQ(StepServerUnits(), 1);
+        ASSERT_NE(m->targetPlayer, nullptr);
+        EXPECT_EQ(m->targetPlayer->dwSerial, c.chosen);
+        // Nobody within reach when the other one is beyond 300 too.
+        farther->z = -301 * 256;
+        m->targetPlayer = nullptr;
+        EXPECT_EQ(ChooseTargetPlayer(m), c.chosen == 601 ? nearer : nullptr);
+        for (Client* cl : {&a, &b})
+            PlayerOf(*cl)->lpsmSock->Close();
+        ASSERT_TRUE(Pump([&] { return !PlayerOf(a) && !PlayerOf(b); }));
+        m->inUse = 0;
+        RemoveAreaMonster(area, m);
+    }
+}
+
+TEST_F(UnitActionsTest, AMonsterWalksToItsPlayerAndItsBlowsArriveWithTheCheckWords) {
+    Client nearCl, farCl;
+    rsPLAYINFO* target = Player(&nearCl, 701, 60, 0);
+    Player(&farCl, 702, -260, 0);
+    smUNIT* m = Monster(-60, 0);
+    constexpr int kSteps = 100;
+    int closest = 120;
+    for (int i = 0; i < kSteps; ++i) {
+        plat::ClockAdvance(SERVER_STEP_MS);
+        ServerWorldStep();
+        closest = std::min(closest, (target->x - m->pX) / 256);
+    }
+    EXPECT_EQ(m->targetPlayer, target);
+    EXPECT_LE(closest, 80);            // walked into reach
+    EXPECT_GT(m->streamPacketSize, 0); // what the players near it are streamed
+    const auto hits = OfCode(Drain(nearCl), MSG_UNIT_HIT);
+    ASSERT_GE(hits.size(), 2u);
+    for (const auto& h : hits) {
+        EXPECT_EQ(Word(h, 8), m->serverId);
+        EXPECT_EQ(Word(h, 12), 701u);
+        const int damage = static_cast<int>(Word(h, 36));
+        EXPECT_GE(damage, 6);
+        EXPECT_LE(damage, 9);
+        // The client takes a blow only when both check words hold.
+        EXPECT_EQ(Word(h, 40), MakeUnitHitCheck(damage, Word(h, 16), Word(h, 20), Word(h, 24)));
+        EXPECT_EQ(Word(h, 48), MakeAttackResultCheck(h.data()));
+    }
+    EXPECT_TRUE(OfCode(Drain(farCl), MSG_UNIT_HIT).empty());
+}
+
+TEST_F(UnitActionsTest, ADeadPlayerIsLeftAloneUntilItRevivesOrMovesAway) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 801, 50, 0);
+    ScriptedClient client(cl.s);
+    smUNIT* m = Monster();
+    ASSERT_EQ(ChooseTargetPlayer(m), p);
+    m->targetPlayer = p;
+    ASSERT_TRUE(
+        Sent(client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT,
+                                           {DEATH_REPORT_DIED, static_cast<int32_t>(m->serverId), 0x1000})));
+    EXPECT_TRUE(IsPlayerDeadForMonsters(p));
+    StepServerUnits();
+    EXPECT_EQ(m->targetPlayer, nullptr); // let go
+    EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
+    // The data link's copy changes nothing; another unit's revival is refused.
+    EXPECT_TRUE(Sent(
+        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DATA_COPY, 1})));
+    EXPECT_FALSE(Sent(
+        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_REVIVED, 802})));
+    EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
+    // Its own revival in place.
+    ASSERT_TRUE(Sent(
+        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_REVIVED, 801, 3})));
+    EXPECT_EQ(ChooseTargetPlayer(m), p);
+    // Dead again, then taken to the town's start point, revived.
+    ASSERT_TRUE(
+        Sent(client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DIED, 1})));
+    EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
+    p->x = -150 * 256;
+    EXPECT_EQ(ChooseTargetPlayer(m), p);
+}
+
+TEST_F(UnitActionsTest, APlayerWhoLeavesTheAreaIsLetGo) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 901, 50, 0);
+    smUNIT* m = Monster();
+    StepServerUnits();
+    ASSERT_EQ(m->targetPlayer, p);
+    p->nField = kOtherField;
+    StepServerUnits();
+    EXPECT_EQ(m->targetPlayer, nullptr);
+}
+
+TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 1001, 300, 0); // beyond the monster's choice
+    smUNIT* m = Monster();
+    const int64_t granted = p->RecordState.nExpGranted[ServerSettings.serverNumber % RECORD_GRANT_SLOTS];
+    // An explosion and an attack in the same step: each kills it for the player.
+    for (int cause = 0; cause < 2; ++cause) {
+        m->smCharInfo.life = 0;
+        m->SetMotion(MOTION_STATE_DIE);
+        m->killerPlayer = p;
+    }
+    // A monster that died without a player's hand pays nobody.
+    smUNIT* other = Monster(20, 0);
+    other->smCharInfo.life = 0;
+    other->SetMotion(MOTION_STATE_DIE);
+    for (int i = 0; i < 3; ++i) {
+        plat::ClockAdvance(SERVER_STEP_MS);
+        ServerWorldStep();
+    }
+    EXPECT_EQ(m->killerPlayer, nullptr);
+    EXPECT_EQ(CreditMonsterKill(m), 0);
+    EXPECT_EQ(GetCharExp(&p->CharInfo), kExperience);
+    EXPECT_EQ(p->RecordState.nExpGranted[ServerSettings.serverNumber % RECORD_GRANT_SLOTS],
+              granted + kExperience);
+    const auto all = Drain(cl);
+    const auto grants = OfCode(all, MSG_EXP_GRANT);
+    ASSERT_EQ(grants.size(), 1u);
+    EXPECT_EQ(Word(grants[0], 16), static_cast<uint32_t>(kExperience));
+    uint64_t check = 0;
+    std::memcpy(&check, grants[0].data() + 24, 8);
+    EXPECT_EQ(check, MakeExpCheckedCheck(grants[0].data()));
+    // Its gold lies on the ground where it fell, and the player near it was shown it.
+    ASSERT_EQ(GroundItemsIn(area), 1);
+    const auto shown = OfCode(all, MSG_GROUND_ITEM_LIST);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Word(shown[0], 24), ITEM_CODE_GOLD);
+}
+
+TEST_F(UnitActionsTest, TheDropIsPickedUpOnceFromNearInTheSameField) {
+    Client cl, otherCl;
+    rsPLAYINFO* p = Player(&cl, 1101, 40, 0);
+    rsPLAYINFO* elsewhere = Player(&otherCl, 1102, 0, 0);
+    elsewhere->nField = kOtherField;
+    ScriptedClient client(cl.s), otherClient(otherCl.s);
+    ItemHolder gold = HolderOf(ITEM_CODE_GOLD);
+    MakeGoldItem(&gold.item, 17);
+    ItemHolder sword = HolderOf(0x01010100);
+    sword.item.serial = 4242;
+    sword.item.checksum = 77;
+    sword.item.specClass = 3;
+    GroundItemSlot* goldSlot = AddGroundItem(area, &gold, 0, kGround, 0, 0);
+    ASSERT_NE(goldSlot, nullptr);
+    const int gx = goldSlot->x * 256, gy = goldSlot->y * 256, gz = goldSlot->z * 256;
+    GroundItemSlot* swordSlot = AddGroundItem(area, &sword, 500, kGround, 0, 0);
+    ASSERT_NE(swordSlot, nullptr);
+    const int sx = swordSlot->x * 256, sy = swordSlot->y * 256, sz = swordSlot->z * 256;
+    auto request = [](int x, int y, int z, int id) {
+        return ScriptedClient::Build(PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED, {0, x, y, z, id});
+    };
+    struct Case {
+        const char* what;
+        ScriptedClient* from;
+        std::vector<BYTE> message;
+        bool gets;
+    };
+    Case cases[] = {
+        {"from another field", &otherClient, request(gx, gy, gz, 0), false},
+        {"far from the player", &client, request(sx, sy, sz, 3), false},
+        {"of another id", &client, request(gx, gy, gz, 5), false},
+        {"where nothing lies", &client, request(gx + 256, gy, gz, 0), false},
+        {"the gold, near", &client, request(gx, gy, gz, 0), true},
+        {"the gold again", &client, request(gx, gy, gz, 0), false},
+    };
+    const int granted = p->nGoldGranted;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = GroundItemsIn(area);
+        ASSERT_TRUE(Sent(*c.from, c.message)); // a well-formed request, whatever it gets
+        EXPECT_EQ(GroundItemsIn(area), before - (c.gets ? 1 : 0));
+    }
+    EXPECT_EQ(p->nGoldGranted, granted + 17);
+    const auto all = Drain(cl);
+    const auto removed = OfCode(all, MSG_GROUND_ITEM_REMOVED);
+    ASSERT_EQ(removed.size(), 1u);
+    const auto delivered = OfCode(all, MSG_ITEM_RECEIVED);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(Word(delivered[0], 32), ITEM_CODE_GOLD);
+    EXPECT_TRUE(OfCode(Drain(otherCl), MSG_ITEM_RECEIVED).empty());
+    // An item, near: tracked as the player's and sent as it lay.
+    p->x = sx;
+    p->z = sz;
+    ASSERT_TRUE(Sent(client, request(sx, sy, sz, 3)));
+    EXPECT_GE(FindTrackedItem(p, 0x01010100, 4242, 77), 0);
+    const auto item = OfCode(Drain(cl), MSG_ITEM_RECEIVED);
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_EQ(Word(item[0], 32), 0x01010100u);
+    EXPECT_EQ(Word(item[0], 12), 4242u);
+    EXPECT_EQ(GroundItemsIn(area), 0);
+}
+
+} // namespace unit_actions_test
