@@ -199,15 +199,24 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
         frames = std::string(GAME_BUILD_DIR) + "/e2e/frames";
         std::filesystem::create_directories(frames);
+        FreshClientState();
+    }
+    // What a client process has at its start: no links, no player, no units, no answers waiting.
+    void FreshClientState() {
         PlayerUnit = &placeholder;
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
         lpConnData = lpConnUser = lpConnExtend = nullptr;
+        lpConnMain = nullptr;
         std::memset(&ServerLinks, 0, sizeof ServerLinks);
         NetworkUpkeep = {};
         ActiveChatEdit = nullptr;
         LoginReply = CharListReply = ServerListReply = CharSelectReply = nullptr;
         LoginStatus = -1;
+        QuitRequested = QuitSaveSent = 0;
+        dwSaveSentTime = 0;
+        DisconnectTime = 0;
+        StartScreenState = 1;
         ClearPlayerTarget();
     }
     void TearDown() override {
@@ -227,17 +236,24 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // --- The server ---
+    // What the server said: its console and the logs of its folder, for the failure messages.
+    std::string ServerLogs() const {
+        std::string out = server ? server->Log() : std::string();
+        for (const char* log : {"game/game.log", "game/error.log"})
+            out += std::string("--- ") + log + "\n" + serverDir.read(log);
+        return out;
+    }
     void StartServer() {
         server = std::make_unique<ServerProcess>(serverDir.file("game"), serverDir.file("server.ini"),
                                                  serverDir.file("server.log"));
         ASSERT_TRUE(server->running());
         ASSERT_TRUE(server->WaitForLog("server: listening on 127.0.0.1:" + std::to_string(port), 60s))
-            << server->Log();
+            << ServerLogs();
     }
     void StopServer() {
-        ASSERT_EQ(server->Stop(60s), 0) << server->Log();
-        EXPECT_NE(server->Log().find("server: ended after the shutdown save"), std::string::npos)
-            << server->Log();
+        ASSERT_EQ(server->Stop(60s), 0) << ServerLogs();
+        EXPECT_NE(ServerLogs().find("server: ended after the shutdown save"), std::string::npos)
+            << ServerLogs();
     }
 
     // --- The client's start, as the entry function makes it ---
@@ -336,8 +352,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Click(row.x, row.y);
         ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
             << "the login was not answered: status " << LoginStatus << "\n"
-            << server->Log();
-        ASSERT_EQ(opening->errorMessage, 0) << server->Log();
+            << ServerLogs();
+        ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
         ASSERT_EQ(GameServerCount, 1);
         Click(row.x, row.y); // the game server
         ASSERT_TRUE(FramesUntil([&] { return StartScreenState == 2 && lpCharSelectScreen; }, 20s));
@@ -378,7 +394,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Key(VK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; }))
             << "confirm " << cs.confirmMode << " notice " << cs.notice << "\n"
-            << server->Log();
+            << ServerLogs();
         EXPECT_STREQ(szCharName, kCharacter);
     }
 
@@ -390,11 +406,28 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             return PlayerUnit && PlayerUnit->serverId != 0 &&
                    std::strcmp(PlayerUnit->smCharInfo.szName, kCharacter) == 0;
         })) << "the character never came\n"
-            << server->Log();
+            << ServerLogs();
+        ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + kCharacter + " ) enters", 10s))
+            << ServerLogs();
         EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[3]) << "the game starts in the home town";
         Frames(100); // the view settles: the camera's goals reached, the field's textures in
-        EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << server->Log();
+        EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
         KeepFrame(framePrefix + "field.png");
+    }
+
+    // The left button held on the ground ahead: the player walks there, and stops when it is let go.
+    void WalkAhead() {
+        smUNIT* own = PlayerUnit;
+        const int fromX = own->pX, fromZ = own->pZ;
+        MoveTo(400, 200);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+        ASSERT_TRUE(FramesUntil(
+            [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
+            << "the player did not walk";
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(400, 200));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+        Frames(20);
     }
 
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
@@ -405,12 +438,30 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
         ASSERT_TRUE(FramesUntil([&] { return QuitRequested == 1; }, 5s));
         // The message loop's quit check, once a frame as the entry function runs it.
-        ASSERT_TRUE(FramesUntil([&] { return CheckQuitRequest() == 1; }, 30s)) << server->Log();
+        ASSERT_TRUE(FramesUntil([&] { return CheckQuitRequest() == 1; }, 30s)) << ServerLogs();
         EXPECT_EQ(QuitSaveSent, 1);
-        EXPECT_EQ(IsGameSaveAcknowledged(), 1) << "the quit waited out the acknowledgement\n"
-                                               << server->Log();
+        EXPECT_EQ(IsGameSaveAcknowledged(), 1) << "the quit waited out the acknowledgement\n" << ServerLogs();
         SetGameMode(0);
         CloseAllServerLinks();
+    }
+
+    // The listed character clicked where the screen draws it, the select button, the confirm box
+    // answered with Enter: the game starts with it.
+    void SelectCharacter() {
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        smUNIT& listed = cs.characters[0];
+        ASSERT_TRUE(listed.inUse);
+        int rect[4];
+        ASSERT_GT(
+            MainPipeline.ProjectBox(listed.pX, listed.pY + 8192, listed.pZ, 8192, 8192 * 2, rect, nullptr),
+            0);
+        Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        ASSERT_EQ(cs.selected, 0);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }, 5s));
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; })) << ServerLogs();
+        EXPECT_STREQ(szCharName, kCharacter);
     }
 
     // The character's record file, written at logout or by the shutdown save.
@@ -429,7 +480,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterTown(""));
+    ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
+    const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
 
     ASSERT_NO_FATAL_FAILURE(StopServer());
@@ -441,12 +494,8 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     // A second start of the server and a second login: the account's list holds the character as
     // it was left, and it enters as it was.
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    QuitRequested = QuitSaveSent = 0;
-    dwSaveSentTime = 0;
-    LoginReply = CharListReply = ServerListReply = CharSelectReply = nullptr;
-    LoginStatus = -1;
     // A new client start: the start screens begin at the login screen.
-    StartScreenState = 1;
+    FreshClientState();
     ASSERT_EQ(SetGameMode(1), 1);
     ASSERT_NO_FATAL_FAILURE(LogIn("relogin_"));
     CharSelectScreen& cs = *lpCharSelectScreen;
@@ -455,6 +504,18 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     EXPECT_EQ(CharListRows[0].level, left.level);
     EXPECT_EQ(CharListRows[0].jobCode, left.classCode);
     ASSERT_EQ(cs.characterCount, 1);
+    ASSERT_NO_FATAL_FAILURE(SelectCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterTown("relogin_"));
+    const smUNITINFO& found = PlayerUnit->smCharInfo;
+    EXPECT_EQ(found.level, left.level);
+    EXPECT_EQ(found.classCode, left.classCode);
+    EXPECT_EQ(found.expLow, left.expLow);
+    EXPECT_EQ(found.lifeMax, left.lifeMax);
+    // Where it was left, within a step of the walk.
+    EXPECT_NEAR(PlayerUnit->pX >> 8, leftX, 64);
+    EXPECT_NEAR(PlayerUnit->pZ >> 8, leftZ, 64);
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
 }
 
 } // namespace e2e
