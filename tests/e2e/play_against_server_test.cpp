@@ -17,6 +17,7 @@
 #include "engine/d3d_device.h"
 #include "net/game_save.h"
 #include "screens/screen_input.h"
+#include "world/char_record.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "support/http_test_server.h"
@@ -489,7 +490,15 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     const std::filesystem::path record = RecordFile();
     ASSERT_FALSE(record.empty()) << "no record file for " << kCharacter;
     const std::string bytes = ReadFile(record);
-    EXPECT_NE(bytes.find(kCharacter), std::string::npos);
+    ASSERT_GE(bytes.size(), offsetof(sCHAR_RECORD, dropList)) << "the record file is cut short";
+    auto held = std::make_unique<sCHAR_RECORD>();
+    std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
+    EXPECT_STREQ(held->info.szName, kCharacter);
+    EXPECT_EQ(held->info.level, left.level);
+    EXPECT_EQ(held->info.classCode, left.classCode);
+    EXPECT_EQ(held->game.field, 3) << "the home town";
+    EXPECT_NEAR(held->game.x >> 8, leftX, 64);
+    EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
 
     // A second start of the server and a second login: the account's list holds the character as
     // it was left, and it enters as it was.
