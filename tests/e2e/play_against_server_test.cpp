@@ -17,6 +17,7 @@
 #include "engine/d3d_device.h"
 #include "net/game_save.h"
 #include "screens/screen_input.h"
+#include "units/pet_managers.h"
 #include "world/char_record.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
@@ -27,7 +28,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,18 +73,27 @@ class ServerProcess {
     ServerProcess(const std::string& folder, const std::string& settings, const std::string& log)
         : log_(log) {
         const std::string program = std::string(GAME_BUILD_DIR) + "/server";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::vector<std::string> args = {program, folder, "--settings", settings};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A test process that ends on any path (a crash among them) takes the server with it:
+            // SIGTERM, which saves and ends it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (in < 0 || out < 0) ::_exit(127);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execve(program.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
     }
     ~ServerProcess() {
         if (pid_ <= 0) return;
@@ -221,6 +231,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ClearPlayerTarget();
     }
     void TearDown() override {
+        // The new character's guide pet follows the player unit, which the shell's tear-down
+        // frees: the pets go first (their models are the pet managers' own and stay loaded).
+        LowLevelPets.Reset();
+        PcBangPets.Reset();
         ShellFixture::TearDown();
         // The level-up hint the game start showed holds its page's picture; the clan module's
         // guard puts the hint's bytes back.
