@@ -117,6 +117,7 @@ struct Player {
     int x = 0, z = 0;
     std::mt19937 rng;
     Clock::time_point nextPosition, nextChat, nextSave;
+    Clock::time_point asked; // when the character was last asked for
     std::vector<std::vector<uint8_t>> recordParts;
     // Counters of the measuring window.
     uint64_t bytes = 0;
@@ -311,6 +312,15 @@ class Driver {
         if (!Send(p, login)) Fail(p);
     }
 
+    // The character asked for, as the game start asks; asked again when the answers do not come
+    // (the server answers a repeat with the same answers).
+    void AskForCharacter(Player& p) {
+        p.asked = Clock::now();
+        std::vector<uint8_t> enter = Message(52, MSG_CLIENT_VERSION);
+        PutText(enter, 20, p.name.c_str());
+        if (!Send(p, enter)) Fail(p);
+    }
+
     // One whole message the server sent (unwrapped).
     void Take(Player& p, const uint8_t* m, int size) {
         const uint32_t code = static_cast<uint32_t>(Word(m, 4));
@@ -333,9 +343,7 @@ class Driver {
                     return;
                 }
                 p.stage = Stage::Entering;
-                std::vector<uint8_t> enter = Message(52, MSG_CLIENT_VERSION);
-                PutText(enter, 20, p.name.c_str());
-                if (!Send(p, enter)) Fail(p);
+                AskForCharacter(p);
             }
             return;
         case Stage::Entering:
@@ -446,6 +454,7 @@ class Driver {
     void SendAttack(Player&) {}
 
     void Act(Player& p, Clock::time_point now) {
+        if (p.stage == Stage::Entering && now - p.asked > 10s) AskForCharacter(p);
         if (p.stage != Stage::Playing) return;
         if (now >= p.nextPosition) {
             SendPosition(p);
