@@ -117,7 +117,8 @@ struct Player {
     int x = 0, z = 0;
     std::mt19937 rng;
     Clock::time_point nextPosition, nextChat, nextSave;
-    Clock::time_point asked; // when the character was last asked for
+    Clock::time_point asked; // when the login or the character was last asked for
+    int reconnects = 0;
     std::vector<std::vector<uint8_t>> recordParts;
     // Counters of the measuring window.
     uint64_t bytes = 0;
@@ -306,6 +307,7 @@ class Driver {
         }
         ::fcntl(p.fd, F_SETFL, ::fcntl(p.fd, F_GETFL) | O_NONBLOCK);
         p.stage = Stage::LoggingIn;
+        p.asked = Clock::now();
         std::vector<uint8_t> login = Message(LOGIN_REQUEST_SIZE_, MSG_LOGIN_REQUEST);
         PutText(login, 20, p.account.c_str());
         PutText(login, 52, "loadpass");
@@ -338,7 +340,9 @@ class Driver {
             return;
         case Stage::Creating:
             if (code == MSG_CHARACTER_ANSWER && size >= 16) {
-                if (Word(m, 12) != 1) {
+                // A refusal after a reconnect is the character made the first time: it is asked
+                // for all the same (the server closes a connection that asks for another's).
+                if (Word(m, 12) != 1 && !p.reconnects) {
                     Fail(p);
                     return;
                 }
@@ -455,6 +459,17 @@ class Driver {
 
     void Act(Player& p, Clock::time_point now) {
         if (p.stage == Stage::Entering && now - p.asked > 10s) AskForCharacter(p);
+        // A server that dropped the login's answers (its send ring full while it was busy) is
+        // asked again on a new connection, as a client that gave up would: the old one goes.
+        if ((p.stage == Stage::LoggingIn || p.stage == Stage::Creating) && now - p.asked > 20s &&
+            p.reconnects < 3) {
+            ++p.reconnects;
+            ::close(p.fd);
+            p.fd = -1;
+            p.in.clear();
+            p.sendSerial = kFirstSendSerial;
+            Connect(p);
+        }
         if (p.stage != Stage::Playing) return;
         if (now >= p.nextPosition) {
             SendPosition(p);
