@@ -1,0 +1,613 @@
+// The whole game against the project's own server: the client of this process, on the headless
+// platform layer and driven by the input the window system would deliver, fetches its start-up
+// files from a local update host, logs in to the built `server` program with a new local account,
+// makes a character, enters the home town, kills the monster near the start point (the experience
+// arrives, its hits land), saves and quits; the server is stopped as a service
+// manager stops it and keeps the character, which a second login finds as it was left.
+//
+// The frames at the login, selection and field screens are kept under the build folder, in
+// e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
+#include "../app/play_session_fixture.h"
+
+#include "app/graphics_start.h"
+#include "app/shell_services.h"
+#include "app/startup_downloads.h"
+#include "base/settings.h"
+#include "clan/level_up_guide.h"
+#include "d3dx9.h"
+#include "engine/d3d_device.h"
+#include "net/game_save.h"
+#include "screens/screen_input.h"
+#include "units/pet_managers.h"
+#include "world/char_record.h"
+#include "screens/settings_file.h"
+#include "screens/start_screen_glue.h"
+#include "support/http_test_server.h"
+#include "winsock.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr char kAccount[] = "wren";
+constexpr char kPassword[] = "mossgate";
+constexpr char kCharacter[] = "Tamsin";
+
+// A loopback port nobody listens on now.
+int FreePort() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    closesocket(s);
+    return ntohs(a.sin_port);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The built server program on a game folder, stopped (SIGTERM, then SIGKILL if it will not end)
+// when the object goes, whatever path the test took.
+class ServerProcess {
+  public:
+    ServerProcess(const std::string& folder, const std::string& settings, const std::string& log)
+        : log_(log) {
+        const std::string program = std::string(GAME_BUILD_DIR) + "/server";
+        std::vector<std::string> args = {program, folder, "--settings", settings};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A test process that ends on any path (a crash among them) takes the server with it:
+            // SIGTERM, which saves and ends it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (in < 0 || out < 0) ::_exit(127);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execve(program.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ <= 0) return;
+        if (Stop(30s) < 0) {
+            ::kill(pid_, SIGKILL);
+            int status;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    std::string Log() const { return ReadFile(log_); }
+    // Waits until the log holds the text, the program ended or the bound passed.
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds bound) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(text) != std::string::npos) return true;
+            if (!Alive()) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return Log().find(text) != std::string::npos;
+    }
+    // SIGTERM, then waits (bounded) for the end: the exit status, or -1 when it did not end.
+    int Stop(std::chrono::milliseconds bound) {
+        if (pid_ <= 0) return status_;
+        ::kill(pid_, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return status_;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+  private:
+    bool Alive() {
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return pid_ > 0;
+    }
+    std::string log_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// Every global the start screens, the links and the game start change beyond the shell's own.
+struct ScenarioGlobals {
+    play_session::SessionGlobals session;
+    ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
+    ScopedValue<int> serverCount{ServerCount};
+    ScopedBytes<decltype(GameServerRows)> gameRows{GameServerRows};
+    ScopedValue<int> gameCount{GameServerCount};
+    ScopedValue<const void*> charReply{CharListReply}, serverReply{ServerListReply}, loginReply{LoginReply},
+        selectReply{CharSelectReply};
+    ScopedValue<int> status{LoginStatus}, doubleClick{CharSelectDoubleClick}, left{LeftButtonHeld},
+        mouseX{MousePosX}, mouseY{MousePosY}, ready{StartScreenReady};
+    ScopedBytes<UPDATE_HOST_SETTINGS> update{UpdateHostSettings};
+    ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
+    ScopedValue<DWORD> disconnect{DisconnectTime};
+    ScopedValue<int> disconnectReason{DisconnectReason};
+    ~ScenarioGlobals() { ForgetRegFile(); }
+};
+
+class PlayAgainstServerTest : public shell_test::ShellFixture {
+  protected:
+    ScenarioGlobals globals;
+    smUNIT placeholder{}; // the player before the game start makes its own
+    testing_support::TempDir serverDir;
+    testing_support::HttpTestServer updateHost;
+    std::unique_ptr<ServerProcess> server;
+    int port = 0;
+    std::string frames;
+
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ForgetRegFile();
+        // The client's folder: the built game folder as a player has it.
+        const std::string game = std::string(GAME_BUILD_DIR) + "/game";
+        std::filesystem::copy(game, gameDir.dir().path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        plat::ForgetPathCache();
+        // The server's folder: another copy, with its settings file naming a free port.
+        std::filesystem::copy(game, serverDir.file("game"), std::filesystem::copy_options::recursive);
+        port = FreePort();
+        std::string ini = ReadFile(std::string(GAME_DATA_DIR) + "/server.ini");
+        const size_t at = ini.find("\nport=");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        serverDir.write("server.ini", ini);
+
+        // The update host's files name that server.
+        updateHost.Serve("/Update/update.hud", ReadFile(game + "/update/update.hud"));
+        updateHost.Serve("/Update/ip.txt", "127.0.0.1\n");
+        updateHost.Serve("/Update/list.txt",
+                         "ServerName1=Harbor\nServerIP1=127.0.0.1\nPortIP1=" + std::to_string(port) + "\n");
+        updateHost.Serve("/Update/marvik.prt",
+                         std::to_string(port * DATA_PORT_MULTIPLIER + DATA_PORT_ADDEND) + "\n");
+        updateHost.Serve("/Update/portserver.prt", std::to_string(port) + "\n");
+        gameDir.dir().write("update.ini",
+                            "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(updateHost.port()) +
+                                "\nTimeout=3000\n[Network]\nConnectTimeout=10000\n"
+                                "MessageTimeout=30000\n");
+
+        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames";
+        std::filesystem::create_directories(frames);
+        FreshClientState();
+    }
+    // What a client process has at its start: no links, no player, no units, no answers waiting.
+    void FreshClientState() {
+        PlayerUnit = &placeholder;
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+        lpConnData = lpConnUser = lpConnExtend = nullptr;
+        lpConnMain = nullptr;
+        std::memset(&ServerLinks, 0, sizeof ServerLinks);
+        NetworkUpkeep = {};
+        ActiveChatEdit = nullptr;
+        LoginReply = CharListReply = ServerListReply = CharSelectReply = nullptr;
+        LoginStatus = -1;
+        QuitRequested = QuitSaveSent = 0;
+        dwSaveSentTime = 0;
+        DisconnectTime = 0;
+        StartScreenState = 1;
+        ClearPlayerTarget();
+    }
+    void TearDown() override {
+        // The new character's guide pet follows the player unit, which the shell's tear-down
+        // frees: the pets go first (their models are the pet managers' own and stay loaded).
+        LowLevelPets.Reset();
+        PcBangPets.Reset();
+        ShellFixture::TearDown();
+        // The level-up hint the game start showed holds its page's picture; the clan module's
+        // guard puts the hint's bytes back.
+        for (GuidePage* page : {&ClanLevelHint.page, &ClanGuideWindow.page})
+            if (page->picture) {
+                page->picture->Release();
+                page->picture = nullptr;
+            }
+        CloseAllServerLinks();
+        FreeModelCaches();
+        InitModelCaches();
+        CloseD3d();
+        server.reset();
+    }
+
+    // --- The server ---
+    // What the server said: its console and the logs of its folder, for the failure messages.
+    std::string ServerLogs() const {
+        std::string out = server ? server->Log() : std::string();
+        for (const char* log : {"game/game.log", "game/error.log"})
+            out += std::string("--- ") + log + "\n" + serverDir.read(log);
+        return out;
+    }
+    void StartServer() {
+        server = std::make_unique<ServerProcess>(serverDir.file("game"), serverDir.file("server.ini"),
+                                                 serverDir.file("server.log"));
+        ASSERT_TRUE(server->running());
+        ASSERT_TRUE(server->WaitForLog("server: listening on 127.0.0.1:" + std::to_string(port), 60s))
+            << ServerLogs();
+    }
+    void StopServer() {
+        ASSERT_EQ(server->Stop(60s), 0) << ServerLogs();
+        EXPECT_NE(ServerLogs().find("server: ended after the shutdown save"), std::string::npos)
+            << ServerLogs();
+    }
+
+    // --- The client's start, as the entry function makes it ---
+    void StartClient() {
+        ReadEngineConfig("dravo.ini");
+        SettingsWindow::LoadGameIni();
+        ForgetUpdateHostFailure();
+        ReadUpdateHostSettings();
+        ASSERT_EQ(DownloadServerHosts(), 1);
+        ASSERT_GE(DownloadServerList(), 1);
+        DownloadDataServerPort();
+        DownloadMainServerPort();
+        ASSERT_EQ(ServerCount, 1);
+        ASSERT_EQ(ServerListRow[0].port, port);
+        ASSERT_TRUE(InitD3D(MainWindow));
+        ApplyClientSize(1, 800, 600);
+        StartSocketLayer();
+        ASSERT_EQ(SetGameMode(1), 1);
+    }
+
+    // --- Input as the window system delivers it ---
+    void MoveTo(int x, int y) { plat::InjectInput(MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+    // A press and release at (x, y), each seen by a frame.
+    void Click(int x, int y) {
+        MoveTo(x, y);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Frames(2);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Frames(2);
+    }
+    void Key(WPARAM key) {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, key, 1);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        Frames(1);
+    }
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            plat::InjectInput(MainWindow, WM_CHAR, static_cast<unsigned char>(*c), 1);
+            Frames(1);
+        }
+    }
+
+    // --- Frames ---
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Pump();
+            Frame(20);
+        }
+        Pump();
+    }
+    // Frames until pred holds, at most the bound of real time: the server answers at its pace.
+    template <class Pred> bool FramesUntil(Pred pred, std::chrono::seconds bound = 30s) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            Frame(20);
+        }
+        Pump();
+        return pred();
+    }
+    void KeepFrame(const std::string& name) {
+        IDirect3DSurface9* back = nullptr;
+        lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(D3DXSaveSurfaceToFileA((frames + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr, nullptr),
+                  D3D_OK);
+        back->Release();
+    }
+
+    // --- The scenario's steps ---
+    // Past the opening to the login panel, the account and password typed, the server chosen:
+    // the selection screen shows.
+    void LogIn(const std::string& framePrefix) {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_NE(opening, nullptr);
+        Click(400, 300); // past the opening
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 20s))
+            << "state " << opening->state << " fade " << opening->fadeDirection << " black "
+            << opening->blackReached << " panel " << opening->panelAlpha << " lock " << opening->clickLock
+            << " left " << LeftButtonHeld;
+        // A remembered account puts the caret in the password field.
+        if (opening->focusField == 0) {
+            Type(kAccount);
+            Type("\t");
+        }
+        ASSERT_EQ(opening->focusField, 1);
+        EXPECT_STREQ(LoginAccount, kAccount);
+        Type(kPassword);
+        KeepFrame(framePrefix + "login.png");
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s)) << "state " << opening->state;
+        const POINT row{opening->originX + 300, opening->originY + 315 + (90 - 12) / 2 + 6};
+        Click(row.x, row.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
+            << "the login was not answered: status " << LoginStatus << "\n"
+            << ServerLogs();
+        ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        ASSERT_EQ(GameServerCount, 1);
+        Click(row.x, row.y); // the game server
+        ASSERT_TRUE(FramesUntil([&] { return StartScreenState == 2 && lpCharSelectScreen; }, 20s));
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        ASSERT_TRUE(FramesUntil([&] { return cs.blackReached == 0 && cs.fadeDirection == 0; }, 20s));
+        KeepFrame(framePrefix + "select.png");
+    }
+
+    // The New-character pages: a tribe, a class, a face and the name, confirmed; the answer leads
+    // into the game.
+    void CreateCharacter() {
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        ASSERT_EQ(cs.characterCount, 0) << "a new account has no character";
+        Click(cs.centreX, WinSizeY / 4); // the New area
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 1 && cs.tribeAlpha >= 200; }, 20s))
+            << "page " << cs.page;
+        Click(WinSizeX / 2 - 75, WinSizeY / 5 + 65); // the first tribe's mark
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 2 && cs.page == cs.targetPage; }, 20s));
+        ASSERT_GT(cs.candidateCount, 0);
+        // The first candidate, where the screen draws him.
+        Frames(2);
+        smUNIT& first = cs.candidates[0];
+        int rect[4];
+        ASSERT_GT(MainPipeline.ProjectBox(first.pX, first.pY + 8192, first.pZ, 8192, 8192 * 2, rect, nullptr),
+                  0);
+        Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        ASSERT_EQ(cs.chosenClass, 0);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 3 && cs.page == cs.targetPage; }, 20s))
+            << "page " << cs.page;
+        Click(WinSizeX / 2 - 400 + 208 + 64, WinSizeY - 198 + 64); // the first face
+        ASSERT_EQ(cs.chosenFace, 0);
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        Type(kCharacter);
+        ASSERT_STREQ(cs.newName, kCharacter);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button: the confirm box asks
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 3 && cs.confirmBox.shown; }, 5s));
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; }))
+            << "confirm " << cs.confirmMode << " notice " << cs.notice << "\n"
+            << ServerLogs();
+        EXPECT_STREQ(szCharName, kCharacter);
+    }
+
+    // The game start: the character's id and record come from the server, the player stands in the
+    // home town and the field is drawn.
+    void EnterTown(const std::string& framePrefix) {
+        ASSERT_EQ(GameMode, 2);
+        ASSERT_TRUE(FramesUntil([&] {
+            return PlayerUnit && PlayerUnit->serverId != 0 &&
+                   std::strcmp(PlayerUnit->smCharInfo.szName, kCharacter) == 0;
+        })) << "the character never came\n"
+            << ServerLogs();
+        ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + kCharacter + " ) enters", 10s))
+            << ServerLogs();
+        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[3]) << "the game starts in the home town";
+        Frames(100); // the view settles: the camera's goals reached, the field's textures in
+        EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
+        KeepFrame(framePrefix + "field.png");
+    }
+
+    // The living monster nearest the player among those the server shows it.
+    static smUNIT* NearestMonster() {
+        smUNIT* best = nullptr;
+        int64_t bestD2 = 0;
+        for (smUNIT& unit : OtherUnits) {
+            if (!unit.inUse || unit.smCharInfo.kind != UNIT_KIND_MONSTER || unit.smCharInfo.life <= 0)
+                continue;
+            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
+            const int64_t d2 = dx * dx + dz * dz;
+            if (!best || d2 < bestD2) best = &unit, bestD2 = d2;
+        }
+        return best;
+    }
+    static smUNIT* UnitById(uint32_t id) {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.serverId == id) return &unit;
+        return nullptr;
+    }
+
+    // The left button held on the monster near the start point, the pointer following it: the
+    // player walks up and strikes until it dies, and the server's experience for the kill arrives.
+    // The monster strikes back meanwhile, and its hits land.
+    void FightTheMonsterNearTheStart() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return NearestMonster() != nullptr; }, 30s))
+            << "no monster near the start point\n"
+            << ServerLogs();
+        const uint32_t id = NearestMonster()->serverId;
+        const int32_t expBefore = own->smCharInfo.expLow;
+        int lowestLife = own->smCharInfo.life;
+        bool held = false;
+        int x = 0, y = 0;
+        const bool died = FramesUntil(
+            [&] {
+                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
+                smUNIT* monster = UnitById(id);
+                if (!monster || monster->smCharInfo.life <= 0) return true;
+                int rect[4];
+                if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
+                                            nullptr) > 0) {
+                    x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2;
+                    MoveTo(x, y);
+                    if (!held) plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                    held = true;
+                }
+                return false;
+            },
+            90s);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        ASSERT_TRUE(died) << "the monster did not die; the player has " << own->smCharInfo.life << " life\n"
+                          << ServerLogs();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
+                return own->smCharInfo.expLow > expBefore;
+            },
+            20s))
+            << "the experience for the kill never came\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
+        EXPECT_LT(lowestLife, own->smCharInfo.lifeMax) << "the monster's hits never landed";
+    }
+
+    // The left button held on the ground ahead: the player walks there, and stops when it is let go.
+    void WalkAhead() {
+        smUNIT* own = PlayerUnit;
+        const int fromX = own->pX, fromZ = own->pZ;
+        MoveTo(400, 200);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+        ASSERT_TRUE(FramesUntil(
+            [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
+            << "the player did not walk";
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(400, 200));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+        Frames(20);
+    }
+
+    // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
+    void SaveAndQuit() {
+        // A quit is refused for ten seconds after a fight.
+        ASSERT_TRUE(FramesUntil([&] { return !LastFightTime || GameClock - LastFightTime >= 10000; }, 30s));
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
+        ASSERT_TRUE(FramesUntil([&] { return QuitRequested == 1; }, 5s));
+        // The message loop's quit check, once a frame as the entry function runs it.
+        ASSERT_TRUE(FramesUntil([&] { return CheckQuitRequest() == 1; }, 30s)) << ServerLogs();
+        EXPECT_EQ(QuitSaveSent, 1);
+        EXPECT_EQ(IsGameSaveAcknowledged(), 1) << "the quit waited out the acknowledgement\n" << ServerLogs();
+        SetGameMode(0);
+        CloseAllServerLinks();
+    }
+
+    // The listed character clicked where the screen draws it, the select button, the confirm box
+    // answered with Enter: the game starts with it.
+    void SelectCharacter() {
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        smUNIT& listed = cs.characters[0];
+        ASSERT_TRUE(listed.inUse);
+        int rect[4];
+        ASSERT_GT(
+            MainPipeline.ProjectBox(listed.pX, listed.pY + 8192, listed.pZ, 8192, 8192 * 2, rect, nullptr),
+            0);
+        Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        ASSERT_EQ(cs.selected, 0);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }, 5s));
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; })) << ServerLogs();
+        EXPECT_STREQ(szCharName, kCharacter);
+    }
+
+    // The character's record file, written at logout or by the shutdown save.
+    std::filesystem::path RecordFile() const {
+        const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
+            if (entry.path().filename() == std::string(kCharacter) + ".dat") return entry.path();
+        return {};
+    }
+};
+
+TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterTown(""));
+    ASSERT_NO_FATAL_FAILURE(FightTheMonsterNearTheStart());
+    ASSERT_NO_FATAL_FAILURE(WalkAhead());
+    const smUNITINFO left = PlayerUnit->smCharInfo;
+    const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    const std::filesystem::path record = RecordFile();
+    ASSERT_FALSE(record.empty()) << "no record file for " << kCharacter;
+    const std::string bytes = ReadFile(record);
+    ASSERT_GE(bytes.size(), offsetof(sCHAR_RECORD, dropList)) << "the record file is cut short";
+    auto held = std::make_unique<sCHAR_RECORD>();
+    std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
+    EXPECT_STREQ(held->info.szName, kCharacter);
+    EXPECT_EQ(held->info.level, left.level);
+    EXPECT_EQ(held->info.classCode, left.classCode);
+    EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
+    EXPECT_EQ(held->info.expLow, left.expLow);
+    EXPECT_EQ(held->game.field, 3) << "the home town";
+    EXPECT_NEAR(held->game.x >> 8, leftX, 64);
+    EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
+
+    // A second start of the server and a second login: the account's list holds the character as
+    // it was left, and it enters as it was.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // A new client start: the start screens begin at the login screen.
+    FreshClientState();
+    ASSERT_EQ(SetGameMode(1), 1);
+    ASSERT_NO_FATAL_FAILURE(LogIn("relogin_"));
+    CharSelectScreen& cs = *lpCharSelectScreen;
+    ASSERT_EQ(CharListCount, 1);
+    EXPECT_STREQ(CharListRows[0].name, kCharacter);
+    EXPECT_EQ(CharListRows[0].level, left.level);
+    EXPECT_EQ(CharListRows[0].jobCode, left.classCode);
+    ASSERT_EQ(cs.characterCount, 1);
+    ASSERT_NO_FATAL_FAILURE(SelectCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterTown("relogin_"));
+    const smUNITINFO& found = PlayerUnit->smCharInfo;
+    EXPECT_EQ(found.level, left.level);
+    EXPECT_EQ(found.classCode, left.classCode);
+    EXPECT_EQ(found.expLow, left.expLow);
+    EXPECT_EQ(found.lifeMax, left.lifeMax);
+    // Where it was left, within a step of the walk.
+    EXPECT_NEAR(PlayerUnit->pX >> 8, leftX, 64);
+    EXPECT_NEAR(PlayerUnit->pZ >> 8, leftZ, 64);
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+}
+
+} // namespace e2e
