@@ -33,7 +33,3 @@ int RunEventExchange(int confirmKind) {
 const char* ChosenWingName() {
     return "";
 }
-int SignUnionCore() {
-    ++BoxItemLog.unionCore;
-    return 0;
-}
