@@ -101,8 +101,12 @@ int SendItemUsed(const sITEMINFO* info) {
 }
 
 int SendItemFlag(uint32_t skillCode, int state) {
-    const int32_t m[6] = {RUNNING_SKILL_TOGGLE_SIZE, static_cast<int32_t>(MSG_RUNNING_SKILL_TOGGLE),
-                          static_cast<int32_t>(skillCode), state, 0, 0};
+    const int32_t m[6] = {RUNNING_SKILL_TOGGLE_SIZE,
+                          static_cast<int32_t>(MSG_RUNNING_SKILL_TOGGLE),
+                          static_cast<int32_t>(skillCode),
+                          state,
+                          0,
+                          0};
     return Send(GetAreaConnection(), m, sizeof m);
 }
 
