@@ -3,11 +3,11 @@
 // known network units with a model definition, ground items. The first byte (the size field is
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
 // so that it is held and then replayed. The player carries a few items and an NPC shop is open,
-// so that the item deliveries, the shop's answers and the item updates find what they act on; a
-// trade with a known unit is open with an item in each offer, unless the first byte's second bit
-// closes it for that message; a warehouse transfer is under way; the processing windows (socket,
-// compound, craft, aging, smelting, manufacture, item reset) are open with their items. No handler
-// may read or write outside the message, the unit table or the unit's own records.
+// so that the item deliveries, the shop's answers, the item updates, the event collections and the
+// prizes find what they act on; a trade with a known unit is open with an item in each offer,
+// unless the first byte's second bit closes it for that message; a warehouse transfer is under way; the
+// processing windows (socket, compound, craft, aging, smelting, manufacture, item reset) are open with their
+// items. No handler may read or write outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
@@ -69,6 +69,20 @@ void SetUpGame() {
             slot.y = 436;
         }
         if (i < 2) MakeItemSlot(&info, &ShopWindow::items[i]);
+    }
+    // Event items the collection replies and the wing check look for, and a prize's bag room.
+    const uint32_t eventItems[] = {0x08040200, 0x08030100, 0x08060100, 0x08020100};
+    for (int i = 0; i < 4; ++i) {
+        sITEMINFO info = {};
+        info.code = eventItems[i];
+        info.serial = 0x4500 + i;
+        info.checksum = 0x1234 + 0x4500 + i;
+        info.count = 1;
+        sITEM& slot = InventoryWindow::page1[3 + i];
+        if (MakeItemSlot(&info, &slot)) {
+            slot.x = 23 + 22 * i;
+            slot.y = 436 + 88;
+        }
     }
     ShopWindow::isOpen = 1;
     ShowShopPage(0, 0);
