@@ -55,34 +55,28 @@ void SetUpGame() {
     own->smCharInfo.level = 40;
     own->smCharInfo.money = 50000;
     own->smCharInfo.weightLimit = 2000;
-    // Carried items: an axe and potions in the bag; a shop list of two items.
-    const uint32_t carried[] = {0x01010100, 0x04020100, 0x03070100};
-    for (int i = 0; i < 3; ++i) {
+    // Carried items: an axe and potions in the bag, and the event items the collection replies and
+    // the wing check look for; a shop list of two items.
+    const struct {
+        uint32_t code;
+        int x, y, count;
+    } carried[] = {
+        {0x01010100, 23, 436, 5}, {0x04020100, 89, 436, 5}, {0x03070100, 155, 436, 5},
+        {0x08040200, 23, 524, 1}, {0x08030100, 45, 524, 1}, {0x08060100, 67, 524, 1},
+        {0x08020100, 89, 524, 1},
+    };
+    for (int i = 0; i < static_cast<int>(sizeof carried / sizeof carried[0]); ++i) {
         sITEMINFO info = {};
-        info.code = carried[i];
+        info.code = carried[i].code;
         info.serial = 0x4400 + i;
         info.checksum = 0x1234 + 0x4400 + i;
-        info.count = 5;
+        info.count = carried[i].count;
         sITEM& slot = InventoryWindow::page1[i];
         if (MakeItemSlot(&info, &slot)) {
-            slot.x = 23 + 66 * i;
-            slot.y = 436;
+            slot.x = carried[i].x;
+            slot.y = carried[i].y;
         }
         if (i < 2) MakeItemSlot(&info, &ShopWindow::items[i]);
-    }
-    // Event items the collection replies and the wing check look for, and a prize's bag room.
-    const uint32_t eventItems[] = {0x08040200, 0x08030100, 0x08060100, 0x08020100};
-    for (int i = 0; i < 4; ++i) {
-        sITEMINFO info = {};
-        info.code = eventItems[i];
-        info.serial = 0x4500 + i;
-        info.checksum = 0x1234 + 0x4500 + i;
-        info.count = 1;
-        sITEM& slot = InventoryWindow::page1[3 + i];
-        if (MakeItemSlot(&info, &slot)) {
-            slot.x = 23 + 22 * i;
-            slot.y = 436 + 88;
-        }
     }
     ShopWindow::isOpen = 1;
     ShowShopPage(0, 0);

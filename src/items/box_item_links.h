@@ -45,8 +45,7 @@ int64_t GoldCapFor(int level, int classTier);
 // Puts the held item back into the inventory (mode as InventoryWindow::AddItem takes it): 1
 // when it went in, or nothing was held.
 int ReturnHeldItemToInventory(int mode);
-// PLACEHOLDER: waits for the inventory; the summed value of the carried gift vouchers, and
-// marking them not in use.
+// The number of carried gift vouchers (0x08040100) on both pages, and freeing them all.
 int SumGiftVouchers();
 int ClearGiftVouchers();
 // PLACEHOLDER: waits for the item-use actions: the held item released after a throw.

@@ -9,6 +9,7 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
+#include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_window.h"
@@ -51,6 +52,7 @@ constexpr int CASTLE_FIELD = 33, ARENA_FIELD_KIND = 23;
 constexpr int SUMMON_LOCK_STEPS = 70;
 constexpr int MSG_FOOD_RECOVERY_SIZE = 24;
 constexpr uint32_t MSG_FOOD_RECOVERY = 0x484700D0;
+constexpr uint32_t GIFT_VOUCHER = 0x08040100;
 
 uint32_t Family16(uint32_t code) {
     return code >> 16;
@@ -502,6 +504,22 @@ int CheckGiftBoxUse(sITEM* item) {
         return 0;
     }
     if (counter >= 0) MessageBoxWindow::ShowUseCount(++GiftUseCounts[counter]);
+    return 1;
+}
+
+int SumGiftVouchers() {
+    int n = 0;
+    for (const sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            n += page[i].inUse && page[i].info.code == GIFT_VOUCHER;
+    return n;
+}
+
+int ClearGiftVouchers() {
+    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].info.code == GIFT_VOUCHER) FreeCarriedItem(&page[i]);
+    InventoryWindow::RecalcWeight();
     return 1;
 }
 

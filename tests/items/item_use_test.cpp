@@ -4,6 +4,7 @@
 #include "clan/clan_record.h"
 #include "interface/message_box.h"
 #include "interface/premium_state.h"
+#include "items/box_item_links.h"
 #include "items/force_orb_table.h"
 #include "items/inventory_window.h"
 #include "items/item_use.h"
@@ -342,6 +343,16 @@ TEST_F(ItemUseTest, FoodRecoversByItsRangesAndAnEmptyRangeGivesItsMinimum) {
     food.code = 0x08010600; // no effect
     EXPECT_EQ(EatFoodItem(&food), 0);
     EXPECT_EQ(PlayerUnit->smCharInfo.life, 50);
+}
+
+TEST_F(ItemUseTest, GiftVouchersAreCountedOnBothPagesAndClearedTogether) {
+    InventoryWindow::page1[5] = MakeItem(0x08040100);
+    InventoryWindow::page2[7] = MakeItem(0x08040100);
+    InventoryWindow::page1[6] = MakeItem(0x08040200);
+    EXPECT_EQ(SumGiftVouchers(), 2);
+    EXPECT_EQ(ClearGiftVouchers(), 1);
+    EXPECT_EQ(SumGiftVouchers(), 0);
+    EXPECT_EQ(InventoryWindow::page1[6].inUse, 1) << "other event items stay";
 }
 
 } // namespace
