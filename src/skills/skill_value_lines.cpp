@@ -21,7 +21,6 @@ namespace {
 constexpr int MAGIC_FORCE_FAMILY = 1000;
 constexpr int REPEAT_QUEST_FIRST = 60;
 
-
 // Collects lines up to the caller's capacity.
 class LineSink {
   public:

@@ -1,5 +1,6 @@
 // The guide map's gate and the summons' switch by their running-skill icons, against the
 // scripted peer's area link.
+#include "base/shell_state.h"
 #include "engine/render_pipeline.h"
 #include "interface/guide_map.h"
 #include "interface/interface_states.h"
