@@ -3,11 +3,11 @@
 // known network units with a model definition, ground items. The first byte (the size field is
 // replaced by the length that arrived) chooses whether the message arrives while a loader pumps,
 // so that it is held and then replayed. The player carries a few items and an NPC shop is open,
-// so that the item deliveries, the shop's answers and the item updates find what they act on; a
-// trade with a known unit is open with an item in each offer, unless the first byte's second bit
-// closes it for that message; a warehouse transfer is under way; the processing windows (socket,
-// compound, craft, aging, smelting, manufacture, item reset) are open with their items. No handler
-// may read or write outside the message, the unit table or the unit's own records.
+// so that the item deliveries, the shop's answers, the item updates, the event collections and the
+// prizes find what they act on; a trade with a known unit is open with an item in each offer,
+// unless the first byte's second bit closes it for that message; a warehouse transfer is under way; the
+// processing windows (socket, compound, craft, aging, smelting, manufacture, item reset) are open with their
+// items. No handler may read or write outside the message, the unit table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
@@ -55,18 +55,26 @@ void SetUpGame() {
     own->smCharInfo.level = 40;
     own->smCharInfo.money = 50000;
     own->smCharInfo.weightLimit = 2000;
-    // Carried items: an axe and potions in the bag; a shop list of two items.
-    const uint32_t carried[] = {0x01010100, 0x04020100, 0x03070100};
-    for (int i = 0; i < 3; ++i) {
+    // Carried items: an axe and potions in the bag, and the event items the collection replies and
+    // the wing check look for; a shop list of two items.
+    const struct {
+        uint32_t code;
+        int x, y, count;
+    } carried[] = {
+        {0x01010100, 23, 436, 5}, {0x04020100, 89, 436, 5}, {0x03070100, 155, 436, 5},
+        {0x08040200, 23, 524, 1}, {0x08030100, 45, 524, 1}, {0x08060100, 67, 524, 1},
+        {0x08020100, 89, 524, 1},
+    };
+    for (int i = 0; i < static_cast<int>(sizeof carried / sizeof carried[0]); ++i) {
         sITEMINFO info = {};
-        info.code = carried[i];
+        info.code = carried[i].code;
         info.serial = 0x4400 + i;
         info.checksum = 0x1234 + 0x4400 + i;
-        info.count = 5;
+        info.count = carried[i].count;
         sITEM& slot = InventoryWindow::page1[i];
         if (MakeItemSlot(&info, &slot)) {
-            slot.x = 23 + 66 * i;
-            slot.y = 436;
+            slot.x = carried[i].x;
+            slot.y = carried[i].y;
         }
         if (i < 2) MakeItemSlot(&info, &ShopWindow::items[i]);
     }

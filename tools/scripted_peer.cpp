@@ -41,6 +41,7 @@
 #include "clan/web/clan_web_client.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
+#include "net/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "support/clan_web_service.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     peer.Respond(0x50325125, net_test::AnswerCompoundRequest); // MSG_COMPOUND_REQUEST
     net_test::AnswerProcessingRequests(peer);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
+    peer.Respond(MSG_ITEM_THROW_NOTICE, net_test::AnswerItemThrow);
     // The sample character's record goes ahead of the character's id and the game start. Built
     // here, before the serving thread answers anything.
     const int classCode = SampleClass(sampleClass);

@@ -440,7 +440,7 @@ void OnDoubleClick() {
     leftDoubleClick = 1;
     if (GameMode != 2) return;
     if (IsMouseOnMiniMap() && InterfaceMainBar::minimapShown) TryOpenGuideMap();
-    ToggleSelectedSwitchSkill();
+    ToggleRunningSkill();
     MapMouseToInterface(&MousePosX, &MousePosY, 2);
     if (!CheckInterfaceClick(MousePosX, MousePosY)) DoubleClickRequest(MouseViewX, MouseViewY);
     MapMouseToInterface(&MousePosX, &MousePosY, 0);

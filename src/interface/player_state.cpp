@@ -353,7 +353,7 @@ int UsePotion() {
         case 0x3400:
         case 0x3A00:
             item->count = 0;
-            result = UseUpItem(item) ? 4 : 5;
+            result = EatFoodItem(item) ? 4 : 5;
             break;
         case 0x3200:
             result = 7;
@@ -367,7 +367,7 @@ int UsePotion() {
     if (!result) return 0;
     if (item->count < 2) {
         item->inUse = 0;
-        ClearPotionBeltSlot(item->beltSlot);
+        ClearUsedItemSource(item);
         if (result != 5) PlayInterfaceSound(20, 400);
     } else {
         item->count--;

@@ -45,8 +45,7 @@ int64_t GoldCapFor(int level, int classTier);
 // Puts the held item back into the inventory (mode as InventoryWindow::AddItem takes it): 1
 // when it went in, or nothing was held.
 int ReturnHeldItemToInventory(int mode);
-// PLACEHOLDER: waits for the inventory; the summed value of the carried gift vouchers, and
-// marking them not in use.
+// The number of carried gift vouchers (0x08040100) on both pages, and freeing them all.
 int SumGiftVouchers();
 int ClearGiftVouchers();
 // PLACEHOLDER: waits for the item-use actions: the held item released after a throw.
@@ -60,7 +59,8 @@ int CancelPersonalShopItem();
 int RunEventExchange(int confirmKind);
 // PLACEHOLDER: waits for the event exchanges: the name of the wing the wing exchange chose.
 const char* ChosenWingName();
-// PLACEHOLDER: waits for the inventory: signs the union core at its place.
+// The union core's confirm box: the player's name goes into the core's name field after its own
+// name, a ring marks the core's place and the core is sent; 1 sent.
 int SignUnionCore();
 // The rune-loss confirmation's yes: the socket window's request (SocketWindow::SendSocketRequest).
 int SendSocketRequest();
@@ -69,7 +69,7 @@ int SendSocketRequest();
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int released, registered, cancelled, exchanges, lastExchange, unionCore;
+    int released, registered, cancelled, exchanges, lastExchange;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

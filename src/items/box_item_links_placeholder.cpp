@@ -6,12 +6,6 @@ sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 int64_t PersonalShopPriceTotal = 0;
 sBOX_ITEM_LOG BoxItemLog = {};
 
-int SumGiftVouchers() {
-    return 0;
-}
-int ClearGiftVouchers() {
-    return 1;
-}
 int ReleaseHeldItem() {
     ++BoxItemLog.released;
     return 1;
@@ -32,8 +26,4 @@ int RunEventExchange(int confirmKind) {
 }
 const char* ChosenWingName() {
     return "";
-}
-int SignUnionCore() {
-    ++BoxItemLog.unionCore;
-    return 0;
 }

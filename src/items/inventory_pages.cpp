@@ -301,8 +301,49 @@ int MakeTwoHandedCopy(sITEM* item) {
     return 1;
 }
 
-// PLACEHOLDER: waits for the quest-item filing of the item-use actions; no item is taken into
-// the quest slots on arrival.
-int FileQuestItem(sITEM*) {
+namespace {
+
+constexpr int QUEST_CELL = 44, QUEST_COLUMNS = 6, QUEST_ROWS = 3;
+
+// A quest slot's item as the grid sees it: while the view is off, one still at its unshifted
+// place counts at its shifted place.
+bool QuestCellTaken(int left, int top, int shift) {
+    for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS; ++q) {
+        const sITEM& other = InventoryWindow::page1[q];
+        if (!other.inUse || other.info.itemFlag != ITEM_FLAG_QUEST) continue;
+        const int x = shift && other.x < QUEST_VIEW_SHIFT ? other.x + shift : other.x;
+        if (x < left + QUEST_CELL && x + other.pixelWidth > left && other.y < top + QUEST_CELL &&
+            other.y + other.pixelHeight > top)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int FileQuestItem(sITEM* item) {
+    if (!item || item->info.itemFlag != ITEM_FLAG_QUEST) return 0;
+    int slot = -1;
+    for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS && slot < 0; ++q)
+        if (!InventoryWindow::page1[q].inUse) slot = q;
+    if (slot < 0) return 0;
+    const int shift = QuestViewOn ? 0 : QUEST_VIEW_SHIFT;
+    for (int column = 0; column < QUEST_COLUMNS; ++column) {
+        for (int row = 0; row < QUEST_ROWS; ++row) {
+            const int left = BagOriginX + shift + column * QUEST_CELL, top = BagOriginY + row * QUEST_CELL;
+            if (QuestCellTaken(left, top, shift)) continue;
+            item->x = left + (QUEST_CELL - item->pixelWidth) / 2;
+            item->y = top + (QUEST_CELL - item->pixelHeight) / 2;
+            item->equipPos = 0;
+            sITEM& filed = InventoryWindow::page1[slot];
+            filed = *item;
+            filed.inUse = 1;
+            InventoryWindow::RecalcCharacterStats(0);
+            PlayInterfaceSound(filed.soundKind, SOUND_VOLUME);
+            InventoryWindow::RecalcWeight();
+            SendItemToUserServer(&filed.info);
+            return 1;
+        }
+    }
     return 0;
 }

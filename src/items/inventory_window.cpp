@@ -53,8 +53,15 @@ constexpr int ORB_FRAMES = 8, ORB_FRAME_STEPS = 9;
 constexpr int PUZZLE_GLOW_TOP = 82, PUZZLE_GLOW_STEPS = 3;
 constexpr int WING_EFFECT_FIRST = 0x09010004, WING_EFFECT_LAST = 0x09010006;
 
-// The belt potion queued by its key, as the potion use reads it.
+// The item queued for use (a belt potion by its key, a bag item by a right click), as the potion
+// use reads it.
 sUSING_ITEM QueuedBeltPotion = {};
+
+} // namespace
+
+sUSING_ITEM* PlayerUsingItem = nullptr;
+
+namespace {
 
 bool Inside(const int32_t r[4], int x, int y) {
     return x > r[0] && x < r[2] && y > r[1] && y < r[3];
@@ -440,26 +447,45 @@ int UseBeltKey(int key) {
         return 1;
     }
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen) return 0;
-    const sITEM* belt = WornItem(pos);
-    if (!belt || PlayerUsingItem || !BeginEatMotion()) return 0;
-    QueuedBeltPotion = {};
-    QueuedBeltPotion.inUse = 1;
-    QueuedBeltPotion.code = belt->info.code;
-    QueuedBeltPotion.count = belt->info.count;
-    std::memcpy(QueuedBeltPotion.lifeRange, belt->info.lifeGain, sizeof QueuedBeltPotion.lifeRange);
-    std::memcpy(QueuedBeltPotion.manaRange, belt->info.manaGain, sizeof QueuedBeltPotion.manaRange);
-    std::memcpy(QueuedBeltPotion.staminaRange, belt->info.staminaGain, sizeof QueuedBeltPotion.staminaRange);
-    QueuedBeltPotion.beltSlot = pos;
-    PlayerUsingItem = &QueuedBeltPotion;
-    InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
+    sITEM* belt = WornItem(pos);
+    if (!belt || !QueueItemUse(belt)) return 0;
     GuidePet::Say("*Potion_ShortKey", 3);
     return 1;
 }
 
-// The belt stack follows what the potion use took from its queued copy.
+int QueueItemUse(sITEM* item) {
+    if (!item || !item->inUse || PlayerUsingItem || !BeginEatMotion()) return 0;
+    QueuedBeltPotion = {};
+    QueuedBeltPotion.inUse = 1;
+    QueuedBeltPotion.code = item->info.code;
+    QueuedBeltPotion.count = item->info.count;
+    std::memcpy(QueuedBeltPotion.lifeRange, item->info.lifeGain, sizeof QueuedBeltPotion.lifeRange);
+    std::memcpy(QueuedBeltPotion.manaRange, item->info.manaGain, sizeof QueuedBeltPotion.manaRange);
+    std::memcpy(QueuedBeltPotion.staminaRange, item->info.staminaGain, sizeof QueuedBeltPotion.staminaRange);
+    const bool onBelt = item->equipPos >= BELT_FIRST_POS && item->equipPos <= BELT_LAST_POS;
+    QueuedBeltPotion.beltSlot = onBelt ? item->equipPos : -1;
+    const ptrdiff_t slot = item - InventoryWindow::page1;
+    QueuedBeltPotion.bagSlot =
+        !onBelt && slot >= 0 && slot < INVENTORY_PAGE_SLOTS ? static_cast<int32_t>(slot) + 1 : 0;
+    PlayerUsingItem = &QueuedBeltPotion;
+    InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
+    return 1;
+}
+
+// The source stack follows what the potion use took from its queued copy.
 int ClearPotionBeltSlot(int slot) {
     if (slot < BELT_FIRST_POS || slot > BELT_LAST_POS) return 0;
     if (sITEM* belt = WornItem(slot)) FreeCarriedItem(belt);
+    return 1;
+}
+
+int ClearUsedItemSource(const sUSING_ITEM* used) {
+    if (!used) return 0;
+    if (used->beltSlot >= BELT_FIRST_POS) return ClearPotionBeltSlot(used->beltSlot);
+    if (used->bagSlot < 1 || used->bagSlot > INVENTORY_PAGE_SLOTS) return 0;
+    sITEM& item = InventoryWindow::page1[used->bagSlot - 1];
+    if (!item.inUse || item.info.code != used->code) return 0;
+    FreeCarriedItem(&item);
     return 1;
 }
 
@@ -550,9 +576,12 @@ int InventoryWindow::Main() {
         s.weaponSetAsked = 0;
     }
     // The queued belt potion's count as the potion use left it.
-    if (QueuedBeltPotion.inUse)
-        if (sITEM* belt = WornItem(QueuedBeltPotion.beltSlot))
-            if (belt->info.code == QueuedBeltPotion.code) belt->info.count = QueuedBeltPotion.count;
+    if (QueuedBeltPotion.inUse) {
+        sITEM* source = QueuedBeltPotion.bagSlot ? &page1[QueuedBeltPotion.bagSlot - 1]
+                                                 : WornItem(QueuedBeltPotion.beltSlot);
+        if (source && source->inUse && source->info.code == QueuedBeltPotion.code)
+            source->info.count = QueuedBeltPotion.count;
+    }
     if (PlayerUsingItem != &QueuedBeltPotion) QueuedBeltPotion.inUse = 0;
 
     const int x = FrameMouseX, y = FrameMouseY;

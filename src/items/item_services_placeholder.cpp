@@ -14,8 +14,3 @@ int SendWarehouseTakeNotice(const sITEM* item) {
 sITEM* GetPersonalShopSlotAtCursor() {
     return nullptr;
 }
-
-// PLACEHOLDER: waits for the force orbs of the inventory; no orb runs.
-int RestoreForceOrb(int, uint32_t, int) {
-    return 1;
-}

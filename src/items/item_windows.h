@@ -379,8 +379,8 @@ extern int32_t InventoryOverlayImages[2];
 // The three prices of an item: its worth by durability, what a shop pays, and the repair cost.
 int CalcItemPrice(const sITEM* item, int32_t prices[3]);
 
-// PLACEHOLDER: the item the player's unit is using, as the potion use reads and changes it,
-// until the item record exists.
+// The item the inventory queued for use behind the eat motion, as the potion use reads and
+// changes it: a copy of its code, count and gains, and where it came from.
 struct sUSING_ITEM {
     int32_t inUse;
     uint32_t code;
@@ -388,12 +388,19 @@ struct sUSING_ITEM {
     int16_t lifeRange[2], manaRange[2], staminaRange[2]; // recovery minimum, maximum
     int32_t beltSlot;                                    // the potion-belt slot it was used from, -1 none
     int32_t onMouse;                                     // it is the item held on the mouse
+    int32_t bagSlot;                                     // the 1-based page-1 slot it was used from, 0 none
 };
-// Set by the play logic while the player's unit uses an item; null when none.
+// The inventory's remembered item to use; null when none is queued.
 extern sUSING_ITEM* PlayerUsingItem;
-// Uses an item up through the inventory: 1 done, 0 failed.
-int UseUpItem(sUSING_ITEM* item);
+// Queues the carried item (a belt or bag slot of page 1) for use when the eat motion can start:
+// 1 queued (PlayerUsingItem points at its copy and the use-queued lock runs), 0 not now.
+int QueueItemUse(sITEM* item);
+// The effect of eating a food item (family 0x0801): the gains rolled from its ranges, the
+// recovery message sent and the use-queued flag set; 1 (0 for the items without effect).
+int EatFoodItem(sUSING_ITEM* item);
 // Empties a potion-belt slot.
 int ClearPotionBeltSlot(int slot);
+// Frees the slot the used item came from (belt or bag) once its stack is used up.
+int ClearUsedItemSource(const sUSING_ITEM* used);
 // Sends the item worn in an equipment slot (1..16) to the server when it has that code: 1 sent.
 int SendEquippedItem(int slot, uint32_t code);

@@ -17,15 +17,9 @@ int32_t PersonalShopWindow::promptShown = 0;
 int32_t PersonalShopViewWindow::isOpen = 0;
 int32_t PersonalShopViewWindow::hoveredPrice = 0;
 int32_t PersonalShopWindow::prices[100] = {};
-sUSING_ITEM* PlayerUsingItem = nullptr;
 // PLACEHOLDER: the sixth window's slots; it is never open, so they stay empty.
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];
-
-// PLACEHOLDER: waits for the inventory's right click (the item-use actions).
-int InventoryWindow::RButtonDown(int, int) {
-    return 1;
-}
 
 // PLACEHOLDER: waits for the personal shops; only their open flags and the register record.
 sSHOP_REGISTER_ITEM ShopRegisterItem = {};
@@ -36,8 +30,4 @@ int PersonalShopWindow::Clear() {
 int PersonalShopViewWindow::Clear() {
     isOpen = 0;
     return 1;
-}
-// PLACEHOLDER: waits for the inventory's item use; nothing is used up.
-int UseUpItem(sUSING_ITEM*) {
-    return 0;
 }

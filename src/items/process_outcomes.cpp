@@ -368,7 +368,7 @@ bool StonesMatchPlan(const sITEM_PROCESS_RECORD& request, int level) {
     return true;
 }
 
-bool IsAgableItem(const sITEMINFO& info) {
+bool IsAgableByRules(const sITEMINFO& info) {
     if (info.code == 0x03050100) return true;
     const uint32_t family = OutcomeFamily(info.code);
     if (family >= 0x01010000 && family <= 0x010B0000) return true;
@@ -550,7 +550,7 @@ int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
     if (family == 0x03010000 || family == 0x03040000 || family == SHELTOM_FAMILY) return FailRequest(request);
     const int level = info.agingLevel;
     if (!StonesMatchPlan(*request, level)) return FailRequest(request);
-    if (!IsAgableItem(info) || !CanAgeItem(&request->item)) return FailRequest(request);
+    if (!IsAgableByRules(info) || !CanAgeItem(&request->item)) return FailRequest(request);
 
     const int charmA = AgingCharmKind(ProcessRecordWord(*request, CHARM_A_OFFSET),
                                       {0x080B0A00, 0x080B0B00, 0x080B4C00, 0x080B4D00, 0x080B6500});

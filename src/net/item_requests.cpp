@@ -100,6 +100,16 @@ int SendItemUsed(const sITEMINFO* info) {
     return Send(lpConnData, m, sizeof m);
 }
 
+int SendItemFlag(uint32_t skillCode, int state) {
+    const int32_t m[6] = {RUNNING_SKILL_TOGGLE_SIZE,
+                          static_cast<int32_t>(MSG_RUNNING_SKILL_TOGGLE),
+                          static_cast<int32_t>(skillCode),
+                          state,
+                          0,
+                          0};
+    return Send(GetAreaConnection(), m, sizeof m);
+}
+
 int SendItemText(const char* text) {
     if (!text) return 0;
     const size_t length = strnlen(text, ITEM_TEXT_MAX + 1);

@@ -13,6 +13,9 @@ constexpr uint32_t MSG_SHOP_SELL = 0x50320212;
 constexpr uint32_t MSG_ITEM_DROP = 0x50320205;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
+// A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.
+constexpr uint32_t MSG_RUNNING_SKILL_TOGGLE = 0x50320A40;
+constexpr int RUNNING_SKILL_TOGGLE_SIZE = 24;
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 // The item message the submit, check, sale and drop share: the attribute block at 8, three values
 // at 540, 544 and 548, then 16 zero bytes.
@@ -43,6 +46,8 @@ int SendShopSell(const sITEMINFO* info, int count);
 int SendItemDrop(const sITEMINFO* info);
 // MSG_ITEM_USED on the Data link: the item's keys and its count word.
 int SendItemUsed(const sITEMINFO* info);
+// MSG_RUNNING_SKILL_TOGGLE on the area link: the skill code and its new switch state.
+int SendItemFlag(uint32_t skillCode, int state);
 // MSG_ITEM_TEXT on the area link: at most ITEM_TEXT_MAX bytes of the text; 0 for a longer one.
 int SendItemText(const char* text);
 // MSG_TEXT_BOX on the Data link: the kind and the first length bytes of data (at most 12; 0 and

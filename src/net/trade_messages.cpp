@@ -7,8 +7,10 @@
 #include "interface/quest_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/prize_box.h"
 #include "items/shop_window.h"
 #include "items/trade_family.h"
+#include "net/game_save.h"
 #include "net/message_families.h"
 #include "net/net_services.h"
 #include "net/network_upkeep.h"
@@ -226,6 +228,38 @@ void OnShopClose() {
     MessageBoxWindow::CloseAmountBoxes();
 }
 
+// The input box's answer: a prize the server hands over, or the prize box to show. The fields
+// are read only as far as the message holds them.
+constexpr int PRIZE_NAME_AT = 8, PRIZE_NAME_SIZE = 32, PRIZE_TEXT_AT = 40, PRIZE_TEXT_BYTES = 128;
+constexpr int PRIZE_CODE_AT = 168, PRIZE_AMOUNT_AT = 172, PRIZE_VALUE_AT = 176, PRIZE_FLAG_AT = 192;
+constexpr int PRIZE_WEIGHT_AT = 196, PRIZE_ITEM_AT = 200;
+constexpr int MESSAGE_OVERWEIGHT_ROW = 1;
+
+void OnInputBoxAnswer(const uint8_t* bytes, int size) {
+    if (size < PRIZE_ITEM_AT) return;
+    if (Word(bytes, PRIZE_FLAG_AT)) {
+        if (size < PRIZE_ITEM_AT + static_cast<int>(sizeof(sITEMINFO))) return;
+        sITEMINFO info;
+        std::memcpy(&info, bytes + PRIZE_ITEM_AT, sizeof info);
+        TakePrizeItem(&info);
+        SaveGame();
+        return;
+    }
+    if (Overweight()) {
+        MessageBoxWindow::ShowMessage(MESSAGE_OVERWEIGHT_ROW);
+        return;
+    }
+    const uint32_t code = static_cast<uint32_t>(Word(bytes, PRIZE_CODE_AT));
+    if (!code) return;
+    if (PlayerInfo && PlayerInfo->weight + Word(bytes, PRIZE_WEIGHT_AT) > PlayerInfo->weightLimit) {
+        MessageBoxWindow::ShowMessage(MESSAGE_OVERWEIGHT_ROW);
+        return;
+    }
+    FillPrizeBox(code, Word(bytes, PRIZE_AMOUNT_AT), Word(bytes, PRIZE_VALUE_AT),
+                 reinterpret_cast<const char*>(bytes + PRIZE_NAME_AT), PRIZE_NAME_SIZE,
+                 reinterpret_cast<const char*>(bytes + PRIZE_TEXT_AT), PRIZE_TEXT_BYTES);
+}
+
 } // namespace
 
 int RecvTradeMessage(smCONNECTION*, const void* message, int size) {
@@ -257,7 +291,7 @@ int RecvTradeMessage(smCONNECTION*, const void* message, int size) {
         MessageBoxWindow::OpenAmountBox(9);
         return 1;
     case MSG_INPUT_BOX_ANSWER:
-        // PLACEHOLDER: waits for the prize boxes of the inventory; the answer is not shown.
+        OnInputBoxAnswer(bytes, size);
         return 1;
     case MSG_PSHOP_VIEW:
     case MSG_PSHOP_SIGN:

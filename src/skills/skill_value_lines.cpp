@@ -21,9 +21,6 @@ namespace {
 constexpr int MAGIC_FORCE_FAMILY = 1000;
 constexpr int REPEAT_QUEST_FIRST = 60;
 
-// The summons in the order of SummonAttackMode.
-constexpr uint32_t SummonCodes[SUMMON_KINDS] = {0x01080004, 0x08080001, 0x04080001, 0x06100003, 0x50080001};
-
 // Collects lines up to the caller's capacity.
 class LineSink {
   public:

@@ -102,6 +102,8 @@ int GetSkillValuePair(uint32_t code, SkillValueRole role, int level, int* minimu
 // Arcuda, Recall Bloody Knight); 0 the first mode.
 constexpr int SUMMON_KINDS = 5;
 extern int32_t SummonAttackMode[SUMMON_KINDS];
+// The summons in the order of SummonAttackMode.
+constexpr uint32_t SummonCodes[SUMMON_KINDS] = {0x01080004, 0x08080001, 0x04080001, 0x06100003, 0x50080001};
 // The spirit the sockets of worn items add, as the stat recomputation keeps it.
 inline int32_t& nBonusSpirit = CharacterBonus.socketBonus[3];
 

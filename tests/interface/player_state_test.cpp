@@ -4,6 +4,7 @@
 
 #include "clan/clan_windows.h"
 #include "gamedata/motion_states.h"
+#include "items/inventory_window.h"
 #include "support/guards.h"
 #include "win32.h"
 
@@ -257,12 +258,13 @@ struct PotionCase {
 };
 
 TEST_F(PlayerStateTest, PotionsRecoverTheirRollAndAreUsedUp) {
+    testing_support::ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
     const PotionCase cases[] = {
         {"life potion of one value", 0x04020100, 3, {25, 25}, 0, 1, 35, 10, 10, 2, 1},
         {"mana potion of one value", 0x04010100, 1, {7, 7}, 0, 2, 10, 17, 10, 1, 0},
         {"stamina potion of one value", 0x04030100, 2, {4, 4}, 0, 3, 10, 10, 14, 1, 1},
         {"an upside-down range gives its minimum", 0x04020200, 2, {9, 3}, 0, 1, 19, 10, 10, 1, 1},
-        {"an event item the inventory uses up", 0x08010100, 5, {0, 0}, 0, 5, 10, 10, 10, 0, 0},
+        {"a food item eaten by the inventory", 0x08010100, 5, {6, 6}, 0, 4, 16, 16, 16, 0, 0},
         {"an item of use 6", 0x08010700, 2, {0, 0}, 0, 6, 10, 10, 10, 1, 1},
         {"an item of use 7", 0x08013200, 1, {0, 0}, 0, 7, 10, 10, 10, 1, 0},
         {"an item of no use", 0x01010100, 1, {0, 0}, 0, 0, 10, 10, 10, 1, 1},

@@ -18,6 +18,32 @@ class InventoryPagesTest : public ItemsTest {
     }
 };
 
+TEST_F(InventoryPagesTest, QuestItemsAreFiledIntoTheQuestGridColumnByColumn) {
+    ScopedValue<int32_t> view{QuestViewOn, 0};
+    struct Case {
+        int viewOn;
+        int x, y; // where the second item lands
+    } cases[] = {{1, 23 + 11, 436 + 44 + 11}, {0, 23 + QUEST_VIEW_SHIFT + 11, 436 + 44 + 11}};
+    for (const Case& c : cases) {
+        testing_support::InventoryGuard each;
+        QuestViewOn = c.viewOn;
+        sITEM first = Make(RUNE, 300);
+        first.info.itemFlag = ITEM_FLAG_QUEST;
+        sITEM second = first;
+        second.info.serial = 301;
+        ASSERT_EQ(FileQuestItem(&first), 1);
+        // The first lies in the first cell, unshifted: it still takes its cell in the shifted grid.
+        InventoryWindow::page1[INVENTORY_QUEST_FIRST].x = 23 + 11;
+        ASSERT_EQ(FileQuestItem(&second), 1);
+        const sITEM& filed = InventoryWindow::page1[INVENTORY_QUEST_FIRST + 1];
+        EXPECT_EQ(filed.info.serial, 301);
+        EXPECT_EQ(filed.x, c.x) << "centred in the cell below";
+        EXPECT_EQ(filed.y, c.y);
+    }
+    sITEM plain = Make(RUNE, 302);
+    EXPECT_EQ(FileQuestItem(&plain), 0) << "only quest items";
+}
+
 TEST_F(InventoryPagesTest, TheBagIsFilledColumnByColumnFromTheTopLeft) {
     const struct { int x, y; } expected[] = {{23, 436}, {23, 502}, {67, 436}, {67, 502}, {111, 436}};
     for (int i = 0; i < 5; ++i) {

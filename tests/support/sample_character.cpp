@@ -64,13 +64,17 @@ struct SampleItem {
     int defence, reqLevel, reqStrength;
 };
 // The axe in the weapon hand and the jerkin on the body, a ring, a belt of tonics, and a bow
-// carried in the bag.
+// carried in the bag with a few items to use: a force orb the level admits, a premium scroll and a
+// stack of mana tonics.
 constexpr SampleItem SampleItems[] = {
     {kAxe, "Thornwood Hatchet", 585, 445, kWeaponHand, 28, 120, 50, 0, 8, 14, 0, 4, 30},
     {0x02010100, "Quilted Jerkin", 649, 445, 3, 24, 100, 0, 0, 0, 0, 22, 3, 22},
     {0x03040100, "Copper Band", 357, 439, 5, 2, 300, 0, 0, 0, 0, 0, 8, 0},
     {0x04020100, "Red Tonic", 497, 567, 11, 1, 15, 0, 10, 0, 0, 0, 0, 0},
     {0x01060100, "Reedstring Bow", 23, 436, 0, 20, 150, 42, 0, 4, 12, 0, 5, 10},
+    {0x03060300, "Force Orb", 89, 436, 0, 1, 200, 0, 0, 0, 0, 0, 0, 0},
+    {0x080B0C00, "Third Eye Scroll", 111, 436, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0x04010100, "Blue Tonic", 133, 436, 0, 1, 15, 0, 5, 0, 0, 0, 0, 0},
 };
 
 void PutSampleItems(sITEM* page1) {

@@ -1,6 +1,7 @@
 #include "support/scripted_peer.h"
 
 #include "base/server_addresses.h"
+#include "net/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
@@ -155,6 +156,11 @@ PeerReplies AcknowledgeSave(const PeerMessage& part) {
     std::vector<BYTE> ack = Message(MSG_SAVE_ACK, 24);
     Put(ack, 12, 1);
     return {ack};
+}
+
+PeerReplies AnswerItemThrow(const PeerMessage& notice) {
+    if (notice.bytes.size() < static_cast<size_t>(ITEM_THROW_ANSWER_MIN)) return {};
+    return {notice.bytes};
 }
 
 ScriptedPeer::ScriptedPeer(int port, const char* host) {

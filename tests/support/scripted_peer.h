@@ -67,6 +67,9 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
 // client's quit then need not wait out the acknowledgement; the tests, which watch a save stay
 // pending, leave saves unanswered.
 PeerReplies AcknowledgeSave(const PeerMessage& part);
+// The Data server's answer to an item throw notice: the notice itself, naming the item, so that the
+// waiting throw completes; nothing for a notice too short to name one.
+PeerReplies AnswerItemThrow(const PeerMessage& notice);
 
 class ScriptedPeer {
   public:

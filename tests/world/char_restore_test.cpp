@@ -255,7 +255,8 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
     EXPECT_EQ(bow.equipPos, 0);
     EXPECT_EQ(bow.x, 23) << "carried in the bag";
     EXPECT_EQ(info.money, 2500);
-    EXPECT_EQ(info.weight, 28 + 24 + 2 + 10 + 20);
+    EXPECT_EQ(info.weight, 28 + 24 + 2 + 10 + 20 + 1 + 1 + 5)
+        << "the orb, the scroll and five mana tonics too";
     const SkillRecord& raving = PlayerSkillList[net_test::SAMPLE_RAVING_ROW];
     const SkillRecord& roar = PlayerSkillList[net_test::SAMPLE_ROAR_ROW];
     EXPECT_EQ(raving.dwCode, 0x02010003u);

@@ -1,3 +1,4 @@
+// The drop-target step of the inventory window while an item is held over it.
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_window.h"
@@ -22,8 +23,8 @@ int OverlappingSlot(const int32_t rect[4], int skipA, int skipB, int hiddenPos) 
 
 } // namespace
 
-// PLACEHOLDER: waits for the item-use actions, which own the drop-target step; this stand-in
-// follows its rules for the equipment positions and the bag grid so that items can be put down.
+// Where the held item would land over the window: the first equipment position its shrunk
+// rectangle touches, else the bag cell under it, with the items an exchange would take.
 int InventoryWindow::DropTargetStep() {
     sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
     s.dropArea = DROP_NONE;

@@ -1,0 +1,358 @@
+// Using items by right click against the scripted peer's links: what each item does, which
+// message refuses it, and whether it was consumed (thrown with its marker count) or kept.
+#include "clan/castle/siege_window.h"
+#include "clan/clan_record.h"
+#include "interface/message_box.h"
+#include "interface/premium_state.h"
+#include "items/box_item_links.h"
+#include "items/force_orb_table.h"
+#include "items/inventory_window.h"
+#include "items/item_use.h"
+#include "items/item_windows.h"
+#include "net/item_throw.h"
+#include "net/links_fixture.h"
+#include "skills/running_skills.h"
+#include "skills/skill_codes.h"
+#include "skills/skill_services.h"
+#include "support/guards.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/item_serial.h"
+#include "world/record_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using net_test::LinksTest;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr int BAG_X = 23 + 22 * 2, BAG_Y = 436 + 22;
+constexpr int TOWN_FIELD = 3, HUNTING_FIELD = 5;
+
+sITEM MakeItem(uint32_t code, int count = 1, int reqLevel = 0) {
+    sITEM item{};
+    item.inUse = 1;
+    item.pixelWidth = item.pixelHeight = 22;
+    item.x = BAG_X;
+    item.y = BAG_Y;
+    item.info.code = code;
+    item.info.count = count;
+    item.info.reqLevel = reqLevel;
+    std::snprintf(item.info.name, sizeof item.info.name, "item");
+    item.info.serial = 0x5151;
+    item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
+    return item;
+}
+
+class ItemUseTest : public LinksTest {
+  protected:
+    record_test::RecordGlobals globals;
+    ScopedValue<sITEM_THROW_MESSAGE> pending{PendingItemThrow, sITEM_THROW_MESSAGE{}};
+    ScopedBytes<sMESSAGE_ROW[MESSAGE_ROWS]> rows{MessageRows};
+    ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
+    ScopedBytes<sPREMIUM_STATE> premium{PremiumState};
+    ScopedBytes<decltype(GiftUseCounts)> gifts{GiftUseCounts};
+    ScopedValue<int32_t> summon{SummonActive, 0};
+    ScopedValue<int32_t> consume{PremiumItemWindow::consumeFlag, 0};
+    ScopedValue<int32_t> premiumKind{InventoryWindow::premiumKind, 0};
+    ScopedValue<int32_t> open{InventoryWindow::isOpen, 1};
+    ScopedValue<sUSING_ITEM*> using_{PlayerUsingItem, nullptr};
+    ScopedValue<CastleSiegeStatus> castle{SiegeWindow::castle, CastleSiegeStatus{}};
+    ScopedBytes<decltype(ConfirmBoxes)> confirms{ConfirmBoxes};
+    ScopedValue<int32_t> boxOpen{MessageBoxWindow::boxOpen, 0};
+    ScopedValue<int32_t> thrownPotions{ThrownPotionCount, 0};
+
+    void SetUp() override {
+        LinksTest::SetUp();
+        PlayerUnit = globals.player.get();
+        PlayerUnit->serverId = kOwnId;
+        PlayerInfo = &PlayerUnit->smCharInfo;
+        globals.saved.push_back(unit_test::Save(FieldTable));
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(GiftUseCounts, 0, sizeof GiftUseCounts);
+        std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+        std::memset(&PremiumState, 0, sizeof PremiumState);
+        InventoryWindowState = {};
+        smUNITINFO& me = PlayerUnit->smCharInfo;
+        std::snprintf(me.szName, sizeof me.szName, "Hero");
+        me.classCode = 1;
+        me.level = 60;
+        me.life = me.lifeMax = 100;
+        me.weight = 0;
+        me.weightLimit = 1000;
+        me.money = 100000;
+        StandInField(HUNTING_FIELD, 512);
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+    }
+    void StandInField(int number, int type) {
+        FieldTable[number].FieldNumber = number;
+        FieldTable[number].FieldType = type;
+        PlayStagePair.field[0] = &FieldTable[number];
+        PlayerUnit->stageSlot = 0;
+    }
+    // The item in bag slot 0, right-clicked.
+    static sITEM& RightClick(const sITEM& item) {
+        sITEM& slot = InventoryWindow::page1[0];
+        slot = item;
+        InventoryWindow::RButtonDown(item.x + 5, item.y + 5);
+        return slot;
+    }
+    static int OpenMessage() {
+        for (int i = 0; i < MESSAGE_ROWS; ++i)
+            if (MessageRows[i].open && i != MESSAGE_FREE_ROW) return i;
+        return -1;
+    }
+    static std::string FreeText() {
+        const sMESSAGE_ROW& row = MessageRows[MESSAGE_FREE_ROW];
+        return row.open ? row.text : "";
+    }
+    // The marker count of the item the throw carried to the server; 0 when nothing was thrown.
+    static int ThrownMarker() { return PendingItemThrow.code ? PendingItemThrow.info.count : 0; }
+};
+
+TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int classCode, level, field;
+        uint32_t runningSkill; // 0 none
+        int premiumRunning;    // a running premium kind, 0 none
+        int summonActive;
+        int message; // the message row shown, -1 none
+        int marker;  // the marker thrown with, 0 kept
+    } cases[] = {
+        {"a chocolate for men used by a man", 0x08080100, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"a chocolate for men used by a woman", 0x08080100, 3, 60, HUNTING_FIELD, 0, 0, 0, 36, 0},
+        {"a chocolate for women used by a man", 0x08080300, 1, 60, HUNTING_FIELD, 0, 0, 0, 35, 0},
+        {"a chocolate in town", 0x08080100, 1, 60, TOWN_FIELD, 0, 0, 0, -1, 0},
+        {"a premium item", 0x080B0C00, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 300},
+        {"a premium item of a kind that runs", 0x080B0C00, 1, 60, HUNTING_FIELD, 0, 1, 0, 57, 0},
+        {"a premium refusal that shows nothing", 0x080B2C00, 1, 60, HUNTING_FIELD, 0, 6, 0, -1, 0},
+        {"a premium item below its level", 0x080B4400, 1, 9, HUNTING_FIELD, 0, 0, 0, 79, 0},
+        {"a pet item in town does nothing", 0x080B0500, 1, 60, TOWN_FIELD, 0, 0, 0, -1, 0},
+        {"a soul stone", 0x080D0100, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"a soul stone while a summon is out", 0x080D0100, 1, 60, HUNTING_FIELD, 0, 0, 1, 69, 0},
+        {"an item of a group another of which runs", 0x080B0600, 1, 60, HUNTING_FIELD, 0x09020002, 0, 0, 68,
+         0},
+        {"the plain consumable", 0x08013800, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"a letter item", 0x08012B00, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 0},
+        {"a series-1 orb of level 5 at level 49", 0x03060500, 1, 49, HUNTING_FIELD, 0, 0, 0, 41, 0},
+        {"a series-1 orb of level 5 at level 50", 0x03060500, 1, 50, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"an orb while another runs", 0x03060100, 1, 10, HUNTING_FIELD, SKILL_FORCE_ORB, 0, 0, 42, 0},
+        {"an orb in town", 0x03060100, 1, 10, TOWN_FIELD, 0, 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+        std::memset(&PremiumState, 0, sizeof PremiumState);
+        InventoryWindowState = {};
+        PendingItemThrow.code = 0;
+        PlayerUnit->smCharInfo.classCode = c.classCode;
+        PlayerUnit->smCharInfo.level = c.level;
+        SummonActive = c.summonActive;
+        StandInField(c.field, c.field == TOWN_FIELD ? FIELD_TYPE_TOWN : 512);
+        if (c.runningSkill) SkillWindow::AddRunningSkill(100, 1, c.runningSkill);
+        if (c.premiumRunning) PremiumItemWindow::AddTimedItem(c.premiumRunning, 3600, 0, "x", 10, 0);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        const sITEM& slot = RightClick(MakeItem(c.code));
+        EXPECT_EQ(OpenMessage(), c.message);
+        EXPECT_EQ(ThrownMarker(), c.marker);
+        EXPECT_EQ(slot.inUse, c.marker ? 0 : 1) << "a consumed item leaves its slot";
+    }
+}
+
+TEST_F(ItemUseTest, ARefusedThrowKeepsTheItemWithItsCount) {
+    CloseAllServerLinks();
+    struct Case {
+        uint32_t code;
+        int count;
+    } cases[] = {{0x08080100, 1}, {0x080B0C00, 1}, {0x03060500, 1}, {0x080D0100, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+        std::memset(&PremiumState, 0, sizeof PremiumState);
+        InventoryWindowState = {};
+        SummonActive = 0;
+        const sITEM& slot = RightClick(MakeItem(c.code, c.count));
+        EXPECT_EQ(slot.inUse, 1);
+        EXPECT_EQ(slot.info.count, c.count);
+        EXPECT_EQ(SummonActive, 0);
+        EXPECT_EQ(SkillWindow::GetRunningSkillLevel(SKILL_FORCE_ORB), 0) << "no orb runs without its item";
+    }
+}
+
+TEST_F(ItemUseTest, AnOrbRunsWithItsSeriesDurationMarkerAndLevel) {
+    struct Case {
+        uint32_t code;
+        int level;
+        int orbLevel, seconds, marker;
+    } cases[] = {
+        {0x03060500, 50, 5, 700, 0},
+        {0x03061500, 10, 1, 500, 2000},
+        {0x03063000, 120, 12, 3600, 2000},
+        {0x03063400, 1, 2, 10800, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+        InventoryWindowState = {};
+        PendingItemThrow.code = 0;
+        PlayerUnit->smCharInfo.level = c.level;
+        RightClick(MakeItem(c.code));
+        const int slot = SkillWindow::FindRunningSkill(SKILL_FORCE_ORB);
+        ASSERT_GT(slot, 0);
+        const SkillRecord& orb = RunningSkillList[slot - 1];
+        EXPECT_EQ(orb.nLevel, c.orbLevel);
+        EXPECT_EQ(orb.nDurationSec, c.seconds);
+        EXPECT_EQ(orb.nParam2, c.marker);
+    }
+}
+
+TEST_F(ItemUseTest, ARightClickWhileHoldingOrWithAWindowOpenDoesNothing) {
+    {
+        ScopedValue<sITEM> held{HeldItem, MakeItem(0x01010100)};
+        EXPECT_EQ(RightClick(MakeItem(0x08013800)).inUse, 1);
+    }
+    {
+        ScopedValue<int> trade{TradeWindow::isOpen, 1};
+        EXPECT_EQ(RightClick(MakeItem(0x08013800)).inUse, 1);
+    }
+    InventoryWindowState.holdLock = 5;
+    EXPECT_EQ(RightClick(MakeItem(0x08013800)).inUse, 1);
+    EXPECT_EQ(PendingItemThrow.code, 0u);
+}
+
+TEST_F(ItemUseTest, GiftBoxesAreCountedAndLimited) {
+    struct Case {
+        uint32_t code;
+        int level, countBefore;
+        const char* text; // the refusal, "" none
+        int countAfter;
+    } cases[] = {
+        {0x08016900, 60, 0, "", 1},
+        {0x08016900, 60, 500, "Số lượng sử dụng tối đa là 500", 500},
+        {0x08016800, 60, 999, "", 1000},
+        {0x08016800, 60, 1000, "Số lượng sử dụng tối đa là 1000", 1000},
+        {0x08016A00, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
+        {0x08015200, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " " << c.countBefore);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(GiftUseCounts, 0, sizeof GiftUseCounts);
+        PlayerUnit->smCharInfo.level = c.level;
+        const int counter = c.code == 0x08016800 ? 0 : c.code == 0x08016900 ? 1 : 2;
+        GiftUseCounts[counter] = c.countBefore;
+        sITEM box = MakeItem(c.code);
+        const int allowed = CheckGiftBoxUse(&box);
+        EXPECT_EQ(allowed, c.text[0] ? 0 : 1);
+        if (c.text[0]) EXPECT_EQ(FreeText(), c.text);
+        EXPECT_EQ(GiftUseCounts[counter], c.countAfter);
+    }
+    // A box needs carried weight + 10 below the capacity.
+    PlayerUnit->smCharInfo.weight = 990;
+    sITEM box = MakeItem(0x08010500);
+    std::memset(MessageRows, 0, sizeof MessageRows);
+    EXPECT_EQ(CheckGiftBoxUse(&box), 0);
+    EXPECT_EQ(OpenMessage(), 1);
+}
+
+TEST_F(ItemUseTest, PremiumCodesSelectTheirKinds) {
+    struct Case {
+        uint32_t code;
+        int kind;
+    } cases[] = {
+        {0x080B0100, 1},   {0x080B0300, 3},   {0x080B0400, 0},   {0x080B0500, 5},   {0x080B0B00, 11},
+        {0x080B0E00, 14},  {0x080B5E00, 121}, {0x080B3C00, 81},  {0x080F0700, 137}, {0x080C1600, 45},
+        {0x080C2A00, 52},  {0x080C3500, 63},  {0x080B3600, 75},  {0x080B3900, 78},  {0x080B4700, 102},
+        {0x080B5100, 109}, {0x080B5800, 106}, {0x080B5900, 117}, {0x080B5C00, 120}, {0x080B5000, 115},
+        {0x080B6E00, 135}, {0x080C3C00, 153}, {0x080C4700, 147}, {0x080C3600, 0},   {0x080B0C01, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PremiumKindOfCode(c.code), c.kind) << std::hex << c.code;
+}
+
+TEST_F(ItemUseTest, OrbLevelsFollowTheUsersLevelRanges) {
+    struct Case {
+        uint32_t code;
+        int playerLevel, level;
+    } cases[] = {
+        {0x03060400, 49, 4}, {0x03060400, 50, 0}, {0x03060500, 49, 0}, {0x03060500, 50, 5},
+        {0x03060100, 19, 1}, {0x03060100, 20, 0}, {0x03062A00, 80, 6}, {0x03063500, 200, 3},
+    };
+    for (const Case& c : cases) {
+        const int series = ForceOrbSeries(c.code);
+        EXPECT_EQ(ForceOrbLevel(series, c.code, c.playerLevel), c.level) << std::hex << c.code;
+    }
+    EXPECT_EQ(ForceOrbIconNumber(2, 12), 32);
+    EXPECT_EQ(ForceOrbIconNumber(3, 1), 35);
+}
+
+TEST_F(ItemUseTest, AnOrbPutBackFromTheRecordKeepsItsElapsedTime) {
+    EXPECT_EQ(RestoreForceOrb(1, 0x03060700, 800), 1);
+    const int slot = SkillWindow::FindRunningSkill(SKILL_FORCE_ORB);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(RunningSkillList[slot - 1].nLevel, 7);
+    EXPECT_EQ(RunningSkillList[slot - 1].nElapsedSteps, (1800 - 800) * 70);
+}
+
+TEST_F(ItemUseTest, TheUnionCoreSignedByItsOwnerSendsNothing) {
+    PlayerUnit->smCharInfo.clanCode = 77;
+    cldata.stats[0] = '1';
+    struct Case {
+        const char* second; // the name after the core's own name
+        int confirmOpened;
+    } cases[] = {{"hero", 0}, {"", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ConfirmBoxes[8].open = 0;
+        InventoryWindowState = {};
+        sITEM core = MakeItem(0x06010500);
+        std::memset(core.info.name, 0, sizeof core.info.name);
+        std::snprintf(core.info.name, sizeof core.info.name, "Core");
+        std::snprintf(core.info.name + 5, sizeof core.info.name - 5, "%s", c.second);
+        EXPECT_EQ(UseReturnScroll(&core), 1);
+        EXPECT_EQ(ConfirmBoxes[8].open, c.confirmOpened);
+    }
+    // A name that fills its field has no second text: nothing is read beyond the field, and the
+    // core waits for its sign.
+    sITEM core = MakeItem(0x06010500);
+    std::memset(core.info.name, 'A', sizeof core.info.name);
+    InventoryWindowState = {};
+    ConfirmBoxes[8].open = 0;
+    EXPECT_EQ(UseReturnScroll(&core), 1);
+    EXPECT_EQ(ConfirmBoxes[8].open, 1);
+}
+
+TEST_F(ItemUseTest, FoodRecoversByItsRangesAndAnEmptyRangeGivesItsMinimum) {
+    PlayerUnit->smCharInfo.life = 10;
+    PlayerUnit->smCharInfo.lifeMax = 500;
+    sUSING_ITEM food{};
+    food.inUse = 1;
+    food.code = 0x08010100;
+    food.lifeRange[0] = 40;
+    food.lifeRange[1] = 40; // max not above min
+    EXPECT_EQ(EatFoodItem(&food), 1);
+    EXPECT_EQ(PlayerUnit->smCharInfo.life, 50);
+    food.code = 0x08010600; // no effect
+    EXPECT_EQ(EatFoodItem(&food), 0);
+    EXPECT_EQ(PlayerUnit->smCharInfo.life, 50);
+}
+
+TEST_F(ItemUseTest, GiftVouchersAreCountedOnBothPagesAndClearedTogether) {
+    InventoryWindow::page1[5] = MakeItem(0x08040100);
+    InventoryWindow::page2[7] = MakeItem(0x08040100);
+    InventoryWindow::page1[6] = MakeItem(0x08040200);
+    EXPECT_EQ(SumGiftVouchers(), 2);
+    EXPECT_EQ(ClearGiftVouchers(), 1);
+    EXPECT_EQ(SumGiftVouchers(), 0);
+    EXPECT_EQ(InventoryWindow::page1[6].inUse, 1) << "other event items stay";
+}
+
+} // namespace
