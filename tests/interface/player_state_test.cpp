@@ -304,7 +304,7 @@ TEST_F(PlayerStateTest, ARangedPotionRollsWithinItsRange) {
 }
 
 TEST_F(PlayerStateTest, TheItemOnTheMouseIsNotUsed) {
-    sUSING_ITEM item{1, 0x04020100, 2, {5, 5}, {0, 0}, {0, 0}, -1, 1};
+    sUSING_ITEM item{1, 0x04020100, 2, {5, 5}, {0, 0}, {0, 0}, -1, 1, 0};
     PlayerUsingItem = &item;
     SetVitals(10, 100, 0, 0, 0, 0);
     EXPECT_EQ(UsePotion(), 0);
