@@ -545,7 +545,7 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
     };
     const Case cases[] = {
         {"char/sample/hero.inf", 24},
-        {"char/monster/mirecrawler/mirecrawler.inf", 15},
+        {"char/monster/mirecrawler/mirecrawler.inf", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -7,6 +7,7 @@
 #include "effects/master/live_effects.h"
 #include "support/effect_guards.h"
 #include "effects/master/skill_effects.h"
+#include "effects/objects/effect_object_manager.h"
 #include "engine/engine_math.h"
 #include "gamedata/model_info.h"
 #include "interface/quest_services.h"
@@ -68,6 +69,8 @@ class SkillUseTest : public SkillLinksTest {
             r.bUsable = 1;
     }
     void TearDown() override {
+        // The cast rows start effect objects that follow the test's units: they end before them.
+        EffectObjects.DeleteAll();
         ReleaseAttackTargets();
         for (int i = 0; i < kSlots; ++i)
             OtherUnits[i] = *saved_[static_cast<size_t>(i)];

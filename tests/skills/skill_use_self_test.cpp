@@ -131,7 +131,7 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
         {CLASS_MECHANICIAN, 0x01010001, 4, 26, 26, 100, 1, {{26, 4, 0, 0}}}, // Extreme Shield: its handler's
                                                                              // cast
         {CLASS_MECHANICIAN, 0x01010003, 3, 28 | 3 << 8, 28, 70, 1, {{28, 3, 0, 0}}},
-        {CLASS_MECHANICIAN, 0x01010004, 2, 29 | 2 << 8, 0, 0, 1, {}}, // Poison Attribute: effects only
+        {CLASS_MECHANICIAN, 0x01010004, 2, 29 | 2 << 8, 0, 0, 1, {}}, // Poison Attribute: no skill motion
         {CLASS_MECHANICIAN, 0x01100004, 5, 93 | 5 << 8, 93, 60, 1, {}},
         {CLASS_ARCHER, SKILL_FORCE_OF_NATURAL, 2, 76 | 2 << 8, 76, 80, 1, {{76, 2, 0, 0}}},
         {CLASS_ARCHER, 0x04020002, 6, 42 | 6 << 8, 42, 80, 0, {{42, 6, 0, 0}}}, // Falcon: used, yet 0
@@ -159,8 +159,9 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
         EXPECT_EQ(UsePlayerSkill(&record), c.result);
         EXPECT_EQ(player_->motionEvent, c.word);
         EXPECT_EQ(MotionChosenFor(), c.motionFor);
+        // No skill motion is chosen for Poison Attribute: its cast row starts the attack motion.
         if (!c.motionFor) {
-            EXPECT_EQ(State(), MOTION_STAND);
+            EXPECT_EQ(State(), MOTION_STATE_ATTACK);
         }
         EXPECT_EQ(player_->motionRepeatSpeed, c.speed);
         EXPECT_EQ(player_->motionRepeatCount, c.speed ? 1 : 0);
