@@ -3,6 +3,10 @@
 #include "units/monster_effects.h"
 
 #include "base/process_globals.h"
+#include "effects/master/effect_resources.h"
+#include "effects/master/live_effects.h"
+#include "effects/scripted/effect_types.h"
+#include "engine/model.h"
 #include "clan/castle/siege_window.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -308,6 +313,69 @@ TEST_F(MonsterEffectsTest, TheRedCrystalTintsOnlyTheCastleClanStandingNear) {
         m->pZ = -2000 * 256;
         MonsterSkillHit(m);
         EXPECT_EQ(own_->tintSteps, c.tint);
+    }
+}
+
+int LiveEffects() {
+    int n = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        n += e != nullptr;
+    return n;
+}
+
+TEST_F(MonsterEffectsTest, TheScorpionFiresItsSnailShotOnlyAtLevelFifty) {
+    testing_support::ScopedLiveEffects live;
+    Script("Snail");
+    // The shot model as the effect files would have it; the registry lets go of it first.
+    auto model = std::make_unique<smMODEL>();
+    const int slot = EffectResourceCount++;
+    EffectResources[slot] = {};
+    std::snprintf(EffectResources[slot].name, sizeof EffectResources[slot].name, "%s", "m_snail.ase");
+    EffectResources[slot].kind = EFFECT_RESOURCE_MODEL;
+    EffectResources[slot].handle = model.get();
+    EffectResources[slot].loaded = 1;
+    struct Release {
+        int slot;
+        ~Release() { EffectResources[slot].handle = nullptr; }
+    } release{slot};
+    const struct {
+        int code, level, shots;
+    } cases[] = {{4304, 49, 0}, {4304, 50, 1}, {4304, 51, 0}, {5072, 51, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " level " + std::to_string(c.level));
+        const int before = LiveEffects();
+        smUNIT* m = Monster(c.code, 0, 1, target_.get());
+        m->smCharInfo.level = c.level;
+        MonsterSkillHit(m);
+        EXPECT_EQ(LiveEffects() - before, c.shots);
+    }
+}
+
+TEST_F(MonsterEffectsTest, TheDisguisedArchersShotWaitsForTheSecondEventFrame) {
+    testing_support::ScopedEffectTypes types;
+    motion_.startFrame = 10;
+    motion_.eventFrame[1] = 1600;
+    const struct {
+        int code;
+        char key;
+        int frame;
+        bool target;
+        int shots;
+    } cases[] = {
+        {6416, 'Z', 10 * 80 + 1599, true, 0}, // the start frame counts 80 ticks, not 160
+        {6416, 'Z', 10 * 80 + 1600, true, 1},
+        {6416, 'Z', 10 * 160 + 1600, true, 1},
+        {6416, 'Z', 10 * 80 + 1600, false, 0},
+        {6416, 'Y', 10 * 80 + 1600, true, 0},
+        {8224, 'M', 0, true, 1}, // the skill master's shot has no frame condition
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.key + " frame " + std::to_string(c.frame));
+        const int before = GetEffectTypeManager()->Count();
+        smUNIT* m = Monster(c.code, c.key, 1, c.target ? target_.get() : nullptr);
+        m->frame = c.frame;
+        MonsterSkillHit(m);
+        EXPECT_EQ(GetEffectTypeManager()->Count() - before, c.shots);
     }
 }
 
