@@ -132,8 +132,12 @@ TEST_F(MonsterEffectsTest, TheCodeKeyHitCountAndSubtypePickOneRow) {
         if (!row) continue;
         EXPECT_EQ(row->shape, p.shape);
         EXPECT_EQ(row->a, p.a);
-        if (p.script) EXPECT_STREQ(row->script, p.script);
-        if (p.shape == Fx::Starter) EXPECT_NE(row->starter, nullptr);
+        if (p.script) {
+            EXPECT_STREQ(row->script, p.script);
+        }
+        if (p.shape == Fx::Starter) {
+            EXPECT_NE(row->starter, nullptr);
+        }
     }
 }
 
