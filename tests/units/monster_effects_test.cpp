@@ -383,5 +383,30 @@ TEST_F(MonsterEffectsTest, TheDisguisedArchersShotWaitsForTheSecondEventFrame) {
     }
 }
 
+TEST_F(MonsterEffectsTest, AnAttackMotionStartsItsTrailByCodeLevelAndKey) {
+    testing_support::ScopedLiveEffects live;
+    const struct {
+        int code, level;
+        char key;
+        bool trail;
+    } cases[] = {
+        {0x1680, 1, 'H', true}, {0x1680, 1, 'L', false}, {0x1680, 1, 0, true},
+        {0x1460, 64, 0, false}, {0x1460, 65, 0, true},   {0x1810, 1, 'B', false},
+        {0x1810, 1, 'H', true}, {0x2307, 1, 0, true},    {0x1234, 99, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " level " + std::to_string(c.level) + " " +
+                     (c.key ? c.key : '-'));
+        const int before = LiveEffects();
+        smUNIT* m = Monster(c.code, c.key);
+        m->smCharInfo.level = c.level;
+        EXPECT_EQ(m->StartMonsterAttackEffect(), 1);
+        if (c.trail)
+            EXPECT_GT(LiveEffects(), before);
+        else
+            EXPECT_EQ(LiveEffects(), before);
+    }
+}
+
 } // namespace
 } // namespace monster_effects_test
