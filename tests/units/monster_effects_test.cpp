@@ -6,6 +6,7 @@
 #include "effects/master/effect_resources.h"
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
+#include "effects/skill/runic_guardian.h"
 #include "engine/model.h"
 #include "clan/castle/siege_window.h"
 #include "effects/objects/particle_emitters.h"
@@ -290,6 +291,32 @@ TEST_F(MonsterEffectsTest, TheBabelHitConsumesTheKeptSiegeList) {
         PutSiegeList(c.code, c.count);
         ShowMonsterPlainHit(Monster(5632, 0, 1, c.target ? target_.get() : nullptr));
         EXPECT_EQ(SiegeBlockCode(), c.consumed ? 0u : c.code);
+    }
+}
+
+TEST_F(MonsterEffectsTest, TheBabelHitPassesOnlyTheKnownUnitsOfTheList) {
+    testing_support::ScopedLiveEffects live;
+    own_->serverId = 7001; // the second id of the list
+    const struct {
+        int32_t count;
+        int passed;
+    } cases[] = {{2, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        PutSiegeList(MSG_SIEGE_DATA, c.count);
+        ShowMonsterPlainHit(Monster(5632, 0, 1, target_.get()));
+        const AssaRunicGuardianBossHit* hit = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* h = dynamic_cast<const AssaRunicGuardianBossHit*>(e)) hit = h;
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->HitCount, c.passed);
+        if (c.passed) {
+            EXPECT_EQ(hit->HitList[0], own_.get());
+        }
     }
 }
 
