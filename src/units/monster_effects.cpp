@@ -286,9 +286,9 @@ void BabelHit(smUNIT* m, smUNIT* t) {
         StartRunicGuardianBossHit(m, t, nullptr, 0);
         return;
     }
-    smUNIT* list[SIEGE_BLOCK_IDS_MAX + 1];
+    // The list holds only the known units the report named; the target goes as its own argument.
+    smUNIT* list[SIEGE_BLOCK_IDS_MAX];
     int found = 0;
-    list[found++] = t;
     const int n = count < SIEGE_BLOCK_IDS_MAX ? count : SIEGE_BLOCK_IDS_MAX;
     for (int i = 0; i < n; ++i) {
         int32_t id = 0;

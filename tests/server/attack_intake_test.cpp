@@ -5,6 +5,7 @@
 
 #include "net/attack_messages.h"
 #include "server/core/client_intake.h"
+#include "server/rules/skill_effects.h"
 #include "support/scripted_client.h"
 
 namespace attack_intake_test {
@@ -94,17 +95,65 @@ TEST_F(AttackIntakeTest, FarDeadAndForeignTargetsAreNotHit) {
     dead->smCharInfo.life = 0;
     smUNIT* npc = Monster(0x100, 0, 5);
     npc->smCharInfo.kind = 0;
-    for (smUNIT* m : {far, dead, npc})
+    smUNIT* own = Monster(0x100, 5, 5);
+    own->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    own->summonMark = 1;
+    own->summoner = p;
+    for (smUNIT* m : {far, dead, npc, own})
         EXPECT_TRUE(Send(Attack(m)));
     EXPECT_EQ(far->smCharInfo.life, 1000);
     EXPECT_EQ(dead->smCharInfo.life, 0);
     EXPECT_EQ(npc->smCharInfo.life, 1000);
+    EXPECT_EQ(own->smCharInfo.life, 1000); // the attacker's own summoned creature
     // A killing blow names the player.
     smUNIT* weak = Monster(0x100, 3, 3);
     weak->smCharInfo.life = 60;
     EXPECT_TRUE(Send(Attack(weak)));
     EXPECT_LT(weak->smCharInfo.life, 1);
     EXPECT_EQ(weak->killerPlayer, p);
+}
+
+// A skill the character may not use at the level named is refused before any running effect
+// of the attacker starts or ends (the stealth stays), and deals nothing.
+TEST_F(AttackIntakeTest, ASkillNotLearnedAtItsLevelChangesNothing) {
+    constexpr int kClass = 4, kSkill = 28;
+    p->CharInfo.classCode = kClass;
+    p->CharInfo.level = 80;
+    const int row = GetSkillRow(kClass, GetCastSkillCode(kClass, kSkill));
+    ASSERT_NE(row, 0);
+    ScopedValue<DWORD> clock(dwServerTick, 800000);
+    struct Case {
+        const char* what;
+        int held, skillValue;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"not learned", 0, kSkill | (1 << 8), false},
+        {"above the held level", 2, kSkill | (3 << 8), false},
+        {"level bits 0", 10, kSkill, false},
+        {"level bits 11", 10, kSkill | (11 << 8), false},
+        {"a number past the class skills without a level", 0, 200, false},
+        {"at the held level", 3, kSkill | (3 << 8), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->RecordState.skillLevels[row] = static_cast<uint8_t>(c.held);
+        int32_t* e = CombatValuesOf(p)->effects;
+        e[51] = static_cast<int32_t>(dwServerTick + 5000); // stealth, ended by any attack taken
+        e[52] = 1;
+        smUNIT* m = Monster();
+        std::vector<BYTE> message = Attack(m);
+        Put(message, 52, c.skillValue);
+        EXPECT_TRUE(Send(message));
+        EXPECT_EQ(e[51] == 0, c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(m->smCharInfo.life, 1000);
+        }
+        e[51] = e[52] = 0;
+        p->pFocus = nullptr;
+        RemoveAreaMonster(area, m);
+        m->inUse = 0;
+    }
 }
 
 TEST_F(AttackIntakeTest, AreaAttacksOfAnySizeInTheRowAreTaken) {

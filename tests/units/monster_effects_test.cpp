@@ -3,6 +3,11 @@
 #include "units/monster_effects.h"
 
 #include "base/process_globals.h"
+#include "effects/master/effect_resources.h"
+#include "effects/master/live_effects.h"
+#include "effects/scripted/effect_types.h"
+#include "effects/skill/runic_guardian.h"
+#include "engine/model.h"
 #include "clan/castle/siege_window.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"
@@ -20,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,8 +133,12 @@ TEST_F(MonsterEffectsTest, TheCodeKeyHitCountAndSubtypePickOneRow) {
         if (!row) continue;
         EXPECT_EQ(row->shape, p.shape);
         EXPECT_EQ(row->a, p.a);
-        if (p.script) EXPECT_STREQ(row->script, p.script);
-        if (p.shape == Fx::Starter) EXPECT_NE(row->starter, nullptr);
+        if (p.script) {
+            EXPECT_STREQ(row->script, p.script);
+        }
+        if (p.shape == Fx::Starter) {
+            EXPECT_NE(row->starter, nullptr);
+        }
     }
 }
 
@@ -284,6 +294,32 @@ TEST_F(MonsterEffectsTest, TheBabelHitConsumesTheKeptSiegeList) {
     }
 }
 
+TEST_F(MonsterEffectsTest, TheBabelHitPassesOnlyTheKnownUnitsOfTheList) {
+    testing_support::ScopedLiveEffects live;
+    own_->serverId = 7001; // the second id of the list
+    const struct {
+        int32_t count;
+        int passed;
+    } cases[] = {{2, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        PutSiegeList(MSG_SIEGE_DATA, c.count);
+        ShowMonsterPlainHit(Monster(5632, 0, 1, target_.get()));
+        const AssaRunicGuardianBossHit* hit = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* h = dynamic_cast<const AssaRunicGuardianBossHit*>(e)) hit = h;
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->HitCount, c.passed);
+        if (c.passed) {
+            EXPECT_EQ(hit->HitList[0], own_.get());
+        }
+    }
+}
+
 TEST_F(MonsterEffectsTest, TheRedCrystalTintsOnlyTheCastleClanStandingNear) {
     SiegeWindow::castle.ownerClan = 3012;
     const struct {
@@ -308,6 +344,94 @@ TEST_F(MonsterEffectsTest, TheRedCrystalTintsOnlyTheCastleClanStandingNear) {
         m->pZ = -2000 * 256;
         MonsterSkillHit(m);
         EXPECT_EQ(own_->tintSteps, c.tint);
+    }
+}
+
+int LiveEffects() {
+    int n = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        n += e != nullptr;
+    return n;
+}
+
+TEST_F(MonsterEffectsTest, TheScorpionFiresItsSnailShotOnlyAtLevelFifty) {
+    testing_support::ScopedLiveEffects live;
+    Script("Snail");
+    // The shot model as the effect files would have it; the registry lets go of it first.
+    auto model = std::make_unique<smMODEL>();
+    const int slot = EffectResourceCount++;
+    EffectResources[slot] = {};
+    std::snprintf(EffectResources[slot].name, sizeof EffectResources[slot].name, "%s", "m_snail.ase");
+    EffectResources[slot].kind = EFFECT_RESOURCE_MODEL;
+    EffectResources[slot].handle = model.get();
+    EffectResources[slot].loaded = 1;
+    struct Release {
+        int slot;
+        ~Release() { EffectResources[slot].handle = nullptr; }
+    } release{slot};
+    const struct {
+        int code, level, shots;
+    } cases[] = {{4304, 49, 0}, {4304, 50, 1}, {4304, 51, 0}, {5072, 51, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " level " + std::to_string(c.level));
+        const int before = LiveEffects();
+        smUNIT* m = Monster(c.code, 0, 1, target_.get());
+        m->smCharInfo.level = c.level;
+        MonsterSkillHit(m);
+        EXPECT_EQ(LiveEffects() - before, c.shots);
+    }
+}
+
+TEST_F(MonsterEffectsTest, TheDisguisedArchersShotWaitsForTheSecondEventFrame) {
+    testing_support::ScopedEffectTypes types;
+    motion_.startFrame = 10;
+    motion_.eventFrame[1] = 1600;
+    const struct {
+        int code;
+        char key;
+        int frame;
+        bool target;
+        int shots;
+    } cases[] = {
+        {6416, 'Z', 10 * 80 + 1599, true, 0}, // the start frame counts 80 ticks, not 160
+        {6416, 'Z', 10 * 80 + 1600, true, 1},
+        {6416, 'Z', 10 * 160 + 1600, true, 1},
+        {6416, 'Z', 10 * 80 + 1600, false, 0},
+        {6416, 'Y', 10 * 80 + 1600, true, 0},
+        {8224, 'M', 0, true, 1}, // the skill master's shot has no frame condition
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.key + " frame " + std::to_string(c.frame));
+        const int before = GetEffectTypeManager()->Count();
+        smUNIT* m = Monster(c.code, c.key, 1, c.target ? target_.get() : nullptr);
+        m->frame = c.frame;
+        MonsterSkillHit(m);
+        EXPECT_EQ(GetEffectTypeManager()->Count() - before, c.shots);
+    }
+}
+
+TEST_F(MonsterEffectsTest, AnAttackMotionStartsItsTrailByCodeLevelAndKey) {
+    testing_support::ScopedLiveEffects live;
+    const struct {
+        int code, level;
+        char key;
+        bool trail;
+    } cases[] = {
+        {0x1680, 1, 'H', true}, {0x1680, 1, 'L', false}, {0x1680, 1, 0, true},
+        {0x1460, 64, 0, false}, {0x1460, 65, 0, true},   {0x1810, 1, 'B', false},
+        {0x1810, 1, 'H', true}, {0x2307, 1, 0, true},    {0x1234, 99, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " level " + std::to_string(c.level) + " " +
+                     (c.key ? c.key : '-'));
+        const int before = LiveEffects();
+        smUNIT* m = Monster(c.code, c.key);
+        m->smCharInfo.level = c.level;
+        EXPECT_EQ(m->StartMonsterAttackEffect(), 1);
+        if (c.trail)
+            EXPECT_GT(LiveEffects(), before);
+        else
+            EXPECT_EQ(LiveEffects(), before);
     }
 }
 

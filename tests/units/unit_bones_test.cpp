@@ -4,7 +4,9 @@
 #include "unit_fixture.h"
 
 #include "../engine/stage_fixture.h"
+#include "effects/master/live_effects.h"
 #include "engine/render_pipeline.h"
+#include "support/effect_guards.h"
 
 #include <cmath>
 
@@ -332,6 +334,47 @@ TEST_F(UnitBonesTest, SomeMonstersCarryTheirEffectsOnBonesTheirCodeNames) {
         crawler->AttachModelBones(crawler->bodyModel);
         ASSERT_NE(crawler->leftHand.bone, nullptr);
         EXPECT_STREQ(crawler->leftHand.bone->name, c.left);
+    }
+}
+
+int LiveEffectCount() {
+    int n = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        n += e != nullptr;
+    return n;
+}
+
+// A monster's lasting aura starts with its description; a repeated description, or a summoned
+// unit of a code that keeps its aura to wild ones, adds none.
+TEST_F(UnitBonesTest, ALastingAuraStartsOnceWhateverTheDescriptionsThatArrive) {
+    testing_support::ScopedLiveEffects live;
+    const struct {
+        int code, subtype;
+        bool aura;
+    } cases[] = {
+        {0x1500, 0, true},
+        {0x2307, 0, true},
+        {0x2307, UNIT_SUBTYPE_SUMMONED, false},
+        {0x1500, UNIT_SUBTYPE_SUMMONED, true},
+        {0x1230, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+        ASSERT_TRUE(crawler);
+        crawler->smCharInfo.monsterCode = c.code;
+        crawler->smCharInfo.unitSubtype = c.subtype;
+        const int before = LiveEffectCount();
+        crawler->OnInfoApplied();
+        const int once = LiveEffectCount();
+        EXPECT_EQ(once > before, c.aura);
+        crawler->OnInfoApplied();
+        EXPECT_EQ(LiveEffectCount(), once);
+        for (cASSAEFFECT*& e : LiveEffectTable)
+            if (e && e->Owner == crawler.get()) {
+                delete e;
+                e = nullptr;
+            }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "server/combat/combat.h"
 
 #include "server/combat/combat_rules.h"
+#include "server/combat/skill_evaluation.h"
 
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
@@ -55,8 +56,15 @@ int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message) {
     }
     if (Get16(message, SINGLE_POWER_A) > server->attackMin) Put16(message, SINGLE_POWER_A, server->attackMin);
     if (Get16(message, SINGLE_POWER_B) > server->attackMax) Put16(message, SINGLE_POWER_B, server->attackMax);
+    // A skill is refused before anything it would start: the number the character may use, at a
+    // level 1..10 it learned at least that far.
     const int skill = Get32(message, SINGLE_SKILL);
-    if (skill && !HasSkillLevelFor(player, skill)) return 0;
+    if (skill) {
+        const int number = skill & 0xFF, level = (skill >> 8) & 15;
+        if (!HasSkillLevelFor(player, number)) return 0;
+        if (number < 192 ? !skill_eval::HasSkillLearnedAt(player, number, level) : level < 1 || level > 10)
+            return 0;
+    }
 
     TargetAttackRecord record = {};
     record.attackerSerial = player->dwSerial;

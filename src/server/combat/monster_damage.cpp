@@ -506,6 +506,9 @@ void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int a
 int ApplyHitToMonster(rsPLAYINFO* player, smUNIT* monster, int damage, uint32_t hitFlags, int critical) {
     if (!player || !monster) return 0;
     smUNITINFO& c = monster->smCharInfo;
+    // The attacker's own summoned creature is never hit, as in an area attack.
+    if (c.unitSubtype == UNIT_SUBTYPE_SUMMONED && monster->summonMark && monster->summoner == player)
+        return 0;
     const int element = (hitFlags >> 16) & 0xF;
     int v = damage;
     if (element >= 1 && element <= 8) v = Resist(v, c.resist[element - 1]);

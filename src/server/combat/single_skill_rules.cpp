@@ -259,7 +259,7 @@ void LifeCut(const Context& c) {
     if (!(info.lifeMax * 50 / 100 < info.life) || info.unitSubtype == UNIT_SUBTYPE_UNDEAD) return;
     for (int32_t code : LifeCutExempt)
         if (info.monsterCode == code) return;
-    const int q = AdjustByResistance(c.t.t2, info.resist[0]);
+    const int q = combat_rules::Resist(c.t.t2, info.resist[0]);
     u->serverStunSteps = 0;
     int cut = 0;
     if (q >= 1) {

@@ -156,12 +156,6 @@ int LadderAt(Ladder ladder, int levelIndex) {
     }
 }
 
-int AdjustByResistance(int v, int r) {
-    if (!r) return v;
-    r = r < -100 ? -100 : r > 100 ? 100 : r;
-    return v - (r * v) / 100;
-}
-
 int SendSkillDamage(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (!player || !player->lpsmSock) return 0;
     const int32_t m[MSG_SKILL_DAMAGE_SIZE / 4] = {

@@ -78,9 +78,6 @@ enum Ladder : uint8_t {
 };
 int LadderAt(Ladder ladder, int levelIndex);
 
-// The resistance adjustment: v less r % of v, r limited to -100..100 (0 leaves v).
-int AdjustByResistance(int v, int r);
-
 // MSG_SKILL_DAMAGE {+8 a, +12 b, +16 c, +20 d} to the player's own connection.
 int SendSkillDamage(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c, int32_t d);
 
