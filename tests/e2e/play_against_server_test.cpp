@@ -20,6 +20,7 @@
 #include "screens/screen_input.h"
 #include "units/pet_managers.h"
 #include "world/char_record.h"
+#include "world/world_services.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "support/http_test_server.h"
@@ -473,8 +474,12 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                                             nullptr) > 0) {
                     x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2;
                     MoveTo(x, y);
-                    if (!held) plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-                    held = true;
+                    // Pressed once the pointer shows the monster (a frame's drawing finds what it is
+                    // over): a press over the ground walks and never strikes, however long held.
+                    if (!held && lpHoverChar == monster) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                        held = true;
+                    }
                 }
                 return false;
             },

@@ -1,4 +1,5 @@
 #include "server/accounts/login_messages.h"
+#include "server/rules/player_combat_values.h"
 
 #include "base/string_utils.h"
 #include "net/message_codes.h"
@@ -142,7 +143,7 @@ class LoginTest : public ServerTest {
     }
 
     // A save of the character as the client sends it; the acknowledgement's result.
-    int Save(Session& s, const char* name, int level, int classCode, int x) {
+    int Save(Session& s, const char* name, int level, int classCode, int x, int attack = 0) {
         std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
         auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
         record->size = 5000;
@@ -151,6 +152,7 @@ class LoginTest : public ServerTest {
         record->info.level = level;
         record->info.classCode = classCode;
         record->info.life = record->info.lifeMax = 100;
+        record->info.attackMin = record->info.attackMax = attack;
         record->game.field = -1;
         record->game.x = x;
         sRECORD_PART part;
@@ -486,6 +488,51 @@ TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
         EXPECT_EQ(p->CharInfo.strength, 20) << "held";
         EXPECT_STREQ(p->CharInfo.szName, "Hero");
     }
+}
+
+// The attack the server clamps a player's attacks to holds from the start of play: a new
+// character's own until its first save, then the last accepted record's, loaded at entry too.
+TEST_F(LoginTest, TheHeldAttackIsANewCharactersOwnThenTheLastAcceptedRecords) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    const auto sendAttack = [&](Session& s, rsPLAYINFO* p, int16_t low, int16_t high) {
+        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
+        smUNITINFO info{};
+        std::snprintf(info.szName, sizeof info.szName, "Hero");
+        info.attackMin = low;
+        info.attackMax = high;
+        info.critical = 3;
+        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
+        std::memcpy(m.data() + CHAR_INFO_SERIAL, &p->dwSerial, 4);
+        const int handled = nHandledClientMessages;
+        ASSERT_TRUE(s.client.SendWrapped(m));
+        ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
+    };
+    {
+        Session s = InGame("alice", "pw", "Hero");
+        rsPLAYINFO* p = PlayerOf(s.joined);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sendAttack(s, p, 7, 12));
+        EXPECT_EQ(AttackValuesOf(p)->attackMin, 7) << "no record yet: the new character's own";
+        EXPECT_EQ(AttackValuesOf(p)->attackMax, 12);
+        EXPECT_EQ(AttackValuesOf(p)->critical, 3);
+        ASSERT_EQ(Save(s, "Hero", 1, 2, 4321, 9), 1);
+        EXPECT_EQ(AttackValuesOf(p)->attackMax, 9) << "the stored record's";
+        ASSERT_NO_FATAL_FAILURE(sendAttack(s, p, 500, 900));
+        EXPECT_EQ(AttackValuesOf(p)->attackMax, 9) << "a record holds: the client's word no longer counts";
+        closesocket(s.joined.s);
+        clients.clear();
+        ASSERT_TRUE(Pump([&] { return RecordFile("Hero").size() >= 5000u; }));
+    }
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Session s = Open();
+    ASSERT_EQ(Login(s, "alice", "pw").size(), 2u);
+    Enter(s, "Hero");
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(AttackValuesOf(p)->attackMin, 9) << "the loaded record's, before any save";
+    EXPECT_EQ(AttackValuesOf(p)->attackMax, 9);
 }
 
 } // namespace

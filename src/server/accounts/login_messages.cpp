@@ -17,6 +17,7 @@
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
+#include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
 #include "world/char_record.h"
 
@@ -118,6 +119,8 @@ void SendEnterAnswers(rsPLAYINFO* player) {
 // What the server holds of a loaded character: its values, and the record checks' starting point.
 void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     player->CharInfo = record->info;
+    // The record's attack holds from the start: the player fights before his first save.
+    KeepAttackValues(player, record->info.attackMin, record->info.attackMax, record->info.critical);
     player->nField = record->game.field;
     player->x = record->game.x;
     player->y = 0;
@@ -298,6 +301,10 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     info.agility = held.agility;
     info.health = held.health;
     if (player->RecordState.bClassSeen) info.classCode = held.classCode;
+    // A new character has no record yet whose attack could hold: until its first save (of level 1,
+    // which the record checks judge) the attack its client states holds.
+    if (player->RecordState.bNewCharacter)
+        KeepAttackValues(player, info.attackMin, info.attackMax, info.critical);
     player->CharInfo = info;
     player->x = m.Int32(CHAR_INFO_POSITION);
     player->y = m.Int32(CHAR_INFO_POSITION + 4);

@@ -122,11 +122,7 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
 // The attack the server clamps the player's attack messages to: for now the one the character's
 // last accepted record states.
 void TakeAttackValues(rsPLAYINFO* player, const sCHAR_RECORD& record) {
-    PlayerAttackValues* v = AttackValuesOf(player);
-    const smUNITINFO& info = record.info;
-    v->attackMin = static_cast<int16_t>(std::clamp<int32_t>(info.attackMin, 0, INT16_MAX));
-    v->attackMax = static_cast<int16_t>(std::clamp<int32_t>(info.attackMax, 0, INT16_MAX));
-    v->critical = static_cast<int16_t>(std::clamp<int32_t>(info.critical, 0, INT16_MAX));
+    KeepAttackValues(player, record.info.attackMin, record.info.attackMax, record.info.critical);
 }
 
 constexpr int SAVE_ACK_SIZE = 24;

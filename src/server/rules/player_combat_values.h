@@ -55,6 +55,17 @@ inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
 inline PlayerAttackValues* AttackValuesOf(rsPLAYINFO* player) {
     return &CombatValuesOf(player)->attack;
 }
+// The attack the server clamps the player's attack messages to, from a character information it
+// holds: the last accepted record's (loaded at entry or stored at a save).
+inline void KeepAttackValues(rsPLAYINFO* player, int32_t attackMin, int32_t attackMax, int32_t critical) {
+    PlayerAttackValues* v = AttackValuesOf(player);
+    const auto clamp = [](int32_t value) {
+        return static_cast<int16_t>(value < 0 ? 0 : value > INT16_MAX ? INT16_MAX : value);
+    };
+    v->attackMin = clamp(attackMin);
+    v->attackMax = clamp(attackMax);
+    v->critical = clamp(critical);
+}
 
 // The server's attack-result switch: hits go out as attack results to the players marked for it.
 extern int bAttackResultMode;
