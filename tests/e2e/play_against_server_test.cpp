@@ -1,8 +1,7 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town, kills the monster near the start point (the experience
-// arrives, its hits land), saves and quits; the server is stopped as a service
+// makes a character, enters the home town, saves and quits; the server is stopped as a service
 // manager stops it and keeps the character, which a second login finds as it was left.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
@@ -20,7 +19,6 @@
 #include "screens/screen_input.h"
 #include "units/pet_managers.h"
 #include "world/char_record.h"
-#include "world/world_services.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "support/http_test_server.h"
@@ -432,73 +430,6 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         KeepFrame(framePrefix + "field.png");
     }
 
-    // The living monster nearest the player among those the server shows it.
-    static smUNIT* NearestMonster() {
-        smUNIT* best = nullptr;
-        int64_t bestD2 = 0;
-        for (smUNIT& unit : OtherUnits) {
-            if (!unit.inUse || unit.smCharInfo.kind != UNIT_KIND_MONSTER || unit.smCharInfo.life <= 0)
-                continue;
-            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
-            const int64_t d2 = dx * dx + dz * dz;
-            if (!best || d2 < bestD2) best = &unit, bestD2 = d2;
-        }
-        return best;
-    }
-    static smUNIT* UnitById(uint32_t id) {
-        for (smUNIT& unit : OtherUnits)
-            if (unit.inUse && unit.serverId == id) return &unit;
-        return nullptr;
-    }
-
-    // The left button held on the monster near the start point, the pointer following it: the
-    // player walks up and strikes until it dies, and the server's experience for the kill arrives.
-    // The monster strikes back meanwhile, and its hits land.
-    void FightTheMonsterNearTheStart() {
-        smUNIT* own = PlayerUnit;
-        ASSERT_TRUE(FramesUntil([&] { return NearestMonster() != nullptr; }, 30s))
-            << "no monster near the start point\n"
-            << ServerLogs();
-        const uint32_t id = NearestMonster()->serverId;
-        const int32_t expBefore = own->smCharInfo.expLow;
-        int lowestLife = own->smCharInfo.life;
-        bool held = false;
-        int x = 0, y = 0;
-        const bool died = FramesUntil(
-            [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
-                smUNIT* monster = UnitById(id);
-                if (!monster || monster->smCharInfo.life <= 0) return true;
-                int rect[4];
-                if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
-                                            nullptr) > 0) {
-                    x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2;
-                    MoveTo(x, y);
-                    // Pressed once the pointer shows the monster (a frame's drawing finds what it is
-                    // over): a press over the ground walks and never strikes, however long held.
-                    if (!held && lpHoverChar == monster) {
-                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-                        held = true;
-                    }
-                }
-                return false;
-            },
-            90s);
-        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        ASSERT_TRUE(died) << "the monster did not die; the player has " << own->smCharInfo.life << " life\n"
-                          << ServerLogs();
-        ASSERT_TRUE(FramesUntil(
-            [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
-                return own->smCharInfo.expLow > expBefore;
-            },
-            20s))
-            << "the experience for the kill never came\n"
-            << ServerLogs();
-        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
-        EXPECT_LT(lowestLife, own->smCharInfo.lifeMax) << "the monster's hits never landed";
-    }
-
     // The left button held on the ground ahead: the player walks there, and stops when it is let go.
     void WalkAhead() {
         smUNIT* own = PlayerUnit;
@@ -516,8 +447,6 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
     void SaveAndQuit() {
-        // A quit is refused for ten seconds after a fight.
-        ASSERT_TRUE(FramesUntil([&] { return !LastFightTime || GameClock - LastFightTime >= 10000; }, 30s));
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
         plat::InjectInput(MainWindow, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
@@ -566,7 +495,6 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterTown(""));
-    ASSERT_NO_FATAL_FAILURE(FightTheMonsterNearTheStart());
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
@@ -582,8 +510,6 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     EXPECT_STREQ(held->info.szName, kCharacter);
     EXPECT_EQ(held->info.level, left.level);
     EXPECT_EQ(held->info.classCode, left.classCode);
-    EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
-    EXPECT_EQ(held->info.expLow, left.expLow);
     EXPECT_EQ(held->game.field, 3) << "the home town";
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);

@@ -77,25 +77,33 @@ class ServerTest : public ::testing::Test {
     // Starts the server with the settings the test has made (the world step and the player stream
     // off unless set; every address may hold many slots).
     void Start(int capacity = DEFAULT_PLAYER_CAPACITY) {
-        int freePort = 0;
-        WSADATA data;
-        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        SOCKET probe = net_test::OpenLoopbackListener(0, &freePort);
-        if (probe != INVALID_SOCKET) closesocket(probe);
-        WSACleanup();
-        ASSERT_NE(probe, INVALID_SOCKET);
-        smConfig.mainServerPort = freePort;
-        ServerSettings.playerCapacity = capacity;
-        started = true;
-        ASSERT_EQ(StartGameServer(nullptr, 0, nullptr, SW_SHOW), 1);
-        ASSERT_NE(ServerWindow, nullptr);
-        ASSERT_NE(PlayerTable, nullptr);
-        ASSERT_EQ(PlayerCapacity, capacity);
-        ASSERT_EQ(ConnectionTableSize, capacity);
-        ASSERT_NE(ListenSocket, 0u) << game.dir().read("error.log");
-        port = freePort;
-        // The test gives the timer messages itself.
-        KillTimer(ServerWindow, SERVER_TIMER_ID);
+        // A port found free can be taken by another process before the server binds it (a busy
+        // machine hands its ports out to outgoing connections): the start then tries another.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            int freePort = 0;
+            WSADATA data;
+            ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+            SOCKET probe = net_test::OpenLoopbackListener(0, &freePort);
+            if (probe != INVALID_SOCKET) closesocket(probe);
+            WSACleanup();
+            ASSERT_NE(probe, INVALID_SOCKET);
+            smConfig.mainServerPort = freePort;
+            ServerSettings.playerCapacity = capacity;
+            started = true;
+            ASSERT_EQ(StartGameServer(nullptr, 0, nullptr, SW_SHOW), 1);
+            ASSERT_NE(ServerWindow, nullptr);
+            ASSERT_NE(PlayerTable, nullptr);
+            ASSERT_EQ(PlayerCapacity, capacity);
+            ASSERT_EQ(ConnectionTableSize, capacity);
+            if (ListenSocket != 0) {
+                port = freePort;
+                // The test gives the timer messages itself.
+                KillTimer(ServerWindow, SERVER_TIMER_ID);
+                return;
+            }
+            Stop();
+        }
+        FAIL() << "no port could be listened on: " << game.dir().read("error.log");
     }
 
     void Stop() {
