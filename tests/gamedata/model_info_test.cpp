@@ -1,4 +1,5 @@
 #include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 
 #include "base/process_globals.h"
 #include "base/string_utils.h"
@@ -545,7 +546,7 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
     };
     const Case cases[] = {
         {"char/sample/hero.inf", 24},
-        {"char/monster/mirecrawler/mirecrawler.inf", 15},
+        {"char/monster/mirecrawler/mirecrawler.inf", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -565,6 +566,39 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
         ASSERT_EQ(LoadModelInfo(name.c_str(), other.get()), 1);
         EXPECT_EQ(QuitRequested, 0);
         EXPECT_EQ(std::memcmp(other.get(), def.get(), sizeof(smMODELDEF)), 0);
+    }
+}
+
+// A potion or scroll takes effect when the eat motion crosses its first event frame: a player
+// model whose eat motion has none never uses the item, and the queued use then blocks every later
+// one.
+TEST_F(ModelInfoTest, SamplePlayerEatMotionsHaveTheirUseFrame) {
+    const char* const files[] = {"char/sample/hero.inf",    "char/tmabcd/b001.ini",
+                                 "char/tmabcd/f001.ini",    "char/tmabcd/ma001.ini",
+                                 "char/tmabcd/tmh-b01.inf", "char/tmabcd/tmh-b03.inf"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::string name = file;
+        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + file).c_str(), "rb");
+        ASSERT_NE(source, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
+            text.append(buffer, n);
+        std::fclose(source);
+        Write(name, text);
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
+        int eatMotions = 0;
+        for (int i = 0; i < def->motionCount; ++i) {
+            const smMOTIONDEF& m = def->motions[i];
+            if (m.stateCode != MOTION_STATE_EAT) continue;
+            ++eatMotions;
+            EXPECT_GT(m.eventFrame[0], 0) << "motion " << i;
+            EXPECT_LT(m.eventFrame[0], (m.endFrame - m.startFrame) * 160) << "motion " << i;
+        }
+        EXPECT_GT(eatMotions, 0);
     }
 }
 
