@@ -33,6 +33,22 @@ class ModelInfoTest : public ::testing::Test {
         QuitRequested = 0;
         smConfig.developerFlag = 0;
     }
+    // A sample folder's model text copied into the test folder; its name as the game writes it,
+    // empty when the sample cannot be read.
+    std::string CopySampleText(const char* file) {
+        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + file).c_str(), "rb");
+        if (!source) return {};
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
+            text.append(buffer, n);
+        std::fclose(source);
+        std::string name = file;
+        Write(name, text);
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        return name;
+    }
     // Writes a text under the game folder ('/' in the relative name) and forgets the path cache.
     void Write(const std::string& relative, const std::string& text) {
         game.dir().write(relative, text);
@@ -550,17 +566,8 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string name = c.file;
-        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + c.file).c_str(), "rb");
-        ASSERT_NE(source, nullptr);
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
-            text.append(buffer, n);
-        std::fclose(source);
-        Write(name, text);
-        for (char& ch : name)
-            if (ch == '/') ch = '\\';
+        const std::string name = CopySampleText(c.file);
+        ASSERT_FALSE(name.empty());
         ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
         EXPECT_EQ(def->motionCount, c.motions);
         ASSERT_EQ(LoadModelInfo(name.c_str(), other.get()), 1);
@@ -578,17 +585,8 @@ TEST_F(ModelInfoTest, SamplePlayerEatMotionsHaveTheirUseFrame) {
                                  "char/tmabcd/tmh-b01.inf", "char/tmabcd/tmh-b03.inf"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
-        std::string name = file;
-        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + file).c_str(), "rb");
-        ASSERT_NE(source, nullptr);
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
-            text.append(buffer, n);
-        std::fclose(source);
-        Write(name, text);
-        for (char& ch : name)
-            if (ch == '/') ch = '\\';
+        const std::string name = CopySampleText(file);
+        ASSERT_FALSE(name.empty());
         ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
         int eatMotions = 0;
         for (int i = 0; i < def->motionCount; ++i) {
