@@ -1,4 +1,5 @@
 #include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 
 #include "base/process_globals.h"
 #include "base/string_utils.h"
@@ -31,6 +32,22 @@ class ModelInfoTest : public ::testing::Test {
     void TearDown() override {
         QuitRequested = 0;
         smConfig.developerFlag = 0;
+    }
+    // A sample folder's model text copied into the test folder; its name as the game writes it,
+    // empty when the sample cannot be read.
+    std::string CopySampleText(const char* file) {
+        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + file).c_str(), "rb");
+        if (!source) return {};
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
+            text.append(buffer, n);
+        std::fclose(source);
+        std::string name = file;
+        Write(name, text);
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        return name;
     }
     // Writes a text under the game folder ('/' in the relative name) and forgets the path cache.
     void Write(const std::string& relative, const std::string& text) {
@@ -549,22 +566,37 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string name = c.file;
-        FILE* source = std::fopen((std::string(GAME_DATA_DIR) + "/" + c.file).c_str(), "rb");
-        ASSERT_NE(source, nullptr);
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), source)) > 0;)
-            text.append(buffer, n);
-        std::fclose(source);
-        Write(name, text);
-        for (char& ch : name)
-            if (ch == '/') ch = '\\';
+        const std::string name = CopySampleText(c.file);
+        ASSERT_FALSE(name.empty());
         ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
         EXPECT_EQ(def->motionCount, c.motions);
         ASSERT_EQ(LoadModelInfo(name.c_str(), other.get()), 1);
         EXPECT_EQ(QuitRequested, 0);
         EXPECT_EQ(std::memcmp(other.get(), def.get(), sizeof(smMODELDEF)), 0);
+    }
+}
+
+// A potion or scroll takes effect when the eat motion crosses its first event frame: a player
+// model whose eat motion has none never uses the item, and the queued use then blocks every later
+// one.
+TEST_F(ModelInfoTest, SamplePlayerEatMotionsHaveTheirUseFrame) {
+    const char* const files[] = {"char/sample/hero.inf",    "char/tmabcd/b001.ini",
+                                 "char/tmabcd/f001.ini",    "char/tmabcd/ma001.ini",
+                                 "char/tmabcd/tmh-b01.inf", "char/tmabcd/tmh-b03.inf"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::string name = CopySampleText(file);
+        ASSERT_FALSE(name.empty());
+        ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
+        int eatMotions = 0;
+        for (int i = 0; i < def->motionCount; ++i) {
+            const smMOTIONDEF& m = def->motions[i];
+            if (m.stateCode != MOTION_STATE_EAT) continue;
+            ++eatMotions;
+            EXPECT_GT(m.eventFrame[0], 0) << "motion " << i;
+            EXPECT_LT(m.eventFrame[0], (m.endFrame - m.startFrame) * 160) << "motion " << i;
+        }
+        EXPECT_GT(eatMotions, 0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "net/area_links.h"
+#include "net/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
@@ -177,6 +178,8 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
             // A record part that ends a save (here a refused one) is answered.
             if (row.code == MSG_RECORD_DATA) EXPECT_EQ(Answer(client).size(), 24u);
+            if (row.code == MSG_ITEM_THROW_NOTICE)
+                EXPECT_EQ(Answer(client).size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
             // The item-processing requests answer with their result (here a refusal).
             if (row.code == MSG_COMPOUND_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{COMPOUND_SIZE});
             if (row.code == MSG_SOCKET_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
@@ -335,6 +338,23 @@ TEST_F(ClientIntakeTest, KeepAlivesAreEchoedAsTheLinksReadThem) {
         EXPECT_EQ(m.UInt32(16), code == MSG_ALIVE_MAIN ? dwServerTick : 0u);
         EXPECT_EQ(m.Int32(20), 0x4242); // the area identity comes back unchanged
     }
+}
+
+// An item the client uses up or throws leaves its bag only when its notice comes back: an
+// unanswered notice leaves the item in place and refuses every later throw.
+TEST_F(ClientIntakeTest, AnItemThrowNoticeComesBackAsItCame) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    const std::vector<BYTE> notice = ScriptedClient::Build(ITEM_THROW_NOTICE_SIZE, MSG_ITEM_THROW_NOTICE,
+                                                           {1234, 0x02010300, 77, 5, 9, 100});
+    ASSERT_TRUE(client.SendWrapped(notice));
+    const std::vector<BYTE> echo = Answer(client);
+    ASSERT_EQ(echo.size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
+    EXPECT_TRUE(std::equal(echo.begin(), echo.end(), notice.begin()));
 }
 
 // A flood of malformed messages from one client does not keep a second one from being answered.

@@ -18,6 +18,7 @@
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "net/attack_messages.h"
+#include "net/item_throw.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/player_reports.h"
@@ -84,6 +85,16 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
         std::memcpy(echo + ALIVE_TIME_OFFSET, &now, sizeof now);
     }
     player->lpsmSock->Send(echo, KEEP_ALIVE_SIZE, 1);
+    return 1;
+}
+
+// The client takes an item out of its bag (a used-up force orb, potion, scroll or premium item, or
+// a throw to the ground) only when its notice of the item comes back: until then its throw waits
+// and every later one is refused. The notice is answered as it came.
+int EchoItemThrowNotice(rsPLAYINFO* player, const MessageReader& m) {
+    BYTE echo[ITEM_THROW_NOTICE_SIZE];
+    if (!m.Copy(0, ITEM_THROW_NOTICE_SIZE, echo)) return 0;
+    player->lpsmSock->Send(echo, ITEM_THROW_NOTICE_SIZE, 1);
     return 1;
 }
 
@@ -215,6 +226,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The player's death, and its pick-up of an item on the ground.
     {MSG_DEATH_REPORT, DEATH_REPORT_SIZE, DEATH_REPORT_SIZE, CLIENT_IN_GAME, TakeDeathReport, {}},
     {MSG_ITEM_RECEIVED, PICK_UP_REQUEST_SIZE, PICK_UP_REQUEST_SIZE, CLIENT_IN_GAME, TakePickUpRequest, {}},
+    {MSG_ITEM_THROW_NOTICE,
+     ITEM_THROW_NOTICE_SIZE,
+     ITEM_THROW_NOTICE_SIZE,
+     CLIENT_IN_GAME,
+     EchoItemThrowNotice,
+     {}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,
