@@ -199,27 +199,12 @@ TEST_F(AreaStepTest, AnAdministratorIsShownTheSpawnPointsNearHim) {
         const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};
         ASSERT_EQ(PlayerOf(*cl)->lpsmSock->Transmit(marker, sizeof marker, 1), 1);
     }
-    auto next = [&](const Client& cl) {
-        std::vector<BYTE> m;
-        std::atomic<bool> done{false};
-        std::thread reader([&] {
-            m = net_test::ReadFramed(cl.s);
-            done = true;
-        });
-        Pump([&] { return done.load(); });
-        reader.join();
-        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
-        std::vector<BYTE> inner(m.size());
-        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
-        inner.resize(m.size() - kWrapGrowth);
-        return inner;
-    };
     auto word = [](const std::vector<BYTE>& m, size_t at) {
         int32_t v = 0;
         if (at + 4 <= m.size()) std::memcpy(&v, m.data() + at, 4);
         return v;
     };
-    const std::vector<BYTE> list = next(admin);
+    const std::vector<BYTE> list = Next(admin);
     ASSERT_EQ(list.size(), 16u + 96u * 16);
     EXPECT_EQ(word(list, 0), 16 + 96 * 16);
     EXPECT_EQ(static_cast<uint32_t>(word(list, 4)), 0x48470050u);
@@ -236,8 +221,8 @@ TEST_F(AreaStepTest, AnAdministratorIsShownTheSpawnPointsNearHim) {
         EXPECT_EQ(word(list, e + 20), -5 * i * 256);
         EXPECT_EQ(list[e + 24], 0); // no name
     }
-    EXPECT_EQ(word(next(admin), 4), 0x48470001);
-    EXPECT_EQ(word(next(plain), 4), 0x48470001);
+    EXPECT_EQ(word(Next(admin), 4), 0x48470001);
+    EXPECT_EQ(word(Next(plain), 4), 0x48470001);
 }
 
 TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {

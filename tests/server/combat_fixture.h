@@ -111,23 +111,6 @@ class CombatTest : public server_test::ServerTest {
         return r;
     }
 
-    // The next message the client reads, unwrapped.
-    std::vector<BYTE> Next(const Client& cl) {
-        std::vector<BYTE> m;
-        std::atomic<bool> done{false};
-        std::thread reader([&] {
-            m = net_test::ReadFramed(cl.s);
-            done = true;
-        });
-        Pump([&] { return done.load(); });
-        reader.join();
-        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
-        std::vector<BYTE> inner(m.size());
-        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
-        inner.resize(m.size() - kWrapGrowth);
-        return inner;
-    }
-
     // The codes the client got before a marker sent now.
     std::vector<uint32_t> CodesBeforeMark(const Client& cl,
                                           std::vector<std::vector<BYTE>>* messages = nullptr) {

@@ -101,23 +101,6 @@ class MonsterRulesTest : public ServerTest {
         p->z = z * 256;
     }
 
-    // The next message the client reads, unwrapped.
-    std::vector<BYTE> Next(const Client& cl) {
-        std::vector<BYTE> m;
-        std::atomic<bool> done{false};
-        std::thread reader([&] {
-            m = net_test::ReadFramed(cl.s);
-            done = true;
-        });
-        Pump([&] { return done.load(); });
-        reader.join();
-        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
-        std::vector<BYTE> inner(m.size());
-        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
-        inner.resize(m.size() - kWrapGrowth);
-        return inner;
-    }
-
     // A marker sent last: what the client reads before it came before it.
     void Mark(rsPLAYINFO* p) {
         const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};

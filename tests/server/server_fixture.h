@@ -212,6 +212,23 @@ class ServerTest : public ::testing::Test {
         return words;
     }
 
+    // The next message the client reads, unwrapped.
+    std::vector<BYTE> Next(const Client& cl) {
+        std::vector<BYTE> m;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            m = net_test::ReadFramed(cl.s);
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        if (m.size() <= static_cast<size_t>(kWrapGrowth)) return m;
+        std::vector<BYTE> inner(m.size());
+        if (UnwrapMessage(m.data(), inner.data()) == 0) return m;
+        inner.resize(m.size() - kWrapGrowth);
+        return inner;
+    }
+
     bool SeesEnd(SOCKET s) {
         std::atomic<bool> done{false}, ended{false};
         std::thread reader([&] {

@@ -46,6 +46,8 @@ struct ScoreRow {
     int32_t key, damage, hits;
 };
 constexpr int SCORE_ROWS = 100;
+// The damage (or points) of a player added to the row of his clan, a new row when it has none.
+void AddClanScore(rsPLAYINFO* player, ScoreRow* table, int damage);
 
 // Per-level values (levels 1..10) that both the monster and the player rules read.
 constexpr int DemonBonus[10] = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50};

@@ -118,22 +118,6 @@ void BossRule(const smUNIT* m, int skill, int* roll) {
         *roll = 0;
 }
 
-void AddClanScore(rsPLAYINFO* player, ScoreRow* table, int damage) {
-    for (int i = 0; i < SCORE_ROWS; ++i)
-        if (table[i].key && NormalizeClanCode(table[i].key) == player->nClanCode) {
-            table[i].damage += damage;
-            ++table[i].hits;
-            return;
-        }
-    for (int i = 0; i < SCORE_ROWS; ++i)
-        if (table[i].key == 0) {
-            table[i].key = player->CharInfo.clanCode;
-            table[i].damage = damage;
-            ++table[i].hits;
-            return;
-        }
-}
-
 void ClanRule(rsPLAYINFO* player, ScoreRow* table, int damage) {
     if (player->nClanCode == 0 || player->nField != CASTLE_FIELD) return;
     PlayerAttackTally* t = AttackTallyOf(player);
@@ -582,3 +566,23 @@ int IsUnitInRange(int x, int y, int z, smUNIT* unit, int rangeSquared) {
     const int64_t dy = (y >> 8) - (unit->pY >> 8);
     return (dy <= 100 && dy >= -100 && dx * dx + dz * dz <= rangeSquared) ? 1 : 0;
 }
+
+namespace combat_rules {
+
+void AddClanScore(rsPLAYINFO* player, ScoreRow* table, int damage) {
+    for (int i = 0; i < SCORE_ROWS; ++i)
+        if (table[i].key && NormalizeClanCode(table[i].key) == player->nClanCode) {
+            table[i].damage += damage;
+            ++table[i].hits;
+            return;
+        }
+    for (int i = 0; i < SCORE_ROWS; ++i)
+        if (table[i].key == 0) {
+            table[i].key = player->CharInfo.clanCode;
+            table[i].damage = damage;
+            ++table[i].hits;
+            return;
+        }
+}
+
+} // namespace combat_rules

@@ -189,20 +189,6 @@ ScoreRow* CrystalScoreTable() {
     return nullptr;
 }
 
-void AddClanPoints(rsPLAYINFO* a, ScoreRow* table, int points) {
-    for (int i = 0; i < SCORE_ROWS; ++i)
-        if (table[i].key && NormalizeClanCode(table[i].key) == a->nClanCode) {
-            table[i].damage += points;
-            ++table[i].hits;
-            return;
-        }
-    for (int i = 0; i < SCORE_ROWS; ++i)
-        if (table[i].key == 0) {
-            table[i] = {a->CharInfo.clanCode, points, 1};
-            return;
-        }
-}
-
 } // namespace
 
 int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue) {
@@ -430,7 +416,7 @@ int RecordPlayerDamageScore(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage
     const int points = std::max(1, (damage - attacker->CharInfo.absorb) / 10);
     PlayerAttackTally* tally = AttackTallyOf(attacker);
     tally->siegeScore = static_cast<int16_t>(tally->siegeScore + points);
-    if (ac != 0 && attacker->nField == CASTLE_FIELD) AddClanPoints(attacker, table, points);
+    if (ac != 0 && attacker->nField == CASTLE_FIELD) AddClanScore(attacker, table, points);
     return 1;
 }
 
