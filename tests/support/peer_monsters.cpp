@@ -21,6 +21,12 @@ namespace {
 constexpr int kFixed = 256; // positions travel as whole units times 256
 constexpr int16_t kMonsterLife = MonsterPack::kMonsterLife;
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
@@ -243,6 +249,8 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     int32_t element = 0; // 0: the enchanted monster is not announced
     int16_t enchantedLife = kMonsterLife;
     PeerReplies gift;
+    // The pack is announced whole before the first of it turns on the player.
+    bool laid = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (monsters_.empty()) {
@@ -256,6 +264,7 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
                 monsters_.push_back({o.id, x + o.x * kFixed, y + o.y * kFixed, z + o.z * kFixed, o.heading});
                 lives_.push_back(kMonsterLife);
             }
+            laid = true;
             if (log_)
                 std::fprintf(log_, "peer: %zu monsters laid around %d, %d, %d\n", monsters_.size(),
                              x / kFixed, y / kFixed, z / kFixed);
@@ -284,11 +293,9 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     PeerReplies attack;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        attack = AttackInTurn(message.Word(8), x, z);
+        if (!laid) attack = AttackInTurn(message.Word(8), x, z);
         // The bundle's positions would cut the motion short.
-        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
+        const int64_t now = SteadyMs();
         if (attacker_ && now < attackEndMs_)
             for (size_t i = 0; i < near.size(); ++i)
                 if (near[i].id == attacker_) {
@@ -316,9 +323,7 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
 }
 
 PeerReplies MonsterPack::AttackInTurn(int32_t playerId, int32_t x, int32_t z) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = SteadyMs();
     if (!attacking_ || now < nextAttackMs_ || monsters_.empty()) return {};
     const int n = static_cast<int>(monsters_.size());
     for (int k = 0; k < n; ++k) {
