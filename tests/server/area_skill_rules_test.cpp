@@ -249,6 +249,40 @@ TEST_F(AreaSkillTest, KnightsMainTargetAmongTheListedGetsNothingExtra) {
     EXPECT_EQ(target.damage, 0);
 }
 
+// The Martial artist's curse falls on the main target too, as the monster rules lay it on the
+// listed ones: only when none runs and the target's organic resistance leaves it a share.
+TEST_F(AreaSkillTest, TheCurseFallsOnTheMainTarget) {
+    struct Case {
+        const char* what;
+        int organic;
+        bool running;
+        bool cursed;
+    };
+    const Case cases[] = {
+        {"no resistance", 0, false, true},
+        {"full resistance", 100, false, false},
+        {"a curse already running", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Be(11);
+        Learn(60);
+        smUNIT* m = Monster();
+        m->smCharInfo.resist[combat_rules::RESIST_ORGANIC] = static_cast<int16_t>(c.organic);
+        m->smCharInfo.attackMin = 200;
+        m->smCharInfo.attackMax = 300;
+        if (c.running) m->timedChange2End = NOW + 1000;
+        ASSERT_EQ(Evaluate({Skill(60, 3)}, m), 1);
+        EXPECT_EQ(target.damage, 0);
+        EXPECT_EQ(m->smCharInfo.attackMin, c.cursed ? 200 * 13 / 100 : 200);
+        EXPECT_EQ(m->smCharInfo.attackMax, c.cursed ? 300 * 13 / 100 : 300);
+        if (c.cursed) {
+            EXPECT_EQ(m->timedChange2End, NOW + 15000u);
+            EXPECT_EQ(m->curseValues[0], -5);
+        }
+    }
+}
+
 TEST_F(AreaSkillTest, PoisonCloudUsesHalfTheLimitedFurtherPower) {
     struct Case {
         int classCode, number;

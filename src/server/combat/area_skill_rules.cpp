@@ -421,9 +421,7 @@ int ApplyOwnRow(Context& c) {
         return 1;
     }
     case 11 * 256 + 60:
-        // PLACEHOLDER: the main target (c.mainTarget) also takes the curse that the monster damage
-        // rules lay on the listed monsters for this skill; it waits for that curse to be callable
-        // for one unit, and is not copied here.
+        if (c.mainTarget) combat_rules::LayCurse(c.mainTarget, c.index);
         c.area->effectKind = 0;
         c.area->radius = c.t.area;
         c.area->damage = 0;

@@ -48,6 +48,9 @@ struct ScoreRow {
 constexpr int SCORE_ROWS = 100;
 // The damage (or points) of a player added to the row of his clan, a new row when it has none.
 void AddClanScore(rsPLAYINFO* player, ScoreRow* table, int damage);
+// The class 11 curse on a monster at a level index 0..9, when none runs: its attack cut for a
+// while, as far as its organic resistance lets it.
+void LayCurse(smUNIT* monster, int level);
 
 // Per-level values (levels 1..10) that both the monster and the player rules read.
 constexpr int DemonBonus[10] = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50};

@@ -185,17 +185,7 @@ void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int* v, int
         }
         break;
     case 11:
-        if (skill == 60 && (m->timedChange2End == 0 || TickPassed(m->timedChange2End))) {
-            const int keep = 100 - std::clamp<int>(c.resist[RESIST_ORGANIC], 0, 100);
-            if (keep * CurseSeconds / 100 > 0) {
-                m->timedChange2End = dwServerTick + CurseSeconds * 1000;
-                m->timedChange2Saved[0] = c.attackMin;
-                m->timedChange2Saved[1] = c.attackMax;
-                m->smCharInfo.attackMin = Percent(c.attackMin, CurseKept[level]);
-                m->smCharInfo.attackMax = Percent(c.attackMax, CurseKept[level]);
-                m->curseValues[0] = CurseValue[level];
-            }
-        }
+        if (skill == 60) LayCurse(m, level);
         break;
     default:
         break;
@@ -583,6 +573,19 @@ void AddClanScore(rsPLAYINFO* player, ScoreRow* table, int damage) {
             ++table[i].hits;
             return;
         }
+}
+
+void LayCurse(smUNIT* m, int level) {
+    if (m->timedChange2End != 0 && !TickPassed(m->timedChange2End)) return;
+    const smUNITINFO& c = m->smCharInfo;
+    const int keep = 100 - std::clamp<int>(c.resist[RESIST_ORGANIC], 0, 100);
+    if (keep * CurseSeconds / 100 <= 0) return;
+    m->timedChange2End = dwServerTick + CurseSeconds * 1000;
+    m->timedChange2Saved[0] = c.attackMin;
+    m->timedChange2Saved[1] = c.attackMax;
+    m->smCharInfo.attackMin = Percent(c.attackMin, CurseKept[level]);
+    m->smCharInfo.attackMax = Percent(c.attackMax, CurseKept[level]);
+    m->curseValues[0] = CurseValue[level];
 }
 
 } // namespace combat_rules
