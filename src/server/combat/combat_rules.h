@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+struct rsPLAYINFO;
+struct smUNIT;
+
 namespace combat_rules {
 
 // The effect kinds of an area record.
