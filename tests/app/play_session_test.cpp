@@ -248,10 +248,17 @@ TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
     monster->lastAttackedTime = 0;
     Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_EQ(lpTargetChar, monster);
-    // A blow the hit roll misses sends nothing and drops the target: the player clicks again.
+    // A blow the hit roll misses sends nothing and drops the target: the player clicks again,
+    // where the monster is drawn now (the camera has followed the player's steps), once the
+    // pointer there shows it; a press over the ground would only walk.
     const auto blowSent = [&] {
         if (monster->lastAttackedTime) return true;
-        if (!lpTargetChar) Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        if (!lpTargetChar) {
+            const int* now = monster->screenRect;
+            const LPARAM there = MAKELPARAM((now[0] + now[2]) / 2, (now[1] + now[3]) / 2);
+            Input(WM_MOUSEMOVE, 0, there);
+            if (lpHoverChar == monster) Input(WM_LBUTTONDOWN, MK_LBUTTON, there);
+        }
         return false;
     };
     ASSERT_TRUE(FramesUntil(blowSent, 1000))
