@@ -171,9 +171,6 @@ TEST_F(AreaSkillTest, RowsFillTheRecords) {
     const auto f176 = t(1, 76, 1);
     const auto f145 = t(1, 45, 2);
     const auto m227 = t(2, 27, 3);
-    const auto a361 = t(3, 61, 1);
-    const auto k444 = t(4, 44, 2);
-    const auto p444 = t(5, 44, 7);
     const auto s1144 = t(11, 44, 4);
     const auto m245 = t(2, 45, 1);
     const Case cases[] = {
@@ -181,15 +178,12 @@ TEST_F(AreaSkillTest, RowsFillTheRecords) {
         {1, 45, 2, 100, 70, (100 + 100 * f145.t / 100) / 2, (150 + 150 * f145.t / 100) / 2, 0, 0, 0x30000},
         {2, 27, 3, 0, -2, m227.pairMin / 2, m227.pairMax / 2, m227.pairMin / 2, m227.pairMax / 2, 0},
         {2, 45, 1, 101, -2, m245.pairMin + 16, m245.pairMax + 16, 0, 0, 0},
-        {3, 61, 1, 0, -1, 100 + 100 * a361.t / 100, 150 + 150 * a361.t / 100, 0, 0, 0},
-        {4, 44, 2, 0, 180, 0, 0, 0, 0, 0},
+        {3, 61, 1, 0, -1, 130, 195, 0, 0, 0}, // damage 30 % at level 1
         {5, 44, 7, 4, 200, 7, 7, 0, 0, 0},
         {8, 60, 10, 6, 200, 10, 10, 0, 0, 0},
         {11, 44, 4, 0, 200, 100 * s1144.t / 100, 150 * s1144.t / 100, 0, 0, 0},
         {7, 76, 1, 7, 200, 0, 0, 0, 0, 0},
     };
-    (void)k444;
-    (void)p444;
     for (const Case& c : cases) {
         for (bool high : {false, true}) {
             ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
@@ -200,13 +194,7 @@ TEST_F(AreaSkillTest, RowsFillTheRecords) {
             const int radius = c.radius == -2 ? v.area : c.radius == -1 ? v.area + 340 : c.radius;
             EXPECT_EQ(area.effectKind, c.kind) << c.classCode << "/" << c.number;
             EXPECT_EQ(area.radius, radius) << c.classCode << "/" << c.number;
-            if (c.classCode == 4 && c.number == 44) {
-                const int a = (high ? 150 : 100) + (high ? 150 : 100) * v.t / 100;
-                EXPECT_EQ(area.damage, a + a * 5 * c.level / 100);
-            } else {
-                EXPECT_EQ(area.damage, high ? c.highArea : c.lowArea)
-                    << c.classCode << "/" << c.number << high;
-            }
+            EXPECT_EQ(area.damage, high ? c.highArea : c.lowArea) << c.classCode << "/" << c.number << high;
             EXPECT_EQ(target.damage, high ? c.highMain : c.lowMain) << c.classCode << "/" << c.number << high;
             EXPECT_EQ(target.hitFlags, c.flags) << c.classCode << "/" << c.number;
         }
@@ -316,6 +304,82 @@ TEST_F(AreaSkillTest, MagicRowsRollFromTheMagicLinesPair) {
         EXPECT_EQ(area.effectKind, 103);
         EXPECT_EQ(area.damage, high ? 22 + 60 / 3 + 40 + 30 : 14 + 60 / 6 + 40 + 20) << high;
     }
+}
+
+// Rows whose skill shows other lines before the one the row reads: each takes its own line, at
+// the numbers the skill's table holds for the level. A = 100..150, level 80, S and M 0.
+TEST_F(AreaSkillTest, RowsReadTheLinesTheyName) {
+    struct Case {
+        const char* what;
+        int classCode, number, level, weaponKind;
+        bool enchanted; // the Magician's entry 26
+        int count;
+        int kind, radius;
+        int lowArea, highArea, lowMain, highMain;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        // Adding attacking rate 70 % at level 3, not the range 20 before it.
+        {"Phoenix Shot", 3, 75, 3, 0, false, 0, 0, 200, 170, 255, 0, 0, 0},
+        // Range 34 (+340) and damage 35 % at level 2.
+        {"Perforation", 3, 61, 2, 0, false, 0, 0, 374, 135, 202, 0, 0, 0},
+        // Damage 26 % at level 2, not the weapon size 38: A' = 126..189, then + 5 % a level.
+        {"Expansion", 4, 44, 2, 0, false, 0, 0, 180, 138, 207, 0, 0, 0},
+        // The maximum damage 5 it adds at level 1 (shown as 5 to 5 + strength / 5), not the
+        // attack rating 60.
+        {"Great Smash", 2, 42, 1, 0, false, 0, 0, 70, 52, 77, 52, 77, 0},
+        // The lightning pair 10..30 at level 1, not the fire pair 15..25.
+        {"Elemental Shot", 3, 58, 1, 1, false, 0, 105, 75, 10, 30, 100, 150, 0x50000},
+        // The lightning pair 3..12 at level 1, not the fire pair 5..10.
+        {"Enchant Weapon", 7, 43, 1, 0, true, 0, 105, 50, 3, 12, 0, 0, 0},
+        // Range 115 a leap times 4 monsters at level 4; damage 56..77 + Lv / 2.
+        {"Chain Lightning", 8, 76, 4, 0, false, 4, 101, 460, 96, 117, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool high : {false, true}) {
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(c.classCode, 80);
+            Learn(c.number);
+            if (c.enchanted) E()[26] = static_cast<int32_t>(NOW + 5000);
+            AreaMessage am{Skill(c.number, c.level, c.weaponKind)};
+            am.count = c.count;
+            ASSERT_EQ(Evaluate(am), 1);
+            EXPECT_EQ(area.effectKind, c.kind);
+            EXPECT_EQ(area.radius, c.radius);
+            EXPECT_EQ(area.damage, high ? c.highArea : c.lowArea) << high;
+            EXPECT_EQ(target.damage, high ? c.highMain : c.lowMain) << high;
+            EXPECT_EQ(target.hitFlags, c.flags);
+        }
+    }
+    // The leaps are the row's limit: one more monster listed is refused.
+    Be(8, 80);
+    Learn(76);
+    AreaMessage am{Skill(76, 4)};
+    am.count = 5;
+    EXPECT_EQ(Evaluate(am), 0);
+}
+
+// Final Spear has no count line: it takes as many targets as the message may list, which is what
+// its client selects around the player.
+TEST_F(AreaSkillTest, FinalSpearListingItsTargetsIsEvaluated) {
+    for (int count : {1, 6, AREA_ATTACK_TARGETS}) {
+        ScopedValue roll(SkillRoll, &RollHigh);
+        Be(4, 80);
+        Learn(91);
+        AreaMessage am{Skill(91, 2)};
+        am.count = count;
+        ASSERT_EQ(Evaluate(am), 1) << count;
+        EXPECT_EQ(area.effectKind, 0) << count; // the record's own kind stays
+        EXPECT_EQ(area.radius, 0) << count;
+        EXPECT_EQ(area.damage, 68) << count; // the pair 46..68 at level 2
+        EXPECT_EQ(target.damage, 150) << count;
+    }
+    Be(4, 80);
+    Learn(91);
+    AreaMessage am{Skill(91, 2)};
+    am.count = AREA_ATTACK_TARGETS + 1;
+    EXPECT_EQ(Evaluate(am), 0);
 }
 
 TEST_F(AreaSkillTest, PairOutsideTheTableIsRefused) {

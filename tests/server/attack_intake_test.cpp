@@ -4,6 +4,7 @@
 #include "combat_fixture.h"
 
 #include "net/attack_messages.h"
+#include "server/combat/skill_evaluation.h"
 #include "server/core/client_intake.h"
 #include "server/rules/skill_effects.h"
 #include "support/scripted_client.h"
@@ -83,6 +84,44 @@ TEST_F(AttackIntakeTest, ASingleAttackIsJudgedWithTheServersOwn) {
         if (c.lifeLost) {
             EXPECT_EQ(p->pFocus, m);
         }
+        p->pFocus = nullptr;
+        RemoveAreaMonster(area, m);
+        m->inUse = 0;
+    }
+}
+
+int RollHigh(int, int b) {
+    return b;
+}
+
+// Further power values far above the server's end at its attack values, for a plain attack and for
+// a skill whose damage grows with them (Dark Bolt: 12..20 + M at level 1).
+TEST_F(AttackIntakeTest, InflatedFurtherPowerEndsAtTheServersValues) {
+    ScopedValue roll(SkillRoll, &RollHigh);
+    constexpr int kClass = 10, kSkill = 26;
+    p->CharInfo.classCode = kClass;
+    p->CharInfo.level = 80;
+    const int row = GetSkillRow(kClass, GetCastSkillCode(kClass, kSkill));
+    ASSERT_NE(row, 0);
+    p->RecordState.skillLevels[row] = 1;
+    struct Case {
+        const char* what;
+        int skillValue, lifeLost;
+    };
+    const Case cases[] = {{"a plain attack", 0, 100}, {"Dark Bolt", kSkill | (1 << 8), 20 + 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* m = Monster();
+        std::vector<BYTE> message = Attack(m);
+        Put16(message, 44, 5000);
+        Put16(message, 46, 6000);
+        Put(message, 52, c.skillValue);
+        EXPECT_EQ(HandleSingleAttack(p, message.data()), 1);
+        int16_t further[2] = {};
+        std::memcpy(further, message.data() + 44, sizeof further);
+        EXPECT_EQ(further[0], 100);
+        EXPECT_EQ(further[1], 100);
+        EXPECT_EQ(1000 - m->smCharInfo.life, c.lifeLost);
         p->pFocus = nullptr;
         RemoveAreaMonster(area, m);
         m->inUse = 0;

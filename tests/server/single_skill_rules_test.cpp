@@ -91,7 +91,7 @@ TEST_F(SingleSkillTest, RowsFillTheRecord) {
     const auto v = [](int c, int n, int l) { return ValuesOf(c, n, l - 1); };
     const auto f145 = v(1, 45, 1), f143 = v(1, 43, 2), m274 = v(2, 74, 3), k427 = v(4, 27, 1),
                a528 = v(5, 28, 4);
-    const auto p827 = v(8, 27, 10), a344 = v(3, 44, 1);
+    const auto p827 = v(8, 27, 10);
     const Row rows[] = {
         {1, 45, 1, 0, {Skill(45, 1)}, 100 + f145.t, 100 + f145.t, 20, 0x30000},
         {1,
@@ -112,7 +112,7 @@ TEST_F(SingleSkillTest, RowsFillTheRecord) {
          m274.pairMax + m274.pairMax * 30 / 100,
          0,
          0},
-        {3, 44, 1, 0, {Skill(44, 1)}, 100 + a344.t, 100 + a344.t, 10, 0},
+        {3, 44, 1, 0, {Skill(44, 1)}, 120, 120, 10, 0}, // damage 20 % at level 1
         {4, 27, 1, 0, {Skill(27, 1)}, 100, 100, 20 + k427.t, 0},
         {5, 28, 4, 0, {Skill(28, 4)}, 100 + a528.pairMin + 40, 100 + a528.pairMax + 40, 20, 0},
         // Against an undead target at level index 9, M (30, 60), S 48: twice the roll.
@@ -145,6 +145,61 @@ TEST_F(SingleSkillTest, RowsFillTheRecord) {
             EXPECT_EQ(record.hitFlags, r.flags) << r.classCode << "/" << r.number;
         }
     }
+}
+
+// Rows whose skill shows other lines before the one the row reads: each takes its own line, at
+// the numbers the skill's table holds for the level. D starts at 100, A 100..150, level 80.
+TEST_F(SingleSkillTest, RowsReadTheLinesTheyName) {
+    constexpr int NO_TARGET = -1;
+    struct Row {
+        const char* what;
+        int classCode, number, level, race;
+        int mMin, mMax;
+        int lowD, highD;
+    };
+    const Row rows[] = {
+        // Damage percents behind an attack rating, speed or range line.
+        {"Impact: 20 % at level 2, not the rating 40", 1, 27, 2, NO_TARGET, 0, 0, 120, 120},
+        {"Avenging Crash: 30 %, not the rating 5", 1, 59, 1, NO_TARGET, 0, 0, 130, 130},
+        {"Grand Smash: 10 %, not the rating 60", 2, 59, 1, NO_TARGET, 0, 0, 110, 110},
+        {"Rolling Smash: 60 %, not the rating 30", 2, 92, 1, NO_TARGET, 0, 0, 160, 160},
+        {"Wind Arrow: 10 %, not the speed 2", 3, 27, 1, NO_TARGET, 0, 0, 110, 110},
+        {"Perfect Aim: 6 + Lv / 10, not the rating 26", 3, 28, 1, NO_TARGET, 0, 0, 114, 114},
+        {"Avalanche: 20 %, not the speed 1", 3, 44, 1, NO_TARGET, 0, 0, 120, 120},
+        {"Phoenix Shot: 50 %, not the range 10", 3, 75, 1, NO_TARGET, 0, 0, 150, 150},
+        {"Thunder Roop: 40 %, not the range 20", 3, 91, 1, NO_TARGET, 0, 0, 140, 140},
+        {"Jumping Crash: 20 %, not the rating 10", 4, 28, 1, NO_TARGET, 0, 0, 120, 120},
+        // 40 %, then the undead damage 30 % rather than the rating 35 %.
+        {"Grand Cross on undead", 6, 60, 1, UNIT_SUBTYPE_UNDEAD, 0, 0, 182, 182},
+        // The boosted pair raised by its own percent column, 10 % at level 1: 80..110 and 70..100.
+        {"Prima Ignis", 7, 92, 1, NO_TARGET, 0, 0, 100 + 88, 100 + 121},
+        {"Piercing Ice", 8, 91, 1, 0, 0, 0, 100 + 77, 100 + 110},
+        {"Ghosty Nail: M 50..60 raised 10 %", 10, 92, 1, NO_TARGET, 50, 60, 50 + 5 + 80, 60 + 6 + 110},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (bool high : {false, true}) {
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(r.classCode, 80);
+            Learn(r.number);
+            smUNIT* target = r.race == NO_TARGET ? nullptr : Monster(r.race);
+            ASSERT_EQ(Evaluate({Skill(r.number, r.level), 100, 150, r.mMin, r.mMax}, target), 1);
+            EXPECT_EQ(record.damage, high ? r.highD : r.lowD) << high;
+        }
+    }
+}
+
+// Assassin Eye runs for its duration line (14 s at level 3) and takes off the monster's critical
+// its own line (5 at level 3), not the critical it adds.
+TEST_F(SingleSkillTest, AssassinEyeRunsForItsDuration) {
+    Be(4);
+    Learn(74);
+    smUNIT* m = Monster();
+    EXPECT_EQ(Evaluate({Skill(74, 3)}, m), 0);
+    EXPECT_EQ(E()[59], static_cast<int32_t>(NOW + 14000));
+    EXPECT_EQ(E()[60], 2);
+    EXPECT_EQ(m->criticalReductions[0][0], static_cast<int32_t>(NOW + 14000));
+    EXPECT_EQ(m->criticalReductions[0][1], 5);
 }
 
 TEST_F(SingleSkillTest, MagicianBoltGrowsByThirdsOfM) {

@@ -56,6 +56,8 @@ enum Limit : uint8_t {
     LIMIT_NONE,
     LIMIT_COUNT,      // the skill's count line
     LIMIT_COUNT_MAIN, // the count line, plus the main target
+    LIMIT_LIST,       // a skill without a count line: as many as the message may list, which is
+                      // what its client selects around the player
 };
 
 struct AreaRow {
@@ -84,7 +86,7 @@ constexpr AreaRow AreaRows[] = {
     {4, 26, 1, RADIUS_SKILL, AV_PAIR, MV_NONE, LIMIT_NONE, 0, 0},
     {4, 42, 3, RADIUS_SKILL, AV_PAIR, MV_NONE, LIMIT_NONE, 0, 0},
     {4, 43, 0, RADIUS_KEEP, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
-    {4, 91, KIND_KEEP, 0, AV_PAIR, MV_A, LIMIT_COUNT, 0, 0},
+    {4, 91, KIND_KEEP, 0, AV_PAIR, MV_A, LIMIT_LIST, 0, 0},
     {5, 26, 5, RADIUS_KEEP, AV_PAIR_TOP, MV_NONE, LIMIT_NONE, 0, 5},
     {5, 44, 4, RADIUS_KEEP, AV_LEVEL, MV_NONE, LIMIT_NONE, 0, 0},
     {5, 61, 0, 340, AV_POWER, MV_NONE, LIMIT_NONE, 0, 0},
@@ -134,6 +136,26 @@ constexpr MagicRow MagicRows[] = {
     {10, 91, 0, RADIUS_SKILL, BOOST_SPIRIT, 2, 1, 1, LADDER_PAIRS, false, false, LIMIT_NONE, false},
 };
 
+// The rows whose values stand elsewhere than the first lines of their skill: the damage percent
+// behind an attack rating or a range, the lightning pair behind the fire pair.
+struct RowLines {
+    uint8_t classCode, number;
+    SkillLinePick pick;
+};
+constexpr RowLines AreaRowLines[] = {
+    {2, 42, {2, 0, 0, 0, 0, 0}}, // "Increase maximum damage": T to T + S / 5, behind the rating
+    {3, 58, {0, 0, 0, 2, 0, 0}}, // the lightning pair
+    {3, 61, {2, 0, 0, 0, 1, 0}}, // the damage percent; the range it shoots farther by
+    {3, 75, {2, 0, 0, 0, 0, 0}}, {4, 44, {2, 0, 0, 0, 0, 0}},
+    {7, 43, {0, 0, 0, 3, 0, 0}}, // the lightning pair
+};
+
+SkillLinePick LinesOf(int classCode, int number) {
+    for (const RowLines& row : AreaRowLines)
+        if (row.classCode == classCode && row.number == number) return row.pick;
+    return {};
+}
+
 // What one evaluation reads.
 struct Context {
     rsPLAYINFO* player;
@@ -168,6 +190,8 @@ bool WithinLimit(const Context& c, Limit limit) {
         return c.area->count <= c.t.count;
     case LIMIT_COUNT_MAIN:
         return c.area->count <= c.t.count + 1;
+    case LIMIT_LIST:
+        return c.area->count <= AREA_ATTACK_TARGETS;
     default:
         return true;
     }
@@ -238,8 +262,9 @@ int ApplyMagicRow(Context& c, const MagicRow& row) {
     if (row.needsPower && (aMin < c.mMin || aMax < c.mMax)) return 0;
     c.area->effectKind = row.kind;
     if (c.classCode == 8 && c.number == 76)
-        // Two factors where the skill has them, else its area line.
-        c.area->radius = c.t.t && c.t.t2 ? c.t.t * c.t.t2 : c.t.area;
+        // The lightning leaps from monster to monster: its reach is one leap's range times the
+        // monsters it may strike.
+        c.area->radius = c.t.area * c.t.count;
     else
         c.area->radius = RadiusOf(c, row.radius);
     const int k = LadderAt(row.ladder, c.index);
@@ -484,7 +509,7 @@ int EvaluateAreaSkill(rsPLAYINFO* player, smUNIT* mainTarget, TargetAttackRecord
               number, index,      player->CharInfo.level,
               {},     0,          0,
               0,      0};
-    c.t = ValuesOf(c.classCode, number, index);
+    c.t = ValuesOf(c.classCode, number, index, LinesOf(c.classCode, number));
     c.a = SkillRoll(Get16(message, AT_POWER), Get16(message, AT_POWER + 2));
     c.mMin = Get16(message, AT_FURTHER);
     c.mMax = Get16(message, AT_FURTHER + 2);

@@ -23,7 +23,6 @@ using namespace combat_rules;
 constexpr int SINGLE_ATTACKER = 12;
 constexpr int SINGLE_TARGET = 16;
 constexpr int SINGLE_ATTACK_MIN = 40, SINGLE_ATTACK_MAX = 42;
-constexpr int SINGLE_POWER_A = 44, SINGLE_POWER_B = 46;
 constexpr int SINGLE_CRITICAL = 48;
 constexpr int SINGLE_SKILL = 52;
 constexpr int SINGLE_SERIAL = 60;
@@ -47,6 +46,8 @@ int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message) {
         !IsPlayerNearPoint(target->pX, target->pY, target->pZ, player))
         return 0;
     tally->lastAttackSerial = serial;
+    // The further power values (+44, +46) are held to the server's by the evaluation's own clamp,
+    // which knows the rows where +44 is a count or a level.
     if (Get16(message, SINGLE_ATTACK_MIN) > server->attackMin ||
         Get16(message, SINGLE_ATTACK_MAX) > server->attackMax ||
         Get16(message, SINGLE_CRITICAL) > server->critical) {
@@ -54,8 +55,6 @@ int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message) {
         Put16(message, SINGLE_ATTACK_MAX, server->attackMax);
         Put16(message, SINGLE_CRITICAL, server->critical);
     }
-    if (Get16(message, SINGLE_POWER_A) > server->attackMin) Put16(message, SINGLE_POWER_A, server->attackMin);
-    if (Get16(message, SINGLE_POWER_B) > server->attackMax) Put16(message, SINGLE_POWER_B, server->attackMax);
     // A skill is refused before anything it would start: the number the character may use, at a
     // level 1..10 it learned at least that far.
     const int skill = Get32(message, SINGLE_SKILL);

@@ -97,6 +97,39 @@ int PriestRange44(int index) {
     return 300 + 10 * index;
 }
 
+// The rows whose values stand elsewhere than the first lines of their skill: a damage percent
+// behind an attack rating, speed or range line, a duration read as a value, the percent column of
+// a boosted pair.
+struct RowLines {
+    uint8_t classCode, number;
+    SkillLinePick pick;
+};
+constexpr uint8_t T_OF_PAIR_PERCENT = 1 | LINE_COLUMN_C;
+constexpr RowLines SingleRowLines[] = {
+    {1, 27, {2, 0, 0, 0, 0, 0}},
+    {1, 59, {2, 0, 0, 0, 0, 0}},
+    {2, 59, {2, 0, 0, 0, 0, 0}},
+    {2, 92, {2, 0, 0, 0, 0, 0}},
+    {3, 27, {2, 0, 0, 0, 0, 0}},
+    {3, 28, {2, 2 | LINE_COLUMN_B, 0, 0, 0, 0}}, // "%d+(LV/%d)": the damage and the level divisor
+    {3, 44, {2, 0, 0, 0, 0, 0}},
+    {3, 75, {2, 0, 0, 0, 0, 0}},
+    {3, 91, {2, 0, 0, 0, 0, 0}},
+    {4, 28, {2, 0, 0, 0, 0, 0}},
+    {4, 74, {3, 2, 0, 0, 0, 0}}, // the seconds, then the critical it takes off the monster
+    {6, 59, {0, 0, 3, 0, 0, 0}}, // the creature's seconds
+    {6, 60, {0, 3, 0, 0, 0, 0}}, // the undead damage behind the attack rating
+    {7, 92, {T_OF_PAIR_PERCENT, 0, 0, 0, 0, 0}},
+    {8, 91, {0, T_OF_PAIR_PERCENT, 0, 0, 0, 0}},
+    {10, 92, {T_OF_PAIR_PERCENT, 0, 0, 0, 0, 0}},
+};
+
+SkillLinePick LinesOf(int classCode, int number) {
+    for (const RowLines& row : SingleRowLines)
+        if (row.classCode == classCode && row.number == number) return row.pick;
+    return {};
+}
+
 // What one evaluation reads and changes.
 struct Context {
     rsPLAYINFO* player;
@@ -283,8 +316,7 @@ void Tame(const Context& c) {
     r = r < 0 ? 0 : r > 100 ? 100 : r;
     if (!(Roll(0, 99) < (100 - r) * c.t.t / 100)) return;
     smUNITINFO& info = u->smCharInfo;
-    // The creature's time: the skill's third value, or its duration line.
-    const int seconds = c.t.t3 ? c.t.t3 : c.t.seconds;
+    const int seconds = c.t.t3;
     u->summoner = c.player;
     u->monsterRules[4] = 0;
     u->summonMark = static_cast<uint8_t>(u->summonMark + 1);
@@ -724,7 +756,7 @@ int EvaluateSkillAttack(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* 
                     record,         message,
                     classCode,      number,
                     index,          player->CharInfo.level,
-                    (s >> 12) & 15, ValuesOf(classCode, number, index)};
+                    (s >> 12) & 15, ValuesOf(classCode, number, index, LinesOf(classCode, number))};
     if (number == 192 || number == 193) return NoClassSkill(c);
     for (const RaiseRow& row : RaiseRows)
         if (row.classCode == classCode && row.number == number) return ApplyRaiseRow(c, row);

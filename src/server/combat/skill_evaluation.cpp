@@ -98,6 +98,38 @@ SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex) {
     return out;
 }
 
+namespace {
+
+// One column of a named line at a level (1..10); 0 for no such line.
+int PickedValue(const SkillValueEntry* entry, uint8_t pick, int level, int* second = nullptr) {
+    const int line = pick & 0x0F;
+    if (!entry || line < 1 || line > SKILL_VALUE_LINES) return 0;
+    const SkillValueLine& l = entry->lines[line - 1];
+    for (int i = 0; i < line; ++i)
+        if (entry->lines[i].form == FORM_END) return 0;
+    if (second) *second = SkillColumnAt(l.b, level);
+    if (pick & LINE_COLUMN_C) return SkillColumnAt(l.c, level);
+    if (pick & LINE_COLUMN_B) return SkillColumnAt(l.b, level);
+    return SkillColumnAt(l.a, level);
+}
+
+} // namespace
+
+SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex, const SkillLinePick& pick) {
+    SkillLevelValues out = ValuesOf(classCode, skillNumber, levelIndex);
+    const uint32_t code = GetCastSkillCode(classCode, skillNumber);
+    const SkillValueEntry* entry = code ? FindSkillValues(code) : nullptr;
+    if (!entry || levelIndex < 0 || levelIndex >= LEVELS) return out;
+    const int level = levelIndex + 1;
+    if (pick.t) out.t = PickedValue(entry, pick.t, level);
+    if (pick.t2) out.t2 = PickedValue(entry, pick.t2, level);
+    if (pick.t3) out.t3 = PickedValue(entry, pick.t3, level);
+    if (pick.pair) out.pairMin = PickedValue(entry, pick.pair, level, &out.pairMax);
+    if (pick.area) out.area = PickedValue(entry, pick.area, level);
+    if (pick.count) out.count = PickedValue(entry, pick.count, level);
+    return out;
+}
+
 int32_t* EffectsOf(rsPLAYINFO* player) {
     return CombatValuesOf(player)->effects;
 }

@@ -58,6 +58,20 @@ struct SkillLevelValues {
 };
 SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex);
 
+// A skill's lines do not always stand in the order a rule reads them (a damage percent after an
+// attack rating, a duration before a value): a rule names the line it means for a value, by its
+// place among the skill's lines (1..6) and its column (the first unless marked), 0 for the reading
+// above.
+constexpr uint8_t LINE_COLUMN_B = 0x10;
+constexpr uint8_t LINE_COLUMN_C = 0x20;
+struct SkillLinePick {
+    uint8_t t = 0, t2 = 0, t3 = 0;
+    uint8_t pair = 0; // both columns of the line
+    uint8_t area = 0;
+    uint8_t count = 0;
+};
+SkillLevelValues ValuesOf(int classCode, int skillNumber, int levelIndex, const SkillLinePick& pick);
+
 // The player's effect entries; an entry is active while its end time is set and still ahead.
 int32_t* EffectsOf(rsPLAYINFO* player);
 uint32_t Now();
