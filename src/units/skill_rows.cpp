@@ -68,6 +68,10 @@ int SkillRowUse::Value(int line, int column) const {
     return SkillColumnAt(column == 0 ? l.a : column == 1 ? l.b : l.c, level);
 }
 
+int SkillRowUse::Area() const {
+    return row ? GetSkillValue(row->skillCode, ROLE_AREA, level) : 0;
+}
+
 int SkillRowUse::HitCount() const {
     return unit->motionHitCount;
 }

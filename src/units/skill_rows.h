@@ -27,6 +27,8 @@ struct SkillRowUse {
     int Duration() const;
     // The level's value of the skill's value line (its first column, or its second).
     int Value(int line, int column = 0) const;
+    // The level's radius of the skill's area (its area line), 0 when it has none.
+    int Area() const;
     int HitCount() const;
     // The frame position from the motion's start, ticks; 0 without a motion.
     int MotionTick() const;

@@ -176,8 +176,15 @@ const SkillEffectRow MartialArtistRows[] = {
     {11, 29, 0x20010004, "Hyper Straight", {}, nullptr, {}, HyperStraightHit},
     {11, 42, RAGE_UP, "Rage Up", {}, ScriptOnUnitCast<RAGE_UP_START>, {}, RageUpHit},
     {11, 43, 0x20020002, "Patriot", {}, nullptr, {}, BlowHit<PATRIOT, 18516>},
-    // Rush Elbow's ring runs on the model its hit frame makes, so the cast starts nothing.
-    {11, 44, 0x20020003, "Rush Elbow", {}, nullptr, {}, RushElbowHit},
+    // The cast rings the unit with light; the hit frame thrusts the elbow model with its script.
+    {11,
+     44,
+     0x20020003,
+     "Rush Elbow",
+     {.starter = OnUnit<StartMartialRingEffect>},
+     nullptr,
+     {},
+     RushElbowHit},
     {11, 58, BULK_UP, "Instant Bulkup", {}, ScriptOnUnitCast<BULK_UP_START>, {}, BulkUpHit},
     {11, 59, 0x20040002, "Tiger Cannon", {}, ScriptOnUnitCast<CANNON_START>, {}, TigerCannonHit},
     {11, 60, 0x20040003, "Warcry", {}, ScriptOnUnitCast<WARCRY_START>, {}, WarcryHit},

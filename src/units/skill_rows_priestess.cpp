@@ -158,7 +158,7 @@ void RegenerationFieldHit(SkillRowUse& use) {
         const smUNIT* own = PlayerUnit;
         if (!own) return;
         const int64_t dx = (own->pX - u->pX) >> 8, dz = (own->pZ - u->pZ) >> 8;
-        const int64_t radius = use.Value(2);
+        const int64_t radius = use.Area();
         const int height = own->pY - u->pY;
         if (dx * dx + dz * dz <= radius * radius && height > -REGENERATION_HEIGHT &&
             height < REGENERATION_HEIGHT)

@@ -4,6 +4,7 @@
 #include "gamedata/motion_states.h"
 #include "net/attack_messages.h"
 #include "skills/running_skills.h"
+#include "skills/skill_services.h"
 #include "skills/skill_values.h"
 #include "effects/master/live_effects.h"
 #include "effects/objects/effect_object_manager.h"
@@ -589,6 +590,116 @@ TEST_F(SkillRowsTest, AdventMidrandaRunsForItsOwnDuration) {
     for (cASSAEFFECT*& e : LiveEffectTable) {
         delete e;
         e = nullptr;
+    }
+}
+
+// Another Priestess's Regeneration Field reaches the own character across the skill's area (not
+// its duration) and within 4096 in height; the own caster holds its motion only while the button is
+// held and the field runs, and ends the field when the button is let go.
+TEST_F(SkillRowsTest, RegenerationFieldReachesAcrossItsAreaAndHoldsWhileTheButtonIs) {
+    Keep(RunningSkillList);
+    testing_support::StatRecalcGuard stats;
+    constexpr uint32_t FIELD = 0x07080002;
+    constexpr int LEVEL = 4;
+    const int area = GetSkillValue(FIELD, ROLE_AREA, LEVEL);
+    const int seconds = GetSkillValue(FIELD, ROLE_DURATION, LEVEL);
+    ASSERT_GT(area, seconds + 10) << "the cases below tell the area from the duration";
+    const auto running = [&]() -> const SkillRecord* {
+        for (const SkillRecord& r : RunningSkillList)
+            if (r.nInUse && r.dwCode == FIELD) return &r;
+        return nullptr;
+    };
+    struct Reach {
+        const char* what;
+        int distance, height, levelBits;
+        bool added;
+    };
+    const Reach reaches[] = {
+        {"beside the caster", 0, 0, LEVEL, true},
+        {"past the duration's number but inside the area", seconds + 5, 0, LEVEL, true},
+        {"at the area's edge", area, 0, LEVEL, true},
+        {"past the area", area + 5, 0, LEVEL, false},
+        {"just under the height limit", 0, 4095, LEVEL, true},
+        {"at the height limit", 0, 4096, LEVEL, false},
+        {"at the height limit below", 0, -4096, LEVEL, false},
+        {"at level 0", 0, 0, 0, false},
+        {"at a network level of 12", 0, 0, 12, false},
+    };
+    for (const Reach& c : reaches) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        own_->pX = other_->pX + c.distance * 256;
+        own_->pY = other_->pY + c.height;
+        Hit(other_.get(), 8, 75 | c.levelBits << 8, 1, 0, nullptr);
+        const SkillRecord* entry = running();
+        ASSERT_EQ(entry != nullptr, c.added);
+        if (entry) {
+            EXPECT_EQ(entry->nInUse, 2) << "received from another player";
+            EXPECT_EQ(entry->nLevel, LEVEL);
+        }
+        EffectObjects.DeleteAll();
+    }
+
+    smMOTIONDEF motion{};
+    motion.stateCode = MOTION_STATE_SKILL;
+    motion.eventFrame[0] = 10 * UNIT_TICKS_PER_FRAME;
+    motion.eventFrame[1] = 20 * UNIT_TICKS_PER_FRAME;
+    struct Hold {
+        const char* what;
+        int button;
+        bool fieldRuns, held, runsAfter;
+    };
+    const Hold holds[] = {
+        {"held with the field running", 1, true, true, true},
+        {"let go with the field running", 0, true, false, false},
+        {"held without the field", 1, false, false, false},
+    };
+    for (const Hold& c : holds) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        if (c.fieldRuns) ASSERT_EQ(SkillWindow::AddRegenerationField(seconds, LEVEL, 0), 1);
+        RightButtonHeld = c.button;
+        own_->motion = &motion;
+        own_->motionStartTick = 500 * UNIT_TICKS_PER_FRAME;
+        const int at = own_->motionStartTick + motion.eventFrame[0] + 30;
+        own_->frame = at;
+        Hit(own_.get(), 8, 75 | LEVEL << 8, 1, 0, nullptr);
+        EXPECT_EQ(own_->frame, c.held ? own_->motionStartTick + motion.eventFrame[0] : at);
+        EXPECT_EQ(running() != nullptr, c.runsAfter);
+        EffectObjects.DeleteAll();
+    }
+    own_->motion = nullptr;
+    for (cASSAEFFECT*& e : LiveEffectTable) {
+        delete e;
+        e = nullptr;
+    }
+}
+
+// The Martial artist's casts that show on the unit itself, and the ones that leave the cast to
+// the hit frames.
+TEST_F(SkillRowsTest, AMartialArtistsCastShowsOnTheCasterWhereItsRowHasOne) {
+    struct Case {
+        const char* what;
+        int event;
+        bool own, shown;
+    };
+    const Case cases[] = {
+        {"Rush Elbow rings the caster", 44, true, true},
+        {"another player's Rush Elbow rings that player", 44, false, true},
+        {"Patriot has no cast", 43, true, false},
+        {"Low kick has no cast", 26, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = c.own ? own_.get() : other_.get();
+        u->smCharInfo.classCode = 11;
+        u->StartSkillEffect(c.event | 3 << 8, 0, target_.get(), 0, 0, 0);
+        EXPECT_EQ(EffectsOn(u) > 0, c.shown);
+        EXPECT_EQ(EffectsOn(target_.get()), 0);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
     }
 }
 
