@@ -51,10 +51,10 @@ struct TeleportRow {
     int field, minLevel;
 };
 constexpr TeleportRow TeleportTable[TELEPORT_ROWS] = {
-    {20, 0},   {19, 0},   {17, 0},   {0, 0},    {2, 0},   {4, 110}, {5, 0},   {7, 0},   {8, 0},
-    {10, 0},   {11, 55},  {12, 55},  {25, 55},  {24, 55}, {26, 65}, {13, 40}, {14, 50}, {15, 60},
-    {22, 70},  {23, 75},  {42, 80},  {34, 70},  {27, 80}, {28, 85}, {29, 90}, {31, 90}, {35, 90},
-    {36, 90},  {37, 95},  {38, 100}, {40, 100}, {41, 100}, {43, 102}, {44, 110}, {46, 120},
+    {20, 0},  {19, 0},  {17, 0},   {0, 0},    {2, 0},    {4, 110},  {5, 0},    {7, 0},    {8, 0},
+    {10, 0},  {11, 55}, {12, 55},  {25, 55},  {24, 55},  {26, 65},  {13, 40},  {14, 50},  {15, 60},
+    {22, 70}, {23, 75}, {42, 80},  {34, 70},  {27, 80},  {28, 85},  {29, 90},  {31, 90},  {35, 90},
+    {36, 90}, {37, 95}, {38, 100}, {40, 100}, {41, 100}, {43, 102}, {44, 110}, {46, 120},
 };
 
 constexpr int ARROW_TOP = 366, ARROW_BOTTOM = 384;
@@ -66,8 +66,7 @@ int CoreUserLevel() {
 }
 
 // The first carried bag item that matches; the premium window is told the use number only.
-template <typename Match>
-sITEM* FindCarriedPremium(Match match) {
+template <typename Match> sITEM* FindCarriedPremium(Match match) {
     for (sITEM& item : InventoryWindow::page1)
         if (item.inUse && match(item.info.code)) return &item;
     return nullptr;
@@ -89,17 +88,20 @@ int OpenTeleportFieldPage() {
                                   HELP_LAYOUT_ROWS, HELP_BOX_COLOUR, file);
 }
 
-bool OnArrow(int x, int y, int left, int right) {
-    return x >= left && x <= right && y >= ARROW_TOP && y <= ARROW_BOTTOM;
-}
-
 } // namespace
 
+int OnTeleportArrow(int x, int y, int side) {
+    const int left = side == 0 ? LEFT_ARROW_X : RIGHT_ARROW_X;
+    const int right = side == 0 ? LEFT_ARROW_RIGHT : RIGHT_ARROW_RIGHT;
+    return x >= left && x <= right && y >= ARROW_TOP && y <= ARROW_BOTTOM ? 1 : 0;
+}
+
 int CanUsePremiumNow() {
-    const bool busy = TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen || SmeltingWindow::isOpen ||
-                      ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
-                      CompoundWindow::isOpen || WarehouseWindow::isOpen || PersonalShopWindow::isOpen ||
-                      PersonalShopViewWindow::isOpen || HelpBoxWindow::IsOpen() || MessageBoxWindow::boxOpen;
+    const bool busy = TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
+                      SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen ||
+                      SocketWindow::isOpen || CompoundWindow::isOpen || WarehouseWindow::isOpen ||
+                      PersonalShopWindow::isOpen || PersonalShopViewWindow::isOpen ||
+                      HelpBoxWindow::IsOpen() || MessageBoxWindow::boxOpen;
     return busy ? 0 : 1;
 }
 
@@ -232,7 +234,8 @@ int TeleportWithCore() {
         MessageBoxWindow::ShowMessage(MESSAGE_LEVEL_TOO_LOW);
         return 0;
     }
-    sITEM* core = FindCarriedPremium([](uint32_t code) { return PremiumKindOfCode(code) == USE_TELEPORT_CORE; });
+    sITEM* core =
+        FindCarriedPremium([](uint32_t code) { return PremiumKindOfCode(code) == USE_TELEPORT_CORE; });
     // The warp is what the core pays for: without a core to spend there is none.
     if (!core) return 0;
     PremiumState.teleportNumber = 0;
@@ -249,7 +252,7 @@ int ClearPremiumTeleport() {
 
 int PremiumItemWindow::LButtonDown(int x, int y) {
     if (PremiumState.subState != PREMIUM_TELEPORT_CHOICE) return 1;
-    if (OnArrow(x, y, LEFT_ARROW_X, LEFT_ARROW_RIGHT)) StepTeleportChoice(-1);
-    if (OnArrow(x, y, RIGHT_ARROW_X, RIGHT_ARROW_RIGHT)) StepTeleportChoice(1);
+    if (OnTeleportArrow(x, y, 0)) StepTeleportChoice(-1);
+    if (OnTeleportArrow(x, y, 1)) StepTeleportChoice(1);
     return 1;
 }

@@ -173,8 +173,12 @@ int PremiumItemWindow::Main() {
     }
     if (useLock > 0) --useLock;
     // The field list ends with its help box, whichever way that closed.
-    if (PremiumState.subState == PREMIUM_TELEPORT_CHOICE && HelpBoxWindow::FirstOpenType() != HELP_BOX_PREMIUM)
+    if (PremiumState.subState == PREMIUM_TELEPORT_CHOICE &&
+        HelpBoxWindow::FirstOpenType() != HELP_BOX_PREMIUM)
         PremiumState.subState = 0;
+    const bool choosing = PremiumState.subState == PREMIUM_TELEPORT_CHOICE;
+    for (int side = 0; side < 2; ++side)
+        PremiumState.arrowHover[side] = choosing && OnTeleportArrow(MousePosX, MousePosY, side) ? 1 : 0;
     return 1;
 }
 

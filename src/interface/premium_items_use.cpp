@@ -1,6 +1,6 @@
 // What using a premium item does, by the use number of its entry in the item table: most start a
-// timed item, some come in pairs; the rest are the instant services of premium_actions.cpp. The inventory consumes the
-// item only when the use set the consume flag, so a refused use keeps the item.
+// timed item, some come in pairs; the rest are the instant services of premium_actions.cpp. The inventory
+// consumes the item only when the use set the consume flag, so a refused use keeps the item.
 #include "interface/message_box.h"
 #include "interface/premium_state.h"
 #include "items/item_services.h"

@@ -15,12 +15,12 @@ constexpr int PREMIUM_KIND_MAX = 22; // kinds 1..21
 constexpr int PREMIUM_NAME_SIZE = 32;
 
 struct TimedItemSlot {
-    int32_t kind;  // 1..21
-    DWORD time[2]; // current and end (server seconds); equal once the slot has run out
+    int32_t kind; // 1..21
     uint8_t active;
     uint8_t hovered;
     char name[PREMIUM_NAME_SIZE];
     int32_t iconX, iconY; // screen pixels
+    DWORD time[2];        // current and end (server seconds); equal once the slot has run out
     int32_t reserved;
     int32_t value;   // the effect's amount, such as a percent
     int16_t alpha;   // 0..255
@@ -82,6 +82,8 @@ int UseGravityStone();
 // (-1, +1) steps the page within 0..3 and reopens it. 1 when the list is shown.
 int OpenTeleportChoice();
 int StepTeleportChoice(int step);
+// 1 when (x, y) is on the field list's left (side 0) or right (side 1) arrow.
+int OnTeleportArrow(int x, int y, int side);
 // The row (1..10) taken from the shown page becomes the teleport number; returns it.
 int ChooseCoreTeleport(int row);
 // Warps to the field of the chosen teleport number when the player's level allows it, and takes

@@ -122,8 +122,8 @@ class PremiumActionsTest : public LinksTest {
 TEST_F(PremiumActionsTest, TheTeleportTableGivesFieldAndLevelByNumber) {
     struct Case {
         int number, field, minLevel;
-    } cases[] = {{1, 20, 0}, {4, 0, 0}, {6, 4, 110}, {11, 11, 55}, {21, 42, 80}, {35, 46, 120}, {0, 0, 0},
-                 {36, 0, 0}};
+    } cases[] = {{1, 20, 0},   {4, 0, 0},     {6, 4, 110}, {11, 11, 55},
+                 {21, 42, 80}, {35, 46, 120}, {0, 0, 0},   {36, 0, 0}};
     for (const Case& c : cases) {
         int minLevel = -1;
         EXPECT_EQ(TeleportField(c.number, &minLevel), c.field) << c.number;
@@ -160,6 +160,33 @@ TEST_F(PremiumActionsTest, TheCoreOpensItsFieldListAndTheArrowsTurnItsPages) {
     EXPECT_EQ(PremiumState.subState, 0);
     PremiumItemWindow::LButtonDown(340, 370);
     EXPECT_EQ(PremiumState.teleportChoice, 3) << "the arrows act only while the list is open";
+}
+
+TEST_F(PremiumActionsTest, ARowOfTheFieldListConfirmedWarpsThere) {
+    Keep(MousePosX);
+    Keep(MousePosY);
+    sITEM& core = Carry(TELEPORT_CORE);
+    PremiumItemWindow::UseItem(8);
+    PremiumItemWindow::LButtonDown(340, 370); // the second page
+    MousePosX = 340;
+    MousePosY = 370;
+    PremiumItemWindow::Main();
+    EXPECT_EQ(PremiumState.arrowHover[1], 1);
+    EXPECT_EQ(PremiumState.arrowHover[0], 0);
+
+    // The second row of the second page is teleport number 12 (field 12 from level 55).
+    MousePosX = HELP_LAYOUT_X + 100;
+    MousePosY = HELP_LAYOUT_Y + 106 + 14 + 5;
+    HelpBoxWindow::Main();
+    HelpBoxWindow::LButtonDown(MousePosX, MousePosY);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), 0) << "the list closes";
+    EXPECT_EQ(PremiumState.teleportNumber, 12);
+    PremiumItemWindow::Main();
+    EXPECT_EQ(PremiumState.subState, 0) << "the choice ended with its box";
+    ASSERT_EQ(ConfirmBoxes[48].open, 1);
+    MessageBoxWindow::OnConfirmYes(48);
+    EXPECT_EQ(WarpLog.lastField, 12);
+    EXPECT_EQ(core.inUse, 0);
 }
 
 TEST_F(PremiumActionsTest, TheCoreWaitsForTheItemWindowsToClose) {
@@ -287,7 +314,7 @@ TEST_F(PremiumActionsTest, AgingHelpersFillTheWornItemsCounter) {
         uint32_t code;
         int consumed;
     } cases[] = {
-        {73, 1, 0x01010100, 1}, {74, 2, 0x02040100, 1}, {74, 2, 0x03030100, 1}, {74, 2, 0x02010100, 0},
+        {73, 1, 0x01010100, 1}, {74, 2, 0x02040100, 1},  {74, 2, 0x03030100, 1},  {74, 2, 0x02010100, 0},
         {75, 3, 0x02010100, 1}, {113, 8, 0x03020100, 1}, {114, 9, 0x02030100, 1}, {115, 10, 0x02020100, 1},
     };
     for (const Case& c : cases) {
@@ -322,10 +349,11 @@ TEST_F(PremiumActionsTest, GravityStonesStopAtFive) {
 
 TEST_F(PremiumActionsTest, PremiumUsesWaitForEveryItemWindow) {
     EXPECT_EQ(CanUsePremiumNow(), 1);
-    int32_t* flags[] = {&CraftWindow::isOpen,        &AgingWindow::isOpen,        &SmeltingWindow::isOpen,
-                        &ManufactureWindow::isOpen,   &ItemResetWindow::isOpen,    &SocketWindow::isOpen,
-                        &CompoundWindow::isOpen,      &PersonalShopWindow::isOpen, &PersonalShopViewWindow::isOpen,
-                        &MessageBoxWindow::boxOpen};
+    int32_t* flags[] = {
+        &CraftWindow::isOpen,       &AgingWindow::isOpen,        &SmeltingWindow::isOpen,
+        &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,    &SocketWindow::isOpen,
+        &CompoundWindow::isOpen,    &PersonalShopWindow::isOpen, &PersonalShopViewWindow::isOpen,
+        &MessageBoxWindow::boxOpen};
     for (int32_t* flag : flags) {
         *flag = 1;
         EXPECT_EQ(CanUsePremiumNow(), 0);
