@@ -186,7 +186,8 @@ int UseGravityStone() {
     }
     MessageBoxWindow::ShowMessage(MESSAGE_GRAVITY_ADDED);
     ++GravityStoneCount;
-    InventoryWindow::RecalcCharacterStats(0);
+    // The status window recomputes the stats first, then lays the stones on the limit.
+    CharStatusWindow::RecalcWeightLimit();
     return 1;
 }
 

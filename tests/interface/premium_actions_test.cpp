@@ -335,16 +335,44 @@ TEST_F(PremiumActionsTest, AgingHelpersFillTheWornItemsCounter) {
 }
 
 TEST_F(PremiumActionsTest, GravityStonesStopAtFive) {
+    CharStatusWindow::RecalcWeightLimit();
+    const int base = PlayerInfo->weightLimit;
     for (int i = 1; i <= 5; ++i) {
         std::memset(MessageRows, 0, sizeof MessageRows);
         EXPECT_EQ(PremiumItemWindow::UseItem(116), 1);
         EXPECT_EQ(GravityStoneCount, i);
+        EXPECT_EQ(PlayerInfo->weightLimit, base + 50 * i);
         EXPECT_EQ(OpenMessage(), 85);
     }
     std::memset(MessageRows, 0, sizeof MessageRows);
     EXPECT_EQ(PremiumItemWindow::UseItem(116), 0);
     EXPECT_EQ(GravityStoneCount, 5);
     EXPECT_EQ(OpenMessage(), 84);
+}
+
+TEST_F(PremiumActionsTest, TheInstantServicesConsumeOnlyWhatTookEffect) {
+    struct Case {
+        const char* what;
+        int use;
+        int consumed;
+        int message; // -1 none
+    } cases[] = {
+        {"a hair the head table does not know", 16, 0, 72},
+        {"the skill reset", 2, 1, 15},
+        {"the stat reset", 1, 1, 15},
+        {"one stat", 83, 1, 15},
+        {"a shield helper with nothing in the left hand", 74, 0, -1},
+        {"a number that does nothing", 97, 0, -1},
+        {"a number that only marks the item", 23, 1, -1},
+    };
+    for (const Case& c : cases) {
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        for (sEQUIP_SLOT& slot : EquipSlotTable)
+            slot.itemIndex = 0;
+        EXPECT_EQ(PremiumItemWindow::UseItem(c.use), c.consumed) << c.what;
+        EXPECT_EQ(PremiumItemWindow::consumeFlag, c.consumed) << c.what;
+        EXPECT_EQ(OpenMessage(), c.message) << c.what;
+    }
 }
 
 TEST_F(PremiumActionsTest, PremiumUsesWaitForEveryItemWindow) {
