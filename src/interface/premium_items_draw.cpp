@@ -2,7 +2,6 @@
 // of the last seconds and the tooltip of the hovered item.
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
-#include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/premium_state.h"
@@ -122,8 +121,6 @@ int PremiumItemWindow::Draw() {
 
 int PremiumItemWindow::DrawText() {
     // An open help box sits where the tooltip would go; the item windows want the mouse.
-    for (const sHELP_BOX_SLOT& slot : HelpBoxWindow::slots)
-        if (slot.type) return 1;
     if (!CanUsePremiumNow()) return 1;
     for (const TimedItemSlot& s : PremiumState.slots) {
         if (!s.active || !s.hovered) continue;

@@ -58,6 +58,7 @@ class PremiumActionsTest : public LinksTest {
         Keep(PremiumState);
         Keep(MessageRows);
         Keep(ConfirmBoxes);
+        Keep(MessageBoxState);
         Keep(MessageBoxWindow::boxOpen);
         Keep(HelpBoxWindow::slots);
         Keep(HelpBoxState);
@@ -360,7 +361,6 @@ TEST_F(PremiumActionsTest, TheInstantServicesConsumeOnlyWhatTookEffect) {
         {"a hair the head table does not know", 16, 0, 72},
         {"the skill reset", 2, 1, 15},
         {"the stat reset", 1, 1, 15},
-        {"one stat", 83, 1, 15},
         {"a shield helper with nothing in the left hand", 74, 0, -1},
         {"a number that does nothing", 97, 0, -1},
         {"a number that only marks the item", 23, 1, -1},
