@@ -8,6 +8,7 @@
 #include "clan/clan_module.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
+#include "interface/premium_state.h"
 #include "interface/quest_box_links.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
@@ -624,7 +625,7 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         return 1;
     }
     if (s.type == HELP_BOX_PREMIUM && h.rowHover) {
-        h.premiumChoice = h.rowHover;
+        h.premiumChoice = ChooseCoreTeleport(h.rowHover);
         ClearHelpSlot(index);
         MessageBoxWindow::OpenConfirmBox(48, "");
         return 1;

@@ -11,6 +11,7 @@
 #include "clan/clan_windows.h"
 #include "interface/help_box.h"
 #include "interface/interface_states.h"
+#include "interface/premium_state.h"
 #include "interface/quest_box_links.h"
 #include "interface/quest_list.h"
 #include "interface/quest_progress.h"
@@ -424,8 +425,10 @@ void RunConfirmAction(int kind) {
         StartQuest(38, 1, 0);
         break;
     case 44:
+        PremiumItemWindow::UseItem(InventoryWindow::premiumKind);
+        break;
     case 48:
-        UsePremiumChoice(kind);
+        TeleportWithCore();
         break;
     case 45:
         StartQuest(40, 1, 0);

@@ -26,7 +26,7 @@ constexpr int ICON_STEP_Y = 36;
 constexpr int ICON_HOVER_SIZE = 30;
 
 bool HoldsKind(int kind) {
-    for (const sPREMIUM_SLOT& s : PremiumState.slots)
+    for (const TimedItemSlot& s : PremiumState.slots)
         if (s.active && s.kind == kind) return true;
     return false;
 }
@@ -36,11 +36,11 @@ bool LifeAbsorbBlocks(int kind) {
     if (kind != 3 && kind != 12) return false;
     const bool effectOn = PremiumState.values[3][0] != 0 || PremiumState.values[12][0] != 0;
     bool blocked = false;
-    for (sPREMIUM_SLOT& s : PremiumState.slots) {
+    for (TimedItemSlot& s : PremiumState.slots) {
         if (s.kind != 3 && s.kind != 12) continue;
         // A finished cuspid of the newer kind would otherwise hold its slot forever.
         if (s.kind == 12 && !s.active) {
-            s = sPREMIUM_SLOT{};
+            s = TimedItemSlot{};
             continue;
         }
         if (s.active && effectOn) blocked = true;
@@ -49,7 +49,7 @@ bool LifeAbsorbBlocks(int kind) {
 }
 
 // The refusal message a running slot gives under the conflict rule, 0 when it allows the item.
-int ConflictMessage(const sPREMIUM_SLOT& s, int kind, int conflictKind) {
+int ConflictMessage(const TimedItemSlot& s, int kind, int conflictKind) {
     switch (conflictKind) {
     case 0:
         return s.kind == kind ? MESSAGE_SAME_KIND : 0;
@@ -71,7 +71,7 @@ void CopyPremiumName(char* out, const char* name) {
 
 int ActiveCount() {
     int n = 0;
-    for (const sPREMIUM_SLOT& s : PremiumState.slots)
+    for (const TimedItemSlot& s : PremiumState.slots)
         if (s.active) ++n;
     return n;
 }
@@ -89,7 +89,7 @@ void StoreTimeLeft(int kind, int32_t left) {
 }
 
 // Moves the slot's clock on to now. A paused item (its effect off) keeps its time left.
-void Age(sPREMIUM_SLOT& s, DWORD now) {
+void Age(TimedItemSlot& s, DWORD now) {
     if (s.time[0] >= s.time[1]) return;
     if (!EffectOn(s.kind) && s.time[0] > 1 && now > s.time[0]) s.time[1] += now - s.time[0];
     s.time[0] = now < s.time[1] ? now : s.time[1];
@@ -97,8 +97,8 @@ void Age(sPREMIUM_SLOT& s, DWORD now) {
 }
 
 // A pet companion's time is up: its slot frees at once and the pet leaves.
-void EndPetItem(sPREMIUM_SLOT& s) {
-    s = sPREMIUM_SLOT{};
+void EndPetItem(TimedItemSlot& s) {
+    s = TimedItemSlot{};
     if (PlayerUnit) PlayerUnit->smCharInfo.premiumAttack = 0;
     GuidePet::Hide();
 }
@@ -112,8 +112,8 @@ int PremiumItemWindow::AddTimedItem(int kind, int seconds, int flag, const char*
         MessageBoxWindow::ShowMessage(MESSAGE_NOT_TOGETHER);
         return 0;
     }
-    sPREMIUM_SLOT* free = nullptr;
-    for (sPREMIUM_SLOT& s : PremiumState.slots) {
+    TimedItemSlot* free = nullptr;
+    for (TimedItemSlot& s : PremiumState.slots) {
         if (!s.active) {
             free = &s;
             break;
@@ -127,7 +127,7 @@ int PremiumItemWindow::AddTimedItem(int kind, int seconds, int flag, const char*
     if (!free) return 0;
     const DWORD now = GetServerTime();
     const int rank = ActiveCount();
-    *free = sPREMIUM_SLOT{};
+    *free = TimedItemSlot{};
     free->kind = kind;
     free->active = 1;
     free->time[0] = 1;
@@ -151,7 +151,7 @@ int PremiumItemWindow::HasRunningKind(int kind) {
 int PremiumItemWindow::Main() {
     const DWORD now = GetServerTime();
     int rank = 0;
-    for (sPREMIUM_SLOT& s : PremiumState.slots) {
+    for (TimedItemSlot& s : PremiumState.slots) {
         if (!s.active) continue;
         Age(s, now);
         StoreTimeLeft(s.kind, static_cast<int32_t>(s.time[1] - s.time[0]));
@@ -172,6 +172,13 @@ int PremiumItemWindow::Main() {
                         : 0;
     }
     if (useLock > 0) --useLock;
+    // The field list ends with its help box, whichever way that closed.
+    if (PremiumState.subState == PREMIUM_TELEPORT_CHOICE &&
+        HelpBoxWindow::FirstOpenType() != HELP_BOX_PREMIUM)
+        PremiumState.subState = 0;
+    const bool choosing = PremiumState.subState == PREMIUM_TELEPORT_CHOICE;
+    for (int side = 0; side < 2; ++side)
+        PremiumState.arrowHover[side] = choosing && OnTeleportArrow(MousePosX, MousePosY, side) ? 1 : 0;
     return 1;
 }
 

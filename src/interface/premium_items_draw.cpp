@@ -2,7 +2,6 @@
 // of the last seconds and the tooltip of the hovered item.
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
-#include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/premium_state.h"
@@ -60,7 +59,7 @@ std::string BackName(const char* icon) {
     return name.substr(0, dot) + "_back" + name.substr(dot);
 }
 
-void StepAlpha(sPREMIUM_SLOT& s, int32_t left) {
+void StepAlpha(TimedItemSlot& s, int32_t left) {
     if (left <= BLINK_SECONDS) {
         if (s.blinkUp) {
             s.alpha = static_cast<int16_t>(s.alpha + 5 > 255 ? 255 : s.alpha + 5);
@@ -102,7 +101,7 @@ int PremiumItemWindow::DrawBack() {
 }
 
 int PremiumItemWindow::Draw() {
-    for (sPREMIUM_SLOT& s : PremiumState.slots) {
+    for (TimedItemSlot& s : PremiumState.slots) {
         if (!s.active || s.kind < 1 || s.kind >= PREMIUM_KIND_MAX) continue;
         const int32_t left = static_cast<int32_t>(s.time[1] - s.time[0]);
         StepAlpha(s, left);
@@ -121,10 +120,9 @@ int PremiumItemWindow::Draw() {
 }
 
 int PremiumItemWindow::DrawText() {
-    // An open help box sits where the tooltip would go.
-    for (const sHELP_BOX_SLOT& slot : HelpBoxWindow::slots)
-        if (slot.type) return 1;
-    for (const sPREMIUM_SLOT& s : PremiumState.slots) {
+    // An open help box sits where the tooltip would go; the item windows want the mouse.
+    if (!CanUsePremiumNow()) return 1;
+    for (const TimedItemSlot& s : PremiumState.slots) {
         if (!s.active || !s.hovered) continue;
         const int x = s.iconX - 158, y = s.iconY;
         DrawTooltipBox(x, y, 10, 6, 255);
@@ -137,9 +135,5 @@ int PremiumItemWindow::DrawText() {
         DrawDefaultFontText(s.iconX - 148, y + 66, line, TOOLTIP_TEXT, 0);
         break;
     }
-    return 1;
-}
-
-int PremiumItemWindow::LButtonDown(int, int) {
     return 1;
 }

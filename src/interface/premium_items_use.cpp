@@ -1,16 +1,15 @@
 // What using a premium item does, by the use number of its entry in the item table: most start a
-// timed item, some come in pairs, some reset stats or change the hair. The inventory consumes the
-// item only when the use set the consume flag, so a refused use keeps the item.
+// timed item, some come in pairs; the rest are the instant services of premium_actions.cpp. The inventory
+// consumes the item only when the use set the consume flag, so a refused use keeps the item.
 #include "interface/message_box.h"
 #include "interface/premium_state.h"
+#include "items/item_services.h"
+#include "skills/skill_services.h"
 #include "units/unit.h"
-#include "world/world_services.h"
 
 int32_t PremiumItemWindow::consumeFlag = 0;
 
 namespace {
-
-constexpr int MESSAGE_HAIR_REFUSED = 72;
 
 // One timed use: the item of a kind and, for a pair, a second item of the pair kind that is added
 // only when the first was accepted.
@@ -99,6 +98,59 @@ int HairStyle(int use) {
     return -1;
 }
 
+// The aging helper of a use number (0..5), -1 for another number.
+int AgingHelper(int use) {
+    if (use >= 73 && use <= 75) return use - 73;
+    if (use >= 113 && use <= 115) return use - 110;
+    return -1;
+}
+
+int ResetWithRecalc(int done) {
+    if (done) InventoryWindow::RecalcCharacterStats(0);
+    return done ? 1 : 0;
+}
+
+// The instant services; 1 when the item is to be consumed.
+int UseInstant(int use) {
+    if (const int style = HairStyle(use); style >= 0) return ChangeHair(style);
+    if (const int helper = AgingHelper(use); helper >= 0) return UseAgingHelper(helper);
+    if (use >= 76 && use <= 78) return MasterSkillTier(use - 75) ? 1 : 0;
+    if (use >= 82 && use <= 86) return ResetWithRecalc(CharStatusWindow::ResetOneStat(use - 81));
+    switch (use) {
+    case 1:
+        return ResetWithRecalc(CharStatusWindow::ResetStats(1));
+    case 2:
+        return SkillWindow::ResetSkills(1) ? 1 : 0;
+    case 3: {
+        const int stats = ResetWithRecalc(CharStatusWindow::ResetStats(1));
+        const int skills = SkillWindow::ResetSkills(1);
+        return stats || skills ? 1 : 0;
+    }
+    case 5:
+    case 6:
+    case 7: {
+        const int started = StartPremiumSkill(use - 4);
+        if (started && use == 5) InventoryWindow::RecalcCharacterStats(0);
+        return started ? 1 : 0;
+    }
+    case 8:
+        // The core is spent by the teleport itself, once a field was chosen.
+        OpenTeleportChoice();
+        return 0;
+    case 9:
+    case 23:
+        return 1;
+    case 79:
+        // The ticket is spent here at once: the inventory must not consume it a second time.
+        UseRemoteShopTicket();
+        return 0;
+    case 116:
+        return UseGravityStone();
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 int PremiumItemWindow::UseItem(int useNumber) {
@@ -107,19 +159,6 @@ int PremiumItemWindow::UseItem(int useNumber) {
         if (UseTimed(*t)) consumeFlag = 1;
         return consumeFlag;
     }
-    if (const int style = HairStyle(useNumber); style >= 0) {
-        if (ChangeHeadModel(style))
-            consumeFlag = 1;
-        else
-            MessageBoxWindow::ShowMessage(MESSAGE_HAIR_REFUSED);
-        return consumeFlag;
-    }
-    if (useNumber == 1) {
-        if (CharStatusWindow::ResetStats(1)) consumeFlag = 1;
-    } else if (useNumber >= 82 && useNumber <= 86) {
-        if (CharStatusWindow::ResetOneStat(useNumber - 81)) consumeFlag = 1;
-    } else if (useNumber == 9 || useNumber == 23) {
-        consumeFlag = 1;
-    }
+    consumeFlag = UseInstant(useNumber);
     return consumeFlag;
 }

@@ -14,20 +14,20 @@ constexpr int PREMIUM_KIND_MAX = 22; // kinds 1..21
 
 constexpr int PREMIUM_NAME_SIZE = 32;
 
-struct sPREMIUM_SLOT {
-    int32_t kind;  // 1..21
-    DWORD time[2]; // current and end (server seconds); equal once the slot has run out
+struct TimedItemSlot {
+    int32_t kind; // 1..21
     uint8_t active;
     uint8_t hovered;
     char name[PREMIUM_NAME_SIZE];
     int32_t iconX, iconY; // screen pixels
+    DWORD time[2];        // current and end (server seconds); equal once the slot has run out
     int32_t reserved;
     int32_t value;   // the effect's amount, such as a percent
     int16_t alpha;   // 0..255
     int16_t blinkUp; // the blink of the last seconds is rising
 };
 struct sPREMIUM_STATE {
-    sPREMIUM_SLOT slots[PREMIUM_SLOT_MAX];
+    TimedItemSlot slots[PREMIUM_SLOT_MAX];
     // One value per kind (two for kinds 4, 5, 6, 7, 12 and 13), read by the premium effects. A
     // slot ages only while its kind's first value is not 0: the effect is on.
     int32_t values[PREMIUM_KIND_MAX][2];
@@ -37,8 +37,62 @@ struct sPREMIUM_STATE {
     // The premium time of the progress messages and its kind.
     int32_t premiumTime;
     int32_t premiumTimeKind;
+    // PREMIUM_TELEPORT_CHOICE while the teleport core's field list is open, else 0.
+    int32_t subState;
+    // The shown page of the field list (0..3) and the row the player took from it (1..35, 0
+    // none), with the arrows under the mouse (left, right).
+    int16_t teleportChoice;
+    int16_t teleportNumber;
+    int32_t arrowHover[2];
+    // The NPC shop window was opened by the remote-shop ticket rather than by an NPC.
+    int32_t remoteShop;
 };
 extern sPREMIUM_STATE PremiumState;
+
+constexpr int PREMIUM_TELEPORT_CHOICE = 8;
+constexpr int TELEPORT_PAGES = 4;
+constexpr int TELEPORT_ROWS = 35;
+
+// 1 only when no trade, craft, aging, smelting, manufacture, item-reset, socket, compound,
+// warehouse, personal-shop, help or message window is open: a premium use or its tooltip would
+// fight them for the mouse.
+int CanUsePremiumNow();
+
+// The instant services of the premium items; each returns 1 when it took effect (the item is then
+// to be consumed), 0 when it was refused (with its message) and changed nothing.
+// Starts the running skill of the booster n (1..3): 0x09080001 for 30 s, 0x09080002 and 0x09080003
+// for an hour.
+int StartPremiumSkill(int n);
+// Completes the maturing of the worn item the helper n (0..5) serves: 0 the weapon, 1 the shield
+// or orb, 2 the armour, 3 the armlets, 4 the gloves, 5 the boots.
+int UseAgingHelper(int n);
+// The hair style (head model column) the hair item gives.
+int ChangeHair(int style);
+// Raises every learned skill of a tier (1..3) not yet mastered to full mastery; 0 when the tier
+// had nothing left to raise.
+int MasterSkillTier(int tier);
+// Opens the NPC shop window away from any NPC when it is closed, closes it when open. 1.
+int ToggleRemoteShop();
+// The remote-shop ticket once confirmed: the carried ticket is spent at once, the game saved and
+// the shop toggled. 0 without a ticket to spend.
+int UseRemoteShopTicket();
+// One more gravity stone (at most 5): the weight limit rises.
+int UseGravityStone();
+// The teleport core's field list: opens the help text of the shown page (choice state); an arrow
+// (-1, +1) steps the page within 0..3 and reopens it. 1 when the list is shown.
+int OpenTeleportChoice();
+int StepTeleportChoice(int step);
+// 1 when (x, y) is on the field list's left (side 0) or right (side 1) arrow.
+int OnTeleportArrow(int x, int y, int side);
+// The row (1..10) taken from the shown page becomes the teleport number; returns it.
+int ChooseCoreTeleport(int row);
+// Warps to the field of the chosen teleport number when the player's level allows it, and takes
+// the used core away. 1 when the player warped.
+int TeleportWithCore();
+// Clears the pending teleport: the choice state and the chosen number.
+int ClearPremiumTeleport();
+// The field and the minimum level of a teleport number (1..35); 0 for another number.
+int TeleportField(int number, int* minLevel);
 
 // Height of the covered part of an icon, 0..32, from the seconds left: the bands of an hour,
 // three hours, a day, a week and thirty days fill at their own pace.

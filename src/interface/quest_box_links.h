@@ -19,8 +19,6 @@ int SetupQuestDialog(int quest);
 int AcceptQuestStep(int confirmKind);
 // The status window's reset of every stat point (mode 0 the player's own).
 int ResetStatPoints(int mode);
-// PLACEHOLDER: waits for the premium items: uses the chosen item, or its teleport.
-int UsePremiumChoice(int confirmKind);
 // The button step of a quest dialog's help box, by the box's type (quest_dialog_steps.cpp): 1
 // when the type is a quest dialog's.
 int RunQuestDialogStep(int type);
@@ -35,10 +33,8 @@ void BuildDailyQuestReport(int32_t* out);
 int RepeatQuestRunning();
 // The warp-gate destination under the mouse as 1..9 (0 none): the help box shows its text.
 extern int32_t SelectedWarpGate;
-// PLACEHOLDER: waits for the premium items; clears their pending teleport.
-int ClearPremiumTeleport();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sQUEST_BOX_LOG {
-    int steps, statResets, premium, lastKind;
+    int steps, statResets;
 };
 extern sQUEST_BOX_LOG QuestBoxLog;

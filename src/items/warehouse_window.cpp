@@ -160,7 +160,7 @@ int WarehouseWindow::Init() {
 
 int WarehouseWindow::ExtraPages() {
     int pages = 0;
-    for (const sPREMIUM_SLOT& slot : PremiumState.slots) {
+    for (const TimedItemSlot& slot : PremiumState.slots) {
         if (!slot.active || slot.kind < FIRST_PAGE_KIND || slot.kind >= FIRST_PAGE_KIND + WAREHOUSE_PAGES - 1)
             continue;
         const int extra = slot.kind - FIRST_PAGE_KIND + 1;

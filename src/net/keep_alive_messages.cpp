@@ -62,13 +62,13 @@ DWORD Now() {
 
 // A slot of the kind has run out.
 bool KindRanOut(int kind) {
-    for (const sPREMIUM_SLOT& s : PremiumState.slots)
+    for (const TimedItemSlot& s : PremiumState.slots)
         if (s.kind == kind && s.time[0] == s.time[1]) return true;
     return false;
 }
 
 bool HasKind(int kind) {
-    for (const sPREMIUM_SLOT& s : PremiumState.slots)
+    for (const TimedItemSlot& s : PremiumState.slots)
         if (s.kind == kind) return true;
     return false;
 }
@@ -252,7 +252,7 @@ int OnTimerClear(const MessageReader& m) {
 
 int OnTimerStop(const MessageReader& m) {
     const int32_t kind = m.Int32(12);
-    for (sPREMIUM_SLOT& s : PremiumState.slots)
+    for (TimedItemSlot& s : PremiumState.slots)
         if (s.kind == kind) s.time[1] = s.time[0];
     switch (kind) {
     case 6:

@@ -645,8 +645,7 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int* counter;
     } cases[] = {
         {5, &QuestBoxLog.statResets}, {17, &BoxItemLog.exchanges}, {19, &BoxItemLog.cancelled},
-        {44, &QuestBoxLog.premium},   {51, &ProcessWaiting},       {50, &WarpLog.warps},
-        {10, &WarpLog.gates},
+        {51, &ProcessWaiting},        {50, &WarpLog.warps},        {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;

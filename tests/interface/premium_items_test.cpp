@@ -49,7 +49,7 @@ class PremiumItemsTest : public ::testing::Test {
     static void AdvanceSeconds(DWORD seconds) { GameClock += seconds * 1000; }
     static int Active() {
         int n = 0;
-        for (const sPREMIUM_SLOT& s : PremiumState.slots)
+        for (const TimedItemSlot& s : PremiumState.slots)
             n += s.active;
         return n;
     }
@@ -113,7 +113,7 @@ TEST_F(PremiumItemsTest, TheTwoLifeAbsorbersExcludeEachOtherWhileTheEffectIsOn) 
 
 TEST_F(PremiumItemsTest, AFullTableRefusesWithoutTouchingAnything) {
     for (int i = 0; i < PREMIUM_SLOT_MAX; ++i) {
-        sPREMIUM_SLOT& s = PremiumState.slots[i];
+        TimedItemSlot& s = PremiumState.slots[i];
         s.kind = 5 + i % 2 * 8; // weight items and stamina reducers, which allow each other
         s.active = 1;
         s.time[0] = 1;
@@ -126,7 +126,7 @@ TEST_F(PremiumItemsTest, AFullTableRefusesWithoutTouchingAnything) {
 
     PremiumState.slots[PREMIUM_SLOT_MAX - 1].active = 0;
     EXPECT_EQ(PremiumItemWindow::AddTimedItem(14, 10800, 0, "Wing of Babel ( 1st )", 30, 0), 1);
-    const sPREMIUM_SLOT& last = PremiumState.slots[PREMIUM_SLOT_MAX - 1];
+    const TimedItemSlot& last = PremiumState.slots[PREMIUM_SLOT_MAX - 1];
     EXPECT_EQ(last.kind, 14);
     EXPECT_STREQ(last.name, "Wing of Babel ( 1st )");
     EXPECT_EQ(last.time[0], 1u);
@@ -264,7 +264,7 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
             ASSERT_EQ(PremiumItemWindow::AddTimedItem(c.runningKind, 60, 0, "", 5, 0), 1);
         }
         if (c.runningKind < 0) {
-            for (sPREMIUM_SLOT& s : PremiumState.slots) {
+            for (TimedItemSlot& s : PremiumState.slots) {
                 s.kind = 5;
                 s.active = 1;
             }
@@ -275,7 +275,7 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
         EXPECT_EQ(OpenMessage(), c.message) << c.what;
         const int first = c.runningKind > 0 ? 1 : 0;
         for (size_t i = 0; i < c.added.size(); ++i) {
-            const sPREMIUM_SLOT& s = PremiumState.slots[first + i];
+            const TimedItemSlot& s = PremiumState.slots[first + i];
             EXPECT_EQ(s.kind, c.added[i].kind) << c.what;
             EXPECT_EQ(s.value, c.added[i].value) << c.what;
         }

@@ -846,7 +846,7 @@ TEST_F(DispatcherTest, TheServerTimeReplacesTheGameTimeFromElevenMinutesApart) {
 TEST_F(DispatcherTest, TimerClearsTouchOnlyKindsWhoseSlotsRanOut) {
     PremiumState = {};
     const auto slot = [](int32_t kind, DWORD current, DWORD end) {
-        sPREMIUM_SLOT s{};
+        TimedItemSlot s{};
         s.kind = kind;
         s.time[0] = current;
         s.time[1] = end;
