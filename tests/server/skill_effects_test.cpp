@@ -261,6 +261,9 @@ TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
         {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5},
         // Frost Javelin freezes for 3 s at level 3 but lasts its duration.
         {"frost javelin", 5, 76, 0, 74, 2},
+        // Force of Nature at level 3: the archer's own 40 in the low half, the falcon's 16 in the
+        // high half (not the attack rating 40 that stands between them).
+        {"force of nature", 3, 76, 0, 64, (16 << 16) | 40},
     };
     for (const Case& c : cases) {
         std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));

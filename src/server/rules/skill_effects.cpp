@@ -212,6 +212,13 @@ bool NamesTarget(int classCode, int number) {
     }
 }
 
+// The skill's plain value lines in the order they stand: value, value2, value3.
+void TakeValue(SkillCastArrays* out, int* values, const int32_t* a) {
+    int32_t* into[] = {out->value, out->value2, out->value3};
+    if (*values < 3) std::memcpy(into[*values], a, sizeof out->value);
+    ++*values;
+}
+
 } // namespace
 
 uint32_t GetCastSkillCode(int classCode, int skillNumber) {
@@ -264,14 +271,14 @@ bool GetSkillCastArrays(uint32_t code, SkillCastArrays* out) {
                 std::memcpy(out->maximum, line.b.v, sizeof out->maximum);
                 pair = true;
             }
-            if (values < 2) std::memcpy(values++ == 0 ? out->value : out->value2, a, sizeof out->value);
+            TakeValue(out, &values, a);
         } else if (line.form == FORM_NUMBER || line.form == FORM_PERCENT ||
                    line.form == FORM_PERCENT_AFTER_1) {
             if (line.form != FORM_NUMBER && !percent) {
                 std::memcpy(out->percent, a, sizeof out->percent);
                 percent = true;
             }
-            if (values < 2) std::memcpy(values++ == 0 ? out->value : out->value2, a, sizeof out->value);
+            TakeValue(out, &values, a);
         }
     }
     return true;
@@ -391,8 +398,11 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         }
         break;
     case 3076: {
-        Set(player, E_ARCHER_76, D, Halves(V, a.value2[L]));
-        const int32_t shared = Halves(V / 2, a.value2[L]);
+        // The low half raises the archer's own attacks, the high half the falcon's: the falcon's
+        // line stands third, behind the archer's attack rating.
+        const int32_t falcon = a.value3[L];
+        Set(player, E_ARCHER_76, D, Halves(V, falcon));
+        const int32_t shared = Halves(V / 2, falcon);
         ForPlayersNear(player, NEAR_RANGE_ARCHER, [&](rsPLAYINFO* q) {
             Set(q, E_ARCHER_76, D, shared);
             Send(q, message);

@@ -28,6 +28,7 @@ struct SkillCastArrays {
     int32_t duration[10]; // seconds
     int32_t value[10];
     int32_t value2[10];
+    int32_t value3[10];
     int32_t percent[10];
     int32_t minimum[10], maximum[10];
     int32_t range; // world units; 0 when the skill has none
