@@ -2,6 +2,7 @@
 
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "clan/web/clan_web_client.h"
