@@ -6,11 +6,17 @@
 #include "interface/char_status.h"
 #include "items/stat_bonus.h"
 #include "net/chat_log.h"
+#include "net/protocol.h"
+#include "net/request_senders.h"
+#include "net/send_path.h"
+#include "support/loopback.h"
 #include "support/stat_recalc_guard.h"
 #include "world/char_compute.h"
 #include "world/run_length.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +219,77 @@ TEST_F(CharComputeTest, NoChatLineIsWrittenWhileTheServerComputes) {
     ClientRestore();
     EXPECT_EQ(ChatLogRing.writeCount, lines + 1) << "the client's restore writes the line";
     EXPECT_EQ(RestoredDuplicateCount, 1);
+}
+
+// The client's links lead to a peer: what the client's restore of a record tells the server, the
+// server's computation of the same record does not send.
+class CharComputeLinkTest : public net_test::LoopbackTest {
+  protected:
+    testing_support::ScopedGameDir game;
+    RecordGlobals globals;
+    testing_support::StatRecalcGuard stats;
+    ScopedBytes<decltype(RunningSkillList)> running{RunningSkillList};
+    ScopedBytes<decltype(TimedBoosts)> boosts{TimedBoosts};
+    ScopedBytes<decltype(LevelQuests)> levelQuests{LevelQuests};
+    ScopedBytes<decltype(PlayerClassTitle)> title{PlayerClassTitle};
+    ScopedValue<uint32_t> skillGroup{SkillWindow::dwSkillGroup};
+    ScopedBytes<smCHAT_LOG_RING> chat{ChatLogRing};
+    static constexpr uint32_t MARKER = 0x4847FFF1;
+
+    std::vector<BYTE> ReadInner(SOCKET peer) {
+        std::vector<BYTE> wire = ReadFramedPumping(peer);
+        if (wire.size() < 12) return {};
+        std::vector<BYTE> inner(wire.size() - 8);
+        if (!UnwrapMessage(wire.data(), inner.data())) return {};
+        return inner;
+    }
+    static void SendMarker(smCONNECTION* c) {
+        const int32_t marker[6] = {24, static_cast<int32_t>(MARKER), 0, 0, 0, 0};
+        LinkSend(c, marker, sizeof marker, 1);
+    }
+    static uint32_t CodeOf(const std::vector<BYTE>& m) {
+        uint32_t code = 0;
+        if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+        return code;
+    }
+    // The codes the peer reads up to and with the marker.
+    std::vector<uint32_t> CodesUpToTheMarker(SOCKET peer) {
+        std::vector<uint32_t> codes;
+        while (codes.size() < 16) {
+            const std::vector<BYTE> m = ReadInner(peer);
+            if (m.empty()) break;
+            codes.push_back(CodeOf(m));
+            if (codes.back() == MARKER) break;
+        }
+        return codes;
+    }
+};
+
+TEST_F(CharComputeLinkTest, NoMessageLeavesWhileTheServerComputes) {
+    SOCKET peer;
+    smCONNECTION* c = Connect(&peer);
+    ASSERT_NE(c, nullptr);
+    lpConnData = lpConnMain = lpConnUser = c;
+    // A record whose axe comes twice: the client's restore reports the duplicate.
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    PlayerInfo = &info;
+    auto record = std::make_unique<sCHAR_RECORD>();
+    std::vector<sITEM> page1(INVENTORY_PAGE_SLOTS), page2(INVENTORY_PAGE_SLOTS);
+    page1[0] = MakeItem(AXE, "Storm Axe", 50, 1);
+    page1[1] = page1[0];
+    MakeCharRecord(record.get(), &info, page1.data(), page2.data(), nullptr);
+
+    sCHARACTER_VALUES v = {};
+    ComputeCharacterValues(&record->info, record.get(), &v);
+    SendMarker(c);
+    EXPECT_EQ(CodesUpToTheMarker(peer), std::vector<uint32_t>{MARKER});
+
+    RestoreCharRecord(record.get(), &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+    SendMarker(c);
+    const std::vector<uint32_t> codes = CodesUpToTheMarker(peer);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), MSG_ITEMS_REMOVED), codes.end())
+        << "the client's restore of the same record reports the duplicate";
+    lpConnData = lpConnMain = lpConnUser = nullptr;
 }
 
 } // namespace char_compute_test
