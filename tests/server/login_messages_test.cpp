@@ -497,8 +497,9 @@ TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
     }
 }
 
-// The attack the server clamps a player's attacks to holds from the start of play: a new
-// character's own until its first save, then the last accepted record's, loaded at entry too.
+// The values the server clamps a player's attacks to are its own from the start of play: a new
+// character's bare level 1 until its first save, then its computation of the accepted record, and
+// of the loaded record at entry. What the client states of them never counts.
 TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientStates) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);

@@ -29,7 +29,6 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
-#include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "world/char_record.h"
