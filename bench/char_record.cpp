@@ -13,6 +13,7 @@
 #include "net/game_save.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
+#include "world/char_compute.h"
 #include "world/char_record.h"
 #include "world/char_restore.h"
 #include "world/item_serial.h"
@@ -365,6 +366,59 @@ void BM_WareHouseUnpack(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * WAREHOUSE_BLOCK_SIZE);
 }
 BENCHMARK(BM_WareHouseUnpack)->Arg(0)->Arg(202)->Arg(405);
+
+// The server's computation of a character's values after a save: a Fighter of level 80 wearing
+// every position (weapon, shield, body, amulet, two rings, sheltom, armlets, gloves, boots) with 60
+// more items carried and skills learned, computed by the client's rules on the server's copy of
+// the record. 2,000 players saving at once must cost the server under a second.
+void BM_ServerCharacterValues(benchmark::State& state) {
+    auto carrier = std::make_unique<Carrier>();
+    smUNITINFO& info = carrier->unit.smCharInfo;
+    info.classCode = 1;
+    info.classTier = 3;
+    info.strength = 180;
+    info.spirit = 40;
+    info.talent = 60;
+    info.agility = 70;
+    info.health = 90;
+    struct Worn {
+        uint32_t code;
+        int position, x, y;
+    };
+    static constexpr Worn Equipment[] = {
+        {0x01010100, 1, 585, 456},  {0x02040100, 2, 733, 456}, {0x02010100, 3, 659, 456},
+        {0x03010100, 4, 308, 442},  {0x03040100, 5, 360, 442}, {0x03040100, 6, 334, 442},
+        {0x02350100, 7, 386, 442},  {0x03020100, 8, 415, 442}, {0x02030100, 9, 466, 442},
+        {0x02020100, 10, 517, 442},
+    };
+    int slot = 0;
+    for (const Worn& w : Equipment) {
+        sITEM& item = carrier->page1[slot];
+        item = MakeItem(w.code, 30000 + slot, 3 * slot);
+        item.info.reqLevel = 1;
+        item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
+        item.equipPos = w.position;
+        item.x = w.x;
+        item.y = w.y;
+        ++slot;
+    }
+    for (int i = 60; i < 70; ++i)
+        carrier->page1[i] = sITEM{};
+    auto record = std::make_unique<sCHAR_RECORD>();
+    MakeCharRecord(record.get(), &info, carrier->page1, carrier->page2, nullptr);
+    for (int row = 1; row <= 12; ++row)
+        record->game.skills.level[row] = static_cast<uint8_t>(row % 4 + 1);
+    sCHARACTER_VALUES values = {};
+    for (auto _ : state) {
+        ComputeCharacterValues(&record->info, record.get(), &values);
+        benchmark::DoNotOptimize(values);
+    }
+    state.counters["attack_max"] = values.attackMax;
+    state.counters["weight_limit"] = values.weightLimit;
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ServerCharacterValues);
 
 } // namespace
 

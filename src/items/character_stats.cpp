@@ -36,6 +36,7 @@ sCHARACTER_BONUS CharacterBonus = {};
 sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 sSTAT_BOOSTER_TERMS StatBoosterTerms = {};
 smUNITINFO SavedPlayerInfo = {};
+bool QuietStatPass = false;
 int32_t InventoryWindow::strengthKind = 0;
 int32_t InventoryWindow::agilityKind = 0;
 int32_t InventoryWindow::spiritKind = 0;
@@ -100,7 +101,7 @@ enum Report : uint32_t {
 };
 uint32_t ReportsSent = 0;
 bool SendOnce(Report report) {
-    if (ReportsSent & report) return false;
+    if (QuietStatPass || (ReportsSent & report)) return false;
     ReportsSent |= report;
     return true;
 }
@@ -1116,7 +1117,7 @@ int InventoryWindow::RecalcCharacterStats(int) {
     RecalcPass(*p);
     PassRunning = false;
     CheckAllRequirements();
-    SplitBeltOverflow();
+    if (!QuietStatPass) SplitBeltOverflow();
     SavedPlayerInfo = *p;
     return 1;
 }

@@ -102,6 +102,10 @@ int SubmitPuzzle();
 int SyncPageFlags();
 // Rebuilds the pages after the character record filled their attribute blocks and places.
 int RebuildFromRecord();
+// The half of the rebuild that keeps the pages sound and shows nothing: the definition rows'
+// sizes, the equipment marks, the bag spots, the doubled and unverifiable items dropped, the
+// two-handed pair, and the carried weight. The server's computation of a character runs it alone.
+int SettleRecordItems();
 // Either half of a worn two-handed pair picked up: the weapon itself (the right hand's record)
 // into out, both hands freed and unmarked. 0 when the item is not a worn half of a pair.
 int TakeTwoHandedPair(const sITEM* item, sITEM* out);

@@ -54,10 +54,14 @@ void FreeBadChecksum(sITEM& item, const char* page) {
 
 } // namespace
 
-int ApplyDefinitionRow(sITEM* item) {
-    if (!item) return 0;
+namespace {
+
+// The item's size and client parts from its definition row, its own block and place kept: the
+// row, or -1 when the code has none. *pouch is the pouch's row when the item shows as the pouch.
+int CopyDefinitionRow(sITEM* item, int* pouch) {
+    *pouch = -1;
     const int row = FindItemTableIndex(item->info.code);
-    if (row < 0) return 0;
+    if (row < 0) return -1;
     const sITEMINFO info = item->info;
     const int32_t x = item->x, y = item->y, equipPos = item->equipPos;
     *item = ItemDefTable[row];
@@ -66,17 +70,39 @@ int ApplyDefinitionRow(sITEM* item) {
     item->y = y;
     item->equipPos = equipPos;
     item->inUse = 1;
-    LoadItemIcon(row);
     // A wrapped puzzle piece shows as the pouch until it is revealed.
     const uint32_t family = ItemCodeFamily(info.code);
     if ((family == FAMILY_PUZZLE || family == FAMILY_MOSAIC) && info.count <= 1) {
-        const int pouch = FindItemTableIndex(ITEM_PUZZLE_POUCH);
-        if (pouch >= 0) {
-            item->pixelWidth = ItemDefTable[pouch].pixelWidth;
-            item->pixelHeight = ItemDefTable[pouch].pixelHeight;
-            LoadItemIcon(pouch);
+        *pouch = FindItemTableIndex(ITEM_PUZZLE_POUCH);
+        if (*pouch >= 0) {
+            item->pixelWidth = ItemDefTable[*pouch].pixelWidth;
+            item->pixelHeight = ItemDefTable[*pouch].pixelHeight;
         }
     }
+    return row;
+}
+
+// The icons an item with its definition row shows.
+void LoadIconsOf(const sITEM& item) {
+    const int row = FindItemTableIndex(item.info.code);
+    if (row < 0) return;
+    LoadItemIcon(row);
+    const uint32_t family = ItemCodeFamily(item.info.code);
+    if ((family == FAMILY_PUZZLE || family == FAMILY_MOSAIC) && item.info.count <= 1) {
+        const int pouch = FindItemTableIndex(ITEM_PUZZLE_POUCH);
+        if (pouch >= 0) LoadItemIcon(pouch);
+    }
+}
+
+} // namespace
+
+int ApplyDefinitionRow(sITEM* item) {
+    if (!item) return 0;
+    int pouch = -1;
+    const int row = CopyDefinitionRow(item, &pouch);
+    if (row < 0) return 0;
+    LoadItemIcon(row);
+    if (pouch >= 0) LoadItemIcon(pouch);
     return 1;
 }
 
@@ -97,7 +123,7 @@ int SyncPageFlags() {
     return 1;
 }
 
-int RebuildFromRecord() {
+int SettleRecordItems() {
     sITEM* page1 = InventoryWindow::page1;
     sITEM* page2 = InventoryWindow::page2;
     for (sITEM* page : {page2, page1})
@@ -105,26 +131,21 @@ int RebuildFromRecord() {
             if (page[i].inUse && IsQuestItemCode(page[i].info.code)) page[i].info.itemFlag = ITEM_FLAG_QUEST;
 
     // The marks describe page 1 as the record left it; a position's first item wears it.
+    int pouch = -1;
     for (sEQUIP_SLOT& row : EquipSlotTable)
         row.itemIndex = 0;
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         sITEM& item = page1[i];
         if (!item.inUse) continue;
         // The record holds no sizes: the row's come first, so a bag spot fits the item.
-        ApplyDefinitionRow(&item);
+        CopyDefinitionRow(&item, &pouch);
         KeepPositionSound(item, 1);
         if (item.equipPos && !EquipSlotTable[item.equipPos - 1].itemIndex)
             EquipSlotTable[item.equipPos - 1].itemIndex = i + 1;
     }
-    const bool costumeWorn = WornItem(POSITION_COSTUME) != nullptr;
-    for (int pos = 1; pos <= EQUIP_SLOT_COUNT; ++pos) {
-        const sITEM* worn = WornItem(pos);
-        if (!worn || IsTwoHandedCopy(*worn) || (pos == POSITION_BODY && costumeWorn)) continue;
-        AttachEquipModel(*worn, 1);
-    }
     for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
         if (!page2[i].inUse) continue;
-        ApplyDefinitionRow(&page2[i]);
+        CopyDefinitionRow(&page2[i], &pouch);
         KeepPositionSound(page2[i], 2);
     }
 
@@ -159,7 +180,6 @@ int RebuildFromRecord() {
             item.inUse = 0;
             continue;
         }
-        if (LacksIcon(item.info.code)) MessageBoxWindow::ShowMessage(16);
         if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
             FreeBadChecksum(item, "the first page");
     }
@@ -176,10 +196,31 @@ int RebuildFromRecord() {
         MakeTwoHandedCopy(weapon);
     }
     if (!WornItem(1) && left && IsTwoHandedCopy(*left)) FreeCarriedItem(left);
+    InventoryWindow::RecalcWeight();
+    return 1;
+}
+
+int RebuildFromRecord() {
+    SettleRecordItems();
+    sITEM* page1 = InventoryWindow::page1;
+    sITEM* page2 = InventoryWindow::page2;
+    // What only the client shows: the icons, the worn models and the notice of an item without
+    // an icon.
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        if (page1[i].inUse) LoadIconsOf(page1[i]);
+    for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i)
+        if (page2[i].inUse) LoadIconsOf(page2[i]);
+    const bool costumeWorn = WornItem(POSITION_COSTUME) != nullptr;
+    for (int pos = 1; pos <= EQUIP_SLOT_COUNT; ++pos) {
+        const sITEM* worn = WornItem(pos);
+        if (!worn || IsTwoHandedCopy(*worn) || (pos == POSITION_BODY && costumeWorn)) continue;
+        AttachEquipModel(*worn, 1);
+    }
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        if (page1[i].inUse && LacksIcon(page1[i].info.code)) MessageBoxWindow::ShowMessage(16);
 
     if (!WornItem(POSITION_BODY) && !InventoryWindow::costumeView) SetEquipModel(0, 8, 0);
     SyncPageFlags();
-    InventoryWindow::RecalcWeight();
     InventoryWindow::RecalcCharacterStats(0);
     CheckAllRequirements();
 

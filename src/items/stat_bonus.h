@@ -65,3 +65,8 @@ extern sSTAT_BOOSTER_TERMS StatBoosterTerms;
 // The player's record as the last recomputation left it (the status window takes the name from
 // it).
 extern smUNITINFO SavedPlayerInfo;
+
+// While set (the server computes a character by these rules), a recomputation sends none of the
+// reports some running skills make and leaves the belt's stacks as they are: nothing leaves the
+// process and no item moves.
+extern bool QuietStatPass;

@@ -2,6 +2,7 @@
 
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "clan/web/clan_web_client.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 sPOTION_ALLOWANCE PotionAllowanceTable = {};
@@ -358,7 +360,9 @@ int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
     SelectedLeftSkill = ButtonSkill(block->leftSkill);
     SelectedRightSkill = ButtonSkill(block->rightSkill);
 
-    const int level = PlayerUnit ? PlayerUnit->smCharInfo.level : 0;
+    // The client's player unit, else the character information the stats are computed on (the
+    // server's computation has no unit).
+    const int level = PlayerUnit ? PlayerUnit->smCharInfo.level : PlayerInfo ? PlayerInfo->level : 0;
     auto settle = [&](int first, int last, int minLevel, int bonus, int32_t* freePoints) {
         if (level < minLevel) {
             *freePoints = 0;
@@ -385,17 +389,19 @@ int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
     return 1;
 }
 
-int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1, sITEM* page2, sITEM* held) {
-    *info = record->info;
-    info->infoRevision = 0;
+int PlaceRecordItems(const sCHAR_RECORD* record, sITEM* page1, sITEM* page2, sITEM* held,
+                     sRECORD_ITEM_DROPS* drops) {
     const sRECORD_GAME& game = record->game;
+    drops->duplicates = 0;
+    drops->expired.clear();
     RestorePotionAllowance(&game);
     std::memset(static_cast<void*>(page1), 0, sizeof(sITEM) * INVENTORY_PAGE_SLOTS);
     std::memset(static_cast<void*>(page2), 0, sizeof(sITEM) * INVENTORY_PAGE_SLOTS);
 
-    std::vector<const sITEMINFO*> restored;
+    // At most one pointer per entry the pages can hold: no allocation once the walk has run.
+    thread_local std::vector<const sITEMINFO*> restored;
+    restored.clear();
     restored.reserve(INVENTORY_PAGE_SLOTS * 2);
-    int duplicates = 0;
     bool heldTaken = false;
     int offset = CHAR_RECORD_ITEMS_OFFSET;
     for (int n = 0; n < record->itemCount; ++n) {
@@ -424,10 +430,7 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
             }
         }
         if (IsTimedItemExpired(&item)) {
-            char line[128];
-            std::snprintf(line, sizeof(line), "Món đồ đã bị xoá ( %.32s ) vượt quá thời hạn sử dụng cho phép",
-                          item.name);
-            AddChatLineEx(line, 0);
+            drops->expired.emplace_back(item.name, strnlen(item.name, RECORD_EXPIRED_NAME_MAX));
             rejected = true;
         }
         const bool stackedPotion = PotionRow(item.code) >= 0;
@@ -435,7 +438,7 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
             for (const sITEMINFO* other : restored)
                 if (IsSameItem(other, &item)) {
                     rejected = true;
-                    ++duplicates;
+                    ++drops->duplicates;
                     break;
                 }
         }
@@ -469,6 +472,22 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
         }
         if (!stackedPotion) restored.push_back(&target->info);
     }
+    return 1;
+}
+
+int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1, sITEM* page2, sITEM* held) {
+    *info = record->info;
+    info->infoRevision = 0;
+    const sRECORD_GAME& game = record->game;
+    sRECORD_ITEM_DROPS drops;
+    PlaceRecordItems(record, page1, page2, held, &drops);
+    for (const std::string& name : drops.expired) {
+        char line[128];
+        std::snprintf(line, sizeof(line), "Món đồ đã bị xoá ( %s ) vượt quá thời hạn sử dụng cho phép",
+                      name.c_str());
+        AddChatLineEx(line, 0);
+    }
+    const int duplicates = drops.duplicates;
 
     RestoreRecordGame(&game);
     if (game.moneyPlusOne > 0) info->money = GetRecordMoney(&game, info->money);

@@ -5,12 +5,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct sCHAR_RECORD;
 struct sRECORD_GAME;
 struct sRECORD_SKILLS;
 struct smUNITINFO;
 struct sITEM;
+
+// What the item walk of a record left out that the client tells its player about.
+constexpr int RECORD_EXPIRED_NAME_MAX = 32;
+struct sRECORD_ITEM_DROPS {
+    int32_t duplicates = 0;           // items that repeat an earlier item of the record
+    std::vector<std::string> expired; // the names of timed items whose time has run out
+};
+// The item half of the restore: places the record's items into the two inventory pages (100
+// items each) and the held-item record (may be null: the held item then takes the last slot of
+// page 2), leaving out duplicates, expired, unverifiable and over-allowance items. It loads the
+// potion allowance from the record and consumes it. It sends nothing and writes no chat line: the
+// client's restore and the server's computation both run it. 1.
+int PlaceRecordItems(const sCHAR_RECORD* record, sITEM* page1, sITEM* page2, sITEM* held,
+                     sRECORD_ITEM_DROPS* drops);
 
 // Restores the player from a complete record into info, the two inventory pages (100 items
 // each) and the held-item record (may be null). 1.

@@ -10,6 +10,7 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
 #include "support/scripted_client.h"
+#include "world/char_compute.h"
 #include "world/char_record.h"
 
 #include "server_fixture.h"
@@ -232,8 +233,12 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
         record->info.attackMin = c.level * 10;
         record->info.attackMax = c.level * 10 + 5;
         record->info.critical = c.level;
+        record->info.lifeMax = 30000;
         record->game.field = -1;
         const PlayerAttackValues before = *AttackValuesOf(p);
+        // What the server computes of the record, whatever the record states.
+        sCHARACTER_VALUES expected = {};
+        ComputeCharacterValues(&record->info, record, &expected);
         sRECORD_PART part;
         for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
             std::vector<BYTE> m(reinterpret_cast<const BYTE*>(&part),
@@ -247,11 +252,13 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
         EXPECT_EQ(m.code(), MSG_SAVE_ACK);
         EXPECT_EQ(m.Int32(12), c.result);
         if (c.result) p->CharInfo.level = c.level;
-        // The server's attack values are those of the last accepted record.
+        // The server's values are its own computation of the last accepted record.
         const PlayerAttackValues& v = *AttackValuesOf(p);
-        EXPECT_EQ(v.attackMin, c.result ? c.level * 10 : before.attackMin);
-        EXPECT_EQ(v.attackMax, c.result ? c.level * 10 + 5 : before.attackMax);
-        EXPECT_EQ(v.critical, c.result ? c.level : before.critical);
+        EXPECT_EQ(v.attackMin, c.result ? expected.attackMin : before.attackMin);
+        EXPECT_EQ(v.attackMax, c.result ? expected.attackMax : before.attackMax);
+        EXPECT_EQ(v.critical, c.result ? expected.critical : before.critical);
+        EXPECT_EQ(v.lifeMax, c.result ? expected.lifeMax : before.lifeMax);
+        EXPECT_NE(v.attackMax, c.level * 10 + 5);
     }
     int32_t cached;
     std::memcpy(&cached, p->lpRecordDataBuff, sizeof cached);

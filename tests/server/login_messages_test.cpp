@@ -9,6 +9,7 @@
 #include "server/record/account_files.h"
 #include "support/scripted_client.h"
 #include "win32_time.h"
+#include "world/char_compute.h"
 #include "world/char_record.h"
 
 #include "server_fixture.h"
@@ -143,7 +144,8 @@ class LoginTest : public ServerTest {
     }
 
     // A save of the character as the client sends it; the acknowledgement's result.
-    int Save(Session& s, const char* name, int level, int classCode, int x, int attack = 0) {
+    // A record as the client saves it, claiming the attack.
+    static std::vector<uint8_t> SaveRecord(const char* name, int level, int classCode, int x, int attack) {
         std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
         auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
         record->size = 5000;
@@ -155,6 +157,11 @@ class LoginTest : public ServerTest {
         record->info.attackMin = record->info.attackMax = attack;
         record->game.field = -1;
         record->game.x = x;
+        return bytes;
+    }
+    int Save(Session& s, const char* name, int level, int classCode, int x, int attack = 0) {
+        std::vector<uint8_t> bytes = SaveRecord(name, level, classCode, x, attack);
+        auto* record = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
         sRECORD_PART part;
         for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
             Message m(reinterpret_cast<const BYTE*>(&part), reinterpret_cast<const BYTE*>(&part) + part.size);
@@ -490,9 +497,10 @@ TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
     }
 }
 
-// The attack the server clamps a player's attacks to holds from the start of play: a new
-// character's own until its first save, then the last accepted record's, loaded at entry too.
-TEST_F(LoginTest, TheHeldAttackIsANewCharactersOwnThenTheLastAcceptedRecords) {
+// The values the server clamps a player's attacks to are its own from the start of play: a new
+// character's bare level 1 until its first save, then its computation of the accepted record, and
+// of the loaded record at entry. What the client states of them never counts.
+TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientStates) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
     const auto sendAttack = [&](Session& s, rsPLAYINFO* p, int16_t low, int16_t high) {
@@ -508,18 +516,33 @@ TEST_F(LoginTest, TheHeldAttackIsANewCharactersOwnThenTheLastAcceptedRecords) {
         ASSERT_TRUE(s.client.SendWrapped(m));
         ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
     };
+    const auto same = [](const PlayerAttackValues& v, const sCHARACTER_VALUES& want) {
+        return v.attackMin == want.attackMin && v.attackMax == want.attackMax &&
+               v.critical == want.critical && v.weightLimit == want.weightLimit && v.lifeMax == want.lifeMax;
+    };
+    // A new character before its first save: level 1, nothing carried.
+    smUNITINFO bare{};
+    bare.level = 1;
+    sCHARACTER_VALUES fresh = {};
+    ComputeCharacterValues(&bare, nullptr, &fresh);
+    // The record of the first save, claiming an attack of 900: computed here before the server
+    // computes it (the rules' state is the process's).
+    const std::vector<uint8_t> saved = SaveRecord("Hero", 1, 2, 4321, 900);
+    sCHARACTER_VALUES stored = {};
+    ComputeCharacterValues(&reinterpret_cast<const sCHAR_RECORD*>(saved.data())->info,
+                           reinterpret_cast<const sCHAR_RECORD*>(saved.data()), &stored);
+    ASSERT_LT(stored.attackMax, 900);
     {
         Session s = InGame("alice", "pw", "Hero");
         rsPLAYINFO* p = PlayerOf(s.joined);
         ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(same(*AttackValuesOf(p), fresh)) << "a new character: the server's bare level 1";
         ASSERT_NO_FATAL_FAILURE(sendAttack(s, p, 7, 12));
-        EXPECT_EQ(AttackValuesOf(p)->attackMin, 7) << "no record yet: the new character's own";
-        EXPECT_EQ(AttackValuesOf(p)->attackMax, 12);
-        EXPECT_EQ(AttackValuesOf(p)->critical, 3);
-        ASSERT_EQ(Save(s, "Hero", 1, 2, 4321, 9), 1);
-        EXPECT_EQ(AttackValuesOf(p)->attackMax, 9) << "the stored record's";
+        EXPECT_TRUE(same(*AttackValuesOf(p), fresh)) << "the client's word does not count";
+        ASSERT_EQ(Save(s, "Hero", 1, 2, 4321, 900), 1);
+        EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "the server's computation of the stored record";
         ASSERT_NO_FATAL_FAILURE(sendAttack(s, p, 500, 900));
-        EXPECT_EQ(AttackValuesOf(p)->attackMax, 9) << "a record holds: the client's word no longer counts";
+        EXPECT_TRUE(same(*AttackValuesOf(p), stored));
         closesocket(s.joined.s);
         clients.clear();
         ASSERT_TRUE(Pump([&] { return RecordFile("Hero").size() >= 5000u; }));
@@ -531,8 +554,7 @@ TEST_F(LoginTest, TheHeldAttackIsANewCharactersOwnThenTheLastAcceptedRecords) {
     Enter(s, "Hero");
     rsPLAYINFO* p = PlayerOf(s.joined);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(AttackValuesOf(p)->attackMin, 9) << "the loaded record's, before any save";
-    EXPECT_EQ(AttackValuesOf(p)->attackMax, 9);
+    EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "computed from the loaded record, before any save";
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
+#include "server/rules/player_combat_values.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "world/char_compute.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
 
@@ -255,10 +257,10 @@ TEST_F(RecordStoreTest, EveryRefusalHasItsCode) {
          [](sCHAR_RECORD*, rsPLAYINFO* p) { p->RecordState.skillLevels[2] = 1; }, RECORD_BAD_SKILLS, false},
         {"negative weight", [](sCHAR_RECORD* r, rsPLAYINFO*) { r->info.weight = -1; }, RECORD_BAD_WEIGHT,
          true},
-        {"weight beyond the limit",
+        {"weight beyond the server's limit, whatever the record's",
          [](sCHAR_RECORD* r, rsPLAYINFO*) {
-             r->info.weightLimit = 100;
-             r->info.weight = 1601;
+             r->info.weightLimit = 30000;
+             r->info.weight = 1800;
          },
          RECORD_BAD_WEIGHT, true},
         {"another class",
@@ -290,6 +292,37 @@ TEST_F(RecordStoreTest, EveryRefusalHasItsCode) {
         EXPECT_EQ(Trans()->TransLastPartCount, 0);
     }
     EXPECT_EQ(game.dir().read("DataServer/LastError.dat").size(), 5000u);
+}
+
+// The weight limit a record states is the client's word: the server computes the character's own
+// (here 500) and allows 1,500 above it.
+TEST_F(RecordStoreTest, TheWeightIsCheckedAgainstTheServersLimitNotTheRecords) {
+    const auto make = [](int weight) {
+        std::vector<uint8_t> record = MakeRecord(5000, "Hero", 100);
+        sCHAR_RECORD* r = AsRecord(record);
+        r->info.strength = r->info.health = 40;
+        r->info.weightLimit = 30000; // 60,000 as the 16-bit field reads it is negative
+        r->info.weight = static_cast<int16_t>(weight);
+        return record;
+    };
+    std::vector<uint8_t> sample = make(0);
+    sCHARACTER_VALUES values = {};
+    ComputeCharacterValues(&AsRecord(sample)->info, AsRecord(sample), &values);
+    ASSERT_EQ(values.weightLimit, 500);
+    struct Case {
+        int weight;
+        int result;
+    } cases[] = {{2000, RECORD_STORED}, {2001, RECORD_BAD_WEIGHT}, {2100, RECORD_BAD_WEIGHT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        std::memset(&player->RecordState, 0, sizeof player->RecordState);
+        player->CharInfo.level = 100;
+        std::memset(cache.get(), 0, sizeof(int32_t));
+        EXPECT_EQ(SendPart(PartsOf(make(c.weight))[0]), c.result);
+        if (c.result == RECORD_STORED) {
+            EXPECT_EQ(AttackValuesOf(player.get())->weightLimit, 500) << "kept for the player";
+        }
+    }
 }
 
 TEST_F(RecordStoreTest, PartCountsBelowTheProgressAndMissingBuffersAreRefused) {

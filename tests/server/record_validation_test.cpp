@@ -2,6 +2,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_validation.h"
+#include "server/rules/player_combat_values.h"
 #include "support/guards.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
@@ -177,7 +178,8 @@ TEST_F(RecordRulesTest, ACharacterWithoutLifeWakesInItsHomeTownAtHalfLife) {
         SCOPED_TRACE(c.classCode);
         record->info.classCode = c.classCode;
         record->info.life = 0;
-        record->info.lifeMax = 301;
+        record->info.lifeMax = 30000; // the client's word: half the server's is taken
+        AttackValuesOf(player.get())->lifeMax = 301;
         record->game.field = -1;
         rsApplyWakeFixups(player.get(), record.get());
         EXPECT_EQ(record->info.life, 150);
@@ -206,7 +208,8 @@ TEST_F(RecordRulesTest, ACharacterBelowItsFieldsLevelWakesInTown) {
         record->info.classCode = 2;
         record->info.level = c.level;
         record->info.life = 80;
-        record->info.lifeMax = 100;
+        record->info.lifeMax = 9000;
+        AttackValuesOf(player.get())->lifeMax = 100;
         record->game.field = c.field;
         player->nAdminLevel = c.admin;
         player->RecordState.dwPenaltyTime = 0;

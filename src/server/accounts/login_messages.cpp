@@ -17,7 +17,7 @@
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
-#include "server/rules/player_combat_values.h"
+#include "server/players/character_values.h"
 #include "server/world/server_world.h"
 #include "world/char_record.h"
 
@@ -119,8 +119,8 @@ void SendEnterAnswers(rsPLAYINFO* player) {
 // What the server holds of a loaded character: its values, and the record checks' starting point.
 void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     player->CharInfo = record->info;
-    // The record's attack holds from the start: the player fights before his first save.
-    KeepAttackValues(player, record->info.attackMin, record->info.attackMax, record->info.critical);
+    // The server's values hold from the start: the player fights before his first save.
+    TakePlayerValues(player, record);
     player->nField = record->game.field;
     player->x = record->game.x;
     player->y = 0;
@@ -143,6 +143,8 @@ void HoldNewCharacter(rsPLAYINFO* player) {
     player->x = player->y = player->z = 0;
     std::memset(&player->RecordState, 0, sizeof player->RecordState);
     player->RecordState.bNewCharacter = 1;
+    // Until its first save the character is what the server holds: level 1, nothing carried.
+    TakePlayerValues(player, nullptr);
 }
 
 } // namespace
@@ -301,10 +303,6 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     info.agility = held.agility;
     info.health = held.health;
     if (player->RecordState.bClassSeen) info.classCode = held.classCode;
-    // A new character has no record yet whose attack could hold: until its first save (of level 1,
-    // which the record checks judge) the attack its client states holds.
-    if (player->RecordState.bNewCharacter)
-        KeepAttackValues(player, info.attackMin, info.attackMax, info.critical);
     player->CharInfo = info;
     player->x = m.Int32(CHAR_INFO_POSITION);
     player->y = m.Int32(CHAR_INFO_POSITION + 4);

@@ -29,7 +29,6 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
-#include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "world/char_record.h"
@@ -130,12 +129,6 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
-// The attack the server clamps the player's attack messages to: for now the one the character's
-// last accepted record states.
-void TakeAttackValues(rsPLAYINFO* player, const sCHAR_RECORD& record) {
-    KeepAttackValues(player, record.info.attackMin, record.info.attackMax, record.info.critical);
-}
-
 constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -148,8 +141,6 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     sTRANS_RECORD_DATA* trans = GetTransRecordData(player);
     const int result = RecvRecordDataFromClient(trans, &part, m.size(), player);
     if (result == RECORD_PART_TAKEN) return 1;
-    if (result == RECORD_STORED && trans)
-        TakeAttackValues(player, *reinterpret_cast<const sCHAR_RECORD*>(trans->data));
     if (result != RECORD_STORED && InfoLineAllowed())
         Logger::Instance()->Log(LOG_GAME,
                                 "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",

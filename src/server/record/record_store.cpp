@@ -7,9 +7,11 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
+#include "server/players/character_values.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "world/char_record.h"
+#include "world/char_compute.h"
 #include "world/char_restore.h"
 
 #include "win32.h"
@@ -89,8 +91,9 @@ int WriteRecordOf(rsPLAYINFO* player, const char* name, void* record, bool recov
     return 0;
 }
 
-// The record is complete in the reassembly buffer: the checks, in their order.
-int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
+// The record is complete in the reassembly buffer: the checks, in their order. values receives the
+// server's computation of the record once it is needed.
+int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTER_VALUES* values) {
     sCHAR_RECORD* record = AsRecord(trans->data);
     const int size = record->size;
     WriteInt(trans->data + offsetof(sCHAR_RECORD, game) + SAVE_TIME_OFFSET, dwServerClock);
@@ -124,8 +127,12 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player) {
         for (int i = 0; i < RECORD_SKILL_LEVELS; ++i)
             if (skills[i] < state.skillLevels[i]) return Refuse(trans, RECORD_BAD_SKILLS, false);
     std::memcpy(state.skillLevels, skills, RECORD_SKILL_LEVELS);
-    const int weight = record->info.weight, limit = record->info.weightLimit;
-    if (weight < 0 || (limit != 0 && weight > limit + WEIGHT_MARGIN))
+    // The weight limit the record states is the client's word: the limit is the server's own
+    // computation of the record, and so is the carried weight where it is the larger.
+    ComputePlayerValues(player, record, values);
+    const int stated = record->info.weight, limit = values->weightLimit;
+    const int weight = stated > values->weight ? stated : values->weight;
+    if (stated < 0 || (limit != 0 && weight > limit + WEIGHT_MARGIN))
         return Refuse(trans, RECORD_BAD_WEIGHT, true);
     if (!state.bClassSeen) {
         state.classCode = record->info.classCode;
@@ -223,9 +230,13 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     trans->TransLastPartCount = 0;
     // The record may name no more bytes than its parts brought.
     if (size > part->index * RECORD_PART_DATA + part->length) return Refuse(trans, RECORD_BAD_SIZE, true);
-    const int checked = CheckCompleteRecord(trans, player);
+    sCHARACTER_VALUES values = {};
+    const int checked = CheckCompleteRecord(trans, player, &values);
     if (checked != RECORD_STORED) return checked;
     sCHAR_RECORD* record = AsRecord(trans->data);
+    // The accepted record's values are the player's from now on (the wake-up reads the life
+    // maximum).
+    KeepPlayerValues(player, values);
     ApplyServerValues(record, player);
     if (size <= RECORD_CACHE_LIMIT)
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));

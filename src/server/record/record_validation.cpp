@@ -3,6 +3,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
+#include "server/rules/player_combat_values.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
@@ -213,7 +214,8 @@ void rsApplyWakeFixups(rsPLAYINFO* player, sCHAR_RECORD* record) {
         }
     }
     if (record->info.life == 0) {
-        record->info.life = static_cast<int16_t>(record->info.lifeMax / 2);
+        // The record's own life maximum is the client's word: half the server's.
+        record->info.life = static_cast<int16_t>(AttackValuesOf(player)->lifeMax / 2);
         const HomeTown& town = LivesInFirstTown(record->info.classCode) ? FirstTown : SecondTown;
         record->game.field = town.field;
         record->game.x = town.x;

@@ -71,7 +71,7 @@ int32_t GetExpAllowance(int level);
 // record's experience. 1 when the save counted as suspicious.
 int rsCheckExpGain(rsPLAYINFO* player, sCHAR_RECORD* record);
 // A character below its field's minimum level, or without life, wakes in its home town at half
-// life.
+// the life maximum the server computed for the player.
 void rsApplyWakeFixups(rsPLAYINFO* player, sCHAR_RECORD* record);
 // The record's 64-bit experience.
 int64_t GetRecordExp(const sCHAR_RECORD* record);

@@ -16,10 +16,12 @@ struct PlayerTimedMark {
 };
 
 // The server's view of a player's attack, kept beside the rules' combat values: the attack power
-// and critical value the messages are clamped to, the replay guard of the one guarded skill, the
-// running force orb and the calendar ends of the life- and mana-draining effects.
+// and critical value the messages are clamped to, and the weight limit and life maximum (the
+// server computes all five from the records it holds), the replay guard of the one guarded skill,
+// the running force orb and the calendar ends of the life- and mana-draining effects.
 struct PlayerAttackValues {
     int16_t attackMin, attackMax, critical;
+    int16_t weightLimit, lifeMax;
     int16_t unused;
     int32_t guardedCounter;
     uint32_t guardedStamp;
@@ -55,18 +57,6 @@ inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
 inline PlayerAttackValues* AttackValuesOf(rsPLAYINFO* player) {
     return &CombatValuesOf(player)->attack;
 }
-// The attack the server clamps the player's attack messages to, from a character information it
-// holds: the last accepted record's (loaded at entry or stored at a save).
-inline void KeepAttackValues(rsPLAYINFO* player, int32_t attackMin, int32_t attackMax, int32_t critical) {
-    PlayerAttackValues* v = AttackValuesOf(player);
-    const auto clamp = [](int32_t value) {
-        return static_cast<int16_t>(value < 0 ? 0 : value > INT16_MAX ? INT16_MAX : value);
-    };
-    v->attackMin = clamp(attackMin);
-    v->attackMax = clamp(attackMax);
-    v->critical = clamp(critical);
-}
-
 // The server's attack-result switch: hits go out as attack results to the players marked for it.
 extern int bAttackResultMode;
 // The attack-result hook sees such a hit before it is sent.

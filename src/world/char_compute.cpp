@@ -1,0 +1,146 @@
+#include "world/char_compute.h"
+
+#include "base/shell_state.h"
+#include "gamedata/unit_info.h"
+#include "interface/interface_states.h"
+#include "interface/progress_services.h"
+#include "interface/quest_progress.h"
+#include "items/inventory.h"
+#include "items/item_services.h"
+#include "items/stat_bonus.h"
+#include "skills/running_skills.h"
+#include "skills/skill_services.h"
+#include "skills/timed_boosts.h"
+#include "units/player_skill_state.h"
+#include "units/unit.h"
+#include "world/char_record.h"
+#include "world/char_restore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The one quest whose state the derived values read: an active rank quest lowers the attack.
+constexpr int RANK_QUEST_NUMBER = 13;
+
+int16_t HeldTo16(int32_t value) {
+    return static_cast<int16_t>(std::clamp<int32_t>(value, 0, INT16_MAX));
+}
+
+template <class T> void Clear(T& value) {
+    std::memset(static_cast<void*>(&value), 0, sizeof value);
+}
+
+// The client's player pointers, put back when the computation ends.
+class PlayerPointers {
+  public:
+    explicit PlayerPointers(smUNITINFO* info)
+        : info_(PlayerInfo), unit_(PlayerUnit), left_(SelectedLeftSkill), right_(SelectedRightSkill) {
+        PlayerInfo = info;
+        // No unit: the models, sounds and effects the rules would touch belong to none.
+        PlayerUnit = nullptr;
+    }
+    ~PlayerPointers() {
+        PlayerInfo = info_;
+        PlayerUnit = unit_;
+        SelectedLeftSkill = left_;
+        SelectedRightSkill = right_;
+    }
+    PlayerPointers(const PlayerPointers&) = delete;
+    PlayerPointers& operator=(const PlayerPointers&) = delete;
+
+  private:
+    smUNITINFO* info_;
+    smUNIT* unit_;
+    SkillRecord* left_;
+    SkillRecord* right_;
+};
+
+class QuietPass {
+  public:
+    QuietPass() : kept_(QuietStatPass) { QuietStatPass = true; }
+    ~QuietPass() { QuietStatPass = kept_; }
+    QuietPass(const QuietPass&) = delete;
+    QuietPass& operator=(const QuietPass&) = delete;
+
+  private:
+    bool kept_;
+};
+
+} // namespace
+
+void ResetCharacterState() {
+    Clear(InventoryWindow::page1);
+    Clear(InventoryWindow::page2);
+    Clear(HeldItem);
+    for (sEQUIP_SLOT& row : EquipSlotTable)
+        row.itemIndex = 0;
+    InventoryWindow::attackBonusPercent = 0;
+    InventoryWindow::attackBonusFlat = 0;
+    InventoryWindow::strengthKind = 0;
+    InventoryWindow::agilityKind = 0;
+    InventoryWindow::spiritKind = 0;
+    Clear(PlayerSkillList);
+    Clear(RunningSkillList);
+    Clear(TimedBoosts);
+    Clear(PlayerSkillState);
+    Clear(BuffStateValues);
+    BuffFlags = 0;
+    Clear(CharacterBonus);
+    Clear(StatBonusDisplay);
+    Clear(StatBoosterTerms);
+    Clear(SavedPlayerInfo);
+    Clear(SkillWindow::freePoints);
+    QuestRewardFlags = 0;
+    QuestRewardFlags2 = 0;
+    LevelQuestFlags = 0;
+    if (QuestStateRecord* rank = QuestRecordOf(RANK_QUEST_NUMBER)) *rank = {};
+    Clear(PotionAllowanceTable);
+}
+
+int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, sCHARACTER_VALUES* values) {
+    ResetCharacterState();
+    smUNITINFO character = *info;
+    // What a record states of its derived values is the client's word: a term the rules leave
+    // alone (an attack no formula of the class covers, a class without a life rule) starts from
+    // nothing instead.
+    character.attackMin = character.attackMax = character.critical = 0;
+    character.defence = 0;
+    character.weightLimit = 0;
+    character.lifeMax = character.manaMax = character.staminaMax = 0;
+    {
+        PlayerPointers pointers(&character);
+        QuietPass quiet;
+        InventoryWindow::ApplyClassTable();
+        sRECORD_SKILLS skills = {};
+        int rewardFlags = 0;
+        if (record) {
+            const sRECORD_GAME& game = record->game;
+            sRECORD_ITEM_DROPS drops;
+            PlaceRecordItems(record, InventoryWindow::page1, InventoryWindow::page2, nullptr, &drops);
+            if (game.activeQuest == RANK_QUEST_NUMBER) RestoreQuest(RANK_QUEST_NUMBER, &game.questProgress);
+            QuestRewardFlags = game.questRewardFlags;
+            QuestRewardFlags2 = game.questRewardFlags2;
+            LevelQuestFlags = game.levelQuestFlags;
+            skills = game.skills;
+            rewardFlags = game.questRewardFlags;
+        }
+        // The client's restore, in its order: the pages settled and computed, the skill list
+        // built, then the skills restored and computed again.
+        SettleRecordItems();
+        InventoryWindow::RecalcCharacterStats(0);
+        CheckAllRequirements();
+        SkillWindow::BuildSkillList();
+        RestoreRecordSkills(&skills, rewardFlags);
+    }
+    values->attackMin = HeldTo16(character.attackMin);
+    values->attackMax = HeldTo16(character.attackMax);
+    values->critical = HeldTo16(character.critical);
+    values->weight = character.weight;
+    values->weightLimit = character.weightLimit;
+    values->lifeMax = character.lifeMax;
+    ResetCharacterState();
+    return 1;
+}
