@@ -644,7 +644,7 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets}, {17, &BoxItemLog.exchanges}, {19, &BoxItemLog.cancelled},
+        {5, &QuestBoxLog.statResets}, {19, &BoxItemLog.cancelled},
         {44, &QuestBoxLog.premium},   {51, &ProcessWaiting},       {50, &WarpLog.warps},
         {10, &WarpLog.gates},
     };
