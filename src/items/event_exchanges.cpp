@@ -27,9 +27,9 @@ constexpr int EXCHANGE_MAX_TAKEN = 7;
 
 // Which carried items an event's exchange takes.
 enum TakenFrom {
-    TAKE_CODES,      // the page-1 items of the listed codes
-    TAKE_SLOTS,      // the first `count` slots the collection listed
-    TAKE_NOTHING,    // none
+    TAKE_CODES,   // the page-1 items of the listed codes
+    TAKE_SLOTS,   // the first `count` slots the collection listed
+    TAKE_NOTHING, // none
 };
 
 struct sEXCHANGE_ROW {
@@ -102,23 +102,47 @@ struct sWING_STEP {
 };
 
 const sWING_STEP WingSteps[WING_STEPS] = {
-    {{0x08020100, 0x08020200, 0}, 50000, 0x08030100, "image\\Dovarada\\Quest\\M_Wing_a.sin",
-     "image\\Dovarada\\Quest\\M_Wing_b.sin", "Metal wing"},
-    {{0x08030100, 0x08020200, 0x08020300}, 100000, 0x08030200, "image\\Dovarada\\Quest\\S_Wing_a.sin",
-     "image\\Dovarada\\Quest\\S_Wing_b.sin", "Silver wing"},
-    {{0x08030200, 0x08020300, 0x08020400}, 200000, 0x08030300, "image\\Dovarada\\Quest\\G_Wing_a.sin",
-     "image\\Dovarada\\Quest\\G_Wing_b.sin", "Gold wing"},
-    {{0x08030300, 0x08020500, 0x08020600}, 400000, 0x08030400, "image\\Dovarada\\Quest\\D_Wing_a.sin",
-     "image\\Dovarada\\Quest\\D_Wing_b.sin", "Diamond wing"},
-    {{0x08030400, 0x08020600, 0x08020700}, 800000, 0x08030500, "image\\Dovarada\\Quest\\K_wing_a.sin",
-     "image\\Dovarada\\Quest\\K_wing_b.sin", "Chaos wing"},
-    {{0x08030500, 0x08020700, 0x08020800}, 1600000, 0x08030600, "image\\Dovarada\\Quest\\E_wing_a.sin",
-     "image\\Dovarada\\Quest\\E_wing_b.sin", "Extreme wing "},
+    {{0x08020100, 0x08020200, 0},
+     50000,
+     0x08030100,
+     "image\\Dovarada\\Quest\\M_Wing_a.sin",
+     "image\\Dovarada\\Quest\\M_Wing_b.sin",
+     "Metal wing"},
+    {{0x08030100, 0x08020200, 0x08020300},
+     100000,
+     0x08030200,
+     "image\\Dovarada\\Quest\\S_Wing_a.sin",
+     "image\\Dovarada\\Quest\\S_Wing_b.sin",
+     "Silver wing"},
+    {{0x08030200, 0x08020300, 0x08020400},
+     200000,
+     0x08030300,
+     "image\\Dovarada\\Quest\\G_Wing_a.sin",
+     "image\\Dovarada\\Quest\\G_Wing_b.sin",
+     "Gold wing"},
+    {{0x08030300, 0x08020500, 0x08020600},
+     400000,
+     0x08030400,
+     "image\\Dovarada\\Quest\\D_Wing_a.sin",
+     "image\\Dovarada\\Quest\\D_Wing_b.sin",
+     "Diamond wing"},
+    {{0x08030400, 0x08020600, 0x08020700},
+     800000,
+     0x08030500,
+     "image\\Dovarada\\Quest\\K_wing_a.sin",
+     "image\\Dovarada\\Quest\\K_wing_b.sin",
+     "Chaos wing"},
+    {{0x08030500, 0x08020700, 0x08020800},
+     1600000,
+     0x08030600,
+     "image\\Dovarada\\Quest\\E_wing_a.sin",
+     "image\\Dovarada\\Quest\\E_wing_b.sin",
+     "Extreme wing "},
 };
 
 void OpenWingHelp(const char* file) {
-    HelpBoxWindow::OpenBox(EXCHANGE_HELP_TYPE, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS, HELP_LAYOUT_ROWS,
-                           HELP_BOX_COLOUR, file);
+    HelpBoxWindow::OpenBox(EXCHANGE_HELP_TYPE, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS,
+                           HELP_LAYOUT_ROWS, HELP_BOX_COLOUR, file);
 }
 
 // The first in-use item of the code over both pages, page 1 first.
@@ -177,7 +201,9 @@ int PrepareEventExchange(int confirmKind) {
     }
     if (row->from == TAKE_CODES) {
         for (int i = 0; i < 2; ++i)
-            if (row->codes[i]) ExchangeTakeInto(request, i, ExchangeSlotItem(InventoryWindow::FindItemSlot(row->codes[i], 0)));
+            if (row->codes[i])
+                ExchangeTakeInto(request, i,
+                                 ExchangeSlotItem(InventoryWindow::FindItemSlot(row->codes[i], 0)));
     } else if (row->from == TAKE_SLOTS) {
         for (int i = 0; i < row->count && i < EXCHANGE_MAX_TAKEN; ++i)
             ExchangeTakeInto(request, i, ExchangeSlotItem(EventCollectionSlots[i]));

@@ -43,7 +43,8 @@ bool InCodeRange(uint32_t code, uint32_t first, uint32_t last) {
 bool KeptOffTheGround(const sITEMINFO& info) {
     const uint32_t code = info.code;
     if (InCodeRange(code, 0x080E0100, 0x080E0500) || code == 0x080F1300 || code == 0x080F1400) return false;
-    if (info.originMark == 1 || info.originMark == 2 || info.specialKind == 3 || code == 0x07013200) return true;
+    if (info.originMark == 1 || info.originMark == 2 || info.specialKind == 3 || code == 0x07013200)
+        return true;
     switch (ItemCodeFamily(code) >> 16) {
     case 0x0803:
     case 0x080B:
@@ -69,7 +70,8 @@ bool KeptOffTheGround(const sITEMINFO& info) {
 
 bool OverSaleArea(int x, int y) {
     const int left = ShopLeft();
-    return x >= left + SALE_LEFT && x <= left + SALE_RIGHT && y > SALE_SHOP_TOP + SALE_TOP && y < SALE_SHOP_TOP + SALE_BOTTOM;
+    return x >= left + SALE_LEFT && x <= left + SALE_RIGHT && y > SALE_SHOP_TOP + SALE_TOP &&
+           y < SALE_SHOP_TOP + SALE_BOTTOM;
 }
 
 int SellHeld(sITEM* held) {

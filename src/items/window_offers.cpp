@@ -76,10 +76,12 @@ int OfferToSmeltingWindow(sITEM* item) {
         }
         return 0;
     }
-    if (family == OFFER_SHELTOM && SmeltingHoldsMaterial() && !busy && !SmeltingWindow::items[OFFER_SHELTOM_SLOT].inUse) {
+    if (family == OFFER_SHELTOM && SmeltingHoldsMaterial() && !busy &&
+        !SmeltingWindow::items[OFFER_SHELTOM_SLOT].inUse) {
         const int wanted = SmeltingWindow::SheltomKindFor(SmeltingPlacedMaterial()->info.code);
         if (wanted && SheltomKind(code) == wanted)
-            OfferInto(item, &SmeltingWindow::items[OFFER_SHELTOM_SLOT], left + OFFER_SHELTOM_X, TRADE_FAMILY_Y0 + OFFER_SHELTOM_Y);
+            OfferInto(item, &SmeltingWindow::items[OFFER_SHELTOM_SLOT], left + OFFER_SHELTOM_X,
+                      TRADE_FAMILY_Y0 + OFFER_SHELTOM_Y);
     }
     return 0;
 }

@@ -644,9 +644,8 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets}, {19, &BoxItemLog.cancelled},
-        {44, &QuestBoxLog.premium},   {51, &ProcessWaiting},       {50, &WarpLog.warps},
-        {10, &WarpLog.gates},
+        {5, &QuestBoxLog.statResets}, {19, &BoxItemLog.cancelled}, {44, &QuestBoxLog.premium},
+        {51, &ProcessWaiting},        {50, &WarpLog.warps},        {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;

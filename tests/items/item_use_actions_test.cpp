@@ -39,7 +39,8 @@ class ItemActionsTest : public ItemsTest {
     void SetUp() override {
         ItemsTest::SetUp();
         for (const char* name : {"M_Wing_a", "M_Wing_b", "S_Wing_a", "S_Wing_b", "E_wing_a", "Puzzle"})
-            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin", std::string(name) + "\n");
+            gameDir.dir().write(std::string("image/Dovarada/Quest/") + name + ".sin",
+                                std::string(name) + "\n");
         CraftRequest = sITEM_PROCESS_RECORD{};
     }
     // A carried 22 x 22 item of the code in a slot of a page, in the bag's first row.
@@ -163,7 +164,12 @@ TEST_F(ItemActionsTest, TheWingCheckChoosesTheStepByTheCarriedWing) {
         {"no wing, both crystals", {CRYSTAL_1, CRYSTAL_2}, 50000, "M_Wing_b", 0, "Metal wing"},
         {"no wing, too little gold", {CRYSTAL_1, CRYSTAL_2}, 49999, "M_Wing_a", WING_HELP_NONE, nullptr},
         {"no wing, a crystal missing", {CRYSTAL_1}, 50000, "M_Wing_a", WING_HELP_NONE, nullptr},
-        {"metal wing and its crystals", {METAL_WING, CRYSTAL_2, CRYSTAL_3}, 100000, "S_Wing_b", 1, "Silver wing"},
+        {"metal wing and its crystals",
+         {METAL_WING, CRYSTAL_2, CRYSTAL_3},
+         100000,
+         "S_Wing_b",
+         1,
+         "Silver wing"},
         {"the last wing carried", {CRYSTAL_1, CRYSTAL_2, EXTREME_WING}, 9999999, "", 0, "Metal wing"},
     };
     for (const Case& c : cases) {
