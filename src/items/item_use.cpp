@@ -383,6 +383,23 @@ void UseForEveryItem(sITEM& item) {
     if (family == 0x0808) UseChocolate(item);
 }
 
+// Step 2: the open smelting, manufacture and socket windows are offered the bag item under the
+// mouse in that order; one that takes it empties its slot. Worn items stay where they are: their
+// equipment marks would point at an emptied slot.
+void OfferToOpenWindows(int x, int y) {
+    const int slot = InventorySlotAt(x, y);
+    if (slot < 0) return;
+    sITEM& item = InventoryWindow::page1[slot];
+    if (!item.inUse || item.equipPos) return;
+    if (SmeltingWindow::isOpen) OfferToSmeltingWindow(&item);
+    if (item.inUse && ManufactureWindow::isOpen) ManufactureWindow::OfferItem(&item);
+    if (item.inUse && SocketWindow::isOpen && PutItemInSocketWindow(&item)) {
+        item = sITEM{};
+        InventoryWindow::RecalcCharacterStats(0);
+        InventoryWindow::RecalcWeight();
+    }
+}
+
 } // namespace
 
 // ---- Consumption ----
@@ -534,11 +551,7 @@ int InventoryWindow::RButtonDown(int x, int y) {
         if (x > r[0] && x < r[2] && y > r[1] && y < r[3]) GuidePet::Say("*Potion_ShortKey", 1);
     }
     if (HelpBoxWindow::FirstOpenType() == HELP_BOX_PREMIUM) return 1;
-    // An open smelting window is offered the item first, unless a job runs.
-    if (SmeltingWindow::isOpen && !IsItemJobRunning()) {
-        const int offered = InventorySlotAt(x, y);
-        if (offered >= 0) OfferToSmeltingWindow(&page1[offered]);
-    }
+    if (!IsItemJobRunning()) OfferToOpenWindows(x, y);
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || ShopWindow::isOpen ||
         ItemResetWindow::isOpen || PersonalShopWindow::isOpen || PersonalShopViewWindow::isOpen ||
         SmeltingWindow::isOpen || ManufactureWindow::isOpen)

@@ -5,6 +5,7 @@
 
 #include "items/box_item_links.h"
 #include "items/item_process_record.h"
+#include "items/inventory_window.h"
 #include "items/item_use.h"
 #include "items/shop_window.h"
 #include "items/trade_family.h"
@@ -298,6 +299,52 @@ TEST_F(ItemActionsTest, TheSmeltingWindowIsOfferedOresItsGoldCoversAndTheSheltom
     OfferToSmeltingWindow(&right);
     EXPECT_EQ(right.inUse, 0);
     EXPECT_EQ(SmeltingWindow::items[4].info.code, 0x02350000u | static_cast<uint32_t>(wanted) << 8);
+}
+
+TEST_F(ItemActionsTest, TheRightClickOffersTheBagItemToTheOpenManufactureSmeltingOrSocketWindow) {
+    ScopedBytes<decltype(ManufactureWindow::items)> manufacture{ManufactureWindow::items};
+    ScopedBytes<decltype(SmeltingWindow::items)> smelting{SmeltingWindow::items};
+    ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
+    ScopedValue<int32_t> pending{ItemRequestPending, 0};
+    std::memset(ManufactureWindow::items, 0, sizeof ManufactureWindow::items);
+    std::memset(SmeltingWindow::items, 0, sizeof SmeltingWindow::items);
+    InventoryWindowState = {};
+    constexpr uint32_t RECIPE = 0x0A010100, RUNE_TWO = 0x03100200, RUNE_NINE = 0x03100900;
+    auto click = [](const sITEM& item) { InventoryWindow::RButtonDown(item.x + 5, item.y + 5); };
+
+    ManufactureWindow::isOpen = 1;
+    sITEM& early = Carry(RUNE_TWO, 0);
+    click(early);
+    EXPECT_EQ(OpenMessage(), 78) << "a rune before any recipe";
+    EXPECT_EQ(early.inUse, 1);
+    std::memset(MessageRows, 0, sizeof MessageRows);
+
+    sITEM& recipe = Carry(RECIPE, 1);
+    click(recipe);
+    EXPECT_EQ(recipe.inUse, 0);
+    EXPECT_EQ(ManufactureWindow::items[0].info.code, RECIPE);
+    EXPECT_EQ(ManufactureWindow::items[0].x, TradeWindowLeft() + 80);
+
+    sITEM& stray = Carry(RUNE_NINE, 2);
+    click(stray);
+    EXPECT_EQ(stray.inUse, 1) << "not on the recipe's pattern";
+    click(early);
+    EXPECT_EQ(early.inUse, 0);
+    EXPECT_EQ(ManufactureWindow::items[2].info.code, RUNE_TWO) << "the pattern's second cell";
+
+    sITEM& worn = Carry(RUNE_TWO, 3);
+    worn.equipPos = 11;
+    click(worn);
+    EXPECT_EQ(worn.inUse, 1) << "worn items are not offered";
+    ManufactureWindow::isOpen = 0;
+
+    SmeltingWindow::isOpen = 1;
+    player.money = 30000;
+    sITEM& ore = Carry(0x03080100, 4);
+    click(ore);
+    EXPECT_EQ(ore.inUse, 0);
+    EXPECT_EQ(SmeltingWindow::items[0].info.code, 0x03080100u);
+    SmeltingWindow::isOpen = 0;
 }
 
 } // namespace
