@@ -383,15 +383,16 @@ void UseForEveryItem(sITEM& item) {
     if (family == 0x0808) UseChocolate(item);
 }
 
-// Step 2: the open smelting, manufacture and socket windows are offered the bag item under the
-// mouse in that order; one that takes it empties its slot. Worn items stay where they are: their
-// equipment marks would point at an emptied slot.
+// Step 2: a sheltom goes to the open aging or craft window's grid; then the open smelting,
+// manufacture and socket windows are offered the bag item under the mouse in that order; one that takes it
+// empties its slot. Worn items stay where they are: their equipment marks would point at an emptied slot.
 void OfferToOpenWindows(int x, int y) {
     const int slot = InventorySlotAt(x, y);
     if (slot < 0) return;
     sITEM& item = InventoryWindow::page1[slot];
     if (!item.inUse || item.equipPos) return;
-    if (SmeltingWindow::isOpen) OfferToSmeltingWindow(&item);
+    if (AgingWindow::isOpen || CraftWindow::isOpen) RouteSheltom(&item);
+    if (item.inUse && SmeltingWindow::isOpen) OfferToSmeltingWindow(&item);
     if (item.inUse && ManufactureWindow::isOpen) ManufactureWindow::OfferItem(&item);
     if (item.inUse && SocketWindow::isOpen && PutItemInSocketWindow(&item)) {
         item = sITEM{};

@@ -1,6 +1,7 @@
-// The right click's offer of a carried item to the open smelting window: the gold the smelting
-// will cost must be there, the materials must be of one code, and a sheltom must be the one the
-// placed material asks for.
+// The right click's offers of a carried item to the open item windows: to the smelting window
+// (the gold the smelting will cost must be there, the materials must be of one code, and a
+// sheltom must be the one the placed material asks for), and a sheltom to the free cell of the
+// aging or craft window's sheltom grid.
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
@@ -10,6 +11,8 @@
 #include "items/item_windows.h"
 #include "items/process_windows.h"
 #include "items/trade_family.h"
+
+#include <iterator>
 
 namespace {
 
@@ -49,7 +52,69 @@ void OfferInto(sITEM* item, sITEM* slot, int x, int y) {
     InventoryWindow::RecalcWeight();
 }
 
+// The sheltom grid of the aging and craft windows: 3 columns by 4 rows of bag cells.
+constexpr int SHELTOM_GRID_LEFT = 218, SHELTOM_GRID_TOP = 193, SHELTOM_GRID_COLUMNS = 3,
+              SHELTOM_GRID_CELLS = 12;
+constexpr uint32_t FIRST_ROUTED_SHELTOM = 0x02350100, LAST_ROUTED_SHELTOM = 0x02351100;
+
+// The sheltom's number 1..17, 0 for another code.
+int RoutedSheltomNumber(uint32_t code) {
+    if (code < FIRST_ROUTED_SHELTOM || code > LAST_ROUTED_SHELTOM || (code & 0xFF)) return 0;
+    return static_cast<int>((code - FIRST_ROUTED_SHELTOM) >> 8) + 1;
+}
+
+void SheltomCell(int cell, int* x, int* y) {
+    *x = TradeWindowLeft() + SHELTOM_GRID_LEFT + BAG_CELL * (cell % SHELTOM_GRID_COLUMNS);
+    *y = TRADE_FAMILY_Y0 + SHELTOM_GRID_TOP + BAG_CELL * (cell / SHELTOM_GRID_COLUMNS);
+}
+
+// No placed item of the window's slots lies over the cell.
+bool SheltomCellFree(const sITEM* slots, int count, int cell) {
+    int x = 0, y = 0;
+    SheltomCell(cell, &x, &y);
+    for (int i = 0; i < count; ++i) {
+        const sITEM& it = slots[i];
+        if (it.inUse && x < it.x + it.pixelWidth && it.x < x + BAG_CELL && y < it.y + it.pixelHeight &&
+            it.y < y + BAG_CELL)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+int RouteSheltom(sITEM* item) {
+    if (!item || !item->inUse || item->equipPos || ItemRequestPending) return 0;
+    const int number = RoutedSheltomNumber(item->info.code);
+    if (!number) return 0;
+    int x = 0, y = 0;
+    int taken = 0;
+    // The aging window is ready once the item to age is set: its plan names the sheltom of each cell.
+    if (AgingWindow::isOpen && AgingWindow::items[0].inUse) {
+        for (int cell = 0; cell < SHELTOM_GRID_CELLS && !taken; ++cell) {
+            if (AgingWindow::stonePlan[cell] != number ||
+                !SheltomCellFree(AgingWindow::items, static_cast<int>(std::size(AgingWindow::items)), cell))
+                continue;
+            SheltomCell(cell, &x, &y);
+            item->targetX = x;
+            item->targetY = y;
+            taken = AgingWindow::PlaceHeldItem(item, 0);
+        }
+    } else if (CraftWindow::isOpen) {
+        for (int cell = 0; cell < SHELTOM_GRID_CELLS && !taken; ++cell) {
+            if (!SheltomCellFree(CraftWindow::items, static_cast<int>(std::size(CraftWindow::items)), cell))
+                continue;
+            SheltomCell(cell, &x, &y);
+            item->targetX = x;
+            item->targetY = y;
+            taken = CraftWindow::PlaceHeldItem(item);
+        }
+    }
+    if (!taken) return 0;
+    InventoryWindow::RecalcCharacterStats(0);
+    InventoryWindow::RecalcWeight();
+    return 1;
+}
 
 int OfferToSmeltingWindow(sITEM* item) {
     if (!item || !item->inUse || !SmeltingWindow::isOpen) return 0;

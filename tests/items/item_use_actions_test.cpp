@@ -347,5 +347,51 @@ TEST_F(ItemActionsTest, TheRightClickOffersTheBagItemToTheOpenManufactureSmeltin
     SmeltingWindow::isOpen = 0;
 }
 
+TEST_F(ItemActionsTest, ARightClickedSheltomGoesToTheFreeCellItsNumberIsAskedAt) {
+    ScopedBytes<decltype(AgingWindow::items)> aging{AgingWindow::items};
+    ScopedBytes<decltype(AgingWindow::stonePlan)> plan{AgingWindow::stonePlan};
+    ScopedValue<int32_t> placed{AgingWindow::placedStones, 0};
+    ScopedValue<int32_t> ready{AgingWindow::agingReady, 0};
+    ScopedBytes<decltype(CraftWindow::items)> craft{CraftWindow::items};
+    ScopedValue<int32_t> alchemyFee{CraftWindow::alchemyFee, 0};
+    ScopedValue<int32_t> pending{ItemRequestPending, 0};
+    std::memset(AgingWindow::items, 0, sizeof AgingWindow::items);
+    std::memset(AgingWindow::stonePlan, 0, sizeof AgingWindow::stonePlan);
+    std::memset(CraftWindow::items, 0, sizeof CraftWindow::items);
+    constexpr uint32_t SHELTOM_3 = 0x02350300;
+    const int gridX = TradeWindowLeft() + 218, gridY = TRADE_FAMILY_Y0 + 193;
+
+    AgingWindow::isOpen = 1;
+    sITEM& early = Carry(SHELTOM_3, 0);
+    EXPECT_EQ(RouteSheltom(&early), 0) << "no item to age yet";
+    AgingWindow::items[0] = Make(AXE, 900);
+    AgingWindow::stonePlan[0] = 2;
+    AgingWindow::stonePlan[1] = 3;
+    AgingWindow::stonePlan[4] = 3;
+    EXPECT_EQ(RouteSheltom(&early), 1);
+    EXPECT_EQ(early.inUse, 0);
+    EXPECT_EQ(AgingWindow::items[1].x, gridX + 22) << "the first cell asking for number 3";
+    EXPECT_EQ(AgingWindow::items[1].y, gridY);
+    sITEM& second = Carry(SHELTOM_3, 1);
+    EXPECT_EQ(RouteSheltom(&second), 1);
+    EXPECT_EQ(AgingWindow::items[2].x, gridX + 22);
+    EXPECT_EQ(AgingWindow::items[2].y, gridY + 22) << "the next free cell of that number";
+    sITEM& third = Carry(SHELTOM_3, 2);
+    EXPECT_EQ(RouteSheltom(&third), 0) << "no cell left for it";
+    EXPECT_EQ(third.inUse, 1);
+    AgingWindow::isOpen = 0;
+
+    CraftWindow::isOpen = 1;
+    EXPECT_EQ(RouteSheltom(&third), 1);
+    EXPECT_EQ(third.inUse, 0);
+    bool inFirstCell = false;
+    for (const sITEM& slot : CraftWindow::items)
+        inFirstCell = inFirstCell || (slot.inUse && slot.x == gridX && slot.y == gridY);
+    EXPECT_TRUE(inFirstCell);
+    sITEM& axe = Carry(AXE, 3);
+    EXPECT_EQ(RouteSheltom(&axe), 0) << "only sheltoms";
+    CraftWindow::isOpen = 0;
+}
+
 } // namespace
 } // namespace items_test
