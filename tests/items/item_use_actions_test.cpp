@@ -3,6 +3,7 @@
 // the windows and the right click's offer to the smelting window.
 #include "items_fixture.h"
 
+#include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
 #include "items/item_process_record.h"
 #include "items/inventory_window.h"
@@ -391,6 +392,24 @@ TEST_F(ItemActionsTest, ARightClickedSheltomGoesToTheFreeCellItsNumberIsAskedAt)
     sITEM& axe = Carry(AXE, 3);
     EXPECT_EQ(RouteSheltom(&axe), 0) << "only sheltoms";
     CraftWindow::isOpen = 0;
+}
+
+TEST_F(ItemActionsTest, TheEventHelpBoxClosingAsksForTheWingOnlyWhenTheCheckFoundEverything) {
+    Carry(METAL_WING, 0);
+    Carry(CRYSTAL_2, 1);
+    player.money = 100000;
+    OnWingExchangeCheck();
+    ASSERT_EQ(PendingHelpResult, WING_HELP_NONE) << "a crystal is missing";
+    RunQuestDialogStep(6);
+    EXPECT_EQ(OpenConfirm(), -1);
+
+    Carry(CRYSTAL_3, 2);
+    OnWingExchangeCheck();
+    ASSERT_EQ(PendingHelpResult, 1);
+    RunQuestDialogStep(6);
+    std::string text;
+    EXPECT_EQ(OpenConfirm(&text), 9);
+    EXPECT_EQ(text, "Silver wing");
 }
 
 } // namespace

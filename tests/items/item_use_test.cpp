@@ -6,6 +6,7 @@
 #include "interface/premium_state.h"
 #include "items/box_item_links.h"
 #include "items/force_orb_table.h"
+#include "items/inventory.h"
 #include "items/inventory_window.h"
 #include "items/item_use.h"
 #include "items/item_process_record.h"
@@ -410,6 +411,24 @@ TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRef
     EXPECT_EQ(ReleaseHeldItem(), 1);
     EXPECT_EQ(HeldItem.inUse, 1);
     EXPECT_EQ(HeldItem.info.code, 0x01010100u);
+}
+
+TEST_F(ItemUseTest, TheWingExchangeSendsTheCheckedRequestWithItsStepAndPriceOnce) {
+    ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
+    ScopedValue<int32_t> help{PendingHelpResult, WING_HELP_NONE};
+    InventoryWindow::page1[0] = MakeItem(0x08030100);
+    InventoryWindow::page1[1] = MakeItem(0x08020200);
+    InventoryWindow::page2[2] = MakeItem(0x08020300);
+    ASSERT_EQ(OnWingExchangeCheck(), 1);
+    ASSERT_EQ(PendingHelpResult, 1);
+    ASSERT_EQ(RunEventExchange(9), 1);
+    ASSERT_TRUE(PeerTook(0x50320208));
+    const auto m = LastTaken(0x50320208);
+    EXPECT_EQ(m.Word(8), 0) << "the wing request's kind";
+    EXPECT_EQ(m.Word(948), 1);
+    EXPECT_EQ(m.Word(952), 100000);
+    EXPECT_EQ(static_cast<uint32_t>(m.Word(804 + 8)), 0x08020300u) << "the third item, from page 2";
+    EXPECT_EQ(RunEventExchange(9), 0) << "a second yes sends nothing";
 }
 
 } // namespace
