@@ -412,5 +412,20 @@ TEST_F(ItemActionsTest, TheEventHelpBoxClosingAsksForTheWingOnlyWhenTheCheckFoun
     EXPECT_EQ(text, "Silver wing");
 }
 
+TEST_F(ItemActionsTest, ATwoHandedWeaponHeldOverTheShieldExchangesBothHands) {
+    ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
+    Put(0, Make(AXE, 60), EquipSlotTable[0].rect[0] + 10, EquipSlotTable[0].rect[1] + 10, 1);
+    Put(5, Make(SHIELD, 61), EquipSlotTable[1].rect[0] + 10, EquipSlotTable[1].rect[1] + 10, 2);
+    HeldItem = Make(CLAW, 62);
+    ASSERT_EQ(HeldItem.slotMask, SLOT_TWO_HANDED);
+    HeldItem.x = EquipSlotTable[1].rect[0];
+    HeldItem.y = EquipSlotTable[1].rect[1];
+    EXPECT_EQ(InventoryWindow::DropTargetStep(), 1);
+    EXPECT_EQ(InventoryWindowState.dropArea, DROP_EXCHANGE_WORN);
+    EXPECT_EQ(InventoryWindowState.exchangeSlot, 6) << "the shield";
+    EXPECT_EQ(InventoryWindowState.secondExchangeSlot, 1) << "the right hand's axe";
+    EXPECT_EQ(HeldItem.equipPos, 2);
+}
+
 } // namespace
 } // namespace items_test
