@@ -3,6 +3,7 @@
 // the windows and the right click's offer to the smelting window.
 #include "items_fixture.h"
 
+#include "base/input_state.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
 #include "items/item_process_record.h"
@@ -425,6 +426,33 @@ TEST_F(ItemActionsTest, ATwoHandedWeaponHeldOverTheShieldExchangesBothHands) {
     EXPECT_EQ(InventoryWindowState.exchangeSlot, 6) << "the shield";
     EXPECT_EQ(InventoryWindowState.secondExchangeSlot, 1) << "the right hand's axe";
     EXPECT_EQ(HeldItem.equipPos, 2);
+}
+
+TEST_F(ItemActionsTest, AHeldItemReleasedOverTheShopsSaleAreaAsksBeforeSellingARune) {
+    ScopedValue<int> mouseX{FrameMouseX}, mouseY{FrameMouseY};
+    ShopWindow::isOpen = 1;
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int x, y;
+        int confirm; // the confirm box open, -1 none
+    } cases[] = {
+        {"a rune over the sale area", RUNE, 100, 200, 13},
+        {"a rune beside the sale area", RUNE, 300, 200, -1},
+        {"a potion over the sale area", LIFE_POTION, 100, 200, -1},
+        {"a rune on the area's top edge", RUNE, 100, 134, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(ConfirmBoxes, 0, sizeof ConfirmBoxes);
+        MessageBoxWindow::boxOpen = 0;
+        HeldItem = Make(c.code, 70);
+        FrameMouseX = ShopLeft() + c.x;
+        FrameMouseY = c.y;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(OpenConfirm(), c.confirm);
+        EXPECT_EQ(HeldItem.inUse, 1) << "nothing is sold before the answer";
+    }
 }
 
 } // namespace
