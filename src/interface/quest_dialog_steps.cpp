@@ -549,7 +549,8 @@ int RunQuestDialogStep(int type) {
         ClassChangeStep();
         return 1;
     case 6:
-        Confirm(9, ChosenWingName());
+        // The event help box asks for the wing exchange only when the check found everything.
+        if (const char* wing = ChosenWingName()) Confirm(9, wing);
         return 1;
     case 10:
         PointsQuestStep(5, 22, 5, 0, 45, 0x01);

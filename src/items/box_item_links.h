@@ -48,16 +48,17 @@ int ReturnHeldItemToInventory(int mode);
 // The number of carried gift vouchers (0x08040100) on both pages, and freeing them all.
 int SumGiftVouchers();
 int ClearGiftVouchers();
-// PLACEHOLDER: waits for the item-use actions: the held item released after a throw.
+// After a throw from the mouse: an emptied held record is cleared; what the throw left stays on
+// the mouse. 1.
 int ReleaseHeldItem();
 // PLACEHOLDER: waits for the personal shops: registers the held item at that price; cancels
 // the selected registration.
 int RegisterPersonalShopItem(int price);
 int CancelPersonalShopItem();
-// PLACEHOLDER: waits for the event exchanges: the exchange check of a confirm kind, and sending
-// the prepared request; 1 sent.
+// The yes of an event's exchange question (confirm kinds 17, 20..75, and 9 for the wing): the
+// exchange check, then the prepared request goes out; 1 sent.
 int RunEventExchange(int confirmKind);
-// PLACEHOLDER: waits for the event exchanges: the name of the wing the wing exchange chose.
+// The confirm text of the wing step the wing check chose; null when it chose none.
 const char* ChosenWingName();
 // The union core's confirm box: the player's name goes into the core's name field after its own
 // name, a ring marks the core's place and the core is sent; 1 sent.
@@ -67,9 +68,9 @@ int SendSocketRequest();
 // The crafting confirmation: the slot sparkles and the wait before the slots burst; 0 (nothing)
 // while a sequence shows its sparkles. (Defined with the crafting effects.)
 int StartCraftingEffect();
-// Calls of the placeholders above, for the tests of the box actions.
+// PLACEHOLDER: calls of the personal-shop placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int released, registered, cancelled, exchanges, lastExchange;
+    int registered, cancelled;
     int lastCount;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

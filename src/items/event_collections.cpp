@@ -137,6 +137,8 @@ void Offer(const sEVENT_COLLECTION& e) {
 } // namespace
 
 int OnEventCollection(int subCode) {
+    if (subCode == 0 || subCode == 1) return OnWingExchangeCheck();
+    if (subCode == 2) return OnPuzzleComplete();
     if (subCode >= 14 && subCode <= 16) {
         const int nine = InventoryWindow::CountItems(NINE_AMULET, 0);
         const int tail = InventoryWindow::CountItems(TAIL_AMULET, 0);

@@ -117,5 +117,19 @@ int FileQuestItem(sITEM* item);
 // The item's icon and size from its definition row (the pouch's for a wrapped puzzle piece);
 // 0 when the code has no row.
 int ApplyDefinitionRow(sITEM* item);
-// The event collection answers (sub-codes 3..16 and 39 of the event talk); 1 handled.
+// The event collection answers (sub-codes 0..16 and 39 of the event talk: 0 and 1 the wing
+// exchange check, 2 the puzzle); 1 handled.
 int OnEventCollection(int subCode);
+// The help result the event help box (type 6) hands on when it closes: a wing step 0..5 asks
+// for the wing exchange; WING_HELP_NONE asks nothing.
+constexpr int WING_HELP_NONE = 1000;
+extern int32_t PendingHelpResult;
+// The wing exchange check: the carried wing chooses the step, the step's items and price are
+// looked for and the step's help page tells the outcome. 1.
+int OnWingExchangeCheck();
+// The puzzle handed in: with the pieces in place the inventory opens with the question; else the
+// puzzle's help page. 1.
+int OnPuzzleComplete();
+// The exchange check of an event's confirm kind: the request filled with the items to take; 1
+// when it is to be sent, 0 refused (its message shown).
+int PrepareEventExchange(int confirmKind);

@@ -16,6 +16,7 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
+#include "items/item_use.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
 #include "skills/skill_use_steps.h"
@@ -184,7 +185,11 @@ void PutDownHeld() {
     }
     if (QuestViewOn || InventoryWindow::swapLock > 0) return;
     InventoryWindow::DropTargetStep();
-    if (s.dropArea == DROP_NONE || s.dropArea == DROP_REFUSED || !CanCarry(&HeldItem, 0)) return;
+    if (s.dropArea == DROP_NONE) {
+        ReleaseHeldOutside(&HeldItem);
+        return;
+    }
+    if (s.dropArea == DROP_REFUSED || !CanCarry(&HeldItem, 0)) return;
     HoveredItemSlot = s.exchangeSlot;
     const sITEM placing = HeldItem;
     int taken = 0;
@@ -530,7 +535,10 @@ int InventoryWindow::LButtonDown(int x, int y) {
     if (isOpen && s.hoveredButton) ClickButton(s.hoveredButton);
     if (IsItemJobRunning()) return 1;
     if (HeldItem.inUse) {
-        if (isOpen || HeldItem.equipPos >= BELT_FIRST_POS) PutDownHeld();
+        if (isOpen || HeldItem.equipPos >= BELT_FIRST_POS)
+            PutDownHeld();
+        else
+            ReleaseHeldOutside(&HeldItem);
     } else {
         const int motion = PlayerMotion();
         if (motion != MOTION_STATE_ATTACK && motion != MOTION_STATE_SKILL &&

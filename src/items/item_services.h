@@ -104,6 +104,9 @@ class InventoryWindow {
     static int DropTargetStep();
     // The carried items of a code (code not 0) or of a special kind (code 0); each counts once.
     static int CountItems(uint32_t code, int kindCode);
+    // The 1-based slot of the first in-use item of the code (page 1 first; page 2 from 101), or
+    // with code 0 of the special kind (page-1 slot i before page-2 slot i); 0 none.
+    static int FindItemSlot(uint32_t code, int kindCode);
 };
 // The item on the mouse; its inUse is 1 while something is held.
 extern sITEM HeldItem;
@@ -311,12 +314,6 @@ sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();
 // At shutdown the held item goes back into the inventory; 1.
 int ReturnHeldItemAtExit();
-// PLACEHOLDER: calls of the warehouse take notice, counted by its placeholder.
-struct ItemPlaceholderCalls {
-    int warehouseTakeNotices;
-    uint32_t lastNoticeCode;
-};
-extern ItemPlaceholderCalls ItemPlaceholderLog;
 
 // The first row of the item definition table whose short code ("WA101") equals the text,
 // ignoring case; -1 when none. The row's item code goes to *itemCode when it is given.

@@ -39,20 +39,21 @@ int32_t SummonActive = 0;
 
 namespace {
 
-constexpr int MESSAGE_NO_ROOM = 0, MESSAGE_OVERWEIGHT = 1, MESSAGE_NOT_USABLE = 2, MESSAGE_NO_GOLD = 3;
-constexpr int MESSAGE_CLAN_FLAG = 19, MESSAGE_BELOW_20 = 20;
-constexpr int MESSAGE_MALE_ONLY = 35, MESSAGE_FEMALE_ONLY = 36;
-constexpr int MESSAGE_SAME_KIND_RUNS = 57;
-constexpr int MESSAGE_NOT_TOGETHER = 68, MESSAGE_SUMMON_ACTIVE = 69;
-constexpr int MESSAGE_BELOW_10 = 79, MESSAGE_NOT_MATURING = 80, MESSAGE_NO_MATURED_SKILL = 81;
-constexpr int SOUND_USED = 25, SOUND_VOLUME = 400;
-constexpr int CONFIRM_REMOTE_SHOP = 44;
-constexpr int PREMIUM_KIND_REMOTE_SHOP = 79;
-constexpr int CASTLE_FIELD = 33, ARENA_FIELD_KIND = 23;
-constexpr int SUMMON_LOCK_STEPS = 70;
-constexpr int MSG_FOOD_RECOVERY_SIZE = 24;
-constexpr uint32_t MSG_FOOD_RECOVERY = 0x484700D0;
-constexpr uint32_t GIFT_VOUCHER = 0x08040100;
+constexpr int RC_MESSAGE_NO_ROOM = 0, RC_MESSAGE_OVERWEIGHT = 1, RC_MESSAGE_NOT_USABLE = 2,
+              RC_MESSAGE_NO_GOLD = 3;
+constexpr int RC_MESSAGE_CLAN_FLAG = 19, RC_MESSAGE_BELOW_20 = 20;
+constexpr int RC_MESSAGE_MALE_ONLY = 35, RC_MESSAGE_FEMALE_ONLY = 36;
+constexpr int RC_MESSAGE_SAME_KIND_RUNS = 57;
+constexpr int RC_MESSAGE_NOT_TOGETHER = 68, RC_MESSAGE_SUMMON_ACTIVE = 69;
+constexpr int RC_MESSAGE_BELOW_10 = 79, RC_MESSAGE_NOT_MATURING = 80, RC_MESSAGE_NO_MATURED_SKILL = 81;
+constexpr int RC_SOUND_USED = 25, RC_SOUND_VOLUME = 400;
+constexpr int RC_CONFIRM_REMOTE_SHOP = 44;
+constexpr int RC_PREMIUM_KIND_REMOTE_SHOP = 79;
+constexpr int RC_CASTLE_FIELD = 33, RC_ARENA_FIELD_KIND = 23;
+constexpr int RC_SUMMON_LOCK_STEPS = 70;
+constexpr int RC_MSG_FOOD_RECOVERY_SIZE = 24;
+constexpr uint32_t RC_MSG_FOOD_RECOVERY = 0x484700D0;
+constexpr uint32_t RC_GIFT_VOUCHER = 0x08040100;
 
 uint32_t Family16(uint32_t code) {
     return code >> 16;
@@ -152,10 +153,10 @@ constexpr PremiumRow PremiumRows[] = {
     {0x080B3700, 0x080B3900, 76, CHECK_MATURED_SKILL, 1, 0, 0},
     {0x080B3D00, 0x080B4100, 82, CHECK_NONE, 0, 0, 0},
     {0x080B4300, 0x080B4300, 88, CHECK_NONE, 0, 0, 0},
-    {0x080B4400, 0x080B4700, 99, CHECK_LEVEL, 10, MESSAGE_BELOW_10, 0},
-    {0x080B5100, 0x080B5400, 109, CHECK_LEVEL, 10, MESSAGE_BELOW_10, 0},
-    {0x080B5500, 0x080B5800, 103, CHECK_LEVEL, 10, MESSAGE_BELOW_10, 0},
-    {0x080B5900, 0x080B5C00, 117, CHECK_LEVEL, 10, MESSAGE_BELOW_10, 0},
+    {0x080B4400, 0x080B4700, 99, CHECK_LEVEL, 10, RC_MESSAGE_BELOW_10, 0},
+    {0x080B5100, 0x080B5400, 109, CHECK_LEVEL, 10, RC_MESSAGE_BELOW_10, 0},
+    {0x080B5500, 0x080B5800, 103, CHECK_LEVEL, 10, RC_MESSAGE_BELOW_10, 0},
+    {0x080B5900, 0x080B5C00, 117, CHECK_LEVEL, 10, RC_MESSAGE_BELOW_10, 0},
     {0x080B4C00, 0x080B4D00, 97, CHECK_NONE, 0, 0, 0},
     {0x080B4E00, 0x080B5000, 113, CHECK_WORN_MATURING, 8, 0, 0},
     {0x080B5D00, 0x080B5D00, 108, CHECK_NONE, 0, 0, 0},
@@ -164,7 +165,7 @@ constexpr PremiumRow PremiumRows[] = {
     {0x080B6600, 0x080B6800, 127, CHECK_GUARD, 6, 0, 0},
     {0x080B6900, 0x080B6A00, 130, CHECK_NONE, 0, 0, 0},
     {0x080B6B00, 0x080B6C00, 132, CHECK_GUARD, 7, 0, 0},
-    {0x080B6D00, 0x080B6E00, 134, CHECK_LEVEL, 20, MESSAGE_BELOW_20, 0},
+    {0x080B6D00, 0x080B6E00, 134, CHECK_LEVEL, 20, RC_MESSAGE_BELOW_20, 0},
     {0x080C3900, 0x080C3900, 150, CHECK_GUARD, 8, 0, 0},
     {0x080C3A00, 0x080C3A00, 151, CHECK_GUARD, 9, 0, 0},
     {0x080C3B00, 0x080C3B00, 152, CHECK_GUARD, 10, 0, 0},
@@ -173,9 +174,9 @@ constexpr PremiumRow PremiumRows[] = {
 };
 // clang-format on
 // The remote-shop ticket asks first; it is refused in these fields.
-constexpr uint32_t REMOTE_SHOP_TICKET = 0x080B3A00;
+constexpr uint32_t RC_REMOTE_SHOP_TICKET = 0x080B3A00;
 constexpr int RemoteShopRefusedKinds[] = {3, 21, 29, 30, 33};
-constexpr int FIELD_TYPE_REMOTE_REFUSED = FIELD_TYPE_ROOM;
+constexpr int RC_FIELD_TYPE_REMOTE_REFUSED = FIELD_TYPE_ROOM;
 
 const PremiumRow* FindPremiumRow(uint32_t code) {
     for (const PremiumRow& row : PremiumRows)
@@ -242,7 +243,7 @@ void UseByCode(sITEM& item) {
     const uint32_t low = Low16(code);
     if ((family == 0x0806 || family == 0x0807) && item.info.count <= 1) {
         if (!PlayerInfo || PlayerInfo->money < 1000) {
-            Refuse(MESSAGE_NO_GOLD);
+            Refuse(RC_MESSAGE_NO_GOLD);
             return;
         }
         RevealPuzzlePiece(&item);
@@ -253,7 +254,7 @@ void UseByCode(sITEM& item) {
         return;
     }
     if (family == 0x0601) {
-        if (GetPlayerFieldNumber() == ARENA_FIELD_KIND) {
+        if (GetPlayerFieldNumber() == RC_ARENA_FIELD_KIND) {
             if (PlayerUnit && CGrandFury::IsInArena(PlayerUnit->pX, PlayerUnit->pZ))
                 MessageBoxWindow::ShowText("Không thể sử dụng Ether Core trong đấu trường!");
             return;
@@ -273,7 +274,7 @@ void UseByCode(sITEM& item) {
     }
     if (code == 0x08013800) {
         if (!PlayerUnit || PlayerMotionState() == MOTION_STATE_EAT) {
-            Refuse(MESSAGE_NOT_TOGETHER);
+            Refuse(RC_MESSAGE_NOT_TOGETHER);
             return;
         }
         ConsumeItem(&item);
@@ -294,23 +295,23 @@ void UseSummon(sITEM& item) {
             MessageBoxWindow::ShowText("Cấp độ dưới 100 chỉ xài được ngọc này");
             return;
         }
-        if (GetPlayerFieldNumber() == CASTLE_FIELD) {
+        if (GetPlayerFieldNumber() == RC_CASTLE_FIELD) {
             MessageBoxWindow::ShowText("Không sử dụng được trong Rirar Oziduv");
             return;
         }
     }
     if ((!crystal || (code >= 0x08021100 && code <= 0x08021400)) && SummonActive) {
-        Refuse(MESSAGE_SUMMON_ACTIVE);
+        Refuse(RC_MESSAGE_SUMMON_ACTIVE);
         return;
     }
     if (PlayerLevel() < item.info.reqLevel) return;
     if (crystal && (code == 0x08020A00 || code == 0x08021600)) {
         if (!PlayerInfo || !PlayerInfo->clanCode || !ClanStatusReady()) {
-            Refuse(MESSAGE_CLAN_FLAG);
+            Refuse(RC_MESSAGE_CLAN_FLAG);
             return;
         }
         if (InventoryWindowState.summonLock > 0) return;
-        InventoryWindowState.summonLock = SUMMON_LOCK_STEPS;
+        InventoryWindowState.summonLock = RC_SUMMON_LOCK_STEPS;
     }
     if (UsePending()) return;
     if (ConsumeWithMarker(&item, USE_MARKER_PLAIN)) SummonActive = 1;
@@ -322,11 +323,11 @@ void UseChocolate(sITEM& item) {
     const int cls = PlayerInfo ? PlayerInfo->classCode : 0;
     const bool female = cls == 3 || cls == 5 || cls == 8 || cls == 9 || cls == 11;
     if ((low == 0x0100 || low == 0x0200) && female) {
-        Refuse(MESSAGE_FEMALE_ONLY);
+        Refuse(RC_MESSAGE_FEMALE_ONLY);
         return;
     }
     if ((low == 0x0300 || low == 0x0400) && !female) {
-        Refuse(MESSAGE_MALE_ONLY);
+        Refuse(RC_MESSAGE_MALE_ONLY);
         return;
     }
     ConsumeWithMarker(&item, USE_MARKER_PLAIN);
@@ -337,7 +338,7 @@ void UseChocolate(sITEM& item) {
 void UseSiegeScroll(sITEM& item) {
     const uint32_t code = item.info.code;
     const uint32_t low = Low16(code);
-    if (GetPlayerFieldNumber() != CASTLE_FIELD && low < 0x1301) return;
+    if (GetPlayerFieldNumber() != RC_CASTLE_FIELD && low < 0x1301) return;
     if (code == 0x080A0500) return;
     PremiumItemWindow::consumeFlag = 0;
     if (low >= 0x0100 && low <= 0x1400) {
@@ -357,7 +358,7 @@ void UseForEveryItem(sITEM& item) {
         MessageBoxWindow::ShowText("Cấp đô?dươ? 100 chi?xa? được potion na?");
         return;
     }
-    if (code == 0x080A0100 && GetPlayerFieldNumber() == CASTLE_FIELD && SiegeRunning()) {
+    if (code == 0x080A0100 && GetPlayerFieldNumber() == RC_CASTLE_FIELD && SiegeRunning()) {
         MessageBoxWindow::ShowText("Không sử dụng được khi bắt đầu thời gian Rirar Oziduv");
         return;
     }
@@ -366,7 +367,7 @@ void UseForEveryItem(sITEM& item) {
         return;
     }
     if (ExcludedByRunningItem(code)) {
-        Refuse(MESSAGE_NOT_TOGETHER);
+        Refuse(RC_MESSAGE_NOT_TOGETHER);
         return;
     }
     if (family == 0x080A) {
@@ -380,6 +381,24 @@ void UseForEveryItem(sITEM& item) {
         return;
     }
     if (family == 0x0808) UseChocolate(item);
+}
+
+// Step 2: a sheltom goes to the open aging or craft window's grid; then the open smelting,
+// manufacture and socket windows are offered the bag item under the mouse in that order; one that takes it
+// empties its slot. Worn items stay where they are: their equipment marks would point at an emptied slot.
+void OfferToOpenWindows(int x, int y) {
+    const int slot = InventorySlotAt(x, y);
+    if (slot < 0) return;
+    sITEM& item = InventoryWindow::page1[slot];
+    if (!item.inUse || item.equipPos) return;
+    if (AgingWindow::isOpen || CraftWindow::isOpen) RouteSheltom(&item);
+    if (item.inUse && SmeltingWindow::isOpen) OfferToSmeltingWindow(&item);
+    if (item.inUse && ManufactureWindow::isOpen) ManufactureWindow::OfferItem(&item);
+    if (item.inUse && SocketWindow::isOpen && PutItemInSocketWindow(&item)) {
+        item = sITEM{};
+        InventoryWindow::RecalcCharacterStats(0);
+        InventoryWindow::RecalcWeight();
+    }
 }
 
 } // namespace
@@ -404,7 +423,7 @@ int ConsumeWithMarker(sITEM* item, int marker) {
 int ConsumeItem(sITEM* item) {
     if (!ConsumeWithMarker(item, USE_MARKER_PLAIN)) return 0;
     InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
-    PlayInterfaceSound(SOUND_USED, SOUND_VOLUME);
+    PlayInterfaceSound(RC_SOUND_USED, RC_SOUND_VOLUME);
     return 1;
 }
 
@@ -416,12 +435,12 @@ int PremiumKindOfCode(uint32_t code) {
 }
 
 int PremiumGuardAllows(uint32_t code) {
-    if (code == REMOTE_SHOP_TICKET) {
+    if (code == RC_REMOTE_SHOP_TICKET) {
         const int kind = GetPlayerFieldNumber();
-        bool refused = GetPlayerFieldType() == FIELD_TYPE_REMOTE_REFUSED;
+        bool refused = GetPlayerFieldType() == RC_FIELD_TYPE_REMOTE_REFUSED;
         for (int k : RemoteShopRefusedKinds)
             refused = refused || kind == k;
-        if (refused) Refuse(MESSAGE_NOT_USABLE);
+        if (refused) Refuse(RC_MESSAGE_NOT_USABLE);
         return !refused;
     }
     const PremiumRow* row = FindPremiumRow(code);
@@ -432,22 +451,22 @@ int PremiumGuardAllows(uint32_t code) {
         return 1;
     case CHECK_GUARD:
         if (!GuardRuns(row->value)) return 1;
-        if (!row->silent) Refuse(MESSAGE_SAME_KIND_RUNS);
+        if (!row->silent) Refuse(RC_MESSAGE_SAME_KIND_RUNS);
         return 0;
     case CHECK_SKILL_RUNS:
         if (!Running(static_cast<uint32_t>(row->value))) return 1;
-        Refuse(MESSAGE_NOT_USABLE);
+        Refuse(RC_MESSAGE_NOT_USABLE);
         return 0;
     case CHECK_WORN_MATURING: {
         const sITEM* worn = WornItem(row->value + index);
         if (worn && worn->info.maturingState) return 1;
-        Refuse(MESSAGE_NOT_MATURING);
+        Refuse(RC_MESSAGE_NOT_MATURING);
         return 0;
     }
     case CHECK_MATURED_SKILL:
         // A tier whose skills may still be raised has nothing mastered to move on.
         if (!SkillWindow::CanRaiseTierMastery(row->value + index)) return 1;
-        Refuse(MESSAGE_NO_MATURED_SKILL);
+        Refuse(RC_MESSAGE_NO_MATURED_SKILL);
         return 0;
     case CHECK_LEVEL:
         if (PlayerLevel() >= row->value) return 1;
@@ -460,10 +479,10 @@ int PremiumGuardAllows(uint32_t code) {
 int UsePremiumItemAt(sITEM* item) {
     if (!item || !item->inUse) return 0;
     const uint32_t code = item->info.code;
-    if (code == REMOTE_SHOP_TICKET) {
+    if (code == RC_REMOTE_SHOP_TICKET) {
         if (!PremiumGuardAllows(code)) return 0;
-        InventoryWindow::premiumKind = PREMIUM_KIND_REMOTE_SHOP;
-        MessageBoxWindow::OpenConfirmBox(CONFIRM_REMOTE_SHOP, item->info.name);
+        InventoryWindow::premiumKind = RC_PREMIUM_KIND_REMOTE_SHOP;
+        MessageBoxWindow::OpenConfirmBox(RC_CONFIRM_REMOTE_SHOP, item->info.name);
         return 0;
     }
     const int kind = PremiumKindOfCode(code);
@@ -496,11 +515,11 @@ int CheckGiftBoxUse(sITEM* item) {
         return 0;
     }
     if (!InventoryWindow::CheckRoomForItem(item)) {
-        Refuse(MESSAGE_NO_ROOM);
+        Refuse(RC_MESSAGE_NO_ROOM);
         return 0;
     }
     if (!PlayerInfo || PlayerInfo->weight + 10 >= PlayerInfo->weightLimit) {
-        Refuse(MESSAGE_OVERWEIGHT);
+        Refuse(RC_MESSAGE_OVERWEIGHT);
         return 0;
     }
     if (counter >= 0) MessageBoxWindow::ShowUseCount(++GiftUseCounts[counter]);
@@ -511,14 +530,14 @@ int SumGiftVouchers() {
     int n = 0;
     for (const sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            n += page[i].inUse && page[i].info.code == GIFT_VOUCHER;
+            n += page[i].inUse && page[i].info.code == RC_GIFT_VOUCHER;
     return n;
 }
 
 int ClearGiftVouchers() {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            if (page[i].inUse && page[i].info.code == GIFT_VOUCHER) FreeCarriedItem(&page[i]);
+            if (page[i].inUse && page[i].info.code == RC_GIFT_VOUCHER) FreeCarriedItem(&page[i]);
     InventoryWindow::RecalcWeight();
     return 1;
 }
@@ -533,6 +552,7 @@ int InventoryWindow::RButtonDown(int x, int y) {
         if (x > r[0] && x < r[2] && y > r[1] && y < r[3]) GuidePet::Say("*Potion_ShortKey", 1);
     }
     if (HelpBoxWindow::FirstOpenType() == HELP_BOX_PREMIUM) return 1;
+    if (!IsItemJobRunning()) OfferToOpenWindows(x, y);
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || ShopWindow::isOpen ||
         ItemResetWindow::isOpen || PersonalShopWindow::isOpen || PersonalShopViewWindow::isOpen ||
         SmeltingWindow::isOpen || ManufactureWindow::isOpen)
@@ -568,13 +588,13 @@ int EatFoodItem(sUSING_ITEM* item) {
     SetPlayerLife(GetPlayerLife() + life);
     SetPlayerMana(GetPlayerMana() + mana);
     SetPlayerStamina(GetPlayerStamina() + stamina);
-    int32_t message[6] = {MSG_FOOD_RECOVERY_SIZE,
-                          static_cast<int32_t>(MSG_FOOD_RECOVERY),
+    int32_t message[6] = {RC_MSG_FOOD_RECOVERY_SIZE,
+                          static_cast<int32_t>(RC_MSG_FOOD_RECOVERY),
                           GetPlayerLife() + mana,
                           life,
                           stamina,
                           PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0};
-    LinkSend(lpConnUser, message, MSG_FOOD_RECOVERY_SIZE, 1);
+    LinkSend(lpConnUser, message, RC_MSG_FOOD_RECOVERY_SIZE, 1);
     InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
     return 1;
 }

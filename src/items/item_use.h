@@ -60,3 +60,11 @@ int UseCapsule(sITEM* item);
 int UseHoveredPotion(int x, int y);
 // The sheltom right-clicked into the open aging or craft window's grid; 1 taken.
 int RouteSheltom(sITEM* item);
+// The held item released where no window takes it: sold to the open NPC shop over its sale area,
+// or thrown when it lies above the interface panels. 1 handled (also when nothing happened), 0
+// for a held record not in use.
+int ReleaseHeldOutside(sITEM* held);
+// The right click's offer of a carried item to the open smelting window: an ore or crystal to the
+// first free material place (the gold its smelting costs must be carried), the sheltom the placed
+// material asks for to the sheltom place. Always 0: the window owns what it took.
+int OfferToSmeltingWindow(sITEM* item);

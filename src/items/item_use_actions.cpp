@@ -48,15 +48,15 @@ const sFORCE_ORB_RANGE ForceOrbRanges[FORCE_ORB_LEVELS] = {
 
 namespace {
 
-constexpr int MESSAGE_BAG_FULL = 0, MESSAGE_TOO_HEAVY = 1, MESSAGE_NOT_HERE = 2;
-constexpr int MESSAGE_NO_CLAN = 18, MESSAGE_CLAN_NOT_READY = 19;
-constexpr int MESSAGE_ORB_LEVEL = 41, MESSAGE_ORB_RUNS = 42;
-constexpr int SOUND_ORB = 25, ORB_SOUND_VOLUME = 400;
-constexpr int CONFIRM_UNION_CORE = 8;
-constexpr int CAPSULE_LOCK_STEPS = 140;
-constexpr int ITEM_NAME_SIZE = 32, SECOND_NAME_MAX = 24;
-constexpr uint32_t RETURN_SCROLL_ROOM = 0x06010100, UNION_CORE = 0x06010500;
-constexpr int SLOT_MASK_POTION = 8192;
+constexpr int ACT_MESSAGE_BAG_FULL = 0, ACT_MESSAGE_TOO_HEAVY = 1, ACT_MESSAGE_NOT_HERE = 2;
+constexpr int ACT_MESSAGE_NO_CLAN = 18, ACT_MESSAGE_CLAN_NOT_READY = 19;
+constexpr int ACT_MESSAGE_ORB_LEVEL = 41, ACT_MESSAGE_ORB_RUNS = 42;
+constexpr int ACT_SOUND_ORB = 25, ACT_ORB_SOUND_VOLUME = 400;
+constexpr int ACT_CONFIRM_UNION_CORE = 8;
+constexpr int ACT_CAPSULE_LOCK_STEPS = 140;
+constexpr int ACT_ITEM_NAME_SIZE = 32, ACT_SECOND_NAME_MAX = 24;
+constexpr uint32_t ACT_RETURN_SCROLL_ROOM = 0x06010100, ACT_UNION_CORE = 0x06010500;
+constexpr int ACT_SLOT_MASK_POTION = 8192;
 
 int OrbLevels(int series) {
     return series == 3 ? MAGIC_FORCE_ORB_LEVELS : FORCE_ORB_LEVELS;
@@ -96,13 +96,13 @@ struct sUNION_CORE_WAIT {
 sUNION_CORE_WAIT UnionCoreWait = {};
 
 // The second text of a name field: the bytes after the name's end, inside the field only.
-int SecondName(const char (&name)[ITEM_NAME_SIZE], char* out, int size) {
+int SecondName(const char (&name)[ACT_ITEM_NAME_SIZE], char* out, int size) {
     out[0] = 0;
     const void* end = std::memchr(name, 0, sizeof name);
     if (!end) return 0;
     const int start = static_cast<int>(static_cast<const char*>(end) - name) + 1;
     int n = 0;
-    for (int i = start; i < ITEM_NAME_SIZE && name[i] && n < SECOND_NAME_MAX && n < size - 1; ++i)
+    for (int i = start; i < ACT_ITEM_NAME_SIZE && name[i] && n < ACT_SECOND_NAME_MAX && n < size - 1; ++i)
         out[n++] = name[i];
     out[n] = 0;
     return n;
@@ -148,11 +148,11 @@ int UseForceOrb(sITEM* item, int series) {
     if (GetPlayerFieldType() == FIELD_TYPE_TOWN || InventoryWindowState.useQueued > 0) return 0;
     const int level = ForceOrbLevel(series, item->info.code, PlayerInfo ? PlayerInfo->level : 0);
     if (!level) {
-        MessageBoxWindow::ShowMessage(MESSAGE_ORB_LEVEL);
+        MessageBoxWindow::ShowMessage(ACT_MESSAGE_ORB_LEVEL);
         return 0;
     }
     if (SkillWindow::GetRunningSkillLevel(SKILL_FORCE_ORB)) {
-        MessageBoxWindow::ShowMessage(MESSAGE_ORB_RUNS);
+        MessageBoxWindow::ShowMessage(ACT_MESSAGE_ORB_RUNS);
         return 0;
     }
     // The orb runs only once its item is gone: a refused throw keeps both as they were.
@@ -160,7 +160,7 @@ int UseForceOrb(sITEM* item, int series) {
     AddOrbRecord(series, level, 0);
     InventoryWindow::RecalcCharacterStats(0);
     InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
-    PlayInterfaceSound(SOUND_ORB, ORB_SOUND_VOLUME);
+    PlayInterfaceSound(ACT_SOUND_ORB, ACT_ORB_SOUND_VOLUME);
     return 1;
 }
 
@@ -177,30 +177,30 @@ int RestoreForceOrb(int series, uint32_t code, int remainingSeconds) {
 int UseReturnScroll(sITEM* item) {
     if (!item || !item->inUse || InventoryWindowState.useQueued > 0) return 0;
     const uint32_t code = item->info.code;
-    if (code == RETURN_SCROLL_ROOM && GetPlayerFieldType() == FIELD_TYPE_ROOM) {
-        MessageBoxWindow::ShowMessage(MESSAGE_NOT_HERE);
+    if (code == ACT_RETURN_SCROLL_ROOM && GetPlayerFieldType() == FIELD_TYPE_ROOM) {
+        MessageBoxWindow::ShowMessage(ACT_MESSAGE_NOT_HERE);
         return 0;
     }
-    if (code != UNION_CORE) {
+    if (code != ACT_UNION_CORE) {
         UseConsumableItem(&item->info);
         item->inUse = 0;
         InventoryWindow::RecalcWeight();
     } else {
         if (!PlayerInfo || !PlayerInfo->clanCode) {
-            MessageBoxWindow::ShowMessage(MESSAGE_NO_CLAN);
+            MessageBoxWindow::ShowMessage(ACT_MESSAGE_NO_CLAN);
             return 0;
         }
         if (cldata.stats[0] != '1') {
-            MessageBoxWindow::ShowMessage(MESSAGE_CLAN_NOT_READY);
+            MessageBoxWindow::ShowMessage(ACT_MESSAGE_CLAN_NOT_READY);
             return 0;
         }
-        char second[SECOND_NAME_MAX + 1];
+        char second[ACT_SECOND_NAME_MAX + 1];
         if (SecondName(item->info.name, second, sizeof second)) {
             if (!EqualsIgnoreCaseN(second, PlayerInfo->szName, sizeof PlayerInfo->szName))
                 SendItemDrop(&item->info);
         } else {
             UnionCoreWait = {item->x, item->y, item->info};
-            MessageBoxWindow::OpenConfirmBox(CONFIRM_UNION_CORE, "");
+            MessageBoxWindow::OpenConfirmBox(ACT_CONFIRM_UNION_CORE, "");
         }
     }
     InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
@@ -208,7 +208,7 @@ int UseReturnScroll(sITEM* item) {
 }
 
 int SignUnionCore() {
-    if (UnionCoreWait.info.code != UNION_CORE) return 0;
+    if (UnionCoreWait.info.code != ACT_UNION_CORE) return 0;
     const sUNION_CORE_WAIT wait = UnionCoreWait;
     UnionCoreWait = {};
     sITEMINFO info = wait.info;
@@ -226,21 +226,21 @@ int UseCapsule(sITEM* item) {
     if (!item || !item->inUse) return 0;
     int x = 0, y = 0;
     if (!FindFirstFitSpot(InventoryWindow::page1, 44, 44, &x, &y)) {
-        MessageBoxWindow::ShowMessage(MESSAGE_BAG_FULL);
+        MessageBoxWindow::ShowMessage(ACT_MESSAGE_BAG_FULL);
         return 0;
     }
     if (!PlayerInfo || PlayerInfo->weight + 5 >= PlayerInfo->weightLimit) {
-        MessageBoxWindow::ShowMessage(MESSAGE_TOO_HEAVY);
+        MessageBoxWindow::ShowMessage(ACT_MESSAGE_TOO_HEAVY);
         return 0;
     }
-    InventoryWindowState.giftLock = CAPSULE_LOCK_STEPS;
+    InventoryWindowState.giftLock = ACT_CAPSULE_LOCK_STEPS;
     QueueItemUse(item);
     return 1;
 }
 
 int UseHoveredPotion(int x, int y) {
     for (sITEM& item : InventoryWindow::page1) {
-        if (!item.inUse || item.slotMask != SLOT_MASK_POTION) continue;
+        if (!item.inUse || item.slotMask != ACT_SLOT_MASK_POTION) continue;
         if (!(x > item.x && x < item.x + item.pixelWidth && y > item.y && y < item.y + item.pixelHeight))
             continue;
         const bool onBelt = item.equipPos >= 11 && item.equipPos <= 13;

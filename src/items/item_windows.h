@@ -317,6 +317,10 @@ class ManufactureWindow {
     static int OnResult(const void* message, int size);
     // The answer for a bonus item.
     static int OnResult2(const void* message, int size);
+    // The inventory's right click offers a carried item: a recipe to the free recipe slot, a
+    // material of the set recipe's pattern to its cell (message row 78 with no recipe set). 1
+    // taken (it left the bag).
+    static int OfferItem(sITEM* item);
 };
 constexpr int MANUFACTURE_LIST_SIZE = 9308;
 constexpr int MANUFACTURE_PART_STRIDE = 7936;

@@ -34,6 +34,10 @@ namespace {
 
 constexpr int MANU_SLOTS = 4, MANU_RECIPE_SLOT = 0, MANU_FIRST_MATERIAL = 1, MANU_LAST_MATERIAL = 3;
 constexpr uint32_t WEAPON_RECIPES = 0x0A010000, ARMOUR_RECIPES = 0x0A020000;
+// The recipe families the right click offers (weapons, armour and the two others), and where the
+// offered recipe lies.
+constexpr uint32_t MANU_LAST_RECIPE_FAMILY = 0x0A040000;
+constexpr int MANU_RECIPE_OFFER_X = 80, MANU_RECIPE_OFFER_Y = 215;
 constexpr uint32_t SERIES_A = 0x03100000, SERIES_B = 0x03110000, ORE_SERIES = 0x03080000;
 constexpr int BONUS_RECIPE = 15, BOOK_BLOCKS = 15, BOOK_TRIPLES = 10, BONUS_ITEMS = 11;
 constexpr uint32_t BONUS_ITEM_BASE = 0x080E5B00;
@@ -338,6 +342,39 @@ int ManufactureWindow::PlaceHeldItem(sITEM* item) {
     if (slot < 0) return 0;
     TakeHeldIntoSlot(item, &items[slot]);
     return 1;
+}
+
+int ManufactureWindow::OfferItem(sITEM* item) {
+    if (!item || !item->inUse || !isOpen) return 0;
+    const uint32_t code = item->info.code;
+    const uint32_t family = code & 0xFFFF0000u;
+    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    if (family >= WEAPON_RECIPES && family <= MANU_LAST_RECIPE_FAMILY) {
+        if (items[MANU_RECIPE_SLOT].inUse) return 0;
+        item->targetX = left + MANU_RECIPE_OFFER_X;
+        item->targetY = y0 + MANU_RECIPE_OFFER_Y;
+        TakeHeldIntoSlot(item, &items[MANU_RECIPE_SLOT]);
+        InventoryWindow::RecalcCharacterStats(0);
+        return 1;
+    }
+    if (family != ORE_SERIES && family != SERIES_A && family != SERIES_B) return 0;
+    if (!items[MANU_RECIPE_SLOT].inUse) {
+        MessageBoxWindow::ShowMessage(MANU_MESSAGE_WRONG);
+        return 0;
+    }
+    const int recipe = RecipeNumber(static_cast<int>(items[MANU_RECIPE_SLOT].info.code & 0xFFFF));
+    if (recipe < 1 || recipe > 11) return 0;
+    const int number = static_cast<int>((code >> 8) & 0xFF);
+    for (int cell = 0; cell < 3; ++cell) {
+        sITEM& slot = items[MANU_FIRST_MATERIAL + cell];
+        if (PatternTable[recipe - 1][cell] != number || slot.inUse) continue;
+        item->targetX = left + CellX[cell];
+        item->targetY = y0 + CellY[cell];
+        TakeHeldIntoSlot(item, &slot);
+        InventoryWindow::RecalcCharacterStats(0);
+        return 1;
+    }
+    return 0;
 }
 
 int ManufactureWindow::PickUp(int x, int y, int click) {

@@ -185,7 +185,6 @@ struct QuitSequenceGuard {
     testing_support::TradeGuard trade;
     int warehouseOpen = WarehouseWindow::isOpen;
     NetPlaceholderCalls net = NetPlaceholderLog;
-    ItemPlaceholderCalls items = ItemPlaceholderLog;
     testing_support::ScopedBytes<sITEM> held{HeldItem};
     testing_support::ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
     testing_support::ScopedBytes<decltype(EquipSlotTable)> marks{EquipSlotTable};
@@ -206,7 +205,6 @@ struct QuitSequenceGuard {
         lpConnMain = link;
         WarehouseWindow::isOpen = warehouseOpen;
         NetPlaceholderLog = net;
-        ItemPlaceholderLog = items;
         ReleaseInventoryBackup();
     }
 };
@@ -230,7 +228,6 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QuitSequenceGuard guard;
-        ItemPlaceholderLog = {};
         GameMode = 2;
         lpConnMain = reinterpret_cast<smCONNECTION*>(&g_link);
         TradeWindow::isOpen = c.tradeOpen;

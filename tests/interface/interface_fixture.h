@@ -167,7 +167,6 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(PlayerSkillList);
     saved.Keep(SettingsWindow::IsOpen);
     saved.Keep(NetPlaceholderLog);
-    saved.Keep(ItemPlaceholderLog);
     saved.Keep(PartyWindow::slideState);
     saved.Keep(PartyWindow::tab);
     saved.Keep(GuideMapState);

@@ -79,30 +79,28 @@ TEST_F(WindowTest, AnItemIsPickedUpAndPutDownInTheBag) {
     EXPECT_EQ(placed->y, 436);
 }
 
+// The notice itself, on the Data link, is tested with the item-use actions
+// (tests/items/item_use_actions_test.cpp); here the take flag that lets it go out once.
 TEST_F(WindowTest, AnItemOutOfTheOpenWarehouseIsReportedOnceWhenItLands) {
     ScopedValue<int> open{WarehouseWindow::isOpen};
     ScopedValue<int> taken{WarehouseWindow::fromWarehouse};
-    ScopedBytes<ItemPlaceholderCalls> log{ItemPlaceholderLog};
     struct Case {
         const char* what;
         int open, fromWarehouse;
-        int notices, flagAfter;
+        int flagAfter;
     };
     const Case cases[] = {
-        {"taken from the open warehouse", 1, 1, 1, 0},
-        {"from the bag while the warehouse is open", 1, 0, 0, 0},
-        {"warehouse closed", 0, 1, 0, 1},
+        {"taken from the open warehouse", 1, 1, 0},
+        {"from the bag while the warehouse is open", 1, 0, 0},
+        {"warehouse closed", 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ItemPlaceholderLog = {};
         WarehouseWindow::isOpen = c.open;
         WarehouseWindow::fromWarehouse = c.fromWarehouse;
         HeldItem = Iconed(Make(AXE, 40));
         DropAt(23 + 5 * BAG_CELL, 436);
         ASSERT_EQ(HeldItem.inUse, 0) << "placed";
-        EXPECT_EQ(ItemPlaceholderLog.warehouseTakeNotices, c.notices);
-        if (c.notices) EXPECT_EQ(ItemPlaceholderLog.lastNoticeCode, AXE);
         EXPECT_EQ(WarehouseWindow::fromWarehouse, c.flagAfter);
         if (sITEM* placed = BySerial(40)) FreeCarriedItem(placed);
     }

@@ -6,8 +6,11 @@
 #include "interface/premium_state.h"
 #include "items/box_item_links.h"
 #include "items/force_orb_table.h"
+#include "items/inventory.h"
 #include "items/inventory_window.h"
 #include "items/item_use.h"
+#include "items/item_process_record.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/item_throw.h"
 #include "net/links_fixture.h"
@@ -353,6 +356,79 @@ TEST_F(ItemUseTest, GiftVouchersAreCountedOnBothPagesAndClearedTogether) {
     EXPECT_EQ(ClearGiftVouchers(), 1);
     EXPECT_EQ(SumGiftVouchers(), 0);
     EXPECT_EQ(InventoryWindow::page1[6].inUse, 1) << "other event items stay";
+}
+
+TEST_F(ItemUseTest, TheWarehouseTakeNoticeCarriesBothGoldsTheItemItsPageAndTheField) {
+    ScopedValue<int> page{WarehouseWindow::page, 2};
+    sITEM item = MakeItem(0x01010100);
+    // A name that fills its field: the notice's copy stays within it and ends.
+    std::memset(item.info.name, 'n', sizeof item.info.name);
+    ASSERT_EQ(SendWarehouseTakeNotice(&item), 1);
+    ASSERT_TRUE(PeerTook(0x484700FC));
+    const auto m = LastTaken(0x484700FC);
+    ASSERT_EQ(m.bytes.size(), 164u);
+    EXPECT_EQ(m.Word(0), 164);
+    EXPECT_EQ(m.Word(8), 100000);
+    EXPECT_EQ(m.Word(12), GetWarehouseGold());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.bytes.data() + 16)), std::string(32, 'n'));
+    EXPECT_EQ(static_cast<uint32_t>(m.Word(144)), 0x01010100u);
+    EXPECT_EQ(m.Word(148), item.info.serial);
+    EXPECT_EQ(m.Word(152), item.info.checksum);
+    EXPECT_EQ(m.Word(156), 3);
+    EXPECT_EQ(m.Word(160), HUNTING_FIELD);
+}
+
+TEST_F(ItemUseTest, TheHornOnThePageTwoSendsTheExchangeWithKindTwoAndNoItems) {
+    ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
+    InventoryWindow::page2[4] = MakeItem(0x08040200);
+    InventoryWindow::page2[4].itemCode = 0x08040200;
+    ASSERT_EQ(RunEventExchange(20), 1);
+    ASSERT_TRUE(PeerTook(0x50320208));
+    const auto m = LastTaken(0x50320208);
+    ASSERT_EQ(m.bytes.size(), 980u);
+    EXPECT_EQ(m.Word(8), 2);
+    EXPECT_EQ(m.Word(804), 0) << "no item code";
+    EXPECT_EQ(InventoryWindow::page2[4].inUse, 1) << "the server takes the items, not the click";
+}
+
+TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRefusedStays) {
+    ScopedBytes<sITEM> held{HeldItem};
+    HeldItem = MakeItem(0x01010100);
+    HeldItem.y = 300;
+    EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+    EXPECT_EQ(PendingItemThrow.info.code, 0x01010100u) << "thrown";
+    EXPECT_EQ(HeldItem.inUse, 0);
+
+    // The throw answered by the server; an item whose throw cannot go stays on the mouse.
+    PendingItemThrow = sITEM_THROW_MESSAGE{};
+    HeldItem = MakeItem(0x01010100);
+    HeldItem.info.checksum ^= 1; // a record that never verifies
+    HeldItem.y = 300;
+    EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(PendingItemThrow.code, 0u);
+    // The release after a throw keeps what stayed on the mouse.
+    EXPECT_EQ(ReleaseHeldItem(), 1);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.code, 0x01010100u);
+}
+
+TEST_F(ItemUseTest, TheWingExchangeSendsTheCheckedRequestWithItsStepAndPriceOnce) {
+    ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
+    ScopedValue<int32_t> help{PendingHelpResult, WING_HELP_NONE};
+    InventoryWindow::page1[0] = MakeItem(0x08030100);
+    InventoryWindow::page1[1] = MakeItem(0x08020200);
+    InventoryWindow::page2[2] = MakeItem(0x08020300);
+    ASSERT_EQ(OnWingExchangeCheck(), 1);
+    ASSERT_EQ(PendingHelpResult, 1);
+    ASSERT_EQ(RunEventExchange(9), 1);
+    ASSERT_TRUE(PeerTook(0x50320208));
+    const auto m = LastTaken(0x50320208);
+    EXPECT_EQ(m.Word(8), 0) << "the wing request's kind";
+    EXPECT_EQ(m.Word(948), 1);
+    EXPECT_EQ(m.Word(952), 100000);
+    EXPECT_EQ(static_cast<uint32_t>(m.Word(804 + 8)), 0x08020300u) << "the third item, from page 2";
+    EXPECT_EQ(RunEventExchange(9), 0) << "a second yes sends nothing";
 }
 
 } // namespace
