@@ -94,7 +94,7 @@ enum PremiumCheck {
     CHECK_GUARD,         // refused while a premium kind of the guard runs
     CHECK_SKILL_RUNS,    // refused with message 2 while the row's skill runs
     CHECK_WORN_MATURING, // refused with message 80 unless the worn item at the position matures
-    CHECK_MATURED_SKILL, // refused with message 81 unless a skill of the group is mastered
+    CHECK_MATURED_SKILL, // refused with message 81 unless a skill of the group is still maturing
     CHECK_LEVEL,         // refused below the level with the row's message
 };
 
@@ -464,8 +464,9 @@ int PremiumGuardAllows(uint32_t code) {
         return 0;
     }
     case CHECK_MATURED_SKILL:
-        // A tier whose skills may still be raised has nothing mastered to move on.
-        if (!SkillWindow::CanRaiseTierMastery(row->value + index)) return 1;
+        // The item masters the learned skills of its tier that are still maturing: with none of
+        // them left it would be spent for nothing.
+        if (SkillWindow::CanRaiseTierMastery(row->value + index)) return 1;
         Refuse(RC_MESSAGE_NO_MATURED_SKILL);
         return 0;
     case CHECK_LEVEL:

@@ -170,6 +170,34 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
     }
 }
 
+// The tier's master item raises the learned skills of its tier that are still maturing: it is used
+// while one is, and refused with message 81 when none is (all mastered, or none learned).
+TEST_F(ItemUseTest, ATierMasterItemIsUsedWhileASkillOfItsTierIsStillMaturing) {
+    struct Case {
+        const char* what;
+        int masteryTotal, mastery;
+        int message, marker;
+    } cases[] = {
+        {"a skill still maturing", 1, 5000, 83, 300},
+        {"every skill mastered", 1, SKILL_MASTERY_FULL, 81, 0},
+        {"no skill of the tier learned", 0, 0, 81, 0},
+    };
+    testing_support::ScopedBytes<decltype(PlayerSkillList)> skills{PlayerSkillList};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(PlayerSkillList, 0, sizeof PlayerSkillList);
+        PlayerSkillList[1].nLevel = c.masteryTotal ? 1 : 0;
+        PlayerSkillList[1].nMasteryTotal = c.masteryTotal;
+        PlayerSkillList[1].nMastery = c.mastery;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        PendingItemThrow.code = 0;
+        const sITEM& slot = RightClick(MakeItem(0x080B3700));
+        EXPECT_EQ(OpenMessage(), c.message);
+        EXPECT_EQ(ThrownMarker(), c.marker);
+        EXPECT_EQ(slot.inUse, c.marker ? 0 : 1);
+    }
+}
+
 TEST_F(ItemUseTest, ARefusedThrowKeepsTheItemWithItsCount) {
     CloseAllServerLinks();
     struct Case {
