@@ -26,6 +26,8 @@
 //   build/release/bench/bench_server_players [--players 250,500,1000,1500,2000,2048]
 //       [--seconds 60] [--server-cores 0,1] [--driver-cores 2-7] [--game build/release/game]
 //       [--keep 1]   (keeps the server's folder and log, whose path is printed)
+//       [--all 1]    (goes on to the next count after one that did not hold, to see where the
+//                     server's time goes)
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
@@ -646,7 +648,7 @@ int main(int argc, char** argv) {
     std::string serverCores = "0,1", driverCores;
     std::string build = fs::path(argv[0]).parent_path().parent_path().string();
     std::string game = build + "/game";
-    bool keep = false;
+    bool keep = false, all = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--players") steps = ParseList(value);
@@ -655,6 +657,7 @@ int main(int argc, char** argv) {
         if (key == "--driver-cores") driverCores = value;
         if (key == "--game") game = value;
         if (key == "--keep") keep = value != "0";
+        if (key == "--all") all = value != "0";
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
@@ -724,7 +727,7 @@ int main(int argc, char** argv) {
 
     Driver driver(port, std::max(1, std::min(4, cores - 2)));
     driver.Start();
-    int held = 0;
+    int held = 0, last = 0; // the largest count held with every smaller one held too
     std::printf("%8s %8s %9s %6s %8s %7s %8s %9s %9s %6s %14s %8s %7s %s\n", "players", "steps/s", "p99 step",
                 "over", "longest", "dropped", "missed", "gap p99", "gap max", "CPU", "bytes/player/s",
                 "saves/s", "refused", "holds  sends refused by the server");
@@ -778,8 +781,9 @@ int main(int argc, char** argv) {
                     cpu, w.players ? w.bytes / double(w.players) / elapsed : 0, w.savesAcked / elapsed,
                     w.savesRefused, holds ? "yes" : "no", refused);
         std::fflush(stdout);
-        if (!holds) break;
-        held = n;
+        if (holds && held == last) held = n;
+        last = n;
+        if (!holds && !all) break;
     }
     driver.Stop();
     kill(pid, SIGTERM);
