@@ -7,20 +7,27 @@
 //
 // Players are added in steps (--players 250,500,...); at each step, once all are in the game, the
 // driver measures for --seconds (60 by default):
-//   steps/s     the server's world steps a second, from the unit streams: the server sends each
-//               player one every 64 steps, so streams x 64 / players / seconds
+//   steps/s     the server's world steps a second, from its own "server steps:" log lines (every
+//               5 s here): steps run over the time between the window's first and last line
+//   p99 step    the 99th-percentile step time: the largest of the window's 5-second figures (the
+//               minute's own is at most that); "over" is the share of steps longer than 1/70 s,
+//               which must stay under 1% (exactly the minute's 99th percentile under 14.3 ms)
+//   dropped     the backlog the server's loop dropped at its 141-step cap in the window (steps)
 //   stream gap  the longest wait of each player for its next unit stream; a player "missed" when
 //               a wait was longer than 1.5 x 64 steps at 70 steps a second
 //   CPU         the server's processor time over the window (of one core; 200% is both cores)
 //   bytes       what the server sent each player a second
 //   saves/s     save acknowledgements a second (and how many said the save was refused)
-// A step holds when the server kept 69.5 steps a second and no player missed a stream; the
-// largest such N is reported. The server's own step times are not visible from outside its
-// process: the stream gaps stand in for them (a step late by more than the 141-step backlog cap
-// shows as a long gap and a lower step rate).
+//   sends refused  messages the server's socket layer did not queue in the window (its pending
+//               send ring full): its error lines in the log
+// A step holds when the server ran 69.5 steps a second, dropped no backlog, kept under 1% of its
+// steps over 14.3 ms and no player missed a stream; the largest such N is reported.
 //
 //   build/release/bench/bench_server_players [--players 250,500,1000,1500,2000,2048]
 //       [--seconds 60] [--server-cores 0,1] [--driver-cores 2-7] [--game build/release/game]
+//       [--keep 1]   (keeps the server's folder and log, whose path is printed)
+//       [--all 1]    (goes on to the next count after one that did not hold, to see where the
+//                     server's time goes)
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
@@ -593,6 +600,46 @@ void PinTo(const std::string& cores) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
+// The server's step report lines ("server steps: ..."): totals since its start, and the figures of
+// the interval each closes.
+struct StepLine {
+    unsigned long long steps = 0, over = 0, drops = 0, dropped = 0;
+    double seconds = 0, p99Ms = 0, longestMs = 0;
+    unsigned intervalSteps = 0;
+};
+std::vector<StepLine> StepLines(const std::string& log) {
+    std::vector<StepLine> lines;
+    for (size_t at = log.find("server steps: "); at != std::string::npos;
+         at = log.find("server steps: ", at + 1)) {
+        StepLine l;
+        double budget = 0, mean = 0, p50 = 0;
+        if (std::sscanf(log.c_str() + at,
+                        "server steps: %llu run, %llu over %lf ms, backlog dropped %llu times (%llu steps);"
+                        " last %lf s: %u steps, mean %lf ms, p50 %lf ms, p99 %lf ms, longest %lf ms",
+                        &l.steps, &l.over, &budget, &l.drops, &l.dropped, &l.seconds, &l.intervalSteps, &mean,
+                        &p50, &l.p99Ms, &l.longestMs) == 11)
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+// The messages the server's socket layer refused to queue (its pending send ring full, or a
+// connection's share of it taken), from its error lines after the given offset of the log.
+long RefusedSends(const std::string& log, size_t from) {
+    long refused = 0;
+    const std::string repeat = "messages not sent since the last line: ";
+    for (size_t at = log.find("ERROR: connection ", from); at != std::string::npos;
+         at = log.find("ERROR: connection ", at + 1)) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find("message is not sent") != std::string::npos)
+            ++refused;
+        else if (const size_t r = line.find(repeat); r != std::string::npos)
+            refused += std::atol(line.c_str() + r + repeat.size());
+    }
+    return refused;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -601,6 +648,7 @@ int main(int argc, char** argv) {
     std::string serverCores = "0,1", driverCores;
     std::string build = fs::path(argv[0]).parent_path().parent_path().string();
     std::string game = build + "/game";
+    bool keep = false, all = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--players") steps = ParseList(value);
@@ -608,6 +656,8 @@ int main(int argc, char** argv) {
         if (key == "--server-cores") serverCores = value;
         if (key == "--driver-cores") driverCores = value;
         if (key == "--game") game = value;
+        if (key == "--keep") keep = value != "0";
+        if (key == "--all") all = value != "0";
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
@@ -628,9 +678,13 @@ int main(int argc, char** argv) {
     std::string ini = ReadFile(work / "game" / "server.ini");
     for (const auto& [key, value] :
          {std::pair<std::string, std::string>{"port", std::to_string(port)},
-          std::pair<std::string, std::string>{"playerCapacity", std::to_string(PLAYER_CAPACITY)}}) {
+          std::pair<std::string, std::string>{"playerCapacity", std::to_string(PLAYER_CAPACITY)},
+          std::pair<std::string, std::string>{"stepReportSeconds", "5"}}) {
         const size_t at = ini.find("\n" + key + "=");
-        if (at != std::string::npos) ini.replace(at, ini.find('\n', at + 1) - at, "\n" + key + "=" + value);
+        if (at != std::string::npos)
+            ini.replace(at, ini.find('\n', at + 1) - at, "\n" + key + "=" + value);
+        else
+            ini += "\n" + key + "=" + value + "\n";
     }
     std::ofstream(work / "server.ini") << ini;
     const std::string server = build + "/server", log = (work / "server.log").string();
@@ -673,9 +727,10 @@ int main(int argc, char** argv) {
 
     Driver driver(port, std::max(1, std::min(4, cores - 2)));
     driver.Start();
-    int held = 0;
-    std::printf("%8s %9s %8s %10s %10s %8s %14s %9s %8s %s\n", "players", "steps/s", "missed", "gap p99",
-                "gap max", "CPU", "bytes/player/s", "saves/s", "refused", "holds");
+    int held = 0, last = 0; // the largest count held with every smaller one held too
+    std::printf("%8s %8s %9s %6s %8s %7s %8s %9s %9s %6s %14s %8s %7s %s\n", "players", "steps/s", "p99 step",
+                "over", "longest", "dropped", "missed", "gap p99", "gap max", "CPU", "bytes/player/s",
+                "saves/s", "refused", "holds  sends refused by the server");
     for (int n : steps) {
         const auto grow = Clock::now();
         if (!driver.Grow(n, std::chrono::seconds(30 + n))) {
@@ -688,20 +743,47 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(5s); // the last logins' work settles
         driver.ResetWindow();
+        const size_t firstLine = StepLines(ReadFile(log)).size();
+        const size_t logAt = ReadFile(log).size();
         const double cpu0 = CpuSeconds(pid);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const Driver::Window w = driver.Read();
         const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = (CpuSeconds(pid) - cpu0) / elapsed * 100.0;
-        const double rate = w.players ? w.streams * double(STEPS_PER_STREAM) / w.players / elapsed : 0;
-        const bool holds = w.players == n && rate >= HELD_RATE && w.missed == 0;
-        std::printf("%8d %9.1f %8d %8.0fms %8.0fms %7.0f%% %14.0f %9.2f %8d %s\n", w.players, rate, w.missed,
-                    w.gapP99Ms, w.gapMaxMs, cpu, w.players ? w.bytes / double(w.players) / elapsed : 0,
-                    w.savesAcked / elapsed, w.savesRefused, holds ? "yes" : "no");
+        // The server's own figures: the report lines written in the window, against the last one
+        // before it.
+        const std::string logText = ReadFile(log);
+        const std::vector<StepLine> lines = StepLines(logText);
+        const long refused = RefusedSends(logText, logAt);
+        double rate = 0, p99 = 0, longest = 0, overShare = 1;
+        unsigned long long dropped = 0, drops = 0;
+        if (firstLine >= 1 && lines.size() >= firstLine + 2) {
+            const StepLine& a = lines[firstLine - 1];
+            const StepLine& b = lines.back();
+            double span = 0;
+            for (size_t k = firstLine; k < lines.size(); ++k) {
+                span += lines[k].seconds;
+                p99 = std::max(p99, lines[k].p99Ms);
+                longest = std::max(longest, lines[k].longestMs);
+            }
+            const unsigned long long steps = b.steps - a.steps;
+            rate = span > 0 ? steps / span : 0;
+            overShare = steps ? double(b.over - a.over) / double(steps) : 1;
+            dropped = b.dropped - a.dropped;
+            drops = b.drops - a.drops;
+        }
+        const bool holds = w.players == n && rate >= HELD_RATE && drops == 0 && dropped == 0 &&
+                           overShare < 0.01 && w.missed == 0;
+        std::printf("%8d %8.1f %7.2fms %5.2f%% %6.1fms %7llu %8d %7.0fms %7.0fms %5.0f%% %14.0f %8.2f %7d "
+                    "%-5s  %ld\n",
+                    w.players, rate, p99, overShare * 100, longest, dropped, w.missed, w.gapP99Ms, w.gapMaxMs,
+                    cpu, w.players ? w.bytes / double(w.players) / elapsed : 0, w.savesAcked / elapsed,
+                    w.savesRefused, holds ? "yes" : "no", refused);
         std::fflush(stdout);
-        if (!holds) break;
-        held = n;
+        if (holds && held == last) held = n;
+        last = n;
+        if (!holds && !all) break;
     }
     driver.Stop();
     kill(pid, SIGTERM);
@@ -717,6 +799,8 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::printf("the server's shutdown save did not end cleanly (status %d); its log: %s\n", status,
                     log.c_str());
+    else if (keep)
+        std::printf("the server's folder is kept: %s\n", work.c_str());
     else
         fs::remove_all(work);
     return 0;

@@ -1,6 +1,7 @@
 // The server's timer and step loop on a driven clock: the catch-up cap, the world-step switch,
 // the tick wrap, the Exit command and the shutdown save on a signal.
 #include "server/server_fixture.h"
+#include "server/core/step_times.h"
 #include "server/record/record_store.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
@@ -29,6 +30,7 @@ class ServerLoopTest : public ServerTest {
     }
 
     testing_support::ScopedManualClock clock;
+    testing_support::ScopedBytes<sSTEP_TIMES> stepTimes{ServerStepTimes};
 };
 
 TEST_F(ServerLoopTest, AfterAStallOneTimerMessageRunsAtMost141StepsAndDropsTheRest) {
@@ -41,6 +43,11 @@ TEST_F(ServerLoopTest, AfterAStallOneTimerMessageRunsAtMost141StepsAndDropsTheRe
     EXPECT_EQ(Timer(), 1);
     plat::ClockAdvance(3000);
     EXPECT_EQ(Timer(), SERVER_MAX_STEPS_PER_CALL);
+    // The steps due in the stall beyond the cap are counted as dropped: the stall ended 3,014 ms
+    // after the first step, whose clock the 143 steps run so far took to 2,002 ms.
+    EXPECT_EQ(ServerStepTimes.steps, 143u);
+    EXPECT_EQ(ServerStepTimes.backlogDrops, 1u);
+    EXPECT_EQ(ServerStepTimes.droppedSteps, (3014u - 2002u) / SERVER_STEP_MS + 1);
     // The step clock was set to now: the backlog of the stall is not made up.
     EXPECT_EQ(Timer(), 1);
     EXPECT_EQ(Timer(), 0);

@@ -48,6 +48,7 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
     EXPECT_STREQ(ServerHost.listenAddress, "127.0.0.1");
     EXPECT_STREQ(ServerHost.announceHost, "127.0.0.1");
     EXPECT_EQ(ServerHost.port, 0);
+    EXPECT_EQ(ServerHost.stepReportSeconds, SERVER_DEFAULT_STEP_REPORT_SECONDS);
     smConfig.mainServerPort = 0;
     EXPECT_EQ(ServerListenPort(), 23789);
     smConfig.mainServerPort = 4000;
@@ -57,8 +58,9 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
 TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_EQ(Load("worldStep=1\nplayTimeMode=3\nspecialField=12\nplayerCapacity=4096\nport=4100\n"
                    "listenAddress=0.0.0.0\nserverName=Sample\nlinkedServerAddress=10.0.0.2\n"
-                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\n"),
+                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\nstepReportSeconds=0\n"),
               0);
+    EXPECT_EQ(ServerHost.stepReportSeconds, 0);
     EXPECT_EQ(ServerSettings.worldStep, 1);
     EXPECT_EQ(ServerSettings.playTimeMode, 3);
     EXPECT_EQ(ServerSettings.specialField, 12);
@@ -123,6 +125,8 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         {"serverNumber=99999999999", "serverNumber"},
         {"port=0", "port"},
         {"port=65536", "port"},
+        {"stepReportSeconds=-1", "stepReportSeconds"},
+        {"stepReportSeconds=3601", "stepReportSeconds"},
         {"listenAddress=localhost", "listenAddress"},
         {"linkedServerAddress=1.2.3", "linkedServerAddress"},
         {"adminNetworks=10.0.0.0/99", "adminNetworks"},
@@ -139,6 +143,7 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         EXPECT_EQ(ServerSettings.addressLimit, 0);
         EXPECT_EQ(ServerSettings.serverNumber, 0);
         EXPECT_EQ(ServerHost.port, 0);
+        EXPECT_EQ(ServerHost.stepReportSeconds, SERVER_DEFAULT_STEP_REPORT_SECONDS);
         EXPECT_STREQ(ServerHost.listenAddress, "127.0.0.1");
         EXPECT_STREQ(ServerHost.serverName, "");
         EXPECT_STREQ(ServerSettings.linkedServerAddress, "");

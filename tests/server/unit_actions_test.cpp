@@ -202,6 +202,27 @@ TEST_F(UnitActionsTest, AMonsterTakesTheNearestPlayerItMayFight) {
     }
 }
 
+// The step looks at the players in the game once for all its monsters: each still takes the one
+// the whole table gives it, the lower slot of two at the same distance.
+TEST_F(UnitActionsTest, MonstersOfOneStepTakeTheSamePlayersAsTheWholeTableGives) {
+    Client a, b, c;
+    rsPLAYINFO* left = Player(&a, 611, -100, 0);
+    rsPLAYINFO* right = Player(&b, 612, 100, 0);
+    rsPLAYINFO* far = Player(&c, 613, 0, 280);
+    ASSERT_TRUE(left && right && far);
+    smUNIT* middle = Monster(0, 0);    // as near to left as to right
+    smUNIT* nearFar = Monster(0, 250); // nearest to far
+    smUNIT* nearRight = Monster(90, 0);
+    std::vector<rsPLAYINFO*> expected;
+    for (smUNIT* m : {middle, nearFar, nearRight})
+        expected.push_back(ChooseTargetPlayer(m));
+    EXPECT_EQ(expected, (std::vector<rsPLAYINFO*>{left < right ? left : right, far, right}));
+    EXPECT_EQ(StepServerUnits(), 3);
+    EXPECT_EQ(
+        (std::vector<rsPLAYINFO*>{middle->targetPlayer, nearFar->targetPlayer, nearRight->targetPlayer}),
+        expected);
+}
+
 TEST_F(UnitActionsTest, AMonsterWalksToItsPlayerAndItsBlowsArriveWithTheCheckWords) {
     Client nearCl, farCl;
     rsPLAYINFO* target = Player(&nearCl, 701, 60, 0);

@@ -8,6 +8,7 @@
 #include "net/party_messages.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"
+#include "server/world/server_world.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
@@ -195,6 +196,48 @@ TEST_F(StreamTest, UnitStreamStopsPastItsPointsAndPutsTheFocusFirst) {
     ASSERT_EQ(SendUnitStream(p), 1);
     Bundles(a);
     EXPECT_EQ(p->pFocus, nullptr);
+}
+
+// The players step hands the unit streams its list of the units in use: a pass over it sends what
+// a pass over the whole table sends, call after call, and skips a unit let go after the list.
+TEST_F(StreamTest, UnitStreamsWithTheStepsListOfUnitsInUseMatchThePassOverTheWholeTable) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    for (int i = 0; i < 60; ++i) {
+        const int index = (i * 37 + 5) % SERVER_UNIT_COUNT; // spread over the table, not in order
+        smUNIT& u = Unit(index, 0x3000 + i, (i % 9) * 90, (i % 7) * 150, i % 3 ? 400 : 120);
+        if (i % 11 == 0) u.motion = &dieMotion;
+    }
+    const int released = (20 * 37 + 5) % SERVER_UNIT_COUNT;
+    auto passes = [&](bool listed) {
+        p->nNextUnit = 1000; // a start in the middle: the pass wraps round
+        p->nStreamsSent = 0;
+        ServerUnits[released].inUse = 1;
+        if (listed) EXPECT_EQ(RefreshUnitsInUse(), 60);
+        ServerUnits[released].inUse = 0;
+        std::vector<std::vector<BYTE>> sent;
+        std::vector<int> nexts;
+        for (int call = 0; call < 8; ++call) {
+            EXPECT_EQ(SendUnitStream(p), 1);
+            for (const Bundle& b : Bundles(a))
+                sent.push_back(b.bytes);
+            nexts.push_back(p->nNextUnit);
+        }
+        ForgetUnitsInUse();
+        return std::make_pair(sent, nexts);
+    };
+    const auto whole = passes(false);
+    EXPECT_EQ(UnitsInUse(nullptr), nullptr);
+    const auto listed = passes(true);
+    EXPECT_EQ(listed.second, whole.second);
+    ASSERT_EQ(listed.first.size(), whole.first.size());
+    for (size_t k = 0; k < whole.first.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Listed({Parse(listed.first[k])}, MSG_UNIT_STATE),
+                  Listed({Parse(whole.first[k])}, MSG_UNIT_STATE));
+        EXPECT_EQ(listed.first[k], whole.first[k]);
+    }
+    EXPECT_EQ(UnitsInUse(nullptr), nullptr);
 }
 
 TEST_F(StreamTest, SummonFieldShowsOnlyTheOwnSummonsBelowAdministrators) {

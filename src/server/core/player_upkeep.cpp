@@ -172,13 +172,17 @@ int ServerPlayersStep() {
     const uint32_t n = PlayersStepCount;
     const DWORD now = dwServerTick;
     const int blocks = PlayerCapacity / PLAYER_BLOCK_SIZE;
+    bool unitsListed = false;
     for (int b = 0; b < blocks; ++b) {
         const int base = b * PLAYER_BLOCK_SIZE;
         if (bWorldRuns) {
             rsPLAYINFO& p = PlayerTable[base + n % PLAYER_BLOCK_SIZE];
             if (p.lpsmSock && p.dwSerial &&
-                static_cast<int32_t>(now - p.dwLastRecv) < static_cast<int32_t>(PLAYER_STREAM_HEARD_MS))
+                static_cast<int32_t>(now - p.dwLastRecv) < static_cast<int32_t>(PLAYER_STREAM_HEARD_MS)) {
+                // One look at the whole unit table for all of this step's unit streams.
+                if (!unitsListed) unitsListed = RefreshUnitsInUse() >= 0;
                 SendUnitStream(&p);
+            }
         }
         if (ServerSettings.playerStream) {
             const int half = PLAYER_BLOCK_SIZE / 2;
@@ -195,6 +199,7 @@ int ServerPlayersStep() {
         if (k < PLAYER_BLOCK_SIZE) SlowUpkeep(base + static_cast<int>(k), now);
         Probe(PlayerTable[base + n % PLAYER_BLOCK_SIZE], now);
     }
+    if (unitsListed) ForgetUnitsInUse();
     ++PlayersStepCount;
     return 1;
 }

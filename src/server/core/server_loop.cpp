@@ -14,6 +14,8 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
+#include "server/core/server_settings_file.h"
+#include "server/core/step_times.h"
 #include "server/record/record_store.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -93,6 +95,7 @@ void LeaveServerUpdate() {
 
 void ResetServerLoopClock() {
     StepClockSet = false;
+    ResetServerStepTimes();
 }
 
 int ServerMainUpdate() {
@@ -106,12 +109,16 @@ int ServerMainUpdate() {
         const DWORD now = GetTickCount();
         if (static_cast<int32_t>(now - NextStepTime) < 0 || AtomicGet(bServerStopped)) break;
         if (i >= SERVER_MAX_STEPS_PER_CALL) {
+            NoteBacklogDropped(
+                static_cast<int32_t>(now - NextStepTime) / static_cast<int32_t>(SERVER_STEP_MS) + 1);
             NextStepTime = now; // the backlog is dropped
             break;
         }
         NextStepTime += SERVER_STEP_MS;
+        const int64_t start = StepClockNs();
         if (bWorldRuns) ServerWorldStep();
         ServerPlayersStep();
+        NoteServerStep(StepClockNs() - start);
     }
     LeaveServerUpdate();
     return i;
@@ -166,6 +173,7 @@ void OnServerTimer() {
     dwServerTick = GetTickCount();
     if (previous > TICK_WRAP_BEFORE && dwServerTick < TICK_WRAP_AFTER) StartShutdownCountdown();
     ServerMainUpdate();
+    ReportServerStepTimes(dwServerTick, static_cast<DWORD>(ServerHost.stepReportSeconds) * 1000);
     if (nTimerTicks % TIMER_SLOW_PERIOD == 0) {
         nStaleClosed = WatchWorkers();
         CheckReceiveDeadlines();

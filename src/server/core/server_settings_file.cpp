@@ -21,7 +21,8 @@
 #include <cstring>
 #include <limits>
 
-sSERVER_HOST_SETTINGS ServerHost = {"127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0};
+sSERVER_HOST_SETTINGS ServerHost = {
+    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS};
 
 namespace {
 
@@ -248,6 +249,20 @@ int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     return 0;
 }
 
+int ReadRangeSetting(const char* path, const char* key, int32_t low, int32_t high, int32_t* field) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, key, text, sizeof text)) return 0;
+    int32_t v = 0;
+    if (!ParseInt(text, &v) || v < low || v > high) {
+        char range[48];
+        std::snprintf(range, sizeof range, "outside %d..%d", low, high);
+        Refuse(key, text, range);
+        return 1;
+    }
+    *field = v;
+    return 0;
+}
+
 } // namespace
 
 void ResetServerSettings() {
@@ -256,6 +271,7 @@ void ResetServerSettings() {
         ServerSettings.*s.field = s.defaultValue;
     ServerHost.port = 0;
     ServerHost.clanWebPort = 0;
+    ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
@@ -285,6 +301,7 @@ int LoadServerSettings(const char* path) {
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
+    refused += ReadRangeSetting(path, "stepReportSeconds", 0, 3600, &ServerHost.stepReportSeconds);
     refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;

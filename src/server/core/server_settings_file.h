@@ -13,6 +13,7 @@ constexpr char SERVER_DEFAULT_LISTEN_ADDRESS[] = "127.0.0.1";
 constexpr int SERVER_NAME_SIZE = 32;
 constexpr int SERVER_SETTINGS_PATH_SIZE = 260;
 constexpr int SERVER_SECRET_SIZE = 256;
+constexpr int SERVER_DEFAULT_STEP_REPORT_SECONDS = 60;
 
 // The settings of the server program beside the shared record.
 struct sSERVER_HOST_SETTINGS {
@@ -29,11 +30,14 @@ struct sSERVER_HOST_SETTINGS {
     // The clan web service the server list names (with its port); empty: no clan row.
     char clanWebHost[SERVER_ADDRESS_TEXT_SIZE];
     int32_t clanWebPort;
+    // Seconds between the "server steps:" log lines (step times, backlog dropped); 0: none.
+    int32_t stepReportSeconds;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 
 // Both records to their defaults (every setting 0 but the special field -1, the player capacity
-// DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1).
+// DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1, the step
+// report every SERVER_DEFAULT_STEP_REPORT_SECONDS).
 void ResetServerSettings();
 // Resets, then reads the file. The number of values refused (each logged, its default kept), or -1
 // when the file does not exist (the defaults stand).

@@ -17,6 +17,7 @@
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,8 +191,15 @@ int SendUnitStream(rsPLAYINFO* p) {
     const int start = p->nNextUnit & (SERVER_UNIT_COUNT - 1);
     int next = start;
     bool sent = false;
-    for (int visited = 0; visited < SERVER_UNIT_COUNT; ++visited) {
-        const int index = (start + visited) & (SERVER_UNIT_COUNT - 1);
+    // In a players step the pass walks the step's list of units in use, from the first at or
+    // after the start round to it: the same units in the same order as the whole table.
+    int listed = 0;
+    const int16_t* list = UnitsInUse(&listed);
+    const int first = list ? static_cast<int>(std::lower_bound(list, list + listed, start) - list) : 0;
+    const int passLength = list ? listed : SERVER_UNIT_COUNT;
+    for (int visited = 0; visited < passLength; ++visited) {
+        const int index =
+            list ? list[(first + visited) % listed] : (start + visited) & (SERVER_UNIT_COUNT - 1);
         smUNIT& u = ServerUnits[index];
         if (!u.inUse || &u == focus) continue;
         const int stateLength = StateRecordLength(u);

@@ -261,3 +261,12 @@ rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster);
 int CreditMonsterKill(smUNIT* monster);
 // The same for every server unit: the count of kills paid.
 int CreditMonsterKills();
+
+// The indices of the server units in use, ascending, taken once for a players step: the unit
+// streams of that step walk them instead of the whole table (each unit is large and most of the
+// table is free). Nothing in a players step puts a unit in use; a unit let go meanwhile is still
+// listed, so readers check it. RefreshUnitsInUse gives the count; UnitsInUse gives the list and
+// its count, or null outside a players step (after ForgetUnitsInUse).
+int RefreshUnitsInUse();
+void ForgetUnitsInUse();
+const int16_t* UnitsInUse(int* count);

@@ -48,14 +48,16 @@ int IsTargetablePlayer(const rsPLAYINFO* player, const ServerArea* area) {
     return IsPlayerDeadForMonsters(player) ? 0 : 1;
 }
 
-rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster) {
-    if (!monster || !monster->serverArea || !PlayerTable) return nullptr;
+namespace {
+
+// The nearest targetable player among the given slots (ascending; null: the whole table), or none.
+rsPLAYINFO* NearestTargetablePlayer(const smUNIT& monster, const int16_t* slots, int count) {
     rsPLAYINFO* best = nullptr;
     int64_t bestDistance2 = TARGET_CHOICE_RANGE * TARGET_CHOICE_RANGE + 1;
-    for (int i = 0; i < PlayerCapacity; ++i) {
-        rsPLAYINFO& p = PlayerTable[i];
-        if (!IsTargetablePlayer(&p, monster->serverArea)) continue;
-        const int64_t d2 = Distance2(*monster, p);
+    for (int k = 0; k < count; ++k) {
+        rsPLAYINFO& p = PlayerTable[slots ? slots[k] : k];
+        if (!IsTargetablePlayer(&p, monster.serverArea)) continue;
+        const int64_t d2 = Distance2(monster, p);
         if (d2 < bestDistance2) {
             best = &p;
             bestDistance2 = d2;
@@ -64,16 +66,47 @@ rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster) {
     return best;
 }
 
+// The slots of the players in the game, ascending, taken at most once a units step: every monster
+// looking for a target in that step walks them instead of the whole player table (each slot is
+// large, and most are free). No player comes into the game during the step; one who leaves is
+// still listed and fails the full check.
+struct InGameSlots {
+    int16_t slots[MAX_PLAYER_CAPACITY];
+    int count = 0;
+    bool taken = false;
+
+    void Take() {
+        count = 0;
+        for (int i = 0; i < PlayerCapacity && i < MAX_PLAYER_CAPACITY; ++i) {
+            const rsPLAYINFO& p = PlayerTable[i];
+            if (p.lpsmSock && p.bInGame && p.dwSerial) slots[count++] = static_cast<int16_t>(i);
+        }
+        taken = true;
+    }
+};
+InGameSlots StepPlayers;
+
+} // namespace
+
+rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster) {
+    if (!monster || !monster->serverArea || !PlayerTable) return nullptr;
+    return NearestTargetablePlayer(*monster, nullptr, PlayerCapacity);
+}
+
 int StepServerUnits() {
     if (!ServerUnits) return 0;
     int stepped = 0;
+    StepPlayers.taken = false;
     for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
         smUNIT& u = ServerUnits[i];
         if (!u.inUse) continue;
         if (u.smCharInfo.kind == UNIT_KIND_MONSTER && u.controller == UNIT_CONTROL_SERVER_MONSTER &&
             !IsDead(u) && !u.ownerPlayer) {
             if (u.targetPlayer && !IsTargetablePlayer(u.targetPlayer, u.serverArea)) u.targetPlayer = nullptr;
-            if (!u.targetPlayer && !u.targetUnit) u.targetPlayer = ChooseTargetPlayer(&u);
+            if (!u.targetPlayer && !u.targetUnit && u.serverArea && PlayerTable) {
+                if (!StepPlayers.taken) StepPlayers.Take();
+                u.targetPlayer = NearestTargetablePlayer(u, StepPlayers.slots, StepPlayers.count);
+            }
         }
         pCurrentUnit = &u;
         // What the players near it are streamed: its last state record, made from its newest steps.
