@@ -30,10 +30,9 @@ struct sSHOP_ENTRY_VIEW {
     int32_t unitPrice;
     int32_t price;
 };
-// PLACEHOLDER: waits for the personal shops; the viewed entry.
+// The entry being bought (items/personal_shop.cpp fills it when a purchase starts; the count box
+// sets the count and the price of a potion).
 extern sSHOP_ENTRY_VIEW ViewedShopEntry;
-// PLACEHOLDER: waits for the personal shops; the prices already registered in the own shop.
-extern int64_t PersonalShopPriceTotal;
 
 // 1 when the player's gold plus the amount stays within the carried-gold cap; else message row
 // 13 and 0.
@@ -50,8 +49,8 @@ int SumGiftVouchers();
 int ClearGiftVouchers();
 // PLACEHOLDER: waits for the item-use actions: the held item released after a throw.
 int ReleaseHeldItem();
-// PLACEHOLDER: waits for the personal shops: registers the held item at that price; cancels
-// the selected registration.
+// The price box's OK: registers the register record at that price (items/personal_shop.cpp); the
+// cancel confirmation's yes: forgets the registration it asked about. 1 done.
 int RegisterPersonalShopItem(int price);
 int CancelPersonalShopItem();
 // PLACEHOLDER: waits for the event exchanges: the exchange check of a confirm kind, and sending
@@ -69,7 +68,6 @@ int SendSocketRequest();
 int StartCraftingEffect();
 // Calls of the placeholders above, for the tests of the box actions.
 struct sBOX_ITEM_LOG {
-    int released, registered, cancelled, exchanges, lastExchange;
-    int lastCount;
+    int released, exchanges, lastExchange;
 };
 extern sBOX_ITEM_LOG BoxItemLog;

@@ -1,23 +1,12 @@
 #include "items/box_item_links.h"
 
-// PLACEHOLDER: the shop entries and the trade offer wait for the item windows; the operations
-// record their calls and change nothing.
-sSHOP_ENTRY_VIEW ViewedShopEntry = {};
-int64_t PersonalShopPriceTotal = 0;
+// PLACEHOLDER: the held item's release and the event exchanges wait for the item-use actions;
+// the operations record their calls and change nothing.
 sBOX_ITEM_LOG BoxItemLog = {};
 
 int ReleaseHeldItem() {
     ++BoxItemLog.released;
     return 1;
-}
-int RegisterPersonalShopItem(int price) {
-    ++BoxItemLog.registered;
-    BoxItemLog.lastCount = price;
-    return 0;
-}
-int CancelPersonalShopItem() {
-    ++BoxItemLog.cancelled;
-    return 0;
 }
 int RunEventExchange(int confirmKind) {
     ++BoxItemLog.exchanges;

@@ -17,6 +17,7 @@
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/personal_shop.h"
 #include "items/shop_window.h"
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
@@ -311,8 +312,7 @@ int PickUpItem(int x, int y, int mode) {
                              code == 0x08040100 || code == 0x07010700 || code == 0x07010800 ||
                              item.info.specialKind == 7;
         if (refused || PersonalShopWindow::prices[slot]) return 1;
-        ShopRegisterItem.item = item;
-        ShopRegisterItem.picking = 1;
+        MakeShopRegisterRecord(&item, slot + 1);
         MessageBoxWindow::OpenAmountBox(AMOUNT_SHOP_PRICE);
         return 1;
     }

@@ -9,8 +9,3 @@ int SendWarehouseTakeNotice(const sITEM* item) {
     ItemPlaceholderLog.lastNoticeCode = item->info.code;
     return 1;
 }
-
-// PLACEHOLDER: waits for the personal-shop view; the cursor is on no slot.
-sITEM* GetPersonalShopSlotAtCursor() {
-    return nullptr;
-}

@@ -2,6 +2,7 @@
 // the server answers: a purchase is paid when its echo comes back, a sale when the server names
 // the amount.
 #include "items/shop_window.h"
+#include "items/personal_shop.h"
 
 #include "base/input_state.h"
 #include "base/shell_state.h"
@@ -340,6 +341,7 @@ sITEM* GetShopItemAtCursor() {
 }
 
 int ShopWindow::Main() {
+    PersonalShopMain();
     if (ShopPurchasePending && ++ShopAnimCounter > SHOP_ANIM_WRAP) {
         ShopAnimCounter = 0;
         ShopPurchasePending = 0;
